@@ -1,0 +1,249 @@
+#include "audio/dsp/aggregate/CFilterChain.h"
+
+#include "audio/dsp/io/IIOConfiguration.h"
+#include "audio/dsp/streams/CEmptyStream.h"
+#include "audio/dsp/streams/StreamFunctions.h"
+
+#include <algorithm>
+
+namespace Velk::Audio::DSP {
+
+namespace {
+void ChannelCounts(const IFilter* filter, int32_t& inputs, int32_t& outputs)
+{
+    inputs = outputs = 0;
+    if (!filter)
+        return;
+    const IIOConfiguration& io = filter->GetIOConfiguration();
+    inputs = io.GetInputs().GetCount();
+    outputs = io.GetOutputs().GetCount();
+}
+} // namespace
+
+CFilterChain::CFilterChain(int32_t reserve)
+    : CAggregateFilter(reserve)
+{
+}
+
+CFilterChain::CFilterChain(const CFilterChain& other)
+    : IFilter()
+    , CAggregateFilter(other)
+    , m_scratchChannels(other.m_scratchChannels)
+    , m_viewWidth(other.m_viewWidth)
+    , m_latency(other.m_latency)
+    , m_latencyDirty(other.m_latencyDirty)
+{
+}
+
+bool CFilterChain::OnPropertiesApplied(const IConstFilterProperties&)
+{
+    m_latencyDirty = true;
+    return true;
+}
+
+void CFilterChain::Init(double sampleRate, const CFilterInitConfig& config)
+{
+    CAggregateFilter::Init(sampleRate, config);
+    const IIOConfiguration& io = GetIOConfiguration();
+    const int32_t nIn = io.GetInputs().GetCount();
+    const int32_t nOut = io.GetOutputs().GetCount();
+    int32_t width = std::max(nIn, nOut);
+    for (const auto& member : m_members) {
+        int32_t mIn, mOut;
+        ChannelCounts(member->GetFilter(), mIn, mOut);
+        width = std::max({width, mIn, mOut});
+    }
+    m_viewWidth = width;
+    m_inputView.SetSize(width, true);
+    m_outputView.SetSize(width, true);
+    auto& scratch = m_scratchChannels.GetStorage();
+    scratch.SetSize(std::max(width - std::min(nIn, nOut), 0), true);
+    // Blocks up to this size run without allocating (256 when none is given).
+    const int n = config.blockSize > 0 ? config.blockSize : 256;
+    for (int32_t i = 0; i < scratch.count; ++i)
+        scratch.data[i].Resize(n, false);
+    m_produced = false;
+    m_latencyDirty = true;
+}
+
+void CFilterChain::BuildView(CStreamsView& view, const IConstAudioStreams* list, int32_t count,
+                             const IConstAudioStreams& silence)
+{
+    view.SetSize(m_viewWidth, false);
+    const int32_t available = list ? list->GetCount() : 0;
+    for (int32_t i = 0; i < m_viewWidth; ++i) {
+        if (i < count) {
+            // A host list shorter than the configuration reads as silence.
+            if (i < available)
+                view.Set(i, list, i);
+            else
+                view.Set(i, &silence, 0);
+        } else {
+            view.Set(i, &m_scratchChannels, i - count);
+        }
+    }
+}
+
+void CFilterChain::SetUpViews(const CProcessBlock& block, bool silent, const IConstAudioStreams& silence)
+{
+    const IIOConfiguration& io = GetIOConfiguration();
+    const int32_t nIn = io.GetInputs().GetCount();
+    const int32_t nOut = io.GetOutputs().GetCount();
+    const int n = std::max(block.samplesCount, 0);
+    auto& scratch = m_scratchChannels.GetStorage();
+    for (int32_t i = 0; i < scratch.count; ++i) {
+        scratch.data[i].Resize(n, false);
+        ClearStreamSamples(scratch.data[i], n);
+    }
+    if (m_viewWidth == 0)
+        return;
+    BuildView(m_outputView, block.outputs, nOut, silence);
+    if (silent)
+        BuildView(m_inputView, block.outputs, nOut, silence);
+    else
+        BuildView(m_inputView, block.inputs, nIn, silence);
+}
+
+void CFilterChain::PassThrough(int32_t k, const CProcessBlock& block, bool useViews)
+{
+    const IConstAudioStreams* in = useViews ? &m_inputView : block.inputs;
+    IAudioStreams* out = useViews ? &m_outputView : block.outputs;
+    if (!out)
+        return;
+    const int n = block.samplesCount;
+    const int32_t inCount = in ? in->GetCount() : 0;
+    for (int32_t j = std::max(GetMemberOutputChannels(k), 0); j < out->GetCount(); ++j) {
+        if (j < inCount)
+            CopyStream(*in->GetAt(j), *out->GetAt(j), n);
+        else
+            ClearStreamSamples(*out->GetAt(j), n);
+    }
+}
+
+void CFilterChain::RunMember(int32_t k, const CProcessBlock& block, bool useViews, const IConstAudioStreams& silence)
+{
+    CFilterItem& item = GetMember(k);
+    const IConstFilterPropertiesVariations* v = nullptr;
+    if (block.variations && item.UpdateVariations(*block.variations, m_variations))
+        v = &m_variations;
+    int32_t mIn, mOut;
+    ChannelCounts(item.GetFilter(), mIn, mOut);
+    if (k == 1 && useViews) {
+        // From the second member on, everyone reads what the previous ones wrote.
+        BuildView(m_inputView, block.outputs, GetIOConfiguration().GetOutputs().GetCount(), silence);
+    }
+    if (useViews) {
+        m_inputView.SetSize(mIn, false);
+        m_outputView.SetSize(mOut, false);
+    }
+    CProcessBlock memberBlock = block;
+    memberBlock.inputs = useViews ? &m_inputView : block.inputs;
+    memberBlock.outputs = useViews ? &m_outputView : block.outputs;
+    memberBlock.variations = v;
+    item.Process(memberBlock);
+    if (useViews) {
+        m_inputView.SetSize(m_viewWidth, false);
+        m_outputView.SetSize(m_viewWidth, false);
+    }
+    if (block.variations)
+        ReleaseVariationValues();
+    PassThrough(k, block, useViews);
+}
+
+void CFilterChain::Process(const CProcessBlock& block)
+{
+    CEmptyStreams silence(1, block.samplesCount);
+    SetUpViews(block, false, silence);
+    const bool useViews = m_viewWidth > 0;
+    for (int32_t k = 0; k < GetMembersCount(); ++k)
+        RunMember(k, block, useViews, silence);
+    m_latencyDirty = true;
+    m_produced = true;
+}
+
+bool CFilterChain::ProcessSilentBlock(const CProcessBlock& block)
+{
+    if (!NeedsProcessing(block)) {
+        if (block.variations) {
+            ApplyProperties(block.variations->GetCurrent());
+            ApplyProperties(block.variations->GetPending());
+        }
+        if (block.outputs)
+            ClearStreamsSamples(*block.outputs, block.samplesCount);
+        return m_produced;
+    }
+    CEmptyStreams silence(1, block.samplesCount);
+    SetUpViews(block, true, silence);
+    const bool useViews = m_viewWidth > 0;
+    bool produced = false;
+    int32_t k = 0;
+    // Silent phase: members run their silent path until one produces output.
+    for (; k < GetMembersCount(); ++k) {
+        CFilterItem& item = GetMember(k);
+        const IConstFilterPropertiesVariations* v = nullptr;
+        if (block.variations && item.UpdateVariations(*block.variations, m_variations))
+            v = &m_variations;
+        int32_t mIn, mOut;
+        ChannelCounts(item.GetFilter(), mIn, mOut);
+        if (useViews)
+            m_outputView.SetSize(mOut, false);
+        CProcessBlock memberBlock = block;
+        memberBlock.outputs = useViews ? &m_outputView : block.outputs;
+        memberBlock.variations = v;
+        const bool r = item.ProcessSilentBlock(memberBlock);
+        if (useViews)
+            m_outputView.SetSize(m_viewWidth, false);
+        if (block.variations)
+            ReleaseVariationValues();
+        produced = produced || r;
+        if (k == 0) {
+            IAudioStreams* out = useViews ? &m_outputView : block.outputs;
+            if (out)
+                for (int32_t j = std::max(GetMemberOutputChannels(0), 0); j < out->GetCount(); ++j)
+                    ClearStreamSamples(*out->GetAt(j), block.samplesCount);
+        }
+        if (r && mOut != 0) {
+            ++k;
+            break;
+        }
+    }
+    // Active phase: the rest process what the earlier members produced.
+    for (; k < GetMembersCount(); ++k)
+        RunMember(k, block, useViews, silence);
+    m_latencyDirty = true;
+    m_produced = produced;
+    return produced;
+}
+
+int32_t CFilterChain::GetTailLength() const
+{
+    int64_t sum = 0;
+    int64_t result = 0;
+    for (const auto& member : m_members) {
+        const IFilter* f = member->GetFilter();
+        if (!f)
+            continue;
+        const int32_t t = f->GetTailLength();
+        if (t < 0)
+            return -1;
+        result = std::max(result, sum + t);
+        if (f->GetIOConfiguration().GetOutputs().GetCount() > 0)
+            sum += t;
+    }
+    return int32_t(std::min<int64_t>(result, INT32_MAX));
+}
+
+int32_t CFilterChain::GetLatency() const
+{
+    if (m_latencyDirty) {
+        int64_t sum = 0;
+        for (const auto& member : m_members)
+            if (const IFilter* f = member->GetFilter())
+                sum += f->GetLatency();
+        m_latency = int32_t(std::clamp<int64_t>(sum, INT32_MIN, INT32_MAX));
+        m_latencyDirty = false;
+    }
+    return m_latency;
+}
+
+} // namespace Velk::Audio::DSP

@@ -1,0 +1,55 @@
+#pragma once
+
+#include "audio/dsp/aggregate/CAggregateFilter.h"
+#include "audio/dsp/aggregate/TVectorMapper.h"
+#include "audio/dsp/streams/CDynamicAudioStream.h"
+
+namespace Velk::Audio::DSP {
+
+using CDynamicAudioStreams =
+    Velk::CoreUtilities::TDynamicCollection<CDynamicAudioStream, IAudioStream, IAudioStreams>;
+using CStreamsView = Velk::Containers::TVectorMapper<IAudioStream, IAudioStreams>;
+
+// Runs its members in series within one block: the first reads the chain's
+// inputs, every member writes the chain's outputs and later members process
+// them in place. Members narrower or wider than the chain see their own
+// channel count through views; the channels a member does not produce pass
+// through.
+class CFilterChain : public CAggregateFilter
+{
+public:
+    explicit CFilterChain(int32_t reserve);
+    CFilterChain(const CFilterChain& other);
+    ~CFilterChain() override = default;
+
+    virtual int32_t GetMemberOutputChannels(int32_t member) const { return GetMember(member).outputChannels; }
+    bool OnPropertiesApplied(const IConstFilterProperties& values) override;
+
+    IFilter* Clone() const override { return new CFilterChain(*this); }
+    void Init(double sampleRate, const CFilterInitConfig& config) override;
+    int32_t GetTailLength() const override;
+    int32_t GetLatency() const override;
+    void Process(const CProcessBlock& block) override;
+    bool ProcessSilentBlock(const CProcessBlock& block) override;
+    void UpdateDeferred() override {}
+    void ApplyDeferred() override {}
+
+    int32_t GetViewWidth() const { return m_viewWidth; }
+    int32_t GetScratchChannelsCount() const { return m_scratchChannels.GetCount(); }
+
+private:
+    void SetUpViews(const CProcessBlock& block, bool silent, const IConstAudioStreams& silence);
+    void BuildView(CStreamsView& view, const IConstAudioStreams* list, int32_t count,
+                   const IConstAudioStreams& silence);
+    void RunMember(int32_t k, const CProcessBlock& block, bool useViews, const IConstAudioStreams& silence);
+    void PassThrough(int32_t k, const CProcessBlock& block, bool useViews);
+
+    CDynamicAudioStreams m_scratchChannels;
+    CStreamsView m_inputView;
+    CStreamsView m_outputView;
+    int32_t m_viewWidth = 0;
+    mutable int32_t m_latency = 0;
+    mutable bool m_latencyDirty = true;
+};
+
+} // namespace Velk::Audio::DSP

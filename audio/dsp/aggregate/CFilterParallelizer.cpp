@@ -1,0 +1,289 @@
+#include "audio/dsp/aggregate/CFilterParallelizer.h"
+
+#include "audio/dsp/bypass/CIOBypassFilter.h"
+#include "audio/dsp/io/IIOConfiguration.h"
+#include "audio/dsp/streams/CEmptyStream.h"
+#include "audio/dsp/streams/StreamFunctions.h"
+
+#include <algorithm>
+
+namespace Velk::Audio::DSP {
+
+namespace {
+void Counts(const IFilter* filter, int32_t& inputs, int32_t& outputs)
+{
+    inputs = outputs = 0;
+    if (!filter)
+        return;
+    const IIOConfiguration& io = filter->GetIOConfiguration();
+    inputs = io.GetInputs().GetCount();
+    outputs = io.GetOutputs().GetCount();
+}
+} // namespace
+
+CFilterParallelizer::CFilterProcessCommand::CFilterProcessCommand(CFilterItem* item,
+                                                                  CFilterPropertiesVariations* pair,
+                                                                  CDynamicAudioStreams* outputs,
+                                                                  CDeferredReleases* releases, int32_t width)
+    : member(item), variations(pair), branchOutputs(outputs), m_releases(releases)
+{
+    const IFilter* f = item ? item->GetFilter() : nullptr;
+    const int32_t mIn = f ? f->GetProcessInfo().GetInputs().GetCount() : 0;
+    const int32_t mOut = f ? f->GetProcessInfo().GetOutputs().GetCount() : 0;
+    // Room for the widest layout, so that no block resizes the views.
+    inputView.SetSize(std::max(width, mIn), true);
+    inputView.SetSize(mIn, false);
+    outputView.SetSize(std::max(width, mOut), true);
+    outputView.SetSize(mOut, false);
+}
+
+void CFilterParallelizer::CFilterProcessCommand::Execute()
+{
+    if (!block)
+        return;
+    const CProcessBlock& b = *block;
+    const IConstFilterPropertiesVariations* v = nullptr;
+    if (b.variations && member->UpdateVariations(*b.variations, *variations))
+        v = variations;
+    IFilter* filter = member->GetFilter();
+    if (!active) {
+        if (v && filter) {
+            if (IsAnyDirty(variations->GetCurrent()))
+                filter->ApplyProperties(variations->GetCurrent());
+            if (IsAnyDirty(variations->GetPending()))
+                filter->ApplyProperties(variations->GetPending());
+        }
+    } else {
+        int32_t mIn, mOut;
+        Counts(filter, mIn, mOut);
+        const int n = b.samplesCount;
+        CEmptyStreams silence(1, n);
+        if (b.inputs) {
+            inputView.SetSize(mIn, false);
+            const int32_t k = std::min(b.inputs->GetCount(), mIn);
+            for (int32_t j = 0; j < mIn; ++j) {
+                if (j < k)
+                    inputView.Set(j, b.inputs, j);
+                else
+                    inputView.Set(j, &silence, 0);
+            }
+        }
+        mOut = std::min(mOut, branchOutputs->GetCount());
+        outputView.SetSize(mOut, false);
+        auto& streams = branchOutputs->GetStorage();
+        for (int32_t j = 0; j < mOut; ++j) {
+            outputView.Set(j, branchOutputs, j);
+            streams.data[j].Resize(n, false);
+        }
+        const int32_t latency = filter ? filter->GetLatency() : 0;
+        delays.SetDelay(std::max(targetLatency - latency, 0));
+
+        CProcessBlock memberBlock = b;
+        memberBlock.inputs = b.inputs ? &inputView : nullptr;
+        memberBlock.outputs = &outputView;
+        memberBlock.variations = v;
+        if (b.inputs) {
+            member->Process(memberBlock);
+            produced = true;
+        } else {
+            produced = member->ProcessSilentBlock(memberBlock);
+        }
+
+        CProcessBlock delayBlock;
+        delayBlock.inputs = &outputView;
+        delayBlock.outputs = &outputView;
+        delayBlock.samplesCount = n;
+        if (produced)
+            delays.ProcessBlock(delayBlock);
+        else
+            produced = delays.ProcessSilentBlock(delayBlock);
+    }
+    if (b.variations)
+        m_releases->ReleaseAllValues(*variations);
+}
+
+CFilterParallelizer::CFilterParallelizer(int32_t reserve)
+    : CAggregateFilter(reserve)
+{
+}
+
+CFilterParallelizer::CFilterParallelizer(const CFilterParallelizer& other)
+    : IFilter()
+    , CAggregateFilter(other)
+    , m_mainBranch(other.m_mainBranch)
+    , m_width(other.m_width)
+    , m_activeBranches(other.m_activeBranches)
+    , m_dryPath(other.m_dryPath)
+    , m_latency(other.m_latency)
+    , m_latencyDirty(other.m_latencyDirty)
+{
+}
+
+CFilterParallelizer::~CFilterParallelizer()
+{
+    m_dryFilter.reset();
+    m_commands.clear();
+}
+
+CFilterParallelizer::CFilterProcessCommand* CFilterParallelizer::CreateProcessCommand(int32_t member)
+{
+    return new CFilterProcessCommand(&GetMember(member), &m_variations, &m_branchOutputs, &m_releases, m_width);
+}
+
+bool CFilterParallelizer::OnPropertiesApplied(const IConstFilterProperties&)
+{
+    m_latencyDirty = true;
+    return true;
+}
+
+void CFilterParallelizer::Init(double sampleRate, const CFilterInitConfig& config)
+{
+    CAggregateFilter::Init(sampleRate, config);
+    const IIOConfiguration& io = GetIOConfiguration();
+    const int32_t nIn = io.GetInputs().GetCount();
+    const int32_t nOut = io.GetOutputs().GetCount();
+    int32_t width = std::max(nIn, nOut);
+    for (const auto& member : m_members) {
+        int32_t mIn, mOut;
+        Counts(member->GetFilter(), mIn, mOut);
+        width = std::max({width, mIn, mOut});
+    }
+    m_width = width;
+    m_branchOutputs.GetStorage().SetSize(width, true);
+    m_sum.GetStorage().SetSize(nOut, true);
+    m_view.SetSize(width, true);
+    const int n = config.blockSize > 0 ? config.blockSize : 256;
+    for (int32_t i = 0; i < m_branchOutputs.GetCount(); ++i)
+        m_branchOutputs.GetStorage().data[i].Resize(n, false);
+    for (int32_t i = 0; i < m_sum.GetCount(); ++i)
+        m_sum.GetStorage().data[i].Resize(n, false);
+
+    if (m_commands.size() != m_members.size()) {
+        m_commands.clear();
+        m_commands.resize(m_members.size());
+        for (int32_t i = 0; i < GetMembersCount(); ++i)
+            if (i != m_mainBranch)
+                m_commands[size_t(i)].reset(CreateProcessCommand(i));
+    }
+    for (auto& command : m_commands)
+        if (command)
+            command->delays.Init(512, nOut);
+
+    if (m_dryPath) {
+        m_dryFilter.reset(new Filters::CIOBypassFilter(nIn, nOut));
+        CFilterInitConfig dryConfig;
+        dryConfig.blockSize = config.blockSize;
+        m_dryFilter->Init(sampleRate, dryConfig);
+        m_dryBypass.SetFadeTime(m_bypassFadeTime);
+        m_dryBypass.SetNoDry(true);
+        m_dryBypass.SetBypass(true);
+        m_dryBypass.Init(m_dryFilter.get(), sampleRate, config.blockSize);
+    }
+    m_produced = false;
+    m_latencyDirty = true;
+}
+
+bool CFilterParallelizer::RunBlock(const CProcessBlock& block, bool silent)
+{
+    if (silent && !NeedsProcessing(block)) {
+        if (block.variations) {
+            ApplyProperties(block.variations->GetCurrent());
+            ApplyProperties(block.variations->GetPending());
+        }
+        if (block.outputs)
+            ClearStreamsSamples(*block.outputs, block.samplesCount);
+        return m_produced;
+    }
+    bool produced = !silent;
+    const int n = std::max(block.samplesCount, 0);
+    for (int32_t i = 0; i < m_branchOutputs.GetCount(); ++i)
+        m_branchOutputs.GetStorage().data[i].Resize(n, false);
+    for (int32_t i = 0; i < m_sum.GetCount(); ++i) {
+        CDynamicAudioStream& s = m_sum.GetStorage().data[i];
+        s.Resize(n, false);
+        ClearStreamSamples(s, n);
+    }
+    int32_t target = 0;
+    for (const auto& member : m_members)
+        if (const IFilter* f = member->GetFilter())
+            target = std::max(target, f->GetLatency());
+    for (auto& command : m_commands) {
+        if (!command)
+            continue;
+        command->targetLatency = target;
+        command->block = &block;
+        command->active = true;
+    }
+    bool anyActive = false;
+    const int32_t count = std::min(GetMembersCount(), int32_t(m_commands.size()));
+    for (int32_t i = 0; i < count; ++i) {
+        CFilterProcessCommand* command = m_commands[size_t(i)].get();
+        if (!command)
+            continue;
+        if (!ExecutesBranchesElsewhere())
+            command->Execute();
+        const bool contributes = IsBranchActive(i) && (!silent || command->produced);
+        anyActive = anyActive || IsBranchActive(i);
+        AddStreams(command->outputView, m_sum, contributes ? n : 0);
+        if (silent)
+            produced = produced || command->produced;
+    }
+    if (m_dryPath && m_dryFilter && !silent) {
+        m_dryBypass.SetBypass(anyActive);
+        if (!m_dryBypass.CanSkip() && block.inputs) {
+            m_view.SetSize(m_sum.GetCount(), false);
+            for (int32_t c = 0; c < m_sum.GetCount(); ++c)
+                m_view.Set(c, &m_branchOutputs, c);
+            CProcessBlock dry = block;
+            dry.outputs = &m_view;
+            dry.variations = nullptr;
+            m_dryBypass.Process(dry);
+            AddStreams(m_view, m_sum, n);
+        }
+    }
+    if (block.outputs)
+        CopyStreamsAndClear(m_sum, *block.outputs, n);
+    m_latencyDirty = true;
+    m_produced = produced;
+    return produced;
+}
+
+int32_t CFilterParallelizer::GetTailLength() const
+{
+    int32_t result = 0;
+    for (const auto& member : m_members) {
+        const IFilter* f = member->GetFilter();
+        if (!f)
+            continue;
+        const int32_t t = f->GetTailLength();
+        if (t < 0)
+            return -1;
+        result = std::max(result, t);
+    }
+    return result;
+}
+
+int32_t CFilterParallelizer::GetLatency() const
+{
+    if (m_latencyDirty) {
+        int32_t latency = 0;
+        for (const auto& member : m_members)
+            if (const IFilter* f = member->GetFilter())
+                latency = std::max(latency, f->GetLatency());
+        m_latency = latency;
+        m_latencyDirty = false;
+    }
+    return m_latency;
+}
+
+bool CFilterParallelizer::IsAudibleWhenBypassed() const
+{
+    const int32_t count = m_activeBranches < 0 ? GetMembersCount() : std::min(m_activeBranches, GetMembersCount());
+    for (int32_t i = 0; i < count; ++i)
+        if (const IFilter* f = GetMember(i).GetFilter())
+            if (f->IsAudibleWhenBypassed())
+                return true;
+    return false;
+}
+
+} // namespace Velk::Audio::DSP

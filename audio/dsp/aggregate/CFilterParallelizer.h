@@ -1,0 +1,85 @@
+#pragma once
+
+#include "audio/dsp/aggregate/CFilterChain.h"
+#include "audio/dsp/bypass/CFilterBypassManager.h"
+#include "audio/dsp/delay/CMultiChannelDelay.h"
+#include "core/events/ICommand.h"
+
+#include <memory>
+#include <vector>
+
+namespace Velk::Audio::DSP {
+
+// Runs its members side by side on the same inputs, one after the other on the
+// calling thread: each branch writes into shared scratch streams, is delayed to
+// the latency of the slowest branch and is added into the sum that becomes the
+// output.
+class CFilterParallelizer : public CAggregateFilter
+{
+public:
+    // Runs one branch of the current block.
+    class CFilterProcessCommand : public Velk::Core::ICommand
+    {
+    public:
+        CFilterProcessCommand(CFilterItem* member, CFilterPropertiesVariations* variations,
+                              CDynamicAudioStreams* branchOutputs, CDeferredReleases* releases, int32_t width);
+        void Execute() override;
+        ~CFilterProcessCommand() override = default;
+
+        CFilterItem* member;
+        CMultiChannelDelay delays {1};
+        CFilterPropertiesVariations* variations;
+        CDynamicAudioStreams* branchOutputs;
+        CStreamsView inputView;
+        CStreamsView outputView;
+        int32_t targetLatency = 0;
+        const CProcessBlock* block = nullptr;
+        bool produced = false;
+        bool active = true;
+
+    private:
+        CDeferredReleases* m_releases;
+    };
+
+    explicit CFilterParallelizer(int32_t reserve);
+    CFilterParallelizer(const CFilterParallelizer& other);
+    ~CFilterParallelizer() override;
+
+    virtual CFilterProcessCommand* CreateProcessCommand(int32_t member);
+    virtual bool ExecutesBranchesElsewhere() const { return false; }
+    virtual bool IsBranchActive(int32_t) const { return true; }
+    bool OnPropertiesApplied(const IConstFilterProperties& values) override;
+
+    IFilter* Clone() const override { return new CFilterParallelizer(*this); }
+    void Init(double sampleRate, const CFilterInitConfig& config) override;
+    int32_t GetTailLength() const override;
+    int32_t GetLatency() const override;
+    void Process(const CProcessBlock& block) override { RunBlock(block, false); }
+    bool ProcessSilentBlock(const CProcessBlock& block) override { return RunBlock(block, true); }
+    bool IsAudibleWhenBypassed() const override;
+    void UpdateDeferred() override {}
+    void ApplyDeferred() override {}
+
+    // The optional dry path (off unless switched on before Init).
+    void SetDryPath(bool on) { m_dryPath = on; }
+    int32_t GetCommandsCount() const { return int32_t(m_commands.size()); }
+    CFilterProcessCommand* GetCommand(int32_t i) const { return m_commands[size_t(i)].get(); }
+
+private:
+    bool RunBlock(const CProcessBlock& block, bool silent);
+
+    int32_t m_mainBranch = -1;
+    std::vector<std::unique_ptr<CFilterProcessCommand>> m_commands;
+    CDynamicAudioStreams m_branchOutputs;
+    CDynamicAudioStreams m_sum;
+    CStreamsView m_view;
+    int32_t m_width = 0;
+    int32_t m_activeBranches = -1;
+    bool m_dryPath = false;
+    std::unique_ptr<IFilter> m_dryFilter;
+    CFilterBypassManager m_dryBypass;
+    mutable int32_t m_latency = 0;
+    mutable bool m_latencyDirty = true;
+};
+
+} // namespace Velk::Audio::DSP

@@ -1,0 +1,73 @@
+#pragma once
+
+#include "audio/dsp/aggregate/TVectorMapper.h"
+#include "audio/dsp/core/IFilter.h"
+#include "audio/dsp/streams/CDynamicAudioStream.h"
+#include "audio/dsp/streams/CEmptyStream.h"
+#include "core/containers/TDynamicCollection.h"
+
+namespace Velk::Audio::DSP {
+
+using CBypassStreams = Velk::CoreUtilities::TDynamicCollection<CDynamicAudioStream, IAudioStream, IAudioStreams>;
+
+// Switches one filter in and out while audio runs: bypassed, the outputs carry
+// the input delayed by the filter's latency (and the filter's tail keeps
+// running); switching crossfades dry and processed signals over the fade time
+// or the latency, whichever is longer. Does not own the filter.
+class CFilterBypassManager
+{
+public:
+    CFilterBypassManager() = default;
+    CFilterBypassManager(const CFilterBypassManager& other);
+    CFilterBypassManager& operator=(const CFilterBypassManager&) = delete;
+    ~CFilterBypassManager() = default;
+
+    void Init(IFilter* filter, double sampleRate, int blockSize);
+    void SetBypass(bool bypassed);
+    void SetFadeTime(double milliseconds);
+    void SetNoDry(bool noDry) { m_noDry = noDry; }
+    void Reset();
+    int GetLatency() const { return m_latency; }
+    void Process(const CProcessBlock& block);
+    bool ProcessSilentBlock(const CProcessBlock& block);
+    bool CanSkip() const;
+    bool IsMixing() const;
+
+    // State, for inspection.
+    bool IsStable() const { return m_stable; }
+    bool IsActive() const { return m_active; }
+    bool IsPrimed() const { return m_primed; }
+    float GetPosition() const { return m_position; }
+    float GetStep() const { return m_step; }
+    double GetFadeTime() const { return m_fadeTime; }
+    bool IsTailRunning() const { return m_tailRunning; }
+    IFilter* GetFilter() const { return m_filter; }
+
+private:
+    void ComputeStep();
+    void PrepareBlock(const CProcessBlock& block, CProcessBlock& work, bool& mix);
+    const IConstAudioStreams& BuildDry(const IConstAudioStreams& source, int n);
+    void SizeScratch(int32_t channels, int n);
+    void ProcessBypassed(const CProcessBlock& block, const CProcessBlock& work, const IConstAudioStreams& dry, bool mix);
+    void CrossfadeOutputs(const CProcessBlock& block, const IConstAudioStreams& dry, bool mix);
+    int32_t InputCount() const;
+    int32_t OutputCount() const;
+
+    CBypassStreams m_scratch;
+    bool m_primed = false;
+    double m_sampleRate = 0.0;
+    bool m_stable = true;
+    float m_position = 0.0f;
+    float m_step = 0.0f;
+    double m_fadeTime = 0.0;
+    bool m_active = true;
+    IFilter* m_filter = nullptr;
+    CEmptyStreams m_silentInputs {1, 1};
+    CBypassStreams m_delayLines;
+    Velk::Containers::TVectorMapper<IAudioStream, IAudioStreams> m_dryMap;
+    int m_latency = 0;
+    bool m_noDry = false;
+    bool m_tailRunning = false;
+};
+
+} // namespace Velk::Audio::DSP

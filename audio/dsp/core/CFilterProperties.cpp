@@ -1,0 +1,367 @@
+#include "audio/dsp/core/CFilterProperties.h"
+
+#include "audio/dsp/core/IFilter.h"
+#include "core/ownership/MTRefCountItem.h"
+#include "core/ownership/OwnedPtr.h"
+#include "datamodel/objects/ICurveInfo.h"
+#include "datamodel/objects/IDynamicPropertyValue.h"
+#include "datamodel/objects/IParamInfo.h"
+#include "datamodel/objects/IStringInfo.h"
+#include "math/functions/IFunction.h"
+
+#include <algorithm>
+
+namespace Velk::Audio::DSP {
+namespace {
+
+// Resizes a parameter vector keeping its values (outside processing only: it
+// reallocates when the length changes).
+void ResizeParams(CDynamicParamsValues& values, int32_t count)
+{
+    count = std::max(count, 0);
+    if (values.GetCount() == count)
+        return;
+    CDynamicParamsValues resized(count);
+    for (int32_t i = 0; i < std::min(count, values.GetCount()); ++i)
+        resized.SetValue(i, values.GetValue(i));
+    values = resized;
+}
+
+template <class X>
+void ResizeItems(TItemValues<X>& values, int32_t count)
+{
+    auto& storage = values.GetStorage();
+    // Dropped slots let go of their items now; memory stays.
+    for (int32_t i = std::max(count, 0); i < storage.count; ++i)
+        storage.data[i].Reset();
+    storage.SetSize(count, false);
+}
+
+template <class X>
+void ReleaseItems(TItemValues<X>& values)
+{
+    auto& storage = values.GetStorage();
+    for (int32_t i = 0; i < storage.count; ++i)
+        storage.data[i].Reset();
+}
+
+// Copies value i of one kind from source to destination (items are shared).
+void CopyValue(CFilterProperties& d, const IConstFilterProperties& s, int kind, int32_t i)
+{
+    switch (kind) {
+    case kKindParams:
+        d.m_params.SetValue(i, s.GetParamsValues().GetValue(i));
+        break;
+    case kKindStrings:
+        d.m_strings.SetValue(i, s.GetStringsValues().GetValue(i));
+        break;
+    case kKindCurves:
+        d.m_curves.SetValue(i, s.GetCurvesValues().GetValue(i));
+        break;
+    case kKindSurfaces:
+        d.m_surfaces.SetValue(i, s.GetSurfacesValues().GetValue(i));
+        break;
+    default:
+        d.m_customProperties.SetValue(i, s.GetCustomPropertiesValues().GetValue(i));
+        break;
+    }
+}
+
+template <class X, class TItem>
+void StoreNewItem(TItemValues<X>& values, int32_t i, TItem* item)
+{
+    values.SetValue(i, item); // takes its own reference
+    item->Release();          // drops the creator's
+}
+
+} // namespace
+
+CFilterProperties::CFilterProperties(const CFilterProperties& other)
+    : IConstFilterProperties(), IFilterProperties()
+{
+    *this = other;
+}
+
+CFilterProperties& CFilterProperties::operator=(const CFilterProperties& other)
+{
+    if (this != &other) {
+        m_params = other.m_params;
+        m_strings = other.m_strings;
+        m_curves = other.m_curves;
+        m_surfaces = other.m_surfaces;
+        m_customProperties = other.m_customProperties;
+        for (int k = 0; k < kKindsCount; ++k)
+            m_dirty[k] = other.m_dirty[k];
+    }
+    return *this;
+}
+
+int32_t CFilterProperties::GetKindCount(int kind) const
+{
+    switch (kind) {
+    case kKindParams:
+        return m_params.GetCount();
+    case kKindStrings:
+        return m_strings.GetCount();
+    case kKindCurves:
+        return m_curves.GetCount();
+    case kKindSurfaces:
+        return m_surfaces.GetCount();
+    default:
+        return m_customProperties.GetCount();
+    }
+}
+
+void CFilterProperties::Resize(const int32_t counts[kKindsCount])
+{
+    ResizeParams(m_params, counts[kKindParams]);
+    ResizeItems(m_strings, counts[kKindStrings]);
+    ResizeItems(m_curves, counts[kKindCurves]);
+    ResizeItems(m_surfaces, counts[kKindSurfaces]);
+    ResizeItems(m_customProperties, counts[kKindCustomProperties]);
+    for (int k = 0; k < kKindsCount; ++k)
+        m_dirty[k].GetStorage().SetSize(counts[k], false);
+}
+
+void CFilterProperties::SetParam(int32_t index, double value)
+{
+    m_params.SetValue(index, value);
+    m_dirty[kKindParams].GetAt(index)->SetDirty();
+}
+
+CFilterPropertiesVariations::CFilterPropertiesVariations(const CFilterPropertiesVariations& other)
+    : IConstFilterPropertiesVariations(), m_first(other.m_first), m_second(other.m_second)
+{
+    m_current = other.m_current == &other.m_first ? &m_first : &m_second;
+    m_pending = m_current == &m_first ? &m_second : &m_first;
+    for (int k = 0; k < kKindsCount; ++k)
+        m_changes[k] = other.m_changes[k];
+}
+
+void CFilterPropertiesVariations::SwapSets()
+{
+    std::swap(m_current, m_pending);
+}
+
+namespace {
+void FilterCounts(const IFilter& filter, int32_t counts[kKindsCount])
+{
+    counts[kKindParams] = filter.GetParams().GetCount();
+    counts[kKindStrings] = filter.GetStrings().GetCount();
+    counts[kKindCurves] = filter.GetCurves().GetCount();
+    counts[kKindSurfaces] = filter.GetSurfaces().GetCount();
+    counts[kKindCustomProperties] = filter.GetCustomProperties().GetCount();
+}
+} // namespace
+
+void ResizeFilterValueSlots(CFilterProperties& set, const IFilter& filter)
+{
+    int32_t counts[kKindsCount];
+    FilterCounts(filter, counts);
+    set.Resize(counts);
+}
+
+void InitFromFilter(CFilterProperties& set, const IFilter& filter)
+{
+    using namespace Velk::Core;
+    using Velk::DataModel::Objects::IDynamicPropertyValue;
+    ResizeFilterValueSlots(set, filter);
+    const auto& params = filter.GetParams();
+    for (int32_t i = 0; i < params.GetCount(); ++i)
+        set.m_params.SetValue(i, params.GetAt(i)->GetDefault());
+    const auto& strings = filter.GetStrings();
+    for (int32_t i = 0; i < strings.GetCount(); ++i)
+        StoreNewItem(set.m_strings, i, new MTRefCountItem<const char*, CCharString>(strings.GetAt(i)->GetDefaultValue()));
+    const auto& curves = filter.GetCurves();
+    for (int32_t i = 0; i < curves.GetCount(); ++i)
+        StoreNewItem(set.m_curves, i,
+                     new MTRefCountItem<const Velk::Math::IFunction&, OwnedPtr<const Velk::Math::IFunction>>(
+                         curves.GetAt(i)->GetDefaultFunction().Clone()));
+    const auto& surfaces = filter.GetSurfaces();
+    for (int32_t i = 0; i < surfaces.GetCount(); ++i)
+        StoreNewItem(set.m_surfaces, i,
+                     new MTRefCountItem<const Velk::Math::IBinaryFunction&, OwnedPtr<const Velk::Math::IBinaryFunction>>(
+                         surfaces.GetAt(i)->GetDefaultFunction().Clone()));
+    const auto& custom = filter.GetCustomProperties();
+    for (int32_t i = 0; i < custom.GetCount(); ++i)
+        StoreNewItem(set.m_customProperties, i,
+                     new MTRefCountItem<const IDynamicPropertyValue&, OwnedPtr<const IDynamicPropertyValue>>(
+                         custom.GetAt(i)->GetDefaultValue().Clone()));
+    for (int k = 0; k < kKindsCount; ++k)
+        for (int32_t i = 0; i < set.m_dirty[k].GetCount(); ++i)
+            set.m_dirty[k].GetAt(i)->SetDirty();
+}
+
+void ResetDirty(CFilterProperties& set)
+{
+    for (int k = 0; k < kKindsCount; ++k)
+        for (int32_t i = 0; i < set.m_dirty[k].GetCount(); ++i)
+            set.m_dirty[k].GetAt(i)->ResetDirty();
+}
+
+bool IsKindDirty(const IConstFilterProperties& set, int kind)
+{
+    const IConstDirtyList& flags = set.GetDirtyFlags(kind);
+    for (int32_t i = 0; i < flags.GetCount(); ++i)
+        if (flags.GetAt(i)->IsDirty())
+            return true;
+    return false;
+}
+
+bool IsAnyDirty(const IConstFilterProperties& set)
+{
+    for (int k = 0; k < kKindsCount; ++k)
+        if (IsKindDirty(set, k))
+            return true;
+    return false;
+}
+
+void ReleaseValues(CFilterProperties& set)
+{
+    ReleaseItems(set.m_strings);
+    ReleaseItems(set.m_curves);
+    ReleaseItems(set.m_surfaces);
+    ReleaseItems(set.m_customProperties);
+}
+
+bool CopyDirtyValues(CFilterProperties& destination, const IConstFilterProperties& source)
+{
+    bool copied = false;
+    for (int k = 0; k < kKindsCount; ++k) {
+        const IConstDirtyList& flags = source.GetDirtyFlags(k);
+        const int32_t n = std::min({flags.GetCount(), destination.m_dirty[k].GetCount(), destination.GetKindCount(k)});
+        for (int32_t i = 0; i < n; ++i) {
+            if (!flags.GetAt(i)->IsDirty())
+                continue;
+            CopyValue(destination, source, k, i);
+            destination.m_dirty[k].GetAt(i)->SetDirty();
+            copied = true;
+        }
+    }
+    return copied;
+}
+
+void PrepareForFilter(CFilterPropertiesVariations& pair, const IFilter& filter, int32_t changeListSize)
+{
+    ResizeFilterValueSlots(pair.GetCurrentSet(), filter);
+    ResizeFilterValueSlots(pair.GetPendingSet(), filter);
+    int32_t counts[kKindsCount];
+    FilterCounts(filter, counts);
+    for (int k = 0; k < kKindsCount; ++k) {
+        auto& storage = pair.GetWritableChangeList(k).GetStorage();
+        storage.SetSize(std::max(changeListSize, 1), false);
+        for (int32_t e = 0; e < storage.count; ++e)
+            ResizeParams(storage.data[e], counts[k]);
+        storage.SetSize(0, false);
+    }
+}
+
+void InitForFilter(CFilterPropertiesVariations& pair, const IFilter& filter, int32_t changeListSize)
+{
+    InitFromFilter(pair.GetCurrentSet(), filter);
+    InitFromFilter(pair.GetPendingSet(), filter);
+    ResetDirty(pair.GetPendingSet());
+    PrepareForFilter(pair, filter, changeListSize);
+}
+
+void ComputeRamps(CFilterPropertiesVariations& pair, int32_t n,
+                  const Velk::Containers::IConstValueVector<double>* riseLimits,
+                  const Velk::Containers::IConstValueVector<double>* fallLimits)
+{
+    const double inv = n != 0 ? 1.0 / double(n) : 0.0;
+    CFilterProperties& current = pair.GetCurrentSet();
+    CFilterProperties& pending = pair.GetPendingSet();
+
+    auto& paramChanges = pair.GetWritableChangeList(kKindParams).GetStorage();
+    paramChanges.SetSize(1, false);
+    CDynamicParamsValues& increments = paramChanges.data[0];
+    const IConstDirtyList& paramFlags = pending.m_dirty[kKindParams];
+    const int32_t paramCount = std::min(paramFlags.GetCount(), increments.GetCount());
+    const int32_t riseCount = riseLimits ? riseLimits->GetCount() : 0;
+    const int32_t fallCount = fallLimits ? fallLimits->GetCount() : 0;
+    bool anyParam = false;
+    for (int32_t i = 0; i < paramCount; ++i) {
+        if (!paramFlags.GetAt(i)->IsDirty()) {
+            increments.SetValue(i, 0.0);
+            continue;
+        }
+        anyParam = true;
+        const double from = current.m_params.GetValue(i);
+        double inc = (pending.m_params.GetValue(i) - from) * inv;
+        if (riseLimits && i < riseCount && inc > 0.0) {
+            const double r = riseLimits->GetValue(i);
+            if (r != 0.0 && inc > r) {
+                inc = r;
+                pending.m_params.SetValue(i, from + double(n) * r);
+            }
+        } else if (fallLimits && i < fallCount && inc < 0.0) {
+            const double f = fallLimits->GetValue(i);
+            if (f != 0.0 && -inc > f) {
+                inc = -f;
+                pending.m_params.SetValue(i, from - double(n) * f);
+            }
+        }
+        increments.SetValue(i, inc);
+    }
+    if (!anyParam)
+        paramChanges.SetSize(0, false);
+
+    for (int k = kKindStrings; k < kKindsCount; ++k) {
+        auto& changes = pair.GetWritableChangeList(k).GetStorage();
+        changes.SetSize(1, false);
+        CDynamicParamsValues& entry = changes.data[0];
+        const IConstDirtyList& flags = pending.m_dirty[k];
+        const int32_t count = std::min(flags.GetCount(), entry.GetCount());
+        bool any = false;
+        for (int32_t i = 0; i < count; ++i) {
+            const bool dirty = flags.GetAt(i)->IsDirty();
+            any = any || dirty;
+            entry.SetValue(i, dirty ? inv : 0.0);
+        }
+        if (!any)
+            changes.SetSize(0, false);
+    }
+}
+
+void CommitChanges(CFilterPropertiesVariations& pair, bool clearCurrentFlags)
+{
+    CFilterProperties& current = pair.GetCurrentSet();
+    const CFilterProperties& pending = pair.GetPendingSet();
+    for (int k = 0; k < kKindsCount; ++k) {
+        const IConstDirtyList& flags = pending.m_dirty[k];
+        const int32_t n = std::min(flags.GetCount(), current.GetKindCount(k));
+        for (int32_t i = 0; i < n; ++i)
+            if (flags.GetAt(i)->IsDirty())
+                CopyValue(current, pending, k, i);
+    }
+    pair.SwapSets();
+    if (clearCurrentFlags)
+        ResetDirty(pair.GetCurrentSet());
+    ResetDirty(pair.GetPendingSet());
+    for (int k = 0; k < kKindsCount; ++k)
+        pair.GetWritableChangeList(k).GetStorage().SetSize(0, false);
+}
+
+void ReleaseAllValues(CFilterPropertiesVariations& pair)
+{
+    ReleaseValues(pair.GetCurrentSet());
+    ReleaseValues(pair.GetPendingSet());
+}
+
+void TrimChangeList(CChangeList& list)
+{
+    auto& storage = list.GetStorage();
+    int32_t keep = storage.count;
+    while (keep > 0) {
+        const CDynamicParamsValues& entry = storage.data[keep - 1];
+        bool allZero = true;
+        for (int32_t i = 0; i < entry.GetCount() && allZero; ++i)
+            allZero = entry.GetValue(i) == 0.0;
+        if (!allZero)
+            break;
+        --keep;
+    }
+    storage.SetSize(keep, false);
+}
+
+} // namespace Velk::Audio::DSP

@@ -1,0 +1,55 @@
+#pragma once
+
+#include "audio/dsp/core/FilterRecords.h"
+#include "audio/dsp/delay/TCircularBuffer.h"
+
+#include <cstdint>
+#include <vector>
+
+namespace Velk::Audio::DSP {
+
+// Whole-sample delay lines, one per channel, for latency alignment. Rings are
+// powers of two of at least the minimum length; delays within it never
+// allocate. Knows when silence has flushed every line.
+class CMultiChannelDelay
+{
+public:
+    struct CDelayLine
+    {
+        Velk::Core::TCircularBuffer<float> ring;
+        int32_t delay = 0;
+        bool cleared = true;
+
+        void Zero()
+        {
+            ring.Zero();
+            ring.position = 0;
+            cleared = true;
+        }
+    };
+
+    explicit CMultiChannelDelay(int32_t channels = 1);
+
+    void Init(int32_t minimumLength, int32_t channels);
+    void SetChannelCount(int32_t n);
+    int32_t GetChannelCount() const { return int32_t(m_lines.size()); }
+    void Clear();
+    void SetDelay(int32_t d);
+    void SetChannelDelay(int32_t channel, int32_t d);
+    void EnsureLength(int32_t d);
+
+    void ProcessBlock(const CProcessBlock& block);
+    bool ProcessSilentBlock(const CProcessBlock& block);
+    void Feed(const CProcessBlock& block);
+
+    const CDelayLine& GetLine(int32_t channel) const { return m_lines[size_t(channel)]; }
+    int32_t GetMinimumLength() const { return m_minimumLength; }
+    int32_t GetSilentSamples() const { return m_silentSamples; }
+
+private:
+    std::vector<CDelayLine> m_lines;
+    int32_t m_minimumLength = 0;
+    int32_t m_silentSamples = 0;
+};
+
+} // namespace Velk::Audio::DSP

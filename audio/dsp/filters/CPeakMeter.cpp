@@ -1,0 +1,259 @@
+#include "audio/dsp/filters/CPeakMeter.h"
+
+#include "audio/dsp/info/CFilterProductInfo.h"
+#include "datamodel/objects/CEnumToText.h"
+#include "datamodel/objects/CParamValueToText.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstring>
+
+namespace Velk::Audio::DSP::Filters {
+namespace {
+
+using namespace Velk::DataModel::Objects;
+
+const double kLn10 = 2.302585092994046;
+
+const CParamInfos& MeterParamInfos()
+{
+    static const CParamInfos infos = [] {
+        CParamInfos list;
+        auto& s = list.GetStorage();
+        s.SetSize(CPeakMeter::kParamsCount, false);
+        auto ms = [](const char* format) { return new CParamValueToText(format, false, "{value}"); };
+        s.data[0] = CParamInfo(kParamTypeContinuous, 0, 1000, 0, "Attack", "ms", "", ms("%.0f"));
+        s.data[1] = CParamInfo(kParamTypeContinuous, 0, 500, 0, "Hold", "ms", "", ms("%.0f"));
+        s.data[2] = CParamInfo(kParamTypeContinuous, 0, 3000, 400, "Release", "ms", "", ms("%.0f"));
+        s.data[3] = CParamInfo(kParamTypeContinuous, 0, 3000, 1500, "Meter Hold", "ms", "", ms("%.0f"));
+        s.data[4] = CParamInfo(kParamTypeContinuous, 0, 60, 15, "Hold Reset Speed", "dB/s", "", ms("%.0f"));
+        s.data[5] = CParamInfo(kParamTypeTwoState, 0, 1, 0, "Clip Reset", nullptr,
+                               "Resets the Clip Memory when value changes");
+        s.data[6] = CParamInfo(kParamTypeTwoState, 0, 1, 0, "Max Peak Reset", nullptr,
+                               "Resets the Max Value Memory when value changes");
+        return list;
+    }();
+    return infos;
+}
+
+// Levels below 2^-1021 (exponent field 0 or 1) are dropped to 0.
+inline double FlushTiny(double v)
+{
+    uint64_t bits;
+    std::memcpy(&bits, &v, sizeof bits);
+    return ((bits >> 52) & 0x7FF) <= 1 ? 0.0 : v;
+}
+
+inline double ToDb(double level, double floorDb, double ceilingDb)
+{
+    double v = level <= 0.0 ? floorDb : std::max(20.0 * std::log10(level), floorDb);
+    v = std::min(v, ceilingDb);
+    return std::max(v, floorDb);
+}
+
+} // namespace
+
+const IConstFilterProductInfo& CPeakMeter::GetProductInfo() const
+{
+    static const CFilterProductInfo info(kMakerName, "Peak Meter", "1.0", kMakerNotice, "Peak Level Meter", 13, "");
+    return info;
+}
+
+CPeakMeter::CPeakMeter(int channels, double floorDb, double ceilingDb, double maxCeilingDb, bool privateOutputs,
+                       bool idleReset)
+    : m_channels(std::max(channels, 0))
+    , m_floorDb(floorDb)
+    , m_ceilingDb(ceilingDb)
+    , m_maxCeilingDb(maxCeilingDb)
+    , m_privateOutputs(privateOutputs)
+    , m_idleReset(idleReset)
+    , m_processInfo(m_channels, 0)
+    , m_outputValues(4 * m_channels)
+{
+    m_peak.channels.resize(size_t(m_channels));
+    m_hold.channels.resize(size_t(m_channels));
+    SetParams(MeterParamInfos());
+
+    CParamInfos& outputs = privateOutputs ? m_privateOutputParams : m_outputParams;
+    auto& s = outputs.GetStorage();
+    s.SetSize(4 * m_channels, false);
+    for (int c = 0; c < m_channels; ++c) {
+        Velk::Core::CCharString suffix;
+        if (m_channels > 1)
+            suffix.Format("(%d)", c + 1);
+        auto name = [&](const char* base) {
+            Velk::Core::CCharString n(base);
+            n.Append(suffix);
+            return n;
+        };
+        auto db = [] { return new CParamValueToText("%+.1f", false, "{value}"); };
+        s.data[4 * c + 0] = CParamInfo(kParamTypeContinuous, floorDb, ceilingDb, floorDb, name("Peak"), "dB", "", db());
+        s.data[4 * c + 1] =
+            CParamInfo(kParamTypeContinuous, floorDb, ceilingDb, floorDb, name("Peak Hold"), "dB", "", db());
+        s.data[4 * c + 2] =
+            CParamInfo(kParamTypeContinuous, floorDb, maxCeilingDb, floorDb, name("Peak Max"), "dB", "", db());
+        s.data[4 * c + 3] =
+            CParamInfo(kParamTypeBoolean, 0, 1, 0, name("Clipped"), nullptr, "", new CEnumToText("No Clip;Clip", 0));
+    }
+    // The dB outputs read the floor until the first update.
+    for (int c = 0; c < m_channels; ++c)
+        for (int k = 0; k < 3; ++k)
+            m_outputValues.SetValue(4 * c + k, floorDb);
+}
+
+CPeakMeter::CPeakMeter(const CPeakMeter& other)
+    : IFilter()
+    , CBaseCoreDSPFilter(other)
+    , m_channels(other.m_channels)
+    , m_floorDb(other.m_floorDb)
+    , m_ceilingDb(other.m_ceilingDb)
+    , m_maxCeilingDb(other.m_maxCeilingDb)
+    , m_privateOutputs(other.m_privateOutputs)
+    , m_idleReset(other.m_idleReset)
+    , m_processInfo(other.m_processInfo)
+    , m_peak(other.m_peak)
+    , m_hold(other.m_hold)
+    , m_clipResetState(other.m_clipResetState)
+    , m_maxResetState(other.m_maxResetState)
+    , m_outputValues(other.m_outputValues)
+{
+}
+
+void CPeakMeter::OnParamsChanged(const Velk::Containers::IConstValueVector<double>& values)
+{
+    const double sr = m_sampleRate;
+    if (sr == 0.0 || values.GetCount() < kParamsCount)
+        return;
+    const double a = values.GetValue(kAttack) * sr * 0.001;
+    m_peak.attackCoefficient = a == 0.0 ? 0.0 : std::exp(-kLn10 / a);
+    m_peak.holdLength = int32_t(values.GetValue(kHold) * sr * 0.001 + 0.5);
+    const double r = values.GetValue(kRelease) * sr * 0.001;
+    m_peak.releaseLength = int32_t(r);
+    m_peak.releaseCoefficient = r == 0.0 ? 0.0 : std::exp(-kLn10 / r);
+
+    m_hold.holdLength = int32_t(values.GetValue(kMeterHold) * sr * 0.001);
+    const double s = values.GetValue(kHoldResetSpeed) * 0.05 / sr;
+    if (s == 0.0) {
+        m_hold.releaseCoefficient = 1.0;
+        m_hold.releaseLength = 0;
+    } else {
+        m_hold.releaseCoefficient = std::exp(-kLn10 * s);
+        m_hold.releaseLength = int32_t(1.0 / s);
+    }
+    m_hold.attackCoefficient = 0.0;
+
+    const bool clip = values.GetValue(kClipReset) > 0.5;
+    if (clip != m_clipResetState) {
+        m_clipResetState = clip;
+        for (auto& c : m_peak.channels)
+            c.clipped = false;
+    }
+    const bool max = values.GetValue(kMaxPeakReset) > 0.5;
+    if (max != m_maxResetState) {
+        m_maxResetState = max;
+        for (auto& c : m_peak.channels)
+            c.maximum = 0.0;
+    }
+}
+
+void CPeakMeter::ResetState()
+{
+    for (auto* follower : {&m_peak, &m_hold}) {
+        for (auto& c : follower->channels) {
+            c.level = 0.0;
+            c.holdCounter = 0;
+        }
+    }
+}
+
+void CPeakMeter::ProcessBlock(const CProcessBlock& block)
+{
+    const int connected = std::min(m_inputChannels, m_channels);
+    if (!block.inputs || !block.outputs || block.inputs->GetCount() < m_inputChannels)
+        return;
+    if (block.variations)
+        ApplyProperties(block.variations->GetCurrent());
+    if (m_idleReset && block.hostFlag == 0) {
+        for (int c = 0; c < connected; ++c) {
+            m_peak.channels[size_t(c)].level = 0.0;
+            m_hold.channels[size_t(c)].level = 0.0;
+        }
+    } else {
+        const double floorLevel = std::pow(10.0, m_floorDb * 0.05);
+        const int n = block.samplesCount;
+        for (int c = 0; c < connected; ++c) {
+            const IAudioStream& stream = *block.inputs->GetAt(c);
+            CChannel& p = m_peak.channels[size_t(c)];
+            CChannel& h = m_hold.channels[size_t(c)];
+            const float* samples = stream.GetConstSamples();
+            if (!samples || (stream.IsSilent() && p.level <= floorLevel && h.level <= floorLevel))
+                continue;
+            const int inc = stream.GetIncrement();
+            for (int i = 0; i < n; ++i) {
+                const double x = std::fabs(double(samples[std::ptrdiff_t(i) * inc]));
+                // Peak follower
+                if (x > p.level) {
+                    p.holdCounter = 0;
+                    p.level = (p.level - x) * m_peak.attackCoefficient + x;
+                } else if (p.holdCounter < m_peak.holdLength) {
+                    ++p.holdCounter;
+                } else {
+                    p.level = (p.level - x) * m_peak.releaseCoefficient + x;
+                }
+                p.clipped = p.clipped || x > 1.0;
+                p.level = FlushTiny(p.level);
+                if (p.level > p.maximum)
+                    p.maximum = p.level;
+                // Hold follower on the peak level
+                const double y = p.level;
+                if (y > h.level) {
+                    h.holdCounter = 0;
+                    h.level = (h.level - y) * m_hold.attackCoefficient + y;
+                } else if (h.holdCounter < m_hold.holdLength) {
+                    ++h.holdCounter;
+                } else {
+                    h.level = (h.level - y) * m_hold.releaseCoefficient + y;
+                }
+                h.level = FlushTiny(h.level);
+            }
+        }
+    }
+    if (block.variations)
+        ApplyProperties(block.variations->GetPending());
+}
+
+void CPeakMeter::UpdateOutputParams()
+{
+    for (int c = 0; c < m_channels; ++c) {
+        const CChannel& p = m_peak.channels[size_t(c)];
+        m_outputValues.SetValue(4 * c + 0, ToDb(p.level, m_floorDb, m_ceilingDb));
+        m_outputValues.SetValue(4 * c + 1, ToDb(m_hold.channels[size_t(c)].level, m_floorDb, m_ceilingDb));
+        m_outputValues.SetValue(4 * c + 2, ToDb(p.maximum, m_floorDb, m_maxCeilingDb));
+        m_outputValues.SetValue(4 * c + 3, p.clipped ? 1.0 : 0.0);
+    }
+}
+
+const Velk::Containers::IConstValueVector<double>& CPeakMeter::GetOutputParamsValues() const
+{
+    return m_outputParams.GetCount() > 0 ? m_outputValues : CBaseCoreDSPFilter::GetOutputParamsValues();
+}
+
+const Velk::Containers::IConstValueVector<double>& CPeakMeter::GetPrivateOutputParamsValues() const
+{
+    return m_privateOutputParams.GetCount() > 0 ? m_outputValues : CBaseCoreDSPFilter::GetPrivateOutputParamsValues();
+}
+
+int32_t CPeakMeter::GetTailLength() const
+{
+    const double range = std::fabs(m_ceilingDb - m_floorDb);
+    const int64_t holdPart =
+        (m_hold.releaseLength != 0 ? int64_t(range * 0.05 * m_hold.releaseLength) : 0) + m_hold.holdLength;
+    const int64_t peakPart =
+        (m_peak.releaseLength != 0 ? int64_t(std::fabs(m_ceilingDb - m_floorDb + 10.0) * 0.05 * m_peak.releaseLength)
+                                   : 0) +
+        m_peak.holdLength;
+    const int64_t cap = int64_t(m_sampleRate * 10.0);
+    return int32_t(std::min(std::max(peakPart, holdPart), cap));
+}
+
+} // namespace Velk::Audio::DSP::Filters

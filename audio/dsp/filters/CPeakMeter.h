@@ -1,0 +1,84 @@
+#pragma once
+
+#include "audio/dsp/core/CBaseCoreDSPFilter.h"
+#include "audio/dsp/core/CParamsValues.h"
+#include "audio/dsp/filters/FilterCommon.h"
+#include "audio/dsp/io/CProcessInfo.h"
+
+#include <vector>
+
+namespace Velk::Audio::DSP::Filters {
+
+// Measures peak levels per channel with attack, hold and release ballistics,
+// a slower held level, the maximum and a clip memory; publishes them in dB as
+// output (or private output) parameters. Writes no audio.
+class CPeakMeter : public CBaseCoreDSPFilter
+{
+public:
+    CPeakMeter(int channels, double floorDb, double ceilingDb, double maxCeilingDb, bool privateOutputs,
+               bool idleReset);
+    CPeakMeter(const CPeakMeter& other);
+    ~CPeakMeter() override = default;
+
+    IFilter* Clone() const override { return new CPeakMeter(*this); }
+    const IConstFilterProductInfo& GetProductInfo() const override;
+    const IProcessInfo& GetProcessInfo() const override { return m_processInfo; }
+    int32_t GetTailLength() const override;
+    void UpdateOutputParams() override;
+    const Velk::Containers::IConstValueVector<double>& GetOutputParamsValues() const override;
+    const Velk::Containers::IConstValueVector<double>& GetPrivateOutputParamsValues() const override;
+
+    void OnParamsChanged(const Velk::Containers::IConstValueVector<double>& values) override;
+    void ResetState() override;
+    void ProcessBlock(const CProcessBlock& block) override;
+
+    // Linear levels of a channel, for inspection.
+    double GetPeakLevel(int channel) const { return m_peak.channels[size_t(channel)].level; }
+    double GetHoldLevel(int channel) const { return m_hold.channels[size_t(channel)].level; }
+    double GetMaximum(int channel) const { return m_peak.channels[size_t(channel)].maximum; }
+    bool IsClipped(int channel) const { return m_peak.channels[size_t(channel)].clipped; }
+
+    enum EParam
+    {
+        kAttack = 0,
+        kHold,
+        kRelease,
+        kMeterHold,
+        kHoldResetSpeed,
+        kClipReset,
+        kMaxPeakReset,
+        kParamsCount
+    };
+
+private:
+    struct CChannel
+    {
+        int32_t holdCounter = 0;
+        double level = 0.0;
+        bool clipped = false;
+        double maximum = 0.0;
+    };
+    struct CFollower
+    {
+        double releaseCoefficient = 0.0;
+        double attackCoefficient = 0.0;
+        int32_t holdLength = 0;
+        int32_t releaseLength = 0; // release reference length for the hold follower
+        std::vector<CChannel> channels;
+    };
+
+    int m_channels;
+    double m_floorDb;
+    double m_ceilingDb;
+    double m_maxCeilingDb;
+    bool m_privateOutputs;
+    bool m_idleReset;
+    CProcessInfo m_processInfo;
+    CFollower m_peak;
+    CFollower m_hold;
+    bool m_clipResetState = false;
+    bool m_maxResetState = false;
+    CParamsValues m_outputValues;
+};
+
+} // namespace Velk::Audio::DSP::Filters

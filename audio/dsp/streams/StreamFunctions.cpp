@@ -1,0 +1,358 @@
+#include "audio/dsp/streams/StreamFunctions.h"
+
+#include <algorithm>
+#include <cstddef>
+#include <cmath>
+#include <cstring>
+#include <limits>
+
+namespace Velk::Audio::DSP {
+namespace {
+
+const float kZero = 0.0f;
+
+template <class TFormula>
+bool Crossfade(const IConstAudioStreams& a, const IConstAudioStreams& b, IAudioStreams& output, int n,
+               float& position, float step, int channelLimit, TFormula formula)
+{
+    int channels = output.GetCount();
+    if (channelLimit >= 0 && channelLimit < channels)
+        channels = channelLimit;
+    const int countA = a.GetCount();
+    const int countB = b.GetCount();
+    float p = position;
+    for (int c = 0; c < channels; ++c) {
+        const float* pa = &kZero;
+        int ia = 0;
+        if (c < countA) {
+            const IAudioStream* s = a.GetAt(c);
+            if (s && s->GetConstSamples()) {
+                pa = s->GetConstSamples();
+                ia = s->GetIncrement();
+            }
+        }
+        const float* pb = &kZero;
+        int ib = 0;
+        if (c < countB) {
+            const IAudioStream* s = b.GetAt(c);
+            if (s && s->GetConstSamples()) {
+                pb = s->GetConstSamples();
+                ib = s->GetIncrement();
+            }
+        }
+        IAudioStream* out = output.GetAt(c);
+        float* po = out ? out->GetSamples() : nullptr;
+        const int io = out ? out->GetIncrement() : 0;
+        p = position;
+        if (!po) {
+            for (int i = 0; i < n; ++i)
+                p = std::max(std::min(p + step, 1.0f), 0.0f);
+            continue;
+        }
+        for (int i = 0; i < n; ++i) {
+            const float va = pa[std::ptrdiff_t(i) * ia];
+            const float vb = pb[std::ptrdiff_t(i) * ib];
+            po[std::ptrdiff_t(i) * io] = FlushDenormal(formula(va, vb, p));
+            p = p + step;
+            p = std::min(p, 1.0f);
+            p = std::max(p, 0.0f);
+        }
+    }
+    if (channels > 0)
+        position = p;
+    return position != 0.0f && position != 1.0f;
+}
+
+// Address difference in floats, or -1 when b lies before a or off the float grid.
+int64_t FloatOffset(const float* start, const float* p)
+{
+    const uintptr_t s = reinterpret_cast<uintptr_t>(start);
+    const uintptr_t q = reinterpret_cast<uintptr_t>(p);
+    if (q < s || (q - s) % sizeof(float) != 0)
+        return -1;
+    const uintptr_t d = (q - s) / sizeof(float);
+    return d > uintptr_t(std::numeric_limits<int64_t>::max()) ? -1 : int64_t(d);
+}
+
+} // namespace
+
+void AddStream(const IAudioStream& source, IAudioStream& destination, int n)
+{
+    if (n <= 0 || source.IsSilent())
+        return;
+    const float* src = source.GetConstSamples();
+    const int is = source.GetIncrement();
+    float* dst = destination.GetSamples();
+    const int id = destination.GetIncrement();
+    if (!src || !dst)
+        return;
+    if (id == 0)
+        n = 1;
+    if (is == 1 && id == 1) {
+        // Contiguous channels: a plain loop the compiler can vectorise.
+        for (int i = 0; i < n; ++i)
+            dst[i] += src[i];
+        return;
+    }
+    for (int i = 0; i < n; ++i)
+        dst[std::ptrdiff_t(i) * id] += src[std::ptrdiff_t(i) * is];
+}
+
+void AddStreams(const IConstAudioStreams& sources, IAudioStreams& destinations, int n)
+{
+    if (n <= 0)
+        return;
+    const int m = std::min(sources.GetCount(), destinations.GetCount());
+    if (m <= 0)
+        return;
+    for (int c = 0; c < m; ++c)
+        AddStream(*sources.GetAt(c), *destinations.GetAt(c), n);
+    const IAudioStream& last = *sources.GetAt(m - 1);
+    for (int c = m; c < destinations.GetCount(); ++c)
+        AddStream(last, *destinations.GetAt(c), n);
+}
+
+void CopyStream(const IAudioStream& source, IAudioStream& destination, int n)
+{
+    if (&source == &destination)
+        return;
+    const float* src = source.GetConstSamples();
+    const int is0 = source.GetIncrement();
+    if (src == destination.GetConstSamples() && is0 == destination.GetIncrement())
+        return;
+    if (n <= source.GetSamplesCount() && n == destination.GetSamplesCount() && source.IsSilent()) {
+        destination.SetSilent(true);
+        return;
+    }
+    int is = is0;
+    float* dst = destination.GetSamples();
+    const int id = destination.GetIncrement();
+    if (id == 0 && n > 0)
+        n = 1;
+    if (!dst)
+        return;
+    if (!src) {
+        src = &kZero;
+        is = 0;
+    }
+    if (src == dst && is == id)
+        return;
+    if (is == 1 && id == 1 && n > 0) {
+        std::memmove(dst, src, size_t(n) * sizeof(float));
+        return;
+    }
+    for (int i = 0; i < n; ++i)
+        dst[std::ptrdiff_t(i) * id] = src[std::ptrdiff_t(i) * is];
+}
+
+void CopyStreams(const IConstAudioStreams& sources, IAudioStreams& destinations, int n)
+{
+    const int m = std::min(sources.GetCount(), destinations.GetCount());
+    if (m <= 0)
+        return;
+    for (int c = 0; c < m; ++c)
+        CopyStream(*sources.GetAt(c), *destinations.GetAt(c), n);
+    const IAudioStream& last = *sources.GetAt(m - 1);
+    for (int c = m; c < destinations.GetCount(); ++c)
+        CopyStream(last, *destinations.GetAt(c), n);
+}
+
+void CopyStreamsAndClear(const IConstAudioStreams& sources, IAudioStreams& destinations, int n)
+{
+    const int m = std::max(0, std::min(sources.GetCount(), destinations.GetCount()));
+    for (int c = 0; c < m; ++c)
+        CopyStream(*sources.GetAt(c), *destinations.GetAt(c), n);
+    for (int c = m; c < destinations.GetCount(); ++c)
+        ClearStreamSamples(*destinations.GetAt(c), n);
+}
+
+bool CrossfadeStreams(const IConstAudioStreams& a, const IConstAudioStreams& b, IAudioStreams& output, int n,
+                      float& position, float step, int channelLimit)
+{
+    return Crossfade(a, b, output, n, position, step, channelLimit,
+                     [](float va, float vb, float p) { return va + (vb - va) * p; });
+}
+
+bool CrossfadeStreamsQuadratic(const IConstAudioStreams& a, const IConstAudioStreams& b, IAudioStreams& output,
+                               int n, float& position, float step, int channelLimit)
+{
+    return Crossfade(a, b, output, n, position, step, channelLimit,
+                     [](float va, float vb, float p) { return (1.0f - p * p) * va + p * vb; });
+}
+
+void ClearStream(IAudioStream& stream)
+{
+    float* p = stream.GetSamples();
+    if (p) {
+        const int inc = stream.GetIncrement();
+        const int n = inc == 0 ? 1 : stream.GetSamplesCount();
+        for (int i = 0; i < n; ++i)
+            p[std::ptrdiff_t(i) * inc] = 0.0f;
+    }
+    stream.SetSilent(true);
+}
+
+void ClearStreams(IAudioStreams& streams)
+{
+    for (int c = 0; c < streams.GetCount(); ++c)
+        ClearStream(*streams.GetAt(c));
+}
+
+void ClearStreamSamples(IAudioStream& stream, int n)
+{
+    if (n == stream.GetSamplesCount()) {
+        stream.SetSilent(true);
+        return;
+    }
+    float* p = stream.GetSamples();
+    const int inc = stream.GetIncrement();
+    if (!p || n <= 0)
+        return;
+    if (inc == 0)
+        n = 1;
+    for (int i = 0; i < n; ++i)
+        p[std::ptrdiff_t(i) * inc] = 0.0f;
+}
+
+void ClearStreamsSamples(IAudioStreams& streams, int n)
+{
+    for (int c = 0; c < streams.GetCount(); ++c)
+        ClearStreamSamples(*streams.GetAt(c), n);
+}
+
+bool IsStreamBelow(const IAudioStream& stream, float threshold)
+{
+    if (stream.IsSilent())
+        return true;
+    const float* p = stream.GetConstSamples();
+    const int inc = stream.GetIncrement();
+    const int n = stream.GetSamplesCount();
+    if (!p)
+        return true;
+    if (inc == 0)
+        return n == 0 || std::fabs(*p) < threshold;
+    for (int i = 0; i < n; ++i)
+        if (std::fabs(p[std::ptrdiff_t(i) * inc]) > threshold)
+            return false;
+    return true;
+}
+
+bool AreStreamsBelow(const IConstAudioStreams& streams, float threshold)
+{
+    for (int c = 0; c < streams.GetCount(); ++c)
+        if (!IsStreamBelow(*streams.GetAt(c), threshold))
+            return false;
+    return true;
+}
+
+bool CompareStreams(const IAudioStream& a, const IAudioStream& b, int64_t length)
+{
+    const int64_t na = a.GetSamplesCount();
+    const int64_t nb = b.GetSamplesCount();
+    if (length < 0)
+        length = std::max(na, nb);
+    if ((na < length) != (nb < length))
+        return false;
+    const float* pa = a.GetConstSamples();
+    const float* pb = b.GetConstSamples();
+    const int ia = a.GetIncrement();
+    const int ib = b.GetIncrement();
+    if (pa == pb && ia == ib)
+        return true;
+    const int64_t n = std::min(length, std::min(na, nb));
+    if (n <= 0 || !pa || !pb)
+        return true;
+    for (int64_t i = 0; i < n; ++i)
+        if (pa[i * ia] != pb[i * ib])
+            return false;
+    return true;
+}
+
+int GetStreamsContentLength(const IConstAudioStreams& streams, float threshold)
+{
+    int result = 0;
+    for (int c = 0; c < streams.GetCount(); ++c) {
+        const IAudioStream& s = *streams.GetAt(c);
+        const int n = s.GetSamplesCount();
+        const float* p = s.GetConstSamples();
+        if (s.IsSilent() || n <= 0 || !p)
+            continue;
+        const int inc = s.GetIncrement();
+        int length = 0;
+        if (inc == 0) {
+            length = std::fabs(*p) < threshold ? 0 : n;
+        } else {
+            for (int i = n - 1; i >= 0; --i) {
+                if (std::fabs(p[std::ptrdiff_t(i) * inc]) > threshold) {
+                    length = i + 1;
+                    break;
+                }
+            }
+        }
+        result = std::max(result, length);
+    }
+    return result;
+}
+
+void SanitizeStreams(IAudioStreams& streams)
+{
+    for (int c = 0; c < streams.GetCount(); ++c) {
+        IAudioStream& s = *streams.GetAt(c);
+        if (s.IsSilent() || !s.GetConstSamples())
+            continue;
+        float* p = s.GetSamples();
+        const int inc = s.GetIncrement();
+        const int n = inc == 0 ? 1 : s.GetSamplesCount();
+        for (int i = 0; i < n; ++i) {
+            float& v = p[std::ptrdiff_t(i) * inc];
+            if (!std::isnormal(v))
+                v = 0.0f;
+        }
+    }
+}
+
+const float* GetInterleavedBuffer(const IConstAudioStreams& streams, int64_t* span)
+{
+    const int count = streams.GetCount();
+    if (count <= 0)
+        return nullptr;
+    const float* start = nullptr;
+    int largestIncrement = 0;
+    int largestCount = 0;
+    for (int c = 0; c < count; ++c) {
+        const IAudioStream& s = *streams.GetAt(c);
+        const float* p = s.GetConstSamples();
+        if (!p)
+            return nullptr;
+        if (!start || reinterpret_cast<uintptr_t>(p) < reinterpret_cast<uintptr_t>(start))
+            start = p;
+        largestIncrement = std::max(largestIncrement, s.GetIncrement());
+        largestCount = std::max(largestCount, s.GetSamplesCount());
+    }
+    int64_t largestOffset = 0;
+    for (int c = 0; c < count; ++c) {
+        const int64_t offset = FloatOffset(start, streams.GetAt(c)->GetConstSamples());
+        if (offset < 0 || offset >= largestIncrement)
+            return nullptr;
+        largestOffset = std::max(largestOffset, offset);
+    }
+    if (span)
+        *span = largestCount > 0 ? int64_t(largestIncrement) * (largestCount - 1) + largestOffset + 1 : 0;
+    return start;
+}
+
+int GetInterleavedChannelIndex(const IConstAudioStreams& streams, int channel)
+{
+    if (channel < 0 || channel >= streams.GetCount())
+        return -1;
+    const float* start = GetInterleavedBuffer(streams);
+    if (!start)
+        return -1;
+    int largestIncrement = 0;
+    for (int c = 0; c < streams.GetCount(); ++c)
+        largestIncrement = std::max(largestIncrement, streams.GetAt(c)->GetIncrement());
+    const int64_t offset = FloatOffset(start, streams.GetAt(channel)->GetConstSamples());
+    return offset >= 0 && offset < largestIncrement ? int(offset) : -1;
+}
+
+} // namespace Velk::Audio::DSP

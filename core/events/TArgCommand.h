@@ -1,0 +1,44 @@
+#pragma once
+
+#include "core/events/TIArgCommand.h"
+
+#include <utility>
+
+namespace Velk::Core {
+
+// Calls a member function taking one argument on its target. Does nothing
+// while the target or the function is unset.
+template <class T, class A>
+class TArgCommand : public TIArgCommand<A>
+{
+public:
+    using Function = void (T::*)(A);
+
+    TArgCommand(T* target = nullptr, Function function = nullptr)
+        : m_target(target)
+        , m_function(function)
+    {
+    }
+
+    void Execute(A argument) override
+    {
+        if (m_target && m_function)
+            (m_target->*m_function)(std::forward<A>(argument));
+    }
+
+    void Set(T* target, Function function)
+    {
+        m_target = target;
+        m_function = function;
+    }
+    void SetTarget(T* target) { m_target = target; }
+    void SetFunction(Function function) { m_function = function; }
+    T* GetTarget() const { return m_target; }
+    Function GetFunction() const { return m_function; }
+
+private:
+    T* m_target;
+    Function m_function;
+};
+
+} // namespace Velk::Core

@@ -1,0 +1,223 @@
+#include "core/files/CFilePath.h"
+
+#include "core/utilities/StringFunctions.h"
+
+#include <cstring>
+#include <string>
+#include <vector>
+
+namespace Velk::System {
+
+namespace {
+
+constexpr char kSeparator = '/';
+
+char* CopyRange(const char* text, int32_t start, int32_t end)
+{
+    const int32_t n = end > start ? end - start : 0;
+    char* copy = new char[size_t(n) + 1];
+    if (n > 0)
+        std::memcpy(copy, text + start, size_t(n));
+    copy[n] = 0;
+    return copy;
+}
+
+// Keeps at least the root when only separators are left.
+int32_t TrimmedLength(const char* text, int32_t length)
+{
+    int32_t n = length;
+    while (n > 1 && text[n - 1] == kSeparator)
+        --n;
+    return n;
+}
+
+char AsciiLower(char c)
+{
+    return c >= 'A' && c <= 'Z' ? char(c - 'A' + 'a') : c;
+}
+
+} // namespace
+
+void CFilePath::Normalize()
+{
+    std::string text(GetString());
+    for (char& c : text)
+        if (c == '\\')
+            c = kSeparator;
+    text.resize(size_t(TrimmedLength(text.c_str(), int32_t(text.size()))));
+
+    if (text.find('.') == std::string::npos && text.find("//") == std::string::npos) {
+        Assign(text.c_str(), false);
+        return;
+    }
+
+    std::vector<std::string> parts;
+    size_t start = 0;
+    for (;;) {
+        const size_t end = text.find(kSeparator, start);
+        parts.push_back(text.substr(start, end == std::string::npos ? std::string::npos : end - start));
+        if (end == std::string::npos)
+            break;
+        start = end + 1;
+    }
+
+    for (size_t k = 1; k < parts.size(); ++k) {
+        if (parts[k] != "..")
+            continue;
+        for (size_t j = k; j-- > 0;) {
+            if (parts[j] == "..")
+                break;
+            if (parts[j] == "." || parts[j].empty())
+                continue;
+            parts[j] = ".";
+            parts[k] = ".";
+            break;
+        }
+    }
+
+    std::string out;
+    if (text.compare(0, 2, "//") == 0)
+        out = "//";
+    else if (!text.empty() && text[0] == kSeparator)
+        out = "/"; // the root is never dropped
+    bool first = true;
+    for (const std::string& part : parts) {
+        if (part.empty() || part == ".")
+            continue;
+        if (!first)
+            out.push_back(kSeparator);
+        out += part;
+        first = false;
+    }
+    Assign(out.c_str(), false);
+}
+
+bool CFilePath::IsAbsolute() const
+{
+    return GetString()[0] == kSeparator;
+}
+
+bool CFilePath::MakeAbsolute(const char* base)
+{
+    Normalize();
+    if (IsAbsolute())
+        return false;
+    CFilePath joined(base);
+    joined.Normalize();
+    if (joined.IsEmpty())
+        return true;
+    joined.Append(GetString());
+    joined.Normalize();
+    Assign(joined, false);
+    return true;
+}
+
+bool CFilePath::MakeRelativeTo(const char* base)
+{
+    Normalize();
+    if (CoreUtilities::IsNullOrEmpty(base))
+        return false;
+    CFilePath folder(base);
+    folder.MakeLower();
+    folder.Normalize();
+    folder.EnsureTrailingBackslash();
+    const int32_t n = folder.GetLength();
+    if (n == 0 || GetLength() < n)
+        return false;
+    const char* path = GetString();
+    const char* prefix = folder.GetString();
+    for (int32_t i = 0; i < n; ++i)
+        if (AsciiLower(path[i]) != prefix[i])
+            return false;
+    const CCharString rest(GetStringFrom(n)); // own bytes may move on assignment
+    Assign(rest, false);
+    return true;
+}
+
+void CFilePath::GoToParent()
+{
+    Normalize();
+    const int32_t last = FindLast(kSeparator);
+    const char* lastComponent = last >= 0 ? GetStringFrom(last + 1) : GetString();
+    if (std::strcmp(lastComponent, "..") == 0) {
+        Append("..");
+    } else if (last < 0) {
+        if (IsEmpty())
+            Assign("..", false);
+        else
+            Append("..");
+    } else if (last == 0 || (last == 1 && GetString()[0] == kSeparator)) {
+        Truncate(last + 1); // "/dir" becomes "/"; the root stays the root
+    } else {
+        Truncate(last);
+    }
+}
+
+void CFilePath::Append(const char* component)
+{
+    EnsureTrailingBackslash();
+    CCharString::Append(component);
+}
+
+void CFilePath::EnsureTrailingBackslash()
+{
+    const int32_t n = GetLength();
+    if (n > 0 && GetString()[n - 1] != kSeparator)
+        CCharString::Append("/");
+}
+
+void CFilePath::RemoveTrailingBackslashes()
+{
+    const int32_t n = GetLength();
+    const int32_t kept = TrimmedLength(GetString(), n);
+    if (kept < n)
+        Truncate(kept);
+}
+
+void CFilePath::ToForwardSlashes()
+{
+    Replace("\\", "/");
+}
+
+void CFilePath::InsertBeforeExtension(const char* text)
+{
+    const int32_t dot = FindLast('.');
+    if (dot >= 0 && !CoreUtilities::IsNullOrEmpty(text))
+        Insert(text, dot);
+}
+
+char* CFilePath::GetExtension() const
+{
+    const int32_t dot = FindLast('.');
+    return dot < 0 ? CopyRange("", 0, 0) : CopyRange(GetString(), dot, GetLength());
+}
+
+char* CFilePath::GetFileName() const
+{
+    const char* text = GetString();
+    int32_t end = GetLength();
+    while (end > 0 && text[end - 1] == kSeparator)
+        --end;
+    int32_t start = end;
+    while (start > 0 && text[start - 1] != kSeparator)
+        --start;
+    if (FindLast(kSeparator) < 0)
+        return CopyRange(text, 0, GetLength());
+    return CopyRange(text, start, end);
+}
+
+char* CFilePath::GetFileNameWithoutExtension() const
+{
+    char* name = GetFileName();
+    if (char* dot = std::strrchr(name, '.'))
+        *dot = 0;
+    return name;
+}
+
+char* CFilePath::GetParentFolder() const
+{
+    const int32_t last = FindLast(kSeparator);
+    return last < 0 ? CopyRange("", 0, 0) : CopyRange(GetString(), 0, last + 1);
+}
+
+} // namespace Velk::System

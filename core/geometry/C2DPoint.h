@@ -1,0 +1,33 @@
+#pragma once
+
+#include "core/geometry/C2DVector.h"
+
+#include <cstdint>
+
+namespace Velk::Core {
+
+class C2DPoint
+{
+public:
+    int32_t x = 0;
+    int32_t y = 0;
+
+    C2DPoint() = default;
+    C2DPoint(int32_t x_, int32_t y_) : x(x_), y(y_) {}
+
+    bool operator!=(const C2DPoint& o) const { return x != o.x || y != o.y; }
+    bool operator==(const C2DPoint& o) const { return !(*this != o); }
+    C2DPoint& operator+=(const C2DVector& v)
+    {
+        x += v.x;
+        y += v.y;
+        return *this;
+    }
+    void Negate()
+    {
+        x = -x;
+        y = -y;
+    }
+};
+
+} // namespace Velk::Core

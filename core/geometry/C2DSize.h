@@ -1,0 +1,20 @@
+#pragma once
+
+#include <cstdint>
+
+namespace Velk::Core {
+
+class C2DSize
+{
+public:
+    int32_t width = 0;
+    int32_t height = 0;
+
+    C2DSize() = default;
+    C2DSize(int32_t width_, int32_t height_) : width(width_), height(height_) {}
+
+    bool operator!=(const C2DSize& o) const { return width != o.width || height != o.height; }
+    bool operator==(const C2DSize& o) const { return !(*this != o); }
+};
+
+} // namespace Velk::Core

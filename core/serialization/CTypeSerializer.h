@@ -1,0 +1,100 @@
+#pragma once
+
+#include <cstring>
+#include <string>
+
+#include "core/runtime/CObjectsFactory.h"
+#include "core/runtime/TInterfaceTraits.h"
+#include "core/serialization/IReadDataStream.h"
+#include "core/serialization/IWriteDataStream.h"
+
+namespace Velk::Serialization {
+
+// The entry name of a typed object's content: "content" + class id in the key alphabet.
+std::string MakeTypeContentKey(const char* classId);
+
+// Reads the content of a typed object: under the encoded key, else under "content".
+bool ReadTypeContent(const IReadDataStream& stream, const char* classId, IDeSerialize& object);
+
+// Writes a typed object (null allowed): "isNull", then "type" and the content.
+class CTypeSerializer : public virtual ISerialize
+{
+public:
+    explicit CTypeSerializer(const ITypeSerializable* object) : m_object(object) {}
+    bool SerializeTo(IWriteDataStream& stream) const override;
+
+private:
+    const ITypeSerializable* m_object;
+};
+
+// Reads a typed object into the caller's pointer, re-creating it through the runtime
+// registry by class id when the current object is of another class. The previous object
+// is never destroyed here: its holder compares and destroys it.
+template <class I>
+class TRuntimeDeSerializer : public virtual IDeSerialize
+{
+public:
+    explicit TRuntimeDeSerializer(I*& slot) : m_slot(slot) {}
+
+    bool DeSerializeFrom(const IReadDataStream& stream) override
+    {
+        const bool incremental = stream.IsIncremental();
+        bool isNull = false;
+        if (stream.ReadBool("isNull", isNull)) {
+            if (isNull) {
+                m_slot = nullptr;
+                return true;
+            }
+        } else if (!incremental) {
+            return false;
+        }
+
+        char* type = nullptr;
+        if (!stream.ReadString("type", &type) || !type) {
+            delete[] type;
+            if (!incremental || !m_slot)
+                return false;
+            return ReadTypeContent(stream, m_slot->GetTypeId(), *m_slot);
+        }
+        bool ok = false;
+        if (m_slot && m_slot->GetTypeId() && std::strcmp(m_slot->GetTypeId(), type) == 0) {
+            ok = ReadTypeContent(stream, type, *m_slot);
+        } else {
+            const char* interfaceId = Velk::Runtime::TInterfaceTraits<I>::GetId();
+            I* created = static_cast<I*>(Velk::Runtime::CreateObject(type, interfaceId));
+            if (created) {
+                ok = ReadTypeContent(stream, type, *created);
+                if (!ok) {
+                    if (!Velk::Runtime::DestroyObject(type, interfaceId, created))
+                        delete created;
+                    created = nullptr;
+                }
+            }
+            m_slot = created;
+        }
+        delete[] type;
+        return ok;
+    }
+
+private:
+    I*& m_slot;
+};
+
+// Inspects a typed entry without reading it: whether the stream is incremental and, on an
+// incremental stream, whether "isNull" and "type" are present.
+class CTypeDeSerializerTester : public virtual IDeSerialize
+{
+public:
+    bool DeSerializeFrom(const IReadDataStream& stream) override;
+
+    bool IsIncremental() const { return m_incremental; }
+    bool HasIsNull() const { return m_hasIsNull; }
+    bool HasType() const { return m_hasType; }
+
+private:
+    bool m_incremental = false;
+    bool m_hasIsNull = false;
+    bool m_hasType = false;
+};
+
+} // namespace Velk::Serialization

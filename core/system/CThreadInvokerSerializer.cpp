@@ -1,0 +1,184 @@
+#include "core/system/CThreadInvokerSerializer.h"
+
+namespace Velk::System {
+
+using Velk::Core::CScopedLock;
+using Velk::Core::ICommand;
+
+CThreadInvokerSerializer::CThreadInvokerSerializer(IThreadInvoker* target, ITimerProvider* timerProvider,
+                                                   int refreshMs)
+    : m_timerProvider(timerProvider)
+    , m_target(target)
+    , m_refreshMs(refreshMs)
+    , m_lifeLine(std::make_shared<CLifeLine>())
+{
+}
+
+CThreadInvokerSerializer::~CThreadInvokerSerializer()
+{
+    // Self-posts still queued in the target find the line cut; a drain they
+    // started on another thread is waited for.
+    m_lifeLine->Cut();
+    Deactivate();
+    Clear();
+}
+
+bool CThreadInvokerSerializer::Invoke(ICommand* command, bool owned)
+{
+    if (!m_target) {
+        if (owned)
+            delete command;
+        return false;
+    }
+    return m_target->Invoke(command, owned);
+}
+
+bool CThreadInvokerSerializer::IsInvokerThread()
+{
+    return m_target ? m_target->IsInvokerThread() : false;
+}
+
+bool CThreadInvokerSerializer::Post(ICommand* command, bool owned)
+{
+    if (!command)
+        return false;
+    bool postSelf = false;
+    {
+        CScopedLock lock(m_queueLock);
+        if (!m_accepting)
+            return false;
+        postSelf = m_queue.empty() && !UsesTimer();
+        m_queue.emplace_back(command, owned);
+    }
+    if (postSelf)
+        PostSelf();
+    return true;
+}
+
+void CThreadInvokerSerializer::PostSelf()
+{
+    if (!m_target)
+        return;
+    // Not `this`: the target may run the post after this serializer is gone.
+    auto* drain = new TLifeLineCommand<CThreadInvokerSerializer>(m_lifeLine, this,
+                                                                 &CThreadInvokerSerializer::DrainFromTarget);
+    if (!m_target->Post(drain, true))
+        delete drain;
+}
+
+void CThreadInvokerSerializer::DrainFromTarget()
+{
+    Execute();
+}
+
+void CThreadInvokerSerializer::Execute()
+{
+    CScopedLock executionLock(m_executionLock);
+    size_t size;
+    {
+        CScopedLock lock(m_queueLock);
+        size = m_queue.size();
+    }
+    while (size != 0 && m_active) {
+        Velk::Core::TOwnership<ICommand> holder;
+        {
+            CScopedLock lock(m_queueLock);
+            if (m_queue.empty())
+                break;
+            holder = std::move(m_queue.front());
+            m_queue.pop_front();
+        }
+        if (ICommand* command = holder.Get())
+            command->Execute();
+        holder.Reset();
+        CScopedLock lock(m_queueLock);
+        size = m_queue.size();
+    }
+}
+
+void CThreadInvokerSerializer::Activate()
+{
+    bool postSelf = false;
+    {
+        CScopedLock executionLock(m_executionLock);
+        m_active = true;
+        if (!UsesTimer()) {
+            CScopedLock lock(m_queueLock);
+            postSelf = !m_queue.empty();
+        }
+    }
+    // The timer is (un)registered outside the execution lock: a tick in
+    // progress holds the provider's lock for its timer while it waits for
+    // the execution lock.
+    if (UsesTimer())
+        m_timerProvider->AddTimer(m_refreshMs, this);
+    else if (postSelf)
+        PostSelf();
+}
+
+void CThreadInvokerSerializer::Deactivate()
+{
+    bool wasActive;
+    {
+        CScopedLock executionLock(m_executionLock);
+        wasActive = m_active;
+        m_active = false;
+    }
+    if (wasActive && UsesTimer())
+        m_timerProvider->RemoveTimer(this, false);
+}
+
+void CThreadInvokerSerializer::Flush()
+{
+    {
+        CScopedLock lock(m_queueLock);
+        m_accepting = false;
+    }
+    Execute();
+    Clear();
+    CScopedLock lock(m_queueLock);
+    m_accepting = true;
+}
+
+void CThreadInvokerSerializer::Clear()
+{
+    std::list<Velk::Core::TOwnership<ICommand>> dropped;
+    {
+        CScopedLock executionLock(m_executionLock);
+        CScopedLock lock(m_queueLock);
+        dropped.swap(m_queue);
+    }
+    // Owned commands are deleted here, outside the locks.
+}
+
+void CThreadInvokerSerializer::SetRefreshTime(int milliseconds)
+{
+    if (milliseconds == m_refreshMs)
+        return;
+    // Off with the old period, on with the new one.
+    const bool restart = IsActive();
+    if (restart)
+        Deactivate();
+    m_refreshMs = milliseconds;
+    if (restart)
+        Activate();
+}
+
+int CThreadInvokerSerializer::GetRefreshTime() const
+{
+    return m_refreshMs;
+}
+
+bool CThreadInvokerSerializer::IsActive()
+{
+    CScopedLock executionLock(m_executionLock);
+    return m_active;
+}
+
+int CThreadInvokerSerializer::GetQueuedCount()
+{
+    CScopedLock lock(m_queueLock);
+    return int(m_queue.size());
+}
+
+} // namespace Velk::System

@@ -1,0 +1,118 @@
+#include "datamodel/groups/CObjectsGroup.h"
+
+#include "core/runtime/IIterator.h"
+#include "datamodel/persistence/ModelObjectInterfaces.h"
+
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace Velk::DataModel {
+
+using namespace ModelFaces;
+
+CObjectsGroup::CObjectsGroup()
+    : m_addedCommand(this, &CObjectsGroup::OnMemberAdded)
+    , m_removedCommand(this, &CObjectsGroup::OnMemberRemoved)
+    , m_memberValueChanged(this, &CObjectsGroup::OnMemberValueChanged)
+    , m_memberBeginCapture(this, &CObjectsGroup::OnMemberBeginCapture)
+    , m_memberEndCapture(this, &CObjectsGroup::OnMemberEndCapture)
+{
+    m_members.GetAddedEventProvider()->AddListener(&m_addedCommand);
+    m_members.GetRemovedEventProvider()->AddListener(&m_removedCommand);
+}
+
+CObjectsGroup::~CObjectsGroup()
+{
+    Disconnect();
+    m_members.GetAddedEventProvider()->RemoveListener(&m_addedCommand);
+    m_members.GetRemovedEventProvider()->RemoveListener(&m_removedCommand);
+}
+
+bool CObjectsGroup::AddObject(const char* name, Velk::Runtime::IDynamicObject* object)
+{
+    return m_members.AddObject(name, object, false);
+}
+
+void CObjectsGroup::RemoveObject(const char* name)
+{
+    m_members.RemoveObject(name);
+}
+
+void CObjectsGroup::Disconnect()
+{
+    m_members.Clear();
+}
+
+void CObjectsGroup::OnMemberAdded(const Entry& entry)
+{
+    if (const auto* events = QueryConst<Velk::Core::IValueChangedEventProvider>(entry.object))
+        events->GetValueChangedEventProvider().AddListener(&m_memberValueChanged);
+    if (const auto* capture = QueryConst<Velk::Core::IConstCapture>(entry.object)) {
+        capture->GetBeginCaptureEventProvider().AddListener(&m_memberBeginCapture);
+        capture->GetEndCaptureEventProvider().AddListener(&m_memberEndCapture);
+        if (capture->IsCaptured())
+            OnMemberBeginCapture();
+    }
+}
+
+void CObjectsGroup::OnMemberRemoved(const Entry& entry)
+{
+    if (const auto* events = QueryConst<Velk::Core::IValueChangedEventProvider>(entry.object))
+        events->GetValueChangedEventProvider().RemoveListener(&m_memberValueChanged);
+    if (const auto* capture = QueryConst<Velk::Core::IConstCapture>(entry.object)) {
+        capture->GetBeginCaptureEventProvider().RemoveListener(&m_memberBeginCapture);
+        capture->GetEndCaptureEventProvider().RemoveListener(&m_memberEndCapture);
+        if (capture->IsCaptured())
+            OnMemberEndCapture();
+    }
+}
+
+void CObjectsGroup::OnMemberValueChanged()
+{
+    m_valueChanged.Notify();
+}
+
+void CObjectsGroup::OnMemberBeginCapture()
+{
+    if (++m_captureCount == 1)
+        m_beginCapture.Notify();
+}
+
+void CObjectsGroup::OnMemberEndCapture()
+{
+    if (--m_captureCount == 0)
+        m_endCapture.Notify();
+}
+
+namespace {
+
+// Members of the moment: a member's capture listeners may change the group.
+std::vector<std::string> MemberNames(const Velk::Runtime::IConstDynamicObjectsDictionary& members)
+{
+    std::vector<std::string> names;
+    std::unique_ptr<Velk::Containers::IConstValueIterator<const char*>> it(members.GetNames());
+    if (it)
+        for (it->Start(); !it->IsDone(); it->Next())
+            if (const char* name = it->GetValue())
+                names.emplace_back(name);
+    return names;
+}
+
+} // namespace
+
+void CObjectsGroup::BeginCapture()
+{
+    for (const std::string& name : MemberNames(m_members))
+        if (auto* capture = Query<Velk::Core::ICapture>(m_members.GetObject(name.c_str())))
+            capture->BeginCapture();
+}
+
+void CObjectsGroup::EndCapture()
+{
+    for (const std::string& name : MemberNames(m_members))
+        if (auto* capture = Query<Velk::Core::ICapture>(m_members.GetObject(name.c_str())))
+            capture->EndCapture();
+}
+
+} // namespace Velk::DataModel

@@ -1,0 +1,47 @@
+#include "datamodel/groups/CObjectsGroupContentSerializer.h"
+
+#include "core/serialization/IDataHolder.h"
+#include "datamodel/groups/IObjectsGroup.h"
+#include "datamodel/persistence/MetaDataSerialization.h"
+#include "datamodel/persistence/SerializationText.h"
+
+namespace Velk::DataModel {
+
+bool CObjectsGroupContentSerializer::SerializeTo(Velk::Serialization::IWriteDataStream& stream) const
+{
+    return m_group && SaveObjects(stream, m_group->GetConstObjects(), m_policy);
+}
+
+bool CObjectsGroupContentDeSerializer::DeSerializeFrom(const Velk::Serialization::IReadDataStream& stream)
+{
+    m_done = true;
+    if (m_group)
+        LoadObjects(stream, m_group->GetObjects(), m_policy);
+    return true;
+}
+
+bool CObjectsGroupContentValueSerializer::Serialize(Velk::Serialization::IWriteDataHolder& holder) const
+{
+    CObjectsGroupContentSerializer content(m_constGroup, m_policy);
+    return holder.SetObject(content);
+}
+
+CObjectsGroupContentValueDeSerializer::CObjectsGroupContentValueDeSerializer(IObjectsGroup* group,
+                                                                             const IDataModelPersistencyPolicy* policy)
+    : CObjectsGroupContentValueSerializer(group, policy)
+    , m_group(group)
+{
+}
+
+bool CObjectsGroupContentValueDeSerializer::DeSerialize(const Velk::Serialization::IReadDataHolder& holder)
+{
+    CObjectsGroupContentDeSerializer content(m_group, m_policy);
+    const bool result = holder.GetObject(content);
+    if (!content.IsDone()) {
+        Velk::Serialization::CEmptyDataObject empty(holder.GetContext(), holder.IsIncremental());
+        content.DeSerializeFrom(empty);
+    }
+    return result;
+}
+
+} // namespace Velk::DataModel

@@ -1,0 +1,483 @@
+#include "math/formula/FormulaBuilders.h"
+
+#include <cstring>
+
+#include "datamodel/objects/CConstantFunction.h"
+#include "math/functions/CConstant.h"
+#include "math/functions/CFunctionsComposition.h"
+#include "math/functions/TBinaryFunction.h"
+#include "math/functions/TFunction.h"
+#include "math/functions/TIfFunction.h"
+#include "math/functions/TNFunctionsCombination.h"
+
+// The generated recognizers define their token types as macros: include them last.
+#include "math/formula/FormulaLexer.h"
+#include "math/formula/FormulaParser.h"
+
+using namespace Velk::Math;
+
+namespace {
+
+using Node = pANTLR3_BASE_TREE;
+
+// Per result type: the constant, combination, conditional and application classes.
+template <class T>
+struct TKind;
+
+template <>
+struct TKind<IConstant>
+{
+    using Constant = CConstant;
+    using Combination = CConstantsCombination;
+    using If = CConstantsIf;
+    static IConstant* Apply(IFunction* f, IConstant* child) { return new CConstantComposition(f, child, true); }
+};
+
+template <>
+struct TKind<IFunction>
+{
+    using Constant = CConstantFunction;
+    using Combination = CFunctionsCombination;
+    using If = CFunctionsIf;
+    static IFunction* Apply(IFunction* f, IFunction* child)
+    {
+        auto* composition = new CFunctionsComposition(2, true);
+        composition->SetFunction(0, child);
+        composition->SetFunction(1, f);
+        return composition;
+    }
+};
+
+template <>
+struct TKind<IBinaryFunction>
+{
+    using Constant = CConstantBinaryFunction;
+    using Combination = CBinaryFunctionsCombination;
+    using If = CBinaryFunctionsIf;
+    static IBinaryFunction* Apply(IFunction* f, IBinaryFunction* child)
+    {
+        return new CBinaryFunctionComposition(f, child, true);
+    }
+};
+
+unsigned ChildCount(Node node) { return node ? node->getChildCount(node) : 0; }
+
+Node Child(Node node, unsigned index) { return static_cast<Node>(node->getChild(node, index)); }
+
+const char* NodeText(Node node)
+{
+    pANTLR3_STRING text = node ? node->getText(node) : nullptr;
+    return text ? reinterpret_cast<const char*>(text->chars) : nullptr;
+}
+
+bool Same(const char* a, const char* b) { return a != nullptr && b != nullptr && std::strcmp(a, b) == 0; }
+
+// The name of a PARAM node: its single IDENT child.
+const char* ParameterName(Node node) { return ChildCount(node) == 1 ? NodeText(Child(node, 0)) : nullptr; }
+
+template <UnaryLibraryFunction F>
+IFunction* CloneOf() { return TFunction<F>::GetInstance()->Clone(); }
+
+template <BinaryLibraryFunction F>
+IBinaryFunction* CloneOf2() { return TBinaryFunction<F>::GetInstance()->Clone(); }
+
+// Parenthesis nesting of a text, counted before the recursive parser sees it.
+bool NestingWithin(const char* text, int limit)
+{
+    int depth = 0;
+    for (const char* p = text; *p; ++p) {
+        if (*p == '(' && ++depth > limit)
+            return false;
+        if (*p == ')' && depth > 0)
+            --depth;
+    }
+    return true;
+}
+
+constexpr double kPi = 3.141592653589793;
+
+} // namespace
+
+// TLocalFormulaBuilder
+
+template <class T>
+T* TLocalFormulaBuilder<T>::Parse(const char* text)
+{
+    if (text == nullptr || !NestingWithin(text, kMaxNesting))
+        return nullptr;
+    const size_t length = std::strlen(text);
+    if (length > 0xFFFFFFFFu)
+        return nullptr;
+
+    T* result = nullptr;
+    pANTLR3_INPUT_STREAM input = nullptr;
+    pFormulaLexer lexer = nullptr;
+    pANTLR3_COMMON_TOKEN_STREAM tokens = nullptr;
+    pFormulaParser parser = nullptr;
+    try {
+        auto* bytes = reinterpret_cast<pANTLR3_UINT8>(const_cast<char*>(text));
+        input = antlr3StringStreamNew(bytes, ANTLR3_ENC_8BIT, static_cast<ANTLR3_UINT32>(length), bytes);
+        if (input != nullptr)
+            lexer = FormulaLexerNew(input);
+        if (lexer != nullptr)
+            tokens = antlr3CommonTokenStreamSourceNew(1025, TOKENSOURCE(lexer));
+        if (tokens != nullptr)
+            parser = FormulaParserNew(tokens);
+        if (parser != nullptr) {
+            FormulaParser_formula_return root = parser->formula(parser);
+            if (parser->pParser->rec->state->errorCount == 0 && root.tree != nullptr) {
+                m_depth = 0;
+                result = Build(root.tree);
+            }
+        }
+    } catch (...) {
+        delete result;
+        result = nullptr;
+    }
+    if (parser != nullptr)
+        parser->free(parser);
+    if (tokens != nullptr)
+        tokens->free(tokens);
+    if (lexer != nullptr)
+        lexer->free(lexer);
+    if (input != nullptr)
+        input->close(input);
+    return result;
+}
+
+template <class T>
+T* TLocalFormulaBuilder<T>::Build(Node node)
+{
+    if (node == nullptr || m_depth >= kMaxDepth)
+        return nullptr;
+    struct CDepthGuard
+    {
+        int& depth;
+        explicit CDepthGuard(int& d) : depth(d) { ++depth; }
+        ~CDepthGuard() { --depth; }
+    } guard(m_depth);
+
+    using namespace FunctionsLibrary;
+    switch (node->getType(node)) {
+    case PARAM: return BuildParameter(node);
+    case NEGATE: return ApplyFunction(node, CloneOf<&Negate>());
+    case NOT: return ApplyFunction(node, CloneOf<&Not>());
+    case OR: return BuildOperator(node, CloneOf2<&Or>());
+    case AND: return BuildOperator(node, CloneOf2<&And>());
+    case EQUALS: return BuildOperator(node, CloneOf2<&Equality>());
+    case NOTEQUALS: return BuildOperator(node, CloneOf2<&NotEqual>());
+    case LTH: return BuildOperator(node, CloneOf2<&LowerThan>());
+    case LTEQ: return BuildOperator(node, CloneOf2<&LowerThanEqual>());
+    case GT: return BuildOperator(node, CloneOf2<&GreaterThan>());
+    case GTEQ: return BuildOperator(node, CloneOf2<&GreaterThanEqual>());
+    case PLUS: return BuildOperator(node, CloneOf2<&Sum>());
+    case MINUS: return BuildOperator(node, CloneOf2<&Difference>());
+    case MULT: return BuildOperator(node, CloneOf2<&Product>());
+    case DIV: return BuildOperator(node, CloneOf2<&Division>());
+    case MOD: return BuildOperator(node, CloneOf2<&Modulo>());
+    case POW: return BuildOperator(node, CloneOf2<&Power>());
+    case INTEGER:
+    case FLOAT: {
+        double value = 0.0;
+        const Velk::Core::CCharString text(NodeText(node));
+        if (!text.ToDouble(value))
+            return nullptr;
+        return MakeConstant(value);
+    }
+    case BOOLEAN: {
+        const char* text = NodeText(node);
+        if (Same(text, "true"))
+            return MakeConstant(1.0);
+        if (Same(text, "false"))
+            return MakeConstant(0.0);
+        return nullptr;
+    }
+    case IDENT:
+        switch (ChildCount(node)) {
+        case 1: return BuildOneArgumentCall(node);
+        case 2: return BuildTwoArgumentCall(node);
+        case 3: return BuildThreeArgumentCall(node);
+        default: return nullptr;
+        }
+    default:
+        return nullptr;
+    }
+}
+
+template <class T>
+T* TLocalFormulaBuilder<T>::BuildOperator(Node node, IBinaryFunction* function)
+{
+    if (function == nullptr)
+        return nullptr;
+    T* left = nullptr;
+    T* right = nullptr;
+    if (ChildCount(node) == 2) {
+        left = Build(Child(node, 0));
+        if (left != nullptr)
+            right = Build(Child(node, 1));
+    }
+    if (left == nullptr || right == nullptr) {
+        delete left;
+        delete function;
+        return nullptr;
+    }
+    return new typename TKind<T>::Combination(left, right, function, true);
+}
+
+template <class T>
+T* TLocalFormulaBuilder<T>::MakeConstant(double value)
+{
+    return new typename TKind<T>::Constant(value);
+}
+
+template <class T>
+IFunction* TLocalFormulaBuilder<T>::LibraryFunction(const char* name)
+{
+    using namespace FunctionsLibrary;
+    if (name == nullptr) return nullptr;
+    if (Same(name, "exp")) return CloneOf<&Exp>();
+    if (Same(name, "log")) return CloneOf<&Log>();
+    if (Same(name, "cosh")) return CloneOf<&Cosh>();
+    if (Same(name, "sinh")) return CloneOf<&Sinh>();
+    if (Same(name, "tanh")) return CloneOf<&Tanh>();
+    if (Same(name, "sqrt")) return CloneOf<&SquareRoot>();
+    if (Same(name, "abs")) return CloneOf<&Abs>();
+    if (Same(name, "cos")) return CloneOf<&Cos>();
+    if (Same(name, "sin")) return CloneOf<&Sin>();
+    if (Same(name, "tan")) return CloneOf<&Tan>();
+    if (Same(name, "floor")) return CloneOf<&Floor>();
+    if (Same(name, "ceil")) return CloneOf<&Ceil>();
+    if (Same(name, "round")) return CloneOf<&Round>();
+    return nullptr;
+}
+
+template <class T>
+IBinaryFunction* TLocalFormulaBuilder<T>::LibraryBinaryFunction(const char* name)
+{
+    using namespace FunctionsLibrary;
+    if (Same(name, "min")) return CloneOf2<&Min>();
+    if (Same(name, "max")) return CloneOf2<&Max>();
+    if (Same(name, "bitvalue")) return CloneOf2<&BitValue>();
+    return nullptr;
+}
+
+template <class T>
+T* TLocalFormulaBuilder<T>::CommonOneArgumentCall(Node node)
+{
+    IFunction* function = LibraryFunction(NodeText(node));
+    return function ? ApplyFunction(node, function) : nullptr;
+}
+
+template <class T>
+T* TLocalFormulaBuilder<T>::CommonTwoArgumentCall(Node node)
+{
+    IBinaryFunction* function = LibraryBinaryFunction(NodeText(node));
+    return function ? BuildOperator(node, function) : nullptr;
+}
+
+template <class T>
+T* TLocalFormulaBuilder<T>::CommonThreeArgumentCall(Node node)
+{
+    if (!Same(NodeText(node), "if") || ChildCount(node) != 3)
+        return nullptr;
+    T* condition = Build(Child(node, 0));
+    T* whenTrue = condition ? Build(Child(node, 1)) : nullptr;
+    T* whenFalse = whenTrue ? Build(Child(node, 2)) : nullptr;
+    if (whenFalse == nullptr) {
+        delete condition;
+        delete whenTrue;
+        return nullptr;
+    }
+    return new typename TKind<T>::If(condition, whenTrue, whenFalse, true);
+}
+
+// Shared application: the child built, then f applied to it.
+template <class T>
+static T* ApplyToChild(TLocalFormulaBuilder<T>& builder, Node node, IFunction* function)
+{
+    if (function == nullptr)
+        return nullptr;
+    T* child = ChildCount(node) == 1 ? builder.Build(Child(node, 0)) : nullptr;
+    if (child == nullptr) {
+        delete function;
+        return nullptr;
+    }
+    return TKind<T>::Apply(function, child);
+}
+
+// CConstantFormulaBuilder
+
+IConstant* CConstantFormulaBuilder::BuildParameter(Node node)
+{
+    return Same(ParameterName(node), "pi") ? MakeConstant(kPi) : nullptr;
+}
+
+IConstant* CConstantFormulaBuilder::ApplyFunction(Node node, IFunction* function)
+{
+    return ApplyToChild<IConstant>(*this, node, function);
+}
+
+// CFunctionFormulaBuilder
+
+CFunctionFormulaBuilder::CFunctionFormulaBuilder(const char* variableName)
+    : m_variableName(variableName ? variableName : "x")
+{
+}
+
+IFunction* CFunctionFormulaBuilder::BuildParameter(Node node)
+{
+    const char* name = ParameterName(node);
+    if (name == nullptr)
+        return nullptr;
+    if (Same(name, "pi"))
+        return MakeConstant(kPi);
+    if (m_variableName == name)
+        return CloneOf<&FunctionsLibrary::Identity>();
+    return nullptr;
+}
+
+IFunction* CFunctionFormulaBuilder::ApplyFunction(Node node, IFunction* function)
+{
+    return ApplyToChild<IFunction>(*this, node, function);
+}
+
+// CBinaryFunctionFormulaBuilder
+
+CBinaryFunctionFormulaBuilder::CBinaryFunctionFormulaBuilder(const char* firstVariableName,
+                                                             const char* secondVariableName)
+    : m_firstVariableName(firstVariableName ? firstVariableName : "x")
+    , m_secondVariableName(secondVariableName ? secondVariableName : "y")
+{
+}
+
+IBinaryFunction* CBinaryFunctionFormulaBuilder::BuildParameter(Node node)
+{
+    const char* name = ParameterName(node);
+    if (name == nullptr)
+        return nullptr;
+    if (Same(name, "pi"))
+        return MakeConstant(kPi);
+    if (m_firstVariableName == name)
+        return CloneOf2<&FunctionsLibrary::X>();
+    if (m_secondVariableName == name)
+        return CloneOf2<&FunctionsLibrary::Y>();
+    return nullptr;
+}
+
+IBinaryFunction* CBinaryFunctionFormulaBuilder::ApplyFunction(Node node, IFunction* function)
+{
+    return ApplyToChild<IBinaryFunction>(*this, node, function);
+}
+
+// TParametrizedFunctionFormulaBuilder
+
+template <class T>
+T* TParametrizedFunctionFormulaBuilder<T>::BuildParameter(Node node)
+{
+    if (T* built = Base::BuildParameter(node))
+        return built;
+    const char* name = ParameterName(node);
+    if (name == nullptr || name[0] == '\0')
+        return nullptr;
+    auto* placeholder = new typename TKind<T>::Constant(0.0);
+    m_function.AddConstantPlaceholder(name, placeholder);
+    return placeholder;
+}
+
+template <class T>
+T* TParametrizedFunctionFormulaBuilder<T>::BuildOneArgumentCall(Node node)
+{
+    const char* name = NodeText(node);
+    IFunction* library = Base::LibraryFunction(name);
+    if (library != nullptr)
+        return this->ApplyFunction(node, library);
+    if (name == nullptr || name[0] == '\0')
+        return nullptr;
+    auto* proxy = new CFunctionProxy(nullptr, false);
+    m_function.AddFunctionPlaceholder(name, proxy);
+    return this->ApplyFunction(node, proxy);
+}
+
+template <class T>
+T* TParametrizedFunctionFormulaBuilder<T>::BuildTwoArgumentCall(Node node)
+{
+    const char* name = NodeText(node);
+    IBinaryFunction* library = Base::LibraryBinaryFunction(name);
+    if (library != nullptr)
+        return this->BuildOperator(node, library);
+    if (name == nullptr || name[0] == '\0')
+        return nullptr;
+    auto* proxy = new CBinaryFunctionProxy(nullptr, false);
+    m_function.AddBinaryFunctionPlaceholder(name, proxy);
+    return this->BuildOperator(node, proxy);
+}
+
+template class TLocalFormulaBuilder<IConstant>;
+template class TLocalFormulaBuilder<IFunction>;
+template class TLocalFormulaBuilder<IBinaryFunction>;
+template class TParametrizedFunctionFormulaBuilder<IConstant>;
+template class TParametrizedFunctionFormulaBuilder<IFunction>;
+template class TParametrizedFunctionFormulaBuilder<IBinaryFunction>;
+
+// Entry points
+
+namespace {
+
+template <class T, class Builder, class... Names>
+TIParametrizedFunction<T>* BuildParametrized(const char* text, Names... names)
+{
+    auto* function = new TParametrizedFunction<T>();
+    T* built = nullptr;
+    try {
+        Builder builder(*function, names...);
+        built = builder.Parse(text);
+    } catch (...) {
+        built = nullptr;
+    }
+    if (built == nullptr) {
+        delete function;
+        return nullptr;
+    }
+    function->SetFunction(built);
+    return function;
+}
+
+} // namespace
+
+IConstant* BuildConstantFormula(const char* text)
+{
+    try {
+        CConstantFormulaBuilder builder;
+        return builder.Parse(text);
+    } catch (...) {
+        return nullptr;
+    }
+}
+
+IFunction* BuildFunctionFormula(const char* text, const char* variableName)
+{
+    try {
+        CFunctionFormulaBuilder builder(variableName);
+        return builder.Parse(text);
+    } catch (...) {
+        return nullptr;
+    }
+}
+
+TIParametrizedFunction<IConstant>* BuildParametrizedConstantFormula(const char* text)
+{
+    return BuildParametrized<IConstant, TParametrizedFunctionFormulaBuilder<IConstant>>(text);
+}
+
+TIParametrizedFunction<IFunction>* BuildParametrizedFunctionFormula(const char* text, const char* variableName)
+{
+    return BuildParametrized<IFunction, CParametrizedFunctionFormulaBuilder>(text, variableName);
+}
+
+TIParametrizedFunction<IBinaryFunction>* BuildParametrizedBinaryFunctionFormula(const char* text,
+                                                                                 const char* firstVariableName,
+                                                                                 const char* secondVariableName)
+{
+    return BuildParametrized<IBinaryFunction, CParametrizedBinaryFunctionFormulaBuilder>(text, firstVariableName,
+                                                                                         secondVariableName);
+}

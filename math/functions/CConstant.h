@@ -1,0 +1,28 @@
+#pragma once
+
+#include "math/functions/IFunction.h"
+
+namespace Velk::Math {
+
+// A registered constant holding one double, stored as "value".
+class CConstant : public IConstant
+{
+public:
+    static constexpr const char* ClassId = "{8794ACBA-1CC8-4ab8-902F-3A2C352E66CE}";
+
+    explicit CConstant(double value = 0.0) : m_value(value) {}
+    ~CConstant() override = default;
+
+    double Evaluate() const override { return m_value; }
+    IConstant* Clone() const override { return new CConstant(m_value); }
+    const char* GetTypeId() const override { return ClassId; }
+    bool SerializeTo(Velk::Serialization::IWriteDataStream& stream) const override;
+    bool DeSerializeFrom(const Velk::Serialization::IReadDataStream& stream) override;
+
+    void SetValue(double value) { m_value = value; }
+
+private:
+    double m_value;
+};
+
+} // namespace Velk::Math

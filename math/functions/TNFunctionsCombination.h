@@ -1,0 +1,195 @@
+#pragma once
+
+#include "math/functions/FunctionSerialization.h"
+#include "math/functions/IFunction.h"
+#include "math/functions/TBinaryFunction.h"
+
+namespace Velk::Math {
+
+namespace Detail {
+
+// Reads one member of a combination or conditional function (owned after the
+// read). A read that fails on a complete stream puts a default in place; an
+// object the combination did not own is never destroyed but replaced by a
+// private clone when it has to stay.
+template <class M, class MakeDefault>
+bool ReadCombinationMember(const Velk::Serialization::IReadDataStream& stream, const char* name,
+                           M*& member, bool owned, MakeDefault makeDefault)
+{
+    M* target = owned ? member : nullptr;
+    const bool read = ReadTypedObject(stream, name, target);
+    if (!read && !stream.IsIncremental()) {
+        if (target != nullptr && target != member)
+            delete target;
+        target = makeDefault();
+    }
+    if (owned) {
+        if (target != nullptr && target != member)
+            delete member;
+    }
+    if (target != nullptr)
+        member = target;
+    else if (!owned && member != nullptr)
+        member = member->Clone();
+    return read;
+}
+
+template <class M>
+M* CloneOrNull(const M* object)
+{
+    return object ? object->Clone() : nullptr;
+}
+
+} // namespace Detail
+
+// Two operands joined by a combining function of two variables. One
+// ownership flag covers the three members.
+template <class T>
+class TNFunctionsCombination : public T
+{
+public:
+    // Used when a member is missing from a complete stream.
+    virtual T* CreateDefault() const = 0;
+
+    TNFunctionsCombination(T* func1, T* func2, IBinaryFunction* combineFunction, bool owned)
+        : m_func1(func1), m_func2(func2), m_combineFunction(combineFunction), m_owned(owned)
+    {
+    }
+
+    TNFunctionsCombination(const TNFunctionsCombination& other)
+        : m_func1(Detail::CloneOrNull(other.m_func1))
+        , m_func2(Detail::CloneOrNull(other.m_func2))
+        , m_combineFunction(Detail::CloneOrNull(other.m_combineFunction))
+        , m_owned(true)
+    {
+    }
+
+    TNFunctionsCombination& operator=(const TNFunctionsCombination&) = delete;
+
+    ~TNFunctionsCombination() override { Release(); }
+
+    bool SerializeTo(Velk::Serialization::IWriteDataStream& stream) const override
+    {
+        bool ok = WriteTypedObject(stream, "func1", m_func1);
+        ok = WriteTypedObject(stream, "func2", m_func2) && ok;
+        ok = WriteTypedObject(stream, "combineFunction", m_combineFunction) && ok;
+        return ok;
+    }
+
+    bool DeSerializeFrom(const Velk::Serialization::IReadDataStream& stream) override
+    {
+        const bool incremental = stream.IsIncremental();
+        if (!m_owned && incremental) {
+            // A partial update edits private copies, never shared objects.
+            m_func1 = Detail::CloneOrNull(m_func1);
+            m_func2 = Detail::CloneOrNull(m_func2);
+            m_combineFunction = Detail::CloneOrNull(m_combineFunction);
+            m_owned = true;
+        }
+        const bool owned = m_owned;
+        bool ok = Detail::ReadCombinationMember(stream, "func1", m_func1, owned,
+                                                [this] { return CreateDefault(); });
+        ok = Detail::ReadCombinationMember(stream, "func2", m_func2, owned,
+                                           [this] { return CreateDefault(); }) && ok;
+        ok = Detail::ReadCombinationMember(stream, "combineFunction", m_combineFunction, owned,
+                                           [] { return DefaultCombineFunction(); }) && ok;
+        m_owned = true;
+        return ok || incremental;
+    }
+
+    T* GetFunc1() const { return m_func1; }
+    T* GetFunc2() const { return m_func2; }
+    IBinaryFunction* GetCombineFunction() const { return m_combineFunction; }
+    bool IsOwned() const { return m_owned; }
+
+protected:
+    static IBinaryFunction* DefaultCombineFunction()
+    {
+        return TBinaryFunction<&FunctionsLibrary::Average>::GetInstance()->Clone();
+    }
+
+    void Release()
+    {
+        if (m_owned) {
+            delete m_func1;
+            delete m_func2;
+            delete m_combineFunction;
+        }
+        m_func1 = m_func2 = nullptr;
+        m_combineFunction = nullptr;
+    }
+
+    T* m_func1;
+    T* m_func2;
+    IBinaryFunction* m_combineFunction;
+    bool m_owned;
+};
+
+// Combination of two constants.
+class CConstantsCombination : public TNFunctionsCombination<IConstant>
+{
+public:
+    static constexpr const char* ClassId = "{5145420A-1DCF-449e-8AC4-0006CF96D0F2}";
+
+    CConstantsCombination();
+    CConstantsCombination(IConstant* func1, IConstant* func2, IBinaryFunction* combineFunction, bool owned)
+        : TNFunctionsCombination(func1, func2, combineFunction, owned)
+    {
+    }
+    CConstantsCombination(const CConstantsCombination&) = default;
+
+    IConstant* CreateDefault() const override;
+    double Evaluate() const override
+    {
+        return m_combineFunction->Evaluate(m_func1->Evaluate(), m_func2->Evaluate());
+    }
+    IConstant* Clone() const override { return new CConstantsCombination(*this); }
+    const char* GetTypeId() const override { return ClassId; }
+};
+
+// Combination of two functions of one variable.
+class CFunctionsCombination : public TNFunctionsCombination<IFunction>
+{
+public:
+    static constexpr const char* ClassId = "{FA439331-DF20-4e00-8922-1FEEE83F9B39}";
+
+    CFunctionsCombination();
+    CFunctionsCombination(IFunction* func1, IFunction* func2, IBinaryFunction* combineFunction, bool owned)
+        : TNFunctionsCombination(func1, func2, combineFunction, owned)
+    {
+    }
+    CFunctionsCombination(const CFunctionsCombination&) = default;
+
+    IFunction* CreateDefault() const override;
+    double Evaluate(double x) const override
+    {
+        return m_combineFunction->Evaluate(m_func1->Evaluate(x), m_func2->Evaluate(x));
+    }
+    IFunction* Clone() const override { return new CFunctionsCombination(*this); }
+    const char* GetTypeId() const override { return ClassId; }
+};
+
+// Combination of two functions of two variables.
+class CBinaryFunctionsCombination : public TNFunctionsCombination<IBinaryFunction>
+{
+public:
+    static constexpr const char* ClassId = "{A8FBFEF4-0FFE-41a6-83AC-D8B94B84AABF}";
+
+    CBinaryFunctionsCombination();
+    CBinaryFunctionsCombination(IBinaryFunction* func1, IBinaryFunction* func2,
+                                IBinaryFunction* combineFunction, bool owned)
+        : TNFunctionsCombination(func1, func2, combineFunction, owned)
+    {
+    }
+    CBinaryFunctionsCombination(const CBinaryFunctionsCombination&) = default;
+
+    IBinaryFunction* CreateDefault() const override;
+    double Evaluate(double x, double y) const override
+    {
+        return m_combineFunction->Evaluate(m_func1->Evaluate(x, y), m_func2->Evaluate(x, y));
+    }
+    IBinaryFunction* Clone() const override { return new CBinaryFunctionsCombination(*this); }
+    const char* GetTypeId() const override { return ClassId; }
+};
+
+} // namespace Velk::Math

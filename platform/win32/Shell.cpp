@@ -1,0 +1,92 @@
+#include "platform/win32/Shell.h"
+
+#include <cerrno>
+#include <mutex>
+#include <spawn.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <thread>
+#include <unistd.h>
+#include <vector>
+
+extern char** environ;
+
+namespace {
+
+std::mutex g_launcherMutex;
+Velk::Platform::ShellLauncher g_launcher;
+
+bool IsExecutableFile(const std::string& path)
+{
+    struct stat st{};
+    return stat(path.c_str(), &st) == 0 && S_ISREG(st.st_mode) && access(path.c_str(), X_OK) == 0;
+}
+
+intptr_t DefaultLaunch(const Velk::Platform::CShellRequest& request)
+{
+    if (request.file.empty())
+        return 2;
+    std::vector<std::string> args;
+    // A document is opened with the desktop's handler; a program is run with
+    // its parameters as one argument.
+    if (!request.hasParameters && !IsExecutableFile(request.file) && request.file.find('/') != std::string::npos) {
+        args = {"xdg-open", request.file};
+    } else {
+        args = {request.file};
+        if (request.hasParameters)
+            args.push_back(request.parameters);
+    }
+    std::vector<char*> argv;
+    for (std::string& a : args)
+        argv.push_back(a.data());
+    argv.push_back(nullptr);
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    if (!request.directory.empty())
+        posix_spawn_file_actions_addchdir_np(&actions, request.directory.c_str());
+    pid_t pid = 0;
+    const int error = posix_spawnp(&pid, argv[0], &actions, nullptr, argv.data(), environ);
+    posix_spawn_file_actions_destroy(&actions);
+    if (error != 0)
+        return 2;
+    // Reap it in the background so that no zombie stays.
+    std::thread([pid]() {
+        int status = 0;
+        while (waitpid(pid, &status, 0) < 0 && errno == EINTR) {
+        }
+    }).detach();
+    return 42;
+}
+
+} // namespace
+
+HINSTANCE ShellExecuteA(HWND, const char* operation, const char* file, const char* parameters,
+                        const char* directory, int show)
+{
+    Velk::Platform::CShellRequest request;
+    request.operation = operation ? operation : "";
+    request.file = file ? file : "";
+    request.hasParameters = parameters != nullptr;
+    request.parameters = parameters ? parameters : "";
+    request.directory = directory ? directory : "";
+    request.show = show;
+    Velk::Platform::ShellLauncher launcher;
+    {
+        std::lock_guard<std::mutex> lock(g_launcherMutex);
+        launcher = g_launcher;
+    }
+    const intptr_t result = launcher ? launcher(request) : DefaultLaunch(request);
+    return reinterpret_cast<HINSTANCE>(result);
+}
+
+namespace Velk::Platform {
+
+ShellLauncher SetShellLauncher(ShellLauncher launcher)
+{
+    std::lock_guard<std::mutex> lock(g_launcherMutex);
+    ShellLauncher previous = std::move(g_launcher);
+    g_launcher = std::move(launcher);
+    return previous;
+}
+
+} // namespace Velk::Platform

@@ -1,0 +1,291 @@
+#include "core/files/CDirectoryWalker.h"
+#include "core/files/CFilePath.h"
+#include "core/files/CSortedDirectoryWalker.h"
+#include "core/files/FileSystem.h"
+#include "core/win32/Win32UTF8.h"
+#include "platform/win32/Shell.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <memory>
+#include <optional>
+#include <string>
+#include <unistd.h>
+#include <vector>
+
+namespace fs = std::filesystem;
+using namespace Velk::System;
+
+namespace {
+
+class FilesTest : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        std::string pattern = (fs::temp_directory_path() / "velk-files-XXXXXX").string();
+        ASSERT_NE(mkdtemp(pattern.data()), nullptr);
+        root = pattern;
+    }
+    void TearDown() override
+    {
+        std::error_code ec;
+        fs::remove_all(root, ec);
+    }
+    void Touch(const fs::path& p)
+    {
+        fs::create_directories(p.parent_path());
+        std::ofstream(p) << "x";
+    }
+
+    fs::path root;
+};
+
+// Sets an environment variable for one scope.
+class CScopedEnv
+{
+public:
+    CScopedEnv(const char* name, const std::optional<std::string>& value) : m_name(name)
+    {
+        if (const char* old = std::getenv(name))
+            m_old = old;
+        if (value)
+            setenv(name, value->c_str(), 1);
+        else
+            unsetenv(name);
+    }
+    ~CScopedEnv()
+    {
+        if (m_old)
+            setenv(m_name.c_str(), m_old->c_str(), 1);
+        else
+            unsetenv(m_name.c_str());
+    }
+
+private:
+    std::string m_name;
+    std::optional<std::string> m_old;
+};
+
+std::string Take(char* text)
+{
+    std::unique_ptr<char[]> owned(text);
+    return text ? std::string(text) : std::string("<null>");
+}
+
+} // namespace
+
+TEST_F(FilesTest, SortedWalkerOrdersByStemAndFlagsFolders)
+{
+    for (const char* name : {"b.txt", "A.txt", "a.txt"})
+        Touch(root / name);
+    fs::create_directory(root / "sub");
+
+    CSortedDirectoryWalker walker(root.c_str(), 1);
+    std::vector<std::string> names;
+    std::vector<bool> folders;
+    for (walker.Start(); !walker.IsDone(); walker.Next()) {
+        names.push_back(walker.GetValue());
+        folders.push_back(walker.IsDirectory());
+    }
+    EXPECT_EQ(names, (std::vector<std::string>{".", "..", "A.txt", "a.txt", "b.txt", "sub"}));
+    EXPECT_EQ(folders, (std::vector<bool>{true, true, false, false, false, true}));
+
+    // Stop in the middle, then Start again from the first entry.
+    walker.Start();
+    walker.Next();
+    walker.Stop();
+    EXPECT_TRUE(walker.IsDone());
+    walker.Start();
+    EXPECT_STREQ(walker.GetValue(), ".");
+}
+
+TEST_F(FilesTest, SortModesDiffer)
+{
+    EXPECT_TRUE(CSortedDirectoryWalker::ComesBefore("abc.txt", "abc-x.txt", 1));
+    EXPECT_FALSE(CSortedDirectoryWalker::ComesBefore("abc-x.txt", "abc.txt", 1));
+    EXPECT_TRUE(CSortedDirectoryWalker::ComesBefore("abc-x.txt", "abc.txt", 0));
+    // Equal stems are equal entries: the listing order decides.
+    EXPECT_FALSE(CSortedDirectoryWalker::ComesBefore("file.a", "file.b", 1));
+    EXPECT_FALSE(CSortedDirectoryWalker::ComesBefore("file.b", "file.a", 1));
+    EXPECT_TRUE(CSortedDirectoryWalker::ComesBefore("B", "a", 0));
+    EXPECT_TRUE(CSortedDirectoryWalker::ComesBefore("z", "\xC3\xA9", 0)); // bytes compare unsigned
+}
+
+TEST_F(FilesTest, SortedWalkerKeepsListingOrderForEqualStems)
+{
+    Touch(root / "file.a");
+    Touch(root / "file.b");
+    std::vector<std::string> listed, sorted;
+    CDirectoryWalker plain(root.c_str());
+    for (plain.Start(); !plain.IsDone(); plain.Next())
+        if (std::string(plain.GetValue()).rfind("file.", 0) == 0)
+            listed.push_back(plain.GetValue());
+    CSortedDirectoryWalker walker(root.c_str(), 1);
+    for (walker.Start(); !walker.IsDone(); walker.Next())
+        if (std::string(walker.GetValue()).rfind("file.", 0) == 0)
+            sorted.push_back(walker.GetValue());
+    EXPECT_EQ(sorted, listed);
+}
+
+TEST_F(FilesTest, WalkersOnMissingFolderAndTrailingSeparator)
+{
+    const std::string missing = (root / "missing").string();
+    CDirectoryWalker plain(missing.c_str());
+    plain.Start();
+    EXPECT_TRUE(plain.IsDone());
+    CSortedDirectoryWalker sorted(missing.c_str(), 1);
+    sorted.Start();
+    EXPECT_TRUE(sorted.IsDone());
+
+    Touch(root / "only.txt");
+    const std::string withSlash = root.string() + "/";
+    CDirectoryWalker walker(withSlash.c_str());
+    int files = 0;
+    for (walker.Start(); !walker.IsDone(); walker.Next())
+        files += !walker.IsDirectory();
+    EXPECT_EQ(files, 1);
+}
+
+TEST_F(FilesTest, FindFileRecursiveDescendsAndSkipsFolderLinks)
+{
+    Touch(root / "a" / "b" / "target.txt");
+    Touch(root / "a" / "other.txt");
+    // A link back up would loop for ever if it were followed.
+    fs::create_directory_symlink(root, root / "a" / "loop");
+
+    char* found = nullptr;
+    ASSERT_TRUE(FindFileRecursive(root.c_str(), "target.txt", found));
+    EXPECT_EQ(Take(found), (root / "a" / "b" / "target.txt").string());
+
+    found = reinterpret_cast<char*>(1);
+    EXPECT_FALSE(FindFileRecursive(root.c_str(), "TARGET.txt", found)); // case-sensitive
+    EXPECT_EQ(found, nullptr);
+
+    struct CMatcher : IFileMatcher
+    {
+        bool Matches(const char*, const char* name) override { return std::string(name).find("other") == 0; }
+    } matcher;
+    ASSERT_TRUE(FindFileRecursive(root.c_str(), "ignored", found, &matcher));
+    EXPECT_EQ(Take(found), (root / "a" / "other.txt").string());
+}
+
+TEST_F(FilesTest, CreateFolderRecursive)
+{
+    const std::string deep = (root / "x" / "y" / "z").string();
+    EXPECT_TRUE(CreateFolderRecursive(deep.c_str()));
+    EXPECT_TRUE(IsDirectory(deep.c_str()));
+    EXPECT_TRUE(CreateFolder(deep.c_str())); // already there
+    EXPECT_TRUE(CreateFolderRecursive(deep.c_str()));
+
+    // Below a file nothing can be created, and the recursion ends.
+    Touch(root / "file");
+    const std::string blocked = (root / "file" / "sub" / "dir").string();
+    EXPECT_FALSE(CreateFolderRecursive(blocked.c_str()));
+    EXPECT_FALSE(IsDirectory(nullptr));
+    EXPECT_FALSE(PathExists(nullptr));
+    EXPECT_TRUE(PathExists((root / "file").c_str()));
+}
+
+TEST_F(FilesTest, KnownFoldersFollowOverrides)
+{
+    const std::string home = (root / "home").string();
+    CScopedEnv homeEnv("HOME", home);
+    CScopedEnv dataEnv("XDG_DATA_HOME", std::nullopt);
+    CScopedEnv docsEnv("XDG_DOCUMENTS_DIR", std::nullopt);
+    CScopedEnv programsEnv("VELK_PROGRAM_FILES_DIR", (root / "programs").string());
+
+    EXPECT_EQ(Take(GetAppDataFolder()), home + "/.local/share");
+    EXPECT_TRUE(IsDirectory((home + "/.local/share").c_str()));
+    EXPECT_EQ(Take(GetDocumentsFolder()), home + "/Documents");
+    EXPECT_EQ(Take(GetProgramFilesFolder()), (root / "programs").string());
+    EXPECT_EQ(Take(GetProgramFiles32Folder()), (root / "programs").string());
+    EXPECT_EQ(GetProgramFiles64Folder(), nullptr);
+
+    CScopedEnv dataOverride("XDG_DATA_HOME", (root / "data/").string());
+    EXPECT_EQ(Take(GetAppDataFolder()), (root / "data").string());
+    CScopedEnv relative("XDG_DATA_HOME", "relative/data"); // not absolute: ignored
+    EXPECT_EQ(Take(GetAppDataFolder()), home + "/.local/share");
+
+    // A folder that cannot be made gives the empty text.
+    Touch(root / "blocker");
+    CScopedEnv blocked("XDG_DOCUMENTS_DIR", (root / "blocker" / "docs").string());
+    EXPECT_EQ(Take(GetDocumentsFolder()), "");
+}
+
+TEST_F(FilesTest, ShellOpenBuildsTheRequest)
+{
+    std::vector<Velk::Platform::CShellRequest> requests;
+    auto previous = Velk::Platform::SetShellLauncher([&](const Velk::Platform::CShellRequest& r) -> intptr_t {
+        requests.push_back(r);
+        return r.file == "fails" ? 2 : 42;
+    });
+
+    EXPECT_TRUE(ShellOpen("/x.txt", "explorer.exe"));
+    EXPECT_TRUE(ShellOpen("\"/quoted.txt\"", "explorer.exe"));
+    EXPECT_TRUE(ShellOpen("/doc.pdf", nullptr));
+    EXPECT_TRUE(ShellOpen("/doc.pdf", "viewer"));
+    EXPECT_FALSE(ShellOpen("fails", ""));
+    Velk::Platform::SetShellLauncher(previous);
+
+    ASSERT_EQ(requests.size(), 5u);
+    EXPECT_EQ(requests[0].operation, "open");
+    EXPECT_EQ(requests[0].file, "explorer.exe");
+    EXPECT_EQ(requests[0].parameters, "/select,\"/x.txt\"");
+    EXPECT_EQ(requests[1].parameters, "/select,\"/quoted.txt\"");
+    EXPECT_EQ(requests[2].file, "/doc.pdf");
+    EXPECT_FALSE(requests[2].hasParameters);
+    EXPECT_EQ(requests[3].file, "viewer");
+    EXPECT_EQ(requests[3].parameters, "\"/doc.pdf\"");
+}
+
+TEST_F(FilesTest, FileWrappers)
+{
+    namespace W = Velk::System::Win32UTF8;
+    const std::string a = (root / "a.txt").string(), b = (root / "b.txt").string(), c = (root / "c.txt").string();
+    FILE* f = W::fopen(a.c_str(), "wb");
+    ASSERT_NE(f, nullptr);
+    std::fputs("data", f);
+    std::fclose(f);
+    EXPECT_EQ(W::fopen(nullptr, "rb"), nullptr);
+
+    EXPECT_TRUE(W::CopyFileA(a.c_str(), b.c_str(), TRUE));
+    EXPECT_FALSE(W::CopyFileA(a.c_str(), b.c_str(), TRUE)); // fails if it exists
+    EXPECT_TRUE(W::CopyFileA(a.c_str(), b.c_str(), FALSE));
+    EXPECT_FALSE(W::MoveFileA(a.c_str(), b.c_str()));        // no replacing without the flag
+    EXPECT_EQ(GetLastError(), ERROR_ALREADY_EXISTS);
+    EXPECT_TRUE(W::MoveFileA(a.c_str(), c.c_str()));
+    EXPECT_TRUE(W::MoveFileExA(c.c_str(), b.c_str(), W::MOVEFILE_REPLACE_EXISTING));
+    EXPECT_FALSE(W::PathFileExistsA(c.c_str()));
+    std::ifstream in(b);
+    std::string content;
+    in >> content;
+    EXPECT_EQ(content, "data");
+
+    EXPECT_EQ(W::GetFileAttributesA(root.c_str()) & FILE_ATTRIBUTE_DIRECTORY, FILE_ATTRIBUTE_DIRECTORY);
+    EXPECT_EQ(W::GetFileAttributesA((root / "none").c_str()), INVALID_FILE_ATTRIBUTES);
+    EXPECT_FALSE(W::CreateDirectoryA(root.c_str(), nullptr));
+    EXPECT_EQ(GetLastError(), ERROR_ALREADY_EXISTS);
+    EXPECT_FALSE(W::DeleteFileA(root.c_str())); // a folder is not a file
+    EXPECT_TRUE(W::DeleteFileA(b.c_str()));
+    EXPECT_FALSE(W::DeleteFileA(b.c_str()));
+    EXPECT_EQ(GetLastError(), ERROR_FILE_NOT_FOUND);
+    const std::string sub = (root / "sub").string();
+    EXPECT_TRUE(W::CreateDirectoryA(sub.c_str(), nullptr));
+    EXPECT_TRUE(W::RemoveDirectoryA(sub.c_str()));
+
+    char temp[W::MAX_PATH];
+    const UINT number = W::GetTempFileNameA(root.c_str(), "velk", 0, temp);
+    ASSERT_NE(number, 0u);
+    EXPECT_EQ(std::string(temp).rfind((root / "vel").string(), 0), 0u);
+    EXPECT_TRUE(W::PathFileExistsA(temp));
+    char second[W::MAX_PATH];
+    EXPECT_NE(W::GetTempFileNameA(root.c_str(), "velk", 0, second), 0u);
+    EXPECT_STRNE(temp, second);
+    EXPECT_EQ(W::GetTempFileNameA(root.c_str(), "x", 0xAB, temp), 0xABu);
+    EXPECT_EQ(std::string(temp), (root / "xAB.TMP").string());
+    EXPECT_EQ(W::GetTempFileNameA(std::string(300, 'd').c_str(), "x", 1, temp), 0u);
+}

@@ -1,0 +1,267 @@
+#include "core/system/CCancellableThreadInvoker.h"
+#include "core/system/CManualPerformanceClock.h"
+#include "core/system/CMessageLoop.h"
+#include "core/system/CThreadInvokerSerializer.h"
+#include "ThreadTestSupport.h"
+
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <memory>
+#include <string>
+#include <thread>
+#include <vector>
+
+using namespace Velk::System;
+using VelkTest::CFunctionCommand;
+using VelkTest::CManualInvoker;
+using VelkTest::CManualTimerProvider;
+
+namespace {
+
+struct Recorder
+{
+    std::vector<std::string> log;
+    Velk::Core::ICommand* Make(const std::string& name, std::atomic<int>* deletions = nullptr)
+    {
+        return new CFunctionCommand([this, name] { log.push_back(name); }, deletions);
+    }
+};
+
+} // namespace
+
+TEST(InvokerSerializer, BatchesPostsWithOneSelfPost)
+{
+    CManualInvoker target;
+    CThreadInvokerSerializer serializer(&target, nullptr, 0);
+    serializer.Activate();
+    Recorder recorder;
+    for (const char* name : {"1", "2", "3"})
+        EXPECT_TRUE(serializer.Post(recorder.Make(name), true));
+    EXPECT_EQ(target.posts, 1);
+    EXPECT_TRUE(recorder.log.empty());
+    target.RunAll();
+    EXPECT_EQ(recorder.log, (std::vector<std::string>{"1", "2", "3"}));
+    EXPECT_EQ(serializer.GetQueuedCount(), 0);
+    // The next batch posts the serializer again.
+    serializer.Post(recorder.Make("4"), true);
+    EXPECT_EQ(target.posts, 2);
+    target.RunAll();
+    EXPECT_EQ(recorder.log.back(), "4");
+    EXPECT_TRUE(serializer.IsInvokerThread());
+}
+
+TEST(InvokerSerializer, TimerDrivenNeverPostsItself)
+{
+    CManualInvoker target;
+    CManualTimerProvider timers;
+    CThreadInvokerSerializer serializer(&target, &timers, 50);
+    serializer.Activate();
+    EXPECT_EQ(timers.PeriodOf(&serializer), 50);
+    Recorder recorder;
+    serializer.Post(recorder.Make("a"), true);
+    serializer.Post(recorder.Make("b"), true);
+    EXPECT_EQ(target.posts, 0);
+    timers.TickAll();
+    EXPECT_EQ(recorder.log, (std::vector<std::string>{"a", "b"}));
+
+    serializer.SetRefreshTime(20); // re-registers at the new period
+    EXPECT_EQ(timers.PeriodOf(&serializer), 20);
+    EXPECT_EQ(serializer.GetRefreshTime(), 20);
+    serializer.Deactivate();
+    EXPECT_EQ(timers.PeriodOf(&serializer), -1);
+}
+
+TEST(InvokerSerializer, InactivePostsRunOnActivationAndFlushRunsOnCaller)
+{
+    CManualInvoker target;
+    CThreadInvokerSerializer serializer(&target, nullptr, 0);
+    Recorder recorder;
+    serializer.Post(recorder.Make("x"), true);
+    serializer.Post(recorder.Make("y"), true);
+    target.RunAll(); // finds it inactive: nothing runs
+    EXPECT_TRUE(recorder.log.empty());
+    serializer.Activate();
+    target.RunAll();
+    EXPECT_EQ(recorder.log, (std::vector<std::string>{"x", "y"}));
+
+    serializer.Post(recorder.Make("z"), true);
+    serializer.Flush();
+    EXPECT_EQ(recorder.log.back(), "z");
+    EXPECT_EQ(serializer.GetQueuedCount(), 0);
+    EXPECT_TRUE(serializer.Post(recorder.Make("after"), true)); // accepting again
+
+    // Clear drops (and deletes) what is queued without running it.
+    std::atomic<int> deletions{0};
+    serializer.Deactivate();
+    serializer.Post(recorder.Make("dropped", &deletions), true);
+    serializer.Clear();
+    EXPECT_EQ(deletions.load(), 1);
+    target.RunAll();
+    EXPECT_EQ(recorder.log.back(), "z");
+}
+
+TEST(InvokerSerializer, DestroyedWhileItsSelfPostWaits)
+{
+    CManualInvoker target;
+    std::atomic<int> deletions{0};
+    Recorder recorder;
+    {
+        CThreadInvokerSerializer serializer(&target, nullptr, 0);
+        serializer.Activate();
+        serializer.Post(recorder.Make("never", &deletions), true);
+        EXPECT_EQ(target.Queued(), 1);
+    }
+    EXPECT_EQ(deletions.load(), 1);
+    target.RunAll(); // the waiting self-post finds the serializer gone
+    EXPECT_TRUE(recorder.log.empty());
+}
+
+TEST(InvokerCancellable, DisabledRefusesAndFlushRunsPendingOnce)
+{
+    CManualInvoker target;
+    CCancellableThreadInvoker invoker(&target);
+    Recorder recorder;
+    std::atomic<int> deletions{0};
+    EXPECT_TRUE(invoker.Post(recorder.Make("first", &deletions), true));
+    EXPECT_TRUE(invoker.Post(recorder.Make("second", &deletions), true));
+    EXPECT_EQ(invoker.GetPendingCount(), 2);
+
+    invoker.SetEnabled(false);
+    CFunctionCommand refused;
+    EXPECT_FALSE(invoker.Post(&refused, false));
+    EXPECT_EQ(target.Queued(), 2);
+
+    const std::thread::id flusher = std::this_thread::get_id();
+    std::thread::id ranOn;
+    CFunctionCommand third([&] { ranOn = std::this_thread::get_id(); });
+    invoker.SetEnabled(true);
+    invoker.Post(&third, false);
+    invoker.SetEnabled(false);
+
+    invoker.FlushPending();
+    EXPECT_EQ(recorder.log, (std::vector<std::string>{"first", "second"}));
+    EXPECT_EQ(third.runs.load(), 1);
+    EXPECT_EQ(ranOn, flusher);
+    EXPECT_EQ(invoker.GetPendingCount(), 0);
+    EXPECT_EQ(deletions.load(), 0); // the wrappers in the target still hold them
+
+    target.RunAll(); // wrappers find their commands run already
+    EXPECT_EQ(recorder.log.size(), 2u);
+    EXPECT_EQ(third.runs.load(), 1);
+    EXPECT_EQ(refused.runs.load(), 0);
+    EXPECT_EQ(deletions.load(), 2);
+}
+
+TEST(InvokerCancellable, RunByTheTargetLeavesNothingToFlush)
+{
+    CManualInvoker target;
+    CCancellableThreadInvoker invoker(&target);
+    CFunctionCommand command;
+    invoker.Post(&command, false);
+    target.RunAll();
+    EXPECT_EQ(command.runs.load(), 1);
+    EXPECT_EQ(invoker.GetPendingCount(), 0);
+    invoker.FlushPending();
+    EXPECT_EQ(command.runs.load(), 1);
+}
+
+TEST(InvokerCancellable, DestroyedWithPostsStillQueuedInTheTarget)
+{
+    CManualInvoker target;
+    std::atomic<int> deletions{0};
+    CFunctionCommand unowned;
+    {
+        CCancellableThreadInvoker invoker(&target);
+        invoker.Post(new CFunctionCommand({}, &deletions), true);
+        invoker.Post(&unowned, false);
+    }
+    EXPECT_EQ(deletions.load(), 0);
+    target.RunAll(); // the wrappers outlive the invoker and run nothing
+    EXPECT_EQ(unowned.runs.load(), 0);
+    EXPECT_EQ(deletions.load(), 1);
+}
+
+TEST(InvokerCancellable, TargetRefusalLeavesTheCommandWithTheCaller)
+{
+    CManualInvoker target;
+    target.accepting = false;
+    CCancellableThreadInvoker invoker(&target);
+    std::atomic<int> deletions{0};
+    auto* command = new CFunctionCommand({}, &deletions);
+    EXPECT_FALSE(invoker.Post(command, true));
+    EXPECT_EQ(deletions.load(), 0);
+    EXPECT_EQ(invoker.GetPendingCount(), 0);
+    invoker.FlushPending();
+    EXPECT_EQ(command->runs.load(), 0);
+    delete command;
+}
+
+// Posts from one thread race a flush on another: every command runs once.
+TEST(InvokerCancellable, ConcurrentPostsRunExactlyOnce)
+{
+    CMessageLoop loop;
+    ASSERT_TRUE(loop.Start(-1.0f));
+    constexpr int kCommands = 300;
+    std::vector<std::unique_ptr<CFunctionCommand>> commands;
+    for (int i = 0; i < kCommands; ++i)
+        commands.push_back(std::make_unique<CFunctionCommand>());
+    {
+        CCancellableThreadInvoker invoker(&loop);
+        std::thread poster([&] {
+            for (auto& command : commands)
+                EXPECT_TRUE(invoker.Post(command.get(), false));
+        });
+        for (int i = 0; i < 20; ++i)
+            invoker.FlushPending();
+        poster.join();
+        invoker.SetEnabled(false);
+        invoker.FlushPending();
+        ASSERT_TRUE(loop.WaitUntilIdle(5000));
+    }
+    for (auto& command : commands)
+        EXPECT_EQ(command->runs.load(), 1);
+    loop.Stop();
+}
+
+// A serializer drained by a message loop's timer while two threads post.
+TEST(InvokerSerializer, OnALoopTimerKeepsEachPostersOrder)
+{
+    CManualPerformanceClock clock;
+    CMessageLoop loop(&clock);
+    ASSERT_TRUE(loop.Start(-1.0f));
+    std::vector<int> order; // written on the loop thread only
+    {
+        CThreadInvokerSerializer serializer(&loop, &loop, 50);
+        serializer.Activate();
+        auto poster = [&](int base) {
+            for (int i = 0; i < 100; ++i)
+                EXPECT_TRUE(serializer.Post(new CFunctionCommand([&order, base, i] { order.push_back(base + i); }),
+                                            true));
+        };
+        std::thread a(poster, 0);
+        std::thread b(poster, 1000);
+        a.join();
+        b.join();
+        ASSERT_TRUE(loop.WaitUntilIdle(5000));
+        EXPECT_EQ(serializer.GetQueuedCount(), 200); // nothing before the tick
+        clock.AdvanceMilliseconds(50);
+        ASSERT_TRUE(loop.WaitUntilIdle(5000));
+        EXPECT_EQ(serializer.GetQueuedCount(), 0);
+        serializer.SetRefreshTime(20);
+        serializer.Post(new CFunctionCommand([&order] { order.push_back(-1); }), true);
+        clock.AdvanceMilliseconds(20);
+        ASSERT_TRUE(loop.WaitUntilIdle(5000));
+        serializer.Deactivate();
+    }
+    ASSERT_EQ(order.size(), 201u);
+    EXPECT_EQ(order.back(), -1);
+    int nextA = 0, nextB = 1000;
+    for (size_t i = 0; i + 1 < order.size(); ++i) {
+        if (order[i] < 1000)
+            EXPECT_EQ(order[i], nextA++);
+        else
+            EXPECT_EQ(order[i], nextB++);
+    }
+    loop.Stop();
+}

@@ -1,0 +1,481 @@
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstring>
+#include <limits>
+#include <list>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "core/serialization/AttributeIsOneOf.h"
+#include "core/serialization/CDataBuffer.h"
+#include "core/serialization/CMemDataObject.h"
+#include "core/serialization/TStdContainerSerializer.h"
+#include "tests/core/SerializationTestSupport.h"
+
+using namespace Velk::Serialization;
+using namespace SerializationTest;
+
+namespace {
+
+// A memory object that reports itself incremental, to drive the keep rules of readers.
+class CIncrementalMem : public CMemDataObject
+{
+public:
+    bool IsIncremental() const override { return true; }
+};
+
+std::vector<uint8_t> ExportRecord(const CDataBuffer& b)
+{
+    std::vector<uint8_t> out(static_cast<size_t>(b.GetBinarySize()));
+    unsigned size = 0;
+    EXPECT_TRUE(b.ExportBinary(out.data(), &size));
+    EXPECT_EQ(size, out.size());
+    return out;
+}
+
+std::vector<uint8_t> ExportBlock(const CMemDataObject& o)
+{
+    std::vector<uint8_t> out(static_cast<size_t>(o.GetBinarySize()));
+    unsigned size = 0;
+    EXPECT_TRUE(o.ExportBinary(out.data(), &size));
+    EXPECT_EQ(size, out.size());
+    return out;
+}
+
+// Imports bytes into a fresh object; returns the result and the consumed size.
+std::pair<bool, unsigned> Import(CMemDataObject& o, const std::vector<uint8_t>& bytes)
+{
+    unsigned size = static_cast<unsigned>(bytes.size());
+    const bool ok = o.ImportBinary(bytes.data(), &size);
+    return {ok, size};
+}
+
+} // namespace
+
+TEST(SerializationDataBuffer, GettersRequireExactTypeAndSize)
+{
+    CDataBuffer b;
+    b.SetInt(5);
+    double d = 7;
+    float f = 7;
+    int64_t l = 7;
+    bool flag = false;
+    char* text = nullptr;
+    EXPECT_FALSE(b.GetDouble(d));
+    EXPECT_FALSE(b.GetFloat(f));
+    EXPECT_FALSE(b.GetInt64(l));
+    EXPECT_FALSE(b.GetBool(flag));
+    EXPECT_FALSE(b.GetString(&text));
+    EXPECT_EQ(d, 7);
+    EXPECT_EQ(l, 7);
+    int i = 0;
+    EXPECT_TRUE(b.GetInt(i));
+    EXPECT_EQ(i, 5);
+
+    b.SetDouble(0.5);
+    EXPECT_FALSE(b.GetFloat(f));
+    EXPECT_TRUE(b.GetDouble(d));
+    EXPECT_EQ(d, 0.5);
+    EXPECT_TRUE(b.IsEqualDouble(0.5));
+    EXPECT_FALSE(b.IsEqualFloat(0.5f));
+
+    b.SetFloat(std::nanf(""));
+    EXPECT_FALSE(b.IsEqualFloat(std::nanf("")));
+    b.SetBool(true);
+    EXPECT_TRUE(b.IsEqualBool(true));
+    EXPECT_FALSE(b.IsEqualInt(1));
+    b.SetInt64(-3);
+    EXPECT_TRUE(b.IsEqualInt64(-3));
+    EXPECT_TRUE(b.GetInt64(l));
+    EXPECT_EQ(l, -3);
+}
+
+TEST(SerializationDataBuffer, NullStringAndBytes)
+{
+    CDataBuffer b;
+    b.SetString(nullptr);
+    EXPECT_EQ(b.GetType(), kDataTypeString);
+    EXPECT_EQ(b.GetSize(), 0u);
+    char* text = reinterpret_cast<char*>(1);
+    EXPECT_TRUE(b.GetString(&text));
+    EXPECT_EQ(text, nullptr);
+    EXPECT_TRUE(b.IsEqualString(nullptr));
+    EXPECT_FALSE(b.IsEqualString(""));
+    CMemDataObject target;
+    EXPECT_FALSE(b.WriteTo(target, "s"));
+    EXPECT_FALSE(target.Has("s"));
+
+    b.SetString("ab");
+    EXPECT_TRUE(b.IsEqualString("ab"));
+    EXPECT_FALSE(b.IsEqualString(nullptr));
+    EXPECT_EQ(b.GetSize(), 3u);
+
+    const uint8_t bytes[] = {1, 2, 3, 4};
+    b.SetBytes(bytes, 4);
+    unsigned size = 3;
+    uint8_t small[3];
+    EXPECT_FALSE(b.GetBytesInto(small, &size));
+    EXPECT_EQ(size, 4u);
+    size = 0;
+    EXPECT_TRUE(b.GetBytesInto(nullptr, &size));
+    EXPECT_EQ(size, 4u);
+    uint8_t big[8] = {};
+    size = 8;
+    EXPECT_TRUE(b.GetBytesInto(big, &size));
+    EXPECT_EQ(size, 4u);
+    EXPECT_EQ(std::memcmp(big, bytes, 4), 0);
+    EXPECT_TRUE(b.IsEqualBytes(bytes, 4));
+    EXPECT_FALSE(b.IsEqualBytes(bytes, 3));
+
+    b.SetBytes(nullptr, 0);
+    EXPECT_TRUE(b.IsEqualBytes(nullptr, 0));
+    void* data = reinterpret_cast<void*>(1);
+    EXPECT_TRUE(b.GetBytes(&data, &size));
+    EXPECT_EQ(data, nullptr);
+    EXPECT_EQ(size, 0u);
+    EXPECT_TRUE(b.WriteTo(target, "empty")); // Bytes without data still write
+}
+
+TEST(SerializationDataBuffer, BinaryRecords)
+{
+    CDataBuffer b;
+    b.SetInt(5);
+    EXPECT_EQ(ExportRecord(b), Hex("03 04000000 00000000 05000000"));
+    b.SetString("ab");
+    EXPECT_EQ(ExportRecord(b), Hex("06 03000000 00000000 616200"));
+
+    struct Case
+    {
+        const char* hex;
+        bool ok;
+        unsigned consumed;
+        int type;
+    };
+    const Case cases[] = {
+        {"03 04000000 00000000 05000000 FFFF", true, 13, kDataTypeInt32},
+        {"03", true, 1, kDataTypeInt32},                   // type byte alone at the end
+        {"09 04000000 00000000 05000000", false, 0, kDataTypeNone},
+        {"03 05000000 00000000 05000000", false, 0, kDataTypeInt32}, // size beyond input
+        {"03 FFFFFFFF 00000000 05000000", false, 0, kDataTypeInt32},
+        {"03 0400", false, 0, kDataTypeInt32},              // truncated header
+        {"06 02000000 00000000 6162", false, 0, kDataTypeString}, // string without its NUL
+        {"", false, 0, kDataTypeNone},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.hex);
+        const std::vector<uint8_t> in = Hex(c.hex);
+        CDataBuffer r;
+        r.SetDouble(1.0);
+        unsigned size = static_cast<unsigned>(in.size());
+        EXPECT_EQ(r.ImportBinary(in.data(), &size), c.ok);
+        EXPECT_EQ(size, c.consumed);
+        EXPECT_EQ(r.GetType(), c.type);
+    }
+
+    CDataBuffer only;
+    const std::vector<uint8_t> typeOnly = Hex("03");
+    unsigned size = 1;
+    ASSERT_TRUE(only.ImportBinary(typeOnly.data(), &size));
+    int i = 0;
+    EXPECT_FALSE(only.GetInt(i));
+}
+
+TEST(SerializationDataBuffer, NamedFormAndIncrementalKeepRules)
+{
+    CDataBuffer b;
+    b.SetFloat(1.5f);
+    CMemDataObject stream;
+    ASSERT_TRUE(b.SerializeTo(stream));
+    EXPECT_EQ(ReadText(stream, "type"), "Float32");
+    float f = 0;
+    EXPECT_TRUE(stream.ReadFloat("value", f));
+    EXPECT_EQ(f, 1.5f);
+
+    CDataBuffer back;
+    EXPECT_TRUE(back.DeSerializeFrom(stream));
+    EXPECT_TRUE(back.IsEqualFloat(1.5f));
+
+    stream.WriteString("type", "float32"); // names are case-sensitive
+    CDataBuffer wrong;
+    wrong.SetInt(4);
+    EXPECT_FALSE(wrong.DeSerializeFrom(stream));
+    EXPECT_TRUE(wrong.IsEqualInt(4)); // untouched
+
+    // Incremental stream lacking "value": keeps a value of the same type, clears another.
+    CIncrementalMem inc;
+    inc.WriteString("type", "Int32");
+    CDataBuffer same;
+    same.SetInt(9);
+    same.DeSerializeFrom(inc);
+    EXPECT_TRUE(same.IsEqualInt(9));
+    CDataBuffer other;
+    other.SetDouble(2.0);
+    EXPECT_FALSE(other.DeSerializeFrom(inc));
+    EXPECT_EQ(other.GetType(), kDataTypeNone);
+
+    // Object values go through the nested object's named form.
+    CDataBuffer obj;
+    CMidi midi;
+    midi.enabled = true;
+    midi.channel = 4;
+    obj.SetObject(midi);
+    CMemDataObject named;
+    ASSERT_TRUE(obj.SerializeTo(named));
+    CDataBuffer objBack;
+    ASSERT_TRUE(objBack.DeSerializeFrom(named));
+    CMidi midiBack;
+    ASSERT_TRUE(objBack.GetObject(midiBack));
+    EXPECT_EQ(midiBack, midi);
+}
+
+TEST(SerializationAttributeIsOneOf, ExactMatch)
+{
+    CMemDataObject s;
+    s.WriteString("k", "Beta");
+    const char* names[] = {"Alpha", "Beta", "beta"};
+    int index = -1;
+    EXPECT_TRUE(Velk::Containers::AttributeIsOneOf(s, "k", index, 3, names));
+    EXPECT_EQ(index, 1);
+    s.WriteString("k", "BETA");
+    index = -1;
+    EXPECT_FALSE(Velk::Containers::AttributeIsOneOf(s, "k", index, 3, names));
+    EXPECT_EQ(index, -1);
+    EXPECT_FALSE(Velk::Containers::AttributeIsOneOf(s, "missing", index, 3, names));
+}
+
+TEST(SerializationMemData, ExactBlocks)
+{
+    CMemDataObject empty;
+    const std::vector<uint8_t> emptyBlock = ExportBlock(empty);
+    EXPECT_EQ(emptyBlock, Hex("566B4D6D 0000000000000000"));
+    CMemDataObject e2;
+    e2.WriteInt("x", 1);
+    EXPECT_EQ(Import(e2, emptyBlock), std::make_pair(true, 12u));
+    EXPECT_EQ(e2.GetCount(), 0u);
+
+    CMemDataObject one;
+    one.WriteInt("a", 5);
+    const std::vector<uint8_t> block = ExportBlock(one);
+    EXPECT_EQ(block, Hex("566B4D6D 0100000000000000 6100 03 04000000 00000000 05000000"));
+    EXPECT_EQ(block.size(), 27u);
+}
+
+TEST(SerializationMemData, ImportCases)
+{
+    struct Case
+    {
+        const char* name;
+        const char* hex;
+        bool ok;
+        unsigned consumed;
+        size_t entries;
+    };
+    const Case cases[] = {
+        {"wrong magic", "566B4D4D 0100000000000000 6100 03 04000000 00000000 05000000", false, 0, 0},
+        {"short header", "566B4D6D 01000000000000", false, 0, 0},
+        {"empty name", "566B4D6D 0100000000000000 00 03 04000000 00000000 05000000", false, 0, 0},
+        {"count beyond entries", "566B4D6D 0300000000000000 6100 03 04000000 00000000 05000000"
+                                 "6200 03 04000000 00000000 06000000", true, 42, 2},
+        {"trailing bytes", "566B4D6D 0100000000000000 6100 03 04000000 00000000 05000000 AABB", true, 27, 1},
+        {"name without value", "566B4D6D 0100000000000000 6100", false, 0, 0},
+        {"unterminated name", "566B4D6D 0100000000000000 6161", false, 0, 0},
+        {"duplicate keeps first", "566B4D6D 0200000000000000 6100 03 04000000 00000000 05000000"
+                                  "6100 03 04000000 00000000 06000000", true, 42, 1},
+        // The failing record is stored too (as None), after the entries read before it.
+        {"bad second record keeps first", "566B4D6D 0200000000000000 6100 03 04000000 00000000 05000000"
+                                          "6200 0A", false, 0, 2},
+        {"huge count", "566B4D6D FFFFFFFFFFFFFFFF 6100 03 04000000 00000000 05000000", true, 27, 1},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        CMemDataObject o;
+        o.WriteInt("old", 1);
+        EXPECT_EQ(Import(o, Hex(c.hex)), std::make_pair(c.ok, c.consumed));
+        EXPECT_EQ(o.GetCount(), c.entries);
+        EXPECT_FALSE(o.Has("old"));
+    }
+    CMemDataObject dup;
+    Import(dup, Hex(cases[7].hex));
+    int v = 0;
+    EXPECT_TRUE(dup.ReadInt("a", v));
+    EXPECT_EQ(v, 5);
+}
+
+TEST(SerializationMemData, WritersAndReaders)
+{
+    CMemDataObject o;
+    EXPECT_TRUE(o.WriteInt("", 1));
+    EXPECT_FALSE(o.Has(""));
+    EXPECT_TRUE(o.WriteInt(nullptr, 1));
+    EXPECT_FALSE(o.Has(nullptr));
+    EXPECT_EQ(o.GetCount(), 0u);
+
+    o.WriteInt("n", 3);
+    double d = 0;
+    EXPECT_FALSE(o.ReadDouble("n", d));
+    o.WriteString("s", "x");
+    CMidi m;
+    EXPECT_FALSE(o.ReadObject("s", m));
+    o.WriteDouble("n", 2.5); // replaces
+    EXPECT_TRUE(o.ReadDouble("n", d));
+    EXPECT_EQ(d, 2.5);
+    EXPECT_EQ(o.GetCount(), 2u);
+    EXPECT_TRUE(o.Remove("n"));
+    EXPECT_TRUE(o.Remove("n"));
+    EXPECT_FALSE(o.Has("n"));
+
+    // The copy is deep and keeps types.
+    const CSample sample = CSample::Make();
+    CMemDataObject tree;
+    sample.SerializeTo(tree);
+    CMemDataObject copy(tree);
+    tree.Clear();
+    CSample back;
+    EXPECT_TRUE(back.DeSerializeFrom(copy));
+    EXPECT_EQ(back, sample);
+}
+
+TEST(SerializationMemData, NamedForm)
+{
+    CMemDataObject o;
+    for (const char* n : {"b", "a", "\xC3\xA9", "B", "a2"})
+        o.WriteInt(n, 1);
+    o.WriteString("b", "x");
+    CMemDataObject named;
+    ASSERT_TRUE(o.SerializeTo(named));
+
+    struct CIds : public IDeSerialize
+    {
+        std::list<char*> names;
+        ~CIds() override
+        {
+            for (char* n : names)
+                delete[] n;
+        }
+        bool DeSerializeFrom(const IReadDataStream& s) override
+        {
+            TStdContainerDeSerializer<char*, std::list<char*>> r(names, "id");
+            return r.DeSerializeFrom(s);
+        }
+    } ids;
+    ASSERT_TRUE(named.ReadObject("ids", ids));
+    std::vector<std::string> got(ids.names.begin(), ids.names.end());
+    EXPECT_EQ(got, (std::vector<std::string>{"B", "a", "a2", "b", "\xC3\xA9"}));
+
+    CMemDataObject back;
+    back.WriteInt("stale", 1);
+    ASSERT_TRUE(back.DeSerializeFrom(named));
+    EXPECT_FALSE(back.Has("stale"));
+    EXPECT_EQ(back.GetCount(), 5u);
+    EXPECT_EQ(ReadText(back, "b"), "x");
+
+    // A stream whose "ids" lacks a name removes that value.
+    struct COnlyA : public ISerialize
+    {
+        bool SerializeTo(IWriteDataStream& s) const override
+        {
+            return s.WriteInt("idCount", 1) && s.WriteString("id0", "a");
+        }
+    };
+    named.WriteObject("ids", COnlyA());
+    ASSERT_TRUE(back.DeSerializeFrom(named));
+    EXPECT_EQ(back.GetCount(), 1u);
+    EXPECT_TRUE(back.Has("a"));
+}
+
+TEST(SerializationMemData, StringListCountBeyondItems)
+{
+    CMemDataObject s;
+    s.WriteInt("idCount", std::numeric_limits<int>::max());
+    s.WriteString("id0", "x");
+    std::list<char*> names;
+    TStdContainerDeSerializer<char*, std::list<char*>> r(names, "id");
+    EXPECT_FALSE(r.DeSerializeFrom(s));
+    ASSERT_EQ(names.size(), 1u);
+    EXPECT_STREQ(names.front(), "x");
+    delete[] names.front();
+
+    CIncrementalMem inc;
+    inc.WriteInt("idCount", 1000000000);
+    std::list<char*> none;
+    TStdContainerDeSerializer<char*, std::list<char*>> r2(none, "id");
+    EXPECT_TRUE(r2.DeSerializeFrom(inc));
+    EXPECT_TRUE(none.empty());
+}
+
+TEST(SerializationMemData, BinaryRoundTripOfTree)
+{
+    const CSample sample = CSample::Make();
+    CMemDataObject tree;
+    ASSERT_TRUE(sample.SerializeTo(tree));
+    const std::vector<uint8_t> block = ExportBlock(tree);
+    CMemDataObject imported;
+    EXPECT_EQ(Import(imported, block), std::make_pair(true, static_cast<unsigned>(block.size())));
+    CSample back;
+    EXPECT_TRUE(back.DeSerializeFrom(imported));
+    EXPECT_EQ(back, sample);
+    EXPECT_EQ(ExportBlock(imported).size(), block.size());
+}
+
+namespace {
+
+// A block of `depth` objects nested inside one another under the name "o".
+std::vector<uint8_t> NestedBlock(int depth)
+{
+    std::vector<uint8_t> out;
+    const std::vector<uint8_t> head = Hex("566B4D6D 0100000000000000 6F00 01");
+    for (int i = 0; i < depth; ++i)
+        out.insert(out.end(), head.begin(), head.end());
+    const std::vector<uint8_t> inner = Hex("566B4D6D 0000000000000000");
+    out.insert(out.end(), inner.begin(), inner.end());
+    return out;
+}
+
+} // namespace
+
+TEST(SerializationMemData, HostileBlocks)
+{
+    // Nesting: the limit is accepted, one more level and thousands of levels fail cleanly.
+    CMemDataObject o;
+    EXPECT_TRUE(Import(o, NestedBlock(CMemDataObject::kMaxBinaryDepth)).first);
+    EXPECT_FALSE(Import(o, NestedBlock(CMemDataObject::kMaxBinaryDepth + 1)).first);
+    EXPECT_EQ(Import(o, NestedBlock(20000)), std::make_pair(false, 0u));
+
+    // Every truncation of a valid block either fails or reads a clean prefix.
+    const CSample sample = CSample::Make();
+    CMemDataObject tree;
+    sample.SerializeTo(tree);
+    tree.WriteObject("copy", CMemDataObjectWriter(&tree));
+    const std::vector<uint8_t> block = ExportBlock(tree);
+    for (size_t n = 0; n < block.size(); ++n) {
+        std::vector<uint8_t> cut(block.begin(), block.begin() + static_cast<std::ptrdiff_t>(n));
+        CMemDataObject t;
+        const auto r = Import(t, cut);
+        EXPECT_LE(r.second, n);
+        std::vector<uint8_t> again(static_cast<size_t>(t.GetBinarySize()));
+        unsigned size = 0;
+        t.ExportBinary(again.data(), &size);
+    }
+
+    // Corrupted bytes (deterministic): never a crash, never more consumed than given.
+    uint32_t seed = 12345;
+    for (int round = 0; round < 3000; ++round) {
+        std::vector<uint8_t> bad = block;
+        for (int k = 0; k < 1 + round % 4; ++k) {
+            seed = seed * 1664525u + 1013904223u;
+            const size_t at = 4 + (seed >> 8) % (bad.size() - 4);
+            seed = seed * 1664525u + 1013904223u;
+            bad[at] = static_cast<uint8_t>(seed >> 24);
+        }
+        CMemDataObject t;
+        const auto r = Import(t, bad);
+        EXPECT_LE(r.second, bad.size());
+        CSample s;
+        s.DeSerializeFrom(t);
+        std::vector<uint8_t> again(static_cast<size_t>(t.GetBinarySize()));
+        unsigned size = 0;
+        t.ExportBinary(again.data(), &size);
+    }
+}

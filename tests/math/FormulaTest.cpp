@@ -1,0 +1,337 @@
+#include <gtest/gtest.h>
+
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <cstdio>
+#include <atomic>
+#include <random>
+#include <thread>
+#include <vector>
+
+#include <cmath>
+#include <memory>
+#include <set>
+#include <string>
+
+#include "core/runtime/CObjectsFactory.h"
+#include "core/serialization/CMemDataObject.h"
+#include "math/formula/FormulaBuilders.h"
+#include "math/formula/FormulaTree.h"
+#include "math/functions/FunctionSerialization.h"
+#include "math/functions/TFunction.h"
+
+using namespace Velk::Math;
+using Velk::Serialization::CMemDataObject;
+
+namespace {
+
+std::string Tree(const char* text)
+{
+    std::string tree;
+    return FormulaTreeToText(text, tree) ? tree : std::string("<rejected>");
+}
+
+double EvalF(const char* text, double x)
+{
+    std::unique_ptr<IFunction> f(BuildFunctionFormula(text, "x"));
+    EXPECT_NE(nullptr, f) << text;
+    return f ? f->Evaluate(x) : std::nan("");
+}
+
+double EvalC(const char* text)
+{
+    std::unique_ptr<IConstant> c(BuildConstantFormula(text));
+    EXPECT_NE(nullptr, c) << text;
+    return c ? c->Evaluate() : std::nan("");
+}
+
+std::set<std::string> Names(Velk::Containers::IConstValueIterator<const char*>* it)
+{
+    std::set<std::string> names;
+    for (it->Start(); !it->IsDone(); it->Next())
+        names.insert(it->GetValue());
+    delete it;
+    return names;
+}
+
+} // namespace
+
+TEST(FormulaParserTest, TreesFollowPrecedenceAndAssociativity)
+{
+    const std::pair<const char*, const char*> cases[] = {
+        {"1 + 2 * x", "+(1, *(2, PARAM(x)))"},
+        {"a - b - c", "-(-(PARAM(a), PARAM(b)), PARAM(c))"},
+        {"x^2^3", "^(^(PARAM(x), 2), 3)"},
+        {"-sin(x)", "NEGATE(sin(PARAM(x)))"},
+        {"if(x > 0.5, 1, 0)", "if(>(PARAM(x), 0.5), 1, 0)"},
+        {"not x = 1", "=(not(PARAM(x)), 1)"},
+        {"-(-x)", "NEGATE(NEGATE(PARAM(x)))"},
+        {"f()", "f"},
+        {"a <> b", "<>(PARAM(a), PARAM(b))"},
+        {"a.b + $gain + v[2]", "+(+(PARAM(a.b), PARAM($gain)), PARAM(v[2]))"},
+        {"orx + note + true2", "+(+(PARAM(orx), PARAM(note)), PARAM(true2))"},
+        {"OR + True", "+(PARAM(OR), PARAM(True))"},
+        {"a or b and c", "or(PARAM(a), and(PARAM(b), PARAM(c)))"},
+        {"a || b && !c", "||(PARAM(a), &&(PARAM(b), !(PARAM(c))))"},
+        {".5", ".5"},
+        {"2^-1", "^(2, NEGATE(1))"},
+        {" \t1\n+\r2 ", "+(1, 2)"},
+        {"'a b' + #2020-01-01 10:00#", "+('a b', #2020-01-01 10:00#)"},
+        {"'it\\'s \\u00e9'", "'it\\'s \\u00e9'"},
+    };
+    for (const auto& [text, tree] : cases)
+        EXPECT_EQ(tree, Tree(text)) << text;
+}
+
+TEST(FormulaParserTest, RejectsUngrammaticalTexts)
+{
+    const char* rejected[] = {
+        "--x", "- -x", "-!x", "!-x", "2x", "1e5", "1 +", "(1 + 2", "1 + 2)", "a b", "a 1",
+        "or(1, 2)", "", "1 2", "f(,)", "f(1,)", "x +* 2", "()",
+    };
+    for (const char* text : rejected)
+        EXPECT_EQ("<rejected>", Tree(text)) << text;
+}
+
+TEST(FormulaBuilderTest, EvaluatesOperatorsAndFunctions)
+{
+    EXPECT_EQ(64.0, EvalC("2^3^2"));
+    EXPECT_EQ(4.0, EvalC("-2^2"));
+    EXPECT_EQ(6.283185307179586, EvalC("pi*2"));
+    EXPECT_EQ(2.0, EvalC("1 + true"));
+    EXPECT_EQ(-1.0, EvalC("2 - 3"));
+    EXPECT_EQ(2.0, EvalC("if(0, 1, 2)"));
+    EXPECT_EQ(1.0, EvalC("if(-0.5, 1, 2)"));
+    EXPECT_EQ(1.0, EvalC("7 % 3"));
+    EXPECT_EQ(3.0, EvalC("round(2.5)"));
+    EXPECT_EQ(-3.0, EvalC("round(-2.5)"));
+    EXPECT_EQ(1.0, EvalC("bitvalue(5, 2)"));
+    EXPECT_EQ(1.0, EvalC("min(1, 2) == 1 && max(1, 2) != 1"));
+    EXPECT_EQ(1.0, EvalC("not 0"));
+    EXPECT_EQ(1.0, EvalC("1 <= 1 and 2 >= 3 or 1 < 2"));
+
+    EXPECT_EQ(0.5625, EvalF("if(x > 0.5, x^2, -x)", 0.75));
+    EXPECT_EQ(-0.25, EvalF("if(x > 0.5, x^2, -x)", 0.25));
+    EXPECT_DOUBLE_EQ(-std::sin(0.3), EvalF("-sin(x)", 0.3));
+    EXPECT_DOUBLE_EQ(std::sqrt(2.0) + std::exp(1.0), EvalF("sqrt(x) + exp(x - 1)", 2.0));
+
+    std::unique_ptr<TIParametrizedFunction<IBinaryFunction>> uv(BuildParametrizedBinaryFunctionFormula("u*v", "u", "v"));
+    ASSERT_NE(nullptr, uv);
+    EXPECT_EQ(6.0, uv->GetFunction()->Evaluate(2.0, 3.0));
+    EXPECT_TRUE(Names(uv->GetConstantParameterNames()).empty());
+}
+
+TEST(FormulaBuilderTest, NullResults)
+{
+    const char* functionTexts[] = {
+        "Sin(x)", "'abc' + 1", "#2020-01-01#", "min(1, 2, 3)", "f()", "if(x, 1)", "sin(x, 1)", "min(1)",
+        "1 +", "(1", "y", "1 + q", nullptr,
+    };
+    for (const char* text : functionTexts) {
+        std::unique_ptr<IFunction> f(BuildFunctionFormula(text, "x"));
+        EXPECT_EQ(nullptr, f) << (text ? text : "null");
+    }
+    EXPECT_EQ(nullptr, std::unique_ptr<IConstant>(BuildConstantFormula("x")));
+
+    // With the variable named pi the constant wins.
+    std::unique_ptr<IFunction> f(BuildFunctionFormula("pi", "pi"));
+    ASSERT_NE(nullptr, f);
+    EXPECT_EQ(3.141592653589793, f->Evaluate(1.0));
+}
+
+TEST(FormulaBuilderTest, ParametrizedFormulas)
+{
+    std::unique_ptr<TIParametrizedFunction<IFunction>> p(BuildParametrizedFunctionFormula("a*x + b"));
+    ASSERT_NE(nullptr, p);
+    EXPECT_TRUE(p->SetConstantParameter("a", 2.0));
+    EXPECT_TRUE(p->SetConstantParameter("b", 1.0));
+    EXPECT_FALSE(p->SetConstantParameter("c", 1.0));
+    EXPECT_FALSE(p->SetConstantParameter(nullptr, 1.0));
+    EXPECT_EQ(3.0, p->GetFunction()->Evaluate(1.0));
+    EXPECT_EQ((std::set<std::string>{"a", "b"}), Names(p->GetConstantParameterNames()));
+    EXPECT_TRUE(Names(p->GetFunctionParameterNames()).empty());
+
+    std::unique_ptr<TIParametrizedFunction<IFunction>> twice(BuildParametrizedFunctionFormula("a + a + a"));
+    ASSERT_NE(nullptr, twice);
+    EXPECT_TRUE(twice->SetConstantParameter("a", 3.0));
+    EXPECT_EQ(9.0, twice->GetFunction()->Evaluate(0.0));
+
+    // Unknown calls become function and binary-function parameters.
+    std::unique_ptr<TIParametrizedFunction<IFunction>> g(BuildParametrizedFunctionFormula("gain(x) + Sin(x) + if(x, 1)"));
+    ASSERT_NE(nullptr, g);
+    EXPECT_EQ((std::set<std::string>{"gain", "Sin"}), Names(g->GetFunctionParameterNames()));
+    EXPECT_EQ((std::set<std::string>{"if"}), Names(g->GetBinaryFunctionParameterNames()));
+    // Identity, identity and average until set.
+    EXPECT_EQ(4.0 + 4.0 + 2.5, g->GetFunction()->Evaluate(4.0));
+    std::unique_ptr<IFunction> square(TFunction<&FunctionsLibrary::Square>::GetInstance()->Clone());
+    EXPECT_TRUE(g->SetFunctionParameter("gain", *square));
+    EXPECT_TRUE(g->SetFunctionParameter("gain", *TFunction<&FunctionsLibrary::Negate>::GetInstance()));
+    EXPECT_EQ(-4.0 + 4.0 + 2.5, g->GetFunction()->Evaluate(4.0));
+    EXPECT_FALSE(g->SetFunctionParameter("nothing", *square));
+
+    std::unique_ptr<TIParametrizedFunction<IFunction>> uses(BuildParametrizedFunctionFormula("k(x) * k(1)"));
+    ASSERT_NE(nullptr, uses);
+    EXPECT_TRUE(uses->SetFunctionParameter("k", *square));
+    EXPECT_TRUE(uses->SetFunctionParameter("k", *square));
+    EXPECT_EQ(9.0, uses->GetFunction()->Evaluate(3.0));
+
+    std::unique_ptr<TIParametrizedFunction<IBinaryFunction>> xy(BuildParametrizedBinaryFunctionFormula("x*y", "u", "v"));
+    ASSERT_NE(nullptr, xy);
+    EXPECT_EQ(0.0, xy->GetFunction()->Evaluate(2.0, 3.0));
+    EXPECT_TRUE(xy->SetConstantParameter("x", 2.0));
+    EXPECT_TRUE(xy->SetConstantParameter("y", 5.0));
+    EXPECT_EQ(10.0, xy->GetFunction()->Evaluate(0.0, 0.0));
+
+    std::unique_ptr<TIParametrizedFunction<IConstant>> c(BuildParametrizedConstantFormula("k * 2"));
+    ASSERT_NE(nullptr, c);
+    EXPECT_TRUE(c->SetConstantParameter("k", 4.0));
+    EXPECT_EQ(8.0, c->GetFunction()->Evaluate());
+
+    EXPECT_EQ(nullptr, BuildParametrizedFunctionFormula("f()"));
+    EXPECT_EQ(nullptr, BuildParametrizedFunctionFormula("'s' + a"));
+    EXPECT_EQ(nullptr, BuildParametrizedFunctionFormula("min(1, 2, 3)"));
+}
+
+TEST(FormulaBuilderTest, BuiltTreeSurvivesTypedObjectRoundTrip)
+{
+    std::unique_ptr<IFunction> f(BuildFunctionFormula("if(x > 0.5, x^2, -x) + floor(x * 3) / max(x, 0.25)", "x"));
+    ASSERT_NE(nullptr, f);
+    CMemDataObject stream;
+    ASSERT_TRUE(WriteTypedObject(stream, "curve", f.get()));
+
+    // Through the binary form too, as stored data travels.
+    const uint64_t size = stream.GetBinarySize();
+    std::vector<uint8_t> block(static_cast<size_t>(size));
+    unsigned written = static_cast<unsigned>(size);
+    ASSERT_TRUE(stream.ExportBinary(block.data(), &written));
+    CMemDataObject copy;
+    unsigned available = static_cast<unsigned>(block.size());
+    ASSERT_TRUE(copy.ImportBinary(block.data(), &available));
+
+    IFunction* raw = nullptr;
+    ASSERT_TRUE(ReadTypedObject(copy, "curve", raw));
+    std::unique_ptr<IFunction> read(raw);
+    ASSERT_NE(nullptr, read);
+    EXPECT_STREQ(f->GetTypeId(), read->GetTypeId());
+    for (double x = -2.0; x <= 2.0; x += 0.125)
+        EXPECT_EQ(f->Evaluate(x), read->Evaluate(x)) << x;
+    EXPECT_EQ(0.5625 + 2.0 / 0.75, read->Evaluate(0.75));
+
+    // The parametrized function's tree round-trips with its current values.
+    std::unique_ptr<TIParametrizedFunction<IFunction>> p(BuildParametrizedFunctionFormula("a*x + b"));
+    p->SetConstantParameter("a", 2.0);
+    p->SetConstantParameter("b", 1.0);
+    ASSERT_TRUE(WriteTypedObject(stream, "line", p->GetFunction()));
+    IFunction* line = nullptr;
+    ASSERT_TRUE(ReadTypedObject(stream, "line", line));
+    EXPECT_EQ(3.0, line->Evaluate(1.0));
+    delete line;
+}
+
+TEST(FormulaBuilderTest, DeepTextsFailInsteadOfOverflowing)
+{
+    std::string nested(100000, '(');
+    nested += "x";
+    nested += std::string(100000, ')');
+    EXPECT_EQ(nullptr, std::unique_ptr<IFunction>(BuildFunctionFormula(nested.c_str(), "x")));
+
+    std::string chain = "x";
+    for (int i = 0; i < 100000; ++i)
+        chain += "+1";
+    EXPECT_EQ(nullptr, std::unique_ptr<IFunction>(BuildFunctionFormula(chain.c_str(), "x")));
+    EXPECT_EQ(nullptr, BuildParametrizedFunctionFormula(chain.c_str()));
+
+    std::string calls;
+    for (int i = 0; i < 50; ++i)
+        calls += "g(";
+    calls += "'s'";
+    calls += std::string(50, ')');
+    EXPECT_EQ(nullptr, BuildParametrizedFunctionFormula(calls.c_str()));
+
+    // Moderate nesting still builds.
+    std::string moderate(40, '(');
+    moderate += "x";
+    moderate += std::string(40, ')');
+    for (int i = 0; i < 100; ++i)
+        moderate += "+1";
+    EXPECT_EQ(101.0, EvalF(moderate.c_str(), 1.0));
+}
+
+namespace {
+
+// Silences the recognizers' default error reports for the duration of a test.
+class CQuietStderr
+{
+public:
+    CQuietStderr()
+    {
+        std::fflush(stderr);
+        m_saved = dup(2);
+        const int null = open("/dev/null", O_WRONLY);
+        if (null >= 0) {
+            dup2(null, 2);
+            close(null);
+        }
+    }
+    ~CQuietStderr()
+    {
+        std::fflush(stderr);
+        if (m_saved >= 0) {
+            dup2(m_saved, 2);
+            close(m_saved);
+        }
+    }
+
+private:
+    int m_saved = -1;
+};
+
+} // namespace
+
+TEST(FormulaBuilderTest, HostileTextsNeverCrash)
+{
+    // Seeded texts over the language's characters plus bytes it does not know.
+    const char alphabet[] = "xyab01259.,()+-*/%^!<>=&|'#\\ \tnotrueifsinmax$[]_\x01\x80\xff";
+    std::mt19937 random(12345u);
+    CQuietStderr quiet;
+    int built = 0;
+    for (int i = 0; i < 3000; ++i) {
+        std::string text;
+        const size_t length = 1 + random() % 24;
+        for (size_t k = 0; k < length; ++k)
+            text += alphabet[random() % (sizeof alphabet - 1)];
+        std::unique_ptr<IFunction> f(BuildFunctionFormula(text.c_str(), "x"));
+        std::unique_ptr<IConstant> c(BuildConstantFormula(text.c_str()));
+        std::unique_ptr<TIParametrizedFunction<IBinaryFunction>> p(BuildParametrizedBinaryFunctionFormula(text.c_str()));
+        if (f) {
+            (void)f->Evaluate(0.5);
+            ++built;
+        }
+        if (c)
+            (void)c->Evaluate();
+        if (p)
+            (void)p->GetFunction()->Evaluate(0.5, 2.0);
+    }
+    EXPECT_GT(built, 0);
+}
+
+TEST(FormulaBuilderTest, ParsesOnSeveralThreadsAtOnce)
+{
+    std::vector<std::thread> threads;
+    std::atomic<int> wrong{0};
+    for (int t = 0; t < 4; ++t) {
+        threads.emplace_back([t, &wrong] {
+            for (int i = 0; i < 100; ++i) {
+                const std::string text = "x * " + std::to_string(t) + " + sin(x) ^ 2 + if(x > 0.5, 1, 2)";
+                std::unique_ptr<IFunction> f(BuildFunctionFormula(text.c_str(), "x"));
+                const double expected = 0.25 * t + std::pow(std::sin(0.25), 2.0) + 2.0;
+                if (!f || std::fabs(f->Evaluate(0.25) - expected) > 1e-15)
+                    ++wrong;
+            }
+        });
+    }
+    for (std::thread& thread : threads)
+        thread.join();
+    EXPECT_EQ(0, wrong.load());
+}
