@@ -1,8 +1,18 @@
 #!/usr/bin/env bash
-# Installs what is missing, builds the release preset and runs the demo host.
+# Installs what is missing, builds the release preset and runs the demo host
+# on the sample files under tools/samples/.
 set -euo pipefail
 cd "$(dirname "$0")"
 ./scripts/install-deps.sh
 cmake --preset release
 cmake --build --preset release
-./build/release/tools/velk-host/velk-host info
+HOST=./build/release/tools/velk-host/velk-host
+OUT=./build/release/demo-output
+mkdir -p "$OUT"
+
+echo "== velk-host info"
+"$HOST" info
+
+echo "== velk-host gain: -6 dB over tools/samples/tone-440-stereo.wav"
+"$HOST" gain -6 "$OUT/tone-gain.wav" tools/samples/tone-440-stereo.wav
+echo "written: $OUT/tone-gain.wav"

@@ -8,6 +8,7 @@
 #include "audio/dsp/filters/CGain.h"
 #include "audio/dsp/filters/CLevel.h"
 #include "audio/dsp/filters/CPeakMeter.h"
+#include "audio/dsp/io/IIOConfiguration.h"
 #include "audio/dsp/streams/CAudioStream.h"
 #include "audio/dsp/streams/CAudioStreams.h"
 #include "audio/dsp/streams/StreamFunctions.h"
@@ -182,12 +183,53 @@ void BM_GainLevelMeterChain(benchmark::State& state)
     });
 }
 
+// One filter of the chain on its own, its parameter moving every 8th block.
+template <class TMake>
+void RunSingle(benchmark::State& state, TMake make, double a, double b)
+{
+    const int n = int(state.range(0));
+    auto filter = make();
+    CDriven d(*filter, n);
+    CBuffers in(n), out(n);
+    CAudioStreams none;
+    const bool meter = filter->GetProcessInfo().GetOutputs().GetCount() == 0;
+    int block = 0;
+    Measure(state, [&] {
+        if ((++block & 7) == 0 && filter->GetParams().GetCount() > 0)
+            d.pair.GetPendingSet().SetParam(0, (block & 8) ? a : b);
+        d.Run(&in.list, meter ? static_cast<IAudioStreams*>(&none) : &out.list, n);
+    });
+}
+
+void BM_Gain(benchmark::State& state)
+{
+    RunSingle(state, [] {
+        CGainSettings s;
+        s.channels = kChannels;
+        return std::unique_ptr<IFilter>(new CGain(s));
+    }, -6.0, 0.0);
+}
+
+void BM_Level(benchmark::State& state)
+{
+    RunSingle(state, [] { return std::unique_ptr<IFilter>(new CLevel(kChannels)); }, 80.0, 100.0);
+}
+
+void BM_PeakMeter(benchmark::State& state)
+{
+    RunSingle(state, [] { return std::unique_ptr<IFilter>(new CPeakMeter(kChannels, -60.0, 0.0, 0.0, true, false)); },
+              400.0, 400.0);
+}
+
 #define DSP_SIZES RangeMultiplier(2)->Range(32, 4096)
 BENCHMARK(BM_Memcpy)->DSP_SIZES;
 BENCHMARK(BM_CopyStreams)->DSP_SIZES;
 BENCHMARK(BM_AddStreams)->DSP_SIZES;
 BENCHMARK(BM_CrossfadeStreams)->DSP_SIZES;
 BENCHMARK(BM_StreamsContentLength)->DSP_SIZES;
+BENCHMARK(BM_Gain)->DSP_SIZES;
+BENCHMARK(BM_Level)->DSP_SIZES;
+BENCHMARK(BM_PeakMeter)->DSP_SIZES;
 BENCHMARK(BM_GainLevelMeterChain)->DSP_SIZES;
 
 } // namespace

@@ -2,8 +2,7 @@
 
 #include "core/events/IEventProvider.h"
 #include "core/events/INotify.h"
-
-#include <list>
+#include "core/events/TNotificationList.h"
 
 namespace Velk::Core {
 
@@ -35,30 +34,8 @@ public:
     virtual int GetListenerCount() const;
 
 private:
-    struct Entry
-    {
-        INotify* listener;
-        ICommand* command;
-        bool busy;
-    };
-    using EntryList = std::list<Entry>;
-
-    // Saved current entries of the notifications in progress below the
-    // innermost one, so that removal can clear them too.
-    struct Frame
-    {
-        Entry* saved;
-        Frame* outer;
-    };
-
-    void Append(INotify* listener, ICommand* command);
-    bool Remove(INotify* listener, ICommand* command);
-
-    EntryList m_entries;
-    EntryList::iterator m_next;
-    Entry* m_current = nullptr;
+    TNotificationList<INotify, ICommand> m_list;
     bool m_enabled = true;
-    Frame* m_frames = nullptr;
 };
 
 } // namespace Velk::Core

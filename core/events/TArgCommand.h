@@ -1,6 +1,7 @@
 #pragma once
 
 #include "core/events/TIArgCommand.h"
+#include "core/events/TMemberCall.h"
 
 #include <utility>
 
@@ -9,36 +10,21 @@ namespace Velk::Core {
 // Calls a member function taking one argument on its target. Does nothing
 // while the target or the function is unset.
 template <class T, class A>
-class TArgCommand : public TIArgCommand<A>
+class TArgCommand : public TIArgCommand<A>, public TMemberCall<T, void (T::*)(A)>
 {
 public:
     using Function = void (T::*)(A);
 
     TArgCommand(T* target = nullptr, Function function = nullptr)
-        : m_target(target)
-        , m_function(function)
+        : TMemberCall<T, Function>(target, function)
     {
     }
 
     void Execute(A argument) override
     {
-        if (m_target && m_function)
-            (m_target->*m_function)(std::forward<A>(argument));
+        if (this->IsSet())
+            this->Call(std::forward<A>(argument));
     }
-
-    void Set(T* target, Function function)
-    {
-        m_target = target;
-        m_function = function;
-    }
-    void SetTarget(T* target) { m_target = target; }
-    void SetFunction(Function function) { m_function = function; }
-    T* GetTarget() const { return m_target; }
-    Function GetFunction() const { return m_function; }
-
-private:
-    T* m_target;
-    Function m_function;
 };
 
 } // namespace Velk::Core

@@ -1,42 +1,28 @@
 #pragma once
 
 #include "core/events/ICommand.h"
+#include "core/events/TMemberCall.h"
 
 namespace Velk::Core {
 
 // Calls a const member function on a const target. Does nothing while the
 // target or the function is unset.
 template <class T>
-class TConstCommand : public ICommand
+class TConstCommand : public ICommand, public TMemberCall<const T, void (T::*)() const>
 {
 public:
     using Function = void (T::*)() const;
 
     TConstCommand(const T* target = nullptr, Function function = nullptr)
-        : m_target(target)
-        , m_function(function)
+        : TMemberCall<const T, Function>(target, function)
     {
     }
 
     void Execute() override
     {
-        if (m_target && m_function)
-            (m_target->*m_function)();
+        if (this->IsSet())
+            this->Call();
     }
-
-    void Set(const T* target, Function function)
-    {
-        m_target = target;
-        m_function = function;
-    }
-    void SetTarget(const T* target) { m_target = target; }
-    void SetFunction(Function function) { m_function = function; }
-    const T* GetTarget() const { return m_target; }
-    Function GetFunction() const { return m_function; }
-
-private:
-    const T* m_target;
-    Function m_function;
 };
 
 } // namespace Velk::Core

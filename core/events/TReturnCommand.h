@@ -1,6 +1,7 @@
 #pragma once
 
 #include "core/events/TIReturnCommand.h"
+#include "core/events/TMemberCall.h"
 
 #include <type_traits>
 
@@ -10,41 +11,26 @@ namespace Velk::Core {
 // target or the function is unset it returns a value-initialised R (R must
 // then be default-constructible; reference results need both set).
 template <class T, class R>
-class TReturnCommand : public TIReturnCommand<R>
+class TReturnCommand : public TIReturnCommand<R>, public TMemberCall<T, R (T::*)()>
 {
 public:
     using Function = R (T::*)();
 
     TReturnCommand(T* target = nullptr, Function function = nullptr)
-        : m_target(target)
-        , m_function(function)
+        : TMemberCall<T, Function>(target, function)
     {
     }
 
     R Execute() override
     {
         if constexpr (std::is_reference_v<R> || !std::is_default_constructible_v<R>)
-            return (m_target->*m_function)();
+            return this->Call();
         else {
-            if (!m_target || !m_function)
+            if (!this->IsSet())
                 return R();
-            return (m_target->*m_function)();
+            return this->Call();
         }
     }
-
-    void Set(T* target, Function function)
-    {
-        m_target = target;
-        m_function = function;
-    }
-    void SetTarget(T* target) { m_target = target; }
-    void SetFunction(Function function) { m_function = function; }
-    T* GetTarget() const { return m_target; }
-    Function GetFunction() const { return m_function; }
-
-private:
-    T* m_target;
-    Function m_function;
 };
 
 } // namespace Velk::Core

@@ -5,15 +5,13 @@
 
 #include "core/serialization/AttributeIsOneOf.h"
 #include "core/serialization/CMemDataObject.h"
+#include "core/serialization/DataRecord.h"
 #include "core/serialization/IReadDataStream.h"
 #include "core/serialization/LittleEndian.h"
 
 namespace Velk::Serialization {
 
 namespace {
-
-uint8_t* AllocateBytes(size_t n) { return new uint8_t[n ? n : 1]; }
-void FreeBytes(void* p) { delete[] static_cast<uint8_t*>(p); }
 
 constexpr size_t kRecordHeader = 9; // type, size, reserved
 
@@ -36,7 +34,7 @@ void CDataBuffer::Clear()
     if (m_type == kDataTypeObject)
         delete static_cast<CMemDataObject*>(m_data);
     else
-        FreeBytes(m_data);
+        FreeRecordBytes(m_data);
     m_data = nullptr;
     m_size = 0;
     m_type = kDataTypeNone;
@@ -55,7 +53,7 @@ bool CDataBuffer::SetNumber(int type, const void* value, unsigned size)
         Clear();
     m_size = size;
     if (!m_data)
-        m_data = AllocateBytes(size);
+        m_data = AllocateRecordBytes(size);
     std::memcpy(m_data, value, size);
     m_type = type;
     return true;
@@ -81,14 +79,8 @@ bool CDataBuffer::SetBool(const bool& value)
 bool CDataBuffer::SetString(const char* text)
 {
     Clear();
-    if (text) {
-        const size_t n = std::strlen(text) + 1;
-        if (n > std::numeric_limits<unsigned>::max())
-            return false;
-        m_data = AllocateBytes(n);
-        std::memcpy(m_data, text, n);
-        m_size = static_cast<unsigned>(n);
-    }
+    if (!CopyRecordString(text, &m_data, &m_size))
+        return false;
     m_type = kDataTypeString;
     return true;
 }
@@ -101,7 +93,7 @@ bool CDataBuffer::SetBytes(const void* data, unsigned size)
         Clear();
     if (size > 0) {
         if (!m_data)
-            m_data = AllocateBytes(size);
+            m_data = AllocateRecordBytes(size);
         std::memcpy(m_data, data, size);
     }
     m_size = size;
@@ -124,96 +116,17 @@ bool CDataBuffer::SetObject(const ISerialize& object)
 
 // ---- getters ----
 
-bool CDataBuffer::GetNumber(int type, void* value, unsigned size) const
-{
-    if (m_type != type || m_size != size || !m_data)
-        return false;
-    std::memcpy(value, m_data, size);
-    return true;
-}
+CDataRecordView CDataBuffer::View() const { return CDataRecordView(m_type, m_data, m_size); }
 
-bool CDataBuffer::GetInt(int& value) const
-{
-    int32_t v;
-    if (!GetNumber(kDataTypeInt32, &v, 4))
-        return false;
-    value = v;
-    return true;
-}
-
-bool CDataBuffer::GetFloat(float& value) const { return GetNumber(kDataTypeFloat32, &value, 4); }
-bool CDataBuffer::GetDouble(double& value) const { return GetNumber(kDataTypeFloat64, &value, 8); }
-bool CDataBuffer::GetInt64(int64_t& value) const { return GetNumber(kDataTypeInt64, &value, 8); }
-
-bool CDataBuffer::GetBool(bool& value) const
-{
-    uint8_t v;
-    if (!GetNumber(kDataTypeBool, &v, 1))
-        return false;
-    value = v != 0; // a byte from a foreign block may hold any value
-    return true;
-}
-
-bool CDataBuffer::GetString(char** text) const
-{
-    if (m_type != kDataTypeString || !text)
-        return false;
-    if (m_size == 0 || !m_data) {
-        *text = nullptr;
-        return true;
-    }
-    char* copy = new char[m_size];
-    std::memcpy(copy, m_data, m_size);
-    *text = copy;
-    return true;
-}
-
-bool CDataBuffer::GetBytes(void** data, unsigned* size) const
-{
-    if (m_type != kDataTypeBytes || !data || !size)
-        return false;
-    if (m_size == 0 || !m_data) {
-        *data = nullptr;
-        *size = 0;
-        return true;
-    }
-    uint8_t* copy = AllocateBytes(m_size);
-    std::memcpy(copy, m_data, m_size);
-    *data = copy;
-    *size = m_size;
-    return true;
-}
-
-bool CDataBuffer::GetBytes(void** data, int* size) const
-{
-    unsigned n = 0;
-    if (!GetBytes(data, &n))
-        return false;
-    if (size)
-        *size = static_cast<int>(n);
-    return true;
-}
-
-bool CDataBuffer::GetBytesInto(void* buffer, unsigned* size) const
-{
-    if (m_type != kDataTypeBytes || !size)
-        return false;
-    if (!buffer) {
-        *size = m_size;
-        return true;
-    }
-    if (m_size == 0 || !m_data) {
-        *size = 0;
-        return true;
-    }
-    if (*size < m_size) {
-        *size = m_size;
-        return false;
-    }
-    std::memcpy(buffer, m_data, m_size);
-    *size = m_size;
-    return true;
-}
+bool CDataBuffer::GetInt(int& value) const { return View().GetInt(value); }
+bool CDataBuffer::GetFloat(float& value) const { return View().GetFloat(value); }
+bool CDataBuffer::GetDouble(double& value) const { return View().GetDouble(value); }
+bool CDataBuffer::GetInt64(int64_t& value) const { return View().GetInt64(value); }
+bool CDataBuffer::GetBool(bool& value) const { return View().GetBool(value); }
+bool CDataBuffer::GetString(char** text) const { return View().GetString(text); }
+bool CDataBuffer::GetBytes(void** data, unsigned* size) const { return View().GetBytes(data, size); }
+bool CDataBuffer::GetBytes(void** data, int* size) const { return View().GetBytes(data, size); }
+bool CDataBuffer::GetBytesInto(void* buffer, unsigned* size) const { return View().GetBytesInto(buffer, size); }
 
 bool CDataBuffer::GetObject(IDeSerialize& object) const
 {
@@ -227,61 +140,13 @@ const Velk::Containers::IConstNamedAttributes* CDataBuffer::GetContext() const {
 
 // ---- comparisons ----
 
-bool CDataBuffer::IsEqualNumber(int type, const void* value, unsigned size) const
-{
-    return m_type == type && m_size == size && m_data && std::memcmp(m_data, value, size) == 0;
-}
-
-bool CDataBuffer::IsEqualInt(const int& value) const
-{
-    const int32_t v = value;
-    return IsEqualNumber(kDataTypeInt32, &v, 4);
-}
-
-bool CDataBuffer::IsEqualInt64(const int64_t& value) const { return IsEqualNumber(kDataTypeInt64, &value, 8); }
-
-bool CDataBuffer::IsEqualBool(const bool& value) const
-{
-    const uint8_t v = value ? 1 : 0;
-    return IsEqualNumber(kDataTypeBool, &v, 1);
-}
-
-bool CDataBuffer::IsEqualFloat(const float& value) const
-{
-    float v;
-    return GetNumber(kDataTypeFloat32, &v, 4) && v == value;
-}
-
-bool CDataBuffer::IsEqualDouble(const double& value) const
-{
-    double v;
-    return GetNumber(kDataTypeFloat64, &v, 8) && v == value;
-}
-
-bool CDataBuffer::IsEqualString(const char* text) const
-{
-    if (m_type != kDataTypeString)
-        return false;
-    if (!text)
-        return m_data == nullptr;
-    if (m_size == 0 || !m_data)
-        return false;
-    // Stored strings always end with their NUL (setters and the binary reader ensure it).
-    return std::strcmp(static_cast<const char*>(m_data), text) == 0;
-}
-
-bool CDataBuffer::IsEqualBytes(const void* data, unsigned size) const
-{
-    if (m_type != kDataTypeBytes)
-        return false;
-    if (!data)
-        return m_data == nullptr || m_size == 0;
-    if (size != m_size)
-        return false;
-    if (size == 0)
-        return true;
-    return m_data && std::memcmp(m_data, data, size) == 0;
-}
+bool CDataBuffer::IsEqualInt(const int& value) const { return View().IsEqualInt(value); }
+bool CDataBuffer::IsEqualInt64(const int64_t& value) const { return View().IsEqualInt64(value); }
+bool CDataBuffer::IsEqualBool(const bool& value) const { return View().IsEqualBool(value); }
+bool CDataBuffer::IsEqualFloat(const float& value) const { return View().IsEqualFloat(value); }
+bool CDataBuffer::IsEqualDouble(const double& value) const { return View().IsEqualDouble(value); }
+bool CDataBuffer::IsEqualString(const char* text) const { return View().IsEqualString(text); }
+bool CDataBuffer::IsEqualBytes(const void* data, unsigned size) const { return View().IsEqualBytes(data, size); }
 
 const char* CDataBuffer::GetClassId() const { return kClassId; }
 
@@ -395,7 +260,7 @@ bool CDataBuffer::DeSerializeFrom(const IReadDataStream& stream)
                 m_data = data;
                 m_size = size;
             } else {
-                FreeBytes(data);
+                FreeRecordBytes(data);
             }
             m_type = kDataTypeBytes;
             return typeRead;
@@ -483,17 +348,7 @@ bool CDataBuffer::ExportBinaryAt(uint8_t* destination, size_t capacity, size_t* 
 
 bool CDataBuffer::ExportBinary(void* destination, unsigned* size) const
 {
-    if (!destination || !size)
-        return false;
-    const uint64_t total = GetBinarySize();
-    if (total > std::numeric_limits<unsigned>::max()) {
-        *size = 0;
-        return false;
-    }
-    size_t written = 0;
-    const bool ok = ExportBinaryAt(static_cast<uint8_t*>(destination), static_cast<size_t>(total), &written);
-    *size = static_cast<unsigned>(written);
-    return ok;
+    return ExportWholeBinary(*this, destination, size);
 }
 
 bool CDataBuffer::ImportBinaryAt(const uint8_t* source, size_t available, size_t* consumed, int depth)
@@ -528,7 +383,7 @@ bool CDataBuffer::ImportBinaryAt(const uint8_t* source, size_t available, size_t
     if (type == kDataTypeString && size > 0 && bytes[size - 1] != 0)
         return false;
     if (size > 0) {
-        m_data = AllocateBytes(size);
+        m_data = AllocateRecordBytes(size);
         std::memcpy(m_data, bytes, size);
     }
     m_size = size;

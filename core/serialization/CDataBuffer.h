@@ -13,6 +13,7 @@ class IConstNamedAttributes;
 namespace Velk::Serialization {
 
 class CMemDataObject;
+class CDataRecordView;
 
 // Type codes of a value: one byte in the binary form, a name in the named form.
 enum EDataType : int
@@ -98,8 +99,7 @@ public:
 
 private:
     bool SetNumber(int type, const void* value, unsigned size);
-    bool GetNumber(int type, void* value, unsigned size) const;
-    bool IsEqualNumber(int type, const void* value, unsigned size) const;
+    CDataRecordView View() const;
     bool WriteValue(IWriteDataStream& stream, const char* name, bool asNestedSerializable) const;
 
     bool m_incremental = false;

@@ -5,14 +5,10 @@
 #include <utility>
 
 #include "core/serialization/CDataBuffer.h"
+#include "core/serialization/DataRecord.h"
 #include "core/utilities/StringFunctions.h"
 
 namespace Velk::Serialization {
-
-namespace {
-uint8_t* AllocateBytes(size_t n) { return new uint8_t[n ? n : 1]; }
-void FreeBytes(void* p) { delete[] static_cast<uint8_t*>(p); }
-} // namespace
 
 // ---- buffer ----
 
@@ -28,7 +24,7 @@ void CIncrementalDataBuffer::Clear()
     if (m_type == kDataTypeObject)
         delete static_cast<CIncrementalMemDataObject*>(m_data);
     else
-        FreeBytes(m_data);
+        FreeRecordBytes(m_data);
     m_data = nullptr;
     m_size = 0;
     m_type = kDataTypeNone;
@@ -49,7 +45,7 @@ void CIncrementalDataBuffer::AdoptObject(CIncrementalMemDataObject* nested)
 bool CIncrementalDataBuffer::SetNumber(int type, const void* value, unsigned size)
 {
     Clear();
-    m_data = AllocateBytes(size);
+    m_data = AllocateRecordBytes(size);
     std::memcpy(m_data, value, size);
     m_size = size;
     m_type = type;
@@ -73,14 +69,8 @@ bool CIncrementalDataBuffer::SetBool(const bool& value)
 bool CIncrementalDataBuffer::SetString(const char* text)
 {
     Clear();
-    if (text) {
-        const size_t n = std::strlen(text) + 1;
-        if (n > std::numeric_limits<unsigned>::max())
-            return false;
-        m_data = AllocateBytes(n);
-        std::memcpy(m_data, text, n);
-        m_size = static_cast<unsigned>(n);
-    }
+    if (!CopyRecordString(text, &m_data, &m_size))
+        return false;
     m_type = kDataTypeString;
     return true;
 }
@@ -89,7 +79,7 @@ bool CIncrementalDataBuffer::SetBytes(const void* data, int size)
 {
     Clear();
     if (data && size > 0) {
-        m_data = AllocateBytes(static_cast<size_t>(size));
+        m_data = AllocateRecordBytes(static_cast<size_t>(size));
         std::memcpy(m_data, data, static_cast<size_t>(size));
         m_size = static_cast<unsigned>(size);
     }
@@ -110,93 +100,19 @@ bool CIncrementalDataBuffer::SetObject(const ISerialize& object, const CIncremen
     return ok;
 }
 
-bool CIncrementalDataBuffer::GetNumber(int type, void* value, unsigned size) const
-{
-    if (m_type != type || m_size != size || !m_data)
-        return false;
-    std::memcpy(value, m_data, size);
-    return true;
-}
+CDataRecordView CIncrementalDataBuffer::View() const { return CDataRecordView(m_type, m_data, m_size); }
 
-bool CIncrementalDataBuffer::GetInt(int& value) const
-{
-    int32_t v;
-    if (!GetNumber(kDataTypeInt32, &v, 4))
-        return false;
-    value = v;
-    return true;
-}
-bool CIncrementalDataBuffer::GetFloat(float& value) const { return GetNumber(kDataTypeFloat32, &value, 4); }
-bool CIncrementalDataBuffer::GetDouble(double& value) const { return GetNumber(kDataTypeFloat64, &value, 8); }
-bool CIncrementalDataBuffer::GetInt64(int64_t& value) const { return GetNumber(kDataTypeInt64, &value, 8); }
-bool CIncrementalDataBuffer::GetBool(bool& value) const
-{
-    uint8_t v;
-    if (!GetNumber(kDataTypeBool, &v, 1))
-        return false;
-    value = v != 0;
-    return true;
-}
-
-bool CIncrementalDataBuffer::GetString(char** text) const
-{
-    if (m_type != kDataTypeString || !text)
-        return false;
-    if (m_size == 0 || !m_data) {
-        *text = nullptr;
-        return true;
-    }
-    char* copy = new char[m_size];
-    std::memcpy(copy, m_data, m_size);
-    *text = copy;
-    return true;
-}
-
-bool CIncrementalDataBuffer::GetBytes(void** data, unsigned* size) const
-{
-    if (m_type != kDataTypeBytes || !data || !size)
-        return false;
-    if (m_size == 0 || !m_data) {
-        *data = nullptr;
-        *size = 0;
-        return true;
-    }
-    uint8_t* copy = AllocateBytes(m_size);
-    std::memcpy(copy, m_data, m_size);
-    *data = copy;
-    *size = m_size;
-    return true;
-}
-
-bool CIncrementalDataBuffer::GetBytes(void** data, int* size) const
-{
-    unsigned n = 0;
-    if (!GetBytes(data, &n))
-        return false;
-    if (size)
-        *size = static_cast<int>(n);
-    return true;
-}
-
+bool CIncrementalDataBuffer::GetInt(int& value) const { return View().GetInt(value); }
+bool CIncrementalDataBuffer::GetFloat(float& value) const { return View().GetFloat(value); }
+bool CIncrementalDataBuffer::GetDouble(double& value) const { return View().GetDouble(value); }
+bool CIncrementalDataBuffer::GetInt64(int64_t& value) const { return View().GetInt64(value); }
+bool CIncrementalDataBuffer::GetBool(bool& value) const { return View().GetBool(value); }
+bool CIncrementalDataBuffer::GetString(char** text) const { return View().GetString(text); }
+bool CIncrementalDataBuffer::GetBytes(void** data, unsigned* size) const { return View().GetBytes(data, size); }
+bool CIncrementalDataBuffer::GetBytes(void** data, int* size) const { return View().GetBytes(data, size); }
 bool CIncrementalDataBuffer::GetBytesInto(void* buffer, unsigned* size) const
 {
-    if (m_type != kDataTypeBytes || !size)
-        return false;
-    if (!buffer) {
-        *size = m_size;
-        return true;
-    }
-    if (m_size == 0 || !m_data) {
-        *size = 0;
-        return true;
-    }
-    if (*size < m_size) {
-        *size = m_size;
-        return false;
-    }
-    std::memcpy(buffer, m_data, m_size);
-    *size = m_size;
-    return true;
+    return View().GetBytesInto(buffer, size);
 }
 
 bool CIncrementalDataBuffer::GetObject(IDeSerialize& object) const
@@ -218,54 +134,15 @@ bool CIncrementalDataBuffer::IsEqual(const CIncrementalDataBuffer& other) const
     return std::memcmp(m_data, other.m_data, m_size) == 0;
 }
 
-bool CIncrementalDataBuffer::IsEqualInt(const int& value) const
-{
-    int v;
-    return GetInt(v) && v == value;
-}
-bool CIncrementalDataBuffer::IsEqualInt64(const int64_t& value) const
-{
-    int64_t v;
-    return GetInt64(v) && v == value;
-}
-bool CIncrementalDataBuffer::IsEqualBool(const bool& value) const
-{
-    uint8_t v;
-    return GetNumber(kDataTypeBool, &v, 1) && v == (value ? 1 : 0);
-}
-bool CIncrementalDataBuffer::IsEqualFloat(const float& value) const
-{
-    float v;
-    return GetFloat(v) && v == value;
-}
-bool CIncrementalDataBuffer::IsEqualDouble(const double& value) const
-{
-    double v;
-    return GetDouble(v) && v == value;
-}
-
-bool CIncrementalDataBuffer::IsEqualString(const char* text) const
-{
-    if (m_type != kDataTypeString)
-        return false;
-    if (!text)
-        return m_data == nullptr;
-    if (m_size == 0 || !m_data)
-        return false;
-    return std::strcmp(static_cast<const char*>(m_data), text) == 0;
-}
-
+bool CIncrementalDataBuffer::IsEqualInt(const int& value) const { return View().IsEqualInt(value); }
+bool CIncrementalDataBuffer::IsEqualInt64(const int64_t& value) const { return View().IsEqualInt64(value); }
+bool CIncrementalDataBuffer::IsEqualBool(const bool& value) const { return View().IsEqualBool(value); }
+bool CIncrementalDataBuffer::IsEqualFloat(const float& value) const { return View().IsEqualFloat(value); }
+bool CIncrementalDataBuffer::IsEqualDouble(const double& value) const { return View().IsEqualDouble(value); }
+bool CIncrementalDataBuffer::IsEqualString(const char* text) const { return View().IsEqualString(text); }
 bool CIncrementalDataBuffer::IsEqualBytes(const void* data, unsigned size) const
 {
-    if (m_type != kDataTypeBytes)
-        return false;
-    if (!data)
-        return m_data == nullptr || m_size == 0;
-    if (size != m_size)
-        return false;
-    if (size == 0)
-        return true;
-    return m_data && std::memcmp(m_data, data, size) == 0;
+    return View().IsEqualBytes(data, size);
 }
 
 // ---- shared entry ----
@@ -352,59 +229,6 @@ void CIncrementalMemDataObject::Store(const char* name, CIncrementalDataEntry* e
     // Callers removed the name first and never pass an empty one.
     if (!Velk::CoreUtilities::InsertCharKeyCopy(m_map, name, entry).second)
         entry->Release();
-}
-
-// ---- readers ----
-
-bool CIncrementalMemDataObject::ReadObject(const char* name, IDeSerialize& object) const
-{
-    const CIncrementalDataBuffer* b = Find(name);
-    return b && b->GetObject(object);
-}
-bool CIncrementalMemDataObject::ReadBytes(const char* name, void** data, unsigned* size) const
-{
-    const CIncrementalDataBuffer* b = Find(name);
-    return b && b->GetBytes(data, size);
-}
-bool CIncrementalMemDataObject::ReadBytes(const char* name, void** data, int* size) const
-{
-    const CIncrementalDataBuffer* b = Find(name);
-    return b && b->GetBytes(data, size);
-}
-bool CIncrementalMemDataObject::ReadString(const char* name, char** text) const
-{
-    const CIncrementalDataBuffer* b = Find(name);
-    return b && b->GetString(text);
-}
-bool CIncrementalMemDataObject::ReadDouble(const char* name, double& value) const
-{
-    const CIncrementalDataBuffer* b = Find(name);
-    return b && b->GetDouble(value);
-}
-bool CIncrementalMemDataObject::ReadFloat(const char* name, float& value) const
-{
-    const CIncrementalDataBuffer* b = Find(name);
-    return b && b->GetFloat(value);
-}
-bool CIncrementalMemDataObject::ReadInt64(const char* name, int64_t& value) const
-{
-    const CIncrementalDataBuffer* b = Find(name);
-    return b && b->GetInt64(value);
-}
-bool CIncrementalMemDataObject::ReadInt(const char* name, int& value) const
-{
-    const CIncrementalDataBuffer* b = Find(name);
-    return b && b->GetInt(value);
-}
-bool CIncrementalMemDataObject::ReadBool(const char* name, bool& value) const
-{
-    const CIncrementalDataBuffer* b = Find(name);
-    return b && b->GetBool(value);
-}
-bool CIncrementalMemDataObject::ReadBytesInto(const char* name, void* buffer, unsigned* size) const
-{
-    const CIncrementalDataBuffer* b = Find(name);
-    return b && b->GetBytesInto(buffer, size);
 }
 
 // ---- writers ----

@@ -5,11 +5,13 @@
 
 #include "core/events/CEventProvider.h"
 #include "core/serialization/IReadWriteDataStream.h"
+#include "core/serialization/TCellDataReader.h"
 #include "core/utilities/TCharKeyMap.h"
 
 namespace Velk::Serialization {
 
 class CIncrementalMemDataObject;
+class CDataRecordView;
 
 // The value cell of an incremental snapshot (type codes as CDataBuffer).
 class CIncrementalDataBuffer
@@ -59,7 +61,7 @@ public:
 
 private:
     bool SetNumber(int type, const void* value, unsigned size);
-    bool GetNumber(int type, void* value, unsigned size) const;
+    CDataRecordView View() const;
 
     unsigned m_size = 0;
     int m_type = 0;
@@ -91,7 +93,7 @@ private:
 };
 
 // An in-memory snapshot that shares every value equal to its base's.
-class CIncrementalMemDataObject : public virtual IReadWriteDataStream
+class CIncrementalMemDataObject : public virtual IReadWriteDataStream, public TCellDataReader<CIncrementalDataBuffer>
 {
 public:
     using Map = Velk::CoreUtilities::TCharKeyMap<CIncrementalDataEntry*>;
@@ -123,18 +125,8 @@ public:
     static bool MakeDifference(const CIncrementalMemDataObject& a, const CIncrementalMemDataObject& b,
                                CIncrementalMemDataObject& result);
 
-    // IReadDataStream
+    // IReadDataStream (the typed reads come from TCellDataReader)
     bool IsIncremental() const override { return m_incremental; }
-    bool ReadObject(const char* name, IDeSerialize& object) const override;
-    bool ReadBytes(const char* name, void** data, unsigned* size) const override;
-    bool ReadBytes(const char* name, void** data, int* size) const override;
-    bool ReadString(const char* name, char** text) const override;
-    bool ReadDouble(const char* name, double& value) const override;
-    bool ReadFloat(const char* name, float& value) const override;
-    bool ReadInt64(const char* name, int64_t& value) const override;
-    bool ReadInt(const char* name, int& value) const override;
-    bool ReadBool(const char* name, bool& value) const override;
-    bool ReadBytesInto(const char* name, void* buffer, unsigned* size) const override;
     const Velk::Containers::IConstNamedAttributes* GetContext() const override { return m_context; }
 
     // IWriteDataStream
@@ -149,6 +141,9 @@ public:
 
     size_t GetCount() const { return m_map.size(); }
     const CIncrementalDataEntry* FindEntry(const char* name) const;
+
+protected:
+    const CIncrementalDataBuffer* FindCell(const char* name) const override { return Find(name); }
 
 private:
     const CIncrementalDataBuffer* Find(const char* name) const;

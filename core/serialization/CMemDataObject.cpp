@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "core/serialization/CDataBuffer.h"
+#include "core/serialization/DataRecord.h"
 #include "core/serialization/LittleEndian.h"
 #include "core/serialization/TStdContainerSerializer.h"
 #include "core/utilities/StringFunctions.h"
@@ -39,7 +40,8 @@ std::vector<const char*> SortedNames(const CMemDataObject::Map& map)
 CMemDataObject::CMemDataObject(const Velk::Containers::IConstNamedAttributes* context) : m_context(context) {}
 
 CMemDataObject::CMemDataObject(const CMemDataObject& other)
-    : IReadDataStream(), IWriteDataStream(), IReadWriteDataStream(), ISerialize(), IDeSerialize(), ISerializable(),
+    : IReadDataStream(), IWriteDataStream(), IReadWriteDataStream(), TCellDataReader<CDataBuffer>(), ISerialize(),
+      IDeSerialize(), ISerializable(),
       m_context(other.GetContext())
 {
     for (const auto& entry : other.m_map)
@@ -150,66 +152,6 @@ bool CMemDataObject::IsIncremental() const { return m_incremental; }
 
 const Velk::Containers::IConstNamedAttributes* CMemDataObject::GetContext() const { return m_context; }
 
-bool CMemDataObject::ReadObject(const char* name, IDeSerialize& object) const
-{
-    const CDataBuffer* b = Find(name);
-    return b && b->GetObject(object);
-}
-
-bool CMemDataObject::ReadBytes(const char* name, void** data, unsigned* size) const
-{
-    const CDataBuffer* b = Find(name);
-    return b && b->GetBytes(data, size);
-}
-
-bool CMemDataObject::ReadBytes(const char* name, void** data, int* size) const
-{
-    const CDataBuffer* b = Find(name);
-    return b && b->GetBytes(data, size);
-}
-
-bool CMemDataObject::ReadString(const char* name, char** text) const
-{
-    const CDataBuffer* b = Find(name);
-    return b && b->GetString(text);
-}
-
-bool CMemDataObject::ReadDouble(const char* name, double& value) const
-{
-    const CDataBuffer* b = Find(name);
-    return b && b->GetDouble(value);
-}
-
-bool CMemDataObject::ReadFloat(const char* name, float& value) const
-{
-    const CDataBuffer* b = Find(name);
-    return b && b->GetFloat(value);
-}
-
-bool CMemDataObject::ReadInt64(const char* name, int64_t& value) const
-{
-    const CDataBuffer* b = Find(name);
-    return b && b->GetInt64(value);
-}
-
-bool CMemDataObject::ReadInt(const char* name, int& value) const
-{
-    const CDataBuffer* b = Find(name);
-    return b && b->GetInt(value);
-}
-
-bool CMemDataObject::ReadBool(const char* name, bool& value) const
-{
-    const CDataBuffer* b = Find(name);
-    return b && b->GetBool(value);
-}
-
-bool CMemDataObject::ReadBytesInto(const char* name, void* buffer, unsigned* size) const
-{
-    const CDataBuffer* b = Find(name);
-    return b && b->GetBytesInto(buffer, size);
-}
-
 // ---- binary block ----
 
 uint64_t CMemDataObject::GetBinarySize() const
@@ -252,17 +194,7 @@ bool CMemDataObject::ExportBinaryAt(uint8_t* destination, size_t capacity, size_
 
 bool CMemDataObject::ExportBinary(void* destination, unsigned* size) const
 {
-    if (!destination || !size)
-        return false;
-    const uint64_t total = GetBinarySize();
-    if (total > std::numeric_limits<unsigned>::max()) {
-        *size = 0;
-        return false;
-    }
-    size_t written = 0;
-    const bool ok = ExportBinaryAt(static_cast<uint8_t*>(destination), static_cast<size_t>(total), &written);
-    *size = static_cast<unsigned>(written);
-    return ok;
+    return ExportWholeBinary(*this, destination, size);
 }
 
 bool CMemDataObject::ImportBinaryAt(const uint8_t* source, size_t available, size_t* consumed, int depth)

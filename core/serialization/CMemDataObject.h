@@ -4,15 +4,17 @@
 #include <cstdint>
 #include <list>
 
+#include "core/serialization/CDataBuffer.h"
 #include "core/serialization/IReadWriteDataStream.h"
+#include "core/serialization/TCellDataReader.h"
 #include "core/utilities/TCharKeyMap.h"
 
 namespace Velk::Serialization {
 
-class CDataBuffer;
-
 // In-memory data stream: a map from names to typed values, with the "VkMm" binary form.
-class CMemDataObject : public virtual IReadWriteDataStream, public virtual ISerializable
+class CMemDataObject : public virtual IReadWriteDataStream,
+                       public TCellDataReader<CDataBuffer>,
+                       public virtual ISerializable
 {
 public:
     // Nesting depth of objects accepted from a binary block; deeper blocks are refused
@@ -33,18 +35,8 @@ public:
     virtual bool Remove(const char* name);
     virtual void Clear();
 
-    // IReadDataStream
+    // IReadDataStream (the typed reads come from TCellDataReader)
     bool IsIncremental() const override;
-    bool ReadObject(const char* name, IDeSerialize& object) const override;
-    bool ReadBytes(const char* name, void** data, unsigned* size) const override;
-    bool ReadBytes(const char* name, void** data, int* size) const override;
-    bool ReadString(const char* name, char** text) const override;
-    bool ReadDouble(const char* name, double& value) const override;
-    bool ReadFloat(const char* name, float& value) const override;
-    bool ReadInt64(const char* name, int64_t& value) const override;
-    bool ReadInt(const char* name, int& value) const override;
-    bool ReadBool(const char* name, bool& value) const override;
-    bool ReadBytesInto(const char* name, void* buffer, unsigned* size) const override;
     const Velk::Containers::IConstNamedAttributes* GetContext() const override;
 
     // IWriteDataStream
@@ -75,6 +67,9 @@ public:
     size_t GetCount() const { return m_map.size(); }
     const CDataBuffer* Find(const char* name) const;
     const Map& GetMap() const { return m_map; }
+
+protected:
+    const CDataBuffer* FindCell(const char* name) const override { return Find(name); }
 
 private:
     // Takes ownership of buffer; stores it under a copy of name unless the name is

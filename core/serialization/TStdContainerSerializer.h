@@ -18,6 +18,36 @@ inline std::string ListItemName(const char* item, size_t index)
     return std::string(item ? item : "") + std::to_string(index);
 }
 
+// Writes the count of a list, then each item through write(stream, name, item); false when
+// the list is too long to count or any write fails.
+template <class C, class Write>
+bool WriteStdList(IWriteDataStream& stream, const C& items, const char* itemName, Write&& write)
+{
+    if (items.size() > static_cast<size_t>(std::numeric_limits<int>::max()))
+        return false;
+    bool ok = stream.WriteInt(ListCountName(itemName).c_str(), static_cast<int>(items.size()));
+    size_t index = 0;
+    for (const auto& item : items) {
+        if (!write(stream, ListItemName(itemName, index++).c_str(), item))
+            ok = false;
+    }
+    return ok;
+}
+
+// The item count of a list being read. An incremental stream without one keeps the
+// current count; any other stream without one fails.
+inline bool ReadStdListCount(const IReadDataStream& stream, const char* itemName, size_t currentCount,
+                             size_t& count)
+{
+    int storedCount = 0;
+    if (stream.ReadInt(ListCountName(itemName).c_str(), storedCount)) {
+        count = storedCount > 0 ? static_cast<size_t>(storedCount) : 0;
+        return true;
+    }
+    count = currentCount;
+    return stream.IsIncremental();
+}
+
 // Writes a container of serializable items: the count, then one object per item.
 template <class C>
 class TStdContainerSerializer : public virtual ISerialize
@@ -27,15 +57,9 @@ public:
 
     bool SerializeTo(IWriteDataStream& stream) const override
     {
-        if (m_items.size() > static_cast<size_t>(std::numeric_limits<int>::max()))
-            return false;
-        bool ok = stream.WriteInt(ListCountName(m_itemName).c_str(), static_cast<int>(m_items.size()));
-        size_t index = 0;
-        for (const auto& item : m_items) {
-            if (!stream.WriteObject(ListItemName(m_itemName, index++).c_str(), item))
-                ok = false;
-        }
-        return ok;
+        return WriteStdList(stream, m_items, m_itemName, [](IWriteDataStream& s, const char* name, const auto& item) {
+            return s.WriteObject(name, item);
+        });
     }
 
 private:
@@ -53,15 +77,9 @@ public:
 
     bool SerializeTo(IWriteDataStream& stream) const override
     {
-        if (m_items.size() > static_cast<size_t>(std::numeric_limits<int>::max()))
-            return false;
-        bool ok = stream.WriteInt(ListCountName(m_itemName).c_str(), static_cast<int>(m_items.size()));
-        size_t index = 0;
-        for (const char* item : m_items) {
-            if (!stream.WriteString(ListItemName(m_itemName, index++).c_str(), item))
-                ok = false;
-        }
-        return ok;
+        return WriteStdList(stream, m_items, m_itemName, [](IWriteDataStream& s, const char* name, const char* item) {
+            return s.WriteString(name, item);
+        });
     }
 
 private:
@@ -82,15 +100,9 @@ public:
     bool DeSerializeFrom(const IReadDataStream& stream) override
     {
         const bool incremental = stream.IsIncremental();
-        int storedCount = 0;
         size_t count = 0;
-        if (stream.ReadInt(ListCountName(m_itemName).c_str(), storedCount)) {
-            count = storedCount > 0 ? static_cast<size_t>(storedCount) : 0;
-        } else {
-            if (!incremental)
-                return false;
-            count = m_items.size();
-        }
+        if (!ReadStdListCount(stream, m_itemName, m_items.size(), count))
+            return false;
         bool ok = true;
         auto it = m_items.begin();
         size_t index = 0;
@@ -129,15 +141,9 @@ public:
     bool DeSerializeFrom(const IReadDataStream& stream) override
     {
         const bool incremental = stream.IsIncremental();
-        int storedCount = 0;
         size_t count = 0;
-        if (stream.ReadInt(ListCountName(m_itemName).c_str(), storedCount)) {
-            count = storedCount > 0 ? static_cast<size_t>(storedCount) : 0;
-        } else {
-            if (!incremental)
-                return false;
-            count = m_items.size();
-        }
+        if (!ReadStdListCount(stream, m_itemName, m_items.size(), count))
+            return false;
         bool ok = true;
         auto it = m_items.begin();
         size_t index = 0;

@@ -41,7 +41,9 @@ bool CObjectsGroupContentValueDeSerializer::DeSerialize(const Velk::Serializatio
         Velk::Serialization::CEmptyDataObject empty(holder.GetContext(), holder.IsIncremental());
         content.DeSerializeFrom(empty);
     }
-    return result;
+    // A partial source without the group leaves it as it is: not a failure,
+    // as for every other value.
+    return result || holder.IsIncremental();
 }
 
 } // namespace Velk::DataModel

@@ -1,9 +1,11 @@
 #include "datamodel/metadata/WrapCaptureObject.h"
 
 #include "core/runtime/CDynamicObject.h"
-#include "core/serialization/CTypeSerializer.h"
-#include "core/serialization/IDataHolder.h"
 #include "core/serialization/IValueSerialize.h"
+#include "datamodel/persistence/ModelObjectInterfaces.h"
+#include "datamodel/persistence/ModelValueSerializers.h"
+#include "datamodel/values/CCustomPropertyLoading.h"
+#include "datamodel/values/CustomPropertyFiles.h"
 #include "datamodel/objects/ICurveInfo.h"
 #include "datamodel/objects/IDynamicPropertyValue.h"
 #include "datamodel/objects/IParamInfo.h"
@@ -13,97 +15,33 @@
 
 #include <memory>
 #include <new>
+#include <type_traits>
 
 namespace Velk::DataModel::Objects {
 
 namespace Ids = Velk::DataModel::ProxyInterfaceIds;
-using Velk::Serialization::IReadDataHolder;
-using Velk::Serialization::IWriteDataHolder;
 
 namespace {
 
-// Value forms of the items: a parameter is a double, a string a string, the
-// object kinds a typed object ("isNull", "type", content).
-bool WriteValue(IWriteDataHolder& holder, double value)
-{
-    return holder.SetDouble(value);
-}
-
-bool WriteValue(IWriteDataHolder& holder, const char* value)
-{
-    return holder.SetString(value);
-}
-
-template <class T>
-bool WriteValue(IWriteDataHolder& holder, const T& value)
-{
-    Velk::Serialization::CTypeSerializer serializer(&value);
-    return holder.SetObject(serializer);
-}
-
-bool ReadValue(const IReadDataHolder& holder, TICaptureObject<double, IConstParamInfo>& object)
-{
-    double value = 0.0;
-    if (!holder.GetDouble(value))
-        return false;
-    object.SetValue(value);
-    return true;
-}
-
-bool ReadValue(const IReadDataHolder& holder, TICaptureObject<const char*, IConstStringInfo>& object)
-{
-    char* text = nullptr;
-    if (!holder.GetString(&text))
-        return false;
-    object.SetValue(text);
-    delete[] text;
-    return true;
-}
-
-// Reads into a copy of the current object, so that the change reaches the
-// object through SetValue and its listeners.
-template <class T, class TInfo>
-bool ReadValue(const IReadDataHolder& holder, TICaptureObject<const T&, TInfo>& object)
-{
-    T* copy = object.GetValue().Clone();
-    T* slot = copy;
-    Velk::Serialization::TRuntimeDeSerializer<T> reader(slot);
-    const bool ok = holder.GetObject(reader);
-    if (ok && slot)
-        object.SetValue(*slot);
-    if (slot != copy)
-        delete slot;
-    delete copy;
-    return ok;
-}
-
+// The value forms are the model's own (plain double or string, typed
+// objects for the other kinds).
 template <class V, class TInfo>
-class TValueSerializer : public virtual Velk::Serialization::IValueSerialize
+struct TSerializers
 {
-public:
-    explicit TValueSerializer(const TIConstCaptureObject<V, TInfo>* object)
-        : m_object(object)
-    {
-    }
-    bool Serialize(IWriteDataHolder& holder) const override { return WriteValue(holder, m_object->GetValue()); }
-
-private:
-    const TIConstCaptureObject<V, TInfo>* m_object;
+    using Serializer = ModelTypedValueSerializer<TIConstCaptureObject<V, TInfo>>;
+    using Serializable = ModelTypedValueDeSerializer<TICaptureObject<V, TInfo>>;
 };
-
-template <class V, class TInfo>
-class TValueSerializable : public virtual Velk::Serialization::IValueSerializable
+template <class TInfo>
+struct TSerializers<double, TInfo>
 {
-public:
-    explicit TValueSerializable(TICaptureObject<V, TInfo>* object)
-        : m_object(object)
-    {
-    }
-    bool Serialize(IWriteDataHolder& holder) const override { return WriteValue(holder, m_object->GetValue()); }
-    bool DeSerialize(const IReadDataHolder& holder) override { return ReadValue(holder, *m_object); }
-
-private:
-    TICaptureObject<V, TInfo>* m_object;
+    using Serializer = ModelValueSerializer<TIConstCaptureObject<double, TInfo>>;
+    using Serializable = ModelValueDeSerializer<TICaptureObject<double, TInfo>>;
+};
+template <class TInfo>
+struct TSerializers<const char*, TInfo>
+{
+    using Serializer = ModelValueSerializer<TIConstCaptureObject<const char*, TInfo>>;
+    using Serializable = ModelValueDeSerializer<TICaptureObject<const char*, TInfo>>;
 };
 
 template <class V, class TInfo>
@@ -123,7 +61,7 @@ Velk::Runtime::CDynamicObject* Wrap(TICaptureObject<V, TInfo>* object, bool writ
         const Velk::Core::IValueChangedEventProvider* events = object;
         bool ok = true;
         if (writable) {
-            auto* serializable = new TValueSerializable<V, TInfo>(object);
+            auto* serializable = new typename TSerializers<V, TInfo>::Serializable(object);
             ok = wrapper->AddMember(new TOwnership<Object>(owned.release(), true), captureId);
             ok = wrapper->AddMember(new TOwnership<const ConstObject>(constObject, false), constCaptureId) && ok;
             ok = wrapper->AddMember(new TOwnership<Velk::Serialization::IValueSerializable>(serializable, true),
@@ -139,9 +77,22 @@ Velk::Runtime::CDynamicObject* Wrap(TICaptureObject<V, TInfo>* object, bool writ
             owned.release();
             ok = wrapper->AddMember(new TOwnership<ConstObject>(object, true), constCaptureId);
             ok = wrapper->AddMember(new TOwnership<Velk::Serialization::IValueSerialize>(
-                                        new TValueSerializer<V, TInfo>(constObject), true),
+                                        new typename TSerializers<V, TInfo>::Serializer(constObject), true),
                                     Ids::kValueSerialize) &&
                  ok;
+        }
+        // Custom properties also load from files (writable) or save to them.
+        if constexpr (std::is_same_v<V, const IDynamicPropertyValue&>) {
+            if (writable)
+                ok = wrapper->AddMember(new TOwnership<Velk::DataModel::IFileLoader>(
+                                            new CCustomPropertyFileLoader(object, nullptr, nullptr), true),
+                                        Velk::DataModel::ModelFaces::kFileLoader) &&
+                     ok;
+            else
+                ok = wrapper->AddMember(new TOwnership<Velk::DataModel::IFileSaver>(
+                                            new CCustomPropertyFileSaver(constObject), true),
+                                        Velk::DataModel::ModelFaces::kFileSaver) &&
+                     ok;
         }
         ok = wrapper->AddMember(new TOwnership<const IConstObjectInfo>(info, false), Ids::kConstObjectInfo) && ok;
         ok = wrapper->AddMember(new TOwnership<const Velk::Core::IValueChangedEventProvider>(events, false),

@@ -23,8 +23,9 @@ class IDynamicPropertyValue;
 // A new dynamic object that owns the capture object and answers its
 // interfaces: writable, it answers the writable and the read-only capture
 // interfaces and the value serializer, deserializer and serializable;
-// read-only, the read-only capture interface and the value serializer. Both
-// also answer the object's description (IConstObjectInfo) and its
+// read-only, the read-only capture interface and the value serializer (a
+// custom property also a file loader, writable, or a file saver). Both also
+// answer the object's description (IConstObjectInfo) and its
 // value-changed event provider. Null (and the object destroyed) when it
 // cannot be built.
 Velk::Runtime::CDynamicObject* WrapCaptureObject(TICaptureObject<double, IConstParamInfo>* object, bool writable);

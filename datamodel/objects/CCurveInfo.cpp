@@ -2,6 +2,9 @@
 
 #include "datamodel/objects/CConstantFunction.h"
 
+#include <cstddef>
+#include <initializer_list>
+
 namespace Velk::DataModel::Objects {
 
 namespace {
@@ -11,6 +14,61 @@ std::unique_ptr<T> CloneFunction(const T* function)
 {
     return std::unique_ptr<T>(function ? function->Clone() : nullptr);
 }
+
+// Installs a copy of function as the default; the clone is made first so that a failed
+// clone leaves the old default in place.
+template <class T>
+void ReplaceDefault(std::unique_ptr<T>& slot, std::unique_ptr<T>& cachedConstant, const T& function)
+{
+    std::unique_ptr<T> clone(function.Clone());
+    cachedConstant.reset();
+    slot = std::move(clone);
+}
+
+// Axes of a curve or a surface, copied so that the list outlives the braces it came from.
+class CAxes
+{
+public:
+    CAxes(std::initializer_list<CParamInfo*> axes)
+    {
+        for (CParamInfo* axis : axes)
+            if (m_count < kMaxAxes)
+                m_axes[m_count++] = axis;
+    }
+
+    void Relay(Velk::Core::ICommand& relay, bool attach) const
+    {
+        for (size_t i = 0; i < m_count; ++i) {
+            if (attach)
+                m_axes[i]->GetEventProvider()->AddListener(&relay);
+            else
+                m_axes[i]->GetEventProvider()->RemoveListener(&relay);
+        }
+    }
+
+private:
+    static constexpr size_t kMaxAxes = 3;
+    CParamInfo* m_axes[kMaxAxes] = {};
+    size_t m_count = 0;
+};
+
+// Keeps the axes' changes from reaching the relay while a whole description is copied,
+// also when the copy throws.
+class CRelayPause
+{
+public:
+    CRelayPause(Velk::Core::ICommand& relay, const CAxes& axes) : m_relay(relay), m_axes(axes)
+    {
+        m_axes.Relay(m_relay, false);
+    }
+    ~CRelayPause() { m_axes.Relay(m_relay, true); }
+    CRelayPause(const CRelayPause&) = delete;
+    CRelayPause& operator=(const CRelayPause&) = delete;
+
+private:
+    Velk::Core::ICommand& m_relay;
+    CAxes m_axes;
+};
 
 } // namespace
 
@@ -61,14 +119,12 @@ CCurveInfo::~CCurveInfo()
 
 void CCurveInfo::AttachRelay()
 {
-    m_xInfo.GetEventProvider()->AddListener(&m_relay);
-    m_yInfo.GetEventProvider()->AddListener(&m_relay);
+    CAxes({&m_xInfo, &m_yInfo}).Relay(m_relay, true);
 }
 
 void CCurveInfo::DetachRelay()
 {
-    m_xInfo.GetEventProvider()->RemoveListener(&m_relay);
-    m_yInfo.GetEventProvider()->RemoveListener(&m_relay);
+    CAxes({&m_xInfo, &m_yInfo}).Relay(m_relay, false);
 }
 
 void CCurveInfo::OnAxisChanged()
@@ -98,9 +154,7 @@ void CCurveInfo::SetYInfo(const IConstParamInfo* info)
 
 void CCurveInfo::SetDefaultFunction(const Velk::Math::IFunction& function)
 {
-    std::unique_ptr<Velk::Math::IFunction> clone(function.Clone());
-    m_cachedConstant.reset();
-    m_defaultFunction = std::move(clone);
+    ReplaceDefault(m_defaultFunction, m_cachedConstant, function);
     NotifyChange();
 }
 
@@ -108,19 +162,13 @@ void CCurveInfo::CopyFrom(const IConstCurveInfo* source)
 {
     if (!source)
         return;
-    DetachRelay();
-    try {
+    {
+        const CRelayPause pause(m_relay, CAxes({&m_xInfo, &m_yInfo}));
         CopyObjectInfo(*source);
         m_xInfo.CopyFrom(source->GetXInfo());
         m_yInfo.CopyFrom(source->GetYInfo());
-        std::unique_ptr<Velk::Math::IFunction> clone(source->GetDefaultFunction().Clone());
-        m_cachedConstant.reset();
-        m_defaultFunction = std::move(clone);
-    } catch (...) {
-        AttachRelay();
-        throw;
+        ReplaceDefault(m_defaultFunction, m_cachedConstant, source->GetDefaultFunction());
     }
-    AttachRelay();
     NotifyChange();
 }
 
@@ -172,16 +220,12 @@ CSurfaceInfo::~CSurfaceInfo()
 
 void CSurfaceInfo::AttachRelay()
 {
-    m_xInfo.GetEventProvider()->AddListener(&m_relay);
-    m_yInfo.GetEventProvider()->AddListener(&m_relay);
-    m_zInfo.GetEventProvider()->AddListener(&m_relay);
+    CAxes({&m_xInfo, &m_yInfo, &m_zInfo}).Relay(m_relay, true);
 }
 
 void CSurfaceInfo::DetachRelay()
 {
-    m_xInfo.GetEventProvider()->RemoveListener(&m_relay);
-    m_yInfo.GetEventProvider()->RemoveListener(&m_relay);
-    m_zInfo.GetEventProvider()->RemoveListener(&m_relay);
+    CAxes({&m_xInfo, &m_yInfo, &m_zInfo}).Relay(m_relay, false);
 }
 
 void CSurfaceInfo::OnAxisChanged()
@@ -217,9 +261,7 @@ void CSurfaceInfo::SetZInfo(const IConstParamInfo* info)
 
 void CSurfaceInfo::SetDefaultFunction(const Velk::Math::IBinaryFunction& function)
 {
-    std::unique_ptr<Velk::Math::IBinaryFunction> clone(function.Clone());
-    m_cachedConstant.reset();
-    m_defaultFunction = std::move(clone);
+    ReplaceDefault(m_defaultFunction, m_cachedConstant, function);
     NotifyChange();
 }
 
@@ -227,20 +269,14 @@ void CSurfaceInfo::CopyFrom(const IConstSurfaceInfo* source)
 {
     if (!source)
         return;
-    DetachRelay();
-    try {
+    {
+        const CRelayPause pause(m_relay, CAxes({&m_xInfo, &m_yInfo, &m_zInfo}));
         CopyObjectInfo(*source);
         m_xInfo.CopyFrom(source->GetXInfo());
         m_yInfo.CopyFrom(source->GetYInfo());
         m_zInfo.CopyFrom(source->GetZInfo());
-        std::unique_ptr<Velk::Math::IBinaryFunction> clone(source->GetDefaultFunction().Clone());
-        m_cachedConstant.reset();
-        m_defaultFunction = std::move(clone);
-    } catch (...) {
-        AttachRelay();
-        throw;
+        ReplaceDefault(m_defaultFunction, m_cachedConstant, source->GetDefaultFunction());
     }
-    AttachRelay();
     NotifyChange();
 }
 

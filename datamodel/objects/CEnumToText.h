@@ -29,6 +29,7 @@ public:
     const char* GetItem(int index) const { return m_items[index].GetString(); }
     int GetFirstValue() const { return m_firstValue; }
     bool IsCaseSensitive() const { return m_caseSensitive; }
+    void SetCaseSensitive(bool caseSensitive) { m_caseSensitive = caseSensitive; }
     bool GetParseAsReal() const { return m_parseAsReal; }
     const char* GetOutOfBoundsText() const { return m_outOfBoundsText.GetString(); }
 

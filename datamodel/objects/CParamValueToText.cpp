@@ -318,41 +318,40 @@ IParamValueToText* CParamValueToText::Clone() const
     return new CParamValueToText(*this);
 }
 
-// --- off ceiling ---
+// --- off text past a limit ---
 
-CParamValueToTextWithOffCeiling::CParamValueToTextWithOffCeiling(double ceiling, const char* format,
-                                                                 const char* offText, bool valueSuffix,
-                                                                 const char* textTemplate)
+CParamValueToTextWithOffText::CParamValueToTextWithOffText(double limit, const char* format, const char* offText,
+                                                           bool valueSuffix, const char* textTemplate)
     : CParamValueToText(format, valueSuffix, textTemplate)
+    , m_limit(limit)
     , m_offText(offText)
-    , m_limit(ceiling)
 {
 }
 
-CParamValueToTextWithOffCeiling::CParamValueToTextWithOffCeiling(const CParamValueToTextWithOffCeiling& other)
-    : CParamValueToText(other)
-    , m_offText(other.m_offText)
-    , m_limit(other.m_limit)
-{
-}
-
-void CParamValueToTextWithOffCeiling::ValueToText(double value, char** text) const
+void CParamValueToTextWithOffText::ValueToText(double value, char** text) const
 {
     if (!text)
         return;
-    if (value >= m_limit)
+    if (IsOff(value))
         *text = NewText(m_offText);
     else
         CParamValueToText::ValueToText(value, text);
 }
 
-bool CParamValueToTextWithOffCeiling::TextToValue(const char* text, double* value) const
+bool CParamValueToTextWithOffText::TextToValue(const char* text, double* value) const
 {
     if (text && value && m_offText == text) {
         *value = m_limit;
         return true;
     }
     return CParamValueToText::TextToValue(text, value);
+}
+
+CParamValueToTextWithOffCeiling::CParamValueToTextWithOffCeiling(double ceiling, const char* format,
+                                                                 const char* offText, bool valueSuffix,
+                                                                 const char* textTemplate)
+    : CParamValueToTextWithOffText(ceiling, format, offText, valueSuffix, textTemplate)
+{
 }
 
 IParamValueToText* CParamValueToTextWithOffCeiling::Clone() const
@@ -360,41 +359,11 @@ IParamValueToText* CParamValueToTextWithOffCeiling::Clone() const
     return new CParamValueToTextWithOffCeiling(*this);
 }
 
-// --- off threshold ---
-
 CParamValueToTextWithOffThreshold::CParamValueToTextWithOffThreshold(double threshold, const char* format,
                                                                      const char* offText, bool valueSuffix,
                                                                      const char* textTemplate)
-    : CParamValueToText(format, valueSuffix, textTemplate)
-    , m_offText(offText)
-    , m_limit(threshold)
+    : CParamValueToTextWithOffText(threshold, format, offText, valueSuffix, textTemplate)
 {
-}
-
-CParamValueToTextWithOffThreshold::CParamValueToTextWithOffThreshold(const CParamValueToTextWithOffThreshold& other)
-    : CParamValueToText(other)
-    , m_offText(other.m_offText)
-    , m_limit(other.m_limit)
-{
-}
-
-void CParamValueToTextWithOffThreshold::ValueToText(double value, char** text) const
-{
-    if (!text)
-        return;
-    if (value <= m_limit)
-        *text = NewText(m_offText);
-    else
-        CParamValueToText::ValueToText(value, text);
-}
-
-bool CParamValueToTextWithOffThreshold::TextToValue(const char* text, double* value) const
-{
-    if (text && value && m_offText == text) {
-        *value = m_limit;
-        return true;
-    }
-    return CParamValueToText::TextToValue(text, value);
 }
 
 IParamValueToText* CParamValueToTextWithOffThreshold::Clone() const

@@ -65,44 +65,60 @@ private:
     bool m_addSpaceAfterValue = false;
 };
 
+// Shows an off text in place of the values past a limit, and reads the off text back
+// as the limit.
+class CParamValueToTextWithOffText : public CParamValueToText
+{
+public:
+    void ValueToText(double value, char** text) const override;
+    bool TextToValue(const char* text, double* value) const override;
+
+    const char* GetOffText() const { return m_offText.GetString(); }
+
+protected:
+    CParamValueToTextWithOffText(double limit, const char* format, const char* offText, bool valueSuffix,
+                                 const char* textTemplate);
+    CParamValueToTextWithOffText(const CParamValueToTextWithOffText& other) = default;
+
+    // Whether value shows as the off text.
+    virtual bool IsOff(double value) const = 0;
+
+    double m_limit;
+
+private:
+    Velk::Core::CCharString m_offText;
+};
+
 // Shows the off text for values at or above the ceiling.
-class CParamValueToTextWithOffCeiling : public CParamValueToText
+class CParamValueToTextWithOffCeiling : public CParamValueToTextWithOffText
 {
 public:
     CParamValueToTextWithOffCeiling(double ceiling, const char* format, const char* offText, bool valueSuffix = false,
                                     const char* textTemplate = "{value}");
-    CParamValueToTextWithOffCeiling(const CParamValueToTextWithOffCeiling& other);
+    CParamValueToTextWithOffCeiling(const CParamValueToTextWithOffCeiling& other) = default;
 
-    void ValueToText(double value, char** text) const override;
-    bool TextToValue(const char* text, double* value) const override;
     IParamValueToText* Clone() const override;
 
-    const char* GetOffText() const { return m_offText.GetString(); }
     double GetCeiling() const { return m_limit; }
 
-private:
-    Velk::Core::CCharString m_offText;
-    double m_limit;
+protected:
+    bool IsOff(double value) const override { return value >= m_limit; }
 };
 
 // Shows the off text for values at or below the threshold.
-class CParamValueToTextWithOffThreshold : public CParamValueToText
+class CParamValueToTextWithOffThreshold : public CParamValueToTextWithOffText
 {
 public:
     CParamValueToTextWithOffThreshold(double threshold, const char* format, const char* offText,
                                       bool valueSuffix = false, const char* textTemplate = "{value}");
-    CParamValueToTextWithOffThreshold(const CParamValueToTextWithOffThreshold& other);
+    CParamValueToTextWithOffThreshold(const CParamValueToTextWithOffThreshold& other) = default;
 
-    void ValueToText(double value, char** text) const override;
-    bool TextToValue(const char* text, double* value) const override;
     IParamValueToText* Clone() const override;
 
-    const char* GetOffText() const { return m_offText.GetString(); }
     double GetThreshold() const { return m_limit; }
 
-private:
-    Velk::Core::CCharString m_offText;
-    double m_limit;
+protected:
+    bool IsOff(double value) const override { return value <= m_limit; }
 };
 
 } // namespace Velk::DataModel::Objects

@@ -1,5 +1,6 @@
 #include "datamodel/objects/ProductIdentity.h"
 
+#include "audio/dsp/filters/FilterCommon.h"
 #include "audio/dsp/info/CFilterProductInfo.h"
 #include "audio/plugin/info/CPackageInfo.h"
 
@@ -9,15 +10,15 @@ namespace {
 
 const Velk::Audio::DSP::CFilterProductInfo& ProductRecord()
 {
-    static const Velk::Audio::DSP::CFilterProductInfo s_record("Corvanel Audio", "Corvanel's Vantrel", "1.4",
-                                                               "Copyright (c) 2009-2026 Corvanel Audio", "", 12,
+    static const Velk::Audio::DSP::CFilterProductInfo s_record(Velk::Audio::DSP::Filters::kMakerName, "Corvanel's Vantrel", "1.4",
+                                                               Velk::Audio::DSP::Filters::kMakerNotice, "", 12,
                                                                "CV Vantrel");
     return s_record;
 }
 
 const Velk::Audio::Plugin::CPackageInfo& PackageRecord()
 {
-    static const Velk::Audio::Plugin::CPackageInfo s_record("Corvanel Audio", "Corvanel's Vantrel", "");
+    static const Velk::Audio::Plugin::CPackageInfo s_record(Velk::Audio::DSP::Filters::kMakerName, "Corvanel's Vantrel", "");
     return s_record;
 }
 

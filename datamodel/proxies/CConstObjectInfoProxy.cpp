@@ -94,8 +94,8 @@ void CConstObjectInfoProxy::NotifyIfStale()
         m_infoEvents.Notify();
 }
 
-// Owner's side. The copy holds its own clone of the metadata, so it never
-// refers to a factory the owner may replace.
+// Owner's side. The metadata is the source's own (thread-safe) set, so that
+// what is written through it reaches the owner.
 void CConstObjectInfoProxy::RefreshInfo()
 {
     m_infoStale = false;
@@ -103,7 +103,7 @@ void CConstObjectInfoProxy::RefreshInfo()
     if (events)
         events->EnableNotifications(false);
     m_cachedInfo.Assign(*m_source);
-    m_cachedInfo.SetMetaDataFactory(m_source->GetMetaDataFactory());
+    m_cachedInfo.SetMetaDataFactory(m_source->GetMetaDataFactory(), false);
     if (events)
         events->EnableNotifications(true);
 }

@@ -4,6 +4,7 @@
 #include "core/serialization/IValueSerialize.h"
 #include "core/system/CCriticalSection.h"
 #include "core/utilities/TCharKeyMap.h"
+#include "datamodel/proxies/CConstActionMTProxy.h"
 #include "datamodel/proxies/CConstObjectInfoProxy.h"
 #include "datamodel/proxies/CEventProviderMTProxy.h"
 #include "datamodel/proxies/ProxyInterfaceIds.h"
@@ -232,17 +233,7 @@ constexpr const char* kSerializeId[] = {Ids::kValueSerialize};
 constexpr const char* kDeSerializeId[] = {Ids::kValueDeSerialize};
 constexpr const char* kSerializableId[] = {Ids::kValueSerializable};
 
-// Actions have no model interface in this build yet: the entry answers the
-// id but creates nothing.
-void* CreateActionProxy(IDynamicObject*, const char*, IThreadInvoker*, IThreadInvoker*)
-{
-    return nullptr;
-}
-
-bool DestroyActionProxy(void* object, const char* interfaceId)
-{
-    return SameId(interfaceId, Ids::kConstAction) && object == nullptr;
-}
+constexpr const char* kActionId[] = {Ids::kConstAction};
 
 struct CTableEntry
 {
@@ -290,7 +281,6 @@ bool RegisterMTProxyTable()
     RegisterKind<CurveKind>();
     RegisterKind<SurfaceKind>();
     RegisterKind<CustomKind>();
-    Register(Ids::kConstAction, &CreateActionProxy, &DestroyActionProxy);
 
     using InfoEntry = TForwardEntry<IConstObjectInfo, CConstObjectInfoProxy, IConstObjectInfo, kObjectInfoId, true>;
     using ValueChangedEntry =
@@ -302,6 +292,8 @@ bool RegisterMTProxyTable()
                                            Velk::Serialization::IValueDeSerialize, kDeSerializeId, false>;
     using SerializableEntry = TForwardEntry<Velk::Serialization::IValueSerializable, CValueSerializableProxy,
                                             Velk::Serialization::IValueSerializable, kSerializableId, false>;
+    using ActionEntry = TForwardEntry<IConstAction, CConstActionMTProxy, IConstAction, kActionId, true>;
+    Register(Ids::kConstAction, &ActionEntry::Create, &ActionEntry::Destroy);
     Register(Ids::kConstObjectInfo, &InfoEntry::Create, &InfoEntry::Destroy);
     Register(Ids::kValueChangedEventProvider, &ValueChangedEntry::Create, &ValueChangedEntry::Destroy);
     Register(Ids::kValueSerialize, &SerializeEntry::Create, &SerializeEntry::Destroy);

@@ -71,6 +71,10 @@ inline void NotifyInfoListeners(const IConstObjectInfo& info)
 // Posted commands share a life line with the proxy: one that is still queued
 // when the proxy goes runs nothing. At most one update and one capture report
 // are queued at a time.
+//
+// Lock order: the proxy's lock, then whatever the owner invoker takes (the
+// owner's lock, or the owner's thread). The relays run inside the owner's
+// locks, take no lock of the proxy and never wait for the proxy's thread.
 template <class TIConstObject, class CInfo>
 class TConstCaptureObjectMTProxy : public virtual TIConstCaptureObjectProxy<TIConstObject>
 {
@@ -309,7 +313,11 @@ protected:
     {
         m_infoStale = false;
         ProxyDetail::EnableInfoNotifications(m_cachedInfo, false);
-        m_cachedInfo.CopyFrom(&m_source->GetInfo());
+        const ConstInfo& info = m_source->GetInfo();
+        m_cachedInfo.CopyFrom(&info);
+        // The metadata is the source's own (thread-safe) set, so that what
+        // is written through it reaches the owner.
+        m_cachedInfo.SetMetaDataFactory(info.GetMetaDataFactory(), false);
         ProxyDetail::EnableInfoNotifications(m_cachedInfo, true);
     }
 

@@ -68,16 +68,16 @@ namespace Velk::Runtime::ModelInterfaces {
 // Capture interfaces of the model, by value type and description.
 using ICaptureParam = DataModel::TICaptureObject<double, DataModel::Objects::IConstParamInfo>;
 using ICaptureString = DataModel::TICaptureObject<const char*, DataModel::Objects::IConstStringInfo>;
-using ICaptureCurve = DataModel::TICaptureObject<Math::IFunction, DataModel::Objects::IConstCurveInfo>;
-using ICaptureSurface = DataModel::TICaptureObject<Math::IBinaryFunction, DataModel::Objects::IConstSurfaceInfo>;
+using ICaptureCurve = DataModel::TICaptureObject<const Math::IFunction&, DataModel::Objects::IConstCurveInfo>;
+using ICaptureSurface = DataModel::TICaptureObject<const Math::IBinaryFunction&, DataModel::Objects::IConstSurfaceInfo>;
 using ICaptureCustomProperty =
-    DataModel::TICaptureObject<DataModel::Objects::IDynamicPropertyValue, DataModel::Objects::IConstCustomPropertyInfo>;
+    DataModel::TICaptureObject<const DataModel::Objects::IDynamicPropertyValue&, DataModel::Objects::IConstCustomPropertyInfo>;
 using IConstCaptureParam = DataModel::TIConstCaptureObject<double, DataModel::Objects::IConstParamInfo>;
 using IConstCaptureString = DataModel::TIConstCaptureObject<const char*, DataModel::Objects::IConstStringInfo>;
-using IConstCaptureCurve = DataModel::TIConstCaptureObject<Math::IFunction, DataModel::Objects::IConstCurveInfo>;
+using IConstCaptureCurve = DataModel::TIConstCaptureObject<const Math::IFunction&, DataModel::Objects::IConstCurveInfo>;
 using IConstCaptureSurface =
-    DataModel::TIConstCaptureObject<Math::IBinaryFunction, DataModel::Objects::IConstSurfaceInfo>;
-using IConstCaptureCustomProperty = DataModel::TIConstCaptureObject<DataModel::Objects::IDynamicPropertyValue,
+    DataModel::TIConstCaptureObject<const Math::IBinaryFunction&, DataModel::Objects::IConstSurfaceInfo>;
+using IConstCaptureCustomProperty = DataModel::TIConstCaptureObject<const DataModel::Objects::IDynamicPropertyValue&,
                                                                     DataModel::Objects::IConstCustomPropertyInfo>;
 
 } // namespace Velk::Runtime::ModelInterfaces

@@ -1,10 +1,10 @@
 #include <string>
-#include <type_traits>
 
 #include "core/serialization/IReadDataStream.h"
 #include "core/serialization/IWriteDataStream.h"
 #include "math/functions/CSweptCurvesFunction.h"
 #include "math/functions/FunctionSerialization.h"
+#include "math/functions/SweptSerialization.h"
 #include "datamodel/objects/CConstantFunction.h"
 
 namespace Velk::Math {
@@ -71,71 +71,6 @@ public:
 private:
     std::vector<IFunction*>& m_table;
 };
-
-// Same as the table of CSweptValues, for the times of the curves.
-class CTimeTableSerializer : public Velk::Serialization::ISerialize
-{
-public:
-    explicit CTimeTableSerializer(const Velk::Core::TDynamicVector<double>& table) : m_table(table) {}
-    bool SerializeTo(IWriteDataStream& stream) const override
-    {
-        bool ok = stream.WriteInt("timeCount", m_table.count);
-        for (int32_t i = 0; i < m_table.count; ++i)
-            ok = stream.WriteDouble(Key("time", static_cast<size_t>(i)).c_str(), m_table.data[i]) && ok;
-        return ok;
-    }
-
-private:
-    const Velk::Core::TDynamicVector<double>& m_table;
-};
-
-class CTimeTableDeSerializer : public Velk::Serialization::IDeSerialize
-{
-public:
-    explicit CTimeTableDeSerializer(Velk::Core::TDynamicVector<double>& table) : m_table(table) {}
-    bool DeSerializeFrom(const IReadDataStream& stream) override
-    {
-        bool ok = true;
-        int count = 0;
-        if (stream.ReadInt("timeCount", count)) {
-            if (count < 0 || count > kMaxStoredTable)
-                return false;
-            const int32_t old = m_table.count;
-            m_table.SetSize(count, true);
-            for (int32_t i = old; i < count; ++i)
-                m_table.data[i] = 0.0;
-        } else {
-            ok = false;
-        }
-        for (int32_t i = 0; i < m_table.count; ++i) {
-            double value = 0.0;
-            if (stream.ReadDouble(Key("time", static_cast<size_t>(i)).c_str(), value))
-                m_table.data[i] = value;
-            else
-                ok = false;
-        }
-        return ok || stream.IsIncremental();
-    }
-
-private:
-    Velk::Core::TDynamicVector<double>& m_table;
-};
-
-template <class V>
-bool ReadField(const IReadDataStream& stream, const char* name, V& field)
-{
-    V value{};
-    bool read;
-    if constexpr (std::is_same_v<V, double>)
-        read = stream.ReadDouble(name, value);
-    else
-        read = stream.ReadInt(name, value);
-    if (read)
-        field = value;
-    else if (!stream.IsIncremental())
-        field = V{};
-    return read;
-}
 
 } // namespace
 
@@ -240,13 +175,9 @@ bool CSweptCurvesFunction::SerializeTo(IWriteDataStream& stream) const
     bool ok = stream.WriteInt("version", 1);
     CCurveTableSerializer values(m_values);
     ok = stream.WriteObject("values", values) && ok;
-    CTimeTableSerializer times(m_times);
+    Detail::CDoubleTableSerializer times(m_times, "time");
     ok = stream.WriteObject("times", times) && ok;
-    ok = stream.WriteInt("currentIndex", m_ring.currentIndex) && ok;
-    ok = stream.WriteInt("mask", m_ring.mask) && ok;
-    ok = stream.WriteInt("pointsCount", m_ring.pointsCount) && ok;
-    ok = stream.WriteDouble("duration", m_ring.duration) && ok;
-    ok = stream.WriteDouble("pointsPerSecond", m_ring.pointsPerSecond) && ok;
+    ok = Detail::WriteSweptRing(stream, m_ring) && ok;
     ok = WriteTypedObject(stream, "defaultValue", m_defaultValue) && ok;
     return ok;
 }
@@ -258,17 +189,13 @@ bool CSweptCurvesFunction::DeSerializeFrom(const IReadDataStream& stream)
     stream.ReadInt("version", version);  // not counted
     CCurveTableDeSerializer values(m_values);
     bool ok = stream.ReadObject("values", values);
-    CTimeTableDeSerializer times(m_times);
+    Detail::CDoubleTableDeSerializer times(m_times, "time");
     if (!stream.ReadObject("times", times)) {
         ok = false;
         if (!incremental)
             m_times.SetSizeNoCopy(0, true);
     }
-    ok = ReadField(stream, "currentIndex", m_ring.currentIndex) && ok;
-    ok = ReadField(stream, "mask", m_ring.mask) && ok;
-    ok = ReadField(stream, "pointsCount", m_ring.pointsCount) && ok;
-    ok = ReadField(stream, "duration", m_ring.duration) && ok;
-    ok = ReadField(stream, "pointsPerSecond", m_ring.pointsPerSecond) && ok;
+    ok = Detail::ReadSweptRing(stream, m_ring) && ok;
 
     IFunction* target = m_defaultValue;
     const bool defaultRead = ReadTypedObject(stream, "defaultValue", target);

@@ -1,11 +1,11 @@
 #include "math/functions/CSweptValues.h"
 
 #include <string>
-#include <type_traits>
 
 #include "core/serialization/IReadDataStream.h"
 #include "core/serialization/IWriteDataStream.h"
 #include "math/functions/FunctionsLibrary.h"
+#include "math/functions/SweptSerialization.h"
 
 namespace Velk::Math {
 
@@ -73,78 +73,8 @@ namespace {
 using Velk::Serialization::IReadDataStream;
 using Velk::Serialization::IWriteDataStream;
 
-constexpr int32_t kMaxStoredTable = 1 << 20;
-
-std::string Key(const char* prefix, size_t index) { return prefix + std::to_string(index); }
-
-class CDoubleTableSerializer : public Velk::Serialization::ISerialize
-{
-public:
-    CDoubleTableSerializer(const CSweptValues::DoubleVector& table, const char* prefix)
-        : m_table(table), m_prefix(prefix)
-    {
-    }
-    bool SerializeTo(IWriteDataStream& stream) const override
-    {
-        bool ok = stream.WriteInt((std::string(m_prefix) + "Count").c_str(), m_table.count);
-        for (int32_t i = 0; i < m_table.count; ++i)
-            ok = stream.WriteDouble(Key(m_prefix, static_cast<size_t>(i)).c_str(), m_table.data[i]) && ok;
-        return ok;
-    }
-
-private:
-    const CSweptValues::DoubleVector& m_table;
-    const char* m_prefix;
-};
-
-class CDoubleTableDeSerializer : public Velk::Serialization::IDeSerialize
-{
-public:
-    CDoubleTableDeSerializer(CSweptValues::DoubleVector& table, const char* prefix) : m_table(table), m_prefix(prefix) {}
-    bool DeSerializeFrom(const IReadDataStream& stream) override
-    {
-        bool ok = true;
-        int count = 0;
-        if (stream.ReadInt((std::string(m_prefix) + "Count").c_str(), count)) {
-            if (count < 0 || count > kMaxStoredTable)
-                return false;
-            const int32_t old = m_table.count;
-            m_table.SetSize(count, true);
-            for (int32_t i = old; i < count; ++i)
-                m_table.data[i] = 0.0;
-        } else {
-            ok = false;
-        }
-        for (int32_t i = 0; i < m_table.count; ++i) {
-            double value = 0.0;
-            if (stream.ReadDouble(Key(m_prefix, static_cast<size_t>(i)).c_str(), value))
-                m_table.data[i] = value;
-            else
-                ok = false;
-        }
-        return ok || stream.IsIncremental();
-    }
-
-private:
-    CSweptValues::DoubleVector& m_table;
-    const char* m_prefix;
-};
-
-template <class V>
-bool ReadField(const IReadDataStream& stream, const char* name, V& field)
-{
-    V value{};
-    bool read;
-    if constexpr (std::is_same_v<V, double>)
-        read = stream.ReadDouble(name, value);
-    else
-        read = stream.ReadInt(name, value);
-    if (read)
-        field = value;
-    else if (!stream.IsIncremental())
-        field = V{};
-    return read;
-}
+using Detail::CDoubleTableDeSerializer;
+using Detail::CDoubleTableSerializer;
 
 } // namespace
 
@@ -217,11 +147,7 @@ bool CSweptValues::SerializeTo(IWriteDataStream& stream) const
     ok = stream.WriteObject("values", values) && ok;
     CDoubleTableSerializer times(m_times, "time");
     ok = stream.WriteObject("times", times) && ok;
-    ok = stream.WriteInt("currentIndex", m_ring.currentIndex) && ok;
-    ok = stream.WriteInt("mask", m_ring.mask) && ok;
-    ok = stream.WriteInt("pointsCount", m_ring.pointsCount) && ok;
-    ok = stream.WriteDouble("duration", m_ring.duration) && ok;
-    ok = stream.WriteDouble("pointsPerSecond", m_ring.pointsPerSecond) && ok;
+    ok = Detail::WriteSweptRing(stream, m_ring) && ok;
     ok = stream.WriteDouble("defaultValue", m_defaultValue) && ok;
     return ok;
 }
@@ -234,12 +160,8 @@ bool CSweptValues::DeSerializeFrom(const IReadDataStream& stream)
     ok = stream.ReadObject("values", values) && ok;
     CDoubleTableDeSerializer times(m_times, "time");
     ok = stream.ReadObject("times", times) && ok;
-    ok = ReadField(stream, "currentIndex", m_ring.currentIndex) && ok;
-    ok = ReadField(stream, "mask", m_ring.mask) && ok;
-    ok = ReadField(stream, "pointsCount", m_ring.pointsCount) && ok;
-    ok = ReadField(stream, "duration", m_ring.duration) && ok;
-    ok = ReadField(stream, "pointsPerSecond", m_ring.pointsPerSecond) && ok;
-    ok = ReadField(stream, "defaultValue", m_defaultValue) && ok;
+    ok = Detail::ReadSweptRing(stream, m_ring) && ok;
+    ok = Detail::ReadSweptField(stream, "defaultValue", m_defaultValue) && ok;
 
     if (!m_ring.IsConsistent(m_values.count, m_times.count)) {
         Reset();

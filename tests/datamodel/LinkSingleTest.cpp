@@ -2,6 +2,7 @@
 #include "datamodel/links/CaptureObjectLinks.h"
 
 #include "datamodel/capture/CCaptureString.h"
+#include "datamodel/objects/CConstantFunction.h"
 #include "datamodel/objects/CParamInfo.h"
 #include "LinkTestSupport.h"
 
@@ -191,4 +192,20 @@ TEST(LinkPlain, StringLinkCopiesText)
     link.Disconnect();
     source.SetValue("other");
     EXPECT_STREQ(target.GetValue(), "xyz");
+}
+
+TEST_F(LinkFixture, ResponseCurveShapesNormalisedTransfer)
+{
+    source->SetValue(5.0);
+    CCaptureParamLink link(source.get(), target.get());
+    link.SetNormalized(true);
+    link.SetEnabled(true);
+    EXPECT_DOUBLE_EQ(target->GetValue(), 150.0);
+    link.SetResponseCurve(8); // square
+    EXPECT_DOUBLE_EQ(target->GetValue(), 125.0);
+    // An owned caller's function replaces it and is destroyed with the link.
+    link.SetResponseFunction(new Velk::Math::CConstantFunction(1.0), true);
+    EXPECT_DOUBLE_EQ(target->GetValue(), 200.0);
+    link.SetResponseCurve(6);
+    EXPECT_DOUBLE_EQ(target->GetValue(), 150.0);
 }

@@ -1,9 +1,14 @@
+#include "core/runtime/CDynamicObject.h"
+#include "datamodel/actions/CAction.h"
 #include "datamodel/capture/CMTCaptureObjects.h"
 #include "datamodel/metadata/CMTSharedMetadata.h"
+#include "datamodel/metadata/CNamedAction.h"
 #include "datamodel/metadata/CNamedObjectsFactoryAggregate.h"
 #include "datamodel/metadata/TConstValueIteratorMux.h"
+#include "datamodel/objects/CCustomPropertyInfo.h"
 #include "datamodel/objects/CParamInfo.h"
 #include "datamodel/objects/CStringInfo.h"
+#include "datamodel/persistence/ModelObjectInterfaces.h"
 #include "datamodel/proxies/ProxyInterfaceIds.h"
 #include "tests/datamodel/ProxyTestSupport.h"
 
@@ -245,3 +250,40 @@ TEST(Metadata, IteratorMultiplexersSkipEmptyAndMissingIterators)
 }
 
 } // namespace
+
+TEST(Metadata, NamedActionsReadTheirObjectThroughItsAddress)
+{
+    Velk::DataModel::Objects::CAction undo;
+    Velk::DataModel::Objects::CAction* present = &undo;
+    Velk::DataModel::Objects::CAction* missing = nullptr;
+    Velk::DataModel::Objects::CNamedAction a("Undo", &present);
+    Velk::DataModel::Objects::CNamedAction b("Redo", &missing);
+    EXPECT_STREQ(a.name, "Undo");
+    EXPECT_EQ(a.action, static_cast<Velk::DataModel::Objects::IConstAction*>(&undo));
+    EXPECT_EQ(b.action, nullptr);
+}
+
+TEST(Metadata, CustomPropertyItemsAnswerFilesAndProxies)
+{
+    using namespace Velk::DataModel;
+    using namespace Velk::DataModel::Objects;
+    namespace Ids = Velk::DataModel::ProxyInterfaceIds;
+    using IConstCustom = TIConstCaptureObject<const IDynamicPropertyValue&, IConstCustomPropertyInfo>;
+    CMTSharedMetadata meta;
+    ASSERT_NE(meta.CreateCustomPropertyItem("impulse", CCustomPropertyInfo("Impulse")), nullptr);
+    ASSERT_NE(meta.CreateConstCustomPropertyItem("shown", CCustomPropertyInfo("Shown")), nullptr);
+    auto* writable = meta.GetDictionary().GetObject("impulse");
+    auto* shown = meta.GetDictionary().GetObject("shown");
+    ASSERT_NE(writable, nullptr);
+    ASSERT_NE(shown, nullptr);
+    EXPECT_NE(writable->GetInterface(ModelFaces::kFileLoader), nullptr);
+    EXPECT_EQ(writable->GetInterface(ModelFaces::kFileSaver), nullptr);
+    EXPECT_NE(shown->GetInterface(ModelFaces::kFileSaver), nullptr);
+    EXPECT_EQ(shown->GetInterface(Ids::kValueDeSerialize), nullptr);
+
+    auto* proxy = static_cast<IConstCustom*>(meta.CreateObject("shown", Ids::kConstCaptureCustomProperty, nullptr));
+    ASSERT_NE(proxy, nullptr);
+    EXPECT_TRUE(proxy->GetValue().IsEqual(&proxy->GetInfo().GetDefaultValue()));
+    EXPECT_TRUE(meta.DestroyObject(proxy, Ids::kConstCaptureCustomProperty));
+    EXPECT_EQ(meta.CreateObject("shown", Ids::kCaptureCustomProperty, nullptr), nullptr);
+}

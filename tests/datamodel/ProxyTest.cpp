@@ -1,12 +1,19 @@
+#include "core/runtime/CDynamicObject.h"
 #include "core/serialization/IDataHolder.h"
 #include "core/serialization/IValueSerialize.h"
 #include "core/system/CMessageLoop.h"
+#include "core/system/CMutexThreadInvoker.h"
+#include "datamodel/actions/CAction.h"
 #include "datamodel/capture/CMTCaptureObjects.h"
 #include "datamodel/metadata/CMTSharedMetadata.h"
+#include "datamodel/objects/CConstantFunction.h"
+#include "datamodel/objects/CCurveInfo.h"
 #include "datamodel/objects/CParamInfo.h"
+#include "datamodel/objects/CStringInfo.h"
 #include "datamodel/proxies/CNamedObjectsMTProxyFactory.h"
 #include "datamodel/proxies/IProxyValueUpdate.h"
 #include "datamodel/proxies/ProxyInterfaceIds.h"
+#include "datamodel/runtime/CDynamicObjectsDictionary.h"
 #include "tests/datamodel/ProxyTestSupport.h"
 
 #include <gtest/gtest.h>
@@ -413,6 +420,243 @@ TEST_F(ProxyFixture, AProxyOnAMessageLoopFollowsAnAudioThreadAndWritesBack)
     gain->SetValue(1.0);
     ASSERT_TRUE(loop.WaitUntilIdle(5000));
     loop.Stop();
+}
+
+// The other kinds travel as copies: a string proxy keeps its own text and a
+// curve proxy its own clone, and writes reach the item.
+TEST(ProxyKinds, StringAndCurveProxiesHoldCopiesAndWriteThrough)
+{
+    using ICaptureString = TICaptureObject<const char*, IConstStringInfo>;
+    using ICaptureCurve = TICaptureObject<const Velk::Math::IFunction&, IConstCurveInfo>;
+    using IConstCaptureCurve = TIConstCaptureObject<const Velk::Math::IFunction&, IConstCurveInfo>;
+    CMTSharedMetadata meta;
+    CMTCaptureString* label = meta.CreateStringItem("label", CStringInfo("Label", "", "first"));
+    CMTCaptureCurve* curve = meta.CreateCurveItem("curve", CCurveInfo("Curve", ""));
+    ASSERT_NE(label, nullptr);
+    ASSERT_NE(curve, nullptr);
+    CPumpedInvoker gui;
+
+    auto* text = static_cast<ICaptureString*>(meta.CreateObject("label", Ids::kCaptureString, &gui));
+    ASSERT_NE(text, nullptr);
+    EXPECT_STREQ(text->GetValue(), "first");
+    EXPECT_NE(text->GetValue(), label->GetValue());
+    text->SetValue(nullptr);
+    EXPECT_EQ(label->GetValue(), nullptr);
+    EXPECT_EQ(text->GetValue(), nullptr);
+    EXPECT_EQ(text->GetValueAsText(), nullptr);
+    label->SetValue("second");
+    gui.RunAll();
+    EXPECT_STREQ(text->GetValue(), "second");
+    EXPECT_TRUE(meta.DestroyObject(text, Ids::kCaptureString));
+
+    auto* reader = static_cast<IConstCaptureCurve*>(meta.CreateObject("curve", Ids::kConstCaptureCurve, &gui));
+    auto* writer = static_cast<ICaptureCurve*>(meta.CreateObject("curve", Ids::kCaptureCurve, &gui));
+    ASSERT_NE(reader, nullptr);
+    ASSERT_NE(writer, nullptr);
+    EXPECT_DOUBLE_EQ(reader->GetValue().Evaluate(0.25), curve->GetValue().Evaluate(0.25)); // the default
+    EXPECT_NE(&reader->GetValue(), &curve->GetValue());
+    CCounter readerChanges;
+    reader->GetValueChangedEventProvider().AddListener(&readerChanges);
+    writer->SetValue(Velk::Math::CConstantFunction(3.0));
+    EXPECT_DOUBLE_EQ(curve->GetValue().Evaluate(0.0), 3.0);
+    gui.RunAll();
+    EXPECT_EQ(readerChanges.count, 1);
+    EXPECT_DOUBLE_EQ(reader->GetValue().Evaluate(0.0), 3.0);
+    reader->GetValueChangedEventProvider().RemoveListener(&readerChanges);
+    EXPECT_TRUE(meta.DestroyObject(reader, Ids::kConstCaptureCurve));
+    EXPECT_TRUE(meta.DestroyObject(writer, Ids::kCaptureCurve));
+}
+
+// Proxies come and go on the loop while the audio thread keeps writing: no
+// queued update may reach a proxy that is gone.
+TEST_F(ProxyFixture, ProxiesComeAndGoWhileTheAudioThreadWrites)
+{
+    Velk::System::CMessageLoop loop;
+    ASSERT_TRUE(loop.Start(-1.0f));
+    std::atomic<bool> stop {false};
+    std::thread audio([&] {
+        for (int i = 0; !stop && i < 200000; ++i)
+            gain->SetValue((i % 100) * 0.1);
+    });
+    for (int round = 0; round < 50; ++round) {
+        CFunctionCommand command([&] {
+            auto* proxy = Create<ICaptureParam>(Ids::kCaptureParam, &loop);
+            EXPECT_GE(proxy->GetValue(), 0.0);
+            if (round % 5 == 0)
+                proxy->SetValue(2.0);
+            EXPECT_TRUE(meta.DestroyObject(proxy, Ids::kCaptureParam));
+        });
+        ASSERT_TRUE(loop.Invoke(&command, false));
+    }
+    stop = true;
+    audio.join();
+    ASSERT_TRUE(loop.WaitUntilIdle(5000));
+    loop.Stop();
+}
+
+} // namespace
+
+
+namespace {
+
+using namespace Velk::DataModel::Objects;
+using namespace VelkProxyTest;
+namespace Ids = Velk::DataModel::ProxyInterfaceIds;
+
+class ActionProxyFixture : public ::testing::Test
+{
+protected:
+    ActionProxyFixture()
+    {
+        auto* object = new Velk::Runtime::CDynamicObject();
+        object->AddMember(new Velk::Core::TOwnership<IConstAction>(&action, false), Ids::kConstAction);
+        dictionary.AddObject("undo", object, true);
+    }
+
+    IConstAction* Create(Velk::System::IThreadInvoker* invoker)
+    {
+        return static_cast<IConstAction*>(factory.CreateObject("undo", Ids::kConstAction, invoker));
+    }
+
+    int executions = 0;
+    CFunctionCommand work {[this] { ++executions; }};
+    CAction action {&work, false};
+    Velk::Runtime::CDynamicObjectsDictionary dictionary;
+    Velk::System::CMutexThreadInvoker owner;
+    CNamedObjectsMTProxyFactory factory {&dictionary, &owner};
+    CPumpedInvoker gui;
+};
+
+// The enable relay posts: the owner never waits for the proxy's thread while
+// the action's locks are held.
+TEST_F(ActionProxyFixture, EnableChangesArePostedAndTheProxyStartsWithTheSourcesState)
+{
+    action.SetEnabled(false);
+    IConstAction* proxy = Create(&gui);
+    ASSERT_NE(proxy, nullptr);
+    EXPECT_FALSE(proxy->IsEnabled());
+    CCounter enabled;
+    proxy->GetEnabledEventProvider()->AddListener(&enabled);
+
+    action.SetEnabled(true);
+    EXPECT_EQ(gui.Pending(), 1);
+    EXPECT_EQ(enabled.count, 0);
+    EXPECT_FALSE(proxy->IsEnabled());
+    gui.RunAll();
+    EXPECT_EQ(enabled.count, 1);
+    EXPECT_TRUE(proxy->IsEnabled());
+
+    action.SetEnabled(false);
+    proxy->GetEnabledEventProvider()->RemoveListener(&enabled);
+    EXPECT_TRUE(factory.DestroyObject(proxy, Ids::kConstAction));
+    EXPECT_EQ(gui.RunAll(), 1); // queued for a proxy that is gone: nothing happens
+}
+
+TEST_F(ActionProxyFixture, ExecutionsRunOnTheOwnerSideAndReportRunningOnce)
+{
+    IConstAction* proxy = Create(&gui);
+    ASSERT_NE(proxy, nullptr);
+    CCounter running;
+    proxy->GetRunningEventProvider().AddListener(&running);
+
+    proxy->Execute();
+    EXPECT_EQ(executions, 1);
+    EXPECT_EQ(running.count, 2);
+    EXPECT_EQ(gui.Pending(), 0); // its own run is not reported back
+    EXPECT_FALSE(proxy->IsRunning());
+
+    action.Execute(); // on the owner's side
+    EXPECT_EQ(running.count, 2);
+    gui.RunAll();
+    EXPECT_EQ(running.count, 4);
+    EXPECT_FALSE(proxy->IsRunning());
+
+    action.SetEnabled(false);
+    gui.RunAll();
+    proxy->Execute();
+    EXPECT_EQ(executions, 2);
+    proxy->GetRunningEventProvider().RemoveListener(&running);
+    EXPECT_TRUE(factory.DestroyObject(proxy, Ids::kConstAction));
+}
+
+} // namespace
+
+namespace {
+
+// The description seen through a proxy carries the owner's own metadata set,
+// so a write to a metadata item reaches the owner.
+TEST(ProxyMetadata, MetadataReachedThroughAProxyIsTheOwnersOwn)
+{
+    CMTSharedMetadata itemMeta;
+    itemMeta.AddLockedParam(false);
+    CParamInfo info(kParamTypeContinuous, 0.0, 1.0, 0.5, "Level", "", "", nullptr, nullptr, &itemMeta);
+    CMTSharedMetadata owner;
+    CMTCaptureParam* level = owner.CreateParamItem("level", info);
+    ASSERT_NE(level, nullptr);
+    const auto* ownMeta = level->GetInfo().GetMetaDataFactory();
+    ASSERT_NE(ownMeta, nullptr);
+
+    auto* proxy = static_cast<IConstCaptureParam*>(owner.CreateObject("level", Ids::kConstCaptureParam, nullptr));
+    ASSERT_NE(proxy, nullptr);
+    const auto* seen = proxy->GetInfo().GetMetaDataFactory();
+    EXPECT_EQ(seen, ownMeta);
+    auto* locked = static_cast<ICaptureParam*>(seen->CreateObject("locked", Ids::kCaptureParam, nullptr));
+    ASSERT_NE(locked, nullptr);
+    locked->SetValue(1.0);
+    seen->DestroyObject(locked, Ids::kCaptureParam);
+    auto* check = static_cast<IConstCaptureParam*>(ownMeta->CreateObject("locked", Ids::kConstCaptureParam, nullptr));
+    ASSERT_NE(check, nullptr);
+    EXPECT_EQ(check->GetValue(), 1.0);
+    ownMeta->DestroyObject(check, Ids::kConstCaptureParam);
+
+    auto* infoProxy = static_cast<IConstObjectInfo*>(owner.CreateObject("level", Ids::kConstObjectInfo, nullptr));
+    ASSERT_NE(infoProxy, nullptr);
+    EXPECT_EQ(infoProxy->GetMetaDataFactory(), ownMeta);
+    EXPECT_TRUE(owner.DestroyObject(infoProxy, Ids::kConstObjectInfo));
+    EXPECT_TRUE(owner.DestroyObject(proxy, Ids::kConstCaptureParam));
+}
+
+} // namespace
+
+namespace {
+
+// The proxy's thread waits for the owner's thread while the owner changes the
+// action: the relay posts, so neither thread waits for the other.
+TEST(ActionProxyThreads, AnOwnerChangeWhileTheProxyThreadWaitsForTheOwnerDoesNotDeadlock)
+{
+    Velk::System::CMessageLoop owner, gui;
+    ASSERT_TRUE(owner.Start(-1.0f));
+    ASSERT_TRUE(gui.Start(-1.0f));
+    CAction action;
+    Velk::Runtime::CDynamicObjectsDictionary dictionary;
+    auto* object = new Velk::Runtime::CDynamicObject();
+    object->AddMember(new Velk::Core::TOwnership<IConstAction>(&action, false), Ids::kConstAction);
+    dictionary.AddObject("undo", object, true);
+    CNamedObjectsMTProxyFactory factory(&dictionary, &owner);
+
+    IConstAction* proxy = nullptr;
+    std::atomic<int> enabledChanges {0};
+    CCounter listener([&] { ++enabledChanges; });
+    bool enabledSeen = true;
+    CFunctionCommand run([&] {
+        proxy = static_cast<IConstAction*>(factory.CreateObject("undo", Ids::kConstAction, &gui));
+        ASSERT_NE(proxy, nullptr);
+        proxy->GetEnabledEventProvider()->AddListener(&listener);
+        CFunctionCommand onOwner([&] { action.SetEnabled(false); });
+        ASSERT_TRUE(owner.Invoke(&onOwner, false));
+    });
+    ASSERT_TRUE(gui.Invoke(&run, false));
+    ASSERT_TRUE(gui.WaitUntilIdle(5000));
+    CFunctionCommand read([&] {
+        enabledSeen = proxy->IsEnabled();
+        proxy->GetEnabledEventProvider()->RemoveListener(&listener);
+        EXPECT_TRUE(factory.DestroyObject(proxy, Ids::kConstAction));
+    });
+    ASSERT_TRUE(gui.Invoke(&read, false));
+    EXPECT_EQ(enabledChanges.load(), 1);
+    EXPECT_FALSE(enabledSeen);
+    gui.Stop();
+    owner.Stop();
 }
 
 } // namespace

@@ -363,3 +363,19 @@ TEST(DspWav, SaveBlockReadBySox)
     EXPECT_EQ(ReadFile(path).size(), 44u);
     std::remove(path.c_str());
 }
+
+TEST(DspAudioData, SerializerCarriesTheBlockAsANestedObject)
+{
+    CAudioData block;
+    block.SetSampleRate(48000.0);
+    block.AllocateInterleaved(2, 48);
+    Fill(block);
+    CMemDataObject message;
+    CAudioDataSerializer writer(&block);
+    ASSERT_TRUE(message.WriteObject("audio", writer));
+    CAudioDataSerializer reader;
+    ASSERT_TRUE(message.ReadObject("audio", reader));
+    std::unique_ptr<DSP::IAudioData> back(reader.GetBlock());
+    ASSERT_TRUE(back);
+    ExpectSameAudio(block, *back);
+}

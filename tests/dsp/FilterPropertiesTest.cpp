@@ -1,3 +1,4 @@
+#include "tests/dsp/AllocationCounter.h"
 #include "tests/dsp/TestFilters.h"
 
 #include "core/ownership/MTRefCountItem.h"
@@ -112,6 +113,13 @@ TEST_F(RampFixture, CommitFlagsSwapsAndCopies)
     EXPECT_EQ(copy.IsCurrentFirst(), pair.IsCurrentFirst());
     EXPECT_EQ(copy.GetCurrent().GetParamsValues().GetValue(1), 7.0);
     EXPECT_NE(&copy.GetCurrent(), &pair.GetCurrent());
+
+    // The copy keeps the reserved change entries: its blocks allocate nothing.
+    copy.GetPendingSet().SetParam(0, 3.0);
+    VelkTest::CAllocationScope scope;
+    ComputeRamps(copy, 32, nullptr, nullptr);
+    CommitChanges(copy, true);
+    EXPECT_EQ(scope.Count(), 0u);
 }
 
 TEST(DspFilterProperties, InitCopyAndShareItems)

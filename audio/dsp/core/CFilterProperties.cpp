@@ -134,8 +134,15 @@ CFilterPropertiesVariations::CFilterPropertiesVariations(const CFilterProperties
 {
     m_current = other.m_current == &other.m_first ? &m_first : &m_second;
     m_pending = m_current == &m_first ? &m_second : &m_first;
-    for (int k = 0; k < kKindsCount; ++k)
-        m_changes[k] = other.m_changes[k];
+    // The reserved entries come along too, so that the copy's blocks do not allocate.
+    for (int k = 0; k < kKindsCount; ++k) {
+        const auto& from = other.m_changes[k].GetStorage();
+        auto& to = m_changes[k].GetStorage();
+        to.SetSize(from.capacity, false);
+        for (int32_t e = 0; e < from.capacity; ++e)
+            to.data[e] = from.data[e];
+        to.SetSize(from.count, false);
+    }
 }
 
 void CFilterPropertiesVariations::SwapSets()

@@ -138,6 +138,11 @@ void CGain::ProcessBlock(const CProcessBlock& block)
             const std::ptrdiff_t is = o < inputs ? in[o].increment : 0;
             float* dst = out[o].samples;
             const std::ptrdiff_t os = out[o].increment;
+            if (changes == 0 && src && is == 1 && os == 1) {
+                for (int i = 0; i < n; ++i) // contiguous and constant: vectorisable
+                    dst[i] = FlushDenormal(src[i] * gain);
+                continue;
+            }
             for (int i = 0; i < n; ++i) {
                 const float x = src ? src[i * is] : 0.0f;
                 dst[i * os] = FlushDenormal(x * gain);

@@ -114,6 +114,11 @@ void CLevel::ProcessBlock(const CProcessBlock& block)
             const std::ptrdiff_t is = o < inputs ? in[o].increment : 0;
             float* dst = out[o].samples;
             const std::ptrdiff_t os = out[o].increment;
+            if (changes == 0 && src && is == 1 && os == 1) {
+                for (int i = 0; i < n; ++i) // contiguous and constant: vectorisable
+                    dst[i] = FlushDenormal(float(double(src[i]) * squared));
+                continue;
+            }
             for (int i = 0; i < n; ++i) {
                 const double x = src ? double(src[i * is]) : 0.0;
                 dst[i * os] = FlushDenormal(float(x * squared));

@@ -189,33 +189,45 @@ void CPeakMeter::ProcessBlock(const CProcessBlock& block)
             if (!samples || (stream.IsSilent() && p.level <= floorLevel && h.level <= floorLevel))
                 continue;
             const int inc = stream.GetIncrement();
+            // The followers' state in locals: two short dependency chains per sample.
+            double pl = p.level, pmax = p.maximum, hl = h.level;
+            int32_t pk = p.holdCounter, hk = h.holdCounter;
+            bool clipped = p.clipped;
+            const double pa = m_peak.attackCoefficient, pr = m_peak.releaseCoefficient;
+            const double ha = m_hold.attackCoefficient, hr = m_hold.releaseCoefficient;
+            const int32_t ph = m_peak.holdLength, hh = m_hold.holdLength;
             for (int i = 0; i < n; ++i) {
                 const double x = std::fabs(double(samples[std::ptrdiff_t(i) * inc]));
                 // Peak follower
-                if (x > p.level) {
-                    p.holdCounter = 0;
-                    p.level = (p.level - x) * m_peak.attackCoefficient + x;
-                } else if (p.holdCounter < m_peak.holdLength) {
-                    ++p.holdCounter;
+                if (x > pl) {
+                    pk = 0;
+                    pl = (pl - x) * pa + x;
+                } else if (pk < ph) {
+                    ++pk;
                 } else {
-                    p.level = (p.level - x) * m_peak.releaseCoefficient + x;
+                    pl = (pl - x) * pr + x;
                 }
-                p.clipped = p.clipped || x > 1.0;
-                p.level = FlushTiny(p.level);
-                if (p.level > p.maximum)
-                    p.maximum = p.level;
+                clipped = clipped || x > 1.0;
+                pl = FlushTiny(pl);
+                if (pl > pmax)
+                    pmax = pl;
                 // Hold follower on the peak level
-                const double y = p.level;
-                if (y > h.level) {
-                    h.holdCounter = 0;
-                    h.level = (h.level - y) * m_hold.attackCoefficient + y;
-                } else if (h.holdCounter < m_hold.holdLength) {
-                    ++h.holdCounter;
+                if (pl > hl) {
+                    hk = 0;
+                    hl = (hl - pl) * ha + pl;
+                } else if (hk < hh) {
+                    ++hk;
                 } else {
-                    h.level = (h.level - y) * m_hold.releaseCoefficient + y;
+                    hl = (hl - pl) * hr + pl;
                 }
-                h.level = FlushTiny(h.level);
+                hl = FlushTiny(hl);
             }
+            p.level = pl;
+            p.maximum = pmax;
+            p.holdCounter = pk;
+            p.clipped = clipped;
+            h.level = hl;
+            h.holdCounter = hk;
         }
     }
     if (block.variations)

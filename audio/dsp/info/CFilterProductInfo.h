@@ -23,7 +23,9 @@ public:
     // Texts are copied; null texts count as empty.
     CFilterProductInfo(const char* makerName, const char* displayName, const char* version, const char* notice,
                        const char* comment, int32_t category, const char* shortName);
-    CFilterProductInfo(const CFilterProductInfo& other) = delete;
+    // Start empty, then CopyFrom the source.
+    CFilterProductInfo(const CFilterProductInfo& other);
+    explicit CFilterProductInfo(const IConstFilterProductInfo& other);
     CFilterProductInfo& operator=(const CFilterProductInfo& other) = delete;
     ~CFilterProductInfo() override = default;
 
@@ -37,6 +39,17 @@ public:
     const char* GetVersion() const override { return m_version.GetString(); }
     const char* GetNotice() const override { return m_notice.GetString(); }
     int32_t GetCategory() const override { return m_category; }
+
+    // Copies the object info, then every product field that differs (one
+    // notification each), then notifies once more.
+    using CObjectInfo::CopyFrom;
+    void CopyFrom(const IConstFilterProductInfo& source);
+    // Each stores and notifies only when the value changes.
+    void SetMakerName(const char* text);
+    void SetShortName(const char* text);
+    void SetVersion(const char* text);
+    void SetNotice(const char* text);
+    void SetCategory(int32_t category);
 
 private:
     Velk::Core::CCharString m_makerName;

@@ -1,0 +1,71 @@
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <limits>
+
+namespace Velk::Serialization {
+
+// Storage shared by the value cells of the memory data objects: byte arrays of at least
+// one byte, so that an empty value still owns a distinct block.
+uint8_t* AllocateRecordBytes(size_t n);
+void FreeRecordBytes(void* p);
+
+// Copies text with its NUL into a new block; false, with nothing allocated, when the text
+// is too long for a record. A null text gives a null block of size 0.
+bool CopyRecordString(const char* text, void** data, unsigned* size);
+
+// Read-only view of one typed value (type code, bytes, size): the typed reads and
+// comparisons of a value cell, whatever owns the bytes.
+class CDataRecordView
+{
+public:
+    CDataRecordView(int type, const void* data, unsigned size) : m_type(type), m_data(data), m_size(size) {}
+
+    // Copies the value when it has the given type and size.
+    bool GetNumber(int type, void* value, unsigned size) const;
+    bool GetInt(int& value) const;
+    bool GetFloat(float& value) const;
+    bool GetDouble(double& value) const;
+    bool GetInt64(int64_t& value) const;
+    bool GetBool(bool& value) const;
+    // New copies (array new; the caller deletes them); null for an empty value.
+    bool GetString(char** text) const;
+    bool GetBytes(void** data, unsigned* size) const;
+    bool GetBytes(void** data, int* size) const;
+    // Copies into the caller's buffer; a null buffer asks for the size.
+    bool GetBytesInto(void* buffer, unsigned* size) const;
+
+    bool IsEqualInt(const int& value) const;
+    bool IsEqualInt64(const int64_t& value) const;
+    bool IsEqualBool(const bool& value) const;
+    bool IsEqualFloat(const float& value) const;
+    bool IsEqualDouble(const double& value) const;
+    bool IsEqualString(const char* text) const;
+    bool IsEqualBytes(const void* data, unsigned size) const;
+
+private:
+    int m_type;
+    const void* m_data;
+    unsigned m_size;
+};
+
+// The whole-block form of a binary export: sizes the block, refuses one too large for
+// an unsigned size and reports the bytes written.
+template <class T>
+bool ExportWholeBinary(const T& item, void* destination, unsigned* size)
+{
+    if (!destination || !size)
+        return false;
+    const uint64_t total = item.GetBinarySize();
+    if (total > std::numeric_limits<unsigned>::max()) {
+        *size = 0;
+        return false;
+    }
+    size_t written = 0;
+    const bool ok = item.ExportBinaryAt(static_cast<uint8_t*>(destination), static_cast<size_t>(total), &written);
+    *size = static_cast<unsigned>(written);
+    return ok;
+}
+
+} // namespace Velk::Serialization

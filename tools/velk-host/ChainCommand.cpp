@@ -1,0 +1,208 @@
+// velk-host chain: runs audio through the product-shaped filter chain (a
+// parallel stage of a "Thru " level beside a send/receive chain, then an
+// output gain and meter) behind a bypass manager, driven like the plug-in
+// core drives it, and writes the result as a float WAV file.
+#include "Commands.h"
+
+#include "audio/dsp/aggregate/CFilterChain.h"
+#include "audio/dsp/aggregate/CFilterParallelizer.h"
+#include "audio/dsp/bypass/CFilterBypassManager.h"
+#include "audio/dsp/core/CFilterProperties.h"
+#include "audio/dsp/core/CSlopeMetadata.h"
+#include "audio/dsp/data/CAudioData.h"
+#include "audio/dsp/filters/CGain.h"
+#include "audio/dsp/filters/CLevel.h"
+#include "audio/dsp/filters/CMIDIActivityMeter.h"
+#include "audio/dsp/filters/CPeakMeter.h"
+#include "audio/dsp/streams/CAudioStreams.h"
+#include "audio/dsp/streams/StreamFunctions.h"
+
+#if defined(VELK_HOST_HAS_SNDFILE)
+#include <sndfile.h>
+#endif
+
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <string>
+#include <vector>
+
+using namespace Velk::Audio;
+using namespace Velk::Audio::DSP;
+using namespace Velk::Audio::DSP::Filters;
+
+namespace {
+
+constexpr int kBlock = 512;
+constexpr int kMaxChannels = 8;
+
+void BuildChain(CFilterChain& top, int channels)
+{
+    CGainSettings settings;
+    settings.channels = channels;
+    auto meter = [channels] { return new CPeakMeter(channels, -60.0, 0.0, 0.0, true, true); };
+    auto* parallel = new CFilterParallelizer(2);
+    parallel->AddFilter(new CLevel(channels), true);
+    parallel->ExportParams("Thru ", nullptr, nullptr);
+    auto* sendReceive = new CFilterChain(8);
+    sendReceive->AddFilter(new CGain(settings), true);
+    sendReceive->ExportParams("Send ", nullptr, nullptr);
+    sendReceive->AddFilter(meter(), true);
+    sendReceive->ExportPrivateOutputParams("Send ", nullptr);
+    sendReceive->AddFilter(new CMIDIActivityMeter(), true);
+    sendReceive->ExportPrivateOutputParams(nullptr, nullptr);
+    sendReceive->AddFilter(new CGain(settings), true);
+    sendReceive->ExportParams("Rcv ", nullptr, nullptr);
+    sendReceive->AddFilter(meter(), true);
+    sendReceive->ExportPrivateOutputParams("Rcv ", nullptr);
+    sendReceive->AddFilter(new CLevel(channels), true);
+    sendReceive->ExportParams("Rcv ", nullptr, nullptr);
+    parallel->AddFilter(sendReceive, true);
+    parallel->ExportAll(nullptr, nullptr);
+    top.AddFilter(parallel, true);
+    top.ExportAll(nullptr, nullptr);
+    top.AddFilter(new CGain(settings), true);
+    top.ExportParams("Out ", nullptr, nullptr);
+    top.AddFilter(meter(), true);
+    top.ExportPrivateOutputParams("Out ", nullptr);
+}
+
+int FindParam(const IFilter& filter, const char* name)
+{
+    for (int i = 0; i < filter.GetParams().GetCount(); ++i)
+        if (std::strcmp(filter.GetParams().GetAt(i)->GetName(), name) == 0)
+            return i;
+    return -1;
+}
+
+// Separate channels: a file through libsndfile when available, else a test tone.
+bool LoadInput(const char* path, std::vector<std::vector<float>>& channels, double& rate)
+{
+    if (!path) {
+        rate = 48000.0;
+        channels.assign(2, std::vector<float>(48000));
+        for (int i = 0; i < 48000; ++i)
+            channels[0][size_t(i)] = channels[1][size_t(i)] = 0.5f * float(std::sin(2.0 * M_PI * 440.0 * i / 48000.0));
+        return true;
+    }
+#if defined(VELK_HOST_HAS_SNDFILE)
+    SF_INFO info = {};
+    SNDFILE* file = sf_open(path, SFM_READ, &info);
+    if (!file) {
+        std::fprintf(stderr, "velk-host chain: cannot read '%s': %s\n", path, sf_strerror(nullptr));
+        return false;
+    }
+    if (info.channels < 1 || info.channels > kMaxChannels || info.frames < 0 || info.frames > (int64_t(1) << 28) ||
+        info.samplerate < 1000 || info.samplerate > 768000) {
+        sf_close(file);
+        std::fprintf(stderr, "velk-host chain: unsupported file '%s'\n", path);
+        return false;
+    }
+    std::vector<float> raw(size_t(info.frames) * size_t(info.channels));
+    const sf_count_t got = sf_readf_float(file, raw.data(), info.frames);
+    sf_close(file);
+    channels.assign(size_t(info.channels), std::vector<float>(size_t(std::max<sf_count_t>(got, 0))));
+    for (sf_count_t i = 0; i < got; ++i)
+        for (int c = 0; c < info.channels; ++c)
+            channels[size_t(c)][size_t(i)] = raw[size_t(i * info.channels + c)];
+    rate = info.samplerate;
+    return true;
+#else
+    std::fprintf(stderr, "velk-host chain: reading '%s' needs libsndfile (built without it)\n", path);
+    return false;
+#endif
+}
+
+} // namespace
+
+namespace VelkHost {
+
+int RunChain(int argc, char** argv)
+{
+    if (argc < 1) {
+        std::fprintf(stderr,
+                     "usage: velk-host chain <output.wav> [input audio file] [send gain dB] [bypass from second]\n");
+        return 2;
+    }
+    const char* outputPath = argv[0];
+    std::vector<std::vector<float>> input;
+    double rate = 0.0;
+    if (!LoadInput(argc > 1 && std::strcmp(argv[1], "-") != 0 ? argv[1] : nullptr, input, rate))
+        return 1;
+    const double sendDb = argc > 2 ? std::atof(argv[2]) : 0.0;
+    const double bypassFrom = argc > 3 ? std::atof(argv[3]) : -1.0;
+    const int channels = int(input.size());
+    const int total = int(input[0].size());
+
+    CFilterChain chain(5);
+    BuildChain(chain, channels);
+    CFilterInitConfig config;
+    config.loadDefaults = true;
+    config.blockSize = kBlock;
+    chain.Init(rate, config);
+    CFilterPropertiesVariations pair;
+    InitForFilter(pair, chain, 1);
+    CDynamicParamsValues rise, fall;
+    ComputeSlopeLimits(chain, rate, rise, fall);
+    pair.GetPendingSet().SetParam(FindParam(chain, "Send Gain"), sendDb);
+    CFilterBypassManager bypass;
+    bypass.SetFadeTime(10.0);
+    bypass.Init(&chain, rate, kBlock);
+
+    CAudioData output;
+    output.SetSampleRate(rate);
+    output.AllocateSeparate(channels, total);
+    std::vector<CAudioStream> inViews(static_cast<size_t>(channels)), outViews(static_cast<size_t>(channels));
+    CAudioStreams in(inViews.data(), channels), out(outViews.data(), channels);
+    bool first = true;
+    bool bypassed = false;
+    for (int start = 0; start < total; start += kBlock) {
+        const int n = std::min(kBlock, total - start);
+        for (int c = 0; c < channels; ++c) {
+            inViews[size_t(c)] = CAudioStream(input[size_t(c)].data() + start, n);
+            outViews[size_t(c)] = CAudioStream(output.GetStream(c).GetBuffer() + start, n);
+        }
+        if (!bypassed && bypassFrom >= 0.0 && start >= bypassFrom * rate) {
+            bypass.SetBypass(true);
+            bypassed = true;
+        }
+        if (first) {
+            CommitChanges(pair, false);
+            first = false;
+        } else {
+            ResetDirty(pair.GetCurrentSet());
+            ComputeRamps(pair, n, &rise, &fall);
+        }
+        CProcessBlock block;
+        block.inputs = &in;
+        block.outputs = &out;
+        block.samplesCount = n;
+        block.variations = &pair;
+        block.hostFlag = 1;
+        if (AreStreamsBelow(in, 1e-10f))
+            bypass.ProcessSilentBlock(block);
+        else
+            bypass.Process(block);
+        CommitChanges(pair, true);
+        chain.ReleaseDeferredItems();
+    }
+    chain.UpdateOutputParams();
+    std::printf("chain: %d channels, %d frames at %.0f Hz, send %+.2f dB%s\n", channels, total, rate, sendDb,
+                bypassed ? ", bypassed at the end" : "");
+    const auto& names = chain.GetPrivateOutputParams();
+    const auto& values = chain.GetPrivateOutputParamsValues();
+    for (int i = 0; i < names.GetCount(); ++i)
+        if (std::strncmp(names.GetAt(i)->GetName(), "Out ", 4) == 0)
+            std::printf("  %s: %+.2f\n", names.GetAt(i)->GetName(), values.GetValue(i));
+    for (int c = 0; c < channels; ++c)
+        output.GetStream(c).SetSilentFlag(false);
+    if (!CAudioData::SaveToWAVFile(outputPath, output)) {
+        std::fprintf(stderr, "velk-host chain: cannot write '%s'\n", outputPath);
+        return 1;
+    }
+    return 0;
+}
+
+} // namespace VelkHost
