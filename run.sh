@@ -16,3 +16,7 @@ echo "== velk-host info"
 echo "== velk-host gain: -6 dB over tools/samples/tone-440-stereo.wav"
 "$HOST" gain -6 "$OUT/tone-gain.wav" tools/samples/tone-440-stereo.wav
 echo "written: $OUT/tone-gain.wav"
+
+echo "== velk-host chain: the product-shaped chain, send -6 dB, bypassed from 0.25 s"
+"$HOST" chain "$OUT/tone-chain.wav" tools/samples/tone-440-stereo.wav -6 0.25
+echo "written: $OUT/tone-chain.wav"

@@ -131,7 +131,8 @@ bool CObjectClipboard::CopyObject(const ISerialize& object, const char* type, co
 bool CObjectClipboard::CopyTypedObject(const ITypeSerializable& object, const char* type, const char* category)
 {
     const char* typeId = object.GetTypeId();
-    return Copy(object, typeId, type ? type : typeId, category);
+    // A typed copy always carries "DataType", empty when the object names no type.
+    return Copy(object, typeId ? typeId : "", type ? type : typeId, category);
 }
 
 bool CObjectClipboard::CanPaste(const char* type, const char* category)

@@ -153,7 +153,8 @@ void CCharString::Assign(const char* source, bool allowShrink)
         m_data.SetSizeNoCopy(0, true);
         return;
     }
-    if (source == m_data.data && m_data.count > 0)
+    // A pointer into the string's own text leaves it as it is.
+    if (m_data.count > 0 && PointsInto(source, m_data))
         return;
     AssignText(source, CheckedLength(std::strlen(source)), allowShrink);
 }

@@ -21,10 +21,9 @@ public:
     int32_t ComputeCapacity(int32_t capacity, int32_t needed) const
     {
         if (needed > capacity)
-            return std::max<int64_t>(needed, int64_t(capacity) + step) > INT32_MAX
-                       ? INT32_MAX
-                       : std::max(needed, capacity + step);
-        if (int64_t(needed) < int64_t(capacity) - step)
+            return int32_t(std::min<int64_t>(std::max<int64_t>(needed, int64_t(capacity) + step), INT32_MAX));
+        // Nothing needed releases the buffer, whatever its size.
+        if (needed == 0 || int64_t(needed) < int64_t(capacity) - step)
             return needed;
         return capacity;
     }
@@ -120,14 +119,15 @@ public:
     {
         if (newCount < 0)
             newCount = 0;
-        count = newCount;
         const int32_t newCapacity = growth.ComputeCapacity(capacity, newCount);
         if (newCapacity > capacity || (allowShrink && newCapacity < capacity)) {
+            // A failed allocation leaves the vector as it was.
             T* fresh = Detail::AllocateElements<T>(newCapacity);
             delete[] data;
             data = fresh;
             capacity = newCapacity;
         }
+        count = newCount;
     }
 
     int32_t GetCount() const { return count; }
@@ -200,11 +200,10 @@ public:
     {
         if (newCount < 0)
             newCount = 0;
-        const int32_t oldCount = this->count;
-        this->count = newCount;
         const int32_t newCapacity = this->growth.ComputeCapacity(this->capacity, newCount);
         if (newCapacity > this->capacity || (allowShrink && newCapacity < this->capacity))
-            this->template Reallocate<TCopier>(newCapacity, oldCount);
+            this->template Reallocate<TCopier>(newCapacity, this->count); // leaves the vector as it was on failure
+        this->count = newCount;
     }
 
     // Sets the size without keeping the elements (whole rewrites).

@@ -3,10 +3,26 @@
 #include <dirent.h>
 #include <sys/stat.h>
 
+#include <string>
+
 namespace Velk::System {
 
+namespace {
+
+// '\' is accepted as a separator in input.
+std::string ForwardSlashes(const char* text)
+{
+    std::string copy(text ? text : "");
+    for (char& c : copy)
+        if (c == '\\')
+            c = '/';
+    return copy;
+}
+
+} // namespace
+
 CDirectoryWalker::CDirectoryWalker(const char* folder)
-    : m_folder(folder)
+    : m_folder(ForwardSlashes(folder).c_str())
 {
 }
 

@@ -31,6 +31,17 @@ int32_t TrimmedLength(const char* text, int32_t length)
     return n;
 }
 
+// Input may use '\' as separator; the getters work on a '/' copy so the
+// caller's text stays as it was.
+std::string Forward(const char* text)
+{
+    std::string copy(text);
+    for (char& c : copy)
+        if (c == '\\')
+            c = kSeparator;
+    return copy;
+}
+
 char AsciiLower(char c)
 {
     return c >= 'A' && c <= 'Z' ? char(c - 'A' + 'a') : c;
@@ -94,7 +105,8 @@ void CFilePath::Normalize()
 
 bool CFilePath::IsAbsolute() const
 {
-    return GetString()[0] == kSeparator;
+    const char first = GetString()[0];
+    return first == kSeparator || first == '\\';
 }
 
 bool CFilePath::MakeAbsolute(const char* base)
@@ -188,21 +200,23 @@ void CFilePath::InsertBeforeExtension(const char* text)
 
 char* CFilePath::GetExtension() const
 {
-    const int32_t dot = FindLast('.');
-    return dot < 0 ? CopyRange("", 0, 0) : CopyRange(GetString(), dot, GetLength());
+    const std::string text = Forward(GetString());
+    const size_t dot = text.rfind('.');
+    return dot == std::string::npos ? CopyRange("", 0, 0) : CopyRange(text.c_str(), int32_t(dot), int32_t(text.size()));
 }
 
 char* CFilePath::GetFileName() const
 {
-    const char* text = GetString();
-    int32_t end = GetLength();
+    const std::string copy = Forward(GetString());
+    const char* text = copy.c_str();
+    int32_t end = int32_t(copy.size());
     while (end > 0 && text[end - 1] == kSeparator)
         --end;
     int32_t start = end;
     while (start > 0 && text[start - 1] != kSeparator)
         --start;
-    if (FindLast(kSeparator) < 0)
-        return CopyRange(text, 0, GetLength());
+    if (copy.find(kSeparator) == std::string::npos)
+        return CopyRange(text, 0, int32_t(copy.size()));
     return CopyRange(text, start, end);
 }
 
@@ -216,8 +230,9 @@ char* CFilePath::GetFileNameWithoutExtension() const
 
 char* CFilePath::GetParentFolder() const
 {
-    const int32_t last = FindLast(kSeparator);
-    return last < 0 ? CopyRange("", 0, 0) : CopyRange(GetString(), 0, last + 1);
+    const std::string text = Forward(GetString());
+    const size_t last = text.rfind(kSeparator);
+    return last == std::string::npos ? CopyRange("", 0, 0) : CopyRange(text.c_str(), 0, int32_t(last + 1));
 }
 
 } // namespace Velk::System

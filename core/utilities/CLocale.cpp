@@ -28,6 +28,8 @@ LocaleHandle NewLocale(int categoryMask, const char* name, LocaleHandle base)
     locale_t baseLocale = nullptr;
     if (base && base != kGlobalLocale) {
         baseLocale = base->locale;
+        if (t_current == base)
+            t_current = nullptr; // newlocale takes over the object the thread uses
         delete base; // consumed by the call
     }
     if (!name)

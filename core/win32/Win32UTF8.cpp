@@ -33,6 +33,7 @@ DWORD ErrnoToLastError(int error)
     case ENOTEMPTY:
     case EBUSY: return ERROR_ACCESS_DENIED;
     case ENOMEM: return ERROR_NOT_ENOUGH_MEMORY;
+    case ETXTBSY: return ERROR_SHARING_VIOLATION;
     case ENAMETOOLONG:
     case ERANGE: return ERROR_INSUFFICIENT_BUFFER;
     default: return ERROR_INVALID_PARAMETER;
@@ -176,11 +177,15 @@ bool CurrentDirectory(std::string& out)
     }
 }
 
-// Resolves "." and ".." and folds separators; a leading '/' stays, and ".."
+// Resolves "." and ".." and folds separators; a leading '/' (or a leading
+// "//", a network-style root) stays, a trailing separator stays, and ".."
 // never climbs above the root.
 std::string Canonicalize(const char* path)
 {
     const bool rooted = IsSeparator(path[0]);
+    const bool doubleRoot = rooted && IsSeparator(path[1]) && path[2] && !IsSeparator(path[2]);
+    const size_t length = std::strlen(path);
+    const bool trailing = length > 0 && IsSeparator(path[length - 1]);
     std::vector<std::string> parts;
     std::string part;
     auto flush = [&]() {
@@ -202,12 +207,14 @@ std::string Canonicalize(const char* path)
             part.push_back(*p);
     }
     flush();
-    std::string out = rooted ? "/" : "";
+    std::string out = doubleRoot ? "//" : rooted ? "/" : "";
     for (size_t i = 0; i < parts.size(); ++i) {
         if (i > 0)
             out.push_back('/');
         out += parts[i];
     }
+    if (trailing && !parts.empty())
+        out.push_back('/');
     return out;
 }
 
@@ -279,11 +286,27 @@ bool CopyFileContents(const char* from, const char* to, bool failIfExists)
         errno = e;
         return false;
     }
-    const int out = ::open(to, O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC | (failIfExists ? O_EXCL : 0),
-                           st.st_mode & 0777);
+    // No O_TRUNC: the target may be the source under another name, which
+    // must be found before anything is cut.
+    const int out = ::open(to, O_WRONLY | O_CREAT | O_CLOEXEC | (failIfExists ? O_EXCL : 0), st.st_mode & 0777);
     if (out < 0) {
         const int e = errno;
         ::close(in);
+        errno = e;
+        return false;
+    }
+    struct stat target{};
+    bool ready = fstat(out, &target) == 0;
+    if (ready && target.st_dev == st.st_dev && target.st_ino == st.st_ino) {
+        errno = ETXTBSY; // reported as a sharing violation
+        ready = false;
+    }
+    if (ready && ftruncate(out, 0) != 0)
+        ready = false;
+    if (!ready) {
+        const int e = errno;
+        ::close(in);
+        ::close(out);
         errno = e;
         return false;
     }
@@ -602,8 +625,13 @@ DWORD GetEnvironmentVariableA(const char* name, char* buffer, DWORD size)
         return 0;
     }
     const std::string text(value);
-    if (!buffer)
-        return DWORD(text.size());
+    // A value that does not fit (no buffer counts as none) is a failure, not a size query.
+    if (!buffer || text.size() + 1 > size) {
+        if (buffer && size > 0)
+            buffer[0] = 0;
+        SetLastError(ERROR_INSUFFICIENT_BUFFER);
+        return 0;
+    }
     return CopyOut(text, buffer, size);
 }
 

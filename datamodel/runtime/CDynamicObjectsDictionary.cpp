@@ -148,14 +148,11 @@ IDynamicObject* CDynamicObjectsDictionary::DetachObject(const char* name, bool& 
 
 void CDynamicObjectsDictionary::Clear()
 {
-    // Each entry leaves the map before it is reported, so listeners that
-    // change the dictionary meanwhile never meet a half-removed entry.
+    // Each entry is reported while it is still in place, then destroyed, as
+    // RemoveObject does; listeners may change the dictionary meanwhile.
     while (!m_entries.empty()) {
-        auto it = m_entries.begin();
-        std::unique_ptr<char[]> name(const_cast<char*>(it->first));
-        std::unique_ptr<Holder> holder(it->second);
-        m_entries.GetMap().erase(it);
-        m_removed.Notify(Entry {name.get(), holder->Get()});
+        const std::string name(m_entries.begin()->first);
+        RemoveObject(name.c_str());
     }
 }
 

@@ -5,22 +5,32 @@
 
 namespace Velk::Math {
 
-bool CConstant::SerializeTo(Velk::Serialization::IWriteDataStream& stream) const
+bool WriteConstantValue(Velk::Serialization::IWriteDataStream& stream, double value)
 {
-    return stream.WriteDouble("value", m_value);
+    return stream.WriteDouble("value", value);
 }
 
-bool CConstant::DeSerializeFrom(const Velk::Serialization::IReadDataStream& stream)
+bool ReadConstantValue(const Velk::Serialization::IReadDataStream& stream, double& value)
 {
-    double value = 0.0;
-    if (stream.ReadDouble("value", value)) {
-        m_value = value;
+    double read = 0.0;
+    if (stream.ReadDouble("value", read)) {
+        value = read;
         return true;
     }
     if (stream.IsIncremental())
         return true;
-    m_value = 0.0;
+    value = 0.0;
     return false;
+}
+
+bool CConstant::SerializeTo(Velk::Serialization::IWriteDataStream& stream) const
+{
+    return WriteConstantValue(stream, m_value);
+}
+
+bool CConstant::DeSerializeFrom(const Velk::Serialization::IReadDataStream& stream)
+{
+    return ReadConstantValue(stream, m_value);
 }
 
 } // namespace Velk::Math

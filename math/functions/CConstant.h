@@ -4,6 +4,12 @@
 
 namespace Velk::Math {
 
+// The stored form of every constant-valued function: one double, "value". A missing value
+// keeps the current one on an incremental stream; a full stream without it resets the
+// value to 0 and fails.
+bool WriteConstantValue(Velk::Serialization::IWriteDataStream& stream, double value);
+bool ReadConstantValue(const Velk::Serialization::IReadDataStream& stream, double& value);
+
 // A registered constant holding one double, stored as "value".
 class CConstant : public IConstant
 {

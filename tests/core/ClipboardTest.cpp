@@ -39,9 +39,17 @@ public:
     bool DeSerializeFrom(const IReadDataStream& stream) override { return stream.ReadInt("value", value); }
 };
 
-class CClipTestFactory : public Velk::Runtime::IObjectFactory
+class CClipTestFactory : public Velk::Runtime::IObjectFactory, public Velk::Runtime::IObjectDestroyer
 {
 public:
+    bool Destroy(const char* interfaceId, void* object) override
+    {
+        if (std::strcmp(interfaceId, kInterfaceId) != 0)
+            return false;
+        delete static_cast<IClipTestObject*>(object);
+        return true;
+    }
+
     void* Create(const char* classId, const char* interfaceId) override
     {
         if (std::strcmp(classId, kClassId) != 0 || std::strcmp(interfaceId, kInterfaceId) != 0)
@@ -225,6 +233,27 @@ TEST_F(ClipboardTest, TypedObjectIsRecreatedThroughTheRegistry)
     std::unique_ptr<IClipTestObject> again(
         static_cast<IClipTestObject*>(objects.CreatePastedObject(kInterfaceId, "I")));
     EXPECT_NE(again, nullptr);
+}
+
+TEST_F(ClipboardTest, TypedCopyOfAnObjectWithoutTypeIdWritesEmptyDataType)
+{
+    class CAnonymous : public CClipTestObject
+    {
+    public:
+        const char* GetTypeId() const override { return nullptr; }
+    };
+    CObjectClipboard objects(clipboard);
+    CAnonymous source;
+    source.value = 3;
+    ASSERT_TRUE(objects.CopyTypedObject(source, nullptr, "A"));
+    std::unique_ptr<Velk::Core::IConstBuffer> data(clipboard.GetData("_CorvanelAudio_-[A]-"));
+    ASSERT_NE(data, nullptr);
+    const std::string text(static_cast<const char*>(data->GetData()), data->GetSize());
+    EXPECT_NE(text.find("DataType=\"\""), std::string::npos) << text;
+    EXPECT_EQ(objects.CreatePastedObject(kInterfaceId, "A"), nullptr);
+    CClipTestObject target;
+    ASSERT_TRUE(objects.PasteObject(target, nullptr, "A"));
+    EXPECT_EQ(target.value, 3);
 }
 
 TEST_F(ClipboardTest, ForeignTextUnderAnObjectFormatFailsCleanly)

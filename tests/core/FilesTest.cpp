@@ -150,6 +150,52 @@ TEST_F(FilesTest, WalkersOnMissingFolderAndTrailingSeparator)
     EXPECT_EQ(files, 1);
 }
 
+TEST_F(FilesTest, WalkerAcceptsBackslashes)
+{
+    Touch(root / "sub" / "only.txt");
+    std::string folder = (root / "sub").string() + "\\";
+    for (char& c : folder)
+        if (c == '/')
+            c = '\\';
+    CDirectoryWalker walker(folder.c_str());
+    std::vector<std::string> files;
+    for (walker.Start(); !walker.IsDone(); walker.Next())
+        if (!walker.IsDirectory())
+            files.push_back(walker.GetValue());
+    EXPECT_EQ(files, std::vector<std::string>{"only.txt"});
+}
+
+TEST_F(FilesTest, CopyFileOntoItselfKeepsTheData)
+{
+    namespace W = Velk::System::Win32UTF8;
+    const std::string a = (root / "a.txt").string();
+    Touch(a);
+    const std::string link = (root / "link.txt").string();
+    ASSERT_EQ(::link(a.c_str(), link.c_str()), 0);
+
+    const std::string cwd = fs::current_path().string();
+    ASSERT_EQ(::chdir(root.c_str()), 0);
+    const struct
+    {
+        std::string from, to;
+    } cases[] = {{a, a}, {"./a.txt", a}, {a, "./a.txt"}, {"a.txt", link}};
+    for (const auto& c : cases) {
+        for (BOOL failIfExists : {FALSE, TRUE}) {
+            SetLastError(0);
+            EXPECT_FALSE(W::CopyFileA(c.from.c_str(), c.to.c_str(), failIfExists)) << c.from << " -> " << c.to;
+            EXPECT_EQ(GetLastError(), failIfExists ? ERROR_ALREADY_EXISTS : ERROR_SHARING_VIOLATION) << c.from;
+            EXPECT_EQ(fs::file_size(a), 1u) << c.from << " -> " << c.to;
+        }
+    }
+    EXPECT_EQ(::chdir(cwd.c_str()), 0);
+
+    // An ordinary copy over a longer file still cuts it to the source's size.
+    const std::string big = (root / "big.txt").string();
+    std::ofstream(big) << "much longer content";
+    EXPECT_TRUE(W::CopyFileA(a.c_str(), big.c_str(), FALSE));
+    EXPECT_EQ(fs::file_size(big), 1u);
+}
+
 TEST_F(FilesTest, FindFileRecursiveDescendsAndSkipsFolderLinks)
 {
     Touch(root / "a" / "b" / "target.txt");

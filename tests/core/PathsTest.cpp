@@ -118,6 +118,18 @@ TEST(PathsTest, NameParts)
     EXPECT_EQ(Take(CFilePath("/dir/file.txt").GetParentFolder()), "/dir/");
     EXPECT_EQ(Take(CFilePath("file.txt").GetParentFolder()), "");
 
+    // '\\' is read as the separator; the path itself is left as given.
+    const CFilePath mixed("\\dir\\sub.d\\file.txt");
+    EXPECT_TRUE(mixed.IsAbsolute());
+    EXPECT_EQ(Take(mixed.GetFileName()), "file.txt");
+    EXPECT_EQ(Take(mixed.GetFileNameWithoutExtension()), "file");
+    EXPECT_EQ(Take(mixed.GetExtension()), ".txt");
+    EXPECT_EQ(Take(mixed.GetParentFolder()), "/dir/sub.d/");
+    EXPECT_EQ(Take(CFilePath("a\\b.d\\c").GetExtension()), ".d/c");
+    EXPECT_EQ(Take(CFilePath("dir\\sub\\").GetFileName()), "sub");
+    EXPECT_FALSE(CFilePath("dir\\x").IsAbsolute());
+    EXPECT_STREQ(mixed.GetString(), "\\dir\\sub.d\\file.txt");
+
     CFilePath p("/dir/file.txt");
     p.InsertBeforeExtension("_2");
     EXPECT_STREQ(p.GetString(), "/dir/file_2.txt");
@@ -162,6 +174,24 @@ TEST(PathsTest, ShellPathFunctions)
     EXPECT_STREQ(appended, "/a/b");
     const std::string longName(300, 'x');
     EXPECT_EQ(W::PathCombineA(combined, "/a", longName.c_str()), nullptr);
+
+    // A trailing separator and a leading "//" survive canonicalisation.
+    struct
+    {
+        const char* in;
+        const char* out;
+    } const cases[] = {
+        {"/a/b/", "/a/b/"},   {"/a/./b/../c/", "/a/c/"}, {"a/b//", "a/b/"}, {"//server/share/x/..", "//server/share"},
+        {"//server/dir/", "//server/dir/"}, {"/", "/"},   {"///x", "/x"},   {"/a/..", "/"},
+        {"\\a\\b\\", "/a/b/"},
+    };
+    for (const auto& c : cases) {
+        char out[W::MAX_PATH];
+        EXPECT_TRUE(W::PathCanonicalizeA(out, c.in)) << c.in;
+        EXPECT_STREQ(out, c.out) << "input " << c.in;
+    }
+    EXPECT_EQ(W::PathCombineA(combined, "//server/share", "dir/"), combined);
+    EXPECT_STREQ(combined, "//server/share/dir/");
 
     EXPECT_TRUE(W::PathMatchSpecA("song.wav", "*.txt;*.wav"));
     EXPECT_FALSE(W::PathMatchSpecA("song.mp3", "*.txt;*.wav"));

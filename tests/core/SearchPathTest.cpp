@@ -95,6 +95,11 @@ TEST_F(SearchPathTest, FindFileAlongTheList)
     EXPECT_STREQ(absent.GetString(), "/x/absent.xml");
     CCharString noName("");
     EXPECT_EQ(list.FindFile(noName), -1);
+
+    // '\\' separators in the input name the same file.
+    CCharString backslashed("old\\place\\skin.xml");
+    EXPECT_EQ(list.FindFile(backslashed), 1);
+    EXPECT_EQ(backslashed, (root / "two" / "skins" / "deep" / "skin.xml").string().c_str());
 }
 
 TEST_F(SearchPathTest, FindContainingFolder)

@@ -38,3 +38,18 @@ TEST(TDynamicVector, ConstructionAndCopy)
     EXPECT_EQ(copy[2], 3.0);
     EXPECT_NE(copy.GetData(), v.GetData());
 }
+
+TEST(TDynamicVector, FailedGrowthLeavesVectorIntactAndEmptyReleases)
+{
+    TDynamicVector<int> v(3);
+    v[0] = 7;
+    EXPECT_THROW(v.SetSize(0x40000000, false), std::bad_alloc);
+    EXPECT_EQ(v.GetCount(), 3);
+    EXPECT_EQ(v.GetCapacity(), 3);
+    EXPECT_EQ(v[0], 7);
+
+    TDynamicVector<int> one(1);
+    one.SetSize(0, true);
+    EXPECT_EQ(one.GetCapacity(), 0);
+    EXPECT_EQ(one.GetData(), nullptr);
+}

@@ -89,6 +89,9 @@ TEST(Utf8Test, EnvironmentAndTextResults)
     EXPECT_EQ(W::GetEnvironmentVariableA("VELK_UTF8_TEST", buffer, sizeof buffer), 5u);
     EXPECT_STREQ(buffer, "\xC3\xA9t\xC3\xA9");
     EXPECT_EQ(W::GetEnvironmentVariableA("VELK_UTF8_TEST", buffer, 5), 0u); // no room for the terminator
+    EXPECT_EQ(GetLastError(), ERROR_INSUFFICIENT_BUFFER);
+    EXPECT_EQ(W::GetEnvironmentVariableA("VELK_UTF8_TEST", nullptr, 0), 0u); // no buffer: does not fit either
+    EXPECT_EQ(GetLastError(), ERROR_INSUFFICIENT_BUFFER);
     EXPECT_TRUE(W::SetEnvironmentVariableA("VELK_UTF8_TEST", nullptr));
     EXPECT_EQ(W::GetEnvironmentVariableA("VELK_UTF8_TEST", buffer, sizeof buffer), 0u);
 

@@ -9,6 +9,8 @@
 #include <gtest/gtest.h>
 
 #include <deque>
+#include <mutex>
+#include <thread>
 
 using namespace VelkPersistencyTest;
 using Velk::Serialization::CMemDataObject;
@@ -34,8 +36,9 @@ TEST(CustomPropertyTest, FileHandlerNames)
         Velk::Core::CCharString name;
         const bool made = MakeFileHandlerName(c.path, "_file_loader", name);
         EXPECT_EQ(made, c.name != nullptr) << (c.path ? c.path : "null");
-        if (c.name && made)
+        if (c.name && made) {
             EXPECT_STREQ(name.GetString(), c.name);
+        }
     }
 }
 
@@ -381,6 +384,67 @@ TEST(GenericPropertyValueTest, RoundTripCloneAndPartialSources)
     ASSERT_TRUE(CFunctionPropertyValue().SerializeTo(nulls));
     ASSERT_TRUE(empty.DeSerializeFrom(nulls));
     EXPECT_EQ(empty.GetFunction(), nullptr);
+}
+
+} // namespace
+
+namespace {
+
+// Runs posted commands on the thread that created it.
+class CThreadQueueInvoker : public Velk::System::IThreadInvoker
+{
+public:
+    bool Invoke(Velk::Core::ICommand*, bool) override { return false; }
+    bool Post(Velk::Core::ICommand* command, bool owned) override
+    {
+        std::lock_guard<std::mutex> lock(m_mutex);
+        m_queue.emplace_back(command, owned);
+        return true;
+    }
+    bool IsInvokerThread() override { return std::this_thread::get_id() == m_owner; }
+    int Run()
+    {
+        std::deque<std::pair<Velk::Core::ICommand*, bool>> queue;
+        {
+            std::lock_guard<std::mutex> lock(m_mutex);
+            queue.swap(m_queue);
+        }
+        for (auto& [command, owned] : queue) {
+            command->Execute();
+            if (owned)
+                delete command;
+        }
+        return int(queue.size());
+    }
+    ~CThreadQueueInvoker() override { Run(); }
+
+private:
+    std::thread::id m_owner = std::this_thread::get_id();
+    std::mutex m_mutex;
+    std::deque<std::pair<Velk::Core::ICommand*, bool>> m_queue;
+};
+
+TEST_F(CustomPropertyFileTest, LateValueFromAnotherThreadIsAppliedByTheOwner)
+{
+    auto state = std::make_shared<CLateValue::SState>();
+    CThreadQueueInvoker invoker;
+    CCustomPropertyDelayLoadHandler handler(&property, &invoker);
+    CCount applied;
+    handler.GetEventProvider().AddListener(&applied);
+    CLateValue late(0, state);
+    handler.Attach(&late);
+    ASSERT_NE(state->command, nullptr);
+    auto* command = state->command;
+    std::thread loader([command] { command->Execute(new CNumberValue(77)); });
+    loader.join();
+    EXPECT_EQ(Number(), 1);
+    EXPECT_EQ(applied.count, 0);
+    EXPECT_EQ(invoker.Run(), 1);
+    EXPECT_EQ(Number(), 77);
+    EXPECT_EQ(applied.count, 1);
+    EXPECT_TRUE(handler.IsLoaded());
+    EXPECT_FALSE(handler.IsRegistered());
+    handler.GetEventProvider().RemoveListener(&applied);
 }
 
 } // namespace

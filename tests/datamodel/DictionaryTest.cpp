@@ -214,3 +214,25 @@ TEST_F(DynamicObjectsDictionary, IteratorsWalkEveryEntry)
 }
 
 } // namespace
+
+// During Clear, as during RemoveObject, a reported entry is still found by name.
+struct CLookUpOnRemove : Velk::Core::TIArgNotify<const Entry&>
+{
+    void Notify(const Entry& entry) override { found.push_back(dictionary->GetObject(entry.name) == entry.object); }
+    CDynamicObjectsDictionary* dictionary = nullptr;
+    std::vector<bool> found;
+};
+
+TEST_F(DynamicObjectsDictionary, ClearReportsEntriesWhileTheyAreInPlace)
+{
+    CLookUpOnRemove lookUp;
+    lookUp.dictionary = dictionary.get();
+    dictionary->GetRemovedEventProvider()->AddListener(&lookUp);
+    ASSERT_TRUE(dictionary->AddObject("a", new CTrackedObject(alive), true));
+    ASSERT_TRUE(dictionary->AddObject("b", new CTrackedObject(alive), true));
+    dictionary->Clear();
+    EXPECT_EQ(lookUp.found, (std::vector<bool>{true, true}));
+    EXPECT_EQ(alive, 0);
+    Velk::Core::TIArgNotify<const Entry&>* listener = &lookUp;
+    dictionary->GetRemovedEventProvider()->RemoveListener(listener, false);
+}

@@ -1,6 +1,7 @@
 #include "PersistencyTestSupport.h"
 
 #include "core/serialization/CDataStreamAttribute.h"
+#include "datamodel/actions/IAction.h"
 #include "datamodel/capture/CCaptureSurface.h"
 #include "datamodel/groups/CObjectsGroup.h"
 #include "datamodel/persistence/ModelObjectInfo.h"
@@ -13,6 +14,9 @@
 #include "math/functions/TBinaryFunction.h"
 
 #include <gtest/gtest.h>
+
+#include <fstream>
+#include <sstream>
 
 using namespace VelkPersistencyTest;
 using Velk::Serialization::CMemDataObject;
@@ -293,6 +297,76 @@ TEST(DynamicInterfaceTest, HostileDataLoadsWhatItCanAndResetsTheRest)
     CXmlView xml(nullptr, false);
     EXPECT_FALSE(xml.Parse("<Root><Gain.meta><locked>x</locked></Gain.meta><Curve isNull=\"maybe\"/>"));
     LoadObjects(xml.View(), model.dictionary, GetDefaultPersistencyPolicy());
+}
+
+} // namespace
+
+namespace {
+
+std::string ReadFixture(const char* name)
+{
+    std::ifstream in(std::string(VELK_TEST_DATA_DIR) + "/persistence/" + name);
+    std::stringstream text;
+    text << in.rdbuf();
+    return text.str();
+}
+
+TEST(DynamicInterfaceTest, StoredInitialStateLoads)
+{
+    CModel model;
+    auto init = MakeContext("Init");
+    CXmlView xml(init.get(), false);
+    const std::string text = ReadFixture("model_init.xml");
+    ASSERT_FALSE(text.empty());
+    ASSERT_TRUE(xml.Parse(text));
+    model.Set(9.0, "nine", 9.0, false, 9, 9.0);
+    EXPECT_TRUE(LoadObjects(xml.View(), model.dictionary, GetDefaultPersistencyPolicy()));
+    // The curve was stored under the plain "content" key.
+    model.Expect(6.0, "stored", 1.5, true, 11, 2.0, "fixture");
+    EXPECT_TRUE(model.IsLocked());
+}
+
+} // namespace
+
+namespace {
+
+class CStubAction : public Velk::DataModel::Objects::IConstAction
+{
+public:
+    explicit CStubAction(int& destroyed)
+        : m_destroyed(destroyed)
+    {
+    }
+    ~CStubAction() override { ++m_destroyed; }
+    bool IsEnabled() const override { return true; }
+    Velk::Core::IEventProvider* GetEnabledEventProvider() override { return nullptr; }
+    void Execute() override {}
+    bool IsRunning() const override { return false; }
+    Velk::Core::IEventProvider& GetRunningEventProvider() const override { return m_events; }
+    // Never asked for here.
+    const Velk::DataModel::Objects::IConstActionInfo& GetInfo() const override { return *m_info; }
+
+private:
+    int& m_destroyed;
+    mutable Velk::Core::CEventProvider m_events;
+    const Velk::DataModel::Objects::IConstActionInfo* m_info = nullptr;
+};
+
+TEST(DynamicInterfaceTest, ActionsAnswerOnlyTheirInterface)
+{
+    int destroyed = 0;
+    CModelDynamicObjectFactory factory;
+    CStubAction kept(destroyed);
+    {
+        std::unique_ptr<Velk::Runtime::CDynamicObject> object(
+            factory.Create(static_cast<const Objects::IConstAction*>(&kept), false));
+        EXPECT_EQ(object->GetConstInterface(Velk::Runtime::ModelInterfaceIds::kConstAction),
+                  static_cast<const Objects::IConstAction*>(&kept));
+        EXPECT_EQ(object->GetMemberCount(), 1);
+    }
+    EXPECT_EQ(destroyed, 0);
+    delete factory.Create(static_cast<const Objects::IConstAction*>(new CStubAction(destroyed)), true);
+    EXPECT_EQ(destroyed, 1);
 }
 
 } // namespace

@@ -277,4 +277,22 @@ TEST(MetadataSerializationTest, ResetToDefaultValuesWalksGroups)
     inner.Disconnect();
 }
 
+TEST(MetadataSerializationTest, MetadataThatLeadsBackToItselfEnds)
+{
+    SParam gain("Gain", 2.0);
+    CCaptureParam& flag = gain.meta.AddParam("flag", 1.0);
+    // The item's own metadata is the object's metadata: a cycle.
+    flag.GetWritableInfo().SetMetaDataFactory(&gain.meta);
+    gain.Attach();
+    auto object = gain.Wrap();
+    CMemDataObject data;
+    EXPECT_TRUE(SaveObject(data, "Gain", object.get(), GetDefaultPersistencyPolicy()));
+    EXPECT_TRUE(data.Has("Gain.meta"));
+    gain.param.SetValue(5.0);
+    EXPECT_TRUE(LoadObject(data, "Gain", object.get(), GetDefaultPersistencyPolicy()));
+    EXPECT_EQ(gain.param.GetValue(), 2.0);
+    // The test's shared items would otherwise keep themselves alive.
+    flag.GetWritableInfo().SetMetaDataFactory(nullptr);
+}
+
 } // namespace

@@ -1,5 +1,7 @@
 #include "audio/dsp/bypass/CFilterBypassManager.h"
 #include "audio/dsp/bypass/CIOBypassFilter.h"
+#include "audio/dsp/aggregate/CFilterChain.h"
+#include "audio/dsp/midi/CMIDIEventCollection.h"
 #include "tests/dsp/DspChainTestSupport.h"
 
 #include <gtest/gtest.h>
@@ -164,4 +166,52 @@ TEST(BypassManager, IOBypassFilterCopiesInputs)
     EXPECT_EQ(out.at(1, 2), 2.0f);
     EXPECT_EQ(out.at(2, 2), 2.0f);
     EXPECT_STREQ(filter.GetProductInfo().GetName(), "Bypass Filter");
+}
+
+TEST(BypassManager, SilentBlocksKeepEmittingTheDelayedInput)
+{
+    CManaged m(2, 2, 64, 32);
+    m.manager.SetBypass(true);
+    CBuffers in(2, 32, 1.0f), out(2, 32, 5.0f);
+    m.Run(in, out);
+    CProcessBlock silent = MakeBlock(nullptr, &out.list, 32);
+    m.manager.ProcessSilentBlock(silent);
+    EXPECT_EQ(out.at(0, 31), 0.0f);
+    m.manager.ProcessSilentBlock(silent);
+    EXPECT_EQ(out.at(0, 0), 1.0f) << "the first block comes out 64 samples late";
+    EXPECT_EQ(out.at(1, 31), 1.0f);
+}
+
+namespace {
+struct CCountingTarget : Velk::Audio::MIDI::IMIDITarget
+{
+    int events = 0;
+    bool ReceiveEvent(const Velk::Audio::MIDI::IConstMIDIEvent&) override
+    {
+        ++events;
+        return true;
+    }
+    bool ReceiveEvents(const Velk::Audio::MIDI::IConstMIDIEvents& list) override
+    {
+        events += list.GetCount();
+        return true;
+    }
+};
+} // namespace
+
+TEST(BypassManager, MIDIPassesAroundABypassedFilter)
+{
+    CFilterChain chain(1); // no member: passes MIDI when bypassed
+    CFilterInitConfig config;
+    chain.Init(48000.0, config);
+    CFilterBypassManager manager;
+    manager.Init(&chain, 48000.0, 16);
+    manager.SetBypass(true);
+    Velk::Audio::MIDI::CMIDIEventCollection events(3);
+    CCountingTarget target;
+    CProcessBlock block = MakeBlock(nullptr, nullptr, 16);
+    block.midiInput = &events;
+    block.midiOutput = &target;
+    manager.Process(block);
+    EXPECT_EQ(target.events, 3);
 }

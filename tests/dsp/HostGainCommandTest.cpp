@@ -69,3 +69,34 @@ TEST(HostGainCommand, SoxToneComesOutAtHalfAmplitudeForMinus6dB)
 
     std::filesystem::remove_all(dir);
 }
+
+TEST(HostChainCommand, RunsAFileThroughTheProductChain)
+{
+    const std::string host = std::string(VELK_BINARY_DIR) + "/tools/velk-host/velk-host";
+    int status = 0;
+    RunCapture("sox --version", status);
+    if (status != 0 || !std::filesystem::exists(host))
+        GTEST_SKIP() << "sox or velk-host missing";
+
+    const auto dir = std::filesystem::temp_directory_path() / ("velk-chain-" + std::to_string(getpid()));
+    std::filesystem::create_directories(dir);
+    const std::string in = (dir / "tone.wav").string();
+    const std::string out = (dir / "out.wav").string();
+    RunCapture("sox -n -r 44100 -c 2 -b 16 '" + in + "' synth 0.5 sine 440 vol 0.5", status);
+    ASSERT_EQ(status, 0);
+    const std::string hostOutput = RunCapture("'" + host + "' chain '" + out + "' '" + in + "' -6", status);
+    ASSERT_EQ(status, 0) << hostOutput;
+    EXPECT_NE(hostOutput.find("Out Peak"), std::string::npos) << hostOutput;
+
+    const std::string info = RunCapture("soxi '" + out + "'", status);
+    ASSERT_EQ(status, 0) << info;
+    EXPECT_NE(info.find("Sample Rate    : 44100"), std::string::npos) << info;
+    EXPECT_NE(info.find("22050 samples"), std::string::npos) << info;
+    const std::string outStats = RunCapture("sox '" + out + "' -n stat", status);
+    EXPECT_GT(StatValue(outStats, "RMS     amplitude"), 0.05) << outStats;
+
+    // A missing input file is a clear failure, not a crash.
+    RunCapture("'" + host + "' chain '" + out + "' '" + (dir / "missing.wav").string() + "'", status);
+    EXPECT_NE(status, 0);
+    std::filesystem::remove_all(dir);
+}

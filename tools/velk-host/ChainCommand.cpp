@@ -3,6 +3,7 @@
 // output gain and meter) behind a bypass manager, driven like the plug-in
 // core drives it, and writes the result as a float WAV file.
 #include "Commands.h"
+#include "AudioInput.h"
 
 #include "audio/dsp/aggregate/CFilterChain.h"
 #include "audio/dsp/aggregate/CFilterParallelizer.h"
@@ -17,9 +18,6 @@
 #include "audio/dsp/streams/CAudioStreams.h"
 #include "audio/dsp/streams/StreamFunctions.h"
 
-#if defined(VELK_HOST_HAS_SNDFILE)
-#include <sndfile.h>
-#endif
 
 #include <algorithm>
 #include <cmath>
@@ -77,44 +75,6 @@ int FindParam(const IFilter& filter, const char* name)
     return -1;
 }
 
-// Separate channels: a file through libsndfile when available, else a test tone.
-bool LoadInput(const char* path, std::vector<std::vector<float>>& channels, double& rate)
-{
-    if (!path) {
-        rate = 48000.0;
-        channels.assign(2, std::vector<float>(48000));
-        for (int i = 0; i < 48000; ++i)
-            channels[0][size_t(i)] = channels[1][size_t(i)] = 0.5f * float(std::sin(2.0 * M_PI * 440.0 * i / 48000.0));
-        return true;
-    }
-#if defined(VELK_HOST_HAS_SNDFILE)
-    SF_INFO info = {};
-    SNDFILE* file = sf_open(path, SFM_READ, &info);
-    if (!file) {
-        std::fprintf(stderr, "velk-host chain: cannot read '%s': %s\n", path, sf_strerror(nullptr));
-        return false;
-    }
-    if (info.channels < 1 || info.channels > kMaxChannels || info.frames < 0 || info.frames > (int64_t(1) << 28) ||
-        info.samplerate < 1000 || info.samplerate > 768000) {
-        sf_close(file);
-        std::fprintf(stderr, "velk-host chain: unsupported file '%s'\n", path);
-        return false;
-    }
-    std::vector<float> raw(size_t(info.frames) * size_t(info.channels));
-    const sf_count_t got = sf_readf_float(file, raw.data(), info.frames);
-    sf_close(file);
-    channels.assign(size_t(info.channels), std::vector<float>(size_t(std::max<sf_count_t>(got, 0))));
-    for (sf_count_t i = 0; i < got; ++i)
-        for (int c = 0; c < info.channels; ++c)
-            channels[size_t(c)][size_t(i)] = raw[size_t(i * info.channels + c)];
-    rate = info.samplerate;
-    return true;
-#else
-    std::fprintf(stderr, "velk-host chain: reading '%s' needs libsndfile (built without it)\n", path);
-    return false;
-#endif
-}
-
 } // namespace
 
 namespace VelkHost {
@@ -129,7 +89,7 @@ int RunChain(int argc, char** argv)
     const char* outputPath = argv[0];
     std::vector<std::vector<float>> input;
     double rate = 0.0;
-    if (!LoadInput(argc > 1 && std::strcmp(argv[1], "-") != 0 ? argv[1] : nullptr, input, rate))
+    if (!ReadAudioInput("chain", argc > 1 && std::strcmp(argv[1], "-") != 0 ? argv[1] : nullptr, kMaxChannels, input, rate))
         return 1;
     const double sendDb = argc > 2 ? std::atof(argv[2]) : 0.0;
     const double bypassFrom = argc > 3 ? std::atof(argv[3]) : -1.0;

@@ -16,5 +16,6 @@ struct SCommand
 
 int RunInfo(int argc, char** argv);
 int RunGain(int argc, char** argv);
+int RunChain(int argc, char** argv);
 
 } // namespace VelkHost

@@ -2,6 +2,7 @@
 // blocks, driven like the plug-in core drives a filter, and writes the result
 // as a float WAV file.
 #include "Commands.h"
+#include "AudioInput.h"
 
 #include "audio/dsp/core/CFilterProperties.h"
 #include "audio/dsp/core/CSlopeMetadata.h"
@@ -12,9 +13,6 @@
 #include "audio/dsp/streams/CAudioStreams.h"
 #include "audio/dsp/streams/StreamFunctions.h"
 
-#if defined(VELK_HOST_HAS_SNDFILE)
-#include <sndfile.h>
-#endif
 
 #include <cmath>
 #include <cstdio>
@@ -70,45 +68,20 @@ struct CDriven
     }
 };
 
-// Interleaved stereo input: a file through libsndfile when available, else a test tone.
+// Interleaved stereo frames from the input (a mono file feeds both channels).
 bool LoadInput(const char* path, std::vector<float>& frames, double& rate)
 {
-    if (!path) {
-        rate = 48000.0;
-        frames.resize(size_t(2 * 48000));
-        for (int i = 0; i < 48000; ++i) {
-            const float v = 0.5f * float(std::sin(2.0 * M_PI * 440.0 * i / 48000.0));
-            frames[size_t(2 * i)] = v;
-            frames[size_t(2 * i + 1)] = -v;
-        }
-        return true;
-    }
-#if defined(VELK_HOST_HAS_SNDFILE)
-    SF_INFO info = {};
-    SNDFILE* file = sf_open(path, SFM_READ, &info);
-    if (!file) {
-        std::fprintf(stderr, "velk-host gain: cannot read '%s': %s\n", path, sf_strerror(nullptr));
+    std::vector<std::vector<float>> channels;
+    if (!VelkHost::ReadAudioInput("gain", path, 64, channels, rate))
         return false;
+    const std::vector<float>& left = channels[0];
+    const std::vector<float>& right = channels.size() > 1 ? channels[1] : channels[0];
+    frames.assign(left.size() * 2, 0.0f);
+    for (size_t i = 0; i < left.size(); ++i) {
+        frames[2 * i] = left[i];
+        frames[2 * i + 1] = right[i];
     }
-    if (info.channels < 1 || info.frames < 0 || info.frames > (int64_t(1) << 31)) {
-        sf_close(file);
-        std::fprintf(stderr, "velk-host gain: unsupported file '%s'\n", path);
-        return false;
-    }
-    std::vector<float> raw(size_t(info.frames) * size_t(info.channels));
-    const sf_count_t got = sf_readf_float(file, raw.data(), info.frames);
-    sf_close(file);
-    frames.assign(size_t(got) * 2, 0.0f);
-    for (sf_count_t i = 0; i < got; ++i) {
-        frames[size_t(2 * i)] = raw[size_t(i * info.channels)];
-        frames[size_t(2 * i + 1)] = raw[size_t(i * info.channels + (info.channels > 1 ? 1 : 0))];
-    }
-    rate = info.samplerate;
     return true;
-#else
-    std::fprintf(stderr, "velk-host gain: reading '%s' needs libsndfile (built without it)\n", path);
-    return false;
-#endif
 }
 
 } // namespace

@@ -11,6 +11,8 @@ namespace {
 const VelkHost::SCommand kCommands[] = {
     {"info", "list the classes the module registered (class id, interface id)", VelkHost::RunInfo},
     {"gain", "run a stereo gain, level and peak meter over audio, write a float WAV", VelkHost::RunGain},
+    {"chain", "run audio through the product-shaped chain behind its bypass manager, write a float WAV",
+     VelkHost::RunChain},
 };
 
 void PrintUsage(std::FILE* out)

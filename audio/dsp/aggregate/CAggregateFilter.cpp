@@ -1,7 +1,8 @@
 #include "audio/dsp/aggregate/CAggregateFilter.h"
 
 #include "audio/dsp/io/IIOConfiguration.h"
-#include "core/containers/IConstValueIterator.h"
+#include "audio/dsp/core/IOConfigurationQueries.h"
+#include "datamodel/metadata/CNamedObjectsFactoryAggregate.h"
 #include "datamodel/objects/IDynamicPropertyValue.h"
 #include "math/functions/IFunction.h"
 
@@ -14,93 +15,6 @@ using namespace Velk::DataModel::Objects;
 using Velk::Runtime::IClonableNamedObjectsFactory;
 
 namespace {
-
-// Metadata of a renamed parameter that already had some: the given factory
-// first, the description's own second.
-class CFactoryChain : public virtual IClonableNamedObjectsFactory
-{
-public:
-    CFactoryChain() = default;
-    CFactoryChain(const CFactoryChain& other)
-        : INamedObjectsFactory(), IClonableNamedObjectsFactory()
-    {
-        for (const auto& f : other.m_factories)
-            m_factories.emplace_back(f->Clone());
-    }
-    void Add(IClonableNamedObjectsFactory* factory) { m_factories.emplace_back(factory); }
-    int32_t GetCount() const { return int32_t(m_factories.size()); }
-    const IClonableNamedObjectsFactory* GetAt(int32_t i) const { return m_factories[size_t(i)].get(); }
-
-    void* CreateObject(const char* name, const char* interfaceId,
-                       Velk::System::IThreadInvoker* invoker) const override
-    {
-        for (const auto& f : m_factories)
-            if (void* object = f->CreateObject(name, interfaceId, invoker))
-                return object;
-        return nullptr;
-    }
-    bool DestroyObject(void* object, const char* interfaceId) const override
-    {
-        for (const auto& f : m_factories)
-            if (f->DestroyObject(object, interfaceId))
-                return true;
-        return false;
-    }
-    Velk::Containers::IConstValueIterator<const char*>* GetNames() const override
-    {
-        return new CNames(*this);
-    }
-    IClonableNamedObjectsFactory* Clone() const override { return new CFactoryChain(*this); }
-
-private:
-    // The names of every factory in turn.
-    class CNames : public Velk::Containers::IConstValueIterator<const char*>
-    {
-    public:
-        explicit CNames(const CFactoryChain& chain) : m_chain(chain) { Start(); }
-        bool IsDone() const override { return !m_current; }
-        void Stop() override
-        {
-            m_current.reset();
-            m_index = m_chain.GetCount();
-        }
-        void Start() override
-        {
-            m_index = -1;
-            m_current.reset();
-            Advance();
-        }
-        void Next() override
-        {
-            if (!m_current)
-                return;
-            m_current->Next();
-            if (m_current->IsDone())
-                Advance();
-        }
-        const char* GetValue() const override { return m_current ? m_current->GetValue() : nullptr; }
-
-    private:
-        void Advance()
-        {
-            m_current.reset();
-            while (++m_index < m_chain.GetCount()) {
-                m_current.reset(m_chain.GetAt(m_index)->GetNames());
-                if (m_current) {
-                    m_current->Start();
-                    if (!m_current->IsDone())
-                        return;
-                    m_current.reset();
-                }
-            }
-        }
-        const CFactoryChain& m_chain;
-        int32_t m_index = -1;
-        std::unique_ptr<Velk::Containers::IConstValueIterator<const char*>> m_current;
-    };
-
-    std::vector<std::unique_ptr<IClonableNamedObjectsFactory>> m_factories;
-};
 
 template <class C, class I>
 void CopyInto(C& target, const I& source)
@@ -173,13 +87,6 @@ bool IsFlagged(const IConstFilterProperties& set, int kind, int32_t i)
 {
     const IConstDirtyList& flags = set.GetDirtyFlags(kind);
     return i < flags.GetCount() && flags.GetAt(i)->IsDirty();
-}
-
-// Buses of a direction, a channel-only direction counting as one bus.
-int32_t BusCount(const Velk::Containers::IConstVector<IBusInfo>& buses, int32_t channels)
-{
-    const int32_t n = buses.GetCount();
-    return n == 0 && channels > 0 ? 1 : n;
 }
 
 // Points entries of a published list that refer to the source aggregate at
@@ -479,58 +386,6 @@ bool CAggregateFilter::OnPropertiesApplied(const IConstFilterProperties&)
     return false;
 }
 
-// ---- I/O selection ----------------------------------------------------------
-
-int32_t CAggregateFilter::FindBestIOConfiguration(const IProcessInfo& info, int32_t wi, int32_t wo, int32_t wbi,
-                                                  int32_t wbo)
-{
-    const auto& alternatives = info.GetConfigurations();
-    if (alternatives.GetCount() == 0)
-        return -1;
-    const int32_t mainIn = info.GetInputs().GetCount();
-    const int32_t mainOut = info.GetOutputs().GetCount();
-    wi = wi < 0 || wi > mainIn ? mainIn : wi;
-    wo = wo < 0 || wo > mainOut ? mainOut : wo;
-    int64_t bestDistance = int64_t(mainIn) + wi + mainOut + wo;
-    int64_t bestBi = int64_t(BusCount(info.GetInputBuses(), mainIn)) + wbi;
-    int64_t bestBo = int64_t(BusCount(info.GetOutputBuses(), mainOut)) + wbo;
-    int32_t best = -1;
-    for (int32_t k = 0; k < alternatives.GetCount(); ++k) {
-        const IIOConfiguration& c = *alternatives.GetAt(k);
-        const int32_t ci = c.GetInputs().GetCount();
-        const int32_t co = c.GetOutputs().GetCount();
-        const int64_t di = int64_t(ci) - wi;
-        const int64_t dout = int64_t(co) - wo;
-        const int64_t bi = wbi != 0 ? int64_t(BusCount(c.GetInputBuses(), ci)) - wbi : 0;
-        const int64_t bo = wbo != 0 ? int64_t(BusCount(c.GetOutputBuses(), co)) - wbo : 0;
-        if (di == 0 && dout == 0 && bi == 0 && bo == 0)
-            return k;
-        if (di < 0 || dout < 0)
-            continue;
-        const int64_t distance = di + dout;
-        const bool better =
-            distance < bestDistance ||
-            (distance == bestDistance && (bi >= 0 || bestBi < 0) && (bo >= 0 || bestBo < 0) &&
-             (std::llabs(bi) + std::llabs(bo)) < (std::llabs(bestBi) + std::llabs(bestBo)));
-        if (better) {
-            best = k;
-            bestDistance = distance;
-            bestBi = bi;
-            bestBo = bo;
-        }
-    }
-    return best;
-}
-
-void CAggregateFilter::SelectIOConfiguration(const IProcessInfo& info, CFilterInitConfig& config)
-{
-    const int32_t index = FindBestIOConfiguration(info, config.inputChannels, config.outputChannels, 0, 0);
-    const IIOConfiguration& c = index >= 0 ? *info.GetConfigurations().GetAt(index) : info;
-    config.inputChannels = std::min(c.GetInputs().GetCount(), config.inputChannels);
-    config.outputChannels = std::min(c.GetOutputs().GetCount(), config.outputChannels);
-    config.ioConfigurationIndex = index;
-}
-
 // ---- composition ------------------------------------------------------------
 
 CAggregateFilter::CFilterItem* CAggregateFilter::GetLastMember()
@@ -600,9 +455,9 @@ int32_t CAggregateFilter::ExportParam(int32_t member, int32_t param, const char*
         if (!copy.GetMetaDataFactory()) {
             copy.SetMetaDataFactory(metaData);
         } else {
-            auto* chain = new CFactoryChain();
-            chain->Add(metaData->Clone());
-            chain->Add(copy.GetMetaDataFactory()->Clone());
+            auto* chain = new CNamedObjectsFactoryAggregate();
+            chain->AddFactory(metaData->Clone());
+            chain->AddFactory(copy.GetMetaDataFactory()->Clone());
             copy.SetMetaDataFactory(chain, true);
         }
     }
@@ -918,6 +773,15 @@ void CAggregateFilter::Init(double sampleRate, const CFilterInitConfig& config)
         ApplyProperties(defaults);
     }
     m_releases.Drain();
+}
+
+int32_t CAggregateFilter::ReleaseDeferredItems()
+{
+    int32_t count = m_releases.Drain();
+    for (auto& member : m_members)
+        if (auto* aggregate = dynamic_cast<CAggregateFilter*>(member->GetFilter()))
+            count += aggregate->ReleaseDeferredItems();
+    return count;
 }
 
 void CAggregateFilter::Notify(int32_t argument)

@@ -129,8 +129,9 @@ public:
     void ReserveOwnParams(int32_t n);
 
     // Frees, off the audio thread, the shared value items whose last reference
-    // a block let go of. Init and the destructor call it too.
-    int32_t ReleaseDeferredItems() { return m_releases.Drain(); }
+    // a block let go of, here and in member aggregates. Init and the
+    // destructor call it too.
+    int32_t ReleaseDeferredItems();
 
     double GetSampleRate() const { return m_sampleRate; }
     double GetBypassFadeTime() const { return m_bypassFadeTime; }
@@ -199,12 +200,6 @@ public:
     IDirtyList& GetOutputCustomPropertiesDirty() override { return m_outCustomPropertiesDirty; }
     void* GetExtension(int32_t) override { return nullptr; }
     int32_t FindOutput(int32_t, const char*) const override { return -1; }
-
-    // Best alternative of a description for wanted channel counts (-1: none),
-    // and the per-member selection built on it.
-    static int32_t FindBestIOConfiguration(const IProcessInfo& info, int32_t inputs, int32_t outputs,
-                                           int32_t inputBuses, int32_t outputBuses);
-    static void SelectIOConfiguration(const IProcessInfo& info, CFilterInitConfig& config);
 
 protected:
     using CParamsMapper = Velk::Containers::TConstVectorMapper<Velk::DataModel::Objects::IConstParamInfo>;

@@ -1,6 +1,7 @@
 #include "audio/dsp/bypass/CFilterBypassManager.h"
 
 #include "audio/dsp/io/IIOConfiguration.h"
+#include "audio/dsp/midi/CMIDIEventCollection.h"
 #include "audio/dsp/streams/StreamFunctions.h"
 
 #include <algorithm>
@@ -10,13 +11,13 @@
 namespace Velk::Audio::DSP {
 namespace {
 
-// The MIDI input of a filter that MIDI bypasses.
-class CNoMIDIEvents : public Velk::Audio::MIDI::IConstMIDIEvents
+// The MIDI input of a filter that MIDI bypasses: one shared empty list, so
+// that a block allocates nothing.
+const Velk::Audio::MIDI::IConstMIDIEvents& NoMIDIEvents()
 {
-public:
-    int32_t GetCount() const override { return 0; }
-    const Velk::Audio::MIDI::IConstMIDIEvent* GetAt(int32_t) const override { return nullptr; }
-};
+    static const Velk::Audio::MIDI::CMIDIEventCollection empty(0);
+    return empty;
+}
 
 } // namespace
 
@@ -265,12 +266,11 @@ void CFilterBypassManager::Process(const CProcessBlock& block)
     CProcessBlock work;
     bool mix = false;
     PrepareBlock(block, work, mix);
-    CNoMIDIEvents noMidi;
     Velk::Audio::MIDI::CDummyMidiTarget dropMidi;
     if (block.midiOutput && !m_active && m_filter->PassesMIDIWhenBypassed()) {
         if (block.midiInput)
             block.midiOutput->ReceiveEvents(*block.midiInput);
-        work.midiInput = &noMidi;
+        work.midiInput = &NoMIDIEvents();
         work.midiOutput = &dropMidi;
     }
     const int n = block.samplesCount;
@@ -307,12 +307,11 @@ bool CFilterBypassManager::ProcessSilentBlock(const CProcessBlock& block)
     CProcessBlock work;
     bool mix = false;
     PrepareBlock(block, work, mix);
-    CNoMIDIEvents noMidi;
     Velk::Audio::MIDI::CDummyMidiTarget dropMidi;
     if (block.midiOutput && !m_active && m_filter->PassesMIDIWhenBypassed()) {
         if (block.midiInput)
             block.midiOutput->ReceiveEvents(*block.midiInput);
-        work.midiInput = &noMidi;
+        work.midiInput = &NoMIDIEvents();
         work.midiOutput = &dropMidi;
     }
     const int n = block.samplesCount;

@@ -169,10 +169,16 @@ void CCapturePluginAsImpulseAction::Execute()
         if (path.empty())
             return;
         // The sample rate is read again now: it may have changed since the record.
-        if (CaptureImpulse(*processor, m_bindings.sampleRate(), record.blockSize, path.c_str()))
+        bool captured = false;
+        try {
+            captured = CaptureImpulse(*processor, m_bindings.sampleRate(), record.blockSize, path.c_str());
+        } catch (...) {
+            captured = false;
+        }
+        if (captured)
             g_captureCounter.store(number + 1);
         else
-            std::remove(path.c_str());
+            std::remove(path.c_str()); // the reserved name goes back
     } catch (...) {
         // An action reports nothing; a failed capture leaves no file behind.
     }
