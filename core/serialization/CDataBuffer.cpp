@@ -110,8 +110,8 @@ bool CDataBuffer::SetObject(const ISerialize& object)
         m_data = nested;
         m_type = kDataTypeObject;
     }
-    object.SerializeTo(*nested);
-    return true;
+    // A failed write is reported; what the object did write stays.
+    return object.SerializeTo(*nested);
 }
 
 // ---- getters ----

@@ -236,8 +236,12 @@ void CIncrementalMemDataObject::Store(const char* name, CIncrementalDataEntry* e
 template <class Equal, class Setter>
 bool CIncrementalMemDataObject::WriteValue(const char* name, Equal&& equal, Setter&& setter)
 {
-    if (Velk::CoreUtilities::IsNullOrEmpty(name))
-        return true; // nothing is stored under an empty name
+    if (Velk::CoreUtilities::IsNullOrEmpty(name)) {
+        // Nothing is stored under an empty name, and the base has nothing
+        // under it to match: the write still changes the snapshot.
+        m_unchanged = false;
+        return true;
+    }
     Remove(name);
     if (m_base) {
         auto it = m_base->m_map.find(name);
@@ -310,8 +314,10 @@ bool CIncrementalMemDataObject::WriteBool(const char* name, const bool& value)
 
 bool CIncrementalMemDataObject::WriteObject(const char* name, const ISerialize& object)
 {
-    if (Velk::CoreUtilities::IsNullOrEmpty(name))
+    if (Velk::CoreUtilities::IsNullOrEmpty(name)) {
+        m_unchanged = false; // as for values: nothing in the base matches it
         return true;
+    }
     Remove(name);
     CIncrementalDataEntry* previous = nullptr;
     if (m_base) {

@@ -108,7 +108,14 @@ bool CMemDataObject::WriteWith(const char* name, Setter&& setter)
 
 bool CMemDataObject::WriteObject(const char* name, const ISerialize& object)
 {
-    return WriteWith(name, [&](CDataBuffer& b) { return b.SetObject(object); });
+    // As in the XML object, a nested object that failed part of its write is
+    // kept with what it wrote, and the failure is reported.
+    bool ok = true;
+    WriteWith(name, [&](CDataBuffer& b) {
+        ok = b.SetObject(object);
+        return true;
+    });
+    return ok;
 }
 
 bool CMemDataObject::WriteBytes(const char* name, const void* data, unsigned size)
@@ -271,8 +278,6 @@ bool CMemDataObject::DeSerializeFrom(const IReadDataStream& stream)
                 keep.push_back(name);
             else if (i < current.size())
                 keep.push_back(current[i]);
-            else
-                keep.push_back(nullptr);
             ++i;
         }
     }
@@ -310,7 +315,9 @@ bool CMemDataObject::CMemDataDeSerializer::DeSerializeFrom(const IReadDataStream
 {
     bool ok = true;
     for (const char* name : m_names) {
-        auto it = name ? m_object.m_map.find(name) : m_object.m_map.end();
+        if (!name)
+            continue; // a name the stream did not carry
+        auto it = m_object.m_map.find(name);
         if (it != m_object.m_map.end()) {
             if (!stream.ReadObject(name, *it->second))
                 ok = false;

@@ -87,10 +87,15 @@ private:
     const char* m_itemName;
 };
 
+// Longest run of unreadable items an incremental stream may leave past the end of a list
+// before the reader stops (the rest of its count is then dropped).
+constexpr size_t kMaxMissingRun = 4096;
+
 // Reads a container of deserializable items back. Present items read themselves in place;
 // items past the end are read into new elements. A count larger than the items the
 // stream holds ends at the first item that cannot be read, so a bad count cannot make
-// the reader loop or allocate beyond the data.
+// the reader loop or allocate beyond the data. An incremental stream may leave items out:
+// they are appended as default items (null strings), within kMaxMissingRun at a time.
 template <class T, class C>
 class TStdContainerDeSerializer : public virtual IDeSerialize
 {
@@ -110,14 +115,22 @@ public:
             if (!stream.ReadObject(ListItemName(m_itemName, index).c_str(), *it))
                 ok = false;
         }
+        size_t missing = 0;
         for (; index < count; ++index) {
             T item{};
             if (!stream.ReadObject(ListItemName(m_itemName, index).c_str(), item)) {
                 ok = false;
-                break;
+                if (!incremental || ++missing > kMaxMissingRun)
+                    break;
+                continue;
             }
+            for (; missing > 0; --missing)
+                m_items.insert(m_items.end(), T{});
             m_items.insert(m_items.end(), std::move(item));
         }
+        if (index == count) // trailing items the increment does not carry
+            for (; missing > 0; --missing)
+                m_items.insert(m_items.end(), T{});
         if (m_items.size() > count) {
             auto first = m_items.begin();
             std::advance(first, count);
@@ -156,14 +169,22 @@ public:
                 ok = false;
             }
         }
+        size_t missing = 0;
         for (; index < count; ++index) {
             char* text = nullptr;
             if (!stream.ReadString(ListItemName(m_itemName, index).c_str(), &text)) {
                 ok = false;
-                break;
+                if (!incremental || ++missing > kMaxMissingRun)
+                    break;
+                continue;
             }
+            for (; missing > 0; --missing)
+                m_items.push_back(nullptr);
             m_items.push_back(text);
         }
+        if (index == count) // trailing items the increment does not carry
+            for (; missing > 0; --missing)
+                m_items.push_back(nullptr);
         while (m_items.size() > count) {
             delete[] m_items.back();
             m_items.pop_back();

@@ -27,9 +27,11 @@ CMessageLoop::~CMessageLoop()
     if (m_running.load()) {
         m_keepRunning = false;
         m_wakeEvent.Set();
-        if (!IsInvokerThread())
-            m_thread.Wait(kWaitInfinite);
     }
+    // Even when not running: a loop stopped from one of its own commands
+    // still touches its members on the way out.
+    if (!IsInvokerThread())
+        m_thread.Wait(kWaitInfinite);
     Clear();
     m_timerSerializer.reset();
     m_clock->RemoveWakeEvent(&m_wakeEvent);
@@ -56,10 +58,11 @@ bool CMessageLoop::Start(float priority)
 
 void CMessageLoop::Stop()
 {
-    if (!m_running.load())
-        return;
-    m_keepRunning = false;
-    m_wakeEvent.Set();
+    if (m_running.load()) {
+        m_keepRunning = false;
+        m_wakeEvent.Set();
+    }
+    // Also when already stopped from inside: the thread may still be leaving.
     if (!IsInvokerThread())
         m_thread.Wait(kWaitInfinite);
 }

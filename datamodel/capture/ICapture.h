@@ -13,6 +13,8 @@ public:
     virtual IEventProvider& GetBeginCaptureEventProvider() const = 0;
     virtual IEventProvider& GetEndCaptureEventProvider() const = 0;
     virtual bool IsCaptured() const = 0;
+    // Another name of IsCaptured: true between BeginCapture and EndCapture.
+    bool IsCaptureEnabled() const { return IsCaptured(); }
     virtual ~IConstCapture() = default;
 };
 

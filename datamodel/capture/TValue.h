@@ -30,6 +30,8 @@ public:
     ~TValue() override = default;
 
     virtual bool IsEqual(T value) const { return TEquals()(m_value.load(std::memory_order_relaxed), value); }
+    // Another name of IsEqual, for code written against the cache form.
+    bool Equals(T value) const { return IsEqual(value); }
 
     IEventProvider& GetValueChangedEventProvider() const override { return m_events; }
     T GetValue() const override { return m_value.load(std::memory_order_relaxed); }
@@ -69,6 +71,7 @@ public:
     }
 
     virtual bool IsEqual(const char* value) const { return TEquals()(m_string, value); }
+    bool Equals(const char* value) const { return IsEqual(value); }
 
     IEventProvider& GetValueChangedEventProvider() const override { return m_events; }
     const char* GetValue() const override { return m_string; }
@@ -87,6 +90,9 @@ public:
         if (!IsEqual(value))
             Store(value);
     }
+
+    // Another name of SetValueQuietly: stores a copy without notifying.
+    void Assign(const char* value) { SetValueQuietly(value); }
 
     TEventProvider& GetEventProvider() const { return m_events; }
 
@@ -118,6 +124,7 @@ public:
     ~TValue() override = default;
 
     virtual bool IsEqual(const T& value) const { return TEquals()(m_object.Get(), &value); }
+    bool Equals(const T& value) const { return IsEqual(value); }
 
     IEventProvider& GetValueChangedEventProvider() const override { return m_events; }
     // The held object; a holder in use always holds one.

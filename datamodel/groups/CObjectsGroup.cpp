@@ -68,9 +68,36 @@ void CObjectsGroup::OnMemberRemoved(const Entry& entry)
     }
 }
 
+namespace {
+
+// A group that holds itself (directly or through other groups) would call
+// itself without end; nested calls beyond this depth are dropped.
+constexpr int kMaxGroupReentry = 32;
+
+class CReentryGuard
+{
+public:
+    explicit CReentryGuard(int& depth)
+        : m_depth(depth)
+    {
+        ++m_depth;
+    }
+    ~CReentryGuard() { --m_depth; }
+    CReentryGuard(const CReentryGuard&) = delete;
+    CReentryGuard& operator=(const CReentryGuard&) = delete;
+    bool TooDeep() const { return m_depth > kMaxGroupReentry; }
+
+private:
+    int& m_depth;
+};
+
+} // namespace
+
 void CObjectsGroup::OnMemberValueChanged()
 {
-    m_valueChanged.Notify();
+    CReentryGuard guard(m_reentry);
+    if (!guard.TooDeep())
+        m_valueChanged.Notify();
 }
 
 void CObjectsGroup::OnMemberBeginCapture()
@@ -103,6 +130,9 @@ std::vector<std::string> MemberNames(const Velk::Runtime::IConstDynamicObjectsDi
 
 void CObjectsGroup::BeginCapture()
 {
+    CReentryGuard guard(m_reentry);
+    if (guard.TooDeep())
+        return;
     for (const std::string& name : MemberNames(m_members))
         if (auto* capture = Query<Velk::Core::ICapture>(m_members.GetObject(name.c_str())))
             capture->BeginCapture();
@@ -110,6 +140,9 @@ void CObjectsGroup::BeginCapture()
 
 void CObjectsGroup::EndCapture()
 {
+    CReentryGuard guard(m_reentry);
+    if (guard.TooDeep())
+        return;
     for (const std::string& name : MemberNames(m_members))
         if (auto* capture = Query<Velk::Core::ICapture>(m_members.GetObject(name.c_str())))
             capture->EndCapture();

@@ -87,6 +87,8 @@ private:
     Velk::Core::TCommand<CObjectsGroup> m_memberBeginCapture;
     Velk::Core::TCommand<CObjectsGroup> m_memberEndCapture;
     int32_t m_captureCount = 0;
+    // Depth of nested calls into this group (see CObjectsGroup.cpp).
+    int m_reentry = 0;
 };
 
 } // namespace Velk::DataModel

@@ -7,15 +7,38 @@
 
 namespace Velk::DataModel {
 
+namespace {
+
+// Groups may hold groups; one that holds itself (directly or through others)
+// must not recurse without end, whatever a source holds or lacks.
+constexpr int kMaxGroupNesting = 32;
+thread_local int t_groupNesting = 0;
+
+class CNestingGuard
+{
+public:
+    CNestingGuard() { ++t_groupNesting; }
+    ~CNestingGuard() { --t_groupNesting; }
+    CNestingGuard(const CNestingGuard&) = delete;
+    CNestingGuard& operator=(const CNestingGuard&) = delete;
+    bool TooDeep() const { return t_groupNesting > kMaxGroupNesting; }
+};
+
+} // namespace
+
 bool CObjectsGroupContentSerializer::SerializeTo(Velk::Serialization::IWriteDataStream& stream) const
 {
+    CNestingGuard nesting;
+    if (nesting.TooDeep())
+        return false;
     return m_group && SaveObjects(stream, m_group->GetConstObjects(), m_policy);
 }
 
 bool CObjectsGroupContentDeSerializer::DeSerializeFrom(const Velk::Serialization::IReadDataStream& stream)
 {
     m_done = true;
-    if (m_group)
+    CNestingGuard nesting;
+    if (m_group && !nesting.TooDeep())
         LoadObjects(stream, m_group->GetObjects(), m_policy);
     return true;
 }

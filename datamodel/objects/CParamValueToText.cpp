@@ -91,42 +91,60 @@ char* NewText(const CCharString& text)
 
 bool CParamValueToText::IsValidFormat(const char* format)
 {
-    if (!format || format[0] != '%')
+    if (!format)
         return false;
-    const char* p = format + 1;
-    int flags = 0;
-    while (*p && std::strchr("-+ #0", *p)) {
-        if (++flags > 5)
-            return false;
+    int conversions = 0;
+    for (const char* p = format; *p; ++p) {
+        if (*p != '%')
+            continue; // literal text
         ++p;
-    }
-    for (int digits = 0; IsDigit(*p); ++p)
-        if (++digits > 2)
+        if (*p == '%')
+            continue; // a literal percent sign
+        // Exactly one bounded conversion of a double: no "*", "$", "%n", "%s".
+        if (++conversions > 1)
             return false;
-    if (*p == '.') {
-        ++p;
+        int flags = 0;
+        while (*p && std::strchr("-+ #0", *p)) {
+            if (++flags > 5)
+                return false;
+            ++p;
+        }
         for (int digits = 0; IsDigit(*p); ++p)
             if (++digits > 2)
                 return false;
+        if (*p == '.') {
+            ++p;
+            for (int digits = 0; IsDigit(*p); ++p)
+                if (++digits > 2)
+                    return false;
+        }
+        if (*p == 'l') // "%lf" is still a double; "L" would not be
+            ++p;
+        if (*p == '\0' || !std::strchr("fFeEgGaA", *p))
+            return false;
     }
-    if (*p == 'l') // "%lf" is still a double; "L" would not be
-        ++p;
-    if (*p == '\0' || !std::strchr("fFeEgGaA", *p))
-        return false;
-    return p[1] == '\0';
+    return conversions == 1;
 }
 
 bool CParamValueToText::IsValidValueFormat(const char* valueFormat)
 {
-    if (!valueFormat || valueFormat[0] == '\0')
-        return true;
+    return !valueFormat || valueFormat[0] == '\0' || StartsValueFormat(valueFormat);
+}
+
+namespace {
+
+// What SetValueFormat prints with must still be one bounded conversion.
+bool IsPrintableValueFormat(const char* valueFormat)
+{
     if (!StartsValueFormat(valueFormat))
         return false;
     CCharString format("%");
     format.Append(valueFormat);
     format.Append("f");
-    return IsValidFormat(format.GetString());
+    return CParamValueToText::IsValidFormat(format.GetString());
 }
+
+} // namespace
 
 CParamValueToText::CParamValueToText(const char* format, bool valueSuffix, const char* textTemplate)
     : m_template(textTemplate)
@@ -170,7 +188,7 @@ void CParamValueToText::SetFormat(const char* format)
 
 void CParamValueToText::SetValueFormat(const char* valueFormat)
 {
-    const char* effective = StartsValueFormat(valueFormat) && IsValidValueFormat(valueFormat) ? valueFormat : "";
+    const char* effective = IsPrintableValueFormat(valueFormat) ? valueFormat : "";
     if (m_valueFormat == effective)
         return;
     if (effective[0] == '\0') {

@@ -40,11 +40,12 @@ public:
     bool GetAddSpaceAfterValue() const { return m_addSpaceAfterValue; }
     Velk::Core::IEventProvider* GetEventProvider() const;
 
-    // True when the text is empty or, placed between "%" and "f", makes one
-    // bounded numeric conversion.
+    // True when the text is empty or starts like a value format; whether it
+    // also prints safely is checked where it is used (SetValueFormat).
     static bool IsValidValueFormat(const char* valueFormat);
-    // True when the whole format is one numeric conversion of a double with
-    // at most two digits of width and of precision.
+    // True when the format holds exactly one numeric conversion of a double
+    // (at most two digits of width and of precision), with any literal text
+    // and "%%" around it.
     static bool IsValidFormat(const char* format);
 
 protected:

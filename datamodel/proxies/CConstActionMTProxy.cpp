@@ -152,8 +152,13 @@ void CConstActionMTProxy::Execute()
     if (!m_cachedEnabled)
         return;
     StartRunning();
+    // A throwing action must not leave the proxy running for ever.
+    struct CStopRunning
+    {
+        Self* proxy;
+        ~CStopRunning() { proxy->StopRunning(); }
+    } stop {this};
     m_ownerInvoker->Invoke(&m_executeCommand, false);
-    StopRunning();
 }
 
 // Owner's side.
@@ -177,8 +182,14 @@ void CConstActionMTProxy::RefreshEnabled()
 void CConstActionMTProxy::ExecuteSource()
 {
     m_executingFromProxy = true;
+    // Cleared on every exit, or the proxy would ignore the source's running
+    // changes from then on.
+    struct CClear
+    {
+        std::atomic<bool>& flag;
+        ~CClear() { flag = false; }
+    } clear {m_executingFromProxy};
     m_source->Execute();
-    m_executingFromProxy = false;
 }
 
 } // namespace Velk::DataModel::Objects

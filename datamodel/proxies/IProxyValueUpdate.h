@@ -14,6 +14,8 @@ public:
     // While detached, the proxy neither contacts its source nor notifies;
     // the reports keep collecting.
     virtual void SetAttached(bool attached) = 0;
+    // Another name of SetAttached: while false, nothing is fetched or reported.
+    void EnableUpdates(bool enabled) { SetAttached(enabled); }
     virtual ~IProxyValueUpdate() = default;
 };
 

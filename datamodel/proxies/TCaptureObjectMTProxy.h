@@ -451,12 +451,28 @@ public:
     }
 
 private:
+    struct CPushingScope
+    {
+        explicit CPushingScope(std::atomic<bool>& flag)
+            : m_flag(flag)
+        {
+            m_flag = true;
+        }
+        ~CPushingScope() { m_flag = false; }
+        CPushingScope(const CPushingScope&) = delete;
+        CPushingScope& operator=(const CPushingScope&) = delete;
+        std::atomic<bool>& m_flag;
+    };
+
     // On the owner's side.
     void PushValue()
     {
-        this->m_pushing = true;
-        m_writableSource->SetValue(this->CachedValue());
-        this->m_pushing = false;
+        {
+            // Cleared on every exit: a throwing source listener must not
+            // leave the proxy deaf to later changes.
+            CPushingScope pushing(this->m_pushing);
+            m_writableSource->SetValue(this->CachedValue());
+        }
         this->m_valueStale = false;
         // A source may settle on another value than the one written (a
         // parameter clamps): show what the source holds. Functions are

@@ -14,6 +14,33 @@ tokens {
     NEGATE;
 }
 
+// Rejected text is reported through the error counts alone: the runtime's
+// default report prints to stderr, which a host does not show and which a
+// hostile skin could flood.
+@lexer::postinclude {
+static void FormulaLexerQuietError(pANTLR3_BASE_RECOGNIZER recognizer, pANTLR3_UINT8* tokenNames)
+{
+    (void)recognizer;
+    (void)tokenNames;
+}
+}
+
+@lexer::apifuncs {
+    RECOGNIZER->displayRecognitionError = FormulaLexerQuietError;
+}
+
+@parser::postinclude {
+static void FormulaParserQuietError(pANTLR3_BASE_RECOGNIZER recognizer, pANTLR3_UINT8* tokenNames)
+{
+    (void)recognizer;
+    (void)tokenNames;
+}
+}
+
+@parser::apifuncs {
+    RECOGNIZER->displayRecognitionError = FormulaParserQuietError;
+}
+
 formula
     : logicalExpression EOF!
     ;

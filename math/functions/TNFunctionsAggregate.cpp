@@ -57,7 +57,9 @@ public:
         for (size_t i = 0; i < m_list.size(); ++i) {
             IFunction* target = m_list[i];
             if (ReadTypedObject(stream, ItemName(i).c_str(), target)) {
-                if (target != m_list[i] && target != nullptr) {
+                // A stored null replaces the entry, except on an incremental
+                // stream, where a missing entry keeps the one in place.
+                if (target != m_list[i] && (target != nullptr || !incremental)) {
                     delete m_list[i];
                     m_list[i] = target;
                 }

@@ -9,6 +9,7 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <chrono>
 #include <mutex>
 #include <string>
 #include <thread>
@@ -331,4 +332,40 @@ TEST(MessageLoop, TimersTickOnTheMonotonicClock)
     EXPECT_TRUE(signal.WaitFor([&] { return runs >= 3; }));
     loop.RemoveTimer(&timer, false);
     loop.Stop();
+}
+
+namespace {
+void WaitUntilStopped(CMessageLoop& loop)
+{
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(kBound);
+    while (loop.IsRunning() && std::chrono::steady_clock::now() < deadline)
+        std::this_thread::yield();
+}
+} // namespace
+
+// A loop stopped by one of its own commands is still leaving its Run when
+// IsRunning() turns false; deleting it then must wait for the thread.
+TEST(MessageLoop, DestroyedRightAfterStoppingItselfWaitsForItsThread)
+{
+    for (int round = 0; round < 200; ++round) {
+        auto* loop = new CMessageLoop();
+        ASSERT_TRUE(loop->Start(-1.0f));
+        ASSERT_TRUE(loop->Post(new CFunctionCommand([loop] { loop->Stop(); }), true));
+        WaitUntilStopped(*loop);
+        ASSERT_FALSE(loop->IsRunning());
+        delete loop;
+    }
+}
+
+TEST(MessageLoop, ThreadedTimerDestroyedRightAfterItsLoopStoppedItself)
+{
+    VelkTest::CManualInvoker target;
+    for (int round = 0; round < 200; ++round) {
+        auto* timer = new CThreadedTimer(&target, true);
+        CMessageLoop& loop = timer->GetMessageLoop();
+        ASSERT_TRUE(loop.Post(new CFunctionCommand([&loop] { loop.Stop(); }), true));
+        WaitUntilStopped(loop);
+        ASSERT_FALSE(loop.IsRunning());
+        delete timer;
+    }
 }

@@ -479,3 +479,70 @@ TEST(SerializationMemData, HostileBlocks)
         t.ExportBinary(again.data(), &size);
     }
 }
+
+// An increment may carry only some items past the end of a list: the missing ones
+// still take their places (as defaults), so later items keep their indices.
+TEST(SerializationMemData, IncrementalListKeepsPlacesOfMissingItems)
+{
+    CIncrementalMem inc;
+    inc.WriteInt("idCount", 3);
+    inc.WriteString("id0", "a");
+    inc.WriteString("id2", "c");
+    std::list<char*> names;
+    TStdContainerDeSerializer<char*, std::list<char*>> r(names, "id");
+    EXPECT_TRUE(r.DeSerializeFrom(inc));
+    ASSERT_EQ(names.size(), 3u);
+    EXPECT_STREQ(names.front(), "a");
+    EXPECT_EQ(*std::next(names.begin()), nullptr);
+    EXPECT_STREQ(names.back(), "c");
+    for (char* n : names)
+        delete[] n;
+
+    CIncrementalMem midis;
+    midis.WriteInt("midiCount", 3);
+    CMidi first;
+    first.channel = 4;
+    CMidi third;
+    third.enabled = true;
+    third.channel = 9;
+    midis.WriteObject("midi0", first);
+    midis.WriteObject("midi2", third);
+    // A plain stream still stops at the first missing item.
+    const CMemDataObject plain(midis);
+    for (const bool incremental : {true, false}) {
+        std::list<CMidi> read;
+        TStdContainerDeSerializer<CMidi, std::list<CMidi>> reader(read, "midi");
+        if (incremental) {
+            EXPECT_TRUE(reader.DeSerializeFrom(midis));
+            ASSERT_EQ(read.size(), 3u);
+            EXPECT_EQ(read.front(), first);
+            EXPECT_EQ(*std::next(read.begin()), CMidi());
+            EXPECT_EQ(read.back(), third);
+        } else {
+            EXPECT_FALSE(reader.DeSerializeFrom(plain));
+            ASSERT_EQ(read.size(), 1u);
+            EXPECT_EQ(read.front(), first);
+        }
+    }
+}
+
+// An object that writes one value and then fails.
+struct CHalfWriter : Velk::Serialization::ISerialize
+{
+    bool SerializeTo(Velk::Serialization::IWriteDataStream& stream) const override
+    {
+        stream.WriteInt("written", 7);
+        return false;
+    }
+};
+
+TEST(SerializationMemData, FailedNestedWriteIsReportedAndKeepsWhatWasWritten)
+{
+    CMemDataObject o;
+    EXPECT_FALSE(o.WriteObject("half", CHalfWriter()));
+    CMemDataObject* nested = o.Find("half") ? o.Find("half")->GetNestedObject() : nullptr;
+    ASSERT_NE(nested, nullptr);
+    int value = 0;
+    EXPECT_TRUE(nested->ReadInt("written", value));
+    EXPECT_EQ(value, 7);
+}

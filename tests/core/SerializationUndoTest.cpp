@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <functional>
 #include <set>
 #include <string>
 
@@ -91,6 +92,22 @@ TEST(SerializationIncremental, SharingAndUnchanged)
 
     CIncrementalMemDataObject lone(nullptr, false, nullptr);
     EXPECT_FALSE(lone.IsUnchanged());
+
+    // A write under an empty name matches nothing in the base: a change.
+    const CTarget nested;
+    const std::function<void(CIncrementalMemDataObject&)> emptyNameWrites[] = {
+        [](CIncrementalMemDataObject& o) { EXPECT_TRUE(o.WriteInt("", 1)); },
+        [](CIncrementalMemDataObject& o) { EXPECT_TRUE(o.WriteString(nullptr, "x")); },
+        [&](CIncrementalMemDataObject& o) { EXPECT_TRUE(o.WriteObject("", nested)); },
+    };
+    for (const auto& write : emptyNameWrites) {
+        CIncrementalMemDataObject snapshot(&base, false, nullptr);
+        t.b = 2;
+        t.SerializeTo(snapshot);
+        ASSERT_TRUE(snapshot.IsUnchanged());
+        write(snapshot);
+        EXPECT_FALSE(snapshot.IsUnchanged());
+    }
 }
 
 TEST(SerializationIncremental, TypesAndNaNCountAsChanges)

@@ -172,4 +172,37 @@ TEST_F(GroupTest, ValueRoundTripsAndMissingMembersFollowTheSource)
     EXPECT_EQ(params[1].GetValue(), 6.0);
 }
 
+TEST_F(GroupTest, GroupHoldingItselfSavesAndLoadsWithoutEndlessRecursion)
+{
+    group.AddObject("a", objects[0].get());
+    std::unique_ptr<Velk::Runtime::CDynamicObject> object(factory.Create(static_cast<IObjectsGroup*>(&group), false));
+    ASSERT_TRUE(group.AddObject("self", object.get()));
+    auto* serializer = QueryConst<Velk::Serialization::IValueSerialize>(object.get());
+    auto* deserializer = Query<Velk::Serialization::IValueDeSerialize>(object.get());
+    ASSERT_TRUE(serializer && deserializer);
+
+    CMemDataObject data;
+    CWriteDataStreamAttribute slot(data, "g");
+    // The nesting limit refuses the innermost level instead of recursing
+    // until the stack runs out.
+    serializer->Serialize(slot);
+    params[0].SetValue(9.0);
+    // A complete source without the entry resets every level down to the limit.
+    CMemDataObject empty;
+    EXPECT_FALSE(deserializer->DeSerialize(CReadDataStreamAttribute(empty, "g")));
+    EXPECT_EQ(params[0].GetValue(), 1.0);
+
+    // Its events and captures come back to it, a bounded number of times.
+    const int before = changes.count;
+    params[0].SetValue(3.0);
+    EXPECT_GT(changes.count, before);
+    group.BeginCapture();
+    EXPECT_TRUE(params[0].IsCaptured());
+    EXPECT_TRUE(group.IsCaptured());
+    group.EndCapture();
+    EXPECT_FALSE(params[0].IsCaptured());
+    group.RemoveObject("self");
+    EXPECT_FALSE(group.IsCaptured());
+}
+
 } // namespace

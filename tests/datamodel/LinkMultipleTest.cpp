@@ -9,6 +9,8 @@
 
 #include <gtest/gtest.h>
 
+#include <limits>
+
 using namespace Velk::DataModel::Objects;
 using VelkLinkTest::CCounter;
 using VelkLinkTest::MakeParam;
@@ -257,4 +259,19 @@ TEST(LinkConnection, CurveRunsBackwardsThroughItsInverse)
     connection.SetReverse(true);
     EXPECT_NEAR(second->GetValue(), 1.0 - 0.81, 1e-12);
     EXPECT_NEAR(first->GetValue(), 0.9, 1e-12);
+}
+
+TEST(LinkConnection, ConstraintBounceOfNaNEnds)
+{
+    // A value that never equals itself must not bounce between the two
+    // parameters without end.
+    auto first = MakeParam(0.0, 1.0, 0.5);
+    auto second = MakeParam(0.0, 1.0, 0.5);
+    CCaptureParamConnection connection(second.get(), first.get());
+    connection.SetConstraint(true);
+    connection.SetEnabled(true);
+    first->SetValue(std::numeric_limits<double>::quiet_NaN());
+    second->SetValue(0.25);
+    EXPECT_DOUBLE_EQ(first->GetValue(), 0.25);
+    EXPECT_DOUBLE_EQ(second->GetValue(), 0.25);
 }

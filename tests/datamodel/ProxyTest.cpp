@@ -5,6 +5,8 @@
 #include "core/system/CMutexThreadInvoker.h"
 #include "datamodel/actions/CAction.h"
 #include "datamodel/capture/CMTCaptureObjects.h"
+#include "datamodel/capture/TValue.h"
+#include "core/events/CEventProvider.h"
 #include "datamodel/metadata/CMTSharedMetadata.h"
 #include "datamodel/objects/CConstantFunction.h"
 #include "datamodel/objects/CCurveInfo.h"
@@ -21,6 +23,7 @@
 #include <algorithm>
 #include <atomic>
 #include <cctype>
+#include <stdexcept>
 #include <string>
 #include <thread>
 
@@ -161,6 +164,36 @@ TEST_F(ProxyFixture, WritableProxyPushesEveryWriteAndNotifiesOnlyRealChanges)
     EXPECT_TRUE(meta.DestroyObject(proxy, Ids::kCaptureParam));
 }
 
+// A source listener that throws during the proxy's own write must not leave
+// the proxy deaf: later changes of the source are still posted and delivered.
+TEST_F(ProxyFixture, AThrowingSourceListenerDuringAWriteDoesNotSilenceTheProxy)
+{
+    auto* proxy = Create<ICaptureParam>(Ids::kCaptureParam, &gui);
+    ASSERT_NE(proxy, nullptr);
+    bool armed = true;
+    CCounter thrower([&] {
+        if (armed) {
+            armed = false;
+            throw std::runtime_error("listener failed");
+        }
+    });
+    gain->GetValueChangedEventProvider().AddListener(&thrower);
+    EXPECT_THROW(proxy->SetValue(3.0), std::runtime_error);
+    gui.RunAll();
+
+    CCounter changed;
+    proxy->GetValueChangedEventProvider().AddListener(&changed);
+    gain->SetValue(5.0);
+    EXPECT_EQ(gui.Pending(), 1);
+    gui.RunAll();
+    EXPECT_EQ(changed.count, 1);
+    EXPECT_EQ(proxy->GetValue(), 5.0);
+
+    proxy->GetValueChangedEventProvider().RemoveListener(&changed);
+    gain->GetValueChangedEventProvider().RemoveListener(&thrower);
+    EXPECT_TRUE(meta.DestroyObject(proxy, Ids::kCaptureParam));
+}
+
 TEST_F(ProxyFixture, OwnerCaptureBracketsAreDeliveredOnlyWhenTheyOutlastThePump)
 {
     auto* proxy = Create<IConstCaptureParam>(Ids::kConstCaptureParam, &gui);
@@ -198,6 +231,33 @@ TEST_F(ProxyFixture, ADestroyedProxyWhoseUpdateIsQueuedIsNeverTouched)
     EXPECT_EQ(listener.count, 0);
     gain->SetValue(8.0); // the source no longer refers to the proxy
     EXPECT_EQ(gui.Pending(), 0);
+}
+
+// The cache-side names of the update switch and of the capture state.
+TEST_F(ProxyFixture, EnableUpdatesAndIsCaptureEnabledAreTheAttachAndCaptureStates)
+{
+    auto* proxy = Create<IConstParamProxy>(Ids::kConstCaptureParamProxy, nullptr);
+    ASSERT_NE(proxy, nullptr);
+    proxy->EnableUpdates(false);
+    gain->SetValue(4.0);
+    EXPECT_EQ(proxy->GetValue(), 1.0);
+    proxy->EnableUpdates(true);
+    EXPECT_EQ(proxy->GetValue(), 4.0);
+    EXPECT_FALSE(proxy->IsCaptureEnabled());
+    gain->BeginCapture();
+    EXPECT_TRUE(proxy->IsCaptureEnabled());
+    gain->EndCapture();
+    EXPECT_FALSE(proxy->IsCaptureEnabled());
+    EXPECT_TRUE(meta.DestroyObject(proxy, Ids::kConstCaptureParamProxy));
+
+    Velk::Core::TValue<const char*, Velk::Core::CEventProvider, StringEquals> text;
+    CCounter changes;
+    text.GetValueChangedEventProvider().AddListener(&changes);
+    text.Assign("a");
+    EXPECT_TRUE(text.Equals("a"));
+    EXPECT_FALSE(text.Equals(nullptr));
+    EXPECT_EQ(changes.count, 0);
+    text.GetValueChangedEventProvider().RemoveListener(&changes);
 }
 
 TEST_F(ProxyFixture, ADetachedProxyKeepsItsOldValue)
@@ -519,7 +579,14 @@ protected:
     }
 
     int executions = 0;
-    CFunctionCommand work {[this] { ++executions; }};
+    bool failNext = false;
+    CFunctionCommand work {[this] {
+        ++executions;
+        if (failNext) {
+            failNext = false;
+            throw std::runtime_error("action failed");
+        }
+    }};
     CAction action {&work, false};
     Velk::Runtime::CDynamicObjectsDictionary dictionary;
     Velk::System::CMutexThreadInvoker owner;
@@ -575,6 +642,29 @@ TEST_F(ActionProxyFixture, ExecutionsRunOnTheOwnerSideAndReportRunningOnce)
     gui.RunAll();
     proxy->Execute();
     EXPECT_EQ(executions, 2);
+    proxy->GetRunningEventProvider().RemoveListener(&running);
+    EXPECT_TRUE(factory.DestroyObject(proxy, Ids::kConstAction));
+}
+
+// An action that throws on the owner's side must not leave the proxy running,
+// nor deaf to the source's own runs.
+TEST_F(ActionProxyFixture, AThrowingActionLeavesTheProxyIdleAndListening)
+{
+    IConstAction* proxy = Create(&gui);
+    ASSERT_NE(proxy, nullptr);
+    CCounter running;
+    proxy->GetRunningEventProvider().AddListener(&running);
+
+    failNext = true;
+    EXPECT_THROW(proxy->Execute(), std::runtime_error);
+    EXPECT_FALSE(proxy->IsRunning());
+    EXPECT_EQ(running.count, 2);
+    gui.RunAll();
+
+    action.Execute(); // on the owner's side: reported again
+    EXPECT_GT(gui.RunAll(), 0);
+    EXPECT_EQ(running.count, 4);
+    EXPECT_FALSE(proxy->IsRunning());
     proxy->GetRunningEventProvider().RemoveListener(&running);
     EXPECT_TRUE(factory.DestroyObject(proxy, Ids::kConstAction));
 }

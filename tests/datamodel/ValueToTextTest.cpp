@@ -13,6 +13,7 @@
 #include <limits>
 #include <memory>
 #include <string>
+#include <utility>
 
 using namespace Velk::DataModel;
 using namespace Velk::DataModel::Objects;
@@ -165,16 +166,28 @@ TEST(ValueToText, HostileFormatsFallBackToTheDefault)
 {
     const char* rejected[] = {"%s",     "%n",     "%.2f%n", "%d",      "%.2f %s", "abc",   "",
                               "%",      "%%",     "%*f",    "%.*f",    "%999f",   "%.999f", "%1$f",
-                              "%lf x",  "%.2fx",  "x%.2f",  "%.2f%.2f", "%Lf",    "%-+ #0-f", "%llf", "%hf"};
+                              "%.2f%.2f", "%Lf",    "%-+ #0-f", "%llf", "%hf", "%.2f%",  "%% %%",
+                              "%.2f%%%s", "x%d%%",  "100%",   "%.2f %n"};
     for (const char* format : rejected) {
         EXPECT_FALSE(CParamValueToText::IsValidFormat(format)) << format;
         CParamValueToText converter(format, false, "{value}");
         EXPECT_STREQ(converter.GetFormat(), CParamValueToText::kDefaultFormat) << format;
         EXPECT_EQ(Text(converter, 1.25), "1.2") << format; // %.1f, round-half-even of 1.25
     }
-    const char* accepted[] = {"%.2f", "%f", "%10.3e", "%+.0f", "%#g", "%-5.1f", "%99.99f", "%a", "%.2lf"};
+    const char* accepted[] = {"%.2f", "%f",    "%10.3e", "%+.0f",    "%#g",     "%-5.1f",   "%99.99f",
+                              "%a",   "%.2lf", "%lf x",  "%.2fx",    "x%.2f",   "%.0f%%",   "%+.1f dB",
+                              "%.2f dB", "%% %.1f %%"};
     for (const char* format : accepted)
         EXPECT_TRUE(CParamValueToText::IsValidFormat(format)) << format;
+
+    // Literal text and "%%" around the one conversion are kept and printed.
+    const std::pair<const char*, const char*> printed[] = {
+        {"%.0f%%", "12%"}, {"%+.1f dB", "+1.5 dB"}, {"%.2f dB", "1.50 dB"}, {"gain %.1f", "gain 1.5"}};
+    for (const auto& [format, expected] : printed) {
+        CParamValueToText converter(format, false, "{value}");
+        EXPECT_STREQ(converter.GetFormat(), format);
+        EXPECT_EQ(Text(converter, format[2] == '0' ? 12.3 : 1.5), expected) << format;
+    }
 
     // The widest accepted format still fits the bounded output.
     CParamValueToText wide("%99.99f", false, "{value}");
@@ -218,8 +231,16 @@ TEST(ValueToText, ValueFormatSettersAndNotifications)
     EXPECT_TRUE(CParamValueToText::IsValidValueFormat(".2"));
     EXPECT_TRUE(CParamValueToText::IsValidValueFormat("+08.3"));
     EXPECT_FALSE(CParamValueToText::IsValidValueFormat("l"));
-    EXPECT_FALSE(CParamValueToText::IsValidValueFormat(".2f%s"));
-    EXPECT_FALSE(CParamValueToText::IsValidValueFormat("1000"));
+    EXPECT_FALSE(CParamValueToText::IsValidValueFormat("x"));
+    // These start like value formats, but would not print safely: the setter
+    // still refuses them.
+    for (const char* unsafe : {".2f%s", "1000"}) {
+        EXPECT_TRUE(CParamValueToText::IsValidValueFormat(unsafe)) << unsafe;
+        CParamValueToText probe("%.2f", false, "{value}");
+        probe.SetValueFormat(unsafe);
+        EXPECT_STREQ(probe.GetFormat(), CParamValueToText::kDefaultFormat) << unsafe;
+        EXPECT_STREQ(probe.GetValueFormat(), "") << unsafe;
+    }
 
     // A clone keeps the settings but not the listeners.
     std::unique_ptr<IParamValueToText> clone(converter.Clone());

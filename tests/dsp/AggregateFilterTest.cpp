@@ -206,9 +206,19 @@ class CTrackedText : public Velk::Core::IRefCountItem<const char*>
 {
 public:
     explicit CTrackedText(bool& freed) : m_freed(freed) {}
-    int32_t AddRef() override { return ++m_count; }
+    int32_t AddRef() override
+    {
+        m_looked = true;
+        return ++m_count;
+    }
     int32_t Release() override
     {
+        if (m_looked && m_otherHolds) {
+            // The other thread drops its reference between the audio
+            // thread's first look at the item and its release.
+            m_otherHolds = false;
+            --m_count;
+        }
         const int32_t count = --m_count;
         if (count == 0) {
             m_freed = true;
@@ -216,11 +226,23 @@ public:
         }
         return count;
     }
-    int32_t GetRefCount() const override { return m_count; }
+    int32_t GetRefCount() const override
+    {
+        m_looked = true;
+        return m_count;
+    }
     const char* GetItem() const override { return "text"; }
+    // Another thread's reference, dropped at the same moment as the audio thread's.
+    void GiveOtherHolder()
+    {
+        ++m_count;
+        m_otherHolds = true;
+    }
 
 private:
     int32_t m_count = 1;
+    bool m_otherHolds = false;
+    mutable bool m_looked = false;
     bool& m_freed;
 };
 } // namespace
@@ -241,13 +263,56 @@ TEST(AggregateFilter, LastReleasesWaitForANonAudioThread)
 
     releases.ReleaseValues(set); // on the audio thread
     EXPECT_FALSE(lastFreed) << "queued, not freed";
-    EXPECT_EQ(shared->GetRefCount(), 1) << "a shared item is let go at once";
+    EXPECT_EQ(shared->GetRefCount(), 2) << "a shared item's reference is queued too";
     EXPECT_EQ(set.m_strings.GetValue(0), nullptr);
-    EXPECT_EQ(releases.GetPendingCount(), 1);
-    EXPECT_EQ(releases.Drain(), 1);
+    EXPECT_EQ(releases.GetPendingCount(), 2);
+    EXPECT_EQ(releases.Drain(), 2);
     EXPECT_TRUE(lastFreed);
+    EXPECT_EQ(shared->GetRefCount(), 1);
     shared->Release();
     EXPECT_TRUE(sharedFreed);
+}
+
+TEST(AggregateFilter, AnItemReleasedElsewhereAtTheSameMomentIsNotFreedOnTheAudioThread)
+{
+    CDeferredReleases releases;
+    releases.Reserve(8);
+    CFilterProperties set;
+    const int32_t counts[kKindsCount] = {0, 1, 0, 0, 0};
+    set.Resize(counts);
+    bool freed = false;
+    auto* item = new CTrackedText(freed);
+    set.m_strings.SetValue(0, item);
+    item->Release();
+    item->GiveOtherHolder(); // two holders; the other lets go while the audio thread releases
+
+    releases.ReleaseValues(set);
+    EXPECT_FALSE(freed) << "freed on the audio thread";
+    EXPECT_EQ(releases.Drain(), 1);
+    EXPECT_TRUE(freed);
+}
+
+TEST(AggregateFilter, AnItemThatBothSetsOfAPairHoldIsQueuedOnce)
+{
+    CDeferredReleases releases;
+    releases.Reserve(8);
+    CFilterPropertiesVariations pair;
+    const int32_t counts[kKindsCount] = {0, 1, 0, 0, 0};
+    pair.GetCurrentSet().Resize(counts);
+    pair.GetPendingSet().Resize(counts);
+    bool freed = false;
+    auto* item = new CTrackedText(freed);
+    pair.GetCurrentSet().m_strings.SetValue(0, item);
+    pair.GetPendingSet().m_strings.SetValue(0, item);
+    item->Release();
+
+    releases.ReleaseAllValues(pair);
+    EXPECT_FALSE(freed);
+    EXPECT_EQ(pair.GetCurrentSet().m_strings.GetValue(0), nullptr);
+    EXPECT_EQ(pair.GetPendingSet().m_strings.GetValue(0), nullptr);
+    EXPECT_EQ(releases.GetPendingCount(), 1);
+    EXPECT_EQ(releases.Drain(), 1);
+    EXPECT_TRUE(freed);
 }
 
 TEST(AggregateFilter, MembersGetTheBestConfigurationForTheirChannels)

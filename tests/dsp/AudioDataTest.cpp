@@ -236,6 +236,15 @@ TEST(DspAudioData, HostileBlocksAreRefused)
         e->WriteInt("audioChannel0Increment", 4000);
         e->WriteBool("audioChannel0Silent", true);
     }
+    { // many silent channels, each within the limit, together far beyond it
+        auto* d = add();
+        base(*d, 1024, int64_t(1) << 24, false);
+        for (int c = 0; c < 1024; ++c) {
+            const std::string prefix = "audioChannel" + std::to_string(c);
+            d->WriteInt((prefix + "Increment").c_str(), 1);
+            d->WriteBool((prefix + "Silent").c_str(), true);
+        }
+    }
     { // missing increment, NaN rate
         auto* d = add();
         base(*d, 1, 64, false);

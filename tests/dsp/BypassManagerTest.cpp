@@ -2,6 +2,7 @@
 #include "audio/dsp/bypass/CIOBypassFilter.h"
 #include "audio/dsp/aggregate/CFilterChain.h"
 #include "audio/dsp/midi/CMIDIEventCollection.h"
+#include "tests/dsp/AllocationCounter.h"
 #include "tests/dsp/DspChainTestSupport.h"
 
 #include <gtest/gtest.h>
@@ -214,4 +215,25 @@ TEST(BypassManager, MIDIPassesAroundABypassedFilter)
     block.midiOutput = &target;
     manager.Process(block);
     EXPECT_EQ(target.events, 3);
+}
+
+TEST(BypassManager, SwitchingAndSilentBlocksAllocateNothing)
+{
+    // A latency within the Init block size: fades, bypassed blocks and the
+    // silent path all run inside the buffers Init made.
+    CManaged m(1, 2, 16, 64, 1.0);
+    CBuffers in(1, 64, 0.25f), out(2, 64);
+    m.Run(in, out); // primes
+    VelkTest::CAllocationScope scope;
+    for (int round = 0; round < 2; ++round) {
+        m.manager.SetBypass(round == 0);
+        for (int b = 0; b < 4; ++b) {
+            in.Fill(0.25f);
+            m.Run(in, out);
+            CProcessBlock silent = MakeBlock(&in.list, &out.list, 64);
+            in.streams[0].SetSilent(true);
+            m.manager.ProcessSilentBlock(silent);
+        }
+    }
+    EXPECT_EQ(scope.Count(), 0u);
 }

@@ -281,3 +281,13 @@ TEST_F(ImpulseResponse, ActionCapturesASecondInstanceIntoNumberedFiles)
     else
         ::unsetenv("XDG_DOCUMENTS_DIR");
 }
+
+TEST(ImpulseResponseAction, NamesTheModelObjectsItResolves)
+{
+    using A = CCapturePluginAsImpulseAction;
+    EXPECT_STREQ(A::kConnectedInputsCountName, "dsp.connected_inputs_count");
+    EXPECT_STREQ(A::kConnectedOutputsCountName, "dsp.connected_outputs_count");
+    EXPECT_STREQ(A::kInputBusesCountName, "dsp.input_busses_count");
+    EXPECT_STREQ(A::kOutputBusesCountName, "dsp.output_busses_count");
+    EXPECT_STREQ(A::kGlobalName, "global");
+}

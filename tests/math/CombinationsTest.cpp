@@ -235,3 +235,31 @@ TEST(ProxyTest, IncrementalUpdateOfBorrowedValueEditsAClone)
     EXPECT_EQ(1.0, borrowed.Evaluate(0.0));
     EXPECT_NE(static_cast<IFunction*>(&borrowed), proxy.GetValue());
 }
+
+TEST(CompositionTest, StoredNullEntryReplacesTheOldOneUnlessIncremental)
+{
+    CFunctionsComposition stored(2, true);
+    stored.SetFunction(0, TFunction<&FunctionsLibrary::Sin>::GetInstance()->Clone());
+    CMemDataObject stream;
+    ASSERT_TRUE(stored.SerializeTo(stream));
+
+    auto squares = [] {
+        auto list = std::make_unique<CFunctionsComposition>(2, true);
+        list->SetFunction(0, Shared(&FunctionsLibrary::Square)->Clone());
+        list->SetFunction(1, Shared(&FunctionsLibrary::Square)->Clone());
+        return list;
+    };
+    auto read = squares();
+    ASSERT_TRUE(read->DeSerializeFrom(stream));
+    ASSERT_EQ(2, read->GetCount());
+    EXPECT_EQ(std::sin(0.5), read->GetFunction(0)->Evaluate(0.5));
+    EXPECT_EQ(nullptr, read->GetFunction(1));
+    EXPECT_EQ(std::sin(0.5), read->Evaluate(0.5));
+
+    // An incremental stream keeps what is in place where nothing is read.
+    auto kept = squares();
+    VelkMathTest::CIncrementalView incremental(stream);
+    ASSERT_TRUE(kept->DeSerializeFrom(incremental));
+    ASSERT_NE(nullptr, kept->GetFunction(1));
+    EXPECT_EQ(0.25, kept->GetFunction(1)->Evaluate(0.5));
+}

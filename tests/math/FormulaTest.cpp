@@ -1,9 +1,5 @@
 #include <gtest/gtest.h>
 
-#include <fcntl.h>
-#include <unistd.h>
-
-#include <cstdio>
 #include <atomic>
 #include <random>
 #include <thread>
@@ -258,43 +254,28 @@ TEST(FormulaBuilderTest, DeepTextsFailInsteadOfOverflowing)
     EXPECT_EQ(101.0, EvalF(moderate.c_str(), 1.0));
 }
 
-namespace {
-
-// Silences the recognizers' default error reports for the duration of a test.
-class CQuietStderr
+// Rejected formulas fail through the result alone: the recognizers print
+// nothing (a host has no console, and a hostile skin could flood one).
+TEST(FormulaBuilderTest, RejectedTextsFailSilently)
 {
-public:
-    CQuietStderr()
-    {
-        std::fflush(stderr);
-        m_saved = dup(2);
-        const int null = open("/dev/null", O_WRONLY);
-        if (null >= 0) {
-            dup2(null, 2);
-            close(null);
-        }
+    for (const char* text : {"x +", "x $ 1", "(x", "1 2", "\x01", "sin(", "x ++ 1"}) {
+        testing::internal::CaptureStderr();
+        std::unique_ptr<IFunction> f(BuildFunctionFormula(text, "x"));
+        std::unique_ptr<IConstant> c(BuildConstantFormula(text));
+        const std::string printed = testing::internal::GetCapturedStderr();
+        EXPECT_EQ(nullptr, f) << text;
+        EXPECT_EQ(nullptr, c) << text;
+        EXPECT_TRUE(printed.empty()) << text << ": " << printed.substr(0, 200);
     }
-    ~CQuietStderr()
-    {
-        std::fflush(stderr);
-        if (m_saved >= 0) {
-            dup2(m_saved, 2);
-            close(m_saved);
-        }
-    }
-
-private:
-    int m_saved = -1;
-};
-
-} // namespace
+    EXPECT_EQ(3.0, EvalF("x + 1", 2.0)); // the parser is still usable
+}
 
 TEST(FormulaBuilderTest, HostileTextsNeverCrash)
 {
     // Seeded texts over the language's characters plus bytes it does not know.
     const char alphabet[] = "xyab01259.,()+-*/%^!<>=&|'#\\ \tnotrueifsinmax$[]_\x01\x80\xff";
     std::mt19937 random(12345u);
-    CQuietStderr quiet;
+    testing::internal::CaptureStderr();
     int built = 0;
     for (int i = 0; i < 3000; ++i) {
         std::string text;
@@ -313,6 +294,8 @@ TEST(FormulaBuilderTest, HostileTextsNeverCrash)
         if (p)
             (void)p->GetFunction()->Evaluate(0.5, 2.0);
     }
+    const std::string printed = testing::internal::GetCapturedStderr();
+    EXPECT_TRUE(printed.empty()) << printed.substr(0, 200);
     EXPECT_GT(built, 0);
 }
 

@@ -45,23 +45,40 @@ int32_t CDeferredReleases::GetPendingCount() const
 }
 
 template <class X>
-void CDeferredReleases::ReleaseItems(TItemValues<X>& values)
+void CDeferredReleases::ReleaseItem(Velk::Core::RefCountItemPtr<X>& slot)
 {
     using Item = Velk::Core::IRefCountItem<X>;
+    Item* item = slot.Get();
+    if (!item)
+        return;
+    // A count above 1 does not make a release here safe: another thread may
+    // drop its reference at the same moment, leaving this one the last. The
+    // reference therefore moves to the queue whatever the count.
+    item->AddRef();
+    slot.Reset(); // cannot free: the reference taken above remains
+    if (Push(item, [](void* p) { static_cast<Item*>(p)->Release(); }))
+        return;
+    item->Release(); // queue full: let go here rather than leak
+}
+
+template <class X>
+void CDeferredReleases::ReleaseItems(TItemValues<X>& values)
+{
     auto& storage = values.GetStorage();
-    for (int32_t i = 0; i < storage.count; ++i) {
-        Item* item = storage.data[i].Get();
-        if (!item)
-            continue;
-        if (item->GetRefCount() > 1) {
-            storage.data[i].Reset(); // someone else keeps it alive
-            continue;
-        }
-        // The slot holds the last reference: move it to the queue instead.
-        item->AddRef();
-        storage.data[i].Reset();
-        if (!Push(item, [](void* p) { static_cast<Item*>(p)->Release(); }))
-            item->Release(); // queue full: free here rather than leak
+    for (int32_t i = 0; i < storage.count; ++i)
+        ReleaseItem(storage.data[i]);
+}
+
+template <class X>
+void CDeferredReleases::ReleaseSharedItems(TItemValues<X>& first, TItemValues<X>& second)
+{
+    // A slot whose item the same slot of the other set also holds is let go
+    // at once: that other reference is this thread's and outlives the release.
+    auto& a = first.GetStorage();
+    const auto& b = second.GetStorage();
+    for (int32_t i = 0; i < a.count; ++i) {
+        if (i < b.count && a.data[i].Get() && a.data[i].Get() == b.data[i].Get())
+            a.data[i].Reset();
     }
 }
 
@@ -71,6 +88,18 @@ void CDeferredReleases::ReleaseValues(CFilterProperties& set)
     ReleaseItems(set.m_curves);
     ReleaseItems(set.m_surfaces);
     ReleaseItems(set.m_customProperties);
+}
+
+void CDeferredReleases::ReleaseAllValues(CFilterPropertiesVariations& pair)
+{
+    CFilterProperties& current = pair.GetCurrentSet();
+    CFilterProperties& pending = pair.GetPendingSet();
+    ReleaseSharedItems(current.m_strings, pending.m_strings);
+    ReleaseSharedItems(current.m_curves, pending.m_curves);
+    ReleaseSharedItems(current.m_surfaces, pending.m_surfaces);
+    ReleaseSharedItems(current.m_customProperties, pending.m_customProperties);
+    ReleaseValues(current);
+    ReleaseValues(pending);
 }
 
 } // namespace Velk::Audio::DSP

@@ -8,10 +8,12 @@
 
 namespace Velk::Audio::DSP {
 
-// Hands the last reference of a shared value item from the audio thread to a
-// non-audio thread: the audio thread lets go of items that others still hold
-// at once and queues the ones it would free; Drain, on another thread (or
-// while no block runs), frees them. One producer, one consumer, no lock.
+// Hands references of shared value items from the audio thread to a
+// non-audio thread, so that the audio thread never frees one: whoever else
+// holds an item may let go of it at any moment, so every reference the audio
+// thread drops goes to the queue (except one of two that it holds itself);
+// Drain, on another thread (or while no block runs), releases them, and must
+// run often enough to keep room. One producer, one consumer, no lock.
 class CDeferredReleases
 {
 public:
@@ -24,11 +26,7 @@ public:
     void Reserve(int32_t capacity);
     // Audio thread: lets go of every item that the set holds.
     void ReleaseValues(CFilterProperties& set);
-    void ReleaseAllValues(CFilterPropertiesVariations& pair)
-    {
-        ReleaseValues(pair.GetCurrentSet());
-        ReleaseValues(pair.GetPendingSet());
-    }
+    void ReleaseAllValues(CFilterPropertiesVariations& pair);
     // Frees the queued items; returns how many.
     int32_t Drain();
     int32_t GetPendingCount() const;
@@ -40,7 +38,11 @@ private:
         void (*release)(void*) = nullptr;
     };
     template <class X>
+    void ReleaseItem(Velk::Core::RefCountItemPtr<X>& slot);
+    template <class X>
     void ReleaseItems(TItemValues<X>& values);
+    template <class X>
+    static void ReleaseSharedItems(TItemValues<X>& first, TItemValues<X>& second);
     bool Push(void* item, void (*release)(void*));
 
     std::unique_ptr<CEntry[]> m_entries;

@@ -232,6 +232,14 @@ CAudioData* CAudioData::DeSerializeFrom(const Velk::Serialization::IReadDataStre
         return block.release();
     }
 
+    // The whole block within one buffer's limit: silent channels cost memory
+    // without costing the peer any bytes.
+    int64_t total = 0;
+    for (const auto& h : headers) {
+        total += std::max<int64_t>(samples * h.increment, 1);
+        if (total > kMaxFloats)
+            return nullptr;
+    }
     for (int c = 0; c < channels; ++c) {
         const CChannelHeader& h = headers[size_t(c)];
         CAudioStream& s = block->m_streams[size_t(c)];

@@ -33,7 +33,7 @@ public:
     // Limits on what a serialized block may announce (it can come from a peer).
     static constexpr int32_t kMaxChannels = 1024;
     static constexpr int32_t kMaxIncrement = 4096;
-    static constexpr int64_t kMaxFloats = int64_t(1) << 26; // per buffer: 256 MiB
+    static constexpr int64_t kMaxFloats = int64_t(1) << 26; // per block: 256 MiB
 
     CAudioData() = default;
     CAudioData(const CAudioData&) = delete;

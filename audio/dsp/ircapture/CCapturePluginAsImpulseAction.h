@@ -32,6 +32,13 @@ public:
     using ResolveFunction = bool (*)(Velk::AppEngine::ISkinModel& model, const CCapturePluginAsImpulseAction& action,
                                      void* log, CBindings& bindings);
 
+    // Model objects the resolver looks up besides the three identifiers.
+    static constexpr const char* kConnectedInputsCountName = "dsp.connected_inputs_count";
+    static constexpr const char* kConnectedOutputsCountName = "dsp.connected_outputs_count";
+    static constexpr const char* kInputBusesCountName = "dsp.input_busses_count";
+    static constexpr const char* kOutputBusesCountName = "dsp.output_busses_count";
+    static constexpr const char* kGlobalName = "global";
+
     static constexpr double kMinSampleRate = 1000.0;
     static constexpr double kMaxSampleRate = 768000.0;
 
