@@ -27,6 +27,22 @@ void ReplaceInput(TInput*& slot, TInput* input, TCommand& value, TCommand& begin
 
 } // namespace
 
+void CDerivedValueParamBase::CaptureBegin(bool& flag)
+{
+    const bool was = IsCaptured();
+    flag = true;
+    if (!was)
+        m_beginCaptureEvents.Notify();
+}
+
+void CDerivedValueParamBase::CaptureEnd(bool& flag)
+{
+    const bool was = IsCaptured();
+    flag = false;
+    if (was && !IsCaptured())
+        m_endCaptureEvents.Notify();
+}
+
 // ---------------------------------------------------------------------------
 // Curve
 
@@ -87,21 +103,6 @@ void CCaptureCurveValueParam::Disconnect()
     SetInput(nullptr);
 }
 
-void CCaptureCurveValueParam::CaptureBegin(bool& flag)
-{
-    const bool was = IsCaptured();
-    flag = true;
-    if (!was)
-        m_beginCaptureEvents.Notify();
-}
-
-void CCaptureCurveValueParam::CaptureEnd(bool& flag)
-{
-    const bool was = IsCaptured();
-    flag = false;
-    if (was && !IsCaptured())
-        m_endCaptureEvents.Notify();
-}
 
 // ---------------------------------------------------------------------------
 // Surface
@@ -171,22 +172,6 @@ void CCaptureSurfaceValueParam::Disconnect()
     SetSurface(nullptr);
     SetXInput(nullptr);
     SetYInput(nullptr);
-}
-
-void CCaptureSurfaceValueParam::CaptureBegin(bool& flag)
-{
-    const bool was = IsCaptured();
-    flag = true;
-    if (!was)
-        m_beginCaptureEvents.Notify();
-}
-
-void CCaptureSurfaceValueParam::CaptureEnd(bool& flag)
-{
-    const bool was = IsCaptured();
-    flag = false;
-    if (was && !IsCaptured())
-        m_endCaptureEvents.Notify();
 }
 
 } // namespace Velk::DataModel::Objects

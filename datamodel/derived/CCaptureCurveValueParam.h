@@ -8,9 +8,34 @@
 
 namespace Velk::DataModel::Objects {
 
+// What the derived read-only parameters share: their events and description,
+// and a capture state that holds while any of their inputs is captured.
+class CDerivedValueParamBase : public virtual TIConstCaptureObjectWrapper<double, IConstParamInfo>
+{
+public:
+    Velk::Core::IEventProvider& GetValueChangedEventProvider() const override { return m_valueEvents; }
+    Velk::Core::IEventProvider& GetBeginCaptureEventProvider() const override { return m_beginCaptureEvents; }
+    Velk::Core::IEventProvider& GetEndCaptureEventProvider() const override { return m_endCaptureEvents; }
+    const IConstParamInfo& GetInfo() const override { return m_info; }
+    const IConstParamInfo& GetConstInfo() const override { return m_info; }
+
+protected:
+    CDerivedValueParamBase() = default;
+
+    void NotifyValue() { m_valueEvents.Notify(); }
+    // An input's capture flag changes; the begin/end events follow the whole.
+    void CaptureBegin(bool& flag);
+    void CaptureEnd(bool& flag);
+
+    mutable Velk::Core::CEventProvider m_valueEvents;
+    mutable Velk::Core::CEventProvider m_beginCaptureEvents;
+    mutable Velk::Core::CEventProvider m_endCaptureEvents;
+    CParamInfo m_info;
+};
+
 // A read-only parameter y = f(x): a curve evaluated at an input parameter.
 // Nothing is cached; the description is the curve's y axis.
-class CCaptureCurveValueParam : public virtual TIConstCaptureObjectWrapper<double, IConstParamInfo>
+class CCaptureCurveValueParam : public CDerivedValueParamBase
 {
 public:
     CCaptureCurveValueParam(IConstCaptureCurveObject* curve = nullptr, IConstCaptureParamObject* x = nullptr);
@@ -22,20 +47,12 @@ public:
     void SetInput(IConstCaptureParamObject* x);
 
     double GetValue() const override;
-    Velk::Core::IEventProvider& GetValueChangedEventProvider() const override { return m_valueEvents; }
-    Velk::Core::IEventProvider& GetBeginCaptureEventProvider() const override { return m_beginCaptureEvents; }
-    Velk::Core::IEventProvider& GetEndCaptureEventProvider() const override { return m_endCaptureEvents; }
     bool IsCaptured() const override { return m_xCaptured || m_curveCaptured; }
-    const IConstParamInfo& GetInfo() const override { return m_info; }
-    const IConstParamInfo& GetConstInfo() const override { return m_info; }
     char* GetValueAsText() const override;
     void Disconnect() override;
 
 private:
-    void NotifyValue() { m_valueEvents.Notify(); }
     void CopyCurveInfo();
-    void CaptureBegin(bool& flag);
-    void CaptureEnd(bool& flag);
     void OnXBegin() { CaptureBegin(m_xCaptured); }
     void OnXEnd() { CaptureEnd(m_xCaptured); }
     void OnCurveBegin() { CaptureBegin(m_curveCaptured); }
@@ -43,12 +60,8 @@ private:
 
     using Command = Velk::Core::TCommand<CCaptureCurveValueParam>;
 
-    mutable Velk::Core::CEventProvider m_valueEvents;
-    mutable Velk::Core::CEventProvider m_beginCaptureEvents;
-    mutable Velk::Core::CEventProvider m_endCaptureEvents;
     IConstCaptureCurveObject* m_curve = nullptr;
     IConstCaptureParamObject* m_x = nullptr;
-    CParamInfo m_info;
     bool m_xCaptured = false;
     bool m_curveCaptured = false;
     Command m_valueCommand;
@@ -58,7 +71,7 @@ private:
 
 // A read-only parameter z = f(x, y): a surface evaluated at two inputs; the
 // description is the surface's z axis.
-class CCaptureSurfaceValueParam : public virtual TIConstCaptureObjectWrapper<double, IConstParamInfo>
+class CCaptureSurfaceValueParam : public CDerivedValueParamBase
 {
 public:
     CCaptureSurfaceValueParam(IConstCaptureSurfaceObject* surface = nullptr, IConstCaptureParamObject* x = nullptr,
@@ -72,20 +85,12 @@ public:
     void SetYInput(IConstCaptureParamObject* y);
 
     double GetValue() const override;
-    Velk::Core::IEventProvider& GetValueChangedEventProvider() const override { return m_valueEvents; }
-    Velk::Core::IEventProvider& GetBeginCaptureEventProvider() const override { return m_beginCaptureEvents; }
-    Velk::Core::IEventProvider& GetEndCaptureEventProvider() const override { return m_endCaptureEvents; }
     bool IsCaptured() const override { return m_xCaptured || m_yCaptured || m_surfaceCaptured; }
-    const IConstParamInfo& GetInfo() const override { return m_info; }
-    const IConstParamInfo& GetConstInfo() const override { return m_info; }
     char* GetValueAsText() const override;
     void Disconnect() override;
 
 private:
-    void NotifyValue() { m_valueEvents.Notify(); }
     void CopySurfaceInfo();
-    void CaptureBegin(bool& flag);
-    void CaptureEnd(bool& flag);
     void OnXBegin() { CaptureBegin(m_xCaptured); }
     void OnXEnd() { CaptureEnd(m_xCaptured); }
     void OnYBegin() { CaptureBegin(m_yCaptured); }
@@ -95,13 +100,9 @@ private:
 
     using Command = Velk::Core::TCommand<CCaptureSurfaceValueParam>;
 
-    mutable Velk::Core::CEventProvider m_valueEvents;
-    mutable Velk::Core::CEventProvider m_beginCaptureEvents;
-    mutable Velk::Core::CEventProvider m_endCaptureEvents;
     IConstCaptureSurfaceObject* m_surface = nullptr;
     IConstCaptureParamObject* m_x = nullptr;
     IConstCaptureParamObject* m_y = nullptr;
-    CParamInfo m_info;
     bool m_xCaptured = false;
     bool m_yCaptured = false;
     bool m_surfaceCaptured = false;

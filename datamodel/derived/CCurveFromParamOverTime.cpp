@@ -36,6 +36,18 @@ CParamInfo TimeAxis(int milliseconds)
     return CParamInfo(kParamTypeContinuous, milliseconds * -0.001, 0.0, 0.0, "time", "s");
 }
 
+// Replaces a recorder's sampling command (the old one, if any, is deleted)
+// and registers the new one to tick every `milliseconds`.
+template <class TRecorder>
+void RestartSampling(Velk::System::ITimerProvider& timer, Velk::Core::TCommand<TRecorder>*& command,
+                     TRecorder* recorder, void (TRecorder::*sample)(), int milliseconds)
+{
+    if (command)
+        timer.RemoveTimer(command, true);
+    command = new Velk::Core::TCommand<TRecorder>(recorder, sample);
+    timer.AddTimer(milliseconds, command);
+}
+
 double MaxPeriod(int milliseconds)
 {
     return static_cast<double>(milliseconds > 1 ? milliseconds : 1);
@@ -54,8 +66,8 @@ CCurveFromParamOverTime::CCurveFromParamOverTime(IConstCaptureParamObject* input
 {
     if (input)
         SetInput(input);
-    m_samplingCommand = new Velk::Core::TCommand<CCurveFromParamOverTime>(this, &CCurveFromParamOverTime::Sample);
-    m_timer->AddTimer(static_cast<int>(m_period), m_samplingCommand);
+    RestartSampling(*m_timer, m_samplingCommand, this, &CCurveFromParamOverTime::Sample,
+                    static_cast<int>(m_period));
     m_curve.SetCapacity(PointsFor(m_curve.GetDuration() * 1000.0 / m_period));
     SetWindow(10000);
     m_watch.Start();
@@ -85,9 +97,7 @@ void CCurveFromParamOverTime::SetWindow(int milliseconds)
 void CCurveFromParamOverTime::SetRefreshTime(int milliseconds)
 {
     m_period = MaxPeriod(milliseconds);
-    m_timer->RemoveTimer(m_samplingCommand, true);
-    m_samplingCommand = new Velk::Core::TCommand<CCurveFromParamOverTime>(this, &CCurveFromParamOverTime::Sample);
-    m_timer->AddTimer(milliseconds, m_samplingCommand);
+    RestartSampling(*m_timer, m_samplingCommand, this, &CCurveFromParamOverTime::Sample, milliseconds);
     const double milliSeconds = static_cast<double>(Velk::Math::TruncateToInt32(m_curve.GetDuration() * 1000.0));
     m_curve.SetCapacity(PointsFor(milliSeconds / m_period));
 }
@@ -139,9 +149,8 @@ CCaptureSurfaceFromCurveOverTime::CCaptureSurfaceFromCurveOverTime(IConstCapture
 {
     if (input)
         SetInput(input);
-    m_samplingCommand =
-        new Velk::Core::TCommand<CCaptureSurfaceFromCurveOverTime>(this, &CCaptureSurfaceFromCurveOverTime::Sample);
-    m_timer->AddTimer(static_cast<int>(m_period), m_samplingCommand);
+    RestartSampling(*m_timer, m_samplingCommand, this, &CCaptureSurfaceFromCurveOverTime::Sample,
+                    static_cast<int>(m_period));
     m_surface.SetCapacity(PointsFor(m_duration * 1000.0 / m_period));
     SetWindow(10000);
     m_watch.Start();
@@ -173,10 +182,7 @@ void CCaptureSurfaceFromCurveOverTime::SetWindow(int milliseconds)
 void CCaptureSurfaceFromCurveOverTime::SetRefreshTime(int milliseconds)
 {
     m_period = MaxPeriod(milliseconds);
-    m_timer->RemoveTimer(m_samplingCommand, true);
-    m_samplingCommand =
-        new Velk::Core::TCommand<CCaptureSurfaceFromCurveOverTime>(this, &CCaptureSurfaceFromCurveOverTime::Sample);
-    m_timer->AddTimer(milliseconds, m_samplingCommand);
+    RestartSampling(*m_timer, m_samplingCommand, this, &CCaptureSurfaceFromCurveOverTime::Sample, milliseconds);
     const double milliSeconds = static_cast<double>(Velk::Math::TruncateToInt32(m_duration * 1000.0));
     m_surface.SetCapacity(PointsFor(milliSeconds / m_period));
 }

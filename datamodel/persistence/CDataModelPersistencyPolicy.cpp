@@ -92,15 +92,12 @@ bool CDataModelPersistencyPolicy::CanSave(const Velk::Containers::IConstNamedAtt
 bool CDataModelPersistencyPolicy::CanLoad(const Velk::Containers::IConstNamedAttributes* context,
                                           const IConstObjectInfo* info) const
 {
+    // What may be saved may be loaded, unless it is locked in this context.
+    if (!CDataModelPersistencyPolicy::CanSave(context, info))
+        return false;
     const Velk::Runtime::INamedObjectsFactory* metaData = info ? info->GetMetaDataFactory() : nullptr;
-    if (!metaData)
-        return true;
     bool present = false;
-    if (ItemEquals(metaData, "persistent", 0.0, present))
-        return false;
-    if (!PersistenceContextMatches(context, metaData))
-        return false;
-    if (ItemEquals(metaData, "locked", 1.0, present))
+    if (metaData && ItemEquals(metaData, "locked", 1.0, present))
         return !LockContextMatches(context, metaData);
     return true;
 }

@@ -54,6 +54,26 @@ std::string MetaKey(const char* name)
     return std::string(name ? name : "") + ".meta";
 }
 
+// One metadata item: its own metadata first, then (unless the policy refuses
+// the item) its value.
+bool SaveItem(IWriteDataStream& stream, const char* name, const INamedObjectsFactory* metaData,
+              const IValueSerializable& serializer, const IDataModelPersistencyPolicy* policy)
+{
+    TMetaDataItem<IConstObjectInfo> info(metaData, name);
+    if (!SaveObjectMetaData(stream, name, info.Get(), policy))
+        return true;
+    return WriteValue(stream, name, serializer);
+}
+
+bool LoadItem(const IReadDataStream& stream, const char* name, const INamedObjectsFactory* metaData,
+              IValueDeSerialize& deserializer, const IDataModelPersistencyPolicy* policy)
+{
+    TMetaDataItem<IConstObjectInfo> info(metaData, name);
+    if (!LoadObjectMetaData(stream, name, info.Get(), policy))
+        return true;
+    return ReadValue(stream, name, deserializer);
+}
+
 // The items of an object's metadata written into its ".meta" object: the first
 // qualifying item (already found) and every later item that qualifies.
 class CMetaDataValueSerializer : public virtual Velk::Serialization::ISerialize
@@ -71,13 +91,7 @@ public:
 
     bool SerializeTo(IWriteDataStream& stream) const override
     {
-        const char* name = m_names[m_first].c_str();
-        bool result = true;
-        {
-            TMetaDataItem<IConstObjectInfo> info(m_metaData, name);
-            if (SaveObjectMetaData(stream, name, info.Get(), m_policy))
-                result = WriteValue(stream, name, *m_firstSerializer);
-        }
+        const bool result = SaveItem(stream, m_names[m_first].c_str(), m_metaData, *m_firstSerializer, m_policy);
         for (size_t i = m_first + 1; i < m_names.size(); ++i)
             SaveMetaDataItem(stream, m_names[i].c_str(), m_metaData, m_policy);
         return result;
@@ -107,13 +121,8 @@ public:
     bool DeSerializeFrom(const IReadDataStream& stream) override
     {
         m_done = true;
-        const char* name = m_names[m_first].c_str();
-        bool result = true;
-        {
-            TMetaDataItem<IConstObjectInfo> info(m_metaData, name);
-            if (LoadObjectMetaData(stream, name, info.Get(), m_policy))
-                result = ReadValue(stream, name, *m_firstDeserializer);
-        }
+        const bool result =
+            LoadItem(stream, m_names[m_first].c_str(), m_metaData, *m_firstDeserializer, m_policy);
         for (size_t i = m_first + 1; i < m_names.size(); ++i)
             LoadMetaDataItem(stream, m_names[i].c_str(), m_metaData, m_policy);
         return result;
@@ -152,10 +161,7 @@ bool SaveMetaDataItem(IWriteDataStream& stream, const char* name, const INamedOb
     TMetaDataItem<IValueSerializable> serializer(metaData, name);
     if (!serializer)
         return true;
-    TMetaDataItem<IConstObjectInfo> info(metaData, name);
-    if (!SaveObjectMetaData(stream, name, info.Get(), policy))
-        return true;
-    return WriteValue(stream, name, *serializer.Get());
+    return SaveItem(stream, name, metaData, *serializer.Get(), policy);
 }
 
 bool LoadMetaDataItem(const IReadDataStream& stream, const char* name, const INamedObjectsFactory* metaData,
@@ -166,10 +172,7 @@ bool LoadMetaDataItem(const IReadDataStream& stream, const char* name, const INa
     TMetaDataItem<IValueDeSerialize> deserializer(metaData, name);
     if (!deserializer)
         return true;
-    TMetaDataItem<IConstObjectInfo> info(metaData, name);
-    if (!LoadObjectMetaData(stream, name, info.Get(), policy))
-        return true;
-    return ReadValue(stream, name, *deserializer.Get());
+    return LoadItem(stream, name, metaData, *deserializer.Get(), policy);
 }
 
 void SaveMetaDataItems(IWriteDataStream& stream, const char* key, const INamedObjectsFactory* metaData,

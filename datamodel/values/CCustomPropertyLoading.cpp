@@ -48,15 +48,19 @@ CCustomPropertyDelayLoadHandler::~CCustomPropertyDelayLoadHandler()
     }
     Velk::Core::IDestroy* token = nullptr;
     IDynamicPropertyValue* pending = nullptr;
-    {
-        std::lock_guard<std::mutex> lock(m_mutex);
-        token = m_token;
-        pending = m_pending;
-        m_token = nullptr;
-        m_pending = nullptr;
-    }
+    TakeTokenAndPending(token, pending);
     delete token;
     delete pending;
+}
+
+void CCustomPropertyDelayLoadHandler::TakeTokenAndPending(Velk::Core::IDestroy*& token,
+                                                          IDynamicPropertyValue*& pending)
+{
+    std::lock_guard<std::mutex> lock(m_mutex);
+    token = m_token;
+    pending = m_pending;
+    m_token = nullptr;
+    m_pending = nullptr;
 }
 
 bool CCustomPropertyDelayLoadHandler::IsRegistered() const
@@ -105,13 +109,7 @@ void CCustomPropertyDelayLoadHandler::Apply()
 {
     Velk::Core::IDestroy* token = nullptr;
     IDynamicPropertyValue* pending = nullptr;
-    {
-        std::lock_guard<std::mutex> lock(m_mutex);
-        token = m_token;
-        pending = m_pending;
-        m_token = nullptr;
-        m_pending = nullptr;
-    }
+    TakeTokenAndPending(token, pending);
     delete token;
     m_loaded = pending != nullptr;
     if (pending) {

@@ -41,6 +41,8 @@ private:
     class CApplyCommand;
 
     void Apply();
+    // Takes the registration token and the pending value out under the lock.
+    void TakeTokenAndPending(Velk::Core::IDestroy*& token, IDynamicPropertyValue*& pending);
 
     ModelFaces::ICustom* m_object;
     Velk::System::IThreadInvoker* m_invoker;

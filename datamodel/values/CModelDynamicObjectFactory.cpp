@@ -1,5 +1,7 @@
 #include "datamodel/values/CModelDynamicObjectFactory.h"
 
+#include "datamodel/collections/ICollection.h"
+
 #include "datamodel/actions/IAction.h"
 #include "datamodel/groups/CObjectsGroupContentSerializer.h"
 #include "datamodel/groups/IObjectsGroup.h"
@@ -200,6 +202,28 @@ CDynamicObject* CModelDynamicObjectFactory::Create(const Objects::IConstAction* 
     auto result = std::make_unique<CDynamicObject>(1 + extra);
     result->AddMember(new Velk::Core::TOwnership<const Objects::IConstAction>(action, owned),
                       Velk::Runtime::ModelInterfaceIds::kConstAction);
+    return result.release();
+}
+
+CDynamicObject* CModelDynamicObjectFactory::Create(const IConstCollection* collection, bool owned, int extra) const
+{
+    if (!collection)
+        return nullptr;
+    auto result = std::make_unique<CDynamicObject>(1 + extra);
+    result->AddMember(new Velk::Core::TOwnership<const IConstCollection>(collection, owned),
+                      Velk::Runtime::ModelInterfaceIds::kConstCollection);
+    return result.release();
+}
+
+CDynamicObject* CModelDynamicObjectFactory::Create(ICollection* collection, bool owned, int extra) const
+{
+    if (!collection)
+        return nullptr;
+    auto result = std::make_unique<CDynamicObject>(2 + extra);
+    result->AddMember(new Velk::Core::TOwnership<const IConstCollection>(collection, false),
+                      Velk::Runtime::ModelInterfaceIds::kConstCollection);
+    result->AddMember(new Velk::Core::TOwnership<ICollection>(collection, owned),
+                      Velk::Runtime::ModelInterfaceIds::kCollection);
     return result.release();
 }
 

@@ -14,6 +14,8 @@ namespace Velk::DataModel {
 namespace Objects {
 class IConstAction;
 }
+class IConstCollection;
+class ICollection;
 
 // Wraps model values in dynamic objects that answer their faces by interface
 // id, with the serializers, file loader and saver they need. The `owned` flag
@@ -49,6 +51,8 @@ public:
     CDynamicObject* Create(const IConstObjectsGroup* group, bool owned, int extraEntries = 0) const;
     CDynamicObject* Create(IObjectsGroup* group, bool owned, int extraEntries = 0) const;
     CDynamicObject* Create(const Objects::IConstAction* action, bool owned, int extraEntries = 0) const;
+    CDynamicObject* Create(const IConstCollection* collection, bool owned, int extraEntries = 0) const;
+    CDynamicObject* Create(ICollection* collection, bool owned, int extraEntries = 0) const;
 
     // The same, seen as the dynamic object.
     template <class T>

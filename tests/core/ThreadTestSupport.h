@@ -4,6 +4,7 @@
 
 #include "core/events/ICommand.h"
 #include "core/system/IThreadInvoker.h"
+#include "tests/support/QueuedInvoker.h"
 #include "core/system/ITimerProvider.h"
 
 #include <atomic>
@@ -17,101 +18,16 @@
 
 namespace VelkTest {
 
-// A command running a function; counts live instances to catch leaks and
-// double deletes of owned commands.
-class CFunctionCommand : public Velk::Core::ICommand
-{
-public:
-    explicit CFunctionCommand(std::function<void()> function = {}, std::atomic<int>* deletions = nullptr)
-        : m_function(std::move(function))
-        , m_deletions(deletions)
-    {
-    }
-    ~CFunctionCommand() override
-    {
-        if (m_deletions)
-            ++*m_deletions;
-    }
-    void Execute() override
-    {
-        ++runs;
-        if (m_function)
-            m_function();
-    }
-    std::atomic<int> runs{0};
-
-private:
-    std::function<void()> m_function;
-    std::atomic<int>* m_deletions;
-};
+using VelkTestSupport::CFunctionCommand;
 
 // An invoker whose posts wait until the test runs them on its own thread.
-class CManualInvoker : public Velk::System::IThreadInvoker
+class CManualInvoker : public VelkTestSupport::CQueuedInvoker
 {
 public:
-    ~CManualInvoker() override { DropAll(); }
-
-    bool Invoke(Velk::Core::ICommand* command, bool owned) override
+    CManualInvoker()
+        : CQueuedInvoker(true)
     {
-        command->Execute();
-        if (owned)
-            delete command;
-        return true;
     }
-    bool Post(Velk::Core::ICommand* command, bool owned) override
-    {
-        std::lock_guard<std::mutex> lock(m_mutex);
-        if (!accepting)
-            return false;
-        ++posts;
-        m_queue.emplace_back(command, owned);
-        return true;
-    }
-    bool IsInvokerThread() override { return true; }
-
-    // Runs what is queued, including what the runs post; returns the count.
-    int RunAll()
-    {
-        int count = 0;
-        for (;;) {
-            std::pair<Velk::Core::ICommand*, bool> item;
-            {
-                std::lock_guard<std::mutex> lock(m_mutex);
-                if (m_queue.empty())
-                    return count;
-                item = m_queue.front();
-                m_queue.pop_front();
-            }
-            item.first->Execute();
-            if (item.second)
-                delete item.first;
-            ++count;
-        }
-    }
-    // Drops everything unrun, as a target that goes away would.
-    void DropAll()
-    {
-        std::deque<std::pair<Velk::Core::ICommand*, bool>> queue;
-        {
-            std::lock_guard<std::mutex> lock(m_mutex);
-            queue.swap(m_queue);
-        }
-        for (auto& item : queue)
-            if (item.second)
-                delete item.first;
-    }
-    int Queued()
-    {
-        std::lock_guard<std::mutex> lock(m_mutex);
-        return int(m_queue.size());
-    }
-
-    bool accepting = true;
-    int posts = 0;
-
-private:
-    std::mutex m_mutex;
-    std::deque<std::pair<Velk::Core::ICommand*, bool>> m_queue;
 };
 
 // A timer provider whose timers tick only when the test says so.

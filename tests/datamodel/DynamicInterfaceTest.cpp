@@ -2,6 +2,7 @@
 
 #include "core/serialization/CDataStreamAttribute.h"
 #include "datamodel/actions/IAction.h"
+#include "datamodel/collections/ICollection.h"
 #include "datamodel/capture/CCaptureSurface.h"
 #include "datamodel/groups/CObjectsGroup.h"
 #include "datamodel/persistence/ModelObjectInfo.h"
@@ -367,6 +368,41 @@ TEST(DynamicInterfaceTest, ActionsAnswerOnlyTheirInterface)
     EXPECT_EQ(destroyed, 0);
     delete factory.Create(static_cast<const Objects::IConstAction*>(new CStubAction(destroyed)), true);
     EXPECT_EQ(destroyed, 1);
+}
+
+class CStubCollection : public Velk::DataModel::ICollection
+{
+public:
+    explicit CStubCollection(int& destroyed) : m_destroyed(destroyed) {}
+    ~CStubCollection() override { ++m_destroyed; }
+
+private:
+    int& m_destroyed;
+};
+
+TEST(DynamicInterfaceTest, CollectionsAnswerTheirInterfacesAndOwnPerFlag)
+{
+    using Velk::DataModel::ICollection;
+    using Velk::DataModel::IConstCollection;
+    namespace Ids = Velk::Runtime::ModelInterfaceIds;
+    int destroyed = 0;
+    CModelDynamicObjectFactory factory;
+    CStubCollection kept(destroyed);
+    {
+        std::unique_ptr<Velk::Runtime::CDynamicObject> writable(factory.Create(static_cast<ICollection*>(&kept), false));
+        EXPECT_EQ(writable->GetMemberCount(), 2);
+        EXPECT_EQ(writable->GetConstInterface(Ids::kConstCollection), static_cast<const IConstCollection*>(&kept));
+        EXPECT_EQ(writable->GetInterface(Ids::kCollection), static_cast<ICollection*>(&kept));
+        std::unique_ptr<Velk::Runtime::CDynamicObject> readOnly(
+            factory.Create(static_cast<const IConstCollection*>(&kept), false));
+        EXPECT_EQ(readOnly->GetMemberCount(), 1);
+        EXPECT_EQ(readOnly->GetInterface(Ids::kCollection), nullptr);
+    }
+    EXPECT_EQ(destroyed, 0);
+    delete factory.Create(static_cast<ICollection*>(new CStubCollection(destroyed)), true);
+    EXPECT_EQ(destroyed, 1);
+    delete factory.Create(static_cast<const IConstCollection*>(new CStubCollection(destroyed)), true);
+    EXPECT_EQ(destroyed, 2);
 }
 
 } // namespace

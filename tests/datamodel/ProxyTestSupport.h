@@ -4,6 +4,7 @@
 
 #include "core/events/ICommand.h"
 #include "core/system/IThreadInvoker.h"
+#include "tests/support/QueuedInvoker.h"
 #include "core/system/ITimerProvider.h"
 
 #include <deque>
@@ -14,18 +15,7 @@
 
 namespace VelkProxyTest {
 
-class CFunctionCommand : public Velk::Core::ICommand
-{
-public:
-    explicit CFunctionCommand(std::function<void()> function)
-        : m_function(std::move(function))
-    {
-    }
-    void Execute() override { m_function(); }
-
-private:
-    std::function<void()> m_function;
-};
+using VelkTestSupport::CFunctionCommand;
 
 // Counts the notifications of an event provider (as a listener command).
 class CCounter : public Velk::Core::ICommand
@@ -48,63 +38,14 @@ private:
 };
 
 // The proxy thread's invoker, pumped by the test: posts wait until RunAll.
-class CPumpedInvoker : public Velk::System::IThreadInvoker
+class CPumpedInvoker : public VelkTestSupport::CQueuedInvoker
 {
 public:
-    ~CPumpedInvoker() override { DropAll(); }
-
-    bool Invoke(Velk::Core::ICommand* command, bool owned) override
+    CPumpedInvoker()
+        : CQueuedInvoker(false)
     {
-        command->Execute();
-        if (owned)
-            delete command;
-        return true;
     }
-    bool Post(Velk::Core::ICommand* command, bool owned) override
-    {
-        std::lock_guard<std::mutex> lock(m_mutex);
-        ++posts;
-        m_queue.emplace_back(command, owned);
-        return true;
-    }
-    bool IsInvokerThread() override { return false; }
-
-    int RunAll()
-    {
-        int count = 0;
-        for (;;) {
-            std::pair<Velk::Core::ICommand*, bool> item;
-            {
-                std::lock_guard<std::mutex> lock(m_mutex);
-                if (m_queue.empty())
-                    return count;
-                item = m_queue.front();
-                m_queue.pop_front();
-            }
-            item.first->Execute();
-            if (item.second)
-                delete item.first;
-            ++count;
-        }
-    }
-    void DropAll()
-    {
-        std::lock_guard<std::mutex> lock(m_mutex);
-        for (auto& item : m_queue)
-            if (item.second)
-                delete item.first;
-        m_queue.clear();
-    }
-    int Pending()
-    {
-        std::lock_guard<std::mutex> lock(m_mutex);
-        return static_cast<int>(m_queue.size());
-    }
-    int posts = 0;
-
-private:
-    std::mutex m_mutex;
-    std::deque<std::pair<Velk::Core::ICommand*, bool>> m_queue;
+    int Pending() { return Queued(); }
 };
 
 // A timer provider whose ticks the test drives.

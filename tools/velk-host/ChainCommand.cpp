@@ -5,16 +5,11 @@
 #include "Commands.h"
 #include "AudioInput.h"
 
-#include "audio/dsp/aggregate/CFilterChain.h"
-#include "audio/dsp/aggregate/CFilterParallelizer.h"
+#include "DrivenFilter.h"
+
+#include "audio/dsp/aggregate/ProductShapedChain.h"
 #include "audio/dsp/bypass/CFilterBypassManager.h"
-#include "audio/dsp/core/CFilterProperties.h"
-#include "audio/dsp/core/CSlopeMetadata.h"
 #include "audio/dsp/data/CAudioData.h"
-#include "audio/dsp/filters/CGain.h"
-#include "audio/dsp/filters/CLevel.h"
-#include "audio/dsp/filters/CMIDIActivityMeter.h"
-#include "audio/dsp/filters/CPeakMeter.h"
 #include "audio/dsp/streams/CAudioStreams.h"
 #include "audio/dsp/streams/StreamFunctions.h"
 
@@ -29,43 +24,11 @@
 
 using namespace Velk::Audio;
 using namespace Velk::Audio::DSP;
-using namespace Velk::Audio::DSP::Filters;
 
 namespace {
 
 constexpr int kBlock = 512;
 constexpr int kMaxChannels = 8;
-
-void BuildChain(CFilterChain& top, int channels)
-{
-    CGainSettings settings;
-    settings.channels = channels;
-    auto meter = [channels] { return new CPeakMeter(channels, -60.0, 0.0, 0.0, true, true); };
-    auto* parallel = new CFilterParallelizer(2);
-    parallel->AddFilter(new CLevel(channels), true);
-    parallel->ExportParams("Thru ", nullptr, nullptr);
-    auto* sendReceive = new CFilterChain(8);
-    sendReceive->AddFilter(new CGain(settings), true);
-    sendReceive->ExportParams("Send ", nullptr, nullptr);
-    sendReceive->AddFilter(meter(), true);
-    sendReceive->ExportPrivateOutputParams("Send ", nullptr);
-    sendReceive->AddFilter(new CMIDIActivityMeter(), true);
-    sendReceive->ExportPrivateOutputParams(nullptr, nullptr);
-    sendReceive->AddFilter(new CGain(settings), true);
-    sendReceive->ExportParams("Rcv ", nullptr, nullptr);
-    sendReceive->AddFilter(meter(), true);
-    sendReceive->ExportPrivateOutputParams("Rcv ", nullptr);
-    sendReceive->AddFilter(new CLevel(channels), true);
-    sendReceive->ExportParams("Rcv ", nullptr, nullptr);
-    parallel->AddFilter(sendReceive, true);
-    parallel->ExportAll(nullptr, nullptr);
-    top.AddFilter(parallel, true);
-    top.ExportAll(nullptr, nullptr);
-    top.AddFilter(new CGain(settings), true);
-    top.ExportParams("Out ", nullptr, nullptr);
-    top.AddFilter(meter(), true);
-    top.ExportPrivateOutputParams("Out ", nullptr);
-}
 
 int FindParam(const IFilter& filter, const char* name)
 {
@@ -97,16 +60,9 @@ int RunChain(int argc, char** argv)
     const int total = int(input[0].size());
 
     CFilterChain chain(5);
-    BuildChain(chain, channels);
-    CFilterInitConfig config;
-    config.loadDefaults = true;
-    config.blockSize = kBlock;
-    chain.Init(rate, config);
-    CFilterPropertiesVariations pair;
-    InitForFilter(pair, chain, 1);
-    CDynamicParamsValues rise, fall;
-    ComputeSlopeLimits(chain, rate, rise, fall);
-    pair.GetPendingSet().SetParam(FindParam(chain, "Send Gain"), sendDb);
+    BuildProductShapedChain(chain, channels);
+    CDrivenFilter driven(chain, rate, kBlock);
+    driven.pair.GetPendingSet().SetParam(FindParam(chain, "Send Gain"), sendDb);
     CFilterBypassManager bypass;
     bypass.SetFadeTime(10.0);
     bypass.Init(&chain, rate, kBlock);
@@ -116,7 +72,6 @@ int RunChain(int argc, char** argv)
     output.AllocateSeparate(channels, total);
     std::vector<CAudioStream> inViews(static_cast<size_t>(channels)), outViews(static_cast<size_t>(channels));
     CAudioStreams in(inViews.data(), channels), out(outViews.data(), channels);
-    bool first = true;
     bool bypassed = false;
     for (int start = 0; start < total; start += kBlock) {
         const int n = std::min(kBlock, total - start);
@@ -128,24 +83,12 @@ int RunChain(int argc, char** argv)
             bypass.SetBypass(true);
             bypassed = true;
         }
-        if (first) {
-            CommitChanges(pair, false);
-            first = false;
-        } else {
-            ResetDirty(pair.GetCurrentSet());
-            ComputeRamps(pair, n, &rise, &fall);
-        }
-        CProcessBlock block;
-        block.inputs = &in;
-        block.outputs = &out;
-        block.samplesCount = n;
-        block.variations = &pair;
-        block.hostFlag = 1;
+        const CProcessBlock block = driven.BeginBlock(&in, &out, n);
         if (AreStreamsBelow(in, 1e-10f))
             bypass.ProcessSilentBlock(block);
         else
             bypass.Process(block);
-        CommitChanges(pair, true);
+        driven.EndBlock();
         chain.ReleaseDeferredItems();
     }
     chain.UpdateOutputParams();
@@ -156,13 +99,7 @@ int RunChain(int argc, char** argv)
     for (int i = 0; i < names.GetCount(); ++i)
         if (std::strncmp(names.GetAt(i)->GetName(), "Out ", 4) == 0)
             std::printf("  %s: %+.2f\n", names.GetAt(i)->GetName(), values.GetValue(i));
-    for (int c = 0; c < channels; ++c)
-        output.GetStream(c).SetSilentFlag(false);
-    if (!CAudioData::SaveToWAVFile(outputPath, output)) {
-        std::fprintf(stderr, "velk-host chain: cannot write '%s'\n", outputPath);
-        return 1;
-    }
-    return 0;
+    return SaveOutput("chain", outputPath, output, channels);
 }
 
 } // namespace VelkHost

@@ -3,9 +3,8 @@
 // as a float WAV file.
 #include "Commands.h"
 #include "AudioInput.h"
+#include "DrivenFilter.h"
 
-#include "audio/dsp/core/CFilterProperties.h"
-#include "audio/dsp/core/CSlopeMetadata.h"
 #include "audio/dsp/data/CAudioData.h"
 #include "audio/dsp/filters/CGain.h"
 #include "audio/dsp/filters/CLevel.h"
@@ -28,45 +27,16 @@ namespace {
 
 constexpr int kBlock = 512;
 
-struct CDriven
+// Process, or the silent path on an all-zero block.
+void Run(VelkHost::CDrivenFilter& driven, const IConstAudioStreams* in, IAudioStreams* out, int n)
 {
-    IFilter& filter;
-    CFilterPropertiesVariations pair;
-    CDynamicParamsValues rise, fall;
-    bool first = true;
-
-    CDriven(IFilter& f, double rate)
-        : filter(f)
-    {
-        CFilterInitConfig config;
-        config.loadDefaults = true;
-        config.blockSize = kBlock;
-        filter.Init(rate, config);
-        InitForFilter(pair, filter, 1);
-        ComputeSlopeLimits(filter, rate, rise, fall);
-    }
-    void Run(const IConstAudioStreams* in, IAudioStreams* out, int n)
-    {
-        if (first) {
-            CommitChanges(pair, false);
-            first = false;
-        } else {
-            ResetDirty(pair.GetCurrentSet());
-            ComputeRamps(pair, n, &rise, &fall);
-        }
-        CProcessBlock block;
-        block.inputs = in;
-        block.outputs = out;
-        block.samplesCount = n;
-        block.variations = &pair;
-        block.hostFlag = 1;
-        if (in && AreStreamsBelow(*in, 0.0f))
-            filter.ProcessSilentBlock(block);
-        else
-            filter.Process(block);
-        CommitChanges(pair, true);
-    }
-};
+    const CProcessBlock block = driven.BeginBlock(in, out, n);
+    if (in && AreStreamsBelow(*in, 0.0f))
+        driven.filter.ProcessSilentBlock(block);
+    else
+        driven.filter.Process(block);
+    driven.EndBlock();
+}
 
 // Interleaved stereo frames from the input (a mono file feeds both channels).
 bool LoadInput(const char* path, std::vector<float>& frames, double& rate)
@@ -109,7 +79,7 @@ int RunGain(int argc, char** argv)
     CGain gain(settings);
     CLevel level(2);
     CPeakMeter meter(2, -60.0, 0.0, 6.0, false, false);
-    CDriven g(gain, rate), l(level, rate), m(meter, rate);
+    VelkHost::CDrivenFilter g(gain, rate, kBlock), l(level, rate, kBlock), m(meter, rate, kBlock);
     g.pair.GetPendingSet().SetParam(0, gainDb);
 
     // The host's buffers: interleaved input, separate output channels.
@@ -124,9 +94,9 @@ int RunGain(int argc, char** argv)
             inViews[c] = CAudioStream(frames.data() + size_t(2 * start), n, c, 2);
             outViews[c] = CAudioStream(output.GetStream(c).GetBuffer() + start, n);
         }
-        g.Run(&in, &out, n);
-        l.Run(&out, &out, n);
-        m.Run(&out, &none, n);
+        Run(g, &in, &out, n);
+        Run(l, &out, &out, n);
+        Run(m, &out, &none, n);
     }
     meter.UpdateOutputParams();
     const auto& values = meter.GetOutputParamsValues();
@@ -134,14 +104,7 @@ int RunGain(int argc, char** argv)
     for (int c = 0; c < 2; ++c)
         std::printf("channel %d: peak max %+.2f dB%s\n", c + 1, values.GetValue(4 * c + 2),
                     values.GetValue(4 * c + 3) > 0.5 ? " (clipped)" : "");
-    // The output streams were written block by block through views.
-    for (int c = 0; c < 2; ++c)
-        output.GetStream(c).SetSilentFlag(false);
-    if (!CAudioData::SaveToWAVFile(outputPath, output)) {
-        std::fprintf(stderr, "velk-host gain: cannot write '%s'\n", outputPath);
-        return 1;
-    }
-    return 0;
+    return VelkHost::SaveOutput("gain", outputPath, output, 2);
 }
 
 } // namespace VelkHost

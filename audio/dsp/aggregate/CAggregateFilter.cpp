@@ -2,6 +2,7 @@
 
 #include "audio/dsp/io/IIOConfiguration.h"
 #include "audio/dsp/core/IOConfigurationQueries.h"
+#include "audio/dsp/streams/StreamFunctions.h"
 #include "datamodel/metadata/CNamedObjectsFactoryAggregate.h"
 #include "datamodel/objects/IDynamicPropertyValue.h"
 #include "math/functions/IFunction.h"
@@ -812,6 +813,37 @@ const IIOConfiguration& CAggregateFilter::GetIOConfiguration() const
     if (m_selectedIO >= 0 && m_selectedIO < alternatives.GetCount())
         return *alternatives.GetAt(m_selectedIO);
     return m_processInfo;
+}
+
+void CAggregateFilter::MemberChannelCounts(const IFilter* filter, int32_t& inputs, int32_t& outputs)
+{
+    inputs = outputs = 0;
+    if (!filter)
+        return;
+    const IIOConfiguration& io = filter->GetIOConfiguration();
+    inputs = io.GetInputs().GetCount();
+    outputs = io.GetOutputs().GetCount();
+}
+
+int32_t CAggregateFilter::MembersChannelWidth(int32_t inputs, int32_t outputs) const
+{
+    int32_t width = std::max(inputs, outputs);
+    for (const auto& member : m_members) {
+        int32_t mIn, mOut;
+        MemberChannelCounts(member->GetFilter(), mIn, mOut);
+        width = std::max({width, mIn, mOut});
+    }
+    return width;
+}
+
+void CAggregateFilter::SkipSilentBlock(const CProcessBlock& block)
+{
+    if (block.variations) {
+        ApplyProperties(block.variations->GetCurrent());
+        ApplyProperties(block.variations->GetPending());
+    }
+    if (block.outputs)
+        ClearStreamsSamples(*block.outputs, block.samplesCount);
 }
 
 bool CAggregateFilter::NeedsProcessing(const CProcessBlock& block) const

@@ -212,7 +212,21 @@ protected:
     // Lets go of the items a member's values held (audio thread safe).
     void ReleaseScratchValues() { m_releases.ReleaseValues(m_scratch); }
     void ReleaseVariationValues() { m_releases.ReleaseAllValues(m_variations); }
+    // A member's share of the block's property changes (null when none reach it).
+    const IConstFilterPropertiesVariations* MemberVariations(CFilterItem& item, const CProcessBlock& block)
+    {
+        if (block.variations && item.UpdateVariations(*block.variations, m_variations))
+            return &m_variations;
+        return nullptr;
+    }
     CFilterItem* GetLastMember();
+    // Input and output channel counts of a member's filter (0 and 0 when none).
+    static void MemberChannelCounts(const IFilter* filter, int32_t& inputs, int32_t& outputs);
+    // The widest of the given counts and every member's inputs and outputs.
+    int32_t MembersChannelWidth(int32_t inputs, int32_t outputs) const;
+    // A silent block nobody needs: takes its property changes and clears the
+    // outputs without running the members.
+    void SkipSilentBlock(const CProcessBlock& block);
 
     std::vector<std::unique_ptr<CFilterItem>> m_members;
     CFilterProperties m_scratch;

@@ -8,18 +8,6 @@
 
 namespace Velk::Audio::DSP {
 
-namespace {
-void ChannelCounts(const IFilter* filter, int32_t& inputs, int32_t& outputs)
-{
-    inputs = outputs = 0;
-    if (!filter)
-        return;
-    const IIOConfiguration& io = filter->GetIOConfiguration();
-    inputs = io.GetInputs().GetCount();
-    outputs = io.GetOutputs().GetCount();
-}
-} // namespace
-
 CFilterChain::CFilterChain(int32_t reserve)
     : CAggregateFilter(reserve)
 {
@@ -47,12 +35,7 @@ void CFilterChain::Init(double sampleRate, const CFilterInitConfig& config)
     const IIOConfiguration& io = GetIOConfiguration();
     const int32_t nIn = io.GetInputs().GetCount();
     const int32_t nOut = io.GetOutputs().GetCount();
-    int32_t width = std::max(nIn, nOut);
-    for (const auto& member : m_members) {
-        int32_t mIn, mOut;
-        ChannelCounts(member->GetFilter(), mIn, mOut);
-        width = std::max({width, mIn, mOut});
-    }
+    const int32_t width = MembersChannelWidth(nIn, nOut);
     m_viewWidth = width;
     m_inputView.SetSize(width, true);
     m_outputView.SetSize(width, true);
@@ -123,11 +106,9 @@ void CFilterChain::PassThrough(int32_t k, const CProcessBlock& block, bool useVi
 void CFilterChain::RunMember(int32_t k, const CProcessBlock& block, bool useViews, const IConstAudioStreams& silence)
 {
     CFilterItem& item = GetMember(k);
-    const IConstFilterPropertiesVariations* v = nullptr;
-    if (block.variations && item.UpdateVariations(*block.variations, m_variations))
-        v = &m_variations;
+    const IConstFilterPropertiesVariations* v = MemberVariations(item, block);
     int32_t mIn, mOut;
-    ChannelCounts(item.GetFilter(), mIn, mOut);
+    MemberChannelCounts(item.GetFilter(), mIn, mOut);
     if (k == 1 && useViews) {
         // From the second member on, everyone reads what the previous ones wrote.
         BuildView(m_inputView, block.outputs, GetIOConfiguration().GetOutputs().GetCount(), silence);
@@ -164,12 +145,7 @@ void CFilterChain::Process(const CProcessBlock& block)
 bool CFilterChain::ProcessSilentBlock(const CProcessBlock& block)
 {
     if (!NeedsProcessing(block)) {
-        if (block.variations) {
-            ApplyProperties(block.variations->GetCurrent());
-            ApplyProperties(block.variations->GetPending());
-        }
-        if (block.outputs)
-            ClearStreamsSamples(*block.outputs, block.samplesCount);
+        SkipSilentBlock(block);
         return m_produced;
     }
     CEmptyStreams silence(1, block.samplesCount);
@@ -180,11 +156,9 @@ bool CFilterChain::ProcessSilentBlock(const CProcessBlock& block)
     // Silent phase: members run their silent path until one produces output.
     for (; k < GetMembersCount(); ++k) {
         CFilterItem& item = GetMember(k);
-        const IConstFilterPropertiesVariations* v = nullptr;
-        if (block.variations && item.UpdateVariations(*block.variations, m_variations))
-            v = &m_variations;
+        const IConstFilterPropertiesVariations* v = MemberVariations(item, block);
         int32_t mIn, mOut;
-        ChannelCounts(item.GetFilter(), mIn, mOut);
+        MemberChannelCounts(item.GetFilter(), mIn, mOut);
         if (useViews)
             m_outputView.SetSize(mOut, false);
         CProcessBlock memberBlock = block;

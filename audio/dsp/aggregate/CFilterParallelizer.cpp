@@ -9,18 +9,6 @@
 
 namespace Velk::Audio::DSP {
 
-namespace {
-void Counts(const IFilter* filter, int32_t& inputs, int32_t& outputs)
-{
-    inputs = outputs = 0;
-    if (!filter)
-        return;
-    const IIOConfiguration& io = filter->GetIOConfiguration();
-    inputs = io.GetInputs().GetCount();
-    outputs = io.GetOutputs().GetCount();
-}
-} // namespace
-
 CFilterParallelizer::CFilterProcessCommand::CFilterProcessCommand(CFilterItem* item,
                                                                   CFilterPropertiesVariations* pair,
                                                                   CDynamicAudioStreams* outputs,
@@ -55,7 +43,7 @@ void CFilterParallelizer::CFilterProcessCommand::Execute()
         }
     } else {
         int32_t mIn, mOut;
-        Counts(filter, mIn, mOut);
+        MemberChannelCounts(filter, mIn, mOut);
         const int n = b.samplesCount;
         CEmptyStreams silence(1, n);
         if (b.inputs) {
@@ -142,12 +130,7 @@ void CFilterParallelizer::Init(double sampleRate, const CFilterInitConfig& confi
     const IIOConfiguration& io = GetIOConfiguration();
     const int32_t nIn = io.GetInputs().GetCount();
     const int32_t nOut = io.GetOutputs().GetCount();
-    int32_t width = std::max(nIn, nOut);
-    for (const auto& member : m_members) {
-        int32_t mIn, mOut;
-        Counts(member->GetFilter(), mIn, mOut);
-        width = std::max({width, mIn, mOut});
-    }
+    const int32_t width = MembersChannelWidth(nIn, nOut);
     m_width = width;
     m_branchOutputs.GetStorage().SetSize(width, true);
     m_sum.GetStorage().SetSize(nOut, true);
@@ -186,12 +169,7 @@ void CFilterParallelizer::Init(double sampleRate, const CFilterInitConfig& confi
 bool CFilterParallelizer::RunBlock(const CProcessBlock& block, bool silent)
 {
     if (silent && !NeedsProcessing(block)) {
-        if (block.variations) {
-            ApplyProperties(block.variations->GetCurrent());
-            ApplyProperties(block.variations->GetPending());
-        }
-        if (block.outputs)
-            ClearStreamsSamples(*block.outputs, block.samplesCount);
+        SkipSilentBlock(block);
         return m_produced;
     }
     bool produced = !silent;

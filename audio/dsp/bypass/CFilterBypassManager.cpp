@@ -149,6 +149,12 @@ void CFilterBypassManager::PrepareBlock(const CProcessBlock& block, CProcessBloc
     }
     work = block;
     m_silentInputs = CEmptyStreams(InputCount(), block.samplesCount);
+    if (block.midiOutput && !m_active && m_filter->PassesMIDIWhenBypassed()) {
+        if (block.midiInput)
+            block.midiOutput->ReceiveEvents(*block.midiInput);
+        work.midiInput = &NoMIDIEvents();
+        work.midiOutput = &m_dropMidi;
+    }
 }
 
 const IConstAudioStreams& CFilterBypassManager::BuildDry(const IConstAudioStreams& given, int n)
@@ -266,13 +272,6 @@ void CFilterBypassManager::Process(const CProcessBlock& block)
     CProcessBlock work;
     bool mix = false;
     PrepareBlock(block, work, mix);
-    Velk::Audio::MIDI::CDummyMidiTarget dropMidi;
-    if (block.midiOutput && !m_active && m_filter->PassesMIDIWhenBypassed()) {
-        if (block.midiInput)
-            block.midiOutput->ReceiveEvents(*block.midiInput);
-        work.midiInput = &NoMIDIEvents();
-        work.midiOutput = &dropMidi;
-    }
     const int n = block.samplesCount;
     const IConstAudioStreams& inputs = block.inputs ? *block.inputs : m_silentInputs;
     const IConstAudioStreams& dry = BuildDry(inputs, n);
@@ -307,13 +306,6 @@ bool CFilterBypassManager::ProcessSilentBlock(const CProcessBlock& block)
     CProcessBlock work;
     bool mix = false;
     PrepareBlock(block, work, mix);
-    Velk::Audio::MIDI::CDummyMidiTarget dropMidi;
-    if (block.midiOutput && !m_active && m_filter->PassesMIDIWhenBypassed()) {
-        if (block.midiInput)
-            block.midiOutput->ReceiveEvents(*block.midiInput);
-        work.midiInput = &NoMIDIEvents();
-        work.midiOutput = &dropMidi;
-    }
     const int n = block.samplesCount;
     // The delay lines go on emitting the input of earlier blocks.
     const IConstAudioStreams& dry = BuildDry(m_silentInputs, n);

@@ -2,6 +2,7 @@
 
 #include "audio/dsp/aggregate/TVectorMapper.h"
 #include "audio/dsp/core/IFilter.h"
+#include "audio/dsp/midi/IMIDITarget.h"
 #include "audio/dsp/streams/CDynamicAudioStream.h"
 #include "audio/dsp/streams/CEmptyStream.h"
 #include "core/containers/TDynamicCollection.h"
@@ -45,6 +46,8 @@ public:
 
 private:
     void ComputeStep();
+    // The filter's copy of the block. Bypassed and passing MIDI, the block's
+    // MIDI goes straight out and the filter gets none (its output is dropped).
     void PrepareBlock(const CProcessBlock& block, CProcessBlock& work, bool& mix);
     const IConstAudioStreams& BuildDry(const IConstAudioStreams& source, int n);
     void SizeScratch(int32_t channels, int n);
@@ -54,6 +57,7 @@ private:
     int32_t OutputCount() const;
 
     CBypassStreams m_scratch;
+    Velk::Audio::MIDI::CDummyMidiTarget m_dropMidi;
     bool m_primed = false;
     double m_sampleRate = 0.0;
     bool m_stable = true;

@@ -96,10 +96,7 @@ void CGain::ProcessBlock(const CProcessBlock& block)
 {
     const int n = block.samplesCount;
     if (!block.variations && m_gain == 1.0f) {
-        if (block.inputs && block.outputs)
-            CopyStreams(*block.inputs, *block.outputs, n);
-        else if (block.outputs)
-            ClearStreamsSamples(*block.outputs, n);
+        PassThroughBlock(block);
         return;
     }
     if (!m_engine.CanRun(block.inputs, block.outputs))
@@ -156,16 +153,10 @@ void CGain::ProcessBlock(const CProcessBlock& block)
     } else {
         float* frame = m_engine.frame.data();
         for (int i = 0; i < n; ++i) {
-            for (int c = 0; c < inputs; ++c) {
-                frame[c] = in[c].samples[in[c].position];
-                in[c].position += in[c].increment;
-            }
-            for (int c = inputs; c < outputs; ++c)
-                frame[c] = 0.0f;
+            m_engine.ReadFrame();
             for (int o = 0; o < outputs; ++o) {
                 frame[o] = FlushDenormal(frame[o] * m_gain);
-                out[o].samples[out[o].position] = frame[o];
-                out[o].position += out[o].increment;
+                m_engine.WriteSample(o, frame[o]);
             }
             if (changes > 0)
                 advance(m_gain, m_steps);

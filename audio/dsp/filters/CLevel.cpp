@@ -70,10 +70,7 @@ void CLevel::ProcessBlock(const CProcessBlock& block)
 {
     const int n = block.samplesCount;
     if (!block.variations && m_level == 1.0) {
-        if (block.inputs && block.outputs)
-            CopyStreams(*block.inputs, *block.outputs, n);
-        else if (block.outputs)
-            ClearStreamsSamples(*block.outputs, n);
+        PassThroughBlock(block);
         return;
     }
     if (!m_engine.CanRun(block.inputs, block.outputs))
@@ -132,16 +129,10 @@ void CLevel::ProcessBlock(const CProcessBlock& block)
     } else {
         double* frame = m_engine.frame.data();
         for (int i = 0; i < n; ++i) {
-            for (int c = 0; c < inputs; ++c) {
-                frame[c] = double(in[c].samples[in[c].position]);
-                in[c].position += in[c].increment;
-            }
-            for (int c = inputs; c < outputs; ++c)
-                frame[c] = 0.0;
+            m_engine.ReadFrame();
             for (int o = 0; o < outputs; ++o) {
                 frame[o] = frame[o] * m_squaredLevel;
-                out[o].samples[out[o].position] = FlushDenormal(float(frame[o]));
-                out[o].position += out[o].increment;
+                m_engine.WriteSample(o, FlushDenormal(float(frame[o])));
             }
             if (changes > 0)
                 advance(i, m_level, m_increments, m_squaredLevel);

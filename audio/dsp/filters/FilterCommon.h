@@ -6,11 +6,19 @@
 #include <cstdint>
 #include <vector>
 
+namespace Velk::Audio::DSP {
+struct CProcessBlock;
+}
+
 namespace Velk::Audio::DSP::Filters {
 
 // Maker texts shared by the filters' product records.
 extern const char* const kMakerName;
 extern const char* const kMakerNotice;
+
+// A unity-gain block: the inputs are copied to the outputs (outputs cleared
+// when there are no inputs).
+void PassThroughBlock(const CProcessBlock& block);
 
 // A strided sample pointer of the per-sample engines.
 struct CSampleCursor
@@ -64,6 +72,27 @@ struct TFrameEngine
                     return false;
         }
         return true;
+    }
+
+    // Per-frame path: reads the next frame from the inputs (channels past the
+    // inputs read silence).
+    void ReadFrame()
+    {
+        const std::size_t inputs = readCursors.size();
+        for (std::size_t c = 0; c < inputs; ++c) {
+            CSampleCursor& in = readCursors[c];
+            frame[c] = TFrame(in.samples[in.position]);
+            in.position += in.increment;
+        }
+        for (std::size_t c = inputs; c < writeCursors.size(); ++c)
+            frame[c] = TFrame(0);
+    }
+    // Per-frame path: writes one sample of output `o` and moves on.
+    void WriteSample(int o, float value)
+    {
+        CSampleCursor& out = writeCursors[std::size_t(o)];
+        out.samples[out.position] = value;
+        out.position += out.increment;
     }
 
     static bool Collide(const CSampleCursor& a, const CSampleCursor& b, int n)
