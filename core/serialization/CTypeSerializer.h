@@ -27,14 +27,28 @@ private:
     const ITypeSerializable* m_object;
 };
 
+// Told each object that a typed read creates, before its content is read.
+template <class I>
+class TICreatedObjectListener
+{
+public:
+    virtual void OnObjectCreated(I* object) = 0;
+    virtual ~TICreatedObjectListener() = default;
+};
+
 // Reads a typed object into the caller's pointer, re-creating it through the runtime
 // registry by class id when the current object is of another class. The previous object
-// is never destroyed here: its holder compares and destroys it.
+// is never destroyed here: its holder compares and destroys it. An optional listener
+// sees each new object before its content is read.
 template <class I>
 class TRuntimeDeSerializer : public virtual IDeSerialize
 {
 public:
-    explicit TRuntimeDeSerializer(I*& slot) : m_slot(slot) {}
+    explicit TRuntimeDeSerializer(I*& slot, TICreatedObjectListener<I>* listener = nullptr)
+        : m_slot(slot)
+        , m_listener(listener)
+    {
+    }
 
     bool DeSerializeFrom(const IReadDataStream& stream) override
     {
@@ -63,6 +77,8 @@ public:
             const char* interfaceId = Velk::Runtime::TInterfaceTraits<I>::GetId();
             I* created = static_cast<I*>(Velk::Runtime::CreateObject(type, interfaceId));
             if (created) {
+                if (m_listener)
+                    m_listener->OnObjectCreated(created);
                 ok = ReadTypeContent(stream, type, *created);
                 if (!ok) {
                     if (!Velk::Runtime::DestroyObject(type, interfaceId, created))
@@ -78,6 +94,7 @@ public:
 
 private:
     I*& m_slot;
+    TICreatedObjectListener<I>* m_listener;
 };
 
 // Inspects a typed entry without reading it: whether the stream is incremental and, on an

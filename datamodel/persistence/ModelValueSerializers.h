@@ -67,75 +67,12 @@ inline const Objects::IDynamicPropertyValue& DefaultValue(const Objects::IConstC
 
 } // namespace Detail
 
-// Told each object that a typed read creates, before its content is read.
+using Velk::Serialization::TICreatedObjectListener;
+
+// The typed-object read with a listener told each new object before its
+// content is read (custom-property adapters need the object before it loads).
 template <class T>
-class TICreatedObjectListener
-{
-public:
-    virtual void OnObjectCreated(T* object) = 0;
-    virtual ~TICreatedObjectListener() = default;
-};
-
-// The typed-object read of the serialization layer with a listener told each
-// new object before its content is read (custom-property adapters need the
-// object before it loads).
-template <class T>
-class TListeningRuntimeDeSerializer : public virtual Velk::Serialization::IDeSerialize
-{
-public:
-    TListeningRuntimeDeSerializer(T*& slot, TICreatedObjectListener<T>* listener)
-        : m_slot(slot)
-        , m_listener(listener)
-    {
-    }
-
-    bool DeSerializeFrom(const Velk::Serialization::IReadDataStream& stream) override
-    {
-        if (!m_listener) {
-            Velk::Serialization::TRuntimeDeSerializer<T> plain(m_slot);
-            return plain.DeSerializeFrom(stream);
-        }
-        const bool partial = stream.IsIncremental();
-        bool isNull = false;
-        if (stream.ReadBool("isNull", isNull)) {
-            if (isNull) {
-                m_slot = nullptr;
-                return true;
-            }
-        } else if (!partial) {
-            return false;
-        }
-        char* type = nullptr;
-        if (!stream.ReadString("type", &type) || !type) {
-            delete[] type;
-            if (!partial || !m_slot)
-                return false;
-            return Velk::Serialization::DeSerializeContent(stream, *m_slot, m_slot->GetTypeId());
-        }
-        bool ok = false;
-        if (m_slot && m_slot->GetTypeId() && std::strcmp(m_slot->GetTypeId(), type) == 0) {
-            ok = Velk::Serialization::DeSerializeContent(stream, *m_slot, type);
-        } else {
-            T* created = static_cast<T*>(
-                Velk::Runtime::CreateObject(type, Velk::Runtime::TInterfaceTraits<T>::GetId()));
-            if (created) {
-                m_listener->OnObjectCreated(created);
-                ok = Velk::Serialization::DeSerializeContent(stream, *created, type);
-                if (!ok) {
-                    delete created;
-                    created = nullptr;
-                }
-            }
-            m_slot = created;
-        }
-        delete[] type;
-        return ok;
-    }
-
-private:
-    T*& m_slot;
-    TICreatedObjectListener<T>* m_listener;
-};
+using TListeningRuntimeDeSerializer = Velk::Serialization::TRuntimeDeSerializer<T>;
 
 // Writes a parameter (a double) or a string value. C is the read-only or
 // writable capture interface.
