@@ -3,6 +3,7 @@
 //   load    CPU time of one block over the block's duration (1.0 = real time)
 //   x_copy  CPU time of one block over one plain copy of the same block,
 //           measured in the same run
+// Each configuration reports mean, median, stddev and max over its repetitions.
 #include "audio/dsp/bypass/CFilterBypassManager.h"
 #include "audio/dsp/midi/CMIDIEvent.h"
 #include "tests/dsp/DspChainTestSupport.h"
@@ -11,6 +12,7 @@
 
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
 #include <cstring>
 #include <ctime>
 #include <memory>
@@ -132,6 +134,12 @@ void Arguments(benchmark::internal::Benchmark* b)
 
 } // namespace
 
-BENCHMARK(BM_ProductChain)->Apply(Arguments)->ArgNames({"rate", "block", "ch", "scenario"});
+// Repetitions give the median and the maximum of each counter over the runs.
+BENCHMARK(BM_ProductChain)
+    ->Apply(Arguments)
+    ->ArgNames({"rate", "block", "ch", "scenario"})
+    ->Repetitions(3)
+    ->ComputeStatistics("max", [](const std::vector<double>& v) { return *std::max_element(v.begin(), v.end()); })
+    ->ReportAggregatesOnly(true);
 
 BENCHMARK_MAIN();

@@ -40,9 +40,8 @@ std::vector<const char*> SortedNames(const CMemDataObject::Map& map)
 CMemDataObject::CMemDataObject(const Velk::Containers::IConstNamedAttributes* context) : m_context(context) {}
 
 CMemDataObject::CMemDataObject(const CMemDataObject& other)
-    : IReadDataStream(), IWriteDataStream(), IReadWriteDataStream(), TCellDataReader<CDataBuffer>(), ISerialize(),
-      IDeSerialize(), ISerializable(),
-      m_context(other.GetContext())
+    : IReadDataStream(), IWriteDataStream(), IReadWriteDataStream(), ISerialize(), IDeSerialize(), ISerializable(),
+      TCellDataReader<CDataBuffer>(), m_context(other.GetContext())
 {
     for (const auto& entry : other.m_map)
         entry.second->WriteTo(*this, entry.first);
