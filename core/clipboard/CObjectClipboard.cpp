@@ -44,6 +44,24 @@ Velk::Core::CCharString ReadDataType(Velk::System::IClipboard& clipboard, const 
     return result;
 }
 
+// The first offered format that match accepts, or empty. The iterator lets the
+// clipboard go before the caller reads any data.
+template <class Match>
+Velk::Core::CCharString FindFormat(Velk::System::IClipboard& clipboard, Match&& match)
+{
+    Velk::Core::CCharString found;
+    std::unique_ptr<FormatsIterator> formats(clipboard.GetFormats());
+    if (!formats)
+        return found;
+    for (formats->Start(); !formats->IsDone(); formats->Next()) {
+        if (match(formats->GetValue())) {
+            found = formats->GetValue();
+            break;
+        }
+    }
+    return found;
+}
+
 } // namespace
 
 void MakeClipboardFormatName(const char* type, const char* category, Velk::Core::CCharString& result)
@@ -179,18 +197,8 @@ bool CObjectClipboard::CanPasteTyped(const char* interfaceId, const char* catego
 bool CObjectClipboard::PasteObject(IDeSerialize& target, const char* type, const char* category)
 {
     try {
-        Velk::Core::CCharString formatName;
-        {
-            std::unique_ptr<FormatsIterator> formats(m_clipboard.GetFormats());
-            if (!formats)
-                return false;
-            for (formats->Start(); !formats->IsDone(); formats->Next()) {
-                if (ClipboardFormatMatches(formats->GetValue(), type, category)) {
-                    formatName = formats->GetValue();
-                    break;
-                }
-            }
-        }
+        const Velk::Core::CCharString formatName = FindFormat(
+            m_clipboard, [&](const char* format) { return ClipboardFormatMatches(format, type, category); });
         if (formatName.IsEmpty())
             return false;
         CXmlDataObject document("ClipboardData");
@@ -205,20 +213,11 @@ bool CObjectClipboard::PasteObject(IDeSerialize& target, const char* type, const
 void* CObjectClipboard::CreatePastedObject(const char* interfaceId, const char* category)
 {
     try {
-        Velk::Core::CCharString formatName;
-        {
-            std::unique_ptr<FormatsIterator> formats(m_clipboard.GetFormats());
-            if (!formats)
-                return nullptr;
-            for (formats->Start(); !formats->IsDone(); formats->Next()) {
-                const char* formatType = GetClipboardFormatType(formats->GetValue(), category);
-                if (formatType && ((interfaceId && std::strcmp(formatType, interfaceId) == 0) ||
-                                   Velk::Runtime::IsFactoryRegistered(formatType, interfaceId))) {
-                    formatName = formats->GetValue();
-                    break;
-                }
-            }
-        }
+        const Velk::Core::CCharString formatName = FindFormat(m_clipboard, [&](const char* format) {
+            const char* formatType = GetClipboardFormatType(format, category);
+            return formatType && ((interfaceId && std::strcmp(formatType, interfaceId) == 0) ||
+                                  Velk::Runtime::IsFactoryRegistered(formatType, interfaceId));
+        });
         if (formatName.IsEmpty())
             return nullptr;
         const Velk::Core::CCharString dataType = ReadDataType(m_clipboard, formatName.GetString());

@@ -9,8 +9,6 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
-#include <locale>
-#include <sstream>
 #include <string>
 
 namespace Velk::Core {
@@ -403,17 +401,12 @@ bool CCharString::ToDouble(double& value) const
     return CoreUtilities::ParseDouble(GetString(), value) > 0;
 }
 
-void IntToString(int value, CCharString& out, bool allowShrink, bool fixed)
+void IntToString(int value, CCharString& out, bool allowShrink, bool /*fixed*/)
 {
-    std::ostringstream stream;
-    stream.imbue(std::locale::classic());
-    stream.precision(14);
-    if (fixed)
-        stream << std::fixed;
-    stream << value;
-    if (!stream)
-        return;
-    out.Assign(stream.str().c_str(), allowShrink);
+    // Precision and fixed notation do not touch an int's digits.
+    char digits[16];
+    std::snprintf(digits, sizeof digits, "%d", value);
+    out.Assign(digits, allowShrink);
 }
 
 } // namespace Velk::Core

@@ -51,10 +51,7 @@ char AsciiLower(char c)
 
 void CFilePath::Normalize()
 {
-    std::string text(GetString());
-    for (char& c : text)
-        if (c == '\\')
-            c = kSeparator;
+    std::string text = Forward(GetString());
     text.resize(size_t(TrimmedLength(text.c_str(), int32_t(text.size()))));
 
     if (text.find('.') == std::string::npos && text.find("//") == std::string::npos) {

@@ -7,6 +7,24 @@
 
 namespace Velk::System {
 
+namespace {
+
+// Index of the first folder attempt accepts, trying preferred (when valid) before the
+// others in order; -1 when none does.
+template <class Attempt>
+int TryPreferredFirst(int count, int preferred, Attempt&& attempt)
+{
+    const bool hasPreferred = preferred >= 0 && preferred < count;
+    if (hasPreferred && attempt(preferred))
+        return preferred;
+    for (int i = 0; i < count; ++i)
+        if ((!hasPreferred || i != preferred) && attempt(i))
+            return i;
+    return -1;
+}
+
+} // namespace
+
 void CSearchPathList::AddPaths(const char* text, char separator)
 {
     if (!text || !*text)
@@ -62,14 +80,8 @@ int CSearchPathList::ResolvePath(Velk::Core::CCharString& path, bool mustExist, 
 {
     if (CFilePath(path).IsAbsolute())
         return -1;
-    const int count = int(m_paths.size());
-    const bool hasPreferred = preferred >= 0 && preferred < count;
-    if (hasPreferred && TryResolve(preferred, path, mustExist))
-        return preferred;
-    for (int i = 0; i < count; ++i)
-        if ((!hasPreferred || i != preferred) && TryResolve(i, path, mustExist))
-            return i;
-    return -1;
+    return TryPreferredFirst(int(m_paths.size()), preferred,
+                             [&](int i) { return TryResolve(i, path, mustExist); });
 }
 
 bool CSearchPathList::TryFind(int index, const char* fileName, Velk::Core::CCharString& path,
@@ -87,14 +99,8 @@ int CSearchPathList::FindFile(Velk::Core::CCharString& path, int preferred, IFil
     const std::unique_ptr<char[]> fileName(CFilePath(path).GetFileName());
     if (!fileName[0])
         return -1;
-    const int count = int(m_paths.size());
-    const bool hasPreferred = preferred >= 0 && preferred < count;
-    if (hasPreferred && TryFind(preferred, fileName.get(), path, matcher))
-        return preferred;
-    for (int i = 0; i < count; ++i)
-        if ((!hasPreferred || i != preferred) && TryFind(i, fileName.get(), path, matcher))
-            return i;
-    return -1;
+    return TryPreferredFirst(int(m_paths.size()), preferred,
+                             [&](int i) { return TryFind(i, fileName.get(), path, matcher); });
 }
 
 int CSearchPathList::FindContainingFolder(Velk::Core::CCharString& path) const

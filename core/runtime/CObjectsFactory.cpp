@@ -1,11 +1,8 @@
 #include "core/runtime/CObjectsFactory.h"
 
 #include "core/containers/CCharString.h"
-#include "core/utilities/CCharEquals.h"
-#include "core/utilities/CCharStringHash.h"
 #include "core/utilities/StringFunctions.h"
-
-#include <boost/unordered_map.hpp>
+#include "core/utilities/TCharKeyMap.h"
 
 #include <algorithm>
 #include <cstring>
@@ -35,16 +32,8 @@ struct CObjectsFactory::Impl
         std::string interfaceId;
     };
 
-    using Map = boost::unordered_map<const char*, Entry, CoreUtilities::CCharStringHash, CoreUtilities::CCharEquals>;
-    Map map;
+    CoreUtilities::TCharKeyMap<Entry> map;
     std::vector<std::string> refusedAtStartup;
-
-    Impl() { map.max_load_factor(1.0f); }
-    ~Impl()
-    {
-        for (auto& item : map)
-            delete[] item.first;
-    }
 };
 
 CObjectsFactory::CObjectsFactory() : m_impl(std::make_unique<Impl>()) {}
@@ -63,12 +52,9 @@ bool CObjectsFactory::Register(const char* classId, const char* interfaceId, IOb
     if (CoreUtilities::IsNullOrEmpty(classId) || CoreUtilities::IsNullOrEmpty(interfaceId) ||
         factory == nullptr)
         return false;
-    Core::CCharString key = MakeKey(classId, interfaceId);
-    if (m_impl->map.find(key.GetString()) != m_impl->map.end())
-        return false;
-    char* keyCopy = key.CreateCopy();
-    m_impl->map.emplace(keyCopy, Impl::Entry{factory, classId, interfaceId});
-    return true;
+    const Core::CCharString key = MakeKey(classId, interfaceId);
+    return CoreUtilities::InsertCharKeyCopy(m_impl->map, key.GetString(), Impl::Entry{factory, classId, interfaceId})
+        .second;
 }
 
 bool CObjectsFactory::IsRegistered(const char* classId, const char* interfaceId) const

@@ -8,6 +8,7 @@
 #include <string>
 
 #include "core/serialization/Base64.h"
+#include "core/utilities/StringFunctions.h"
 
 namespace Velk::Serialization {
 
@@ -16,14 +17,10 @@ using tinyxml2::XMLElement;
 
 namespace {
 
+// A copy the caller frees with delete[]; a missing text reads as empty.
 char* CopyText(const char* text)
 {
-    const size_t n = text ? std::strlen(text) : 0;
-    char* copy = new char[n + 1];
-    if (n)
-        std::memcpy(copy, text, n);
-    copy[n] = '\0';
-    return copy;
+    return Velk::CoreUtilities::DuplicateString(Velk::CoreUtilities::NonNull(text));
 }
 
 const char* const kNameAttribute = "name";

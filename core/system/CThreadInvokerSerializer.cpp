@@ -74,12 +74,7 @@ void CThreadInvokerSerializer::DrainFromTarget()
 void CThreadInvokerSerializer::Execute()
 {
     CScopedLock executionLock(m_executionLock);
-    size_t size;
-    {
-        CScopedLock lock(m_queueLock);
-        size = m_queue.size();
-    }
-    while (size != 0 && m_active) {
+    while (m_active) {
         Velk::Core::TOwnership<ICommand> holder;
         {
             CScopedLock lock(m_queueLock);
@@ -90,9 +85,6 @@ void CThreadInvokerSerializer::Execute()
         }
         if (ICommand* command = holder.Get())
             command->Execute();
-        holder.Reset();
-        CScopedLock lock(m_queueLock);
-        size = m_queue.size();
     }
 }
 

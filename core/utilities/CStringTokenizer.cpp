@@ -11,12 +11,9 @@ CStringTokenizer::CStringTokenizer(const CCharString& source, char separator)
 // Token = characters [first, end) of the source; empty when the range is.
 void CStringTokenizer::SetToken(int32_t first, int32_t end)
 {
-    if (end <= first) {
-        m_token.Clear();
-        return;
-    }
     m_token.Clear();
-    m_token.Append(m_source->GetString() + first, end - first, false);
+    if (end > first)
+        m_token.Append(m_source->GetString() + first, end - first, false);
 }
 
 void CStringTokenizer::Start()

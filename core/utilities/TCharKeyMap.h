@@ -2,6 +2,7 @@
 
 #include "core/utilities/CCharEquals.h"
 #include "core/utilities/CCharStringHash.h"
+#include "core/utilities/StringFunctions.h"
 
 #include <boost/unordered_map.hpp>
 
@@ -123,10 +124,7 @@ private:
     void CopyFrom(const TCharKeyMap& other)
     {
         for (const auto& entry : other.m_map) {
-            const size_t n = std::strlen(entry.first) + 1;
-            char* key = new char[n];
-            std::memcpy(key, entry.first, n);
-            InsertOwnedKey(key, entry.second);
+            InsertOwnedKey(DuplicateString(entry.first), entry.second);
         }
     }
 
@@ -146,10 +144,7 @@ std::pair<typename TCharKeyMap<V>::iterator, bool> InsertCharKeyCopy(TCharKeyMap
     auto found = map.find(key);
     if (found != map.end())
         return {found, false};
-    const size_t n = std::strlen(key) + 1;
-    char* copy = new char[n];
-    std::memcpy(copy, key, n);
-    return map.InsertOwnedKey(copy, V(std::forward<U>(value)));
+    return map.InsertOwnedKey(DuplicateString(key), V(std::forward<U>(value)));
 }
 
 } // namespace Velk::CoreUtilities

@@ -2,6 +2,8 @@
 
 #include "core/runtime/IIterator.h"
 #include "datamodel/persistence/ModelObjectInterfaces.h"
+#include "datamodel/runtime/CDepthGuard.h"
+#include "datamodel/runtime/CollectNames.h"
 
 #include <memory>
 #include <string>
@@ -74,28 +76,11 @@ namespace {
 // itself without end; nested calls beyond this depth are dropped.
 constexpr int kMaxGroupReentry = 32;
 
-class CReentryGuard
-{
-public:
-    explicit CReentryGuard(int& depth)
-        : m_depth(depth)
-    {
-        ++m_depth;
-    }
-    ~CReentryGuard() { --m_depth; }
-    CReentryGuard(const CReentryGuard&) = delete;
-    CReentryGuard& operator=(const CReentryGuard&) = delete;
-    bool TooDeep() const { return m_depth > kMaxGroupReentry; }
-
-private:
-    int& m_depth;
-};
-
 } // namespace
 
 void CObjectsGroup::OnMemberValueChanged()
 {
-    CReentryGuard guard(m_reentry);
+    Velk::Runtime::CDepthGuard guard(m_reentry, kMaxGroupReentry);
     if (!guard.TooDeep())
         m_valueChanged.Notify();
 }
@@ -117,20 +102,14 @@ namespace {
 // Members of the moment: a member's capture listeners may change the group.
 std::vector<std::string> MemberNames(const Velk::Runtime::IConstDynamicObjectsDictionary& members)
 {
-    std::vector<std::string> names;
-    std::unique_ptr<Velk::Containers::IConstValueIterator<const char*>> it(members.GetNames());
-    if (it)
-        for (it->Start(); !it->IsDone(); it->Next())
-            if (const char* name = it->GetValue())
-                names.emplace_back(name);
-    return names;
+    return Velk::Runtime::CollectNames(members.GetNames());
 }
 
 } // namespace
 
 void CObjectsGroup::BeginCapture()
 {
-    CReentryGuard guard(m_reentry);
+    Velk::Runtime::CDepthGuard guard(m_reentry, kMaxGroupReentry);
     if (guard.TooDeep())
         return;
     for (const std::string& name : MemberNames(m_members))
@@ -140,7 +119,7 @@ void CObjectsGroup::BeginCapture()
 
 void CObjectsGroup::EndCapture()
 {
-    CReentryGuard guard(m_reentry);
+    Velk::Runtime::CDepthGuard guard(m_reentry, kMaxGroupReentry);
     if (guard.TooDeep())
         return;
     for (const std::string& name : MemberNames(m_members))

@@ -4,6 +4,7 @@
 #include "datamodel/groups/IObjectsGroup.h"
 #include "datamodel/persistence/MetaDataSerialization.h"
 #include "datamodel/persistence/SerializationText.h"
+#include "datamodel/runtime/CDepthGuard.h"
 
 namespace Velk::DataModel {
 
@@ -14,21 +15,11 @@ namespace {
 constexpr int kMaxGroupNesting = 32;
 thread_local int t_groupNesting = 0;
 
-class CNestingGuard
-{
-public:
-    CNestingGuard() { ++t_groupNesting; }
-    ~CNestingGuard() { --t_groupNesting; }
-    CNestingGuard(const CNestingGuard&) = delete;
-    CNestingGuard& operator=(const CNestingGuard&) = delete;
-    bool TooDeep() const { return t_groupNesting > kMaxGroupNesting; }
-};
-
 } // namespace
 
 bool CObjectsGroupContentSerializer::SerializeTo(Velk::Serialization::IWriteDataStream& stream) const
 {
-    CNestingGuard nesting;
+    Velk::Runtime::CDepthGuard nesting(t_groupNesting, kMaxGroupNesting);
     if (nesting.TooDeep())
         return false;
     return m_group && SaveObjects(stream, m_group->GetConstObjects(), m_policy);
@@ -37,7 +28,7 @@ bool CObjectsGroupContentSerializer::SerializeTo(Velk::Serialization::IWriteData
 bool CObjectsGroupContentDeSerializer::DeSerializeFrom(const Velk::Serialization::IReadDataStream& stream)
 {
     m_done = true;
-    CNestingGuard nesting;
+    Velk::Runtime::CDepthGuard nesting(t_groupNesting, kMaxGroupNesting);
     if (m_group && !nesting.TooDeep())
         LoadObjects(stream, m_group->GetObjects(), m_policy);
     return true;

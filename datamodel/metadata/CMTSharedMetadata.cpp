@@ -6,6 +6,7 @@
 #include "datamodel/metadata/TConstValueIteratorMux.h"
 #include "datamodel/metadata/WrapCaptureObject.h"
 #include "datamodel/objects/CEnumToText.h"
+#include "datamodel/objects/DefaultValueOf.h"
 #include "datamodel/proxies/CNamedObjectsMTProxyFactory.h"
 #include "datamodel/proxies/ProxyInterfaceIds.h"
 
@@ -14,31 +15,6 @@
 namespace Velk::DataModel::Objects {
 
 namespace Ids = Velk::DataModel::ProxyInterfaceIds;
-
-namespace {
-
-double DefaultValueOf(const IConstParamInfo& info)
-{
-    return info.GetDefault();
-}
-const char* DefaultValueOf(const IConstStringInfo& info)
-{
-    return info.GetDefaultValue();
-}
-const Velk::Math::IFunction& DefaultValueOf(const IConstCurveInfo& info)
-{
-    return info.GetDefaultFunction();
-}
-const Velk::Math::IBinaryFunction& DefaultValueOf(const IConstSurfaceInfo& info)
-{
-    return info.GetDefaultFunction();
-}
-const IDynamicPropertyValue& DefaultValueOf(const IConstCustomPropertyInfo& info)
-{
-    return info.GetDefaultValue();
-}
-
-} // namespace
 
 CMTSharedMetadata::CMTSharedMetadata(int32_t setting)
     : m_setting(setting)

@@ -7,56 +7,6 @@
 
 namespace Velk::Containers {
 
-// Chains two owned iterators: the first one's values, then the second's.
-template <class T>
-class TConstValueIteratorMux : public IConstValueIterator<T>
-{
-public:
-    TConstValueIteratorMux(IConstValueIterator<T>* first, IConstValueIterator<T>* second)
-        : m_first(first)
-        , m_second(second)
-        , m_current(first)
-    {
-    }
-    ~TConstValueIteratorMux() override
-    {
-        delete m_first;
-        delete m_second;
-    }
-    TConstValueIteratorMux(const TConstValueIteratorMux&) = delete;
-    TConstValueIteratorMux& operator=(const TConstValueIteratorMux&) = delete;
-
-    bool IsDone() const override { return m_current->IsDone(); }
-    void Stop() override
-    {
-        m_first->Stop();
-        m_second->Stop();
-    }
-    void Start() override
-    {
-        m_first->Start();
-        m_current = m_first;
-        if (m_first->IsDone()) {
-            m_second->Start();
-            m_current = m_second;
-        }
-    }
-    void Next() override
-    {
-        m_current->Next();
-        if (m_current == m_first && m_first->IsDone()) {
-            m_second->Start();
-            m_current = m_second;
-        }
-    }
-    T GetValue() const override { return m_current->GetValue(); }
-
-private:
-    IConstValueIterator<T>* m_first;
-    IConstValueIterator<T>* m_second;
-    IConstValueIterator<T>* m_current;
-};
-
 // Chains an ordered list of owned iterators (null entries are skipped).
 template <class T>
 class TConstValueIteratorStdMux : public IConstValueIterator<T>
@@ -118,6 +68,17 @@ private:
 
     std::vector<IConstValueIterator<T>*> m_iterators;
     std::size_t m_position;
+};
+
+// Chains two owned iterators: the first one's values, then the second's.
+template <class T>
+class TConstValueIteratorMux : public TConstValueIteratorStdMux<T>
+{
+public:
+    TConstValueIteratorMux(IConstValueIterator<T>* first, IConstValueIterator<T>* second)
+        : TConstValueIteratorStdMux<T>({first, second})
+    {
+    }
 };
 
 } // namespace Velk::Containers

@@ -11,14 +11,6 @@ using Velk::CoreUtilities::DuplicateString;
 
 namespace {
 
-// Copies are taken before what they replace is released.
-void ReplaceText(char*& slot, const char* text)
-{
-    char* copy = text ? DuplicateString(text) : nullptr;
-    delete[] slot;
-    slot = copy;
-}
-
 const Velk::Runtime::IClonableNamedObjectsFactory* CloneFactory(const Velk::Runtime::IClonableNamedObjectsFactory* f)
 {
     return f ? f->Clone() : nullptr;
@@ -89,15 +81,13 @@ void CObjectInfo::NotifyChange() const
 
 void CObjectInfo::SetName(const char* name)
 {
-    if (name != m_name)
-        ReplaceText(m_name, name);
+    Velk::CoreUtilities::SetString(m_name, name);
     NotifyChange();
 }
 
 void CObjectInfo::SetComment(const char* comment)
 {
-    if (comment != m_comment)
-        ReplaceText(m_comment, comment);
+    Velk::CoreUtilities::SetString(m_comment, comment);
     NotifyChange();
 }
 

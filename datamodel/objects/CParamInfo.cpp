@@ -105,9 +105,7 @@ void CParamInfo::SetType(int type)
 
 void CParamInfo::SetUnit(const char* unit)
 {
-    char* copy = unit ? DuplicateString(unit) : nullptr;
-    delete[] m_unit;
-    m_unit = copy;
+    Velk::CoreUtilities::SetString(m_unit, unit);
     NotifyChange();
 }
 

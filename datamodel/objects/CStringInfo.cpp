@@ -42,11 +42,7 @@ CStringInfo::~CStringInfo()
 
 void CStringInfo::SetDefaultValue(const char* value)
 {
-    if (value != m_defaultValue) {
-        char* copy = DuplicateString(value);
-        delete[] m_defaultValue;
-        m_defaultValue = copy;
-    }
+    Velk::CoreUtilities::SetString(m_defaultValue, value);
     NotifyChange();
 }
 

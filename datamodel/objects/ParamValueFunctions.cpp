@@ -1,6 +1,7 @@
 #include "datamodel/objects/ParamValueFunctions.h"
 
 #include "core/utilities/CLocale.h"
+#include "core/utilities/StringFunctions.h"
 
 #include <cmath>
 #include <cstdio>
@@ -87,10 +88,7 @@ void FormatValueByType(double value, char** text, int type)
         Velk::CoreUtilities::CScopedCLocale cLocale;
         std::snprintf(buffer, sizeof(buffer), (type == 0 || type == 1 || type == 3) ? "%.0f" : "%.2f", value);
     }
-    const size_t n = std::strlen(buffer);
-    char* result = new char[n + 1];
-    std::memcpy(result, buffer, n + 1);
-    *text = result;
+    *text = Velk::CoreUtilities::DuplicateString(buffer);
 }
 
 } // namespace Velk::DataModel

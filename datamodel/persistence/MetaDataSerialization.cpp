@@ -5,6 +5,8 @@
 #include "datamodel/objects/IObjectInfo.h"
 #include "datamodel/persistence/ModelObjectInfo.h"
 #include "datamodel/persistence/SerializationText.h"
+#include "datamodel/runtime/CDepthGuard.h"
+#include "datamodel/runtime/CollectNames.h"
 #include "datamodel/runtime/IDynamicObjectsDictionary.h"
 
 #include <memory>
@@ -27,26 +29,9 @@ namespace {
 constexpr int kMaxMetaDataDepth = 16;
 thread_local int t_metaDataDepth = 0;
 
-class CDepthGuard
-{
-public:
-    CDepthGuard() { ++t_metaDataDepth; }
-    ~CDepthGuard() { --t_metaDataDepth; }
-    CDepthGuard(const CDepthGuard&) = delete;
-    CDepthGuard& operator=(const CDepthGuard&) = delete;
-    bool TooDeep() const { return t_metaDataDepth > kMaxMetaDataDepth; }
-};
-
 std::vector<std::string> GetItemNames(const INamedObjectsFactory* metaData)
 {
-    std::vector<std::string> names;
-    std::unique_ptr<Velk::Containers::IConstValueIterator<const char*>> it(metaData ? metaData->GetNames() : nullptr);
-    if (!it)
-        return names;
-    for (it->Start(); !it->IsDone(); it->Next())
-        if (const char* name = it->GetValue())
-            names.emplace_back(name);
-    return names;
+    return Velk::Runtime::CollectNames(metaData ? metaData->GetNames() : nullptr);
 }
 
 std::string MetaKey(const char* name)
@@ -178,7 +163,7 @@ bool LoadMetaDataItem(const IReadDataStream& stream, const char* name, const INa
 void SaveMetaDataItems(IWriteDataStream& stream, const char* key, const INamedObjectsFactory* metaData,
                        const IDataModelPersistencyPolicy* policy)
 {
-    CDepthGuard depth;
+    Velk::Runtime::CDepthGuard depth(t_metaDataDepth, kMaxMetaDataDepth);
     if (depth.TooDeep() || !metaData)
         return;
     std::vector<std::string> names = GetItemNames(metaData);
@@ -203,7 +188,7 @@ void SaveMetaDataItems(IWriteDataStream& stream, const char* key, const INamedOb
 void LoadMetaDataItems(const IReadDataStream& stream, const char* key, const INamedObjectsFactory* metaData,
                        const IDataModelPersistencyPolicy* policy)
 {
-    CDepthGuard depth;
+    Velk::Runtime::CDepthGuard depth(t_metaDataDepth, kMaxMetaDataDepth);
     if (depth.TooDeep() || !metaData)
         return;
     std::vector<std::string> names = GetItemNames(metaData);
@@ -272,14 +257,7 @@ namespace {
 
 std::vector<std::string> GetEntryNames(const Velk::Runtime::IConstDynamicObjectsDictionary& dictionary)
 {
-    std::vector<std::string> names;
-    std::unique_ptr<Velk::Containers::IConstValueIterator<const char*>> it(dictionary.GetNames());
-    if (!it)
-        return names;
-    for (it->Start(); !it->IsDone(); it->Next())
-        if (const char* name = it->GetValue())
-            names.emplace_back(name);
-    return names;
+    return Velk::Runtime::CollectNames(dictionary.GetNames());
 }
 
 } // namespace

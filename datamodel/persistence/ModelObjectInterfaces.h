@@ -45,7 +45,7 @@ using ICustom = TICaptureObject<const IDynamicPropertyValue&, IConstCustomProper
 
 inline constexpr const char* kCapture = "{34B7CD13-56B2-453F-95B4-15D0EC4D71FE}";
 inline constexpr const char* kConstCapture = "{40047891-EDD1-426A-877A-93CEEF991585}";
-inline constexpr const char* kValueChangedEventProvider = "{DC3A7CEB-F679-4717-9E05-43AA308C0208}";
+inline constexpr const char* kValueChangedEventProvider = Velk::Runtime::ModelInterfaceIds::kValueChangedEventProvider;
 inline constexpr const char* kFileLoader = "{8F8BF8FC-C260-4D18-9054-A725DBF8F679}";
 inline constexpr const char* kFileSaver = "{E706244D-E092-4670-BF22-3556D6B36683}";
 

@@ -4,6 +4,7 @@
 #include "core/serialization/IDataHolder.h"
 #include "core/serialization/IValueSerialize.h"
 #include "datamodel/capture/ICustomPropertyAdapter.h"
+#include "datamodel/objects/DefaultValueOf.h"
 #include "datamodel/objects/ICurveInfo.h"
 #include "datamodel/objects/IDynamicPropertyValue.h"
 #include "datamodel/objects/IParamInfo.h"
@@ -51,18 +52,6 @@ inline void SetDefault(ModelFaces::IParam& object)
 inline void SetDefault(ModelFaces::IString& object)
 {
     object.SetValue(object.GetInfo().GetDefaultValue());
-}
-inline const Velk::Math::IFunction& DefaultValue(const Objects::IConstCurveInfo& info)
-{
-    return info.GetDefaultFunction();
-}
-inline const Velk::Math::IBinaryFunction& DefaultValue(const Objects::IConstSurfaceInfo& info)
-{
-    return info.GetDefaultFunction();
-}
-inline const Objects::IDynamicPropertyValue& DefaultValue(const Objects::IConstCustomPropertyInfo& info)
-{
-    return info.GetDefaultValue();
 }
 
 } // namespace Detail
@@ -191,7 +180,7 @@ public:
             OnValueDeSerialized(slot);
             m_object->SetValue(*slot);
         } else if (!partial) {
-            m_object->SetValue(Detail::DefaultValue(m_object->GetInfo()));
+            m_object->SetValue(Objects::DefaultValueOf(m_object->GetInfo()));
         }
         if (slot != start)
             delete start;

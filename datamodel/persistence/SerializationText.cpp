@@ -2,6 +2,7 @@
 
 #include "core/serialization/Base64.h"
 #include "core/serialization/CTypeSerializer.h"
+#include "core/utilities/StringFunctions.h"
 
 #include <cstring>
 #include <string>
@@ -87,9 +88,7 @@ char* EscapeXmlText(const char* text)
         }
         ++p;
     }
-    char* result = new char[out.size() + 1];
-    std::memcpy(result, out.c_str(), out.size() + 1);
-    return result;
+    return Velk::CoreUtilities::DuplicateString(out.c_str());
 }
 
 } // namespace Velk::Serialization

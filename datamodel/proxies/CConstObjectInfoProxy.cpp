@@ -12,7 +12,6 @@ CConstObjectInfoProxy::CConstObjectInfoProxy(const IConstObjectInfo* source,
     : m_source(source)
     , m_ownerInvoker(ownerInvoker)
     , m_proxyInvoker(proxyInvoker)
-    , m_notifyIfStaleCommand(this, &CConstObjectInfoProxy::NotifyIfStale)
     , m_refreshInfoCommand(this, &CConstObjectInfoProxy::RefreshInfo)
     , m_lifeLine(std::make_shared<Velk::System::CLifeLine>())
 {

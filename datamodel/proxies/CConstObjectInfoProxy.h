@@ -45,7 +45,6 @@ private:
     Velk::Core::IEventProvider* m_sourceEvents = nullptr;
     std::atomic<bool> m_infoStale {true};
     std::atomic<bool> m_notifyQueued {false};
-    Velk::Core::TCommand<CConstObjectInfoProxy> m_notifyIfStaleCommand;
     mutable Velk::Core::TCommand<CConstObjectInfoProxy> m_refreshInfoCommand;
     Velk::System::LifeLinePtr m_lifeLine;
     mutable Velk::System::CCriticalSection m_lock;

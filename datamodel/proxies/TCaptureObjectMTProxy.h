@@ -13,6 +13,7 @@
 #include "datamodel/objects/CCustomPropertyInfo.h"
 #include "datamodel/objects/CParamInfo.h"
 #include "datamodel/objects/CStringInfo.h"
+#include "datamodel/objects/DefaultValueOf.h"
 #include "datamodel/proxies/IProxyValueUpdate.h"
 
 #include <atomic>
@@ -32,20 +33,6 @@ struct TCaptureObjectTraits<TIConstCaptureObject<V, TConstInfo>>
 };
 
 namespace ProxyDetail {
-
-// What an object-kind proxy shows before it could read its source.
-inline const Velk::Math::IFunction& DefaultValueOf(const Objects::CCurveInfo& info)
-{
-    return info.GetDefaultFunction();
-}
-inline const Velk::Math::IBinaryFunction& DefaultValueOf(const Objects::CSurfaceInfo& info)
-{
-    return info.GetDefaultFunction();
-}
-inline const Objects::IDynamicPropertyValue& DefaultValueOf(const Objects::CCustomPropertyInfo& info)
-{
-    return info.GetDefaultValue();
-}
 
 // Description events are switched off while the proxy copies into its cache
 // on the owner's thread; its own listeners hear of it on the proxy's thread.
@@ -90,7 +77,6 @@ public:
         : m_proxyInvoker(proxyInvoker)
         , m_ownerInvoker(ownerInvoker)
         , m_source(source)
-        , m_applyCaptureCommand(this, &Self::ApplyCapture)
         , m_refreshValueCommand(this, &Self::RefreshValue)
         , m_refreshTextCommand(this, &Self::RefreshText)
         , m_refreshInfoCommand(this, &Self::RefreshInfo)
@@ -321,12 +307,13 @@ protected:
         ProxyDetail::EnableInfoNotifications(m_cachedInfo, true);
     }
 
+    // An object kind shows its description's default until it could read its source.
     Value CachedValue() const
     {
         if constexpr (std::is_reference_v<Value>) {
             if (const auto* object = m_cache.GetObject())
                 return *object;
-            return ProxyDetail::DefaultValueOf(m_cachedInfo);
+            return Objects::DefaultValueOf(m_cachedInfo);
         } else {
             return m_cache.GetValue();
         }
@@ -354,7 +341,6 @@ protected:
     Velk::Core::ICommand* m_endCaptureRelay = nullptr;
     Velk::Core::ICommand* m_infoRelay = nullptr;
     Velk::Core::IEventProvider* m_infoEvents = nullptr;
-    Velk::Core::TCommand<Self> m_applyCaptureCommand;
     mutable Velk::Core::TCommand<Self> m_refreshValueCommand;
     mutable Velk::Core::TCommand<Self> m_refreshTextCommand;
     mutable Velk::Core::TCommand<Self> m_refreshInfoCommand;

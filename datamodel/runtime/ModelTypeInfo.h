@@ -53,6 +53,7 @@ inline constexpr const char* kConstCaptureCustomProperty = "{3DBC9638-F75F-40c4-
 inline constexpr const char* kConstParamInfo = "{DFBF1DCC-A091-49ea-A2A0-6A347FDEB201}";
 inline constexpr const char* kConstObjectInfo = "{F72B56FD-F79E-4C90-9E81-D9C03EF13B48}";
 inline constexpr const char* kConstAction = "{4C631B07-8FDD-4987-9124-736B79C0F3E0}";
+inline constexpr const char* kValueChangedEventProvider = "{DC3A7CEB-F679-4717-9E05-43AA308C0208}";
 inline constexpr const char* kConstCollection = "{678763D0-382C-4946-A1B9-5F13ACD72127}";
 inline constexpr const char* kCollection = "{933F7F5A-E9E7-41f1-BD26-D139A3175F33}";
 inline constexpr const char* kConstObjectsGroup = "{0779F8E6-34E0-4DA5-9307-ECC37BE0FA8A}";

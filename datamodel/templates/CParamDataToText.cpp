@@ -9,6 +9,7 @@
 #include <cstring>
 #include <memory>
 #include <string>
+#include <string_view>
 
 namespace Velk::DataModel::Objects {
 
@@ -78,13 +79,13 @@ void CParamDataToText::ToText(const IConstCaptureParamObject& param, char** out)
 {
     *out = nullptr;
     const IConstParamInfo& info = param.GetConstInfo();
-    const std::string pattern = m_template.GetString();
+    const std::string_view pattern = m_template.GetString();
     std::string text;
     size_t copy = 0;
     size_t scan = 0;
     while (true) {
         const size_t open = pattern.find('{', scan);
-        if (open == std::string::npos)
+        if (open == std::string_view::npos)
             break;
         if (open + 1 < pattern.size() && pattern[open + 1] == '{') {
             text.append(pattern, copy, open - copy);
@@ -93,13 +94,13 @@ void CParamDataToText::ToText(const IConstCaptureParamObject& param, char** out)
             continue;
         }
         const size_t close = pattern.find('}', open + 1);
-        if (close == std::string::npos) {
+        if (close == std::string_view::npos) {
             // An unclosed brace is text, copied with the rest later.
             scan = open + 1;
             continue;
         }
         text.append(pattern, copy, open - copy);
-        const std::string placeholder = pattern.substr(open, close - open + 1);
+        const std::string_view placeholder = pattern.substr(open, close - open + 1);
         if (placeholder == "{value}") {
             AppendNumber(text, m_converter, param.GetValue());
         } else if (placeholder == "{unit}") {
@@ -128,7 +129,7 @@ void CParamDataToText::ToText(const IConstCaptureParamObject& param, char** out)
         }
         copy = scan = close + 1;
     }
-    text.append(pattern, copy, std::string::npos);
+    text.append(pattern, copy, std::string_view::npos);
     *out = Velk::CoreUtilities::DuplicateString(text.c_str());
 }
 

@@ -38,7 +38,6 @@ protected:
     mutable Velk::Core::CEventProvider m_valueChanged;
     mutable Velk::Core::CEventProvider m_beginCapture;
     mutable Velk::Core::CEventProvider m_endCapture;
-    mutable Velk::Core::CEventProvider m_spare;
 };
 
 } // namespace Velk::DataModel::Objects

@@ -8,13 +8,6 @@ namespace Velk::DataModel::Objects {
 
 namespace {
 
-void ReplaceText(char*& target, const char* text)
-{
-    char* copy = Velk::CoreUtilities::DuplicateString(text);
-    delete[] target;
-    target = copy;
-}
-
 bool SameText(const char* a, const char* b)
 {
     return std::strcmp(a ? a : "", b ? b : "") == 0;
@@ -57,14 +50,14 @@ void CProductInfo::CopyFrom(const IConstProductInfo& other)
         return;
     CObjectInfo::CopyFrom(static_cast<const IConstObjectInfo*>(&other));
     SetComment(other.GetComment());
-    ReplaceText(m_notice, other.GetNotice());
+    Velk::CoreUtilities::SetString(m_notice, other.GetNotice());
     NotifyChange();
     SetName(other.GetName());
     if (!SameText(other.GetShortName(), m_shortName.GetString())) {
         m_shortName = other.GetShortName();
         NotifyChange();
     }
-    ReplaceText(m_version, other.GetVersion());
+    Velk::CoreUtilities::SetString(m_version, other.GetVersion());
     NotifyChange();
     if (!SameText(other.GetMakerName(), m_makerName.GetString())) {
         m_makerName = other.GetMakerName();

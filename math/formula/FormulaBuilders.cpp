@@ -2,6 +2,8 @@
 
 #include <cstring>
 
+#include "math/formula/CFormulaParse.h"
+
 #include "datamodel/objects/CConstantFunction.h"
 #include "math/functions/CConstant.h"
 #include "math/functions/CFunctionsComposition.h"
@@ -81,19 +83,6 @@ IFunction* CloneOf() { return TFunction<F>::GetInstance()->Clone(); }
 template <BinaryLibraryFunction F>
 IBinaryFunction* CloneOf2() { return TBinaryFunction<F>::GetInstance()->Clone(); }
 
-// Parenthesis nesting of a text, counted before the recursive parser sees it.
-bool NestingWithin(const char* text, int limit)
-{
-    int depth = 0;
-    for (const char* p = text; *p; ++p) {
-        if (*p == '(' && ++depth > limit)
-            return false;
-        if (*p == ')' && depth > 0)
-            --depth;
-    }
-    return true;
-}
-
 constexpr double kPi = 3.141592653589793;
 
 } // namespace
@@ -103,46 +92,15 @@ constexpr double kPi = 3.141592653589793;
 template <class T>
 T* TLocalFormulaBuilder<T>::Parse(const char* text)
 {
-    if (text == nullptr || !NestingWithin(text, kMaxNesting))
+    const Velk::Math::Detail::CFormulaParse parse(text, kMaxNesting);
+    if (parse.GetRoot() == nullptr)
         return nullptr;
-    const size_t length = std::strlen(text);
-    if (length > 0xFFFFFFFFu)
-        return nullptr;
-
-    T* result = nullptr;
-    pANTLR3_INPUT_STREAM input = nullptr;
-    pFormulaLexer lexer = nullptr;
-    pANTLR3_COMMON_TOKEN_STREAM tokens = nullptr;
-    pFormulaParser parser = nullptr;
+    m_depth = 0;
     try {
-        auto* bytes = reinterpret_cast<pANTLR3_UINT8>(const_cast<char*>(text));
-        input = antlr3StringStreamNew(bytes, ANTLR3_ENC_8BIT, static_cast<ANTLR3_UINT32>(length), bytes);
-        if (input != nullptr)
-            lexer = FormulaLexerNew(input);
-        if (lexer != nullptr)
-            tokens = antlr3CommonTokenStreamSourceNew(1025, TOKENSOURCE(lexer));
-        if (tokens != nullptr)
-            parser = FormulaParserNew(tokens);
-        if (parser != nullptr) {
-            FormulaParser_formula_return root = parser->formula(parser);
-            if (parser->pParser->rec->state->errorCount == 0 && root.tree != nullptr) {
-                m_depth = 0;
-                result = Build(root.tree);
-            }
-        }
+        return Build(parse.GetRoot());
     } catch (...) {
-        delete result;
-        result = nullptr;
+        return nullptr;
     }
-    if (parser != nullptr)
-        parser->free(parser);
-    if (tokens != nullptr)
-        tokens->free(tokens);
-    if (lexer != nullptr)
-        lexer->free(lexer);
-    if (input != nullptr)
-        input->close(input);
-    return result;
 }
 
 template <class T>

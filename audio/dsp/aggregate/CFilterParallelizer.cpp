@@ -181,10 +181,7 @@ bool CFilterParallelizer::RunBlock(const CProcessBlock& block, bool silent)
         s.Resize(n, false);
         ClearStreamSamples(s, n);
     }
-    int32_t target = 0;
-    for (const auto& member : m_members)
-        if (const IFilter* f = member->GetFilter())
-            target = std::max(target, f->GetLatency());
+    const int32_t target = MembersLatency();
     for (auto& command : m_commands) {
         if (!command)
             continue;
@@ -244,14 +241,19 @@ int32_t CFilterParallelizer::GetTailLength() const
 int32_t CFilterParallelizer::GetLatency() const
 {
     if (m_latencyDirty) {
-        int32_t latency = 0;
-        for (const auto& member : m_members)
-            if (const IFilter* f = member->GetFilter())
-                latency = std::max(latency, f->GetLatency());
-        m_latency = latency;
+        m_latency = MembersLatency();
         m_latencyDirty = false;
     }
     return m_latency;
+}
+
+int32_t CFilterParallelizer::MembersLatency() const
+{
+    int32_t latency = 0;
+    for (const auto& member : m_members)
+        if (const IFilter* f = member->GetFilter())
+            latency = std::max(latency, f->GetLatency());
+    return latency;
 }
 
 bool CFilterParallelizer::IsAudibleWhenBypassed() const

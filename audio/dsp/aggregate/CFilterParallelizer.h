@@ -67,6 +67,8 @@ public:
 
 private:
     bool RunBlock(const CProcessBlock& block, bool silent);
+    // The slowest member's latency: every branch is delayed to it.
+    int32_t MembersLatency() const;
 
     int32_t m_mainBranch = -1;
     std::vector<std::unique_ptr<CFilterProcessCommand>> m_commands;

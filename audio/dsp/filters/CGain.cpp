@@ -128,9 +128,11 @@ void CGain::ProcessBlock(const CProcessBlock& block)
     if (m_engine.ChannelsIndependent(n)) {
         // Channel by channel: the same products in the same order as the
         // per-frame loop below, each channel replaying the gain ramp.
+        const float gain0 = m_gain;
+        const float steps0[3] = {m_steps[0], m_steps[1], m_steps[2]};
         for (int o = 0; o < outputs; ++o) {
-            float gain = m_gain;
-            float steps[3] = {m_steps[0], m_steps[1], m_steps[2]};
+            float gain = gain0;
+            float steps[3] = {steps0[0], steps0[1], steps0[2]};
             const float* src = o < inputs ? in[o].samples : nullptr;
             const std::ptrdiff_t is = o < inputs ? in[o].increment : 0;
             float* dst = out[o].samples;
@@ -146,8 +148,11 @@ void CGain::ProcessBlock(const CProcessBlock& block)
                 if (changes > 0)
                     advance(gain, steps);
             }
+            // Every channel ends on the same ramp state: keep it.
+            m_gain = gain;
+            std::copy(steps, steps + 3, m_steps);
         }
-        if (changes > 0)
+        if (changes > 0 && outputs == 0)
             for (int i = 0; i < n; ++i)
                 advance(m_gain, m_steps);
     } else {

@@ -104,9 +104,11 @@ void CLevel::ProcessBlock(const CProcessBlock& block)
     };
     if (m_engine.ChannelsIndependent(n)) {
         // Channel by channel, each replaying the same ramp: identical results.
+        const double level0 = m_level, squared0 = m_squaredLevel;
+        const double increments0[2] = {m_increments[0], m_increments[1]};
         for (int o = 0; o < outputs; ++o) {
-            double level = m_level, squared = m_squaredLevel;
-            double increments[2] = {m_increments[0], m_increments[1]};
+            double level = level0, squared = squared0;
+            double increments[2] = {increments0[0], increments0[1]};
             const float* src = o < inputs ? in[o].samples : nullptr;
             const std::ptrdiff_t is = o < inputs ? in[o].increment : 0;
             float* dst = out[o].samples;
@@ -122,8 +124,12 @@ void CLevel::ProcessBlock(const CProcessBlock& block)
                 if (changes > 0)
                     advance(i, level, increments, squared);
             }
+            // Every channel ends on the same ramp state: keep it.
+            m_level = level;
+            m_squaredLevel = squared;
+            std::copy(increments, increments + 2, m_increments);
         }
-        if (changes > 0)
+        if (changes > 0 && outputs == 0)
             for (int i = 0; i < n; ++i)
                 advance(i, m_level, m_increments, m_squaredLevel);
     } else {
