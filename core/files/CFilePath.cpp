@@ -77,17 +77,18 @@ void CFilePath::Normalize()
                 break;
             if (parts[j] == "." || parts[j].empty())
                 continue;
-            parts[j] = ".";
-            parts[k] = ".";
+            // A part and the ".." that cancels it both become ".".
+            parts[j].assign(1, '.');
+            parts[k].assign(1, '.');
             break;
         }
     }
 
     std::string out;
     if (text.compare(0, 2, "//") == 0)
-        out = "//";
+        out.append(2, kSeparator);
     else if (!text.empty() && text[0] == kSeparator)
-        out = "/"; // the root is never dropped
+        out.append(1, kSeparator); // the root is never dropped
     bool first = true;
     for (const std::string& part : parts) {
         if (part.empty() || part == ".")
