@@ -16,6 +16,7 @@ PACKAGES=(
   fonts-dejavu-core
   libsndfile1-dev sox locales-all
   fst-dev juce-modules-source-data
+  libcli11-dev libmuparser-dev librsvg2-bin clang
 )
 
 missing=()
