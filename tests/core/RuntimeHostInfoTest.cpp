@@ -16,8 +16,8 @@ namespace {
 TEST(RuntimeHostInfo, ListsEveryRegistration)
 {
     const std::string host = std::string(VELK_BINARY_DIR) + "/tools/velk-host/velk-host";
-    if (access(host.c_str(), X_OK) != 0)
-        GTEST_SKIP() << "velk-host not built";
+    // The test suite depends on velk-host: its absence is a fault, not a pass.
+    ASSERT_EQ(access(host.c_str(), X_OK), 0) << host;
 
     FILE* pipe = popen((host + " info 2>&1").c_str(), "r");
     ASSERT_NE(pipe, nullptr);

@@ -352,16 +352,14 @@ TEST(DspWav, SaveBlockReadBySox)
         return true;
     };
     std::string rate, channels, samples, bits, encoding;
-    if (soxi("-r", rate)) {
-        ASSERT_TRUE(soxi("-c", channels) && soxi("-s", samples) && soxi("-b", bits) && soxi("-e", encoding));
-        EXPECT_EQ(rate, "44100");
-        EXPECT_EQ(channels, "2");
-        EXPECT_EQ(samples, "1000");
-        EXPECT_EQ(bits, "32");
-        EXPECT_NE(encoding.find("Floating Point"), std::string::npos) << encoding;
-    } else {
-        GTEST_SKIP() << "soxi is not available";
-    }
+    // soxi comes with sox, which install-deps.sh installs.
+    ASSERT_TRUE(soxi("-r", rate)) << "soxi is missing";
+    ASSERT_TRUE(soxi("-c", channels) && soxi("-s", samples) && soxi("-b", bits) && soxi("-e", encoding));
+    EXPECT_EQ(rate, "44100");
+    EXPECT_EQ(channels, "2");
+    EXPECT_EQ(samples, "1000");
+    EXPECT_EQ(bits, "32");
+    EXPECT_NE(encoding.find("Floating Point"), std::string::npos) << encoding;
     std::remove(out.c_str());
 
     // Zero samples: header only, reported as failure.

@@ -41,8 +41,9 @@ TEST(HostGainCommand, SoxToneComesOutAtHalfAmplitudeForMinus6dB)
     const std::string host = std::string(VELK_BINARY_DIR) + "/tools/velk-host/velk-host";
     int status = 0;
     RunCapture("sox --version", status);
-    if (status != 0 || !std::filesystem::exists(host))
-        GTEST_SKIP() << "sox or velk-host missing";
+    // install-deps.sh installs sox and the suite depends on velk-host.
+    ASSERT_EQ(status, 0) << "sox is missing";
+    ASSERT_TRUE(std::filesystem::exists(host)) << host;
 
     const auto dir = std::filesystem::temp_directory_path() / ("velk-gain-" + std::to_string(getpid()));
     std::filesystem::create_directories(dir);
@@ -75,8 +76,9 @@ TEST(HostChainCommand, RunsAFileThroughTheProductChain)
     const std::string host = std::string(VELK_BINARY_DIR) + "/tools/velk-host/velk-host";
     int status = 0;
     RunCapture("sox --version", status);
-    if (status != 0 || !std::filesystem::exists(host))
-        GTEST_SKIP() << "sox or velk-host missing";
+    // install-deps.sh installs sox and the suite depends on velk-host.
+    ASSERT_EQ(status, 0) << "sox is missing";
+    ASSERT_TRUE(std::filesystem::exists(host)) << host;
 
     const auto dir = std::filesystem::temp_directory_path() / ("velk-chain-" + std::to_string(getpid()));
     std::filesystem::create_directories(dir);
