@@ -5,6 +5,7 @@
 
 #include "core/serialization/CMemDataObject.h"
 #include "core/serialization/IReadDataStream.h"
+#include "tests/math/MathTestStreams.h"
 
 #include <cstddef>
 #include <cstdint>
@@ -67,6 +68,22 @@ inline std::vector<uint8_t> ExportBlock(const Velk::Serialization::CMemDataObjec
         return {};
     block.resize(size);
     return block;
+}
+
+// Imports the rest of the input as a "VkMm" block (with the given context) and
+// hands it to read as it is, or as a partial stream; false when it does not import.
+template <class Read>
+bool ReadBlock(CInput& input, bool partial, const Velk::Containers::IConstNamedAttributes* context, Read&& read)
+{
+    Velk::Serialization::CMemDataObject block(context);
+    unsigned consumed = unsigned(input.Left());
+    if (!block.ImportBinary(input.Here(), &consumed))
+        return false;
+    if (partial)
+        read(VelkMathTest::CIncrementalView(block));
+    else
+        read(block);
+    return true;
 }
 
 // Whether libxml2 reads the text as a well-formed XML 1.0 document, without recovery.

@@ -12,7 +12,6 @@
 #include "datamodel/capture/CCaptureString.h"
 #include "fuzz/FuzzSupport.h"
 #include "tests/datamodel/PersistencyTestSupport.h"
-#include "tests/math/MathTestStreams.h"
 
 #include <cstring>
 #include <memory>
@@ -97,14 +96,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     CModel model;
 
     if (selector & 8) {
-        CMemDataObject block(context.get());
-        unsigned consumed = unsigned(input.Left());
-        if (!block.ImportBinary(input.Here(), &consumed))
+        const bool imported = VelkFuzz::ReadBlock(input, partial, context.get(), [&](const IReadDataStream& stream) {
+            LoadObjects(stream, model.dictionary, GetDefaultPersistencyPolicy());
+        });
+        if (!imported)
             return 0;
-        if (partial)
-            LoadObjects(VelkMathTest::CIncrementalView(block), model.dictionary, GetDefaultPersistencyPolicy());
-        else
-            LoadObjects(block, model.dictionary, GetDefaultPersistencyPolicy());
     } else {
         const std::string text = input.Rest();
         CXmlDataObject document;

@@ -10,7 +10,6 @@
 #include "math/functions/CSweptValues.h"
 #include "math/functions/TIfFunction.h"
 #include "math/functions/TNFunctionsCombination.h"
-#include "tests/math/MathTestStreams.h"
 
 #include <memory>
 
@@ -79,15 +78,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         return 0;
     VelkFuzz::CInput input(data, size);
     const uint8_t selector = input.Byte();
-    CMemDataObject block;
-    unsigned consumed = unsigned(input.Left());
-    if (!block.ImportBinary(input.Here(), &consumed))
-        return 0;
     const int kind = selector % 9;
     const bool filled = (selector & 0x40) != 0;
-    if (selector & 0x80)
-        Run(VelkMathTest::CIncrementalView(block), kind, filled);
-    else
-        Run(block, kind, filled);
+    VelkFuzz::ReadBlock(input, (selector & 0x80) != 0, nullptr,
+                        [&](const IReadDataStream& stream) { Run(stream, kind, filled); });
     return 0;
 }

@@ -8,7 +8,6 @@
 #include "fuzz/FuzzSupport.h"
 #include "math/formula/FormulaBuilders.h"
 #include "math/functions/FunctionSerialization.h"
-#include "tests/math/MathTestStreams.h"
 
 #include <memory>
 #include <string>
@@ -84,14 +83,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         const CXmlBaseDataObject entry(document.GetElement(), 0, nullptr, partial);
         Read(entry, kind, startEmpty);
     } else {
-        CMemDataObject block;
-        unsigned consumed = unsigned(input.Left());
-        if (!block.ImportBinary(input.Here(), &consumed))
-            return 0;
-        if (partial)
-            Read(VelkMathTest::CIncrementalView(block), kind, startEmpty);
-        else
-            Read(block, kind, startEmpty);
+        VelkFuzz::ReadBlock(input, partial, nullptr,
+                            [&](const IReadDataStream& stream) { Read(stream, kind, startEmpty); });
     }
     return 0;
 }

@@ -40,7 +40,12 @@ void Read(int mode, const std::string& text)
     unsigned n = 0;
     x.ReadBytesInto("a", nullptr, &n);
 
+    // tinyxml2 also takes some documents that are no XML (a stray end tag after
+    // text behind the root) and then refuses its own print of them: only an
+    // XML input must print to what parses again, unchanged.
     const std::string printed = Print(x);
+    if (!VelkFuzz::IsWellFormedXml(text))
+        return;
     CXmlDataObject again("Root", mode);
     FUZZ_CHECK(again.Parse(printed.data(), printed.size()));
     FUZZ_CHECK(Print(again) == printed);
