@@ -60,6 +60,30 @@ const char* Href(const XMLElement* e)
     return href ? href : e->Attribute("xlink:href");
 }
 
+// Calls take(name, value) for each attribute of an element, then for each
+// "name: value" of its style attribute (which so wins), values without
+// "!important".
+template <class TTake>
+void ForEachDeclaration(const XMLElement* e, TTake&& take)
+{
+    for (const XMLAttribute* a = e->FirstAttribute(); a; a = a->Next())
+        take(std::string_view(a->Name()), std::string_view(a->Value()));
+    const char* style = e->Attribute("style");
+    std::string_view rest = style ? style : "";
+    while (!rest.empty()) {
+        const size_t semicolon = rest.find(';');
+        const std::string_view item = rest.substr(0, semicolon);
+        rest = semicolon == std::string_view::npos ? std::string_view() : rest.substr(semicolon + 1);
+        const size_t colon = item.find(':');
+        if (colon == std::string_view::npos)
+            continue;
+        std::string_view value = Trim(item.substr(colon + 1));
+        if (const size_t important = value.find('!'); important != std::string_view::npos)
+            value = Trim(value.substr(0, important));
+        take(Trim(item.substr(0, colon)), value);
+    }
+}
+
 uint32_t ScaleAlpha(uint32_t color, double opacity)
 {
     const double a = double(color >> 24) * std::clamp(opacity, 0.0, 1.0);
@@ -439,8 +463,13 @@ void CParser::ApplyProperty(CStyle& s, std::string_view name, std::string_view v
             sum += dashes.back();
             SkipCommaSpaces(p, end);
         }
-        if (dashes.size() % 2 == 1)
-            dashes.insert(dashes.end(), dashes.begin(), dashes.end());
+        // An odd list is repeated to make it even.
+        if (dashes.size() % 2 == 1) {
+            const size_t n = dashes.size();
+            dashes.reserve(2 * n);
+            for (size_t i = 0; i < n; ++i)
+                dashes.push_back(dashes[i]);
+        }
         if (sum <= 0.0)
             dashes.clear();  // all zero draws a solid line
         s.dashArray = std::move(dashes);
@@ -480,23 +509,9 @@ CStyle CParser::Derive(const XMLElement* e, const CStyle& parent, bool withTrans
     // Presentation attributes first, the style attribute over them; font-size
     // before the rest, since em lengths depend on it.
     std::vector<std::pair<std::string_view, std::string_view>> declarations;
-    for (const XMLAttribute* a = e->FirstAttribute(); a; a = a->Next())
-        declarations.emplace_back(a->Name(), a->Value());
-    if (const char* style = e->Attribute("style")) {
-        std::string_view rest = style;
-        while (!rest.empty()) {
-            const size_t semicolon = rest.find(';');
-            const std::string_view item = rest.substr(0, semicolon);
-            rest = semicolon == std::string_view::npos ? std::string_view() : rest.substr(semicolon + 1);
-            const size_t colon = item.find(':');
-            if (colon == std::string_view::npos)
-                continue;
-            std::string_view value = Trim(item.substr(colon + 1));
-            if (const size_t important = value.find('!'); important != std::string_view::npos)
-                value = Trim(value.substr(0, important));
-            declarations.emplace_back(Trim(item.substr(0, colon)), value);
-        }
-    }
+    ForEachDeclaration(e, [&](std::string_view name, std::string_view value) {
+        declarations.emplace_back(name, value);
+    });
     double ownOpacity = 1.0;
     bool displayNone = false;
     for (int pass = 0; pass < 2; ++pass) {
@@ -721,19 +736,7 @@ void CParser::ReadStops(const XMLElement* from, double paintOpacity, std::vector
             else if (name == "color" && ParseColor(value, c, current) && !current)
                 currentColor = c;
         };
-        for (const XMLAttribute* a = stop->FirstAttribute(); a; a = a->Next())
-            take(a->Name(), a->Value());
-        if (const char* style = stop->Attribute("style")) {
-            std::string_view rest = style;
-            while (!rest.empty()) {
-                const size_t semicolon = rest.find(';');
-                const std::string_view item = rest.substr(0, semicolon);
-                rest = semicolon == std::string_view::npos ? std::string_view() : rest.substr(semicolon + 1);
-                const size_t colon = item.find(':');
-                if (colon != std::string_view::npos)
-                    take(Trim(item.substr(0, colon)), Trim(item.substr(colon + 1)));
-            }
-        }
+        ForEachDeclaration(stop, take);
         bool current = false;
         uint32_t c = 0;
         if (!colorText.empty() && ParseColor(colorText, c, current))

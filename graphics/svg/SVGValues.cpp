@@ -82,6 +82,21 @@ bool ParseHexColor(std::string_view hex, uint32_t& color)
     }
 }
 
+// The whole text, spaces around allowed, is one value of the scanner; the
+// value is written only then.
+template <class T>
+bool ParseWhole(std::string_view text, bool (*scan)(const char*&, const char*, T&), T& value)
+{
+    text = Trim(text);
+    const char* p = text.data();
+    const char* end = p + text.size();
+    T v{};
+    if (!scan(p, end, v) || p != end)
+        return false;
+    value = v;
+    return true;
+}
+
 } // namespace
 
 std::string_view Trim(std::string_view text)
@@ -159,10 +174,7 @@ bool ScanNumber(const char*& p, const char* end, double& value)
 
 bool ParseNumber(std::string_view text, double& value)
 {
-    text = Trim(text);
-    const char* p = text.data();
-    const char* end = p + text.size();
-    return ScanNumber(p, end, value) && p == end;
+    return ParseWhole(text, ScanNumber, value);
 }
 
 EUnit UnitFromName(std::string_view name)
@@ -202,14 +214,7 @@ bool ScanLength(const char*& p, const char* end, CLength& length)
 
 bool ParseLength(std::string_view text, CLength& length)
 {
-    text = Trim(text);
-    const char* p = text.data();
-    const char* end = p + text.size();
-    CLength l;
-    if (!ScanLength(p, end, l) || p != end)
-        return false;
-    length = l;
-    return true;
+    return ParseWhole(text, ScanLength, length);
 }
 
 double ToPixels(const CLength& length, double dpi, double fontSize, double percentBase)
