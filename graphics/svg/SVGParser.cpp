@@ -334,9 +334,9 @@ private:
     double Length(const XMLElement* e, const char* name, EAxis axis, const CStyle& s, double fallback) const;
     double ToUser(const CLength& l, EAxis axis, const CStyle& s) const;
     void BuildShape(const XMLElement* e, std::string_view name, const CStyle& s);
-    CPaint ResolvePaint(const CPaintSpec& spec, double paintOpacity, const CStyle& s, const double bounds[4]) const;
-    CPaint ResolveGradient(const XMLElement* g, double paintOpacity, const CStyle& s, const double bounds[4]) const;
-    void ReadStops(const XMLElement* from, double paintOpacity, std::vector<CGradientStop>& stops) const;
+    CPaint ResolvePaint(const CPaintSpec& spec, double paintOpacity, const CStyle& s, const double bounds[4]);
+    CPaint ResolveGradient(const XMLElement* g, double paintOpacity, const CStyle& s, const double bounds[4]);
+    void ReadStops(const XMLElement* from, double paintOpacity, std::vector<CGradientStop>& stops);
     void Finish(const XMLElement* root, const char* units, CParsedImage& image);
     void Fail(std::string reason)
     {
@@ -349,6 +349,7 @@ private:
     std::unordered_map<std::string_view, const XMLElement*> m_gradients;
     CParsedImage* m_image = nullptr;
     size_t m_points = 0;
+    size_t m_stops = 0;
     std::string m_error;
 };
 
@@ -685,8 +686,7 @@ void CParser::BuildShape(const XMLElement* e, std::string_view name, const CStyl
     m_image->shapes.push_back(std::move(shape));
 }
 
-CPaint CParser::ResolvePaint(const CPaintSpec& spec, double paintOpacity, const CStyle& s,
-                             const double bounds[4]) const
+CPaint CParser::ResolvePaint(const CPaintSpec& spec, double paintOpacity, const CStyle& s, const double bounds[4])
 {
     CPaint paint;
     CPaintSpec::EKind kind = spec.kind;
@@ -709,12 +709,17 @@ CPaint CParser::ResolvePaint(const CPaintSpec& spec, double paintOpacity, const 
     return paint;
 }
 
-void CParser::ReadStops(const XMLElement* from, double paintOpacity, std::vector<CGradientStop>& stops) const
+void CParser::ReadStops(const XMLElement* from, double paintOpacity, std::vector<CGradientStop>& stops)
 {
     double last = 0.0;
     for (const XMLElement* stop = from->FirstChildElement(); stop; stop = stop->NextSiblingElement()) {
         if (LocalName(stop) != "stop")
             continue;
+        // Every shape gets its own copy of its gradient's stops.
+        if (++m_stops > kMaxGradientStops) {
+            Fail("more than " + std::to_string(kMaxGradientStops) + " gradient stops over all shapes");
+            return;
+        }
         double offset = 0.0;
         if (const char* o = stop->Attribute("offset"); o && !ParseOpacity(o, offset))
             offset = 0.0;
@@ -748,7 +753,7 @@ void CParser::ReadStops(const XMLElement* from, double paintOpacity, std::vector
 }
 
 CPaint CParser::ResolveGradient(const XMLElement* g, double paintOpacity, const CStyle& s,
-                                const double bounds[4]) const
+                                const double bounds[4])
 {
     // Attributes and stops missing on a gradient come from the one it references.
     static const char* const kNames[] = {"x1", "y1", "x2", "y2", "cx", "cy", "r", "fx", "fy",
@@ -874,7 +879,15 @@ void CParser::Finish(const XMLElement* root, const char* units, CParsedImage& im
             h = w * box.height / box.width;
         }
     } else if (w == 0.0 || h == 0.0) {
-        // Without a size, the drawing's own bounds make the image.
+        // Without a size, the drawing's own bounds make the image; shapes
+        // whose coordinates overflowed cannot be drawn and do not count.
+        std::erase_if(image.shapes, [](const CShape& shape) {
+            for (const CPath& path : shape.paths)
+                for (const CPoint& p : path.points)
+                    if (!std::isfinite(p.x) || !std::isfinite(p.y))
+                        return true;
+            return false;
+        });
         double b[4] = {kInf, kInf, -kInf, -kInf};
         for (const CShape& shape : image.shapes)
             for (const CPath& path : shape.paths)

@@ -21,6 +21,7 @@ constexpr int kMaxNestingDepth = 64;           // the root element is level 1
 constexpr size_t kMaxElements = 100000;        // every element counts, known or not
 constexpr size_t kMaxPathNumbers = 1000000;    // numbers of one path data or points list
 constexpr size_t kMaxPoints = 4000000;         // path points of the whole image
+constexpr size_t kMaxGradientStops = 1000000;  // stops of all the paints of the image
 constexpr size_t kMaxTextBytes = 32u << 20;    // document text
 constexpr double kMaxImageSide = 1000000.0;    // image width and height, in the output unit
 

@@ -95,6 +95,19 @@ TEST(SvgHostile, PathDataIsBounded)
     EXPECT_NE(Refused(Doc(body)).find("points"), std::string::npos);
 }
 
+TEST(SvgHostile, GradientStopsAreBounded)
+{
+    // Each shape holds its own stops: many shapes on one long gradient would
+    // multiply them.
+    std::string body = "<linearGradient id=\"g\">";
+    for (int i = 0; i < 2000; ++i)
+        body += "<stop offset=\"" + std::to_string(i / 2000.0) + "\"/>";
+    body += "</linearGradient>";
+    for (size_t i = 0; i * 2000 <= kMaxGradientStops; ++i)
+        body += "<rect width=\"5\" height=\"5\" fill=\"url(#g)\"/>";
+    EXPECT_NE(Refused(Doc(body)).find("stops"), std::string::npos);
+}
+
 TEST(SvgHostile, SizesAreBounded)
 {
     EXPECT_NE(Refused(std::string(kMaxTextBytes + 1, ' ')).find("larger"), std::string::npos);
@@ -168,6 +181,16 @@ TEST(SvgHostile, JunkValuesAreIgnoredPerElement)
     EXPECT_TRUE(AllFinite(*image));
     auto surface = Render(*image, 50, 50);
     EXPECT_EQ(cairo_surface_status(surface->Get()), CAIRO_STATUS_SUCCESS);
+
+    // Without a size, overflowing shapes do not make the image's bounds.
+    auto sized = MustParse(Doc("<rect x=\"2\" y=\"3\" width=\"5\" height=\"6\"/>"
+                               "<rect width=\"1e38\" height=\"1e38\" transform=\"scale(1e30)\"/>"
+                               "<path d=\"M0 0 L1e308 1e308\"/>",
+                               ""));
+    ASSERT_TRUE(sized);
+    EXPECT_EQ(sized->width, 5.0f);
+    EXPECT_EQ(sized->height, 6.0f);
+    EXPECT_EQ(sized->shapes.size(), 1u);
 }
 
 TEST(SvgHostile, TruncatedAndMutatedFilesNeverCrash)

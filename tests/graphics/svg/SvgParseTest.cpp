@@ -1,7 +1,9 @@
 #include "tests/graphics/svg/SvgTestSupport.h"
 
+#include <clocale>
 #include <cmath>
 #include <cstdio>
+#include <locale.h>
 #include <string>
 #include <vector>
 
@@ -489,4 +491,23 @@ TEST(SvgParse, FileVariant)
     EXPECT_NE(reason.find("cannot open"), std::string::npos) << reason;
     EXPECT_FALSE(ParseFile(nullptr, "px", 96.0f, 0, &reason));
     EXPECT_FALSE(ParseFile("", "px", 96.0f, 0, &reason));
+}
+
+TEST(SvgParse, NumbersIgnoreTheThreadsLocale)
+{
+    // A locale that writes decimal commas must not change how "1.5" reads.
+    locale_t german = newlocale(LC_ALL_MASK, "de_DE.UTF-8", nullptr);
+    if (!german)
+        GTEST_SKIP() << "de_DE.UTF-8 is not installed";
+    const locale_t previous = uselocale(german);
+    auto image = Parse(Doc("<rect x=\"1.5\" width=\"2.25\" height=\"1e1\" transform=\"scale(1.5)\"/>",
+                           "width=\"10.5\" height=\"20\""));
+    uselocale(previous);
+    freelocale(german);
+    ASSERT_TRUE(image);
+    EXPECT_EQ(image->width, 10.5f);
+    ASSERT_EQ(image->shapes.size(), 1u);
+    EXPECT_NEAR(image->shapes[0].bounds[0], 2.25f, kTol);
+    EXPECT_NEAR(image->shapes[0].bounds[2], 5.625f, kTol);
+    EXPECT_NEAR(image->shapes[0].bounds[3], 15.0f, kTol);
 }
