@@ -93,6 +93,17 @@ int main(int argc, char** argv)
                      HelpOf(tool, "velk-host", CLI::AppFormatMode::Normal).c_str());
         return VelkHost::kExitUsage;
     }
+    const std::string first = argv[1];
+    if (first.empty() || first[0] != '-') {
+        bool known = false;
+        for (const CLI::App* command : tool.get_subcommands({}))
+            known = known || command->check_name(first);
+        if (!known) {
+            std::fprintf(stderr, "velk-host: unknown command '%s'\n\n%s", first.c_str(),
+                         HelpOf(tool, "velk-host", CLI::AppFormatMode::Normal).c_str());
+            return VelkHost::kExitUsage;
+        }
+    }
     try {
         tool.parse(argc, argv);
     } catch (const CLI::Success& e) {
