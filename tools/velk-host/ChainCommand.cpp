@@ -145,12 +145,10 @@ void RegisterChainCommand(CLI::App& tool)
                                    "and write the result as a float WAV file.");
     AddAudioArguments(command, arguments->audio);
     const Filters::CGainSettings sendRange;
-    command.add_option("--send", arguments->sendDb, "the send gain in dB (default 0)")
-        ->type_name("NUMBER")
-        ->check(NumberIn(sendRange.minimum, sendRange.maximum, "dB"));
-    command.add_option("--bypass-at", arguments->bypassAt, "bypass the chain from this time of the input on")
-        ->type_name("SECONDS")
-        ->check(NumberIn(0.0, kUnbounded, "s"));
+    AddNumber(command, "--send", arguments->sendDb, "the send gain in dB (default 0)", sendRange.minimum,
+              sendRange.maximum, "dB");
+    AddNumber(command, "--bypass-at", arguments->bypassAt, "bypass the chain from this time of the input on (seconds)",
+              0.0, kUnbounded, "s");
     command.SetRun([arguments] { return RunChain(*arguments); });
 }
 

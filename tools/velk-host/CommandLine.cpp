@@ -111,6 +111,12 @@ CLI::Validator NumberIn(double low, double high, const std::string& unit)
         range);
 }
 
+CLI::Option* AddNumber(CLI::App& command, const std::string& name, double& value, const std::string& description,
+                       double low, double high, const std::string& unit)
+{
+    return command.add_option(name, value, description)->type_name("NUMBER")->check(NumberIn(low, high, unit));
+}
+
 CLI::Validator ReadableInput()
 {
     return CLI::Validator(

@@ -60,6 +60,11 @@ bool ParseNumber(const std::string& text, double& value, std::string& why);
 // A finite number from `low` to `high` (either may be infinite: no bound).
 CLI::Validator NumberIn(double low, double high, const std::string& unit);
 
+// Adds a number argument (a positional when `name` has no leading '-')
+// checked by NumberIn.
+CLI::Option* AddNumber(CLI::App& command, const std::string& name, double& value, const std::string& description,
+                       double low, double high, const std::string& unit);
+
 // An existing file that can be read, or "-" for standard input.
 CLI::Validator ReadableInput();
 

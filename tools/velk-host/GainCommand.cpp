@@ -89,10 +89,7 @@ void RegisterGainCommand(CLI::App& tool)
     CCommand& command = AddCommand(tool, "gain",
                                    "Run a gain, a level and a peak meter over every channel of the input and write the "
                                    "result as a float WAV file.");
-    command.add_option("decibels", arguments->gainDb, "the gain in dB")
-        ->required()
-        ->type_name("NUMBER")
-        ->check(NumberIn(kMinimumDb, kMaximumDb, "dB"));
+    AddNumber(command, "decibels", arguments->gainDb, "the gain in dB", kMinimumDb, kMaximumDb, "dB")->required();
     AddAudioArguments(command, arguments->audio);
     command.SetRun([arguments] { return RunGain(*arguments); });
 }
