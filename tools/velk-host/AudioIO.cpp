@@ -301,8 +301,13 @@ void InstallSignalHandlers()
     struct sigaction action = {};
     action.sa_handler = RemovePendingAndEnd;
     sigemptyset(&action.sa_mask);
-    for (const int signalNumber : {SIGINT, SIGTERM, SIGHUP, SIGQUIT, SIGPIPE})
+    for (const int signalNumber : {SIGINT, SIGTERM, SIGHUP, SIGQUIT, SIGPIPE}) {
+        // A signal ignored by whoever started us (nohup) stays ignored.
+        struct sigaction previous = {};
+        if (sigaction(signalNumber, nullptr, &previous) == 0 && previous.sa_handler == SIG_IGN)
+            continue;
         sigaction(signalNumber, &action, nullptr);
+    }
     // Past the file size limit, a write fails with EFBIG and is reported.
     std::signal(SIGXFSZ, SIG_IGN);
 }

@@ -77,7 +77,10 @@ int RunChain(const SChainArguments& arguments)
                                  std::to_string(io.GetOutputs().GetCount()) + " outputs, so " +
                                  run.GetSource().GetName() + " cannot go through it");
     VelkHost::CDrivenFilter driven(chain, rate, VelkHost::kBlockSize);
-    driven.pair.GetPendingSet().SetParam(FindParam(chain, "Send Gain"), arguments.sendDb);
+    const int send = FindParam(chain, "Send Gain");
+    if (send < 0)
+        throw VelkHost::CFailure("the chain has no \"Send Gain\" parameter");
+    driven.pair.GetPendingSet().SetParam(send, arguments.sendDb);
     CFilterBypassManager bypass;
     bypass.SetFadeTime(10.0);
     bypass.Init(&chain, rate, VelkHost::kBlockSize);
