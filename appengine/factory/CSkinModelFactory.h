@@ -175,19 +175,27 @@ public:
     template <class TCommand>
     static void ClearOwnedCommands(std::list<TCommand*>& commands);
 
-    // Deferred references, queued as link commands.
-    template <class T, class TObject, class TMember>
-    void Connect(T* target, TMember member, const char* identifier, bool required = true)
+    // Deferred references, queued as link commands (TObject names what the
+    // identifier must be).
+    template <class T, class TObject, class R, class TBase>
+    void Connect(T* target, R (TBase::*member)(TObject*), const char* identifier, bool required = true)
     {
         AddLinkCommand(new TConnectCommand<T, TObject>(m_objects, target, member, identifier, required));
     }
-    template <class T, class TObject, class TMember>
-    void ConnectByRef(T* target, TMember member, const char* identifier)
+    template <class T, class TObject, class R, class TBase>
+    void ConnectByRef(T* target, R (TBase::*member)(TObject&), const char* identifier)
     {
         AddLinkCommand(new TConnectByRefCommand<T, TObject>(m_objects, target, member, identifier));
     }
-    template <class T, class TObject, class TMember>
-    void ConnectByRefWithId(T* target, TMember member, const char* identifier, const char* name = nullptr)
+    template <class T, class TObject, class R, class TBase>
+    void ConnectByRefWithId(T* target, R (TBase::*member)(const char*, TObject&), const char* identifier,
+                            const char* name = nullptr)
+    {
+        AddLinkCommand(new TConnectByRefWithIdCommand<T, TObject>(m_objects, target, member, identifier, name));
+    }
+    template <class T, class TObject, class R, class TBase>
+    void ConnectByRefWithId(T* target, R (TBase::*member)(const char*, TObject*), const char* identifier,
+                            const char* name = nullptr)
     {
         AddLinkCommand(new TConnectByRefWithIdCommand<T, TObject>(m_objects, target, member, identifier, name));
     }
