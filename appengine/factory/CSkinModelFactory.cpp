@@ -97,7 +97,7 @@ std::pair<TConstSource*, TTarget*> LinkTypesOf(Velk::DataModel::TMultipleCapture
 
 CSkinModelFactory::CSkinModelFactory(Velk::Core::IMessageLog* log, CSkinParser* parser, ISkinModel* model,
                                      ISkinModel* parentModel)
-    : m_persistentIds(true)
+    : m_persistentIds(false)
     , m_log(log)
     , m_parser(parser)
     , m_model(model)

@@ -393,3 +393,77 @@ TEST(ModelStateApplyTest, LockedMetadataFollowsTheLockContext)
 }
 
 } // namespace
+
+namespace {
+
+// Adapters that record what they were told.
+struct SAdapterJournal
+{
+    int made = 0;
+    int prepared = 0;
+    int adapted = 0;
+};
+
+class CJournalAdapter : public ICustomPropertyAdapter
+{
+public:
+    explicit CJournalAdapter(SAdapterJournal& journal)
+        : m_journal(journal)
+    {
+    }
+    void Prepare(const IConstCustomPropertyInfo&) override { ++m_journal.prepared; }
+    void Adapt(IDynamicPropertyValue*) override { ++m_journal.adapted; }
+
+private:
+    SAdapterJournal& m_journal;
+};
+
+class CJournalSource : public ICustomPropertyAdapterSource
+{
+public:
+    ICustomPropertyAdapter* CreateAdapter() override
+    {
+        ++journal.made;
+        return new CJournalAdapter(journal);
+    }
+    SAdapterJournal journal;
+};
+
+TEST(ModelStateInitTest, PropertyValuesArePreparedOncePerStateUntilRenewed)
+{
+    CStateModel model;
+    model.Property("prop", 2.0);
+    CJournalSource source;
+    CModelState state(&source);
+    model.model.CaptureState(state, nullptr, false);
+    EXPECT_EQ(source.journal.made, 1);
+    EXPECT_EQ(source.journal.prepared, 1);
+
+    model.model.ApplyState(state);
+    EXPECT_EQ(source.journal.made, 2);
+    EXPECT_EQ(source.journal.adapted, 1);
+    EXPECT_TRUE(state.ArePropertyValuesInitialized());
+    model.model.ApplyState(state);
+    EXPECT_EQ(source.journal.adapted, 1);
+
+    state.RenewCustomPropertyInits();
+    EXPECT_FALSE(state.ArePropertyValuesInitialized());
+    model.model.ApplyState(state);
+    EXPECT_EQ(source.journal.adapted, 2);
+
+    // Reading creates the value through the registry: the entry's init
+    // prepares it before its content is read.
+    CMemDataObject stream;
+    ASSERT_TRUE(state.SerializeTo(stream));
+    CModelState read(&source);
+    const int adaptedBefore = source.journal.adapted;
+    ASSERT_TRUE(read.DeSerializeFrom(stream));
+    EXPECT_EQ(source.journal.adapted, adaptedBefore + 1);
+
+    CJournalSource other;
+    EXPECT_EQ(read.SetCustomPropertyInitFactory(&other), &source);
+    EXPECT_EQ(other.journal.made, 1);
+    EXPECT_EQ(read.SetCustomPropertyInitFactory(nullptr), &other);
+}
+
+} // namespace
