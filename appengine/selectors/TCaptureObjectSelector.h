@@ -95,24 +95,6 @@ public:
     TCaptureObjectSelector() = default;
     ~TCaptureObjectSelector() override = default;
 
-    Value GetValue() const override { return Base::GetValue(); }
-    Velk::Core::IEventProvider& GetValueChangedEventProvider() const override
-    {
-        return Base::GetValueChangedEventProvider();
-    }
-    Velk::Core::IEventProvider& GetBeginCaptureEventProvider() const override
-    {
-        return Base::GetBeginCaptureEventProvider();
-    }
-    Velk::Core::IEventProvider& GetEndCaptureEventProvider() const override
-    {
-        return Base::GetEndCaptureEventProvider();
-    }
-    bool IsCaptured() const override { return Base::IsCaptured(); }
-    const InfoInterface& GetInfo() const override { return Base::GetInfo(); }
-    const InfoInterface& GetConstInfo() const override { return Base::GetConstInfo(); }
-    char* GetValueAsText() const override { return Base::GetValueAsText(); }
-
     void SetValue(Value value) override
     {
         if (TObject* target = this->GetTarget())

@@ -64,10 +64,7 @@ bool TSerializableNamedValue<CModelState>::SerializeTo(IWriteDataStream& stream)
 
 bool TSerializableNamedValue<CModelState>::DeSerializeFrom(const IReadDataStream& stream)
 {
-    char* name = nullptr;
-    const bool nameOk = stream.ReadString("name", &name);
-    if (nameOk)
-        m_name = Velk::Core::CCharString(name, true);
+    const bool nameOk = ReadEntryName(stream, m_name);
     const bool valueOk = stream.ReadObject("value", *m_value);
     return nameOk && valueOk;
 }

@@ -17,6 +17,16 @@ class CModelState;
 
 namespace Velk::Serialization {
 
+// Reads "name" into the entry's name; a missing name keeps the current one.
+inline bool ReadEntryName(const IReadDataStream& stream, Velk::Core::CCharString& name)
+{
+    char* text = nullptr;
+    if (!stream.ReadString("name", &text))
+        return false;
+    name = Velk::Core::CCharString(text, true);
+    return true;
+}
+
 // A name and a number: "name" (string) and "value" (double or int). A read
 // succeeds when both were read; a missing name keeps the current one.
 template <class T>
@@ -46,10 +56,7 @@ public:
     }
     bool DeSerializeFrom(const IReadDataStream& stream) override
     {
-        char* name = nullptr;
-        const bool nameOk = stream.ReadString("name", &name);
-        if (nameOk)
-            m_name = Velk::Core::CCharString(name, true);
+        const bool nameOk = ReadEntryName(stream, m_name);
         bool valueOk = false;
         if constexpr (std::is_same_v<T, double>)
             valueOk = stream.ReadDouble("value", m_value);
@@ -138,10 +145,7 @@ public:
 
     bool DeSerializeFrom(const IReadDataStream& stream) override
     {
-        char* name = nullptr;
-        const bool nameOk = stream.ReadString("name", &name);
-        if (nameOk)
-            m_name = Velk::Core::CCharString(name, true);
+        const bool nameOk = ReadEntryName(stream, m_name);
         T* current = GetValue();
         T* slot = current;
         CInitListener listener(GetInitCommand());

@@ -190,24 +190,6 @@ public:
     }
     ~TCaptureValueWrapper() override = default;
 
-    TModel GetValue() const override { return Base::GetValue(); }
-    Velk::Core::IEventProvider& GetValueChangedEventProvider() const override
-    {
-        return Base::GetValueChangedEventProvider();
-    }
-    Velk::Core::IEventProvider& GetBeginCaptureEventProvider() const override
-    {
-        return Base::GetBeginCaptureEventProvider();
-    }
-    Velk::Core::IEventProvider& GetEndCaptureEventProvider() const override
-    {
-        return Base::GetEndCaptureEventProvider();
-    }
-    bool IsCaptured() const override { return Base::IsCaptured(); }
-    const TInfoInterface& GetInfo() const override { return Base::GetInfo(); }
-    const TInfoInterface& GetConstInfo() const override { return Base::GetConstInfo(); }
-    char* GetValueAsText() const override { return Base::GetValueAsText(); }
-
     void SetValue(TModel value) override
     {
         if (this->m_owner && m_setter) {

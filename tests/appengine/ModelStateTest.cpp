@@ -17,6 +17,11 @@ struct SStreamKind
     std::function<std::unique_ptr<IReadWriteDataStream>(const CNamedAttributes*)> make;
 };
 
+void PrintTo(const SStreamKind& kind, std::ostream* out)
+{
+    *out << kind.name;
+}
+
 const SStreamKind kMemory {"memory", [](const CNamedAttributes* context) {
                                return std::unique_ptr<IReadWriteDataStream>(new CMemDataObject(context));
                            }};
