@@ -10,9 +10,13 @@
 #include "appengine/model/CAppObjectsDictionary.h"
 #include "appengine/model/CSkinModelExposure.h"
 #include "appengine/objects/TRuntimeObjectFactory.h"
+#include "core/system/CMessageLoop.h"
 #include "core/runtime/TStaticFactory.h"
 #include "datamodel/values/CustomPropertyFiles.h"
 #include "platform/win32/Shell.h"
+
+#include <atomic>
+#include <mutex>
 
 using namespace AppEngineTest;
 using VelkTestSupport::CFunctionCommand;
@@ -148,6 +152,66 @@ TEST(ActionTriggerTest, DisconnectEndsEveryOpenCaptureAndStaleRunsEndNoMore)
     EXPECT_EQ(capture.depth, 1);
     EXPECT_EQ(action.runs, 0);
     capture.EndCapture();
+}
+
+TEST(ActionTriggerTest, RunsOnAnotherThreadKeepTheCaptureCountExact)
+{
+    CCountingCapture capture;
+    std::mutex captureLock;
+    // The capture target is shared by both threads here, so guard it as the
+    // skin's own capture object would be.
+    struct CLockedCapture : Velk::Core::ICapture
+    {
+        CCountingCapture& inner;
+        std::mutex& lock;
+        CLockedCapture(CCountingCapture& inner, std::mutex& lock)
+            : inner(inner)
+            , lock(lock)
+        {
+        }
+        Velk::Core::IEventProvider& GetBeginCaptureEventProvider() const override { return inner.GetBeginCaptureEventProvider(); }
+        Velk::Core::IEventProvider& GetEndCaptureEventProvider() const override { return inner.GetEndCaptureEventProvider(); }
+        bool IsCaptured() const override
+        {
+            std::lock_guard<std::mutex> guard(lock);
+            return inner.IsCaptured();
+        }
+        void BeginCapture() override
+        {
+            std::lock_guard<std::mutex> guard(lock);
+            inner.BeginCapture();
+        }
+        void EndCapture() override
+        {
+            std::lock_guard<std::mutex> guard(lock);
+            inner.EndCapture();
+        }
+    } target(capture, captureLock);
+    std::atomic<int> runs {0};
+    CFunctionCommand action([&runs] { ++runs; });
+    Velk::System::CMessageLoop loop;
+    ASSERT_TRUE(loop.Start(0.5f));
+    {
+        CActionTrigger trigger(&loop, &target);
+        trigger.SetAsynchronous(true);
+        trigger.SetAction(&action);
+        target.BeginCapture();
+        for (int i = 0; i < 200; ++i) {
+            trigger.Execute();
+            if (i % 50 == 0) {
+                trigger.Pause(true);
+                trigger.Pause(false);
+            }
+        }
+        // Waits until every posted run has run.
+        CFunctionCommand flush;
+        ASSERT_TRUE(loop.Invoke(&flush, false));
+        target.EndCapture();
+    }
+    loop.Stop();
+    EXPECT_GT(runs.load(), 0);
+    EXPECT_EQ(capture.depth, 0);
+    EXPECT_EQ(capture.begins, capture.ends);
 }
 
 TEST(ActionTriggerTest, RefusedPostGivesTheCaptureBack)
