@@ -2,19 +2,14 @@
 
 #include "audio/dsp/core/FilterRecords.h"
 #include "core/containers/IVector.h"
+#include "datamodel/capture/TICaptureObject.h"
+#include "datamodel/objects/IParamInfo.h"
 
 #include <cstdint>
 
 namespace Velk::Core {
 class IEventProvider;
 }
-namespace Velk::DataModel {
-template <class T, class TInfo>
-class TICaptureObject;
-namespace Objects {
-class IConstParamInfo;
-}
-} // namespace Velk::DataModel
 namespace Velk::Audio::DSP {
 class IProcessInfo;
 class IIOConfiguration;

@@ -375,6 +375,9 @@ void CVSTShellIterator::Close()
 
 void CVSTShellIterator::First()
 {
+    // A shell counts its plug-ins itself: a new walk starts from a new record.
+    Close();
+    m_shell = false;
     if (!m_module)
         m_module = PluginHost::LoadPluginModule(m_path.c_str());
     EntryProc entry = m_module ? FindEntry(m_module) : nullptr;
