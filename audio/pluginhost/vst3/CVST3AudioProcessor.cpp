@@ -699,8 +699,11 @@ void CVST3AudioProcessor::ApplyOutputChanges()
         if (queue->getPoint(queue->getPointCount() - 1, offset, value) != kResultOk)
             continue;
         const int32 index = m_params.IndexOfId(queue->getParameterId());
-        if (CVST3HostParamAdapter* param = m_params.GetAdapter(index))
+        if (CVST3HostParamAdapter* param = m_params.GetAdapter(index)) {
             param->SetValue(param->ToPlain(value));
+            // The processor part has this value: it is not sent back to it.
+            m_lastSent[size_t(index)] = m_params.GetCurrent(index);
+        }
     }
     m_changesOut.Clear();
 }
