@@ -28,11 +28,6 @@ using CPluginItem = Velk::Core::MTRefCountItem<IAudioPlugin*, Velk::Core::OwnedP
 using CRewriterItem =
     Velk::Core::MTRefCountItem<Velk::Audio::DSP::IAudioInitConfig*, Velk::Core::OwnedPtr<Velk::Audio::DSP::IAudioInitConfig>>;
 
-bool Is(const char* a, const char* b)
-{
-    return a && b && std::strcmp(a, b) == 0;
-}
-
 bool SameSetup(const CAudioInitSettings& a, const CAudioInitSettings& b)
 {
     return a.sampleRate == b.sampleRate && a.blockSize == b.blockSize && a.inputChannels == b.inputChannels &&
@@ -67,23 +62,23 @@ void* CAudioPluginPropertyValue::GetInterface(const char* id)
 {
     if (!id)
         return nullptr;
-    if (Is(id, Velk::Runtime::IDynamicObject::InterfaceId) || Is(id, kDynamicObjectAltId))
+    if (SameId(id, Velk::Runtime::IDynamicObject::InterfaceId) || SameId(id, kDynamicObjectAltId))
         return static_cast<Velk::Runtime::IDynamicObject*>(static_cast<IAudioPluginPropertyValue*>(this));
-    if (Is(id, IAudioPluginPropertyValue::InterfaceId))
+    if (SameId(id, IAudioPluginPropertyValue::InterfaceId))
         return static_cast<IAudioPluginPropertyValue*>(this);
-    if (Is(id, Velk::DataModel::Objects::IDynamicPropertyValue::InterfaceId))
+    if (SameId(id, Velk::DataModel::Objects::IDynamicPropertyValue::InterfaceId))
         return static_cast<Velk::DataModel::Objects::IDynamicPropertyValue*>(this);
-    if (Is(id, Velk::Audio::DSP::IAudioInit::InterfaceId))
+    if (SameId(id, Velk::Audio::DSP::IAudioInit::InterfaceId))
         return static_cast<Velk::Audio::DSP::IAudioInit*>(this);
-    if (Is(id, Velk::Audio::Plugin::IPreferencesConnect::InterfaceId))
+    if (SameId(id, Velk::Audio::Plugin::IPreferencesConnect::InterfaceId))
         return static_cast<Velk::Audio::Plugin::IPreferencesConnect*>(this);
-    if (Is(id, Velk::Audio::Plugin::IMetadataConnect::InterfaceId))
+    if (SameId(id, Velk::Audio::Plugin::IMetadataConnect::InterfaceId))
         return static_cast<Velk::Audio::Plugin::IMetadataConnect*>(this);
-    if (Is(id, IAudioProcessingOptions::InterfaceId))
+    if (SameId(id, IAudioProcessingOptions::InterfaceId))
         return static_cast<IAudioProcessingOptions*>(this);
-    if (Is(id, IAudioPlugin::InterfaceId))
+    if (SameId(id, IAudioPlugin::InterfaceId))
         return GetInstance();
-    if (Is(id, Velk::Audio::DSP::CProcessorIOMap::InterfaceId))
+    if (SameId(id, Velk::Audio::DSP::CProcessorIOMap::InterfaceId))
         return &m_ioMap;
     return nullptr;
 }

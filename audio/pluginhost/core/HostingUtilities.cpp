@@ -1,9 +1,11 @@
 #include "audio/pluginhost/core/HostingUtilities.h"
 
 #include "core/files/CFilePath.h"
+#include "core/utilities/StringFunctions.h"
 
 #include <utf8.h>
 
+#include <algorithm>
 #include <atomic>
 #include <cstdlib>
 #include <cstring>
@@ -172,6 +174,64 @@ std::string FindInFolders(const std::vector<std::string>& folders, const FolderE
 std::string FindInFolders(const std::vector<std::string>& folders, const std::string& fileName)
 {
     return FindInFolders(folders, [&](const std::string&, const std::string& name) { return name == fileName; });
+}
+
+std::string ResolveStoredModulePath(const std::string& stored, const char* extension,
+                                    const std::vector<std::string>& folders, bool fallbackToFirst)
+{
+    Velk::System::CFilePath normalized((stored + "." + extension).c_str());
+    normalized.Normalize();
+    const std::string path = normalized.GetString();
+    if (normalized.IsAbsolute())
+        return path;
+    for (const std::string& folder : folders) {
+        const std::string candidate = NormalizePath((folder + "/" + path).c_str());
+        std::error_code ec;
+        if (std::filesystem::exists(candidate, ec))
+            return candidate;
+    }
+    if (fallbackToFirst && !folders.empty())
+        return NormalizePath((folders.front() + "/" + path).c_str());
+    return path;
+}
+
+std::string PortableModulePath(const std::string& path, const std::vector<std::string>& folders)
+{
+    std::string portable = path;
+    std::string relative;
+    if (FindContainingFolder(path.c_str(), folders, relative) >= 0)
+        portable = relative;
+    const std::string extension = FileExtension(portable.c_str());
+    if (!extension.empty())
+        portable.resize(portable.size() - extension.size() - 1);
+    std::replace(portable.begin(), portable.end(), '\\', '/');
+    return portable;
+}
+
+std::string RelocateModule(const std::string& path, const std::vector<std::string>& folders, CRelocationCache& cache,
+                           int32_t minimumPrefix, const std::function<bool(const std::string& candidate)>& holds)
+{
+    std::string found;
+    std::error_code ec;
+    if (cache.Lookup(path, found) && std::filesystem::exists(found, ec))
+        return found;
+    const std::string fileName = std::filesystem::path(path).filename().string();
+    found = FindInFolders(folders, fileName);
+    if (found.empty()) {
+        const std::string extension = FileExtension(fileName.c_str());
+        found = FindInFolders(folders, [&](const std::string& folder, const std::string& name) {
+            return Velk::CoreUtilities::CommonPrefixLength(name.c_str(), fileName.c_str()) > minimumPrefix &&
+                   FileExtension(name.c_str()) == extension && holds(folder + "/" + name);
+        });
+    }
+    if (!found.empty() && found != path)
+        cache.Insert(path, found);
+    return found;
+}
+
+bool SameId(const char* a, const char* b)
+{
+    return a && b && std::strcmp(a, b) == 0;
 }
 
 std::string FileStem(const char* path)

@@ -42,6 +42,25 @@ std::string FindInFolders(const std::vector<std::string>& folders, const FolderE
 // The same for an exact name.
 std::string FindInFolders(const std::vector<std::string>& folders, const std::string& fileName);
 
+// A stored module path ("<stored>.<extension>") made absolute: a relative one
+// in the first folder where it exists, else (when asked) in the first folder.
+std::string ResolveStoredModulePath(const std::string& stored, const char* extension,
+                                    const std::vector<std::string>& folders, bool fallbackToFirst);
+// The stored form of a module path: relative to the folder that holds it,
+// without its extension, with '/' separators.
+std::string PortableModulePath(const std::string& path, const std::vector<std::string>& folders);
+
+class CRelocationCache;
+// Finds a missing module again: the cache, a file of the same name in the
+// folders, then one whose name shares more than minimumPrefix leading
+// characters, has the same extension and holds the plug-in. The cache learns
+// what a search found. Empty when nothing is found.
+std::string RelocateModule(const std::string& path, const std::vector<std::string>& folders, CRelocationCache& cache,
+                           int32_t minimumPrefix, const std::function<bool(const std::string& candidate)>& holds);
+
+// Identifier strings compared as text; null matches nothing.
+bool SameId(const char* a, const char* b);
+
 // File name without folder and extension.
 std::string FileStem(const char* path);
 // The extension without its dot, empty when none.

@@ -1,5 +1,6 @@
 #include "audio/pluginhost/maps/HostingTables.h"
 
+#include "audio/pluginhost/core/HostingUtilities.h"
 #include "audio/pluginhost/core/SerializationHelpers.h"
 #include "core/runtime/TStaticFactory.h"
 #include "core/serialization/TStdContainerSerializer.h"
@@ -18,17 +19,12 @@ using Velk::Serialization::ListItemName;
 
 namespace {
 
-bool Is(const char* a, const char* b)
-{
-    return a && b && std::strcmp(a, b) == 0;
-}
-
 template <class T>
 void* AnswerInterface(T* self, const char* id)
 {
-    if (Is(id, T::ClassId) || Is(id, IDynamicPropertyValue::InterfaceId))
+    if (SameId(id, T::ClassId) || SameId(id, IDynamicPropertyValue::InterfaceId))
         return static_cast<IDynamicPropertyValue*>(self);
-    if (Is(id, Velk::Runtime::IDynamicObject::InterfaceId))
+    if (SameId(id, Velk::Runtime::IDynamicObject::InterfaceId))
         return static_cast<Velk::Runtime::IDynamicObject*>(self);
     return nullptr;
 }
@@ -112,7 +108,7 @@ const void* CParamsMappingTable::GetConstInterface(const char* interfaceId) cons
 
 bool CParamsMappingTable::IsEqual(const IDynamicPropertyValue* other) const
 {
-    if (!other || !Is(other->GetTypeId(), ClassId))
+    if (!other || !SameId(other->GetTypeId(), ClassId))
         return false;
     const auto* table = dynamic_cast<const CParamsMappingTable*>(other);
     if (!table || table->m_map.size() != m_map.size())
@@ -229,7 +225,7 @@ const void* CMIDIRoutingTable::GetConstInterface(const char* interfaceId) const
 
 bool CMIDIRoutingTable::IsEqual(const IDynamicPropertyValue* other) const
 {
-    if (!other || !Is(other->GetTypeId(), ClassId))
+    if (!other || !SameId(other->GetTypeId(), ClassId))
         return false;
     const auto* table = dynamic_cast<const CMIDIRoutingTable*>(other);
     return table && table->m_connections == m_connections;

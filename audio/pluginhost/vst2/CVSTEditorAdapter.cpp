@@ -10,27 +10,12 @@ CVSTEditorAdapter::~CVSTEditorAdapter()
     Close();
 }
 
-void CVSTEditorAdapter::GetSize(Velk::Core::C2DSize& size) const
-{
-    size.width = m_width;
-    size.height = m_height;
-}
-
-void CVSTEditorAdapter::UpdateSize(int32_t width, int32_t height)
-{
-    if (width == m_width && height == m_height)
-        return;
-    m_width = width;
-    m_height = height;
-    m_sizeChanged.Notify();
-}
-
 void CVSTEditorAdapter::UpdateFromRect()
 {
     ERect* rect = nullptr;
     Dispatch(m_effect, Eff::kEditGetRect, 0, 0, &rect);
     if (rect)
-        UpdateSize(rect->right - rect->left, rect->bottom - rect->top);
+        m_size.Update(rect->right - rect->left, rect->bottom - rect->top);
 }
 
 bool CVSTEditorAdapter::Open(HWND parent)
@@ -49,7 +34,7 @@ void CVSTEditorAdapter::Close()
         Dispatch(m_effect, Eff::kEditClose);
         m_parent = nullptr;
     }
-    UpdateSize(0, 0);
+    m_size.Update(0, 0);
 }
 
 void CVSTEditorAdapter::Idle()
@@ -64,7 +49,7 @@ void CVSTEditorAdapter::Idle()
 void CVSTEditorAdapter::Resize(int32_t width, int32_t height)
 {
     if (std::this_thread::get_id() == m_guiThread) {
-        UpdateSize(width, height);
+        m_size.Update(width, height);
         return;
     }
     // Size listeners are GUI objects: the change is applied on their thread.
@@ -75,7 +60,7 @@ void CVSTEditorAdapter::ApplyPendingResize()
 {
     const int64_t pending = m_pendingResize.exchange(-1);
     if (pending >= 0)
-        UpdateSize(int32_t(uint32_t(uint64_t(pending) >> 32)), int32_t(uint32_t(pending)));
+        m_size.Update(int32_t(uint32_t(uint64_t(pending) >> 32)), int32_t(uint32_t(pending)));
 }
 
 } // namespace Velk::Audio::VSTHost

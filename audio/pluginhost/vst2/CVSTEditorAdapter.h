@@ -2,7 +2,7 @@
 
 #include "audio/plugin/hosting/IAudioPlugin.h"
 #include "audio/pluginhost/vst2/VSTAbi.h"
-#include "core/events/CEventProvider.h"
+#include "audio/pluginhost/core/CEditorSize.h"
 
 #include <atomic>
 #include <thread>
@@ -21,8 +21,8 @@ public:
     CVSTEditorAdapter(const CVSTEditorAdapter&) = delete;
     CVSTEditorAdapter& operator=(const CVSTEditorAdapter&) = delete;
 
-    void GetSize(Velk::Core::C2DSize& size) const override;
-    Velk::Core::IEventProvider& GetSizeChangedEvent() const override { return m_sizeChanged; }
+    void GetSize(Velk::Core::C2DSize& size) const override { m_size.Get(size); }
+    Velk::Core::IEventProvider& GetSizeChangedEvent() const override { return m_size.GetEvents(); }
     bool Open(HWND parent) override;
     void Close() override;
     bool SetScale(double) override { return false; }
@@ -36,15 +36,12 @@ public:
     HWND GetParent() const { return m_parent; }
 
 private:
-    void UpdateSize(int32_t width, int32_t height);
     void UpdateFromRect();
     void ApplyPendingResize();
 
     std::atomic<bool> m_poll {true};
     AEffect* m_effect;
-    mutable Velk::Core::CEventProvider m_sizeChanged;
-    int32_t m_width = 0;
-    int32_t m_height = 0;
+    PluginHost::CEditorSize m_size;
     HWND m_parent = nullptr;
     std::thread::id m_guiThread;
     // A resize from another thread: width and height packed, -1 when none.

@@ -61,7 +61,7 @@ void CVSTParamInfoAdapter::Refresh()
             return;
         }
     }
-    m_unit = "%";
+    m_unit.assign(1, '%');
     m_changed.Notify();
 }
 

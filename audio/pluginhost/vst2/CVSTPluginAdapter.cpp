@@ -88,12 +88,15 @@ std::string ReadEffectText(AEffect* effect, int opcode, size_t size = 256)
     return PluginHost::MakeValidUTF8(buffer.data(), size);
 }
 
-std::string ParamKey(int32_t index)
-{
-    return "p" + std::to_string(index);
-}
-
 } // namespace
+
+std::string VSTParamKey(int32_t index)
+{
+    // Built by insertion: GCC 12 warns falsely about "p" + std::to_string(index).
+    std::string key = std::to_string(index);
+    key.insert(key.begin(), 'p');
+    return key;
+}
 
 const char* CVSTPreset::GetName()
 {
@@ -184,7 +187,7 @@ bool CVSTPluginAdapter::SerializeTo(Velk::Serialization::IWriteDataStream& strea
     } else {
         const auto& params = m_processor->GetParamsAdapter();
         for (int32_t i = 0; i < params.GetCount(); ++i)
-            ok = stream.WriteDouble(ParamKey(i).c_str(), params.GetAt(i)->GetValue()) && ok;
+            ok = stream.WriteDouble(VSTParamKey(i).c_str(), params.GetAt(i)->GetValue()) && ok;
     }
     ok = stream.WriteInt("programNumber", int(Dispatch(m_effect, Eff::kGetProgram))) && ok;
     char name[97] = {};
@@ -238,7 +241,7 @@ bool CVSTPluginAdapter::DeSerializeFrom(const Velk::Serialization::IReadDataStre
         auto& params = m_processor->GetParamsAdapter();
         for (int32_t i = 0; i < params.GetCount(); ++i) {
             double value = 0.0;
-            if (stream.ReadDouble(ParamKey(i).c_str(), value))
+            if (stream.ReadDouble(VSTParamKey(i).c_str(), value))
                 params.GetAdapter(i)->SetValue(value);
             else if (!partial)
                 params.GetAdapter(i)->SetValue(params.GetAdapter(i)->GetInfo().GetDefault());

@@ -87,6 +87,9 @@ private:
     std::unique_ptr<CVSTPresetFile> m_presetFile;
 };
 
+// The state key of parameter index: "p" and the index in decimal.
+std::string VSTParamKey(int32_t index);
+
 // Opens the module at path and makes an adapter for the plug-in with that
 // shell identifier (0 for an ordinary module). Null when it cannot.
 CVSTPluginAdapter* LoadVSTPlugin(const char* path, int32_t shellId);

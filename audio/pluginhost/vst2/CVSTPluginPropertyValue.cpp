@@ -21,54 +21,9 @@ using Velk::Serialization::IWriteDataStream;
 
 namespace {
 
-bool Is(const char* a, const char* b)
-{
-    return a && b && std::strcmp(a, b) == 0;
-}
-
 std::string StateKey(int32_t id)
 {
     return "plugin" + std::to_string(id);
-}
-
-// Copies one named value of the stream into the holder; a value missing
-// from a full stream is removed.
-template <class T, class Read, class Write>
-bool CopyValue(const IReadDataStream& stream, CMemDataObject& data, const char* name, Read&& read, Write&& write)
-{
-    T value {};
-    if ((stream.*read)(name, value)) {
-        (data.*write)(name, value);
-        return true;
-    }
-    if (!stream.IsIncremental())
-        data.Remove(name);
-    return false;
-}
-
-bool CopyBytes(const IReadDataStream& stream, CMemDataObject& data, const char* name)
-{
-    void* bytes = nullptr;
-    unsigned size = 0;
-    const bool read = stream.ReadBytes(name, &bytes, &size);
-    if (read)
-        data.WriteBytes(name, bytes ? bytes : "", bytes ? size : 0);
-    else if (!stream.IsIncremental())
-        data.Remove(name);
-    delete[] static_cast<uint8_t*>(bytes);
-    return read;
-}
-
-bool CopyString(const IReadDataStream& stream, CMemDataObject& data, const char* name)
-{
-    std::string text;
-    if (PluginHost::ReadText(stream, name, text)) {
-        data.WriteString(name, text.c_str());
-        return true;
-    }
-    if (!stream.IsIncremental())
-        data.Remove(name);
-    return false;
 }
 
 } // namespace
@@ -83,20 +38,21 @@ bool CVSTStateData::DeSerializeFrom(const IReadDataStream& stream)
     int version = 2;
     if (!stream.ReadInt("version", version))
         version = 2;
+    using PluginHost::CopyValue;
     bool ok = CopyValue<int>(stream, m_data, "version", &IReadDataStream::ReadInt, &CMemDataObject::WriteInt);
     ok = CopyValue<bool>(stream, m_data, "bypassed", &IReadDataStream::ReadBool, &CMemDataObject::WriteBool) && ok;
     ok = CopyValue<int>(stream, m_data, "uniqueID", &IReadDataStream::ReadInt, &CMemDataObject::WriteInt) && ok;
-    const bool hasChunk = CopyBytes(stream, m_data, "chunk");
+    const bool hasChunk = PluginHost::CopyBytes(stream, m_data, "chunk");
     if (version >= 2) {
         ok = CopyValue<int>(stream, m_data, "programNumber", &IReadDataStream::ReadInt, &CMemDataObject::WriteInt) && ok;
-        ok = CopyString(stream, m_data, "programName") && ok;
+        ok = PluginHost::CopyString(stream, m_data, "programName") && ok;
     }
     if (!hasChunk) {
         // Parameters up to the first missing one; the bound keeps a hostile
         // stream from growing the holder without end.
         for (int32_t i = 0; i < 1000000; ++i) {
             double value = 0.0;
-            const std::string key = "p" + std::to_string(i);
+            const std::string key = VSTParamKey(i);
             if (!stream.ReadDouble(key.c_str(), value))
                 break;
             m_data.WriteDouble(key.c_str(), value);
@@ -126,9 +82,9 @@ CVSTPluginPropertyValue::~CVSTPluginPropertyValue()
 
 void* CVSTPluginPropertyValue::GetInterface(const char* id)
 {
-    if (Is(id, ClassId))
+    if (PluginHost::SameId(id, ClassId))
         return static_cast<IDynamicPropertyValue*>(this);
-    if (Is(id, PluginHost::IPluginEditorScaling::InterfaceId))
+    if (PluginHost::SameId(id, PluginHost::IPluginEditorScaling::InterfaceId))
         return static_cast<PluginHost::IPluginEditorScaling*>(this);
     return CAudioPluginPropertyValue::GetInterface(id);
 }
@@ -279,44 +235,9 @@ bool CVSTPluginPropertyValue::Relocate(const char* path)
     return false;
 }
 
-std::string CVSTPluginPropertyValue::FindModule(const std::string& path, int32_t id,
-                                                const std::vector<std::string>& folders) const
-{
-    std::string found;
-    PluginHost::CRelocationCache& cache = GetRelocationCache();
-    if (cache.Lookup(path, found) && Velk::System::PathExists(found.c_str()))
-        return found;
-    const std::string fileName = std::filesystem::path(path).filename().string();
-    found = PluginHost::FindInFolders(folders, fileName);
-    if (found.empty()) {
-        // A renamed module: same beginning, same extension, same plug-in inside.
-        const std::string stem = PluginHost::FileStem(path.c_str());
-        const std::string extension = PluginHost::FileExtension(path.c_str());
-        const int32_t minimum = std::max<int32_t>(2, int32_t(stem.size()) / 2);
-        found = PluginHost::FindInFolders(folders, [&](const std::string& folder, const std::string& name) {
-            if (Velk::CoreUtilities::CommonPrefixLength(name.c_str(), fileName.c_str()) <= minimum)
-                return false;
-            if (PluginHost::FileExtension(name.c_str()) != extension)
-                return false;
-            return VSTPluginFileContainsID((folder + "/" + name).c_str(), id);
-        });
-    }
-    if (!found.empty() && found != path)
-        cache.Insert(path, found);
-    return found;
-}
-
 bool CVSTPluginPropertyValue::SerializeTo(IWriteDataStream& stream) const
 {
-    std::string portable = m_path;
-    std::string relative;
-    if (PluginHost::FindContainingFolder(m_path.c_str(), GetSearchFolders(), relative) >= 0)
-        portable = relative;
-    const std::string extension = PluginHost::FileExtension(portable.c_str());
-    if (!extension.empty())
-        portable.resize(portable.size() - extension.size() - 1);
-    std::replace(portable.begin(), portable.end(), '\\', '/');
-
+    const std::string portable = PluginHost::PortableModulePath(m_path, GetSearchFolders());
     WriteProcessingSettings(stream);
     stream.WriteString("type", "vst");
     stream.WriteString("path", portable.c_str());
@@ -353,21 +274,13 @@ bool CVSTPluginPropertyValue::DeSerializeFrom(const IReadDataStream& stream)
     bool loaded = false;
     if (hasPath) {
         const std::vector<std::string> folders = GetSearchFolders();
-        Velk::System::CFilePath resolved((stored + "." + kModuleExtension).c_str());
-        resolved.Normalize();
-        std::string path = resolved.GetString();
-        if (!resolved.IsAbsolute()) {
-            for (const std::string& folder : folders) {
-                const std::string candidate = PluginHost::NormalizePath((folder + "/" + path).c_str());
-                if (Velk::System::PathExists(candidate.c_str())) {
-                    path = candidate;
-                    break;
-                }
-            }
-        }
+        std::string path = PluginHost::ResolveStoredModulePath(stored, kModuleExtension, folders, false);
         if (path != m_path || id != m_id) {
             if (!Velk::System::PathExists(path.c_str())) {
-                const std::string found = FindModule(path, id, folders);
+                const int32_t minimum = std::max<int32_t>(2, int32_t(PluginHost::FileStem(path.c_str()).size()) / 2);
+                const std::string found = PluginHost::RelocateModule(
+                    path, folders, GetRelocationCache(), minimum,
+                    [id](const std::string& candidate) { return VSTPluginFileContainsID(candidate.c_str(), id); });
                 if (!found.empty())
                     path = found;
             }

@@ -77,7 +77,6 @@ protected:
 
 private:
     void Attach(CVSTPluginAdapter* adapter, const std::string& path, int32_t id);
-    std::string FindModule(const std::string& path, int32_t id, const std::vector<std::string>& folders) const;
 
     std::string m_path;
     std::string m_name;

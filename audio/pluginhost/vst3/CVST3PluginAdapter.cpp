@@ -445,21 +445,6 @@ void CVST3EditorAdapter::Detach()
     m_view = nullptr;
 }
 
-void CVST3EditorAdapter::GetSize(Velk::Core::C2DSize& size) const
-{
-    size.width = m_width;
-    size.height = m_height;
-}
-
-void CVST3EditorAdapter::UpdateSize(int32 width, int32 height)
-{
-    if (width == m_width && height == m_height)
-        return;
-    m_width = width;
-    m_height = height;
-    m_sizeChanged.Notify();
-}
-
 bool CVST3EditorAdapter::Open(HWND parent)
 {
     if (!m_view || m_view->isPlatformTypeSupported(kEditorPlatformType) != kResultOk)
@@ -468,10 +453,10 @@ bool CVST3EditorAdapter::Open(HWND parent)
     m_parent = parent;
     ViewRect rect;
     if (m_view->getSize(&rect) == kResultOk)
-        UpdateSize(rect.right - rect.left, rect.bottom - rect.top);
+        m_size.Update(rect.right - rect.left, rect.bottom - rect.top);
     const tresult attached = m_view->attached(parent, kEditorPlatformType);
     if (m_view->getSize(&rect) == kResultOk)
-        UpdateSize(rect.right - rect.left, rect.bottom - rect.top);
+        m_size.Update(rect.right - rect.left, rect.bottom - rect.top);
     return attached == kResultOk;
 }
 
@@ -481,7 +466,7 @@ void CVST3EditorAdapter::Close()
         m_view->removed();
         m_parent = nullptr;
     }
-    UpdateSize(0, 0);
+    m_size.Update(0, 0);
 }
 
 tresult PLUGIN_API CVST3EditorAdapter::resizeView(IPlugView* view, ViewRect* newSize)
@@ -490,11 +475,10 @@ tresult PLUGIN_API CVST3EditorAdapter::resizeView(IPlugView* view, ViewRect* new
         return kInvalidArgument;
     const int32 width = newSize->right - newSize->left;
     const int32 height = newSize->bottom - newSize->top;
-    if (width != m_width || height != m_height) {
-        m_width = width;
-        m_height = height;
+    if (m_size.Differs(width, height)) {
+        // The view takes its new size before the editor window hears of it.
         m_view->onSize(newSize);
-        m_sizeChanged.Notify();
+        m_size.Update(width, height);
     }
     return kResultOk;
 }

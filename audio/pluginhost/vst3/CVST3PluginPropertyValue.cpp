@@ -20,43 +20,6 @@ using Velk::Serialization::CMemDataObject;
 using Velk::Serialization::IReadDataStream;
 using Velk::Serialization::IWriteDataStream;
 
-namespace {
-
-bool Is(const char* a, const char* b)
-{
-    return a && b && std::strcmp(a, b) == 0;
-}
-
-// Copies a named value of the stream into the holder; a value missing from
-// a full stream is removed.
-template <class T, class Read, class Write>
-bool CopyValue(const IReadDataStream& stream, CMemDataObject& data, const char* name, Read read, Write write)
-{
-    T value {};
-    if ((stream.*read)(name, value)) {
-        (data.*write)(name, value);
-        return true;
-    }
-    if (!stream.IsIncremental())
-        data.Remove(name);
-    return false;
-}
-
-bool CopyBytes(const IReadDataStream& stream, CMemDataObject& data, const char* name)
-{
-    void* bytes = nullptr;
-    unsigned size = 0;
-    const bool read = stream.ReadBytes(name, &bytes, &size);
-    if (read)
-        data.WriteBytes(name, bytes ? bytes : "", bytes ? size : 0);
-    else if (!stream.IsIncremental())
-        data.Remove(name);
-    delete[] static_cast<uint8_t*>(bytes);
-    return read;
-}
-
-} // namespace
-
 // The state of a VST3 plug-in that has no instance.
 class CVST3StateHolder : public virtual Velk::Serialization::ISerializable
 {
@@ -69,6 +32,8 @@ public:
     }
     bool DeSerializeFrom(const IReadDataStream& stream) override
     {
+        using PluginHost::CopyBytes;
+        using PluginHost::CopyValue;
         bool ok = CopyValue<int>(stream, m_data, "version", &IReadDataStream::ReadInt, &CMemDataObject::WriteInt);
         ok = CopyValue<bool>(stream, m_data, "bypassed", &IReadDataStream::ReadBool, &CMemDataObject::WriteBool) && ok;
         ok = CopyBytes(stream, m_data, "chunk") && ok;
@@ -97,9 +62,9 @@ CVST3PluginPropertyValue::~CVST3PluginPropertyValue() = default;
 
 void* CVST3PluginPropertyValue::GetInterface(const char* id)
 {
-    if (Is(id, ClassId))
+    if (PluginHost::SameId(id, ClassId))
         return static_cast<IDynamicPropertyValue*>(this);
-    if (Is(id, PluginHost::IPluginEditorScaling::InterfaceId))
+    if (PluginHost::SameId(id, PluginHost::IPluginEditorScaling::InterfaceId))
         return static_cast<PluginHost::IPluginEditorScaling*>(this);
     return CAudioPluginPropertyValue::GetInterface(id);
 }
@@ -199,14 +164,7 @@ bool CVST3PluginPropertyValue::Relocate(const char* path)
 
 bool CVST3PluginPropertyValue::SerializeTo(IWriteDataStream& stream) const
 {
-    std::string portable = m_path;
-    std::string relative;
-    if (PluginHost::FindContainingFolder(m_path.c_str(), GetSearchFolders(), relative) >= 0)
-        portable = relative;
-    const std::string extension = PluginHost::FileExtension(portable.c_str());
-    if (!extension.empty())
-        portable.resize(portable.size() - extension.size() - 1);
-    std::replace(portable.begin(), portable.end(), '\\', '/');
+    const std::string portable = PluginHost::PortableModulePath(m_path, GetSearchFolders());
     const std::string id = m_classId.ToString();
 
     WriteProcessingSettings(stream);
@@ -249,42 +207,14 @@ bool CVST3PluginPropertyValue::DeSerializeFrom(const IReadDataStream& stream)
     bool loaded = false;
     if (hasPath) {
         const std::vector<std::string> folders = GetSearchFolders();
-        Velk::System::CFilePath normalized((stored + ".vst3").c_str());
-        normalized.Normalize();
-        std::string path = normalized.GetString();
-        if (!normalized.IsAbsolute()) {
-            std::string first;
-            for (const std::string& folder : folders) {
-                const std::string candidate = PluginHost::NormalizePath((folder + "/" + path).c_str());
-                if (first.empty())
-                    first = candidate;
-                if (Velk::System::PathExists(candidate.c_str())) {
-                    first = candidate;
-                    break;
-                }
-            }
-            if (!first.empty())
-                path = first;
-        }
+        std::string path = PluginHost::ResolveStoredModulePath(stored, "vst3", folders, true);
         if (path != m_path || id != m_classId) {
             if (!Velk::System::PathExists(path.c_str())) {
-                std::string found;
-                if (!(GetRelocationCache().Lookup(path, found) && Velk::System::PathExists(found.c_str()))) {
-                    const std::string fileName = std::filesystem::path(path).filename().string();
-                    found = PluginHost::FindInFolders(folders, fileName);
-                    if (found.empty()) {
-                        const std::string extension = PluginHost::FileExtension(fileName.c_str());
-                        const int32_t stemLength = int32_t(fileName.size() - extension.size() - 1);
-                        const int32_t minimum = stemLength / 2 < 3 ? 2 : stemLength / 2;
-                        found = PluginHost::FindInFolders(folders, [&](const std::string& folder, const std::string& name) {
-                            return Velk::CoreUtilities::CommonPrefixLength(name.c_str(), fileName.c_str()) > minimum &&
-                                   PluginHost::FileExtension(name.c_str()) == extension &&
-                                   VST3PluginFileContainsClass((folder + "/" + name).c_str(), id);
-                        });
-                    }
-                    if (!found.empty())
-                        GetRelocationCache().Insert(path, found);
-                }
+                const std::string fileName = std::filesystem::path(path).filename().string();
+                const int32_t half = int32_t(fileName.size() - PluginHost::FileExtension(fileName.c_str()).size() - 1) / 2;
+                const std::string found = PluginHost::RelocateModule(
+                    path, folders, GetRelocationCache(), half < 3 ? 2 : half,
+                    [&id](const std::string& candidate) { return VST3PluginFileContainsClass(candidate.c_str(), id); });
                 if (!found.empty())
                     path = found;
             }

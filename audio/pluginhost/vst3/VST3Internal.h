@@ -7,6 +7,7 @@
 #include "audio/dsp/io/CProcessInfo.h"
 #include "audio/dsp/streams/CDynamicAudioStream.h"
 #include "audio/plugin/hosting/IAudioPlugin.h"
+#include "audio/pluginhost/core/CEditorSize.h"
 #include "audio/pluginhost/core/CHostParamBase.h"
 #include "audio/pluginhost/vst3/VST3Host.h"
 #include "audio/pluginhost/vst3/VST3Sdk.h"
@@ -326,8 +327,8 @@ public:
     explicit CVST3EditorAdapter(IPlugView* view);
     ~CVST3EditorAdapter() override;
 
-    void GetSize(Velk::Core::C2DSize& size) const override;
-    Velk::Core::IEventProvider& GetSizeChangedEvent() const override { return m_sizeChanged; }
+    void GetSize(Velk::Core::C2DSize& size) const override { m_size.Get(size); }
+    Velk::Core::IEventProvider& GetSizeChangedEvent() const override { return m_size.GetEvents(); }
     bool Open(HWND parent) override;
     void Close() override;
     bool SetScale(double) override { return false; }
@@ -343,13 +344,9 @@ public:
     REFCOUNT_METHODS(FObject)
 
 private:
-    void UpdateSize(int32 width, int32 height);
-
     IPlugView* m_view;
     HWND m_parent = nullptr;
-    int32 m_width = 0;
-    int32 m_height = 0;
-    mutable Velk::Core::CEventProvider m_sizeChanged;
+    PluginHost::CEditorSize m_size;
 };
 
 class CVST3ComponentHandler : public FObject,
