@@ -398,8 +398,21 @@ TEST(VST2Host, ShellYieldsItsPluginsAndChunkStates)
     ASSERT_TRUE(state.Has("chunk"));
     EXPECT_FALSE(state.Has("p0"));
     auto again = Load("VelkTestShell", 0x566b5332);
+    CVelkTestRecord& r = ResetRecord("VelkTestShell");
     ASSERT_TRUE(again->DeSerializeFrom(state));
     EXPECT_EQ(again->GetProcessor()->GetParams()->GetAt(0)->GetValue(), 0.875);
+    EXPECT_EQ(r.lastChunkIndex, 0) << "a version 2 state holds the bank chunk";
+    EXPECT_EQ(r.setProgramCalls, 1);
+
+    // Version 1 (or none, in a full stream): a single-program chunk, no program.
+    Velk::Serialization::CMemDataObject old(state);
+    old.Remove("version");
+    r.setProgramCalls = 0;
+    r.lastChunkIndex = -1;
+    ASSERT_TRUE(again->DeSerializeFrom(old));
+    EXPECT_EQ(again->GetStateVersion(), 1);
+    EXPECT_EQ(r.lastChunkIndex, 1);
+    EXPECT_EQ(r.setProgramCalls, 0);
 }
 
 TEST(VST2Host, BypassByTheHostDelaysByTheLatencyAndPassesMIDI)

@@ -75,12 +75,19 @@ TEST_F(VST2PropertyValue, LoadsInitialisesSavesAndRestoresAfterAMove)
     EXPECT_NE(value->GetInterface(PluginHost::IPluginEditorScaling::InterfaceId), nullptr);
     EXPECT_EQ(value->GetInterface(Plugin::IAudioPlugin::InterfaceId), value->GetPlugin()->GetItem());
     DSP::CAudioInitSettings setup {48000.0, 512, 2, 2, 0, 0};
+    CVelkTestRecord* record = VelkTest::RecordOf(m_folder / "plugins/VelkTestEffect.so");
+    ASSERT_NE(record, nullptr);
+    const int before = record->sampleRateCalls;
     value->InitAudio(setup);
-    EXPECT_EQ(VelkTest::RecordOf(m_folder / "plugins/VelkTestEffect.so")->sampleRate, 48000.0f);
+    value->InitAudio(setup);
+    EXPECT_EQ(record->sampleRate, 48000.0f);
+    EXPECT_EQ(record->sampleRateCalls, before + 1) << "the same set-up initialises once";
     Processor(*value).SetParamValue(0, 0.25);
 
+    value->SetLatency(12);
     const std::string saved = Save(*value);
     EXPECT_NE(saved.find("path=\"VelkTestEffect\""), std::string::npos) << saved;
+    EXPECT_NE(saved.find("latency=\"12\""), std::string::npos);
     EXPECT_NE(saved.find("type=\"vst\""), std::string::npos);
     EXPECT_NE(saved.find("plugin" + std::to_string(kEffectId)), std::string::npos);
     value.reset();
@@ -90,6 +97,7 @@ TEST_F(VST2PropertyValue, LoadsInitialisesSavesAndRestoresAfterAMove)
     fs::rename(m_folder / "plugins/VelkTestEffect.so", m_folder / "plugins/moved/VelkTestEffect.so");
     auto restored = Restore(saved);
     ASSERT_NE(restored->GetPlugin(), nullptr) << "found again in the plug-in folder";
+    EXPECT_EQ(restored->GetLatency(), 12);
     EXPECT_EQ(restored->GetPath(), m_folder / "plugins/moved/VelkTestEffect.so");
     EXPECT_EQ(Processor(*restored).GetParams()->GetAt(0)->GetValue(), 0.25);
     std::string cached;
@@ -118,6 +126,7 @@ TEST_F(VST2PropertyValue, PathsOutsideThePluginFoldersStayMissingWithTheirState)
 
     auto restored = Restore(saved);
     EXPECT_EQ(restored->GetPlugin(), nullptr) << "a stored path outside the folders is not loaded by itself";
+    EXPECT_EQ(restored->GetLatency(), -1) << "a full stream without latency";
     EXPECT_TRUE(restored->HasSavedState());
     EXPECT_STREQ(restored->GetPluginName(), "Velk Test Effect");
     const std::string again = Save(*restored);

@@ -35,6 +35,9 @@ struct CVelkTestRecord
     int32_t opens;
     int32_t closes;
     int32_t nameQueriesBeforeOpen;
+    int32_t sampleRateCalls;
+    int32_t lastChunkIndex;
+    int32_t setProgramCalls;
 };
 
 using VelkTestRecordProc = CVelkTestRecord* (*)();

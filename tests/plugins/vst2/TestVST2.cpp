@@ -83,6 +83,7 @@ VstIntPtr Dispatcher(AEffect* e, int opcode, int index, VstIntPtr value, void* p
 #endif
         return 0;
     case 2: // set program
+        ++g_record.setProgramCalls;
         if (value >= 0 && value < 3 && value != p->program) {
             p->program = int(value);
             p->params[0] = p->programGains[value];
@@ -112,6 +113,7 @@ VstIntPtr Dispatcher(AEffect* e, int opcode, int index, VstIntPtr value, void* p
         CopyText(ptr, index == 0 ? "Gain" : "Drive", 9);
         return 0;
     case 10:
+        ++g_record.sampleRateCalls;
         g_record.sampleRate = opt;
         return 0;
     case 11:
@@ -136,6 +138,7 @@ VstIntPtr Dispatcher(AEffect* e, int opcode, int index, VstIntPtr value, void* p
         return sizeof(float);
     }
     case 24: // set chunk
+        g_record.lastChunkIndex = index;
         if (value == sizeof(float))
             std::memcpy(&p->params[0], ptr, sizeof(float));
         return 0;
