@@ -4,6 +4,7 @@
 #include "audio/pluginhost/maps/CProcessorIOMap.h"
 #include "core/ownership/IRefCountItem.h"
 
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -61,6 +62,31 @@ protected:
     // Takes a newly created instance (or null), wrapped when oversampling.
     void SetPluginInstance(IAudioPlugin* plugin);
     void InitializeProcessor(int32_t freshFlag);
+    // Before the instance goes: a saved state exists afterwards, holding the
+    // live instance's state when it is still the same plug-in.
+    template <class TState>
+    void KeepState(std::unique_ptr<TState>& saved, bool samePlugin)
+    {
+        if (samePlugin && GetInstance()) {
+            saved = std::make_unique<TState>();
+            GetInstance()->SerializeTo(saved->GetData());
+        } else if (!saved) {
+            saved = std::make_unique<TState>();
+        }
+    }
+    // Takes a new instance: initialised when the set-up is known (fresh unless
+    // a saved state follows), then given the saved state, which is dropped.
+    template <class TState>
+    void TakeInstance(IAudioPlugin* plugin, std::unique_ptr<TState>& saved)
+    {
+        SetPluginInstance(plugin);
+        if (GetReceivedSetup().sampleRate > 0.0)
+            InitializeProcessor(saved ? 0 : 1);
+        if (saved) {
+            GetInstance()->DeSerializeFrom(saved->GetData());
+            saved.reset();
+        }
+    }
     // True when the I/O map or the oversampling changed.
     bool ReadProcessingSettings(const Velk::Serialization::IReadDataStream& stream);
     bool WriteProcessingSettings(Velk::Serialization::IWriteDataStream& stream) const;

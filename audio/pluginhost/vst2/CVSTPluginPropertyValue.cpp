@@ -192,13 +192,8 @@ bool CVSTPluginPropertyValue::Load(const char* path, int32_t id)
 void CVSTPluginPropertyValue::Attach(CVSTPluginAdapter* adapter, const std::string& path, int32_t id)
 {
     if (!adapter) {
-        if (!m_savedState)
-            m_savedState = std::make_unique<CVSTStateData>();
         CVSTPluginAdapter* held = GetAdapter();
-        if (held && held->GetUniqueID() == m_id) {
-            m_savedState = std::make_unique<CVSTStateData>();
-            GetInstance()->SerializeTo(m_savedState->GetData());
-        }
+        KeepState(m_savedState, held && held->GetUniqueID() == m_id);
     }
     m_path = path;
     m_id = id;
@@ -207,13 +202,7 @@ void CVSTPluginPropertyValue::Attach(CVSTPluginAdapter* adapter, const std::stri
         return;
     m_id = adapter->GetUniqueID();
     m_name = adapter->GetProductInfo().GetName();
-    SetPluginInstance(adapter);
-    if (GetReceivedSetup().sampleRate > 0.0)
-        InitializeProcessor(m_savedState ? 0 : 1);
-    if (m_savedState) {
-        GetInstance()->DeSerializeFrom(m_savedState->GetData());
-        m_savedState.reset();
-    }
+    TakeInstance(adapter, m_savedState);
 }
 
 void CVSTPluginPropertyValue::Reload()

@@ -121,28 +121,15 @@ bool CVST3PluginPropertyValue::Load(const char* path, const CVST3ClassId& classI
 
 void CVST3PluginPropertyValue::Install(IAudioPlugin* plugin, const std::string& path, const CVST3ClassId& classId)
 {
-    if (!plugin) {
-        IAudioPlugin* old = GetUnwrappedInstance();
-        if (old && classId == m_classId) {
-            m_savedState = std::make_unique<CVST3StateHolder>();
-            old->SerializeTo(m_savedState->GetData());
-        } else if (!m_savedState) {
-            m_savedState = std::make_unique<CVST3StateHolder>();
-        }
-    }
+    if (!plugin)
+        KeepState(m_savedState, GetUnwrappedInstance() && classId == m_classId);
     m_path = path;
     m_classId = classId;
     SetPluginInstance(nullptr);
     if (!plugin)
         return;
     m_name = plugin->GetProductInfo().GetName();
-    SetPluginInstance(plugin);
-    if (GetReceivedSetup().sampleRate > 0.0)
-        InitializeProcessor(m_savedState ? 0 : 1);
-    if (m_savedState) {
-        GetInstance()->DeSerializeFrom(m_savedState->GetData());
-        m_savedState.reset();
-    }
+    TakeInstance(plugin, m_savedState);
 }
 
 void CVST3PluginPropertyValue::Reload()
