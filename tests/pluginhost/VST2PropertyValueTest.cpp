@@ -1,3 +1,4 @@
+#include "audio/dsp/ircapture/CCapturePluginAsImpulseAction.h"
 #include "audio/pluginhost/core/CAudioPluginWrapper.h"
 #include "audio/pluginhost/core/HostingUtilities.h"
 #include "audio/pluginhost/vst2/CVSTPluginAdapter.h"
@@ -7,7 +8,10 @@
 #include "core/serialization/CXmlDataObject.h"
 #include "tests/pluginhost/HostingTestSupport.h"
 
+#include <cstring>
 #include <filesystem>
+#include <fstream>
+#include <iterator>
 #include <memory>
 
 using namespace Velk::Audio;
@@ -188,4 +192,33 @@ TEST(VST2PropertyValueRegistry, CreatesValuesAndLoaderByClassId)
     delete loader;
     EXPECT_EQ(PluginHost::MakeLoadErrorText("Reverb", "VST"),
               "Could not load \"Reverb\"\n\nPlease check that this is a compatible 64-bit Linux VST plug-in.");
+}
+
+TEST_F(VST2PropertyValue, ImpulseCaptureDrivesASecondInstance)
+{
+    VelkTest::CScopedEnv documents("XDG_DOCUMENTS_DIR", m_folder / "docs");
+    fs::create_directories(m_folder / "docs");
+    auto value = LoadValue(m_folder / "plugins/VelkTestEffect.so");
+    ASSERT_TRUE(value);
+    value->InitAudio({48000.0, 512, 2, 2, 0, 0});
+    Processor(*value).SetParamValue(0, 0.75);
+    PluginHost::CCapturePluginAsImpulseAction::SetCaptureCounter(1);
+    PluginHost::CCapturePluginAsImpulseAction action("plugin", "rate", "block");
+    PluginHost::CCapturePluginAsImpulseAction::CBindings bindings;
+    bindings.plugin = value.get();
+    bindings.sampleRate = [] { return 48000.0; };
+    bindings.blockSize = [](int32_t& v) {
+        v = 512;
+        return true;
+    };
+    ASSERT_TRUE(action.Bind(bindings));
+    action.Execute();
+    std::ifstream wav(m_folder / "docs/IRCapture1.wav", std::ios::binary);
+    ASSERT_TRUE(wav.good()) << "the copy loads from the plug-in folder with the hosted state";
+    std::vector<char> bytes((std::istreambuf_iterator<char>(wav)), std::istreambuf_iterator<char>());
+    ASSERT_GE(bytes.size(), size_t(44 + 65 * 4));
+    float last = 0.0f;
+    std::memcpy(&last, &bytes[bytes.size() - 4], 4);
+    EXPECT_FLOAT_EQ(last, 0.75f) << "the impulse after the latency, at the hosted gain";
+    EXPECT_EQ(Processor(*value).GetParams()->GetAt(0)->GetValue(), 0.75) << "the hosted instance is untouched";
 }
