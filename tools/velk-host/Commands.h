@@ -13,5 +13,7 @@ namespace VelkHost {
 void RegisterInfoCommand(CLI::App& tool);
 void RegisterGainCommand(CLI::App& tool);
 void RegisterChainCommand(CLI::App& tool);
+void RegisterPluginsCommand(CLI::App& tool);
+void RegisterPluginCommand(CLI::App& tool);
 
 } // namespace VelkHost

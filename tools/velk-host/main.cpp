@@ -17,6 +17,8 @@ void (*const kCommands[])(CLI::App&) = {
     VelkHost::RegisterInfoCommand,
     VelkHost::RegisterGainCommand,
     VelkHost::RegisterChainCommand,
+    VelkHost::RegisterPluginsCommand,
+    VelkHost::RegisterPluginCommand,
 };
 
 const char* const kFooter =
