@@ -1,9 +1,11 @@
 #include "platform/win32/CairoWin32.h"
 
 #include "platform/win32/internal/GdiObjects.h"
+#include "platform/win32/internal/Utf16.h"
 
 #include <cairo.h>
 
+#include <algorithm>
 #include <cstring>
 #include <vector>
 
@@ -123,6 +125,17 @@ cairo_font_face_t* Win32FontFaceCreateForHFONT(HFONT font)
     if (!f)
         return nullptr;
     return cairo_font_face_reference(GetCairoFace(ResolveFontFace(*f)));
+}
+
+cairo_font_face_t* CreateSystemFontFace(const char* family, bool italic, bool bold)
+{
+    CFontObject font;
+    const std::u16string face = ToUtf16(family ? family : "");
+    const size_t n = std::min<size_t>(face.size(), LF_FACESIZE - 1);
+    std::copy_n(face.data(), n, font.logFont.lfFaceName);
+    font.logFont.lfWeight = bold ? FW_BOLD : FW_NORMAL;
+    font.logFont.lfItalic = italic ? 1 : 0;
+    return cairo_font_face_reference(GetCairoFace(ResolveFontFace(font)));
 }
 
 } // namespace Velk::Platform

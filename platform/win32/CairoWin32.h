@@ -28,5 +28,9 @@ bool IsWin32Surface(cairo_surface_t* surface);
 // A new reference on the face of a GDI font; null when the handle is not a
 // font.
 cairo_font_face_t* Win32FontFaceCreateForHFONT(HFONT font);
+// A new reference on the face the system's font mapper gives a family (the
+// faces GDI fonts get): what cairo's toy font selection does on Windows.
+// Null or "" gives the default face.
+cairo_font_face_t* CreateSystemFontFace(const char* family, bool italic, bool bold);
 
 } // namespace Velk::Platform

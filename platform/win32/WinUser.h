@@ -73,6 +73,23 @@ struct WNDCLASSEXW
     HICON hIconSm;
 };
 
+// The narrow form, used by the UTF-8 layer (names are UTF-8 there).
+struct WNDCLASSEXA
+{
+    UINT cbSize;
+    UINT style;
+    WNDPROC lpfnWndProc;
+    int cbClsExtra;
+    int cbWndExtra;
+    HINSTANCE hInstance;
+    HICON hIcon;
+    HCURSOR hCursor;
+    HBRUSH hbrBackground;
+    const char* lpszMenuName;
+    const char* lpszClassName;
+    HICON hIconSm;
+};
+
 struct CREATESTRUCTW
 {
     void* lpCreateParams;
