@@ -2,6 +2,7 @@
 
 // The glue between cairo and GDI: cairo contexts for device contexts, cairo
 // surfaces for bitmaps and bitmap handles, and clip conversions both ways.
+#include "graphics/surface/Rounding.h"
 #include "platform/win32/WinTypes.h"
 
 #include <cairo.h>
@@ -36,11 +37,5 @@ bool WriteBitmapToPNG(const IBitmap& bitmap, const char* path);
 // Flushes a surface into its DC when it stands for one (cairo's Win32
 // surfaces do this on flush), otherwise only flushes it.
 void FlushCairoSurface(cairo_surface_t* surface);
-
-// Halves rounded away from zero.
-inline int RoundHalfAway(double v)
-{
-    return int(v < 0 ? v - 0.5 : v + 0.5);
-}
 
 } // namespace Velk::Graphics
