@@ -168,7 +168,11 @@ std::unique_ptr<CBitmapObject> ParseBitmapFile(const CReader& r, bool dibSection
     std::vector<RGBQUAD> palette;
     if (bitCount <= 8) {
         const uint32_t maxColors = 1u << bitCount;
-        const uint32_t count = colorsUsed ? colorsUsed : maxColors;
+        uint32_t count = colorsUsed ? colorsUsed : maxColors;
+        // Without a count, writers may still store fewer entries than the
+        // depth allows: the pixels' offset tells how many there are.
+        if (!colorsUsed && offBits > paletteOffset)
+            count = std::min<uint32_t>(count, uint32_t((offBits - paletteOffset) / paletteEntry));
         if (count > maxColors || !r.Has(paletteOffset, size_t(count) * paletteEntry))
             return Fail(), nullptr;
         palette.resize(maxColors, RGBQUAD{0, 0, 0, 0});
