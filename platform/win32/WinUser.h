@@ -545,6 +545,10 @@ SHORT GetKeyState(int virtualKey);
 SHORT GetAsyncKeyState(int virtualKey);
 BOOL GetKeyboardState(BYTE* state);
 
+// Case of text, in place (a simple table: Latin, Greek and Cyrillic letters).
+WCHAR* CharLowerW(WCHAR* text);
+WCHAR* CharUpperW(WCHAR* text);
+
 // Message boxes
 int MessageBoxW(HWND owner, const WCHAR* text, const WCHAR* caption, UINT type);
 BOOL MessageBeep(UINT type);
