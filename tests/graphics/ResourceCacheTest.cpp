@@ -1,6 +1,7 @@
 // The graphic resource cache: one load per path and scale, failures cached
 // until a full purge, masked images, trimming, resources and skin proxies.
 #include "graphics/bitmaps/CBitmap.h"
+#include "graphics/images/CCursor.h"
 #include "graphics/images/CGraphicResourcesManager.h"
 #include "graphics/images/CResourcesManager.h"
 #include "graphics/images/CSharedImageResources.h"
@@ -8,6 +9,8 @@
 #include "graphics/surface/IDrawSurface.h"
 #include "tests/graphics/ImageFiles.h"
 #include "tests/graphics/RecordingSurface.h"
+#include "platform/win32/StandInTest.h"
+#include "platform/win32/WinUser.h"
 #include "tests/support/StandInFixture.h"
 
 #include <gtest/gtest.h>
@@ -198,6 +201,51 @@ TEST_F(ResourceCacheTest, SkinsShareTheProcessCacheThroughTheirProxies)
     EXPECT_EQ(shared.GetGraphicCache().GetEntryCount(), 1u) << "the second skin still shows it";
     delete second;
     EXPECT_EQ(shared.GetGraphicCache().GetEntryCount(), 0u);
+}
+
+TEST_F(ResourceCacheTest, AlphaMasksAndMaskedResources)
+{
+    CGraphicResourcesManager cache;
+    const std::string translucent = WritePng("t.png", 0x80FFFFFF);
+    std::unique_ptr<ISharedImageResource> mask(cache.CreateAlphaMaskResource(translucent.c_str(), 2.0));
+    ASSERT_TRUE(mask);
+    EXPECT_EQ(mask->GetSize(), C2DSize(8, 4)) << "loaded at 1, drawn at 2";
+    std::unique_ptr<ISharedBitmap> bits(cache.GetAlphaMask(translucent.c_str(), 1.0));
+    ASSERT_TRUE(bits);
+    EXPECT_EQ(bits->GetBitsPerPixel(), 8);
+    EXPECT_EQ(static_cast<const uint8_t*>(static_cast<const IBitmap*>(bits.get())->GetPixels())[0], 0x80);
+    const std::string white = WritePng("w.png", 0xFFFFFFFF);
+    std::unique_ptr<ISharedImageResource> masked(
+        cache.CreateMaskedImageResource(translucent.c_str(), white.c_str(), 1.0));
+    ASSERT_TRUE(masked);
+    EXPECT_TRUE(masked->HasTransparency()) << "a combined image reports alpha";
+    std::unique_ptr<ISharedBitmap> again(masked->GetBitmap(1.0));
+    ASSERT_TRUE(again) << "found under the combined key";
+    std::unique_ptr<ISharedImageResource> plain(cache.CreateMaskedImageResource(white.c_str(), "", 1.0));
+    EXPECT_FALSE(plain->HasTransparency()) << "no mask path: the plain image";
+}
+
+TEST_F(ResourceCacheTest, CursorsFromFilesAreLoadedOncePerPath)
+{
+    Velk::GUI::CResourcesManager shared;
+    const std::string path = m_folder.Path("hand.cur");
+    Velk::Test::WriteFile(path, Velk::Test::MakeCursor(32, 32, 32, 3, 3, 0xFF000000));
+    std::unique_ptr<Velk::GUI::ICursor> first(shared.GetFileCursor(path.c_str()));
+    std::unique_ptr<Velk::GUI::ICursor> second(shared.GetFileCursor(path.c_str()));
+    ASSERT_TRUE(first && second);
+    EXPECT_EQ(first->GetHandle(), second->GetHandle());
+    EXPECT_EQ(shared.GetFileCursor(m_folder.Path("none.cur").c_str()), nullptr);
+    EXPECT_EQ(shared.GetFileCursor(""), nullptr);
+    HCURSOR handle = first->GetHandle();
+    first.reset();
+    second.reset();
+    shared.Purge(true);
+    // The records free their handle with DeleteObject, which does not take
+    // cursors: the file cursor stays, as the design has it.
+    int width = 0, height = 0;
+    POINT hot{};
+    EXPECT_TRUE(Velk::Platform::Test::GetCursorImage(handle, width, height, hot));
+    DestroyCursor(handle);
 }
 
 } // namespace
