@@ -70,16 +70,7 @@ void* CBitmap::GetPixels()
 
 IDrawSurface* CBitmap::CreateDrawSurface()
 {
-    cairo_surface_t* surface = CreateCairoSurfaceForBitmap(*this);
-    if (!surface)
-        return nullptr;
-    cairo_t* context = cairo_create(surface);
-    cairo_surface_destroy(surface);
-    IDrawSurface* result = nullptr;
-    if (cairo_status(context) == CAIRO_STATUS_SUCCESS)
-        result = new CairoDrawSurface(context);
-    cairo_destroy(context);
-    return result;
+    return CreateDrawSurfaceOn(CreateCairoSurfaceForBitmap(*this));
 }
 
 void CBitmap::Clear()

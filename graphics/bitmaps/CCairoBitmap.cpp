@@ -47,12 +47,7 @@ void* CCairoBitmap::GetPixels()
 
 IDrawSurface* CCairoBitmap::CreateDrawSurface()
 {
-    cairo_t* context = cairo_create(m_surface);
-    IDrawSurface* result = nullptr;
-    if (cairo_status(context) == CAIRO_STATUS_SUCCESS)
-        result = new CairoDrawSurface(context);
-    cairo_destroy(context);
-    return result;
+    return CreateDrawSurfaceOn(cairo_surface_reference(m_surface));
 }
 
 void CCairoBitmap::Clear()

@@ -31,16 +31,7 @@ Velk::Core::C2DSize COffscreen::GetSize() const
 
 IDrawSurface* COffscreen::CreateDrawSurface(IDrawSurface* /*reference*/)
 {
-    cairo_surface_t* surface = CreateCairoSurfaceForHBITMAP(m_record->GetHandle());
-    if (!surface)
-        return nullptr;
-    cairo_t* context = cairo_create(surface);
-    cairo_surface_destroy(surface);
-    IDrawSurface* result = nullptr;
-    if (cairo_status(context) == CAIRO_STATUS_SUCCESS)
-        result = new CairoDrawSurface(context);
-    cairo_destroy(context);
-    return result;
+    return CreateDrawSurfaceOn(CreateCairoSurfaceForHBITMAP(m_record->GetHandle()));
 }
 
 CDDBOffscreen::CDDBOffscreen(const Velk::Core::C2DSize& size, IDrawSurface* reference)

@@ -221,26 +221,26 @@ SVGItem* CGraphicResourcesManagerBase::GetSVGImage(const char* path)
     return item;
 }
 
-ISharedImageResource* CGraphicResourcesManagerBase::CreateBitmapCopyResource(const char* path, double scale)
+ISharedImageResource* CGraphicResourcesManagerBase::CreateCopyResource(const char* path, double scale,
+                                                                      CopyGetter get)
 {
     CScopedLock lock(m_lock);
     if (IsEmpty(path))
         return nullptr;
     double loadScale, drawScale;
     ChooseScales(path, scale, loadScale, drawScale);
-    ISharedBitmap* bitmap = GetBitmapCopy(path, loadScale);
+    ISharedBitmap* bitmap = (this->*get)(path, loadScale);
     return bitmap ? new CSharedBitmapResource(bitmap, loadScale, drawScale, false, true, this, path) : nullptr;
+}
+
+ISharedImageResource* CGraphicResourcesManagerBase::CreateBitmapCopyResource(const char* path, double scale)
+{
+    return CreateCopyResource(path, scale, &CGraphicResourcesManagerBase::GetBitmapCopy);
 }
 
 ISharedImageResource* CGraphicResourcesManagerBase::CreateAlphaMaskResource(const char* path, double scale)
 {
-    CScopedLock lock(m_lock);
-    if (IsEmpty(path))
-        return nullptr;
-    double loadScale, drawScale;
-    ChooseScales(path, scale, loadScale, drawScale);
-    ISharedBitmap* bitmap = GetAlphaMask(path, loadScale);
-    return bitmap ? new CSharedBitmapResource(bitmap, loadScale, drawScale, false, true, this, path) : nullptr;
+    return CreateCopyResource(path, scale, &CGraphicResourcesManagerBase::GetAlphaMask);
 }
 
 ISharedImageResource* CGraphicResourcesManagerBase::CreateImageResource(const char* path, double scale)

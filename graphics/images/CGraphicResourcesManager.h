@@ -96,8 +96,12 @@ protected:
     void Insert(bool copies, const ResourceKey& key, ISharedBitmap* bitmap, bool hasAlpha);
 
 private:
+    using CopyGetter = ISharedBitmap* (CGraphicResourcesManagerBase::*)(const char*, double);
+
     template <class TLoader>
     ISharedBitmap* Lookup(bool copies, const ResourceKey& key, bool* hasAlpha, TLoader load);
+    // A resource on a copy (bitmap copy or alpha mask) at the scales of copies.
+    ISharedImageResource* CreateCopyResource(const char* path, double scale, CopyGetter get);
     void PurgeMap(BitmapMap& map, uint64_t& total, bool all);
     void PurgeSVGs(bool all);
 

@@ -37,6 +37,19 @@ HDC GetSurfaceDC(IDrawSurface* surface)
     return surface ? static_cast<HDC>(surface->GetInterface(kDeviceContextInterfaceId)) : nullptr;
 }
 
+IDrawSurface* CreateDrawSurfaceOn(cairo_surface_t* surface)
+{
+    if (!surface)
+        return nullptr;
+    cairo_t* context = cairo_create(surface);
+    cairo_surface_destroy(surface);
+    IDrawSurface* result = nullptr;
+    if (cairo_status(context) == CAIRO_STATUS_SUCCESS)
+        result = new CairoDrawSurface(context);
+    cairo_destroy(context);
+    return result;
+}
+
 // CairoPath
 
 CairoPath::CairoPath(cairo_t* context)

@@ -165,6 +165,10 @@ private:
     CairoSourcePatternSelector m_sourceSelector;
 };
 
+// A new drawing surface (the caller's) on a new cairo context over the
+// surface, or null; the surface reference is taken over (null gives null).
+IDrawSurface* CreateDrawSurfaceOn(cairo_surface_t* surface);
+
 // A pattern made by a surface; destroyed before it.
 class CairoPattern : public virtual IDrawPattern
 {

@@ -446,7 +446,12 @@ BOOL BitBlt(HDC dest, int x, int y, int width, int height, HDC source, int sx, i
     return StretchBlt(dest, x, y, width, height, source, sx, sy, width, height, rop);
 }
 
-COLORREF GetPixel(HDC dc, int x, int y)
+namespace {
+
+// One pixel of a DC at a logical point: the colour after f has seen it, or
+// CLR_INVALID outside the clip.
+template <class F>
+COLORREF AtPixel(HDC dc, int x, int y, F f)
 {
     CDCObject* d = FindDC(dc);
     if (!d)
@@ -456,24 +461,24 @@ COLORREF GetPixel(HDC dc, int x, int y)
     y += d->state.viewport.y;
     if (!t.valid || !t.Contains(x, y))
         return CLR_INVALID;
+    f(t, x, y);
     const uint32_t v = t.Read(x, y);
     return RGB(BYTE(v >> 16), BYTE(v >> 8), BYTE(v));
 }
 
+} // namespace
+
+COLORREF GetPixel(HDC dc, int x, int y)
+{
+    return AtPixel(dc, x, y, [](CDrawTarget&, int, int) {});
+}
+
 COLORREF SetPixel(HDC dc, int x, int y, COLORREF color)
 {
-    CDCObject* d = FindDC(dc);
-    if (!d)
-        return CLR_INVALID;
-    CDrawTarget t(d);
-    x += d->state.viewport.x;
-    y += d->state.viewport.y;
-    if (!t.valid || !t.Contains(x, y))
-        return CLR_INVALID;
     // The stand-in's drawing primitives paint opaque pixels.
-    t.Write(x, y, 0xFF000000u | (uint32_t(GetRValue(color)) << 16) | (uint32_t(GetGValue(color)) << 8) | GetBValue(color));
-    const uint32_t v = t.Read(x, y);
-    return RGB(BYTE(v >> 16), BYTE(v >> 8), BYTE(v));
+    const uint32_t argb =
+        0xFF000000u | (uint32_t(GetRValue(color)) << 16) | (uint32_t(GetGValue(color)) << 8) | GetBValue(color);
+    return AtPixel(dc, x, y, [argb](CDrawTarget& t, int px, int py) { t.Write(px, py, argb); });
 }
 
 BOOL GdiFlush()

@@ -144,28 +144,31 @@ BOOL GetClientRect(HWND window, RECT* rect)
     return TRUE;
 }
 
-BOOL ClientToScreen(HWND window, POINT* point)
+namespace {
+
+// Shifts a point by a window's client origin (sign 1) or back (sign -1).
+BOOL ShiftByClientOrigin(HWND window, POINT* point, int sign)
 {
     Lock lock(TableLock());
     CWindowObject* w = FindWindowObject(window);
     if (!w || !point)
         return FALSE;
     const POINT origin = ViewClientOrigin(*w);
-    point->x += origin.x;
-    point->y += origin.y;
+    point->x += sign * origin.x;
+    point->y += sign * origin.y;
     return TRUE;
+}
+
+} // namespace
+
+BOOL ClientToScreen(HWND window, POINT* point)
+{
+    return ShiftByClientOrigin(window, point, 1);
 }
 
 BOOL ScreenToClient(HWND window, POINT* point)
 {
-    Lock lock(TableLock());
-    CWindowObject* w = FindWindowObject(window);
-    if (!w || !point)
-        return FALSE;
-    const POINT origin = ViewClientOrigin(*w);
-    point->x -= origin.x;
-    point->y -= origin.y;
-    return TRUE;
+    return ShiftByClientOrigin(window, point, -1);
 }
 
 int MapWindowPoints(HWND from, HWND to, POINT* points, UINT count)

@@ -14,6 +14,7 @@
 #include "graphics/images/SVGImages.h"
 #include "core/events/CEventProvider.h"
 #include "tests/graphics/RecordingSurface.h"
+#include "tests/graphics/ImageFiles.h"
 #include "tests/support/StandInFixture.h"
 
 #include <gtest/gtest.h>
@@ -93,10 +94,7 @@ class DrawersTest : public Velk::Test::StandInTest
 protected:
     void SetUp() override
     {
-        // The default font and the shared measuring surface live for the
-        // process: make them before counting.
-        DoubleRectangle extents;
-        MeasureText(extents, "x", GetSystemMessageFont(), nullptr, 1.0);
+        Velk::Test::PrimeProcessWideGraphics();
         m_leaks = Velk::Test::CStandInLeakCheck();
     }
 };

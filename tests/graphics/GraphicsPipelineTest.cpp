@@ -60,8 +60,7 @@ class GraphicsPipelineTest : public Velk::Test::StandInTest
 protected:
     void SetUp() override
     {
-        DoubleRectangle extents;
-        MeasureText(extents, "x", GetSystemMessageFont(), nullptr, 1.0);
+        Velk::Test::PrimeProcessWideGraphics();
         m_leaks = Velk::Test::CStandInLeakCheck();
     }
 };

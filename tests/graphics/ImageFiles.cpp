@@ -1,5 +1,8 @@
 #include "tests/graphics/ImageFiles.h"
 
+#include "graphics/drawers/TextMeasuring.h"
+#include "graphics/fonts/SystemFonts.h"
+
 #include <png.h>
 #include <unistd.h>
 
@@ -186,6 +189,12 @@ std::vector<uint8_t> MakePng(const PngSpec& s)
     png_write_end(png, info);
     png_destroy_write_struct(&png, &info);
     return out;
+}
+
+void PrimeProcessWideGraphics()
+{
+    Velk::Graphics::DoubleRectangle extents;
+    Velk::Graphics::MeasureText(extents, "x", Velk::Graphics::GetSystemMessageFont(), nullptr, 1.0);
 }
 
 std::vector<uint8_t> MakeCursor(int width, int height, int bits, int hotX, int hotY, uint32_t argb)

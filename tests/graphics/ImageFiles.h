@@ -55,6 +55,10 @@ struct PngSpec
 
 std::vector<uint8_t> MakePng(const PngSpec& spec);
 
+// Makes the process-wide graphics objects (the default font, the shared
+// measuring surface) so that leak checks made afterwards do not count them.
+void PrimeProcessWideGraphics();
+
 // A cursor file of one 32 x 32 image (1 bit with AND mask, or 32 bits).
 std::vector<uint8_t> MakeCursor(int width, int height, int bits, int hotX, int hotY, uint32_t argb);
 
