@@ -1,0 +1,17 @@
+#pragma once
+
+// Draws a parsed SVG image with cairo, in the context's current user space
+// (one image pixel per user unit). Fill rule, fill and stroke paints, opacity
+// and stroke width are applied; line caps, joins, miter limit and dashes are
+// left to the context's own settings. The context's state and current path
+// are as they were afterwards.
+
+#include "graphics/svg/CParsedImage.h"
+
+#include <cairo.h>
+
+namespace Velk::Graphics::SVG {
+
+void DrawShapes(cairo_t* cr, const CParsedImage& image);
+
+} // namespace Velk::Graphics::SVG

@@ -1,0 +1,346 @@
+#include "tests/graphics/svg/SvgTestSupport.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstdlib>
+#include <cstring>
+#include <signal.h>
+#include <spawn.h>
+#include <string>
+#include <sys/wait.h>
+#include <time.h>
+#include <vector>
+
+extern char** environ;
+
+using namespace SvgTest;
+
+namespace {
+
+void ExpectNear(uint32_t pixel, int a, int r, int g, int b, int tolerance, const std::string& what)
+{
+    EXPECT_NEAR(Alpha(pixel), a, tolerance) << what << std::hex << " pixel " << pixel;
+    EXPECT_NEAR(Red(pixel), r, tolerance) << what << std::hex << " pixel " << pixel;
+    EXPECT_NEAR(Green(pixel), g, tolerance) << what << std::hex << " pixel " << pixel;
+    EXPECT_NEAR(Blue(pixel), b, tolerance) << what << std::hex << " pixel " << pixel;
+}
+
+bool AllClear(const CSurface& s)
+{
+    for (int y = 0; y < s.Height(); ++y)
+        for (int x = 0; x < s.Width(); ++x)
+            if (s.Pixel(x, y) != 0)
+                return false;
+    return true;
+}
+
+// A radial gradient from red at the focal point to blue at the circle of
+// centre (cx, cy) and radius r, given in pixels.
+CParsedImage RadialImage(double cx, double cy, double r, float fx, float fy)
+{
+    CParsedImage image;
+    image.width = image.height = 64;
+    CShape shape;
+    shape.fill.type = EPaintType::RadialGradient;
+    const float xform[6] = {float(1 / r), 0, 0, float(1 / r), float(-cx / r), float(-cy / r)};
+    std::copy(xform, xform + 6, shape.fill.gradient.xform);
+    shape.fill.gradient.fx = fx;
+    shape.fill.gradient.fy = fy;
+    shape.fill.gradient.stops = {{0.0f, 0xFF0000FFu}, {1.0f, 0xFFFF0000u}};
+    CPath path;
+    path.points = {{0, 0}, {64, 0}, {64, 0}, {64, 0}, {64, 64}, {64, 64}, {64, 64}, {0, 64}, {0, 64}, {0, 64}};
+    path.closed = true;
+    shape.paths.push_back(path);
+    image.shapes.push_back(shape);
+    return image;
+}
+
+} // namespace
+
+TEST(SvgRender, DrawsInTheContextsUserSpace)
+{
+    auto image = MustParse(Doc("<rect x=\"10\" y=\"10\" width=\"20\" height=\"20\" fill=\"#ff0000\"/>",
+                               "width=\"64\" height=\"64\""));
+    ASSERT_TRUE(image);
+    CSurface surface(64, 64);
+    cairo_t* cr = cairo_create(surface.Get());
+    cairo_scale(cr, 2.0, 2.0);
+    DrawShapes(cr, *image);
+    cairo_destroy(cr);
+    EXPECT_EQ(surface.Pixel(25, 25), 0xFFFF0000u);
+    EXPECT_EQ(surface.Pixel(58, 58), 0xFFFF0000u);
+    EXPECT_EQ(surface.Pixel(15, 15), 0u);
+    EXPECT_EQ(surface.Pixel(62, 62), 0u);
+}
+
+TEST(SvgRender, LeavesTheContextAsItFoundIt)
+{
+    auto image = MustParse(Doc("<rect width=\"20\" height=\"20\" fill=\"url(#g)\" stroke=\"blue\" stroke-width=\"3\" "
+                               "fill-rule=\"evenodd\"/><linearGradient id=\"g\"><stop stop-color=\"red\"/>"
+                               "<stop offset=\"1\"/></linearGradient>"));
+    ASSERT_TRUE(image);
+    CSurface surface(32, 32);
+    cairo_t* cr = cairo_create(surface.Get());
+    cairo_translate(cr, 3.0, 4.0);
+    cairo_set_source_rgba(cr, 0.1, 0.2, 0.3, 0.4);
+    cairo_set_line_width(cr, 7.0);
+    cairo_set_line_cap(cr, CAIRO_LINE_CAP_ROUND);
+    cairo_set_fill_rule(cr, CAIRO_FILL_RULE_WINDING);
+    cairo_move_to(cr, 1.0, 1.0);
+    cairo_line_to(cr, 5.0, 5.0);
+    cairo_matrix_t before;
+    cairo_get_matrix(cr, &before);
+
+    DrawShapes(cr, *image);
+
+    EXPECT_EQ(cairo_status(cr), CAIRO_STATUS_SUCCESS);
+    double rgba[4];
+    ASSERT_EQ(cairo_pattern_get_rgba(cairo_get_source(cr), &rgba[0], &rgba[1], &rgba[2], &rgba[3]),
+              CAIRO_STATUS_SUCCESS);
+    EXPECT_DOUBLE_EQ(rgba[0], 0.1);
+    EXPECT_DOUBLE_EQ(rgba[3], 0.4);
+    EXPECT_EQ(cairo_get_line_width(cr), 7.0);
+    EXPECT_EQ(cairo_get_line_cap(cr), CAIRO_LINE_CAP_ROUND);
+    EXPECT_EQ(cairo_get_fill_rule(cr), CAIRO_FILL_RULE_WINDING);
+    cairo_matrix_t after;
+    cairo_get_matrix(cr, &after);
+    EXPECT_EQ(std::memcmp(&before, &after, sizeof before), 0);
+    double x = 0.0, y = 0.0;
+    cairo_get_current_point(cr, &x, &y);
+    EXPECT_EQ(x, 5.0);
+    EXPECT_EQ(y, 5.0);
+    cairo_path_t* path = cairo_copy_path(cr);
+    EXPECT_EQ(path->num_data, 4);  // move_to and line_to, two entries each
+    cairo_path_destroy(path);
+    cairo_destroy(cr);
+    // It did draw.
+    EXPECT_NE(surface.Pixel(10, 10), 0u);
+}
+
+TEST(SvgRender, PaintsOnlyWhatIsVisibleAndPainted)
+{
+    auto image = MustParse(Doc("<rect width=\"32\" height=\"32\" display=\"none\"/>"
+                               "<rect width=\"32\" height=\"32\" visibility=\"hidden\"/>"
+                               "<rect width=\"32\" height=\"32\" fill=\"none\"/>"
+                               "<rect width=\"32\" height=\"32\" fill=\"none\" stroke=\"red\" stroke-width=\"0\"/>"
+                               "<rect width=\"32\" height=\"32\" fill=\"url(#none)\"/>"
+                               "<rect width=\"32\" height=\"32\" fill=\"red\" opacity=\"0\"/>",
+                               "width=\"32\" height=\"32\""));
+    ASSERT_TRUE(image);
+    EXPECT_EQ(image->shapes.size(), 6u);
+    EXPECT_TRUE(AllClear(*Render(*image, 32, 32)));
+    EXPECT_TRUE(AllClear(*Render(CParsedImage(), 32, 32)));
+}
+
+TEST(SvgRender, PaintsFillsStrokesOpacityAndFillRules)
+{
+    auto image = MustParse(Doc(
+        "<rect x=\"0\" y=\"0\" width=\"30\" height=\"30\" fill=\"#ff0000\" opacity=\"0.5\"/>"
+        "<rect x=\"34\" y=\"2\" width=\"26\" height=\"26\" fill=\"none\" stroke=\"#0000ff\" stroke-width=\"4\"/>"
+        "<path d=\"M0 34 h30 v30 h-30 z M5 39 h20 v20 h-20 z\" fill=\"#00ff00\" fill-rule=\"evenodd\"/>"
+        "<path d=\"M34 34 h30 v30 h-30 z M39 39 h20 v20 h-20 z\" fill=\"#00ff00\"/>",
+        "width=\"64\" height=\"64\""));
+    ASSERT_TRUE(image);
+    auto s = Render(*image, 64, 64);
+    ExpectNear(s->Pixel(15, 15), 128, 128, 0, 0, 1, "half opaque red");
+    ExpectNear(s->Pixel(35, 15), 255, 0, 0, 255, 0, "stroke");
+    EXPECT_EQ(s->Pixel(47, 15), 0u) << "inside the stroke";
+    ExpectNear(s->Pixel(2, 36), 255, 0, 255, 0, 0, "even-odd ring");
+    EXPECT_EQ(s->Pixel(15, 49), 0u) << "even-odd hole";
+    ExpectNear(s->Pixel(49, 49), 255, 0, 255, 0, 0, "nonzero keeps the hole filled");
+}
+
+TEST(SvgRender, GradientSpreads)
+{
+    const struct
+    {
+        const char* method;
+        int grey;  // at x = 45.5, where the gradient parameter is 1.82
+    } cases[] = {{"pad", 255}, {"reflect", 46}, {"repeat", 209}};
+    for (const auto& c : cases) {
+        auto image = MustParse(Doc(std::string("<rect width=\"100\" height=\"10\" fill=\"url(#g)\"/>"
+                                               "<linearGradient id=\"g\" gradientUnits=\"userSpaceOnUse\" x2=\"25\" "
+                                               "spreadMethod=\"") +
+                                       c.method + "\"><stop stop-color=\"#000\"/><stop offset=\"1\" "
+                                                  "stop-color=\"#fff\"/></linearGradient>",
+                                   "width=\"100\" height=\"10\""));
+        ASSERT_TRUE(image);
+        auto s = Render(*image, 100, 10);
+        ExpectNear(s->Pixel(45, 5), 255, c.grey, c.grey, c.grey, 4, c.method);
+        ExpectNear(s->Pixel(0, 5), 255, 5, 5, 5, 5, c.method);
+    }
+}
+
+TEST(SvgRender, SkewedBoundingBoxGradientsKeepTheirGeometry)
+{
+    // On a box of 200 x 50, a corner-to-corner gradient is half way at the two
+    // other corners; the radial one reaches its outer colour at the box's sides.
+    auto image = MustParse(Doc(
+        "<rect width=\"200\" height=\"50\" fill=\"url(#d)\"/>"
+        "<rect y=\"60\" width=\"200\" height=\"50\" fill=\"url(#r)\"/>"
+        "<linearGradient id=\"d\" x2=\"1\" y2=\"1\"><stop stop-color=\"#000\"/><stop offset=\"1\" "
+        "stop-color=\"#fff\"/></linearGradient>"
+        "<radialGradient id=\"r\"><stop stop-color=\"#fff\"/><stop offset=\"1\" stop-color=\"#000\"/></radialGradient>",
+        "width=\"200\" height=\"110\""));
+    ASSERT_TRUE(image);
+    auto s = Render(*image, 200, 110);
+    ExpectNear(s->Pixel(199, 0), 255, 128, 128, 128, 6, "top right");
+    ExpectNear(s->Pixel(0, 49), 255, 128, 128, 128, 6, "bottom left");
+    ExpectNear(s->Pixel(0, 0), 255, 2, 2, 2, 4, "top left");
+    ExpectNear(s->Pixel(199, 49), 255, 253, 253, 253, 4, "bottom right");
+    ExpectNear(s->Pixel(100, 85), 255, 253, 253, 253, 6, "radial centre");
+    ExpectNear(s->Pixel(100, 60), 255, 5, 5, 5, 8, "radial top");
+    ExpectNear(s->Pixel(0, 85), 255, 5, 5, 5, 8, "radial left");
+    ExpectNear(s->Pixel(50, 85), 255, 128, 128, 128, 6, "radial half way");
+}
+
+TEST(SvgRender, FocalPointOutsideTheCircleIsPulledInside)
+{
+    // A focal point beyond the circle would make cairo draw a cone; pulled just
+    // inside, the gradient covers the whole circle and starts at its edge.
+    const CParsedImage image = RadialImage(32, 32, 30, 2.0f, 0.0f);
+    auto s = Render(image, 64, 64);
+    const uint32_t nearFocus = s->Pixel(61, 32);
+    const uint32_t across = s->Pixel(3, 32);
+    EXPECT_GT(Red(nearFocus), 200);
+    EXPECT_GT(Blue(across), 200);
+    for (const auto& p : std::vector<std::pair<int, int>>{{32, 4}, {32, 60}, {10, 20}, {50, 45}, {32, 32}})
+        EXPECT_EQ(Alpha(s->Pixel(p.first, p.second)), 255) << p.first << "," << p.second;
+
+    // Inside the circle, the focal point stays where it is.
+    auto inside = Render(RadialImage(32, 32, 30, 0.5f, 0.0f), 64, 64);
+    EXPECT_GT(Red(inside->Pixel(47, 32)), 240);
+}
+
+TEST(SvgRender, UnusableGradientTransformDrawsNothingAndHarmsNothing)
+{
+    CParsedImage image = RadialImage(32, 32, 30, 0.0f, 0.0f);
+    std::fill(std::begin(image.shapes[0].fill.gradient.xform), std::end(image.shapes[0].fill.gradient.xform), 0.0f);
+    image.shapes.push_back(image.shapes[0]);
+    image.shapes[1].fill.type = EPaintType::LinearGradient;
+    CShape after = RadialImage(32, 32, 30, 0.0f, 0.0f).shapes[0];
+    after.fill = CPaint();
+    after.fill.type = EPaintType::Color;
+    after.fill.color = 0xFF00FF00u;
+    after.paths[0].points = {{0, 0}, {4, 0}, {4, 0}, {4, 0}, {4, 4}, {4, 4}, {4, 4}, {0, 4}, {0, 4}, {0, 4}};
+    image.shapes.push_back(after);
+    auto s = Render(image, 64, 64);
+    EXPECT_EQ(s->Pixel(32, 32), 0u);
+    EXPECT_EQ(s->Pixel(1, 1), 0xFF00FF00u);
+}
+
+// --- Against a real renderer ---------------------------------------------------
+
+namespace {
+
+// Runs rsvg-convert (no shell) with a bounded wait.
+bool RunReference(const std::vector<std::string>& arguments, std::string& error)
+{
+    std::vector<char*> argv;
+    argv.push_back(const_cast<char*>("rsvg-convert"));
+    for (const std::string& a : arguments)
+        argv.push_back(const_cast<char*>(a.c_str()));
+    argv.push_back(nullptr);
+    pid_t pid = 0;
+    if (posix_spawnp(&pid, "rsvg-convert", nullptr, nullptr, argv.data(), environ) != 0) {
+        error = "rsvg-convert (Debian librsvg2-bin) cannot be started";
+        return false;
+    }
+    int status = 0;
+    for (int waited = 0; waited < 30000; waited += 5) {
+        const pid_t done = waitpid(pid, &status, WNOHANG);
+        if (done == pid) {
+            if (WIFEXITED(status) && WEXITSTATUS(status) == 0)
+                return true;
+            error = "rsvg-convert failed";
+            return false;
+        }
+        const timespec pause{0, 5 * 1000 * 1000};
+        nanosleep(&pause, nullptr);
+    }
+    kill(pid, SIGKILL);
+    waitpid(pid, &status, 0);
+    error = "rsvg-convert did not finish";
+    return false;
+}
+
+struct CDifference
+{
+    double meanPerChannel = 0.0;  // of 255
+    double shareBeyond = 0.0;     // pixels with a channel off by more than kThreshold
+};
+
+constexpr int kThreshold = 32;
+
+CDifference Compare(const CSurface& a, const CSurface& b)
+{
+    CDifference d;
+    double sum = 0.0;
+    int beyond = 0;
+    for (int y = 0; y < a.Height(); ++y) {
+        for (int x = 0; x < a.Width(); ++x) {
+            const uint32_t p = a.Pixel(x, y), q = b.Pixel(x, y);
+            int worst = 0;
+            for (int shift = 0; shift < 32; shift += 8) {
+                const int diff = std::abs(int(p >> shift & 0xFF) - int(q >> shift & 0xFF));
+                sum += diff;
+                worst = std::max(worst, diff);
+            }
+            beyond += worst > kThreshold;
+        }
+    }
+    const double pixels = double(a.Width()) * a.Height();
+    d.meanPerChannel = sum / (pixels * 4.0);
+    d.shareBeyond = beyond / pixels;
+    return d;
+}
+
+} // namespace
+
+// Our rasters and librsvg's, at the same size, premultiplied ARGB compared.
+// Both antialias with cairo, so the tolerance is tight: a mean difference per
+// channel of at most 1 of 255, and at most 0.5% of the pixels with a channel
+// more than 32 off.
+TEST(SvgRender, MatchesAReferenceRenderer)
+{
+    const struct
+    {
+        const char* file;
+        int width, height;  // 0: the image's own size
+    } cases[] = {
+        {"shapes.svg", 0, 0},     {"paths.svg", 0, 0},      {"paths.svg", 100, 100},
+        {"gradients.svg", 0, 0},  {"gradients.svg", 300, 200}, {"skewed_gradients.svg", 0, 0},
+        {"transforms.svg", 0, 0}, {"strokes.svg", 0, 0},    {"viewbox.svg", 0, 0},
+        {"viewbox.svg", 320, 200},
+    };
+    CTempDir dir("reference");
+    for (const auto& c : cases) {
+        std::string reason;
+        auto image = ParseFile(DataPath(c.file).c_str(), "px", 96.0f, 0, &reason);
+        ASSERT_TRUE(image) << c.file << ": " << reason;
+        const int w = c.width ? c.width : int(std::lround(image->width));
+        const int h = c.height ? c.height : int(std::lround(image->height));
+        const std::string stem = (dir.Path() / (std::string(c.file) + "_" + std::to_string(w) + "x" +
+                                                std::to_string(h))).string();
+        auto ours = Render(*image, w, h);
+        cairo_surface_write_to_png(ours->Get(), (stem + "_ours.png").c_str());
+
+        std::string error;
+        ASSERT_TRUE(RunReference({"-w", std::to_string(w), "-h", std::to_string(h), "-f", "png", "-o",
+                                  stem + "_reference.png", DataPath(c.file)},
+                                 error))
+            << error;
+        CSurface reference(cairo_image_surface_create_from_png((stem + "_reference.png").c_str()));
+        ASSERT_EQ(cairo_surface_status(reference.Get()), CAIRO_STATUS_SUCCESS) << stem;
+        ASSERT_EQ(reference.Width(), w);
+        ASSERT_EQ(reference.Height(), h);
+
+        const CDifference d = Compare(*ours, reference);
+        EXPECT_LE(d.meanPerChannel, 1.0) << stem;
+        EXPECT_LE(d.shareBeyond, 0.005) << stem;
+        if (d.meanPerChannel > 1.0 || d.shareBeyond > 0.005)
+            dir.Keep();
+        std::printf("%s at %dx%d: mean difference %.3f/255 per channel, %.3f%% of pixels beyond %d\n", c.file, w, h,
+                    d.meanPerChannel, d.shareBeyond * 100.0, kThreshold);
+    }
+}
