@@ -53,8 +53,8 @@ TEST(ParamTextTest, TheTextFollowsValueDescriptionAndTemplate)
     EXPECT_STREQ(viewer.GetValue(), "2.50") << "the parameter's own text";
     EXPECT_EQ(events.Take(), Events{"text"});
 
-    param->GetWritableInfo().SetUnit("dB");
-    EXPECT_STREQ(viewer.GetValue(), "2.50 dB");
+    param->GetWritableInfo().SetUnit("Hz");
+    EXPECT_STREQ(viewer.GetValue(), "2.50 Hz");
     viewer.GetTextConverter().SetTemplate("{value}");
     EXPECT_STREQ(viewer.GetValue(), "2.5");
     EXPECT_EQ(events.Take(), (Events{"text", "text"}));
@@ -66,9 +66,14 @@ TEST(ParamTextTest, TheTextFollowsValueDescriptionAndTemplate)
     EXPECT_STREQ(viewer.GetValue(), "3.0");
     EXPECT_EQ(events.Take(), Events{"text"});
 
+    EXPECT_EQ(viewer.GetParamInfo(), &param->GetInfo());
+    EXPECT_STREQ(viewer.GetTextOfValue(7.25).GetString(), "7.25 Hz") << "a value the parameter does not hold";
+
     viewer.Disconnect();
+    EXPECT_EQ(viewer.GetParamInfo(), nullptr);
+    EXPECT_STREQ(viewer.GetTextOfValue(1).GetString(), "");
     param->SetValue(4);
-    param->GetWritableInfo().SetUnit("Hz");
+    param->GetWritableInfo().SetUnit("dB");
     EXPECT_STREQ(viewer.GetValue(), "3.0") << "no longer following";
     EXPECT_TRUE(viewer.UpdateText());
     EXPECT_TRUE(events.Take().empty());

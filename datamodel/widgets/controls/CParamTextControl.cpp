@@ -1,5 +1,6 @@
 #include "datamodel/widgets/controls/CParamTextControl.h"
 
+#include "datamodel/capture/CaptureValueText.h"
 #include "datamodel/objects/IParamInfo.h"
 
 namespace Velk::DataModel::Controls {
@@ -58,6 +59,18 @@ void CBaseParamTextViewer::SetParam(IConstCaptureParamObject* param)
     m_param->GetValueChangedEventProvider().AddListener(&m_updateCommand);
     AddListenerTo(GetInfoEvent(), &m_infoCommand);
     UpdateText();
+}
+
+const Velk::DataModel::Objects::IConstParamInfo* CBaseParamTextViewer::GetParamInfo() const
+{
+    return m_param ? &m_param->GetInfo() : nullptr;
+}
+
+Velk::Core::CCharString CBaseParamTextViewer::GetTextOfValue(double value) const
+{
+    if (!m_param)
+        return Velk::Core::CCharString();
+    return Velk::Core::CCharString(Velk::DataModel::ParamValueAsText(m_param->GetInfo(), value), true);
 }
 
 bool CBaseParamTextViewer::UpdateText()

@@ -40,6 +40,12 @@ public:
     // Always succeeds; without parameter the text stays.
     bool UpdateText();
 
+    // The description of the viewed parameter, or null.
+    const Velk::DataModel::Objects::IConstParamInfo* GetParamInfo() const;
+    // What the parameter would show as its own text for a value (a list of
+    // the values of a drop-down); empty without parameter.
+    Velk::Core::CCharString GetTextOfValue(double value) const;
+
     // The template and number formatting that the skin sets.
     Velk::DataModel::Objects::CParamDataToText& GetTextConverter() { return m_converter; }
 
