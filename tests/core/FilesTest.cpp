@@ -292,6 +292,30 @@ TEST_F(FilesTest, ShellOpenBuildsTheRequest)
     EXPECT_EQ(requests[3].parameters, "/doc.pdf");
 }
 
+TEST_F(FilesTest, DefaultLauncherOpensDocumentsAndUrlsWithTheDesktopHandler)
+{
+    using Args = std::vector<std::string>;
+    struct Case { const char* file; bool hasParameters; Args expected; };
+    const Case cases[] = {
+        {"mailto:someone@example.org", false, {"xdg-open", "mailto:someone@example.org"}},
+        {"https://example.org/a?b=c", false, {"xdg-open", "https://example.org/a?b=c"}},
+        {"/tmp/doc.pdf", false, {"xdg-open", "/tmp/doc.pdf"}},
+        {"viewer", false, {"viewer"}},
+        {"viewer", true, {"viewer", "/doc.pdf"}},
+        {"c:", false, {"c:"}},          // one letter is no scheme
+        {"1x:y", false, {"1x:y"}},       // a scheme starts with a letter
+        {"a b:c", false, {"a b:c"}},
+    };
+    for (const Case& c : cases) {
+        Velk::Platform::CShellRequest request;
+        request.file = c.file;
+        request.hasParameters = c.hasParameters;
+        if (c.hasParameters)
+            request.parameters = "/doc.pdf";
+        EXPECT_EQ(Velk::Platform::DefaultLaunchArguments(request), c.expected) << c.file;
+    }
+}
+
 TEST_F(FilesTest, ShellOpenGivesTheApplicationThePlainFileName)
 {
     // A program that records its arguments, one per line, then renames the
