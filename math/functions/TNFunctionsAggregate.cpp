@@ -127,6 +127,9 @@ void TNFunctionsAggregate<IFunction>::SetFunction(int32_t index, IFunction* func
 
 bool TNFunctionsAggregate<IFunction>::SerializeTo(IWriteDataStream& stream) const
 {
+    const Detail::CStoredLevels levels(1);
+    if (!levels.Within())
+        return false;
     CFunctionListSerializer serializer(m_functions);
     return stream.WriteObject("functions", serializer);
 }

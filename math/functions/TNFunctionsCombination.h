@@ -40,6 +40,18 @@ M* CloneOrNull(const M* object)
     return object ? object->Clone() : nullptr;
 }
 
+// The first operand of a combination, cloned or destroyed without recursing down
+// a left-leaning chain of combinations of one class: a long flat formula such as
+// x+x+...+x builds one node per operator along that side.
+IConstant* CloneFirstOperand(const IConstant* operand);
+IFunction* CloneFirstOperand(const IFunction* operand);
+IBinaryFunction* CloneFirstOperand(const IBinaryFunction* operand);
+void DestroyFirstOperand(IConstant* operand);
+void DestroyFirstOperand(IFunction* operand);
+void DestroyFirstOperand(IBinaryFunction* operand);
+
+struct CCombinationChain;
+
 } // namespace Detail
 
 // Two operands joined by a combining function of two variables. One
@@ -57,7 +69,7 @@ public:
     }
 
     TNFunctionsCombination(const TNFunctionsCombination& other)
-        : m_func1(Detail::CloneOrNull(other.m_func1))
+        : m_func1(Detail::CloneFirstOperand(other.m_func1))
         , m_func2(Detail::CloneOrNull(other.m_func2))
         , m_combineFunction(Detail::CloneOrNull(other.m_combineFunction))
         , m_owned(true)
@@ -110,12 +122,14 @@ protected:
 
     void Release()
     {
+        T* first = m_func1;
+        m_func1 = nullptr;
         if (m_owned) {
-            delete m_func1;
             delete m_func2;
             delete m_combineFunction;
+            Detail::DestroyFirstOperand(first);
         }
-        m_func1 = m_func2 = nullptr;
+        m_func2 = nullptr;
         m_combineFunction = nullptr;
     }
 
@@ -123,6 +137,8 @@ protected:
     T* m_func2;
     IBinaryFunction* m_combineFunction;
     bool m_owned;
+
+    friend struct Detail::CCombinationChain;
 };
 
 // Combination of two constants.
