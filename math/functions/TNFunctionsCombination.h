@@ -1,5 +1,6 @@
 #pragma once
 
+#include "math/functions/CEvaluationCache.h"
 #include "math/functions/FunctionSerialization.h"
 #include "math/functions/IFunction.h"
 #include "math/functions/TBinaryFunction.h"
@@ -90,6 +91,7 @@ public:
 
     bool DeSerializeFrom(const Velk::Serialization::IReadDataStream& stream) override
     {
+        const Detail::CChangeScope change(m_evaluation);
         const bool incremental = stream.IsIncremental();
         if (!m_owned && incremental) {
             // A partial update edits private copies, never shared objects.
@@ -137,8 +139,10 @@ protected:
     T* m_func2;
     IBinaryFunction* m_combineFunction;
     bool m_owned;
+    mutable Detail::CEvaluationCache m_evaluation;
 
     friend struct Detail::CCombinationChain;
+    friend class Detail::CProgramBuilder;
 };
 
 // Combination of two constants.
@@ -157,7 +161,11 @@ public:
     IConstant* CreateDefault() const override;
     double Evaluate() const override
     {
-        return m_combineFunction->Evaluate(m_func1->Evaluate(), m_func2->Evaluate());
+        // Node by node when no program can be built.
+        return m_evaluation.Run(*this, typeid(CConstantsCombination), [](const void* node, double, double) {
+            const auto& self = *static_cast<const CConstantsCombination*>(static_cast<const IConstant*>(node));
+            return self.m_combineFunction->Evaluate(self.m_func1->Evaluate(), self.m_func2->Evaluate());
+        });
     }
     IConstant* Clone() const override { return new CConstantsCombination(*this); }
     const char* GetTypeId() const override { return ClassId; }
@@ -179,7 +187,11 @@ public:
     IFunction* CreateDefault() const override;
     double Evaluate(double x) const override
     {
-        return m_combineFunction->Evaluate(m_func1->Evaluate(x), m_func2->Evaluate(x));
+        // Node by node when no program can be built.
+        return m_evaluation.Run(*this, typeid(CFunctionsCombination), x, [](const void* node, double at, double) {
+            const auto& self = *static_cast<const CFunctionsCombination*>(static_cast<const IFunction*>(node));
+            return self.m_combineFunction->Evaluate(self.m_func1->Evaluate(at), self.m_func2->Evaluate(at));
+        });
     }
     IFunction* Clone() const override { return new CFunctionsCombination(*this); }
     const char* GetTypeId() const override { return ClassId; }
@@ -202,7 +214,11 @@ public:
     IBinaryFunction* CreateDefault() const override;
     double Evaluate(double x, double y) const override
     {
-        return m_combineFunction->Evaluate(m_func1->Evaluate(x, y), m_func2->Evaluate(x, y));
+        // Node by node when no program can be built.
+        return m_evaluation.Run(*this, typeid(CBinaryFunctionsCombination), x, y, [](const void* node, double at, double atY) {
+            const auto& self = *static_cast<const CBinaryFunctionsCombination*>(static_cast<const IBinaryFunction*>(node));
+            return self.m_combineFunction->Evaluate(self.m_func1->Evaluate(at, atY), self.m_func2->Evaluate(at, atY));
+        });
     }
     IBinaryFunction* Clone() const override { return new CBinaryFunctionsCombination(*this); }
     const char* GetTypeId() const override { return ClassId; }

@@ -304,8 +304,10 @@ TEST(FormulaBuilderTest, HugeChainsNeverExhaustTheStack)
 
     std::unique_ptr<IFunction> f(BuildFunctionFormula(huge.c_str(), "x"));
     ASSERT_NE(nullptr, f);
+    EXPECT_EQ(100000.0, f->Evaluate(1.0));
     std::unique_ptr<IFunction> copy(f->Clone());
     ASSERT_NE(nullptr, copy);
+    EXPECT_EQ(100001.0, copy->Evaluate(2.0));
     // Too deep to store: the write fails instead of writing a block no reader takes.
     bool written = true;
     EXPECT_EQ(nullptr, ThroughBinaryBlock(*copy, &written));
@@ -313,6 +315,10 @@ TEST(FormulaBuilderTest, HugeChainsNeverExhaustTheStack)
     copy.reset();
     std::unique_ptr<TIParametrizedFunction<IFunction>> p(BuildParametrizedFunctionFormula(huge.c_str()));
     ASSERT_NE(nullptr, p);
+    EXPECT_EQ(99999.5, p->GetFunction()->Evaluate(0.5));
+    std::unique_ptr<IConstant> c(BuildConstantFormula(Chain("1", "*1+1", 50000).c_str()));
+    ASSERT_NE(nullptr, c);
+    EXPECT_EQ(50000.0, c->Evaluate());
 
     // The longest chain that is stored still reads back.
     bool storedOk = false;
