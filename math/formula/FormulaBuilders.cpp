@@ -22,7 +22,7 @@ using namespace Velk::Math;
 
 namespace {
 
-using Node = pANTLR3_BASE_TREE;
+using Node = const VelkFormulaNode*;
 
 // Per result type: the constant, combination, conditional and application classes.
 template <class T>
@@ -64,15 +64,11 @@ struct TKind<IBinaryFunction>
     }
 };
 
-unsigned ChildCount(Node node) { return node ? node->getChildCount(node) : 0; }
+unsigned ChildCount(Node node) { return node ? node->childCount : 0; }
 
-Node Child(Node node, unsigned index) { return static_cast<Node>(node->getChild(node, index)); }
+Node Child(Node node, unsigned index) { return Velk::Math::Detail::FormulaChild(node, index); }
 
-const char* NodeText(Node node)
-{
-    pANTLR3_STRING text = node ? node->getText(node) : nullptr;
-    return text ? reinterpret_cast<const char*>(text->chars) : nullptr;
-}
+const char* NodeText(Node node) { return node ? node->text : nullptr; }
 
 bool Same(const char* a, const char* b) { return a != nullptr && b != nullptr && std::strcmp(a, b) == 0; }
 
@@ -111,7 +107,7 @@ namespace {
 IBinaryFunction* OperatorFunction(Node node)
 {
     using namespace FunctionsLibrary;
-    switch (node->getType(node)) {
+    switch (node->type) {
     case OR: return CloneOf2<&Or>();
     case AND: return CloneOf2<&And>();
     case EQUALS: return CloneOf2<&Equality>();
@@ -134,7 +130,7 @@ bool IsOperator(Node node)
 {
     if (node == nullptr)
         return false;
-    switch (node->getType(node)) {
+    switch (node->type) {
     case OR: case AND: case EQUALS: case NOTEQUALS: case LTH: case LTEQ: case GT: case GTEQ:
     case PLUS: case MINUS: case MULT: case DIV: case MOD: case POW:
         return true;
@@ -159,7 +155,7 @@ T* TLocalFormulaBuilder<T>::Build(Node node)
     } guard(m_depth);
 
     using namespace FunctionsLibrary;
-    switch (node->getType(node)) {
+    switch (node->type) {
     case PARAM: return BuildParameter(node);
     case NEGATE: return ApplyFunction(node, CloneOf<&Negate>());
     case NOT: return ApplyFunction(node, CloneOf<&Not>());

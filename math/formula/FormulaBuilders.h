@@ -4,7 +4,7 @@
 #include "math/functions/IFunction.h"
 #include "math/functions/TParametrizedFunction.h"
 
-struct ANTLR3_BASE_TREE_struct;
+struct VelkFormulaNode;
 
 // Builders that turn a parsed formula into a tree of function objects. Each
 // is made on the stack for one formula. Every operation returns a new object
@@ -14,7 +14,7 @@ template <class T>
 class TLocalFormulaBuilder
 {
 public:
-    using Node = ANTLR3_BASE_TREE_struct*;
+    using Node = const VelkFormulaNode*;
 
     // Deepest nesting of calls, parentheses and unary operators a formula may
     // build; deeper texts fail instead of exhausting the stack (formulas come from

@@ -12,41 +12,37 @@ namespace Velk::Math {
 
 namespace {
 
-void AppendText(pANTLR3_BASE_TREE node, std::string& out)
-{
-    pANTLR3_STRING text = node->getText(node);
-    out += text ? reinterpret_cast<const char*>(text->chars) : "?";
-}
+void AppendText(const VelkFormulaNode* node, std::string& out) { out += node->text ? node->text : "?"; }
 
 // Written with an explicit stack: a long flat formula is a deep chain of operators.
-void Append(pANTLR3_BASE_TREE root, std::string& out)
+void Append(const VelkFormulaNode* root, std::string& out)
 {
     struct CFrame
     {
-        pANTLR3_BASE_TREE node;
-        unsigned next;
-        unsigned count;
+        const VelkFormulaNode* next;  // the child to write next
+        bool first;
     };
     std::vector<CFrame> open;
-    auto start = [&](pANTLR3_BASE_TREE node) {
+    auto start = [&](const VelkFormulaNode* node) {
         AppendText(node, out);
-        const unsigned count = node->getChildCount(node);
-        if (count > 0) {
+        if (node->firstChild != nullptr) {
             out += '(';
-            open.push_back({node, 0, count});
+            open.push_back({node->firstChild, true});
         }
     };
     start(root);
     while (!open.empty()) {
         CFrame& frame = open.back();
-        if (frame.next == frame.count) {
+        const VelkFormulaNode* child = frame.next;
+        if (child == nullptr) {
             out += ')';
             open.pop_back();
             continue;
         }
-        if (frame.next > 0)
+        if (!frame.first)
             out += ", ";
-        auto* child = static_cast<pANTLR3_BASE_TREE>(frame.node->getChild(frame.node, frame.next++));
+        frame.next = child->next;
+        frame.first = false;
         start(child);
     }
 }

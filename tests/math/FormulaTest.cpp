@@ -364,6 +364,54 @@ TEST(FormulaBuilderTest, DeepNestingFailsInsteadOfOverflowing)
     EXPECT_EQ(101.0, EvalF(moderate.c_str(), 1.0));
 }
 
+namespace {
+
+// Heap use counted through the sanitizer runtime the tests run under (it sees the
+// C runtime's malloc as well as operator new).
+extern "C" int __sanitizer_install_malloc_and_free_hooks(void (*)(const volatile void*, size_t),
+                                                         void (*)(const volatile void*)) __attribute__((weak));
+
+std::atomic<bool> g_counting{false};
+std::atomic<size_t> g_bytes{0};
+
+void CountAllocation(const volatile void*, size_t size)
+{
+    if (g_counting.load(std::memory_order_relaxed))
+        g_bytes.fetch_add(size, std::memory_order_relaxed);
+}
+
+void IgnoreFree(const volatile void*) {}
+
+size_t BytesToBuild(const std::string& text)
+{
+    g_bytes = 0;
+    g_counting = true;
+    std::unique_ptr<IFunction> f(BuildFunctionFormula(text.c_str(), "x"));
+    g_counting = false;
+    EXPECT_NE(nullptr, f) << text;
+    return g_bytes.load();
+}
+
+} // namespace
+
+TEST(FormulaBuilderTest, ParsingAllocatesInProportionToTheText)
+{
+    ASSERT_NE(nullptr, &__sanitizer_install_malloc_and_free_hooks) << "built without a sanitizer runtime";
+    static const bool installed = __sanitizer_install_malloc_and_free_hooks(CountAllocation, IgnoreFree) != 0;
+    ASSERT_TRUE(installed);
+
+    const size_t one = BytesToBuild("x * 2");
+    const size_t ten = BytesToBuild(Chain("x * 2", " + sin(x) * 2", 10));
+    const size_t hundred = BytesToBuild(Chain("x * 2", " + sin(x) * 2", 100));
+    // A short formula costs kilobytes, not the runtime's fixed pools (about a megabyte).
+    EXPECT_LT(one, 32u * 1024u);
+    // Ninety more terms cost about ten times what nine more did.
+    const double perTermSmall = double(ten - one) / 9.0;
+    const double perTermLarge = double(hundred - ten) / 90.0;
+    EXPECT_LT(perTermLarge, 2.0 * perTermSmall);
+    EXPECT_GT(perTermLarge, 0.5 * perTermSmall);
+}
+
 // Rejected formulas fail through the result alone: the recognizers print
 // nothing (a host has no console, and a hostile skin could flood one).
 TEST(FormulaBuilderTest, RejectedTextsFailSilently)
