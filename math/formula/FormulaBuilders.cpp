@@ -457,7 +457,9 @@ IConstant* BuildConstantFormula(const char* text)
 {
     try {
         CConstantFormulaBuilder builder;
-        return builder.Parse(text);
+        IConstant* built = builder.Parse(text);
+        Velk::Math::Detail::PrepareEvaluation(built);
+        return built;
     } catch (...) {
         return nullptr;
     }
@@ -467,7 +469,9 @@ IFunction* BuildFunctionFormula(const char* text, const char* variableName)
 {
     try {
         CFunctionFormulaBuilder builder(variableName);
-        return builder.Parse(text);
+        IFunction* built = builder.Parse(text);
+        Velk::Math::Detail::PrepareEvaluation(built);
+        return built;
     } catch (...) {
         return nullptr;
     }

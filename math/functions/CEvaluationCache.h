@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstdint>
 #include <typeinfo>
 
 namespace Velk::Math {
@@ -16,15 +17,18 @@ class CProgramBuilder;
 // How a node evaluates node by node, used when no program can be built.
 using NodeWalk = double (*)(const void* node, double x, double y);
 
-// The compact evaluation form of a function tree, built on the first evaluation of
-// the node that holds this cache and kept until the tree changes. Known nodes below
-// are flattened into one instruction list (constants folded, library functions
-// called directly, no virtual call per node); other nodes are called as they are.
+// The compact evaluation form of a function tree, held by its root: known nodes are
+// flattened into one instruction list (constants folded, library functions called
+// directly, no virtual call per node); other nodes are called as they are. The
+// program is built when a tree is made, cloned or read (PrepareEvaluation), else on
+// its first evaluation, and kept until the tree changes; evaluating a prepared tree
+// allocates nothing.
 //
 // A holder calls Changed() whenever its own members change. A node that was built
-// into the program of another node also makes every program in the process stale
-// then, since it cannot tell which ones hold it; the values of constants inside a
-// program are checked on each evaluation instead.
+// into another node's program cannot tell which programs hold it: it advances a
+// process-wide count instead, on which every program checks, allocation-free, that
+// the nodes it was built from are unchanged. The values of constants are read where
+// they are.
 class CEvaluationCache
 {
 public:
@@ -54,6 +58,7 @@ public:
 
 private:
     friend class CProgramBuilder;
+    friend class CEvaluationProgram;
 
     // root is the address of its interface of the domain (0 IConstant, 1 IFunction,
     // 2 IBinaryFunction).
@@ -61,10 +66,46 @@ private:
                       NodeWalk walk) const;
     bool Rebuild(const void* root, const std::type_info& rootClass, int domain) const;
 
+    void Prepare(const void* root, const std::type_info& rootClass, int domain) const;
+
     mutable CEvaluationProgram* m_program = nullptr;
+    // Counts the changes of the holder's members.
+    uint32_t m_version = 0;
     // Set once this node has been built into another node's program.
     mutable bool m_inOtherProgram = false;
 };
+
+// Builds the program of a tree whose root keeps one, unless it is current.
+void PrepareEvaluation(const IConstant* root);
+void PrepareEvaluation(const IFunction* root);
+void PrepareEvaluation(const IBinaryFunction* root);
+
+// Marks clones and reads nested in one another on this thread: only the outermost,
+// the root of what is made, prepares its tree.
+class COutermostScope
+{
+public:
+    COutermostScope();
+    ~COutermostScope();
+    COutermostScope(const COutermostScope&) = delete;
+    COutermostScope& operator=(const COutermostScope&) = delete;
+
+    bool IsOutermost() const { return m_outermost; }
+
+private:
+    bool m_outermost;
+};
+
+// A copy of a node, with its tree prepared when it is the outermost clone.
+template <class C>
+C* PreparedClone(const C& source)
+{
+    const COutermostScope scope;
+    C* copy = new C(source);
+    if (scope.IsOutermost())
+        PrepareEvaluation(copy);
+    return copy;
+}
 
 // Reports a change of the holder's members when it leaves its scope, however it leaves.
 class CChangeScope
@@ -77,6 +118,24 @@ public:
 
 private:
     CEvaluationCache& m_cache;
+};
+
+// The same around a read from a stream; the outermost read prepares the tree read.
+template <class T>
+class CReadScope : COutermostScope
+{
+public:
+    CReadScope(CEvaluationCache& cache, const T* root) : m_cache(cache), m_root(root) {}
+    ~CReadScope()
+    {
+        m_cache.Changed();
+        if (IsOutermost())
+            PrepareEvaluation(m_root);
+    }
+
+private:
+    CEvaluationCache& m_cache;
+    const T* m_root;
 };
 
 } // namespace Detail

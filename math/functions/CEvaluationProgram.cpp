@@ -61,8 +61,8 @@ enum EDomain : uint8_t
     OP(Max, L::Max(A, B)) \
     OP(Avg, OrderedSum(A, B) * 0.5) \
     OP(Pow, std::pow(A, B)) \
-    OP(Call2, i->binary(A, B)) /* a library function, called directly */ \
-    OP(Node2, i->binaryFunction->Evaluate(A, B)) /* a node called through its interface */
+    OP(Call2, i->callee.binary(A, B)) /* a library function, called directly */ \
+    OP(Node2, i->callee.binaryFunction->Evaluate(A, B)) /* a node called through its interface */
 
 #define VELK_UNARY_OPERATIONS(OP) \
     OP(Neg, L::Negate(A)) \
@@ -75,8 +75,8 @@ enum EDomain : uint8_t
     OP(Sin, std::sin(A)) \
     OP(Cos, std::cos(A)) \
     OP(Tan, std::tan(A)) \
-    OP(Call1, i->unary(A)) \
-    OP(Node1, i->function->Evaluate(A))
+    OP(Call1, i->callee.unary(A)) \
+    OP(Node1, i->callee.function->Evaluate(A))
 
 // Operations as the builder emits them: d = a op b over registers.
 enum EOp : uint32_t
@@ -314,6 +314,17 @@ private:
     std::unordered_map<std::type_index, CKind> m_kinds;
 };
 
+// What an instruction calls, when it calls something.
+union CCallee
+{
+    const void* none;
+    UnaryLibraryFunction unary;
+    BinaryLibraryFunction binary;
+    const IConstant* constant;
+    const IFunction* function;
+    const IBinaryFunction* binaryFunction;
+};
+
 // An instruction as the builder emits it.
 struct CBuilt
 {
@@ -321,15 +332,7 @@ struct CBuilt
     uint32_t d;
     uint32_t a;
     uint32_t b;
-    union
-    {
-        const void* none;
-        UnaryLibraryFunction unary;
-        BinaryLibraryFunction binary;
-        const IConstant* constant;
-        const IFunction* function;
-        const IBinaryFunction* binaryFunction;
-    };
+    CCallee callee;
 };
 
 // An instruction as the interpreter runs it.
@@ -337,15 +340,7 @@ struct CInstruction
 {
     const void* handler;         // the interpreter's code for it
     const CConstantFunction* k;  // a constant operand
-    union
-    {
-        const void* none;
-        UnaryLibraryFunction unary;
-        BinaryLibraryFunction binary;
-        const IConstant* constant;
-        const IFunction* function;
-        const IBinaryFunction* binaryFunction;
-    };
+    CCallee callee;
     uint32_t code;  // ECode, the handler's place in the interpreter's table
     uint32_t d;
     uint32_t a;
@@ -448,15 +443,31 @@ public:
     std::vector<const void*> m_unfoldable;
     const void* m_changedLeaf = nullptr;
     bool m_checksOthers = false;
+    // The nodes below the root that the program was built from, each before the
+    // nodes it holds, with their versions then.
+    std::vector<std::pair<const CEvaluationCache*, uint32_t>> m_nodes;
 
     // False when the tree changed since the program was built.
     __attribute__((always_inline)) bool IsCurrent()
     {
-        if (m_epoch != g_epoch.load(std::memory_order_relaxed))
+        if (m_epoch != g_epoch.load(std::memory_order_relaxed) && !Revalidate())
             return false;
         for (const auto& [leaf, target] : m_functionConstants)
             *target = leaf->GetValue();
         return !m_checksOthers || CheckOtherConstants();
+    }
+
+    // Some node somewhere changed: this program stays when none of its own did. A
+    // node is looked at only after the node that holds it was found unchanged.
+    bool Revalidate()
+    {
+        const uint64_t epoch = g_epoch.load(std::memory_order_relaxed);
+        for (const auto& [cache, version] : m_nodes) {
+            if (cache->m_version != version)
+                return false;
+        }
+        m_epoch = epoch;
+        return true;
     }
 
     bool CheckOtherConstants()
@@ -502,7 +513,23 @@ public:
         }
         program->m_epoch = epoch;
         program->m_unfoldable = std::move(m_unfoldable);
+        program->m_nodes = std::move(m_nodes);
         return program;
+    }
+
+    // Prepares a tree from its root, when that is a node that keeps a program.
+    // Never throws: a tree that could not be prepared builds its program when evaluated.
+    template <class I>
+    static void Prepare(const I* root, EDomain domain)
+    {
+        if (root == nullptr)
+            return;
+        try {
+            const std::type_info& type = typeid(*root);
+            if (const CEvaluationCache* cache = CacheOf(CKinds::Get().Of(type).shape, root))
+                cache->Prepare(root, type, domain);
+        } catch (...) {
+        }
     }
 
 private:
@@ -635,20 +662,20 @@ private:
         instruction.d = d;
         instruction.a = a;
         instruction.b = b;
-        instruction.none = pointer;
+        instruction.callee.none = pointer;
         m_code.push_back(instruction);
     }
 
     void EmitCall1(uint32_t d, uint32_t a, UnaryLibraryFunction f)
     {
         Emit(kCall1, d, a, 0, nullptr);
-        m_code.back().unary = f;
+        m_code.back().callee.unary = f;
     }
 
     void EmitCall2(uint32_t d, uint32_t a, uint32_t b, BinaryLibraryFunction f)
     {
         Emit(kCall2, d, a, b, nullptr);
-        m_code.back().binary = f;
+        m_code.back().callee.binary = f;
     }
 
     COperand UnaryOp(const CKind& kind, COperand in)
@@ -696,15 +723,15 @@ private:
             if (domain == kConstantDomain) {
                 d = NewTemp();
                 Emit(kNode0, d, 0, 0, nullptr);
-                m_code.back().constant = static_cast<const IConstant*>(node);
+                m_code.back().callee.constant = static_cast<const IConstant*>(node);
             } else if (domain == kUnaryDomain) {
                 d = in0.owned ? in0.reg : NewTemp();
                 Emit(kNode1, d, in0.reg, 0, nullptr);
-                m_code.back().function = static_cast<const IFunction*>(node);
+                m_code.back().callee.function = static_cast<const IFunction*>(node);
             } else {
                 d = NewTemp();
                 Emit(kNode2, d, in0.reg, in1.reg, nullptr);
-                m_code.back().binaryFunction = static_cast<const IBinaryFunction*>(node);
+                m_code.back().callee.binaryFunction = static_cast<const IBinaryFunction*>(node);
             }
             m_result = {d, true};
             return;
@@ -731,8 +758,11 @@ private:
             return;
         }
         default:
-            if (rootClass == nullptr)
-                CacheOf(kind.shape, node)->m_inOtherProgram = true;
+            if (rootClass == nullptr) {
+                CEvaluationCache* cache = CacheOf(kind.shape, node);
+                cache->m_inOtherProgram = true;
+                m_nodes.emplace_back(cache, cache->m_version);
+            }
             m_frames.push_back({domain, kind, node, in0, in1, 0, {}, {}, 0, 0});
             return;
         }
@@ -1018,7 +1048,7 @@ private:
             CInstruction run;
             run.handler = nullptr;
             run.k = nullptr;
-            run.none = c.none;
+            run.callee = c.callee;
             run.d = c.d;
             run.a = c.a;
             run.b = c.b;
@@ -1123,6 +1153,7 @@ private:
     std::vector<CGuard> m_guards;
     std::vector<CBuilt> m_code;
     std::vector<std::pair<CGuard, CConstantFunction*>> m_copies;
+    std::vector<std::pair<const CEvaluationCache*, uint32_t>> m_nodes;
     std::vector<CFrame> m_frames;
     COperand m_result{0, false};
 };
@@ -1133,11 +1164,34 @@ CEvaluationCache::~CEvaluationCache() { delete m_program; }
 
 void CEvaluationCache::Changed()
 {
+    ++m_version;
     delete m_program;
     m_program = nullptr;
     if (m_inOtherProgram)
         g_epoch.fetch_add(1, std::memory_order_relaxed);
 }
+
+void CEvaluationCache::Prepare(const void* root, const std::type_info& rootClass, int domain) const
+{
+    if (m_program != nullptr && m_program->IsCurrent())
+        return;
+    // The interpreter publishes its code addresses on its first way through.
+    if (g_handlers.load(std::memory_order_relaxed) == nullptr)
+        CEvaluationCache().RunProgram(nullptr, rootClass, domain, 0.0, 0.0, nullptr);
+    Rebuild(root, rootClass, domain);
+}
+
+void PrepareEvaluation(const IConstant* root) { CProgramBuilder::Prepare(root, kConstantDomain); }
+void PrepareEvaluation(const IFunction* root) { CProgramBuilder::Prepare(root, kUnaryDomain); }
+void PrepareEvaluation(const IBinaryFunction* root) { CProgramBuilder::Prepare(root, kBinaryDomain); }
+
+namespace {
+thread_local int t_nesting = 0;
+} // namespace
+
+COutermostScope::COutermostScope() : m_outermost(t_nesting++ == 0) {}
+
+COutermostScope::~COutermostScope() { --t_nesting; }
 
 bool CEvaluationCache::Rebuild(const void* root, const std::type_info& rootClass, int domain) const
 {
@@ -1179,6 +1233,8 @@ double CEvaluationCache::RunProgram(const void* root, const std::type_info& root
     CEvaluationProgram* program = m_program;
     if (__builtin_expect(program == nullptr || !program->IsCurrent(), 0)) {
         g_handlers.store(labels, std::memory_order_relaxed);
+        if (root == nullptr)
+            return 0.0;
         if (!Rebuild(root, rootClass, domain))
             return walk(root, x, y);
         program = m_program;
@@ -1208,7 +1264,7 @@ double CEvaluationCache::RunProgram(const void* root, const std::type_info& root
 #undef VELK_UNARY_HANDLERS
 #undef VELK_HANDLER
 op_Node0:
-    acc = i->constant->Evaluate();
+    acc = i->callee.constant->Evaluate();
     VELK_NEXT;
 op_Load:
     acc = r[i->a];

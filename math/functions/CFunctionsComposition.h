@@ -27,7 +27,7 @@ public:
             return v;
         });
     }
-    IFunction* Clone() const override { return new CFunctionsComposition(*this); }
+    IFunction* Clone() const override { return Detail::PreparedClone(*this); }
     const char* GetTypeId() const override { return ClassId; }
 };
 
@@ -52,7 +52,7 @@ public:
             return self.m_function->Evaluate(self.m_constFunction->Evaluate());
         });
     }
-    IConstant* Clone() const override { return new CConstantComposition(*this); }
+    IConstant* Clone() const override { return Detail::PreparedClone(*this); }
     const char* GetTypeId() const override { return ClassId; }
     bool SerializeTo(Velk::Serialization::IWriteDataStream& stream) const override;
     bool DeSerializeFrom(const Velk::Serialization::IReadDataStream& stream) override;
@@ -89,7 +89,7 @@ public:
             return self.m_function->Evaluate(self.m_binaryFunction->Evaluate(at, atY));
         });
     }
-    IBinaryFunction* Clone() const override { return new CBinaryFunctionComposition(*this); }
+    IBinaryFunction* Clone() const override { return Detail::PreparedClone(*this); }
     const char* GetTypeId() const override { return ClassId; }
     bool SerializeTo(Velk::Serialization::IWriteDataStream& stream) const override;
     bool DeSerializeFrom(const Velk::Serialization::IReadDataStream& stream) override;
@@ -123,7 +123,7 @@ public:
             return self.m_value->Evaluate(at);
         });
     }
-    IFunction* Clone() const override { return new CFunctionProxy(*this); }
+    IFunction* Clone() const override { return Detail::PreparedClone(*this); }
     const char* GetTypeId() const override { return ClassId; }
     bool SerializeTo(Velk::Serialization::IWriteDataStream& stream) const override;
     bool DeSerializeFrom(const Velk::Serialization::IReadDataStream& stream) override;
@@ -160,7 +160,7 @@ public:
             return self.m_value->Evaluate(at, atY);
         });
     }
-    IBinaryFunction* Clone() const override { return new CBinaryFunctionProxy(*this); }
+    IBinaryFunction* Clone() const override { return Detail::PreparedClone(*this); }
     const char* GetTypeId() const override { return ClassId; }
     bool SerializeTo(Velk::Serialization::IWriteDataStream& stream) const override;
     bool DeSerializeFrom(const Velk::Serialization::IReadDataStream& stream) override;

@@ -147,7 +147,7 @@ bool CConstantComposition::SerializeTo(IWriteDataStream& stream) const
 
 bool CConstantComposition::DeSerializeFrom(const IReadDataStream& stream)
 {
-    const Detail::CChangeScope change(m_evaluation);
+    const Detail::CReadScope<IConstant> change(m_evaluation, this);
     bool ok = ReadHolder(stream, "function", m_function,
                          [] { return std::pair<IFunction*, bool>(SharedIdentity(), false); });
     ok = ReadHolder(stream, "constFunction", m_constFunction,
@@ -169,7 +169,7 @@ bool CBinaryFunctionComposition::SerializeTo(IWriteDataStream& stream) const
 
 bool CBinaryFunctionComposition::DeSerializeFrom(const IReadDataStream& stream)
 {
-    const Detail::CChangeScope change(m_evaluation);
+    const Detail::CReadScope<IBinaryFunction> change(m_evaluation, this);
     bool ok = ReadHolder(stream, "function", m_function,
                          [] { return std::pair<IFunction*, bool>(SharedIdentity(), false); });
     ok = ReadHolder(stream, "binaryFunction", m_binaryFunction,
@@ -191,7 +191,7 @@ bool CFunctionProxy::SerializeTo(IWriteDataStream& stream) const
 
 bool CFunctionProxy::DeSerializeFrom(const IReadDataStream& stream)
 {
-    const Detail::CChangeScope change(m_evaluation);
+    const Detail::CReadScope<IFunction> change(m_evaluation, this);
     const bool ok = ReadHolder(stream, "value", m_value,
                                [] { return std::pair<IFunction*, bool>(SharedIdentity(), false); });
     return ok || stream.IsIncremental();
@@ -209,7 +209,7 @@ bool CBinaryFunctionProxy::SerializeTo(IWriteDataStream& stream) const
 
 bool CBinaryFunctionProxy::DeSerializeFrom(const IReadDataStream& stream)
 {
-    const Detail::CChangeScope change(m_evaluation);
+    const Detail::CReadScope<IBinaryFunction> change(m_evaluation, this);
     const bool ok = ReadHolder(stream, "value", m_value,
                                [] { return std::pair<IBinaryFunction*, bool>(SharedAverage(), false); });
     return ok || stream.IsIncremental();

@@ -48,7 +48,7 @@ public:
         });
     }
 
-    IFunction* Clone() const override { return new TFunctionsOperation(*this); }
+    IFunction* Clone() const override { return Detail::PreparedClone(*this); }
     const char* GetTypeId() const override { return ClassId; }
 
 private:

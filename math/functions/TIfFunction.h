@@ -47,7 +47,7 @@ public:
     {
         using Velk::Math::Detail::CloneOrNull;
         using Velk::Math::Detail::ReadCombinationMember;
-        const Velk::Math::Detail::CChangeScope change(m_evaluation);
+        const Velk::Math::Detail::CReadScope<T> change(m_evaluation, this);
         const bool incremental = stream.IsIncremental();
         if (!m_owned && incremental) {
             m_func1 = CloneOrNull(m_func1);
@@ -99,7 +99,7 @@ public:
             return self.m_func1->Evaluate() == 0.0 ? self.m_func3->Evaluate() : self.m_func2->Evaluate();
         });
     }
-    Velk::Math::IConstant* Clone() const override { return new CConstantsIf(*this); }
+    Velk::Math::IConstant* Clone() const override { return Velk::Math::Detail::PreparedClone(*this); }
     const char* GetTypeId() const override { return ClassId; }
 };
 
@@ -124,7 +124,7 @@ public:
             return self.m_func1->Evaluate(at) == 0.0 ? self.m_func3->Evaluate(at) : self.m_func2->Evaluate(at);
         });
     }
-    Velk::Math::IFunction* Clone() const override { return new CFunctionsIf(*this); }
+    Velk::Math::IFunction* Clone() const override { return Velk::Math::Detail::PreparedClone(*this); }
     const char* GetTypeId() const override { return ClassId; }
 };
 
@@ -150,6 +150,6 @@ public:
             return self.m_func1->Evaluate(at, atY) == 0.0 ? self.m_func3->Evaluate(at, atY) : self.m_func2->Evaluate(at, atY);
         });
     }
-    Velk::Math::IBinaryFunction* Clone() const override { return new CBinaryFunctionsIf(*this); }
+    Velk::Math::IBinaryFunction* Clone() const override { return Velk::Math::Detail::PreparedClone(*this); }
     const char* GetTypeId() const override { return ClassId; }
 };

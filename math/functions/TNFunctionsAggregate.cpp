@@ -138,7 +138,7 @@ bool TNFunctionsAggregate<IFunction>::SerializeTo(IWriteDataStream& stream) cons
 
 bool TNFunctionsAggregate<IFunction>::DeSerializeFrom(const IReadDataStream& stream)
 {
-    const Detail::CChangeScope change(m_evaluation);
+    const Detail::CReadScope<IFunction> change(m_evaluation, this);
     if (!m_owned) {
         // Entries read from a stream are owned; keep private copies of the rest.
         for (IFunction*& f : m_functions)

@@ -91,7 +91,7 @@ public:
 
     bool DeSerializeFrom(const Velk::Serialization::IReadDataStream& stream) override
     {
-        const Detail::CChangeScope change(m_evaluation);
+        const Detail::CReadScope<T> change(m_evaluation, this);
         const bool incremental = stream.IsIncremental();
         if (!m_owned && incremental) {
             // A partial update edits private copies, never shared objects.
@@ -167,7 +167,7 @@ public:
             return self.m_combineFunction->Evaluate(self.m_func1->Evaluate(), self.m_func2->Evaluate());
         });
     }
-    IConstant* Clone() const override { return new CConstantsCombination(*this); }
+    IConstant* Clone() const override { return Detail::PreparedClone(*this); }
     const char* GetTypeId() const override { return ClassId; }
 };
 
@@ -193,7 +193,7 @@ public:
             return self.m_combineFunction->Evaluate(self.m_func1->Evaluate(at), self.m_func2->Evaluate(at));
         });
     }
-    IFunction* Clone() const override { return new CFunctionsCombination(*this); }
+    IFunction* Clone() const override { return Detail::PreparedClone(*this); }
     const char* GetTypeId() const override { return ClassId; }
 };
 
@@ -220,7 +220,7 @@ public:
             return self.m_combineFunction->Evaluate(self.m_func1->Evaluate(at, atY), self.m_func2->Evaluate(at, atY));
         });
     }
-    IBinaryFunction* Clone() const override { return new CBinaryFunctionsCombination(*this); }
+    IBinaryFunction* Clone() const override { return Detail::PreparedClone(*this); }
     const char* GetTypeId() const override { return ClassId; }
 };
 

@@ -22,6 +22,7 @@
 #include "math/functions/TFunctionsOperation.h"
 #include "math/functions/TIfFunction.h"
 #include "math/functions/TNFunctionsCombination.h"
+#include "tests/math/AllocationCounter.h"
 
 // Trees evaluate through a program built once per tree. These tests compare it
 // with a walk of the tree node by node, the way each class defines its value,
@@ -322,4 +323,48 @@ TEST(EvaluationProgramTest, ParametersThatKeepChangingStayExact)
         ASSERT_TRUE(p->SetConstantParameter("a", a));
         EXPECT_EQ((a * 2.0 + 1.0) * 1.5 + a, p->GetFunction()->Evaluate(1.5)) << a;
     }
+}
+
+// A tree made by a formula, cloned or read is ready: evaluating it allocates nothing,
+// also after its parameters or an unrelated tree changed.
+TEST(EvaluationProgramTest, PreparedTreesEvaluateWithoutAllocating)
+{
+    ASSERT_TRUE(VelkMathTest::CAllocationCounter::Available()) << "built without a sanitizer runtime";
+    auto allocationsToEvaluate = [](const IFunction& f) {
+        const VelkMathTest::CAllocationCounter counter;
+        double sum = 0.0;
+        for (double x : kInputs)
+            sum += f.Evaluate(x);
+        (void)sum;
+        return counter.GetBlocks();
+    };
+
+    std::unique_ptr<IFunction> f(BuildFunctionFormula("x*x + sin(x) * 2 + if(x > 1, x, -x) / (1 + 2)", "x"));
+    ASSERT_NE(nullptr, f);
+    EXPECT_EQ(0u, allocationsToEvaluate(*f));
+    std::unique_ptr<IFunction> copy(f->Clone());
+    EXPECT_EQ(0u, allocationsToEvaluate(*copy));
+    CMemDataObject stream;
+    ASSERT_TRUE(WriteTypedObject(stream, "f", f.get()));
+    IFunction* read = nullptr;
+    ASSERT_TRUE(ReadTypedObject(stream, "f", read));
+    std::unique_ptr<IFunction> stored(read);
+    EXPECT_EQ(0u, allocationsToEvaluate(*stored));
+
+    std::unique_ptr<TIParametrizedFunction<IFunction>> p(BuildParametrizedFunctionFormula("gain(x) * (a + 1) + b"));
+    ASSERT_NE(nullptr, p);
+    EXPECT_EQ(0u, allocationsToEvaluate(*p->GetFunction()));
+    p->SetConstantParameter("a", 2.0);
+    p->SetConstantParameter("b", -1.0);
+    p->SetFunctionParameter("gain", *TFunction<&Sin>::GetInstance());
+    EXPECT_EQ(0u, allocationsToEvaluate(*p->GetFunction()));
+    EXPECT_EQ(std::sin(0.5) * 3.0 - 1.0, p->GetFunction()->Evaluate(0.5));
+
+    // A change inside another tree: the programs here only look at their own nodes.
+    std::unique_ptr<TIParametrizedFunction<IFunction>> other(BuildParametrizedFunctionFormula("k(x) + 1"));
+    other->SetFunctionParameter("k", *TFunction<&Cos>::GetInstance());
+    EXPECT_EQ(0u, allocationsToEvaluate(*f));
+    EXPECT_EQ(0u, allocationsToEvaluate(*copy));
+    EXPECT_EQ(0u, allocationsToEvaluate(*p->GetFunction()));
+    ExpectSameAsWalk(*f, "after another tree changed");
 }

@@ -16,6 +16,7 @@
 #include "math/formula/FormulaTree.h"
 #include "math/functions/FunctionSerialization.h"
 #include "math/functions/TFunction.h"
+#include "tests/math/AllocationCounter.h"
 
 using namespace Velk::Math;
 using Velk::Serialization::CMemDataObject;
@@ -366,39 +367,24 @@ TEST(FormulaBuilderTest, DeepNestingFailsInsteadOfOverflowing)
 
 namespace {
 
-// Heap use counted through the sanitizer runtime the tests run under (it sees the
-// C runtime's malloc as well as operator new).
-extern "C" int __sanitizer_install_malloc_and_free_hooks(void (*)(const volatile void*, size_t),
-                                                         void (*)(const volatile void*)) __attribute__((weak));
-
-std::atomic<bool> g_counting{false};
-std::atomic<size_t> g_bytes{0};
-
-void CountAllocation(const volatile void*, size_t size)
-{
-    if (g_counting.load(std::memory_order_relaxed))
-        g_bytes.fetch_add(size, std::memory_order_relaxed);
-}
-
-void IgnoreFree(const volatile void*) {}
-
 size_t BytesToBuild(const std::string& text)
 {
-    g_bytes = 0;
-    g_counting = true;
-    std::unique_ptr<IFunction> f(BuildFunctionFormula(text.c_str(), "x"));
-    g_counting = false;
+    std::unique_ptr<IFunction> f;
+    size_t bytes = 0;
+    {
+        const VelkMathTest::CAllocationCounter counter;
+        f.reset(BuildFunctionFormula(text.c_str(), "x"));
+        bytes = counter.GetBytes();
+    }
     EXPECT_NE(nullptr, f) << text;
-    return g_bytes.load();
+    return bytes;
 }
 
 } // namespace
 
 TEST(FormulaBuilderTest, ParsingAllocatesInProportionToTheText)
 {
-    ASSERT_NE(nullptr, &__sanitizer_install_malloc_and_free_hooks) << "built without a sanitizer runtime";
-    static const bool installed = __sanitizer_install_malloc_and_free_hooks(CountAllocation, IgnoreFree) != 0;
-    ASSERT_TRUE(installed);
+    ASSERT_TRUE(VelkMathTest::CAllocationCounter::Available()) << "built without a sanitizer runtime";
 
     const size_t one = BytesToBuild("x * 2");
     const size_t ten = BytesToBuild(Chain("x * 2", " + sin(x) * 2", 10));
