@@ -851,14 +851,19 @@ private:
         }
     }
 
-    // Next entry at or after frame.index, or -1.
-    static int32_t NextEntry(const TNFunctionsAggregate<IFunction>& list, int32_t index)
+    // Builds the next entry at or after frame.index with the given input, then goes on
+    // at the given stage; false when no entry is left.
+    bool CallNextEntry(CFrame& frame, const TNFunctionsAggregate<IFunction>& list, COperand input, uint8_t stage)
     {
-        for (; index < list.GetCount(); ++index) {
-            if (list.GetFunction(index) != nullptr)
-                return index;
-        }
-        return -1;
+        int32_t entry = frame.index;
+        while (entry < list.GetCount() && list.GetFunction(entry) == nullptr)
+            ++entry;
+        if (entry >= list.GetCount())
+            return false;
+        frame.index = entry + 1;
+        frame.stage = stage;
+        Call(kUnaryDomain, list.GetFunction(entry), input, {});
+        return true;
     }
 
     void Composition(CFrame& frame)
@@ -871,20 +876,28 @@ private:
             frame.in0.owned = false;
             frame.stage = 1;
             return;
-        case 1: {
-            const int32_t entry = NextEntry(list, frame.index);
-            if (entry < 0)
-                return Finish(frame, frame.r0);
-            frame.index = entry + 1;
-            frame.stage = 2;
-            Call(kUnaryDomain, list.GetFunction(entry), frame.r0, {});
+        case 1:
+            if (!CallNextEntry(frame, list, frame.r0, 2))
+                Finish(frame, frame.r0);
             return;
-        }
         default:
             frame.r0 = m_result;
             frame.stage = 1;
             return;
         }
+    }
+
+    // function(inner): the inner node (of the given domain, on the frame's inputs), then
+    // the function of one variable on its value.
+    void Applied(CFrame& frame, EDomain innerDomain, const void* inner, const IFunction* function)
+    {
+        const uint8_t stage = frame.stage++;
+        if (stage == 0)
+            Call(innerDomain, inner, frame.in0, frame.in1);
+        else if (stage == 1)
+            Call(kUnaryDomain, function, m_result, {});
+        else
+            Finish(frame, m_result);
     }
 
     void Operation(CFrame& frame)
@@ -905,15 +918,10 @@ private:
             frame.r0 = m_result;
             frame.stage = 2;
             return;
-        case 2: {
-            const int32_t entry = NextEntry(list, frame.index);
-            if (entry < 0)
-                return Finish(frame, frame.r0);
-            frame.index = entry + 1;
-            frame.stage = 3;
-            Call(kUnaryDomain, list.GetFunction(entry), Borrowed(frame.in0), {});
+        case 2:
+            if (!CallNextEntry(frame, list, Borrowed(frame.in0), 3))
+                Finish(frame, frame.r0);
             return;
-        }
         default:
             frame.r0 = BinaryOp(frame.kind, frame.r0, m_result);
             frame.stage = 2;
@@ -952,24 +960,13 @@ private:
                 break;
             case EShape::kBinaryFunctionComposition: {
                 const auto* node = As<CBinaryFunctionComposition, IBinaryFunction>(frame.node);
-                const uint8_t stage = frame.stage++;
-                if (stage == 0)
-                    Call(kBinaryDomain, node->GetBinaryFunction(), frame.in0, frame.in1);
-                else if (stage == 1)
-                    Call(kUnaryDomain, node->GetFunction(), m_result, {});
-                else
-                    Finish(frame, m_result);
+                Applied(frame, kBinaryDomain, static_cast<const IBinaryFunction*>(node->GetBinaryFunction()),
+                        node->GetFunction());
                 break;
             }
             case EShape::kConstantComposition: {
                 const auto* node = As<CConstantComposition, IConstant>(frame.node);
-                const uint8_t stage = frame.stage++;
-                if (stage == 0)
-                    Call(kConstantDomain, node->GetConstFunction(), {}, {});
-                else if (stage == 1)
-                    Call(kUnaryDomain, node->GetFunction(), m_result, {});
-                else
-                    Finish(frame, m_result);
+                Applied(frame, kConstantDomain, static_cast<const IConstant*>(node->GetConstFunction()), node->GetFunction());
                 break;
             }
             default: throw CCannotBuild();
