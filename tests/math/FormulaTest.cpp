@@ -449,15 +449,27 @@ TEST(FormulaBuilderTest, ParsesOnSeveralThreadsAtOnce)
     std::atomic<int> wrong{0};
     for (int t = 0; t < 4; ++t) {
         threads.emplace_back([t, &wrong] {
+            const std::string text = "x * " + std::to_string(t) + " + sin(x) ^ 2 + if(x > 0.5, 1, 2)";
+            std::unique_ptr<IFunction> kept(BuildFunctionFormula(text.c_str(), "x"));
             for (int i = 0; i < 100; ++i) {
-                const std::string text = "x * " + std::to_string(t) + " + sin(x) ^ 2 + if(x > 0.5, 1, 2)";
                 std::unique_ptr<IFunction> f(BuildFunctionFormula(text.c_str(), "x"));
                 const double expected = 0.25 * t + std::pow(std::sin(0.25), 2.0) + 2.0;
-                if (!f || std::fabs(f->Evaluate(0.25) - expected) > 1e-15)
+                if (!f || std::fabs(f->Evaluate(0.25) - expected) > 1e-15 || kept->Evaluate(0.25) != f->Evaluate(0.25))
                     ++wrong;
             }
         });
     }
+    // Meanwhile another thread keeps changing nodes inside trees of its own.
+    threads.emplace_back([&wrong] {
+        std::unique_ptr<TIParametrizedFunction<IFunction>> p(BuildParametrizedFunctionFormula("k(x) * 2 + c"));
+        for (int i = 0; i < 200; ++i) {
+            p->SetFunctionParameter("k", i % 2 ? *TFunction<&FunctionsLibrary::Square>::GetInstance()
+                                               : *TFunction<&FunctionsLibrary::Negate>::GetInstance());
+            p->SetConstantParameter("c", i);
+            if (p->GetFunction()->Evaluate(3.0) != (i % 2 ? 18.0 : -6.0) + i)
+                ++wrong;
+        }
+    });
     for (std::thread& thread : threads)
         thread.join();
     EXPECT_EQ(0, wrong.load());
