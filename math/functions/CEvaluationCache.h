@@ -28,12 +28,12 @@ using NodeWalk = double (*)(const void* node, double x, double y);
 // into another node's program cannot tell which programs hold it: it advances a
 // process-wide count instead, on which every program checks, allocation-free, that
 // the nodes it was built from are unchanged. The values of constants are read where
-// they are.
+// they are. Like the tree it serves, a program is used by one thread at a time.
 class CEvaluationCache
 {
 public:
     CEvaluationCache() = default;
-    // Copies start without a program: they build their own when evaluated.
+    // Copies start without a program: a clone's tree is prepared as a whole.
     CEvaluationCache(const CEvaluationCache&) : CEvaluationCache() {}
     CEvaluationCache& operator=(const CEvaluationCache&) = delete;
     ~CEvaluationCache();
