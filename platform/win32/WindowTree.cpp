@@ -330,10 +330,11 @@ BOOL GetClassInfoExW(HINSTANCE instance, const WCHAR* className, WNDCLASSEXW* wc
 int GetClassNameW(HWND window, WCHAR* buffer, int size)
 {
     Lock lock(TableLock());
-    CWindowObject* w = FindWindowObject(window);
-    if (!w || !buffer || size <= 0)
+    // The parent of message-only windows answers as the platform's does.
+    CWindowObject* w = window == HWND_MESSAGE ? nullptr : FindWindowObject(window);
+    if ((!w && window != HWND_MESSAGE) || !buffer || size <= 0)
         return 0;
-    const std::u16string name = w->desktop ? u"#32769" : w->windowClass->name;
+    const std::u16string name = !w ? u"Message" : w->desktop ? u"#32769" : w->windowClass->name;
     const int n = std::min(int(name.size()), size - 1);
     std::memcpy(buffer, name.data(), size_t(n) * sizeof(WCHAR));
     buffer[n] = 0;
