@@ -424,6 +424,8 @@ void CWindowBase::Attach(HWND window)
 
 void CWindowBase::Detach()
 {
+    if (!m_window)
+        return;
     StopListening();
     if (m_content && m_content->GetHandle() == m_window)
         m_content.Detach();
