@@ -27,6 +27,8 @@ public:
     bool Accepts(const IKeyEvent& event) const override;
     // Tells every provider whose filter takes the event.
     void Notify(const IKeyEvent& event) override;
+    // How many filters have a provider now.
+    size_t GetFilterCount() const { return m_providers.size(); }
 
 private:
     void RemoveUnheard() const;
