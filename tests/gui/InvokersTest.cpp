@@ -221,6 +221,7 @@ TEST_F(InvokersTest, MainThreadInvokerMovesToTheCallingThread)
     EXPECT_FALSE(main->IsInvokerThread());
     // Back on this thread: the other thread's window is cut off before the
     // invoker goes, and closes itself on its own thread.
+    PostMessageW(otherWindow, kInvokerMessage, 0x1234, kInvokerTag); // stale, or for a gone invoker
     main->ResetOnCurrentThread();
     EXPECT_NE(main->GetWindow(), otherWindow);
     main.reset();
