@@ -3,6 +3,7 @@
 // adapter of foreign windows and the children iterator.
 #include "core/events/ICommand.h"
 #include "gui/core/CWidgetAdapter.h"
+#include "gui/core/WidgetPublishing.h"
 #include "gui/windows/CWin32WindowClassManager.h"
 #include "gui/windows/Win32Windows.h"
 #include "gui/windows/WindowClasses.h"
@@ -356,6 +357,18 @@ TEST_F(WidgetBaseTest, ChildrenIterateFromTheBottomWithOrWithoutForeignWindows)
     EXPECT_EQ(collect(true), (std::vector<HWND>{bottom, a.GetHandle(), b.GetHandle(), top}));
     DestroyWindow(bottom);
     DestroyWindow(top);
+}
+
+TEST_F(WidgetBaseTest, WidgetsArePublishedAsNamedObjects)
+{
+    Velk::Runtime::CDynamicObject object;
+    CColorWidget widget({0, 0, 0});
+    EXPECT_EQ(GetPublishedWidget(&object), nullptr);
+    ASSERT_TRUE(PublishWidget(object, &widget, false));
+    EXPECT_EQ(GetPublishedWidget(&object), &widget);
+    EXPECT_EQ(object.GetInterface("{38101C8C-BF9A-4DC9-A467-2ED34D14D7CB}"), static_cast<IWidget*>(&widget));
+    CColorWidget other({0, 0, 0});
+    EXPECT_FALSE(PublishWidget(object, &other, false)) << "one widget per object";
 }
 
 struct CRefusingTarget : CWidgetEventsTarget
