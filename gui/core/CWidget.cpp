@@ -37,11 +37,7 @@ LRESULT ChildWindowProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam)
             auto* widget = static_cast<CWidget*>(create->lpCreateParams);
             widget->Attach(window);
             CWin32NativeEvent event(window, message, wParam, lParam);
-            try {
-                widget->ProcessNativeEvent(event);
-            } catch (...) {
-                event.SetResult(-1);
-            }
+            DispatchNativeEvent(*widget, event, -1);
             if (Win32::IsChildWindow(window))
                 SetWindowPos(window, HWND_TOP, 0, 0, 0, 0, kPlaceOnTop);
             return event.GetResult();

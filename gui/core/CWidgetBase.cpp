@@ -32,12 +32,7 @@ LRESULT WidgetSubclassProc(HWND window, UINT message, WPARAM wParam, LPARAM lPar
     if (!widget || widget->GetHandle() != window)
         return DefWindowProcW(window, message, wParam, lParam);
     CWin32NativeEvent event(window, message, wParam, lParam);
-    try {
-        widget->ProcessNativeEvent(event);
-    } catch (...) {
-        // Nothing escapes into the system's dispatch.
-    }
-    return event.GetResult();
+    return DispatchNativeEvent(*widget, event);
 }
 
 RECT WindowRect(HWND window)

@@ -57,4 +57,17 @@ private:
     LRESULT m_result = 0;
 };
 
+// Runs a message through an object's pipeline from a window procedure:
+// nothing escapes into the system's dispatch (a failure answers onFailure).
+template <class TObject>
+LRESULT DispatchNativeEvent(TObject& object, CWin32NativeEvent& event, LRESULT onFailure = 0)
+{
+    try {
+        object.ProcessNativeEvent(event);
+    } catch (...) {
+        event.SetResult(onFailure);
+    }
+    return event.GetResult();
+}
+
 } // namespace Velk::GUI

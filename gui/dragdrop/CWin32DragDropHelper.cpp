@@ -38,20 +38,6 @@ int OperationOf(DWORD effect)
     }
 }
 
-template <class TInterface>
-HRESULT AnswerInterface(TInterface* self, REFIID ownId, REFIID iid, void** object)
-{
-    if (!object)
-        return E_POINTER;
-    if (iid == IID_IUnknown || iid == ownId) {
-        *object = self;
-        self->AddRef();
-        return S_OK;
-    }
-    *object = nullptr;
-    return E_NOINTERFACE;
-}
-
 std::string NameOf(CLIPFORMAT format)
 {
     char name[256];
@@ -62,26 +48,14 @@ std::string NameOf(CLIPFORMAT format)
 } // namespace
 
 // The formats of a drag: first what the container holds, then the source's names.
-class CWin32DragDropHelper::Win32DragDataObject::Win32DragDataObjectEnumFormatEtc final : public IEnumFORMATETC
+class CWin32DragDropHelper::Win32DragDataObject::Win32DragDataObjectEnumFormatEtc final
+    : public TUnknownObject<IEnumFORMATETC, IID_IEnumFORMATETC>
 {
 public:
     Win32DragDataObjectEnumFormatEtc(Win32DragDataObject* data)
         : m_data(data), m_names(data->m_source ? data->m_source->BuildSupportedTypesIterator() : nullptr)
     {
         m_data->AddRef();
-    }
-
-    HRESULT QueryInterface(REFIID iid, void** object) override
-    {
-        return AnswerInterface(static_cast<IEnumFORMATETC*>(this), IID_IEnumFORMATETC, iid, object);
-    }
-    ULONG AddRef() override { return ++m_count; }
-    ULONG Release() override
-    {
-        const ULONG count = --m_count;
-        if (count == 0)
-            delete this;
-        return count;
     }
 
     HRESULT Next(ULONG count, FORMATETC* formats, ULONG* fetched) override
@@ -118,7 +92,7 @@ public:
     }
 
 private:
-    ~Win32DragDataObjectEnumFormatEtc()
+    ~Win32DragDataObjectEnumFormatEtc() override
     {
         delete m_names;
         m_data->Release();
@@ -152,7 +126,6 @@ private:
         return true;
     }
 
-    std::atomic<ULONG> m_count{1};
     Win32DragDataObject* m_data;
     FormatNamesIterator* m_names;
     LONG m_position = -1;
@@ -350,19 +323,6 @@ CWin32DragDropHelper::CWin32DropTarget::~CWin32DropTarget()
         m_shellHelper->Release();
 }
 
-HRESULT CWin32DragDropHelper::CWin32DropTarget::QueryInterface(REFIID iid, void** object)
-{
-    return AnswerInterface(static_cast<IDropTarget*>(this), IID_IDropTarget, iid, object);
-}
-
-ULONG CWin32DragDropHelper::CWin32DropTarget::Release()
-{
-    const ULONG count = --m_count;
-    if (count == 0)
-        delete this;
-    return count;
-}
-
 void CWin32DragDropHelper::CWin32DropTarget::SetData(IDataObject* data)
 {
     if (data)
@@ -391,46 +351,43 @@ int CWin32DragDropHelper::CWin32DropTarget::Switch(IDragDropTarget* target, Velk
     return m_current ? m_current->DragEnter(clipboard, event, allowed) : kDragDropNone;
 }
 
+int CWin32DragDropHelper::CWin32DropTarget::Hover(DWORD keyState, POINTL point, int allowed, bool enter)
+{
+    if (!m_owner || !m_data)
+        return kDragDropNone;
+    const C2DPoint p = ToWidget(point);
+    Win32DataObjectClipboard clipboard(m_data);
+    CDragDropMouseEvent event(keyState, p);
+    const int entered = Switch(m_owner->TargetAt(p), clipboard, event, allowed);
+    if (entered >= 0)
+        return entered;
+    if (!m_current)
+        return kDragDropNone;
+    return enter ? m_current->DragEnter(clipboard, event, allowed) : m_current->DragOver(clipboard, event, allowed);
+}
+
 HRESULT CWin32DragDropHelper::CWin32DropTarget::DragEnter(IDataObject* data, DWORD keyState, POINTL point,
                                                          DWORD* effect)
 {
     SetData(data);
-    const int allowed = effect ? int(*effect & 7) : 0;
-    int operation = kDragDropNone;
-    if (m_owner) {
-        const C2DPoint p = ToWidget(point);
-        Win32DataObjectClipboard clipboard(m_data);
-        CDragDropMouseEvent event(keyState, p);
-        operation = Switch(m_owner->TargetAt(p), clipboard, event, allowed);
-        if (operation < 0)
-            operation = m_current ? m_current->DragEnter(clipboard, event, allowed) : kDragDropNone;
-    }
+    const DWORD result = EffectOf(Hover(keyState, point, effect ? int(*effect & 7) : 0, true));
     if (effect)
-        *effect = EffectOf(operation);
+        *effect = result;
     if (m_shellHelper) {
         POINT p{point.x, point.y};
-        m_shellHelper->DragEnter(m_owner ? m_owner->m_window : nullptr, data, &p, effect ? *effect : 0);
+        m_shellHelper->DragEnter(m_owner ? m_owner->m_window : nullptr, data, &p, result);
     }
     return S_OK;
 }
 
 HRESULT CWin32DragDropHelper::CWin32DropTarget::DragOver(DWORD keyState, POINTL point, DWORD* effect)
 {
-    const int allowed = effect ? int(*effect & 7) : 0;
-    int operation = kDragDropNone;
-    if (m_owner && m_data) {
-        const C2DPoint p = ToWidget(point);
-        Win32DataObjectClipboard clipboard(m_data);
-        CDragDropMouseEvent event(keyState, p);
-        operation = Switch(m_owner->TargetAt(p), clipboard, event, allowed);
-        if (operation < 0)
-            operation = m_current ? m_current->DragOver(clipboard, event, allowed) : kDragDropNone;
-    }
+    const DWORD result = EffectOf(Hover(keyState, point, effect ? int(*effect & 7) : 0, false));
     if (effect)
-        *effect = EffectOf(operation);
+        *effect = result;
     if (m_shellHelper) {
         POINT p{point.x, point.y};
-        m_shellHelper->DragOver(&p, effect ? *effect : 0);
+        m_shellHelper->DragOver(&p, result);
     }
     return S_OK;
 }
@@ -477,19 +434,6 @@ HRESULT CWin32DragDropHelper::CWin32DropTarget::Drop(IDataObject* data, DWORD ke
 
 // Drop source
 
-HRESULT CWin32DragDropHelper::CWin32DropSource::QueryInterface(REFIID iid, void** object)
-{
-    return AnswerInterface(static_cast<IDropSource*>(this), IID_IDropSource, iid, object);
-}
-
-ULONG CWin32DragDropHelper::CWin32DropSource::Release()
-{
-    const ULONG count = --m_count;
-    if (count == 0)
-        delete this;
-    return count;
-}
-
 HRESULT CWin32DragDropHelper::CWin32DropSource::QueryContinueDrag(BOOL escapePressed, DWORD keyState)
 {
     if (escapePressed)
@@ -505,19 +449,6 @@ HRESULT CWin32DragDropHelper::CWin32DropSource::GiveFeedback(DWORD effect)
 }
 
 // Data object
-
-HRESULT CWin32DragDropHelper::Win32DragDataObject::QueryInterface(REFIID iid, void** object)
-{
-    return AnswerInterface(static_cast<IDataObject*>(this), IID_IDataObject, iid, object);
-}
-
-ULONG CWin32DragDropHelper::Win32DragDataObject::Release()
-{
-    const ULONG count = --m_count;
-    if (count == 0)
-        delete this;
-    return count;
-}
 
 HRESULT CWin32DragDropHelper::Win32DragDataObject::GetData(FORMATETC* format, STGMEDIUM* medium)
 {

@@ -59,14 +59,11 @@ private:
     Velk::Core::C2DPoint m_pressPoint;
 };
 
-class CWin32DragDropHelper::CWin32DropTarget final : public IDropTarget
+class CWin32DragDropHelper::CWin32DropTarget final : public TUnknownObject<IDropTarget, IID_IDropTarget>
 {
 public:
     explicit CWin32DropTarget(CWin32DragDropHelper* owner);
 
-    HRESULT QueryInterface(REFIID iid, void** object) override;
-    ULONG AddRef() override { return ++m_count; }
-    ULONG Release() override;
     HRESULT DragEnter(IDataObject* data, DWORD keyState, POINTL point, DWORD* effect) override;
     HRESULT DragOver(DWORD keyState, POINTL point, DWORD* effect) override;
     HRESULT DragLeave() override;
@@ -76,47 +73,42 @@ public:
     void Disconnect() { m_owner = nullptr; }
 
 private:
-    ~CWin32DropTarget();
+    ~CWin32DropTarget() override;
     void SetData(IDataObject* data);
     // Logical client point of a screen point.
     Velk::Core::C2DPoint ToWidget(POINTL point) const;
     // The target becomes current: a different previous one leaves, a new
     // one enters (its answer is returned); -1 when it stayed.
     int Switch(IDragDropTarget* target, Velk::System::IClipboard& clipboard, const IMouseEvent& event, int allowed);
+    // DragEnter and DragOver: the target under the point enters, or the
+    // current one hears of the move.
+    int Hover(DWORD keyState, POINTL point, int allowed, bool enter);
 
     CWin32DragDropHelper* m_owner;
-    std::atomic<ULONG> m_count{1};
     IDropTargetHelper* m_shellHelper = nullptr;
     IDataObject* m_data = nullptr;
     IDragDropTarget* m_current = nullptr;
 };
 
-class CWin32DragDropHelper::CWin32DropSource final : public IDropSource
+class CWin32DragDropHelper::CWin32DropSource final : public TUnknownObject<IDropSource, IID_IDropSource>
 {
 public:
     explicit CWin32DropSource(CWin32DragDropHelper* owner) : m_owner(owner) {}
 
-    HRESULT QueryInterface(REFIID iid, void** object) override;
-    ULONG AddRef() override { return ++m_count; }
-    ULONG Release() override;
     HRESULT QueryContinueDrag(BOOL escapePressed, DWORD keyState) override;
     HRESULT GiveFeedback(DWORD effect) override;
 
 private:
-    ~CWin32DropSource() = default;
+    ~CWin32DropSource() override = default;
 
     CWin32DragDropHelper* m_owner;
-    std::atomic<ULONG> m_count{1};
 };
 
-class CWin32DragDropHelper::Win32DragDataObject final : public IDataObject
+class CWin32DragDropHelper::Win32DragDataObject final : public TUnknownObject<IDataObject, IID_IDataObject>
 {
 public:
     explicit Win32DragDataObject(IDragDropSource* source) : m_source(source) {}
 
-    HRESULT QueryInterface(REFIID iid, void** object) override;
-    ULONG AddRef() override { return ++m_count; }
-    ULONG Release() override;
     HRESULT GetData(FORMATETC* format, STGMEDIUM* medium) override;
     HRESULT GetDataHere(FORMATETC* format, STGMEDIUM* medium) override;
     HRESULT QueryGetData(FORMATETC* format) override;
@@ -130,9 +122,8 @@ public:
     class Win32DragDataObjectEnumFormatEtc;
 
 private:
-    ~Win32DragDataObject() = default;
+    ~Win32DragDataObject() override = default;
 
-    std::atomic<ULONG> m_count{1};
     IDragDropSource* m_source;
     CGenericDataObjectContainer m_container;
 };

@@ -32,12 +32,7 @@ LRESULT SteadyWindowProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam
     if (!object)
         return DefWindowProcW(window, message, wParam, lParam);
     CWin32NativeEvent event(window, message, wParam, lParam);
-    try {
-        object->ProcessNativeEvent(event);
-    } catch (...) {
-        // Nothing escapes into the system's dispatch.
-    }
-    return event.GetResult();
+    return DispatchNativeEvent(*object, event);
 }
 
 // The class procedure: the window is bound at WM_CREATE.
@@ -340,16 +335,22 @@ CWindowBase::~CWindowBase()
     m_content.Reset();
 }
 
+void CWindowBase::HandToWindow(bool flag, bool show)
+{
+    // Through the invoker, so that any thread may call; it runs when the
+    // message comes, also on the window's own thread.
+    auto* command = new CCallCommand(m_window, flag, show);
+    if (!m_invoker.RunAsync(command, true))
+        delete command;
+}
+
 void CWindowBase::Enable(bool enabled)
 {
     if (enabled == m_enabled)
         return;
     m_enabled = enabled;
-    if (m_window) {
-        auto* command = new CCallCommand(m_window, enabled, false);
-        if (!m_invoker.RunAsync(command, true))
-            delete command;
-    }
+    if (m_window)
+        HandToWindow(enabled, false);
     m_enableChanged.Notify();
 }
 
@@ -358,11 +359,8 @@ void CWindowBase::Show(bool show)
     if (show == m_shown)
         return;
     m_shown = show;
-    if (m_window) {
-        auto* command = new CCallCommand(m_window, show, true);
-        if (!m_invoker.RunAsync(command, true))
-            delete command;
-    }
+    if (m_window)
+        HandToWindow(show, true);
     m_shownChanged.Notify();
 }
 
@@ -622,11 +620,7 @@ LRESULT CreationWindowProc(HWND window, UINT message, WPARAM wParam, LPARAM lPar
             Win32::SetOpacity(window, object->GetOpacity());
             object->Attach(window);
             CWin32NativeEvent event(window, message, wParam, lParam);
-            try {
-                object->ProcessNativeEvent(event);
-            } catch (...) {
-                event.SetResult(-1);
-            }
+            DispatchNativeEvent(*object, event, -1);
             if (event.GetResult() != -1 && object->IsShown())
                 ShowWindow(window, SW_SHOW);
             return event.GetResult();

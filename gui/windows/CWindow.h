@@ -175,6 +175,8 @@ protected:
     bool PreProcessNativeEvent(INativeEvent& event, bool& enableChanged);
     void PostProcessNativeEvent(INativeEvent& event, bool enableChanged);
     void RefreshPlacement();
+    // ShowWindow (show) or EnableWindow with the flag, on the window's thread.
+    void HandToWindow(bool flag, bool show);
 
     TGUIWin32TimerProvider<IWindow> m_timers;
     CWin32WindowThreadInvoker m_invoker;

@@ -339,6 +339,18 @@ UINT ScanCode(UINT key, bool& extended)
     }
 }
 
+// A key in a table; the generic key follows its left and right forms.
+void SetKey(void (*set)(int, bool), int key, bool down)
+{
+    set(key, down);
+    if (key == VK_LSHIFT || key == VK_RSHIFT)
+        set(VK_SHIFT, down);
+    if (key == VK_LCONTROL || key == VK_RCONTROL)
+        set(VK_CONTROL, down);
+    if (key == VK_LMENU || key == VK_RMENU)
+        set(VK_MENU, down);
+}
+
 HWND KeyTarget()
 {
     HWND target = GetFocus();
@@ -351,17 +363,8 @@ namespace Velk::Platform::Detail {
 
 void OnInputRemoved(const CInputRecord& record)
 {
-    if (record.virtualKey >= 0) {
-        Velk::Platform::Test::SetThreadKeyDown(record.virtualKey, record.down);
-        // The generic key follows its left and right forms.
-        const int key = record.virtualKey;
-        if (key == VK_LSHIFT || key == VK_RSHIFT)
-            Velk::Platform::Test::SetThreadKeyDown(VK_SHIFT, record.down);
-        if (key == VK_LCONTROL || key == VK_RCONTROL)
-            Velk::Platform::Test::SetThreadKeyDown(VK_CONTROL, record.down);
-        if (key == VK_LMENU || key == VK_RMENU)
-            Velk::Platform::Test::SetThreadKeyDown(VK_MENU, record.down);
-    }
+    if (record.virtualKey >= 0)
+        SetKey(Velk::Platform::Test::SetThreadKeyDown, record.virtualKey, record.down);
     const UINT m = record.msg.message;
     if (m >= WM_MOUSEMOVE && m <= WM_XBUTTONDBLCLK_ && m != WM_MOUSEWHEEL && !CapturedWindow())
         SendMessageW(record.msg.hwnd, WM_SETCURSOR, reinterpret_cast<WPARAM>(record.msg.hwnd),
@@ -558,13 +561,7 @@ void KeyDown(int virtualKey, int repeat)
     const bool alt = AsyncDown(VK_MENU) || virtualKey == VK_MENU;
     const bool ctrl = AsyncDown(VK_CONTROL);
     const bool wasDown = AsyncDown(virtualKey);
-    SetAsyncKeyDown(virtualKey, true);
-    if (virtualKey == VK_LSHIFT || virtualKey == VK_RSHIFT)
-        SetAsyncKeyDown(VK_SHIFT, true);
-    if (virtualKey == VK_LCONTROL || virtualKey == VK_RCONTROL)
-        SetAsyncKeyDown(VK_CONTROL, true);
-    if (virtualKey == VK_LMENU || virtualKey == VK_RMENU)
-        SetAsyncKeyDown(VK_MENU, true);
+    SetKey(SetAsyncKeyDown, virtualKey, true);
     HWND target = KeyTarget();
     if (!target)
         return;
@@ -580,13 +577,7 @@ void KeyUp(int virtualKey)
 {
     const bool alt = AsyncDown(VK_MENU);
     const bool ctrl = AsyncDown(VK_CONTROL);
-    SetAsyncKeyDown(virtualKey, false);
-    if (virtualKey == VK_LSHIFT || virtualKey == VK_RSHIFT)
-        SetAsyncKeyDown(VK_SHIFT, false);
-    if (virtualKey == VK_LCONTROL || virtualKey == VK_RCONTROL)
-        SetAsyncKeyDown(VK_CONTROL, false);
-    if (virtualKey == VK_LMENU || virtualKey == VK_RMENU)
-        SetAsyncKeyDown(VK_MENU, false);
+    SetKey(SetAsyncKeyDown, virtualKey, false);
     HWND target = KeyTarget();
     if (!target)
         return;

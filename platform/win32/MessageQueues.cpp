@@ -202,6 +202,18 @@ void WaitForWork(HWND filter, UINT first, UINT last)
     }
 }
 
+BOOL Post(CThreadQueue& queue, const MSG& msg)
+{
+    {
+        std::lock_guard<std::mutex> guard(queue.mutex);
+        if (!queue.alive)
+            return FALSE;
+        queue.posted.push_back(msg);
+    }
+    queue.wake.notify_all();
+    return TRUE;
+}
+
 LRESULT SendAcrossThreads(const QueuePtr& target, HWND window, UINT message, WPARAM wParam, LPARAM lParam)
 {
     const QueuePtr self = CurrentQueue();
@@ -304,15 +316,7 @@ BOOL PostMessageW(HWND window, UINT message, WPARAM wParam, LPARAM lParam)
         return FALSE;
     POINT cursor{};
     GetCursorPos(&cursor);
-    {
-        std::lock_guard<std::mutex> guard(queue->mutex);
-        if (!queue->alive)
-            return FALSE;
-        queue->posted.push_back(MSG{window, message, wParam, lParam, GetTickCount(), cursor,
-                                    DWORD(EMessageSource::Posted)});
-    }
-    queue->wake.notify_all();
-    return TRUE;
+    return Post(*queue, MSG{window, message, wParam, lParam, GetTickCount(), cursor, DWORD(EMessageSource::Posted)});
 }
 
 BOOL PostThreadMessageW(DWORD thread, UINT message, WPARAM wParam, LPARAM lParam)
@@ -330,15 +334,7 @@ BOOL PostThreadMessageW(DWORD thread, UINT message, WPARAM wParam, LPARAM lParam
         SetLastError(ERROR_INVALID_PARAMETER);
         return FALSE;
     }
-    {
-        std::lock_guard<std::mutex> guard(queue->mutex);
-        if (!queue->alive)
-            return FALSE;
-        queue->posted.push_back(MSG{nullptr, message, wParam, lParam, GetTickCount(), {0, 0},
-                                    DWORD(EMessageSource::Posted)});
-    }
-    queue->wake.notify_all();
-    return TRUE;
+    return Post(*queue, MSG{nullptr, message, wParam, lParam, GetTickCount(), {0, 0}, DWORD(EMessageSource::Posted)});
 }
 
 void PostQuitMessage(int exitCode)

@@ -120,30 +120,9 @@ private:
 };
 
 // Copies of global memory blocks under clipboard formats.
-class CTestDataObject final : public IDataObject
+class CTestDataObject final : public TUnknownObject<IDataObject, IID_IDataObject>
 {
 public:
-    HRESULT QueryInterface(REFIID iid, void** object) override
-    {
-        if (!object)
-            return E_POINTER;
-        if (iid == IID_IUnknown || iid == IID_IDataObject) {
-            *object = static_cast<IDataObject*>(this);
-            AddRef();
-            return S_OK;
-        }
-        *object = nullptr;
-        return E_NOINTERFACE;
-    }
-    ULONG AddRef() override { return ++m_count; }
-    ULONG Release() override
-    {
-        const ULONG count = --m_count;
-        if (count == 0)
-            delete this;
-        return count;
-    }
-
     void Add(UINT format, const std::vector<uint8_t>& bytes)
     {
         HGLOBAL block = GlobalAlloc(GMEM_MOVEABLE, bytes.size());
@@ -207,41 +186,19 @@ public:
     }
 
 private:
-    ~CTestDataObject()
+    ~CTestDataObject() override
     {
         for (const auto& entry : m_entries)
             GlobalFree(entry.second);
     }
 
-    std::atomic<ULONG> m_count{1};
     std::vector<std::pair<CLIPFORMAT, HGLOBAL>> m_entries;
 };
 
-class CFormatList final : public IEnumFORMATETC
+class CFormatList final : public TUnknownObject<IEnumFORMATETC, IID_IEnumFORMATETC>
 {
 public:
     CFormatList(std::vector<CLIPFORMAT> formats, ULONG position) : m_formats(std::move(formats)), m_position(position) {}
-
-    HRESULT QueryInterface(REFIID iid, void** object) override
-    {
-        if (!object)
-            return E_POINTER;
-        if (iid == IID_IUnknown || iid == IID_IEnumFORMATETC) {
-            *object = static_cast<IEnumFORMATETC*>(this);
-            AddRef();
-            return S_OK;
-        }
-        *object = nullptr;
-        return E_NOINTERFACE;
-    }
-    ULONG AddRef() override { return ++m_count; }
-    ULONG Release() override
-    {
-        const ULONG count = --m_count;
-        if (count == 0)
-            delete this;
-        return count;
-    }
     HRESULT Next(ULONG count, FORMATETC* formats, ULONG* fetched) override
     {
         if (!formats)
@@ -272,11 +229,10 @@ public:
     }
 
 private:
-    ~CFormatList() = default;
+    ~CFormatList() override = default;
 
     std::vector<CLIPFORMAT> m_formats;
     ULONG m_position;
-    std::atomic<ULONG> m_count{1};
 };
 
 HRESULT CTestDataObject::EnumFormatEtc(DWORD direction, IEnumFORMATETC** enumerator)

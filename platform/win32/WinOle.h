@@ -6,6 +6,7 @@
 #include "platform/win32/WinBase.h"
 #include "platform/win32/WinUser.h"
 
+#include <atomic>
 #include <cstring>
 
 typedef WORD CLIPFORMAT;
@@ -90,6 +91,40 @@ public:
 
 protected:
     ~IUnknown() = default;
+};
+
+// Reference counting and QueryInterface of an object with one interface
+// (and IUnknown): it starts with one reference and goes with the last.
+template <class TInterface, const IID& kId>
+class TUnknownObject : public TInterface
+{
+public:
+    HRESULT QueryInterface(REFIID iid, void** object) override
+    {
+        if (!object)
+            return E_POINTER;
+        if (iid == IID_IUnknown || iid == kId) {
+            *object = static_cast<TInterface*>(this);
+            AddRef();
+            return S_OK;
+        }
+        *object = nullptr;
+        return E_NOINTERFACE;
+    }
+    ULONG AddRef() override { return ++m_count; }
+    ULONG Release() override
+    {
+        const ULONG count = --m_count;
+        if (count == 0)
+            delete this;
+        return count;
+    }
+
+protected:
+    virtual ~TUnknownObject() = default;
+
+private:
+    std::atomic<ULONG> m_count{1};
 };
 
 // Media of other kinds than global memory are only passed along.

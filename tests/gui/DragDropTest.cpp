@@ -299,11 +299,7 @@ protected:
         StandIn::PumpMessages();
     }
 
-    struct CCount : Velk::Core::ICommand
-    {
-        int runs = 0;
-        void Execute() override { ++runs; }
-    } moved;
+    Velk::Test::CCountingCommand moved;
     Velk::Test::CTextProvider provider{"payload"};
     Velk::Test::CTextReceiver receiver;
     CDragDropSourceBase dragSource;

@@ -6,10 +6,35 @@
 #include "gui/core/CWidget.h"
 #include "gui/core/InputTargets.h"
 
+#include <algorithm>
+#include <atomic>
 #include <string>
 #include <vector>
 
 namespace Velk::Test {
+
+// Counts its runs and remembers the thread of the last one.
+struct CCountingCommand : Velk::Core::ICommand
+{
+    void Execute() override
+    {
+        ++runs;
+        thread = GetCurrentThreadId();
+    }
+    std::atomic<int> runs{0};
+    std::atomic<DWORD> thread{0};
+};
+
+// Every message an object processed (listen on its native events).
+struct CMessageLog : Velk::Core::TIArgCommand<const Velk::GUI::IEvent&>
+{
+    void Execute(const Velk::GUI::IEvent& event) override
+    {
+        messages.push_back(event.GetNativeEvent().GetMessage());
+    }
+    size_t Count(UINT message) const { return size_t(std::count(messages.begin(), messages.end(), message)); }
+    std::vector<UINT> messages;
+};
 
 // A colour fill that can refuse opacity (so that its widget is composed
 // through a bitmap) and can let the mouse through where it is not hit.

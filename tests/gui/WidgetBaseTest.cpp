@@ -25,25 +25,8 @@ namespace StandIn = Velk::Platform::Test;
 
 namespace {
 
-struct CCount : Velk::Core::ICommand
-{
-    int runs = 0;
-    void Execute() override { ++runs; }
-};
-
-// Every message a widget processed.
-struct CMessageLog : Velk::Core::TIArgCommand<const IEvent&>
-{
-    void Execute(const IEvent& event) override
-    {
-        const INativeEvent& native = event.GetNativeEvent();
-        messages.push_back(native.GetMessage());
-        results.push_back(native.GetResult());
-    }
-    size_t Count(UINT message) const { return size_t(std::count(messages.begin(), messages.end(), message)); }
-    std::vector<UINT> messages;
-    std::vector<LRESULT> results;
-};
+using CCount = Velk::Test::CCountingCommand;
+using Velk::Test::CMessageLog;
 
 LRESULT g_foreignAnswer = HTCLIENT;
 

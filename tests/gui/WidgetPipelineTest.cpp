@@ -28,16 +28,7 @@ namespace {
 constexpr uint32_t kBlue = 0xFF1E1EC8;
 constexpr uint32_t kGreen = 0xFF1EC81E;
 
-struct CCounter : Velk::Core::ICommand
-{
-    std::atomic<int> runs{0};
-    std::atomic<DWORD> thread{0};
-    void Execute() override
-    {
-        ++runs;
-        thread = GetCurrentThreadId();
-    }
-};
+using CCounter = Velk::Test::CCountingCommand;
 
 bool Near(uint32_t a, uint32_t b, int tolerance = 2)
 {

@@ -22,18 +22,8 @@ namespace StandIn = Velk::Platform::Test;
 
 namespace {
 
-struct CCount : Velk::Core::ICommand
-{
-    int runs = 0;
-    void Execute() override { ++runs; }
-};
-
-struct CMessages : Velk::Core::TIArgCommand<const IEvent&>
-{
-    void Execute(const IEvent& event) override { messages.push_back(event.GetNativeEvent().GetMessage()); }
-    size_t Count(UINT message) const { return size_t(std::count(messages.begin(), messages.end(), message)); }
-    std::vector<UINT> messages;
-};
+using CCount = Velk::Test::CCountingCommand;
+using CMessages = Velk::Test::CMessageLog;
 
 class CTestButton : public CColorWidget, public virtual IButton
 {
