@@ -342,6 +342,31 @@ TEST_F(WidgetBaseTest, ChildrenIterateFromTheBottomWithOrWithoutForeignWindows)
     DestroyWindow(top);
 }
 
+TEST_F(WidgetBaseTest, CommandsPostedBeforeTheWindowGoesRunAtItsDestroyOnly)
+{
+    Build();
+    CColorWidget widget({0, 0, 0});
+    ASSERT_TRUE(widget.CreateUnder(&parent));
+    CCount posted;
+    int runsAtDestroy = -1;
+    struct CAtDestroy : Velk::Core::ICommand
+    {
+        CCount* command;
+        int* seen;
+        void Execute() override { *seen = command->runs; }
+    } atDestroy;
+    atDestroy.command = &posted;
+    atDestroy.seen = &runsAtDestroy;
+    widget.GetWindowDestroyedEvent()->AddListener(&atDestroy);
+    ASSERT_TRUE(widget.GetThreadInvoker()->Post(&posted, false));
+    widget.DestroySystemObject();
+    EXPECT_EQ(runsAtDestroy, 1) << "ran during WM_DESTROY";
+    StandIn::PumpMessages();
+    EXPECT_EQ(posted.runs, 1) << "and never afterwards";
+    EXPECT_FALSE(widget.GetThreadInvoker()->Post(&posted, false)) << "no window: not taken";
+    widget.GetWindowDestroyedEvent()->RemoveListener(&atDestroy);
+}
+
 TEST_F(WidgetBaseTest, WidgetsArePublishedAsNamedObjects)
 {
     Velk::Runtime::CDynamicObject object;
