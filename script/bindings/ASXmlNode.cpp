@@ -198,13 +198,16 @@ void SetAttributes(asIScriptEngine* engine, tinyxml2::XMLElement& element, const
         SetAttribute(engine, element, attributes, name);
 }
 
-// The tinyxml2 form of node, or null when its type is none of the three
-// kinds or the tree is too deep.
+// The tinyxml2 form of node; null when its type is none of the three kinds
+// (the node is skipped). A tree deeper than the bound (or a cycle) sets
+// tooDeep and cannot be written.
 tinyxml2::XMLNode* ToTiny(asIScriptEngine* engine, tinyxml2::XMLDocument& document, const CXmlNode& node,
-                          bool sort, int depth)
+                          bool sort, int depth, bool& tooDeep)
 {
-    if (depth > kMaxWriteDepth)
+    if (depth > kMaxWriteDepth) {
+        tooDeep = true;
         return nullptr;
+    }
     switch (node.type) {
     case kXmlComment:
         return document.NewComment(node.name.c_str());
@@ -219,11 +222,11 @@ tinyxml2::XMLNode* ToTiny(asIScriptEngine* engine, tinyxml2::XMLDocument& docume
     if (node.attributes)
         SetAttributes(engine, *element, *node.attributes, sort);
     const asUINT count = node.childNodes ? node.childNodes->GetSize() : 0;
-    for (asUINT i = 0; i < count; ++i) {
+    for (asUINT i = 0; i < count && !tooDeep; ++i) {
         const CXmlNode* child = node.ChildAt(i);
         if (!child)
             continue;
-        if (tinyxml2::XMLNode* converted = ToTiny(engine, document, *child, sort, depth + 1))
+        if (tinyxml2::XMLNode* converted = ToTiny(engine, document, *child, sort, depth + 1, tooDeep))
             element->InsertEndChild(converted);
     }
     return element;
@@ -234,8 +237,9 @@ bool BuildDocument(tinyxml2::XMLDocument& document, const CXmlNode& root, bool s
     asIScriptEngine* engine = ActiveEngine();
     if (!engine)
         return false;
-    tinyxml2::XMLNode* converted = ToTiny(engine, document, root, sort, 0);
-    if (!converted)
+    bool tooDeep = false;
+    tinyxml2::XMLNode* converted = ToTiny(engine, document, root, sort, 0, tooDeep);
+    if (!converted || tooDeep)
         return false;
     document.InsertFirstChild(document.NewDeclaration());
     document.InsertEndChild(converted);

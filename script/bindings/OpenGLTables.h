@@ -1,4 +1,5 @@
 #pragma once
+// GL_ALL_ATTRIB_BITS keeps the OpenGL 1.1 value; later headers widened it.
 // Generated from the OpenGL 1.1 declarations of <GL/gl.h> and <GL/glext.h>.
 #define VELK_GL_CONSTANTS(X) \
     X("const GLenum GL_VERSION_1_1", 1) \
@@ -484,7 +485,7 @@
     X("const GLbitfield GL_LIST_BIT", GL_LIST_BIT) \
     X("const GLbitfield GL_TEXTURE_BIT", GL_TEXTURE_BIT) \
     X("const GLbitfield GL_SCISSOR_BIT", GL_SCISSOR_BIT) \
-    X("const GLenum GL_ALL_ATTRIB_BITS", GL_ALL_ATTRIB_BITS) \
+    X("const GLenum GL_ALL_ATTRIB_BITS", 0x000FFFFF) \
     X("const GLenum GL_PROXY_TEXTURE_1D", GL_PROXY_TEXTURE_1D) \
     X("const GLenum GL_PROXY_TEXTURE_2D", GL_PROXY_TEXTURE_2D) \
     X("const GLenum GL_TEXTURE_PRIORITY", GL_TEXTURE_PRIORITY) \
