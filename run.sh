@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
-# Installs what is missing, builds the release preset and runs the demo host
-# on the sample files under tools/samples/.
+# Installs what is missing, builds the release preset and runs velk-host on
+# the sample files under tools/samples/. The results go to
+# build/release/demo-output/; the program is build/release/tools/velk-host/velk-host.
 set -euo pipefail
 cd "$(dirname "$0")"
 ./scripts/install-deps.sh
@@ -15,8 +16,9 @@ echo "== velk-host info"
 
 echo "== velk-host gain: -6 dB over tools/samples/tone-440-stereo.wav"
 "$HOST" gain -6 "$OUT/tone-gain.wav" tools/samples/tone-440-stereo.wav
-echo "written: $OUT/tone-gain.wav"
 
 echo "== velk-host chain: the product-shaped chain, send -6 dB, bypassed from 0.25 s"
-"$HOST" chain "$OUT/tone-chain.wav" tools/samples/tone-440-stereo.wav -6 0.25
-echo "written: $OUT/tone-chain.wav"
+"$HOST" chain "$OUT/tone-chain.wav" tools/samples/tone-440-stereo.wav --send -6 --bypass-at 0.25
+
+echo "== results in $OUT:"
+ls -l "$OUT"

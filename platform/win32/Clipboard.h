@@ -3,6 +3,7 @@
 // The platform stand-in's clipboard: one in-memory clipboard per process with
 // the system's standard formats, registered formats, ownership by the thread
 // that opened it and a "busy" state while another program holds it.
+#include "platform/win32/WinBase.h"
 #include "platform/win32/WinTypes.h"
 
 constexpr UINT CF_TEXT = 1;
@@ -10,16 +11,6 @@ constexpr UINT CF_OEMTEXT = 7;
 constexpr UINT CF_UNICODETEXT = 13;
 constexpr UINT CF_HDROP = 15;
 constexpr UINT CF_LOCALE = 16;
-
-constexpr UINT GMEM_FIXED = 0x0;
-constexpr UINT GMEM_MOVEABLE = 0x2;
-constexpr UINT GMEM_ZEROINIT = 0x40;
-
-HGLOBAL GlobalAlloc(UINT flags, SIZE_T bytes);
-void* GlobalLock(HGLOBAL memory);
-BOOL GlobalUnlock(HGLOBAL memory);
-SIZE_T GlobalSize(HGLOBAL memory);
-HGLOBAL GlobalFree(HGLOBAL memory);
 
 BOOL OpenClipboard(HWND owner);
 BOOL CloseClipboard();

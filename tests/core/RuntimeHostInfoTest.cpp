@@ -1,45 +1,40 @@
 #include "core/runtime/CObjectsFactory.h"
 #include "core/runtime/TInterfaceTraits.h"
+#include "tests/support/HostProcess.h"
 
 #include <gtest/gtest.h>
 
-#include <sys/wait.h>
-#include <unistd.h>
-
-#include <cstdio>
+#include <algorithm>
+#include <cstdlib>
+#include <map>
+#include <sstream>
 #include <string>
 
 namespace {
 
-// velk-host info lists every registration of the module it loads, one row
-// per (class id, interface id), and succeeds only when none was refused.
-TEST(RuntimeHostInfo, ListsEveryRegistration)
+VelkTest::SChildResult RunInfo(const std::vector<std::string>& arguments)
 {
-    const std::string host = std::string(VELK_BINARY_DIR) + "/tools/velk-host/velk-host";
-    if (access(host.c_str(), X_OK) != 0)
-        GTEST_SKIP() << "velk-host not built";
+    std::vector<std::string> all {"info"};
+    all.insert(all.end(), arguments.begin(), arguments.end());
+    return VelkTest::RunHost(all);
+}
 
-    FILE* pipe = popen((host + " info 2>&1").c_str(), "r");
-    ASSERT_NE(pipe, nullptr);
-    std::string output;
-    char buffer[4096];
-    size_t n;
-    while ((n = std::fread(buffer, 1, sizeof buffer, pipe)) > 0)
-        output.append(buffer, n);
-    const int status = pclose(pipe);
-    ASSERT_TRUE(WIFEXITED(status));
-    EXPECT_EQ(WEXITSTATUS(status), 0) << output;
+// velk-host info --classes lists every registration of the module it loads,
+// one row per (class id, interface id), and succeeds only when none was refused.
+TEST(RuntimeHostInfo, ClassesListEveryRegistration)
+{
+    if (access(VelkTest::HostPath().c_str(), X_OK) != 0)
+        GTEST_SKIP() << "velk-host not built";
+    const auto result = RunInfo({"--classes"});
+    ASSERT_EQ(result.exitCode, 0) << result.err;
+    const std::string& output = result.out;
 
     // Every row names a pair this process (same module) can create; the
     // header's count matches the rows.
     int rows = 0;
-    size_t start = 0;
-    while (start < output.size()) {
-        size_t end = output.find('\n', start);
-        if (end == std::string::npos)
-            end = output.size();
-        const std::string line = output.substr(start, end - start);
-        start = end + 1;
+    std::stringstream lines(output);
+    std::string line;
+    while (std::getline(lines, line)) {
         if (line.empty() || line[0] != '{')
             continue;
         const size_t gap = line.find("  ");
@@ -53,6 +48,47 @@ TEST(RuntimeHostInfo, ListsEveryRegistration)
     const std::string charRow =
         std::string(Velk::Runtime::kCharTypeId) + "  " + Velk::Runtime::kCharTypeId + "\n";
     EXPECT_NE(output.find(charRow), std::string::npos) << output;
+}
+
+// Without --classes: the module, its version and a count per subsystem that
+// adds up to every registration.
+TEST(RuntimeHostInfo, SummaryCountsRegistrationsBySubsystem)
+{
+    if (access(VelkTest::HostPath().c_str(), X_OK) != 0)
+        GTEST_SKIP() << "velk-host not built";
+    const auto result = RunInfo({});
+    ASSERT_EQ(result.exitCode, 0) << result.err;
+    const std::string& output = result.out;
+    EXPECT_NE(output.find("module: "), std::string::npos) << output;
+    EXPECT_NE(output.find("libvelk.so\n"), std::string::npos) << output;
+    EXPECT_NE(output.find(" 1.4 "), std::string::npos) << output;
+    // The same count as the full list (this test process registers classes of its own).
+    const auto classes = RunInfo({"--classes"});
+    const size_t listed = classes.out.find("Registered classes: ");
+    ASSERT_NE(listed, std::string::npos) << classes.out;
+    const int total = std::atoi(classes.out.c_str() + listed + 20);
+    EXPECT_GT(total, 0);
+    EXPECT_NE(output.find("registered classes: " + std::to_string(total) + "\n"), std::string::npos) << output;
+
+    int sum = 0;
+    std::map<std::string, int> counts;
+    std::stringstream lines(output);
+    std::string line;
+    while (std::getline(lines, line)) {
+        if (line.rfind("  ", 0) != 0)
+            continue;
+        std::stringstream row(line);
+        std::string subsystem;
+        int count = 0;
+        row >> subsystem >> count;
+        counts[subsystem] = count;
+        sum += count;
+    }
+    EXPECT_EQ(sum, total) << output;
+    EXPECT_GT(counts["math"], 0) << output;
+    EXPECT_GT(counts["core"], 0) << output;
+    // The short form stays short.
+    EXPECT_LT(std::count(output.begin(), output.end(), '\n'), 30) << output;
 }
 
 } // namespace

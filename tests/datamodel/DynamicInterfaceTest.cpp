@@ -376,8 +376,18 @@ public:
     explicit CStubCollection(int& destroyed) : m_destroyed(destroyed) {}
     ~CStubCollection() override { ++m_destroyed; }
 
+    int32_t GetCount() const override { return 0; }
+    void SetCount(int32_t) override {}
+    Velk::Core::TIArgEventProvider<int>& GetCountChangingEventProvider() const override { return m_countChanging; }
+    Velk::Core::IEventProvider& GetChangedEventProvider() const override { return m_changed; }
+    Velk::DataModel::ICollectionItem* GetItem(int) const override { return nullptr; }
+    bool PreCompile() override { return true; }
+    int GetState() const override { return 0; }
+
 private:
     int& m_destroyed;
+    mutable Velk::Core::TArgEventProvider<int> m_countChanging;
+    mutable Velk::Core::CEventProvider m_changed;
 };
 
 TEST(DynamicInterfaceTest, CollectionsAnswerTheirInterfacesAndOwnPerFlag)

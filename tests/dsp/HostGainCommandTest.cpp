@@ -1,102 +1,54 @@
-// velk-host gain end to end: a tone made by sox goes through the gain and
-// sox's statistics of the result show the gain applied.
-#include <gtest/gtest.h>
+// velk-host gain and chain end to end: sox makes the audio and measures the
+// results.
+#include "tests/dsp/HostCliTest.h"
 
-#include <cstdio>
-#include <cstdlib>
-#include <filesystem>
-#include <string>
+using namespace VelkTest;
 
 namespace {
 
-std::string RunCapture(const std::string& command, int& status)
+using HostAudioCommand = HostFolderTest;
+
+// -6.0206 dB halves the amplitude of a sox tone, on the whole file (the first
+// block is committed without a ramp).
+TEST_F(HostAudioCommand, GainHalvesASoxToneAtMinus6dB)
 {
-    std::string out;
-    FILE* pipe = popen((command + " 2>&1").c_str(), "r");
-    if (!pipe) {
-        status = -1;
-        return out;
-    }
-    char buffer[4096];
-    size_t n;
-    while ((n = fread(buffer, 1, sizeof buffer, pipe)) > 0)
-        out.append(buffer, n);
-    status = pclose(pipe);
-    return out;
+    Sox({"-n", "-r", "48000", "-c", "2", "-b", "16", m_folder / "tone.wav", "synth", "1", "sine", "1000", "vol", "0.5"});
+    const SChildResult result = Host({"gain", "-6.0206", "out.wav", "tone.wav"});
+    ASSERT_EQ(result.exitCode, 0) << result.err;
+    const auto format = Format(Out());
+    EXPECT_EQ(format.channels, 2);
+    EXPECT_EQ(format.rate, 48000);
+    const double inRms = Stat(m_folder / "tone.wav")["RMS amplitude"];
+    ASSERT_GT(inRms, 0.1);
+    EXPECT_NEAR(Stat(Out())["RMS amplitude"] / inRms, 0.5, 0.005);
 }
 
-double StatValue(const std::string& stats, const std::string& label)
+TEST_F(HostAudioCommand, ChainRunsAFileThroughTheProductChain)
 {
-    const size_t at = stats.find(label);
-    if (at == std::string::npos)
-        return -1.0;
-    const size_t colon = stats.find(':', at);
-    return std::strtod(stats.c_str() + colon + 1, nullptr);
+    const SChildResult result = Host({"chain", "out.wav", "in.wav", "--send", "-6"});
+    ASSERT_EQ(result.exitCode, 0) << result.err;
+    EXPECT_NE(result.out.find("send -6.00 dB"), std::string::npos) << result.out;
+    EXPECT_NE(result.out.find("Out Peak"), std::string::npos) << result.out;
+    const auto format = Format(Out());
+    EXPECT_EQ(format.rate, 44100);
+    EXPECT_EQ(format.frames, 22050);
+    // The pass-through beside the send chain at -6 dB: 1.5 times the input.
+    EXPECT_NEAR(Stat(Out())["Maximum amplitude"] / Stat(In())["Maximum amplitude"], 1.5, 0.01);
+}
+
+// Bypassed from a time on, the output from there is the input (the chain
+// has no latency), after the fade.
+TEST_F(HostAudioCommand, ChainBypassesFromTheFrameGiven)
+{
+    const SChildResult result = Host({"chain", "out.wav", "in.wav", "--bypass-at", "0.25"});
+    ASSERT_EQ(result.exitCode, 0) << result.err;
+    EXPECT_NE(result.out.find("bypassed from 0.250 s"), std::string::npos) << result.out;
+    const std::string before = m_folder / "before.wav", after = m_folder / "after.wav";
+    Sox({Out(), before, "trim", "0", "0.2"});
+    Sox({Out(), after, "trim", "0.3"});
+    const double in = Stat(In())["Maximum amplitude"];
+    EXPECT_NEAR(Stat(before)["Maximum amplitude"] / in, 2.0, 0.02);
+    EXPECT_NEAR(Stat(after)["Maximum amplitude"] / in, 1.0, 0.01);
 }
 
 } // namespace
-
-TEST(HostGainCommand, SoxToneComesOutAtHalfAmplitudeForMinus6dB)
-{
-    const std::string host = std::string(VELK_BINARY_DIR) + "/tools/velk-host/velk-host";
-    int status = 0;
-    RunCapture("sox --version", status);
-    if (status != 0 || !std::filesystem::exists(host))
-        GTEST_SKIP() << "sox or velk-host missing";
-
-    const auto dir = std::filesystem::temp_directory_path() / ("velk-gain-" + std::to_string(getpid()));
-    std::filesystem::create_directories(dir);
-    const std::string in = (dir / "tone.wav").string();
-    const std::string out = (dir / "out.wav").string();
-
-    RunCapture("sox -n -r 48000 -c 2 -b 16 '" + in + "' synth 1 sine 1000 vol 0.5", status);
-    ASSERT_EQ(status, 0);
-    const std::string hostOutput = RunCapture("'" + host + "' gain -6.0206 '" + out + "' '" + in + "'", status);
-    ASSERT_EQ(status, 0) << hostOutput;
-
-    const std::string info = RunCapture("soxi '" + out + "'", status);
-    ASSERT_EQ(status, 0) << info;
-    EXPECT_NE(info.find("Channels       : 2"), std::string::npos) << info;
-    EXPECT_NE(info.find("Sample Rate    : 48000"), std::string::npos) << info;
-
-    const std::string inStats = RunCapture("sox '" + in + "' -n stat", status);
-    const std::string outStats = RunCapture("sox '" + out + "' -n stat", status);
-    const double inRms = StatValue(inStats, "RMS     amplitude");
-    const double outRms = StatValue(outStats, "RMS     amplitude");
-    ASSERT_GT(inRms, 0.1) << inStats;
-    // The first block is committed without a ramp, so the whole file is at the new gain.
-    EXPECT_NEAR(outRms / inRms, 0.5, 0.005) << outStats;
-
-    std::filesystem::remove_all(dir);
-}
-
-TEST(HostChainCommand, RunsAFileThroughTheProductChain)
-{
-    const std::string host = std::string(VELK_BINARY_DIR) + "/tools/velk-host/velk-host";
-    int status = 0;
-    RunCapture("sox --version", status);
-    if (status != 0 || !std::filesystem::exists(host))
-        GTEST_SKIP() << "sox or velk-host missing";
-
-    const auto dir = std::filesystem::temp_directory_path() / ("velk-chain-" + std::to_string(getpid()));
-    std::filesystem::create_directories(dir);
-    const std::string in = (dir / "tone.wav").string();
-    const std::string out = (dir / "out.wav").string();
-    RunCapture("sox -n -r 44100 -c 2 -b 16 '" + in + "' synth 0.5 sine 440 vol 0.5", status);
-    ASSERT_EQ(status, 0);
-    const std::string hostOutput = RunCapture("'" + host + "' chain '" + out + "' '" + in + "' -6", status);
-    ASSERT_EQ(status, 0) << hostOutput;
-    EXPECT_NE(hostOutput.find("Out Peak"), std::string::npos) << hostOutput;
-
-    const std::string info = RunCapture("soxi '" + out + "'", status);
-    ASSERT_EQ(status, 0) << info;
-    EXPECT_NE(info.find("Sample Rate    : 44100"), std::string::npos) << info;
-    EXPECT_NE(info.find("22050 samples"), std::string::npos) << info;
-    const std::string outStats = RunCapture("sox '" + out + "' -n stat", status);
-    EXPECT_GT(StatValue(outStats, "RMS     amplitude"), 0.05) << outStats;
-
-    // A missing input file is a clear failure, not a crash.
-    RunCapture("'" + host + "' chain '" + out + "' '" + (dir / "missing.wav").string() + "'", status);
-    EXPECT_NE(status, 0);
-    std::filesystem::remove_all(dir);
-}

@@ -1,4 +1,5 @@
-#include "audio/dsp/io/CIOConfiguration.h"
+#include "audio/dsp/info/CFilterProductInfo.h"
+#include "audio/dsp/io/CProcessInfo.h"
 #include "audio/dsp/ircapture/CCapturePluginAsImpulseAction.h"
 #include "core/runtime/TStaticFactory.h"
 #include "core/serialization/IReadDataStream.h"
@@ -31,20 +32,29 @@ class CFakeProcessor : public Plugin::IAudioProcessor
 {
 public:
     CFakeProcessor(int channels, int latency, float secondChannelScale = 1.0f)
-        : m_io(channels, channels), m_latency(latency), m_scale(secondChannelScale),
+        : m_info(channels, channels), m_io(channels, channels), m_latency(latency), m_scale(secondChannelScale),
           m_history(size_t(channels), std::vector<float>(size_t(latency) + 1, 0.0f))
     {
     }
+    const DSP::IProcessInfo& GetProcessInfo() const override { return m_info; }
     const DSP::IIOConfiguration& GetIOConfiguration() const override { return m_io; }
+    int32_t GetTailSize() const override { return 0; }
     int32_t GetLatency() const override { return m_latency; }
-    bool StartProcessing() override
+    void Initialize(double, const Plugin::CProcessorSetup&) override {}
+    void Start() override { ++starts; }
+    void Stop() override { ++ends; }
+    void Reset() override {}
+    void SetBypass(bool) override {}
+    bool IsBypassed() const override { return false; }
+    Velk::Core::IEventProvider* GetBypassEvents() override { return nullptr; }
+    const Plugin::IPluginParams* GetParams() const override { return nullptr; }
+    Plugin::IPluginParams* GetParams() override { return nullptr; }
+    const Plugin::IPluginParams* GetOutputParams() const override { return nullptr; }
+    Plugin::IPluginParams* GetOutputParams() override { return nullptr; }
+    void SetParamValue(int32_t, double) override {}
+    void Process(const Plugin::CProcessBlock& r) override
     {
-        ++starts;
-        return true;
-    }
-    void EndProcessing() override { ++ends; }
-    void Process(const Plugin::CAudioProcessRequest& r) override
-    {
+        EXPECT_TRUE(Plugin::IsOfflineBlock(r));
         ++blocks;
         lastBlockSize = r.samplesCount;
         const size_t length = size_t(m_latency) + 1;
@@ -65,6 +75,7 @@ public:
     int starts = 0, ends = 0, blocks = 0, lastBlockSize = 0;
 
 private:
+    DSP::CProcessInfo m_info;
     DSP::CIOConfiguration m_io;
     int m_latency;
     float m_scale;
@@ -194,9 +205,28 @@ TEST_F(ImpulseResponse, NeverOverwritesAnExistingCapture)
 
 namespace {
 
+// A hosted plug-in whose processor passes its input through after its latency.
+class CFakePlugin : public Plugin::IAudioPlugin
+{
+public:
+    explicit CFakePlugin(int latency) : m_processor(1, latency), m_info("", "Fake", "", "", "", 0, "") {}
+    const DSP::IConstFilterProductInfo& GetProductInfo() const override { return m_info; }
+    Plugin::IAudioProcessor* GetProcessor() override { return &m_processor; }
+    Plugin::IPluginEditor* GetEditor() override { return nullptr; }
+    const Plugin::IPresets* GetPresets() const override { return nullptr; }
+    Velk::System::IFileLoader* GetPresetLoader() override { return nullptr; }
+    Velk::System::IFileSaver* GetPresetSaver() override { return nullptr; }
+    Plugin::IPresetsManager* GetPresetsManager() override { return nullptr; }
+    bool SerializeTo(Velk::Serialization::IWriteDataStream&) const override { return true; }
+    bool DeSerializeFrom(const Velk::Serialization::IReadDataStream&) override { return true; }
+
+private:
+    CFakeProcessor m_processor;
+    DSP::CFilterProductInfo m_info;
+};
+
 // A hosted plug-in value whose state is its processor's latency.
-class CFakePluginValue : public Velk::DataModel::Objects::IDynamicPropertyValue,
-                         public PluginHost::IAudioPluginPropertyValue
+class CFakePluginValue : public Velk::DataModel::Objects::IDynamicPropertyValue
 {
 public:
     static constexpr const char* ClassId = "{5C0F2A61-0B7E-4C1D-9E55-7A1C3D2B9F10}";
@@ -205,9 +235,10 @@ public:
 
     void* GetInterface(const char* id) override
     {
-        return std::strcmp(id, PluginHost::IAudioPluginPropertyValue::InterfaceId) == 0
-                   ? static_cast<PluginHost::IAudioPluginPropertyValue*>(this)
-                   : nullptr;
+        if (std::strcmp(id, Plugin::IAudioPlugin::InterfaceId) != 0)
+            return nullptr;
+        m_plugin = std::make_shared<CFakePlugin>(latency);
+        return static_cast<Plugin::IAudioPlugin*>(m_plugin.get());
     }
     const void* GetConstInterface(const char* id) const override
     {
@@ -224,14 +255,9 @@ public:
     }
     IDynamicPropertyValue* Clone() const override { return new CFakePluginValue(*this); }
     bool IsEqual(const IDynamicPropertyValue*) const override { return false; }
-    Plugin::IAudioProcessor* GetAudioProcessor() override
-    {
-        m_processor.reset(new CFakeProcessor(1, latency));
-        return m_processor.get();
-    }
 
 private:
-    std::shared_ptr<CFakeProcessor> m_processor;
+    std::shared_ptr<CFakePlugin> m_plugin;
 };
 
 VELK_REGISTER_CLASS(CFakePluginValue, Velk::DataModel::Objects::IDynamicPropertyValue);

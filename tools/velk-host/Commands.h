@@ -1,21 +1,19 @@
 #pragma once
 
-// Each command of velk-host lives in its own file and is listed in main.cpp.
-// A command gets the arguments that follow its name and returns the process
-// exit code.
+// The commands of velk-host. Each one lives in its own file with a function
+// that adds it to the tool (its arguments, checks and run); main.cpp lists
+// them. A new command is one more file and one more line there.
+
+namespace CLI {
+class App;
+}
+
 namespace VelkHost {
 
-using CommandFunction = int (*)(int argc, char** argv);
-
-struct SCommand
-{
-    const char* name;
-    const char* summary;
-    CommandFunction run;
-};
-
-int RunInfo(int argc, char** argv);
-int RunGain(int argc, char** argv);
-int RunChain(int argc, char** argv);
+void RegisterInfoCommand(CLI::App& tool);
+void RegisterGainCommand(CLI::App& tool);
+void RegisterChainCommand(CLI::App& tool);
+void RegisterPluginsCommand(CLI::App& tool);
+void RegisterPluginCommand(CLI::App& tool);
 
 } // namespace VelkHost

@@ -1,15 +1,16 @@
 #pragma once
 
 // What the velk-host commands share: a filter driven block by block the way
-// the plug-in core drives it, and the WAV output at the end.
+// the plug-in core drives it, over views of the host's channel buffers.
 
 #include "audio/dsp/core/CFilterProperties.h"
 #include "audio/dsp/core/CSlopeMetadata.h"
 #include "audio/dsp/core/FilterRecords.h"
 #include "audio/dsp/core/IFilter.h"
-#include "audio/dsp/data/CAudioData.h"
+#include "audio/dsp/streams/CAudioStream.h"
+#include "audio/dsp/streams/CAudioStreams.h"
 
-#include <cstdio>
+#include <vector>
 
 namespace VelkHost {
 
@@ -56,17 +57,35 @@ struct CDrivenFilter
     void EndBlock() { CommitChanges(pair, true); }
 };
 
-// Writes the output (its streams were filled through views) as a float WAV
-// file; 0 on success, 1 with a message on failure.
-inline int SaveOutput(const char* command, const char* path, Velk::Audio::CAudioData& output, int channels)
+// Stream views over channel buffers, made anew for every block: a view keeps
+// its silent flag, and a flag left set would stop the next block's samples
+// from being cleared.
+class CChannelViews
 {
-    for (int c = 0; c < channels; ++c)
-        output.GetStream(c).SetSilentFlag(false);
-    if (!Velk::Audio::CAudioData::SaveToWAVFile(path, output)) {
-        std::fprintf(stderr, "velk-host %s: cannot write '%s'\n", command, path);
-        return 1;
+public:
+    explicit CChannelViews(int channels)
+        : m_views(size_t(channels))
+        , m_streams(m_views.data(), channels)
+    {
     }
-    return 0;
-}
+    CChannelViews(const CChannelViews&) = delete;
+    CChannelViews& operator=(const CChannelViews&) = delete;
+
+    // `n` frames from `offset` of every buffer.
+    Velk::Audio::DSP::CAudioStreams& Point(float* const* buffers, int offset, int n)
+    {
+        for (size_t c = 0; c < m_views.size(); ++c)
+            m_views[c] = Velk::Audio::DSP::CAudioStream(buffers[c] + offset, n);
+        return m_streams;
+    }
+
+private:
+    std::vector<Velk::Audio::DSP::CAudioStream> m_views;
+    Velk::Audio::DSP::CAudioStreams m_streams;
+};
+
+// Blocks of the size the filters are initialised for; the last block of a
+// file, and the two parts of a block split at a bypass switch, are shorter.
+inline constexpr int kBlockSize = 512;
 
 } // namespace VelkHost

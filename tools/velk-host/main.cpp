@@ -1,49 +1,120 @@
 // velk-host: a command-line stand-in for the host that loads the module.
+#include "AudioIO.h"
+#include "CommandLine.h"
 #include "Commands.h"
 
+#include <CLI/CLI.hpp>
+
 #include <cstdio>
-#include <cstring>
 #include <exception>
+#include <memory>
+#include <string>
 
 namespace {
 
-// New commands: one file with the function, one line here.
-const VelkHost::SCommand kCommands[] = {
-    {"info", "list the classes the module registered (class id, interface id)", VelkHost::RunInfo},
-    {"gain", "run a stereo gain, level and peak meter over audio, write a float WAV", VelkHost::RunGain},
-    {"chain", "run audio through the product-shaped chain behind its bypass manager, write a float WAV",
-     VelkHost::RunChain},
+// New commands: one file with its Register function, one line here.
+void (*const kCommands[])(CLI::App&) = {
+    VelkHost::RegisterInfoCommand,
+    VelkHost::RegisterGainCommand,
+    VelkHost::RegisterChainCommand,
+    VelkHost::RegisterPluginsCommand,
+    VelkHost::RegisterPluginCommand,
 };
 
-void PrintUsage(std::FILE* out)
+const char* const kFooter =
+    "Exit codes: 0 done, 1 failed while running (the reason is printed), 2 wrong arguments (nothing was written).";
+
+std::string HelpOf(const CLI::App& app, const std::string& name, CLI::AppFormatMode mode)
 {
-    std::fprintf(out, "usage: velk-host <command> [arguments]\ncommands:\n");
-    for (const auto& command : kCommands)
-        std::fprintf(out, "  %-10s %s\n", command.name, command.summary);
+    return app.get_formatter()->make_help(&app, name, mode);
+}
+
+// "velk-host help [command]": every command with its arguments, or one.
+void RegisterHelpCommand(CLI::App& tool)
+{
+    auto topic = std::make_shared<std::string>();
+    VelkHost::CCommand& command = VelkHost::AddCommand(tool, "help", "Show every command with its arguments, or one command.");
+    std::vector<std::string> names;
+    for (const CLI::App* sub : tool.get_subcommands({}))
+        names.push_back(sub->get_name());
+    command.add_option("command", *topic, "the command to show")->check(CLI::IsMember(names));
+    command.SetRun([&tool, topic] {
+        if (topic->empty())
+            std::fputs(HelpOf(tool, "velk-host", CLI::AppFormatMode::All).c_str(), stdout);
+        else
+            std::fputs(HelpOf(*tool.get_subcommand(*topic), "velk-host " + *topic, CLI::AppFormatMode::Normal).c_str(),
+                       stdout);
+        return VelkHost::kExitSuccess;
+    });
+}
+
+// "velk-host gain" when the error came from within a command.
+std::string Prefix(const CLI::App& tool)
+{
+    const auto parsed = tool.get_subcommands();
+    return parsed.empty() ? std::string("velk-host") : "velk-host " + parsed.front()->get_name();
+}
+
+int RunCommand(const CLI::App& tool)
+{
+    const std::string prefix = Prefix(tool);
+    try {
+        for (const CLI::App* sub : tool.get_subcommands())
+            return static_cast<const VelkHost::CCommand*>(sub)->Run();
+        return VelkHost::kExitUsage;
+    } catch (const VelkHost::CUsageError& e) {
+        std::fprintf(stderr, "%s: %s\nRun '%s --help' for its arguments.\n", prefix.c_str(), e.what(), prefix.c_str());
+        return VelkHost::kExitUsage;
+    } catch (const std::exception& e) {
+        std::fprintf(stderr, "%s: %s\n", prefix.c_str(), e.what());
+    } catch (...) {
+        std::fprintf(stderr, "%s: unexpected failure\n", prefix.c_str());
+    }
+    return VelkHost::kExitFailure;
 }
 
 } // namespace
 
 int main(int argc, char** argv)
 {
-    const char* name = argc >= 2 ? argv[1] : "info";
-    if (std::strcmp(name, "help") == 0 || std::strcmp(name, "--help") == 0 || std::strcmp(name, "-h") == 0) {
-        PrintUsage(stdout);
-        return 0;
+    VelkHost::InstallSignalHandlers();
+    CLI::App tool("velk-host runs the Velk module's processing from the command line. Audio files are read "
+                  "through libsndfile; - stands for standard input or output (a WAV stream).",
+                  "velk-host");
+    tool.footer(kFooter);
+    auto formatter = tool.get_formatter();
+    formatter->label("SUBCOMMAND", "COMMAND");
+    formatter->label("Positionals", "Arguments");
+    tool.require_subcommand(1);
+    for (const auto registerCommand : kCommands)
+        registerCommand(tool);
+    RegisterHelpCommand(tool);
+
+    if (argc < 2) {
+        std::fprintf(stderr, "velk-host: a command is required\n\n%s",
+                     HelpOf(tool, "velk-host", CLI::AppFormatMode::Normal).c_str());
+        return VelkHost::kExitUsage;
     }
-    for (const auto& command : kCommands) {
-        if (std::strcmp(name, command.name) == 0) {
-            try {
-                return command.run(argc > 2 ? argc - 2 : 0, argv + (argc > 2 ? 2 : argc));
-            } catch (const std::exception& e) {
-                std::fprintf(stderr, "velk-host %s: %s\n", name, e.what());
-            } catch (...) {
-                std::fprintf(stderr, "velk-host %s: unexpected failure\n", name);
-            }
-            return 1;
+    const std::string first = argv[1];
+    if (first.empty() || first[0] != '-') {
+        bool known = false;
+        for (const CLI::App* command : tool.get_subcommands({}))
+            known = known || command->check_name(first);
+        if (!known) {
+            std::fprintf(stderr, "velk-host: unknown command '%s'\n\n%s", first.c_str(),
+                         HelpOf(tool, "velk-host", CLI::AppFormatMode::Normal).c_str());
+            return VelkHost::kExitUsage;
         }
     }
-    std::fprintf(stderr, "velk-host: unknown command '%s'\n", name);
-    PrintUsage(stderr);
-    return 2;
+    try {
+        tool.parse(argc, argv);
+    } catch (const CLI::Success& e) {
+        // --help: the help of the tool or of the command given.
+        return tool.exit(e);
+    } catch (const CLI::ParseError& e) {
+        const std::string prefix = Prefix(tool);
+        std::fprintf(stderr, "%s: %s\nRun '%s --help' for its arguments.\n", prefix.c_str(), e.what(), prefix.c_str());
+        return VelkHost::kExitUsage;
+    }
+    return RunCommand(tool);
 }

@@ -36,7 +36,6 @@ constexpr int32_t kMaxChannels = 256;
 
 std::atomic<int32_t> g_captureCounter {1};
 std::atomic<CCapturePluginAsImpulseAction::ResolveFunction> g_resolver {nullptr};
-std::atomic<InitPluginInstanceFunction> g_initializer {nullptr};
 
 using CStreams = Velk::CoreUtilities::TDynamicCollection<CDynamicAudioStream, IAudioStream, IAudioStreams>;
 
@@ -115,11 +114,6 @@ void CCapturePluginAsImpulseAction::SetResolver(ResolveFunction resolve)
     g_resolver.store(resolve);
 }
 
-void CCapturePluginAsImpulseAction::SetInstanceInitializer(InitPluginInstanceFunction init)
-{
-    g_initializer.store(init);
-}
-
 int32_t CCapturePluginAsImpulseAction::GetCaptureCounter()
 {
     return g_captureCounter.load();
@@ -134,7 +128,7 @@ void CCapturePluginAsImpulseAction::Execute()
 {
     try {
         IDynamicPropertyValue* hosted = m_bindings.plugin;
-        if (!hosted || !hosted->GetInterface(IAudioPluginPropertyValue::InterfaceId) || !m_bindings.sampleRate)
+        if (!hosted || !hosted->GetInterface(Velk::Audio::Plugin::IAudioPlugin::InterfaceId) || !m_bindings.sampleRate)
             return;
         Velk::Serialization::CMemDataObject state;
         if (!hosted->SerializeTo(state))
@@ -144,20 +138,20 @@ void CCapturePluginAsImpulseAction::Execute()
         record.sampleRate = m_bindings.sampleRate();
         int32_t value = 0;
         record.blockSize = m_bindings.blockSize && m_bindings.blockSize(value) ? value : 0;
-        record.connectedInputs = m_bindings.connectedInputs && m_bindings.connectedInputs(value) ? value : -1;
-        record.connectedOutputs = m_bindings.connectedOutputs && m_bindings.connectedOutputs(value) ? value : -1;
-        record.inputBuses = m_bindings.inputBuses && m_bindings.inputBuses(value) ? value : 0;
-        record.outputBuses = m_bindings.outputBuses && m_bindings.outputBuses(value) ? value : 0;
+        record.inputChannels = m_bindings.connectedInputs && m_bindings.connectedInputs(value) ? value : -1;
+        record.outputChannels = m_bindings.connectedOutputs && m_bindings.connectedOutputs(value) ? value : -1;
+        record.reserved1 = m_bindings.inputBuses && m_bindings.inputBuses(value) ? value : 0;
+        record.reserved2 = m_bindings.outputBuses && m_bindings.outputBuses(value) ? value : 0;
 
         std::unique_ptr<IDynamicPropertyValue> instance(
             static_cast<IDynamicPropertyValue*>(Velk::Runtime::CreateObject(hosted->GetTypeId(), kDynamicPropertyValueId)));
         if (!instance)
             return;
-        if (InitPluginInstanceFunction init = g_initializer.load())
-            init(instance.get(), hosted, m_bindings.global, &record);
+        InitPluginInstance(instance.get(), hosted, m_bindings.global, &record);
         instance->DeSerializeFrom(state);
-        auto* plugin = static_cast<IAudioPluginPropertyValue*>(instance->GetInterface(IAudioPluginPropertyValue::InterfaceId));
-        Velk::Audio::Plugin::IAudioProcessor* processor = plugin ? plugin->GetAudioProcessor() : nullptr;
+        auto* plugin = static_cast<Velk::Audio::Plugin::IAudioPlugin*>(
+            instance->GetInterface(Velk::Audio::Plugin::IAudioPlugin::InterfaceId));
+        Velk::Audio::Plugin::IAudioProcessor* processor = plugin ? plugin->GetProcessor() : nullptr;
         if (!processor)
             return;
 
@@ -222,13 +216,13 @@ bool CCapturePluginAsImpulseAction::CaptureImpulse(Velk::Audio::Plugin::IAudioPr
     CStreams inputs, outputs;
     MakeStreams(inputs, I, B);
     MakeStreams(outputs, O, B);
-    Velk::Audio::Plugin::CAudioProcessRequest request;
+    Velk::Audio::Plugin::CProcessBlock request;
     request.inputs = &inputs;
     request.outputs = &outputs;
     request.samplesCount = B;
+    request.reserved = 1; // offline: as fast as it goes
 
-    if (!processor.StartProcessing())
-        return false;
+    processor.Start();
     const int64_t K = int64_t(std::floor(R / B + 0.5));
     for (int64_t k = 0; k < K; ++k) {
         SilenceStreams(outputs);
@@ -266,7 +260,7 @@ bool CCapturePluginAsImpulseAction::CaptureImpulse(Velk::Audio::Plugin::IAudioPr
         else
             quiet = 0;
     }
-    processor.EndProcessing();
+    processor.Stop();
 
     const int length = Velk::Audio::DSP::GetStreamsContentLength(recording.GetStreams(), kSilence);
     recording.SetSamplesCount(length);

@@ -59,11 +59,10 @@ public:
     const char* GetBlockSizeId() const { return m_blockSizeId.GetString(); }
 
     static void SetResolver(ResolveFunction resolve);
-    static void SetInstanceInitializer(InitPluginInstanceFunction init);
 
-    // The capture proper, on any processor. False (and no file) for a sample
-    // rate outside 1 kHz to 768 kHz, a processor without outputs it can
-    // record, or a failed save.
+    // The capture proper, on any processor (already initialised for the
+    // rate). False (and no file) for a sample rate outside 1 kHz to 768 kHz,
+    // a processor without outputs it can record, or a failed save.
     static bool CaptureImpulse(Velk::Audio::Plugin::IAudioProcessor& processor, double sampleRate, int32_t blockSize,
                                const char* path);
     // The first "IRCapture<n>.wav" of folder, n from first on, that does not

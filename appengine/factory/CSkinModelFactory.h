@@ -1,0 +1,352 @@
+#pragma once
+
+#include "appengine/factory/ICustomAction.h"
+#include "appengine/factory/TConnectCommand.h"
+#include "appengine/model/CSkinModelExposure.h"
+#include "appengine/model/ISkinModel.h"
+#include "appengine/parser/CSkinParser.h"
+#include "appengine/selectors/TCaptureObjectSelector.h"
+#include "core/attributes/CNamedAttributes.h"
+#include "core/events/ICommand.h"
+#include "core/events/TArgCommand.h"
+#include "core/events/TArgCommandWrapper.h"
+#include "core/events/TArgReturnCommand.h"
+#include "core/events/TCommand.h"
+#include "core/events/TReturnCommand.h"
+#include "core/ownership/TDestroyAdapter.h"
+#include "core/ownership/TOwnership.h"
+#include "datamodel/links/MuxFunctions.h"
+#include "math/functions/TParametrizedFunction.h"
+
+#include <boost/unordered_map.hpp>
+
+#include <list>
+#include <map>
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace Velk::Containers {
+class ICount;
+class IConstCount;
+} // namespace Velk::Containers
+
+namespace Velk::Core {
+class ICapture;
+class IConstCapture;
+class IRefreshTime;
+} // namespace Velk::Core
+
+namespace Velk::Math {
+template <class T>
+class TNFunctionsAggregate;
+}
+
+namespace Velk::DataModel {
+class IReverse;
+namespace Objects {
+class CCaptureParamConnection;
+class CCaptureParamLink;
+class CCaptureSurfaceFromCurveOverTime;
+class CCurveFromParamOverTime;
+class CMultipleCaptureCurveLink;
+class CMultipleCaptureParamLink;
+class CMultipleCaptureStringLink;
+class CParamInfo;
+class CParamValueToText;
+class CStringInfo;
+} // namespace Objects
+} // namespace Velk::DataModel
+
+namespace Velk::AppEngine {
+
+class CModelState;
+
+// The model half of the skin language: while a VUIML file is parsed, its
+// element handlers create model objects in the target model and queue the
+// commands that link them by identifier; the build then runs the queues.
+// This class holds the factory's set-up: the constants skins see, the
+// registries of custom action types, the command queues, the typed
+// builders the element handlers share, and the element tables through
+// which handlers are registered with the parser. Single thread (the one
+// that parses).
+class CSkinModelFactory : public virtual ICustomAppModel
+{
+public:
+    using StartMember = bool (CSkinModelFactory::*)(const Velk::Containers::IConstNamedAttributes&);
+    using EndMember = bool (CSkinModelFactory::*)();
+    using LinkCommand = Velk::Core::TIReturnCommand<bool>;
+
+    // One element of a handler table.
+    struct SElementHandler
+    {
+        const char* element;
+        StartMember start;
+        EndMember end;
+    };
+
+    // A registry entry: a custom action factory under a type name.
+    struct SActionFactoryEntry
+    {
+        Velk::Core::CCharString name;
+        std::unique_ptr<Velk::Core::TOwnership<ICustomActionFactory>> factory;
+        CSkinModelFactory* owner = nullptr;
+    };
+    using ActionFactoryRegistry = boost::unordered_map<std::string, SActionFactoryEntry>;
+
+    // The parser and the models are not owned. With a parent model,
+    // identifiers are resolved and objects published there.
+    CSkinModelFactory(Velk::Core::IMessageLog* log, CSkinParser* parser, ISkinModel* model,
+                      ISkinModel* parentModel = nullptr);
+    virtual ~CSkinModelFactory();
+    CSkinModelFactory(const CSkinModelFactory&) = delete;
+    CSkinModelFactory& operator=(const CSkinModelFactory&) = delete;
+
+    // Hands the factory to the model that identifiers are resolved in;
+    // returns that model's previous one.
+    virtual IAppScriptEngineFactory* SetScriptEngineFactory(IAppScriptEngineFactory* factory);
+
+    // ICustomAppModel: into the application's registry, which is searched
+    // before the built-in one.
+    bool RegisterActionFactory(const char* name, ICustomActionFactory* factory, bool owned) override;
+    void SetDefine(const char* name, const char* value) override;
+
+    // Into the built-in registry (the model actions, the GUI actions).
+    bool RegisterBuiltInActionFactory(const char* name, ICustomActionFactory* factory, bool owned);
+    // The application's factory of a type, else the built-in one; null for
+    // an unknown type.
+    ICustomActionFactory* FindActionFactory(const char* type) const;
+    // A new action of the type, or null; an unknown type is logged as the
+    // type followed by ": unkown action type".
+    ICustomAction* CreateCustomAction(const char* type, const Velk::Containers::IConstNamedAttributes& attributes);
+    const ActionFactoryRegistry& GetApplicationActionFactories() const { return m_applicationActions; }
+    const ActionFactoryRegistry& GetBuiltInActionFactories() const { return m_builtInActions; }
+    // The built-in type names in registration order.
+    const std::vector<std::string>& GetBuiltInActionOrder() const { return m_builtInOrder; }
+    // Every factory of the source, cloned and owned, into the destination.
+    static void CopyActionFactories(ActionFactoryRegistry& destination, const ActionFactoryRegistry& source,
+                                    CSkinModelFactory* owner);
+    // Every factory of the registry, not owned, into the other factory's
+    // application registry.
+    static void ShareActionFactories(const ActionFactoryRegistry& registry, ICustomAppModel& other);
+
+    void SetParentModel(ISkinModel* parentModel);
+    void SetCaptureTarget(Velk::Core::ICapture* capture) { m_captureTarget = capture; }
+    Velk::Core::ICapture* GetCaptureTarget() const { return m_captureTarget; }
+    // Applied to the model at the end of a build (not owned).
+    void SetModelState(CModelState* state) { m_modelState = state; }
+    CModelState* GetModelState() const { return m_modelState; }
+    void SetEnableModelAfterBuild(bool enable) { m_enableAfterBuild = enable; }
+    bool GetEnableModelAfterBuild() const { return m_enableAfterBuild; }
+    void SetNestedBuild(bool nested) { m_nestedBuild = nested; }
+    bool IsNestedBuild() const { return m_nestedBuild; }
+
+    ISkinModel* GetModel() const { return m_model; }
+    ISkinModel* GetParentModel() const { return m_parentModel; }
+    // The parent model when there is one, else the model.
+    ISkinModel* GetTargetModel() const { return m_parentModel ? m_parentModel : m_model; }
+    IAppObjectsDictionary& GetObjectsDictionary() const { return *m_objects; }
+    ISkinModelExposure& GetRequiredIdSet() const { return *m_requiredIds; }
+    ISkinModelExposure& GetExposedIdSet() const { return *m_exposedIds; }
+    CSkinModelExposure& GetPersistentIdSet() { return m_persistentIds; }
+    CSkinParser* GetParser() const { return m_parser; }
+    Velk::Core::IMessageLog* GetMessageLog() const { return m_log; }
+    // The predefined constants and the defines.
+    const Velk::Containers::CNamedAttributes& GetDefines() const { return m_defines; }
+
+    // Logs a message for the build (0 error, 1 warning, 2 information).
+    void Log(int type, const char* text) const;
+
+    // The command queues of the build (commands owned from then on).
+    void AddPreLinkCommand(LinkCommand* command);
+    void AddCollectionCountCommand(Velk::Core::ICommand* command);
+    void AddLinkCommand(LinkCommand* command);
+    void AddPostBuildCommand(LinkCommand* command);
+    size_t GetLinkCommandCount() const { return m_linkCommands.size(); }
+    size_t GetPreLinkCommandCount() const { return m_preLinkCommands.size(); }
+    size_t GetPostBuildCommandCount() const { return m_postBuildCommands.size(); }
+    // The "Linking objects..." phase: logs the phase, runs every link command
+    // in queue order (a failure does not stop the others), destroys them all.
+    // True when every command succeeded.
+    bool LinkObjects();
+    // Empties the identifier map and the flags and destroys the pre-link,
+    // collection-count and link commands.
+    void Reset();
+    template <class TCommand>
+    static void ClearOwnedCommands(std::list<TCommand*>& commands);
+
+    // Deferred references, queued as link commands (TObject names what the
+    // identifier must be).
+    template <class T, class TObject, class R, class TBase>
+    void Connect(T* target, R (TBase::*member)(TObject*), const char* identifier, bool required = true)
+    {
+        AddLinkCommand(new TConnectCommand<T, TObject>(m_objects, target, member, identifier, required));
+    }
+    template <class T, class TObject, class R, class TBase>
+    void ConnectByRef(T* target, R (TBase::*member)(TObject&), const char* identifier)
+    {
+        AddLinkCommand(new TConnectByRefCommand<T, TObject>(m_objects, target, member, identifier));
+    }
+    template <class T, class TObject, class R, class TBase>
+    void ConnectByRefWithId(T* target, R (TBase::*member)(const char*, TObject&), const char* identifier,
+                            const char* name = nullptr)
+    {
+        AddLinkCommand(new TConnectByRefWithIdCommand<T, TObject>(m_objects, target, member, identifier, name));
+    }
+    template <class T, class TObject, class R, class TBase>
+    void ConnectByRefWithId(T* target, R (TBase::*member)(const char*, TObject*), const char* identifier,
+                            const char* name = nullptr)
+    {
+        AddLinkCommand(new TConnectByRefWithIdCommand<T, TObject>(m_objects, target, member, identifier, name));
+    }
+
+    // A formula object is usable when it was made: its named parameters then
+    // become referenced identifiers. Null: the formula text followed by
+    // ": cannot create object (invalid formula)" is logged.
+    template <class T>
+    bool CheckCreatedFromFormula(const char* formulaText, const Velk::Math::TIParametrizedFunction<T>* created);
+
+    // Multi-links: the trigger and capture attributes, then one connect
+    // command per identifier of "from" (sources) and of "to" (targets).
+    bool BuildCurveMultiLinkConnections(const Velk::Containers::IConstNamedAttributes& attributes,
+                                        DataModel::Objects::CMultipleCaptureCurveLink& link);
+    bool BuildParamMultiLinkConnections(const Velk::Containers::IConstNamedAttributes& attributes,
+                                        DataModel::Objects::CMultipleCaptureParamLink& link);
+    bool BuildStringMultiLinkConnections(const Velk::Containers::IConstNamedAttributes& attributes,
+                                         DataModel::Objects::CMultipleCaptureStringLink& link);
+    // "mux_function" of a curve multi-link: "+", "-", "*" or "/" give a new
+    // operation without slots that does not own its functions; else null.
+    static Velk::Math::TNFunctionsAggregate<Velk::Math::IFunction>* CreateCurveOperation(
+        const Velk::Containers::IConstNamedAttributes& attributes);
+    // "mux_function" of a parameter multi-link (the mean by default).
+    static DataModel::Objects::MuxFunction GetMultiLinkFunction(const Velk::Containers::IConstNamedAttributes& attributes);
+
+    // Hands an object to the target model, which destroys it with itself.
+    template <class T>
+    void HandToModel(T* object)
+    {
+        GetTargetModel()->AddDestroy(new Velk::CoreUtilities::TDestroyAdapter<T>(object));
+    }
+
+    // Command makers: a new command (owned by the caller) that calls the
+    // member on the object, with the stored argument for the second form.
+    template <class T>
+    static Velk::Core::ICommand* MakeCommand(T* object, void (T::*member)())
+    {
+        return new Velk::Core::TCommand<T>(object, member);
+    }
+    template <class T, class A>
+    static Velk::Core::ICommand* MakeArgCommand(T* object, void (T::*member)(A), A argument)
+    {
+        using Wrapped = Velk::Core::TArgCommand<T, A>;
+        return new Velk::Core::TArgCommandWrapper<Wrapped>(Wrapped(object, member), argument);
+    }
+
+    // Element handler registration: the parser owns the commands.
+    static bool RegisterStartHandler(CSkinParser& parser, const char* element, CSkinModelFactory* factory,
+                                     StartMember member);
+    static bool RegisterEndHandler(CSkinParser& parser, const char* element, CSkinModelFactory* factory,
+                                   EndMember member);
+    // The handler tables, in registration order: the parse pass and the
+    // pre-parse pass that only collects identifiers.
+    static const std::vector<SElementHandler>& GetModelElementTable();
+    static const std::vector<SElementHandler>& GetPreParseElementTable();
+    void RegisterModelElementHandlers();
+    void RegisterPreParseElementHandlers();
+
+    // Creators of capture value wrappers: each publishes one property of an
+    // owner with a copy of the prepared description. The caller registers
+    // the result in the model (and owns it until then).
+    using IParamObject = DataModel::TICaptureObject<double, DataModel::Objects::IConstParamInfo>;
+    using IConstParamObject = DataModel::TIConstCaptureObject<double, DataModel::Objects::IConstParamInfo>;
+    using IStringObject = DataModel::TICaptureObject<const char*, DataModel::Objects::IConstStringInfo>;
+
+    static IConstParamObject* CreateTargetValidWrapper(DataModel::CConstParamSelector* selector,
+                                                       const DataModel::Objects::IConstParamInfo& info,
+                                                       Velk::Core::IEventProvider* events,
+                                                       const Velk::Core::IConstCapture* capture);
+    static IConstParamObject* CreateCapturingWrapper(Velk::Core::IConstCapture* capture,
+                                                     const DataModel::Objects::IConstParamInfo& info,
+                                                     Velk::Core::IEventProvider* events);
+    static IConstParamObject* CreateConstCountWrapper(Velk::Containers::IConstCount* count,
+                                                      const DataModel::Objects::IConstParamInfo& info,
+                                                      Velk::Core::IEventProvider* events);
+    template <class TSelector>
+    static IParamObject* CreateSelectedIndexWrapper(TSelector* selector, const DataModel::Objects::IConstParamInfo& info);
+    static IParamObject* CreateModeWrapper(DataModel::Objects::CCaptureParamConnection* connection,
+                                           const DataModel::Objects::IConstParamInfo& info);
+    static IParamObject* CreateModeWrapper(DataModel::Objects::CCaptureParamLink* link,
+                                           const DataModel::Objects::IConstParamInfo& info);
+    static IParamObject* CreatePausedWrapper(DataModel::Objects::CCaptureSurfaceFromCurveOverTime* recorder,
+                                             const DataModel::Objects::IConstParamInfo& info);
+    static IParamObject* CreatePausedWrapper(DataModel::Objects::CCurveFromParamOverTime* recorder,
+                                             const DataModel::Objects::IConstParamInfo& info);
+    static IParamObject* CreateCountWrapper(Velk::Containers::ICount* count, const DataModel::Objects::IConstParamInfo& info,
+                                            Velk::Core::IEventProvider* events);
+    static IParamObject* CreateEnableWrapper(Velk::Core::IEnable* enable, const DataModel::Objects::IConstParamInfo& info);
+    static IParamObject* CreateRefreshTimeWrapper(Velk::Core::IRefreshTime* refresh,
+                                                  const DataModel::Objects::IConstParamInfo& info);
+    static IParamObject* CreateReverseWrapper(DataModel::IReverse* reverse, const DataModel::Objects::IConstParamInfo& info);
+    static IStringObject* CreateValueFormatWrapper(DataModel::Objects::CParamValueToText* converter,
+                                                   const DataModel::Objects::IConstStringInfo& info);
+
+private:
+    static bool InsertActionFactory(ActionFactoryRegistry& registry, const char* name, ICustomActionFactory* factory,
+                                    bool owned, CSkinModelFactory* owner, Velk::Core::IMessageLog* log);
+    template <class TLink>
+    bool BuildMultiLinkConnections(const Velk::Containers::IConstNamedAttributes& attributes, TLink& link);
+    // The attributes every link shares, applied after its commands are
+    // queued.
+    bool ApplyCommonLinkAttributes(const Velk::Containers::IConstNamedAttributes& attributes);
+    void AddReferencedIdentifiers(Velk::Containers::IConstValueIterator<const char*>* names);
+
+    CModelState* m_modelState = nullptr;
+    std::list<LinkCommand*> m_preLinkCommands;
+    std::list<Velk::Core::ICommand*> m_collectionCountCommands;
+    std::list<LinkCommand*> m_linkCommands;
+    std::list<LinkCommand*> m_postBuildCommands;
+    CSkinModelExposure m_persistentIds;
+    Velk::Core::IMessageLog* m_log;
+    CSkinParser* m_parser;
+    ISkinModel* m_model;
+    ISkinModel* m_parentModel = nullptr;
+    IAppObjectsDictionary* m_objects = nullptr;
+    ISkinModelExposure* m_requiredIds = nullptr;
+    ISkinModelExposure* m_exposedIds = nullptr;
+    bool m_building = false;
+    Velk::Containers::CNamedAttributes m_defines;
+    std::map<std::string, std::string> m_identifierMap;
+    ActionFactoryRegistry m_applicationActions;
+    ActionFactoryRegistry m_builtInActions;
+    std::vector<std::string> m_builtInOrder;
+    bool m_enableAfterBuild = true;
+    Velk::Core::ICapture* m_captureTarget = nullptr;
+    bool m_nestedBuild = false;
+};
+
+template <class TCommand>
+void CSkinModelFactory::ClearOwnedCommands(std::list<TCommand*>& commands)
+{
+    std::list<TCommand*> taken;
+    taken.swap(commands);
+    for (TCommand* command : taken)
+        delete command;
+}
+
+template <class T>
+bool CSkinModelFactory::CheckCreatedFromFormula(const char* formulaText,
+                                                const Velk::Math::TIParametrizedFunction<T>* created)
+{
+    if (!created) {
+        Velk::Core::CCharString text(formulaText);
+        text.Append(": cannot create object (invalid formula)");
+        Log(0, text.GetString());
+        return false;
+    }
+    AddReferencedIdentifiers(created->GetConstantParameterNames());
+    AddReferencedIdentifiers(created->GetFunctionParameterNames());
+    AddReferencedIdentifiers(created->GetBinaryFunctionParameterNames());
+    return true;
+}
+
+} // namespace Velk::AppEngine

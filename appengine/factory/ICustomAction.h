@@ -1,0 +1,90 @@
+#pragma once
+
+#include "core/events/ICommand.h"
+
+namespace Velk::Containers {
+class IConstNamedAttributes;
+}
+
+namespace Velk::Core {
+class IEventProvider;
+class IMessageLog;
+} // namespace Velk::Core
+
+namespace Velk::System {
+class IThreadInvoker;
+class ITimerProvider;
+} // namespace Velk::System
+
+namespace Velk::Runtime {
+class IDynamicObject;
+}
+
+namespace Velk::AppEngine {
+
+// How a custom action finds the model objects it needs.
+class IAppModelConnect
+{
+public:
+    virtual Velk::Runtime::IDynamicObject* GetObject(const char* identifier) = 0;
+    virtual Velk::System::IThreadInvoker* GetThreadInvoker() = 0;
+    virtual Velk::System::ITimerProvider* GetTimerProvider() = 0;
+    virtual ~IAppModelConnect() = default;
+};
+
+// An action of a named type declared by a skin (model actions, GUI actions,
+// actions of the hosting application).
+class ICustomAction : public virtual Velk::Core::ICommand
+{
+public:
+    // Returns the previous log.
+    virtual Velk::Core::IMessageLog* SetMessageLog(Velk::Core::IMessageLog* log) = 0;
+    // True when every object the action needs was found.
+    virtual bool Connect(IAppModelConnect& connection) = 0;
+    virtual void Disconnect() = 0;
+    // For an action whose work goes on after Execute returns: notified when
+    // it ends. Null otherwise.
+    virtual Velk::Core::IEventProvider* GetCompletionEvents() = 0;
+    ~ICustomAction() override = default;
+};
+
+// Makes the actions of one type.
+class ICustomActionFactory
+{
+public:
+    // A new factory of the same kind, without message log.
+    virtual ICustomActionFactory* Clone() const = 0;
+    // Returns the previous log.
+    virtual Velk::Core::IMessageLog* SetMessageLog(Velk::Core::IMessageLog* log) = 0;
+    // A new action owned by the caller, or null.
+    virtual ICustomAction* CreateAction(const Velk::Containers::IConstNamedAttributes& attributes) = 0;
+    virtual ~ICustomActionFactory() = default;
+};
+
+// What a hosting application offers the skin model factory.
+class ICustomAppModel
+{
+public:
+    // Registers a factory under a type name (a name already registered
+    // keeps its first factory: false, and an owned factory is destroyed).
+    virtual bool RegisterActionFactory(const char* name, ICustomActionFactory* factory, bool owned) = 0;
+    // Defines a constant that skins read as a variable.
+    virtual void SetDefine(const char* name, const char* value) = 0;
+    virtual ~ICustomAppModel() = default;
+};
+
+// The built-in model action types, in the order every skin model factory
+// registers them.
+inline constexpr const char* kModelActionTypes[] = {"PCAnalyze", "PCSynthesize", "PCProject",
+                                                     "ScanDirectory", "Sequence", "LoadURL"};
+
+// The prototype of a built-in model action type: each skin model factory
+// registers a clone of it under the type's name. The model actions install
+// their prototypes at start-up; a type without prototype is not offered.
+// Set returns the previous prototype (not owned; it must live as long as
+// it is installed). Unknown type names are refused (null returned, nothing
+// stored).
+const ICustomActionFactory* GetModelActionPrototype(const char* type);
+const ICustomActionFactory* SetModelActionPrototype(const char* type, const ICustomActionFactory* prototype);
+
+} // namespace Velk::AppEngine

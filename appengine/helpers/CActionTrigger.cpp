@@ -1,0 +1,205 @@
+#include "appengine/helpers/CActionTrigger.h"
+
+#include "core/events/IEventProvider.h"
+#include "core/system/IThreadInvoker.h"
+#include "datamodel/actions/IAction.h"
+#include "datamodel/capture/ICapture.h"
+#include "datamodel/capture/TIValue.h"
+
+namespace Velk::AppEngine {
+
+// What a posted run shares with its trigger: the trigger's lock, and the
+// trigger itself until it goes.
+struct CActionTrigger::SShared
+{
+    std::recursive_mutex mutex;
+    CActionTrigger* trigger = nullptr;
+};
+
+class CActionTrigger::CRunCommand : public Velk::Core::ICommand
+{
+public:
+    CRunCommand(std::shared_ptr<SShared> shared, bool heldCapture, unsigned generation)
+        : m_shared(std::move(shared))
+        , m_heldCapture(heldCapture)
+        , m_generation(generation)
+    {
+    }
+    void Execute() override
+    {
+        std::lock_guard<std::recursive_mutex> lock(m_shared->mutex);
+        if (m_shared->trigger)
+            m_shared->trigger->Run(m_heldCapture, m_generation);
+    }
+
+private:
+    std::shared_ptr<SShared> m_shared;
+    bool m_heldCapture;
+    unsigned m_generation;
+};
+
+CActionTrigger::CActionTrigger(Velk::System::IThreadInvoker* threadInvoker, Velk::Core::ICapture* captureTarget)
+    : m_shared(std::make_shared<SShared>())
+    , m_threadInvoker(threadInvoker)
+    , m_captureTarget(captureTarget)
+{
+    m_shared->trigger = this;
+}
+
+CActionTrigger::~CActionTrigger()
+{
+    Disconnect();
+    std::lock_guard<std::recursive_mutex> lock(m_shared->mutex);
+    m_shared->trigger = nullptr;
+}
+
+void CActionTrigger::BeginHeldCapture()
+{
+    m_captureTarget->BeginCapture();
+    ++m_openCaptures;
+}
+
+void CActionTrigger::EndHeldCapture()
+{
+    if (m_openCaptures <= 0)
+        return;
+    --m_openCaptures;
+    if (m_captureTarget)
+        m_captureTarget->EndCapture();
+}
+
+void CActionTrigger::Execute()
+{
+    Velk::Core::ICommand* action = nullptr;
+    bool held = false;
+    {
+        std::lock_guard<std::recursive_mutex> lock(m_shared->mutex);
+        if (m_paused) {
+            m_pending = true;
+            return;
+        }
+        // Exactly 0 stops the trigger; any other value, NaN included, runs it.
+        if (m_condition && m_condition->GetValue() == 0.0)
+            return;
+        held = m_captureTarget && m_captureTarget->IsCaptured();
+        if (held)
+            BeginHeldCapture();
+        if (m_asynchronous && m_threadInvoker) {
+            auto* run = new CRunCommand(m_shared, held, m_generation);
+            if (!m_threadInvoker->Post(run, true)) {
+                delete run;
+                if (held)
+                    EndHeldCapture();
+            }
+            return;
+        }
+        action = m_action;
+    }
+    // The action runs outside the lock: it may fire this trigger again.
+    if (action)
+        action->Execute();
+    if (!held)
+        return;
+    std::lock_guard<std::recursive_mutex> lock(m_shared->mutex);
+    EndHeldCapture();
+}
+
+void CActionTrigger::Run(bool heldCapture, unsigned generation)
+{
+    // Called with the shared lock held, on the invoker's thread. A capture
+    // held for this run is ended here and nowhere else (unless Disconnect
+    // ended every open capture first).
+    if (m_paused) {
+        // Resuming runs it again, holding a capture of its own.
+        m_pending = true;
+    } else if (m_action) {
+        m_action->Execute();
+    }
+    if (heldCapture && generation == m_generation)
+        EndHeldCapture();
+}
+
+void CActionTrigger::Pause(bool paused)
+{
+    bool runNow = false;
+    {
+        std::lock_guard<std::recursive_mutex> lock(m_shared->mutex);
+        if (paused == m_paused)
+            return;
+        m_paused = paused;
+        if (!paused && m_pending) {
+            m_pending = false;
+            runNow = true;
+        }
+    }
+    if (runNow)
+        Execute();
+}
+
+void CActionTrigger::Disconnect()
+{
+    std::lock_guard<std::recursive_mutex> lock(m_shared->mutex);
+    if (m_eventProvider)
+        m_eventProvider->RemoveListener(static_cast<Velk::Core::ICommand*>(this));
+    m_eventProvider = nullptr;
+    m_action = nullptr;
+    while (m_openCaptures > 0)
+        EndHeldCapture();
+    // Runs still queued no longer own a capture.
+    ++m_generation;
+}
+
+void CActionTrigger::SetAction(Velk::Core::ICommand* action)
+{
+    std::lock_guard<std::recursive_mutex> lock(m_shared->mutex);
+    m_action = action;
+}
+
+void CActionTrigger::ConnectAction(Velk::DataModel::Objects::IConstAction* action)
+{
+    SetAction(action);
+}
+
+void CActionTrigger::ConnectEvent(Velk::Core::IEventProvider* provider)
+{
+    std::lock_guard<std::recursive_mutex> lock(m_shared->mutex);
+    if (provider == m_eventProvider)
+        return;
+    if (m_eventProvider)
+        m_eventProvider->RemoveListener(static_cast<Velk::Core::ICommand*>(this));
+    m_eventProvider = provider;
+    if (m_eventProvider)
+        m_eventProvider->AddListener(static_cast<Velk::Core::ICommand*>(this));
+}
+
+void CActionTrigger::SetCondition(const Velk::Core::TIConstValue<double>* condition)
+{
+    std::lock_guard<std::recursive_mutex> lock(m_shared->mutex);
+    m_condition = condition;
+}
+
+void CActionTrigger::SetAsynchronous(bool asynchronous)
+{
+    std::lock_guard<std::recursive_mutex> lock(m_shared->mutex);
+    m_asynchronous = asynchronous;
+}
+
+bool CActionTrigger::IsPaused() const
+{
+    std::lock_guard<std::recursive_mutex> lock(m_shared->mutex);
+    return m_paused;
+}
+
+bool CActionTrigger::IsPending() const
+{
+    std::lock_guard<std::recursive_mutex> lock(m_shared->mutex);
+    return m_pending;
+}
+
+int CActionTrigger::GetOpenCaptures() const
+{
+    std::lock_guard<std::recursive_mutex> lock(m_shared->mutex);
+    return m_openCaptures;
+}
+
+} // namespace Velk::AppEngine

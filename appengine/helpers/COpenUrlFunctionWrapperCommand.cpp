@@ -1,0 +1,121 @@
+#include "appengine/helpers/COpenUrlFunctionWrapperCommand.h"
+
+#include "core/containers/CCharString.h"
+#include "core/files/FileSystem.h"
+#include "core/serialization/IMessageLog.h"
+
+#include <cctype>
+#include <cstring>
+
+namespace Velk::AppEngine {
+
+namespace {
+
+bool StartsWithNoCase(const char* text, const char* prefix)
+{
+    for (; *prefix; ++text, ++prefix)
+        if (std::tolower(static_cast<unsigned char>(*text)) != *prefix)
+            return false;
+    return true;
+}
+
+bool IsHex(char c)
+{
+    return std::isxdigit(static_cast<unsigned char>(c)) != 0;
+}
+
+// The characters an address may hold: no control characters, blanks,
+// quotes, angle brackets, backslashes or the other characters that never
+// appear raw in a URL; '%' only as an escape of two hex digits. Bytes of
+// UTF-8 sequences pass (internationalised addresses).
+bool HasOnlyUrlCharacters(const char* text)
+{
+    for (const char* p = text; *p; ++p) {
+        const unsigned char c = static_cast<unsigned char>(*p);
+        if (c <= 0x20 || c == 0x7F || std::strchr("\"<>\\^`{|}", c))
+            return false;
+        if (c == '%' && !(IsHex(p[1]) && IsHex(p[2])))
+            return false;
+    }
+    return true;
+}
+
+// A host name, an IPv4 address or a bracketed IPv6 address, with an optional
+// user part before '@' and an optional numeric port.
+bool IsValidAuthority(const char* begin, const char* end)
+{
+    const char* at = nullptr;
+    for (const char* p = begin; p < end; ++p)
+        if (*p == '@')
+            at = p;
+    const char* host = at ? at + 1 : begin;
+    if (host >= end)
+        return false;
+    const char* hostEnd = end;
+    if (*host == '[') {
+        const char* close = static_cast<const char*>(std::memchr(host, ']', size_t(end - host)));
+        if (!close || close == host + 1)
+            return false;
+        for (const char* p = host + 1; p < close; ++p)
+            if (!(IsHex(*p) || *p == ':' || *p == '.'))
+                return false;
+        hostEnd = close + 1;
+    } else {
+        const char* colon = static_cast<const char*>(std::memchr(host, ':', size_t(end - host)));
+        hostEnd = colon ? colon : end;
+        if (hostEnd == host || *host == '-' || *host == '.')
+            return false;
+        for (const char* p = host; p < hostEnd; ++p) {
+            const unsigned char c = static_cast<unsigned char>(*p);
+            if (!(std::isalnum(c) || c == '-' || c == '.' || c >= 0x80))
+                return false;
+        }
+    }
+    if (hostEnd == end)
+        return true;
+    if (*hostEnd != ':')
+        return false;
+    for (const char* p = hostEnd + 1; p < end; ++p)
+        if (!std::isdigit(static_cast<unsigned char>(*p)))
+            return false;
+    return true;
+}
+
+} // namespace
+
+bool IsOpenableUrl(const char* text)
+{
+    if (!text || !HasOnlyUrlCharacters(text))
+        return false;
+    if (StartsWithNoCase(text, "mailto:"))
+        return text[7] != '\0';
+    const char* rest = nullptr;
+    if (StartsWithNoCase(text, "http://"))
+        rest = text + 7;
+    else if (StartsWithNoCase(text, "https://"))
+        rest = text + 8;
+    else
+        return false;
+    const char* end = rest + std::strcspn(rest, "/?#");
+    return IsValidAuthority(rest, end);
+}
+
+void COpenUrlFunctionWrapperCommand::Execute()
+{
+    m_lastResult = false;
+    if (!m_string)
+        return;
+    const char* url = m_string->GetValue();
+    if (!IsOpenableUrl(url)) {
+        if (m_log) {
+            Velk::Core::CCharString text("'");
+            text.Append(url ? url : "");
+            text.Append("': refused to open, only http, https and mailto addresses are opened.");
+            m_log->Log(0, text.GetString(), 0);
+        }
+        return;
+    }
+    m_lastResult = Velk::System::ShellOpen(url, nullptr);
+}
+
+} // namespace Velk::AppEngine

@@ -1,0 +1,50 @@
+#pragma once
+
+#include "core/events/ICommand.h"
+#include "datamodel/capture/TICaptureObject.h"
+#include "datamodel/links/IDisconnect.h"
+#include "datamodel/links/TIConnect.h"
+#include "datamodel/objects/IStringInfo.h"
+
+namespace Velk::Core {
+class IMessageLog;
+}
+
+namespace Velk::AppEngine {
+
+using IConstCaptureStringObject = Velk::DataModel::TIConstCaptureObject<const char*, Velk::DataModel::Objects::IConstStringInfo>;
+
+// Whether a text is a well-formed address that may be handed to the desktop:
+// "http://" or "https://" (scheme in any case) followed by a host, or
+// "mailto:" followed by an address; printable characters only.
+bool IsOpenableUrl(const char* text);
+
+// The command behind the skin function "OpenUrl": opens the text of a string
+// object through the shell launcher (never a shell). Anything but an
+// openable address (see IsOpenableUrl) is refused and logged.
+class COpenUrlFunctionWrapperCommand : public virtual Velk::Core::ICommand,
+                                       public virtual Velk::Core::IDisconnect,
+                                       public virtual Velk::Core::TIConnect<IConstCaptureStringObject>
+{
+public:
+    COpenUrlFunctionWrapperCommand() = default;
+    ~COpenUrlFunctionWrapperCommand() override = default;
+
+    void Connect(IConstCaptureStringObject* string) override { m_string = string; }
+    // The form the by-reference connect commands call.
+    void ConnectString(IConstCaptureStringObject& string) { m_string = &string; }
+    void Disconnect() override { m_string = nullptr; }
+    void Execute() override;
+
+    // Where refused addresses are reported (not owned, may be null).
+    void SetMessageLog(Velk::Core::IMessageLog* log) { m_log = log; }
+    // Whether the last Execute handed an address to the shell.
+    bool GetLastResult() const { return m_lastResult; }
+
+private:
+    IConstCaptureStringObject* m_string = nullptr;
+    Velk::Core::IMessageLog* m_log = nullptr;
+    bool m_lastResult = false;
+};
+
+} // namespace Velk::AppEngine

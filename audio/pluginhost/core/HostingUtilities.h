@@ -1,0 +1,99 @@
+#pragma once
+
+#include "core/containers/CCharString.h"
+
+#include <cstddef>
+#include <functional>
+#include <list>
+#include <mutex>
+#include <string>
+#include <utility>
+#include <vector>
+
+namespace Velk::Audio::PluginHost {
+
+// Texts from hosted plug-ins: kept when valid UTF-8, else read as Latin-1 (the
+// fallback code page), with anything still invalid replaced.
+std::string MakeValidUTF8(const char* text);
+// The same over a fixed buffer that may lack its terminator.
+std::string MakeValidUTF8(const char* buffer, size_t size);
+
+// Plug-in folders: a colon-separated environment variable replaces the
+// defaults (VST_PATH for VST2, VST3_PATH for VST3).
+inline constexpr const char* kVSTPathVariable = "VST_PATH";
+inline constexpr const char* kVST3PathVariable = "VST3_PATH";
+std::vector<std::string> GetDefaultVSTFolders();
+std::vector<std::string> GetDefaultVST3Folders();
+
+// The path made absolute and lexically normalised ('/' separators, "." and
+// ".." resolved); symbolic links are not followed, so a link placed inside a
+// folder counts as inside it.
+std::string NormalizePath(const char* path);
+// True when the normalised path lies inside one of the folders (a
+// case-sensitive comparison on whole components).
+bool IsInsideFolders(const char* path, const std::vector<std::string>& folders);
+// Index of the first folder that holds path; relative gets the rest.
+int FindContainingFolder(const char* path, const std::vector<std::string>& folders, std::string& relative);
+// Depth-first search of each folder, in listing order, for an entry (file or
+// bundle folder) that the matcher accepts (folder, name); symbolic links to
+// folders are not entered. Empty when nothing is found.
+using FolderEntryMatcher = std::function<bool(const std::string& folder, const std::string& name)>;
+std::string FindInFolders(const std::vector<std::string>& folders, const FolderEntryMatcher& matcher);
+// The same for an exact name.
+std::string FindInFolders(const std::vector<std::string>& folders, const std::string& fileName);
+
+// A stored module path ("<stored>.<extension>") made absolute: a relative one
+// in the first folder where it exists, else (when asked) in the first folder.
+std::string ResolveStoredModulePath(const std::string& stored, const char* extension,
+                                    const std::vector<std::string>& folders, bool fallbackToFirst);
+// The stored form of a module path: relative to the folder that holds it,
+// without its extension, with '/' separators.
+std::string PortableModulePath(const std::string& path, const std::vector<std::string>& folders);
+
+class CRelocationCache;
+// Finds a missing module again: the cache, a file of the same name in the
+// folders, then one whose name shares more than minimumPrefix leading
+// characters, has the same extension and holds the plug-in. The cache learns
+// what a search found. Empty when nothing is found.
+std::string RelocateModule(const std::string& path, const std::vector<std::string>& folders, CRelocationCache& cache,
+                           int32_t minimumPrefix, const std::function<bool(const std::string& candidate)>& holds);
+
+// Identifier strings compared as text; null matches nothing.
+bool SameId(const char* a, const char* b);
+
+// File name without folder and extension.
+std::string FileStem(const char* path);
+// The extension without its dot, empty when none.
+std::string FileExtension(const char* path);
+
+// Missing module paths and where they were found again: least recently used
+// entries go first beyond the capacity. Safe across threads.
+class CRelocationCache
+{
+public:
+    static constexpr size_t kCapacity = 64;
+
+    bool Lookup(const std::string& key, std::string& value);
+    void Insert(const std::string& key, const std::string& value);
+    size_t GetCount();
+    void Clear();
+
+private:
+    std::mutex m_mutex;
+    std::list<std::pair<std::string, std::string>> m_entries;
+};
+
+// The message of a module that cannot be loaded, and who shows it. Without a
+// reporter (no GUI yet) nothing is shown.
+using LoadErrorReporter = void (*)(const char* caption, const char* text);
+void SetLoadErrorReporter(LoadErrorReporter reporter);
+std::string MakeLoadErrorText(const char* moduleName, const char* formatName);
+void ReportLoadError(const char* moduleName, const char* formatName);
+
+// Chooses one plug-in of a shell module: the items in order; the index chosen
+// or -1. Without a chooser (no GUI yet) the choice is cancelled.
+using ShellPluginChooser = int (*)(const char* title, const char* prompt, const std::vector<std::string>& items);
+void SetShellPluginChooser(ShellPluginChooser chooser);
+int ChooseShellPlugin(const char* shellName, const std::vector<std::string>& items);
+
+} // namespace Velk::Audio::PluginHost

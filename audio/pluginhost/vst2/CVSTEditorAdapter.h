@@ -1,0 +1,51 @@
+#pragma once
+
+#include "audio/plugin/hosting/IAudioPlugin.h"
+#include "audio/pluginhost/vst2/VSTAbi.h"
+#include "audio/pluginhost/core/CEditorSize.h"
+
+#include <atomic>
+#include <thread>
+
+namespace Velk::Audio::VSTHost {
+
+// The editor of a hosted VST 2.x plug-in: opens it in a parent window, drives
+// its idle processing and follows its size. Runs on the GUI thread (the one
+// that made it); a resize that a plug-in asks for from another thread is
+// handed to the GUI thread, which applies it at its next Idle.
+class CVSTEditorAdapter : public Velk::Audio::Plugin::IPluginEditor
+{
+public:
+    explicit CVSTEditorAdapter(AEffect* effect);
+    ~CVSTEditorAdapter() override;
+    CVSTEditorAdapter(const CVSTEditorAdapter&) = delete;
+    CVSTEditorAdapter& operator=(const CVSTEditorAdapter&) = delete;
+
+    void GetSize(Velk::Core::C2DSize& size) const override { m_size.Get(size); }
+    Velk::Core::IEventProvider& GetSizeChangedEvent() const override { return m_size.GetEvents(); }
+    bool Open(HWND parent) override;
+    void Close() override;
+    bool SetScale(double) override { return false; }
+    void Idle() override;
+
+    // From the host callback.
+    void StopPolling() { m_poll.store(false); }
+    bool IsPolling() const { return m_poll.load(); }
+    void Resize(int32_t width, int32_t height);
+
+    HWND GetParent() const { return m_parent; }
+
+private:
+    void UpdateFromRect();
+    void ApplyPendingResize();
+
+    std::atomic<bool> m_poll {true};
+    AEffect* m_effect;
+    PluginHost::CEditorSize m_size;
+    HWND m_parent = nullptr;
+    std::thread::id m_guiThread;
+    // A resize from another thread: width and height packed, -1 when none.
+    std::atomic<int64_t> m_pendingResize {-1};
+};
+
+} // namespace Velk::Audio::VSTHost

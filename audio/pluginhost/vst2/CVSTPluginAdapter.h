@@ -1,0 +1,127 @@
+#pragma once
+
+#include "audio/dsp/info/CFilterProductInfo.h"
+#include "audio/plugin/hosting/IAudioPlugin.h"
+#include "audio/pluginhost/vst2/VSTAbi.h"
+
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace Velk::Audio::VSTHost {
+
+class CVSTAudioProcessor;
+class CVSTEditorAdapter;
+class CVSTPresetFile;
+
+// One program of a VST 2.x plug-in.
+class CVSTPreset : public Velk::Audio::Plugin::IPreset
+{
+public:
+    CVSTPreset(int32_t index = 0, AEffect* effect = nullptr) : m_index(index), m_effect(effect) {}
+    const char* GetName() override;
+    void Apply() override;
+
+private:
+    int32_t m_index;
+    AEffect* m_effect;
+    char m_name[96] = {};
+};
+
+// A loaded VST 2.x plug-in seen as a hosted plug-in. Owns its module, its
+// processor, editor, programs and preset file, and answers the plug-in's
+// calls to the host.
+class CVSTPluginAdapter : public Velk::Audio::Plugin::IAudioPlugin
+{
+public:
+    CVSTPluginAdapter(AEffect* effect, HMODULE module, const char* defaultName);
+    ~CVSTPluginAdapter() override;
+    CVSTPluginAdapter(const CVSTPluginAdapter&) = delete;
+    CVSTPluginAdapter& operator=(const CVSTPluginAdapter&) = delete;
+
+    const Velk::Audio::DSP::IConstFilterProductInfo& GetProductInfo() const override { return m_productInfo; }
+    Velk::Audio::Plugin::IAudioProcessor* GetProcessor() override;
+    Velk::Audio::Plugin::IPluginEditor* GetEditor() override;
+    const Velk::Audio::Plugin::IPresets* GetPresets() const override { return &m_presetsView; }
+    Velk::System::IFileLoader* GetPresetLoader() override;
+    Velk::System::IFileSaver* GetPresetSaver() override;
+    Velk::Audio::Plugin::IPresetsManager* GetPresetsManager() override { return nullptr; }
+
+    bool SerializeTo(Velk::Serialization::IWriteDataStream& stream) const override;
+    bool DeSerializeFrom(const Velk::Serialization::IReadDataStream& stream) override;
+
+    AEffect* GetEffect() const { return m_effect; }
+    int32_t GetUniqueID() const { return m_effect ? m_effect->uniqueID : 0; }
+    CVSTAudioProcessor& GetVSTProcessor() { return *m_processor; }
+    CVSTEditorAdapter* GetVSTEditor() { return m_editor.get(); }
+    bool IsReady() const { return m_ready; }
+    int32_t GetStateVersion() const { return m_stateVersion; }
+
+    // The host callback handed to every entry function.
+    static VstIntPtr HostCallback(AEffect* effect, int opcode, int index, VstIntPtr value, void* ptr, float opt);
+
+private:
+    class CPresetsView : public Velk::Audio::Plugin::IPresets
+    {
+    public:
+        explicit CPresetsView(const CVSTPluginAdapter& owner) : m_owner(owner) {}
+        int32_t GetCount() const override { return int32_t(m_owner.m_presets.size()); }
+        const Velk::Audio::Plugin::IPreset* GetAt(int32_t index) const override
+        {
+            return &m_owner.m_presets[size_t(index)];
+        }
+
+    private:
+        const CVSTPluginAdapter& m_owner;
+    };
+
+    bool m_ready = false;
+    Velk::Audio::DSP::CFilterProductInfo m_productInfo;
+    HMODULE m_module;
+    AEffect* m_effect;
+    std::unique_ptr<CVSTAudioProcessor> m_processor;
+    std::unique_ptr<CVSTEditorAdapter> m_editor;
+    int32_t m_stateVersion = 2;
+    mutable std::vector<CVSTPreset> m_presets;
+    CPresetsView m_presetsView {*this};
+    std::unique_ptr<CVSTPresetFile> m_presetFile;
+};
+
+// The state key of parameter index: "p" and the index in decimal.
+std::string VSTParamKey(int32_t index);
+
+// Opens the module at path and makes an adapter for the plug-in with that
+// shell identifier (0 for an ordinary module). Null when it cannot.
+CVSTPluginAdapter* LoadVSTPlugin(const char* path, int32_t shellId);
+// Whether the module at path yields a plug-in with that unique identifier.
+bool VSTPluginFileContainsID(const char* path, int32_t id);
+
+// The plug-ins of one module: one entry (identifier 0) for an ordinary
+// module, one per sub-plug-in for a shell.
+class CVSTShellIterator
+{
+public:
+    explicit CVSTShellIterator(const char* path);
+    virtual ~CVSTShellIterator();
+    CVSTShellIterator(const CVSTShellIterator&) = delete;
+    CVSTShellIterator& operator=(const CVSTShellIterator&) = delete;
+
+    bool IsDone() const { return m_id == -1; }
+    void Close();
+    void First();
+    void Next();
+
+    int32_t GetCurrentID() const { return m_id; }
+    const char* GetCurrentName() const { return m_name.c_str(); }
+    bool IsShell() const { return m_shell; }
+
+private:
+    int32_t m_id = -1;
+    std::string m_name;
+    HMODULE m_module = nullptr;
+    AEffect* m_effect = nullptr;
+    std::string m_path;
+    bool m_shell = false;
+};
+
+} // namespace Velk::Audio::VSTHost

@@ -1,0 +1,38 @@
+#pragma once
+
+#include "audio/plugin/hosting/IAudioPlugin.h"
+#include "audio/pluginhost/vst2/VSTAbi.h"
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+namespace Velk::Audio::VSTHost {
+
+// Program (".fxp") and bank (".fxb") files of a hosted VST 2.x plug-in.
+// Loading checks the whole file against its own sizes before anything is
+// applied: a malformed file fails and leaves the plug-in as it was.
+class CVSTPresetFile : public Velk::System::IFileLoader, public Velk::System::IFileSaver
+{
+public:
+    explicit CVSTPresetFile(AEffect* effect);
+
+    const char* GetFileFilter() const override { return "*.fxp;*.fxb"; }
+    const char* GetDefaultFolder() const override { return m_folder.c_str(); }
+    bool LoadFile(const char* path) override;
+    bool SaveFile(const char* path) override;
+
+    // The same over bytes in memory (what LoadFile reads).
+    bool LoadData(const uint8_t* data, size_t size);
+    // The bytes a save writes; bank when true.
+    std::vector<uint8_t> MakeData(bool bank);
+
+private:
+    std::vector<uint8_t> MakeProgramRecord(const char* kind);
+    bool ApplyProgramRecord(const uint8_t* data, size_t size);
+
+    AEffect* m_effect;
+    std::string m_folder;
+};
+
+} // namespace Velk::Audio::VSTHost

@@ -1,0 +1,172 @@
+// Hosting overhead per block: a hosted test plug-in's Process (VST2 and VST3,
+// with and without MIDI and a transport) against calling the VST2 test
+// plug-in's processReplacing directly on the same buffers ("x_direct": time
+// per block divided by the direct call's time, measured in the same run).
+#include <benchmark/benchmark.h>
+
+#include "audio/dsp/core/ITransportInfo.h"
+#include "audio/dsp/midi/CBufferMIDITarget.h"
+#include "audio/dsp/streams/CAudioStream.h"
+#include "audio/dsp/streams/CAudioStreams.h"
+#include "audio/pluginhost/vst2/CVSTPluginAdapter.h"
+#include "audio/pluginhost/vst3/VST3Host.h"
+
+#include <algorithm>
+#include <chrono>
+#include <cmath>
+#include <map>
+#include <memory>
+#include <string>
+#include <vector>
+
+using namespace Velk::Audio;
+
+namespace {
+
+constexpr int kChannels = 2;
+
+std::string PluginPath(const char* relative)
+{
+    return std::string(VELK_TEST_PLUGIN_DIR) + "/" + relative;
+}
+
+struct CBuffers
+{
+    std::vector<std::vector<float>> data;
+    std::vector<DSP::CAudioStream> streams;
+    DSP::CAudioStreams list;
+    std::vector<float*> pointers;
+    explicit CBuffers(int n) : data(kChannels, std::vector<float>(size_t(n)))
+    {
+        for (int c = 0; c < kChannels; ++c) {
+            for (int i = 0; i < n; ++i)
+                data[size_t(c)][size_t(i)] = 0.5f * float(std::sin(0.01 * i + c));
+            streams.emplace_back(data[size_t(c)].data(), n);
+            pointers.push_back(data[size_t(c)].data());
+        }
+        list.Set(streams.data(), kChannels, false);
+    }
+};
+
+std::unique_ptr<VSTHost::CVSTPluginAdapter> LoadEffect()
+{
+    return std::unique_ptr<VSTHost::CVSTPluginAdapter>(
+        VSTHost::LoadVSTPlugin(PluginPath("vst/VelkTestEffect.so").c_str(), 0));
+}
+
+void Initialize(Plugin::IAudioProcessor& p, int n)
+{
+    Plugin::CProcessorSetup setup;
+    setup.maxBlockSize = n;
+    setup.inputsCount = kChannels;
+    setup.outputsCount = kChannels;
+    p.Initialize(48000.0, setup);
+}
+
+// Nanoseconds of one direct processReplacing call of the VST2 test effect.
+double DirectNanoseconds(int n)
+{
+    static std::map<int, double> cache;
+    auto it = cache.find(n);
+    if (it != cache.end())
+        return it->second;
+    auto plugin = LoadEffect();
+    Initialize(*plugin->GetProcessor(), n);
+    AEffect* effect = plugin->GetEffect();
+    CBuffers in(n), out(n);
+    const int reps = std::max(1000, 2000000 / n);
+    double ns = 1e300;
+    for (int trial = 0; trial < 7; ++trial) {
+        const auto t0 = std::chrono::steady_clock::now();
+        for (int r = 0; r < reps; ++r) {
+            effect->processReplacing(effect, in.pointers.data(), out.pointers.data(), n);
+            benchmark::ClobberMemory();
+        }
+        ns = std::min(ns, std::chrono::duration<double, std::nano>(std::chrono::steady_clock::now() - t0).count() / reps);
+    }
+    cache[n] = ns;
+    return ns;
+}
+
+template <class TBody>
+void Measure(benchmark::State& state, TBody body)
+{
+    const int n = int(state.range(0));
+    const double baseline = DirectNanoseconds(n);
+    const auto t0 = std::chrono::steady_clock::now();
+    for (auto _ : state) {
+        body();
+        benchmark::ClobberMemory();
+    }
+    const double total = std::chrono::duration<double, std::nano>(std::chrono::steady_clock::now() - t0).count();
+    state.counters["x_direct"] = total / double(state.iterations()) / baseline;
+    state.SetItemsProcessed(int64_t(state.iterations()) * n);
+}
+
+void BM_DirectVST2(benchmark::State& state)
+{
+    const int n = int(state.range(0));
+    auto plugin = LoadEffect();
+    Initialize(*plugin->GetProcessor(), n);
+    AEffect* effect = plugin->GetEffect();
+    CBuffers in(n), out(n);
+    Measure(state, [&] { effect->processReplacing(effect, in.pointers.data(), out.pointers.data(), n); });
+}
+
+void RunHosted(benchmark::State& state, Plugin::IAudioPlugin& plugin, bool withMIDIAndTransport)
+{
+    const int n = int(state.range(0));
+    Plugin::IAudioProcessor& p = *plugin.GetProcessor();
+    Initialize(p, n);
+    CBuffers in(n), out(n);
+    MIDI::CBufferMIDITarget midi(8), received(1024);
+    midi.ReceiveEvent(MIDI::CMIDIEvent(0x90, 60, 100, 1.0));
+    DSP::CTransportInfo transport;
+    transport.playing = true;
+    Plugin::CProcessBlock block;
+    block.inputs = &in.list;
+    block.outputs = &out.list;
+    block.samplesCount = n;
+    if (withMIDIAndTransport) {
+        block.midiInput = &midi.GetEvents();
+        block.midiOutput = &received;
+        block.transport = &transport;
+    }
+    Measure(state, [&] {
+        received.Clear();
+        p.Process(block);
+    });
+}
+
+void BM_HostedVST2(benchmark::State& state)
+{
+    auto plugin = LoadEffect();
+    RunHosted(state, *plugin, false);
+}
+
+void BM_HostedVST2WithMIDIAndTransport(benchmark::State& state)
+{
+    auto plugin = LoadEffect();
+    RunHosted(state, *plugin, true);
+}
+
+void BM_HostedVST3(benchmark::State& state)
+{
+    VST3Host::CVST3ClassId id;
+    VST3Host::CVST3ClassId::FromString("56454C4B5445535447414E3150524F43", id);
+    std::unique_ptr<Plugin::IAudioPlugin> plugin(
+        VST3Host::LoadVST3Plugin(PluginPath("vst3/VelkTestVST3Effect.vst3").c_str(), id));
+    if (!plugin) {
+        state.SkipWithError("the VST3 test effect did not load");
+        return;
+    }
+    RunHosted(state, *plugin, false);
+}
+
+} // namespace
+
+BENCHMARK(BM_DirectVST2)->Arg(64)->Arg(512)->Arg(4096);
+BENCHMARK(BM_HostedVST2)->Arg(64)->Arg(512)->Arg(4096);
+BENCHMARK(BM_HostedVST2WithMIDIAndTransport)->Arg(64)->Arg(512)->Arg(4096);
+BENCHMARK(BM_HostedVST3)->Arg(64)->Arg(512)->Arg(4096);
+BENCHMARK_MAIN();

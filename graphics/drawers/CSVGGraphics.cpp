@@ -1,0 +1,235 @@
+#include "graphics/drawers/CSVGGraphics.h"
+
+#include "core/attributes/INamedAttributes.h"
+#include "core/containers/IConstValueIterator.h"
+#include "datamodel/persistence/SerializationText.h"
+#include "graphics/images/CSharedImageResources.h"
+#include "graphics/surface/IDrawSurface.h"
+#include "graphics/surface/Rounding.h"
+
+#include <algorithm>
+#include <memory>
+
+namespace Velk::Graphics {
+
+// CSVGGraphics
+
+CSVGGraphics::CSVGGraphics()
+    : m_image(nullptr, false)
+    , m_raster(Velk::Core::C2DSize(0, 0), 32)
+{
+}
+
+void CSVGGraphics::SetImage(const IConstSVGImage* image, bool owned)
+{
+    m_image.Set(image, owned);
+    m_needsRaster = true;
+    InvalidateAll();
+}
+
+void CSVGGraphics::FitToImage()
+{
+    const IConstSVGImage* image = m_image.Get();
+    SetSize(image ? Velk::Core::C2DSize(RoundHalfAway(image->GetWidth()), RoundHalfAway(image->GetHeight()))
+                  : Velk::Core::C2DSize());
+}
+
+void CSVGGraphics::Draw(IDrawSurface& surface)
+{
+    const IConstSVGImage* image = m_image.Get();
+    if (!image)
+        return;
+    const Velk::Core::C2DSize& size = GetCurrentSize();
+    if (image->GetWidth() > 0 && image->GetHeight() > 0)
+        surface.GetTransform().Scale(size.width / image->GetWidth(), size.height / image->GetHeight());
+    image->Draw(surface);
+}
+
+void CSVGGraphics::UpdateRaster()
+{
+    const Velk::Core::C2DSize& size = GetCurrentSize();
+    if (!m_needsRaster && m_raster.GetSize() == size)
+        return;
+    m_raster.Resize(size);
+    m_raster.Clear();
+    if (std::unique_ptr<IDrawSurface> surface{m_raster.CreateDrawSurface()}) {
+        const IConstSVGImage* image = m_image.Get();
+        if (image && image->GetWidth() > 0 && image->GetHeight() > 0) {
+            surface->GetTransform().Scale(size.width / image->GetWidth(), size.height / image->GetHeight());
+            image->Draw(*surface);
+        }
+    }
+    m_needsRaster = false;
+    const auto* pixels = static_cast<const uint32_t*>(static_cast<const IBitmap&>(m_raster).GetPixels());
+    bool any = !pixels;
+    for (size_t i = 0; pixels && i < size_t(size.width) * size_t(size.height) && !any; ++i)
+        any = (pixels[i] >> 24) != 0xFF;
+    m_hasTransparency = any;
+}
+
+bool CSVGGraphics::HitTest(const Velk::Core::C2DPoint& point)
+{
+    UpdateRaster();
+    return IsPixelHit(m_raster, point);
+}
+
+bool CSVGGraphics::IsTransparent()
+{
+    UpdateRaster();
+    return m_hasTransparency;
+}
+
+// CSVGSourceGraphics
+
+void CSVGSourceGraphics::Changed()
+{
+    m_dirty = true;
+    InvalidateAll();
+}
+
+void CSVGSourceGraphics::SetSource(const char* content, const Velk::Containers::IConstNamedAttributes* attributes)
+{
+    m_content = content;
+    m_attributes.clear();
+    if (attributes) {
+        std::unique_ptr<Velk::Containers::IConstValueIterator<const char*>> names(attributes->GetNames());
+        std::unique_ptr<Velk::Containers::IConstValueIterator<const char*>> values(attributes->GetValues());
+        if (names && values)
+            for (names->Start(), values->Start(); !names->IsDone() && !values->IsDone(); names->Next(), values->Next())
+                m_attributes.emplace_back(names->GetValue() ? names->GetValue() : "",
+                                          values->GetValue() ? values->GetValue() : "");
+    }
+    Changed();
+}
+
+void CSVGSourceGraphics::SetContent(const char* content)
+{
+    if (m_content == content)
+        return;
+    m_content = content;
+    Changed();
+}
+
+void CSVGSourceGraphics::SetColor(const CColor3& color)
+{
+    if (color == m_color)
+        return;
+    m_color = color;
+    Changed();
+}
+
+void CSVGSourceGraphics::SetScale(double scale)
+{
+    if (scale == m_scale)
+        return;
+    m_scale = scale;
+    Changed();
+}
+
+void CSVGSourceGraphics::SetHorizontalMargin(double margin)
+{
+    if (margin == m_horizontalMargin)
+        return;
+    m_horizontalMargin = margin;
+    Changed();
+}
+
+void CSVGSourceGraphics::SetVerticalMargin(double margin)
+{
+    if (margin == m_verticalMargin)
+        return;
+    m_verticalMargin = margin;
+    Changed();
+}
+
+void CSVGSourceGraphics::SetSize(const Velk::Core::C2DSize& size)
+{
+    if (size != GetCurrentSize())
+        m_dirty = true;
+    auto inner = [](int32_t outer, double margin) {
+        const int32_t v = std::max(0, outer - RoundHalfAway(2 * margin));
+        return v < 1 ? 0 : v;
+    };
+    m_inner.SetSize(Velk::Core::C2DSize(inner(size.width, m_horizontalMargin), inner(size.height, m_verticalMargin)));
+    C2DGraphicsBase::SetSize(Velk::Core::C2DSize(size.width < 1 ? 0 : size.width, size.height < 1 ? 0 : size.height));
+}
+
+void CSVGSourceGraphics::BuildDocument(bool withSize)
+{
+    if (!m_dirty)
+        return;
+    std::string text = "<svg";
+    bool hasViewBox = false;
+    for (const auto& [name, value] : m_attributes) {
+        char* escaped = Velk::Serialization::EscapeXmlText(value.c_str());
+        text += ' ';
+        text += name;
+        text += "=\"";
+        text += escaped ? escaped : "";
+        text += '"';
+        delete[] escaped;
+        hasViewBox = hasViewBox || (name == "viewBox" && !value.empty());
+    }
+    if (withSize) {
+        const Velk::Core::C2DSize& size = GetCurrentSize();
+        double width = 0, height = 0;
+        if (m_scale > 0) {
+            width = size.width / m_scale - 2 * m_horizontalMargin / m_scale;
+            height = size.height / m_scale - 2 * m_verticalMargin / m_scale;
+        }
+        Velk::Core::CCharString numbers;
+        numbers.Format(" width=\"%f\" height=\"%f\"", width, height);
+        text += numbers.GetString();
+        if (!hasViewBox) {
+            numbers.Format(" viewBox=\"0 0 %f %f\"", width, height);
+            text += numbers.GetString();
+        }
+    }
+    text += ">\n";
+    text += m_content.GetString();
+    text += "</svg>\n";
+    m_document = text;
+    const uint32_t color = uint32_t(m_color.r) | uint32_t(m_color.g) << 8 | uint32_t(m_color.b) << 16;
+    m_inner.SetImage(ParseSVGText(m_document.c_str(), color), true);
+    m_dirty = false;
+}
+
+void CSVGSourceGraphics::Draw(IDrawSurface& surface)
+{
+    BuildDocument(true);
+    surface.GetTransform().Translate(m_horizontalMargin, m_verticalMargin);
+    m_inner.Draw(surface);
+}
+
+bool CSVGSourceGraphics::HitTest(const Velk::Core::C2DPoint& point)
+{
+    BuildDocument(true);
+    return m_inner.HitTest(point);
+}
+
+bool CSVGSourceGraphics::SetOpacity(double opacity)
+{
+    BuildDocument(true);
+    return m_inner.SetOpacity(opacity);
+}
+
+bool CSVGSourceGraphics::IsTransparent()
+{
+    BuildDocument(true);
+    return m_inner.IsTransparent();
+}
+
+void CSVGSourceGraphics::FitToContent()
+{
+    m_dirty = true;
+    BuildDocument(false);
+    m_inner.FitToImage();
+    Velk::Core::C2DSize inner;
+    m_inner.GetSize(inner);
+    SetSize(Velk::Core::C2DSize(RoundHalfAway(inner.width * m_scale) + RoundHalfAway(2 * m_horizontalMargin),
+                                RoundHalfAway(inner.height * m_scale) + RoundHalfAway(2 * m_verticalMargin)));
+    // Drawing builds the document for the new size.
+    m_dirty = true;
+}
+
+} // namespace Velk::Graphics

@@ -1,0 +1,88 @@
+#pragma once
+
+#include "core/containers/CCharString.h"
+#include "core/ownership/TOwnership.h"
+#include "graphics/bitmaps/CBitmap.h"
+#include "graphics/drawers/C2DGraphicsBase.h"
+#include "graphics/images/SVGImages.h"
+#include "graphics/surface/DrawingUtilities.h"
+
+#include <string>
+#include <utility>
+#include <vector>
+
+namespace Velk::Containers {
+class IConstNamedAttributes;
+}
+
+namespace Velk::Graphics {
+
+// An SVG image drawn as vectors, stretched to the drawer's size. A raster
+// made on demand answers hit tests and transparency.
+class CSVGGraphics : public C2DGraphicsBase
+{
+public:
+    CSVGGraphics();
+
+    // Deletes a previous owned image that differs.
+    void SetImage(const IConstSVGImage* image, bool owned);
+    const IConstSVGImage* GetImage() const { return m_image.Get(); }
+    void FitToImage();
+
+    void Draw(IDrawSurface& surface) override;
+    bool HitTest(const Velk::Core::C2DPoint& point) override;
+    bool IsTransparent() override;
+
+private:
+    void UpdateRaster();
+
+    Velk::Core::TOwnership<const IConstSVGImage> m_image;
+    CDIBBitmap m_raster;
+    bool m_needsRaster = false;
+    bool m_hasTransparency = true;
+};
+
+// SVG written inline by a skin: the element's attributes and inner text,
+// completed into a whole document sized to the drawer, its scale and its
+// margins, and drawn by an inner CSVGGraphics.
+class CSVGSourceGraphics : public C2DGraphicsBase
+{
+public:
+    CSVGSourceGraphics() = default;
+
+    // The attributes keep the order in which the given set lists them.
+    void SetSource(const char* content, const Velk::Containers::IConstNamedAttributes* attributes);
+    void SetContent(const char* content);
+    const char* GetContent() const { return m_content.GetString(); }
+    void SetColor(const CColor3& color);
+    const CColor3& GetColor() const { return m_color; }
+    void SetScale(double scale);
+    void SetHorizontalMargin(double margin);
+    void SetVerticalMargin(double margin);
+    void FitToContent();
+
+    void SetSize(const Velk::Core::C2DSize& size) override;
+    void Draw(IDrawSurface& surface) override;
+    bool HitTest(const Velk::Core::C2DPoint& point) override;
+    bool SetOpacity(double opacity) override;
+    bool IsTransparent() override;
+
+    // The document as last built (for diagnostics and tests).
+    const std::string& GetDocument() const { return m_document; }
+
+private:
+    void Changed();
+    void BuildDocument(bool withSize);
+
+    std::vector<std::pair<std::string, std::string>> m_attributes;
+    Velk::Core::CCharString m_content;
+    CSVGGraphics m_inner;
+    double m_scale = 1.0;
+    double m_horizontalMargin = 0.0;
+    double m_verticalMargin = 0.0;
+    CColor3 m_color;
+    bool m_dirty = false;
+    std::string m_document;
+};
+
+} // namespace Velk::Graphics

@@ -1,0 +1,199 @@
+#include "graphics/images/CSharedImageResources.h"
+
+#include "graphics/bitmaps/BitmapOperations.h"
+#include "graphics/bitmaps/CBitmap.h"
+#include "graphics/images/SVGImages.h"
+#include "graphics/surface/IDrawSurface.h"
+#include "graphics/surface/Rounding.h"
+
+#include <cmath>
+#include <memory>
+
+namespace Velk::Graphics {
+
+bool IsPixelHit(const IBitmap& bitmap, const Velk::Core::C2DPoint& point)
+{
+    const Velk::Core::C2DSize size = bitmap.GetSize();
+    if (point.x < 0 || point.y < 0 || point.x >= size.width || point.y >= size.height)
+        return false;
+    uint8_t rgb[3];
+    GetBitmapPixel(bitmap, point, rgb);
+    return ((rgb[0] + 2 * rgb[1] + rgb[2]) >> 2) / 255.0 > 0.2;
+}
+
+// CSharedBitmapResource
+
+CSharedBitmapResource::CSharedBitmapResource(ISharedBitmap* bitmap, double loadScale, double drawScale,
+                                             bool hasAlpha, bool fromCopies, IGraphicResourcesManager* manager,
+                                             const char* path)
+    : m_fromCopies(fromCopies)
+    , m_loadScale(loadScale)
+    , m_bitmap(bitmap)
+    , m_drawScale(drawScale)
+    , m_hasAlpha(hasAlpha)
+    , m_manager(manager)
+    , m_path(path)
+{
+}
+
+CSharedBitmapResource::~CSharedBitmapResource()
+{
+    delete m_deviceBitmap;
+    delete m_bitmap;
+}
+
+Velk::Core::C2DSize CSharedBitmapResource::GetSize() const
+{
+    // The bitmap holds the picture at its load scale: its pixels times the
+    // draw scale make the logical size.
+    const Velk::Core::C2DSize size = m_bitmap ? m_bitmap->GetSize() : Velk::Core::C2DSize();
+    return Velk::Core::C2DSize(RoundHalfAway(size.width * m_drawScale), RoundHalfAway(size.height * m_drawScale));
+}
+
+const void* CSharedBitmapResource::GetNativeBitmap() const
+{
+    return m_bitmap ? m_bitmap->GetNativeHandle() : nullptr;
+}
+
+bool CSharedBitmapResource::SetOpacity(double opacity)
+{
+    m_opacity = opacity;
+    return true;
+}
+
+ISharedBitmap* CSharedBitmapResource::GetBitmap(double s)
+{
+    if (!m_bitmap)
+        return nullptr;
+    // e is relative to the picture at scale 1, whose size is the bitmap's
+    // size divided by the load scale.
+    double e = m_loadScale * m_drawScale * s;
+    const Velk::Core::C2DSize logical = GetSize();
+    const Velk::Core::C2DSize pixels = m_bitmap->GetSize();
+    const double ow = pixels.width / m_loadScale, oh = pixels.height / m_loadScale;
+    if (logical.width != 0 && logical.height != 0 && ow > 0 && oh > 0) {
+        const int tw = RoundHalfAway(logical.width * s), th = RoundHalfAway(logical.height * s);
+        if (tw != RoundHalfAway(ow * e) || th != RoundHalfAway(oh * e))
+            e = oh < ow ? tw / ow : th / oh;
+    }
+    if (m_manager)
+        return m_manager->GetScaledBitmap(m_path.GetString(), e, m_fromCopies);
+    return ScaleBitmap(*m_bitmap, e / m_loadScale);
+}
+
+void CSharedBitmapResource::Draw(IDrawSurface& surface)
+{
+    if (!m_bitmap)
+        return;
+    double sx = 0, sy = 0;
+    surface.GetDeviceScale(sx, sy);
+    const Velk::Core::C2DSize logical = GetSize();
+    const IBitmap* bitmap = m_bitmap;
+    const double dw = logical.width * sx, dh = logical.height * sx;
+    if (sx == sy && sx > 0 && dw == std::floor(dw) && dh == std::floor(dh) && dw <= 32767 && dh <= 32767) {
+        const Velk::Core::C2DSize target{int32_t(dw), int32_t(dh)};
+        if (!m_deviceBitmap || m_deviceBitmap->GetSize() != target) {
+            delete m_deviceBitmap;
+            m_deviceBitmap = GetBitmap(sx);
+        }
+        if (m_deviceBitmap)
+            bitmap = m_deviceBitmap;
+    }
+    const Velk::Core::C2DSize pixels = bitmap->GetSize();
+    if (pixels.width == 0 || pixels.height == 0)
+        return;
+    surface.SaveState();
+    surface.GetTransform().Scale(double(logical.width) / pixels.width, double(logical.height) / pixels.height);
+    surface.GetSource().SetBitmap(bitmap, 0, 0, m_extendEdges ? kExtendPad : kExtendNone, kFilterBilinear);
+    surface.GetPath().Rectangle(0, 0, pixels.width, pixels.height);
+    surface.ClipWithPath();
+    if (m_opacity != 1.0)
+        surface.PaintWithAlpha(m_opacity);
+    else
+        surface.Paint();
+    surface.RestoreState();
+}
+
+bool CSharedBitmapResource::HitTest(const Velk::Core::C2DPoint& point)
+{
+    if (!m_bitmap)
+        return false;
+    Velk::Core::C2DPoint p = point;
+    if (m_drawScale != 0 && m_drawScale != 1)
+        p = Velk::Core::C2DPoint(RoundHalfAway(p.x / m_drawScale), RoundHalfAway(p.y / m_drawScale));
+    return IsPixelHit(*m_bitmap, p);
+}
+
+// CSharedSVGResource
+
+CSharedSVGResource::CSharedSVGResource(SVGItem* item, double scale, IGraphicResourcesManager* manager,
+                                       const char* path)
+    : m_item(item)
+    , m_scale(scale)
+    , m_width(RoundHalfAway(item->GetItem().GetWidth() * scale))
+    , m_height(RoundHalfAway(item->GetItem().GetHeight() * scale))
+    , m_manager(manager)
+    , m_path(path)
+{
+}
+
+CSharedSVGResource::~CSharedSVGResource()
+{
+    delete m_raster;
+    m_item->Release();
+}
+
+const void* CSharedSVGResource::GetNativeBitmap() const
+{
+    return &m_item->GetItem();
+}
+
+void CSharedSVGResource::Draw(IDrawSurface& surface)
+{
+    const IConstSVGImage& image = m_item->GetItem();
+    if (image.GetWidth() > 0 && image.GetHeight() > 0)
+        surface.GetTransform().Scale(m_width / image.GetWidth(), m_height / image.GetHeight());
+    image.Draw(surface);
+}
+
+ISharedBitmap* CSharedSVGResource::GetBitmap(double s)
+{
+    if (m_manager)
+        if (ISharedBitmap* bitmap = m_manager->GetScaledBitmap(m_path.GetString(), m_scale * s, false))
+            return bitmap;
+    HBITMAP raster = RasterizeSVGImage(m_item->GetItem(), m_scale * s, nullptr);
+    return raster ? new CSharedBitmap(raster) : nullptr;
+}
+
+const ISharedBitmap* CSharedSVGResource::Raster()
+{
+    if (!m_raster) {
+        m_raster = GetBitmap(1.0);
+        m_hasTransparency = true;
+        if (m_raster)
+            if (const auto* pixels = static_cast<const uint32_t*>(static_cast<const IBitmap*>(m_raster)->GetPixels())) {
+                const Velk::Core::C2DSize size = m_raster->GetSize();
+                bool any = false;
+                for (size_t i = 0; i < size_t(size.width) * size_t(size.height) && !any; ++i)
+                    any = (pixels[i] >> 24) != 0xFF;
+                m_hasTransparency = any;
+            }
+    }
+    return m_raster;
+}
+
+bool CSharedSVGResource::HasTransparency()
+{
+    Raster();
+    return m_hasTransparency;
+}
+
+bool CSharedSVGResource::HitTest(const Velk::Core::C2DPoint& point)
+{
+    if (point.x < 0 || point.y < 0 || point.x >= m_width || point.y >= m_height)
+        return false;
+    const ISharedBitmap* raster = Raster();
+    return raster && IsPixelHit(*raster, point);
+}
+
+} // namespace Velk::Graphics

@@ -1,0 +1,79 @@
+#pragma once
+
+#include "core/containers/CCharString.h"
+#include "graphics/images/CGraphicResourcesManager.h"
+#include "graphics/images/ISharedImageResource.h"
+
+namespace Velk::Graphics {
+
+// A bitmap of the cache drawn at a logical size; it keeps a bitmap made for
+// the last device scale.
+class CSharedBitmapResource : public ISharedImageResource
+{
+public:
+    // Takes the bitmap. drawScale turns the bitmap's pixels into the logical
+    // size; loadScale is the scale the bitmap was loaded at.
+    CSharedBitmapResource(ISharedBitmap* bitmap, double loadScale, double drawScale, bool hasAlpha, bool fromCopies,
+                          IGraphicResourcesManager* manager, const char* path);
+    CSharedBitmapResource(const CSharedBitmapResource&) = delete;
+    CSharedBitmapResource& operator=(const CSharedBitmapResource&) = delete;
+    ~CSharedBitmapResource() override;
+
+    void Draw(IDrawSurface& surface) override;
+    bool HitTest(const Velk::Core::C2DPoint& point) override;
+    bool SetOpacity(double opacity) override;
+    Velk::Core::C2DSize GetSize() const override;
+    ISharedBitmap* GetBitmap(double scale) override;
+    bool HasTransparency() override { return m_hasAlpha; }
+    void SetExtendEdges(bool extend) override { m_extendEdges = extend; }
+    const void* GetNativeBitmap() const override;
+
+private:
+    bool m_fromCopies;
+    double m_loadScale;
+    ISharedBitmap* m_bitmap;
+    double m_drawScale;
+    bool m_hasAlpha;
+    IGraphicResourcesManager* m_manager;
+    Velk::Core::CCharString m_path;
+    ISharedBitmap* m_deviceBitmap = nullptr;
+    double m_opacity = 1.0;
+    bool m_extendEdges = false;
+};
+
+// An SVG image of the cache drawn as vectors at a scale.
+class CSharedSVGResource : public ISharedImageResource
+{
+public:
+    // Takes the item reference.
+    CSharedSVGResource(SVGItem* item, double scale, IGraphicResourcesManager* manager, const char* path);
+    CSharedSVGResource(const CSharedSVGResource&) = delete;
+    CSharedSVGResource& operator=(const CSharedSVGResource&) = delete;
+    ~CSharedSVGResource() override;
+
+    void Draw(IDrawSurface& surface) override;
+    bool HitTest(const Velk::Core::C2DPoint& point) override;
+    bool SetOpacity(double) override { return false; }
+    Velk::Core::C2DSize GetSize() const override { return Velk::Core::C2DSize(m_width, m_height); }
+    ISharedBitmap* GetBitmap(double scale) override;
+    bool HasTransparency() override;
+    void SetExtendEdges(bool) override {}
+    const void* GetNativeBitmap() const override;
+
+private:
+    const ISharedBitmap* Raster();
+
+    SVGItem* m_item;
+    double m_scale;
+    int32_t m_width;
+    int32_t m_height;
+    bool m_hasTransparency = true;
+    ISharedBitmap* m_raster = nullptr;
+    IGraphicResourcesManager* m_manager;
+    Velk::Core::CCharString m_path;
+};
+
+// The pixel test of image hit tests: grey (c0 + 2 c1 + c2) / 4 above 0.2.
+bool IsPixelHit(const IBitmap& bitmap, const Velk::Core::C2DPoint& point);
+
+} // namespace Velk::Graphics

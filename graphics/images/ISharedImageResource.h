@@ -1,0 +1,24 @@
+#pragma once
+
+#include "graphics/drawers/I2DGraphics.h"
+
+namespace Velk::Graphics {
+
+class ISharedBitmap;
+
+// A drawable image from the resource cache: a bitmap or an SVG picture.
+class ISharedImageResource : public I2DDrawer
+{
+public:
+    // Logical size.
+    virtual Velk::Core::C2DSize GetSize() const = 0;
+    // The picture rendered for a device scale (the caller's), or null.
+    virtual ISharedBitmap* GetBitmap(double scale) = 0;
+    virtual bool HasTransparency() = 0;
+    // While set, the resource draws with its edge pixels extended.
+    virtual void SetExtendEdges(bool extend) = 0;
+    // An identity of the underlying picture.
+    virtual const void* GetNativeBitmap() const = 0;
+};
+
+} // namespace Velk::Graphics

@@ -1,0 +1,97 @@
+#include "graphics/images/SVGImages.h"
+
+#include "graphics/bitmaps/CBitmap.h"
+#include "graphics/bitmaps/GdiUtilities.h"
+#include "graphics/surface/IDrawSurface.h"
+#include "graphics/surface/Rounding.h"
+#include "graphics/svg/SVGParser.h"
+#include "graphics/svg/SVGRenderer.h"
+
+#include <cairo.h>
+
+#include <cstring>
+
+namespace Velk::Graphics {
+
+CNanoSVGImage::CNanoSVGImage(std::unique_ptr<SVG::CParsedImage> image)
+    : m_image(std::move(image))
+{
+}
+
+CNanoSVGImage::~CNanoSVGImage() = default;
+
+double CNanoSVGImage::GetWidth() const
+{
+    return m_image ? m_image->width : 0.0;
+}
+
+double CNanoSVGImage::GetHeight() const
+{
+    return m_image ? m_image->height : 0.0;
+}
+
+void CNanoSVGImage::Draw(IDrawSurface& surface) const
+{
+    if (m_image)
+        DrawSVGShapes(*m_image, surface);
+}
+
+void DrawSVGShapes(const SVG::CParsedImage& image, IDrawSurface& surface)
+{
+    if (auto* context = static_cast<cairo_t*>(surface.GetInterface(kCairoContextInterfaceId)))
+        SVG::DrawShapes(context, image);
+}
+
+HBITMAP RasterizeSVGImage(const IConstSVGImage& image, double scale, bool* hasAlpha)
+{
+    if (hasAlpha)
+        *hasAlpha = true;
+    const double width = image.GetWidth(), height = image.GetHeight();
+    const int w = RoundHalfAway(width * scale), h = RoundHalfAway(height * scale);
+    if (w < 1 || h < 1)
+        return nullptr;
+    HBITMAP bitmap = CreateTopDownDIBSection(Velk::Core::C2DSize(w, h), 32);
+    if (!bitmap)
+        return nullptr;
+    CBitmapAdapter adapter(bitmap);
+    if (IDrawSurface* surface = adapter.CreateDrawSurface()) {
+        surface->GetTransform().Scale(w / width, h / height);
+        image.Draw(*surface);
+        delete surface;
+    }
+    if (hasAlpha) {
+        const auto* pixels = static_cast<const uint32_t*>(adapter.GetPixels());
+        bool anyAlpha = !pixels;
+        for (size_t i = 0; pixels && i < size_t(w) * size_t(h) && !anyAlpha; ++i)
+            anyAlpha = (pixels[i] >> 24) != 0xFF;
+        *hasAlpha = anyAlpha;
+    }
+    return adapter.ReleaseHandle();
+}
+
+HBITMAP RasterizeSVGFile(const char* path, double scale, bool* hasAlpha)
+{
+    std::unique_ptr<IConstSVGImage> image(LoadSVGFile(path));
+    if (!image) {
+        if (hasAlpha)
+            *hasAlpha = true;
+        return nullptr;
+    }
+    return RasterizeSVGImage(*image, scale, hasAlpha);
+}
+
+IConstSVGImage* LoadSVGFile(const char* path)
+{
+    auto parsed = SVG::ParseFile(path, "px", 96.0f, 0);
+    return parsed ? new CNanoSVGImage(std::move(parsed)) : nullptr;
+}
+
+IConstSVGImage* ParseSVGText(const char* text, uint32_t currentColor)
+{
+    if (!text)
+        return nullptr;
+    auto parsed = SVG::Parse(std::string_view(text, std::strlen(text)), "px", 96.0f, currentColor);
+    return parsed ? new CNanoSVGImage(std::move(parsed)) : nullptr;
+}
+
+} // namespace Velk::Graphics

@@ -1,0 +1,61 @@
+#pragma once
+
+// SVG images as vectors that draw themselves into any drawing surface, and
+// their rasters.
+#include "platform/win32/WinTypes.h"
+
+#include <cstdint>
+#include <memory>
+
+namespace Velk::Graphics {
+
+namespace SVG {
+struct CParsedImage;
+}
+
+class IDrawSurface;
+
+class IConstSVGImage
+{
+public:
+    // Pixels; 0 without a parsed image.
+    virtual double GetWidth() const = 0;
+    virtual double GetHeight() const = 0;
+    // At the surface's current transform; nothing without a parsed image.
+    virtual void Draw(IDrawSurface& surface) const = 0;
+    virtual ~IConstSVGImage() = default;
+};
+
+// Owns one parsed image (parsed with the unit "px" at 96 dots per inch).
+class CNanoSVGImage : public virtual IConstSVGImage
+{
+public:
+    explicit CNanoSVGImage(std::unique_ptr<SVG::CParsedImage> image);
+    ~CNanoSVGImage() override;
+    CNanoSVGImage(const CNanoSVGImage&) = delete;
+    CNanoSVGImage& operator=(const CNanoSVGImage&) = delete;
+
+    double GetWidth() const override;
+    double GetHeight() const override;
+    void Draw(IDrawSurface& surface) const override;
+
+    const SVG::CParsedImage* GetParsedImage() const { return m_image.get(); }
+
+private:
+    std::unique_ptr<SVG::CParsedImage> m_image;
+};
+
+// Rasters (32-bit top-down DIB sections, the caller's) of round(width x
+// scale) by round(height x scale) pixels; null below one pixel or for a
+// file that does not parse. has-alpha is true when some pixel is not opaque,
+// and also when rasterising fails.
+HBITMAP RasterizeSVGFile(const char* path, double scale, bool* hasAlpha = nullptr);
+HBITMAP RasterizeSVGImage(const IConstSVGImage& image, double scale, bool* hasAlpha = nullptr);
+// New images (the caller's) or null.
+IConstSVGImage* LoadSVGFile(const char* path);
+// currentColor (0xBBGGRR) is what "currentColor" takes.
+IConstSVGImage* ParseSVGText(const char* text, uint32_t currentColor);
+// Draws the shapes of a parsed image through the surface's cairo context.
+void DrawSVGShapes(const SVG::CParsedImage& image, IDrawSurface& surface);
+
+} // namespace Velk::Graphics

@@ -1,0 +1,141 @@
+#include "platform/win32/CairoWin32.h"
+
+#include "platform/win32/internal/GdiObjects.h"
+#include "platform/win32/internal/Utf16.h"
+
+#include <cairo.h>
+
+#include <algorithm>
+#include <cstring>
+#include <vector>
+
+using namespace Velk::Platform::Detail;
+
+namespace {
+
+const cairo_user_data_key_t kDCKey{};
+const cairo_user_data_key_t kShadowKey{};
+
+// A copy of pixels that are not 32-bit top-down, and where they go back to.
+// The copy's memory is ours so that it outlives cairo's finishing of the
+// surface and can be written back when the surface goes.
+struct CShadow
+{
+    std::vector<uint32_t> pixels;
+    HBITMAP bitmap = nullptr;
+    int offsetX = 0;
+    int offsetY = 0;
+    int width = 0;
+    int height = 0;
+};
+
+void WriteBack(const CShadow& shadow)
+{
+    auto* bitmap = Find<CBitmapObject>(shadow.bitmap);
+    if (!bitmap || !bitmap->bits)
+        return;
+    for (int y = 0; y < shadow.height; ++y) {
+        const uint32_t* row = shadow.pixels.data() + size_t(y) * size_t(shadow.width);
+        for (int x = 0; x < shadow.width; ++x)
+            bitmap->WritePixel(x + shadow.offsetX, y + shadow.offsetY, row[x] | 0xFF000000u);
+    }
+}
+
+void EndShadow(void* data)
+{
+    auto* shadow = static_cast<CShadow*>(data);
+    WriteBack(*shadow);
+    delete shadow;
+}
+
+cairo_surface_t* ErrorSurface()
+{
+    return cairo_image_surface_create(CAIRO_FORMAT_INVALID, 0, 0);
+}
+
+} // namespace
+
+namespace Velk::Platform::Detail {
+
+cairo_surface_t* CreateSurfaceForDC(HDC dc)
+{
+    auto* d = Find<CDCObject>(dc);
+    CDCTarget target;
+    if (!d || !d->GetTarget(target) || !target.bitmap || !target.bitmap->bits || target.width <= 0 ||
+        target.height <= 0)
+        return ErrorSurface();
+    CBitmapObject& b = *target.bitmap;
+    cairo_surface_t* surface = nullptr;
+    if (b.bitsPerPixel == 32 && b.topDown && b.compression == BI_RGB) {
+        uint8_t* origin = b.bits.get() + size_t(target.offsetY) * size_t(b.stride) + size_t(target.offsetX) * 4;
+        surface = cairo_image_surface_create_for_data(origin, CAIRO_FORMAT_RGB24, target.width, target.height, b.stride);
+    } else {
+        auto* shadow = new CShadow{std::vector<uint32_t>(size_t(target.width) * size_t(target.height)), target.handle,
+                                   target.offsetX, target.offsetY, target.width, target.height};
+        for (int y = 0; y < target.height; ++y)
+            for (int x = 0; x < target.width; ++x)
+                shadow->pixels[size_t(y) * size_t(target.width) + size_t(x)] =
+                    b.ReadPixel(x + target.offsetX, y + target.offsetY) | 0xFF000000u;
+        surface = cairo_image_surface_create_for_data(reinterpret_cast<unsigned char*>(shadow->pixels.data()),
+                                                      CAIRO_FORMAT_RGB24, target.width, target.height,
+                                                      target.width * 4);
+        if (cairo_surface_status(surface) != CAIRO_STATUS_SUCCESS ||
+            cairo_surface_set_user_data(surface, &kShadowKey, shadow, EndShadow) != CAIRO_STATUS_SUCCESS) {
+            delete shadow;
+            cairo_surface_destroy(surface);
+            return ErrorSurface();
+        }
+    }
+    if (cairo_surface_status(surface) == CAIRO_STATUS_SUCCESS)
+        cairo_surface_set_user_data(surface, &kDCKey, dc, nullptr);
+    return surface;
+}
+
+} // namespace Velk::Platform::Detail
+
+namespace Velk::Platform {
+
+cairo_surface_t* Win32SurfaceCreate(HDC dc)
+{
+    return CreateSurfaceForDC(dc);
+}
+
+HDC Win32SurfaceGetDC(cairo_surface_t* surface)
+{
+    return surface ? static_cast<HDC>(cairo_surface_get_user_data(surface, &kDCKey)) : nullptr;
+}
+
+void Win32SurfaceFlush(cairo_surface_t* surface)
+{
+    if (!surface)
+        return;
+    cairo_surface_flush(surface);
+    if (auto* shadow = static_cast<CShadow*>(cairo_surface_get_user_data(surface, &kShadowKey)))
+        WriteBack(*shadow);
+}
+
+bool IsWin32Surface(cairo_surface_t* surface)
+{
+    return Win32SurfaceGetDC(surface) != nullptr;
+}
+
+cairo_font_face_t* Win32FontFaceCreateForHFONT(HFONT font)
+{
+    auto* f = Find<CFontObject>(font);
+    if (!f)
+        return nullptr;
+    return cairo_font_face_reference(GetCairoFace(ResolveFontFace(*f)));
+}
+
+cairo_font_face_t* CreateSystemFontFace(const char* family, bool italic, bool bold)
+{
+    CFontObject font;
+    const std::u16string face = ToUtf16(family ? family : "");
+    const size_t n = std::min<size_t>(face.size(), LF_FACESIZE - 1);
+    std::copy_n(face.data(), n, font.logFont.lfFaceName);
+    font.logFont.lfWeight = bold ? FW_BOLD : FW_NORMAL;
+    font.logFont.lfItalic = italic ? 1 : 0;
+    return cairo_font_face_reference(GetCairoFace(ResolveFontFace(font)));
+}
+
+} // namespace Velk::Platform

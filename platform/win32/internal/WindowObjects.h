@@ -1,0 +1,112 @@
+#pragma once
+
+// The stand-in's window tree: classes, windows and the DPI model they live in.
+#include "platform/win32/WinDpi.h"
+#include "platform/win32/internal/HandleTable.h"
+
+#include <map>
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace Velk::Platform::Detail {
+
+struct CWindowClass
+{
+    std::u16string name;
+    ATOM atom = 0;
+    UINT style = 0;
+    WNDPROC procedure = nullptr;
+    int classExtra = 0;
+    int windowExtra = 0;
+    HINSTANCE instance = nullptr;
+    HICON icon = nullptr;
+    HICON smallIcon = nullptr;
+    HCURSOR cursor = nullptr;
+    HBRUSH background = nullptr;
+    std::u16string menuName;
+    int windows = 0;
+    bool system = false; // registered by the stand-in, usable from any module
+};
+
+class CWindowObject : public CObject
+{
+public:
+    static constexpr EObjectKind kKind = EObjectKind::Window;
+    CWindowObject() : CObject(kKind) {}
+
+    HWND handle = nullptr;
+    std::shared_ptr<CWindowClass> windowClass;
+    WNDPROC procedure = nullptr;
+    DWORD style = 0;
+    DWORD exStyle = 0;
+    LONG_PTR userData = 0;
+    LONG_PTR id = 0;
+    HINSTANCE instance = nullptr;
+    std::u16string text;
+    std::vector<uint8_t> extra; // cbWndExtra bytes
+
+    HWND parent = nullptr; // child windows: the parent; top-level: the desktop; null when message-only
+    HWND owner = nullptr;
+    std::vector<HWND> children; // z-order, topmost first
+    bool messageOnly = false;
+    bool desktop = false;
+
+    // Physical pixels: for a child relative to the parent's client origin,
+    // for a top-level window in desktop coordinates.
+    RECT rect{0, 0, 0, 0};
+    RECT insets{0, 0, 0, 0}; // client area inside rect
+
+    DWORD thread = 0;
+    DPI_AWARENESS_CONTEXT dpiContext = nullptr;
+    bool nonClientScaling = false;
+
+    std::map<ATOM, HANDLE> properties;
+    BYTE layeredAlpha = 255;
+    COLORREF layeredKey = 0;
+    DWORD layeredFlags = 0;
+
+    enum class EState { Creating, Alive, Destroying } state = EState::Creating;
+};
+
+CWindowObject* FindWindowObject(HWND window);
+// Looks a window up without counting a miss as an invalid use.
+CWindowObject* PeekWindowObject(HWND window);
+
+// DPI model
+struct CMonitor
+{
+    RECT rect; // desktop pixels
+    UINT dpi;
+};
+const std::vector<CMonitor>& Monitors();
+HMONITOR MonitorHandle(size_t index);
+const CMonitor* FindMonitor(HMONITOR monitor);
+// The monitor holding the largest part of a desktop rectangle, or -1.
+int MonitorOfRect(const RECT& rect);
+int MonitorOfPoint(POINT point);
+int NearestMonitor(POINT point);
+UINT SystemDpi();
+
+DPI_AWARENESS_CONTEXT ThreadDpiContext();
+DPI_AWARENESS AwarenessOf(DPI_AWARENESS_CONTEXT context);
+// The DPI in which the calling thread sees a monitor of the given DPI.
+UINT ThreadViewDpi(UINT monitorDpi);
+
+// Desktop rectangle of a window, its top-level ancestor and that one's DPI.
+RECT ScreenRectOf(const CWindowObject& window);
+const CWindowObject* TopLevelOf(const CWindowObject& window);
+UINT MonitorDpiOf(const CWindowObject& window);
+// Scale from physical pixels to the calling thread's view of a window.
+double ViewScaleOf(const CWindowObject& window);
+// Screen points between the desktop and the calling thread's view.
+POINT ScreenToView(POINT physical);
+POINT ViewToScreen(POINT view);
+
+// Non-client insets of a style at a DPI.
+RECT FrameInsets(DWORD style, DWORD exStyle, bool menu, UINT dpi, bool scrollBars);
+int ScaleMetric(int value96, UINT dpi);
+int MetricAt(int index, UINT dpi);
+
+
+} // namespace Velk::Platform::Detail

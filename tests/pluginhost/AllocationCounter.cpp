@@ -1,0 +1,2 @@
+// The allocation counter of the DSP suite, counting in this executable too.
+#include "tests/dsp/AllocationCounter.cpp"

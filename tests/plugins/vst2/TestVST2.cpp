@@ -1,0 +1,368 @@
+// Small VST 2.x plug-ins with known behaviour for the hosting tests:
+//   VELK_TEST_EFFECT      stereo gain, 64 samples of latency, 2 parameters, 3 programs, an editor
+//   VELK_TEST_SHELL       a shell of three gain plug-ins with program chunks
+//   VELK_TEST_INSTRUMENT  a synth that echoes the MIDI it receives (entry point "main" only)
+//   VELK_TEST_BAD_MAGIC   the effect with a broken record magic
+#pragma push_macro("__GNUC__")
+#undef __GNUC__
+#include <pluginterfaces/fst/fst.h>
+#pragma pop_macro("__GNUC__")
+
+#include "TestRecord.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <vector>
+
+#define EXPORT extern "C" __attribute__((visibility("default")))
+
+namespace {
+
+CVelkTestRecord g_record;
+
+constexpr int kLatency = 64;
+constexpr int kShellIds[3] = {0x566b5331, 0x566b5332, 0x566b5333}; // 'VkS1'..'VkS3'
+const char* const kShellNames[3] = {"Shell One", "Shell Two", "Shell Three"};
+
+struct CPlugin
+{
+    AEffect effect {};
+    audioMasterCallback host = nullptr;
+    float params[2] = {0.5f, 0.0f};
+    int program = 0;
+    char programNames[3][32] = {"Init", "Half", "Loud"};
+    float programGains[3] = {0.5f, 0.25f, 1.0f};
+    std::vector<float> delay[2];
+    int delayPos = 0;
+    bool opened = false;
+    bool editorOpen = false;
+    ERect rect {0, 0, 200, 320};
+    int shellIndex = -1;
+    float chunk = 0.0f;
+    int shellNext = 0;
+    // Echo buffer of the instrument.
+    VstMidiEvent echo[64] {};
+    VstMidiSysexEvent echoSysEx {};
+    std::vector<uint8_t> echoSysExData;
+    int echoCount = 0;
+};
+
+CPlugin* Self(AEffect* e)
+{
+    return static_cast<CPlugin*>(e->object);
+}
+
+void Log(int opcode)
+{
+    if (g_record.opcodeCount < 64)
+        g_record.opcodes[g_record.opcodeCount++] = opcode;
+}
+
+void CopyText(void* ptr, const char* text, size_t room)
+{
+    std::strncpy(static_cast<char*>(ptr), text, room - 1);
+    static_cast<char*>(ptr)[room - 1] = '\0';
+}
+
+VstIntPtr Dispatcher(AEffect* e, int opcode, int index, VstIntPtr value, void* ptr, float opt)
+{
+    CPlugin* p = Self(e);
+    Log(opcode);
+    switch (opcode) {
+    case 0: // open
+        p->opened = true;
+        ++g_record.opens;
+        return 0;
+    case 1: // close
+        ++g_record.closes;
+#if !defined(VELK_TEST_BAD_MAGIC)
+        delete p;
+#endif
+        return 0;
+    case 2: // set program
+        ++g_record.setProgramCalls;
+        if (value >= 0 && value < 3 && value != p->program) {
+            p->program = int(value);
+            p->params[0] = p->programGains[value];
+        }
+        return 0;
+    case 3:
+        return p->program;
+    case 4:
+        CopyText(p->programNames[p->program], static_cast<const char*>(ptr), 25);
+        return 0;
+    case 5:
+        CopyText(ptr, p->programNames[p->program], 25);
+        return 0;
+    case 6: // label
+        CopyText(ptr, index == 0 ? "dB" : "", 9);
+        return 0;
+    case 7: // display
+        if (index == 0) {
+            char text[32];
+            std::snprintf(text, sizeof(text), "%.1f", 20.0 * std::log10(std::max(p->params[0], 1e-6f)));
+            CopyText(ptr, text, 9);
+        } else {
+            static_cast<char*>(ptr)[0] = '\0';
+        }
+        return 0;
+    case 8: // name
+        CopyText(ptr, index == 0 ? "Gain" : "Drive", 9);
+        return 0;
+    case 10:
+        ++g_record.sampleRateCalls;
+        g_record.sampleRate = opt;
+        return 0;
+    case 11:
+        g_record.blockSize = int32_t(value);
+        return 0;
+    case 12:
+        g_record.mainsOn = int32_t(value);
+        return 0;
+    case 13: // editor rectangle: valid only once open
+        *static_cast<ERect**>(ptr) = p->editorOpen ? &p->rect : nullptr;
+        return p->editorOpen ? 1 : 0;
+    case 14:
+        p->editorOpen = true;
+        g_record.editorParent = ptr;
+        return 1;
+    case 15:
+        p->editorOpen = false;
+        return 0;
+    case 23: { // get chunk
+        p->chunk = p->params[0];
+        *static_cast<void**>(ptr) = &p->chunk;
+        return sizeof(float);
+    }
+    case 24: // set chunk
+        g_record.lastChunkIndex = index;
+        if (value == sizeof(float))
+            std::memcpy(&p->params[0], ptr, sizeof(float));
+        return 0;
+    case 25: { // process events
+        const VstEvents* events = static_cast<const VstEvents*>(ptr);
+        for (int i = 0; i < events->numEvents; ++i) {
+            const VstEvent* ev = events->events[i];
+            if (ev->type == kVstMidiType) {
+                ++g_record.midiEvents;
+                if (p->echoCount < 64)
+                    p->echo[p->echoCount++] = *reinterpret_cast<const VstMidiEvent*>(ev);
+            } else if (ev->type == kVstSysExType) {
+                const auto* s = reinterpret_cast<const VstMidiSysexEvent*>(ev);
+                ++g_record.sysExCount;
+                const int length = int(uint32_t(s->dumpBytes));
+                g_record.sysExLength = length;
+                std::memcpy(g_record.sysEx, s->sysexDump, size_t(std::min(length, 64)));
+                p->echoSysExData.assign(s->sysexDump, s->sysexDump + length);
+            }
+        }
+        return 1;
+    }
+    case 27: // string to parameter
+        if (index == 0 && ptr) {
+            p->params[0] = std::strtof(static_cast<const char*>(ptr), nullptr);
+            return 1;
+        }
+        return 0;
+    case 29:
+        if (index < 0 || index >= 3)
+            return 0;
+        CopyText(ptr, p->programNames[index], 25);
+        return 1;
+    case 33:
+    case 34: {
+        auto* pin = static_cast<VstPinProperties*>(ptr);
+        std::snprintf(pin->label, sizeof(pin->label), "%s %d", opcode == 33 ? "In" : "Out", index + 1);
+        return 1;
+    }
+    case 35: // category
+#if defined(VELK_TEST_SHELL)
+        return p->shellIndex < 0 ? 10 : 1;
+#elif defined(VELK_TEST_INSTRUMENT)
+        return 2;
+#else
+        return 1;
+#endif
+    case 42: {
+        const auto* in = reinterpret_cast<const VstSpeakerArrangement*>(value);
+        const auto* out = static_cast<const VstSpeakerArrangement*>(ptr);
+        g_record.arrangementIn = in ? in->numChannels : -1;
+        g_record.arrangementOut = out ? out->numChannels : -1;
+        return in && out && in->numChannels <= e->numInputs && out->numChannels <= e->numOutputs ? 1 : 0;
+    }
+    case 45:
+        if (!p->opened)
+            ++g_record.nameQueriesBeforeOpen;
+#if defined(VELK_TEST_SHELL)
+        CopyText(ptr, p->shellIndex >= 0 ? kShellNames[p->shellIndex] : "Velk Test Shell", 64);
+#elif defined(VELK_TEST_INSTRUMENT)
+        CopyText(ptr, "Velk Test Instrument", 64);
+#else
+        CopyText(ptr, "Velk Test Effect", 64);
+#endif
+        return 1;
+    case 47:
+        CopyText(ptr, "Velk Tests", 64);
+        return 1;
+    case 48:
+        CopyText(ptr, "Velk Test Product", 64);
+        return 1;
+    case 51: // can do
+        if (std::strcmp(static_cast<const char*>(ptr), "receiveTimeInfo") == 0)
+            return 1;
+        return 0;
+    case 52:
+        return kLatency * 2;
+    case 70: // next shell plug-in
+        if (p->shellNext >= 3)
+            return 0;
+        CopyText(ptr, kShellNames[p->shellNext], 64);
+        return kShellIds[p->shellNext++];
+    default:
+        return 0;
+    }
+}
+
+void SetParameter(AEffect* e, int index, float value)
+{
+    if (index >= 0 && index < 2)
+        Self(e)->params[index] = value;
+}
+
+float GetParameter(AEffect* e, int index)
+{
+    return index >= 0 && index < 2 ? Self(e)->params[index] : 0.0f;
+}
+
+void ProcessReplacing(AEffect* e, float** in, float** out, int frames)
+{
+    CPlugin* p = Self(e);
+    if (g_record.processCalls < 16)
+        g_record.blockSizes[g_record.processCalls] = frames;
+    ++g_record.processCalls;
+    if (auto* time = reinterpret_cast<VstTimeInfo*>(p->host(e, 7, 0, 0, nullptr, 0.0f))) {
+        g_record.tempo = time->tempo;
+        g_record.ppqPos = time->ppqPos;
+        g_record.timeFlags = time->flags;
+        g_record.timeSigNumerator = time->timeSigNumerator;
+        g_record.timeSigDenominator = time->timeSigDenominator;
+    }
+#if defined(VELK_TEST_INSTRUMENT)
+    (void)in;
+    for (int c = 0; c < e->numOutputs; ++c)
+        for (int i = 0; i < frames; ++i)
+            out[c][i] = float(p->echoCount);
+    // Echo what came in during this block (without allocating).
+    alignas(8) static char storage[sizeof(VstEvents) + sizeof(VstEvent*) * 66];
+    auto* events = reinterpret_cast<VstEvents*>(storage);
+    int count = 0;
+    for (int i = 0; i < p->echoCount; ++i)
+        events->events[count++] = reinterpret_cast<VstEvent*>(&p->echo[i]);
+    if (!p->echoSysExData.empty()) {
+        p->echoSysEx.type = kVstSysExType;
+        p->echoSysEx.byteSize = sizeof(VstMidiSysexEvent);
+        p->echoSysEx.dumpBytes = VstIntPtr(p->echoSysExData.size());
+        p->echoSysEx.sysexDump = reinterpret_cast<char*>(p->echoSysExData.data());
+        events->events[count++] = reinterpret_cast<VstEvent*>(&p->echoSysEx);
+    }
+    events->numEvents = count;
+    if (count > 0)
+        p->host(e, 8, 0, 0, events, 0.0f);
+    p->echoCount = 0;
+    p->echoSysExData.clear();
+#else
+    for (int c = 0; c < 2; ++c)
+        g_record.firstInput[c] = frames > 0 ? in[c][0] : 0.0f;
+    const float gain = p->params[0];
+    for (int i = 0; i < frames; ++i) {
+        for (int c = 0; c < 2; ++c) {
+            const float x = in[c][i];
+            float& slot = p->delay[c][size_t(p->delayPos)];
+            const float delayed = slot;
+            slot = x;
+            out[c][i] = delayed * gain;
+        }
+        p->delayPos = (p->delayPos + 1) % kLatency;
+    }
+#endif
+}
+
+AEffect* Create(audioMasterCallback host)
+{
+    if (!host || host(nullptr, 1, 0, 0, nullptr, 0.0f) == 0)
+        return nullptr;
+#if defined(VELK_TEST_BAD_MAGIC)
+    // The host never closes a record it refuses: nothing is allocated for it.
+    static CPlugin refused;
+    CPlugin* p = &refused;
+#else
+    auto* p = new CPlugin;
+#endif
+    p->echoSysExData.reserve(4096);
+    p->host = host;
+    AEffect& e = p->effect;
+#if defined(VELK_TEST_BAD_MAGIC)
+    e.magic = 0x12345678;
+#else
+    e.magic = kEffectMagic;
+#endif
+    e.dispatcher = Dispatcher;
+    e.setParameter = SetParameter;
+    e.getParameter = GetParameter;
+    e.processReplacing = ProcessReplacing;
+    e.object = p;
+    e.numPrograms = 3;
+    e.numParams = 2;
+    e.version = 1;
+#if defined(VELK_TEST_INSTRUMENT)
+    e.numInputs = 0;
+    e.numOutputs = 2;
+    e.flags = effFlagsCanReplacing | effFlagsIsSynth;
+    e.uniqueID = 0x566b4931; // 'VkI1'
+#elif defined(VELK_TEST_SHELL)
+    e.numInputs = 2;
+    e.numOutputs = 2;
+    const VstIntPtr current = host(nullptr, 2, 0, 0, nullptr, 0.0f);
+    for (int i = 0; i < 3; ++i)
+        if (current == kShellIds[i])
+            p->shellIndex = i;
+    e.uniqueID = p->shellIndex >= 0 ? kShellIds[p->shellIndex] : 0x566b5330;
+    e.flags = effFlagsCanReplacing | effFlagsProgramChunks;
+    if (p->shellIndex >= 0)
+        p->params[0] = float(p->shellIndex + 1) * 0.25f;
+    e.initialDelay = kLatency;
+#else
+    e.numInputs = 2;
+    e.numOutputs = 2;
+    e.flags = effFlagsCanReplacing | effFlagsHasEditor;
+    e.uniqueID = 0x566b4731; // 'VkG1'
+    e.initialDelay = kLatency;
+#endif
+    p->delay[0].assign(kLatency, 0.0f);
+    p->delay[1].assign(kLatency, 0.0f);
+    return &e;
+}
+
+} // namespace
+
+EXPORT CVelkTestRecord* VelkTestRecord()
+{
+    return &g_record;
+}
+
+#if defined(VELK_TEST_INSTRUMENT)
+// Older modules export only "main".
+EXPORT AEffect* VelkTestMain(audioMasterCallback host) __asm__("main");
+EXPORT AEffect* VelkTestMain(audioMasterCallback host)
+{
+    return Create(host);
+}
+#else
+EXPORT AEffect* VSTPluginMain(audioMasterCallback host)
+{
+    return Create(host);
+}
+#endif

@@ -1,0 +1,45 @@
+#pragma once
+
+// What the test VST3 plug-ins remember, read by the hosting tests through the
+// module's exported "VelkTestVST3Record".
+#include <cstdint>
+
+struct CVelkTestVST3Record
+{
+    int32_t moduleEntries;
+    int32_t moduleExits;
+    int32_t componentInitializes;
+    int32_t controllerInitializes;
+    int32_t terminates;
+    int32_t connects;
+    int32_t disconnects;
+    int32_t processCalls;
+    int32_t flushCalls;
+    int32_t blockSizes[16];
+    int32_t setupMaxBlock;
+    double setupSampleRate;
+    int32_t setupMode;
+    int32_t processing;
+    int32_t active;
+    int32_t inputChannels;
+    int32_t outputChannels;
+    double tempo;
+    int64_t projectSamples[4];
+    uint32_t contextState;
+    // Parameter points received: id, offset and value of the last ones.
+    int32_t pointCount;
+    uint32_t pointIds[16];
+    int32_t pointOffsets[16];
+    double pointValues[16];
+    // Events received.
+    int32_t noteOns;
+    int32_t lastNoteOffset;
+    int32_t sysExCount;
+    int32_t sysExLength;
+    uint8_t sysEx[32];
+    void* editorParent;
+    int32_t editorAttached;
+};
+
+using VelkTestVST3RecordProc = CVelkTestVST3Record* (*)();
+using VelkTestVST3ResizeProc = int32_t (*)(int32_t width, int32_t height, int32_t foreign);

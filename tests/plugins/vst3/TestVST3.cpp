@@ -1,0 +1,606 @@
+// Small VST3 plug-ins with known behaviour for the hosting tests:
+//   VELK_TEST_VST3_EFFECT      a stereo gain (32 samples of latency) with a separate controller:
+//                              Gain, Bypass, Mode (4 steps), a program list and a read-only Meter
+//   VELK_TEST_VST3_INSTRUMENT  one object that is component, processor and controller: echoes
+//                              its events, maps CC 7 and pitch bend to parameters
+#include "TestRecord3.h"
+
+#include "base/source/fstreamer.h"
+#include "pluginterfaces/base/ibstream.h"
+#include "pluginterfaces/base/ipluginbase.h"
+#include "pluginterfaces/base/ustring.h"
+#include "pluginterfaces/vst/ivstaudioprocessor.h"
+#include "pluginterfaces/vst/ivsteditcontroller.h"
+#include "pluginterfaces/vst/ivstevents.h"
+#include "pluginterfaces/vst/ivstmidicontrollers.h"
+#include "pluginterfaces/vst/ivstparameterchanges.h"
+#include "pluginterfaces/vst/ivstprocesscontext.h"
+#include "pluginterfaces/vst/vstspeaker.h"
+#include "public.sdk/source/common/pluginview.h"
+#include "public.sdk/source/vst/vstcomponent.h"
+#include "public.sdk/source/vst/vsteditcontroller.h"
+#include "public.sdk/source/vst/vstparameters.h"
+
+#include <algorithm>
+#include <cstring>
+#include <vector>
+
+#define EXPORT extern "C" __attribute__((visibility("default")))
+
+using namespace Steinberg;
+using namespace Steinberg::Vst;
+
+namespace Steinberg {
+DEF_CLASS_IID(IPlugView)
+DEF_CLASS_IID(IPlugFrame)
+} // namespace Steinberg
+
+namespace {
+
+CVelkTestVST3Record g_record;
+
+const FUID kEffectUID(0x56454C4B, 0x54455354, 0x47414E31, 0x50524F43);
+const FUID kControllerUID(0x56454C4B, 0x54455354, 0x47414E31, 0x43545231);
+const FUID kInstrumentUID(0x56454C4B, 0x54455354, 0x494E5354, 0x52554D31);
+constexpr int32 kLatency = 32;
+
+void AddAudioBus(BusList& list, const TChar* name, SpeakerArrangement arrangement)
+{
+    list.push_back(owned(new AudioBus(name, kMain, BusInfo::kDefaultActive, arrangement)));
+}
+
+[[maybe_unused]] void AddEventBus(BusList& list, const TChar* name, int32 channels)
+{
+    list.push_back(owned(new EventBus(name, kMain, BusInfo::kDefaultActive, channels)));
+}
+
+void RecordBlock(ProcessData& data)
+{
+    if (data.numSamples == 0) {
+        ++g_record.flushCalls;
+    } else {
+        if (g_record.processCalls < 16)
+            g_record.blockSizes[g_record.processCalls] = data.numSamples;
+        if (data.processContext && g_record.processCalls < 4)
+            g_record.projectSamples[g_record.processCalls] = data.processContext->projectTimeSamples;
+        ++g_record.processCalls;
+    }
+    if (data.processContext) {
+        g_record.tempo = data.processContext->tempo;
+        g_record.contextState = data.processContext->state;
+    }
+    if (data.inputParameterChanges) {
+        for (int32 q = 0; q < data.inputParameterChanges->getParameterCount(); ++q) {
+            IParamValueQueue* queue = data.inputParameterChanges->getParameterData(q);
+            for (int32 p = 0; queue && p < queue->getPointCount(); ++p) {
+                int32 offset = 0;
+                ParamValue value = 0;
+                queue->getPoint(p, offset, value);
+                const int32 slot = g_record.pointCount++ % 16;
+                g_record.pointIds[slot] = queue->getParameterId();
+                g_record.pointOffsets[slot] = offset;
+                g_record.pointValues[slot] = value;
+            }
+        }
+    }
+}
+
+[[maybe_unused]] double LastPoint(IParameterChanges* changes, ParamID id, double fallback)
+{
+    for (int32 q = 0; changes && q < changes->getParameterCount(); ++q) {
+        IParamValueQueue* queue = changes->getParameterData(q);
+        if (!queue || queue->getParameterId() != id || queue->getPointCount() <= 0)
+            continue;
+        int32 offset = 0;
+        ParamValue value = fallback;
+        queue->getPoint(queue->getPointCount() - 1, offset, value);
+        return value;
+    }
+    return fallback;
+}
+
+#if defined(VELK_TEST_VST3_EFFECT)
+
+class CTestView : public CPluginView
+{
+public:
+    CTestView() : CPluginView(nullptr) { rect = ViewRect(0, 0, 400, 300); }
+    tresult PLUGIN_API isPlatformTypeSupported(FIDString type) override
+    {
+        return std::strcmp(type, "HWND") == 0 ? kResultTrue : kResultFalse;
+    }
+    tresult PLUGIN_API attached(void* parent, FIDString type) override
+    {
+        g_record.editorParent = parent;
+        g_record.editorAttached = 1;
+        return CPluginView::attached(parent, type);
+    }
+    tresult PLUGIN_API removed() override
+    {
+        g_record.editorAttached = 0;
+        return CPluginView::removed();
+    }
+    IPlugFrame* Frame() { return plugFrame; }
+};
+CTestView* g_view = nullptr;
+
+class CGainProcessor : public Component, public IAudioProcessor
+{
+public:
+    CGainProcessor() { setControllerClass(kControllerUID); }
+
+    tresult PLUGIN_API initialize(FUnknown* context) override
+    {
+        ++g_record.componentInitializes;
+        const tresult result = Component::initialize(context);
+        if (result != kResultOk)
+            return result;
+        AddAudioBus(audioInputs, STR16("Stereo In"), SpeakerArr::kStereo);
+        AddAudioBus(audioOutputs, STR16("Stereo Out"), SpeakerArr::kStereo);
+        return kResultOk;
+    }
+    tresult PLUGIN_API terminate() override
+    {
+        ++g_record.terminates;
+        return Component::terminate();
+    }
+    tresult PLUGIN_API connect(IConnectionPoint* other) override
+    {
+        ++g_record.connects;
+        return Component::connect(other);
+    }
+    tresult PLUGIN_API disconnect(IConnectionPoint* other) override
+    {
+        ++g_record.disconnects;
+        return Component::disconnect(other);
+    }
+    tresult PLUGIN_API setActive(TBool state) override
+    {
+        g_record.active = state;
+        return kResultOk;
+    }
+    tresult PLUGIN_API setBusArrangements(SpeakerArrangement* inputs, int32 numIns, SpeakerArrangement* outputs,
+                                          int32 numOuts) override
+    {
+        const auto ok = [](SpeakerArrangement a) { return a == SpeakerArr::kMono || a == SpeakerArr::kStereo; };
+        if (numIns != 1 || numOuts != 1 || !ok(inputs[0]) || !ok(outputs[0]))
+            return kResultFalse;
+        FCast<AudioBus>(audioInputs.at(0))->setArrangement(inputs[0]);
+        FCast<AudioBus>(audioOutputs.at(0))->setArrangement(outputs[0]);
+        return kResultOk;
+    }
+    tresult PLUGIN_API getBusArrangement(BusDirection dir, int32 index, SpeakerArrangement& arr) override
+    {
+        BusList& list = dir == kInput ? audioInputs : audioOutputs;
+        if (index != 0 || list.empty())
+            return kResultFalse;
+        arr = FCast<AudioBus>(list.at(0))->getArrangement();
+        return kResultOk;
+    }
+    tresult PLUGIN_API canProcessSampleSize(int32 size) override { return size == kSample32 ? kResultOk : kResultFalse; }
+    uint32 PLUGIN_API getLatencySamples() override { return kLatency; }
+    tresult PLUGIN_API setupProcessing(ProcessSetup& setup) override
+    {
+        g_record.setupMaxBlock = setup.maxSamplesPerBlock;
+        g_record.setupSampleRate = setup.sampleRate;
+        g_record.setupMode = setup.processMode;
+        return kResultOk;
+    }
+    tresult PLUGIN_API setProcessing(TBool state) override
+    {
+        g_record.processing = state;
+        return kResultOk;
+    }
+    uint32 PLUGIN_API getTailSamples() override { return 100; }
+
+    tresult PLUGIN_API process(ProcessData& data) override
+    {
+        RecordBlock(data);
+        m_gain = LastPoint(data.inputParameterChanges, 0, m_gain);
+        m_bypass = LastPoint(data.inputParameterChanges, 1, m_bypass ? 1.0 : 0.0) > 0.5;
+        if (data.numSamples == 0 || data.numInputs < 1 || data.numOutputs < 1)
+            return kResultOk;
+        AudioBusBuffers& in = data.inputs[0];
+        AudioBusBuffers& out = data.outputs[0];
+        g_record.inputChannels = in.numChannels;
+        g_record.outputChannels = out.numChannels;
+        float peak = 0.0f;
+        for (int32 i = 0; i < data.numSamples; ++i) {
+            for (int32 c = 0; c < out.numChannels; ++c) {
+                const float x = in.channelBuffers32[std::min(c, in.numChannels - 1)][i];
+                float& slot = m_delay[size_t(c)][size_t(m_position)];
+                const float delayed = slot;
+                slot = x;
+                out.channelBuffers32[c][i] = m_bypass ? delayed : delayed * float(m_gain);
+                peak = std::max(peak, std::abs(out.channelBuffers32[c][i]));
+            }
+            m_position = (m_position + 1) % kLatency;
+        }
+        if (data.outputParameterChanges) {
+            int32 index = 0;
+            if (IParamValueQueue* q = data.outputParameterChanges->addParameterData(4, index))
+                q->addPoint(0, std::min(1.0f, peak), index);
+        }
+        return kResultOk;
+    }
+    tresult PLUGIN_API setState(IBStream* state) override
+    {
+        IBStreamer s(state, kLittleEndian);
+        double gain = 0;
+        int32 bypass = 0;
+        if (!s.readDouble(gain) || !s.readInt32(bypass))
+            return kResultFalse;
+        m_gain = gain;
+        m_bypass = bypass != 0;
+        return kResultOk;
+    }
+    tresult PLUGIN_API getState(IBStream* state) override
+    {
+        IBStreamer s(state, kLittleEndian);
+        s.writeDouble(m_gain);
+        s.writeInt32(m_bypass ? 1 : 0);
+        return kResultOk;
+    }
+
+    OBJ_METHODS(CGainProcessor, Component)
+    DEFINE_INTERFACES
+    DEF_INTERFACE(IAudioProcessor)
+    END_DEFINE_INTERFACES(Component)
+    REFCOUNT_METHODS(Component)
+
+private:
+    double m_gain = 0.5;
+    bool m_bypass = false;
+    std::vector<float> m_delay[2] {std::vector<float>(kLatency, 0.0f), std::vector<float>(kLatency, 0.0f)};
+    int32 m_position = 0;
+};
+
+class CGainController : public EditControllerEx1
+{
+public:
+    tresult PLUGIN_API initialize(FUnknown* context) override
+    {
+        ++g_record.controllerInitializes;
+        const tresult result = EditControllerEx1::initialize(context);
+        if (result != kResultOk)
+            return result;
+        auto* programs = new ProgramList(STR16("Programs"), 1, kRootUnitId);
+        programs->addProgram(STR16("Soft"));
+        programs->addProgram(STR16("Medium"));
+        programs->addProgram(STR16("Hard"));
+        addProgramList(programs);
+        addUnit(new Unit(STR16("Root"), kRootUnitId, kNoParentUnitId, 1));
+        parameters.addParameter(new RangeParameter(STR16("Gain"), 0, STR16("x"), 0.0, 1.0, 0.5));
+        parameters.addParameter(STR16("Bypass"), nullptr, 1, 0.0,
+                                ParameterInfo::kCanAutomate | ParameterInfo::kIsBypass, 1);
+        parameters.addParameter(new RangeParameter(STR16("Mode"), 2, nullptr, 0.0, 4.0, 0.0, 4));
+        Parameter* program = programs->getParameter();
+        program->getInfo().id = 3;
+        program->getInfo().flags |= ParameterInfo::kCanAutomate;
+        parameters.addParameter(program);
+        parameters.addParameter(STR16("Meter"), nullptr, 0, 0.0, ParameterInfo::kIsReadOnly, 4);
+        return kResultOk;
+    }
+    tresult PLUGIN_API terminate() override
+    {
+        ++g_record.terminates;
+        return EditControllerEx1::terminate();
+    }
+    tresult PLUGIN_API connect(IConnectionPoint* other) override
+    {
+        ++g_record.connects;
+        return EditControllerEx1::connect(other);
+    }
+    tresult PLUGIN_API disconnect(IConnectionPoint* other) override
+    {
+        ++g_record.disconnects;
+        return EditControllerEx1::disconnect(other);
+    }
+    tresult PLUGIN_API setComponentState(IBStream* state) override
+    {
+        IBStreamer s(state, kLittleEndian);
+        double gain = 0;
+        int32 bypass = 0;
+        if (!s.readDouble(gain) || !s.readInt32(bypass))
+            return kResultFalse;
+        setParamNormalized(0, gain);
+        setParamNormalized(1, bypass ? 1.0 : 0.0);
+        return kResultOk;
+    }
+    tresult PLUGIN_API setState(IBStream* state) override
+    {
+        IBStreamer s(state, kLittleEndian);
+        double mode = 0;
+        if (!s.readDouble(mode))
+            return kResultFalse;
+        setParamNormalized(2, mode);
+        return kResultOk;
+    }
+    tresult PLUGIN_API getState(IBStream* state) override
+    {
+        IBStreamer s(state, kLittleEndian);
+        s.writeDouble(getParamNormalized(2));
+        return kResultOk;
+    }
+    IPlugView* PLUGIN_API createView(FIDString name) override
+    {
+        if (std::strcmp(name, ViewType::kEditor) != 0)
+            return nullptr;
+        g_view = new CTestView;
+        return g_view;
+    }
+};
+
+#else // VELK_TEST_VST3_INSTRUMENT
+
+class CInstrument : public Component, public IAudioProcessor, public IEditController, public IMidiMapping
+{
+public:
+    tresult PLUGIN_API initialize(FUnknown* context) override
+    {
+        ++g_record.componentInitializes;
+        if (m_initialized)
+            return kResultOk;
+        m_initialized = true;
+        const tresult result = Component::initialize(context);
+        AddEventBus(eventInputs, STR16("Events"), 16);
+        AddEventBus(eventOutputs, STR16("Events Out"), 16);
+        AddAudioBus(audioOutputs, STR16("Stereo Out"), SpeakerArr::kStereo);
+        return result;
+    }
+    tresult PLUGIN_API terminate() override
+    {
+        ++g_record.terminates;
+        return Component::terminate();
+    }
+    tresult PLUGIN_API setBusArrangements(SpeakerArrangement*, int32 numIns, SpeakerArrangement* outputs,
+                                          int32 numOuts) override
+    {
+        return numIns == 0 && numOuts == 1 && outputs[0] == SpeakerArr::kStereo ? kResultOk : kResultFalse;
+    }
+    tresult PLUGIN_API getBusArrangement(BusDirection dir, int32 index, SpeakerArrangement& arr) override
+    {
+        if (dir != kOutput || index != 0)
+            return kResultFalse;
+        arr = SpeakerArr::kStereo;
+        return kResultOk;
+    }
+    tresult PLUGIN_API canProcessSampleSize(int32 size) override { return size == kSample32 ? kResultOk : kResultFalse; }
+    uint32 PLUGIN_API getLatencySamples() override { return 0; }
+    tresult PLUGIN_API setupProcessing(ProcessSetup& setup) override
+    {
+        g_record.setupMaxBlock = setup.maxSamplesPerBlock;
+        g_record.setupSampleRate = setup.sampleRate;
+        return kResultOk;
+    }
+    tresult PLUGIN_API setProcessing(TBool state) override
+    {
+        g_record.processing = state;
+        return kResultOk;
+    }
+    uint32 PLUGIN_API getTailSamples() override { return 0; }
+    tresult PLUGIN_API process(ProcessData& data) override
+    {
+        RecordBlock(data);
+        int32 notes = 0;
+        if (data.inputEvents) {
+            for (int32 i = 0; i < data.inputEvents->getEventCount(); ++i) {
+                Event e {};
+                if (data.inputEvents->getEvent(i, e) != kResultOk)
+                    continue;
+                if (e.type == Event::kNoteOnEvent) {
+                    ++g_record.noteOns;
+                    g_record.lastNoteOffset = e.sampleOffset;
+                    ++notes;
+                } else if (e.type == Event::kDataEvent) {
+                    ++g_record.sysExCount;
+                    g_record.sysExLength = int32(e.data.size);
+                    std::memcpy(g_record.sysEx, e.data.bytes, std::min<size_t>(e.data.size, 32));
+                }
+                if (data.outputEvents)
+                    data.outputEvents->addEvent(e);
+            }
+        }
+        for (int32 b = 0; b < data.numOutputs; ++b)
+            for (int32 c = 0; c < data.outputs[b].numChannels; ++c)
+                for (int32 i = 0; i < data.numSamples; ++i)
+                    data.outputs[b].channelBuffers32[c][i] = float(notes);
+        return kResultOk;
+    }
+    tresult PLUGIN_API setState(IBStream*) override { return kResultOk; }
+    tresult PLUGIN_API getState(IBStream* state) override
+    {
+        IBStreamer s(state, kLittleEndian);
+        s.writeDouble(m_values[0]);
+        return kResultOk;
+    }
+
+    // IEditController
+    tresult PLUGIN_API setComponentState(IBStream*) override { return kResultOk; }
+    int32 PLUGIN_API getParameterCount() override { return 2; }
+    tresult PLUGIN_API getParameterInfo(int32 index, ParameterInfo& info) override
+    {
+        if (index < 0 || index > 1)
+            return kInvalidArgument;
+        info = ParameterInfo();
+        info.id = ParamID(index);
+        UString(info.title, 128).assign(index == 0 ? STR16("Volume") : STR16("Bend"));
+        info.flags = ParameterInfo::kCanAutomate;
+        info.defaultNormalizedValue = index == 0 ? 1.0 : 0.5;
+        return kResultOk;
+    }
+    tresult PLUGIN_API getParamStringByValue(ParamID, ParamValue value, String128 text) override
+    {
+        UString(text, 128).printFloat(value, 2);
+        return kResultOk;
+    }
+    tresult PLUGIN_API getParamValueByString(ParamID, TChar* text, ParamValue& value) override
+    {
+        return UString(text, 128).scanFloat(value) ? kResultOk : kResultFalse;
+    }
+    ParamValue PLUGIN_API normalizedParamToPlain(ParamID, ParamValue v) override { return v; }
+    ParamValue PLUGIN_API plainParamToNormalized(ParamID, ParamValue v) override { return v; }
+    ParamValue PLUGIN_API getParamNormalized(ParamID id) override { return id < 2 ? m_values[id] : 0.0; }
+    tresult PLUGIN_API setParamNormalized(ParamID id, ParamValue value) override
+    {
+        if (id >= 2)
+            return kInvalidArgument;
+        m_values[id] = value;
+        return kResultOk;
+    }
+    tresult PLUGIN_API setComponentHandler(IComponentHandler*) override { return kResultOk; }
+    IPlugView* PLUGIN_API createView(FIDString) override { return nullptr; }
+
+    // IMidiMapping
+    tresult PLUGIN_API getMidiControllerAssignment(int32 bus, int16, CtrlNumber number, ParamID& id) override
+    {
+        if (bus != 0)
+            return kResultFalse;
+        if (number == 7) {
+            id = 0;
+            return kResultOk;
+        }
+        if (number == kPitchBend) {
+            id = 1;
+            return kResultOk;
+        }
+        return kResultFalse;
+    }
+
+    OBJ_METHODS(CInstrument, Component)
+    DEFINE_INTERFACES
+    DEF_INTERFACE(IAudioProcessor)
+    DEF_INTERFACE(IEditController)
+    DEF_INTERFACE(IMidiMapping)
+    END_DEFINE_INTERFACES(Component)
+    REFCOUNT_METHODS(Component)
+
+private:
+    bool m_initialized = false;
+    double m_values[2] = {1.0, 0.5};
+};
+
+#endif
+
+class CFactory : public IPluginFactory2
+{
+public:
+    tresult PLUGIN_API queryInterface(const TUID iid, void** obj) override
+    {
+        QUERY_INTERFACE(iid, obj, FUnknown::iid, IPluginFactory2)
+        QUERY_INTERFACE(iid, obj, IPluginFactory::iid, IPluginFactory2)
+        QUERY_INTERFACE(iid, obj, IPluginFactory2::iid, IPluginFactory2)
+        *obj = nullptr;
+        return kNoInterface;
+    }
+    uint32 PLUGIN_API addRef() override { return ++m_refs; }
+    uint32 PLUGIN_API release() override { return --m_refs; }
+    tresult PLUGIN_API getFactoryInfo(PFactoryInfo* info) override
+    {
+        *info = PFactoryInfo("Velk Tests Factory", "", "", PFactoryInfo::kNoFlags);
+        return kResultOk;
+    }
+    int32 PLUGIN_API countClasses() override
+    {
+#if defined(VELK_TEST_VST3_EFFECT)
+        return 2;
+#else
+        return 1;
+#endif
+    }
+    tresult PLUGIN_API getClassInfo(int32 index, PClassInfo* info) override
+    {
+        PClassInfo2 info2;
+        if (getClassInfo2(index, &info2) != kResultOk)
+            return kInvalidArgument;
+        *info = PClassInfo(info2.cid, info2.cardinality, info2.category, info2.name);
+        return kResultOk;
+    }
+    tresult PLUGIN_API getClassInfo2(int32 index, PClassInfo2* info) override
+    {
+#if defined(VELK_TEST_VST3_EFFECT)
+        if (index == 0) {
+            *info = PClassInfo2(kEffectUID, PClassInfo::kManyInstances, kVstAudioEffectClass, "Velk Test VST3 Effect",
+                                0, "Fx|Filter|EQ", "Velk Tests", "1.2.3", kVstVersionString);
+            return kResultOk;
+        }
+        if (index == 1) {
+            *info = PClassInfo2(kControllerUID, PClassInfo::kManyInstances, kVstComponentControllerClass,
+                                "Velk Test VST3 Effect Controller", 0, "", "Velk Tests", "1.2.3", kVstVersionString);
+            return kResultOk;
+        }
+#else
+        if (index == 0) {
+            *info = PClassInfo2(kInstrumentUID, PClassInfo::kManyInstances, kVstAudioEffectClass,
+                                "Velk Test VST3 Instrument", 0, "Instrument|Synth", "", "0.1", kVstVersionString);
+            return kResultOk;
+        }
+#endif
+        return kInvalidArgument;
+    }
+    tresult PLUGIN_API createInstance(FIDString cid, FIDString iid, void** obj) override
+    {
+        *obj = nullptr;
+        FUnknown* object = nullptr;
+#if defined(VELK_TEST_VST3_EFFECT)
+        if (FUnknownPrivate::iidEqual(cid, kEffectUID))
+            object = static_cast<IAudioProcessor*>(new CGainProcessor);
+        else if (FUnknownPrivate::iidEqual(cid, kControllerUID))
+            object = static_cast<IEditController*>(new CGainController);
+#else
+        if (FUnknownPrivate::iidEqual(cid, kInstrumentUID))
+            object = static_cast<IAudioProcessor*>(new CInstrument);
+#endif
+        if (!object)
+            return kNoInterface;
+        const tresult result = object->queryInterface(iid, obj);
+        object->release();
+        return result;
+    }
+
+private:
+    uint32 m_refs = 1;
+};
+
+CFactory g_factory;
+
+} // namespace
+
+EXPORT IPluginFactory* GetPluginFactory()
+{
+    g_factory.addRef();
+    return &g_factory;
+}
+
+EXPORT bool ModuleEntry(void*)
+{
+    ++g_record.moduleEntries;
+    return true;
+}
+
+EXPORT bool ModuleExit()
+{
+    ++g_record.moduleExits;
+    return true;
+}
+
+EXPORT CVelkTestVST3Record* VelkTestVST3Record()
+{
+    return &g_record;
+}
+
+EXPORT int32_t VelkTestVST3ResizeView(int32_t width, int32_t height, int32_t foreign)
+{
+#if defined(VELK_TEST_VST3_EFFECT)
+    if (!g_view || !g_view->Frame())
+        return -1;
+    ViewRect rect(0, 0, width, height);
+    CTestView other;
+    return g_view->Frame()->resizeView(foreign ? static_cast<IPlugView*>(&other) : g_view, &rect);
+#else
+    (void)width;
+    (void)height;
+    (void)foreign;
+    return -1;
+#endif
+}

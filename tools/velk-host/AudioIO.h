@@ -1,0 +1,99 @@
+#pragma once
+
+// Audio in and out of velk-host, streamed: only the block being worked on is
+// in memory, whatever the length of the file.
+
+#include "audio/dsp/data/WavWriter.h"
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+struct sf_private_tag;
+
+namespace VelkHost {
+
+// Where the audio comes from: a file read through libsndfile, standard input
+// ("-") or the built-in test tone. Errors throw CFailure with the reason.
+class CAudioSource
+{
+public:
+    // Opens `path`; "-" reads standard input.
+    explicit CAudioSource(const std::string& path);
+    // The test tone: one second of 440 Hz at half scale, stereo, 48 kHz.
+    CAudioSource();
+    ~CAudioSource();
+    CAudioSource(const CAudioSource&) = delete;
+    CAudioSource& operator=(const CAudioSource&) = delete;
+
+    // For messages: "'file'", "standard input" or "the test tone".
+    const std::string& GetName() const { return m_name; }
+    int GetChannels() const { return m_channels; }
+    double GetSampleRate() const { return m_rate; }
+    // -1 when the length is not known before the end (a stream).
+    int64_t GetFrames() const { return m_frames; }
+    int64_t GetFramesRead() const { return m_read; }
+    // The speaker of each channel when the file names them (libsndfile's
+    // SF_CHANNEL_MAP values), otherwise empty.
+    const std::vector<int>& GetChannelMap() const { return m_channelMap; }
+
+    // Reads up to `frames` interleaved frames; fewer only at the end, 0 after it.
+    int Read(float* interleaved, int frames);
+    // After the end: why the input holds less than its header announces, or "".
+    std::string GetShortfall() const;
+
+private:
+    sf_private_tag* m_file = nullptr;
+    std::string m_name;
+    int m_channels = 0;
+    double m_rate = 0.0;
+    int64_t m_frames = -1;
+    int64_t m_read = 0;
+    bool m_headerTooLong = false;
+    std::vector<int> m_channelMap;
+};
+
+// Where the result goes: a file, written beside its target under a temporary
+// name and renamed over it only by Commit, or standard output ("-") as a
+// float WAV stream. Errors throw CFailure with the reason.
+class CAudioTarget
+{
+public:
+    explicit CAudioTarget(const std::string& path);
+    // Without Commit the temporary file goes and the target stays as it was.
+    ~CAudioTarget();
+    CAudioTarget(const CAudioTarget&) = delete;
+    CAudioTarget& operator=(const CAudioTarget&) = delete;
+
+    // `frames` is -1 when not known in advance.
+    void Open(int channels, double rate, int64_t frames, const std::vector<int>& channelMap);
+    bool IsOpen() const { return m_file || m_stream.write; }
+    void Write(const float* interleaved, int frames);
+    void Commit();
+
+    const std::string& GetName() const { return m_name; }
+    bool IsStandardOutput() const { return m_path == "-"; }
+
+private:
+    void OpenFile(int descriptor, int channels, double rate, const std::vector<int>& channelMap);
+    [[noreturn]] void Fail(const std::string& what, const std::string& reason) const;
+
+    std::string m_path;
+    std::string m_name;
+    std::string m_target;
+    std::string m_temporary;
+    int m_descriptor = -1;
+    int m_channels = 0;
+    sf_private_tag* m_file = nullptr;
+    // Standard output that cannot seek back to its header (a pipe, appending).
+    Velk::Audio::Wav::CWriter m_stream;
+    int m_streamError = 0;
+    bool m_knownLength = false;
+    bool m_committed = false;
+};
+
+// Interrupted by a signal, velk-host removes its temporary file before it
+// ends; a failing write reports the reason instead of ending the process.
+void InstallSignalHandlers();
+
+} // namespace VelkHost

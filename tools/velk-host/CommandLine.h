@@ -1,0 +1,85 @@
+#pragma once
+
+// The command layer of velk-host. Each command is a subcommand of the tool,
+// added by one Register...Command function in its own file and listed in
+// main.cpp; what commands share (argument checks, exit codes) lives here.
+
+#include <CLI/CLI.hpp>
+
+#include <functional>
+#include <limits>
+#include <stdexcept>
+#include <string>
+
+namespace VelkHost {
+
+enum EExitCode : int
+{
+    kExitSuccess = 0,
+    kExitFailure = 1, // the command ran and failed: unreadable content, a write error, an empty input
+    kExitUsage = 2,   // the arguments are wrong; nothing was written
+};
+
+// A wrong argument that only shows once the input is open (a bypass time past
+// its end, an output that is the input file).
+class CUsageError : public std::runtime_error
+{
+public:
+    using std::runtime_error::runtime_error;
+};
+
+// A failure while running.
+class CFailure : public std::runtime_error
+{
+public:
+    using std::runtime_error::runtime_error;
+};
+
+// A subcommand of the tool with what it does once its arguments are parsed.
+class CCommand : public CLI::App
+{
+public:
+    CCommand(CLI::App& tool, std::string name, std::string description);
+
+    // `run` returns the exit code; it may throw CUsageError or CFailure.
+    void SetRun(std::function<int()> run) { m_run = std::move(run); }
+    int Run() const { return m_run ? m_run() : kExitSuccess; }
+
+private:
+    std::function<int()> m_run;
+};
+
+// Adds a command to the tool (it inherits the tool's help flag and footer).
+CCommand& AddCommand(CLI::App& tool, const std::string& name, const std::string& description);
+
+// Parses a whole number text in the "C" conventions: an optional sign,
+// digits, a decimal point, an exponent. False with the reason otherwise
+// (trailing text such as a unit, a decimal comma, hex, inf or nan).
+bool ParseNumber(const std::string& text, double& value, std::string& why);
+
+// A finite number from `low` to `high` (either may be infinite: no bound).
+CLI::Validator NumberIn(double low, double high, const std::string& unit);
+
+// Adds a number argument (a positional when `name` has no leading '-')
+// checked by NumberIn.
+CLI::Option* AddNumber(CLI::App& command, const std::string& name, double& value, const std::string& description,
+                       double low, double high, const std::string& unit);
+
+// An existing file that can be read, or "-" for standard input.
+CLI::Validator ReadableInput();
+
+// A file that can be created or replaced (its folder exists and takes new
+// files; an existing one is a writable regular file), or "-" for standard output.
+CLI::Validator WritableOutput();
+
+// The file that writing `path` replaces: an existing symbolic link is
+// followed, so the link stays and its target gets the new content.
+std::string ResolveOutputPath(const std::string& path);
+
+// Throws CUsageError when the output would overwrite the input (the same file
+// by device and inode, through any name, link or redirection).
+void CheckOutputIsNotInput(const std::string& input, const std::string& output);
+
+inline constexpr double kUnbounded = std::numeric_limits<double>::infinity();
+
+} // namespace VelkHost

@@ -1,0 +1,65 @@
+#pragma once
+
+// What the audio commands print besides errors: warnings, progress and the
+// summary with the output's measured levels.
+
+#include <chrono>
+#include <cstdint>
+#include <cstdio>
+#include <string>
+#include <vector>
+
+namespace VelkHost {
+
+// Peak and RMS of every channel of interleaved audio, as it is written.
+class CLevelStats
+{
+public:
+    explicit CLevelStats(int channels);
+    void Add(const float* interleaved, int frames);
+
+    int GetChannels() const { return int(m_peak.size()); }
+    double GetPeak(int channel) const { return m_peak[size_t(channel)]; }
+    double GetRms(int channel) const;
+    // Samples that were NaN or infinite (left out of peak and RMS).
+    int64_t GetNonFinite() const { return m_nonFinite; }
+
+private:
+    std::vector<double> m_peak;
+    std::vector<double> m_sumOfSquares;
+    int64_t m_frames = 0;
+    int64_t m_nonFinite = 0;
+};
+
+// "-6.02 dBFS", "-inf dBFS" for silence.
+std::string FormatDbfs(double linear);
+
+class CReporter
+{
+public:
+    // `audioOnStandardOutput`: the summary goes to standard error instead.
+    // Progress is shown on a terminal or when `progress` asks for it;
+    // `quiet` leaves only errors.
+    CReporter(std::string command, bool quiet, bool progress, bool audioOnStandardOutput);
+
+    void Warning(const std::string& text);
+    // A summary line (printf-style); nothing when quiet.
+    void Line(const char* format, ...) __attribute__((format(printf, 2, 3)));
+    // `total` is -1 when the length is not known.
+    void Progress(int64_t frames, int64_t total, double rate);
+    void EndProgress();
+
+private:
+    void ClearProgressLine();
+
+    std::string m_command;
+    bool m_quiet;
+    bool m_progress;
+    bool m_terminal;
+    std::FILE* m_summary;
+    bool m_progressShown = false;
+    int m_lastStep = -1;
+    std::chrono::steady_clock::time_point m_lastUpdate;
+};
+
+} // namespace VelkHost
