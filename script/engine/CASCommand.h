@@ -4,6 +4,8 @@
 #include "core/ownership/TOwnership.h"
 #include "script/engine/IASScript.h"
 
+#include <memory>
+
 namespace Velk::AngelScriptEngine {
 
 // The command of a script action: runs its compiled script, or does nothing
@@ -27,7 +29,12 @@ public:
     void SetScript(IASScript* script, bool owned) { m_script.Set(script, owned); }
     IASScript* GetScript() const { return m_script.Get(); }
 
+    // Expires when the command goes: whoever keeps a command it does not own
+    // can tell whether it is still there.
+    std::weak_ptr<void> GetLifeToken() const { return m_life; }
+
 private:
+    std::shared_ptr<void> m_life = std::make_shared<char>(0);
     Velk::Core::TOwnership<IASScript> m_script;
     Velk::Core::IMessageLog* m_messageLog;
 };
