@@ -6,6 +6,8 @@ find_library(ANGELSCRIPT_LIBRARY angelscript REQUIRED)
 find_library(ANGELSCRIPT_ADDON_LIBRARY angelscript-addon REQUIRED)
 pkg_check_modules(VELK_SCRIPT_OSMESA REQUIRED IMPORTED_TARGET osmesa)
 pkg_check_modules(VELK_SCRIPT_TINYXML2 REQUIRED IMPORTED_TARGET tinyxml2)
+# The drawing library's headers come with cairo's.
+pkg_check_modules(VELK_SCRIPT_CAIRO REQUIRED IMPORTED_TARGET cairo)
 
 # The file-system add-on's header includes "../scriptarray/scriptarray.h" and
 # "../datetime/datetime.h", which the package installs next to it instead:
@@ -18,5 +20,6 @@ file(MAKE_DIRECTORY ${VELK_AS_SHIM}/include)
 target_compile_definitions(velk_script PUBLIC AS_USE_NAMESPACE)
 target_include_directories(velk_script PUBLIC ${ANGELSCRIPT_INCLUDE_DIR} ${VELK_AS_SHIM}/include)
 target_link_libraries(velk_script PUBLIC ${ANGELSCRIPT_ADDON_LIBRARY} ${ANGELSCRIPT_LIBRARY}
-                      PkgConfig::VELK_SCRIPT_OSMESA PkgConfig::VELK_SCRIPT_TINYXML2 Threads::Threads)
+                      PkgConfig::VELK_SCRIPT_OSMESA PkgConfig::VELK_SCRIPT_TINYXML2 PkgConfig::VELK_SCRIPT_CAIRO
+                      Threads::Threads)
 
