@@ -64,6 +64,19 @@ void ExceptionCallback(asIScriptContext* context, void* wrapper)
     static_cast<CASEngine*>(wrapper)->OnException(context);
 }
 
+// " in section(row:column)"
+std::string Position(const char* section, int row, int column)
+{
+    std::string text = " in ";
+    text += section;
+    text += '(';
+    text += std::to_string(row);
+    text += ':';
+    text += std::to_string(column);
+    text += ')';
+    return text;
+}
+
 void ByteCodeAddRef(CASEngine::ByteCode* code)
 {
     code->AddRef();
@@ -266,11 +279,8 @@ void CASEngine::OnMessage(const asSMessageInfo* message)
     else if (message->type == asMSGTYPE_WARNING)
         line = "Warning: ";
     line += message->message ? message->message : "";
-    if (message->section) {
-        line += " in ";
-        line += message->section;
-        line += "(" + std::to_string(message->row) + ":" + std::to_string(message->col) + ")";
-    }
+    if (message->section)
+        line += Position(message->section, message->row, message->col);
     m_messageLog->Log(int(message->type), line.c_str(), 0);
 }
 
@@ -284,11 +294,8 @@ void CASEngine::OnException(asIScriptContext* context)
     const char* section = nullptr;
     int column = 0;
     const int row = context->GetExceptionLineNumber(&column, &section);
-    if (section) {
-        line += " in ";
-        line += section;
-        line += "(" + std::to_string(row) + ":" + std::to_string(column) + ")";
-    }
+    if (section)
+        line += Position(section, row, column);
     m_messageLog->Log(0, line.c_str(), 0);
 }
 

@@ -1,11 +1,13 @@
 #include "ScriptTestSupport.h"
 
 #include "script/engine/CASCommand.h"
+#include "core/serialization/Base64.h"
 #include "script/engine/CMersenneTwister.h"
 
 #include <angelscript.h>
 
 #include <memory>
+#include <vector>
 
 using namespace ScriptTest;
 using Velk::AngelScriptEngine::CASCommand;
@@ -270,6 +272,34 @@ TEST(MersenneTwister, ReferenceOutputs)
     EXPECT_EQ(CMersenneTwister::ToUniform(4294967295u, 0, 1), 1.0);
     EXPECT_EQ(CMersenneTwister::ToUniform(4294967295u, 0, 5), 5.0);
     EXPECT_EQ(CMersenneTwister::ToUniform(0, 2, 5), 2.0);
+}
+
+// The decoder behind byte values in script dictionaries.
+TEST(Base64Decoder, DecodesTheEncodersText)
+{
+    struct CCase
+    {
+        const char* text;
+        std::vector<uint8_t> bytes;
+        bool ok;
+    };
+    const CCase cases[] = {
+        {"QUI=", {0x41, 0x42}, true},   {"QQ==", {0x41}, true}, {"QUJD", {0x41, 0x42, 0x43}, true},
+        {"", {}, true},                 {"QUI", {}, false},     {"QU*=", {}, false},
+        {"QUJD\xC3\xA9==", {}, false}, {"Q=JD", {}, false},
+    };
+    for (const CCase& c : cases) {
+        unsigned size = 77;
+        std::unique_ptr<uint8_t[]> bytes(Velk::Serialization::DecodeTextAsBytes(c.text, size));
+        EXPECT_EQ(bytes != nullptr, c.ok) << c.text;
+        if (c.ok) {
+            EXPECT_EQ(std::vector<uint8_t>(bytes.get(), bytes.get() + size), c.bytes) << c.text;
+        } else {
+            EXPECT_EQ(size, 77u) << c.text;
+        }
+    }
+    EXPECT_EQ(Velk::Serialization::DecodedTextSize("QUI=", 4), 2u);
+    EXPECT_EQ(Velk::Serialization::DecodedTextSize("QUI", 3), 0u);
 }
 
 } // namespace
