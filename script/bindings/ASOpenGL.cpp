@@ -80,32 +80,13 @@ bool CopyValues(const CScriptArray& values, GLenum pname, T (&buffer)[4])
     return true;
 }
 
-void LightFloats(GLenum light, GLenum pname, const CScriptArray& values)
+// Hands OpenGL the array's values once they are checked and padded.
+template <class T, void (*Call)(GLenum, GLenum, const T*)>
+void CallWithValues(GLenum target, GLenum pname, const CScriptArray& values)
 {
-    GLfloat buffer[4] = {};
+    T buffer[4] = {};
     if (CopyValues(values, pname, buffer))
-        glLightfv(light, pname, buffer);
-}
-
-void LightInts(GLenum light, GLenum pname, const CScriptArray& values)
-{
-    GLint buffer[4] = {};
-    if (CopyValues(values, pname, buffer))
-        glLightiv(light, pname, buffer);
-}
-
-void MaterialFloats(GLenum face, GLenum pname, const CScriptArray& values)
-{
-    GLfloat buffer[4] = {};
-    if (CopyValues(values, pname, buffer))
-        glMaterialfv(face, pname, buffer);
-}
-
-void MaterialInts(GLenum face, GLenum pname, const CScriptArray& values)
-{
-    GLint buffer[4] = {};
-    if (CopyValues(values, pname, buffer))
-        glMaterialiv(face, pname, buffer);
+        Call(target, pname, buffer);
 }
 
 } // namespace
@@ -127,16 +108,16 @@ bool RegisterOpenGLBinding(asIScriptEngine* e)
     VELK_GL_FUNCTIONS(VELK_GL_FUNCTION)
 #undef VELK_GL_FUNCTION
     ok &= e->RegisterGlobalFunction("void glLightfv(GLenum light, GLenum pname, const array<GLfloat>& ) ",
-                                    asFUNCTION(LightFloats), asCALL_CDECL)
+                                    asFUNCTION((CallWithValues<GLfloat, &glLightfv>)), asCALL_CDECL)
           >= 0;
     ok &= e->RegisterGlobalFunction("void glLightiv(GLenum light, GLenum pname, const array<GLint>& ) ",
-                                    asFUNCTION(LightInts), asCALL_CDECL)
+                                    asFUNCTION((CallWithValues<GLint, &glLightiv>)), asCALL_CDECL)
           >= 0;
     ok &= e->RegisterGlobalFunction("void glMaterialfv(GLenum light, GLenum pname, const array<GLfloat>& ) ",
-                                    asFUNCTION(MaterialFloats), asCALL_CDECL)
+                                    asFUNCTION((CallWithValues<GLfloat, &glMaterialfv>)), asCALL_CDECL)
           >= 0;
     ok &= e->RegisterGlobalFunction("void glMaterialiv(GLenum light, GLenum pname, const array<GLint>& ) ",
-                                    asFUNCTION(MaterialInts), asCALL_CDECL)
+                                    asFUNCTION((CallWithValues<GLint, &glMaterialiv>)), asCALL_CDECL)
           >= 0;
     return ok;
 }

@@ -111,19 +111,11 @@ asINT64 GetSize(const std::string& path, CScriptFileSystem* fs)
     return Allowed() ? fs->GetSize(path) : -1;
 }
 
-int MakeDir(const std::string& path, CScriptFileSystem* fs)
+// A change at one path: allowed, and writable there.
+template <int (CScriptFileSystem::*Change)(const std::string&)>
+int ChangeAt(const std::string& path, CScriptFileSystem* fs)
 {
-    return Allowed() && Writable(fs, path) ? fs->MakeDir(path) : -1;
-}
-
-int RemoveDir(const std::string& path, CScriptFileSystem* fs)
-{
-    return Allowed() && Writable(fs, path) ? fs->RemoveDir(path) : -1;
-}
-
-int DeleteFile(const std::string& path, CScriptFileSystem* fs)
-{
-    return Allowed() && Writable(fs, path) ? fs->DeleteFile(path) : -1;
+    return Allowed() && Writable(fs, path) ? (fs->*Change)(path) : -1;
 }
 
 int CopyFile(const std::string& source, const std::string& target, CScriptFileSystem* fs)
@@ -199,9 +191,9 @@ bool RegisterFileSystem(asIScriptEngine* e)
     ok &= RegisterMethod(e, t, "bool isDir(const string &in) const", ObjLast<&IsDir>()) >= 0;
     ok &= RegisterMethod(e, t, "bool isLink(const string &in) const", ObjLast<&IsLink>()) >= 0;
     ok &= RegisterMethod(e, t, "int64 getSize(const string &in) const", ObjLast<&GetSize>()) >= 0;
-    ok &= RegisterMethod(e, t, "int makeDir(const string &in)", ObjLast<&MakeDir>()) >= 0;
-    ok &= RegisterMethod(e, t, "int removeDir(const string &in)", ObjLast<&RemoveDir>()) >= 0;
-    ok &= RegisterMethod(e, t, "int deleteFile(const string &in)", ObjLast<&DeleteFile>()) >= 0;
+    ok &= RegisterMethod(e, t, "int makeDir(const string &in)", ObjLast<&ChangeAt<&CScriptFileSystem::MakeDir>>()) >= 0;
+    ok &= RegisterMethod(e, t, "int removeDir(const string &in)", ObjLast<&ChangeAt<&CScriptFileSystem::RemoveDir>>()) >= 0;
+    ok &= RegisterMethod(e, t, "int deleteFile(const string &in)", ObjLast<&ChangeAt<&CScriptFileSystem::DeleteFile>>()) >= 0;
     ok &= RegisterMethod(e, t, "int copyFile(const string &in, const string &in)", ObjLast<&CopyFile>()) >= 0;
     ok &= RegisterMethod(e, t, "int move(const string &in, const string &in)", ObjLast<&Move>()) >= 0;
     ok &= RegisterMethod(e, t, "datetime getCreateDateTime(const string &in) const", ObjLast<&GetCreateDateTime>()) >= 0;

@@ -119,29 +119,32 @@ bool CASDictionaryReadDataStream::DecodeBytes(const char* name, uint8_t*& data, 
     return data != nullptr;
 }
 
-bool CASDictionaryReadDataStream::ReadBytes(const char* name, void** data, unsigned* size) const
+uint8_t* CASDictionaryReadDataStream::TakeBytes(const char* name, void** data, unsigned& count, bool& ok) const
 {
     uint8_t* bytes = nullptr;
-    unsigned count = 0;
-    const bool ok = DecodeBytes(name, bytes, count);
-    if (data)
+    ok = DecodeBytes(name, bytes, count);
+    if (data) {
         *data = bytes;
-    else
-        delete[] bytes;
-    if (ok && bytes && size)
+        return bytes;
+    }
+    delete[] bytes;
+    return nullptr;
+}
+
+bool CASDictionaryReadDataStream::ReadBytes(const char* name, void** data, unsigned* size) const
+{
+    unsigned count = 0;
+    bool ok = false;
+    if (TakeBytes(name, data, count, ok) && ok && size)
         *size = count;
     return ok;
 }
 
 bool CASDictionaryReadDataStream::ReadBytes(const char* name, void** data, int* size) const
 {
-    uint8_t* bytes = nullptr;
     unsigned count = 0;
-    const bool ok = DecodeBytes(name, bytes, count);
-    if (data)
-        *data = bytes;
-    else
-        delete[] bytes;
+    bool ok = false;
+    const uint8_t* bytes = TakeBytes(name, data, count, ok);
     if (size)
         *size = bytes ? int(count) : 0;
     return ok;

@@ -69,6 +69,9 @@ private:
     // whose length is not a multiple of 4); false when there is no string
     // entry or the text holds characters outside the alphabet.
     bool DecodeBytes(const char* name, uint8_t*& data, unsigned& size) const;
+    // DecodeBytes, the array handed to data (or freed without it); the
+    // array, or null.
+    uint8_t* TakeBytes(const char* name, void** data, unsigned& count, bool& ok) const;
 };
 
 // A script dictionary written as a framework data stream.

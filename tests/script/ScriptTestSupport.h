@@ -2,6 +2,7 @@
 
 #include "core/serialization/IMessageLog.h"
 #include "script/engine/CASEngine.h"
+#include "tests/support/CScopedEnv.h"
 
 #include <angelscript.h>
 #include <gtest/gtest.h>
@@ -44,34 +45,7 @@ public:
     std::vector<CMessage> messages;
 };
 
-// Sets an environment variable for one scope.
-class CScopedEnv
-{
-public:
-    CScopedEnv(const char* name, const std::optional<std::string>& value)
-        : m_name(name)
-    {
-        if (const char* old = std::getenv(name))
-            m_old = old;
-        if (value)
-            setenv(name, value->c_str(), 1);
-        else
-            unsetenv(name);
-    }
-    CScopedEnv(const CScopedEnv&) = delete;
-    CScopedEnv& operator=(const CScopedEnv&) = delete;
-    ~CScopedEnv()
-    {
-        if (m_old)
-            setenv(m_name.c_str(), m_old->c_str(), 1);
-        else
-            unsetenv(m_name.c_str());
-    }
-
-private:
-    std::string m_name;
-    std::optional<std::string> m_old;
-};
+using TestSupport::CScopedEnv;
 
 // A temporary folder, removed with everything in it.
 class CTempFolder
