@@ -12,8 +12,12 @@
 #include <condition_variable>
 #include <cstdint>
 #include <deque>
+#include <memory>
 #include <mutex>
+#include <set>
+#include <string>
 #include <thread>
+#include <vector>
 
 namespace Velk::AngelScriptEngine {
 
@@ -25,6 +29,8 @@ namespace {
 constexpr asPWORD kThreadUserData = 550;
 // Where an engine keeps the type of "Thread", for the garbage collector.
 constexpr asPWORD kThreadTypeUserData = 0x564B4154; // "VKAT"
+// Where an engine keeps its registry of threads.
+constexpr asPWORD kThreadRegistryUserData = 0x564B4152; // "VKAR"
 
 using Clock = std::chrono::steady_clock;
 
@@ -35,6 +41,17 @@ public:
     CMessageQueue(const CMessageQueue&) = delete;
     CMessageQueue& operator=(const CMessageQueue&) = delete;
     ~CMessageQueue() { Clear(); }
+
+    // From then on takes answer null at once: a stopping thread must not
+    // wait for messages.
+    void Close()
+    {
+        {
+            std::lock_guard<std::mutex> lock(m_mutex);
+            m_closed = true;
+        }
+        m_available.notify_all();
+    }
 
     void Put(CScriptAny* message)
     {
@@ -53,7 +70,7 @@ public:
     CScriptAny* Take(int64_t timeout)
     {
         std::unique_lock<std::mutex> lock(m_mutex);
-        const auto ready = [this] { return !m_messages.empty(); };
+        const auto ready = [this] { return !m_messages.empty() || m_closed; };
         if (timeout < 0)
             m_available.wait(lock, ready);
         else if (timeout > 0)
@@ -70,6 +87,9 @@ public:
         for (;;) {
             if (CScriptAny* message = Take(10000))
                 return message;
+            std::lock_guard<std::mutex> lock(m_mutex);
+            if (m_closed)
+                return nullptr;
         }
     }
 
@@ -95,7 +115,31 @@ private:
     std::mutex m_mutex;
     std::condition_variable m_available;
     std::deque<CScriptAny*> m_messages;
+    bool m_closed = false;
 };
+
+class CASThread;
+
+// The threads of an engine, so that none runs on once the engine goes.
+struct CThreadRegistry
+{
+    std::mutex lock;
+    std::set<CASThread*> threads;
+};
+
+// Threads share the registry with the engine: either may go first.
+using RegistryPtr = std::shared_ptr<CThreadRegistry>;
+
+RegistryPtr RegistryOf(asIScriptEngine* engine)
+{
+    auto* registry = engine ? static_cast<RegistryPtr*>(engine->GetUserData(kThreadRegistryUserData)) : nullptr;
+    return registry ? *registry : RegistryPtr();
+}
+
+void DeleteRegistry(asIScriptEngine* engine)
+{
+    delete static_cast<RegistryPtr*>(engine->GetUserData(kThreadRegistryUserData));
+}
 
 class CASThread
 {
@@ -103,7 +147,12 @@ public:
     CASThread(asIScriptEngine* engine, asIScriptFunction* function)
         : m_engine(engine)
         , m_function(function)
+        , m_registry(RegistryOf(engine))
     {
+        if (m_registry) {
+            std::lock_guard<std::mutex> lock(m_registry->lock);
+            m_registry->threads.insert(this);
+        }
     }
     CASThread(const CASThread&) = delete;
     CASThread& operator=(const CASThread&) = delete;
@@ -159,10 +208,25 @@ public:
         m_engine = nullptr;
     }
 
+    // Ends the thread for good: its queues answer at once, its script is
+    // aborted, its system thread joined.
+    void Stop()
+    {
+        {
+            std::lock_guard<std::mutex> lock(m_stateLock);
+            m_stopping = true;
+            if (m_context)
+                m_context->Abort();
+        }
+        m_inbox.Close();
+        m_outbox.Close();
+        Wait(-1);
+    }
+
     bool Run()
     {
         std::lock_guard<std::mutex> lock(m_stateLock);
-        if (!m_function || m_running)
+        if (!m_function || m_running || m_stopping)
             return false;
         // An earlier run that ended but was never waited for: its system
         // thread is done with the function, but still has to be joined.
@@ -208,7 +272,13 @@ public:
     CMessageQueue& Outbox() { return m_outbox; }
 
 private:
-    ~CASThread() = default;
+    ~CASThread()
+    {
+        if (m_registry) {
+            std::lock_guard<std::mutex> lock(m_registry->lock);
+            m_registry->threads.erase(this);
+        }
+    }
 
     void Procedure()
     {
@@ -229,6 +299,8 @@ private:
                     context = m_context;
                     context->Prepare(m_function);
                     context->SetUserData(this, kThreadUserData);
+                    if (m_stopping)
+                        context->Abort();
                 }
             }
         }
@@ -257,6 +329,8 @@ private:
     std::atomic<bool> m_gcFlag {false};
     CMessageQueue m_inbox;
     CMessageQueue m_outbox;
+    RegistryPtr m_registry;
+    bool m_stopping = false;
 };
 
 // The Thread whose function the calling script runs in, or null (with a
@@ -304,10 +378,31 @@ CASThread* CreateThread(asIScriptFunction* function)
 
 } // namespace
 
+void StopScriptThreads(asIScriptEngine* engine)
+{
+    const RegistryPtr registry = RegistryOf(engine);
+    if (!registry)
+        return;
+    std::vector<CASThread*> threads;
+    {
+        std::lock_guard<std::mutex> lock(registry->lock);
+        for (CASThread* thread : registry->threads) {
+            thread->AddRef();
+            threads.push_back(thread);
+        }
+    }
+    for (CASThread* thread : threads) {
+        thread->Stop();
+        thread->Release();
+    }
+}
+
 // This library has no generic-convention form: it is bound directly.
 bool RegisterThreadBinding(asIScriptEngine* e)
 {
     const char* t = "Thread";
+    e->SetUserData(new RegistryPtr(std::make_shared<CThreadRegistry>()), kThreadRegistryUserData);
+    e->SetEngineUserDataCleanupCallback(&DeleteRegistry, kThreadRegistryUserData);
     bool ok = e->RegisterFuncdef("void ThreadFunction()") >= 0;
     ok &= e->RegisterObjectType(t, 0, asOBJ_REF | asOBJ_GC) >= 0;
     ok &= e->RegisterObjectBehaviour(t, asBEHAVE_ADDREF, "void f()", asMETHOD(CASThread, AddRef), asCALL_THISCALL) >= 0;

@@ -16,6 +16,9 @@ bool RegisterUtf8Binding(AngelScript::asIScriptEngine* engine);
 bool RegisterStopWatchBinding(AngelScript::asIScriptEngine* engine);
 // "Thread" and the "Thread" namespace's messaging functions.
 bool RegisterThreadBinding(AngelScript::asIScriptEngine* engine);
+// Ends every script thread of the engine and waits for it (before the
+// engine goes): waits for messages return null, scripts are aborted.
+void StopScriptThreads(AngelScript::asIScriptEngine* engine);
 // The file and file-system types, with their access checks.
 bool RegisterFileLibraries(AngelScript::asIScriptEngine* engine);
 // The optional libraries of RequireLibrary.

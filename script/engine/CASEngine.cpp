@@ -220,6 +220,8 @@ bool CASEngine::RegisterGlobalFunctions()
 
 void CASEngine::Reset()
 {
+    if (m_engine)
+        StopScriptThreads(m_engine);
     DetachAllScripts();
     if (m_context) {
         m_context->Release();

@@ -33,6 +33,9 @@ protected:
                 Thread::Send(any(value + 1));
             }
             void idle() {}
+            // Never ends by itself.
+            void spin() { int n = 0; while (true) { n++; } }
+            void waitForever() { Thread::ReceiveForever(); while (true) {} }
             int Received(any@ message) {
                 int value = -1;
                 if (message !is null) message.retrieve(value);
@@ -108,6 +111,16 @@ TEST_F(ScriptThreadTest, AFinishedThreadThatWasNeverWaitedForRunsAgain)
         result += " " + t.wait();
         return result;)"),
               "2 rerun 11 1");
+}
+
+TEST_F(ScriptThreadTest, ThreadsEndWithTheirEngine)
+{
+    // A thread in an endless loop and one waiting for a message that never
+    // comes: a new set-up of the engine ends both before the old engine goes.
+    EXPECT_TRUE(Exec("Thread@ t1 = Thread::CreateThread(spin); Thread@ t2 = Thread::CreateThread(waitForever);"
+                     " t1.run(); t2.run(); t1.send(any(1)); t2.wait(1);"));
+    ASSERT_TRUE(engine.Init(&log, true, false));
+    EXPECT_TRUE(Exec("int x = 1;"));
 }
 
 } // namespace
