@@ -7,7 +7,7 @@ PACKAGES=(
   build-essential cmake ninja-build ccache pkg-config
   libgtest-dev libgmock-dev libbenchmark-dev
   libcairo2-dev libpixman-1-dev libpng-dev zlib1g-dev
-  libxerces-c-dev libtinyxml2-dev libssl-dev libcpp-httplib-dev
+  libxerces-c-dev libtinyxml2-dev libxml2-dev libssl-dev libcpp-httplib-dev
   libantlr3c-dev antlr3
   angelscript-dev
   libboost-dev libeigen3-dev libutfcpp-dev

@@ -42,9 +42,12 @@ std::string Forward(const char* text)
     return copy;
 }
 
-char AsciiLower(char c)
+// Exactly two leading separators before a name ("//server/x"): kept as they are.
+// Nothing else survives a second normalisation, so "//" alone or "///x" fold
+// to a single root.
+bool HasDoubleRoot(const char* text)
 {
-    return c >= 'A' && c <= 'Z' ? char(c - 'A' + 'a') : c;
+    return text[0] == kSeparator && text[1] == kSeparator && text[2] != 0 && text[2] != kSeparator;
 }
 
 } // namespace
@@ -84,20 +87,20 @@ void CFilePath::Normalize()
         }
     }
 
-    std::string out;
-    if (text.compare(0, 2, "//") == 0)
-        out.append(2, kSeparator);
-    else if (!text.empty() && text[0] == kSeparator)
-        out.append(1, kSeparator); // the root is never dropped
-    bool first = true;
+    std::string rest;
     for (const std::string& part : parts) {
         if (part.empty() || part == ".")
             continue;
-        if (!first)
-            out.push_back(kSeparator);
-        out += part;
-        first = false;
+        if (!rest.empty())
+            rest.push_back(kSeparator);
+        rest += part;
     }
+    std::string out;
+    if (HasDoubleRoot(text.c_str()) && !rest.empty())
+        out.append(2, kSeparator);
+    else if (!text.empty() && text[0] == kSeparator)
+        out.append(1, kSeparator); // the root is never dropped
+    out += rest;
     Assign(out.c_str(), false);
 }
 
@@ -127,18 +130,13 @@ bool CFilePath::MakeRelativeTo(const char* base)
     Normalize();
     if (CoreUtilities::IsNullOrEmpty(base))
         return false;
+    // File names are case-sensitive here: "Presets" and "presets" are two folders.
     CFilePath folder(base);
-    folder.MakeLower();
     folder.Normalize();
     folder.EnsureTrailingBackslash();
     const int32_t n = folder.GetLength();
-    if (n == 0 || GetLength() < n)
+    if (n == 0 || GetLength() < n || std::strncmp(GetString(), folder.GetString(), size_t(n)) != 0)
         return false;
-    const char* path = GetString();
-    const char* prefix = folder.GetString();
-    for (int32_t i = 0; i < n; ++i)
-        if (AsciiLower(path[i]) != prefix[i])
-            return false;
     const CCharString rest(GetStringFrom(n)); // own bytes may move on assignment
     Assign(rest, false);
     return true;

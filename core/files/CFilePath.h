@@ -17,14 +17,15 @@ public:
 
     // Separators unified and doubled ones folded, "." removed, ".." resolved
     // where something precedes it, trailing separators removed; a leading '/'
-    // (and a leading "//") is kept.
+    // is kept, and so is a leading "//" that something follows. A normalised
+    // path normalises to itself.
     void Normalize();
     bool IsAbsolute() const;
     // Joins base and the (relative) path, then normalises; false, the path
     // only normalised, when it was absolute already.
     bool MakeAbsolute(const char* base);
-    // Cuts the base folder off the front (ASCII case ignored); true when the
-    // path lay inside it.
+    // Cuts the base folder off the front (compared case-sensitively, as file
+    // names are); true when the path lay inside it.
     bool MakeRelativeTo(const char* base);
     void GoToParent();
     void Append(const char* component);

@@ -162,11 +162,15 @@ bool ShellOpen(const char* file, const char* application)
         program = application;
         if (program == "explorer.exe")
             parameters = "/select,";
+        // The program gets its parameters as one argument and no shell strips
+        // quotes here: the file goes as it is named, and a file quoted the way a
+        // command line would want it loses its quotes.
         if (!CoreUtilities::IsNullOrEmpty(file)) {
-            if (file[0] == '"')
-                parameters += file;
+            const size_t length = std::strlen(file);
+            if (length >= 2 && file[0] == '"' && file[length - 1] == '"')
+                parameters.append(file + 1, length - 2);
             else
-                parameters += std::string("\"") + file + "\"";
+                parameters += file;
         }
     } else {
         program = CoreUtilities::NonNull(file);

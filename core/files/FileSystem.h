@@ -28,8 +28,9 @@ char* GetProgramFiles64Folder();
 char* GetAppDataFolder();
 char* GetDocumentsFolder();
 
-// Opens file with the shell, or with application; "explorer.exe" gets
-// "/select," and the quoted file to show it in its folder.
+// Opens file with the shell, or with application, which receives the file
+// name as its one argument ("explorer.exe" gets "/select," before it). A file
+// wrapped in double quotes is passed without them.
 bool ShellOpen(const char* file, const char* application);
 
 // Depth-first search below folder, in the order the folders list their

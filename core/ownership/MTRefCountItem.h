@@ -1,5 +1,6 @@
 #pragma once
 
+#include "core/ownership/CDeferredDeletions.h"
 #include "core/ownership/RefCountItem.h"
 
 #include <atomic>
@@ -8,9 +9,10 @@ namespace Velk::Core {
 
 // Counted item whose references may be taken and dropped on any thread: the
 // count changes atomically and the last Release destroys the item on the
-// thread that makes it. The held object itself is not guarded.
+// thread that makes it, unless that thread defers its deletions (the audio
+// thread does, see CDeferredDeletions). The held object itself is not guarded.
 template <class T, class THolderPolicy>
-class MTRefCountItem : public IRefCountItem<T>
+class MTRefCountItem : public IRefCountItem<T>, private CDeferredDeletable
 {
 public:
     template <class... Args>
@@ -28,7 +30,7 @@ public:
     {
         const int32_t before = m_count.fetch_sub(1, std::memory_order_seq_cst);
         if (before == 1)
-            delete this;
+            CDeferredDeletions::Delete(this);
         return before - 1;
     }
 

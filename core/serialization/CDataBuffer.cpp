@@ -314,7 +314,7 @@ uint64_t CDataBuffer::GetBinarySize() const
 {
     if (m_type == kDataTypeObject) {
         const CMemDataObject* nested = GetNestedObject();
-        return 1 + (nested ? nested->GetBinarySize() : 0);
+        return 1 + (nested ? nested->GetBinarySize() : CMemDataObject().GetBinarySize());
     }
     return kRecordHeader + m_size;
 }
@@ -326,12 +326,12 @@ bool CDataBuffer::ExportBinaryAt(uint8_t* destination, size_t capacity, size_t* 
         return false;
     destination[0] = static_cast<uint8_t>(m_type);
     if (m_type == kDataTypeObject) {
+        // An Object always carries its nested block, an empty one when it has no
+        // content: a type byte alone would swallow the next entry on import.
+        const CMemDataObject empty;
         const CMemDataObject* nested = GetNestedObject();
-        *written = 1;
-        if (!nested)
-            return true; // an Object without content is its type byte alone
         size_t nestedWritten = 0;
-        const bool ok = nested->ExportBinaryAt(destination + 1, capacity - 1, &nestedWritten);
+        const bool ok = (nested ? nested : &empty)->ExportBinaryAt(destination + 1, capacity - 1, &nestedWritten);
         *written = 1 + nestedWritten;
         return ok;
     }
@@ -360,6 +360,10 @@ bool CDataBuffer::ImportBinaryAt(const uint8_t* source, size_t available, size_t
     const int type = source[0];
     m_type = type;
     if (available == 1) {
+        // A value cut after its type byte has no content; an Object cut there
+        // has lost its nested block, which every writer stores.
+        if (type == kDataTypeObject)
+            return false;
         *consumed = 1;
         return true;
     }

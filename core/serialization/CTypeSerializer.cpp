@@ -26,8 +26,10 @@ bool CTypeSerializer::SerializeTo(IWriteDataStream& stream) const
     const bool wrote = stream.WriteBool("isNull", isNull);
     if (!wrote || isNull)
         return wrote;
+    // Without a class id the object could never be re-created: nothing more is
+    // written, and the write fails.
     const char* type = m_object->GetTypeId();
-    if (!stream.WriteString("type", type ? type : ""))
+    if (!type || !stream.WriteString("type", type))
         return false;
     return stream.WriteObject(MakeTypeContentKey(type).c_str(), *m_object);
 }
@@ -41,7 +43,9 @@ bool CTypeDeSerializerTester::DeSerializeFrom(const IReadDataStream& stream)
         bool isNull = false;
         m_hasIsNull = stream.ReadBool("isNull", isNull);
         char* type = nullptr;
-        m_hasType = stream.ReadString("type", &type);
+        // "isNull" true settles the object as fully as a type does: a reader
+        // must not prepare a copy of the current object that the read then drops.
+        m_hasType = stream.ReadString("type", &type) || (m_hasIsNull && isNull);
         delete[] type;
     }
     return true;

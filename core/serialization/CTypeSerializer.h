@@ -17,6 +17,7 @@ std::string MakeTypeContentKey(const char* classId);
 bool ReadTypeContent(const IReadDataStream& stream, const char* classId, IDeSerialize& object);
 
 // Writes a typed object (null allowed): "isNull", then "type" and the content.
+// An object without a class id gets "isNull" false alone, and the write fails.
 class CTypeSerializer : public virtual ISerialize
 {
 public:
@@ -98,7 +99,9 @@ private:
 };
 
 // Inspects a typed entry without reading it: whether the stream is incremental and, on an
-// incremental stream, whether "isNull" and "type" are present.
+// incremental stream, whether "isNull" and "type" are present. An entry stored as null
+// counts as having its type: it names what the object becomes (nothing), so that no
+// reader clones the current object for an update that only drops it.
 class CTypeDeSerializerTester : public virtual IDeSerialize
 {
 public:

@@ -14,10 +14,20 @@ namespace Velk::Serialization {
 // Data stream over one XML element (not owned). Mode 0 stores scalars as attributes and
 // nested objects as child elements; mode 1 stores scalars as child elements holding the
 // text; mode 2 uses typed elements ("INTEGER", "DOUBLE", ..., "OBJECT") with a "name"
-// attribute. Numbers are always written and read in the "C" conventions.
+// attribute. Numbers are always written and read in the "C" conventions; infinities and
+// NaN as "inf", "-inf" and "nan".
+//
+// What it writes is always well-formed XML 1.0 that reads back the same: a text that XML
+// cannot hold (invalid UTF-8, or a control character other than TAB, LF and CR), a name
+// that is no XML name (modes 0 and 1) and an object nested deeper than kMaxObjectDepth
+// are refused, the write returning false and leaving the document as it was.
 class CXmlBaseDataObject : public virtual IReadWriteDataStream
 {
 public:
+    // Levels of objects below the root, as many as a binary block holds: deeper writes
+    // are refused, and documents nested deeper do not load.
+    static constexpr int kMaxObjectDepth = 1024;
+
     CXmlBaseDataObject(tinyxml2::XMLElement* element, int mode,
                        const Velk::Containers::IConstNamedAttributes* context, bool incremental);
     ~CXmlBaseDataObject() override = default;
@@ -54,10 +64,13 @@ public:
     tinyxml2::XMLElement* GetElement() const { return m_element; }
 
 protected:
-    void SetElement(tinyxml2::XMLElement* element) { m_element = element; }
+    void SetElement(tinyxml2::XMLElement* element);
     void SetState(int mode, const Velk::Containers::IConstNamedAttributes* context, bool incremental);
 
 private:
+    // A nested object one level below this one.
+    CXmlBaseDataObject(tinyxml2::XMLElement* element, const CXmlBaseDataObject& parent);
+
     tinyxml2::XMLElement* FindChild(const char* name) const;
     // Text of a scalar: the attribute (mode 0) or the first text of the matching child.
     const char* FindText(const char* name) const;
@@ -72,6 +85,7 @@ private:
     int m_mode;
     const Velk::Containers::IConstNamedAttributes* m_context;
     bool m_incremental;
+    int m_depth = 0; // levels of the element below the root
 };
 
 // Owner of the tinyxml2 document of an XML data object.
@@ -88,7 +102,9 @@ protected:
 };
 
 // XML data object owning its document: the text and file form of presets, settings,
-// clipboard data and exports.
+// clipboard data and exports. Documents are read with tinyxml2; one that only its depth
+// keeps tinyxml2 from reading (it stops at 100 levels, and a stored formula takes two
+// per operator) is read with libxml2, up to the depth that writes allow.
 class CXmlDataObject : public CXmlDocHolder, public CXmlBaseDataObject
 {
 public:
@@ -99,12 +115,16 @@ public:
 
     bool LoadFile(const char* path);
     bool Parse(const char* text, size_t length);
+    // Indented layout; false, with the file untouched, when the document could not be
+    // printed or the file not written.
     bool SaveFile(const char* path) const;
-    // Compact print of the whole document (array new; the caller deletes it).
+    // Compact print of the whole document (array new; the caller deletes it); false, with
+    // no text, for a document nested beyond what loads back.
     bool ToString(char** text) const;
 
 private:
     void Reset(const char* rootName);
+    bool ParseText(const char* text, size_t length);
 };
 
 } // namespace Velk::Serialization

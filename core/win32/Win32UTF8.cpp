@@ -207,7 +207,8 @@ std::string Canonicalize(const char* path)
             part.push_back(*p);
     }
     flush();
-    std::string out = doubleRoot ? "//" : rooted ? "/" : "";
+    // "//" alone would come back as "/" from a second call: it stays only before a name.
+    std::string out = doubleRoot && !parts.empty() ? "//" : rooted ? "/" : "";
     for (size_t i = 0; i < parts.size(); ++i) {
         if (i > 0)
             out.push_back('/');

@@ -1,6 +1,8 @@
 #include "math/formula/FormulaBuilders.h"
 
 #include <cstring>
+#include <memory>
+#include <vector>
 
 #include "math/formula/CFormulaParse.h"
 
@@ -20,7 +22,7 @@ using namespace Velk::Math;
 
 namespace {
 
-using Node = pANTLR3_BASE_TREE;
+using Node = const VelkFormulaNode*;
 
 // Per result type: the constant, combination, conditional and application classes.
 template <class T>
@@ -62,15 +64,11 @@ struct TKind<IBinaryFunction>
     }
 };
 
-unsigned ChildCount(Node node) { return node ? node->getChildCount(node) : 0; }
+unsigned ChildCount(Node node) { return node ? node->childCount : 0; }
 
-Node Child(Node node, unsigned index) { return static_cast<Node>(node->getChild(node, index)); }
+Node Child(Node node, unsigned index) { return Velk::Math::Detail::FormulaChild(node, index); }
 
-const char* NodeText(Node node)
-{
-    pANTLR3_STRING text = node ? node->getText(node) : nullptr;
-    return text ? reinterpret_cast<const char*>(text->chars) : nullptr;
-}
+const char* NodeText(Node node) { return node ? node->text : nullptr; }
 
 bool Same(const char* a, const char* b) { return a != nullptr && b != nullptr && std::strcmp(a, b) == 0; }
 
@@ -103,11 +101,52 @@ T* TLocalFormulaBuilder<T>::Parse(const char* text)
     }
 }
 
+namespace {
+
+// The library function of a binary operator token, a new clone; null for other tokens.
+IBinaryFunction* OperatorFunction(Node node)
+{
+    using namespace FunctionsLibrary;
+    switch (node->type) {
+    case OR: return CloneOf2<&Or>();
+    case AND: return CloneOf2<&And>();
+    case EQUALS: return CloneOf2<&Equality>();
+    case NOTEQUALS: return CloneOf2<&NotEqual>();
+    case LTH: return CloneOf2<&LowerThan>();
+    case LTEQ: return CloneOf2<&LowerThanEqual>();
+    case GT: return CloneOf2<&GreaterThan>();
+    case GTEQ: return CloneOf2<&GreaterThanEqual>();
+    case PLUS: return CloneOf2<&Sum>();
+    case MINUS: return CloneOf2<&Difference>();
+    case MULT: return CloneOf2<&Product>();
+    case DIV: return CloneOf2<&Division>();
+    case MOD: return CloneOf2<&Modulo>();
+    case POW: return CloneOf2<&Power>();
+    default: return nullptr;
+    }
+}
+
+bool IsOperator(Node node)
+{
+    if (node == nullptr)
+        return false;
+    switch (node->type) {
+    case OR: case AND: case EQUALS: case NOTEQUALS: case LTH: case LTEQ: case GT: case GTEQ:
+    case PLUS: case MINUS: case MULT: case DIV: case MOD: case POW:
+        return true;
+    default:
+        return false;
+    }
+}
+
+} // namespace
+
 template <class T>
 T* TLocalFormulaBuilder<T>::Build(Node node)
 {
     if (node == nullptr || m_depth >= kMaxDepth)
         return nullptr;
+    // Counts real nesting only: the operator chains below are built in a loop.
     struct CDepthGuard
     {
         int& depth;
@@ -116,24 +155,10 @@ T* TLocalFormulaBuilder<T>::Build(Node node)
     } guard(m_depth);
 
     using namespace FunctionsLibrary;
-    switch (node->getType(node)) {
+    switch (node->type) {
     case PARAM: return BuildParameter(node);
     case NEGATE: return ApplyFunction(node, CloneOf<&Negate>());
     case NOT: return ApplyFunction(node, CloneOf<&Not>());
-    case OR: return BuildOperator(node, CloneOf2<&Or>());
-    case AND: return BuildOperator(node, CloneOf2<&And>());
-    case EQUALS: return BuildOperator(node, CloneOf2<&Equality>());
-    case NOTEQUALS: return BuildOperator(node, CloneOf2<&NotEqual>());
-    case LTH: return BuildOperator(node, CloneOf2<&LowerThan>());
-    case LTEQ: return BuildOperator(node, CloneOf2<&LowerThanEqual>());
-    case GT: return BuildOperator(node, CloneOf2<&GreaterThan>());
-    case GTEQ: return BuildOperator(node, CloneOf2<&GreaterThanEqual>());
-    case PLUS: return BuildOperator(node, CloneOf2<&Sum>());
-    case MINUS: return BuildOperator(node, CloneOf2<&Difference>());
-    case MULT: return BuildOperator(node, CloneOf2<&Product>());
-    case DIV: return BuildOperator(node, CloneOf2<&Division>());
-    case MOD: return BuildOperator(node, CloneOf2<&Modulo>());
-    case POW: return BuildOperator(node, CloneOf2<&Power>());
     case INTEGER:
     case FLOAT: {
         double value = 0.0;
@@ -158,8 +183,34 @@ T* TLocalFormulaBuilder<T>::Build(Node node)
         default: return nullptr;
         }
     default:
-        return nullptr;
+        return IsOperator(node) ? BuildOperatorChain(node) : nullptr;
     }
+}
+
+template <class T>
+T* TLocalFormulaBuilder<T>::BuildOperatorChain(Node node)
+{
+    // Binary levels are left-associative, so a flat formula is a chain of operators
+    // down the left side: walk it, then build from the bottom up, each operator's left
+    // operand before its right one, as a recursive build would.
+    std::vector<Node> chain;
+    for (Node n = node; IsOperator(n) && ChildCount(n) == 2; n = Child(n, 0))
+        chain.push_back(n);
+    if (chain.empty())
+        return nullptr;
+    std::unique_ptr<T> built(Build(Child(chain.back(), 0)));
+    for (auto it = chain.rbegin(); it != chain.rend() && built != nullptr; ++it) {
+        std::unique_ptr<IBinaryFunction> function(OperatorFunction(*it));
+        std::unique_ptr<T> right(Build(Child(*it, 1)));
+        if (right == nullptr)
+            return nullptr;
+        auto* combination = new typename TKind<T>::Combination(built.get(), right.get(), function.get(), true);
+        built.release();
+        right.release();
+        function.release();
+        built.reset(combination);
+    }
+    return built.release();
 }
 
 template <class T>
@@ -406,7 +457,9 @@ IConstant* BuildConstantFormula(const char* text)
 {
     try {
         CConstantFormulaBuilder builder;
-        return builder.Parse(text);
+        IConstant* built = builder.Parse(text);
+        Velk::Math::Detail::PrepareEvaluation(built);
+        return built;
     } catch (...) {
         return nullptr;
     }
@@ -416,7 +469,9 @@ IFunction* BuildFunctionFormula(const char* text, const char* variableName)
 {
     try {
         CFunctionFormulaBuilder builder(variableName);
-        return builder.Parse(text);
+        IFunction* built = builder.Parse(text);
+        Velk::Math::Detail::PrepareEvaluation(built);
+        return built;
     } catch (...) {
         return nullptr;
     }

@@ -4,7 +4,7 @@
 #include "math/functions/IFunction.h"
 #include "math/functions/TParametrizedFunction.h"
 
-struct ANTLR3_BASE_TREE_struct;
+struct VelkFormulaNode;
 
 // Builders that turn a parsed formula into a tree of function objects. Each
 // is made on the stack for one formula. Every operation returns a new object
@@ -14,10 +14,11 @@ template <class T>
 class TLocalFormulaBuilder
 {
 public:
-    using Node = ANTLR3_BASE_TREE_struct*;
+    using Node = const VelkFormulaNode*;
 
-    // Deepest function tree a formula may build; deeper texts fail instead of
-    // exhausting the stack (formulas come from downloaded skins).
+    // Deepest nesting of calls, parentheses and unary operators a formula may
+    // build; deeper texts fail instead of exhausting the stack (formulas come from
+    // downloaded skins). Chains of binary operators do not nest: they build in a loop.
     static constexpr int kMaxDepth = 200;
     // Deepest parenthesis nesting the parser is given.
     static constexpr int kMaxNesting = 64;
@@ -40,6 +41,7 @@ public:
 protected:
     // Constant of the builder's kind.
     T* MakeConstant(double value);
+    T* BuildOperatorChain(Node node);
     // The library one-argument function of a name, a new clone, or null.
     static Velk::Math::IFunction* LibraryFunction(const char* name);
     static Velk::Math::IBinaryFunction* LibraryBinaryFunction(const char* name);

@@ -1,5 +1,7 @@
 #include "math/formula/FormulaTree.h"
 
+#include <vector>
+
 #include "math/formula/CFormulaParse.h"
 #include "math/formula/FormulaBuilders.h"
 
@@ -10,20 +12,39 @@ namespace Velk::Math {
 
 namespace {
 
-void Append(pANTLR3_BASE_TREE node, std::string& out, int depth)
+void AppendText(const VelkFormulaNode* node, std::string& out) { out += node->text ? node->text : "?"; }
+
+// Written with an explicit stack: a long flat formula is a deep chain of operators.
+void Append(const VelkFormulaNode* root, std::string& out)
 {
-    pANTLR3_STRING text = node->getText(node);
-    out += text ? reinterpret_cast<const char*>(text->chars) : "?";
-    const unsigned count = node->getChildCount(node);
-    if (count == 0 || depth > TLocalFormulaBuilder<IFunction>::kMaxDepth)
-        return;
-    out += '(';
-    for (unsigned i = 0; i < count; ++i) {
-        if (i > 0)
+    struct CFrame
+    {
+        const VelkFormulaNode* next;  // the child to write next
+        bool first;
+    };
+    std::vector<CFrame> open;
+    auto start = [&](const VelkFormulaNode* node) {
+        AppendText(node, out);
+        if (node->firstChild != nullptr) {
+            out += '(';
+            open.push_back({node->firstChild, true});
+        }
+    };
+    start(root);
+    while (!open.empty()) {
+        CFrame& frame = open.back();
+        const VelkFormulaNode* child = frame.next;
+        if (child == nullptr) {
+            out += ')';
+            open.pop_back();
+            continue;
+        }
+        if (!frame.first)
             out += ", ";
-        Append(static_cast<pANTLR3_BASE_TREE>(node->getChild(node, i)), out, depth + 1);
+        frame.next = child->next;
+        frame.first = false;
+        start(child);
     }
-    out += ')';
 }
 
 } // namespace
@@ -34,7 +55,7 @@ bool FormulaTreeToText(const char* text, std::string& tree)
     const Detail::CFormulaParse parse(text, TLocalFormulaBuilder<IFunction>::kMaxNesting);
     if (parse.GetRoot() == nullptr)
         return false;
-    Append(parse.GetRoot(), tree, 0);
+    Append(parse.GetRoot(), tree);
     return true;
 }
 

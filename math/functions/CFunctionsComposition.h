@@ -16,14 +16,18 @@ public:
 
     double Evaluate(double x) const override
     {
-        double v = x;
-        for (const IFunction* f : m_functions) {
-            if (f != nullptr)
-                v = f->Evaluate(v);
-        }
-        return v;
+        // Node by node when no program can be built.
+        return m_evaluation.Run(*this, typeid(CFunctionsComposition), x, [](const void* node, double at, double) {
+            const auto& self = *static_cast<const CFunctionsComposition*>(static_cast<const IFunction*>(node));
+            double v = at;
+            for (const IFunction* f : self.m_functions) {
+                if (f != nullptr)
+                    v = f->Evaluate(v);
+            }
+            return v;
+        });
     }
-    IFunction* Clone() const override { return new CFunctionsComposition(*this); }
+    IFunction* Clone() const override { return Detail::PreparedClone(*this); }
     const char* GetTypeId() const override { return ClassId; }
 };
 
@@ -40,8 +44,15 @@ public:
     }
     CConstantComposition(const CConstantComposition&) = default;
 
-    double Evaluate() const override { return m_function->Evaluate(m_constFunction->Evaluate()); }
-    IConstant* Clone() const override { return new CConstantComposition(*this); }
+    double Evaluate() const override
+    {
+        // Node by node when no program can be built.
+        return m_evaluation.Run(*this, typeid(CConstantComposition), [](const void* node, double, double) {
+            const auto& self = *static_cast<const CConstantComposition*>(static_cast<const IConstant*>(node));
+            return self.m_function->Evaluate(self.m_constFunction->Evaluate());
+        });
+    }
+    IConstant* Clone() const override { return Detail::PreparedClone(*this); }
     const char* GetTypeId() const override { return ClassId; }
     bool SerializeTo(Velk::Serialization::IWriteDataStream& stream) const override;
     bool DeSerializeFrom(const Velk::Serialization::IReadDataStream& stream) override;
@@ -52,6 +63,9 @@ public:
 private:
     Velk::Core::TOwnershipWithClone<IFunction> m_function;
     Velk::Core::TOwnershipWithClone<IConstant> m_constFunction;
+    mutable Detail::CEvaluationCache m_evaluation;
+
+    friend class Detail::CProgramBuilder;
 };
 
 // function(binaryFunction(x, y)).
@@ -69,9 +83,13 @@ public:
 
     double Evaluate(double x, double y) const override
     {
-        return m_function->Evaluate(m_binaryFunction->Evaluate(x, y));
+        // Node by node when no program can be built.
+        return m_evaluation.Run(*this, typeid(CBinaryFunctionComposition), x, y, [](const void* node, double at, double atY) {
+            const auto& self = *static_cast<const CBinaryFunctionComposition*>(static_cast<const IBinaryFunction*>(node));
+            return self.m_function->Evaluate(self.m_binaryFunction->Evaluate(at, atY));
+        });
     }
-    IBinaryFunction* Clone() const override { return new CBinaryFunctionComposition(*this); }
+    IBinaryFunction* Clone() const override { return Detail::PreparedClone(*this); }
     const char* GetTypeId() const override { return ClassId; }
     bool SerializeTo(Velk::Serialization::IWriteDataStream& stream) const override;
     bool DeSerializeFrom(const Velk::Serialization::IReadDataStream& stream) override;
@@ -82,6 +100,9 @@ public:
 private:
     Velk::Core::TOwnershipWithClone<IFunction> m_function;
     Velk::Core::TOwnershipWithClone<IBinaryFunction> m_binaryFunction;
+    mutable Detail::CEvaluationCache m_evaluation;
+
+    friend class Detail::CProgramBuilder;
 };
 
 // Forwards to a function that can be replaced after a formula is built.
@@ -94,18 +115,32 @@ public:
     CFunctionProxy(IFunction* function = nullptr, bool owned = false);
     CFunctionProxy(const CFunctionProxy&) = default;
 
-    double Evaluate(double x) const override { return m_value->Evaluate(x); }
-    IFunction* Clone() const override { return new CFunctionProxy(*this); }
+    double Evaluate(double x) const override
+    {
+        // Node by node when no program can be built.
+        return m_evaluation.Run(*this, typeid(CFunctionProxy), x, [](const void* node, double at, double) {
+            const auto& self = *static_cast<const CFunctionProxy*>(static_cast<const IFunction*>(node));
+            return self.m_value->Evaluate(at);
+        });
+    }
+    IFunction* Clone() const override { return Detail::PreparedClone(*this); }
     const char* GetTypeId() const override { return ClassId; }
     bool SerializeTo(Velk::Serialization::IWriteDataStream& stream) const override;
     bool DeSerializeFrom(const Velk::Serialization::IReadDataStream& stream) override;
 
     IFunction* GetValue() const { return m_value.Get(); }
     // Replaces the held function; an owned one that differs is destroyed.
-    void SetValue(IFunction* function, bool owned) { m_value.Set(function, owned); }
+    void SetValue(IFunction* function, bool owned)
+    {
+        m_value.Set(function, owned);
+        m_evaluation.Changed();
+    }
 
 private:
     Velk::Core::TOwnershipWithClone<IFunction> m_value;
+    mutable Detail::CEvaluationCache m_evaluation;
+
+    friend class Detail::CProgramBuilder;
 };
 
 class CBinaryFunctionProxy : public IBinaryFunction
@@ -117,17 +152,31 @@ public:
     CBinaryFunctionProxy(IBinaryFunction* function = nullptr, bool owned = false);
     CBinaryFunctionProxy(const CBinaryFunctionProxy&) = default;
 
-    double Evaluate(double x, double y) const override { return m_value->Evaluate(x, y); }
-    IBinaryFunction* Clone() const override { return new CBinaryFunctionProxy(*this); }
+    double Evaluate(double x, double y) const override
+    {
+        // Node by node when no program can be built.
+        return m_evaluation.Run(*this, typeid(CBinaryFunctionProxy), x, y, [](const void* node, double at, double atY) {
+            const auto& self = *static_cast<const CBinaryFunctionProxy*>(static_cast<const IBinaryFunction*>(node));
+            return self.m_value->Evaluate(at, atY);
+        });
+    }
+    IBinaryFunction* Clone() const override { return Detail::PreparedClone(*this); }
     const char* GetTypeId() const override { return ClassId; }
     bool SerializeTo(Velk::Serialization::IWriteDataStream& stream) const override;
     bool DeSerializeFrom(const Velk::Serialization::IReadDataStream& stream) override;
 
     IBinaryFunction* GetValue() const { return m_value.Get(); }
-    void SetValue(IBinaryFunction* function, bool owned) { m_value.Set(function, owned); }
+    void SetValue(IBinaryFunction* function, bool owned)
+    {
+        m_value.Set(function, owned);
+        m_evaluation.Changed();
+    }
 
 private:
     Velk::Core::TOwnershipWithClone<IBinaryFunction> m_value;
+    mutable Detail::CEvaluationCache m_evaluation;
+
+    friend class Detail::CProgramBuilder;
 };
 
 } // namespace Velk::Math

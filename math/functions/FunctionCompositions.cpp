@@ -1,3 +1,7 @@
+#include <memory>
+#include <typeinfo>
+#include <vector>
+
 #include "math/functions/CConstant.h"
 #include "math/functions/CFunctionsComposition.h"
 #include "math/functions/TBinaryFunction.h"
@@ -32,6 +36,77 @@ bool ReadHolder(const IReadDataStream& stream, const char* name, Velk::Core::TOw
 }
 
 } // namespace
+
+// Chains of combinations
+
+namespace Detail {
+
+struct CCombinationChain
+{
+    // The nodes of class C down the first-operand side, top first, and what lies below them.
+    template <class C, class T>
+    static const T* Walk(const T* node, std::vector<const C*>& chain)
+    {
+        while (node != nullptr && typeid(*node) == typeid(C)) {
+            const C* combination = static_cast<const C*>(node);
+            chain.push_back(combination);
+            node = combination->m_func1;
+        }
+        return node;
+    }
+
+    template <class C, class T>
+    static T* Clone(const T* operand)
+    {
+        std::vector<const C*> chain;
+        std::unique_ptr<T> below(CloneOrNull(Walk<C>(operand, chain)));
+        // Bottom up, each copy built as its copy constructor would, around the copy below it.
+        for (auto it = chain.rbegin(); it != chain.rend(); ++it) {
+            std::unique_ptr<T> second(CloneOrNull((*it)->m_func2));
+            std::unique_ptr<IBinaryFunction> combine(CloneOrNull((*it)->m_combineFunction));
+            auto* copy = new C(nullptr, second.get(), combine.get(), true);
+            second.release();
+            combine.release();
+            copy->m_func1 = below.release();
+            below.reset(copy);
+        }
+        return below.release();
+    }
+
+    template <class C, class T>
+    static void Destroy(T* operand)
+    {
+        // Unlink each owning node from its first operand before destroying it.
+        while (operand != nullptr && typeid(*operand) == typeid(C) && static_cast<C*>(operand)->m_owned) {
+            C* combination = static_cast<C*>(operand);
+            operand = combination->m_func1;
+            combination->m_func1 = nullptr;
+            delete combination;
+        }
+        delete operand;
+    }
+};
+
+IConstant* CloneFirstOperand(const IConstant* operand)
+{
+    return CCombinationChain::Clone<CConstantsCombination>(operand);
+}
+
+IFunction* CloneFirstOperand(const IFunction* operand)
+{
+    return CCombinationChain::Clone<CFunctionsCombination>(operand);
+}
+
+IBinaryFunction* CloneFirstOperand(const IBinaryFunction* operand)
+{
+    return CCombinationChain::Clone<CBinaryFunctionsCombination>(operand);
+}
+
+void DestroyFirstOperand(IConstant* operand) { CCombinationChain::Destroy<CConstantsCombination>(operand); }
+void DestroyFirstOperand(IFunction* operand) { CCombinationChain::Destroy<CFunctionsCombination>(operand); }
+void DestroyFirstOperand(IBinaryFunction* operand) { CCombinationChain::Destroy<CBinaryFunctionsCombination>(operand); }
+
+} // namespace Detail
 
 // Combinations
 
@@ -72,6 +147,7 @@ bool CConstantComposition::SerializeTo(IWriteDataStream& stream) const
 
 bool CConstantComposition::DeSerializeFrom(const IReadDataStream& stream)
 {
+    const Detail::CReadScope<IConstant> change(m_evaluation, this);
     bool ok = ReadHolder(stream, "function", m_function,
                          [] { return std::pair<IFunction*, bool>(SharedIdentity(), false); });
     ok = ReadHolder(stream, "constFunction", m_constFunction,
@@ -93,6 +169,7 @@ bool CBinaryFunctionComposition::SerializeTo(IWriteDataStream& stream) const
 
 bool CBinaryFunctionComposition::DeSerializeFrom(const IReadDataStream& stream)
 {
+    const Detail::CReadScope<IBinaryFunction> change(m_evaluation, this);
     bool ok = ReadHolder(stream, "function", m_function,
                          [] { return std::pair<IFunction*, bool>(SharedIdentity(), false); });
     ok = ReadHolder(stream, "binaryFunction", m_binaryFunction,
@@ -114,6 +191,7 @@ bool CFunctionProxy::SerializeTo(IWriteDataStream& stream) const
 
 bool CFunctionProxy::DeSerializeFrom(const IReadDataStream& stream)
 {
+    const Detail::CReadScope<IFunction> change(m_evaluation, this);
     const bool ok = ReadHolder(stream, "value", m_value,
                                [] { return std::pair<IFunction*, bool>(SharedIdentity(), false); });
     return ok || stream.IsIncremental();
@@ -131,6 +209,7 @@ bool CBinaryFunctionProxy::SerializeTo(IWriteDataStream& stream) const
 
 bool CBinaryFunctionProxy::DeSerializeFrom(const IReadDataStream& stream)
 {
+    const Detail::CReadScope<IBinaryFunction> change(m_evaluation, this);
     const bool ok = ReadHolder(stream, "value", m_value,
                                [] { return std::pair<IBinaryFunction*, bool>(SharedAverage(), false); });
     return ok || stream.IsIncremental();

@@ -23,11 +23,32 @@ bool ReadEntry(const IReadDataStream& entry, T*& target)
     return reader.DeSerializeFrom(entry);
 }
 
+thread_local int t_storedLevels = 0;
+
 } // namespace
+
+namespace Detail {
+
+CStoredLevels::CStoredLevels(int levels) : m_levels(levels), m_within(t_storedLevels + levels <= kMaxStoredFunctionLevels)
+{
+    if (m_within)
+        t_storedLevels += m_levels;
+}
+
+CStoredLevels::~CStoredLevels()
+{
+    if (m_within)
+        t_storedLevels -= m_levels;
+}
+
+} // namespace Detail
 
 bool WriteTypedObject(Velk::Serialization::IWriteDataStream& stream, const char* name,
                       const Velk::Serialization::ITypeSerializable* object)
 {
+    const Detail::CStoredLevels levels(2);
+    if (!levels.Within())
+        return false;
     Velk::Serialization::CTypeSerializer writer(object);
     return stream.WriteObject(name, writer);
 }

@@ -10,8 +10,38 @@ class IFunction;
 class IBinaryFunction;
 class IConstant;
 
+// Deepest nesting of data objects that a stored function tree may take. Each
+// typed object takes two levels (its entry and its content), a list one more. A
+// deeper tree (a long flat formula is a deep chain of combinations) fails to write
+// instead of exhausting the stack, and what is written stays within the depth that
+// the binary reader accepts (CMemDataObject::kMaxBinaryDepth) with room for the
+// document around it.
+constexpr int kMaxStoredFunctionLevels = 960;
+
+namespace Detail {
+
+// Counts the levels that the function writers of this thread are nested in.
+class CStoredLevels
+{
+public:
+    explicit CStoredLevels(int levels);
+    ~CStoredLevels();
+    CStoredLevels(const CStoredLevels&) = delete;
+    CStoredLevels& operator=(const CStoredLevels&) = delete;
+
+    // False when these levels would pass kMaxStoredFunctionLevels.
+    bool Within() const { return m_within; }
+
+private:
+    int m_levels;
+    bool m_within;
+};
+
+} // namespace Detail
+
 // How the math classes store the functions they hold: as typed objects
 // ("isNull", "type", content under the encoded class id), re-created by class id.
+// Fails without writing when the tree is nested too deep.
 bool WriteTypedObject(Velk::Serialization::IWriteDataStream& stream, const char* name,
                       const Velk::Serialization::ITypeSerializable* object);
 

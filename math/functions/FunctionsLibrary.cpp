@@ -1,5 +1,7 @@
 #include "math/functions/FunctionsLibrary.h"
 
+#include "math/functions/FunctionsLibraryInline.h"
+
 #include <cmath>
 #include <limits>
 
@@ -23,12 +25,9 @@ int64_t TruncateToInt64(double value)
 
 namespace FunctionsLibrary {
 
-namespace {
-inline double Truth(bool value) { return value ? 1.0 : 0.0; }
-inline bool NonZero(double value) { return !(value == 0.0); }
-} // namespace
+using Inline::Truth;
 
-double Abs(double x) { return std::fabs(x); }
+double Abs(double x) { return Inline::Abs(x); }
 double Ceil(double x) { return std::ceil(x); }
 double Cos(double x) { return std::cos(x); }
 double Cosh(double x) { return std::cosh(x); }
@@ -47,7 +46,7 @@ double Floor(double x)
 double FromdB(double x) { return std::pow(10.0, x * 0.05); }
 double Identity(double x) { return x; }
 double Log(double x) { return std::log(x); }
-double Negate(double x) { return -x; }
+double Negate(double x) { return Inline::Negate(x); }
 double NormExp(double x) { return std::exp(x * 0.6931471805599453) - 1.0; }
 double NormExp1(double x) { return (std::exp(std::log(11.0) * x) - 1.0) * 0.1; }
 double NormExp2(double x) { return (std::exp(std::log(101.0) * x) - 1.0) * 0.01; }
@@ -71,7 +70,7 @@ double NormSymSquareRoot(double x)
     return s * std::sqrt(s * d) + 0.5;
 }
 
-double Not(double x) { return Truth(x == 0.0); }
+double Not(double x) { return Inline::Not(x); }
 
 double Round(double x)
 {
@@ -92,14 +91,14 @@ double SignedSquareRoot(double x)
 
 double Sin(double x) { return std::sin(x); }
 double Sinh(double x) { return std::sinh(x); }
-double Square(double x) { return x * x; }
-double SquareRoot(double x) { return x > 0.0 ? std::sqrt(x) : 0.0; }
+double Square(double x) { return Inline::Square(x); }
+double SquareRoot(double x) { return Inline::SquareRoot(x); }
 double Tan(double x) { return std::tan(x); }
 double Tanh(double x) { return std::tanh(x); }
 double TodB(double x) { return 20.0 * std::log10(x); }
 
-double And(double a, double b) { return Truth(NonZero(a) && NonZero(b)); }
-double Average(double a, double b) { return (a + b) * 0.5; }
+double And(double a, double b) { return Inline::And(a, b); }
+double Average(double a, double b) { return Inline::Average(a, b); }
 
 double BitValue(double a, double b)
 {
@@ -110,23 +109,23 @@ double BitValue(double a, double b)
     return Truth((value & mask) != 0);
 }
 
-double Difference(double a, double b) { return a - b; }
+double Difference(double a, double b) { return Inline::Difference(a, b); }
 double Distance(double a, double b) { return std::fabs(a - b); }
-double Division(double a, double b) { return a / b; }
-double Equality(double a, double b) { return Truth(a == b); }
-double GreaterThan(double a, double b) { return Truth(a > b); }
-double GreaterThanEqual(double a, double b) { return Truth(a >= b); }
-double LowerThan(double a, double b) { return Truth(a < b); }
-double LowerThanEqual(double a, double b) { return Truth(a <= b); }
-double Max(double a, double b) { return a > b ? a : b; }
-double Min(double a, double b) { return a < b ? a : b; }
+double Division(double a, double b) { return Inline::Division(a, b); }
+double Equality(double a, double b) { return Inline::Equality(a, b); }
+double GreaterThan(double a, double b) { return Inline::GreaterThan(a, b); }
+double GreaterThanEqual(double a, double b) { return Inline::GreaterThanEqual(a, b); }
+double LowerThan(double a, double b) { return Inline::LowerThan(a, b); }
+double LowerThanEqual(double a, double b) { return Inline::LowerThanEqual(a, b); }
+double Max(double a, double b) { return Inline::Max(a, b); }
+double Min(double a, double b) { return Inline::Min(a, b); }
 double Module(double a, double b) { return std::sqrt(a * a + b * b); }
 double Modulo(double a, double b) { return std::fmod(a, b); }
-double NotEqual(double a, double b) { return Truth(a != b); }
-double Or(double a, double b) { return Truth(NonZero(a) || NonZero(b)); }
+double NotEqual(double a, double b) { return Inline::NotEqual(a, b); }
+double Or(double a, double b) { return Inline::Or(a, b); }
 double Power(double a, double b) { return std::pow(a, b); }
-double Product(double a, double b) { return a * b; }
-double Sum(double a, double b) { return a + b; }
+double Product(double a, double b) { return Inline::Product(a, b); }
+double Sum(double a, double b) { return Inline::Sum(a, b); }
 double X(double a, double) { return a; }
 double Y(double, double b) { return b; }
 

@@ -39,12 +39,16 @@ public:
 
     double Evaluate(double x) const override
     {
-        if (m_functions.empty() || m_functions[0] == nullptr)
-            return ApplyRest(0.0, x);
-        return ApplyRest(m_functions[0]->Evaluate(x), x);
+        // Node by node when no program can be built.
+        return m_evaluation.Run(*this, typeid(TFunctionsOperation), x, [](const void* node, double at, double) {
+            const auto& self = *static_cast<const TFunctionsOperation*>(static_cast<const IFunction*>(node));
+            if (self.m_functions.empty() || self.m_functions[0] == nullptr)
+                return self.ApplyRest(0.0, at);
+            return self.ApplyRest(self.m_functions[0]->Evaluate(at), at);
+        });
     }
 
-    IFunction* Clone() const override { return new TFunctionsOperation(*this); }
+    IFunction* Clone() const override { return Detail::PreparedClone(*this); }
     const char* GetTypeId() const override { return ClassId; }
 
 private:

@@ -47,6 +47,7 @@ public:
     {
         using Velk::Math::Detail::CloneOrNull;
         using Velk::Math::Detail::ReadCombinationMember;
+        const Velk::Math::Detail::CReadScope<T> change(m_evaluation, this);
         const bool incremental = stream.IsIncremental();
         if (!m_owned && incremental) {
             m_func1 = CloneOrNull(m_func1);
@@ -72,6 +73,9 @@ protected:
     T* m_func2;
     T* m_func3;
     bool m_owned;
+    mutable Velk::Math::Detail::CEvaluationCache m_evaluation;
+
+    friend class Velk::Math::Detail::CProgramBuilder;
 };
 
 class CConstantsIf : public TIfFunction<Velk::Math::IConstant>
@@ -89,9 +93,13 @@ public:
     Velk::Math::IConstant* CreateDefault() const override;
     double Evaluate() const override
     {
-        return m_func1->Evaluate() == 0.0 ? m_func3->Evaluate() : m_func2->Evaluate();
+        // Node by node when no program can be built.
+        return m_evaluation.Run(*this, typeid(CConstantsIf), [](const void* node, double, double) {
+            const auto& self = *static_cast<const CConstantsIf*>(static_cast<const Velk::Math::IConstant*>(node));
+            return self.m_func1->Evaluate() == 0.0 ? self.m_func3->Evaluate() : self.m_func2->Evaluate();
+        });
     }
-    Velk::Math::IConstant* Clone() const override { return new CConstantsIf(*this); }
+    Velk::Math::IConstant* Clone() const override { return Velk::Math::Detail::PreparedClone(*this); }
     const char* GetTypeId() const override { return ClassId; }
 };
 
@@ -110,9 +118,13 @@ public:
     Velk::Math::IFunction* CreateDefault() const override;
     double Evaluate(double x) const override
     {
-        return m_func1->Evaluate(x) == 0.0 ? m_func3->Evaluate(x) : m_func2->Evaluate(x);
+        // Node by node when no program can be built.
+        return m_evaluation.Run(*this, typeid(CFunctionsIf), x, [](const void* node, double at, double) {
+            const auto& self = *static_cast<const CFunctionsIf*>(static_cast<const Velk::Math::IFunction*>(node));
+            return self.m_func1->Evaluate(at) == 0.0 ? self.m_func3->Evaluate(at) : self.m_func2->Evaluate(at);
+        });
     }
-    Velk::Math::IFunction* Clone() const override { return new CFunctionsIf(*this); }
+    Velk::Math::IFunction* Clone() const override { return Velk::Math::Detail::PreparedClone(*this); }
     const char* GetTypeId() const override { return ClassId; }
 };
 
@@ -132,8 +144,12 @@ public:
     Velk::Math::IBinaryFunction* CreateDefault() const override;
     double Evaluate(double x, double y) const override
     {
-        return m_func1->Evaluate(x, y) == 0.0 ? m_func3->Evaluate(x, y) : m_func2->Evaluate(x, y);
+        // Node by node when no program can be built.
+        return m_evaluation.Run(*this, typeid(CBinaryFunctionsIf), x, y, [](const void* node, double at, double atY) {
+            const auto& self = *static_cast<const CBinaryFunctionsIf*>(static_cast<const Velk::Math::IBinaryFunction*>(node));
+            return self.m_func1->Evaluate(at, atY) == 0.0 ? self.m_func3->Evaluate(at, atY) : self.m_func2->Evaluate(at, atY);
+        });
     }
-    Velk::Math::IBinaryFunction* Clone() const override { return new CBinaryFunctionsIf(*this); }
+    Velk::Math::IBinaryFunction* Clone() const override { return Velk::Math::Detail::PreparedClone(*this); }
     const char* GetTypeId() const override { return ClassId; }
 };

@@ -99,6 +99,7 @@ TNFunctionsAggregate<IFunction>::~TNFunctionsAggregate()
 
 void TNFunctionsAggregate<IFunction>::SetCount(int32_t count)
 {
+    const Detail::CChangeScope change(m_evaluation);
     const size_t n = count > 0 ? static_cast<size_t>(count) : 0;
     while (m_functions.size() > n) {
         if (m_owned)
@@ -119,6 +120,7 @@ void TNFunctionsAggregate<IFunction>::SetFunction(int32_t index, IFunction* func
 {
     if (index < 0 || static_cast<size_t>(index) >= m_functions.size())
         return;
+    const Detail::CChangeScope change(m_evaluation);
     IFunction*& slot = m_functions[static_cast<size_t>(index)];
     if (m_owned && slot != function)
         delete slot;
@@ -127,12 +129,16 @@ void TNFunctionsAggregate<IFunction>::SetFunction(int32_t index, IFunction* func
 
 bool TNFunctionsAggregate<IFunction>::SerializeTo(IWriteDataStream& stream) const
 {
+    const Detail::CStoredLevels levels(1);
+    if (!levels.Within())
+        return false;
     CFunctionListSerializer serializer(m_functions);
     return stream.WriteObject("functions", serializer);
 }
 
 bool TNFunctionsAggregate<IFunction>::DeSerializeFrom(const IReadDataStream& stream)
 {
+    const Detail::CReadScope<IFunction> change(m_evaluation, this);
     if (!m_owned) {
         // Entries read from a stream are owned; keep private copies of the rest.
         for (IFunction*& f : m_functions)

@@ -3,6 +3,7 @@
 #include <vector>
 
 #include "core/containers/ICount.h"
+#include "math/functions/CEvaluationCache.h"
 #include "math/functions/IFunction.h"
 
 namespace Velk::Math {
@@ -38,6 +39,9 @@ public:
 protected:
     std::vector<IFunction*> m_functions;
     bool m_owned;
+    mutable Detail::CEvaluationCache m_evaluation;
+
+    friend class Detail::CProgramBuilder;
 };
 
 } // namespace Velk::Math

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "math/functions/CEvaluationCache.h"
 #include "math/functions/FunctionSerialization.h"
 #include "math/functions/IFunction.h"
 #include "math/functions/TBinaryFunction.h"
@@ -40,6 +41,18 @@ M* CloneOrNull(const M* object)
     return object ? object->Clone() : nullptr;
 }
 
+// The first operand of a combination, cloned or destroyed without recursing down
+// a left-leaning chain of combinations of one class: a long flat formula such as
+// x+x+...+x builds one node per operator along that side.
+IConstant* CloneFirstOperand(const IConstant* operand);
+IFunction* CloneFirstOperand(const IFunction* operand);
+IBinaryFunction* CloneFirstOperand(const IBinaryFunction* operand);
+void DestroyFirstOperand(IConstant* operand);
+void DestroyFirstOperand(IFunction* operand);
+void DestroyFirstOperand(IBinaryFunction* operand);
+
+struct CCombinationChain;
+
 } // namespace Detail
 
 // Two operands joined by a combining function of two variables. One
@@ -57,7 +70,7 @@ public:
     }
 
     TNFunctionsCombination(const TNFunctionsCombination& other)
-        : m_func1(Detail::CloneOrNull(other.m_func1))
+        : m_func1(Detail::CloneFirstOperand(other.m_func1))
         , m_func2(Detail::CloneOrNull(other.m_func2))
         , m_combineFunction(Detail::CloneOrNull(other.m_combineFunction))
         , m_owned(true)
@@ -78,6 +91,7 @@ public:
 
     bool DeSerializeFrom(const Velk::Serialization::IReadDataStream& stream) override
     {
+        const Detail::CReadScope<T> change(m_evaluation, this);
         const bool incremental = stream.IsIncremental();
         if (!m_owned && incremental) {
             // A partial update edits private copies, never shared objects.
@@ -110,12 +124,14 @@ protected:
 
     void Release()
     {
+        T* first = m_func1;
+        m_func1 = nullptr;
         if (m_owned) {
-            delete m_func1;
             delete m_func2;
             delete m_combineFunction;
+            Detail::DestroyFirstOperand(first);
         }
-        m_func1 = m_func2 = nullptr;
+        m_func2 = nullptr;
         m_combineFunction = nullptr;
     }
 
@@ -123,6 +139,10 @@ protected:
     T* m_func2;
     IBinaryFunction* m_combineFunction;
     bool m_owned;
+    mutable Detail::CEvaluationCache m_evaluation;
+
+    friend struct Detail::CCombinationChain;
+    friend class Detail::CProgramBuilder;
 };
 
 // Combination of two constants.
@@ -141,9 +161,13 @@ public:
     IConstant* CreateDefault() const override;
     double Evaluate() const override
     {
-        return m_combineFunction->Evaluate(m_func1->Evaluate(), m_func2->Evaluate());
+        // Node by node when no program can be built.
+        return m_evaluation.Run(*this, typeid(CConstantsCombination), [](const void* node, double, double) {
+            const auto& self = *static_cast<const CConstantsCombination*>(static_cast<const IConstant*>(node));
+            return self.m_combineFunction->Evaluate(self.m_func1->Evaluate(), self.m_func2->Evaluate());
+        });
     }
-    IConstant* Clone() const override { return new CConstantsCombination(*this); }
+    IConstant* Clone() const override { return Detail::PreparedClone(*this); }
     const char* GetTypeId() const override { return ClassId; }
 };
 
@@ -163,9 +187,13 @@ public:
     IFunction* CreateDefault() const override;
     double Evaluate(double x) const override
     {
-        return m_combineFunction->Evaluate(m_func1->Evaluate(x), m_func2->Evaluate(x));
+        // Node by node when no program can be built.
+        return m_evaluation.Run(*this, typeid(CFunctionsCombination), x, [](const void* node, double at, double) {
+            const auto& self = *static_cast<const CFunctionsCombination*>(static_cast<const IFunction*>(node));
+            return self.m_combineFunction->Evaluate(self.m_func1->Evaluate(at), self.m_func2->Evaluate(at));
+        });
     }
-    IFunction* Clone() const override { return new CFunctionsCombination(*this); }
+    IFunction* Clone() const override { return Detail::PreparedClone(*this); }
     const char* GetTypeId() const override { return ClassId; }
 };
 
@@ -186,9 +214,13 @@ public:
     IBinaryFunction* CreateDefault() const override;
     double Evaluate(double x, double y) const override
     {
-        return m_combineFunction->Evaluate(m_func1->Evaluate(x, y), m_func2->Evaluate(x, y));
+        // Node by node when no program can be built.
+        return m_evaluation.Run(*this, typeid(CBinaryFunctionsCombination), x, y, [](const void* node, double at, double atY) {
+            const auto& self = *static_cast<const CBinaryFunctionsCombination*>(static_cast<const IBinaryFunction*>(node));
+            return self.m_combineFunction->Evaluate(self.m_func1->Evaluate(at, atY), self.m_func2->Evaluate(at, atY));
+        });
     }
-    IBinaryFunction* Clone() const override { return new CBinaryFunctionsCombination(*this); }
+    IBinaryFunction* Clone() const override { return Detail::PreparedClone(*this); }
     const char* GetTypeId() const override { return ClassId; }
 };
 

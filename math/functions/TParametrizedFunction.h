@@ -104,6 +104,7 @@ public:
         if (function != m_function)
             delete m_function;
         m_function = function;
+        Velk::Math::Detail::PrepareEvaluation(m_function);
     }
 
     T* GetFunction() const override { return m_function; }
@@ -115,17 +116,24 @@ public:
             return false;
         for (ConstantPlaceholder* placeholder : *list)
             placeholder->SetValue(value);
+        Velk::Math::Detail::PrepareEvaluation(m_function);
         return true;
     }
 
     bool SetFunctionParameter(const char* name, const Velk::Math::IFunction& function) override
     {
-        return SetProxies(m_functions, name, function);
+        if (!SetProxies(m_functions, name, function))
+            return false;
+        Velk::Math::Detail::PrepareEvaluation(m_function);
+        return true;
     }
 
     bool SetBinaryFunctionParameter(const char* name, const Velk::Math::IBinaryFunction& function) override
     {
-        return SetProxies(m_binaryFunctions, name, function);
+        if (!SetProxies(m_binaryFunctions, name, function))
+            return false;
+        Velk::Math::Detail::PrepareEvaluation(m_function);
+        return true;
     }
 
     Velk::Containers::IConstValueIterator<const char*>* GetConstantParameterNames() const override

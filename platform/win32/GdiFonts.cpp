@@ -1,6 +1,7 @@
 // Fonts: logical fonts resolved through fontconfig pinned to the DejaVu
-// faces, so that text measures and renders the same on every machine; text
-// metrics and GDI text output.
+// faces, so that text measures and renders the same on every machine; font
+// files that the process registers join them through fontconfig's
+// application font set; text metrics and GDI text output.
 #include "platform/win32/WinGdi.h"
 #include "platform/win32/internal/GdiInternal.h"
 #include "platform/win32/internal/Utf16.h"
@@ -11,6 +12,8 @@
 #include <ft2build.h>
 #include FT_FREETYPE_H
 
+#include <climits>
+#include <cstdlib>
 #include <sys/stat.h>
 
 #include <algorithm>
@@ -20,6 +23,7 @@
 #include <mutex>
 #include <set>
 #include <string>
+#include <vector>
 
 using namespace Velk::Platform::Detail;
 
@@ -63,15 +67,36 @@ std::string LowerAscii(std::string s)
     return s;
 }
 
-// The process's fontconfig configuration, limited to the DejaVu faces. It
-// becomes fontconfig's current configuration, so that cairo's own font
-// selection sees the same faces.
+// Appends the families (lower case) of every face of a set.
+void AddFamilies(const FcFontSet* set, std::set<std::string>& families)
+{
+    for (int i = 0; i < set->nfont; ++i) {
+        FcChar8* family = nullptr;
+        for (int k = 0; FcPatternGetString(set->fonts[i], FC_FAMILY, k, &family) == FcResultMatch; ++k)
+            families.insert(LowerAscii(reinterpret_cast<const char*>(family)));
+    }
+}
+
+// A font file the process registered, with how often.
+struct CFontFileRegistration
+{
+    int count = 0;
+    std::set<std::string> families;
+};
+
+// The process's fontconfig configuration, limited to the DejaVu faces and the
+// font files registered for the process. It becomes fontconfig's current
+// configuration, so that cairo's own font selection sees the same faces.
 struct CFontSystem
 {
     FcConfig* config = nullptr;
-    std::set<std::string> families; // lower case
+    std::set<std::string> families; // lower case; read and changed under the lock
+    std::set<std::string> systemFamilies;
     std::mutex lock;
     std::map<std::string, CFontFace*> faces;
+    std::map<std::string, CFontFileRegistration> files;
+    // Faces of unregistered files: fonts made from them keep drawing.
+    std::vector<CFontFace*> retiredFaces;
 
     CFontSystem()
     {
@@ -92,15 +117,12 @@ struct CFontSystem
         FcPattern* all = FcPatternCreate();
         FcObjectSet* os = FcObjectSetBuild(FC_FAMILY, nullptr);
         if (FcFontSet* set = FcFontList(config, all, os)) {
-            for (int i = 0; i < set->nfont; ++i) {
-                FcChar8* family = nullptr;
-                for (int k = 0; FcPatternGetString(set->fonts[i], FC_FAMILY, k, &family) == FcResultMatch; ++k)
-                    families.insert(LowerAscii(reinterpret_cast<const char*>(family)));
-            }
+            AddFamilies(set, families);
             FcFontSetDestroy(set);
         }
         FcObjectSetDestroy(os);
         FcPatternDestroy(all);
+        systemFamilies = families;
     }
 };
 
@@ -165,9 +187,52 @@ std::string ResolveFamily(const LOGFONTW& lf)
     while (length < LF_FACESIZE - 1 && lf.lfFaceName[length])
         ++length;
     const std::string family = ToUtf8(lf.lfFaceName, length);
-    if (!family.empty() && Fonts().families.count(LowerAscii(family)))
+    CFontSystem& fonts = Fonts();
+    std::lock_guard<std::mutex> guard(fonts.lock);
+    if (!family.empty() && fonts.families.count(LowerAscii(family)))
         return family;
     return kDefaultFamily;
+}
+
+// The name under which a file is registered: its real path when it has one.
+std::string FontFileKey(const std::string& path)
+{
+    char resolved[PATH_MAX];
+    return ::realpath(path.c_str(), resolved) ? std::string(resolved) : path;
+}
+
+// The faces of a file and their families; 0 when it holds no font.
+int QueryFontFile(const std::string& path, std::set<std::string>& families)
+{
+    FcFontSet* set = FcFontSetCreate();
+    if (!set)
+        return 0;
+    const unsigned faces =
+        FcFreeTypeQueryAll(reinterpret_cast<const FcChar8*>(path.c_str()), unsigned(-1), nullptr, nullptr, set);
+    AddFamilies(set, families);
+    FcFontSetDestroy(set);
+    return faces > unsigned(INT_MAX) ? INT_MAX : int(faces);
+}
+
+// After a file was unregistered: fontconfig's application fonts and the
+// known families are made again from the files still registered; cached
+// faces of families that are gone are retired.
+void RebuildRegisteredFonts(CFontSystem& fonts)
+{
+    FcConfigAppFontClear(fonts.config);
+    fonts.families = fonts.systemFamilies;
+    for (const auto& [path, registration] : fonts.files) {
+        FcConfigAppFontAddFile(fonts.config, reinterpret_cast<const FcChar8*>(path.c_str()));
+        fonts.families.insert(registration.families.begin(), registration.families.end());
+    }
+    for (auto it = fonts.faces.begin(); it != fonts.faces.end();) {
+        if (fonts.families.count(it->first.substr(0, it->first.find('|')))) {
+            ++it;
+            continue;
+        }
+        fonts.retiredFaces.push_back(it->second);
+        it = fonts.faces.erase(it);
+    }
 }
 
 HFONT AddFont(const LOGFONTW& lf, bool stock)
@@ -393,5 +458,57 @@ BOOL TextOutW(HDC dc, int x, int y, const WCHAR* text, int length)
     cairo_show_text(cr, utf8.c_str());
     cairo_surface_flush(cairo_get_target(cr));
     cairo_destroy(cr);
+    return TRUE;
+}
+
+int AddFontResourceExW(const WCHAR* fileName, DWORD flags, void* reserved)
+{
+    (void)flags; // every registration here is the process's own
+    if (!fileName || reserved) {
+        SetLastError(ERROR_INVALID_PARAMETER);
+        return 0;
+    }
+    const std::string path = FontFileKey(ToUtf8(fileName));
+    CFontSystem& fonts = Fonts();
+    std::lock_guard<std::mutex> guard(fonts.lock);
+    std::set<std::string> families;
+    const int faces = fonts.config ? QueryFontFile(path, families) : 0;
+    if (faces == 0) {
+        SetLastError(ERROR_FILE_NOT_FOUND);
+        return 0;
+    }
+    CFontFileRegistration& registration = fonts.files[path];
+    if (registration.count == 0) {
+        if (!FcConfigAppFontAddFile(fonts.config, reinterpret_cast<const FcChar8*>(path.c_str()))) {
+            fonts.files.erase(path);
+            SetLastError(ERROR_INVALID_DATA);
+            return 0;
+        }
+        registration.families = families;
+        fonts.families.insert(families.begin(), families.end());
+    }
+    ++registration.count;
+    return faces;
+}
+
+BOOL RemoveFontResourceExW(const WCHAR* fileName, DWORD flags, void* reserved)
+{
+    (void)flags;
+    if (!fileName || reserved) {
+        SetLastError(ERROR_INVALID_PARAMETER);
+        return FALSE;
+    }
+    const std::string path = FontFileKey(ToUtf8(fileName));
+    CFontSystem& fonts = Fonts();
+    std::lock_guard<std::mutex> guard(fonts.lock);
+    auto it = fonts.files.find(path);
+    if (it == fonts.files.end()) {
+        SetLastError(ERROR_FILE_NOT_FOUND);
+        return FALSE;
+    }
+    if (--it->second.count == 0) {
+        fonts.files.erase(it);
+        RebuildRegisteredFonts(fonts);
+    }
     return TRUE;
 }

@@ -1,5 +1,6 @@
 #include "platform/win32/Shell.h"
 
+#include <cctype>
 #include <cerrno>
 #include <mutex>
 #include <spawn.h>
@@ -22,20 +23,26 @@ bool IsExecutableFile(const std::string& path)
     return stat(path.c_str(), &st) == 0 && S_ISREG(st.st_mode) && access(path.c_str(), X_OK) == 0;
 }
 
+// "mailto:x@y", "https://...": a scheme of a letter followed by letters,
+// digits, '+', '-' or '.', then ':'.
+bool HasUrlScheme(const std::string& text)
+{
+    const size_t colon = text.find(':');
+    if (colon == std::string::npos || colon < 2 || !std::isalpha(static_cast<unsigned char>(text[0])))
+        return false;
+    for (size_t i = 1; i < colon; ++i) {
+        const unsigned char c = static_cast<unsigned char>(text[i]);
+        if (!std::isalnum(c) && c != '+' && c != '-' && c != '.')
+            return false;
+    }
+    return true;
+}
+
 intptr_t DefaultLaunch(const Velk::Platform::CShellRequest& request)
 {
     if (request.file.empty())
         return 2;
-    std::vector<std::string> args;
-    // A document is opened with the desktop's handler; a program is run with
-    // its parameters as one argument.
-    if (!request.hasParameters && !IsExecutableFile(request.file) && request.file.find('/') != std::string::npos) {
-        args = {"xdg-open", request.file};
-    } else {
-        args = {request.file};
-        if (request.hasParameters)
-            args.push_back(request.parameters);
-    }
+    std::vector<std::string> args = Velk::Platform::DefaultLaunchArguments(request);
     std::vector<char*> argv;
     for (std::string& a : args)
         argv.push_back(a.data());
@@ -80,6 +87,19 @@ HINSTANCE ShellExecuteA(HWND, const char* operation, const char* file, const cha
 }
 
 namespace Velk::Platform {
+
+std::vector<std::string> DefaultLaunchArguments(const CShellRequest& request)
+{
+    // A document or a URL is opened with the desktop's handler; a program is
+    // run with its parameters as one argument.
+    const bool document = request.file.find('/') != std::string::npos || HasUrlScheme(request.file);
+    if (!request.hasParameters && document && !IsExecutableFile(request.file))
+        return {"xdg-open", request.file};
+    std::vector<std::string> args{request.file};
+    if (request.hasParameters)
+        args.push_back(request.parameters);
+    return args;
+}
 
 ShellLauncher SetShellLauncher(ShellLauncher launcher)
 {

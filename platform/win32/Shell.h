@@ -6,6 +6,7 @@
 
 #include <functional>
 #include <string>
+#include <vector>
 
 constexpr int SW_HIDE = 0;
 constexpr int SW_SHOWNORMAL = 1;
@@ -32,5 +33,10 @@ using ShellLauncher = std::function<intptr_t(const CShellRequest& request)>;
 // Replaces the launcher (empty: the default, which starts the program, or
 // "xdg-open" for a document, without waiting); returns the previous one.
 ShellLauncher SetShellLauncher(ShellLauncher launcher);
+
+// The argument vector the default launcher starts: "xdg-open" and the file for
+// a document or a URL ("scheme:..."), the program and its parameters otherwise.
+std::vector<std::string> DefaultLaunchArguments(const CShellRequest& request);
+
 
 } // namespace Velk::Platform

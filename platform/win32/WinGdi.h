@@ -317,6 +317,13 @@ HFONT CreateFontIndirectExW(const ENUMLOGFONTEXDVW* font);
 BOOL GetTextMetricsW(HDC dc, TEXTMETRICW* metrics);
 BOOL GetTextExtentPoint32W(HDC dc, const WCHAR* text, int length, SIZE* size);
 BOOL TextOutW(HDC dc, int x, int y, const WCHAR* text, int length);
+// Font files registered for this process: their faces resolve by family name
+// beside the system's. Returns the number of faces added (0 on failure); a
+// file registered again counts once more and needs one removal more.
+constexpr DWORD FR_PRIVATE = 0x10;
+constexpr DWORD FR_NOT_ENUM = 0x20;
+int AddFontResourceExW(const WCHAR* fileName, DWORD flags, void* reserved);
+BOOL RemoveFontResourceExW(const WCHAR* fileName, DWORD flags, void* reserved);
 COLORREF SetTextColor(HDC dc, COLORREF color);
 COLORREF GetTextColor(HDC dc);
 COLORREF SetBkColor(HDC dc, COLORREF color);

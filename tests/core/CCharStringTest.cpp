@@ -165,8 +165,7 @@ TEST(StringFunctions, WildcardTokenAndFind)
 TEST(StringFunctions, NumbersUseCConventionsUnderCommaLocale)
 {
     locale_t de = newlocale(LC_ALL_MASK, "de_DE.UTF-8", nullptr);
-    if (!de)
-        GTEST_SKIP() << "de_DE.UTF-8 is not installed";
+    ASSERT_NE(de, static_cast<locale_t>(nullptr)) << "de_DE.UTF-8 is missing (package locales-all)";
     locale_t before = uselocale(de);
     double v = 0;
     EXPECT_EQ(CU::ParseDouble("1.5", v), 3);

@@ -8,12 +8,16 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <iterator>
 #include <memory>
 #include <optional>
 #include <string>
+#include <sys/stat.h>
+#include <thread>
 #include <unistd.h>
 #include <vector>
 
@@ -257,12 +261,62 @@ TEST_F(FilesTest, ShellOpenBuildsTheRequest)
     ASSERT_EQ(requests.size(), 5u);
     EXPECT_EQ(requests[0].operation, "open");
     EXPECT_EQ(requests[0].file, "explorer.exe");
-    EXPECT_EQ(requests[0].parameters, "/select,\"/x.txt\"");
-    EXPECT_EQ(requests[1].parameters, "/select,\"/quoted.txt\"");
+    EXPECT_EQ(requests[0].parameters, "/select,/x.txt");
+    EXPECT_EQ(requests[1].parameters, "/select,/quoted.txt");
     EXPECT_EQ(requests[2].file, "/doc.pdf");
     EXPECT_FALSE(requests[2].hasParameters);
     EXPECT_EQ(requests[3].file, "viewer");
-    EXPECT_EQ(requests[3].parameters, "\"/doc.pdf\"");
+    EXPECT_EQ(requests[3].parameters, "/doc.pdf");
+}
+
+TEST_F(FilesTest, DefaultLauncherOpensDocumentsAndUrlsWithTheDesktopHandler)
+{
+    using Args = std::vector<std::string>;
+    struct Case { const char* file; bool hasParameters; Args expected; };
+    const Case cases[] = {
+        {"mailto:someone@example.org", false, {"xdg-open", "mailto:someone@example.org"}},
+        {"https://example.org/a?b=c", false, {"xdg-open", "https://example.org/a?b=c"}},
+        {"/tmp/doc.pdf", false, {"xdg-open", "/tmp/doc.pdf"}},
+        {"viewer", false, {"viewer"}},
+        {"viewer", true, {"viewer", "/doc.pdf"}},
+        {"c:", false, {"c:"}},          // one letter is no scheme
+        {"1x:y", false, {"1x:y"}},       // a scheme starts with a letter
+        {"a b:c", false, {"a b:c"}},
+    };
+    for (const Case& c : cases) {
+        Velk::Platform::CShellRequest request;
+        request.file = c.file;
+        request.hasParameters = c.hasParameters;
+        if (c.hasParameters)
+            request.parameters = "/doc.pdf";
+        EXPECT_EQ(Velk::Platform::DefaultLaunchArguments(request), c.expected) << c.file;
+    }
+}
+
+TEST_F(FilesTest, ShellOpenGivesTheApplicationThePlainFileName)
+{
+    // A program that records its arguments, one per line, then renames the
+    // record into place so that the test never reads half of it.
+    const std::string script = (root / "record.sh").string();
+    const std::string record = (root / "args.txt").string();
+    {
+        std::ofstream out(script);
+        out << "#!/bin/sh\nfor a in \"$@\"; do printf '%s\\n' \"$a\"; done > '" << record
+            << ".tmp'\nmv '" << record << ".tmp' '" << record << "'\n";
+    }
+    ASSERT_EQ(::chmod(script.c_str(), 0755), 0);
+    const std::string file = (root / "my file.txt").string();
+    for (const std::string& given : {file, "\"" + file + "\""}) {
+        std::filesystem::remove(record);
+        ASSERT_TRUE(ShellOpen(given.c_str(), script.c_str())) << given;
+        std::string content;
+        for (int i = 0; i < 1000 && content.empty(); ++i) {
+            std::this_thread::sleep_for(std::chrono::milliseconds(5));
+            std::ifstream in(record);
+            content.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+        }
+        EXPECT_EQ(content, file + "\n") << given;
+    }
 }
 
 TEST_F(FilesTest, FileWrappers)

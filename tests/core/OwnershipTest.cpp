@@ -1,3 +1,4 @@
+#include "core/ownership/CDeferredDeletions.h"
 #include "core/ownership/MTRefCountItem.h"
 #include "core/ownership/RefCountItem.h"
 #include "core/ownership/RefCountItemPtr.h"
@@ -7,9 +8,11 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <cstring>
 #include <memory>
 #include <thread>
+#include <vector>
 
 using namespace Velk::Core;
 
@@ -180,3 +183,51 @@ TEST(RefCountItemThreads, LastReleaseOnAnotherThreadDestroys)
 }
 
 } // namespace
+
+namespace {
+struct CCounted : CDeferredDeletable
+{
+    static inline std::atomic<int> alive {0};
+    CCounted() { ++alive; }
+    ~CCounted() override { --alive; }
+};
+} // namespace
+
+TEST(DeferredDeletions, ThreadsPushWhileAnotherDeletes)
+{
+    // Four threads defer the last references of their items to one list while
+    // the main thread keeps deleting: every item is deleted once, never on a
+    // deferring thread, and nothing is lost between two passes.
+    CDeferredDeletions list;
+    constexpr int kThreads = 4, kItems = 5000;
+    std::atomic<int> running {kThreads};
+    std::vector<std::thread> threads;
+    for (int t = 0; t < kThreads; ++t) {
+        threads.emplace_back([&] {
+            CDeferredDeletions::CThreadScope scope(list);
+            EXPECT_EQ(CDeferredDeletions::GetThreadList(), &list);
+            for (int i = 0; i < kItems; ++i)
+                CDeferredDeletions::Delete(new CCounted);
+            --running;
+        });
+    }
+    int deleted = 0;
+    while (running > 0)
+        deleted += list.DeleteAll();
+    for (auto& t : threads)
+        t.join();
+    deleted += list.DeleteAll();
+    EXPECT_EQ(deleted, kThreads * kItems);
+    EXPECT_EQ(CCounted::alive, 0);
+    EXPECT_TRUE(list.IsEmpty());
+    EXPECT_EQ(CDeferredDeletions::GetThreadList(), nullptr) << "the scope ended with its thread";
+
+    // An item's last reference inside a scope waits for the list.
+    auto* item = new MTRefCountItem<const char*, CCharString>("x");
+    {
+        CDeferredDeletions::CThreadScope scope(list);
+        item->Release();
+    }
+    EXPECT_FALSE(list.IsEmpty());
+    EXPECT_EQ(list.DeleteAll(), 1);
+}

@@ -74,11 +74,16 @@ TEST(PathsTest, MakeAbsoluteJoinsThenNormalises)
     EXPECT_STREQ(noBase.GetString(), "a/b");
 }
 
-TEST(PathsTest, MakeRelativeToIgnoresAsciiCase)
+TEST(PathsTest, MakeRelativeToComparesCaseSensitively)
 {
-    CFilePath p("/Data/Presets/a.preset");
-    EXPECT_TRUE(p.MakeRelativeTo("/data"));
-    EXPECT_STREQ(p.GetString(), "Presets/a.preset");
+    CFilePath p("/home/u/presets/a.preset");
+    EXPECT_TRUE(p.MakeRelativeTo("/home/u/presets"));
+    EXPECT_STREQ(p.GetString(), "a.preset");
+
+    // Another folder on Linux, not the same one spelt differently.
+    CFilePath other("/home/u/Presets/a.preset");
+    EXPECT_FALSE(other.MakeRelativeTo("/home/u/presets"));
+    EXPECT_STREQ(other.GetString(), "/home/u/Presets/a.preset");
 
     CFilePath self("/Data/Presets/a.preset");
     EXPECT_FALSE(self.MakeRelativeTo("/Data/Presets/a.preset"));
@@ -87,6 +92,42 @@ TEST(PathsTest, MakeRelativeToIgnoresAsciiCase)
     CFilePath sibling("/database/x");
     EXPECT_FALSE(sibling.MakeRelativeTo("/data"));
     EXPECT_FALSE(sibling.MakeRelativeTo(""));
+}
+
+TEST(PathsTest, NormalisingAndCanonicalisingTwiceChangeNothing)
+{
+    const struct
+    {
+        const char* in;
+        const char* normal;
+        const char* canonical;
+    } cases[] = {
+        {"//a/..", "/", "/"},
+        {"//a/../", "/", "/"},
+        {"//.", "/", "/"},
+        {"//", "/", "/"},
+        {"///x", "/x", "/x"},
+        {"//a/../b", "//b", "//b"},
+        {"//server/share/x/..", "//server/share", "//server/share"},
+        {"\\\\a\\..", "/", "/"},
+        {"/a/./..//", "/", "/"},
+        {"a/..", "", ""},
+        {"//..", "//..", "/"},
+    };
+    for (const auto& c : cases) {
+        CFilePath once(c.in);
+        once.Normalize();
+        EXPECT_STREQ(once.GetString(), c.normal) << "input " << c.in;
+        CFilePath twice(once);
+        twice.Normalize();
+        EXPECT_STREQ(twice.GetString(), once.GetString()) << "input " << c.in;
+
+        char first[W::MAX_PATH], second[W::MAX_PATH];
+        ASSERT_TRUE(W::PathCanonicalizeA(first, c.in)) << c.in;
+        EXPECT_STREQ(first, c.canonical) << "input " << c.in;
+        ASSERT_TRUE(W::PathCanonicalizeA(second, first)) << c.in;
+        EXPECT_STREQ(second, first) << "input " << c.in;
+    }
 }
 
 TEST(PathsTest, GoToParent)

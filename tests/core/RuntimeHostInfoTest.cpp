@@ -23,8 +23,7 @@ VelkTest::SChildResult RunInfo(const std::vector<std::string>& arguments)
 // one row per (class id, interface id), and succeeds only when none was refused.
 TEST(RuntimeHostInfo, ClassesListEveryRegistration)
 {
-    if (access(VelkTest::HostPath().c_str(), X_OK) != 0)
-        GTEST_SKIP() << "velk-host not built";
+    ASSERT_EQ(access(VelkTest::HostPath().c_str(), X_OK), 0) << VelkTest::HostPath();
     const auto result = RunInfo({"--classes"});
     ASSERT_EQ(result.exitCode, 0) << result.err;
     const std::string& output = result.out;
@@ -54,8 +53,7 @@ TEST(RuntimeHostInfo, ClassesListEveryRegistration)
 // adds up to every registration.
 TEST(RuntimeHostInfo, SummaryCountsRegistrationsBySubsystem)
 {
-    if (access(VelkTest::HostPath().c_str(), X_OK) != 0)
-        GTEST_SKIP() << "velk-host not built";
+    ASSERT_EQ(access(VelkTest::HostPath().c_str(), X_OK), 0) << VelkTest::HostPath();
     const auto result = RunInfo({});
     ASSERT_EQ(result.exitCode, 0) << result.err;
     const std::string& output = result.out;

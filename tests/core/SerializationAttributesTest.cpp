@@ -19,6 +19,7 @@
 #include "core/serialization/CXmlDataObject.h"
 #include "core/serialization/TSerializableNamedValue.h"
 #include "core/serialization/TStdContainerSerializer.h"
+#include "math/functions/CFunctionsComposition.h"
 #include "math/functions/IFunction.h"
 #include "tests/core/SerializationTestSupport.h"
 
@@ -242,11 +243,79 @@ TEST(SerializationTypedObjects, WriteAndReadInPlace)
     EXPECT_FALSE(tester.HasIsNull());
 }
 
+TEST(SerializationTypedObjects, AnObjectWithoutClassIdIsWrittenAsNotNullAloneAndFails)
+{
+    struct CAnonymous : public CTyped
+    {
+        const char* GetTypeId() const override { return nullptr; }
+    } anonymous;
+    CMemDataObject s;
+    EXPECT_FALSE(CTypeSerializer(&anonymous).SerializeTo(s));
+    bool isNull = true;
+    EXPECT_TRUE(s.ReadBool("isNull", isNull));
+    EXPECT_FALSE(isNull);
+    EXPECT_EQ(s.GetMap().size(), 1u) << "no \"type\", no content";
+
+    CXmlDataObject xml("Root");
+    EXPECT_FALSE(xml.WriteObject("f", CTypeSerializer(&anonymous)));
+    char* text = nullptr;
+    ASSERT_TRUE(xml.ToString(&text));
+    const std::unique_ptr<char[]> owned(text);
+    EXPECT_NE(std::string(text).find("<f isNull=\"0\"/>"), std::string::npos) << text;
+}
+
+namespace {
+
+// A function that counts its live copies: a clone that nobody destroys shows.
+struct CCountedFunction : public Velk::Math::IFunction
+{
+    static inline int live = 0;
+    CCountedFunction() { ++live; }
+    CCountedFunction(const CCountedFunction&) : CCountedFunction() {}
+    ~CCountedFunction() override { --live; }
+    double Evaluate(double x) const override { return x + 1.0; }
+    IFunction* Clone() const override { return new CCountedFunction(*this); }
+    const char* GetTypeId() const override { return "{0B3C2A55-7F0E-4C54-9D3B-5A7E6E1F0003}"; }
+    bool SerializeTo(IWriteDataStream&) const override { return true; }
+    bool DeSerializeFrom(const IReadDataStream&) override { return true; }
+};
+
+} // namespace
+
+TEST(SerializationTypedObjects, AnIncrementalNullEntryClonesNothingItDrops)
+{
+    // A partial update whose entry says "isNull" 1, over holders that borrow
+    // their function (proxies and combinations sharing a library instance).
+    CXmlDataObject update("Root");
+    update.WriteObject("value", CTypeSerializer(nullptr));
+    update.WriteObject("function", CTypeSerializer(nullptr));
+    const CXmlBaseDataObject partial(update.GetElement(), 0, nullptr, true);
+
+    CTypeDeSerializerTester tester;
+    EXPECT_TRUE(partial.ReadObject("value", tester));
+    EXPECT_TRUE(tester.HasIsNull());
+    EXPECT_TRUE(tester.HasType()) << "a null entry settles the object";
+
+    {
+        CCountedFunction borrowed;
+        Velk::Math::CFunctionProxy proxy(&borrowed, false);
+        EXPECT_TRUE(proxy.DeSerializeFrom(partial));
+        EXPECT_EQ(CCountedFunction::live, 1) << "a clone of the borrowed function was left behind";
+        EXPECT_EQ(proxy.Evaluate(2.0), 2.0) << "back to the shared identity";
+
+        Velk::Math::CConstantComposition composition(&borrowed, nullptr, false);
+        composition.DeSerializeFrom(partial); // "constFunction" is absent: reported as not read
+        EXPECT_EQ(CCountedFunction::live, 1);
+        EXPECT_NE(composition.GetFunction(), &borrowed);
+    }
+    EXPECT_EQ(CCountedFunction::live, 0);
+}
+
 TEST(SerializationTypedObjects, CreatesThroughRegistry)
 {
     const char* constantId = "{8794ACBA-1CC8-4ab8-902F-3A2C352E66CE}";
-    if (!Velk::Runtime::IsFactoryRegistered(constantId, Velk::Math::IConstant::InterfaceId))
-        GTEST_SKIP() << "the constant class is not registered in this build";
+    // The math library registers its constant at load time: missing, it is a fault.
+    ASSERT_TRUE(Velk::Runtime::IsFactoryRegistered(constantId, Velk::Math::IConstant::InterfaceId));
     CMemDataObject s;
     s.WriteBool("isNull", false);
     s.WriteString("type", constantId);

@@ -12,6 +12,7 @@
 #include "core/serialization/CDataBuffer.h"
 #include "core/serialization/CMemDataObject.h"
 #include "core/serialization/TStdContainerSerializer.h"
+#include "tests/core/FixtureFile.h"
 #include "tests/core/SerializationTestSupport.h"
 
 using namespace Velk::Serialization;
@@ -156,6 +157,7 @@ TEST(SerializationDataBuffer, BinaryRecords)
     const Case cases[] = {
         {"03 04000000 00000000 05000000 FFFF", true, 13, kDataTypeInt32},
         {"03", true, 1, kDataTypeInt32},                   // type byte alone at the end
+        {"01", false, 0, kDataTypeObject},                 // an Object without its nested block
         {"09 04000000 00000000 05000000", false, 0, kDataTypeNone},
         {"03 05000000 00000000 05000000", false, 0, kDataTypeInt32}, // size beyond input
         {"03 FFFFFFFF 00000000 05000000", false, 0, kDataTypeInt32},
@@ -180,6 +182,58 @@ TEST(SerializationDataBuffer, BinaryRecords)
     ASSERT_TRUE(only.ImportBinary(typeOnly.data(), &size));
     int i = 0;
     EXPECT_FALSE(only.GetInt(i));
+}
+
+TEST(SerializationDataBuffer, AnObjectIsAlwaysWrittenWithItsNestedBlock)
+{
+    // What a cut-off Object record leaves behind: the type and no content.
+    CDataBuffer cut;
+    const std::vector<uint8_t> typeOnly = Hex("01");
+    unsigned size = 1;
+    EXPECT_FALSE(cut.ImportBinary(typeOnly.data(), &size));
+    ASSERT_EQ(cut.GetType(), kDataTypeObject);
+    EXPECT_EQ(cut.GetBinarySize(), 13u);
+    EXPECT_EQ(ExportRecord(cut), Hex("01 566B4D6D 0000000000000000"));
+
+    CDataBuffer back;
+    const std::vector<uint8_t> record = ExportRecord(cut);
+    size = static_cast<unsigned>(record.size());
+    ASSERT_TRUE(back.ImportBinary(record.data(), &size));
+    EXPECT_EQ(size, 13u);
+    ASSERT_NE(back.GetNestedObject(), nullptr);
+    EXPECT_TRUE(back.GetNestedObject()->GetMap().empty());
+}
+
+TEST(SerializationMemData, ABlockEndingInAnObjectTypeByteIsRefused)
+{
+    // Fuzz finding: this block imported as an object without content, whose
+    // export then no longer imported.
+    const std::vector<uint8_t> block = VelkTest::ReadFixture("fuzz/vkmm/object-type-byte-last.bin");
+    ASSERT_EQ(block.size(), 15u);
+    CMemDataObject object;
+    unsigned size = static_cast<unsigned>(block.size());
+    EXPECT_FALSE(object.ImportBinary(block.data(), &size));
+    EXPECT_EQ(size, 0u);
+
+    // Every block that imports exports one that imports to the same bytes.
+    CMemDataObject inner;
+    inner.WriteInt("x", 1);
+    CMemDataObject outer;
+    outer.WriteObject("a", CMemDataObjectWriter(&inner));
+    outer.WriteObject("b", CMemDataObjectWriter(nullptr)); // an empty nested object
+    outer.WriteInt("c", 2);
+    std::vector<uint8_t> first(outer.GetBinarySize());
+    size = static_cast<unsigned>(first.size());
+    ASSERT_TRUE(outer.ExportBinary(first.data(), &size));
+    CMemDataObject read;
+    ASSERT_TRUE(read.ImportBinary(first.data(), &size));
+    std::vector<uint8_t> second(read.GetBinarySize());
+    size = static_cast<unsigned>(second.size());
+    ASSERT_TRUE(read.ExportBinary(second.data(), &size));
+    EXPECT_EQ(first.size(), second.size());
+    CMemDataObject again;
+    EXPECT_TRUE(again.ImportBinary(second.data(), &size));
+    EXPECT_EQ(again.GetMap().size(), 3u);
 }
 
 TEST(SerializationDataBuffer, NamedFormAndIncrementalKeepRules)

@@ -138,8 +138,8 @@ TEST(SerializationXml, NumberTexts)
 TEST(SerializationXml, CConventionsUnderCommaLocale)
 {
     CCommaLocale comma;
-    if (!comma.Active())
-        GTEST_SKIP() << "de_DE.UTF-8 is not installed";
+    // install-deps.sh installs locales-all: a missing locale is a broken set-up, not a pass.
+    ASSERT_TRUE(comma.Active()) << "de_DE.UTF-8 is missing (package locales-all)";
     char probe[32];
     std::snprintf(probe, sizeof probe, "%.1f", 0.5);
     ASSERT_STREQ(probe, "0,5"); // the thread really uses a comma

@@ -91,8 +91,7 @@ TEST(ValueToText, PrintsDecimalPointUnderCommaLocale)
 {
     const char* previous = std::setlocale(LC_NUMERIC, nullptr);
     const std::string saved = previous ? previous : "C";
-    if (!std::setlocale(LC_NUMERIC, "de_DE.UTF-8"))
-        GTEST_SKIP() << "de_DE.UTF-8 not installed";
+    ASSERT_NE(std::setlocale(LC_NUMERIC, "de_DE.UTF-8"), nullptr) << "de_DE.UTF-8 is missing (package locales-all)";
     CParamValueToText converter("%.2f", false, "{value}");
     const std::string text = Text(converter, 1.25);
     double value = 0;

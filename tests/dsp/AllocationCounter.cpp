@@ -1,5 +1,5 @@
-// Replaces the global operator new of test_dsp so that tests can prove that a
-// processing path allocates nothing. Blocks come from malloc, so the address
+// Replaces the global operator new and delete of test_dsp so that tests can
+// prove that a processing path allocates and frees nothing. Blocks come from malloc, so the address
 // sanitizer still sees every allocation.
 #include "tests/dsp/AllocationCounter.h"
 
@@ -9,6 +9,14 @@
 
 namespace {
 std::atomic<uint64_t> g_allocations {0};
+thread_local uint64_t t_deletes = 0;
+
+void CountedFree(void* p) noexcept
+{
+    if (p)
+        ++t_deletes;
+    std::free(p);
+}
 
 void* CountedAllocate(std::size_t size)
 {
@@ -24,6 +32,10 @@ namespace VelkTest {
 uint64_t AllocationCount()
 {
     return g_allocations.load(std::memory_order_relaxed);
+}
+uint64_t DeleteCountOnThisThread()
+{
+    return t_deletes;
 }
 } // namespace VelkTest
 
@@ -47,25 +59,25 @@ void* operator new[](std::size_t size, const std::nothrow_t&) noexcept
 }
 void operator delete(void* p) noexcept
 {
-    std::free(p);
+    CountedFree(p);
 }
 void operator delete[](void* p) noexcept
 {
-    std::free(p);
+    CountedFree(p);
 }
 void operator delete(void* p, std::size_t) noexcept
 {
-    std::free(p);
+    CountedFree(p);
 }
 void operator delete[](void* p, std::size_t) noexcept
 {
-    std::free(p);
+    CountedFree(p);
 }
 void operator delete(void* p, const std::nothrow_t&) noexcept
 {
-    std::free(p);
+    CountedFree(p);
 }
 void operator delete[](void* p, const std::nothrow_t&) noexcept
 {
-    std::free(p);
+    CountedFree(p);
 }

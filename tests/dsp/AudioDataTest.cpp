@@ -3,6 +3,7 @@
 #include "audio/dsp/streams/StreamFunctions.h"
 #include "core/serialization/CMemDataObject.h"
 #include "core/serialization/CXmlDataObject.h"
+#include "tests/core/FixtureFile.h"
 
 #include <gtest/gtest.h>
 
@@ -265,6 +266,86 @@ TEST(DspAudioData, HostileBlocksAreRefused)
     EXPECT_EQ(z->GetStreams().GetAt(0)->GetConstSamples()[0], 0.0f);
 }
 
+namespace {
+
+// A stored block (the fuzz reproducers are "VkMm" blocks of the "audio" object).
+std::unique_ptr<CAudioData> ReadStoredBlock(const char* fixture)
+{
+    const std::vector<uint8_t> bytes = VelkTest::ReadFixture(fixture);
+    CMemDataObject data;
+    unsigned size = unsigned(bytes.size());
+    EXPECT_TRUE(!bytes.empty() && data.ImportBinary(bytes.data(), &size)) << fixture;
+    return std::unique_ptr<CAudioData>(CAudioData::DeSerializeFrom(data));
+}
+
+std::vector<float> Samples(const DSP::IAudioStream& s)
+{
+    std::vector<float> out;
+    for (int i = 0; i < s.GetSamplesCount(); ++i)
+        out.push_back(s.GetConstSamples()[i * s.GetIncrement()]);
+    return out;
+}
+
+} // namespace
+
+TEST(DspAudioData, ChannelsOfDifferentStridesAreWrittenWithinTheirBuffer)
+{
+    // Fuzz finding: channel 0 increment 3 at offset 0, channel 1 increment 1 at
+    // offset 2, 16 samples in 46 floats. The span once mixed channel 0's
+    // increment with channel 1's offset and read two floats past the buffer.
+    std::unique_ptr<CAudioData> block = ReadStoredBlock("fuzz/audio_data/mixed-increments.bin");
+    ASSERT_TRUE(block);
+    int64_t span = 0;
+    ASSERT_NE(DSP::GetInterleavedBuffer(block->GetStreams(), &span), nullptr);
+    EXPECT_EQ(span, 46);
+    for (bool xml : {false, true}) {
+        std::unique_ptr<CAudioData> back = RoundTrip(*block, xml);
+        ASSERT_TRUE(back) << xml;
+        ExpectSameAudio(*block, *back);
+    }
+}
+
+TEST(DspAudioData, AnIncrementZeroChannelKeepsItsValue)
+{
+    // Fuzz finding: a one-channel interleaved block of increment 0 came back
+    // from a write and read without samples.
+    std::unique_ptr<CAudioData> stored = ReadStoredBlock("fuzz/audio_data/increment-zero-mono.bin");
+    ASSERT_TRUE(stored);
+    EXPECT_EQ(Samples(*stored->GetStreams().GetAt(0)), std::vector<float>(4, 0.5f));
+    for (bool xml : {false, true}) {
+        std::unique_ptr<CAudioData> back = RoundTrip(*stored, xml);
+        ASSERT_TRUE(back);
+        ASSERT_NE(back->GetStreams().GetAt(0)->GetConstSamples(), nullptr);
+        EXPECT_EQ(Samples(*back->GetStreams().GetAt(0)), std::vector<float>(4, 0.5f)) << xml;
+    }
+
+    // The separate form: one value stored for the channel.
+    CAudioData separate;
+    separate.SetSampleRate(44100.0);
+    separate.AllocateSeparate(2, 8);
+    Fill(separate);
+    separate.GetStream(1).SetIncrement(0);
+    separate.GetStream(1).GetBuffer()[0] = -0.25f;
+    CMemDataObject data;
+    ASSERT_TRUE(CAudioData::SerializeTo(data, separate));
+    unsigned bytes = 0;
+    EXPECT_TRUE(data.ReadBytesInto("audioChannel1Samples", nullptr, &bytes));
+    EXPECT_EQ(bytes, 4u);
+    std::unique_ptr<CAudioData> back(CAudioData::DeSerializeFrom(data));
+    ASSERT_TRUE(back);
+    ExpectSameAudio(separate, *back);
+
+    // Blocks stored before carry no bytes for such a channel: still read, as 0.0.
+    data.WriteBytes("audioChannel1Samples", nullptr, 0);
+    std::unique_ptr<CAudioData> old(CAudioData::DeSerializeFrom(data));
+    ASSERT_TRUE(old);
+    EXPECT_EQ(Samples(*old->GetStreams().GetAt(1)), std::vector<float>(8, 0.0f));
+    // Anything else than none or one value is refused.
+    const float two[2] = {1.0f, 2.0f};
+    data.WriteBytes("audioChannel1Samples", two, sizeof two);
+    EXPECT_EQ(CAudioData::DeSerializeFrom(data), nullptr);
+}
+
 TEST(DspWav, HeaderBytesPaddingAndEmptyFile)
 {
     const std::string path = TempPath("header.wav");
@@ -352,16 +433,14 @@ TEST(DspWav, SaveBlockReadBySox)
         return true;
     };
     std::string rate, channels, samples, bits, encoding;
-    if (soxi("-r", rate)) {
-        ASSERT_TRUE(soxi("-c", channels) && soxi("-s", samples) && soxi("-b", bits) && soxi("-e", encoding));
-        EXPECT_EQ(rate, "44100");
-        EXPECT_EQ(channels, "2");
-        EXPECT_EQ(samples, "1000");
-        EXPECT_EQ(bits, "32");
-        EXPECT_NE(encoding.find("Floating Point"), std::string::npos) << encoding;
-    } else {
-        GTEST_SKIP() << "soxi is not available";
-    }
+    // soxi comes with sox, which install-deps.sh installs.
+    ASSERT_TRUE(soxi("-r", rate)) << "soxi is missing";
+    ASSERT_TRUE(soxi("-c", channels) && soxi("-s", samples) && soxi("-b", bits) && soxi("-e", encoding));
+    EXPECT_EQ(rate, "44100");
+    EXPECT_EQ(channels, "2");
+    EXPECT_EQ(samples, "1000");
+    EXPECT_EQ(bits, "32");
+    EXPECT_NE(encoding.find("Floating Point"), std::string::npos) << encoding;
     std::remove(out.c_str());
 
     // Zero samples: header only, reported as failure.

@@ -19,11 +19,11 @@ class HostFolderTest : public ::testing::Test
 protected:
     void SetUp() override
     {
-        if (access(HostPath().c_str(), X_OK) != 0)
-            GTEST_SKIP() << "velk-host not built";
+        // The suite depends on velk-host and install-deps.sh installs sox: a
+        // missing one is a broken set-up, not a pass.
+        ASSERT_EQ(access(HostPath().c_str(), X_OK), 0) << HostPath();
         m_sox = FindProgram("sox");
-        if (m_sox.empty())
-            GTEST_SKIP() << "sox missing";
+        ASSERT_FALSE(m_sox.empty()) << "sox is missing";
         ASSERT_FALSE(m_folder.Path().empty());
         // Half a second of a half-scale stereo tone.
         Sox({"-n", "-r", "44100", "-c", "2", "-b", "16", In(), "synth", "0.5", "sine", "440", "vol", "0.5"});

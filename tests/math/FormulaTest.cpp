@@ -16,6 +16,7 @@
 #include "math/formula/FormulaTree.h"
 #include "math/functions/FunctionSerialization.h"
 #include "math/functions/TFunction.h"
+#include "tests/math/AllocationCounter.h"
 
 using namespace Velk::Math;
 using Velk::Serialization::CMemDataObject;
@@ -225,18 +226,117 @@ TEST(FormulaBuilderTest, BuiltTreeSurvivesTypedObjectRoundTrip)
     delete line;
 }
 
-TEST(FormulaBuilderTest, DeepTextsFailInsteadOfOverflowing)
+namespace {
+
+std::string Chain(const char* first, const char* term, int count)
+{
+    std::string text = first;
+    for (int i = 1; i < count; ++i)
+        text += term;
+    return text;
+}
+
+template <class T>
+std::unique_ptr<T> ThroughBinaryBlock(const T& function, bool* written = nullptr)
+{
+    CMemDataObject stream;
+    const bool wrote = WriteTypedObject(stream, "f", &function);
+    if (written != nullptr)
+        *written = wrote;
+    if (!wrote)
+        return nullptr;
+    std::vector<uint8_t> block(static_cast<size_t>(stream.GetBinarySize()));
+    unsigned size = static_cast<unsigned>(block.size());
+    if (!stream.ExportBinary(block.data(), &size))
+        return nullptr;
+    CMemDataObject copy;
+    size = static_cast<unsigned>(block.size());
+    if (!copy.ImportBinary(block.data(), &size))
+        return nullptr;
+    T* read = nullptr;
+    return ReadTypedObject(copy, "f", read) ? std::unique_ptr<T>(read) : nullptr;
+}
+
+} // namespace
+
+// The depth limit counts real nesting (parentheses, calls, unary operators), not
+// the length of a chain of binary operators.
+TEST(FormulaBuilderTest, LongFlatChainsBuildEvaluateAndStore)
+{
+    const std::string sum = Chain("x", "+x", 251);
+    std::unique_ptr<IFunction> f(BuildFunctionFormula(sum.c_str(), "x"));
+    ASSERT_NE(nullptr, f);
+    EXPECT_EQ(251.0 * 3.0, f->Evaluate(3.0));
+    std::unique_ptr<IFunction> stored = ThroughBinaryBlock(*f);
+    ASSERT_NE(nullptr, stored);
+    EXPECT_EQ(251.0 * 3.0, stored->Evaluate(3.0));
+
+    const std::string mixed = Chain("x", " * 2 - 1 / x + x ^ 2 % 5 > 0 == 1 or x and 0", 80);
+    std::unique_ptr<IFunction> m(BuildFunctionFormula(mixed.c_str(), "x"));
+    ASSERT_NE(nullptr, m);
+    EXPECT_EQ(1.0, m->Evaluate(2.0));
+
+    std::unique_ptr<IConstant> c(BuildConstantFormula(Chain("1", "+1", 300).c_str()));
+    ASSERT_NE(nullptr, c);
+    EXPECT_EQ(300.0, c->Evaluate());
+    std::unique_ptr<TIParametrizedFunction<IBinaryFunction>> b(
+        BuildParametrizedBinaryFunctionFormula(Chain("x", "-y", 300).c_str()));
+    ASSERT_NE(nullptr, b);
+    EXPECT_EQ(1.0 - 299.0 * 2.0, b->GetFunction()->Evaluate(1.0, 2.0));
+    std::unique_ptr<IBinaryFunction> bCopy(b->GetFunction()->Clone());
+    EXPECT_EQ(1.0 - 299.0 * 2.0, bCopy->Evaluate(1.0, 2.0));
+
+    // Chains inside parentheses and calls.
+    const std::string inner = "(" + Chain("x", "+1", 500) + ") * 2 - max(" + Chain("x", "*1", 500) + ", 0)";
+    EXPECT_EQ(999.0, EvalF(inner.c_str(), 1.0));
+
+    std::string tree;
+    ASSERT_TRUE(FormulaTreeToText(Chain("x", "+1", 4).c_str(), tree));
+    EXPECT_EQ("+(+(+(PARAM(x), 1), 1), 1)", tree);
+}
+
+TEST(FormulaBuilderTest, HugeChainsNeverExhaustTheStack)
+{
+    const std::string huge = Chain("x", "+1", 100000);
+    std::string tree;
+    ASSERT_TRUE(FormulaTreeToText(huge.c_str(), tree));
+    EXPECT_EQ(6u * 99999u + 8u, tree.size());
+    EXPECT_EQ("+(+(", tree.substr(0, 4));
+
+    std::unique_ptr<IFunction> f(BuildFunctionFormula(huge.c_str(), "x"));
+    ASSERT_NE(nullptr, f);
+    EXPECT_EQ(100000.0, f->Evaluate(1.0));
+    std::unique_ptr<IFunction> copy(f->Clone());
+    ASSERT_NE(nullptr, copy);
+    EXPECT_EQ(100001.0, copy->Evaluate(2.0));
+    // Too deep to store: the write fails instead of writing a block no reader takes.
+    bool written = true;
+    EXPECT_EQ(nullptr, ThroughBinaryBlock(*copy, &written));
+    EXPECT_FALSE(written);
+    copy.reset();
+    std::unique_ptr<TIParametrizedFunction<IFunction>> p(BuildParametrizedFunctionFormula(huge.c_str()));
+    ASSERT_NE(nullptr, p);
+    EXPECT_EQ(99999.5, p->GetFunction()->Evaluate(0.5));
+    std::unique_ptr<IConstant> c(BuildConstantFormula(Chain("1", "*1+1", 50000).c_str()));
+    ASSERT_NE(nullptr, c);
+    EXPECT_EQ(50000.0, c->Evaluate());
+
+    // The longest chain that is stored still reads back.
+    bool storedOk = false;
+    std::unique_ptr<IFunction> longest(BuildFunctionFormula(Chain("x", "+1", 479).c_str(), "x"));
+    EXPECT_NE(nullptr, ThroughBinaryBlock(*longest, &storedOk));
+    EXPECT_TRUE(storedOk);
+    std::unique_ptr<IFunction> tooLong(BuildFunctionFormula(Chain("x", "+1", 481).c_str(), "x"));
+    EXPECT_EQ(nullptr, ThroughBinaryBlock(*tooLong, &storedOk));
+    EXPECT_FALSE(storedOk);
+}
+
+TEST(FormulaBuilderTest, DeepNestingFailsInsteadOfOverflowing)
 {
     std::string nested(100000, '(');
     nested += "x";
     nested += std::string(100000, ')');
     EXPECT_EQ(nullptr, std::unique_ptr<IFunction>(BuildFunctionFormula(nested.c_str(), "x")));
-
-    std::string chain = "x";
-    for (int i = 0; i < 100000; ++i)
-        chain += "+1";
-    EXPECT_EQ(nullptr, std::unique_ptr<IFunction>(BuildFunctionFormula(chain.c_str(), "x")));
-    EXPECT_EQ(nullptr, BuildParametrizedFunctionFormula(chain.c_str()));
 
     std::string calls;
     for (int i = 0; i < 50; ++i)
@@ -245,13 +345,57 @@ TEST(FormulaBuilderTest, DeepTextsFailInsteadOfOverflowing)
     calls += std::string(50, ')');
     EXPECT_EQ(nullptr, BuildParametrizedFunctionFormula(calls.c_str()));
 
-    // Moderate nesting still builds.
+    // Nesting up to the parser's limit builds; one more level does not.
+    const int limit = TLocalFormulaBuilder<IFunction>::kMaxNesting;
+    std::string deepest;
+    for (int i = 0; i < limit; ++i)
+        deepest += "-sin(";
+    deepest += "x";
+    deepest += std::string(static_cast<size_t>(limit), ')');
+    std::unique_ptr<IFunction> f(BuildFunctionFormula(deepest.c_str(), "x"));
+    ASSERT_NE(nullptr, f);
+    EXPECT_EQ(0.5, f->Evaluate(0.0) + 0.5);
+    EXPECT_EQ(nullptr, std::unique_ptr<IFunction>(BuildFunctionFormula(("(" + deepest + ")").c_str(), "x")));
+
     std::string moderate(40, '(');
     moderate += "x";
     moderate += std::string(40, ')');
     for (int i = 0; i < 100; ++i)
         moderate += "+1";
     EXPECT_EQ(101.0, EvalF(moderate.c_str(), 1.0));
+}
+
+namespace {
+
+size_t BytesToBuild(const std::string& text)
+{
+    std::unique_ptr<IFunction> f;
+    size_t bytes = 0;
+    {
+        const VelkMathTest::CAllocationCounter counter;
+        f.reset(BuildFunctionFormula(text.c_str(), "x"));
+        bytes = counter.GetBytes();
+    }
+    EXPECT_NE(nullptr, f) << text;
+    return bytes;
+}
+
+} // namespace
+
+TEST(FormulaBuilderTest, ParsingAllocatesInProportionToTheText)
+{
+    ASSERT_TRUE(VelkMathTest::CAllocationCounter::Available()) << "built without a sanitizer runtime";
+
+    const size_t one = BytesToBuild("x * 2");
+    const size_t ten = BytesToBuild(Chain("x * 2", " + sin(x) * 2", 10));
+    const size_t hundred = BytesToBuild(Chain("x * 2", " + sin(x) * 2", 100));
+    // A short formula costs kilobytes, not the runtime's fixed pools (about a megabyte).
+    EXPECT_LT(one, 32u * 1024u);
+    // Ninety more terms cost about ten times what nine more did.
+    const double perTermSmall = double(ten - one) / 9.0;
+    const double perTermLarge = double(hundred - ten) / 90.0;
+    EXPECT_LT(perTermLarge, 2.0 * perTermSmall);
+    EXPECT_GT(perTermLarge, 0.5 * perTermSmall);
 }
 
 // Rejected formulas fail through the result alone: the recognizers print
@@ -305,15 +449,27 @@ TEST(FormulaBuilderTest, ParsesOnSeveralThreadsAtOnce)
     std::atomic<int> wrong{0};
     for (int t = 0; t < 4; ++t) {
         threads.emplace_back([t, &wrong] {
+            const std::string text = "x * " + std::to_string(t) + " + sin(x) ^ 2 + if(x > 0.5, 1, 2)";
+            std::unique_ptr<IFunction> kept(BuildFunctionFormula(text.c_str(), "x"));
             for (int i = 0; i < 100; ++i) {
-                const std::string text = "x * " + std::to_string(t) + " + sin(x) ^ 2 + if(x > 0.5, 1, 2)";
                 std::unique_ptr<IFunction> f(BuildFunctionFormula(text.c_str(), "x"));
                 const double expected = 0.25 * t + std::pow(std::sin(0.25), 2.0) + 2.0;
-                if (!f || std::fabs(f->Evaluate(0.25) - expected) > 1e-15)
+                if (!f || std::fabs(f->Evaluate(0.25) - expected) > 1e-15 || kept->Evaluate(0.25) != f->Evaluate(0.25))
                     ++wrong;
             }
         });
     }
+    // Meanwhile another thread keeps changing nodes inside trees of its own.
+    threads.emplace_back([&wrong] {
+        std::unique_ptr<TIParametrizedFunction<IFunction>> p(BuildParametrizedFunctionFormula("k(x) * 2 + c"));
+        for (int i = 0; i < 200; ++i) {
+            p->SetFunctionParameter("k", i % 2 ? *TFunction<&FunctionsLibrary::Square>::GetInstance()
+                                               : *TFunction<&FunctionsLibrary::Negate>::GetInstance());
+            p->SetConstantParameter("c", i);
+            if (p->GetFunction()->Evaluate(3.0) != (i % 2 ? 18.0 : -6.0) + i)
+                ++wrong;
+        }
+    });
     for (std::thread& thread : threads)
         thread.join();
     EXPECT_EQ(0, wrong.load());

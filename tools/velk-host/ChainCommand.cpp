@@ -98,7 +98,6 @@ int RunChain(const SChainArguments& arguments)
         else
             bypass.Process(processBlock);
         driven.EndBlock();
-        chain.ReleaseDeferredItems();
     };
     run.Stream(VelkHost::kBlockSize, [&](const VelkHost::SAudioBlock& block) {
         int done = 0;

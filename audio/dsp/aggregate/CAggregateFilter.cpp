@@ -350,7 +350,6 @@ CAggregateFilter::CAggregateFilter(const CAggregateFilter& other)
 
 CAggregateFilter::~CAggregateFilter()
 {
-    m_releases.Drain();
     // Members go last, after everything that refers to their objects.
 }
 
@@ -730,7 +729,6 @@ void CAggregateFilter::ReserveOwnParams(int32_t n)
 
 void CAggregateFilter::Init(double sampleRate, const CFilterInitConfig& config)
 {
-    m_releases.Drain();
     m_sampleRate = sampleRate;
     m_selectedIO = config.ioConfigurationIndex;
     const IIOConfiguration& io = GetIOConfiguration();
@@ -763,26 +761,12 @@ void CAggregateFilter::Init(double sampleRate, const CFilterInitConfig& config)
                 storage.data[e].SetSize(m_scratch.GetKindCount(kKindParams), false);
         storage.SetSize(0, false);
     }
-    int32_t items = 0;
-    for (int k = kKindStrings; k < kKindsCount; ++k)
-        items += m_scratch.GetKindCount(k);
-    m_releases.Reserve(4 * items + 64);
 
     if (config.loadDefaults) {
         CFilterProperties defaults;
         InitFromFilter(defaults, *this);
         ApplyProperties(defaults);
     }
-    m_releases.Drain();
-}
-
-int32_t CAggregateFilter::ReleaseDeferredItems()
-{
-    int32_t count = m_releases.Drain();
-    for (auto& member : m_members)
-        if (auto* aggregate = dynamic_cast<CAggregateFilter*>(member->GetFilter()))
-            count += aggregate->ReleaseDeferredItems();
-    return count;
 }
 
 void CAggregateFilter::Notify(int32_t argument)

@@ -1,6 +1,5 @@
 #pragma once
 
-#include "audio/dsp/aggregate/CDeferredReleases.h"
 #include "audio/dsp/core/CBaseCoreDSPFilter.h"
 #include "audio/dsp/core/CFilterProperties.h"
 #include "audio/dsp/info/CFilterProductInfo.h"
@@ -128,10 +127,11 @@ public:
     int32_t LinkSubFilterString(int32_t memberString, int32_t aggregateString);
     void ReserveOwnParams(int32_t n);
 
-    // Frees, off the audio thread, the shared value items whose last reference
-    // a block let go of, here and in member aggregates. Init and the
-    // destructor call it too.
-    int32_t ReleaseDeferredItems();
+    // Nothing waits here any more: a shared value item whose last reference a
+    // block lets go of waits in the plug-in core's CAudioThreadReleases when
+    // the block runs in its processing scope, and is freed at once otherwise.
+    // Kept for callers of the earlier per-aggregate queue; returns 0.
+    int32_t ReleaseDeferredItems() { return 0; }
 
     double GetSampleRate() const { return m_sampleRate; }
     double GetBypassFadeTime() const { return m_bypassFadeTime; }
@@ -209,9 +209,10 @@ protected:
     using CCustomPropertiesMapper =
         Velk::Containers::TConstVectorMapper<Velk::DataModel::Objects::IConstCustomPropertyInfo>;
 
-    // Lets go of the items a member's values held (audio thread safe).
-    void ReleaseScratchValues() { m_releases.ReleaseValues(m_scratch); }
-    void ReleaseVariationValues() { m_releases.ReleaseAllValues(m_variations); }
+    // Lets go of the items a member's values held (on the audio thread, the
+    // last references wait for the plug-in core's drain point).
+    void ReleaseScratchValues() { ReleaseValues(m_scratch); }
+    void ReleaseVariationValues() { ReleaseAllValues(m_variations); }
     // A member's share of the block's property changes (null when none reach it).
     const IConstFilterPropertiesVariations* MemberVariations(CFilterItem& item, const CProcessBlock& block)
     {
@@ -277,7 +278,6 @@ protected:
     double m_sampleRate = 0.0;
     double m_bypassFadeTime = 20.0;
     bool m_produced = false;
-    CDeferredReleases m_releases;
 };
 
 } // namespace Velk::Audio::DSP

@@ -12,8 +12,8 @@ namespace Velk::Audio::DSP {
 CFilterParallelizer::CFilterProcessCommand::CFilterProcessCommand(CFilterItem* item,
                                                                   CFilterPropertiesVariations* pair,
                                                                   CDynamicAudioStreams* outputs,
-                                                                  CDeferredReleases* releases, int32_t width)
-    : member(item), variations(pair), branchOutputs(outputs), m_releases(releases)
+                                                                  int32_t width)
+    : member(item), variations(pair), branchOutputs(outputs)
 {
     const IFilter* f = item ? item->GetFilter() : nullptr;
     const int32_t mIn = f ? f->GetProcessInfo().GetInputs().GetCount() : 0;
@@ -87,7 +87,7 @@ void CFilterParallelizer::CFilterProcessCommand::Execute()
             produced = delays.ProcessSilentBlock(delayBlock);
     }
     if (b.variations)
-        m_releases->ReleaseAllValues(*variations);
+        ReleaseAllValues(*variations);
 }
 
 CFilterParallelizer::CFilterParallelizer(int32_t reserve)
@@ -115,7 +115,7 @@ CFilterParallelizer::~CFilterParallelizer()
 
 CFilterParallelizer::CFilterProcessCommand* CFilterParallelizer::CreateProcessCommand(int32_t member)
 {
-    return new CFilterProcessCommand(&GetMember(member), &m_variations, &m_branchOutputs, &m_releases, m_width);
+    return new CFilterProcessCommand(&GetMember(member), &m_variations, &m_branchOutputs, m_width);
 }
 
 bool CFilterParallelizer::OnPropertiesApplied(const IConstFilterProperties&)

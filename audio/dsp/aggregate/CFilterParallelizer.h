@@ -22,7 +22,7 @@ public:
     {
     public:
         CFilterProcessCommand(CFilterItem* member, CFilterPropertiesVariations* variations,
-                              CDynamicAudioStreams* branchOutputs, CDeferredReleases* releases, int32_t width);
+                              CDynamicAudioStreams* branchOutputs, int32_t width);
         void Execute() override;
         ~CFilterProcessCommand() override = default;
 
@@ -36,9 +36,6 @@ public:
         const CProcessBlock* block = nullptr;
         bool produced = false;
         bool active = true;
-
-    private:
-        CDeferredReleases* m_releases;
     };
 
     explicit CFilterParallelizer(int32_t reserve);

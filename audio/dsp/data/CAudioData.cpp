@@ -31,6 +31,13 @@ int64_t NeededFloats(int64_t samples, int64_t increment, int64_t offset)
     return offset + (samples - 1) * increment + 1;
 }
 
+// Floats a separate channel stores: samples × increment, and the one value
+// that an increment-0 channel repeats.
+int64_t StoredFloats(int64_t samples, int64_t increment)
+{
+    return increment == 0 && samples > 0 ? 1 : samples * increment;
+}
+
 struct CChannelHeader
 {
     bool silent = false;
@@ -134,7 +141,7 @@ bool CAudioData::SerializeTo(Velk::Serialization::IWriteDataStream& stream, cons
             ChannelKey(key, c, "Samples");
             const int64_t n = s.GetSamplesCount();
             const int64_t inc = s.GetIncrement();
-            const int64_t floats = n * inc;
+            const int64_t floats = StoredFloats(n, inc);
             const float* p = s.GetConstSamples();
             if (floats < 0 || floats * 4 > int64_t(std::numeric_limits<unsigned>::max()) || (!p && floats > 0)) {
                 ok = false;
@@ -246,18 +253,21 @@ CAudioData* CAudioData::DeSerializeFrom(const Velk::Serialization::IReadDataStre
         s.SetSamplesCount(int(samples));
         s.SetIncrement(h.increment);
         s.SetSilentFlag(h.silent);
-        const int64_t floats = samples * h.increment;
+        const int64_t floats = StoredFloats(samples, h.increment);
         if (floats > kMaxFloats)
             return nullptr;
         if (!h.silent) {
-            if (floats == 0)
-                continue;
             ChannelKey(key, c, "Samples");
             unsigned bytes = 0;
-            if (!stream.ReadBytesInto(key, nullptr, &bytes) || int64_t(bytes) != floats * 4)
+            if (!stream.ReadBytesInto(key, nullptr, &bytes))
+                return nullptr;
+            // Blocks written before increment-0 channels kept their value carry
+            // no bytes for them: they read as 0.0, as they always did.
+            const bool valueless = h.increment == 0 && bytes == 0;
+            if (int64_t(bytes) != floats * 4 && !valueless)
                 return nullptr;
             s.SetBuffer(new float[size_t(floats)](), true);
-            if (!stream.ReadBytesInto(key, s.GetBuffer(), &bytes) || int64_t(bytes) != floats * 4)
+            if (!valueless && (!stream.ReadBytesInto(key, s.GetBuffer(), &bytes) || int64_t(bytes) != floats * 4))
                 return nullptr;
         } else {
             // An increment-0 stream still holds its one value.

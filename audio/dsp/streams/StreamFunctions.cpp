@@ -318,7 +318,6 @@ const float* GetInterleavedBuffer(const IConstAudioStreams& streams, int64_t* sp
         return nullptr;
     const float* start = nullptr;
     int largestIncrement = 0;
-    int largestCount = 0;
     for (int c = 0; c < count; ++c) {
         const IAudioStream& s = *streams.GetAt(c);
         const float* p = s.GetConstSamples();
@@ -327,17 +326,21 @@ const float* GetInterleavedBuffer(const IConstAudioStreams& streams, int64_t* sp
         if (!start || reinterpret_cast<uintptr_t>(p) < reinterpret_cast<uintptr_t>(start))
             start = p;
         largestIncrement = std::max(largestIncrement, s.GetIncrement());
-        largestCount = std::max(largestCount, s.GetSamplesCount());
     }
-    int64_t largestOffset = 0;
+    // The span reaches the last sample of whichever channel ends last: channels
+    // may differ in increment and offset, and one channel's increment with
+    // another's offset can point past the buffer.
+    int64_t end = 0;
     for (int c = 0; c < count; ++c) {
-        const int64_t offset = FloatOffset(start, streams.GetAt(c)->GetConstSamples());
+        const IAudioStream& s = *streams.GetAt(c);
+        const int64_t offset = FloatOffset(start, s.GetConstSamples());
         if (offset < 0 || offset >= largestIncrement)
             return nullptr;
-        largestOffset = std::max(largestOffset, offset);
+        if (s.GetSamplesCount() > 0)
+            end = std::max(end, offset + int64_t(s.GetIncrement()) * (s.GetSamplesCount() - 1) + 1);
     }
     if (span)
-        *span = largestCount > 0 ? int64_t(largestIncrement) * (largestCount - 1) + largestOffset + 1 : 0;
+        *span = end;
     return start;
 }
 

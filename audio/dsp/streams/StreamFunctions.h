@@ -36,7 +36,8 @@ int GetStreamsContentLength(const IConstAudioStreams& streams, float threshold);
 void SanitizeStreams(IAudioStreams& streams);
 
 // The common start of a list lying in one interleaved buffer, or null; span
-// (when asked) is the count of floats from the start to the last sample.
+// (when asked) is the count of floats from the start to the last sample of the
+// channel that ends last.
 const float* GetInterleavedBuffer(const IConstAudioStreams& streams, int64_t* span = nullptr);
 int GetInterleavedChannelIndex(const IConstAudioStreams& streams, int channel);
 

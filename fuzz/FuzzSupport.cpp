@@ -1,0 +1,87 @@
+#include "fuzz/FuzzSupport.h"
+
+#include "core/serialization/CDataBuffer.h"
+
+#include <libxml/parser.h>
+#include <libxml/tree.h>
+
+#include <cstring>
+#include <memory>
+
+namespace VelkFuzz {
+
+bool IsWellFormedXml(const std::string& text)
+{
+    xmlDoc* doc = xmlReadMemory(text.data(), int(text.size()), nullptr, nullptr,
+                                XML_PARSE_NONET | XML_PARSE_NOERROR | XML_PARSE_NOWARNING | XML_PARSE_HUGE);
+    xmlFreeDoc(doc);
+    return doc != nullptr;
+}
+
+namespace {
+
+using Velk::Serialization::CDataBuffer;
+
+std::string TextOf(const CDataBuffer& b)
+{
+    char* text = nullptr;
+    b.GetString(&text);
+    const std::unique_ptr<char[]> owned(text);
+    return text ? text : "";
+}
+
+std::vector<uint8_t> BytesOf(const CDataBuffer& b)
+{
+    unsigned size = 0;
+    b.GetBytesInto(nullptr, &size);
+    std::vector<uint8_t> bytes(size);
+    if (size)
+        b.GetBytesInto(bytes.data(), &size);
+    return bytes;
+}
+
+template <class T, class Get>
+bool SameRead(const CDataBuffer& a, const CDataBuffer& b, Get get)
+{
+    T x{}, y{};
+    const bool readA = (a.*get)(x), readB = (b.*get)(y);
+    return readA == readB && (!readA || SameNumber(double(x), double(y)));
+}
+
+bool SameValue(const CDataBuffer& a, const CDataBuffer& b)
+{
+    if (a.GetType() != b.GetType())
+        return false;
+    using namespace Velk::Serialization;
+    switch (a.GetType()) {
+    case kDataTypeObject: {
+        const CMemDataObject* x = a.GetNestedObject();
+        const CMemDataObject* y = b.GetNestedObject();
+        return (x == nullptr) == (y == nullptr) && (!x || SameValues(*x, *y));
+    }
+    case kDataTypeBool: return SameRead<bool>(a, b, &CDataBuffer::GetBool);
+    case kDataTypeInt32: return SameRead<int>(a, b, &CDataBuffer::GetInt);
+    case kDataTypeInt64: return SameRead<int64_t>(a, b, &CDataBuffer::GetInt64);
+    case kDataTypeFloat32: return SameRead<float>(a, b, &CDataBuffer::GetFloat);
+    case kDataTypeFloat64: return SameRead<double>(a, b, &CDataBuffer::GetDouble);
+    case kDataTypeString: return TextOf(a) == TextOf(b);
+    case kDataTypeBytes: return BytesOf(a) == BytesOf(b);
+    default: return true;
+    }
+}
+
+} // namespace
+
+bool SameValues(const Velk::Serialization::CMemDataObject& a, const Velk::Serialization::CMemDataObject& b)
+{
+    if (a.GetCount() != b.GetCount())
+        return false;
+    for (const auto& entry : a.GetMap()) {
+        const CDataBuffer* other = b.Find(entry.first);
+        if (!other || !SameValue(*entry.second, *other))
+            return false;
+    }
+    return true;
+}
+
+} // namespace VelkFuzz

@@ -1,0 +1,103 @@
+#pragma once
+
+// What the harnesses share: a property check that stops the run, a reader of
+// the fuzzer's bytes, and the stream helpers they build inputs with.
+
+#include "core/serialization/CMemDataObject.h"
+#include "core/serialization/IReadDataStream.h"
+#include "tests/math/MathTestStreams.h"
+
+#include <cstddef>
+#include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+#include <string>
+#include <vector>
+
+// A property every input must keep; a break stops the run like a sanitizer
+// report, so that both campaigns and replays report it.
+#define FUZZ_CHECK(condition)                                                                   \
+    do {                                                                                        \
+        if (!(condition)) {                                                                     \
+            std::fprintf(stderr, "%s:%d: property broken: %s\n", __FILE__, __LINE__, #condition); \
+            std::abort();                                                                       \
+        }                                                                                       \
+    } while (0)
+
+namespace VelkFuzz {
+
+// Takes the fuzzer's bytes piece by piece; past the end everything reads as
+// empty or 0.
+class CInput
+{
+public:
+    CInput(const uint8_t* data, size_t size) : m_data(data), m_size(size) {}
+
+    uint8_t Byte() { return m_pos < m_size ? m_data[m_pos++] : 0; }
+    // Text up to the next NUL (the NUL is consumed) or to the end.
+    std::string Text()
+    {
+        std::string text;
+        while (m_pos < m_size && m_data[m_pos] != 0)
+            text.push_back(char(m_data[m_pos++]));
+        if (m_pos < m_size)
+            ++m_pos;
+        return text;
+    }
+    std::string Rest()
+    {
+        std::string rest(reinterpret_cast<const char*>(m_data) + m_pos, m_size - m_pos);
+        m_pos = m_size;
+        return rest;
+    }
+    const uint8_t* Here() const { return m_data + m_pos; }
+    size_t Left() const { return m_size - m_pos; }
+
+private:
+    const uint8_t* m_data;
+    size_t m_size;
+    size_t m_pos = 0;
+};
+
+// A "VkMm" block's bytes, or empty when it cannot be exported.
+inline std::vector<uint8_t> ExportBlock(const Velk::Serialization::CMemDataObject& object)
+{
+    std::vector<uint8_t> block(size_t(object.GetBinarySize()));
+    unsigned size = unsigned(block.size());
+    if (!object.ExportBinary(block.data(), &size))
+        return {};
+    block.resize(size);
+    return block;
+}
+
+// Imports the rest of the input as a "VkMm" block (with the given context) and
+// hands it to read as it is, or as a partial stream; false when it does not import.
+template <class Read>
+bool ReadBlock(CInput& input, bool partial, const Velk::Containers::IConstNamedAttributes* context, Read&& read)
+{
+    Velk::Serialization::CMemDataObject block(context);
+    unsigned consumed = unsigned(input.Left());
+    if (!block.ImportBinary(input.Here(), &consumed))
+        return false;
+    if (partial)
+        read(VelkMathTest::CIncrementalView(block));
+    else
+        read(block);
+    return true;
+}
+
+// Whether libxml2 reads the text as a well-formed XML 1.0 document, without recovery.
+bool IsWellFormedXml(const std::string& text);
+
+// Whether two memory data objects hold the same names with the same values, as
+// readers see them: numbers by value (NaN equal to NaN), a string without text
+// equal to an empty one, nested objects alike.
+bool SameValues(const Velk::Serialization::CMemDataObject& a, const Velk::Serialization::CMemDataObject& b);
+
+// Whether two doubles are the same value, NaN equal to NaN.
+inline bool SameNumber(double a, double b)
+{
+    return a == b || (a != a && b != b);
+}
+
+} // namespace VelkFuzz

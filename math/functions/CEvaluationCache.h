@@ -1,0 +1,143 @@
+#pragma once
+
+#include <cstdint>
+#include <typeinfo>
+
+namespace Velk::Math {
+
+class IConstant;
+class IFunction;
+class IBinaryFunction;
+
+namespace Detail {
+
+class CEvaluationProgram;
+class CProgramBuilder;
+
+// How a node evaluates node by node, used when no program can be built.
+using NodeWalk = double (*)(const void* node, double x, double y);
+
+// The compact evaluation form of a function tree, held by its root: known nodes are
+// flattened into one instruction list (constants folded, library functions called
+// directly, no virtual call per node); other nodes are called as they are. The
+// program is built when a tree is made, cloned or read (PrepareEvaluation), else on
+// its first evaluation, and kept until the tree changes; evaluating a prepared tree
+// allocates nothing.
+//
+// A holder calls Changed() whenever its own members change. A node that was built
+// into another node's program cannot tell which programs hold it: it advances a
+// process-wide count instead, on which every program checks, allocation-free, that
+// the nodes it was built from are unchanged. The values of constants are read where
+// they are. Like the tree it serves, a program is used by one thread at a time.
+class CEvaluationCache
+{
+public:
+    CEvaluationCache() = default;
+    // Copies start without a program: a clone's tree is prepared as a whole.
+    CEvaluationCache(const CEvaluationCache&) : CEvaluationCache() {}
+    CEvaluationCache& operator=(const CEvaluationCache&) = delete;
+    ~CEvaluationCache();
+
+    // Evaluates the tree below root through its program, built when missing or stale.
+    // rootClass is the class whose evaluation runs (root may be of a subclass that
+    // calls it).
+    double Run(const IConstant& root, const std::type_info& rootClass, NodeWalk walk) const
+    {
+        return RunProgram(&root, rootClass, 0, 0.0, 0.0, walk);
+    }
+    double Run(const IFunction& root, const std::type_info& rootClass, double x, NodeWalk walk) const
+    {
+        return RunProgram(&root, rootClass, 1, x, 0.0, walk);
+    }
+    double Run(const IBinaryFunction& root, const std::type_info& rootClass, double x, double y, NodeWalk walk) const
+    {
+        return RunProgram(&root, rootClass, 2, x, y, walk);
+    }
+
+    void Changed();
+
+private:
+    friend class CProgramBuilder;
+    friend class CEvaluationProgram;
+
+    // root is the address of its interface of the domain (0 IConstant, 1 IFunction,
+    // 2 IBinaryFunction).
+    double RunProgram(const void* root, const std::type_info& rootClass, int domain, double x, double y,
+                      NodeWalk walk) const;
+    bool Rebuild(const void* root, const std::type_info& rootClass, int domain) const;
+
+    void Prepare(const void* root, const std::type_info& rootClass, int domain) const;
+
+    mutable CEvaluationProgram* m_program = nullptr;
+    // Counts the changes of the holder's members.
+    uint32_t m_version = 0;
+    // Set once this node has been built into another node's program.
+    mutable bool m_inOtherProgram = false;
+};
+
+// Builds the program of a tree whose root keeps one, unless it is current.
+void PrepareEvaluation(const IConstant* root);
+void PrepareEvaluation(const IFunction* root);
+void PrepareEvaluation(const IBinaryFunction* root);
+
+// Marks clones and reads nested in one another on this thread: only the outermost,
+// the root of what is made, prepares its tree.
+class COutermostScope
+{
+public:
+    COutermostScope();
+    ~COutermostScope();
+    COutermostScope(const COutermostScope&) = delete;
+    COutermostScope& operator=(const COutermostScope&) = delete;
+
+    bool IsOutermost() const { return m_outermost; }
+
+private:
+    bool m_outermost;
+};
+
+// A copy of a node, with its tree prepared when it is the outermost clone.
+template <class C>
+C* PreparedClone(const C& source)
+{
+    const COutermostScope scope;
+    C* copy = new C(source);
+    if (scope.IsOutermost())
+        PrepareEvaluation(copy);
+    return copy;
+}
+
+// Reports a change of the holder's members when it leaves its scope, however it leaves.
+class CChangeScope
+{
+public:
+    explicit CChangeScope(CEvaluationCache& cache) : m_cache(cache) {}
+    ~CChangeScope() { m_cache.Changed(); }
+    CChangeScope(const CChangeScope&) = delete;
+    CChangeScope& operator=(const CChangeScope&) = delete;
+
+private:
+    CEvaluationCache& m_cache;
+};
+
+// The same around a read from a stream; the outermost read prepares the tree read.
+template <class T>
+class CReadScope : COutermostScope
+{
+public:
+    CReadScope(CEvaluationCache& cache, const T* root) : m_cache(cache), m_root(root) {}
+    ~CReadScope()
+    {
+        m_cache.Changed();
+        if (IsOutermost())
+            PrepareEvaluation(m_root);
+    }
+
+private:
+    CEvaluationCache& m_cache;
+    const T* m_root;
+};
+
+} // namespace Detail
+
+} // namespace Velk::Math
