@@ -109,6 +109,74 @@ T* Face(Velk::Runtime::IDynamicObject* object, int kind)
     return static_cast<T*>(object->GetInterface(kKindInterfaces[kind]));
 }
 
+// Words of the script language that cannot name anything.
+bool IsKeyword(const std::string& name)
+{
+    static const char* const kKeywords[] = {
+        "and",   "auto",    "bool",     "break",     "case",   "cast",  "catch",  "class",   "const",  "continue",
+        "default", "do",    "double",   "else",      "enum",   "false", "float",  "for",     "funcdef", "if",
+        "import", "in",     "inout",    "int",       "interface", "int8", "int16", "int32",  "int64",  "is",
+        "mixin", "namespace", "not",    "null",      "or",     "out",   "private", "protected", "return", "switch",
+        "true",  "try",     "typedef",  "uint",      "uint8",  "uint16", "uint32", "uint64", "void",   "while",
+        "xor",   "this",    "super",
+    };
+    for (const char* keyword : kKeywords) {
+        if (name == keyword)
+            return true;
+    }
+    return false;
+}
+
+// A name a script can use for a member: an identifier that is no keyword
+// and no type.
+bool IsMemberName(asIScriptEngine* engine, const std::string& name)
+{
+    if (name.empty() || (name[0] >= '0' && name[0] <= '9') || IsKeyword(name))
+        return false;
+    for (const char c : name) {
+        if (!((c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '_'))
+            return false;
+    }
+    const std::string saved = engine->GetDefaultNamespace() ? engine->GetDefaultNamespace() : "";
+    bool type = false;
+    for (const char* ns : {"", kNamespace}) {
+        engine->SetDefaultNamespace(ns);
+        type = type || engine->GetTypeInfoByName(name.c_str()) != nullptr;
+    }
+    engine->SetDefaultNamespace(saved.c_str());
+    return !type;
+}
+
+// A member name that nothing of the global namespace uses yet. A refused
+// registration would leave the engine unable to build any script, so what
+// the engine would refuse is not tried.
+bool IsFreeGlobalName(asIScriptEngine* engine, const std::string& name)
+{
+    if (!IsMemberName(engine, name) || engine->GetGlobalPropertyIndexByName(name.c_str()) >= 0)
+        return false;
+    const auto global = [](const char* ns) { return !ns || !*ns; };
+    for (asUINT i = 0; i < engine->GetGlobalFunctionCount(); ++i) {
+        asIScriptFunction* function = engine->GetGlobalFunctionByIndex(i);
+        if (global(function->GetNamespace()) && name == function->GetName())
+            return false;
+    }
+    for (asUINT i = 0; i < engine->GetFuncdefCount(); ++i) {
+        asITypeInfo* funcdef = engine->GetFuncdefByIndex(i);
+        if (global(funcdef->GetNamespace()) && name == funcdef->GetName())
+            return false;
+    }
+    for (asUINT i = 0; i < engine->GetEnumCount(); ++i) {
+        asITypeInfo* type = engine->GetEnumByIndex(i);
+        if (!global(type->GetNamespace()))
+            continue;
+        for (asUINT v = 0; v < type->GetEnumValueCount(); ++v) {
+            if (name == type->GetEnumValueByIndex(v, nullptr))
+                return false;
+        }
+    }
+    return true;
+}
+
 // Characters that continue a word around "this".
 bool IsWordCharacter(char c)
 {
@@ -363,8 +431,11 @@ int CASAppScriptEngine::GenerateScriptType(CASObjectTreeNode& node, std::string&
 {
     std::vector<CMember> members;
     for (auto& [name, child] : node.named) {
-        if (name.empty())
+        if (!IsMemberName(m_engine.GetEngine(), name)) {
+            if (!name.empty() && log)
+                log->Log(1, (child->path + ": not a name scripts can use").c_str(), 0);
             continue;
+        }
         std::string childType;
         const int count = GenerateScriptType(*child, childType, log);
         if (count != 0 && !childType.empty())
@@ -390,7 +461,8 @@ int CASAppScriptEngine::GenerateScriptType(CASObjectTreeNode& node, std::string&
     const std::string base = GetKindTypeName(kind);
     std::string ns = kNamespace;
     std::string name = base;
-    if (!members.empty() || !elementType.empty()) {
+    // A collection always gets a class: "Vk::Collection" is no type.
+    if (!members.empty() || !elementType.empty() || kind == kCollectionKind) {
         if (kind == kCollectionKind && !elementType.empty() && !node.path.empty())
             m_collectionElementSizes[node.path] = elementCount;
         std::string signature = base + "{";
@@ -411,7 +483,11 @@ int CASAppScriptEngine::GenerateScriptType(CASObjectTreeNode& node, std::string&
             count = DeclareClass(name, ns.c_str(), kind, members, elementType);
         }
 
-        if (!node.className.empty()) {
+        if (!node.className.empty() && !IsFreeGlobalName(m_engine.GetEngine(), node.className)
+            && !m_userClasses.count(node.className)) {
+            if (log)
+                log->Log(1, (node.className + ": not a class name scripts can use").c_str(), 0);
+        } else if (!node.className.empty()) {
             const auto user = m_userClasses.find(node.className);
             if (user == m_userClasses.end()) {
                 m_userClasses[node.className] = signature;
@@ -430,7 +506,7 @@ int CASAppScriptEngine::GenerateScriptType(CASObjectTreeNode& node, std::string&
     }
     typeName = ns.empty() ? name : ns + "::" + name;
     // The base types' layouts are known without declaration.
-    if (members.empty() && elementType.empty())
+    if (members.empty() && elementType.empty() && kind != kCollectionKind)
         m_layouts.emplace(typeName, CLayout {kind, {}, {}});
     return count;
 }
@@ -452,13 +528,24 @@ int CASAppScriptEngine::DeclareClass(const std::string& name, const char* ns, in
     e->SetDefaultNamespace(ns);
     CLayout layout {kind, {}, elementType};
     const size_t proxySize = GetKindProxySize(kind);
-    for (size_t i = 0; i < members.size(); ++i) {
-        const CMember& member = members[i];
+    asITypeInfo* type = e->GetTypeInfoByName(name.c_str());
+    // A member named as one of the type's methods cannot be declared.
+    const auto isMethod = [type](const std::string& member) {
+        for (asUINT i = 0; i < type->GetMethodCount(); ++i) {
+            if (member == type->GetMethodByIndex(i)->GetName())
+                return true;
+        }
+        return false;
+    };
+    for (const CMember& member : members) {
+        if (!type || isMethod(member.name))
+            continue;
         // A read-only handle: the slot holds no counted reference that a
         // script could give away.
         const std::string declaration = member.typeName + "@ const " + member.name;
-        e->RegisterObjectProperty(name.c_str(), declaration.c_str(), int(proxySize + i * sizeof(void*)));
-        layout.members.emplace_back(member.name, member.typeName);
+        const size_t offset = proxySize + layout.members.size() * sizeof(void*);
+        if (e->RegisterObjectProperty(name.c_str(), declaration.c_str(), int(offset)) >= 0)
+            layout.members.emplace_back(member.name, member.typeName);
     }
     e->SetDefaultNamespace(saved.c_str());
     m_layouts[fullName] = std::move(layout);
@@ -521,7 +608,8 @@ void* CASAppScriptEngine::CreateScriptObjects(CASObjectTreeNode& root, CASScript
             block = CreateNodeObjects(*child, type->second, set, log);
         if (block) {
             const std::string declaration = type->second + " " + name;
-            if (m_engine.GetEngine()->RegisterGlobalProperty(declaration.c_str(), block) < 0) {
+            if (!IsFreeGlobalName(m_engine.GetEngine(), name)
+                || m_engine.GetEngine()->RegisterGlobalProperty(declaration.c_str(), block) < 0) {
                 if (log)
                     log->Log(0, (declaration + ": cannot create script object;").c_str(), 0);
             } else {

@@ -408,6 +408,25 @@ TEST_F(AppScriptEngineTest, ClassesGivenBySkins)
     EXPECT_EQ(Eval<double>("Level@ l = voices[0].gain; l = 0.5; return voices[0].gain;"), 0.5);
 }
 
+TEST_F(AppScriptEngineTest, NamesScriptsCannotUseLeaveTheRestWorking)
+{
+    // Any of these, declared, would leave the engine unable to build a
+    // single script.
+    for (const char* id : {"5band.gain", "class.x", "print", "string", "my-param", "a.int", "kXmlText", "GL_ACCUM",
+                           "s.opAssign"})
+        model.AddParam(id, AppEngineTest::MakeParam(id, 0, 1, 0), nullptr, true);
+    classes = {{"b", "int"}, {"a", "string"}};
+    engine.RequireLibrary("OpenGL", nullptr);
+    Build();
+    EXPECT_TRUE(Exec("a.x = 2; b.x = 3;")) << log.All();
+    EXPECT_EQ(ParamValue("a.x"), 2);
+    EXPECT_TRUE(log.Contains("5band: not a name scripts can use")) << log.All();
+    EXPECT_TRUE(log.Contains("a.int: not a name scripts can use")) << log.All();
+    EXPECT_TRUE(log.Contains("print: cannot create script object;")) << log.All();
+    EXPECT_TRUE(log.Contains("int: not a class name scripts can use")) << log.All();
+    EXPECT_TRUE(log.Contains("string: not a class name scripts can use")) << log.All();
+}
+
 TEST(AppScriptEngineClasses, APatternKeepsItsFirstClass)
 {
     CASAppScriptEngine engine;
