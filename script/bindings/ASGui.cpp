@@ -1,5 +1,6 @@
 // "Vk::GUI": the keyboard's modifier keys, the mouse and its cursor.
 
+#include "graphics/images/CCursor.h"
 #include "gui/windows/GUIUtilities.h"
 #include "script/bindings/ScriptLibraries.h"
 #include "script/engine/ASCallingConvention.h"
@@ -8,6 +9,7 @@
 
 #include <atomic>
 #include <map>
+#include <memory>
 #include <mutex>
 #include <string>
 
@@ -17,13 +19,12 @@ using namespace AngelScript;
 
 namespace {
 
-// A counted holder of a cursor. Cursors are the system's shared ones or
-// loaded once per file and kept for the process, so the system cursor may
-// stay set after the holder goes.
+// A counted holder of one framework cursor. File cursors stay loaded for the
+// process, so the system cursor may stay set after the holder goes.
 class CCursorHolder
 {
 public:
-    explicit CCursorHolder(HCURSOR cursor)
+    explicit CCursorHolder(Velk::GUI::ICursor* cursor)
         : m_cursor(cursor)
     {
     }
@@ -33,26 +34,24 @@ public:
         if (--m_refCount == 0)
             delete this;
     }
-    HCURSOR Cursor() const { return m_cursor; }
+    HCURSOR Handle() const { return m_cursor->GetHandle(); }
 
 private:
     std::atomic<int> m_refCount {1};
-    HCURSOR m_cursor;
+    std::unique_ptr<Velk::GUI::ICursor> m_cursor;
 };
 
-// Cursor files, loaded on the first request for a path.
-HCURSOR LoadCursorFileOnce(const std::string& path)
+// A new cursor of a file: loaded on the first request for its path, a
+// share of that one afterwards.
+Velk::GUI::ICursor* LoadCursorFileOnce(const std::string& path)
 {
     static std::mutex lock;
-    static std::map<std::string, HCURSOR> loaded;
+    static std::map<std::string, std::unique_ptr<Velk::GUI::ICursor>> loaded;
     std::lock_guard<std::mutex> guard(lock);
-    const auto found = loaded.find(path);
-    if (found != loaded.end())
-        return found->second;
-    HCURSOR cursor = Velk::GUI::LoadCursorFile(path.c_str());
-    if (cursor)
-        loaded.emplace(path, cursor);
-    return cursor;
+    std::unique_ptr<Velk::GUI::ICursor>& cursor = loaded[path];
+    if (!cursor)
+        cursor.reset(Velk::GUI::LoadFileCursor(path.c_str()));
+    return cursor ? cursor->Clone() : nullptr;
 }
 
 const char* const kStandardCursors[] = {
@@ -63,13 +62,13 @@ const char* const kStandardCursors[] = {
 
 CCursorHolder* LoadCursor(const std::string& name)
 {
-    HCURSOR cursor = nullptr;
+    Velk::GUI::ICursor* cursor = nullptr;
     if (name.rfind("system::", 0) != 0) {
         cursor = LoadCursorFileOnce(name);
     } else {
         for (int kind = 0; kind < int(std::size(kStandardCursors)); ++kind) {
             if (name == kStandardCursors[kind]) {
-                cursor = Velk::GUI::GetStandardCursor(kind);
+                cursor = Velk::GUI::CreateStandardCursor(kind);
                 break;
             }
         }
@@ -79,7 +78,7 @@ CCursorHolder* LoadCursor(const std::string& name)
 
 void SetCursor(CCursorHolder* cursor)
 {
-    Velk::GUI::SetCursorShape(cursor ? cursor->Cursor() : nullptr);
+    Velk::GUI::SetCursorShape(cursor ? cursor->Handle() : nullptr);
     if (cursor)
         cursor->Release();
 }

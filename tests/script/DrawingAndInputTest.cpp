@@ -12,6 +12,7 @@
 
 #include <cairo.h>
 
+#include <fstream>
 #include <memory>
 
 using namespace ScriptTest;
@@ -208,6 +209,23 @@ TEST_F(InputTest, CursorsByNameOrFile)
     EXPECT_EQ(GetCursor(), Velk::GUI::GetStandardCursor(1));
     EXPECT_TRUE(Exec("Vk::Mouse::SetCursor(null);"));
     EXPECT_EQ(GetCursor(), nullptr);
+
+    // A cursor file, loaded once: the cursor stays after the script let go.
+    CTempFolder folder;
+    size_t size = 0;
+    const uint8_t* bytes = Velk::GUI::GetGrabCursorFile(size);
+    const fs::path file = folder.path / "grab.cur";
+    std::ofstream(file, std::ios::binary).write(reinterpret_cast<const char*>(bytes), std::streamsize(size));
+    EXPECT_TRUE(Exec("Vk::Mouse::SetCursor(Vk::Mouse::LoadCursor(\"" + file.string() + "\"));"));
+    HCURSOR loaded = GetCursor();
+    ASSERT_NE(loaded, nullptr);
+    int width = 0;
+    int height = 0;
+    POINT hotSpot {};
+    EXPECT_TRUE(Velk::Platform::Test::GetCursorImage(loaded, width, height, hotSpot));
+    EXPECT_TRUE(Exec("Vk::Mouse::SetCursor(Vk::Mouse::LoadCursor(\"" + file.string() + "\"));"));
+    EXPECT_EQ(GetCursor(), loaded);
+    EXPECT_TRUE(Exec("Vk::Mouse::SetCursor(null);"));
 }
 
 } // namespace
