@@ -6,6 +6,7 @@
 #include "platform/win32/WinGL.h"
 #include "platform/win32/WinGdi.h"
 #include "platform/win32/WinUser.h"
+#include "tests/gui/GLTestSupport.h"
 #include "tests/support/StandInFixture.h"
 
 #include <GL/gl.h>
@@ -30,10 +31,7 @@ HINSTANCE Instance()
 
 bool Near(uint32_t a, uint32_t b)
 {
-    for (int shift = 0; shift < 32; shift += 8)
-        if (std::abs(int((a >> shift) & 0xFF) - int((b >> shift) & 0xFF)) > 1)
-            return false;
-    return true;
+    return Velk::Test::NearColor(a, b, 1);
 }
 
 // A visible top-level window holding a GL child at (10, 10), 60 x 40.
