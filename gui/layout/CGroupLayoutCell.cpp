@@ -185,6 +185,12 @@ void CBaseGroupLayoutCell::Release(CLayoutElement& entry, bool destroy)
     }
 }
 
+void CBaseGroupLayoutCell::MarkCellDirty(ILayoutCell* cell)
+{
+    if (auto* layoutCell = dynamic_cast<CLayoutCell*>(cell))
+        layoutCell->MarkLayoutDirty();
+}
+
 // CGroupLayoutCell
 
 CGroupLayoutCell::CGroupLayoutCell(int fixedWidth, int fixedHeight, int hMargin, int vMargin, int spacing,
@@ -337,12 +343,21 @@ bool CGroupLayoutCell::EnableNotifications(bool enable)
     return CBaseGroupLayoutCell::EnableNotifications(enable);
 }
 
+void CGroupLayoutCell::MarkLayoutDirty()
+{
+    CBaseGroupLayoutCell::MarkLayoutDirty();
+    for (CLayoutElement& entry : m_entries)
+        MarkCellDirty(entry.m_cell);
+}
+
 // Content size
 
 void CGroupLayoutCell::ComputeContentSize(bool reset)
 {
-    if (reset)
+    if (reset) {
         m_effectiveSpacing = m_spacing;
+        m_stackFlexed = false;
+    }
     switch (m_type) {
     case kLayoutHorizontal:
     case kLayoutVertical: {
@@ -532,6 +547,12 @@ void CGroupLayoutCell::Flex(double flexSum, bool& changed)
 {
     if (m_type == kLayoutStack) {
         const C2DSize inner(m_size.width - 2 * m_hMargin, m_size.height - 2 * m_vMargin);
+        // Stack children grow from their own size: placed again with nothing
+        // changed, they must not grow again.
+        if (!changed && m_stackFlexed && inner == m_stackFlexInner)
+            return;
+        m_stackFlexed = true;
+        m_stackFlexInner = inner;
         Walk([&](CLayoutElement& entry) {
             const double flex = entry.m_options.Flex();
             if (!entry.m_cell->IsShown() || flex == 0.0)

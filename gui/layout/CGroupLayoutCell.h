@@ -67,6 +67,7 @@ protected:
     // has no parent otherwise.
     void Release(CLayoutElement& entry, bool destroy);
     void OnOptionsChanged() { Update(); }
+    static void MarkCellDirty(ILayoutCell* cell);
 
     Velk::Core::TCommand<CBaseGroupLayoutCell> m_optionsListener;
     int32_t m_hMargin;
@@ -109,6 +110,8 @@ public:
     void SetAutoUpdate(bool enable, bool updateNow) override;
     bool EnableNotifications(bool enable) override;
     void Place(const Velk::Core::C2DDoublePoint& origin, const Velk::Core::C2DPoint& position) override;
+    // CLayoutCell
+    void MarkLayoutDirty() override;
     // CBaseGroupLayoutCell
     void ComputeContentSize(bool reset) override;
 
@@ -138,6 +141,9 @@ private:
     ELayoutType m_type;
     bool m_reflow = false;
     bool m_flip = false;
+    // Stack flex given since the last reset, and for which inner size.
+    bool m_stackFlexed = false;
+    Velk::Core::C2DSize m_stackFlexInner;
 };
 
 } // namespace Velk::Layout

@@ -134,6 +134,8 @@ void CLayoutCell::SetScale(double scale)
         return;
     m_scale = scale;
     m_scaleChanged = true;
+    // Every size below is measured at the global scale.
+    MarkLayoutDirty();
     Update();
 }
 

@@ -42,6 +42,8 @@ public:
     virtual void SizeChanged();
     // The cell must be placed again (its offset changed).
     virtual void PlacementChanged();
+    // The cell's size must be recomputed; groups mark their cells too.
+    virtual void MarkLayoutDirty() { m_layoutDirty.SetDirty(); }
 
     // IConst2DSize, I2DSize
     void GetSize(Velk::Core::C2DSize& size) const override { size = m_size; }

@@ -207,6 +207,12 @@ bool CTableLayoutCell::EnableNotifications(bool enable)
     return CBaseGroupLayoutCell::EnableNotifications(enable);
 }
 
+void CTableLayoutCell::MarkLayoutDirty()
+{
+    CBaseGroupLayoutCell::MarkLayoutDirty();
+    WalkCells([](CLayoutElement& entry) { MarkCellDirty(entry.m_cell); });
+}
+
 void CTableLayoutCell::ComputeContentSize(bool reset)
 {
     // A table without cells keeps its last content size.
@@ -268,6 +274,9 @@ void CTableLayoutCell::Place(const C2DDoublePoint& origin, const C2DPoint& posit
     WalkCells([](CLayoutElement& entry) { entry.m_notifying = entry.m_cell->EnableNotifications(false); });
     if (m_columnWidths.size() != size_t(m_columnCount) || m_rowHeights.size() != size_t(m_rowCount))
         ComputeContentSize(true);
+    // Rows without cells have no computed heights yet.
+    m_columnWidths.resize(size_t(m_columnCount));
+    m_rowHeights.resize(size_t(m_rowCount));
     const int32_t innerWidth = m_size.width - 2 * m_hMargin;
     const int32_t innerHeight = m_size.height - 2 * m_vMargin;
     std::vector<double> columnFlex(size_t(m_columnCount), 0.0);

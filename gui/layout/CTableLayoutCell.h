@@ -70,6 +70,8 @@ public:
     void SetAutoUpdate(bool enable, bool updateNow) override;
     bool EnableNotifications(bool enable) override;
     void Place(const Velk::Core::C2DDoublePoint& origin, const Velk::Core::C2DPoint& position) override;
+    // CLayoutCell
+    void MarkLayoutDirty() override;
     // CBaseGroupLayoutCell
     void ComputeContentSize(bool reset) override;
 

@@ -136,23 +136,25 @@ void CBaseWidgetLayoutCell::SetAutoUpdate(bool enable, bool updateNow)
     CGroupLayoutCell::SetAutoUpdate(enable, updateNow);
 }
 
+// The marks go first: the update that the setter runs must not take the
+// widget's size back over the one just fixed.
 void CBaseWidgetLayoutCell::SetFixedSize(const C2DSize& size)
 {
-    CGroupLayoutCell::SetFixedSize(size);
     m_widthFromLayout = true;
     m_heightFromLayout = true;
+    CGroupLayoutCell::SetFixedSize(size);
 }
 
 void CBaseWidgetLayoutCell::SetFixedWidth(int width)
 {
-    CGroupLayoutCell::SetFixedWidth(width);
     m_widthFromLayout = true;
+    CGroupLayoutCell::SetFixedWidth(width);
 }
 
 void CBaseWidgetLayoutCell::SetFixedHeight(int height)
 {
-    CGroupLayoutCell::SetFixedHeight(height);
     m_heightFromLayout = true;
+    CGroupLayoutCell::SetFixedHeight(height);
 }
 
 void CBaseWidgetLayoutCell::OnWidgetSizeChanged()
