@@ -729,6 +729,20 @@ bool CLightWidget::CLightKeyboardTarget::FocusChange(const IEvent& event, bool s
 
 // The recursive drawer
 
+namespace {
+
+// The clip's extents in user space, rounded outward to whole units.
+C2DRectangle ClipBounds(IDrawSurface& surface)
+{
+    const Velk::Graphics::DoubleRectangle clip = surface.GetClipping().GetClipExtents();
+    const int32_t left = int32_t(std::floor(clip.x));
+    const int32_t top = int32_t(std::floor(clip.y));
+    return C2DRectangle(left, top, int32_t(std::ceil(clip.x + clip.width)) - left,
+                        int32_t(std::ceil(clip.y + clip.height)) - top);
+}
+
+} // namespace
+
 CLightWidget::CRecursiveGraphics::CRecursiveGraphics(CLightWidget* widget)
     : m_widget(widget), m_invalidatedCommand(this, &CRecursiveGraphics::OnInvalidated)
 {
@@ -831,8 +845,11 @@ void CLightWidget::CRecursiveGraphics::DrawContent(IDrawSurface& surface)
 {
     CLightWidget& widget = *m_widget;
     Velk::Graphics::I2DGraphics& graphics = *widget.GetGraphics();
+    // What the clip lets through: children outside it cost nothing.
+    const C2DRectangle visible = Velk::Core::Intersection(C2DRectangle(C2DPoint(), SizeOf(graphics)),
+                                                          ClipBounds(surface));
     surface.SaveState();
-    ExcludeChildren(surface, C2DPoint(), C2DRectangle(C2DPoint(), SizeOf(graphics)));
+    ExcludeChildren(surface, C2DPoint(), visible);
     if (!Velk::Graphics::IsClipEmpty(surface)) {
         double sx = 1.0;
         double sy = 1.0;
@@ -850,6 +867,8 @@ void CLightWidget::CRecursiveGraphics::DrawContent(IDrawSurface& surface)
         if (!child->IsShown())
             continue;
         const C2DRectangle rect = child->GetRect();
+        if (Velk::Core::Intersection(rect, visible).IsEmpty())
+            continue;
         surface.SaveState();
         Velk::Graphics::ClipToRectangle(surface, rect);
         if (!Velk::Graphics::IsClipEmpty(surface)) {
@@ -863,11 +882,18 @@ void CLightWidget::CRecursiveGraphics::DrawContent(IDrawSurface& surface)
 void CLightWidget::CRecursiveGraphics::ExcludeChildren(IDrawSurface& surface, const C2DPoint& origin,
                                                        const C2DRectangle& area)
 {
-    for (size_t i = 0; i < m_widget->m_children.size() && !Velk::Graphics::IsClipEmpty(surface); ++i) {
+    for (size_t i = 0; i < m_widget->m_children.size(); ++i) {
         ILightWidget* child = m_widget->m_children[i]->Get();
         if (!child->IsShown())
             continue;
         const C2DPoint p = child->GetPosition();
+        // A child outside the area removes nothing from the clip.
+        if (Velk::Core::Intersection(C2DRectangle(C2DPoint(origin.x + p.x, origin.y + p.y), SizeOf(*child->GetGraphics())),
+                                     area)
+                .IsEmpty())
+            continue;
+        if (Velk::Graphics::IsClipEmpty(surface))
+            break;
         child->GetWidgetGraphics()->ExcludeOpaqueArea(surface, C2DPoint(origin.x + p.x, origin.y + p.y), area);
     }
 }

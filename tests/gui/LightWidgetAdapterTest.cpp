@@ -269,3 +269,17 @@ TEST_F(LightWidgetAdapterTest, TheCursorIsTheHoveredWidgets)
     EXPECT_EQ(adapter->GetCursor()->GetHandle(), hand->GetHandle());
     EXPECT_EQ(::GetCursor(), hand->GetHandle());
 }
+
+TEST_F(LightWidgetAdapterTest, HoverAndFocusOnHoverFollowTheMouse)
+{
+    b->SetFocusOnHover(true);
+    MoveTo(20, 20);
+    StandIn::AdvanceTime(1000);
+    StandIn::PumpMessages();
+    EXPECT_EQ(TakeLog(), (CLog{"A enter 10,10", "A move 10,10", "A hover 10,10"}));
+    MoveTo(80, 30);
+    EXPECT_EQ(TakeLog(), (CLog{"A leave", "B setfocus", "B enter 20,20"}))
+        << "the focus comes first; the window takes the keyboard focus for the light widget";
+    EXPECT_TRUE(b->HasFocus());
+    EXPECT_EQ(::GetFocus(), adapter->GetHandle());
+}

@@ -299,3 +299,75 @@ TEST_F(LightWidgetTest, ChildrenDrawOverTheirParentAndBufferedTreesRedrawWhenAsk
     parent.SetBuffered(false);
     EXPECT_FALSE(parent.HasCachedImage());
 }
+
+// The ready-made light widgets
+
+namespace {
+
+class ReadyMadeLightWidgetTest : public Velk::Test::LightGuiTest
+{
+};
+
+// A drawer that says when it goes.
+class CWatchedFill : public Velk::Test::CTestFill
+{
+public:
+    explicit CWatchedFill(bool* gone) : CTestFill({1, 2, 3}, true), m_gone(gone) {}
+    ~CWatchedFill() override { *m_gone = true; }
+
+private:
+    bool* m_gone;
+};
+
+} // namespace
+
+TEST_F(ReadyMadeLightWidgetTest, GraphicsWidgetsOwnTheirDrawerOnlyWhenTold)
+{
+    bool ownedGone = false;
+    bool keptGone = false;
+    CWatchedFill kept(&keptGone);
+    {
+        LightWidgets::CGraphicsLightWidget owning(new CWatchedFill(&ownedGone), true);
+        LightWidgets::CGraphicsLightWidget borrowing(&kept, false);
+        kept.SetSize(C2DSize(7, 3));
+        C2DSize size;
+        borrowing.GetSize(size);
+        EXPECT_EQ(size, C2DSize(7, 3)) << "the widget's size is its drawer's";
+    }
+    EXPECT_TRUE(ownedGone);
+    EXPECT_FALSE(keptGone);
+}
+
+TEST_F(ReadyMadeLightWidgetTest, TextWidgetsFollowTheirTextAndRepaintOldAndNewAreas)
+{
+    CRecordingHost host;
+    LightWidgets::CTextLightWidget text(false, true);
+    EXPECT_STREQ(text.m_text.GetValue(), "");
+    EXPECT_EQ(text.m_textDrawer.GetTextColor(), GetSystemColor(0));
+    EXPECT_EQ(text.m_textDrawer.GetBackgroundColor(), GetSystemColor(3));
+    EXPECT_FALSE(text.IsTransparent());
+    EXPECT_TRUE(LightWidgets::CTextLightWidget(true, false).IsTransparent()) << "no background";
+    text.SetHost(&host, nullptr);
+    text.m_text.SetValue("short");
+    C2DSize shortSize;
+    text.GetSize(shortSize);
+    host.areas.clear();
+    text.m_text.SetValue("a much longer text");
+    C2DSize longSize;
+    text.GetSize(longSize);
+    EXPECT_GT(longSize.width, shortSize.width) << "fit: the size follows the text";
+    EXPECT_NE(std::find(host.areas.begin(), host.areas.end(), C2DRectangle(C2DPoint(), shortSize)), host.areas.end());
+    EXPECT_NE(std::find(host.areas.begin(), host.areas.end(), C2DRectangle(C2DPoint(), longSize)), host.areas.end());
+    text.SetHost(nullptr, nullptr);
+}
+
+TEST_F(ReadyMadeLightWidgetTest, BitmapWidgetsDrawNothingUntilTheyHaveAnImage)
+{
+    LightWidgets::CBitmapLightWidget bitmap;
+    bitmap.SetSize(C2DSize(10, 10));
+    Velk::Graphics::CDIBBitmap target(C2DSize(10, 10), 32);
+    std::unique_ptr<Velk::Graphics::IDrawSurface> surface(target.CreateDrawSurface());
+    bitmap.GetWidgetGraphics()->Draw(*surface);
+    surface->Flush();
+    EXPECT_EQ(PixelOf(target, 5, 5), 0u);
+}
