@@ -1,0 +1,72 @@
+#include "datamodel/widgets/plots/CColorMapGraphicsBase.h"
+
+#include "datamodel/widgets/controls/IParamViewerConfig.h"
+
+#include <algorithm>
+
+namespace Velk::DataModel::GUIWidgets {
+
+CColorMapGraphicsBase::CColorMapGraphicsBase(const Velk::DataModel::Controls::IParamViewerConfig& x,
+                                             const Velk::DataModel::Controls::IParamViewerConfig& y)
+    : m_x(x)
+    , m_y(y)
+{
+}
+
+CColorMapGraphicsBase::~CColorMapGraphicsBase() = default;
+
+void CColorMapGraphicsBase::SetLowColor(const Velk::Graphics::CColor3& color)
+{
+    m_gradient.SetLowFromRGB(color);
+    if (color == m_lowColor)
+        return;
+    m_lowColor = color;
+    m_changed.Notify();
+}
+
+void CColorMapGraphicsBase::SetHighColor(const Velk::Graphics::CColor3& color)
+{
+    m_gradient.SetHighFromRGB(color);
+    if (color == m_highColor)
+        return;
+    m_highColor = color;
+    m_changed.Notify();
+}
+
+void CColorMapGraphicsBase::SetSmoothing(bool smoothing)
+{
+    if (smoothing == m_smoothing)
+        return;
+    m_smoothing = smoothing;
+    m_changed.Notify();
+}
+
+void CColorMapGraphicsBase::SetSampleRate(float rate)
+{
+    if (rate == m_sampleRate)
+        return;
+    m_sampleRate = rate;
+    m_changed.Notify();
+}
+
+double CColorMapGraphicsBase::GetXExtraPixels() const
+{
+    return (m_x.GetZoom() - 1) * GetCurrentSize().width;
+}
+
+double CColorMapGraphicsBase::GetYExtraPixels() const
+{
+    return (m_y.GetZoom() - 1) * GetCurrentSize().height;
+}
+
+int CColorMapGraphicsBase::CellsOf(int pixels) const
+{
+    return std::clamp(TruncToInt(double(float(pixels) * m_sampleRate)), 0, kMaxColorMapSide);
+}
+
+int CColorMapGraphicsBase::CellsOfPositions(double positions)
+{
+    return std::clamp(TruncToInt(positions + 0.5), 0, kMaxColorMapSide);
+}
+
+} // namespace Velk::DataModel::GUIWidgets

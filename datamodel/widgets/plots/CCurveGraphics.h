@@ -1,0 +1,98 @@
+#pragma once
+
+#include "datamodel/widgets/plots/PlotDrawing.h"
+
+namespace Velk::DataModel::Controls {
+class ICurveViewer;
+}
+
+namespace Velk::DataModel::GUIWidgets {
+
+// The drawer of a curve graph: samples the curve of its viewer (not owned)
+// across the plot and draws it as a line, as bars from the value axis'
+// default position, or as the area between the two. Every draw evaluates the
+// curve afresh, and only where the clip needs it.
+class CCurveGraphics : public CPlotGraphicsBase
+{
+public:
+    enum EGraphStyle : int { kLine = 0, kBarGraph = 1, kFilled = 2 };
+
+    explicit CCurveGraphics(Velk::DataModel::Controls::ICurveViewer& viewer);
+    ~CCurveGraphics() override;
+
+    // Each setter redraws the whole area when the value changes.
+    void SetColor(const Velk::Graphics::CColor3& color) { SetOption(m_color, color); }
+    const Velk::Graphics::CColor3& GetColor() const { return m_color; }
+    // 0 solid, 1 dash, 2 dot, 3 dash-dot, 4 dash-dot-dot: kept, lines stay solid.
+    void SetPenStyle(int style) { SetOption(m_penStyle, style); }
+    int GetPenStyle() const { return m_penStyle; }
+    // EGraphStyle; any other style draws nothing.
+    void SetGraphStyle(int style) { SetOption(m_graphStyle, style); }
+    int GetGraphStyle() const { return m_graphStyle; }
+    void SetAntiAlias(bool antiAlias) { SetOption(m_antiAlias, antiAlias); }
+    bool IsAntiAlias() const { return m_antiAlias; }
+    // The surface's code when anti-aliasing is on: 6 best, 4 fast.
+    void SetAntiAliasMode(int mode) { SetOption(m_antiAliasMode, mode); }
+    int GetAntiAliasMode() const { return m_antiAliasMode; }
+    // Samples per pixel of a continuous x axis.
+    void SetSampleRate(float rate) { SetOption(m_sampleRate, rate); }
+    float GetSampleRate() const { return m_sampleRate; }
+    // In pixels, the skin's scale factor applied.
+    void SetLineWidth(double width) { SetOption(m_lineWidth, width); }
+    double GetLineWidth() const { return m_lineWidth; }
+    // Whether evaluations are limited to [0, 1] (off when made).
+    void SetClamp(bool clamp) { SetOption(m_clamp, clamp); }
+    bool IsClamped() const { return m_clamp; }
+    // Whether a horizontal line much denser than the pixels is drawn as one
+    // stroke per column (off when made).
+    void SetEnvelope(bool envelope) { SetOption(m_envelope, envelope); }
+    bool IsEnvelope() const { return m_envelope; }
+
+    // How far the zoomed plot reaches beyond the area, for scroll bars.
+    double GetXExtraPixels() const;
+    double GetYExtraPixels() const;
+
+    // I2DDrawer
+    void Draw(Velk::Graphics::IDrawSurface& surface) override;
+    // In horizontal terms: on the line, or between the curve and the origin.
+    bool HitTest(const Velk::Core::C2DPoint& point) override;
+
+    // The plotting routines, in plot coordinates (samples along x from 0 to
+    // L - 1, values along y from 0 to V - 1, y up); the count is at least 2
+    // and the step, in plot units, above 0.
+    void DrawLineGraph(Velk::Graphics::IDrawSurface& surface, int32_t count, double step);
+    void DrawVerticalLineGraph(Velk::Graphics::IDrawSurface& surface, int32_t count, double step);
+    void DrawBarGraph(Velk::Graphics::IDrawSurface& surface, int32_t count, double step);
+    void DrawVerticalBarGraph(Velk::Graphics::IDrawSurface& surface, int32_t count, double step);
+    void DrawFilledGraph(Velk::Graphics::IDrawSurface& surface, int32_t count, double step);
+    void DrawVerticalFilledGraph(Velk::Graphics::IDrawSurface& surface, int32_t count, double step);
+    void DrawLineEnvelope(Velk::Graphics::IDrawSurface& surface, int32_t count, double step);
+
+private:
+    // The sample axis' and value axis' extents.
+    struct CExtent
+    {
+        double along;
+        double across;
+    };
+    CExtent Extent(bool vertical) const;
+    void LineGraph(Velk::Graphics::IDrawSurface& surface, int32_t count, double step, CExtent extent);
+    void BarGraph(Velk::Graphics::IDrawSurface& surface, int32_t count, double step, CExtent extent);
+    void FilledGraph(Velk::Graphics::IDrawSurface& surface, int32_t count, double step, CExtent extent);
+    // The curve's finite position at a normalised x.
+    double Position(double x) const;
+    double Baseline() const;
+
+    Velk::DataModel::Controls::ICurveViewer& m_viewer;
+    Velk::Graphics::CColor3 m_color;
+    int m_penStyle = 0;
+    int m_graphStyle = kLine;
+    float m_sampleRate = 1.0f;
+    bool m_antiAlias = false;
+    int m_antiAliasMode = 6; // best
+    double m_lineWidth = 1.0;
+    bool m_clamp = false;
+    bool m_envelope = false;
+};
+
+} // namespace Velk::DataModel::GUIWidgets

@@ -1,0 +1,75 @@
+#include "datamodel/widgets/plots/CGUISurfaceColorMapDrawer.h"
+
+#include "datamodel/widgets/controls/IFunctionViewers.h"
+#include "graphics/surface/IDrawSurface.h"
+
+#include <algorithm>
+#include <utility>
+
+namespace Velk::DataModel::GUIWidgets {
+
+using Velk::Core::C2DRectangle;
+using Velk::Core::C2DSize;
+
+CGUISurfaceColorMapDrawer::CGUISurfaceColorMapDrawer(Velk::DataModel::Controls::ISurfaceViewer& viewer)
+    : CColorMapGraphicsBase(viewer.GetXConfig(), viewer.GetYConfig())
+    , m_viewer(viewer)
+    , m_cells(C2DSize(0, 0), 32)
+{
+    NotifyExtraPixelsOn(m_viewer.GetZoomChangedEvent());
+    RedrawOn(m_viewer.GetSurfaceChangedEvent());
+}
+
+CGUISurfaceColorMapDrawer::~CGUISurfaceColorMapDrawer() = default;
+
+void CGUISurfaceColorMapDrawer::Draw(Velk::Graphics::IDrawSurface& surface)
+{
+    const C2DSize& size = GetCurrentSize();
+    int columns = CellsOf(size.width);
+    int rows = CellsOf(size.height);
+    const double xPositions = m_viewer.GetXConfig().GetVisiblePositionsCount();
+    if (xPositions != -1)
+        columns = CellsOfPositions(xPositions);
+    const double yPositions = m_viewer.GetYConfig().GetVisiblePositionsCount();
+    if (yPositions != -1)
+        rows = CellsOfPositions(yPositions);
+    const bool exchanged = m_orientation == 1;
+    if (exchanged)
+        std::swap(columns, rows);
+
+    const C2DSize image = m_cells.GetSize();
+    const C2DSize wanted(std::min(std::max(columns, size.width), kMaxColorMapSide),
+                         std::min(std::max(rows, size.height), kMaxColorMapSide));
+    if (image.width < wanted.width || image.height < wanted.height)
+        m_cells.Resize(wanted);
+    if (!m_cells.GetPixels())
+        return;
+
+    if (columns > 1 && rows > 1) {
+        // Cells carry the opacity, premultiplied as the surfaces hold pixels.
+        const int alpha = OpacityToAlpha(m_opacity);
+        const double columnStep = 1.0 / (columns - 1), rowStep = 1.0 / (rows - 1);
+        Velk::Graphics::CColor3 color;
+        double x = 0;
+        for (int j = 0; j < columns; ++j, x += columnStep) {
+            double y = 0;
+            // Row 0 is the top: y grows upwards.
+            for (int i = rows - 1; i >= 0; --i, y += rowStep) {
+                const double t = exchanged ? m_viewer.GetSurfacePosition(y, x, true)
+                                           : m_viewer.GetSurfacePosition(x, y, true);
+                m_gradient.GetColor(t, color);
+                BitmapRow(m_cells, i)[j] = PremultipliedPixel(color, alpha);
+            }
+        }
+    }
+    if (columns <= 0 || rows <= 0)
+        return;
+    surface.SaveState();
+    surface.GetSettings().SetAntialias(Velk::Graphics::kAntialiasFast);
+    Velk::Graphics::PaintBitmapScaled(surface, m_cells, C2DRectangle(0, 0, columns, rows),
+                                      C2DRectangle(0, 0, size.width, size.height), Velk::Graphics::kFilterBilinear,
+                                      1.0, false);
+    surface.RestoreState();
+}
+
+} // namespace Velk::DataModel::GUIWidgets

@@ -1,0 +1,72 @@
+#include "datamodel/widgets/plots/PlotDrawing.h"
+
+#include "core/events/IEventProvider.h"
+#include "graphics/bitmaps/IBitmap.h"
+#include "graphics/surface/IDrawSurface.h"
+
+#include <climits>
+
+namespace Velk::DataModel::GUIWidgets {
+
+int TruncToInt(double value)
+{
+    if (!(value == value))
+        return 0;
+    if (value >= double(INT_MAX))
+        return INT_MAX;
+    if (value <= double(INT_MIN))
+        return INT_MIN;
+    return static_cast<int>(value);
+}
+
+void SetPlotAntialias(Velk::Graphics::IDrawSurface& surface, bool antiAlias, int mode)
+{
+    surface.GetSettings().SetAntialias(antiAlias ? Velk::Graphics::DrawAntialias(mode)
+                                                 : Velk::Graphics::kAntialiasNone);
+}
+
+int OpacityToAlpha(double opacity)
+{
+    const int alpha = TruncToInt(opacity * 255 + 0.5);
+    return alpha < 0 ? 0 : (alpha > 255 ? 255 : alpha);
+}
+
+uint32_t PremultipliedPixel(const Velk::Graphics::CColor3& color, int alpha)
+{
+    const auto scale = [alpha](uint8_t c) { return uint32_t((c * alpha + 127) / 255); };
+    return uint32_t(alpha) << 24 | scale(color.r) << 16 | scale(color.g) << 8 | scale(color.b);
+}
+
+uint32_t* BitmapRow(Velk::Graphics::IBitmap& bitmap, int y)
+{
+    return static_cast<uint32_t*>(bitmap.GetPixels()) + size_t(y) * size_t(bitmap.GetSize().width);
+}
+
+CListenerSet::~CListenerSet()
+{
+    for (auto it = m_links.rbegin(); it != m_links.rend(); ++it)
+        it->first->RemoveListener(it->second);
+}
+
+void CListenerSet::Add(Velk::Core::IEventProvider& provider, Velk::Core::ICommand& command)
+{
+    provider.AddListener(&command);
+    m_links.emplace_back(&provider, &command);
+}
+
+CPlotGraphicsBase::CPlotGraphicsBase()
+    : m_redrawCommand(this, &CPlotGraphicsBase::Redraw)
+    , m_extraPixelsCommand(this, &CPlotGraphicsBase::NotifyExtraPixels)
+{
+    NotifyExtraPixelsOn(*GetSizeChangedEvent());
+}
+
+CPlotGraphicsBase::~CPlotGraphicsBase() = default;
+
+bool CPlotGraphicsBase::SetOpacity(double opacity)
+{
+    m_opacity = opacity;
+    return true;
+}
+
+} // namespace Velk::DataModel::GUIWidgets

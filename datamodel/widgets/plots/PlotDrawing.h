@@ -1,0 +1,119 @@
+#pragma once
+
+// What the plot drawers share: the bounds on what a draw may compute, the
+// treatment of non-finite curve values, colour cells of bitmaps and the
+// listeners a drawer keeps on its sources.
+#include "core/events/CEventProvider.h"
+#include "core/events/TCommand.h"
+#include "graphics/drawers/C2DGraphicsBase.h"
+#include "graphics/surface/DrawingUtilities.h"
+
+#include <cmath>
+#include <cstdint>
+#include <utility>
+#include <vector>
+
+namespace Velk::Core {
+class ICommand;
+class IEventProvider;
+} // namespace Velk::Core
+
+namespace Velk::Graphics {
+class IBitmap;
+class IDrawSurface;
+} // namespace Velk::Graphics
+
+namespace Velk::DataModel::GUIWidgets {
+
+// Counts that skins, scripts and presets set are published with ranges far
+// beyond what a plot can show; a draw never computes more than this.
+constexpr int kMaxSamplesPerPixel = 4;
+constexpr int kMaxXYPoints = 1 << 20;
+constexpr int kMaxColorMapSide = 8192;
+
+// Truncation toward zero into an int, saturating at its limits; NaN gives 0.
+int TruncToInt(double value);
+
+// A normalised position that a path can take: +infinity and NaN lie one plot
+// height beyond the far edge (2), -infinity beyond the near edge (-1).
+// Finite positions stay as they are up to many plot heights away, where a
+// line still leaves the area at the same angle, but no further: the surface's
+// fixed-point coordinates would wrap round.
+constexpr double kFarthestPosition = 512.0;
+inline double FinitePosition(double position)
+{
+    if (std::isfinite(position))
+        return position < -kFarthestPosition ? -kFarthestPosition
+                                             : (position > kFarthestPosition ? kFarthestPosition : position);
+    return position < 0 ? -1.0 : 2.0;
+}
+
+// The drawer's mode when anti-aliasing is on, none otherwise.
+void SetPlotAntialias(Velk::Graphics::IDrawSurface& surface, bool antiAlias, int mode);
+
+// An opacity (1 or more opaque) as a byte: trunc(opacity x 255 + 0.5).
+int OpacityToAlpha(double opacity);
+// One ARGB32 word with the colour multiplied by the alpha, as cairo's
+// surfaces hold their pixels.
+uint32_t PremultipliedPixel(const Velk::Graphics::CColor3& color, int alpha);
+// The words of a 32-bit bitmap's row (rows are width words apart).
+uint32_t* BitmapRow(Velk::Graphics::IBitmap& bitmap, int y);
+
+// Commands registered on event providers and removed again with this
+// object; the providers must outlive it.
+class CListenerSet
+{
+public:
+    CListenerSet() = default;
+    CListenerSet(const CListenerSet&) = delete;
+    CListenerSet& operator=(const CListenerSet&) = delete;
+    ~CListenerSet();
+
+    void Add(Velk::Core::IEventProvider& provider, Velk::Core::ICommand& command);
+
+private:
+    std::vector<std::pair<Velk::Core::IEventProvider*, Velk::Core::ICommand*>> m_links;
+};
+
+// The base of the plot drawers: an opacity they apply themselves, redraws of
+// the whole area on changes of options or sources, and the event of the
+// published extra pixels. Plots never cover their area for sure.
+class CPlotGraphicsBase : public Velk::Graphics::C2DGraphicsBase
+{
+public:
+    bool SetOpacity(double opacity) override;
+    bool IsTransparent() override { return true; }
+    // Notified on every change of a zoom or of the size.
+    Velk::Core::IEventProvider& GetExtraPixelsChangedEvent() { return m_extraPixelsChanged; }
+
+protected:
+    CPlotGraphicsBase();
+    ~CPlotGraphicsBase() override;
+
+    // Stores a changed option and redraws the whole area.
+    template <class T>
+    void SetOption(T& field, const T& value)
+    {
+        if (field == value)
+            return;
+        field = value;
+        InvalidateAll();
+    }
+    // The sources' events: a change redraws the whole area; a zoom change
+    // notifies the extra pixels (as the drawer's own size changes do).
+    void RedrawOn(Velk::Core::IEventProvider& event) { m_listeners.Add(event, m_redrawCommand); }
+    void NotifyExtraPixelsOn(Velk::Core::IEventProvider& event) { m_listeners.Add(event, m_extraPixelsCommand); }
+
+    double m_opacity = 1.0;
+
+private:
+    void Redraw() { InvalidateAll(); }
+    void NotifyExtraPixels() { m_extraPixelsChanged.Notify(); }
+
+    Velk::Core::CEventProvider m_extraPixelsChanged;
+    Velk::Core::TCommand<CPlotGraphicsBase> m_redrawCommand;
+    Velk::Core::TCommand<CPlotGraphicsBase> m_extraPixelsCommand;
+    CListenerSet m_listeners;
+};
+
+} // namespace Velk::DataModel::GUIWidgets
