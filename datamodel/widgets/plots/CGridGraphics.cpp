@@ -57,8 +57,8 @@ void AxisLines(double count, double origin, int extent, int subdivisions, TMain 
     const double step = 1.0 / (count - 1);
     const double length = extent - 1;
     const auto pixel = [&](double p) { return TruncToInt(p * length + 0.5); };
-    // No more sub-divisions than pixels between two main lines.
-    const int s = std::clamp(subdivisions, 0, std::max(0, TruncToInt(step * length)));
+    // No more sub-divisions than free pixels between two main lines.
+    const int s = std::clamp(subdivisions, 0, std::max(0, TruncToInt(step * length + 0.5) - 1));
     const auto offset = [&](int k) {
         return TruncToInt(double(float(k + 1)) * step / double(float(s + 1)) * length + 0.5);
     };
