@@ -59,14 +59,10 @@ double CColorMapGraphicsBase::GetYExtraPixels() const
     return (m_y.GetZoom() - 1) * GetCurrentSize().height;
 }
 
-int CColorMapGraphicsBase::CellsOf(int pixels) const
+int CColorMapGraphicsBase::CellsOf(int pixels, double positions) const
 {
-    return std::clamp(TruncToInt(double(float(pixels) * m_sampleRate)), 0, kMaxColorMapSide);
-}
-
-int CColorMapGraphicsBase::CellsOfPositions(double positions)
-{
-    return std::clamp(TruncToInt(positions + 0.5), 0, kMaxColorMapSide);
+    const int cells = positions != -1 ? TruncToInt(positions + 0.5) : TruncToInt(double(float(pixels) * m_sampleRate));
+    return std::clamp(cells, 0, MaxCells(pixels));
 }
 
 } // namespace Velk::DataModel::GUIWidgets

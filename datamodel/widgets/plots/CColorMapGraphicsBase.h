@@ -37,10 +37,10 @@ protected:
                           const Velk::DataModel::Controls::IParamViewerConfig& y);
     ~CColorMapGraphicsBase() override;
 
-    // trunc(pixels x sample rate), kept within what a bitmap side may be.
-    int CellsOf(int pixels) const;
-    // The cells of an axis with a positions count: trunc(count + 0.5).
-    static int CellsOfPositions(double positions);
+    // The cells along an axis of so many pixels: trunc(pixels x sample rate),
+    // or trunc(count + 0.5) for an axis with a positions count (not -1);
+    // never more than a few per pixel nor more than a bitmap side may hold.
+    int CellsOf(int pixels, double positions = -1) const;
 
     HSVColorGradient m_gradient;
 

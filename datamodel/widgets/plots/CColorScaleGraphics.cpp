@@ -8,7 +8,6 @@
 
 namespace Velk::DataModel::GUIWidgets {
 
-using Velk::Core::C2DRectangle;
 using Velk::Core::C2DSize;
 
 CColorScaleGraphics::CColorScaleGraphics(Velk::DataModel::Controls::IParamViewerConfig& config)
@@ -40,7 +39,7 @@ void CColorScaleGraphics::Draw(Velk::Graphics::IDrawSurface& surface)
     const C2DSize& size = GetCurrentSize();
     const int length = m_vertical ? size.height : size.width;
     const double positions = m_config.GetVisiblePositionsCount();
-    const int count = std::min(positions == -1 ? length : TruncToInt(positions + 0.5), kMaxColorMapSide);
+    const int count = std::min(positions == -1 ? length : TruncToInt(positions + 0.5), MaxCells(length));
     if (count > 1) {
         const int side = std::min(std::max(count, length), kMaxColorMapSide);
         const C2DSize needed = m_vertical ? C2DSize(1, side) : C2DSize(side, 1);
@@ -61,12 +60,8 @@ void CColorScaleGraphics::Draw(Velk::Graphics::IDrawSurface& surface)
                 PremultipliedPixel(color, alpha);
         }
     }
-    const C2DSize strip = m_strip.GetSize();
-    if (count < 1 || (m_vertical ? strip.height : strip.width) < count)
-        return;
-    Velk::Graphics::PaintBitmapScaled(surface, m_strip, m_vertical ? C2DRectangle(0, 0, 1, count) : C2DRectangle(0, 0, count, 1),
-                                      C2DRectangle(0, 0, size.width, size.height), Velk::Graphics::kFilterBilinear, 1.0,
-                                      false);
+    if (count >= 1)
+        PaintCellsStretched(surface, m_strip, m_vertical ? 1 : count, m_vertical ? count : 1, size, 1.0);
 }
 
 } // namespace Velk::DataModel::GUIWidgets

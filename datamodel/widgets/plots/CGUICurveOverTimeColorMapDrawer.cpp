@@ -82,8 +82,9 @@ void CGUICurveOverTimeColorMapDrawer::FitGrid()
     const Velk::DataModel::Controls::IParamViewerConfig& x = m_viewer.GetXConfig();
     const double positions = x.GetVisiblePositionsCount();
     if (positions != -1) {
-        const int gridSamples = CellsOfPositions(positions);
-        const int imageSamples = std::clamp(x.GetZoomedPositionsCount(), 0, kMaxColorMapSide);
+        const int pixels = m_orientation == 0 ? size.height : size.width;
+        const int gridSamples = CellsOf(pixels, positions);
+        const int imageSamples = std::clamp(x.GetZoomedPositionsCount(), 0, MaxCells(pixels));
         (m_orientation == 0 ? grid.height : grid.width) = gridSamples;
         (m_orientation == 0 ? image.height : image.width) = imageSamples;
     }

@@ -8,7 +8,6 @@
 
 namespace Velk::DataModel::GUIWidgets {
 
-using Velk::Core::C2DRectangle;
 using Velk::Core::C2DSize;
 
 CGUISurfaceColorMapDrawer::CGUISurfaceColorMapDrawer(Velk::DataModel::Controls::ISurfaceViewer& viewer)
@@ -25,17 +24,14 @@ CGUISurfaceColorMapDrawer::~CGUISurfaceColorMapDrawer() = default;
 void CGUISurfaceColorMapDrawer::Draw(Velk::Graphics::IDrawSurface& surface)
 {
     const C2DSize& size = GetCurrentSize();
-    int columns = CellsOf(size.width);
-    int rows = CellsOf(size.height);
-    const double xPositions = m_viewer.GetXConfig().GetVisiblePositionsCount();
-    if (xPositions != -1)
-        columns = CellsOfPositions(xPositions);
-    const double yPositions = m_viewer.GetYConfig().GetVisiblePositionsCount();
-    if (yPositions != -1)
-        rows = CellsOfPositions(yPositions);
+    int columns = CellsOf(size.width, m_viewer.GetXConfig().GetVisiblePositionsCount());
+    int rows = CellsOf(size.height, m_viewer.GetYConfig().GetVisiblePositionsCount());
     const bool exchanged = m_orientation == 1;
-    if (exchanged)
+    if (exchanged) {
         std::swap(columns, rows);
+        columns = std::min(columns, MaxCells(size.width));
+        rows = std::min(rows, MaxCells(size.height));
+    }
 
     const C2DSize image = m_cells.GetSize();
     const C2DSize wanted(std::min(std::max(columns, size.width), kMaxColorMapSide),
@@ -66,9 +62,7 @@ void CGUISurfaceColorMapDrawer::Draw(Velk::Graphics::IDrawSurface& surface)
         return;
     surface.SaveState();
     surface.GetSettings().SetAntialias(Velk::Graphics::kAntialiasFast);
-    Velk::Graphics::PaintBitmapScaled(surface, m_cells, C2DRectangle(0, 0, columns, rows),
-                                      C2DRectangle(0, 0, size.width, size.height), Velk::Graphics::kFilterBilinear,
-                                      1.0, false);
+    PaintCellsStretched(surface, m_cells, columns, rows, size, 1.0);
     surface.RestoreState();
 }
 

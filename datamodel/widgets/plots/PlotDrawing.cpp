@@ -4,6 +4,7 @@
 #include "graphics/bitmaps/IBitmap.h"
 #include "graphics/surface/IDrawSurface.h"
 
+#include <algorithm>
 #include <climits>
 
 namespace Velk::DataModel::GUIWidgets {
@@ -17,6 +18,11 @@ int TruncToInt(double value)
     if (value <= double(INT_MIN))
         return INT_MIN;
     return static_cast<int>(value);
+}
+
+int MaxCells(int pixels)
+{
+    return pixels <= 0 ? 0 : (pixels > kMaxColorMapSide / kMaxSamplesPerPixel ? kMaxColorMapSide : pixels * kMaxSamplesPerPixel);
 }
 
 void SetPlotAntialias(Velk::Graphics::IDrawSurface& surface, bool antiAlias, int mode)
@@ -40,6 +46,24 @@ uint32_t PremultipliedPixel(const Velk::Graphics::CColor3& color, int alpha)
 uint32_t* BitmapRow(Velk::Graphics::IBitmap& bitmap, int y)
 {
     return static_cast<uint32_t*>(bitmap.GetPixels()) + size_t(y) * size_t(bitmap.GetSize().width);
+}
+
+void PaintCellsStretched(Velk::Graphics::IDrawSurface& surface, Velk::Graphics::IBitmap& cells, int columns, int rows,
+                         const Velk::Core::C2DSize& area, double opacity)
+{
+    const Velk::Core::C2DSize size = cells.GetSize();
+    if (columns <= 0 || rows <= 0 || columns > size.width || rows > size.height || !cells.GetPixels())
+        return;
+    if (columns < size.width)
+        for (int y = 0; y < rows; ++y)
+            BitmapRow(cells, y)[columns] = BitmapRow(cells, y)[columns - 1];
+    if (rows < size.height) {
+        const int copied = columns < size.width ? columns + 1 : columns;
+        std::copy_n(BitmapRow(cells, rows - 1), copied, BitmapRow(cells, rows));
+    }
+    Velk::Graphics::PaintBitmapScaled(surface, cells, Velk::Core::C2DRectangle(0, 0, columns, rows),
+                                      Velk::Core::C2DRectangle(0, 0, area.width, area.height),
+                                      Velk::Graphics::kFilterBilinear, opacity, true);
 }
 
 CListenerSet::~CListenerSet()

@@ -33,6 +33,8 @@ constexpr int kMaxColorMapSide = 8192;
 
 // Truncation toward zero into an int, saturating at its limits; NaN gives 0.
 int TruncToInt(double value);
+// The most cells or samples a draw computes along an extent of pixels.
+int MaxCells(int pixels);
 
 // A normalised position that a path can take: +infinity and NaN lie one plot
 // height beyond the far edge (2), -infinity beyond the near edge (-1).
@@ -58,6 +60,12 @@ int OpacityToAlpha(double opacity);
 uint32_t PremultipliedPixel(const Velk::Graphics::CColor3& color, int alpha);
 // The words of a 32-bit bitmap's row (rows are width words apart).
 uint32_t* BitmapRow(Velk::Graphics::IBitmap& bitmap, int y);
+// Cells stretched over an area with bilinear filtering keep their colour up
+// to the area's edges: the bitmap's edges extend, and where the cells fill
+// only part of the bitmap, the last column and row are repeated once beyond
+// them, so that nothing left from earlier draws blends in.
+void PaintCellsStretched(Velk::Graphics::IDrawSurface& surface, Velk::Graphics::IBitmap& cells, int columns, int rows,
+                         const Velk::Core::C2DSize& area, double opacity);
 
 // Commands registered on event providers and removed again with this
 // object; the providers must outlive it.
