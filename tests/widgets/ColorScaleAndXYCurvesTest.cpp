@@ -233,3 +233,25 @@ TEST(XYCurvesGraphicsTest, ExtraPixelsFollowEachCurvesValueAxis)
 }
 
 } // namespace
+
+namespace {
+
+TEST(PlotAttributesTest, VocabulariesMatchExactWordsOnly)
+{
+    struct Case
+    {
+        int (*read)(const char*);
+        const char* word;
+        int expected;
+    } cases[] = {
+        {PenStyleOf, "dash", 1},          {PenStyleOf, "dot", 2},           {PenStyleOf, "dash_dot", 3},
+        {PenStyleOf, "dash_dot_dot", 4},  {PenStyleOf, "Dash", 0},          {PenStyleOf, "", 0},
+        {PenStyleOf, nullptr, 0},         {CurveGraphStyleOf, "bargraph", 1}, {CurveGraphStyleOf, "filled", 2},
+        {CurveGraphStyleOf, "curve", 0},  {XYGraphStyleOf, "curve", 1},     {XYGraphStyleOf, "filled", 0},
+        {AntiAliasModeOf, "fast", 4},     {AntiAliasModeOf, "best", 6},     {AntiAliasModeOf, nullptr, 6},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(c.read(c.word), c.expected) << (c.word ? c.word : "(none)");
+}
+
+} // namespace
