@@ -30,10 +30,7 @@ namespace {
 
 size_t Count(const Calls& calls, const std::string& prefix)
 {
-    size_t n = 0;
-    for (const std::string& call : calls)
-        n += call.rfind(prefix, 0) == 0;
-    return n;
+    return VelkPlotsTest::Matching(calls, prefix).size();
 }
 
 struct ColorScale

@@ -24,6 +24,7 @@ using Velk::Core::C2DPoint;
 using Velk::Core::C2DSize;
 using Velk::Test::CRecordingSurface;
 using VelkPlotsTest::CCanvas;
+using VelkPlotsTest::Matching;
 using VelkPlotsTest::CRecordingCurveViewer;
 using VelkWidgetsTest::CEventRecorder;
 using Calls = std::vector<std::string>;
@@ -50,15 +51,6 @@ std::vector<int> Range(int first, int last, int step = 1)
     for (int v = first; v <= last; v += step)
         values.push_back(v);
     return values;
-}
-
-Calls Matching(const Calls& calls, const std::string& prefix)
-{
-    Calls matching;
-    for (const std::string& call : calls)
-        if (call.rfind(prefix, 0) == 0)
-            matching.push_back(call);
-    return matching;
 }
 
 struct CurveGraph

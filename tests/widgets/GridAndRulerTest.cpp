@@ -21,6 +21,7 @@ using Velk::Core::C2DSize;
 using Velk::DataModel::Controls::CParamViewerConfig;
 using Velk::Test::CRecordingSurface;
 using VelkPlotsTest::CCanvas;
+using VelkPlotsTest::Matching;
 using VelkWidgetsTest::CEventRecorder;
 using Calls = std::vector<std::string>;
 
@@ -29,15 +30,6 @@ namespace {
 constexpr uint32_t kMain = 0xFF000000u;
 constexpr uint32_t kSub = 0xFF00FF00u;
 constexpr uint32_t kOrigin = 0xFF0000FFu;
-
-Calls Matching(const Calls& calls, const std::string& prefix)
-{
-    Calls matching;
-    for (const std::string& call : calls)
-        if (call.rfind(prefix, 0) == 0)
-            matching.push_back(call);
-    return matching;
-}
 
 std::vector<int> Range(int first, int last, int step)
 {

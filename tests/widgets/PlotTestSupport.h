@@ -169,6 +169,16 @@ inline uint32_t Premultiplied(int r, int g, int b, int a)
     return uint32_t(a) << 24 | m(r) << 16 | m(g) << 8 | m(b);
 }
 
+// The recorded calls that begin with a prefix.
+inline std::vector<std::string> Matching(const std::vector<std::string>& calls, const std::string& prefix)
+{
+    std::vector<std::string> matching;
+    for (const std::string& call : calls)
+        if (call.rfind(prefix, 0) == 0)
+            matching.push_back(call);
+    return matching;
+}
+
 inline bool Near(uint32_t a, uint32_t b, int tolerance)
 {
     for (int shift = 0; shift < 32; shift += 8)

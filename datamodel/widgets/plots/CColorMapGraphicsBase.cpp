@@ -18,35 +18,23 @@ CColorMapGraphicsBase::~CColorMapGraphicsBase() = default;
 void CColorMapGraphicsBase::SetLowColor(const Velk::Graphics::CColor3& color)
 {
     m_gradient.SetLowFromRGB(color);
-    if (color == m_lowColor)
-        return;
-    m_lowColor = color;
-    m_changed.Notify();
+    SetNotifying(m_lowColor, color);
 }
 
 void CColorMapGraphicsBase::SetHighColor(const Velk::Graphics::CColor3& color)
 {
     m_gradient.SetHighFromRGB(color);
-    if (color == m_highColor)
-        return;
-    m_highColor = color;
-    m_changed.Notify();
+    SetNotifying(m_highColor, color);
 }
 
 void CColorMapGraphicsBase::SetSmoothing(bool smoothing)
 {
-    if (smoothing == m_smoothing)
-        return;
-    m_smoothing = smoothing;
-    m_changed.Notify();
+    SetNotifying(m_smoothing, smoothing);
 }
 
 void CColorMapGraphicsBase::SetSampleRate(float rate)
 {
-    if (rate == m_sampleRate)
-        return;
-    m_sampleRate = rate;
-    m_changed.Notify();
+    SetNotifying(m_sampleRate, rate);
 }
 
 double CColorMapGraphicsBase::GetXExtraPixels() const

@@ -45,6 +45,15 @@ protected:
     HSVColorGradient m_gradient;
 
 private:
+    template <class T>
+    void SetNotifying(T& field, const T& value)
+    {
+        if (field == value)
+            return;
+        field = value;
+        m_changed.Notify();
+    }
+
     const Velk::DataModel::Controls::IParamViewerConfig& m_x;
     const Velk::DataModel::Controls::IParamViewerConfig& m_y;
     Velk::Graphics::CColor3 m_lowColor{0, 0, 0};

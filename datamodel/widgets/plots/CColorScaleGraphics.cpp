@@ -46,7 +46,8 @@ void CColorScaleGraphics::Draw(Velk::Graphics::IDrawSurface& surface)
         const C2DSize current = m_strip.GetSize();
         if (current.width < needed.width || current.height < needed.height)
             m_strip.Resize(needed);
-        if (!m_strip.GetPixels())
+        const CCellRows strip(m_strip);
+        if (strip.IsEmpty())
             return;
         const int alpha = OpacityToAlpha(m_opacity);
         const double minimum = info->GetMin(), maximum = info->GetMax();
@@ -56,8 +57,7 @@ void CColorScaleGraphics::Draw(Velk::Graphics::IDrawSurface& surface)
             const double t = maximum != minimum ? (value - minimum) / (maximum - minimum) : value - minimum;
             m_gradient.GetColor(t, color);
             // The high end at the top of a vertical strip.
-            *(m_vertical ? BitmapRow(m_strip, count - 1 - i) : BitmapRow(m_strip, 0) + i) =
-                PremultipliedPixel(color, alpha);
+            *(m_vertical ? strip.Row(count - 1 - i) : strip.Row(0) + i) = PremultipliedPixel(color, alpha);
         }
     }
     if (count >= 1)

@@ -96,10 +96,7 @@ void CCurveGraphics::Draw(IDrawSurface& surface)
     if (!(step > 0) || count <= 1)
         return;
 
-    surface.SaveState();
-    Velk::Graphics::SetSourceColor(surface, m_color, m_opacity);
-    surface.GetSettings().SetLineWidth(m_lineWidth);
-    SetPlotAntialias(surface, m_antiAlias, m_antiAliasMode);
+    BeginLines(surface);
     Velk::Graphics::IDrawTransform& transform = surface.GetTransform();
     if (vertical) {
         transform.Rotate(90);

@@ -12,7 +12,7 @@ namespace Velk::DataModel::GUIWidgets {
 // across the plot and draws it as a line, as bars from the value axis'
 // default position, or as the area between the two. Every draw evaluates the
 // curve afresh, and only where the clip needs it.
-class CCurveGraphics : public CPlotGraphicsBase
+class CCurveGraphics : public CLinePlotGraphicsBase
 {
 public:
     enum EGraphStyle : int { kLine = 0, kBarGraph = 1, kFilled = 2 };
@@ -20,26 +20,11 @@ public:
     explicit CCurveGraphics(Velk::DataModel::Controls::ICurveViewer& viewer);
     ~CCurveGraphics() override;
 
-    // Each setter redraws the whole area when the value changes.
-    void SetColor(const Velk::Graphics::CColor3& color) { SetOption(m_color, color); }
-    const Velk::Graphics::CColor3& GetColor() const { return m_color; }
-    // 0 solid, 1 dash, 2 dot, 3 dash-dot, 4 dash-dot-dot: kept, lines stay solid.
-    void SetPenStyle(int style) { SetOption(m_penStyle, style); }
-    int GetPenStyle() const { return m_penStyle; }
-    // EGraphStyle; any other style draws nothing.
-    void SetGraphStyle(int style) { SetOption(m_graphStyle, style); }
-    int GetGraphStyle() const { return m_graphStyle; }
-    void SetAntiAlias(bool antiAlias) { SetOption(m_antiAlias, antiAlias); }
-    bool IsAntiAlias() const { return m_antiAlias; }
-    // The surface's code when anti-aliasing is on: 6 best, 4 fast.
-    void SetAntiAliasMode(int mode) { SetOption(m_antiAliasMode, mode); }
-    int GetAntiAliasMode() const { return m_antiAliasMode; }
+    // The graph style is an EGraphStyle; any other style draws nothing.
+
     // Samples per pixel of a continuous x axis.
     void SetSampleRate(float rate) { SetOption(m_sampleRate, rate); }
     float GetSampleRate() const { return m_sampleRate; }
-    // In pixels, the skin's scale factor applied.
-    void SetLineWidth(double width) { SetOption(m_lineWidth, width); }
-    double GetLineWidth() const { return m_lineWidth; }
     // Whether evaluations are limited to [0, 1] (off when made).
     void SetClamp(bool clamp) { SetOption(m_clamp, clamp); }
     bool IsClamped() const { return m_clamp; }
@@ -84,13 +69,7 @@ private:
     double Baseline() const;
 
     Velk::DataModel::Controls::ICurveViewer& m_viewer;
-    Velk::Graphics::CColor3 m_color;
-    int m_penStyle = 0;
-    int m_graphStyle = kLine;
     float m_sampleRate = 1.0f;
-    bool m_antiAlias = false;
-    int m_antiAliasMode = 6; // best
-    double m_lineWidth = 1.0;
     bool m_clamp = false;
     bool m_envelope = false;
 };

@@ -27,18 +27,19 @@ CGUICurveOverTimeColorMapDrawer::~CGUICurveOverTimeColorMapDrawer() = default;
 
 void CGUICurveOverTimeColorMapDrawer::SetOrientation(int orientation)
 {
-    if (orientation == m_orientation)
-        return;
-    m_orientation = orientation;
-    Reset();
-    InvalidateAll();
+    SetAndRestart(m_orientation, orientation);
 }
 
 void CGUICurveOverTimeColorMapDrawer::SetDuration(int milliseconds)
 {
-    if (milliseconds == m_durationMs)
+    SetAndRestart(m_durationMs, milliseconds);
+}
+
+void CGUICurveOverTimeColorMapDrawer::SetAndRestart(int& field, int value)
+{
+    if (value == field)
         return;
-    m_durationMs = milliseconds;
+    field = value;
     Reset();
     InvalidateAll();
 }
@@ -123,23 +124,24 @@ void CGUICurveOverTimeColorMapDrawer::FitGrid()
     m_grid = grid;
 }
 
-void CGUICurveOverTimeColorMapDrawer::WriteCell(int line, int sample, double t)
+void CGUICurveOverTimeColorMapDrawer::WriteCell(const CCellRows& cells, int line, int sample, double t) const
 {
-    const C2DSize image = m_history->GetSize();
-    const int samples = SampleCount(m_grid);
     // The curve's x runs upwards across the time lines, rightwards down them.
     const int x = m_orientation == 0 ? line : sample;
-    const int y = m_orientation == 0 ? samples - 1 - sample : line;
-    if (x < 0 || y < 0 || x >= image.width || y >= image.height)
+    const int y = m_orientation == 0 ? SampleCount(m_grid) - 1 - sample : line;
+    if (x < 0 || y < 0 || x >= cells.Width() || y >= cells.Height())
         return;
     Velk::Graphics::CColor3 color;
     m_gradient.GetColor(t, color);
-    BitmapRow(*m_history, y)[x] = PremultipliedPixel(color, 255);
+    cells.Row(y)[x] = PremultipliedPixel(color, 255);
 }
 
 void CGUICurveOverTimeColorMapDrawer::Advance()
 {
-    if (!m_history || !m_history->GetPixels())
+    if (!m_history)
+        return;
+    const CCellRows cells(*m_history);
+    if (cells.IsEmpty())
         return;
     const int lines = LineCount(m_grid);
     const int samples = SampleCount(m_grid);
@@ -164,7 +166,7 @@ void CGUICurveOverTimeColorMapDrawer::Advance()
         const double t = m_viewer.GetCurvePosition(double(i) / double(samples - 1), true);
         if (size_t(i) < m_samples.size())
             m_samples[size_t(i)][size_t(current)] = t;
-        WriteCell(head, i, t);
+        WriteCell(cells, head, i, t);
     }
     // The lines a late refresh skipped fade from the previous sampling to
     // this one; after a long stall, one whole ring is all there is to fill.
@@ -174,7 +176,7 @@ void CGUICurveOverTimeColorMapDrawer::Advance()
         for (int i = 0; i < samples; ++i) {
             const std::array<double, 2>& pair = size_t(i) < m_samples.size() ? m_samples[size_t(i)]
                                                                               : std::array<double, 2>{0.0, 0.0};
-            WriteCell(line, i, pair[size_t(previous)] + (pair[size_t(current)] - pair[size_t(previous)]) * f);
+            WriteCell(cells, line, i, pair[size_t(previous)] + (pair[size_t(current)] - pair[size_t(previous)]) * f);
         }
     }
     m_head = head;

@@ -64,6 +64,8 @@ public:
     const Velk::Graphics::CDIBBitmap* GetHistoryImage() const { return m_history.get(); }
 
 private:
+    // A changed option clears the history.
+    void SetAndRestart(int& field, int value);
     // Follows the size, the sample rate and the x axis' positions: the cell
     // grid and the history image, rescaled with its history.
     void FitGrid();
@@ -72,7 +74,7 @@ private:
     int SampleCount(const Velk::Core::C2DSize& grid) const { return m_orientation == 0 ? grid.height : grid.width; }
     // One cell at a line and a sample of the history, in the gradient's
     // colour of t, opaque.
-    void WriteCell(int line, int sample, double t);
+    void WriteCell(const CCellRows& cells, int line, int sample, double t) const;
 
     Velk::DataModel::Controls::ICurveViewer& m_viewer;
     int m_orientation = 0;

@@ -38,7 +38,8 @@ void CGUISurfaceColorMapDrawer::Draw(Velk::Graphics::IDrawSurface& surface)
                          std::min(std::max(rows, size.height), kMaxColorMapSide));
     if (image.width < wanted.width || image.height < wanted.height)
         m_cells.Resize(wanted);
-    if (!m_cells.GetPixels())
+    const CCellRows cells(m_cells);
+    if (cells.IsEmpty())
         return;
 
     if (columns > 1 && rows > 1) {
@@ -54,7 +55,7 @@ void CGUISurfaceColorMapDrawer::Draw(Velk::Graphics::IDrawSurface& surface)
                 const double t = exchanged ? m_viewer.GetSurfacePosition(y, x, true)
                                            : m_viewer.GetSurfacePosition(x, y, true);
                 m_gradient.GetColor(t, color);
-                BitmapRow(m_cells, i)[j] = PremultipliedPixel(color, alpha);
+                cells.Row(i)[j] = PremultipliedPixel(color, alpha);
             }
         }
     }

@@ -44,10 +44,7 @@ void CXYCurvesGraphics::Draw(Velk::Graphics::IDrawSurface& surface)
     if (count <= 1)
         return;
     const Velk::Core::C2DSize& size = GetCurrentSize();
-    surface.SaveState();
-    Velk::Graphics::SetSourceColor(surface, m_color, m_opacity);
-    surface.GetSettings().SetLineWidth(m_lineWidth);
-    SetPlotAntialias(surface, m_antiAlias, m_antiAliasMode);
+    BeginLines(surface);
 
     // y grows upwards from the bottom row; non-finite values lie beyond the
     // edges, as on a curve graph.

@@ -12,6 +12,8 @@ namespace {
 // The hue on [0, 6); NaN counts as 0.
 double WrapHue(double hue)
 {
+    if (hue >= 0 && hue < 6)
+        return hue;
     if (!std::isfinite(hue))
         return 0.0;
     double wrapped = std::fmod(hue, 6.0);

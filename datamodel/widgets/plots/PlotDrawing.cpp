@@ -39,28 +39,30 @@ int OpacityToAlpha(double opacity)
 
 uint32_t PremultipliedPixel(const Velk::Graphics::CColor3& color, int alpha)
 {
+    if (alpha == 255)
+        return 0xFF000000u | uint32_t(color.r) << 16 | uint32_t(color.g) << 8 | color.b;
     const auto scale = [alpha](uint8_t c) { return uint32_t((c * alpha + 127) / 255); };
     return uint32_t(alpha) << 24 | scale(color.r) << 16 | scale(color.g) << 8 | scale(color.b);
 }
 
-uint32_t* BitmapRow(Velk::Graphics::IBitmap& bitmap, int y)
+CCellRows::CCellRows(Velk::Graphics::IBitmap& bitmap) : m_pixels(static_cast<uint32_t*>(bitmap.GetPixels()))
 {
-    return static_cast<uint32_t*>(bitmap.GetPixels()) + size_t(y) * size_t(bitmap.GetSize().width);
+    const Velk::Core::C2DSize size = bitmap.GetSize();
+    m_width = m_pixels ? size.width : 0;
+    m_height = m_pixels ? size.height : 0;
 }
 
 void PaintCellsStretched(Velk::Graphics::IDrawSurface& surface, Velk::Graphics::IBitmap& cells, int columns, int rows,
                          const Velk::Core::C2DSize& area, double opacity)
 {
-    const Velk::Core::C2DSize size = cells.GetSize();
-    if (columns <= 0 || rows <= 0 || columns > size.width || rows > size.height || !cells.GetPixels())
+    const CCellRows pixels(cells);
+    if (columns <= 0 || rows <= 0 || columns > pixels.Width() || rows > pixels.Height())
         return;
-    if (columns < size.width)
+    if (columns < pixels.Width())
         for (int y = 0; y < rows; ++y)
-            BitmapRow(cells, y)[columns] = BitmapRow(cells, y)[columns - 1];
-    if (rows < size.height) {
-        const int copied = columns < size.width ? columns + 1 : columns;
-        std::copy_n(BitmapRow(cells, rows - 1), copied, BitmapRow(cells, rows));
-    }
+            pixels.Row(y)[columns] = pixels.Row(y)[columns - 1];
+    if (rows < pixels.Height())
+        std::copy_n(pixels.Row(rows - 1), columns < pixels.Width() ? columns + 1 : columns, pixels.Row(rows));
     Velk::Graphics::PaintBitmapScaled(surface, cells, Velk::Core::C2DRectangle(0, 0, columns, rows),
                                       Velk::Core::C2DRectangle(0, 0, area.width, area.height),
                                       Velk::Graphics::kFilterBilinear, opacity, true);
@@ -91,6 +93,14 @@ bool CPlotGraphicsBase::SetOpacity(double opacity)
 {
     m_opacity = opacity;
     return true;
+}
+
+void CLinePlotGraphicsBase::BeginLines(Velk::Graphics::IDrawSurface& surface) const
+{
+    surface.SaveState();
+    Velk::Graphics::SetSourceColor(surface, m_color, m_opacity);
+    surface.GetSettings().SetLineWidth(m_lineWidth);
+    SetPlotAntialias(surface, m_antiAlias, m_antiAliasMode);
 }
 
 } // namespace Velk::DataModel::GUIWidgets

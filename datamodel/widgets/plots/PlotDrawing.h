@@ -58,8 +58,22 @@ int OpacityToAlpha(double opacity);
 // One ARGB32 word with the colour multiplied by the alpha, as cairo's
 // surfaces hold their pixels.
 uint32_t PremultipliedPixel(const Velk::Graphics::CColor3& color, int alpha);
-// The words of a 32-bit bitmap's row (rows are width words apart).
-uint32_t* BitmapRow(Velk::Graphics::IBitmap& bitmap, int y);
+// The cells of a 32-bit bitmap, its pixels and size read once (reading them
+// asks the bitmap's handle each time); rows are width words apart.
+class CCellRows
+{
+public:
+    explicit CCellRows(Velk::Graphics::IBitmap& bitmap);
+    uint32_t* Row(int y) const { return m_pixels + size_t(y) * size_t(m_width); }
+    bool IsEmpty() const { return !m_pixels; }
+    int Width() const { return m_width; }
+    int Height() const { return m_height; }
+
+private:
+    uint32_t* m_pixels;
+    int m_width;
+    int m_height;
+};
 // Cells stretched over an area with bilinear filtering keep their colour up
 // to the area's edges: the bitmap's edges extend, and where the cells fill
 // only part of the bitmap, the last column and row are repeated once beyond
@@ -122,6 +136,41 @@ private:
     Velk::Core::TCommand<CPlotGraphicsBase> m_redrawCommand;
     Velk::Core::TCommand<CPlotGraphicsBase> m_extraPixelsCommand;
     CListenerSet m_listeners;
+};
+
+// The options of the drawers that draw lines and dots: colour, pen style,
+// graph style, anti-aliasing and line width; each setter redraws the whole
+// area when the value changes.
+class CLinePlotGraphicsBase : public CPlotGraphicsBase
+{
+public:
+    void SetColor(const Velk::Graphics::CColor3& color) { SetOption(m_color, color); }
+    const Velk::Graphics::CColor3& GetColor() const { return m_color; }
+    // 0 solid, 1 dash, 2 dot, 3 dash-dot, 4 dash-dot-dot: kept, lines stay solid.
+    void SetPenStyle(int style) { SetOption(m_penStyle, style); }
+    int GetPenStyle() const { return m_penStyle; }
+    void SetGraphStyle(int style) { SetOption(m_graphStyle, style); }
+    int GetGraphStyle() const { return m_graphStyle; }
+    void SetAntiAlias(bool antiAlias) { SetOption(m_antiAlias, antiAlias); }
+    bool IsAntiAlias() const { return m_antiAlias; }
+    // The surface's code when anti-aliasing is on: 6 best, 4 fast.
+    void SetAntiAliasMode(int mode) { SetOption(m_antiAliasMode, mode); }
+    int GetAntiAliasMode() const { return m_antiAliasMode; }
+    // In pixels, the skin's scale factor applied.
+    void SetLineWidth(double width) { SetOption(m_lineWidth, width); }
+    double GetLineWidth() const { return m_lineWidth; }
+
+protected:
+    // Saves the surface's state, then sets the colour with the opacity, the
+    // line width and the anti-aliasing.
+    void BeginLines(Velk::Graphics::IDrawSurface& surface) const;
+
+    Velk::Graphics::CColor3 m_color;
+    int m_penStyle = 0;
+    int m_graphStyle = 0;
+    bool m_antiAlias = false;
+    int m_antiAliasMode = 6; // best
+    double m_lineWidth = 1.0;
 };
 
 } // namespace Velk::DataModel::GUIWidgets
