@@ -232,6 +232,25 @@ TEST(GridGraphicsTest, ACurveGridDrawsAsAGridOverTheSameAxes)
     EXPECT_EQ(canvas.InkedColumns(5), (std::vector<int>{0, 10, 20, 30, 40, 50, 60, 70, 80, 90, 100}));
 }
 
+// The labels a ruler writes, in order, each with where it was placed.
+Calls Labels(CGUIRulerGraphics& drawer)
+{
+    CRecordingSurface surface;
+    surface.clipExtents = {0, 0, 1000, 1000};
+    drawer.Draw(surface);
+    Calls labels;
+    std::string at;
+    for (const std::string& call : surface.calls) {
+        if (call.rfind("Translate", 0) == 0 && at.empty())
+            at = call.substr(10);
+        if (call.rfind("WriteText", 0) == 0) {
+            labels.push_back(call.substr(10) + " @ " + at);
+            at.clear();
+        }
+    }
+    return labels;
+}
+
 struct Ruler
 {
     Ruler(int width, int height, double min, double max, double defaultValue)
@@ -242,24 +261,7 @@ struct Ruler
         drawer.SetSize(C2DSize(width, height));
         drawer.SetCenterLabels(false);
     }
-    // The labels in order, with where they were placed.
-    Calls Labels()
-    {
-        CRecordingSurface surface;
-        surface.clipExtents = {0, 0, 1000, 1000};
-        drawer.Draw(surface);
-        Calls labels;
-        std::string at;
-        for (const std::string& call : surface.calls) {
-            if (call.rfind("Translate", 0) == 0 && at.empty())
-                at = call.substr(10);
-            if (call.rfind("WriteText", 0) == 0) {
-                labels.push_back(call.substr(10) + " @ " + at);
-                at.clear();
-            }
-        }
-        return labels;
-    }
+    Calls Labels() { return ::Labels(drawer); }
 
     CParamInfo info;
     CParamViewerConfig config;
@@ -362,6 +364,40 @@ TEST(RulerGraphicsTest, SkinOptionsAndAPicture)
         for (int y = 0; y < size.height; ++y)
             ink += (canvas.Pixel(x, y) & 0xFF) < 128;
     EXPECT_GT(ink, 5) << "the label of 5 in the middle";
+}
+
+// Curve rulers: the ruler over a curve control's axes, so that its labels
+// move with the same zoom and offset as the curve's graph; their margins are
+// not scaled.
+TEST(RulerGraphicsTest, CurveRulersFollowTheCurvesAxes)
+{
+    auto curve = std::make_unique<CCaptureCurve>();
+    curve->GetWritableInfo().SetXInfo(std::make_unique<CParamInfo>(kParamTypeContinuous, 0, 10, 0).get());
+    curve->GetWritableInfo().SetYInfo(std::make_unique<CParamInfo>(kParamTypeContinuous, 0, 1, 0).get());
+    Velk::DataModel::Controls::CCurveViewer viewer(curve.get());
+    viewer.GetXConfig().SetPositionsCount(11);
+    viewer.GetXConfig().SetZoom(2);
+    CGUIRulerGraphics xRuler(viewer.GetXConfig());
+    xRuler.SetSize(C2DSize(101, 20));
+    Velk::Containers::CNamedAttributes element;
+    element.SetValue("v_margin", "4");
+    element.SetValue("margin", "9");
+    ApplyCurveRulerOptions(xRuler, element, false);
+    EXPECT_EQ(xRuler.GetMargin(), 0) << "no \"margin\" fallback";
+    EXPECT_FALSE(xRuler.IsCenteringLabels());
+    const Calls labels = Labels(xRuler);
+    ASSERT_EQ(labels.size(), 6u) << "values 0 to 5 are visible";
+    EXPECT_EQ(labels[0].substr(labels[0].find('@')), "@ 0 0") << "value 0 at the origin";
+    EXPECT_EQ(labels[1].substr(labels[1].find('@')), "@ 20 0") << "value 1 at zoom 2, where the graph shows it";
+    EXPECT_EQ(labels[1].substr(0, 1), "1");
+
+    CGUIRulerGraphics yRuler(viewer.GetYConfig());
+    ApplyCurveRulerOptions(yRuler, element, true);
+    EXPECT_EQ(yRuler.GetMargin(), 4);
+    EXPECT_TRUE(yRuler.IsVertical());
+    viewer.Disconnect();
+    yRuler.SetSize(C2DSize(20, 100));
+    EXPECT_TRUE(Labels(yRuler).empty()) << "nothing without a curve";
 }
 
 } // namespace

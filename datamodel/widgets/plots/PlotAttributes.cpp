@@ -111,6 +111,14 @@ void ApplyRulerOptions(CGUIRulerGraphics& drawer, const IConstNamedAttributes& e
     drawer.SetCenterLabels(attributes.Is(vertical ? "text_v_align" : "text_h_align", "center"));
 }
 
+void ApplyCurveRulerOptions(CGUIRulerGraphics& drawer, const IConstNamedAttributes& element, bool vertical)
+{
+    const CPrefixedAttributes attributes(element);
+    drawer.SetVertical(vertical);
+    drawer.SetMargin(attributes.Integer(vertical ? "v_margin" : "h_margin", 0));
+    drawer.SetCenterLabels(attributes.Is(vertical ? "text_v_align" : "text_h_align", "center"));
+}
+
 void ApplySurfaceColorMapOptions(CGUISurfaceColorMapDrawer& drawer, const IConstNamedAttributes& element)
 {
     const CPrefixedAttributes attributes(element);

@@ -43,6 +43,11 @@ void ApplyGridOptions(CGridGraphics& drawer, const Velk::Containers::IConstNamed
 // alignment along the ruler is "center".
 void ApplyRulerOptions(CGUIRulerGraphics& drawer, const Velk::Containers::IConstNamedAttributes& element,
                        double scale);
+// A curve's ruler (vertical for the y axis): the margin "v_margin" or
+// "h_margin" as it is, not scaled and without a "margin" fallback, and labels
+// centred when the alignment along the ruler is "center".
+void ApplyCurveRulerOptions(CGUIRulerGraphics& drawer, const Velk::Containers::IConstNamedAttributes& element,
+                            bool vertical);
 // "orientation" and "sample_rate" ("anti_alias" is stored by no drawer).
 void ApplySurfaceColorMapOptions(CGUISurfaceColorMapDrawer& drawer,
                                  const Velk::Containers::IConstNamedAttributes& element);
