@@ -21,6 +21,16 @@ public:
 
     static CWin32WindowClassManager& GetInstance();
 
+    // The framework module's handle and its class names ("%p" of the handle
+    // followed by the suffix).
+    static HINSTANCE GetModuleInstance();
+    static Velk::Core::CCharString MakeClassName(const char* suffix);
+    // Registers a class of the framework (structure size, style, procedure,
+    // the module, brush and icons; no cursor, menu or extra bytes) and
+    // returns its name. A class that exists already is reused.
+    static Velk::Core::CCharString RegisterFrameworkClass(const char* suffix, WNDPROC procedure, UINT style = 0,
+                                                          HBRUSH background = nullptr, HICON icon = nullptr);
+
 private:
     CWin32WindowClassManager() = default;
 

@@ -48,6 +48,22 @@ bool IsDpiAwarenessActive()
     return awareness == DPI_AWARENESS_SYSTEM_AWARE || awareness == DPI_AWARENESS_PER_MONITOR_AWARE;
 }
 
+bool IsPerMonitorDpiAware()
+{
+    const CDpiApi* api = GetDpiApi();
+    return api && api->GetAwarenessFromDpiAwarenessContext(api->GetThreadDpiAwarenessContext()) ==
+                      DPI_AWARENESS_PER_MONITOR_AWARE;
+}
+
+bool IsPerMonitorV2OrUnaware()
+{
+    const CDpiApi* api = GetDpiApi();
+    if (!api || !IsDpiAwarenessActive())
+        return true;
+    return api->AreDpiAwarenessContextsEqual(api->GetThreadDpiAwarenessContext(),
+                                             DPI_AWARENESS_CONTEXT_PER_MONITOR_AWARE_V2) != FALSE;
+}
+
 UINT GetWindowDpi(HWND window)
 {
     if (!window || !IsDpiAwarenessActive())

@@ -15,6 +15,11 @@ namespace Velk::GUI::Win32 {
 
 // The DPI functions exist and the calling thread is system or per-monitor aware.
 bool IsDpiAwarenessActive();
+// The DPI functions exist and the calling thread is per-monitor aware.
+bool IsPerMonitorDpiAware();
+// Whether the thread's context is per-monitor version 2 (or the DPI
+// functions are missing altogether).
+bool IsPerMonitorV2OrUnaware();
 UINT GetWindowDpi(HWND window);
 double GetWindowScaleFactor(HWND window);
 

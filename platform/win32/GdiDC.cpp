@@ -242,24 +242,6 @@ BOOL DeleteDC(HDC dc)
     return TRUE;
 }
 
-HDC GetDC(HWND window)
-{
-    if (!window)
-        return CreateWindowDC(GetDesktopWindow(), true);
-    if (!IsWindow(window))
-        return nullptr;
-    return CreateWindowDC(window, window == GetDesktopWindow());
-}
-
-int ReleaseDC(HWND /*window*/, HDC dc)
-{
-    CDCObject* d = FindDC(dc);
-    if (!d || d->type == CDCObject::EType::Memory)
-        return 0;
-    RemoveObject(dc);
-    return 1;
-}
-
 HWND WindowFromDC(HDC dc)
 {
     CDCObject* d = FindDC(dc);

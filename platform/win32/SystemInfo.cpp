@@ -80,9 +80,34 @@ struct CThreadKeys
 };
 thread_local CThreadKeys t_keys;
 
-POINT g_cursor{0, 0};
+// The cursor in desktop pixels, read from any thread.
+std::atomic<uint64_t> g_cursor{0};
+
+POINT Unpack(uint64_t packed)
+{
+    return POINT{LONG(int32_t(uint32_t(packed >> 32))), LONG(int32_t(uint32_t(packed)))};
+}
+
+uint64_t Pack(POINT p)
+{
+    return (uint64_t(uint32_t(p.x)) << 32) | uint64_t(uint32_t(p.y));
+}
 
 } // namespace
+
+namespace Velk::Platform::Detail {
+
+POINT CursorPosition()
+{
+    return Unpack(g_cursor.load());
+}
+
+void SetCursorPosition(POINT physical)
+{
+    g_cursor.store(Pack(physical));
+}
+
+} // namespace Velk::Platform::Detail
 
 DWORD GetSysColor(int index)
 {
@@ -187,13 +212,13 @@ BOOL GetCursorPos(POINT* point)
 {
     if (!point)
         return FALSE;
-    *point = ScreenToView(g_cursor);
+    *point = ScreenToView(Unpack(g_cursor.load()));
     return TRUE;
 }
 
 BOOL SetCursorPos(int x, int y)
 {
-    g_cursor = ViewToScreen(POINT{x, y});
+    g_cursor.store(Pack(ViewToScreen(POINT{x, y})));
     return TRUE;
 }
 

@@ -552,3 +552,159 @@ WCHAR* CharUpperW(WCHAR* text);
 // Message boxes
 int MessageBoxW(HWND owner, const WCHAR* text, const WCHAR* caption, UINT type);
 BOOL MessageBeep(UINT type);
+
+// Message queues. Every thread that touches windows has a queue: messages
+// sent from other threads wait in its inbox until it retrieves messages (or
+// waits in a send of its own); retrieval then takes posted messages, input,
+// WM_QUIT, WM_PAINT and WM_TIMER in that order.
+struct MSG
+{
+    HWND hwnd;
+    UINT message;
+    WPARAM wParam;
+    LPARAM lParam;
+    DWORD time;
+    POINT pt;
+    DWORD lPrivate; // where the message came from (the message spy reads it)
+};
+
+constexpr UINT PM_NOREMOVE = 0x0;
+constexpr UINT PM_REMOVE = 0x1;
+constexpr UINT PM_NOYIELD = 0x2;
+
+BOOL PostMessageW(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
+BOOL PostThreadMessageW(DWORD thread, UINT message, WPARAM wParam, LPARAM lParam);
+BOOL PeekMessageW(MSG* message, HWND window, UINT first, UINT last, UINT remove);
+// 0 for WM_QUIT, -1 on a bad argument.
+BOOL GetMessageW(MSG* message, HWND window, UINT first, UINT last);
+BOOL TranslateMessage(const MSG* message);
+LRESULT DispatchMessageW(const MSG* message);
+BOOL WaitMessage();
+void PostQuitMessage(int exitCode);
+// Whether the calling thread is answering a message sent from another thread.
+BOOL InSendMessage();
+// The stand-in's clock in milliseconds: it moves only when tests advance it.
+DWORD GetTickCount();
+LONG GetMessageTime();
+UINT GetDoubleClickTime();
+
+// Timers
+typedef void (*TIMERPROC)(HWND, UINT, UINT_PTR, DWORD);
+UINT_PTR SetTimer(HWND window, UINT_PTR id, UINT elapse, TIMERPROC procedure);
+BOOL KillTimer(HWND window, UINT_PTR id);
+constexpr UINT USER_TIMER_MINIMUM = 0xA;
+
+// Painting
+struct PAINTSTRUCT
+{
+    HDC hdc;
+    BOOL fErase;
+    RECT rcPaint;
+    BOOL fRestore;
+    BOOL fIncUpdate;
+    BYTE rgbReserved[32];
+};
+
+constexpr UINT RDW_INVALIDATE = 0x0001;
+constexpr UINT RDW_INTERNALPAINT = 0x0002;
+constexpr UINT RDW_ERASE = 0x0004;
+constexpr UINT RDW_VALIDATE = 0x0008;
+constexpr UINT RDW_NOINTERNALPAINT = 0x0010;
+constexpr UINT RDW_NOERASE = 0x0020;
+constexpr UINT RDW_NOCHILDREN = 0x0040;
+constexpr UINT RDW_ALLCHILDREN = 0x0080;
+constexpr UINT RDW_UPDATENOW = 0x0100;
+constexpr UINT RDW_ERASENOW = 0x0200;
+constexpr UINT RDW_FRAME = 0x0400;
+constexpr UINT RDW_NOFRAME = 0x0800;
+
+constexpr LPARAM PRF_CHECKVISIBLE = 0x1;
+constexpr LPARAM PRF_NONCLIENT = 0x2;
+constexpr LPARAM PRF_CLIENT = 0x4;
+constexpr LPARAM PRF_ERASEBKGND = 0x8;
+constexpr LPARAM PRF_CHILDREN = 0x10;
+constexpr LPARAM PRF_OWNED = 0x20;
+
+HDC BeginPaint(HWND window, PAINTSTRUCT* paint);
+BOOL EndPaint(HWND window, const PAINTSTRUCT* paint);
+BOOL InvalidateRect(HWND window, const RECT* rect, BOOL erase);
+BOOL InvalidateRgn(HWND window, HRGN region, BOOL erase);
+BOOL ValidateRect(HWND window, const RECT* rect);
+BOOL ValidateRgn(HWND window, HRGN region);
+BOOL RedrawWindow(HWND window, const RECT* rect, HRGN region, UINT flags);
+BOOL UpdateWindow(HWND window);
+// The update region in client coordinates: NULLREGION, SIMPLEREGION,
+// COMPLEXREGION or ERROR.
+int GetUpdateRgn(HWND window, HRGN region, BOOL erase);
+BOOL GetUpdateRect(HWND window, RECT* rect, BOOL erase);
+// The window's own device context (WM_PRINT of the whole window), a DC of
+// its whole rectangle.
+HDC GetWindowDC(HWND window);
+
+// Mouse
+constexpr WPARAM MK_LBUTTON = 0x0001;
+constexpr WPARAM MK_RBUTTON = 0x0002;
+constexpr WPARAM MK_SHIFT = 0x0004;
+constexpr WPARAM MK_CONTROL = 0x0008;
+constexpr WPARAM MK_MBUTTON = 0x0010;
+constexpr WPARAM MK_XBUTTON1 = 0x0020;
+constexpr WPARAM MK_XBUTTON2 = 0x0040;
+constexpr int WHEEL_DELTA = 120;
+
+HWND SetCapture(HWND window);
+BOOL ReleaseCapture();
+HWND GetCapture();
+HWND WindowFromPoint(POINT point);
+
+constexpr DWORD TME_HOVER = 0x1;
+constexpr DWORD TME_LEAVE = 0x2;
+constexpr DWORD TME_QUERY = 0x40000000;
+constexpr DWORD TME_CANCEL = 0x80000000;
+constexpr DWORD HOVER_DEFAULT = 0xFFFFFFFF;
+
+struct TRACKMOUSEEVENT
+{
+    DWORD cbSize;
+    DWORD dwFlags;
+    HWND hwndTrack;
+    DWORD dwHoverTime;
+};
+BOOL TrackMouseEvent(TRACKMOUSEEVENT* track);
+
+// Keyboard (a US layout)
+constexpr UINT MAPVK_VK_TO_VSC = 0;
+constexpr UINT MAPVK_VSC_TO_VK = 1;
+constexpr UINT MAPVK_VK_TO_CHAR = 2;
+UINT MapVirtualKeyW(UINT code, UINT mapType);
+// Characters of a key with a keyboard state: the count written, 0 for none.
+int ToUnicode(UINT virtualKey, UINT scanCode, const BYTE* keyState, WCHAR* buffer, int size, UINT flags);
+// Low byte the virtual key, high byte the shift state (1 Shift); -1 when no
+// key gives the character.
+SHORT VkKeyScanA(char character);
+SHORT VkKeyScanW(WCHAR character);
+
+constexpr UINT MOD_ALT = 0x1;
+constexpr UINT MOD_CONTROL = 0x2;
+constexpr UINT MOD_SHIFT = 0x4;
+constexpr UINT MOD_WIN = 0x8;
+
+// Dialog codes
+constexpr LRESULT DLGC_WANTARROWS = 0x0001;
+constexpr LRESULT DLGC_WANTTAB = 0x0002;
+constexpr LRESULT DLGC_WANTALLKEYS = 0x0004;
+constexpr LRESULT DLGC_WANTMESSAGE = 0x0004;
+constexpr LRESULT DLGC_HASSETSEL = 0x0008;
+constexpr LRESULT DLGC_DEFPUSHBUTTON = 0x0010;
+constexpr LRESULT DLGC_UNDEFPUSHBUTTON = 0x0020;
+constexpr LRESULT DLGC_RADIOBUTTON = 0x0040;
+constexpr LRESULT DLGC_WANTCHARS = 0x0080;
+constexpr LRESULT DLGC_STATIC = 0x0100;
+constexpr LRESULT DLGC_BUTTON = 0x2000;
+
+// Control notifications
+struct NMHDR
+{
+    HWND hwndFrom;
+    UINT_PTR idFrom;
+    UINT code;
+};

@@ -1,6 +1,7 @@
 // Geometry of the window tree: rectangles, coordinates, positions and
 // z-order, visibility, enabled state, texts, layered attributes, and the
 // DPI of windows.
+#include "platform/win32/internal/Painting.h"
 #include "platform/win32/internal/WindowObjects.h"
 
 #include <algorithm>
@@ -207,6 +208,8 @@ BOOL SetWindowPos(HWND window, HWND insertAfter, int x, int y, int cx, int cy, U
     }
     if (!(flags & SWP_NOSENDCHANGING))
         SendMessageW(window, WM_WINDOWPOSCHANGING, 0, reinterpret_cast<LPARAM>(&pos));
+    RECT previous{};
+    int visibility = 0; // 1 shown, -1 hidden by this call
     {
         Lock lock(TableLock());
         CWindowObject* w = PeekWindowObject(window);
@@ -240,12 +243,25 @@ BOOL SetWindowPos(HWND window, HWND insertAfter, int x, int y, int cx, int cy, U
         w->rect = r;
         if (!(pos.flags & SWP_NOZORDER))
             PlaceInZOrder(*w, pos.hwndInsertAfter);
-        if (pos.flags & SWP_SHOWWINDOW)
+        if ((pos.flags & SWP_SHOWWINDOW) && !(w->style & WS_VISIBLE)) {
             w->style |= WS_VISIBLE;
-        if (pos.flags & SWP_HIDEWINDOW)
-            w->style &= ~WS_VISIBLE;
+            visibility = 1;
+        }
+        if ((pos.flags & SWP_HIDEWINDOW) && (w->style & WS_VISIBLE))
+            visibility = -1;
         w->insets = FrameInsets(w->style, w->exStyle, false, MonitorDpiOf(*w), true);
+        previous = before;
     }
+    if (visibility < 0) {
+        OnWindowShown(window, false);
+        Lock lock(TableLock());
+        if (CWindowObject* w = PeekWindowObject(window))
+            w->style &= ~WS_VISIBLE;
+    }
+    if (!(pos.flags & SWP_NOMOVE) || !(pos.flags & SWP_NOSIZE))
+        OnWindowRectChanged(window, previous, !(pos.flags & SWP_NOREDRAW));
+    if (visibility > 0)
+        OnWindowShown(window, true);
     SendMessageW(window, WM_WINDOWPOSCHANGED, 0, reinterpret_cast<LPARAM>(&pos));
     return TRUE;
 }
@@ -269,13 +285,19 @@ BOOL ShowWindow(HWND window, int command)
     const bool show = command != SW_HIDE;
     if (show != wasVisible) {
         SendMessageW(window, WM_SHOWWINDOW, show ? TRUE : FALSE, 0);
-        Lock lock(TableLock());
-        if (CWindowObject* w = PeekWindowObject(window)) {
-            if (show)
-                w->style |= WS_VISIBLE;
-            else
-                w->style &= ~WS_VISIBLE;
+        if (!show)
+            OnWindowShown(window, false);
+        {
+            Lock lock(TableLock());
+            if (CWindowObject* w = PeekWindowObject(window)) {
+                if (show)
+                    w->style |= WS_VISIBLE;
+                else
+                    w->style &= ~WS_VISIBLE;
+            }
         }
+        if (show)
+            OnWindowShown(window, true);
     }
     if (!show && IsChild(window, GetFocus()))
         SetFocus(nullptr);

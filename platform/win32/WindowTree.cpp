@@ -2,6 +2,7 @@
 // properties, same-thread messages, parents, owners and z-order.
 #include "platform/win32/WinBase.h"
 #include "platform/win32/internal/GdiInternal.h"
+#include "platform/win32/internal/Painting.h"
 #include "platform/win32/internal/Utf16.h"
 #include "platform/win32/internal/WindowObjects.h"
 
@@ -184,10 +185,15 @@ void FinishDestroy(HWND window)
     for (HWND child : children)
         FinishDestroy(child);
     Send(window, WM_NCDESTROY);
+    // What the system keeps for a window goes with it.
+    KillTimersOf(window);
+    ForgetInputWindow(window);
+    RevokeDropTargetOf(window);
     Lock lock(TableLock());
     CWindowObject* w = PeekWindowObject(window);
     if (!w)
         return;
+    ForgetPaintOf(*w);
     Unlink(*w);
     if (w->windowClass)
         --w->windowClass->windows;
@@ -324,10 +330,11 @@ BOOL GetClassInfoExW(HINSTANCE instance, const WCHAR* className, WNDCLASSEXW* wc
 int GetClassNameW(HWND window, WCHAR* buffer, int size)
 {
     Lock lock(TableLock());
-    CWindowObject* w = FindWindowObject(window);
-    if (!w || !buffer || size <= 0)
+    // The parent of message-only windows answers as the platform's does.
+    CWindowObject* w = window == HWND_MESSAGE ? nullptr : FindWindowObject(window);
+    if ((!w && window != HWND_MESSAGE) || !buffer || size <= 0)
         return 0;
-    const std::u16string name = w->desktop ? u"#32769" : w->windowClass->name;
+    const std::u16string name = !w ? u"Message" : w->desktop ? u"#32769" : w->windowClass->name;
     const int n = std::min(int(name.size()), size - 1);
     std::memcpy(buffer, name.data(), size_t(n) * sizeof(WCHAR));
     buffer[n] = 0;
@@ -366,6 +373,7 @@ HWND CreateWindowExW(DWORD exStyle, const WCHAR* className, const WCHAR* windowN
         w.instance = instance;
         w.extra.assign(size_t(w.windowClass->windowExtra), 0);
         w.thread = GetCurrentThreadId();
+        w.queue = CurrentQueue();
         w.dpiContext = ThreadDpiContext();
         if (style & WS_CHILD) {
             w.parent = parentObject->handle;
@@ -404,6 +412,7 @@ HWND CreateWindowExW(DWORD exStyle, const WCHAR* className, const WCHAR* windowN
         if (!w.handle)
             return nullptr;
         UpdateInsets(w);
+        UpdateStore(w);
         LinkAtTop(w);
         ++w.windowClass->windows;
     }
@@ -442,8 +451,10 @@ HWND CreateWindowExW(DWORD exStyle, const WCHAR* className, const WCHAR* windowN
         if (CWindowObject* alive = PeekWindowObject(hwnd))
             alive->state = CWindowObject::EState::Alive;
     }
-    if (style & WS_VISIBLE)
+    if (style & WS_VISIBLE) {
         Send(hwnd, WM_SHOWWINDOW, TRUE, 0);
+        OnWindowShown(hwnd, true);
+    }
     return hwnd;
 }
 
@@ -471,6 +482,9 @@ BOOL DestroyWindow(HWND window)
         DestroyWindow(o);
     if (!IsWindow(window))
         return TRUE;
+    // What a child covered shows its parent again.
+    if (IsWindowVisible(window))
+        OnWindowShown(window, false);
     SendDestroy(window);
     FinishDestroy(window);
     return TRUE;
@@ -580,115 +594,6 @@ LONG_PTR SetWindowLongPtrW(HWND window, int index, LONG_PTR value)
 LRESULT CallWindowProcW(WNDPROC procedure, HWND window, UINT message, WPARAM wParam, LPARAM lParam)
 {
     return procedure ? procedure(window, message, wParam, lParam) : 0;
-}
-
-LRESULT SendMessageW(HWND window, UINT message, WPARAM wParam, LPARAM lParam)
-{
-    WNDPROC procedure;
-    DWORD thread;
-    {
-        Lock lock(TableLock());
-        CWindowObject* w = FindWindowObject(window);
-        if (!w)
-            return 0;
-        procedure = w->procedure;
-        thread = w->thread;
-    }
-    if (thread != GetCurrentThreadId()) {
-        // Cross-thread delivery comes with the message queues.
-        SetLastError(ERROR_CALL_NOT_IMPLEMENTED);
-        return 0;
-    }
-    return procedure ? procedure(window, message, wParam, lParam) : DefWindowProcW(window, message, wParam, lParam);
-}
-
-LRESULT DefWindowProcW(HWND window, UINT message, WPARAM wParam, LPARAM lParam)
-{
-    switch (message) {
-    case WM_NCCREATE: {
-        const auto* create = reinterpret_cast<const CREATESTRUCTW*>(lParam);
-        if (create && create->lpszName && !IS_INTRESOURCE(create->lpszName)) {
-            Lock lock(TableLock());
-            if (CWindowObject* w = PeekWindowObject(window))
-                w->text.assign(create->lpszName, WideLength(create->lpszName));
-        }
-        return TRUE;
-    }
-    case WM_SETTEXT: {
-        Lock lock(TableLock());
-        CWindowObject* w = PeekWindowObject(window);
-        if (!w)
-            return FALSE;
-        const auto* text = reinterpret_cast<const WCHAR*>(lParam);
-        w->text = text ? std::u16string(text, WideLength(text)) : std::u16string();
-        return TRUE;
-    }
-    case WM_GETTEXT: {
-        Lock lock(TableLock());
-        CWindowObject* w = PeekWindowObject(window);
-        auto* buffer = reinterpret_cast<WCHAR*>(lParam);
-        if (!w || !buffer || wParam == 0)
-            return 0;
-        const size_t n = std::min(w->text.size(), size_t(wParam) - 1);
-        std::memcpy(buffer, w->text.data(), n * sizeof(WCHAR));
-        buffer[n] = 0;
-        return LRESULT(n);
-    }
-    case WM_GETTEXTLENGTH: {
-        Lock lock(TableLock());
-        CWindowObject* w = PeekWindowObject(window);
-        return w ? LRESULT(w->text.size()) : 0;
-    }
-    case WM_CLOSE: DestroyWindow(window); return 0;
-    case WM_SYSCOMMAND:
-        if ((wParam & 0xFFF0) == SC_CLOSE)
-            Send(window, WM_CLOSE);
-        return 0;
-    case WM_WINDOWPOSCHANGED: {
-        const auto* pos = reinterpret_cast<const WINDOWPOS*>(lParam);
-        if (!pos)
-            return 0;
-        if (!(pos->flags & SWP_NOMOVE)) {
-            POINT origin{0, 0};
-            ClientToScreen(window, &origin);
-            if (GetWindowLongW(window, GWL_STYLE) & WS_CHILD)
-                ScreenToClient(GetParent(window), &origin);
-            Send(window, WM_MOVE, 0, MAKELPARAM(origin.x, origin.y));
-        }
-        if (!(pos->flags & SWP_NOSIZE)) {
-            RECT client{};
-            GetClientRect(window, &client);
-            Send(window, WM_SIZE, SIZE_RESTORED, MAKELPARAM(client.right, client.bottom));
-        }
-        return 0;
-    }
-    case WM_NCHITTEST: {
-        const POINT p{GET_X_LPARAM(lParam), GET_Y_LPARAM(lParam)};
-        RECT windowRect{};
-        if (!GetWindowRect(window, &windowRect) || p.x < windowRect.left || p.x >= windowRect.right ||
-            p.y < windowRect.top || p.y >= windowRect.bottom)
-            return HTNOWHERE;
-        POINT client = p;
-        ScreenToClient(window, &client);
-        RECT clientRect{};
-        GetClientRect(window, &clientRect);
-        if (client.x >= 0 && client.y >= 0 && client.x < clientRect.right && client.y < clientRect.bottom)
-            return HTCLIENT;
-        const DWORD style = DWORD(GetWindowLongW(window, GWL_STYLE));
-        if ((style & WS_CAPTION) == WS_CAPTION && client.y < 0 && client.x >= 0 && client.x < clientRect.right)
-            return HTCAPTION;
-        return HTBORDER;
-    }
-    case WM_MOUSEWHEEL: {
-        const DWORD style = DWORD(GetWindowLongW(window, GWL_STYLE));
-        if (style & WS_CHILD)
-            return Send(GetParent(window), message, wParam, lParam);
-        return 0;
-    }
-    case WM_GETFONT:
-    case WM_GETDLGCODE:
-    default: return 0;
-    }
 }
 
 DWORD GetWindowThreadProcessId(HWND window, DWORD* processId)

@@ -105,6 +105,9 @@ TEST_F(WindowUtilitiesTest, SizesFollowTheWindowDpi)
     EXPECT_EQ(Win32::GetWindowScaleFactor(w), 1.5);
     EXPECT_EQ(Win32::ScaleToWindow(w, C2DSize(100, 50)), C2DSize(150, 75));
     EXPECT_EQ(Win32::ScaleToWindow(w, 101), 152) << "151.5 rounds away from zero";
+    // The single-length form, asked with a 32-bit length.
+    EXPECT_EQ(Win32::ScaleToWindow(w, int32_t{101}), int32_t{152}) << "151.5 rounds away from zero";
+    EXPECT_EQ(Win32::ScaleToWindow(w, int32_t{-101}), int32_t{-152});
     EXPECT_EQ(Win32::ScaleFromWindow(w, C2DPoint(150, -75)), C2DPoint(100, -50));
     EXPECT_EQ(Win32::ScaleFromWindow(w, C2DRectangle(3, 3, 30, 15)), C2DRectangle(2, 2, 20, 10));
     EXPECT_EQ(Win32::ScaleRect(C2DRectangle(1, 1, 3, 3), 1.5, 1.5), C2DRectangle(1, 1, 5, 5))

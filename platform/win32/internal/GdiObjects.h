@@ -159,6 +159,14 @@ public:
     CDCState state;
     std::vector<CDCState> saved;
     DCTargetProvider targetProvider = nullptr;
+    // Window DCs: the part of the client area a paint may touch (from
+    // BeginPaint), the visible region last computed for the target, whether
+    // it is the window's own DC (CS_OWNDC) and whether it covers the whole
+    // window rather than its client area (GetWindowDC).
+    std::shared_ptr<pixman_region32_t> paintClip;
+    mutable std::shared_ptr<pixman_region32_t> visibleClip;
+    bool ownDC = false;
+    bool wholeWindow = false;
 
     bool GetTarget(CDCTarget& target) const;
     // The clip in device coordinates (system ∩ application ∩ extent); false

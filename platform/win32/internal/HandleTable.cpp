@@ -137,6 +137,15 @@ std::unique_ptr<CObject> RemoveObject(const void* handle)
     return object;
 }
 
+void ForEachObject(EObjectKind kind, const std::function<void(void*, CObject&)>& visit)
+{
+    std::lock_guard<std::recursive_mutex> guard(TableLock());
+    Table& t = GetTable();
+    for (size_t i = 1; i < t.slots.size(); ++i)
+        if (t.slots[i].object && t.slots[i].object->GetKind() == kind)
+            visit(MakeHandle(uint32_t(i), t.slots[i].generation), *t.slots[i].object);
+}
+
 void CountInvalidUse()
 {
     g_invalidUses.fetch_add(1, std::memory_order_relaxed);

@@ -6,6 +6,7 @@
 #include "platform/win32/StandInTest.h"
 #include "platform/win32/WinTypes.h"
 
+#include <functional>
 #include <memory>
 #include <mutex>
 
@@ -46,6 +47,9 @@ CObject* FindAnyObject(const void* handle);
 CObject* PeekObject(const void* handle);
 // Takes the object out of the table; the handle is dead afterwards.
 std::unique_ptr<CObject> RemoveObject(const void* handle);
+// Visits every live object of a kind, under the table lock (the visitor must
+// not add or remove objects).
+void ForEachObject(EObjectKind kind, const std::function<void(void* handle, CObject& object)>& visit);
 // Counts a call that was given a dead or foreign handle.
 void CountInvalidUse();
 

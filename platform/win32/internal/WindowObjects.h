@@ -2,7 +2,9 @@
 
 // The stand-in's window tree: classes, windows and the DPI model they live in.
 #include "platform/win32/WinDpi.h"
+#include "platform/win32/internal/GdiObjects.h"
 #include "platform/win32/internal/HandleTable.h"
+#include "platform/win32/internal/Queues.h"
 
 #include <map>
 #include <memory>
@@ -33,7 +35,8 @@ class CWindowObject : public CObject
 {
 public:
     static constexpr EObjectKind kKind = EObjectKind::Window;
-    CWindowObject() : CObject(kKind) {}
+    CWindowObject() : CObject(kKind) { pixman_region32_init(&update); }
+    ~CWindowObject() override { pixman_region32_fini(&update); }
 
     HWND handle = nullptr;
     std::shared_ptr<CWindowClass> windowClass;
@@ -67,6 +70,16 @@ public:
     DWORD layeredFlags = 0;
 
     enum class EState { Creating, Alive, Destroying } state = EState::Creating;
+
+    QueuePtr queue; // the queue of the thread that owns the window
+
+    // Painting: the update region in client pixels and whether it wants
+    // WM_ERASEBKGND first; top-level windows draw into their own store.
+    pixman_region32_t update;
+    bool erase = false;
+    bool redraw = true; // WM_SETREDRAW
+    std::unique_ptr<CBitmapObject> store;
+    HDC ownDC = nullptr; // CS_OWNDC
 };
 
 CWindowObject* FindWindowObject(HWND window);

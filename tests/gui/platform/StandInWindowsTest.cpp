@@ -164,6 +164,7 @@ TEST_F(WindowsTest, WindowDataPropertiesAndSubclassing)
             return CallWindowProcW(previous, h, m, wp, lp);
         }
     };
+    seen = 0;
     previous = reinterpret_cast<WNDPROC>(SetWindowLongPtrW(w, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(&Sub::Proc)));
     EXPECT_EQ(previous, &RecorderProc);
     g_log.clear();

@@ -1,0 +1,654 @@
+// Mouse and keyboard: injected input, the window under the mouse (hit tests
+// that walk through HTTRANSPARENT), capture, hover and leave tracking on the
+// stand-in's clock, and the key tables.
+#include "platform/win32/StandInTest.h"
+#include "platform/win32/internal/Painting.h"
+
+#include <cstdlib>
+#include <vector>
+
+using namespace Velk::Platform::Detail;
+
+namespace {
+
+using Lock = std::lock_guard<std::recursive_mutex>;
+using Velk::Platform::Test::EMouseButton;
+
+constexpr UINT kDefaultHoverTime = 400;
+constexpr UINT WM_XBUTTONDOWN_ = 0x020B;
+constexpr UINT WM_XBUTTONUP_ = 0x020C;
+constexpr UINT WM_XBUTTONDBLCLK_ = 0x020D;
+
+struct CInputState
+{
+    std::mutex mutex;
+    HWND capture = nullptr;
+    // TrackMouseEvent
+    HWND tracked = nullptr;
+    DWORD trackFlags = 0;
+    UINT hoverTime = kDefaultHoverTime;
+    uint64_t hoverStart = 0;
+    // Double clicks
+    HWND lastDownWindow = nullptr;
+    int lastDownButton = -1;
+    uint64_t lastDownTime = 0;
+    POINT lastDownPoint{0, 0};
+    bool lastWasDouble = false;
+};
+
+CInputState& State()
+{
+    static auto* state = new CInputState;
+    return *state;
+}
+
+int ButtonKey(EMouseButton button)
+{
+    switch (button) {
+    case EMouseButton::Left: return VK_LBUTTON;
+    case EMouseButton::Right: return VK_RBUTTON;
+    case EMouseButton::Middle: return VK_MBUTTON;
+    case EMouseButton::X1: return VK_XBUTTON1;
+    case EMouseButton::X2: return VK_XBUTTON2;
+    }
+    return VK_LBUTTON;
+}
+
+bool AsyncDown(int key)
+{
+    return (GetAsyncKeyState(key) & 0x8000) != 0;
+}
+
+WPARAM MouseKeyState()
+{
+    WPARAM state = 0;
+    if (AsyncDown(VK_LBUTTON))
+        state |= MK_LBUTTON;
+    if (AsyncDown(VK_RBUTTON))
+        state |= MK_RBUTTON;
+    if (AsyncDown(VK_MBUTTON))
+        state |= MK_MBUTTON;
+    if (AsyncDown(VK_XBUTTON1))
+        state |= MK_XBUTTON1;
+    if (AsyncDown(VK_XBUTTON2))
+        state |= MK_XBUTTON2;
+    if (AsyncDown(VK_SHIFT))
+        state |= MK_SHIFT;
+    if (AsyncDown(VK_CONTROL))
+        state |= MK_CONTROL;
+    return state;
+}
+
+bool ContainsPoint(const RECT& r, POINT p)
+{
+    return p.x >= r.left && p.x < r.right && p.y >= r.top && p.y < r.bottom;
+}
+
+struct CCandidate
+{
+    HWND hwnd;
+    RECT screen;
+    bool sameThread;
+};
+
+// Visible, enabled windows of a list whose rectangle holds the point,
+// topmost first.
+std::vector<CCandidate> Candidates(const std::vector<HWND>& list, POINT p)
+{
+    std::vector<CCandidate> found;
+    for (HWND h : list) {
+        const CWindowObject* c = PeekWindowObject(h);
+        if (!c || !(c->style & WS_VISIBLE) || (c->style & WS_DISABLED))
+            continue;
+        const RECT r = ScreenRectOf(*c);
+        if (ContainsPoint(r, p))
+            found.push_back({h, r, c->thread == GetCurrentThreadId()});
+    }
+    return found;
+}
+
+// The deepest window at the point inside w; null when w and everything in
+// it answer HTTRANSPARENT, so that the caller goes on beneath.
+HWND HitIn(HWND window, bool sameThread, POINT physical, LRESULT& hit)
+{
+    std::vector<CCandidate> children;
+    bool inClient = false;
+    {
+        Lock lock(TableLock());
+        const CWindowObject* w = PeekWindowObject(window);
+        if (!w)
+            return nullptr;
+        const RECT screen = ScreenRectOf(*w);
+        const RECT client{screen.left + w->insets.left, screen.top + w->insets.top,
+                          screen.left + w->insets.left + ClientWidth(*w), screen.top + w->insets.top + ClientHeight(*w)};
+        inClient = ContainsPoint(client, physical);
+        if (inClient)
+            children = Candidates(w->children, physical);
+    }
+    for (const CCandidate& c : children)
+        if (HWND found = HitIn(c.hwnd, c.sameThread, physical, hit))
+            return found;
+    const POINT view = ScreenToView(physical);
+    // A window of another thread is taken as it is: asking it would wait for that thread.
+    hit = sameThread ? SendMessageW(window, WM_NCHITTEST, 0, MAKELPARAM(view.x, view.y)) : HTCLIENT;
+    if (hit == HTTRANSPARENT)
+        return nullptr;
+    return window;
+}
+
+HWND WindowAt(POINT physical, LRESULT& hit)
+{
+    hit = HTNOWHERE;
+    std::vector<CCandidate> tops;
+    {
+        Lock lock(TableLock());
+        const CWindowObject* desktop = PeekWindowObject(GetDesktopWindow());
+        if (!desktop)
+            return nullptr;
+        tops = Candidates(desktop->children, physical);
+    }
+    for (const CCandidate& c : tops)
+        if (HWND found = HitIn(c.hwnd, c.sameThread, physical, hit))
+            return found;
+    return nullptr;
+}
+
+bool QueueInput(HWND target, UINT message, WPARAM wParam, LPARAM lParam, LRESULT hit, int key, bool down)
+{
+    QueuePtr queue;
+    {
+        Lock lock(TableLock());
+        const CWindowObject* w = PeekWindowObject(target);
+        if (!w)
+            return false;
+        queue = w->queue;
+    }
+    if (!queue)
+        return false;
+    POINT cursor{};
+    GetCursorPos(&cursor);
+    CInputRecord record;
+    record.msg = MSG{target, message, wParam, lParam, GetTickCount(), cursor, DWORD(EMessageSource::Input)};
+    record.hitTest = hit;
+    record.virtualKey = key;
+    record.down = down;
+    {
+        std::lock_guard<std::mutex> guard(queue->mutex);
+        if (!queue->alive)
+            return false;
+        queue->input.push_back(record);
+    }
+    queue->wake.notify_all();
+    return true;
+}
+
+LPARAM ClientPoint(HWND window, POINT physical)
+{
+    POINT p = ScreenToView(physical);
+    ScreenToClient(window, &p);
+    return MAKELPARAM(p.x, p.y);
+}
+
+HWND CapturedWindow()
+{
+    std::lock_guard<std::mutex> guard(State().mutex);
+    return State().capture;
+}
+
+void PostLeave(HWND window)
+{
+    PostMessageW(window, WM_MOUSELEAVE, 0, 0);
+}
+
+// Leave and hover bookkeeping after the mouse moved to a window.
+void TrackMove(HWND under)
+{
+    HWND leave = nullptr;
+    {
+        std::lock_guard<std::mutex> guard(State().mutex);
+        CInputState& s = State();
+        if (!s.tracked)
+            return;
+        if (s.tracked != under) {
+            if (s.trackFlags & TME_LEAVE)
+                leave = s.tracked;
+            s.tracked = nullptr;
+            s.trackFlags = 0;
+        } else {
+            s.hoverStart = Now();
+        }
+    }
+    if (leave)
+        PostLeave(leave);
+}
+
+UINT ButtonMessage(EMouseButton button, bool down, bool dbl)
+{
+    switch (button) {
+    case EMouseButton::Left: return down ? (dbl ? WM_LBUTTONDBLCLK : WM_LBUTTONDOWN) : WM_LBUTTONUP;
+    case EMouseButton::Right: return down ? (dbl ? WM_RBUTTONDBLCLK : WM_RBUTTONDOWN) : WM_RBUTTONUP;
+    case EMouseButton::Middle: return down ? (dbl ? WM_MBUTTONDBLCLK : WM_MBUTTONDOWN) : WM_MBUTTONUP;
+    default: return down ? (dbl ? WM_XBUTTONDBLCLK_ : WM_XBUTTONDOWN_) : WM_XBUTTONUP_;
+    }
+}
+
+bool HasDoubleClicks(HWND window)
+{
+    Lock lock(TableLock());
+    const CWindowObject* w = PeekWindowObject(window);
+    return w && w->windowClass && (w->windowClass->style & CS_DBLCLKS);
+}
+
+void Button(EMouseButton button, bool down)
+{
+    const int key = ButtonKey(button);
+    Velk::Platform::Test::SetAsyncKeyDown(key, down);
+    const POINT physical = CursorPosition();
+    LRESULT hit = HTCLIENT;
+    HWND target = CapturedWindow();
+    if (!target)
+        target = WindowAt(physical, hit);
+    if (!target)
+        return;
+    bool dbl = false;
+    if (down) {
+        const int dx = MetricAt(SM_CXDOUBLECLK, 96) / 2, dy = MetricAt(SM_CYDOUBLECLK, 96) / 2;
+        const bool classWants = HasDoubleClicks(target);
+        {
+            std::lock_guard<std::mutex> guard(State().mutex);
+            CInputState& s = State();
+            dbl = classWants && !s.lastWasDouble && s.lastDownWindow == target && s.lastDownButton == int(button) &&
+                  Now() - s.lastDownTime <= GetDoubleClickTime() && std::abs(physical.x - s.lastDownPoint.x) <= dx &&
+                  std::abs(physical.y - s.lastDownPoint.y) <= dy;
+            s.lastWasDouble = dbl;
+            s.lastDownWindow = target;
+            s.lastDownButton = int(button);
+            s.lastDownTime = Now();
+            s.lastDownPoint = physical;
+        }
+        // A press activates the top-level window.
+        HWND top = GetAncestor(target, GA_ROOT);
+        if (top && GetWindowThreadProcessId(top, nullptr) == GetCurrentThreadId())
+            SetActiveWindow(top);
+    }
+    WPARAM wParam = MouseKeyState();
+    if (button == EMouseButton::X1 || button == EMouseButton::X2)
+        wParam |= WPARAM(button == EMouseButton::X1 ? 1 : 2) << 16;
+    QueueInput(target, ButtonMessage(button, down, dbl), wParam, ClientPoint(target, physical), hit, key, down);
+}
+
+// Scan codes of a US keyboard (set 1) and whether the key is an extended one.
+UINT ScanCode(UINT key, bool& extended)
+{
+    extended = false;
+    static const char kLetters[] = "\x1E\x30\x2E\x20\x12\x21\x22\x23\x17\x24\x25\x26\x32\x31\x18\x19\x10\x13\x1F\x14"
+                                   "\x16\x2F\x11\x2D\x15\x2C";
+    if (key >= 'A' && key <= 'Z')
+        return UINT(uint8_t(kLetters[key - 'A']));
+    if (key >= '1' && key <= '9')
+        return 0x02 + (key - '1');
+    if (key >= UINT(VK_F1) && key <= UINT(VK_F1) + 9)
+        return 0x3B + (key - UINT(VK_F1));
+    switch (key) {
+    case '0': return 0x0B;
+    case VK_ESCAPE: return 0x01;
+    case VK_BACK: return 0x0E;
+    case VK_TAB: return 0x0F;
+    case VK_RETURN: return 0x1C;
+    case VK_CONTROL:
+    case VK_LCONTROL: return 0x1D;
+    case VK_SHIFT:
+    case VK_LSHIFT: return 0x2A;
+    case VK_RSHIFT: return 0x36;
+    case VK_MENU:
+    case VK_LMENU: return 0x38;
+    case VK_SPACE: return 0x39;
+    case VK_CAPITAL: return 0x3A;
+    case 0x7A: return 0x57; // F11
+    case 0x7B: return 0x58; // F12
+    case 0xBA: return 0x27;
+    case 0xBB: return 0x0D;
+    case 0xBC: return 0x33;
+    case 0xBD: return 0x0C;
+    case 0xBE: return 0x34;
+    case 0xBF: return 0x35;
+    case 0xC0: return 0x29;
+    case 0xDB: return 0x1A;
+    case 0xDC: return 0x2B;
+    case 0xDD: return 0x1B;
+    case 0xDE: return 0x28;
+    default: break;
+    }
+    extended = true;
+    switch (key) {
+    case VK_HOME: return 0x47;
+    case VK_UP: return 0x48;
+    case VK_PRIOR: return 0x49;
+    case VK_LEFT: return 0x4B;
+    case VK_RIGHT: return 0x4D;
+    case VK_END: return 0x4F;
+    case VK_DOWN: return 0x50;
+    case VK_NEXT: return 0x51;
+    case VK_INSERT: return 0x52;
+    case VK_DELETE: return 0x53;
+    case VK_RCONTROL: return 0x1D;
+    case VK_RMENU: return 0x38;
+    case VK_LWIN: return 0x5B;
+    case VK_RWIN: return 0x5C;
+    default: extended = false; return 0;
+    }
+}
+
+// A key in a table; the generic key follows its left and right forms.
+void SetKey(void (*set)(int, bool), int key, bool down)
+{
+    set(key, down);
+    if (key == VK_LSHIFT || key == VK_RSHIFT)
+        set(VK_SHIFT, down);
+    if (key == VK_LCONTROL || key == VK_RCONTROL)
+        set(VK_CONTROL, down);
+    if (key == VK_LMENU || key == VK_RMENU)
+        set(VK_MENU, down);
+}
+
+HWND KeyTarget()
+{
+    HWND target = GetFocus();
+    return target ? target : GetActiveWindow();
+}
+
+} // namespace
+
+namespace Velk::Platform::Detail {
+
+void OnInputRemoved(const CInputRecord& record)
+{
+    if (record.virtualKey >= 0)
+        SetKey(Velk::Platform::Test::SetThreadKeyDown, record.virtualKey, record.down);
+    const UINT m = record.msg.message;
+    if (m >= WM_MOUSEMOVE && m <= WM_XBUTTONDBLCLK_ && m != WM_MOUSEWHEEL && !CapturedWindow())
+        SendMessageW(record.msg.hwnd, WM_SETCURSOR, reinterpret_cast<WPARAM>(record.msg.hwnd),
+                     MAKELPARAM(int(record.hitTest), int(m)));
+}
+
+void CheckHover()
+{
+    HWND window = nullptr;
+    {
+        std::lock_guard<std::mutex> guard(State().mutex);
+        CInputState& s = State();
+        if (!s.tracked || !(s.trackFlags & TME_HOVER) || Now() - s.hoverStart < s.hoverTime)
+            return;
+        window = s.tracked;
+        s.trackFlags &= ~TME_HOVER;
+        if (!s.trackFlags)
+            s.tracked = nullptr;
+    }
+    PostMessageW(window, WM_MOUSEHOVER, MouseKeyState(), ClientPoint(window, CursorPosition()));
+}
+
+void ForgetInputWindow(HWND window)
+{
+    std::lock_guard<std::mutex> guard(State().mutex);
+    CInputState& s = State();
+    if (s.capture == window)
+        s.capture = nullptr;
+    if (s.tracked == window) {
+        s.tracked = nullptr;
+        s.trackFlags = 0;
+    }
+    if (s.lastDownWindow == window)
+        s.lastDownWindow = nullptr;
+}
+
+} // namespace Velk::Platform::Detail
+
+HWND SetCapture(HWND window)
+{
+    if (!IsWindow(window) || GetWindowThreadProcessId(window, nullptr) != GetCurrentThreadId())
+        return nullptr;
+    HWND previous;
+    {
+        std::lock_guard<std::mutex> guard(State().mutex);
+        previous = State().capture;
+        State().capture = window;
+    }
+    if (previous && previous != window && IsWindow(previous))
+        SendMessageW(previous, WM_CAPTURECHANGED, 0, reinterpret_cast<LPARAM>(window));
+    return previous && GetWindowThreadProcessId(previous, nullptr) == GetCurrentThreadId() ? previous : nullptr;
+}
+
+BOOL ReleaseCapture()
+{
+    HWND previous;
+    {
+        std::lock_guard<std::mutex> guard(State().mutex);
+        previous = State().capture;
+        if (previous && GetWindowThreadProcessId(previous, nullptr) != GetCurrentThreadId())
+            return TRUE;
+        State().capture = nullptr;
+    }
+    if (previous && IsWindow(previous))
+        SendMessageW(previous, WM_CAPTURECHANGED, 0, 0);
+    return TRUE;
+}
+
+HWND GetCapture()
+{
+    HWND capture = CapturedWindow();
+    return capture && GetWindowThreadProcessId(capture, nullptr) == GetCurrentThreadId() ? capture : nullptr;
+}
+
+HWND WindowFromPoint(POINT point)
+{
+    LRESULT hit;
+    return WindowAt(ViewToScreen(point), hit);
+}
+
+BOOL TrackMouseEvent(TRACKMOUSEEVENT* track)
+{
+    if (!track || track->cbSize != sizeof(TRACKMOUSEEVENT)) {
+        SetLastError(ERROR_INVALID_PARAMETER);
+        return FALSE;
+    }
+    if (track->dwFlags & TME_QUERY) {
+        std::lock_guard<std::mutex> guard(State().mutex);
+        track->hwndTrack = State().tracked;
+        track->dwFlags = State().trackFlags;
+        track->dwHoverTime = State().hoverTime;
+        return TRUE;
+    }
+    if (!IsWindow(track->hwndTrack))
+        return FALSE;
+    const DWORD flags = track->dwFlags & (TME_HOVER | TME_LEAVE);
+    if (track->dwFlags & TME_CANCEL) {
+        std::lock_guard<std::mutex> guard(State().mutex);
+        if (State().tracked == track->hwndTrack) {
+            State().trackFlags &= ~flags;
+            if (!State().trackFlags)
+                State().tracked = nullptr;
+        }
+        return TRUE;
+    }
+    LRESULT hit;
+    const bool over = WindowAt(CursorPosition(), hit) == track->hwndTrack;
+    bool leaveNow = false;
+    {
+        std::lock_guard<std::mutex> guard(State().mutex);
+        CInputState& s = State();
+        if (s.tracked != track->hwndTrack)
+            s.trackFlags = 0;
+        s.tracked = track->hwndTrack;
+        s.trackFlags |= flags;
+        if (flags & TME_HOVER) {
+            s.hoverTime = track->dwHoverTime == HOVER_DEFAULT ? kDefaultHoverTime : track->dwHoverTime;
+            s.hoverStart = Now();
+        }
+        // Asked to watch for leaving while not over the window: it has left.
+        if ((flags & TME_LEAVE) && !over) {
+            leaveNow = true;
+            s.tracked = nullptr;
+            s.trackFlags = 0;
+        }
+    }
+    if (leaveNow)
+        PostLeave(track->hwndTrack);
+    return TRUE;
+}
+
+namespace Velk::Platform::Test {
+
+void MouseMove(POINT screen)
+{
+    const POINT physical = ViewToScreen(screen);
+    SetCursorPosition(physical);
+    LRESULT hit = HTCLIENT;
+    HWND under = WindowAt(physical, hit);
+    TrackMove(under);
+    HWND target = CapturedWindow();
+    if (!target) {
+        target = under;
+    } else {
+        hit = HTCLIENT;
+    }
+    if (target)
+        QueueInput(target, WM_MOUSEMOVE, MouseKeyState(), ClientPoint(target, physical), hit, -1, false);
+}
+
+void MouseMoveTo(HWND window, int x, int y)
+{
+    POINT p{x, y};
+    ClientToScreen(window, &p);
+    MouseMove(p);
+}
+
+void MouseDown(EMouseButton button)
+{
+    Button(button, true);
+}
+
+void MouseUp(EMouseButton button)
+{
+    Button(button, false);
+}
+
+void Click(HWND window, int x, int y, EMouseButton button)
+{
+    MouseMoveTo(window, x, y);
+    MouseDown(button);
+    MouseUp(button);
+}
+
+void DoubleClick(HWND window, int x, int y)
+{
+    Click(window, x, y);
+    Click(window, x, y);
+}
+
+void Wheel(int delta)
+{
+    HWND target = KeyTarget();
+    if (!target)
+        return;
+    POINT cursor{};
+    GetCursorPos(&cursor);
+    QueueInput(target, WM_MOUSEWHEEL, MAKEWPARAM(int(MouseKeyState()), delta), MAKELPARAM(cursor.x, cursor.y),
+               HTCLIENT, -1, false);
+}
+
+void KeyDown(int virtualKey, int repeat)
+{
+    const bool alt = AsyncDown(VK_MENU) || virtualKey == VK_MENU;
+    const bool ctrl = AsyncDown(VK_CONTROL);
+    const bool wasDown = AsyncDown(virtualKey);
+    SetKey(SetAsyncKeyDown, virtualKey, true);
+    HWND target = KeyTarget();
+    if (!target)
+        return;
+    bool extended;
+    const UINT scan = ScanCode(UINT(virtualKey), extended);
+    const bool system = (alt && !ctrl) || virtualKey == 0x79; // F10
+    const LPARAM lParam = LPARAM(uint32_t(repeat & 0xFFFF) | (scan << 16) | (extended ? 1u << 24 : 0) |
+                                 (alt ? 1u << 29 : 0) | (wasDown ? 1u << 30 : 0));
+    QueueInput(target, system ? WM_SYSKEYDOWN : WM_KEYDOWN, WPARAM(virtualKey), lParam, 0, virtualKey, true);
+}
+
+void KeyUp(int virtualKey)
+{
+    const bool alt = AsyncDown(VK_MENU);
+    const bool ctrl = AsyncDown(VK_CONTROL);
+    SetKey(SetAsyncKeyDown, virtualKey, false);
+    HWND target = KeyTarget();
+    if (!target)
+        return;
+    bool extended;
+    const UINT scan = ScanCode(UINT(virtualKey), extended);
+    const bool system = (alt && !ctrl) || virtualKey == 0x79;
+    const LPARAM lParam = LPARAM(1u | (scan << 16) | (extended ? 1u << 24 : 0) |
+                                 (alt && virtualKey != VK_MENU ? 1u << 29 : 0) | (1u << 30) | (1u << 31));
+    QueueInput(target, system ? WM_SYSKEYUP : WM_KEYUP, WPARAM(virtualKey), lParam, 0, virtualKey, false);
+}
+
+void PressKey(int virtualKey)
+{
+    KeyDown(virtualKey);
+    KeyUp(virtualKey);
+}
+
+void InjectChar(WCHAR character)
+{
+    if (HWND target = KeyTarget())
+        QueueInput(target, WM_CHAR, WPARAM(character), 1, 0, -1, false);
+}
+
+void TypeText(const std::u16string& text)
+{
+    for (char16_t c : text) {
+        const SHORT scan = VkKeyScanW(c);
+        if (scan == -1) {
+            InjectChar(c);
+            continue;
+        }
+        const bool shift = (scan >> 8) & 1;
+        if (shift)
+            KeyDown(VK_SHIFT);
+        PressKey(scan & 0xFF);
+        if (shift)
+            KeyUp(VK_SHIFT);
+    }
+}
+
+void ResetInput()
+{
+    for (int key : {VK_LBUTTON, VK_RBUTTON, VK_MBUTTON, VK_XBUTTON1, VK_XBUTTON2})
+        SetAsyncKeyDown(key, false);
+    std::lock_guard<std::mutex> guard(State().mutex);
+    CInputState& s = State();
+    s.capture = nullptr;
+    s.tracked = nullptr;
+    s.trackFlags = 0;
+    s.lastDownWindow = nullptr;
+    s.lastDownButton = -1;
+    s.lastWasDouble = false;
+}
+
+} // namespace Velk::Platform::Test
+
+UINT MapVirtualKeyW(UINT code, UINT mapType)
+{
+    bool extended;
+    switch (mapType) {
+    case MAPVK_VK_TO_VSC: return ScanCode(code, extended);
+    case MAPVK_VSC_TO_VK:
+        for (UINT key = 1; key < 256; ++key)
+            if (ScanCode(key, extended) == code && !extended)
+                return key;
+        return 0;
+    case MAPVK_VK_TO_CHAR: {
+        BYTE state[256] = {};
+        WCHAR c[4];
+        return ToUnicode(code, 0, state, c, 4, 0) == 1 ? UINT(c[0] >= u'a' && c[0] <= u'z' ? c[0] - 32 : c[0]) : 0;
+    }
+    default: return 0;
+    }
+}

@@ -1,0 +1,509 @@
+// Message queues: posting, same-thread and cross-thread sending, retrieval in
+// the platform's order, translation and dispatch, and waiting that never
+// blocks a test for good.
+#include "platform/win32/StandInTest.h"
+#include "platform/win32/internal/Queues.h"
+#include "platform/win32/internal/WindowObjects.h"
+
+#include <algorithm>
+#include <chrono>
+#include <set>
+#include <vector>
+
+using namespace Velk::Platform::Detail;
+
+namespace {
+
+using Lock = std::lock_guard<std::recursive_mutex>;
+using Clock = std::chrono::steady_clock;
+
+// Every live queue, to wake them when the clock moves.
+struct CQueueRegistry
+{
+    std::mutex mutex;
+    std::set<CThreadQueue*> queues;
+};
+
+CQueueRegistry& Registry()
+{
+    static auto* registry = new CQueueRegistry;
+    return *registry;
+}
+
+void EndQueue(const QueuePtr& queue);
+
+struct CQueueHolder
+{
+    QueuePtr queue;
+    ~CQueueHolder()
+    {
+        if (queue)
+            EndQueue(queue);
+    }
+};
+
+thread_local CQueueHolder t_queue;
+thread_local int t_inSend = 0;
+
+std::atomic<bool> g_autoAdvance{true};
+
+bool PassesWindow(HWND message, HWND filter)
+{
+    if (!filter)
+        return true;
+    if (filter == reinterpret_cast<HWND>(intptr_t(-1)))
+        return message == nullptr;
+    return message == filter || IsChild(filter, message);
+}
+
+bool PassesRange(UINT message, UINT first, UINT last)
+{
+    return (first == 0 && last == 0) || (message >= first && message <= last);
+}
+
+bool Passes(const MSG& msg, HWND filter, UINT first, UINT last)
+{
+    return PassesWindow(msg.hwnd, filter) && PassesRange(msg.message, first, last);
+}
+
+void Complete(const std::shared_ptr<CSentRecord>& record, LRESULT result)
+{
+    {
+        std::lock_guard<std::mutex> guard(record->sender->mutex);
+        record->result = result;
+        record->done = true;
+    }
+    record->sender->wake.notify_all();
+}
+
+// Answers the messages other threads sent to this one.
+void ProcessSentMessages(CThreadQueue& queue)
+{
+    for (;;) {
+        std::shared_ptr<CSentRecord> record;
+        {
+            std::lock_guard<std::mutex> guard(queue.mutex);
+            if (queue.sent.empty())
+                return;
+            record = queue.sent.front();
+            queue.sent.pop_front();
+        }
+        ++t_inSend;
+        LRESULT result = 0;
+        try {
+            result = CallWindowProcedure(record->hwnd, record->message, record->wParam, record->lParam);
+        } catch (...) {
+            result = 0;
+        }
+        --t_inSend;
+        MSG msg{record->hwnd, record->message, record->wParam, record->lParam, GetTickCount(), {0, 0}, 0};
+        SpyRecord(msg, EMessageSource::SentFromThread, result);
+        Complete(record, result);
+    }
+}
+
+void EndQueue(const QueuePtr& queue)
+{
+    // The thread's windows go with it, as on the platform.
+    std::vector<HWND> windows;
+    ForEachObject(EObjectKind::Window, [&](void* handle, CObject& object) {
+        auto& w = static_cast<CWindowObject&>(object);
+        if (w.queue == queue && !(w.style & WS_CHILD) && !w.desktop)
+            windows.push_back(static_cast<HWND>(handle));
+    });
+    for (HWND w : windows)
+        if (IsWindow(w))
+            DestroyWindow(w);
+    KillThreadTimers(queue->thread);
+    std::deque<std::shared_ptr<CSentRecord>> unanswered;
+    {
+        std::lock_guard<std::mutex> guard(queue->mutex);
+        queue->alive = false;
+        unanswered.swap(queue->sent);
+        queue->posted.clear();
+        queue->input.clear();
+        queue->script.clear();
+    }
+    for (const auto& record : unanswered)
+        Complete(record, 0);
+    std::lock_guard<std::mutex> guard(Registry().mutex);
+    Registry().queues.erase(queue.get());
+}
+
+QueuePtr QueueOf(HWND window)
+{
+    Lock lock(TableLock());
+    CWindowObject* w = FindWindowObject(window);
+    return w ? w->queue : nullptr;
+}
+
+bool HasWork(CThreadQueue& queue, HWND filter, UINT first, UINT last)
+{
+    {
+        std::lock_guard<std::mutex> guard(queue.mutex);
+        if (!queue.sent.empty() || queue.quit)
+            return true;
+        for (const MSG& m : queue.posted)
+            if (Passes(m, filter, first, last))
+                return true;
+        for (const CInputRecord& r : queue.input)
+            if (Passes(r.msg, filter, first, last))
+                return true;
+    }
+    if (PassesRange(WM_PAINT, first, last) && FindWindowToPaint(queue.thread, filter))
+        return true;
+    return PassesRange(WM_TIMER, first, last) && NextTimerDue(queue.thread) <= Now();
+}
+
+// Waits until there is something to retrieve. Before waiting for other
+// threads, a thread runs the next step of its script or moves the clock to
+// its next timer; when nothing at all comes within the limit, the test is
+// told and the thread gets WM_QUIT so that its loops end.
+void WaitForWork(HWND filter, UINT first, UINT last)
+{
+    const QueuePtr queue = CurrentQueue();
+    auto deadline = Clock::now() + std::chrono::milliseconds(BlockLimitMs());
+    for (;;) {
+        ProcessSentMessages(*queue);
+        if (HasWork(*queue, filter, first, last))
+            return;
+        CModalStep step;
+        {
+            std::lock_guard<std::mutex> guard(queue->mutex);
+            if (!queue->script.empty()) {
+                step = std::move(queue->script.front());
+                queue->script.pop_front();
+            }
+        }
+        if (step.run) {
+            step.run();
+            deadline = Clock::now() + std::chrono::milliseconds(BlockLimitMs());
+            continue;
+        }
+        const uint64_t due = NextTimerDue(queue->thread);
+        if (due != UINT64_MAX && g_autoAdvance.load()) {
+            AdvanceClockTo(due);
+            continue;
+        }
+        std::unique_lock<std::mutex> guard(queue->mutex);
+        const uint64_t kicks = queue->kicks;
+        const bool woken = queue->wake.wait_until(guard, deadline, [&] {
+            return !queue->sent.empty() || !queue->posted.empty() || !queue->input.empty() || queue->quit ||
+                   queue->kicks != kicks;
+        });
+        if (!woken) {
+            guard.unlock();
+            ReportStall("a thread waits for messages that never come");
+            std::lock_guard<std::mutex> relock(queue->mutex);
+            queue->quit = true;
+            queue->quitCode = -1;
+            return;
+        }
+    }
+}
+
+BOOL Post(CThreadQueue& queue, const MSG& msg)
+{
+    {
+        std::lock_guard<std::mutex> guard(queue.mutex);
+        if (!queue.alive)
+            return FALSE;
+        queue.posted.push_back(msg);
+    }
+    queue.wake.notify_all();
+    return TRUE;
+}
+
+LRESULT SendAcrossThreads(const QueuePtr& target, HWND window, UINT message, WPARAM wParam, LPARAM lParam)
+{
+    const QueuePtr self = CurrentQueue();
+    auto record = std::make_shared<CSentRecord>();
+    *record = CSentRecord{window, message, wParam, lParam, 0, false, self};
+    {
+        std::lock_guard<std::mutex> guard(target->mutex);
+        if (!target->alive)
+            return 0;
+        target->sent.push_back(record);
+    }
+    target->wake.notify_all();
+    auto deadline = Clock::now() + std::chrono::milliseconds(BlockLimitMs());
+    for (;;) {
+        // While waiting, this thread still answers what others send it.
+        ProcessSentMessages(*self);
+        std::unique_lock<std::mutex> guard(self->mutex);
+        if (record->done)
+            return record->result;
+        const bool woken = self->wake.wait_until(guard, deadline, [&] { return record->done || !self->sent.empty(); });
+        if (record->done)
+            return record->result;
+        if (!woken) {
+            guard.unlock();
+            ReportStall("SendMessage to another thread that does not answer");
+            return 0;
+        }
+    }
+}
+
+} // namespace
+
+namespace Velk::Platform::Detail {
+
+void CThreadQueue::Kick()
+{
+    {
+        std::lock_guard<std::mutex> guard(mutex);
+        ++kicks;
+    }
+    wake.notify_all();
+}
+
+QueuePtr CurrentQueue()
+{
+    if (!t_queue.queue) {
+        t_queue.queue = std::make_shared<CThreadQueue>(GetCurrentThreadId());
+        std::lock_guard<std::mutex> guard(Registry().mutex);
+        Registry().queues.insert(t_queue.queue.get());
+    }
+    return t_queue.queue;
+}
+
+void KickAllQueues()
+{
+    std::lock_guard<std::mutex> guard(Registry().mutex);
+    for (CThreadQueue* q : Registry().queues)
+        q->Kick();
+}
+
+LRESULT CallWindowProcedure(HWND window, UINT message, WPARAM wParam, LPARAM lParam)
+{
+    WNDPROC procedure;
+    {
+        Lock lock(TableLock());
+        CWindowObject* w = PeekWindowObject(window);
+        if (!w)
+            return 0;
+        procedure = w->procedure;
+    }
+    return procedure ? procedure(window, message, wParam, lParam) : DefWindowProcW(window, message, wParam, lParam);
+}
+
+} // namespace Velk::Platform::Detail
+
+LRESULT SendMessageW(HWND window, UINT message, WPARAM wParam, LPARAM lParam)
+{
+    QueuePtr target;
+    {
+        Lock lock(TableLock());
+        CWindowObject* w = FindWindowObject(window);
+        if (!w)
+            return 0;
+        target = w->queue;
+    }
+    if (target && target->thread != GetCurrentThreadId())
+        return SendAcrossThreads(target, window, message, wParam, lParam);
+    const LRESULT result = CallWindowProcedure(window, message, wParam, lParam);
+    MSG msg{window, message, wParam, lParam, GetTickCount(), {0, 0}, 0};
+    SpyRecord(msg, EMessageSource::Sent, result);
+    return result;
+}
+
+BOOL PostMessageW(HWND window, UINT message, WPARAM wParam, LPARAM lParam)
+{
+    if (!window)
+        return PostThreadMessageW(GetCurrentThreadId(), message, wParam, lParam);
+    const QueuePtr queue = QueueOf(window);
+    if (!queue)
+        return FALSE;
+    POINT cursor{};
+    GetCursorPos(&cursor);
+    return Post(*queue, MSG{window, message, wParam, lParam, GetTickCount(), cursor, DWORD(EMessageSource::Posted)});
+}
+
+BOOL PostThreadMessageW(DWORD thread, UINT message, WPARAM wParam, LPARAM lParam)
+{
+    QueuePtr queue;
+    if (thread == GetCurrentThreadId()) {
+        queue = CurrentQueue();
+    } else {
+        std::lock_guard<std::mutex> guard(Registry().mutex);
+        for (CThreadQueue* q : Registry().queues)
+            if (q->thread == thread)
+                queue = q->shared_from_this();
+    }
+    if (!queue) {
+        SetLastError(ERROR_INVALID_PARAMETER);
+        return FALSE;
+    }
+    return Post(*queue, MSG{nullptr, message, wParam, lParam, GetTickCount(), {0, 0}, DWORD(EMessageSource::Posted)});
+}
+
+void PostQuitMessage(int exitCode)
+{
+    const QueuePtr queue = CurrentQueue();
+    {
+        std::lock_guard<std::mutex> guard(queue->mutex);
+        queue->quit = true;
+        queue->quitCode = exitCode;
+    }
+    queue->wake.notify_all();
+}
+
+BOOL PeekMessageW(MSG* out, HWND window, UINT first, UINT last, UINT remove)
+{
+    if (!out)
+        return FALSE;
+    const QueuePtr queue = CurrentQueue();
+    const bool take = (remove & PM_REMOVE) != 0;
+    ProcessSentMessages(*queue);
+    {
+        std::unique_lock<std::mutex> guard(queue->mutex);
+        for (auto it = queue->posted.begin(); it != queue->posted.end(); ++it)
+            if (Passes(*it, window, first, last)) {
+                *out = *it;
+                if (take)
+                    queue->posted.erase(it);
+                return TRUE;
+            }
+        for (auto it = queue->input.begin(); it != queue->input.end(); ++it)
+            if (Passes(it->msg, window, first, last)) {
+                const CInputRecord record = *it;
+                *out = record.msg;
+                if (take) {
+                    queue->input.erase(it);
+                    guard.unlock();
+                    OnInputRemoved(record);
+                }
+                return TRUE;
+            }
+        if (queue->quit && (!window || window == reinterpret_cast<HWND>(intptr_t(-1))) &&
+            PassesRange(WM_QUIT, first, last)) {
+            *out = MSG{nullptr, WM_QUIT, WPARAM(queue->quitCode), 0, GetTickCount(), {0, 0}, DWORD(EMessageSource::Quit)};
+            if (take)
+                queue->quit = false;
+            return TRUE;
+        }
+    }
+    if (PassesRange(WM_PAINT, first, last))
+        if (HWND paint = FindWindowToPaint(queue->thread, window)) {
+            *out = MSG{paint, WM_PAINT, 0, 0, GetTickCount(), {0, 0}, DWORD(EMessageSource::Paint)};
+            return TRUE;
+        }
+    return TakeDueTimer(queue->thread, window, first, last, take, *out) ? TRUE : FALSE;
+}
+
+BOOL GetMessageW(MSG* out, HWND window, UINT first, UINT last)
+{
+    if (!out)
+        return -1;
+    for (;;) {
+        if (PeekMessageW(out, window, first, last, PM_REMOVE))
+            return out->message == WM_QUIT ? FALSE : TRUE;
+        WaitForWork(window, first, last);
+    }
+}
+
+BOOL WaitMessage()
+{
+    WaitForWork(nullptr, 0, 0);
+    return TRUE;
+}
+
+BOOL InSendMessage()
+{
+    return t_inSend > 0 ? TRUE : FALSE;
+}
+
+BOOL TranslateMessage(const MSG* msg)
+{
+    if (!msg)
+        return FALSE;
+    const bool system = msg->message == WM_SYSKEYDOWN;
+    if (msg->message != WM_KEYDOWN && !system)
+        return msg->message == WM_KEYUP || msg->message == WM_SYSKEYUP;
+    BYTE state[256];
+    GetKeyboardState(state);
+    WCHAR chars[4];
+    const int n = ToUnicode(UINT(msg->wParam), (UINT(msg->lParam) >> 16) & 0xFF, state, chars, 4, 0);
+    for (int i = 0; i < n; ++i)
+        PostMessageW(msg->hwnd, system ? WM_SYSCHAR : WM_CHAR, WPARAM(chars[i]), msg->lParam);
+    return TRUE;
+}
+
+LRESULT DispatchMessageW(const MSG* msg)
+{
+    if (!msg)
+        return 0;
+    if (msg->message == WM_TIMER && msg->lParam) {
+        auto procedure = reinterpret_cast<TIMERPROC>(msg->lParam);
+        procedure(msg->hwnd, WM_TIMER, UINT_PTR(msg->wParam), GetTickCount());
+        SpyRecord(*msg, EMessageSource(msg->lPrivate), 0);
+        return 0;
+    }
+    if (!msg->hwnd)
+        return 0;
+    {
+        Lock lock(TableLock());
+        CWindowObject* w = PeekWindowObject(msg->hwnd);
+        if (!w || w->queue.get() != CurrentQueue().get())
+            return 0;
+    }
+    const LRESULT result = CallWindowProcedure(msg->hwnd, msg->message, msg->wParam, msg->lParam);
+    SpyRecord(*msg, EMessageSource(msg->lPrivate), result);
+    return result;
+}
+
+namespace Velk::Platform::Test {
+
+void AddModalStep(std::function<void()> step, const char* what)
+{
+    const QueuePtr queue = CurrentQueue();
+    std::lock_guard<std::mutex> guard(queue->mutex);
+    queue->script.push_back(CModalStep{std::move(step), what ? what : ""});
+}
+
+void ClearModalScript()
+{
+    const QueuePtr queue = CurrentQueue();
+    std::lock_guard<std::mutex> guard(queue->mutex);
+    queue->script.clear();
+}
+
+size_t ModalStepsLeft()
+{
+    const QueuePtr queue = CurrentQueue();
+    std::lock_guard<std::mutex> guard(queue->mutex);
+    return queue->script.size();
+}
+
+void SetAutoAdvanceTimers(bool advance)
+{
+    g_autoAdvance.store(advance);
+}
+
+int PumpMessages(int limit)
+{
+    MSG msg;
+    int count = 0;
+    while (PeekMessageW(&msg, nullptr, 0, 0, PM_REMOVE)) {
+        if (msg.message == WM_QUIT) {
+            // Loops further up must still see it.
+            PostQuitMessage(int(msg.wParam));
+            break;
+        }
+        TranslateMessage(&msg);
+        DispatchMessageW(&msg);
+        if (++count >= limit) {
+            ReportStall("messages keep coming (a WM_PAINT nobody validates?)");
+            break;
+        }
+    }
+    return count;
+}
+
+bool DiscardQuit()
+{
+    MSG msg;
+    return PeekMessageW(&msg, reinterpret_cast<HWND>(intptr_t(-1)), WM_QUIT, WM_QUIT, PM_REMOVE) != FALSE;
+}
+
+} // namespace Velk::Platform::Test
