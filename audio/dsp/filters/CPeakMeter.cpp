@@ -36,7 +36,10 @@ const CParamInfos& MeterParamInfos()
     return infos;
 }
 
-// Levels below 2^-1021 (exponent field 0 or 1) are dropped to 0.
+// Levels below 2^-1021 (exponent field 0 or 1) are dropped to 0. The test of the
+// exponent compiles to a branch that is predicted and stays off the level's chain of
+// dependent operations: a select (or a vectorised form across channels) puts it on that
+// chain and measures slower.
 inline double FlushTiny(double v)
 {
     uint64_t bits;
@@ -69,6 +72,7 @@ CPeakMeter::CPeakMeter(int channels, double floorDb, double ceilingDb, double ma
     , m_idleReset(idleReset)
     , m_processInfo(m_channels, 0)
     , m_outputValues(4 * m_channels)
+    , m_floorLevel(std::pow(10.0, floorDb * 0.05))
 {
     m_peak.channels.resize(size_t(m_channels));
     m_hold.channels.resize(size_t(m_channels));
@@ -116,6 +120,7 @@ CPeakMeter::CPeakMeter(const CPeakMeter& other)
     , m_clipResetState(other.m_clipResetState)
     , m_maxResetState(other.m_maxResetState)
     , m_outputValues(other.m_outputValues)
+    , m_floorLevel(other.m_floorLevel)
 {
 }
 
@@ -179,7 +184,7 @@ void CPeakMeter::ProcessBlock(const CProcessBlock& block)
             m_hold.channels[size_t(c)].level = 0.0;
         }
     } else {
-        const double floorLevel = std::pow(10.0, m_floorDb * 0.05);
+        const double floorLevel = m_floorLevel;
         const int n = block.samplesCount;
         for (int c = 0; c < connected; ++c) {
             const IAudioStream& stream = *block.inputs->GetAt(c);
