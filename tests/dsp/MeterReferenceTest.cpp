@@ -172,6 +172,9 @@ const CParamCase kParamCases[] = {
     {"attack, hold and a short release", {5, 20, 50, 100, 0, 0, 0}},
     {"instant", {0, 0, 0, 0, 60, 1, 1}},
     {"slow everything", {1000, 500, 3000, 3000, 1, 0, 1}},
+    // Decays through the smallest levels within a block.
+    {"release fast enough to reach the smallest levels", {0, 0, 0.001, 0, 60, 0, 0}},
+    {"a hold level falling through the smallest levels", {0, 0, 0.001, 0, 1e7, 0, 0}},
 };
 
 // Runs meter and model side by side over `blocks` blocks; the layout puts each channel
