@@ -93,7 +93,7 @@ private:
 };
 
 // The name-to-value map of a memory data object: an open-addressing hash table over the
-// names' FNV-1a hashes (load factor at most 1/2) whose entries come from an arena, so that
+// names' hashes (HashName) (load factor at most 1/2) whose entries come from an arena, so that
 // a value costs no allocation of its own in the common case. Entries stay where they are
 // until removed, whatever else is added or removed.
 class CMemDataEntries
@@ -238,32 +238,50 @@ private:
     std::unique_ptr<CMemDataArena> m_ownArena;
 };
 
-// 32-bit FNV-1a of a name (the hash of every text-keyed map, as CCharStringHash) and its
-// length, found in the same pass, reading at most `limit` bytes; *terminated tells
+// Hash of a name's `n` bytes, eight at a time: a byte-serial hash costs a multiply's
+// latency per character, which dominated the import of short names.
+inline uint32_t HashNameBytes(const char* p, size_t n)
+{
+    const uint64_t k = 0x9E3779B97F4A7C15ull;
+    uint64_t h = k ^ n;
+    auto mix = [k](uint64_t a, uint64_t w) {
+        a = (a ^ w) * k;
+        return a ^ (a >> 29);
+    };
+    for (; n >= 8; p += 8, n -= 8) {
+        uint64_t w;
+        std::memcpy(&w, p, 8);
+        h = mix(h, w);
+    }
+    if (n >= 4) {
+        // Two overlapping 32-bit reads cover the rest.
+        uint32_t a, b;
+        std::memcpy(&a, p, 4);
+        std::memcpy(&b, p + n - 4, 4);
+        h = mix(h, (uint64_t(a) << 32) | b);
+    } else if (n > 0) {
+        const auto byte = [p](size_t i) { return uint64_t(static_cast<unsigned char>(p[i])); };
+        h = mix(h, (byte(0) << 16) | (byte(n / 2) << 8) | byte(n - 1));
+    }
+    h ^= h >> 32;
+    h *= 0xD6E8FEB86659FD93ull;
+    return uint32_t(h >> 32);
+}
+
+// The hash of a name and its length, reading at most `limit` bytes; *terminated tells
 // whether a NUL ended it within them.
 inline uint32_t HashName(const char* name, size_t limit, size_t* length, bool* terminated)
 {
-    uint32_t hash = 2166136261u;
-    size_t i = 0;
-    for (; i < limit && name[i]; ++i) {
-        hash ^= static_cast<unsigned char>(name[i]);
-        hash *= 16777619u;
-    }
-    *length = i;
-    *terminated = i < limit;
-    return hash;
+    const void* end = std::memchr(name, 0, limit);
+    *terminated = end != nullptr;
+    *length = end ? size_t(static_cast<const char*>(end) - name) : limit;
+    return HashNameBytes(name, *length);
 }
 
 inline uint32_t HashName(const char* name, size_t* length)
 {
-    uint32_t hash = 2166136261u;
-    size_t i = 0;
-    for (; name[i]; ++i) {
-        hash ^= static_cast<unsigned char>(name[i]);
-        hash *= 16777619u;
-    }
-    *length = i;
-    return hash;
+    *length = std::strlen(name);
+    return HashNameBytes(name, *length);
 }
 
 } // namespace Velk::Serialization
