@@ -256,6 +256,21 @@ char* WriteThroughDataObject(const CFlat& flat)
     return text;
 }
 
+// The data object's text, made and thrown away.
+void PrintAndDrop(const CXmlDataObject& document)
+{
+    char* text = nullptr;
+    document.ToString(&text);
+    delete[] text;
+}
+
+// Parses a text into a tinyxml2 document and frees the text.
+void ParseAndFree(tinyxml2::XMLDocument& document, char* text)
+{
+    document.Parse(text);
+    delete[] text;
+}
+
 void BM_XmlWrite(benchmark::State& state)
 {
     const CFlat flat(int(state.range(0)), size_t(state.range(1)) << 10);
@@ -263,10 +278,8 @@ void BM_XmlWrite(benchmark::State& state)
     auto baseline = [&] { delete[] flat.PlainProgram(); };
     VelkBench::MeasureAgainst(state, work, baseline);
     // Beside the raw print of the finished document.
-    char* text = flat.PlainProgram();
     tinyxml2::XMLDocument parsed;
-    parsed.Parse(text);
-    delete[] text;
+    ParseAndFree(parsed, flat.PlainProgram());
     auto print = [&] { delete[] Print(parsed); };
     const int calls = VelkBench::CallsFor(print, 2e6);
     state.counters["x_raw_print"] = state.counters["ns"] / VelkBench::TimeCalls(print, calls);
@@ -284,14 +297,11 @@ void BM_XmlWriteState(benchmark::State& state)
     char* text = nullptr;
     written.ToString(&text);
     tinyxml2::XMLDocument parsed;
-    parsed.Parse(text);
-    delete[] text;
+    ParseAndFree(parsed, text);
     auto work = [&] {
         CXmlDataObject document("Preset");
         static_cast<const ISerialize&>(model).SerializeTo(document);
-        char* t = nullptr;
-        document.ToString(&t);
-        delete[] t;
+        PrintAndDrop(document);
     };
     auto baseline = [&] { delete[] Print(parsed); };
     VelkBench::MeasureAgainst(state, work, baseline);
@@ -302,15 +312,9 @@ void BM_XmlPrint(benchmark::State& state)
     const CFlat flat(int(state.range(0)), size_t(state.range(1)) << 10);
     CXmlDataObject document("Preset");
     flat.WriteTo(document);
-    char* text = flat.PlainProgram();
     tinyxml2::XMLDocument parsed;
-    parsed.Parse(text);
-    delete[] text;
-    auto work = [&] {
-        char* t = nullptr;
-        document.ToString(&t);
-        delete[] t;
-    };
+    ParseAndFree(parsed, flat.PlainProgram());
+    auto work = [&] { PrintAndDrop(document); };
     auto baseline = [&] { delete[] Print(parsed); };
     VelkBench::MeasureAgainst(state, work, baseline);
 }

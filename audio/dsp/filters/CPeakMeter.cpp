@@ -56,6 +56,19 @@ struct CBallistics
     int32_t ph, hh;
 };
 
+// One sample of a follower: attack towards a higher input, else hold, else release.
+inline void Step(double& level, int32_t& counter, double x, double attack, double release, int32_t hold)
+{
+    if (x > level) {
+        counter = 0;
+        level = (level - x) * attack + x;
+    } else if (counter < hold) {
+        ++counter;
+    } else {
+        level = (level - x) * release + x;
+    }
+}
+
 // kFlush drops tiny levels as they arise. Without it the loop carries no test of the
 // levels' exponents; it returns false when a level passed through the tiny range, and
 // the block must then be run again with kFlush (levels only get there by decaying over
@@ -70,28 +83,12 @@ bool Follow(CFollowers& f, const CBallistics& b, const float* samples, std::ptrd
     bool tiny = false;
     for (int i = 0; i < n; ++i) {
         const double x = std::fabs(double(samples[i * inc]));
-        // Peak follower
-        if (x > pl) {
-            pk = 0;
-            pl = (pl - x) * b.pa + x;
-        } else if (pk < b.ph) {
-            ++pk;
-        } else {
-            pl = (pl - x) * b.pr + x;
-        }
+        Step(pl, pk, x, b.pa, b.pr, b.ph);
         clipped = clipped || x > 1.0;
         if constexpr (kFlush)
             pl = IsTiny(pl) ? 0.0 : pl;
         pmax = pl > pmax ? pl : pmax;
-        // Hold follower on the peak level
-        if (pl > hl) {
-            hk = 0;
-            hl = (hl - pl) * b.ha + pl;
-        } else if (hk < b.hh) {
-            ++hk;
-        } else {
-            hl = (hl - pl) * b.hr + pl;
-        }
+        Step(hl, hk, pl, b.ha, b.hr, b.hh); // the hold follower on the peak level
         if constexpr (kFlush)
             hl = IsTiny(hl) ? 0.0 : hl;
         else
