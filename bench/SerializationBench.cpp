@@ -121,24 +121,32 @@ std::vector<uint8_t> Export(const CMemDataObject& object)
 
 // ---- VkMm -------------------------------------------------------------------
 
-// The model state: 2,000 numbers and 200 strings in 10 sections, and a 1 MiB blob.
-void BM_VkMm(benchmark::State& state)
+// Export of source into block and import into another object, against one memcpy of
+// the block.
+VelkBench::CRatio MeasureRoundTrip(benchmark::State& state, const CMemDataObject& source,
+                                   std::vector<uint8_t>& block)
 {
-    const size_t blob = size_t(state.range(0)) << 10;
-    CMemDataObject source;
-    static_cast<const ISerialize&>(CState(10, 200, 20, blob)).SerializeTo(source);
-    std::vector<uint8_t> block(size_t(source.GetBinarySize())), copy(block.size());
+    std::vector<uint8_t> copy(block.size());
     CMemDataObject target;
     auto work = [&] {
-        const uint64_t size = source.GetBinarySize();
-        unsigned written = unsigned(size);
+        unsigned written = unsigned(source.GetBinarySize());
         source.ExportBinary(block.data(), &written);
         unsigned consumed = written;
         target.ImportBinary(block.data(), &consumed);
         benchmark::DoNotOptimize(consumed);
     };
     auto baseline = [&] { std::memcpy(copy.data(), block.data(), block.size()); };
-    const VelkBench::CRatio r = VelkBench::MeasureAgainst(state, work, baseline);
+    return VelkBench::MeasureAgainst(state, work, baseline);
+}
+
+// The model state: 2,000 numbers and 200 strings in 10 sections, and a 1 MiB blob.
+void BM_VkMm(benchmark::State& state)
+{
+    const size_t blob = size_t(state.range(0)) << 10;
+    CMemDataObject source;
+    static_cast<const ISerialize&>(CState(10, 200, 20, blob)).SerializeTo(source);
+    std::vector<uint8_t> block(size_t(source.GetBinarySize()));
+    const VelkBench::CRatio r = MeasureRoundTrip(state, source, block);
     state.counters["of_memcpy"] = r.ns > 0.0 ? r.baseNs / r.ns : 0.0;
     state.counters["bytes"] = double(block.size());
 }
@@ -155,17 +163,8 @@ void BM_VkMmSmall(benchmark::State& state)
         else
             source.WriteInt(names[i], i);
     }
-    std::vector<uint8_t> block(size_t(source.GetBinarySize())), copy(block.size());
-    CMemDataObject target;
-    auto work = [&] {
-        unsigned written = unsigned(source.GetBinarySize());
-        source.ExportBinary(block.data(), &written);
-        unsigned consumed = written;
-        target.ImportBinary(block.data(), &consumed);
-        benchmark::DoNotOptimize(consumed);
-    };
-    auto baseline = [&] { std::memcpy(copy.data(), block.data(), block.size()); };
-    const VelkBench::CRatio r = VelkBench::MeasureAgainst(state, work, baseline);
+    std::vector<uint8_t> block(size_t(source.GetBinarySize()));
+    const VelkBench::CRatio r = MeasureRoundTrip(state, source, block);
     state.counters["ns_per_value"] = r.ns / 16.0;
 }
 
@@ -373,33 +372,22 @@ void BM_XmlScaling(benchmark::State& state)
     state.counters["plain_x"] = VelkBench::TimeCalls(plainLarge, 3) / VelkBench::TimeCalls(plainSmall, 30);
 }
 
+// The flat documents: 1,000 attributes, without and with a 256 KiB blob.
+void FlatDocuments(benchmark::internal::Benchmark* b)
+{
+    b->Args({1000, 0})->Args({1000, 256})->ArgNames({"attrs", "blob_kib"});
+    b->Iterations(15)->Repetitions(3)->ReportAggregatesOnly(true);
+}
+
 } // namespace
 
 BENCHMARK(BM_VkMm)->Arg(1024)->Arg(0)->ArgName("blob_kib")->Iterations(15)->Repetitions(3)->ReportAggregatesOnly(true);
 BENCHMARK(BM_VkMmSmall)->Iterations(15)->Repetitions(3)->ReportAggregatesOnly(true);
 BENCHMARK(BM_VkMmPerValue)->Iterations(15)->Repetitions(3)->ReportAggregatesOnly(true);
-BENCHMARK(BM_XmlWrite)
-    ->Args({1000, 0})
-    ->Args({1000, 256})
-    ->ArgNames({"attrs", "blob_kib"})
-    ->Iterations(15)
-    ->Repetitions(3)
-    ->ReportAggregatesOnly(true);
+BENCHMARK(BM_XmlWrite)->Apply(FlatDocuments);
 BENCHMARK(BM_XmlWriteState)->Arg(0)->Arg(1024)->ArgName("blob_kib")->Iterations(9)->Repetitions(3)->ReportAggregatesOnly(true);
-BENCHMARK(BM_XmlPrint)
-    ->Args({1000, 0})
-    ->Args({1000, 256})
-    ->ArgNames({"attrs", "blob_kib"})
-    ->Iterations(15)
-    ->Repetitions(3)
-    ->ReportAggregatesOnly(true);
-BENCHMARK(BM_XmlParse)
-    ->Args({1000, 0})
-    ->Args({1000, 256})
-    ->ArgNames({"attrs", "blob_kib"})
-    ->Iterations(15)
-    ->Repetitions(3)
-    ->ReportAggregatesOnly(true);
+BENCHMARK(BM_XmlPrint)->Apply(FlatDocuments);
+BENCHMARK(BM_XmlParse)->Apply(FlatDocuments);
 BENCHMARK(BM_XmlRead)->Arg(1000)->ArgName("attrs")->Iterations(15)->Repetitions(3)->ReportAggregatesOnly(true);
 BENCHMARK(BM_XmlScaling)->Iterations(5)->Repetitions(3)->ReportAggregatesOnly(true);
 
