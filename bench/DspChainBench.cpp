@@ -1,10 +1,12 @@
 // The product-shaped filter chain behind its bypass manager, per block, in
-// several scenarios. Counters:
-//   load    CPU time of one block over the block's duration (1.0 = real time)
-//   x_copy  CPU time of one block over one plain copy of the same block,
-//           measured in the same run
+// several scenarios, with the block's host flag as the plug-in core sets it while
+// the host plays (1), so that the meters measure. Counters (see BenchRatio.h):
+//   ns, base_ns, x_base  one block (with the core's commit around it) against one
+//                        memcpy of every channel of the block, in alternating trials
+//   load                 time of one block over the block's duration (1.0 = real time)
 // Each configuration reports mean, median, stddev and max over its repetitions.
 #include "audio/dsp/bypass/CFilterBypassManager.h"
+#include "bench/BenchRatio.h"
 #include "audio/dsp/midi/CMIDIEvent.h"
 #include "tests/dsp/DspChainTestSupport.h"
 #include "tests/dsp/ProductChain.h"
@@ -14,7 +16,6 @@
 
 #include <algorithm>
 #include <cstring>
-#include <ctime>
 #include <memory>
 #include <vector>
 
@@ -29,16 +30,10 @@ enum EScenario
     kSilent,
     kBypassedWithLatency,
     kHeavyMIDI,
+    kIdleMeters, // host flag 0: the meters skip their samples (the chain's fixed cost)
 };
 
 const double kRates[] = {44100.0, 48000.0, 96000.0};
-
-double ThreadSeconds()
-{
-    timespec t;
-    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
-    return double(t.tv_sec) + double(t.tv_nsec) * 1e-9;
-}
 
 class CEvents : public Velk::Audio::MIDI::IConstMIDIEvents
 {
@@ -55,19 +50,6 @@ public:
 private:
     std::vector<Velk::Audio::MIDI::CMIDIEvent> m_events;
 };
-
-// Seconds of one plain copy of every channel of a block.
-double CopySeconds(DspChainTest::CBuffers& in, DspChainTest::CBuffers& out, int channels, int n)
-{
-    const int rounds = 2000;
-    const double start = ThreadSeconds();
-    for (int r = 0; r < rounds; ++r) {
-        for (int c = 0; c < channels; ++c)
-            std::memcpy(out.data[size_t(c)].data(), in.data[size_t(c)].data(), size_t(n) * sizeof(float));
-        benchmark::ClobberMemory();
-    }
-    return (ThreadSeconds() - start) / rounds;
-}
 
 void BM_ProductChain(benchmark::State& state)
 {
@@ -92,17 +74,16 @@ void BM_ProductChain(benchmark::State& state)
             in.at(c, i) = float((i * 7 + c) % 100) / 200.0f;
     CEvents midi(scenario == kHeavyMIDI ? 64 : 0, n);
     const int send = chain.FindParam("Send Gain");
-    const double copy = CopySeconds(in, out, channels, n);
 
     int64_t block = 0;
-    const double start = ThreadSeconds();
-    for (auto _ : state) {
+    auto work = [&] {
         if (scenario == kAutomated)
             driver.SetParam(send, (block % 2) ? -3.0 : -6.0);
         CProcessBlock b;
         b.inputs = &in.list;
         b.outputs = &out.list;
         b.samplesCount = n;
+        b.hostFlag = scenario == kIdleMeters ? 0 : 1;
         b.variations = driver.Begin(n);
         b.midiInput = scenario == kHeavyMIDI ? &midi : nullptr;
         if (scenario == kSilent)
@@ -112,20 +93,25 @@ void BM_ProductChain(benchmark::State& state)
         driver.End();
         benchmark::DoNotOptimize(out.data[0].data());
         ++block;
-    }
-    const double perBlock = (ThreadSeconds() - start) / double(std::max<int64_t>(block, 1));
-    state.counters["load"] = perBlock / (double(n) / rate);
-    state.counters["x_copy"] = copy > 0.0 ? perBlock / copy : 0.0;
+    };
+    DspChainTest::CBuffers copy(channels, n);
+    auto baseline = [&] {
+        for (int c = 0; c < channels; ++c)
+            std::memcpy(copy.data[size_t(c)].data(), in.data[size_t(c)].data(), size_t(n) * sizeof(float));
+    };
+    const VelkBench::CRatio r = VelkBench::MeasureAgainst(state, work, baseline);
+    state.counters["load"] = r.ns * 1e-9 / (double(n) / rate);
     state.SetLabel(scenario == kSteady      ? "steady"
                    : scenario == kAutomated ? "automated"
                    : scenario == kSilent    ? "silent"
                    : scenario == kBypassedWithLatency ? "bypassed+latency"
-                                                      : "heavy MIDI");
+                   : scenario == kHeavyMIDI           ? "heavy MIDI"
+                                                      : "idle meters (host flag 0)");
 }
 
 void Arguments(benchmark::internal::Benchmark* b)
 {
-    for (int64_t scenario = kSteady; scenario <= kHeavyMIDI; ++scenario)
+    for (int64_t scenario = kSteady; scenario <= kIdleMeters; ++scenario)
         for (int64_t rate = 0; rate < 3; ++rate)
             for (int64_t block = 32; block <= 4096; block *= 2)
                 for (int64_t channels : {2, 8})
@@ -138,6 +124,7 @@ void Arguments(benchmark::internal::Benchmark* b)
 BENCHMARK(BM_ProductChain)
     ->Apply(Arguments)
     ->ArgNames({"rate", "block", "ch", "scenario"})
+    ->Iterations(9)
     ->Repetitions(3)
     ->ComputeStatistics("max", [](const std::vector<double>& v) { return *std::max_element(v.begin(), v.end()); })
     ->ReportAggregatesOnly(true);

@@ -4,6 +4,7 @@
 
 #include "core/clipboard/CObjectClipboard.h"
 #include "core/clipboard/IClipboard.h"
+#include "core/containers/CCharString.h"
 #include "core/serialization/CMemDataObject.h"
 #include "fuzz/FuzzSupport.h"
 #include "math/functions/IFunction.h"

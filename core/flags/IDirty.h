@@ -12,8 +12,9 @@ public:
     virtual ~IDirty() {}
 };
 
-// A plain flag, clear when new; copies take the flag.
-class CDirty : public IDirty
+// A plain flag, clear when new; copies take the flag. Final, so that lists of them are
+// read without virtual calls.
+class CDirty final : public IDirty
 {
 public:
     CDirty() = default;

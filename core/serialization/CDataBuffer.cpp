@@ -25,19 +25,28 @@ const char* const* GetDataTypeNames()
     return names;
 }
 
-CDataBuffer::CDataBuffer(const Velk::Containers::IConstNamedAttributes* context) : m_context(context) {}
-
 CDataBuffer::~CDataBuffer() { Clear(); }
 
 void CDataBuffer::Clear()
 {
     if (m_type == kDataTypeObject)
         delete static_cast<CMemDataObject*>(m_data);
-    else
+    else if (m_storage == kStorageHeap)
         FreeRecordBytes(m_data);
     m_data = nullptr;
+    m_storage = kStorageNone;
     m_size = 0;
     m_type = kDataTypeNone;
+}
+
+void* CDataBuffer::Reserve(unsigned size)
+{
+    if (size <= kInlineSize) {
+        m_storage = kStorageInline;
+        return &m_inline;
+    }
+    m_storage = kStorageHeap;
+    return AllocateRecordBytes(size);
 }
 
 CMemDataObject* CDataBuffer::GetNestedObject() const
@@ -53,7 +62,7 @@ bool CDataBuffer::SetNumber(int type, const void* value, unsigned size)
         Clear();
     m_size = size;
     if (!m_data)
-        m_data = AllocateRecordBytes(size);
+        m_data = Reserve(size);
     std::memcpy(m_data, value, size);
     m_type = type;
     return true;
@@ -79,8 +88,14 @@ bool CDataBuffer::SetBool(const bool& value)
 bool CDataBuffer::SetString(const char* text)
 {
     Clear();
-    if (!CopyRecordString(text, &m_data, &m_size))
-        return false;
+    if (text) {
+        const size_t n = std::strlen(text) + 1;
+        if (n > std::numeric_limits<unsigned>::max())
+            return false;
+        m_data = Reserve(unsigned(n));
+        std::memcpy(m_data, text, n);
+        m_size = unsigned(n);
+    }
     m_type = kDataTypeString;
     return true;
 }
@@ -93,8 +108,8 @@ bool CDataBuffer::SetBytes(const void* data, unsigned size)
         Clear();
     if (size > 0) {
         if (!m_data)
-            m_data = AllocateRecordBytes(size);
-        std::memcpy(m_data, data, size);
+            m_data = Reserve(size);
+        std::memmove(m_data, data, size);
     }
     m_size = size;
     m_type = kDataTypeBytes;
@@ -258,6 +273,7 @@ bool CDataBuffer::DeSerializeFrom(const IReadDataStream& stream)
             Clear();
             if (data && size > 0) {
                 m_data = data;
+                m_storage = kStorageHeap;
                 m_size = size;
             } else {
                 FreeRecordBytes(data);
@@ -338,13 +354,11 @@ bool CDataBuffer::ExportBinaryAt(uint8_t* destination, size_t capacity, size_t* 
     const unsigned size = m_data ? m_size : 0;
     if (capacity - 1 < kRecordHeader - 1 || capacity - kRecordHeader < size)
         return false;
-    PutLE32(destination + 1, size);
-    PutLE32(destination + 5, 0);
-    if (size)
-        std::memcpy(destination + kRecordHeader, m_data, size);
+    WriteScalarRecord(destination);
     *written = kRecordHeader + size;
     return true;
 }
+
 
 bool CDataBuffer::ExportBinary(void* destination, unsigned* size) const
 {
@@ -352,6 +366,12 @@ bool CDataBuffer::ExportBinary(void* destination, unsigned* size) const
 }
 
 bool CDataBuffer::ImportBinaryAt(const uint8_t* source, size_t available, size_t* consumed, int depth)
+{
+    return ImportRecord(source, available, consumed, depth, nullptr, 0, nullptr);
+}
+
+bool CDataBuffer::ImportRecord(const uint8_t* source, size_t available, size_t* consumed, int depth, uint8_t* room,
+                               size_t roomSize, CMemDataObject* arenaOwner)
 {
     Clear();
     *consumed = 0;
@@ -371,6 +391,8 @@ bool CDataBuffer::ImportBinaryAt(const uint8_t* source, size_t available, size_t
         if (depth >= CMemDataObject::kMaxBinaryDepth)
             return false; // nested too deep for a block we accept
         CMemDataObject* nested = new CMemDataObject(nullptr);
+        if (arenaOwner)
+            nested->m_map.ShareArena(arenaOwner->m_map);
         m_data = nested;
         size_t nestedConsumed = 0;
         const bool ok = nested->ImportBinaryAt(source + 1, available - 1, &nestedConsumed, depth + 1);
@@ -386,11 +408,7 @@ bool CDataBuffer::ImportBinaryAt(const uint8_t* source, size_t available, size_t
     // A string's bytes must end with its NUL, or readers would run past them.
     if (type == kDataTypeString && size > 0 && bytes[size - 1] != 0)
         return false;
-    if (size > 0) {
-        m_data = AllocateRecordBytes(size);
-        std::memcpy(m_data, bytes, size);
-    }
-    m_size = size;
+    TakeScalar(type, bytes, size, room, roomSize);
     *consumed = kRecordHeader + size;
     return true;
 }

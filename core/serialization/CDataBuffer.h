@@ -3,8 +3,10 @@
 #include <cstddef>
 #include <cstdint>
 
+#include "core/serialization/DataRecord.h"
 #include "core/serialization/IDataHolder.h"
 #include "core/serialization/IWriteDataStream.h"
+#include "core/serialization/LittleEndian.h"
 
 namespace Velk::Containers {
 class IConstNamedAttributes;
@@ -39,7 +41,7 @@ class CDataBuffer : public virtual IReadWriteDataHolder, public virtual ISeriali
 public:
     static constexpr const char* kClassId = "{E39EF26D-BED5-40a7-8E3F-F563B4FC5CCE}";
 
-    explicit CDataBuffer(const Velk::Containers::IConstNamedAttributes* context = nullptr);
+    explicit CDataBuffer(const Velk::Containers::IConstNamedAttributes* context = nullptr) : m_context(context) {}
     ~CDataBuffer() override;
     CDataBuffer(const CDataBuffer&) = delete;
     CDataBuffer& operator=(const CDataBuffer&) = delete;
@@ -88,6 +90,9 @@ public:
     bool ImportBinary(const void* source, unsigned* size);
 
     void Clear();
+    // Whether the value holds memory of its own (a block or a nested object) that only
+    // its destructor or Clear gives back.
+    bool OwnsMemory() const { return m_type == kDataTypeObject || m_storage == kStorageHeap; }
     int GetType() const { return m_type; }
     unsigned GetSize() const { return m_size; }
     // The nested object of an Object value, else null.
@@ -98,15 +103,70 @@ public:
     bool ImportBinaryAt(const uint8_t* source, size_t available, size_t* consumed, int depth);
 
 private:
+    friend class CMemDataObject;
+
+    // Where the value bytes live: values of up to 8 bytes in the buffer itself, larger
+    // ones in a block of their own, or in room that the owning memory object lent.
+    enum EStorage : uint8_t
+    {
+        kStorageNone = 0,
+        kStorageInline,
+        kStorageHeap,
+        kStorageLent,
+    };
+    static constexpr unsigned kInlineSize = 8;
+    static constexpr size_t kScalarRecordHeader = 9; // type, size, reserved
+
     bool SetNumber(int type, const void* value, unsigned size);
     CDataRecordView View() const;
     bool WriteValue(IWriteDataStream& stream, const char* name, bool asNestedSerializable) const;
+    // Room for size value bytes: inline when they fit, else a new block.
+    void* Reserve(unsigned size);
+    // Bytes of the binary record of a value that is not an Object.
+    size_t GetScalarRecordSize() const { return kScalarRecordHeader + (m_data ? m_size : 0); }
+    // Writes that record; the destination holds GetScalarRecordSize bytes.
+    void WriteScalarRecord(uint8_t* destination) const
+    {
+        const unsigned size = m_data ? m_size : 0;
+        destination[0] = static_cast<uint8_t>(m_type);
+        PutLE32(destination + 1, size);
+        PutLE32(destination + 5, 0);
+        if (size)
+            CopyBytes(destination + kScalarRecordHeader, m_data, size);
+    }
+    // Takes the bytes of a scalar value of a fresh buffer: inline, in the lent room when
+    // they fit it (the lender keeps it alive as long as the buffer holds them), else in a
+    // block of their own.
+    void TakeScalar(int type, const uint8_t* bytes, unsigned size, uint8_t* room, size_t roomSize)
+    {
+        m_type = type;
+        m_size = size;
+        if (size == 0)
+            return;
+        if (size <= kInlineSize) {
+            m_storage = kStorageInline;
+            m_data = &m_inline;
+        } else if (room && size <= roomSize) {
+            m_storage = kStorageLent;
+            m_data = room;
+        } else {
+            m_storage = kStorageHeap;
+            m_data = AllocateRecordBytes(size);
+        }
+        CopyBytes(m_data, bytes, size);
+    }
+    // The binary record read with optional room for its bytes (as TakeScalar); a nested
+    // object takes its entries from the arena of arenaOwner when one is given.
+    bool ImportRecord(const uint8_t* source, size_t available, size_t* consumed, int depth, uint8_t* room,
+                      size_t roomSize, CMemDataObject* arenaOwner);
 
     bool m_incremental = false;
+    uint8_t m_storage = kStorageNone;
     unsigned m_size = 0;
     int m_type = kDataTypeNone;
     void* m_data = nullptr;
     const Velk::Containers::IConstNamedAttributes* m_context = nullptr;
+    uint64_t m_inline = 0;
 };
 
 } // namespace Velk::Serialization

@@ -10,7 +10,6 @@
 #include "core/serialization/DataRecord.h"
 #include "core/serialization/LittleEndian.h"
 #include "core/serialization/TStdContainerSerializer.h"
-#include "core/utilities/StringFunctions.h"
 
 namespace Velk::Serialization {
 
@@ -18,6 +17,11 @@ namespace {
 
 constexpr size_t kHeaderSize = 12;
 const uint8_t kMagic[4] = {'V', 'k', 'M', 'm'};
+constexpr size_t kRecordHeader = 9; // type, size, reserved
+// The smallest entry a block can hold before its end: a one-letter name and a record header.
+constexpr size_t kMinEntrySize = 2 + kRecordHeader;
+// Value bytes up to this size share the block of their entry.
+constexpr size_t kLentBytes = 256;
 
 bool NameLess(const char* a, const char* b)
 {
@@ -29,7 +33,7 @@ std::vector<const char*> SortedNames(const CMemDataObject::Map& map)
 {
     std::vector<const char*> names;
     names.reserve(map.size());
-    for (const auto& entry : map)
+    for (const auto entry : map)
         names.push_back(entry.first);
     std::sort(names.begin(), names.end(), NameLess);
     return names;
@@ -43,65 +47,65 @@ CMemDataObject::CMemDataObject(const CMemDataObject& other)
     : IReadDataStream(), IWriteDataStream(), IReadWriteDataStream(), ISerialize(), IDeSerialize(), ISerializable(),
       TCellDataReader<CDataBuffer>(), m_context(other.GetContext())
 {
-    for (const auto& entry : other.m_map)
+    m_map.Reserve(other.m_map.size());
+    for (const auto entry : other.m_map)
         entry.second->WriteTo(*this, entry.first);
 }
 
 CMemDataObject::~CMemDataObject() { Clear(); }
 
-bool CMemDataObject::Insert(const char* name, CDataBuffer* buffer)
-{
-    if (!Velk::CoreUtilities::InsertCharKeyCopy(m_map, name, buffer).second) {
-        delete buffer;
-        return false;
-    }
-    return true;
-}
-
-bool CMemDataObject::Has(const char* name) const { return name && m_map.find(name) != m_map.end(); }
+bool CMemDataObject::Has(const char* name) const { return m_map.Find(name) != nullptr; }
 
 bool CMemDataObject::Remove(const char* name)
 {
-    if (!name)
-        return true;
-    auto it = m_map.find(name);
-    if (it != m_map.end()) {
-        CDataBuffer* buffer = it->second;
-        m_map.erase(it); // frees the name copy
-        delete buffer;
-    }
+    m_map.Erase(name);
     return true;
 }
 
-void CMemDataObject::Clear()
-{
-    for (auto& entry : m_map)
-        delete entry.second;
-    m_map.clear();
-}
+void CMemDataObject::Clear() { m_map.Clear(); }
 
 const CDataBuffer* CMemDataObject::Find(const char* name) const
 {
-    if (!name)
-        return nullptr;
-    auto it = m_map.find(name);
-    return it == m_map.end() ? nullptr : it->second;
+    const CMemDataEntry* entry = m_map.Find(name);
+    return entry ? &entry->buffer : nullptr;
 }
 
 // ---- writers ----
 
+template <class Read>
+bool CMemDataObject::AddRead(const char* name, Read&& read)
+{
+    size_t length = 0;
+    const uint32_t hash = name ? HashName(name, &length) : 0;
+    if (length == 0 || length > UINT32_MAX || m_map.Find(name, length, hash)) {
+        // Nothing is stored under a null or empty name, nor over a present one.
+        CDataBuffer dropped(nullptr);
+        return read(dropped);
+    }
+    CMemDataEntry* entry = m_map.Create(name, length, hash, 0, nullptr);
+    const bool ok = read(entry->buffer);
+    m_map.Insert(entry);
+    return ok;
+}
+
 template <class Setter>
 bool CMemDataObject::WriteWith(const char* name, Setter&& setter)
 {
+    size_t length = 0;
+    const uint32_t hash = name ? HashName(name, &length) : 0;
+    if (length == 0 || length > UINT32_MAX) {
+        CDataBuffer dropped(m_context);
+        return setter(dropped);
+    }
     // The new value is built before the old one goes, so that an object may write a
-    // value derived from the one it replaces.
-    CDataBuffer* buffer = new CDataBuffer(m_context);
-    const bool ok = setter(*buffer);
-    Remove(name);
+    // value derived from the one it replaces (or under a name that the old one holds).
+    CMemDataEntry* entry = m_map.Create(name, length, hash, 0, m_context);
+    const bool ok = setter(entry->buffer);
+    m_map.Erase(entry->Name(), length, hash);
     if (ok)
-        Insert(name, buffer);
+        m_map.Insert(entry);
     else
-        delete buffer;
+        m_map.Destroy(entry);
     return ok;
 }
 
@@ -163,8 +167,12 @@ const Velk::Containers::IConstNamedAttributes* CMemDataObject::GetContext() cons
 uint64_t CMemDataObject::GetBinarySize() const
 {
     uint64_t total = kHeaderSize;
-    for (const auto& entry : m_map)
-        total += std::strlen(entry.first) + 1 + entry.second->GetBinarySize();
+    const CMemDataEntries::CSlot* slots = m_map.Slots();
+    for (size_t i = 0, n = m_map.Capacity(); i < n; ++i)
+        if (const CMemDataEntry* entry = slots[i].entry)
+            total += entry->nameLength + 1 +
+                     (entry->buffer.m_type == kDataTypeObject ? entry->buffer.GetBinarySize()
+                                                              : entry->buffer.GetScalarRecordSize());
     return total;
 }
 
@@ -178,16 +186,29 @@ bool CMemDataObject::ExportBinaryAt(uint8_t* destination, size_t capacity, size_
     PutLE32(destination + 8, 0);
     size_t pos = kHeaderSize;
     bool ok = true;
-    for (const auto& entry : m_map) {
-        const size_t nameSize = std::strlen(entry.first) + 1;
+    const CMemDataEntries::CSlot* slots = m_map.Slots();
+    for (size_t i = 0, n = m_map.Capacity(); i < n; ++i) {
+        const CMemDataEntry* entry = slots[i].entry;
+        if (!entry)
+            continue;
+        const size_t nameSize = size_t(entry->nameLength) + 1;
+        const CDataBuffer& buffer = entry->buffer;
+        if (buffer.m_type != kDataTypeObject && capacity - pos >= nameSize &&
+            capacity - pos - nameSize >= buffer.GetScalarRecordSize()) {
+            CopyBytes(destination + pos, entry->Name(), nameSize);
+            pos += nameSize;
+            buffer.WriteScalarRecord(destination + pos);
+            pos += buffer.GetScalarRecordSize();
+            continue;
+        }
         if (capacity - pos < nameSize) {
             ok = false;
             break;
         }
-        std::memcpy(destination + pos, entry.first, nameSize);
+        std::memcpy(destination + pos, entry->Name(), nameSize);
         pos += nameSize;
         size_t recordSize = 0;
-        const bool recordOk = entry.second->ExportBinaryAt(destination + pos, capacity - pos, &recordSize);
+        const bool recordOk = buffer.ExportBinaryAt(destination + pos, capacity - pos, &recordSize);
         pos += recordSize;
         if (!recordOk) {
             ok = false;
@@ -212,22 +233,49 @@ bool CMemDataObject::ImportBinaryAt(const uint8_t* source, size_t available, siz
     // The count is only a bound: entries are read while input remains, so a count larger
     // than the data sizes nothing.
     const uint64_t count = GetLE64(source + 4);
+    // Room for the entries the input can hold at most, so that a large count sizes nothing.
+    m_map.Reserve(size_t(std::min<uint64_t>(count, (available - kHeaderSize) / kMinEntrySize)));
     size_t pos = kHeaderSize;
     for (uint64_t read = 0; read < count; ++read) {
         if (pos == available)
             break;
         const char* name = reinterpret_cast<const char*>(source + pos);
-        const void* nul = std::memchr(name, 0, available - pos);
-        if (!nul || nul == name)
+        size_t length = 0;
+        bool terminated = false;
+        const uint32_t hash = HashName(name, available - pos, &length, &terminated);
+        if (!terminated || length == 0)
             return false;
-        const size_t nameSize = static_cast<size_t>(static_cast<const char*>(nul) - name) + 1;
-        pos += nameSize;
+        pos += length + 1;
         if (pos == available)
             return false;
-        CDataBuffer* buffer = new CDataBuffer(nullptr);
+        const uint8_t* record = source + pos;
+        const size_t left = available - pos;
         size_t recordSize = 0;
-        const bool ok = buffer->ImportBinaryAt(source + pos, available - pos, &recordSize, depth);
-        Insert(name, buffer);
+        bool ok;
+        CMemDataEntries::CSlot& slot = m_map.Locate(name, length, hash);
+        if (slot.entry) {
+            // A later value of a present name is read past and dropped.
+            CDataBuffer dropped(nullptr);
+            ok = dropped.ImportBinaryAt(record, left, &recordSize, depth);
+        } else {
+            const uint8_t type = record[0];
+            const uint32_t size = left >= kRecordHeader ? GetLE32(record + 1) : 0;
+            const bool scalar = type < kDataTypeCount && type != kDataTypeObject && left >= kRecordHeader;
+            // Small value bytes share the entry's block.
+            const size_t room = scalar && size > CDataBuffer::kInlineSize && size <= kLentBytes ? size : 0;
+            CMemDataEntry* entry = m_map.Create(name, length, hash, room, nullptr);
+            if (scalar && size <= left - kRecordHeader &&
+                !(type == kDataTypeString && size > 0 && record[kRecordHeader + size - 1] != 0)) {
+                // A well-formed scalar record, taken straight into the new cell.
+                entry->buffer.TakeScalar(type, record + kRecordHeader, size, entry->Room(), room);
+                recordSize = kRecordHeader + size;
+                ok = true;
+            } else {
+                // Nested objects share this object's arena: an import costs a few chunks.
+                ok = entry->buffer.ImportRecord(record, left, &recordSize, depth, entry->Room(), room, this);
+            }
+            m_map.Place(slot, entry);
+        }
         if (!ok)
             return false;
         pos += recordSize;
@@ -303,7 +351,7 @@ bool CMemDataObject::DeSerializeFrom(const IReadDataStream& stream)
 bool CMemDataObject::CMemDataSerializer::SerializeTo(IWriteDataStream& stream) const
 {
     bool ok = true;
-    for (const auto& entry : m_object.m_map) {
+    for (const auto entry : m_object.m_map) {
         if (!stream.WriteObject(entry.first, static_cast<const ISerialize&>(*entry.second)))
             ok = false;
     }
@@ -316,15 +364,11 @@ bool CMemDataObject::CMemDataDeSerializer::DeSerializeFrom(const IReadDataStream
     for (const char* name : m_names) {
         if (!name)
             continue; // a name the stream did not carry
-        auto it = m_object.m_map.find(name);
-        if (it != m_object.m_map.end()) {
-            if (!stream.ReadObject(name, *it->second))
+        if (CMemDataEntry* entry = m_object.m_map.FindForChange(name)) {
+            if (!stream.ReadObject(name, entry->buffer))
                 ok = false;
-        } else {
-            CDataBuffer* buffer = new CDataBuffer(nullptr);
-            if (!stream.ReadObject(name, *buffer))
-                ok = false;
-            m_object.Insert(name, buffer);
+        } else if (!m_object.AddRead(name, [&](CDataBuffer& buffer) { return stream.ReadObject(name, buffer); })) {
+            ok = false;
         }
     }
     return ok;
@@ -335,7 +379,7 @@ bool CMemDataObjectWriter::SerializeTo(IWriteDataStream& stream) const
     if (!m_object)
         return false;
     bool ok = true;
-    for (const auto& entry : m_object->GetMap()) {
+    for (const auto entry : m_object->GetMap()) {
         if (!entry.second->WriteTo(stream, entry.first))
             ok = false;
     }

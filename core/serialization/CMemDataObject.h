@@ -5,9 +5,9 @@
 #include <list>
 
 #include "core/serialization/CDataBuffer.h"
+#include "core/serialization/CMemDataEntries.h"
 #include "core/serialization/IReadWriteDataStream.h"
 #include "core/serialization/TCellDataReader.h"
-#include "core/utilities/TCharKeyMap.h"
 
 namespace Velk::Serialization {
 
@@ -24,7 +24,8 @@ public:
 
     class CMemDataSerializer;
     class CMemDataDeSerializer;
-    using Map = Velk::CoreUtilities::TCharKeyMap<CDataBuffer*>;
+    // Names to value cells; iterating gives {name, cell} pairs in map order.
+    using Map = CMemDataEntries;
 
     explicit CMemDataObject(const Velk::Containers::IConstNamedAttributes* context = nullptr);
     CMemDataObject(const CMemDataObject& other);
@@ -72,9 +73,12 @@ protected:
     const CDataBuffer* FindCell(const char* name) const override { return Find(name); }
 
 private:
-    // Takes ownership of buffer; stores it under a copy of name unless the name is
-    // empty, null or already present, in which case the buffer is destroyed.
-    bool Insert(const char* name, CDataBuffer* buffer);
+    friend class CDataBuffer;
+
+    // Reads a value under a name with read (a function of a CDataBuffer&) and stores it
+    // unless the name is null, empty or already present.
+    template <class Read>
+    bool AddRead(const char* name, Read&& read);
     template <class Setter>
     bool WriteWith(const char* name, Setter&& setter);
 

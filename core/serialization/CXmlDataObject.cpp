@@ -5,6 +5,7 @@
 #include <tinyxml2.h>
 #include <utf8.h>
 
+#include <charconv>
 #include <cmath>
 #include <cstdio>
 #include <cstring>
@@ -19,6 +20,7 @@
 #include <vector>
 
 #include "core/serialization/Base64.h"
+#include "core/serialization/TNameTable.h"
 #include "core/utilities/StringFunctions.h"
 
 namespace Velk::Serialization {
@@ -82,7 +84,21 @@ bool EveryCodePoint(const char* text, Accept&& accept)
 // LF and CR. Anything else would make the whole document unreadable for XML tools.
 bool IsXmlText(const char* text)
 {
+    // Printable ASCII with TAB, LF and CR needs no decoding.
+    const unsigned char* p = reinterpret_cast<const unsigned char*>(text);
+    for (; *p; ++p) {
+        if (*p >= 0x80 || (*p < 0x20 && *p != '\t' && *p != '\n' && *p != '\r'))
+            break;
+    }
+    if (!*p)
+        return true;
     return EveryCodePoint(text, [](uint32_t c) { return IsXmlChar(c); });
+}
+
+bool IsAsciiNameChar(unsigned char c)
+{
+    return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '_' || c == ':' ||
+           c == '-' || c == '.';
 }
 
 // A name that can stand as an element or attribute name; anything else would make the
@@ -91,6 +107,14 @@ bool IsXmlName(const char* name)
 {
     if (!name || !*name)
         return false;
+    // The common case: ASCII letters, digits and the four marks.
+    const unsigned char* p = reinterpret_cast<const unsigned char*>(name);
+    if (IsAsciiNameChar(*p) && !(*p >= '0' && *p <= '9') && *p != '-' && *p != '.') {
+        while (*++p && IsAsciiNameChar(*p)) {
+        }
+        if (!*p)
+            return true;
+    }
     bool first = true;
     return EveryCodePoint(name, [&first](uint32_t c) {
         const bool ok = first ? IsNameStartChar(c) : IsNameChar(c);
@@ -104,7 +128,194 @@ bool IsXmlSpace(char c)
     return c == ' ' || c == '\t' || c == '\n' || c == '\r';
 }
 
+// ---- names of large elements ----
+
+// tinyxml2 keeps an element's attributes in a list that it searches from the head for
+// every read and write, which makes an element with many values quadratic to write and
+// read. Elements of a data object's document with more than a few attributes and children
+// get an index of their names, kept in the element's user data: finding a name costs a
+// hash lookup and appending a new one no walk. Documents of data objects are changed only
+// through data objects, which keep the indexes up to date; an element of another document
+// has none.
+
+// The user data of documents whose elements may carry an index.
+char g_indexedDocument;
+
+// The first attribute of an element: tinyxml2 appends a new attribute behind the last one
+// that its search visits, so a search that starts at the last attribute appends at once.
+struct CRootAttributeTag
+{
+    using type = tinyxml2::XMLAttribute* XMLElement::*;
+};
+CRootAttributeTag::type RootAttributeMember(CRootAttributeTag);
+template <class Tag, typename Tag::type Member>
+struct TExposeMember
+{
+    friend typename Tag::type RootAttributeMember(Tag) { return Member; }
+};
+template struct TExposeMember<CRootAttributeTag, &XMLElement::_rootAttribute>;
+static_assert(TIXML2_MAJOR_VERSION >= 6 && TIXML2_MAJOR_VERSION <= 10,
+              "the attribute list of this tinyxml2 is not known");
+
+class CElementIndex
+{
+public:
+    // Elements with up to this many attributes and children are searched as they are.
+    static constexpr int kSmall = 16;
+
+    // The index of an element, built on first use; null for a small element and for an
+    // element of a document that is no data object's.
+    static CElementIndex* Of(XMLElement* element)
+    {
+        if (auto* index = static_cast<CElementIndex*>(element->GetUserData()))
+            return index;
+        const XMLDocument* document = element->GetDocument();
+        if (!document || document->GetUserData() != &g_indexedDocument)
+            return nullptr;
+        int count = 0;
+        for (const tinyxml2::XMLAttribute* a = element->FirstAttribute(); a && count <= kSmall; a = a->Next())
+            ++count;
+        for (const XMLElement* c = element->FirstChildElement(); c && count <= kSmall; c = c->NextSiblingElement())
+            ++count;
+        if (count <= kSmall)
+            return nullptr;
+        auto* index = new CElementIndex(*element);
+        element->SetUserData(index);
+        return index;
+    }
+
+    // Drops the indexes of a node and of everything below it, before they go.
+    static void DropBelow(tinyxml2::XMLNode* node)
+    {
+        std::vector<tinyxml2::XMLNode*> pending {node};
+        while (!pending.empty()) {
+            tinyxml2::XMLNode* n = pending.back();
+            pending.pop_back();
+            if (XMLElement* e = n->ToElement())
+                Drop(e);
+            for (tinyxml2::XMLNode* c = n->FirstChild(); c; c = c->NextSibling())
+                if (c->ToElement())
+                    pending.push_back(c);
+        }
+    }
+
+    // Drops the index of one element (one that a write of another layout mode changes).
+    static void Drop(XMLElement* element)
+    {
+        delete static_cast<CElementIndex*>(element->GetUserData());
+        element->SetUserData(nullptr);
+    }
+
+    const tinyxml2::XMLAttribute* FindAttribute(const char* name) const { return m_attributes.Find(name); }
+
+    // The first child element of that name.
+    XMLElement* FindChild(const char* name) const { return m_children.Find(name); }
+
+    void RemoveAttribute(XMLElement& element, const char* name)
+    {
+        const tinyxml2::XMLAttribute* attribute = m_attributes.Find(name);
+        if (!attribute)
+            return;
+        const bool last = attribute == m_last;
+        m_attributes.Remove(name); // before the name it views goes
+        element.DeleteAttribute(name);
+        if (last) {
+            m_last = nullptr;
+            for (const tinyxml2::XMLAttribute* a = element.FirstAttribute(); a; a = a->Next())
+                m_last = const_cast<tinyxml2::XMLAttribute*>(a);
+        }
+    }
+
+    // Removes `child`, the first child element of its name.
+    void RemoveChild(XMLElement& element, XMLElement* child)
+    {
+        XMLElement* next = child->NextSiblingElement(child->Name());
+        m_children.Remove(child->Name());
+        DropBelow(child);
+        element.DeleteChild(child);
+        if (next)
+            m_children.Add(next->Name(), next);
+    }
+
+    // Appends an attribute whose name the element does not have.
+    void AppendAttribute(XMLElement& element, const char* name, const char* value)
+    {
+        if (m_last && m_last->Next())
+            Rebuild(element); // appended to behind the index's back
+        tinyxml2::XMLAttribute*& root = element.*RootAttributeMember(CRootAttributeTag {});
+        tinyxml2::XMLAttribute* added;
+        if (!m_last) {
+            element.SetAttribute(name, value);
+            added = root;
+        } else {
+            // The search starts at the last attribute; the head comes back whatever happens.
+            struct CRestore
+            {
+                tinyxml2::XMLAttribute*& root;
+                tinyxml2::XMLAttribute* head;
+                ~CRestore() { root = head; }
+            } restore {root, root};
+            root = m_last;
+            element.SetAttribute(name, value);
+            added = const_cast<tinyxml2::XMLAttribute*>(m_last->Next());
+        }
+        m_last = added;
+        m_attributes.Add(added->Name(), added);
+    }
+
+    // Notes a child element appended at the end.
+    void AddChild(XMLElement* child)
+    {
+        if (!m_children.Find(child->Name()))
+            m_children.Add(child->Name(), child);
+    }
+
+    void Reset()
+    {
+        m_attributes.Clear();
+        m_children.Clear();
+        m_last = nullptr;
+    }
+
+private:
+    explicit CElementIndex(XMLElement& element) { Rebuild(element); }
+
+    void Rebuild(XMLElement& element)
+    {
+        Reset();
+        for (const tinyxml2::XMLAttribute* a = element.FirstAttribute(); a; a = a->Next()) {
+            m_last = const_cast<tinyxml2::XMLAttribute*>(a);
+            m_attributes.Add(a->Name(), m_last);
+        }
+        for (XMLElement* c = element.FirstChildElement(); c; c = c->NextSiblingElement())
+            AddChild(c); // the first of a name stays
+    }
+
+    // The names are those held by the attributes and elements themselves.
+    TNameTable<tinyxml2::XMLAttribute> m_attributes;
+    TNameTable<XMLElement> m_children;
+    tinyxml2::XMLAttribute* m_last = nullptr;
+};
+
 // ---- printing ----
+
+// The characters written as references (and the NUL that ends a text): in attribute
+// values the markup characters, both quotes, TAB, LF and CR (an XML parser reads the
+// first two as spaces and the last as LF); in texts the markup characters and CR.
+struct CEscapes
+{
+    bool marks[256] = {};
+    constexpr explicit CEscapes(bool attribute)
+    {
+        for (unsigned char c : {'\0', '&', '<', '>', '\r'})
+            marks[c] = true;
+        if (attribute)
+            for (unsigned char c : {'"', '\'', '\t', '\n'})
+                marks[c] = true;
+    }
+};
+constexpr CEscapes kAttributeEscapes {true};
+constexpr CEscapes kTextEscapes {false};
 
 // tinyxml2's printer with the escapes that make its output both XML 1.0 and readable
 // back unchanged: TAB, LF and CR become character references in attribute values (an
@@ -161,32 +372,46 @@ public:
 private:
     void WriteEscaped(const char* text, bool attribute)
     {
-        bool blanks = *text != 0;
-        for (const char* p = text; *p && blanks; ++p)
-            blanks = IsXmlSpace(*p);
-        const char* run = text;
-        for (const char* p = text; *p; ++p) {
-            const char* reference = nullptr;
-            switch (*p) {
-            case '&': reference = "&amp;"; break;
-            case '<': reference = "&lt;"; break;
-            case '>': reference = "&gt;"; break;
-            case '"': reference = attribute ? "&quot;" : nullptr; break;
-            case '\'': reference = attribute ? "&apos;" : nullptr; break;
-            case '\r': reference = "&#13;"; break;
-            case '\t': reference = attribute || (blanks && p == text) ? "&#9;" : nullptr; break;
-            case '\n': reference = attribute || (blanks && p == text) ? "&#10;" : nullptr; break;
-            case ' ': reference = blanks && p == text ? "&#32;" : nullptr; break;
-            default: break;
+        const char* p = text;
+        // A text of blanks alone begins with a reference: tinyxml2 drops blank texts.
+        if (IsXmlSpace(*p)) {
+            const char* q = p;
+            while (IsXmlSpace(*q))
+                ++q;
+            if (!*q) {
+                Write(Reference(*p));
+                ++p;
             }
-            if (!reference)
-                continue;
+        }
+        const bool* escaped = attribute ? kAttributeEscapes.marks : kTextEscapes.marks;
+        const char* run = p;
+        for (;; ++p) {
+            while (!escaped[static_cast<unsigned char>(*p)])
+                ++p;
+            if (!*p)
+                break;
             Write(run, size_t(p - run));
-            Write(reference);
+            Write(Reference(*p));
             run = p + 1;
         }
-        Write(run, std::strlen(run));
+        Write(run, size_t(p - run));
     }
+
+    static const char* Reference(char c)
+    {
+        switch (c) {
+        case '&': return "&amp;";
+        case '<': return "&lt;";
+        case '>': return "&gt;";
+        case '"': return "&quot;";
+        case '\'': return "&apos;";
+        case '\r': return "&#13;";
+        case '\t': return "&#9;";
+        case '\n': return "&#10;";
+        default: return "&#32;";
+        }
+    }
+
 
     bool m_compact;
     int m_depth = 0;
@@ -402,6 +627,9 @@ XMLElement* CXmlBaseDataObject::FindChild(const char* name) const
 {
     if (!m_element || !name)
         return nullptr;
+    if (m_mode == 0 && *name)
+        if (const CElementIndex* index = CElementIndex::Of(m_element))
+            return index->FindChild(name);
     if (m_mode != 2)
         return *name ? m_element->FirstChildElement(name) : nullptr;
     for (XMLElement* child = m_element->FirstChildElement(); child; child = child->NextSiblingElement()) {
@@ -416,8 +644,13 @@ const char* CXmlBaseDataObject::FindText(const char* name) const
 {
     if (!m_element || !name)
         return nullptr;
-    if (m_mode == 0)
+    if (m_mode == 0) {
+        if (const CElementIndex* index = CElementIndex::Of(m_element)) {
+            const tinyxml2::XMLAttribute* attribute = index->FindAttribute(name);
+            return attribute ? attribute->Value() : nullptr;
+        }
         return m_element->Attribute(name);
+    }
     const XMLElement* child = FindChild(name);
     return child ? child->GetText() : nullptr;
 }
@@ -426,7 +659,7 @@ bool CXmlBaseDataObject::Has(const char* name) const
 {
     if (!m_element || !name)
         return false;
-    if (m_mode == 0 && m_element->Attribute(name))
+    if (m_mode == 0 && FindText(name))
         return true;
     return FindChild(name) != nullptr;
 }
@@ -437,10 +670,21 @@ bool CXmlBaseDataObject::Remove(const char* name)
         return false;
     if (!name)
         return true;
-    if (m_mode == 0)
+    if (m_mode == 0) {
+        if (CElementIndex* index = CElementIndex::Of(m_element)) {
+            index->RemoveAttribute(*m_element, name);
+            if (XMLElement* child = *name ? index->FindChild(name) : nullptr)
+                index->RemoveChild(*m_element, child);
+            return true;
+        }
         m_element->DeleteAttribute(name);
-    if (XMLElement* child = FindChild(name))
+    } else {
+        CElementIndex::Drop(m_element);
+    }
+    if (XMLElement* child = FindChild(name)) {
+        CElementIndex::DropBelow(child);
         m_element->DeleteChild(child);
+    }
     return true;
 }
 
@@ -454,6 +698,9 @@ void CXmlBaseDataObject::Clear()
             m_element->DeleteAttribute(attributeName.c_str());
         }
     }
+    for (tinyxml2::XMLNode* child = m_element->FirstChild(); child; child = child->NextSibling())
+        CElementIndex::DropBelow(child);
+    CElementIndex::Drop(m_element);
     m_element->DeleteChildren();
 }
 
@@ -477,9 +724,17 @@ bool CXmlBaseDataObject::WriteText(const char* name, const char* text, const cha
         text = "";
     if (!CanWrite(name) || !IsXmlText(text))
         return false;
+    return WriteCheckedText(name, text, typeElement);
+}
+
+bool CXmlBaseDataObject::WriteCheckedText(const char* name, const char* text, const char* typeElement)
+{
     Remove(name);
     if (m_mode == 0) {
-        m_element->SetAttribute(name, text);
+        if (CElementIndex* index = CElementIndex::Of(m_element))
+            index->AppendAttribute(*m_element, name, text);
+        else
+            m_element->SetAttribute(name, text);
         return true;
     }
     XMLElement* child = m_element->GetDocument()->NewElement(m_mode == 2 ? typeElement : name);
@@ -496,13 +751,19 @@ bool CXmlBaseDataObject::WriteNumber(const char* name, const T& value, int preci
 {
     if (!CanWrite(name))
         return false;
-    std::ostringstream out;
-    out.imbue(std::locale::classic());
-    out.precision(precision);
-    out << value;
-    if (!out)
+    // The text a classic-locale stream gives with that precision: general notation
+    // ("%.*g") for floating point, where a float goes as its double; plain decimal for
+    // integers. Either is plain ASCII that XML holds as it is.
+    char text[64];
+    std::to_chars_result result;
+    if constexpr (std::is_floating_point_v<T>)
+        result = std::to_chars(text, text + sizeof text - 1, double(value), std::chars_format::general, precision);
+    else
+        result = std::to_chars(text, text + sizeof text - 1, value);
+    if (result.ec != std::errc())
         return false;
-    return WriteText(name, out.str().c_str(), typeElement);
+    *result.ptr = 0;
+    return WriteCheckedText(name, text, typeElement);
 }
 
 bool CXmlBaseDataObject::WriteString(const char* name, const char* text) { return WriteText(name, text, "STRING"); }
@@ -533,7 +794,7 @@ bool CXmlBaseDataObject::WriteBytes(const char* name, const void* data, unsigned
     if (!CanWrite(name))
         return false;
     char* text = EncodeBytesAsText(data, data ? size : 0);
-    const bool ok = WriteText(name, text, "DATA");
+    const bool ok = WriteCheckedText(name, text, "DATA"); // Base64 is plain ASCII
     delete[] text;
     return ok;
 }
@@ -548,6 +809,9 @@ bool CXmlBaseDataObject::WriteObject(const char* name, const ISerialize& object)
     if (m_mode == 2)
         child->SetAttribute(kNameAttribute, name);
     m_element->InsertEndChild(child);
+    if (m_mode == 0)
+        if (CElementIndex* index = CElementIndex::Of(m_element))
+            index->AddChild(child);
     CXmlBaseDataObject sub(child, *this);
     return object.SerializeTo(sub);
 }
@@ -653,9 +917,22 @@ bool CXmlBaseDataObject::ReadObject(const char* name, IDeSerialize& object) cons
 
 // ---- document ----
 
-CXmlDocHolder::CXmlDocHolder() : m_document(new XMLDocument(true, tinyxml2::PRESERVE_WHITESPACE)) {}
+CXmlDocHolder::CXmlDocHolder() : m_document(new XMLDocument(true, tinyxml2::PRESERVE_WHITESPACE))
+{
+    m_document->SetUserData(&g_indexedDocument);
+}
 
-CXmlDocHolder::~CXmlDocHolder() { delete m_document; }
+CXmlDocHolder::~CXmlDocHolder()
+{
+    CElementIndex::DropBelow(m_document);
+    delete m_document;
+}
+
+void CXmlDocHolder::ClearDocument()
+{
+    CElementIndex::DropBelow(m_document);
+    m_document->Clear();
+}
 
 CXmlDataObject::CXmlDataObject(const char* rootName, int mode)
     : CXmlDocHolder(), CXmlBaseDataObject(nullptr, mode, nullptr, false)
@@ -670,7 +947,7 @@ CXmlDataObject::CXmlDataObject(const CXmlDataObject& other)
     Reset("Root");
     char* text = nullptr;
     other.ToString(&text);
-    m_document->Clear();
+    ClearDocument();
     SetElement(text && ParseText(text, std::strlen(text)) ? m_document->FirstChildElement() : nullptr);
     delete[] text;
 }
@@ -679,7 +956,7 @@ CXmlDataObject::~CXmlDataObject() = default;
 
 void CXmlDataObject::Reset(const char* rootName)
 {
-    m_document->Clear();
+    ClearDocument();
     m_document->InsertEndChild(m_document->NewDeclaration());
     XMLElement* root = m_document->NewElement(IsXmlName(rootName) ? rootName : "Root");
     m_document->InsertEndChild(root);
@@ -690,7 +967,7 @@ bool CXmlDataObject::ParseText(const char* text, size_t length)
 {
     const tinyxml2::XMLError result = m_document->Parse(text, length);
     if (result == tinyxml2::XML_ELEMENT_DEPTH_EXCEEDED) {
-        m_document->Clear();
+        ClearDocument();
         return ParseDeepDocument(*m_document, text, length);
     }
     return result == tinyxml2::XML_SUCCESS;
@@ -698,13 +975,13 @@ bool CXmlDataObject::ParseText(const char* text, size_t length)
 
 bool CXmlDataObject::LoadFile(const char* path)
 {
-    m_document->Clear();
+    ClearDocument();
     SetElement(nullptr);
     if (!path)
         return false;
     const tinyxml2::XMLError result = m_document->LoadFile(path);
     if (result == tinyxml2::XML_ELEMENT_DEPTH_EXCEEDED) {
-        m_document->Clear();
+        ClearDocument();
         std::ifstream in(path, std::ios::binary);
         const std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
         if (!in.good() && !in.eof())
@@ -720,7 +997,7 @@ bool CXmlDataObject::LoadFile(const char* path)
 
 bool CXmlDataObject::Parse(const char* text, size_t length)
 {
-    m_document->Clear();
+    ClearDocument();
     SetElement(nullptr);
     if (!text || !ParseText(text, length))
         return false;

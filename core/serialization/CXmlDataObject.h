@@ -76,6 +76,8 @@ private:
     const char* FindText(const char* name) const;
     bool CanWrite(const char* name) const;
     bool WriteText(const char* name, const char* text, const char* typeElement);
+    // WriteText for a name that CanWrite accepted and a text known to be XML text.
+    bool WriteCheckedText(const char* name, const char* text, const char* typeElement);
     template <class T>
     bool ReadNumber(const char* name, T& value) const;
     template <class T>
@@ -98,6 +100,9 @@ public:
     CXmlDocHolder& operator=(const CXmlDocHolder&) = delete;
 
 protected:
+    // Empties the document (with what the data objects kept on its elements).
+    void ClearDocument();
+
     tinyxml2::XMLDocument* m_document;
 };
 

@@ -2,9 +2,36 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <cstring>
 #include <limits>
 
 namespace Velk::Serialization {
+
+// Copies n bytes; short copies (names, numbers) without a call, reading and writing only
+// within the n bytes.
+inline void CopyBytes(void* destination, const void* source, size_t n)
+{
+    uint8_t* d = static_cast<uint8_t*>(destination);
+    const uint8_t* s = static_cast<const uint8_t*>(source);
+    if (n >= 8 && n <= 16) {
+        uint64_t a, b;
+        std::memcpy(&a, s, 8);
+        std::memcpy(&b, s + n - 8, 8);
+        std::memcpy(d, &a, 8);
+        std::memcpy(d + n - 8, &b, 8);
+    } else if (n >= 4 && n < 8) {
+        uint32_t a, b;
+        std::memcpy(&a, s, 4);
+        std::memcpy(&b, s + n - 4, 4);
+        std::memcpy(d, &a, 4);
+        std::memcpy(d + n - 4, &b, 4);
+    } else if (n < 4) {
+        for (size_t i = 0; i < n; ++i)
+            d[i] = s[i];
+    } else {
+        std::memcpy(d, s, n);
+    }
+}
 
 // Storage shared by the value cells of the memory data objects: byte arrays of at least
 // one byte, so that an empty value still owns a distinct block.
@@ -50,20 +77,18 @@ private:
     unsigned m_size;
 };
 
-// The whole-block form of a binary export: sizes the block, refuses one too large for
-// an unsigned size and reports the bytes written.
+// The whole-block form of a binary export into a destination of at least the item's
+// GetBinarySize: one pass, refusing a block too large for an unsigned size.
 template <class T>
 bool ExportWholeBinary(const T& item, void* destination, unsigned* size)
 {
     if (!destination || !size)
         return false;
-    const uint64_t total = item.GetBinarySize();
-    if (total > std::numeric_limits<unsigned>::max()) {
-        *size = 0;
-        return false;
-    }
     size_t written = 0;
-    const bool ok = item.ExportBinaryAt(static_cast<uint8_t*>(destination), static_cast<size_t>(total), &written);
+    // The block is written while it fits an unsigned size; a larger one stops there,
+    // within the destination, and is refused.
+    const bool ok = item.ExportBinaryAt(static_cast<uint8_t*>(destination), std::numeric_limits<unsigned>::max(),
+                                        &written);
     *size = static_cast<unsigned>(written);
     return ok;
 }

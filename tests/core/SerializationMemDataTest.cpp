@@ -4,6 +4,7 @@
 #include <cstring>
 #include <limits>
 #include <list>
+#include <map>
 #include <memory>
 #include <string>
 #include <vector>
@@ -599,4 +600,95 @@ TEST(SerializationMemData, FailedNestedWriteIsReportedAndKeepsWhatWasWritten)
     int value = 0;
     EXPECT_TRUE(nested->ReadInt("written", value));
     EXPECT_EQ(value, 7);
+}
+
+// Many writes, rewrites and removals over a small set of names, against a plain map:
+// every name reads back its last value, removed names are gone, and a cell stays at its
+// address while other names come and go.
+TEST(SerializationMemData, WritesAndRemovalsAgreeWithAPlainMap)
+{
+    CMemDataObject o;
+    std::map<std::string, std::string> model;
+    uint32_t seed = 7;
+    auto next = [&seed] {
+        seed = seed * 1664525u + 1013904223u;
+        return seed >> 8;
+    };
+    o.WriteString("anchor", "stays put");
+    const CDataBuffer* anchor = o.Find("anchor");
+    model["anchor"] = "stays put";
+    for (int step = 0; step < 20000; ++step) {
+        const std::string name = "n" + std::to_string(next() % 300);
+        if (next() % 3 == 0) {
+            o.Remove(name.c_str());
+            model.erase(name);
+        } else {
+            // Short values live in the cell, long ones in a block of their own.
+            const std::string value = std::string(next() % 40, 'x') + std::to_string(step);
+            ASSERT_TRUE(o.WriteString(name.c_str(), value.c_str()));
+            model[name] = value;
+        }
+        if (step % 997 == 0 || step == 19999) {
+            ASSERT_EQ(o.GetCount(), model.size());
+            for (const auto& [key, value] : model) {
+                char* text = nullptr;
+                ASSERT_TRUE(o.ReadString(key.c_str(), &text)) << key;
+                EXPECT_EQ(value, text);
+                delete[] text;
+            }
+            size_t visited = 0;
+            for (const auto entry : o.GetMap()) {
+                EXPECT_EQ(model.count(entry.first), 1u) << entry.first;
+                ++visited;
+            }
+            EXPECT_EQ(visited, model.size());
+        }
+    }
+    EXPECT_EQ(o.Find("anchor"), anchor);
+}
+
+// Objects nested in an imported block share the storage of the object they were
+// imported into: changing, clearing or re-importing them, and re-importing the outer
+// object, keep every value right.
+TEST(SerializationMemData, NestedObjectsOfAnImportCanChangeOnTheirOwn)
+{
+    CMemDataObject source;
+    for (int s = 0; s < 4; ++s) {
+        CMemDataObject section;
+        for (int i = 0; i < 50; ++i) {
+            const std::string name = "v" + std::to_string(i);
+            section.WriteDouble(name.c_str(), s * 100 + i);
+            section.WriteString(("t" + std::to_string(i)).c_str(), std::string(size_t(i), 'a').c_str());
+        }
+        source.WriteObject(("s" + std::to_string(s)).c_str(), CMemDataObjectWriter(&section));
+    }
+    const std::vector<uint8_t> block = ExportBlock(source);
+
+    CMemDataObject target;
+    for (int round = 0; round < 3; ++round) {
+        ASSERT_TRUE(Import(target, block).first);
+        CMemDataObject* s0 = target.Find("s0")->GetNestedObject();
+        CMemDataObject* s1 = target.Find("s1")->GetNestedObject();
+        CMemDataObject* s2 = target.Find("s2")->GetNestedObject();
+        ASSERT_TRUE(s0 && s1 && s2);
+        s0->Clear();
+        s0->WriteString("new", std::string(300, 'n').c_str());
+        ASSERT_TRUE(Import(*s1, ExportBlock(*s2)).first);
+        for (int i = 0; i < 50; i += 2)
+            s2->Remove(("v" + std::to_string(i)).c_str());
+        double v = 0.0;
+        EXPECT_TRUE(s1->ReadDouble("v7", v));
+        EXPECT_EQ(v, 207.0);
+        EXPECT_FALSE(s2->Has("v8"));
+        EXPECT_TRUE(s2->ReadDouble("v9", v));
+        EXPECT_EQ(v, 209.0);
+        EXPECT_EQ(s0->GetCount(), 1u);
+        CMemDataObject copy(target);
+        EXPECT_EQ(ExportBlock(copy).size(), ExportBlock(target).size());
+    }
+    // The last round's changes go with the next import.
+    ASSERT_TRUE(Import(target, block).first);
+    CMemDataObject again;
+    ASSERT_TRUE(Import(again, ExportBlock(target)).first);
+    EXPECT_EQ(ExportBlock(again).size(), block.size());
 }

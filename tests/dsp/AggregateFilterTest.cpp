@@ -1,4 +1,5 @@
 #include "audio/dsp/aggregate/CFilterChain.h"
+#include "audio/dsp/aggregate/CFilterParallelizer.h"
 #include "audio/dsp/filters/CGain.h"
 #include "audio/dsp/filters/CLevel.h"
 #include "core/containers/IConstValueIterator.h"
@@ -9,6 +10,7 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <functional>
 #include <memory>
 
 using namespace Velk::Audio::DSP;
@@ -282,4 +284,64 @@ TEST(AggregateFilter, OutputAndLinkedStrings)
     EXPECT_TRUE(chain.GetOutputStringsDirty().GetAt(0)->IsDirty());
     chain.UpdateOutputObjects();
     EXPECT_TRUE(chain.GetOutputStringsDirty().GetAt(0)->IsDirty()) << "stays set until its reader resets it";
+}
+
+// A member that takes its block's property changes as it processes.
+class CApplyingFilter : public CDelayFilter
+{
+public:
+    CApplyingFilter() : CDelayFilter(2, 2) {}
+    IFilter* Clone() const override { return new CApplyingFilter(*this); }
+    void ProcessBlock(const CProcessBlock& block) override
+    {
+        if (block.variations)
+            ApplyProperties(block.variations->GetCurrent());
+        CDelayFilter::ProcessBlock(block);
+        if (block.variations)
+            ApplyProperties(block.variations->GetPending());
+    }
+};
+
+// Blocks driven as the plug-in core drives them: a member hears of a block's changes
+// only when one of the values routed to it changed, in a chain and in a parallelizer.
+TEST(AggregateFilter, OnlyMembersWhoseValuesChangeGetTheBlocksChanges)
+{
+    using CMake = std::function<std::unique_ptr<CAggregateFilter>()>;
+    const CMake makers[] = {[] { return std::unique_ptr<CAggregateFilter>(new CFilterChain(3)); },
+                            [] { return std::unique_ptr<CAggregateFilter>(new CFilterParallelizer(3)); }};
+    for (const CMake& make : makers) {
+        std::unique_ptr<CAggregateFilter> aggregate = make();
+        auto* a = new CApplyingFilter;
+        auto* b = new CApplyingFilter;
+        auto* unpublished = new CApplyingFilter;
+        aggregate->AddFilter(a, true);
+        aggregate->MapLastParam(0, nullptr);
+        aggregate->AddFilter(b, true);
+        aggregate->MapLastParam(0, nullptr);
+        aggregate->AddFilter(unpublished, true);
+        VelkTest::CCoreDriver driver(*aggregate, 48000.0, 16);
+        VelkTest::CSeparateBuffers in(2, 16), out(2, 16);
+        for (int k = 0; k < 3; ++k)
+            driver.Run(&in.list, &out.list, 16);
+        const int aBefore = a->paramsChanged, unpublishedBefore = unpublished->paramsChanged;
+        const int bBefore = b->paramsChanged;
+
+        driver.SetParam(1, 4.0);
+        for (int k = 0; k < 2000 && b->amount != 4.0; ++k)
+            driver.Run(&in.list, &out.list, 16);
+        EXPECT_EQ(b->amount, 4.0);
+        EXPECT_GT(b->paramsChanged, bBefore);
+        EXPECT_EQ(a->paramsChanged, aBefore) << "nothing routed to a changed";
+        EXPECT_EQ(unpublished->paramsChanged, unpublishedBefore);
+        EXPECT_EQ(a->amount, 1.0);
+
+        // The other member's turn.
+        driver.SetParam(0, 2.0);
+        const int bAfter = b->paramsChanged;
+        for (int k = 0; k < 2000 && a->amount != 2.0; ++k)
+            driver.Run(&in.list, &out.list, 16);
+        EXPECT_EQ(a->amount, 2.0);
+        EXPECT_EQ(b->paramsChanged, bAfter);
+        EXPECT_EQ(b->amount, 4.0);
+    }
 }

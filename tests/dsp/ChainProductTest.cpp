@@ -39,6 +39,7 @@ struct CRig
             block.inputs = &in.list;
             block.outputs = &out.list;
             block.samplesCount = kBlock;
+            block.hostFlag = 1; // playing: the meters measure
             block.variations = driver.Begin(kBlock);
             bypass.Process(block);
             driver.End();

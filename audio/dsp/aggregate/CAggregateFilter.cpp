@@ -8,6 +8,7 @@
 #include "math/functions/IFunction.h"
 
 #include <algorithm>
+#include <cmath>
 #include <string>
 
 namespace Velk::Audio::DSP {
@@ -129,6 +130,8 @@ CAggregateFilter::CFilterItem& CAggregateFilter::CFilterItem::operator=(const CF
     allDirty = other.allDirty;
     inputChannels = other.inputChannels;
     outputChannels = other.outputChannels;
+    configInputs = other.configInputs;
+    configOutputs = other.configOutputs;
     IFilter* clone = other.m_filter ? other.m_filter->Clone() : nullptr;
     if (m_owned && m_filter && m_filter != clone)
         delete m_filter;
@@ -308,6 +311,8 @@ CAggregateFilter::CAggregateFilter(const CAggregateFilter& other)
     , m_bypassFadeTime(other.m_bypassFadeTime)
     , m_produced(false)
 {
+    for (int k = 0; k < kKindsCount; ++k)
+        m_changed[k] = other.m_changed[k];
     m_members.reserve(other.m_members.capacity());
     for (const auto& member : other.m_members)
         m_members.emplace_back(new CFilterItem(*member));
@@ -749,7 +754,12 @@ void CAggregateFilter::Init(double sampleRate, const CFilterInitConfig& config)
         item.inputChannels = memberConfig.inputChannels >= 0 ? memberConfig.inputChannels : mio.GetInputs().GetCount();
         item.outputChannels =
             memberConfig.outputChannels >= 0 ? memberConfig.outputChannels : mio.GetOutputs().GetCount();
+        // A member's configuration changes only with an Init.
+        MemberChannelCounts(filter, item.configInputs, item.configOutputs);
     }
+    m_changed[kKindParams].assign(size_t(m_inParams.GetCount()), 1);
+    m_changed[kKindStrings].assign(size_t(m_inStrings.GetCount()), 1);
+    m_changed[kKindCustomProperties].assign(size_t(m_inCustomProperties.GetCount()), 1);
 
     // Room for the member change lists, so that blocks do not allocate.
     const int32_t entries = std::max(config.changeListSize, 1);
@@ -818,6 +828,58 @@ int32_t CAggregateFilter::MembersChannelWidth(int32_t inputs, int32_t outputs) c
         width = std::max({width, mIn, mOut});
     }
     return width;
+}
+
+void CAggregateFilter::NoteBlockChanges(const CProcessBlock& block)
+{
+    m_blockChanges = false;
+    if (!block.variations)
+        return;
+    const IConstFilterPropertiesVariations& v = *block.variations;
+    for (int k : {int(kKindParams), int(kKindStrings), int(kKindCustomProperties)}) {
+        std::vector<uint8_t>& changed = m_changed[k];
+        std::fill(changed.begin(), changed.end(), uint8_t(0));
+        for (const IConstFilterProperties* set : {&v.GetCurrent(), &v.GetPending()}) {
+            const IConstDirtyList& flags = set->GetDirtyFlags(k);
+            const int32_t n = std::min(flags.GetCount(), int32_t(changed.size()));
+            for (int32_t i = 0; i < n; ++i)
+                changed[size_t(i)] |= uint8_t(flags.GetAt(i)->IsDirty());
+        }
+    }
+    // A parameter with a non-zero increment in any entry moves in this block.
+    const IConstChangeList& entries = v.GetChangeList(kKindParams);
+    std::vector<uint8_t>& params = m_changed[kKindParams];
+    for (int32_t e = 0; e < entries.GetCount(); ++e) {
+        const auto& entry = *entries.GetAt(e);
+        const int32_t n = std::min(entry.GetCount(), int32_t(params.size()));
+        for (int32_t i = 0; i < n; ++i)
+            params[size_t(i)] |= uint8_t(entry.GetValue(i) != 0.0);
+    }
+    for (const auto& changed : m_changed)
+        for (uint8_t c : changed)
+            m_blockChanges = m_blockChanges || c;
+}
+
+bool CAggregateFilter::MemberTouched(const CFilterItem& item) const
+{
+    if (item.allDirty)
+        return true;
+    if (!m_blockChanges)
+        return false;
+    // A source beyond what NoteBlockChanges looked at counts as changed.
+    auto changed = [this](int k, int32_t source) {
+        return source >= 0 && (size_t(source) >= m_changed[k].size() || m_changed[k][size_t(source)]);
+    };
+    for (const CFilterParamMapper& route : item.paramRoutes)
+        if (changed(kKindParams, route.source) || (route.source >= 0 && !std::isfinite(route.scale)))
+            return true;
+    for (const CFilterStringMapper& route : item.stringRoutes)
+        if (changed(kKindStrings, route.source))
+            return true;
+    for (int32_t source : item.customPropertyRoutes)
+        if (changed(kKindCustomProperties, source))
+            return true;
+    return false;
 }
 
 void CAggregateFilter::SkipSilentBlock(const CProcessBlock& block)

@@ -72,6 +72,9 @@ public:
         bool allDirty = true;
         int32_t inputChannels = 0;
         int32_t outputChannels = 0;
+        // The input and output counts of the member's configuration, as of Init.
+        int32_t configInputs = 0;
+        int32_t configOutputs = 0;
         CFilterProperties ownValues;
 
     private:
@@ -213,16 +216,31 @@ protected:
     // last references wait for the plug-in core's drain point).
     void ReleaseScratchValues() { ReleaseValues(m_scratch); }
     void ReleaseVariationValues() { ReleaseAllValues(m_variations); }
-    // A member's share of the block's property changes (null when none reach it).
-    const IConstFilterPropertiesVariations* MemberVariations(CFilterItem& item, const CProcessBlock& block)
+    // Notes which of the published values the block's property changes touch, once per
+    // block, so that members none of whose values change cost nothing (see MemberTouched).
+    void NoteBlockChanges(const CProcessBlock& block);
+    // Whether the block's changes may reach a member's values: when not, building the
+    // member's variations would report no change, and the member gets none.
+    bool MemberTouched(const CFilterItem& item) const;
+    // A member's share of the block's property changes (null when none reach it);
+    // *filled tells whether the aggregate's variations now hold the member's values.
+    const IConstFilterPropertiesVariations* MemberVariations(CFilterItem& item, const CProcessBlock& block,
+                                                             bool* filled)
     {
-        if (block.variations && item.UpdateVariations(*block.variations, m_variations))
+        *filled = block.variations && MemberTouched(item);
+        if (*filled && item.UpdateVariations(*block.variations, m_variations))
             return &m_variations;
         return nullptr;
     }
     CFilterItem* GetLastMember();
     // Input and output channel counts of a member's filter (0 and 0 when none).
     static void MemberChannelCounts(const IFilter* filter, int32_t& inputs, int32_t& outputs);
+    // The same from the counts noted at Init.
+    static void MemberChannelCounts(const CFilterItem& item, int32_t& inputs, int32_t& outputs)
+    {
+        inputs = item.configInputs;
+        outputs = item.configOutputs;
+    }
     // The widest of the given counts and every member's inputs and outputs.
     int32_t MembersChannelWidth(int32_t inputs, int32_t outputs) const;
     // A silent block nobody needs: takes its property changes and clears the
@@ -278,6 +296,11 @@ protected:
     double m_sampleRate = 0.0;
     double m_bypassFadeTime = 20.0;
     bool m_produced = false;
+
+    // The published values that the block in progress changes, per kind (parameters,
+    // strings, custom properties), sized by Init; m_blockChanges false when none does.
+    std::vector<uint8_t> m_changed[kKindsCount];
+    bool m_blockChanges = true;
 };
 
 } // namespace Velk::Audio::DSP

@@ -18,6 +18,8 @@ CFilterChain::CFilterChain(const CFilterChain& other)
     , CAggregateFilter(other)
     , m_scratchChannels(other.m_scratchChannels)
     , m_viewWidth(other.m_viewWidth)
+    , m_configInputs(other.m_configInputs)
+    , m_configOutputs(other.m_configOutputs)
     , m_latency(other.m_latency)
     , m_latencyDirty(other.m_latencyDirty)
 {
@@ -35,6 +37,8 @@ void CFilterChain::Init(double sampleRate, const CFilterInitConfig& config)
     const IIOConfiguration& io = GetIOConfiguration();
     const int32_t nIn = io.GetInputs().GetCount();
     const int32_t nOut = io.GetOutputs().GetCount();
+    m_configInputs = nIn;
+    m_configOutputs = nOut;
     const int32_t width = MembersChannelWidth(nIn, nOut);
     m_viewWidth = width;
     m_inputView.SetSize(width, true);
@@ -69,9 +73,8 @@ void CFilterChain::BuildView(CStreamsView& view, const IConstAudioStreams* list,
 
 void CFilterChain::SetUpViews(const CProcessBlock& block, bool silent, const IConstAudioStreams& silence)
 {
-    const IIOConfiguration& io = GetIOConfiguration();
-    const int32_t nIn = io.GetInputs().GetCount();
-    const int32_t nOut = io.GetOutputs().GetCount();
+    const int32_t nIn = m_configInputs;
+    const int32_t nOut = m_configOutputs;
     const int n = std::max(block.samplesCount, 0);
     auto& scratch = m_scratchChannels.GetStorage();
     for (int32_t i = 0; i < scratch.count; ++i) {
@@ -106,33 +109,46 @@ void CFilterChain::PassThrough(int32_t k, const CProcessBlock& block, bool useVi
 void CFilterChain::RunMember(int32_t k, const CProcessBlock& block, bool useViews, const IConstAudioStreams& silence)
 {
     CFilterItem& item = GetMember(k);
-    const IConstFilterPropertiesVariations* v = MemberVariations(item, block);
+    bool filled = false;
+    const IConstFilterPropertiesVariations* v = MemberVariations(item, block, &filled);
     int32_t mIn, mOut;
-    MemberChannelCounts(item.GetFilter(), mIn, mOut);
+    MemberChannelCounts(item, mIn, mOut);
     if (k == 1 && useViews) {
         // From the second member on, everyone reads what the previous ones wrote.
-        BuildView(m_inputView, block.outputs, GetIOConfiguration().GetOutputs().GetCount(), silence);
+        BuildView(m_inputView, block.outputs, m_configOutputs, silence);
     }
     if (useViews) {
         m_inputView.SetSize(mIn, false);
         m_outputView.SetSize(mOut, false);
     }
+    // From the second member on both views hold the same streams: a member as wide in
+    // as out then works in place on one list.
+    const bool inPlace = useViews && k >= 1 && mIn == mOut;
     CProcessBlock memberBlock = block;
-    memberBlock.inputs = useViews ? &m_inputView : block.inputs;
-    memberBlock.outputs = useViews ? &m_outputView : block.outputs;
+    if (useViews) {
+        if (inPlace)
+            memberBlock.inputs = &m_outputView;
+        else
+            memberBlock.inputs = &m_inputView;
+        memberBlock.outputs = &m_outputView;
+    }
     memberBlock.variations = v;
     item.Process(memberBlock);
     if (useViews) {
         m_inputView.SetSize(m_viewWidth, false);
         m_outputView.SetSize(m_viewWidth, false);
     }
-    if (block.variations)
+    if (filled)
         ReleaseVariationValues();
-    PassThrough(k, block, useViews);
+    // From the second member on the two views hold the same streams: passing a channel
+    // through copies it onto itself, which changes nothing.
+    if (!(useViews && k >= 1))
+        PassThrough(k, block, useViews);
 }
 
 void CFilterChain::Process(const CProcessBlock& block)
 {
+    NoteBlockChanges(block);
     CEmptyStreams silence(1, block.samplesCount);
     SetUpViews(block, false, silence);
     const bool useViews = m_viewWidth > 0;
@@ -148,6 +164,7 @@ bool CFilterChain::ProcessSilentBlock(const CProcessBlock& block)
         SkipSilentBlock(block);
         return m_produced;
     }
+    NoteBlockChanges(block);
     CEmptyStreams silence(1, block.samplesCount);
     SetUpViews(block, true, silence);
     const bool useViews = m_viewWidth > 0;
@@ -156,9 +173,10 @@ bool CFilterChain::ProcessSilentBlock(const CProcessBlock& block)
     // Silent phase: members run their silent path until one produces output.
     for (; k < GetMembersCount(); ++k) {
         CFilterItem& item = GetMember(k);
-        const IConstFilterPropertiesVariations* v = MemberVariations(item, block);
+        bool filled = false;
+        const IConstFilterPropertiesVariations* v = MemberVariations(item, block, &filled);
         int32_t mIn, mOut;
-        MemberChannelCounts(item.GetFilter(), mIn, mOut);
+        MemberChannelCounts(item, mIn, mOut);
         if (useViews)
             m_outputView.SetSize(mOut, false);
         CProcessBlock memberBlock = block;
@@ -167,7 +185,7 @@ bool CFilterChain::ProcessSilentBlock(const CProcessBlock& block)
         const bool r = item.ProcessSilentBlock(memberBlock);
         if (useViews)
             m_outputView.SetSize(m_viewWidth, false);
-        if (block.variations)
+        if (filled)
             ReleaseVariationValues();
         produced = produced || r;
         if (k == 0) {

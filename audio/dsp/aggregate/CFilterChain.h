@@ -48,6 +48,8 @@ private:
     CStreamsView m_inputView;
     CStreamsView m_outputView;
     int32_t m_viewWidth = 0;
+    int32_t m_configInputs = 0; // of the chain's configuration, as of Init
+    int32_t m_configOutputs = 0;
     mutable int32_t m_latency = 0;
     mutable bool m_latencyDirty = true;
 };

@@ -31,7 +31,8 @@ void CFilterParallelizer::CFilterProcessCommand::Execute()
         return;
     const CProcessBlock& b = *block;
     const IConstFilterPropertiesVariations* v = nullptr;
-    if (b.variations && member->UpdateVariations(*b.variations, *variations))
+    const bool filled = b.variations && touched;
+    if (filled && member->UpdateVariations(*b.variations, *variations))
         v = variations;
     IFilter* filter = member->GetFilter();
     if (!active) {
@@ -43,7 +44,7 @@ void CFilterParallelizer::CFilterProcessCommand::Execute()
         }
     } else {
         int32_t mIn, mOut;
-        MemberChannelCounts(filter, mIn, mOut);
+        MemberChannelCounts(*member, mIn, mOut);
         const int n = b.samplesCount;
         CEmptyStreams silence(1, n);
         if (b.inputs) {
@@ -86,7 +87,7 @@ void CFilterParallelizer::CFilterProcessCommand::Execute()
         else
             produced = delays.ProcessSilentBlock(delayBlock);
     }
-    if (b.variations)
+    if (filled)
         ReleaseAllValues(*variations);
 }
 
@@ -182,12 +183,14 @@ bool CFilterParallelizer::RunBlock(const CProcessBlock& block, bool silent)
         ClearStreamSamples(s, n);
     }
     const int32_t target = MembersLatency();
+    NoteBlockChanges(block);
     for (auto& command : m_commands) {
         if (!command)
             continue;
         command->targetLatency = target;
         command->block = &block;
         command->active = true;
+        command->touched = MemberTouched(*command->member);
     }
     bool anyActive = false;
     const int32_t count = std::min(GetMembersCount(), int32_t(m_commands.size()));

@@ -36,6 +36,9 @@ public:
         const CProcessBlock* block = nullptr;
         bool produced = false;
         bool active = true;
+        // Whether the block's property changes may reach the branch (when not, building
+        // its variations would report no change).
+        bool touched = true;
     };
 
     explicit CFilterParallelizer(int32_t reserve);

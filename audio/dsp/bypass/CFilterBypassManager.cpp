@@ -141,7 +141,8 @@ bool CFilterBypassManager::IsMixing() const
 
 void CFilterBypassManager::PrepareBlock(const CProcessBlock& block, CProcessBlock& work, bool& mix)
 {
-    mix = m_filter->IsAudibleWhenBypassed();
+    // Only a bypassed or fading filter is mixed: the answer is not asked for otherwise.
+    mix = !(m_stable && m_active) && m_filter->IsAudibleWhenBypassed();
     const int latency = m_filter->GetLatency();
     if (latency != m_latency) {
         m_latency = latency;
@@ -161,6 +162,9 @@ const IConstAudioStreams& CFilterBypassManager::BuildDry(const IConstAudioStream
 {
     const IConstAudioStreams* source = m_noDry ? &m_silentInputs : &given;
     const int latency = std::max(m_latency, 0);
+    // A running filter needs no dry signal; only the delay lines must go on.
+    if (m_stable && m_active && (m_noDry || latency == 0))
+        return *source;
     if (!m_noDry && latency > 0) {
         auto& lines = m_delayLines.GetStorage();
         for (int32_t c = 0; c < lines.count; ++c) {

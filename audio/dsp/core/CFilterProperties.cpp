@@ -74,6 +74,10 @@ void StoreNewItem(TItemValues<X>& values, int32_t i, TItem* item)
     item->Release();          // drops the creator's
 }
 
+// The flags of one kind of a set, read and written without virtual calls.
+Velk::Core::CDirty* Flags(CFilterProperties& set, int kind) { return set.m_dirty[kind].GetStorage().data; }
+int32_t FlagCount(const CFilterProperties& set, int kind) { return set.m_dirty[kind].GetCount(); }
+
 } // namespace
 
 CFilterProperties::CFilterProperties(const CFilterProperties& other)
@@ -201,9 +205,11 @@ void InitFromFilter(CFilterProperties& set, const IFilter& filter)
 
 void ResetDirty(CFilterProperties& set)
 {
-    for (int k = 0; k < kKindsCount; ++k)
-        for (int32_t i = 0; i < set.m_dirty[k].GetCount(); ++i)
-            set.m_dirty[k].GetAt(i)->ResetDirty();
+    for (int k = 0; k < kKindsCount; ++k) {
+        Velk::Core::CDirty* flags = Flags(set, k);
+        for (int32_t i = 0, n = FlagCount(set, k); i < n; ++i)
+            flags[i].ResetDirty();
+    }
 }
 
 bool IsKindDirty(const IConstFilterProperties& set, int kind)
@@ -282,13 +288,13 @@ void ComputeRamps(CFilterPropertiesVariations& pair, int32_t n,
     auto& paramChanges = pair.GetWritableChangeList(kKindParams).GetStorage();
     paramChanges.SetSize(1, false);
     CDynamicParamsValues& increments = paramChanges.data[0];
-    const IConstDirtyList& paramFlags = pending.m_dirty[kKindParams];
-    const int32_t paramCount = std::min(paramFlags.GetCount(), increments.GetCount());
+    const Velk::Core::CDirty* paramFlags = Flags(pending, kKindParams);
+    const int32_t paramCount = std::min(FlagCount(pending, kKindParams), increments.GetCount());
     const int32_t riseCount = riseLimits ? riseLimits->GetCount() : 0;
     const int32_t fallCount = fallLimits ? fallLimits->GetCount() : 0;
     bool anyParam = false;
     for (int32_t i = 0; i < paramCount; ++i) {
-        if (!paramFlags.GetAt(i)->IsDirty()) {
+        if (!paramFlags[i].IsDirty()) {
             increments.SetValue(i, 0.0);
             continue;
         }
@@ -317,11 +323,11 @@ void ComputeRamps(CFilterPropertiesVariations& pair, int32_t n,
         auto& changes = pair.GetWritableChangeList(k).GetStorage();
         changes.SetSize(1, false);
         CDynamicParamsValues& entry = changes.data[0];
-        const IConstDirtyList& flags = pending.m_dirty[k];
-        const int32_t count = std::min(flags.GetCount(), entry.GetCount());
+        const Velk::Core::CDirty* flags = Flags(pending, k);
+        const int32_t count = std::min(FlagCount(pending, k), entry.GetCount());
         bool any = false;
         for (int32_t i = 0; i < count; ++i) {
-            const bool dirty = flags.GetAt(i)->IsDirty();
+            const bool dirty = flags[i].IsDirty();
             any = any || dirty;
             entry.SetValue(i, dirty ? inv : 0.0);
         }
@@ -333,12 +339,12 @@ void ComputeRamps(CFilterPropertiesVariations& pair, int32_t n,
 void CommitChanges(CFilterPropertiesVariations& pair, bool clearCurrentFlags)
 {
     CFilterProperties& current = pair.GetCurrentSet();
-    const CFilterProperties& pending = pair.GetPendingSet();
+    CFilterProperties& pending = pair.GetPendingSet();
     for (int k = 0; k < kKindsCount; ++k) {
-        const IConstDirtyList& flags = pending.m_dirty[k];
-        const int32_t n = std::min(flags.GetCount(), current.GetKindCount(k));
+        const Velk::Core::CDirty* flags = Flags(pending, k);
+        const int32_t n = std::min(FlagCount(pending, k), current.GetKindCount(k));
         for (int32_t i = 0; i < n; ++i)
-            if (flags.GetAt(i)->IsDirty())
+            if (flags[i].IsDirty())
                 CopyValue(current, pending, k, i);
     }
     pair.SwapSets();

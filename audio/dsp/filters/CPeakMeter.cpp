@@ -37,11 +37,67 @@ const CParamInfos& MeterParamInfos()
 }
 
 // Levels below 2^-1021 (exponent field 0 or 1) are dropped to 0.
-inline double FlushTiny(double v)
+constexpr double kTinyLevel = 0x1p-1021;
+
+inline bool IsTiny(double v) { return std::fabs(v) < kTinyLevel; }
+
+// One channel's followers over a block, in locals: two short chains of dependent
+// operations per sample.
+struct CFollowers
 {
-    uint64_t bits;
-    std::memcpy(&bits, &v, sizeof bits);
-    return ((bits >> 52) & 0x7FF) <= 1 ? 0.0 : v;
+    double pl, pmax, hl;
+    int32_t pk, hk;
+    bool clipped;
+};
+
+struct CBallistics
+{
+    double pa, pr, ha, hr;
+    int32_t ph, hh;
+};
+
+// One sample of a follower: attack towards a higher input, else hold, else release.
+inline void Step(double& level, int32_t& counter, double x, double attack, double release, int32_t hold)
+{
+    if (x > level) {
+        counter = 0;
+        level = (level - x) * attack + x;
+    } else if (counter < hold) {
+        ++counter;
+    } else {
+        level = (level - x) * release + x;
+    }
+}
+
+// kFlush drops tiny levels as they arise. Without it the loop carries no test of the
+// levels' exponents; it returns false when a level passed through the tiny range, and
+// the block must then be run again with kFlush (levels only get there by decaying over
+// a long silence, so that is rare). Otherwise both give the same bits: dropping a level
+// that is not tiny changes nothing.
+template <bool kFlush>
+bool Follow(CFollowers& f, const CBallistics& b, const float* samples, std::ptrdiff_t inc, int n)
+{
+    double pl = f.pl, pmax = f.pmax, hl = f.hl;
+    int32_t pk = f.pk, hk = f.hk;
+    bool clipped = f.clipped;
+    bool tiny = false;
+    for (int i = 0; i < n; ++i) {
+        const double x = std::fabs(double(samples[i * inc]));
+        Step(pl, pk, x, b.pa, b.pr, b.ph);
+        clipped = clipped || x > 1.0;
+        if constexpr (kFlush)
+            pl = IsTiny(pl) ? 0.0 : pl;
+        pmax = pl > pmax ? pl : pmax;
+        Step(hl, hk, pl, b.ha, b.hr, b.hh); // the hold follower on the peak level
+        if constexpr (kFlush)
+            hl = IsTiny(hl) ? 0.0 : hl;
+        else
+            tiny |= (IsTiny(pl) & (pl != 0.0)) | (IsTiny(hl) & (hl != 0.0));
+    }
+    if (tiny)
+        return false;
+    f = CFollowers {pl, pmax, hl, pk, hk, clipped};
+    return true;
 }
 
 inline double ToDb(double level, double floorDb, double ceilingDb)
@@ -69,6 +125,7 @@ CPeakMeter::CPeakMeter(int channels, double floorDb, double ceilingDb, double ma
     , m_idleReset(idleReset)
     , m_processInfo(m_channels, 0)
     , m_outputValues(4 * m_channels)
+    , m_floorLevel(std::pow(10.0, floorDb * 0.05))
 {
     m_peak.channels.resize(size_t(m_channels));
     m_hold.channels.resize(size_t(m_channels));
@@ -116,6 +173,7 @@ CPeakMeter::CPeakMeter(const CPeakMeter& other)
     , m_clipResetState(other.m_clipResetState)
     , m_maxResetState(other.m_maxResetState)
     , m_outputValues(other.m_outputValues)
+    , m_floorLevel(other.m_floorLevel)
 {
 }
 
@@ -179,7 +237,7 @@ void CPeakMeter::ProcessBlock(const CProcessBlock& block)
             m_hold.channels[size_t(c)].level = 0.0;
         }
     } else {
-        const double floorLevel = std::pow(10.0, m_floorDb * 0.05);
+        const double floorLevel = m_floorLevel;
         const int n = block.samplesCount;
         for (int c = 0; c < connected; ++c) {
             const IAudioStream& stream = *block.inputs->GetAt(c);
@@ -188,46 +246,18 @@ void CPeakMeter::ProcessBlock(const CProcessBlock& block)
             const float* samples = stream.GetConstSamples();
             if (!samples || (stream.IsSilent() && p.level <= floorLevel && h.level <= floorLevel))
                 continue;
-            const int inc = stream.GetIncrement();
-            // The followers' state in locals: two short dependency chains per sample.
-            double pl = p.level, pmax = p.maximum, hl = h.level;
-            int32_t pk = p.holdCounter, hk = h.holdCounter;
-            bool clipped = p.clipped;
-            const double pa = m_peak.attackCoefficient, pr = m_peak.releaseCoefficient;
-            const double ha = m_hold.attackCoefficient, hr = m_hold.releaseCoefficient;
-            const int32_t ph = m_peak.holdLength, hh = m_hold.holdLength;
-            for (int i = 0; i < n; ++i) {
-                const double x = std::fabs(double(samples[std::ptrdiff_t(i) * inc]));
-                // Peak follower
-                if (x > pl) {
-                    pk = 0;
-                    pl = (pl - x) * pa + x;
-                } else if (pk < ph) {
-                    ++pk;
-                } else {
-                    pl = (pl - x) * pr + x;
-                }
-                clipped = clipped || x > 1.0;
-                pl = FlushTiny(pl);
-                if (pl > pmax)
-                    pmax = pl;
-                // Hold follower on the peak level
-                if (pl > hl) {
-                    hk = 0;
-                    hl = (hl - pl) * ha + pl;
-                } else if (hk < hh) {
-                    ++hk;
-                } else {
-                    hl = (hl - pl) * hr + pl;
-                }
-                hl = FlushTiny(hl);
-            }
-            p.level = pl;
-            p.maximum = pmax;
-            p.holdCounter = pk;
-            p.clipped = clipped;
-            h.level = hl;
-            h.holdCounter = hk;
+            CFollowers f {p.level, p.maximum, h.level, p.holdCounter, h.holdCounter, p.clipped};
+            const CBallistics b {m_peak.attackCoefficient, m_peak.releaseCoefficient, m_hold.attackCoefficient,
+                                 m_hold.releaseCoefficient, m_peak.holdLength, m_hold.holdLength};
+            const std::ptrdiff_t inc = stream.GetIncrement();
+            if (!Follow<false>(f, b, samples, inc, n))
+                Follow<true>(f, b, samples, inc, n);
+            p.level = f.pl;
+            p.maximum = f.pmax;
+            p.holdCounter = f.pk;
+            p.clipped = f.clipped;
+            h.level = f.hl;
+            h.holdCounter = f.hk;
         }
     }
     if (block.variations)

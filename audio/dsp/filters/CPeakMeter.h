@@ -79,6 +79,7 @@ private:
     bool m_clipResetState = false;
     bool m_maxResetState = false;
     CParamsValues m_outputValues;
+    double m_floorLevel; // the floor in linear terms
 };
 
 } // namespace Velk::Audio::DSP::Filters

@@ -147,6 +147,9 @@ void CopyStream(const IAudioStream& source, IAudioStream& destination, int n)
 
 void CopyStreams(const IConstAudioStreams& sources, IAudioStreams& destinations, int n)
 {
+    // A list copied onto itself (in-place processing) stays as it is.
+    if (&sources == static_cast<const IConstAudioStreams*>(&destinations))
+        return;
     const int m = std::min(sources.GetCount(), destinations.GetCount());
     if (m <= 0)
         return;

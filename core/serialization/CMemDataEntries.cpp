@@ -1,0 +1,191 @@
+#include "core/serialization/CMemDataEntries.h"
+
+#include "core/serialization/DataRecord.h"
+
+#include <algorithm>
+#include <cstring>
+#include <new>
+
+namespace Velk::Serialization {
+
+CMemDataEntries::~CMemDataEntries()
+{
+    if (m_ownArena)
+        m_ownArena->SetDiscarding(true);
+    DestroyAll();
+}
+
+void CMemDataEntries::DestroyAll()
+{
+    // An own arena takes every block back at once, and so does a shared one whose owner
+    // clears: only what a cell owns needs its destructor then, and nothing at all when
+    // no cell owns anything.
+    const bool discard = m_arena && m_arena->IsDiscarding();
+    if (m_count == 0 || (discard && m_plain))
+        return;
+    for (size_t i = 0, n = Capacity(); i < n; ++i) {
+        CMemDataEntry* entry = m_slots[i].entry;
+        if (entry && (!discard || entry->buffer.OwnsMemory() || entry->blockSize == 0))
+            Destroy(entry);
+    }
+}
+
+CMemDataEntry* CMemDataEntries::Find(const char* name, size_t length, uint32_t hash) const
+{
+    if (!m_slots)
+        return nullptr;
+    for (uint32_t i = Home(hash);; i = (i + 1) & m_mask) {
+        const CSlot& slot = m_slots[i];
+        if (!slot.entry)
+            return nullptr;
+        if (slot.hash == hash && slot.entry->nameLength == length && std::memcmp(slot.entry->Name(), name, length) == 0)
+            return slot.entry;
+    }
+}
+
+CMemDataEntry* CMemDataEntries::Find(const char* name) const
+{
+    if (!name || m_count == 0)
+        return nullptr;
+    size_t length = 0;
+    const uint32_t hash = HashName(name, &length);
+    return Find(name, length, hash);
+}
+
+void CMemDataEntries::Reserve(size_t n)
+{
+    size_t capacity = 8;
+    while (capacity / 2 < n)
+        capacity *= 2;
+    if (capacity > Capacity())
+        Rehash(capacity);
+    // Chunks sized for what is coming, within bounds.
+    Arena().Expect(n);
+}
+
+void CMemDataEntries::Rehash(size_t capacity)
+{
+    std::unique_ptr<CSlot[]> slots(new CSlot[capacity]());
+    const uint32_t mask = uint32_t(capacity - 1);
+    int shift = 32;
+    for (size_t c = capacity; c > 1; c >>= 1)
+        --shift;
+    for (size_t i = 0; i < Capacity(); ++i) {
+        const CSlot& slot = m_slots[i];
+        if (!slot.entry)
+            continue;
+        uint32_t j = Home(slot.hash, shift);
+        while (slots[j].entry)
+            j = (j + 1) & mask;
+        slots[j] = slot;
+    }
+    m_slots = std::move(slots);
+    m_mask = mask;
+    m_shift = shift;
+}
+
+void CMemDataEntries::Insert(CMemDataEntry* entry)
+{
+    if (m_count + 1 > Capacity() / 2)
+        Rehash(std::max<size_t>(Capacity() * 2, 8));
+    uint32_t i = Home(entry->hash);
+    while (m_slots[i].entry)
+        i = (i + 1) & m_mask;
+    m_slots[i] = CSlot {entry, entry->hash};
+    ++m_count;
+    m_plain = false;
+}
+
+bool CMemDataEntries::Erase(const char* name)
+{
+    if (!name || m_count == 0)
+        return false;
+    size_t length = 0;
+    const uint32_t hash = HashName(name, &length);
+    return Erase(name, length, hash);
+}
+
+bool CMemDataEntries::Erase(const char* name, size_t length, uint32_t hash)
+{
+    CMemDataEntry* entry = Find(name, length, hash);
+    if (!entry)
+        return false;
+    uint32_t i = Home(entry->hash);
+    while (m_slots[i].entry != entry)
+        i = (i + 1) & m_mask;
+    // Backward-shift deletion keeps every probe sequence unbroken without tombstones.
+    for (uint32_t j = (i + 1) & m_mask; m_slots[j].entry; j = (j + 1) & m_mask) {
+        const uint32_t home = Home(m_slots[j].hash);
+        // Move slot j into the hole at i unless its home lies cyclically in (i, j].
+        if (((j - home) & m_mask) >= ((j - i) & m_mask)) {
+            m_slots[i] = m_slots[j];
+            i = j;
+        }
+    }
+    m_slots[i] = CSlot {nullptr, 0};
+    --m_count;
+    Destroy(entry);
+    return true;
+}
+
+void CMemDataEntries::Clear()
+{
+    if (m_ownArena)
+        m_ownArena->SetDiscarding(true);
+    if (m_count > 0) {
+        DestroyAll();
+        std::fill(m_slots.get(), m_slots.get() + Capacity(), CSlot {nullptr, 0});
+        m_count = 0;
+    }
+    m_plain = true;
+    if (m_ownArena) {
+        m_ownArena->SetDiscarding(false);
+        m_ownArena->Reset();
+    }
+}
+
+void CMemDataArena::NextChunk(size_t size)
+{
+    while (size_t(m_chunkEnd - m_cursor) < size) {
+        // The next chunk, a new one past the last.
+        const size_t next = m_cursor ? m_chunk + 1 : 0;
+        if (next == m_chunks.size()) {
+            const size_t chunk = std::max(m_nextChunk, size);
+            m_chunks.push_back(CChunk {std::unique_ptr<uint8_t[]>(new uint8_t[chunk]), chunk});
+            m_nextChunk = std::min(m_nextChunk * 2, kMaxChunk);
+        }
+        m_chunk = next;
+        m_cursor = m_chunks[next].data.get();
+        m_chunkEnd = m_cursor + m_chunks[next].size;
+    }
+}
+
+void CMemDataArena::Reset()
+{
+    std::fill(std::begin(m_free), std::end(m_free), nullptr);
+    m_chunk = 0;
+    m_cursor = m_chunks.empty() ? nullptr : m_chunks[0].data.get();
+    m_chunkEnd = m_chunks.empty() ? nullptr : m_cursor + m_chunks[0].size;
+}
+
+void CMemDataArena::Expect(size_t n) { m_nextChunk = std::clamp(n * 128, m_nextChunk, kMaxChunk); }
+
+CMemDataArena& CMemDataEntries::NewArena()
+{
+    m_ownArena.reset(new CMemDataArena);
+    m_arena = m_ownArena.get();
+    return *m_arena;
+}
+
+void CMemDataEntries::Destroy(CMemDataEntry* entry)
+{
+    const uint32_t blockSize = entry->blockSize;
+    entry->~CMemDataEntry();
+    void* block = entry;
+    if (blockSize == 0)
+        ::operator delete(block);
+    else if (!m_arena->IsDiscarding())
+        m_arena->Free(block, blockSize / CMemDataArena::kClassStep - 1);
+}
+
+} // namespace Velk::Serialization

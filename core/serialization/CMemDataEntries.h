@@ -1,0 +1,287 @@
+#pragma once
+
+#include <cstddef>
+#include <algorithm>
+#include <cstdint>
+#include <cstring>
+#include <memory>
+#include <new>
+#include <vector>
+
+#include "core/serialization/CDataBuffer.h"
+#include "core/serialization/DataRecord.h"
+
+namespace Velk::Serialization {
+
+// One value of a memory data object in one block: the value cell, its name (with its
+// NUL) right behind it, then any room lent to the cell for its bytes.
+struct CMemDataEntry
+{
+    CMemDataEntry(uint32_t h, uint32_t length, uint32_t block, const Velk::Containers::IConstNamedAttributes* context)
+        : hash(h), nameLength(length), blockSize(block), buffer(context)
+    {
+    }
+
+    const char* Name() const { return reinterpret_cast<const char*>(this + 1); }
+    char* Name() { return reinterpret_cast<char*>(this + 1); }
+    uint8_t* Room() { return reinterpret_cast<uint8_t*>(Name() + nameLength + 1); }
+
+    uint32_t hash;
+    uint32_t nameLength;
+    uint32_t blockSize; // size class of the block, 0 for a block of its own
+    CDataBuffer buffer;
+};
+
+// Blocks for entries: size classes of 16 bytes up to 512 cut from chunks, each class with
+// a free list. Chunks are kept until the arena goes; Reset makes them all free again.
+class CMemDataArena
+{
+public:
+    static constexpr size_t kClassStep = 16;
+    static constexpr size_t kClassCount = 32;
+
+    CMemDataArena() = default;
+    CMemDataArena(const CMemDataArena&) = delete;
+    CMemDataArena& operator=(const CMemDataArena&) = delete;
+
+    void* Allocate(size_t classIndex)
+    {
+        if (void* block = m_free[classIndex]) {
+            std::memcpy(&m_free[classIndex], block, sizeof(void*));
+            return block;
+        }
+        const size_t size = (classIndex + 1) * kClassStep;
+        if (size_t(m_chunkEnd - m_cursor) < size)
+            NextChunk(size);
+        void* block = m_cursor;
+        m_cursor += size;
+        return block;
+    }
+    // The block goes on its class's free list (the link lives in the block itself).
+    void Free(void* block, size_t classIndex)
+    {
+        std::memcpy(block, &m_free[classIndex], sizeof(void*));
+        m_free[classIndex] = block;
+    }
+    // Every block free again; only for an arena whose blocks are all unused.
+    void Reset();
+    // While its owner clears, every block is about to be free: whoever gives one back
+    // need not (see CMemDataEntries::Clear).
+    bool IsDiscarding() const { return m_discarding; }
+    void SetDiscarding(bool discarding) { m_discarding = discarding; }
+    // Chunks sized for about n more entries.
+    void Expect(size_t n);
+
+private:
+    static constexpr size_t kMaxChunk = size_t(64) << 10;
+
+    // Moves on to a chunk with room for size bytes.
+    void NextChunk(size_t size);
+
+    struct CChunk
+    {
+        std::unique_ptr<uint8_t[]> data;
+        size_t size;
+    };
+    std::vector<CChunk> m_chunks;
+    size_t m_chunk = 0; // the chunk in use
+    uint8_t* m_cursor = nullptr;
+    uint8_t* m_chunkEnd = nullptr;
+    size_t m_nextChunk = 1024;
+    void* m_free[kClassCount] = {};
+    bool m_discarding = false;
+};
+
+// The name-to-value map of a memory data object: an open-addressing hash table over the
+// names' hashes (HashName) (load factor at most 1/2) whose entries come from an arena, so that
+// a value costs no allocation of its own in the common case. Entries stay where they are
+// until removed, whatever else is added or removed.
+class CMemDataEntries
+{
+public:
+    struct CSlot
+    {
+        CMemDataEntry* entry;
+        uint32_t hash;
+    };
+
+    // What iterating gives: the name and the value cell.
+    struct CItem
+    {
+        const char* first;
+        const CDataBuffer* second;
+    };
+
+    class const_iterator
+    {
+    public:
+        const_iterator(const CSlot* slot, const CSlot* end) : m_slot(slot), m_end(end) { Skip(); }
+        CItem operator*() const { return {m_slot->entry->Name(), &m_slot->entry->buffer}; }
+        const_iterator& operator++()
+        {
+            ++m_slot;
+            Skip();
+            return *this;
+        }
+        bool operator==(const const_iterator& other) const { return m_slot == other.m_slot; }
+        bool operator!=(const const_iterator& other) const { return m_slot != other.m_slot; }
+
+    private:
+        void Skip()
+        {
+            while (m_slot != m_end && !m_slot->entry)
+                ++m_slot;
+        }
+        const CSlot* m_slot;
+        const CSlot* m_end;
+    };
+
+    CMemDataEntries() = default;
+    CMemDataEntries(const CMemDataEntries&) = delete;
+    CMemDataEntries& operator=(const CMemDataEntries&) = delete;
+    ~CMemDataEntries();
+
+    size_t size() const { return m_count; }
+    bool empty() const { return m_count == 0; }
+    const_iterator begin() const { return const_iterator(m_slots.get(), m_slots.get() + Capacity()); }
+    const_iterator end() const { return const_iterator(m_slots.get() + Capacity(), m_slots.get() + Capacity()); }
+    // Slot storage, for passes that visit every entry.
+    const CSlot* Slots() const { return m_slots.get(); }
+    size_t Capacity() const { return m_slots ? size_t(m_mask) + 1 : 0; }
+
+    CMemDataEntry* Find(const char* name, size_t length, uint32_t hash) const;
+    CMemDataEntry* Find(const char* name) const;
+    // The slot holding a name, or the empty slot where it goes; room for one more entry
+    // is made first, so the slot stays valid until the next change of the map.
+    CSlot& Locate(const char* name, size_t length, uint32_t hash)
+    {
+        if (m_count + 1 > Capacity() / 2)
+            Rehash(std::max<size_t>(Capacity() * 2, 8));
+        for (uint32_t i = Home(hash);; i = (i + 1) & m_mask) {
+            CSlot& slot = m_slots[i];
+            if (!slot.entry || (slot.hash == hash && slot.entry->nameLength == length &&
+                                std::memcmp(slot.entry->Name(), name, length) == 0))
+                return slot;
+        }
+    }
+    // Puts an entry made by Create into the empty slot that Locate gave for its name.
+    void Place(CSlot& slot, CMemDataEntry* entry)
+    {
+        slot = CSlot {entry, entry->hash};
+        ++m_count;
+        m_plain = m_plain && entry->blockSize != 0 && !entry->buffer.OwnsMemory();
+    }
+    // The entry of a name, for a change of its value.
+    CMemDataEntry* FindForChange(const char* name)
+    {
+        CMemDataEntry* entry = Find(name);
+        if (entry)
+            m_plain = false;
+        return entry;
+    }
+
+    // A new entry for a name (copied) with `room` bytes behind it, not yet in the map.
+    CMemDataEntry* Create(const char* name, size_t length, uint32_t hash, size_t room,
+                          const Velk::Containers::IConstNamedAttributes* context)
+    {
+        const size_t bytes = sizeof(CMemDataEntry) + length + 1 + room;
+        const size_t classIndex = (bytes - 1) / CMemDataArena::kClassStep;
+        void* block;
+        uint32_t blockSize = 0;
+        if (classIndex < CMemDataArena::kClassCount) {
+            block = Arena().Allocate(classIndex);
+            blockSize = uint32_t((classIndex + 1) * CMemDataArena::kClassStep);
+        } else {
+            block = ::operator new(bytes);
+        }
+        CMemDataEntry* entry = new (block) CMemDataEntry(hash, uint32_t(length), blockSize, context);
+        CopyBytes(entry->Name(), name, length);
+        entry->Name()[length] = 0;
+        return entry;
+    }
+    // Adds an entry made by Create whose name is not in the map.
+    void Insert(CMemDataEntry* entry);
+    // Destroys an entry that is not in the map.
+    void Destroy(CMemDataEntry* entry);
+    // Removes and destroys the entry of a name; false when there is none.
+    bool Erase(const char* name);
+    bool Erase(const char* name, size_t length, uint32_t hash);
+    // Destroys every entry; the chunks stay for the next fill.
+    void Clear();
+    // Room for n entries without growing the table.
+    void Reserve(size_t n);
+    // Takes its blocks from another map's arena from now on (an empty map only); that
+    // map must outlive this one.
+    void ShareArena(CMemDataEntries& owner) { m_arena = &owner.Arena(); }
+
+private:
+    void Rehash(size_t capacity);
+    CMemDataArena& Arena() { return m_arena ? *m_arena : NewArena(); }
+    CMemDataArena& NewArena();
+    void DestroyAll();
+    // The first slot to probe: the top bits of the hash spread by a Fibonacci multiply
+    // (the low bits of FNV-1a tell similar names apart poorly).
+    static uint32_t Home(uint32_t hash, int shift) { return uint32_t(hash * 2654435769u) >> shift; }
+    uint32_t Home(uint32_t hash) const { return Home(hash, m_shift); }
+
+    std::unique_ptr<CSlot[]> m_slots;
+    uint32_t m_mask = 0;
+    int m_shift = 32;
+    size_t m_count = 0;
+    // No entry holds memory of its own and every block is in the arena, as the
+    // entries that an import placed: clearing them is giving the arena back.
+    bool m_plain = true;
+
+    // The arena of the entries: an own one, or the one of the object that this one was
+    // imported into, which outlives it.
+    CMemDataArena* m_arena = nullptr;
+    std::unique_ptr<CMemDataArena> m_ownArena;
+};
+
+// Hash of a name's `n` bytes, eight at a time: a byte-serial hash costs a multiply's
+// latency per character, which dominated the import of short names.
+inline uint32_t HashNameBytes(const char* p, size_t n)
+{
+    const uint64_t k = 0x9E3779B97F4A7C15ull;
+    uint64_t h = k ^ n;
+    auto mix = [k](uint64_t a, uint64_t w) {
+        a = (a ^ w) * k;
+        return a ^ (a >> 29);
+    };
+    for (; n >= 8; p += 8, n -= 8) {
+        uint64_t w;
+        std::memcpy(&w, p, 8);
+        h = mix(h, w);
+    }
+    if (n >= 4) {
+        // Two overlapping 32-bit reads cover the rest.
+        uint32_t a, b;
+        std::memcpy(&a, p, 4);
+        std::memcpy(&b, p + n - 4, 4);
+        h = mix(h, (uint64_t(a) << 32) | b);
+    } else if (n > 0) {
+        const auto byte = [p](size_t i) { return uint64_t(static_cast<unsigned char>(p[i])); };
+        h = mix(h, (byte(0) << 16) | (byte(n / 2) << 8) | byte(n - 1));
+    }
+    h ^= h >> 32;
+    h *= 0xD6E8FEB86659FD93ull;
+    return uint32_t(h >> 32);
+}
+
+// The hash of a name and its length, reading at most `limit` bytes; *terminated tells
+// whether a NUL ended it within them.
+inline uint32_t HashName(const char* name, size_t limit, size_t* length, bool* terminated)
+{
+    const void* end = std::memchr(name, 0, limit);
+    *terminated = end != nullptr;
+    *length = end ? size_t(static_cast<const char*>(end) - name) : limit;
+    return HashNameBytes(name, *length);
+}
+
+inline uint32_t HashName(const char* name, size_t* length)
+{
+    *length = std::strlen(name);
+    return HashNameBytes(name, *length);
+}
+
+} // namespace Velk::Serialization
