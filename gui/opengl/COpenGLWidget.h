@@ -75,6 +75,8 @@ public:
         bool OnMouseWheel(const IMouseWheelEvent& event) override;
         // Always true: the view uses every drag itself.
         bool KeepsMouseDrag() override;
+        // The forwarding base would hand the move to the inner target: the view answers itself.
+        bool KeepsMouseDrag(const IMouseEvent&) override { return KeepsMouseDrag(); }
 
     private:
         struct CVector
