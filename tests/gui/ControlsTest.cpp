@@ -215,6 +215,19 @@ TEST_F(ControlsTest, ParameterCheckBoxFollowsTheValueAndWritesInOneCapture)
     EXPECT_EQ(events, (std::vector<std::string>{"begin", "value 0", "end"}));
     EXPECT_EQ(clicked.Take(), Events{"clicked"});
     StandIn::CaptureWindow(frame.GetHandle(), OutputPath("check.png").c_str());
+
+    // Writing back a value that the positions round tells the parameter's
+    // change at once; the box still writes the state the user gave it.
+    param->SetValue(0.3);
+    box.GetControl().SetPositionsCount(3);
+    EXPECT_FALSE(box.IsChecked());
+    events.clear();
+    StandIn::Click(box.GetHandle(), 5, 8);
+    StandIn::PumpMessages();
+    EXPECT_TRUE(box.IsChecked());
+    EXPECT_EQ(param->GetValue(), 1.0);
+    EXPECT_EQ(events.front(), "begin");
+    EXPECT_EQ(events.back(), "end");
 }
 
 TEST_F(ControlsTest, PushButtonsClickOnceAndShowAsDefaultWhileFocused)

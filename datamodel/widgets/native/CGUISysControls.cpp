@@ -53,11 +53,13 @@ void CGUISysParamCheckBox::InvalidateAll()
 void CGUISysParamCheckBox::CGUISysParamCheckBoxEventsHandler::OnClicked()
 {
     // The box has toggled already: the gesture writes the value it had,
-    // then the new state.
+    // then the new state. The state is read first, since writing the old
+    // value refreshes the box from the parameter.
     Controls::CParamControl& control = m_box->m_control;
+    const bool checked = m_box->IsChecked();
     control.BeginCapture();
     control.SetPosition(control.GetPosition());
-    control.SetPosition(m_box->IsChecked() ? 1.0 : 0.0);
+    control.SetPosition(checked ? 1.0 : 0.0);
     control.EndCapture();
 }
 
