@@ -224,10 +224,7 @@ LRESULT ButtonWindowProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam
         InvalidateRect(window, nullptr, TRUE);
         return 0;
     case WM_ENABLE: InvalidateRect(window, nullptr, TRUE); return 0;
-    case WM_ERASEBKGND: return 1;
-    case WM_PAINT: PaintControl(window, [&](HDC dc) { Draw(window, *s, dc); }); return 0;
-    case WM_PRINTCLIENT: Draw(window, *s, reinterpret_cast<HDC>(wParam)); return 0;
-    default: return DefWindowProcW(window, message, wParam, lParam);
+    default: return PaintOrDefault(window, message, wParam, lParam, [&](HDC dc) { Draw(window, *s, dc); });
     }
 }
 

@@ -162,14 +162,8 @@ LRESULT ComboBoxWindowProc(HWND window, UINT message, WPARAM wParam, LPARAM lPar
         return at;
     }
     case CB_DELETESTRING: {
-        const int at = int(intptr_t(wParam));
-        if (at < 0 || at >= count)
+        if (!EraseItem(s->items, s->selection, int(intptr_t(wParam))))
             return CB_ERR;
-        s->items.erase(s->items.begin() + at);
-        if (s->selection == at)
-            s->selection = -1;
-        else if (s->selection > at)
-            --s->selection;
         InvalidateRect(window, nullptr, TRUE);
         return LRESULT(s->items.size());
     }
@@ -238,10 +232,7 @@ LRESULT ComboBoxWindowProc(HWND window, UINT message, WPARAM wParam, LPARAM lPar
     case WM_CHAR: return 0;
     case WM_SETTEXT: return CB_ERR; // a drop-down list has no text of its own
     case WM_ENABLE: InvalidateRect(window, nullptr, TRUE); return 0;
-    case WM_ERASEBKGND: return 1;
-    case WM_PAINT: PaintControl(window, [&](HDC dc) { Draw(window, *s, dc); }); return 0;
-    case WM_PRINTCLIENT: Draw(window, *s, reinterpret_cast<HDC>(wParam)); return 0;
-    default: return DefWindowProcW(window, message, wParam, lParam);
+    default: return PaintOrDefault(window, message, wParam, lParam, [&](HDC dc) { Draw(window, *s, dc); });
     }
 }
 

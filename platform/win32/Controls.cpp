@@ -152,6 +152,16 @@ void PaintControl(HWND window, const std::function<void(HDC)>& draw)
     }
 }
 
+LRESULT PaintOrDefault(HWND window, UINT message, WPARAM wParam, LPARAM lParam, const std::function<void(HDC)>& draw)
+{
+    switch (message) {
+    case WM_ERASEBKGND: return 1;
+    case WM_PAINT: PaintControl(window, draw); return 0;
+    case WM_PRINTCLIENT: draw(reinterpret_cast<HDC>(wParam)); return 0;
+    default: return DefWindowProcW(window, message, wParam, lParam);
+    }
+}
+
 void WithCairo(HDC dc, const std::function<void(cairo_t*)>& draw)
 {
     auto* d = Find<CDCObject>(dc);

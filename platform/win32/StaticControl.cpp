@@ -58,10 +58,7 @@ LRESULT StaticWindowProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam
     }
     case STM_GETICON: return reinterpret_cast<LRESULT>(s->icon);
     case WM_NCHITTEST: return HTTRANSPARENT;
-    case WM_ERASEBKGND: return 1;
-    case WM_PAINT: PaintControl(window, [&](HDC dc) { Draw(window, *s, dc); }); return 0;
-    case WM_PRINTCLIENT: Draw(window, *s, reinterpret_cast<HDC>(wParam)); return 0;
-    default: return DefWindowProcW(window, message, wParam, lParam);
+    default: return PaintOrDefault(window, message, wParam, lParam, [&](HDC dc) { Draw(window, *s, dc); });
     }
 }
 

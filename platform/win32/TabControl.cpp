@@ -161,14 +161,8 @@ LRESULT TabControlWindowProc(HWND window, UINT message, WPARAM wParam, LPARAM lP
         return TRUE;
     }
     case TCM_DELETEITEM: {
-        const int at = int(intptr_t(wParam));
-        if (at < 0 || at >= count)
+        if (!EraseItem(s->items, s->selection, int(intptr_t(wParam))))
             return FALSE;
-        s->items.erase(s->items.begin() + at);
-        if (s->selection == at)
-            s->selection = -1;
-        else if (s->selection > at)
-            --s->selection;
         InvalidateRect(window, nullptr, TRUE);
         return TRUE;
     }
@@ -236,10 +230,7 @@ LRESULT TabControlWindowProc(HWND window, UINT message, WPARAM wParam, LPARAM lP
         if (wParam == VK_LEFT || wParam == VK_RIGHT)
             Select(window, *s, s->selection + (wParam == VK_LEFT ? -1 : 1));
         return 0;
-    case WM_ERASEBKGND: return 1;
-    case WM_PAINT: PaintControl(window, [&](HDC dc) { Draw(window, *s, dc); }); return 0;
-    case WM_PRINTCLIENT: Draw(window, *s, reinterpret_cast<HDC>(wParam)); return 0;
-    default: return DefWindowProcW(window, message, wParam, lParam);
+    default: return PaintOrDefault(window, message, wParam, lParam, [&](HDC dc) { Draw(window, *s, dc); });
     }
 }
 

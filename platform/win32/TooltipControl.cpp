@@ -232,10 +232,7 @@ LRESULT TooltipWindowProc(HWND window, UINT message, WPARAM wParam, LPARAM lPara
         return DefWindowProcW(window, message, wParam, lParam);
     case WM_NCHITTEST: return HTTRANSPARENT;
     case WM_MOUSEACTIVATE: return 3; // MA_NOACTIVATE
-    case WM_ERASEBKGND: return 1;
-    case WM_PAINT: PaintControl(window, [&](HDC dc) { Draw(window, *s, dc); }); return 0;
-    case WM_PRINTCLIENT: Draw(window, *s, reinterpret_cast<HDC>(wParam)); return 0;
-    default: return DefWindowProcW(window, message, wParam, lParam);
+    default: return PaintOrDefault(window, message, wParam, lParam, [&](HDC dc) { Draw(window, *s, dc); });
     }
 }
 

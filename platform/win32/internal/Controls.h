@@ -67,6 +67,25 @@ HFONT FontOf(HWND window);
 // WM_PAINT: BeginPaint, the drawing, EndPaint.
 void PaintControl(HWND window, const std::function<void(HDC)>& draw);
 
+// What every control does with the rest: it never erases, draws at
+// WM_PAINT and WM_PRINTCLIENT, and leaves anything else to DefWindowProcW.
+LRESULT PaintOrDefault(HWND window, UINT message, WPARAM wParam, LPARAM lParam, const std::function<void(HDC)>& draw);
+
+// Removes the item at `at` of a list control; the selection stays on its
+// item, or becomes -1 when that item goes. False for a bad index.
+template <class T>
+bool EraseItem(std::vector<T>& items, int& selection, int at)
+{
+    if (at < 0 || at >= int(items.size()))
+        return false;
+    items.erase(items.begin() + at);
+    if (selection == at)
+        selection = -1;
+    else if (selection > at)
+        --selection;
+    return true;
+}
+
 // Drawing on a DC in its logical coordinates, under its clip.
 void WithCairo(HDC dc, const std::function<void(cairo_t*)>& draw);
 void FillSolid(HDC dc, const RECT& rect, COLORREF color);
