@@ -8,6 +8,7 @@
 #include "platform/win32/WinBase.h"
 #include "platform/win32/WinDialogs.h"
 #include "tests/gui/GuiFixture.h"
+#include "tests/gui/LightTestWidgets.h"
 
 #include <gtest/gtest.h>
 
@@ -137,6 +138,27 @@ TEST_F(MessageBoxTest, CountDownPressesTheDefaultButton)
     EXPECT_EQ(unsigned(answer), unsigned(IDNO) | 0x80000000u);
 }
 
+TEST_F(MessageBoxTest, HelpAndReportKeepTheBoxOpen)
+{
+    StandIn::ClearWinHelpCalls();
+    std::string reported;
+    CMessageBoxParameters parameters;
+    parameters.helpContext = 42;
+    parameters.report = [](const char* text, void* data) { *static_cast<std::string*>(data) = text; };
+    parameters.reportData = &reported;
+    Then([] {
+        SendMessageW(GetDlgItem(RunningDialog(), kMessageBoxHelpId), BM_CLICK, 0, 0);
+        SendMessageW(GetDlgItem(RunningDialog(), kMessageBoxReportId), BM_CLICK, 0, 0);
+        EXPECT_TRUE(RunningDialog()) << "help and report leave the box open";
+        SendMessageW(GetDlgItem(RunningDialog(), IDOK), BM_CLICK, 0, 0);
+    });
+    EXPECT_EQ(RunMessageBox(nullptr, "Crashed", "Velk", kMessageBoxHelp | kMessageBoxNoSound, &parameters), IDOK);
+    EXPECT_EQ(reported, "Crashed");
+    const std::vector<std::string> calls = StandIn::GetWinHelpCalls();
+    ASSERT_EQ(calls.size(), 1u);
+    EXPECT_NE(calls[0].find(".hlp|1|42"), std::string::npos) << calls[0];
+}
+
 TEST_F(MessageBoxTest, CheckBoxAddsItsBitToTheAnswer)
 {
     Then([] {
@@ -209,12 +231,12 @@ TEST_F(MessageBoxTest, SystemModalErrorUsesThePlainSystemBox)
     StandIn::SetMessageBoxResponder(previous);
 }
 
-class DropDownDialogTest : public Velk::Test::GuiTest
+class DropDownDialogTest : public Velk::Test::LightGuiTest
 {
 protected:
     void SetUp() override
     {
-        GuiTest::SetUp();
+        LightGuiTest::SetUp();
         ASSERT_TRUE(owner.Create(nullptr));
         dialog.SetMessage("Choose a plug-in");
         dialog.AddChoice("Delay");
@@ -277,6 +299,17 @@ TEST_F(DropDownDialogTest, EscapeCancelsWithoutIndex)
     int index = -5;
     EXPECT_FALSE(RunWith([] { StandIn::PressKey(VK_ESCAPE); }, index));
     EXPECT_EQ(index, -1);
+}
+
+TEST_F(DropDownDialogTest, QuitEndsTheDialogAndStaysForTheOuterLoop)
+{
+    int index = -5;
+    EXPECT_FALSE(RunWith([] { PostQuitMessage(3); }, index));
+    EXPECT_EQ(index, -1);
+    MSG message;
+    ASSERT_TRUE(PeekMessageW(&message, nullptr, WM_QUIT, WM_QUIT, PM_REMOVE));
+    EXPECT_EQ(message.wParam, 3u);
+    EXPECT_TRUE(IsWindowEnabled(owner.GetHandle()));
 }
 
 TEST_F(DropDownDialogTest, CancelKeepsTheChangedIndex)

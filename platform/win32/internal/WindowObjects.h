@@ -13,6 +13,8 @@
 
 namespace Velk::Platform::Detail {
 
+struct CGLBuffer;
+
 struct CWindowClass
 {
     std::u16string name;
@@ -92,6 +94,12 @@ public:
     HDC ownDC = nullptr; // CS_OWNDC
 
     CScrollBarState scrollBars[2];
+
+    // OpenGL: the pixel format (0 until set) and the colour buffer that
+    // contexts current on the window render into (shared with them, so it
+    // outlives a window destroyed under a current context).
+    int pixelFormat = 0;
+    std::shared_ptr<CGLBuffer> glBuffer;
 };
 
 CWindowObject* FindWindowObject(HWND window);
