@@ -8,6 +8,7 @@
 #include "audio/dsp/aggregate/CFilterChain.h"
 #include "audio/dsp/aggregate/ProductShapedChain.h"
 #include "core/events/TCommand.h"
+#include "core/win32/CUTF8Converter.h"
 #include "datamodel/actions/CAction.h"
 #include "datamodel/capture/CCaptureParam.h"
 #include "datamodel/capture/CCaptureString.h"
@@ -16,6 +17,9 @@
 #include "graphics/drawers/CTextDrawer.h"
 #include "gui/controls/CScrollablePane.h"
 #include "gui/controls/CTabWidget.h"
+#include "gui/controls/CTooltip.h"
+#include "gui/lightwidgets/CGraphicsLightWidget.h"
+#include "gui/lightwidgets/CLightWidgetAdapter.h"
 #include "gui/windows/WindowClasses.h"
 #include "platform/win32/StandInControlsTest.h"
 #include "platform/win32/StandInTest.h"
@@ -45,20 +49,27 @@ struct SControlsArguments
     bool toggle = true;
 };
 
-// A plain area in one colour that holds other widgets.
-class CPanel : public CWidget
+// A plain area in one colour, drawn by a light widget that carries text
+// labels; native controls go into its window.
+class CPanel : public CLightWidgetAdapter
 {
 public:
-    explicit CPanel(const Velk::Graphics::CColor3& color) : m_fill(color, true) {}
-    ~CPanel() override { DestroySystemObject(); }
-    bool CreateUnder(IWidget* parent) override
+    CPanel(const Velk::Graphics::CColor3& color, const C2DSize& size)
+        : CLightWidgetAdapter(new LightWidgets::CGraphicsLightWidget(new Velk::Graphics::CColorDrawer(color, true), true),
+                              true)
     {
-        return CreateChildWindow(parent ? parent->GetHandle() : nullptr, true, false, 0);
+        GetLightWidget()->SetSize(size);
     }
-    Velk::Graphics::I2DGraphics* GetHostedGraphics() override { return &m_fill; }
+    ~CPanel() override { DestroySystemObject(); }
 
-private:
-    Velk::Graphics::CColorDrawer m_fill;
+    ILightWidget* AddLabel(const char* text, int x, int y)
+    {
+        auto* label = new LightWidgets::CTextLightWidget(true, true);
+        label->m_text.SetValue(text);
+        label->SetPosition(C2DPoint(x, y));
+        GetLightWidget()->AddChild(label, true, nullptr);
+        return label;
+    }
 };
 
 // The chain's published parameters as model parameters at their defaults.
@@ -120,10 +131,9 @@ int RunControls(const SControlsArguments& arguments)
     resetAction.GetWritableInfo().SetName("Reset");
 
     // The content outlives the window that shows it.
-    CPanel content({236, 236, 236});
+    CPanel content({236, 236, 236}, C2DSize(440, 330));
     CFrameWindow window;
     window.SetTitle("Velk controls");
-    content.SetSize(C2DSize(440, 330));
     if (!window.Create(nullptr) || !content.CreateInWindow(&window))
         throw VelkHost::CFailure("the window could not be created");
 
@@ -134,18 +144,29 @@ int RunControls(const SControlsArguments& arguments)
             throw VelkHost::CFailure("a control could not be created");
     };
 
+    // Labels carry tips: the preset's name and the parameters' texts.
+    Velk::DataModel::Controls::CParamTextControl sendText(&params.Get("Send Gain"));
+    Velk::DataModel::Controls::CParamTextControl outText(&params.Get("Out Gain"));
+    Widgets::CTooltip tip(0);
+    tip.GetText().SetValue("Preset name");
+    ILightWidget* nameLabel = content.AddLabel("Preset", 10, 14);
+    ILightWidget* sendLabel = content.AddLabel("Send", 250, 14);
+    ILightWidget* outLabel = content.AddLabel("Out", 250, 48);
     CGUISysStringEditBox nameBox(&presetName);
-    place(nameBox, content, 10, 10, 200, 23);
+    place(nameBox, content, 60, 10, 180, 23);
     CGUISysParamTextEditBox sendBox(&params.Get("Send Gain"));
-    place(sendBox, content, 220, 10, 110, 23);
+    place(sendBox, content, 290, 10, 110, 23);
     CGUISysParamCheckBox thruBox(&params.Get("Thru Level"));
-    place(thruBox, content, 10, 44, 110, 20);
+    place(thruBox, content, 10, 46, 70, 20);
     thruBox.SetText("Thru");
     CGUISysActionButton resetButton(&resetAction);
-    place(resetButton, content, 130, 42, 80, 24);
+    place(resetButton, content, 160, 44, 80, 24);
     CGUISysParamDropDownList outList(&params.Get("Out Gain"), true);
     outList.GetControl().SetPositionsCount(5);
-    place(outList, content, 220, 42, 110, 23);
+    place(outList, content, 290, 44, 110, 23);
+    if (!tip.CreateInLightWidget(nameLabel) || !tip.AddArea(sendLabel, &sendText, false) ||
+        !tip.AddArea(outLabel, &outText, false))
+        throw VelkHost::CFailure("the tooltip could not be created");
 
     // Tabs: every parameter as text in a scrolling page, and an empty page.
     Widgets::CTabWidget tabs;
@@ -155,20 +176,20 @@ int RunControls(const SControlsArguments& arguments)
     pane.SetSize(C2DSize(406, 200));
     pane.SetVerticalScrollBar(true);
     pane.SetVerticalStep(20);
-    CPanel list({250, 250, 250});
     const int rows = int(params.All().size());
-    list.SetSize(C2DSize(380, 12 + rows * 60));
+    CPanel list({250, 250, 250}, C2DSize(380, 12 + rows * 60));
     std::vector<std::unique_ptr<CGUISysParamTextEditBox>> boxes;
-    CPanel other({220, 230, 245});
+    CPanel other({220, 230, 245}, C2DSize(406, 200));
     other.SetPosition(C2DPoint(6, 28));
-    other.SetSize(C2DSize(406, 200));
+    other.AddLabel("Native controls over the chain's published parameters.", 10, 10);
     tabs.AddPage(&pane, "Parameters", false);
     tabs.AddPage(&other, "About", false);
     if (!pane.IsCreated() || !list.CreateUnder(&pane))
         throw VelkHost::CFailure("the parameter page could not be created");
     for (int i = 0; i < rows; ++i) {
         boxes.push_back(std::make_unique<CGUISysParamTextEditBox>(params.All()[size_t(i)].get()));
-        place(*boxes.back(), list, 10, 10 + i * 60, 200, 23);
+        list.AddLabel(params.All()[size_t(i)]->GetInfo().GetName(), 10, 14 + i * 60);
+        place(*boxes.back(), list, 120, 10 + i * 60, 200, 23);
     }
     pane.SetContent(&list, false);
     Pump();
@@ -190,6 +211,14 @@ int RunControls(const SControlsArguments& arguments)
     Pump();
     pane.ScrollVertically(1);
     Pump();
+    // The mouse rests on the send label: its tip shows the new value.
+    const C2DPoint over = sendLabel->GetPositionInRoot();
+    StandIn::MouseMoveTo(content.GetHandle(), over.x + 4, over.y + 4);
+    Pump();
+    StandIn::AdvanceTime(GetDoubleClickTime());
+    Pump();
+    StandIn::TooltipState shown;
+    const bool tipShown = StandIn::GetTooltipState(tip.GetHandle(), shown) && shown.showing;
 
     const bool written = StandIn::CaptureWindow(window.GetHandle(), arguments.output.c_str());
     std::printf("controls: preset name \"%s\"\n", presetName.GetValue());
@@ -197,9 +226,15 @@ int RunControls(const SControlsArguments& arguments)
         Velk::DataModel::Controls::CParamTextControl text(param.get());
         std::printf("  %s = %s\n", param->GetInfo().GetName(), text.GetValue());
     }
+    if (tipShown) {
+        Velk::System::CUTF8Converter converter;
+        const char* text = converter.ToUTF8(shown.shownText.c_str());
+        std::printf("  tip over \"Send\": %s\n", text ? text : "");
+    }
     for (auto& box : boxes)
         box->DestroySystemObject();
     pane.SetContent(nullptr, false);
+    tip.DestroySystemObject();
     window.DestroySystemObject();
     Pump();
     if (!written)
