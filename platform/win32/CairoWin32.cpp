@@ -68,6 +68,32 @@ cairo_surface_t* ErrorSurface()
 
 namespace Velk::Platform::Detail {
 
+cairo_t* CreateClippedContextForDC(HDC dc)
+{
+    auto* d = Find<CDCObject>(dc);
+    if (!d)
+        return nullptr;
+    cairo_surface_t* surface = CreateSurfaceForDC(dc);
+    cairo_t* cr = cairo_create(surface);
+    cairo_surface_destroy(surface);
+    if (cairo_status(cr) != CAIRO_STATUS_SUCCESS) {
+        cairo_destroy(cr);
+        return nullptr;
+    }
+    CDCTarget target;
+    pixman_region32_t clip;
+    pixman_region32_init(&clip);
+    if (d->GetTarget(target))
+        d->GetEffectiveClip(target, clip);
+    int count = 0;
+    const pixman_box32_t* boxes = pixman_region32_rectangles(&clip, &count);
+    for (int i = 0; i < count; ++i)
+        cairo_rectangle(cr, boxes[i].x1, boxes[i].y1, boxes[i].x2 - boxes[i].x1, boxes[i].y2 - boxes[i].y1);
+    cairo_clip(cr);
+    pixman_region32_fini(&clip);
+    return cr;
+}
+
 cairo_surface_t* CreateSurfaceForDC(HDC dc)
 {
     auto* d = Find<CDCObject>(dc);

@@ -421,24 +421,9 @@ BOOL TextOutW(HDC dc, int x, int y, const WCHAR* text, int length)
     CFontObject* font = FindFontOrDefault(d->state.font);
     if (!font)
         return FALSE;
-    cairo_surface_t* surface = CreateSurfaceForDC(dc);
-    cairo_t* cr = cairo_create(surface);
-    cairo_surface_destroy(surface);
-    if (cairo_status(cr) != CAIRO_STATUS_SUCCESS) {
-        cairo_destroy(cr);
+    cairo_t* cr = CreateClippedContextForDC(dc);
+    if (!cr)
         return FALSE;
-    }
-    CDCTarget target;
-    pixman_region32_t clip;
-    pixman_region32_init(&clip);
-    if (d->GetTarget(target))
-        d->GetEffectiveClip(target, clip);
-    int count = 0;
-    const pixman_box32_t* boxes = pixman_region32_rectangles(&clip, &count);
-    for (int i = 0; i < count; ++i)
-        cairo_rectangle(cr, boxes[i].x1, boxes[i].y1, boxes[i].x2 - boxes[i].x1, boxes[i].y2 - boxes[i].y1);
-    cairo_clip(cr);
-    pixman_region32_fini(&clip);
     const std::string utf8 = ToUtf8(text, length);
     const CFontFace& face = ResolveFontFace(*font);
     cairo_set_scaled_font(cr, GetScaledFont(*font));

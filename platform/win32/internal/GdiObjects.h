@@ -14,6 +14,7 @@
 typedef struct _cairo_font_face cairo_font_face_t;
 typedef struct _cairo_scaled_font cairo_scaled_font_t;
 typedef struct _cairo_surface cairo_surface_t;
+typedef struct _cairo cairo_t;
 
 namespace Velk::Platform::Detail {
 
@@ -95,6 +96,9 @@ cairo_scaled_font_t* GetScaledFont(CFontObject& font);
 // A cairo surface over what a DC draws on (see CairoWin32.h); an error
 // surface when the DC has no pixels.
 cairo_surface_t* CreateSurfaceForDC(HDC dc);
+// A cairo context over what a DC draws on, clipped as the DC's drawing is
+// (device coordinates); null when the DC has no pixels.
+cairo_t* CreateClippedContextForDC(HDC dc);
 
 class CBrushObject : public CObject
 {
