@@ -4,9 +4,11 @@
 // with one colour, the fixture film strips, drawing a drawer into a bitmap to
 // probe its pixels, and a watch of a drawer's redraw requests.
 #include "core/events/INotify.h"
+#include "core/system/ITimerProvider.h"
 #include "graphics/bitmaps/CBitmap.h"
 #include "graphics/images/CGraphicResourcesManager.h"
 #include "graphics/surface/IDrawSurface.h"
+#include "gui/core/Events.h"
 #include "gui/lightwidgets/CLightWidget.h"
 
 #include <cstdint>
@@ -116,6 +118,101 @@ public:
 
 private:
     Velk::Graphics::InvalidateEventProvider* m_provider;
+};
+
+// Events handed to input targets directly: a position, the modifiers held
+// (bits by modifier kind: 1 << kModifierShift, ...), a wheel delta, a key.
+class CTestEvent : public virtual Velk::GUI::IEvent
+{
+public:
+    Velk::GUI::INativeEvent& GetNativeEvent() const override { return m_native; }
+
+private:
+    mutable Velk::GUI::CWin32NativeEvent m_native{nullptr, 0, 0, 0};
+};
+
+inline constexpr int kShift = 1 << Velk::GUI::kModifierShift;
+inline constexpr int kAlt = 1 << Velk::GUI::kModifierAlt;
+inline constexpr int kCtrl = 1 << Velk::GUI::kModifierCtrl;
+
+class CTestMouseEvent : public CTestEvent, public Velk::GUI::IMouseEvent
+{
+public:
+    CTestMouseEvent(int x, int y, int modifiers = 0) : m_point(x, y), m_modifiers(modifiers) {}
+    Velk::Core::C2DPoint GetPosition() const override { return m_point; }
+    bool IsModifierDown(int modifier) const override { return (m_modifiers >> modifier) & 1; }
+    bool IsButtonDown(int button) const override { return button == 0; }
+    bool IsAnyButtonDown() const override { return true; }
+
+private:
+    Velk::Core::C2DPoint m_point;
+    int m_modifiers;
+};
+
+class CTestWheelEvent : public CTestEvent, public Velk::GUI::IMouseWheelEvent
+{
+public:
+    explicit CTestWheelEvent(int32_t delta, int modifiers = 0) : m_delta(delta), m_modifiers(modifiers) {}
+    int32_t GetDelta() const override { return m_delta; }
+    bool IsModifierDown(int modifier) const override { return (m_modifiers >> modifier) & 1; }
+
+private:
+    int32_t m_delta;
+    int m_modifiers;
+};
+
+class CTestKeyEvent : public CTestEvent, public Velk::GUI::IKeyEvent
+{
+public:
+    // A key code, or 0 with the character.
+    CTestKeyEvent(int32_t code, char character = 0, int32_t repeat = 1, int modifiers = 0)
+        : m_code(code), m_character(character), m_repeat(repeat), m_modifiers(modifiers)
+    {
+        m_text[0] = character;
+    }
+    int32_t GetKeyCode() const override { return m_code; }
+    char GetCharacter() const override { return m_character; }
+    const char* GetText() const override { return m_code == 0 ? m_text : nullptr; }
+    bool IsModifierDown(int modifier) const override { return (m_modifiers >> modifier) & 1; }
+    int32_t GetRepeatCount() const override { return m_repeat; }
+
+private:
+    int32_t m_code;
+    char m_character;
+    int32_t m_repeat;
+    int m_modifiers;
+    char m_text[2] = {0, 0};
+};
+
+// Timers that the test ticks by hand: one running command at most matters.
+class CManualTimers : public Velk::System::ITimerProvider
+{
+public:
+    ~CManualTimers() override
+    {
+        for (auto& [command, period] : timers)
+            (void)period, delete command;
+    }
+    void AddTimer(int periodMs, Velk::Core::ICommand* command) override { timers.emplace_back(command, periodMs); }
+    void RemoveTimer(Velk::Core::ICommand* command, bool deleteCommand) override
+    {
+        for (auto it = timers.begin(); it != timers.end(); ++it)
+            if (it->first == command) {
+                timers.erase(it);
+                break;
+            }
+        if (deleteCommand)
+            delete command;
+    }
+    // One period of every timer.
+    void Tick()
+    {
+        const auto running = timers;
+        for (auto& [command, period] : running)
+            (void)period, command->Execute();
+    }
+
+    std::vector<std::pair<Velk::Core::ICommand*, int>> timers;
 };
 
 } // namespace VelkWidgetsTest
