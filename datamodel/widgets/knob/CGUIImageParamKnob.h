@@ -4,9 +4,7 @@
 #include "datamodel/widgets/composition/CPushableWidgetState.h"
 #include "datamodel/widgets/controls/CParamControl.h"
 #include "datamodel/widgets/knob/CParamKnobGraphics.h"
-#include "datamodel/widgets/knob/CParamKnobKeyboardControl.h"
-#include "datamodel/widgets/knob/CParamKnobMouseControl.h"
-#include "gui/lightwidgets/CLightWidget.h"
+#include "datamodel/widgets/knob/CParamKnobInput.h"
 
 namespace Velk::DataModel::GUIWidgets {
 
@@ -17,28 +15,26 @@ public:
                        Velk::System::ITimerProvider* timers = nullptr);
     ~CGUIImageParamKnob() override;
 
-    Velk::GUI::IKeyboardTarget& GetUserKeyboardTarget() override { return m_keyboard; }
-    Velk::GUI::IMouseTarget& GetUserMouseTarget() override { return m_mouse; }
+    Velk::GUI::IKeyboardTarget& GetUserKeyboardTarget() override { return m_input.keyboard; }
+    Velk::GUI::IMouseTarget& GetUserMouseTarget() override { return m_input.mouse; }
     Velk::Graphics::I2DGraphics* GetGraphics() override { return &m_graphics; }
 
     // Both the mouse's and the keyboard's.
-    void SetPixelRange(int32_t range);
-    void SetHorizontal(bool horizontal) { m_mouse.SetHorizontal(horizontal); }
-    // "fine_edit_dialog_enabled" sets both controls.
-    void SetFineEditDialogEnabled(bool enabled);
+    void SetPixelRange(int32_t range) { m_input.SetPixelRange(range); }
+    void SetHorizontal(bool horizontal) { m_input.mouse.SetHorizontal(horizontal); }
+    void SetFineEditDialogEnabled(bool enabled) { m_input.SetFineEditDialogEnabled(enabled); }
 
     Velk::DataModel::Controls::CParamControl& GetParamControl() { return m_control; }
     CPushableWidgetState& GetPushableState() { return m_state; }
     CParamKnobGraphics& GetKnobGraphics() { return m_graphics; }
-    CParamKnobMouseControl& GetMouseControl() { return m_mouse; }
-    CParamKnobKeyboardControl& GetKeyboardControl() { return m_keyboard; }
+    CParamKnobMouseControl& GetMouseControl() { return m_input.mouse; }
+    CParamKnobKeyboardControl& GetKeyboardControl() { return m_input.keyboard; }
 
 private:
     Velk::DataModel::Controls::CParamControl m_control;
     CPushableWidgetState m_state;
     CParamKnobGraphics m_graphics;
-    CParamKnobMouseControl m_mouse;
-    CParamKnobKeyboardControl m_keyboard;
+    CParamKnobInput m_input;
 };
 
 } // namespace Velk::DataModel::GUIWidgets
