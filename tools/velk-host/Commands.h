@@ -15,5 +15,6 @@ void RegisterGainCommand(CLI::App& tool);
 void RegisterChainCommand(CLI::App& tool);
 void RegisterPluginsCommand(CLI::App& tool);
 void RegisterPluginCommand(CLI::App& tool);
+void RegisterControlsCommand(CLI::App& tool);
 
 } // namespace VelkHost

@@ -19,6 +19,7 @@ void (*const kCommands[])(CLI::App&) = {
     VelkHost::RegisterChainCommand,
     VelkHost::RegisterPluginsCommand,
     VelkHost::RegisterPluginCommand,
+    VelkHost::RegisterControlsCommand,
 };
 
 const char* const kFooter =

@@ -33,6 +33,16 @@ struct CWindowClass
     bool system = false; // registered by the stand-in, usable from any module
 };
 
+// A window's own scroll bar (SB_HORZ, SB_VERT).
+struct CScrollBarState
+{
+    int min = 0;
+    int max = 0;
+    UINT page = 0;
+    int pos = 0;
+    int trackPos = 0;
+};
+
 class CWindowObject : public CObject
 {
 public:
@@ -82,6 +92,8 @@ public:
     bool redraw = true; // WM_SETREDRAW
     std::unique_ptr<CBitmapObject> store;
     HDC ownDC = nullptr; // CS_OWNDC
+
+    CScrollBarState scrollBars[2];
 
     // OpenGL: the pixel format (0 until set) and the colour buffer that
     // contexts current on the window render into (shared with them, so it
