@@ -3,11 +3,13 @@
 // frame following on screen; a param text widget showing the value; a meter
 // showing its disabled strip. Every state is captured to PNG and probed.
 #include "datamodel/capture/CCaptureString.h"
+#include "datamodel/widgets/dialogs/CGUISysFineEditDialogs.h"
 #include "datamodel/widgets/knob/CGUIImageParamKnob.h"
 #include "datamodel/widgets/meter/CGUIImageParamMeter.h"
 #include "datamodel/widgets/text/CGUIParamTextWidget.h"
 #include "datamodel/widgets/text/CGUIStringViewer.h"
 #include "gui/lightwidgets/CLightWidgetAdapter.h"
+#include "gui/windows/Win32Windows.h"
 #include "gui/windows/WindowClasses.h"
 #include "tests/gui/LightTestWidgets.h"
 #include "tests/widgets/ModelWidgetsTestSupport.h"
@@ -241,6 +243,146 @@ TEST_F(ModelWidgetsWindowTest, TextAndMeterShowTheirValues)
     label->GetSize(after);
     EXPECT_GT(after.width, before.width);
     Capture("label.png", label, 0, 0);
+}
+
+// The dialog a knob's or a text field's control opened last.
+CGUISysParamFineEditDialog* ParamDialog(CGUIImageParamKnob& knob)
+{
+    return dynamic_cast<CGUISysParamFineEditDialog*>(knob.GetMouseControl().GetDialog().get());
+}
+
+TEST_F(ModelWidgetsWindowTest, DoubleClickOpensTheFineEditDialogWhereReturnCommitsOnce)
+{
+    knobParam->GetWritableInfo().SetName("Cutoff");
+    StandIn::DoubleClick(adapter->GetHandle(), 22, 22);
+    StandIn::PumpMessages();
+    CGUISysParamFineEditDialog* dialog = ParamDialog(*knob);
+    ASSERT_NE(dialog, nullptr);
+    ASSERT_TRUE(dialog->IsCreated());
+    EXPECT_EQ(dialog->GetPosition(), Velk::GUI::Win32::ClientToScreen(adapter->GetHandle(), C2DPoint(22, 22)))
+        << "at the mouse";
+    EXPECT_STREQ(dialog->GetTitle(), "Cutoff");
+    EXPECT_EQ(GetFocus(), dialog->GetParamEditBox().GetHandle()) << "the edit box takes the focus";
+    C2DSize box;
+    dialog->GetParamEditBox().GetSize(box);
+    EXPECT_EQ(box.width, 110);
+    EXPECT_TRUE(knobParam->IsCaptured()) << "the edit is one gesture";
+    EXPECT_TRUE(StandIn::CaptureWindow(dialog->GetHandle(), OutputPath("dialog.png").c_str(), false));
+
+    CEventRecorder changes;
+    changes.Watch(knobParam->GetValueChangedEventProvider(), "changed");
+    StandIn::TypeText(u"8");
+    StandIn::PumpMessages();
+    EXPECT_TRUE(changes.Take().empty()) << "nothing is written while typing";
+    StandIn::PressKey(VK_RETURN);
+    StandIn::PumpMessages();
+    EXPECT_DOUBLE_EQ(knobParam->GetValue(), 8.0);
+    EXPECT_EQ(changes.Take(), (Events{"changed"})) << "Return commits once";
+    EXPECT_FALSE(dialog->IsCreated()) << "and closes the dialog";
+    EXPECT_FALSE(knobParam->IsCaptured());
+    EXPECT_EQ(Capture("knob-after-dialog.png", knob, 12, 12), KnobColour(8, PushableWidget::MouseOver));
+}
+
+TEST_F(ModelWidgetsWindowTest, KeyEOpensAtTheTopLeftAndEachOpeningReplacesTheDialog)
+{
+    StandIn::Click(adapter->GetHandle(), 22, 22);
+    StandIn::PumpMessages();
+    ASSERT_TRUE(knob->HasFocus());
+    StandIn::PressKey('E');
+    StandIn::PumpMessages();
+    CGUISysParamFineEditDialog* first = dynamic_cast<CGUISysParamFineEditDialog*>(
+        knob->GetKeyboardControl().GetDialog().get());
+    ASSERT_NE(first, nullptr);
+    EXPECT_EQ(first->GetPosition(), Velk::GUI::Win32::ClientToScreen(adapter->GetHandle(), C2DPoint(10, 10)))
+        << "at the knob's top-left corner";
+
+    // Clicking elsewhere closes it and changes nothing.
+    CEventRecorder changes;
+    changes.Watch(knobParam->GetValueChangedEventProvider(), "changed");
+    StandIn::Click(adapter->GetHandle(), 150, 70);
+    StandIn::PumpMessages();
+    EXPECT_FALSE(first->IsCreated());
+    EXPECT_TRUE(changes.Take().empty());
+
+    StandIn::DoubleClick(adapter->GetHandle(), 22, 22);
+    StandIn::PumpMessages();
+    ASSERT_NE(ParamDialog(*knob), nullptr);
+    // Opened from the code, so that no focus change closes the first.
+    const int windows = StandIn::LiveObjects(StandIn::EObjectKind::Window);
+    knob->GetMouseControl().OnDoubleClick(CTestMouseEvent(3, 3));
+    EXPECT_EQ(StandIn::LiveObjects(StandIn::EObjectKind::Window), windows)
+        << "a new opening destroys the dialog opened before";
+    ASSERT_NE(ParamDialog(*knob), nullptr);
+    EXPECT_TRUE(ParamDialog(*knob)->IsCreated());
+
+    // The dialog follows the control to another parameter.
+    auto other = MakeParam(2, 0.0, 1.0, 0.0, 0.5);
+    knob->GetParamControl().Connect(other.get());
+    EXPECT_EQ(ParamDialog(*knob)->GetParamEditBox().GetControl().GetWritableParam(), other.get());
+    knob->GetParamControl().Connect(knobParam.get());
+
+    knob->SetFineEditDialogEnabled(false);
+    const Velk::GUI::IObject* kept = knob->GetMouseControl().GetDialog().get();
+    StandIn::DoubleClick(adapter->GetHandle(), 22, 22);
+    StandIn::PumpMessages();
+    EXPECT_EQ(knob->GetMouseControl().GetDialog().get(), kept) << "switched off, a double click opens nothing";
+}
+
+TEST_F(ModelWidgetsWindowTest, AClosePostedByADialogThatIsGoneTouchesNothing)
+{
+    StandIn::DoubleClick(adapter->GetHandle(), 22, 22);
+    StandIn::PumpMessages();
+    CGUISysParamFineEditDialog* first = ParamDialog(*knob);
+    ASSERT_NE(first, nullptr);
+    // The dialog window itself lost the focus: its close is posted.
+    dynamic_cast<Velk::Core::INotify*>(first->GetFocusChangedEvent())->Notify();
+    // Before the post arrives, the dialog goes with a new opening.
+    knob->GetMouseControl().OnDoubleClick(CTestMouseEvent(3, 3));
+    CGUISysParamFineEditDialog* second = ParamDialog(*knob);
+    ASSERT_NE(second, first);
+    StandIn::PumpMessages();
+    EXPECT_TRUE(second->IsCreated()) << "the old post closed nothing";
+    // Posted for a dialog whose edit box has the focus, the close finds it
+    // focused when it runs and leaves it open.
+    dynamic_cast<Velk::Core::INotify*>(second->GetFocusChangedEvent())->Notify();
+    StandIn::PumpMessages();
+    EXPECT_TRUE(second->IsCreated());
+}
+
+TEST_F(ModelWidgetsWindowTest, TextFieldEditsItsStringInTheDialog)
+{
+    string->GetWritableInfo().SetName("Title");
+    string->GetWritableInfo().SetDefaultValue("Untitled");
+    auto* field = Add(new CGUIStringEditableViewer(string.get(), false, false), C2DPoint(130, 40));
+    field->SetSize(C2DSize(80, 18));
+    StandIn::PumpMessages();
+    CEventRecorder events;
+    events.Watch(string->GetBeginCaptureEventProvider(), "begin");
+    events.Watch(string->GetEndCaptureEventProvider(), "end");
+
+    StandIn::Click(adapter->GetHandle(), 140, 45);
+    StandIn::PumpMessages();
+    auto* dialog = dynamic_cast<CGUISysStringFineEditDialog*>(field->GetMouseEvents().GetDialog().get());
+    ASSERT_NE(dialog, nullptr) << "a single click opens the editor";
+    EXPECT_STREQ(dialog->GetTitle(), "Title");
+    dialog->GetEditBox().SelectAll();
+    StandIn::TypeText(u"Mix");
+    StandIn::PumpMessages();
+    EXPECT_STREQ(string->GetValue(), "Mix") << "the string follows the typing";
+    StandIn::PressKey(VK_RETURN);
+    StandIn::PumpMessages();
+    EXPECT_FALSE(dialog->IsCreated());
+    EXPECT_FALSE(string->IsCaptured());
+    const Events seen = events.Take();
+    EXPECT_EQ(seen.front(), "begin");
+    EXPECT_EQ(seen.back(), "end");
+    Capture("text-field.png", field, 2, 2);
+
+    // The right button resets to the description's default in one capture.
+    StandIn::Click(adapter->GetHandle(), 140, 45, StandIn::EMouseButton::Right);
+    StandIn::PumpMessages();
+    EXPECT_STREQ(string->GetValue(), "Untitled");
+    EXPECT_EQ(events.Take(), (Events{"begin", "end"}));
 }
 
 } // namespace

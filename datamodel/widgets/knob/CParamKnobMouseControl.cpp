@@ -106,9 +106,13 @@ bool CParamKnobMouseControl::OnButtonUp(const Velk::GUI::IMouseEvent& event)
 {
     CMouseTarget::OnButtonUp(event);
     SetFineModeFrom(event);
+    const bool dragged = m_dragging;
     m_dragging = false;
     m_state->SetPushed(false);
-    m_control.EndCapture();
+    // Only the capture of this button's own gesture: the release that
+    // follows a double click leaves the fine-edit dialog's edit open.
+    if (dragged)
+        m_control.EndCapture();
     return true;
 }
 
