@@ -353,7 +353,7 @@ TEST_F(ModelWidgetsWindowTest, TextFieldEditsItsStringInTheDialog)
 {
     string->GetWritableInfo().SetName("Title");
     string->GetWritableInfo().SetDefaultValue("Untitled");
-    auto* field = Add(new CGUIStringEditableViewer(string.get(), false, false), C2DPoint(130, 40));
+    auto* field = Add(new CGUIStringEditableViewer(string.get(), true, false), C2DPoint(130, 40));
     field->SetSize(C2DSize(80, 18));
     StandIn::PumpMessages();
     CEventRecorder events;
@@ -377,6 +377,7 @@ TEST_F(ModelWidgetsWindowTest, TextFieldEditsItsStringInTheDialog)
     EXPECT_EQ(seen.front(), "begin");
     EXPECT_EQ(seen.back(), "end");
     Capture("text-field.png", field, 2, 2);
+    EXPECT_GT(InkIn(field), 10) << "the field shows the new text";
 
     // The right button resets to the description's default in one capture.
     StandIn::Click(adapter->GetHandle(), 140, 45, StandIn::EMouseButton::Right);
