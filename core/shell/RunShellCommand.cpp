@@ -32,22 +32,14 @@ uint32_t RunShellCommand(const char* command, Velk::Core::CCharString* output)
             return EINVAL;
         }
         int outPipe[2] = {-1, -1};
-        int inPipe[2] = {-1, -1};
-        // Our ends must not leak into the child (or into other children).
-        if (::pipe2(inPipe, O_CLOEXEC) != 0)
+        // Our end must not leak into the child (or into other children).
+        if (output && ::pipe2(outPipe, O_CLOEXEC) != 0)
             return uint32_t(errno);
-        if (output && ::pipe2(outPipe, O_CLOEXEC) != 0) {
-            const int error = errno;
-            CloseFd(inPipe[0]);
-            CloseFd(inPipe[1]);
-            return uint32_t(error);
-        }
-        // The command sees the end of its input at once.
-        CloseFd(inPipe[1]);
 
         posix_spawn_file_actions_t actions;
         posix_spawn_file_actions_init(&actions);
-        posix_spawn_file_actions_adddup2(&actions, inPipe[0], 0);
+        // The command reads nothing: its input is the null device.
+        posix_spawn_file_actions_addopen(&actions, 0, "/dev/null", O_RDONLY, 0);
         if (output) {
             posix_spawn_file_actions_adddup2(&actions, outPipe[1], 1);
             posix_spawn_file_actions_adddup2(&actions, outPipe[1], 2);
@@ -61,7 +53,7 @@ uint32_t RunShellCommand(const char* command, Velk::Core::CCharString* output)
         pid_t pid = 0;
         const int spawnError = posix_spawn(&pid, shell, &actions, nullptr, argv, environ);
         posix_spawn_file_actions_destroy(&actions);
-        CloseFd(inPipe[0]);
+        // The child's end: once the child is gone, reading sees the end.
         CloseFd(outPipe[1]);
 
         if (spawnError == 0 && output) {
@@ -84,13 +76,13 @@ uint32_t RunShellCommand(const char* command, Velk::Core::CCharString* output)
         int status = 0;
         while (::waitpid(pid, &status, 0) < 0) {
             if (errno != EINTR)
-                return 0;
+                return kExitCodeUnknown;
         }
         if (WIFEXITED(status))
             return uint32_t(WEXITSTATUS(status));
         if (WIFSIGNALED(status))
             return uint32_t(128 + WTERMSIG(status));
-        return 0;
+        return kExitCodeUnknown;
     } catch (...) {
         return ENOMEM;
     }

@@ -4,6 +4,7 @@
 #include "core/files/FileSystem.h"
 #include "core/win32/Win32UTF8.h"
 #include "platform/win32/Shell.h"
+#include "tests/support/CScopedEnv.h"
 
 #include <gtest/gtest.h>
 
@@ -48,31 +49,7 @@ protected:
     fs::path root;
 };
 
-// Sets an environment variable for one scope.
-class CScopedEnv
-{
-public:
-    CScopedEnv(const char* name, const std::optional<std::string>& value) : m_name(name)
-    {
-        if (const char* old = std::getenv(name))
-            m_old = old;
-        if (value)
-            setenv(name, value->c_str(), 1);
-        else
-            unsetenv(name);
-    }
-    ~CScopedEnv()
-    {
-        if (m_old)
-            setenv(m_name.c_str(), m_old->c_str(), 1);
-        else
-            unsetenv(m_name.c_str());
-    }
-
-private:
-    std::string m_name;
-    std::optional<std::string> m_old;
-};
+using TestSupport::CScopedEnv;
 
 std::string Take(char* text)
 {

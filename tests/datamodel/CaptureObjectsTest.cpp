@@ -11,6 +11,8 @@
 
 #include <gtest/gtest.h>
 
+#include <ostream>
+
 #include <cmath>
 #include <limits>
 #include <memory>
@@ -70,6 +72,11 @@ struct ClampCase
     bool clip;
     double written, expected;
 };
+
+void PrintTo(const ClampCase& c, std::ostream* os)
+{
+    *os << "[" << c.min << "," << c.max << (c.clip ? "] clip " : "] ") << c.written;
+}
 
 class CaptureParamClampTest : public ::testing::TestWithParam<ClampCase>
 {

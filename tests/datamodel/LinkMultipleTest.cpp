@@ -9,6 +9,8 @@
 
 #include <gtest/gtest.h>
 
+#include <ostream>
+
 #include <limits>
 
 using namespace Velk::DataModel::Objects;
@@ -23,6 +25,11 @@ struct MuxCase
     double a, b, c;
     double expected;
 };
+
+void PrintTo(const MuxCase& c, std::ostream* os)
+{
+    *os << c.name;
+}
 
 class LinkMuxTest : public ::testing::TestWithParam<MuxCase>
 {

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <ostream>
 #include <thread>
 
 using namespace VelkPersistencyTest;
@@ -14,6 +15,12 @@ struct SContextCase
     const char* list;        // "persistence_context"
     bool persisted;
 };
+
+// Keeps the discovered test names free of addresses.
+void PrintTo(const SContextCase& c, std::ostream* os)
+{
+    *os << (c.applicative ? c.applicative : "(none)") << " in '" << c.list << "'";
+}
 
 class PersistencyPolicyContextTest : public ::testing::TestWithParam<SContextCase>
 {

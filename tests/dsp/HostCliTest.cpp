@@ -1,3 +1,4 @@
+#include <ostream>
 // velk-host as a command-line tool: argument checks, help, exit codes,
 // streamed input and output, outputs that appear only when complete.
 #include "tests/dsp/HostCliTest.h"
@@ -31,6 +32,13 @@ struct SUsageCase
     std::vector<std::string> arguments;
     const char* message; // what stderr must say
 };
+
+// Names the case by its arguments, so discovered test names stay the same from run to run.
+void PrintTo(const SUsageCase& c, std::ostream* os)
+{
+    for (const std::string& a : c.arguments)
+        *os << a << ' ';
+}
 
 class HostCliUsage : public HostCli, public ::testing::WithParamInterface<SUsageCase>
 {

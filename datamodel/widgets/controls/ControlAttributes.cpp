@@ -9,61 +9,51 @@
 
 namespace Velk::DataModel::Controls {
 
-namespace {
-
 using Velk::CoreUtilities::StringEquals;
 
-// Reads the element's attributes under one prefix.
-class CPrefixedAttributes
+CPrefixedAttributes::CPrefixedAttributes(const Velk::Containers::IConstNamedAttributes& element, const char* prefix)
+    : m_element(element)
+    , m_prefix(prefix ? prefix : "")
 {
-public:
-    CPrefixedAttributes(const Velk::Containers::IConstNamedAttributes& element, const char* prefix)
-        : m_element(element)
-        , m_prefix(prefix ? prefix : "")
-    {
-    }
+}
 
-    const char* Get(const char* name) const { return m_element.GetValue((m_prefix + name).c_str()); }
+const char* CPrefixedAttributes::Get(const char* name) const
+{
+    return m_element.GetValue((m_prefix + name).c_str());
+}
 
-    // Base 10; the default when absent or unreadable.
-    int Integer(const char* name, int defaultValue) const
-    {
-        int value = defaultValue;
-        return Velk::CoreUtilities::ParseInt(Get(name), value, 10) > 0 ? value : defaultValue;
-    }
+int CPrefixedAttributes::Integer(const char* name, int defaultValue) const
+{
+    int value = defaultValue;
+    return Velk::CoreUtilities::ParseInt(Get(name), value, 10) > 0 ? value : defaultValue;
+}
 
-    // "true" reads as 1 and "false" as 0; the default when absent or unreadable.
-    double Number(const char* name, double defaultValue) const
-    {
-        const char* text = Get(name);
-        if (StringEquals(text, "true"))
-            return 1.0;
-        if (StringEquals(text, "false"))
-            return 0.0;
-        double value = defaultValue;
-        return Velk::CoreUtilities::ParseDouble(text, value) > 0 ? value : defaultValue;
-    }
+double CPrefixedAttributes::Number(const char* name, double defaultValue) const
+{
+    const char* text = Get(name);
+    if (StringEquals(text, "true"))
+        return 1.0;
+    if (StringEquals(text, "false"))
+        return 0.0;
+    double value = defaultValue;
+    return Velk::CoreUtilities::ParseDouble(text, value) > 0 ? value : defaultValue;
+}
 
-    // On only for "true" or "1".
-    bool OptIn(const char* name) const
-    {
-        const char* text = Get(name);
-        return StringEquals(text, "true") || StringEquals(text, "1");
-    }
+bool CPrefixedAttributes::Is(const char* name, const char* word) const
+{
+    return StringEquals(Get(name), word);
+}
 
-    // Off only for "false" or "0".
-    bool OptOut(const char* name) const
-    {
-        const char* text = Get(name);
-        return !(StringEquals(text, "false") || StringEquals(text, "0"));
-    }
+bool CPrefixedAttributes::OptIn(const char* name) const
+{
+    return Is(name, "true") || Is(name, "1");
+}
 
-private:
-    const Velk::Containers::IConstNamedAttributes& m_element;
-    std::string m_prefix;
-};
+bool CPrefixedAttributes::OptOut(const char* name) const
+{
+    return !(Is(name, "false") || Is(name, "0"));
+}
 
-} // namespace
 
 int ResponseCurveCode(const char* name)
 {

@@ -1,5 +1,7 @@
 #pragma once
 
+#include <string>
+
 namespace Velk::Containers {
 class IConstNamedAttributes;
 }
@@ -8,6 +10,31 @@ namespace Velk::DataModel::Controls {
 
 class IParamViewerConfig;
 class IParamControl;
+
+// Reads a skin element's attributes under one prefix; texts compare byte for
+// byte.
+class CPrefixedAttributes
+{
+public:
+    CPrefixedAttributes(const Velk::Containers::IConstNamedAttributes& element, const char* prefix = nullptr);
+
+    // Null when absent.
+    const char* Get(const char* name) const;
+    // Base 10; the default when absent or unreadable.
+    int Integer(const char* name, int defaultValue) const;
+    // "true" reads as 1 and "false" as 0; the default when absent or unreadable.
+    double Number(const char* name, double defaultValue) const;
+    // Whether the attribute is exactly the word.
+    bool Is(const char* name, const char* word) const;
+    // On only for "true" or "1".
+    bool OptIn(const char* name) const;
+    // Off only for "false" or "0".
+    bool OptOut(const char* name) const;
+
+private:
+    const Velk::Containers::IConstNamedAttributes& m_element;
+    std::string m_prefix;
+};
 
 // The response-curve code of its skin name ("log3" ... "exp3"); 6, the
 // straight line, for any other name or none.

@@ -1,0 +1,25 @@
+# AngelScript and its add-ons, utfcpp, tinyxml2 and the offscreen OpenGL of
+# the script binding. Debian builds AngelScript inside the namespace
+# "AngelScript", so every user must see AS_USE_NAMESPACE.
+find_path(ANGELSCRIPT_INCLUDE_DIR angelscript.h REQUIRED)
+find_library(ANGELSCRIPT_LIBRARY angelscript REQUIRED)
+find_library(ANGELSCRIPT_ADDON_LIBRARY angelscript-addon REQUIRED)
+pkg_check_modules(VELK_SCRIPT_OSMESA REQUIRED IMPORTED_TARGET osmesa)
+pkg_check_modules(VELK_SCRIPT_TINYXML2 REQUIRED IMPORTED_TARGET tinyxml2)
+# The drawing library's headers come with cairo's.
+pkg_check_modules(VELK_SCRIPT_CAIRO REQUIRED IMPORTED_TARGET cairo)
+
+# The file-system add-on's header includes "../scriptarray/scriptarray.h" and
+# "../datetime/datetime.h", which the package installs next to it instead:
+# a shim folder makes those paths resolve through an include directory.
+set(VELK_AS_SHIM ${CMAKE_BINARY_DIR}/generated/angelscript-shim)
+file(WRITE ${VELK_AS_SHIM}/scriptarray/scriptarray.h "#pragma once\n#include <angelscript/scriptarray.h>\n")
+file(WRITE ${VELK_AS_SHIM}/datetime/datetime.h "#pragma once\n#include <angelscript/datetime.h>\n")
+file(MAKE_DIRECTORY ${VELK_AS_SHIM}/include)
+
+target_compile_definitions(velk_script PUBLIC AS_USE_NAMESPACE)
+target_include_directories(velk_script PUBLIC ${ANGELSCRIPT_INCLUDE_DIR} ${VELK_AS_SHIM}/include)
+target_link_libraries(velk_script PUBLIC ${ANGELSCRIPT_ADDON_LIBRARY} ${ANGELSCRIPT_LIBRARY}
+                      PkgConfig::VELK_SCRIPT_OSMESA PkgConfig::VELK_SCRIPT_TINYXML2 PkgConfig::VELK_SCRIPT_CAIRO
+                      Threads::Threads)
+

@@ -1,0 +1,155 @@
+// "Vk::GUI": the keyboard's modifier keys, the mouse and its cursor.
+
+#include "graphics/images/CCursor.h"
+#include "gui/windows/GUIUtilities.h"
+#include "script/bindings/ScriptLibraries.h"
+#include "script/engine/ASCallingConvention.h"
+
+#include <angelscript.h>
+
+#include <atomic>
+#include <map>
+#include <memory>
+#include <mutex>
+#include <string>
+
+namespace Velk::AngelScriptEngine {
+
+using namespace AngelScript;
+
+namespace {
+
+// A counted holder of one framework cursor. File cursors stay loaded for the
+// process, so the system cursor may stay set after the holder goes.
+class CCursorHolder
+{
+public:
+    explicit CCursorHolder(Velk::GUI::ICursor* cursor)
+        : m_cursor(cursor)
+    {
+    }
+    void AddRef() { ++m_refCount; }
+    void Release()
+    {
+        if (--m_refCount == 0)
+            delete this;
+    }
+    HCURSOR Handle() const { return m_cursor->GetHandle(); }
+
+private:
+    std::atomic<int> m_refCount {1};
+    std::unique_ptr<Velk::GUI::ICursor> m_cursor;
+};
+
+// A new cursor of a file: loaded on the first request for its path, a
+// share of that one afterwards.
+Velk::GUI::ICursor* LoadCursorFileOnce(const std::string& path)
+{
+    static std::mutex lock;
+    static std::map<std::string, std::unique_ptr<Velk::GUI::ICursor>> loaded;
+    std::lock_guard<std::mutex> guard(lock);
+    std::unique_ptr<Velk::GUI::ICursor>& cursor = loaded[path];
+    if (!cursor)
+        cursor.reset(Velk::GUI::LoadFileCursor(path.c_str()));
+    return cursor ? cursor->Clone() : nullptr;
+}
+
+const char* const kStandardCursors[] = {
+    "system::normal",      "system::hand",          "system::cross", "system::wait",    "system::up",
+    "system::size",        "system::size_h",        "system::size_v", "system::size_up_left",
+    "system::size_up_right", "system::no",          "system::working", "system::Ibeam", "system::open_hand",
+};
+
+CCursorHolder* LoadCursor(const std::string& name)
+{
+    Velk::GUI::ICursor* cursor = nullptr;
+    if (name.rfind("system::", 0) != 0) {
+        cursor = LoadCursorFileOnce(name);
+    } else {
+        for (int kind = 0; kind < int(std::size(kStandardCursors)); ++kind) {
+            if (name == kStandardCursors[kind]) {
+                cursor = Velk::GUI::CreateStandardCursor(kind);
+                break;
+            }
+        }
+    }
+    return cursor ? new CCursorHolder(cursor) : nullptr;
+}
+
+void SetCursor(CCursorHolder* cursor)
+{
+    Velk::GUI::SetCursorShape(cursor ? cursor->Handle() : nullptr);
+    if (cursor)
+        cursor->Release();
+}
+
+void CursorAddRef(CCursorHolder* cursor)
+{
+    cursor->AddRef();
+}
+
+void CursorRelease(CCursorHolder* cursor)
+{
+    cursor->Release();
+}
+
+bool IsAltKeyDown()
+{
+    return Velk::GUI::IsKeyDown(0);
+}
+
+bool IsShiftKeyDown()
+{
+    return Velk::GUI::IsKeyDown(1);
+}
+
+// There is no Command key here.
+bool IsCmdKeyDown()
+{
+    return false;
+}
+
+bool IsCtrlKeyDown()
+{
+    return Velk::GUI::IsKeyDown(3);
+}
+
+bool IsButtonDown(asUINT index)
+{
+    return index <= 4 && Velk::GUI::IsMouseButtonDown(int(index));
+}
+
+int GetXPosition()
+{
+    return Velk::GUI::GetMouseScreenPosition().x;
+}
+
+int GetYPosition()
+{
+    return Velk::GUI::GetMouseScreenPosition().y;
+}
+
+} // namespace
+
+bool RegisterGuiBinding(asIScriptEngine* e)
+{
+    const std::string saved = e->GetDefaultNamespace() ? e->GetDefaultNamespace() : "";
+    bool ok = e->SetDefaultNamespace("Vk::Keyboard") >= 0;
+    ok &= RegisterGlobal(e, "bool IsAltKeyDown()", Function<&IsAltKeyDown>()) >= 0;
+    ok &= RegisterGlobal(e, "bool IsShiftKeyDown()", Function<&IsShiftKeyDown>()) >= 0;
+    ok &= RegisterGlobal(e, "bool IsCmdKeyDown()", Function<&IsCmdKeyDown>()) >= 0;
+    ok &= RegisterGlobal(e, "bool IsCtrlKeyDown()", Function<&IsCtrlKeyDown>()) >= 0;
+    ok &= e->SetDefaultNamespace("Vk::Mouse") >= 0;
+    ok &= e->RegisterObjectType("Cursor", 0, asOBJ_REF) >= 0;
+    ok &= RegisterBehaviour(e, "Cursor", asBEHAVE_ADDREF, "void f()", ObjLast<&CursorAddRef>()) >= 0;
+    ok &= RegisterBehaviour(e, "Cursor", asBEHAVE_RELEASE, "void f()", ObjLast<&CursorRelease>()) >= 0;
+    ok &= RegisterGlobal(e, "bool IsButtonDown(uint index)", Function<&IsButtonDown>()) >= 0;
+    ok &= RegisterGlobal(e, "int GetXPosition()", Function<&GetXPosition>()) >= 0;
+    ok &= RegisterGlobal(e, "int GetYPosition()", Function<&GetYPosition>()) >= 0;
+    ok &= RegisterGlobal(e, "Cursor@ LoadCursor(string cursor)", Function<&LoadCursor>()) >= 0;
+    ok &= RegisterGlobal(e, "void SetCursor(Cursor@ cursor)", Function<&SetCursor>()) >= 0;
+    ok &= e->SetDefaultNamespace(saved.c_str()) >= 0;
+    return ok;
+}
+
+} // namespace Velk::AngelScriptEngine

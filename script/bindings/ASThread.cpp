@@ -1,0 +1,448 @@
+// "Thread": a script function run on a system thread of its own, with a
+// message queue towards it and one from it.
+
+#include "script/bindings/ScriptLibraries.h"
+#include "script/engine/ScriptAccess.h"
+
+#include <angelscript.h>
+#include <angelscript/scriptany.h>
+
+#include <atomic>
+#include <chrono>
+#include <condition_variable>
+#include <cstdint>
+#include <deque>
+#include <memory>
+#include <mutex>
+#include <set>
+#include <string>
+#include <thread>
+#include <vector>
+
+namespace Velk::AngelScriptEngine {
+
+using namespace AngelScript;
+
+namespace {
+
+// The context user data that leads a running thread function to its Thread.
+constexpr asPWORD kThreadUserData = 550;
+// Where an engine keeps the type of "Thread", for the garbage collector.
+constexpr asPWORD kThreadTypeUserData = 0x564B4154; // "VKAT"
+// Where an engine keeps its registry of threads.
+constexpr asPWORD kThreadRegistryUserData = 0x564B4152; // "VKAR"
+
+using Clock = std::chrono::steady_clock;
+
+class CMessageQueue
+{
+public:
+    CMessageQueue() = default;
+    CMessageQueue(const CMessageQueue&) = delete;
+    CMessageQueue& operator=(const CMessageQueue&) = delete;
+    ~CMessageQueue() { Clear(); }
+
+    // From then on takes answer null at once: a stopping thread must not
+    // wait for messages.
+    void Close()
+    {
+        {
+            std::lock_guard<std::mutex> lock(m_mutex);
+            m_closed = true;
+        }
+        m_available.notify_all();
+    }
+
+    void Put(CScriptAny* message)
+    {
+        if (!message)
+            return;
+        message->AddRef();
+        {
+            std::lock_guard<std::mutex> lock(m_mutex);
+            m_messages.push_back(message);
+        }
+        m_available.notify_one();
+    }
+
+    // The first message (its reference passes to the caller), waiting at
+    // most timeout milliseconds (negative: without limit); null when none came.
+    CScriptAny* Take(int64_t timeout)
+    {
+        std::unique_lock<std::mutex> lock(m_mutex);
+        const auto ready = [this] { return !m_messages.empty() || m_closed; };
+        if (timeout < 0)
+            m_available.wait(lock, ready);
+        else if (timeout > 0)
+            m_available.wait_until(lock, Clock::now() + std::chrono::milliseconds(timeout), ready);
+        if (m_messages.empty())
+            return nullptr;
+        CScriptAny* message = m_messages.front();
+        m_messages.pop_front();
+        return message;
+    }
+
+    CScriptAny* TakeForever()
+    {
+        for (;;) {
+            if (CScriptAny* message = Take(10000))
+                return message;
+            std::lock_guard<std::mutex> lock(m_mutex);
+            if (m_closed)
+                return nullptr;
+        }
+    }
+
+    void EnumerateReferences(asIScriptEngine* engine)
+    {
+        std::lock_guard<std::mutex> lock(m_mutex);
+        for (CScriptAny* message : m_messages)
+            engine->GCEnumCallback(message);
+    }
+
+    void Clear()
+    {
+        std::deque<CScriptAny*> messages;
+        {
+            std::lock_guard<std::mutex> lock(m_mutex);
+            messages.swap(m_messages);
+        }
+        for (CScriptAny* message : messages)
+            message->Release();
+    }
+
+private:
+    std::mutex m_mutex;
+    std::condition_variable m_available;
+    std::deque<CScriptAny*> m_messages;
+    bool m_closed = false;
+};
+
+class CASThread;
+
+// The threads of an engine, so that none runs on once the engine goes.
+struct CThreadRegistry
+{
+    std::mutex lock;
+    std::set<CASThread*> threads;
+};
+
+// Threads share the registry with the engine: either may go first.
+using RegistryPtr = std::shared_ptr<CThreadRegistry>;
+
+RegistryPtr RegistryOf(asIScriptEngine* engine)
+{
+    auto* registry = engine ? static_cast<RegistryPtr*>(engine->GetUserData(kThreadRegistryUserData)) : nullptr;
+    return registry ? *registry : RegistryPtr();
+}
+
+void DeleteRegistry(asIScriptEngine* engine)
+{
+    delete static_cast<RegistryPtr*>(engine->GetUserData(kThreadRegistryUserData));
+}
+
+class CASThread
+{
+public:
+    CASThread(asIScriptEngine* engine, asIScriptFunction* function)
+        : m_engine(engine)
+        , m_function(function)
+        , m_registry(RegistryOf(engine))
+    {
+        if (m_registry) {
+            std::lock_guard<std::mutex> lock(m_registry->lock);
+            m_registry->threads.insert(this);
+        }
+    }
+    CASThread(const CASThread&) = delete;
+    CASThread& operator=(const CASThread&) = delete;
+
+    void AddRef()
+    {
+        m_gcFlag = false;
+        ++m_refCount;
+    }
+
+    void Release()
+    {
+        m_gcFlag = false;
+        if (--m_refCount == 0) {
+            ReleaseAllReferences();
+            if (m_thread.joinable()) {
+                // The last reference can be the thread's own.
+                if (m_thread.get_id() == std::this_thread::get_id())
+                    m_thread.detach();
+                else
+                    m_thread.join();
+            }
+            delete this;
+        }
+    }
+
+    void SetGCFlag() { m_gcFlag = true; }
+    bool GetGCFlag() { return m_gcFlag; }
+    int GetRefCount() { return m_refCount; }
+
+    void EnumReferences(asIScriptEngine* engine)
+    {
+        m_inbox.EnumerateReferences(engine);
+        m_outbox.EnumerateReferences(engine);
+        std::lock_guard<std::mutex> lock(m_stateLock);
+        if (m_context)
+            engine->GCEnumCallback(m_context);
+        if (m_function)
+            engine->GCEnumCallback(m_function);
+    }
+
+    void ReleaseAllReferences()
+    {
+        m_inbox.Clear();
+        m_outbox.Clear();
+        std::lock_guard<std::mutex> lock(m_stateLock);
+        if (m_function)
+            m_function->Release();
+        if (m_context && m_engine)
+            m_engine->ReturnContext(m_context);
+        m_function = nullptr;
+        m_context = nullptr;
+        m_engine = nullptr;
+    }
+
+    // Ends the thread for good: its queues answer at once, its script is
+    // aborted, its system thread joined.
+    void Stop()
+    {
+        {
+            std::lock_guard<std::mutex> lock(m_stateLock);
+            m_stopping = true;
+            if (m_context)
+                m_context->Abort();
+        }
+        m_inbox.Close();
+        m_outbox.Close();
+        Wait(-1);
+    }
+
+    bool Run()
+    {
+        std::lock_guard<std::mutex> lock(m_stateLock);
+        if (!m_function || m_running || m_stopping)
+            return false;
+        // An earlier run that ended but was never waited for: its system
+        // thread is done with the function, but still has to be joined.
+        if (m_thread.joinable())
+            m_thread.join();
+        m_running = true;
+        m_gcFlag = false;
+        ++m_refCount;
+        m_thread = std::thread(&CASThread::Procedure, this);
+        return true;
+    }
+
+    bool IsRunning()
+    {
+        std::lock_guard<std::mutex> lock(m_stateLock);
+        return m_running;
+    }
+
+    int Wait(int64_t timeout)
+    {
+        std::thread finished;
+        {
+            std::unique_lock<std::mutex> lock(m_stateLock);
+            if (!m_thread.joinable())
+                return -1;
+            const auto done = [this] { return !m_running; };
+            if (timeout < 0)
+                m_finished.wait(lock, done);
+            else if (!m_finished.wait_until(lock, Clock::now() + std::chrono::milliseconds(timeout), done))
+                return 0;
+            finished = std::move(m_thread);
+        }
+        finished.join();
+        return 1;
+    }
+
+    void Send(CScriptAny& message) { m_inbox.Put(&message); }
+    CScriptAny* Receive(int64_t timeout) { return m_outbox.Take(timeout); }
+    CScriptAny* ReceiveForever() { return m_outbox.TakeForever(); }
+
+    // The thread's side of the queues.
+    CMessageQueue& Inbox() { return m_inbox; }
+    CMessageQueue& Outbox() { return m_outbox; }
+
+private:
+    ~CASThread()
+    {
+        if (m_registry) {
+            std::lock_guard<std::mutex> lock(m_registry->lock);
+            m_registry->threads.erase(this);
+        }
+    }
+
+    void Procedure()
+    {
+        asIScriptContext* context = nullptr;
+        {
+            std::lock_guard<std::mutex> lock(m_stateLock);
+            if (!m_function) {
+                m_running = false;
+                m_finished.notify_all();
+            } else {
+                if (!m_context)
+                    m_context = m_engine->RequestContext();
+                if (!m_context) {
+                    m_engine->WriteMessage("", 0, 0, asMSGTYPE_ERROR, "Failed to start thread: no available context");
+                    m_running = false;
+                    m_finished.notify_all();
+                } else {
+                    context = m_context;
+                    context->Prepare(m_function);
+                    context->SetUserData(this, kThreadUserData);
+                    if (m_stopping)
+                        context->Abort();
+                }
+            }
+        }
+        if (context) {
+            context->Execute();
+            std::lock_guard<std::mutex> lock(m_stateLock);
+            m_running = false;
+            context->SetUserData(nullptr, kThreadUserData);
+            if (m_engine)
+                m_engine->ReturnContext(context);
+            m_context = nullptr;
+            m_finished.notify_all();
+        }
+        Release();
+        asThreadCleanup();
+    }
+
+    asIScriptEngine* m_engine;
+    asIScriptContext* m_context = nullptr;
+    asIScriptFunction* m_function;
+    std::thread m_thread;
+    std::mutex m_stateLock;
+    bool m_running = false;
+    std::condition_variable m_finished;
+    std::atomic<int> m_refCount {1};
+    std::atomic<bool> m_gcFlag {false};
+    CMessageQueue m_inbox;
+    CMessageQueue m_outbox;
+    RegistryPtr m_registry;
+    bool m_stopping = false;
+};
+
+// The Thread whose function the calling script runs in, or null (with a
+// script exception) outside such a function.
+CASThread* CurrentThread()
+{
+    asIScriptContext* context = asGetActiveContext();
+    CASThread* thread = context ? static_cast<CASThread*>(context->GetUserData(kThreadUserData)) : nullptr;
+    if (!thread)
+        RaiseScriptException("Cannot call global thread messaging in the main thread");
+    return thread;
+}
+
+CScriptAny* GlobalReceive(int64_t timeout)
+{
+    CASThread* thread = CurrentThread();
+    return thread ? thread->Inbox().Take(timeout) : nullptr;
+}
+
+CScriptAny* GlobalReceiveForever()
+{
+    CASThread* thread = CurrentThread();
+    return thread ? thread->Inbox().TakeForever() : nullptr;
+}
+
+void GlobalSend(CScriptAny& message)
+{
+    if (CASThread* thread = CurrentThread())
+        thread->Outbox().Put(&message);
+}
+
+CASThread* CreateThread(asIScriptFunction* function)
+{
+    asIScriptContext* context = asGetActiveContext();
+    if (!context) {
+        if (function)
+            function->Release();
+        return nullptr;
+    }
+    asIScriptEngine* engine = context->GetEngine();
+    CASThread* thread = new CASThread(engine, function);
+    engine->NotifyGarbageCollectorOfNewObject(thread, static_cast<asITypeInfo*>(engine->GetUserData(kThreadTypeUserData)));
+    return thread;
+}
+
+} // namespace
+
+void StopScriptThreads(asIScriptEngine* engine)
+{
+    const RegistryPtr registry = RegistryOf(engine);
+    if (!registry)
+        return;
+    std::vector<CASThread*> threads;
+    {
+        std::lock_guard<std::mutex> lock(registry->lock);
+        for (CASThread* thread : registry->threads) {
+            thread->AddRef();
+            threads.push_back(thread);
+        }
+    }
+    for (CASThread* thread : threads) {
+        thread->Stop();
+        thread->Release();
+    }
+}
+
+// This library has no generic-convention form: it is bound directly.
+bool RegisterThreadBinding(asIScriptEngine* e)
+{
+    const char* t = "Thread";
+    e->SetUserData(new RegistryPtr(std::make_shared<CThreadRegistry>()), kThreadRegistryUserData);
+    e->SetEngineUserDataCleanupCallback(&DeleteRegistry, kThreadRegistryUserData);
+    bool ok = e->RegisterFuncdef("void ThreadFunction()") >= 0;
+    ok &= e->RegisterObjectType(t, 0, asOBJ_REF | asOBJ_GC) >= 0;
+    ok &= e->RegisterObjectBehaviour(t, asBEHAVE_ADDREF, "void f()", asMETHOD(CASThread, AddRef), asCALL_THISCALL) >= 0;
+    ok &= e->RegisterObjectBehaviour(t, asBEHAVE_RELEASE, "void f()", asMETHOD(CASThread, Release), asCALL_THISCALL)
+          >= 0;
+    ok &= e->RegisterObjectBehaviour(t, asBEHAVE_SETGCFLAG, "void f()", asMETHOD(CASThread, SetGCFlag),
+                                     asCALL_THISCALL)
+          >= 0;
+    ok &= e->RegisterObjectBehaviour(t, asBEHAVE_GETGCFLAG, "bool f()", asMETHOD(CASThread, GetGCFlag),
+                                     asCALL_THISCALL)
+          >= 0;
+    ok &= e->RegisterObjectBehaviour(t, asBEHAVE_GETREFCOUNT, "int f()", asMETHOD(CASThread, GetRefCount),
+                                     asCALL_THISCALL)
+          >= 0;
+    ok &= e->RegisterObjectBehaviour(t, asBEHAVE_ENUMREFS, "void f(int&in)", asMETHOD(CASThread, EnumReferences),
+                                     asCALL_THISCALL)
+          >= 0;
+    ok &= e->RegisterObjectBehaviour(t, asBEHAVE_RELEASEREFS, "void f(int&in)",
+                                     asMETHOD(CASThread, ReleaseAllReferences), asCALL_THISCALL)
+          >= 0;
+    e->SetUserData(e->GetTypeInfoByName(t), kThreadTypeUserData);
+    ok &= e->RegisterObjectMethod(t, "bool run()", asMETHOD(CASThread, Run), asCALL_THISCALL) >= 0;
+    ok &= e->RegisterObjectMethod(t, "bool isRunning()", asMETHOD(CASThread, IsRunning), asCALL_THISCALL) >= 0;
+    ok &= e->RegisterObjectMethod(t, "int wait(int64 timeout=-1)", asMETHOD(CASThread, Wait), asCALL_THISCALL) >= 0;
+    ok &= e->RegisterObjectMethod(t, "void send(any &in)", asMETHOD(CASThread, Send), asCALL_THISCALL) >= 0;
+    ok &= e->RegisterObjectMethod(t, "any@ receive(int64 timeout=-1)", asMETHOD(CASThread, Receive), asCALL_THISCALL)
+          >= 0;
+    ok &= e->RegisterObjectMethod(t, "any@ receiveForever()", asMETHOD(CASThread, ReceiveForever), asCALL_THISCALL)
+          >= 0;
+    const char* previous = e->GetDefaultNamespace();
+    const std::string saved = previous ? previous : "";
+    ok &= e->SetDefaultNamespace("Thread") >= 0;
+    ok &= e->RegisterGlobalFunction("any@ Receive(int64 timeout=-1)", asFUNCTION(GlobalReceive), asCALL_CDECL) >= 0;
+    ok &= e->RegisterGlobalFunction("any@ ReceiveForever()", asFUNCTION(GlobalReceiveForever), asCALL_CDECL) >= 0;
+    ok &= e->RegisterGlobalFunction("void Send(any& in)", asFUNCTION(GlobalSend), asCALL_CDECL) >= 0;
+    ok &= e->RegisterGlobalFunction("Thread@ CreateThread(ThreadFunction @func)", asFUNCTION(CreateThread),
+                                    asCALL_CDECL)
+          >= 0;
+    ok &= e->SetDefaultNamespace(saved.c_str()) >= 0;
+    return ok;
+}
+
+} // namespace Velk::AngelScriptEngine

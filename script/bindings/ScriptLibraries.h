@@ -1,0 +1,29 @@
+#pragma once
+
+namespace AngelScript {
+class asIScriptEngine;
+}
+
+// Registrations of the framework's script libraries on an engine. Each
+// returns true when every declaration was accepted.
+namespace Velk::AngelScriptEngine {
+
+// "XmlNode" and the XML parse and write functions (global namespace).
+bool RegisterXmlBinding(AngelScript::asIScriptEngine* engine);
+// The value type "utf8::iterator" and the "utf8" functions.
+bool RegisterUtf8Binding(AngelScript::asIScriptEngine* engine);
+// "StopWatch".
+bool RegisterStopWatchBinding(AngelScript::asIScriptEngine* engine);
+// "Thread" and the "Thread" namespace's messaging functions.
+bool RegisterThreadBinding(AngelScript::asIScriptEngine* engine);
+// Ends every script thread of the engine and waits for it (before the
+// engine goes): waits for messages return null, scripts are aborted.
+void StopScriptThreads(AngelScript::asIScriptEngine* engine);
+// The file and file-system types, with their access checks.
+bool RegisterFileLibraries(AngelScript::asIScriptEngine* engine);
+// The optional libraries of RequireLibrary.
+bool RegisterOpenGLBinding(AngelScript::asIScriptEngine* engine);
+bool RegisterGraphicsBinding(AngelScript::asIScriptEngine* engine);
+bool RegisterGuiBinding(AngelScript::asIScriptEngine* engine);
+
+} // namespace Velk::AngelScriptEngine

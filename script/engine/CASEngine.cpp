@@ -1,0 +1,394 @@
+#include "script/engine/CASEngine.h"
+
+#include "core/containers/CCharString.h"
+#include "core/ownership/OwnedPtr.h"
+#include "core/ownership/RefCountItem.h"
+#include "core/serialization/IMessageLog.h"
+#include "core/shell/RunShellCommand.h"
+#include "script/bindings/ScriptLibraries.h"
+#include "script/engine/ASCallingConvention.h"
+#include "script/engine/ScriptAccess.h"
+
+#include <angelscript.h>
+#include <angelscript/datetime.h>
+#include <angelscript/scriptany.h>
+#include <angelscript/scriptarray.h>
+#include <angelscript/scriptbuilder.h>
+#include <angelscript/scriptdictionary.h>
+#include <angelscript/scripthandle.h>
+#include <angelscript/scripthelper.h>
+#include <angelscript/scriptmath.h>
+#include <angelscript/scriptstdstring.h>
+
+#include <atomic>
+#include <cstdio>
+#include <cstring>
+
+namespace Velk::AngelScriptEngine {
+
+using namespace AngelScript;
+
+namespace {
+
+// Engine user data under which an engine finds its wrapper.
+constexpr asPWORD kWrapperUserData = 0x564B4153; // "VKAS"
+
+// Endless recursion in a script ends in a script exception instead of
+// eating the process's memory (the library's call stack also grows in time
+// with the square of its depth, so the bound keeps the end quick).
+constexpr asPWORD kMaxCallDepth = 2000;
+
+std::atomic<bool> g_defaultSystemAccess {false};
+std::atomic<bool> g_forceGenericCalls {false};
+
+// The engine library serves several threads (scripts have threads of their
+// own); it is prepared once for the process and released at exit.
+struct CMultithreadPreparation
+{
+    CMultithreadPreparation() { asPrepareMultithread(nullptr); }
+    ~CMultithreadPreparation() { asUnprepareMultithread(); }
+};
+
+void PrepareMultithread()
+{
+    static CMultithreadPreparation preparation;
+}
+
+void MessageCallback(const asSMessageInfo* message, void* wrapper)
+{
+    static_cast<CASEngine*>(wrapper)->OnMessage(message);
+}
+
+void ExceptionCallback(asIScriptContext* context, void* wrapper)
+{
+    static_cast<CASEngine*>(wrapper)->OnException(context);
+}
+
+// " in section(row:column)"
+std::string Position(const char* section, int row, int column)
+{
+    std::string text = " in ";
+    text += section;
+    text += '(';
+    text += std::to_string(row);
+    text += ':';
+    text += std::to_string(column);
+    text += ')';
+    return text;
+}
+
+void ByteCodeAddRef(CASEngine::ByteCode* code)
+{
+    code->AddRef();
+}
+
+void ByteCodeRelease(CASEngine::ByteCode* code)
+{
+    code->Release();
+}
+
+} // namespace
+
+bool UseGenericCalls()
+{
+    if (g_forceGenericCalls.load())
+        return true;
+    const char* options = asGetLibraryOptions();
+    return options && std::strstr(options, "AS_MAX_PORTABILITY") != nullptr;
+}
+
+void ForceGenericCalls(bool force)
+{
+    g_forceGenericCalls.store(force);
+}
+
+CASEngine::CASEngine(Velk::Core::IMessageLog* log)
+    : m_messageLog(log)
+    , m_systemAccess(g_defaultSystemAccess.load())
+{
+}
+
+CASEngine::~CASEngine()
+{
+    Reset();
+}
+
+void CASEngine::SetDefaultSystemAccess(bool allowed)
+{
+    g_defaultSystemAccess.store(allowed);
+}
+
+bool CASEngine::GetDefaultSystemAccess()
+{
+    return g_defaultSystemAccess.load();
+}
+
+CASEngine* CASEngine::FromEngine(asIScriptEngine* engine)
+{
+    return engine ? static_cast<CASEngine*>(engine->GetUserData(kWrapperUserData)) : nullptr;
+}
+
+void CASEngine::GarbageCollectStep()
+{
+    if (m_engine)
+        m_engine->GarbageCollect(asGC_ONE_STEP, 1);
+}
+
+void CASEngine::GarbageCollectFull()
+{
+    if (m_engine)
+        m_engine->GarbageCollect(asGC_FULL_CYCLE, 1);
+}
+
+bool CASEngine::Init(Velk::Core::IMessageLog* log, bool autoGarbageCollect, bool jitEnabled)
+{
+    CScopedMessageLog scope(*this, log);
+    Reset();
+    PrepareMultithread();
+
+    m_engine = asCreateScriptEngine(ANGELSCRIPT_VERSION);
+    if (!m_engine)
+        return false;
+    m_engine->SetUserData(this, kWrapperUserData);
+    if (m_engine->SetMessageCallback(asFUNCTION(MessageCallback), this, asCALL_CDECL) < 0)
+        return false;
+
+    m_engine->SetEngineProperty(asEP_AUTO_GARBAGE_COLLECT, autoGarbageCollect);
+    m_engine->SetEngineProperty(asEP_ALLOW_UNSAFE_REFERENCES, true);
+    m_engine->SetEngineProperty(asEP_BUILD_WITHOUT_LINE_CUES, true);
+    m_engine->SetEngineProperty(asEP_OPTIMIZE_BYTECODE, true);
+    m_engine->SetEngineProperty(asEP_USE_CHARACTER_LITERALS, true);
+    const int accessorMode = m_engine->SetEngineProperty(asEP_PROPERTY_ACCESSOR_MODE, 2);
+    m_engine->SetEngineProperty(asEP_MAX_CALL_STACK_SIZE, kMaxCallDepth);
+    // The library as packaged comes without its JIT compiler: scripts always
+    // run on the byte-code interpreter.
+    (void)jitEnabled;
+    if (accessorMode < 0)
+        return false;
+
+    RegisterStdString(m_engine);
+    RegisterScriptArray(m_engine, true);
+    RegisterStdStringUtils(m_engine);
+    RegisterScriptMath(m_engine);
+    RegisterScriptDateTime(m_engine);
+    RegisterFileLibraries(m_engine);
+    RegisterScriptHandle(m_engine);
+    RegisterScriptAny(m_engine);
+    RegisterScriptDictionary(m_engine);
+    RegisterExceptionRoutines(m_engine);
+    RegisterXmlBinding(m_engine);
+    RegisterUtf8Binding(m_engine);
+    RegisterStopWatchBinding(m_engine);
+    RegisterThreadBinding(m_engine);
+
+    m_anyTypeId = m_engine->GetTypeIdByDecl("any@");
+    m_stringTypeId = m_engine->GetTypeIdByDecl("string");
+
+    if (!RegisterGlobalFunctions())
+        return false;
+
+    m_context = m_engine->CreateContext();
+    if (!m_context)
+        return false;
+    m_context->SetExceptionCallback(asFUNCTION(ExceptionCallback), this, asCALL_CDECL);
+
+    m_builder = new CScriptBuilder();
+    return true;
+}
+
+bool CASEngine::RegisterGlobalFunctions()
+{
+    asIScriptEngine* e = m_engine;
+    RegisterGlobal(e, "void print(const string &in)", MethodAsGlobal<&CASEngine::ScriptPrint>(), this);
+    RegisterGlobal(e, "double rand(double min=0,double max=1)", MethodAsGlobal<&CASEngine::ScriptRand>(), this);
+    RegisterGlobal(e, "int system(const string &in)", MethodAsGlobal<&CASEngine::ScriptSystem>(), this);
+    RegisterGlobal(e, "int system(const string &in,string& out)",
+                   MethodAsGlobal<&CASEngine::ScriptSystemWithOutput>(), this);
+    e->RegisterObjectType("bytecode", 0, asOBJ_REF);
+    RegisterBehaviour(e, "bytecode", asBEHAVE_ADDREF, "void f()", ObjLast<&ByteCodeAddRef>());
+    RegisterBehaviour(e, "bytecode", asBEHAVE_RELEASE, "void f()", ObjLast<&ByteCodeRelease>());
+    RegisterGlobal(e, "bool exec(const string &in)", MethodAsGlobal<&CASEngine::ScriptExec>(), this);
+    RegisterGlobal(e, "bool exec(const bytecode &in)", MethodAsGlobal<&CASEngine::ScriptExecByteCode>(), this);
+    RegisterGlobal(e, "bytecode@ compile(const string &in)", MethodAsGlobal<&CASEngine::ScriptCompile>(), this);
+    RegisterGlobal(e, "any@ eval(const string &in)", MethodAsGlobal<&CASEngine::ScriptEval>(), this);
+    RegisterGlobal(e, "any@ eval(const bytecode &in)", MethodAsGlobal<&CASEngine::ScriptEvalByteCode>(), this);
+    // Only the last registration decides: it fails when anything it needs is missing.
+    return RegisterGlobal(e, "bytecode@ compileEval(const string &in)",
+                          MethodAsGlobal<&CASEngine::ScriptCompileEval>(), this)
+           >= 0;
+}
+
+void CASEngine::Reset()
+{
+    if (m_engine)
+        StopScriptThreads(m_engine);
+    DetachAllScripts();
+    if (m_context) {
+        m_context->Release();
+        m_context = nullptr;
+    }
+    if (m_engine) {
+        m_engine->ShutDownAndRelease();
+        m_engine = nullptr;
+    }
+    delete m_builder;
+    m_builder = nullptr;
+    m_module = nullptr;
+    m_openGLRegistered = false;
+    m_graphicsRegistered = false;
+    m_guiRegistered = false;
+    asThreadCleanup();
+}
+
+bool CASEngine::RequireLibrary(const char* name)
+{
+    if (!name)
+        return false;
+    struct CLibrary
+    {
+        const char* name;
+        bool CASEngine::*flag;
+        bool (*registration)(asIScriptEngine*);
+    };
+    static const CLibrary kLibraries[] = {
+        {"OpenGL", &CASEngine::m_openGLRegistered, &RegisterOpenGLBinding},
+        {"Vk::Graphics", &CASEngine::m_graphicsRegistered, &RegisterGraphicsBinding},
+        {"Vk::GUI", &CASEngine::m_guiRegistered, &RegisterGuiBinding},
+    };
+    for (const CLibrary& library : kLibraries) {
+        if (std::strcmp(name, library.name) != 0)
+            continue;
+        if (!(this->*library.flag) && m_engine) {
+            this->*library.flag = true;
+            library.registration(m_engine);
+        }
+        return true;
+    }
+    return false;
+}
+
+void CASEngine::OnMessage(const asSMessageInfo* message)
+{
+    if (!m_messageLog)
+        return;
+    if (!message) {
+        m_messageLog->Log(2, "Unknown Error", 0);
+        return;
+    }
+    std::string line;
+    if (message->type == asMSGTYPE_ERROR)
+        line = "Error: ";
+    else if (message->type == asMSGTYPE_WARNING)
+        line = "Warning: ";
+    line += message->message ? message->message : "";
+    if (message->section)
+        line += Position(message->section, message->row, message->col);
+    m_messageLog->Log(int(message->type), line.c_str(), 0);
+}
+
+void CASEngine::OnException(asIScriptContext* context)
+{
+    if (!m_messageLog || !context)
+        return;
+    std::string line = "Exception: ";
+    const char* text = context->GetExceptionString();
+    line += text ? text : "";
+    const char* section = nullptr;
+    int column = 0;
+    const int row = context->GetExceptionLineNumber(&column, &section);
+    if (section)
+        line += Position(section, row, column);
+    m_messageLog->Log(0, line.c_str(), 0);
+}
+
+// Global script functions
+
+void CASEngine::ScriptPrint(const std::string& text)
+{
+    if (m_messageLog) {
+        m_messageLog->Log(2, text.c_str(), 0);
+        return;
+    }
+    if (!text.empty()) {
+        std::fputs(text.c_str(), stdout);
+        std::fflush(stdout);
+    }
+}
+
+double CASEngine::ScriptRand(double min, double max)
+{
+    return m_random.Uniform(min, max);
+}
+
+bool CASEngine::CheckSystemAccess(const char* what)
+{
+    return Velk::AngelScriptEngine::CheckSystemAccess(m_engine, what);
+}
+
+int CASEngine::ScriptSystem(const std::string& command)
+{
+    if (!CheckSystemAccess("Running shell commands"))
+        return -1;
+    return int(Velk::System::RunShellCommand(command.c_str(), nullptr));
+}
+
+int CASEngine::ScriptSystemWithOutput(const std::string& command, std::string& output)
+{
+    output.clear();
+    if (!CheckSystemAccess("Running shell commands"))
+        return -1;
+    Velk::Core::CCharString captured;
+    const int result = int(Velk::System::RunShellCommand(command.c_str(), &captured));
+    output.assign(captured.GetString(), size_t(captured.GetLength()));
+    return result;
+}
+
+bool CASEngine::ScriptExec(const std::string& text)
+{
+    return ExecuteScript(text.c_str(), nullptr);
+}
+
+bool CASEngine::ScriptExecByteCode(const ByteCode& code)
+{
+    return code.GetItem().Run(nullptr);
+}
+
+CASEngine::ByteCode* CASEngine::ScriptCompile(const std::string& text)
+{
+    IASScript* script = CompileScript(text.c_str(), nullptr, nullptr, 0);
+    return script ? new ByteCode(script) : nullptr;
+}
+
+CScriptAny* CASEngine::ScriptEval(const std::string& text)
+{
+    CScriptAny* result = nullptr;
+    if (!EvaluateScript(WrapExpression(text.c_str()).c_str(), &result, m_anyTypeId, nullptr))
+        return nullptr;
+    return result;
+}
+
+CScriptAny* CASEngine::ScriptEvalByteCode(const ByteCode& code)
+{
+    CScriptAny* result = nullptr;
+    if (!code.GetItem().Eval(&result, m_anyTypeId, nullptr))
+        return nullptr;
+    return result;
+}
+
+CASEngine::ByteCode* CASEngine::ScriptCompileEval(const std::string& text)
+{
+    IASScript* script = CompileExpression(WrapExpression(text.c_str()).c_str(), m_anyTypeId, nullptr);
+    return script ? new ByteCode(script) : nullptr;
+}
+
+std::string CASEngine::WrapExpression(const char* text)
+{
+    std::string expression = text ? text : "";
+    if (expression.find("return") != std::string::npos)
+        return expression;
+    if (!expression.empty() && expression.back() == ';')
+        expression.pop_back();
+    return "return any(" + expression + ");";
+}
+
+} // namespace Velk::AngelScriptEngine

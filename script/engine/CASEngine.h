@@ -1,0 +1,197 @@
+#pragma once
+
+#include "script/engine/CMersenneTwister.h"
+#include "script/engine/IASScript.h"
+
+#include <mutex>
+#include <string>
+#include <vector>
+
+namespace AngelScript {
+class asIScriptEngine;
+class asIScriptContext;
+class asIScriptModule;
+class asIScriptFunction;
+class CScriptBuilder;
+class CScriptAny;
+struct asSMessageInfo;
+} // namespace AngelScript
+
+namespace Velk::System {
+class IPerformanceClock;
+}
+
+namespace Velk::Core {
+class IMessageLog;
+template <class T, class THolderPolicy>
+class RefCountItem;
+template <class X>
+class OwnedPtr;
+} // namespace Velk::Core
+
+namespace Velk::AngelScriptEngine {
+
+// One AngelScript engine with its context, its single module and the
+// environment every script gets: the standard add-ons, the framework's
+// bindings and the global functions "print", "rand", "system", "exec",
+// "compile", "eval" and "compileEval". Serves the thread that set it up.
+class CASEngine
+{
+public:
+    class CASScript;
+    // The script type "bytecode": a counted holder of one compiled script.
+    using ByteCode = Velk::Core::RefCountItem<IASScript&, Velk::Core::OwnedPtr<IASScript>>;
+
+    // log: the current message log while no operation gives another one.
+    explicit CASEngine(Velk::Core::IMessageLog* log = nullptr);
+    CASEngine(const CASEngine&) = delete;
+    CASEngine& operator=(const CASEngine&) = delete;
+    virtual ~CASEngine();
+
+    virtual void GarbageCollectStep();
+    virtual void GarbageCollectFull();
+
+    // Builds a fresh engine (everything of the previous one goes). True when
+    // the engine, its global functions and its context exist.
+    bool Init(Velk::Core::IMessageLog* log, bool autoGarbageCollect, bool jitEnabled);
+    void Reset();
+    // "OpenGL", "Vk::Graphics" or "Vk::GUI", registered once per engine.
+    bool RequireLibrary(const char* name);
+
+    // Module: sections gathered by the script builder, then built.
+    bool AddScriptFile(const char* path, Velk::Core::IMessageLog* log);
+    bool AddScriptCode(const char* sectionName, const char* text, Velk::Core::IMessageLog* log, int lineOffset);
+    bool BuildScripts(Velk::Core::IMessageLog* log);
+    // New scripts owned by the caller, or null.
+    IASScript* CompileScript(const char* text, Velk::Core::IMessageLog* log, const char* sectionName, int lineNumber);
+    IASScript* CompileExpression(const char* text, int resultTypeId, Velk::Core::IMessageLog* log);
+    bool ExecuteScript(const char* text, Velk::Core::IMessageLog* log);
+    bool EvaluateScript(const char* text, void* result, int resultTypeId, Velk::Core::IMessageLog* log);
+    // On success result is a new text (delete[]); null otherwise.
+    bool EvaluateToString(const char* text, char*& result, Velk::Core::IMessageLog* log);
+
+    AngelScript::asIScriptEngine* GetEngine() const { return m_engine; }
+    AngelScript::asIScriptContext* GetContext() const { return m_context; }
+    AngelScript::asIScriptModule* GetModule() const { return m_module; }
+    Velk::Core::IMessageLog* GetMessageLog() const { return m_messageLog; }
+    int GetAnyTypeId() const { return m_anyTypeId; }
+    int GetStringTypeId() const { return m_stringTypeId; }
+    CMersenneTwister& GetRandomGenerator() { return m_random; }
+
+    // Whether scripts may run shell commands ("system") and use the file and
+    // file-system types. Skins and their scripts come from anywhere, so this
+    // is off unless the application turns it on; the setting applies to
+    // calls made from then on.
+    void SetSystemAccess(bool allowed) { m_systemAccess = allowed; }
+    bool HasSystemAccess() const { return m_systemAccess; }
+    // The setting new wrappers start with (off).
+    static void SetDefaultSystemAccess(bool allowed);
+    static bool GetDefaultSystemAccess();
+
+    // The clock the scripts' stop watches measure on (null: the default one).
+    void SetPerformanceClock(Velk::System::IPerformanceClock* clock) { m_clock = clock; }
+    Velk::System::IPerformanceClock* GetPerformanceClock() const { return m_clock; }
+
+    // The wrapper of an engine set up by a CASEngine, or null.
+    static CASEngine* FromEngine(AngelScript::asIScriptEngine* engine);
+
+    // Expression wrapping of "eval" and "compileEval": the text, or
+    // "return any(" + text without one final ";" + ");" when it holds no "return".
+    static std::string WrapExpression(const char* text);
+
+    // Formats and logs a compiler message to the current message log.
+    void OnMessage(const AngelScript::asSMessageInfo* message);
+    // Formats and logs the exception of a context to the current message log.
+    void OnException(AngelScript::asIScriptContext* context);
+
+private:
+    friend class CASScript;
+
+    // Makes a given log current for one operation (a null one keeps the
+    // current log) and restores the previous one on every exit.
+    class CScopedMessageLog
+    {
+    public:
+        CScopedMessageLog(CASEngine& engine, Velk::Core::IMessageLog* log)
+            : m_engine(engine)
+            , m_previous(engine.m_messageLog)
+        {
+            if (log)
+                engine.m_messageLog = log;
+        }
+        CScopedMessageLog(const CScopedMessageLog&) = delete;
+        CScopedMessageLog& operator=(const CScopedMessageLog&) = delete;
+        ~CScopedMessageLog() { m_engine.m_messageLog = m_previous; }
+
+    private:
+        CASEngine& m_engine;
+        Velk::Core::IMessageLog* m_previous;
+    };
+
+    bool EnsureModule();
+    // A function "<type> _LocalScript_() {...}" compiled into the module, or null.
+    AngelScript::asIScriptFunction* CompileFunction(const char* text, int resultTypeId, const char* sectionName,
+                                                    int lineNumber);
+    // 0 when execution finished, else the context's state or -1.
+    int Execute(const char* text, void* result, int resultTypeId);
+    // Compiled scripts live in their owners' hands; the wrapper detaches them
+    // when its engine goes so that none touches a released engine.
+    void AttachScript(CASScript* script);
+    void DetachScript(CASScript* script);
+    void DetachAllScripts();
+
+    bool RegisterGlobalFunctions();
+
+    // Global script functions
+    void ScriptPrint(const std::string& text);
+    double ScriptRand(double min, double max);
+    int ScriptSystem(const std::string& command);
+    int ScriptSystemWithOutput(const std::string& command, std::string& output);
+    bool ScriptExec(const std::string& text);
+    bool ScriptExecByteCode(const ByteCode& code);
+    ByteCode* ScriptCompile(const std::string& text);
+    AngelScript::CScriptAny* ScriptEval(const std::string& text);
+    AngelScript::CScriptAny* ScriptEvalByteCode(const ByteCode& code);
+    ByteCode* ScriptCompileEval(const std::string& text);
+    bool CheckSystemAccess(const char* what);
+
+    AngelScript::asIScriptEngine* m_engine = nullptr;
+    AngelScript::asIScriptContext* m_context = nullptr;
+    AngelScript::asIScriptModule* m_module = nullptr;
+    AngelScript::CScriptBuilder* m_builder = nullptr;
+    Velk::Core::IMessageLog* m_messageLog = nullptr;
+    bool m_openGLRegistered = false;
+    bool m_graphicsRegistered = false;
+    bool m_guiRegistered = false;
+    int m_anyTypeId = 0;
+    int m_stringTypeId = 0;
+    CMersenneTwister m_random;
+
+    bool m_systemAccess;
+    Velk::System::IPerformanceClock* m_clock = nullptr;
+    std::mutex m_scriptsLock;
+    std::vector<CASScript*> m_scripts;
+};
+
+// A compiled function of a wrapper's module.
+class CASEngine::CASScript : public virtual IASScript
+{
+public:
+    CASScript(AngelScript::asIScriptFunction* function, CASEngine* engine);
+    CASScript(const CASScript&) = delete;
+    CASScript& operator=(const CASScript&) = delete;
+    ~CASScript() override;
+
+    bool Run(Velk::Core::IMessageLog* log) override;
+    bool Eval(void* result, int typeId, Velk::Core::IMessageLog* log) override;
+
+private:
+    friend class CASEngine;
+    bool Execute(void* result, int typeId, bool checkType, Velk::Core::IMessageLog* log);
+    void Detach();
+
+    AngelScript::asIScriptFunction* m_function;
+    CASEngine* m_engine;
+};
+
+} // namespace Velk::AngelScriptEngine

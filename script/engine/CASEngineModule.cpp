@@ -1,0 +1,249 @@
+#include "core/utilities/StringFunctions.h"
+#include "script/engine/CASEngine.h"
+
+#include <angelscript.h>
+#include <angelscript/scriptbuilder.h>
+
+#include <algorithm>
+#include <cstring>
+#include <string>
+
+namespace Velk::AngelScriptEngine {
+
+using namespace AngelScript;
+
+namespace {
+
+const char* const kLocalScript = "_LocalScript_";
+
+// Copies the return value of a finished execution to result: a handle with
+// one reference added for the caller, an object by assignment, a primitive
+// by its size. False when the context has no return value.
+bool StoreReturnValue(asIScriptEngine* engine, asIScriptContext* context, void* result, int typeId)
+{
+    void* address = context->GetAddressOfReturnValue();
+    if (!address)
+        return false;
+    if (typeId & asTYPEID_OBJHANDLE) {
+        void* object = *static_cast<void**>(address);
+        *static_cast<void**>(result) = object;
+        if (object)
+            engine->AddRefScriptObject(object, engine->GetTypeInfoById(typeId));
+    } else if (typeId & asTYPEID_MASK_OBJECT) {
+        if (engine->AssignScriptObject(result, address, engine->GetTypeInfoById(typeId)) < 0)
+            return false;
+    } else {
+        std::memcpy(result, address, size_t(engine->GetSizeOfPrimitiveType(typeId)));
+    }
+    return true;
+}
+
+// Runs function on context, nested in the code that already runs there on
+// this thread. Returns the execution state (0 when it finished), the failed
+// preparation's code, or -1.
+int RunNested(asIScriptContext* context, asIScriptFunction* function, void* result, int typeId,
+              const asIScriptFunction* checkReturnOf)
+{
+    const bool nested = asGetActiveContext() == context;
+    if (nested && context->PushState() < 0)
+        return -1;
+    int state = context->Prepare(function);
+    if (state >= 0) {
+        state = context->Execute();
+        if (state == asEXECUTION_FINISHED && checkReturnOf && checkReturnOf->GetReturnTypeId() != typeId)
+            state = -1;
+        else if (state == asEXECUTION_FINISHED && result && typeId != 0
+                 && !StoreReturnValue(context->GetEngine(), context, result, typeId))
+            state = -1;
+    }
+    if (nested)
+        context->PopState();
+    return state;
+}
+
+} // namespace
+
+bool CASEngine::EnsureModule()
+{
+    if (m_module)
+        return true;
+    if (!m_builder || !m_engine)
+        return false;
+    if (m_builder->StartNewModule(m_engine, "") < 0)
+        return false;
+    m_module = m_builder->GetModule();
+    return m_module != nullptr;
+}
+
+bool CASEngine::AddScriptFile(const char* path, Velk::Core::IMessageLog* log)
+{
+    CScopedMessageLog scope(*this, log);
+    if (!path || !EnsureModule())
+        return false;
+    return m_builder->AddSectionFromFile(path) >= 0;
+}
+
+bool CASEngine::AddScriptCode(const char* sectionName, const char* text, Velk::Core::IMessageLog* log,
+                              int lineOffset)
+{
+    CScopedMessageLog scope(*this, log);
+    if (!text || !EnsureModule())
+        return false;
+    return m_builder->AddSectionFromMemory(sectionName ? sectionName : "", text, unsigned(std::strlen(text)),
+                                           lineOffset)
+           >= 0;
+}
+
+bool CASEngine::BuildScripts(Velk::Core::IMessageLog* log)
+{
+    CScopedMessageLog scope(*this, log);
+    if (!EnsureModule())
+        return false;
+    return m_builder->BuildModule() >= 0;
+}
+
+asIScriptFunction* CASEngine::CompileFunction(const char* text, int resultTypeId, const char* sectionName,
+                                              int lineNumber)
+{
+    std::string code = resultTypeId == 0 ? std::string("void") : std::string(m_engine->GetTypeDeclaration(resultTypeId, true));
+    code += " _LocalScript_() {\n";
+    code += text ? text : "";
+    // The extra ";" lets a body end without one.
+    code += "\n;}";
+    const char* section = Velk::CoreUtilities::IsNullOrEmpty(sectionName) ? kLocalScript : sectionName;
+    asIScriptFunction* function = nullptr;
+    if (m_module->CompileFunction(section, code.c_str(), lineNumber - 1, 0, &function) < 0)
+        return nullptr;
+    return function;
+}
+
+IASScript* CASEngine::CompileScript(const char* text, Velk::Core::IMessageLog* log, const char* sectionName,
+                                    int lineNumber)
+{
+    CScopedMessageLog scope(*this, log);
+    if (!m_context || !EnsureModule())
+        return nullptr;
+    asIScriptFunction* function = CompileFunction(text, 0, sectionName, lineNumber);
+    return function ? new CASScript(function, this) : nullptr;
+}
+
+IASScript* CASEngine::CompileExpression(const char* text, int resultTypeId, Velk::Core::IMessageLog* log)
+{
+    CScopedMessageLog scope(*this, log);
+    if (!m_context || !EnsureModule())
+        return nullptr;
+    asIScriptFunction* function = CompileFunction(text, resultTypeId, kLocalScript, 0);
+    return function ? new CASScript(function, this) : nullptr;
+}
+
+int CASEngine::Execute(const char* text, void* result, int resultTypeId)
+{
+    if (!EnsureModule())
+        return -1;
+    asIScriptFunction* function = CompileFunction(text, resultTypeId, nullptr, 0);
+    if (!function)
+        return -1;
+    asIScriptContext* context = m_context ? m_context : m_engine->CreateContext();
+    int state = -1;
+    if (context)
+        state = RunNested(context, function, result, resultTypeId, nullptr);
+    function->Release();
+    if (context && context != m_context)
+        context->Release();
+    return state;
+}
+
+bool CASEngine::ExecuteScript(const char* text, Velk::Core::IMessageLog* log)
+{
+    CScopedMessageLog scope(*this, log);
+    return Execute(text, nullptr, 0) == 0;
+}
+
+bool CASEngine::EvaluateScript(const char* text, void* result, int resultTypeId, Velk::Core::IMessageLog* log)
+{
+    CScopedMessageLog scope(*this, log);
+    return Execute(text, result, resultTypeId) == 0;
+}
+
+bool CASEngine::EvaluateToString(const char* text, char*& result, Velk::Core::IMessageLog* log)
+{
+    CScopedMessageLog scope(*this, log);
+    result = nullptr;
+    std::string value;
+    if (Execute(text, &value, m_stringTypeId) != 0)
+        return false;
+    result = Velk::CoreUtilities::DuplicateString(value.c_str());
+    return true;
+}
+
+void CASEngine::AttachScript(CASScript* script)
+{
+    std::lock_guard<std::mutex> lock(m_scriptsLock);
+    m_scripts.push_back(script);
+}
+
+void CASEngine::DetachScript(CASScript* script)
+{
+    std::lock_guard<std::mutex> lock(m_scriptsLock);
+    m_scripts.erase(std::remove(m_scripts.begin(), m_scripts.end(), script), m_scripts.end());
+}
+
+void CASEngine::DetachAllScripts()
+{
+    std::vector<CASScript*> scripts;
+    {
+        std::lock_guard<std::mutex> lock(m_scriptsLock);
+        scripts.swap(m_scripts);
+    }
+    for (CASScript* script : scripts)
+        script->Detach();
+}
+
+// CASScript
+
+CASEngine::CASScript::CASScript(asIScriptFunction* function, CASEngine* engine)
+    : m_function(function)
+    , m_engine(engine)
+{
+    m_engine->AttachScript(this);
+}
+
+CASEngine::CASScript::~CASScript()
+{
+    if (m_engine)
+        m_engine->DetachScript(this);
+    if (m_function)
+        m_function->Release();
+}
+
+// The wrapper's engine goes: the function is released while the engine still
+// exists, and the script stays inert from then on.
+void CASEngine::CASScript::Detach()
+{
+    if (m_function)
+        m_function->Release();
+    m_function = nullptr;
+    m_engine = nullptr;
+}
+
+bool CASEngine::CASScript::Execute(void* result, int typeId, bool checkType, Velk::Core::IMessageLog* log)
+{
+    if (!m_engine)
+        return false;
+    CScopedMessageLog scope(*m_engine, log);
+    if (!m_function || !m_engine->m_context)
+        return false;
+    return RunNested(m_engine->m_context, m_function, result, typeId, checkType ? m_function : nullptr) == 0;
+}
+
+bool CASEngine::CASScript::Run(Velk::Core::IMessageLog* log)
+{
+    return Execute(nullptr, 0, false, log);
+}
+
+bool CASEngine::CASScript::Eval(void* result, int typeId, Velk::Core::IMessageLog* log)
+{
+    return Execute(result, typeId, true, log);
+}
+
+} // namespace Velk::AngelScriptEngine

@@ -1,0 +1,170 @@
+// Shell commands and file access from scripts: off unless the application
+// allows them, and writes confined to the user's data folders.
+
+#include "ScriptTestSupport.h"
+
+#include "script/engine/ScriptAccess.h"
+
+#include <fstream>
+
+using namespace ScriptTest;
+using Velk::AngelScriptEngine::CASEngine;
+namespace fs = std::filesystem;
+
+namespace {
+
+std::string ReadFile(const fs::path& path)
+{
+    std::ifstream in(path);
+    return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+}
+
+std::string Quoted(const fs::path& path)
+{
+    return "\"" + path.string() + "\"";
+}
+
+class SystemAccessTest : public CEngineFixture
+{
+protected:
+    CTempUserFolders folders;
+};
+
+TEST_F(SystemAccessTest, EverythingIsOffByDefault)
+{
+    EXPECT_FALSE(CASEngine::GetDefaultSystemAccess());
+    EXPECT_FALSE(engine.HasSystemAccess());
+    const fs::path target = folders.data / "x.txt";
+    const struct
+    {
+        std::string code;
+        const char* message;
+    } cases[] = {
+        {"system(\"touch " + (folders.outside / "ran").string() + "\");", "Running shell commands is disabled"},
+        {"string text; system(\"echo hi\", text);", "Running shell commands is disabled"},
+        {"file f; f.open(" + Quoted(target) + ", \"w\");", "File access is disabled"},
+        {"file f; f.open(" + Quoted(target) + ", \"r\");", "File access is disabled"},
+        {"filesystem fs; fs.getFiles();", "File access is disabled"},
+        {"filesystem fs; fs.makeDir(" + Quoted(folders.data / "d") + ");", "File access is disabled"},
+    };
+    for (const auto& c : cases) {
+        log.Clear();
+        EXPECT_FALSE(Exec(c.code)) << c.code;
+        EXPECT_TRUE(log.Contains(std::string("Exception: ") + c.message + " for scripts")) << log.All();
+    }
+    EXPECT_FALSE(fs::exists(folders.outside / "ran"));
+    EXPECT_FALSE(fs::exists(target));
+    EXPECT_FALSE(fs::exists(folders.data / "d"));
+}
+
+TEST_F(SystemAccessTest, ShellCommandsRunWhenAllowed)
+{
+    engine.SetSystemAccess(true);
+    EXPECT_EQ(Eval<int>("return system(\"exit 3\");"), 3);
+    EXPECT_EQ(Eval<std::string>("string text = \"old\"; system(\"echo out; echo err 1>&2\", text); return text;"),
+              "out\nerr\n");
+    // The command's input is empty: it cannot wait for any.
+    EXPECT_EQ(Eval<std::string>("string text; int code = system(\"cat; echo done\", text); return code + text;"),
+              "0done\n");
+    EXPECT_EQ(Eval<int>("return system(\"\");"), 0);
+}
+
+TEST_F(SystemAccessTest, TheDefaultSettingAppliesToNewWrappers)
+{
+    CASEngine::SetDefaultSystemAccess(true);
+    CASEngine allowed;
+    CASEngine::SetDefaultSystemAccess(false);
+    CASEngine refused;
+    EXPECT_TRUE(allowed.HasSystemAccess());
+    EXPECT_FALSE(refused.HasSystemAccess());
+}
+
+TEST_F(SystemAccessTest, FilesAreWrittenOnlyInTheUsersDataFolders)
+{
+    engine.SetSystemAccess(true);
+    const fs::path inside = folders.documents / "note.txt";
+    EXPECT_EQ(Eval<int>("file f; int r = f.open(" + Quoted(inside) + ", \"w\"); f.writeString(\"kept\"); f.close();"
+                        " return r;"),
+              0);
+    EXPECT_EQ(ReadFile(inside), "kept");
+
+    const fs::path outside = folders.outside / "note.txt";
+    const fs::path climbing = folders.data / ".." / "outside" / "climb.txt";
+    for (const fs::path& target : {outside, climbing}) {
+        log.Clear();
+        EXPECT_FALSE(Exec("file f; f.open(" + Quoted(target) + ", \"a\");"));
+        EXPECT_TRUE(log.Contains("Exception: Writing outside the user's data folders is not allowed: " + target.string()))
+            << log.All();
+    }
+    EXPECT_FALSE(fs::exists(outside));
+    EXPECT_FALSE(fs::exists(folders.outside / "climb.txt"));
+
+    // Reading is not confined.
+    std::ofstream(folders.outside / "source.txt") << "read me";
+    EXPECT_EQ(Eval<std::string>("file f; f.open(" + Quoted(folders.outside / "source.txt") + ", \"r\");"
+                                " return f.readString(7);"),
+              "read me");
+}
+
+TEST_F(SystemAccessTest, SymbolicLinksDoNotLeadOutOfTheDataFolders)
+{
+    engine.SetSystemAccess(true);
+    fs::create_directory_symlink(folders.outside, folders.data / "link");
+    log.Clear();
+    EXPECT_FALSE(Exec("file f; f.open(" + Quoted(folders.data / "link" / "x.txt") + ", \"w\");"));
+    EXPECT_TRUE(log.Contains("Writing outside the user's data folders")) << log.All();
+    EXPECT_FALSE(fs::exists(folders.outside / "x.txt"));
+}
+
+TEST_F(SystemAccessTest, FileSystemChangesAreConfined)
+{
+    engine.SetSystemAccess(true);
+    std::ofstream(folders.outside / "victim.txt") << "x";
+    std::ofstream(folders.data / "mine.txt") << "x";
+    const std::string open = "filesystem fs; fs.changeCurrentPath(" + Quoted(folders.data) + ");";
+    EXPECT_EQ(Eval<int>(open + " return fs.makeDir(\"sub\");"), 0);
+    EXPECT_TRUE(fs::is_directory(folders.data / "sub"));
+    EXPECT_EQ(Eval<int>(open + " return fs.copyFile(\"mine.txt\", \"sub/copy.txt\");"), 0);
+    EXPECT_TRUE(fs::exists(folders.data / "sub" / "copy.txt"));
+
+    const std::string refused[] = {
+        open + " fs.deleteFile(" + Quoted(folders.outside / "victim.txt") + ");",
+        open + " fs.deleteFile(\"../outside/victim.txt\");",
+        open + " fs.move(" + Quoted(folders.outside / "victim.txt") + ", \"moved.txt\");",
+        open + " fs.move(\"mine.txt\", " + Quoted(folders.outside / "moved.txt") + ");",
+        open + " fs.copyFile(\"mine.txt\", \"../outside/copy.txt\");",
+        open + " fs.removeDir(" + Quoted(folders.outside) + ");",
+        open + " fs.makeDir(\"../outside/new\");",
+    };
+    for (const std::string& code : refused) {
+        log.Clear();
+        EXPECT_FALSE(Exec(code)) << code;
+        EXPECT_TRUE(log.Contains("Writing outside the user's data folders")) << log.All();
+    }
+    EXPECT_TRUE(fs::exists(folders.outside / "victim.txt"));
+    EXPECT_TRUE(fs::exists(folders.data / "mine.txt"));
+    EXPECT_FALSE(fs::exists(folders.outside / "moved.txt"));
+    EXPECT_FALSE(fs::exists(folders.outside / "copy.txt"));
+    EXPECT_FALSE(fs::exists(folders.outside / "new"));
+
+    // Listing is allowed anywhere once access is on.
+    EXPECT_EQ(Eval<int>("filesystem fs; fs.changeCurrentPath(" + Quoted(folders.outside) + ");"
+                        " return int(fs.getFiles().length());"),
+              1);
+}
+
+TEST(UserDataFolders, WhatCountsAsInside)
+{
+    CTempUserFolders folders;
+    using Velk::AngelScriptEngine::IsInUserDataFolders;
+    EXPECT_TRUE(IsInUserDataFolders((folders.data / "a" / "b.png").string()));
+    EXPECT_TRUE(IsInUserDataFolders((folders.documents / "b.png").string()));
+    EXPECT_TRUE(IsInUserDataFolders("b.png", folders.documents.string()));
+    EXPECT_FALSE(IsInUserDataFolders(folders.data.string()));
+    EXPECT_FALSE(IsInUserDataFolders((folders.data.string() + "-other/x")));
+    EXPECT_FALSE(IsInUserDataFolders((folders.outside / "b.png").string()));
+    EXPECT_FALSE(IsInUserDataFolders("../outside/b.png", folders.data.string()));
+    EXPECT_FALSE(IsInUserDataFolders(""));
+}
+
+} // namespace

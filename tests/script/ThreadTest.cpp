@@ -1,0 +1,126 @@
+// Script threads and their message queues.
+
+#include "ScriptTestSupport.h"
+
+using namespace ScriptTest;
+
+namespace {
+
+class ScriptThreadTest : public CEngineFixture
+{
+protected:
+    void SetUp() override
+    {
+        CEngineFixture::SetUp();
+        ASSERT_TRUE(engine.AddScriptCode("workers", R"(
+            // Adds up the numbers it receives until it gets 0, then sends the sum.
+            void adder() {
+                int sum = 0;
+                for (;;) {
+                    any@ message = Thread::ReceiveForever();
+                    int value = 0;
+                    message.retrieve(value);
+                    if (value == 0) break;
+                    sum += value;
+                }
+                Thread::Send(any(sum));
+            }
+            // Echoes the first message with one added.
+            void echo() {
+                any@ message = Thread::Receive(-1);
+                int value = 0;
+                message.retrieve(value);
+                Thread::Send(any(value + 1));
+            }
+            void idle() {}
+            // Never ends by itself.
+            void spin() { int n = 0; while (true) { n++; } }
+            void waitForever() { Thread::ReceiveForever(); while (true) {} }
+            int Received(any@ message) {
+                int value = -1;
+                if (message !is null) message.retrieve(value);
+                return value;
+            }
+        )", &log, 0));
+        ASSERT_TRUE(engine.BuildScripts(&log)) << log.All();
+    }
+};
+
+TEST_F(ScriptThreadTest, AThreadWithoutFunctionDoesNotRun)
+{
+    EXPECT_TRUE(Eval<bool>("Thread@ t = Thread::CreateThread(null); return !t.run() && t.wait() == -1 && !t.isRunning();"));
+}
+
+TEST_F(ScriptThreadTest, RunningWaitingAndMessages)
+{
+    EXPECT_EQ(Eval<std::string>(R"(
+        Thread@ t = Thread::CreateThread(adder);
+        t.send(any(1));                      // before the thread runs
+        string result;
+        result += t.run() ? "run " : "no-run ";
+        result += t.run() ? "again " : "busy ";
+        result += "wait0=" + t.wait(0) + " ";
+        result += t.isRunning() ? "running " : "idle ";
+        t.send(any(2)); t.send(any(3)); t.send(any(0));
+        result += "sum=" + Received(t.receive()) + " ";
+        result += "wait=" + t.wait() + " ";
+        result += "again=" + t.wait();
+        return result;)"),
+              "run busy wait0=0 running sum=6 wait=1 again=-1");
+}
+
+TEST_F(ScriptThreadTest, ReceivingWithTimeouts)
+{
+    EXPECT_TRUE(Eval<bool>("Thread@ t = Thread::CreateThread(idle); return t.receive(0) is null && t.receive(5) is null;"));
+}
+
+TEST_F(ScriptThreadTest, MessagesKeepTheirOrder)
+{
+    EXPECT_EQ(Eval<std::string>(R"(
+        Thread@ t = Thread::CreateThread(echo);
+        t.send(any(41)); t.send(any(99));
+        t.run();
+        string result = "" + Received(t.receiveForever());
+        t.wait();
+        return result;)"),
+              "42");
+}
+
+TEST_F(ScriptThreadTest, GlobalMessagingOutsideAThreadIsAnException)
+{
+    for (const char* code : {"Thread::Send(any(1));", "Thread::Receive(0);", "Thread::ReceiveForever();"}) {
+        log.Clear();
+        EXPECT_FALSE(Exec(code)) << code;
+        EXPECT_TRUE(log.Contains("Exception: Cannot call global thread messaging in the main thread")) << log.All();
+    }
+    // Scripts may catch it.
+    EXPECT_TRUE(Eval<bool>("try { Thread::Send(any(1)); } catch { return true; } return false;"));
+}
+
+TEST_F(ScriptThreadTest, AFinishedThreadThatWasNeverWaitedForRunsAgain)
+{
+    EXPECT_EQ(Eval<std::string>(R"(
+        Thread@ t = Thread::CreateThread(echo);
+        t.send(any(1));
+        t.run();
+        string result = "" + Received(t.receiveForever());
+        while (t.isRunning()) {}
+        t.send(any(10));
+        result += t.run() ? " rerun " : " refused ";
+        result += Received(t.receiveForever());
+        result += " " + t.wait();
+        return result;)"),
+              "2 rerun 11 1");
+}
+
+TEST_F(ScriptThreadTest, ThreadsEndWithTheirEngine)
+{
+    // A thread in an endless loop and one waiting for a message that never
+    // comes: a new set-up of the engine ends both before the old engine goes.
+    EXPECT_TRUE(Exec("Thread@ t1 = Thread::CreateThread(spin); Thread@ t2 = Thread::CreateThread(waitForever);"
+                     " t1.run(); t2.run(); t1.send(any(1)); t2.wait(1);"));
+    ASSERT_TRUE(engine.Init(&log, true, false));
+    EXPECT_TRUE(Exec("int x = 1;"));
+}
+
+} // namespace
