@@ -13,6 +13,8 @@
 
 namespace Velk::Platform::Detail {
 
+struct CGLBuffer;
+
 struct CWindowClass
 {
     std::u16string name;
@@ -80,6 +82,12 @@ public:
     bool redraw = true; // WM_SETREDRAW
     std::unique_ptr<CBitmapObject> store;
     HDC ownDC = nullptr; // CS_OWNDC
+
+    // OpenGL: the pixel format (0 until set) and the colour buffer that
+    // contexts current on the window render into (shared with them, so it
+    // outlives a window destroyed under a current context).
+    int pixelFormat = 0;
+    std::shared_ptr<CGLBuffer> glBuffer;
 };
 
 CWindowObject* FindWindowObject(HWND window);
