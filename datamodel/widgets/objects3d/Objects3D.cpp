@@ -53,28 +53,14 @@ C3DColorSurface::~C3DColorSurface()
 
 void C3DColorSurface::SetLowColor(const Velk::Graphics::CColor3& color)
 {
-    if (color == m_lowColor)
-        return;
-    m_lowColor = color;
     m_gradient.SetLowFromRGB(color);
-    RelayChildChange();
+    SetOption(m_lowColor, color);
 }
 
 void C3DColorSurface::SetHighColor(const Velk::Graphics::CColor3& color)
 {
-    if (color == m_highColor)
-        return;
-    m_highColor = color;
     m_gradient.SetHighFromRGB(color);
-    RelayChildChange();
-}
-
-void C3DColorSurface::SetDrawStyle(int style)
-{
-    if (style == m_drawStyle)
-        return;
-    m_drawStyle = style;
-    RelayChildChange();
+    SetOption(m_highColor, color);
 }
 
 void C3DColorSurface::ApplyOptions(const IConstNamedAttributes& element)
@@ -176,14 +162,6 @@ C3DGrid::~C3DGrid()
         config.GetChangedEvent().RemoveListener(&m_redrawCommand);
 }
 
-void C3DGrid::SetColor(const Velk::Graphics::CColor3& color)
-{
-    if (color == m_color)
-        return;
-    m_color = color;
-    RelayChildChange();
-}
-
 void C3DGrid::ApplyOptions(const IConstNamedAttributes& element)
 {
     const char* prefixes[3] = {"x_", "y_", "z_"};
@@ -262,22 +240,6 @@ C3DXYZCurves::~C3DXYZCurves()
 {
     m_xViewer.GetCurveChangedEvent().RemoveListener(&m_redrawCommand);
     m_yViewer.GetCurveChangedEvent().RemoveListener(&m_redrawCommand);
-}
-
-void C3DXYZCurves::SetColor(const Velk::Graphics::CColor3& color)
-{
-    if (color == m_color)
-        return;
-    m_color = color;
-    RelayChildChange();
-}
-
-void C3DXYZCurves::SetSamplesCount(int count)
-{
-    if (count == m_samplesCount)
-        return;
-    m_samplesCount = count;
-    RelayChildChange();
 }
 
 void C3DXYZCurves::ApplyOptions(const IConstNamedAttributes& element)

@@ -25,7 +25,21 @@ enum E3DDrawStyle : int { k3DPoints = 0, k3DWireframe = 1, k3DSolid = 2 };
 constexpr int kMax3DMeshSide = 1024;
 constexpr int kMax3DLinesPerDirection = 4096;
 
-class C3DColorSurface : public Velk::GUI::OpenGL::C3DObjectBase
+// What the model objects share: options whose change repaints the viewer.
+class C3DModelObjectBase : public Velk::GUI::OpenGL::C3DObjectBase
+{
+protected:
+    template <class T>
+    void SetOption(T& field, const T& value)
+    {
+        if (field == value)
+            return;
+        field = value;
+        RelayChildChange();
+    }
+};
+
+class C3DColorSurface : public C3DModelObjectBase
 {
 public:
     explicit C3DColorSurface(Velk::DataModel::Objects::IConstCaptureSurfaceObject* surface = nullptr);
@@ -35,7 +49,7 @@ public:
     void SetLowColor(const Velk::Graphics::CColor3& color);
     void SetHighColor(const Velk::Graphics::CColor3& color);
     // An E3DDrawStyle; any other value draws solid.
-    void SetDrawStyle(int style);
+    void SetDrawStyle(int style) { SetOption(m_drawStyle, style); }
     int GetDrawStyle() const { return m_drawStyle; }
     // The axes under "x_", "y_" and "z_" and "draw_style"; the builder sets
     // the colours.
@@ -63,7 +77,7 @@ private:
     Velk::Core::TNCDynamicVector<CVertexColor> m_colors;
 };
 
-class C3DGrid : public Velk::GUI::OpenGL::C3DObjectBase
+class C3DGrid : public C3DModelObjectBase
 {
 public:
     C3DGrid(const Velk::DataModel::Objects::IConstParamInfo* x = nullptr,
@@ -73,7 +87,7 @@ public:
 
     // 0 X, 1 Y, 2 Z.
     Velk::DataModel::Controls::CParamViewerConfig& GetConfig(int axis) { return m_configs[size_t(axis)]; }
-    void SetColor(const Velk::Graphics::CColor3& color);
+    void SetColor(const Velk::Graphics::CColor3& color) { SetOption(m_color, color); }
     // The axes under "x_", "y_" and "z_".
     void ApplyOptions(const Velk::Containers::IConstNamedAttributes& element);
 
@@ -85,7 +99,7 @@ private:
     Velk::Graphics::CColor3 m_color{225, 225, 225};
 };
 
-class C3DXYZCurves : public Velk::GUI::OpenGL::C3DObjectBase
+class C3DXYZCurves : public C3DModelObjectBase
 {
 public:
     C3DXYZCurves(Velk::DataModel::Objects::IConstCaptureCurveObject* xCurve = nullptr,
@@ -94,9 +108,9 @@ public:
 
     Velk::DataModel::Controls::CCurveViewer& GetXCurveViewer() { return m_xViewer; }
     Velk::DataModel::Controls::CCurveViewer& GetYCurveViewer() { return m_yViewer; }
-    void SetColor(const Velk::Graphics::CColor3& color);
+    void SetColor(const Velk::Graphics::CColor3& color) { SetOption(m_color, color); }
     // A draw takes at most kMaxXYPoints of them.
-    void SetSamplesCount(int count);
+    void SetSamplesCount(int count) { SetOption(m_samplesCount, count); }
     int GetSamplesCount() const { return m_samplesCount; }
     // Each curve's axes under "x_curve." and "y_curve.", and
     // "positions_count"; the builder sets the colour.
