@@ -362,7 +362,7 @@ void CairoDrawSurface::MarkDirty()
     if (!m_context)
         return;
     if (cairo_surface_t* target = cairo_get_target(m_context))
-        cairo_surface_mark_dirty(target);
+        MarkCairoSurfaceDirty(target);
 }
 
 void CairoDrawSurface::GetDeviceScale(double& sx, double& sy)

@@ -335,4 +335,12 @@ void FlushCairoSurface(cairo_surface_t* surface)
         cairo_surface_flush(surface);
 }
 
+void MarkCairoSurfaceDirty(cairo_surface_t* surface)
+{
+    if (Velk::Platform::IsWin32Surface(surface))
+        Velk::Platform::Win32SurfaceMarkDirty(surface);
+    else if (surface)
+        cairo_surface_mark_dirty(surface);
+}
+
 } // namespace Velk::Graphics

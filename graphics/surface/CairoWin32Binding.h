@@ -37,5 +37,8 @@ bool WriteBitmapToPNG(const IBitmap& bitmap, const char* path);
 // Flushes a surface into its DC when it stands for one (cairo's Win32
 // surfaces do this on flush), otherwise only flushes it.
 void FlushCairoSurface(cairo_surface_t* surface);
+// Tells a surface that its pixels changed behind cairo (GDI drew into its
+// DC); a surface for a DC takes them in first.
+void MarkCairoSurfaceDirty(cairo_surface_t* surface);
 
 } // namespace Velk::Graphics

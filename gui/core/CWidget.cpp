@@ -316,7 +316,7 @@ void CWidget::HandleMouse(INativeEvent& event)
     case WM_MOUSEMOVE:
         Enter(mouse);
         target->OnMouseMove(mouse);
-        if ((m_leftDown || m_rightDown || m_middleDown) && !target->KeepsMouseDrag() && m_dragDrop &&
+        if ((m_leftDown || m_rightDown || m_middleDown) && !target->KeepsMouseDrag(mouse) && m_dragDrop &&
             m_dragDrop->OnMouseMove(mouse)) {
             m_leftDown = false;
             if (GetCapture() != m_window && !m_releasingCapture)

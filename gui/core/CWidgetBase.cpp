@@ -300,8 +300,8 @@ bool CWidgetBase::PreProcessNativeEvent(INativeEvent& event, Velk::Core::CEventP
         break;
     }
     case WM_SETCURSOR:
-        if (m_cursor) {
-            HCURSOR cursor = m_cursor->GetHandle();
+        if (ICursor* shown = GetCursor()) {
+            HCURSOR cursor = shown->GetHandle();
             if (cursor != ::GetCursor())
                 ::SetCursor(cursor);
             event.SetResult(TRUE);

@@ -72,6 +72,9 @@ public:
 class IWidgetBase : public virtual IObject
 {
 public:
+    // Drawers pick one of four looks by it.
+    enum EWidgetState : int32_t { Disabled = 0, Normal = 1, Focused = 2, MouseOver = 3 };
+
     virtual void SetTakesFocus(bool takes) = 0;
     virtual bool TakesFocus() const = 0;
     virtual void SetFocusOnHover(bool focus) = 0;

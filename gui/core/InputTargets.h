@@ -29,6 +29,9 @@ public:
     // While a button is down: true keeps the movement for the target, so no
     // drag and drop may start.
     virtual bool KeepsMouseDrag() = 0;
+    // The same, asked with the move: targets that need its position answer
+    // this one.
+    virtual bool KeepsMouseDrag(const IMouseEvent&) { return KeepsMouseDrag(); }
     virtual bool OnMouseWheel(const IMouseWheelEvent& event) = 0;
     virtual ~IMouseTarget() = default;
 };
@@ -67,6 +70,12 @@ public:
     bool OnMouseHover(const IMouseEvent& e) override { return m_inner && m_inner->OnMouseHover(e); }
     bool OnMouseLeave(const IEvent& e) override { return m_inner && m_inner->OnMouseLeave(e); }
     bool KeepsMouseDrag() override { return m_inner && m_inner->KeepsMouseDrag(); }
+    // Without an inner target the plain form answers (a derived target may
+    // override either).
+    bool KeepsMouseDrag(const IMouseEvent& e) override
+    {
+        return m_inner ? m_inner->KeepsMouseDrag(e) : KeepsMouseDrag();
+    }
     bool OnMouseWheel(const IMouseWheelEvent& e) override { return m_inner && m_inner->OnMouseWheel(e); }
 
 private:
@@ -109,6 +118,7 @@ public:
     bool OnMouseHover(const IMouseEvent& e) override { return Default(e); }
     bool OnMouseLeave(const IEvent& e) override { return Default(e); }
     bool KeepsMouseDrag() override { return false; }
+    bool KeepsMouseDrag(const IMouseEvent&) override { return false; }
     bool OnMouseWheel(const IMouseWheelEvent& e) override { return Default(e); }
 
 private:

@@ -41,6 +41,17 @@ void WriteBack(const CShadow& shadow)
     }
 }
 
+void ReadBack(CShadow& shadow)
+{
+    auto* bitmap = Find<CBitmapObject>(shadow.bitmap);
+    if (!bitmap || !bitmap->bits)
+        return;
+    for (int y = 0; y < shadow.height; ++y)
+        for (int x = 0; x < shadow.width; ++x)
+            shadow.pixels[size_t(y) * size_t(shadow.width) + size_t(x)] =
+                bitmap->ReadPixel(x + shadow.offsetX, y + shadow.offsetY) | 0xFF000000u;
+}
+
 void EndShadow(void* data)
 {
     auto* shadow = static_cast<CShadow*>(data);
@@ -112,6 +123,16 @@ void Win32SurfaceFlush(cairo_surface_t* surface)
     cairo_surface_flush(surface);
     if (auto* shadow = static_cast<CShadow*>(cairo_surface_get_user_data(surface, &kShadowKey)))
         WriteBack(*shadow);
+}
+
+void Win32SurfaceMarkDirty(cairo_surface_t* surface)
+{
+    if (!surface)
+        return;
+    cairo_surface_flush(surface);
+    if (auto* shadow = static_cast<CShadow*>(cairo_surface_get_user_data(surface, &kShadowKey)))
+        ReadBack(*shadow);
+    cairo_surface_mark_dirty(surface);
 }
 
 bool IsWin32Surface(cairo_surface_t* surface)

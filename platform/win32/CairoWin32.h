@@ -20,6 +20,10 @@ cairo_surface_t* Win32SurfaceCreate(HDC dc);
 // the DC, as cairo's Win32 surfaces do when flushed. Any other surface is
 // only flushed.
 void Win32SurfaceFlush(cairo_surface_t* surface);
+// cairo_surface_mark_dirty of such a surface, which first takes what GDI
+// drew into the DC into the copy of a bitmap that is drawn through one, as
+// cairo's Win32 surfaces see GDI's drawing. Any other surface is only marked.
+void Win32SurfaceMarkDirty(cairo_surface_t* surface);
 // The DC a surface of Win32SurfaceCreate stands for; null for any other.
 HDC Win32SurfaceGetDC(cairo_surface_t* surface);
 // Whether the surface came from Win32SurfaceCreate: the checks that cairo's
