@@ -1,14 +1,6 @@
 #pragma once
 
-namespace Velk::Graphics {
-
-// A drawable, as far as the data model needs it: actions keep one as their
-// icon and destroy it when they own it. The graphics layer adds the drawing
-// and size operations.
-class I2DGraphics
-{
-public:
-    virtual ~I2DGraphics() = default;
-};
-
-} // namespace Velk::Graphics
+// Actions keep a drawable as their icon and destroy it when they own it.
+// There is one drawable interface in the program: a second class of the same
+// name would break the type information of every drawer.
+#include "graphics/drawers/I2DGraphics.h"

@@ -8,6 +8,7 @@
 #include "gui/windows/CWin32WindowClassManager.h"
 #include "gui/windows/DpiApi.h"
 #include "gui/windows/GUIUtilities.h"
+#include "gui/windows/Menus.h"
 #include "gui/windows/Win32Dpi.h"
 #include "gui/windows/Win32Windows.h"
 
@@ -28,6 +29,11 @@ constexpr int32_t kKeyEscape = 4;
 
 LRESULT SteadyWindowProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam)
 {
+    // Commands of the process's accelerator table.
+    if ((message == WM_COMMAND || message == WM_SYSCOMMAND) && lParam == 0 && HIWORD(wParam) == 1)
+        if (CAcceleratorManager* accelerators = CAcceleratorManager::GetInstance())
+            if (accelerators->Dispatch(LOWORD(wParam)))
+                return 0;
     CWindowBase* object = GetWindowOfHandle(window);
     if (!object)
         return DefWindowProcW(window, message, wParam, lParam);
@@ -392,6 +398,9 @@ void CWindowBase::RunModal(bool disableOwner)
                 quit = true;
                 break;
             }
+            CAcceleratorManager* accelerators = CAcceleratorManager::GetInstance();
+            if (accelerators && accelerators->Translate(m_window, &msg))
+                continue;
             TranslateMessage(&msg);
             DispatchMessageW(&msg);
         }

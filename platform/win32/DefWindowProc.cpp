@@ -1,5 +1,6 @@
 // The default window procedure: what a window does with a message its own
 // procedure passes on.
+#include "platform/win32/internal/Controls.h"
 #include "platform/win32/internal/Painting.h"
 #include "platform/win32/internal/Utf16.h"
 
@@ -26,6 +27,7 @@ struct CPrintLayout
     int clientWidth = 0;
     int clientHeight = 0;
     bool visible = false;
+    bool child = false;
     std::vector<std::pair<HWND, RECT>> children; // bottom of the z-order first, client coordinates
 };
 
@@ -41,6 +43,7 @@ bool LayoutForPrint(HWND window, CPrintLayout& layout)
     layout.clientWidth = ClientWidth(*w);
     layout.clientHeight = ClientHeight(*w);
     layout.visible = IsShownInTree(*w);
+    layout.child = (w->style & WS_CHILD) != 0;
     for (auto it = w->children.rbegin(); it != w->children.rend(); ++it)
         if (const CWindowObject* c = PeekWindowObject(*it); c && (c->style & WS_VISIBLE))
             layout.children.emplace_back(*it, c->rect);
@@ -70,7 +73,9 @@ LRESULT Print(HWND window, HDC dc, LPARAM flags)
     if ((flags & PRF_CHECKVISIBLE) && !layout.visible)
         return 0;
     const int saved = SaveDC(dc);
-    if (flags & PRF_NONCLIENT)
+    if ((flags & PRF_NONCLIENT) && layout.child)
+        PaintChildNonClient(window, dc);
+    else if (flags & PRF_NONCLIENT)
         FillFrame(dc, layout);
     OffsetViewportOrgEx(dc, layout.insets.left, layout.insets.top, nullptr);
     IntersectClipRect(dc, 0, 0, layout.clientWidth, layout.clientHeight);
@@ -221,6 +226,13 @@ LRESULT DefWindowProcW(HWND window, UINT message, WPARAM wParam, LPARAM lParam)
         return 0;
     }
     case WM_NCHITTEST: return HitTest(window, lParam);
+    case WM_NCPAINT:
+        if (GetWindowLongW(window, GWL_STYLE) & WS_CHILD) {
+            HDC dc = GetWindowDC(window);
+            PaintChildNonClient(window, dc);
+            ReleaseDC(window, dc);
+        }
+        return 0;
     case WM_MOUSEWHEEL: {
         // Passed up to the parent until somebody takes it.
         const DWORD style = DWORD(GetWindowLongW(window, GWL_STYLE));

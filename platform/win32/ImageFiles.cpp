@@ -5,6 +5,7 @@
 #include "platform/win32/ImageLimits.h"
 #include "platform/win32/StandInTest.h"
 #include "platform/win32/WinUser.h"
+#include "platform/win32/internal/Controls.h"
 #include "platform/win32/internal/GdiObjects.h"
 #include "platform/win32/internal/Utf16.h"
 
@@ -372,6 +373,24 @@ HCURSOR SystemCursor(uintptr_t id)
 HCURSOR g_currentCursor = nullptr;
 
 } // namespace
+
+namespace Velk::Platform::Detail {
+
+HICON AddIconFromPixels(int width, int height, std::vector<uint32_t> pixels, bool shared)
+{
+    if (width <= 0 || height <= 0 || pixels.size() != size_t(width) * size_t(height))
+        return nullptr;
+    auto icon = std::make_unique<CCursorObject>(EObjectKind::Icon);
+    icon->width = width;
+    icon->height = height;
+    icon->hotSpot = POINT{width / 2, height / 2};
+    icon->pixels = std::move(pixels);
+    if (shared)
+        icon->SetStock();
+    return static_cast<HICON>(AddObject(std::move(icon)));
+}
+
+} // namespace Velk::Platform::Detail
 
 HANDLE LoadImageW(HINSTANCE instance, const WCHAR* name, UINT type, int cx, int cy, UINT flags)
 {

@@ -468,17 +468,22 @@ HDC BeginPaint(HWND window, PAINTSTRUCT* paint)
 {
     CRegion region;
     bool erase;
+    bool frame;
     {
         Lock lock(TableLock());
         CWindowObject* w = FindWindowObject(window);
         if (!w || w->thread != GetCurrentThreadId())
             return nullptr;
+        frame = (w->style & WS_CHILD) && (w->insets.left || w->insets.top || w->insets.right || w->insets.bottom);
         CRegion client(0, 0, ClientWidth(*w), ClientHeight(*w));
         pixman_region32_intersect(region.Get(), &w->update, client.Get());
         erase = w->erase;
         w->erase = false;
         pixman_region32_clear(&w->update);
     }
+    // A child's frame (edges, scroll bars) is drawn with its client area.
+    if (frame)
+        SendMessageW(window, WM_NCPAINT, 1, 0);
     HDC dc = NewWindowDC(window, false);
     CDCObject* d = Find<CDCObject>(dc);
     if (!d)

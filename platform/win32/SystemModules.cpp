@@ -2,6 +2,8 @@
 // heap and temporary files.
 #include "platform/win32/StandInTest.h"
 #include "platform/win32/WinBase.h"
+#include "platform/win32/WinCommonDialogs.h"
+#include "platform/win32/WinDialogs.h"
 #include "platform/win32/WinDpi.h"
 #include "platform/win32/internal/Utf16.h"
 
@@ -59,9 +61,22 @@ const std::vector<CSystemModule>& SystemModules()
           {"GetProcessDpiAwareness", Address(&GetProcessDpiAwareness)},
           {"GetDpiForMonitor", Address(&GetDpiForMonitor)}}},
         {"gdi32.dll", {}},
-        {"kernel32.dll", {}},
-        {"comctl32.dll", {}},
-        {"comdlg32.dll", {}},
+        {"kernel32.dll",
+         {{"CreateActCtxW", Address(&CreateActCtxW)},
+          {"ActivateActCtx", Address(&ActivateActCtx)},
+          {"DeactivateActCtx", Address(&DeactivateActCtx)},
+          {"ReleaseActCtx", Address(&ReleaseActCtx)}}},
+        {"comctl32.dll",
+         {{"InitCommonControls", Address(&InitCommonControls)},
+          {"InitCommonControlsEx", Address(&InitCommonControlsEx)},
+          {"ImageList_Create", Address(&ImageList_Create)},
+          {"ImageList_Add", Address(&ImageList_Add)},
+          {"ImageList_Destroy", Address(&ImageList_Destroy)}}},
+        {"comdlg32.dll",
+         {{"ChooseColorW", Address(&ChooseColorW)},
+          {"GetOpenFileNameW", Address(&GetOpenFileNameW)},
+          {"GetSaveFileNameW", Address(&GetSaveFileNameW)},
+          {"CommDlgExtendedError", Address(&CommDlgExtendedError)}}},
     };
     return *modules;
 }

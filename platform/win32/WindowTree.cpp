@@ -1,6 +1,7 @@
 // The window tree: classes, creation and destruction, window data,
 // properties, same-thread messages, parents, owners and z-order.
 #include "platform/win32/WinBase.h"
+#include "platform/win32/internal/Controls.h"
 #include "platform/win32/internal/GdiInternal.h"
 #include "platform/win32/internal/Painting.h"
 #include "platform/win32/internal/Utf16.h"
@@ -187,6 +188,7 @@ void FinishDestroy(HWND window)
     Send(window, WM_NCDESTROY);
     // What the system keeps for a window goes with it.
     KillTimersOf(window);
+    ForgetSystemMenuOf(window);
     ForgetInputWindow(window);
     RevokeDropTargetOf(window);
     Lock lock(TableLock());
@@ -283,6 +285,23 @@ ATOM RegisterClassExW(const WNDCLASSEXW* wc)
     registry.classes.push_back(c);
     return c->atom;
 }
+
+namespace Velk::Platform::Detail {
+
+ATOM RegisterSystemClass(const WNDCLASSEXW& windowClass)
+{
+    Lock lock(TableLock());
+    for (const auto& c : Classes().classes)
+        if (c->system && SameName(c->name, windowClass.lpszClassName))
+            return c->atom;
+    const ATOM atom = RegisterClassExW(&windowClass);
+    for (const auto& c : Classes().classes)
+        if (c->atom == atom)
+            c->system = true;
+    return atom;
+}
+
+} // namespace Velk::Platform::Detail
 
 BOOL UnregisterClassW(const WCHAR* className, HINSTANCE instance)
 {

@@ -5,6 +5,7 @@
 #include "LinkTestSupport.h"
 #include "core/system/CMessageLoop.h"
 #include "datamodel/proxies/CConstActionMTProxy.h"
+#include "graphics/drawers/C2DGraphicsBase.h"
 
 #include <gtest/gtest.h>
 
@@ -16,7 +17,7 @@ using VelkLinkTest::CCounter;
 
 namespace {
 
-class CIcon : public Velk::Graphics::I2DGraphics
+class CIcon : public Velk::Graphics::C2DGraphicsBase
 {
 public:
     explicit CIcon(int& destroyed)
@@ -24,6 +25,8 @@ public:
     {
     }
     ~CIcon() override { ++m_destroyed; }
+    void Draw(Velk::Graphics::IDrawSurface&) override {}
+    bool IsTransparent() override { return true; }
 
 private:
     int& m_destroyed;

@@ -33,6 +33,16 @@ struct CWindowClass
     bool system = false; // registered by the stand-in, usable from any module
 };
 
+// A window's own scroll bar (SB_HORZ, SB_VERT).
+struct CScrollBarState
+{
+    int min = 0;
+    int max = 0;
+    UINT page = 0;
+    int pos = 0;
+    int trackPos = 0;
+};
+
 class CWindowObject : public CObject
 {
 public:
@@ -88,6 +98,7 @@ public:
     // outlives a window destroyed under a current context).
     int pixelFormat = 0;
     std::shared_ptr<CGLBuffer> glBuffer;
+    CScrollBarState scrollBars[2];
 };
 
 CWindowObject* FindWindowObject(HWND window);

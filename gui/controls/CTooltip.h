@@ -1,0 +1,106 @@
+#pragma once
+
+// Tooltips: one system tooltip window over a host widget, whose text follows
+// the area (a widget of the host, often a light widget) under the mouse.
+#include "core/events/TArgCommand.h"
+#include "core/events/TCommand.h"
+#include "core/ownership/THolder.h"
+#include "core/ownership/TOwnership.h"
+#include "datamodel/capture/CCaptureText.h"
+#include "datamodel/capture/TIValue.h"
+#include "datamodel/widgets/fonts/CSystemFontHolder.h"
+#include "gui/core/CWidget.h"
+
+#include <list>
+
+namespace Velk::GUI::Widgets {
+
+using TextValue = Velk::Core::TIConstValue<const char*>;
+
+class CTooltipBase : public CWidget
+{
+public:
+    // One widget whose hovering shows a text (null: the tooltip's default).
+    class TTArea : public Velk::Core::TCommand<TTArea>
+    {
+    public:
+        TTArea(CTooltipBase* owner, IWidgetBase* widget, ILightWidget* area);
+        ~TTArea() override;
+        TTArea(const TTArea&) = delete;
+        TTArea& operator=(const TTArea&) = delete;
+
+        void OnEnterLeave();
+        void OnTextChanged();
+        // The area's text, or the default one.
+        const TextValue* GetShownText() const;
+
+        Velk::Core::TOwnership<const TextValue> text{nullptr, false};
+        Velk::Core::TArgCommand<CTooltipBase, const IEvent&>* nativeListener = nullptr;
+        Velk::Core::TCommand<TTArea>* enterLeaveListener = nullptr;
+        IWidgetBase* widget;
+        ILightWidget* area;
+        CTooltipBase* owner;
+        bool active = false;
+        bool textConnected = false;
+    };
+
+    CTooltipBase(const TextValue* text, int balloon, bool ownsText);
+    ~CTooltipBase() override;
+
+    // Always true.
+    bool AddArea(ILightWidget* area, const TextValue* text, bool ownsText);
+    void SetShowOnClick(bool showOnClick) { m_showOnClick = showOnClick; }
+    void SetFont(const Velk::Graphics::IFont* font);
+    // What the control uses (also when nothing was set).
+    Velk::Graphics::IFont* GetFont();
+    // Disconnects and removes every area.
+    void ClearAreas();
+
+    bool CreateUnder(IWidget* parent) override;
+    bool CreateInLightWidget(ILightWidget* lightParent) override;
+    IWidgetEventsTarget* GetEventsTarget() override { return &m_eventsTarget; }
+
+    HWND GetToolWindow() const { return m_toolWindow; }
+    size_t GetAreaCount() const { return m_areas.size(); }
+
+private:
+    class CEventsTarget : public CWidgetEventsTarget
+    {
+    public:
+        CEventsTarget(CTooltipBase* owner, IWidgetEventsTarget* inner) : CWidgetEventsTarget(inner), m_owner(owner) {}
+        void OnDestroy(const IEvent& event) override;
+
+    private:
+        CTooltipBase* m_owner;
+    };
+
+    bool CreateTooltipWindow(IWidget* host);
+    TTArea* FindArea(IWidgetBase* widget) const;
+    void Connect(TTArea& area);
+    void Disconnect(TTArea& area);
+    void OnNativeEvent(const IEvent& event);
+    void Relay();
+    void Activate(bool active);
+    void ShowText(const TextValue* text);
+
+    CEventsTarget m_eventsTarget;
+    HWND m_toolWindow = nullptr;
+    int m_balloon;
+    bool m_showOnClick = false;
+    CSystemFontHolder m_fontHolder;
+    bool m_fontSet = false;
+    Velk::Core::TOwnership<const TextValue> m_defaultText;
+    std::list<TTArea*> m_areas;
+};
+
+// A tooltip with a text of its own: setting the held text changes the tip.
+class CTooltip : public Velk::Core::THolder<Velk::DataModel::CCaptureText>, public CTooltipBase
+{
+public:
+    explicit CTooltip(int balloon);
+    ~CTooltip() override;
+
+    Velk::DataModel::CCaptureText& GetText() { return GetHeld(); }
+};
+
+} // namespace Velk::GUI::Widgets
