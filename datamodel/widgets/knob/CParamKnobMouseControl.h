@@ -52,6 +52,7 @@ public:
     void SetWheelEndCaptureDelay(int32_t delay) { m_wheelDelay = delay; }
     // 0 Alt, 3 Ctrl.
     void SetResetModifierKey(int32_t modifier) { m_resetModifier = modifier; }
+    int32_t GetResetModifierKey() const { return m_resetModifier; }
     void SetReverseWheel(bool reverse) { m_reverseWheel = reverse; }
     void SetPixelRange(double range) { m_pixelRange = range; }
     double GetPixelRange() const { return m_pixelRange; }
