@@ -1,6 +1,5 @@
 #include "datamodel/widgets/dropdown/CGUIImageParamDropDownList.h"
 
-#include "core/system/ITimerProvider.h"
 #include "datamodel/actions/CAction.h"
 #include "datamodel/widgets/buttons/ModalLoopGuard.h"
 #include "datamodel/widgets/buttons/WidgetKeys.h"
@@ -28,7 +27,12 @@ CDropDownListButtonAction::CDropDownListButtonAction(Velk::DataModel::Objects::I
 {
 }
 
-CDropDownListButtonAction::~CDropDownListButtonAction() = default;
+CDropDownListButtonAction::~CDropDownListButtonAction()
+{
+    // Gone under its own menu: the menu's capture still ends once.
+    if (m_running != 0)
+        m_control.EndCapture();
+}
 
 void CDropDownListButtonAction::Execute()
 {
@@ -100,20 +104,8 @@ CSkinParamDropDownUserControl::CSkinParamDropDownUserControl(Velk::GUI::IMouseTa
                                                              Velk::GUI::IKeyboardTarget* innerKeys,
                                                              Velk::DataModel::Controls::IParamControl& control,
                                                              Velk::System::ITimerProvider* timers)
-    : CMouseTarget(innerMouse), CKeyboardTarget(innerKeys), m_control(control), m_timers(timers)
+    : CMouseTarget(innerMouse), CKeyboardTarget(innerKeys), m_control(control), m_wheelTimer(timers, control)
 {
-}
-
-CSkinParamDropDownUserControl::~CSkinParamDropDownUserControl()
-{
-    if (m_timer) {
-        if (m_timers)
-            m_timers->RemoveTimer(m_timer, true);
-        else
-            delete m_timer;
-        m_timer = nullptr;
-        m_control.EndCapture();
-    }
 }
 
 bool CSkinParamDropDownUserControl::OnRightClick(const Velk::GUI::IMouseEvent& event)
@@ -134,30 +126,11 @@ bool CSkinParamDropDownUserControl::OnMouseWheel(const Velk::GUI::IMouseWheelEve
     // A single position has nowhere to step to.
     const double d = m > 1.0 ? steps / (m - 1.0) : 0.0;
     m_control.BeginCapture();
-    if (m_wheelDelay != 0 && m_timers && !m_timer) {
-        m_timer = new Velk::Core::TCommand<CSkinParamDropDownUserControl>(this,
-                                                                          &CSkinParamDropDownUserControl::OnWheelTimer);
-        m_timers->AddTimer(m_wheelDelay, m_timer);
-        m_quiet = true;
-    } else {
-        m_quiet = false;
-    }
+    m_wheelTimer.OnNotch(m_wheelDelay);
     m_control.SetPosition(m_control.GetPosition() + d);
-    if (!m_timer)
-        m_control.EndCapture();
+    m_wheelTimer.EndUnlessPending();
     m_control.SetFineMode(false);
     return result;
-}
-
-void CSkinParamDropDownUserControl::OnWheelTimer()
-{
-    if (m_quiet && m_timer) {
-        Velk::Core::ICommand* command = m_timer;
-        m_timer = nullptr;
-        m_timers->RemoveTimer(command, true);
-        m_control.EndCapture();
-    }
-    m_quiet = true;
 }
 
 bool CSkinParamDropDownUserControl::IsOwnKey(const Velk::GUI::IKeyEvent& event) const

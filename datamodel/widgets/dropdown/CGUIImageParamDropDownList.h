@@ -7,15 +7,12 @@
 #include "datamodel/actions/CActionInfo.h"
 #include "datamodel/capture/CCaptureParam.h"
 #include "datamodel/widgets/buttons/CGUIImageActionButton.h"
+#include "datamodel/widgets/composition/CWheelCaptureTimer.h"
 #include "datamodel/widgets/controls/CParamControl.h"
 #include "datamodel/widgets/controls/CParamTextControl.h"
 #include "datamodel/widgets/controls/CParamViewerConfig.h"
 
 #include <memory>
-
-namespace Velk::System {
-class ITimerProvider;
-}
 
 namespace Velk::DataModel::GUIWidgets {
 
@@ -71,7 +68,6 @@ public:
     CSkinParamDropDownUserControl(Velk::GUI::IMouseTarget* innerMouse, Velk::GUI::IKeyboardTarget* innerKeys,
                                   Velk::DataModel::Controls::IParamControl& control,
                                   Velk::System::ITimerProvider* timers);
-    ~CSkinParamDropDownUserControl() override;
     CSkinParamDropDownUserControl(const CSkinParamDropDownUserControl&) = delete;
     CSkinParamDropDownUserControl& operator=(const CSkinParamDropDownUserControl&) = delete;
 
@@ -88,14 +84,11 @@ public:
 private:
     bool IsOwnKey(const Velk::GUI::IKeyEvent& event) const;
     void Step(double positions);
-    void OnWheelTimer();
 
     int32_t m_wheelDelay = 200;
     Velk::DataModel::Controls::IParamControl& m_control;
     bool m_reverseWheel = false;
-    Velk::System::ITimerProvider* m_timers;
-    Velk::Core::TCommand<CSkinParamDropDownUserControl>* m_timer = nullptr;
-    bool m_quiet = false;
+    CWheelCaptureTimer m_wheelTimer;
 };
 
 // The drop-down action lives before the button that runs it and after it.

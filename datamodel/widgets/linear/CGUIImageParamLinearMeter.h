@@ -19,7 +19,11 @@ class CGUIImageParamLinearMeterGraphics
     : public TGUISkinParamLinearMeterGraphics<InactiveWidget::EStateValue, InactiveWidget::kStateCount, WidgetStateValue>
 {
 public:
-    using TGUISkinParamLinearMeterGraphics::TGUISkinParamLinearMeterGraphics;
+    CGUIImageParamLinearMeterGraphics(Velk::DataModel::Controls::IParamViewer& viewer, const StateValue& state)
+        : TGUISkinParamLinearMeterGraphics(viewer, state)
+    {
+        Start();
+    }
     int32_t MapState(WidgetStateValue state) const override
     {
         return state == WidgetStateValue::Disabled ? InactiveWidget::Inactive : InactiveWidget::Active;
@@ -30,7 +34,11 @@ public:
 class CSkinParamLinearSliderGraphics : public TGUISkinParamLinearMeterGraphics<WidgetStateValue, 4, WidgetStateValue>
 {
 public:
-    using TGUISkinParamLinearMeterGraphics::TGUISkinParamLinearMeterGraphics;
+    CSkinParamLinearSliderGraphics(Velk::DataModel::Controls::IParamViewer& viewer, const StateValue& state)
+        : TGUISkinParamLinearMeterGraphics(viewer, state)
+    {
+        Start();
+    }
     int32_t MapState(WidgetStateValue state) const override { return int32_t(state); }
 };
 

@@ -35,8 +35,6 @@ public:
         m_viewer.GetPositionChangedEvent().AddListener(&m_valueFollower);
         m_viewer.GetReverseChangedEvent().AddListener(&m_valueFollower);
         m_state.GetValueChangedEventProvider().AddListener(&m_stateFollower);
-        FollowValue();
-        FollowState();
     }
     ~TGUISkinParamLinearMeterGraphics() override
     {
@@ -152,6 +150,12 @@ public:
     }
 
 protected:
+    // The derived constructor's last step: the mapping of states is its own.
+    void Start()
+    {
+        FollowValue();
+        FollowState();
+    }
     void FollowValue()
     {
         InvalidateThumb();

@@ -1,6 +1,5 @@
 #include "datamodel/widgets/pads/CScratchPadControls.h"
 
-#include "core/system/ITimerProvider.h"
 #include "datamodel/widgets/buttons/WidgetKeys.h"
 #include "datamodel/widgets/composition/CPushableWidgetState.h"
 #include "datamodel/widgets/controls/IParamViewer.h"
@@ -13,12 +12,6 @@ using Velk::DataModel::Controls::IParamControl;
 using Velk::GUI::kModifierShift;
 
 namespace {
-
-double FineFactor(const IParamControl& control)
-{
-    const int ratio = control.GetFineRatio();
-    return control.IsFineMode() && ratio > 0 ? 1.0 / ratio : 1.0;
-}
 
 void BeginAll(IParamControl& x, IParamControl& y, IParamControl& z)
 {
@@ -62,21 +55,13 @@ double PadUnitStep(const IParamControl& control, double pixelRange, bool fine)
 CScratchPadMouseControl::CScratchPadMouseControl(Velk::GUI::IMouseTarget* inner, Velk::GUI::ILightWidget& widget,
                                                  IParamControl& x, IParamControl& y, IParamControl& z,
                                                  CPushableWidgetState* state, Velk::System::ITimerProvider* timers)
-    : CMouseTarget(inner), m_widget(widget), m_x(x), m_y(y), m_z(z), m_state(state), m_timers(timers)
+    : CMouseTarget(inner), m_widget(widget), m_x(x), m_y(y), m_z(z), m_state(state), m_wheelTimer(timers, z)
 {
 }
 
 CScratchPadMouseControl::~CScratchPadMouseControl()
 {
     m_dialog.reset();
-    if (m_endCommand) {
-        if (m_timers)
-            m_timers->RemoveTimer(m_endCommand, true);
-        else
-            delete m_endCommand;
-        m_endCommand = nullptr;
-        m_z.EndCapture();
-    }
     // A drag cut short by the widget's end still ends as one edit.
     if (m_dragging) {
         m_x.EndCapture();
@@ -182,35 +167,13 @@ bool CScratchPadMouseControl::OnMouseWheel(const Velk::GUI::IMouseWheelEvent& ev
     const bool result = CMouseTarget::OnMouseWheel(event);
     m_z.SetFineMode(event.IsModifierDown(kModifierShift));
     const double notches = double(m_reverseWheel ? -event.GetDelta() : event.GetDelta());
-    const double n = m_z.GetVisiblePositionsCount();
-    const double step =
-        n > 0.0 ? notches * PadUnitStep(m_z, m_zRange, false)
-                : (m_zRange != 0.0 ? notches / m_zRange * FineFactor(m_z) : 0.0);
+    const double step = notches * PadUnitStep(m_z, m_zRange, m_z.IsFineMode());
     m_z.BeginCapture();
-    if (m_wheelDelay != 0 && m_timers && !m_endCommand) {
-        m_endCommand = new Velk::Core::TCommand<CScratchPadMouseControl>(this,
-                                                                         &CScratchPadMouseControl::OnWheelCaptureTimer);
-        m_timers->AddTimer(m_wheelDelay, m_endCommand);
-        m_wheelQuiet = true;
-    } else {
-        m_wheelQuiet = false;
-    }
+    m_wheelTimer.OnNotch(m_wheelDelay);
     m_z.SetPosition(m_z.GetPosition() + step);
     m_z.SetFineMode(false);
-    if (!m_endCommand)
-        m_z.EndCapture();
+    m_wheelTimer.EndUnlessPending();
     return result;
-}
-
-void CScratchPadMouseControl::OnWheelCaptureTimer()
-{
-    if (m_wheelQuiet && m_endCommand) {
-        Velk::Core::ICommand* command = m_endCommand;
-        m_endCommand = nullptr;
-        m_timers->RemoveTimer(command, true);
-        m_z.EndCapture();
-    }
-    m_wheelQuiet = true;
 }
 
 bool CScratchPadMouseControl::OnDoubleClick(const Velk::GUI::IMouseEvent& event)

@@ -8,6 +8,7 @@
 #include "core/events/TCommand.h"
 #include "core/geometry/C2DPoint.h"
 #include "core/system/CEnable.h"
+#include "datamodel/widgets/composition/CWheelCaptureTimer.h"
 #include "datamodel/widgets/dialogs/FineEditDialogs.h"
 #include "gui/core/InputTargets.h"
 
@@ -50,7 +51,7 @@ public:
     bool KeepsMouseDrag(const Velk::GUI::IMouseEvent& event) override;
     bool KeepsMouseDrag() override;
     bool OnMouseWheel(const Velk::GUI::IMouseWheelEvent& event) override;
-    void OnWheelCaptureTimer();
+    void OnWheelCaptureTimer() { m_wheelTimer.OnTick(); }
 
     void SetResetModifierKey(int32_t modifier) { m_resetModifier = modifier; }
     int32_t GetResetModifierKey() const { return m_resetModifier; }
@@ -77,7 +78,6 @@ private:
     void SetXYFineMode(bool fine);
 
     CPushableWidgetState* m_state;
-    Velk::System::ITimerProvider* m_timers;
     int32_t m_wheelDelay = 200;
     bool m_dragging = false;
     bool m_lastFine = false;
@@ -92,8 +92,7 @@ private:
     double m_zRange = 40.0;
     bool m_zPresent = true;
     FineEditDialogSlot m_dialog;
-    Velk::Core::TCommand<CScratchPadMouseControl>* m_endCommand = nullptr;
-    bool m_wheelQuiet = false;
+    CWheelCaptureTimer m_wheelTimer;
 };
 
 // Jumps x and y to the press, then drags on relatively.
