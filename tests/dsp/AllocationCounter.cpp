@@ -9,6 +9,7 @@
 
 namespace {
 std::atomic<uint64_t> g_allocations {0};
+thread_local uint64_t t_allocations = 0;
 thread_local uint64_t t_deletes = 0;
 
 void CountedFree(void* p) noexcept
@@ -21,6 +22,7 @@ void CountedFree(void* p) noexcept
 void* CountedAllocate(std::size_t size)
 {
     g_allocations.fetch_add(1, std::memory_order_relaxed);
+    ++t_allocations;
     void* p = std::malloc(size ? size : 1);
     if (!p)
         throw std::bad_alloc();
@@ -32,6 +34,10 @@ namespace VelkTest {
 uint64_t AllocationCount()
 {
     return g_allocations.load(std::memory_order_relaxed);
+}
+uint64_t AllocationCountOnThisThread()
+{
+    return t_allocations;
 }
 uint64_t DeleteCountOnThisThread()
 {
@@ -50,11 +56,13 @@ void* operator new[](std::size_t size)
 void* operator new(std::size_t size, const std::nothrow_t&) noexcept
 {
     g_allocations.fetch_add(1, std::memory_order_relaxed);
+    ++t_allocations;
     return std::malloc(size ? size : 1);
 }
 void* operator new[](std::size_t size, const std::nothrow_t&) noexcept
 {
     g_allocations.fetch_add(1, std::memory_order_relaxed);
+    ++t_allocations;
     return std::malloc(size ? size : 1);
 }
 void operator delete(void* p) noexcept

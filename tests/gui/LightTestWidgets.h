@@ -6,6 +6,8 @@
 // targets directly.
 #include "graphics/drawers/TextMeasuring.h"
 #include "graphics/fonts/SystemFonts.h"
+#include "core/containers/TStdConstValueIterator.h"
+#include "gui/dragdrop/DragDropBases.h"
 #include "gui/dragdrop/DragDropEvents.h"
 #include "gui/lightwidgets/CGraphicsLightWidget.h"
 #include "tests/gui/GuiFixture.h"
@@ -19,6 +21,20 @@
 namespace Velk::Test {
 
 using CLog = std::vector<std::string>;
+
+// A drop target that takes the formats it is named with.
+class CNamedTarget : public Velk::GUI::CDragDropTargetBase
+{
+public:
+    explicit CNamedTarget(std::vector<std::string> names) : m_names(std::move(names)) {}
+    Velk::GUI::FormatNamesIterator* BuildSupportedTypesIterator() override
+    {
+        return new Velk::Containers::TStdConstValueIterator<std::vector<std::string>>(m_names);
+    }
+
+private:
+    std::vector<std::string> m_names;
+};
 
 // "name what x,y" for every mouse call.
 class CNamedMouseTarget : public Velk::GUI::CMouseTarget

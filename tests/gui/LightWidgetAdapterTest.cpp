@@ -1,8 +1,6 @@
 // A tree of light widgets inside an adapter in a frame window, driven by
 // injected input: routing, capture, hover, focus, the wheel, and the
 // input manager's bookkeeping.
-#include "core/containers/TStdConstValueIterator.h"
-#include "gui/dragdrop/DragDropBases.h"
 #include "gui/lightwidgets/CLightWidgetAdapter.h"
 #include "gui/windows/WindowClasses.h"
 #include "tests/gui/LightTestWidgets.h"
@@ -14,24 +12,12 @@
 using namespace Velk::GUI;
 using Velk::Core::C2DPoint;
 using Velk::Core::C2DSize;
+using Velk::Test::CNamedTarget;
 using Velk::Test::CLog;
 using Velk::Test::CTestLightWidget;
 namespace StandIn = Velk::Platform::Test;
 
 namespace {
-
-class CNamedTarget : public CDragDropTargetBase
-{
-public:
-    explicit CNamedTarget(std::vector<std::string> names) : m_names(std::move(names)) {}
-    FormatNamesIterator* BuildSupportedTypesIterator() override
-    {
-        return new Velk::Containers::TStdConstValueIterator<std::vector<std::string>>(m_names);
-    }
-
-private:
-    std::vector<std::string> m_names;
-};
 
 // root 200 x 150 holding A (10, 10) and B (60, 10), both 40 x 40, and C at
 // (10, 60), which takes no focus.

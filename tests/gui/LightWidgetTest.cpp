@@ -3,8 +3,6 @@
 // and the recursive drawer's direct, faded and buffered drawing.
 #include "graphics/bitmaps/CBitmap.h"
 #include "graphics/surface/IDrawSurface.h"
-#include "gui/dragdrop/DragDropBases.h"
-#include "core/containers/TStdConstValueIterator.h"
 #include "tests/gui/LightTestWidgets.h"
 
 #include <gtest/gtest.h>
@@ -15,6 +13,7 @@ using namespace Velk::GUI;
 using Velk::Core::C2DPoint;
 using Velk::Core::C2DRectangle;
 using Velk::Core::C2DSize;
+using Velk::Test::CNamedTarget;
 using Velk::Test::CTestLightWidget;
 namespace StandIn = Velk::Platform::Test;
 
@@ -27,19 +26,6 @@ public:
     CRecordingHost() : CColorWidget({0, 0, 0}) {}
     void Invalidate(const C2DRectangle& area) override { areas.push_back(area); }
     std::vector<C2DRectangle> areas;
-};
-
-class CNamedTarget : public CDragDropTargetBase
-{
-public:
-    explicit CNamedTarget(std::vector<std::string> names) : m_names(std::move(names)) {}
-    FormatNamesIterator* BuildSupportedTypesIterator() override
-    {
-        return new Velk::Containers::TStdConstValueIterator<std::vector<std::string>>(m_names);
-    }
-
-private:
-    std::vector<std::string> m_names;
 };
 
 class LightWidgetTest : public Velk::Test::GuiTest
