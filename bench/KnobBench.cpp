@@ -15,6 +15,7 @@
 // BM_KnobDragOffscreen gives the same moves to the knob's mouse target and
 // draws the invalidated rectangle of the widget tree on a cairo bitmap, so
 // that its x_param_writes is the framework's own cost.
+#include "bench/KnobDragSupport.h"
 #include "core/events/TArgCommand.h"
 #include "datamodel/capture/CCaptureParam.h"
 #include "datamodel/widgets/knob/CGUIImageParamKnob.h"
@@ -43,24 +44,16 @@ namespace StandIn = Velk::Platform::Test;
 
 namespace {
 
-constexpr int kMoves = 1000;
+using namespace VelkBench;
+
 constexpr int kFrames = 128;
 constexpr int kKnob = 48;
 
-double ThreadSeconds()
-{
-    timespec t;
-    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
-    return double(t.tv_sec) + double(t.tv_nsec) * 1e-9;
-}
-
+// Dragged from -42, a position of 0.25.
 void Describe(CCaptureParam& param)
 {
-    Velk::DataModel::Objects::CParamInfo& info = param.GetWritableInfo();
-    info.SetType(2);
-    info.SetMin(-60);
-    info.SetMax(12);
-    info.SetDefault(0);
+    DescribeGain(param);
+    param.GetWritableInfo().SetType(2);
     param.SetValue(-42);
 }
 
@@ -108,32 +101,20 @@ std::vector<int> DragPath()
 {
     std::vector<int> ys(kMoves);
     for (int i = 0; i < kMoves; ++i)
-        ys[i] = 200 - ((i / 30) % 2 ? 30 - i % 30 : i % 30);
+        ys[i] = 200 - DragTravel(i);
     return ys;
 }
 
-// The best of 50 runs of the same values written to a bare parameter.
+// The same moves as values written to a bare parameter.
 double BareWrites(const std::vector<int>& ys)
 {
-    CCaptureParam bare;
-    Describe(bare);
+    CCaptureParam probe;
+    Describe(probe);
+    Velk::DataModel::Controls::CParamControl mapping(&probe);
     std::vector<double> values(kMoves);
-    {
-        CCaptureParam probe;
-        Describe(probe);
-        Velk::DataModel::Controls::CParamControl mapping(&probe);
-        for (int i = 0; i < kMoves; ++i)
-            values[i] = mapping.PositionToValue(0.25 + (200 - ys[i]) / 60.0);
-    }
-    double baseline = 0.0;
-    for (int round = 0; round < 50; ++round) {
-        const double start = ThreadSeconds();
-        for (double v : values)
-            bare.SetValue(v);
-        const double seconds = ThreadSeconds() - start;
-        baseline = round == 0 ? seconds : std::min(baseline, seconds);
-    }
-    return baseline;
+    for (int i = 0; i < kMoves; ++i)
+        values[i] = mapping.PositionToValue(0.25 + (200 - ys[i]) / kPixelRange);
+    return BareWritesSeconds(values);
 }
 
 // A 400 x 300 panel with a 48 x 48 knob of 128 frames at (176, 176).

@@ -8,6 +8,7 @@
 //                   without listeners
 #include "datamodel/capture/CCaptureParam.h"
 #include "datamodel/widgets/controls/CParamControl.h"
+#include "bench/KnobDragSupport.h"
 
 #include <benchmark/benchmark.h>
 
@@ -20,23 +21,7 @@ using Velk::DataModel::Controls::CParamControl;
 
 namespace {
 
-constexpr int kMoves = 1000;
-constexpr double kPixelRange = 60.0;
-
-double ThreadSeconds()
-{
-    timespec t;
-    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
-    return double(t.tv_sec) + double(t.tv_nsec) * 1e-9;
-}
-
-void Describe(CCaptureParam& param)
-{
-    CParamInfo& info = param.GetWritableInfo();
-    info.SetMin(-60);
-    info.SetMax(12);
-    info.SetDefault(0);
-}
+using namespace VelkBench;
 
 class CCounter : public Velk::Core::ICommand
 {
@@ -49,27 +34,18 @@ void BM_KnobDragRoundTrip(benchmark::State& state)
 {
     // A drag up and down by one pixel per move, as positions and as values.
     CCaptureParam probe;
-    Describe(probe);
+    DescribeGain(probe);
     CParamControl mapping(&probe);
     std::vector<double> positions(kMoves), values(kMoves);
     for (int i = 0; i < kMoves; ++i) {
-        positions[i] = 0.25 + ((i / 30) % 2 ? 30 - i % 30 : i % 30) / kPixelRange;
+        positions[i] = 0.25 + DragTravel(i) / kPixelRange;
         values[i] = mapping.PositionToValue(positions[i]);
     }
 
-    CCaptureParam bare;
-    Describe(bare);
-    double baseline = 0.0;
-    for (int round = 0; round < 50; ++round) {
-        const double start = ThreadSeconds();
-        for (double v : values)
-            bare.SetValue(v);
-        const double seconds = ThreadSeconds() - start;
-        baseline = round == 0 ? seconds : std::min(baseline, seconds);
-    }
+    const double baseline = BareWritesSeconds(values);
 
     CCaptureParam param;
-    Describe(param);
+    DescribeGain(param);
     CParamControl control(&param);
     CCounter redraws;
     control.GetPositionChangedEvent().AddListener(&redraws);

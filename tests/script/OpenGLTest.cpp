@@ -12,13 +12,6 @@
 
 using namespace ScriptTest;
 
-// Mesa's offscreen library keeps a few blocks of every context it ever made
-// current; the leak checker is told about them.
-extern "C" const char* __lsan_default_suppressions()
-{
-    return "leak:libOSMesa.so\n";
-}
-
 namespace {
 
 class OpenGLTest : public CEngineFixture
