@@ -1,5 +1,6 @@
 #include "datamodel/widgets/knob/CParamKnobKeyboardControl.h"
 
+#include "datamodel/widgets/buttons/WidgetKeys.h"
 #include "datamodel/widgets/controls/IParamViewer.h"
 #include "datamodel/widgets/knob/KnobSteps.h"
 #include "gui/lightwidgets/ILightWidget.h"
@@ -8,20 +9,7 @@
 
 namespace Velk::DataModel::GUIWidgets {
 
-namespace {
-
-enum EKey : int32_t {
-    kCharacter = 0,
-    kShift = 5,
-    kArrowUp = 9,
-    kArrowDown = 10,
-    kArrowLeft = 11,
-    kArrowRight = 12,
-    kPageUp = 13,
-    kPageDown = 14
-};
-
-} // namespace
+using namespace WidgetKeys;
 
 CParamKnobKeyboardControl::CParamKnobKeyboardControl(Velk::GUI::IKeyboardTarget* inner,
                                                      Velk::GUI::ILightWidget& widget,

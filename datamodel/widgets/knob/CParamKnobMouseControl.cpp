@@ -1,6 +1,5 @@
 #include "datamodel/widgets/knob/CParamKnobMouseControl.h"
 
-#include "core/system/ITimerProvider.h"
 #include "datamodel/widgets/composition/CPushableWidgetState.h"
 #include "datamodel/widgets/controls/IParamViewer.h"
 #include "datamodel/widgets/knob/KnobSteps.h"
@@ -14,23 +13,16 @@ CParamKnobMouseControl::CParamKnobMouseControl(Velk::GUI::IMouseTarget* inner, V
                                                CPushableWidgetState* state,
                                                Velk::DataModel::Controls::IParamControl& control,
                                                Velk::System::ITimerProvider* timers)
-    : CMouseTarget(inner), m_widget(widget), m_control(control), m_state(state), m_timers(timers)
+    : CMouseTarget(inner), m_widget(widget), m_control(control), m_state(state), m_wheelTimer(timers, control)
 {
 }
 
 CParamKnobMouseControl::~CParamKnobMouseControl()
 {
     m_dialog.reset();
-    const bool captured = m_dragging || m_wheelCommand;
-    if (m_wheelCommand) {
-        if (m_timers)
-            m_timers->RemoveTimer(m_wheelCommand, true);
-        else
-            delete m_wheelCommand;
-        m_wheelCommand = nullptr;
-    }
-    // A gesture cut short by the widget's end still ends as one edit.
-    if (captured)
+    // A gesture cut short by the widget's end still ends as one edit (a
+    // pending wheel capture ends with its timer).
+    if (m_dragging && !m_wheelTimer.IsPending())
         m_control.EndCapture();
 }
 
@@ -146,30 +138,11 @@ bool CParamKnobMouseControl::OnMouseWheel(const Velk::GUI::IMouseWheelEvent& eve
     const double notches = double(m_reverseWheel ? -event.GetDelta() : event.GetDelta());
     const double step = notches * KnobUnitStep(m_control.GetVisiblePositionsCount(), m_pixelRange, FineFactor());
     m_control.BeginCapture();
-    if (m_wheelDelay != 0 && m_timers && !m_wheelCommand) {
-        m_wheelCommand = new Velk::Core::TCommand<CParamKnobMouseControl>(this, &CParamKnobMouseControl::OnWheelTimer);
-        m_timers->AddTimer(m_wheelDelay, m_wheelCommand);
-        m_wheelQuiet = true;
-    } else {
-        m_wheelQuiet = false;
-    }
+    m_wheelTimer.OnNotch(m_wheelDelay);
     m_control.SetPosition(m_control.GetPosition() + step);
     m_control.SetFineMode(false);
-    if (!m_wheelCommand)
-        m_control.EndCapture();
+    m_wheelTimer.EndUnlessPending();
     return true;
-}
-
-void CParamKnobMouseControl::OnWheelTimer()
-{
-    if (m_wheelQuiet && m_wheelCommand) {
-        // The running command goes with its timer; nothing touches it after.
-        Velk::Core::ICommand* command = m_wheelCommand;
-        m_wheelCommand = nullptr;
-        m_timers->RemoveTimer(command, true);
-        m_control.EndCapture();
-    }
-    m_wheelQuiet = true;
 }
 
 } // namespace Velk::DataModel::GUIWidgets

@@ -7,6 +7,7 @@
 // dialog.
 #include "core/events/TCommand.h"
 #include "core/geometry/C2DPoint.h"
+#include "datamodel/widgets/composition/CWheelCaptureTimer.h"
 #include "datamodel/widgets/dialogs/FineEditDialogs.h"
 #include "gui/core/InputTargets.h"
 
@@ -52,6 +53,7 @@ public:
     void SetWheelEndCaptureDelay(int32_t delay) { m_wheelDelay = delay; }
     // 0 Alt, 3 Ctrl.
     void SetResetModifierKey(int32_t modifier) { m_resetModifier = modifier; }
+    int32_t GetResetModifierKey() const { return m_resetModifier; }
     void SetReverseWheel(bool reverse) { m_reverseWheel = reverse; }
     void SetPixelRange(double range) { m_pixelRange = range; }
     double GetPixelRange() const { return m_pixelRange; }
@@ -65,12 +67,10 @@ private:
     double FineFactor() const;
     // In the widget's parent: only differences are used.
     Velk::Core::C2DPoint ParentPosition(const Velk::GUI::IMouseEvent& event) const;
-    void OnWheelTimer();
 
     Velk::GUI::ILightWidget& m_widget;
     Velk::DataModel::Controls::IParamControl& m_control;
     CPushableWidgetState* m_state;
-    Velk::System::ITimerProvider* m_timers;
     bool m_dialogEnabled = true;
     int32_t m_wheelDelay = 200;
     bool m_dragging = false;
@@ -83,8 +83,7 @@ private:
     double m_pixelRange = 60.0;
     bool m_horizontal = false;
     FineEditDialogSlot m_dialog;
-    Velk::Core::TCommand<CParamKnobMouseControl>* m_wheelCommand = nullptr;
-    bool m_wheelQuiet = false;
+    CWheelCaptureTimer m_wheelTimer;
 };
 
 } // namespace Velk::DataModel::GUIWidgets

@@ -12,6 +12,9 @@ strip128.png: 128 frames of 4 x 4, frame f filled with (2 f, 255 - 2 f, 7).
 strip128_h.png: the same frames side by side.
 meter.png: 64 frames of 16 x 8, frame f filled with (4 f, 200, 60);
 meter_disabled.png: the same frames in grey (4 f in every channel).
+box_<piece>.png: the nine 10 x 10 pieces of a group box frame, piece i (in
+  reading order: top_left, top, top_right, left, center, right, bottom_left,
+  bottom, bottom_right) filled with (16 (i + 1), 40, 100 + 10 i).
 """
 import struct
 import zlib
@@ -66,6 +69,10 @@ if __name__ == "__main__":
         "meter.png": vertical(16, 8, 64, lambda f: (4 * f, 200, 60)),
         "meter_disabled.png": vertical(16, 8, 64, lambda f: (4 * f, 4 * f, 4 * f)),
     }
+    pieces = ["top_left", "top", "top_right", "left", "center", "right", "bottom_left", "bottom", "bottom_right"]
+    for i, piece in enumerate(pieces):
+        colour = (16 * (i + 1), 40, 100 + 10 * i)
+        files["box_%s.png" % piece] = png(10, 10, lambda x, y, c=colour: c)
     for name, data in files.items():
         with open(name, "wb") as f:
             f.write(data)
