@@ -328,7 +328,7 @@ public:
     ~CVST3EditorAdapter() override;
 
     void GetSize(Velk::Core::C2DSize& size) const override { m_size.Get(size); }
-    Velk::Core::IEventProvider& GetSizeChangedEvent() const override { return m_size.GetEvents(); }
+    Velk::Core::IEventProvider* GetSizeChangedEvent() override { return m_size.GetEvents(); }
     bool Open(HWND parent) override;
     void Close() override;
     bool SetScale(double) override { return false; }
@@ -344,9 +344,14 @@ public:
     REFCOUNT_METHODS(FObject)
 
 private:
+    void ApplyResize(ViewRect rect);
+    void ApplyPendingResize();
+
     IPlugView* m_view;
     HWND m_parent = nullptr;
     PluginHost::CEditorSize m_size;
+    Velk::Core::TCommand<CVST3EditorAdapter> m_applyPending {this, &CVST3EditorAdapter::ApplyPendingResize};
+    PluginHost::CEditorResizeRequests m_requests {m_applyPending};
 };
 
 class CVST3ComponentHandler : public FObject,

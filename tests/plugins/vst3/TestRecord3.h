@@ -39,6 +39,13 @@ struct CVelkTestVST3Record
     uint8_t sysEx[32];
     void* editorParent;
     int32_t editorAttached;
+    // Views attached and removed, the editor window open now, and the thread's
+    // DPI awareness context during the last onSize.
+    int32_t attaches;
+    int32_t removes;
+    void* editorWindow;
+    int32_t onSizeCalls;
+    void* onSizeDpiContext;
 };
 
 using VelkTestVST3RecordProc = CVelkTestVST3Record* (*)();
