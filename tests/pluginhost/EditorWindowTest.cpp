@@ -284,6 +284,14 @@ TEST_F(EditorWindowTest, VST3ViewAttachesToTheHostsWindowAndFollowsItsResizes)
     EXPECT_TRUE(StandIn::CaptureWindow(frame.Handle(), OutputPath("resized.png").c_str()));
     ExpectEditorPicture(frame.Handle(), 600, 420, kVST3Background, 0.5);
 
+    // A value set on another thread reaches the controller, and so the view,
+    // on the GUI thread.
+    const int valueSets = record->controllerValueSets;
+    std::thread([&] { plugin->GetProcessor()->GetParams()->GetAt(0)->SetValue(1.0); }).join();
+    EXPECT_EQ(record->controllerValueSets, valueSets);
+    EXPECT_TRUE(PumpUntil([&] { return record->controllerValueSets > valueSets; }));
+    ExpectEditorPicture(frame.Handle(), 600, 420, kVST3Background, 1.0);
+
     editor.Close();
     EXPECT_EQ(record->removes, 1);
     EXPECT_EQ(record->editorAttached, 0);

@@ -46,6 +46,8 @@ struct CVelkTestVST3Record
     void* editorWindow;
     int32_t onSizeCalls;
     void* onSizeDpiContext;
+    // Values the host set on the effect's controller.
+    int32_t controllerValueSets;
 };
 
 using VelkTestVST3RecordProc = CVelkTestVST3Record* (*)();

@@ -154,6 +154,12 @@ public:
         return result;
     }
     IPlugFrame* Frame() { return plugFrame; }
+    // Shows the controller's values again.
+    void Refresh()
+    {
+        if (m_window)
+            InvalidateRect(m_window, nullptr, FALSE);
+    }
 
 private:
     static double Level(void* controller)
@@ -361,6 +367,14 @@ public:
         IBStreamer s(state, kLittleEndian);
         s.writeDouble(getParamNormalized(2));
         return kResultOk;
+    }
+    tresult PLUGIN_API setParamNormalized(ParamID id, ParamValue value) override
+    {
+        ++g_record.controllerValueSets;
+        const tresult result = EditControllerEx1::setParamNormalized(id, value);
+        if (g_view)
+            g_view->Refresh();
+        return result;
     }
     IPlugView* PLUGIN_API createView(FIDString name) override
     {
