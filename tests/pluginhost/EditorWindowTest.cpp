@@ -143,6 +143,21 @@ protected:
         EXPECT_EQ(StandIn::GetWindowPixel(frame, width - 10, height - 10), kMarker);
     }
 
+    // The plug-in's window is the frame's child, the frame's client area has
+    // the editor's size and shows the editor whole (captured to a picture).
+    void ExpectEditorShown(CEditorFrame& frame, void* child, int width, int height, uint32_t background,
+                           double level, const char* picture)
+    {
+        ASSERT_TRUE(IsWindow(static_cast<HWND>(child)));
+        EXPECT_EQ(GetParent(static_cast<HWND>(child)), frame.Handle());
+        EXPECT_EQ(frame.EditorSize(), C2DSize(width, height));
+        EXPECT_EQ(frame.ClientSize(), C2DSize(width, height));
+        if (picture) {
+            EXPECT_TRUE(StandIn::CaptureWindow(frame.Handle(), OutputPath(picture).c_str()));
+        }
+        ExpectEditorPicture(frame.Handle(), width, height, background, level);
+    }
+
     // The thread's context while the window is made; restored at tear-down.
     void MakeWindowsPerMonitorAware()
     {
@@ -186,15 +201,10 @@ TEST_F(EditorWindowTest, VST2EditorPaintsInTheHostsWindowAndFollowsItsResizes)
     ASSERT_TRUE(frame.Create());
 
     ASSERT_TRUE(editor.Open(frame.Handle()));
-    EXPECT_EQ(frame.EditorSize(), C2DSize(320, 200)) << "the rectangle is valid only once open";
-    EXPECT_EQ(frame.changes, 1);
+    EXPECT_EQ(frame.changes, 1) << "the rectangle is valid only once open";
     EXPECT_EQ(record->editorParent, frame.Handle());
     HWND child = static_cast<HWND>(record->editorWindow);
-    ASSERT_TRUE(IsWindow(child));
-    EXPECT_EQ(GetParent(child), frame.Handle());
-    EXPECT_EQ(frame.ClientSize(), C2DSize(320, 200));
-    EXPECT_TRUE(StandIn::CaptureWindow(frame.Handle(), OutputPath("open.png").c_str()));
-    ExpectEditorPicture(frame.Handle(), 320, 200, kVST2Background, 0.5);
+    ExpectEditorShown(frame, child, 320, 200, kVST2Background, 0.5, "open.png");
 
     // A resize asked for from a plug-in thread waits for the GUI thread.
     int32_t answer = -1;
@@ -202,9 +212,7 @@ TEST_F(EditorWindowTest, VST2EditorPaintsInTheHostsWindowAndFollowsItsResizes)
     EXPECT_EQ(answer, 1);
     EXPECT_EQ(frame.EditorSize(), C2DSize(320, 200));
     EXPECT_TRUE(PumpUntil([&] { return frame.EditorSize() == C2DSize(480, 300); }));
-    EXPECT_EQ(frame.ClientSize(), C2DSize(480, 300));
-    EXPECT_TRUE(StandIn::CaptureWindow(frame.Handle(), OutputPath("resized.png").c_str()));
-    ExpectEditorPicture(frame.Handle(), 480, 300, kVST2Background, 0.5);
+    ExpectEditorShown(frame, child, 480, 300, kVST2Background, 0.5, "resized.png");
 
     // On the GUI thread the host follows at once; a plug-in that announces
     // its size is no longer polled.
@@ -215,7 +223,7 @@ TEST_F(EditorWindowTest, VST2EditorPaintsInTheHostsWindowAndFollowsItsResizes)
     EXPECT_EQ(frame.EditorSize(), C2DSize(400, 250));
     StandIn::PumpMessages();
     editor.Idle();
-    ExpectEditorPicture(frame.Handle(), 400, 250, kVST2Background, 0.5);
+    ExpectEditorShown(frame, child, 400, 250, kVST2Background, 0.5, nullptr);
     EXPECT_EQ(frame.changes, 3);
 
     editor.Close();
@@ -256,22 +264,16 @@ TEST_F(EditorWindowTest, VST3ViewAttachesToTheHostsWindowAndFollowsItsResizes)
     ASSERT_TRUE(editor.Open(frame.Handle()));
     EXPECT_EQ(record->attaches, 1);
     EXPECT_EQ(record->editorParent, frame.Handle());
-    EXPECT_EQ(frame.EditorSize(), C2DSize(400, 300));
-    EXPECT_EQ(frame.ClientSize(), C2DSize(400, 300));
     HWND child = static_cast<HWND>(record->editorWindow);
-    ASSERT_TRUE(IsWindow(child));
-    EXPECT_EQ(GetParent(child), frame.Handle());
-    EXPECT_TRUE(StandIn::CaptureWindow(frame.Handle(), OutputPath("attached.png").c_str()));
-    ExpectEditorPicture(frame.Handle(), 400, 300, kVST3Background, 0.5);
+    ExpectEditorShown(frame, child, 400, 300, kVST3Background, 0.5, "attached.png");
 
     // On the GUI thread: applied at once, once per distinct size.
     EXPECT_EQ(resize(500, 350, 0), Steinberg::kResultOk);
     EXPECT_EQ(resize(500, 350, 0), Steinberg::kResultOk) << "the same size again changes nothing but is accepted";
     EXPECT_EQ(resize(10, 10, 1), Steinberg::kInvalidArgument) << "a foreign view";
-    EXPECT_EQ(frame.EditorSize(), C2DSize(500, 350));
     EXPECT_EQ(record->onSizeCalls, 1);
     EXPECT_EQ(frame.changes, 2);
-    ExpectEditorPicture(frame.Handle(), 500, 350, kVST3Background, 0.5);
+    ExpectEditorShown(frame, child, 500, 350, kVST3Background, 0.5, nullptr);
 
     // From a plug-in thread: accepted there, applied on the GUI thread.
     int32_t answer = -1;
@@ -280,9 +282,7 @@ TEST_F(EditorWindowTest, VST3ViewAttachesToTheHostsWindowAndFollowsItsResizes)
     EXPECT_EQ(record->onSizeCalls, 1);
     EXPECT_TRUE(PumpUntil([&] { return frame.EditorSize() == C2DSize(600, 420); }));
     EXPECT_EQ(record->onSizeCalls, 2);
-    EXPECT_EQ(frame.ClientSize(), C2DSize(600, 420));
-    EXPECT_TRUE(StandIn::CaptureWindow(frame.Handle(), OutputPath("resized.png").c_str()));
-    ExpectEditorPicture(frame.Handle(), 600, 420, kVST3Background, 0.5);
+    ExpectEditorShown(frame, child, 600, 420, kVST3Background, 0.5, "resized.png");
 
     // A value set on another thread reaches the controller, and so the view,
     // on the GUI thread.
