@@ -307,11 +307,17 @@ TEST_F(EditorWindowTest, VST3ViewAttachesToTheHostsWindowAndFollowsItsResizes)
     EXPECT_EQ(frame.EditorSize(), C2DSize(0, 0));
     EXPECT_EQ(record->onSizeCalls, 2);
 
+    // A view that cannot attach is not removed.
+    EXPECT_FALSE(editor.Open(reinterpret_cast<HWND>(uintptr_t(0x1234))));
+    editor.Close();
+    EXPECT_EQ(record->attaches, 3);
+    EXPECT_EQ(record->removes, 2);
+
     // An editor open when the plug-in goes is removed first.
     ASSERT_TRUE(editor.Open(frame.Handle()));
     frame.StopFollowing();
     plugin.reset();
-    EXPECT_EQ(record->attaches, 3);
+    EXPECT_EQ(record->attaches, 4);
     EXPECT_EQ(record->removes, 3);
 }
 

@@ -458,6 +458,11 @@ bool CVST3EditorAdapter::Open(HWND parent)
     if (m_view->getSize(&rect) == kResultOk)
         m_size.Update(rect.right - rect.left, rect.bottom - rect.top);
     const tresult attached = m_view->attached(parent, kEditorPlatformType);
+    if (attached != kResultOk) {
+        // Not attached: nothing to remove at Close.
+        m_parent = nullptr;
+        m_requests.Close();
+    }
     if (m_view->getSize(&rect) == kResultOk)
         m_size.Update(rect.right - rect.left, rect.bottom - rect.top);
     return attached == kResultOk;

@@ -128,11 +128,14 @@ public:
         g_record.editorParent = parent;
         g_record.editorAttached = 1;
         ++g_record.attaches;
-        const tresult result = CPluginView::attached(parent, type);
         m_window = VelkTestEditor::Create(static_cast<HWND>(parent), rect.getWidth(), rect.getHeight(),
                                           RGB(0x20, 0x90, 0x50), Level, m_controller);
         g_record.editorWindow = m_window;
-        return result;
+        if (!m_window) {
+            g_record.editorAttached = 0;
+            return kResultFalse;
+        }
+        return CPluginView::attached(parent, type);
     }
     tresult PLUGIN_API removed() override
     {
