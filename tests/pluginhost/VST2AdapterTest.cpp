@@ -12,7 +12,6 @@
 #include <algorithm>
 #include <cstring>
 #include <memory>
-#include <thread>
 
 using namespace Velk::Audio;
 using Velk::Audio::VSTHost::CVSTPluginAdapter;
@@ -447,38 +446,3 @@ TEST(VST2Host, BypassByTheHostDelaysByTheLatencyAndPassesMIDI)
     p.GetBypassEvents()->RemoveListener(&onBypass);
 }
 
-TEST(VST2Host, EditorFollowsThePluginsRectangle)
-{
-    auto plugin = Load("VelkTestEffect");
-    ASSERT_TRUE(plugin);
-    auto& editor = *plugin->GetVSTEditor();
-    CCounter sizes;
-    Velk::Core::TCommand<CCounter> onSize(&sizes, &CCounter::Hit);
-    editor.GetSizeChangedEvent().AddListener(&onSize);
-    Velk::Core::C2DSize size;
-    HWND parent = reinterpret_cast<HWND>(uintptr_t(0x1234));
-    EXPECT_TRUE(editor.Open(parent));
-    editor.GetSize(size);
-    EXPECT_EQ(size.width, 320) << "the rectangle is valid only after opening";
-    EXPECT_EQ(size.height, 200);
-    EXPECT_EQ(RecordOf(TestVSTPath("VelkTestEffect"))->editorParent, parent);
-    EXPECT_EQ(sizes.count, 1);
-    EXPECT_TRUE(editor.IsPolling());
-    char sizeWindow[] = "sizeWindow";
-    CVSTPluginAdapter::HostCallback(plugin->GetEffect(), 37, 0, 0, sizeWindow, 0.0f);
-    EXPECT_FALSE(editor.IsPolling());
-    // A resize from a plug-in thread waits for the GUI thread.
-    std::thread([&] { CVSTPluginAdapter::HostCallback(plugin->GetEffect(), 15, 640, 400, nullptr, 0.0f); }).join();
-    editor.GetSize(size);
-    EXPECT_EQ(size.width, 320);
-    editor.Idle();
-    editor.GetSize(size);
-    EXPECT_EQ(size.width, 640);
-    EXPECT_EQ(size.height, 400);
-    editor.Close();
-    editor.GetSize(size);
-    EXPECT_EQ(size.width, 0);
-    EXPECT_EQ(sizes.count, 3);
-    EXPECT_FALSE(editor.SetScale(2.0));
-    editor.GetSizeChangedEvent().RemoveListener(&onSize);
-}

@@ -362,37 +362,6 @@ TEST(VST3Host, InstrumentIsInitialisedOnceAndMapsMIDI)
     // The module is gone with the last instance: nothing to read any more.
 }
 
-TEST(VST3Host, EditorFollowsTheViewsSize)
-{
-    auto plugin = LoadEffect();
-    ASSERT_TRUE(plugin);
-    Plugin::IPluginEditor& editor = *plugin->GetEditor();
-    CCounter sizes;
-    Velk::Core::TCommand<CCounter> onSize(&sizes, &CCounter::Hit);
-    editor.GetSizeChangedEvent().AddListener(&onSize);
-    HWND parent = reinterpret_cast<HWND>(uintptr_t(0x4321));
-    ASSERT_TRUE(editor.Open(parent));
-    EXPECT_EQ(Record("VelkTestVST3Effect")->editorParent, parent);
-    Velk::Core::C2DSize size;
-    editor.GetSize(size);
-    EXPECT_EQ(size.width, 400);
-    EXPECT_EQ(size.height, 300);
-    auto resize = Export<VelkTestVST3ResizeProc>("VelkTestVST3Effect", "VelkTestVST3ResizeView");
-    ASSERT_NE(resize, nullptr);
-    EXPECT_EQ(resize(500, 350, 0), 0);
-    EXPECT_EQ(resize(500, 350, 0), 0) << "the same size again changes nothing but is accepted";
-    EXPECT_NE(resize(10, 10, 1), 0) << "a foreign view is refused";
-    editor.GetSize(size);
-    EXPECT_EQ(size.width, 500);
-    EXPECT_EQ(sizes.count, 2);
-    editor.Close();
-    editor.GetSize(size);
-    EXPECT_EQ(size.width, 0);
-    EXPECT_EQ(Record("VelkTestVST3Effect")->editorAttached, 0);
-    EXPECT_FALSE(editor.SetScale(1.5));
-    editor.GetSizeChangedEvent().RemoveListener(&onSize);
-}
-
 TEST(VST3Host, ProcessingAllocatesNothingPerBlock)
 {
     auto effect = LoadEffect();

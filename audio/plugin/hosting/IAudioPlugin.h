@@ -1,8 +1,8 @@
 #pragma once
 
 #include "audio/plugin/hosting/IAudioProcessor.h"
-#include "core/geometry/C2DSize.h"
 #include "core/serialization/ISerializable.h"
+#include "graphics/drawers/I2DGraphics.h"
 #include "platform/win32/WinTypes.h"
 
 namespace Velk::Core {
@@ -64,11 +64,9 @@ public:
 
 // A plug-in's own editor window. The size follows the plug-in's editor
 // rectangle; listeners hear of every change.
-class IPluginEditor
+class IPluginEditor : public virtual Velk::Graphics::IConst2DSize
 {
 public:
-    virtual void GetSize(Velk::Core::C2DSize& size) const = 0;
-    virtual Velk::Core::IEventProvider& GetSizeChangedEvent() const = 0;
     // Opens as a child of parent (an open editor is closed first).
     virtual bool Open(HWND parent) = 0;
     // Closes and reports 0 x 0.
@@ -76,7 +74,7 @@ public:
     virtual bool SetScale(double scale) = 0;
     // Periodic GUI-thread call of the editor window.
     virtual void Idle() = 0;
-    virtual ~IPluginEditor() = default;
+    ~IPluginEditor() override = default;
 };
 
 // A hosted plug-in: VST2, VST3 or one of the framework's own.

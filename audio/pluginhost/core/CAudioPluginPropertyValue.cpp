@@ -11,6 +11,8 @@
 #include "core/serialization/IReadDataStream.h"
 #include "core/serialization/IWriteDataStream.h"
 #include "datamodel/objects/INamedObjectsFactory.h"
+#include "gui/core/IWidget.h"
+#include "gui/windows/GUIUtilities.h"
 
 #include <algorithm>
 #include <cmath>
@@ -259,6 +261,21 @@ IAudioPluginPropertyValueFactory* CAudioPluginPropertyValue::SelectShellPlugin(I
         names.emplace_back(f->GetName());
     const int chosen = ChooseShellPlugin(shellName, names);
     return chosen >= 0 ? factories[size_t(chosen)].release() : nullptr;
+}
+
+HWND CAudioPluginPropertyValue::GetModalOwner(Velk::GUI::IWidget* widget)
+{
+    if (widget)
+        if (HWND owner = widget->GetOwnerHandle())
+            return owner;
+    return GetActiveWindow();
+}
+
+void CAudioPluginPropertyValue::ShowLoadError(Velk::GUI::IWidget* parent, const char* moduleFileName,
+                                              const char* formatName)
+{
+    Velk::GUI::ShowErrorMessage(GetModalOwner(parent), MakeLoadErrorText(moduleFileName, formatName).c_str(),
+                                "Error Loading the Plug-In");
 }
 
 void ConnectNewPropertyValue(Velk::Runtime::IDynamicObject* value, const Velk::Runtime::INamedObjectsFactory* metadata,

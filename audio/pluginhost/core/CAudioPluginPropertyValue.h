@@ -8,6 +8,10 @@
 #include <string>
 #include <vector>
 
+namespace Velk::GUI {
+class IWidget;
+}
+
 namespace Velk::Audio::PluginHost {
 
 // What every hosted plug-in property value shares: the shared holder of the
@@ -96,6 +100,13 @@ public:
     // factory belongs to the caller, null when none or cancelled.
     static IAudioPluginPropertyValueFactory* SelectShellPlugin(IPluginFactoryIterator& iterator,
                                                                const char* shellName);
+    // Tells the user that a module cannot be loaded ("VST" or "VST3"), in a
+    // message box modal to the widget's top-level window or, without a
+    // widget, to the application's window.
+    static void ShowLoadError(Velk::GUI::IWidget* parent, const char* moduleFileName, const char* formatName);
+    // The owner of a modal box: the widget's top-level window, or the
+    // application's window (the calling thread's active window).
+    static HWND GetModalOwner(Velk::GUI::IWidget* widget);
 
 private:
     using CRewriterHolder = Velk::Core::IRefCountItem<Velk::Audio::DSP::IAudioInitConfig*>;

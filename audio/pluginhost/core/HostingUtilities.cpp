@@ -88,7 +88,6 @@ bool SearchFolder(const std::string& folder, const FolderEntryMatcher& matcher, 
     return false;
 }
 
-std::atomic<LoadErrorReporter> g_loadErrorReporter {nullptr};
 std::atomic<ShellPluginChooser> g_shellChooser {nullptr};
 
 } // namespace
@@ -292,11 +291,6 @@ void CRelocationCache::Clear()
     m_entries.clear();
 }
 
-void SetLoadErrorReporter(LoadErrorReporter reporter)
-{
-    g_loadErrorReporter.store(reporter);
-}
-
 std::string MakeLoadErrorText(const char* moduleName, const char* formatName)
 {
     // The platform words name this build: a 64-bit Linux module.
@@ -308,12 +302,6 @@ std::string MakeLoadErrorText(const char* moduleName, const char* formatName)
     text += formatName ? formatName : "";
     text += " plug-in.";
     return text;
-}
-
-void ReportLoadError(const char* moduleName, const char* formatName)
-{
-    if (LoadErrorReporter reporter = g_loadErrorReporter.load())
-        reporter("Error Loading the Plug-In", MakeLoadErrorText(moduleName, formatName).c_str());
 }
 
 void SetShellPluginChooser(ShellPluginChooser chooser)

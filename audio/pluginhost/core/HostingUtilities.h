@@ -83,12 +83,8 @@ private:
     std::list<std::pair<std::string, std::string>> m_entries;
 };
 
-// The message of a module that cannot be loaded, and who shows it. Without a
-// reporter (no GUI yet) nothing is shown.
-using LoadErrorReporter = void (*)(const char* caption, const char* text);
-void SetLoadErrorReporter(LoadErrorReporter reporter);
+// The message of a module that cannot be loaded.
 std::string MakeLoadErrorText(const char* moduleName, const char* formatName);
-void ReportLoadError(const char* moduleName, const char* formatName);
 
 // Chooses one plug-in of a shell module: the items in order; the index chosen
 // or -1. Without a chooser (no GUI yet) the choice is cancelled.

@@ -1,9 +1,12 @@
 #include "audio/pluginhost/vst2/CVSTEditorAdapter.h"
 
+#include "gui/windows/Win32Dpi.h"
+
+#include <optional>
 
 namespace Velk::Audio::VSTHost {
 
-CVSTEditorAdapter::CVSTEditorAdapter(AEffect* effect) : m_effect(effect), m_guiThread(std::this_thread::get_id()) {}
+CVSTEditorAdapter::CVSTEditorAdapter(AEffect* effect) : m_effect(effect) {}
 
 CVSTEditorAdapter::~CVSTEditorAdapter()
 {
@@ -23,6 +26,7 @@ bool CVSTEditorAdapter::Open(HWND parent)
     Close();
     UpdateFromRect();
     m_parent = parent;
+    m_requests.Open();
     Dispatch(m_effect, Eff::kEditOpen, 0, 0, parent);
     UpdateFromRect();
     return true;
@@ -34,6 +38,7 @@ void CVSTEditorAdapter::Close()
         Dispatch(m_effect, Eff::kEditClose);
         m_parent = nullptr;
     }
+    m_requests.Close();
     m_size.Update(0, 0);
 }
 
@@ -48,19 +53,26 @@ void CVSTEditorAdapter::Idle()
 
 void CVSTEditorAdapter::Resize(int32_t width, int32_t height)
 {
-    if (std::this_thread::get_id() == m_guiThread) {
-        m_size.Update(width, height);
-        return;
-    }
-    // Size listeners are GUI objects: the change is applied on their thread.
-    m_pendingResize.store((int64_t(uint32_t(width)) << 32) | uint32_t(height));
+    if (m_requests.IsGUIThread())
+        ApplyResize(width, height);
+    else
+        m_requests.Post(width, height);
+}
+
+void CVSTEditorAdapter::ApplyResize(int32_t width, int32_t height)
+{
+    // Listeners size the editor's window in the parent window's DPI terms.
+    std::optional<Velk::GUI::Win32::CWindowDpiContext> dpi;
+    if (m_parent)
+        dpi.emplace(m_parent);
+    m_size.Update(width, height);
 }
 
 void CVSTEditorAdapter::ApplyPendingResize()
 {
-    const int64_t pending = m_pendingResize.exchange(-1);
-    if (pending >= 0)
-        m_size.Update(int32_t(uint32_t(uint64_t(pending) >> 32)), int32_t(uint32_t(pending)));
+    int32_t width = 0, height = 0;
+    if (m_requests.Take(width, height))
+        ApplyResize(width, height);
 }
 
 } // namespace Velk::Audio::VSTHost

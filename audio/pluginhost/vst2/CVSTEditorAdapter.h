@@ -1,18 +1,18 @@
 #pragma once
 
 #include "audio/plugin/hosting/IAudioPlugin.h"
-#include "audio/pluginhost/vst2/VSTAbi.h"
 #include "audio/pluginhost/core/CEditorSize.h"
+#include "audio/pluginhost/vst2/VSTAbi.h"
+#include "core/events/TCommand.h"
 
 #include <atomic>
-#include <thread>
 
 namespace Velk::Audio::VSTHost {
 
 // The editor of a hosted VST 2.x plug-in: opens it in a parent window, drives
 // its idle processing and follows its size. Runs on the GUI thread (the one
 // that made it); a resize that a plug-in asks for from another thread is
-// handed to the GUI thread, which applies it at its next Idle.
+// posted to the GUI thread.
 class CVSTEditorAdapter : public Velk::Audio::Plugin::IPluginEditor
 {
 public:
@@ -22,7 +22,7 @@ public:
     CVSTEditorAdapter& operator=(const CVSTEditorAdapter&) = delete;
 
     void GetSize(Velk::Core::C2DSize& size) const override { m_size.Get(size); }
-    Velk::Core::IEventProvider& GetSizeChangedEvent() const override { return m_size.GetEvents(); }
+    Velk::Core::IEventProvider* GetSizeChangedEvent() override { return m_size.GetEvents(); }
     bool Open(HWND parent) override;
     void Close() override;
     bool SetScale(double) override { return false; }
@@ -37,15 +37,15 @@ public:
 
 private:
     void UpdateFromRect();
+    void ApplyResize(int32_t width, int32_t height);
     void ApplyPendingResize();
 
     std::atomic<bool> m_poll {true};
     AEffect* m_effect;
     PluginHost::CEditorSize m_size;
     HWND m_parent = nullptr;
-    std::thread::id m_guiThread;
-    // A resize from another thread: width and height packed, -1 when none.
-    std::atomic<int64_t> m_pendingResize {-1};
+    Velk::Core::TCommand<CVSTEditorAdapter> m_applyPending {this, &CVSTEditorAdapter::ApplyPendingResize};
+    PluginHost::CEditorResizeRequests m_requests {m_applyPending};
 };
 
 } // namespace Velk::Audio::VSTHost

@@ -366,7 +366,7 @@ Velk::DataModel::Objects::IDynamicPropertyValue* CVSTPluginPropertyLoader::Load(
             if (auto* value = chosen->CreatePropertyValue())
                 return value;
         }
-        PluginHost::ReportLoadError(PluginHost::FileStem(path).c_str(), "VST");
+        PluginHost::CAudioPluginPropertyValue::ShowLoadError(nullptr, PluginHost::FileStem(path).c_str(), "VST");
     } catch (...) {
     }
     return nullptr;

@@ -6,6 +6,7 @@
 #include "audio/pluginhost/core/HostStreams.h"
 #include "core/system/CMessageLoop.h"
 #include "core/system/IThreadInvoker.h"
+#include "gui/core/ThreadInvokers.h"
 
 #include <algorithm>
 #include <bit>
@@ -166,6 +167,8 @@ CVST3AudioProcessor::CVST3AudioProcessor(Vst::IAudioProcessor* processor, Vst::I
         m_params.GetAdapter(m_bypassIndex)->GetValueChangedEventProvider().AddListener(&m_bypassCommand);
     }
     m_guiThread = std::this_thread::get_id();
+    m_invoker = std::make_unique<Velk::GUI::CMainThreadInvoker>();
+    m_invoker->ResetOnCurrentThread();
     m_loop = AcquireLoop();
     m_loop->AddPreciseTimer(150.0, &m_idleCommand);
     m_loop->AddPreciseTimer(20.0, &m_updateCommand);
@@ -188,7 +191,8 @@ void CVST3AudioProcessor::Teardown()
         m_loop->RemovePreciseTimer(&m_updateCommand, false);
     }
     m_params.Detach();
-    m_invoker = nullptr;
+    // No tick runs any more: a refresh still pending is dropped.
+    m_invoker.reset();
     std::lock_guard<std::mutex> lock(m_processLock);
     for (FUnknown** u : {reinterpret_cast<FUnknown**>(&m_processor), reinterpret_cast<FUnknown**>(&m_component),
                          reinterpret_cast<FUnknown**>(&m_midiMapping), reinterpret_cast<FUnknown**>(&m_controller)}) {

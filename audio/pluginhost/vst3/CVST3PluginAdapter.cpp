@@ -6,11 +6,13 @@
 #include "core/serialization/IReadDataStream.h"
 #include "core/serialization/IWriteDataStream.h"
 #include "core/win32/Win32UTF8.h"
+#include "gui/windows/Win32Dpi.h"
 
 #include <algorithm>
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
+#include <optional>
 
 // The editor interfaces' identifiers have no definition in the SDK's sources.
 #pragma GCC visibility push(hidden)
@@ -451,10 +453,16 @@ bool CVST3EditorAdapter::Open(HWND parent)
         return false;
     Close();
     m_parent = parent;
+    m_requests.Open();
     ViewRect rect;
     if (m_view->getSize(&rect) == kResultOk)
         m_size.Update(rect.right - rect.left, rect.bottom - rect.top);
     const tresult attached = m_view->attached(parent, kEditorPlatformType);
+    if (attached != kResultOk) {
+        // Not attached: nothing to remove at Close.
+        m_parent = nullptr;
+        m_requests.Close();
+    }
     if (m_view->getSize(&rect) == kResultOk)
         m_size.Update(rect.right - rect.left, rect.bottom - rect.top);
     return attached == kResultOk;
@@ -466,21 +474,43 @@ void CVST3EditorAdapter::Close()
         m_view->removed();
         m_parent = nullptr;
     }
+    m_requests.Close();
     m_size.Update(0, 0);
 }
 
 tresult PLUGIN_API CVST3EditorAdapter::resizeView(IPlugView* view, ViewRect* newSize)
 {
-    if (view != m_view || !newSize)
+    if (!view || view != m_view || !newSize)
         return kInvalidArgument;
     const int32 width = newSize->right - newSize->left;
     const int32 height = newSize->bottom - newSize->top;
-    if (m_size.Differs(width, height)) {
-        // The view takes its new size before the editor window hears of it.
-        m_view->onSize(newSize);
-        m_size.Update(width, height);
-    }
+    // The view and the editor window are the GUI thread's.
+    if (m_requests.IsGUIThread())
+        ApplyResize(*newSize);
+    else
+        m_requests.Post(width, height);
     return kResultOk;
+}
+
+void CVST3EditorAdapter::ApplyResize(ViewRect rect)
+{
+    const int32 width = rect.right - rect.left;
+    const int32 height = rect.bottom - rect.top;
+    if (!m_view || !m_size.Differs(width, height))
+        return;
+    std::optional<Velk::GUI::Win32::CWindowDpiContext> dpi;
+    if (m_parent)
+        dpi.emplace(m_parent);
+    // The view takes its new size before the editor window hears of it.
+    m_view->onSize(&rect);
+    m_size.Update(width, height);
+}
+
+void CVST3EditorAdapter::ApplyPendingResize()
+{
+    int32 width = 0, height = 0;
+    if (m_requests.Take(width, height))
+        ApplyResize(ViewRect(0, 0, width, height));
 }
 
 tresult PLUGIN_API CVST3ComponentHandler::beginEdit(Vst::ParamID id)

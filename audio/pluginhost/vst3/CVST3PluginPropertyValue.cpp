@@ -261,7 +261,7 @@ Velk::DataModel::Objects::IDynamicPropertyValue* CVST3PluginPropertyLoader::Load
             if (auto* value = chosen->CreatePropertyValue())
                 return value;
         }
-        PluginHost::ReportLoadError(PluginHost::FileStem(path).c_str(), "VST3");
+        PluginHost::CAudioPluginPropertyValue::ShowLoadError(nullptr, PluginHost::FileStem(path).c_str(), "VST3");
     } catch (...) {
     }
     return nullptr;

@@ -17,10 +17,14 @@
 
 #include <atomic>
 #include <map>
+#include <memory>
 #include <mutex>
 #include <thread>
 #include <vector>
 
+namespace Velk::GUI {
+class CMainThreadInvoker;
+}
 namespace Velk::System {
 class CMessageLoop;
 class IThreadInvoker;
@@ -251,7 +255,6 @@ public:
     void NotifyUpdate() override { m_updatePending.store(1); }
 
     CVST3HostParamsAdapter& GetParamsAdapter() { return m_params; }
-    void SetGUIInvoker(Velk::System::IThreadInvoker* invoker) { m_invoker = invoker; }
     void Teardown();
     // The idle and update ticks (run by the shared message loop).
     void IdleTick();
@@ -311,7 +314,9 @@ private:
     std::atomic<int> m_updatePending {0};
     std::atomic<int> m_refreshPosted {0};
     std::thread::id m_guiThread;
-    Velk::System::IThreadInvoker* m_invoker = nullptr;
+    // Bound to the thread that made the processor: parameter values set on
+    // other threads reach the controller there.
+    std::unique_ptr<Velk::GUI::CMainThreadInvoker> m_invoker;
     Velk::System::CMessageLoop* m_loop = nullptr;
     Velk::Core::TCommand<CVST3AudioProcessor> m_idleCommand {this, &CVST3AudioProcessor::IdleTick};
     Velk::Core::TCommand<CVST3AudioProcessor> m_updateCommand {this, &CVST3AudioProcessor::UpdateTick};
@@ -328,7 +333,7 @@ public:
     ~CVST3EditorAdapter() override;
 
     void GetSize(Velk::Core::C2DSize& size) const override { m_size.Get(size); }
-    Velk::Core::IEventProvider& GetSizeChangedEvent() const override { return m_size.GetEvents(); }
+    Velk::Core::IEventProvider* GetSizeChangedEvent() override { return m_size.GetEvents(); }
     bool Open(HWND parent) override;
     void Close() override;
     bool SetScale(double) override { return false; }
@@ -344,9 +349,14 @@ public:
     REFCOUNT_METHODS(FObject)
 
 private:
+    void ApplyResize(ViewRect rect);
+    void ApplyPendingResize();
+
     IPlugView* m_view;
     HWND m_parent = nullptr;
     PluginHost::CEditorSize m_size;
+    Velk::Core::TCommand<CVST3EditorAdapter> m_applyPending {this, &CVST3EditorAdapter::ApplyPendingResize};
+    PluginHost::CEditorResizeRequests m_requests {m_applyPending};
 };
 
 class CVST3ComponentHandler : public FObject,

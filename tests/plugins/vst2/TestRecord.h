@@ -38,6 +38,11 @@ struct CVelkTestRecord
     int32_t sampleRateCalls;
     int32_t lastChunkIndex;
     int32_t setProgramCalls;
+    // Editor windows opened and closed, and the one open now.
+    int32_t editorOpens;
+    int32_t editorCloses;
+    void* editorWindow;
 };
 
 using VelkTestRecordProc = CVelkTestRecord* (*)();
+using VelkTestRequestEditorSizeProc = int32_t (*)(int32_t width, int32_t height);

@@ -3,12 +3,14 @@
 //   VELK_TEST_SHELL       a shell of three gain plug-ins with program chunks
 //   VELK_TEST_INSTRUMENT  a synth that echoes the MIDI it receives (entry point "main" only)
 //   VELK_TEST_BAD_MAGIC   the effect with a broken record magic
+// The effect's editor is a child window of the host's, painted with GDI.
 #pragma push_macro("__GNUC__")
 #undef __GNUC__
 #include <pluginterfaces/fst/fst.h>
 #pragma pop_macro("__GNUC__")
 
 #include "TestRecord.h"
+#include "tests/plugins/TestEditorWindow.h"
 
 #include <algorithm>
 #include <cmath>
@@ -40,6 +42,7 @@ struct CPlugin
     bool opened = false;
     bool editorOpen = false;
     ERect rect {0, 0, 200, 320};
+    HWND editorWindow = nullptr;
     int shellIndex = -1;
     float chunk = 0.0f;
     int shellNext = 0;
@@ -53,6 +56,14 @@ struct CPlugin
 CPlugin* Self(AEffect* e)
 {
     return static_cast<CPlugin*>(e->object);
+}
+
+// The instance whose editor opened last.
+CPlugin* g_editorPlugin = nullptr;
+
+double EditorLevel(void* plugin)
+{
+    return static_cast<CPlugin*>(plugin)->params[0];
 }
 
 void Log(int opcode)
@@ -122,15 +133,32 @@ VstIntPtr Dispatcher(AEffect* e, int opcode, int index, VstIntPtr value, void* p
     case 12:
         g_record.mainsOn = int32_t(value);
         return 0;
-    case 13: // editor rectangle: valid only once open
+    case 13: // editor rectangle: valid only once open, and then the window's
+        if (p->editorOpen && p->editorWindow) {
+            RECT client {};
+            GetClientRect(p->editorWindow, &client);
+            p->rect.right = short(client.right);
+            p->rect.bottom = short(client.bottom);
+        }
         *static_cast<ERect**>(ptr) = p->editorOpen ? &p->rect : nullptr;
         return p->editorOpen ? 1 : 0;
     case 14:
         p->editorOpen = true;
         g_record.editorParent = ptr;
+        ++g_record.editorOpens;
+        p->editorWindow = VelkTestEditor::Create(static_cast<HWND>(ptr), p->rect.right - p->rect.left,
+                                                 p->rect.bottom - p->rect.top, RGB(0x30, 0x60, 0x90), EditorLevel, p);
+        g_record.editorWindow = p->editorWindow;
+        g_editorPlugin = p;
         return 1;
     case 15:
         p->editorOpen = false;
+        ++g_record.editorCloses;
+        VelkTestEditor::Destroy(p->editorWindow);
+        p->editorWindow = nullptr;
+        g_record.editorWindow = nullptr;
+        if (g_editorPlugin == p)
+            g_editorPlugin = nullptr;
         return 0;
     case 23: { // get chunk
         p->chunk = p->params[0];
@@ -351,6 +379,18 @@ AEffect* Create(audioMasterCallback host)
 EXPORT CVelkTestRecord* VelkTestRecord()
 {
     return &g_record;
+}
+
+// The open editor asks for a new size, as a plug-in does from any thread: its
+// window is resized on its own thread and the host is told. -1 without an
+// open editor, else what the host answered.
+EXPORT int32_t VelkTestRequestEditorSize(int32_t width, int32_t height)
+{
+    CPlugin* p = g_editorPlugin;
+    if (!p || !p->editorWindow)
+        return -1;
+    PostMessageW(p->editorWindow, VelkTestEditor::kResizeMessage, WPARAM(width), LPARAM(height));
+    return int32_t(p->host(&p->effect, 15, width, height, nullptr, 0.0f));
 }
 
 #if defined(VELK_TEST_INSTRUMENT)

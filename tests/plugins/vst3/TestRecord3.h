@@ -39,6 +39,15 @@ struct CVelkTestVST3Record
     uint8_t sysEx[32];
     void* editorParent;
     int32_t editorAttached;
+    // Views attached and removed, the editor window open now, and the thread's
+    // DPI awareness context during the last onSize.
+    int32_t attaches;
+    int32_t removes;
+    void* editorWindow;
+    int32_t onSizeCalls;
+    void* onSizeDpiContext;
+    // Values the host set on the effect's controller.
+    int32_t controllerValueSets;
 };
 
 using VelkTestVST3RecordProc = CVelkTestVST3Record* (*)();

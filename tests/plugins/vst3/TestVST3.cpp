@@ -3,7 +3,10 @@
 //                              Gain, Bypass, Mode (4 steps), a program list and a read-only Meter
 //   VELK_TEST_VST3_INSTRUMENT  one object that is component, processor and controller: echoes
 //                              its events, maps CC 7 and pitch bend to parameters
+// The effect's editor view is a child window of the host's, painted with GDI.
 #include "TestRecord3.h"
+#include "platform/win32/WinDpi.h"
+#include "tests/plugins/TestEditorWindow.h"
 
 #include "base/source/fstreamer.h"
 #include "pluginterfaces/base/ibstream.h"
@@ -101,10 +104,21 @@ void RecordBlock(ProcessData& data)
 
 #if defined(VELK_TEST_VST3_EFFECT)
 
+class CTestView;
+CTestView* g_view = nullptr;
+
 class CTestView : public CPluginView
 {
 public:
-    CTestView() : CPluginView(nullptr) { rect = ViewRect(0, 0, 400, 300); }
+    explicit CTestView(EditController* controller = nullptr) : CPluginView(nullptr), m_controller(controller)
+    {
+        rect = ViewRect(0, 0, 400, 300);
+    }
+    ~CTestView() override
+    {
+        if (g_view == this)
+            g_view = nullptr;
+    }
     tresult PLUGIN_API isPlatformTypeSupported(FIDString type) override
     {
         return std::strcmp(type, "HWND") == 0 ? kResultTrue : kResultFalse;
@@ -113,17 +127,52 @@ public:
     {
         g_record.editorParent = parent;
         g_record.editorAttached = 1;
+        ++g_record.attaches;
+        m_window = VelkTestEditor::Create(static_cast<HWND>(parent), rect.getWidth(), rect.getHeight(),
+                                          RGB(0x20, 0x90, 0x50), Level, m_controller);
+        g_record.editorWindow = m_window;
+        if (!m_window) {
+            g_record.editorAttached = 0;
+            return kResultFalse;
+        }
         return CPluginView::attached(parent, type);
     }
     tresult PLUGIN_API removed() override
     {
         g_record.editorAttached = 0;
+        ++g_record.removes;
+        VelkTestEditor::Destroy(m_window);
+        m_window = nullptr;
+        g_record.editorWindow = nullptr;
         return CPluginView::removed();
     }
+    tresult PLUGIN_API onSize(ViewRect* newSize) override
+    {
+        ++g_record.onSizeCalls;
+        g_record.onSizeDpiContext = GetThreadDpiAwarenessContext();
+        const tresult result = CPluginView::onSize(newSize);
+        if (m_window && newSize)
+            SetWindowPos(m_window, nullptr, 0, 0, newSize->getWidth(), newSize->getHeight(),
+                         SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
+        return result;
+    }
     IPlugFrame* Frame() { return plugFrame; }
-};
-CTestView* g_view = nullptr;
+    // Shows the controller's values again.
+    void Refresh()
+    {
+        if (m_window)
+            InvalidateRect(m_window, nullptr, FALSE);
+    }
 
+private:
+    static double Level(void* controller)
+    {
+        return controller ? static_cast<EditController*>(controller)->getParamNormalized(0) : 1.0;
+    }
+
+    EditController* m_controller;
+    HWND m_window = nullptr;
+};
 class CGainProcessor : public Component, public IAudioProcessor
 {
 public:
@@ -322,11 +371,19 @@ public:
         s.writeDouble(getParamNormalized(2));
         return kResultOk;
     }
+    tresult PLUGIN_API setParamNormalized(ParamID id, ParamValue value) override
+    {
+        ++g_record.controllerValueSets;
+        const tresult result = EditControllerEx1::setParamNormalized(id, value);
+        if (g_view)
+            g_view->Refresh();
+        return result;
+    }
     IPlugView* PLUGIN_API createView(FIDString name) override
     {
         if (std::strcmp(name, ViewType::kEditor) != 0)
             return nullptr;
-        g_view = new CTestView;
+        g_view = new CTestView(this);
         return g_view;
     }
 };
