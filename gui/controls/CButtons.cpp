@@ -79,6 +79,9 @@ void CCheckBoxBase::HandleNativeEvent(INativeEvent& event)
         Win32::PaintOverParent(GetParentWidget(), [&] { CWidget::HandleNativeEvent(event); });
         return;
     }
+    // Key code 1 is no key a keyboard sends: it is how a caller clicks the box through its key handling.
+    if (message == WM_KEYDOWN && event.GetWParam() == 1 && m_window)
+        SendMessageW(m_window, BM_CLICK, 0, 0);
     if (Win32::IsDpiChange(message))
         m_fontHolder.Apply(m_window);
     CWidget::HandleNativeEvent(event);

@@ -228,6 +228,14 @@ TEST_F(ControlsTest, ParameterCheckBoxFollowsTheValueAndWritesInOneCapture)
     EXPECT_EQ(param->GetValue(), 1.0);
     EXPECT_EQ(events.front(), "begin");
     EXPECT_EQ(events.back(), "end");
+
+    // A key-down with key code 1 clicks the box.
+    clicked.Take();
+    SendMessageW(box.GetHandle(), WM_KEYDOWN, 1, 0);
+    StandIn::PumpMessages();
+    EXPECT_FALSE(box.IsChecked());
+    EXPECT_EQ(param->GetValue(), 0.0);
+    EXPECT_EQ(clicked.Take(), Events{"clicked"});
 }
 
 TEST_F(ControlsTest, PushButtonsClickOnceAndShowAsDefaultWhileFocused)
