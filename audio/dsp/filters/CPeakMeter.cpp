@@ -5,6 +5,7 @@
 #include "datamodel/objects/CParamValueToText.h"
 
 #include <algorithm>
+#include <bit>
 #include <cmath>
 #include <cstring>
 
@@ -69,22 +70,27 @@ inline void Step(double& level, int32_t& counter, double x, double attack, doubl
     }
 }
 
+// Orders levels so that exactly the tiny ones other than zero come below
+// TinyKey(kTinyLevel): the sign is shifted out and zero wraps to the top.
+inline uint64_t TinyKey(double v) { return (std::bit_cast<uint64_t>(v) << 1) - 1; }
+
 // kFlush drops tiny levels as they arise. Without it the loop carries no test of the
-// levels' exponents; it returns false when a level passed through the tiny range, and
-// the block must then be run again with kFlush (levels only get there by decaying over
-// a long silence, so that is rare). Otherwise both give the same bits: dropping a level
-// that is not tiny changes nothing.
+// levels' exponents, only the lowest key of the levels it passed through; it returns
+// false when a level passed through the tiny range, and the block must then be run
+// again with kFlush (levels only get there by decaying over a long silence, so that is
+// rare). Otherwise both give the same bits: dropping a level that is not tiny changes
+// nothing.
 template <bool kFlush>
 bool Follow(CFollowers& f, const CBallistics& b, const float* samples, std::ptrdiff_t inc, int n)
 {
     double pl = f.pl, pmax = f.pmax, hl = f.hl;
     int32_t pk = f.pk, hk = f.hk;
     bool clipped = f.clipped;
-    bool tiny = false;
+    uint64_t lowest = ~uint64_t(0);
     for (int i = 0; i < n; ++i) {
         const double x = std::fabs(double(samples[i * inc]));
         Step(pl, pk, x, b.pa, b.pr, b.ph);
-        clipped = clipped || x > 1.0;
+        clipped |= x > 1.0;
         if constexpr (kFlush)
             pl = IsTiny(pl) ? 0.0 : pl;
         pmax = pl > pmax ? pl : pmax;
@@ -92,9 +98,9 @@ bool Follow(CFollowers& f, const CBallistics& b, const float* samples, std::ptrd
         if constexpr (kFlush)
             hl = IsTiny(hl) ? 0.0 : hl;
         else
-            tiny |= (IsTiny(pl) & (pl != 0.0)) | (IsTiny(hl) & (hl != 0.0));
+            lowest = std::min(lowest, std::min(TinyKey(pl), TinyKey(hl)));
     }
-    if (tiny)
+    if (!kFlush && lowest < TinyKey(kTinyLevel))
         return false;
     f = CFollowers {pl, pmax, hl, pk, hk, clipped};
     return true;
