@@ -88,6 +88,8 @@ TEST_F(HostingDialogsTest, ModalBoxesBelongToTheWidgetsWindowOrTheActiveOne)
     ASSERT_TRUE(widget);
     EXPECT_EQ(PluginHost::CAudioPluginPropertyValue::GetModalOwner(widget), frame.GetHandle());
     EXPECT_EQ(PluginHost::CAudioPluginPropertyValue::GetModalOwner(nullptr), other.GetHandle());
+    EXPECT_EQ(PluginHost::CAudioPluginPropertyValue::GetWindowModalOwner(child), frame.GetHandle());
+    EXPECT_EQ(PluginHost::CAudioPluginPropertyValue::GetWindowModalOwner(nullptr), other.GetHandle());
     PluginHost::CAudioPluginPropertyValue::ShowLoadError(widget, "Reverb", "VST");
     ASSERT_EQ(m_boxes.size(), 1u);
     DestroyWindow(child);

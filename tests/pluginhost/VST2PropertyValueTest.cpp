@@ -6,7 +6,10 @@
 #include "core/runtime/CObjectsFactory.h"
 #include "core/serialization/CMemDataObject.h"
 #include "core/serialization/CXmlDataObject.h"
+#include "gui/windows/WindowClasses.h"
+#include "tests/gui/LightTestWidgets.h"
 #include "tests/pluginhost/HostingTestSupport.h"
+#include "tests/pluginhost/ShellChoice.h"
 
 #include <cstring>
 #include <filesystem>
@@ -23,16 +26,18 @@ namespace {
 
 constexpr int32_t kEffectId = 0x566b4731;
 
-class VST2PropertyValue : public ::testing::Test
+// A GUI test: a shell asks the user through a modal dialog (whose text
+// measuring objects live for the process).
+class VST2PropertyValue : public Velk::Test::LightGuiTest
 {
 protected:
     void SetUp() override
     {
+        LightGuiTest::SetUp();
         fs::create_directories(m_folder / "plugins");
         fs::copy_file(TestVSTPath("VelkTestEffect"), m_folder / "plugins/VelkTestEffect.so");
         fs::copy_file(TestVSTPath("VelkTestShell"), m_folder / "plugins/VelkTestShell.so");
     }
-    void TearDown() override { PluginHost::SetShellPluginChooser(nullptr); }
 
     std::unique_ptr<CVSTPluginPropertyValue> LoadValue(const std::string& path)
     {
@@ -145,18 +150,24 @@ TEST_F(VST2PropertyValue, PathsOutsideThePluginFoldersStayMissingWithTheirState)
 
 TEST_F(VST2PropertyValue, ShellsOfferTheirPluginsAndCopiesShareTheInstance)
 {
-    EXPECT_EQ(LoadValue(m_folder / "plugins/VelkTestShell.so"), nullptr) << "no chooser: the choice is cancelled";
-    static std::vector<std::string> offered;
-    static std::string title;
-    PluginHost::SetShellPluginChooser([](const char* t, const char*, const std::vector<std::string>& items) {
-        offered = items;
-        title = t;
-        return 1;
-    });
+    Velk::GUI::CFrameWindow owner;
+    ASSERT_TRUE(owner.Create(nullptr));
+    SetActiveWindow(owner.GetHandle());
+
+    // Escape cancels the load: nothing is loaded, no error box.
+    VelkTest::CShellDialogSeen seen;
+    VelkTest::ScriptShellChoice(-1, &seen, owner.GetHandle());
+    EXPECT_EQ(LoadValue(m_folder / "plugins/VelkTestShell.so"), nullptr);
+    EXPECT_EQ(Velk::Platform::Test::ModalStepsLeft(), 0u);
+    EXPECT_EQ(seen.title, u"VST Plug-In Shell - Select");
+    EXPECT_EQ(seen.items, (std::vector<std::u16string> {u"Shell One", u"Shell Two", u"Shell Three"}));
+    EXPECT_TRUE(seen.ownerDisabled) << "the dialog is modal to the active window";
+
+    VelkTest::ScriptShellChoice(1);
     auto value = LoadValue(m_folder / "plugins/VelkTestShell.so");
     ASSERT_TRUE(value);
-    EXPECT_EQ(offered, (std::vector<std::string> {"Shell One", "Shell Two", "Shell Three"}));
-    EXPECT_EQ(title, "VST Plug-In Shell - Select");
+    EXPECT_TRUE(IsWindowEnabled(owner.GetHandle()));
+    owner.DestroySystemObject();
     EXPECT_STREQ(value->GetPluginName(), "Shell Two");
 
     std::unique_ptr<Velk::DataModel::Objects::IDynamicPropertyValue> copy(value->Clone());

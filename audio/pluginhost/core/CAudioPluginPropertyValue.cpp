@@ -12,6 +12,7 @@
 #include "core/serialization/IWriteDataStream.h"
 #include "datamodel/objects/INamedObjectsFactory.h"
 #include "gui/core/IWidget.h"
+#include "gui/dialogs/CDropDownDialog.h"
 #include "gui/windows/GUIUtilities.h"
 
 #include <algorithm>
@@ -245,7 +246,8 @@ bool CAudioPluginPropertyValue::WriteProcessingSettings(Velk::Serialization::IWr
     return stream.WriteInt("latency", m_latency) && ok;
 }
 
-IAudioPluginPropertyValueFactory* CAudioPluginPropertyValue::SelectShellPlugin(IPluginFactoryIterator& iterator,
+IAudioPluginPropertyValueFactory* CAudioPluginPropertyValue::SelectShellPlugin(HWND parent,
+                                                                              IPluginFactoryIterator& iterator,
                                                                               const char* shellName)
 {
     std::vector<std::unique_ptr<IAudioPluginPropertyValueFactory>> factories;
@@ -256,11 +258,25 @@ IAudioPluginPropertyValueFactory* CAudioPluginPropertyValue::SelectShellPlugin(I
         return nullptr;
     if (factories.size() == 1)
         return factories[0].release();
-    std::vector<std::string> names;
+    Velk::GUI::Dialogs::CDropDownDialog dialog;
+    dialog.SetTitle((std::string(shellName ? shellName : "") + " Plug-In Shell - Select").c_str());
+    dialog.SetMessage("Please select the plug-in to insert:");
     for (const auto& f : factories)
-        names.emplace_back(f->GetName());
-    const int chosen = ChooseShellPlugin(shellName, names);
-    return chosen >= 0 ? factories[size_t(chosen)].release() : nullptr;
+        dialog.AddChoice(f->GetName());
+    if (!dialog.Create(GetWindowModalOwner(parent)))
+        return nullptr;
+    int chosen = -1;
+    if (!dialog.Run(chosen) || chosen < 0 || size_t(chosen) >= factories.size())
+        return nullptr;
+    return factories[size_t(chosen)].release();
+}
+
+HWND CAudioPluginPropertyValue::GetWindowModalOwner(HWND window)
+{
+    if (window)
+        if (HWND root = GetAncestor(window, GA_ROOT))
+            return root;
+    return GetActiveWindow();
 }
 
 HWND CAudioPluginPropertyValue::GetModalOwner(Velk::GUI::IWidget* widget)

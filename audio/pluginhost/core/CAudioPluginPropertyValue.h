@@ -96,9 +96,11 @@ protected:
     bool WriteProcessingSettings(Velk::Serialization::IWriteDataStream& stream) const;
 
 public:
-    // Offers the plug-ins of a shell (one is taken directly); the chosen
-    // factory belongs to the caller, null when none or cancelled.
-    static IAudioPluginPropertyValueFactory* SelectShellPlugin(IPluginFactoryIterator& iterator,
+    // Offers the plug-ins of a shell (one is taken directly) in a drop-down
+    // dialog modal to the parent's top-level window or, without a parent, to
+    // the active window; the chosen factory belongs to the caller, null when
+    // none or cancelled.
+    static IAudioPluginPropertyValueFactory* SelectShellPlugin(HWND parent, IPluginFactoryIterator& iterator,
                                                                const char* shellName);
     // Tells the user that a module cannot be loaded ("VST" or "VST3"), in a
     // message box modal to the widget's top-level window or, without a
@@ -107,6 +109,8 @@ public:
     // The owner of a modal box: the widget's top-level window, or the
     // application's window (the calling thread's active window).
     static HWND GetModalOwner(Velk::GUI::IWidget* widget);
+    // The same for a window: its top-level window, else the active window.
+    static HWND GetWindowModalOwner(HWND window);
 
 private:
     using CRewriterHolder = Velk::Core::IRefCountItem<Velk::Audio::DSP::IAudioInitConfig*>;

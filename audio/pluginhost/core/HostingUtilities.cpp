@@ -6,7 +6,6 @@
 #include <utf8.h>
 
 #include <algorithm>
-#include <atomic>
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
@@ -87,8 +86,6 @@ bool SearchFolder(const std::string& folder, const FolderEntryMatcher& matcher, 
     }
     return false;
 }
-
-std::atomic<ShellPluginChooser> g_shellChooser {nullptr};
 
 } // namespace
 
@@ -302,21 +299,6 @@ std::string MakeLoadErrorText(const char* moduleName, const char* formatName)
     text += formatName ? formatName : "";
     text += " plug-in.";
     return text;
-}
-
-void SetShellPluginChooser(ShellPluginChooser chooser)
-{
-    g_shellChooser.store(chooser);
-}
-
-int ChooseShellPlugin(const char* shellName, const std::vector<std::string>& items)
-{
-    ShellPluginChooser chooser = g_shellChooser.load();
-    if (!chooser)
-        return -1;
-    const std::string title = std::string(shellName ? shellName : "") + " Plug-In Shell - Select";
-    const int chosen = chooser(title.c_str(), "Please select the plug-in to insert:", items);
-    return chosen >= 0 && size_t(chosen) < items.size() ? chosen : -1;
 }
 
 } // namespace Velk::Audio::PluginHost

@@ -86,10 +86,4 @@ private:
 // The message of a module that cannot be loaded.
 std::string MakeLoadErrorText(const char* moduleName, const char* formatName);
 
-// Chooses one plug-in of a shell module: the items in order; the index chosen
-// or -1. Without a chooser (no GUI yet) the choice is cancelled.
-using ShellPluginChooser = int (*)(const char* title, const char* prompt, const std::vector<std::string>& items);
-void SetShellPluginChooser(ShellPluginChooser chooser);
-int ChooseShellPlugin(const char* shellName, const std::vector<std::string>& items);
-
 } // namespace Velk::Audio::PluginHost

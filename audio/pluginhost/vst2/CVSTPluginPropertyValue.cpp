@@ -360,7 +360,7 @@ Velk::DataModel::Objects::IDynamicPropertyValue* CVSTPluginPropertyLoader::Load(
         iterator.Start();
         const bool any = !iterator.IsDone();
         if (any) {
-            chosen.reset(PluginHost::CAudioPluginPropertyValue::SelectShellPlugin(iterator, "VST"));
+            chosen.reset(PluginHost::CAudioPluginPropertyValue::SelectShellPlugin(nullptr, iterator, "VST"));
             if (!chosen)
                 return nullptr;
             if (auto* value = chosen->CreatePropertyValue())

@@ -255,7 +255,7 @@ Velk::DataModel::Objects::IDynamicPropertyValue* CVST3PluginPropertyLoader::Load
         iterator.Start();
         if (!iterator.IsDone()) {
             std::unique_ptr<PluginHost::IAudioPluginPropertyValueFactory> chosen(
-                PluginHost::CAudioPluginPropertyValue::SelectShellPlugin(iterator, "VST3"));
+                PluginHost::CAudioPluginPropertyValue::SelectShellPlugin(nullptr, iterator, "VST3"));
             if (!chosen)
                 return nullptr;
             if (auto* value = chosen->CreatePropertyValue())
