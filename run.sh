@@ -20,5 +20,8 @@ echo "== velk-host gain: -6 dB over tools/samples/tone-440-stereo.wav"
 echo "== velk-host chain: the product-shaped chain, send -6 dB, bypassed from 0.25 s"
 "$HOST" chain "$OUT/tone-chain.wav" tools/samples/tone-440-stereo.wav --send -6 --bypass-at 0.25
 
+echo "== velk-host controls: the native controls over the published parameters, as a picture"
+"$HOST" controls "$OUT/controls.png"
+
 echo "== results in $OUT:"
 ls -l "$OUT"

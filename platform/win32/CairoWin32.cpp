@@ -102,20 +102,25 @@ cairo_surface_t* CreateSurfaceForDC(HDC dc)
         target.height <= 0)
         return ErrorSurface();
     CBitmapObject& b = *target.bitmap;
+    // A window's device extent can run past its top-level store (a child
+    // scrolled partly out of view): the surface covers only the pixels that
+    // exist, and its device offset keeps the DC's coordinates.
+    const int left = std::max(target.offsetX, 0), top = std::max(target.offsetY, 0);
+    const int right = std::min(target.offsetX + target.width, b.width);
+    const int bottom = std::min(target.offsetY + target.height, b.height);
+    if (right <= left || bottom <= top)
+        return ErrorSurface();
+    const int width = right - left, height = bottom - top;
     cairo_surface_t* surface = nullptr;
     if (b.bitsPerPixel == 32 && b.topDown && b.compression == BI_RGB) {
-        uint8_t* origin = b.bits.get() + size_t(target.offsetY) * size_t(b.stride) + size_t(target.offsetX) * 4;
-        surface = cairo_image_surface_create_for_data(origin, CAIRO_FORMAT_RGB24, target.width, target.height, b.stride);
+        uint8_t* origin = b.bits.get() + size_t(top) * size_t(b.stride) + size_t(left) * 4;
+        surface = cairo_image_surface_create_for_data(origin, CAIRO_FORMAT_RGB24, width, height, b.stride);
     } else {
-        auto* shadow = new CShadow{std::vector<uint32_t>(size_t(target.width) * size_t(target.height)), target.handle,
-                                   target.offsetX, target.offsetY, target.width, target.height};
-        for (int y = 0; y < target.height; ++y)
-            for (int x = 0; x < target.width; ++x)
-                shadow->pixels[size_t(y) * size_t(target.width) + size_t(x)] =
-                    b.ReadPixel(x + target.offsetX, y + target.offsetY) | 0xFF000000u;
+        auto* shadow = new CShadow{std::vector<uint32_t>(size_t(width) * size_t(height)), target.handle, left, top,
+                                   width, height};
+        ReadBack(*shadow);
         surface = cairo_image_surface_create_for_data(reinterpret_cast<unsigned char*>(shadow->pixels.data()),
-                                                      CAIRO_FORMAT_RGB24, target.width, target.height,
-                                                      target.width * 4);
+                                                      CAIRO_FORMAT_RGB24, width, height, width * 4);
         if (cairo_surface_status(surface) != CAIRO_STATUS_SUCCESS ||
             cairo_surface_set_user_data(surface, &kShadowKey, shadow, EndShadow) != CAIRO_STATUS_SUCCESS) {
             delete shadow;
@@ -123,8 +128,10 @@ cairo_surface_t* CreateSurfaceForDC(HDC dc)
             return ErrorSurface();
         }
     }
-    if (cairo_surface_status(surface) == CAIRO_STATUS_SUCCESS)
+    if (cairo_surface_status(surface) == CAIRO_STATUS_SUCCESS) {
+        cairo_surface_set_device_offset(surface, target.offsetX - left, target.offsetY - top);
         cairo_surface_set_user_data(surface, &kDCKey, dc, nullptr);
+    }
     return surface;
 }
 

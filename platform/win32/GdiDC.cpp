@@ -195,6 +195,14 @@ void CDCObject::GetEffectiveClip(const CDCTarget& target, pixman_region32_t& cli
     pixman_region32_init_rect(&clip, 0, 0, unsigned(std::max(target.width, 0)), unsigned(std::max(target.height, 0)));
     if (target.systemClip)
         pixman_region32_intersect(&clip, &clip, const_cast<pixman_region32_t*>(target.systemClip));
+    if (target.bitmap) {
+        // Only the bitmap's own pixels can be drawn, wherever the device lies on it.
+        pixman_region32_t bounds;
+        pixman_region32_init_rect(&bounds, -target.offsetX, -target.offsetY, unsigned(std::max(target.bitmap->width, 0)),
+                                  unsigned(std::max(target.bitmap->height, 0)));
+        pixman_region32_intersect(&clip, &clip, &bounds);
+        pixman_region32_fini(&bounds);
+    }
     if (state.clip)
         pixman_region32_intersect(&clip, &clip, state.clip->get());
 }

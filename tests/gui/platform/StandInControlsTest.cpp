@@ -618,4 +618,32 @@ TEST_F(StandInControlsTest, ScrollBarsKeepTheirPositionInRangeAndScrollWindowMov
     DestroyWindow(pane);
 }
 
+TEST_F(StandInControlsTest, EdgesOfControlsPartlyOutsideTheirWindowStayInItsPixels)
+{
+    // Frames reach past the top-level window's pixels on every side; only
+    // what lies inside is drawn, and the host around it keeps its colour.
+    RECT client{};
+    GetClientRect(host, &client);
+    const int w = client.right, h = client.bottom;
+    HWND below = Control(u"Edit", ES_AUTOHSCROLL, 20, h - 6, 120, 60, 7, WS_EX_CLIENTEDGE);
+    HWND right = Control(u"Edit", ES_AUTOHSCROLL, w - 6, 40, 80, 23, 8, WS_EX_CLIENTEDGE);
+    HWND above = Control(u"Edit", ES_AUTOHSCROLL, -8, -12, 100, 40, 9, WS_EX_CLIENTEDGE);
+    ASSERT_TRUE(below && right && above);
+    StandIn::PumpMessages();
+    const uint32_t shadow = Argb(GetSysColor(COLOR_BTNSHADOW));
+    EXPECT_TRUE(Near(StandIn::GetWindowPixel(host, 30, h - 6), shadow)) << "the top edge of the one below";
+    EXPECT_TRUE(Near(StandIn::GetWindowPixel(host, w - 6, 50), shadow)) << "the left edge of the one on the right";
+    EXPECT_TRUE(Near(StandIn::GetWindowPixel(host, 91, 10), Argb(GetSysColor(COLOR_BTNHIGHLIGHT))))
+        << "the right edge of the one above";
+    EXPECT_TRUE(Near(StandIn::GetWindowPixel(host, 200, h - 1), Argb(kHostColor)));
+    EXPECT_TRUE(Near(StandIn::GetWindowPixel(host, w - 10, 100), Argb(kHostColor)));
+    int strays = 0; // rows of the window's pixels follow each other: a frame run past one lands on the next
+    HDC dc = GetDC(host);
+    for (int y = 38; y < 66; ++y)
+        for (int x = 0; x < 60; ++x)
+            strays += GetPixel(dc, x, y) != kHostColor;
+    ReleaseDC(host, dc);
+    EXPECT_EQ(strays, 0);
+}
+
 } // namespace
