@@ -102,8 +102,11 @@ bool CScrollablePane::CreateUnder(IWidget* parent)
 {
     m_windowDpi = 0;
     const bool created = CreateChildWindow(parent ? parent->GetHandle() : nullptr, true, false, 0);
-    if (m_window)
+    if (m_window) {
         m_windowDpi = Win32::GetWindowDpi(m_window);
+        if (m_horizontalBar || m_verticalBar)
+            ApplyScrollBarStyles();
+    }
     return created;
 }
 
@@ -126,18 +129,22 @@ void CScrollablePane::SetContent(IWidget* content, bool owned)
 
 void CScrollablePane::SetHorizontalScrollBar(bool on)
 {
-    if (!m_window)
-        return;
-    Win32::SetStyleBits(m_window, WS_HSCROLL, on);
-    SetWindowPos(m_window, nullptr, 0, 0, 0, 0,
-                 SWP_NOMOVE | SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE | SWP_FRAMECHANGED);
+    m_horizontalBar = on;
+    ApplyScrollBarStyles();
 }
 
 void CScrollablePane::SetVerticalScrollBar(bool on)
 {
+    m_verticalBar = on;
+    ApplyScrollBarStyles();
+}
+
+void CScrollablePane::ApplyScrollBarStyles()
+{
     if (!m_window)
         return;
-    Win32::SetStyleBits(m_window, WS_VSCROLL, on);
+    Win32::SetStyleBits(m_window, WS_HSCROLL, m_horizontalBar);
+    Win32::SetStyleBits(m_window, WS_VSCROLL, m_verticalBar);
     SetWindowPos(m_window, nullptr, 0, 0, 0, 0,
                  SWP_NOMOVE | SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE | SWP_FRAMECHANGED);
 }

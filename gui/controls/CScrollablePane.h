@@ -63,6 +63,7 @@ private:
     // Moves a bar by a number of logical units and the content with it.
     void ScrollBy(int bar, int delta);
     void SetRanges(const Velk::Core::C2DSize& client);
+    void ApplyScrollBarStyles();
 
     CPaneMouseTarget m_mouse;
     CPaneKeyboardTarget m_keyboard;
@@ -70,6 +71,9 @@ private:
     Velk::Core::C2DSize m_contentSize;
     int m_horizontalStep = 1;
     int m_verticalStep = 1;
+    // Kept so that bars asked for before the window exists show once it does.
+    bool m_horizontalBar = false;
+    bool m_verticalBar = false;
     Velk::Core::TOwnership<IWidget> m_content{nullptr, false};
     Velk::Core::TCommand<CScrollablePane> m_sizeCommand;
     UINT m_windowDpi = 0;

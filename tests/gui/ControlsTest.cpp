@@ -446,6 +446,19 @@ TEST_F(ControlsTest, TabWidgetCreatesPagesWhenTheyAreFirstSelected)
     EXPECT_NE(pages[1].GetHandle(), nullptr) << "pages added as not owned stay";
 }
 
+TEST_F(ControlsTest, ScrollablePaneBarsAskedForBeforeCreationShowOnceItExists)
+{
+    CScrollablePane pane;
+    pane.SetVerticalScrollBar(true);
+    Place(pane, 10, 10, 200, 100);
+    const DWORD style = DWORD(GetWindowLongW(pane.GetHandle(), GWL_STYLE));
+    EXPECT_TRUE(style & WS_VSCROLL);
+    EXPECT_FALSE(style & WS_HSCROLL);
+    RECT client{};
+    GetClientRect(pane.GetHandle(), &client);
+    EXPECT_LT(client.right, 200) << "the bar takes its width from the client area";
+}
+
 TEST_F(ControlsTest, ScrollablePaneMovesItsContentByStepsWithinTheRange)
 {
     CScrollablePane pane;
