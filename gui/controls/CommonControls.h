@@ -4,6 +4,7 @@
 // time in the common-controls library and called with the module's manifest
 // activation context active, so that version 6 of the controls answers.
 #include "gui/core/IWidget.h"
+#include "gui/core/ReflectedMessages.h"
 #include "platform/win32/WinControls.h"
 
 namespace Velk::GUI::Win32 {
@@ -48,11 +49,5 @@ void PaintOverParent(IWidget* parent, F handle)
     if (parent)
         parent->SetPaintOnErase(false);
 }
-
-// Reflected notifications of child controls (message + 0xBC00).
-constexpr UINT kReflectedNotify = WM_NOTIFY + 0xBC00;
-constexpr UINT kReflectedCommand = WM_COMMAND + 0xBC00;
-constexpr UINT kReflectedColorEdit = WM_CTLCOLOREDIT + 0xBC00;
-constexpr UINT kReflectedColorStatic = WM_CTLCOLORSTATIC + 0xBC00;
 
 } // namespace Velk::GUI::Win32

@@ -4,6 +4,7 @@
 #include "graphics/surface/CairoWin32Binding.h"
 #include "graphics/surface/IDrawSurface.h"
 #include "gui/core/CWidgetAdapter.h"
+#include "gui/core/ReflectedMessages.h"
 #include "gui/core/Win32Events.h"
 #include "gui/dragdrop/CWin32DragDropHelper.h"
 #include "gui/windows/DpiApi.h"
@@ -21,10 +22,10 @@ using Velk::Core::C2DSize;
 
 namespace {
 
-constexpr UINT kReflectNotify = 0xBC4E;
-constexpr UINT kReflectCommand = 0xBD11;
-constexpr UINT kReflectColorEdit = 0xBD33;
-constexpr UINT kReflectColorStatic = 0xBD38;
+using Win32::kReflectedColorEdit;
+using Win32::kReflectedColorStatic;
+using Win32::kReflectedCommand;
+using Win32::kReflectedNotify;
 
 LRESULT WidgetSubclassProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam)
 {
@@ -313,21 +314,21 @@ bool CWidgetBase::PreProcessNativeEvent(INativeEvent& event, Velk::Core::CEventP
         if (lParam) {
             const auto* header = reinterpret_cast<const NMHDR*>(lParam);
             if (header->hwndFrom && header->hwndFrom != m_window && GetWidgetOfWindow(header->hwndFrom))
-                event.SetResult(SendMessageW(header->hwndFrom, kReflectNotify, wParam, lParam));
+                event.SetResult(SendMessageW(header->hwndFrom, kReflectedNotify, wParam, lParam));
         }
         break;
     case WM_COMMAND:
         if (lParam) {
             const auto control = reinterpret_cast<HWND>(lParam);
             if (control != m_window && GetWidgetOfWindow(control))
-                event.SetResult(SendMessageW(control, kReflectCommand, wParam, lParam));
+                event.SetResult(SendMessageW(control, kReflectedCommand, wParam, lParam));
         }
         break;
     case WM_CTLCOLOREDIT:
     case WM_CTLCOLORSTATIC: {
         const auto control = reinterpret_cast<HWND>(lParam);
         if (control && control != m_window && GetWidgetOfWindow(control)) {
-            event.SetResult(SendMessageW(control, message == WM_CTLCOLOREDIT ? kReflectColorEdit : kReflectColorStatic,
+            event.SetResult(SendMessageW(control, message == WM_CTLCOLOREDIT ? kReflectedColorEdit : kReflectedColorStatic,
                                          wParam, lParam));
             return false;
         }
