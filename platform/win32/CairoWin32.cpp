@@ -29,15 +29,39 @@ struct CShadow
     int height = 0;
 };
 
+// Rows of plain 24- and 32-bit pixels convert a row at a time; other depths go
+// through the bitmap's pixel access.
+bool IsPlainRgb(const CBitmapObject& b)
+{
+    return (b.bitsPerPixel == 24 || b.bitsPerPixel == 32) && b.compression == BI_RGB;
+}
+
 void WriteBack(const CShadow& shadow)
 {
     auto* bitmap = Find<CBitmapObject>(shadow.bitmap);
     if (!bitmap || !bitmap->bits)
         return;
+    const bool plain = IsPlainRgb(*bitmap);
     for (int y = 0; y < shadow.height; ++y) {
         const uint32_t* row = shadow.pixels.data() + size_t(y) * size_t(shadow.width);
-        for (int x = 0; x < shadow.width; ++x)
-            bitmap->WritePixel(x + shadow.offsetX, y + shadow.offsetY, row[x] | 0xFF000000u);
+        if (!plain) {
+            for (int x = 0; x < shadow.width; ++x)
+                bitmap->WritePixel(x + shadow.offsetX, y + shadow.offsetY, row[x] | 0xFF000000u);
+            continue;
+        }
+        uint8_t* out = bitmap->Row(y + shadow.offsetY);
+        if (bitmap->bitsPerPixel == 32) {
+            auto* p = reinterpret_cast<uint32_t*>(out) + shadow.offsetX;
+            for (int x = 0; x < shadow.width; ++x)
+                p[x] = row[x] | 0xFF000000u;
+        } else {
+            uint8_t* p = out + size_t(shadow.offsetX) * 3;
+            for (int x = 0; x < shadow.width; ++x, p += 3) {
+                p[0] = uint8_t(row[x]);
+                p[1] = uint8_t(row[x] >> 8);
+                p[2] = uint8_t(row[x] >> 16);
+            }
+        }
     }
 }
 
@@ -46,10 +70,25 @@ void ReadBack(CShadow& shadow)
     auto* bitmap = Find<CBitmapObject>(shadow.bitmap);
     if (!bitmap || !bitmap->bits)
         return;
-    for (int y = 0; y < shadow.height; ++y)
-        for (int x = 0; x < shadow.width; ++x)
-            shadow.pixels[size_t(y) * size_t(shadow.width) + size_t(x)] =
-                bitmap->ReadPixel(x + shadow.offsetX, y + shadow.offsetY) | 0xFF000000u;
+    const bool plain = IsPlainRgb(*bitmap);
+    for (int y = 0; y < shadow.height; ++y) {
+        uint32_t* row = shadow.pixels.data() + size_t(y) * size_t(shadow.width);
+        if (!plain) {
+            for (int x = 0; x < shadow.width; ++x)
+                row[x] = bitmap->ReadPixel(x + shadow.offsetX, y + shadow.offsetY) | 0xFF000000u;
+            continue;
+        }
+        const uint8_t* in = bitmap->Row(y + shadow.offsetY);
+        if (bitmap->bitsPerPixel == 32) {
+            const auto* p = reinterpret_cast<const uint32_t*>(in) + shadow.offsetX;
+            for (int x = 0; x < shadow.width; ++x)
+                row[x] = p[x] | 0xFF000000u;
+        } else {
+            const uint8_t* p = in + size_t(shadow.offsetX) * 3;
+            for (int x = 0; x < shadow.width; ++x, p += 3)
+                row[x] = 0xFF000000u | (uint32_t(p[2]) << 16) | (uint32_t(p[1]) << 8) | p[0];
+        }
+    }
 }
 
 void EndShadow(void* data)
@@ -105,17 +144,36 @@ cairo_surface_t* CreateSurfaceForDC(HDC dc)
     // A window's device extent can run past its top-level store (a child
     // scrolled partly out of view): the surface covers only the pixels that
     // exist, and its device offset keeps the DC's coordinates.
-    const int left = std::max(target.offsetX, 0), top = std::max(target.offsetY, 0);
+    int left = std::max(target.offsetX, 0), top = std::max(target.offsetY, 0);
     const int right = std::min(target.offsetX + target.width, b.width);
     const int bottom = std::min(target.offsetY + target.height, b.height);
     if (right <= left || bottom <= top)
         return ErrorSurface();
-    const int width = right - left, height = bottom - top;
+    int width = right - left, height = bottom - top;
     cairo_surface_t* surface = nullptr;
     if (b.bitsPerPixel == 32 && b.topDown && b.compression == BI_RGB) {
         uint8_t* origin = b.bits.get() + size_t(top) * size_t(b.stride) + size_t(left) * 4;
         surface = cairo_image_surface_create_for_data(origin, CAIRO_FORMAT_RGB24, width, height, b.stride);
     } else {
+        // Like a surface made for a DC by cairo's win32 backend, the copy covers the
+        // DC's clip as it is now: a paint of a small part of a large bitmap converts
+        // that part only.
+        pixman_region32_t clip;
+        pixman_region32_init(&clip);
+        d->GetEffectiveClip(target, clip);
+        const pixman_box32_t* box = pixman_region32_extents(&clip);
+        const int clipLeft = std::max(left, box->x1 + target.offsetX), clipTop = std::max(top, box->y1 + target.offsetY);
+        const int clipRight = std::min(right, box->x2 + target.offsetX);
+        const int clipBottom = std::min(bottom, box->y2 + target.offsetY);
+        const bool none = !pixman_region32_not_empty(&clip) || clipRight <= clipLeft || clipBottom <= clipTop;
+        pixman_region32_fini(&clip);
+        // Nothing can be drawn: one pixel keeps the surface valid.
+        if (!none) {
+            left = clipLeft;
+            top = clipTop;
+        }
+        width = none ? 1 : clipRight - clipLeft;
+        height = none ? 1 : clipBottom - clipTop;
         auto* shadow = new CShadow{std::vector<uint32_t>(size_t(width) * size_t(height)), target.handle, left, top,
                                    width, height};
         ReadBack(*shadow);

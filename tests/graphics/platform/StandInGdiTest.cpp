@@ -257,6 +257,52 @@ TEST_F(GdiTest, Win32SurfacesWriteIntoBitmapsOfAnyDepth)
     DeleteObject(bitmap);
 }
 
+TEST_F(GdiTest, Win32SurfacesOnAClippedDCTouchOnlyTheClip)
+{
+    // Like cairo's own DC surfaces, a copied surface covers the DC's clip as it was
+    // made; it keeps the DC's coordinates, and nothing outside is rewritten (not
+    // even the alpha bytes of 32-bit pixels, which a write-back would set).
+    for (const int depth : {24, 32}) {
+        SCOPED_TRACE(depth);
+        void* bits = nullptr;
+        HBITMAP bitmap = MakeDIB(40, 30, depth, &bits); // bottom-up: drawn through a copy
+        const size_t bytes = size_t(depth == 24 ? 120 : 160) * 30;
+        std::memset(bits, 0x11, bytes);
+        HDC dc = CreateCompatibleDC(nullptr);
+        HGDIOBJ old = SelectObject(dc, bitmap);
+        IntersectClipRect(dc, 10, 5, 14, 8);
+        cairo_surface_t* surface = Win32SurfaceCreate(dc);
+        ASSERT_EQ(cairo_surface_status(surface), CAIRO_STATUS_SUCCESS);
+        cairo_t* cr = cairo_create(surface);
+        cairo_rectangle(cr, 10, 5, 4, 3);
+        cairo_clip(cr);
+        cairo_set_source_rgb(cr, 0, 1, 0);
+        cairo_paint(cr);
+        cairo_destroy(cr);
+        cairo_surface_destroy(surface);
+        SelectClipRgn(dc, nullptr);
+        for (int y = 0; y < 30; ++y)
+            for (int x = 0; x < 40; ++x) {
+                const bool inside = x >= 10 && x < 14 && y >= 5 && y < 8;
+                ASSERT_EQ(GetPixel(dc, x, y), inside ? RGB(0, 255, 0) : RGB(0x11, 0x11, 0x11)) << x << "," << y;
+            }
+        size_t changed = 0;
+        for (size_t i = 0; i < bytes; ++i)
+            changed += static_cast<uint8_t*>(bits)[i] != 0x11;
+        EXPECT_EQ(changed, size_t(depth == 24 ? 12 * 3 : 12 * 4)) << "only the clip's pixels were written";
+
+        HRGN empty = CreateRectRgn(0, 0, 0, 0);
+        SelectClipRgn(dc, empty);
+        DeleteObject(empty);
+        cairo_surface_t* clippedAway = Win32SurfaceCreate(dc);
+        EXPECT_EQ(cairo_surface_status(clippedAway), CAIRO_STATUS_SUCCESS) << "an empty clip still gives a surface";
+        cairo_surface_destroy(clippedAway);
+        SelectObject(dc, old);
+        DeleteDC(dc);
+        DeleteObject(bitmap);
+    }
+}
+
 TEST_F(GdiTest, FontsKeepTheirLogicalFontAndMeasureWithDejaVu)
 {
     LOGFONTW lf{};
