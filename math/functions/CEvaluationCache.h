@@ -1,6 +1,7 @@
 #pragma once
 
 #include <atomic>
+#include <cstddef>
 #include <cstdint>
 #include <typeinfo>
 
@@ -40,6 +41,8 @@ extern std::atomic<uint64_t> g_evaluationEpoch;
 bool MachineCodeAvailable();
 void UseMachineCode(bool on);
 bool UsesMachineCode();
+// How many programs live as machine code now.
+size_t MachineCodePrograms();
 
 // How a node evaluates node by node, used when no program can be built.
 using NodeWalk = double (*)(const void* node, double x, double y);

@@ -394,6 +394,8 @@ const double* ValuePlace(const void* leaf, ELeaf type)
 
 bool MachineCodeAvailable() { return CMachineCode::Available(); }
 
+size_t MachineCodePrograms() { return CMachineCode::Count(); }
+
 void UseMachineCode(bool on) { g_machineCode.store(on ? 1 : 0, std::memory_order_relaxed); }
 
 bool UsesMachineCode()

@@ -9,6 +9,8 @@
 #define VELK_FORMULA_MACHINE_CODE 0
 #endif
 
+#include <atomic>
+
 #if VELK_FORMULA_MACHINE_CODE
 #include <sys/mman.h>
 #include <unistd.h>
@@ -23,6 +25,17 @@
 #endif
 
 namespace Velk::Math::Detail {
+
+namespace {
+std::atomic<size_t> g_count{0};
+} // namespace
+
+size_t CMachineCode::Count() { return g_count.load(std::memory_order_relaxed); }
+
+CMachineCode::CMachineCode(void* memory, size_t size, ProgramCode entry) : m_memory(memory), m_size(size), m_entry(entry)
+{
+    g_count.fetch_add(1, std::memory_order_relaxed);
+}
 
 #if VELK_FORMULA_MACHINE_CODE
 
@@ -509,7 +522,11 @@ std::unique_ptr<CMachineCode> CMachineCode::Make(const std::vector<CBuilt>& code
     }
 }
 
-CMachineCode::~CMachineCode() { munmap(m_memory, m_size); }
+CMachineCode::~CMachineCode()
+{
+    munmap(m_memory, m_size);
+    g_count.fetch_sub(1, std::memory_order_relaxed);
+}
 
 #else
 
@@ -521,7 +538,7 @@ std::unique_ptr<CMachineCode> CMachineCode::Make(const std::vector<CBuilt>&, con
     return nullptr;
 }
 
-CMachineCode::~CMachineCode() = default;
+CMachineCode::~CMachineCode() { g_count.fetch_sub(1, std::memory_order_relaxed); }
 
 #endif
 

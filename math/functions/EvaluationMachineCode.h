@@ -47,12 +47,13 @@ public:
                                               const std::vector<CMachineGuard>& guards);
     static bool Available();
 
-    CMachineCode(void* memory, size_t size, ProgramCode entry) : m_memory(memory), m_size(size), m_entry(entry) {}
+    CMachineCode(void* memory, size_t size, ProgramCode entry);
     ~CMachineCode();
     CMachineCode(const CMachineCode&) = delete;
     CMachineCode& operator=(const CMachineCode&) = delete;
 
     ProgramCode Entry() const { return m_entry; }
+    static size_t Count();
 
 private:
     void* m_memory;
