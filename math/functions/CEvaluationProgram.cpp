@@ -968,19 +968,6 @@ private:
     {
         const std::vector<CBuilt>& code = m_code;
         const size_t n = code.size();
-        auto sources = [](const CBuilt& c, uint32_t (&regs)[2]) -> int {
-            if (c.op < kFirstUnary) {
-                regs[0] = c.a;
-                regs[1] = c.b;
-                return 2;
-            }
-            if (c.op < kNode0 || c.op == kMove || c.op == kJumpIfZero || c.op == kRet) {
-                regs[0] = c.a;
-                return 1;
-            }
-            return 0;
-        };
-        auto hasResult = [](const CBuilt& c) { return c.op <= kMove; };
 
         std::vector<bool> target(n + 1, false);
         for (const CBuilt& c : code) {
@@ -1003,12 +990,12 @@ private:
         };
         for (size_t k = 0; k < n; ++k) {
             uint32_t regs[2];
-            const int count = sources(code[k], regs);
+            const int count = RegistersRead(code[k], regs);
             for (int s = 0; s < count; ++s) {
                 ++open[regs[s]].reads;
                 open[regs[s]].readAt = static_cast<int64_t>(k);
             }
-            if (hasResult(code[k])) {
+            if (WritesRegister(code[k])) {
                 close(open[code[k].d]);
                 open[code[k].d] = {static_cast<int64_t>(k), 0, -1};
             }
@@ -1037,7 +1024,7 @@ private:
             run.a = c.a;
             run.b = c.b;
             const uint32_t accumulated = k > 0 && inAccumulator[k - 1] ? code[k - 1].d : UINT32_MAX;
-            const uint32_t toRegister = hasResult(c) && !inAccumulator[k] ? 1 : 0;
+            const uint32_t toRegister = WritesRegister(c) && !inAccumulator[k] ? 1 : 0;
             bool constantTaken = false;
             auto source = [&](uint32_t reg, bool constantAllowed) {
                 if (reg == accumulated)

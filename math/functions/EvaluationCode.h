@@ -86,6 +86,24 @@ struct CBuilt
     CCallee callee;
 };
 
+// The registers an instruction reads, and how many.
+inline int RegistersRead(const CBuilt& c, uint32_t (&reads)[2])
+{
+    if (c.op < kFirstUnary) {
+        reads[0] = c.a;
+        reads[1] = c.b;
+        return 2;
+    }
+    if (c.op < kNode0 || c.op == kMove || c.op == kJumpIfZero || c.op == kRet) {
+        reads[0] = c.a;
+        return 1;
+    }
+    return 0;
+}
+
+// Whether an instruction writes its register d.
+inline bool WritesRegister(const CBuilt& c) { return c.op <= kMove; }
+
 } // namespace Detail
 
 } // namespace Velk::Math

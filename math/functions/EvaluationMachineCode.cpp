@@ -63,6 +63,24 @@ constexpr int kFirstTempXmm = 2;
 constexpr int kLastTempXmm = 13;
 constexpr int kSavedXmms = 14;
 
+bool IsCall(uint32_t op)
+{
+    switch (op) {
+    case kPow:
+    case kCall2:
+    case kNode2:
+    case kExp:
+    case kLog:
+    case kSin:
+    case kCos:
+    case kTan:
+    case kCall1:
+    case kNode1:
+    case kNode0: return true;
+    default: return false;
+    }
+}
+
 class CWriter : public Xbyak::CodeGenerator
 {
 public:
@@ -125,12 +143,12 @@ private:
         for (size_t k = 0; k < code.size(); ++k) {
             const CBuilt& c = code[k];
             uint32_t reads[2];
-            const int count = Reads(c, reads);
+            const int count = RegistersRead(c, reads);
             for (int s = 0; s < count; ++s) {
                 use(reads[s]);
                 m_lastRead[reads[s]] = static_cast<int64_t>(k);
             }
-            if (c.op <= kMove) {
+            if (WritesRegister(c)) {
                 use(c.d);
                 // Only temporaries are written.
                 if (slots[c.d].kind != CMachineSlot::kTemp)
@@ -160,38 +178,6 @@ private:
     }
 
     static constexpr int kXmmCount = 16;
-
-    static int Reads(const CBuilt& c, uint32_t (&reads)[2])
-    {
-        if (c.op < kFirstUnary) {
-            reads[0] = c.a;
-            reads[1] = c.b;
-            return 2;
-        }
-        if (c.op < kNode0 || c.op == kMove || c.op == kJumpIfZero || c.op == kRet) {
-            reads[0] = c.a;
-            return 1;
-        }
-        return 0;
-    }
-
-    static bool IsCall(uint32_t op)
-    {
-        switch (op) {
-        case kPow:
-        case kCall2:
-        case kNode2:
-        case kExp:
-        case kLog:
-        case kSin:
-        case kCos:
-        case kTan:
-        case kCall1:
-        case kNode1:
-        case kNode0: return true;
-        default: return false;
-        }
-    }
 
     int Literal(double value)
     {
@@ -431,8 +417,8 @@ private:
             node = c.callee.constant;
             break;
         }
-        if (function == nullptr || (c.op != kPow && c.op != kExp && c.op != kLog && c.op != kSin && c.op != kCos &&
-                                    c.op != kTan && c.op != kCall1 && c.op != kCall2 && node == nullptr))
+        const bool throughNode = c.op == kNode0 || c.op == kNode1 || c.op == kNode2;
+        if (function == nullptr || (throughNode && node == nullptr))
             throw CCannotWrite();
         if (c.op < kFirstUnary) {
             Load(xmm14, c.a);
@@ -498,7 +484,7 @@ std::unique_ptr<CMachineCode> CMachineCode::Make(const std::vector<CBuilt>& code
         return nullptr;
     size_t calls = 0;
     for (const CBuilt& c : code)
-        calls += c.op == kPow || c.op == kCall2 || c.op == kNode2 || (c.op >= kExp && c.op <= kNode1) || c.op == kNode0;
+        calls += IsCall(c.op) ? 1 : 0;
     // Generous bounds: an operation takes at most about 50 bytes, a call 250.
     const size_t capacity = 4096 + code.size() * 64 + calls * 256 + guards.size() * 48 + slots.size() * 8;
     try {
