@@ -9,6 +9,8 @@
 // pointer) and "x_muparser" (formula / muparser).
 // Parsing reports its time against muparser's, and the bytes and blocks that one
 // parse allocates (counted by this program's own malloc family).
+// Formulas run as machine code where it can be made; VELK_FORMULA_JIT=0 in the
+// environment measures the interpreter that runs elsewhere.
 #include <benchmark/benchmark.h>
 
 #include <muParser.h>

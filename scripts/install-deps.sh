@@ -17,6 +17,7 @@ PACKAGES=(
   libsndfile1-dev sox locales-all
   fst-dev juce-modules-source-data
   libcli11-dev libmuparser-dev librsvg2-bin clang
+  libxbyak-dev
 )
 
 missing=()

@@ -27,3 +27,12 @@ set_source_files_properties(${VELK_FORMULA_SOURCES} PROPERTIES
   COMPILE_OPTIONS "-w")
 target_include_directories(velk_math PUBLIC ${ANTLR3C_INCLUDE_DIR})
 target_link_libraries(velk_math PUBLIC ${ANTLR3C_LIBRARY} m)
+
+# Formula programs are compiled to machine code with xbyak (header only) on
+# x86-64; elsewhere they run in the interpreter.
+if(CMAKE_SYSTEM_PROCESSOR MATCHES "^(x86_64|AMD64|amd64)$")
+  find_path(XBYAK_INCLUDE_DIR xbyak/xbyak.h REQUIRED)
+  set_source_files_properties(${CMAKE_SOURCE_DIR}/math/functions/EvaluationMachineCode.cpp PROPERTIES
+    COMPILE_DEFINITIONS VELK_FORMULA_MACHINE_CODE=1
+    INCLUDE_DIRECTORIES ${XBYAK_INCLUDE_DIR})
+endif()

@@ -1,5 +1,7 @@
 #pragma once
 
+#include <atomic>
+#include <cstddef>
 #include <cstdint>
 #include <typeinfo>
 
@@ -13,6 +15,34 @@ namespace Detail {
 
 class CEvaluationProgram;
 class CProgramBuilder;
+
+// What a program's code returns: its value, or a flag that the program went stale
+// (a folded constant changed) and must be rebuilt before it gives a value.
+struct CProgramResult
+{
+    double value;
+    uint64_t stale;
+};
+
+// The part of a program that evaluation reads on every call.
+struct CProgramEntry
+{
+    // Machine code for the program, or the interpreter.
+    CProgramResult (*code)(const CProgramEntry* program, double x, double y);
+    // The value of g_evaluationEpoch when the program was last found current.
+    uint64_t epoch;
+};
+
+// Advanced whenever a node that some program holds changes its members.
+extern std::atomic<uint64_t> g_evaluationEpoch;
+
+// Whether programs built from now on are compiled to machine code (the default where
+// that is available and VELK_FORMULA_JIT is not 0) or run by the interpreter.
+bool MachineCodeAvailable();
+void UseMachineCode(bool on);
+bool UsesMachineCode();
+// How many programs live as machine code now.
+size_t MachineCodePrograms();
 
 // How a node evaluates node by node, used when no program can be built.
 using NodeWalk = double (*)(const void* node, double x, double y);
@@ -43,15 +73,15 @@ public:
     // calls it).
     double Run(const IConstant& root, const std::type_info& rootClass, NodeWalk walk) const
     {
-        return RunProgram(&root, rootClass, 0, 0.0, 0.0, walk);
+        return Run(&root, rootClass, 0, 0.0, 0.0, walk);
     }
     double Run(const IFunction& root, const std::type_info& rootClass, double x, NodeWalk walk) const
     {
-        return RunProgram(&root, rootClass, 1, x, 0.0, walk);
+        return Run(&root, rootClass, 1, x, 0.0, walk);
     }
     double Run(const IBinaryFunction& root, const std::type_info& rootClass, double x, double y, NodeWalk walk) const
     {
-        return RunProgram(&root, rootClass, 2, x, y, walk);
+        return Run(&root, rootClass, 2, x, y, walk);
     }
 
     void Changed();
@@ -59,6 +89,20 @@ public:
 private:
     friend class CProgramBuilder;
     friend class CEvaluationProgram;
+
+    // The common case inline: a current program's code, called directly.
+    __attribute__((always_inline)) double Run(const void* root, const std::type_info& rootClass, int domain, double x,
+                                              double y, NodeWalk walk) const
+    {
+        const CProgramEntry* program = m_program;
+        if (__builtin_expect(program != nullptr && program->epoch == g_evaluationEpoch.load(std::memory_order_relaxed),
+                             1)) {
+            const CProgramResult result = program->code(program, x, y);
+            if (__builtin_expect(result.stale == 0, 1))
+                return result.value;
+        }
+        return RunProgram(root, rootClass, domain, x, y, walk);
+    }
 
     // root is the address of its interface of the domain (0 IConstant, 1 IFunction,
     // 2 IBinaryFunction).
@@ -68,7 +112,8 @@ private:
 
     void Prepare(const void* root, const std::type_info& rootClass, int domain) const;
 
-    mutable CEvaluationProgram* m_program = nullptr;
+    // A CEvaluationProgram, seen as what evaluation reads.
+    mutable CProgramEntry* m_program = nullptr;
     // Counts the changes of the holder's members.
     uint32_t m_version = 0;
     // Set once this node has been built into another node's program.

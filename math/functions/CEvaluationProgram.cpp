@@ -18,6 +18,8 @@
 #include "datamodel/objects/CConstantFunction.h"
 #include "math/functions/CConstant.h"
 #include "math/functions/CFunctionsComposition.h"
+#include "math/functions/EvaluationCode.h"
+#include "math/functions/EvaluationMachineCode.h"
 #include "math/functions/FunctionsLibraryInline.h"
 #include "math/functions/TBinaryFunction.h"
 #include "math/functions/TFunction.h"
@@ -27,10 +29,13 @@
 
 namespace Velk::Math::Detail {
 
+std::atomic<uint64_t> g_evaluationEpoch{0};
+
 namespace {
 
-// Advanced whenever a node that some program holds changes its members.
-std::atomic<uint64_t> g_epoch{0};
+// Machine code for programs: on unless VELK_FORMULA_JIT=0 or a test turned it off
+// (-1: not looked at yet).
+std::atomic<int> g_machineCode{-1};
 
 // The interpreter's code addresses, published by the interpreter before it builds.
 std::atomic<const void* const*> g_handlers{nullptr};
@@ -42,56 +47,6 @@ enum EDomain : uint8_t
     kBinaryDomain,
 };
 
-// Operations on two values A and B (the instruction is i), then on one value A. Each
-// computes exactly what its library function computes (the same expression or call).
-#define VELK_BINARY_OPERATIONS(OP) \
-    OP(Add, OrderedSum(A, B)) \
-    OP(Sub, L::Difference(A, B)) \
-    OP(Mul, OrderedProduct(A, B)) \
-    OP(Div, L::Division(A, B)) \
-    OP(Eq, L::Equality(A, B)) \
-    OP(Ne, L::NotEqual(A, B)) \
-    OP(Lt, L::LowerThan(A, B)) \
-    OP(Le, L::LowerThanEqual(A, B)) \
-    OP(Gt, L::GreaterThan(A, B)) \
-    OP(Ge, L::GreaterThanEqual(A, B)) \
-    OP(And, L::And(A, B)) \
-    OP(Or, L::Or(A, B)) \
-    OP(Min, L::Min(A, B)) \
-    OP(Max, L::Max(A, B)) \
-    OP(Avg, OrderedSum(A, B) * 0.5) \
-    OP(Pow, std::pow(A, B)) \
-    OP(Call2, i->callee.binary(A, B)) /* a library function, called directly */ \
-    OP(Node2, i->callee.binaryFunction->Evaluate(A, B)) /* a node called through its interface */
-
-#define VELK_UNARY_OPERATIONS(OP) \
-    OP(Neg, L::Negate(A)) \
-    OP(Not, L::Not(A)) \
-    OP(Abs, L::Abs(A)) \
-    OP(Square, L::Square(A)) \
-    OP(Sqrt, L::SquareRoot(A)) \
-    OP(Exp, std::exp(A)) \
-    OP(Log, std::log(A)) \
-    OP(Sin, std::sin(A)) \
-    OP(Cos, std::cos(A)) \
-    OP(Tan, std::tan(A)) \
-    OP(Call1, i->callee.unary(A)) \
-    OP(Node1, i->callee.function->Evaluate(A))
-
-// Operations as the builder emits them: d = a op b over registers.
-enum EOp : uint32_t
-{
-#define VELK_OP(name, value) k##name,
-    VELK_BINARY_OPERATIONS(VELK_OP) VELK_UNARY_OPERATIONS(VELK_OP)
-#undef VELK_OP
-    kNode0,
-    kMove,
-    kJumpIfZero,
-    kJump,
-    kRet,
-};
-
-constexpr uint32_t kFirstUnary = kNeg;
 
 // Operations as a program runs them. Each computes into an accumulator or straight
 // into a register. An operand comes from a register (R), the accumulator (A, which
@@ -314,27 +269,6 @@ private:
     std::unordered_map<std::type_index, CKind> m_kinds;
 };
 
-// What an instruction calls, when it calls something.
-union CCallee
-{
-    const void* none;
-    UnaryLibraryFunction unary;
-    BinaryLibraryFunction binary;
-    const IConstant* constant;
-    const IFunction* function;
-    const IBinaryFunction* binaryFunction;
-};
-
-// An instruction as the builder emits it.
-struct CBuilt
-{
-    uint32_t op;  // EOp
-    uint32_t d;
-    uint32_t a;
-    uint32_t b;
-    CCallee callee;
-};
-
 // An instruction as the interpreter runs it.
 struct CInstruction
 {
@@ -425,12 +359,65 @@ struct CRefresh
     CConstantFunction* holder;
 };
 
+CProgramResult Interpret(const CProgramEntry* entry, double x, double y);
+
+// Where a constant node keeps its value, for reading it in place (-1: not found).
+template <class C, class Value>
+std::ptrdiff_t ValueOffset(Value value)
+{
+    const C a(1.0);
+    const C b(-2.5);
+    for (size_t at = 0; at + sizeof(double) <= sizeof(C); at += alignof(double)) {
+        double inA;
+        double inB;
+        std::memcpy(&inA, reinterpret_cast<const char*>(&a) + at, sizeof inA);
+        std::memcpy(&inB, reinterpret_cast<const char*>(&b) + at, sizeof inB);
+        if (SameBits(inA, value(a)) && SameBits(inB, value(b)))
+            return static_cast<std::ptrdiff_t>(at);
+    }
+    return -1;
+}
+
+// The value of a constant node as it sits in the node, or null when it cannot be found.
+const double* ValuePlace(const void* leaf, ELeaf type)
+{
+    static const std::ptrdiff_t offsets[] = {
+        ValueOffset<CConstantFunction>([](const CConstantFunction& c) { return c.GetValue(); }),
+        ValueOffset<CConstantBinaryFunction>([](const CConstantBinaryFunction& c) { return c.GetValue(); }),
+        ValueOffset<CConstant>([](const CConstant& c) { return c.CConstant::Evaluate(); }),
+    };
+    const std::ptrdiff_t offset = offsets[type];
+    return offset < 0 ? nullptr : reinterpret_cast<const double*>(static_cast<const char*>(leaf) + offset);
+}
+
 } // namespace
 
-class __attribute__((visibility("hidden"))) CEvaluationProgram
+bool MachineCodeAvailable() { return CMachineCode::Available(); }
+
+size_t MachineCodePrograms() { return CMachineCode::Count(); }
+
+void UseMachineCode(bool on) { g_machineCode.store(on ? 1 : 0, std::memory_order_relaxed); }
+
+bool UsesMachineCode()
+{
+    int on = g_machineCode.load(std::memory_order_relaxed);
+    if (on < 0) {
+        const char* value = std::getenv("VELK_FORMULA_JIT");
+        on = value != nullptr && std::strcmp(value, "0") == 0 ? 0 : 1;
+        g_machineCode.store(on, std::memory_order_relaxed);
+    }
+    return on != 0 && MachineCodeAvailable();
+}
+
+class __attribute__((visibility("hidden"))) CEvaluationProgram : public CProgramEntry
 {
 public:
-    uint64_t m_epoch = 0;
+    CEvaluationProgram() : CProgramEntry{&Interpret, 0} {}
+    CEvaluationProgram(const CEvaluationProgram&) = delete;
+    CEvaluationProgram& operator=(const CEvaluationProgram&) = delete;
+
+    // The program as machine code, run in place of the interpreter when present.
+    std::unique_ptr<CMachineCode> m_machineCode;
     std::vector<CInstruction> m_code;
     std::unique_ptr<double[]> m_registers;
     // Folded values and copies of other constant nodes, for instructions to read.
@@ -448,12 +435,10 @@ public:
     std::vector<std::pair<const CEvaluationCache*, uint32_t>> m_nodes;
 
     // False when the tree changed since the program was built.
-    __attribute__((always_inline)) bool IsCurrent()
+    bool IsCurrent()
     {
-        if (m_epoch != g_epoch.load(std::memory_order_relaxed) && !Revalidate())
+        if (epoch != g_evaluationEpoch.load(std::memory_order_relaxed) && !Revalidate())
             return false;
-        for (const auto& [leaf, target] : m_functionConstants)
-            *target = leaf->GetValue();
         return !m_checksOthers || CheckOtherConstants();
     }
 
@@ -461,12 +446,12 @@ public:
     // node is looked at only after the node that holds it was found unchanged.
     bool Revalidate()
     {
-        const uint64_t epoch = g_epoch.load(std::memory_order_relaxed);
+        const uint64_t epoch = g_evaluationEpoch.load(std::memory_order_relaxed);
         for (const auto& [cache, version] : m_nodes) {
             if (cache->m_version != version)
                 return false;
         }
-        m_epoch = epoch;
+        this->epoch = epoch;
         return true;
     }
 
@@ -501,17 +486,19 @@ public:
         m_values = {0.0, 0.0};
         m_slots = {kInputSlot, kInputSlot};
         m_slotGuards = {-1, -1};
-        const uint64_t epoch = g_epoch.load(std::memory_order_relaxed);
+        const uint64_t epoch = g_evaluationEpoch.load(std::memory_order_relaxed);
         auto program = std::make_unique<CEvaluationProgram>();
         try {
             Call(domain, root, {0, false}, {1, false}, &rootClass);
             Run();
             Emit(kRet, 0, m_result.reg, 0, nullptr);
             Finish(*program, domain);
+            if (UsesMachineCode())
+                Compile(*program);
         } catch (const CCannotBuild&) {
             return nullptr;
         }
-        program->m_epoch = epoch;
+        program->epoch = epoch;
         program->m_unfoldable = std::move(m_unfoldable);
         program->m_nodes = std::move(m_nodes);
         return program;
@@ -981,19 +968,6 @@ private:
     {
         const std::vector<CBuilt>& code = m_code;
         const size_t n = code.size();
-        auto sources = [](const CBuilt& c, uint32_t (&regs)[2]) -> int {
-            if (c.op < kFirstUnary) {
-                regs[0] = c.a;
-                regs[1] = c.b;
-                return 2;
-            }
-            if (c.op < kNode0 || c.op == kMove || c.op == kJumpIfZero || c.op == kRet) {
-                regs[0] = c.a;
-                return 1;
-            }
-            return 0;
-        };
-        auto hasResult = [](const CBuilt& c) { return c.op <= kMove; };
 
         std::vector<bool> target(n + 1, false);
         for (const CBuilt& c : code) {
@@ -1016,12 +990,12 @@ private:
         };
         for (size_t k = 0; k < n; ++k) {
             uint32_t regs[2];
-            const int count = sources(code[k], regs);
+            const int count = RegistersRead(code[k], regs);
             for (int s = 0; s < count; ++s) {
                 ++open[regs[s]].reads;
                 open[regs[s]].readAt = static_cast<int64_t>(k);
             }
-            if (hasResult(code[k])) {
+            if (WritesRegister(code[k])) {
                 close(open[code[k].d]);
                 open[code[k].d] = {static_cast<int64_t>(k), 0, -1};
             }
@@ -1050,7 +1024,7 @@ private:
             run.a = c.a;
             run.b = c.b;
             const uint32_t accumulated = k > 0 && inAccumulator[k - 1] ? code[k - 1].d : UINT32_MAX;
-            const uint32_t toRegister = hasResult(c) && !inAccumulator[k] ? 1 : 0;
+            const uint32_t toRegister = WritesRegister(c) && !inAccumulator[k] ? 1 : 0;
             bool constantTaken = false;
             auto source = [&](uint32_t reg, bool constantAllowed) {
                 if (reg == accumulated)
@@ -1142,6 +1116,49 @@ private:
         return copy;
     }
 
+    // Compiles the register code to machine code, which then runs in place of the
+    // interpreter: constants not folded are read where their nodes keep them, folded
+    // ones are checked by the code itself.
+    void Compile(CEvaluationProgram& program)
+    {
+        std::vector<CMachineSlot> slots(m_values.size());
+        for (size_t reg = 0; reg < slots.size(); ++reg) {
+            CMachineSlot& slot = slots[reg];
+            slot = {CMachineSlot::kTemp, 0.0, nullptr};
+            if (reg < 2) {
+                slot.kind = reg == 0 ? CMachineSlot::kX : CMachineSlot::kY;
+            } else if (m_slots[reg] == kKnownSlot || m_slots[reg] == kVariableSlot) {
+                const int32_t index = m_slotGuards[reg];
+                if (index >= 0 && !m_guards[static_cast<size_t>(index)].folded) {
+                    const CGuard& guard = m_guards[static_cast<size_t>(index)];
+                    slot.kind = CMachineSlot::kInPlace;
+                    slot.place = ValuePlace(guard.leaf, guard.type);
+                    if (slot.place == nullptr)
+                        return;
+                } else {
+                    slot.kind = CMachineSlot::kLiteral;
+                    slot.literal = m_values[reg];
+                }
+            }
+        }
+        std::vector<CMachineGuard> guards;
+        for (const CGuard& guard : program.m_folded) {
+            const double* place = ValuePlace(guard.leaf, guard.type);
+            if (place == nullptr)
+                return;
+            guards.push_back({place, m_values[guard.slot]});
+        }
+        program.m_machineCode = CMachineCode::Make(m_code, slots, guards);
+        if (program.m_machineCode == nullptr)
+            return;
+        program.code = program.m_machineCode->Entry();
+        // What only the interpreter reads.
+        program.m_functionConstants.clear();
+        program.m_otherConstants.clear();
+        program.m_checksOthers = !program.m_folded.empty();
+        std::vector<CInstruction>().swap(program.m_code);
+    }
+
     std::vector<const void*> m_unfoldable;
     std::vector<double> m_values;
     std::vector<ESlot> m_slots;
@@ -1157,24 +1174,34 @@ private:
 
 // CEvaluationCache
 
-CEvaluationCache::~CEvaluationCache() { delete m_program; }
+namespace {
+
+CEvaluationProgram* ProgramOf(CProgramEntry* entry) { return static_cast<CEvaluationProgram*>(entry); }
+
+// The interpreter publishes its code addresses on its first way through.
+void PublishHandlers()
+{
+    if (g_handlers.load(std::memory_order_relaxed) == nullptr)
+        Interpret(nullptr, 0.0, 0.0);
+}
+
+} // namespace
+
+CEvaluationCache::~CEvaluationCache() { delete ProgramOf(m_program); }
 
 void CEvaluationCache::Changed()
 {
     ++m_version;
-    delete m_program;
+    delete ProgramOf(m_program);
     m_program = nullptr;
     if (m_inOtherProgram)
-        g_epoch.fetch_add(1, std::memory_order_relaxed);
+        g_evaluationEpoch.fetch_add(1, std::memory_order_relaxed);
 }
 
 void CEvaluationCache::Prepare(const void* root, const std::type_info& rootClass, int domain) const
 {
-    if (m_program != nullptr && m_program->IsCurrent())
+    if (m_program != nullptr && ProgramOf(m_program)->IsCurrent())
         return;
-    // The interpreter publishes its code addresses on its first way through.
-    if (g_handlers.load(std::memory_order_relaxed) == nullptr)
-        CEvaluationCache().RunProgram(nullptr, rootClass, domain, 0.0, 0.0, nullptr);
     Rebuild(root, rootClass, domain);
 }
 
@@ -1192,26 +1219,45 @@ COutermostScope::~COutermostScope() { --t_nesting; }
 
 bool CEvaluationCache::Rebuild(const void* root, const std::type_info& rootClass, int domain) const
 {
+    CEvaluationProgram* old = ProgramOf(m_program);
     try {
+        PublishHandlers();
         std::vector<const void*> unfoldable;
-        if (m_program != nullptr) {
-            unfoldable = m_program->m_unfoldable;
-            if (m_program->m_changedLeaf != nullptr)
-                unfoldable.push_back(m_program->m_changedLeaf);
+        if (old != nullptr) {
+            unfoldable = old->m_unfoldable;
+            if (old->m_changedLeaf != nullptr)
+                unfoldable.push_back(old->m_changedLeaf);
         }
         std::unique_ptr<CEvaluationProgram> program =
             CProgramBuilder(std::move(unfoldable)).Build(root, rootClass, static_cast<EDomain>(domain));
-        delete m_program;
+        delete old;
         m_program = program.release();
     } catch (...) {
-        delete m_program;
+        delete old;
         m_program = nullptr;
     }
     return m_program != nullptr;
 }
 
+// A program missing, stale or whose folded constants changed: built anew, else the
+// tree is walked node by node.
 double CEvaluationCache::RunProgram(const void* root, const std::type_info& rootClass, int domain, double x, double y,
                                     NodeWalk walk) const
+{
+    CEvaluationProgram* program = ProgramOf(m_program);
+    if (program == nullptr || !program->IsCurrent()) {
+        if (!Rebuild(root, rootClass, domain))
+            return walk(root, x, y);
+        program = ProgramOf(m_program);
+    }
+    const CProgramResult result = program->code(program, x, y);
+    return result.stale == 0 ? result.value : walk(root, x, y);
+}
+
+namespace {
+
+// Runs a program's accumulator code; with no program, publishes its code addresses.
+CProgramResult Interpret(const CProgramEntry* entry, double x, double y)
 {
     namespace L = FunctionsLibrary::Inline;
     // Threaded code (a GCC and Clang extension): each operation jumps straight to the
@@ -1227,15 +1273,15 @@ double CEvaluationCache::RunProgram(const void* root, const std::type_info& root
 #undef VELK_BINARY_LABELS
 #undef VELK_UNARY_LABELS
 #undef VELK_LABEL
-    CEvaluationProgram* program = m_program;
-    if (__builtin_expect(program == nullptr || !program->IsCurrent(), 0)) {
+    if (entry == nullptr) {
         g_handlers.store(labels, std::memory_order_relaxed);
-        if (root == nullptr)
-            return 0.0;
-        if (!Rebuild(root, rootClass, domain))
-            return walk(root, x, y);
-        program = m_program;
+        return {0.0, 0};
     }
+    auto* program = static_cast<CEvaluationProgram*>(const_cast<CProgramEntry*>(entry));
+    for (const auto& [leaf, target] : program->m_functionConstants)
+        *target = leaf->GetValue();
+    if (program->m_checksOthers && !program->CheckOtherConstants())
+        return {0.0, 1};
     double* const r = program->m_registers.get();
     r[0] = x;
     r[1] = y;
@@ -1282,12 +1328,14 @@ op_Jump:
     i = code + i->d;
     goto* i->handler;
 op_RetR:
-    return r[i->a];
+    return {r[i->a], 0};
 op_RetA:
-    return acc;
+    return {acc, 0};
 op_RetX:
-    return x;
+    return {x, 0};
 #undef VELK_NEXT
 }
+
+} // namespace
 
 } // namespace Velk::Math::Detail

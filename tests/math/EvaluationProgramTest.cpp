@@ -23,6 +23,7 @@
 #include "math/functions/TIfFunction.h"
 #include "math/functions/TNFunctionsCombination.h"
 #include "tests/math/AllocationCounter.h"
+#include "tests/math/EvaluationModes.h"
 
 // Trees evaluate through a program built once per tree. These tests compare it
 // with a walk of the tree node by node, the way each class defines its value,
@@ -189,7 +190,12 @@ std::string ReplaceX(const std::string& text, const std::string& by, bool everyO
 
 } // namespace
 
-TEST(EvaluationProgramTest, RandomFormulasEvaluateAsTheirTrees)
+class EvaluationProgramTest : public VelkMathTest::CEvaluationModeTest
+{
+};
+VELK_EVALUATION_MODES(EvaluationProgramTest);
+
+TEST_P(EvaluationProgramTest, RandomFormulasEvaluateAsTheirTrees)
 {
     std::mt19937 random(424242u);
     for (int i = 0; i < 400; ++i) {
@@ -210,7 +216,7 @@ TEST(EvaluationProgramTest, RandomFormulasEvaluateAsTheirTrees)
     }
 }
 
-TEST(EvaluationProgramTest, EveryKindOfNodeEvaluatesAsItsTree)
+TEST_P(EvaluationProgramTest, EveryKindOfNodeEvaluatesAsItsTree)
 {
     // Lists with empty entries, operations, proxies, compositions of every kind, a
     // node the program does not know (recorded values) and a subclass of a known one.
@@ -258,7 +264,7 @@ TEST(EvaluationProgramTest, EveryKindOfNodeEvaluatesAsItsTree)
     EXPECT_TRUE(SameBits(Walk(constant), constant.Evaluate()));
 }
 
-TEST(EvaluationProgramTest, ChangedConstantsAndNodesAreSeen)
+TEST_P(EvaluationProgramTest, ChangedConstantsAndNodesAreSeen)
 {
     // Folded constants: (2 + 3) * x.
     std::unique_ptr<IFunction> f(BuildFunctionFormula("(2 + 3) * x + 1", "x"));
@@ -314,7 +320,7 @@ TEST(EvaluationProgramTest, ChangedConstantsAndNodesAreSeen)
     EXPECT_EQ(4.5, f->Evaluate(2.0));
 }
 
-TEST(EvaluationProgramTest, ParametersThatKeepChangingStayExact)
+TEST_P(EvaluationProgramTest, ParametersThatKeepChangingStayExact)
 {
     std::unique_ptr<TIParametrizedFunction<IFunction>> p(BuildParametrizedFunctionFormula("(a * 2 + 1) * x + a"));
     ASSERT_NE(nullptr, p);
@@ -327,7 +333,7 @@ TEST(EvaluationProgramTest, ParametersThatKeepChangingStayExact)
 
 // A tree made by a formula, cloned or read is ready: evaluating it allocates nothing,
 // also after its parameters or an unrelated tree changed.
-TEST(EvaluationProgramTest, PreparedTreesEvaluateWithoutAllocating)
+TEST_P(EvaluationProgramTest, PreparedTreesEvaluateWithoutAllocating)
 {
     ASSERT_TRUE(VelkMathTest::CAllocationCounter::Available()) << "built without a sanitizer runtime";
     auto allocationsToEvaluate = [](const IFunction& f) {
@@ -367,4 +373,47 @@ TEST(EvaluationProgramTest, PreparedTreesEvaluateWithoutAllocating)
     EXPECT_EQ(0u, allocationsToEvaluate(*copy));
     EXPECT_EQ(0u, allocationsToEvaluate(*p->GetFunction()));
     ExpectSameAsWalk(*f, "after another tree changed");
+}
+
+// More values alive at once than the processor has registers, with calls among them
+// that must not lose any; both variables and constants that keep changing.
+TEST_P(EvaluationProgramTest, ManyLiveValuesAndCallsKeepTheirValues)
+{
+    std::string text = "x";
+    for (int i = 1; i <= 20; ++i) {
+        const std::string term = "(x * " + std::to_string(i) + " + " + (i % 3 == 0 ? "sin(x)" : "1") + ")";
+        text = i % 2 ? term + " * (" + text + ")" : term + " - (" + text + ") / 3";
+    }
+    std::unique_ptr<IFunction> f(BuildFunctionFormula(text.c_str(), "x"));
+    ASSERT_NE(nullptr, f);
+    ExpectSameAsWalk(*f, text);
+
+    std::string surfaceText = "(y % (x + 0.5)) + max(x, y) + exp(y)";
+    for (int i = 13; i >= 1; --i)
+        surfaceText = std::string(i % 2 ? "(x + " : "(y + ") + std::to_string(i) + ") * (" + surfaceText + ")";
+    surfaceText = "(x - y) * (" + surfaceText + ") + a * y";
+    std::unique_ptr<TIParametrizedFunction<IBinaryFunction>> p(BuildParametrizedBinaryFunctionFormula(surfaceText.c_str()));
+    ASSERT_NE(nullptr, p);
+    for (double a : {0.5, -2.0, std::numeric_limits<double>::quiet_NaN()}) {
+        ASSERT_TRUE(p->SetConstantParameter("a", a));
+        ExpectSameAsWalk(*p->GetFunction(), surfaceText);
+    }
+}
+
+// Machine code is made once per tree where trees are prepared, and released with them.
+TEST_P(EvaluationProgramTest, MachineCodeLivesAsLongAsItsProgram)
+{
+    const size_t before = Detail::MachineCodePrograms();
+    std::unique_ptr<IFunction> f(BuildFunctionFormula("x * x + 2 * x + 1", "x"));
+    ASSERT_NE(nullptr, f);
+    const size_t made = GetParam() ? 1 : 0;
+    EXPECT_EQ(before + made, Detail::MachineCodePrograms());
+    EXPECT_EQ(16.0, f->Evaluate(3.0));
+    std::unique_ptr<IFunction> copy(f->Clone());
+    EXPECT_EQ(before + 2 * made, Detail::MachineCodePrograms());
+    f.reset();
+    EXPECT_EQ(before + made, Detail::MachineCodePrograms());
+    EXPECT_EQ(16.0, copy->Evaluate(3.0));
+    copy.reset();
+    EXPECT_EQ(before, Detail::MachineCodePrograms());
 }

@@ -15,6 +15,7 @@
 
 #include "core/serialization/CMemDataObject.h"
 #include "math/formula/FormulaBuilders.h"
+#include "tests/math/EvaluationModes.h"
 #include "math/functions/FunctionSerialization.h"
 #include "math/functions/TBinaryFunction.h"
 #include "math/functions/TFunction.h"
@@ -192,7 +193,12 @@ void CollectResults(CResults& results)
 
 } // namespace
 
-TEST(FormulaResultsTest, EveryResultIsBitForBitTheStoredOne)
+class FormulaResultsTest : public VelkMathTest::CEvaluationModeTest
+{
+};
+VELK_EVALUATION_MODES(FormulaResultsTest);
+
+TEST_P(FormulaResultsTest, EveryResultIsBitForBitTheStoredOne)
 {
     CResults results;
     CollectResults(results);
