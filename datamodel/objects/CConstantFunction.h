@@ -23,6 +23,8 @@ public:
 
     double GetValue() const { return m_value; }
     void SetValue(double value) { m_value = value; }
+    // Where the value lives, for compiled formulas that read it in place.
+    const double* GetValuePlace() const { return &m_value; }
 
 private:
     double m_value;
@@ -47,6 +49,8 @@ public:
 
     double GetValue() const { return m_value; }
     void SetValue(double value) { m_value = value; }
+    // Where the value lives, for compiled formulas that read it in place.
+    const double* GetValuePlace() const { return &m_value; }
 
 private:
     double m_value;

@@ -26,6 +26,8 @@ public:
     bool DeSerializeFrom(const Velk::Serialization::IReadDataStream& stream) override;
 
     void SetValue(double value) { m_value = value; }
+    // Where the value lives, for compiled formulas that read it in place.
+    const double* GetValuePlace() const { return &m_value; }
 
 private:
     double m_value;

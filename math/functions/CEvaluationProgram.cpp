@@ -361,33 +361,14 @@ struct CRefresh
 
 CProgramResult Interpret(const CProgramEntry* entry, double x, double y);
 
-// Where a constant node keeps its value, for reading it in place (-1: not found).
-template <class C, class Value>
-std::ptrdiff_t ValueOffset(Value value)
-{
-    const C a(1.0);
-    const C b(-2.5);
-    for (size_t at = 0; at + sizeof(double) <= sizeof(C); at += alignof(double)) {
-        double inA;
-        double inB;
-        std::memcpy(&inA, reinterpret_cast<const char*>(&a) + at, sizeof inA);
-        std::memcpy(&inB, reinterpret_cast<const char*>(&b) + at, sizeof inB);
-        if (SameBits(inA, value(a)) && SameBits(inB, value(b)))
-            return static_cast<std::ptrdiff_t>(at);
-    }
-    return -1;
-}
-
-// The value of a constant node as it sits in the node, or null when it cannot be found.
+// Where a constant node keeps its value, for reading it in place.
 const double* ValuePlace(const void* leaf, ELeaf type)
 {
-    static const std::ptrdiff_t offsets[] = {
-        ValueOffset<CConstantFunction>([](const CConstantFunction& c) { return c.GetValue(); }),
-        ValueOffset<CConstantBinaryFunction>([](const CConstantBinaryFunction& c) { return c.GetValue(); }),
-        ValueOffset<CConstant>([](const CConstant& c) { return c.CConstant::Evaluate(); }),
-    };
-    const std::ptrdiff_t offset = offsets[type];
-    return offset < 0 ? nullptr : reinterpret_cast<const double*>(static_cast<const char*>(leaf) + offset);
+    switch (type) {
+    case kConstantFunctionLeaf: return static_cast<const CConstantFunction*>(leaf)->GetValuePlace();
+    case kConstantBinaryFunctionLeaf: return static_cast<const CConstantBinaryFunction*>(leaf)->GetValuePlace();
+    default: return static_cast<const CConstant*>(leaf)->GetValuePlace();
+    }
 }
 
 } // namespace
@@ -1133,8 +1114,6 @@ private:
                     const CGuard& guard = m_guards[static_cast<size_t>(index)];
                     slot.kind = CMachineSlot::kInPlace;
                     slot.place = ValuePlace(guard.leaf, guard.type);
-                    if (slot.place == nullptr)
-                        return;
                 } else {
                     slot.kind = CMachineSlot::kLiteral;
                     slot.literal = m_values[reg];
@@ -1142,12 +1121,8 @@ private:
             }
         }
         std::vector<CMachineGuard> guards;
-        for (const CGuard& guard : program.m_folded) {
-            const double* place = ValuePlace(guard.leaf, guard.type);
-            if (place == nullptr)
-                return;
-            guards.push_back({place, m_values[guard.slot]});
-        }
+        for (const CGuard& guard : program.m_folded)
+            guards.push_back({ValuePlace(guard.leaf, guard.type), m_values[guard.slot]});
         program.m_machineCode = CMachineCode::Make(m_code, slots, guards);
         if (program.m_machineCode == nullptr)
             return;
