@@ -51,6 +51,13 @@ struct CFollowers
     bool clipped;
 };
 
+// One channel's samples for a block.
+struct CInput
+{
+    const float* samples = nullptr;
+    std::ptrdiff_t increment = 0;
+};
+
 struct CBallistics
 {
     double pa, pr, ha, hr;
@@ -103,6 +110,36 @@ bool Follow(CFollowers& f, const CBallistics& b, const float* samples, std::ptrd
     if (!kFlush && lowest < TinyKey(kTinyLevel))
         return false;
     f = CFollowers {pl, pmax, hl, pk, hk, clipped};
+    return true;
+}
+
+// Follow<false> for two channels at once: their chains of dependent operations
+// overlap. False when a level of either passed through the tiny range.
+bool FollowPair(CFollowers& f0, CFollowers& f1, const CBallistics& b, const float* s0, std::ptrdiff_t inc0,
+                const float* s1, std::ptrdiff_t inc1, int n)
+{
+    double pl0 = f0.pl, pmax0 = f0.pmax, hl0 = f0.hl;
+    double pl1 = f1.pl, pmax1 = f1.pmax, hl1 = f1.hl;
+    int32_t pk0 = f0.pk, hk0 = f0.hk, pk1 = f1.pk, hk1 = f1.hk;
+    bool clipped0 = f0.clipped, clipped1 = f1.clipped;
+    uint64_t lowest = ~uint64_t(0);
+    for (int i = 0; i < n; ++i) {
+        const double x0 = std::fabs(double(s0[i * inc0]));
+        const double x1 = std::fabs(double(s1[i * inc1]));
+        Step(pl0, pk0, x0, b.pa, b.pr, b.ph);
+        Step(pl1, pk1, x1, b.pa, b.pr, b.ph);
+        clipped0 |= x0 > 1.0;
+        clipped1 |= x1 > 1.0;
+        pmax0 = pl0 > pmax0 ? pl0 : pmax0;
+        pmax1 = pl1 > pmax1 ? pl1 : pmax1;
+        Step(hl0, hk0, pl0, b.ha, b.hr, b.hh);
+        Step(hl1, hk1, pl1, b.ha, b.hr, b.hh);
+        lowest = std::min(lowest, std::min(std::min(TinyKey(pl0), TinyKey(hl0)), std::min(TinyKey(pl1), TinyKey(hl1))));
+    }
+    if (lowest < TinyKey(kTinyLevel))
+        return false;
+    f0 = CFollowers {pl0, pmax0, hl0, pk0, hk0, clipped0};
+    f1 = CFollowers {pl1, pmax1, hl1, pk1, hk1, clipped1};
     return true;
 }
 
@@ -245,26 +282,56 @@ void CPeakMeter::ProcessBlock(const CProcessBlock& block)
     } else {
         const double floorLevel = m_floorLevel;
         const int n = block.samplesCount;
-        for (int c = 0; c < connected; ++c) {
-            const IAudioStream& stream = *block.inputs->GetAt(c);
+        const CBallistics b {m_peak.attackCoefficient, m_peak.releaseCoefficient, m_hold.attackCoefficient,
+                             m_hold.releaseCoefficient, m_peak.holdLength, m_hold.holdLength};
+        auto load = [this](int c) {
+            const CChannel& p = m_peak.channels[size_t(c)];
+            const CChannel& h = m_hold.channels[size_t(c)];
+            return CFollowers {p.level, p.maximum, h.level, p.holdCounter, h.holdCounter, p.clipped};
+        };
+        auto store = [this](int c, const CFollowers& f) {
             CChannel& p = m_peak.channels[size_t(c)];
             CChannel& h = m_hold.channels[size_t(c)];
-            const float* samples = stream.GetConstSamples();
-            if (!samples || (stream.IsSilent() && p.level <= floorLevel && h.level <= floorLevel))
-                continue;
-            CFollowers f {p.level, p.maximum, h.level, p.holdCounter, h.holdCounter, p.clipped};
-            const CBallistics b {m_peak.attackCoefficient, m_peak.releaseCoefficient, m_hold.attackCoefficient,
-                                 m_hold.releaseCoefficient, m_peak.holdLength, m_hold.holdLength};
-            const std::ptrdiff_t inc = stream.GetIncrement();
-            if (!Follow<false>(f, b, samples, inc, n))
-                Follow<true>(f, b, samples, inc, n);
             p.level = f.pl;
             p.maximum = f.pmax;
             p.holdCounter = f.pk;
             p.clipped = f.clipped;
             h.level = f.hl;
             h.holdCounter = f.hk;
+        };
+        auto single = [&](int c, const CInput& in) {
+            CFollowers f = load(c);
+            if (!Follow<false>(f, b, in.samples, in.increment, n))
+                Follow<true>(f, b, in.samples, in.increment, n);
+            store(c, f);
+        };
+        // Channels that measure this block, taken two at a time.
+        CInput first;
+        int waiting = -1;
+        for (int c = 0; c < connected; ++c) {
+            const IAudioStream& stream = *block.inputs->GetAt(c);
+            const float* samples = stream.GetConstSamples();
+            if (!samples || (stream.IsSilent() && m_peak.channels[size_t(c)].level <= floorLevel &&
+                             m_hold.channels[size_t(c)].level <= floorLevel))
+                continue;
+            const CInput input {samples, stream.GetIncrement()};
+            if (waiting < 0) {
+                waiting = c;
+                first = input;
+                continue;
+            }
+            CFollowers f0 = load(waiting), f1 = load(c);
+            if (FollowPair(f0, f1, b, first.samples, first.increment, input.samples, input.increment, n)) {
+                store(waiting, f0);
+                store(c, f1);
+            } else {
+                single(waiting, first);
+                single(c, input);
+            }
+            waiting = -1;
         }
+        if (waiting >= 0)
+            single(waiting, first);
     }
     if (block.variations)
         ApplyProperties(block.variations->GetPending());
