@@ -1,5 +1,7 @@
 #include "audio/dsp/core/CFilterProperties.h"
 
+#include <typeinfo>
+
 #include "audio/dsp/core/IFilter.h"
 #include "core/ownership/MTRefCountItem.h"
 #include "core/ownership/OwnedPtr.h"
@@ -152,6 +154,15 @@ CFilterPropertiesVariations::CFilterPropertiesVariations(const CFilterProperties
 void CFilterPropertiesVariations::SwapSets()
 {
     std::swap(m_current, m_pending);
+}
+
+const CFilterPropertiesVariations* AsPropertiesPair(const IConstFilterPropertiesVariations& variations)
+{
+    // Only the most derived type is compared: the address of the whole object then
+    // is the pair's.
+    if (typeid(variations) != typeid(CFilterPropertiesVariations))
+        return nullptr;
+    return static_cast<const CFilterPropertiesVariations*>(dynamic_cast<const void*>(&variations));
 }
 
 namespace {

@@ -79,6 +79,8 @@ public:
 
     CFilterProperties& GetCurrentSet() { return *m_current; }
     CFilterProperties& GetPendingSet() { return *m_pending; }
+    const CFilterProperties& GetCurrentSet() const { return *m_current; }
+    const CFilterProperties& GetPendingSet() const { return *m_pending; }
     CChangeList& GetWritableChangeList(int kind) { return m_changes[kind]; }
     bool IsCurrentFirst() const { return m_current == &m_first; }
 
@@ -91,6 +93,11 @@ private:
     CFilterProperties* m_pending = &m_second;
     CChangeList m_changes[kKindsCount];
 };
+
+// The pair behind an interface when it is exactly a CFilterPropertiesVariations (the
+// form the plug-in core and the aggregates pass down), else null. Costs no search
+// of the class hierarchy.
+const CFilterPropertiesVariations* AsPropertiesPair(const IConstFilterPropertiesVariations& variations);
 
 // Property sets
 void ResizeFilterValueSlots(CFilterProperties& set, const IFilter& filter);

@@ -47,6 +47,9 @@ public:
     int32_t GetSilentSamples() const { return m_silentSamples; }
 
 private:
+    // The ring length a delay of d needs.
+    int32_t RingLength(int32_t d) const;
+
     std::vector<CDelayLine> m_lines;
     int32_t m_minimumLength = 0;
     int32_t m_silentSamples = 0;
