@@ -871,12 +871,8 @@ void CAggregateFilter::NoteBlockChanges(const CProcessBlock& block)
             m_blockChanges = m_blockChanges || c;
 }
 
-bool CAggregateFilter::MemberTouched(const CFilterItem& item) const
+bool CAggregateFilter::RoutesTouched(const CFilterItem& item) const
 {
-    if (item.allDirty)
-        return true;
-    if (!m_blockChanges)
-        return false;
     // A source beyond what NoteBlockChanges looked at counts as changed.
     auto changed = [this](int k, int32_t source) {
         return source >= 0 && (size_t(source) >= m_changed[k].size() || m_changed[k][size_t(source)]);

@@ -47,7 +47,21 @@ public:
 
     // Gives every vector and dirty list the given lengths, keeping memory.
     void Resize(const int32_t counts[kKindsCount]);
-    int32_t GetKindCount(int kind) const;
+    int32_t GetKindCount(int kind) const
+    {
+        switch (kind) {
+        case kKindParams:
+            return m_params.GetCount();
+        case kKindStrings:
+            return m_strings.GetCount();
+        case kKindCurves:
+            return m_curves.GetCount();
+        case kKindSurfaces:
+            return m_surfaces.GetCount();
+        default:
+            return m_customProperties.GetCount();
+        }
+    }
     // Writes a parameter and flags it.
     void SetParam(int32_t index, double value);
 
