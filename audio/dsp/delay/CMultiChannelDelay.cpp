@@ -74,11 +74,6 @@ void CMultiChannelDelay::SetChannelDelay(int32_t channel, int32_t d)
         m_lines[size_t(channel)].delay = std::max(d, 0);
 }
 
-int32_t CMultiChannelDelay::RingLength(int32_t d) const
-{
-    return std::max(Velk::Core::TCircularBuffer<float>::RoundUp(std::max(d, m_minimumLength)), 2);
-}
-
 void CMultiChannelDelay::EnsureLength(int32_t d)
 {
     const int32_t length = RingLength(d);

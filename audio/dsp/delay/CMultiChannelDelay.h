@@ -3,6 +3,7 @@
 #include "audio/dsp/core/FilterRecords.h"
 #include "audio/dsp/delay/TCircularBuffer.h"
 
+#include <algorithm>
 #include <cstdint>
 #include <vector>
 
@@ -48,7 +49,10 @@ public:
 
 private:
     // The ring length a delay of d needs.
-    int32_t RingLength(int32_t d) const;
+    int32_t RingLength(int32_t d) const
+    {
+        return std::max(Velk::Core::TCircularBuffer<float>::RoundUp(std::max(d, m_minimumLength)), 2);
+    }
 
     std::vector<CDelayLine> m_lines;
     int32_t m_minimumLength = 0;
