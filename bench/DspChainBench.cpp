@@ -5,6 +5,9 @@
 //                        memcpy of every channel of the block, in alternating trials
 //   load                 time of one block over the block's duration (1.0 = real time)
 // Each configuration reports mean, median, stddev and max over its repetitions.
+// BM_Meters runs the chain's three peak meters alone, BM_MeterFloor only the
+// arithmetic they keep bit for bit: what the steady scenario's meter share can
+// come down to.
 #include "audio/dsp/bypass/CFilterBypassManager.h"
 #include "audio/dsp/filters/CPeakMeter.h"
 #include "bench/BenchRatio.h"
@@ -61,6 +64,18 @@ void FillInput(DspChainTest::CBuffers& in, int channels, int n)
             in.at(c, i) = float((i * 7 + c) % 100) / 200.0f;
 }
 
+// Times work against one memcpy of every channel of the block.
+template <class W>
+VelkBench::CRatio AgainstCopy(benchmark::State& state, const DspChainTest::CBuffers& in, int channels, int n, W work)
+{
+    DspChainTest::CBuffers copy(channels, n);
+    auto baseline = [&] {
+        for (int c = 0; c < channels; ++c)
+            std::memcpy(copy.data[size_t(c)].data(), in.data[size_t(c)].data(), size_t(n) * sizeof(float));
+    };
+    return VelkBench::MeasureAgainst(state, work, baseline);
+}
+
 void BM_ProductChain(benchmark::State& state)
 {
     const double rate = kRates[state.range(0)];
@@ -102,12 +117,7 @@ void BM_ProductChain(benchmark::State& state)
         benchmark::DoNotOptimize(out.data[0].data());
         ++block;
     };
-    DspChainTest::CBuffers copy(channels, n);
-    auto baseline = [&] {
-        for (int c = 0; c < channels; ++c)
-            std::memcpy(copy.data[size_t(c)].data(), in.data[size_t(c)].data(), size_t(n) * sizeof(float));
-    };
-    const VelkBench::CRatio r = VelkBench::MeasureAgainst(state, work, baseline);
+    const VelkBench::CRatio r = AgainstCopy(state, in, channels, n, work);
     state.counters["load"] = r.ns * 1e-9 / (double(n) / rate);
     state.SetLabel(scenario == kSteady      ? "steady"
                    : scenario == kAutomated ? "automated"
@@ -168,12 +178,7 @@ void BM_MeterFloor(benchmark::State& state)
         benchmark::DoNotOptimize(peak.data());
         benchmark::DoNotOptimize(hold.data());
     };
-    DspChainTest::CBuffers copy(channels, n);
-    auto baseline = [&] {
-        for (int c = 0; c < channels; ++c)
-            std::memcpy(copy.data[size_t(c)].data(), in.data[size_t(c)].data(), size_t(n) * sizeof(float));
-    };
-    VelkBench::MeasureAgainst(state, work, baseline);
+    AgainstCopy(state, in, channels, n, work);
     state.SetLabel("3 meters' release arithmetic alone");
 }
 
@@ -204,12 +209,7 @@ void BM_Meters(benchmark::State& state)
             drivers[size_t(m)]->End();
         }
     };
-    DspChainTest::CBuffers copy(channels, n);
-    auto baseline = [&] {
-        for (int c = 0; c < channels; ++c)
-            std::memcpy(copy.data[size_t(c)].data(), in.data[size_t(c)].data(), size_t(n) * sizeof(float));
-    };
-    VelkBench::MeasureAgainst(state, work, baseline);
+    AgainstCopy(state, in, channels, n, work);
     state.SetLabel("3 meters");
 }
 
