@@ -5,7 +5,11 @@
 //                        memcpy of every channel of the block, in alternating trials
 //   load                 time of one block over the block's duration (1.0 = real time)
 // Each configuration reports mean, median, stddev and max over its repetitions.
+// BM_Meters runs the chain's three peak meters alone, BM_MeterFloor only the
+// arithmetic they keep bit for bit: what the steady scenario's meter share can
+// come down to.
 #include "audio/dsp/bypass/CFilterBypassManager.h"
+#include "audio/dsp/filters/CPeakMeter.h"
 #include "bench/BenchRatio.h"
 #include "audio/dsp/midi/CMIDIEvent.h"
 #include "tests/dsp/DspChainTestSupport.h"
@@ -15,6 +19,7 @@
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
+#include <cmath>
 #include <cstring>
 #include <memory>
 #include <vector>
@@ -51,6 +56,26 @@ private:
     std::vector<Velk::Audio::MIDI::CMIDIEvent> m_events;
 };
 
+// The input every benchmark here reads.
+void FillInput(DspChainTest::CBuffers& in, int channels, int n)
+{
+    for (int c = 0; c < channels; ++c)
+        for (int i = 0; i < n; ++i)
+            in.at(c, i) = float((i * 7 + c) % 100) / 200.0f;
+}
+
+// Times work against one memcpy of every channel of the block.
+template <class W>
+VelkBench::CRatio AgainstCopy(benchmark::State& state, const DspChainTest::CBuffers& in, int channels, int n, W work)
+{
+    DspChainTest::CBuffers copy(channels, n);
+    auto baseline = [&] {
+        for (int c = 0; c < channels; ++c)
+            std::memcpy(copy.data[size_t(c)].data(), in.data[size_t(c)].data(), size_t(n) * sizeof(float));
+    };
+    return VelkBench::MeasureAgainst(state, work, baseline);
+}
+
 void BM_ProductChain(benchmark::State& state)
 {
     const double rate = kRates[state.range(0)];
@@ -69,9 +94,7 @@ void BM_ProductChain(benchmark::State& state)
         bypass.SetBypass(true);
 
     DspChainTest::CBuffers in(channels, n, 0.25f), out(channels, n);
-    for (int c = 0; c < channels; ++c)
-        for (int i = 0; i < n; ++i)
-            in.at(c, i) = float((i * 7 + c) % 100) / 200.0f;
+    FillInput(in, channels, n);
     CEvents midi(scenario == kHeavyMIDI ? 64 : 0, n);
     const int send = chain.FindParam("Send Gain");
 
@@ -94,12 +117,7 @@ void BM_ProductChain(benchmark::State& state)
         benchmark::DoNotOptimize(out.data[0].data());
         ++block;
     };
-    DspChainTest::CBuffers copy(channels, n);
-    auto baseline = [&] {
-        for (int c = 0; c < channels; ++c)
-            std::memcpy(copy.data[size_t(c)].data(), in.data[size_t(c)].data(), size_t(n) * sizeof(float));
-    };
-    const VelkBench::CRatio r = VelkBench::MeasureAgainst(state, work, baseline);
+    const VelkBench::CRatio r = AgainstCopy(state, in, channels, n, work);
     state.counters["load"] = r.ns * 1e-9 / (double(n) / rate);
     state.SetLabel(scenario == kSteady      ? "steady"
                    : scenario == kAutomated ? "automated"
@@ -107,6 +125,92 @@ void BM_ProductChain(benchmark::State& state)
                    : scenario == kBypassedWithLatency ? "bypassed+latency"
                    : scenario == kHeavyMIDI           ? "heavy MIDI"
                                                       : "idle meters (host flag 0)");
+}
+
+// Both followers of two channels releasing over a block: only the arithmetic the
+// meters keep bit for bit (sub, mul, add per sample per follower, in that order),
+// the two channels' chains side by side.
+template <int kChannels>
+void Release(double* peak, double* hold, const float* const* in, int n, double r, double hr)
+{
+    double p[kChannels], h[kChannels];
+    for (int c = 0; c < kChannels; ++c) {
+        p[c] = peak[c];
+        h[c] = hold[c];
+    }
+    for (int i = 0; i < n; ++i)
+        for (int c = 0; c < kChannels; ++c) {
+            const double x = std::fabs(double(in[c][i]));
+            p[c] = (p[c] - x) * r + x;
+            h[c] = (h[c] - p[c]) * hr + p[c];
+        }
+    for (int c = 0; c < kChannels; ++c) {
+        peak[c] = p[c];
+        hold[c] = h[c];
+    }
+}
+
+// What the product chain's three stereo meters cost at the least with their
+// arithmetic kept as it is: the floor of the steady scenario's meter share.
+void BM_MeterFloor(benchmark::State& state)
+{
+    const double rate = kRates[state.range(0)];
+    const int n = int(state.range(1));
+    const int channels = int(state.range(2));
+    DspChainTest::CBuffers in(channels, n);
+    FillInput(in, channels, n);
+    std::vector<const float*> samples;
+    for (int c = 0; c < channels; ++c)
+        samples.push_back(in.data[size_t(c)].data());
+    const double ln10 = 2.302585092994046;
+    const double r = std::exp(-ln10 / (0.4 * rate)), hr = std::exp(-ln10 * 15.0 * 0.05 / rate);
+    std::vector<double> peak(size_t(3 * channels), 0.5), hold(size_t(3 * channels), 0.5);
+    auto work = [&] {
+        for (int m = 0; m < 3; ++m) {
+            int c = 0;
+            for (; c + 2 <= channels; c += 2)
+                Release<2>(&peak[size_t(m * channels + c)], &hold[size_t(m * channels + c)], &samples[size_t(c)],
+                           n, r, hr);
+            if (c < channels)
+                Release<1>(&peak[size_t(m * channels + c)], &hold[size_t(m * channels + c)], &samples[size_t(c)],
+                           n, r, hr);
+        }
+        benchmark::DoNotOptimize(peak.data());
+        benchmark::DoNotOptimize(hold.data());
+    };
+    AgainstCopy(state, in, channels, n, work);
+    state.SetLabel("3 meters' release arithmetic alone");
+}
+
+// The product chain's three meters alone, each run as the chain runs it (host flag 1).
+void BM_Meters(benchmark::State& state)
+{
+    const double rate = kRates[state.range(0)];
+    const int n = int(state.range(1));
+    const int channels = int(state.range(2));
+    DspChainTest::CBuffers in(channels, n);
+    FillInput(in, channels, n);
+    DspChainTest::CBuffers none(0, 0);
+    std::vector<std::unique_ptr<Filters::CPeakMeter>> meters;
+    std::vector<std::unique_ptr<VelkTest::CCoreDriver>> drivers;
+    for (int m = 0; m < 3; ++m) {
+        meters.emplace_back(new Filters::CPeakMeter(channels, -60.0, 0.0, 0.0, true, true));
+        drivers.emplace_back(new VelkTest::CCoreDriver(*meters.back(), rate, n));
+    }
+    auto work = [&] {
+        for (int m = 0; m < 3; ++m) {
+            CProcessBlock b;
+            b.inputs = &in.list;
+            b.outputs = &none.list;
+            b.samplesCount = n;
+            b.hostFlag = 1;
+            b.variations = drivers[size_t(m)]->Begin(n);
+            meters[size_t(m)]->Process(b);
+            drivers[size_t(m)]->End();
+        }
+    };
+    AgainstCopy(state, in, channels, n, work);
+    state.SetLabel("3 meters");
 }
 
 void Arguments(benchmark::internal::Benchmark* b)
@@ -127,6 +231,26 @@ BENCHMARK(BM_ProductChain)
     ->Iterations(9)
     ->Repetitions(3)
     ->ComputeStatistics("max", [](const std::vector<double>& v) { return *std::max_element(v.begin(), v.end()); })
+    ->ReportAggregatesOnly(true);
+
+void MeterArguments(benchmark::internal::Benchmark* b)
+{
+    for (int64_t block : {32, 64, 256, 1024})
+        for (int64_t channels : {2, 8})
+            b->Args({1, block, channels});
+}
+
+BENCHMARK(BM_MeterFloor)
+    ->Apply(MeterArguments)
+    ->ArgNames({"rate", "block", "ch"})
+    ->Iterations(9)
+    ->Repetitions(3)
+    ->ReportAggregatesOnly(true);
+BENCHMARK(BM_Meters)
+    ->Apply(MeterArguments)
+    ->ArgNames({"rate", "block", "ch"})
+    ->Iterations(9)
+    ->Repetitions(3)
     ->ReportAggregatesOnly(true);
 
 BENCHMARK_MAIN();

@@ -304,44 +304,69 @@ public:
 
 // Blocks driven as the plug-in core drives them: a member hears of a block's changes
 // only when one of the values routed to it changed, in a chain and in a parallelizer.
+// Hands on another implementation's values: the aggregates read them through the
+// interface only.
+class CForwardedVariations : public IConstFilterPropertiesVariations
+{
+public:
+    explicit CForwardedVariations(const IConstFilterPropertiesVariations& v) : m_v(v) {}
+    const IConstFilterProperties& GetCurrent() const override { return m_v.GetCurrent(); }
+    const IConstFilterProperties& GetPending() const override { return m_v.GetPending(); }
+    const IConstChangeList& GetChangeList(int kind) const override { return m_v.GetChangeList(kind); }
+
+private:
+    const IConstFilterPropertiesVariations& m_v;
+};
+
 TEST(AggregateFilter, OnlyMembersWhoseValuesChangeGetTheBlocksChanges)
 {
     using CMake = std::function<std::unique_ptr<CAggregateFilter>()>;
     const CMake makers[] = {[] { return std::unique_ptr<CAggregateFilter>(new CFilterChain(3)); },
                             [] { return std::unique_ptr<CAggregateFilter>(new CFilterParallelizer(3)); }};
-    for (const CMake& make : makers) {
-        std::unique_ptr<CAggregateFilter> aggregate = make();
-        auto* a = new CApplyingFilter;
-        auto* b = new CApplyingFilter;
-        auto* unpublished = new CApplyingFilter;
-        aggregate->AddFilter(a, true);
-        aggregate->MapLastParam(0, nullptr);
-        aggregate->AddFilter(b, true);
-        aggregate->MapLastParam(0, nullptr);
-        aggregate->AddFilter(unpublished, true);
-        VelkTest::CCoreDriver driver(*aggregate, 48000.0, 16);
-        VelkTest::CSeparateBuffers in(2, 16), out(2, 16);
-        for (int k = 0; k < 3; ++k)
-            driver.Run(&in.list, &out.list, 16);
-        const int aBefore = a->paramsChanged, unpublishedBefore = unpublished->paramsChanged;
-        const int bBefore = b->paramsChanged;
+    for (bool forwarded : {false, true}) {
+        for (const CMake& make : makers) {
+            SCOPED_TRACE(forwarded ? "forwarded values" : "the core's values");
+            std::unique_ptr<CAggregateFilter> aggregate = make();
+            auto* a = new CApplyingFilter;
+            auto* b = new CApplyingFilter;
+            auto* unpublished = new CApplyingFilter;
+            aggregate->AddFilter(a, true);
+            aggregate->MapLastParam(0, nullptr);
+            aggregate->AddFilter(b, true);
+            aggregate->MapLastParam(0, nullptr);
+            aggregate->AddFilter(unpublished, true);
+            VelkTest::CCoreDriver driver(*aggregate, 48000.0, 16);
+            VelkTest::CSeparateBuffers in(2, 16), out(2, 16);
+            auto run = [&] {
+                CProcessBlock block = DspChainTest::MakeBlock(&in.list, &out.list, 16);
+                block.hostFlag = 1;
+                CForwardedVariations forward(*driver.Begin(16));
+                block.variations = forwarded ? static_cast<const IConstFilterPropertiesVariations*>(&forward) : &driver.pair;
+                aggregate->Process(block);
+                driver.End();
+            };
+            for (int k = 0; k < 3; ++k)
+                run();
+            const int aBefore = a->paramsChanged, unpublishedBefore = unpublished->paramsChanged;
+            const int bBefore = b->paramsChanged;
 
-        driver.SetParam(1, 4.0);
-        for (int k = 0; k < 2000 && b->amount != 4.0; ++k)
-            driver.Run(&in.list, &out.list, 16);
-        EXPECT_EQ(b->amount, 4.0);
-        EXPECT_GT(b->paramsChanged, bBefore);
-        EXPECT_EQ(a->paramsChanged, aBefore) << "nothing routed to a changed";
-        EXPECT_EQ(unpublished->paramsChanged, unpublishedBefore);
-        EXPECT_EQ(a->amount, 1.0);
+            driver.SetParam(1, 4.0);
+            for (int k = 0; k < 2000 && b->amount != 4.0; ++k)
+                run();
+            EXPECT_EQ(b->amount, 4.0);
+            EXPECT_GT(b->paramsChanged, bBefore);
+            EXPECT_EQ(a->paramsChanged, aBefore) << "nothing routed to a changed";
+            EXPECT_EQ(unpublished->paramsChanged, unpublishedBefore);
+            EXPECT_EQ(a->amount, 1.0);
 
-        // The other member's turn.
-        driver.SetParam(0, 2.0);
-        const int bAfter = b->paramsChanged;
-        for (int k = 0; k < 2000 && a->amount != 2.0; ++k)
-            driver.Run(&in.list, &out.list, 16);
-        EXPECT_EQ(a->amount, 2.0);
-        EXPECT_EQ(b->paramsChanged, bAfter);
-        EXPECT_EQ(b->amount, 4.0);
+            // The other member's turn.
+            driver.SetParam(0, 2.0);
+            const int bAfter = b->paramsChanged;
+            for (int k = 0; k < 2000 && a->amount != 2.0; ++k)
+                run();
+            EXPECT_EQ(a->amount, 2.0);
+            EXPECT_EQ(b->paramsChanged, bAfter);
+            EXPECT_EQ(b->amount, 4.0);
+        }
     }
 }

@@ -158,6 +158,10 @@ std::vector<CSignalCase> Signals()
         {"tiny", [](int c, int64_t i) { return (i % 3 == 0 ? 1e-39f : 3e-38f) * float(1 + c); }},
         {"bursts", [](int c, int64_t i) { return (i / 300) % 4 == 0 ? 0.7f * float((i + c) % 2 ? 1 : -1) : 0.0f; }},
         {"nan and inf", [nan, inf](int c, int64_t i) { return i == 40 + c ? nan : (i == 900 ? -inf : 0.1f); }},
+        // Channels measured together where one decays through the smallest levels and
+        // the other does not, or where one is silent.
+        {"loud beside decaying", [](int c, int64_t i) { return c % 2 ? (i % 400 == 0 ? 0.9f : 0.0f) : 0.5f; }},
+        {"one channel only", [](int c, int64_t i) { return c == 1 ? 0.6f * float(std::sin(0.05 * double(i))) : 0.0f; }},
     };
 }
 
@@ -205,9 +209,10 @@ void Compare(const CSignalCase& signal, const CParamCase& params, int channels, 
                 const float v = signal.signal(c, t + i);
                 (interleaved ? together.at(c, i) : separate.at(c, i)) = v;
             }
-        // Every fifth block marks the channels silent (their samples then are 0).
-        const bool silent = b % 5 == 4;
+        // Every fifth block marks the channels silent (their samples then are 0), and
+        // another one in five some of them.
         for (int c = 0; c < channels; ++c) {
+            const bool silent = b % 5 == 4 || (b % 5 == 2 && (c + int(b)) % 3 == 0);
             auto& stream = interleaved ? together.streams[size_t(c)] : separate.streams[size_t(c)];
             stream.SetSilentFlag(silent);
             if (silent)

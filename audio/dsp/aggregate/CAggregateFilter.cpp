@@ -836,9 +836,20 @@ void CAggregateFilter::NoteBlockChanges(const CProcessBlock& block)
     if (!block.variations)
         return;
     const IConstFilterPropertiesVariations& v = *block.variations;
+    const CFilterPropertiesVariations* pair = AsPropertiesPair(v);
     for (int k : {int(kKindParams), int(kKindStrings), int(kKindCustomProperties)}) {
         std::vector<uint8_t>& changed = m_changed[k];
         std::fill(changed.begin(), changed.end(), uint8_t(0));
+        if (pair) {
+            // The flags in place, without a virtual call per flag.
+            for (const CFilterProperties* set : {&pair->GetCurrentSet(), &pair->GetPendingSet()}) {
+                const auto& flags = set->m_dirty[k].GetStorage();
+                const int32_t n = std::min(flags.count, int32_t(changed.size()));
+                for (int32_t i = 0; i < n; ++i)
+                    changed[size_t(i)] |= uint8_t(flags.data[i].IsDirty());
+            }
+            continue;
+        }
         for (const IConstFilterProperties* set : {&v.GetCurrent(), &v.GetPending()}) {
             const IConstDirtyList& flags = set->GetDirtyFlags(k);
             const int32_t n = std::min(flags.GetCount(), int32_t(changed.size()));
@@ -860,12 +871,8 @@ void CAggregateFilter::NoteBlockChanges(const CProcessBlock& block)
             m_blockChanges = m_blockChanges || c;
 }
 
-bool CAggregateFilter::MemberTouched(const CFilterItem& item) const
+bool CAggregateFilter::RoutesTouched(const CFilterItem& item) const
 {
-    if (item.allDirty)
-        return true;
-    if (!m_blockChanges)
-        return false;
     // A source beyond what NoteBlockChanges looked at counts as changed.
     auto changed = [this](int k, int32_t source) {
         return source >= 0 && (size_t(source) >= m_changed[k].size() || m_changed[k][size_t(source)]);

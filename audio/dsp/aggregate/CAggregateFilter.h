@@ -221,7 +221,14 @@ protected:
     void NoteBlockChanges(const CProcessBlock& block);
     // Whether the block's changes may reach a member's values: when not, building the
     // member's variations would report no change, and the member gets none.
-    bool MemberTouched(const CFilterItem& item) const;
+    bool MemberTouched(const CFilterItem& item) const
+    {
+        if (item.allDirty)
+            return true;
+        return m_blockChanges && RoutesTouched(item);
+    }
+    // Whether one of the member's routes reads a value the block changes.
+    bool RoutesTouched(const CFilterItem& item) const;
     // A member's share of the block's property changes (null when none reach it);
     // *filled tells whether the aggregate's variations now hold the member's values.
     const IConstFilterPropertiesVariations* MemberVariations(CFilterItem& item, const CProcessBlock& block,

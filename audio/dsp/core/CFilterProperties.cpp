@@ -1,5 +1,7 @@
 #include "audio/dsp/core/CFilterProperties.h"
 
+#include <typeinfo>
+
 #include "audio/dsp/core/IFilter.h"
 #include "core/ownership/MTRefCountItem.h"
 #include "core/ownership/OwnedPtr.h"
@@ -76,7 +78,18 @@ void StoreNewItem(TItemValues<X>& values, int32_t i, TItem* item)
 
 // The flags of one kind of a set, read and written without virtual calls.
 Velk::Core::CDirty* Flags(CFilterProperties& set, int kind) { return set.m_dirty[kind].GetStorage().data; }
-int32_t FlagCount(const CFilterProperties& set, int kind) { return set.m_dirty[kind].GetCount(); }
+int32_t FlagCount(const CFilterProperties& set, int kind) { return set.m_dirty[kind].GetStorage().count; }
+
+// SetSize(n, false) of a change list, without the call when n fits the capacity (the
+// case in every block after Init).
+void SetEntries(CChangeList& list, int32_t n)
+{
+    auto& storage = list.GetStorage();
+    if (n >= 0 && n <= storage.capacity)
+        storage.count = n;
+    else
+        storage.SetSize(n, false);
+}
 
 } // namespace
 
@@ -100,21 +113,6 @@ CFilterProperties& CFilterProperties::operator=(const CFilterProperties& other)
     return *this;
 }
 
-int32_t CFilterProperties::GetKindCount(int kind) const
-{
-    switch (kind) {
-    case kKindParams:
-        return m_params.GetCount();
-    case kKindStrings:
-        return m_strings.GetCount();
-    case kKindCurves:
-        return m_curves.GetCount();
-    case kKindSurfaces:
-        return m_surfaces.GetCount();
-    default:
-        return m_customProperties.GetCount();
-    }
-}
 
 void CFilterProperties::Resize(const int32_t counts[kKindsCount])
 {
@@ -152,6 +150,15 @@ CFilterPropertiesVariations::CFilterPropertiesVariations(const CFilterProperties
 void CFilterPropertiesVariations::SwapSets()
 {
     std::swap(m_current, m_pending);
+}
+
+const CFilterPropertiesVariations* AsPropertiesPair(const IConstFilterPropertiesVariations& variations)
+{
+    // Only the most derived type is compared: the address of the whole object then
+    // is the pair's.
+    if (typeid(variations) != typeid(CFilterPropertiesVariations))
+        return nullptr;
+    return static_cast<const CFilterPropertiesVariations*>(dynamic_cast<const void*>(&variations));
 }
 
 namespace {
@@ -286,16 +293,16 @@ void ComputeRamps(CFilterPropertiesVariations& pair, int32_t n,
     CFilterProperties& pending = pair.GetPendingSet();
 
     auto& paramChanges = pair.GetWritableChangeList(kKindParams).GetStorage();
-    paramChanges.SetSize(1, false);
+    SetEntries(pair.GetWritableChangeList(kKindParams), 1);
     CDynamicParamsValues& increments = paramChanges.data[0];
     const Velk::Core::CDirty* paramFlags = Flags(pending, kKindParams);
-    const int32_t paramCount = std::min(FlagCount(pending, kKindParams), increments.GetCount());
+    const int32_t paramCount = std::min(FlagCount(pending, kKindParams), increments.CDynamicParamsValues::GetCount());
     const int32_t riseCount = riseLimits ? riseLimits->GetCount() : 0;
     const int32_t fallCount = fallLimits ? fallLimits->GetCount() : 0;
     bool anyParam = false;
     for (int32_t i = 0; i < paramCount; ++i) {
         if (!paramFlags[i].IsDirty()) {
-            increments.SetValue(i, 0.0);
+            increments.CDynamicParamsValues::SetValue(i, 0.0);
             continue;
         }
         anyParam = true;
@@ -314,25 +321,25 @@ void ComputeRamps(CFilterPropertiesVariations& pair, int32_t n,
                 pending.m_params.SetValue(i, from - double(n) * f);
             }
         }
-        increments.SetValue(i, inc);
+        increments.CDynamicParamsValues::SetValue(i, inc);
     }
     if (!anyParam)
-        paramChanges.SetSize(0, false);
+        SetEntries(pair.GetWritableChangeList(kKindParams), 0);
 
     for (int k = kKindStrings; k < kKindsCount; ++k) {
         auto& changes = pair.GetWritableChangeList(k).GetStorage();
-        changes.SetSize(1, false);
+        SetEntries(pair.GetWritableChangeList(k), 1);
         CDynamicParamsValues& entry = changes.data[0];
         const Velk::Core::CDirty* flags = Flags(pending, k);
-        const int32_t count = std::min(FlagCount(pending, k), entry.GetCount());
+        const int32_t count = std::min(FlagCount(pending, k), entry.CDynamicParamsValues::GetCount());
         bool any = false;
         for (int32_t i = 0; i < count; ++i) {
             const bool dirty = flags[i].IsDirty();
             any = any || dirty;
-            entry.SetValue(i, dirty ? inv : 0.0);
+            entry.CDynamicParamsValues::SetValue(i, dirty ? inv : 0.0);
         }
         if (!any)
-            changes.SetSize(0, false);
+            SetEntries(pair.GetWritableChangeList(k), 0);
     }
 }
 
@@ -352,7 +359,7 @@ void CommitChanges(CFilterPropertiesVariations& pair, bool clearCurrentFlags)
         ResetDirty(pair.GetCurrentSet());
     ResetDirty(pair.GetPendingSet());
     for (int k = 0; k < kKindsCount; ++k)
-        pair.GetWritableChangeList(k).GetStorage().SetSize(0, false);
+        SetEntries(pair.GetWritableChangeList(k), 0);
 }
 
 void ReleaseAllValues(CFilterPropertiesVariations& pair)

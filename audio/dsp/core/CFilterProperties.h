@@ -47,7 +47,21 @@ public:
 
     // Gives every vector and dirty list the given lengths, keeping memory.
     void Resize(const int32_t counts[kKindsCount]);
-    int32_t GetKindCount(int kind) const;
+    int32_t GetKindCount(int kind) const
+    {
+        switch (kind) {
+        case kKindParams:
+            return m_params.GetCount();
+        case kKindStrings:
+            return m_strings.GetCount();
+        case kKindCurves:
+            return m_curves.GetCount();
+        case kKindSurfaces:
+            return m_surfaces.GetCount();
+        default:
+            return m_customProperties.GetCount();
+        }
+    }
     // Writes a parameter and flags it.
     void SetParam(int32_t index, double value);
 
@@ -79,6 +93,8 @@ public:
 
     CFilterProperties& GetCurrentSet() { return *m_current; }
     CFilterProperties& GetPendingSet() { return *m_pending; }
+    const CFilterProperties& GetCurrentSet() const { return *m_current; }
+    const CFilterProperties& GetPendingSet() const { return *m_pending; }
     CChangeList& GetWritableChangeList(int kind) { return m_changes[kind]; }
     bool IsCurrentFirst() const { return m_current == &m_first; }
 
@@ -91,6 +107,11 @@ private:
     CFilterProperties* m_pending = &m_second;
     CChangeList m_changes[kKindsCount];
 };
+
+// The pair behind an interface when it is exactly a CFilterPropertiesVariations (the
+// form the plug-in core and the aggregates pass down), else null. Costs no search
+// of the class hierarchy.
+const CFilterPropertiesVariations* AsPropertiesPair(const IConstFilterPropertiesVariations& variations);
 
 // Property sets
 void ResizeFilterValueSlots(CFilterProperties& set, const IFilter& filter);

@@ -58,9 +58,14 @@ void CMultiChannelDelay::Clear()
 void CMultiChannelDelay::SetDelay(int32_t d)
 {
     d = std::max(d, 0);
-    for (auto& line : m_lines)
+    const int32_t length = RingLength(d);
+    bool resize = false;
+    for (auto& line : m_lines) {
         line.delay = d;
-    EnsureLength(d);
+        resize = resize || line.ring.GetCount() != length;
+    }
+    if (resize)
+        EnsureLength(d);
 }
 
 void CMultiChannelDelay::SetChannelDelay(int32_t channel, int32_t d)
@@ -71,8 +76,7 @@ void CMultiChannelDelay::SetChannelDelay(int32_t channel, int32_t d)
 
 void CMultiChannelDelay::EnsureLength(int32_t d)
 {
-    const int32_t c = std::max(d, m_minimumLength);
-    const int32_t length = std::max(Velk::Core::TCircularBuffer<float>::RoundUp(c), 2);
+    const int32_t length = RingLength(d);
     for (auto& line : m_lines) {
         if (length == line.ring.GetCount())
             continue;
@@ -90,6 +94,14 @@ void CMultiChannelDelay::ProcessBlock(const CProcessBlock& block)
     if (!block.outputs)
         return;
     m_silentSamples = 0;
+    if (static_cast<const IConstAudioStreams*>(block.outputs) == block.inputs) {
+        // In place with no delay on any line: nothing to move.
+        bool idle = true;
+        for (const CDelayLine& line : m_lines)
+            idle = idle && (line.delay < 1 || line.ring.GetCount() == 0) && line.cleared;
+        if (idle)
+            return;
+    }
     const int n = block.samplesCount;
     const int32_t lines = int32_t(m_lines.size());
     const int32_t outputs = block.outputs->GetCount();

@@ -3,6 +3,7 @@
 #include "audio/dsp/core/FilterRecords.h"
 #include "audio/dsp/delay/TCircularBuffer.h"
 
+#include <algorithm>
 #include <cstdint>
 #include <vector>
 
@@ -47,6 +48,12 @@ public:
     int32_t GetSilentSamples() const { return m_silentSamples; }
 
 private:
+    // The ring length a delay of d needs.
+    int32_t RingLength(int32_t d) const
+    {
+        return std::max(Velk::Core::TCircularBuffer<float>::RoundUp(std::max(d, m_minimumLength)), 2);
+    }
+
     std::vector<CDelayLine> m_lines;
     int32_t m_minimumLength = 0;
     int32_t m_silentSamples = 0;

@@ -5,7 +5,6 @@
 #include "datamodel/objects/CParamValueToText.h"
 
 #include <algorithm>
-#include <bit>
 #include <cmath>
 #include <cstring>
 
@@ -51,6 +50,13 @@ struct CFollowers
     bool clipped;
 };
 
+// One channel's samples for a block.
+struct CInput
+{
+    const float* samples = nullptr;
+    std::ptrdiff_t increment = 0;
+};
+
 struct CBallistics
 {
     double pa, pr, ha, hr;
@@ -70,23 +76,15 @@ inline void Step(double& level, int32_t& counter, double x, double attack, doubl
     }
 }
 
-// Orders levels so that exactly the tiny ones other than zero come below
-// TinyKey(kTinyLevel): the sign is shifted out and zero wraps to the top.
-inline uint64_t TinyKey(double v) { return (std::bit_cast<uint64_t>(v) << 1) - 1; }
-
-// kFlush drops tiny levels as they arise. Without it the loop carries no test of the
-// levels' exponents, only the lowest key of the levels it passed through; it returns
-// false when a level passed through the tiny range, and the block must then be run
-// again with kFlush (levels only get there by decaying over a long silence, so that is
-// rare). Otherwise both give the same bits: dropping a level that is not tiny changes
-// nothing.
+// kFlush drops tiny levels as they arise; without it the loop carries no test of the
+// levels' exponents, which gives the same bits whenever no level can be tiny in the
+// block (see CanSkipFlush).
 template <bool kFlush>
-bool Follow(CFollowers& f, const CBallistics& b, const float* samples, std::ptrdiff_t inc, int n)
+void Follow(CFollowers& f, const CBallistics& b, const float* samples, std::ptrdiff_t inc, int n)
 {
     double pl = f.pl, pmax = f.pmax, hl = f.hl;
     int32_t pk = f.pk, hk = f.hk;
     bool clipped = f.clipped;
-    uint64_t lowest = ~uint64_t(0);
     for (int i = 0; i < n; ++i) {
         const double x = std::fabs(double(samples[i * inc]));
         Step(pl, pk, x, b.pa, b.pr, b.ph);
@@ -97,14 +95,67 @@ bool Follow(CFollowers& f, const CBallistics& b, const float* samples, std::ptrd
         Step(hl, hk, pl, b.ha, b.hr, b.hh); // the hold follower on the peak level
         if constexpr (kFlush)
             hl = IsTiny(hl) ? 0.0 : hl;
-        else
-            lowest = std::min(lowest, std::min(TinyKey(pl), TinyKey(hl)));
     }
-    if (!kFlush && lowest < TinyKey(kTinyLevel))
-        return false;
     f = CFollowers {pl, pmax, hl, pk, hk, clipped};
-    return true;
 }
+
+// Follow<false> for two channels at once: their chains of dependent operations
+// overlap.
+void FollowPair(CFollowers& f0, CFollowers& f1, const CBallistics& b, const CInput& in0, const CInput& in1, int n)
+{
+    double pl0 = f0.pl, pmax0 = f0.pmax, hl0 = f0.hl;
+    double pl1 = f1.pl, pmax1 = f1.pmax, hl1 = f1.hl;
+    int32_t pk0 = f0.pk, hk0 = f0.hk, pk1 = f1.pk, hk1 = f1.hk;
+    bool clipped0 = f0.clipped, clipped1 = f1.clipped;
+    const float* s0 = in0.samples;
+    const float* s1 = in1.samples;
+    const std::ptrdiff_t inc0 = in0.increment, inc1 = in1.increment;
+    for (int i = 0; i < n; ++i) {
+        const double x0 = std::fabs(double(s0[i * inc0]));
+        const double x1 = std::fabs(double(s1[i * inc1]));
+        Step(pl0, pk0, x0, b.pa, b.pr, b.ph);
+        Step(pl1, pk1, x1, b.pa, b.pr, b.ph);
+        clipped0 |= x0 > 1.0;
+        clipped1 |= x1 > 1.0;
+        pmax0 = pl0 > pmax0 ? pl0 : pmax0;
+        pmax1 = pl1 > pmax1 ? pl1 : pmax1;
+        Step(hl0, hk0, pl0, b.ha, b.hr, b.hh);
+        Step(hl1, hk1, pl1, b.ha, b.hr, b.hh);
+    }
+    f0 = CFollowers {pl0, pmax0, hl0, pk0, hk0, clipped0};
+    f1 = CFollowers {pl1, pmax1, hl1, pk1, hk1, clipped1};
+}
+
+// The lowest level other than 0 that the peak follower can reach in a block, before
+// its decay: an attack lands on 0 or on at least 2^-202 (the input, a float other
+// than 0, is at least 2^-149, and an attack result under half of it is an exact
+// difference of two doubles of at least 2^-150); a release lands on at least its
+// input, so it only goes below 2^-149 by multiplying the level by the release
+// coefficient over zero input samples.
+inline double LowestStart(double level)
+{
+    constexpr double kAttackFloor = 0x1p-202;
+    return level == 0.0 ? kAttackFloor : std::min(level, kAttackFloor); // NaN stays NaN
+}
+
+// Whether no level of a channel can pass through the tiny range in a block whose
+// releases shrink the peak and hold levels at most by the given factors. The hold
+// follower attacks to the peak level exactly (its coefficient is 0) and releases to
+// no less than it, so it only goes lower by decaying over a peak level of 0. The
+// margin covers the rounding of up to n multiplications.
+inline bool CanSkipFlush(const CFollowers& f, const CBallistics& b, double peakDecay, double holdDecay)
+{
+    auto unit = [](double c) { return c >= 0.0 && c <= 1.0; };
+    if (!unit(b.pa) || !unit(b.pr) || b.ha != 0.0 || !unit(b.hr))
+        return false;
+    const double peak = LowestStart(f.pl) * peakDecay;
+    const double hold = std::min(LowestStart(f.hl), peak) * holdDecay;
+    return hold >= 0x1p-1000;
+}
+
+// The most a release coefficient shrinks a level over n samples (a coefficient of 0
+// releases to the input at once, to 0 or to at least 2^-149).
+inline double Decay(double coefficient, int n) { return coefficient == 0.0 ? 1.0 : std::pow(coefficient, n); }
 
 inline double ToDb(double level, double floorDb, double ceilingDb)
 {
@@ -205,6 +256,7 @@ void CPeakMeter::OnParamsChanged(const Velk::Containers::IConstValueVector<doubl
         m_hold.releaseLength = int32_t(1.0 / s);
     }
     m_hold.attackCoefficient = 0.0;
+    m_decayBlock = -1;
 
     const bool clip = values.GetValue(kClipReset) > 0.5;
     if (clip != m_clipResetState) {
@@ -245,25 +297,58 @@ void CPeakMeter::ProcessBlock(const CProcessBlock& block)
     } else {
         const double floorLevel = m_floorLevel;
         const int n = block.samplesCount;
-        for (int c = 0; c < connected; ++c) {
-            const IAudioStream& stream = *block.inputs->GetAt(c);
+        const CBallistics b {m_peak.attackCoefficient, m_peak.releaseCoefficient, m_hold.attackCoefficient,
+                             m_hold.releaseCoefficient, m_peak.holdLength, m_hold.holdLength};
+        auto load = [this](int c) {
+            const CChannel& p = m_peak.channels[size_t(c)];
+            const CChannel& h = m_hold.channels[size_t(c)];
+            return CFollowers {p.level, p.maximum, h.level, p.holdCounter, h.holdCounter, p.clipped};
+        };
+        auto store = [this](int c, const CFollowers& f) {
             CChannel& p = m_peak.channels[size_t(c)];
             CChannel& h = m_hold.channels[size_t(c)];
-            const float* samples = stream.GetConstSamples();
-            if (!samples || (stream.IsSilent() && p.level <= floorLevel && h.level <= floorLevel))
-                continue;
-            CFollowers f {p.level, p.maximum, h.level, p.holdCounter, h.holdCounter, p.clipped};
-            const CBallistics b {m_peak.attackCoefficient, m_peak.releaseCoefficient, m_hold.attackCoefficient,
-                                 m_hold.releaseCoefficient, m_peak.holdLength, m_hold.holdLength};
-            const std::ptrdiff_t inc = stream.GetIncrement();
-            if (!Follow<false>(f, b, samples, inc, n))
-                Follow<true>(f, b, samples, inc, n);
             p.level = f.pl;
             p.maximum = f.pmax;
             p.holdCounter = f.pk;
             p.clipped = f.clipped;
             h.level = f.hl;
             h.holdCounter = f.hk;
+        };
+        if (n != m_decayBlock) {
+            m_decayBlock = n;
+            m_peakDecay = Decay(m_peak.releaseCoefficient, n);
+            m_holdDecay = Decay(m_hold.releaseCoefficient, n);
+        }
+        // Channels that measure this block; those whose levels cannot become tiny
+        // taken two at a time, the others alone with the flush.
+        CInput first;
+        int waiting = -1;
+        for (int c = 0; c < connected; ++c) {
+            const IAudioStream& stream = *block.inputs->GetAt(c);
+            const float* samples = stream.GetConstSamples();
+            if (!samples || (stream.IsSilent() && m_peak.channels[size_t(c)].level <= floorLevel &&
+                             m_hold.channels[size_t(c)].level <= floorLevel))
+                continue;
+            const CInput input {samples, stream.GetIncrement()};
+            CFollowers f = load(c);
+            if (!CanSkipFlush(f, b, m_peakDecay, m_holdDecay)) {
+                Follow<true>(f, b, input.samples, input.increment, n);
+                store(c, f);
+            } else if (waiting < 0) {
+                waiting = c;
+                first = input;
+            } else {
+                CFollowers f0 = load(waiting);
+                FollowPair(f0, f, b, first, input, n);
+                store(waiting, f0);
+                store(c, f);
+                waiting = -1;
+            }
+        }
+        if (waiting >= 0) {
+            CFollowers f = load(waiting);
+            Follow<false>(f, b, first.samples, first.increment, n);
+            store(waiting, f);
         }
     }
     if (block.variations)

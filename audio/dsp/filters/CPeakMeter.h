@@ -80,6 +80,11 @@ private:
     bool m_maxResetState = false;
     CParamsValues m_outputValues;
     double m_floorLevel; // the floor in linear terms
+    // How far the release coefficients shrink a level over a block of m_decayBlock
+    // samples (-1: to be worked out).
+    int m_decayBlock = -1;
+    double m_peakDecay = 0.0;
+    double m_holdDecay = 0.0;
 };
 
 } // namespace Velk::Audio::DSP::Filters

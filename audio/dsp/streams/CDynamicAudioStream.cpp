@@ -22,7 +22,7 @@ void CDynamicAudioStream::SetSilent(bool silent)
         std::memset(m_samples.data, 0, size_t(m_samples.count) * sizeof(float));
 }
 
-void CDynamicAudioStream::Resize(int count, bool releaseMemory)
+void CDynamicAudioStream::Reshape(int count, bool releaseMemory)
 {
     if (count > m_samples.count)
         SetSilent(false);

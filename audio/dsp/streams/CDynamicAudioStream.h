@@ -31,10 +31,17 @@ public:
 
     // A growing resize leaves a non-silent stream whose new tail is undefined:
     // the caller writes the block (or silences it) before anyone reads it.
-    void Resize(int count, bool releaseMemory);
+    void Resize(int count, bool releaseMemory)
+    {
+        if (count == m_samples.count && !releaseMemory)
+            return; // the steady case of every block
+        Reshape(count, releaseMemory);
+    }
     int GetCapacity() const { return m_samples.capacity; }
 
 private:
+    void Reshape(int count, bool releaseMemory);
+
     Samples m_samples;
     bool m_silent = false;
 };

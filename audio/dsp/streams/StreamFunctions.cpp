@@ -107,9 +107,12 @@ void AddStreams(const IConstAudioStreams& sources, IAudioStreams& destinations, 
         return;
     for (int c = 0; c < m; ++c)
         AddStream(*sources.GetAt(c), *destinations.GetAt(c), n);
-    const IAudioStream& last = *sources.GetAt(m - 1);
-    for (int c = m; c < destinations.GetCount(); ++c)
-        AddStream(last, *destinations.GetAt(c), n);
+    const int wide = destinations.GetCount();
+    if (m < wide) {
+        const IAudioStream& last = *sources.GetAt(m - 1);
+        for (int c = m; c < wide; ++c)
+            AddStream(last, *destinations.GetAt(c), n);
+    }
 }
 
 void CopyStream(const IAudioStream& source, IAudioStream& destination, int n)
@@ -118,15 +121,15 @@ void CopyStream(const IAudioStream& source, IAudioStream& destination, int n)
         return;
     const float* src = source.GetConstSamples();
     const int is0 = source.GetIncrement();
-    if (src == destination.GetConstSamples() && is0 == destination.GetIncrement())
+    const int id = destination.GetIncrement();
+    if (src == destination.GetConstSamples() && is0 == id)
         return;
-    if (n <= source.GetSamplesCount() && n == destination.GetSamplesCount() && source.IsSilent()) {
+    if (source.IsSilent() && n <= source.GetSamplesCount() && n == destination.GetSamplesCount()) {
         destination.SetSilent(true);
         return;
     }
     int is = is0;
     float* dst = destination.GetSamples();
-    const int id = destination.GetIncrement();
     if (id == 0 && n > 0)
         n = 1;
     if (!dst)
@@ -155,17 +158,21 @@ void CopyStreams(const IConstAudioStreams& sources, IAudioStreams& destinations,
         return;
     for (int c = 0; c < m; ++c)
         CopyStream(*sources.GetAt(c), *destinations.GetAt(c), n);
-    const IAudioStream& last = *sources.GetAt(m - 1);
-    for (int c = m; c < destinations.GetCount(); ++c)
-        CopyStream(last, *destinations.GetAt(c), n);
+    const int wide = destinations.GetCount();
+    if (m < wide) {
+        const IAudioStream& last = *sources.GetAt(m - 1);
+        for (int c = m; c < wide; ++c)
+            CopyStream(last, *destinations.GetAt(c), n);
+    }
 }
 
 void CopyStreamsAndClear(const IConstAudioStreams& sources, IAudioStreams& destinations, int n)
 {
-    const int m = std::max(0, std::min(sources.GetCount(), destinations.GetCount()));
+    const int wide = destinations.GetCount();
+    const int m = std::max(0, std::min(sources.GetCount(), wide));
     for (int c = 0; c < m; ++c)
         CopyStream(*sources.GetAt(c), *destinations.GetAt(c), n);
-    for (int c = m; c < destinations.GetCount(); ++c)
+    for (int c = m; c < wide; ++c)
         ClearStreamSamples(*destinations.GetAt(c), n);
 }
 
