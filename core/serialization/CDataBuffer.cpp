@@ -64,7 +64,7 @@ bool CDataBuffer::SetNumber(int type, const void* value, unsigned size)
     if (!m_data)
         m_data = Reserve(size);
     std::memcpy(m_data, value, size);
-    m_type = type;
+    m_type = static_cast<uint8_t>(type);
     return true;
 }
 
@@ -217,7 +217,7 @@ bool CDataBuffer::WriteTo(IWriteDataStream& stream, const char* name) const
 
 bool CDataBuffer::SerializeTo(IWriteDataStream& stream) const
 {
-    if (m_type < 0 || m_type >= kDataTypeCount)
+    if (m_type >= kDataTypeCount)
         return false;
     const bool typeOk = stream.WriteString("type", GetDataTypeNames()[m_type]);
     if (m_type == kDataTypeNone)
@@ -378,7 +378,7 @@ bool CDataBuffer::ImportRecord(const uint8_t* source, size_t available, size_t* 
     if (!source || available < 1 || source[0] >= kDataTypeCount)
         return false;
     const int type = source[0];
-    m_type = type;
+    m_type = static_cast<uint8_t>(type);
     if (available == 1) {
         // A value cut after its type byte has no content; an Object cut there
         // has lost its nested block, which every writer stores.
