@@ -21,8 +21,16 @@ void CMemDataEntries::DestroyAll()
     // clears: only what a cell owns needs its destructor then, and nothing at all when
     // no cell owns anything.
     const bool discard = m_arena && m_arena->IsDiscarding();
-    if (m_count == 0 || (discard && m_plain))
+    if (m_count == 0)
         return;
+    if (discard && m_ownersKnown) {
+        for (uint32_t ref = m_owners; ref;) {
+            CMemDataEntry* entry = m_order[ref - 1];
+            ref = entry->nextOwner;
+            Destroy(entry);
+        }
+        return;
+    }
     for (CMemDataEntry* entry : m_order)
         if (entry && (!discard || entry->buffer.OwnsMemory() || entry->blockSize == 0))
             Destroy(entry);
@@ -94,13 +102,13 @@ void CMemDataEntries::Insert(CMemDataEntry* entry)
     while (m_slots[i].ref)
         i = (i + 1) & m_mask;
     m_slots[i] = CSlot {Append(entry), entry->hash};
-    m_plain = false;
+    m_ownersKnown = false;
 }
 
 void CMemDataEntries::Put(CMemDataEntry* entry)
 {
     CSlot& slot = Locate(entry->Name(), entry->nameLength, entry->hash);
-    m_plain = false;
+    m_ownersKnown = false;
     if (!slot.ref) {
         slot = CSlot {Append(entry), entry->hash};
         return;
@@ -148,6 +156,9 @@ bool CMemDataEntries::Erase(const char* name, size_t length, uint32_t hash)
     }
     m_slots[i] = CSlot {0, 0};
     --m_count;
+    // The chain of owners may pass through the entry, and positions move.
+    if (m_owners)
+        m_ownersKnown = false;
     if (ref == m_order.size()) {
         m_order.pop_back();
         while (!m_order.empty() && !m_order.back())
@@ -171,7 +182,8 @@ void CMemDataEntries::Clear()
         m_order.clear();
         m_count = 0;
     }
-    m_plain = true;
+    m_owners = 0;
+    m_ownersKnown = true;
     if (m_ownArena) {
         m_ownArena->SetDiscarding(false);
         m_ownArena->Reset();

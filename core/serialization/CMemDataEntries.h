@@ -30,6 +30,7 @@ struct CMemDataEntry
     uint32_t hash;
     uint32_t nameLength;
     uint32_t blockSize; // size class of the block, 0 for a block of its own
+    uint32_t nextOwner = 0; // see CMemDataEntries::m_owners
     CDataBuffer buffer;
 };
 
@@ -194,14 +195,17 @@ public:
     void Place(CSlot& slot, CMemDataEntry* entry)
     {
         slot = CSlot {Append(entry), entry->hash};
-        m_plain = m_plain && entry->blockSize != 0 && !entry->buffer.OwnsMemory();
+        if (entry->blockSize == 0 || entry->buffer.OwnsMemory()) {
+            entry->nextOwner = m_owners;
+            m_owners = slot.ref;
+        }
     }
     // The entry of a name, for a change of its value.
     CMemDataEntry* FindForChange(const char* name)
     {
         CMemDataEntry* entry = Find(name);
         if (entry)
-            m_plain = false;
+            m_ownersKnown = false;
         return entry;
     }
 
@@ -267,9 +271,12 @@ private:
     int m_shift = 32;
     std::vector<CMemDataEntry*> m_order;
     size_t m_count = 0; // entries in the order that are not holes
-    // No entry holds memory of its own and every block is in the arena, as the
-    // entries that an import placed: clearing them is giving the arena back.
-    bool m_plain = true;
+    // The entries that hold memory of their own or a block outside the arena, chained
+    // through nextOwner from here (a position in the order plus one, 0 ends), while
+    // m_ownersKnown: as long as only an import placed entries. Clearing the others is
+    // giving the arena back.
+    uint32_t m_owners = 0;
+    bool m_ownersKnown = true;
 
     // The arena of the entries: an own one, or the one of the object that this one was
     // imported into, which outlives it.

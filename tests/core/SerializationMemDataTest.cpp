@@ -718,8 +718,16 @@ TEST(SerializationMemData, BlocksKeepTheOrderOfFirstWrites)
         o.Remove(("n" + std::to_string(i)).c_str());
     for (int i = 0; i < 100; i += 3)
         EXPECT_FALSE(o.Has(("n" + std::to_string(i)).c_str()));
+    // Values in blocks of their own, also nested, go with the object that imported them.
+    const std::vector<uint8_t> large(1000, 0xA5);
+    CMemDataObject inner;
+    inner.WriteInt("small", 1);
+    inner.WriteBytes("large", large.data(), unsigned(large.size()));
+    o.WriteObject("inner", CMemDataObjectWriter(&inner));
+    o.WriteBytes("large", large.data(), unsigned(large.size()));
     const std::vector<uint8_t> block = ExportBlock(o);
     CMemDataObject back;
+    ASSERT_TRUE(Import(back, block).first);
     ASSERT_TRUE(Import(back, block).first);
     EXPECT_EQ(names(back), names(o));
     EXPECT_EQ(ExportBlock(back), block);
