@@ -344,10 +344,10 @@ bool CDataBuffer::ExportBinaryAt(uint8_t* destination, size_t capacity, size_t* 
     if (m_type == kDataTypeObject) {
         // An Object always carries its nested block, an empty one when it has no
         // content: a type byte alone would swallow the next entry on import.
-        const CMemDataObject empty;
         const CMemDataObject* nested = GetNestedObject();
         size_t nestedWritten = 0;
-        const bool ok = (nested ? nested : &empty)->ExportBinaryAt(destination + 1, capacity - 1, &nestedWritten);
+        const bool ok = nested ? nested->ExportBinaryAt(destination + 1, capacity - 1, &nestedWritten)
+                               : CMemDataObject().ExportBinaryAt(destination + 1, capacity - 1, &nestedWritten);
         *written = 1 + nestedWritten;
         return ok;
     }
