@@ -22,6 +22,7 @@
 #include <vector>
 
 #include "core/serialization/Base64.h"
+#include "core/serialization/NumberText.h"
 #include "core/serialization/TNameTable.h"
 #include "core/utilities/StringFunctions.h"
 
@@ -915,14 +916,16 @@ bool CXmlBaseDataObject::WriteNumber(const char* name, const T& value, int preci
     // ("%.*g") for floating point, where a float goes as its double; plain decimal for
     // integers. Either is plain ASCII that XML holds as it is.
     char text[64];
-    std::to_chars_result result;
-    if constexpr (std::is_floating_point_v<T>)
-        result = std::to_chars(text, text + sizeof text - 1, double(value), std::chars_format::general, precision);
-    else
-        result = std::to_chars(text, text + sizeof text - 1, value);
-    if (result.ec != std::errc())
+    char* end;
+    if constexpr (std::is_floating_point_v<T>) {
+        end = WriteGeneralNumber(text, text + sizeof text - 1, double(value), precision);
+    } else {
+        const std::to_chars_result result = std::to_chars(text, text + sizeof text - 1, value);
+        end = result.ec == std::errc() ? result.ptr : nullptr;
+    }
+    if (!end)
         return false;
-    *result.ptr = 0;
+    *end = 0;
     return WriteCheckedText(name, text, typeElement);
 }
 
