@@ -160,8 +160,8 @@ private:
     bool ImportRecord(const uint8_t* source, size_t available, size_t* consumed, int depth, uint8_t* room,
                       size_t roomSize, CMemDataObject* arenaOwner);
 
-    // A type code below kDataTypeCount; a byte keeps the cell, and so each value of a
-    // memory object, one cache line smaller.
+    // A type code below kDataTypeCount; as a byte it keeps the cell at 64 bytes, and each
+    // value of a memory object a size class smaller.
     bool m_incremental = false;
     uint8_t m_storage = kStorageNone;
     uint8_t m_type = kDataTypeNone;
