@@ -4,7 +4,11 @@
 //                 ("of_memcpy": memcpy time over export + import time, 1.0 = as fast)
 //   VkMmSmall     export + import of a small object; "ns_per_value"
 //   XmlWrite      a document written through the XML data object and printed,
-//                 against a plain tinyxml2 program that builds and prints it
+//                 against a plain tinyxml2 program that builds and prints it with the
+//                 same number texts; "x_plain_own" against one using tinyxml2's own
+//                 setters, "x_raw_print" against printing the finished document
+//   XmlWriteState the model state written and printed, against printing the finished
+//                 document; "x_plain" against a plain tinyxml2 program building it
 //   XmlPrint      the data object's print against tinyxml2's own printer
 //   XmlParse      the data object's parse against tinyxml2's own parse
 //   XmlScaling    writing 10,000 attributes against writing 1,000 ("x_base" near
@@ -35,8 +39,9 @@ std::string Name(const char* base, int i)
 }
 
 // A model state: numbers of every type, strings, a blob and nested objects.
-// sections x (numbers + strings) plus a small "meta" object per section.
-class CSection : public ISerialize
+// sections x (numbers + strings) plus a small "meta" object per section. The values
+// go to a visitor, so that the data objects and a plain tinyxml2 program get the same.
+class CSection
 {
 public:
     CSection(int index, int numbers, int strings) : m_index(index)
@@ -49,32 +54,26 @@ public:
         }
     }
 
-    bool SerializeTo(IWriteDataStream& stream) const override
+    template <class V>
+    bool Visit(V& v) const
     {
         bool ok = true;
         for (size_t i = 0; i < m_numbers.size(); ++i) {
             const char* name = m_numbers[i].c_str();
             const double x = 0.001 * double(i * 37 + m_index) - 0.3;
             switch (i % 5) {
-            case 0: ok = stream.WriteDouble(name, x) && ok; break;
-            case 1: ok = stream.WriteFloat(name, float(x)) && ok; break;
-            case 2: ok = stream.WriteInt(name, int(i) * 13 - 700) && ok; break;
-            case 3: ok = stream.WriteBool(name, i % 2 == 0) && ok; break;
-            default: ok = stream.WriteInt64(name, int64_t(i) << 33) && ok; break;
+            case 0: ok = v.Double(name, x) && ok; break;
+            case 1: ok = v.Float(name, float(x)) && ok; break;
+            case 2: ok = v.Int(name, int(i) * 13 - 700) && ok; break;
+            case 3: ok = v.Bool(name, i % 2 == 0) && ok; break;
+            default: ok = v.Int64(name, int64_t(i) << 33) && ok; break;
             }
         }
         for (size_t i = 0; i < m_strings.size(); ++i)
-            ok = stream.WriteString(m_strings[i].c_str(), m_texts[i].c_str()) && ok;
-        struct CMeta : ISerialize
-        {
-            int index;
-            bool SerializeTo(IWriteDataStream& s) const override
-            {
-                return s.WriteInt("index", index) && s.WriteString("kind", "section") && s.WriteBool("open", true);
-            }
-        } meta;
-        meta.index = m_index;
-        return stream.WriteObject("meta", meta) && ok;
+            ok = v.String(m_strings[i].c_str(), m_texts[i].c_str()) && ok;
+        return v.Object("meta", [this](V& meta) {
+            return meta.Int("index", m_index) && meta.String("kind", "section") && meta.Bool("open", true);
+        }) && ok;
     }
 
 private:
@@ -82,7 +81,7 @@ private:
     std::vector<std::string> m_numbers, m_strings, m_texts;
 };
 
-class CState : public ISerialize
+class CState
 {
 public:
     CState(int sections, int numbers, int strings, size_t blobBytes) : m_blob(blobBytes)
@@ -95,21 +94,63 @@ public:
         }
     }
 
-    bool SerializeTo(IWriteDataStream& stream) const override
+    template <class V>
+    bool Visit(V& v) const
     {
-        bool ok = stream.WriteInt("version", 3) && stream.WriteString("name", "A realistic preset");
+        bool ok = v.Int("version", 3) && v.String("name", "A realistic preset");
         if (!m_blob.empty())
-            ok = stream.WriteBytes("blob", m_blob.data(), unsigned(m_blob.size())) && ok;
+            ok = v.Bytes("blob", m_blob.data(), unsigned(m_blob.size())) && ok;
         for (size_t s = 0; s < m_sections.size(); ++s)
-            ok = stream.WriteObject(m_names[s].c_str(), m_sections[s]) && ok;
+            ok = v.Object(m_names[s].c_str(), [&](V& section) { return m_sections[s].Visit(section); }) && ok;
         return ok;
     }
 
+    // Into a data stream.
+    bool WriteTo(IWriteDataStream& stream) const
+    {
+        CStreamVisitor v {stream};
+        return Visit(v);
+    }
+
+    // The same document with tinyxml2 alone: its own setters (and its own number texts)
+    // and Base64 for the blob.
+    char* PlainProgram() const;
+
 private:
+    struct CStreamVisitor
+    {
+        IWriteDataStream& stream;
+        bool Double(const char* n, double x) { return stream.WriteDouble(n, x); }
+        bool Float(const char* n, float x) { return stream.WriteFloat(n, x); }
+        bool Int(const char* n, int x) { return stream.WriteInt(n, x); }
+        bool Int64(const char* n, int64_t x) { return stream.WriteInt64(n, x); }
+        bool Bool(const char* n, bool x) { return stream.WriteBool(n, x); }
+        bool String(const char* n, const char* x) { return stream.WriteString(n, x); }
+        bool Bytes(const char* n, const void* x, unsigned size) { return stream.WriteBytes(n, x, size); }
+        template <class F>
+        bool Object(const char* n, F f)
+        {
+            struct CObject : ISerialize
+            {
+                F& f;
+                explicit CObject(F& g) : f(g) {}
+                bool SerializeTo(IWriteDataStream& s) const override
+                {
+                    CStreamVisitor v {s};
+                    return f(v);
+                }
+            } object(f);
+            return stream.WriteObject(n, object);
+        }
+    };
+
     std::vector<uint8_t> m_blob;
     std::vector<CSection> m_sections;
     std::vector<std::string> m_names;
 };
+
+// A memory data object holding a state.
+void Fill(CMemDataObject& object, const CState& state) { state.WriteTo(object); }
 
 std::vector<uint8_t> Export(const CMemDataObject& object)
 {
@@ -144,7 +185,7 @@ void BM_VkMm(benchmark::State& state)
 {
     const size_t blob = size_t(state.range(0)) << 10;
     CMemDataObject source;
-    static_cast<const ISerialize&>(CState(10, 200, 20, blob)).SerializeTo(source);
+    Fill(source, CState(10, 200, 20, blob));
     std::vector<uint8_t> block(size_t(source.GetBinarySize()));
     const VelkBench::CRatio r = MeasureRoundTrip(state, source, block);
     state.counters["of_memcpy"] = r.ns > 0.0 ? r.baseNs / r.ns : 0.0;
@@ -172,7 +213,7 @@ void BM_VkMmSmall(benchmark::State& state)
 void BM_VkMmPerValue(benchmark::State& state)
 {
     CMemDataObject source;
-    static_cast<const ISerialize&>(CState(10, 200, 20, 0)).SerializeTo(source);
+    Fill(source, CState(10, 200, 20, 0));
     const std::vector<uint8_t> block = Export(source);
     std::vector<uint8_t> out(block.size());
     CMemDataObject target;
@@ -224,8 +265,9 @@ struct CFlat
             stream.WriteBytes("blob", blob.data(), unsigned(blob.size()));
     }
 
-    // The same document with tinyxml2 alone, numbers printed as the data object prints them.
-    char* PlainProgram() const
+    // The same document with tinyxml2 alone, numbers printed as the data object prints
+    // them, or (ownNumbers) as tinyxml2's own setters print them ("%.17g").
+    char* PlainProgram(bool ownNumbers = false) const
     {
         tinyxml2::XMLDocument document(true, tinyxml2::PRESERVE_WHITESPACE);
         document.InsertEndChild(document.NewDeclaration());
@@ -233,6 +275,10 @@ struct CFlat
         document.InsertEndChild(root);
         char text[64];
         for (size_t i = 0; i < names.size(); ++i) {
+            if (ownNumbers) {
+                root->SetAttribute(names[i].c_str(), values[i]);
+                continue;
+            }
             const auto end = std::to_chars(text, text + sizeof text - 1, values[i], std::chars_format::general, 20);
             *end.ptr = 0;
             root->SetAttribute(names[i].c_str(), text);
@@ -270,40 +316,94 @@ void ParseAndFree(tinyxml2::XMLDocument& document, char* text)
     delete[] text;
 }
 
+// Work against another baseline after the main measurement: medians of alternating trials.
+template <class W, class B>
+double AlternatingRatio(W work, B other, int trials = 9)
+{
+    const int workCalls = VelkBench::CallsFor(work, 2e6);
+    const int otherCalls = VelkBench::CallsFor(other, 2e6);
+    std::vector<double> w, o;
+    for (int i = 0; i < trials; ++i) {
+        o.push_back(VelkBench::TimeCalls(other, otherCalls));
+        w.push_back(VelkBench::TimeCalls(work, workCalls));
+    }
+    return VelkBench::Median(w) / VelkBench::Median(o);
+}
+
 void BM_XmlWrite(benchmark::State& state)
 {
     const CFlat flat(int(state.range(0)), size_t(state.range(1)) << 10);
     auto work = [&] { delete[] WriteThroughDataObject(flat); };
     auto baseline = [&] { delete[] flat.PlainProgram(); };
     VelkBench::MeasureAgainst(state, work, baseline);
-    // Beside the raw print of the finished document.
+    // Beside a plain program with tinyxml2's own number texts, and the raw print of the
+    // finished document.
+    state.counters["x_plain_own"] = AlternatingRatio(work, [&] { delete[] flat.PlainProgram(true); });
     tinyxml2::XMLDocument parsed;
     ParseAndFree(parsed, flat.PlainProgram());
-    auto print = [&] { delete[] Print(parsed); };
-    const int calls = VelkBench::CallsFor(print, 2e6);
-    state.counters["x_raw_print"] = state.counters["ns"] / VelkBench::TimeCalls(print, calls);
+    state.counters["x_raw_print"] = AlternatingRatio(work, [&] { delete[] Print(parsed); });
 }
 
-// The model state, nested, written and printed.
+// A plain tinyxml2 program writing a state: typed attributes, child elements for objects.
+struct CTinyVisitor
+{
+    tinyxml2::XMLElement* element;
+    template <class T>
+    bool Set(const char* n, T x)
+    {
+        element->SetAttribute(n, x);
+        return true;
+    }
+    bool Double(const char* n, double x) { return Set(n, x); }
+    bool Float(const char* n, float x) { return Set(n, x); }
+    bool Int(const char* n, int x) { return Set(n, x); }
+    bool Int64(const char* n, int64_t x) { return Set(n, x); }
+    bool Bool(const char* n, bool x) { return Set(n, x); }
+    bool String(const char* n, const char* x) { return Set(n, x); }
+    bool Bytes(const char* n, const void* x, unsigned size)
+    {
+        char* encoded = EncodeBytesAsText(x, size);
+        element->SetAttribute(n, encoded);
+        delete[] encoded;
+        return true;
+    }
+    template <class F>
+    bool Object(const char* n, F f)
+    {
+        CTinyVisitor child {element->InsertNewChildElement(n)};
+        return f(child);
+    }
+};
+
+char* CState::PlainProgram() const
+{
+    tinyxml2::XMLDocument document(true, tinyxml2::PRESERVE_WHITESPACE);
+    document.InsertEndChild(document.NewDeclaration());
+    CTinyVisitor root {document.NewElement("Preset")};
+    document.InsertEndChild(root.element);
+    Visit(root);
+    return Print(document);
+}
+
+// The model state, nested, written and printed: against the raw print of the finished
+// document (x_base) and against a plain tinyxml2 program building and printing it (x_plain).
 void BM_XmlWriteState(benchmark::State& state)
 {
     const CState model(10, 200, 20, size_t(state.range(0)) << 10);
-    CMemDataObject memory;
-    static_cast<const ISerialize&>(model).SerializeTo(memory);
-    // Baseline: tinyxml2 printing the finished document.
     CXmlDataObject written("Preset");
-    static_cast<const ISerialize&>(model).SerializeTo(written);
+    model.WriteTo(written);
     char* text = nullptr;
     written.ToString(&text);
     tinyxml2::XMLDocument parsed;
     ParseAndFree(parsed, text);
     auto work = [&] {
         CXmlDataObject document("Preset");
-        static_cast<const ISerialize&>(model).SerializeTo(document);
+        model.WriteTo(document);
         PrintAndDrop(document);
     };
     auto baseline = [&] { delete[] Print(parsed); };
     VelkBench::MeasureAgainst(state, work, baseline);
+    state.counters["x_plain"] = AlternatingRatio(work, [&] { delete[] model.PlainProgram(); });
 }
 
 void BM_XmlPrint(benchmark::State& state)

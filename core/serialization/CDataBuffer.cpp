@@ -64,7 +64,7 @@ bool CDataBuffer::SetNumber(int type, const void* value, unsigned size)
     if (!m_data)
         m_data = Reserve(size);
     std::memcpy(m_data, value, size);
-    m_type = type;
+    m_type = static_cast<uint8_t>(type);
     return true;
 }
 
@@ -217,7 +217,7 @@ bool CDataBuffer::WriteTo(IWriteDataStream& stream, const char* name) const
 
 bool CDataBuffer::SerializeTo(IWriteDataStream& stream) const
 {
-    if (m_type < 0 || m_type >= kDataTypeCount)
+    if (m_type >= kDataTypeCount)
         return false;
     const bool typeOk = stream.WriteString("type", GetDataTypeNames()[m_type]);
     if (m_type == kDataTypeNone)
@@ -344,10 +344,10 @@ bool CDataBuffer::ExportBinaryAt(uint8_t* destination, size_t capacity, size_t* 
     if (m_type == kDataTypeObject) {
         // An Object always carries its nested block, an empty one when it has no
         // content: a type byte alone would swallow the next entry on import.
-        const CMemDataObject empty;
         const CMemDataObject* nested = GetNestedObject();
         size_t nestedWritten = 0;
-        const bool ok = (nested ? nested : &empty)->ExportBinaryAt(destination + 1, capacity - 1, &nestedWritten);
+        const bool ok = nested ? nested->ExportBinaryAt(destination + 1, capacity - 1, &nestedWritten)
+                               : CMemDataObject().ExportBinaryAt(destination + 1, capacity - 1, &nestedWritten);
         *written = 1 + nestedWritten;
         return ok;
     }
@@ -378,7 +378,7 @@ bool CDataBuffer::ImportRecord(const uint8_t* source, size_t available, size_t* 
     if (!source || available < 1 || source[0] >= kDataTypeCount)
         return false;
     const int type = source[0];
-    m_type = type;
+    m_type = static_cast<uint8_t>(type);
     if (available == 1) {
         // A value cut after its type byte has no content; an Object cut there
         // has lost its nested block, which every writer stores.

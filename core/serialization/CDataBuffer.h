@@ -139,7 +139,7 @@ private:
     // block of their own.
     void TakeScalar(int type, const uint8_t* bytes, unsigned size, uint8_t* room, size_t roomSize)
     {
-        m_type = type;
+        m_type = static_cast<uint8_t>(type);
         m_size = size;
         if (size == 0)
             return;
@@ -160,10 +160,12 @@ private:
     bool ImportRecord(const uint8_t* source, size_t available, size_t* consumed, int depth, uint8_t* room,
                       size_t roomSize, CMemDataObject* arenaOwner);
 
+    // A type code below kDataTypeCount; as a byte it keeps the cell at 64 bytes, and each
+    // value of a memory object a size class smaller.
     bool m_incremental = false;
     uint8_t m_storage = kStorageNone;
+    uint8_t m_type = kDataTypeNone;
     unsigned m_size = 0;
-    int m_type = kDataTypeNone;
     void* m_data = nullptr;
     const Velk::Containers::IConstNamedAttributes* m_context = nullptr;
     uint64_t m_inline = 0;

@@ -21,26 +21,19 @@ void CMemDataEntries::DestroyAll()
     // clears: only what a cell owns needs its destructor then, and nothing at all when
     // no cell owns anything.
     const bool discard = m_arena && m_arena->IsDiscarding();
-    if (m_count == 0 || (discard && m_plain))
+    if (m_count == 0)
         return;
-    for (size_t i = 0, n = Capacity(); i < n; ++i) {
-        CMemDataEntry* entry = m_slots[i].entry;
+    if (discard && m_ownersKnown) {
+        for (uint32_t ref = m_owners; ref;) {
+            CMemDataEntry* entry = m_order[ref - 1];
+            ref = entry->nextOwner;
+            Destroy(entry);
+        }
+        return;
+    }
+    for (CMemDataEntry* entry : m_order)
         if (entry && (!discard || entry->buffer.OwnsMemory() || entry->blockSize == 0))
             Destroy(entry);
-    }
-}
-
-CMemDataEntry* CMemDataEntries::Find(const char* name, size_t length, uint32_t hash) const
-{
-    if (!m_slots)
-        return nullptr;
-    for (uint32_t i = Home(hash);; i = (i + 1) & m_mask) {
-        const CSlot& slot = m_slots[i];
-        if (!slot.entry)
-            return nullptr;
-        if (slot.hash == hash && slot.entry->nameLength == length && std::memcmp(slot.entry->Name(), name, length) == 0)
-            return slot.entry;
-    }
 }
 
 CMemDataEntry* CMemDataEntries::Find(const char* name) const
@@ -59,6 +52,7 @@ void CMemDataEntries::Reserve(size_t n)
         capacity *= 2;
     if (capacity > Capacity())
         Rehash(capacity);
+    m_order.reserve(m_order.size() + n - std::min(n, m_count));
     // Chunks sized for what is coming, within bounds.
     Arena().Expect(n);
 }
@@ -72,10 +66,10 @@ void CMemDataEntries::Rehash(size_t capacity)
         --shift;
     for (size_t i = 0; i < Capacity(); ++i) {
         const CSlot& slot = m_slots[i];
-        if (!slot.entry)
+        if (!slot.ref)
             continue;
         uint32_t j = Home(slot.hash, shift);
-        while (slots[j].entry)
+        while (slots[j].ref)
             j = (j + 1) & mask;
         slots[j] = slot;
     }
@@ -84,16 +78,45 @@ void CMemDataEntries::Rehash(size_t capacity)
     m_shift = shift;
 }
 
+void CMemDataEntries::Compact()
+{
+    size_t kept = 0;
+    for (CMemDataEntry* entry : m_order)
+        if (entry)
+            m_order[kept++] = entry;
+    m_order.resize(kept);
+    std::fill(m_slots.get(), m_slots.get() + Capacity(), CSlot {0, 0});
+    for (uint32_t k = 0; k < kept; ++k) {
+        uint32_t i = Home(m_order[k]->hash);
+        while (m_slots[i].ref)
+            i = (i + 1) & m_mask;
+        m_slots[i] = CSlot {k + 1, m_order[k]->hash};
+    }
+}
+
 void CMemDataEntries::Insert(CMemDataEntry* entry)
 {
     if (m_count + 1 > Capacity() / 2)
         Rehash(std::max<size_t>(Capacity() * 2, 8));
     uint32_t i = Home(entry->hash);
-    while (m_slots[i].entry)
+    while (m_slots[i].ref)
         i = (i + 1) & m_mask;
-    m_slots[i] = CSlot {entry, entry->hash};
-    ++m_count;
-    m_plain = false;
+    m_slots[i] = CSlot {Append(entry), entry->hash};
+    m_ownersKnown = false;
+}
+
+void CMemDataEntries::Put(CMemDataEntry* entry)
+{
+    CSlot& slot = Locate(entry->Name(), entry->nameLength, entry->hash);
+    m_ownersKnown = false;
+    if (!slot.ref) {
+        slot = CSlot {Append(entry), entry->hash};
+        return;
+    }
+    CMemDataEntry*& held = m_order[slot.ref - 1];
+    CMemDataEntry* old = held;
+    held = entry;
+    Destroy(old);
 }
 
 bool CMemDataEntries::Erase(const char* name)
@@ -107,14 +130,23 @@ bool CMemDataEntries::Erase(const char* name)
 
 bool CMemDataEntries::Erase(const char* name, size_t length, uint32_t hash)
 {
-    CMemDataEntry* entry = Find(name, length, hash);
-    if (!entry)
+    if (m_count == 0)
         return false;
-    uint32_t i = Home(entry->hash);
-    while (m_slots[i].entry != entry)
-        i = (i + 1) & m_mask;
+    uint32_t i = Home(hash);
+    CMemDataEntry* entry = nullptr;
+    for (;; i = (i + 1) & m_mask) {
+        const CSlot slot = m_slots[i];
+        if (!slot.ref)
+            return false;
+        if (slot.hash == hash) {
+            entry = m_order[slot.ref - 1];
+            if (entry->nameLength == length && std::memcmp(entry->Name(), name, length) == 0)
+                break;
+        }
+    }
+    const uint32_t ref = m_slots[i].ref;
     // Backward-shift deletion keeps every probe sequence unbroken without tombstones.
-    for (uint32_t j = (i + 1) & m_mask; m_slots[j].entry; j = (j + 1) & m_mask) {
+    for (uint32_t j = (i + 1) & m_mask; m_slots[j].ref; j = (j + 1) & m_mask) {
         const uint32_t home = Home(m_slots[j].hash);
         // Move slot j into the hole at i unless its home lies cyclically in (i, j].
         if (((j - home) & m_mask) >= ((j - i) & m_mask)) {
@@ -122,8 +154,20 @@ bool CMemDataEntries::Erase(const char* name, size_t length, uint32_t hash)
             i = j;
         }
     }
-    m_slots[i] = CSlot {nullptr, 0};
+    m_slots[i] = CSlot {0, 0};
     --m_count;
+    // The chain of owners may pass through the entry, and positions move.
+    if (m_owners)
+        m_ownersKnown = false;
+    if (ref == m_order.size()) {
+        m_order.pop_back();
+        while (!m_order.empty() && !m_order.back())
+            m_order.pop_back();
+    } else {
+        m_order[ref - 1] = nullptr;
+        if (m_order.size() >= 16 && m_order.size() > 2 * m_count)
+            Compact();
+    }
     Destroy(entry);
     return true;
 }
@@ -132,12 +176,14 @@ void CMemDataEntries::Clear()
 {
     if (m_ownArena)
         m_ownArena->SetDiscarding(true);
-    if (m_count > 0) {
+    if (!m_order.empty()) {
         DestroyAll();
-        std::fill(m_slots.get(), m_slots.get() + Capacity(), CSlot {nullptr, 0});
+        std::fill(m_slots.get(), m_slots.get() + Capacity(), CSlot {0, 0});
+        m_order.clear();
         m_count = 0;
     }
-    m_plain = true;
+    m_owners = 0;
+    m_ownersKnown = true;
     if (m_ownArena) {
         m_ownArena->SetDiscarding(false);
         m_ownArena->Reset();

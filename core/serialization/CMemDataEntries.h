@@ -10,6 +10,7 @@
 
 #include "core/serialization/CDataBuffer.h"
 #include "core/serialization/DataRecord.h"
+#include "core/serialization/NameHash.h"
 
 namespace Velk::Serialization {
 
@@ -29,6 +30,7 @@ struct CMemDataEntry
     uint32_t hash;
     uint32_t nameLength;
     uint32_t blockSize; // size class of the block, 0 for a block of its own
+    uint32_t nextOwner = 0; // see CMemDataEntries::m_owners
     CDataBuffer buffer;
 };
 
@@ -92,16 +94,20 @@ private:
     bool m_discarding = false;
 };
 
-// The name-to-value map of a memory data object: an open-addressing hash table over the
-// names' hashes (HashName) (load factor at most 1/2) whose entries come from an arena, so that
-// a value costs no allocation of its own in the common case. Entries stay where they are
-// until removed, whatever else is added or removed.
+// The name-to-value map of a memory data object. The entries, whose blocks come from an
+// arena so that a value costs no allocation of its own in the common case, are kept in
+// the order they were added (a removed one leaves a hole until the next compaction), and
+// an open-addressing table over the names' hashes (HashName) (load factor at most 1/2)
+// holds their positions. Passes over every entry (size, export, destruction) walk that
+// order: memory in the order the arena gave it, with no empty slots to branch over.
+// Entries stay where they are until removed, whatever else is added or removed.
 class CMemDataEntries
 {
 public:
+    // A place in the table: one past the entry's position in the order, 0 when empty.
     struct CSlot
     {
-        CMemDataEntry* entry;
+        uint32_t ref;
         uint32_t hash;
     };
 
@@ -115,25 +121,25 @@ public:
     class const_iterator
     {
     public:
-        const_iterator(const CSlot* slot, const CSlot* end) : m_slot(slot), m_end(end) { Skip(); }
-        CItem operator*() const { return {m_slot->entry->Name(), &m_slot->entry->buffer}; }
+        const_iterator(CMemDataEntry* const* entry, CMemDataEntry* const* end) : m_entry(entry), m_end(end) { Skip(); }
+        CItem operator*() const { return {(*m_entry)->Name(), &(*m_entry)->buffer}; }
         const_iterator& operator++()
         {
-            ++m_slot;
+            ++m_entry;
             Skip();
             return *this;
         }
-        bool operator==(const const_iterator& other) const { return m_slot == other.m_slot; }
-        bool operator!=(const const_iterator& other) const { return m_slot != other.m_slot; }
+        bool operator==(const const_iterator& other) const { return m_entry == other.m_entry; }
+        bool operator!=(const const_iterator& other) const { return m_entry != other.m_entry; }
 
     private:
         void Skip()
         {
-            while (m_slot != m_end && !m_slot->entry)
-                ++m_slot;
+            while (m_entry != m_end && !*m_entry)
+                ++m_entry;
         }
-        const CSlot* m_slot;
-        const CSlot* m_end;
+        CMemDataEntry* const* m_entry;
+        CMemDataEntry* const* m_end;
     };
 
     CMemDataEntries() = default;
@@ -143,13 +149,30 @@ public:
 
     size_t size() const { return m_count; }
     bool empty() const { return m_count == 0; }
-    const_iterator begin() const { return const_iterator(m_slots.get(), m_slots.get() + Capacity()); }
-    const_iterator end() const { return const_iterator(m_slots.get() + Capacity(), m_slots.get() + Capacity()); }
-    // Slot storage, for passes that visit every entry.
-    const CSlot* Slots() const { return m_slots.get(); }
-    size_t Capacity() const { return m_slots ? size_t(m_mask) + 1 : 0; }
+    const_iterator begin() const { return const_iterator(m_order.data(), m_order.data() + m_order.size()); }
+    const_iterator end() const
+    {
+        return const_iterator(m_order.data() + m_order.size(), m_order.data() + m_order.size());
+    }
+    // The entries in the order they were added, null where one was removed: for passes
+    // that visit every entry.
+    const std::vector<CMemDataEntry*>& InOrder() const { return m_order; }
 
-    CMemDataEntry* Find(const char* name, size_t length, uint32_t hash) const;
+    CMemDataEntry* Find(const char* name, size_t length, uint32_t hash) const
+    {
+        if (!m_slots)
+            return nullptr;
+        for (uint32_t i = Home(hash);; i = (i + 1) & m_mask) {
+            const CSlot slot = m_slots[i];
+            if (!slot.ref)
+                return nullptr;
+            if (slot.hash == hash) {
+                CMemDataEntry* entry = m_order[slot.ref - 1];
+                if (entry->nameLength == length && std::memcmp(entry->Name(), name, length) == 0)
+                    return entry;
+            }
+        }
+    }
     CMemDataEntry* Find(const char* name) const;
     // The slot holding a name, or the empty slot where it goes; room for one more entry
     // is made first, so the slot stays valid until the next change of the map.
@@ -159,24 +182,30 @@ public:
             Rehash(std::max<size_t>(Capacity() * 2, 8));
         for (uint32_t i = Home(hash);; i = (i + 1) & m_mask) {
             CSlot& slot = m_slots[i];
-            if (!slot.entry || (slot.hash == hash && slot.entry->nameLength == length &&
-                                std::memcmp(slot.entry->Name(), name, length) == 0))
+            if (!slot.ref)
                 return slot;
+            if (slot.hash == hash) {
+                const CMemDataEntry* entry = m_order[slot.ref - 1];
+                if (entry->nameLength == length && std::memcmp(entry->Name(), name, length) == 0)
+                    return slot;
+            }
         }
     }
     // Puts an entry made by Create into the empty slot that Locate gave for its name.
     void Place(CSlot& slot, CMemDataEntry* entry)
     {
-        slot = CSlot {entry, entry->hash};
-        ++m_count;
-        m_plain = m_plain && entry->blockSize != 0 && !entry->buffer.OwnsMemory();
+        slot = CSlot {Append(entry), entry->hash};
+        if (entry->blockSize == 0 || entry->buffer.OwnsMemory()) {
+            entry->nextOwner = m_owners;
+            m_owners = slot.ref;
+        }
     }
     // The entry of a name, for a change of its value.
     CMemDataEntry* FindForChange(const char* name)
     {
         CMemDataEntry* entry = Find(name);
         if (entry)
-            m_plain = false;
+            m_ownersKnown = false;
         return entry;
     }
 
@@ -201,6 +230,9 @@ public:
     }
     // Adds an entry made by Create whose name is not in the map.
     void Insert(CMemDataEntry* entry);
+    // Adds an entry made by Create; one already held under its name goes, and the new one
+    // takes its place in the order.
+    void Put(CMemDataEntry* entry);
     // Destroys an entry that is not in the map.
     void Destroy(CMemDataEntry* entry);
     // Removes and destroys the entry of a name; false when there is none.
@@ -215,73 +247,40 @@ public:
     void ShareArena(CMemDataEntries& owner) { m_arena = &owner.Arena(); }
 
 private:
+    size_t Capacity() const { return m_slots ? size_t(m_mask) + 1 : 0; }
+    // Appends to the order; the entry's reference for its slot.
+    uint32_t Append(CMemDataEntry* entry)
+    {
+        m_order.push_back(entry);
+        ++m_count;
+        return uint32_t(m_order.size());
+    }
     void Rehash(size_t capacity);
+    // Closes the holes of removed entries once they are as many as the entries.
+    void Compact();
     CMemDataArena& Arena() { return m_arena ? *m_arena : NewArena(); }
     CMemDataArena& NewArena();
     void DestroyAll();
-    // The first slot to probe: the top bits of the hash spread by a Fibonacci multiply
-    // (the low bits of FNV-1a tell similar names apart poorly).
+    // The first slot to probe: the top bits of the hash spread by a Fibonacci multiply.
     static uint32_t Home(uint32_t hash, int shift) { return uint32_t(hash * 2654435769u) >> shift; }
     uint32_t Home(uint32_t hash) const { return Home(hash, m_shift); }
 
     std::unique_ptr<CSlot[]> m_slots;
     uint32_t m_mask = 0;
     int m_shift = 32;
-    size_t m_count = 0;
-    // No entry holds memory of its own and every block is in the arena, as the
-    // entries that an import placed: clearing them is giving the arena back.
-    bool m_plain = true;
+    std::vector<CMemDataEntry*> m_order;
+    size_t m_count = 0; // entries in the order that are not holes
+    // The entries that hold memory of their own or a block outside the arena, chained
+    // through nextOwner from here (a position in the order plus one, 0 ends), while
+    // m_ownersKnown: as long as only an import placed entries. Clearing the others is
+    // giving the arena back.
+    uint32_t m_owners = 0;
+    bool m_ownersKnown = true;
 
     // The arena of the entries: an own one, or the one of the object that this one was
     // imported into, which outlives it.
     CMemDataArena* m_arena = nullptr;
     std::unique_ptr<CMemDataArena> m_ownArena;
 };
-
-// Hash of a name's `n` bytes, eight at a time: a byte-serial hash costs a multiply's
-// latency per character, which dominated the import of short names.
-inline uint32_t HashNameBytes(const char* p, size_t n)
-{
-    const uint64_t k = 0x9E3779B97F4A7C15ull;
-    uint64_t h = k ^ n;
-    auto mix = [k](uint64_t a, uint64_t w) {
-        a = (a ^ w) * k;
-        return a ^ (a >> 29);
-    };
-    for (; n >= 8; p += 8, n -= 8) {
-        uint64_t w;
-        std::memcpy(&w, p, 8);
-        h = mix(h, w);
-    }
-    if (n >= 4) {
-        // Two overlapping 32-bit reads cover the rest.
-        uint32_t a, b;
-        std::memcpy(&a, p, 4);
-        std::memcpy(&b, p + n - 4, 4);
-        h = mix(h, (uint64_t(a) << 32) | b);
-    } else if (n > 0) {
-        const auto byte = [p](size_t i) { return uint64_t(static_cast<unsigned char>(p[i])); };
-        h = mix(h, (byte(0) << 16) | (byte(n / 2) << 8) | byte(n - 1));
-    }
-    h ^= h >> 32;
-    h *= 0xD6E8FEB86659FD93ull;
-    return uint32_t(h >> 32);
-}
-
-// The hash of a name and its length, reading at most `limit` bytes; *terminated tells
-// whether a NUL ended it within them.
-inline uint32_t HashName(const char* name, size_t limit, size_t* length, bool* terminated)
-{
-    const void* end = std::memchr(name, 0, limit);
-    *terminated = end != nullptr;
-    *length = end ? size_t(static_cast<const char*>(end) - name) : limit;
-    return HashNameBytes(name, *length);
-}
-
-inline uint32_t HashName(const char* name, size_t* length)
-{
-    *length = std::strlen(name);
-    return HashNameBytes(name, *length);
-}
 
 } // namespace Velk::Serialization

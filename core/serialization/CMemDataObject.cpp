@@ -52,7 +52,8 @@ CMemDataObject::CMemDataObject(const CMemDataObject& other)
         entry.second->WriteTo(*this, entry.first);
 }
 
-CMemDataObject::~CMemDataObject() { Clear(); }
+// The map gives its entries back as it goes, without emptying its table first.
+CMemDataObject::~CMemDataObject() = default;
 
 bool CMemDataObject::Has(const char* name) const { return m_map.Find(name) != nullptr; }
 
@@ -100,13 +101,14 @@ bool CMemDataObject::WriteWith(const char* name, Setter&& setter)
     // The new value is built before the old one goes, so that an object may write a
     // value derived from the one it replaces (or under a name that the old one holds).
     CMemDataEntry* entry = m_map.Create(name, length, hash, 0, m_context);
-    const bool ok = setter(entry->buffer);
-    m_map.Erase(entry->Name(), length, hash);
-    if (ok)
-        m_map.Insert(entry);
-    else
+    if (!setter(entry->buffer)) {
+        // A failed write leaves nothing under the name.
+        m_map.Erase(entry->Name(), length, hash);
         m_map.Destroy(entry);
-    return ok;
+        return false;
+    }
+    m_map.Put(entry);
+    return true;
 }
 
 bool CMemDataObject::WriteObject(const char* name, const ISerialize& object)
@@ -167,9 +169,8 @@ const Velk::Containers::IConstNamedAttributes* CMemDataObject::GetContext() cons
 uint64_t CMemDataObject::GetBinarySize() const
 {
     uint64_t total = kHeaderSize;
-    const CMemDataEntries::CSlot* slots = m_map.Slots();
-    for (size_t i = 0, n = m_map.Capacity(); i < n; ++i)
-        if (const CMemDataEntry* entry = slots[i].entry)
+    for (const CMemDataEntry* entry : m_map.InOrder())
+        if (entry)
             total += entry->nameLength + 1 +
                      (entry->buffer.m_type == kDataTypeObject ? entry->buffer.GetBinarySize()
                                                               : entry->buffer.GetScalarRecordSize());
@@ -186,9 +187,7 @@ bool CMemDataObject::ExportBinaryAt(uint8_t* destination, size_t capacity, size_
     PutLE32(destination + 8, 0);
     size_t pos = kHeaderSize;
     bool ok = true;
-    const CMemDataEntries::CSlot* slots = m_map.Slots();
-    for (size_t i = 0, n = m_map.Capacity(); i < n; ++i) {
-        const CMemDataEntry* entry = slots[i].entry;
+    for (const CMemDataEntry* entry : m_map.InOrder()) {
         if (!entry)
             continue;
         const size_t nameSize = size_t(entry->nameLength) + 1;
@@ -253,7 +252,7 @@ bool CMemDataObject::ImportBinaryAt(const uint8_t* source, size_t available, siz
         size_t recordSize = 0;
         bool ok;
         CMemDataEntries::CSlot& slot = m_map.Locate(name, length, hash);
-        if (slot.entry) {
+        if (slot.ref) {
             // A later value of a present name is read past and dropped.
             CDataBuffer dropped(nullptr);
             ok = dropped.ImportBinaryAt(record, left, &recordSize, depth);

@@ -24,7 +24,8 @@ public:
 
     class CMemDataSerializer;
     class CMemDataDeSerializer;
-    // Names to value cells; iterating gives {name, cell} pairs in map order.
+    // Names to value cells; iterating gives {name, cell} pairs in the order the names
+    // were first written (or read from a block), which is the order of the block.
     using Map = CMemDataEntries;
 
     explicit CMemDataObject(const Velk::Containers::IConstNamedAttributes* context = nullptr);

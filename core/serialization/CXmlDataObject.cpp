@@ -5,6 +5,7 @@
 #include <tinyxml2.h>
 #include <utf8.h>
 
+#include <algorithm>
 #include <charconv>
 #include <cmath>
 #include <cstdio>
@@ -13,6 +14,7 @@
 #include <iterator>
 #include <limits>
 #include <locale>
+#include <memory>
 #include <mutex>
 #include <sstream>
 #include <string>
@@ -20,6 +22,7 @@
 #include <vector>
 
 #include "core/serialization/Base64.h"
+#include "core/serialization/NumberText.h"
 #include "core/serialization/TNameTable.h"
 #include "core/utilities/StringFunctions.h"
 
@@ -317,6 +320,67 @@ struct CEscapes
 constexpr CEscapes kAttributeEscapes {true};
 constexpr CEscapes kTextEscapes {false};
 
+const char* Reference(char c)
+{
+    switch (c) {
+    case '&': return "&amp;";
+    case '<': return "&lt;";
+    case '>': return "&gt;";
+    case '"': return "&quot;";
+    case '\'': return "&apos;";
+    case '\r': return "&#13;";
+    case '\t': return "&#9;";
+    case '\n': return "&#10;";
+    default: return "&#32;";
+    }
+}
+
+// The first character at or after p that escaped marks (the NUL at the latest).
+const char* SkipPlain(const char* p, const bool* escaped)
+{
+    const auto* u = reinterpret_cast<const unsigned char*>(p);
+    // Four at a time, each checked before the next is read: nothing past the NUL is read.
+    for (;; u += 4) {
+        if (escaped[u[0]])
+            return reinterpret_cast<const char*>(u);
+        if (escaped[u[1]])
+            return reinterpret_cast<const char*>(u + 1);
+        if (escaped[u[2]])
+            return reinterpret_cast<const char*>(u + 2);
+        if (escaped[u[3]])
+            return reinterpret_cast<const char*>(u + 3);
+    }
+}
+
+// A text as the printers write it: runs of plain characters (run(p, n)) between the
+// references of escaped ones (reference(r)). A text of blanks alone begins with a
+// reference: tinyxml2 drops blank texts.
+template <class Run, class Ref>
+void ForEachEscaped(const char* text, bool attribute, Run&& run, Ref&& reference)
+{
+    const char* p = text;
+    if (IsXmlSpace(*p)) {
+        const char* q = p;
+        while (IsXmlSpace(*q))
+            ++q;
+        if (!*q) {
+            reference(Reference(*p));
+            ++p;
+        }
+    }
+    const bool* escaped = attribute ? kAttributeEscapes.marks : kTextEscapes.marks;
+    const char* start = p;
+    for (;; ++p) {
+        p = SkipPlain(p, escaped);
+        if (!*p)
+            break;
+        run(start, size_t(p - start));
+        reference(Reference(*p));
+        start = p + 1;
+    }
+    run(start, size_t(p - start));
+}
+
 // tinyxml2's printer with the escapes that make its output both XML 1.0 and readable
 // back unchanged: TAB, LF and CR become character references in attribute values (an
 // XML parser would read them as spaces), CR in texts (it would become LF), and a text of
@@ -372,50 +436,147 @@ public:
 private:
     void WriteEscaped(const char* text, bool attribute)
     {
-        const char* p = text;
-        // A text of blanks alone begins with a reference: tinyxml2 drops blank texts.
-        if (IsXmlSpace(*p)) {
-            const char* q = p;
-            while (IsXmlSpace(*q))
-                ++q;
-            if (!*q) {
-                Write(Reference(*p));
-                ++p;
-            }
-        }
-        const bool* escaped = attribute ? kAttributeEscapes.marks : kTextEscapes.marks;
-        const char* run = p;
-        for (;; ++p) {
-            while (!escaped[static_cast<unsigned char>(*p)])
-                ++p;
-            if (!*p)
-                break;
-            Write(run, size_t(p - run));
-            Write(Reference(*p));
-            run = p + 1;
-        }
-        Write(run, size_t(p - run));
+        ForEachEscaped(
+            text, attribute, [this](const char* run, size_t n) { Write(run, n); },
+            [this](const char* reference) { Write(reference); });
     }
-
-    static const char* Reference(char c)
-    {
-        switch (c) {
-        case '&': return "&amp;";
-        case '<': return "&lt;";
-        case '>': return "&gt;";
-        case '"': return "&quot;";
-        case '\'': return "&apos;";
-        case '\r': return "&#13;";
-        case '\t': return "&#9;";
-        case '\n': return "&#10;";
-        default: return "&#32;";
-        }
-    }
-
 
     bool m_compact;
     int m_depth = 0;
     bool m_tooDeep = false;
+};
+
+// The compact print of a document, as CPrinter(true) gives it, written straight into the
+// block that the caller gets: sized once from the lengths of the document's names and
+// texts (references only grow it past its margin), with no buffer grown by doubling and
+// no copy of the finished text.
+class CCompactPrinter
+{
+public:
+    // Null for a document deeper than a document may be read.
+    char* Print(const XMLDocument& document)
+    {
+        size_t size = 0;
+        if (!Measure(document, 0, size))
+            return nullptr;
+        const size_t capacity = size + size / 16 + 64;
+        m_text.reset(new char[capacity]);
+        m_cursor = m_text.get();
+        m_end = m_cursor + capacity;
+        WriteNode(document);
+        *m_cursor = 0;
+        return m_text.release();
+    }
+
+private:
+    // Bytes of the text before references, false beyond the depth limit.
+    static bool Measure(const tinyxml2::XMLNode& node, int depth, size_t& size)
+    {
+        if (const XMLElement* element = node.ToElement()) {
+            if (depth > kMaxElementDepth)
+                return false;
+            const size_t name = std::strlen(element->Name());
+            size += 2 * name + 5; // "<name" and "></name>" or "/>"
+            for (const tinyxml2::XMLAttribute* a = element->FirstAttribute(); a; a = a->Next())
+                size += std::strlen(a->Name()) + std::strlen(a->Value()) + 4;
+        } else if (const tinyxml2::XMLText* text = node.ToText()) {
+            size += std::strlen(text->Value()) + 12;
+        } else if (!node.ToDocument()) {
+            size += std::strlen(node.Value()) + 7;
+        } else if (static_cast<const XMLDocument&>(node).HasBOM()) {
+            size += 3;
+        }
+        for (const tinyxml2::XMLNode* child = node.FirstChild(); child; child = child->NextSibling())
+            if (!Measure(*child, depth + (node.ToElement() || node.ToDocument() ? 1 : 0), size))
+                return false;
+        return true;
+    }
+
+    void WriteNode(const tinyxml2::XMLNode& node)
+    {
+        if (const XMLElement* element = node.ToElement()) {
+            Put("<");
+            Put(element->Name());
+            for (const tinyxml2::XMLAttribute* a = element->FirstAttribute(); a; a = a->Next()) {
+                Put(" ");
+                Put(a->Name());
+                Put("=\"");
+                PutEscaped(a->Value(), true);
+                Put("\"");
+            }
+            if (!element->FirstChild()) {
+                Put("/>");
+                return;
+            }
+            Put(">");
+            WriteChildren(node);
+            Put("</");
+            Put(element->Name());
+            Put(">");
+        } else if (const tinyxml2::XMLText* text = node.ToText()) {
+            if (text->CData()) {
+                Put("<![CDATA[");
+                Put(text->Value());
+                Put("]]>");
+            } else {
+                PutEscaped(text->Value(), false);
+            }
+        } else if (node.ToComment()) {
+            Put("<!--");
+            Put(node.Value());
+            Put("-->");
+        } else if (node.ToDeclaration()) {
+            Put("<?");
+            Put(node.Value());
+            Put("?>");
+        } else if (node.ToUnknown()) {
+            Put("<!");
+            Put(node.Value());
+            Put(">");
+        } else {
+            if (static_cast<const XMLDocument&>(node).HasBOM())
+                Put("\xEF\xBB\xBF");
+            WriteChildren(node);
+        }
+    }
+
+    void WriteChildren(const tinyxml2::XMLNode& node)
+    {
+        for (const tinyxml2::XMLNode* child = node.FirstChild(); child; child = child->NextSibling())
+            WriteNode(*child);
+    }
+
+    void PutEscaped(const char* text, bool attribute)
+    {
+        ForEachEscaped(
+            text, attribute, [this](const char* run, size_t n) { Put(run, n); },
+            [this](const char* reference) { Put(reference); });
+    }
+
+    void Put(const char* text) { Put(text, std::strlen(text)); }
+    void Put(const char* text, size_t n)
+    {
+        if (size_t(m_end - m_cursor) <= n)
+            Grow(n);
+        std::memcpy(m_cursor, text, n);
+        m_cursor += n;
+    }
+
+    // Room for n more bytes and the NUL, when references outran the margin.
+    void Grow(size_t n)
+    {
+        const size_t used = size_t(m_cursor - m_text.get());
+        const size_t capacity = std::max(used + n + 1, (used + n) * 3 / 2 + 64);
+        std::unique_ptr<char[]> text(new char[capacity]);
+        std::memcpy(text.get(), m_text.get(), used);
+        m_text = std::move(text);
+        m_cursor = m_text.get() + used;
+        m_end = m_text.get() + capacity;
+    }
+
+    std::unique_ptr<char[]> m_text;
+    char* m_cursor = nullptr;
+    char* m_end = nullptr;
 };
 
 // ---- reading documents beyond tinyxml2's depth ----
@@ -755,14 +916,16 @@ bool CXmlBaseDataObject::WriteNumber(const char* name, const T& value, int preci
     // ("%.*g") for floating point, where a float goes as its double; plain decimal for
     // integers. Either is plain ASCII that XML holds as it is.
     char text[64];
-    std::to_chars_result result;
-    if constexpr (std::is_floating_point_v<T>)
-        result = std::to_chars(text, text + sizeof text - 1, double(value), std::chars_format::general, precision);
-    else
-        result = std::to_chars(text, text + sizeof text - 1, value);
-    if (result.ec != std::errc())
+    char* end;
+    if constexpr (std::is_floating_point_v<T>) {
+        end = WriteGeneralNumber(text, text + sizeof text - 1, double(value), precision);
+    } else {
+        const std::to_chars_result result = std::to_chars(text, text + sizeof text - 1, value);
+        end = result.ec == std::errc() ? result.ptr : nullptr;
+    }
+    if (!end)
         return false;
-    *result.ptr = 0;
+    *end = 0;
     return WriteCheckedText(name, text, typeElement);
 }
 
@@ -1025,11 +1188,12 @@ bool CXmlDataObject::SaveFile(const char* path) const
 
 bool CXmlDataObject::ToString(char** text) const
 {
-    CPrinter printer(true);
-    m_document->Print(&printer);
+    char* printed = CCompactPrinter().Print(*m_document);
     if (text)
-        *text = printer.IsComplete() ? CopyText(printer.CStr()) : nullptr;
-    return printer.IsComplete();
+        *text = printed;
+    else
+        delete[] printed;
+    return printed != nullptr;
 }
 
 } // namespace Velk::Serialization

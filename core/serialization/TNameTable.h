@@ -5,12 +5,14 @@
 #include <cstring>
 #include <memory>
 
+#include "core/serialization/NameHash.h"
+
 namespace Velk::Serialization {
 
 // Open-addressing hash table from names to pointers, for indexes over names that live
 // elsewhere: it keeps only the name's address and length, so a name must stay put while
-// it is in the table. FNV-1a over the name (the system's text hash), spread by a
-// Fibonacci multiply; linear probing at a load of at most 1/2; removal by backward shift.
+// it is in the table. HashName over the name, spread by a Fibonacci multiply; linear
+// probing at a load of at most 1/2; removal by backward shift.
 template <class T>
 class TNameTable
 {
@@ -79,17 +81,7 @@ private:
         T* value = nullptr;
     };
 
-    static uint32_t Hash(const char* name, size_t* length)
-    {
-        uint32_t hash = 2166136261u;
-        size_t i = 0;
-        for (; name[i]; ++i) {
-            hash ^= static_cast<unsigned char>(name[i]);
-            hash *= 16777619u;
-        }
-        *length = i;
-        return hash;
-    }
+    static uint32_t Hash(const char* name, size_t* length) { return HashName(name, length); }
 
     size_t Capacity() const { return m_slots ? size_t(m_mask) + 1 : 0; }
     size_t Home(uint32_t hash) const { return size_t(uint32_t(hash * 2654435769u) >> m_shift); }

@@ -692,3 +692,46 @@ TEST(SerializationMemData, NestedObjectsOfAnImportCanChangeOnTheirOwn)
     ASSERT_TRUE(Import(again, ExportBlock(target)).first);
     EXPECT_EQ(ExportBlock(again).size(), block.size());
 }
+
+// Blocks list values in the order their names were first written: a rewrite keeps its
+// place, a removal leaves none, and an imported block exports again byte for byte, also
+// after enough removals to close the holes they left.
+TEST(SerializationMemData, BlocksKeepTheOrderOfFirstWrites)
+{
+    auto names = [](const CMemDataObject& o) {
+        std::vector<std::string> seen;
+        for (const auto entry : o.GetMap())
+            seen.push_back(entry.first);
+        return seen;
+    };
+    CMemDataObject o;
+    for (const char* name : {"c", "a", "d", "b"})
+        o.WriteInt(name, 1);
+    o.WriteString("a", "rewritten, with a longer value");
+    o.Remove("d");
+    o.WriteDouble("e", 2.5);
+    EXPECT_EQ(names(o), (std::vector<std::string> {"c", "a", "b", "e"}));
+
+    for (int i = 0; i < 100; ++i)
+        o.WriteInt(("n" + std::to_string(i)).c_str(), i);
+    for (int i = 0; i < 100; i += 3)
+        o.Remove(("n" + std::to_string(i)).c_str());
+    for (int i = 0; i < 100; i += 3)
+        EXPECT_FALSE(o.Has(("n" + std::to_string(i)).c_str()));
+    // Values in blocks of their own, also nested, go with the object that imported them.
+    const std::vector<uint8_t> large(1000, 0xA5);
+    CMemDataObject inner;
+    inner.WriteInt("small", 1);
+    inner.WriteBytes("large", large.data(), unsigned(large.size()));
+    o.WriteObject("inner", CMemDataObjectWriter(&inner));
+    o.WriteBytes("large", large.data(), unsigned(large.size()));
+    const std::vector<uint8_t> block = ExportBlock(o);
+    CMemDataObject back;
+    ASSERT_TRUE(Import(back, block).first);
+    ASSERT_TRUE(Import(back, block).first);
+    EXPECT_EQ(names(back), names(o));
+    EXPECT_EQ(ExportBlock(back), block);
+    int value = 0;
+    EXPECT_TRUE(back.ReadInt("n98", value));
+    EXPECT_EQ(value, 98);
+}

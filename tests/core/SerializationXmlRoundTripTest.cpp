@@ -6,6 +6,7 @@
 
 #include <libxml/parser.h>
 #include <libxml/tree.h>
+#include <tinyxml2.h>
 
 #include <cmath>
 #include <cstdio>
@@ -115,6 +116,29 @@ TEST(SerializationXmlRoundTrip, CarriageReturnsAndBlanksAreCharacterReferences)
     const std::string text = Print(elements);
     EXPECT_NE(text.find("<a>x&#13;\n\ty</a>"), std::string::npos) << text;
     EXPECT_NE(text.find("<b>&#32; </b>"), std::string::npos) << text;
+}
+
+// The compact text is tinyxml2's own compact print wherever the two escape alike: every
+// kind of node, empty elements, a byte order mark, references in texts and attributes.
+TEST(SerializationXmlRoundTrip, CompactTextIsTinyxml2sCompactPrint)
+{
+    const char* const documents[] = {
+        "<?xml version=\"1.0\" encoding=\"UTF-8\"?><Root a=\"1\" b=\"x &amp; y &lt; &gt; &quot; &apos;\"/>",
+        "\xEF\xBB\xBF<?xml version=\"1.0\"?><!-- note --><Root><e/><f g=\"h\"></f>text &amp; more<![CDATA[<raw> & ]]>"
+        "<!DOCTYPE x><i>  spaced  <j/>tail</i></Root><!-- after -->",
+        "<Root>\n  <a>\xC3\xA9t\xC3\xA9</a>\n  <b c=\"\xE2\x82\xAC\"/>\n</Root>",
+        "<Root/>",
+    };
+    for (const char* document : documents) {
+        SCOPED_TRACE(document);
+        CXmlDataObject parsed;
+        ASSERT_TRUE(parsed.Parse(document, std::strlen(document)));
+        tinyxml2::XMLDocument reference(true, tinyxml2::PRESERVE_WHITESPACE);
+        ASSERT_EQ(reference.Parse(document), tinyxml2::XML_SUCCESS);
+        tinyxml2::XMLPrinter printer(nullptr, true);
+        reference.Print(&printer);
+        EXPECT_EQ(Print(parsed), printer.CStr());
+    }
 }
 
 TEST(SerializationXmlRoundTrip, TextsXmlCannotHoldAreRefused)
