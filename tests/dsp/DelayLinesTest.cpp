@@ -50,6 +50,30 @@ TEST(DelayLines, RingsFollowTheMinimumLength)
     EXPECT_TRUE(delay.GetLine(1).cleared);
 }
 
+// The same delay set again is skipped; whatever changed the lines or rings in
+// between must not let it be skipped wrongly.
+TEST(DelayLines, RepeatedDelayStillAppliesAfterOtherChanges)
+{
+    CMultiChannelDelay delay(2);
+    delay.Init(0, 2);
+    delay.SetDelay(5);
+    delay.SetChannelDelay(0, 2);
+    delay.SetDelay(5);
+    EXPECT_EQ(delay.GetLine(0).delay, 5);
+
+    delay.SetChannelCount(3); // the new line starts at 0
+    delay.SetDelay(5);
+    EXPECT_EQ(delay.GetLine(2).delay, 5);
+    EXPECT_EQ(delay.GetLine(2).ring.GetCount(), 8);
+
+    delay.Init(512, 3); // rings back to the minimum length
+    delay.SetDelay(600);
+    delay.EnsureLength(0);
+    EXPECT_EQ(delay.GetLine(1).ring.GetCount(), 512);
+    delay.SetDelay(600);
+    EXPECT_EQ(delay.GetLine(1).ring.GetCount(), 1024);
+}
+
 TEST(DelayLines, SilentBlocksRunOutWithTheDelay)
 {
     CMultiChannelDelay delay(1);

@@ -837,25 +837,32 @@ void CAggregateFilter::NoteBlockChanges(const CProcessBlock& block)
         return;
     const IConstFilterPropertiesVariations& v = *block.variations;
     const CFilterPropertiesVariations* pair = AsPropertiesPair(v);
+    uint8_t any = 0;
     for (int k : {int(kKindParams), int(kKindStrings), int(kKindCustomProperties)}) {
         std::vector<uint8_t>& changed = m_changed[k];
-        std::fill(changed.begin(), changed.end(), uint8_t(0));
         if (pair) {
-            // The flags in place, without a virtual call per flag.
-            for (const CFilterProperties* set : {&pair->GetCurrentSet(), &pair->GetPendingSet()}) {
-                const auto& flags = set->m_dirty[k].GetStorage();
-                const int32_t n = std::min(flags.count, int32_t(changed.size()));
-                for (int32_t i = 0; i < n; ++i)
-                    changed[size_t(i)] |= uint8_t(flags.data[i].IsDirty());
+            // The flags in place, both sets in one pass, without a virtual call per flag.
+            const auto& current = pair->GetCurrentSet().m_dirty[k].GetStorage();
+            const auto& pending = pair->GetPendingSet().m_dirty[k].GetStorage();
+            const int32_t size = int32_t(changed.size());
+            const int32_t nc = std::min(current.count, size);
+            const int32_t np = std::min(pending.count, size);
+            for (int32_t i = 0; i < size; ++i) {
+                const uint8_t c = uint8_t((i < nc && current.data[i].IsDirty()) | (i < np && pending.data[i].IsDirty()));
+                changed[size_t(i)] = c;
+                any |= c;
             }
             continue;
         }
+        std::fill(changed.begin(), changed.end(), uint8_t(0));
         for (const IConstFilterProperties* set : {&v.GetCurrent(), &v.GetPending()}) {
             const IConstDirtyList& flags = set->GetDirtyFlags(k);
             const int32_t n = std::min(flags.GetCount(), int32_t(changed.size()));
             for (int32_t i = 0; i < n; ++i)
                 changed[size_t(i)] |= uint8_t(flags.GetAt(i)->IsDirty());
         }
+        for (uint8_t c : changed)
+            any |= c;
     }
     // A parameter with a non-zero increment in any entry moves in this block.
     const IConstChangeList& entries = v.GetChangeList(kKindParams);
@@ -863,12 +870,13 @@ void CAggregateFilter::NoteBlockChanges(const CProcessBlock& block)
     for (int32_t e = 0; e < entries.GetCount(); ++e) {
         const auto& entry = *entries.GetAt(e);
         const int32_t n = std::min(entry.GetCount(), int32_t(params.size()));
-        for (int32_t i = 0; i < n; ++i)
-            params[size_t(i)] |= uint8_t(entry.GetValue(i) != 0.0);
+        for (int32_t i = 0; i < n; ++i) {
+            const uint8_t moves = uint8_t(entry.GetValue(i) != 0.0);
+            params[size_t(i)] |= moves;
+            any |= moves;
+        }
     }
-    for (const auto& changed : m_changed)
-        for (uint8_t c : changed)
-            m_blockChanges = m_blockChanges || c;
+    m_blockChanges = any != 0;
 }
 
 bool CAggregateFilter::RoutesTouched(const CFilterItem& item) const

@@ -45,6 +45,11 @@ public:
     // New entries past the old capacity are {null, 0}; others keep their value.
     void SetSize(int32_t count, bool releaseMemory)
     {
+        if (!releaseMemory && count >= 0 && count <= m_entries.capacity) {
+            // Views narrow and widen within their room several times per block.
+            m_entries.count = count;
+            return;
+        }
         const int32_t oldCapacity = m_entries.capacity;
         m_entries.SetSize(count, releaseMemory);
         for (int32_t i = oldCapacity; i < m_entries.capacity; ++i)

@@ -45,6 +45,7 @@ void CMultiChannelDelay::Init(int32_t minimumLength, int32_t channels)
 
 void CMultiChannelDelay::SetChannelCount(int32_t n)
 {
+    m_uniformDelay = -1;
     m_lines.resize(size_t(std::max(n, 0)));
 }
 
@@ -58,6 +59,8 @@ void CMultiChannelDelay::Clear()
 void CMultiChannelDelay::SetDelay(int32_t d)
 {
     d = std::max(d, 0);
+    if (d == m_uniformDelay)
+        return;
     const int32_t length = RingLength(d);
     bool resize = false;
     for (auto& line : m_lines) {
@@ -66,17 +69,21 @@ void CMultiChannelDelay::SetDelay(int32_t d)
     }
     if (resize)
         EnsureLength(d);
+    m_uniformDelay = d;
 }
 
 void CMultiChannelDelay::SetChannelDelay(int32_t channel, int32_t d)
 {
-    if (channel >= 0 && channel < int32_t(m_lines.size()))
+    if (channel >= 0 && channel < int32_t(m_lines.size())) {
         m_lines[size_t(channel)].delay = std::max(d, 0);
+        m_uniformDelay = -1;
+    }
 }
 
 void CMultiChannelDelay::EnsureLength(int32_t d)
 {
     const int32_t length = RingLength(d);
+    m_uniformDelay = -1;
     for (auto& line : m_lines) {
         if (length == line.ring.GetCount())
             continue;

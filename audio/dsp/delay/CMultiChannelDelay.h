@@ -57,6 +57,9 @@ private:
     std::vector<CDelayLine> m_lines;
     int32_t m_minimumLength = 0;
     int32_t m_silentSamples = 0;
+    // The delay the last SetDelay gave every line, or -1 once lines or rings may
+    // differ from it: aligning branches sets the same delay block after block.
+    int32_t m_uniformDelay = -1;
 };
 
 } // namespace Velk::Audio::DSP
