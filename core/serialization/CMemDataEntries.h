@@ -209,7 +209,8 @@ public:
         return entry;
     }
 
-    // A new entry for a name (copied) with `room` bytes behind it, not yet in the map.
+    // A new entry for a name (copied, with the NUL at name[length]) with `room` bytes
+    // behind it, not yet in the map.
     CMemDataEntry* Create(const char* name, size_t length, uint32_t hash, size_t room,
                           const Velk::Containers::IConstNamedAttributes* context)
     {
@@ -224,8 +225,8 @@ public:
             block = ::operator new(bytes);
         }
         CMemDataEntry* entry = new (block) CMemDataEntry(hash, uint32_t(length), blockSize, context);
-        CopyBytes(entry->Name(), name, length);
-        entry->Name()[length] = 0;
+        // Every name comes with its NUL behind it (a text, or a name checked in a block).
+        CopyBytes(entry->Name(), name, length + 1);
         return entry;
     }
     // Adds an entry made by Create whose name is not in the map.

@@ -234,6 +234,7 @@ bool CMemDataObject::ImportBinaryAt(const uint8_t* source, size_t available, siz
     const uint64_t count = GetLE64(source + 4);
     // Room for the entries the input can hold at most, so that a large count sizes nothing.
     m_map.Reserve(size_t(std::min<uint64_t>(count, (available - kHeaderSize) / kMinEntrySize)));
+    const uint64_t seed = NameHashSeed();
     size_t pos = kHeaderSize;
     for (uint64_t read = 0; read < count; ++read) {
         if (pos == available)
@@ -241,7 +242,7 @@ bool CMemDataObject::ImportBinaryAt(const uint8_t* source, size_t available, siz
         const char* name = reinterpret_cast<const char*>(source + pos);
         size_t length = 0;
         bool terminated = false;
-        const uint32_t hash = HashName(name, available - pos, &length, &terminated);
+        const uint32_t hash = HashName(name, available - pos, &length, &terminated, seed);
         if (!terminated || length == 0)
             return false;
         pos += length + 1;

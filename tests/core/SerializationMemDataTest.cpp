@@ -12,6 +12,7 @@
 #include "core/serialization/AttributeIsOneOf.h"
 #include "core/serialization/CDataBuffer.h"
 #include "core/serialization/CMemDataObject.h"
+#include "core/serialization/NameHash.h"
 #include "core/serialization/TStdContainerSerializer.h"
 #include "tests/core/FixtureFile.h"
 #include "tests/core/SerializationTestSupport.h"
@@ -734,4 +735,51 @@ TEST(SerializationMemData, BlocksKeepTheOrderOfFirstWrites)
     int value = 0;
     EXPECT_TRUE(back.ReadInt("n98", value));
     EXPECT_EQ(value, 98);
+}
+
+// Name hashes depend on the process's seed, which stays put once read: names that collide
+// under one seed mostly do not under another, for every length the hash reads differently.
+TEST(SerializationMemData, NameHashesDependOnASeedReadOnce)
+{
+    const uint64_t seed = NameHashSeed();
+    EXPECT_EQ(NameHashSeed(), seed);
+    size_t length = 0;
+    const uint32_t hash = HashName("gain", &length);
+    EXPECT_EQ(length, 4u);
+    EXPECT_EQ(hash, HashNameBytes("gain", 4, seed));
+    for (const char* name : {"q", "pan", "gain", "attack", "section.value.17", "a much longer parameter name"}) {
+        const size_t n = std::strlen(name);
+        size_t differing = 0;
+        for (uint64_t other = 1; other <= 16; ++other)
+            differing += HashNameBytes(name, n, seed ^ other) != HashNameBytes(name, n, seed);
+        EXPECT_GE(differing, 15u) << name;
+    }
+}
+
+// A name read out of a block hashes as the same name read up to its NUL, at every length
+// and however much of the block follows it; a name without a NUL within the limit is
+// reported as such.
+TEST(SerializationMemData, NameHashesOfBlocksAndTextsAgree)
+{
+    std::vector<char> block(200, '\x7f');
+    for (size_t n = 1; n <= 90; ++n) {
+        std::string name;
+        for (size_t i = 0; i < n; ++i)
+            name += char('a' + (i * 7 + n) % 26);
+        std::memcpy(block.data(), name.c_str(), n + 1);
+        size_t stringLength = 0;
+        const uint32_t expected = HashName(name.c_str(), &stringLength);
+        for (const size_t limit : {n + 1, n + 2, n + 9, block.size()}) {
+            size_t length = 0;
+            bool terminated = false;
+            EXPECT_EQ(HashName(block.data(), limit, &length, &terminated), expected) << n << " " << limit;
+            EXPECT_TRUE(terminated);
+            EXPECT_EQ(length, n);
+        }
+        size_t length = 0;
+        bool terminated = true;
+        HashName(block.data(), n, &length, &terminated);
+        EXPECT_FALSE(terminated) << n;
+        EXPECT_EQ(length, n);
+    }
 }
