@@ -16,8 +16,8 @@ protected:
     void SetUp() override
     {
         m_before = Velk::Math::Detail::UsesMachineCode();
-        if (GetParam() && !Velk::Math::Detail::MachineCodeAvailable())
-            GTEST_SKIP() << "no machine code on this processor";
+        // x86-64 builds always carry the code writer: its absence there is a fault.
+        ASSERT_TRUE(!GetParam() || Velk::Math::Detail::MachineCodeAvailable()) << "no machine code in this build";
         Velk::Math::Detail::UseMachineCode(GetParam());
     }
     void TearDown() override { Velk::Math::Detail::UseMachineCode(m_before); }
@@ -33,5 +33,11 @@ inline std::string EvaluationModeName(const ::testing::TestParamInfo<bool>& info
 
 } // namespace VelkMathTest
 
+// Machine code exists only for x86-64; other processors run the interpreter alone.
+#if defined(__x86_64__)
 #define VELK_EVALUATION_MODES(suite) \
     INSTANTIATE_TEST_SUITE_P(Evaluation, suite, ::testing::Bool(), VelkMathTest::EvaluationModeName)
+#else
+#define VELK_EVALUATION_MODES(suite) \
+    INSTANTIATE_TEST_SUITE_P(Evaluation, suite, ::testing::Values(false), VelkMathTest::EvaluationModeName)
+#endif
