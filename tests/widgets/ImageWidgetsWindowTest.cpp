@@ -15,6 +15,7 @@
 #include "platform/win32/WinMenus.h"
 #include "tests/gui/LightTestWidgets.h"
 #include "tests/widgets/ModelWidgetsTestSupport.h"
+#include "tests/widgets/PanelWindowFixture.h"
 #include "tests/widgets/WidgetsTestSupport.h"
 
 #include <gtest/gtest.h>
@@ -45,9 +46,11 @@ uint32_t PieceColour(int i)
     return uint32_t(16 * (i + 1)) << 16 | 40u << 8 | uint32_t(100 + 10 * i);
 }
 
-class ImageWidgetsWindowTest : public Velk::Test::LightGuiTest
+class ImageWidgetsWindowTest : public PanelWindowTest
 {
 protected:
+    ImageWidgetsWindowTest() { pixelMask = 0xFFFFFFu; }
+
     void SetUp() override
     {
         LightGuiTest::SetUp();
@@ -120,24 +123,6 @@ protected:
         FitLinearGraphicsToImages(graphics);
     }
 
-    template <class T>
-    T* Add(T* widget, C2DPoint at)
-    {
-        panel->AddChild(widget, true, nullptr);
-        widget->SetPosition(at);
-        return widget;
-    }
-
-    uint32_t Capture(const char* name, Velk::GUI::ILightWidget* widget, int x, int y)
-    {
-        EXPECT_TRUE(StandIn::CaptureWindow(adapter->GetHandle(), OutputPath(name).c_str()));
-        return PixelAt(widget, x, y);
-    }
-    uint32_t PixelAt(Velk::GUI::ILightWidget* widget, int x, int y)
-    {
-        const C2DPoint p = widget->GetPositionInRoot();
-        return StandIn::GetWindowPixel(adapter->GetHandle(), p.x + x, p.y + y) & 0xFFFFFFu;
-    }
     C2DPoint ScreenCentre(Velk::GUI::ILightWidget* widget)
     {
         const C2DPoint p = widget->GetPositionInRoot();
@@ -161,15 +146,12 @@ protected:
     std::unique_ptr<CCaptureParam> yParam = MakeParam(2, 0.0, 1.0, 0.0, 0.5);
     std::unique_ptr<CCaptureParam> menuParam = MakeParam(1, 0.0, 4.0, 0.0, 1.0);
     CEventRecorder captures;
-    Velk::Test::CTestLightWidget* panel = nullptr;
     CGUIImageParamLinearMeter* meter = nullptr;
     CSkinLinearParamSlider* slider = nullptr;
     CGUIImageParamJoystick* joystick = nullptr;
     CGUIImageGroupBox* box = nullptr;
     CGUIImageParamDropDownList* dropDown = nullptr;
     CGUIInvisibleParamDropDownList* invisibleDropDown = nullptr;
-    std::unique_ptr<Velk::GUI::CLightWidgetAdapter> adapter;
-    Velk::GUI::CFrameWindow frame;
 };
 
 TEST_F(ImageWidgetsWindowTest, MeterSliderJoystickAndGroupBoxPaintTheirPieces)

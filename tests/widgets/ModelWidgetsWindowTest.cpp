@@ -13,6 +13,7 @@
 #include "gui/windows/WindowClasses.h"
 #include "tests/gui/LightTestWidgets.h"
 #include "tests/widgets/ModelWidgetsTestSupport.h"
+#include "tests/widgets/PanelWindowFixture.h"
 #include "tests/widgets/WidgetsTestSupport.h"
 
 #include <gtest/gtest.h>
@@ -42,7 +43,7 @@ uint32_t KnobColour(int frame, PushableWidget::EStateValue state)
     return 0xFF000000u | r << 16 | gb;
 }
 
-class ModelWidgetsWindowTest : public Velk::Test::LightGuiTest
+class ModelWidgetsWindowTest : public PanelWindowTest
 {
 protected:
     void SetUp() override
@@ -96,26 +97,6 @@ protected:
         GuiTest::TearDown();
     }
 
-    template <class T>
-    T* Add(T* widget, C2DPoint at)
-    {
-        panel->AddChild(widget, true, nullptr);
-        widget->SetPosition(at);
-        return widget;
-    }
-
-    // Paints what is pending into a PNG of the window, then reads a pixel of
-    // a widget.
-    uint32_t Capture(const char* name, Velk::GUI::ILightWidget* widget, int x, int y)
-    {
-        EXPECT_TRUE(StandIn::CaptureWindow(adapter->GetHandle(), OutputPath(name).c_str()));
-        return PixelAt(widget, x, y);
-    }
-    uint32_t PixelAt(Velk::GUI::ILightWidget* widget, int x, int y)
-    {
-        const C2DPoint p = widget->GetPositionInRoot();
-        return StandIn::GetWindowPixel(adapter->GetHandle(), p.x + x, p.y + y);
-    }
     // Dark pixels of a widget's area, as painted now.
     int InkIn(Velk::GUI::ILightWidget* widget)
     {
@@ -146,13 +127,10 @@ protected:
     std::unique_ptr<Velk::DataModel::Objects::CCaptureParam> meterParam;
     std::unique_ptr<Velk::DataModel::Objects::CCaptureString> string;
     CEventRecorder captures;
-    Velk::Test::CTestLightWidget* panel = nullptr;
     CGUIImageParamKnob* knob = nullptr;
     CGUIParamTextWidget* text = nullptr;
     CGUIImageParamMeter* meter = nullptr;
     CGUIStringViewer* label = nullptr;
-    std::unique_ptr<Velk::GUI::CLightWidgetAdapter> adapter;
-    Velk::GUI::CFrameWindow frame;
 };
 
 TEST_F(ModelWidgetsWindowTest, KnobTurnsByDragWheelAndKeysAndItsFrameFollows)
