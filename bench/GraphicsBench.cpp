@@ -6,6 +6,7 @@
 //   x_cairo_paint CPU time of painting a 1920 x 1080 bitmap over a bitmap of
 //                 that size through the drawing surface divided by one
 //                 cairo_paint of the same image surfaces
+#include "bench/BenchClock.h"
 #include "core/events/CEventProvider.h"
 #include "datamodel/capture/TValue.h"
 #include "graphics/bitmaps/CBitmap.h"
@@ -17,10 +18,10 @@
 #include "graphics/surface/IDrawSurface.h"
 
 #include <benchmark/benchmark.h>
+
 #include <cairo.h>
 
 #include <algorithm>
-#include <ctime>
 #include <memory>
 #include <string>
 
@@ -29,25 +30,11 @@ using Velk::Core::C2DSize;
 
 namespace {
 
+using VelkBench::SecondsPerRun;
+using VelkBench::ThreadSeconds;
+
 const char* const kLabel =
     "Corvanel network receive: buffer 42 ms, drift +0.013 %, latency 18.4 ms, dropouts 0, peer 'studio-b' on 7001";
-
-double ThreadSeconds()
-{
-    timespec t;
-    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
-    return double(t.tv_sec) + double(t.tv_nsec) * 1e-9;
-}
-
-template <class TBody>
-double SecondsPerRun(int rounds, TBody body)
-{
-    body();
-    const double start = ThreadSeconds();
-    for (int r = 0; r < rounds; ++r)
-        body();
-    return (ThreadSeconds() - start) / rounds;
-}
 
 template <class TBody>
 void Measure(benchmark::State& state, const char* counter, double baseline, TBody body)

@@ -8,6 +8,7 @@
 //                    condition-variable ping-pong between two threads
 //   x_full_window    CPU time of repainting one 40 x 40 child widget of a
 //                    1280 x 800 window, divided by repainting the whole window
+#include "bench/BenchClock.h"
 #include "core/events/ICommand.h"
 #include "gui/core/CWidget.h"
 #include "gui/core/ThreadInvokers.h"
@@ -22,7 +23,6 @@
 #include <atomic>
 #include <chrono>
 #include <condition_variable>
-#include <ctime>
 #include <deque>
 #include <mutex>
 #include <thread>
@@ -34,29 +34,11 @@ namespace StandIn = Velk::Platform::Test;
 
 namespace {
 
+using VelkBench::SecondsPerRun;
+using VelkBench::ThreadSeconds;
+using VelkBench::WallSeconds;
+
 constexpr int kMessages = 10000;
-
-double ThreadSeconds()
-{
-    timespec t;
-    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
-    return double(t.tv_sec) + double(t.tv_nsec) * 1e-9;
-}
-
-double WallSeconds()
-{
-    return std::chrono::duration<double>(std::chrono::steady_clock::now().time_since_epoch()).count();
-}
-
-template <class TClock, class TBody>
-double SecondsPerRun(TClock clock, int rounds, TBody body)
-{
-    body();
-    const double start = clock();
-    for (int r = 0; r < rounds; ++r)
-        body();
-    return (clock() - start) / rounds;
-}
 
 template <class TClock, class TBody>
 void Measure(benchmark::State& state, TClock clock, const char* counter, double baseline, TBody body)

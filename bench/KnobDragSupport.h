@@ -2,23 +2,16 @@
 
 // What the knob-drag benchmarks share: the thread's CPU clock, the dragged
 // parameter, the drag's path and its baseline of bare parameter writes.
+#include "bench/BenchClock.h"
 #include "datamodel/capture/CCaptureParam.h"
 
 #include <algorithm>
-#include <ctime>
 #include <vector>
 
 namespace VelkBench {
 
 inline constexpr int kMoves = 1000;
 inline constexpr double kPixelRange = 60.0;
-
-inline double ThreadSeconds()
-{
-    timespec t;
-    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
-    return double(t.tv_sec) + double(t.tv_nsec) * 1e-9;
-}
 
 // A gain from -60 to 12 with its default at 0.
 inline void DescribeGain(Velk::DataModel::Objects::CCaptureParam& param)

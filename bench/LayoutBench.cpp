@@ -8,6 +8,7 @@
 //   x_full_tree      CPU time of invalidating one light widget of a tree of
 //                    1,000 in a window and repainting, divided by repainting
 //                    the whole tree
+#include "bench/BenchClock.h"
 #include "graphics/drawers/CTextDrawer.h"
 #include "gui/layout/CTableLayoutCell.h"
 #include "gui/lightwidgets/CGraphicsLightWidget.h"
@@ -19,7 +20,6 @@
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
-#include <ctime>
 #include <memory>
 
 using namespace Velk::Layout;
@@ -30,22 +30,8 @@ namespace StandIn = Velk::Platform::Test;
 
 namespace {
 
-double ThreadSeconds()
-{
-    timespec t;
-    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
-    return double(t.tv_sec) + double(t.tv_nsec) * 1e-9;
-}
-
-template <class TBody>
-double SecondsPerRun(int rounds, TBody body)
-{
-    body();
-    const double start = ThreadSeconds();
-    for (int r = 0; r < rounds; ++r)
-        body();
-    return (ThreadSeconds() - start) / rounds;
-}
+using VelkBench::SecondsPerRun;
+using VelkBench::ThreadSeconds;
 
 // A leaf of a fixed size.
 CGroupLayoutCell* Leaf(int i)

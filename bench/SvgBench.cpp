@@ -1,23 +1,26 @@
 // SVG icons: parse and raster of a 50-element icon at 64 x 64. Counter:
 //   x_direct  CPU time of one run over the same 50 shapes drawn with direct
 //             cairo calls onto a fresh 64 x 64 surface, measured in the same run
+#include "bench/BenchClock.h"
 #include "graphics/svg/SVGParser.h"
 #include "graphics/svg/SVGRenderer.h"
 
 #include <benchmark/benchmark.h>
+
 #include <cairo.h>
 
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
-#include <ctime>
 #include <string>
 #include <vector>
 
 using namespace Velk::Graphics::SVG;
 
 namespace {
+
+using VelkBench::ThreadSeconds;
 
 constexpr int kSize = 64;
 
@@ -134,13 +137,6 @@ void DrawDirect(cairo_t* cr, const std::vector<CIconShape>& shapes)
             cairo_fill(cr);
         }
     }
-}
-
-double ThreadSeconds()
-{
-    timespec t;
-    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
-    return double(t.tv_sec) + double(t.tv_nsec) * 1e-9;
 }
 
 void DirectRun(const std::vector<CIconShape>& shapes)
