@@ -514,17 +514,12 @@ void CWidgetBase::BringToFront()
 
 void CWidgetBase::SetFocus(bool focus)
 {
-    if (!m_window)
-        return;
-    if (focus)
-        ::SetFocus(m_window);
-    else if (::GetFocus() == m_window)
-        ::SetFocus(nullptr);
+    Win32::SetWindowFocus(m_window, focus);
 }
 
 bool CWidgetBase::HasFocus() const
 {
-    return m_window && m_window == ::GetFocus();
+    return Win32::HasFocus(m_window);
 }
 
 void CWidgetBase::SetOpacity(float opacity)

@@ -198,17 +198,12 @@ bool CWindowRoot::IsTransparent()
 
 void CWindowRoot::SetFocus(bool focus)
 {
-    if (!m_window)
-        return;
-    if (focus)
-        ::SetFocus(m_window);
-    else if (::GetFocus() == m_window)
-        ::SetFocus(nullptr);
+    Win32::SetWindowFocus(m_window, focus);
 }
 
 bool CWindowRoot::HasFocus() const
 {
-    return m_window && ::GetFocus() == m_window;
+    return Win32::HasFocus(m_window);
 }
 
 void CWindowRoot::SetOpacity(float opacity)

@@ -146,6 +146,16 @@ bool HasFocus(HWND window)
     return window && window == GetFocus();
 }
 
+void SetWindowFocus(HWND window, bool focus)
+{
+    if (!window)
+        return;
+    if (focus)
+        ::SetFocus(window);
+    else if (::GetFocus() == window)
+        ::SetFocus(nullptr);
+}
+
 Velk::Core::CCharString GetWindowTextUTF8(HWND window)
 {
     const int length = GetWindowTextLengthW(window);

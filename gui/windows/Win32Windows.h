@@ -31,6 +31,8 @@ bool IsChildWindow(HWND window);
 bool IsTransparentWindow(HWND window);
 bool IsWindowShown(HWND window);
 bool HasFocus(HWND window);
+// Gives the window the focus, or takes it away when the window has it.
+void SetWindowFocus(HWND window, bool focus);
 Velk::Core::CCharString GetWindowTextUTF8(HWND window);
 void SetWindowTextUTF8(HWND window, const char* text);
 
