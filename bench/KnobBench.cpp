@@ -18,7 +18,7 @@
 #include "bench/KnobDragSupport.h"
 #include "core/events/TArgCommand.h"
 #include "datamodel/capture/CCaptureParam.h"
-#include "datamodel/widgets/knob/CGUIImageParamKnob.h"
+#include "widgets/knob/CGUIImageParamKnob.h"
 #include "graphics/surface/IDrawSurface.h"
 #include "graphics/bitmaps/CBitmap.h"
 #include "gui/dragdrop/DragDropEvents.h"

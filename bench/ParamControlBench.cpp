@@ -7,7 +7,7 @@
 //                   1,000 SetValue calls of the same values on a parameter
 //                   without listeners
 #include "datamodel/capture/CCaptureParam.h"
-#include "datamodel/widgets/controls/CParamControl.h"
+#include "widgets/controls/CParamControl.h"
 #include "bench/KnobDragSupport.h"
 
 #include <benchmark/benchmark.h>

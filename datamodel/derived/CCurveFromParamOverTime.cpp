@@ -1,7 +1,7 @@
 #include "datamodel/derived/CCurveFromParamOverTime.h"
 
 #include "datamodel/capture/CaptureValueText.h"
-#include "datamodel/objects/CConstantFunction.h"
+#include "math/functions/CConstantFunction.h"
 #include "datamodel/objects/CParamInfo.h"
 #include "math/functions/FunctionsLibrary.h"
 

@@ -1,6 +1,6 @@
 #include "datamodel/objects/CCurveInfo.h"
 
-#include "datamodel/objects/CConstantFunction.h"
+#include "math/functions/CConstantFunction.h"
 
 #include <cstddef>
 #include <initializer_list>

@@ -3,7 +3,7 @@
 #include "graphics/fonts/CFont.h"
 #include "graphics/fonts/CFontManager.h"
 #include "graphics/fonts/CSharedFont.h"
-#include "gui/windows/DpiApi.h"
+#include "graphics/surface/ToolkitServices.h"
 #include "platform/win32/WinUser.h"
 
 #include <cstring>
@@ -12,18 +12,18 @@ namespace Velk::Graphics {
 
 HFONT CreateMessageBoxFont()
 {
-    const Velk::GUI::CDpiApi* api = Velk::GUI::GetDpiApi();
+    const auto setAwareness = GetToolkitServices().SetThreadDpiAwarenessContext;
     DPI_AWARENESS_CONTEXT previous = nullptr;
-    if (api)
-        previous = api->SetThreadDpiAwarenessContext(DPI_AWARENESS_CONTEXT_UNAWARE);
+    if (setAwareness)
+        previous = setAwareness(DPI_AWARENESS_CONTEXT_UNAWARE);
     NONCLIENTMETRICSW metrics;
     std::memset(&metrics, 0, sizeof(metrics));
     metrics.cbSize = sizeof(metrics);
     HFONT font = nullptr;
     if (SystemParametersInfoW(SPI_GETNONCLIENTMETRICS, sizeof(metrics), &metrics, 0))
         font = CreateFontIndirectW(&metrics.lfMessageFont);
-    if (api && previous)
-        api->SetThreadDpiAwarenessContext(previous);
+    if (setAwareness && previous)
+        setAwareness(previous);
     return font;
 }
 

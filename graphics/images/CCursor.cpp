@@ -1,6 +1,6 @@
 #include "graphics/images/CCursor.h"
 
-#include "gui/windows/GUIUtilities.h"
+#include "graphics/surface/ToolkitServices.h"
 
 namespace Velk::GUI {
 
@@ -33,13 +33,15 @@ void CCursor::SetHandle(HCURSOR cursor)
 
 ICursor* CreateStandardCursor(int kind)
 {
-    HCURSOR cursor = GetStandardCursor(kind);
+    const auto load = Velk::Graphics::GetToolkitServices().GetStandardCursor;
+    HCURSOR cursor = load ? load(kind) : nullptr;
     return cursor ? new CCursor(cursor) : nullptr;
 }
 
 ICursor* LoadFileCursor(const char* path)
 {
-    HCURSOR cursor = path ? LoadCursorFile(path) : nullptr;
+    const auto load = Velk::Graphics::GetToolkitServices().LoadCursorFile;
+    HCURSOR cursor = path && load ? load(path) : nullptr;
     return cursor ? new CCursor(cursor) : nullptr;
 }
 

@@ -4,7 +4,7 @@
 // push button that can be a window's default button.
 #include "core/containers/CCharString.h"
 #include "core/events/CEventProvider.h"
-#include "datamodel/widgets/fonts/CSystemFontHolder.h"
+#include "gui/controls/CSystemFontHolder.h"
 #include "gui/controls/IButton.h"
 #include "gui/core/CWidget.h"
 

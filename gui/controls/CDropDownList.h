@@ -4,7 +4,7 @@
 // in the control window; the selection notifications go to the events
 // handler of the derived class.
 #include "core/events/CEventProvider.h"
-#include "datamodel/widgets/fonts/CSystemFontHolder.h"
+#include "gui/controls/CSystemFontHolder.h"
 #include "gui/core/CWidget.h"
 
 namespace Velk::GUI {

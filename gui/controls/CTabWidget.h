@@ -3,7 +3,7 @@
 // A native tab control whose tabs stand for pages: a page's window is made
 // the first time its tab is selected, shown while it is selected and hidden
 // otherwise. Tab moves the focus between the strip and the selected page.
-#include "datamodel/widgets/fonts/CSystemFontHolder.h"
+#include "gui/controls/CSystemFontHolder.h"
 #include "gui/core/CWidget.h"
 #include "platform/win32/WinControls.h"
 

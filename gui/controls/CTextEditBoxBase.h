@@ -8,7 +8,7 @@
 #include "core/events/CEventProvider.h"
 #include "core/events/TCommand.h"
 #include "datamodel/capture/TICaptureObject.h"
-#include "datamodel/widgets/fonts/CSystemFontHolder.h"
+#include "gui/controls/CSystemFontHolder.h"
 #include "graphics/surface/DrawingUtilities.h"
 #include "gui/core/CWidget.h"
 

@@ -8,7 +8,7 @@
 #include "core/ownership/TOwnership.h"
 #include "datamodel/capture/CCaptureText.h"
 #include "datamodel/capture/TIValue.h"
-#include "datamodel/widgets/fonts/CSystemFontHolder.h"
+#include "gui/controls/CSystemFontHolder.h"
 #include "gui/core/CWidget.h"
 
 #include <list>

@@ -4,7 +4,9 @@
 #include "core/win32/Win32UTF8Windows.h"
 #include "gui/core/AsynchronousKeysFlag.h"
 #include "gui/windows/Win32Dpi.h"
+#include "gui/windows/DpiApi.h"
 #include "gui/windows/Win32Windows.h"
+#include "graphics/surface/ToolkitServices.h"
 #include "platform/win32/WinBase.h"
 
 #include <algorithm>
@@ -268,5 +270,25 @@ const uint8_t* GetGrabCursorFile(size_t& size)
     size = file.size();
     return file.data();
 }
+
+namespace {
+
+DPI_AWARENESS_CONTEXT SetThreadAwareness(DPI_AWARENESS_CONTEXT context)
+{
+    const CDpiApi* api = GetDpiApi();
+    return api ? api->SetThreadDpiAwarenessContext(context) : nullptr;
+}
+
+// The drawing layer's cursors and message font come from the toolkit.
+const bool g_servicesLent = [] {
+    Velk::Graphics::CToolkitServices services;
+    services.GetStandardCursor = &GetStandardCursor;
+    services.LoadCursorFile = &LoadCursorFile;
+    services.SetThreadDpiAwarenessContext = &SetThreadAwareness;
+    Velk::Graphics::SetToolkitServices(services);
+    return true;
+}();
+
+} // namespace
 
 } // namespace Velk::GUI

@@ -6,7 +6,7 @@
 
 #include "math/formula/CFormulaParse.h"
 
-#include "datamodel/objects/CConstantFunction.h"
+#include "math/functions/CConstantFunction.h"
 #include "math/functions/CConstant.h"
 #include "math/functions/CFunctionsComposition.h"
 #include "math/functions/TBinaryFunction.h"

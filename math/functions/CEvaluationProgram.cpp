@@ -15,7 +15,7 @@
 #include <utility>
 #include <vector>
 
-#include "datamodel/objects/CConstantFunction.h"
+#include "math/functions/CConstantFunction.h"
 #include "math/functions/CConstant.h"
 #include "math/functions/CFunctionsComposition.h"
 #include "math/functions/EvaluationCode.h"

@@ -5,7 +5,7 @@
 #include "math/functions/CSweptCurvesFunction.h"
 #include "math/functions/FunctionSerialization.h"
 #include "math/functions/SweptSerialization.h"
-#include "datamodel/objects/CConstantFunction.h"
+#include "math/functions/CConstantFunction.h"
 
 namespace Velk::Math {
 

@@ -18,7 +18,7 @@
 #include "datamodel/capture/CCaptureSurface.h"
 #include "datamodel/collections/ICollection.h"
 #include "datamodel/groups/CObjectsGroup.h"
-#include "datamodel/objects/CConstantFunction.h"
+#include "math/functions/CConstantFunction.h"
 #include "datamodel/persistence/CDataModelPersistencyPolicy.h"
 
 #include <gtest/gtest.h>

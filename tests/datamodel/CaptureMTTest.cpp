@@ -8,7 +8,7 @@
 #include "datamodel/capture/CMTCaptureString.h"
 #include "datamodel/capture/CMTCaptureSurface.h"
 #include "datamodel/capture/TValue.h"
-#include "datamodel/objects/CConstantFunction.h"
+#include "math/functions/CConstantFunction.h"
 
 #include "tests/datamodel/CaptureTestSupport.h"
 

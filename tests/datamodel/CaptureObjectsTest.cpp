@@ -3,7 +3,7 @@
 #include "datamodel/capture/CCaptureParam.h"
 #include "datamodel/capture/CCaptureString.h"
 #include "datamodel/capture/CCaptureSurface.h"
-#include "datamodel/objects/CConstantFunction.h"
+#include "math/functions/CConstantFunction.h"
 #include "datamodel/objects/CParamValueToText.h"
 #include "math/functions/TFunction.h"
 

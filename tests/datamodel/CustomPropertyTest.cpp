@@ -2,7 +2,7 @@
 
 #include "core/serialization/CDataStreamAttribute.h"
 #include "core/system/IThreadInvoker.h"
-#include "datamodel/objects/CConstantFunction.h"
+#include "math/functions/CConstantFunction.h"
 #include "datamodel/values/CCustomPropertyLoading.h"
 #include "datamodel/values/GenericPropertyValueWrapper.h"
 

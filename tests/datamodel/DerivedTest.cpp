@@ -5,7 +5,7 @@
 #include "core/system/CManualPerformanceClock.h"
 #include "datamodel/capture/CCaptureCurve.h"
 #include "datamodel/capture/CCaptureSurface.h"
-#include "datamodel/objects/CConstantFunction.h"
+#include "math/functions/CConstantFunction.h"
 #include "datamodel/objects/CParamInfo.h"
 #include "datamodel/objects/CParamValueToText.h"
 #include "LinkTestSupport.h"

@@ -2,7 +2,7 @@
 #include "core/runtime/CObjectsFactory.h"
 #include "core/serialization/IReadDataStream.h"
 #include "core/serialization/IWriteDataStream.h"
-#include "datamodel/objects/CConstantFunction.h"
+#include "math/functions/CConstantFunction.h"
 #include "datamodel/objects/CCurveInfo.h"
 #include "datamodel/objects/CCustomPropertyInfo.h"
 #include "datamodel/objects/CEmptyDynamicPropertyValue.h"

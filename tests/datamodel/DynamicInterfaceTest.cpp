@@ -7,7 +7,7 @@
 #include "datamodel/groups/CObjectsGroup.h"
 #include "datamodel/persistence/ModelObjectInfo.h"
 #include "datamodel/metadata/CMTSharedMetadata.h"
-#include "datamodel/objects/CConstantFunction.h"
+#include "math/functions/CConstantFunction.h"
 #include "datamodel/values/CConstantToCaptureParamAdapter.h"
 #include "datamodel/values/CustomPropertyFiles.h"
 #include "math/functions/CConstant.h"

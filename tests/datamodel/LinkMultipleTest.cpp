@@ -5,7 +5,7 @@
 #include "datamodel/capture/CCaptureString.h"
 #include "LinkTestSupport.h"
 #include "math/functions/IFunction.h"
-#include "datamodel/objects/CConstantFunction.h"
+#include "math/functions/CConstantFunction.h"
 
 #include <gtest/gtest.h>
 

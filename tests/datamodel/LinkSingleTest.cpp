@@ -2,7 +2,7 @@
 #include "datamodel/links/CaptureObjectLinks.h"
 
 #include "datamodel/capture/CCaptureString.h"
-#include "datamodel/objects/CConstantFunction.h"
+#include "math/functions/CConstantFunction.h"
 #include "datamodel/objects/CParamInfo.h"
 #include "LinkTestSupport.h"
 

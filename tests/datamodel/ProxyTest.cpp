@@ -8,7 +8,7 @@
 #include "datamodel/capture/TValue.h"
 #include "core/events/CEventProvider.h"
 #include "datamodel/metadata/CMTSharedMetadata.h"
-#include "datamodel/objects/CConstantFunction.h"
+#include "math/functions/CConstantFunction.h"
 #include "datamodel/objects/CCurveInfo.h"
 #include "datamodel/objects/CParamInfo.h"
 #include "datamodel/objects/CStringInfo.h"

@@ -3,7 +3,7 @@
 #include "core/serialization/Base64.h"
 #include "core/serialization/CDataStreamAttribute.h"
 #include "datamodel/capture/CCaptureCurve.h"
-#include "datamodel/objects/CConstantFunction.h"
+#include "math/functions/CConstantFunction.h"
 #include "datamodel/persistence/ModelValueSerializers.h"
 #include "datamodel/persistence/SerializationText.h"
 

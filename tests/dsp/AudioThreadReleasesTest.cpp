@@ -10,7 +10,7 @@
 #include "datamodel/objects/CCurveInfo.h"
 #include "datamodel/objects/CCustomPropertyInfo.h"
 #include "datamodel/objects/CEmptyDynamicPropertyValue.h"
-#include "datamodel/objects/CConstantFunction.h"
+#include "math/functions/CConstantFunction.h"
 #include "tests/dsp/AllocationCounter.h"
 #include "tests/dsp/TestFilters.h"
 

@@ -1,6 +1,6 @@
 #include "audio/dsp/info/CFilterProductInfo.h"
 #include "audio/dsp/io/CProcessInfo.h"
-#include "audio/dsp/ircapture/CCapturePluginAsImpulseAction.h"
+#include "audio/pluginhost/ircapture/CCapturePluginAsImpulseAction.h"
 #include "core/runtime/TStaticFactory.h"
 #include "core/serialization/IReadDataStream.h"
 #include "core/serialization/IWriteDataStream.h"

@@ -4,7 +4,7 @@
 #include "core/events/TCommand.h"
 #include "datamodel/actions/CAction.h"
 #include "datamodel/capture/CCaptureString.h"
-#include "datamodel/widgets/native/CGUISysControls.h"
+#include "widgets/native/CGUISysControls.h"
 #include "graphics/fonts/SystemFonts.h"
 #include "gui/controls/CScrollablePane.h"
 #include "gui/controls/CTabWidget.h"

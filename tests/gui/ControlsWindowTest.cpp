@@ -2,7 +2,7 @@
 // widgets, with one tooltip shared by the light widgets.
 #include "datamodel/actions/CAction.h"
 #include "datamodel/capture/CCaptureString.h"
-#include "datamodel/widgets/native/CGUISysControls.h"
+#include "widgets/native/CGUISysControls.h"
 #include "graphics/drawers/CTextDrawer.h"
 #include "graphics/fonts/SystemFonts.h"
 #include "gui/controls/CScrollablePane.h"

@@ -1,7 +1,5 @@
 // File, colour and folder dialogs over the stand-in's scripted system
 // dialogs: what the system call is given, and how answers come back.
-#include "appengine/model/CSkinModel.h"
-#include "datamodel/actions/CAction.h"
 #include "gui/dialogs/CFileDialog.h"
 #include "gui/dialogs/CFolderSelectDialog.h"
 #include "gui/windows/WindowClasses.h"
@@ -236,24 +234,6 @@ TEST_F(SystemDialogsTest, FolderDialogNormalisesAndSendsTheInitialFolderAsUtf16)
     });
     EXPECT_FALSE(dialog.Run(nullptr, &result));
     EXPECT_FALSE(request.selectionSet);
-}
-
-} // namespace
-
-namespace {
-
-TEST(SkinCaptureLinksTest, MissingLinksStayNullAndResolvingStillSucceeds)
-{
-    Velk::AppEngine::CSkinModel model(nullptr, nullptr);
-    Velk::DataModel::Objects::CAction begin;
-    ASSERT_TRUE(model.AddAction("gui.BeginCapture", &begin, nullptr, false));
-    Velk::AppEngine::CSkinCaptureLinks links;
-    EXPECT_TRUE(links.ResolveLinks(model));
-    EXPECT_EQ(links.GetBeginCapture(), &begin);
-    EXPECT_EQ(links.GetEndCapture(), nullptr);
-    EXPECT_EQ(links.GetSkinWidget(), nullptr);
-    links.ClearLinks();
-    EXPECT_EQ(links.GetBeginCapture(), nullptr);
 }
 
 } // namespace

@@ -7,7 +7,7 @@
 #include "core/runtime/CObjectsFactory.h"
 #include "core/serialization/CMemDataObject.h"
 #include "core/serialization/CTypeSerializer.h"
-#include "datamodel/objects/CConstantFunction.h"
+#include "math/functions/CConstantFunction.h"
 #include "math/functions/CConstant.h"
 #include "math/functions/CFunctionsComposition.h"
 #include "math/functions/FunctionSerialization.h"

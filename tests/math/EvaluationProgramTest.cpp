@@ -11,7 +11,7 @@
 #include <vector>
 
 #include "core/serialization/CMemDataObject.h"
-#include "datamodel/objects/CConstantFunction.h"
+#include "math/functions/CConstantFunction.h"
 #include "math/formula/FormulaBuilders.h"
 #include "math/functions/CConstant.h"
 #include "math/functions/CFunctionsComposition.h"

@@ -6,7 +6,7 @@
 #include <string>
 
 #include "core/serialization/CMemDataObject.h"
-#include "datamodel/objects/CConstantFunction.h"
+#include "math/functions/CConstantFunction.h"
 #include "math/functions/CSweptCurvesFunction.h"
 #include "math/functions/CSweptValues.h"
 #include "math/functions/FunctionSerialization.h"

@@ -1,4 +1,4 @@
-#include "audio/dsp/ircapture/CCapturePluginAsImpulseAction.h"
+#include "audio/pluginhost/ircapture/CCapturePluginAsImpulseAction.h"
 #include "audio/pluginhost/core/CAudioPluginWrapper.h"
 #include "audio/pluginhost/core/HostingUtilities.h"
 #include "audio/pluginhost/vst2/CVSTPluginAdapter.h"

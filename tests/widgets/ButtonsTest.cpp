@@ -2,8 +2,8 @@
 // param button that steps through positions, the momentary toggle switch,
 // their invisible forms, and an action that destroys its own button.
 #include "datamodel/actions/CAction.h"
-#include "datamodel/widgets/buttons/CGUIImageActionButton.h"
-#include "datamodel/widgets/buttons/CGUIImageParamButton.h"
+#include "widgets/buttons/CGUIImageActionButton.h"
+#include "widgets/buttons/CGUIImageParamButton.h"
 #include "tests/gui/LightTestWidgets.h"
 #include "tests/widgets/ModelWidgetsTestSupport.h"
 #include "tests/widgets/WidgetsTestSupport.h"

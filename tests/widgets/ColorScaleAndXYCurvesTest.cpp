@@ -3,9 +3,9 @@
 // orientation of its axes, bounded points count).
 #include "core/attributes/CNamedAttributes.h"
 #include "datamodel/objects/CParamInfo.h"
-#include "datamodel/widgets/plots/CColorScaleGraphics.h"
-#include "datamodel/widgets/plots/CXYCurvesGraphics.h"
-#include "datamodel/widgets/plots/PlotAttributes.h"
+#include "widgets/plots/CColorScaleGraphics.h"
+#include "widgets/plots/CXYCurvesGraphics.h"
+#include "widgets/plots/PlotAttributes.h"
 #include "tests/graphics/RecordingSurface.h"
 #include "tests/widgets/PlotTestSupport.h"
 #include "tests/widgets/WidgetsTestSupport.h"

@@ -1,8 +1,8 @@
 // What every model-bound widget is made of: the pushable and inactive
 // states folded from the light widget's own state, the multi-image drawer,
 // and the pushable image graphics that show one image per state.
-#include "datamodel/widgets/composition/CInactiveWidgetState.h"
-#include "datamodel/widgets/composition/CPushableImageWidgetGraphics.h"
+#include "widgets/composition/CInactiveWidgetState.h"
+#include "widgets/composition/CPushableImageWidgetGraphics.h"
 #include "tests/gui/LightTestWidgets.h"
 #include "tests/widgets/ModelWidgetsTestSupport.h"
 #include "tests/widgets/WidgetsTestSupport.h"

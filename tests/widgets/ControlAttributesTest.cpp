@@ -1,8 +1,8 @@
 // The display and fine-ratio attributes of param-bound skin elements, read
 // byte for byte, with prefixes.
 #include "core/attributes/CNamedAttributes.h"
-#include "datamodel/widgets/controls/CParamControl.h"
-#include "datamodel/widgets/controls/ControlAttributes.h"
+#include "widgets/controls/CParamControl.h"
+#include "widgets/controls/ControlAttributes.h"
 #include "tests/widgets/WidgetsTestSupport.h"
 
 #include <gtest/gtest.h>

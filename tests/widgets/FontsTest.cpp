@@ -4,8 +4,8 @@
 // element's rules.
 #include "core/attributes/CNamedAttributes.h"
 #include "core/serialization/IMessageLog.h"
-#include "datamodel/widgets/fonts/CSystemFontHolder.h"
-#include "datamodel/widgets/fonts/PrivateFontFiles.h"
+#include "gui/controls/CSystemFontHolder.h"
+#include "widgets/fonts/PrivateFontFiles.h"
 #include "graphics/bitmaps/CBitmap.h"
 #include "graphics/fonts/CFont.h"
 #include "graphics/fonts/SystemFonts.h"

@@ -1,6 +1,6 @@
 // The image group box: the nine-piece layout over any size, drawing and hit
 // testing piece by piece, the transparency rules and the fill mode's redraw.
-#include "datamodel/widgets/groupbox/CGUIImageGroupBox.h"
+#include "widgets/groupbox/CGUIImageGroupBox.h"
 #include "tests/widgets/ModelWidgetsTestSupport.h"
 #include "tests/widgets/WidgetsTestSupport.h"
 

@@ -1,6 +1,6 @@
 // The HSV colour gradient: conversions both ways, interpolation on straight
 // scales, and outputs that are always set whatever the input.
-#include "datamodel/widgets/plots/HSVColorGradient.h"
+#include "widgets/plots/HSVColorGradient.h"
 
 #include <gtest/gtest.h>
 

@@ -4,11 +4,11 @@
 // drop-down buttons opening the stand-in's pop-up menu on their centre, a
 // scripted choice writing its position, and a menu during which the button
 // goes away.
-#include "datamodel/widgets/buttons/ModalLoopGuard.h"
-#include "datamodel/widgets/dropdown/CGUIImageParamDropDownList.h"
-#include "datamodel/widgets/groupbox/CGUIImageGroupBox.h"
-#include "datamodel/widgets/joystick/CGUIImageParamJoystick.h"
-#include "datamodel/widgets/linear/CGUIImageParamLinearMeter.h"
+#include "widgets/buttons/ModalLoopGuard.h"
+#include "widgets/dropdown/CGUIImageParamDropDownList.h"
+#include "widgets/groupbox/CGUIImageGroupBox.h"
+#include "widgets/joystick/CGUIImageParamJoystick.h"
+#include "widgets/linear/CGUIImageParamLinearMeter.h"
 #include "gui/lightwidgets/CLightWidgetAdapter.h"
 #include "gui/windows/WindowClasses.h"
 #include "platform/win32/StandInControlsTest.h"

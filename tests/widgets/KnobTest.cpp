@@ -1,7 +1,7 @@
 // The image param knob: the film-strip frame that follows the parameter,
 // the drag, wheel and key gestures with their captures, resets, and the
 // parts' order of going.
-#include "datamodel/widgets/knob/CGUIImageParamKnob.h"
+#include "widgets/knob/CGUIImageParamKnob.h"
 #include "tests/gui/LightTestWidgets.h"
 #include "tests/widgets/ModelWidgetsTestSupport.h"
 #include "tests/widgets/WidgetsTestSupport.h"

@@ -1,8 +1,8 @@
 // The linear meter and slider: the track cut at the value (caps, reverse,
 // disabled pictures), the thumb placed by the anchors, the areas a value
 // change redraws, the slider's jump to a press and its pixel range.
-#include "datamodel/widgets/invisible/CGUIInvisibleParamKnob.h"
-#include "datamodel/widgets/linear/CGUIImageParamLinearMeter.h"
+#include "widgets/invisible/CGUIInvisibleParamKnob.h"
+#include "widgets/linear/CGUIImageParamLinearMeter.h"
 #include "tests/gui/LightTestWidgets.h"
 #include "tests/widgets/ModelWidgetsTestSupport.h"
 #include "tests/widgets/WidgetsTestSupport.h"

@@ -3,11 +3,11 @@
 // frame following on screen; a param text widget showing the value; a meter
 // showing its disabled strip. Every state is captured to PNG and probed.
 #include "datamodel/capture/CCaptureString.h"
-#include "datamodel/widgets/dialogs/CGUISysFineEditDialogs.h"
-#include "datamodel/widgets/knob/CGUIImageParamKnob.h"
-#include "datamodel/widgets/meter/CGUIImageParamMeter.h"
-#include "datamodel/widgets/text/CGUIParamTextWidget.h"
-#include "datamodel/widgets/text/CGUIStringViewer.h"
+#include "widgets/dialogs/CGUISysFineEditDialogs.h"
+#include "widgets/knob/CGUIImageParamKnob.h"
+#include "widgets/meter/CGUIImageParamMeter.h"
+#include "widgets/text/CGUIParamTextWidget.h"
+#include "widgets/text/CGUIStringViewer.h"
 #include "gui/lightwidgets/CLightWidgetAdapter.h"
 #include "gui/windows/Win32Windows.h"
 #include "gui/windows/WindowClasses.h"

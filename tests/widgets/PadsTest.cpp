@@ -2,9 +2,9 @@
 // parameters, the click pad's jump, the XY pad's pointer positions, the zoom
 // selector's rectangle and the zooms and offsets it writes, the joystick's
 // thumb and drag ranges.
-#include "datamodel/widgets/joystick/CGUIImageParamJoystick.h"
-#include "datamodel/widgets/pads/CGUIParamMouseCoordinates.h"
-#include "datamodel/widgets/pads/CParamScratchPad.h"
+#include "widgets/joystick/CGUIImageParamJoystick.h"
+#include "widgets/pads/CGUIParamMouseCoordinates.h"
+#include "widgets/pads/CParamScratchPad.h"
 #include "tests/gui/LightTestWidgets.h"
 #include "tests/widgets/ModelWidgetsTestSupport.h"
 #include "tests/widgets/WidgetsTestSupport.h"

@@ -1,7 +1,7 @@
 // Param viewers and controls: the position that follows the parameter,
 // writes through the mapping, captures around gestures, the enable flag and
 // fine mode.
-#include "datamodel/widgets/controls/CParamControl.h"
+#include "widgets/controls/CParamControl.h"
 #include "tests/widgets/WidgetsTestSupport.h"
 
 #include <gtest/gtest.h>

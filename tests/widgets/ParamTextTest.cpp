@@ -1,7 +1,7 @@
 // Param text viewer and control: the number format chosen at construction,
 // rendering through the template, typed text parsed into the parameter, and
 // captures.
-#include "datamodel/widgets/controls/CParamTextControl.h"
+#include "widgets/controls/CParamTextControl.h"
 #include "tests/widgets/WidgetsTestSupport.h"
 
 #include <gtest/gtest.h>

@@ -2,7 +2,7 @@
 // counts, quantisation, zoom and offset, positions zoom, reverse, response
 // curves, log scale and the events of every setting.
 #include "datamodel/objects/CParamInfo.h"
-#include "datamodel/widgets/controls/CParamViewerConfig.h"
+#include "widgets/controls/CParamViewerConfig.h"
 #include "tests/widgets/WidgetsTestSupport.h"
 
 #include <gtest/gtest.h>

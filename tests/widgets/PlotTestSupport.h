@@ -4,8 +4,8 @@
 // is evaluated, a cairo ARGB32 canvas whose pixels can be read, and PNG
 // copies of the canvases for whoever looks at them.
 #include "core/events/CEventProvider.h"
-#include "datamodel/widgets/controls/CParamViewerConfig.h"
-#include "datamodel/widgets/controls/IFunctionViewers.h"
+#include "widgets/controls/CParamViewerConfig.h"
+#include "widgets/controls/IFunctionViewers.h"
 #include "graphics/bitmaps/CCairoBitmap.h"
 #include "graphics/drawers/I2DGraphics.h"
 #include "graphics/surface/CairoDrawSurface.h"

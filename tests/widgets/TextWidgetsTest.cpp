@@ -1,9 +1,9 @@
 // The param text widget and control, the string viewer and text field, and
 // the image param meter.
 #include "datamodel/capture/CCaptureString.h"
-#include "datamodel/widgets/meter/CGUIImageParamMeter.h"
-#include "datamodel/widgets/text/CGUIParamTextWidget.h"
-#include "datamodel/widgets/text/CGUIStringViewer.h"
+#include "widgets/meter/CGUIImageParamMeter.h"
+#include "widgets/text/CGUIParamTextWidget.h"
+#include "widgets/text/CGUIStringViewer.h"
 #include "gui/windows/GUIUtilities.h"
 #include "tests/gui/LightTestWidgets.h"
 #include "tests/widgets/ModelWidgetsTestSupport.h"

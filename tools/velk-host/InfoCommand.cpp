@@ -5,7 +5,7 @@
 #include "core/runtime/CObjectsFactory.h"
 #include "core/shell/CModulePath.h"
 #include "datamodel/objects/IConstProductInfo.h"
-#include "datamodel/objects/ProductIdentity.h"
+#include "audio/plugin/info/ProductIdentity.h"
 
 #include <cxxabi.h>
 

@@ -6,7 +6,7 @@
 #include "audio/dsp/io/CProcessInfo.h"
 #include "core/containers/CCharString.h"
 #include "core/containers/TPointersValueVector.h"
-#include "datamodel/objects/CConstantFunction.h"
+#include "math/functions/CConstantFunction.h"
 
 namespace Velk::Audio::DSP::Filters {
 

@@ -1,6 +1,6 @@
 #include "audio/pluginhost/core/CAudioPluginPropertyValue.h"
 
-#include "audio/dsp/ircapture/HostingServices.h"
+#include "audio/pluginhost/ircapture/HostingServices.h"
 
 #include "audio/dsp/io/IIOConfiguration.h"
 #include "audio/dsp/core/IOConfigurationQueries.h"
