@@ -6,7 +6,6 @@
 #include <algorithm>
 #include <filesystem>
 #include <fstream>
-#include <regex>
 #include <string>
 #include <vector>
 
@@ -87,10 +86,25 @@ std::vector<std::string> Climbing(const std::vector<std::pair<std::string, std::
     return found;
 }
 
+// The target of a line '#include "x"' (spaces allowed around '#'), else "".
+std::string QuotedInclude(const std::string& line)
+{
+    size_t at = line.find_first_not_of(" \t");
+    if (at == std::string::npos || line[at] != '#')
+        return {};
+    at = line.find_first_not_of(" \t", at + 1);
+    if (at == std::string::npos || line.compare(at, 7, "include") != 0)
+        return {};
+    at = line.find_first_not_of(" \t", at + 7);
+    if (at == std::string::npos || line[at] != '"')
+        return {};
+    const size_t end = line.find('"', at + 1);
+    return end == std::string::npos ? std::string() : line.substr(at + 1, end - at - 1);
+}
+
 std::vector<std::pair<std::string, std::string>> ReadRepositoryIncludes()
 {
     const fs::path root = VELK_SOURCE_DIR;
-    static const std::regex kInclude(R"(^\s*#\s*include\s+"([^"]+)")");
     std::vector<std::pair<std::string, std::string>> includes;
     for (const SLayer& layer : kLayers) {
         const fs::path folder = root / layer.folder;
@@ -106,10 +120,11 @@ std::vector<std::pair<std::string, std::string>> ReadRepositoryIncludes()
                 continue;
             std::ifstream in(entry.path());
             std::string line;
-            std::smatch match;
-            while (std::getline(in, line))
-                if (std::regex_search(line, match, kInclude))
-                    includes.emplace_back(relative, match[1].str());
+            while (std::getline(in, line)) {
+                const std::string target = QuotedInclude(line);
+                if (!target.empty())
+                    includes.emplace_back(relative, target);
+            }
         }
     }
     return includes;
@@ -129,7 +144,7 @@ TEST(IncludeLayersTest, NoFolderIncludesALayerAboveIt)
 TEST(IncludeLayersTest, ClimbingIncludesAreFoundAndDownwardOnesPass)
 {
     const std::vector<std::pair<std::string, std::string>> fixture = {
-        {"gui/controls/CButtons.h", "widgets/fonts/CFontHolder.h"},           // climbs
+        {"gui/controls/CButtons.h", "widgets/fonts/CFontHolder.h"}, // climbs
         {"math/functions/CCurve.cpp", "datamodel/objects/CParam.h"},          // climbs
         {"audio/dsp/filters/CGain.h", "audio/plugin/info/CPackageInfo.h"},    // climbs (deeper folder)
         {"audio/pluginhost/vst2/CHost.cpp", "audio/plugin/info/CPackageInfo.h"}, // same rank
