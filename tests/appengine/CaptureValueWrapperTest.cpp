@@ -341,4 +341,14 @@ TEST(CaptureValueWrapperTest, SubStructFormsChangeOneComponent)
     orphan->GetValueChangedEventProvider().RemoveListener(&changes);
 }
 
+TEST(CaptureValueWrapperTest, WrapperOutlivingItsOwnerLeavesItAlone)
+{
+    auto owner = std::make_unique<COwner>();
+    Velk::Core::CCapture capture;
+    auto* wrapper = new CBoolWrapper(owner.get(), &COwner::GetFlag, &COwner::SetFlag, &owner->changed, &capture);
+    owner.reset();
+    delete wrapper;
+    EXPECT_FALSE(capture.IsCaptured());
+}
+
 } // namespace
