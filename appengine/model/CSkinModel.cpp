@@ -299,17 +299,19 @@ Velk::Core::IDestroy* CSkinModel::Own(T* object, bool owned, const char* id)
 {
     if (!owned || !object)
         return nullptr;
-    if (!m_ownedObjects.insert(AddressOf(object)).second) {
-        // A second hand-over would destroy the object twice: the first one
-        // stands.
-        if (Velk::Core::IMessageLog* log = m_objects.GetMessageLog()) {
-            const std::string subject = id ? "'" + std::string(id) + "'" : std::string("Skin model");
-            log->Log(0, (subject + " : this object is already owned by the model, it is not handed over again.").c_str(),
-                     0);
-        }
+    if (m_ownedObjects.count(AddressOf(object)) != 0) {
+        ReportOwnedTwice(id);
         return nullptr;
     }
     return new TDestroyAdapter<T>(object);
+}
+
+void CSkinModel::ReportOwnedTwice(const char* id)
+{
+    if (Velk::Core::IMessageLog* log = m_objects.GetMessageLog()) {
+        const std::string subject = id ? "'" + std::string(id) + "'" : std::string("Skin model");
+        log->Log(0, (subject + " : this object is already owned by the model, it is not handed over again.").c_str(), 0);
+    }
 }
 
 template <class TFace, class TWrapper>
@@ -1024,6 +1026,17 @@ void CSkinModel::RemoveDisconnect(Velk::Core::IDisconnect* object)
 
 void CSkinModel::AddDestroy(Velk::Core::IDestroy* object)
 {
+    // A second hand-over of one object would destroy it twice: the first one
+    // stands.
+    if (auto* held = dynamic_cast<Velk::CoreUtilities::IHeldObject*>(object)) {
+        const void* address = held->GetHeldAddress();
+        if (address && !m_ownedObjects.insert(address).second) {
+            ReportOwnedTwice(nullptr);
+            held->ReleaseHeld();
+            delete object;
+            return;
+        }
+    }
     m_destroy.push_back(object);
 }
 

@@ -187,6 +187,7 @@ private:
 
     template <class T>
     Velk::Core::IDestroy* Own(T* object, bool owned, const char* id);
+    void ReportOwnedTwice(const char* id);
     template <class T>
     bool PublishCapture(const char* id, T* object, const Filter* filter, Velk::Core::IDestroy* ownership,
                         Velk::Core::IRefreshTime* refreshTime,

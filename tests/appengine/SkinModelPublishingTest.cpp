@@ -309,12 +309,18 @@ TEST(SkinModelPublishingTest, ObjectHandedOverOwnedTwiceIsReportedAndDestroyedOn
         model.AddDisconnectAndPause(link, true);
         model.AddDisconnect(link, true);
         EXPECT_EQ(log.Count(0), 2);
+        // Adopted through an adapter of another face of the same object.
+        model.AddDestroy(new Velk::CoreUtilities::TDestroyAdapter<IConstParam>(param));
+        EXPECT_TRUE(log.Has(0, "Skin model : this object is already owned by the model, it is not handed over again."));
+        model.AddDestroy(nullptr);
+        model.AddDestroy(new Velk::CoreUtilities::TDestroyAdapter<IConstParam>(nullptr));
+        EXPECT_EQ(log.Count(0), 3);
         model.Clear();
         EXPECT_EQ(destroyed, 1);
         // After a clear the model may own it anew.
         param = new CCountedParam(destroyed);
         EXPECT_TRUE(model.AddParam("a", param, nullptr, true));
-        EXPECT_EQ(log.Count(0), 2);
+        EXPECT_EQ(log.Count(0), 3);
     }
     EXPECT_EQ(destroyed, 2);
 }
