@@ -28,9 +28,7 @@
 namespace Velk::AppEngine {
 
 using Velk::Containers::IConstNamedAttributes;
-using Velk::DataModel::DefaultGetValueConverter;
 using Velk::DataModel::Objects::CParamInfo;
-using Velk::DataModel::Objects::CStringInfo;
 using Velk::DataModel::Objects::IConstParamInfo;
 using Velk::DataModel::Objects::IConstStringInfo;
 
@@ -55,33 +53,23 @@ std::string FormatParamMaxInt()
     return buffer;
 }
 
-template <class TOwner, class TValue, class TSet>
-using TParamWrapper = Velk::DataModel::TCaptureValueWrapper<TOwner, IConstParamInfo, CParamInfo, TValue, TSet,
-                                                            DefaultGetValueConverter<TValue, double, TSet>>;
-template <class TOwner, class TValue>
-using TConstParamWrapper = Velk::DataModel::TConstCaptureValueWrapper<TOwner, IConstParamInfo, CParamInfo, TValue,
-                                                                      DefaultGetValueConverter<TValue, double, double>>;
-
-template <class TOwner, class TValue, class TSet>
-CSkinModelFactory::IParamObject* MakeParamWrapper(TOwner* owner, typename TParamWrapper<TOwner, TValue, TSet>::Getter getter,
-                                                  typename TParamWrapper<TOwner, TValue, TSet>::Setter setter,
+template <class TOwner, class TValue, class TSet, class TGetter, class TSetter>
+CSkinModelFactory::IParamObject* MakeParamWrapper(TOwner* owner, TGetter getter, TSetter setter,
                                                   const IConstParamInfo& info,
                                                   Velk::Core::IEventProvider* events = nullptr)
 {
-    auto* wrapper = new TParamWrapper<TOwner, TValue, TSet>(owner, std::move(getter), std::move(setter), events, nullptr);
-    wrapper->GetWritableInfo().CopyFrom(&info);
-    return wrapper;
+    return Velk::DataModel::CreateCaptureValueWrapper<IConstParamInfo, TOwner, TValue, TSet>(
+        owner, info, std::move(getter), std::move(setter), events, nullptr);
 }
 
-template <class TOwner, class TValue>
-CSkinModelFactory::IConstParamObject* MakeConstParamWrapper(TOwner* owner,
-                                                            typename TConstParamWrapper<TOwner, TValue>::Getter getter,
-                                                            const IConstParamInfo& info, Velk::Core::IEventProvider* events,
+template <class TOwner, class TValue, class TGetter>
+CSkinModelFactory::IConstParamObject* MakeConstParamWrapper(TOwner* owner, TGetter getter, const IConstParamInfo& info,
+                                                            Velk::Core::IEventProvider* events,
                                                             const Velk::Core::IConstCapture* capture)
 {
-    auto* wrapper = new TConstParamWrapper<TOwner, TValue>(owner, std::move(getter), events, capture);
-    wrapper->GetWritableInfo().CopyFrom(&info);
-    return wrapper;
+    return Velk::DataModel::CreateConstCaptureValueWrapper<IConstParamInfo, TOwner, TValue>(owner, info,
+                                                                                           std::move(getter), events,
+                                                                                           capture);
 }
 
 void DestroyEntry(CSkinModelFactory::SActionFactoryEntry& entry)
@@ -545,11 +533,8 @@ CSkinModelFactory::IStringObject* CSkinModelFactory::CreateValueFormatWrapper(Da
                                                                             const IConstStringInfo& info)
 {
     using Owner = DataModel::Objects::CParamValueToText;
-    using Wrapper = Velk::DataModel::TCaptureValueWrapper<Owner, IConstStringInfo, CStringInfo, const char*, const char*,
-                                                          DefaultGetValueConverter<const char*, const char*, const char*>>;
-    auto* wrapper = new Wrapper(converter, &Owner::GetValueFormat, &Owner::SetValueFormat, nullptr, nullptr);
-    wrapper->GetWritableInfo().CopyFrom(&info);
-    return wrapper;
+    return Velk::DataModel::CreateCaptureValueWrapper<IConstStringInfo, Owner, const char*, const char*>(
+        converter, info, &Owner::GetValueFormat, &Owner::SetValueFormat);
 }
 
 } // namespace Velk::AppEngine

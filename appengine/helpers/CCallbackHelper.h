@@ -17,10 +17,14 @@ public:
         if (m_provider && m_command)
             m_provider->AddListener(m_command);
     }
-    virtual ~CCallbackHelper()
+    virtual ~CCallbackHelper() { Detach(); }
+    // Removes the registration now; the helper then never touches the
+    // provider again.
+    void Detach()
     {
         if (m_provider && m_command)
             m_provider->RemoveListener(m_command);
+        m_provider = nullptr;
     }
     CCallbackHelper(const CCallbackHelper&) = delete;
     CCallbackHelper& operator=(const CCallbackHelper&) = delete;

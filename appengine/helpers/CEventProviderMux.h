@@ -3,12 +3,14 @@
 #include "appengine/helpers/CCallbackHelper.h"
 #include "core/events/CEventProvider.h"
 #include "core/events/TCommand.h"
+#include "datamodel/links/IDisconnect.h"
 
 namespace Velk::CoreUtilities {
 
 // One event provider fed by two sources: its listeners hear every
-// notification of either source. Sources (may be null) must outlive it.
-class CEventProviderMux : public Velk::Core::CEventProvider
+// notification of either source. Sources (may be null) must outlive it or
+// be let go of first with Disconnect.
+class CEventProviderMux : public Velk::Core::CEventProvider, public virtual Velk::Core::IDisconnect
 {
 public:
     CEventProviderMux(Velk::Core::IEventProvider* first, Velk::Core::IEventProvider* second)
@@ -18,6 +20,12 @@ public:
     {
     }
     ~CEventProviderMux() override = default;
+
+    void Disconnect() override
+    {
+        m_first.Detach();
+        m_second.Detach();
+    }
 
 private:
     void Relay() { Notify(); }

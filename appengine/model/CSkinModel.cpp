@@ -2,24 +2,33 @@
 
 #include "appengine/helpers/CCallbackHelper.h"
 #include "appengine/helpers/CEventProviderMux.h"
+#include "appengine/model/CStringLength.h"
 #include "appengine/model/IAppScriptEngine.h"
+#include "appengine/model/TResetCommand.h"
 #include "appengine/state/CModelState.h"
 #include "appengine/wrappers/TCaptureValueWrapper.h"
+#include "core/events/TCommand.h"
 #include "core/ownership/TDestroyAdapter.h"
+#include "core/serialization/IMessageLog.h"
 #include "core/serialization/IReadDataStream.h"
 #include "core/serialization/IValueSerialize.h"
 #include "core/serialization/IWriteDataStream.h"
+#include "datamodel/actions/CAction.h"
 #include "datamodel/actions/IAction.h"
 #include "datamodel/capture/CCaptureParam.h"
+#include "datamodel/capture/CCaptureString.h"
 #include "datamodel/collections/ICollection.h"
 #include "datamodel/groups/IObjectsGroup.h"
+#include "datamodel/objects/CEnumToText.h"
 #include "datamodel/objects/ICurveInfo.h"
 #include "datamodel/persistence/CDataModelPersistencyPolicy.h"
 #include "datamodel/proxies/CConstActionMTProxy.h"
 #include "datamodel/runtime/CDepthGuard.h"
 #include "datamodel/runtime/CollectNames.h"
+#include "datamodel/templates/CCaptureParamToStringLink.h"
 
 #include <algorithm>
+#include <cfloat>
 #include <string>
 #include <type_traits>
 
@@ -55,52 +64,57 @@ std::string Join(const char* id, const char* suffix)
 }
 
 template <class T>
-Velk::Core::IDestroy* OwnershipOf(T* object, bool owned)
-{
-    return owned ? new TDestroyAdapter<T>(object) : nullptr;
-}
-
-// The sub-objects that each kind of capture object gets besides its
-// ".value_changed" event.
-template <class T>
-struct TPublishedKind
-{
-    static constexpr bool kCapturing = false;
-    static constexpr bool kMetadata = false;
-};
-template <>
-struct TPublishedKind<ICurve>
-{
-    static constexpr bool kCapturing = true;
-    static constexpr bool kMetadata = true;
-};
-template <>
-struct TPublishedKind<IConstCurve> : TPublishedKind<ICurve>
-{
-};
-template <>
-struct TPublishedKind<ISurface> : TPublishedKind<ICurve>
-{
-};
-template <>
-struct TPublishedKind<IConstSurface> : TPublishedKind<ICurve>
-{
-};
-template <>
-struct TPublishedKind<ICustom> : TPublishedKind<ICurve>
-{
-};
-template <>
-struct TPublishedKind<IConstCustom> : TPublishedKind<ICurve>
-{
-};
-
-template <class T>
 constexpr bool IsParamKind = std::is_same_v<T, IParam> || std::is_same_v<T, IConstParam>;
 template <class T>
 constexpr bool IsCurveKind = std::is_same_v<T, ICurve> || std::is_same_v<T, IConstCurve>;
 template <class T>
 constexpr bool IsSurfaceKind = std::is_same_v<T, ISurface> || std::is_same_v<T, IConstSurface>;
+template <class T>
+constexpr bool IsStringKind = std::is_same_v<T, IString> || std::is_same_v<T, IConstString>;
+// The kinds whose value the model can write: they get capture and reset
+// actions.
+template <class T>
+constexpr bool IsWritableKind = std::is_same_v<T, IParam> || std::is_same_v<T, IString> || std::is_same_v<T, ICurve> ||
+                                std::is_same_v<T, ISurface> || std::is_same_v<T, ICustom>;
+
+using Velk::DataModel::DefaultGetValueConverter;
+using Velk::DataModel::Objects::CParamInfo;
+using Velk::DataModel::Objects::CStringInfo;
+using Velk::DataModel::Objects::IConstStringInfo;
+using Velk::DataModel::Objects::IParamInfo;
+
+// The wrappers of description fields: read-only numbers and texts of a
+// description, writable ones of a PARAM's own description.
+template <class TOwner, class TValue>
+using TConstNumberField = Velk::DataModel::TConstCaptureValueWrapper<TOwner, IConstParamInfo, CParamInfo, TValue,
+                                                                     DefaultGetValueConverter<TValue, double, double>>;
+template <class TOwner>
+using TConstTextField =
+    Velk::DataModel::TConstCaptureValueWrapper<TOwner, IConstStringInfo, CStringInfo, const char*,
+                                               DefaultGetValueConverter<const char*, const char*, const char*>>;
+using CNumberField = Velk::DataModel::TCaptureValueWrapper<IParamInfo, IConstParamInfo, CParamInfo, double, double,
+                                                           DefaultGetValueConverter<double, double, double>>;
+using CTextField =
+    Velk::DataModel::TCaptureValueWrapper<Velk::DataModel::IObjectInfo, IConstStringInfo, CStringInfo, const char*,
+                                          const char*, DefaultGetValueConverter<const char*, const char*, const char*>>;
+using CUnitField = Velk::DataModel::TCaptureValueWrapper<IParamInfo, IConstStringInfo, CStringInfo, const char*,
+                                                         const char*,
+                                                         DefaultGetValueConverter<const char*, const char*, const char*>>;
+
+std::string NameOf(const IConstObjectInfo& info)
+{
+    const char* name = info.GetName();
+    return name ? name : "";
+}
+
+template <class T>
+const void* AddressOf(const T* object)
+{
+    if constexpr (std::is_polymorphic_v<T>)
+        return dynamic_cast<const void*>(object);
+    else
+        return object;
+}
 
 using CCapturingWrapper =
     Velk::DataModel::TConstCaptureValueWrapper<Velk::Core::IConstCapture, IConstParamInfo, Velk::DataModel::Objects::CParamInfo,
@@ -273,14 +287,282 @@ bool CSkinModel::PublishCapturing(const char* id, Velk::Core::IConstCapture* cap
         delete mux;
         return false;
     }
+    // Let go of the object's events before anything is destroyed.
+    m_disconnect.push_back(mux);
     AddDestroy(new TDestroyAdapter<Velk::CoreUtilities::CEventProviderMux>(mux));
     AddDestroy(new TDestroyAdapter<CCapturingWrapper>(wrapper));
     return PublishValueChanged(name.c_str(), mux, filter);
 }
 
 template <class T>
+Velk::Core::IDestroy* CSkinModel::Own(T* object, bool owned, const char* id)
+{
+    if (!owned || !object)
+        return nullptr;
+    if (m_ownedObjects.count(AddressOf(object)) != 0) {
+        ReportOwnedTwice(id);
+        return nullptr;
+    }
+    return new TDestroyAdapter<T>(object);
+}
+
+void CSkinModel::ReportOwnedTwice(const char* id)
+{
+    if (Velk::Core::IMessageLog* log = m_objects.GetMessageLog()) {
+        const std::string subject = id ? "'" + std::string(id) + "'" : std::string("Skin model");
+        log->Log(0, (subject + " : this object is already owned by the model, it is not handed over again.").c_str(), 0);
+    }
+}
+
+template <class TFace, class TWrapper>
+bool CSkinModel::PublishField(const std::string& id, TWrapper* wrapper, const Filter* filter,
+                              Velk::Core::IDestroy* source)
+{
+    IDynamicObject* holder = m_wrapperFactory->Create(static_cast<TFace*>(wrapper), false);
+    if (!m_objects.AddObject(id.c_str(), holder, true)) {
+        delete wrapper;
+        delete source;
+        return false;
+    }
+    // The source the wrapper reads goes after it.
+    if (source)
+        AddDestroy(source);
+    AddDestroy(new TDestroyAdapter<TWrapper>(wrapper));
+    return PublishValueChanged(id.c_str(), &wrapper->GetValueChangedEventProvider(), filter);
+}
+
+bool CSkinModel::PublishParamFields(const char* id, const IConstParamInfo& info, const Filter* filter)
+{
+    using CNumber = TConstNumberField<const IConstParamInfo, double>;
+    using CText = TConstTextField<const IConstParamInfo>;
+    const std::string name = NameOf(info);
+    Velk::Core::IEventProvider* changes = info.GetEventProvider();
+    bool result = true;
+    struct SNumber
+    {
+        const char* suffix;
+        const char* label;
+        double (IConstParamInfo::*getter)() const;
+    };
+    for (const SNumber& field : {SNumber {".default", " Default", &IConstParamInfo::GetDefault},
+                                 SNumber {".min", " Min", &IConstParamInfo::GetMin},
+                                 SNumber {".max", " Max", &IConstParamInfo::GetMax}}) {
+        const std::string fieldId = Join(id, field.suffix);
+        if (!Accepts(filter, fieldId))
+            continue;
+        auto* wrapper = new CNumber(&info, field.getter, changes, nullptr);
+        CParamInfo& description = wrapper->GetWritableInfo();
+        description.CopyFrom(&info);
+        description.SetName((name + field.label).c_str());
+        // The range of ".min" and ".max" is their one value.
+        const double value = (info.*field.getter)();
+        if (field.getter == &IConstParamInfo::GetMin) {
+            description.SetMax(value);
+            description.SetDefault(value);
+        } else if (field.getter == &IConstParamInfo::GetMax) {
+            description.SetMin(value);
+            description.SetDefault(value);
+        }
+        result = PublishField<IConstParam>(fieldId, wrapper, filter) && result;
+    }
+    struct SText
+    {
+        const char* suffix;
+        const char* label;
+        const char* text;
+        CText::Getter getter;
+    };
+    for (const SText& field :
+         {SText {".unit", " Unit", info.GetUnit(), [](const IConstParamInfo& i) { return i.GetUnit(); }},
+          SText {".name", " Name", info.GetName(), [](const IConstParamInfo& i) { return i.GetName(); }}}) {
+        const std::string fieldId = Join(id, field.suffix);
+        if (!Accepts(filter, fieldId))
+            continue;
+        auto* wrapper = new CText(&info, field.getter, changes, nullptr);
+        const CStringInfo description((name + field.label).c_str(), nullptr, field.text);
+        wrapper->GetWritableInfo().CopyFrom(static_cast<const IConstStringInfo*>(&description));
+        result = PublishField<IConstString>(fieldId, wrapper, filter) && result;
+    }
+    return result;
+}
+
+bool CSkinModel::PublishWritableParamFields(const char* id, IParamInfo& info, const Filter* filter)
+{
+    const std::string name = NameOf(info);
+    Velk::Core::IEventProvider* changes = info.GetEventProvider();
+    bool result = true;
+    struct SNumber
+    {
+        const char* suffix;
+        const char* label;
+        CNumberField::Getter getter;
+        CNumberField::Setter setter;
+    };
+    for (const SNumber& field :
+         {SNumber {".default", " Default", [](IParamInfo& i) { return i.GetDefault(); },
+                   [](IParamInfo& i, double v) { i.SetDefault(v); }},
+          SNumber {".min", " Min", [](IParamInfo& i) { return i.GetMin(); }, [](IParamInfo& i, double v) { i.SetMin(v); }},
+          SNumber {".max", " Max", [](IParamInfo& i) { return i.GetMax(); },
+                   [](IParamInfo& i, double v) { i.SetMax(v); }}}) {
+        const std::string fieldId = Join(id, field.suffix);
+        if (!Accepts(filter, fieldId))
+            continue;
+        auto* wrapper = new CNumberField(&info, field.getter, field.setter, changes, nullptr);
+        CParamInfo& description = wrapper->GetWritableInfo();
+        description.CopyFrom(&info);
+        description.SetName((name + field.label).c_str());
+        // Any finite number may become the new default or bound.
+        description.SetMin(-DBL_MAX);
+        description.SetMax(DBL_MAX);
+        description.SetDefault(field.getter(info));
+        result = PublishField<IParam>(fieldId, wrapper, filter) && result;
+    }
+    const std::string unitId = Join(id, ".unit");
+    if (Accepts(filter, unitId)) {
+        auto* wrapper = new CUnitField(
+            &info, [](IParamInfo& i) { return i.GetUnit(); }, [](IParamInfo& i, const char* v) { i.SetUnit(v); },
+            changes, nullptr);
+        const CStringInfo description((name + " Unit").c_str(), nullptr, info.GetUnit());
+        wrapper->GetWritableInfo().CopyFrom(static_cast<const IConstStringInfo*>(&description));
+        result = PublishField<IString>(unitId, wrapper, filter) && result;
+    }
+    const std::string nameId = Join(id, ".name");
+    if (Accepts(filter, nameId)) {
+        auto* wrapper = new CTextField(
+            &info, [](Velk::DataModel::IObjectInfo& i) { return i.GetName(); },
+            [](Velk::DataModel::IObjectInfo& i, const char* v) { i.SetName(v); }, changes, nullptr);
+        const CStringInfo description((name + " Name").c_str(), nullptr, info.GetName());
+        wrapper->GetWritableInfo().CopyFrom(static_cast<const IConstStringInfo*>(&description));
+        result = PublishField<IString>(nameId, wrapper, filter) && result;
+    }
+    return result;
+}
+
+bool CSkinModel::PublishStringFields(const char* id, IConstString* string, const Filter* filter)
+{
+    const IConstStringInfo& info = string->GetInfo();
+    const std::string name = NameOf(info);
+    bool result = true;
+    const std::string lengthId = Join(id, ".length");
+    if (Accepts(filter, lengthId)) {
+        using CLength = TConstNumberField<const CStringLength, int64_t>;
+        auto* length = new CStringLength(string);
+        auto* wrapper = new CLength(length, &CStringLength::GetLength, &string->GetValueChangedEventProvider(), nullptr);
+        const CParamInfo description(Velk::DataModel::Objects::kParamTypeContinuous, 0.0, 1e16, 0.0,
+                                     (name + " Length").c_str());
+        wrapper->GetWritableInfo().CopyFrom(static_cast<const IConstParamInfo*>(&description));
+        result = PublishField<IConstParam>(lengthId, wrapper, filter, new TDestroyAdapter<CStringLength>(length)) &&
+                 result;
+    }
+    const std::string defaultId = Join(id, ".default");
+    if (Accepts(filter, defaultId)) {
+        auto* wrapper = new TConstTextField<const IConstStringInfo>(
+            &info, [](const IConstStringInfo& i) { return i.GetDefaultValue(); }, info.GetEventProvider(), nullptr);
+        const CStringInfo description((name + " Default").c_str(), nullptr, info.GetDefaultValue());
+        wrapper->GetWritableInfo().CopyFrom(static_cast<const IConstStringInfo*>(&description));
+        result = PublishField<IConstString>(defaultId, wrapper, filter) && result;
+    }
+    return result;
+}
+
+bool CSkinModel::PublishTextValue(const char* id, IConstParam* param, const Filter* filter)
+{
+    const std::string textId = Join(id, ".text_value");
+    if (!Accepts(filter, textId))
+        return true;
+    auto* text = new DataModel::Objects::CCaptureString("");
+    text->GetWritableInfo().SetName((NameOf(param->GetInfo()) + " Value").c_str());
+    // Read-only: the link below is its only writer.
+    if (!m_objects.AddObject(textId.c_str(), m_wrapperFactory->Create(static_cast<const IConstString*>(text), false),
+                             true)) {
+        delete text;
+        return false;
+    }
+    AddDestroy(new TDestroyAdapter<DataModel::Objects::CCaptureString>(text));
+    bool result = PublishValueChanged(textId.c_str(), &text->GetValueChangedEventProvider(), filter);
+    result = PublishStringFields(textId.c_str(), text, filter) && result;
+    result = PublishCapturing(textId.c_str(), text, filter) && result;
+    result = AddMetadata(textId.c_str(), text->GetInfo().GetMetaDataFactory(), filter) && result;
+    auto* link = new DataModel::Objects::CCaptureParamToStringLink(param, text);
+    link->m_textMaker.SetTemplate("{text_value}");
+    link->SetEnabled(true);
+    AddDisconnectAndPause(link, true);
+    return result;
+}
+
+bool CSkinModel::PublishActionFields(const char* id, DataModel::Objects::IConstAction* action, const Filter* filter)
+{
+    const DataModel::Objects::IConstActionInfo& info = action->GetInfo();
+    const std::string name = NameOf(info);
+    bool result = true;
+    const std::string runningId = Join(id, ".running");
+    if (Accepts(filter, runningId)) {
+        using CRunning = TConstNumberField<const DataModel::Objects::IConstAction, bool>;
+        auto* wrapper = new CRunning(action, &DataModel::Objects::IConstAction::IsRunning,
+                                     &action->GetRunningEventProvider(), nullptr);
+        const CParamInfo description(Velk::DataModel::Objects::kParamTypeBoolean, 0.0, 1.0, 0.0,
+                                     (name + " Running").c_str(), nullptr, nullptr,
+                                     new DataModel::Objects::CEnumToText("stopped;running"));
+        wrapper->GetWritableInfo().CopyFrom(static_cast<const IConstParamInfo*>(&description));
+        result = PublishField<IConstParam>(runningId, wrapper, filter) && result;
+    }
+    const std::string nameId = Join(id, ".name");
+    if (Accepts(filter, nameId)) {
+        auto* wrapper = new TConstTextField<const IConstObjectInfo>(
+            &info, [](const IConstObjectInfo& i) { return i.GetName(); }, info.GetEventProvider(), nullptr);
+        const CStringInfo description((name + " Name").c_str(), nullptr, info.GetName());
+        wrapper->GetWritableInfo().CopyFrom(static_cast<const IConstStringInfo*>(&description));
+        result = PublishField<IConstString>(nameId, wrapper, filter) && result;
+    }
+    return result;
+}
+
+bool CSkinModel::PublishInternalAction(const std::string& id, Velk::Core::ICommand* command, const char* name,
+                                       const char* comment)
+{
+    auto* action = new DataModel::Objects::CAction(command, true);
+    action->GetWritableInfo().SetName(name);
+    if (comment)
+        action->GetWritableInfo().SetComment(comment);
+    // An action wrapper of its own: no sub-objects.
+    IDynamicObject* holder = m_wrapperFactory->Create(static_cast<const DataModel::Objects::IConstAction*>(action), false);
+    if (!m_objects.AddObject(id.c_str(), holder, true)) {
+        delete action;
+        return false;
+    }
+    AddDestroy(new TDestroyAdapter<DataModel::Objects::CAction>(action));
+    return true;
+}
+
+bool CSkinModel::PublishCaptureActions(const char* id, Velk::Core::ICapture* capture, Velk::Core::ICommand* reset,
+                                       const Filter* filter)
+{
+    bool result = true;
+    if (capture) {
+        const std::string begin = Join(id, ".BeginCapture");
+        if (Accepts(filter, begin))
+            result = PublishInternalAction(
+                         begin, new Velk::Core::TCommand<Velk::Core::ICapture>(capture, &Velk::Core::ICapture::BeginCapture),
+                         "Begin Capture", nullptr) &&
+                     result;
+        const std::string end = Join(id, ".EndCapture");
+        if (Accepts(filter, end))
+            result = PublishInternalAction(
+                         end, new Velk::Core::TCommand<Velk::Core::ICapture>(capture, &Velk::Core::ICapture::EndCapture),
+                         "End Capture", nullptr) &&
+                     result;
+    }
+    const std::string resetId = Join(id, ".ResetValue");
+    if (reset && Accepts(filter, resetId))
+        result = PublishInternalAction(resetId, reset, "Reset", "Reset To Default Value") && result;
+    else
+        delete reset;
+    return result;
+}
+
+template <class T>
 bool CSkinModel::PublishCapture(const char* id, T* object, const Filter* filter, Velk::Core::IDestroy* ownership,
-                                Velk::Core::IRefreshTime* refreshTime, bool captureParam)
+                                Velk::Core::IRefreshTime* refreshTime, IParamInfo* writableInfo)
 {
     if (ownership)
         AddDestroy(ownership);
@@ -298,23 +580,39 @@ bool CSkinModel::PublishCapture(const char* id, T* object, const Filter* filter,
         result = PublishInfoMembers<T>(id, object, filter);
     if (!result)
         return false;
-    if (TPublishedKind<T>::kCapturing || captureParam)
-        result = PublishCapturing(id, object, filter) && result;
-    if (TPublishedKind<T>::kMetadata || captureParam)
-        result = AddMetadata(id, object->GetInfo().GetMetaDataFactory(), filter) && result;
+    if constexpr (IsParamKind<T>) {
+        if (writableInfo)
+            result = PublishWritableParamFields(id, *writableInfo, filter) && result;
+        else
+            result = PublishParamFields(id, object->GetInfo(), filter) && result;
+        result = PublishTextValue(id, object, filter) && result;
+    } else if constexpr (IsStringKind<T>) {
+        result = PublishStringFields(id, object, filter) && result;
+    }
+    result = PublishCapturing(id, object, filter) && result;
+    // A PARAM's own parameter has its actions before its metadata.
+    if constexpr (IsWritableKind<T>) {
+        if (writableInfo)
+            result = PublishCaptureActions(id, object, new TResetCommand<T>(object), filter) && result;
+    }
+    result = AddMetadata(id, object->GetInfo().GetMetaDataFactory(), filter) && result;
+    if constexpr (IsWritableKind<T>) {
+        if (!writableInfo)
+            result = PublishCaptureActions(id, object, new TResetCommand<T>(object), filter) && result;
+    }
     return PublishValueChanged(id, &object->GetValueChangedEventProvider(), filter) && result;
 }
 
 template <class T, class TExact>
 bool CSkinModel::PublishCaptureAs(const char* id, TExact* object, const Filter* filter, bool owned)
 {
-    return PublishCapture<T>(id, object, filter, OwnershipOf(object, owned), nullptr);
+    return PublishCapture<T>(id, object, filter, Own(object, owned, id), nullptr);
 }
 
 template <class T, class TExact>
 bool CSkinModel::PublishWithDisconnect(const char* id, TExact* object, const Filter* filter, bool owned)
 {
-    const bool result = PublishCapture<T>(id, object, filter, OwnershipOf(object, owned), nullptr);
+    const bool result = PublishCapture<T>(id, object, filter, Own(object, owned, id), nullptr);
     if (result && object && Accepts(filter, id))
         m_disconnect.push_back(object);
     return result;
@@ -323,7 +621,7 @@ bool CSkinModel::PublishWithDisconnect(const char* id, TExact* object, const Fil
 template <class T, class TExact>
 bool CSkinModel::PublishProxy(const char* id, TExact* object, const Filter* filter, bool owned)
 {
-    const bool result = PublishCapture<T>(id, object, filter, OwnershipOf(object, owned), nullptr);
+    const bool result = PublishCapture<T>(id, object, filter, Own(object, owned, id), nullptr);
     if (result && object && Accepts(filter, id))
         m_proxies.push_back(object);
     return result;
@@ -332,7 +630,7 @@ bool CSkinModel::PublishProxy(const char* id, TExact* object, const Filter* filt
 template <class T, class TExact>
 bool CSkinModel::PublishTimerProxy(const char* id, TExact* object, const Filter* filter, bool owned)
 {
-    const bool result = PublishCapture<T>(id, object, filter, OwnershipOf(object, owned), object);
+    const bool result = PublishCapture<T>(id, object, filter, Own(object, owned, id), object);
     if (result && object && Accepts(filter, id))
         m_proxies.push_back(object);
     return result;
@@ -341,7 +639,7 @@ bool CSkinModel::PublishTimerProxy(const char* id, TExact* object, const Filter*
 bool CSkinModel::AddCaptureParam(const char* id, DataModel::Objects::CCaptureParam* param, const Filter* filter,
                                  bool owned)
 {
-    return PublishCapture<IParam>(id, param, filter, OwnershipOf(param, owned), nullptr, true);
+    return PublishCapture<IParam>(id, param, filter, Own(param, owned, id), nullptr, &param->GetWritableInfo());
 }
 
 bool CSkinModel::AddParam(const char* id, IParam* object, const Filter* filter, bool owned)
@@ -539,18 +837,19 @@ bool CSkinModel::PublishActionObject(const char* id, DataModel::Objects::IConstA
         return false;
     if (Accepts(filter, id) && !m_objects.AddObject(id, m_wrapperFactory->Create(action, false), true))
         return false;
-    return AddMetadata(id, action->GetInfo().GetMetaDataFactory(), filter);
+    const bool result = PublishActionFields(id, action, filter);
+    return AddMetadata(id, action->GetInfo().GetMetaDataFactory(), filter) && result;
 }
 
 bool CSkinModel::AddAction(const char* id, DataModel::Objects::IConstAction* action, const Filter* filter, bool owned)
 {
-    return PublishActionObject(id, action, filter, OwnershipOf(action, owned));
+    return PublishActionObject(id, action, filter, Own(action, owned, id));
 }
 
 bool CSkinModel::AddActionProxy(const char* id, DataModel::Objects::IConstActionProxy* action, const Filter* filter,
                                 bool owned)
 {
-    const bool result = PublishActionObject(id, action, filter, OwnershipOf(action, owned));
+    const bool result = PublishActionObject(id, action, filter, Own(action, owned, id));
     if (result && action && Accepts(filter, id))
         m_proxies.push_back(action);
     return result;
@@ -559,7 +858,7 @@ bool CSkinModel::AddActionProxy(const char* id, DataModel::Objects::IConstAction
 bool CSkinModel::AddActionWithDisconnect(const char* id, DataModel::Objects::IConstActionWrapper* action,
                                          const Filter* filter, bool owned)
 {
-    const bool result = PublishActionObject(id, action, filter, OwnershipOf(action, owned));
+    const bool result = PublishActionObject(id, action, filter, Own(action, owned, id));
     if (result && action && Accepts(filter, id))
         m_disconnect.push_back(action);
     return result;
@@ -584,13 +883,13 @@ bool CSkinModel::PublishHolder(const char* id, T* object, const Filter* filter, 
 bool CSkinModel::AddConstCollectionWithDisconnect(const char* id, DataModel::IConstCollection* collection,
                                                   const Filter* filter, bool owned)
 {
-    return PublishHolder<DataModel::IConstCollection>(id, collection, filter, OwnershipOf(collection, owned));
+    return PublishHolder<DataModel::IConstCollection>(id, collection, filter, Own(collection, owned, id));
 }
 
 bool CSkinModel::AddCollectionWithDisconnect(const char* id, DataModel::ICollection* collection, const Filter* filter,
                                              bool owned)
 {
-    return PublishHolder(id, collection, filter, OwnershipOf(collection, owned));
+    return PublishHolder(id, collection, filter, Own(collection, owned, id));
 }
 
 bool CSkinModel::AddEventProvider(const char* id, Velk::Core::IEventProvider* events, const Filter* /*filter*/,
@@ -603,8 +902,8 @@ bool CSkinModel::AddEventProvider(const char* id, Velk::Core::IEventProvider* ev
     return m_objects.AddObject(id, holder, true);
 }
 
-bool CSkinModel::PublishGroup(const char* id, DataModel::IConstObjectsGroup* group, IDynamicObject* holder,
-                              const Filter* filter, Velk::Core::IDestroy* ownership)
+bool CSkinModel::PublishGroup(const char* id, DataModel::IConstObjectsGroup* group, DataModel::IObjectsGroup* writable,
+                              IDynamicObject* holder, const Filter* filter, Velk::Core::IDestroy* ownership)
 {
     if (ownership)
         AddDestroy(ownership);
@@ -622,6 +921,10 @@ bool CSkinModel::PublishGroup(const char* id, DataModel::IConstObjectsGroup* gro
     }
     bool result = PublishCapturing(id, dynamic_cast<Velk::Core::IConstCapture*>(group), filter);
     result = AddMetadata(id, group->GetInfo().GetMetaDataFactory(), filter) && result;
+    if (writable)
+        result = PublishCaptureActions(id, dynamic_cast<Velk::Core::ICapture*>(group),
+                                       new TResetCommand<DataModel::IObjectsGroup>(writable), filter) &&
+                 result;
     auto* changes = dynamic_cast<Velk::Core::IValueChangedEventProvider*>(group);
     return PublishValueChanged(id, changes ? &changes->GetValueChangedEventProvider() : nullptr, filter) && result;
 }
@@ -630,7 +933,7 @@ bool CSkinModel::AddGroupWithDisconnect(const char* id, DataModel::IObjectsGroup
                                         bool owned)
 {
     IDynamicObject* holder = group && Accepts(filter, id) ? m_wrapperFactory->Create(group, false) : nullptr;
-    return PublishGroup(id, group, holder, filter, OwnershipOf(group, owned));
+    return PublishGroup(id, group, group, holder, filter, Own(group, owned, id));
 }
 
 bool CSkinModel::AddConstGroupWithDisconnect(const char* id, DataModel::IConstObjectsGroup* group,
@@ -639,7 +942,7 @@ bool CSkinModel::AddConstGroupWithDisconnect(const char* id, DataModel::IConstOb
     IDynamicObject* holder =
         group && Accepts(filter, id) ? m_wrapperFactory->Create(static_cast<const DataModel::IConstObjectsGroup*>(group), false)
                                      : nullptr;
-    return PublishGroup(id, group, holder, filter, OwnershipOf(group, owned));
+    return PublishGroup(id, group, nullptr, holder, filter, Own(group, owned, id));
 }
 
 namespace {
@@ -702,7 +1005,8 @@ void CSkinModel::AddDisconnectAndPause(DataModel::IDisconnectAndPause* object, b
     if (!m_enabled)
         object->Pause(true);
     if (owned)
-        AddDestroy(new TDestroyAdapter<DataModel::IDisconnectAndPause>(object));
+        if (Velk::Core::IDestroy* ownership = Own(object, true, nullptr))
+            AddDestroy(ownership);
 }
 
 void CSkinModel::AddDisconnect(Velk::Core::IDisconnect* object, bool owned)
@@ -711,7 +1015,8 @@ void CSkinModel::AddDisconnect(Velk::Core::IDisconnect* object, bool owned)
         return;
     m_disconnect.push_back(object);
     if (owned)
-        AddDestroy(new TDestroyAdapter<Velk::Core::IDisconnect>(object));
+        if (Velk::Core::IDestroy* ownership = Own(object, true, nullptr))
+            AddDestroy(ownership);
 }
 
 void CSkinModel::RemoveDisconnect(Velk::Core::IDisconnect* object)
@@ -721,6 +1026,17 @@ void CSkinModel::RemoveDisconnect(Velk::Core::IDisconnect* object)
 
 void CSkinModel::AddDestroy(Velk::Core::IDestroy* object)
 {
+    // A second hand-over of one object would destroy it twice: the first one
+    // stands.
+    if (auto* held = dynamic_cast<Velk::CoreUtilities::IHeldObject*>(object)) {
+        const void* address = held->GetHeldAddress();
+        if (address && !m_ownedObjects.insert(address).second) {
+            ReportOwnedTwice(nullptr);
+            held->ReleaseHeld();
+            delete object;
+            return;
+        }
+    }
     m_destroy.push_back(object);
 }
 
@@ -883,6 +1199,7 @@ void CSkinModel::Clear()
     destroy.swap(m_destroy);
     for (auto it = destroy.rbegin(); it != destroy.rend(); ++it)
         delete *it;
+    m_ownedObjects.clear();
     m_requiredIds.ClearIdentifiers();
     m_exposedIds.ClearIdentifiers();
     m_scriptEngine.reset();

@@ -10,6 +10,8 @@
 #include <boost/unordered_map.hpp>
 
 #include <memory>
+#include <string>
+#include <unordered_set>
 #include <vector>
 
 namespace Velk::AppEngine {
@@ -20,11 +22,15 @@ namespace Velk::AppEngine {
 // or refreshes, and its script engine. Belongs to the thread of the timer
 // provider and invoker it is given; it takes no lock.
 //
-// Publishing creates, beside an object, its description members (".info",
-// ".x_info", ...), its capture state (".capturing") and metadata items
-// (".meta.<item>") where its kind has them, and its ".value_changed" event;
-// the description field sub-objects and the capture and reset actions come
-// with the rest of the skin model.
+// Publishing creates, beside an object, the sub-objects of its kind: its
+// description members (".info", ".x_info", ...), the fields of its
+// description (".default", ".min", ".max", ".unit", ".name", ".text_value",
+// ".length", ".running"), its capture state (".capturing"), metadata items
+// (".meta.<item>"), capture and reset actions (".BeginCapture",
+// ".EndCapture", ".ResetValue") and its ".value_changed" event.
+//
+// An object is owned once: handing the same object over as owned a second
+// time is reported to the message log and ignored, so it is destroyed once.
 class CSkinModel : public virtual ISkinModel
 {
 public:
@@ -180,8 +186,24 @@ private:
     struct SMetadataWatch;
 
     template <class T>
+    Velk::Core::IDestroy* Own(T* object, bool owned, const char* id);
+    void ReportOwnedTwice(const char* id);
+    template <class T>
     bool PublishCapture(const char* id, T* object, const Filter* filter, Velk::Core::IDestroy* ownership,
-                        Velk::Core::IRefreshTime* refreshTime, bool captureParam = false);
+                        Velk::Core::IRefreshTime* refreshTime,
+                        DataModel::Objects::IParamInfo* writableInfo = nullptr);
+    template <class TFace, class TWrapper>
+    bool PublishField(const std::string& id, TWrapper* wrapper, const Filter* filter,
+                      Velk::Core::IDestroy* source = nullptr);
+    bool PublishParamFields(const char* id, const DataModel::Objects::IConstParamInfo& info, const Filter* filter);
+    bool PublishWritableParamFields(const char* id, DataModel::Objects::IParamInfo& info, const Filter* filter);
+    bool PublishTextValue(const char* id, IConstParam* param, const Filter* filter);
+    bool PublishStringFields(const char* id, IConstString* string, const Filter* filter);
+    bool PublishActionFields(const char* id, DataModel::Objects::IConstAction* action, const Filter* filter);
+    bool PublishInternalAction(const std::string& id, Velk::Core::ICommand* command, const char* name,
+                               const char* comment);
+    bool PublishCaptureActions(const char* id, Velk::Core::ICapture* capture, Velk::Core::ICommand* reset,
+                               const Filter* filter);
     template <class T, class TExact>
     bool PublishCaptureAs(const char* id, TExact* object, const Filter* filter, bool owned);
     template <class T, class TExact>
@@ -197,8 +219,8 @@ private:
     bool PublishValueChanged(const char* id, Velk::Core::IEventProvider* events, const Filter* filter);
     template <class T>
     bool PublishHolder(const char* id, T* object, const Filter* filter, Velk::Core::IDestroy* ownership);
-    bool PublishGroup(const char* id, DataModel::IConstObjectsGroup* group, Velk::Runtime::IDynamicObject* wrapper,
-                      const Filter* filter, Velk::Core::IDestroy* ownership);
+    bool PublishGroup(const char* id, DataModel::IConstObjectsGroup* group, DataModel::IObjectsGroup* writable,
+                      Velk::Runtime::IDynamicObject* wrapper, const Filter* filter, Velk::Core::IDestroy* ownership);
     bool PublishActionObject(const char* id, DataModel::Objects::IConstAction* action, const Filter* filter,
                              Velk::Core::IDestroy* ownership);
 
@@ -233,6 +255,9 @@ private:
     bool m_jitCompilation = true;
     bool m_garbageCollection = true;
     std::unique_ptr<DataModel::CModelDynamicObjectFactory> m_wrapperFactory;
+    // The objects handed over as owned (by their full address) since the
+    // last Clear.
+    std::unordered_set<const void*> m_ownedObjects;
 };
 
 } // namespace Velk::AppEngine

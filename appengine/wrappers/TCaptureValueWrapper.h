@@ -8,16 +8,17 @@
 #include "datamodel/objects/CParamInfo.h"
 #include "datamodel/objects/CStringInfo.h"
 
-#include <climits>
 #include <cmath>
 #include <functional>
+#include <limits>
 #include <type_traits>
+#include <utility>
 
 namespace Velk::DataModel {
 
-// Conversions between an owner's native property type (bool, int, text) and
-// the model type (double for parameters, text for strings). TSet is the type
-// handed to the owner's setter.
+// Conversions between an owner's native property type (bool, integers,
+// enumerations, float, double, text) and the model type (double for
+// parameters, text for strings). TSet is the type handed to the owner's setter.
 template <class TValue, class TModel, class TSet>
 struct DefaultGetValueConverter
 {
@@ -25,7 +26,9 @@ struct DefaultGetValueConverter
     {
         if constexpr (std::is_same_v<TValue, bool>)
             return value ? 1.0 : 0.0;
-        else if constexpr (std::is_integral_v<TValue>)
+        else if constexpr (std::is_enum_v<TValue>)
+            return static_cast<double>(static_cast<std::underlying_type_t<TValue>>(value));
+        else if constexpr (std::is_arithmetic_v<TValue>)
             return static_cast<double>(value);
         else
             return value;
@@ -38,17 +41,26 @@ struct DefaultGetValueConverter
         if constexpr (std::is_same_v<TSet, bool>) {
             // NaN is not 0.0, so it reads as true; -0.0 equals 0.0.
             result = value != 0.0;
+        } else if constexpr (std::is_enum_v<TSet>) {
+            int converted = 0;
+            if (!DefaultGetValueConverter<int, TModel, int>::ToSet(value, converted))
+                return false;
+            result = static_cast<TSet>(converted);
         } else if constexpr (std::is_integral_v<TSet>) {
             if (std::isnan(value))
                 return false;
             // Out-of-range values (infinities included) clamp, then truncate
             // toward zero.
-            if (value >= static_cast<double>(INT_MAX))
-                result = INT_MAX;
-            else if (value <= static_cast<double>(INT_MIN))
-                result = INT_MIN;
+            constexpr double high = static_cast<double>(std::numeric_limits<TSet>::max());
+            constexpr double low = static_cast<double>(std::numeric_limits<TSet>::min());
+            if (value >= high)
+                result = std::numeric_limits<TSet>::max();
+            else if (value <= low)
+                result = std::numeric_limits<TSet>::min();
             else
                 result = static_cast<TSet>(std::trunc(value));
+        } else if constexpr (std::is_floating_point_v<TSet>) {
+            result = static_cast<TSet>(value);
         } else {
             result = value;
         }
@@ -68,9 +80,9 @@ struct TWrapperModel<Objects::IConstParamInfo>
     static Objects::CParamInfo MakeInfo() { return Objects::CParamInfo(Objects::kParamTypeContinuous, 0.0, 0.0, 0.0); }
     static double Default(const Objects::IConstParamInfo& info) { return info.GetDefault(); }
     static char* AsText(const Objects::IConstParamInfo& info, double value) { return ParamValueAsText(info, value); }
-    static void FromText(TICaptureObject<double, Objects::IConstParamInfo>& object, const char* text)
+    static bool FromText(TICaptureObject<double, Objects::IConstParamInfo>& object, const char* text)
     {
-        SetParamValueFromText(object, text);
+        return SetParamValueFromText(object, text);
     }
 };
 
@@ -81,9 +93,10 @@ struct TWrapperModel<Objects::IConstStringInfo>
     static Objects::CStringInfo MakeInfo() { return Objects::CStringInfo(); }
     static const char* Default(const Objects::IConstStringInfo& info) { return info.GetDefaultValue(); }
     static char* AsText(const Objects::IConstStringInfo&, const char* value) { return StringValueAsText(value); }
-    static void FromText(TICaptureObject<const char*, Objects::IConstStringInfo>& object, const char* text)
+    static bool FromText(TICaptureObject<const char*, Objects::IConstStringInfo>& object, const char* text)
     {
         object.SetValue(text);
+        return true;
     }
 };
 
@@ -100,9 +113,9 @@ class TConstCaptureValueWrapper
 public:
     using Model = Detail::TWrapperModel<TInfoInterface>;
     using TModel = typename Model::Type;
-    // Any callable: a const member function of the owner, or a function
-    // taking the owner.
-    using Getter = std::function<TValue(const TOwner&)>;
+    // Any callable: a member function of the owner (virtual, of a virtual
+    // base...), or a function taking the owner.
+    using Getter = std::function<TValue(TOwner&)>;
 
     TConstCaptureValueWrapper(TOwner* owner, Getter getter, Velk::Core::IEventProvider* events,
                               const Velk::Core::IConstCapture* capture)
@@ -200,7 +213,10 @@ public:
         }
         this->NotifyPrivateEvents();
     }
-    void SetValueFromText(const char* text) override { Base::Model::FromText(*this, text); }
+    void SetValueFromText(const char* text) override { TrySetValueFromText(text); }
+    // A parameter parses the text with its description and limits it to the
+    // description's range; false (nothing written) when it does not parse.
+    bool TrySetValueFromText(const char* text) { return Base::Model::FromText(*this, text); }
     void BeginCapture() override { m_captureControl->BeginCapture(); }
     void EndCapture() override { m_captureControl->EndCapture(); }
 
@@ -208,5 +224,154 @@ private:
     Setter m_setter;
     Velk::Core::ICapture* m_captureControl;
 };
+
+// One component of a struct-valued property (a colour's red, a size's
+// width) published as a read-only parameter: the owner's struct getter gives
+// a copy, the component getter picks the value. Missing getters read the
+// description's default.
+template <class TOwner, class TInfoInterface, class TInfo, class TStruct, class TComponent>
+class TConstCaptureValueSubStructWrapper
+    : public TConstCaptureValueWrapper<TOwner, TInfoInterface, TInfo, TComponent,
+                                       DefaultGetValueConverter<TComponent, double, double>>
+{
+    static_assert(std::is_same_v<TInfoInterface, Objects::IConstParamInfo>, "components are parameters");
+
+public:
+    using Base =
+        TConstCaptureValueWrapper<TOwner, TInfoInterface, TInfo, TComponent, DefaultGetValueConverter<TComponent, double, double>>;
+    using StructGetter = std::function<TStruct(TOwner&)>;
+    using ComponentGetter = std::function<TComponent(const TStruct&)>;
+
+    TConstCaptureValueSubStructWrapper(TOwner* owner, StructGetter structGetter, ComponentGetter componentGetter,
+                                       Velk::Core::IEventProvider* events, const Velk::Core::IConstCapture* capture)
+        : Base(owner, Compose(std::move(structGetter), std::move(componentGetter)), events, capture)
+    {
+    }
+
+    static typename Base::Getter Compose(StructGetter structGetter, ComponentGetter componentGetter)
+    {
+        if (!structGetter || !componentGetter)
+            return {};
+        return [structGetter = std::move(structGetter), componentGetter = std::move(componentGetter)](TOwner& owner) {
+            const TStruct copy = structGetter(owner);
+            return componentGetter(copy);
+        };
+    }
+};
+
+// The read-write form: a write reads the struct, changes the one component
+// and writes the struct back; the other components keep their values.
+template <class TOwner, class TInfoInterface, class TInfo, class TStruct, class TComponent, class TSetComponent>
+class TCaptureValueSubStructWrapper
+    : public TCaptureValueWrapper<TOwner, TInfoInterface, TInfo, TComponent, TSetComponent,
+                                  DefaultGetValueConverter<TComponent, double, TSetComponent>>
+{
+    static_assert(std::is_same_v<TInfoInterface, Objects::IConstParamInfo>, "components are parameters");
+
+public:
+    using Base = TCaptureValueWrapper<TOwner, TInfoInterface, TInfo, TComponent, TSetComponent,
+                                      DefaultGetValueConverter<TComponent, double, TSetComponent>>;
+    using ConstForm = TConstCaptureValueSubStructWrapper<TOwner, TInfoInterface, TInfo, TStruct, TComponent>;
+    using StructGetter = typename ConstForm::StructGetter;
+    using ComponentGetter = typename ConstForm::ComponentGetter;
+    using StructSetter = std::function<void(TOwner&, const TStruct&)>;
+    using ComponentSetter = std::function<void(TStruct&, TSetComponent)>;
+
+    TCaptureValueSubStructWrapper(TOwner* owner, StructGetter structGetter, StructSetter structSetter,
+                                  ComponentGetter componentGetter, ComponentSetter componentSetter,
+                                  Velk::Core::IEventProvider* events, Velk::Core::ICapture* capture)
+        : Base(owner, ConstForm::Compose(structGetter, std::move(componentGetter)),
+               Compose(structGetter, std::move(structSetter), std::move(componentSetter)), events, capture)
+    {
+    }
+
+private:
+    static typename Base::Setter Compose(StructGetter structGetter, StructSetter structSetter,
+                                         ComponentSetter componentSetter)
+    {
+        if (!structGetter || !structSetter || !componentSetter)
+            return {};
+        return [structGetter = std::move(structGetter), structSetter = std::move(structSetter),
+                componentSetter = std::move(componentSetter)](TOwner& owner, TSetComponent value) {
+            TStruct copy = structGetter(owner);
+            componentSetter(copy, value);
+            structSetter(owner, copy);
+        };
+    }
+};
+
+namespace Detail {
+
+template <class TInfoInterface>
+using TWrapperInfo = std::conditional_t<std::is_same_v<TInfoInterface, Objects::IConstParamInfo>, Objects::CParamInfo,
+                                        Objects::CStringInfo>;
+template <class TInfoInterface>
+using TWrapperValue = typename TWrapperModel<TInfoInterface>::Type;
+
+} // namespace Detail
+
+// The creators the builders call: each makes the wrapper, copies the
+// builder's description (a temporary the builder destroys afterwards) and
+// returns the published face. The model owns what it is handed.
+template <class TInfoInterface, class TOwner, class TValue, class TGetter>
+TIConstCaptureObject<Detail::TWrapperValue<TInfoInterface>, TInfoInterface>*
+CreateConstCaptureValueWrapper(TOwner* owner, const TInfoInterface& description, TGetter getter,
+                               Velk::Core::IEventProvider* events = nullptr,
+                               const Velk::Core::IConstCapture* capture = nullptr)
+{
+    using TModel = Detail::TWrapperValue<TInfoInterface>;
+    using Wrapper = TConstCaptureValueWrapper<TOwner, TInfoInterface, Detail::TWrapperInfo<TInfoInterface>, TValue,
+                                              DefaultGetValueConverter<TValue, TModel, TModel>>;
+    auto* wrapper = new Wrapper(owner, typename Wrapper::Getter(std::move(getter)), events, capture);
+    wrapper->GetWritableInfo().CopyFrom(&description);
+    return wrapper;
+}
+
+template <class TInfoInterface, class TOwner, class TValue, class TSetValue, class TGetter, class TSetter>
+TICaptureObject<Detail::TWrapperValue<TInfoInterface>, TInfoInterface>*
+CreateCaptureValueWrapper(TOwner* owner, const TInfoInterface& description, TGetter getter, TSetter setter,
+                          Velk::Core::IEventProvider* events = nullptr, Velk::Core::ICapture* capture = nullptr)
+{
+    using TModel = Detail::TWrapperValue<TInfoInterface>;
+    using Wrapper = TCaptureValueWrapper<TOwner, TInfoInterface, Detail::TWrapperInfo<TInfoInterface>, TValue, TSetValue,
+                                         DefaultGetValueConverter<TValue, TModel, TSetValue>>;
+    auto* wrapper = new Wrapper(owner, typename Wrapper::Getter(std::move(getter)),
+                                typename Wrapper::Setter(std::move(setter)), events, capture);
+    wrapper->GetWritableInfo().CopyFrom(&description);
+    return wrapper;
+}
+
+// Struct components always have a private capture.
+template <class TOwner, class TStruct, class TComponent, class TStructGetter, class TComponentGetter>
+TIConstCaptureObject<double, Objects::IConstParamInfo>*
+CreateConstCaptureValueSubStructWrapper(TOwner* owner, const Objects::IConstParamInfo& description,
+                                        TStructGetter structGetter, TComponentGetter componentGetter,
+                                        Velk::Core::IEventProvider* events = nullptr)
+{
+    using Wrapper = TConstCaptureValueSubStructWrapper<TOwner, Objects::IConstParamInfo, Objects::CParamInfo, TStruct,
+                                                       TComponent>;
+    auto* wrapper = new Wrapper(owner, typename Wrapper::StructGetter(std::move(structGetter)),
+                                typename Wrapper::ComponentGetter(std::move(componentGetter)), events, nullptr);
+    wrapper->GetWritableInfo().CopyFrom(&description);
+    return wrapper;
+}
+
+template <class TOwner, class TStruct, class TComponent, class TSetComponent, class TStructGetter, class TStructSetter,
+          class TComponentGetter, class TComponentSetter>
+TICaptureObject<double, Objects::IConstParamInfo>*
+CreateCaptureValueSubStructWrapper(TOwner* owner, const Objects::IConstParamInfo& description,
+                                   TStructGetter structGetter, TStructSetter structSetter,
+                                   TComponentGetter componentGetter, TComponentSetter componentSetter,
+                                   Velk::Core::IEventProvider* events = nullptr)
+{
+    using Wrapper = TCaptureValueSubStructWrapper<TOwner, Objects::IConstParamInfo, Objects::CParamInfo, TStruct,
+                                                  TComponent, TSetComponent>;
+    auto* wrapper = new Wrapper(owner, typename Wrapper::StructGetter(std::move(structGetter)),
+                                typename Wrapper::StructSetter(std::move(structSetter)),
+                                typename Wrapper::ComponentGetter(std::move(componentGetter)),
+                                typename Wrapper::ComponentSetter(std::move(componentSetter)), events, nullptr);
+    wrapper->GetWritableInfo().CopyFrom(&description);
+    return wrapper;
+}
 
 } // namespace Velk::DataModel

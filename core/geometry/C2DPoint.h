@@ -15,6 +15,11 @@ public:
     C2DPoint() = default;
     C2DPoint(int32_t x_, int32_t y_) : x(x_), y(y_) {}
 
+    int32_t GetX() const { return x; }
+    int32_t GetY() const { return y; }
+    void SetX(int32_t value) { x = value; }
+    void SetY(int32_t value) { y = value; }
+
     bool operator!=(const C2DPoint& o) const { return x != o.x || y != o.y; }
     bool operator==(const C2DPoint& o) const { return !(*this != o); }
     C2DPoint& operator+=(const C2DVector& v)

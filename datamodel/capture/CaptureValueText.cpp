@@ -46,13 +46,13 @@ char* ObjectNameAsText(const IConstObjectInfo& info)
     return DuplicateString(name ? name : "");
 }
 
-void SetParamValueFromText(TICaptureObject<double, Objects::IConstParamInfo>& object, const char* text)
+bool SetParamValueFromText(TICaptureObject<double, Objects::IConstParamInfo>& object, const char* text)
 {
     const Objects::IConstParamInfo& info = object.GetInfo();
     const Objects::IParamValueToText* converter = info.GetValueToText();
     double value = 0.0;
     if (!converter || !text || !converter->TextToValue(text, &value))
-        return;
+        return false;
     // Written so that a NaN passes both comparisons unchanged.
     const double min = info.GetMin();
     const double max = info.GetMax();
@@ -61,6 +61,7 @@ void SetParamValueFromText(TICaptureObject<double, Objects::IConstParamInfo>& ob
     if (value > max)
         value = max;
     object.SetValue(value);
+    return true;
 }
 
 void SetStringValueFromText(TICaptureObject<const char*, Objects::IConstStringInfo>& object, const char* text)

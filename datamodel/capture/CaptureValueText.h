@@ -23,8 +23,8 @@ char* ObjectNameAsText(const IConstObjectInfo& info);
 
 // Parses with the description's converter and sets the number clamped to the
 // description's range (a NaN stays NaN; minimum above maximum gives the
-// maximum); text that does not parse changes nothing.
-void SetParamValueFromText(TICaptureObject<double, Objects::IConstParamInfo>& object, const char* text);
+// maximum); text that does not parse changes nothing and gives false.
+bool SetParamValueFromText(TICaptureObject<double, Objects::IConstParamInfo>& object, const char* text);
 void SetStringValueFromText(TICaptureObject<const char*, Objects::IConstStringInfo>& object, const char* text);
 
 } // namespace Velk::DataModel

@@ -115,9 +115,10 @@ TEST(SkinModelTest, PublishingCreatesTheSubObjectsTheFilterAccepts)
     model.AddConstParam("ro", MakeParam("ro", 0, 1, 0), nullptr, true);
     const auto& objects = model.GetObjectsDictionary();
     for (const char* id : {"gain", "gain.info", "gain.value_changed", "shape", "shape.x_info", "shape.y_info",
-                           "shape.capturing", "shape.capturing.value_changed", "shape.value_changed", "ro", "ro.info"})
+                           "shape.capturing", "shape.capturing.value_changed", "shape.value_changed", "ro", "ro.info",
+                           "ro.capturing"})
         EXPECT_NE(objects.GetObject(id), nullptr) << id;
-    EXPECT_EQ(objects.GetObject("ro.capturing"), nullptr);
+    EXPECT_EQ(objects.GetObject("ro.ResetValue"), nullptr);
 
     auto* capturing = Query<IConstParam>(objects.GetObject("shape.capturing"));
     ASSERT_NE(capturing, nullptr);

@@ -186,7 +186,8 @@ TEST_F(AppScriptEngineTest, ObjectsOfOneShapeShareOneClass)
     EXPECT_EQ(TypeOf("a").rfind("Vk::_ObjectClass", 0), 0u) << TypeOf("a");
     EXPECT_EQ(TypeOf("s").rfind("Vk::_StringClass", 0), 0u) << TypeOf("s");
     EXPECT_EQ(TypeOf("voices").rfind("Vk::_CollectionClass", 0), 0u) << TypeOf("voices");
-    EXPECT_EQ(TypeOf("act"), "Vk::Action");
+    // An action carries its ".running" and ".name".
+    EXPECT_EQ(TypeOf("act").rfind("Vk::_ActionClass", 0), 0u) << TypeOf("act");
     EXPECT_EQ(TypeOf("ev"), "Vk::Event");
     EXPECT_TRUE(log.messages.empty()) << log.All();
 }
