@@ -9,7 +9,10 @@
 
 #include <gtest/gtest.h>
 
+#include "core/containers/IVector.h"
+
 #include <cmath>
+#include <cstring>
 #include <string>
 
 using namespace Velk::Audio::Plugin;
@@ -90,7 +93,7 @@ TEST(MIDICCSetting, WritesItsKeysInOrderAndReadsBackEqualWithoutNotifying)
 
     CXmlDataObject data("S");
     EXPECT_TRUE(setting.SerializeTo(data));
-    EXPECT_NE(Text(data).find(R"(<S channel="1" version="3" number="7" midiEnabled="true" automationEnabled="true" )"
+    EXPECT_NE(Text(data).find(R"(<S channel="1" version="3" number="7" midiEnabled="1" automationEnabled="1" )"
                               R"(curve="Exp0" min="-60" max="0" type="Note"/>)"),
               std::string::npos)
         << Text(data);
@@ -125,19 +128,19 @@ TEST(MIDICCSetting, ReadsOlderVersionsAndRejectsUnknownNames)
     // Starting point: automation default true, curve Exp, type NoteOnOff.
     const SCase cases[] = {
         // Version 1: "enabled", the automation default, and the type kept.
-        {R"(<S version="1" channel="2" number="3" enabled="true" curve="Log" min="0" max="1" type="Note"/>)", true,
+        {R"(<S version="1" channel="2" number="3" enabled="1" curve="Log" min="0" max="1" type="Note"/>)", true,
          true, true, 5, 1},
         // Version 2: "type" read, "midiEnabled" ignored for "enabled".
-        {R"(<S version="2" channel="2" number="3" enabled="false" midiEnabled="true" curve="Log" min="0" max="1" type="Note"/>)",
+        {R"(<S version="2" channel="2" number="3" enabled="0" midiEnabled="1" curve="Log" min="0" max="1" type="Note"/>)",
          true, false, true, 5, 2},
         // No curve: "Linear", whatever it was; the read itself still fails.
-        {R"(<S version="3" channel="2" number="3" midiEnabled="true" automationEnabled="false" min="0" max="1" type="CC"/>)",
+        {R"(<S version="3" channel="2" number="3" midiEnabled="1" automationEnabled="0" min="0" max="1" type="CC"/>)",
          false, true, false, 6, 0},
         // An unknown curve name leaves "Linear" and fails.
-        {R"(<S version="3" channel="2" number="3" midiEnabled="true" automationEnabled="false" curve="Steep" min="0" max="1" type="CC"/>)",
+        {R"(<S version="3" channel="2" number="3" midiEnabled="1" automationEnabled="0" curve="Steep" min="0" max="1" type="CC"/>)",
          false, true, false, 6, 0},
         // An unknown type keeps the type and fails.
-        {R"(<S version="3" channel="2" number="3" midiEnabled="true" automationEnabled="true" curve="Exp" min="0" max="1" type="Pitch"/>)",
+        {R"(<S version="3" channel="2" number="3" midiEnabled="1" automationEnabled="1" curve="Exp" min="0" max="1" type="Pitch"/>)",
          false, true, true, 7, 1},
     };
     for (const SCase& c : cases) {
@@ -190,7 +193,7 @@ TEST(MIDIActionTriggerSetting, HasNoVersionAndRoundTrips)
     trigger.SetType(1);
     CXmlDataObject data("T");
     EXPECT_TRUE(trigger.SerializeTo(data));
-    EXPECT_NE(Text(data).find(R"(<T channel="3" number="64" midiEnabled="true" type="NoteOnOff"/>)"), std::string::npos);
+    EXPECT_NE(Text(data).find(R"(<T channel="3" number="64" midiEnabled="1" type="NoteOnOff"/>)"), std::string::npos);
     CMIDIActionTriggerSetting copy;
     CCounter changes;
     copy.GetChangeEventProvider().AddListener(&changes);
@@ -199,7 +202,7 @@ TEST(MIDIActionTriggerSetting, HasNoVersionAndRoundTrips)
     EXPECT_TRUE(copy.DeSerializeFrom(data));
     EXPECT_EQ(changes.count, 1);
     EXPECT_EQ(copy.GetNumber(), 64);
-    EXPECT_FALSE(copy.DeSerializeFrom(Parsed(R"(<T channel="3" number="64" midiEnabled="true" type="Wheel"/>)")));
+    EXPECT_FALSE(copy.DeSerializeFrom(Parsed(R"(<T channel="3" number="64" midiEnabled="1" type="Wheel"/>)")));
     EXPECT_EQ(copy.GetType(), 1);
     copy.GetChangeEventProvider().RemoveListener(&changes);
 }
