@@ -5,7 +5,9 @@
 #include "core/events/TCommand.h"
 #include "core/system/CCriticalSection.h"
 #include "core/system/ITimerProvider.h"
+#include "datamodel/objects/IDynamicPropertyValue.h"
 #include "datamodel/proxies/CCaptureParamTimerProxy.h"
+#include "math/functions/IFunction.h"
 
 #include <atomic>
 #include <type_traits>
