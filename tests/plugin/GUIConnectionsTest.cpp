@@ -119,7 +119,9 @@ TEST(GUIConnections, CopiesCutTheFormatNameAndStayApartFromTheirSource)
     EXPECT_STREQ(copy.GetPluginFormatName(), "");
 }
 
-TEST_F(VelkPluginTest::PluginCoreFixture, CoreFillsItsRecordAndDefinesTheTwentyThreeConstantsInOrder)
+using VelkPluginTest::PluginCoreFixture;
+
+TEST_F(PluginCoreFixture, CoreFillsItsRecordAndDefinesTheTwentyThreeConstantsInOrder)
 {
     auto core = MakeCore();
     const CGUIConnections& c = core->GetConnections();

@@ -63,10 +63,11 @@ struct CJournal
     std::vector<char> events;
     struct CEntry : Velk::Core::ICommand
     {
+        CEntry(CJournal* j, char t) : journal(j), tag(t) {}
         CJournal* journal;
         char tag;
         void Execute() override { journal->events.push_back(tag); }
-    } value {{}, this, 'v'}, begin {{}, this, 'b'}, end {{}, this, 'e'};
+    } value {this, 'v'}, begin {this, 'b'}, end {this, 'e'};
     template <class P>
     void Listen(P& proxy)
     {
