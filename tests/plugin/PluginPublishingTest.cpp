@@ -281,3 +281,110 @@ TEST(PluginPublishing, ExportWalkersNameObjectsAfterTheirModel)
     for (SModel* m : {&target, &filtered, &busy, &bare, &unnamed, &worker})
         m->model.Clear();
 }
+
+namespace {
+
+class CTransport : public ITransportControl
+{
+public:
+    bool playing = false;
+    int top = 4;
+    Velk::Core::CEventProvider events;
+    bool IsPlaying() const override { return playing; }
+    void SetPlaying(bool p) override { playing = p; }
+    Velk::Core::IEventProvider& GetPlayingEvent() override { return events; }
+    bool IsRecording() const override { return false; }
+    void SetRecording(bool) override {}
+    Velk::Core::IEventProvider& GetRecordingEvent() override { return events; }
+    int64_t GetPosition() const override { return 0; }
+    void SetPosition(int64_t) override {}
+    double GetTempo() const override { return 120.0; }
+    void SetTempo(double) override {}
+    Velk::Core::IEventProvider& GetTempoEvent() override { return events; }
+    int GetTimeSignatureNumerator() const override { return top; }
+    void SetTimeSignatureNumerator(int value) override { top = value; }
+    int GetTimeSignatureDenominator() const override { return 4; }
+    void SetTimeSignatureDenominator(int) override {}
+    Velk::Core::IEventProvider& GetTimeSignatureEvent() override { return events; }
+    bool IsRecordOnPlay() const override { return false; }
+    void SetRecordOnPlay(bool) override {}
+    Velk::Core::IEventProvider& GetRecordOnPlayEvent() override { return events; }
+};
+
+class CEngine : public IAudioEngineControl
+{
+public:
+    ITransportControl* transport = nullptr;
+    bool running = true;
+    Velk::Core::CEventProvider events;
+    void SetRunning(bool r) override { running = r; }
+    bool IsRunning() const override { return running; }
+    Velk::Core::IEventProvider& GetRunningEvent() override { return events; }
+    ITransportControl* GetTransportControl() override { return transport; }
+    void SetMTCSync(bool) override {}
+    bool IsMTCSync() const override { return false; }
+    void SetMIDIClockSync(bool) override {}
+    bool IsMIDIClockSync() const override { return false; }
+    void SetMTCOutput(bool) override {}
+    bool IsMTCOutput() const override { return false; }
+    void SetMIDIClockOutput(bool) override {}
+    bool IsMIDIClockOutput() const override { return false; }
+    Velk::Core::IEventProvider& GetClockSettingsEvent() override { return events; }
+};
+
+class CCpu : public ICpuMeter
+{
+public:
+    double load = 0.25;
+    double GetLoad() const override { return load; }
+    double GetMaxLoad() const override { return 0.5; }
+};
+
+} // namespace
+
+TEST(PluginPublishing, EngineTransportAndCpuMeterWhenTheCoreHasThem)
+{
+    CEngine engine;
+    CTransport transport;
+    CCpu cpu;
+    CGUIConnections connections;
+    connections.m_AudioEngineControl = &engine;
+    connections.m_CpuMeter = &cpu;
+    {
+        SModel skin;
+        SetUpSkinModel(skin.model, connections, nullptr, {}, nullptr, {}, nullptr, nullptr, nullptr, nullptr, false);
+        for (const char* id : {"dsp.running", "dsp.transport.mtc_sync", "dsp.transport.midiclock_sync",
+                               "dsp.transport.mtc_output", "dsp.transport.midiclock_output", "dsp.load", "dsp.max_load"})
+            EXPECT_TRUE(skin.Has(id)) << id;
+        EXPECT_FALSE(skin.Has("dsp.transport.playing"));
+        // dsp.running can be read, not written, through the skin.
+        EXPECT_EQ(skin.Param("dsp.running"), nullptr);
+        EXPECT_EQ(skin.ConstParam("dsp.running")->GetValue(), 1.0);
+        // The load is polled whatever the poll switch says.
+        CCounter changes;
+        skin.ConstParam("dsp.load")->GetValueChangedEventProvider().AddListener(&changes);
+        cpu.load = 0.75;
+        skin.timers.Advance(50);
+        EXPECT_EQ(changes.count.load(), 1);
+        EXPECT_EQ(skin.ConstParam("dsp.load")->GetValue(), 0.75);
+        skin.ConstParam("dsp.load")->GetValueChangedEventProvider().RemoveListener(&changes);
+        skin.model.Clear();
+    }
+    engine.transport = &transport;
+    SModel skin;
+    SetUpSkinModel(skin.model, connections, nullptr, {}, nullptr, {}, nullptr, nullptr, nullptr, nullptr, false);
+    const IConstParam* bpm = skin.ConstParam("dsp.transport.bpm");
+    ASSERT_NE(bpm, nullptr);
+    EXPECT_EQ(bpm->GetInfo().GetDefault(), 100.0);
+    EXPECT_EQ(bpm->GetInfo().GetMin(), 1.0);
+    EXPECT_EQ(bpm->GetInfo().GetMax(), 400.0);
+    skin.Param("dsp.transport.timesig.top")->SetValue(2.9);
+    EXPECT_EQ(transport.top, 2);
+    skin.Param("dsp.transport.playing")->SetValue(1.0);
+    EXPECT_TRUE(transport.playing);
+    char* text = skin.ConstParam("dsp.transport.playing")->GetValueAsText();
+    EXPECT_STREQ(text, "Playing");
+    delete[] text;
+    EXPECT_TRUE(skin.Has("dsp.transport.position"));
+    skin.model.Clear();
+}

@@ -4,6 +4,8 @@
 #include "appengine/model/ISkinModel.h"
 #include "appengine/model/ISkinModelExposure.h"
 #include "audio/dsp/io/IIOConfiguration.h"
+#include "audio/plugin/core/ICustomPropertyFactory.h"
+#include "audio/plugin/core/IEngineInterfaces.h"
 #include "audio/plugin/gui/IPluginGUIConnections.h"
 #include "audio/plugin/gui/publishing/CaptureWrappers.h"
 #include "audio/plugin/gui/publishing/TCaptureObjectTimerProxy.h"
@@ -23,6 +25,7 @@
 #include <cstdio>
 #include <limits>
 #include <string>
+#include <tuple>
 
 namespace Velk::Audio::Plugin {
 
@@ -225,6 +228,108 @@ int LargestBusCount(const Velk::Audio::DSP::IProcessInfo& process, bool inputs)
     return largest;
 }
 
+template <class TOwner>
+void PublishSwitch(ISkinModel& model, const ISkinModelExposure* exposure, const char* id, TOwner* owner,
+                   CParamInfo info, bool (TOwner::*get)() const, void (TOwner::*set)(bool),
+                   Velk::Core::IEventProvider* events, bool readOnlyProxy, bool poll)
+{
+    if (!Accepts(exposure, id))
+        return;
+    IParamCapture* wrapper = CreateValueWrapper<TOwner, bool>(
+        owner, info, [get](const TOwner& o) { return (o.*get)(); }, [set](TOwner& o, bool v) { (o.*set)(v); }, events);
+    if (readOnlyProxy)
+        PublishConstValue(model, exposure, id, wrapper, poll);
+    else
+        PublishValue(model, exposure, id, wrapper, poll);
+}
+
+template <class TOwner, class TValue>
+void PublishNumber(ISkinModel& model, const ISkinModelExposure* exposure, const char* id, TOwner* owner,
+                   CParamInfo info, TValue (TOwner::*get)() const, void (TOwner::*set)(TValue),
+                   Velk::Core::IEventProvider* events, bool poll)
+{
+    if (!Accepts(exposure, id))
+        return;
+    PublishValue(model, exposure, id,
+                 CreateValueWrapper<TOwner, TValue>(
+                     owner, info, [get](const TOwner& o) { return (o.*get)(); },
+                     [set](TOwner& o, TValue v) { (o.*set)(v); }, events),
+                 poll);
+}
+
+CParamInfo Texts(CParamInfo info, const char* items)
+{
+    info.SetValueToText(new CEnumToText(items, 0), true);
+    return info;
+}
+
+// The engine's running state, clock settings and transport, and the CPU
+// meter. Values without an event of their owner are polled every tick.
+void PublishEngine(ISkinModel& model, const ISkinModelExposure* exposure, IAudioEngineControl* engine, ICpuMeter* cpu,
+                   bool pollValues)
+{
+    if (engine) {
+        using E = IAudioEngineControl;
+        const CParamInfo onOff = Describe(nullptr, 0.0, 1.0, kParamTypeBoolean);
+        auto named = [](CParamInfo info, const char* name) {
+            info.SetName(name);
+            return info;
+        };
+        PublishSwitch<E>(model, exposure, "dsp.running", engine, named(onOff, "DSP Running"), &E::IsRunning,
+                         &E::SetRunning, &engine->GetRunningEvent(), true, pollValues);
+        Velk::Core::IEventProvider* clocks = &engine->GetClockSettingsEvent();
+        PublishSwitch<E>(model, exposure, "dsp.transport.mtc_sync", engine, named(onOff, "MTC Sync"), &E::IsMTCSync,
+                         &E::SetMTCSync, clocks, false, pollValues);
+        PublishSwitch<E>(model, exposure, "dsp.transport.midiclock_sync", engine, named(onOff, "MIDI Clock Sync"),
+                         &E::IsMIDIClockSync, &E::SetMIDIClockSync, clocks, false, pollValues);
+        PublishSwitch<E>(model, exposure, "dsp.transport.mtc_output", engine, named(onOff, "MTC Output"),
+                         &E::IsMTCOutput, &E::SetMTCOutput, clocks, false, pollValues);
+        PublishSwitch<E>(model, exposure, "dsp.transport.midiclock_output", engine, named(onOff, "MIDI Clock Output"),
+                         &E::IsMIDIClockOutput, &E::SetMIDIClockOutput, clocks, false, pollValues);
+        if (ITransportControl* transport = engine->GetTransportControl()) {
+            using T = ITransportControl;
+            PublishSwitch<T>(model, exposure, "dsp.transport.playing", transport,
+                             Texts(named(onOff, "Play"), "Paused;Playing"), &T::IsPlaying, &T::SetPlaying,
+                             &transport->GetPlayingEvent(), false, pollValues);
+            PublishSwitch<T>(model, exposure, "dsp.transport.recording", transport,
+                             Texts(named(onOff, "Record"), "Off;Recording"), &T::IsRecording, &T::SetRecording,
+                             &transport->GetRecordingEvent(), false, pollValues);
+            PublishSwitch<T>(model, exposure, "dsp.transport.record_on_play", transport,
+                             Texts(named(onOff, "Record On Play"), "Off;On"), &T::IsRecordOnPlay, &T::SetRecordOnPlay,
+                             &transport->GetRecordOnPlayEvent(), false, pollValues);
+            // The position has no event: polled.
+            PublishNumber<T, int64_t>(model, exposure, "dsp.transport.position", transport,
+                                      Describe("Position", 0.0, std::numeric_limits<double>::max(), kParamTypeInteger,
+                                               0.0, "spl"),
+                                      &T::GetPosition, &T::SetPosition, nullptr, true);
+            PublishNumber<T, double>(model, exposure, "dsp.transport.bpm", transport,
+                                     Describe("BPM", 1.0, 400.0, kParamTypeInteger, 100.0, "bpm"), &T::GetTempo,
+                                     &T::SetTempo, &transport->GetTempoEvent(), pollValues);
+            PublishNumber<T, int>(model, exposure, "dsp.transport.timesig.top", transport,
+                                  Describe("Time Signature Top", 1.0, 32.0, kParamTypeInteger),
+                                  &T::GetTimeSignatureNumerator, &T::SetTimeSignatureNumerator,
+                                  &transport->GetTimeSignatureEvent(), pollValues);
+            PublishNumber<T, int>(model, exposure, "dsp.transport.timesig.bottom", transport,
+                                  Describe("Time Signature Bottom", 1.0, 32.0, kParamTypeInteger),
+                                  &T::GetTimeSignatureDenominator, &T::SetTimeSignatureDenominator,
+                                  &transport->GetTimeSignatureEvent(), pollValues);
+        }
+    }
+    if (cpu) {
+        using C = ICpuMeter;
+        for (auto [id, name, get] : {std::tuple {"dsp.load", "DSP Load", &C::GetLoad},
+                                     std::tuple {"dsp.max_load", "Max DSP Load", &C::GetMaxLoad}}) {
+            if (!Accepts(exposure, id))
+                continue;
+            PublishConstValue(model, exposure, id,
+                              CreateConstValueWrapper<C, double>(
+                                  cpu, Describe(name, 0.0, 4.0, kParamTypeContinuous),
+                                  [get = get](const C& meter) { return (meter.*get)(); }, nullptr),
+                              true);
+        }
+    }
+}
+
 } // namespace
 
 void PublishDSPModel(const IPluginGUIConnections& c, ISkinModel& model, const ISkinModelExposure* exposure,
@@ -294,8 +399,11 @@ void PublishDSPModel(const IPluginGUIConnections& c, ISkinModel& model, const IS
         latency.SetValueToText(new CParamValueToText("%.0f", false, "{value}"), true);
         constInt("dsp.latency", c.GetLatency(), std::move(latency));
     }
-    // The engine, transport, CPU meter and DSP state objects: this product
-    // offers none of them (their getters are null), so nothing is published.
+    if (ICustomPropertyFactory* factory = c.GetCustomPropertyFactory())
+        if (Accepts(exposure, "dsp.state"))
+            if (ICustomPropertyFactory::Property* state = factory->CreateProperty())
+                model.AddCustomProperty("dsp.state", state, exposure, true);
+    PublishEngine(model, exposure, c.GetAudioEngineControl(), c.GetCpuMeter(), pollValues);
 
     const SCommands commands {changeCommandA, changeCommandB};
     if (const auto* inputs = c.GetInputParams()) {
