@@ -86,11 +86,20 @@ TEST_F(PluginCoreFixture, CC7OnChannel1SetsSendGainAtTheNextBlockAndShowsAsTheLa
         EXPECT_DOUBLE_EQ(core->GetFilter().GetParams().GetCount(), 5);
     }
     EXPECT_GE(changed.count.load(), 1);
+    // The core's own timer hands blocks' results on without a window.
+    core->SetIdleTimer(&timers, 20);
+    const CMIDIEvent half(0xB0, 7, 127, 0.0);
+    RunBlock(*core, &half, 1);
+    timers.Advance(20);
+    EXPECT_DOUBLE_EQ(core->GetInputParam(send).GetValue(), 0.0);
+    core->SetIdleTimer(nullptr, 0);
     // CC 7 on channel 2 is not Send Gain's.
+    const CMIDIEvent low(0xB0, 7, 0, 0.0);
+    RunBlock(*core, &low, 1);
     const CMIDIEvent other(0xB1, 7, 127, 0.0);
     RunBlock(*core, &other, 1);
     core->Idle();
-    EXPECT_DOUBLE_EQ(core->GetInputParam(send).GetValue(), 0.0);
+    EXPECT_DOUBLE_EQ(core->GetInputParam(send).GetValue(), -60.0);
     message.GetChangedEventProvider().RemoveListener(&changed);
 }
 

@@ -136,6 +136,7 @@ CAudioPluginInternalsBase::CAudioPluginInternalsBase(Velk::Audio::DSP::IFilter* 
     , m_selectedIOConfig(filter->GetProcessInfo().GetConfigurations().GetCount())
     , m_useGlobalListener(this, &CAudioPluginInternalsBase::ApplyUseGlobal)
     , m_idleCommand(this, &CAudioPluginInternalsBase::Idle)
+    , m_idleTimerCommand(this, &CAudioPluginInternalsBase::Idle)
 {
     Velk::Audio::DSP::CFilterInitConfig config;
     config.loadDefaults = true;
@@ -206,6 +207,7 @@ CAudioPluginInternalsBase::CAudioPluginInternalsBase(Velk::Audio::DSP::IFilter* 
 
 CAudioPluginInternalsBase::~CAudioPluginInternalsBase()
 {
+    SetIdleTimer(nullptr, 0);
     m_useGlobalInput.GetValueChangedEventProvider().RemoveListener(&m_useGlobalListener);
     m_useGlobalOutput.GetValueChangedEventProvider().RemoveListener(&m_useGlobalListener);
     for (int i = 0; i < m_inputParams.GetCount(); ++i)
@@ -358,6 +360,15 @@ void CAudioPluginInternalsBase::Idle()
         m_presets->LoadNextPreset();
     else if (action == 1)
         m_presets->LoadPreviousPreset();
+}
+
+void CAudioPluginInternalsBase::SetIdleTimer(Velk::System::ITimerProvider* timers, int periodMs)
+{
+    if (m_idleTimers)
+        m_idleTimers->RemoveTimer(&m_idleTimerCommand, false);
+    m_idleTimers = timers;
+    if (m_idleTimers)
+        m_idleTimers->AddTimer(periodMs > 0 ? periodMs : 50, &m_idleTimerCommand);
 }
 
 void CAudioPluginInternalsBase::ApplyUseGlobal()

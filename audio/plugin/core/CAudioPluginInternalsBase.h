@@ -12,6 +12,7 @@
 #include "audio/plugin/core/IEngineInterfaces.h"
 #include "audio/plugin/gui/CGUIConnections.h"
 #include "core/events/TCommand.h"
+#include "core/system/ITimerProvider.h"
 #include "core/serialization/ISerializable.h"
 #include "datamodel/capture/CMTCaptureParam.h"
 #include "datamodel/capture/TValue.h"
@@ -88,6 +89,10 @@ public:
     // Off the audio thread (the core's timer, or between offline blocks):
     // hands what blocks produced to the model objects and raises their events.
     void Idle();
+    // Runs Idle on `timers` every `periodMs` (the core's own timer, for a
+    // host without a window); null stops it. The provider must outlive the core
+    // or be replaced first.
+    void SetIdleTimer(Velk::System::ITimerProvider* timers, int periodMs);
 
     // The live objects.
     int GetInputParamsCount() const { return m_inputParams.GetCount(); }
@@ -189,6 +194,8 @@ private:
     Velk::Core::TValue<int, Velk::System::CMTEventProvider> m_programChangeChannel;
     Velk::Core::TCommand<CAudioPluginInternalsBase> m_useGlobalListener;
     Velk::Core::TCommand<CAudioPluginInternalsBase> m_idleCommand;
+    Velk::Core::TCommand<CAudioPluginInternalsBase> m_idleTimerCommand;
+    Velk::System::ITimerProvider* m_idleTimers = nullptr;
     Velk::Serialization::ISerializable* m_guiState = nullptr;
     Velk::Serialization::ISerializable* m_modelState = nullptr;
     std::atomic<bool> m_guiConnected {false};
