@@ -10,6 +10,8 @@
 #include "datamodel/actions/CAction.h"
 #include "datamodel/capture/CCaptureParam.h"
 #include "datamodel/capture/TValue.h"
+#include "datamodel/capture/CMTCaptureParam.h"
+#include "datamodel/metadata/CMTSharedMetadata.h"
 #include "datamodel/persistence/ModelObjectInterfaces.h"
 #include "datamodel/runtime/ModelTypeInfo.h"
 #include "tests/plugin/DrivenTimers.h"
@@ -387,4 +389,30 @@ TEST(PluginPublishing, EngineTransportAndCpuMeterWhenTheCoreHasThem)
     delete[] text;
     EXPECT_TRUE(skin.Has("dsp.transport.position"));
     skin.model.Clear();
+}
+
+TEST(PluginPublishing, MetadataWatchTellsBothCommandsOfAValueChange)
+{
+    Velk::DataModel::Objects::CMTSharedMetadata meta;
+    Velk::DataModel::Objects::CParamInfo lockInfo(Velk::DataModel::Objects::kParamTypeBoolean, 0.0, 1.0, 0.0, "locked");
+    ASSERT_NE(meta.CreateParamItem("locked", lockInfo), nullptr);
+    Velk::DataModel::Objects::CParamInfo info;
+    info.SetMetaDataFactory(&meta);
+    // The description keeps its own copy of the metadata.
+    const auto* copy = dynamic_cast<const Velk::DataModel::Objects::CMTSharedMetadata*>(info.GetMetaDataFactory());
+    ASSERT_NE(copy, nullptr);
+    auto* locked = static_cast<IParam*>(copy->GetDictionary().GetObject("locked")->GetInterface(Ids::kCaptureParam));
+    ASSERT_NE(locked, nullptr);
+    CCounter a, b;
+    {
+        SModel model;
+        WatchMetadata(model.model, info, &a, &b);
+        locked->SetValue(1.0);
+        EXPECT_EQ(a.count.load(), 1);
+        EXPECT_EQ(b.count.load(), 1);
+        model.model.Clear();
+    }
+    // Gone with the model.
+    locked->SetValue(0.0);
+    EXPECT_EQ(a.count.load(), 1);
 }

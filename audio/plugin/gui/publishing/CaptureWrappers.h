@@ -98,3 +98,17 @@ bool ExposeModel(Velk::AppEngine::ISkinModel& target, Velk::AppEngine::ISkinMode
                  const Velk::AppEngine::ISkinModelExposure* filter);
 
 } // namespace Velk::Audio::Plugin
+
+namespace Velk::DataModel {
+class IConstObjectInfo;
+}
+
+namespace Velk::Audio::Plugin {
+
+// Subscribes the listeners to every value item of the description's
+// metadata (and of nested descriptions), on the model's thread, for as long
+// as the model lives.
+void WatchMetadata(Velk::AppEngine::ISkinModel& model, const Velk::DataModel::IConstObjectInfo& info,
+                   Velk::Core::ICommand* listenerA, Velk::Core::ICommand* listenerB);
+
+} // namespace Velk::Audio::Plugin

@@ -176,6 +176,7 @@ void PublishInputObjects(ISkinModel& model, const ISkinModelExposure* exposure, 
             AttachCommand(model, proxy->GetValueChangedEventProvider(), commands.b);
         }
         PublishPauseSwitch<ConstProxy>(model, exposure, id, proxy, id + ".paused");
+        WatchMetadata(model, source->GetInfo(), commands.a, commands.b);
     }
 }
 
@@ -422,6 +423,7 @@ void PublishDSPModel(const IPluginGUIConnections& c, ISkinModel& model, const IS
                     AttachCommand(model, proxy->GetValueChangedEventProvider(), changeCommandB);
             }
             PublishPauseSwitch<CConstCaptureParamTimerProxy>(model, exposure, id, proxy, id + ".paused");
+            WatchMetadata(model, info, changeCommandA, changeCommandB);
         }
     }
     for (auto [pattern, list] : {std::pair {"dsp.output%d", c.GetOutputParams()},
