@@ -182,7 +182,11 @@ TEST_F(PluginCoreFixture, StateRoundTripsByteExactlyWithGUIAfterModel)
     auto other = MakeCore();
     CFakeGUIState otherGui;
     other->SetGUIState(&otherGui);
+    CCounter settingChanges; // a settings page watching Send Gain's setting
+    other->GetMIDIController().GetInputCCSettings().GetAt(1)->GetChangeEventProvider().AddListener(&settingChanges);
     ASSERT_TRUE(other->LoadStateText(first.data(), first.size(), nullptr));
+    EXPECT_GE(settingChanges.count.load(), 1);
+    other->GetMIDIController().GetInputCCSettings().GetAt(1)->GetChangeEventProvider().RemoveListener(&settingChanges);
     EXPECT_EQ(other->SaveStateText(nullptr), first);
     EXPECT_EQ(otherGui.zoom, 150);
     EXPECT_DOUBLE_EQ(other->GetInputParam(1).GetValue(), -6.5);

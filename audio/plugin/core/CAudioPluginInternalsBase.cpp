@@ -88,7 +88,27 @@ bool ReadText(const IReadDataStream& stream, const char* key, std::string& text)
     return true;
 }
 
-// What a state reads, checked whole before any of it is applied.
+// Through the setters, so that whoever watches a setting hears of a change.
+void Apply(IMIDICCSetting& target, const IMIDICCSetting& source)
+{
+    target.SetType(source.GetType());
+    target.SetChannel(source.GetChannel());
+    target.SetMIDIEnabled(source.IsMIDIEnabled());
+    target.SetAutomationEnabled(source.IsAutomationEnabled());
+    target.SetNumber(source.GetNumber());
+    target.SetCurve(source.GetCurve());
+    target.SetMax(source.GetMax());
+    target.SetMin(source.GetMin());
+}
+
+void Apply(IMIDIActionTriggerSetting& target, const IMIDIActionTriggerSetting& source)
+{
+    target.SetType(source.GetType());
+    target.SetChannel(source.GetChannel());
+    target.SetNumber(source.GetNumber());
+    target.SetMIDIEnabled(source.IsMIDIEnabled());
+}
+
 } // namespace
 
 struct CAudioPluginInternalsBase::SStagedState
@@ -376,10 +396,10 @@ void CAudioPluginInternalsBase::ApplyUseGlobal()
     // A preset that follows the global settings takes them now.
     if (m_useGlobalInput.GetValue())
         for (int i = 0; i < m_midi.GetInputs().GetCount() && i < m_settings->GetInputCCSettings().GetCount(); ++i)
-            m_midi.GetInputs().Item(i) = CMIDICCSetting(*m_settings->GetInputCCSettings().GetAt(i));
+            Apply(m_midi.GetInputs().Item(i), *m_settings->GetInputCCSettings().GetAt(i));
     if (m_useGlobalOutput.GetValue())
         for (int i = 0; i < m_midi.GetOutputs().GetCount() && i < m_settings->GetOutputCCSettings().GetCount(); ++i)
-            m_midi.GetOutputs().Item(i) = CMIDICCSetting(*m_settings->GetOutputCCSettings().GetAt(i));
+            Apply(m_midi.GetOutputs().Item(i), *m_settings->GetOutputCCSettings().GetAt(i));
     m_midi.RefreshSnapshot();
 }
 
@@ -472,11 +492,11 @@ bool CAudioPluginInternalsBase::DeSerializeFrom(const IReadDataStream& stream)
     for (int i = 0; i < params; ++i)
         m_inputParams.Item(i).SetValue(staged.params[size_t(i)]);
     for (int i = 0; i < std::min(int(staged.inputs.size()), m_midi.GetInputs().GetCount()); ++i)
-        m_midi.GetInputs().Item(i) = staged.inputs[size_t(i)];
+        Apply(m_midi.GetInputs().Item(i), staged.inputs[size_t(i)]);
     for (int i = 0; i < std::min(int(staged.outputs.size()), m_midi.GetOutputs().GetCount()); ++i)
-        m_midi.GetOutputs().Item(i) = staged.outputs[size_t(i)];
+        Apply(m_midi.GetOutputs().Item(i), staged.outputs[size_t(i)]);
     for (int i = 0; i < 4; ++i)
-        m_midi.GetTrigger(i) = staged.triggers[i];
+        Apply(m_midi.GetTrigger(i), staged.triggers[i]);
     m_midi.SetMIDIFeedbackEnabled(staged.feedback);
     m_selectedIOConfig.SetValue(staged.ioConfig);
     m_programChangeChannel.SetValue(staged.programChangeChannel);

@@ -61,6 +61,8 @@ void CMIDIController::Fill(SRule& rule, const IMIDICCSetting& setting)
 
 void CMIDIController::RefreshSnapshot()
 {
+    // Built under the lock: of two edits on two threads, the later snapshot wins.
+    std::lock_guard<std::mutex> lock(m_writeLock);
     auto* next = new SSnapshot;
     next->inputs.resize(size_t(m_inputs.GetCount()));
     for (int i = 0; i < m_inputs.GetCount(); ++i)
@@ -72,7 +74,6 @@ void CMIDIController::RefreshSnapshot()
         rule.channel = m_triggers[i].GetChannel();
         rule.number = m_triggers[i].GetNumber();
     }
-    std::lock_guard<std::mutex> lock(m_writeLock);
     if (SSnapshot* old = m_current.exchange(next))
         m_retired.push_back(old);
     Reclaim();
