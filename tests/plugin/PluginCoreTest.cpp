@@ -163,9 +163,11 @@ TEST_F(PluginCoreFixture, PrivateOutputProxyRaisesOneChangePerTickWhileTheToneRu
 TEST_F(PluginCoreFixture, StateRoundTripsByteExactlyWithGUIAfterModel)
 {
     auto core = MakeCore();
-    CFakeGUIState gui;
+    CFakeGUIState gui, model;
     gui.zoom = 150;
+    model.zoom = 7;
     core->SetGUIState(&gui);
+    core->SetModelState(&model);
     core->GetInputParam(1).SetValue(-6.5);
     core->GetInputParam(3).SetValue(42.0);
     IMIDICCSetting& setting = *core->GetMIDIController().GetInputCCSettings().GetAt(1);
@@ -177,11 +179,12 @@ TEST_F(PluginCoreFixture, StateRoundTripsByteExactlyWithGUIAfterModel)
     core->GetMIDIController().GetNextPresetTrigger().SetNumber(80);
     const std::string first = core->SaveStateText(nullptr);
     ASSERT_FALSE(first.empty());
-    EXPECT_LT(first.find("<model/>"), first.find("<GUI zoom=\"150\"/>"));
+    EXPECT_LT(first.find("<model zoom=\"7\"/>"), first.find("<GUI zoom=\"150\"/>"));
 
     auto other = MakeCore();
-    CFakeGUIState otherGui;
+    CFakeGUIState otherGui, otherModel;
     other->SetGUIState(&otherGui);
+    other->SetModelState(&otherModel);
     CCounter settingChanges; // a settings page watching Send Gain's setting
     other->GetMIDIController().GetInputCCSettings().GetAt(1)->GetChangeEventProvider().AddListener(&settingChanges);
     ASSERT_TRUE(other->LoadStateText(first.data(), first.size(), nullptr));
@@ -189,6 +192,7 @@ TEST_F(PluginCoreFixture, StateRoundTripsByteExactlyWithGUIAfterModel)
     other->GetMIDIController().GetInputCCSettings().GetAt(1)->GetChangeEventProvider().RemoveListener(&settingChanges);
     EXPECT_EQ(other->SaveStateText(nullptr), first);
     EXPECT_EQ(otherGui.zoom, 150);
+    EXPECT_EQ(otherModel.zoom, 7);
     EXPECT_DOUBLE_EQ(other->GetInputParam(1).GetValue(), -6.5);
     EXPECT_EQ(other->GetMIDIController().GetInputCCSettings().GetAt(1)->GetCurve(), 2);
 
@@ -204,8 +208,9 @@ TEST_F(PluginCoreFixture, StateRoundTripsByteExactlyWithGUIAfterModel)
     const std::string path = temp / "mine.preset";
     ASSERT_TRUE(core->SaveStateFile(path.c_str(), "Preset"));
     auto third = MakeCore();
-    CFakeGUIState thirdGui;
+    CFakeGUIState thirdGui, thirdModel;
     third->SetGUIState(&thirdGui);
+    third->SetModelState(&thirdModel);
     ASSERT_TRUE(third->LoadStateFile(path.c_str(), "Preset"));
     const std::string viaFile = third->SaveStateText("Preset");
     EXPECT_NE(viaFile.find("applicativeContext=\"Preset\""), std::string::npos);
@@ -214,8 +219,11 @@ TEST_F(PluginCoreFixture, StateRoundTripsByteExactlyWithGUIAfterModel)
     EXPECT_EQ(ReadFile(path2), ReadFile(path));
     EXPECT_EQ(temp.List(), (std::vector<std::string> {"again.preset", "data", "documents", "mine.preset"}));
     third->SetGUIState(nullptr);
+    third->SetModelState(nullptr);
     core->SetGUIState(nullptr);
     other->SetGUIState(nullptr);
+    core->SetModelState(nullptr);
+    other->SetModelState(nullptr);
 }
 
 TEST_F(PluginCoreFixture, HostileStateFailsAndChangesNothing)
