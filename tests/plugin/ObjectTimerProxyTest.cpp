@@ -1,6 +1,8 @@
 #include "audio/plugin/gui/publishing/TCaptureObjectTimerProxy.h"
 #include "core/events/CEventProvider.h"
+#include "datamodel/objects/CCurveInfo.h"
 #include "datamodel/objects/CStringInfo.h"
+#include "math/functions/CConstantFunction.h"
 #include "tests/plugin/DrivenTimers.h"
 
 #include <gtest/gtest.h>
@@ -187,4 +189,45 @@ TEST(ObjectTimerProxy, WritesPausesAndHoldsBehaveAsTheSourceSees)
     ASSERT_EQ(timers.Count(), 1);
     EXPECT_EQ(timers.PeriodOf(0), 200);
     journal.Leave(proxy);
+}
+
+namespace {
+
+// A curve owned elsewhere: every copy it hands out is a new object the proxy frees.
+class CCurveSource : public TIConstCaptureObjectFactory<const Velk::Math::IFunction&, Velk::DataModel::Objects::IConstCurveInfo>
+{
+public:
+    double level = 1.0;
+    mutable int fetches = 0;
+    Velk::DataModel::Objects::CCurveInfo info;
+    mutable Velk::Core::CEventProvider changed, begun, ended;
+    const Velk::Math::IFunction& CreateValue() const override
+    {
+        ++fetches;
+        return *new Velk::Math::CConstantFunction(level);
+    }
+    Velk::Core::IEventProvider& GetValueChangedEventProvider() const override { return changed; }
+    Velk::Core::IEventProvider& GetBeginCaptureEventProvider() const override { return begun; }
+    Velk::Core::IEventProvider& GetEndCaptureEventProvider() const override { return ended; }
+    bool IsCaptured() const override { return false; }
+    const Velk::DataModel::Objects::IConstCurveInfo& GetInfo() const override { return info; }
+    const Velk::DataModel::Objects::IConstCurveInfo& GetConstInfo() const override { return info; }
+    char* GetValueAsText() const override { return nullptr; }
+};
+
+} // namespace
+
+TEST(ObjectTimerProxy, CurveCopiesAreOwnedAndReplacedAfterAChange)
+{
+    CCurveSource source;
+    VelkPluginTest::CDrivenTimers timers;
+    TConstCaptureObjectTimerProxy<const Velk::Math::IFunction&, Velk::DataModel::Objects::IConstCurveInfo> proxy(
+        &source, &timers);
+    EXPECT_EQ(proxy.GetValue().Evaluate(0.5), 1.0);
+    source.level = 2.0;
+    source.changed.Notify();
+    EXPECT_EQ(proxy.GetValue().Evaluate(0.5), 1.0); // the copy stays until the tick
+    timers.Advance(50);
+    EXPECT_EQ(proxy.GetValue().Evaluate(0.5), 2.0);
+    EXPECT_EQ(source.fetches, 2);
 }
