@@ -1,11 +1,14 @@
-// velk-host chain: runs audio through the product-shaped filter chain (a
-// parallel stage of a "Thru " level beside a send/receive chain, then an
-// output gain and meter) behind a bypass manager, driven like the plug-in
-// core drives it, and writes the result as a float WAV file.
+// velk-host chain: runs audio through the product core (the product-shaped
+// filter chain: a parallel stage of a "Thru " level beside a send/receive
+// chain, then an output gain and meter, behind its bypass manager), with a
+// preset applied first, and writes the result as a float WAV file; the
+// state after the run can be written as a preset.
 #include "AudioCommand.h"
 #include "CommandLine.h"
 #include "Commands.h"
 #include "DrivenFilter.h"
+
+#include "audio/plugin/core/CAudioPluginInternalsBase.h"
 
 #include "audio/dsp/aggregate/ProductShapedChain.h"
 #include "audio/dsp/bypass/CFilterBypassManager.h"
@@ -27,16 +30,38 @@ namespace {
 struct SChainArguments
 {
     double sendDb = 0.0;
+    CLI::Option* send = nullptr;
     double bypassAt = -1.0; // seconds; negative: never
+    std::string preset;
+    std::string writePreset;
     VelkHost::SAudioArguments audio;
 };
 
-int FindParam(const IFilter& filter, const char* name)
+// A factory preset by name, or a preset file by path.
+void ApplyPreset(Velk::Audio::Plugin::CAudioPluginInternalsBase& core, const std::string& preset)
 {
-    for (int i = 0; i < filter.GetParams().GetCount(); ++i)
-        if (std::strcmp(filter.GetParams().GetAt(i)->GetName(), name) == 0)
-            return i;
-    return -1;
+    Velk::Audio::Plugin::CPresetsManager& presets = core.GetPresetsManager();
+    if (const Velk::Audio::Plugin::IPreset* factory = presets.FindFactoryPreset(preset.c_str())) {
+        if (!presets.LoadPresetFile(factory->GetFilePath(), "Preset"))
+            throw VelkHost::CFailure("the factory preset \"" + preset + "\" could not be read from " +
+                                     factory->GetFilePath());
+        return;
+    }
+    const bool isFile = preset.find('/') != std::string::npos ||
+                        (preset.size() > 7 && preset.compare(preset.size() - 7, 7, ".preset") == 0);
+    if (isFile) {
+        if (!presets.LoadPresetFile(preset.c_str(), "Preset"))
+            throw VelkHost::CFailure("--preset: " + preset + " is no readable preset file");
+        return;
+    }
+    std::string names;
+    const auto& list = presets.GetFactoryPresets();
+    for (int i = 0; i < list.GetCount(); ++i)
+        names += std::string(i ? ", \"" : "\"") + list.GetAt(i)->GetName() + "\"";
+    throw VelkHost::CUsageError("--preset: no factory preset is named \"" + preset + "\" (factory presets: " +
+                                (names.empty() ? std::string("none found in ") + core.GetDataPath().GetFactoryPresetsFolder()
+                                               : names) +
+                                "; a preset file is given by its path)");
 }
 
 std::string Seconds(double seconds)
@@ -68,36 +93,39 @@ int RunChain(const SChainArguments& arguments)
     if (bypassFrame >= 0 && knownFrames >= 0 && bypassFrame >= knownFrames)
         throw VelkHost::CUsageError(PastTheEnd(arguments.bypassAt, knownFrames, rate));
 
-    CFilterChain chain(5);
-    BuildProductShapedChain(chain, channels);
-    const IIOConfiguration& io = chain.GetIOConfiguration();
-    if (io.GetInputs().GetCount() != channels || io.GetOutputs().GetCount() != channels)
-        throw VelkHost::CFailure("the chain built for " + std::to_string(channels) + " channels takes " +
-                                 std::to_string(io.GetInputs().GetCount()) + " inputs and gives " +
-                                 std::to_string(io.GetOutputs().GetCount()) + " outputs, so " +
-                                 run.GetSource().GetName() + " cannot go through it");
-    VelkHost::CDrivenFilter driven(chain, rate, VelkHost::kBlockSize);
-    const int send = FindParam(chain, "Send Gain");
+    auto* built = new CFilterChain(5);
+    BuildProductShapedChain(*built, channels);
+    const IIOConfiguration& io = built->GetIOConfiguration();
+    if (io.GetInputs().GetCount() != channels || io.GetOutputs().GetCount() != channels) {
+        const std::string why = "the chain built for " + std::to_string(channels) + " channels takes " +
+                                std::to_string(io.GetInputs().GetCount()) + " inputs and gives " +
+                                std::to_string(io.GetOutputs().GetCount()) + " outputs, so " +
+                                run.GetSource().GetName() + " cannot go through it";
+        delete built;
+        throw VelkHost::CFailure(why);
+    }
+    Velk::Audio::Plugin::CAudioPluginInternalsBase core(built, rate, VelkHost::kBlockSize);
+    const IFilter& chain = core.GetFilter();
+    const int send = core.FindInputParam("Send Gain");
     if (send < 0)
         throw VelkHost::CFailure("the chain has no \"Send Gain\" parameter");
-    driven.pair.GetPendingSet().SetParam(send, arguments.sendDb);
-    CFilterBypassManager bypass;
-    bypass.SetFadeTime(10.0);
-    bypass.Init(&chain, rate, VelkHost::kBlockSize);
+    if (!arguments.preset.empty())
+        ApplyPreset(core, arguments.preset);
+    if (arguments.send && arguments.send->count() > 0)
+        core.GetInputParam(send).SetValue(arguments.sendDb);
 
-    VelkHost::CChannelViews inViews(channels), outViews(channels);
     bool bypassed = false;
+    std::vector<const float*> in(size_t(channels), nullptr);
+    std::vector<float*> out(size_t(channels), nullptr);
     auto process = [&](const VelkHost::SAudioBlock& block, int offset, int n) {
         if (n <= 0)
             return;
-        CAudioStreams& in = inViews.Point(block.inputs, offset, n);
-        CAudioStreams& out = outViews.Point(block.outputs, offset, n);
-        const CProcessBlock processBlock = driven.BeginBlock(&in, &out, n);
-        if (AreStreamsBelow(in, 1e-10f))
-            bypass.ProcessSilentBlock(processBlock);
-        else
-            bypass.Process(processBlock);
-        driven.EndBlock();
+        for (int c = 0; c < channels; ++c) {
+            in[size_t(c)] = block.inputs[c] + offset;
+            out[size_t(c)] = block.outputs[c] + offset;
+        }
+        core.Process(in.data(), out.data(), n, nullptr, 0);
+        core.Idle();
     };
     run.Stream(VelkHost::kBlockSize, [&](const VelkHost::SAudioBlock& block) {
         int done = 0;
@@ -105,7 +133,7 @@ int RunChain(const SChainArguments& arguments)
         if (!bypassed && bypassFrame >= 0 && bypassFrame < block.start + block.frames) {
             done = int(bypassFrame - block.start);
             process(block, 0, done);
-            bypass.SetBypass(true);
+            core.SetBypass(true);
             bypassed = true;
         }
         process(block, done, block.frames - done);
@@ -114,10 +142,14 @@ int RunChain(const SChainArguments& arguments)
     if (bypassFrame >= 0 && !bypassed)
         throw VelkHost::CUsageError(PastTheEnd(arguments.bypassAt, run.GetFrames(), rate));
     run.Commit();
+    if (!arguments.writePreset.empty() && !core.SaveStateFile(arguments.writePreset.c_str(), "Preset"))
+        throw VelkHost::CFailure("the preset could not be written to " + arguments.writePreset);
 
-    chain.UpdateOutputParams();
-    char headline[96];
-    std::snprintf(headline, sizeof headline, "chain, send %+.2f dB", arguments.sendDb);
+    char headline[160];
+    const std::string presetNote =
+        arguments.preset.empty() ? std::string() : std::string(", preset \"") + core.GetPresetsManager().GetCurrentPresetName() + "\"";
+    std::snprintf(headline, sizeof headline, "chain%s, send %+.2f dB", presetNote.c_str(),
+                  core.GetInputParam(send).GetValue());
     const std::string bypassNote = bypassed ? ", bypassed from " + Seconds(double(bypassFrame) / rate) : std::string();
     run.GetReporter().Line("%s%s: %s", headline, bypassNote.c_str(), run.DescribeRun().c_str());
     run.PrintLevels(nullptr);
@@ -132,6 +164,8 @@ int RunChain(const SChainArguments& arguments)
             meters += reading;
         }
     run.GetReporter().Line("  output meter: %s", meters.c_str());
+    if (!arguments.writePreset.empty())
+        run.GetReporter().Line("  state written to %s", arguments.writePreset.c_str());
     return VelkHost::kExitSuccess;
 }
 
@@ -147,8 +181,13 @@ void RegisterChainCommand(CLI::App& tool)
                                    "and write the result as a float WAV file.");
     AddAudioArguments(command, arguments->audio);
     const Filters::CGainSettings sendRange;
-    AddNumber(command, "--send", arguments->sendDb, "the send gain in dB (default 0)", sendRange.minimum,
-              sendRange.maximum, "dB");
+    arguments->send = AddNumber(command, "--send", arguments->sendDb,
+                                "the send gain in dB (default 0, or the preset's)", sendRange.minimum,
+                                sendRange.maximum, "dB");
+    command.add_option("--preset", arguments->preset,
+                       "a factory preset by name (\"Send -6 dB\") or a .preset file, applied first");
+    command.add_option("--write-preset", arguments->writePreset, "write the state after the run as a .preset file")
+        ->check(WritableOutput());
     AddNumber(command, "--bypass-at", arguments->bypassAt, "bypass the chain from this time of the input on (seconds)",
               0.0, kUnbounded, "s");
     command.SetRun([arguments] { return RunChain(*arguments); });

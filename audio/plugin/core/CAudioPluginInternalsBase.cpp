@@ -1,0 +1,581 @@
+#include "audio/plugin/core/CAudioPluginInternalsBase.h"
+
+#include "audio/dsp/core/CSlopeMetadata.h"
+#include "audio/dsp/core/IFilter.h"
+#include "audio/dsp/io/IIOConfiguration.h"
+#include "audio/dsp/io/CProcessInfo.h"
+#include "audio/dsp/midi/CMIDIEvent.h"
+#include "audio/dsp/streams/StreamFunctions.h"
+#include "audio/plugin/core/CInputMIDICCSetting.h"
+#include "audio/plugin/core/PluginFiles.h"
+#include "audio/plugin/info/ProductIdentity.h"
+#include "core/attributes/CNamedAttributes.h"
+#include "core/containers/CCharString.h"
+#include "core/serialization/CXmlDataObject.h"
+#include "core/serialization/IReadDataStream.h"
+#include "core/serialization/IWriteDataStream.h"
+#include "datamodel/objects/CParamInfo.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstring>
+
+namespace Velk::Audio::Plugin {
+
+using Velk::DataModel::Objects::CMTCaptureParam;
+using Velk::Serialization::IReadDataStream;
+using Velk::Serialization::IWriteDataStream;
+
+namespace {
+
+const char* const kTriggerKeys[4] = {"nextPreset", "previousPreset", "nextBank", "previousBank"};
+
+CMTCaptureParam* MakeParam(const Velk::DataModel::Objects::IConstParamInfo* info)
+{
+    auto* param = new CMTCaptureParam();
+    if (info)
+        param->GetWritableInfo().CopyFrom(info);
+    param->SetValue(param->GetInfo().GetDefault());
+    return param;
+}
+
+const char* ContextOf(const Velk::Containers::IConstNamedAttributes* attributes)
+{
+    const char* context = attributes ? attributes->GetValue("ApplicativeContext") : nullptr;
+    return context ? context : "";
+}
+
+// Writes an object through a function.
+template <class F>
+class CWriter : public Velk::Serialization::ISerialize
+{
+public:
+    explicit CWriter(F f) : m_f(f) {}
+    bool SerializeTo(IWriteDataStream& stream) const override { return m_f(stream); }
+
+private:
+    F m_f;
+};
+template <class F>
+class CReader : public Velk::Serialization::IDeSerialize
+{
+public:
+    explicit CReader(F f) : m_f(f) {}
+    bool DeSerializeFrom(const IReadDataStream& stream) override { return m_f(stream); }
+
+private:
+    F m_f;
+};
+template <class F>
+bool WriteWith(IWriteDataStream& stream, const char* key, F f)
+{
+    return stream.WriteObject(key, CWriter<F>(f));
+}
+template <class F>
+bool ReadWith(const IReadDataStream& stream, const char* key, F f)
+{
+    CReader<F> reader(f);
+    return stream.ReadObject(key, reader);
+}
+
+bool ReadText(const IReadDataStream& stream, const char* key, std::string& text)
+{
+    char* read = nullptr;
+    if (!stream.ReadString(key, &read))
+        return false;
+    text = read ? read : "";
+    delete[] read;
+    return true;
+}
+
+// Through the setters, so that whoever watches a setting hears of a change.
+void Apply(IMIDICCSetting& target, const IMIDICCSetting& source)
+{
+    target.SetType(source.GetType());
+    target.SetChannel(source.GetChannel());
+    target.SetMIDIEnabled(source.IsMIDIEnabled());
+    target.SetAutomationEnabled(source.IsAutomationEnabled());
+    target.SetNumber(source.GetNumber());
+    target.SetCurve(source.GetCurve());
+    target.SetMax(source.GetMax());
+    target.SetMin(source.GetMin());
+}
+
+void Apply(IMIDIActionTriggerSetting& target, const IMIDIActionTriggerSetting& source)
+{
+    target.SetType(source.GetType());
+    target.SetChannel(source.GetChannel());
+    target.SetNumber(source.GetNumber());
+    target.SetMIDIEnabled(source.IsMIDIEnabled());
+}
+
+} // namespace
+
+struct CAudioPluginInternalsBase::SStagedState
+{
+    std::string presetName, presetFile;
+    int ioConfig = -1;
+    bool useGlobalInput = false, useGlobalOutput = false, cycleInBank = false, feedback = false;
+    int programChangeChannel = 0;
+    std::vector<double> params;
+    std::vector<CMIDICCSetting> inputs, outputs;
+    CMIDIActionTriggerSetting triggers[4];
+};
+
+// Hands a parameter's new value to the next block.
+class CAudioPluginInternalsBase::CInputLink : public Velk::Core::ICommand
+{
+public:
+    CInputLink(CAudioPluginInternalsBase& core, int index) : m_core(core), m_index(index) {}
+    void Execute() override { m_core.OnInputChanged(m_index); }
+
+private:
+    CAudioPluginInternalsBase& m_core;
+    int m_index;
+};
+
+namespace {
+
+std::vector<std::pair<double, double>> RangesOf(const Velk::Audio::DSP::IConstParamInfos& infos)
+{
+    std::vector<std::pair<double, double>> ranges;
+    for (int i = 0; i < infos.GetCount(); ++i)
+        ranges.emplace_back(infos.GetAt(i)->GetMin(), infos.GetAt(i)->GetMax());
+    return ranges;
+}
+
+} // namespace
+
+CAudioPluginInternalsBase::CAudioPluginInternalsBase(Velk::Audio::DSP::IFilter* filter, double sampleRate,
+                                                     int maxBlockSize)
+    : m_filter(filter)
+    , m_sampleRateValue(sampleRate)
+    , m_maxBlockSizeValue(maxBlockSize)
+    , m_midi(RangesOf(filter->GetParams()), RangesOf(filter->GetOutputParams()))
+    , m_midiInfo("MIDIController")
+    , m_selectedIOConfig(filter->GetProcessInfo().GetConfigurations().GetCount())
+    , m_useGlobalListener(this, &CAudioPluginInternalsBase::ApplyUseGlobal)
+    , m_idleCommand(this, &CAudioPluginInternalsBase::Idle)
+    , m_idleTimerCommand(this, &CAudioPluginInternalsBase::Idle)
+{
+    Velk::Audio::DSP::CFilterInitConfig config;
+    config.loadDefaults = true;
+    config.blockSize = maxBlockSize;
+    m_filter->Init(sampleRate, config);
+    InitForFilter(m_pair, *m_filter, 1);
+    ComputeSlopeLimits(*m_filter, sampleRate, m_rise, m_fall);
+    m_bypass.SetFadeTime(10.0);
+    m_bypass.Init(m_filter.get(), sampleRate, maxBlockSize);
+
+    const Velk::Audio::DSP::IIOConfiguration& io = m_filter->GetIOConfiguration();
+    m_inViews.resize(size_t(io.GetInputs().GetCount()));
+    m_outViews.resize(size_t(io.GetOutputs().GetCount()));
+    m_inStreams = std::make_unique<Velk::Audio::DSP::CAudioStreams>(m_inViews.data(), int(m_inViews.size()));
+    m_outStreams = std::make_unique<Velk::Audio::DSP::CAudioStreams>(m_outViews.data(), int(m_outViews.size()));
+
+    const auto& params = m_filter->GetParams();
+    const int count = params.GetCount();
+    m_targets.reset(new std::atomic<double>[size_t(count)]);
+    m_targetsDirty.reset(new std::atomic<bool>[size_t(count)]);
+    m_fromAudio.reset(new std::atomic<double>[size_t(count)]);
+    m_fromAudioDirty.reset(new std::atomic<bool>[size_t(count)]);
+    for (int i = 0; i < count; ++i) {
+        CMTCaptureParam* param = MakeParam(params.GetAt(i));
+        m_inputParams.Add(param);
+        m_targets[size_t(i)] = param->GetValue();
+        m_targetsDirty[size_t(i)] = false;
+        m_fromAudio[size_t(i)] = 0.0;
+        m_fromAudioDirty[size_t(i)] = false;
+        m_inputLinks.emplace_back(new CInputLink(*this, i));
+        param->GetValueChangedEventProvider().AddListener(m_inputLinks.back().get());
+    }
+    const auto& outputs = m_filter->GetOutputParams();
+    m_outputValues.reset(new std::atomic<double>[size_t(outputs.GetCount())]);
+    for (int i = 0; i < outputs.GetCount(); ++i) {
+        m_outputParams.Add(MakeParam(outputs.GetAt(i)));
+        m_outputValues[size_t(i)] = m_outputParams.Item(i).GetValue();
+    }
+    const auto& privates = m_filter->GetPrivateOutputParams();
+    m_privateOutputValues.reset(new std::atomic<double>[size_t(privates.GetCount())]);
+    for (int i = 0; i < privates.GetCount(); ++i) {
+        m_privateOutputParams.Add(MakeParam(privates.GetAt(i)));
+        m_privateOutputValues[size_t(i)] = m_privateOutputParams.Item(i).GetValue();
+    }
+
+    m_sampleRate.SetValue(sampleRate);
+    m_maxBlockSize.SetValue(double(maxBlockSize));
+    m_connectedInputs.SetValue(io.GetInputs().GetCount());
+    m_connectedOutputs.SetValue(io.GetOutputs().GetCount());
+    m_inputBusses.SetValue(io.GetInputBuses().GetCount());
+    m_outputBusses.SetValue(io.GetOutputBuses().GetCount());
+    m_latency.SetValue(m_filter->GetLatency());
+
+    m_settings = std::make_unique<CAudioPluginDefaultSettings>(
+        m_dataPath.GetGlobalSettingsPath(), std::string(m_dataPath.GetFactorySkinsFolder()) + "Default/Default.xml",
+        RangesOf(params), RangesOf(outputs));
+    m_settings->Load();
+    m_midi.SetMIDIFeedbackEnabled(m_settings->IsMIDIFeedbackEnabled());
+    m_programChangeChannel.SetValue(m_settings->GetProgramChangeChannel());
+    const std::string settingsFolder = m_dataPath.GetUserSettingsFolder();
+    m_presets = std::make_unique<CPresetsManager>(*this, m_dataPath.GetFactoryPresetsFolder(),
+                                                  m_dataPath.GetUserPresetsFolder(),
+                                                  settingsFolder.empty() ? std::string() : settingsFolder + "Default.preset");
+    m_useGlobalInput.GetValueChangedEventProvider().AddListener(&m_useGlobalListener);
+    m_useGlobalOutput.GetValueChangedEventProvider().AddListener(&m_useGlobalListener);
+    FillConnections();
+}
+
+CAudioPluginInternalsBase::~CAudioPluginInternalsBase()
+{
+    SetIdleTimer(nullptr, 0);
+    m_useGlobalInput.GetValueChangedEventProvider().RemoveListener(&m_useGlobalListener);
+    m_useGlobalOutput.GetValueChangedEventProvider().RemoveListener(&m_useGlobalListener);
+    for (int i = 0; i < m_inputParams.GetCount(); ++i)
+        m_inputParams.Item(i).GetValueChangedEventProvider().RemoveListener(m_inputLinks[size_t(i)].get());
+}
+
+void CAudioPluginInternalsBase::FillConnections()
+{
+    CGUIConnections& c = m_connections;
+    c.m_ProductInfo = Velk::DataModel::Objects::GetProductInfo();
+    c.m_ProcessInfo = &m_filter->GetProcessInfo();
+    std::strncpy(c.m_PluginFormatName, "App", CGUIConnections::kFormatNameSize - 1);
+    c.m_Options.PresetFilesWritable = true;
+    c.m_Options.MaxUndoSteps = 128;
+    c.m_Options.SkinsEnabled = true;
+    c.m_Options.CpuMeterEnabled = false;
+    c.m_Options.IOConfigSelectable = true;
+    // Numbering 2 means: list the factory root directly when it is the
+    // data folder's own "Factory..." folder.
+    const std::string data = m_dataPath.GetDataFolder();
+    int numbering = c.m_Options.PresetNumbering;
+    if (numbering == 2) {
+        numbering = 0;
+        for (const IPresetFolder* root : {&m_presets->GetFactoryRoot(), &m_presets->GetUserRoot()}) {
+            const std::string path = root->GetPath();
+            if (!path.empty() && !data.empty() && path.compare(0, data.size(), data) == 0
+                && std::strncmp(root->GetName(), "Factory", 7) == 0)
+                numbering = 1;
+        }
+    }
+    c.m_Options.PresetNumbering = numbering;
+    c.m_SelectedIOConfig = &m_selectedIOConfig;
+    c.m_ConnectedInputsCount = &m_connectedInputs;
+    c.m_ConnectedOutputsCount = &m_connectedOutputs;
+    c.m_InputBussesCount = &m_inputBusses;
+    c.m_OutputBussesCount = &m_outputBusses;
+    c.m_Latency = &m_latency;
+    c.m_InputParams = &m_inputParams;
+    c.m_OutputParams = &m_outputParams;
+    c.m_PrivateOutputParams = &m_privateOutputParams;
+    c.m_PluginState = this;
+    c.m_MIDIController = &m_midi;
+    c.m_MIDIControllerInfo = &m_midiInfo;
+    c.m_DefaultSettings = m_settings.get();
+    c.m_UseGlobalInputCCSettings = &m_useGlobalInput;
+    c.m_UseGlobalOutputCCSettings = &m_useGlobalOutput;
+    c.m_ProgramChangeChannel = &m_programChangeChannel;
+    c.m_CycleInBank = &m_cycleInBank;
+    c.m_PresetsManager = m_presets.get();
+    c.m_DataPath = &m_dataPath;
+    c.m_SampleRate = &m_sampleRate;
+    c.m_MaxBlockSize = &m_maxBlockSize;
+    c.m_IdleCommand = &m_idleCommand;
+    c.m_ConnectNotify = this;
+}
+
+int CAudioPluginInternalsBase::FindInputParam(const char* name) const
+{
+    for (int i = 0; i < m_inputParams.GetCount(); ++i)
+        if (name && std::strcmp(m_inputParams.Item(i).GetInfo().GetName(), name) == 0)
+            return i;
+    return -1;
+}
+
+void CAudioPluginInternalsBase::OnInputChanged(int index)
+{
+    m_targets[size_t(index)] = m_inputParams.Item(index).GetValue();
+    m_targetsDirty[size_t(index)] = true;
+}
+
+void CAudioPluginInternalsBase::SetParamFromMIDI(int index, double value)
+{
+    if (index < 0 || index >= m_inputParams.GetCount())
+        return;
+    const auto& info = m_inputParams.Item(index).GetInfo();
+    const double lo = std::min(info.GetMin(), info.GetMax()), hi = std::max(info.GetMin(), info.GetMax());
+    value = std::isnan(value) ? hi : std::clamp(value, lo, hi);
+    m_pair.GetPendingSet().SetParam(index, value);
+    m_fromAudio[size_t(index)] = value;
+    m_fromAudioDirty[size_t(index)] = true;
+}
+
+void CAudioPluginInternalsBase::TriggerAction(int action)
+{
+    m_pendingAction = action;
+}
+
+void CAudioPluginInternalsBase::Process(const float* const* inputs, float* const* outputs, int frames,
+                                        const Velk::Audio::MIDI::CMIDIEvent* events, int eventsCount)
+{
+    frames = std::clamp(frames, 0, m_maxBlockSizeValue);
+    const int params = m_inputParams.GetCount();
+    for (int i = 0; i < params; ++i)
+        if (m_targetsDirty[size_t(i)].exchange(false))
+            m_pair.GetPendingSet().SetParam(i, m_targets[size_t(i)].load());
+    if (eventsCount > 0) {
+        m_midi.BeginBlock();
+        for (int e = 0; e < eventsCount; ++e)
+            m_midi.ProcessEvent(events[e], *this);
+        m_midi.EndBlock();
+    }
+    const bool bypass = m_bypassRequest.load();
+    if (bypass != m_bypassed) {
+        m_bypass.SetBypass(bypass);
+        m_bypassed = bypass;
+    }
+    if (m_first) {
+        CommitChanges(m_pair, false);
+        m_first = false;
+    } else {
+        ResetDirty(m_pair.GetCurrentSet());
+        ComputeRamps(m_pair, frames, &m_rise, &m_fall);
+    }
+    for (size_t c = 0; c < m_inViews.size(); ++c)
+        m_inViews[c] = Velk::Audio::DSP::CAudioStream(const_cast<float*>(inputs[c]), frames);
+    for (size_t c = 0; c < m_outViews.size(); ++c)
+        m_outViews[c] = Velk::Audio::DSP::CAudioStream(outputs[c], frames);
+    Velk::Audio::DSP::CProcessBlock block;
+    block.inputs = m_inStreams.get();
+    block.outputs = m_outStreams.get();
+    block.samplesCount = frames;
+    block.variations = &m_pair;
+    block.hostFlag = 1;
+    if (AreStreamsBelow(*m_inStreams, 1e-10f))
+        m_bypass.ProcessSilentBlock(block);
+    else
+        m_bypass.Process(block);
+    CommitChanges(m_pair, true);
+    m_filter->UpdateOutputParams();
+    const auto& outputValues = m_filter->GetOutputParamsValues();
+    for (int i = 0; i < m_outputParams.GetCount(); ++i)
+        m_outputValues[size_t(i)] = outputValues.GetValue(i);
+    const auto& privateValues = m_filter->GetPrivateOutputParamsValues();
+    for (int i = 0; i < m_privateOutputParams.GetCount(); ++i)
+        m_privateOutputValues[size_t(i)] = privateValues.GetValue(i);
+}
+
+void CAudioPluginInternalsBase::Idle()
+{
+    for (int i = 0; i < m_inputParams.GetCount(); ++i)
+        if (m_fromAudioDirty[size_t(i)].exchange(false))
+            m_inputParams.Item(i).SetValue(m_fromAudio[size_t(i)].load());
+    for (int i = 0; i < m_outputParams.GetCount(); ++i)
+        m_outputParams.Item(i).SetValue(m_outputValues[size_t(i)].load());
+    for (int i = 0; i < m_privateOutputParams.GetCount(); ++i)
+        m_privateOutputParams.Item(i).SetValue(m_privateOutputValues[size_t(i)].load());
+    m_midi.GetLastMessageWriter().Deliver();
+    const int action = m_pendingAction.exchange(-1);
+    if (action == 0)
+        m_presets->LoadNextPreset();
+    else if (action == 1)
+        m_presets->LoadPreviousPreset();
+}
+
+void CAudioPluginInternalsBase::SetIdleTimer(Velk::System::ITimerProvider* timers, int periodMs)
+{
+    if (m_idleTimers)
+        m_idleTimers->RemoveTimer(&m_idleTimerCommand, false);
+    m_idleTimers = timers;
+    if (m_idleTimers)
+        m_idleTimers->AddTimer(periodMs > 0 ? periodMs : 50, &m_idleTimerCommand);
+}
+
+void CAudioPluginInternalsBase::ApplyUseGlobal()
+{
+    // A preset that follows the global settings takes them now.
+    if (m_useGlobalInput.GetValue())
+        for (int i = 0; i < m_midi.GetInputs().GetCount() && i < m_settings->GetInputCCSettings().GetCount(); ++i)
+            Apply(m_midi.GetInputs().Item(i), *m_settings->GetInputCCSettings().GetAt(i));
+    if (m_useGlobalOutput.GetValue())
+        for (int i = 0; i < m_midi.GetOutputs().GetCount() && i < m_settings->GetOutputCCSettings().GetCount(); ++i)
+            Apply(m_midi.GetOutputs().Item(i), *m_settings->GetOutputCCSettings().GetAt(i));
+    m_midi.RefreshSnapshot();
+}
+
+bool CAudioPluginInternalsBase::SerializeTo(IWriteDataStream& stream) const
+{
+    bool ok = stream.WriteInt("version", kStateVersion);
+    ok = stream.WriteString("applicativeContext", ContextOf(stream.GetContext())) && ok;
+    ok = stream.WriteString("presetName", m_presets->GetCurrentPresetName()) && ok;
+    ok = stream.WriteString("presetFile", m_presets->GetCurrentPresetFile()) && ok;
+    ok = stream.WriteInt("ioConfig", m_selectedIOConfig.GetValue()) && ok;
+    ok = stream.WriteBool("useGlobalInputCCSettings", m_useGlobalInput.GetValue()) && ok;
+    ok = stream.WriteBool("useGlobalOutputCCSettings", m_useGlobalOutput.GetValue()) && ok;
+    ok = stream.WriteInt("programChangeChannel", m_programChangeChannel.GetValue()) && ok;
+    ok = stream.WriteBool("cycleInBank", m_cycleInBank.GetValue()) && ok;
+    ok = stream.WriteBool("midiFeedback", m_midi.IsMIDIFeedbackEnabled()) && ok;
+    ok = WriteWith(stream, "params",
+                   [this](IWriteDataStream& s) {
+                       bool done = s.WriteInt("count", m_inputParams.GetCount());
+                       for (int i = 0; i < m_inputParams.GetCount(); ++i)
+                           done = s.WriteDouble(("param" + std::to_string(i)).c_str(),
+                                                m_inputParams.Item(i).GetValue())
+                                  && done;
+                       return done;
+                   })
+         && ok;
+    auto* self = const_cast<CAudioPluginInternalsBase*>(this);
+    ok = WriteCCSettingsList(stream, "inputCCSettings", self->m_midi.GetInputCCSettings()) && ok;
+    ok = WriteCCSettingsList(stream, "outputCCSettings", self->m_midi.GetOutputCCSettings()) && ok;
+    ok = WriteWith(stream, "triggers",
+                   [self](IWriteDataStream& s) {
+                       bool done = true;
+                       for (int i = 0; i < 4; ++i)
+                           done = s.WriteObject(kTriggerKeys[i], self->m_midi.GetTrigger(i)) && done;
+                       return done;
+                   })
+         && ok;
+    if (m_modelState)
+        ok = stream.WriteObject("model", *m_modelState) && ok;
+    else
+        ok = WriteWith(stream, "model", [](IWriteDataStream&) { return true; }) && ok;
+    if (m_guiState)
+        ok = stream.WriteObject("GUI", *m_guiState) && ok;
+    return ok;
+}
+
+bool CAudioPluginInternalsBase::ReadStaged(const IReadDataStream& stream, SStagedState& staged) const
+{
+    int version = 0;
+    if (!stream.ReadInt("version", version) || version < 1 || version > kStateVersion)
+        return false;
+    std::string context;
+    bool ok = ReadText(stream, "applicativeContext", context) && ReadText(stream, "presetName", staged.presetName)
+              && ReadText(stream, "presetFile", staged.presetFile) && stream.ReadInt("ioConfig", staged.ioConfig)
+              && stream.ReadBool("useGlobalInputCCSettings", staged.useGlobalInput)
+              && stream.ReadBool("useGlobalOutputCCSettings", staged.useGlobalOutput)
+              && stream.ReadInt("programChangeChannel", staged.programChangeChannel)
+              && stream.ReadBool("cycleInBank", staged.cycleInBank) && stream.ReadBool("midiFeedback", staged.feedback);
+    if (!ok || staged.ioConfig < -1 || staged.ioConfig >= m_filter->GetProcessInfo().GetConfigurations().GetCount()
+        || staged.programChangeChannel < 0 || staged.programChangeChannel > 16)
+        return false;
+    ok = ReadWith(stream, "params", [&staged](const IReadDataStream& s) {
+        int count = -1;
+        if (!s.ReadInt("count", count) || count < 0 || count > kMaxStoredListCount)
+            return false;
+        staged.params.resize(size_t(count));
+        for (int i = 0; i < count; ++i)
+            if (!s.ReadDouble(("param" + std::to_string(i)).c_str(), staged.params[size_t(i)])
+                || !std::isfinite(staged.params[size_t(i)]))
+                return false;
+        return true;
+    });
+    ok = ok && ReadCCSettingsList(stream, "inputCCSettings", staged.inputs, CMIDICCSetting(true))
+         && ReadCCSettingsList(stream, "outputCCSettings", staged.outputs, CMIDICCSetting(false));
+    ok = ok && ReadWith(stream, "triggers", [&staged](const IReadDataStream& s) {
+             for (int i = 0; i < 4; ++i)
+                 if (!s.ReadObject(kTriggerKeys[i], staged.triggers[i]))
+                     return false;
+             return true;
+         });
+    return ok;
+}
+
+bool CAudioPluginInternalsBase::DeSerializeFrom(const IReadDataStream& stream)
+{
+    SStagedState staged;
+    if (!ReadStaged(stream, staged))
+        return false;
+    // Read whole: apply it, clamped to what this plug-in has.
+    const int params = std::min(int(staged.params.size()), m_inputParams.GetCount());
+    for (int i = 0; i < params; ++i)
+        m_inputParams.Item(i).SetValue(staged.params[size_t(i)]);
+    for (int i = 0; i < std::min(int(staged.inputs.size()), m_midi.GetInputs().GetCount()); ++i)
+        Apply(m_midi.GetInputs().Item(i), staged.inputs[size_t(i)]);
+    for (int i = 0; i < std::min(int(staged.outputs.size()), m_midi.GetOutputs().GetCount()); ++i)
+        Apply(m_midi.GetOutputs().Item(i), staged.outputs[size_t(i)]);
+    for (int i = 0; i < 4; ++i)
+        Apply(m_midi.GetTrigger(i), staged.triggers[i]);
+    m_midi.SetMIDIFeedbackEnabled(staged.feedback);
+    m_selectedIOConfig.SetValue(staged.ioConfig);
+    m_programChangeChannel.SetValue(staged.programChangeChannel);
+    m_cycleInBank.SetValue(staged.cycleInBank);
+    m_useGlobalInput.SetValue(staged.useGlobalInput);
+    m_useGlobalOutput.SetValue(staged.useGlobalOutput);
+    m_presets->SetCurrent(staged.presetName.c_str(), staged.presetFile.c_str());
+    ApplyUseGlobal();
+    bool ok = true;
+    if (m_modelState)
+        ok = stream.ReadObject("model", *m_modelState);
+    if (m_guiState && !stream.ReadObject("GUI", *m_guiState) && !stream.IsIncremental()) {
+        // No "GUI": the window starts from an empty state.
+        Velk::Serialization::CXmlDataObject empty("GUI");
+        ok = m_guiState->DeSerializeFrom(empty) && ok;
+    }
+    return ok;
+}
+
+namespace {
+
+// A data object over `document`'s root that carries the "ApplicativeContext".
+class CContextStream : public Velk::Serialization::CXmlBaseDataObject
+{
+public:
+    CContextStream(Velk::Serialization::CXmlDataObject& document, const char* context)
+        : CXmlBaseDataObject(document.GetElement(), 0, nullptr, false)
+    {
+        if (context && *context)
+            m_attributes.SetValue("ApplicativeContext", context);
+        SetState(0, context && *context ? &m_attributes : nullptr, false);
+    }
+
+private:
+    Velk::Containers::CNamedAttributes m_attributes;
+};
+
+} // namespace
+
+std::string CAudioPluginInternalsBase::SaveStateText(const char* context) const
+{
+    Velk::Serialization::CXmlDataObject document("Preset");
+    CContextStream stream(document, context);
+    if (!SerializeTo(stream))
+        return std::string();
+    char* text = nullptr;
+    if (!document.ToString(&text))
+        return std::string();
+    std::string result(text ? text : "");
+    delete[] text;
+    return result;
+}
+
+bool CAudioPluginInternalsBase::LoadStateText(const char* text, size_t length, const char* context)
+{
+    Velk::Serialization::CXmlDataObject document("Preset");
+    if (!ParsePluginXml(text, length, "Preset", document))
+        return false;
+    CContextStream stream(document, context);
+    return DeSerializeFrom(stream);
+}
+
+bool CAudioPluginInternalsBase::SaveStateFile(const char* path, const char* context) const
+{
+    Velk::Serialization::CXmlDataObject document("Preset");
+    CContextStream stream(document, context);
+    const bool ok = SerializeTo(stream) && SavePluginXmlFile(document, path);
+    if (!ok)
+        LogPluginError("the state could not be saved", path);
+    return ok;
+}
+
+bool CAudioPluginInternalsBase::LoadStateFile(const char* path, const char* context)
+{
+    Velk::Serialization::CXmlDataObject document("Preset");
+    if (!LoadPluginXmlFile(path, "Preset", document))
+        return false;
+    CContextStream stream(document, context);
+    return DeSerializeFrom(stream);
+}
+
+} // namespace Velk::Audio::Plugin

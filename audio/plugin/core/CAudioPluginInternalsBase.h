@@ -1,0 +1,205 @@
+#pragma once
+
+#include "audio/dsp/core/CFilterProperties.h"
+#include "audio/dsp/bypass/CFilterBypassManager.h"
+#include "audio/dsp/io/CDynamicParamsValues.h"
+#include "audio/dsp/streams/CAudioStream.h"
+#include "audio/dsp/streams/CAudioStreams.h"
+#include "audio/plugin/core/CAudioPluginDataPath.h"
+#include "audio/plugin/core/CAudioPluginDefaultSettings.h"
+#include "audio/plugin/core/CMIDIController.h"
+#include "audio/plugin/core/CPresetsManager.h"
+#include "audio/plugin/core/IEngineInterfaces.h"
+#include "audio/plugin/gui/CGUIConnections.h"
+#include "core/events/TCommand.h"
+#include "core/system/ITimerProvider.h"
+#include "core/serialization/ISerializable.h"
+#include "datamodel/capture/CMTCaptureParam.h"
+#include "datamodel/capture/TValue.h"
+#include "datamodel/objects/CObjectInfo.h"
+
+#include <atomic>
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace Velk::Audio::DSP {
+class IFilter;
+}
+namespace Velk::Audio::MIDI {
+class CMIDIEvent;
+}
+
+namespace Velk::Audio::Plugin {
+
+// A list of objects the core owns, seen through one interface.
+template <class TInterface, class TItem>
+class TOwnedObjects : public virtual Velk::Containers::IConstVector<TInterface>
+{
+public:
+    int32_t GetCount() const override { return int32_t(m_items.size()); }
+    const TInterface* GetAt(int32_t index) const override { return m_items[size_t(index)].get(); }
+    TItem& Item(int index) const { return *m_items[size_t(index)]; }
+    void Add(TItem* item) { m_items.emplace_back(item); }
+
+private:
+    std::vector<std::unique_ptr<TItem>> m_items;
+};
+
+// The selected I/O configuration: -1 (automatic) or an index of the
+// filter's list; any other value is refused.
+class CSelectedIOConfig : public Velk::Core::TValue<int, Velk::System::CMTEventProvider>
+{
+public:
+    explicit CSelectedIOConfig(int count) : m_count(count) { TValue::SetValue(-1); }
+    void SetValue(int value) override
+    {
+        if (value >= -1 && value < m_count)
+            TValue::SetValue(value);
+    }
+
+private:
+    int m_count;
+};
+
+// The plug-in core: the product's filter behind its bypass manager, the
+// live parameters and outputs the GUI sees, presets, plug-in state, global
+// settings and MIDI control. One audio thread calls Process; the others use
+// the model objects, presets and state.
+class CAudioPluginInternalsBase : public virtual Velk::Serialization::ISerializable,
+                                  public virtual IMIDIControlTarget,
+                                  public virtual IConnectNotify,
+                                  public virtual IPresetStateStore
+{
+public:
+    static constexpr int kStateVersion = 1;
+
+    // Takes `filter` (initialised here) for `sampleRate` and blocks of up to `maxBlockSize`.
+    CAudioPluginInternalsBase(Velk::Audio::DSP::IFilter* filter, double sampleRate, int maxBlockSize);
+    ~CAudioPluginInternalsBase() override;
+    CAudioPluginInternalsBase(const CAudioPluginInternalsBase&) = delete;
+    CAudioPluginInternalsBase& operator=(const CAudioPluginInternalsBase&) = delete;
+
+    // Audio thread: one block of up to the maximum size; `inputs` and
+    // `outputs` hold the filter's channel counts. Takes no lock and allocates nothing.
+    void Process(const float* const* inputs, float* const* outputs, int frames,
+                 const Velk::Audio::MIDI::CMIDIEvent* events, int eventsCount);
+    // Any thread: the bypass switches at the next block.
+    void SetBypass(bool bypassed) { m_bypassRequest = bypassed; }
+    // Off the audio thread (the core's timer, or between offline blocks):
+    // hands what blocks produced to the model objects and raises their events.
+    void Idle();
+    // Runs Idle on `timers` every `periodMs` (the core's own timer, for a
+    // host without a window); null stops it. The provider must outlive the core
+    // or be replaced first.
+    void SetIdleTimer(Velk::System::ITimerProvider* timers, int periodMs);
+
+    // The live objects.
+    int GetInputParamsCount() const { return m_inputParams.GetCount(); }
+    Velk::DataModel::Objects::CMTCaptureParam& GetInputParam(int index) const { return m_inputParams.Item(index); }
+    int FindInputParam(const char* name) const;
+    const TOwnedObjects<IConstParamObject, Velk::DataModel::Objects::CMTCaptureParam>& GetOutputParams() const
+    {
+        return m_outputParams;
+    }
+    const TOwnedObjects<IConstParamObject, Velk::DataModel::Objects::CMTCaptureParam>& GetPrivateOutputParams() const
+    {
+        return m_privateOutputParams;
+    }
+    Velk::Audio::DSP::IFilter& GetFilter() const { return *m_filter; }
+    CMIDIController& GetMIDIController() { return m_midi; }
+    CAudioPluginDefaultSettings& GetDefaultSettings() { return *m_settings; }
+    CPresetsManager& GetPresetsManager() { return *m_presets; }
+    const CAudioPluginDataPath& GetDataPath() const { return m_dataPath; }
+    const CGUIConnections& GetConnections() const { return m_connections; }
+    Velk::Core::TValue<bool, Velk::System::CMTEventProvider>& GetUseGlobalInputCCSettings() { return m_useGlobalInput; }
+    Velk::Core::TValue<bool, Velk::System::CMTEventProvider>& GetUseGlobalOutputCCSettings() { return m_useGlobalOutput; }
+
+    // The GUI's state ("GUI") and the plug-in model's ("model"); null: none.
+    void SetGUIState(Velk::Serialization::ISerializable* gui) { m_guiState = gui; }
+    void SetModelState(Velk::Serialization::ISerializable* model) { m_modelState = model; }
+
+    // The plug-in state. Writing gives the whole preset state; reading
+    // applies one, all or nothing for the core's own values. The stream's
+    // "ApplicativeContext" tells why ("Preset" for preset files).
+    bool SerializeTo(Velk::Serialization::IWriteDataStream& stream) const override;
+    bool DeSerializeFrom(const Velk::Serialization::IReadDataStream& stream) override;
+
+    // The state as XML text (root "Preset"), and back.
+    std::string SaveStateText(const char* context) const;
+    bool LoadStateText(const char* text, size_t length, const char* context);
+    // Preset files: written through a temporary file; read whole or not at all.
+    bool SaveStateFile(const char* path, const char* context) const;
+    bool LoadStateFile(const char* path, const char* context);
+
+    // IPresetStateStore
+    bool SavePresetState(const char* path, const char* context) override { return SaveStateFile(path, context); }
+    bool LoadPresetState(const char* path, const char* context) override { return LoadStateFile(path, context); }
+
+    // IMIDIControlTarget (audio thread)
+    void SetParamFromMIDI(int index, double value) override;
+    void TriggerAction(int action) override;
+    // IConnectNotify
+    void SetConnected(bool connected) override { m_guiConnected = connected; }
+    bool IsGUIConnected() const { return m_guiConnected; }
+
+    const Velk::DataModel::IConstObjectInfo& GetMIDIControllerInfo() const { return m_midiInfo; }
+
+private:
+    class CInputLink;
+    struct SStagedState;
+
+    void FillConnections();
+    void ApplyUseGlobal();
+    void OnInputChanged(int index);
+    bool ReadStaged(const Velk::Serialization::IReadDataStream& stream, SStagedState& staged) const;
+
+    std::unique_ptr<Velk::Audio::DSP::IFilter> m_filter;
+    double m_sampleRateValue;
+    int m_maxBlockSizeValue;
+    Velk::Audio::DSP::CFilterPropertiesVariations m_pair;
+    Velk::Audio::DSP::CDynamicParamsValues m_rise, m_fall;
+    bool m_first = true;
+    Velk::Audio::DSP::CFilterBypassManager m_bypass;
+    std::atomic<bool> m_bypassRequest {false};
+    bool m_bypassed = false;
+    std::vector<Velk::Audio::DSP::CAudioStream> m_inViews, m_outViews;
+    std::unique_ptr<Velk::Audio::DSP::CAudioStreams> m_inStreams, m_outStreams;
+
+    TOwnedObjects<IParamObject, Velk::DataModel::Objects::CMTCaptureParam> m_inputParams;
+    TOwnedObjects<IConstParamObject, Velk::DataModel::Objects::CMTCaptureParam> m_outputParams;
+    TOwnedObjects<IConstParamObject, Velk::DataModel::Objects::CMTCaptureParam> m_privateOutputParams;
+    std::vector<std::unique_ptr<CInputLink>> m_inputLinks;
+    // Written by any thread, taken by the next block.
+    std::unique_ptr<std::atomic<double>[]> m_targets;
+    std::unique_ptr<std::atomic<bool>[]> m_targetsDirty;
+    // Written by blocks (MIDI control, outputs), taken by Idle.
+    std::unique_ptr<std::atomic<double>[]> m_fromAudio;
+    std::unique_ptr<std::atomic<bool>[]> m_fromAudioDirty;
+    std::unique_ptr<std::atomic<double>[]> m_outputValues;
+    std::unique_ptr<std::atomic<double>[]> m_privateOutputValues;
+    std::atomic<int> m_pendingAction {-1};
+
+    CAudioPluginDataPath m_dataPath;
+    CMIDIController m_midi;
+    Velk::DataModel::CObjectInfo m_midiInfo;
+    std::unique_ptr<CAudioPluginDefaultSettings> m_settings;
+    std::unique_ptr<CPresetsManager> m_presets;
+    Velk::Core::TValue<double, Velk::System::CMTEventProvider> m_sampleRate;
+    Velk::Core::TValue<double, Velk::System::CMTEventProvider> m_maxBlockSize;
+    Velk::Core::TValue<int, Velk::System::CMTEventProvider> m_connectedInputs, m_connectedOutputs, m_inputBusses,
+        m_outputBusses, m_latency;
+    CSelectedIOConfig m_selectedIOConfig;
+    Velk::Core::TValue<bool, Velk::System::CMTEventProvider> m_useGlobalInput, m_useGlobalOutput, m_cycleInBank;
+    Velk::Core::TValue<int, Velk::System::CMTEventProvider> m_programChangeChannel;
+    Velk::Core::TCommand<CAudioPluginInternalsBase> m_useGlobalListener;
+    Velk::Core::TCommand<CAudioPluginInternalsBase> m_idleCommand;
+    Velk::Core::TCommand<CAudioPluginInternalsBase> m_idleTimerCommand;
+    Velk::System::ITimerProvider* m_idleTimers = nullptr;
+    Velk::Serialization::ISerializable* m_guiState = nullptr;
+    Velk::Serialization::ISerializable* m_modelState = nullptr;
+    std::atomic<bool> m_guiConnected {false};
+    CGUIConnections m_connections;
+};
+
+} // namespace Velk::Audio::Plugin

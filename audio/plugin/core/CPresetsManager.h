@@ -1,0 +1,85 @@
+#pragma once
+
+#include "audio/plugin/core/IPresetsManager.h"
+#include "core/containers/IConstVector.h"
+#include "core/system/CMTEventProvider.h"
+
+#include <memory>
+#include <mutex>
+#include <string>
+#include <vector>
+
+namespace Velk::Audio::Plugin {
+
+// Where presets are read from and written to: the plug-in state.
+class IPresetStateStore
+{
+public:
+    virtual bool SavePresetState(const char* path, const char* context) = 0;
+    virtual bool LoadPresetState(const char* path, const char* context) = 0;
+    virtual ~IPresetStateStore() = default;
+};
+
+// The factory and user presets: ".preset" files below two root folders,
+// each folder a bank, listed in name order.
+class CPresetsManager : public virtual IPresetsManager
+{
+public:
+    static constexpr const char* kExtension = ".preset";
+
+    CPresetsManager(IPresetStateStore& store, std::string factoryRoot, std::string userRoot,
+                    std::string userDefaultPath);
+    ~CPresetsManager() override;
+    CPresetsManager(const CPresetsManager&) = delete;
+    CPresetsManager& operator=(const CPresetsManager&) = delete;
+
+    const Velk::Containers::IConstVector<IPreset>& GetFactoryPresets() const override { return m_factory.list; }
+    const IPresetFolder& GetFactoryRoot() const override;
+    const Velk::Containers::IConstVector<IPreset>& GetUserPresets() const override { return m_user.list; }
+    const IPresetFolder& GetUserRoot() const override;
+    void Refresh() override;
+    const char* GetCurrentPresetName() const override { return m_currentName.c_str(); }
+    const char* GetCurrentPresetFile() const override { return m_currentFile.c_str(); }
+    int GetCurrentPresetIndex() const override;
+    bool LoadPreviousPreset() override { return Step(-1); }
+    bool LoadNextPreset() override { return Step(+1); }
+    Velk::Core::IEventProvider& GetPresetsChangedEvent() override { return m_changed; }
+    bool SavePresetFile(const char* path, const char* context) override;
+    bool LoadPresetFile(const char* path, const char* context) override;
+    void SetCurrentFile(const char* path) override;
+    bool SaveUserDefaultPreset() override;
+    bool ClearUserDefaultPreset() override;
+
+    // The factory preset of that name (its file title), or null.
+    const IPreset* FindFactoryPreset(const char* name) const;
+    // Kept in the plug-in state: the name and file without loading anything.
+    void SetCurrent(const char* name, const char* file);
+    const char* GetUserDefaultPath() const { return m_userDefault.c_str(); }
+
+    class CPreset;
+    class CFolder;
+
+private:
+    struct STree
+    {
+        std::unique_ptr<CFolder> root;
+        class CList : public virtual Velk::Containers::IConstVector<IPreset>
+        {
+        public:
+            int32_t GetCount() const override { return int32_t(items.size()); }
+            const IPreset* GetAt(int32_t index) const override;
+            std::vector<std::unique_ptr<CPreset>> items;
+        } list;
+    };
+
+    void Scan(STree& tree, const std::string& root);
+    bool Step(int direction);
+
+    IPresetStateStore& m_store;
+    std::string m_factoryRoot, m_userRoot, m_userDefault;
+    STree m_factory, m_user;
+    std::string m_currentName, m_currentFile;
+    Velk::System::CMTEventProvider m_changed;
+};
+
+} // namespace Velk::Audio::Plugin

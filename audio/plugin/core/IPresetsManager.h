@@ -1,0 +1,61 @@
+#pragma once
+
+namespace Velk::Containers {
+template <class T>
+class IConstVector;
+}
+namespace Velk::Core {
+class IEventProvider;
+}
+
+namespace Velk::Audio::Plugin {
+
+// A preset file of the factory or user lists.
+class IPreset
+{
+public:
+    virtual const char* GetName() const = 0;
+    virtual const char* GetFilePath() const = 0;
+    // Loads the preset into the plug-in.
+    virtual bool Apply() = 0;
+    virtual ~IPreset() = default;
+};
+
+// A folder of presets: its name, its subfolders, and the indices of its
+// presets in the flat list.
+class IPresetFolder
+{
+public:
+    virtual const char* GetName() const = 0;
+    virtual const char* GetPath() const = 0;
+    virtual const Velk::Containers::IConstVector<IPresetFolder>& GetSubFolders() const = 0;
+    virtual int GetPresetsCount() const = 0;
+    virtual int GetPresetIndex(int i) const = 0;
+    virtual ~IPresetFolder() = default;
+};
+
+class IPresetsManager
+{
+public:
+    virtual const Velk::Containers::IConstVector<IPreset>& GetFactoryPresets() const = 0;
+    virtual const IPresetFolder& GetFactoryRoot() const = 0;
+    virtual const Velk::Containers::IConstVector<IPreset>& GetUserPresets() const = 0;
+    virtual const IPresetFolder& GetUserRoot() const = 0;
+    virtual void Refresh() = 0;
+    virtual const char* GetCurrentPresetName() const = 0;
+    virtual const char* GetCurrentPresetFile() const = 0;
+    // Factory presets first, then user presets; -1 when none is current.
+    virtual int GetCurrentPresetIndex() const = 0;
+    virtual bool LoadPreviousPreset() = 0;
+    virtual bool LoadNextPreset() = 0;
+    virtual Velk::Core::IEventProvider& GetPresetsChangedEvent() = 0;
+    virtual bool SavePresetFile(const char* path, const char* context) = 0;
+    virtual bool LoadPresetFile(const char* path, const char* context) = 0;
+    // The preset's name follows the file's name, without the extension.
+    virtual void SetCurrentFile(const char* path) = 0;
+    virtual bool SaveUserDefaultPreset() = 0;
+    virtual bool ClearUserDefaultPreset() = 0;
+    virtual ~IPresetsManager() = default;
+};
+
+} // namespace Velk::Audio::Plugin

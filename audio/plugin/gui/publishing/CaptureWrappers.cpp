@@ -1,0 +1,76 @@
+#include "audio/plugin/gui/publishing/CaptureWrappers.h"
+
+#include "appengine/model/ISkinModel.h"
+#include "appengine/model/ISkinModelExposure.h"
+
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace Velk::Audio::Plugin {
+
+namespace {
+
+std::string FullName(const char* model, const char* name)
+{
+    std::string full = model ? model : "";
+    if (!full.empty())
+        full += '.';
+    return full + (name ? name : "");
+}
+
+bool Walk(Velk::AppEngine::ISkinModel& target, const Velk::AppEngine::ISkinModel& source,
+          const Velk::AppEngine::ISkinModelExposure* include, const Velk::AppEngine::ISkinModelExposure* exclude)
+{
+    const auto& dictionary = source.GetObjectsDictionary();
+    std::unique_ptr<Velk::Containers::IIterator<Velk::Runtime::IDynamicObject>> objects(dictionary.GetObjects());
+    std::unique_ptr<Velk::Containers::IConstValueIterator<const char*>> names(dictionary.GetNames());
+    if (!objects || !names)
+        return true;
+    bool ok = true;
+    objects->Start();
+    names->Start();
+    while (!names->IsDone() && !objects->IsDone()) {
+        const std::string full = FullName(source.GetName(), names->GetValue());
+        if ((!include || include->IsExposed(full.c_str())) && !(exclude && exclude->IsExposed(full.c_str())))
+            ok = target.GetObjectsDictionary().AddObject(full.c_str(), objects->GetValue(), false) && ok;
+        objects->Next();
+        names->Next();
+    }
+    return ok;
+}
+
+} // namespace
+
+void AdoptDestroy(Velk::AppEngine::ISkinModel& model, Velk::Core::IDestroy* holder)
+{
+    model.AddDestroy(holder);
+}
+
+bool ExportModelObjects(Velk::AppEngine::ISkinModel& target, const Velk::AppEngine::ISkinModel& source,
+                        const Velk::AppEngine::ISkinModelExposure* filter)
+{
+    return Walk(target, source, filter, nullptr);
+}
+
+bool ExportSubSkinObjects(Velk::AppEngine::ISkinModel& target, const Velk::AppEngine::ISkinModel& subSkin,
+                          const Velk::AppEngine::ISkinModelExposure* include,
+                          const Velk::AppEngine::ISkinModelExposure* exclude)
+{
+    return Walk(target, subSkin, include, exclude);
+}
+
+void RemoveSubModelObjects(Velk::AppEngine::ISkinModel& model, const Velk::AppEngine::ISkinModel& subModel)
+{
+    std::unique_ptr<Velk::Containers::IConstValueIterator<const char*>> names(
+        subModel.GetObjectsDictionary().GetNames());
+    if (!names)
+        return;
+    std::vector<std::string> all;
+    for (names->Start(); !names->IsDone(); names->Next())
+        all.emplace_back(names->GetValue());
+    for (const std::string& name : all)
+        model.RemoveObject(name.c_str());
+}
+
+} // namespace Velk::Audio::Plugin

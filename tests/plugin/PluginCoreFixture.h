@@ -1,0 +1,62 @@
+#pragma once
+
+#include "audio/dsp/aggregate/CFilterChain.h"
+#include "audio/dsp/aggregate/ProductShapedChain.h"
+#include "audio/plugin/core/CAudioPluginInternalsBase.h"
+#include "tests/support/CScopedEnv.h"
+#include "tests/support/HostProcess.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace VelkPluginTest {
+
+// The product core at 48,000 Hz, blocks of 512, two channels in and out,
+// with its user folders in a temporary folder and the factory data beside
+// the library.
+class PluginCoreFixture : public ::testing::Test
+{
+protected:
+    static constexpr int kBlock = 512;
+
+    PluginCoreFixture()
+        : dataHome("XDG_DATA_HOME", temp / "data")
+        , documents("XDG_DOCUMENTS_DIR", temp / "documents")
+        , factory("VELK_VANTREL_DATA", std::nullopt)
+    {
+    }
+
+    static std::unique_ptr<Velk::Audio::Plugin::CAudioPluginInternalsBase> MakeCore()
+    {
+        auto* chain = new Velk::Audio::DSP::CFilterChain(5);
+        Velk::Audio::DSP::BuildProductShapedChain(*chain, 2);
+        return std::make_unique<Velk::Audio::Plugin::CAudioPluginInternalsBase>(chain, 48000.0, kBlock);
+    }
+
+public:
+    // One block of a 440 Hz tone (or silence) through the core.
+    void RunBlock(Velk::Audio::Plugin::CAudioPluginInternalsBase& target,
+                  const Velk::Audio::MIDI::CMIDIEvent* events = nullptr, int count = 0, float amplitude = 0.5f)
+    {
+        for (int i = 0; i < kBlock; ++i) {
+            const float sample = amplitude * float(std::sin(6.283185307179586 * 440.0 * double(m_phase++) / 48000.0));
+            left[size_t(i)] = right[size_t(i)] = sample;
+        }
+        const float* in[2] = {left.data(), right.data()};
+        float* out[2] = {outLeft.data(), outRight.data()};
+        target.Process(in, out, kBlock, events, count);
+    }
+
+protected:
+    VelkTest::CTemporaryFolder temp;
+    TestSupport::CScopedEnv dataHome, documents, factory;
+    std::vector<float> left = std::vector<float>(kBlock), right = std::vector<float>(kBlock);
+    std::vector<float> outLeft = std::vector<float>(kBlock), outRight = std::vector<float>(kBlock);
+    int64_t m_phase = 0;
+};
+
+} // namespace VelkPluginTest
