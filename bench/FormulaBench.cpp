@@ -7,10 +7,13 @@
 // ratios "x_cpp" (formula / the expression compiled inline into the loop),
 // "x_cpp_call" (formula / the expression compiled as a function called through a
 // pointer) and "x_muparser" (formula / muparser).
+// Making a formula (parse, make, first evaluation) reports its time against
+// muparser's SetExpr + first Eval ("make" table).
 // Parsing reports its time against muparser's, and the bytes and blocks that one
 // parse allocates (counted by this program's own malloc family).
 // Formulas run as machine code where it can be made; VELK_FORMULA_JIT=0 in the
-// environment measures the interpreter that runs elsewhere.
+// environment measures the interpreter that runs elsewhere. A formula is compiled
+// after VELK_FORMULA_JIT_AFTER evaluations (64 by default; 0 compiles when made).
 #include <benchmark/benchmark.h>
 
 #include <muParser.h>
@@ -267,6 +270,54 @@ void ParseMuParser(benchmark::State& state)
     }
 }
 
+// Building a formula as a skin does for a one-shot value (parse, make, one
+// evaluation), against muparser's SetExpr + first Eval on a parser made once.
+struct COneShot
+{
+    const char* name;
+    const char* formula;
+    const char* muparser;
+};
+
+constexpr COneShot kOneShots[] = {
+    {"skin_scale", "x * 100 - 50", "x * 100 - 50"},
+    {"skin_clamp", "min(1, max(0, (x - 0.2) / 0.6))", "min(1, max(0, (x - 0.2) / 0.6))"},
+    {"skin_db", "20 * log(x + 0.001) / log(10)", "20 * ln(x + 0.001) / ln(10)"},
+};
+
+void MakeFormula(benchmark::State& state, std::string formula, bool twoVariables)
+{
+    const double* xs = Inputs().data();
+    size_t i = 0;
+    for (auto _ : state) {
+        const double x = xs[i++ % kInputCount];
+        if (twoVariables) {
+            std::unique_ptr<Velk::Math::TIParametrizedFunction<Velk::Math::IBinaryFunction>> f(
+                BuildParametrizedBinaryFunctionFormula(formula.c_str()));
+            benchmark::DoNotOptimize(f->GetFunction()->Evaluate(x, 0.5));
+        } else {
+            std::unique_ptr<Velk::Math::IFunction> f(BuildFunctionFormula(formula.c_str(), "x"));
+            benchmark::DoNotOptimize(f->Evaluate(x));
+        }
+    }
+}
+
+void MakeMuParser(benchmark::State& state, std::string formula)
+{
+    double x = 0.0;
+    double y = 0.5;
+    mu::Parser parser;
+    parser.DefineVar("x", &x);
+    parser.DefineVar("y", &y);
+    const double* xs = Inputs().data();
+    size_t i = 0;
+    for (auto _ : state) {
+        x = xs[i++ % kInputCount];
+        parser.SetExpr(formula);
+        benchmark::DoNotOptimize(parser.Eval());
+    }
+}
+
 // Collects the time of each run (the median when repeated) and prints the ratios.
 class CRatioReporter : public benchmark::ConsoleReporter
 {
@@ -299,6 +350,17 @@ public:
                         ours / call, ours / mu, e.arithmetic ? "  (arithmetic)" : "");
         }
         std::printf("(ns per evaluation)\n");
+        std::printf("\n%-10s %12s %12s %11s\n", "make", "formula ns", "muparser ns", "x_muparser");
+        auto makeRow = [&](const std::string& name) {
+            const double ours = Time("make/formula/" + name);
+            const double mu = Time("make/muparser/" + name);
+            std::printf("%-10s %12.0f %12.0f %11.2f\n", name.c_str(), ours, mu, ours / mu);
+        };
+        for (const CExpression& e : kExpressions)
+            makeRow(e.name);
+        for (const COneShot& e : kOneShots)
+            makeRow(e.name);
+        std::printf("(parse + make + first evaluation, against SetExpr + first Eval)\n");
         std::printf("\n%-10s %12s %12s %11s\n", "parse", "formula ns", "muparser ns", "x_muparser");
         for (const char* n : {"1", "10", "100", "1000"}) {
             const double ours = Time(std::string("parse/formula/") + n);
@@ -329,6 +391,18 @@ int main(int argc, char** argv)
         benchmark::RegisterBenchmark(("muparser/" + name).c_str(), MuParser, e);
     }
     RegisterCpp(std::make_index_sequence<std::size(kExpressions)>());
+    for (const CExpression& e : kExpressions) {
+        benchmark::RegisterBenchmark(("make/formula/" + std::string(e.name)).c_str(), MakeFormula,
+                                     std::string(e.formula), e.twoVariables);
+        benchmark::RegisterBenchmark(("make/muparser/" + std::string(e.name)).c_str(), MakeMuParser,
+                                     std::string(e.muparser));
+    }
+    for (const COneShot& e : kOneShots) {
+        benchmark::RegisterBenchmark(("make/formula/" + std::string(e.name)).c_str(), MakeFormula,
+                                     std::string(e.formula), false);
+        benchmark::RegisterBenchmark(("make/muparser/" + std::string(e.name)).c_str(), MakeMuParser,
+                                     std::string(e.muparser));
+    }
     benchmark::RegisterBenchmark("parse/formula", ParseFormula)->Arg(1)->Arg(10)->Arg(100)->Arg(1000);
     benchmark::RegisterBenchmark("parse/muparser", ParseMuParser)->Arg(1)->Arg(10)->Arg(100)->Arg(1000);
     benchmark::Initialize(&argc, argv);

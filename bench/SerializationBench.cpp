@@ -3,6 +3,8 @@
 //   VkMm          export + import of a model state against one memcpy of its block
 //                 ("of_memcpy": memcpy time over export + import time, 1.0 = as fast)
 //   VkMmSmall     export + import of a small object; "ns_per_value"
+//   VkMmManyLive  4,000 small objects alive at once, each given one double, against
+//                 std::unordered_map<std::string, double> (x_base)
 //   XmlWrite      a document written through the XML data object and printed,
 //                 against a plain tinyxml2 program that builds and prints it with the
 //                 same number texts; "x_plain_own" against one using tinyxml2's own
@@ -25,6 +27,7 @@
 #include <cstring>
 #include <memory>
 #include <string>
+#include <unordered_map>
 #include <vector>
 
 using namespace Velk::Serialization;
@@ -229,6 +232,35 @@ void BM_VkMmPerValue(benchmark::State& state)
     const VelkBench::CRatio r = VelkBench::MeasureAgainst(state, importOnly, exportOnly);
     state.counters["export_ns_per_value"] = r.baseNs / values;
     state.counters["import_ns_per_value"] = r.ns / values;
+}
+
+// Many small objects alive at once (undo steps, clipboard copies, nested sections),
+// each made, given one double and kept until all are made, then all destroyed; against
+// the same with std::unordered_map<std::string, double>. Arg 1 makes and destroys one
+// at a time.
+void BM_VkMmManyLive(benchmark::State& state)
+{
+    const size_t live = size_t(state.range(0));
+    std::vector<std::unique_ptr<CMemDataObject>> objects(live);
+    std::vector<std::unique_ptr<std::unordered_map<std::string, double>>> maps(live);
+    auto ours = [&] {
+        for (size_t i = 0; i < live; ++i) {
+            objects[i] = std::make_unique<CMemDataObject>();
+            objects[i]->WriteDouble("value", double(i));
+        }
+        for (auto& object : objects)
+            object.reset();
+    };
+    auto plain = [&] {
+        for (size_t i = 0; i < live; ++i) {
+            maps[i] = std::make_unique<std::unordered_map<std::string, double>>();
+            maps[i]->emplace("value", double(i));
+        }
+        for (auto& map : maps)
+            map.reset();
+    };
+    const VelkBench::CRatio r = VelkBench::MeasureAgainst(state, ours, plain);
+    state.counters["ns_per_object"] = r.ns / double(live);
 }
 
 // ---- XML --------------------------------------------------------------------
@@ -483,6 +515,7 @@ void FlatDocuments(benchmark::internal::Benchmark* b)
 
 BENCHMARK(BM_VkMm)->Arg(1024)->Arg(0)->ArgName("blob_kib")->Iterations(15)->Repetitions(3)->ReportAggregatesOnly(true);
 BENCHMARK(BM_VkMmSmall)->Iterations(15)->Repetitions(3)->ReportAggregatesOnly(true);
+BENCHMARK(BM_VkMmManyLive)->Arg(4000)->Arg(1)->ArgName("live")->Iterations(15)->Repetitions(3)->ReportAggregatesOnly(true);
 BENCHMARK(BM_VkMmPerValue)->Iterations(15)->Repetitions(3)->ReportAggregatesOnly(true);
 BENCHMARK(BM_XmlWrite)->Apply(FlatDocuments);
 BENCHMARK(BM_XmlWriteState)->Arg(0)->Arg(1024)->ArgName("blob_kib")->Iterations(9)->Repetitions(3)->ReportAggregatesOnly(true);

@@ -4,7 +4,8 @@
 find_path(ANGELSCRIPT_INCLUDE_DIR angelscript.h REQUIRED)
 find_library(ANGELSCRIPT_LIBRARY angelscript REQUIRED)
 find_library(ANGELSCRIPT_ADDON_LIBRARY angelscript-addon REQUIRED)
-pkg_check_modules(VELK_SCRIPT_OSMESA REQUIRED IMPORTED_TARGET osmesa)
+# OpenGL's headers only: the library opens Mesa on first use (opengl.cmake).
+pkg_check_modules(VELK_SCRIPT_OSMESA REQUIRED osmesa)
 pkg_check_modules(VELK_SCRIPT_TINYXML2 REQUIRED IMPORTED_TARGET tinyxml2)
 # The drawing library's headers come with cairo's.
 pkg_check_modules(VELK_SCRIPT_CAIRO REQUIRED IMPORTED_TARGET cairo)
@@ -18,8 +19,9 @@ file(WRITE ${VELK_AS_SHIM}/datetime/datetime.h "#pragma once\n#include <angelscr
 file(MAKE_DIRECTORY ${VELK_AS_SHIM}/include)
 
 target_compile_definitions(velk_script PUBLIC AS_USE_NAMESPACE)
-target_include_directories(velk_script PUBLIC ${ANGELSCRIPT_INCLUDE_DIR} ${VELK_AS_SHIM}/include)
+target_include_directories(velk_script PUBLIC ${ANGELSCRIPT_INCLUDE_DIR} ${VELK_AS_SHIM}/include
+                           ${VELK_SCRIPT_OSMESA_INCLUDE_DIRS})
 target_link_libraries(velk_script PUBLIC ${ANGELSCRIPT_ADDON_LIBRARY} ${ANGELSCRIPT_LIBRARY}
-                      PkgConfig::VELK_SCRIPT_OSMESA PkgConfig::VELK_SCRIPT_TINYXML2 PkgConfig::VELK_SCRIPT_CAIRO
+                      PkgConfig::VELK_SCRIPT_TINYXML2 PkgConfig::VELK_SCRIPT_CAIRO
                       Threads::Threads)
 

@@ -218,7 +218,9 @@ public:
         const size_t classIndex = (bytes - 1) / CMemDataArena::kClassStep;
         void* block;
         uint32_t blockSize = 0;
-        if (classIndex < CMemDataArena::kClassCount) {
+        // The first few values of an object without an arena get blocks of their own:
+        // a small object (many live at once) then costs no arena and chunk.
+        if (classIndex < CMemDataArena::kClassCount && (m_arena || m_order.size() >= kOwnBlocks)) {
             block = Arena().Allocate(classIndex);
             blockSize = uint32_t((classIndex + 1) * CMemDataArena::kClassStep);
         } else {
@@ -248,6 +250,8 @@ public:
     void ShareArena(CMemDataEntries& owner) { m_arena = &owner.Arena(); }
 
 private:
+    static constexpr size_t kOwnBlocks = 4;
+
     size_t Capacity() const { return m_slots ? size_t(m_mask) + 1 : 0; }
     // Appends to the order; the entry's reference for its slot.
     uint32_t Append(CMemDataEntry* entry)

@@ -210,6 +210,8 @@ CairoDrawSurface::CairoDrawSurface(cairo_t* context)
     , m_maskSelector(this)
     , m_sourceSelector(context)
 {
+    // Text drawn with cairo's own face choice must see the process's fonts.
+    Velk::Platform::PinFontConfiguration();
 }
 
 CairoDrawSurface::~CairoDrawSurface()

@@ -43,6 +43,12 @@ void UseMachineCode(bool on);
 bool UsesMachineCode();
 // How many programs live as machine code now.
 size_t MachineCodePrograms();
+// How many runs by the interpreter a program takes before it is compiled to machine
+// code (0: compiled when built). Trees evaluated once or a few times, as most of a
+// skin's formulas are at load, never pay for compiling; curves drawn per pixel and
+// per-block formulas reach the count quickly.
+void SetMachineCodeAfter(uint32_t runs);
+uint32_t MachineCodeAfter();
 
 // How a node evaluates node by node, used when no program can be built.
 using NodeWalk = double (*)(const void* node, double x, double y);
@@ -108,9 +114,10 @@ private:
     // 2 IBinaryFunction).
     double RunProgram(const void* root, const std::type_info& rootClass, int domain, double x, double y,
                       NodeWalk walk) const;
-    bool Rebuild(const void* root, const std::type_info& rootClass, int domain) const;
 
-    void Prepare(const void* root, const std::type_info& rootClass, int domain) const;
+    // compile asks for machine code now rather than after the interpreter's runs.
+    bool Rebuild(const void* root, const std::type_info& rootClass, int domain, bool compile) const;
+    void Prepare(const void* root, const std::type_info& rootClass, int domain, bool compile) const;
 
     // A CEvaluationProgram, seen as what evaluation reads.
     mutable CProgramEntry* m_program = nullptr;
@@ -124,6 +131,11 @@ private:
 void PrepareEvaluation(const IConstant* root);
 void PrepareEvaluation(const IFunction* root);
 void PrepareEvaluation(const IBinaryFunction* root);
+// The same, with the program compiled to machine code at once (when machine code is in
+// use), for a tree its holder knows it will evaluate often.
+void PrepareMachineCode(const IConstant* root);
+void PrepareMachineCode(const IFunction* root);
+void PrepareMachineCode(const IBinaryFunction* root);
 
 // Marks clones and reads nested in one another on this thread: only the outermost,
 // the root of what is made, prepares its tree.

@@ -6,6 +6,7 @@
 #include <atomic>
 #include <cmath>
 #include <cstdint>
+#include <cstdlib>
 #include <cstring>
 #include <deque>
 #include <memory>
@@ -36,6 +37,9 @@ namespace {
 // Machine code for programs: on unless VELK_FORMULA_JIT=0 or a test turned it off
 // (-1: not looked at yet).
 std::atomic<int> g_machineCode{-1};
+// Interpreter runs before a program is compiled: 64 unless VELK_FORMULA_JIT_AFTER says
+// otherwise or a holder set it (UINT32_MAX: not looked at yet).
+std::atomic<uint32_t> g_machineCodeAfter{UINT32_MAX};
 
 // The interpreter's code addresses, published by the interpreter before it builds.
 std::atomic<const void* const*> g_handlers{nullptr};
@@ -377,6 +381,24 @@ bool MachineCodeAvailable() { return CMachineCode::Available(); }
 
 size_t MachineCodePrograms() { return CMachineCode::Count(); }
 
+void SetMachineCodeAfter(uint32_t runs) { g_machineCodeAfter.store(runs, std::memory_order_relaxed); }
+
+uint32_t MachineCodeAfter()
+{
+    uint32_t runs = g_machineCodeAfter.load(std::memory_order_relaxed);
+    if (runs == UINT32_MAX) {
+        runs = 64;
+        if (const char* value = std::getenv("VELK_FORMULA_JIT_AFTER")) {
+            char* end = nullptr;
+            const unsigned long parsed = std::strtoul(value, &end, 10);
+            if (end != value && *end == '\0' && parsed < UINT32_MAX)
+                runs = static_cast<uint32_t>(parsed);
+        }
+        g_machineCodeAfter.store(runs, std::memory_order_relaxed);
+    }
+    return runs;
+}
+
 void UseMachineCode(bool on) { g_machineCode.store(on ? 1 : 0, std::memory_order_relaxed); }
 
 bool UsesMachineCode()
@@ -411,6 +433,9 @@ public:
     std::vector<const void*> m_unfoldable;
     const void* m_changedLeaf = nullptr;
     bool m_checksOthers = false;
+    // Interpreter runs left before the program asks to be compiled (0: never asks).
+    uint32_t m_untilCompile = 0;
+    bool m_compileDue = false;
     // The nodes below the root that the program was built from, each before the
     // nodes it holds, with their versions then.
     std::vector<std::pair<const CEvaluationCache*, uint32_t>> m_nodes;
@@ -462,7 +487,8 @@ class CProgramBuilder
 public:
     explicit CProgramBuilder(std::vector<const void*> unfoldable) : m_unfoldable(std::move(unfoldable)) {}
 
-    std::unique_ptr<CEvaluationProgram> Build(const void* root, const std::type_info& rootClass, EDomain domain)
+    std::unique_ptr<CEvaluationProgram> Build(const void* root, const std::type_info& rootClass, EDomain domain,
+                                              bool compile)
     {
         m_values = {0.0, 0.0};
         m_slots = {kInputSlot, kInputSlot};
@@ -474,8 +500,13 @@ public:
             Run();
             Emit(kRet, 0, m_result.reg, 0, nullptr);
             Finish(*program, domain);
-            if (UsesMachineCode())
-                Compile(*program);
+            if (UsesMachineCode()) {
+                const uint32_t after = MachineCodeAfter();
+                if (compile || after == 0)
+                    Compile(*program);
+                else
+                    program->m_untilCompile = after;
+            }
         } catch (const CCannotBuild&) {
             return nullptr;
         }
@@ -488,14 +519,14 @@ public:
     // Prepares a tree from its root, when that is a node that keeps a program.
     // Never throws: a tree that could not be prepared builds its program when evaluated.
     template <class I>
-    static void Prepare(const I* root, EDomain domain)
+    static void Prepare(const I* root, EDomain domain, bool compile)
     {
         if (root == nullptr)
             return;
         try {
             const std::type_info& type = typeid(*root);
             if (const CEvaluationCache* cache = CacheOf(CKinds::Get().Of(type).shape, root))
-                cache->Prepare(root, type, domain);
+                cache->Prepare(root, type, domain, compile);
         } catch (...) {
         }
     }
@@ -1173,16 +1204,21 @@ void CEvaluationCache::Changed()
         g_evaluationEpoch.fetch_add(1, std::memory_order_relaxed);
 }
 
-void CEvaluationCache::Prepare(const void* root, const std::type_info& rootClass, int domain) const
+void CEvaluationCache::Prepare(const void* root, const std::type_info& rootClass, int domain, bool compile) const
 {
-    if (m_program != nullptr && ProgramOf(m_program)->IsCurrent())
+    CEvaluationProgram* program = ProgramOf(m_program);
+    if (program != nullptr && (!compile || (program->m_untilCompile == 0 && !program->m_compileDue)) &&
+        program->IsCurrent())
         return;
-    Rebuild(root, rootClass, domain);
+    Rebuild(root, rootClass, domain, compile);
 }
 
-void PrepareEvaluation(const IConstant* root) { CProgramBuilder::Prepare(root, kConstantDomain); }
-void PrepareEvaluation(const IFunction* root) { CProgramBuilder::Prepare(root, kUnaryDomain); }
-void PrepareEvaluation(const IBinaryFunction* root) { CProgramBuilder::Prepare(root, kBinaryDomain); }
+void PrepareEvaluation(const IConstant* root) { CProgramBuilder::Prepare(root, kConstantDomain, false); }
+void PrepareEvaluation(const IFunction* root) { CProgramBuilder::Prepare(root, kUnaryDomain, false); }
+void PrepareEvaluation(const IBinaryFunction* root) { CProgramBuilder::Prepare(root, kBinaryDomain, false); }
+void PrepareMachineCode(const IConstant* root) { CProgramBuilder::Prepare(root, kConstantDomain, true); }
+void PrepareMachineCode(const IFunction* root) { CProgramBuilder::Prepare(root, kUnaryDomain, true); }
+void PrepareMachineCode(const IBinaryFunction* root) { CProgramBuilder::Prepare(root, kBinaryDomain, true); }
 
 namespace {
 thread_local int t_nesting = 0;
@@ -1192,7 +1228,7 @@ COutermostScope::COutermostScope() : m_outermost(t_nesting++ == 0) {}
 
 COutermostScope::~COutermostScope() { --t_nesting; }
 
-bool CEvaluationCache::Rebuild(const void* root, const std::type_info& rootClass, int domain) const
+bool CEvaluationCache::Rebuild(const void* root, const std::type_info& rootClass, int domain, bool compile) const
 {
     CEvaluationProgram* old = ProgramOf(m_program);
     try {
@@ -1204,7 +1240,7 @@ bool CEvaluationCache::Rebuild(const void* root, const std::type_info& rootClass
                 unfoldable.push_back(old->m_changedLeaf);
         }
         std::unique_ptr<CEvaluationProgram> program =
-            CProgramBuilder(std::move(unfoldable)).Build(root, rootClass, static_cast<EDomain>(domain));
+            CProgramBuilder(std::move(unfoldable)).Build(root, rootClass, static_cast<EDomain>(domain), compile);
         delete old;
         m_program = program.release();
     } catch (...) {
@@ -1214,14 +1250,15 @@ bool CEvaluationCache::Rebuild(const void* root, const std::type_info& rootClass
     return m_program != nullptr;
 }
 
-// A program missing, stale or whose folded constants changed: built anew, else the
-// tree is walked node by node.
+// A program missing, stale, whose folded constants changed or that ran often enough
+// to be compiled: built anew, else the tree is walked node by node.
 double CEvaluationCache::RunProgram(const void* root, const std::type_info& rootClass, int domain, double x, double y,
                                     NodeWalk walk) const
 {
     CEvaluationProgram* program = ProgramOf(m_program);
-    if (program == nullptr || !program->IsCurrent()) {
-        if (!Rebuild(root, rootClass, domain))
+    const bool compile = program != nullptr && program->m_compileDue;
+    if (program == nullptr || compile || !program->IsCurrent()) {
+        if (!Rebuild(root, rootClass, domain, compile))
             return walk(root, x, y);
         program = ProgramOf(m_program);
     }
@@ -1253,6 +1290,11 @@ CProgramResult Interpret(const CProgramEntry* entry, double x, double y)
         return {0.0, 0};
     }
     auto* program = static_cast<CEvaluationProgram*>(const_cast<CProgramEntry*>(entry));
+    if (__builtin_expect(program->m_untilCompile != 0, 0) && --program->m_untilCompile == 0) {
+        // Evaluated often: the caller rebuilds it as machine code.
+        program->m_compileDue = true;
+        return {0.0, 1};
+    }
     for (const auto& [leaf, target] : program->m_functionConstants)
         *target = leaf->GetValue();
     if (program->m_checksOthers && !program->CheckOtherConstants())

@@ -17,8 +17,12 @@
 
 #include <cmath>
 #include <cstring>
+#include <algorithm>
 #include <map>
+#include <mutex>
+#include <utility>
 
+#include <pthread.h>
 #include <xbyak/xbyak.h>
 
 #include "math/functions/IFunction.h"
@@ -473,6 +477,158 @@ size_t PageSize()
 
 } // namespace
 
+namespace {
+
+// The code of all programs lives in shared pages: chunks of one memory file mapped
+// twice, written through one view and run through the other (never writable and
+// executable at once), so that making or releasing code costs no system call once a
+// chunk is there. Where the system refuses such a file, each program maps pages of
+// its own.
+class CCodeHeap
+{
+public:
+    static CCodeHeap& Get()
+    {
+        // Never destroyed: programs held by static objects may go after it would.
+        static CCodeHeap* heap = new CCodeHeap;
+        return *heap;
+    }
+
+    // Where code of size bytes was copied to, to run it there; null when no chunk can be made.
+    void* Place(const uint8_t* code, size_t size)
+    {
+        const size_t need = (size + kGrain - 1) / kGrain * kGrain;
+        const std::lock_guard<std::mutex> lock(m_mutex);
+        if (m_refused)
+            return nullptr;
+        for (CChunk& chunk : m_chunks) {
+            if (void* at = PlaceIn(chunk, code, size, need))
+                return at;
+        }
+        if (!AddChunk(std::max(kChunkSize, (need + PageSize() - 1) / PageSize() * PageSize())))
+            return nullptr;
+        return PlaceIn(m_chunks.back(), code, size, need);
+    }
+
+    // False when the code is not in a chunk of this process (mapped on its own).
+    bool Release(void* run, size_t size)
+    {
+        const size_t need = (size + kGrain - 1) / kGrain * kGrain;
+        const std::lock_guard<std::mutex> lock(m_mutex);
+        for (CChunk& chunk : m_chunks) {
+            if (run < chunk.run || run >= chunk.run + chunk.size)
+                continue;
+            size_t offset = static_cast<size_t>(static_cast<uint8_t*>(run) - chunk.run);
+            size_t length = need;
+            // Joined with the free blocks on either side.
+            auto next = chunk.free.lower_bound(offset);
+            if (next != chunk.free.end() && next->first == offset + length) {
+                length += next->second;
+                next = chunk.free.erase(next);
+            }
+            if (next != chunk.free.begin()) {
+                auto previous = std::prev(next);
+                if (previous->first + previous->second == offset) {
+                    offset = previous->first;
+                    length += previous->second;
+                    chunk.free.erase(previous);
+                }
+            }
+            chunk.free.emplace(offset, length);
+            return true;
+        }
+        return IsInherited(run);
+    }
+
+private:
+    static constexpr size_t kGrain = 32;
+    static constexpr size_t kChunkSize = 256 * 1024;
+
+    struct CChunk
+    {
+        uint8_t* write;
+        uint8_t* run;
+        size_t size;
+        std::map<size_t, size_t> free;  // offset -> length
+    };
+
+    CCodeHeap() { pthread_atfork(&LockAll, &UnlockAll, &ForgetInChild); }
+
+    static void LockAll() { Get().m_mutex.lock(); }
+    static void UnlockAll() { Get().m_mutex.unlock(); }
+    // A child shares the chunks' pages with its parent: it keeps running the code it
+    // has but never writes there again.
+    static void ForgetInChild()
+    {
+        CCodeHeap& heap = Get();
+        for (const CChunk& chunk : heap.m_chunks)
+            heap.m_forgotten.push_back({chunk.run, chunk.size});
+        heap.m_chunks.clear();
+        heap.m_mutex.unlock();
+    }
+
+    bool IsInherited(void* run) const
+    {
+        for (const auto& [start, size] : m_forgotten) {
+            if (run >= start && run < start + size)
+                return true;
+        }
+        return false;
+    }
+
+    void* PlaceIn(CChunk& chunk, const uint8_t* code, size_t size, size_t need)
+    {
+        for (auto it = chunk.free.begin(); it != chunk.free.end(); ++it) {
+            if (it->second < need)
+                continue;
+            const size_t offset = it->first;
+            const size_t rest = it->second - need;
+            chunk.free.erase(it);
+            if (rest > 0)
+                chunk.free.emplace(offset + need, rest);
+            std::memcpy(chunk.write + offset, code, size);
+            return chunk.run + offset;
+        }
+        return nullptr;
+    }
+
+    bool AddChunk(size_t size)
+    {
+        const int file = memfd_create("velk-formula-code", MFD_CLOEXEC);
+        if (file < 0) {
+            m_refused = true;
+            return false;
+        }
+        void* write = MAP_FAILED;
+        void* run = MAP_FAILED;
+        if (ftruncate(file, static_cast<off_t>(size)) == 0) {
+            write = mmap(nullptr, size, PROT_READ | PROT_WRITE, MAP_SHARED, file, 0);
+            run = mmap(nullptr, size, PROT_READ | PROT_EXEC, MAP_SHARED, file, 0);
+        }
+        close(file);
+        if (write == MAP_FAILED || run == MAP_FAILED) {
+            if (write != MAP_FAILED)
+                munmap(write, size);
+            if (run != MAP_FAILED)
+                munmap(run, size);
+            // Executable views of memory files refused: every program maps its own pages.
+            m_refused = m_chunks.empty();
+            return false;
+        }
+        CChunk chunk{static_cast<uint8_t*>(write), static_cast<uint8_t*>(run), size, {}};
+        chunk.free.emplace(0, size);
+        m_chunks.push_back(std::move(chunk));
+        return true;
+    }
+
+    std::mutex m_mutex;
+    std::vector<CChunk> m_chunks;
+    std::vector<std::pair<uint8_t*, size_t>> m_forgotten;
+    bool m_refused = false;
+};
+
+} // namespace
+
 bool CMachineCode::Available() { return true; }
 
 std::unique_ptr<CMachineCode> CMachineCode::Make(const std::vector<CBuilt>& code, const std::vector<CMachineSlot>& slots,
@@ -488,21 +644,23 @@ std::unique_ptr<CMachineCode> CMachineCode::Make(const std::vector<CBuilt>& code
     // Generous bounds: an operation takes at most about 50 bytes, a call 250.
     const size_t capacity = 4096 + code.size() * 64 + calls * 256 + guards.size() * 48 + slots.size() * 8;
     try {
-        std::vector<uint8_t> buffer(capacity);
-        CWriter writer(capacity, buffer.data());
+        // The code refers to its own data relative to itself: it runs wherever it is copied.
+        std::unique_ptr<uint8_t[]> buffer(new uint8_t[capacity]);
+        CWriter writer(capacity, buffer.get());
         writer.Write(code, slots, guards);
         const size_t size = writer.getSize();
+        if (void* shared = CCodeHeap::Get().Place(buffer.get(), size))
+            return std::make_unique<CMachineCode>(shared, size, reinterpret_cast<ProgramCode>(shared));
         const size_t mapped = (size + PageSize() - 1) / PageSize() * PageSize();
         void* memory = mmap(nullptr, mapped, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
         if (memory == MAP_FAILED)
             return nullptr;
-        std::memcpy(memory, buffer.data(), size);
+        std::memcpy(memory, buffer.get(), size);
         if (!Xbyak::CodeArray::protect(memory, mapped, Xbyak::CodeArray::PROTECT_RE)) {
             munmap(memory, mapped);
             return nullptr;
         }
-        auto made = std::make_unique<CMachineCode>(memory, mapped, reinterpret_cast<ProgramCode>(memory));
-        return made;
+        return std::make_unique<CMachineCode>(memory, mapped, reinterpret_cast<ProgramCode>(memory));
     } catch (...) {
         return nullptr;
     }
@@ -510,7 +668,8 @@ std::unique_ptr<CMachineCode> CMachineCode::Make(const std::vector<CBuilt>& code
 
 CMachineCode::~CMachineCode()
 {
-    munmap(m_memory, m_size);
+    if (!CCodeHeap::Get().Release(m_memory, m_size))
+        munmap(m_memory, m_size);
     g_count.fetch_sub(1, std::memory_order_relaxed);
 }
 

@@ -36,5 +36,9 @@ cairo_font_face_t* Win32FontFaceCreateForHFONT(HFONT font);
 // faces GDI fonts get): what cairo's toy font selection does on Windows.
 // Null or "" gives the default face.
 cairo_font_face_t* CreateSystemFontFace(const char* family, bool italic, bool bold);
+// Makes the process's font configuration (the DejaVu faces and registered font
+// files) fontconfig's current one. Done on first use of fonts rather than at
+// load; whatever lets cairo choose a face itself calls it first.
+void PinFontConfiguration();
 
 } // namespace Velk::Platform

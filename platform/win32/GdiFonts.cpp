@@ -2,6 +2,7 @@
 // faces, so that text measures and renders the same on every machine; font
 // files that the process registers join them through fontconfig's
 // application font set; text metrics and GDI text output.
+#include "platform/win32/CairoWin32.h"
 #include "platform/win32/WinGdi.h"
 #include "platform/win32/internal/GdiInternal.h"
 #include "platform/win32/internal/Utf16.h"
@@ -132,8 +133,6 @@ CFontSystem& Fonts()
     return *system;
 }
 
-// Pinned as the module loads, before anything draws text.
-[[maybe_unused]] const bool g_pinned = (Fonts(), true);
 
 CFontFace* MakeFace(const std::string& family, bool bold, bool italic)
 {
@@ -497,3 +496,5 @@ BOOL RemoveFontResourceExW(const WCHAR* fileName, DWORD flags, void* reserved)
     }
     return TRUE;
 }
+
+void Velk::Platform::PinFontConfiguration() { Fonts(); }

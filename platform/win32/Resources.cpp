@@ -1,5 +1,6 @@
 // System icons, string resources, help, activation contexts and the
 // system's version.
+#include "platform/win32/CairoWin32.h"
 #include "platform/win32/StandInControlsTest.h"
 #include "platform/win32/StandInTest.h"
 #include "platform/win32/internal/Controls.h"
@@ -65,6 +66,7 @@ std::vector<uint32_t> DrawSystemIcon(uintptr_t id)
     }
     if (*sign) {
         cairo_set_source_rgb(cr, id == 32515 ? 0 : 1, id == 32515 ? 0 : 1, id == 32515 ? 0 : 1);
+        Velk::Platform::PinFontConfiguration();
         cairo_select_font_face(cr, "DejaVu Sans", CAIRO_FONT_SLANT_NORMAL, CAIRO_FONT_WEIGHT_BOLD);
         cairo_set_font_size(cr, 20);
         cairo_text_extents_t te;

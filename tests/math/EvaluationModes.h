@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdint>
 #include <string>
 
 #include "math/functions/CEvaluationCache.h"
@@ -16,14 +17,22 @@ protected:
     void SetUp() override
     {
         m_before = Velk::Math::Detail::UsesMachineCode();
+        m_afterBefore = Velk::Math::Detail::MachineCodeAfter();
         // x86-64 builds always carry the code writer: its absence there is a fault.
         ASSERT_TRUE(!GetParam() || Velk::Math::Detail::MachineCodeAvailable()) << "no machine code in this build";
         Velk::Math::Detail::UseMachineCode(GetParam());
+        // Compiled when built, so that the tables run machine code from the first value.
+        Velk::Math::Detail::SetMachineCodeAfter(0);
     }
-    void TearDown() override { Velk::Math::Detail::UseMachineCode(m_before); }
+    void TearDown() override
+    {
+        Velk::Math::Detail::UseMachineCode(m_before);
+        Velk::Math::Detail::SetMachineCodeAfter(m_afterBefore);
+    }
 
 private:
     bool m_before = false;
+    uint32_t m_afterBefore = 0;
 };
 
 inline std::string EvaluationModeName(const ::testing::TestParamInfo<bool>& info)

@@ -10,6 +10,9 @@
 #include <typeinfo>
 #include <vector>
 
+#include <sys/wait.h>
+#include <unistd.h>
+
 #include "core/serialization/CMemDataObject.h"
 #include "math/functions/CConstantFunction.h"
 #include "math/formula/FormulaBuilders.h"
@@ -417,3 +420,80 @@ TEST_P(EvaluationProgramTest, MachineCodeLivesAsLongAsItsProgram)
     copy.reset();
     EXPECT_EQ(before, Detail::MachineCodePrograms());
 }
+
+#if defined(__x86_64__)
+// Machine code pays only for trees evaluated often: the count is settable, a holder
+// can ask for it at once, and the values stay the same bits across the switch.
+TEST(EvaluationMachineCodeTest, IsMadeForTreesEvaluatedOften)
+{
+    ASSERT_TRUE(Detail::MachineCodeAvailable());
+    const bool wasOn = Detail::UsesMachineCode();
+    const uint32_t wasAfter = Detail::MachineCodeAfter();
+    Detail::UseMachineCode(true);
+    Detail::SetMachineCodeAfter(5);
+    const std::string text = "sin(x) * 0.5 + x^2 / (x - 1) + min(x, 3)";
+    const size_t before = Detail::MachineCodePrograms();
+    std::unique_ptr<IFunction> f(BuildFunctionFormula(text.c_str(), "x"));
+    ASSERT_NE(nullptr, f);
+    std::vector<double> interpreted;
+    for (int run = 0; run < 4; ++run)
+        interpreted.push_back(f->Evaluate(kInputs[run]));
+    EXPECT_EQ(before, Detail::MachineCodePrograms());
+    for (int run = 0; run < 4; ++run)
+        EXPECT_TRUE(SameBits(interpreted[static_cast<size_t>(run)], f->Evaluate(kInputs[run])));
+    EXPECT_EQ(before + 1, Detail::MachineCodePrograms());
+    ExpectSameAsWalk(*f, text);
+
+    // Asked for: compiled when prepared, not after the count.
+    std::unique_ptr<IFunction> g(BuildFunctionFormula(text.c_str(), "x"));
+    ASSERT_NE(nullptr, g);
+    EXPECT_EQ(before + 1, Detail::MachineCodePrograms());
+    Detail::PrepareMachineCode(g.get());
+    EXPECT_EQ(before + 2, Detail::MachineCodePrograms());
+    ExpectSameAsWalk(*g, text);
+    Detail::UseMachineCode(wasOn);
+    Detail::SetMachineCodeAfter(wasAfter);
+}
+
+// Programs share code pages with a child process after fork: the child never writes
+// into them, so the parent's code made after the fork stays its own.
+TEST(EvaluationMachineCodeTest, ChildProcessesLeaveTheParentsCodeAlone)
+{
+    const bool wasOn = Detail::UsesMachineCode();
+    const uint32_t wasAfter = Detail::MachineCodeAfter();
+    Detail::UseMachineCode(true);
+    Detail::SetMachineCodeAfter(0);
+    // A chunk with free room, shared by both.
+    std::unique_ptr<IFunction> warm(BuildFunctionFormula("x + 1", "x"));
+    int toChild[2];
+    int toParent[2];
+    ASSERT_EQ(0, pipe(toChild));
+    ASSERT_EQ(0, pipe(toParent));
+    const pid_t child = fork();
+    ASSERT_GE(child, 0);
+    char byte = 0;
+    if (child == 0) {
+        // Waits until the parent has made its code, then makes code of its own.
+        bool ok = read(toChild[0], &byte, 1) == 1;
+        for (int i = 0; i < 20; ++i) {
+            std::unique_ptr<IFunction> mine(BuildFunctionFormula("x * 1000 - 7", "x"));
+            ok = ok && mine && mine->Evaluate(1.0) == 993.0;
+        }
+        ok = ok && write(toParent[1], "x", 1) == 1;
+        _exit(ok ? 0 : 1);
+    }
+    std::unique_ptr<IFunction> parents(BuildFunctionFormula("x * 2 + 3", "x"));
+    ASSERT_NE(nullptr, parents);
+    ASSERT_EQ(1, write(toChild[1], "x", 1));
+    ASSERT_EQ(1, read(toParent[0], &byte, 1));
+    int status = 0;
+    ASSERT_EQ(child, waitpid(child, &status, 0));
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+    EXPECT_EQ(7.0, parents->Evaluate(2.0));
+    EXPECT_EQ(2.0, warm->Evaluate(1.0));
+    for (int fd : {toChild[0], toChild[1], toParent[0], toParent[1]})
+        close(fd);
+    Detail::UseMachineCode(wasOn);
+    Detail::SetMachineCodeAfter(wasAfter);
+}
+#endif
