@@ -635,10 +635,10 @@ bool CSkinParser::SkipReplayedStart()
 {
     if (m_replaying <= 0)
         return false;
-    if (!m_replayStopped && ++m_replayed > kMaxReplayedElements) {
+    if (!m_replayStopped && ++m_replayed > m_replayLimit) {
         m_replayStopped = true;
         m_success = false;
-        Log(0, ("More than " + std::to_string(kMaxReplayedElements) +
+        Log(0, ("More than " + std::to_string(m_replayLimit) +
                 " elements replayed from templates and repeats: the rest of the expansion is skipped")
                    .c_str());
     }
@@ -687,8 +687,10 @@ void CSkinParser::SubstituteVariables(CNamedAttributes& attributes)
 {
     bool tooLong = false;
     SubstituteAttributeValues(m_variables, attributes, '$', kMaxSubstitutedLength, &tooLong);
-    if (tooLong)
-        Log(0, ("Line " + std::to_string(GetCurrentLineNumber()) + ": " + m_currentElement.GetString() +
+    if (!tooLong)
+        return;
+    m_success = false;
+    Log(0, ("Line " + std::to_string(GetCurrentLineNumber()) + ": " + m_currentElement.GetString() +
                 ": a value would grow beyond " + std::to_string(kMaxSubstitutedLength) +
                 " bytes; its variables are not substituted")
                    .c_str());

@@ -47,7 +47,7 @@ public:
     // Elements replayed from templates and repeats in one parse.
     static constexpr int64_t kMaxReplayedElements = 1000000;
     // Entity references the XML reader expands in one document.
-    static constexpr unsigned kMaxEntityExpansions = 10000;
+    static constexpr unsigned kMaxEntityExpansions = 1000;
 
     explicit CSkinParser(Velk::Core::IMessageLog* log = nullptr);
     ~CSkinParser() override;
@@ -78,6 +78,8 @@ public:
     const char* GetSkinDirectory() const { return m_skinDirectory.GetString(); }
     void SetSkinDirectory(const char* path) { m_skinDirectory = path; }
     int GetElementDepth() const { return m_depth; }
+    // The ceiling of replayed elements per parse (kMaxReplayedElements unless set).
+    void SetReplayLimit(int64_t limit) { m_replayLimit = limit; }
 
     // Cached per path for the parser's life: true for an existing regular file.
     bool FileExists(const char* path);
@@ -236,6 +238,7 @@ private:
     int m_includeDepth = 0;
     int m_replaying = 0;
     int64_t m_replayed = 0;
+    int64_t m_replayLimit = kMaxReplayedElements;
     bool m_replayStopped = false;
     int m_skippedOpen = 0;
     std::vector<int> m_refusedDepths;
