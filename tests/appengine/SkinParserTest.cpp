@@ -266,6 +266,13 @@ TEST_F(SkinParserTest, IncludesOnceTwiceAndMissing)
                                       "-C", "-R"}));
     EXPECT_EQ(log.Count(0), 0);
 
+    // INCLUDE adds nothing to the once-only set.
+    parser.events.clear();
+    folder.Write("b.xml", "<B/>");
+    folder.Write("main3.xml", "<R><INCLUDE file=\"b.xml\"/><INCLUDE_ONCE file=\"b.xml\"/><INCLUDE_ONCE file=\"b.xml\"/></R>");
+    EXPECT_TRUE(parser.ParseFile((folder.Path() + "/main3.xml").c_str()));
+    EXPECT_EQ(parser.events, (Events {"+R", "+B", "-B", "+B", "-B", "-R"}));
+
     // "1" is no "true": the missing file is reported.
     folder.Write("main2.xml", "<R><INCLUDE file=\"missing.xml\" ignore_missing=\"1\"/></R>");
     EXPECT_FALSE(parser.ParseFile((folder.Path() + "/main2.xml").c_str()));
