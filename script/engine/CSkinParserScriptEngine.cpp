@@ -6,6 +6,7 @@
 #include <angelscript.h>
 
 #include <memory>
+#include <string>
 
 namespace Velk::AngelScriptEngine {
 
@@ -13,7 +14,7 @@ namespace {
 
 // Statements a "script" value of VARIABLE may run before it is stopped: a
 // skin read must end.
-constexpr unsigned long kMaxLines = 10000000;
+constexpr unsigned long kMaxLines = 1000000;
 
 class CSkinParserScriptEngine : public Velk::AppEngine::ISkinParserScriptEngine
 {
@@ -31,10 +32,19 @@ public:
         return m_engine.AddScriptFile(path, log);
     }
     bool BuildScript(Velk::Core::IMessageLog* log) override { return m_engine.BuildScripts(log); }
+    // A script with a "return" is a function body returning the text; any
+    // other is an expression whose value is written as text.
     bool EvaluateToString(const char* expression, char*& output, Velk::Core::IMessageLog* log) override
     {
         m_lines = 0;
-        return m_engine.EvaluateToString(expression, output, log);
+        std::string text(expression ? expression : "");
+        if (text.find("return") == std::string::npos) {
+            size_t end = text.find_last_not_of(" \t\r\n");
+            if (end != std::string::npos && text[end] == ';')
+                text.erase(end);
+            text = "return \"\" + (" + text + "\n);";
+        }
+        return m_engine.EvaluateToString(text.c_str(), output, log);
     }
     void Release() override { m_engine.Reset(); }
 

@@ -483,3 +483,25 @@ TEST_F(SkinParserTest, RecordedContentAndSnapshots)
         EXPECT_STREQ(back.GetDefines().GetBaseType("A"), "B");
     }
 }
+
+TEST_F(SkinParserTest, ScriptsAtParseTime)
+{
+    folder.Write("build.as", "string Greeting() { return \"hello\"; }\n");
+    const std::string skin = folder.Write(
+        "skin.xml", "<SKIN build_time_script_include=\"build.as\"><VARIABLE id=\"a\" script=\"Greeting() + 1\" "
+                    "value=\"unused\"/><VARIABLE id=\"b\" script=\"2*21;\"/><VARIABLE id=\"c\" script=\"nope(\"/>"
+                    "<E a=\"$a$\" b=\"$b$\" c=\"$c$\"/></SKIN>");
+    parser.SetRootElement("SKIN");
+    EXPECT_FALSE(parser.ParseFile(skin.c_str()));
+    EXPECT_EQ(parser.events[1], "+E a=hello1 b=42 c=$c$");
+    EXPECT_GE(log.Count(0), 1);
+
+    // A script that never ends is stopped.
+    log.messages.clear();
+    parser.events.clear();
+    EXPECT_FALSE(Parse("<SKIN><VARIABLE id=\"l\" script=\"string s; while (true) { s = &quot;x&quot;; } return s;\"/>"
+                       "<E l=\"$l$\"/></SKIN>"));
+    EXPECT_EQ(parser.events[1], "+E l=$l$");
+    for (const auto& m : log.messages)
+        EXPECT_EQ(m.second.find("Error: "), std::string::npos) << m.second; // it compiled, then was stopped
+}
