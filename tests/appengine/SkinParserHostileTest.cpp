@@ -91,9 +91,11 @@ TEST_F(SkinParserHostileTest, LoopingAliasesStopNamingTheAlias)
     EXPECT_EQ(log.CountContaining(0, ": element aliases lead back to themselves or nest deeper than 32 levels; the "
                                      "element is skipped"),
               1);
-    for (const auto& m : log.messages)
-        if (m.first == 0)
+    for (const auto& m : log.messages) {
+        if (m.first == 0) {
             EXPECT_TRUE(m.second.rfind("A: ", 0) == 0 || m.second.rfind("B: ", 0) == 0) << m.second;
+        }
+    }
     EXPECT_EQ(parser.events, (std::vector<std::string> {"+R", "+C", "-C", "+D", "-D", "-R"}));
     EXPECT_EQ(parser.GetElementDepth(), 0);
 }

@@ -347,6 +347,12 @@ TEST_F(SkinParserTest, AliasesTakeDefaultsWithoutOverriding)
                                       "-Q", "+X", "-X", "-R"}));
     EXPECT_EQ(log.Count(0), 0);
 
+    // A definition named like a template ends like any other definition.
+    parser.events.clear();
+    EXPECT_TRUE(Parse("<R><TEMPLATE id=\"T\"><M/></TEMPLATE><DEFINE><T base_type=\"B\"/></DEFINE><T/><AFTER/></R>"));
+    EXPECT_EQ(parser.events, (Events {"+R", "+B base_type=B", "-B", "+AFTER", "-AFTER", "-R"}));
+    EXPECT_EQ(parser.GetElementDepth(), 0);
+
     EXPECT_FALSE(Parse("<R><DEFINE><VARIABLE base_type=\"B\"/><S/><S base_type=\"S\"/></DEFINE></R>"));
     EXPECT_TRUE(log.Has(0, "VARIABLE: you cannot redefine reserved elements. Please choose another name for your "
                            "definition"));
