@@ -442,6 +442,7 @@ void CSkinParser::BeginParse()
     m_replaying = 0;
     m_replayed = 0;
     m_replayStopped = false;
+    m_replayTooDeep = false;
     m_skippedOpen = 0;
     m_refusedDepths.clear();
     // The engine is made again for every parse, when a skin first needs it.
@@ -641,6 +642,18 @@ bool CSkinParser::SkipReplayedStart()
         Log(0, ("More than " + std::to_string(m_replayLimit) +
                 " elements replayed from templates and repeats: the rest of the expansion is skipped")
                    .c_str());
+    }
+    if (!m_replayStopped && m_depth >= kMaxReplayDepth) {
+        // Everything inside stays at this depth and is skipped too.
+        if (!m_replayTooDeep) {
+            m_replayTooDeep = true;
+            Log(0, ("Elements nested more than " + std::to_string(kMaxReplayDepth) +
+                    " levels deep are not replayed from templates and repeats")
+                       .c_str());
+        }
+        m_success = false;
+        ++m_skippedOpen;
+        return true;
     }
     if (!m_replayStopped)
         return false;

@@ -46,6 +46,8 @@ public:
     static constexpr int kMaxRepeatCount = 100000;
     // Elements replayed from templates and repeats in one parse.
     static constexpr int64_t kMaxReplayedElements = 1000000;
+    // Element depth up to which templates and repeats replay (replays recurse).
+    static constexpr int kMaxReplayDepth = 1024;
     // Entity references the XML reader expands in one document.
     static constexpr unsigned kMaxEntityExpansions = 1000;
 
@@ -240,6 +242,7 @@ private:
     int64_t m_replayed = 0;
     int64_t m_replayLimit = kMaxReplayedElements;
     bool m_replayStopped = false;
+    bool m_replayTooDeep = false;
     int m_skippedOpen = 0;
     std::vector<int> m_refusedDepths;
 };

@@ -154,4 +154,24 @@ TEST_F(SkinParserHostileTest, DeepNestingAndGrowingValues)
     EXPECT_FALSE(parser.ParseString("<R><VARIABLE id=\"v\" value=\"xxxxxxxxxxxxxxxx\"/><REPEAT count=\"40\">"
                                     "<VARIABLE id=\"v\" value=\"$v$$v$\" override=\"true\"/></REPEAT></R>"));
     EXPECT_GE(log.CountContaining(0, "bytes; its variables are not substituted"), 1);
+
+    // Templates that call one another, each at the end of a deep body: the
+    // replay stops at its depth ceiling instead of exhausting the stack.
+    log.messages.clear();
+    parser.events.clear();
+    std::string body;
+    for (int i = 0; i < 200; ++i)
+        body += "<N>";
+    std::string closing;
+    for (int i = 0; i < 200; ++i)
+        closing += "</N>";
+    std::string mutual = "<R>";
+    for (int t = 0; t < 20; ++t)
+        mutual += "<TEMPLATE id=\"T" + std::to_string(t) + "\">" + body + "<T" + std::to_string((t + 1) % 20) + "/>" +
+                  closing + "</TEMPLATE>";
+    mutual += "<T0/><AFTER/></R>";
+    EXPECT_FALSE(parser.ParseString(mutual.c_str()));
+    EXPECT_EQ(log.CountContaining(0, "Elements nested more than 1024 levels deep are not replayed"), 1);
+    EXPECT_EQ(parser.events[parser.events.size() - 3], "+AFTER");
+    EXPECT_EQ(parser.GetElementDepth(), 0);
 }
