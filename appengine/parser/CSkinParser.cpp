@@ -559,6 +559,9 @@ bool CSkinParser::ReadDocument(const char* source, bool isFile)
         reader->setFeature(xercesc::XMLUni::fgSAX2CoreValidation, false);
         reader->setFeature(xercesc::XMLUni::fgXercesLoadExternalDTD, false);
         reader->setFeature(xercesc::XMLUni::fgXercesDisableDefaultEntityResolution, true);
+        // No schema either: a schema location is a file or an address to fetch.
+        reader->setFeature(xercesc::XMLUni::fgXercesSchema, false);
+        reader->setFeature(xercesc::XMLUni::fgXercesLoadSchema, false);
         reader->setProperty(xercesc::XMLUni::fgXercesSecurityManager, &security);
         if (isFile) {
             const std::u16string path = ToUtf16(source);

@@ -43,6 +43,17 @@ TEST_F(SkinParserHostileTest, NothingOutsideTheDocumentIsRead)
     for (const auto& e : parser.events)
         EXPECT_EQ(e.find("TOPSECRET"), std::string::npos) << e;
 
+    // A schema location is not followed either (its defaults would add attributes).
+    log.messages.clear();
+    parser.events.clear();
+    const std::string schema = folder.Write(
+        "s.xsd", "<xs:schema xmlns:xs=\"http://www.w3.org/2001/XMLSchema\"><xs:element name=\"SKIN\"><xs:complexType>"
+                 "<xs:attribute name=\"d\" default=\"TOPSECRET\"/></xs:complexType></xs:element></xs:schema>");
+    EXPECT_TRUE(parser.ParseString(("<SKIN xmlns:xsi=\"http://www.w3.org/2001/XMLSchema-instance\" "
+                                    "xsi:noNamespaceSchemaLocation=\"" + schema + "\"/>").c_str()));
+    ASSERT_EQ(parser.events.size(), 2u);
+    EXPECT_EQ(parser.events[0].find("TOPSECRET"), std::string::npos) << parser.events[0];
+
     // Internal entities expand, but only so far.
     log.messages.clear();
     std::string laughs = "<!DOCTYPE R [<!ENTITY a \"xxxxxxxxxx\">";
