@@ -86,9 +86,18 @@ int RunVuiml(const SVuimlOptions& options)
 
     const bool failed = !parsed || log.CountMessages(0) > 0;
     // The file report first: the box report adds "Skin loading successful" too.
-    if (!options.report.empty() &&
-        !AE::WriteLoadReportToFile(log, options.report.c_str(), true, true, path.empty() ? nullptr : path.c_str()))
-        throw VelkHost::CFailure("cannot write the report to '" + options.report + "'");
+    if (!options.report.empty()) {
+        // Written beside its target and renamed over it when complete.
+        const std::string target = VelkHost::ResolveOutputPath(options.report);
+        const std::string partial = target + ".part";
+        const bool written =
+            AE::WriteLoadReportToFile(log, partial.c_str(), true, true, path.empty() ? nullptr : path.c_str()) &&
+            std::rename(partial.c_str(), target.c_str()) == 0;
+        if (!written) {
+            std::remove(partial.c_str());
+            throw VelkHost::CFailure("cannot write the report to '" + options.report + "'");
+        }
+    }
     const AE::SLoadReport report = AE::BuildLoadReport(log, true, true, path.empty() ? nullptr : path.c_str());
     if (report.kind >= 0)
         std::printf("\n%s\n%s\n", report.caption.c_str(), report.text.c_str());
@@ -110,8 +119,9 @@ void RegisterVuimlCommand(CLI::App& tool)
     command.add_option("file", options->file, "the VUIML file, or - for standard input (relative paths then "
                                               "resolve against the current folder)")
         ->required()
+        ->type_name("FILE")
         ->check(ReadableInput());
-    command.add_option("--root", options->root, "the required root element, such as SKIN or MODEL");
+    command.add_option("--root", options->root, "the required root element, such as SKIN or MODEL")->type_name("NAME");
     command.add_option("--set", options->variables, "a variable set before the file is read")
         ->type_name("NAME=VALUE")
         ->check(CLI::Validator(
@@ -123,8 +133,9 @@ void RegisterVuimlCommand(CLI::App& tool)
                     return "'" + text + "' has no name before '='";
                 return std::string();
             },
-            "NAME=VALUE"));
+            std::string()));
     command.add_option("--report", options->report, "also write the load report to this file")
+        ->type_name("FILE")
         ->check(WritableOutput());
     command.SetRun([options] { return RunVuiml(*options); });
 }
