@@ -1,8 +1,291 @@
 #include "appengine/parser/CSkinParser.h"
 
+#include "appengine/parser/CSkinParserContext.h"
+#include "appengine/parser/ISkinParserScriptEngine.h"
+#include "appengine/parser/SkinAttributeReaders.h"
+#include "appengine/parser/SubstituteNames.h"
+#include "core/events/TArgReturnCommand.h"
+#include "core/events/TReturnCommand.h"
+#include "core/files/CFilePath.h"
+#include "core/files/FileSystem.h"
 #include "core/serialization/IMessageLog.h"
+#include "core/utilities/CLocale.h"
+#include "core/utilities/DoubleToString.h"
+#include "core/utilities/StringFunctions.h"
+#include "math/formula/FormulaBuilders.h"
+
+#include <xercesc/framework/LocalFileInputSource.hpp>
+#include <xercesc/framework/MemBufInputSource.hpp>
+#include <xercesc/sax/Locator.hpp>
+#include <xercesc/sax/SAXParseException.hpp>
+#include <xercesc/sax2/Attributes.hpp>
+#include <xercesc/sax2/DefaultHandler.hpp>
+#include <xercesc/sax2/SAX2XMLReader.hpp>
+#include <xercesc/sax2/XMLReaderFactory.hpp>
+#include <xercesc/util/OutOfMemoryException.hpp>
+#include <xercesc/util/PlatformUtils.hpp>
+#include <xercesc/util/SecurityManager.hpp>
+#include <xercesc/util/XMLException.hpp>
+#include <xercesc/util/XMLUni.hpp>
+
+#include <sys/stat.h>
+
+#include <cmath>
+#include <cstdint>
+#include <cstring>
+#include <mutex>
+#include <string>
 
 namespace Velk::AppEngine {
+
+using Velk::Containers::CNamedAttributes;
+using Velk::Containers::IConstNamedAttributes;
+using Velk::CoreUtilities::StringEquals;
+
+namespace {
+
+// ------------------------------------------------------------ XML library
+
+// The library is initialised once for the process and terminated at exit.
+struct CXercesLibrary
+{
+    bool initialised = false;
+    ~CXercesLibrary()
+    {
+        if (initialised) {
+            try {
+                xercesc::XMLPlatformUtils::Terminate();
+            } catch (...) {
+            }
+        }
+    }
+};
+
+void InitialiseXmlLibrary()
+{
+    static std::once_flag once;
+    static CXercesLibrary library;
+    std::call_once(once, [] {
+        try {
+            xercesc::XMLPlatformUtils::Initialize("en_US");
+            library.initialised = true;
+        } catch (...) {
+        }
+    });
+}
+
+void AppendUtf8(std::string& out, const XMLCh* text)
+{
+    if (!text)
+        return;
+    for (const XMLCh* p = text; *p; ++p) {
+        uint32_t c = *p;
+        if (c < 0x80) {
+            out.push_back(char(c));
+            continue;
+        }
+        if (c >= 0xD800 && c <= 0xDBFF && p[1] >= 0xDC00 && p[1] <= 0xDFFF) {
+            c = 0x10000 + ((c - 0xD800) << 10) + (uint32_t(p[1]) - 0xDC00);
+            ++p;
+        } else if (c >= 0xD800 && c <= 0xDFFF) {
+            c = 0xFFFD;
+        }
+        if (c < 0x800) {
+            out.push_back(char(0xC0 | (c >> 6)));
+        } else if (c < 0x10000) {
+            out.push_back(char(0xE0 | (c >> 12)));
+            out.push_back(char(0x80 | ((c >> 6) & 0x3F)));
+        } else {
+            out.push_back(char(0xF0 | (c >> 18)));
+            out.push_back(char(0x80 | ((c >> 12) & 0x3F)));
+            out.push_back(char(0x80 | ((c >> 6) & 0x3F)));
+        }
+        out.push_back(char(0x80 | (c & 0x3F)));
+    }
+}
+
+std::u16string ToUtf16(const char* text)
+{
+    std::u16string out;
+    const unsigned char* p = reinterpret_cast<const unsigned char*>(text ? text : "");
+    while (*p) {
+        uint32_t c = *p;
+        int extra = 0;
+        if (c >= 0xF0 && c < 0xF8) {
+            c &= 0x07;
+            extra = 3;
+        } else if (c >= 0xE0) {
+            c &= 0x0F;
+            extra = 2;
+        } else if (c >= 0xC0) {
+            c &= 0x1F;
+            extra = 1;
+        } else if (c >= 0x80) {
+            c = 0xFFFD;
+        }
+        ++p;
+        for (int i = 0; i < extra; ++i, ++p) {
+            if ((*p & 0xC0) != 0x80) {
+                c = 0xFFFD;
+                break;
+            }
+            c = (c << 6) | (*p & 0x3F);
+        }
+        if (c >= 0x10000 && c <= 0x10FFFF) {
+            c -= 0x10000;
+            out.push_back(char16_t(0xD800 + (c >> 10)));
+            out.push_back(char16_t(0xDC00 + (c & 0x3FF)));
+        } else {
+            out.push_back(char16_t(c > 0x10FFFF ? 0xFFFD : c));
+        }
+    }
+    return out;
+}
+
+std::string Utf8(const XMLCh* text)
+{
+    std::string out;
+    AppendUtf8(out, text);
+    return out;
+}
+
+// Texts of the formula readers and VARIABLE.
+std::string IntText(long long value)
+{
+    return std::to_string(value);
+}
+
+// A number that a 32-bit integer holds exactly, written as that integer;
+// any other finite number in general notation with 20 digits.
+std::string FormulaValueText(double x)
+{
+    if (x >= -2147483648.0 && x <= 2147483647.0 && x == double(int32_t(x)))
+        return IntText(int32_t(x));
+    Velk::Core::CCharString text;
+    Velk::CoreUtilities::DoubleToString(&x, text);
+    return text.GetString();
+}
+
+bool EvaluateFormula(const char* text, double& value)
+{
+    std::unique_ptr<Velk::Math::IConstant> formula(BuildConstantFormula(text));
+    if (!formula)
+        return false;
+    value = formula->Evaluate();
+    return true;
+}
+
+const char* ValueOr(const IConstNamedAttributes& attributes, const char* name, const char* fallback)
+{
+    const char* value = attributes.GetValue(name);
+    return value ? value : fallback;
+}
+
+} // namespace
+
+// ------------------------------------------------------------ XML reading
+
+struct CSkinParser::SXmlRead
+{
+    const xercesc::Locator* locator = nullptr;
+    std::u16string dtdSystemId;
+};
+
+// Receives the reader's events for one document and hands them to the parser.
+class CSkinParser::CXmlHandler : public xercesc::DefaultHandler
+{
+public:
+    CXmlHandler(CSkinParser& parser, SXmlRead& read) : m_parser(parser), m_read(read) {}
+
+    void setDocumentLocator(const xercesc::Locator* const locator) override { m_read.locator = locator; }
+
+    void startElement(const XMLCh* const, const XMLCh* const, const XMLCh* const qname,
+                      const xercesc::Attributes& attributes) override
+    {
+        m_name.clear();
+        AppendUtf8(m_name, qname);
+        CNamedAttributes set;
+        const XMLSize_t count = attributes.getLength();
+        for (XMLSize_t i = 0; i < count; ++i) {
+            m_attributeName.clear();
+            m_attributeValue.clear();
+            AppendUtf8(m_attributeName, attributes.getQName(i));
+            AppendUtf8(m_attributeValue, attributes.getValue(i));
+            set.SetValue(m_attributeName.c_str(), m_attributeValue.c_str());
+        }
+        m_parser.OnXmlStart(m_name.c_str(), set);
+    }
+
+    void endElement(const XMLCh* const, const XMLCh* const, const XMLCh* const qname) override
+    {
+        m_name.clear();
+        AppendUtf8(m_name, qname);
+        m_parser.OnXmlEnd(m_name.c_str());
+    }
+
+    void warning(const xercesc::SAXParseException& e) override { Report(0, e); }
+    void error(const xercesc::SAXParseException& e) override { Report(1, e); }
+    void fatalError(const xercesc::SAXParseException& e) override { Report(2, e); }
+
+    // Skins come from anyone: nothing outside the document is read. A DTD it
+    // would have to fetch fails the document; other external entities read
+    // as empty, with an error.
+    void startDTD(const XMLCh* const, const XMLCh* const, const XMLCh* const systemId) override
+    {
+        if (systemId && *systemId) {
+            m_read.dtdSystemId = systemId;
+            m_parser.OnXmlMessage(2, LineOf(), ("external DTD '" + Utf8(systemId) + "' is not loaded").c_str());
+        }
+    }
+
+    xercesc::InputSource* resolveEntity(const XMLCh* const, const XMLCh* const systemId) override
+    {
+        if (!systemId || m_read.dtdSystemId != std::u16string(systemId))
+            m_parser.OnXmlMessage(2, LineOf(),
+                                  ("external entity '" + Utf8(systemId) + "' is not loaded").c_str());
+        static const XMLByte kNothing[] = {0};
+        return new xercesc::MemBufInputSource(kNothing, 0, systemId ? systemId : u"", false);
+    }
+
+private:
+    int LineOf() const { return m_read.locator ? int(m_read.locator->getLineNumber()) : 0; }
+
+    void Report(int kind, const xercesc::SAXParseException& e)
+    {
+        m_parser.OnXmlMessage(kind, int(e.getLineNumber()), Utf8(e.getMessage()).c_str());
+    }
+
+    CSkinParser& m_parser;
+    SXmlRead& m_read;
+    std::string m_name;
+    std::string m_attributeName;
+    std::string m_attributeValue;
+};
+
+// ------------------------------------------------------------ construction
+
+CSkinParser::CSkinParser(Velk::Core::IMessageLog* log)
+    : m_defines(log)
+    , m_templates("TEMPLATE", "TEMPLATE_INNER_CONTENT", log)
+    , m_log(log)
+    , m_repeatRecorder("REPEAT", "", nullptr)
+{
+    InitialiseXmlLibrary();
+    RegisterBuiltInHandlers();
+}
+
+CSkinParser::~CSkinParser()
+{
+    for (IParsedTemplateInstance* instance : m_templateElements)
+        delete instance;
+    m_templateElements.clear();
+    for (auto& entry : m_startHandlers)
+        delete entry.second;
+    for (auto& entry : m_endHandlers)
+        delete entry.second;
+    if (m_scriptEngine)
+        m_scriptEngine->Release();
+}
 
 namespace {
 
@@ -38,21 +321,11 @@ void DestroyAll(Velk::CoreUtilities::TCharKeyMap<TCommand*>& map)
 
 } // namespace
 
-CSkinParser::CSkinParser(Velk::Core::IMessageLog* log)
-    : m_log(log)
-{
-}
-
-CSkinParser::~CSkinParser()
-{
-    DestroyAll(m_startHandlers);
-    DestroyAll(m_endHandlers);
-}
-
 void CSkinParser::Reset()
 {
     DestroyAll(m_startHandlers);
     DestroyAll(m_endHandlers);
+    RegisterBuiltInHandlers();
 }
 
 bool CSkinParser::SetElementStartHandler(const char* name, StartCommand* command)
@@ -70,27 +343,554 @@ bool CSkinParser::HasElementStartHandler(const char* name) const
     return name && m_startHandlers.find(name) != m_startHandlers.end();
 }
 
-bool CSkinParser::StartElement(const char* name, const Velk::Containers::IConstNamedAttributes* attributes)
+void CSkinParser::RegisterBuiltInHandlers()
+{
+    using Start = Velk::Core::TArgReturnCommand<CSkinParser, bool, const IConstNamedAttributes&>;
+    using End = Velk::Core::TReturnCommand<CSkinParser, bool>;
+    SetElementStartHandler("INCLUDE", new Start(this, &CSkinParser::OnInclude));
+    SetElementEndHandler("INCLUDE", new End(this, &CSkinParser::OnReturnTrue));
+    SetElementStartHandler("INCLUDE_ONCE", new Start(this, &CSkinParser::OnIncludeOnce));
+    SetElementEndHandler("INCLUDE_ONCE", new End(this, &CSkinParser::OnReturnTrue));
+    SetElementStartHandler("DEFINE", new Start(this, &CSkinParser::OnDefineStart));
+    SetElementEndHandler("DEFINE", new End(this, &CSkinParser::OnDefineEnd));
+    SetElementStartHandler("UNDEFINE", new Start(this, &CSkinParser::OnUndefineStart));
+    SetElementEndHandler("UNDEFINE", new End(this, &CSkinParser::OnUndefineEnd));
+    SetElementStartHandler("TEMPLATE", new Start(this, &CSkinParser::OnTemplateStart));
+    SetElementEndHandler("TEMPLATE", new End(this, &CSkinParser::OnTemplateEnd));
+    SetElementStartHandler("TEMPLATE_UNLOAD", new Start(this, &CSkinParser::OnTemplateUnload));
+    SetElementStartHandler("VARIABLE", new Start(this, &CSkinParser::OnVariable));
+    SetElementEndHandler("VARIABLE", new End(this, &CSkinParser::OnReturnTrue));
+    SetElementStartHandler("LOCAL_VARIABLE", new Start(this, &CSkinParser::OnLocalVariable));
+    SetElementEndHandler("LOCAL_VARIABLE", new End(this, &CSkinParser::OnReturnTrue));
+    SetElementStartHandler("REPEAT", new Start(this, &CSkinParser::OnRepeatStart));
+    SetElementEndHandler("REPEAT", new End(this, &CSkinParser::OnRepeatEnd));
+}
+
+void CSkinParser::Log(int type, const char* text) const
+{
+    if (m_log)
+        m_log->Log(type, text, 0);
+}
+
+int CSkinParser::GetCurrentLineNumber() const
+{
+    return m_read && m_read->locator ? int(m_read->locator->getLineNumber()) : 0;
+}
+
+bool CSkinParser::FileExists(const char* path)
+{
+    if (Velk::CoreUtilities::IsNullOrEmpty(path))
+        return false;
+    auto found = m_fileCache.find(path);
+    if (found != m_fileCache.end())
+        return found->second;
+    // Only regular files: a skin that names a device or a pipe would block the load.
+    struct stat st;
+    const bool exists = stat(path, &st) == 0 && S_ISREG(st.st_mode);
+    Velk::CoreUtilities::InsertCharKeyCopy(m_fileCache, path, exists);
+    return exists;
+}
+
+// ------------------------------------------------------------ entry points
+
+bool CSkinParser::ParseFile(const char* path)
+{
+    Velk::CoreUtilities::CScopedCLocale cLocale;
+    BeginParse();
+    Velk::System::CFilePath file(path);
+    file.Normalize();
+    if (!file.IsAbsolute())
+        file.MakeAbsolute(m_skinDirectory.GetString());
+    {
+        std::unique_ptr<char[]> parent(file.GetParentFolder());
+        m_skinDirectory = parent.get();
+    }
+    const bool result = ParseSingleFile(file.GetString());
+    return EndParse() && result;
+}
+
+bool CSkinParser::ParseString(const char* text)
+{
+    Velk::CoreUtilities::CScopedCLocale cLocale;
+    BeginParse();
+    const bool result = ParseXmlText(text);
+    EndParse();
+    return result;
+}
+
+void CSkinParser::ResetRepeat()
+{
+    m_repeatRecorder.Clear();
+    m_repeatRecorder.TakeTruncated();
+    m_repeatCount = 0;
+    m_repeatStart = 0;
+    m_repeatIndexList.Clear();
+    m_repeatIndexName.Clear();
+    m_repeatRecording = false;
+}
+
+void CSkinParser::BeginParse()
+{
+    ResetRepeat();
+    m_includedOnce.clear();
+    m_rootSeen = false;
+    m_defineMode = false;
+    m_templateMode = false;
+    m_depth = 0;
+    m_success = true;
+    m_includeDepth = 0;
+    m_replaying = 0;
+    m_replayed = 0;
+    m_replayStopped = false;
+    m_replayTooDeep = false;
+    m_skippedOpen = 0;
+    m_refusedDepths.clear();
+    // The engine is made again for every parse, when a skin first needs it.
+    if (m_scriptEngine)
+        m_scriptEngine->Release();
+    m_scriptEngineReady = false;
+    SetSystemConstants();
+}
+
+bool CSkinParser::EndParse()
+{
+    // Instances go before the templates they replay.
+    for (IParsedTemplateInstance* instance : m_templateElements)
+        delete instance;
+    m_templateElements.clear();
+    m_activeInstances.clear();
+    m_defines.Clear();
+    m_templates.Clear();
+    ResetRepeat();
+    m_variables.Clear();
+    m_localVariables.clear();
+    m_includedOnce.clear();
+    m_rootSeen = false;
+    m_defineMode = false;
+    m_templateMode = false;
+    m_skinDirectory = "";
+    m_depth = 0;
+    m_refusedDepths.clear();
+    if (m_scriptEngine)
+        m_scriptEngine->Release();
+    m_scriptEngineReady = false;
+    return true;
+}
+
+void CSkinParser::SetSystemConstants()
+{
+    SetVariable("_SYSTEM_TYPE_", "Windows");
+    const std::unique_ptr<char[]> programFiles(Velk::System::GetProgramFilesFolder());
+    SetVariable("_PROGRAM_FILES_PATH_", programFiles ? programFiles.get() : "");
+    // A 64-bit process has one program files folder.
+    SetVariable("_PROGRAM_FILES_PATH_X86_", programFiles ? programFiles.get() : "");
+    SetVariable("_PROGRAM_FILES_PATH_X64_", nullptr);
+    const std::unique_ptr<char[]> documents(Velk::System::GetDocumentsFolder());
+    SetVariable("_USER_DOCUMENTS_PATH_", documents ? documents.get() : "");
+    SetVariable("_PROCESSOR_ARCHITECTURE_", "x86");
+}
+
+void CSkinParser::SetCurrentFile(const char* path)
+{
+    Velk::System::CFilePath file(path);
+    if (!file.IsEmpty())
+        file.Normalize();
+    m_currentFile = file;
+    file.ToForwardSlashes();
+    const std::unique_ptr<char[]> parent(file.GetParentFolder());
+    SetVariable("_FILE_", file.GetString());
+    SetVariable("_DIR_", parent ? parent.get() : "");
+}
+
+bool CSkinParser::ParseSingleFile(const char* path)
+{
+    const std::string file(Velk::CoreUtilities::NonNull(path));
+    if (m_includeDepth >= kMaxIncludeDepth) {
+        Log(0, (file + ": not read, files are included more than " + std::to_string(kMaxIncludeDepth) +
+                " levels deep")
+                   .c_str());
+        return false;
+    }
+    const Velk::Core::CCharString previousFile(m_currentFile);
+    SXmlRead* previousRead = m_read;
+    m_read = nullptr;
+    SetCurrentFile(file.c_str());
+    bool result = false;
+    if (!FileExists(m_currentFile.GetString()))
+        Log(0, (file + ": file does not exist").c_str());
+    else
+        result = ReadDocument(m_currentFile.GetString(), true);
+    SetCurrentFile(previousFile.GetString());
+    m_read = previousRead;
+    return result;
+}
+
+bool CSkinParser::ParseXmlText(const char* text)
+{
+    if (!text)
+        return false;
+    if (m_includeDepth >= kMaxIncludeDepth) {
+        Log(0, ("INCLUDE: content not read, texts are included more than " + std::to_string(kMaxIncludeDepth) +
+                " levels deep")
+                   .c_str());
+        return false;
+    }
+    SXmlRead* previousRead = m_read;
+    const bool result = ReadDocument(text, false);
+    m_read = previousRead;
+    return result;
+}
+
+bool CSkinParser::ReadDocument(const char* source, bool isFile)
+{
+    SXmlRead read;
+    m_read = &read;
+    ++m_includeDepth;
+    bool completed = false;
+    try {
+        CXmlHandler handler(*this, read);
+        xercesc::SecurityManager security;
+        security.setEntityExpansionLimit(kMaxEntityExpansions);
+        std::unique_ptr<xercesc::SAX2XMLReader> reader(xercesc::XMLReaderFactory::createXMLReader());
+        reader->setContentHandler(&handler);
+        reader->setErrorHandler(&handler);
+        reader->setEntityResolver(&handler);
+        reader->setLexicalHandler(&handler);
+        reader->setFeature(xercesc::XMLUni::fgSAX2CoreValidation, false);
+        reader->setFeature(xercesc::XMLUni::fgXercesLoadExternalDTD, false);
+        reader->setFeature(xercesc::XMLUni::fgXercesDisableDefaultEntityResolution, true);
+        // No schema either: a schema location is a file or an address to fetch.
+        reader->setFeature(xercesc::XMLUni::fgXercesSchema, false);
+        reader->setFeature(xercesc::XMLUni::fgXercesLoadSchema, false);
+        reader->setProperty(xercesc::XMLUni::fgXercesSecurityManager, &security);
+        if (isFile) {
+            const std::u16string path = ToUtf16(source);
+            xercesc::LocalFileInputSource input(path.c_str());
+            reader->parse(input);
+        } else {
+            xercesc::MemBufInputSource input(reinterpret_cast<const XMLByte*>(source), std::strlen(source), u"",
+                                             false);
+            reader->parse(input);
+        }
+        completed = true;
+    } catch (const xercesc::OutOfMemoryException&) {
+        Log(0, "Out of memory");
+    } catch (...) {
+        Log(0, "Internal error");
+    }
+    --m_includeDepth;
+    if (!completed)
+        m_success = false;
+    return m_success && completed;
+}
+
+// ------------------------------------------------------------ XML callbacks
+
+const char* CSkinParser::GetRelativeFileName(Velk::Core::CCharString& buffer) const
+{
+    Velk::System::CFilePath file(m_currentFile);
+    if (!m_skinDirectory.IsEmpty())
+        file.MakeRelativeTo(m_skinDirectory.GetString());
+    buffer = file;
+    return buffer.GetString();
+}
+
+void CSkinParser::OnXmlMessage(int kind, int line, const char* message)
+{
+    Velk::Core::CCharString file;
+    GetRelativeFileName(file);
+    const std::string tail = std::string(message) + " (" + file.GetString() + ")";
+    switch (kind) {
+    case 0:
+        Log(1, (std::to_string(line) + ": " + tail).c_str());
+        break;
+    case 1:
+        m_success = false;
+        Log(0, ("line " + std::to_string(line) + ": " + tail).c_str());
+        break;
+    default:
+        m_success = false;
+        Log(0, ("Fatal error line " + std::to_string(line) + ": " + tail).c_str());
+        break;
+    }
+}
+
+void CSkinParser::OnXmlStart(const char* name, CNamedAttributes& attributes)
 {
     m_currentElement = name;
-    const Velk::Containers::CNamedAttributes none;
-    bool handled = false;
-    const bool result = HandleElementStart(name, attributes ? *attributes : none, handled);
+    if (SkipReplayedStart())
+        return;
+    const bool result = StartElementAt(name, attributes, 0);
+    m_success = m_success && result;
+}
+
+void CSkinParser::OnXmlEnd(const char* name)
+{
+    m_currentElement = name;
+    if (SkipReplayedEnd())
+        return;
+    const bool result = EndElementAt(name, 0);
+    m_success = m_success && result;
+}
+
+// ------------------------------------------------------------ element pipeline
+
+bool CSkinParser::SkipReplayedStart()
+{
+    if (m_replaying <= 0)
+        return false;
+    if (!m_replayStopped && ++m_replayed > m_replayLimit) {
+        m_replayStopped = true;
+        m_success = false;
+        Log(0, ("More than " + std::to_string(m_replayLimit) +
+                " elements replayed from templates and repeats: the rest of the expansion is skipped")
+                   .c_str());
+    }
+    if (!m_replayStopped && m_depth >= kMaxReplayDepth) {
+        // Everything inside stays at this depth and is skipped too.
+        if (!m_replayTooDeep) {
+            m_replayTooDeep = true;
+            Log(0, ("Elements nested more than " + std::to_string(kMaxReplayDepth) +
+                    " levels deep are not replayed from templates and repeats")
+                       .c_str());
+        }
+        m_success = false;
+        ++m_skippedOpen;
+        return true;
+    }
+    if (!m_replayStopped)
+        return false;
+    ++m_skippedOpen;
+    return true;
+}
+
+bool CSkinParser::SkipReplayedEnd()
+{
+    if (m_replaying <= 0 || m_skippedOpen <= 0)
+        return false;
+    --m_skippedOpen;
+    return true;
+}
+
+bool CSkinParser::StartElement(const char* name, const IConstNamedAttributes* attributes)
+{
+    // Outside a read the element handed in is the current one; during a read
+    // the current element stays the one of the file.
+    if (!m_read)
+        m_currentElement = name;
+    if (SkipReplayedStart())
+        return false;
+    CNamedAttributes copy;
+    if (attributes)
+        copy = *attributes;
+    const bool result = StartElementAt(Velk::CoreUtilities::NonNull(name), copy, 0);
     m_success = m_success && result;
     return result;
 }
 
 bool CSkinParser::EndElement(const char* name)
 {
-    m_currentElement = name;
-    bool handled = false;
-    const bool result = HandleElementEnd(name, handled);
+    if (!m_read)
+        m_currentElement = name;
+    if (SkipReplayedEnd())
+        return true;
+    const bool result = EndElementAt(Velk::CoreUtilities::NonNull(name), 0);
     m_success = m_success && result;
     return result;
 }
 
-bool CSkinParser::HandleElementStart(const char* name, const Velk::Containers::IConstNamedAttributes& attributes,
-                                     bool& handled)
+void CSkinParser::SubstituteVariables(CNamedAttributes& attributes)
+{
+    bool tooLong = false;
+    SubstituteAttributeValues(m_variables, attributes, '$', kMaxSubstitutedLength, &tooLong);
+    if (!tooLong)
+        return;
+    m_success = false;
+    Log(0, ("Line " + std::to_string(GetCurrentLineNumber()) + ": " + m_currentElement.GetString() +
+                ": a value would grow beyond " + std::to_string(kMaxSubstitutedLength) +
+                " bytes; its variables are not substituted")
+                   .c_str());
+}
+
+bool CSkinParser::StartElementAt(const char* name, CNamedAttributes& attributes, int aliasDepth)
+{
+    // 1 to 4: recording and definition modes.
+    if (m_repeatRecording) {
+        m_repeatRecorder.RecordStart(name, &attributes);
+        return true;
+    }
+    if (m_defineMode) {
+        ++m_depth;
+        if (HasElementStartHandler(name)) {
+            Log(0, (std::string(name) +
+                    ": you cannot redefine reserved elements. Please choose another name for your definition")
+                       .c_str());
+            return false;
+        }
+        SubstituteVariables(attributes);
+        m_defines.Define(name, attributes);
+        return true;
+    }
+    if (m_templateMode) {
+        m_templates.RecordStart(name, &attributes);
+        return true;
+    }
+    if (m_undefineMode) {
+        ++m_depth;
+        m_defines.Undefine(name);
+        return true;
+    }
+    // 5: the root element.
+    if (!m_rootElement.IsEmpty()) {
+        const bool isRoot = StringEquals(name, m_rootElement.GetString());
+        if (!m_rootSeen) {
+            m_rootSeen = true;
+            if (!isRoot) {
+                Log(0, (std::string("Invalid file: root element must be '") + m_rootElement.GetString() + "'").c_str());
+                m_refusedDepths.push_back(m_depth);
+                return false;
+            }
+            const std::unique_ptr<char[]> script(
+                ResolveFileAttribute(attributes, "build_time_script_include", m_skinDirectory.GetString()));
+            if (script && *script.get()) {
+                if (ISkinParserScriptEngine* engine = GetScriptEngine()) {
+                    engine->AddScriptFile(script.get(), m_log);
+                    engine->BuildScript(m_log);
+                }
+            }
+        } else if (isRoot) {
+            Log(0, (std::string("Invalid file: '") + m_rootElement.GetString() + "' is reserved for root element")
+                       .c_str());
+            m_refusedDepths.push_back(m_depth);
+            return false;
+        }
+    }
+    // 6: aliases.
+    if (m_defines.IsDefined(name)) {
+        if (aliasDepth >= kMaxAliasChain) {
+            Log(0, (std::string(name) + ": element aliases lead back to themselves or nest deeper than " +
+                    std::to_string(kMaxAliasChain) + " levels; the element is skipped")
+                       .c_str());
+            return false;
+        }
+        const std::string baseType(Velk::CoreUtilities::NonNull(m_defines.Resolve(name, attributes)));
+        const bool result = StartElementAt(baseType.c_str(), attributes, aliasDepth + 1);
+        m_success = m_success && result;
+        return true;
+    }
+    // 7: variables.
+    SubstituteVariables(attributes);
+    // 8: templates.
+    if (IParsedTemplate* tree = m_templates.GetTemplates().Find(name)) {
+        if (tree->GetInstanceCount() >= kMaxTemplateInstances) {
+            Log(1, (std::string("Recursion detected: '") + name + " has been recursively instantiated more than " +
+                    std::to_string(kMaxTemplateInstances) + " times.")
+                       .c_str());
+            m_templateElements.push_back(nullptr);
+            return false;
+        }
+        return InstantiateTemplate(name, *tree, attributes);
+    }
+    // 9: content recording.
+    if (m_contentRecorder && m_recordedDepth >= 0) {
+        ++m_recordedDepth;
+        m_contentRecorder->RecordStart(name, &attributes);
+        return true;
+    }
+    // 10: dispatch.
+    ++m_depth;
+    bool handled = false;
+    return HandleElementStart(name, attributes, handled);
+}
+
+bool CSkinParser::RunInstance(IParsedTemplateInstance& instance)
+{
+    ++m_replaying;
+    const bool finished = instance.Run();
+    --m_replaying;
+    return finished;
+}
+
+bool CSkinParser::InstantiateTemplate(const char*, IParsedTemplate& tree, const IConstNamedAttributes& attributes)
+{
+    ++m_depth;
+    IParsedTemplateInstance* instance = tree.CreateInstance(&attributes, this);
+    m_activeInstances.push_back(nullptr);
+    m_activeInstances.push_back(instance);
+    if (RunInstance(*instance)) {
+        m_activeInstances.pop_back();
+        m_activeInstances.pop_back();
+        delete instance;
+        instance = nullptr;
+    }
+    --m_depth;
+    PopLocalVariables();
+    m_templateElements.push_back(instance);
+    return true;
+}
+
+bool CSkinParser::EndElementAt(const char* name, int aliasDepth)
+{
+    if (m_repeatRecording && m_repeatRecorder.GetOpenNodeCount() != 1 &&
+        (!StringEquals(name, "REPEAT") || m_repeatRecorder.GetNestingCount() > 0)) {
+        m_repeatRecorder.RecordEnd(name);
+        return true;
+    }
+    if (m_templateMode && m_templates.GetOpenNodeCount() != 1 &&
+        (!StringEquals(name, "TEMPLATE") || m_templates.GetNestingCount() > 0)) {
+        m_templates.RecordEnd(name);
+        return true;
+    }
+    if ((m_defineMode && !StringEquals(name, "DEFINE")) || (m_undefineMode && !StringEquals(name, "UNDEFINE"))) {
+        --m_depth;
+        PopLocalVariables();
+        return true;
+    }
+    // The end of an element that the root check refused: its start changed
+    // nothing, so neither does its end.
+    if (!m_refusedDepths.empty() && m_refusedDepths.back() == m_depth) {
+        m_refusedDepths.pop_back();
+        return true;
+    }
+    if (m_defines.IsDefined(name)) {
+        if (aliasDepth >= kMaxAliasChain)
+            return true;
+        const std::string baseType(Velk::CoreUtilities::NonNull(m_defines.GetBaseType(name)));
+        return EndElementAt(baseType.c_str(), aliasDepth + 1);
+    }
+    if (m_templates.GetTemplates().Find(name)) {
+        if (!m_templateElements.empty()) {
+            IParsedTemplateInstance* instance = m_templateElements.back();
+            m_templateElements.pop_back();
+            if (instance) {
+                RunInstance(*instance);
+                // Drop the instance and its separator from the active stack.
+                for (size_t i = m_activeInstances.size(); i-- > 0;) {
+                    if (m_activeInstances[i] == instance) {
+                        const size_t from = (i > 0 && !m_activeInstances[i - 1]) ? i - 1 : i;
+                        m_activeInstances.erase(m_activeInstances.begin() + std::ptrdiff_t(from),
+                                                m_activeInstances.end());
+                        break;
+                    }
+                }
+                delete instance;
+            }
+        }
+        return true;
+    }
+    if (m_contentRecorder && m_recordedDepth > 0) {
+        --m_recordedDepth;
+        m_contentRecorder->RecordEnd(name);
+        return true;
+    }
+    bool handled = false;
+    const bool result = HandleElementEnd(name, handled);
+    --m_depth;
+    PopLocalVariables();
+    return result;
+}
+
+bool CSkinParser::HandleElementStart(const char* name, const IConstNamedAttributes& attributes, bool& handled)
 {
     auto found = name ? m_startHandlers.find(name) : m_startHandlers.end();
     if (found != m_startHandlers.end()) {
@@ -98,12 +898,8 @@ bool CSkinParser::HandleElementStart(const char* name, const Velk::Containers::I
         return found->second->Execute(attributes);
     }
     handled = false;
-    if (ReportUnknownTags && m_log) {
-        Velk::Core::CCharString text("Skipping '");
-        text.Append(name);
-        text.Append("': unknown tag");
-        m_log->Log(2, text.GetString(), 0);
-    }
+    if (ReportUnknownTags && m_log)
+        Log(2, (std::string("Skipping '") + Velk::CoreUtilities::NonNull(name) + "': unknown tag").c_str());
     return true;
 }
 
@@ -112,6 +908,443 @@ bool CSkinParser::HandleElementEnd(const char* name, bool& handled)
     auto found = name ? m_endHandlers.find(name) : m_endHandlers.end();
     handled = found != m_endHandlers.end();
     return handled ? found->second->Execute() : true;
+}
+
+void CSkinParser::PopLocalVariables()
+{
+    while (!m_localVariables.empty() && m_localVariables.back().depth > m_depth) {
+        m_variables.Remove(m_localVariables.back().name.c_str());
+        m_localVariables.pop_back();
+    }
+}
+
+// ------------------------------------------------------------ directives
+
+bool CSkinParser::OnReturnTrue()
+{
+    return true;
+}
+
+bool CSkinParser::OnInclude(const IConstNamedAttributes& attributes)
+{
+    if (const char* content = attributes.GetValue("content"))
+        return ParseXmlText(content);
+    const std::unique_ptr<char[]> path(ResolveFileAttribute(attributes, "file", m_skinDirectory.GetString()));
+    const char* file = path ? path.get() : "";
+    if (StringEquals(attributes.GetValue("ignore_missing"), "true") && !FileExists(file))
+        return true;
+    return ParseSingleFile(file);
+}
+
+bool CSkinParser::OnIncludeOnce(const IConstNamedAttributes& attributes)
+{
+    const std::unique_ptr<char[]> path(ResolveFileAttribute(attributes, "file", m_skinDirectory.GetString()));
+    const char* file = path ? path.get() : "";
+    if (!m_includedOnce.insert(file).second)
+        return true;
+    if (StringEquals(attributes.GetValue("ignore_missing"), "true") && !FileExists(file))
+        return true;
+    return ParseSingleFile(file);
+}
+
+bool CSkinParser::OnDefineStart(const IConstNamedAttributes&)
+{
+    m_defineMode = true;
+    return true;
+}
+
+bool CSkinParser::OnDefineEnd()
+{
+    m_defineMode = false;
+    return true;
+}
+
+bool CSkinParser::OnUndefineStart(const IConstNamedAttributes&)
+{
+    m_undefineMode = true;
+    return true;
+}
+
+bool CSkinParser::OnUndefineEnd()
+{
+    m_undefineMode = false;
+    return true;
+}
+
+bool CSkinParser::OnTemplateStart(const IConstNamedAttributes& attributes)
+{
+    m_templateMode = true;
+    return m_templates.BeginDefinition(attributes);
+}
+
+bool CSkinParser::OnTemplateEnd()
+{
+    m_templates.EndDefinition();
+    m_templateMode = false;
+    if (m_templates.TakeTruncated()) {
+        Log(0, ("TEMPLATE: elements nested more than " + std::to_string(CTemplateParser::kMaxRecordDepth) +
+                " levels deep are left out")
+                   .c_str());
+        return false;
+    }
+    return true;
+}
+
+bool CSkinParser::OnTemplateUnload(const IConstNamedAttributes& attributes)
+{
+    const char* id = attributes.GetValue("template_id");
+    if (Velk::CoreUtilities::IsNullOrEmpty(id))
+        return true;
+    IParsedTemplate* tree = m_templates.GetTemplates().Find(id);
+    if (!tree)
+        return true;
+    for (const IParsedTemplateInstance* instance : m_activeInstances) {
+        if (instance && instance->GetTemplate() == tree) {
+            Log(1, ("Line " + std::to_string(GetCurrentLineNumber()) + ":'" + id +
+                    ": TEMPLATE_UNLOAD directive ignored. Cannot undefine a template from within itself.")
+                       .c_str());
+            return true;
+        }
+    }
+    delete m_templates.GetTemplates().Remove(id);
+    return true;
+}
+
+ISkinParserScriptEngine* CSkinParser::GetScriptEngine()
+{
+    if (!m_scriptEngine) {
+        ISkinParserScriptEngineFactory* factory = GetSkinParserScriptEngineFactory();
+        if (factory)
+            m_scriptEngine.reset(factory->Create());
+        if (!m_scriptEngine) {
+            Log(0, "Scripts are not available while the skin is read");
+            return nullptr;
+        }
+    }
+    if (!m_scriptEngineReady) {
+        m_scriptEngine->Reinitialize(m_log);
+        m_scriptEngineReady = true;
+    }
+    return m_scriptEngine.get();
+}
+
+bool CSkinParser::OnVariable(const IConstNamedAttributes& attributes)
+{
+    const char* id = attributes.GetValue("id");
+    if (Velk::CoreUtilities::IsNullOrEmpty(id)) {
+        Log(0, "mandatory id for VARIABLE attribute empty or missing");
+        return false;
+    }
+    const std::string name(id);
+    if (m_variables.GetValue(id) && !IsAttributeTrue(attributes, "override"))
+        Log(1, (name + " variable already in use. New definition will overwrite previous one.").c_str());
+    if (const char* script = attributes.GetValue("script")) {
+        ISkinParserScriptEngine* engine = GetScriptEngine();
+        if (!engine)
+            return false;
+        char* output = nullptr;
+        const bool evaluated = engine->EvaluateToString(script, output, m_log);
+        const std::unique_ptr<char[]> owned(output);
+        if (evaluated && output)
+            SetVariable(name.c_str(), output);
+        return evaluated;
+    }
+    if (const char* formula = attributes.GetValue("formula")) {
+        double x = 0.0;
+        // A value that is no finite number cannot be written as one.
+        if (!EvaluateFormula(formula, x) || !std::isfinite(x)) {
+            Log(0, (name + ":'" + formula + "' is an invalid formula.").c_str());
+            return false;
+        }
+        SetVariable(name.c_str(), FormulaValueText(x).c_str());
+        return true;
+    }
+    SetVariable(name.c_str(), attributes.GetValue("value"));
+    return true;
+}
+
+bool CSkinParser::OnLocalVariable(const IConstNamedAttributes& attributes)
+{
+    const char* id = attributes.GetValue("id");
+    const bool existed = id && m_variables.GetValue(id);
+    const bool result = OnVariable(attributes);
+    if (!existed && !Velk::CoreUtilities::IsNullOrEmpty(id))
+        m_localVariables.push_back({m_depth - 1, id});
+    return result;
+}
+
+bool CSkinParser::OnRepeatStart(const IConstNamedAttributes& attributes)
+{
+    bool result = true;
+    int count = 0;
+    int start = 0;
+    if (!ReadIntAttributeOrFormula(attributes, "count", count)) {
+        count = 0;
+        result = false;
+    }
+    if (!ReadIntAttributeOrFormula(attributes, "start", start)) {
+        start = 0;
+        result = false;
+    }
+    const char* indexList = ValueOr(attributes, "index_list", "");
+    if (attributes.GetValue("index_list") && attributes.GetValue("count"))
+        Log(1, "REPEAT: index_list attribute overrides count attribute");
+    if (count > kMaxRepeatCount) {
+        Log(0, ("REPEAT: count " + std::to_string(count) + " is above the limit of " +
+                std::to_string(kMaxRepeatCount) + "; nothing is repeated")
+                   .c_str());
+        count = 0;
+        result = false;
+    }
+    m_repeatRecording = true;
+    CNamedAttributes definition;
+    definition.SetValue("id", "RepeatTemplate");
+    m_repeatRecorder.BeginDefinition(definition);
+    m_repeatCount = count;
+    m_repeatStart = start;
+    m_repeatIndexList = indexList;
+    m_repeatIndexName = ValueOr(attributes, "index_name", "index");
+    return result;
+}
+
+bool CSkinParser::OnRepeatEnd()
+{
+    m_repeatRecorder.EndDefinition();
+    m_repeatRecording = false;
+    bool result = true;
+    if (m_repeatRecorder.TakeTruncated()) {
+        Log(0, ("REPEAT: elements nested more than " + std::to_string(CTemplateParser::kMaxRecordDepth) +
+                " levels deep are left out")
+                   .c_str());
+        result = false;
+    }
+    std::unique_ptr<IParsedTemplate> tree(m_repeatRecorder.GetTemplates().Remove("RepeatTemplate"));
+    const int count = m_repeatCount;
+    const int start = m_repeatStart;
+    const std::string indexList(m_repeatIndexList.GetString());
+    const std::string indexName(m_repeatIndexName.GetString());
+    ResetRepeat();
+    if (!tree)
+        return result;
+    const std::string sequenceName = indexName + "_seq_number";
+
+    std::vector<std::string> items;
+    if (!indexList.empty()) {
+        size_t from = 0;
+        for (;;) {
+            const size_t separator = indexList.find(';', from);
+            items.push_back(indexList.substr(from, separator == std::string::npos ? std::string::npos
+                                                                                   : separator - from));
+            if (separator == std::string::npos || items.size() > size_t(kMaxRepeatCount))
+                break;
+            from = separator + 1;
+        }
+        if (items.size() > size_t(kMaxRepeatCount)) {
+            Log(0, ("REPEAT: index_list holds more than " + std::to_string(kMaxRepeatCount) +
+                    " items; nothing is repeated")
+                       .c_str());
+            return false;
+        }
+    }
+    const size_t runs = indexList.empty() ? size_t(count > 0 ? count : 0) : items.size();
+    for (size_t k = 0; k < runs && !m_replayStopped; ++k) {
+        ++m_depth;
+        CNamedAttributes parameters;
+        if (indexList.empty())
+            parameters.SetValue(indexName.c_str(), IntText(static_cast<long long>(start) + (long long)k).c_str());
+        else
+            parameters.SetValue(indexName.c_str(), items[k].c_str());
+        parameters.SetValue(sequenceName.c_str(), IntText((long long)k).c_str());
+        std::unique_ptr<IParsedTemplateInstance> instance(tree->CreateInstance(&parameters, this));
+        m_activeInstances.push_back(instance.get());
+        RunInstance(*instance);
+        m_activeInstances.pop_back();
+        instance.reset();
+        --m_depth;
+        PopLocalVariables();
+    }
+    return result;
+}
+
+// ------------------------------------------------------------ texts, recording, snapshots
+
+char* CSkinParser::ExpandText(const char* text) const
+{
+    Velk::Core::CCharString result(text);
+    size_t first = m_activeInstances.size();
+    while (first > 0 && m_activeInstances[first - 1])
+        --first;
+    for (size_t i = first; i < m_activeInstances.size(); ++i) {
+        Velk::Core::CCharString substituted;
+        m_activeInstances[i]->SubstituteText(result.GetString(), substituted);
+        result = substituted;
+    }
+    SubstituteNames(m_variables, result);
+    return result.CreateCopy();
+}
+
+void CSkinParser::StartRecordingContent(const IConstNamedAttributes* attributes)
+{
+    if (m_contentRecorder)
+        return;
+    m_contentRecorder = std::make_unique<CTemplateParser>("", "", nullptr);
+    CNamedAttributes definition;
+    definition.SetValue("id", "RecordedContent");
+    m_contentRecorder->BeginDefinition(definition);
+    m_contentAttributes = attributes;
+    m_recordedDepth = 0;
+}
+
+IParsedTemplate* CSkinParser::StopRecordingContent(const IConstNamedAttributes*& attributes)
+{
+    attributes = nullptr;
+    if (!m_contentRecorder)
+        return nullptr;
+    m_contentRecorder->EndDefinition();
+    IParsedTemplate* tree = m_contentRecorder->GetTemplates().Remove("RecordedContent");
+    m_contentRecorder.reset();
+    attributes = m_contentAttributes;
+    m_contentAttributes = nullptr;
+    m_recordedDepth = 0;
+    return tree;
+}
+
+CSkinParserContext* CSkinParser::CreateContextSnapshot(int flags) const
+{
+    auto snapshot = std::make_unique<CSkinParserContext>();
+    if (flags & 1) {
+        snapshot->SetCurrentFilePath(m_currentFile.GetString());
+        snapshot->SetSkinDirectory(m_skinDirectory.GetString());
+    }
+    if (flags & 2)
+        snapshot->GetVariables() = m_variables;
+    if (flags & 8)
+        snapshot->GetDefines().CopyFrom(m_defines);
+    if (flags & 4)
+        snapshot->GetTemplates().CopyFrom(m_templates);
+    return snapshot.release();
+}
+
+void CSkinParser::ApplyContextSnapshot(const CSkinParserContext& snapshot)
+{
+    m_currentFile = snapshot.GetCurrentFilePath();
+    m_skinDirectory = snapshot.GetSkinDirectory();
+    m_variables = snapshot.GetVariables();
+    m_defines.CopyFrom(snapshot.GetDefines());
+    m_templates.CopyFrom(snapshot.GetTemplates());
+}
+
+// ------------------------------------------------------------ attribute readers
+
+char* CSkinParser::ResolveFileAttributeWithSuffix(const IConstNamedAttributes& attributes, const char* name,
+                                                  const char* suffix, const char* fileSuffix)
+{
+    const std::string suffixed = std::string(Velk::CoreUtilities::NonNull(name)) + Velk::CoreUtilities::NonNull(suffix);
+    char* path = ResolveFileAttribute(attributes, suffixed.c_str(), m_skinDirectory.GetString());
+    if (path || !fileSuffix)
+        return path;
+    std::unique_ptr<char[]> plain(ResolveFileAttribute(attributes, name, m_skinDirectory.GetString()));
+    if (!plain)
+        return nullptr;
+    Velk::System::CFilePath file(plain.get());
+    file.InsertBeforeExtension(fileSuffix);
+    return file.CreateCopy();
+}
+
+namespace {
+
+std::string Join(const std::vector<const char*>& parts, size_t from, size_t to)
+{
+    std::string text;
+    for (size_t i = from; i < to; ++i)
+        text += Velk::CoreUtilities::NonNull(parts[i]);
+    return text;
+}
+
+} // namespace
+
+char* CSkinParser::DerivedStateFile(const IConstNamedAttributes& attributes, const std::vector<const char*>& parts)
+{
+    for (size_t j = parts.size(); j-- > 0;) {
+        const std::string attribute = Join(parts, 0, j + 1);
+        std::unique_ptr<char[]> path(ResolveFileAttribute(attributes, attribute.c_str(), m_skinDirectory.GetString()));
+        if (!path)
+            continue;
+        Velk::System::CFilePath file(path.get());
+        file.InsertBeforeExtension(Join(parts, j + 1, parts.size()).c_str());
+        if (FileExists(file.GetString()))
+            return file.CreateCopy();
+    }
+    return nullptr;
+}
+
+char* CSkinParser::ResolveStateFile(const IConstNamedAttributes& attributes, const std::vector<const char*>& parts)
+{
+    if (char* direct = ResolveFileAttribute(attributes, Join(parts, 0, parts.size()).c_str(),
+                                            m_skinDirectory.GetString()))
+        return direct;
+    for (size_t k = parts.size(); k >= 1; --k) {
+        const std::vector<const char*> first(parts.begin(), parts.begin() + std::ptrdiff_t(k));
+        if (char* hit = DerivedStateFile(attributes, first))
+            return hit;
+    }
+    return nullptr;
+}
+
+char* CSkinParser::ResolveStateFileWithExtraParts(const IConstNamedAttributes& attributes,
+                                                  const std::vector<const char*>& parts,
+                                                  const std::vector<const char*>& extraParts)
+{
+    const std::string all = Join(parts, 0, parts.size()) + Join(extraParts, 0, extraParts.size());
+    if (char* direct = ResolveFileAttribute(attributes, all.c_str(), m_skinDirectory.GetString()))
+        return direct;
+    if (extraParts.empty())
+        return nullptr;
+    for (size_t k = parts.size(); k >= 1; --k) {
+        for (size_t i = 0; i < extraParts.size(); ++i) {
+            std::vector<const char*> list(parts.begin(), parts.begin() + std::ptrdiff_t(k));
+            list.insert(list.end(), extraParts.begin() + std::ptrdiff_t(i), extraParts.end());
+            if (char* hit = DerivedStateFile(attributes, list))
+                return hit;
+        }
+    }
+    return nullptr;
+}
+
+bool CSkinParser::ReadDoubleAttributeOrFormula(const IConstNamedAttributes& attributes, const char* name,
+                                               double& value)
+{
+    const char* text = attributes.GetValue(name);
+    if (Velk::CoreUtilities::IsNullOrEmpty(text))
+        return true;
+    if (ParseWholeDouble(text, value))
+        return true;
+    double x = 0.0;
+    if (EvaluateFormula(text, x)) {
+        value = x;
+        return true;
+    }
+    Log(0, ("Line " + std::to_string(GetCurrentLineNumber()) + ":'" + text + "' is an invalid formula.").c_str());
+    return false;
+}
+
+bool CSkinParser::ReadIntAttributeOrFormula(const IConstNamedAttributes& attributes, const char* name, int& value)
+{
+    const char* text = attributes.GetValue(name);
+    if (Velk::CoreUtilities::IsNullOrEmpty(text)) {
+        value = 0;
+        return true;
+    }
+    if (ParseWholeInt(text, value))
+        return true;
+    double x = 0.0;
+    // A value no integer holds (infinite, NaN or out of range) is no count.
+    if (EvaluateFormula(text, x) && std::isfinite(x) && x > -2147483649.0 && x < 2147483648.0) {
+        value = int(x);
+        return true;
+    }
+    Log(0, ("Line " + std::to_string(GetCurrentLineNumber()) + ":'" + text + "' is an invalid formula.").c_str());
+    return false;
 }
 
 } // namespace Velk::AppEngine

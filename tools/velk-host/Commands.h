@@ -16,5 +16,6 @@ void RegisterChainCommand(CLI::App& tool);
 void RegisterPluginsCommand(CLI::App& tool);
 void RegisterPluginCommand(CLI::App& tool);
 void RegisterControlsCommand(CLI::App& tool);
+void RegisterVuimlCommand(CLI::App& tool);
 
 } // namespace VelkHost

@@ -20,6 +20,7 @@ void (*const kCommands[])(CLI::App&) = {
     VelkHost::RegisterPluginsCommand,
     VelkHost::RegisterPluginCommand,
     VelkHost::RegisterControlsCommand,
+    VelkHost::RegisterVuimlCommand,
 };
 
 const char* const kFooter =

@@ -1,0 +1,205 @@
+#include "appengine/parser/SkinAttributeReaders.h"
+
+#include "core/attributes/INamedAttributes.h"
+#include "core/containers/IConstValueIterator.h"
+#include "core/files/CFilePath.h"
+#include "core/utilities/StringFunctions.h"
+
+#include <cerrno>
+#include <climits>
+#include <cstdlib>
+#include <cstring>
+#include <memory>
+
+namespace Velk::AppEngine {
+
+using Velk::CoreUtilities::StringEquals;
+
+namespace {
+
+bool ReadBoolWord(const char* value, int& result)
+{
+    if (StringEquals(value, "true")) {
+        result = 1;
+        return true;
+    }
+    if (StringEquals(value, "false")) {
+        result = 0;
+        return true;
+    }
+    return false;
+}
+
+double FloatAttribute(const Velk::Containers::IConstNamedAttributes& attributes, const char* name,
+                      double defaultValue)
+{
+    const char* value = attributes.GetValue(name);
+    if (!value)
+        return defaultValue;
+    double number = 0.0;
+    if (Velk::CoreUtilities::ParseDouble(value, number) > 0)
+        return number;
+    int word = 0;
+    return ReadBoolWord(value, word) ? double(word) : defaultValue;
+}
+
+} // namespace
+
+bool ParseWholeDouble(const char* text, double& value)
+{
+    if (!text || !*text)
+        return false;
+    double number = 0.0;
+    const int32_t consumed = Velk::CoreUtilities::ParseDouble(text, number);
+    if (consumed <= 0 || text[consumed] != '\0')
+        return false;
+    value = number;
+    return true;
+}
+
+bool ParseWholeInt(const char* text, int& value)
+{
+    if (!text || !*text)
+        return false;
+    const char* digits = text + ((*text == '-' || *text == '+') ? 1 : 0);
+    if (*digits < '0' || *digits > '9')
+        return false;
+    errno = 0;
+    char* end = nullptr;
+    const long number = std::strtol(text, &end, 10);
+    if (*end != '\0' || errno == ERANGE || number > INT_MAX || number < INT_MIN)
+        return false;
+    value = int(number);
+    return true;
+}
+
+bool AttributeEquals(const Velk::Containers::IConstNamedAttributes& attributes, const char* name, const char* text)
+{
+    return StringEquals(attributes.GetValue(name), text) &&
+           (attributes.GetValue(name) != nullptr) == (text != nullptr);
+}
+
+bool IsAttributeTrue(const Velk::Containers::IConstNamedAttributes& attributes, const char* name)
+{
+    const char* value = attributes.GetValue(name);
+    return value && (std::strcmp(value, "true") == 0 || std::strcmp(value, "1") == 0);
+}
+
+bool IsAttributeFalse(const Velk::Containers::IConstNamedAttributes& attributes, const char* name)
+{
+    const char* value = attributes.GetValue(name);
+    return value && (std::strcmp(value, "false") == 0 || std::strcmp(value, "0") == 0);
+}
+
+int GetIntAttribute(const Velk::Containers::IConstNamedAttributes& attributes, const char* name, int defaultValue)
+{
+    const char* value = attributes.GetValue(name);
+    if (!value)
+        return defaultValue;
+    int number = 0;
+    if (Velk::CoreUtilities::ParseInt(value, number, 10) > 0)
+        return number;
+    int word = 0;
+    return ReadBoolWord(value, word) ? word : defaultValue;
+}
+
+double GetFloatAttribute(const Velk::Containers::IConstNamedAttributes& attributes, const char* name,
+                         double defaultValue)
+{
+    return FloatAttribute(attributes, name, defaultValue);
+}
+
+double GetFloatAttribute(const Velk::Containers::IConstNamedAttributes& attributes, const char* name,
+                         float defaultValue)
+{
+    return FloatAttribute(attributes, name, double(defaultValue));
+}
+
+int GetIntAttributeStrict(const Velk::Containers::IConstNamedAttributes& attributes, const char* name,
+                          int defaultValue)
+{
+    const char* value = attributes.GetValue(name);
+    int number = 0;
+    if (ParseWholeInt(value, number))
+        return number;
+    int word = 0;
+    return ReadBoolWord(value, word) ? word : defaultValue;
+}
+
+double GetDoubleAttributeStrict(const Velk::Containers::IConstNamedAttributes& attributes, const char* name,
+                                double defaultValue)
+{
+    const char* value = attributes.GetValue(name);
+    if (!value)
+        return defaultValue;
+    if (!*value)
+        return 0.0;
+    double number = 0.0;
+    if (ParseWholeDouble(value, number))
+        return number;
+    int word = 0;
+    return ReadBoolWord(value, word) ? double(word) : defaultValue;
+}
+
+void ReadColorAttribute(Velk::Graphics::CColor3& colour, const Velk::Containers::IConstNamedAttributes& attributes,
+                        const char* name, const Velk::Graphics::CColor3& defaultColour)
+{
+    const char* value = attributes.GetValue(name);
+    if (!value || !std::strchr(value, '#')) {
+        colour = defaultColour;
+        return;
+    }
+    // Leading hexadecimal digits only; the bytes above the lowest three drop out.
+    unsigned long long v = 0;
+    for (const char* p = value + 1; *p; ++p) {
+        int digit;
+        if (*p >= '0' && *p <= '9')
+            digit = *p - '0';
+        else if (*p >= 'a' && *p <= 'f')
+            digit = *p - 'a' + 10;
+        else if (*p >= 'A' && *p <= 'F')
+            digit = *p - 'A' + 10;
+        else
+            break;
+        v = ((v << 4) | unsigned(digit)) & 0xFFFFFFFFull;
+    }
+    colour.r = uint8_t((v >> 16) & 0xFF);
+    colour.g = uint8_t((v >> 8) & 0xFF);
+    colour.b = uint8_t(v & 0xFF);
+}
+
+char* ResolveFileAttribute(const Velk::Containers::IConstNamedAttributes& attributes, const char* name,
+                           const char* baseFolder)
+{
+    const char* value = attributes.GetValue(name);
+    if (!value)
+        return nullptr;
+    Velk::System::CFilePath path(value);
+    path.Normalize();
+    if (!path.IsAbsolute()) {
+        Velk::System::CFilePath joined(baseFolder);
+        joined.Append(path.GetString());
+        joined.Normalize();
+        path = joined;
+    }
+    return path.CreateCopy();
+}
+
+void CopyPrefixedAttributes(const Velk::Containers::IConstNamedAttributes& attributes,
+                            Velk::Containers::INamedAttributes& destination, const char* prefix)
+{
+    const size_t length = prefix ? std::strlen(prefix) : 0;
+    std::unique_ptr<Velk::Containers::IConstValueIterator<const char*>> names(attributes.GetNames());
+    std::unique_ptr<Velk::Containers::IConstValueIterator<const char*>> values(attributes.GetValues());
+    if (!names || !values)
+        return;
+    for (names->Start(), values->Start(); !names->IsDone() && !values->IsDone(); names->Next(), values->Next()) {
+        const char* attributeName = names->GetValue();
+        if (length == 0)
+            destination.SetValue(attributeName, values->GetValue());
+        else if (std::strncmp(attributeName, prefix, length) == 0)
+            destination.SetValue(attributeName + length, values->GetValue());
+    }
+}
+
+} // namespace Velk::AppEngine

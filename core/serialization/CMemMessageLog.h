@@ -1,0 +1,45 @@
+#pragma once
+
+#include "core/serialization/IMessageLog.h"
+
+#include <memory>
+#include <vector>
+
+namespace Velk::CoreUtilities {
+
+// Keeps every message of a load in memory, in logging order, so that it can be
+// reported once the load is over.
+class CMemMessageLog : public Velk::Core::IMessageLog
+{
+public:
+    struct SEntry
+    {
+        int type;
+        std::unique_ptr<char[]> text;
+        unsigned level;
+        const char* GetText() const { return text ? text.get() : ""; }
+    };
+
+    CMemMessageLog() = default;
+    CMemMessageLog(const CMemMessageLog&) = delete;
+    CMemMessageLog& operator=(const CMemMessageLog&) = delete;
+    ~CMemMessageLog() override = default;
+
+    // Dropped when level is above the maximum level.
+    void Log(int type, const char* text, int level) override;
+
+    virtual void RemoveMessages(int type);
+    virtual void Clear();
+    virtual int CountMessages(int type) const;
+    virtual int CountAllMessages() const;
+
+    unsigned GetMaxLevel() const { return m_maxLevel; }
+    void SetMaxLevel(unsigned level) { m_maxLevel = level; }
+    const std::vector<SEntry>& GetEntries() const { return m_entries; }
+
+private:
+    unsigned m_maxLevel = ~0u;
+    std::vector<SEntry> m_entries;
+};
+
+} // namespace Velk::CoreUtilities

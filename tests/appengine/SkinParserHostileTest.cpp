@@ -1,0 +1,188 @@
+// Skins come from anyone: files that try to read elsewhere, expand without
+// end or nest without end get an error and the parse ends.
+#include "tests/appengine/SkinParserTestSupport.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+
+using namespace Velk::AppEngine;
+using VelkSkinTest::CLog;
+using VelkSkinTest::CRecordingParser;
+using VelkSkinTest::CSkinFolder;
+
+namespace {
+
+class SkinParserHostileTest : public ::testing::Test
+{
+protected:
+    CSkinFolder folder;
+    CLog log;
+    CRecordingParser parser {&log};
+};
+
+} // namespace
+
+TEST_F(SkinParserHostileTest, NothingOutsideTheDocumentIsRead)
+{
+    const std::string secret = folder.Write("secret.txt", "TOPSECRET");
+    // An external DTD (a file here; an address would be the same) fails the document unread.
+    const std::string withDtd = folder.Write("dtd.xml", "<!DOCTYPE SKIN SYSTEM \"http://127.0.0.1:9/x.dtd\"><SKIN/>");
+    EXPECT_FALSE(parser.ParseFile(withDtd.c_str()));
+    EXPECT_EQ(log.CountContaining(0, "external DTD 'http://127.0.0.1:9/x.dtd' is not loaded"), 1);
+
+    // An external entity reads as nothing, with an error.
+    log.messages.clear();
+    parser.events.clear();
+    const std::string withEntity = folder.Write(
+        "entity.xml", "<!DOCTYPE SKIN [<!ENTITY s SYSTEM \"file://" + secret + "\">]><SKIN a=\"x\">&s;<E/></SKIN>");
+    EXPECT_FALSE(parser.ParseFile(withEntity.c_str()));
+    EXPECT_GE(log.CountContaining(0, "is not loaded"), 1);
+    for (const auto& m : log.messages)
+        EXPECT_EQ(m.second.find("TOPSECRET"), std::string::npos) << m.second;
+    for (const auto& e : parser.events)
+        EXPECT_EQ(e.find("TOPSECRET"), std::string::npos) << e;
+
+    // A schema location is not followed either (its defaults would add attributes).
+    log.messages.clear();
+    parser.events.clear();
+    const std::string schema = folder.Write(
+        "s.xsd", "<xs:schema xmlns:xs=\"http://www.w3.org/2001/XMLSchema\"><xs:element name=\"SKIN\"><xs:complexType>"
+                 "<xs:attribute name=\"d\" default=\"TOPSECRET\"/></xs:complexType></xs:element></xs:schema>");
+    EXPECT_TRUE(parser.ParseString(("<SKIN xmlns:xsi=\"http://www.w3.org/2001/XMLSchema-instance\" "
+                                    "xsi:noNamespaceSchemaLocation=\"" + schema + "\"/>").c_str()));
+    ASSERT_EQ(parser.events.size(), 2u);
+    EXPECT_EQ(parser.events[0].find("TOPSECRET"), std::string::npos) << parser.events[0];
+
+    // Internal entities expand, but only so far.
+    log.messages.clear();
+    std::string laughs = "<!DOCTYPE R [<!ENTITY a \"xxxxxxxxxx\">";
+    for (char c = 'b'; c <= 'k'; ++c)
+        laughs += std::string("<!ENTITY ") + c + " \"" + std::string(10, '&') + "\">";
+    for (char c = 'b'; c <= 'k'; ++c) {
+        std::string value;
+        for (int i = 0; i < 10; ++i)
+            value += std::string("&") + char(c - 1) + ";";
+        const size_t at = laughs.find(std::string("<!ENTITY ") + c + " ");
+        const size_t open = laughs.find('"', at);
+        const size_t close = laughs.find('"', open + 1);
+        laughs.replace(open + 1, close - open - 1, value);
+    }
+    laughs += "]><R v=\"&k;\"/>";
+    EXPECT_FALSE(parser.ParseString(laughs.c_str()));
+    EXPECT_GE(log.Count(0), 1);
+}
+
+TEST_F(SkinParserHostileTest, IncludeNestingStopsNamingTheFile)
+{
+    const std::string self = folder.Write("self.xml", "<A><INCLUDE file=\"self.xml\"/></A>");
+    EXPECT_FALSE(parser.ParseFile(self.c_str()));
+    EXPECT_EQ(log.Count(0), 1);
+    EXPECT_TRUE(log.Has(0, self + ": not read, files are included more than 32 levels deep"));
+    EXPECT_EQ(std::count(parser.events.begin(), parser.events.end(), "+A"), 32);
+    EXPECT_EQ(parser.GetElementDepth(), 0);
+
+    // Texts included in texts stop at the same depth.
+    log.messages.clear();
+    std::string text = "<B/>";
+    for (int i = 0; i < 40; ++i) {
+        std::string escaped;
+        for (char c : text)
+            escaped += c == '<' ? "&lt;" : c == '>' ? "&gt;" : c == '"' ? "&quot;" : c == '&' ? "&amp;" : std::string(1, c);
+        text = "<INCLUDE content=\"" + escaped + "\"/>";
+    }
+    EXPECT_FALSE(parser.ParseString(text.c_str()));
+    EXPECT_EQ(log.CountContaining(0, "INCLUDE: content not read, texts are included more than 32 levels deep"), 1);
+}
+
+TEST_F(SkinParserHostileTest, LoopingAliasesStopNamingTheAlias)
+{
+    EXPECT_FALSE(parser.ParseString("<R><DEFINE><A base_type=\"B\"/><B base_type=\"A\"/></DEFINE><A x=\"1\"><C/></A>"
+                                     "<D/></R>"));
+    EXPECT_EQ(log.CountContaining(0, ": element aliases lead back to themselves or nest deeper than 32 levels; the "
+                                     "element is skipped"),
+              1);
+    for (const auto& m : log.messages) {
+        if (m.first == 0) {
+            EXPECT_TRUE(m.second.rfind("A: ", 0) == 0 || m.second.rfind("B: ", 0) == 0) << m.second;
+        }
+    }
+    EXPECT_EQ(parser.events, (std::vector<std::string> {"+R", "+C", "-C", "+D", "-D", "-R"}));
+    EXPECT_EQ(parser.GetElementDepth(), 0);
+}
+
+TEST_F(SkinParserHostileTest, RepeatsAndReplaysHaveCeilings)
+{
+    EXPECT_FALSE(parser.ParseString("<R><REPEAT count=\"100001\"><E/></REPEAT></R>"));
+    EXPECT_TRUE(log.Has(0, "REPEAT: count 100001 is above the limit of 100000; nothing is repeated"));
+    EXPECT_EQ(parser.events.size(), 2u);
+
+    // 100 x 100 x 100 x 100 elements: the replay stops at the ceiling (a
+    // million elements by default; lower here to keep the test short).
+    log.messages.clear();
+    parser.events.clear();
+    parser.SetReplayLimit(20000);
+    EXPECT_FALSE(parser.ParseString("<R><REPEAT count=\"100\"><REPEAT count=\"100\" index_name=\"j\">"
+                                    "<REPEAT count=\"100\" index_name=\"k\"><REPEAT count=\"100\" index_name=\"l\">"
+                                    "<E/></REPEAT></REPEAT></REPEAT></REPEAT></R>"));
+    EXPECT_EQ(log.CountContaining(0, "elements replayed from templates and repeats: the rest of the expansion is "
+                                     "skipped"),
+              1);
+    EXPECT_EQ(log.CountContaining(0, "More than 20000 elements"), 1);
+    EXPECT_LE(parser.events.size(), 2u * 20000u + 2u);
+    EXPECT_EQ(parser.events.back(), "-R");
+    EXPECT_EQ(parser.GetElementDepth(), 0);
+
+    // Templates that double their content at every level stop the same way.
+    log.messages.clear();
+    parser.events.clear();
+    std::string skin = "<R><TEMPLATE id=\"T0\"><E/></TEMPLATE>";
+    for (int i = 1; i < 30; ++i)
+        skin += "<TEMPLATE id=\"T" + std::to_string(i) + "\"><T" + std::to_string(i - 1) + "/><T" +
+                std::to_string(i - 1) + "/></TEMPLATE>";
+    skin += "<T29/></R>";
+    EXPECT_FALSE(parser.ParseString(skin.c_str()));
+    EXPECT_EQ(log.CountContaining(0, "the rest of the expansion is skipped"), 1);
+    EXPECT_EQ(parser.events.back(), "-R");
+}
+
+TEST_F(SkinParserHostileTest, DeepNestingAndGrowingValues)
+{
+    // A template body nested deeper than the recorder keeps is cut, with an error.
+    std::string deep = "<R><TEMPLATE id=\"T\">";
+    for (int i = 0; i < 300; ++i)
+        deep += "<N>";
+    for (int i = 0; i < 300; ++i)
+        deep += "</N>";
+    deep += "</TEMPLATE><T/><AFTER/></R>";
+    EXPECT_FALSE(parser.ParseString(deep.c_str()));
+    EXPECT_EQ(log.CountContaining(0, "TEMPLATE: elements nested more than 256 levels deep are left out"), 1);
+    EXPECT_EQ(parser.events[parser.events.size() - 3], "+AFTER");
+    EXPECT_EQ(parser.GetElementDepth(), 0);
+
+    // A variable that doubles in a loop stops growing at the ceiling.
+    log.messages.clear();
+    EXPECT_FALSE(parser.ParseString("<R><VARIABLE id=\"v\" value=\"xxxxxxxxxxxxxxxx\"/><REPEAT count=\"40\">"
+                                    "<VARIABLE id=\"v\" value=\"$v$$v$\" override=\"true\"/></REPEAT></R>"));
+    EXPECT_GE(log.CountContaining(0, "bytes; its variables are not substituted"), 1);
+
+    // Templates that call one another, each at the end of a deep body: the
+    // replay stops at its depth ceiling instead of exhausting the stack.
+    log.messages.clear();
+    parser.events.clear();
+    std::string body;
+    for (int i = 0; i < 200; ++i)
+        body += "<N>";
+    std::string closing;
+    for (int i = 0; i < 200; ++i)
+        closing += "</N>";
+    std::string mutual = "<R>";
+    for (int t = 0; t < 20; ++t)
+        mutual += "<TEMPLATE id=\"T" + std::to_string(t) + "\">" + body + "<T" + std::to_string((t + 1) % 20) + "/>" +
+                  closing + "</TEMPLATE>";
+    mutual += "<T0/><AFTER/></R>";
+    EXPECT_FALSE(parser.ParseString(mutual.c_str()));
+    EXPECT_EQ(log.CountContaining(0, "Elements nested more than 1024 levels deep are not replayed"), 1);
+    EXPECT_EQ(parser.events[parser.events.size() - 3], "+AFTER");
+    EXPECT_EQ(parser.GetElementDepth(), 0);
+}
