@@ -222,11 +222,10 @@ struct SChannelPlan
         }
         text += ")";
         if (fileChannels < pluginInputs)
-            text += "; plug-in input" + std::string(pluginInputs - fileChannels > 1 ? "s " : " ") +
-                    (fileChannels + 1 == pluginInputs
-                         ? std::to_string(pluginInputs)
-                         : std::to_string(fileChannels + 1) + "-" + std::to_string(pluginInputs)) +
-                    " get silence";
+            text += fileChannels + 1 == pluginInputs
+                        ? "; plug-in input " + std::to_string(pluginInputs) + " gets silence"
+                        : "; plug-in inputs " + std::to_string(fileChannels + 1) + "-" + std::to_string(pluginInputs) +
+                              " get silence";
         return text;
     }
 };

@@ -3,6 +3,9 @@
 //   VELK_TEST_SHELL       a shell of three gain plug-ins with program chunks
 //   VELK_TEST_INSTRUMENT  a synth that echoes the MIDI it receives (entry point "main" only)
 //   VELK_TEST_BAD_MAGIC   the effect with a broken record magic
+//   VELK_TEST_MONO        the effect with one input and one output
+//   VELK_TEST_SPLIT       the effect with one input and two outputs (the input on both)
+// The effects write NaN while their Drive parameter is at 1.
 // The effect's editor is a child window of the host's, painted with GDI.
 #pragma push_macro("__GNUC__")
 #undef __GNUC__
@@ -228,6 +231,10 @@ VstIntPtr Dispatcher(AEffect* e, int opcode, int index, VstIntPtr value, void* p
         CopyText(ptr, p->shellIndex >= 0 ? kShellNames[p->shellIndex] : "Velk Test Shell", 64);
 #elif defined(VELK_TEST_INSTRUMENT)
         CopyText(ptr, "Velk Test Instrument", 64);
+#elif defined(VELK_TEST_MONO)
+        CopyText(ptr, "Velk Test Mono", 64);
+#elif defined(VELK_TEST_SPLIT)
+        CopyText(ptr, "Velk Test Split", 64);
 #else
         CopyText(ptr, "Velk Test Effect", 64);
 #endif
@@ -302,12 +309,12 @@ void ProcessReplacing(AEffect* e, float** in, float** out, int frames)
     p->echoCount = 0;
     p->echoSysExData.clear();
 #else
-    for (int c = 0; c < 2; ++c)
+    for (int c = 0; c < e->numInputs; ++c)
         g_record.firstInput[c] = frames > 0 ? in[c][0] : 0.0f;
-    const float gain = p->params[0];
+    const float gain = p->params[1] >= 1.0f ? std::nanf("") : p->params[0];
     for (int i = 0; i < frames; ++i) {
-        for (int c = 0; c < 2; ++c) {
-            const float x = in[c][i];
+        for (int c = 0; c < e->numOutputs; ++c) {
+            const float x = in[std::min(c, e->numInputs - 1)][i];
             float& slot = p->delay[c][size_t(p->delayPos)];
             const float delayed = slot;
             slot = x;
@@ -361,6 +368,18 @@ AEffect* Create(audioMasterCallback host)
     e.flags = effFlagsCanReplacing | effFlagsProgramChunks;
     if (p->shellIndex >= 0)
         p->params[0] = float(p->shellIndex + 1) * 0.25f;
+    e.initialDelay = kLatency;
+#elif defined(VELK_TEST_MONO)
+    e.numInputs = 1;
+    e.numOutputs = 1;
+    e.flags = effFlagsCanReplacing;
+    e.uniqueID = 0x566b4d31; // 'VkM1'
+    e.initialDelay = kLatency;
+#elif defined(VELK_TEST_SPLIT)
+    e.numInputs = 1;
+    e.numOutputs = 2;
+    e.flags = effFlagsCanReplacing;
+    e.uniqueID = 0x566b5331 + 0x100; // 'VkT1'
     e.initialDelay = kLatency;
 #else
     e.numInputs = 2;
