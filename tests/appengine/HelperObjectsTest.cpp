@@ -392,8 +392,9 @@ TEST(OpenUrlCommandTest, MailAddressesKeepOnlyTheMessageFields)
         requests.clear();
         command.Execute();
         ASSERT_EQ(requests.size(), c.opened ? 1u : 0u) << c.url;
-        if (c.opened)
+        if (c.opened) {
             EXPECT_EQ(requests[0].file, c.opened);
+        }
     }
     Velk::Platform::SetShellLauncher(previous);
 }
