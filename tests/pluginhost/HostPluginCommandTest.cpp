@@ -5,6 +5,8 @@
 #include <cmath>
 #include <cstdio>
 #include <cstring>
+#include <cstdlib>
+#include <filesystem>
 #include <fstream>
 #include <iterator>
 #include <memory>
@@ -70,6 +72,43 @@ TEST(HostPluginCommands, ListsThePluginFolders)
     EXPECT_EQ(out.find("BadMagic"), std::string::npos) << "a refused module lists nothing";
     ASSERT_EQ(RunHost("plugins --format vst3", &out), 0);
     EXPECT_EQ(out.find("VST2"), std::string::npos);
+
+    // Memory a module keeps for good is its own: the sanitizer build lists it and ends well.
+    VelkTest::CScopedEnv leaky("VST_PATH", std::string(VELK_BINARY_DIR) + "/testplugins/leaky");
+    ASSERT_EQ(RunHost("plugins --format vst2", &out), 0);
+    EXPECT_NE(out.find("\tVelk Test Leaky\t"), std::string::npos) << out;
+}
+
+// Linked folders are followed once each; a damaged module is skipped with its
+// reason and the listing goes on.
+TEST(HostPluginCommands, ListingFollowsLinksAndGoesOnPastDamagedModules)
+{
+    VelkTest::CTempFolder folder;
+    namespace fs = std::filesystem;
+    fs::create_directories(folder / "vst");
+    fs::create_directories(folder / "elsewhere");
+    fs::copy_file(VelkTest::TestVSTPath("VelkTestMono"), folder / "elsewhere/VelkTestMono.so");
+    fs::create_directory_symlink(folder / "elsewhere", folder / "vst/maker");
+    fs::create_directory_symlink("..", folder / "vst/loop");
+    {
+        std::ifstream in(VelkTest::TestVSTPath("VelkTestEffect"), std::ios::binary);
+        std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+        bytes.resize(3000); // a broken download
+        std::ofstream(folder / "vst/aaa-broken.so", std::ios::binary).write(bytes.data(), std::streamsize(bytes.size()));
+    }
+    VelkTest::CScopedEnv vst("VST_PATH", folder / "vst");
+    std::string out;
+    ASSERT_EQ(RunHost("plugins --format vst2", &out), 0);
+    EXPECT_NE(out.find("VST2\tVkM1\tVelk Test Mono\t" + (folder / "vst/loop/elsewhere/VelkTestMono.so")),
+              std::string::npos)
+        << out;
+    EXPECT_EQ(out.find("Velk Test Mono"), out.rfind("Velk Test Mono")) << "listed once";
+    EXPECT_EQ(out.find("broken"), std::string::npos);
+    const std::string errors = folder / "errors.txt";
+    EXPECT_EQ(::system((Host() + " plugins --format vst2 >/dev/null 2>" + errors).c_str()), 0);
+    std::ifstream in(errors);
+    const std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    EXPECT_NE(text.find("skipped '" + (folder / "vst/aaa-broken.so") + "': truncated"), std::string::npos) << text;
 }
 
 TEST(HostPluginCommands, RunsAFileThroughVST2AndVST3PluginsWithParametersAndPresets)

@@ -4,12 +4,14 @@
 #include "AudioCommand.h"
 #include "CommandLine.h"
 #include "Commands.h"
+#include "SanitizerDefaults.h"
 #include "DrivenFilter.h"
 #include "MidiFile.h"
 
 #include "audio/dsp/info/CFilterProductInfo.h"
 #include "audio/dsp/io/IIOConfiguration.h"
 #include "audio/dsp/midi/CBufferMIDITarget.h"
+#include "audio/pluginhost/core/HostingUtilities.h"
 #include "audio/pluginhost/module/PluginModule.h"
 #include "audio/pluginhost/vst2/CVSTPluginAdapter.h"
 #include "audio/pluginhost/vst3/VST3Host.h"
@@ -263,6 +265,10 @@ private:
 
 int RunPlugin(const SPluginArguments& arguments)
 {
+    // Plug-ins' own memory stays out of the sanitizer build's leak report.
+    if (VelkHost::IsLeakCheckedBuild())
+        PH::KeepPluginModulesMapped(true);
+    VelkHost::SetHostedModuleForLeakReports(PH::NormalizePath(arguments.module.c_str()));
     using namespace VelkHost;
     const bool vst3 = IsVST3(arguments.module);
     if (arguments.listParams) {

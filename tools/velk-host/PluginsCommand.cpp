@@ -2,6 +2,7 @@
 // folders (VST_PATH and VST3_PATH, colon-separated, replace the defaults).
 #include "CommandLine.h"
 #include "Commands.h"
+#include "SanitizerDefaults.h"
 
 #include "audio/pluginhost/core/HostingUtilities.h"
 #include "audio/pluginhost/module/PluginModule.h"
@@ -52,6 +53,9 @@ bool CheckModule(const std::string& listed, const std::string& file)
 
 int RunPlugins(bool vst2, bool vst3)
 {
+    // Plug-ins' own memory stays out of the sanitizer build's leak report.
+    if (VelkHost::IsLeakCheckedBuild())
+        PH::KeepPluginModulesMapped(true);
     int count = 0;
     // Each line goes out as it is found, so a module that ends the process
     // leaves the lines before it.

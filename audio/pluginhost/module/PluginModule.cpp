@@ -7,6 +7,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <atomic>
 #include <cerrno>
 #include <cstring>
 #include <mutex>
@@ -91,6 +92,7 @@ HMODULE AddReference(void* loader)
 }
 
 thread_local std::string t_lastError;
+std::atomic<bool> g_keepMapped {false};
 
 #if defined(__x86_64__)
 constexpr uint16_t kMachine = EM_X86_64;
@@ -205,6 +207,11 @@ std::string CheckPluginModuleFile(const char* path)
     return std::string();
 }
 
+void KeepPluginModulesMapped(bool keep)
+{
+    g_keepMapped.store(keep);
+}
+
 std::string GetPluginModuleError()
 {
     return t_lastError;
@@ -231,7 +238,7 @@ HMODULE LoadPluginModule(const char* path, bool* newlyLoaded)
     t_lastError = CheckPluginModuleFile(loaderPath.c_str());
     if (!t_lastError.empty())
         return nullptr;
-    void* loader = dlopen(loaderPath.c_str(), RTLD_NOW | RTLD_LOCAL);
+    void* loader = dlopen(loaderPath.c_str(), RTLD_NOW | RTLD_LOCAL | (g_keepMapped.load() ? RTLD_NODELETE : 0));
     if (!loader) {
         const char* why = dlerror();
         t_lastError = why ? why : "the loader refused it";

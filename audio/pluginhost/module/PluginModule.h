@@ -19,6 +19,11 @@ namespace Velk::Audio::PluginHost {
 // have yet is checked first (CheckPluginModuleFile), so that a damaged file is
 // refused instead of mapped.
 HMODULE LoadPluginModule(const char* path, bool* newlyLoaded = nullptr);
+// Modules loaded from now on stay mapped until the process ends, even after
+// their last release (their static state then survives too). A sanitizer
+// build of a tool sets it, so that leak reports at exit can still name the
+// module that allocated.
+void KeepPluginModulesMapped(bool keep);
 // Why the calling thread's last LoadPluginModule failed.
 std::string GetPluginModuleError();
 // Empty when the file is an ELF shared object this process can load: its

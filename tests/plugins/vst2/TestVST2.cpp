@@ -5,6 +5,8 @@
 //   VELK_TEST_BAD_MAGIC   the effect with a broken record magic
 //   VELK_TEST_MONO        the effect with one input and one output
 //   VELK_TEST_SPLIT       the effect with one input and two outputs (the input on both)
+//   VELK_TEST_LEAKY       the effect keeping memory of its own for good, unreachable (as
+//                         some modules do), in a folder of its own
 // The effects write NaN while their Drive parameter is at 1.
 // The effect's editor is a child window of the host's, painted with GDI.
 #pragma push_macro("__GNUC__")
@@ -235,6 +237,8 @@ VstIntPtr Dispatcher(AEffect* e, int opcode, int index, VstIntPtr value, void* p
         CopyText(ptr, "Velk Test Mono", 64);
 #elif defined(VELK_TEST_SPLIT)
         CopyText(ptr, "Velk Test Split", 64);
+#elif defined(VELK_TEST_LEAKY)
+        CopyText(ptr, "Velk Test Leaky", 64);
 #else
         CopyText(ptr, "Velk Test Effect", 64);
 #endif
@@ -325,10 +329,18 @@ void ProcessReplacing(AEffect* e, float** in, float** out, int frames)
 #endif
 }
 
+#if defined(VELK_TEST_LEAKY)
+// Only a scrambled copy of the address is kept: no reference remains.
+volatile uintptr_t g_scrambled = 0;
+#endif
+
 AEffect* Create(audioMasterCallback host)
 {
     if (!host || host(nullptr, 1, 0, 0, nullptr, 0.0f) == 0)
         return nullptr;
+#if defined(VELK_TEST_LEAKY)
+    g_scrambled = reinterpret_cast<uintptr_t>(new char[100]) ^ 0x5A5A5A5A5A5A5A5Au;
+#endif
 #if defined(VELK_TEST_BAD_MAGIC)
     // The host never closes a record it refuses: nothing is allocated for it.
     static CPlugin refused;
