@@ -340,6 +340,15 @@ TEST(HostPluginCommands, TailNonFiniteOutputPresetsAndMidi)
     EXPECT_EQ(synth.At(0, 0), 2.0f) << "two notes in the first block";
     EXPECT_EQ(synth.At(24000, 0), 1.0f) << "the note off half a second later";
     EXPECT_EQ(synth.At(12000, 1), 0.0f);
-    { std::ofstream(folder / "bad.mid") << "MThd not really"; }
-    EXPECT_EQ(RunHost("plugin " + instrument + " " + (folder / "synth2.wav") + " --midi " + (folder / "bad.mid")), 1);
+    // Hostile files fail cleanly (the reader would end the process on some).
+    std::ifstream good(folder / "notes.mid", std::ios::binary);
+    const std::string notes((std::istreambuf_iterator<char>(good)), std::istreambuf_iterator<char>());
+    std::string noEnd = notes.substr(0, notes.size() - 4); // no end-of-track event
+    noEnd[21] = char(12);
+    std::string statusInData = notes;
+    statusInData[25] = char(0x90);
+    for (const std::string& bad : {std::string("MThd not really"), noEnd, statusInData, notes.substr(0, 30)}) {
+        std::ofstream(folder / "bad.mid", std::ios::binary) << bad;
+        EXPECT_EQ(RunHost("plugin " + instrument + " " + (folder / "synth2.wav") + " --midi " + (folder / "bad.mid")), 1);
+    }
 }
