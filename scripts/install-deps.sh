@@ -14,7 +14,7 @@ PACKAGES=(
   libwavpack-dev libsamplerate0-dev libminiupnpc-dev
   libosmesa6-dev libglu1-mesa-dev
   fonts-dejavu-core
-  libsndfile1-dev sox locales-all
+  libsndfile1-dev libsmf-dev sox locales-all
   fst-dev juce-modules-source-data
   libcli11-dev libmuparser-dev librsvg2-bin clang
   libxbyak-dev

@@ -4,8 +4,10 @@
 #include "core/files/FileSystem.h"
 #include "core/serialization/IMessageLog.h"
 
+#include <algorithm>
 #include <cctype>
 #include <cstring>
+#include <string>
 
 namespace Velk::AppEngine {
 
@@ -81,14 +83,72 @@ bool IsValidAuthority(const char* begin, const char* end)
     return true;
 }
 
+// A query key with its escapes decoded, in lower case.
+std::string DecodedKey(const std::string& field)
+{
+    const std::string key = field.substr(0, field.find('='));
+    std::string out;
+    for (size_t i = 0; i < key.size(); ++i) {
+        if (key[i] == '%' && i + 2 < key.size() && IsHex(key[i + 1]) && IsHex(key[i + 2])) {
+            out += char(std::stoi(key.substr(i + 1, 2), nullptr, 16));
+            i += 2;
+        } else {
+            out += key[i];
+        }
+    }
+    for (char& c : out)
+        c = char(std::tolower(static_cast<unsigned char>(c)));
+    return out;
+}
+
+// A mail address keeps only the fields that fill in a message: some mail
+// programs read others ("attach=") as files to send.
+std::string KeepMessageFields(const char* text)
+{
+    const std::string url = text;
+    const size_t query = url.find('?');
+    std::string out = url.substr(0, query);
+    if (query == std::string::npos)
+        return out;
+    static const char* const kKept[] = {"to", "cc", "bcc", "subject", "body"};
+    std::string kept;
+    size_t start = query + 1;
+    while (start <= url.size()) {
+        const size_t end = std::min(url.find('&', start), url.size());
+        const std::string field = url.substr(start, end - start);
+        const std::string key = DecodedKey(field);
+        for (const char* allowed : kKept)
+            if (key == allowed && field.find('=') != std::string::npos) {
+                kept += (kept.empty() ? "" : "&") + field;
+                break;
+            }
+        start = end + 1;
+    }
+    return kept.empty() ? out : out + "?" + kept;
+}
+
 } // namespace
+
+std::string MakeOpenableUrl(const char* text)
+{
+    if (!text || !HasOnlyUrlCharacters(text))
+        return std::string();
+    if (StartsWithNoCase(text, "mailto:")) {
+        std::string kept = KeepMessageFields(text);
+        // An address, or a "to" field, must be left.
+        if (kept.size() <= 7 || (kept[7] == '?' && !StartsWithNoCase(kept.c_str() + 8, "to=")))
+            return std::string();
+        return kept;
+    }
+    return IsOpenableUrl(text) ? std::string(text) : std::string();
+}
 
 bool IsOpenableUrl(const char* text)
 {
     if (!text || !HasOnlyUrlCharacters(text))
         return false;
     if (StartsWithNoCase(text, "mailto:"))
-        return text[7] != '\0';
+        return !MakeOpenableUrl(text).empty();
     const char* rest = nullptr;
     if (StartsWithNoCase(text, "http://"))
         rest = text + 7;
@@ -106,7 +166,8 @@ void COpenUrlFunctionWrapperCommand::Execute()
     if (!m_string)
         return;
     const char* url = m_string->GetValue();
-    if (!IsOpenableUrl(url)) {
+    const std::string openable = MakeOpenableUrl(url);
+    if (openable.empty()) {
         if (m_log) {
             Velk::Core::CCharString text("'");
             text.Append(url ? url : "");
@@ -115,7 +176,7 @@ void COpenUrlFunctionWrapperCommand::Execute()
         }
         return;
     }
-    m_lastResult = Velk::System::ShellOpen(url, nullptr);
+    m_lastResult = Velk::System::ShellOpen(openable.c_str(), nullptr);
 }
 
 } // namespace Velk::AppEngine

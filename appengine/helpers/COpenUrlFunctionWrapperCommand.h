@@ -6,6 +6,8 @@
 #include "datamodel/links/TIConnect.h"
 #include "datamodel/objects/IStringInfo.h"
 
+#include <string>
+
 namespace Velk::Core {
 class IMessageLog;
 }
@@ -18,6 +20,10 @@ using IConstCaptureStringObject = Velk::DataModel::TIConstCaptureObject<const ch
 // "http://" or "https://" (scheme in any case) followed by a host, or
 // "mailto:" followed by an address; printable characters only.
 bool IsOpenableUrl(const char* text);
+// The form that is handed on: an openable web address as it is; a mail
+// address with only its to, cc, bcc, subject and body fields. Empty when the
+// text is not openable.
+std::string MakeOpenableUrl(const char* text);
 
 // The command behind the skin function "OpenUrl": opens the text of a string
 // object through the shell launcher (never a shell). Anything but an

@@ -39,3 +39,13 @@ set_source_files_properties(${VELK_VST3_SDK_SOURCES} PROPERTIES
   COMPILE_OPTIONS "-w;-fvisibility=hidden;-fvisibility-inlines-hidden")
 target_include_directories(velk_pluginhost SYSTEM PUBLIC ${VELK_VST3_SDK_DIR})
 target_compile_definitions(velk_pluginhost PUBLIC RELEASE=1)
+
+# Objects of a hosted VST3 module (its factory, components, views, streams)
+# carry the module's type information, or none: a module built without RTTI
+# or with its own hidden copy of the SDK. The sanitizer build does not check
+# calls through them against ours; the rest of the checks stay on.
+if(VELK_SANITIZE OR VELK_FUZZ)
+  file(GLOB velk_vst3_host_sources CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/audio/pluginhost/vst3/*.cpp)
+  set_property(SOURCE ${velk_vst3_host_sources} ${VELK_VST3_SDK_SOURCES} APPEND PROPERTY COMPILE_OPTIONS
+               -fno-sanitize=vptr)
+endif()

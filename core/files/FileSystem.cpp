@@ -172,12 +172,17 @@ bool ShellOpen(const char* file, const char* application)
             else
                 parameters += file;
         }
-    } else {
-        program = CoreUtilities::NonNull(file);
+        // With an application the request always has parameters (maybe
+        // none to pass): it runs that program.
+        const HINSTANCE result = ShellExecuteA(nullptr, "open", program.c_str(), parameters.c_str(), nullptr,
+                                               SW_SHOWNORMAL);
+        return reinterpret_cast<intptr_t>(result) > 32;
     }
-    const HINSTANCE result = ShellExecuteA(nullptr, "open", program.c_str(),
-                                           parameters.empty() ? nullptr : parameters.c_str(), nullptr,
-                                           SW_SHOWNORMAL);
+    // Without one the file is a document: the launcher opens it with the
+    // desktop's opener, never runs it, even when it is an executable or the
+    // name of a program on the PATH.
+    program = CoreUtilities::NonNull(file);
+    const HINSTANCE result = ShellExecuteA(nullptr, "open", program.c_str(), nullptr, nullptr, SW_SHOWNORMAL);
     return reinterpret_cast<intptr_t>(result) > 32;
 }
 

@@ -380,6 +380,29 @@ HBITMAP CreateCompatibleBitmap(HDC dc, int width, int height)
     return CreateBitmap(width, height, 1, UINT(depth), nullptr);
 }
 
+namespace {
+
+// The blit rectangle in device units cut to the clip in 64 bits, before any
+// pixel is visited: a huge or far-off rectangle costs only what is visible.
+// `area` is initialised either way; false when nothing is left.
+bool ClipBlitArea(pixman_region32_t& clip, int64_t x, int64_t y, int64_t width, int64_t height,
+                  pixman_region32_t& area)
+{
+    pixman_region32_init(&area);
+    const pixman_box32_t* e = pixman_region32_extents(&clip);
+    const int64_t x1 = std::max<int64_t>(x, e->x1), y1 = std::max<int64_t>(y, e->y1);
+    const int64_t x2 = std::min<int64_t>(x + std::max<int64_t>(width, 0), e->x2);
+    const int64_t y2 = std::min<int64_t>(y + std::max<int64_t>(height, 0), e->y2);
+    if (x1 >= x2 || y1 >= y2)
+        return false;
+    pixman_region32_fini(&area);
+    pixman_region32_init_rect(&area, int(x1), int(y1), unsigned(x2 - x1), unsigned(y2 - y1));
+    pixman_region32_intersect(&area, &area, &clip);
+    return pixman_region32_not_empty(&area);
+}
+
+} // namespace
+
 BOOL StretchBlt(HDC dest, int x, int y, int width, int height, HDC source, int sx, int sy, int sw, int sh, DWORD rop)
 {
     CDCObject* d = FindDC(dest);
@@ -388,14 +411,20 @@ BOOL StretchBlt(HDC dest, int x, int y, int width, int height, HDC source, int s
     CDrawTarget to(d);
     if (!to.valid)
         return FALSE;
-    x += d->state.viewport.x;
-    y += d->state.viewport.y;
+    const int64_t dx0 = int64_t(x) + d->state.viewport.x;
+    const int64_t dy0 = int64_t(y) + d->state.viewport.y;
     if (rop == BLACKNESS || rop == WHITENESS) {
         const uint32_t value = rop == WHITENESS ? 0xFFFFFFFF : 0xFF000000;
-        for (int j = 0; j < height; ++j)
-            for (int i = 0; i < width; ++i)
-                if (to.Contains(x + i, y + j))
-                    to.Write(x + i, y + j, value);
+        pixman_region32_t area;
+        if (ClipBlitArea(to.clip, dx0, dy0, width, height, area)) {
+            int count = 0;
+            const pixman_box32_t* boxes = pixman_region32_rectangles(&area, &count);
+            for (int k = 0; k < count; ++k)
+                for (int py = boxes[k].y1; py < boxes[k].y2; ++py)
+                    for (int px = boxes[k].x1; px < boxes[k].x2; ++px)
+                        to.Write(px, py, value);
+        }
+        pixman_region32_fini(&area);
         return TRUE;
     }
     if (rop != SRCCOPY) {
@@ -408,8 +437,8 @@ BOOL StretchBlt(HDC dest, int x, int y, int width, int height, HDC source, int s
     CDrawTarget from(s);
     if (!from.valid || sw == 0 || sh == 0)
         return FALSE;
-    sx += s->state.viewport.x;
-    sy += s->state.viewport.y;
+    const int64_t sx0 = int64_t(sx) + s->state.viewport.x;
+    const int64_t sy0 = int64_t(sy) + s->state.viewport.y;
     const CBitmapObject& fb = *from.target.bitmap;
     CBitmapObject& tb = *to.target.bitmap;
     const bool sameScale = sw == width && sh == height;
@@ -417,23 +446,22 @@ BOOL StretchBlt(HDC dest, int x, int y, int width, int height, HDC source, int s
                        tb.compression == BI_RGB;
     // Walk the destination's clip rectangles inside the blit rectangle.
     pixman_region32_t area;
-    pixman_region32_init_rect(&area, x, y, unsigned(std::max(width, 0)), unsigned(std::max(height, 0)));
-    pixman_region32_intersect(&area, &area, &to.clip);
+    ClipBlitArea(to.clip, dx0, dy0, width, height, area);
     int count = 0;
     const pixman_box32_t* boxes = pixman_region32_rectangles(&area, &count);
     for (int k = 0; k < count; ++k) {
-        for (int dy = boxes[k].y1; dy < boxes[k].y2; ++dy) {
-            const int j = dy - y;
-            const int syj = sy + (sameScale ? j : int(int64_t(j) * sh / height));
+        for (int py = boxes[k].y1; py < boxes[k].y2; ++py) {
+            const int64_t j = py - dy0;
+            const int64_t syj = sy0 + (sameScale ? j : j * sh / height);
             if (syj < 0 || syj >= from.target.height)
                 continue;
-            for (int dx = boxes[k].x1; dx < boxes[k].x2; ++dx) {
-                const int i = dx - x;
-                const int sxi = sx + (sameScale ? i : int(int64_t(i) * sw / width));
+            for (int px = boxes[k].x1; px < boxes[k].x2; ++px) {
+                const int64_t i = px - dx0;
+                const int64_t sxi = sx0 + (sameScale ? i : i * sw / width);
                 if (sxi < 0 || sxi >= from.target.width)
                     continue;
-                const uint32_t v = from.Read(sxi, syj);
-                to.Write(dx, dy, raw32 ? v : ConvertForBlit(v, *s, fb, *d, tb));
+                const uint32_t v = from.Read(int(sxi), int(syj));
+                to.Write(px, py, raw32 ? v : ConvertForBlit(v, *s, fb, *d, tb));
             }
         }
     }

@@ -2,7 +2,10 @@
 #include "platform/win32/WinGdi.h"
 #include "platform/win32/internal/GdiObjects.h"
 
+#include <algorithm>
+#include <cstdint>
 #include <cstring>
+#include <vector>
 
 using namespace Velk::Platform::Detail;
 
@@ -29,17 +32,28 @@ std::shared_ptr<pixman_region32_t> NewRegionCopy(const pixman_region32_t& source
 
 namespace {
 
+// Region coordinates stay within half the int range, so that no width,
+// height or offset that pixman computes from them can overflow.
+constexpr int64_t kRegionLimit = INT32_MAX / 2;
+
+int64_t ClampCoordinate(int64_t value)
+{
+    return std::clamp<int64_t>(value, -kRegionLimit, kRegionLimit);
+}
+
 // pixman wants width and height that fit; GDI takes the corners in any order.
 void InitRect(pixman_region32_t& region, int left, int top, int right, int bottom)
 {
-    if (left > right)
-        std::swap(left, right);
-    if (top > bottom)
-        std::swap(top, bottom);
-    if (left == right || top == bottom)
+    int64_t l = ClampCoordinate(left), t = ClampCoordinate(top), r = ClampCoordinate(right),
+            b = ClampCoordinate(bottom);
+    if (l > r)
+        std::swap(l, r);
+    if (t > b)
+        std::swap(t, b);
+    if (l == r || t == b)
         pixman_region32_init(&region);
     else
-        pixman_region32_init_rect(&region, left, top, unsigned(right - left), unsigned(bottom - top));
+        pixman_region32_init_rect(&region, int(l), int(t), unsigned(r - l), unsigned(b - t));
 }
 
 } // namespace
@@ -116,7 +130,23 @@ int OffsetRgn(HRGN region, int dx, int dy)
     auto* r = Find<CRegionObject>(region);
     if (!r)
         return ERROR;
-    pixman_region32_translate(&r->region, dx, dy);
+    // Parts moved past the limit are cut off rather than wrapped around.
+    int count = 0;
+    const pixman_box32_t* boxes = pixman_region32_rectangles(&r->region, &count);
+    std::vector<pixman_box32_t> moved;
+    moved.reserve(size_t(count));
+    for (int i = 0; i < count; ++i) {
+        const pixman_box32_t box{int(ClampCoordinate(int64_t(boxes[i].x1) + dx)),
+                                 int(ClampCoordinate(int64_t(boxes[i].y1) + dy)),
+                                 int(ClampCoordinate(int64_t(boxes[i].x2) + dx)),
+                                 int(ClampCoordinate(int64_t(boxes[i].y2) + dy))};
+        if (box.x1 < box.x2 && box.y1 < box.y2)
+            moved.push_back(box);
+    }
+    pixman_region32_t result;
+    pixman_region32_init_rects(&result, moved.data(), int(moved.size()));
+    pixman_region32_copy(&r->region, &result);
+    pixman_region32_fini(&result);
     return RegionType(r->region);
 }
 
@@ -141,7 +171,10 @@ DWORD GetRegionData(HRGN region, DWORD size, RGNDATA* data)
         return 0;
     int count = 0;
     const pixman_box32_t* boxes = pixman_region32_rectangles(&r->region, &count);
-    const DWORD needed = DWORD(sizeof(RGNDATAHEADER) + size_t(count) * sizeof(RECT));
+    const uint64_t bytes = uint64_t(sizeof(RGNDATAHEADER)) + uint64_t(count) * sizeof(RECT);
+    if (bytes > UINT32_MAX)
+        return 0;
+    const DWORD needed = DWORD(bytes);
     if (!data)
         return needed;
     if (size < needed)

@@ -17,12 +17,6 @@ namespace {
 std::mutex g_launcherMutex;
 Velk::Platform::ShellLauncher g_launcher;
 
-bool IsExecutableFile(const std::string& path)
-{
-    struct stat st{};
-    return stat(path.c_str(), &st) == 0 && S_ISREG(st.st_mode) && access(path.c_str(), X_OK) == 0;
-}
-
 // "mailto:x@y", "https://...": a scheme of a letter followed by letters,
 // digits, '+', '-' or '.', then ':'.
 bool HasUrlScheme(const std::string& text)
@@ -90,13 +84,18 @@ namespace Velk::Platform {
 
 std::vector<std::string> DefaultLaunchArguments(const CShellRequest& request)
 {
-    // A document or a URL is opened with the desktop's handler; a program is
-    // run with its parameters as one argument.
-    const bool document = request.file.find('/') != std::string::npos || HasUrlScheme(request.file);
-    if (!request.hasParameters && document && !IsExecutableFile(request.file))
+    // "open" without parameters opens a document or a URL with the desktop's
+    // handler, whatever the file is (an executable file is not run, a bare
+    // name is not looked up on the PATH); with parameters the file is a
+    // program, run with them as one argument.
+    if (!request.hasParameters) {
+        // A name starting with '-' would read as an option of the opener.
+        if (!request.file.empty() && request.file[0] == '-' && !HasUrlScheme(request.file))
+            return {"xdg-open", "./" + request.file};
         return {"xdg-open", request.file};
+    }
     std::vector<std::string> args{request.file};
-    if (request.hasParameters)
+    if (!request.parameters.empty())
         args.push_back(request.parameters);
     return args;
 }

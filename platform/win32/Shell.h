@@ -30,12 +30,14 @@ struct CShellRequest
 
 // Gets the request; returns the ShellExecuteA result.
 using ShellLauncher = std::function<intptr_t(const CShellRequest& request)>;
-// Replaces the launcher (empty: the default, which starts the program, or
-// "xdg-open" for a document, without waiting); returns the previous one.
+// Replaces the launcher (empty: the default, which starts the program given
+// parameters, or "xdg-open" for a document, without waiting); returns the
+// previous one.
 ShellLauncher SetShellLauncher(ShellLauncher launcher);
 
-// The argument vector the default launcher starts: "xdg-open" and the file for
-// a document or a URL ("scheme:..."), the program and its parameters otherwise.
+// The argument vector the default launcher starts: "xdg-open" and the file
+// when the request has no parameters (a document or a URL: never run, not
+// looked up on the PATH), the program and its parameters otherwise.
 std::vector<std::string> DefaultLaunchArguments(const CShellRequest& request);
 
 

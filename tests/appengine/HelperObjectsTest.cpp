@@ -362,6 +362,43 @@ TEST(OpenUrlCommandTest, OnlyWellFormedWebAndMailAddressesReachTheLauncher)
     Velk::Platform::SetShellLauncher(previous);
 }
 
+TEST(OpenUrlCommandTest, MailAddressesKeepOnlyTheMessageFields)
+{
+    std::vector<Velk::Platform::CShellRequest> requests;
+    auto previous = Velk::Platform::SetShellLauncher([&](const Velk::Platform::CShellRequest& request) {
+        requests.push_back(request);
+        return intptr_t(42);
+    });
+    struct SCase
+    {
+        const char* url;
+        const char* opened; // null: refused
+    };
+    const SCase cases[] = {
+        {"mailto:a@b.org?subject=Hi&body=Text", "mailto:a@b.org?subject=Hi&body=Text"},
+        {"mailto:a@b.org?attach=/etc/passwd", "mailto:a@b.org"},
+        {"mailto:a@b.org?subject=x&Attach=~/.ssh/id_rsa&cc=c@d.org", "mailto:a@b.org?subject=x&cc=c@d.org"},
+        {"mailto:a@b.org?%61ttach=/etc/passwd&BCC=e@f.org", "mailto:a@b.org?BCC=e@f.org"},
+        {"mailto:a@b.org?attachment=x&to=g@h.org&body", "mailto:a@b.org?to=g@h.org"},
+        {"mailto:?to=a@b.org&attach=x", "mailto:?to=a@b.org"},
+        {"mailto:?attach=/etc/passwd", nullptr},
+        {"https://x.org/?attach=kept", "https://x.org/?attach=kept"},
+    };
+    for (const SCase& c : cases) {
+        EXPECT_EQ(MakeOpenableUrl(c.url), c.opened ? c.opened : "") << c.url;
+        CCaptureString url(c.url);
+        COpenUrlFunctionWrapperCommand command;
+        command.ConnectString(url);
+        requests.clear();
+        command.Execute();
+        ASSERT_EQ(requests.size(), c.opened ? 1u : 0u) << c.url;
+        if (c.opened) {
+            EXPECT_EQ(requests[0].file, c.opened);
+        }
+    }
+    Velk::Platform::SetShellLauncher(previous);
+}
+
 TEST(SkinModelExposureTest, IdentifierSetsCoverPrefixesIndexesAndPatterns)
 {
     CSkinModelExposure set(true);

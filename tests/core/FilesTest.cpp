@@ -267,6 +267,19 @@ TEST_F(FilesTest, ShellOpenBuildsTheRequest)
     EXPECT_FALSE(requests[2].hasParameters);
     EXPECT_EQ(requests[3].file, "viewer");
     EXPECT_EQ(requests[3].parameters, "/doc.pdf");
+    // A file alone is always a document for the opener; an application alone is run.
+    EXPECT_EQ(Velk::Platform::DefaultLaunchArguments(requests[2]), (std::vector<std::string>{"xdg-open", "/doc.pdf"}));
+    requests.clear();
+    previous = Velk::Platform::SetShellLauncher([&](const Velk::Platform::CShellRequest& r) -> intptr_t {
+        requests.push_back(r);
+        return 42;
+    });
+    EXPECT_TRUE(ShellOpen("/bin/sh", nullptr));
+    EXPECT_TRUE(ShellOpen(nullptr, "viewer"));
+    Velk::Platform::SetShellLauncher(previous);
+    ASSERT_EQ(requests.size(), 2u);
+    EXPECT_EQ(Velk::Platform::DefaultLaunchArguments(requests[0]), (std::vector<std::string>{"xdg-open", "/bin/sh"}));
+    EXPECT_EQ(Velk::Platform::DefaultLaunchArguments(requests[1]), (std::vector<std::string>{"viewer"}));
 }
 
 TEST_F(FilesTest, DefaultLauncherOpensDocumentsAndUrlsWithTheDesktopHandler)
@@ -277,11 +290,12 @@ TEST_F(FilesTest, DefaultLauncherOpensDocumentsAndUrlsWithTheDesktopHandler)
         {"mailto:someone@example.org", false, {"xdg-open", "mailto:someone@example.org"}},
         {"https://example.org/a?b=c", false, {"xdg-open", "https://example.org/a?b=c"}},
         {"/tmp/doc.pdf", false, {"xdg-open", "/tmp/doc.pdf"}},
-        {"viewer", false, {"viewer"}},
+        // Without parameters nothing is run: not an executable file, not a program on the PATH.
+        {"/bin/sh", false, {"xdg-open", "/bin/sh"}},
+        {"viewer", false, {"xdg-open", "viewer"}},
+        {"-rf", false, {"xdg-open", "./-rf"}},   // never an option of the opener
         {"viewer", true, {"viewer", "/doc.pdf"}},
-        {"c:", false, {"c:"}},          // one letter is no scheme
-        {"1x:y", false, {"1x:y"}},       // a scheme starts with a letter
-        {"a b:c", false, {"a b:c"}},
+        {"c:", false, {"xdg-open", "c:"}},
     };
     for (const Case& c : cases) {
         Velk::Platform::CShellRequest request;

@@ -5,6 +5,8 @@
 #include <cmath>
 #include <cstdio>
 #include <cstring>
+#include <cstdlib>
+#include <filesystem>
 #include <fstream>
 #include <iterator>
 #include <memory>
@@ -63,13 +65,50 @@ TEST(HostPluginCommands, ListsThePluginFolders)
     VelkTest::CScopedEnv vst3("VST3_PATH", std::string(VELK_BINARY_DIR) + "/testplugins/vst3");
     std::string out;
     ASSERT_EQ(RunHost("plugins", &out), 0);
-    EXPECT_NE(out.find("VST2\t0\tVelk Test Effect\t"), std::string::npos) << out;
-    EXPECT_NE(out.find("VST2\t1449874226\tShell Two\t"), std::string::npos);
+    EXPECT_NE(out.find("VST2\tVkG1\tVelk Test Effect\t"), std::string::npos) << out;
+    EXPECT_NE(out.find("VST2\tVkS2\tShell Two\t"), std::string::npos);
     EXPECT_NE(out.find("VST3\t56454C4B5445535447414E3150524F43\tVelk Test VST3 Effect\t"), std::string::npos);
     EXPECT_EQ(out.find("Controller"), std::string::npos);
     EXPECT_EQ(out.find("BadMagic"), std::string::npos) << "a refused module lists nothing";
     ASSERT_EQ(RunHost("plugins --format vst3", &out), 0);
     EXPECT_EQ(out.find("VST2"), std::string::npos);
+
+    // Memory a module keeps for good is its own: the sanitizer build lists it and ends well.
+    VelkTest::CScopedEnv leaky("VST_PATH", std::string(VELK_BINARY_DIR) + "/testplugins/leaky");
+    ASSERT_EQ(RunHost("plugins --format vst2", &out), 0);
+    EXPECT_NE(out.find("\tVelk Test Leaky\t"), std::string::npos) << out;
+}
+
+// Linked folders are followed once each; a damaged module is skipped with its
+// reason and the listing goes on.
+TEST(HostPluginCommands, ListingFollowsLinksAndGoesOnPastDamagedModules)
+{
+    VelkTest::CTempFolder folder;
+    namespace fs = std::filesystem;
+    fs::create_directories(folder / "vst");
+    fs::create_directories(folder / "elsewhere");
+    fs::copy_file(VelkTest::TestVSTPath("VelkTestMono"), folder / "elsewhere/VelkTestMono.so");
+    fs::create_directory_symlink(folder / "elsewhere", folder / "vst/maker");
+    fs::create_directory_symlink("..", folder / "vst/loop");
+    {
+        std::ifstream in(VelkTest::TestVSTPath("VelkTestEffect"), std::ios::binary);
+        std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+        bytes.resize(3000); // a broken download
+        std::ofstream(folder / "vst/aaa-broken.so", std::ios::binary).write(bytes.data(), std::streamsize(bytes.size()));
+    }
+    VelkTest::CScopedEnv vst("VST_PATH", folder / "vst");
+    std::string out;
+    ASSERT_EQ(RunHost("plugins --format vst2", &out), 0);
+    EXPECT_NE(out.find("VST2\tVkM1\tVelk Test Mono\t" + (folder / "vst/loop/elsewhere/VelkTestMono.so")),
+              std::string::npos)
+        << out;
+    EXPECT_EQ(out.find("Velk Test Mono"), out.rfind("Velk Test Mono")) << "listed once";
+    EXPECT_EQ(out.find("broken"), std::string::npos);
+    const std::string errors = folder / "errors.txt";
+    EXPECT_EQ(::system((Host() + " plugins --format vst2 >/dev/null 2>" + errors).c_str()), 0);
+    std::ifstream in(errors);
+    const std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    EXPECT_NE(text.find("skipped '" + (folder / "vst/aaa-broken.so") + "': truncated"), std::string::npos) << text;
 }
 
 TEST(HostPluginCommands, RunsAFileThroughVST2AndVST3PluginsWithParametersAndPresets)
@@ -104,4 +143,212 @@ TEST(HostPluginCommands, RunsAFileThroughVST2AndVST3PluginsWithParametersAndPres
     EXPECT_EQ(RunHost("plugin " + VelkTest::TestVSTPath("VelkTestBadMagic") + " " + (folder / "bad.wav") + " --tone"), 1);
     std::ifstream bad(folder / "bad.wav");
     EXPECT_FALSE(bad.good()) << "no output from a failed run";
+}
+
+namespace {
+
+// A 32-bit float WAV file of any channel count, written and read back.
+struct SWav
+{
+    int channels = 0;
+    int rate = 0;
+    std::vector<float> samples; // interleaved
+    int64_t Frames() const { return channels ? int64_t(samples.size()) / channels : 0; }
+    float At(int64_t frame, int channel) const { return samples[size_t(frame) * size_t(channels) + size_t(channel)]; }
+};
+
+void WriteWav(const std::string& path, const SWav& wav)
+{
+    std::ofstream f(path, std::ios::binary);
+    const auto u32 = [&](uint32_t v) { f.write(reinterpret_cast<const char*>(&v), 4); };
+    const auto u16 = [&](uint16_t v) { f.write(reinterpret_cast<const char*>(&v), 2); };
+    const uint32_t bytes = uint32_t(wav.samples.size() * 4);
+    f.write("RIFF", 4);
+    u32(36 + bytes);
+    f.write("WAVEfmt ", 8);
+    u32(16);
+    u16(3);
+    u16(uint16_t(wav.channels));
+    u32(uint32_t(wav.rate));
+    u32(uint32_t(wav.rate * wav.channels * 4));
+    u16(uint16_t(wav.channels * 4));
+    u16(32);
+    f.write("data", 4);
+    u32(bytes);
+    f.write(reinterpret_cast<const char*>(wav.samples.data()), std::streamsize(bytes));
+}
+
+SWav ReadWav(const std::string& path)
+{
+    std::ifstream f(path, std::ios::binary);
+    std::vector<char> bytes((std::istreambuf_iterator<char>(f)), std::istreambuf_iterator<char>());
+    SWav wav;
+    size_t p = 12;
+    while (p + 8 <= bytes.size()) {
+        uint32_t size = 0;
+        std::memcpy(&size, &bytes[p + 4], 4);
+        if (std::memcmp(&bytes[p], "fmt ", 4) == 0 && size >= 16) {
+            uint16_t channels = 0;
+            std::memcpy(&channels, &bytes[p + 10], 2);
+            std::memcpy(&wav.rate, &bytes[p + 12], 4);
+            wav.channels = channels;
+        } else if (std::memcmp(&bytes[p], "data", 4) == 0) {
+            const size_t n = std::min<size_t>(size, bytes.size() - p - 8) / 4;
+            wav.samples.resize(n);
+            std::memcpy(wav.samples.data(), &bytes[p + 8], n * 4);
+            break;
+        }
+        p += 8 + size + (size & 1);
+    }
+    return wav;
+}
+
+// Input channel c holds a ramp of its own, so that every output channel shows where it came from.
+SWav MakeInput(int channels, int frames)
+{
+    SWav wav;
+    wav.channels = channels;
+    wav.rate = 8000;
+    wav.samples.resize(size_t(channels) * size_t(frames));
+    for (int i = 0; i < frames; ++i)
+        for (int c = 0; c < channels; ++c)
+            wav.samples[size_t(i) * size_t(channels) + size_t(c)] = 0.1f * float(c + 1) + 0.0001f * float(i % 97);
+    return wav;
+}
+
+// A format-0 Standard MIDI File: two notes on at the start, one off half a second later.
+void WriteMidi(const std::string& path)
+{
+    const unsigned char bytes[] = {'M', 'T', 'h', 'd', 0, 0, 0, 6, 0, 0, 0, 1, 0, 96,
+                                   'M', 'T', 'r', 'k', 0, 0, 0, 16,
+                                   0x00, 0x90, 0x3C, 0x40, 0x00, 0x90, 0x40, 0x40, 0x60, 0x80, 0x3C, 0x00,
+                                   0x00, 0xFF, 0x2F, 0x00};
+    std::ofstream(path, std::ios::binary).write(reinterpret_cast<const char*>(bytes), sizeof bytes);
+}
+
+} // namespace
+
+// Every channel case over the test modules: what the plug-in gets, what the
+// output holds and where each of its channels comes from, aligned with the
+// input (the modules delay by their reported latency) and as long as it.
+TEST(HostPluginCommands, ChannelsFollowTheStatedRuleForEveryModuleShape)
+{
+    VelkTest::CTempFolder folder;
+    struct SCase
+    {
+        const char* module;
+        bool vst3;
+        int fileChannels;
+        // Per output channel: the input channel it follows and its gain (0: silence).
+        std::vector<std::pair<int, float>> expected;
+        const char* summary;
+    };
+    const SCase cases[] = {
+        {"VelkTestEffect", false, 2, {{0, 0.5f}, {1, 0.5f}}, "output 2 (1-2 from the plug-in)"},
+        {"VelkTestEffect", false, 1, {{0, 0.5f}, {0, 0.0f}}, "plug-in input 2 gets silence"},
+        {"VelkTestEffect", false, 6, {{0, 0.5f}, {1, 0.5f}, {2, 1}, {3, 1}, {4, 1}, {5, 1}},
+         "3-6 = input channels 3-6 passed through unchanged"},
+        {"VelkTestMono", false, 2, {{0, 0.5f}, {1, 1}}, "2 = input channel 2 passed through unchanged"},
+        {"VelkTestMono", false, 1, {{0, 0.5f}}, "plug-in 1 in / 1 out; output 1"},
+        {"VelkTestSplit", false, 1, {{0, 0.5f}, {0, 0.5f}}, "plug-in 1 in / 2 out; output 2"},
+        {"VelkTestSplit", false, 2, {{0, 0.5f}, {0, 0.5f}, {1, 1}}, "3 = input channel 2 passed through unchanged"},
+        {"VelkTestVST3Effect", true, 1, {{0, 0.5f}, {0, 0.0f}}, "plug-in input 2 gets silence"},
+        {"VelkTestVST3Effect", true, 3, {{0, 0.5f}, {1, 0.5f}, {2, 1}}, "3 = input channel 3 passed through"},
+    };
+    const int frames = 1000; // not a whole number of blocks
+    for (const SCase& c : cases) {
+        const std::string what = std::string(c.module) + " with " + std::to_string(c.fileChannels) + " channels";
+        const SWav in = MakeInput(c.fileChannels, frames);
+        WriteWav(folder / "in.wav", in);
+        const std::string module = c.vst3 ? VelkTest::TestVST3Path(c.module) : VelkTest::TestVSTPath(c.module);
+        std::string summary;
+        ASSERT_EQ(RunHost("plugin " + module + " " + (folder / "out.wav") + " " + (folder / "in.wav"), &summary), 0)
+            << what;
+        EXPECT_NE(summary.find(c.summary), std::string::npos) << what << "\n" << summary;
+        const SWav out = ReadWav(folder / "out.wav");
+        ASSERT_EQ(out.channels, int(c.expected.size())) << what;
+        ASSERT_EQ(out.Frames(), frames) << what;
+        EXPECT_EQ(out.rate, 8000);
+        for (int ch = 0; ch < out.channels; ++ch) {
+            const auto [source, gain] = c.expected[size_t(ch)];
+            for (int64_t i = 0; i < frames; ++i)
+                ASSERT_NEAR(out.At(i, ch), gain * in.At(i, source), 1e-6f) << what << ", channel " << ch + 1 << ", frame " << i;
+        }
+    }
+}
+
+TEST(HostPluginCommands, TailNonFiniteOutputPresetsAndMidi)
+{
+    VelkTest::CTempFolder folder;
+    const std::string effect = VelkTest::TestVSTPath("VelkTestEffect");
+    WriteWav(folder / "in.wav", MakeInput(2, 1000));
+    ASSERT_EQ(RunHost("plugin " + effect + " " + (folder / "tail.wav") + " " + (folder / "in.wav") + " --tail 0.25"), 0);
+    EXPECT_EQ(ReadWav(folder / "tail.wav").Frames(), 1000 + 2000) << "a quarter second more at 8000 Hz";
+    EXPECT_EQ(RunHost("plugin " + effect + " " + (folder / "tail.wav") + " --tone --tail -1"), 2);
+
+    // Drive at 1 makes the test effect write NaN: the run fails and the old file stays.
+    { std::ofstream(folder / "old.wav") << "old"; }
+    std::string out;
+    EXPECT_EQ(RunHost("plugin " + effect + " " + (folder / "old.wav") + " --tone --param 1=1", &out), 1);
+    {
+        std::ifstream old(folder / "old.wav");
+        const std::string kept((std::istreambuf_iterator<char>(old)), std::istreambuf_iterator<char>());
+        EXPECT_EQ(kept, "old");
+    }
+    EXPECT_EQ(RunHost("plugin " + effect + " " + (folder / "old.wav") + " --tone --param 1=1 --allow-nonfinite"), 0);
+    EXPECT_TRUE(std::isnan(ReadWav(folder / "old.wav").At(100, 0)));
+
+    // A program file holding NaN is refused before anything plays.
+    {
+        std::unique_ptr<Velk::Audio::VSTHost::CVSTPluginAdapter> plugin(
+            Velk::Audio::VSTHost::LoadVSTPlugin(effect.c_str(), 0));
+        ASSERT_TRUE(plugin);
+        plugin->GetProcessor()->SetParamValue(0, 0.25);
+        ASSERT_TRUE(plugin->GetPresetSaver()->SaveFile((folder / "nan.fxp").c_str()));
+    }
+    {
+        std::fstream f(folder / "nan.fxp", std::ios::in | std::ios::out | std::ios::binary);
+        const unsigned char nan[4] = {0x7F, 0xC0, 0x00, 0x00};
+        f.seekp(56); // the first parameter, big-endian
+        f.write(reinterpret_cast<const char*>(nan), 4);
+    }
+    EXPECT_EQ(RunHost("plugin " + effect + " " + (folder / "p.wav") + " --tone --preset " + (folder / "nan.fxp")), 1);
+    EXPECT_FALSE(std::ifstream(folder / "p.wav").good());
+
+    // Parameters: listed with their ranges, values outside them refused.
+    ASSERT_EQ(RunHost("plugin " + effect + " --list-params", &out), 0);
+    EXPECT_NE(out.find("\n0\t0\tGain"), std::string::npos) << out;
+    EXPECT_NE(out.find("\t0\t1\t"), std::string::npos) << out;
+    for (const char* bad : {"0=5", "0=-3", "0=1e40", "2=0"})
+        EXPECT_EQ(RunHost("plugin " + effect + " " + (folder / "p.wav") + " --tone --param " + bad), 2) << bad;
+    const std::string vst3 = VelkTest::TestVST3Path("VelkTestVST3Effect");
+    ASSERT_EQ(RunHost("plugin " + vst3 + " --list-params", &out), 0);
+    EXPECT_NE(out.find("\tMeter\t0\t1\t0\tread-only"), std::string::npos) << out;
+    EXPECT_EQ(RunHost("plugin " + vst3 + " " + (folder / "p.wav") + " --tone --param 2=1e9"), 2);
+    EXPECT_EQ(RunHost("plugin " + vst3 + " " + (folder / "p.wav") + " --tone --param 4=0.5"), 2) << "read-only";
+
+    // An instrument needs notes; with a MIDI file alone it renders the file's length.
+    const std::string instrument = VelkTest::TestVSTPath("VelkTestInstrument");
+    EXPECT_EQ(RunHost("plugin " + instrument + " " + (folder / "synth.wav") + " --tone"), 2);
+    WriteMidi(folder / "notes.mid");
+    ASSERT_EQ(RunHost("plugin " + instrument + " " + (folder / "synth.wav") + " --midi " + (folder / "notes.mid"), &out), 0)
+        << out;
+    const SWav synth = ReadWav(folder / "synth.wav");
+    EXPECT_EQ(synth.rate, 48000);
+    EXPECT_EQ(synth.channels, 2);
+    ASSERT_GE(synth.Frames(), 24000);
+    EXPECT_EQ(synth.At(0, 0), 2.0f) << "two notes in the first block";
+    EXPECT_EQ(synth.At(24000, 0), 1.0f) << "the note off half a second later";
+    EXPECT_EQ(synth.At(12000, 1), 0.0f);
+    // Hostile files fail cleanly (the reader would end the process on some).
+    std::ifstream good(folder / "notes.mid", std::ios::binary);
+    const std::string notes((std::istreambuf_iterator<char>(good)), std::istreambuf_iterator<char>());
+    std::string noEnd = notes.substr(0, notes.size() - 4); // no end-of-track event
+    noEnd[21] = char(12);
+    std::string statusInData = notes;
+    statusInData[25] = char(0x90);
+    for (const std::string& bad : {std::string("MThd not really"), noEnd, statusInData, notes.substr(0, 30)}) {
+        std::ofstream(folder / "bad.mid", std::ios::binary) << bad;
+        EXPECT_EQ(RunHost("plugin " + instrument + " " + (folder / "synth2.wav") + " --midi " + (folder / "bad.mid")), 1);
+    }
 }

@@ -436,3 +436,32 @@ TEST(VST3PropertyValue, SavesRelativeToTheFolderAndRestoresAfterAMove)
     EXPECT_EQ(restored.GetPath(), folder / "vst3/Maker/VelkTestVST3Effect.vst3");
     EXPECT_EQ(restored.GetPlugin()->GetItem()->GetProcessor()->GetParams()->GetAt(0)->GetValue(), 0.375);
 }
+
+// Many modules are built without type information (or with a copy of the SDK
+// of their own): the host calls their objects without checking them against
+// its own types, so the sanitizer build hosts them too.
+TEST(VST3Host, ModulesWithoutTypeInformationAreListedLoadedAndRun)
+{
+    VST3Host::CVST3ShellIterator classes(Bundle("VelkTestVST3NoRtti").c_str());
+    classes.First();
+    ASSERT_FALSE(classes.IsDone());
+    EXPECT_EQ(classes.GetCurrentClassId().ToString(), kEffectId);
+    classes.Close();
+    std::unique_ptr<Plugin::IAudioPlugin> plugin(
+        VST3Host::LoadVST3Plugin(Bundle("VelkTestVST3NoRtti").c_str(), Id(kEffectId)));
+    ASSERT_TRUE(plugin);
+    Plugin::IAudioProcessor& p = *plugin->GetProcessor();
+    Init(p, 256);
+    p.SetParamValue(0, 0.25);
+    CBlockStreams in(2, 256), out(2, 256);
+    in.Data(0)[0] = 1.0f;
+    Plugin::CProcessBlock block;
+    block.inputs = &in;
+    block.outputs = &out;
+    block.samplesCount = 256;
+    p.Process(block);
+    EXPECT_FLOAT_EQ(out.Data(0)[32], 0.25f);
+    Velk::Serialization::CMemDataObject state;
+    EXPECT_TRUE(plugin->SerializeTo(state));
+    p.Stop();
+}

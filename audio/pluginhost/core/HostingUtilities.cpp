@@ -9,6 +9,9 @@
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
+#include <map>
+#include <set>
+#include <sys/stat.h>
 #include <system_error>
 #include <unistd.h>
 
@@ -49,12 +52,29 @@ std::vector<std::string> SplitColonList(const char* text)
     return out;
 }
 
+// A relative entry of a path variable is made absolute against the working
+// folder the first time that value is seen, so that later changes of the
+// working folder do not move the plug-in folders.
+std::vector<std::string> AbsoluteFoldersOf(const char* value)
+{
+    static std::mutex mutex;
+    static std::map<std::string, std::vector<std::string>> seen;
+    std::lock_guard<std::mutex> lock(mutex);
+    auto it = seen.find(value);
+    if (it == seen.end()) {
+        if (seen.size() > 64)
+            seen.clear();
+        it = seen.emplace(value, SplitColonList(value)).first;
+    }
+    return it->second;
+}
+
 std::vector<std::string> FoldersFrom(const char* variable, std::initializer_list<const char*> homeRelative,
                                      std::initializer_list<const char*> system)
 {
     const char* value = std::getenv(variable);
     if (value && *value)
-        return SplitColonList(value);
+        return AbsoluteFoldersOf(value);
     std::vector<std::string> out;
     const char* home = std::getenv("HOME");
     if (home && *home)
@@ -65,23 +85,47 @@ std::vector<std::string> FoldersFrom(const char* variable, std::initializer_list
     return out;
 }
 
-bool SearchFolder(const std::string& folder, const FolderEntryMatcher& matcher, std::string& found, int depth)
+struct CFolderKey
+{
+    dev_t device;
+    ino_t inode;
+    bool operator<(const CFolderKey& o) const
+    {
+        return device != o.device ? device < o.device : inode < o.inode;
+    }
+};
+
+// Depth-first, in name order; symbolic links to folders are entered, each
+// folder (by device and inode) once, so that a link loop ends.
+bool WalkFolder(const std::string& folder, const FolderVisitor& visitor, std::set<CFolderKey>& visited, int depth)
 {
     // Bounded, so that hostile trees cannot exhaust the stack.
     if (depth > 64)
         return false;
+    struct stat st {};
+    if (::stat(folder.c_str(), &st) != 0 || !S_ISDIR(st.st_mode))
+        return false;
+    if (!visited.insert({st.st_dev, st.st_ino}).second)
+        return false;
+    std::vector<std::string> names;
     std::error_code ec;
-    std::filesystem::directory_iterator it(folder, ec), end;
-    for (; !ec && it != end; it.increment(ec)) {
-        const std::string name = it->path().filename().string();
-        if (matcher(folder, name)) {
-            found = folder + "/" + name;
+    std::filesystem::directory_iterator it(folder, std::filesystem::directory_options::skip_permission_denied, ec), end;
+    for (; !ec && it != end; it.increment(ec))
+        names.push_back(it->path().filename().string());
+    std::sort(names.begin(), names.end());
+    for (const std::string& name : names) {
+        const std::string path = folder + "/" + name;
+        struct stat entry {};
+        const bool isFolder = ::stat(path.c_str(), &entry) == 0 && S_ISDIR(entry.st_mode);
+        switch (visitor(folder, name, isFolder)) {
+        case EWalk::Stop:
             return true;
-        }
-        std::error_code typeError;
-        if (it->is_directory(typeError) && !it->is_symlink(typeError)) {
-            if (SearchFolder(folder + "/" + name, matcher, found, depth + 1))
+        case EWalk::Skip:
+            break;
+        case EWalk::Enter:
+            if (isFolder && WalkFolder(path, visitor, visited, depth + 1))
                 return true;
+            break;
         }
     }
     return false;
@@ -138,6 +182,10 @@ std::string NormalizePath(const char* path)
 
 int FindContainingFolder(const char* path, const std::vector<std::string>& folders, std::string& relative)
 {
+    // A relative path would depend on the working folder (and the loader's
+    // search): it is inside nothing.
+    if (!path || (*path != '/' && *path != '\\'))
+        return -1;
     const std::string normalized = NormalizePath(path);
     for (size_t i = 0; i < folders.size(); ++i) {
         const std::string folder = NormalizePath(folders[i].c_str());
@@ -158,13 +206,24 @@ bool IsInsideFolders(const char* path, const std::vector<std::string>& folders)
     return FindContainingFolder(path, folders, relative) >= 0;
 }
 
+void WalkFolders(const std::vector<std::string>& folders, const FolderVisitor& visitor)
+{
+    std::set<CFolderKey> visited;
+    for (const std::string& folder : folders)
+        if (!folder.empty() && WalkFolder(NormalizePath(folder.c_str()), visitor, visited, 0))
+            return;
+}
+
 std::string FindInFolders(const std::vector<std::string>& folders, const FolderEntryMatcher& matcher)
 {
     std::string found;
-    for (const std::string& folder : folders)
-        if (!folder.empty() && SearchFolder(NormalizePath(folder.c_str()), matcher, found, 0))
-            return found;
-    return std::string();
+    WalkFolders(folders, [&](const std::string& folder, const std::string& name, bool) {
+        if (!matcher(folder, name))
+            return EWalk::Enter;
+        found = folder + "/" + name;
+        return EWalk::Stop;
+    });
+    return found;
 }
 
 std::string FindInFolders(const std::vector<std::string>& folders, const std::string& fileName)

@@ -29,21 +29,35 @@ std::vector<std::string> GetDefaultVST3Folders();
 // ".." resolved); symbolic links are not followed, so a link placed inside a
 // folder counts as inside it.
 std::string NormalizePath(const char* path);
-// True when the normalised path lies inside one of the folders (a
-// case-sensitive comparison on whole components).
+// True when the normalised absolute path lies inside one of the folders (a
+// case-sensitive comparison on whole components); a relative path is inside
+// none.
 bool IsInsideFolders(const char* path, const std::vector<std::string>& folders);
 // Index of the first folder that holds path; relative gets the rest.
 int FindContainingFolder(const char* path, const std::vector<std::string>& folders, std::string& relative);
-// Depth-first search of each folder, in listing order, for an entry (file or
-// bundle folder) that the matcher accepts (folder, name); symbolic links to
-// folders are not entered. Empty when nothing is found.
+// Walks each folder depth-first, entries in name order: the visitor gets the
+// folder, the entry's name and whether it is a folder (through a link too),
+// and says whether to enter it, skip it or stop. Symbolic links to folders are
+// entered, every folder once (a link loop ends), and paths keep the link's
+// name, so a module found through a link counts as inside its folder.
+enum class EWalk
+{
+    Enter,
+    Skip,
+    Stop
+};
+using FolderVisitor = std::function<EWalk(const std::string& folder, const std::string& name, bool isFolder)>;
+void WalkFolders(const std::vector<std::string>& folders, const FolderVisitor& visitor);
+// Searches the folders as WalkFolders walks them for an entry (file or bundle
+// folder) that the matcher accepts (folder, name). Empty when nothing is found.
 using FolderEntryMatcher = std::function<bool(const std::string& folder, const std::string& name)>;
 std::string FindInFolders(const std::vector<std::string>& folders, const FolderEntryMatcher& matcher);
 // The same for an exact name.
 std::string FindInFolders(const std::vector<std::string>& folders, const std::string& fileName);
 
 // A stored module path ("<stored>.<extension>") made absolute: a relative one
-// in the first folder where it exists, else (when asked) in the first folder.
+// in the first folder where it exists, else (when asked) in the first folder;
+// otherwise it stays relative, and a relative path is never loaded by itself.
 std::string ResolveStoredModulePath(const std::string& stored, const char* extension,
                                     const std::vector<std::string>& folders, bool fallbackToFirst);
 // The stored form of a module path: relative to the folder that holds it,

@@ -3,6 +3,7 @@
 #include "platform/win32/WinTypes.h"
 
 #include <cstdint>
+#include <string>
 
 namespace Velk::Audio::PluginHost {
 
@@ -12,8 +13,23 @@ namespace Velk::Audio::PluginHost {
 // before the host's last release.
 
 // With newlyLoaded, a module that the process already has is referenced again
-// and reported as not new. Null on failure.
+// and reported as not new. Null on failure, with the reason kept for
+// GetPluginModuleError. A path without a folder is taken in the working
+// folder, never searched for on the library path. A file the process does not
+// have yet is checked first (CheckPluginModuleFile), so that a damaged file is
+// refused instead of mapped.
 HMODULE LoadPluginModule(const char* path, bool* newlyLoaded = nullptr);
+// Modules loaded from now on stay mapped until the process ends, even after
+// their last release (their static state then survives too). A sanitizer
+// build of a tool sets it, so that leak reports at exit can still name the
+// module that allocated.
+void KeepPluginModulesMapped(bool keep);
+// Why the calling thread's last LoadPluginModule failed.
+std::string GetPluginModuleError();
+// Empty when the file is an ELF shared object this process can load: its
+// class, byte order and machine are the process's own, and the program headers
+// and every loadable segment lie inside the file. Otherwise the reason.
+std::string CheckPluginModuleFile(const char* path);
 void* GetPluginModuleEntry(HMODULE module, const char* name);
 // Releases one reference; the module is unloaded with the last one.
 BOOL FreePluginModule(HMODULE module);

@@ -11,6 +11,11 @@
 #include <algorithm>
 #include <atomic>
 #include <cstring>
+#include <cstdint>
+#include <cstdlib>
+#include <climits>
+#include <cctype>
+#include <cerrno>
 #include <mutex>
 #include <string>
 
@@ -356,6 +361,59 @@ bool VSTPluginFileContainsID(const char* path, int32_t id)
     return adapter && adapter->GetUniqueID() == id;
 }
 
+namespace {
+
+bool ReadsAsNumber(const std::string& text, int32_t& value)
+{
+    if (text.empty())
+        return false;
+    errno = 0;
+    char* end = nullptr;
+    const long long number = std::strtoll(text.c_str(), &end, 0);
+    if (errno != 0 || !end || *end != '\0' || std::isspace(static_cast<unsigned char>(text[0])) ||
+        number < INT32_MIN || number > int64_t(UINT32_MAX))
+        return false;
+    value = int32_t(uint32_t(number));
+    return true;
+}
+
+} // namespace
+
+std::string FormatVSTUniqueID(int32_t id)
+{
+    const uint32_t u = uint32_t(id);
+    std::string text;
+    for (int shift = 24; shift >= 0; shift -= 8) {
+        const unsigned char c = static_cast<unsigned char>(u >> shift);
+        if (c < 0x20 || c > 0x7E)
+            return std::to_string(id);
+        text += char(c);
+    }
+    int32_t ignored = 0;
+    if (ReadsAsNumber(text, ignored) || text.front() == ' ' || text.back() == ' ')
+        return std::to_string(id);
+    return text;
+}
+
+bool ParseVSTUniqueID(const char* text, int32_t& id)
+{
+    if (!text)
+        return false;
+    const std::string t = text;
+    if (ReadsAsNumber(t, id))
+        return true;
+    if (t.size() != 4)
+        return false;
+    uint32_t u = 0;
+    for (char c : t) {
+        if (static_cast<unsigned char>(c) < 0x20 || static_cast<unsigned char>(c) > 0x7E)
+            return false;
+        u = (u << 8) | static_cast<unsigned char>(c);
+    }
+    id = int32_t(u);
+    return true;
+}
+
 CVSTShellIterator::CVSTShellIterator(const char* path) : m_path(path ? path : "") {}
 
 CVSTShellIterator::~CVSTShellIterator()
@@ -402,6 +460,7 @@ void CVSTShellIterator::First()
     if (m_name.empty())
         m_name = PluginHost::FileStem(m_path.c_str());
     m_id = 0;
+    m_uniqueId = m_effect->uniqueID;
     Dispatch(m_effect, Eff::kClose);
     m_effect = nullptr;
 }
@@ -413,6 +472,7 @@ void CVSTShellIterator::Next()
         const VstIntPtr id = Dispatch(m_effect, Eff::kShellGetNextPlugin, 0, 0, buffer);
         if (id != 0) {
             m_id = int32_t(id);
+            m_uniqueId = m_id;
             m_name = PluginHost::MakeValidUTF8(buffer, 128);
             return;
         }

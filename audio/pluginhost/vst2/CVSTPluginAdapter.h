@@ -98,6 +98,13 @@ bool VSTPluginFileContainsID(const char* path, int32_t id);
 
 // The plug-ins of one module: one entry (identifier 0) for an ordinary
 // module, one per sub-plug-in for a shell.
+// A VST 2.x unique identifier as its four characters ("VkG1") when they are
+// printable and do not read as a number, else as a decimal number.
+std::string FormatVSTUniqueID(int32_t id);
+// The reverse: a whole number (decimal, or hexadecimal with 0x) or four
+// characters. False for anything else.
+bool ParseVSTUniqueID(const char* text, int32_t& id);
+
 class CVSTShellIterator
 {
 public:
@@ -112,11 +119,15 @@ public:
     void Next();
 
     int32_t GetCurrentID() const { return m_id; }
+    // The plug-in's unique identifier: its own for a plain module, the shell's
+    // identifier of the current plug-in for a shell.
+    int32_t GetCurrentUniqueID() const { return m_uniqueId; }
     const char* GetCurrentName() const { return m_name.c_str(); }
     bool IsShell() const { return m_shell; }
 
 private:
     int32_t m_id = -1;
+    int32_t m_uniqueId = 0;
     std::string m_name;
     HMODULE m_module = nullptr;
     AEffect* m_effect = nullptr;

@@ -65,7 +65,7 @@ CVSTPluginPropertyValue::CVSTPluginPropertyValue(const CVSTPluginPropertyValue& 
     : IDynamicObject(), ISerialize(), IDeSerialize(), ISerializable(), ITypeSerializable(), IDynamicPropertyValue(),
       IAudioInit(), IPreferencesConnect(), IMetadataConnect(), IAudioPluginPropertyValue(), IAudioProcessingOptions(),
       IPluginEditorScaling(), CAudioPluginPropertyValue(other), m_path(other.m_path), m_name(other.m_name),
-      m_id(other.m_id), m_autoScaleEditor(other.m_autoScaleEditor)
+      m_id(other.m_id), m_autoScaleEditor(other.m_autoScaleEditor), m_userChoice(other.m_userChoice)
 {
     Velk::Core::CScopedLock lock(other.m_lock);
     m_folderPreference = other.m_folderPreference;
@@ -176,16 +176,27 @@ bool CVSTPluginPropertyValue::SetAutoScaleEditor(bool autoScale)
 
 bool CVSTPluginPropertyValue::Load(const char* path, int32_t id)
 {
+    m_userChoice = true;
+    return LoadModule(PluginHost::NormalizePath(path), id);
+}
+
+bool CVSTPluginPropertyValue::MayLoad(const std::string& path) const
+{
+    return m_userChoice || PluginHost::IsInsideFolders(path.c_str(), GetSearchFolders());
+}
+
+bool CVSTPluginPropertyValue::LoadModule(const std::string& path, int32_t id)
+{
     // DPI awareness has no meaning for this platform's editors; the flag is
     // kept and persisted.
-    CVSTPluginAdapter* adapter = LoadVSTPlugin(path, id);
+    CVSTPluginAdapter* adapter = LoadVSTPlugin(path.c_str(), id);
     if (adapter && adapter->GetUniqueID() != m_id) {
         m_savedState.reset();
         m_name.clear();
     } else if (!adapter && id != m_id) {
         m_name.clear();
     }
-    Attach(adapter, path ? path : "", id);
+    Attach(adapter, path, id);
     return GetInstance() != nullptr;
 }
 
@@ -210,14 +221,19 @@ void CVSTPluginPropertyValue::Reload()
     const std::string path = m_path;
     const int32_t id = m_id;
     Attach(nullptr, path, id);
-    Load(path.c_str(), id);
+    // A module refused when it was restored stays refused through option
+    // changes and copies.
+    if (MayLoad(path))
+        LoadModule(path, id);
 }
 
 bool CVSTPluginPropertyValue::Relocate(const char* path)
 {
-    CVSTPluginAdapter* adapter = LoadVSTPlugin(path, m_id);
+    const std::string absolute = PluginHost::NormalizePath(path);
+    CVSTPluginAdapter* adapter = LoadVSTPlugin(absolute.c_str(), m_id);
     if (adapter && adapter->GetUniqueID() == m_id) {
-        Attach(adapter, path, m_id);
+        m_userChoice = true;
+        Attach(adapter, absolute, m_id);
         return true;
     }
     delete adapter;
@@ -265,6 +281,7 @@ bool CVSTPluginPropertyValue::DeSerializeFrom(const IReadDataStream& stream)
         const std::vector<std::string> folders = GetSearchFolders();
         std::string path = PluginHost::ResolveStoredModulePath(stored, kModuleExtension, folders, false);
         if (path != m_path || id != m_id) {
+            m_userChoice = false;
             if (!Velk::System::PathExists(path.c_str())) {
                 const int32_t minimum = std::max<int32_t>(2, int32_t(PluginHost::FileStem(path.c_str()).size()) / 2);
                 const std::string found = PluginHost::RelocateModule(
@@ -276,7 +293,7 @@ bool CVSTPluginPropertyValue::DeSerializeFrom(const IReadDataStream& stream)
             // A stored path is loaded by itself only from the plug-in folders;
             // anything else waits for the user.
             if (PluginHost::IsInsideFolders(path.c_str(), folders) && Velk::System::PathExists(path.c_str())) {
-                Load(path.c_str(), id);
+                LoadModule(path, id);
             } else {
                 if (id != m_id)
                     m_name.clear();

@@ -57,11 +57,18 @@ public:
     bool DeSerializeFrom(const Velk::Serialization::IReadDataStream& stream) override;
 
     // Loads the plug-in with that identifier from the module at path (a user's
-    // choice: the path is taken as it is). True when a plug-in is held.
+    // choice: the path is taken as it is, made absolute). True when a plug-in
+    // is held.
     bool Load(const char* path, int32_t id);
-    // Loads from a new path; only a module holding the same plug-in is taken.
+    // Loads from a new path the user gave; only a module holding the same
+    // plug-in is taken.
     bool Relocate(const char* path);
+    // Loads the held module again, keeping the state. A stored path (one not
+    // chosen by the user in this process) loads only from the plug-in folders.
     void Reload();
+    // Whether the held path was chosen by the user in this process (copies
+    // share the choice).
+    bool IsUserChoice() const { return m_userChoice; }
 
     const std::string& GetPath() const { return m_path; }
     int32_t GetPluginID() const { return m_id; }
@@ -77,6 +84,10 @@ protected:
 
 private:
     void Attach(CVSTPluginAdapter* adapter, const std::string& path, int32_t id);
+    bool LoadModule(const std::string& path, int32_t id);
+    // A path that loads by itself: the user's choice, or an absolute path
+    // inside the plug-in folders.
+    bool MayLoad(const std::string& path) const;
 
     std::string m_path;
     std::string m_name;
@@ -85,6 +96,7 @@ private:
     mutable Velk::System::CCriticalSection m_lock;
     std::unique_ptr<CVSTStateData> m_savedState;
     bool m_autoScaleEditor = false;
+    bool m_userChoice = false;
 };
 
 // One plug-in of a module file.

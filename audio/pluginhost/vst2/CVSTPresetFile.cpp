@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <cmath>
 #include <cstring>
 #include <memory>
 
@@ -87,7 +88,13 @@ bool CheckProgramRecord(const uint8_t* data, size_t size, uint64_t offset, uint6
         return false;
     const uint64_t count = ReadBE(p + 24);
     recordSize = kProgramHeader + 4 * count;
-    return offset + recordSize <= size;
+    if (offset + recordSize > size)
+        return false;
+    // A value that is no number would reach the audio as NaN or infinity.
+    for (uint64_t i = 0; i < count; ++i)
+        if (!std::isfinite(ReadFloatBE(p + kProgramHeader + 4 * i)))
+            return false;
+    return true;
 }
 
 } // namespace

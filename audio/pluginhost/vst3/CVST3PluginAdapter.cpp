@@ -337,6 +337,32 @@ bool GetVST3PluginClassId(Velk::Audio::Plugin::IAudioPlugin* plugin, CVST3ClassI
     return true;
 }
 
+int32_t GetVST3ParamCount(Velk::Audio::Plugin::IAudioPlugin* plugin)
+{
+    auto* adapter = dynamic_cast<CVST3PluginAdapter*>(plugin);
+    return adapter ? adapter->GetVST3Processor().GetParamsAdapter().GetTotalCount() : -1;
+}
+
+bool GetVST3ParamFacts(Velk::Audio::Plugin::IAudioPlugin* plugin, int32_t index, CVST3ParamFacts& facts)
+{
+    auto* adapter = dynamic_cast<CVST3PluginAdapter*>(plugin);
+    CVST3HostParamAdapter* param = adapter ? adapter->GetVST3Processor().GetParamsAdapter().GetAdapter(index) : nullptr;
+    if (!param)
+        return false;
+    const Vst::ParameterInfo& info = param->GetParameterInfo();
+    facts.id = info.id;
+    facts.name = param->GetNameText();
+    facts.unit = param->GetUnitText();
+    facts.min = param->GetInfo().GetMin();
+    facts.max = param->GetInfo().GetMax();
+    facts.defaultValue = param->GetInfo().GetDefault();
+    facts.steps = info.stepCount;
+    facts.hidden = (info.flags & Vst::ParameterInfo::kIsHidden) != 0;
+    facts.readOnly = (info.flags & Vst::ParameterInfo::kIsReadOnly) != 0;
+    facts.automatable = (info.flags & Vst::ParameterInfo::kCanAutomate) != 0;
+    return true;
+}
+
 // ---- shell iterator ----
 
 struct CVST3ShellIterator::CImpl

@@ -52,7 +52,7 @@ CVST3PluginPropertyValue::CVST3PluginPropertyValue(const CVST3PluginPropertyValu
     : IDynamicObject(), ISerialize(), IDeSerialize(), ISerializable(), ITypeSerializable(), IDynamicPropertyValue(),
       IAudioInit(), IPreferencesConnect(), IMetadataConnect(), IAudioPluginPropertyValue(), IAudioProcessingOptions(),
       IPluginEditorScaling(), CAudioPluginPropertyValue(other), m_path(other.m_path), m_classId(other.m_classId),
-      m_name(other.m_name), m_autoScaleEditor(other.m_autoScaleEditor)
+      m_name(other.m_name), m_autoScaleEditor(other.m_autoScaleEditor), m_userChoice(other.m_userChoice)
 {
     if (other.m_savedState)
         m_savedState = std::make_unique<CVST3StateHolder>(*other.m_savedState);
@@ -110,12 +110,23 @@ bool CVST3PluginPropertyValue::SetAutoScaleEditor(bool autoScale)
 
 bool CVST3PluginPropertyValue::Load(const char* path, const CVST3ClassId& classId)
 {
-    IAudioPlugin* plugin = LoadVST3Plugin(path, classId);
+    m_userChoice = true;
+    return LoadModule(PluginHost::NormalizePath(path), classId);
+}
+
+bool CVST3PluginPropertyValue::MayLoad(const std::string& path) const
+{
+    return m_userChoice || PluginHost::IsInsideFolders(path.c_str(), GetSearchFolders());
+}
+
+bool CVST3PluginPropertyValue::LoadModule(const std::string& path, const CVST3ClassId& classId)
+{
+    IAudioPlugin* plugin = LoadVST3Plugin(path.c_str(), classId);
     if (plugin && classId != m_classId)
         m_savedState.reset();
     if (classId != m_classId)
         m_name.clear();
-    Install(plugin, path ? path : "", classId);
+    Install(plugin, path, classId);
     return GetInstance() != nullptr;
 }
 
@@ -137,15 +148,20 @@ void CVST3PluginPropertyValue::Reload()
     const std::string path = m_path;
     const CVST3ClassId id = m_classId;
     Install(nullptr, path, id);
-    Load(path.c_str(), id);
+    // A module refused when it was restored stays refused through option
+    // changes and copies.
+    if (MayLoad(path))
+        LoadModule(path, id);
 }
 
 bool CVST3PluginPropertyValue::Relocate(const char* path)
 {
-    IAudioPlugin* plugin = LoadVST3Plugin(path, m_classId);
+    const std::string absolute = PluginHost::NormalizePath(path);
+    IAudioPlugin* plugin = LoadVST3Plugin(absolute.c_str(), m_classId);
     if (!plugin)
         return false;
-    Install(plugin, path, m_classId);
+    m_userChoice = true;
+    Install(plugin, absolute, m_classId);
     return true;
 }
 
@@ -196,6 +212,7 @@ bool CVST3PluginPropertyValue::DeSerializeFrom(const IReadDataStream& stream)
         const std::vector<std::string> folders = GetSearchFolders();
         std::string path = PluginHost::ResolveStoredModulePath(stored, "vst3", folders, true);
         if (path != m_path || id != m_classId) {
+            m_userChoice = false;
             if (!Velk::System::PathExists(path.c_str())) {
                 const std::string fileName = std::filesystem::path(path).filename().string();
                 const int32_t half = int32_t(fileName.size() - PluginHost::FileExtension(fileName.c_str()).size() - 1) / 2;
@@ -207,7 +224,7 @@ bool CVST3PluginPropertyValue::DeSerializeFrom(const IReadDataStream& stream)
             }
             // Only the plug-in folders are searched and loaded from by themselves.
             if (PluginHost::IsInsideFolders(path.c_str(), folders) && Velk::System::PathExists(path.c_str())) {
-                Load(path.c_str(), id);
+                LoadModule(path, id);
             } else {
                 if (id != m_classId)
                     m_name.clear();

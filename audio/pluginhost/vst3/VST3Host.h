@@ -37,6 +37,26 @@ bool VST3PluginFileContainsClass(const char* path, const CVST3ClassId& classId);
 // The class identifier of a plug-in that LoadVST3Plugin made.
 bool GetVST3PluginClassId(Velk::Audio::Plugin::IAudioPlugin* plugin, CVST3ClassId& classId);
 
+// A parameter of a plug-in that LoadVST3Plugin made, by the index its
+// processor's SetParamValue takes (every parameter of the controller, hidden
+// ones included); the range is in plain values.
+struct CVST3ParamFacts
+{
+    uint32_t id = 0;
+    std::string name;
+    std::string unit;
+    double min = 0.0;
+    double max = 1.0;
+    double defaultValue = 0.0;
+    int32_t steps = 0;
+    bool hidden = false;
+    bool readOnly = false;
+    bool automatable = false;
+};
+// -1 for a plug-in LoadVST3Plugin did not make.
+int32_t GetVST3ParamCount(Velk::Audio::Plugin::IAudioPlugin* plugin);
+bool GetVST3ParamFacts(Velk::Audio::Plugin::IAudioPlugin* plugin, int32_t index, CVST3ParamFacts& facts);
+
 // The audio classes of one module.
 class CVST3ShellIterator
 {
@@ -83,10 +103,16 @@ public:
     bool SerializeTo(Velk::Serialization::IWriteDataStream& stream) const override;
     bool DeSerializeFrom(const Velk::Serialization::IReadDataStream& stream) override;
 
-    // A user's choice: the path is taken as it is.
+    // A user's choice: the path is taken as it is, made absolute.
     bool Load(const char* path, const CVST3ClassId& classId);
+    // A new path the user gave for the same class.
     bool Relocate(const char* path);
+    // Loads the held module again, keeping the state. A stored path (one not
+    // chosen by the user in this process) loads only from the plug-in folders.
     void Reload();
+    // Whether the held path was chosen by the user in this process (copies
+    // share the choice).
+    bool IsUserChoice() const { return m_userChoice; }
 
     const std::string& GetPath() const { return m_path; }
     const CVST3ClassId& GetClassId() const { return m_classId; }
@@ -99,12 +125,15 @@ protected:
 
 private:
     void Install(Velk::Audio::Plugin::IAudioPlugin* plugin, const std::string& path, const CVST3ClassId& classId);
+    bool LoadModule(const std::string& path, const CVST3ClassId& classId);
+    bool MayLoad(const std::string& path) const;
 
     std::string m_path;
     CVST3ClassId m_classId;
     std::string m_name;
     std::unique_ptr<CVST3StateHolder> m_savedState;
     bool m_autoScaleEditor = false;
+    bool m_userChoice = false;
 };
 
 class CVST3PluginPropertyValueFactory : public PluginHost::IAudioPluginPropertyValueFactory

@@ -9,6 +9,7 @@
 #include <cairo.h>
 #include <gtest/gtest.h>
 
+#include <climits>
 #include <cstring>
 #include <vector>
 
@@ -184,6 +185,54 @@ TEST_F(GdiTest, RegionsCombineAndReportTheirData)
     EXPECT_EQ(CombineRgn(r, a, b, 9), ERROR);
     for (HRGN h : {a, b, r})
         DeleteObject(h);
+}
+
+TEST_F(GdiTest, ExtremeRectanglesStayWithinRangeAndBlitsTouchOnlyWhatIsVisible)
+{
+    // Corners at the ends of the int range: no overflow, the region is cut to what can be held.
+    HRGN huge = CreateRectRgn(INT_MIN, INT_MIN, INT_MAX, INT_MAX);
+    RECT box;
+    ASSERT_EQ(GetRgnBox(huge, &box), SIMPLEREGION);
+    EXPECT_LT(box.left, -1000000000);
+    EXPECT_GT(box.right, 1000000000);
+    EXPECT_TRUE(PtInRegion(huge, 0, 0));
+    HRGN small = CreateRectRgn(0, 0, 10, 10);
+    HRGN r = CreateRectRgn(0, 0, 0, 0);
+    EXPECT_EQ(CombineRgn(r, huge, small, RGN_DIFF), COMPLEXREGION);
+    EXPECT_FALSE(PtInRegion(r, 5, 5));
+    EXPECT_TRUE(PtInRegion(r, 50, 5));
+    EXPECT_NE(OffsetRgn(huge, INT_MAX, INT_MAX), ERROR) << "moved parts past the limit are cut off";
+    EXPECT_NE(OffsetRgn(small, INT_MIN, 0), ERROR);
+    EXPECT_EQ(SetRectRgn(r, INT_MAX, 0, INT_MIN, 5), TRUE);
+    EXPECT_EQ(GetRgnBox(r, &box), SIMPLEREGION);
+    for (HRGN h : {huge, small, r})
+        DeleteObject(h);
+
+    // A 40000 x 40000 blit and one far off the bitmap: only the visible pixels are visited.
+    HBITMAP bitmap = MakeDIB(16, 16, 32);
+    HDC dc = CreateCompatibleDC(nullptr);
+    HGDIOBJ old = SelectObject(dc, bitmap);
+    EXPECT_TRUE(BitBlt(dc, -20000, -20000, 40000, 40000, nullptr, 0, 0, WHITENESS));
+    EXPECT_EQ(GetPixel(dc, 15, 15), RGB(255, 255, 255));
+    EXPECT_TRUE(BitBlt(dc, 4, 4, INT_MAX, INT_MAX, nullptr, 0, 0, BLACKNESS));
+    EXPECT_EQ(GetPixel(dc, 3, 3), RGB(255, 255, 255));
+    EXPECT_EQ(GetPixel(dc, 4, 4), RGB(0, 0, 0));
+    EXPECT_EQ(GetPixel(dc, 15, 15), RGB(0, 0, 0));
+    EXPECT_TRUE(BitBlt(dc, INT_MAX, INT_MAX, INT_MAX, INT_MAX, nullptr, 0, 0, WHITENESS));
+    EXPECT_TRUE(BitBlt(dc, INT_MIN, INT_MIN, INT_MAX, INT_MAX, nullptr, 0, 0, WHITENESS));
+    EXPECT_EQ(GetPixel(dc, 15, 15), RGB(0, 0, 0)) << "nothing visible was touched";
+    HDC source = CreateCompatibleDC(nullptr);
+    HBITMAP white = MakeDIB(4, 4, 32);
+    HGDIOBJ oldSource = SelectObject(source, white);
+    BitBlt(source, 0, 0, 4, 4, nullptr, 0, 0, WHITENESS);
+    EXPECT_TRUE(BitBlt(dc, INT_MAX - 2, 0, 4, 4, source, 0, 0, SRCCOPY));
+    EXPECT_TRUE(StretchBlt(dc, 0, 0, INT_MAX, 2, source, INT_MIN, 0, 4, 4, SRCCOPY));
+    SelectObject(source, oldSource);
+    SelectObject(dc, old);
+    DeleteDC(source);
+    DeleteDC(dc);
+    DeleteObject(white);
+    DeleteObject(bitmap);
 }
 
 TEST_F(GdiTest, ClipsAreKeptInDeviceUnitsAndSavedWithTheDC)

@@ -3,6 +3,11 @@
 //   VELK_TEST_SHELL       a shell of three gain plug-ins with program chunks
 //   VELK_TEST_INSTRUMENT  a synth that echoes the MIDI it receives (entry point "main" only)
 //   VELK_TEST_BAD_MAGIC   the effect with a broken record magic
+//   VELK_TEST_MONO        the effect with one input and one output
+//   VELK_TEST_SPLIT       the effect with one input and two outputs (the input on both)
+//   VELK_TEST_LEAKY       the effect keeping memory of its own for good, unreachable (as
+//                         some modules do), in a folder of its own
+// The effects write NaN while their Drive parameter is at 1.
 // The effect's editor is a child window of the host's, painted with GDI.
 #pragma push_macro("__GNUC__")
 #undef __GNUC__
@@ -228,6 +233,12 @@ VstIntPtr Dispatcher(AEffect* e, int opcode, int index, VstIntPtr value, void* p
         CopyText(ptr, p->shellIndex >= 0 ? kShellNames[p->shellIndex] : "Velk Test Shell", 64);
 #elif defined(VELK_TEST_INSTRUMENT)
         CopyText(ptr, "Velk Test Instrument", 64);
+#elif defined(VELK_TEST_MONO)
+        CopyText(ptr, "Velk Test Mono", 64);
+#elif defined(VELK_TEST_SPLIT)
+        CopyText(ptr, "Velk Test Split", 64);
+#elif defined(VELK_TEST_LEAKY)
+        CopyText(ptr, "Velk Test Leaky", 64);
 #else
         CopyText(ptr, "Velk Test Effect", 64);
 #endif
@@ -302,12 +313,12 @@ void ProcessReplacing(AEffect* e, float** in, float** out, int frames)
     p->echoCount = 0;
     p->echoSysExData.clear();
 #else
-    for (int c = 0; c < 2; ++c)
+    for (int c = 0; c < e->numInputs; ++c)
         g_record.firstInput[c] = frames > 0 ? in[c][0] : 0.0f;
-    const float gain = p->params[0];
+    const float gain = p->params[1] >= 1.0f ? std::nanf("") : p->params[0];
     for (int i = 0; i < frames; ++i) {
-        for (int c = 0; c < 2; ++c) {
-            const float x = in[c][i];
+        for (int c = 0; c < e->numOutputs; ++c) {
+            const float x = in[std::min(c, e->numInputs - 1)][i];
             float& slot = p->delay[c][size_t(p->delayPos)];
             const float delayed = slot;
             slot = x;
@@ -318,10 +329,18 @@ void ProcessReplacing(AEffect* e, float** in, float** out, int frames)
 #endif
 }
 
+#if defined(VELK_TEST_LEAKY)
+// Only a scrambled copy of the address is kept: no reference remains.
+volatile uintptr_t g_scrambled = 0;
+#endif
+
 AEffect* Create(audioMasterCallback host)
 {
     if (!host || host(nullptr, 1, 0, 0, nullptr, 0.0f) == 0)
         return nullptr;
+#if defined(VELK_TEST_LEAKY)
+    g_scrambled = reinterpret_cast<uintptr_t>(new char[100]) ^ 0x5A5A5A5A5A5A5A5Au;
+#endif
 #if defined(VELK_TEST_BAD_MAGIC)
     // The host never closes a record it refuses: nothing is allocated for it.
     static CPlugin refused;
@@ -361,6 +380,18 @@ AEffect* Create(audioMasterCallback host)
     e.flags = effFlagsCanReplacing | effFlagsProgramChunks;
     if (p->shellIndex >= 0)
         p->params[0] = float(p->shellIndex + 1) * 0.25f;
+    e.initialDelay = kLatency;
+#elif defined(VELK_TEST_MONO)
+    e.numInputs = 1;
+    e.numOutputs = 1;
+    e.flags = effFlagsCanReplacing;
+    e.uniqueID = 0x566b4d31; // 'VkM1'
+    e.initialDelay = kLatency;
+#elif defined(VELK_TEST_SPLIT)
+    e.numInputs = 1;
+    e.numOutputs = 2;
+    e.flags = effFlagsCanReplacing;
+    e.uniqueID = 0x566b5331 + 0x100; // 'VkT1'
     e.initialDelay = kLatency;
 #else
     e.numInputs = 2;

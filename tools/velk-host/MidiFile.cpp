@@ -1,0 +1,200 @@
+#include "MidiFile.h"
+
+#include "CommandLine.h"
+
+#include <glib.h>
+#include <smf.h>
+
+#include <cmath>
+#include <cstring>
+#include <fstream>
+#include <iterator>
+#include <memory>
+
+namespace VelkHost {
+
+namespace {
+
+// libsmf reports through GLib's log: its last words become the reason.
+struct CCapturedLog
+{
+    std::string last;
+    guint handler = 0;
+    CCapturedLog()
+    {
+        handler = g_log_set_handler(nullptr, GLogLevelFlags(G_LOG_LEVEL_MASK | G_LOG_FLAG_FATAL | G_LOG_FLAG_RECURSION),
+                                    [](const gchar*, GLogLevelFlags, const gchar* message, gpointer self) {
+                                        static_cast<CCapturedLog*>(self)->last = message ? message : "";
+                                    },
+                                    this);
+    }
+    ~CCapturedLog() { g_log_remove_handler(nullptr, handler); }
+};
+
+uint32_t ReadBE32(const unsigned char* p)
+{
+    return uint32_t(p[0]) << 24 | uint32_t(p[1]) << 16 | uint32_t(p[2]) << 8 | p[3];
+}
+
+// A variable-length quantity of at most four bytes inside [p, end).
+bool ReadVLQ(const unsigned char*& p, const unsigned char* end, uint32_t& value)
+{
+    value = 0;
+    for (int i = 0; i < 4; ++i) {
+        if (p >= end)
+            return false;
+        const unsigned char c = *p++;
+        value = (value << 7) | (c & 0x7F);
+        if (!(c & 0x80))
+            return true;
+    }
+    return false;
+}
+
+// One track: every event inside the chunk, ended by an end-of-track event.
+std::string CheckTrack(const unsigned char* p, const unsigned char* end)
+{
+    unsigned char running = 0;
+    while (p < end) {
+        uint32_t delta = 0;
+        if (!ReadVLQ(p, end, delta))
+            return "a track has a broken event time";
+        if (p >= end)
+            return "a track ends inside an event";
+        unsigned char status = *p;
+        if (status == 0xFF) {
+            ++p;
+            if (p >= end)
+                return "a track ends inside a meta event";
+            const unsigned char type = *p++;
+            uint32_t length = 0;
+            if (!ReadVLQ(p, end, length) || length > uint32_t(end - p))
+                return "a meta event runs past its track";
+            p += length;
+            if (type == 0x2F)
+                return std::string();
+            continue;
+        }
+        if (status == 0xF0 || status == 0xF7) {
+            ++p;
+            uint32_t length = 0;
+            if (!ReadVLQ(p, end, length) || length > uint32_t(end - p))
+                return "a system-exclusive event runs past its track";
+            p += length;
+            running = 0;
+            continue;
+        }
+        if (status > 0xF0)
+            return "a track holds a system message, which files may not";
+        if (status & 0x80) {
+            running = status;
+            ++p;
+        } else if (!running) {
+            return "a track uses running status before any status";
+        }
+        const int data = (running & 0xF0) == 0xC0 || (running & 0xF0) == 0xD0 ? 1 : 2;
+        if (end - p < data)
+            return "a track ends inside a channel message";
+        for (int i = 0; i < data; ++i)
+            if (p[i] & 0x80)
+                return "a channel message has a status byte among its data";
+        p += data;
+    }
+    return "a track has no end-of-track event";
+}
+
+// The file's structure checked before libsmf reads it: libsmf ends the process
+// on some malformed files instead of reporting them.
+std::string CheckStructure(const std::vector<char>& file)
+{
+    const auto* bytes = reinterpret_cast<const unsigned char*>(file.data());
+    const size_t size = file.size();
+    if (size < 14 || std::memcmp(bytes, "MThd", 4) != 0)
+        return "not a Standard MIDI File";
+    const uint32_t headerLength = ReadBE32(bytes + 4);
+    if (headerLength < 6 || headerLength > size - 8)
+        return "a broken header";
+    const unsigned format = unsigned(bytes[8]) << 8 | bytes[9];
+    const unsigned tracks = unsigned(bytes[10]) << 8 | bytes[11];
+    const unsigned division = unsigned(bytes[12]) << 8 | bytes[13];
+    if (format > 2 || tracks == 0 || (format == 0 && tracks != 1))
+        return "a header naming no valid format and track count";
+    if (division == 0 || (division & 0x8000))
+        return "a time division this reader does not take (only ticks per quarter note)";
+    unsigned found = 0;
+    size_t offset = 8 + size_t(headerLength);
+    while (offset + 8 <= size && found < tracks) {
+        const uint32_t length = ReadBE32(bytes + offset + 4);
+        if (length > size - offset - 8)
+            return "a chunk runs past the end of the file";
+        if (std::memcmp(bytes + offset, "MTrk", 4) == 0) {
+            const std::string why = CheckTrack(bytes + offset + 8, bytes + offset + 8 + length);
+            if (!why.empty())
+                return why;
+            ++found;
+        }
+        offset += 8 + size_t(length);
+    }
+    if (found < tracks)
+        return "fewer tracks than its header announces";
+    return std::string();
+}
+
+struct CSmfDeleter
+{
+    void operator()(smf_t* smf) const { smf_delete(smf); }
+};
+
+} // namespace
+
+SMidiFile ReadMidiFile(const std::string& path, double sampleRate)
+{
+    const std::string name = "MIDI file '" + path + "'";
+    std::ifstream in(path, std::ios::binary);
+    if (!in)
+        throw CFailure(name + " cannot be opened");
+    in.seekg(0, std::ios::end);
+    const std::streamoff size = in.tellg();
+    if (size < 0 || size > kMaxMidiFileBytes)
+        throw CFailure(name + " is larger than " + std::to_string(kMaxMidiFileBytes >> 20) + " MiB");
+    in.seekg(0);
+    std::vector<char> bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    const std::string broken = CheckStructure(bytes);
+    if (!broken.empty())
+        throw CFailure(name + ": " + broken);
+
+    CCapturedLog log;
+    std::unique_ptr<smf_t, CSmfDeleter> smf(smf_load_from_memory(bytes.data(), int(bytes.size())));
+    if (!smf)
+        throw CFailure(name + " cannot be read" + (log.last.empty() ? std::string() : ": " + log.last));
+
+    SMidiFile file;
+    double end = smf_get_length_seconds(smf.get());
+    while (smf_event_t* event = smf_get_next_event(smf.get())) {
+        const double seconds = event->time_seconds;
+        if (!std::isfinite(seconds) || seconds < 0.0 || seconds > kMaxMidiSeconds)
+            throw CFailure(name + ": an event lies outside 0 to 24 hours");
+        if (smf_event_is_metadata(event) || event->midi_buffer_length < 1)
+            continue;
+        const uint8_t status = event->midi_buffer[0];
+        // Channel messages only; system-exclusive and system messages are left out.
+        if (status < 0x80 || status >= 0xF0)
+            continue;
+        if (file.messages.size() >= kMaxMidiMessages)
+            throw CFailure(name + " holds more than " + std::to_string(kMaxMidiMessages) + " messages");
+        SMidiMessage message;
+        message.frame = std::llround(seconds * sampleRate);
+        message.size = std::min(int(event->midi_buffer_length), 3);
+        for (int i = 0; i < message.size; ++i)
+            message.bytes[i] = event->midi_buffer[i];
+        file.messages.push_back(message);
+    }
+    if (!std::isfinite(end) || end < 0.0 || end > kMaxMidiSeconds)
+        end = 0.0;
+    file.frames = std::llround(end * sampleRate);
+    if (!file.messages.empty())
+        file.frames = std::max(file.frames, file.messages.back().frame + 1);
+    return file;
+}
+
+} // namespace VelkHost

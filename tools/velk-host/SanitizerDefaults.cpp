@@ -1,0 +1,95 @@
+// In the sanitizer build, LeakSanitizer skips the memory hosted plug-ins keep
+// for themselves: the suppressions of lsan-plugins.supp (built in, so that
+// listing and hosting need no environment), the plug-in folders named by
+// VST_PATH and VST3_PATH, and the module given to `plugin`. Leak detection
+// itself stays on for everything else.
+#include "SanitizerDefaults.h"
+
+#include <cstdlib>
+#include <cstring>
+
+#if defined(VELK_LSAN_SUPPRESSIONS_HEADER)
+#include VELK_LSAN_SUPPRESSIONS_HEADER
+
+namespace {
+
+// Filled without allocating: LeakSanitizer asks while the process ends.
+char g_text[32768];
+char g_hostedModule[4096];
+
+void Append(const char* text, size_t length)
+{
+    const size_t used = std::strlen(g_text);
+    if (used + length + 1 >= sizeof g_text)
+        return;
+    std::memcpy(g_text + used, text, length);
+    g_text[used + length] = '\0';
+}
+
+void AppendFolders(const char* variable)
+{
+    const char* value = std::getenv(variable);
+    for (const char* p = value; p && *p;) {
+        const char* end = std::strchr(p, ':');
+        const size_t length = end ? size_t(end - p) : std::strlen(p);
+        // Only absolute folders: a relative one would match anywhere.
+        if (length > 1 && *p == '/') {
+            Append("leak:", 5);
+            Append(p, length);
+            Append("/\n", 2);
+        }
+        p = end ? end + 1 : p + length;
+    }
+}
+
+} // namespace
+
+extern "C" __attribute__((visibility("default"), used)) const char* __lsan_default_suppressions()
+{
+    g_text[0] = '\0';
+    Append(kVelkLsanSuppressions, std::strlen(kVelkLsanSuppressions));
+    Append("\n", 1);
+    AppendFolders("VST_PATH");
+    AppendFolders("VST3_PATH");
+    if (g_hostedModule[0]) {
+        Append("leak:", 5);
+        Append(g_hostedModule, std::strlen(g_hostedModule));
+        Append("\n", 1);
+    }
+    return g_text;
+}
+
+// The report stays quiet about what was skipped.
+extern "C" __attribute__((visibility("default"), used)) const char* __lsan_default_options()
+{
+    return "print_suppressions=0";
+}
+
+namespace VelkHost {
+
+bool IsLeakCheckedBuild()
+{
+    return true;
+}
+
+void SetHostedModuleForLeakReports(const std::string& path)
+{
+    std::strncpy(g_hostedModule, path.c_str(), sizeof g_hostedModule - 1);
+}
+
+} // namespace VelkHost
+
+#else
+
+namespace VelkHost {
+
+bool IsLeakCheckedBuild()
+{
+    return false;
+}
+
+void SetHostedModuleForLeakReports(const std::string&) {}
+
+} // namespace VelkHost
+
+#endif

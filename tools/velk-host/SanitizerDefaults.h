@@ -1,0 +1,15 @@
+#pragma once
+
+// What the plug-in commands tell the sanitizer build's leak check.
+
+#include <string>
+
+namespace VelkHost {
+
+// True in the sanitizer build (hosted modules are then kept mapped to the
+// end, so that a leak report can name them).
+bool IsLeakCheckedBuild();
+// The module the user chose: memory it keeps is its own.
+void SetHostedModuleForLeakReports(const std::string& path);
+
+} // namespace VelkHost
