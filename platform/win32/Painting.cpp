@@ -49,26 +49,11 @@ POINT ClientOriginOf(const CWindowObject& w)
     return POINT{r.left + w.insets.left, r.top + w.insets.top};
 }
 
-// The part of the client area that drawing may reach: inside every
-// ancestor's client area, without siblings above (WS_CLIPSIBLINGS) and, with
-// WS_CLIPCHILDREN, without the window's own children. Client coordinates.
-void VisibleRegion(const CWindowObject& w, pixman_region32_t& out)
+// Cuts a region given relative to a point of the window (screen
+// coordinates) to every ancestor's client area, without the siblings above
+// of each window on the way that has WS_CLIPSIBLINGS.
+void ClipToAncestors(const CWindowObject& w, POINT origin, pixman_region32_t& out)
 {
-    pixman_region32_fini(&out);
-    if (!IsShownInTree(w)) {
-        pixman_region32_init(&out);
-        return;
-    }
-    pixman_region32_init_rect(&out, 0, 0, unsigned(std::max(ClientWidth(w), 0)), unsigned(std::max(ClientHeight(w), 0)));
-    const POINT origin = ClientOriginOf(w);
-    if (w.style & WS_CLIPCHILDREN)
-        for (HWND h : w.children) {
-            const CWindowObject* c = PeekWindowObject(h);
-            if (c && (c->style & WS_VISIBLE)) {
-                CRegion child(c->rect.left, c->rect.top, c->rect.right - c->rect.left, c->rect.bottom - c->rect.top);
-                pixman_region32_subtract(&out, &out, child.Get());
-            }
-        }
     const CWindowObject* current = &w;
     while (current->style & WS_CHILD) {
         const CWindowObject* parent = PeekWindowObject(current->parent);
@@ -91,6 +76,44 @@ void VisibleRegion(const CWindowObject& w, pixman_region32_t& out)
             }
         current = parent;
     }
+}
+
+// The part of the client area that drawing may reach: inside every
+// ancestor's client area, without siblings above (WS_CLIPSIBLINGS) and, with
+// WS_CLIPCHILDREN, without the window's own children. Client coordinates.
+void VisibleRegion(const CWindowObject& w, pixman_region32_t& out)
+{
+    pixman_region32_fini(&out);
+    if (!IsShownInTree(w)) {
+        pixman_region32_init(&out);
+        return;
+    }
+    pixman_region32_init_rect(&out, 0, 0, unsigned(std::max(ClientWidth(w), 0)), unsigned(std::max(ClientHeight(w), 0)));
+    const POINT origin = ClientOriginOf(w);
+    if (w.style & WS_CLIPCHILDREN)
+        for (HWND h : w.children) {
+            const CWindowObject* c = PeekWindowObject(h);
+            if (c && (c->style & WS_VISIBLE)) {
+                CRegion child(c->rect.left, c->rect.top, c->rect.right - c->rect.left, c->rect.bottom - c->rect.top);
+                pixman_region32_subtract(&out, &out, child.Get());
+            }
+        }
+    ClipToAncestors(w, origin, out);
+}
+
+// The same for the whole window (its frame included), in window
+// coordinates: a child's frame never reaches beyond its parent's client area.
+void VisibleWindowRegion(const CWindowObject& w, pixman_region32_t& out)
+{
+    pixman_region32_fini(&out);
+    if (!IsShownInTree(w)) {
+        pixman_region32_init(&out);
+        return;
+    }
+    const RECT screen = ScreenRectOf(w);
+    pixman_region32_init_rect(&out, 0, 0, unsigned(std::max(int(screen.right - screen.left), 0)),
+                              unsigned(std::max(int(screen.bottom - screen.top), 0)));
+    ClipToAncestors(w, POINT{screen.left, screen.top}, out);
 }
 
 void Fill(CBitmapObject& store, int left, int top, int right, int bottom, uint32_t color)
@@ -146,8 +169,7 @@ bool WindowTarget(const CDCObject& dc, CDCTarget& target)
     if (dc.wholeWindow) {
         target.width = screen.right - screen.left;
         target.height = screen.bottom - screen.top;
-        if (IsShownInTree(*w))
-            pixman_region32_init_rect(visible.Get(), 0, 0, unsigned(target.width), unsigned(target.height));
+        VisibleWindowRegion(*w, *visible.Get());
     } else {
         target.width = ClientWidth(*w);
         target.height = ClientHeight(*w);
