@@ -408,13 +408,29 @@ void ChangeUpdateRegion(HWND window, const pixman_region32_t* area, UINT flags, 
         (flags & RDW_ALLCHILDREN) || (!(flags & RDW_NOCHILDREN) && !(w->style & WS_CLIPCHILDREN));
     if (!children)
         return;
-    const std::vector<HWND> list = w->children;
+    ChangeChildrenUpdateRegions(*w, *region.Get(), flags, validate);
+}
+
+void ChangeChildrenUpdateRegions(const CWindowObject& w, const pixman_region32_t& region, UINT flags, bool validate)
+{
+    const std::vector<HWND> list = w.children;
     for (HWND h : list) {
         const CWindowObject* c = PeekWindowObject(h);
         if (!c || (!validate && !(c->style & WS_VISIBLE)))
             continue;
         CRegion childArea;
-        pixman_region32_copy(childArea.Get(), region.Get());
+        pixman_region32_copy(childArea.Get(), const_cast<pixman_region32_t*>(&region));
+        if (!validate && (c->insets.left || c->insets.top || c->insets.right || c->insets.bottom)) {
+            // A child's frame is drawn with its client area: when the parent
+            // paints over the frame, the child paints again, frame and all.
+            CRegion frame(c->rect.left, c->rect.top, c->rect.right - c->rect.left, c->rect.bottom - c->rect.top);
+            CRegion client(c->rect.left + c->insets.left, c->rect.top + c->insets.top, ClientWidth(*c),
+                           ClientHeight(*c));
+            pixman_region32_subtract(frame.Get(), frame.Get(), client.Get());
+            pixman_region32_intersect(frame.Get(), frame.Get(), const_cast<pixman_region32_t*>(&region));
+            if (!frame.IsEmpty())
+                pixman_region32_union(childArea.Get(), childArea.Get(), client.Get());
+        }
         pixman_region32_translate(childArea.Get(), -(c->rect.left + c->insets.left), -(c->rect.top + c->insets.top));
         ChangeUpdateRegion(h, childArea.Get(), flags, validate);
     }
@@ -502,6 +518,10 @@ HDC BeginPaint(HWND window, PAINTSTRUCT* paint)
         erase = w->erase;
         w->erase = false;
         pixman_region32_clear(&w->update);
+        // A parent that does not clip its children paints over them: they
+        // paint again afterwards, whatever moved since they were invalidated.
+        if (!(w->style & WS_CLIPCHILDREN) && !region.IsEmpty())
+            ChangeChildrenUpdateRegions(*w, *region.Get(), RDW_INVALIDATE | RDW_ERASE, false);
     }
     // A child's frame (edges, scroll bars) is drawn with its client area.
     if (frame)

@@ -484,6 +484,16 @@ TEST_F(DpiWindowTest, RoundTripsBetweenMonitorsLeaveEveryChildInPlace)
     StandIn::PumpMessages();
     EXPECT_EQ(LayoutOf(w), at144);
     ASSERT_TRUE(StandIn::CaptureWindow(w.frame.GetHandle(), Output("144-after.png").c_str()));
+    // The scroll bar is painted too, not only kept in the window's state: its
+    // lower arrow box shows the button face.
+    RECT pane{};
+    GetWindowRect(w.pane.GetHandle(), &pane);
+    POINT arrow{pane.right - 4, pane.bottom - 4};
+    ScreenToClient(w.frame.GetHandle(), &arrow);
+    int width = 0, height = 0;
+    const std::vector<uint32_t> after = Pixels(w.frame.GetHandle(), width, height, "144-after-probe.png");
+    ASSERT_FALSE(after.empty());
+    EXPECT_EQ(after[size_t(arrow.y * width + arrow.x)], Argb(GetSysColor(COLOR_BTNFACE)));
 }
 
 } // namespace
