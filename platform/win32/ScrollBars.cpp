@@ -124,17 +124,19 @@ void PaintChildNonClient(HWND window, HDC dc)
     const UINT dpi = std::max(GetDpiForWindow(window), UINT(1));
     RECT inner = rect;
     auto shrink = [&](int n) { inner = RECT{inner.left + n, inner.top + n, inner.right - n, inner.bottom - n}; };
+    // The edges as thick as the frame metrics at the window's DPI.
+    const int border = MetricAt(SM_CXBORDER, dpi), edge = MetricAt(SM_CXEDGE, dpi);
     if (style & WS_BORDER) {
-        FrameRectangle(dc, inner, GetSysColor(COLOR_3DDKSHADOW));
-        shrink(1);
+        FrameRectangle(dc, inner, GetSysColor(COLOR_3DDKSHADOW), border);
+        shrink(border);
     }
     if (exStyle & WS_EX_CLIENTEDGE) {
-        DrawEdge3D(dc, inner, true, 2);
-        shrink(2);
+        DrawEdge3D(dc, inner, true, edge);
+        shrink(edge);
     }
     if (exStyle & WS_EX_STATICEDGE) {
-        DrawEdge3D(dc, inner, true, 1);
-        shrink(1);
+        DrawEdge3D(dc, inner, true, border);
+        shrink(border);
     }
     const int barWidth = insets.right - (inner.left - rect.left);
     const int barHeight = insets.bottom - (inner.top - rect.top);
