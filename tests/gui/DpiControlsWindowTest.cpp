@@ -450,7 +450,8 @@ TEST_F(DpiWindowTest, RoundTripsBetweenMonitorsLeaveEveryChildInPlace)
     const SLayout at144 = LayoutOf(w);
     EXPECT_TRUE(at144.bar) << "content of 312 in a view of 200";
     EXPECT_EQ(at144.scroll.nPos, 20);
-    ASSERT_TRUE(StandIn::CaptureWindow(w.frame.GetHandle(), Output("144-before.png").c_str()));
+    int width = 0, height = 0;
+    const std::vector<uint32_t> picture144 = Pixels(w.frame.GetHandle(), width, height, "144-before.png");
 
     StandIn::MoveToMonitor(w.frame.GetHandle(), 1);
     StandIn::PumpMessages();
@@ -483,17 +484,19 @@ TEST_F(DpiWindowTest, RoundTripsBetweenMonitorsLeaveEveryChildInPlace)
     StandIn::MoveToMonitor(w.frame.GetHandle(), 0);
     StandIn::PumpMessages();
     EXPECT_EQ(LayoutOf(w), at144);
-    ASSERT_TRUE(StandIn::CaptureWindow(w.frame.GetHandle(), Output("144-after.png").c_str()));
-    // The scroll bar is painted too, not only kept in the window's state: its
-    // lower arrow box shows the button face.
+    // The window looks as it did before the moves, scroll bar and frames
+    // painted again at the new DPI, not only kept in the windows' state.
+    const std::vector<uint32_t> after = Pixels(w.frame.GetHandle(), width, height, "144-after.png");
+    ASSERT_EQ(after.size(), picture144.size());
+    int changed = 0;
+    for (size_t i = 0; i < after.size(); ++i)
+        changed += after[i] != picture144[i];
+    EXPECT_EQ(changed, 0) << "pixels that differ after the round trips";
     RECT pane{};
     GetWindowRect(w.pane.GetHandle(), &pane);
     POINT arrow{pane.right - 4, pane.bottom - 4};
     ScreenToClient(w.frame.GetHandle(), &arrow);
-    int width = 0, height = 0;
-    const std::vector<uint32_t> after = Pixels(w.frame.GetHandle(), width, height, "144-after-probe.png");
-    ASSERT_FALSE(after.empty());
-    EXPECT_EQ(after[size_t(arrow.y * width + arrow.x)], Argb(GetSysColor(COLOR_BTNFACE)));
+    EXPECT_EQ(after[size_t(arrow.y * width + arrow.x)], Argb(GetSysColor(COLOR_BTNFACE))) << "the scroll bar's arrow";
 }
 
 } // namespace
