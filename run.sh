@@ -22,6 +22,8 @@ echo "== velk-host chain: the product-shaped chain, send -6 dB, bypassed from 0.
 
 echo "== velk-host controls: the native controls over the published parameters, as a picture"
 "$HOST" controls "$OUT/controls.png"
+echo "== velk-host controls at 150 %: the same window on a 144-DPI screen"
+"$HOST" controls "$OUT/controls-144.png" --dpi 144
 
 echo "== results in $OUT:"
 ls -l "$OUT"

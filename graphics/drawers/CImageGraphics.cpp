@@ -333,12 +333,23 @@ void CMultiFilmStripDrawer::Draw(IDrawSurface& surface)
 {
     const Velk::Core::C2DSize& size = GetCurrentSize();
     const Velk::Core::C2DSize picture = m_catalog.GetElementSize(m_pictureIndex);
-    Velk::Geometry::Rectangle<double> area{0, 0, double(size.width), double(size.height)};
-    if (m_vertical)
-        area.y += double(m_frame) * picture.height / m_frameCount;
-    else
-        area.x += double(m_frame) * picture.width / m_frameCount;
-    m_catalog.DrawElement(m_pictureIndex, surface, area, Velk::Core::C2DDoublePoint(0, 0));
+    ISharedImageResource* resource = m_catalog.GetElementResource(m_pictureIndex);
+    if (!resource)
+        return;
+    // The frame's own cell, cut to the drawer's size: nothing of the
+    // neighbouring frames is sampled.
+    Velk::Geometry::Rectangle<double> cell{0, 0, double(picture.width), double(picture.height)};
+    if (m_vertical) {
+        cell.height /= m_frameCount;
+        cell.y = double(m_frame) * cell.height;
+    } else {
+        cell.width /= m_frameCount;
+        cell.x = double(m_frame) * cell.width;
+    }
+    cell.width = std::min(cell.width, double(size.width));
+    cell.height = std::min(cell.height, double(size.height));
+    if (cell.width > 0 && cell.height > 0)
+        resource->DrawPart(surface, cell);
 }
 
 } // namespace Velk::Graphics

@@ -6,6 +6,7 @@
 #include "graphics/surface/IDrawSurface.h"
 #include "graphics/surface/Rounding.h"
 
+#include <algorithm>
 #include <cmath>
 #include <memory>
 
@@ -19,6 +20,18 @@ bool IsPixelHit(const IBitmap& bitmap, const Velk::Core::C2DPoint& point)
     uint8_t rgb[3];
     GetBitmapPixel(bitmap, point, rgb);
     return ((rgb[0] + 2 * rgb[1] + rgb[2]) >> 2) / 255.0 > 0.2;
+}
+
+void ISharedImageResource::DrawPart(IDrawSurface& surface, const Velk::Geometry::Rectangle<double>& part)
+{
+    surface.SaveState();
+    surface.GetPath().Clear();
+    surface.GetPath().Rectangle(0, 0, part.width, part.height);
+    surface.ClipWithPath();
+    surface.GetPath().Clear();
+    surface.GetTransform().Translate(-part.x, -part.y);
+    Draw(surface);
+    surface.RestoreState();
 }
 
 // CSharedBitmapResource
@@ -38,6 +51,7 @@ CSharedBitmapResource::CSharedBitmapResource(ISharedBitmap* bitmap, double loadS
 
 CSharedBitmapResource::~CSharedBitmapResource()
 {
+    delete m_part;
     delete m_deviceBitmap;
     delete m_bitmap;
 }
@@ -107,6 +121,50 @@ void CSharedBitmapResource::Draw(IDrawSurface& surface)
     surface.GetSource().SetBitmap(bitmap, 0, 0, m_extendEdges ? kExtendPad : kExtendNone, kFilterBilinear);
     surface.GetPath().Rectangle(0, 0, pixels.width, pixels.height);
     surface.ClipWithPath();
+    if (m_opacity != 1.0)
+        surface.PaintWithAlpha(m_opacity);
+    else
+        surface.Paint();
+    surface.RestoreState();
+}
+
+void CSharedBitmapResource::DrawPart(IDrawSurface& surface, const Velk::Geometry::Rectangle<double>& part)
+{
+    const Velk::Core::C2DSize logical = GetSize();
+    const Velk::Core::C2DSize pixels = m_bitmap ? m_bitmap->GetSize() : Velk::Core::C2DSize();
+    if (logical.width <= 0 || logical.height <= 0 || pixels.width <= 0 || pixels.height <= 0 || part.width <= 0 ||
+        part.height <= 0)
+        return;
+    // The part's cell in the loaded pixels. Scaled copies of the whole
+    // picture mix neighbouring cells at their borders, so the cell is taken
+    // from the loaded bitmap and scaled alone, its edges padded.
+    const double kx = double(pixels.width) / logical.width, ky = double(pixels.height) / logical.height;
+    const int32_t left = std::clamp(RoundHalfAway(part.x * kx), 0, pixels.width);
+    const int32_t top = std::clamp(RoundHalfAway(part.y * ky), 0, pixels.height);
+    const int32_t right = std::clamp(RoundHalfAway((part.x + part.width) * kx), 0, pixels.width);
+    const int32_t bottom = std::clamp(RoundHalfAway((part.y + part.height) * ky), 0, pixels.height);
+    if (right <= left || bottom <= top)
+        return;
+    const Velk::Core::C2DRectangle cell(left, top, right - left, bottom - top);
+    if (!m_part || !(m_partCell == cell)) {
+        delete m_part;
+        auto* copy = new CDIBBitmap(Velk::Core::C2DSize(cell.width, cell.height), 32);
+        m_part = copy;
+        m_partCell = cell;
+        copy->Clear();
+        std::unique_ptr<IDrawSurface> target(copy->CreateDrawSurface());
+        if (target) {
+            target->GetSource().SetBitmap(m_bitmap, left, top, kExtendNone, kFilterNearest);
+            target->Paint();
+        }
+    }
+    surface.SaveState();
+    surface.GetPath().Clear();
+    surface.GetPath().Rectangle(0, 0, part.width, part.height);
+    surface.ClipWithPath();
+    surface.GetPath().Clear();
+    surface.GetTransform().Scale(part.width / cell.width, part.height / cell.height);
+    surface.GetSource().SetBitmap(m_part, 0, 0, kExtendPad, kFilterBilinear);
     if (m_opacity != 1.0)
         surface.PaintWithAlpha(m_opacity);
     else

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "core/containers/CCharString.h"
+#include "core/geometry/C2DRectangle.h"
 #include "graphics/images/CGraphicResourcesManager.h"
 #include "graphics/images/ISharedImageResource.h"
 
@@ -27,6 +28,7 @@ public:
     bool HasTransparency() override { return m_hasAlpha; }
     void SetExtendEdges(bool extend) override { m_extendEdges = extend; }
     const void* GetNativeBitmap() const override;
+    void DrawPart(IDrawSurface& surface, const Velk::Geometry::Rectangle<double>& part) override;
 
 private:
     bool m_fromCopies;
@@ -39,6 +41,9 @@ private:
     ISharedBitmap* m_deviceBitmap = nullptr;
     double m_opacity = 1.0;
     bool m_extendEdges = false;
+    // The last part drawn, copied out of the bitmap, and where it came from.
+    ISharedBitmap* m_part = nullptr;
+    Velk::Core::C2DRectangle m_partCell;
 };
 
 // An SVG image of the cache drawn as vectors at a scale.

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "core/geometry/Rectangle.h"
 #include "graphics/drawers/I2DGraphics.h"
 
 namespace Velk::Graphics {
@@ -19,6 +20,11 @@ public:
     virtual void SetExtendEdges(bool extend) = 0;
     // An identity of the underlying picture.
     virtual const void* GetNativeBitmap() const = 0;
+    // The logical part of the picture with its top-left corner at the
+    // origin, clipped to its size. Resources that sample pixels take them
+    // only from inside the part, so a frame of a strip never shows its
+    // neighbours at fractional scales.
+    virtual void DrawPart(IDrawSurface& surface, const Velk::Geometry::Rectangle<double>& part);
 };
 
 } // namespace Velk::Graphics

@@ -279,7 +279,11 @@ bool CWidgetBase::PreProcessNativeEvent(INativeEvent& event, Velk::Core::CEventP
         m_updateScheduled = false;
         break;
     case WM_MOVE: {
-        C2DPoint p = CWin32PositionEvent(event).GetPosition();
+        // The event tells the client origin. A child with a frame (an edit's
+        // client edge) is placed by its window origin, so that is the one
+        // stored: re-placing the child at a DPI change must not move it by
+        // its frame each time.
+        C2DPoint p = IsChild() ? Win32::GetPosition(m_window) : CWin32PositionEvent(event).GetPosition();
         if (m_lightParent) {
             const C2DPoint offset = m_lightParent->GetPositionInRoot();
             p.x -= offset.x;

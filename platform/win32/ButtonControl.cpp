@@ -81,42 +81,62 @@ void PaintPushFace(HWND window, HDC dc, const CButtonState& s, const RECT& clien
 {
     const DWORD style = DWORD(GetWindowLongW(window, GWL_STYLE));
     const bool isDefault = (style & BS_TYPEMASK) == BS_DEFPUSHBUTTON;
-    const RECT face{client.left + 1, client.top + 1, client.right - 1, client.bottom - 1};
+    const int one = ScaleForWindow(window, 1);
+    const RECT face{client.left + one, client.top + one, client.right - one, client.bottom - one};
     FillSolid(dc, face, down ? RGB(204, 228, 247) : RGB(225, 225, 225));
-    FrameRectangle(dc, face, isDefault ? kDefaultFrame : RGB(173, 173, 173), isDefault ? 2 : 1);
+    FrameRectangle(dc, face, isDefault ? kDefaultFrame : RGB(173, 173, 173), ScaleForWindow(window, isDefault ? 2 : 1));
     const bool enabled = IsWindowEnabled(window) != FALSE;
     DrawTextIn(dc, FontOf(window), enabled ? GetSysColor(COLOR_BTNTEXT) : GetSysColor(COLOR_GRAYTEXT),
                WindowText(window), face, DT_CENTER | DT_VCENTER | DT_SINGLELINE);
     if (s.focused) {
-        const RECT focus{face.left + 3, face.top + 3, face.right - 3, face.bottom - 3};
+        const int inset = ScaleForWindow(window, 3);
+        const RECT focus{face.left + inset, face.top + inset, face.right - inset, face.bottom - inset};
         DrawFocusRect(dc, &focus);
     }
+}
+
+// The height of the label's text in the control's font.
+int LabelHeight(HWND window, HDC dc)
+{
+    const int saved = SaveDC(dc);
+    SelectObject(dc, FontOf(window));
+    TEXTMETRICW metrics{};
+    GetTextMetricsW(dc, &metrics);
+    RestoreDC(dc, saved);
+    return metrics.tmHeight;
 }
 
 void PaintCheckBox(HWND window, HDC dc, const CButtonState& s, const RECT& client)
 {
     const bool enabled = IsWindowEnabled(window) != FALSE;
-    const int top = (client.bottom - kBoxSize) / 2;
-    const RECT box{0, top, kBoxSize, top + kBoxSize};
+    const int boxSize = ScaleForWindow(window, kBoxSize);
+    const int top = (client.bottom - boxSize) / 2;
+    const RECT box{0, top, boxSize, top + boxSize};
     FillSolid(dc, box, s.pushed ? RGB(204, 228, 247) : (enabled ? RGB(255, 255, 255) : GetSysColor(COLOR_BTNFACE)));
-    FrameRectangle(dc, box, RGB(51, 51, 51));
+    FrameRectangle(dc, box, RGB(51, 51, 51), ScaleForWindow(window, 1));
     if (s.check == BST_CHECKED) {
+        const double k = double(boxSize) / kBoxSize;
         WithCairo(dc, [&](cairo_t* cr) {
             cairo_set_source_rgb(cr, 0.1, 0.1, 0.1);
-            cairo_set_line_width(cr, 2);
-            cairo_move_to(cr, box.left + 2.5, box.top + 6.5);
-            cairo_line_to(cr, box.left + 5.5, box.top + 9.5);
-            cairo_line_to(cr, box.left + 10.5, box.top + 3.5);
+            cairo_set_line_width(cr, 2 * k);
+            cairo_move_to(cr, box.left + 2.5 * k, box.top + 6.5 * k);
+            cairo_line_to(cr, box.left + 5.5 * k, box.top + 9.5 * k);
+            cairo_line_to(cr, box.left + 10.5 * k, box.top + 3.5 * k);
             cairo_stroke(cr);
         });
     } else if (s.check == BST_INDETERMINATE) {
-        FillSolid(dc, RECT{box.left + 3, box.top + 3, box.right - 3, box.bottom - 3}, RGB(51, 51, 51));
+        const int inset = ScaleForWindow(window, 3);
+        FillSolid(dc, RECT{box.left + inset, box.top + inset, box.right - inset, box.bottom - inset}, RGB(51, 51, 51));
     }
-    const RECT label{kBoxSize + 4, client.top, client.right, client.bottom};
+    const RECT label{boxSize + ScaleForWindow(window, 4), client.top, client.right, client.bottom};
     DrawTextIn(dc, FontOf(window), enabled ? GetSysColor(COLOR_BTNTEXT) : GetSysColor(COLOR_GRAYTEXT),
                WindowText(window), label, DT_LEFT | DT_VCENTER | DT_SINGLELINE);
     if (s.focused && !WindowText(window).empty()) {
-        const RECT focus{label.left - 1, top - 1, client.right, top + kBoxSize + 1};
+        // Around the box's row or the text, whichever is taller, so that it
+        // never crosses the glyphs.
+        const int height = std::min(int(client.bottom), std::max(boxSize, LabelHeight(window, dc)) + 2);
+        const int focusTop = (client.bottom - height) / 2;
+        const RECT focus{label.left - 1, focusTop, client.right, focusTop + height};
         DrawFocusRect(dc, &focus);
     }
 }
@@ -216,12 +236,16 @@ LRESULT ButtonWindowProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam
     case WM_SETFOCUS:
         s->focused = true;
         InvalidateRect(window, nullptr, TRUE);
+        if (IsPushButton(window))
+            ShowDialogDefaultButton(window, window);
         return 0;
     case WM_KILLFOCUS:
         s->focused = false;
         if (s->pushed && !s->tracking)
             SetPushed(window, *s, false);
         InvalidateRect(window, nullptr, TRUE);
+        if (IsPushButton(window))
+            ShowDialogDefaultButton(window, reinterpret_cast<HWND>(wParam));
         return 0;
     case WM_ENABLE: InvalidateRect(window, nullptr, TRUE); return 0;
     default: return PaintOrDefault(window, message, wParam, lParam, [&](HDC dc) { Draw(window, *s, dc); });

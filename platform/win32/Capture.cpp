@@ -227,6 +227,14 @@ void MoveToMonitor(HWND window, int monitor)
     const int left = target.rect.left + int((rect.left - source.left) * f);
     const int top = target.rect.top + int((rect.top - source.top) * f);
     SIZE size{LONG((rect.right - rect.left) * f + 0.5), LONG((rect.bottom - rect.top) * f + 0.5)};
+    if (target.dpi == oldDpi) {
+        // A plain move: the system tells nothing of a DPI that stays.
+        const DPI_AWARENESS_CONTEXT previous = SetThreadDpiAwarenessContext(DPI_AWARENESS_CONTEXT_PER_MONITOR_AWARE_V2);
+        SetWindowPos(window, nullptr, left, top, 0, 0, SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
+        if (previous)
+            SetThreadDpiAwarenessContext(previous);
+        return;
+    }
     const bool perMonitor = AwarenessOf(context) == DPI_AWARENESS_PER_MONITOR_AWARE;
     const bool v2 = context == DPI_AWARENESS_CONTEXT_PER_MONITOR_AWARE_V2;
     if (v2) {

@@ -107,24 +107,32 @@ void Draw(HWND window, CComboState& s, HDC dc)
 {
     const bool enabled = IsWindowEnabled(window) != FALSE;
     const RECT client{0, 0, ControlWidth(window), ControlHeight(window)};
-    const RECT arrow{std::max(client.left, client.right - kArrowWidth), client.top, client.right, client.bottom};
+    const int one = ScaleForWindow(window, 1), two = ScaleForWindow(window, 2);
+    const RECT arrow{std::max(client.left, client.right - ScaleForWindow(window, kArrowWidth)), client.top, client.right,
+                     client.bottom};
     const RECT field{client.left, client.top, arrow.left, client.bottom};
     FillSolid(dc, field, enabled ? GetSysColor(COLOR_WINDOW) : GetSysColor(COLOR_BTNFACE));
     const std::u16string text =
         s.selection >= 0 && size_t(s.selection) < s.items.size() ? s.items[size_t(s.selection)] : std::u16string();
     COLORREF color = enabled ? GetSysColor(COLOR_WINDOWTEXT) : GetSysColor(COLOR_GRAYTEXT);
     if (s.focused && !s.open) {
-        FillSolid(dc, RECT{field.left + 2, field.top + 2, field.right - 1, field.bottom - 2},
+        FillSolid(dc, RECT{field.left + two, field.top + two, field.right - one, field.bottom - two},
                   GetSysColor(COLOR_HIGHLIGHT));
         color = GetSysColor(COLOR_HIGHLIGHTTEXT);
     }
-    DrawTextIn(dc, FontOf(window), color, text, RECT{field.left + 4, field.top, field.right - 2, field.bottom},
+    DrawTextIn(dc, FontOf(window), color, text,
+               RECT{field.left + ScaleForWindow(window, 4), field.top, field.right - two, field.bottom},
                DT_LEFT | DT_VCENTER | DT_SINGLELINE | DT_NOPREFIX);
     FillSolid(dc, arrow, GetSysColor(COLOR_BTNFACE));
     DrawEdge3D(dc, arrow, s.open, 1);
+    // A triangle four rows high at 96 DPI, each row one pixel narrower per side.
     const int cx = (arrow.left + arrow.right) / 2, cy = (arrow.top + arrow.bottom) / 2;
-    for (int i = 0; i < 4; ++i)
-        FillSolid(dc, RECT{cx - 3 + i, cy - 1 + i, cx + 4 - i, cy + i}, GetSysColor(COLOR_BTNTEXT));
+    const int rows = ScaleForWindow(window, 4), half = ScaleForWindow(window, 3);
+    for (int i = 0; i < rows; ++i) {
+        const int inset = i * half / std::max(rows - 1, 1);
+        FillSolid(dc, RECT{cx - half + inset, cy - rows / 4 + i, cx + half + 1 - inset, cy - rows / 4 + i + 1},
+                  GetSysColor(COLOR_BTNTEXT));
+    }
 }
 
 } // namespace

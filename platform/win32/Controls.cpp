@@ -3,6 +3,8 @@
 #include "platform/win32/internal/Controls.h"
 
 #include "platform/win32/WinBase.h"
+#include "platform/win32/WinDpi.h"
+#include "platform/win32/internal/GdiInternal.h"
 #include "platform/win32/internal/GdiObjects.h"
 #include "platform/win32/internal/WindowObjects.h"
 
@@ -140,7 +142,13 @@ int ControlHeight(HWND window)
 HFONT FontOf(HWND window)
 {
     const auto font = reinterpret_cast<HFONT>(SendMessageW(window, WM_GETFONT, 0, 0));
-    return font ? font : static_cast<HFONT>(GetStockObject(DEFAULT_GUI_FONT));
+    return font ? font : GetGuiFontForDpi(GetDpiForWindow(window));
+}
+
+int ScaleForWindow(HWND window, int value96)
+{
+    const UINT dpi = GetDpiForWindow(window);
+    return dpi == 0 || dpi == 96 ? value96 : MulDiv(value96, int(dpi), 96);
 }
 
 void PaintControl(HWND window, const std::function<void(HDC)>& draw)

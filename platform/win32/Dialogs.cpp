@@ -217,6 +217,11 @@ HWND CreateDialogIndirectParamW(HINSTANCE instance, const DLGTEMPLATE* dialogTem
         SetWindowPos(control, HWND_BOTTOM, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE | SWP_NOREDRAW);
         if (info->font)
             SendMessageW(control, WM_SETFONT, reinterpret_cast<WPARAM>(info->font), FALSE);
+        // The template's default push button is the dialog's default one,
+        // whichever button shows the default look later.
+        if (!info->defaultId && (item.style & BS_TYPEMASK) == BS_DEFPUSHBUTTON &&
+            (SendMessageW(control, WM_GETDLGCODE, 0, 0) & DLGC_DEFPUSHBUTTON))
+            info->defaultId = item.id;
     }
     const HWND first = GetNextDlgTabItem(dialog, nullptr, FALSE);
     if (SendMessageW(dialog, WM_INITDIALOG, reinterpret_cast<WPARAM>(first), initParam) && IsWindow(first))
@@ -227,6 +232,38 @@ HWND CreateDialogIndirectParamW(HINSTANCE instance, const DLGTEMPLATE* dialogTem
         ShowWindow(dialog, SW_SHOW);
     return IsWindow(dialog) ? dialog : nullptr;
 }
+
+namespace Velk::Platform::Detail {
+
+void ShowDialogDefaultButton(HWND control, HWND focus)
+{
+    const HWND dialog = GetParent(control);
+    if (!dialog || !InfoOf(dialog))
+        return;
+    auto isPushButton = [](HWND window) {
+        return (SendMessageW(window, WM_GETDLGCODE, 0, 0) & (DLGC_DEFPUSHBUTTON | DLGC_UNDEFPUSHBUTTON)) != 0;
+    };
+    // A focused push button looks like the default one; else the dialog's
+    // default button does.
+    HWND look = nullptr;
+    if (focus && GetParent(focus) == dialog && isPushButton(focus)) {
+        look = focus;
+    } else {
+        const LRESULT def = SendMessageW(dialog, DM_GETDEFID, 0, 0);
+        if (HIWORD(uintptr_t(def)) == DC_HASDEFID)
+            look = GetDlgItem(dialog, LOWORD(uintptr_t(def)));
+    }
+    for (HWND child = GetWindow(dialog, GW_CHILD); child; child = GetWindow(child, GW_HWNDNEXT)) {
+        const LRESULT code = SendMessageW(child, WM_GETDLGCODE, 0, 0);
+        if (!(code & (DLGC_DEFPUSHBUTTON | DLGC_UNDEFPUSHBUTTON)))
+            continue;
+        const bool isDefault = (code & DLGC_DEFPUSHBUTTON) != 0;
+        if (isDefault != (child == look))
+            SendMessageW(child, BM_SETSTYLE, child == look ? BS_DEFPUSHBUTTON : BS_PUSHBUTTON, TRUE);
+    }
+}
+
+} // namespace Velk::Platform::Detail
 
 LRESULT DefDlgProcW(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam)
 {

@@ -340,6 +340,23 @@ HFONT GetStockFont(int index)
     return index == DEFAULT_GUI_FONT ? gui : system;
 }
 
+HFONT GetGuiFontForDpi(UINT dpi)
+{
+    if (dpi == 0 || dpi == 96)
+        return GetStockFont(DEFAULT_GUI_FONT);
+    static std::mutex lock;
+    static std::map<UINT, HFONT> fonts;
+    std::lock_guard<std::mutex> guard(lock);
+    HFONT& font = fonts[dpi];
+    if (!font) {
+        LOGFONTW lf{};
+        GetObjectW(GetStockFont(DEFAULT_GUI_FONT), sizeof(lf), &lf);
+        lf.lfHeight = MulDiv(lf.lfHeight, int(dpi), 96);
+        font = AddFont(lf, true);
+    }
+    return font;
+}
+
 } // namespace Velk::Platform::Detail
 
 HFONT CreateFontIndirectW(const LOGFONTW* font)

@@ -49,26 +49,11 @@ POINT ClientOriginOf(const CWindowObject& w)
     return POINT{r.left + w.insets.left, r.top + w.insets.top};
 }
 
-// The part of the client area that drawing may reach: inside every
-// ancestor's client area, without siblings above (WS_CLIPSIBLINGS) and, with
-// WS_CLIPCHILDREN, without the window's own children. Client coordinates.
-void VisibleRegion(const CWindowObject& w, pixman_region32_t& out)
+// Cuts a region given relative to a point of the window (screen
+// coordinates) to every ancestor's client area, without the siblings above
+// of each window on the way that has WS_CLIPSIBLINGS.
+void ClipToAncestors(const CWindowObject& w, POINT origin, pixman_region32_t& out)
 {
-    pixman_region32_fini(&out);
-    if (!IsShownInTree(w)) {
-        pixman_region32_init(&out);
-        return;
-    }
-    pixman_region32_init_rect(&out, 0, 0, unsigned(std::max(ClientWidth(w), 0)), unsigned(std::max(ClientHeight(w), 0)));
-    const POINT origin = ClientOriginOf(w);
-    if (w.style & WS_CLIPCHILDREN)
-        for (HWND h : w.children) {
-            const CWindowObject* c = PeekWindowObject(h);
-            if (c && (c->style & WS_VISIBLE)) {
-                CRegion child(c->rect.left, c->rect.top, c->rect.right - c->rect.left, c->rect.bottom - c->rect.top);
-                pixman_region32_subtract(&out, &out, child.Get());
-            }
-        }
     const CWindowObject* current = &w;
     while (current->style & WS_CHILD) {
         const CWindowObject* parent = PeekWindowObject(current->parent);
@@ -91,6 +76,44 @@ void VisibleRegion(const CWindowObject& w, pixman_region32_t& out)
             }
         current = parent;
     }
+}
+
+// The part of the client area that drawing may reach: inside every
+// ancestor's client area, without siblings above (WS_CLIPSIBLINGS) and, with
+// WS_CLIPCHILDREN, without the window's own children. Client coordinates.
+void VisibleRegion(const CWindowObject& w, pixman_region32_t& out)
+{
+    pixman_region32_fini(&out);
+    if (!IsShownInTree(w)) {
+        pixman_region32_init(&out);
+        return;
+    }
+    pixman_region32_init_rect(&out, 0, 0, unsigned(std::max(ClientWidth(w), 0)), unsigned(std::max(ClientHeight(w), 0)));
+    const POINT origin = ClientOriginOf(w);
+    if (w.style & WS_CLIPCHILDREN)
+        for (HWND h : w.children) {
+            const CWindowObject* c = PeekWindowObject(h);
+            if (c && (c->style & WS_VISIBLE)) {
+                CRegion child(c->rect.left, c->rect.top, c->rect.right - c->rect.left, c->rect.bottom - c->rect.top);
+                pixman_region32_subtract(&out, &out, child.Get());
+            }
+        }
+    ClipToAncestors(w, origin, out);
+}
+
+// The same for the whole window (its frame included), in window
+// coordinates: a child's frame never reaches beyond its parent's client area.
+void VisibleWindowRegion(const CWindowObject& w, pixman_region32_t& out)
+{
+    pixman_region32_fini(&out);
+    if (!IsShownInTree(w)) {
+        pixman_region32_init(&out);
+        return;
+    }
+    const RECT screen = ScreenRectOf(w);
+    pixman_region32_init_rect(&out, 0, 0, unsigned(std::max(int(screen.right - screen.left), 0)),
+                              unsigned(std::max(int(screen.bottom - screen.top), 0)));
+    ClipToAncestors(w, POINT{screen.left, screen.top}, out);
 }
 
 void Fill(CBitmapObject& store, int left, int top, int right, int bottom, uint32_t color)
@@ -146,8 +169,7 @@ bool WindowTarget(const CDCObject& dc, CDCTarget& target)
     if (dc.wholeWindow) {
         target.width = screen.right - screen.left;
         target.height = screen.bottom - screen.top;
-        if (IsShownInTree(*w))
-            pixman_region32_init_rect(visible.Get(), 0, 0, unsigned(target.width), unsigned(target.height));
+        VisibleWindowRegion(*w, *visible.Get());
     } else {
         target.width = ClientWidth(*w);
         target.height = ClientHeight(*w);
@@ -386,13 +408,29 @@ void ChangeUpdateRegion(HWND window, const pixman_region32_t* area, UINT flags, 
         (flags & RDW_ALLCHILDREN) || (!(flags & RDW_NOCHILDREN) && !(w->style & WS_CLIPCHILDREN));
     if (!children)
         return;
-    const std::vector<HWND> list = w->children;
+    ChangeChildrenUpdateRegions(*w, *region.Get(), flags, validate);
+}
+
+void ChangeChildrenUpdateRegions(const CWindowObject& w, const pixman_region32_t& region, UINT flags, bool validate)
+{
+    const std::vector<HWND> list = w.children;
     for (HWND h : list) {
         const CWindowObject* c = PeekWindowObject(h);
         if (!c || (!validate && !(c->style & WS_VISIBLE)))
             continue;
         CRegion childArea;
-        pixman_region32_copy(childArea.Get(), region.Get());
+        pixman_region32_copy(childArea.Get(), const_cast<pixman_region32_t*>(&region));
+        if (!validate && (c->insets.left || c->insets.top || c->insets.right || c->insets.bottom)) {
+            // A child's frame is drawn with its client area: when the parent
+            // paints over the frame, the child paints again, frame and all.
+            CRegion frame(c->rect.left, c->rect.top, c->rect.right - c->rect.left, c->rect.bottom - c->rect.top);
+            CRegion client(c->rect.left + c->insets.left, c->rect.top + c->insets.top, ClientWidth(*c),
+                           ClientHeight(*c));
+            pixman_region32_subtract(frame.Get(), frame.Get(), client.Get());
+            pixman_region32_intersect(frame.Get(), frame.Get(), const_cast<pixman_region32_t*>(&region));
+            if (!frame.IsEmpty())
+                pixman_region32_union(childArea.Get(), childArea.Get(), client.Get());
+        }
         pixman_region32_translate(childArea.Get(), -(c->rect.left + c->insets.left), -(c->rect.top + c->insets.top));
         ChangeUpdateRegion(h, childArea.Get(), flags, validate);
     }
@@ -480,6 +518,10 @@ HDC BeginPaint(HWND window, PAINTSTRUCT* paint)
         erase = w->erase;
         w->erase = false;
         pixman_region32_clear(&w->update);
+        // A parent that does not clip its children paints over them: they
+        // paint again afterwards, whatever moved since they were invalidated.
+        if (!(w->style & WS_CLIPCHILDREN) && !region.IsEmpty())
+            ChangeChildrenUpdateRegions(*w, *region.Get(), RDW_INVALIDATE | RDW_ERASE, false);
     }
     // A child's frame (edges, scroll bars) is drawn with its client area.
     if (frame)

@@ -1,5 +1,6 @@
 // A window's own scroll bars, ScrollWindow, and the frame of child windows
 // (client edges and scroll bars) drawn at WM_NCPAINT.
+#include "platform/win32/WinDpi.h"
 #include "platform/win32/internal/Controls.h"
 #include "platform/win32/internal/WindowObjects.h"
 
@@ -44,29 +45,31 @@ void RepaintFrame(HWND window)
     ReleaseDC(window, dc);
 }
 
-void DrawArrow(HDC dc, const RECT& box, int direction)
+void DrawArrow(HDC dc, const RECT& box, int direction, UINT dpi)
 {
-    // direction: 0 up, 1 down, 2 left, 3 right; a small solid triangle.
+    // direction: 0 up, 1 down, 2 left, 3 right; a small solid triangle,
+    // four rows deep at 96 DPI.
     FillSolid(dc, box, GetSysColor(COLOR_BTNFACE));
     DrawEdge3D(dc, box, false, 1);
     const int cx = (box.left + box.right) / 2, cy = (box.top + box.bottom) / 2;
-    for (int i = 0; i < 4; ++i) {
+    const int rows = MulDiv(4, int(dpi), 96), shift = rows / 2;
+    for (int i = 0; i < rows; ++i) {
         RECT line{};
         switch (direction) {
-        case 0: line = RECT{cx - i, cy - 2 + i, cx + i + 1, cy - 1 + i}; break;
-        case 1: line = RECT{cx - i, cy + 1 - i, cx + i + 1, cy + 2 - i}; break;
-        case 2: line = RECT{cx - 2 + i, cy - i, cx - 1 + i, cy + i + 1}; break;
-        default: line = RECT{cx + 1 - i, cy - i, cx + 2 - i, cy + i + 1}; break;
+        case 0: line = RECT{cx - i, cy - shift + i, cx + i + 1, cy - shift + 1 + i}; break;
+        case 1: line = RECT{cx - i, cy + shift - 1 - i, cx + i + 1, cy + shift - i}; break;
+        case 2: line = RECT{cx - shift + i, cy - i, cx - shift + 1 + i, cy + i + 1}; break;
+        default: line = RECT{cx + shift - 1 - i, cy - i, cx + shift - i, cy + i + 1}; break;
         }
         FillSolid(dc, line, GetSysColor(COLOR_BTNTEXT));
     }
 }
 
-void DrawBar(HDC dc, RECT area, bool vertical, const CScrollBarState& bar)
+void DrawBar(HDC dc, RECT area, bool vertical, const CScrollBarState& bar, UINT dpi)
 {
     FillSolid(dc, area, GetSysColor(COLOR_SCROLLBAR));
     const int length = vertical ? area.bottom - area.top : area.right - area.left;
-    const int arrow = std::min(kBarSize, length / 2);
+    const int arrow = std::min(MulDiv(kBarSize, int(dpi), 96), length / 2);
     RECT first = area, second = area;
     if (vertical) {
         first.bottom = area.top + arrow;
@@ -75,13 +78,14 @@ void DrawBar(HDC dc, RECT area, bool vertical, const CScrollBarState& bar)
         first.right = area.left + arrow;
         second.left = area.right - arrow;
     }
-    DrawArrow(dc, first, vertical ? 0 : 2);
-    DrawArrow(dc, second, vertical ? 1 : 3);
+    DrawArrow(dc, first, vertical ? 0 : 2, dpi);
+    DrawArrow(dc, second, vertical ? 1 : 3, dpi);
     const long range = long(bar.max) - long(bar.min) + 1;
     const int track = length - 2 * arrow;
-    if (range <= 0 || bar.page == 0 || long(bar.page) >= range || track < 8)
+    const int minimum = MulDiv(8, int(dpi), 96);
+    if (range <= 0 || bar.page == 0 || long(bar.page) >= range || track < minimum)
         return;
-    const int thumb = std::max(8, int(long(track) * long(bar.page) / range));
+    const int thumb = std::max(minimum, int(long(track) * long(bar.page) / range));
     const long travel = range - long(bar.page);
     const int offset = travel > 0 ? int(long(track - thumb) * (bar.pos - bar.min) / travel) : 0;
     RECT t = area;
@@ -117,19 +121,22 @@ void PaintChildNonClient(HWND window, HDC dc)
         bars[0] = w->scrollBars[0];
         bars[1] = w->scrollBars[1];
     }
+    const UINT dpi = std::max(GetDpiForWindow(window), UINT(1));
     RECT inner = rect;
     auto shrink = [&](int n) { inner = RECT{inner.left + n, inner.top + n, inner.right - n, inner.bottom - n}; };
+    // The edges as thick as the frame metrics at the window's DPI.
+    const int border = MetricAt(SM_CXBORDER, dpi), edge = MetricAt(SM_CXEDGE, dpi);
     if (style & WS_BORDER) {
-        FrameRectangle(dc, inner, GetSysColor(COLOR_3DDKSHADOW));
-        shrink(1);
+        FrameRectangle(dc, inner, GetSysColor(COLOR_3DDKSHADOW), border);
+        shrink(border);
     }
     if (exStyle & WS_EX_CLIENTEDGE) {
-        DrawEdge3D(dc, inner, true, 2);
-        shrink(2);
+        DrawEdge3D(dc, inner, true, edge);
+        shrink(edge);
     }
     if (exStyle & WS_EX_STATICEDGE) {
-        DrawEdge3D(dc, inner, true, 1);
-        shrink(1);
+        DrawEdge3D(dc, inner, true, border);
+        shrink(border);
     }
     const int barWidth = insets.right - (inner.left - rect.left);
     const int barHeight = insets.bottom - (inner.top - rect.top);
@@ -137,10 +144,10 @@ void PaintChildNonClient(HWND window, HDC dc)
     const bool horizontal = (style & WS_HSCROLL) && barHeight > 0;
     if (vertical)
         DrawBar(dc, RECT{inner.right - barWidth, inner.top, inner.right, inner.bottom - (horizontal ? barHeight : 0)},
-                true, bars[SB_VERT]);
+                true, bars[SB_VERT], dpi);
     if (horizontal)
         DrawBar(dc, RECT{inner.left, inner.bottom - barHeight, inner.right - (vertical ? barWidth : 0), inner.bottom},
-                false, bars[SB_HORZ]);
+                false, bars[SB_HORZ], dpi);
     if (vertical && horizontal)
         FillSolid(dc, RECT{inner.right - barWidth, inner.bottom - barHeight, inner.right, inner.bottom},
                   GetSysColor(COLOR_BTNFACE));

@@ -46,13 +46,23 @@ int TextWidth(HWND window, const std::u16string& text)
     return size.cx;
 }
 
+int StripHeight(HWND window)
+{
+    return ScaleForWindow(window, kStripHeight);
+}
+
+int ItemWidth(HWND window, const std::u16string& text)
+{
+    return std::max(ScaleForWindow(window, 40), TextWidth(window, text) + ScaleForWindow(window, kTabPadding));
+}
+
 RECT ItemRect(HWND window, const CTabState& s, int index)
 {
-    int x = 2;
+    const int two = ScaleForWindow(window, 2);
+    int x = two;
     for (int i = 0; i < index; ++i)
-        x += std::max(40, TextWidth(window, s.items[size_t(i)].text) + kTabPadding);
-    const int width = std::max(40, TextWidth(window, s.items[size_t(index)].text) + kTabPadding);
-    return RECT{x, 2, x + width, kStripHeight};
+        x += ItemWidth(window, s.items[size_t(i)].text);
+    return RECT{x, two, x + ItemWidth(window, s.items[size_t(index)].text), StripHeight(window)};
 }
 
 void Select(HWND window, CTabState& s, int index)
@@ -83,23 +93,24 @@ void Draw(HWND window, CTabState& s, HDC dc)
 {
     const RECT client{0, 0, ControlWidth(window), ControlHeight(window)};
     DrawParentBackground(window, dc);
-    const RECT body{0, kStripHeight - 1, client.right, client.bottom};
+    const int one = ScaleForWindow(window, 1), two = ScaleForWindow(window, 2), three = ScaleForWindow(window, 3);
+    const RECT body{0, StripHeight(window) - one, client.right, client.bottom};
     FillSolid(dc, body, GetSysColor(COLOR_WINDOW));
-    FrameRectangle(dc, body, GetSysColor(COLOR_BTNSHADOW));
+    FrameRectangle(dc, body, GetSysColor(COLOR_BTNSHADOW), one);
     for (size_t i = 0; i < s.items.size(); ++i) {
         RECT r = ItemRect(window, s, int(i));
         const bool selected = int(i) == s.selection;
         if (selected)
-            r = RECT{r.left - 2, r.top - 2, r.right + 2, r.bottom};
-        FillSolid(dc, RECT{r.left, r.top, r.right, r.bottom + (selected ? 1 : 0)},
+            r = RECT{r.left - two, r.top - two, r.right + two, r.bottom};
+        FillSolid(dc, RECT{r.left, r.top, r.right, r.bottom + (selected ? one : 0)},
                   selected ? GetSysColor(COLOR_WINDOW) : RGB(240, 240, 240));
-        FillSolid(dc, RECT{r.left, r.top, r.right, r.top + 1}, GetSysColor(COLOR_BTNSHADOW));
-        FillSolid(dc, RECT{r.left, r.top, r.left + 1, r.bottom}, GetSysColor(COLOR_BTNSHADOW));
-        FillSolid(dc, RECT{r.right - 1, r.top, r.right, r.bottom}, GetSysColor(COLOR_BTNSHADOW));
+        FillSolid(dc, RECT{r.left, r.top, r.right, r.top + one}, GetSysColor(COLOR_BTNSHADOW));
+        FillSolid(dc, RECT{r.left, r.top, r.left + one, r.bottom}, GetSysColor(COLOR_BTNSHADOW));
+        FillSolid(dc, RECT{r.right - one, r.top, r.right, r.bottom}, GetSysColor(COLOR_BTNSHADOW));
         DrawTextIn(dc, FontOf(window), GetSysColor(COLOR_BTNTEXT), s.items[i].text, r,
                    DT_CENTER | DT_VCENTER | DT_SINGLELINE);
         if (selected && s.focused) {
-            const RECT focus{r.left + 3, r.top + 3, r.right - 3, r.bottom - 2};
+            const RECT focus{r.left + three, r.top + three, r.right - three, r.bottom - two};
             DrawFocusRect(dc, &focus);
         }
     }
@@ -195,10 +206,11 @@ LRESULT TabControlWindowProc(HWND window, UINT message, WPARAM wParam, LPARAM lP
         if (!r)
             return 0;
         // The page area under the strip, inside the frame (wParam: the other way).
+        const int two = ScaleForWindow(window, 2), strip = StripHeight(window) + ScaleForWindow(window, 1);
         if (wParam)
-            *r = RECT{r->left - 2, r->top - kStripHeight - 1, r->right + 2, r->bottom + 2};
+            *r = RECT{r->left - two, r->top - strip, r->right + two, r->bottom + two};
         else
-            *r = RECT{r->left + 2, r->top + kStripHeight + 1, r->right - 2, r->bottom - 2};
+            *r = RECT{r->left + two, r->top + strip, r->right - two, r->bottom - two};
         return 0;
     }
     case TCM_SETIMAGELIST: {
@@ -217,7 +229,7 @@ LRESULT TabControlWindowProc(HWND window, UINT message, WPARAM wParam, LPARAM lP
         const POINT p{GET_X_LPARAM(lParam), GET_Y_LPARAM(lParam)};
         for (int i = 0; i < count; ++i) {
             const RECT r = ItemRect(window, *s, i);
-            if (p.x >= r.left && p.x < r.right && p.y >= r.top - 2 && p.y < r.bottom) {
+            if (p.x >= r.left && p.x < r.right && p.y >= r.top - ScaleForWindow(window, 2) && p.y < r.bottom) {
                 SetFocus(window);
                 if (CTabState* now = Tabs(window))
                     Select(window, *now, i);

@@ -7,6 +7,7 @@
 #include "platform/win32/StandInControlsTest.h"
 #include "platform/win32/WinBase.h"
 #include "platform/win32/WinDialogs.h"
+#include "platform/win32/WinDpi.h"
 #include "tests/gui/GuiFixture.h"
 #include "tests/gui/LightTestWidgets.h"
 
@@ -217,6 +218,65 @@ TEST_F(MessageBoxTest, QuitEndsTheBoxAndStaysForTheOuterLoop)
     ASSERT_TRUE(PeekMessageW(&message, nullptr, WM_QUIT, WM_QUIT, PM_REMOVE));
     EXPECT_EQ(message.wParam, 7u);
     owner.DestroySystemObject();
+}
+
+TEST_F(MessageBoxTest, TheDefaultLookFollowsTheFocusedButton)
+{
+    // OK and Cancel, OK the default: the border goes with the focus among
+    // push buttons and back to OK when no button has it.
+    constexpr COLORREF kDefaultBorder = RGB(0, 120, 215);
+    auto isDefault = [](HWND button) { return (GetWindowLongW(button, GWL_STYLE) & BS_TYPEMASK) == BS_DEFPUSHBUTTON; };
+    auto border = [](HWND button, int dpi) {
+        RECT r{};
+        GetClientRect(button, &r);
+        const uint32_t p = StandIn::GetWindowPixel(button, MulDiv(1, dpi, 96), r.bottom / 2);
+        return p == (0xFF000000u | uint32_t(GetRValue(kDefaultBorder)) << 16 | uint32_t(GetGValue(kDefaultBorder)) << 8 |
+                     GetBValue(kDefaultBorder));
+    };
+    for (const int dpi : {96, 144, 192}) {
+        SCOPED_TRACE(testing::Message() << dpi << " DPI");
+        const StandIn::MonitorSpec monitor{RECT{0, 0, 1920, 1080}, UINT(dpi)};
+        StandIn::SetMonitors(&monitor, 1);
+        SetThreadDpiAwarenessContext(DPI_AWARENESS_CONTEXT_PER_MONITOR_AWARE_V2);
+        const std::string prefix = std::to_string(dpi);
+        Then([&] {
+            const HWND box = RunningDialog();
+            const HWND ok = GetDlgItem(box, IDOK), cancel = GetDlgItem(box, IDCANCEL);
+            ASSERT_TRUE(ok && cancel);
+            EXPECT_EQ(GetFocus(), ok);
+            EXPECT_TRUE(isDefault(ok));
+            EXPECT_TRUE(border(ok, dpi));
+            EXPECT_FALSE(border(cancel, dpi));
+            StandIn::PressKey(VK_TAB);
+        });
+        Then([&] {
+            const HWND box = RunningDialog();
+            const HWND ok = GetDlgItem(box, IDOK), cancel = GetDlgItem(box, IDCANCEL);
+            EXPECT_EQ(GetFocus(), cancel);
+            EXPECT_TRUE(isDefault(cancel));
+            EXPECT_FALSE(isDefault(ok));
+            EXPECT_TRUE(StandIn::CaptureWindow(box, OutputPath(prefix + "-cancel.png").c_str()));
+            EXPECT_TRUE(border(cancel, dpi)) << "the focused Cancel looks like the default button";
+            EXPECT_FALSE(border(ok, dpi)) << "OK does not any more";
+            EXPECT_EQ(LOWORD(uintptr_t(SendMessageW(box, DM_GETDEFID, 0, 0))), IDOK) << "the default is still OK";
+            // Focus off the buttons: OK looks like the default again.
+            SetFocus(nullptr);
+            EXPECT_TRUE(isDefault(ok));
+            EXPECT_FALSE(isDefault(cancel));
+            EXPECT_TRUE(border(ok, dpi));
+            SetFocus(cancel);
+            EXPECT_TRUE(border(cancel, dpi));
+            SetFocus(ok);
+            EXPECT_TRUE(border(ok, dpi));
+            EXPECT_FALSE(border(cancel, dpi));
+            EXPECT_TRUE(StandIn::CaptureWindow(box, OutputPath(prefix + "-ok.png").c_str()));
+            SendMessageW(cancel, BM_CLICK, 0, 0);
+        });
+        EXPECT_EQ(RunMessageBox(nullptr, "Save the preset?", "Velk", 1 | kMessageBoxNoSound, nullptr), 2);
+        EXPECT_EQ(StandIn::ModalStepsLeft(), 0u);
+        SetThreadDpiAwarenessContext(DPI_AWARENESS_CONTEXT_UNAWARE);
+        StandIn::ResetMonitors();
+    }
 }
 
 TEST_F(MessageBoxTest, SystemModalErrorUsesThePlainSystemBox)

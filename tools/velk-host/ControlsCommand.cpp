@@ -23,6 +23,7 @@
 #include "gui/windows/WindowClasses.h"
 #include "platform/win32/StandInControlsTest.h"
 #include "platform/win32/StandInTest.h"
+#include "platform/win32/WinDpi.h"
 #include "platform/win32/WinUser.h"
 
 #include <cstdio>
@@ -47,6 +48,36 @@ struct SControlsArguments
     std::string send = "-6";
     int choice = 1;
     bool toggle = true;
+    int dpi = 96;
+};
+
+// The desktop as one monitor at the asked DPI, the thread per-monitor aware,
+// for the time of the command.
+class CDesktopAtDpi
+{
+public:
+    explicit CDesktopAtDpi(int dpi) : m_active(dpi != 96)
+    {
+        if (!m_active)
+            return;
+        const StandIn::MonitorSpec monitor{RECT{0, 0, 1920 * dpi / 96, 1080 * dpi / 96}, UINT(dpi)};
+        StandIn::SetMonitors(&monitor, 1);
+        m_previous = SetThreadDpiAwarenessContext(DPI_AWARENESS_CONTEXT_PER_MONITOR_AWARE_V2);
+    }
+    ~CDesktopAtDpi()
+    {
+        if (!m_active)
+            return;
+        if (m_previous)
+            SetThreadDpiAwarenessContext(m_previous);
+        StandIn::ResetMonitors();
+    }
+    CDesktopAtDpi(const CDesktopAtDpi&) = delete;
+    CDesktopAtDpi& operator=(const CDesktopAtDpi&) = delete;
+
+private:
+    bool m_active;
+    DPI_AWARENESS_CONTEXT m_previous = nullptr;
 };
 
 // A plain area in one colour, drawn by a light widget that carries text
@@ -124,6 +155,7 @@ void ClickOn(IWidget& widget)
 
 int RunControls(const SControlsArguments& arguments)
 {
+    CDesktopAtDpi desktop(arguments.dpi);
     CPublishedParams params;
     Velk::DataModel::Objects::CCaptureString presetName("Untitled");
     Velk::Core::TCommand<CPublishedParams> reset(&params, &CPublishedParams::ResetAll);
@@ -239,7 +271,7 @@ int RunControls(const SControlsArguments& arguments)
     Pump();
     if (!written)
         throw VelkHost::CFailure("the window could not be written to " + arguments.output);
-    std::printf("  window written to %s\n", arguments.output.c_str());
+    std::printf("  window written to %s (%d DPI)\n", arguments.output.c_str(), arguments.dpi);
     return VelkHost::kExitSuccess;
 }
 
@@ -259,6 +291,8 @@ void RegisterControlsCommand(CLI::App& tool)
     command.add_option("--choice", arguments->choice, "the item chosen in the output gain list (default 1, -1: none)")
         ->check(CLI::Range(-1, 4));
     command.add_flag("!--no-toggle", arguments->toggle, "leave the Thru check box alone");
+    command.add_option("--dpi", arguments->dpi, "the DPI of the screen the window is shown on (default 96)")
+        ->check(CLI::Range(48, 480));
     command.SetRun([arguments] { return RunControls(*arguments); });
 }
 

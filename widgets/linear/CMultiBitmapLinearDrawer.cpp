@@ -1,5 +1,8 @@
 #include "widgets/linear/CMultiBitmapLinearDrawer.h"
 
+#include "graphics/drawers/CImageGraphics.h"
+#include "graphics/surface/IDrawSurface.h"
+
 #include <algorithm>
 
 namespace Velk::Graphics {
@@ -81,7 +84,7 @@ C2DRectangle CMultiBitmapLinearDrawer::GetValueRect() const
 }
 
 void CMultiBitmapLinearDrawer::DrawPiece(IDrawSurface& surface, bool full, int32_t x, int32_t y, int32_t width,
-                                         int32_t height, int32_t sourceShift) const
+                                         int32_t height, int32_t edgeMask, int32_t sourceShift) const
 {
     if (width <= 0 || height <= 0)
         return;
@@ -89,11 +92,26 @@ void CMultiBitmapLinearDrawer::DrawPiece(IDrawSurface& surface, bool full, int32
     const CImageCatalog& catalog = full ? m_full : m_empty;
     if (m_index < 0 || m_index >= catalog.GetElementCount())
         return;
+    // At fractional device scales two pieces that meet inside a device pixel
+    // would each cover it partly and let the background show through: the
+    // shared edges go onto device pixels, and the piece's own clip reaches a
+    // pixel beyond them.
+    Velk::Geometry::Rectangle<double> snapped{double(x), double(y), double(width), double(height)};
+    SnapArea(surface, snapped, edgeMask);
+    const int32_t growLeft = (edgeMask & kEdgeLeft) ? 1 : 0, growTop = (edgeMask & kEdgeTop) ? 1 : 0;
+    const int32_t growRight = (edgeMask & kEdgeRight) ? 1 : 0, growBottom = (edgeMask & kEdgeBottom) ? 1 : 0;
+    surface.SaveState();
+    surface.GetPath().Clear();
+    surface.GetPath().Rectangle(snapped.x, snapped.y, snapped.width, snapped.height);
+    surface.ClipWithPath();
+    surface.GetPath().Clear();
     // The piece shows the same coordinates of its picture as it covers.
     catalog.DrawElement(m_index, surface,
-                        Velk::Geometry::Rectangle<double>{double(x + sourceShift), double(y), double(width),
-                                                          double(height)},
-                        Velk::Core::C2DDoublePoint(x, y));
+                        Velk::Geometry::Rectangle<double>{double(x - growLeft + sourceShift), double(y - growTop),
+                                                          double(width + growLeft + growRight),
+                                                          double(height + growTop + growBottom)},
+                        Velk::Core::C2DDoublePoint(x - growLeft, y - growTop));
+    surface.RestoreState();
 }
 
 void CMultiBitmapLinearDrawer::Draw(IDrawSurface& surface)
@@ -109,16 +127,16 @@ void CMultiBitmapLinearDrawer::Draw(IDrawSurface& surface)
         int32_t shift = 0;
         if (m_index >= 0 && m_index < m_full.GetElementCount())
             shift = std::max(0, m_full.GetElementSize(m_index).width - size.width);
-        DrawPiece(surface, !empty, 0, 0, s, size.height);
-        DrawPiece(surface, true, s, 0, f, size.height, shift);
-        DrawPiece(surface, false, s + f, 0, length - f, size.height);
-        DrawPiece(surface, complete, size.width - e, 0, e, size.height);
+        DrawPiece(surface, !empty, 0, 0, s, size.height, kEdgeRight);
+        DrawPiece(surface, true, s, 0, f, size.height, kEdgeLeft | kEdgeRight, shift);
+        DrawPiece(surface, false, s + f, 0, length - f, size.height, kEdgeLeft | kEdgeRight);
+        DrawPiece(surface, complete, size.width - e, 0, e, size.height, kEdgeLeft);
     } else {
         const int32_t length = size.height - s - e;
-        DrawPiece(surface, complete, 0, 0, size.width, e);
-        DrawPiece(surface, false, 0, e, size.width, length - f);
-        DrawPiece(surface, true, 0, e + length - f, size.width, f);
-        DrawPiece(surface, !empty, 0, size.height - s, size.width, s);
+        DrawPiece(surface, complete, 0, 0, size.width, e, kEdgeBottom);
+        DrawPiece(surface, false, 0, e, size.width, length - f, kEdgeTop | kEdgeBottom);
+        DrawPiece(surface, true, 0, e + length - f, size.width, f, kEdgeTop | kEdgeBottom);
+        DrawPiece(surface, !empty, 0, size.height - s, size.width, s, kEdgeTop);
     }
 }
 

@@ -44,8 +44,10 @@ public:
 private:
     // Length of the filled part between the margins.
     int32_t FilledLength() const;
+    // edgeMask: the sides (kEdge* bits) at which the piece meets another;
+    // those are moved onto device pixels so that pieces meet without a seam.
     void DrawPiece(IDrawSurface& surface, bool full, int32_t x, int32_t y, int32_t width, int32_t height,
-                   int32_t sourceShift = 0) const;
+                   int32_t edgeMask, int32_t sourceShift = 0) const;
     template <class T>
     void Store(T& field, T value);
 

@@ -61,8 +61,11 @@ LRESULT NotifyParentNM(HWND control, UINT code);
 
 int ControlWidth(HWND window);
 int ControlHeight(HWND window);
-// The control's font (the default GUI font when none was set).
+// The control's font (the default GUI font at the window's DPI when none
+// was set).
 HFONT FontOf(HWND window);
+// A length of the control's drawing, given at 96 DPI, at the window's DPI.
+int ScaleForWindow(HWND window, int value96);
 
 // WM_PAINT: BeginPaint, the drawing, EndPaint.
 void PaintControl(HWND window, const std::function<void(HDC)>& draw);
@@ -101,6 +104,11 @@ void DrawParentBackground(HWND control, HDC dc);
 // The colours a parent hands a static or edit control through
 // WM_CTLCOLORSTATIC / WM_CTLCOLOREDIT: the brush and the DC's text colour.
 HBRUSH AskControlColors(HWND control, HDC dc, UINT message);
+
+// The dialog manager's part in a focus change of a dialog's control: a
+// focused push button shows the default look, else the dialog's default
+// button does. Nothing for controls outside dialogs.
+void ShowDialogDefaultButton(HWND control, HWND focus);
 
 // A window's system menu goes with the window.
 void ForgetSystemMenuOf(HWND window);

@@ -9,6 +9,9 @@ namespace Velk::Platform::Detail {
 HBITMAP GetStockBitmap();
 // Stock fonts (SYSTEM_FONT, DEFAULT_GUI_FONT), made on first use.
 HFONT GetStockFont(int index);
+// The DEFAULT_GUI_FONT face at a DPI (the stock font itself at 96), kept
+// for the process as stock fonts are.
+HFONT GetGuiFontForDpi(UINT dpi);
 // The window code gives window DCs their target (the window's backing store).
 void SetWindowDCTargetProvider(DCTargetProvider provider);
 // Makes a DC of a window (or the screen for the desktop window).

@@ -25,6 +25,8 @@ void ForgetPaintOf(CWindowObject& w);
 // Adds (or, with validate, removes) an area of the client (null: all of it)
 // to the update region of the window and, by the flags, its children.
 void ChangeUpdateRegion(HWND window, const pixman_region32_t* area, UINT flags, bool validate);
+// The same for the children under a region of a window's client area.
+void ChangeChildrenUpdateRegions(const CWindowObject& w, const pixman_region32_t& region, UINT flags, bool validate);
 // Sends WM_PAINT to every window of the tree that needs it, parents first.
 void PaintTree(HWND window);
 
