@@ -20,8 +20,11 @@
 #include <angelscript/scriptmath.h>
 #include <angelscript/scriptstdstring.h>
 
+#include <algorithm>
 #include <atomic>
+#include <cctype>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 
 namespace Velk::AngelScriptEngine {
@@ -49,9 +52,30 @@ struct CMultithreadPreparation
     ~CMultithreadPreparation() { asUnprepareMultithread(); }
 };
 
+// Array buffers come through here: one beyond the engine's size limit is
+// refused with a script exception instead of being allocated.
+void* AllocateArrayBuffer(size_t size)
+{
+    if (asIScriptContext* context = asGetActiveContext()) {
+        const CASEngine* wrapper = CASEngine::FromEngine(context->GetEngine());
+        if (wrapper && size > wrapper->GetMaxObjectBytes()) {
+            context->SetException("Array size limit exceeded");
+            return nullptr;
+        }
+    }
+    return std::malloc(size);
+}
+
+void FreeArrayBuffer(void* buffer)
+{
+    std::free(buffer);
+}
+
 void PrepareMultithread()
 {
     static CMultithreadPreparation preparation;
+    static const bool arrays = (CScriptArray::SetMemoryFunctions(&AllocateArrayBuffer, &FreeArrayBuffer), true);
+    (void)arrays;
 }
 
 void MessageCallback(const asSMessageInfo* message, void* wrapper)
@@ -62,6 +86,11 @@ void MessageCallback(const asSMessageInfo* message, void* wrapper)
 void ExceptionCallback(asIScriptContext* context, void* wrapper)
 {
     static_cast<CASEngine*>(wrapper)->OnException(context);
+}
+
+void LineCallback(asIScriptContext* context, void* wrapper)
+{
+    static_cast<CASEngine*>(wrapper)->OnLine(context);
 }
 
 // " in section(row:column)"
@@ -100,6 +129,85 @@ bool UseGenericCalls()
 void ForceGenericCalls(bool force)
 {
     g_forceGenericCalls.store(force);
+}
+
+namespace {
+
+bool IsWordCharacter(char c)
+{
+    return std::isalnum(static_cast<unsigned char>(c)) || c == '_' || c == ':';
+}
+
+// One parameter "const T&name..." with a bare reference to a value type
+// gets "&in".
+std::string SafeParameter(asIScriptEngine* engine, const std::string& parameter)
+{
+    size_t amp = std::string::npos;
+    int depth = 0;
+    for (size_t i = 0; i < parameter.size(); ++i) {
+        if (parameter[i] == '<')
+            ++depth;
+        else if (parameter[i] == '>')
+            --depth;
+        else if (parameter[i] == '&' && depth == 0) {
+            amp = i;
+            break;
+        }
+    }
+    if (amp == std::string::npos)
+        return parameter;
+    size_t next = amp + 1;
+    while (next < parameter.size() && parameter[next] == ' ')
+        ++next;
+    size_t end = next;
+    while (end < parameter.size() && IsWordCharacter(parameter[end]))
+        ++end;
+    const std::string word = parameter.substr(next, end - next);
+    if (word == "in" || word == "out" || word == "inout")
+        return parameter;
+    std::string type = parameter.substr(0, amp);
+    const size_t constAt = type.find("const ");
+    if (constAt == std::string::npos)
+        return parameter;
+    type.erase(constAt, 6);
+    while (!type.empty() && type.front() == ' ')
+        type.erase(type.begin());
+    while (!type.empty() && type.back() == ' ')
+        type.pop_back();
+    const asITypeInfo* info = engine->GetTypeInfoByDecl(type.c_str());
+    // Reference types that have handles may keep "&inout".
+    if (info && (info->GetFlags() & asOBJ_REF) && !(info->GetFlags() & asOBJ_NOHANDLE))
+        return parameter;
+    return parameter.substr(0, amp + 1) + "in " + parameter.substr(amp + 1);
+}
+
+} // namespace
+
+std::string SafeDeclaration(asIScriptEngine* engine, const char* declaration)
+{
+    const std::string text = declaration ? declaration : "";
+    if (!engine || engine->GetEngineProperty(asEP_ALLOW_UNSAFE_REFERENCES))
+        return text;
+    const size_t open = text.find('(');
+    const size_t close = text.rfind(')');
+    if (open == std::string::npos || close == std::string::npos || close < open)
+        return text;
+    std::string result = text.substr(0, open + 1);
+    size_t start = open + 1;
+    int depth = 0;
+    for (size_t i = open + 1; i <= close; ++i) {
+        const char c = text[i];
+        if (c == '<' || c == '(')
+            ++depth;
+        else if ((c == '>' || c == ')') && i != close)
+            --depth;
+        if ((c == ',' && depth == 0) || i == close) {
+            result += SafeParameter(engine, text.substr(start, i - start));
+            result += c;
+            start = i + 1;
+        }
+    }
+    return result + text.substr(close + 1);
 }
 
 CASEngine::CASEngine(Velk::Core::IMessageLog* log)
@@ -154,7 +262,7 @@ bool CASEngine::Init(Velk::Core::IMessageLog* log, bool autoGarbageCollect, bool
         return false;
 
     m_engine->SetEngineProperty(asEP_AUTO_GARBAGE_COLLECT, autoGarbageCollect);
-    m_engine->SetEngineProperty(asEP_ALLOW_UNSAFE_REFERENCES, true);
+    m_engine->SetEngineProperty(asEP_ALLOW_UNSAFE_REFERENCES, AllowsUnsafeReferences());
     m_engine->SetEngineProperty(asEP_BUILD_WITHOUT_LINE_CUES, true);
     m_engine->SetEngineProperty(asEP_OPTIMIZE_BYTECODE, true);
     m_engine->SetEngineProperty(asEP_USE_CHARACTER_LITERALS, true);
@@ -191,6 +299,7 @@ bool CASEngine::Init(Velk::Core::IMessageLog* log, bool autoGarbageCollect, bool
     if (!m_context)
         return false;
     m_context->SetExceptionCallback(asFUNCTION(ExceptionCallback), this, asCALL_CDECL);
+    m_context->SetLineCallback(asFUNCTION(LineCallback), this, asCALL_CDECL);
 
     m_builder = new CScriptBuilder();
     return true;
@@ -220,8 +329,12 @@ bool CASEngine::RegisterGlobalFunctions()
 
 void CASEngine::Reset()
 {
-    if (m_engine)
-        StopScriptThreads(m_engine);
+    // Reset runs from the destructor too: nothing may leave it.
+    try {
+        if (m_engine)
+            StopScriptThreads(m_engine);
+    } catch (...) {
+    }
     DetachAllScripts();
     if (m_context) {
         m_context->Release();
@@ -238,6 +351,21 @@ void CASEngine::Reset()
     m_graphicsRegistered = false;
     m_guiRegistered = false;
     asThreadCleanup();
+}
+
+void CASEngine::AddReadableFolder(const std::string& folder)
+{
+    if (folder.empty())
+        return;
+    std::lock_guard<std::mutex> lock(m_foldersLock);
+    if (std::find(m_readableFolders.begin(), m_readableFolders.end(), folder) == m_readableFolders.end())
+        m_readableFolders.push_back(folder);
+}
+
+std::vector<std::string> CASEngine::GetReadableFolders() const
+{
+    std::lock_guard<std::mutex> lock(m_foldersLock);
+    return m_readableFolders;
 }
 
 bool CASEngine::RequireLibrary(const char* name)
