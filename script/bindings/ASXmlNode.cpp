@@ -223,7 +223,9 @@ void SetAttribute(asIScriptEngine* engine, tinyxml2::XMLElement& element, const 
                   const std::string& key, CWriteState& state)
 {
     std::string value;
-    if (!attributes.Get(key, &value, engine->GetTypeIdByDecl("string")))
+    // An empty name would make the document unreadable: such an entry is
+    // left out, as are entries that hold no text.
+    if (key.empty() || !attributes.Get(key, &value, engine->GetTypeIdByDecl("string")))
         return;
     // A name that is no XML name would let the text break out of the tag.
     if (!IsXmlName(key)) {

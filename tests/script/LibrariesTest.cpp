@@ -39,7 +39,8 @@ TEST_F(XmlTest, WhatDoesNotParseGivesNull)
 {
     for (const char* text : {"<a>", "", "just text", "<!-- only a comment -->", "<a></b>"})
         EXPECT_TRUE(Eval<bool>(std::string("return XmlParse(\"") + text + "\") is null;")) << text;
-    EXPECT_TRUE(Eval<bool>("return XmlParseFile(\"/nonexistent/velk.xml\") is null;"));
+    CTempUserFolders folders;
+    EXPECT_TRUE(Eval<bool>("return XmlParseFile(\"" + (folders.productData / "missing.xml").string() + "\") is null;"));
 }
 
 TEST_F(XmlTest, WritingPrintsCompactDocuments)
@@ -97,7 +98,7 @@ TEST_F(XmlTest, CyclesAndDeepTreesAreRefused)
 TEST_F(XmlTest, FilesAreWrittenOnlyInTheUsersDataFolders)
 {
     CTempUserFolders folders;
-    const fs::path inside = folders.data / "tree.xml";
+    const fs::path inside = folders.productData / "tree.xml";
     EXPECT_TRUE(Eval<bool>("XmlNode root; root.name = \"r\"; XmlNode child; child.name = \"c\";"
                            " root.childNodes.insertLast(child); return XmlWriteFile(root, \"" + inside.string() + "\");"));
     std::ifstream in(inside);
