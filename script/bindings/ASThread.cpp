@@ -391,8 +391,12 @@ private:
         if (thread->IsStopping())
             context->Abort();
         else if (++thread->m_lines % 64 == 0) {
-            if (CASEngine* wrapper = CASEngine::FromEngine(context->GetEngine()))
-                wrapper->CheckObjectCount(context);
+            const CASEngine* wrapper = CASEngine::FromEngine(context->GetEngine());
+            if (wrapper && wrapper->IsOverObjectLimit()) {
+                // A line callback cannot raise a script exception.
+                context->GetEngine()->WriteMessage("", 0, 0, asMSGTYPE_ERROR, "Too many script objects");
+                context->Abort();
+            }
         }
     }
 
@@ -468,7 +472,11 @@ bool MustStopWaiting()
     if (auto* thread = static_cast<CASThread*>(context->GetUserData(kThreadUserData)); thread && thread->IsStopping())
         return true;
     CASEngine* wrapper = CASEngine::FromEngine(engine);
-    return wrapper && wrapper->IsOutOfTime(context);
+    if (wrapper && wrapper->IsOutOfTime(context)) {
+        context->Abort();
+        return true;
+    }
+    return false;
 }
 
 // The Thread whose function the calling script runs in, or null (with a

@@ -175,11 +175,11 @@ int CopyFile(const std::string& source, const std::string& target, CScriptFileSy
     CConfinedEntry entry;
     if (!OpenForChange(fs, target, entry))
         return -1;
+    // Opened by the same rule, below the folder: a link there is refused.
     const int from = OpenReadableFile(context->GetEngine(), Compose(fs, source));
     if (from < 0)
         return -1;
-    const int to = ::openat(entry.Folder(), entry.Name().c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_NOFOLLOW | O_CLOEXEC,
-                            0666);
+    const int to = OpenWritableFile(Compose(fs, target), O_WRONLY | O_CREAT | O_TRUNC);
     bool copied = to >= 0;
     char buffer[65536];
     while (copied) {

@@ -139,8 +139,8 @@ public:
     // instead of being allocated (64 MiB unless set).
     void SetMaxObjectBytes(size_t bytes) { m_maxObjectBytes = bytes; }
     size_t GetMaxObjectBytes() const { return m_maxObjectBytes; }
-    // Raises "Too many script objects" on context past the object limit.
-    void CheckObjectCount(AngelScript::asIScriptContext* context);
+    // True past the object limit.
+    bool IsOverObjectLimit() const;
     // At most this many garbage-collected objects live at once; a script
     // that makes more is stopped with an exception.
     void SetMaxObjectCount(size_t count) { m_maxObjectCount = count; }
@@ -222,6 +222,8 @@ private:
     // The running budget: end in clock ticks (0: none), and whether it ran out.
     int64_t m_deadline = 0;
     bool m_timedOut = false;
+    bool m_objectLimitHit = false;
+    bool m_running = false;
     unsigned m_lineCount = 0;
     std::atomic<int> m_maxThreads {16};
     std::atomic<size_t> m_maxObjectBytes {size_t(64) << 20};

@@ -65,8 +65,9 @@ int RunNested(asIScriptContext* context, asIScriptFunction* function, void* resu
     return state;
 }
 
-// The line callback looks at the clock only every so many calls.
-constexpr unsigned kLinesPerClockCheck = 64;
+// The line callback looks at the clock and the object count only every so
+// many calls.
+constexpr unsigned kLinesPerCheck = 64;
 
 } // namespace
 
@@ -87,20 +88,29 @@ int CASEngine::Run(asIScriptContext* context, asIScriptFunction* function, void*
 {
     // Only the host's outermost run on the wrapper's own context sets the
     // budget; nested runs share it.
-    const bool outermost = context == m_context && asGetActiveContext() != context && m_deadline == 0;
-    if (outermost && m_timeBudget > 0) {
-        Velk::System::IPerformanceClock& clock = m_clock ? *m_clock : Velk::System::GetDefaultPerformanceClock();
-        const int64_t ticks = std::max<int64_t>(1, int64_t(m_timeBudget * double(clock.GetFrequency()) / 1000.0));
+    const bool outermost = context == m_context && asGetActiveContext() != context && !m_running;
+    if (outermost) {
+        m_running = true;
         m_timedOut = false;
+        m_objectLimitHit = false;
         m_lineCount = 0;
-        m_deadline = clock.GetCount() + ticks;
+        m_deadline = 0;
+        if (m_timeBudget > 0) {
+            Velk::System::IPerformanceClock& clock = m_clock ? *m_clock : Velk::System::GetDefaultPerformanceClock();
+            const int64_t ticks = std::max<int64_t>(1, int64_t(m_timeBudget * double(clock.GetFrequency()) / 1000.0));
+            m_deadline = clock.GetCount() + ticks;
+        }
     }
     const int state = RunNested(context, function, result, typeId, checkReturnOf);
     if (outermost) {
         if (m_timedOut && m_messageLog)
             m_messageLog->Log(0, "Script execution timed out", 0);
+        if (m_objectLimitHit && m_messageLog)
+            m_messageLog->Log(0, "Exception: Too many script objects", 0);
         m_deadline = 0;
         m_timedOut = false;
+        m_objectLimitHit = false;
+        m_running = false;
     }
     return state;
 }
@@ -109,20 +119,23 @@ void CASEngine::OnLine(asIScriptContext* context)
 {
     if (context != m_context)
         return;
-    if (!m_timedOut && ++m_lineCount % kLinesPerClockCheck != 0)
+    if (++m_lineCount % kLinesPerCheck != 0 && !m_timedOut && !m_objectLimitHit)
         return;
-    if (IsOutOfTime(context))
+    if (IsOutOfTime(context)) {
         context->Abort();
-    else
-        CheckObjectCount(context);
+    } else if (m_objectLimitHit || IsOverObjectLimit()) {
+        // A line callback cannot raise a script exception: the run is
+        // aborted and the limit reported when it returns.
+        m_objectLimitHit = true;
+        context->Abort();
+    }
 }
 
-void CASEngine::CheckObjectCount(asIScriptContext* context)
+bool CASEngine::IsOverObjectLimit() const
 {
     asUINT current = 0;
     m_engine->GetGCStatistics(&current);
-    if (current > m_maxObjectCount)
-        context->SetException("Too many script objects");
+    return current > m_maxObjectCount;
 }
 
 bool CASEngine::IsOutOfTime(const asIScriptContext* context)
