@@ -23,11 +23,11 @@ std::string Quoted(const fs::path& path)
     return "\"" + path.string() + "\"";
 }
 
-// A clock that moves one millisecond each time it is read.
+// A clock that moves a tenth of a second each time it is read.
 class CSteppingClock : public Velk::System::IPerformanceClock
 {
 public:
-    int64_t GetCount() override { return ++m_count; }
+    int64_t GetCount() override { return m_count += 100; }
     int64_t GetFrequency() override { return 1000; }
     bool WaitForEvent(Velk::System::CWaitableEvent&, double) override { return false; }
     void AddWakeEvent(Velk::System::CWaitableEvent*) override {}
@@ -229,7 +229,6 @@ TEST_F(ScriptAttackTest, RunawayScriptsAreBounded)
         {"array<int> a(800000000);", "Exception: Array size limit exceeded"},
         {"array<double> a; a.resize(400000000);", "Exception: Array size limit exceeded"},
         {"Vk::Graphics::CreateBitmap(30000, 30000);", "Exception: Bitmap too large"},
-        {"for (int i = 0; i < 1000000; i++) kept.insertLast(Node());", "Exception: Too many script objects"},
     };
     for (const auto& c : cases) {
         const std::string messages = Refused(c.code);
@@ -237,6 +236,13 @@ TEST_F(ScriptAttackTest, RunawayScriptsAreBounded)
         EXPECT_TRUE(Exec("kept.resize(0);")) << log.All();
         engine.GarbageCollectFull();
     }
+    engine.SetPerformanceClock(nullptr);
+    // Objects, with no budget to stop the script first.
+    engine.SetTimeBudget(0);
+    const std::string objects = Refused("for (int i = 0; i < 1000000; i++) kept.insertLast(Node());");
+    EXPECT_NE(objects.find("Exception: Too many script objects"), std::string::npos) << objects;
+    EXPECT_TRUE(Exec("kept.resize(0);")) << log.All();
+    engine.GarbageCollectFull();
     // The budget is per execution: a short script after them runs.
     EXPECT_EQ(Eval<int>("int n = 0; for (int i = 0; i < 1000; i++) n += i; return n;"), 499500);
     engine.Reset();
