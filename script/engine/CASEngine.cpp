@@ -71,6 +71,41 @@ void FreeArrayBuffer(void* buffer)
     std::free(buffer);
 }
 
+// Drops every handle held by the engine's garbage-collected objects, so that
+// the collector frees them all in one pass when the engine goes. Left to
+// itself, it frees a chain of n objects one link a pass: n passes over n
+// objects.
+void ReleaseHandlesOfCollectedObjects(asIScriptEngine* engine)
+{
+    void* object = nullptr;
+    asITypeInfo* type = nullptr;
+    for (asUINT i = 0; engine->GetObjectInGC(i, nullptr, &object, &type) >= 0; ++i) {
+        if (!object || !type)
+            continue;
+        // Each object here keeps the reference the collector holds: none is
+        // freed while the list is walked.
+        if (type->GetFlags() & asOBJ_SCRIPT_OBJECT) {
+            auto* scriptObject = static_cast<asIScriptObject*>(object);
+            for (asUINT p = 0; p < scriptObject->GetPropertyCount(); ++p) {
+                const int typeId = scriptObject->GetPropertyTypeId(p);
+                if (!(typeId & asTYPEID_OBJHANDLE))
+                    continue;
+                void** slot = static_cast<void**>(scriptObject->GetAddressOfProperty(p));
+                if (void* held = *slot) {
+                    *slot = nullptr;
+                    engine->ReleaseScriptObject(held, engine->GetTypeInfoById(typeId));
+                }
+            }
+        } else if (std::strcmp(type->GetName(), "array") == 0) {
+            static_cast<CScriptArray*>(object)->ReleaseAllHandles(engine);
+        } else if (std::strcmp(type->GetName(), "dictionary") == 0) {
+            static_cast<CScriptDictionary*>(object)->ReleaseAllReferences(engine);
+        } else if (std::strcmp(type->GetName(), "any") == 0) {
+            static_cast<CScriptAny*>(object)->ReleaseAllHandles(engine);
+        }
+    }
+}
+
 void PrepareMultithread()
 {
     static CMultithreadPreparation preparation;
@@ -341,6 +376,7 @@ void CASEngine::Reset()
         m_context = nullptr;
     }
     if (m_engine) {
+        ReleaseHandlesOfCollectedObjects(m_engine);
         m_engine->ShutDownAndRelease();
         m_engine = nullptr;
     }
