@@ -123,6 +123,27 @@ void ExceptionCallback(asIScriptContext* context, void* wrapper)
     static_cast<CASEngine*>(wrapper)->OnException(context);
 }
 
+// "#include" in a script reads a file: by the same rule as every other read
+// of scripts (their folders only, while system access is off).
+int IncludeCallback(const char* include, const char* from, CScriptBuilder* builder, void* wrapper)
+{
+    auto* engine = static_cast<CASEngine*>(wrapper);
+    const std::string name = include ? include : "";
+    const std::string including = from ? from : "";
+    std::string base;
+    if (const size_t slash = including.rfind('/'); slash != std::string::npos)
+        base = AbsoluteScriptPath(including.substr(0, slash));
+    const std::string path = AbsoluteScriptPath(name, base);
+    std::string text;
+    if (path.empty()
+        || !ReadWholeFile(OpenReadableFile(engine->GetEngine(), path), text, engine->GetMaxObjectBytes())) {
+        engine->GetEngine()->WriteMessage(including.c_str(), 0, 0, asMSGTYPE_ERROR,
+                                          ("Cannot include \"" + name + "\"").c_str());
+        return -1;
+    }
+    return builder->AddSectionFromMemory(path.c_str(), text.c_str(), unsigned(text.size()), 0);
+}
+
 void LineCallback(asIScriptContext* context, void* wrapper)
 {
     static_cast<CASEngine*>(wrapper)->OnLine(context);
@@ -337,6 +358,7 @@ bool CASEngine::Init(Velk::Core::IMessageLog* log, bool autoGarbageCollect, bool
     m_context->SetLineCallback(asFUNCTION(LineCallback), this, asCALL_CDECL);
 
     m_builder = new CScriptBuilder();
+    m_builder->SetIncludeCallback(&IncludeCallback, this);
     return true;
 }
 

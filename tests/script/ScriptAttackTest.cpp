@@ -154,7 +154,8 @@ TEST_F(ScriptAttackTest, LegitimateFilesStillWork)
 {
     const fs::path skin = folders.root.path / "skin";
     fs::create_directories(skin);
-    std::ofstream(skin / "skin.as") << "int Answer() { return 42; }\n";
+    std::ofstream(skin / "skin.as") << "#include \"helper.as\"\nint Answer() { return Half() * 2; }\n";
+    std::ofstream(skin / "helper.as") << "int Half() { return 21; }\n";
     std::ofstream(skin / "layout.xml") << "<layout w=\"3\"/>";
     fs::copy_file(VELK_TEST_DATA_DIR "/graphics/palette.png", skin / "knob.png");
     ASSERT_TRUE(engine.AddScriptFile((skin / "skin.as").c_str(), &log));
@@ -178,6 +179,14 @@ TEST_F(ScriptAttackTest, LegitimateFilesStillWork)
     for (const auto& entry : fs::directory_iterator(folders.productData))
         names += entry.path().filename().string() + " ";
     EXPECT_EQ(names, "saved.xml ");
+}
+
+TEST_F(ScriptAttackTest, IncludesReadOnlyWhereScriptsMayRead)
+{
+    const std::string code = "#include \"" + (folders.outside / "secret.xml").string() + "\"\nint x;\n";
+    EXPECT_FALSE(engine.AddScriptCode("attack", code.c_str(), &log, 0));
+    EXPECT_TRUE(log.Contains("Cannot include \"" + (folders.outside / "secret.xml").string() + "\"")) << log.All();
+    EXPECT_FALSE(log.Contains("secret/")) << log.All();
 }
 
 TEST_F(ScriptAttackTest, DanglingReferencesDoNotCompile)
