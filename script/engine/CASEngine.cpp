@@ -330,7 +330,7 @@ bool CASEngine::Init(Velk::Core::IMessageLog* log, bool autoGarbageCollect, bool
     if (accessorMode < 0)
         return false;
 
-    RegisterStdString(m_engine);
+    RegisterLimitedString(m_engine);
     RegisterScriptArray(m_engine, true);
     RegisterStdStringUtils(m_engine);
     RegisterScriptMath(m_engine);

@@ -218,6 +218,7 @@ TEST_F(ScriptAttackTest, RunawayScriptsAreBounded)
     engine.SetPerformanceClock(&clock);
     engine.SetTimeBudget(2000);
     engine.SetMaxObjectCount(5000);
+    engine.SetMaxObjectBytes(size_t(1) << 20);
     ASSERT_TRUE(engine.AddScriptCode("attack", R"(
         class Node { Node@ next; }
         array<Node@> kept;
@@ -235,6 +236,12 @@ TEST_F(ScriptAttackTest, RunawayScriptsAreBounded)
         {"Thread@ t = Thread::CreateThread(Spin); t.run(); t.wait();", "Script execution timed out"},
         {"for (uint i = 0; i < 3000; i++) { Thread@ t = Thread::CreateThread(Hold); t.run(); }",
          "Exception: Too many script threads"},
+        {"string s; s.resize(3000000000);", "Exception: String size limit exceeded"},
+        {"string s = formatInt(1, \"\", 3000000000);", "Exception: String size limit exceeded"},
+        {"string s = formatFloat(1, \"\", 10, 3000000000);", "Exception: String size limit exceeded"},
+        {"string s = \"x\"; for (int i = 0; i < 40; i++) s += s;", "Exception: String size limit exceeded"},
+        {"string s = \"x\"; for (int i = 0; i < 40; i++) s = s + s;", "Exception: String size limit exceeded"},
+        {"string s = \"x\"; for (int i = 0; i < 40; i++) s.insert(0, s);", "Exception: String size limit exceeded"},
         {"array<int> a(800000000);", "Exception: Array size limit exceeded"},
         {"array<double> a; a.resize(400000000);", "Exception: Array size limit exceeded"},
         {"Vk::Graphics::CreateBitmap(30000, 30000);", "Exception: Bitmap too large"},
