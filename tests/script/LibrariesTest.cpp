@@ -159,6 +159,26 @@ TEST_F(Utf8Test, WalkingForwardAndBack)
               "yy1");
 }
 
+// The engine places script values at any 4-byte boundary of its stack:
+// iterators made, copied and assigned after locals of every size work
+// alike (the fuzz build checks their alignment).
+TEST_F(Utf8Test, IteratorsWorkAtAnyPlaceOnTheScriptStack)
+{
+    for (const char* locals : {"", "int8 a = 1;", "int a = 1;", "bool b = true; int c = 2;", "int a = 1; double d = 2;",
+                               "int a = 1; int b = 2; int c = 3;"}) {
+        EXPECT_EQ(Eval<std::string>(std::string(locals) + R"(
+            utf8::iterator it("a\xC3\xA9z");
+            int8 gap = 0;
+            utf8::iterator copy(it);
+            utf8::iterator assigned;
+            assigned = it;
+            string walked = it.next() + copy.next(2) + assigned.last();
+            return walked + gap;)"),
+                  "a\xC3\xA9z0")
+            << locals;
+    }
+}
+
 TEST_F(Utf8Test, IllFormedTextGivesEmptyCodePoints)
 {
     EXPECT_EQ(Walk("a\\xC3(", "nnn"), "[61@0][@1][@1]");
