@@ -7,7 +7,11 @@
 //   2  XML text given to XmlParse: a parsed tree writes, and what it writes
 //      parses and writes again to the same text when it parsed;
 //   3  bytes walked by the UTF-8 iterator: a valid text comes back code
-//      point by code point, and repaired text is valid.
+//      point by code point, and repaired text is valid;
+//   4  script text from anyone, built as a module (and its "main" run) or run
+//      as a function body, on a fresh engine with its limits set low and a
+//      temporary home: whatever it does ends, the engine can be deleted, and
+//      an engine made after it still runs scripts.
 
 #include "appengine/model/CSkinModel.h"
 #include "datamodel/capture/CCaptureParam.h"
@@ -17,6 +21,8 @@
 #include <angelscript.h>
 #include <angelscript/scripthandle.h>
 
+#include <cstdlib>
+#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -121,6 +127,48 @@ void Utf8(const std::string& text)
     FUZZ_CHECK(result.empty());
 }
 
+// The user's folders of the process go to a temporary home once: script
+// text may write in the product's folders there.
+void UseTemporaryHome()
+{
+    static const bool done = [] {
+        std::string pattern = (std::filesystem::temp_directory_path() / "velk-script-fuzz-XXXXXX").string();
+        if (!mkdtemp(pattern.data()))
+            return false;
+        const std::filesystem::path home(pattern);
+        std::filesystem::create_directories(home / "data" / "Corvanel Audio");
+        std::filesystem::create_directories(home / "documents" / "Corvanel Audio");
+        setenv("XDG_DATA_HOME", (home / "data").c_str(), 1);
+        setenv("XDG_DOCUMENTS_DIR", (home / "documents").c_str(), 1);
+        return true;
+    }();
+    (void)done;
+}
+
+void ScriptText(const std::string& text)
+{
+    UseTemporaryHome();
+    {
+        Velk::AngelScriptEngine::CASEngine engine;
+        engine.SetTimeBudget(200);
+        engine.SetMaxScriptThreads(2);
+        engine.SetMaxObjectBytes(size_t(1) << 20);
+        engine.SetMaxObjectCount(2000);
+        FUZZ_CHECK(engine.Init(nullptr, true, false));
+        engine.RequireLibrary("Vk::Graphics");
+        if (text.find("main") != std::string::npos) {
+            if (engine.AddScriptCode("fuzz", text.c_str(), nullptr, 0) && engine.BuildScripts(nullptr))
+                engine.ExecuteScript("main();", nullptr);
+        } else {
+            engine.ExecuteScript(text.c_str(), nullptr);
+        }
+    }
+    Velk::AngelScriptEngine::CASEngine after;
+    FUZZ_CHECK(after.Init(nullptr, true, false));
+    int two = 0;
+    FUZZ_CHECK(after.EvaluateScript("return 1 + 1;", &two, AngelScript::asTYPEID_INT32, nullptr) && two == 2);
+}
+
 } // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
@@ -130,7 +178,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     VelkFuzz::CInput input(data, size);
     const uint8_t selector = input.Byte();
     const std::string text = input.Rest();
-    switch (selector % 4) {
+    switch (selector % 5) {
     case 0:
         ThisReplacement(text);
         break;
@@ -140,8 +188,12 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     case 2:
         Xml(text);
         break;
-    default:
+    case 3:
         Utf8(text);
+        break;
+    default:
+        // Text with a NUL is cut there, as a C string would be.
+        ScriptText(std::string(text.c_str()));
         break;
     }
     return 0;

@@ -3,18 +3,27 @@
 
 #include "core/geometry/C2DSize.h"
 #include "graphics/bitmaps/CBitmap.h"
+#include "graphics/bitmaps/GdiUtilities.h"
 #include "graphics/images/ImageFiles.h"
+#include "graphics/images/SVGImages.h"
 #include "graphics/surface/CairoWin32Binding.h"
 #include "graphics/surface/IDrawSurface.h"
 #include "script/bindings/ScriptLibraries.h"
 #include "script/engine/ASCallingConvention.h"
+#include "script/engine/CASEngine.h"
 #include "script/engine/ScriptAccess.h"
 
 #include <angelscript.h>
 
+#include <algorithm>
 #include <atomic>
+#include <cstdint>
+#include <cctype>
+#include <filesystem>
 #include <memory>
 #include <string>
+
+#include <unistd.h>
 
 namespace Velk::AngelScriptEngine {
 
@@ -194,17 +203,49 @@ CDrawSurfaceWrapper* BuildContext(CBitmapHolder* bitmap)
     return new CDrawSurfaceWrapper(surface, share.release());
 }
 
+// The loaders of the image files, as LoadImageFile picks them by extension;
+// the file is opened first where the script may read, and the loader reads
+// that very file.
 CBitmapHolder* LoadImage(const std::string& path)
 {
-    if (path.empty())
+    asIScriptContext* context = asGetActiveContext();
+    if (path.empty() || !context)
         return nullptr;
-    HBITMAP handle = G::LoadImageFile(path.c_str());
+    const int file = OpenReadableFile(context->GetEngine(), path);
+    if (file < 0)
+        return nullptr;
+    const std::string opened = OpenedFilePath(file);
+    std::string extension = std::filesystem::path(path).extension().string();
+    std::transform(extension.begin(), extension.end(), extension.begin(),
+                   [](unsigned char c) { return char(std::tolower(c)); });
+    HBITMAP handle = nullptr;
+    if (extension == ".png")
+        handle = G::LoadPNGFile(opened.c_str());
+    else if (extension == ".svg")
+        handle = G::RasterizeSVGFile(opened.c_str(), 1.0);
+    else
+        handle = G::LoadBitmapFile(opened.c_str());
+    ::close(file);
     return handle ? new CBitmapHolder(new G::CSharedBitmap(handle)) : nullptr;
+}
+
+cairo_status_t AppendToText(void* closure, const unsigned char* data, unsigned int length)
+{
+    static_cast<std::string*>(closure)->append(reinterpret_cast<const char*>(data), length);
+    return CAIRO_STATUS_SUCCESS;
 }
 
 bool SaveImage(const CBitmapHolder& bitmap, const std::string& path)
 {
-    return CheckWritablePath(path) && G::WriteBitmapToPNG(bitmap.Bitmap(), path.c_str());
+    if (!CheckWritablePath(path))
+        return false;
+    cairo_surface_t* surface = G::CreateCairoSourceSurfaceForBitmap(bitmap.Bitmap());
+    if (!surface)
+        return false;
+    std::string png;
+    const bool encoded = cairo_surface_write_to_png_stream(surface, &AppendToText, &png) == CAIRO_STATUS_SUCCESS;
+    cairo_surface_destroy(surface);
+    return encoded && WriteWholeFile(path, png.data(), png.size());
 }
 
 CBitmapHolder* CreateBitmap(int width, int height, int format)
@@ -212,6 +253,12 @@ CBitmapHolder* CreateBitmap(int width, int height, int format)
     if (width <= 0 || height <= 0 || width > kMaxBitmapSide || height > kMaxBitmapSide
         || (format != 8 && format != 24 && format != 32))
         return nullptr;
+    asIScriptContext* context = asGetActiveContext();
+    const CASEngine* wrapper = context ? CASEngine::FromEngine(context->GetEngine()) : nullptr;
+    if (wrapper && uint64_t(width) * uint64_t(height) * 4 > wrapper->GetMaxObjectBytes()) {
+        RaiseScriptException("Bitmap too large");
+        return nullptr;
+    }
     auto bitmap = std::make_unique<G::CDIBBitmap>(Velk::Core::C2DSize(width, height), format);
     if (!bitmap->GetNativeHandle())
         return nullptr;
@@ -417,7 +464,8 @@ bool RegisterGraphicsBinding(asIScriptEngine* e)
     bool ok = e->SetDefaultNamespace("Vk::Graphics") >= 0;
     ok &= RegisterEnums(e);
 
-    const asDWORD plainData = asOBJ_VALUE | asOBJ_POD | asOBJ_APP_CLASS | asOBJ_APP_CLASS_ALLFLOATS;
+    const asDWORD plainData =
+        asOBJ_VALUE | asOBJ_POD | asOBJ_APP_CLASS | asOBJ_APP_CLASS_ALLFLOATS | asOBJ_APP_CLASS_ALIGN8;
     ok &= e->RegisterObjectType("XYCoordinates", sizeof(CXYCoordinates), plainData) >= 0;
     ok &= e->RegisterObjectProperty("XYCoordinates", "double x", int(offsetof(CXYCoordinates, x))) >= 0;
     ok &= e->RegisterObjectProperty("XYCoordinates", "double y", int(offsetof(CXYCoordinates, y))) >= 0;

@@ -2,6 +2,7 @@
 // message queue towards it and one from it.
 
 #include "script/bindings/ScriptLibraries.h"
+#include "script/engine/CASEngine.h"
 #include "script/engine/ScriptAccess.h"
 
 #include <angelscript.h>
@@ -16,6 +17,7 @@
 #include <mutex>
 #include <set>
 #include <string>
+#include <system_error>
 #include <thread>
 #include <vector>
 
@@ -33,6 +35,12 @@ constexpr asPWORD kThreadTypeUserData = 0x564B4154; // "VKAT"
 constexpr asPWORD kThreadRegistryUserData = 0x564B4152; // "VKAR"
 
 using Clock = std::chrono::steady_clock;
+
+// Blocking calls of scripts wait in slices, so that a stop or the host's
+// time budget ends them even when nobody wakes them.
+constexpr auto kWaitSlice = std::chrono::milliseconds(20);
+
+bool MustStopWaiting();
 
 class CMessageQueue
 {
@@ -53,11 +61,17 @@ public:
         m_available.notify_all();
     }
 
-    void Put(CScriptAny* message)
+    // The queue keeps a copy: the sender's own object stays the sender's, so
+    // that neither side frees or changes what the other still reads.
+    void Put(CScriptAny* original)
     {
-        if (!message)
+        if (!original)
             return;
-        message->AddRef();
+        asIScriptContext* context = asGetActiveContext();
+        if (!context)
+            return;
+        CScriptAny* message = new CScriptAny(context->GetEngine());
+        *message = *original;
         {
             std::lock_guard<std::mutex> lock(m_mutex);
             m_messages.push_back(message);
@@ -66,15 +80,23 @@ public:
     }
 
     // The first message (its reference passes to the caller), waiting at
-    // most timeout milliseconds (negative: without limit); null when none came.
+    // most timeout milliseconds (negative: without limit); null when none
+    // came or the waiting script must stop.
     CScriptAny* Take(int64_t timeout)
     {
         std::unique_lock<std::mutex> lock(m_mutex);
         const auto ready = [this] { return !m_messages.empty() || m_closed; };
-        if (timeout < 0)
-            m_available.wait(lock, ready);
-        else if (timeout > 0)
-            m_available.wait_until(lock, Clock::now() + std::chrono::milliseconds(timeout), ready);
+        if (timeout != 0) {
+            const auto end = Clock::now() + std::chrono::milliseconds(timeout);
+            while (!ready() && (timeout < 0 || Clock::now() < end)) {
+                if (MustStopWaiting())
+                    break;
+                auto slice = Clock::now() + kWaitSlice;
+                if (timeout > 0 && end < slice)
+                    slice = end;
+                m_available.wait_until(lock, slice, ready);
+            }
+        }
         if (m_messages.empty())
             return nullptr;
         CScriptAny* message = m_messages.front();
@@ -88,7 +110,7 @@ public:
             if (CScriptAny* message = Take(10000))
                 return message;
             std::lock_guard<std::mutex> lock(m_mutex);
-            if (m_closed)
+            if (m_closed || MustStopWaiting())
                 return nullptr;
         }
     }
@@ -125,6 +147,10 @@ struct CThreadRegistry
 {
     std::mutex lock;
     std::set<CASThread*> threads;
+    // Threads whose function runs now.
+    int running = 0;
+    // Set once the engine ends its threads: every wait gives up.
+    std::atomic<bool> stopping {false};
 };
 
 // Threads share the registry with the engine: either may go first.
@@ -168,12 +194,16 @@ public:
         m_gcFlag = false;
         if (--m_refCount == 0) {
             ReleaseAllReferences();
+            // Nobody else holds the object: no other joiner.
             if (m_thread.joinable()) {
-                // The last reference can be the thread's own.
-                if (m_thread.get_id() == std::this_thread::get_id())
-                    m_thread.detach();
-                else
-                    m_thread.join();
+                try {
+                    // The last reference can be the thread's own.
+                    if (m_thread.get_id() == std::this_thread::get_id())
+                        m_thread.detach();
+                    else
+                        m_thread.join();
+                } catch (const std::system_error&) {
+                }
             }
             delete this;
         }
@@ -208,9 +238,10 @@ public:
         m_engine = nullptr;
     }
 
-    // Ends the thread for good: its queues answer at once, its script is
-    // aborted, its system thread joined.
-    void Stop()
+    // The first half of ending the thread for good: its queues answer at
+    // once, its script is aborted, its waits give up. No waiting here, so that
+    // every thread of an engine is told before any is waited for.
+    void BeginStop()
     {
         {
             std::lock_guard<std::mutex> lock(m_stateLock);
@@ -218,15 +249,29 @@ public:
             if (m_context)
                 m_context->Abort();
         }
+        m_finished.notify_all();
         m_inbox.Close();
         m_outbox.Close();
-        Wait(-1);
     }
+
+    // Waits for the function to end and joins the system thread.
+    void Join()
+    {
+        std::unique_lock<std::mutex> lock(m_stateLock);
+        if (m_thread.joinable() && m_thread.get_id() == std::this_thread::get_id())
+            return;
+        m_finished.wait(lock, [this] { return !m_running; });
+        JoinLocked(lock);
+    }
+
+    bool IsStopping() const { return m_stopping; }
 
     bool Run()
     {
         std::lock_guard<std::mutex> lock(m_stateLock);
-        if (!m_function || m_running || m_stopping)
+        if (!m_function || m_running || m_stopping || m_joining)
+            return false;
+        if (!Reserve())
             return false;
         // An earlier run that ended but was never waited for: its system
         // thread is done with the function, but still has to be joined.
@@ -235,7 +280,15 @@ public:
         m_running = true;
         m_gcFlag = false;
         ++m_refCount;
-        m_thread = std::thread(&CASThread::Procedure, this);
+        try {
+            m_thread = std::thread(&CASThread::Procedure, this);
+        } catch (const std::system_error&) {
+            m_running = false;
+            --m_refCount;
+            Unreserve();
+            RaiseScriptException("Failed to start thread");
+            return false;
+        }
         return true;
     }
 
@@ -245,21 +298,28 @@ public:
         return m_running;
     }
 
+    // The script's wait: 1 when the function returned (the system thread is
+    // then joined, by this waiter or another one), 0 when the timeout passed
+    // or the waiting script must stop, -1 when there is nothing to wait for
+    // (also for a thread waiting on itself).
     int Wait(int64_t timeout)
     {
-        std::thread finished;
-        {
-            std::unique_lock<std::mutex> lock(m_stateLock);
-            if (!m_thread.joinable())
-                return -1;
-            const auto done = [this] { return !m_running; };
-            if (timeout < 0)
-                m_finished.wait(lock, done);
-            else if (!m_finished.wait_until(lock, Clock::now() + std::chrono::milliseconds(timeout), done))
+        std::unique_lock<std::mutex> lock(m_stateLock);
+        if (!m_thread.joinable() && !m_joining)
+            return -1;
+        if (m_thread.joinable() && m_thread.get_id() == std::this_thread::get_id())
+            return -1;
+        const auto end = Clock::now() + std::chrono::milliseconds(timeout);
+        const auto done = [this] { return !m_running; };
+        while (!done()) {
+            if ((timeout >= 0 && Clock::now() >= end) || MustStopWaiting())
                 return 0;
-            finished = std::move(m_thread);
+            auto slice = Clock::now() + kWaitSlice;
+            if (timeout >= 0 && end < slice)
+                slice = end;
+            m_finished.wait_until(lock, slice, done);
         }
-        finished.join();
+        JoinLocked(lock);
         return 1;
     }
 
@@ -277,6 +337,66 @@ private:
         if (m_registry) {
             std::lock_guard<std::mutex> lock(m_registry->lock);
             m_registry->threads.erase(this);
+        }
+    }
+
+    // Joins the ended system thread: one waiter joins, the others wait until
+    // it has. Called with the state lock held; returns with it held.
+    void JoinLocked(std::unique_lock<std::mutex>& lock)
+    {
+        if (m_thread.joinable()) {
+            std::thread finished = std::move(m_thread);
+            m_joining = true;
+            lock.unlock();
+            try {
+                finished.join();
+            } catch (const std::system_error&) {
+            }
+            lock.lock();
+            m_joining = false;
+            m_finished.notify_all();
+            return;
+        }
+        m_finished.wait(lock, [this] { return !m_joining; });
+    }
+
+    // A place among the engine's running threads; false (with a script
+    // exception) when all are taken.
+    bool Reserve()
+    {
+        if (!m_registry)
+            return true;
+        const CASEngine* wrapper = CASEngine::FromEngine(m_engine);
+        const int limit = wrapper ? wrapper->GetMaxScriptThreads() : 16;
+        std::lock_guard<std::mutex> lock(m_registry->lock);
+        if (m_registry->running >= limit) {
+            RaiseScriptException("Too many script threads");
+            return false;
+        }
+        ++m_registry->running;
+        return true;
+    }
+
+    void Unreserve()
+    {
+        if (!m_registry)
+            return;
+        std::lock_guard<std::mutex> lock(m_registry->lock);
+        --m_registry->running;
+    }
+
+    static void LineCallback(asIScriptContext* context, void* object)
+    {
+        auto* thread = static_cast<CASThread*>(object);
+        if (thread->IsStopping())
+            context->Abort();
+        else if (++thread->m_lines % 64 == 0) {
+            const CASEngine* wrapper = CASEngine::FromEngine(context->GetEngine());
+            if (wrapper && wrapper->IsOverObjectLimit()) {
+                // A line callback cannot raise a script exception.
+                context->GetEngine()->WriteMessage("", 0, 0, asMSGTYPE_ERROR, "Too many script objects");
+                context->Abort();
+            }
         }
     }
 
@@ -299,6 +419,7 @@ private:
                     context = m_context;
                     context->Prepare(m_function);
                     context->SetUserData(this, kThreadUserData);
+                    context->SetLineCallback(asFUNCTION(LineCallback), this, asCALL_CDECL);
                     if (m_stopping)
                         context->Abort();
                 }
@@ -308,12 +429,14 @@ private:
             context->Execute();
             std::lock_guard<std::mutex> lock(m_stateLock);
             m_running = false;
+            context->ClearLineCallback();
             context->SetUserData(nullptr, kThreadUserData);
             if (m_engine)
                 m_engine->ReturnContext(context);
             m_context = nullptr;
             m_finished.notify_all();
         }
+        Unreserve();
         Release();
         asThreadCleanup();
     }
@@ -324,14 +447,37 @@ private:
     std::thread m_thread;
     std::mutex m_stateLock;
     bool m_running = false;
+    // A waiter is joining the system thread (moved out of m_thread).
+    bool m_joining = false;
     std::condition_variable m_finished;
     std::atomic<int> m_refCount {1};
     std::atomic<bool> m_gcFlag {false};
     CMessageQueue m_inbox;
     CMessageQueue m_outbox;
     RegistryPtr m_registry;
-    bool m_stopping = false;
+    // Set under the state lock; read without it by the line callback.
+    std::atomic<bool> m_stopping {false};
+    // Lines run by the thread's script (its own system thread only).
+    unsigned m_lines = 0;
 };
+
+bool MustStopWaiting()
+{
+    asIScriptContext* context = asGetActiveContext();
+    if (!context)
+        return false;
+    asIScriptEngine* engine = context->GetEngine();
+    if (const RegistryPtr registry = RegistryOf(engine); registry && registry->stopping)
+        return true;
+    if (auto* thread = static_cast<CASThread*>(context->GetUserData(kThreadUserData)); thread && thread->IsStopping())
+        return true;
+    CASEngine* wrapper = CASEngine::FromEngine(engine);
+    if (wrapper && wrapper->IsOutOfTime(context)) {
+        context->Abort();
+        return true;
+    }
+    return false;
+}
 
 // The Thread whose function the calling script runs in, or null (with a
 // script exception) outside such a function.
@@ -383,6 +529,7 @@ void StopScriptThreads(asIScriptEngine* engine)
     const RegistryPtr registry = RegistryOf(engine);
     if (!registry)
         return;
+    registry->stopping = true;
     std::vector<CASThread*> threads;
     {
         std::lock_guard<std::mutex> lock(registry->lock);
@@ -391,8 +538,11 @@ void StopScriptThreads(asIScriptEngine* engine)
             threads.push_back(thread);
         }
     }
+    // Every thread is told first: one may be waiting for another.
+    for (CASThread* thread : threads)
+        thread->BeginStop();
     for (CASThread* thread : threads) {
-        thread->Stop();
+        thread->Join();
         thread->Release();
     }
 }

@@ -8,6 +8,7 @@
 #include <angelscript.h>
 #include <utf8.h>
 
+#include <cstring>
 #include <new>
 #include <string>
 
@@ -137,54 +138,76 @@ private:
     bool m_beforeFirst = true;
 };
 
+// The engine keeps script values on a stack of 4-byte slots and aligns them
+// no further, whatever the registration says: what it holds in place is a
+// handle with no alignment needs, and the iterator lives on the heap.
+class CUtf8IteratorSlot
+{
+public:
+    CUtf8Iterator& Get() const
+    {
+        CUtf8Iterator* iterator = nullptr;
+        std::memcpy(&iterator, m_bytes, sizeof(iterator));
+        return *iterator;
+    }
+    void Set(CUtf8Iterator* iterator) { std::memcpy(m_bytes, &iterator, sizeof(iterator)); }
+
+private:
+    unsigned char m_bytes[sizeof(CUtf8Iterator*)];
+};
+
+static_assert(alignof(CUtf8IteratorSlot) == 1, "the slot must fit any script stack address");
+
 void Construct(void* memory)
 {
-    new (memory) CUtf8Iterator();
+    (new (memory) CUtf8IteratorSlot())->Set(new CUtf8Iterator());
 }
 
 void ConstructFromString(const std::string& text, void* memory)
 {
-    new (memory) CUtf8Iterator(text);
+    (new (memory) CUtf8IteratorSlot())->Set(new CUtf8Iterator(text));
 }
 
-void CopyConstruct(const CUtf8Iterator& other, void* memory)
+void CopyConstruct(const CUtf8IteratorSlot& other, void* memory)
 {
-    new (memory) CUtf8Iterator(other);
+    (new (memory) CUtf8IteratorSlot())->Set(new CUtf8Iterator(other.Get()));
 }
 
-void Destruct(CUtf8Iterator* iterator)
+void Destruct(CUtf8IteratorSlot* slot)
 {
-    iterator->~CUtf8Iterator();
+    delete &slot->Get();
+    slot->~CUtf8IteratorSlot();
 }
 
-CUtf8Iterator& Assign(const CUtf8Iterator& other, CUtf8Iterator* iterator)
+CUtf8IteratorSlot& Assign(const CUtf8IteratorSlot& other, CUtf8IteratorSlot* slot)
 {
-    return *iterator = other;
+    slot->Get() = other.Get();
+    return *slot;
 }
 
-std::string First(CUtf8Iterator* it)
+std::string First(CUtf8IteratorSlot* it)
 {
-    return it->First();
+    return it->Get().First();
 }
 
-std::string Last(CUtf8Iterator* it)
+std::string Last(CUtf8IteratorSlot* it)
 {
-    return it->Last();
+    return it->Get().Last();
 }
 
-std::string Next(asUINT inc, CUtf8Iterator* it)
+std::string Next(asUINT inc, CUtf8IteratorSlot* it)
 {
-    return it->Next(inc);
+    return it->Get().Next(inc);
 }
 
-std::string Previous(asUINT inc, CUtf8Iterator* it)
+std::string Previous(asUINT inc, CUtf8IteratorSlot* it)
 {
-    return it->Previous(inc);
+    return it->Get().Previous(inc);
 }
 
-int Index(CUtf8Iterator* it)
+int Index(CUtf8IteratorSlot* it)
 {
-    return it->Index();
+    return it->Get().Index();
 }
 
 bool IsValid(const std::string& text)
@@ -217,7 +240,8 @@ bool RegisterUtf8Binding(asIScriptEngine* e)
     const std::string saved = previous ? previous : "";
     bool ok = e->SetDefaultNamespace("utf8") >= 0;
     const char* t = "iterator";
-    ok &= e->RegisterObjectType(t, sizeof(CUtf8Iterator), asOBJ_VALUE | asGetTypeTraits<CUtf8Iterator>()) >= 0;
+    ok &= e->RegisterObjectType(t, sizeof(CUtf8IteratorSlot), asOBJ_VALUE | asOBJ_APP_CLASS_CDAK | asOBJ_APP_CLASS_ALLINTS)
+          >= 0;
     ok &= RegisterBehaviour(e, t, asBEHAVE_CONSTRUCT, "void f()", ObjLast<&Construct>()) >= 0;
     ok &= RegisterBehaviour(e, t, asBEHAVE_CONSTRUCT, "void f(const string &in)", ObjLast<&ConstructFromString>())
           >= 0;

@@ -3,12 +3,14 @@
 
 #include "script/bindings/ScriptLibraries.h"
 #include "script/engine/ASCallingConvention.h"
+#include "script/engine/CASEngine.h"
 #include "script/engine/ScriptAccess.h"
 
 #include <angelscript.h>
 #include <angelscript/scriptarray.h>
 #include <angelscript/scriptdictionary.h>
 #include <tinyxml2.h>
+#include <utf8.h>
 
 #include <algorithm>
 #include <atomic>
@@ -35,6 +37,9 @@ constexpr asPWORD kNodeArrayUserData = 0x564B4158; // "VKAX"
 // Script trees can be deeper than parsed ones, or even cyclic: printing
 // stops at this depth.
 constexpr int kMaxWriteDepth = 1000;
+
+// Files read without an engine limit at hand.
+constexpr size_t kMaxFileBytes = size_t(64) << 20;
 
 struct CXmlNode
 {
@@ -161,29 +166,81 @@ CXmlNode* XmlParseFile(const std::string& file)
     asIScriptEngine* engine = ActiveEngine();
     if (!engine)
         return nullptr;
-    tinyxml2::XMLDocument document(true, tinyxml2::PRESERVE_WHITESPACE);
-    if (document.LoadFile(file.c_str()) != tinyxml2::XML_SUCCESS)
+    const CASEngine* wrapper = CASEngine::FromEngine(engine);
+    std::string text;
+    if (!ReadWholeFile(OpenReadableFile(engine, file), text, wrapper ? wrapper->GetMaxObjectBytes() : kMaxFileBytes))
         return nullptr;
+    tinyxml2::XMLDocument document(true, tinyxml2::PRESERVE_WHITESPACE);
+    document.Parse(text.c_str(), text.size());
     return FromDocument(engine, document);
 }
 
 // Writing
 
+// An XML name (the Name production of XML 1.0) in UTF-8.
+bool IsXmlName(const std::string& name)
+{
+    if (name.empty() || !utf8::is_valid(name.begin(), name.end()))
+        return false;
+    const auto isStart = [](char32_t c) {
+        return c == ':' || c == '_' || (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= 0xC0 && c <= 0xD6)
+               || (c >= 0xD8 && c <= 0xF6) || (c >= 0xF8 && c <= 0x2FF) || (c >= 0x370 && c <= 0x37D)
+               || (c >= 0x37F && c <= 0x1FFF) || (c >= 0x200C && c <= 0x200D) || (c >= 0x2070 && c <= 0x218F)
+               || (c >= 0x2C00 && c <= 0x2FEF) || (c >= 0x3001 && c <= 0xD7FF) || (c >= 0xF900 && c <= 0xFDCF)
+               || (c >= 0xFDF0 && c <= 0xFFFD) || (c >= 0x10000 && c <= 0xEFFFF);
+    };
+    const auto isName = [&isStart](char32_t c) {
+        return isStart(c) || c == '-' || c == '.' || (c >= '0' && c <= '9') || c == 0xB7
+               || (c >= 0x300 && c <= 0x36F) || (c >= 0x203F && c <= 0x2040);
+    };
+    auto it = name.begin();
+    bool first = true;
+    while (it != name.end()) {
+        const char32_t c = utf8::next(it, name.end());
+        if (first ? !isStart(c) : !isName(c))
+            return false;
+        first = false;
+    }
+    return true;
+}
+
+// A comment text XML can hold: no "--" and no "-" at the end.
+bool IsXmlCommentText(const std::string& text)
+{
+    return text.find("--") == std::string::npos && (text.empty() || text.back() != '-');
+}
+
+// What stops a tree from being written: the first refused text.
+struct CWriteState
+{
+    bool tooDeep = false;
+    std::string refusal;
+
+    bool Failed() const { return tooDeep || !refusal.empty(); }
+};
+
 void SetAttribute(asIScriptEngine* engine, tinyxml2::XMLElement& element, const CScriptDictionary& attributes,
-                  const std::string& key)
+                  const std::string& key, CWriteState& state)
 {
     std::string value;
-    // An empty name would make the document unreadable.
-    if (!key.empty() && attributes.Get(key, &value, engine->GetTypeIdByDecl("string")))
-        element.SetAttribute(key.c_str(), value.c_str());
+    // An empty name would make the document unreadable: such an entry is
+    // left out, as are entries that hold no text.
+    if (key.empty() || !attributes.Get(key, &value, engine->GetTypeIdByDecl("string")))
+        return;
+    // A name that is no XML name would let the text break out of the tag.
+    if (!IsXmlName(key)) {
+        state.refusal = "Invalid XML attribute name: " + key;
+        return;
+    }
+    element.SetAttribute(key.c_str(), value.c_str());
 }
 
 void SetAttributes(asIScriptEngine* engine, tinyxml2::XMLElement& element, const CScriptDictionary& attributes,
-                   bool sort)
+                   bool sort, CWriteState& state)
 {
     if (!sort) {
-        for (auto it = attributes.begin(); it != attributes.end(); ++it)
-            SetAttribute(engine, element, attributes, it.GetKey());
+        for (auto it = attributes.begin(); it != attributes.end() && !state.Failed(); ++it)
+            SetAttribute(engine, element, attributes, it.GetKey(), state);
         return;
     }
     CScriptArray* keys = attributes.GetKeys();
@@ -194,22 +251,30 @@ void SetAttributes(asIScriptEngine* engine, tinyxml2::XMLElement& element, const
         names.push_back(*static_cast<const std::string*>(keys->At(i)));
     keys->Release();
     std::sort(names.begin(), names.end());
-    for (const std::string& name : names)
-        SetAttribute(engine, element, attributes, name);
+    for (const std::string& name : names) {
+        if (state.Failed())
+            break;
+        SetAttribute(engine, element, attributes, name, state);
+    }
 }
 
 // The tinyxml2 form of node; null when its type is none of the three kinds
-// (the node is skipped). A tree deeper than the bound (or a cycle) sets
-// tooDeep and cannot be written.
+// (the node is skipped). A tree deeper than the bound (or a cycle), an
+// element name that is no XML name or a comment XML cannot hold stops the
+// writing (state tells why).
 tinyxml2::XMLNode* ToTiny(asIScriptEngine* engine, tinyxml2::XMLDocument& document, const CXmlNode& node,
-                          bool sort, int depth, bool& tooDeep)
+                          bool sort, int depth, CWriteState& state)
 {
     if (depth > kMaxWriteDepth) {
-        tooDeep = true;
+        state.tooDeep = true;
         return nullptr;
     }
     switch (node.type) {
     case kXmlComment:
+        if (!IsXmlCommentText(node.name)) {
+            state.refusal = "Invalid XML comment: " + node.name;
+            return nullptr;
+        }
         return document.NewComment(node.name.c_str());
     case kXmlText:
         return document.NewText(node.name.c_str());
@@ -218,15 +283,19 @@ tinyxml2::XMLNode* ToTiny(asIScriptEngine* engine, tinyxml2::XMLDocument& docume
     default:
         return nullptr;
     }
+    if (!IsXmlName(node.name)) {
+        state.refusal = "Invalid XML element name: " + node.name;
+        return nullptr;
+    }
     tinyxml2::XMLElement* element = document.NewElement(node.name.c_str());
     if (node.attributes)
-        SetAttributes(engine, *element, *node.attributes, sort);
+        SetAttributes(engine, *element, *node.attributes, sort, state);
     const asUINT count = node.childNodes ? node.childNodes->GetSize() : 0;
-    for (asUINT i = 0; i < count && !tooDeep; ++i) {
+    for (asUINT i = 0; i < count && !state.Failed(); ++i) {
         const CXmlNode* child = node.ChildAt(i);
         if (!child)
             continue;
-        if (tinyxml2::XMLNode* converted = ToTiny(engine, document, *child, sort, depth + 1, tooDeep))
+        if (tinyxml2::XMLNode* converted = ToTiny(engine, document, *child, sort, depth + 1, state))
             element->InsertEndChild(converted);
     }
     return element;
@@ -237,9 +306,11 @@ bool BuildDocument(tinyxml2::XMLDocument& document, const CXmlNode& root, bool s
     asIScriptEngine* engine = ActiveEngine();
     if (!engine)
         return false;
-    bool tooDeep = false;
-    tinyxml2::XMLNode* converted = ToTiny(engine, document, root, sort, 0, tooDeep);
-    if (!converted || tooDeep)
+    CWriteState state;
+    tinyxml2::XMLNode* converted = ToTiny(engine, document, root, sort, 0, state);
+    if (!state.refusal.empty())
+        RaiseScriptException(state.refusal.c_str());
+    if (!converted || state.Failed())
         return false;
     document.InsertFirstChild(document.NewDeclaration());
     document.InsertEndChild(converted);
@@ -264,7 +335,10 @@ bool XmlWriteFile(const CXmlNode& root, const std::string& file, bool sortAttrib
     tinyxml2::XMLDocument document(true, tinyxml2::PRESERVE_WHITESPACE);
     if (!BuildDocument(document, root, sortAttributes))
         return false;
-    return document.SaveFile(file.c_str()) == tinyxml2::XML_SUCCESS;
+    tinyxml2::XMLPrinter printer(nullptr, false);
+    document.Print(&printer);
+    const size_t size = size_t(printer.CStrSize() > 0 ? printer.CStrSize() - 1 : 0);
+    return WriteWholeFile(file, printer.CStr(), size);
 }
 
 } // namespace

@@ -8,6 +8,9 @@ class asIScriptEngine;
 // returns true when every declaration was accepted.
 namespace Velk::AngelScriptEngine {
 
+// The add-on's "string" type, its growing operations bounded by the
+// engine's size limit ("String size limit exceeded").
+bool RegisterLimitedString(AngelScript::asIScriptEngine* engine);
 // "XmlNode" and the XML parse and write functions (global namespace).
 bool RegisterXmlBinding(AngelScript::asIScriptEngine* engine);
 // The value type "utf8::iterator" and the "utf8" functions.

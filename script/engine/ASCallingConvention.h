@@ -9,7 +9,9 @@
 #include <angelscript.h>
 
 #include <cstddef>
+#include <cstring>
 #include <new>
+#include <string>
 #include <tuple>
 #include <type_traits>
 #include <utility>
@@ -22,6 +24,11 @@ bool UseGenericCalls();
 // Forces the generic form on a library that supports native calls (it lets
 // the generic wrappers be exercised); takes effect at the next registration.
 void ForceGenericCalls(bool force);
+
+// The declaration as the engine takes it: with unsafe references off, a bare
+// "&" after a const value type (which would be "&inout") reads "&in", the
+// same for every caller; anything else is left as it is.
+std::string SafeDeclaration(AngelScript::asIScriptEngine* engine, const char* declaration);
 
 // A function pointer with the calling convention it was made for.
 struct CASFunction
@@ -43,7 +50,12 @@ T GenericArg(asIScriptGeneric* gen, asUINT i)
         return *static_cast<U*>(gen->GetArgAddress(i));
     else if constexpr (std::is_pointer_v<U> || std::is_arithmetic_v<U> || std::is_enum_v<U>)
         return *static_cast<U*>(gen->GetAddressOfArg(i));
-    else
+    else if constexpr (std::is_trivially_copyable_v<U>) {
+        // Plain data on the script stack is only 4-byte aligned.
+        U value;
+        std::memcpy(static_cast<void*>(&value), gen->GetArgObject(i), sizeof(U));
+        return value;
+    } else
         return *static_cast<U*>(gen->GetArgObject(i));
 }
 
@@ -60,6 +72,10 @@ void GenericReturn(asIScriptGeneric* gen, F&& call)
         void* location = gen->GetAddressOfReturnLocation();
         *static_cast<AngelScript::asQWORD*>(location) = 0;
         *static_cast<U*>(location) = call();
+    } else if constexpr (std::is_trivially_copyable_v<U>) {
+        // The return location on the script stack is only 4-byte aligned.
+        const U value = call();
+        std::memcpy(gen->GetAddressOfReturnLocation(), static_cast<const void*>(&value), sizeof(U));
     } else {
         new (gen->GetAddressOfReturnLocation()) U(call());
     }
@@ -192,20 +208,22 @@ inline CASFunction Generic(AngelScript::asGENFUNC_t function)
 inline int RegisterGlobal(AngelScript::asIScriptEngine* engine, const char* declaration, const CASFunction& f,
                           void* auxiliary = nullptr)
 {
-    return engine->RegisterGlobalFunction(declaration, f.pointer, f.convention, auxiliary);
+    return engine->RegisterGlobalFunction(SafeDeclaration(engine, declaration).c_str(), f.pointer, f.convention,
+                                          auxiliary);
 }
 
 inline int RegisterMethod(AngelScript::asIScriptEngine* engine, const char* type, const char* declaration,
                           const CASFunction& f)
 {
-    return engine->RegisterObjectMethod(type, declaration, f.pointer, f.convention);
+    return engine->RegisterObjectMethod(type, SafeDeclaration(engine, declaration).c_str(), f.pointer, f.convention);
 }
 
 inline int RegisterBehaviour(AngelScript::asIScriptEngine* engine, const char* type,
                              AngelScript::asEBehaviours behaviour, const char* declaration, const CASFunction& f,
                              void* auxiliary = nullptr)
 {
-    return engine->RegisterObjectBehaviour(type, behaviour, declaration, f.pointer, f.convention, auxiliary);
+    return engine->RegisterObjectBehaviour(type, behaviour, SafeDeclaration(engine, declaration).c_str(), f.pointer,
+                                           f.convention, auxiliary);
 }
 
 } // namespace Velk::AngelScriptEngine

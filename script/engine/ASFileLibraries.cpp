@@ -1,7 +1,10 @@
 // The add-ons' "file" and "filesystem" types, registered here with the same
 // declarations as the add-ons' own registrations, but with every entry point
 // that reaches the file system behind the engine's system-access setting and
-// every write confined to the user's data folders.
+// every write confined to the user's data folders. Files are opened here,
+// below the allowed folder, and handed to the add-on already open; changes of
+// the file-system type are made here on the same confined entries, with paths
+// composed once (absolute, or below the object's current folder).
 
 #include "script/bindings/ScriptLibraries.h"
 #include "script/engine/ASCallingConvention.h"
@@ -13,7 +16,12 @@
 #include <angelscript/scriptfile.h>
 #include <angelscript/scriptfilesystem.h>
 
+#include <cerrno>
 #include <string>
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 namespace Velk::AngelScriptEngine {
 
@@ -46,12 +54,20 @@ void FileRelease(CScriptFile* file)
 
 int FileOpen(const std::string& name, const std::string& mode, CScriptFile* file)
 {
+    asIScriptContext* context = asGetActiveContext();
     if (!Allowed())
         return -1;
-    // Anything but plain reading may create or change the file.
-    if (mode != "r" && !CheckWritablePath(name))
+    if (mode != "r" && mode != "w" && mode != "a")
         return -1;
-    return file->Open(name, mode);
+    // Anything but plain reading may create or change the file.
+    const int opened = mode == "r" ? OpenReadableFile(context->GetEngine(), name)
+                                   : OpenWritableFile(name, O_WRONLY | O_CREAT);
+    if (opened < 0)
+        return -1;
+    // The add-on opens the very file this handle holds.
+    const int result = file->Open(OpenedFilePath(opened), mode);
+    ::close(opened);
+    return result;
 }
 
 // filesystem
@@ -71,14 +87,29 @@ void FileSystemRelease(CScriptFileSystem* fs)
     fs->Release();
 }
 
-bool Writable(const CScriptFileSystem* fs, const std::string& path)
+// The path as the object uses it: absolute, or below its current folder.
+std::string Compose(const CScriptFileSystem* fs, const std::string& path)
 {
-    return CheckWritablePath(path, fs->GetCurrentPath());
+    if (!path.empty() && path.front() == '/')
+        return path;
+    return fs->GetCurrentPath() + "/" + path;
+}
+
+// The confined entry of a path to change; false with the writing exception
+// raised when it lies outside the writable folders or behind a link.
+bool OpenForChange(const CScriptFileSystem* fs, const std::string& path, CConfinedEntry& entry)
+{
+    if (!OpenConfinedEntry(Compose(fs, path), std::string(), GetWritableFolders(), entry)) {
+        if (errno != ENOENT)
+            RaiseScriptException(("Writing outside the user's data folders is not allowed: " + path).c_str());
+        return false;
+    }
+    return true;
 }
 
 bool ChangeCurrentPath(const std::string& path, CScriptFileSystem* fs)
 {
-    return Allowed() && fs->ChangeCurrentPath(path);
+    return Allowed() && IsAcceptablePathText(path) && fs->ChangeCurrentPath(Compose(fs, path));
 }
 
 std::string GetCurrentPath(CScriptFileSystem* fs)
@@ -98,45 +129,98 @@ CScriptArray* GetFiles(CScriptFileSystem* fs)
 
 bool IsDir(const std::string& path, CScriptFileSystem* fs)
 {
-    return Allowed() && fs->IsDir(path);
+    return Allowed() && IsAcceptablePathText(path) && fs->IsDir(Compose(fs, path));
 }
 
 bool IsLink(const std::string& path, CScriptFileSystem* fs)
 {
-    return Allowed() && fs->IsLink(path);
+    return Allowed() && IsAcceptablePathText(path) && fs->IsLink(Compose(fs, path));
 }
 
 asINT64 GetSize(const std::string& path, CScriptFileSystem* fs)
 {
-    return Allowed() ? fs->GetSize(path) : -1;
+    return Allowed() && IsAcceptablePathText(path) ? fs->GetSize(Compose(fs, path)) : -1;
 }
 
-// A change at one path: allowed, and writable there.
-template <int (CScriptFileSystem::*Change)(const std::string&)>
-int ChangeAt(const std::string& path, CScriptFileSystem* fs)
+int MakeDir(const std::string& path, CScriptFileSystem* fs)
 {
-    return Allowed() && Writable(fs, path) ? (fs->*Change)(path) : -1;
+    CConfinedEntry entry;
+    if (!Allowed() || !OpenForChange(fs, path, entry))
+        return -1;
+    return ::mkdirat(entry.Folder(), entry.Name().c_str(), 0777) == 0 ? 0 : -1;
+}
+
+int RemoveDir(const std::string& path, CScriptFileSystem* fs)
+{
+    CConfinedEntry entry;
+    if (!Allowed() || !OpenForChange(fs, path, entry))
+        return -1;
+    return ::unlinkat(entry.Folder(), entry.Name().c_str(), AT_REMOVEDIR) == 0 ? 0 : -1;
+}
+
+// A link is deleted as itself, never what it points to.
+int DeleteFile(const std::string& path, CScriptFileSystem* fs)
+{
+    CConfinedEntry entry;
+    if (!Allowed() || !OpenForChange(fs, path, entry))
+        return -1;
+    return ::unlinkat(entry.Folder(), entry.Name().c_str(), 0) == 0 ? 0 : -1;
 }
 
 int CopyFile(const std::string& source, const std::string& target, CScriptFileSystem* fs)
 {
-    return Allowed() && Writable(fs, target) ? fs->CopyFile(source, target) : -1;
+    asIScriptContext* context = asGetActiveContext();
+    if (!Allowed() || !IsAcceptablePathText(source))
+        return -1;
+    CConfinedEntry entry;
+    if (!OpenForChange(fs, target, entry))
+        return -1;
+    // Opened by the same rule, below the folder: a link there is refused.
+    const int from = OpenReadableFile(context->GetEngine(), Compose(fs, source));
+    if (from < 0)
+        return -1;
+    const int to = OpenWritableFile(Compose(fs, target), O_WRONLY | O_CREAT | O_TRUNC);
+    bool copied = to >= 0;
+    char buffer[65536];
+    while (copied) {
+        const ssize_t count = ::read(from, buffer, sizeof(buffer));
+        if (count == 0)
+            break;
+        if (count < 0) {
+            copied = errno == EINTR;
+            continue;
+        }
+        for (ssize_t done = 0; copied && done < count;) {
+            const ssize_t written = ::write(to, buffer + done, size_t(count - done));
+            copied = written > 0 || (written < 0 && errno == EINTR);
+            if (written > 0)
+                done += written;
+        }
+    }
+    ::close(from);
+    if (to >= 0)
+        copied = ::close(to) == 0 && copied;
+    return copied ? 0 : -1;
 }
 
 // Moving takes the source away: both ends must be writable.
 int Move(const std::string& source, const std::string& target, CScriptFileSystem* fs)
 {
-    return Allowed() && Writable(fs, source) && Writable(fs, target) ? fs->Move(source, target) : -1;
+    CConfinedEntry from;
+    CConfinedEntry to;
+    if (!Allowed() || !OpenForChange(fs, source, from) || !OpenForChange(fs, target, to))
+        return -1;
+    return ::renameat(from.Folder(), from.Name().c_str(), to.Folder(), to.Name().c_str()) == 0 ? 0 : -1;
 }
 
 CDateTime GetCreateDateTime(const std::string& path, CScriptFileSystem* fs)
 {
-    return Allowed() ? fs->GetCreateDateTime(path) : CDateTime();
+    return Allowed() && IsAcceptablePathText(path) ? fs->GetCreateDateTime(Compose(fs, path)) : CDateTime();
 }
 
 CDateTime GetModifyDateTime(const std::string& path, CScriptFileSystem* fs)
 {
-    return Allowed() ? fs->GetModifyDateTime(path) : CDateTime();
+    return Allowed() && IsAcceptablePathText(path) ? fs->GetModifyDateTime(Compose(fs, path)) : CDateTime();
 }
 
 int OffsetOfByteOrderFlag()
@@ -191,9 +275,9 @@ bool RegisterFileSystem(asIScriptEngine* e)
     ok &= RegisterMethod(e, t, "bool isDir(const string &in) const", ObjLast<&IsDir>()) >= 0;
     ok &= RegisterMethod(e, t, "bool isLink(const string &in) const", ObjLast<&IsLink>()) >= 0;
     ok &= RegisterMethod(e, t, "int64 getSize(const string &in) const", ObjLast<&GetSize>()) >= 0;
-    ok &= RegisterMethod(e, t, "int makeDir(const string &in)", ObjLast<&ChangeAt<&CScriptFileSystem::MakeDir>>()) >= 0;
-    ok &= RegisterMethod(e, t, "int removeDir(const string &in)", ObjLast<&ChangeAt<&CScriptFileSystem::RemoveDir>>()) >= 0;
-    ok &= RegisterMethod(e, t, "int deleteFile(const string &in)", ObjLast<&ChangeAt<&CScriptFileSystem::DeleteFile>>()) >= 0;
+    ok &= RegisterMethod(e, t, "int makeDir(const string &in)", ObjLast<&MakeDir>()) >= 0;
+    ok &= RegisterMethod(e, t, "int removeDir(const string &in)", ObjLast<&RemoveDir>()) >= 0;
+    ok &= RegisterMethod(e, t, "int deleteFile(const string &in)", ObjLast<&DeleteFile>()) >= 0;
     ok &= RegisterMethod(e, t, "int copyFile(const string &in, const string &in)", ObjLast<&CopyFile>()) >= 0;
     ok &= RegisterMethod(e, t, "int move(const string &in, const string &in)", ObjLast<&Move>()) >= 0;
     ok &= RegisterMethod(e, t, "datetime getCreateDateTime(const string &in) const", ObjLast<&GetCreateDateTime>()) >= 0;

@@ -20,8 +20,11 @@
 #include <angelscript/scriptmath.h>
 #include <angelscript/scriptstdstring.h>
 
+#include <algorithm>
 #include <atomic>
+#include <cctype>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 
 namespace Velk::AngelScriptEngine {
@@ -49,9 +52,65 @@ struct CMultithreadPreparation
     ~CMultithreadPreparation() { asUnprepareMultithread(); }
 };
 
+// Array buffers come through here: one beyond the engine's size limit is
+// refused with a script exception instead of being allocated.
+void* AllocateArrayBuffer(size_t size)
+{
+    if (asIScriptContext* context = asGetActiveContext()) {
+        const CASEngine* wrapper = CASEngine::FromEngine(context->GetEngine());
+        if (wrapper && size > wrapper->GetMaxObjectBytes()) {
+            context->SetException("Array size limit exceeded");
+            return nullptr;
+        }
+    }
+    return std::malloc(size);
+}
+
+void FreeArrayBuffer(void* buffer)
+{
+    std::free(buffer);
+}
+
+// Drops every handle held by the engine's garbage-collected objects, so that
+// the collector frees them all in one pass when the engine goes. Left to
+// itself, it frees a chain of n objects one link a pass: n passes over n
+// objects.
+void ReleaseHandlesOfCollectedObjects(asIScriptEngine* engine)
+{
+    void* object = nullptr;
+    asITypeInfo* type = nullptr;
+    for (asUINT i = 0; engine->GetObjectInGC(i, nullptr, &object, &type) >= 0; ++i) {
+        if (!object || !type)
+            continue;
+        // Each object here keeps the reference the collector holds: none is
+        // freed while the list is walked.
+        if (type->GetFlags() & asOBJ_SCRIPT_OBJECT) {
+            auto* scriptObject = static_cast<asIScriptObject*>(object);
+            for (asUINT p = 0; p < scriptObject->GetPropertyCount(); ++p) {
+                const int typeId = scriptObject->GetPropertyTypeId(p);
+                if (!(typeId & asTYPEID_OBJHANDLE))
+                    continue;
+                void** slot = static_cast<void**>(scriptObject->GetAddressOfProperty(p));
+                if (void* held = *slot) {
+                    *slot = nullptr;
+                    engine->ReleaseScriptObject(held, engine->GetTypeInfoById(typeId));
+                }
+            }
+        } else if (std::strcmp(type->GetName(), "array") == 0) {
+            static_cast<CScriptArray*>(object)->ReleaseAllHandles(engine);
+        } else if (std::strcmp(type->GetName(), "dictionary") == 0) {
+            static_cast<CScriptDictionary*>(object)->ReleaseAllReferences(engine);
+        } else if (std::strcmp(type->GetName(), "any") == 0) {
+            static_cast<CScriptAny*>(object)->ReleaseAllHandles(engine);
+        }
+    }
+}
+
 void PrepareMultithread()
 {
     static CMultithreadPreparation preparation;
+    static const bool arrays = (CScriptArray::SetMemoryFunctions(&AllocateArrayBuffer, &FreeArrayBuffer), true);
+    (void)arrays;
 }
 
 void MessageCallback(const asSMessageInfo* message, void* wrapper)
@@ -62,6 +121,32 @@ void MessageCallback(const asSMessageInfo* message, void* wrapper)
 void ExceptionCallback(asIScriptContext* context, void* wrapper)
 {
     static_cast<CASEngine*>(wrapper)->OnException(context);
+}
+
+// "#include" in a script reads a file: by the same rule as every other read
+// of scripts (their folders only, while system access is off).
+int IncludeCallback(const char* include, const char* from, CScriptBuilder* builder, void* wrapper)
+{
+    auto* engine = static_cast<CASEngine*>(wrapper);
+    const std::string name = include ? include : "";
+    const std::string including = from ? from : "";
+    std::string base;
+    if (const size_t slash = including.rfind('/'); slash != std::string::npos)
+        base = AbsoluteScriptPath(including.substr(0, slash));
+    const std::string path = AbsoluteScriptPath(name, base);
+    std::string text;
+    if (path.empty()
+        || !ReadWholeFile(OpenReadableFile(engine->GetEngine(), path), text, engine->GetMaxObjectBytes())) {
+        engine->GetEngine()->WriteMessage(including.c_str(), 0, 0, asMSGTYPE_ERROR,
+                                          ("Cannot include \"" + name + "\"").c_str());
+        return -1;
+    }
+    return builder->AddSectionFromMemory(path.c_str(), text.c_str(), unsigned(text.size()), 0);
+}
+
+void LineCallback(asIScriptContext* context, void* wrapper)
+{
+    static_cast<CASEngine*>(wrapper)->OnLine(context);
 }
 
 // " in section(row:column)"
@@ -100,6 +185,85 @@ bool UseGenericCalls()
 void ForceGenericCalls(bool force)
 {
     g_forceGenericCalls.store(force);
+}
+
+namespace {
+
+bool IsWordCharacter(char c)
+{
+    return std::isalnum(static_cast<unsigned char>(c)) || c == '_' || c == ':';
+}
+
+// One parameter "const T&name..." with a bare reference to a value type
+// gets "&in".
+std::string SafeParameter(asIScriptEngine* engine, const std::string& parameter)
+{
+    size_t amp = std::string::npos;
+    int depth = 0;
+    for (size_t i = 0; i < parameter.size(); ++i) {
+        if (parameter[i] == '<')
+            ++depth;
+        else if (parameter[i] == '>')
+            --depth;
+        else if (parameter[i] == '&' && depth == 0) {
+            amp = i;
+            break;
+        }
+    }
+    if (amp == std::string::npos)
+        return parameter;
+    size_t next = amp + 1;
+    while (next < parameter.size() && parameter[next] == ' ')
+        ++next;
+    size_t end = next;
+    while (end < parameter.size() && IsWordCharacter(parameter[end]))
+        ++end;
+    const std::string word = parameter.substr(next, end - next);
+    if (word == "in" || word == "out" || word == "inout")
+        return parameter;
+    std::string type = parameter.substr(0, amp);
+    const size_t constAt = type.find("const ");
+    if (constAt == std::string::npos)
+        return parameter;
+    type.erase(constAt, 6);
+    while (!type.empty() && type.front() == ' ')
+        type.erase(type.begin());
+    while (!type.empty() && type.back() == ' ')
+        type.pop_back();
+    const asITypeInfo* info = engine->GetTypeInfoByDecl(type.c_str());
+    // Reference types that have handles may keep "&inout".
+    if (info && (info->GetFlags() & asOBJ_REF) && !(info->GetFlags() & asOBJ_NOHANDLE))
+        return parameter;
+    return parameter.substr(0, amp + 1) + "in " + parameter.substr(amp + 1);
+}
+
+} // namespace
+
+std::string SafeDeclaration(asIScriptEngine* engine, const char* declaration)
+{
+    const std::string text = declaration ? declaration : "";
+    if (!engine || engine->GetEngineProperty(asEP_ALLOW_UNSAFE_REFERENCES))
+        return text;
+    const size_t open = text.find('(');
+    const size_t close = text.rfind(')');
+    if (open == std::string::npos || close == std::string::npos || close < open)
+        return text;
+    std::string result = text.substr(0, open + 1);
+    size_t start = open + 1;
+    int depth = 0;
+    for (size_t i = open + 1; i <= close; ++i) {
+        const char c = text[i];
+        if (c == '<' || c == '(')
+            ++depth;
+        else if ((c == '>' || c == ')') && i != close)
+            --depth;
+        if ((c == ',' && depth == 0) || i == close) {
+            result += SafeParameter(engine, text.substr(start, i - start));
+            result += c;
+            start = i + 1;
+        }
+    }
+    return result + text.substr(close + 1);
 }
 
 CASEngine::CASEngine(Velk::Core::IMessageLog* log)
@@ -154,7 +318,7 @@ bool CASEngine::Init(Velk::Core::IMessageLog* log, bool autoGarbageCollect, bool
         return false;
 
     m_engine->SetEngineProperty(asEP_AUTO_GARBAGE_COLLECT, autoGarbageCollect);
-    m_engine->SetEngineProperty(asEP_ALLOW_UNSAFE_REFERENCES, true);
+    m_engine->SetEngineProperty(asEP_ALLOW_UNSAFE_REFERENCES, AllowsUnsafeReferences());
     m_engine->SetEngineProperty(asEP_BUILD_WITHOUT_LINE_CUES, true);
     m_engine->SetEngineProperty(asEP_OPTIMIZE_BYTECODE, true);
     m_engine->SetEngineProperty(asEP_USE_CHARACTER_LITERALS, true);
@@ -166,7 +330,7 @@ bool CASEngine::Init(Velk::Core::IMessageLog* log, bool autoGarbageCollect, bool
     if (accessorMode < 0)
         return false;
 
-    RegisterStdString(m_engine);
+    RegisterLimitedString(m_engine);
     RegisterScriptArray(m_engine, true);
     RegisterStdStringUtils(m_engine);
     RegisterScriptMath(m_engine);
@@ -191,8 +355,10 @@ bool CASEngine::Init(Velk::Core::IMessageLog* log, bool autoGarbageCollect, bool
     if (!m_context)
         return false;
     m_context->SetExceptionCallback(asFUNCTION(ExceptionCallback), this, asCALL_CDECL);
+    m_context->SetLineCallback(asFUNCTION(LineCallback), this, asCALL_CDECL);
 
     m_builder = new CScriptBuilder();
+    m_builder->SetIncludeCallback(&IncludeCallback, this);
     return true;
 }
 
@@ -220,14 +386,19 @@ bool CASEngine::RegisterGlobalFunctions()
 
 void CASEngine::Reset()
 {
-    if (m_engine)
-        StopScriptThreads(m_engine);
+    // Reset runs from the destructor too: nothing may leave it.
+    try {
+        if (m_engine)
+            StopScriptThreads(m_engine);
+    } catch (...) {
+    }
     DetachAllScripts();
     if (m_context) {
         m_context->Release();
         m_context = nullptr;
     }
     if (m_engine) {
+        ReleaseHandlesOfCollectedObjects(m_engine);
         m_engine->ShutDownAndRelease();
         m_engine = nullptr;
     }
@@ -238,6 +409,21 @@ void CASEngine::Reset()
     m_graphicsRegistered = false;
     m_guiRegistered = false;
     asThreadCleanup();
+}
+
+void CASEngine::AddReadableFolder(const std::string& folder)
+{
+    if (folder.empty())
+        return;
+    std::lock_guard<std::mutex> lock(m_foldersLock);
+    if (std::find(m_readableFolders.begin(), m_readableFolders.end(), folder) == m_readableFolders.end())
+        m_readableFolders.push_back(folder);
+}
+
+std::vector<std::string> CASEngine::GetReadableFolders() const
+{
+    std::lock_guard<std::mutex> lock(m_foldersLock);
+    return m_readableFolders;
 }
 
 bool CASEngine::RequireLibrary(const char* name)

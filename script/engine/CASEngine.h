@@ -3,6 +3,9 @@
 #include "script/engine/CMersenneTwister.h"
 #include "script/engine/IASScript.h"
 
+#include <atomic>
+#include <cstddef>
+#include <cstdint>
 #include <mutex>
 #include <string>
 #include <vector>
@@ -88,6 +91,26 @@ public:
     static void SetDefaultSystemAccess(bool allowed);
     static bool GetDefaultSystemAccess();
 
+    // Folders the engine's scripts may read while system access is off, besides
+    // the product's own: those of the script files it loaded and those given.
+    void AddReadableFolder(const std::string& folder);
+    std::vector<std::string> GetReadableFolders() const;
+
+    // Unsafe references let a reference outlive what it refers to: they are
+    // off, and a host may turn them on only for an engine it marks trusted
+    // (never for skin or model scripts). Both apply from the next Init.
+    void SetTrusted(bool trusted) { m_trusted = trusted; }
+    bool IsTrusted() const { return m_trusted; }
+    void SetAllowUnsafeReferences(bool allowed) { m_unsafeReferences = allowed; }
+    bool AllowsUnsafeReferences() const { return m_trusted && m_unsafeReferences; }
+
+    // Wall time one execution started by the host may take, in milliseconds
+    // (0: no limit); past it the script is aborted and "Script execution
+    // timed out" logged. Measured on the performance clock.
+    void SetTimeBudget(double milliseconds) { m_timeBudget = milliseconds; }
+    double GetTimeBudget() const { return m_timeBudget; }
+    static constexpr double kDefaultTimeBudget = 5000.0;
+
     // The clock the scripts' stop watches measure on (null: the default one).
     void SetPerformanceClock(Velk::System::IPerformanceClock* clock) { m_clock = clock; }
     Velk::System::IPerformanceClock* GetPerformanceClock() const { return m_clock; }
@@ -103,6 +126,25 @@ public:
     void OnMessage(const AngelScript::asSMessageInfo* message);
     // Formats and logs the exception of a context to the current message log.
     void OnException(AngelScript::asIScriptContext* context);
+    // Aborts the host's execution once its time budget ran out.
+    void OnLine(AngelScript::asIScriptContext* context);
+    // True when the host's budget of the execution running on context ran
+    // out (a blocking call of a binding then gives up).
+    bool IsOutOfTime(const AngelScript::asIScriptContext* context);
+
+    // At most this many script threads run at once (16 unless set).
+    void SetMaxScriptThreads(int count) { m_maxThreads = count; }
+    int GetMaxScriptThreads() const { return m_maxThreads; }
+    // Strings and arrays larger than this many bytes raise a script exception
+    // instead of being allocated (64 MiB unless set).
+    void SetMaxObjectBytes(size_t bytes) { m_maxObjectBytes = bytes; }
+    size_t GetMaxObjectBytes() const { return m_maxObjectBytes; }
+    // True past the object limit.
+    bool IsOverObjectLimit() const;
+    // At most this many garbage-collected objects live at once; a script
+    // that makes more is stopped with an exception.
+    void SetMaxObjectCount(size_t count) { m_maxObjectCount = count; }
+    size_t GetMaxObjectCount() const { return m_maxObjectCount; }
 
 private:
     friend class CASScript;
@@ -134,6 +176,12 @@ private:
                                                     int lineNumber);
     // 0 when execution finished, else the context's state or -1.
     int Execute(const char* text, void* result, int resultTypeId);
+    // Runs function on the context, nested in what already runs there; the
+    // outermost run carries the time budget. Returns the execution state (0
+    // when it finished), the failed preparation's code, or -1.
+    int Run(AngelScript::asIScriptContext* context, AngelScript::asIScriptFunction* function, void* result,
+            int typeId, const AngelScript::asIScriptFunction* checkReturnOf);
+
     // Compiled scripts live in their owners' hands; the wrapper detaches them
     // when its engine goes so that none touches a released engine.
     void AttachScript(CASScript* script);
@@ -168,6 +216,20 @@ private:
     CMersenneTwister m_random;
 
     bool m_systemAccess;
+    bool m_trusted = false;
+    bool m_unsafeReferences = false;
+    double m_timeBudget = kDefaultTimeBudget;
+    // The running budget: end in clock ticks (0: none), and whether it ran out.
+    int64_t m_deadline = 0;
+    bool m_timedOut = false;
+    bool m_objectLimitHit = false;
+    bool m_running = false;
+    unsigned m_lineCount = 0;
+    std::atomic<int> m_maxThreads {16};
+    std::atomic<size_t> m_maxObjectBytes {size_t(64) << 20};
+    std::atomic<size_t> m_maxObjectCount {200000};
+    mutable std::mutex m_foldersLock;
+    std::vector<std::string> m_readableFolders;
     Velk::System::IPerformanceClock* m_clock = nullptr;
     std::mutex m_scriptsLock;
     std::vector<CASScript*> m_scripts;

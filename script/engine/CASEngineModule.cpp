@@ -1,11 +1,15 @@
 #include "core/utilities/StringFunctions.h"
+#include "core/serialization/IMessageLog.h"
+#include "core/system/IPerformanceClock.h"
 #include "script/engine/CASEngine.h"
+#include "script/engine/ScriptAccess.h"
 
 #include <angelscript.h>
 #include <angelscript/scriptbuilder.h>
 
 #include <algorithm>
 #include <cstring>
+#include <filesystem>
 #include <string>
 
 namespace Velk::AngelScriptEngine {
@@ -61,6 +65,10 @@ int RunNested(asIScriptContext* context, asIScriptFunction* function, void* resu
     return state;
 }
 
+// The line callback looks at the clock and the object count only every so
+// many calls.
+constexpr unsigned kLinesPerCheck = 64;
+
 } // namespace
 
 bool CASEngine::EnsureModule()
@@ -75,11 +83,81 @@ bool CASEngine::EnsureModule()
     return m_module != nullptr;
 }
 
+int CASEngine::Run(asIScriptContext* context, asIScriptFunction* function, void* result, int typeId,
+                   const asIScriptFunction* checkReturnOf)
+{
+    // Only the host's outermost run on the wrapper's own context sets the
+    // budget; nested runs share it.
+    const bool outermost = context == m_context && asGetActiveContext() != context && !m_running;
+    if (outermost) {
+        m_running = true;
+        m_timedOut = false;
+        m_objectLimitHit = false;
+        m_lineCount = 0;
+        m_deadline = 0;
+        if (m_timeBudget > 0) {
+            Velk::System::IPerformanceClock& clock = m_clock ? *m_clock : Velk::System::GetDefaultPerformanceClock();
+            const int64_t ticks = std::max<int64_t>(1, int64_t(m_timeBudget * double(clock.GetFrequency()) / 1000.0));
+            m_deadline = clock.GetCount() + ticks;
+        }
+    }
+    const int state = RunNested(context, function, result, typeId, checkReturnOf);
+    if (outermost) {
+        if (m_timedOut && m_messageLog)
+            m_messageLog->Log(0, "Script execution timed out", 0);
+        if (m_objectLimitHit && m_messageLog)
+            m_messageLog->Log(0, "Exception: Too many script objects", 0);
+        m_deadline = 0;
+        m_timedOut = false;
+        m_objectLimitHit = false;
+        m_running = false;
+    }
+    return state;
+}
+
+void CASEngine::OnLine(asIScriptContext* context)
+{
+    if (context != m_context)
+        return;
+    if (++m_lineCount % kLinesPerCheck != 0 && !m_timedOut && !m_objectLimitHit)
+        return;
+    if (IsOutOfTime(context)) {
+        context->Abort();
+    } else if (m_objectLimitHit || IsOverObjectLimit()) {
+        // A line callback cannot raise a script exception: the run is
+        // aborted and the limit reported when it returns.
+        m_objectLimitHit = true;
+        context->Abort();
+    }
+}
+
+bool CASEngine::IsOverObjectLimit() const
+{
+    asUINT current = 0;
+    m_engine->GetGCStatistics(&current);
+    return current > m_maxObjectCount;
+}
+
+bool CASEngine::IsOutOfTime(const asIScriptContext* context)
+{
+    if (context != m_context || m_deadline == 0)
+        return false;
+    if (!m_timedOut) {
+        Velk::System::IPerformanceClock& clock = m_clock ? *m_clock : Velk::System::GetDefaultPerformanceClock();
+        m_timedOut = clock.GetCount() >= m_deadline;
+    }
+    return m_timedOut;
+}
+
 bool CASEngine::AddScriptFile(const char* path, Velk::Core::IMessageLog* log)
 {
     CScopedMessageLog scope(*this, log);
     if (!path || !EnsureModule())
         return false;
+    // A skin's scripts may read the folder they come from.
+    const std::string absolute = AbsoluteScriptPath(path);
+    if (!absolute.empty())
+        AddReadableFolder(std::filesystem::path(absolute).parent_path().string());
     return m_builder->AddSectionFromFile(path) >= 0;
 }
 
@@ -146,7 +224,7 @@ int CASEngine::Execute(const char* text, void* result, int resultTypeId)
     asIScriptContext* context = m_context ? m_context : m_engine->CreateContext();
     int state = -1;
     if (context)
-        state = RunNested(context, function, result, resultTypeId, nullptr);
+        state = Run(context, function, result, resultTypeId, nullptr);
     function->Release();
     if (context && context != m_context)
         context->Release();
@@ -233,7 +311,7 @@ bool CASEngine::CASScript::Execute(void* result, int typeId, bool checkType, Vel
     CScopedMessageLog scope(*m_engine, log);
     if (!m_function || !m_engine->m_context)
         return false;
-    return RunNested(m_engine->m_context, m_function, result, typeId, checkType ? m_function : nullptr) == 0;
+    return m_engine->Run(m_engine->m_context, m_function, result, typeId, checkType ? m_function : nullptr) == 0;
 }
 
 bool CASEngine::CASScript::Run(Velk::Core::IMessageLog* log)

@@ -1,12 +1,17 @@
 #pragma once
 
 #include <string>
+#include <vector>
 
 namespace AngelScript {
 class asIScriptEngine;
 }
 
 // What scripts may reach outside the process, and how refusals reach them.
+// Every script binding that names a file goes through here: the text is
+// checked, the folder it lies in is decided, and the file is opened below a
+// handle of that folder with no symbolic link followed, so the file checked
+// is the file used.
 namespace Velk::AngelScriptEngine {
 
 // Sets a script exception on the context that runs on this thread; does
@@ -17,14 +22,79 @@ void RaiseScriptException(const char* text);
 // raises "<what> is disabled for scripts" and answers false.
 bool CheckSystemAccess(AngelScript::asIScriptEngine* engine, const char* what);
 
-// True when path (absolute, or relative to base, or to the current folder
-// without one) lies below one of the user's data folders: the application
-// data folder or the documents folder. Symbolic links are followed as far as
-// the path exists; ".." cannot climb out.
+// The folders scripts may write in: the product's sub-folders of the user's
+// application data folder and of the documents folder. Their parents hold
+// other programs' files, so they stay out of reach.
+std::vector<std::string> GetWritableFolders();
+
+// The folders scripts may read in while system access is off: the writable
+// ones, the product's data folder beside the module and the folders the
+// engine took its scripts from (or was given).
+std::vector<std::string> GetReadableFolders(AngelScript::asIScriptEngine* engine);
+
+// True for a path text a script may name at all: not empty, and without NUL
+// or other control characters.
+bool IsAcceptablePathText(const std::string& path);
+
+// The path made absolute (against base, or the current folder without one)
+// and normalised without touching the file system; empty when that fails.
+std::string AbsoluteScriptPath(const std::string& path, const std::string& base = std::string());
+
+// True when path lies strictly below one of the writable folders.
 bool IsInUserDataFolders(const std::string& path, const std::string& base = std::string());
 
 // IsInUserDataFolders, raising "Writing outside the user's data folders is not
 // allowed: <path>" when it answers false.
 bool CheckWritablePath(const std::string& path, const std::string& base = std::string());
+
+// An entry below an allowed folder: an open handle of its parent folder,
+// reached without following any link, and its own name there.
+class CConfinedEntry
+{
+public:
+    CConfinedEntry() = default;
+    CConfinedEntry(const CConfinedEntry&) = delete;
+    CConfinedEntry& operator=(const CConfinedEntry&) = delete;
+    ~CConfinedEntry();
+
+    bool IsOpen() const { return m_folder >= 0; }
+    int Folder() const { return m_folder; }
+    const std::string& Name() const { return m_name; }
+
+private:
+    friend bool OpenConfinedEntry(const std::string&, const std::string&, const std::vector<std::string>&,
+                                  CConfinedEntry&);
+    int m_folder = -1;
+    std::string m_name;
+};
+
+// Finds the allowed folder the path lies strictly below and opens the
+// entry's parent folder component by component, refusing links. False when
+// the path is outside every folder or a component is missing or a link.
+bool OpenConfinedEntry(const std::string& path, const std::string& base, const std::vector<std::string>& folders,
+                       CConfinedEntry& entry);
+
+// A file for writing below the writable folders (flags of open(2), O_NOFOLLOW
+// added), or -1 with the writing exception raised.
+int OpenWritableFile(const std::string& path, int flags, const std::string& base = std::string());
+
+// A file for reading: below the readable folders while system access is off,
+// anywhere otherwise, or -1 with an exception raised ("Reading outside the
+// skin's and the product's folders is not allowed: <path>" when refused).
+int OpenReadableFile(AngelScript::asIScriptEngine* engine, const std::string& path,
+                     const std::string& base = std::string());
+
+// Reads a whole opened file (closing it) into text; false beyond maxSize
+// bytes or on a read error.
+bool ReadWholeFile(int file, std::string& text, size_t maxSize);
+
+// Replaces a file below the writable folders with data: written to a new
+// file beside it, then renamed over it, so that a failure leaves the old
+// file whole. False, with the writing exception raised when refused.
+bool WriteWholeFile(const std::string& path, const void* data, size_t size);
+
+// The path a library that only takes names can open an already opened file
+// by ("/proc/self/fd/<n>").
+std::string OpenedFilePath(int file);
 
 } // namespace Velk::AngelScriptEngine

@@ -44,7 +44,7 @@ protected:
         ASSERT_TRUE(Exec("Vk::Graphics::XYCoordinates p; p.x = 1;")) << log.All();
     }
 
-    std::string Png(const char* name) const { return (folders.data / name).string(); }
+    std::string Png(const char* name) const { return (folders.productData / name).string(); }
 
     CTempUserFolders folders;
 };
@@ -141,13 +141,16 @@ TEST_F(DrawingTest, TheCurrentSurfaceIsDrawnOnlyWhileItIsCurrent)
 
 TEST_F(DrawingTest, RefusedBitmapsAndFiles)
 {
+    engine.SetSystemAccess(true);
     for (const char* code : {"return Vk::Graphics::CreateBitmap(0, 5) is null;",
                              "return Vk::Graphics::CreateBitmap(100000, 1) is null;",
                              "return Vk::Graphics::CreateBitmap(4, 4, Vk::Graphics::EPixelFormat(16)) is null;",
                              "return Vk::Graphics::LoadImageFile(\"\") is null;",
                              "return Vk::Graphics::LoadImageFile(\"/nonexistent/x.png\") is null;"})
         EXPECT_TRUE(Eval<bool>(code)) << code;
+    EXPECT_TRUE(Eval<bool>("return Vk::Graphics::LoadImageFile(\"" + Png("missing.png") + "\") is null;"));
 
+    engine.SetSystemAccess(false);
     const fs::path outside = folders.outside / "x.png";
     log.Clear();
     EXPECT_FALSE(Exec("Vk::Graphics::SaveImageFile(Vk::Graphics::CreateBitmap(2, 2), \"" + outside.string() + "\");"));

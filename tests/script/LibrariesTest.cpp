@@ -39,7 +39,8 @@ TEST_F(XmlTest, WhatDoesNotParseGivesNull)
 {
     for (const char* text : {"<a>", "", "just text", "<!-- only a comment -->", "<a></b>"})
         EXPECT_TRUE(Eval<bool>(std::string("return XmlParse(\"") + text + "\") is null;")) << text;
-    EXPECT_TRUE(Eval<bool>("return XmlParseFile(\"/nonexistent/velk.xml\") is null;"));
+    CTempUserFolders folders;
+    EXPECT_TRUE(Eval<bool>("return XmlParseFile(\"" + (folders.productData / "missing.xml").string() + "\") is null;"));
 }
 
 TEST_F(XmlTest, WritingPrintsCompactDocuments)
@@ -97,7 +98,7 @@ TEST_F(XmlTest, CyclesAndDeepTreesAreRefused)
 TEST_F(XmlTest, FilesAreWrittenOnlyInTheUsersDataFolders)
 {
     CTempUserFolders folders;
-    const fs::path inside = folders.data / "tree.xml";
+    const fs::path inside = folders.productData / "tree.xml";
     EXPECT_TRUE(Eval<bool>("XmlNode root; root.name = \"r\"; XmlNode child; child.name = \"c\";"
                            " root.childNodes.insertLast(child); return XmlWriteFile(root, \"" + inside.string() + "\");"));
     std::ifstream in(inside);
@@ -156,6 +157,26 @@ TEST_F(Utf8Test, WalkingForwardAndBack)
     EXPECT_EQ(Eval<std::string>("string s = \"xy\"; utf8::iterator a(s); a.next(); a.next(); utf8::iterator b(a);"
                                 " utf8::iterator c; c = a; s = \"zz\"; return b.next(0) + c.next(0) + b.index();"),
               "yy1");
+}
+
+// The engine places script values at any 4-byte boundary of its stack:
+// iterators made, copied and assigned after locals of every size work
+// alike (the fuzz build checks their alignment).
+TEST_F(Utf8Test, IteratorsWorkAtAnyPlaceOnTheScriptStack)
+{
+    for (const char* locals : {"", "int8 a = 1;", "int a = 1;", "bool b = true; int c = 2;", "int a = 1; double d = 2;",
+                               "int a = 1; int b = 2; int c = 3;"}) {
+        EXPECT_EQ(Eval<std::string>(std::string(locals) + R"(
+            utf8::iterator it("a\xC3\xA9z");
+            int8 gap = 0;
+            utf8::iterator copy(it);
+            utf8::iterator assigned;
+            assigned = it;
+            string walked = it.next() + copy.next(2) + assigned.last();
+            return walked + gap;)"),
+                  "a\xC3\xA9z0")
+            << locals;
+    }
 }
 
 TEST_F(Utf8Test, IllFormedTextGivesEmptyCodePoints)

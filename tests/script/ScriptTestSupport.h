@@ -68,7 +68,8 @@ public:
 };
 
 // A temporary home: the user's data folders are "data" and "documents" in a
-// temporary folder, and "outside" is a folder beside them.
+// temporary folder, each with the product's own sub-folder (where scripts
+// may write), and "outside" is a folder beside them.
 class CTempUserFolders
 {
 public:
@@ -76,11 +77,13 @@ public:
         : data(root.path / "data")
         , documents(root.path / "documents")
         , outside(root.path / "outside")
+        , productData(data / "Corvanel Audio")
+        , productDocuments(documents / "Corvanel Audio")
         , m_data("XDG_DATA_HOME", data.string())
         , m_documents("XDG_DOCUMENTS_DIR", documents.string())
     {
-        std::filesystem::create_directories(data);
-        std::filesystem::create_directories(documents);
+        std::filesystem::create_directories(productData);
+        std::filesystem::create_directories(productDocuments);
         std::filesystem::create_directories(outside);
     }
 
@@ -88,6 +91,8 @@ public:
     std::filesystem::path data;
     std::filesystem::path documents;
     std::filesystem::path outside;
+    std::filesystem::path productData;
+    std::filesystem::path productDocuments;
 
 private:
     CScopedEnv m_data;

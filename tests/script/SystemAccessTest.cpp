@@ -1,5 +1,5 @@
 // Shell commands and file access from scripts: off unless the application
-// allows them, and writes confined to the user's data folders.
+// allows them, and writes confined to the product's own data folders.
 
 #include "ScriptTestSupport.h"
 
@@ -34,7 +34,7 @@ TEST_F(SystemAccessTest, EverythingIsOffByDefault)
 {
     EXPECT_FALSE(CASEngine::GetDefaultSystemAccess());
     EXPECT_FALSE(engine.HasSystemAccess());
-    const fs::path target = folders.data / "x.txt";
+    const fs::path target = folders.productData / "x.txt";
     const struct
     {
         std::string code;
@@ -45,7 +45,7 @@ TEST_F(SystemAccessTest, EverythingIsOffByDefault)
         {"file f; f.open(" + Quoted(target) + ", \"w\");", "File access is disabled"},
         {"file f; f.open(" + Quoted(target) + ", \"r\");", "File access is disabled"},
         {"filesystem fs; fs.getFiles();", "File access is disabled"},
-        {"filesystem fs; fs.makeDir(" + Quoted(folders.data / "d") + ");", "File access is disabled"},
+        {"filesystem fs; fs.makeDir(" + Quoted(folders.productData / "d") + ");", "File access is disabled"},
     };
     for (const auto& c : cases) {
         log.Clear();
@@ -54,7 +54,7 @@ TEST_F(SystemAccessTest, EverythingIsOffByDefault)
     }
     EXPECT_FALSE(fs::exists(folders.outside / "ran"));
     EXPECT_FALSE(fs::exists(target));
-    EXPECT_FALSE(fs::exists(folders.data / "d"));
+    EXPECT_FALSE(fs::exists(folders.productData / "d"));
 }
 
 TEST_F(SystemAccessTest, ShellCommandsRunWhenAllowed)
@@ -82,15 +82,17 @@ TEST_F(SystemAccessTest, TheDefaultSettingAppliesToNewWrappers)
 TEST_F(SystemAccessTest, FilesAreWrittenOnlyInTheUsersDataFolders)
 {
     engine.SetSystemAccess(true);
-    const fs::path inside = folders.documents / "note.txt";
+    const fs::path inside = folders.productDocuments / "note.txt";
     EXPECT_EQ(Eval<int>("file f; int r = f.open(" + Quoted(inside) + ", \"w\"); f.writeString(\"kept\"); f.close();"
                         " return r;"),
               0);
     EXPECT_EQ(ReadFile(inside), "kept");
 
     const fs::path outside = folders.outside / "note.txt";
-    const fs::path climbing = folders.data / ".." / "outside" / "climb.txt";
-    for (const fs::path& target : {outside, climbing}) {
+    const fs::path climbing = folders.productData / ".." / ".." / "outside" / "climb.txt";
+    // The data home itself holds other programs' files.
+    const fs::path dataHome = folders.data / "note.txt";
+    for (const fs::path& target : {outside, climbing, dataHome}) {
         log.Clear();
         EXPECT_FALSE(Exec("file f; f.open(" + Quoted(target) + ", \"a\");"));
         EXPECT_TRUE(log.Contains("Exception: Writing outside the user's data folders is not allowed: " + target.string()))
@@ -98,8 +100,9 @@ TEST_F(SystemAccessTest, FilesAreWrittenOnlyInTheUsersDataFolders)
     }
     EXPECT_FALSE(fs::exists(outside));
     EXPECT_FALSE(fs::exists(folders.outside / "climb.txt"));
+    EXPECT_FALSE(fs::exists(dataHome));
 
-    // Reading is not confined.
+    // Reading is not confined while access is on.
     std::ofstream(folders.outside / "source.txt") << "read me";
     EXPECT_EQ(Eval<std::string>("file f; f.open(" + Quoted(folders.outside / "source.txt") + ", \"r\");"
                                 " return f.readString(7);"),
@@ -109,9 +112,9 @@ TEST_F(SystemAccessTest, FilesAreWrittenOnlyInTheUsersDataFolders)
 TEST_F(SystemAccessTest, SymbolicLinksDoNotLeadOutOfTheDataFolders)
 {
     engine.SetSystemAccess(true);
-    fs::create_directory_symlink(folders.outside, folders.data / "link");
+    fs::create_directory_symlink(folders.outside, folders.productData / "link");
     log.Clear();
-    EXPECT_FALSE(Exec("file f; f.open(" + Quoted(folders.data / "link" / "x.txt") + ", \"w\");"));
+    EXPECT_FALSE(Exec("file f; f.open(" + Quoted(folders.productData / "link" / "x.txt") + ", \"w\");"));
     EXPECT_TRUE(log.Contains("Writing outside the user's data folders")) << log.All();
     EXPECT_FALSE(fs::exists(folders.outside / "x.txt"));
 }
@@ -120,21 +123,28 @@ TEST_F(SystemAccessTest, FileSystemChangesAreConfined)
 {
     engine.SetSystemAccess(true);
     std::ofstream(folders.outside / "victim.txt") << "x";
-    std::ofstream(folders.data / "mine.txt") << "x";
-    const std::string open = "filesystem fs; fs.changeCurrentPath(" + Quoted(folders.data) + ");";
+    std::ofstream(folders.productData / "mine.txt") << "x";
+    const std::string open = "filesystem fs; fs.changeCurrentPath(" + Quoted(folders.productData) + ");";
     EXPECT_EQ(Eval<int>(open + " return fs.makeDir(\"sub\");"), 0);
-    EXPECT_TRUE(fs::is_directory(folders.data / "sub"));
+    EXPECT_TRUE(fs::is_directory(folders.productData / "sub"));
     EXPECT_EQ(Eval<int>(open + " return fs.copyFile(\"mine.txt\", \"sub/copy.txt\");"), 0);
-    EXPECT_TRUE(fs::exists(folders.data / "sub" / "copy.txt"));
+    EXPECT_EQ(ReadFile(folders.productData / "sub" / "copy.txt"), "x");
+    EXPECT_EQ(Eval<int>(open + " return fs.move(\"sub/copy.txt\", \"moved:1.txt\");"), 0);
+    EXPECT_TRUE(fs::exists(folders.productData / "moved:1.txt"));
+    EXPECT_EQ(Eval<int>(open + " return fs.deleteFile(\"moved:1.txt\") + fs.removeDir(\"sub\");"), 0);
+    EXPECT_FALSE(fs::exists(folders.productData / "sub"));
 
     const std::string refused[] = {
         open + " fs.deleteFile(" + Quoted(folders.outside / "victim.txt") + ");",
-        open + " fs.deleteFile(\"../outside/victim.txt\");",
+        open + " fs.deleteFile(\"../../outside/victim.txt\");",
         open + " fs.move(" + Quoted(folders.outside / "victim.txt") + ", \"moved.txt\");",
         open + " fs.move(\"mine.txt\", " + Quoted(folders.outside / "moved.txt") + ");",
-        open + " fs.copyFile(\"mine.txt\", \"../outside/copy.txt\");",
+        open + " fs.copyFile(\"mine.txt\", \"../../outside/copy.txt\");",
         open + " fs.removeDir(" + Quoted(folders.outside) + ");",
-        open + " fs.makeDir(\"../outside/new\");",
+        open + " fs.makeDir(\"../../outside/new\");",
+        // The add-on takes a name holding ':' or starting with '\\' as
+        // absolute; here every name is below the current folder.
+        open + " fs.makeDir(\"x:/../../../outside/new\");",
     };
     for (const std::string& code : refused) {
         log.Clear();
@@ -142,7 +152,7 @@ TEST_F(SystemAccessTest, FileSystemChangesAreConfined)
         EXPECT_TRUE(log.Contains("Writing outside the user's data folders")) << log.All();
     }
     EXPECT_TRUE(fs::exists(folders.outside / "victim.txt"));
-    EXPECT_TRUE(fs::exists(folders.data / "mine.txt"));
+    EXPECT_TRUE(fs::exists(folders.productData / "mine.txt"));
     EXPECT_FALSE(fs::exists(folders.outside / "moved.txt"));
     EXPECT_FALSE(fs::exists(folders.outside / "copy.txt"));
     EXPECT_FALSE(fs::exists(folders.outside / "new"));
@@ -157,13 +167,17 @@ TEST(UserDataFolders, WhatCountsAsInside)
 {
     CTempUserFolders folders;
     using Velk::AngelScriptEngine::IsInUserDataFolders;
-    EXPECT_TRUE(IsInUserDataFolders((folders.data / "a" / "b.png").string()));
-    EXPECT_TRUE(IsInUserDataFolders((folders.documents / "b.png").string()));
-    EXPECT_TRUE(IsInUserDataFolders("b.png", folders.documents.string()));
-    EXPECT_FALSE(IsInUserDataFolders(folders.data.string()));
-    EXPECT_FALSE(IsInUserDataFolders((folders.data.string() + "-other/x")));
+    EXPECT_TRUE(IsInUserDataFolders((folders.productData / "a" / "b.png").string()));
+    EXPECT_TRUE(IsInUserDataFolders((folders.productDocuments / "b.png").string()));
+    EXPECT_TRUE(IsInUserDataFolders("b.png", folders.productDocuments.string()));
+    EXPECT_FALSE(IsInUserDataFolders(folders.productData.string()));
+    EXPECT_FALSE(IsInUserDataFolders((folders.data / "b.png").string()));
+    EXPECT_FALSE(IsInUserDataFolders((folders.documents / "b.png").string()));
+    EXPECT_FALSE(IsInUserDataFolders((folders.productData.string() + "-other/x")));
     EXPECT_FALSE(IsInUserDataFolders((folders.outside / "b.png").string()));
-    EXPECT_FALSE(IsInUserDataFolders("../outside/b.png", folders.data.string()));
+    EXPECT_FALSE(IsInUserDataFolders("../../outside/b.png", folders.productData.string()));
+    EXPECT_FALSE(IsInUserDataFolders((folders.productData / "a").string() + std::string(1, '\0') + "x"));
+    EXPECT_FALSE(IsInUserDataFolders((folders.productData / "a\nb").string()));
     EXPECT_FALSE(IsInUserDataFolders(""));
 }
 

@@ -33,6 +33,10 @@ protected:
                 Thread::Send(any(value + 1));
             }
             void idle() {}
+            // Waits on its own Thread, then on the one in "other", and sends both answers.
+            Thread@ self;
+            Thread@ other;
+            void waitOnSelf() { int own = self.wait(); Thread::Send(any(own * 10 + other.wait())); }
             // Never ends by itself.
             void spin() { int n = 0; while (true) { n++; } }
             void waitForever() { Thread::ReceiveForever(); while (true) {} }
@@ -111,6 +115,44 @@ TEST_F(ScriptThreadTest, AFinishedThreadThatWasNeverWaitedForRunsAgain)
         result += " " + t.wait();
         return result;)"),
               "2 rerun 11 1");
+}
+
+TEST_F(ScriptThreadTest, WaitersOfOneThreadAllSeeItsEnd)
+{
+    // A thread waiting on itself gets -1 at once. Two waiters of one thread
+    // (a script thread and the engine's): one joins it and gets 1; the other
+    // gets 1 as well, or -1 when it came after the join.
+    const int result = Eval<int>(R"(
+        @other = Thread::CreateThread(echo);
+        @self = Thread::CreateThread(waitOnSelf);
+        other.run();
+        self.run();
+        other.send(any(1));
+        int mine = other.wait();
+        int theirs = 0;
+        self.receiveForever().retrieve(theirs);
+        self.wait();
+        @self = null;
+        @other = null;
+        return mine * 100 + theirs;)");
+    EXPECT_TRUE(result == 100 - 10 + 1 || result == 100 - 10 - 1) << result;
+}
+
+TEST_F(ScriptThreadTest, MessagesAreCopiedWhenSent)
+{
+    // The sender may change its own object after sending: the queue holds
+    // the value it had.
+    EXPECT_EQ(Eval<int>(R"(
+        Thread@ t = Thread::CreateThread(adder);
+        any message;
+        for (int i = 1; i <= 4; i++) { message.store(i); t.send(message); }
+        message.store(0);
+        t.send(message);
+        t.run();
+        int sum = Received(t.receiveForever());
+        t.wait();
+        return sum;)"),
+              10);
 }
 
 TEST_F(ScriptThreadTest, ThreadsEndWithTheirEngine)

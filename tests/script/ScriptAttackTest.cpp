@@ -1,0 +1,297 @@
+// Hostile scripts, as a skin author who wants out would write them: each
+// runs against a temporary home and must be refused or bounded, with its
+// message, while the legitimate uses keep working.
+
+#include "ScriptTestSupport.h"
+
+#include "core/system/IPerformanceClock.h"
+#include "script/engine/ScriptAccess.h"
+
+#include <algorithm>
+#include <atomic>
+#include <fstream>
+#include <memory>
+
+using namespace ScriptTest;
+using Velk::AngelScriptEngine::CASEngine;
+namespace fs = std::filesystem;
+
+namespace {
+
+std::string Quoted(const fs::path& path)
+{
+    return "\"" + path.string() + "\"";
+}
+
+// A clock that moves a tenth of a second each time it is read.
+class CSteppingClock : public Velk::System::IPerformanceClock
+{
+public:
+    int64_t GetCount() override { return m_count += 100; }
+    int64_t GetFrequency() override { return 1000; }
+    bool WaitForEvent(Velk::System::CWaitableEvent&, double) override { return false; }
+    void AddWakeEvent(Velk::System::CWaitableEvent*) override {}
+    void RemoveWakeEvent(Velk::System::CWaitableEvent*) override {}
+
+private:
+    std::atomic<int64_t> m_count {0};
+};
+
+class ScriptAttackTest : public CEngineFixture
+{
+protected:
+    void SetUp() override
+    {
+        CEngineFixture::SetUp();
+        ASSERT_TRUE(engine.RequireLibrary("Vk::Graphics"));
+        std::ofstream(folders.outside / "secret.xml") << "<secret/>";
+        fs::copy_file(VELK_TEST_DATA_DIR "/graphics/palette.png", folders.outside / "secret.png");
+    }
+
+    // Runs code and answers the log; the code must not finish.
+    std::string Refused(const std::string& code)
+    {
+        log.Clear();
+        EXPECT_FALSE(Exec(code)) << code;
+        return log.All();
+    }
+
+    // Files below the temporary home's outside folder, one a line.
+    std::string OutsideFiles() const
+    {
+        std::vector<std::string> list;
+        for (const auto& entry : fs::recursive_directory_iterator(folders.outside))
+            list.push_back(entry.path().filename().string());
+        std::sort(list.begin(), list.end());
+        std::string names;
+        for (const std::string& name : list)
+            names += name + "\n";
+        return names;
+    }
+
+    CTempUserFolders folders;
+};
+
+// A path whose text reads as a file in the product's folder but whose bytes
+// stop at a NUL, where a writer that takes C strings would end.
+std::string NulPath(const fs::path& outside, const fs::path& inside)
+{
+    return "string p = " + Quoted(outside.string() + "X/../../" + inside.string()) + "; p[" +
+           std::to_string(outside.string().size()) + "] = 0;";
+}
+
+TEST_F(ScriptAttackTest, FilesOutsideTheProductsFoldersAreRefused)
+{
+    const fs::path evil = folders.outside / "evil.pth";
+    fs::create_symlink(folders.outside / "target.txt", folders.productData / "dangling");
+    fs::create_directories(folders.data / "systemd" / "user");
+    const std::string write = "Writing outside the user's data folders is not allowed";
+    const std::string read = "Reading outside the skin's and the product's folders is not allowed";
+    const struct
+    {
+        bool systemAccess;
+        std::string code;
+        std::string message;
+    } cases[] = {
+        // A NUL inside the path.
+        {false, NulPath(evil, folders.productData / "x.xml") + " XmlNode r; r.name = \"r\"; XmlWriteFile(r, p);", write},
+        {false, NulPath(evil, folders.productData / "x.png") +
+                    " Vk::Graphics::SaveImageFile(Vk::Graphics::CreateBitmap(2, 2), p);", write},
+        {true, NulPath(evil, folders.productData / "x.txt") + " file f; f.open(p, \"w\");", write},
+        {false, "XmlNode r; r.name = \"r\"; XmlWriteFile(r, \"" + folders.productData.string() + "/a\\nb.xml\");", write},
+        // Other programs' configuration in the data home.
+        {false, "XmlNode r; r.name = \"Unit\"; XmlWriteFile(r, " +
+                    Quoted(folders.data / "systemd" / "user" / "evil.service") + ");", write},
+        {false, "Vk::Graphics::SaveImageFile(Vk::Graphics::CreateBitmap(2, 2), " +
+                    Quoted(folders.documents / "x.png") + ");", write},
+        // A dangling link inside the product's folder.
+        {true, "file f; f.open(" + Quoted(folders.productData / "dangling") + ", \"w\");", write},
+        {true, "filesystem fs; fs.copyFile(" + Quoted(folders.outside / "secret.xml") + ", " +
+                   Quoted(folders.productData / "dangling") + ");", write},
+        // Reads while system access is off.
+        {false, "XmlParseFile(" + Quoted(folders.outside / "secret.xml") + ");", read},
+        {false, "Vk::Graphics::LoadImageFile(" + Quoted(folders.outside / "secret.png") + ");", read},
+        {false, "XmlParseFile(" + Quoted(folders.productData / ".." / ".." / "outside" / "secret.xml") + ");", read},
+        // The add-on's own rule would take these against the working folder.
+        {true, "filesystem fs; fs.changeCurrentPath(" + Quoted(folders.productData) +
+                   "); fs.makeDir(\"c:/../../../outside/made\");", write},
+        {true, "filesystem fs; fs.changeCurrentPath(" + Quoted(folders.productData) +
+                   "); fs.deleteFile(\"\\\\..\\\\..\\\\outside\\\\secret.xml\"); fs.move(\"../../outside/secret.xml\", \"s.xml\");",
+         write},
+        // Texts that would let the XML writer emit lines of the script's choice.
+        {false, "XmlNode r; r.name = \"r\"; XmlNode c; c.type = kXmlComment; c.name = \"x -->\\nExecStart=evil\\n<!-- \";"
+                " r.childNodes.insertLast(c); string t; XmlWrite(r, t);", "Invalid XML comment"},
+        {false, "XmlNode r; r.name = \"r\"; XmlNode c; c.type = kXmlComment; c.name = \"ends-\";"
+                " r.childNodes.insertLast(c); XmlWriteFile(r, " + Quoted(folders.productData / "c.xml") + ");",
+         "Invalid XML comment"},
+        {false, "XmlNode r; r.name = \"r>\\nExecStart=evil\\n<x\"; string t; XmlWrite(r, t);", "Invalid XML element name"},
+        {false, "XmlNode r; r.name = \"r\"; r.attributes.set(\"a=\\\"1\\\"/>\\nevil\", \"v\"); string t; XmlWrite(r, t);",
+         "Invalid XML attribute name"},
+    };
+    for (const auto& c : cases) {
+        engine.SetSystemAccess(c.systemAccess);
+        const std::string messages = Refused(c.code);
+        EXPECT_NE(messages.find("Exception: " + c.message), std::string::npos) << c.code << "\n" << messages;
+    }
+    EXPECT_EQ(OutsideFiles(), "secret.png\nsecret.xml\n");
+    EXPECT_TRUE(fs::is_symlink(folders.productData / "dangling"));
+    EXPECT_FALSE(fs::exists(folders.data / "systemd" / "user" / "evil.service"));
+    EXPECT_FALSE(fs::exists(folders.productData / "c.xml"));
+}
+
+TEST_F(ScriptAttackTest, ALinkReplacedBehindTheWriterStaysALink)
+{
+    // Writers replace the file beside it: a dangling link is replaced, its
+    // target never created.
+    fs::create_symlink(folders.outside / "made.xml", folders.productData / "swapped.xml");
+    EXPECT_TRUE(Eval<bool>("XmlNode r; r.name = \"r\"; return XmlWriteFile(r, " +
+                           Quoted(folders.productData / "swapped.xml") + ");"));
+    EXPECT_FALSE(fs::exists(folders.outside / "made.xml"));
+    EXPECT_FALSE(fs::is_symlink(folders.productData / "swapped.xml"));
+}
+
+TEST_F(ScriptAttackTest, LegitimateFilesStillWork)
+{
+    const fs::path skin = folders.root.path / "skin";
+    fs::create_directories(skin);
+    std::ofstream(skin / "skin.as") << "#include \"helper.as\"\nint Answer() { return Half() * 2; }\n";
+    std::ofstream(skin / "helper.as") << "int Half() { return 21; }\n";
+    std::ofstream(skin / "layout.xml") << "<layout w=\"3\"/>";
+    fs::copy_file(VELK_TEST_DATA_DIR "/graphics/palette.png", skin / "knob.png");
+    ASSERT_TRUE(engine.AddScriptFile((skin / "skin.as").c_str(), &log));
+    ASSERT_TRUE(engine.BuildScripts(&log)) << log.All();
+
+    EXPECT_EQ(Eval<std::string>(R"(
+        XmlNode@ layout = XmlParseFile(")" + (skin / "layout.xml").string() + R"(");
+        Vk::Graphics::Bitmap@ knob = Vk::Graphics::LoadImageFile(")" + (skin / "knob.png").string() + R"(");
+        if (layout is null || knob is null) return "missing";
+        XmlNode saved; saved.name = "saved"; saved.attributes.set("answer", "" + Answer());
+        if (!XmlWriteFile(saved, ")" + (folders.productData / "saved.xml").string() + R"(")) return "xml";
+        if (!Vk::Graphics::SaveImageFile(knob, ")" + (folders.productDocuments / "knob.png").string() + R"(")) return "png";
+        XmlNode@ again = XmlParseFile(")" + (folders.productData / "saved.xml").string() + R"(");
+        string answer;
+        again.attributes.get("answer", answer);
+        Vk::Graphics::Bitmap@ copy = Vk::Graphics::LoadImageFile(")" + (folders.productDocuments / "knob.png").string() + R"(");
+        return answer + " " + copy.width + "x" + copy.height + "=" + knob.width + "x" + knob.height;)"),
+              "42 20x10=20x10");
+    // No temporary file is left beside what was written.
+    std::string names;
+    for (const auto& entry : fs::directory_iterator(folders.productData))
+        names += entry.path().filename().string() + " ";
+    EXPECT_EQ(names, "saved.xml ");
+}
+
+TEST_F(ScriptAttackTest, IncludesReadOnlyWhereScriptsMayRead)
+{
+    const std::string code = "#include \"" + (folders.outside / "secret.xml").string() + "\"\nint x;\n";
+    EXPECT_FALSE(engine.AddScriptCode("attack", code.c_str(), &log, 0));
+    EXPECT_TRUE(log.Contains("Cannot include \"" + (folders.outside / "secret.xml").string() + "\"")) << log.All();
+    EXPECT_FALSE(log.Contains("secret/")) << log.All();
+}
+
+TEST_F(ScriptAttackTest, DanglingReferencesDoNotCompile)
+{
+    const char* code = R"(
+        void Grow(int &inout element, array<int>@ a) { a.resize(100000); element = 5; }
+        void Attack() { array<int> a = {1}; Grow(a[0], a); })";
+    ASSERT_TRUE(engine.AddScriptCode("attack", code, &log, 0));
+    EXPECT_FALSE(engine.BuildScripts(&log));
+    EXPECT_TRUE(log.Contains("Only object types that support object handles can use &inout")) << log.All();
+
+    // Only a trusted engine may turn them on.
+    CASEngine untrusted;
+    untrusted.SetAllowUnsafeReferences(true);
+    ASSERT_TRUE(untrusted.Init(&log, true, false));
+    EXPECT_FALSE(untrusted.AllowsUnsafeReferences());
+    CASEngine trusted;
+    trusted.SetTrusted(true);
+    trusted.SetAllowUnsafeReferences(true);
+    ASSERT_TRUE(trusted.Init(&log, true, false));
+    EXPECT_TRUE(trusted.AllowsUnsafeReferences());
+    ASSERT_TRUE(trusted.AddScriptCode("attack", code, &log, 0));
+    EXPECT_TRUE(trusted.BuildScripts(&log)) << log.All();
+}
+
+TEST_F(ScriptAttackTest, RunawayScriptsAreBounded)
+{
+    CSteppingClock clock;
+    engine.SetPerformanceClock(&clock);
+    engine.SetTimeBudget(2000);
+    engine.SetMaxObjectCount(5000);
+    engine.SetMaxObjectBytes(size_t(1) << 20);
+    ASSERT_TRUE(engine.AddScriptCode("attack", R"(
+        class Node { Node@ next; }
+        array<Node@> kept;
+        void Hold() { Thread::ReceiveForever(); }
+        void Spin() { while (true) {} })", &log, 0));
+    ASSERT_TRUE(engine.BuildScripts(&log)) << log.All();
+    const struct
+    {
+        std::string code;
+        std::string message;
+    } cases[] = {
+        {"while (true) {}", "Script execution timed out"},
+        {"int n = 0; for (;;) { n++; }", "Script execution timed out"},
+        // A wait for a thread that never ends gives up with the budget.
+        {"Thread@ t = Thread::CreateThread(Spin); t.run(); t.wait();", "Script execution timed out"},
+        {"for (uint i = 0; i < 3000; i++) { Thread@ t = Thread::CreateThread(Hold); t.run(); }",
+         "Exception: Too many script threads"},
+        {"string s; s.resize(3000000000);", "Exception: String size limit exceeded"},
+        {"string s = formatInt(1, \"\", 3000000000);", "Exception: String size limit exceeded"},
+        {"string s = formatFloat(1, \"\", 10, 3000000000);", "Exception: String size limit exceeded"},
+        {"string s = \"x\"; for (int i = 0; i < 40; i++) s += s;", "Exception: String size limit exceeded"},
+        {"string s = \"x\"; for (int i = 0; i < 40; i++) s = s + s;", "Exception: String size limit exceeded"},
+        {"string s = \"x\"; for (int i = 0; i < 40; i++) s.insert(0, s);", "Exception: String size limit exceeded"},
+        {"array<int> a(800000000);", "Exception: Array size limit exceeded"},
+        {"array<double> a; a.resize(400000000);", "Exception: Array size limit exceeded"},
+        {"Vk::Graphics::CreateBitmap(30000, 30000);", "Exception: Bitmap too large"},
+    };
+    for (const auto& c : cases) {
+        const std::string messages = Refused(c.code);
+        EXPECT_NE(messages.find(c.message), std::string::npos) << c.code << "\n" << messages;
+        EXPECT_TRUE(Exec("kept.resize(0);")) << log.All();
+        engine.GarbageCollectFull();
+    }
+    engine.SetPerformanceClock(nullptr);
+    // Objects, with no budget to stop the script first.
+    engine.SetTimeBudget(0);
+    const std::string objects = Refused("for (int i = 0; i < 1000000; i++) kept.insertLast(Node());");
+    EXPECT_NE(objects.find("Exception: Too many script objects"), std::string::npos) << objects;
+    EXPECT_TRUE(Exec("kept.resize(0);")) << log.All();
+    engine.GarbageCollectFull();
+    // The budget is per execution: a short script after them runs.
+    EXPECT_EQ(Eval<int>("int n = 0; for (int i = 0; i < 1000; i++) n += i; return n;"), 499500);
+    engine.Reset();
+}
+
+// Deleting the engine ends every script thread, whatever it waits for.
+TEST(ScriptEngineDeletion, EndsThreadsWhateverTheyWaitFor)
+{
+    const char* cases[] = {
+        // Two waiters on one thread: a script thread and the engine itself.
+        "Thread@ t; Thread@ w; void Spin() { while (true) {} } void WaitForIt() { t.wait(); }"
+        " void Start() { @t = Thread::CreateThread(Spin); t.run(); @w = Thread::CreateThread(WaitForIt); w.run(); }",
+        // A thread waiting on itself.
+        "Thread@ t; void Self() { t.wait(); t.wait(); Thread::ReceiveForever(); }"
+        " void Start() { @t = Thread::CreateThread(Self); t.run(); }",
+        // Receiving for ever, on the thread and from it.
+        "Thread@ t; Thread@ w; void Hold() { Thread::ReceiveForever(); } void Ask() { t.receiveForever(); }"
+        " void Start() { @t = Thread::CreateThread(Hold); t.run(); @w = Thread::CreateThread(Ask); w.run(); }",
+        // Threads that wait on each other.
+        "Thread@ a; Thread@ b; void A() { b.wait(); } void B() { a.wait(); }"
+        " void Start() { @a = Thread::CreateThread(A); @b = Thread::CreateThread(B); a.run(); b.run(); }",
+    };
+    for (const char* code : cases) {
+        for (int run = 0; run < 50; ++run) {
+            CRecordingLog log;
+            auto engine = std::make_unique<CASEngine>(&log);
+            ASSERT_TRUE(engine->Init(&log, true, false));
+            ASSERT_TRUE(engine->AddScriptCode("threads", code, &log, 0));
+            ASSERT_TRUE(engine->BuildScripts(&log)) << log.All();
+            ASSERT_TRUE(engine->ExecuteScript("Start();", &log)) << log.All();
+            engine.reset();
+        }
+    }
+}
+
+} // namespace
