@@ -20,6 +20,12 @@ echo "== velk-host gain: -6 dB over tools/samples/tone-440-stereo.wav"
 echo "== velk-host chain: the product-shaped chain, send -6 dB, bypassed from 0.25 s"
 "$HOST" chain "$OUT/tone-chain.wav" tools/samples/tone-440-stereo.wav --send -6 --bypass-at 0.25
 
+echo "== velk-host chain with the factory preset \"Send -6 dB\", the state written after the run"
+"$HOST" chain "$OUT/tone-preset.wav" --tone --preset "Send -6 dB" --write-preset "$OUT/after-run.preset"
+
+echo "== velk-host vuiml: the sample skin as its element handlers get it, then the load report"
+"$HOST" vuiml tools/samples/skin/Demo.xml
+
 echo "== velk-host controls: the native controls over the published parameters, as a picture"
 "$HOST" controls "$OUT/controls.png"
 echo "== velk-host controls at 150 %: the same window on a 144-DPI screen"
