@@ -155,5 +155,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         }
     }
     dictionary->Release();
+    // Dictionaries are garbage collected: without scripts running, nothing
+    // else collects them.
+    engine->GarbageCollect(asGC_FULL_CYCLE);
     return 0;
 }

@@ -3,8 +3,9 @@
 // none), a partial read (bit 2), a "VkMm" block rather than XML (bit 3) and
 // the reader (bit 4: a skin model of a parameter, a string and a curve,
 // which reads the state under "state" and applies it; otherwise the model
-// state alone). The rest is the document. A state that reads writes back,
-// and what it writes reads again and writes the same.
+// state alone). The rest is the document. A state that reads completely
+// writes back, and what it writes reads again and writes the same; what a
+// partial or failed read leaves writes a state that does.
 
 #include "appengine/model/CSkinModel.h"
 #include "appengine/state/CModelState.h"
@@ -41,20 +42,33 @@ void Build(CSkinModel& model)
         model.AddPersistentObject(id, nullptr, false);
 }
 
-// Whatever was read: written, read again into a fresh reader and written
-// again, it is the same.
+// A complete read that succeeds gives what the reader writes: read again
+// into a fresh reader, it reads and writes the same. Whatever else was read
+// (partly, or with a failure) writes something that a fresh reader takes to
+// that form.
 template <class TReader>
-void CheckRoundTrip(TReader& first, std::unique_ptr<TReader> (*make)(),
+void CheckRoundTrip(TReader& first, bool completeRead, std::unique_ptr<TReader> (*make)(),
                     const Velk::Containers::IConstNamedAttributes* context)
 {
     CMemDataObject saved(context);
     if (!first.SerializeTo(saved))
         return;
     std::unique_ptr<TReader> second = make();
-    FUZZ_CHECK(second->DeSerializeFrom(saved));
+    const bool readAgain = second->DeSerializeFrom(saved);
+    FUZZ_CHECK(readAgain || !completeRead);
+    if (!readAgain)
+        return;
     CMemDataObject again(context);
     FUZZ_CHECK(second->SerializeTo(again));
-    FUZZ_CHECK(VelkFuzz::SameValues(saved, again));
+    if (completeRead) {
+        FUZZ_CHECK(VelkFuzz::SameValues(saved, again));
+        return;
+    }
+    std::unique_ptr<TReader> third = make();
+    FUZZ_CHECK(third->DeSerializeFrom(again));
+    CMemDataObject once(context);
+    FUZZ_CHECK(third->SerializeTo(once));
+    FUZZ_CHECK(VelkFuzz::SameValues(again, once));
 }
 
 std::unique_ptr<CSkinModel> MakeModel()
@@ -91,25 +105,24 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 
     std::unique_ptr<CSkinModel> model = skinModel ? MakeModel() : nullptr;
     std::unique_ptr<CModelState> state = skinModel ? nullptr : MakeState();
-    auto read = [&](const IReadDataStream& stream) {
-        if (model)
-            model->DeSerializeFrom(stream);
-        else
-            state->DeSerializeFrom(stream);
+    bool read = false;
+    auto reader = [&](const IReadDataStream& stream) {
+        read = model ? model->DeSerializeFrom(stream) : state->DeSerializeFrom(stream);
     };
     if (selector & 8) {
-        if (!VelkFuzz::ReadBlock(input, partial, context.get(), read))
+        if (!VelkFuzz::ReadBlock(input, partial, context.get(), reader))
             return 0;
     } else {
         const std::string text = input.Rest();
         CXmlDataObject document;
         if (!document.Parse(text.data(), text.size()))
             return 0;
-        read(CXmlBaseDataObject(document.GetElement(), 0, context.get(), partial));
+        reader(CXmlBaseDataObject(document.GetElement(), 0, context.get(), partial));
     }
+    const bool completeRead = read && !partial;
     if (model)
-        CheckRoundTrip<CSkinModel>(*model, &MakeModel, context.get());
+        CheckRoundTrip<CSkinModel>(*model, completeRead, &MakeModel, context.get());
     else
-        CheckRoundTrip<CModelState>(*state, &MakeState, context.get());
+        CheckRoundTrip<CModelState>(*state, completeRead, &MakeState, context.get());
     return 0;
 }

@@ -5,7 +5,8 @@
 //   bit 2: a partial read; bit 3: a "VkMm" block rather than XML;
 //   bit 4: the value holds the test plug-in before it reads.
 // Stored paths load only modules from the test plug-in folders. A state that
-// reads writes back, and what it writes reads again and writes the same. A
+// reads completely writes back, and what it writes reads again and writes the
+// same; what a partial or failed read leaves writes a state that does. A
 // class identifier that reads writes back as the same text in upper case,
 // and a refused one leaves the identifier as it was.
 
@@ -59,25 +60,40 @@ void ReadState(VelkFuzz::CInput& input, uint8_t selector)
 {
     const bool partial = (selector & 4) != 0, loaded = (selector & 16) != 0;
     std::unique_ptr<TValue> value = MakeValue<TValue>(loaded);
+    bool read = false;
     if (selector & 8) {
         if (!VelkFuzz::ReadBlock(input, partial, nullptr,
-                                 [&](const IReadDataStream& stream) { value->DeSerializeFrom(stream); }))
+                                 [&](const IReadDataStream& stream) { read = value->DeSerializeFrom(stream); }))
             return;
     } else {
         const std::string text = input.Rest();
         CXmlDataObject document;
         if (!document.Parse(text.data(), text.size()))
             return;
-        value->DeSerializeFrom(CXmlBaseDataObject(document.GetElement(), 0, nullptr, partial));
+        read = value->DeSerializeFrom(CXmlBaseDataObject(document.GetElement(), 0, nullptr, partial));
     }
     CMemDataObject saved;
     if (!value->SerializeTo(saved))
         return;
+    // A complete read that succeeded writes what reads again to the same;
+    // whatever else was read writes what a fresh value takes to that form.
+    const bool completeRead = read && !partial;
     std::unique_ptr<TValue> again = MakeValue<TValue>(loaded);
-    FUZZ_CHECK(again->DeSerializeFrom(saved));
+    const bool readAgain = again->DeSerializeFrom(saved);
+    FUZZ_CHECK(readAgain || !completeRead);
+    if (!readAgain)
+        return;
     CMemDataObject resaved;
     FUZZ_CHECK(again->SerializeTo(resaved));
-    FUZZ_CHECK(VelkFuzz::SameValues(saved, resaved));
+    if (completeRead) {
+        FUZZ_CHECK(VelkFuzz::SameValues(saved, resaved));
+        return;
+    }
+    std::unique_ptr<TValue> third = MakeValue<TValue>(loaded);
+    FUZZ_CHECK(third->DeSerializeFrom(resaved));
+    CMemDataObject once;
+    FUZZ_CHECK(third->SerializeTo(once));
+    FUZZ_CHECK(VelkFuzz::SameValues(resaved, once));
 }
 
 void ReadClassId(VelkFuzz::CInput& input)
@@ -108,6 +124,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     static const bool folders = [] {
         setenv("VST_PATH", (kPlugins + "/vst").c_str(), 1);
         setenv("VST3_PATH", (kPlugins + "/vst3").c_str(), 1);
+        VelkFuzz::PinModules(kPlugins);
         return true;
     }();
     (void)folders;

@@ -164,6 +164,8 @@ std::unique_ptr<Plugin::IAudioPlugin> LoadEffect()
 void Vst3(const uint8_t* data, size_t size)
 {
     // One plug-in for the whole run: loading a module per input is slow.
+    static const bool pinned = (VelkFuzz::PinModules(VELK_TEST_PLUGIN_DIR), true);
+    (void)pinned;
     static const std::unique_ptr<Plugin::IAudioPlugin> loaded = LoadEffect();
     const std::string input = Folder() + "/input.vstpreset";
     {
