@@ -5,7 +5,10 @@
 #include <libxml/parser.h>
 #include <libxml/tree.h>
 
+#include <dlfcn.h>
+
 #include <cstring>
+#include <filesystem>
 #include <memory>
 
 namespace VelkFuzz {
@@ -16,6 +19,14 @@ bool IsWellFormedXml(const std::string& text)
                                 XML_PARSE_NONET | XML_PARSE_NOERROR | XML_PARSE_NOWARNING | XML_PARSE_HUGE);
     xmlFreeDoc(doc);
     return doc != nullptr;
+}
+
+void PinModules(const std::string& folder)
+{
+    std::error_code ec;
+    for (std::filesystem::recursive_directory_iterator it(folder, ec), end; !ec && it != end; it.increment(ec))
+        if (it->path().extension() == ".so")
+            dlopen(it->path().c_str(), RTLD_NOW | RTLD_NODELETE);
 }
 
 namespace {

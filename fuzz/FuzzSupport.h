@@ -94,6 +94,11 @@ bool IsWellFormedXml(const std::string& text);
 // equal to an empty one, nested objects alike.
 bool SameValues(const Velk::Serialization::CMemDataObject& a, const Velk::Serialization::CMemDataObject& b);
 
+// Loads every module (".so") under the folder for the rest of the process:
+// libFuzzer keeps reading the coverage counters of a module after the host
+// closes it, which must not unmap them.
+void PinModules(const std::string& folder);
+
 // Whether two doubles are the same value, NaN equal to NaN.
 inline bool SameNumber(double a, double b)
 {

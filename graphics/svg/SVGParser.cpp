@@ -107,6 +107,27 @@ float Narrow(double v)
     return float(v);
 }
 
+// The focal point of a radial gradient from its offset to the centre, in
+// radii. One beyond the circle is moved onto it along the line from the
+// centre, however far it is: an infinite offset keeps its direction, an
+// undefined one (infinity minus infinity) is the centre.
+void FocalOffset(double dx, double dy, float& fx, float& fy)
+{
+    if (std::isinf(dx) || std::isinf(dy)) {
+        dx = std::isinf(dx) ? std::copysign(1.0, dx) : 0.0;
+        dy = std::isinf(dy) ? std::copysign(1.0, dy) : 0.0;
+    }
+    if (std::isnan(dx) || std::isnan(dy))
+        dx = dy = 0.0;
+    const double d = std::hypot(dx, dy);
+    if (d > 1.0) {
+        dx /= d;
+        dy /= d;
+    }
+    fx = float(dx);
+    fy = float(dy);
+}
+
 bool IsFinite(const cairo_matrix_t& m)
 {
     return std::isfinite(m.xx) && std::isfinite(m.yx) && std::isfinite(m.xy) && std::isfinite(m.yy) &&
@@ -824,8 +845,7 @@ CPaint CParser::ResolveGradient(const XMLElement* g, double paintOpacity, const 
         if (!(r > 0.0))
             return solid(gradient.stops.back().color);
         cairo_matrix_init(&f, r, 0.0, 0.0, r, cx, cy);
-        gradient.fx = Narrow((fx - cx) / r);
-        gradient.fy = Narrow((fy - cy) / r);
+        FocalOffset((fx - cx) / r, (fy - cy) / r, gradient.fx, gradient.fy);
         paint.type = EPaintType::RadialGradient;
     } else {
         const double x1 = coord(kX1, EAxis::X, 0.0);

@@ -45,6 +45,14 @@ cairo_pattern_t* MakeGradient(EPaintType type, const CGradient& g)
     // Radial: the unit circle seen at its mean radius in pixels, so that the
     // pattern matrix stays near a rotation (pixman keeps it in fixed point).
     double fx = g.fx, fy = g.fy;
+    // A focal point beyond the float range keeps its direction; an undefined
+    // one is the centre.
+    if (std::isinf(fx) || std::isinf(fy)) {
+        fx = std::isinf(fx) ? std::copysign(1.0, fx) : 0.0;
+        fy = std::isinf(fy) ? std::copysign(1.0, fy) : 0.0;
+    }
+    if (std::isnan(fx) || std::isnan(fy))
+        fx = fy = 0.0;
     const double d2 = fx * fx + fy * fy;
     if (d2 > kFocalLimit) {
         const double pull = std::sqrt(kFocalLimit / d2);

@@ -63,6 +63,9 @@ bool ParseFunctionalColor(std::string_view args, uint32_t& color)
 
 bool ParseHexColor(std::string_view hex, uint32_t& color)
 {
+    // The length first: only 3, 4, 6 or 8 digits fit.
+    if (hex.size() != 3 && hex.size() != 4 && hex.size() != 6 && hex.size() != 8)
+        return false;
     int d[8];
     for (size_t i = 0; i < hex.size(); ++i)
         if ((d[i] = HexValue(hex[i])) < 0)

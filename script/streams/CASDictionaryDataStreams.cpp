@@ -106,48 +106,54 @@ bool CASDictionaryReadDataStream::ReadObject(const char* name, Velk::Serializati
     return ok;
 }
 
-bool CASDictionaryReadDataStream::DecodeBytes(const char* name, uint8_t*& data, unsigned& size) const
+bool CASDictionaryReadDataStream::DecodeBytes(const char* name, uint8_t*& data, unsigned& size, bool& valid) const
 {
     data = nullptr;
     size = 0;
+    valid = true;
     std::string text;
     if (!LookUpString(name, text))
         return false;
     if (text.size() % 4 != 0)
         return true; // decodes to nothing
     data = Velk::Serialization::DecodeTextAsBytes(text.c_str(), size);
-    return data != nullptr;
+    valid = data != nullptr;
+    return true;
 }
 
-uint8_t* CASDictionaryReadDataStream::TakeBytes(const char* name, void** data, unsigned& count, bool& ok) const
+bool CASDictionaryReadDataStream::TakeBytes(const char* name, void** data, unsigned& count, bool& found) const
 {
     uint8_t* bytes = nullptr;
-    ok = DecodeBytes(name, bytes, count);
-    if (data) {
+    bool valid = true;
+    found = DecodeBytes(name, bytes, count, valid);
+    const bool decoded = bytes != nullptr;
+    // A failed read leaves the caller's pointer alone.
+    if (data && found)
         *data = bytes;
-        return bytes;
-    }
-    delete[] bytes;
-    return nullptr;
+    else
+        delete[] bytes;
+    return decoded;
 }
 
+// Both forms succeed for any string entry: text that does not decode hands
+// over no block.
 bool CASDictionaryReadDataStream::ReadBytes(const char* name, void** data, unsigned* size) const
 {
     unsigned count = 0;
-    bool ok = false;
-    if (TakeBytes(name, data, count, ok) && ok && size)
+    bool found = false;
+    if (TakeBytes(name, data, count, found) && size)
         *size = count;
-    return ok;
+    return found;
 }
 
 bool CASDictionaryReadDataStream::ReadBytes(const char* name, void** data, int* size) const
 {
     unsigned count = 0;
-    bool ok = false;
-    const uint8_t* bytes = TakeBytes(name, data, count, ok);
-    if (size)
-        *size = bytes ? int(count) : 0;
-    return ok;
+    bool found = false;
+    const bool decoded = TakeBytes(name, data, count, found);
+    if (found && size)
+        *size = decoded ? int(count) : 0;
+    return found;
 }
 
 bool CASDictionaryReadDataStream::ReadString(const char* name, char** text) const
@@ -225,7 +231,8 @@ bool CASDictionaryReadDataStream::ReadBytesInto(const char* name, void* buffer, 
         return false;
     uint8_t* decoded = nullptr;
     unsigned count = 0;
-    if (!DecodeBytes(name, decoded, count))
+    bool valid = true;
+    if (!DecodeBytes(name, decoded, count, valid) || !valid)
         return false;
     std::unique_ptr<uint8_t[]> bytes(decoded);
     if (buffer && *size < count) {

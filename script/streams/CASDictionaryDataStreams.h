@@ -65,13 +65,14 @@ public:
     const Velk::Containers::IConstNamedAttributes* GetContext() const override { return Attributes(); }
 
 private:
-    // The Base64 bytes of a string entry as a new array (null for a text
-    // whose length is not a multiple of 4); false when there is no string
-    // entry or the text holds characters outside the alphabet.
-    bool DecodeBytes(const char* name, uint8_t*& data, unsigned& size) const;
-    // DecodeBytes, the array handed to data (or freed without it); the
-    // array, or null.
-    uint8_t* TakeBytes(const char* name, void** data, unsigned& count, bool& ok) const;
+    // The Base64 bytes of a string entry as a new array, null for a text
+    // that does not decode (valid false when it holds characters outside the
+    // alphabet, true when its length is not a multiple of 4); false when
+    // there is no string entry.
+    bool DecodeBytes(const char* name, uint8_t*& data, unsigned& size, bool& valid) const;
+    // DecodeBytes, the array handed to data (or freed without it); whether
+    // there was an array. found: whether there was a string entry.
+    bool TakeBytes(const char* name, void** data, unsigned& count, bool& found) const;
 };
 
 // A script dictionary written as a framework data stream.

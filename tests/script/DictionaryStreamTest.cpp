@@ -184,12 +184,29 @@ TEST_F(DictionaryStreamTest, BytesTravelAsBase64)
     EXPECT_TRUE(reader.ReadBytesInto("short", room, &capacity));
     EXPECT_EQ(capacity, 0u);
 
-    // Characters outside the alphabet are a failed read.
+    // Characters outside the alphabet: the entry is there, so the read
+    // succeeds, with no block; the first form leaves the size alone.
     SetString("bad", "QU*=");
     count = 5;
-    EXPECT_FALSE(reader.ReadBytes("bad", &data, &count));
+    EXPECT_TRUE(reader.ReadBytes("bad", &data, &count));
     EXPECT_EQ(data, nullptr);
     EXPECT_EQ(count, 0);
+    data = reinterpret_cast<void*>(1);
+    size = 7;
+    EXPECT_TRUE(reader.ReadBytes("bad", &data, &size));
+    EXPECT_EQ(data, nullptr);
+    EXPECT_EQ(size, 7u);
+    // A missing entry or one that is not a string fails and leaves the
+    // outputs alone.
+    Writer().WriteInt("number", 3);
+    data = reinterpret_cast<void*>(1);
+    count = 5;
+    EXPECT_FALSE(reader.ReadBytes("missing", &data, &count));
+    EXPECT_FALSE(reader.ReadBytes("number", &data, &count));
+    EXPECT_FALSE(reader.ReadBytes("number", &data, &size));
+    EXPECT_EQ(data, reinterpret_cast<void*>(1));
+    EXPECT_EQ(count, 5);
+    EXPECT_EQ(size, 7u);
     capacity = 4;
     EXPECT_FALSE(reader.ReadBytesInto("bad", nullptr, &capacity));
 

@@ -248,10 +248,13 @@ bool CVSTPluginPropertyValue::SerializeTo(IWriteDataStream& stream) const
     stream.WriteString("path", portable.c_str());
     stream.WriteInt("pluginID", m_id);
     IAudioPlugin* instance = GetInstance();
-    stream.WriteBool("savedState", instance || m_savedState);
+    // A holder with nothing in it (a plug-in dropped before it had a state)
+    // is no saved state: written, it would not read back.
+    const bool hasSavedState = m_savedState && m_savedState->GetData().GetCount() > 0;
+    stream.WriteBool("savedState", instance || hasSavedState);
     if (instance)
         stream.WriteObject(StateKey(m_id).c_str(), *instance);
-    else if (m_savedState)
+    else if (hasSavedState)
         stream.WriteObject(StateKey(m_id).c_str(), *m_savedState);
     stream.WriteString("pluginName", GetPluginName());
     stream.WriteBool("autoScaleEditor", m_autoScaleEditor);
@@ -310,13 +313,22 @@ bool CVSTPluginPropertyValue::DeSerializeFrom(const IReadDataStream& stream)
     if (!stream.ReadBool("savedState", savedState))
         result = false;
     if (savedState) {
-        if (!GetInstance() && !m_savedState)
-            m_savedState = std::make_unique<CVSTStateData>();
+        // Without an instance, a complete state goes into a new holder that
+        // is kept only when it reads: a failed read neither keeps a state
+        // that cannot be read back nor spoils the one held.
+        std::unique_ptr<CVSTStateData> fresh;
         Velk::Serialization::IDeSerialize* target = GetInstance();
-        if (!target)
+        if (!target && (!partial || !m_savedState)) {
+            fresh = std::make_unique<CVSTStateData>();
+            target = fresh.get();
+        } else if (!target) {
             target = m_savedState.get();
-        if (!stream.ReadObject(StateKey(m_id).c_str(), *target) && !stream.ReadObject("plugin", *target))
+        }
+        const bool read = stream.ReadObject(StateKey(m_id).c_str(), *target) || stream.ReadObject("plugin", *target);
+        if (!read)
             result = false;
+        else if (fresh)
+            m_savedState = std::move(fresh);
     }
     std::string name;
     if (PluginHost::ReadText(stream, "pluginName", name))

@@ -103,6 +103,33 @@ TEST(SvgGradient, RadialGeometryAndFocalPoint)
     EXPECT_EQ(box.gradient.fy, 0.0f);
 }
 
+TEST(SvgGradient, FocalPointBeyondTheCircleLiesOnIt)
+{
+    // However far out, even beyond the float or double range, the focal point
+    // moves onto the circle in its own direction.
+    const struct
+    {
+        const char* focus;
+        float fx, fy;
+    } cases[] = {
+        {"fy=\"1e30\"", 0.0f, 1.0f},
+        {"fy=\"1e39\"", 0.0f, 1.0f},
+        {"fy=\"-1e300\"", 0.0f, -1.0f},
+        {"fx=\"1e308\" fy=\"1e308\"", 0.70710678f, 0.70710678f},
+        {"fx=\"-1e308\" cx=\"1e308\"", -1.0f, 0.0f},
+        {"fx=\"1.5\"", 1.0f, 0.0f},
+    };
+    for (const auto& c : cases) {
+        const CPaint paint = Fill("<rect width=\"100\" height=\"100\" fill=\"url(#r)\"/>",
+                                  std::string("<radialGradient id=\"r\" ") + c.focus + ">" + kStops +
+                                      "</radialGradient>");
+        if (paint.type != EPaintType::RadialGradient)
+            continue; // a centre beyond range makes the transform unusable: nothing is painted
+        EXPECT_NEAR(paint.gradient.fx, c.fx, kTol) << c.focus;
+        EXPECT_NEAR(paint.gradient.fy, c.fy, kTol) << c.focus;
+    }
+}
+
 TEST(SvgGradient, StopsAndSpread)
 {
     const CPaint paint = Fill(

@@ -215,6 +215,9 @@ TEST(SvgParse, FillColours)
         {"none", EPaintType::None, 0},
         // Values that cannot be read keep the inherited black.
         {"#12", EPaintType::Color, 0xFF000000u},
+        {"#12345", EPaintType::Color, 0xFF000000u},
+        {"#000000000", EPaintType::Color, 0xFF000000u},
+        {"#ffffffffffffffffffffffffffffffffffffffff", EPaintType::Color, 0xFF000000u},
         {"rgb(1,2)", EPaintType::Color, 0xFF000000u},
         {"notacolor", EPaintType::Color, 0xFF000000u},
         {"", EPaintType::Color, 0xFF000000u},

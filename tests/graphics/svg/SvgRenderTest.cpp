@@ -4,6 +4,7 @@
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
+#include <limits>
 #include <signal.h>
 #include <spawn.h>
 #include <string>
@@ -210,6 +211,22 @@ TEST(SvgRender, FocalPointOutsideTheCircleIsPulledInside)
     // Inside the circle, the focal point stays where it is.
     auto inside = Render(RadialImage(32, 32, 30, 0.5f, 0.0f), 64, 64);
     EXPECT_GT(Red(inside->Pixel(47, 32)), 240);
+}
+
+TEST(SvgRender, InfiniteFocalPointIsPulledInsideInItsDirection)
+{
+    // Drawn like a focal point on the edge, not as if it were centred.
+    const float inf = std::numeric_limits<float>::infinity();
+    auto edge = Render(RadialImage(32, 32, 30, 0.0f, 1.0f), 64, 64);
+    for (const auto& focus : std::vector<std::pair<float, float>>{{0.0f, inf}, {std::nanf(""), inf}}) {
+        auto s = Render(RadialImage(32, 32, 30, focus.first, focus.second), 64, 64);
+        for (int y = 0; y < 64; y += 7)
+            for (int x = 0; x < 64; x += 7)
+                EXPECT_EQ(s->Pixel(x, y), edge->Pixel(x, y)) << x << "," << y;
+    }
+    auto centred = Render(RadialImage(32, 32, 30, std::nanf(""), 0.0f), 64, 64);
+    auto centre = Render(RadialImage(32, 32, 30, 0.0f, 0.0f), 64, 64);
+    EXPECT_EQ(centred->Pixel(32, 50), centre->Pixel(32, 50));
 }
 
 TEST(SvgRender, UnusableGradientTransformDrawsNothingAndHarmsNothing)
