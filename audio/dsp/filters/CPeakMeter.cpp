@@ -141,8 +141,8 @@ inline double ToDb(double level, double floorDb, double ceilingDb)
 
 // The followers of channels of any meters side by side, as lanes over n samples:
 // each lane does exactly what Follow<false> does for its channel, with its own
-// coefficients. Hold counters are doubles (exact); inputs are |x|, sample by sample,
-// `stride` lanes apart.
+// coefficients. Hold counters are doubles (exact); inputs are the samples, sample by
+// sample, `stride` lanes apart.
 struct CLanes
 {
     double *pl, *pmax, *hl, *pk, *hk;
@@ -150,13 +150,13 @@ struct CLanes
 };
 
 // One lane at a time.
-void FollowLane(const CLanes& l, int k, const double* xs, int stride, int n)
+void FollowLane(const CLanes& l, int k, const float* xs, int stride, int n)
 {
     double pl = l.pl[k], pmax = l.pmax[k], hl = l.hl[k];
     int32_t pk = int32_t(l.pk[k]), hk = int32_t(l.hk[k]);
     const int32_t ph = int32_t(l.ph[k]), hh = int32_t(l.hh[k]);
     for (int i = 0; i < n; ++i) {
-        const double x = xs[std::ptrdiff_t(i) * stride + k];
+        const double x = std::fabs(double(xs[std::ptrdiff_t(i) * stride + k]));
         Step(pl, pk, x, l.pa[k], l.pr[k], ph);
         pmax = pl > pmax ? pl : pmax;
         Step(hl, hk, pl, l.ha[k], l.hr[k], hh);
@@ -175,7 +175,7 @@ void FollowLane(const CLanes& l, int k, const double* xs, int stride, int n)
 // step (attack, release) is worked out with the same operations as Step and one
 // kept; without FMA in the target nothing is fused.
 template <int kV>
-__attribute__((target("avx2"))) void FollowLanesAvx(const CLanes& l, int base, const double* xs, int stride, int n)
+__attribute__((target("avx2"))) void FollowLanesAvx(const CLanes& l, int base, const float* xs, int stride, int n)
 {
     __m256d pl[kV], pmax[kV], hl[kV], pk[kV], hk[kV];
     for (int v = 0; v < kV; ++v) {
@@ -187,11 +187,12 @@ __attribute__((target("avx2"))) void FollowLanesAvx(const CLanes& l, int base, c
         hk[v] = _mm256_loadu_pd(l.hk + k);
     }
     const __m256d one = _mm256_set1_pd(1.0), zero = _mm256_setzero_pd();
+    const __m256d magnitude = _mm256_castsi256_pd(_mm256_set1_epi64x(0x7FFFFFFFFFFFFFFF));
     for (int i = 0; i < n; ++i) {
-        const double* row = xs + std::ptrdiff_t(i) * stride + base;
+        const float* row = xs + std::ptrdiff_t(i) * stride + base;
         for (int v = 0; v < kV; ++v) {
             const int k = base + 4 * v;
-            const __m256d x = _mm256_loadu_pd(row + 4 * v);
+            const __m256d x = _mm256_and_pd(_mm256_cvtps_pd(_mm_loadu_ps(row + 4 * v)), magnitude);
             const __m256d att = _mm256_cmp_pd(x, pl[v], _CMP_GT_OQ);
             const __m256d held = _mm256_andnot_pd(att, _mm256_cmp_pd(pk[v], _mm256_loadu_pd(l.ph + k), _CMP_LT_OQ));
             const __m256d d = _mm256_sub_pd(pl[v], x);
@@ -263,14 +264,21 @@ public:
         m_n = n;
         Set(k, peak.level, peak.maximum, hold.level, peak.holdCounter, hold.holdCounter, b);
         m_owners[size_t(k)] = {&peak, &hold};
-        double* column = m_xs.data() + k;
-        bool over = false; // the clip memory does not depend on the levels
-        for (int i = 0; i < n; ++i) {
-            const double x = std::fabs(double(samples[i * inc]));
-            column[std::ptrdiff_t(i) * m_lanes] = x;
-            over |= x > 1.0;
+        float* column = m_xs.data() + k;
+        // The clip memory does not depend on the levels: |x| > 1 anywhere in the block.
+        int over = 0;
+        if (inc == 1) {
+            for (int i = 0; i < n; ++i)
+                column[std::ptrdiff_t(i) * m_lanes] = samples[i];
+            for (int i = 0; i < n; ++i)
+                over |= std::fabs(samples[i]) > 1.0f;
+        } else {
+            for (int i = 0; i < n; ++i) {
+                column[std::ptrdiff_t(i) * m_lanes] = samples[i * inc];
+                over |= std::fabs(samples[i * inc]) > 1.0f;
+            }
         }
-        peak.clipped = peak.clipped || over;
+        peak.clipped = peak.clipped || over != 0;
     }
 
     // Runs the queued lanes and hands the results to their channels.
@@ -286,7 +294,7 @@ public:
                 const CBallistics none {0, 0, 0, 0, 0, 0};
                 Set(k, 0, 0, 0, 0, 0, none);
                 for (int i = 0; i < n; ++i)
-                    m_xs[size_t(i) * size_t(m_lanes) + size_t(k)] = 0.0;
+                    m_xs[size_t(i) * size_t(m_lanes) + size_t(k)] = 0.0f;
             }
             int base = 0;
             for (; lanes - base >= 8; base += 8)
@@ -336,7 +344,7 @@ private:
     int m_samples;
     int m_used = 0;
     int m_n = 0;
-    std::vector<double> m_xs;
+    std::vector<float> m_xs;
     std::vector<double> m_values;
     std::vector<std::pair<CChannel*, CChannel*>> m_owners;
     CLanes m_l {};
