@@ -205,10 +205,12 @@ void BM_ChannelFloor(benchmark::State& state)
 }
 
 // The product chain's three meters alone, each run as the chain runs it (host flag 1),
-// on their own or measuring together as in the chain.
+// on their own or measuring together as in the chain, and idle (host flag 0: the
+// meters' fixed cost, to subtract).
 void BM_Meters(benchmark::State& state)
 {
     const bool together = state.range(3) != 0;
+    const int hostFlag = state.range(3) == 2 ? 0 : 1; // 2: together, idle (their fixed cost)
     const double rate = kRates[state.range(0)];
     const int n = int(state.range(1));
     const int channels = int(state.range(2));
@@ -231,14 +233,14 @@ void BM_Meters(benchmark::State& state)
             b.inputs = &in.list;
             b.outputs = &none.list;
             b.samplesCount = n;
-            b.hostFlag = 1;
+            b.hostFlag = hostFlag;
             b.variations = drivers[size_t(m)]->Begin(n);
             meters[size_t(m)]->Process(b);
             drivers[size_t(m)]->End();
         }
     };
     AgainstCopy(state, in, channels, n, work);
-    state.SetLabel(together ? "3 meters measuring together" : "3 meters");
+    state.SetLabel(!together ? "3 meters" : hostFlag ? "3 meters measuring together" : "3 meters together, idle");
 }
 
 void Arguments(benchmark::internal::Benchmark* b)
@@ -282,7 +284,7 @@ BENCHMARK(BM_ChannelFloor)
     ->ReportAggregatesOnly(true);
 BENCHMARK(BM_Meters)
     ->Apply([](benchmark::internal::Benchmark* b) {
-        for (int64_t together : {0, 1})
+        for (int64_t together : {0, 1, 2})
             for (int64_t block : {32, 64, 256, 1024})
                 for (int64_t channels : {2, 8})
                     b->Args({1, block, channels, together});

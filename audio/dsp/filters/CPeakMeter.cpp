@@ -200,7 +200,7 @@ __attribute__((target("avx2"))) void FollowLanesAvx(const CLanes& l, int base, c
             const __m256d down = _mm256_add_pd(_mm256_mul_pd(d, _mm256_loadu_pd(l.pr + k)), x);
             pl[v] = _mm256_blendv_pd(_mm256_blendv_pd(down, up, att), pl[v], held);
             pk[v] = _mm256_blendv_pd(_mm256_blendv_pd(pk[v], _mm256_add_pd(pk[v], one), held), zero, att);
-            pmax[v] = _mm256_blendv_pd(pmax[v], pl[v], _mm256_cmp_pd(pl[v], pmax[v], _CMP_GT_OQ));
+            pmax[v] = _mm256_max_pd(pl[v], pmax[v]); // pl > pmax ? pl : pmax, NaN and zeros too
 
             const __m256d p = pl[v];
             const __m256d hatt = _mm256_cmp_pd(p, hl[v], _CMP_GT_OQ);
