@@ -100,6 +100,40 @@ void Follow(CFollowers& f, const CBallistics& b, const float* samples, std::ptrd
     f = CFollowers {pl, pmax, hl, pk, hk, clipped};
 }
 
+// One channel's samples for a block.
+struct CInput
+{
+    const float* samples = nullptr;
+    std::ptrdiff_t increment = 0;
+};
+
+// Follow<false> for two channels at once: their chains of dependent operations
+// overlap.
+void FollowPair(CFollowers& f0, CFollowers& f1, const CBallistics& b, const CInput& in0, const CInput& in1, int n)
+{
+    double pl0 = f0.pl, pmax0 = f0.pmax, hl0 = f0.hl;
+    double pl1 = f1.pl, pmax1 = f1.pmax, hl1 = f1.hl;
+    int32_t pk0 = f0.pk, hk0 = f0.hk, pk1 = f1.pk, hk1 = f1.hk;
+    bool clipped0 = f0.clipped, clipped1 = f1.clipped;
+    const float* s0 = in0.samples;
+    const float* s1 = in1.samples;
+    const std::ptrdiff_t inc0 = in0.increment, inc1 = in1.increment;
+    for (int i = 0; i < n; ++i) {
+        const double x0 = std::fabs(double(s0[i * inc0]));
+        const double x1 = std::fabs(double(s1[i * inc1]));
+        Step(pl0, pk0, x0, b.pa, b.pr, b.ph);
+        Step(pl1, pk1, x1, b.pa, b.pr, b.ph);
+        clipped0 |= x0 > 1.0;
+        clipped1 |= x1 > 1.0;
+        pmax0 = pl0 > pmax0 ? pl0 : pmax0;
+        pmax1 = pl1 > pmax1 ? pl1 : pmax1;
+        Step(hl0, hk0, pl0, b.ha, b.hr, b.hh);
+        Step(hl1, hk1, pl1, b.ha, b.hr, b.hh);
+    }
+    f0 = CFollowers {pl0, pmax0, hl0, pk0, hk0, clipped0};
+    f1 = CFollowers {pl1, pmax1, hl1, pk1, hk1, clipped1};
+}
+
 // The lowest level other than 0 that the peak follower can reach in a block, before
 // its decay: an attack lands on 0 or on at least 2^-202 (the input, a float other
 // than 0, is at least 2^-149, and an attack result under half of it is an exact
@@ -166,6 +200,38 @@ void FollowLane(const CLanes& l, int k, const float* xs, int stride, int n)
     l.hl[k] = hl;
     l.pk[k] = double(pk);
     l.hk[k] = double(hk);
+}
+
+// Two lanes at once, their chains overlapping: with the steps' branches predicted this
+// is as fast as one lane, and faster than the lanes' selects when there are only two.
+void FollowLanePair(const CLanes& l, int k, const float* xs, int stride, int n)
+{
+    const int j = k + 1;
+    double pl0 = l.pl[k], pmax0 = l.pmax[k], hl0 = l.hl[k];
+    double pl1 = l.pl[j], pmax1 = l.pmax[j], hl1 = l.hl[j];
+    int32_t pk0 = int32_t(l.pk[k]), hk0 = int32_t(l.hk[k]), pk1 = int32_t(l.pk[j]), hk1 = int32_t(l.hk[j]);
+    const int32_t ph0 = int32_t(l.ph[k]), hh0 = int32_t(l.hh[k]), ph1 = int32_t(l.ph[j]), hh1 = int32_t(l.hh[j]);
+    for (int i = 0; i < n; ++i) {
+        const float* row = xs + std::ptrdiff_t(i) * stride + k;
+        const double x0 = std::fabs(double(row[0]));
+        const double x1 = std::fabs(double(row[1]));
+        Step(pl0, pk0, x0, l.pa[k], l.pr[k], ph0);
+        Step(pl1, pk1, x1, l.pa[j], l.pr[j], ph1);
+        pmax0 = pl0 > pmax0 ? pl0 : pmax0;
+        pmax1 = pl1 > pmax1 ? pl1 : pmax1;
+        Step(hl0, hk0, pl0, l.ha[k], l.hr[k], hh0);
+        Step(hl1, hk1, pl1, l.ha[j], l.hr[j], hh1);
+    }
+    l.pl[k] = pl0;
+    l.pmax[k] = pmax0;
+    l.hl[k] = hl0;
+    l.pk[k] = double(pk0);
+    l.hk[k] = double(hk0);
+    l.pl[j] = pl1;
+    l.pmax[j] = pmax1;
+    l.hl[j] = hl1;
+    l.pk[j] = double(pk1);
+    l.hk[j] = double(hk1);
 }
 
 #if defined(__x86_64__) || defined(__i386__)
@@ -287,8 +353,14 @@ public:
         if (m_used == 0)
             return;
         const int n = m_n;
+        if (m_used <= 2) {
+            if (m_used == 2)
+                FollowLanePair(m_l, 0, m_xs.data(), m_lanes, n);
+            else
+                FollowLane(m_l, 0, m_xs.data(), m_lanes, n);
+        }
 #ifdef VELK_METER_LANES_AVX
-        if (HasAvx()) {
+        else if (HasAvx()) {
             const int lanes = (m_used + 3) & ~3;
             for (int k = m_used; k < lanes; ++k) { // still lanes beside the last ones
                 const CBallistics none {0, 0, 0, 0, 0, 0};
@@ -301,10 +373,13 @@ public:
                 FollowLanesAvx<2>(m_l, base, m_xs.data(), m_lanes, n);
             if (base < lanes)
                 FollowLanesAvx<1>(m_l, base, m_xs.data(), m_lanes, n);
-        } else
+        }
 #endif
-        {
-            for (int k = 0; k < m_used; ++k)
+        else {
+            int k = 0;
+            for (; k + 2 <= m_used; k += 2)
+                FollowLanePair(m_l, k, m_xs.data(), m_lanes, n);
+            if (k < m_used)
                 FollowLane(m_l, k, m_xs.data(), m_lanes, n);
         }
         for (int k = 0; k < m_used; ++k) {
@@ -554,7 +629,11 @@ void CPeakMeter::ProcessBlock(const CProcessBlock& block)
         }
         // Channels whose levels cannot become tiny wait in the group for one pass with
         // its other lanes; the others run alone at once with the flush.
+        // A meter alone takes its channels two at a time straight from their streams.
         CGroup& g = *m_group;
+        const bool alone = g.m_members.size() == 1;
+        CInput first;
+        int waiting = -1;
         for (int c = 0; c < connected; ++c) {
             const IAudioStream& stream = *block.inputs->GetAt(c);
             const float* samples = stream.GetConstSamples();
@@ -566,6 +645,20 @@ void CPeakMeter::ProcessBlock(const CProcessBlock& block)
             if (!CanSkipFlush(f, b, m_peakDecay, m_holdDecay)) {
                 Follow<true>(f, b, samples, inc, n);
                 store(c, f);
+                continue;
+            }
+            if (alone) {
+                const CInput input {samples, inc};
+                if (waiting < 0) {
+                    waiting = c;
+                    first = input;
+                } else {
+                    CFollowers f0 = load(waiting);
+                    FollowPair(f0, f, b, first, input, n);
+                    store(waiting, f0);
+                    store(c, f);
+                    waiting = -1;
+                }
                 continue;
             }
             CChannel& p = m_peak.channels[size_t(c)];
@@ -582,6 +675,11 @@ void CPeakMeter::ProcessBlock(const CProcessBlock& block)
                 g.Add(p, h, b, samples + done * inc, inc, std::min(g.Samples(), n - done));
                 g.Run();
             }
+        }
+        if (waiting >= 0) {
+            CFollowers f = load(waiting);
+            Follow<false>(f, b, first.samples, first.increment, n);
+            store(waiting, f);
         }
     }
     if (m_pending && m_group->last == this)
