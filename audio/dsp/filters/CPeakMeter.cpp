@@ -235,13 +235,13 @@ void FollowLanePair(const CLanes& l, int k, const float* xs, int stride, int n)
 }
 
 #if defined(__x86_64__) || defined(__i386__)
-#define VELK_METER_LANES_AVX 1
+#define VELK_METER_LANES_AVX2 1
 
 // kV registers of four lanes each, their chains interleaved. Every candidate of a
 // step (attack, release) is worked out with the same operations as Step and one
 // kept; without FMA in the target nothing is fused.
 template <int kV>
-__attribute__((target("avx2"))) void FollowLanesAvx(const CLanes& l, int base, const float* xs, int stride, int n)
+__attribute__((target("avx2"))) void FollowLanesAvx2(const CLanes& l, int base, const float* xs, int stride, int n)
 {
     __m256d pl[kV], pmax[kV], hl[kV], pk[kV], hk[kV];
     for (int v = 0; v < kV; ++v) {
@@ -289,7 +289,7 @@ __attribute__((target("avx2"))) void FollowLanesAvx(const CLanes& l, int base, c
     }
 }
 
-bool HasAvx()
+bool HasAvx2()
 {
     static const bool has = __builtin_cpu_supports("avx2");
     return has;
@@ -359,8 +359,8 @@ public:
             else
                 FollowLane(m_l, 0, m_xs.data(), m_lanes, n);
         }
-#ifdef VELK_METER_LANES_AVX
-        else if (HasAvx()) {
+#ifdef VELK_METER_LANES_AVX2
+        else if (HasAvx2()) {
             const int lanes = (m_used + 3) & ~3;
             for (int k = m_used; k < lanes; ++k) { // still lanes beside the last ones
                 const CBallistics none {0, 0, 0, 0, 0, 0};
@@ -370,9 +370,9 @@ public:
             }
             int base = 0;
             for (; lanes - base >= 8; base += 8)
-                FollowLanesAvx<2>(m_l, base, m_xs.data(), m_lanes, n);
+                FollowLanesAvx2<2>(m_l, base, m_xs.data(), m_lanes, n);
             if (base < lanes)
-                FollowLanesAvx<1>(m_l, base, m_xs.data(), m_lanes, n);
+                FollowLanesAvx2<1>(m_l, base, m_xs.data(), m_lanes, n);
         }
 #endif
         else {

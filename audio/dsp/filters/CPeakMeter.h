@@ -39,10 +39,10 @@ public:
     double GetMaximum(int channel) const { return Settled().m_peak.channels[size_t(channel)].maximum; }
     bool IsClipped(int channel) const { return Settled().m_peak.channels[size_t(channel)].clipped; }
 
-    // Meters that measure together (in processing order; they must outlive none of
-    // each other's blocks): their channels' recursions run side by side in one pass
-    // when the last of them has processed a block, or earlier when a level is read.
-    // The levels stay what each meter computes alone. Allocates: call at set-up.
+    // Meters that measure together, in processing order: their channels' recursions
+    // run side by side in one pass when the last of them has processed a block, or
+    // earlier when a level is read. The levels stay what each meter computes alone; a
+    // meter leaves its group when destroyed. Allocates: call at set-up.
     static void MeasureTogether(CPeakMeter* const* meters, int count);
 
     enum EParam
@@ -57,9 +57,9 @@ public:
         kParamsCount
     };
 
+private:
     class CGroup;
 
-private:
     // Runs this meter's deferred recursions (with those of its group).
     const CPeakMeter& Settled() const;
     void Leave(); // settles and leaves the group
@@ -100,8 +100,6 @@ private:
     double m_holdDecay = 0.0;
     std::shared_ptr<CGroup> m_group;
     bool m_pending = false; // channels of this meter wait in the group
-
-    friend class CGroup;
 };
 
 } // namespace Velk::Audio::DSP::Filters
