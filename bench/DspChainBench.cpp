@@ -182,9 +182,35 @@ void BM_MeterFloor(benchmark::State& state)
     state.SetLabel("3 meters' release arithmetic alone");
 }
 
-// The product chain's three meters alone, each run as the chain runs it (host flag 1).
+// One channel's release arithmetic alone: what all meters' channels measured side by
+// side in one pass cost at the least, their chains being independent.
+void BM_ChannelFloor(benchmark::State& state)
+{
+    const double rate = kRates[state.range(0)];
+    const int n = int(state.range(1));
+    const int channels = int(state.range(2));
+    DspChainTest::CBuffers in(channels, n);
+    FillInput(in, channels, n);
+    const float* samples = in.data[0].data();
+    const double ln10 = 2.302585092994046;
+    const double r = std::exp(-ln10 / (0.4 * rate)), hr = std::exp(-ln10 * 15.0 * 0.05 / rate);
+    double peak = 0.5, hold = 0.5;
+    auto work = [&] {
+        Release<1>(&peak, &hold, &samples, n, r, hr);
+        benchmark::DoNotOptimize(peak);
+        benchmark::DoNotOptimize(hold);
+    };
+    AgainstCopy(state, in, channels, n, work);
+    state.SetLabel("one channel's release arithmetic alone");
+}
+
+// The product chain's three meters alone, each run as the chain runs it (host flag 1),
+// on their own or measuring together as in the chain, and idle (host flag 0: the
+// meters' fixed cost, to subtract).
 void BM_Meters(benchmark::State& state)
 {
+    const bool together = state.range(3) != 0;
+    const int hostFlag = state.range(3) == 2 ? 0 : 1; // 2: together, idle (their fixed cost)
     const double rate = kRates[state.range(0)];
     const int n = int(state.range(1));
     const int channels = int(state.range(2));
@@ -197,20 +223,24 @@ void BM_Meters(benchmark::State& state)
         meters.emplace_back(new Filters::CPeakMeter(channels, -60.0, 0.0, 0.0, true, true));
         drivers.emplace_back(new VelkTest::CCoreDriver(*meters.back(), rate, n));
     }
+    if (together) {
+        Filters::CPeakMeter* group[3] = {meters[0].get(), meters[1].get(), meters[2].get()};
+        Filters::CPeakMeter::MeasureTogether(group, 3);
+    }
     auto work = [&] {
         for (int m = 0; m < 3; ++m) {
             CProcessBlock b;
             b.inputs = &in.list;
             b.outputs = &none.list;
             b.samplesCount = n;
-            b.hostFlag = 1;
+            b.hostFlag = hostFlag;
             b.variations = drivers[size_t(m)]->Begin(n);
             meters[size_t(m)]->Process(b);
             drivers[size_t(m)]->End();
         }
     };
     AgainstCopy(state, in, channels, n, work);
-    state.SetLabel("3 meters");
+    state.SetLabel(!together ? "3 meters" : hostFlag ? "3 meters measuring together" : "3 meters together, idle");
 }
 
 void Arguments(benchmark::internal::Benchmark* b)
@@ -246,9 +276,20 @@ BENCHMARK(BM_MeterFloor)
     ->Iterations(9)
     ->Repetitions(3)
     ->ReportAggregatesOnly(true);
-BENCHMARK(BM_Meters)
+BENCHMARK(BM_ChannelFloor)
     ->Apply(MeterArguments)
     ->ArgNames({"rate", "block", "ch"})
+    ->Iterations(9)
+    ->Repetitions(3)
+    ->ReportAggregatesOnly(true);
+BENCHMARK(BM_Meters)
+    ->Apply([](benchmark::internal::Benchmark* b) {
+        for (int64_t together : {0, 1, 2})
+            for (int64_t block : {32, 64, 256, 1024})
+                for (int64_t channels : {2, 8})
+                    b->Args({1, block, channels, together});
+    })
+    ->ArgNames({"rate", "block", "ch", "together"})
     ->Iterations(9)
     ->Repetitions(3)
     ->ReportAggregatesOnly(true);

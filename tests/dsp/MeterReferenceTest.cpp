@@ -11,6 +11,8 @@
 #include <cmath>
 #include <cstring>
 #include <functional>
+#include <iterator>
+#include <memory>
 #include <limits>
 #include <string>
 #include <vector>
@@ -265,4 +267,78 @@ TEST(MeterReference, LevelsMatchThePerSampleModelBitForBit)
                     if (HasFatalFailure())
                         return;
                 }
+}
+
+// Meters measuring together (their channels side by side in one pass) against the same
+// meters alone, bit for bit: different ballistics, signals and channel counts per
+// meter (odd lane counts), blocks longer than the group holds, idle blocks, the last
+// meter skipping blocks and levels read before it has run.
+TEST(MeterReference, MetersMeasuringTogetherMatchMetersAlone)
+{
+    const std::vector<CSignalCase> signals = Signals();
+    const int channels[3] = {2, 1, 3};
+    const std::vector<int> sizes = {64, 64, 1, 7, 600, 64, 4096, 33, 64, 64, 128, 3, 64, 512, 513, 64, 1000, 64, 2};
+    const int largest = 4096;
+    for (size_t s = 0; s < signals.size(); ++s)
+        for (size_t p = 0; p < std::size(kParamCases); ++p) {
+            SCOPED_TRACE(std::string(signals[s].name) + ", " + kParamCases[p].name);
+            std::vector<std::unique_ptr<CPeakMeter>> together, alone;
+            std::vector<std::unique_ptr<CCoreDriver>> drivers;
+            std::vector<std::unique_ptr<VelkTest::CSeparateBuffers>> separate;
+            VelkTest::CInterleavedBuffer interleaved(channels[2], largest);
+            VelkTest::CSeparateBuffers none(0, 0);
+            for (int m = 0; m < 3; ++m) {
+                together.emplace_back(new CPeakMeter(channels[m], kFloorDb, 0.0, 0.0, true, true));
+                alone.emplace_back(new CPeakMeter(channels[m], kFloorDb, 0.0, 0.0, true, true));
+                separate.emplace_back(new VelkTest::CSeparateBuffers(channels[m], largest));
+            }
+            CPeakMeter* group[3] = {together[0].get(), together[1].get(), together[2].get()};
+            CPeakMeter::MeasureTogether(group, 3);
+            for (int m = 0; m < 3; ++m)
+                for (auto* meter : {together[size_t(m)].get(), alone[size_t(m)].get()}) {
+                    drivers.emplace_back(new CCoreDriver(*meter, kRate, largest));
+                    const CParamCase& params = kParamCases[(p + size_t(m)) % std::size(kParamCases)];
+                    for (int k = 0; k < CPeakMeter::kParamsCount; ++k)
+                        drivers.back()->SetParam(k, params.values[k]);
+                }
+            auto input = [&](int m) -> IAudioStreams& {
+                return m == 2 ? static_cast<IAudioStreams&>(interleaved.list) : separate[size_t(m)]->list;
+            };
+            int64_t t = 0;
+            for (size_t b = 0; b < sizes.size(); ++b) {
+                const int n = sizes[b];
+                for (int m = 0; m < 3; ++m) {
+                    const CSignalCase& signal = signals[(s + size_t(m)) % signals.size()];
+                    for (int c = 0; c < channels[m]; ++c)
+                        for (int i = 0; i < n; ++i)
+                            (m == 2 ? interleaved.at(c, i) : separate[size_t(m)]->at(c, i)) = signal.signal(c, t + i);
+                }
+                const bool idle = b % 7 == 6;
+                const bool lastSkips = b % 5 == 3;
+                for (int m = 0; m < 3; ++m) {
+                    if (m == 2 && lastSkips)
+                        continue;
+                    if (b % 11 == 5 && m == 2) { // a clip reset lands with this block's end
+                        for (int d : {2 * m, 2 * m + 1})
+                            drivers[size_t(d)]->SetParam(CPeakMeter::kClipReset, double(b % 2));
+                    }
+                    for (int d : {2 * m, 2 * m + 1})
+                        drivers[size_t(d)]->Run(&input(m), &none.list, n, idle && m != 1 ? 0 : 1);
+                    if (b % 3 == 1 && m == 0) { // read before the others have run
+                        ASSERT_TRUE(SameBits(together[0]->GetPeakLevel(0), alone[0]->GetPeakLevel(0)));
+                    }
+                }
+                for (int m = 0; m < 3; ++m)
+                    for (int c = 0; c < channels[m]; ++c) {
+                        const CPeakMeter& a = *together[size_t(m)];
+                        const CPeakMeter& e = *alone[size_t(m)];
+                        ASSERT_TRUE(SameBits(a.GetPeakLevel(c), e.GetPeakLevel(c)))
+                            << "block " << b << " meter " << m << " channel " << c;
+                        ASSERT_TRUE(SameBits(a.GetHoldLevel(c), e.GetHoldLevel(c))) << "block " << b;
+                        ASSERT_TRUE(SameBits(a.GetMaximum(c), e.GetMaximum(c))) << "block " << b;
+                        ASSERT_EQ(a.IsClipped(c), e.IsClipped(c)) << "block " << b;
+                    }
+                t += n;
+            }
+        }
 }

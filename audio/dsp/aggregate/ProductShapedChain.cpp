@@ -12,7 +12,11 @@ CProductShapedStages BuildProductShapedChain(CFilterChain& top, int channels)
     using namespace Filters;
     CGainSettings settings;
     settings.channels = channels;
-    auto meter = [channels] { return new CPeakMeter(channels, -60.0, 0.0, 0.0, true, true); };
+    CPeakMeter* meters[3] = {};
+    int made = 0;
+    auto meter = [channels, &meters, &made] {
+        return meters[made++] = new CPeakMeter(channels, -60.0, 0.0, 0.0, true, true);
+    };
 
     CProductShapedStages stages;
     stages.parallel = new CFilterParallelizer(2);
@@ -41,6 +45,8 @@ CProductShapedStages BuildProductShapedChain(CFilterChain& top, int channels)
     top.ExportParams("Out ", nullptr, nullptr);
     top.AddFilter(meter(), true);
     top.ExportPrivateOutputParams("Out ", nullptr);
+    // The three meters' recursions run side by side once the last of them has its block.
+    CPeakMeter::MeasureTogether(meters, made);
     return stages;
 }
 

@@ -8,6 +8,10 @@
 #include <cmath>
 #include <cstring>
 
+#if defined(__x86_64__) || defined(__i386__)
+#include <immintrin.h>
+#endif
+
 namespace Velk::Audio::DSP::Filters {
 namespace {
 
@@ -36,6 +40,10 @@ const CParamInfos& MeterParamInfos()
     return infos;
 }
 
+// Samples a meter's own group holds per channel, and a group of meters.
+constexpr int kOwnSamples = 256;
+constexpr int kGroupSamples = 512;
+
 // Levels below 2^-1021 (exponent field 0 or 1) are dropped to 0.
 constexpr double kTinyLevel = 0x1p-1021;
 
@@ -48,13 +56,6 @@ struct CFollowers
     double pl, pmax, hl;
     int32_t pk, hk;
     bool clipped;
-};
-
-// One channel's samples for a block.
-struct CInput
-{
-    const float* samples = nullptr;
-    std::ptrdiff_t increment = 0;
 };
 
 struct CBallistics
@@ -98,6 +99,13 @@ void Follow(CFollowers& f, const CBallistics& b, const float* samples, std::ptrd
     }
     f = CFollowers {pl, pmax, hl, pk, hk, clipped};
 }
+
+// One channel's samples for a block.
+struct CInput
+{
+    const float* samples = nullptr;
+    std::ptrdiff_t increment = 0;
+};
 
 // Follow<false> for two channels at once: their chains of dependent operations
 // overlap.
@@ -164,6 +172,260 @@ inline double ToDb(double level, double floorDb, double ceilingDb)
     return std::max(v, floorDb);
 }
 
+
+// The followers of channels of any meters side by side, as lanes over n samples:
+// each lane does exactly what Follow<false> does for its channel, with its own
+// coefficients. Hold counters are doubles (exact); inputs are the samples, sample by
+// sample, `stride` lanes apart.
+struct CLanes
+{
+    double *pl, *pmax, *hl, *pk, *hk;
+    const double *pa, *pr, *ph, *ha, *hr, *hh;
+};
+
+// One lane at a time.
+void FollowLane(const CLanes& l, int k, const float* xs, int stride, int n)
+{
+    double pl = l.pl[k], pmax = l.pmax[k], hl = l.hl[k];
+    int32_t pk = int32_t(l.pk[k]), hk = int32_t(l.hk[k]);
+    const int32_t ph = int32_t(l.ph[k]), hh = int32_t(l.hh[k]);
+    for (int i = 0; i < n; ++i) {
+        const double x = std::fabs(double(xs[std::ptrdiff_t(i) * stride + k]));
+        Step(pl, pk, x, l.pa[k], l.pr[k], ph);
+        pmax = pl > pmax ? pl : pmax;
+        Step(hl, hk, pl, l.ha[k], l.hr[k], hh);
+    }
+    l.pl[k] = pl;
+    l.pmax[k] = pmax;
+    l.hl[k] = hl;
+    l.pk[k] = double(pk);
+    l.hk[k] = double(hk);
+}
+
+// Two lanes at once, their chains overlapping: with the steps' branches predicted this
+// is as fast as one lane, and faster than the lanes' selects when there are only two.
+void FollowLanePair(const CLanes& l, int k, const float* xs, int stride, int n)
+{
+    const int j = k + 1;
+    double pl0 = l.pl[k], pmax0 = l.pmax[k], hl0 = l.hl[k];
+    double pl1 = l.pl[j], pmax1 = l.pmax[j], hl1 = l.hl[j];
+    int32_t pk0 = int32_t(l.pk[k]), hk0 = int32_t(l.hk[k]), pk1 = int32_t(l.pk[j]), hk1 = int32_t(l.hk[j]);
+    const int32_t ph0 = int32_t(l.ph[k]), hh0 = int32_t(l.hh[k]), ph1 = int32_t(l.ph[j]), hh1 = int32_t(l.hh[j]);
+    for (int i = 0; i < n; ++i) {
+        const float* row = xs + std::ptrdiff_t(i) * stride + k;
+        const double x0 = std::fabs(double(row[0]));
+        const double x1 = std::fabs(double(row[1]));
+        Step(pl0, pk0, x0, l.pa[k], l.pr[k], ph0);
+        Step(pl1, pk1, x1, l.pa[j], l.pr[j], ph1);
+        pmax0 = pl0 > pmax0 ? pl0 : pmax0;
+        pmax1 = pl1 > pmax1 ? pl1 : pmax1;
+        Step(hl0, hk0, pl0, l.ha[k], l.hr[k], hh0);
+        Step(hl1, hk1, pl1, l.ha[j], l.hr[j], hh1);
+    }
+    l.pl[k] = pl0;
+    l.pmax[k] = pmax0;
+    l.hl[k] = hl0;
+    l.pk[k] = double(pk0);
+    l.hk[k] = double(hk0);
+    l.pl[j] = pl1;
+    l.pmax[j] = pmax1;
+    l.hl[j] = hl1;
+    l.pk[j] = double(pk1);
+    l.hk[j] = double(hk1);
+}
+
+#if defined(__x86_64__) || defined(__i386__)
+#define VELK_METER_LANES_AVX2 1
+
+// kV registers of four lanes each, their chains interleaved. Every candidate of a
+// step (attack, release) is worked out with the same operations as Step and one
+// kept; without FMA in the target nothing is fused.
+template <int kV>
+__attribute__((target("avx2"))) void FollowLanesAvx2(const CLanes& l, int base, const float* xs, int stride, int n)
+{
+    __m256d pl[kV], pmax[kV], hl[kV], pk[kV], hk[kV];
+    for (int v = 0; v < kV; ++v) {
+        const int k = base + 4 * v;
+        pl[v] = _mm256_loadu_pd(l.pl + k);
+        pmax[v] = _mm256_loadu_pd(l.pmax + k);
+        hl[v] = _mm256_loadu_pd(l.hl + k);
+        pk[v] = _mm256_loadu_pd(l.pk + k);
+        hk[v] = _mm256_loadu_pd(l.hk + k);
+    }
+    const __m256d one = _mm256_set1_pd(1.0), zero = _mm256_setzero_pd();
+    const __m256d magnitude = _mm256_castsi256_pd(_mm256_set1_epi64x(0x7FFFFFFFFFFFFFFF));
+    for (int i = 0; i < n; ++i) {
+        const float* row = xs + std::ptrdiff_t(i) * stride + base;
+        for (int v = 0; v < kV; ++v) {
+            const int k = base + 4 * v;
+            const __m256d x = _mm256_and_pd(_mm256_cvtps_pd(_mm_loadu_ps(row + 4 * v)), magnitude);
+            const __m256d att = _mm256_cmp_pd(x, pl[v], _CMP_GT_OQ);
+            const __m256d held = _mm256_andnot_pd(att, _mm256_cmp_pd(pk[v], _mm256_loadu_pd(l.ph + k), _CMP_LT_OQ));
+            const __m256d d = _mm256_sub_pd(pl[v], x);
+            const __m256d up = _mm256_add_pd(_mm256_mul_pd(d, _mm256_loadu_pd(l.pa + k)), x);
+            const __m256d down = _mm256_add_pd(_mm256_mul_pd(d, _mm256_loadu_pd(l.pr + k)), x);
+            pl[v] = _mm256_blendv_pd(_mm256_blendv_pd(down, up, att), pl[v], held);
+            pk[v] = _mm256_blendv_pd(_mm256_blendv_pd(pk[v], _mm256_add_pd(pk[v], one), held), zero, att);
+            pmax[v] = _mm256_max_pd(pl[v], pmax[v]); // pl > pmax ? pl : pmax, NaN and zeros too
+
+            const __m256d p = pl[v];
+            const __m256d hatt = _mm256_cmp_pd(p, hl[v], _CMP_GT_OQ);
+            const __m256d hheld =
+                _mm256_andnot_pd(hatt, _mm256_cmp_pd(hk[v], _mm256_loadu_pd(l.hh + k), _CMP_LT_OQ));
+            const __m256d hd = _mm256_sub_pd(hl[v], p);
+            const __m256d hup = _mm256_add_pd(_mm256_mul_pd(hd, _mm256_loadu_pd(l.ha + k)), p);
+            const __m256d hdown = _mm256_add_pd(_mm256_mul_pd(hd, _mm256_loadu_pd(l.hr + k)), p);
+            hl[v] = _mm256_blendv_pd(_mm256_blendv_pd(hdown, hup, hatt), hl[v], hheld);
+            hk[v] = _mm256_blendv_pd(_mm256_blendv_pd(hk[v], _mm256_add_pd(hk[v], one), hheld), zero, hatt);
+        }
+    }
+    for (int v = 0; v < kV; ++v) {
+        const int k = base + 4 * v;
+        _mm256_storeu_pd(l.pl + k, pl[v]);
+        _mm256_storeu_pd(l.pmax + k, pmax[v]);
+        _mm256_storeu_pd(l.hl + k, hl[v]);
+        _mm256_storeu_pd(l.pk + k, pk[v]);
+        _mm256_storeu_pd(l.hk + k, hk[v]);
+    }
+}
+
+bool HasAvx2()
+{
+    static const bool has = __builtin_cpu_supports("avx2");
+    return has;
+}
+#endif
+
+} // namespace
+
+// Channels of one or more meters waiting for their block's recursion, as lanes of
+// one pass. Sized at set-up; a block that does not fit runs at once, in slices.
+class CPeakMeter::CGroup
+{
+public:
+    CGroup(int lanes, int samples)
+        : m_lanes(std::max(4, (lanes + 3) & ~3))
+        , m_samples(samples)
+        , m_xs(size_t(m_lanes) * size_t(samples))
+        , m_values(size_t(m_lanes) * 11)
+        , m_owners(size_t(m_lanes))
+    {
+        double* v = m_values.data();
+        const size_t L = size_t(m_lanes);
+        m_l = CLanes {v, v + L, v + 2 * L, v + 3 * L, v + 4 * L, v + 5 * L,
+                      v + 6 * L, v + 7 * L, v + 8 * L, v + 9 * L, v + 10 * L};
+    }
+
+    CPeakMeter* last = nullptr; // the member whose block ends the group's pass
+
+    int Lanes() const { return m_lanes; }
+    int Samples() const { return m_samples; }
+    int Used() const { return m_used; }
+    int PendingSamples() const { return m_n; }
+
+    // Queues one channel; the caller checked that a lane is free and the block fits.
+    void Add(CChannel& peak, CChannel& hold, const CBallistics& b, const float* samples, std::ptrdiff_t inc, int n)
+    {
+        const int k = m_used++;
+        m_n = n;
+        Set(k, peak.level, peak.maximum, hold.level, peak.holdCounter, hold.holdCounter, b);
+        m_owners[size_t(k)] = {&peak, &hold};
+        float* column = m_xs.data() + k;
+        // The clip memory does not depend on the levels: |x| > 1 anywhere in the block.
+        int over = 0;
+        if (inc == 1) {
+            for (int i = 0; i < n; ++i)
+                column[std::ptrdiff_t(i) * m_lanes] = samples[i];
+            for (int i = 0; i < n; ++i)
+                over |= std::fabs(samples[i]) > 1.0f;
+        } else {
+            for (int i = 0; i < n; ++i) {
+                column[std::ptrdiff_t(i) * m_lanes] = samples[i * inc];
+                over |= std::fabs(samples[i * inc]) > 1.0f;
+            }
+        }
+        peak.clipped = peak.clipped || over != 0;
+    }
+
+    // Runs the queued lanes and hands the results to their channels.
+    void Run()
+    {
+        if (m_used == 0)
+            return;
+        const int n = m_n;
+        if (m_used <= 2) {
+            if (m_used == 2)
+                FollowLanePair(m_l, 0, m_xs.data(), m_lanes, n);
+            else
+                FollowLane(m_l, 0, m_xs.data(), m_lanes, n);
+        }
+#ifdef VELK_METER_LANES_AVX2
+        else if (HasAvx2()) {
+            const int lanes = (m_used + 3) & ~3;
+            for (int k = m_used; k < lanes; ++k) { // still lanes beside the last ones
+                const CBallistics none {0, 0, 0, 0, 0, 0};
+                Set(k, 0, 0, 0, 0, 0, none);
+                for (int i = 0; i < n; ++i)
+                    m_xs[size_t(i) * size_t(m_lanes) + size_t(k)] = 0.0f;
+            }
+            int base = 0;
+            for (; lanes - base >= 8; base += 8)
+                FollowLanesAvx2<2>(m_l, base, m_xs.data(), m_lanes, n);
+            if (base < lanes)
+                FollowLanesAvx2<1>(m_l, base, m_xs.data(), m_lanes, n);
+        }
+#endif
+        else {
+            int k = 0;
+            for (; k + 2 <= m_used; k += 2)
+                FollowLanePair(m_l, k, m_xs.data(), m_lanes, n);
+            if (k < m_used)
+                FollowLane(m_l, k, m_xs.data(), m_lanes, n);
+        }
+        for (int k = 0; k < m_used; ++k) {
+            CChannel& p = *m_owners[size_t(k)].first;
+            CChannel& h = *m_owners[size_t(k)].second;
+            p.level = m_l.pl[k];
+            p.maximum = m_l.pmax[k];
+            p.holdCounter = int32_t(m_l.pk[k]);
+            h.level = m_l.hl[k];
+            h.holdCounter = int32_t(m_l.hk[k]);
+        }
+        m_used = 0;
+        m_n = 0;
+        for (CPeakMeter* m : m_members)
+            m->m_pending = false;
+    }
+
+    std::vector<CPeakMeter*> m_members;
+
+private:
+    void Set(int k, double pl, double pmax, double hl, int32_t pk, int32_t hk, const CBallistics& b)
+    {
+        m_l.pl[k] = pl;
+        m_l.pmax[k] = pmax;
+        m_l.hl[k] = hl;
+        m_l.pk[k] = double(pk);
+        m_l.hk[k] = double(hk);
+        const_cast<double*>(m_l.pa)[k] = b.pa;
+        const_cast<double*>(m_l.pr)[k] = b.pr;
+        const_cast<double*>(m_l.ph)[k] = double(b.ph);
+        const_cast<double*>(m_l.ha)[k] = b.ha;
+        const_cast<double*>(m_l.hr)[k] = b.hr;
+        const_cast<double*>(m_l.hh)[k] = double(b.hh);
+    }
+
+    int m_lanes;
+    int m_samples;
+    int m_used = 0;
+    int m_n = 0;
+    std::vector<float> m_xs;
+    std::vector<double> m_values;
+    std::vector<std::pair<CChannel*, CChannel*>> m_owners;
+    CLanes m_l {};
+};
+
+namespace {
 } // namespace
 
 const IConstFilterProductInfo& CPeakMeter::GetProductInfo() const
@@ -183,7 +445,10 @@ CPeakMeter::CPeakMeter(int channels, double floorDb, double ceilingDb, double ma
     , m_processInfo(m_channels, 0)
     , m_outputValues(4 * m_channels)
     , m_floorLevel(std::pow(10.0, floorDb * 0.05))
+    , m_group(std::make_shared<CGroup>(m_channels, kOwnSamples))
 {
+    m_group->m_members.push_back(this);
+    m_group->last = this;
     m_peak.channels.resize(size_t(m_channels));
     m_hold.channels.resize(size_t(m_channels));
     SetParams(MeterParamInfos());
@@ -225,13 +490,52 @@ CPeakMeter::CPeakMeter(const CPeakMeter& other)
     , m_privateOutputs(other.m_privateOutputs)
     , m_idleReset(other.m_idleReset)
     , m_processInfo(other.m_processInfo)
-    , m_peak(other.m_peak)
+    , m_peak(other.Settled().m_peak)
     , m_hold(other.m_hold)
     , m_clipResetState(other.m_clipResetState)
     , m_maxResetState(other.m_maxResetState)
     , m_outputValues(other.m_outputValues)
     , m_floorLevel(other.m_floorLevel)
+    , m_group(std::make_shared<CGroup>(m_channels, kOwnSamples))
 {
+    m_group->m_members.push_back(this);
+    m_group->last = this;
+}
+
+CPeakMeter::~CPeakMeter()
+{
+    Leave();
+}
+
+void CPeakMeter::Leave()
+{
+    if (m_pending)
+        m_group->Run();
+    auto& members = m_group->m_members;
+    members.erase(std::remove(members.begin(), members.end(), this), members.end());
+    if (m_group->last == this)
+        m_group->last = members.empty() ? nullptr : members.back();
+}
+
+void CPeakMeter::MeasureTogether(CPeakMeter* const* meters, int count)
+{
+    int lanes = 0;
+    for (int i = 0; i < count; ++i)
+        lanes += meters[i]->m_channels;
+    auto group = std::make_shared<CGroup>(lanes, kGroupSamples);
+    for (int i = 0; i < count; ++i) {
+        meters[i]->Leave();
+        meters[i]->m_group = group;
+        group->m_members.push_back(meters[i]);
+    }
+    group->last = count > 0 ? meters[count - 1] : nullptr;
+}
+
+const CPeakMeter& CPeakMeter::Settled() const
+{
+    if (m_pending)
+        m_group->Run();
+    return *this;
 }
 
 void CPeakMeter::OnParamsChanged(const Velk::Containers::IConstValueVector<double>& values)
@@ -259,12 +563,14 @@ void CPeakMeter::OnParamsChanged(const Velk::Containers::IConstValueVector<doubl
     m_decayBlock = -1;
 
     const bool clip = values.GetValue(kClipReset) > 0.5;
+    const bool max = values.GetValue(kMaxPeakReset) > 0.5;
+    if (clip != m_clipResetState || max != m_maxResetState)
+        Settled();
     if (clip != m_clipResetState) {
         m_clipResetState = clip;
         for (auto& c : m_peak.channels)
             c.clipped = false;
     }
-    const bool max = values.GetValue(kMaxPeakReset) > 0.5;
     if (max != m_maxResetState) {
         m_maxResetState = max;
         for (auto& c : m_peak.channels)
@@ -274,6 +580,7 @@ void CPeakMeter::OnParamsChanged(const Velk::Containers::IConstValueVector<doubl
 
 void CPeakMeter::ResetState()
 {
+    Settled();
     for (auto* follower : {&m_peak, &m_hold}) {
         for (auto& c : follower->channels) {
             c.level = 0.0;
@@ -284,6 +591,7 @@ void CPeakMeter::ResetState()
 
 void CPeakMeter::ProcessBlock(const CProcessBlock& block)
 {
+    Settled();
     const int connected = std::min(m_inputChannels, m_channels);
     if (!block.inputs || !block.outputs || block.inputs->GetCount() < m_inputChannels)
         return;
@@ -319,8 +627,11 @@ void CPeakMeter::ProcessBlock(const CProcessBlock& block)
             m_peakDecay = Decay(m_peak.releaseCoefficient, n);
             m_holdDecay = Decay(m_hold.releaseCoefficient, n);
         }
-        // Channels that measure this block; those whose levels cannot become tiny
-        // taken two at a time, the others alone with the flush.
+        // Channels whose levels cannot become tiny wait in the group for one pass with
+        // its other lanes; the others run alone at once with the flush.
+        // A meter alone takes its channels two at a time straight from their streams.
+        CGroup& g = *m_group;
+        const bool alone = g.m_members.size() == 1;
         CInput first;
         int waiting = -1;
         for (int c = 0; c < connected; ++c) {
@@ -329,20 +640,40 @@ void CPeakMeter::ProcessBlock(const CProcessBlock& block)
             if (!samples || (stream.IsSilent() && m_peak.channels[size_t(c)].level <= floorLevel &&
                              m_hold.channels[size_t(c)].level <= floorLevel))
                 continue;
-            const CInput input {samples, stream.GetIncrement()};
+            const std::ptrdiff_t inc = stream.GetIncrement();
             CFollowers f = load(c);
             if (!CanSkipFlush(f, b, m_peakDecay, m_holdDecay)) {
-                Follow<true>(f, b, input.samples, input.increment, n);
+                Follow<true>(f, b, samples, inc, n);
                 store(c, f);
-            } else if (waiting < 0) {
-                waiting = c;
-                first = input;
-            } else {
-                CFollowers f0 = load(waiting);
-                FollowPair(f0, f, b, first, input, n);
-                store(waiting, f0);
-                store(c, f);
-                waiting = -1;
+                continue;
+            }
+            if (alone) {
+                const CInput input {samples, inc};
+                if (waiting < 0) {
+                    waiting = c;
+                    first = input;
+                } else {
+                    CFollowers f0 = load(waiting);
+                    FollowPair(f0, f, b, first, input, n);
+                    store(waiting, f0);
+                    store(c, f);
+                    waiting = -1;
+                }
+                continue;
+            }
+            CChannel& p = m_peak.channels[size_t(c)];
+            CChannel& h = m_hold.channels[size_t(c)];
+            if (g.Used() == g.Lanes() || (g.Used() > 0 && g.PendingSamples() != n))
+                g.Run();
+            if (n <= g.Samples()) {
+                g.Add(p, h, b, samples, inc, n);
+                m_pending = true;
+                continue;
+            }
+            g.Run(); // a block longer than the group holds: in slices, now
+            for (int done = 0; done < n; done += g.Samples()) {
+                g.Add(p, h, b, samples + done * inc, inc, std::min(g.Samples(), n - done));
+                g.Run();
             }
         }
         if (waiting >= 0) {
@@ -351,12 +682,15 @@ void CPeakMeter::ProcessBlock(const CProcessBlock& block)
             store(waiting, f);
         }
     }
+    if (m_pending && m_group->last == this)
+        m_group->Run();
     if (block.variations)
         ApplyProperties(block.variations->GetPending());
 }
 
 void CPeakMeter::UpdateOutputParams()
 {
+    Settled();
     for (int c = 0; c < m_channels; ++c) {
         const CChannel& p = m_peak.channels[size_t(c)];
         m_outputValues.SetValue(4 * c + 0, ToDb(p.level, m_floorDb, m_ceilingDb));

@@ -5,6 +5,7 @@
 #include "audio/dsp/filters/FilterCommon.h"
 #include "audio/dsp/io/CProcessInfo.h"
 
+#include <memory>
 #include <vector>
 
 namespace Velk::Audio::DSP::Filters {
@@ -18,7 +19,7 @@ public:
     CPeakMeter(int channels, double floorDb, double ceilingDb, double maxCeilingDb, bool privateOutputs,
                bool idleReset);
     CPeakMeter(const CPeakMeter& other);
-    ~CPeakMeter() override = default;
+    ~CPeakMeter() override;
 
     IFilter* Clone() const override { return new CPeakMeter(*this); }
     const IConstFilterProductInfo& GetProductInfo() const override;
@@ -33,10 +34,16 @@ public:
     void ProcessBlock(const CProcessBlock& block) override;
 
     // Linear levels of a channel, for inspection.
-    double GetPeakLevel(int channel) const { return m_peak.channels[size_t(channel)].level; }
-    double GetHoldLevel(int channel) const { return m_hold.channels[size_t(channel)].level; }
-    double GetMaximum(int channel) const { return m_peak.channels[size_t(channel)].maximum; }
-    bool IsClipped(int channel) const { return m_peak.channels[size_t(channel)].clipped; }
+    double GetPeakLevel(int channel) const { return Settled().m_peak.channels[size_t(channel)].level; }
+    double GetHoldLevel(int channel) const { return Settled().m_hold.channels[size_t(channel)].level; }
+    double GetMaximum(int channel) const { return Settled().m_peak.channels[size_t(channel)].maximum; }
+    bool IsClipped(int channel) const { return Settled().m_peak.channels[size_t(channel)].clipped; }
+
+    // Meters that measure together, in processing order: their channels' recursions
+    // run side by side in one pass when the last of them has processed a block, or
+    // earlier when a level is read. The levels stay what each meter computes alone; a
+    // meter leaves its group when destroyed. Allocates: call at set-up.
+    static void MeasureTogether(CPeakMeter* const* meters, int count);
 
     enum EParam
     {
@@ -51,6 +58,12 @@ public:
     };
 
 private:
+    class CGroup;
+
+    // Runs this meter's deferred recursions (with those of its group).
+    const CPeakMeter& Settled() const;
+    void Leave(); // settles and leaves the group
+
     struct CChannel
     {
         int32_t holdCounter = 0;
@@ -85,6 +98,8 @@ private:
     int m_decayBlock = -1;
     double m_peakDecay = 0.0;
     double m_holdDecay = 0.0;
+    std::shared_ptr<CGroup> m_group;
+    bool m_pending = false; // channels of this meter wait in the group
 };
 
 } // namespace Velk::Audio::DSP::Filters
