@@ -1,0 +1,34 @@
+#pragma once
+
+// Where a presenter that shows the stand-in's windows on a real display
+// (platform/x11) joins the stand-in: the clock, the message wait and the
+// end of each paint. Without a presenter nothing here does anything.
+#include "platform/win32/WinTypes.h"
+
+namespace Velk::Platform::Detail {
+
+struct CPresenterHooks
+{
+    // The calling thread is about to look for messages: what the display sent
+    // for its windows becomes input, and its windows follow the tree.
+    void (*pump)() = nullptr;
+    // A top-level window's store changed inside a rectangle (store pixels).
+    void (*painted)(HWND topLevel, const RECT& area) = nullptr;
+};
+
+// Installs the presenter's hooks (null: none). The hooks must stay valid
+// until they are replaced.
+void SetPresenterHooks(const CPresenterHooks* hooks);
+const CPresenterHooks* PresenterHooks();
+
+// The live clock follows the monotonic clock from the time it was switched
+// on; message loops then wait for timers in real time instead of moving the
+// clock. The driven clock is the default.
+void SetLiveClock(bool live);
+bool IsLiveClock();
+
+// Connects the presenter once when the environment asks for it
+// (VELK_PRESENT=x11); called when a top-level window is first shown.
+void PresentIfRequested();
+
+} // namespace Velk::Platform::Detail
