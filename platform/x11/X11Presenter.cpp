@@ -190,7 +190,7 @@ private:
     void SetupKeyboard();
     void HandleOnOwner(const xcb_generic_event_t* e);
     void HandleKey(HWND hwnd, const xcb_key_press_event_t* e, bool down);
-    void Reconcile(const std::vector<CTreeWindow>& tree);
+    void Reconcile(const std::vector<CTreeWindow>& given);
     void CreateXWindow(CShown& shown, const CTreeWindow& w);
     void SetTitle(xcb_window_t xid, const std::u16string& title);
     void CopyClient(HWND hwnd, RECT clientArea);
@@ -708,8 +708,19 @@ void CPresenter::SetTitle(xcb_window_t xid, const std::u16string& title)
 }
 
 // Makes the X side follow the calling thread's top-level windows.
-void CPresenter::Reconcile(const std::vector<CTreeWindow>& tree)
+void CPresenter::Reconcile(const std::vector<CTreeWindow>& given)
 {
+    // Owners before the windows they own, so that these can name them.
+    std::vector<CTreeWindow> tree = given;
+    const auto depth = [&](const CTreeWindow& w) {
+        int d = 0;
+        for (HWND o = w.owner; o && d < 16; ++d) {
+            auto it = std::find_if(given.begin(), given.end(), [&](const CTreeWindow& t) { return t.hwnd == o; });
+            o = it == given.end() ? nullptr : it->owner;
+        }
+        return d;
+    };
+    std::stable_sort(tree.begin(), tree.end(), [&](const CTreeWindow& a, const CTreeWindow& b) { return depth(a) < depth(b); });
     const DWORD self = GetCurrentThreadId();
     std::vector<std::pair<HWND, RECT>> fullCopies;
     {
@@ -780,7 +791,14 @@ void CPresenter::HandleOnOwner(const xcb_generic_event_t* e)
     HWND hwnd = Find(window, nullptr, &client);
     if (!hwnd || !IsWindow(hwnd))
         return;
-    const auto moveTo = [&](int x, int y) { StandIn::MouseMove(ScreenToView(POINT{client.left + x, client.top + y})); };
+    // The pointer moved only when it is somewhere else (enter, motion and
+    // buttons all tell where it is).
+    const auto moveTo = [&](int x, int y) {
+        const POINT physical{client.left + x, client.top + y};
+        const POINT cursor = CursorPosition();
+        if (cursor.x != physical.x || cursor.y != physical.y)
+            StandIn::MouseMove(ScreenToView(physical));
+    };
     switch (e->response_type & 0x7F) {
     case XCB_MOTION_NOTIFY: {
         const auto* m = reinterpret_cast<const xcb_motion_notify_event_t*>(e);
@@ -796,7 +814,7 @@ void CPresenter::HandleOnOwner(const xcb_generic_event_t* e)
         // The pointer went where no stand-in window shows (or to another that
         // tells its own enter).
         const auto* m = reinterpret_cast<const xcb_leave_notify_event_t*>(e);
-        if (!(m->state & (XCB_BUTTON_MASK_1 | XCB_BUTTON_MASK_2 | XCB_BUTTON_MASK_3)))
+        if (!(m->state & (XCB_BUTTON_MASK_1 | XCB_BUTTON_MASK_2 | XCB_BUTTON_MASK_3)) && m->mode == XCB_NOTIFY_MODE_NORMAL)
             StandIn::MouseMove(ScreenToView(POINT{m->root_x, m->root_y}));
         break;
     }

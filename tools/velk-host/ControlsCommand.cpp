@@ -4,6 +4,7 @@
 // they left and writes the window to a PNG file.
 #include "CommandLine.h"
 #include "Commands.h"
+#include "LiveWindow.h"
 
 #include "audio/dsp/aggregate/CFilterChain.h"
 #include "audio/dsp/aggregate/ProductShapedChain.h"
@@ -47,6 +48,7 @@ struct SControlsArguments
     std::string send = "-6";
     int choice = 1;
     bool toggle = true;
+    bool show = false;
 };
 
 // A plain area in one colour, drawn by a light widget that carries text
@@ -193,6 +195,24 @@ int RunControls(const SControlsArguments& arguments)
     }
     pane.SetContent(&list, false);
     Pump();
+    if (arguments.show) {
+        // A person instead of the scripted user; the values they left are printed.
+        VelkHost::ShowUntilClosed(window.GetHandle());
+        std::printf("controls: preset name \"%s\"\n", presetName.GetValue());
+        for (const auto& param : params.All()) {
+            Velk::DataModel::Controls::CParamTextControl text(param.get());
+            std::printf("  %s = %s\n", param->GetInfo().GetName(), text.GetValue());
+        }
+        for (auto& box : boxes)
+            box->DestroySystemObject();
+        pane.SetContent(nullptr, false);
+        tip.DestroySystemObject();
+        window.DestroySystemObject();
+        Pump();
+        return VelkHost::kExitSuccess;
+    }
+    if (arguments.output.empty())
+        throw VelkHost::CUsageError("output is required (the PNG file to write) unless --show is given");
 
     // The scripted user.
     ClickOn(nameBox);
@@ -253,12 +273,15 @@ void RegisterControlsCommand(CLI::App& tool)
     CCommand& command = AddCommand(tool, "controls",
                                    "Build a window of native controls bound to the product chain's parameters, drive "
                                    "scripted input through it and write the window as a PNG file.");
-    command.add_option("output", arguments->output, "the PNG file to write")->required()->check(WritableOutput());
+    command.add_option("output", arguments->output, "the PNG file to write (not with --show)")->check(WritableOutput());
     command.add_option("--name", arguments->name, "the preset name typed into the first edit box");
     command.add_option("--send", arguments->send, "the text typed into the send gain box, then Return (default -6)");
     command.add_option("--choice", arguments->choice, "the item chosen in the output gain list (default 1, -1: none)")
         ->check(CLI::Range(-1, 4));
     command.add_flag("!--no-toggle", arguments->toggle, "leave the Thru check box alone");
+    command.add_flag("--show", arguments->show,
+                     "show the window on the X display ($DISPLAY) and run it live until it is closed, then print the "
+                     "values");
     command.SetRun([arguments] { return RunControls(*arguments); });
 }
 
