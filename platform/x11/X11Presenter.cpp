@@ -259,7 +259,7 @@ bool CPresenter::Open(const char* display, std::string& why)
 {
     const char* name = display ? display : std::getenv("DISPLAY");
     if (!name || !*name) {
-        why = "no display: DISPLAY is not set";
+        why = "DISPLAY is not set";
         return false;
     }
     int screenIndex = 0;
@@ -485,8 +485,9 @@ void CPresenter::Read()
         if (!e) {
             if (m_stopping.load())
                 return;
-            lostReason = "the display connection was lost (xcb error " +
-                         std::to_string(xcb_connection_has_error(m_conn)) + ")";
+            const int code = xcb_connection_has_error(m_conn);
+            lostReason = code == XCB_CONN_ERROR ? "the display closed the connection"
+                                                : "the display connection was lost (xcb error " + std::to_string(code) + ")";
             lost.store(true);
             Log("x11: %s; its windows are closed\n", lostReason);
             std::vector<HWND> windows;
@@ -910,7 +911,8 @@ void CPresenter::HandleOnOwner(const xcb_generic_event_t* e)
         const auto* m = reinterpret_cast<const xcb_client_message_event_t*>(e);
         if (m->type == m_atoms[WM_PROTOCOLS_ATOM] && m->data.data32[0] == m_atoms[WM_DELETE_WINDOW_ATOM] &&
             IsWindowEnabled(hwnd))
-            SendMessageW(hwnd, WM_CLOSE, 0, 0);
+            // As the frame's close box: posted, so that the loop sees it.
+            PostMessageW(hwnd, WM_SYSCOMMAND, SC_CLOSE, 0);
         break;
     }
     default:

@@ -126,6 +126,10 @@ void ClickOn(IWidget& widget)
 
 int RunControls(const SControlsArguments& arguments)
 {
+    if (arguments.show)
+        VelkHost::ConnectDisplay();
+    else if (arguments.output.empty())
+        throw VelkHost::CUsageError("output is required (the PNG file to write) unless --show is given");
     CPublishedParams params;
     Velk::DataModel::Objects::CCaptureString presetName("Untitled");
     Velk::Core::TCommand<CPublishedParams> reset(&params, &CPublishedParams::ResetAll);
@@ -197,7 +201,7 @@ int RunControls(const SControlsArguments& arguments)
     Pump();
     if (arguments.show) {
         // A person instead of the scripted user; the values they left are printed.
-        VelkHost::ShowUntilClosed(window.GetHandle());
+        const std::string lost = VelkHost::RunUntilClosed(window.GetHandle());
         std::printf("controls: preset name \"%s\"\n", presetName.GetValue());
         for (const auto& param : params.All()) {
             Velk::DataModel::Controls::CParamTextControl text(param.get());
@@ -209,10 +213,10 @@ int RunControls(const SControlsArguments& arguments)
         tip.DestroySystemObject();
         window.DestroySystemObject();
         Pump();
+        if (!lost.empty())
+            throw VelkHost::CFailure(lost);
         return VelkHost::kExitSuccess;
     }
-    if (arguments.output.empty())
-        throw VelkHost::CUsageError("output is required (the PNG file to write) unless --show is given");
 
     // The scripted user.
     ClickOn(nameBox);

@@ -7,21 +7,24 @@
 #include "platform/win32/WinUser.h"
 #include "platform/x11/X11Presenter.h"
 
-#include <string>
-
 namespace VelkHost {
 
-void ShowUntilClosed(HWND window)
+void ConnectDisplay()
+{
+    std::string why;
+    if (!Velk::Platform::X11::Connect(nullptr, &why))
+        throw CFailure("--show needs a display: " + why);
+}
+
+std::string RunUntilClosed(HWND window)
 {
     namespace X11 = Velk::Platform::X11;
-    std::string why;
-    if (!X11::Connect(nullptr, &why))
-        throw CFailure("--show needs a display: " + why);
     ShowWindow(window, SW_SHOW);
     SetForegroundWindow(window);
     UpdateWindow(window);
     MSG msg;
-    while (IsWindow(window)) {
+    // A window that hides on close ends the run as one that is destroyed.
+    while (IsWindow(window) && IsWindowVisible(window)) {
         const BOOL got = GetMessageW(&msg, nullptr, 0, 0);
         if (got <= 0)
             break;
@@ -30,8 +33,7 @@ void ShowUntilClosed(HWND window)
     }
     const std::string lost = X11::LostReason();
     X11::Disconnect();
-    if (!lost.empty())
-        throw CFailure(lost);
+    return lost;
 }
 
 } // namespace VelkHost
