@@ -153,6 +153,51 @@ std::string ToUtf8(const std::u16string& text)
     return out;
 }
 
+std::u16string FromUtf8(const std::string& text)
+{
+    std::u16string out;
+    for (size_t i = 0; i < text.size();) {
+        const auto b = uint8_t(text[i]);
+        uint32_t c = 0xFFFD;
+        size_t n = 1;
+        if (b < 0x80) {
+            c = b;
+        } else if ((b & 0xE0) == 0xC0) {
+            n = 2;
+        } else if ((b & 0xF0) == 0xE0) {
+            n = 3;
+        } else if ((b & 0xF8) == 0xF0) {
+            n = 4;
+        }
+        if (n > 1) {
+            if (i + n > text.size()) {
+                n = 1;
+            } else {
+                c = b & (0xFF >> (n + 1));
+                for (size_t k = 1; k < n; ++k) {
+                    const auto t = uint8_t(text[i + k]);
+                    if ((t & 0xC0) != 0x80) {
+                        c = 0xFFFD;
+                        n = k;
+                        break;
+                    }
+                    c = (c << 6) | (t & 0x3F);
+                }
+                if (c > 0x10FFFF || (c >= 0xD800 && c < 0xE000))
+                    c = 0xFFFD;
+            }
+        }
+        i += n;
+        if (c >= 0x10000) {
+            out.push_back(char16_t(0xD800 + ((c - 0x10000) >> 10)));
+            out.push_back(char16_t(0xDC00 + ((c - 0x10000) & 0x3FF)));
+        } else {
+            out.push_back(char16_t(c));
+        }
+    }
+    return out;
+}
+
 bool SameRect(const RECT& a, const RECT& b)
 {
     return a.left == b.left && a.top == b.top && a.right == b.right && a.bottom == b.bottom;
@@ -183,6 +228,8 @@ public:
 
     bool SetClipboard(const std::string& utf8);
     bool GetClipboard(std::string& utf8, uint32_t timeoutMs);
+    // Text another program of the display holds on CLIPBOARD.
+    bool ReadForeign(std::u16string& text);
 
 private:
     void Read();
@@ -247,7 +294,19 @@ void PaintedHook(HWND top, const RECT& area)
         p->Painted(top, area);
 }
 
-const CPresenterHooks kHooks{PumpHook, PaintedHook};
+void PublishTextHook(const std::u16string& text)
+{
+    if (CPresenter* p = g_active.load())
+        p->SetClipboard(ToUtf8(text));
+}
+
+bool ReadForeignTextHook(std::u16string& text)
+{
+    CPresenter* p = g_active.load();
+    return p && p->ReadForeign(text);
+}
+
+const CPresenterHooks kHooks{PumpHook, PaintedHook, PublishTextHook, ReadForeignTextHook};
 
 void Log(const char* format, const std::string& what)
 {
@@ -1143,6 +1202,25 @@ bool CPresenter::SetClipboard(const std::string& utf8)
     const bool ok = owner && owner->owner == m_own;
     std::free(owner);
     return ok;
+}
+
+bool CPresenter::ReadForeign(std::u16string& text)
+{
+    if (!m_conn || lost.load())
+        return false;
+    {
+        std::lock_guard<std::mutex> guard(m_mutex);
+        if (m_ownsClipboard)
+            return false;
+    }
+    auto* owner = xcb_get_selection_owner_reply(m_conn, xcb_get_selection_owner(m_conn, m_atoms[CLIPBOARD_ATOM]), nullptr);
+    const bool other = owner && owner->owner != XCB_NONE && owner->owner != m_own;
+    std::free(owner);
+    std::string utf8;
+    if (!other || !GetClipboard(utf8, 500))
+        return false;
+    text = FromUtf8(utf8);
+    return true;
 }
 
 bool CPresenter::GetClipboard(std::string& utf8, uint32_t timeoutMs)

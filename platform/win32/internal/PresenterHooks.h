@@ -5,6 +5,8 @@
 // end of each paint. Without a presenter nothing here does anything.
 #include "platform/win32/WinTypes.h"
 
+#include <string>
+
 namespace Velk::Platform::Detail {
 
 struct CPresenterHooks
@@ -14,6 +16,11 @@ struct CPresenterHooks
     void (*pump)() = nullptr;
     // A top-level window's store changed inside a rectangle (store pixels).
     void (*painted)(HWND topLevel, const RECT& area) = nullptr;
+    // The clipboard was closed with new text on it: other programs get it.
+    void (*publishText)(const std::u16string& text) = nullptr;
+    // The clipboard is being opened: the text another program holds, when
+    // one does (false leaves the clipboard as it is).
+    bool (*readForeignText)(std::u16string& text) = nullptr;
 };
 
 // Installs the presenter's hooks (null: none). The hooks must stay valid

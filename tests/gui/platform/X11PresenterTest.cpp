@@ -2,6 +2,7 @@
 // the stand-in's pixels, the user's input (sent through XTest) arriving as the
 // same messages injected input gives, the close request, live timers, a lost
 // display, monitors and the clipboard.
+#include "platform/win32/Clipboard.h"
 #include "platform/win32/StandInTest.h"
 #include "platform/win32/WinDpi.h"
 #include "platform/win32/WinGdi.h"
@@ -647,8 +648,15 @@ TEST_F(X11PresenterTest, MonitorsDpiAndClipboardComeFromTheDisplay)
     xcb_delete_property(m_conn, m_root, Atom("RESOURCE_MANAGER"));
     xcb_flush(m_conn);
 
-    // Another program reads what we copied.
-    ASSERT_TRUE(X11::SetClipboardText("Pr\xC3\xA9set"));
+    // Another program reads what the stand-in's clipboard got.
+    const std::u16string copied = u"Pr\u00E9set";
+    ASSERT_TRUE(OpenClipboard(nullptr));
+    EmptyClipboard();
+    HGLOBAL block = GlobalAlloc(GMEM_MOVEABLE, (copied.size() + 1) * sizeof(char16_t));
+    std::memcpy(GlobalLock(block), copied.c_str(), (copied.size() + 1) * sizeof(char16_t));
+    GlobalUnlock(block);
+    SetClipboardData(CF_UNICODETEXT, block);
+    CloseClipboard();
     const xcb_window_t reader = xcb_generate_id(m_conn);
     xcb_create_window(m_conn, XCB_COPY_FROM_PARENT, reader, m_root, 0, 0, 1, 1, 0, XCB_WINDOW_CLASS_INPUT_OUTPUT,
                       XCB_COPY_FROM_PARENT, 0, nullptr);
@@ -669,7 +677,49 @@ TEST_F(X11PresenterTest, MonitorsDpiAndClipboardComeFromTheDisplay)
     std::string back;
     EXPECT_TRUE(X11::GetClipboardText(back));
     EXPECT_EQ(back, "Pr\xC3\xA9set");
+
+    // What another program copies is pasted from the stand-in's clipboard.
+    xcb_set_selection_owner(m_conn, reader, Atom("CLIPBOARD"), XCB_CURRENT_TIME);
+    const xcb_atom_t utf8 = Atom("UTF8_STRING");
+    xcb_flush(m_conn);
+    std::free(xcb_get_input_focus_reply(m_conn, xcb_get_input_focus(m_conn), nullptr));
+    std::thread owner([&] {
+        const auto until = Clock::now() + std::chrono::seconds(5);
+        while (Clock::now() < until) {
+            xcb_generic_event_t* e = xcb_poll_for_event(m_conn);
+            if (!e) {
+                std::this_thread::sleep_for(std::chrono::milliseconds(1));
+                continue;
+            }
+            if ((e->response_type & 0x7F) == XCB_SELECTION_REQUEST) {
+                const auto* r = reinterpret_cast<const xcb_selection_request_event_t*>(e);
+                const std::string text = "Fremd \xE2\x9C\x93";
+                xcb_change_property(m_conn, XCB_PROP_MODE_REPLACE, r->requestor, r->property, utf8, 8,
+                                    uint32_t(text.size()), text.data());
+                xcb_selection_notify_event_t n{};
+                n.response_type = XCB_SELECTION_NOTIFY;
+                n.requestor = r->requestor;
+                n.selection = r->selection;
+                n.target = r->target;
+                n.property = r->target == utf8 ? r->property : XCB_NONE;
+                xcb_send_event(m_conn, 0, r->requestor, 0, reinterpret_cast<const char*>(&n));
+                xcb_flush(m_conn);
+                std::free(e);
+                return;
+            }
+            std::free(e);
+        }
+    });
+    ASSERT_TRUE(OpenClipboard(nullptr));
+    HANDLE pasted = GetClipboardData(CF_UNICODETEXT);
+    const std::u16string text = pasted ? std::u16string(static_cast<const char16_t*>(GlobalLock(pasted))) : u"";
+    if (pasted)
+        GlobalUnlock(pasted);
+    CloseClipboard();
+    owner.join();
+    EXPECT_EQ(text, u"Fremd \u2713");
     xcb_destroy_window(m_conn, reader);
+    Velk::Platform::ResetClipboard();
 }
 
 TEST_F(X11PresenterTest, HeadlessStaysHeadlessUnlessAsked)
