@@ -13,6 +13,7 @@
 #include "platform/win32/internal/Queues.h"
 #include "platform/win32/internal/WindowObjects.h"
 #include "platform/x11/X11Keys.h"
+#include "platform/x11/X11Menus.h"
 
 #include <xcb/randr.h>
 #include <xcb/shm.h>
@@ -306,7 +307,12 @@ bool ReadForeignTextHook(std::u16string& text)
     return p && p->ReadForeign(text);
 }
 
-const CPresenterHooks kHooks{PumpHook, PaintedHook, PublishTextHook, ReadForeignTextHook};
+std::vector<int> TrackMenuHook(HMENU menu, HWND owner, POINT screen)
+{
+    return g_active.load() ? TrackMenuLive(menu, owner, screen) : std::vector<int>();
+}
+
+const CPresenterHooks kHooks{PumpHook, PaintedHook, PublishTextHook, ReadForeignTextHook, TrackMenuHook};
 
 void Log(const char* format, const std::string& what)
 {

@@ -6,6 +6,7 @@
 #include "platform/win32/WinTypes.h"
 
 #include <string>
+#include <vector>
 
 namespace Velk::Platform::Detail {
 
@@ -21,6 +22,9 @@ struct CPresenterHooks
     // The clipboard is being opened: the text another program holds, when
     // one does (false leaves the clipboard as it is).
     bool (*readForeignText)(std::u16string& text) = nullptr;
+    // A popup menu that no test answers: the user's choice as a path of item
+    // positions (empty: cancelled).
+    std::vector<int> (*trackMenu)(HMENU menu, HWND owner, POINT screen) = nullptr;
 };
 
 // Installs the presenter's hooks (null: none). The hooks must stay valid

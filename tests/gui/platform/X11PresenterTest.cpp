@@ -6,6 +6,7 @@
 #include "platform/win32/StandInTest.h"
 #include "platform/win32/WinDpi.h"
 #include "platform/win32/WinGdi.h"
+#include "platform/win32/WinMenus.h"
 #include "platform/win32/WinUser.h"
 #include "platform/x11/X11Presenter.h"
 #include "tests/gui/GuiFixture.h"
@@ -22,6 +23,8 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
+#include <atomic>
 #include <chrono>
 #include <cstdlib>
 #include <cstring>
@@ -152,6 +155,30 @@ LRESULT PatternProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam)
         FillRect(dc, &mark, red);
         DeleteObject(red);
         EndPaint(window, &paint);
+        return 0;
+    }
+    case WM_COMMAND:
+        if (g_log)
+            g_log->push_back({message, wParam, 0});
+        return 0;
+    case WM_APP: {
+        // A context menu at a client point (lParam).
+        HMENU menu = CreatePopupMenu();
+        const char16_t* texts[] = {u"Copy", nullptr, u"MIDI Learn", u"Gone"};
+        for (UINT i = 0; i < 4; ++i) {
+            MENUITEMINFOW item{};
+            item.cbSize = sizeof item;
+            item.fMask = MIIM_ID | MIIM_FTYPE | MIIM_STRING | MIIM_STATE;
+            item.wID = 100 + i;
+            item.fType = texts[i] ? 0 : MFT_SEPARATOR;
+            item.fState = i == 3 ? MFS_DISABLED : 0;
+            item.dwTypeData = const_cast<WCHAR*>(texts[i] ? texts[i] : u"");
+            InsertMenuItemW(menu, i, TRUE, &item);
+        }
+        POINT at{short(LOWORD(lParam)), short(HIWORD(lParam))};
+        ClientToScreen(window, &at);
+        TrackPopupMenu(menu, TPM_RIGHTBUTTON, at.x, at.y, 0, window, nullptr);
+        DestroyMenu(menu);
         return 0;
     }
     case WM_MOUSEMOVE:
@@ -547,6 +574,55 @@ TEST_F(X11PresenterTest, ClicksDragsWheelAndKeysSentThroughXTestArriveAsInjected
         EXPECT_EQ(m_log[i].wParam, injected[i].wParam) << i;
         EXPECT_EQ(m_log[i].lParam & 0xFFFFFFFF, injected[i].lParam & 0xFFFFFFFF) << i;
     }
+    EXPECT_EQ(X11::ErrorCount(), 0);
+}
+
+TEST_F(X11PresenterTest, PopupMenusOpenAsOverrideRedirectWindowsAndAreChosenWithTheMouse)
+{
+    ASSERT_TRUE(ConnectPresenter());
+    HWND w = Make(u"Menus", WS_OVERLAPPEDWINDOW | WS_VISIBLE, 0, {60, 50, 360, 290}, RGB(0, 0, 0));
+    ASSERT_TRUE(WaitExposed(w));
+    // The user, on another thread while the menu loop runs on this one.
+    std::atomic<bool> sawOverrideRedirect{false};
+    std::thread user([&] {
+        const auto until = Clock::now() + std::chrono::seconds(5);
+        while (Clock::now() < until) {
+            auto* tree = xcb_query_tree_reply(m_conn, xcb_query_tree(m_conn, m_root), nullptr);
+            xcb_window_t menu = 0;
+            for (int i = 0; tree && i < xcb_query_tree_children_length(tree); ++i) {
+                const xcb_window_t child = xcb_query_tree_children(tree)[i];
+                auto* a = xcb_get_window_attributes_reply(m_conn, xcb_get_window_attributes(m_conn, child), nullptr);
+                if (a && a->map_state == XCB_MAP_STATE_VIEWABLE && a->override_redirect)
+                    menu = child;
+                std::free(a);
+            }
+            std::free(tree);
+            if (!menu) {
+                std::this_thread::sleep_for(std::chrono::milliseconds(5));
+                continue;
+            }
+            sawOverrideRedirect = true;
+            auto* g = xcb_translate_coordinates_reply(m_conn, xcb_translate_coordinates(m_conn, menu, m_root, 0, 0), nullptr);
+            // "MIDI Learn": the third row, below the separator.
+            FakeMotion({g->dst_x + 40, g->dst_y + 2 + 22 + 7 + 11});
+            std::free(g);
+            std::this_thread::sleep_for(std::chrono::milliseconds(50));
+            WriteScreen(OutputPath("menu.png"));
+            FakeInput(XCB_BUTTON_PRESS, 1);
+            FakeInput(XCB_BUTTON_RELEASE, 1);
+            return;
+        }
+    });
+    PostMessageW(w, WM_APP, 0, MAKELPARAM(30, 40));
+    const bool chosen = PumpLive([&] {
+        return std::any_of(m_log.begin(), m_log.end(), [](const CRecord& r) { return r.message == WM_COMMAND; });
+    });
+    user.join();
+    EXPECT_TRUE(sawOverrideRedirect);
+    ASSERT_TRUE(chosen);
+    const auto command = std::find_if(m_log.begin(), m_log.end(), [](const CRecord& r) { return r.message == WM_COMMAND; });
+    EXPECT_EQ(LOWORD(command->wParam), 102);
+    X11::Sync();
     EXPECT_EQ(X11::ErrorCount(), 0);
 }
 
