@@ -622,6 +622,59 @@ TEST_F(X11PresenterTest, PopupMenusOpenAsOverrideRedirectWindowsAndAreChosenWith
     ASSERT_TRUE(chosen);
     const auto command = std::find_if(m_log.begin(), m_log.end(), [](const CRecord& r) { return r.message == WM_COMMAND; });
     EXPECT_EQ(LOWORD(command->wParam), 102);
+
+    // With the keys: down twice skips the separator, Return chooses.
+    POINT corner{250, 200};
+    ClientToScreen(w, &corner);
+    FakeMotion(corner);
+    SetForegroundWindow(w);
+    m_log.clear();
+    const auto keycodeOf = [&](uint32_t keysym) {
+        const xcb_setup_t* setup = xcb_get_setup(m_conn);
+        auto* map = xcb_get_keyboard_mapping_reply(
+            m_conn, xcb_get_keyboard_mapping(m_conn, setup->min_keycode, uint8_t(setup->max_keycode - setup->min_keycode + 1)),
+            nullptr);
+        uint8_t found = 0;
+        const xcb_keysym_t* syms = xcb_get_keyboard_mapping_keysyms(map);
+        for (int i = 0; map && !found && i < xcb_get_keyboard_mapping_keysyms_length(map); ++i)
+            if (syms[i] == keysym)
+                found = uint8_t(setup->min_keycode + i / map->keysyms_per_keycode);
+        std::free(map);
+        return found;
+    };
+    const uint8_t down = keycodeOf(0xFF54), enter = keycodeOf(0xFF0D);
+    ASSERT_NE(down, 0);
+    ASSERT_NE(enter, 0);
+    std::thread typist([&] {
+        const auto until = Clock::now() + std::chrono::seconds(5);
+        while (Clock::now() < until) {
+            auto* tree = xcb_query_tree_reply(m_conn, xcb_query_tree(m_conn, m_root), nullptr);
+            bool open = false;
+            for (int i = 0; tree && i < xcb_query_tree_children_length(tree); ++i) {
+                auto* a = xcb_get_window_attributes_reply(
+                    m_conn, xcb_get_window_attributes(m_conn, xcb_query_tree_children(tree)[i]), nullptr);
+                open = open || (a && a->map_state == XCB_MAP_STATE_VIEWABLE && a->override_redirect);
+                std::free(a);
+            }
+            std::free(tree);
+            if (open) {
+                for (uint8_t key : {down, down, enter}) {
+                    FakeInput(XCB_KEY_PRESS, key);
+                    FakeInput(XCB_KEY_RELEASE, key);
+                }
+                return;
+            }
+            std::this_thread::sleep_for(std::chrono::milliseconds(5));
+        }
+    });
+    PostMessageW(w, WM_APP, 0, MAKELPARAM(30, 40));
+    const bool typed = PumpLive([&] {
+        return std::any_of(m_log.begin(), m_log.end(), [](const CRecord& r) { return r.message == WM_COMMAND; });
+    });
+    typist.join();
+    ASSERT_TRUE(typed);
+    const auto keyed = std::find_if(m_log.begin(), m_log.end(), [](const CRecord& r) { return r.message == WM_COMMAND; });
+    EXPECT_EQ(LOWORD(keyed->wParam), 102);
     X11::Sync();
     EXPECT_EQ(X11::ErrorCount(), 0);
 }
