@@ -384,6 +384,11 @@ void OnWindowShown(HWND window, bool shown)
     ChangeUpdateRegion(parent, exposed.Get(), RDW_INVALIDATE | RDW_ERASE | RDW_ALLCHILDREN, false);
 }
 
+void TellPresenterOfPaint(const CDCObject& dc)
+{
+    TellPresenter(dc);
+}
+
 void ForgetPaintOf(CWindowObject& w)
 {
     if (w.ownDC) {

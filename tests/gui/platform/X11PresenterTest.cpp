@@ -5,6 +5,7 @@
 #include "platform/win32/Clipboard.h"
 #include "platform/win32/StandInTest.h"
 #include "platform/win32/WinDpi.h"
+#include "platform/win32/WinGL.h"
 #include "platform/win32/WinGdi.h"
 #include "platform/win32/WinMenus.h"
 #include "platform/win32/WinUser.h"
@@ -13,6 +14,7 @@
 
 #include <gtest/gtest.h>
 
+#include <GL/gl.h>
 #include <cairo.h>
 #include <xcb/xcb.h>
 #include <xcb/xtest.h>
@@ -478,6 +480,37 @@ TEST_F(X11PresenterTest, WindowsMapAtClientSizeWithTheStandInsPixelsThroughShare
     const std::string png = OutputPath("screen.png");
     WriteScreen(png);
     std::printf("screen written to %s\n", png.c_str());
+}
+
+TEST_F(X11PresenterTest, OpenGLFramesReachTheXWindowAtEachSwap)
+{
+    ASSERT_TRUE(ConnectPresenter());
+    HWND w = Make(u"GL", WS_OVERLAPPEDWINDOW | WS_VISIBLE, 0, {20, 20, 220, 170}, RGB(0, 0, 0));
+    ASSERT_TRUE(WaitExposed(w));
+    HDC dc = GetDC(w);
+    PIXELFORMATDESCRIPTOR pfd{};
+    pfd.nSize = sizeof(pfd);
+    pfd.dwFlags = PFD_DRAW_TO_WINDOW | PFD_SUPPORT_OPENGL | PFD_DOUBLEBUFFER;
+    ASSERT_TRUE(SetPixelFormat(dc, ChoosePixelFormat(dc, &pfd), &pfd));
+    HGLRC context = wglCreateContext(dc);
+    ASSERT_NE(context, nullptr);
+    ASSERT_TRUE(wglMakeCurrent(dc, context));
+    glClearColor(0.25f, 0.5f, 0.75f, 1.0f);
+    glClear(GL_COLOR_BUFFER_BIT);
+    SwapBuffers(dc); // the DC stays: the swap itself shows the frame
+    X11::Sync();
+    RECT client;
+    GetClientRect(w, &client);
+    const std::vector<uint32_t> x = XPixels(X11::WindowOf(w), client.right, client.bottom);
+    ASSERT_FALSE(x.empty());
+    const uint32_t centre = x[size_t(client.bottom / 2) * size_t(client.right) + size_t(client.right / 2)];
+    EXPECT_NEAR(int((centre >> 16) & 0xFF), 64, 1);
+    EXPECT_NEAR(int((centre >> 8) & 0xFF), 128, 1);
+    EXPECT_NEAR(int(centre & 0xFF), 191, 1);
+    EXPECT_EQ(DifferingPixels(w), 0);
+    wglMakeCurrent(nullptr, nullptr);
+    wglDeleteContext(context);
+    ReleaseDC(w, dc);
 }
 
 TEST_F(X11PresenterTest, WindowKindsBecomeTheirXProperties)
