@@ -11,6 +11,7 @@
 #include "platform/win32/WinUser.h"
 #include "platform/x11/X11Presenter.h"
 #include "tests/gui/GuiFixture.h"
+#include "tests/support/HostProcess.h"
 
 #include <gtest/gtest.h>
 
@@ -882,6 +883,51 @@ TEST_F(X11PresenterTest, MonitorsDpiAndClipboardComeFromTheDisplay)
     EXPECT_EQ(text, u"Fremd \u2713");
     xcb_destroy_window(m_conn, reader);
     Velk::Platform::ResetClipboard();
+}
+
+TEST_F(X11PresenterTest, ControlsShowRunsTheWindowUntilItsCloseRequestAndNeedsADisplay)
+{
+    const char* display = std::getenv("DISPLAY");
+    const std::string saved = display ? display : "";
+    setenv("DISPLAY", ":4999", 1);
+    const VelkTest::SChildResult nowhere = VelkTest::RunHost({"controls", "--show"});
+    setenv("DISPLAY", s_xvfb->Display().c_str(), 1);
+    VelkTest::CChild shown({VelkTest::HostPath(), "controls", "--show"});
+    if (display)
+        setenv("DISPLAY", saved.c_str(), 1);
+    else
+        unsetenv("DISPLAY");
+    EXPECT_EQ(nowhere.exitCode, 1);
+    EXPECT_NE(nowhere.err.find("--show needs a display"), std::string::npos) << nowhere.err;
+
+    // Its window appears; the window manager's close request ends it.
+    xcb_window_t window = 0;
+    const auto until = Clock::now() + std::chrono::seconds(20);
+    while (!window && Clock::now() < until) {
+        auto* tree = xcb_query_tree_reply(m_conn, xcb_query_tree(m_conn, m_root), nullptr);
+        for (int i = 0; tree && i < xcb_query_tree_children_length(tree); ++i) {
+            const xcb_window_t child = xcb_query_tree_children(tree)[i];
+            auto* a = xcb_get_window_attributes_reply(m_conn, xcb_get_window_attributes(m_conn, child), nullptr);
+            if (a && a->map_state == XCB_MAP_STATE_VIEWABLE && !a->override_redirect &&
+                PropertyText(child, "_NET_WM_NAME") == "Velk controls")
+                window = child;
+            std::free(a);
+        }
+        std::free(tree);
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    }
+    ASSERT_NE(window, 0u) << "the controls window never showed";
+    xcb_client_message_event_t close{};
+    close.response_type = XCB_CLIENT_MESSAGE;
+    close.format = 32;
+    close.window = window;
+    close.type = Atom("WM_PROTOCOLS");
+    close.data.data32[0] = Atom("WM_DELETE_WINDOW");
+    xcb_send_event(m_conn, 0, window, XCB_EVENT_MASK_NO_EVENT, reinterpret_cast<const char*>(&close));
+    xcb_flush(m_conn);
+    const VelkTest::SChildResult result = shown.Wait();
+    EXPECT_EQ(result.exitCode, 0) << result.err;
+    EXPECT_NE(result.out.find("Send Gain = +0.00 dB"), std::string::npos) << result.out;
 }
 
 TEST_F(X11PresenterTest, HeadlessStaysHeadlessUnlessAsked)
