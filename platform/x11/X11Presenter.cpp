@@ -14,6 +14,7 @@
 #include "platform/win32/internal/WindowObjects.h"
 #include "platform/x11/X11Keys.h"
 #include "platform/x11/X11Menus.h"
+#include "platform/x11/X11MessageBox.h"
 
 #include <xcb/randr.h>
 #include <xcb/shm.h>
@@ -312,7 +313,12 @@ std::vector<int> TrackMenuHook(HMENU menu, HWND owner, POINT screen)
     return g_active.load() ? TrackMenuLive(menu, owner, screen) : std::vector<int>();
 }
 
-const CPresenterHooks kHooks{PumpHook, PaintedHook, PublishTextHook, ReadForeignTextHook, TrackMenuHook};
+int MessageBoxHook(HWND owner, const std::u16string& text, const std::u16string& caption, UINT type)
+{
+    return MessageBoxLive(owner, text, caption, type);
+}
+
+const CPresenterHooks kHooks{PumpHook, PaintedHook, PublishTextHook, ReadForeignTextHook, TrackMenuHook, MessageBoxHook};
 
 void Log(const char* format, const std::string& what)
 {

@@ -25,6 +25,8 @@ struct CPresenterHooks
     // A popup menu that no test answers: the user's choice as a path of item
     // positions (empty: cancelled).
     std::vector<int> (*trackMenu)(HMENU menu, HWND owner, POINT screen) = nullptr;
+    // A message box that no test answers: the button the user pressed.
+    int (*messageBox)(HWND owner, const std::u16string& text, const std::u16string& caption, UINT type) = nullptr;
 };
 
 // Installs the presenter's hooks (null: none). The hooks must stay valid

@@ -164,6 +164,12 @@ LRESULT PatternProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam)
         if (g_log)
             g_log->push_back({message, wParam, 0});
         return 0;
+    case WM_APP + 1: {
+        const int answer = MessageBoxW(window, u"Replace the preset?\nIts values are lost.", u"Frage", MB_YESNO);
+        if (g_log)
+            g_log->push_back({message, WPARAM(answer), 0});
+        return 0;
+    }
     case WM_APP: {
         // A context menu at a client point (lParam).
         HMENU menu = CreatePopupMenu();
@@ -710,6 +716,65 @@ TEST_F(X11PresenterTest, PopupMenusOpenAsOverrideRedirectWindowsAndAreChosenWith
     const auto keyed = std::find_if(m_log.begin(), m_log.end(), [](const CRecord& r) { return r.message == WM_COMMAND; });
     EXPECT_EQ(LOWORD(keyed->wParam), 102);
     X11::Sync();
+    EXPECT_EQ(X11::ErrorCount(), 0);
+}
+
+TEST_F(X11PresenterTest, MessageBoxesAreModalDialogsAnsweredWithTheMouse)
+{
+    ASSERT_TRUE(ConnectPresenter());
+    HWND w = Make(u"Owner", WS_OVERLAPPEDWINDOW | WS_VISIBLE, 0, {60, 50, 460, 350}, RGB(0, 0, 0));
+    ASSERT_TRUE(WaitExposed(w));
+    std::atomic<bool> modal{false};
+    std::thread user([&] {
+        const auto until = Clock::now() + std::chrono::seconds(5);
+        while (Clock::now() < until) {
+            auto* tree = xcb_query_tree_reply(m_conn, xcb_query_tree(m_conn, m_root), nullptr);
+            xcb_window_t found = 0;
+            for (int i = 0; tree && i < xcb_query_tree_children_length(tree); ++i) {
+                const xcb_window_t child = xcb_query_tree_children(tree)[i];
+                auto* a = xcb_get_window_attributes_reply(m_conn, xcb_get_window_attributes(m_conn, child), nullptr);
+                if (a && a->map_state == XCB_MAP_STATE_VIEWABLE && PropertyText(child, "_NET_WM_NAME") == "Frage")
+                    found = child;
+                std::free(a);
+            }
+            std::free(tree);
+            if (!found) {
+                std::this_thread::sleep_for(std::chrono::milliseconds(5));
+                continue;
+            }
+            std::this_thread::sleep_for(std::chrono::milliseconds(100)); // painted
+            modal = Property32(found, "_NET_WM_STATE") == std::vector<uint32_t>{Atom("_NET_WM_STATE_MODAL")};
+            WriteScreen(OutputPath("box.png"));
+            auto* g = xcb_get_geometry_reply(m_conn, xcb_get_geometry(m_conn, found), nullptr);
+            auto* at = xcb_translate_coordinates_reply(m_conn, xcb_translate_coordinates(m_conn, found, m_root, 0, 0), nullptr);
+            // "No", the last button at the bottom right.
+            FakeMotion({at->dst_x + g->width - 12 - 37, at->dst_y + g->height - 12 - 11});
+            std::free(g);
+            std::free(at);
+            std::this_thread::sleep_for(std::chrono::milliseconds(30));
+            FakeInput(XCB_BUTTON_PRESS, 1);
+            FakeInput(XCB_BUTTON_RELEASE, 1);
+            return;
+        }
+    });
+    PostMessageW(w, WM_APP + 1, 0, 0);
+    const bool answered = PumpLive([&] {
+        return std::any_of(m_log.begin(), m_log.end(), [](const CRecord& r) { return r.message == WM_APP + 1; });
+    });
+    user.join();
+    ASSERT_TRUE(answered);
+    EXPECT_TRUE(modal);
+    const auto answer = std::find_if(m_log.begin(), m_log.end(), [](const CRecord& r) { return r.message == WM_APP + 1; });
+    EXPECT_EQ(int(answer->wParam), IDNO);
+    EXPECT_TRUE(IsWindowEnabled(w));
+
+    // A test's responder still answers first.
+    StandIn::SetMessageBoxResponder([](const std::u16string&, const std::u16string&, UINT) { return IDYES; });
+    m_log.clear();
+    SendMessageW(w, WM_APP + 1, 0, 0);
+    StandIn::SetMessageBoxResponder(nullptr);
+    ASSERT_EQ(m_log.size(), 1u);
+    EXPECT_EQ(int(m_log[0].wParam), IDYES);
     EXPECT_EQ(X11::ErrorCount(), 0);
 }
 
