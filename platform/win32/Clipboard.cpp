@@ -1,4 +1,5 @@
 #include "platform/win32/Clipboard.h"
+#include "platform/win32/internal/PresenterHooks.h"
 
 #include <algorithm>
 #include <cstring>
@@ -38,6 +39,7 @@ struct ClipboardState
     std::vector<std::pair<UINT, HGLOBAL>> entries; // in the order they were set
     std::vector<std::u16string> registered;        // index + 0xC000 is the format
     DWORD sequence = 1;
+    DWORD sequenceAtOpen = 0;
 };
 
 ClipboardState& State()
@@ -189,26 +191,61 @@ HGLOBAL GlobalFree(HGLOBAL memory)
 BOOL OpenClipboard(HWND)
 {
     ClipboardState& s = State();
+    // A presenter brings in what another program of the display copied.
+    std::u16string foreign;
+    const Velk::Platform::Detail::CPresenterHooks* hooks = Velk::Platform::Detail::PresenterHooks();
+    const bool fromOther = hooks && hooks->readForeignText && hooks->readForeignText(foreign);
     std::lock_guard<std::mutex> lock(s.mutex);
     if (s.heldByOther || (s.open && s.opener != std::this_thread::get_id())) {
         SetLastError(ERROR_ACCESS_DENIED);
         return FALSE;
     }
+    if (fromOther) {
+        for (auto& e : s.entries)
+            GlobalFree(e.second);
+        s.entries.clear();
+        s.entries.emplace_back(CF_UNICODETEXT, MakeBlock(foreign.c_str(), (foreign.size() + 1) * sizeof(char16_t)));
+        ++s.sequence;
+    }
     s.open = true;
     s.opener = std::this_thread::get_id();
+    s.sequenceAtOpen = s.sequence;
     return TRUE;
 }
 
 BOOL CloseClipboard()
 {
     ClipboardState& s = State();
-    std::lock_guard<std::mutex> lock(s.mutex);
-    if (!OpenedByCaller(s)) {
-        SetLastError(ERROR_CLIPBOARD_NOT_OPEN);
-        return FALSE;
+    std::u16string published;
+    bool publish = false;
+    const Velk::Platform::Detail::CPresenterHooks* hooks = Velk::Platform::Detail::PresenterHooks();
+    {
+        std::lock_guard<std::mutex> lock(s.mutex);
+        if (!OpenedByCaller(s)) {
+            SetLastError(ERROR_CLIPBOARD_NOT_OPEN);
+            return FALSE;
+        }
+        s.open = false;
+        s.opener = std::thread::id();
+        if (hooks && hooks->publishText && s.sequence != s.sequenceAtOpen && HasText(s)) {
+            HGLOBAL text = FindEntry(s, CF_UNICODETEXT);
+            HGLOBAL made = text ? nullptr : Synthesize(s, CF_UNICODETEXT);
+            if (GlobalBlock* block = ToBlock(text ? text : made)) {
+                for (SIZE_T i = 0; i + 1 < block->size; i += 2) {
+                    char16_t c;
+                    std::memcpy(&c, block->bytes + i, sizeof c);
+                    if (c == 0)
+                        break;
+                    published.push_back(c);
+                }
+                publish = true;
+            }
+            if (made)
+                GlobalFree(made);
+        }
     }
-    s.open = false;
-    s.opener = std::thread::id();
+    if (publish)
+        hooks->publishText(published);
     return TRUE;
 }
 

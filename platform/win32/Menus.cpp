@@ -4,6 +4,7 @@
 #include "platform/win32/WinMenus.h"
 #include "platform/win32/internal/Controls.h"
 #include "platform/win32/internal/HandleTable.h"
+#include "platform/win32/internal/PresenterHooks.h"
 
 #include <algorithm>
 #include <map>
@@ -396,7 +397,11 @@ BOOL TrackPopupMenu(HMENU handle, UINT flags, int x, int y, int /*reserved*/, HW
         std::lock_guard<std::mutex> guard(g_responderLock);
         responder = Responder();
     }
-    const std::vector<int> path = responder ? responder(handle, owner, POINT{x, y}) : std::vector<int>();
+    // Without a test's responder, a presenter lets the user choose.
+    const Velk::Platform::Detail::CPresenterHooks* hooks = Velk::Platform::Detail::PresenterHooks();
+    const std::vector<int> path = responder ? responder(handle, owner, POINT{x, y})
+                                  : hooks && hooks->trackMenu ? hooks->trackMenu(handle, owner, POINT{x, y})
+                                                              : std::vector<int>();
     // Follow the path: every step an enabled item, sub-menus on the way.
     HMENU menu = handle;
     for (size_t step = 0; step < path.size(); ++step) {

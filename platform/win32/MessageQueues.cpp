@@ -2,6 +2,7 @@
 // the platform's order, translation and dispatch, and waiting that never
 // blocks a test for good.
 #include "platform/win32/StandInTest.h"
+#include "platform/win32/internal/PresenterHooks.h"
 #include "platform/win32/internal/Queues.h"
 #include "platform/win32/internal/WindowObjects.h"
 
@@ -46,6 +47,19 @@ thread_local CQueueHolder t_queue;
 thread_local int t_inSend = 0;
 
 std::atomic<bool> g_autoAdvance{true};
+std::atomic<const CPresenterHooks*> g_presenter{nullptr};
+
+// The presenter's input for this thread; never re-entered from inside.
+void PumpPresenter()
+{
+    static thread_local bool inside = false;
+    const CPresenterHooks* hooks = g_presenter.load();
+    if (!hooks || !hooks->pump || inside)
+        return;
+    inside = true;
+    hooks->pump();
+    inside = false;
+}
 
 bool PassesWindow(HWND message, HWND filter)
 {
@@ -164,6 +178,7 @@ void WaitForWork(HWND filter, UINT first, UINT last)
     const QueuePtr queue = CurrentQueue();
     auto deadline = Clock::now() + std::chrono::milliseconds(BlockLimitMs());
     for (;;) {
+        PumpPresenter();
         ProcessSentMessages(*queue);
         if (HasWork(*queue, filter, first, last))
             return;
@@ -181,12 +196,27 @@ void WaitForWork(HWND filter, UINT first, UINT last)
             continue;
         }
         const uint64_t due = NextTimerDue(queue->thread);
-        if (due != UINT64_MAX && g_autoAdvance.load()) {
+        const bool live = IsLiveClock();
+        if (due != UINT64_MAX && g_autoAdvance.load() && !live) {
             AdvanceClockTo(due);
             continue;
         }
         std::unique_lock<std::mutex> guard(queue->mutex);
         const uint64_t kicks = queue->kicks;
+        const auto ready = [&] {
+            return !queue->sent.empty() || !queue->posted.empty() || !queue->input.empty() || queue->quit ||
+                   queue->kicks != kicks;
+        };
+        if (live) {
+            // A live loop waits for the user as long as it takes, and for its
+            // next timer in real time.
+            if (due == UINT64_MAX)
+                queue->wake.wait(guard, ready);
+            else if (const uint64_t now = Now(); due > now)
+                queue->wake.wait_for(guard, std::chrono::milliseconds(due - now), ready);
+            deadline = Clock::now() + std::chrono::milliseconds(BlockLimitMs());
+            continue;
+        }
         const bool woken = queue->wake.wait_until(guard, deadline, [&] {
             return !queue->sent.empty() || !queue->posted.empty() || !queue->input.empty() || queue->quit ||
                    queue->kicks != kicks;
@@ -352,6 +382,7 @@ BOOL PeekMessageW(MSG* out, HWND window, UINT first, UINT last, UINT remove)
 {
     if (!out)
         return FALSE;
+    PumpPresenter();
     const QueuePtr queue = CurrentQueue();
     const bool take = (remove & PM_REMOVE) != 0;
     ProcessSentMessages(*queue);
@@ -507,3 +538,18 @@ bool DiscardQuit()
 }
 
 } // namespace Velk::Platform::Test
+
+namespace Velk::Platform::Detail {
+
+void SetPresenterHooks(const CPresenterHooks* hooks)
+{
+    g_presenter.store(hooks);
+    KickAllQueues();
+}
+
+const CPresenterHooks* PresenterHooks()
+{
+    return g_presenter.load();
+}
+
+} // namespace Velk::Platform::Detail

@@ -4,6 +4,7 @@
 // update region. How the stores are later shown is not this file's concern.
 #include "platform/win32/internal/GdiInternal.h"
 #include "platform/win32/internal/Painting.h"
+#include "platform/win32/internal/PresenterHooks.h"
 
 #include <algorithm>
 #include <cstring>
@@ -182,6 +183,40 @@ bool WindowTarget(const CDCObject& dc, CDCTarget& target)
     return true;
 }
 
+// A presenter shows what a window DC drew: its area of the top-level store.
+void TellPresenter(const CDCObject& dc)
+{
+    const CPresenterHooks* hooks = PresenterHooks();
+    if (!hooks || !hooks->painted || dc.type != CDCObject::EType::Window)
+        return;
+    HWND top = nullptr;
+    RECT area{};
+    {
+        Lock lock(TableLock());
+        const CWindowObject* w = PeekWindowObject(dc.window);
+        if (!w || w->desktop || w->messageOnly)
+            return;
+        const CWindowObject* t = TopLevelOf(*w);
+        if (!t->store)
+            return;
+        const RECT screen = ScreenRectOf(*w);
+        const POINT origin = dc.wholeWindow ? POINT{screen.left, screen.top} : ClientOriginOf(*w);
+        const int x = origin.x - t->rect.left, y = origin.y - t->rect.top;
+        area = dc.wholeWindow ? RECT{x, y, x + int(screen.right - screen.left), y + int(screen.bottom - screen.top)}
+                              : RECT{x, y, x + ClientWidth(*w), y + ClientHeight(*w)};
+        if (dc.paintClip) {
+            const pixman_box32_t* e = pixman_region32_extents(dc.paintClip.get());
+            if (e->x2 <= e->x1 || e->y2 <= e->y1)
+                return;
+            area = RECT{std::max<LONG>(area.left, x + e->x1), std::max<LONG>(area.top, y + e->y1),
+                        std::min<LONG>(area.right, x + e->x2), std::min<LONG>(area.bottom, y + e->y2)};
+        }
+        top = t->handle;
+    }
+    if (area.right > area.left && area.bottom > area.top)
+        hooks->painted(top, area);
+}
+
 HDC NewWindowDC(HWND window, bool wholeWindow)
 {
     HDC dc = CreateWindowDC(window, false);
@@ -353,6 +388,7 @@ void OnWindowRectChanged(HWND window, const RECT& oldRect, bool redraw)
 void OnWindowShown(HWND window, bool shown)
 {
     if (shown) {
+        PresentIfRequested();
         ChangeUpdateRegion(window, nullptr, RDW_INVALIDATE | RDW_ERASE | RDW_ALLCHILDREN, false);
         return;
     }
@@ -368,6 +404,11 @@ void OnWindowShown(HWND window, bool shown)
     }
     CRegion exposed(r.left, r.top, r.right - r.left, r.bottom - r.top);
     ChangeUpdateRegion(parent, exposed.Get(), RDW_INVALIDATE | RDW_ERASE | RDW_ALLCHILDREN, false);
+}
+
+void TellPresenterOfPaint(const CDCObject& dc)
+{
+    TellPresenter(dc);
 }
 
 void ForgetPaintOf(CWindowObject& w)
@@ -497,6 +538,7 @@ int ReleaseDC(HWND /*window*/, HDC dc)
     CDCObject* d = Find<CDCObject>(dc);
     if (!d || d->type == CDCObject::EType::Memory)
         return 0;
+    TellPresenter(*d);
     if (!d->ownDC)
         RemoveObject(dc);
     return 1;

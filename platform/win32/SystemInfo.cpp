@@ -4,6 +4,7 @@
 #include "platform/win32/WinDpi.h"
 #include "platform/win32/WinUser.h"
 #include "platform/win32/internal/GdiObjects.h"
+#include "platform/win32/internal/PresenterHooks.h"
 #include "platform/win32/internal/Utf16.h"
 #include "platform/win32/internal/WindowObjects.h"
 
@@ -168,13 +169,18 @@ BOOL SystemParametersInfoW(UINT action, UINT param, void* data, UINT /*winIni*/)
     }
 }
 
-int MessageBoxW(HWND /*owner*/, const WCHAR* text, const WCHAR* caption, UINT type)
+int MessageBoxW(HWND owner, const WCHAR* text, const WCHAR* caption, UINT type)
 {
     Velk::Platform::Test::MessageBoxResponder responder;
     {
         std::lock_guard<std::mutex> guard(g_responderLock);
         responder = Responder();
     }
+    // Without a test's responder, a presenter asks the user.
+    const Velk::Platform::Detail::CPresenterHooks* hooks = Velk::Platform::Detail::PresenterHooks();
+    if (!responder && hooks && hooks->messageBox)
+        return hooks->messageBox(owner, std::u16string(text ? text : u""), std::u16string(caption ? caption : u"Error"),
+                                 type);
     if (!responder)
         return EscapeAnswer(type);
     return responder(std::u16string(text ? text : u""), std::u16string(caption ? caption : u"Error"), type);

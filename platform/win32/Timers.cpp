@@ -2,11 +2,13 @@
 // it (or when a thread that would block moves it to its next timer), so
 // WM_TIMER, hover and double-click times are exact.
 #include "platform/win32/StandInTest.h"
+#include "platform/win32/internal/PresenterHooks.h"
 #include "platform/win32/internal/Queues.h"
 #include "platform/win32/internal/WindowObjects.h"
 
 #include <algorithm>
 #include <atomic>
+#include <chrono>
 #include <vector>
 
 using namespace Velk::Platform::Detail;
@@ -33,6 +35,16 @@ struct CTimers
 
 // Read without a lock: message times are taken under other locks.
 std::atomic<uint64_t> g_now{0};
+// The live clock: the monotonic clock plus an offset that keeps time going on
+// from where the driven clock stood (and that moves it forward on demand).
+std::atomic<bool> g_live{false};
+std::atomic<int64_t> g_liveOffset{0};
+
+int64_t MonotonicMs()
+{
+    return std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now().time_since_epoch())
+        .count();
+}
 
 using Lock = std::lock_guard<std::recursive_mutex>;
 
@@ -48,11 +60,40 @@ namespace Velk::Platform::Detail {
 
 uint64_t Now()
 {
+    if (g_live.load())
+        return uint64_t(MonotonicMs() + g_liveOffset.load());
     return g_now.load();
+}
+
+void SetLiveClock(bool live)
+{
+    if (live == g_live.load())
+        return;
+    if (live) {
+        g_liveOffset.store(int64_t(g_now.load()) - MonotonicMs());
+        g_live.store(true);
+    } else {
+        g_now.store(Now());
+        g_live.store(false);
+    }
+    KickAllQueues();
+}
+
+bool IsLiveClock()
+{
+    return g_live.load();
 }
 
 void AdvanceClockTo(uint64_t time)
 {
+    if (g_live.load()) {
+        const uint64_t live = Now();
+        if (time > live)
+            g_liveOffset.fetch_add(int64_t(time - live));
+        CheckHover();
+        KickAllQueues();
+        return;
+    }
     uint64_t now = g_now.load();
     while (now < time && !g_now.compare_exchange_weak(now, time)) {
     }
@@ -78,7 +119,7 @@ bool TakeDueTimer(DWORD thread, HWND filter, UINT first, UINT last, bool remove,
     {
         std::lock_guard<std::mutex> guard(Timers().mutex);
         for (const CTimer& t : Timers().timers)
-            if (t.thread == thread && t.due <= g_now.load())
+            if (t.thread == thread && t.due <= Now())
                 candidates.push_back(t);
     }
     std::sort(candidates.begin(), candidates.end(), [](const CTimer& a, const CTimer& b) { return a.due < b.due; });
@@ -94,8 +135,8 @@ bool TakeDueTimer(DWORD thread, HWND filter, UINT first, UINT last, bool remove,
             continue;
         // One WM_TIMER at a time: the next one is due a period after this one is taken.
         if (remove)
-            it->due = g_now.load() + it->period;
-        msg = MSG{t.hwnd, WM_TIMER, WPARAM(t.id), reinterpret_cast<LPARAM>(t.procedure), DWORD(g_now.load()), {0, 0},
+            it->due = Now() + it->period;
+        msg = MSG{t.hwnd, WM_TIMER, WPARAM(t.id), reinterpret_cast<LPARAM>(t.procedure), DWORD(Now()), {0, 0},
                   DWORD(EMessageSource::Timer)};
         return true;
     }
@@ -164,7 +205,7 @@ UINT_PTR SetTimer(HWND window, UINT_PTR id, UINT elapse, TIMERPROC procedure)
             list.push_back(CTimer{});
             it = list.end() - 1;
         }
-        *it = CTimer{window, id, elapse, g_now.load() + elapse, procedure, queue->thread, queue};
+        *it = CTimer{window, id, elapse, Now() + elapse, procedure, queue->thread, queue};
     }
     queue->Kick();
     return window ? (id ? id : 1) : id;

@@ -258,7 +258,9 @@ BOOL SwapBuffers(HDC dc)
     std::shared_ptr<CGLBuffer> buffer = w->glBuffer;
     if (const CGLContextObject* c = PeekContext(t_current.context); c && c->window == w->handle)
         buffer = c->buffer;
-    if (buffer)
+    if (buffer) {
         Present(*d, *buffer);
+        TellPresenterOfPaint(*d);
+    }
     return TRUE;
 }

@@ -4,6 +4,7 @@
 // they left and writes the window to a PNG file.
 #include "CommandLine.h"
 #include "Commands.h"
+#include "LiveWindow.h"
 
 #include "audio/dsp/aggregate/CFilterChain.h"
 #include "audio/dsp/aggregate/ProductShapedChain.h"
@@ -49,6 +50,7 @@ struct SControlsArguments
     int choice = 1;
     bool toggle = true;
     int dpi = 96;
+    bool show = false;
 };
 
 // The desktop as one monitor at the asked DPI, the thread per-monitor aware,
@@ -155,6 +157,10 @@ void ClickOn(IWidget& widget)
 
 int RunControls(const SControlsArguments& arguments)
 {
+    if (arguments.show)
+        VelkHost::ConnectDisplay();
+    else if (arguments.output.empty())
+        throw VelkHost::CUsageError("output is required (the PNG file to write) unless --show is given");
     CDesktopAtDpi desktop(arguments.dpi);
     CPublishedParams params;
     Velk::DataModel::Objects::CCaptureString presetName("Untitled");
@@ -225,6 +231,24 @@ int RunControls(const SControlsArguments& arguments)
     }
     pane.SetContent(&list, false);
     Pump();
+    if (arguments.show) {
+        // A person instead of the scripted user; the values they left are printed.
+        const std::string lost = VelkHost::RunUntilClosed(window.GetHandle());
+        std::printf("controls: preset name \"%s\"\n", presetName.GetValue());
+        for (const auto& param : params.All()) {
+            Velk::DataModel::Controls::CParamTextControl text(param.get());
+            std::printf("  %s = %s\n", param->GetInfo().GetName(), text.GetValue());
+        }
+        for (auto& box : boxes)
+            box->DestroySystemObject();
+        pane.SetContent(nullptr, false);
+        tip.DestroySystemObject();
+        window.DestroySystemObject();
+        Pump();
+        if (!lost.empty())
+            throw VelkHost::CFailure(lost);
+        return VelkHost::kExitSuccess;
+    }
 
     // The scripted user.
     ClickOn(nameBox);
@@ -285,7 +309,7 @@ void RegisterControlsCommand(CLI::App& tool)
     CCommand& command = AddCommand(tool, "controls",
                                    "Build a window of native controls bound to the product chain's parameters, drive "
                                    "scripted input through it and write the window as a PNG file.");
-    command.add_option("output", arguments->output, "the PNG file to write")->required()->check(WritableOutput());
+    command.add_option("output", arguments->output, "the PNG file to write (not with --show)")->check(WritableOutput());
     command.add_option("--name", arguments->name, "the preset name typed into the first edit box");
     command.add_option("--send", arguments->send, "the text typed into the send gain box, then Return (default -6)");
     command.add_option("--choice", arguments->choice, "the item chosen in the output gain list (default 1, -1: none)")
@@ -293,6 +317,9 @@ void RegisterControlsCommand(CLI::App& tool)
     command.add_flag("!--no-toggle", arguments->toggle, "leave the Thru check box alone");
     command.add_option("--dpi", arguments->dpi, "the DPI of the screen the window is shown on (default 96)")
         ->check(CLI::Range(48, 480));
+    command.add_flag("--show", arguments->show,
+                     "show the window on the X display ($DISPLAY) and run it live until it is closed, then print the "
+                     "values");
     command.SetRun([arguments] { return RunControls(*arguments); });
 }
 

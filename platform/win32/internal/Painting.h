@@ -20,6 +20,8 @@ void UpdateStore(CWindowObject& w);
 void OnWindowRectChanged(HWND window, const RECT& oldRect, bool redraw);
 // After WS_VISIBLE changed.
 void OnWindowShown(HWND window, bool shown);
+// A presenter on a real display shows what a window DC drew.
+void TellPresenterOfPaint(const CDCObject& dc);
 // Before the window object goes: its own DC.
 void ForgetPaintOf(CWindowObject& w);
 // Adds (or, with validate, removes) an area of the client (null: all of it)

@@ -1,0 +1,47 @@
+#pragma once
+
+// Where a presenter that shows the stand-in's windows on a real display
+// (platform/x11) joins the stand-in: the clock, the message wait and the
+// end of each paint. Without a presenter nothing here does anything.
+#include "platform/win32/WinTypes.h"
+
+#include <string>
+#include <vector>
+
+namespace Velk::Platform::Detail {
+
+struct CPresenterHooks
+{
+    // The calling thread is about to look for messages: what the display sent
+    // for its windows becomes input, and its windows follow the tree.
+    void (*pump)() = nullptr;
+    // A top-level window's store changed inside a rectangle (store pixels).
+    void (*painted)(HWND topLevel, const RECT& area) = nullptr;
+    // The clipboard was closed with new text on it: other programs get it.
+    void (*publishText)(const std::u16string& text) = nullptr;
+    // The clipboard is being opened: the text another program holds, when
+    // one does (false leaves the clipboard as it is).
+    bool (*readForeignText)(std::u16string& text) = nullptr;
+    // A popup menu that no test answers: the user's choice as a path of item
+    // positions (empty: cancelled).
+    std::vector<int> (*trackMenu)(HMENU menu, HWND owner, POINT screen) = nullptr;
+    // A message box that no test answers: the button the user pressed.
+    int (*messageBox)(HWND owner, const std::u16string& text, const std::u16string& caption, UINT type) = nullptr;
+};
+
+// Installs the presenter's hooks (null: none). The hooks must stay valid
+// until they are replaced.
+void SetPresenterHooks(const CPresenterHooks* hooks);
+const CPresenterHooks* PresenterHooks();
+
+// The live clock follows the monotonic clock from the time it was switched
+// on; message loops then wait for timers in real time instead of moving the
+// clock. The driven clock is the default.
+void SetLiveClock(bool live);
+bool IsLiveClock();
+
+// Connects the presenter once when the environment asks for it
+// (VELK_PRESENT=x11); called when a top-level window is first shown.
+void PresentIfRequested();
+
+} // namespace Velk::Platform::Detail

@@ -1,0 +1,329 @@
+// Live popup menus: one popup window per level, painted with the stand-in's
+// GDI, and a loop that reads the mouse (captured) and the keys before the
+// windows do, as a menu loop does.
+#include "platform/x11/X11Menus.h"
+
+#include "platform/win32/WinGdi.h"
+#include "platform/win32/WinMenus.h"
+#include "platform/win32/WinUser.h"
+
+#include <algorithm>
+#include <string>
+
+namespace Velk::Platform::X11 {
+
+namespace {
+
+constexpr int kItemHeight = 22;
+constexpr int kSeparatorHeight = 7;
+constexpr int kPadding = 24;
+constexpr const char16_t* kClassName = u"#32768";
+constexpr UINT kFirstMouseMessage = 0x0200;
+constexpr UINT kLastMouseMessage = 0x020E;
+constexpr size_t kDeepest = 8;
+
+struct CItem
+{
+    std::u16string text;
+    bool separator = false;
+    bool disabled = false;
+    bool checked = false;
+    HMENU subMenu = nullptr;
+    int top = 0;
+    int bottom = 0;
+};
+
+struct CLevel
+{
+    HMENU menu = nullptr;
+    HWND window = nullptr;
+    std::vector<CItem> items;
+    int hot = -1;
+};
+
+std::vector<CItem> ReadItems(HMENU menu)
+{
+    std::vector<CItem> items;
+    const int count = GetMenuItemCount(menu);
+    for (int i = 0; i < count; ++i) {
+        WCHAR buffer[256] = {};
+        MENUITEMINFOW info{};
+        info.cbSize = sizeof info;
+        info.fMask = MIIM_FTYPE | MIIM_STATE | MIIM_SUBMENU | MIIM_STRING;
+        info.dwTypeData = buffer;
+        info.cch = 255;
+        CItem item;
+        if (GetMenuItemInfoW(menu, UINT(i), TRUE, &info)) {
+            item.separator = (info.fType & MFT_SEPARATOR) != 0;
+            item.disabled = (info.fState & MFS_DISABLED) != 0;
+            item.checked = (info.fState & MFS_CHECKED) != 0;
+            item.subMenu = info.hSubMenu;
+            for (const WCHAR* c = buffer; *c; ++c)
+                if (*c != u'&')
+                    item.text.push_back(*c);
+        }
+        items.push_back(item);
+    }
+    return items;
+}
+
+bool Usable(const CItem& item)
+{
+    return !item.separator && !item.disabled;
+}
+
+LRESULT MenuProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam)
+{
+    if (message == WM_PAINT) {
+        auto* level = reinterpret_cast<CLevel*>(GetWindowLongPtrW(window, GWLP_USERDATA));
+        PAINTSTRUCT paint;
+        HDC dc = BeginPaint(window, &paint);
+        RECT client;
+        GetClientRect(window, &client);
+        HBRUSH face = CreateSolidBrush(RGB(245, 245, 245));
+        FillRect(dc, &client, face);
+        DeleteObject(face);
+        if (level) {
+            HGDIOBJ old = SelectObject(dc, GetStockObject(DEFAULT_GUI_FONT));
+            SetBkMode(dc, TRANSPARENT);
+            for (size_t i = 0; i < level->items.size(); ++i) {
+                const CItem& item = level->items[i];
+                RECT r{0, item.top, client.right, item.bottom};
+                if (item.separator) {
+                    RECT line{4, item.top + 3, client.right - 4, item.top + 4};
+                    HBRUSH grey = CreateSolidBrush(RGB(200, 200, 200));
+                    FillRect(dc, &line, grey);
+                    DeleteObject(grey);
+                    continue;
+                }
+                const bool hot = int(i) == level->hot;
+                if (hot) {
+                    HBRUSH blue = CreateSolidBrush(RGB(51, 120, 215));
+                    FillRect(dc, &r, blue);
+                    DeleteObject(blue);
+                }
+                SetTextColor(dc, item.disabled ? RGB(150, 150, 150) : hot ? RGB(255, 255, 255) : RGB(0, 0, 0));
+                if (item.checked)
+                    TextOutW(dc, 6, item.top + 4, u"\u2713", 1);
+                TextOutW(dc, kPadding, item.top + 4, item.text.c_str(), int(item.text.size()));
+                if (item.subMenu)
+                    TextOutW(dc, client.right - 14, item.top + 4, u">", 1);
+            }
+            SelectObject(dc, old);
+        }
+        EndPaint(window, &paint);
+        return 0;
+    }
+    return DefWindowProcW(window, message, wParam, lParam);
+}
+
+bool Register()
+{
+    static const ATOM atom = [] {
+        WNDCLASSEXW wc{};
+        wc.cbSize = sizeof wc;
+        wc.lpfnWndProc = MenuProc;
+        wc.lpszClassName = kClassName;
+        return RegisterClassExW(&wc);
+    }();
+    return atom != 0;
+}
+
+// Opens one level at a screen point: lays the items out and shows the window.
+bool Open(CLevel& level, HWND owner, POINT at)
+{
+    level.items = ReadItems(level.menu);
+    if (level.items.empty())
+        return false;
+    HDC dc = GetDC(nullptr);
+    HGDIOBJ old = SelectObject(dc, GetStockObject(DEFAULT_GUI_FONT));
+    int width = 120, y = 2;
+    for (CItem& item : level.items) {
+        SIZE size{};
+        GetTextExtentPoint32W(dc, item.text.c_str(), int(item.text.size()), &size);
+        width = std::max<int>(width, size.cx + 2 * kPadding);
+        item.top = y;
+        y += item.separator ? kSeparatorHeight : kItemHeight;
+        item.bottom = y;
+    }
+    SelectObject(dc, old);
+    ReleaseDC(nullptr, dc);
+    level.window = CreateWindowExW(WS_EX_TOPMOST | WS_EX_TOOLWINDOW, kClassName, u"", WS_POPUP | WS_BORDER, at.x, at.y,
+                                   width, y + 4, owner, nullptr, nullptr, nullptr);
+    if (!level.window)
+        return false;
+    SetWindowLongPtrW(level.window, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(&level));
+    ShowWindow(level.window, SW_SHOWNOACTIVATE);
+    UpdateWindow(level.window);
+    return true;
+}
+
+void SetHot(CLevel& level, int hot)
+{
+    if (hot == level.hot)
+        return;
+    level.hot = hot;
+    InvalidateRect(level.window, nullptr, FALSE);
+}
+
+int ItemAt(const CLevel& level, POINT client)
+{
+    RECT r;
+    GetClientRect(level.window, &r);
+    if (client.x < 0 || client.x >= r.right)
+        return -1;
+    for (size_t i = 0; i < level.items.size(); ++i)
+        if (client.y >= level.items[i].top && client.y < level.items[i].bottom)
+            return int(i);
+    return -1;
+}
+
+int Step(const CLevel& level, int from, int direction)
+{
+    const int n = int(level.items.size());
+    for (int k = 1; k <= n; ++k) {
+        const int i = ((from < 0 ? (direction > 0 ? -1 : 0) : from) + direction * k + n * 2) % n;
+        if (Usable(level.items[size_t(i)]))
+            return i;
+    }
+    return -1;
+}
+
+} // namespace
+
+std::vector<int> TrackMenuLive(HMENU menu, HWND owner, POINT screen)
+{
+    if (!Register())
+        return {};
+    std::vector<CLevel> levels;
+    levels.reserve(kDeepest); // windows point at their level
+    levels.emplace_back();
+    levels.back().menu = menu;
+    if (!Open(levels.back(), owner, screen))
+        return {};
+    SetCapture(levels.back().window);
+
+    std::vector<int> chosen;
+    bool done = false;
+    const auto closeFrom = [&](size_t depth) {
+        while (levels.size() > depth) {
+            DestroyWindow(levels.back().window);
+            levels.pop_back();
+        }
+        if (!levels.empty())
+            SetCapture(levels.back().window);
+    };
+    // Opens the hot item's sub-menu or chooses it.
+    const auto activate = [&](size_t depth) {
+        CLevel& level = levels[depth];
+        if (level.hot < 0 || !Usable(level.items[size_t(level.hot)]))
+            return;
+        const CItem& item = level.items[size_t(level.hot)];
+        if (item.subMenu) {
+            closeFrom(depth + 1);
+            if (levels.size() >= kDeepest)
+                return;
+            RECT r;
+            GetWindowRect(level.window, &r);
+            const HMENU subMenu = item.subMenu;
+            levels.emplace_back();
+            levels.back().menu = subMenu;
+            if (!Open(levels.back(), owner, POINT{r.right - 2, r.top + item.top}))
+                levels.pop_back();
+            else
+                SetCapture(levels.back().window);
+            return;
+        }
+        for (const CLevel& l : levels) {
+            chosen.push_back(l.hot);
+            if (&l == &level)
+                break;
+        }
+        done = true;
+    };
+    // The deepest level under a screen point.
+    const auto levelAt = [&](POINT p, int& item) -> int {
+        for (size_t d = levels.size(); d-- > 0;) {
+            POINT c = p;
+            ScreenToClient(levels[d].window, &c);
+            RECT r;
+            GetClientRect(levels[d].window, &r);
+            if (c.x >= 0 && c.y >= 0 && c.x < r.right && c.y < r.bottom) {
+                item = ItemAt(levels[d], c);
+                return int(d);
+            }
+        }
+        return -1;
+    };
+
+    MSG msg;
+    while (!done && !levels.empty()) {
+        const BOOL got = GetMessageW(&msg, nullptr, 0, 0);
+        if (got <= 0) {
+            if (got == 0)
+                PostQuitMessage(int(msg.wParam)); // the loops above see it too
+            break;
+        }
+        const bool mouse = msg.message >= kFirstMouseMessage && msg.message <= kLastMouseMessage;
+        if (mouse && msg.hwnd == levels.back().window) {
+            POINT p{short(LOWORD(msg.lParam)), short(HIWORD(msg.lParam))};
+            ClientToScreen(msg.hwnd, &p);
+            int item = -1;
+            const int depth = levelAt(p, item);
+            if (msg.message == WM_MOUSEMOVE) {
+                if (depth >= 0) {
+                    SetHot(levels[size_t(depth)], item);
+                    if (item >= 0 && levels[size_t(depth)].items[size_t(item)].subMenu)
+                        activate(size_t(depth));
+                }
+            } else if (msg.message == WM_LBUTTONUP || msg.message == WM_RBUTTONUP) {
+                if (depth >= 0 && item >= 0) {
+                    SetHot(levels[size_t(depth)], item);
+                    if (!levels[size_t(depth)].items[size_t(item)].subMenu)
+                        activate(size_t(depth));
+                }
+            } else if (msg.message == WM_LBUTTONDOWN || msg.message == WM_RBUTTONDOWN) {
+                if (depth < 0)
+                    break; // a click elsewhere cancels
+            }
+            continue;
+        }
+        if (msg.message == WM_KEYDOWN || msg.message == WM_SYSKEYDOWN) {
+            CLevel& level = levels.back();
+            switch (msg.wParam) {
+            case VK_ESCAPE:
+                if (levels.size() == 1)
+                    done = true;
+                else
+                    closeFrom(levels.size() - 1);
+                break;
+            case VK_UP: SetHot(level, Step(level, level.hot, -1)); break;
+            case VK_DOWN: SetHot(level, Step(level, level.hot, 1)); break;
+            case VK_LEFT:
+                if (levels.size() > 1)
+                    closeFrom(levels.size() - 1);
+                break;
+            case VK_RIGHT:
+                if (level.hot >= 0 && level.items[size_t(level.hot)].subMenu) {
+                    activate(levels.size() - 1);
+                    if (levels.back().hot < 0)
+                        SetHot(levels.back(), Step(levels.back(), -1, 1));
+                }
+                break;
+            case VK_RETURN:
+            case VK_SPACE: activate(levels.size() - 1); break;
+            default: break;
+            }
+            continue;
+        }
+        if (msg.message == WM_KEYUP || msg.message == WM_CHAR || msg.message == WM_SYSKEYUP || msg.message == WM_SYSCHAR)
+            continue;
+        TranslateMessage(&msg);
+        DispatchMessageW(&msg);
+    }
+    ReleaseCapture();
+    closeFrom(0);
+    return chosen;
+}
+
+} // namespace Velk::Platform::X11

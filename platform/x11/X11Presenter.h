@@ -1,0 +1,48 @@
+#pragma once
+
+// Shows the stand-in's windows on an X display and feeds the user's input back
+// into the stand-in. Off by default: only Connect, or VELK_PRESENT=x11 when a
+// window is first shown, opens a connection; without one everything stays
+// headless.
+#include "platform/win32/WinTypes.h"
+
+#include <cstdint>
+#include <string>
+
+namespace Velk::Platform::X11 {
+
+// Connects to a display (null: $DISPLAY), switches the stand-in to the live
+// clock and shows every visible top-level window from then on. False, with
+// the reason, when no display can be reached.
+bool Connect(const char* display = nullptr, std::string* why = nullptr);
+// Connects when VELK_PRESENT=x11 asks for it (false otherwise, or on failure).
+bool ConnectIfRequested(std::string* why = nullptr);
+// Closes the X windows and the connection; the driven clock comes back.
+void Disconnect();
+bool IsConnected();
+// Why the display connection was lost ("" while it holds or was never made).
+// Losing it closes the presented windows.
+std::string LostReason();
+
+// Brings the calling thread's windows up to date now (message loops do this
+// whenever they look for messages) and waits until the server has done it.
+void Sync();
+
+// The X window that shows a stand-in top-level window (0: none).
+uint32_t WindowOf(HWND window);
+// Expose events the presenter answered for a window since it was mapped.
+int ExposuresOf(HWND window);
+// X errors logged since the connection was made.
+int ErrorCount();
+// The DPI the display reported (Xft.dpi, else 96).
+UINT DisplayDpi();
+// Whether pixels travel through MIT-SHM; tests turn it off to use strips.
+bool UsesSharedMemory();
+void SetUseSharedMemory(bool use);
+
+// The CLIPBOARD selection as UTF-8 text: owning it with a text, and reading
+// what another program holds (false when nobody offers text in time).
+bool SetClipboardText(const std::string& utf8);
+bool GetClipboardText(std::string& utf8, uint32_t timeoutMs = 1000);
+
+} // namespace Velk::Platform::X11

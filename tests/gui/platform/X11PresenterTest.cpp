@@ -1,0 +1,1026 @@
+// The X11 presenter under Xvfb: windows mapped at the stand-in's size with
+// the stand-in's pixels, the user's input (sent through XTest) arriving as the
+// same messages injected input gives, the close request, live timers, a lost
+// display, monitors and the clipboard.
+#include "platform/win32/Clipboard.h"
+#include "platform/win32/StandInTest.h"
+#include "platform/win32/WinDpi.h"
+#include "platform/win32/WinGL.h"
+#include "platform/win32/WinGdi.h"
+#include "platform/win32/WinMenus.h"
+#include "platform/win32/WinUser.h"
+#include "platform/x11/X11Presenter.h"
+#include "tests/gui/GuiFixture.h"
+#include "tests/support/HostProcess.h"
+
+#include <gtest/gtest.h>
+
+#include <GL/gl.h>
+#include <cairo.h>
+#include <xcb/xcb.h>
+#include <xcb/xtest.h>
+
+#include <fcntl.h>
+#include <poll.h>
+#include <signal.h>
+#include <sys/prctl.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <atomic>
+#include <chrono>
+#include <cstdlib>
+#include <cstring>
+#include <string>
+#include <thread>
+#include <vector>
+
+namespace StandIn = Velk::Platform::Test;
+namespace X11 = Velk::Platform::X11;
+
+namespace {
+
+using Clock = std::chrono::steady_clock;
+
+std::string FindXvfb()
+{
+    const char* path = std::getenv("PATH");
+    std::string list = path ? path : "/usr/bin:/bin";
+    size_t at = 0;
+    while (at <= list.size()) {
+        size_t end = list.find(':', at);
+        if (end == std::string::npos)
+            end = list.size();
+        const std::string candidate = list.substr(at, end - at) + "/Xvfb";
+        if (access(candidate.c_str(), X_OK) == 0)
+            return candidate;
+        at = end + 1;
+    }
+    return {};
+}
+
+// An Xvfb of the test's own on a free display, without TCP, stopped by its
+// process id.
+class CXvfb
+{
+public:
+    bool Start(const std::string& program, std::string& why)
+    {
+        int fds[2];
+        if (pipe(fds) != 0) {
+            why = "pipe failed";
+            return false;
+        }
+        m_pid = fork();
+        if (m_pid == 0) {
+            // A test killed half-way takes its server with it.
+            prctl(PR_SET_PDEATHSIG, SIGTERM);
+            close(fds[0]);
+            const std::string fd = std::to_string(fds[1]);
+            const int null = open("/dev/null", O_WRONLY);
+            if (null >= 0) {
+                dup2(null, 1);
+                dup2(null, 2);
+            }
+            execl(program.c_str(), "Xvfb", "-displayfd", fd.c_str(), "-nolisten", "tcp", "-screen", "0", "640x480x24",
+                  "-nocursor", "-noreset", static_cast<char*>(nullptr));
+            _exit(127);
+        }
+        close(fds[1]);
+        std::string number;
+        pollfd p{fds[0], POLLIN, 0};
+        const auto deadline = Clock::now() + std::chrono::seconds(20);
+        while (Clock::now() < deadline && number.find('\n') == std::string::npos) {
+            if (poll(&p, 1, 100) <= 0)
+                continue;
+            char buffer[16];
+            const ssize_t n = read(fds[0], buffer, sizeof buffer);
+            if (n <= 0)
+                break;
+            number.append(buffer, size_t(n));
+        }
+        close(fds[0]);
+        if (number.find('\n') == std::string::npos) {
+            why = "Xvfb did not report a display";
+            Stop();
+            return false;
+        }
+        m_display = ":" + number.substr(0, number.find('\n'));
+        return true;
+    }
+
+    void Stop()
+    {
+        if (m_pid > 0) {
+            kill(m_pid, SIGTERM);
+            int status = 0;
+            waitpid(m_pid, &status, 0);
+        }
+        m_pid = -1;
+    }
+
+    ~CXvfb() { Stop(); }
+    const std::string& Display() const { return m_display; }
+
+private:
+    pid_t m_pid = -1;
+    std::string m_display;
+};
+
+struct CRecord
+{
+    UINT message;
+    WPARAM wParam;
+    LPARAM lParam;
+    bool operator==(const CRecord& o) const { return message == o.message && wParam == o.wParam && lParam == o.lParam; }
+};
+
+std::vector<CRecord>* g_log = nullptr;
+int g_timerTicks = 0;
+
+// Paints a pattern that shows any shift or swapped channel; logs input.
+LRESULT PatternProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam)
+{
+    switch (message) {
+    case WM_PAINT: {
+        PAINTSTRUCT paint;
+        HDC dc = BeginPaint(window, &paint);
+        RECT client;
+        GetClientRect(window, &client);
+        const COLORREF base = COLORREF(GetWindowLongPtrW(window, GWLP_USERDATA));
+        for (int y = 0; y < client.bottom; y += 16)
+            for (int x = 0; x < client.right; x += 16) {
+                const RECT cell{x, y, x + 16, y + 16};
+                HBRUSH brush = CreateSolidBrush(RGB((x * 3 + GetRValue(base)) & 0xFF, (y * 5) & 0xFF, GetBValue(base)));
+                FillRect(dc, &cell, brush);
+                DeleteObject(brush);
+            }
+        const RECT mark{5, 7, 23, 13};
+        HBRUSH red = CreateSolidBrush(RGB(255, 0, 0));
+        FillRect(dc, &mark, red);
+        DeleteObject(red);
+        EndPaint(window, &paint);
+        return 0;
+    }
+    case WM_COMMAND:
+        if (g_log)
+            g_log->push_back({message, wParam, 0});
+        return 0;
+    case WM_APP + 1: {
+        const int answer = MessageBoxW(window, u"Replace the preset?\nIts values are lost.", u"Frage", MB_YESNO);
+        if (g_log)
+            g_log->push_back({message, WPARAM(answer), 0});
+        return 0;
+    }
+    case WM_APP: {
+        // A context menu at a client point (lParam).
+        HMENU menu = CreatePopupMenu();
+        const char16_t* texts[] = {u"Copy", nullptr, u"MIDI Learn", u"Gone"};
+        for (UINT i = 0; i < 4; ++i) {
+            MENUITEMINFOW item{};
+            item.cbSize = sizeof item;
+            item.fMask = MIIM_ID | MIIM_FTYPE | MIIM_STRING | MIIM_STATE;
+            item.wID = 100 + i;
+            item.fType = texts[i] ? 0 : MFT_SEPARATOR;
+            item.fState = i == 3 ? MFS_DISABLED : 0;
+            item.dwTypeData = const_cast<WCHAR*>(texts[i] ? texts[i] : u"");
+            InsertMenuItemW(menu, i, TRUE, &item);
+        }
+        POINT at{short(LOWORD(lParam)), short(HIWORD(lParam))};
+        ClientToScreen(window, &at);
+        TrackPopupMenu(menu, TPM_RIGHTBUTTON, at.x, at.y, 0, window, nullptr);
+        DestroyMenu(menu);
+        return 0;
+    }
+    case WM_MOUSEMOVE:
+    case WM_LBUTTONDOWN:
+    case WM_LBUTTONUP:
+    case WM_RBUTTONDOWN:
+    case WM_RBUTTONUP:
+    case WM_MOUSEWHEEL:
+    case WM_KEYDOWN:
+    case WM_KEYUP:
+    case WM_CHAR:
+        if (g_log) {
+            // Collapse repeated moves to the same point (enter and motion both report it).
+            const CRecord r{message, wParam, message == WM_MOUSEWHEEL ? 0 : lParam};
+            if (!(message == WM_MOUSEMOVE && !g_log->empty() && g_log->back() == r))
+                g_log->push_back(r);
+        }
+        return 0;
+    case WM_TIMER:
+        if (wParam == 1)
+            ++g_timerTicks;
+        else if (wParam == 2)
+            PostQuitMessage(0);
+        else if (wParam == 3)
+            PostQuitMessage(99); // the loop would have waited for good
+        return 0;
+    case WM_DESTROY:
+        PostQuitMessage(0);
+        return 0;
+    default:
+        return DefWindowProcW(window, message, wParam, lParam);
+    }
+}
+
+class X11PresenterTest : public Velk::Test::GuiTest
+{
+protected:
+    static void SetUpTestSuite()
+    {
+        s_program = FindXvfb();
+        if (s_program.empty())
+            return;
+        s_xvfb = new CXvfb;
+        if (!s_xvfb->Start(s_program, s_why)) {
+            delete s_xvfb;
+            s_xvfb = nullptr;
+        }
+    }
+
+    static void TearDownTestSuite()
+    {
+        delete s_xvfb;
+        s_xvfb = nullptr;
+    }
+
+    void SetUp() override
+    {
+        if (s_program.empty())
+            GTEST_SKIP() << "Xvfb is not installed (Debian package xvfb)";
+        ASSERT_NE(s_xvfb, nullptr) << s_why;
+        GuiTest::SetUp();
+        static const ATOM atom = [] {
+            WNDCLASSEXW wc{};
+            wc.cbSize = sizeof(wc);
+            wc.lpfnWndProc = PatternProc;
+            wc.lpszClassName = u"Velk::Test::X11Pattern";
+            return RegisterClassExW(&wc);
+        }();
+        ASSERT_NE(atom, 0);
+        m_conn = xcb_connect(s_xvfb->Display().c_str(), nullptr);
+        ASSERT_FALSE(xcb_connection_has_error(m_conn));
+        m_root = xcb_setup_roots_iterator(xcb_get_setup(m_conn)).data->root;
+        g_log = &m_log;
+    }
+
+    void TearDown() override
+    {
+        if (s_program.empty() || !s_xvfb)
+            return;
+        for (HWND w : m_windows)
+            if (IsWindow(w))
+                DestroyWindow(w);
+        X11::Disconnect();
+        g_log = nullptr;
+        if (m_conn)
+            xcb_disconnect(m_conn);
+        GuiTest::TearDown();
+    }
+
+    HWND Make(const char16_t* title, DWORD style, DWORD exStyle, RECT r, COLORREF base, HWND owner = nullptr)
+    {
+        HWND w = CreateWindowExW(exStyle, u"Velk::Test::X11Pattern", title, style, r.left, r.top, r.right - r.left,
+                                 r.bottom - r.top, owner, nullptr, nullptr, nullptr);
+        SetWindowLongPtrW(w, GWLP_USERDATA, LONG_PTR(base));
+        m_windows.push_back(w);
+        return w;
+    }
+
+    bool ConnectPresenter()
+    {
+        std::string why;
+        const bool ok = X11::Connect(s_xvfb->Display().c_str(), &why);
+        EXPECT_TRUE(ok) << why;
+        return ok;
+    }
+
+    // Pumps until the window was exposed (so it shows its pixels); bounded.
+    bool WaitExposed(HWND w)
+    {
+        const auto deadline = Clock::now() + std::chrono::seconds(5);
+        while (Clock::now() < deadline) {
+            X11::Sync();
+            StandIn::PumpMessages();
+            if (X11::ExposuresOf(w) > 0) {
+                X11::Sync();
+                return true;
+            }
+            std::this_thread::sleep_for(std::chrono::milliseconds(5));
+        }
+        return false;
+    }
+
+    template <class F>
+    bool PumpLive(F condition, int seconds = 5)
+    {
+        const auto deadline = Clock::now() + std::chrono::seconds(seconds);
+        while (Clock::now() < deadline) {
+            X11::Sync();
+            StandIn::PumpMessages();
+            if (condition())
+                return true;
+            std::this_thread::sleep_for(std::chrono::milliseconds(2));
+        }
+        return false;
+    }
+
+    // Pixels of an X window, 0x00RRGGBB.
+    std::vector<uint32_t> XPixels(uint32_t window, int width, int height)
+    {
+        std::vector<uint32_t> out;
+        auto* image = xcb_get_image_reply(
+            m_conn, xcb_get_image(m_conn, XCB_IMAGE_FORMAT_Z_PIXMAP, window, 0, 0, uint16_t(width), uint16_t(height), ~0u),
+            nullptr);
+        if (!image)
+            return out;
+        const auto* data = reinterpret_cast<const uint32_t*>(xcb_get_image_data(image));
+        out.assign(data, data + size_t(width) * size_t(height));
+        for (uint32_t& p : out)
+            p &= 0xFFFFFF;
+        std::free(image);
+        return out;
+    }
+
+    int DifferingPixels(HWND w)
+    {
+        RECT client;
+        GetClientRect(w, &client);
+        const std::vector<uint32_t> x = XPixels(X11::WindowOf(w), client.right, client.bottom);
+        if (x.size() != size_t(client.right) * size_t(client.bottom))
+            return -1;
+        // The stand-in's capture, as a PNG of the client area.
+        const std::string png = OutputPath("capture.png");
+        if (!StandIn::CaptureWindow(w, png.c_str()))
+            return -1;
+        cairo_surface_t* s = cairo_image_surface_create_from_png(png.c_str());
+        if (cairo_surface_status(s) != CAIRO_STATUS_SUCCESS || cairo_image_surface_get_width(s) != client.right ||
+            cairo_image_surface_get_height(s) != client.bottom) {
+            cairo_surface_destroy(s);
+            return -1;
+        }
+        int differing = 0;
+        for (int j = 0; j < client.bottom; ++j) {
+            const auto* row = reinterpret_cast<const uint32_t*>(cairo_image_surface_get_data(s) +
+                                                                j * cairo_image_surface_get_stride(s));
+            for (int i = 0; i < client.right; ++i)
+                differing += (row[i] & 0xFFFFFF) != x[size_t(j) * size_t(client.right) + size_t(i)];
+        }
+        cairo_surface_destroy(s);
+        return differing;
+    }
+
+    // The whole Xvfb screen as a PNG, for people to look at.
+    void WriteScreen(const std::string& path)
+    {
+        const std::vector<uint32_t> pixels = XPixels(m_root, 640, 480);
+        ASSERT_EQ(pixels.size(), size_t(640 * 480));
+        cairo_surface_t* s = cairo_image_surface_create(CAIRO_FORMAT_RGB24, 640, 480);
+        for (int y = 0; y < 480; ++y)
+            std::memcpy(cairo_image_surface_get_data(s) + y * cairo_image_surface_get_stride(s), &pixels[size_t(y) * 640],
+                        640 * 4);
+        cairo_surface_mark_dirty(s);
+        cairo_surface_write_to_png(s, path.c_str());
+        cairo_surface_destroy(s);
+    }
+
+    xcb_atom_t Atom(const char* name)
+    {
+        auto* r = xcb_intern_atom_reply(m_conn, xcb_intern_atom(m_conn, 0, uint16_t(std::strlen(name)), name), nullptr);
+        const xcb_atom_t atom = r ? r->atom : 0;
+        std::free(r);
+        return atom;
+    }
+
+    std::vector<uint32_t> Property32(uint32_t window, const char* name)
+    {
+        std::vector<uint32_t> out;
+        auto* r = xcb_get_property_reply(
+            m_conn, xcb_get_property(m_conn, 0, window, Atom(name), XCB_GET_PROPERTY_TYPE_ANY, 0, 64), nullptr);
+        if (r && r->format == 32) {
+            const auto* v = static_cast<const uint32_t*>(xcb_get_property_value(r));
+            out.assign(v, v + xcb_get_property_value_length(r) / 4);
+        }
+        std::free(r);
+        return out;
+    }
+
+    std::string PropertyText(uint32_t window, const char* name)
+    {
+        auto* r = xcb_get_property_reply(
+            m_conn, xcb_get_property(m_conn, 0, window, Atom(name), XCB_GET_PROPERTY_TYPE_ANY, 0, 1024), nullptr);
+        std::string out;
+        if (r)
+            out.assign(static_cast<const char*>(xcb_get_property_value(r)), size_t(xcb_get_property_value_length(r)));
+        std::free(r);
+        return out;
+    }
+
+    void FakeMotion(POINT screen)
+    {
+        xcb_test_fake_input(m_conn, XCB_MOTION_NOTIFY, 0, XCB_CURRENT_TIME, m_root, int16_t(screen.x), int16_t(screen.y), 0);
+        xcb_flush(m_conn);
+    }
+
+    void FakeInput(uint8_t type, uint8_t detail)
+    {
+        xcb_test_fake_input(m_conn, type, detail, XCB_CURRENT_TIME, XCB_NONE, 0, 0, 0);
+        xcb_flush(m_conn);
+    }
+
+    static inline std::string s_program;
+    static inline std::string s_why;
+    static inline CXvfb* s_xvfb = nullptr;
+    xcb_connection_t* m_conn = nullptr;
+    xcb_window_t m_root = 0;
+    std::vector<HWND> m_windows;
+    std::vector<CRecord> m_log;
+};
+
+TEST_F(X11PresenterTest, WindowsMapAtClientSizeWithTheStandInsPixelsThroughSharedMemoryAndStrips)
+{
+    ASSERT_TRUE(ConnectPresenter());
+    HWND w = Make(u"Velk \u2013 Fenster", WS_OVERLAPPEDWINDOW | WS_VISIBLE, 0, {40, 30, 40 + 330, 30 + 250},
+                  RGB(10, 0, 200));
+    ASSERT_TRUE(WaitExposed(w));
+    const uint32_t xid = X11::WindowOf(w);
+    ASSERT_NE(xid, 0u);
+    RECT client;
+    GetClientRect(w, &client);
+    auto* geometry = xcb_get_geometry_reply(m_conn, xcb_get_geometry(m_conn, xid), nullptr);
+    ASSERT_NE(geometry, nullptr);
+    EXPECT_EQ(geometry->width, client.right);
+    EXPECT_EQ(geometry->height, client.bottom);
+    std::free(geometry);
+    POINT origin{0, 0};
+    ClientToScreen(w, &origin);
+    auto* where = xcb_translate_coordinates_reply(m_conn, xcb_translate_coordinates(m_conn, xid, m_root, 0, 0), nullptr);
+    ASSERT_NE(where, nullptr);
+    EXPECT_EQ(where->dst_x, origin.x);
+    EXPECT_EQ(where->dst_y, origin.y);
+    std::free(where);
+    EXPECT_EQ(PropertyText(xid, "_NET_WM_NAME"), "Velk \xE2\x80\x93 Fenster");
+
+    EXPECT_EQ(X11::UsesSharedMemory(), true) << "Xvfb offers MIT-SHM";
+    EXPECT_EQ(DifferingPixels(w), 0);
+
+    // A repaint travels in request-sized strips without the shared segment.
+    X11::SetUseSharedMemory(false);
+    SetWindowLongPtrW(w, GWLP_USERDATA, LONG_PTR(RGB(90, 0, 30)));
+    InvalidateRect(w, nullptr, TRUE);
+    UpdateWindow(w);
+    X11::Sync();
+    EXPECT_EQ(DifferingPixels(w), 0);
+
+    // A program's resize reaches the X window.
+    SetWindowPos(w, nullptr, 0, 0, 400, 300, SWP_NOMOVE | SWP_NOZORDER);
+    UpdateWindow(w);
+    X11::Sync();
+    GetClientRect(w, &client);
+    geometry = xcb_get_geometry_reply(m_conn, xcb_get_geometry(m_conn, xid), nullptr);
+    ASSERT_NE(geometry, nullptr);
+    EXPECT_EQ(geometry->width, client.right);
+    EXPECT_EQ(geometry->height, client.bottom);
+    std::free(geometry);
+    EXPECT_EQ(DifferingPixels(w), 0);
+    EXPECT_EQ(X11::ErrorCount(), 0);
+
+    const std::string png = OutputPath("screen.png");
+    WriteScreen(png);
+    std::printf("screen written to %s\n", png.c_str());
+}
+
+TEST_F(X11PresenterTest, OpenGLFramesReachTheXWindowAtEachSwap)
+{
+    ASSERT_TRUE(ConnectPresenter());
+    HWND w = Make(u"GL", WS_OVERLAPPEDWINDOW | WS_VISIBLE, 0, {20, 20, 220, 170}, RGB(0, 0, 0));
+    ASSERT_TRUE(WaitExposed(w));
+    HDC dc = GetDC(w);
+    PIXELFORMATDESCRIPTOR pfd{};
+    pfd.nSize = sizeof(pfd);
+    pfd.dwFlags = PFD_DRAW_TO_WINDOW | PFD_SUPPORT_OPENGL | PFD_DOUBLEBUFFER;
+    ASSERT_TRUE(SetPixelFormat(dc, ChoosePixelFormat(dc, &pfd), &pfd));
+    HGLRC context = wglCreateContext(dc);
+    ASSERT_NE(context, nullptr);
+    ASSERT_TRUE(wglMakeCurrent(dc, context));
+    glClearColor(0.25f, 0.5f, 0.75f, 1.0f);
+    glClear(GL_COLOR_BUFFER_BIT);
+    SwapBuffers(dc); // the DC stays: the swap itself shows the frame
+    X11::Sync();
+    RECT client;
+    GetClientRect(w, &client);
+    const std::vector<uint32_t> x = XPixels(X11::WindowOf(w), client.right, client.bottom);
+    ASSERT_FALSE(x.empty());
+    const uint32_t centre = x[size_t(client.bottom / 2) * size_t(client.right) + size_t(client.right / 2)];
+    EXPECT_NEAR(int((centre >> 16) & 0xFF), 64, 1);
+    EXPECT_NEAR(int((centre >> 8) & 0xFF), 128, 1);
+    EXPECT_NEAR(int(centre & 0xFF), 191, 1);
+    EXPECT_EQ(DifferingPixels(w), 0);
+    wglMakeCurrent(nullptr, nullptr);
+    wglDeleteContext(context);
+    ReleaseDC(w, dc);
+}
+
+TEST_F(X11PresenterTest, WindowKindsBecomeTheirXProperties)
+{
+    ASSERT_TRUE(ConnectPresenter());
+    HWND main = Make(u"Main", WS_OVERLAPPEDWINDOW | WS_VISIBLE, 0, {10, 10, 210, 160}, RGB(0, 0, 0));
+    HWND tool = Make(u"Tool", WS_POPUP | WS_CAPTION | WS_VISIBLE, WS_EX_TOOLWINDOW | WS_EX_TOPMOST, {300, 10, 400, 110},
+                     RGB(0, 0, 0), main);
+    HWND popup = Make(u"Popup", WS_POPUP | WS_VISIBLE, 0, {300, 200, 380, 260}, RGB(0, 0, 0), main);
+    X11::Sync();
+    EnableWindow(main, FALSE);
+    HWND modal = Make(u"Modal", WS_POPUP | WS_CAPTION | WS_SYSMENU | WS_VISIBLE, 0, {50, 200, 250, 300}, RGB(0, 0, 0), main);
+    X11::Sync();
+
+    const auto overrideRedirect = [&](HWND w) {
+        auto* a = xcb_get_window_attributes_reply(m_conn, xcb_get_window_attributes(m_conn, X11::WindowOf(w)), nullptr);
+        const bool value = a && a->override_redirect;
+        std::free(a);
+        return value;
+    };
+    EXPECT_FALSE(overrideRedirect(main));
+    EXPECT_FALSE(overrideRedirect(tool));
+    EXPECT_TRUE(overrideRedirect(popup));
+
+    const uint32_t mainX = X11::WindowOf(main);
+    EXPECT_EQ(Property32(X11::WindowOf(tool), "WM_TRANSIENT_FOR"), std::vector<uint32_t>{mainX});
+    EXPECT_EQ(Property32(X11::WindowOf(modal), "WM_TRANSIENT_FOR"), std::vector<uint32_t>{mainX});
+    EXPECT_EQ(Property32(X11::WindowOf(tool), "_NET_WM_WINDOW_TYPE"),
+              std::vector<uint32_t>{Atom("_NET_WM_WINDOW_TYPE_UTILITY")});
+    EXPECT_EQ(Property32(X11::WindowOf(main), "_NET_WM_WINDOW_TYPE"),
+              std::vector<uint32_t>{Atom("_NET_WM_WINDOW_TYPE_NORMAL")});
+    EXPECT_EQ(Property32(X11::WindowOf(tool), "_NET_WM_STATE"), std::vector<uint32_t>{Atom("_NET_WM_STATE_ABOVE")});
+    EXPECT_EQ(Property32(X11::WindowOf(modal), "_NET_WM_STATE"), std::vector<uint32_t>{Atom("_NET_WM_STATE_MODAL")});
+    EXPECT_EQ(Property32(X11::WindowOf(main), "WM_PROTOCOLS"), std::vector<uint32_t>{Atom("WM_DELETE_WINDOW")});
+
+    // Hidden windows are unmapped; destroyed ones leave no X window.
+    ShowWindow(tool, SW_HIDE);
+    DestroyWindow(popup);
+    X11::Sync();
+    auto* a = xcb_get_window_attributes_reply(m_conn, xcb_get_window_attributes(m_conn, X11::WindowOf(tool)), nullptr);
+    ASSERT_NE(a, nullptr);
+    EXPECT_EQ(a->map_state, XCB_MAP_STATE_UNMAPPED);
+    std::free(a);
+    EXPECT_EQ(X11::WindowOf(popup), 0u);
+    EnableWindow(main, TRUE);
+    EXPECT_EQ(X11::ErrorCount(), 0);
+}
+
+TEST_F(X11PresenterTest, ClicksDragsWheelAndKeysSentThroughXTestArriveAsInjectedInputDoes)
+{
+    HWND w = Make(u"Input", WS_OVERLAPPEDWINDOW | WS_VISIBLE, 0, {60, 50, 360, 290}, RGB(0, 0, 0));
+    StandIn::PumpMessages();
+    // Headless first: the same gestures injected.
+    StandIn::MouseMoveTo(w, 10, 12);
+    StandIn::PumpMessages();
+    m_log.clear();
+    StandIn::MouseDown();
+    StandIn::MouseMoveTo(w, 40, 30);
+    StandIn::MouseMoveTo(w, 90, 70);
+    StandIn::MouseUp();
+    StandIn::Wheel(WHEEL_DELTA);
+    StandIn::PressKey('A');
+    StandIn::PumpMessages();
+    const std::vector<CRecord> injected = m_log;
+    ASSERT_GE(injected.size(), 8u);
+    StandIn::ResetInput();
+    StandIn::ResetKeyState();
+
+    ASSERT_TRUE(ConnectPresenter());
+    ASSERT_TRUE(WaitExposed(w));
+    POINT origin{0, 0};
+    ClientToScreen(w, &origin);
+    FakeMotion({origin.x + 10, origin.y + 12});
+    ASSERT_TRUE(PumpLive([&] { return !m_log.empty() && m_log.back().message == WM_MOUSEMOVE && m_log.back().lParam == MAKELPARAM(10, 12); }));
+    m_log.clear();
+    FakeInput(XCB_BUTTON_PRESS, 1);
+    FakeMotion({origin.x + 40, origin.y + 30});
+    FakeMotion({origin.x + 90, origin.y + 70});
+    FakeInput(XCB_BUTTON_RELEASE, 1);
+    FakeInput(XCB_BUTTON_PRESS, 4);
+    FakeInput(XCB_BUTTON_RELEASE, 4);
+    FakeInput(XCB_KEY_PRESS, 38); // "a" on Xvfb's US keyboard
+    FakeInput(XCB_KEY_RELEASE, 38);
+    ASSERT_TRUE(PumpLive([&] { return !m_log.empty() && m_log.back().message == WM_KEYUP; }));
+    const auto describe = [](const std::vector<CRecord>& log) {
+        std::string text;
+        for (const CRecord& r : log)
+            text += std::to_string(r.message) + "/" + std::to_string(r.wParam) + "/" + std::to_string(r.lParam & 0xFFFFFFFF) + " ";
+        return text;
+    };
+    ASSERT_EQ(m_log.size(), injected.size()) << "live: " << describe(m_log) << "\ninjected: " << describe(injected);
+    for (size_t i = 0; i < injected.size(); ++i) {
+        EXPECT_EQ(m_log[i].message, injected[i].message) << i;
+        EXPECT_EQ(m_log[i].wParam, injected[i].wParam) << i;
+        EXPECT_EQ(m_log[i].lParam & 0xFFFFFFFF, injected[i].lParam & 0xFFFFFFFF) << i;
+    }
+    EXPECT_EQ(X11::ErrorCount(), 0);
+}
+
+TEST_F(X11PresenterTest, PopupMenusOpenAsOverrideRedirectWindowsAndAreChosenWithTheMouse)
+{
+    ASSERT_TRUE(ConnectPresenter());
+    HWND w = Make(u"Menus", WS_OVERLAPPEDWINDOW | WS_VISIBLE, 0, {60, 50, 360, 290}, RGB(0, 0, 0));
+    ASSERT_TRUE(WaitExposed(w));
+    // The user, on another thread while the menu loop runs on this one.
+    std::atomic<bool> sawOverrideRedirect{false};
+    std::thread user([&] {
+        const auto until = Clock::now() + std::chrono::seconds(5);
+        while (Clock::now() < until) {
+            auto* tree = xcb_query_tree_reply(m_conn, xcb_query_tree(m_conn, m_root), nullptr);
+            xcb_window_t menu = 0;
+            for (int i = 0; tree && i < xcb_query_tree_children_length(tree); ++i) {
+                const xcb_window_t child = xcb_query_tree_children(tree)[i];
+                auto* a = xcb_get_window_attributes_reply(m_conn, xcb_get_window_attributes(m_conn, child), nullptr);
+                if (a && a->map_state == XCB_MAP_STATE_VIEWABLE && a->override_redirect)
+                    menu = child;
+                std::free(a);
+            }
+            std::free(tree);
+            if (!menu) {
+                std::this_thread::sleep_for(std::chrono::milliseconds(5));
+                continue;
+            }
+            sawOverrideRedirect = true;
+            auto* g = xcb_translate_coordinates_reply(m_conn, xcb_translate_coordinates(m_conn, menu, m_root, 0, 0), nullptr);
+            // "MIDI Learn": the third row, below the separator.
+            FakeMotion({g->dst_x + 40, g->dst_y + 2 + 22 + 7 + 11});
+            std::free(g);
+            std::this_thread::sleep_for(std::chrono::milliseconds(50));
+            WriteScreen(OutputPath("menu.png"));
+            FakeInput(XCB_BUTTON_PRESS, 1);
+            FakeInput(XCB_BUTTON_RELEASE, 1);
+            return;
+        }
+    });
+    PostMessageW(w, WM_APP, 0, MAKELPARAM(30, 40));
+    const bool chosen = PumpLive([&] {
+        return std::any_of(m_log.begin(), m_log.end(), [](const CRecord& r) { return r.message == WM_COMMAND; });
+    });
+    user.join();
+    EXPECT_TRUE(sawOverrideRedirect);
+    ASSERT_TRUE(chosen);
+    const auto command = std::find_if(m_log.begin(), m_log.end(), [](const CRecord& r) { return r.message == WM_COMMAND; });
+    EXPECT_EQ(LOWORD(command->wParam), 102);
+
+    // With the keys: down twice skips the separator, Return chooses.
+    POINT corner{250, 200};
+    ClientToScreen(w, &corner);
+    FakeMotion(corner);
+    SetForegroundWindow(w);
+    m_log.clear();
+    const auto keycodeOf = [&](uint32_t keysym) {
+        const xcb_setup_t* setup = xcb_get_setup(m_conn);
+        auto* map = xcb_get_keyboard_mapping_reply(
+            m_conn, xcb_get_keyboard_mapping(m_conn, setup->min_keycode, uint8_t(setup->max_keycode - setup->min_keycode + 1)),
+            nullptr);
+        uint8_t found = 0;
+        const xcb_keysym_t* syms = xcb_get_keyboard_mapping_keysyms(map);
+        for (int i = 0; map && !found && i < xcb_get_keyboard_mapping_keysyms_length(map); ++i)
+            if (syms[i] == keysym)
+                found = uint8_t(setup->min_keycode + i / map->keysyms_per_keycode);
+        std::free(map);
+        return found;
+    };
+    const uint8_t down = keycodeOf(0xFF54), enter = keycodeOf(0xFF0D);
+    ASSERT_NE(down, 0);
+    ASSERT_NE(enter, 0);
+    std::thread typist([&] {
+        const auto until = Clock::now() + std::chrono::seconds(5);
+        while (Clock::now() < until) {
+            auto* tree = xcb_query_tree_reply(m_conn, xcb_query_tree(m_conn, m_root), nullptr);
+            bool open = false;
+            for (int i = 0; tree && i < xcb_query_tree_children_length(tree); ++i) {
+                auto* a = xcb_get_window_attributes_reply(
+                    m_conn, xcb_get_window_attributes(m_conn, xcb_query_tree_children(tree)[i]), nullptr);
+                open = open || (a && a->map_state == XCB_MAP_STATE_VIEWABLE && a->override_redirect);
+                std::free(a);
+            }
+            std::free(tree);
+            if (open) {
+                for (uint8_t key : {down, down, enter}) {
+                    FakeInput(XCB_KEY_PRESS, key);
+                    FakeInput(XCB_KEY_RELEASE, key);
+                }
+                return;
+            }
+            std::this_thread::sleep_for(std::chrono::milliseconds(5));
+        }
+    });
+    PostMessageW(w, WM_APP, 0, MAKELPARAM(30, 40));
+    const bool typed = PumpLive([&] {
+        return std::any_of(m_log.begin(), m_log.end(), [](const CRecord& r) { return r.message == WM_COMMAND; });
+    });
+    typist.join();
+    ASSERT_TRUE(typed);
+    const auto keyed = std::find_if(m_log.begin(), m_log.end(), [](const CRecord& r) { return r.message == WM_COMMAND; });
+    EXPECT_EQ(LOWORD(keyed->wParam), 102);
+    X11::Sync();
+    EXPECT_EQ(X11::ErrorCount(), 0);
+}
+
+TEST_F(X11PresenterTest, MessageBoxesAreModalDialogsAnsweredWithTheMouse)
+{
+    ASSERT_TRUE(ConnectPresenter());
+    HWND w = Make(u"Owner", WS_OVERLAPPEDWINDOW | WS_VISIBLE, 0, {60, 50, 460, 350}, RGB(0, 0, 0));
+    ASSERT_TRUE(WaitExposed(w));
+    std::atomic<bool> modal{false};
+    std::thread user([&] {
+        const auto until = Clock::now() + std::chrono::seconds(5);
+        while (Clock::now() < until) {
+            auto* tree = xcb_query_tree_reply(m_conn, xcb_query_tree(m_conn, m_root), nullptr);
+            xcb_window_t found = 0;
+            for (int i = 0; tree && i < xcb_query_tree_children_length(tree); ++i) {
+                const xcb_window_t child = xcb_query_tree_children(tree)[i];
+                auto* a = xcb_get_window_attributes_reply(m_conn, xcb_get_window_attributes(m_conn, child), nullptr);
+                if (a && a->map_state == XCB_MAP_STATE_VIEWABLE && PropertyText(child, "_NET_WM_NAME") == "Frage")
+                    found = child;
+                std::free(a);
+            }
+            std::free(tree);
+            if (!found) {
+                std::this_thread::sleep_for(std::chrono::milliseconds(5));
+                continue;
+            }
+            std::this_thread::sleep_for(std::chrono::milliseconds(100)); // painted
+            modal = Property32(found, "_NET_WM_STATE") == std::vector<uint32_t>{Atom("_NET_WM_STATE_MODAL")};
+            WriteScreen(OutputPath("box.png"));
+            auto* g = xcb_get_geometry_reply(m_conn, xcb_get_geometry(m_conn, found), nullptr);
+            auto* at = xcb_translate_coordinates_reply(m_conn, xcb_translate_coordinates(m_conn, found, m_root, 0, 0), nullptr);
+            // "No", the last button at the bottom right.
+            FakeMotion({at->dst_x + g->width - 12 - 37, at->dst_y + g->height - 12 - 11});
+            std::free(g);
+            std::free(at);
+            std::this_thread::sleep_for(std::chrono::milliseconds(30));
+            FakeInput(XCB_BUTTON_PRESS, 1);
+            FakeInput(XCB_BUTTON_RELEASE, 1);
+            return;
+        }
+    });
+    PostMessageW(w, WM_APP + 1, 0, 0);
+    const bool answered = PumpLive([&] {
+        return std::any_of(m_log.begin(), m_log.end(), [](const CRecord& r) { return r.message == WM_APP + 1; });
+    });
+    user.join();
+    ASSERT_TRUE(answered);
+    EXPECT_TRUE(modal);
+    const auto answer = std::find_if(m_log.begin(), m_log.end(), [](const CRecord& r) { return r.message == WM_APP + 1; });
+    EXPECT_EQ(int(answer->wParam), IDNO);
+    EXPECT_TRUE(IsWindowEnabled(w));
+
+    // A test's responder still answers first.
+    StandIn::SetMessageBoxResponder([](const std::u16string&, const std::u16string&, UINT) { return IDYES; });
+    m_log.clear();
+    SendMessageW(w, WM_APP + 1, 0, 0);
+    StandIn::SetMessageBoxResponder(nullptr);
+    ASSERT_EQ(m_log.size(), 1u);
+    EXPECT_EQ(int(m_log[0].wParam), IDYES);
+    EXPECT_EQ(X11::ErrorCount(), 0);
+}
+
+TEST_F(X11PresenterTest, TheCloseRequestEndsTheLoopAndTimersTickInRealTime)
+{
+    ASSERT_TRUE(ConnectPresenter());
+    HWND w = Make(u"Close me", WS_OVERLAPPEDWINDOW | WS_VISIBLE, 0, {10, 10, 200, 150}, RGB(0, 0, 0));
+    ASSERT_TRUE(WaitExposed(w));
+
+    // One second of wall time with a 50 ms timer.
+    g_timerTicks = 0;
+    SetTimer(w, 1, 50, nullptr);
+    SetTimer(w, 2, 1000, nullptr);
+    const auto start = Clock::now();
+    MSG msg;
+    while (GetMessageW(&msg, nullptr, 0, 0) > 0) {
+        TranslateMessage(&msg);
+        DispatchMessageW(&msg);
+    }
+    const auto elapsed = std::chrono::duration_cast<std::chrono::milliseconds>(Clock::now() - start).count();
+    KillTimer(w, 1);
+    KillTimer(w, 2);
+    EXPECT_GE(elapsed, 990);
+    EXPECT_LE(elapsed, 1500);
+    EXPECT_GE(g_timerTicks, 18);
+    EXPECT_LE(g_timerTicks, 22);
+
+    // The window manager's close request, as a window manager sends it.
+    SetTimer(w, 3, 5000, nullptr);
+    xcb_client_message_event_t close{};
+    close.response_type = XCB_CLIENT_MESSAGE;
+    close.format = 32;
+    close.window = X11::WindowOf(w);
+    close.type = Atom("WM_PROTOCOLS");
+    close.data.data32[0] = Atom("WM_DELETE_WINDOW");
+    close.data.data32[1] = XCB_CURRENT_TIME;
+    xcb_send_event(m_conn, 0, close.window, XCB_EVENT_MASK_NO_EVENT, reinterpret_cast<const char*>(&close));
+    xcb_flush(m_conn);
+    int code = -1;
+    while (true) {
+        const BOOL got = GetMessageW(&msg, nullptr, 0, 0);
+        if (got <= 0) {
+            code = int(msg.wParam);
+            break;
+        }
+        TranslateMessage(&msg);
+        DispatchMessageW(&msg);
+    }
+    EXPECT_EQ(code, 0) << "the close request never arrived";
+    EXPECT_FALSE(IsWindow(w));
+}
+
+TEST_F(X11PresenterTest, ALostDisplayClosesTheWindows)
+{
+    CXvfb own;
+    std::string why;
+    ASSERT_TRUE(own.Start(s_program, why)) << why;
+    ASSERT_TRUE(X11::Connect(own.Display().c_str(), &why)) << why;
+    HWND w = Make(u"Doomed", WS_OVERLAPPEDWINDOW | WS_VISIBLE, 0, {10, 10, 200, 150}, RGB(0, 0, 0));
+    ASSERT_TRUE(WaitExposed(w));
+    SetTimer(w, 3, 5000, nullptr);
+    own.Stop();
+    MSG msg;
+    int code = -1;
+    while (true) {
+        if (GetMessageW(&msg, nullptr, 0, 0) <= 0) {
+            code = int(msg.wParam);
+            break;
+        }
+        DispatchMessageW(&msg);
+    }
+    EXPECT_EQ(code, 0);
+    EXPECT_FALSE(IsWindow(w));
+    EXPECT_FALSE(X11::IsConnected());
+    EXPECT_NE(X11::LostReason(), "");
+}
+
+TEST_F(X11PresenterTest, MonitorsDpiAndClipboardComeFromTheDisplay)
+{
+    // Xft.dpi as a desktop sets it.
+    const std::string resources = "Xft.antialias:\t1\nXft.dpi:\t144\n";
+    xcb_change_property(m_conn, XCB_PROP_MODE_REPLACE, m_root, Atom("RESOURCE_MANAGER"), XCB_ATOM_STRING, 8,
+                        uint32_t(resources.size()), resources.data());
+    xcb_flush(m_conn);
+    auto* sync = xcb_get_input_focus_reply(m_conn, xcb_get_input_focus(m_conn), nullptr);
+    std::free(sync);
+    ASSERT_TRUE(ConnectPresenter());
+    EXPECT_EQ(X11::DisplayDpi(), 144u);
+    HMONITOR monitor = MonitorFromPoint(POINT{0, 0}, MONITOR_DEFAULTTOPRIMARY);
+    MONITORINFO info{};
+    info.cbSize = sizeof info;
+    ASSERT_TRUE(GetMonitorInfoW(monitor, &info));
+    // An unaware thread sees the monitor scaled to 96 DPI.
+    EXPECT_EQ(info.rcMonitor.right - info.rcMonitor.left, (640 * 96 + 72) / 144);
+    EXPECT_EQ(info.rcMonitor.bottom - info.rcMonitor.top, (480 * 96 + 72) / 144);
+    UINT dpiX = 0, dpiY = 0;
+    EXPECT_EQ(GetDpiForMonitor(monitor, MDT_EFFECTIVE_DPI, &dpiX, &dpiY), S_OK);
+    EXPECT_EQ(dpiX, 144u);
+    xcb_delete_property(m_conn, m_root, Atom("RESOURCE_MANAGER"));
+    xcb_flush(m_conn);
+
+    // Another program reads what the stand-in's clipboard got.
+    const std::u16string copied = u"Pr\u00E9set";
+    ASSERT_TRUE(OpenClipboard(nullptr));
+    EmptyClipboard();
+    HGLOBAL block = GlobalAlloc(GMEM_MOVEABLE, (copied.size() + 1) * sizeof(char16_t));
+    std::memcpy(GlobalLock(block), copied.c_str(), (copied.size() + 1) * sizeof(char16_t));
+    GlobalUnlock(block);
+    SetClipboardData(CF_UNICODETEXT, block);
+    CloseClipboard();
+    const xcb_window_t reader = xcb_generate_id(m_conn);
+    xcb_create_window(m_conn, XCB_COPY_FROM_PARENT, reader, m_root, 0, 0, 1, 1, 0, XCB_WINDOW_CLASS_INPUT_OUTPUT,
+                      XCB_COPY_FROM_PARENT, 0, nullptr);
+    xcb_convert_selection(m_conn, reader, Atom("CLIPBOARD"), Atom("UTF8_STRING"), Atom("PASTED"), XCB_CURRENT_TIME);
+    xcb_flush(m_conn);
+    bool notified = false;
+    const auto deadline = Clock::now() + std::chrono::seconds(5);
+    while (!notified && Clock::now() < deadline) {
+        if (xcb_generic_event_t* e = xcb_poll_for_event(m_conn)) {
+            notified = (e->response_type & 0x7F) == XCB_SELECTION_NOTIFY;
+            std::free(e);
+        } else {
+            std::this_thread::sleep_for(std::chrono::milliseconds(2));
+        }
+    }
+    ASSERT_TRUE(notified);
+    EXPECT_EQ(PropertyText(reader, "PASTED"), "Pr\xC3\xA9set");
+    std::string back;
+    EXPECT_TRUE(X11::GetClipboardText(back));
+    EXPECT_EQ(back, "Pr\xC3\xA9set");
+
+    // What another program copies is pasted from the stand-in's clipboard.
+    xcb_set_selection_owner(m_conn, reader, Atom("CLIPBOARD"), XCB_CURRENT_TIME);
+    const xcb_atom_t utf8 = Atom("UTF8_STRING");
+    xcb_flush(m_conn);
+    std::free(xcb_get_input_focus_reply(m_conn, xcb_get_input_focus(m_conn), nullptr));
+    std::thread owner([&] {
+        const auto until = Clock::now() + std::chrono::seconds(5);
+        while (Clock::now() < until) {
+            xcb_generic_event_t* e = xcb_poll_for_event(m_conn);
+            if (!e) {
+                std::this_thread::sleep_for(std::chrono::milliseconds(1));
+                continue;
+            }
+            if ((e->response_type & 0x7F) == XCB_SELECTION_REQUEST) {
+                const auto* r = reinterpret_cast<const xcb_selection_request_event_t*>(e);
+                const std::string text = "Fremd \xE2\x9C\x93";
+                xcb_change_property(m_conn, XCB_PROP_MODE_REPLACE, r->requestor, r->property, utf8, 8,
+                                    uint32_t(text.size()), text.data());
+                xcb_selection_notify_event_t n{};
+                n.response_type = XCB_SELECTION_NOTIFY;
+                n.requestor = r->requestor;
+                n.selection = r->selection;
+                n.target = r->target;
+                n.property = r->target == utf8 ? r->property : XCB_NONE;
+                xcb_send_event(m_conn, 0, r->requestor, 0, reinterpret_cast<const char*>(&n));
+                xcb_flush(m_conn);
+                std::free(e);
+                return;
+            }
+            std::free(e);
+        }
+    });
+    ASSERT_TRUE(OpenClipboard(nullptr));
+    HANDLE pasted = GetClipboardData(CF_UNICODETEXT);
+    const std::u16string text = pasted ? std::u16string(static_cast<const char16_t*>(GlobalLock(pasted))) : u"";
+    if (pasted)
+        GlobalUnlock(pasted);
+    CloseClipboard();
+    owner.join();
+    EXPECT_EQ(text, u"Fremd \u2713");
+    xcb_destroy_window(m_conn, reader);
+    Velk::Platform::ResetClipboard();
+}
+
+TEST_F(X11PresenterTest, ControlsShowRunsTheWindowUntilItsCloseRequestAndNeedsADisplay)
+{
+    const char* display = std::getenv("DISPLAY");
+    const std::string saved = display ? display : "";
+    setenv("DISPLAY", ":4999", 1);
+    const VelkTest::SChildResult nowhere = VelkTest::RunHost({"controls", "--show"});
+    setenv("DISPLAY", s_xvfb->Display().c_str(), 1);
+    VelkTest::CChild shown({VelkTest::HostPath(), "controls", "--show"});
+    if (display)
+        setenv("DISPLAY", saved.c_str(), 1);
+    else
+        unsetenv("DISPLAY");
+    EXPECT_EQ(nowhere.exitCode, 1);
+    EXPECT_NE(nowhere.err.find("--show needs a display"), std::string::npos) << nowhere.err;
+
+    // Its window appears; the window manager's close request ends it.
+    xcb_window_t window = 0;
+    const auto until = Clock::now() + std::chrono::seconds(20);
+    while (!window && Clock::now() < until) {
+        auto* tree = xcb_query_tree_reply(m_conn, xcb_query_tree(m_conn, m_root), nullptr);
+        for (int i = 0; tree && i < xcb_query_tree_children_length(tree); ++i) {
+            const xcb_window_t child = xcb_query_tree_children(tree)[i];
+            auto* a = xcb_get_window_attributes_reply(m_conn, xcb_get_window_attributes(m_conn, child), nullptr);
+            if (a && a->map_state == XCB_MAP_STATE_VIEWABLE && !a->override_redirect &&
+                PropertyText(child, "_NET_WM_NAME") == "Velk controls")
+                window = child;
+            std::free(a);
+        }
+        std::free(tree);
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    }
+    ASSERT_NE(window, 0u) << "the controls window never showed";
+    xcb_client_message_event_t close{};
+    close.response_type = XCB_CLIENT_MESSAGE;
+    close.format = 32;
+    close.window = window;
+    close.type = Atom("WM_PROTOCOLS");
+    close.data.data32[0] = Atom("WM_DELETE_WINDOW");
+    xcb_send_event(m_conn, 0, window, XCB_EVENT_MASK_NO_EVENT, reinterpret_cast<const char*>(&close));
+    xcb_flush(m_conn);
+    const VelkTest::SChildResult result = shown.Wait();
+    EXPECT_EQ(result.exitCode, 0) << result.err;
+    EXPECT_NE(result.out.find("Send Gain = +0.00 dB"), std::string::npos) << result.out;
+}
+
+TEST_F(X11PresenterTest, HeadlessStaysHeadlessUnlessAsked)
+{
+    unsetenv("VELK_PRESENT");
+    std::string why;
+    EXPECT_FALSE(X11::ConnectIfRequested(&why));
+    HWND w = Make(u"Headless", WS_OVERLAPPEDWINDOW | WS_VISIBLE, 0, {10, 10, 200, 150}, RGB(0, 0, 0));
+    StandIn::PumpMessages();
+    EXPECT_FALSE(X11::IsConnected());
+    EXPECT_EQ(X11::WindowOf(w), 0u);
+    // Asked for, it connects; a display that is not there is a reason, not a crash.
+    EXPECT_FALSE(X11::Connect(":4999", &why));
+    EXPECT_NE(why.find("cannot open display"), std::string::npos) << why;
+    setenv("VELK_PRESENT", "x11", 1);
+    const char* display = std::getenv("DISPLAY");
+    const std::string saved = display ? display : "";
+    setenv("DISPLAY", s_xvfb->Display().c_str(), 1);
+    EXPECT_TRUE(X11::ConnectIfRequested(&why)) << why;
+    unsetenv("VELK_PRESENT");
+    if (display)
+        setenv("DISPLAY", saved.c_str(), 1);
+    else
+        unsetenv("DISPLAY");
+    EXPECT_TRUE(X11::IsConnected());
+}
+
+} // namespace
