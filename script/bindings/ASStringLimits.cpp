@@ -9,6 +9,7 @@
 #include "script/engine/ScriptAccess.h"
 
 #include <angelscript.h>
+#include <angelscript/scriptarray.h>
 #include <angelscript/scriptstdstring.h>
 
 #include <cstring>
@@ -69,6 +70,40 @@ struct COriginal
 COriginal g_formatInt;
 COriginal g_formatUInt;
 COriginal g_formatFloat;
+COriginal g_join;
+
+// The size of join(array, delimiter), counted before anything is allocated.
+uint64_t JoinedSize(const CScriptArray* array, const std::string* delimiter)
+{
+    if (!array || !delimiter)
+        return 0;
+    uint64_t total = 0;
+    for (asUINT i = 0; i < array->GetSize(); ++i)
+        total += static_cast<const std::string*>(array->At(i))->size();
+    if (array->GetSize() > 1)
+        total += uint64_t(delimiter->size()) * (array->GetSize() - 1);
+    return total;
+}
+
+std::string JoinNative(const CScriptArray& array, const std::string& delimiter)
+{
+    if (!Fits(JoinedSize(&array, &delimiter)))
+        return std::string();
+    using Function = std::string (*)(const CScriptArray&, const std::string&);
+    return reinterpret_cast<Function>(g_join.pointer.ptr.f.func)(array, delimiter);
+}
+
+void JoinGeneric(asIScriptGeneric* gen)
+{
+    const auto* array = static_cast<const CScriptArray*>(gen->GetArgObject(0));
+    const auto* delimiter = static_cast<const std::string*>(gen->GetArgObject(1));
+    if (!Fits(JoinedSize(array, delimiter))) {
+        std::string empty;
+        gen->SetReturnObject(&empty);
+        return;
+    }
+    reinterpret_cast<asGENFUNC_t>(g_join.pointer.ptr.f.func)(gen);
+}
 
 template <COriginal& Original, class Value>
 std::string FormatNative(Value value, const std::string& options, asUINT width)
@@ -172,6 +207,9 @@ public:
             g_formatFloat = {funcPointer, callConv};
             replacement = generic ? Generic(&FormatGeneric<g_formatFloat, 3>)
                                   : CASFunction {asFUNCTION(FormatFloatNative), asCALL_CDECL};
+        } else if (name == "join" && (generic || native)) {
+            g_join = {funcPointer, callConv};
+            replacement = generic ? Generic(&JoinGeneric) : CASFunction {asFUNCTION(JoinNative), asCALL_CDECL};
         } else {
             replaced = false;
         }
@@ -279,6 +317,12 @@ bool RegisterLimitedString(asIScriptEngine* engine)
     CRegistrationFilter filter(engine);
     RegisterStdString(&filter);
     return engine->GetTypeInfoByName("string") != nullptr;
+}
+
+void RegisterLimitedStringUtils(asIScriptEngine* engine)
+{
+    CRegistrationFilter filter(engine);
+    RegisterStdStringUtils(&filter);
 }
 
 } // namespace Velk::AngelScriptEngine

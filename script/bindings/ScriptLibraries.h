@@ -11,6 +11,8 @@ namespace Velk::AngelScriptEngine {
 // The add-on's "string" type, its growing operations bounded by the
 // engine's size limit ("String size limit exceeded").
 bool RegisterLimitedString(AngelScript::asIScriptEngine* engine);
+// The add-on's split and join; join is checked against the size limit first.
+void RegisterLimitedStringUtils(AngelScript::asIScriptEngine* engine);
 // "XmlNode" and the XML parse and write functions (global namespace).
 bool RegisterXmlBinding(AngelScript::asIScriptEngine* engine);
 // The value type "utf8::iterator" and the "utf8" functions.

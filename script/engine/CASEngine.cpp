@@ -332,7 +332,7 @@ bool CASEngine::Init(Velk::Core::IMessageLog* log, bool autoGarbageCollect, bool
 
     RegisterLimitedString(m_engine);
     RegisterScriptArray(m_engine, true);
-    RegisterStdStringUtils(m_engine);
+    RegisterLimitedStringUtils(m_engine);
     RegisterScriptMath(m_engine);
     RegisterScriptDateTime(m_engine);
     RegisterFileLibraries(m_engine);

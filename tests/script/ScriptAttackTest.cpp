@@ -242,6 +242,8 @@ TEST_F(ScriptAttackTest, RunawayScriptsAreBounded)
         {"string s = \"x\"; for (int i = 0; i < 40; i++) s += s;", "Exception: String size limit exceeded"},
         {"string s = \"x\"; for (int i = 0; i < 40; i++) s = s + s;", "Exception: String size limit exceeded"},
         {"string s = \"x\"; for (int i = 0; i < 40; i++) s.insert(0, s);", "Exception: String size limit exceeded"},
+        {"string s = \"x\"; for (int i = 0; i < 19; i++) s += s; array<string> a(4, s); string j = join(a, \"\");",
+         "Exception: String size limit exceeded"},
         {"array<int> a(800000000);", "Exception: Array size limit exceeded"},
         {"array<double> a; a.resize(400000000);", "Exception: Array size limit exceeded"},
         {"Vk::Graphics::CreateBitmap(30000, 30000);", "Exception: Bitmap too large"},
