@@ -43,6 +43,7 @@ class TNFunctionsAggregate;
 }
 
 namespace Velk::DataModel {
+class IObjectInfo;
 class IReverse;
 namespace Objects {
 class CCaptureParamConnection;
@@ -54,6 +55,7 @@ class CMultipleCaptureParamLink;
 class CMultipleCaptureStringLink;
 class CParamInfo;
 class CParamValueToText;
+class IParamInfo;
 class CStringInfo;
 } // namespace Objects
 } // namespace Velk::DataModel
@@ -254,6 +256,68 @@ public:
     void RegisterModelElementHandlers();
     void RegisterPreParseElementHandlers();
 
+    // Model files: the pre-parse pass collects the identifiers in use, the
+    // parse pass creates the objects; the end of "MODEL" builds the model.
+    bool ParseModelFile(const char* path, bool preParse);
+    bool PreParseModelFile(const char* path);
+    // The same over a text (relative paths resolve against the parser's
+    // skin folder).
+    bool ParseModelString(const char* text, bool preParse);
+    bool PreParseModelString(const char* text);
+    bool IsPreParsed() const { return m_preParsed; }
+    // Set while the prototype item of a collection is built.
+    void SetPrototypeBuild(bool prototype) { m_prototypeBuild = prototype; }
+    bool IsPrototypeBuild() const { return m_prototypeBuild; }
+    void SetHostObject(void* object) { m_hostObject = object; }
+    void* GetHostObject() const { return m_hostObject; }
+
+    // Runs the postponed work of a parse in its phases; the end of "MODEL".
+    bool BuildModel();
+
+    // Splits a ';' list into the set (the required-id set when null).
+    void AddIdentifiers(const char* list, IIdentifierSink* set = nullptr);
+    void AddRequiredIdFromAttribute(const Velk::Containers::IConstNamedAttributes& attributes, const char* name);
+    void AddPersistentId(const char* id) { m_persistentIds.AddIdentifier(id); }
+    bool IsRequired(const char* id) const { return m_requiredIds && id && m_requiredIds->IsExposed(id); }
+    // The context-snapshot flags of a COLLECTION or FOREACH template.
+    static int ReadImportFlags(const Velk::Containers::IConstNamedAttributes& attributes);
+    int GetCollectionImportFlags() const { return m_collectionImportFlags; }
+    // Parse pass: "persistent" and "exposed" of a created object.
+    void RegisterPersistenceIds(const char* id, const Velk::Containers::IConstNamedAttributes& attributes);
+    // Pre-parse pass: the same for the required-id and exposed-id sets.
+    bool CollectPersistenceIds(const Velk::Containers::IConstNamedAttributes& attributes);
+    bool CheckLinkAttributes(const Velk::Containers::IConstNamedAttributes& attributes, std::string& from,
+                             std::string& to);
+    bool CheckConnectionAttributes(const Velk::Containers::IConstNamedAttributes& attributes, std::string& id1,
+                                   std::string& id2);
+
+    // Description readers shared by the elements (names are prefix + base).
+    bool ApplyObjectMetadataAttributes(DataModel::IObjectInfo& info, const Velk::Containers::IConstNamedAttributes& attributes,
+                                       const char* prefix);
+    bool ApplyParamInfoAttributes(DataModel::Objects::IParamInfo& info,
+                                  const Velk::Containers::IConstNamedAttributes& attributes, const char* prefix);
+    bool ApplyNumberFormatAttributes(DataModel::Objects::CParamValueToText& converter,
+                                     const Velk::Containers::IConstNamedAttributes& attributes, const char* prefix);
+
+    // Element handlers of the parse pass.
+    bool StartModel(const Velk::Containers::IConstNamedAttributes& attributes);
+    bool StartParam(const Velk::Containers::IConstNamedAttributes& attributes);
+    // Element handlers of the pre-parse pass.
+    bool PreParseModel(const Velk::Containers::IConstNamedAttributes& attributes);
+    bool PreParseSingleLink(const Velk::Containers::IConstNamedAttributes& attributes);
+    bool PreParseMultiLink(const Velk::Containers::IConstNamedAttributes& attributes);
+    bool PreParseConnection(const Velk::Containers::IConstNamedAttributes& attributes);
+    bool PreParseObjectIds(const Velk::Containers::IConstNamedAttributes& attributes);
+    bool PreParseStringIds(const Velk::Containers::IConstNamedAttributes& attributes);
+    bool PreParseExposedObjects(const Velk::Containers::IConstNamedAttributes& attributes);
+    bool PreParseGroup(const Velk::Containers::IConstNamedAttributes& attributes);
+    bool PreParseScript(const Velk::Containers::IConstNamedAttributes& attributes);
+    bool PreParseFunctionInvokeAction(const Velk::Containers::IConstNamedAttributes& attributes);
+    bool PreParseParamAnimator(const Velk::Containers::IConstNamedAttributes& attributes);
+    bool PreParseCurveValueParam(const Velk::Containers::IConstNamedAttributes& attributes);
+    bool PreParseSurfaceFromCurve(const Velk::Containers::IConstNamedAttributes& attributes);
+    bool PreParseSurfaceValueParam(const Velk::Containers::IConstNamedAttributes& attributes);
+
     // Creators of capture value wrappers: each publishes one property of an
     // owner with a copy of the prepared description. The caller registers
     // the result in the model (and owns it until then).
@@ -322,6 +386,15 @@ private:
     bool m_enableAfterBuild = true;
     Velk::Core::ICapture* m_captureTarget = nullptr;
     bool m_nestedBuild = false;
+    bool m_preParsed = false;
+    bool m_prototypeBuild = false;
+    void* m_hostObject = nullptr;
+    int m_collectionImportFlags = 3;
+    std::map<std::string, std::string> m_scriptSources;
+
+    bool RunModelParse(const char* source, bool isFile, bool preParse);
+    bool RunPreParse(const char* source, bool isFile);
+    void HandDefinesToParser();
 };
 
 template <class TCommand>
