@@ -392,6 +392,8 @@ const std::vector<CSkinModelFactory::SElementHandler>& CSkinModelFactory::GetMod
     static const std::vector<SElementHandler> s_table = {
         {"MODEL", &F::StartModel, &F::BuildModel},
         {"PARAM", &F::StartParam, nullptr},
+        {"FORMULA_PARAM", &F::StartFormulaParam, nullptr},
+        {"FORMULA_CURVE", &F::StartFormulaCurve, nullptr},
     };
     return s_table;
 }
@@ -413,6 +415,9 @@ const std::vector<CSkinModelFactory::SElementHandler>& CSkinModelFactory::GetPre
         {"STRING_MULTI_LINK", &F::PreParseMultiLink, nullptr},
         {"PARAM_CONNECTION", &F::PreParseConnection, nullptr},
         {"PARAM", &F::CollectPersistenceIds, nullptr},
+        {"FORMULA_PARAM", &F::PreParseFormula, nullptr},
+        {"FORMULA_CURVE", &F::PreParseFormula, nullptr},
+        {"FORMULA_SURFACE", &F::PreParseFormula, nullptr},
         {"CURVE", &F::CollectPersistenceIds, nullptr},
         {"SURFACE", &F::CollectPersistenceIds, nullptr},
         {"STRING", &F::CollectPersistenceIds, nullptr},

@@ -294,14 +294,19 @@ public:
     // Description readers shared by the elements (names are prefix + base).
     bool ApplyObjectMetadataAttributes(DataModel::IObjectInfo& info, const Velk::Containers::IConstNamedAttributes& attributes,
                                        const char* prefix);
+    // Without sub-objects the description is never followed by a builder (a
+    // copied axis description is not the one that lives on).
     bool ApplyParamInfoAttributes(DataModel::Objects::IParamInfo& info,
-                                  const Velk::Containers::IConstNamedAttributes& attributes, const char* prefix);
+                                  const Velk::Containers::IConstNamedAttributes& attributes, const char* prefix,
+                                  bool subObjects = true);
     bool ApplyNumberFormatAttributes(DataModel::Objects::CParamValueToText& converter,
                                      const Velk::Containers::IConstNamedAttributes& attributes, const char* prefix);
 
     // Element handlers of the parse pass.
     bool StartModel(const Velk::Containers::IConstNamedAttributes& attributes);
     bool StartParam(const Velk::Containers::IConstNamedAttributes& attributes);
+    bool StartFormulaParam(const Velk::Containers::IConstNamedAttributes& attributes);
+    bool StartFormulaCurve(const Velk::Containers::IConstNamedAttributes& attributes);
     // Element handlers of the pre-parse pass.
     bool PreParseModel(const Velk::Containers::IConstNamedAttributes& attributes);
     bool PreParseSingleLink(const Velk::Containers::IConstNamedAttributes& attributes);
@@ -317,6 +322,7 @@ public:
     bool PreParseCurveValueParam(const Velk::Containers::IConstNamedAttributes& attributes);
     bool PreParseSurfaceFromCurve(const Velk::Containers::IConstNamedAttributes& attributes);
     bool PreParseSurfaceValueParam(const Velk::Containers::IConstNamedAttributes& attributes);
+    bool PreParseFormula(const Velk::Containers::IConstNamedAttributes& attributes);
 
     // Creators of capture value wrappers: each publishes one property of an
     // owner with a copy of the prepared description. The caller registers
@@ -393,6 +399,9 @@ private:
     std::map<std::string, std::string> m_scriptSources;
 
     bool RunModelParse(const char* source, bool isFile, bool preParse);
+    // Queues one binding per free name of the object's formula.
+    template <class TObject>
+    void BindFormulaVariables(TObject& object);
     bool RunPreParse(const char* source, bool isFile);
     void HandDefinesToParser();
 };

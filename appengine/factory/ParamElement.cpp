@@ -129,7 +129,7 @@ bool CSkinModelFactory::ApplyNumberFormatAttributes(CParamValueToText& converter
 }
 
 bool CSkinModelFactory::ApplyParamInfoAttributes(IParamInfo& info, const IConstNamedAttributes& attributes,
-                                                 const char* prefix)
+                                                 const char* prefix, bool subObjects)
 {
     const char* type = attributes.GetValue("type");
     int paramType = info.GetType();
@@ -161,7 +161,7 @@ bool CSkinModelFactory::ApplyParamInfoAttributes(IParamInfo& info, const IConstN
 
     const char* id = attributes.GetValue("id");
     std::string enumId, formatId, minId;
-    if (!IsNullOrEmpty(id)) {
+    if (!IsNullOrEmpty(id) && subObjects) {
         const std::string base = std::string(id) + "." + (prefix ? prefix : "");
         for (auto [name, out] : {std::pair<const char*, std::string*>{"enum_values", &enumId},
                                  {"value_format", &formatId},

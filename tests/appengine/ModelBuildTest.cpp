@@ -2,6 +2,7 @@
 
 #include "appengine/factory/CSkinModelFactory.h"
 #include "appengine/factory/ModelLookups.h"
+#include "appengine/objects/TParametrizedCaptureObject.h"
 #include "appengine/parser/SkinAttributeReaders.h"
 #include "core/attributes/CNamedAttributes.h"
 #include "datamodel/objects/CParamValueToText.h"
@@ -261,6 +262,45 @@ TEST_F(ModelBuildTest, MetadataAttributes)
     EXPECT_STREQ(Param("y")->GetInfo().GetName(), "Why");
     EXPECT_TRUE(log.Has(0, "{nope}: invalid file loader type"));
     EXPECT_TRUE(log.Has(0, "missing ANY_file_loader attribute"));
+}
+
+} // namespace
+
+namespace {
+
+using Velk::DataModel::ModelFaces::IConstParam;
+
+TEST_F(ModelBuildTest, FormulaParamFollowsItsVariables)
+{
+    EXPECT_TRUE(Load("<FORMULA_PARAM id=\"twice\" formula=\"gain*2\" max=\"10\"/>"
+                     "<FORMULA_PARAM id=\"unused\" formula=\"gain*3\"/>"
+                     "<FORMULA_CURVE id=\"wave\" variable=\"t\" formula=\"sin(t)*depth\"/>"
+                     "<PARAM id=\"gain\" max=\"1\"/><PARAM id=\"depth\" max=\"1\" default=\"0.5\"/>"
+                     "<REQUIRED_OBJECTS object_ids=\"twice;wave\"/>",
+                     true));
+    auto* twice = FindTypedObject<IConstParam>(model.GetObjectsDictionary(), "twice", false);
+    ASSERT_NE(twice, nullptr);
+    EXPECT_EQ(FindTypedObject<IConstParam>(model.GetObjectsDictionary(), "unused", false), nullptr);
+    Param("gain")->SetValue(0.3);
+    EXPECT_EQ(twice->GetValue(), 0.6);
+    auto* wave = dynamic_cast<Velk::DataModel::Objects::CFormulaCurve*>(
+        FindTypedObject<Velk::DataModel::ModelFaces::IConstCurve>(model.GetObjectsDictionary(), "wave", false));
+    ASSERT_NE(wave, nullptr);
+    EXPECT_EQ(wave->GetConnectionCount(), 1);
+    EXPECT_EQ(log.Count(0), 0);
+}
+
+TEST_F(ModelBuildTest, FormulaErrors)
+{
+    EXPECT_FALSE(Load("<FORMULA_PARAM formula=\"((\"/>"
+                      "<FORMULA_PARAM id=\"bad\" formula=\"((\"/>"
+                      "<FORMULA_CURVE id=\"c\" formula=\"x*missing\"/>"));
+    EXPECT_TRUE(log.Has(0, "Cannot create param, id field is empty."));
+    EXPECT_TRUE(log.Has(0, "Cannot create param, invalid formula."));
+    EXPECT_TRUE(log.Has(0, "missing: Unknown identifier (object does not exist)."));
+    // A failed element fails the pass, which says so last.
+    EXPECT_EQ(log.messages.back(), std::make_pair(0, std::string("Fatal error: model parsing failed")));
+    EXPECT_EQ(log.Count(0), 4);
 }
 
 } // namespace
