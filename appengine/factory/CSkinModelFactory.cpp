@@ -391,6 +391,8 @@ const std::vector<CSkinModelFactory::SElementHandler>& CSkinModelFactory::GetMod
     using F = CSkinModelFactory;
     static const std::vector<SElementHandler> s_table = {
         {"MODEL", &F::StartModel, &F::BuildModel},
+        {"PARAM_LINK", &F::StartParamLink, nullptr},
+        {"PARAM_MULTI_LINK", &F::StartParamMultiLink, nullptr},
         {"PARAM", &F::StartParam, nullptr},
         {"FORMULA_PARAM", &F::StartFormulaParam, nullptr},
         {"FORMULA_CURVE", &F::StartFormulaCurve, nullptr},

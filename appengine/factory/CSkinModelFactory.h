@@ -20,6 +20,7 @@
 
 #include <boost/unordered_map.hpp>
 
+#include <functional>
 #include <list>
 #include <map>
 #include <memory>
@@ -307,6 +308,18 @@ public:
     bool StartParam(const Velk::Containers::IConstNamedAttributes& attributes);
     bool StartFormulaParam(const Velk::Containers::IConstNamedAttributes& attributes);
     bool StartFormulaCurve(const Velk::Containers::IConstNamedAttributes& attributes);
+    bool StartParamLink(const Velk::Containers::IConstNamedAttributes& attributes);
+    bool StartParamMultiLink(const Velk::Containers::IConstNamedAttributes& attributes);
+
+    // The description attributes under prefix + ".".
+    bool ApplyObjectAttributesWithPrefix(DataModel::IObjectInfo& info,
+                                         const Velk::Containers::IConstNamedAttributes& attributes, const char* prefix);
+    // Apply "enabled" / "reverse" (behind the prefix) and publish the switch
+    // as id + "." + name when the model uses it.
+    bool ExposeEnabledParam(Velk::Core::IEnable& object, const Velk::Containers::IConstNamedAttributes& attributes,
+                            const char* prefix);
+    bool ExposeReverseParam(DataModel::IReverse& object, const Velk::Containers::IConstNamedAttributes& attributes,
+                            const char* prefix);
     // Element handlers of the pre-parse pass.
     bool PreParseModel(const Velk::Containers::IConstNamedAttributes& attributes);
     bool PreParseSingleLink(const Velk::Containers::IConstNamedAttributes& attributes);
@@ -399,6 +412,14 @@ private:
     std::map<std::string, std::string> m_scriptSources;
 
     bool RunModelParse(const char* source, bool isFile, bool preParse);
+    bool ExposeSwitchParam(const Velk::Containers::IConstNamedAttributes& attributes, const std::string& name,
+                           const char* texts, bool value,
+                           IParamObject* (*make)(void*, const DataModel::Objects::IConstParamInfo&), void* owner);
+    // "formula" and "variable" give the link's response function, else
+    // "response_curve" its code.
+    bool ReadResponseFunction(const Velk::Containers::IConstNamedAttributes& attributes,
+                              const std::function<void(const Velk::Math::IFunction*)>& take,
+                              const std::function<void(int)>& code);
     // Queues one binding per free name of the object's formula.
     template <class TObject>
     void BindFormulaVariables(TObject& object);

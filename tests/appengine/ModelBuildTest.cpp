@@ -152,7 +152,8 @@ TEST_F(ModelBuildTest, PrototypeBuildSkipsStorageAndIsNotEnabled)
 
 TEST_F(ModelBuildTest, PreParseCreatesOnlyTheParametersInUse)
 {
-    EXPECT_TRUE(Load("<PARAM id=\"used\"/><PARAM id=\"unused\"/><PARAM id=\"kept\" persistent=\"true\"/>"
+    // x and y do not exist: the links to them fail the load.
+    EXPECT_FALSE(Load("<PARAM id=\"used\"/><PARAM id=\"unused\"/><PARAM id=\"kept\" persistent=\"true\"/>"
                      "<PARAM_MULTI_LINK from=\"used\" to=\"x;y\"/>"
                      "<PARAM_LINK from=\"used\"/>",
                      true));
@@ -301,6 +302,55 @@ TEST_F(ModelBuildTest, FormulaErrors)
     // A failed element fails the pass, which says so last.
     EXPECT_EQ(log.messages.back(), std::make_pair(0, std::string("Fatal error: model parsing failed")));
     EXPECT_EQ(log.Count(0), 4);
+}
+
+} // namespace
+
+namespace {
+
+TEST_F(ModelBuildTest, LinksPropagateAndPublishTheirSwitches)
+{
+    EXPECT_TRUE(Load("<PARAM id=\"a\" max=\"1\" default=\"0.25\"/><PARAM id=\"b\" max=\"1\"/>"
+                     "<PARAM id=\"c\" max=\"1\"/><PARAM id=\"d\" max=\"1\"/>"
+                     "<PARAM_LINK from=\"a\" to=\"b\"/>"
+                     "<PARAM_LINK id=\"off\" from=\"a\" to=\"c\" enabled=\"0\"/>"
+                     "<PARAM_MULTI_LINK from=\"a;b\" to=\"d\" mux_function=\"MAX\"/>"
+                     "<PARAM id=\"one\" max=\"1\"/><PARAM id=\"lt\" max=\"1\"/>"
+                     "<PARAM_MULTI_LINK from=\"one\" to=\"lt\" mux_function=\"&lt;\"/>"));
+    EXPECT_EQ(Param("b")->GetValue(), 0.25);
+    EXPECT_EQ(Param("c")->GetValue(), 0);
+    Param("a")->SetValue(0.5);
+    EXPECT_EQ(Param("b")->GetValue(), 0.5);
+    EXPECT_EQ(Param("c")->GetValue(), 0);
+    // "MAX" is not a function name (the comparison is exact): the mean.
+    Param("b")->SetValue(1);
+    EXPECT_EQ(Param("d")->GetValue(), 0.75);
+    EXPECT_EQ(Param("lt")->GetValue(), 1);
+    // Without a pre-parse pass every switch is published.
+    IParam* enabled = Param("off.enabled");
+    ASSERT_NE(enabled, nullptr);
+    EXPECT_EQ(enabled->GetValue(), 0);
+    EXPECT_EQ(Text(enabled), "disabled");
+    enabled->SetValue(1);
+    Param("a")->SetValue(0.125);
+    EXPECT_EQ(Param("c")->GetValue(), 0.125);
+    ASSERT_NE(Param("off.mode"), nullptr);
+    EXPECT_EQ(Text(Param("off.mode")), "normal");
+    EXPECT_NE(Param("off.reverse"), nullptr);
+    EXPECT_EQ(log.Count(0), 0);
+}
+
+TEST_F(ModelBuildTest, LinkLookUpErrors)
+{
+    EXPECT_FALSE(Load("<PARAM id=\"a\"/><STRING_HOLDER/>"
+                      "<PARAM_LINK from=\"nothing\" to=\"a\"/>"
+                      "<PARAM_LINK from=\"a\" formula=\"((\" to=\"a\"/>"
+                      "<PARAM_MULTI_LINK to=\"a\"/>"));
+    EXPECT_TRUE(log.Has(0, "nothing: Unknown identifier (object does not exist)."));
+    EXPECT_TRUE(log.Has(0, "Cannot create curve for link, invalid formula."));
+    EXPECT_TRUE(log.Has(0, "PARAM_MULTI_LINK: invalid link, missing from attribute."));
+    // The model is still built and enabled.
+    EXPECT_TRUE(model.IsEnabled());
 }
 
 } // namespace

@@ -51,9 +51,10 @@ TEST(ModelCommandTest, LoggedErrorsAndUnknownIdentifiersFail)
                              "error: nothing: Unknown identifier (object does not exist).\n", "f = 0 (0.0)\n"})
         EXPECT_TRUE(Contains(run.out, line)) << line << run.out;
 
-    const auto formula = RunHost({"model", kData + "/params.xml", "--set", "gain=0.3", "--get", "twice"});
+    const auto formula = RunHost({"model", kData + "/params.xml", "--set", "gain=0.3", "--get", "twice",
+                                  "--get", "mirror"});
     EXPECT_EQ(formula.exitCode, 0);
-    EXPECT_TRUE(Contains(formula.out, "twice = 0.6 (0.6)\n")) << formula.out;
+    EXPECT_TRUE(Contains(formula.out, "twice = 0.6 (0.6)\nmirror = 0.3 (0.3)\n")) << formula.out;
 
     const auto text = RunHost({"model", kData + "/params.xml", "--set", "mode=Sometimes", "--get", "mode"});
     EXPECT_EQ(text.exitCode, 0);

@@ -1,0 +1,160 @@
+// PARAM_LINK and PARAM_MULTI_LINK, and the optional "enabled" and "reverse"
+// sub-object parameters that links (and other objects) publish.
+#include "appengine/factory/CSkinModelFactory.h"
+
+#include "appengine/parser/SkinAttributeReaders.h"
+#include "core/attributes/INamedAttributes.h"
+#include "core/system/IEnable.h"
+#include "core/utilities/StringFunctions.h"
+#include "datamodel/links/CCaptureParamLink.h"
+#include "datamodel/links/CMultipleCaptureLinks.h"
+#include "datamodel/links/IReverse.h"
+#include "datamodel/objects/CEnumToText.h"
+#include "datamodel/objects/CParamInfo.h"
+#include "datamodel/objects/ResponseCurveAttribute.h"
+#include "datamodel/persistence/ModelObjectInterfaces.h"
+#include "math/formula/FormulaBuilders.h"
+
+#include <string>
+
+namespace Velk::AppEngine {
+
+using Velk::Containers::IConstNamedAttributes;
+using Velk::CoreUtilities::IsNullOrEmpty;
+using namespace Velk::DataModel::Objects;
+using Velk::DataModel::ModelFaces::IConstParam;
+using Velk::DataModel::ModelFaces::IParam;
+
+bool CSkinModelFactory::ApplyObjectAttributesWithPrefix(DataModel::IObjectInfo& info,
+                                                        const IConstNamedAttributes& attributes, const char* prefix)
+{
+    return ApplyObjectMetadataAttributes(info, attributes, (std::string(prefix ? prefix : "") + ".").c_str());
+}
+
+bool CSkinModelFactory::ExposeSwitchParam(const IConstNamedAttributes& attributes, const std::string& name,
+                                          const char* texts, bool value, IParamObject* (*make)(void*, const IConstParamInfo&),
+                                          void* owner)
+{
+    const char* id = attributes.GetValue("id");
+    if (IsNullOrEmpty(id))
+        return true;
+    const std::string full = std::string(id) + "." + name;
+    if (!IsRequired(full.c_str()))
+        return true;
+    CParamInfo info;
+    info.SetType(2);
+    info.SetName(full.c_str());
+    const bool described = ApplyObjectAttributesWithPrefix(info, attributes, name.c_str());
+    info.SetMin(0);
+    info.SetMax(1);
+    info.SetValueToText(new CEnumToText(texts), true);
+    info.SetDefault(value ? 1 : 0);
+    info.SetType(0);
+    return GetTargetModel()->AddParam(full.c_str(), make(owner, info), m_requiredIds, true) && described;
+}
+
+bool CSkinModelFactory::ExposeEnabledParam(Velk::Core::IEnable& object, const IConstNamedAttributes& attributes,
+                                           const char* prefix)
+{
+    const std::string name = std::string(prefix ? prefix : "") + "enabled";
+    object.Enable(!IsAttributeFalse(attributes, name.c_str()));
+    return ExposeSwitchParam(
+        attributes, name, "disabled;enabled", object.IsEnabled(),
+        [](void* owner, const IConstParamInfo& info) {
+            return CreateEnableWrapper(static_cast<Velk::Core::IEnable*>(owner), info);
+        },
+        &object);
+}
+
+bool CSkinModelFactory::ExposeReverseParam(DataModel::IReverse& object, const IConstNamedAttributes& attributes,
+                                           const char* prefix)
+{
+    const std::string name = std::string(prefix ? prefix : "") + "reverse";
+    object.SetReverse(IsAttributeTrue(attributes, name.c_str()));
+    return ExposeSwitchParam(
+        attributes, name, "normal;reverse", object.IsReverse(),
+        [](void* owner, const IConstParamInfo& info) {
+            return CreateReverseWrapper(static_cast<DataModel::IReverse*>(owner), info);
+        },
+        &object);
+}
+
+bool CSkinModelFactory::ReadResponseFunction(const IConstNamedAttributes& attributes, const std::function<void(const Velk::Math::IFunction*)>& take,
+                                             const std::function<void(int)>& code)
+{
+    if (const char* formula = attributes.GetValue("formula")) {
+        const char* variable = attributes.GetValue("variable");
+        Velk::Math::IFunction* function = ::BuildFunctionFormula(formula, variable ? variable : "x");
+        if (!function) {
+            Log(0, "Cannot create curve for link, invalid formula.");
+            return false;
+        }
+        take(function);
+        return true;
+    }
+    code(static_cast<int>(Velk::DataModel::ParseResponseCurveAttribute(attributes, "response_curve")));
+    return true;
+}
+
+bool CSkinModelFactory::StartParamLink(const IConstNamedAttributes& attributes)
+{
+    std::string from, to;
+    if (!CheckLinkAttributes(attributes, from, to))
+        return false;
+    auto* link = new CCaptureParamLink();
+    GetTargetModel()->AddDisconnectAndPause(link, true);
+    Connect<CCaptureParamLink, IConstParam>(link, &CCaptureParamLink::SetSource, from.c_str());
+    Connect<CCaptureParamLink, IParam>(link, &CCaptureParamLink::SetTarget, to.c_str());
+    link->SetOnlyOnModify(AttributeEquals(attributes, "trigger_condition", "modify"));
+    link->SetForwardCapture(!IsAttributeFalse(attributes, "capture_enabled"));
+    link->SetDiffMode(AttributeEquals(attributes, "mode", "diff"));
+    bool result = ReadResponseFunction(
+        attributes, [link](const Velk::Math::IFunction* f) { link->SetResponseFunction(f, true); },
+        [link](int code) { link->SetResponseCurve(code); });
+    result = ExposeReverseParam(*link, attributes, nullptr) && result;
+    result = ExposeEnabledParam(*link, attributes, nullptr) && result;
+    link->SetNormalized(IsAttributeTrue(attributes, "normalized"));
+    const char* id = attributes.GetValue("id");
+    if (result && !IsNullOrEmpty(id)) {
+        const std::string full = std::string(id) + ".mode";
+        if (IsRequired(full.c_str())) {
+            CParamInfo info;
+            info.SetType(2);
+            info.SetName(full.c_str());
+            result = ApplyObjectAttributesWithPrefix(info, attributes, "mode") && result;
+            info.SetMin(0);
+            info.SetMax(1);
+            info.SetValueToText(new CEnumToText("normal;diff", 0), true);
+            info.SetDefault(link->IsDiffMode() ? 1 : 0);
+            info.SetType(0);
+            result = GetTargetModel()->AddParam(full.c_str(), CreateModeWrapper(link, info), m_requiredIds, true) && result;
+        }
+    }
+    return result;
+}
+
+bool CSkinModelFactory::StartParamMultiLink(const IConstNamedAttributes& attributes)
+{
+    auto* link = new CMultipleCaptureParamLink();
+    // The element has no "enabled" switch: the link works from the start.
+    link->Enable(true);
+    GetTargetModel()->AddDisconnectAndPause(link, true);
+    bool result = BuildParamMultiLinkConnections(attributes, *link);
+    result = ReadResponseFunction(
+        attributes, [link](const Velk::Math::IFunction* f) { link->SetResponseFunction(f, true); },
+        [link](int code) { link->SetResponseCurve(code); }) && result;
+    link->SetMuxFunction(GetMultiLinkFunction(attributes));
+    link->SetNormalized(IsAttributeTrue(attributes, "normalized"));
+    result = ExposeReverseParam(*link, attributes, nullptr) && result;
+    if (attributes.GetValue("trigger_min")) {
+        link->SetHasTriggerMinimum(true);
+        link->SetTriggerMinimum(GetFloatAttribute(attributes, "trigger_min", 0.0));
+    }
+    if (attributes.GetValue("trigger_max")) {
+        link->SetHasTriggerMaximum(true);
+        link->SetTriggerMaximum(GetFloatAttribute(attributes, "trigger_max", 0.0));
+    }
+    return result;
+}
+
+} // namespace Velk::AppEngine
