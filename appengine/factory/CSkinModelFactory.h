@@ -310,6 +310,12 @@ public:
     bool StartFormulaCurve(const Velk::Containers::IConstNamedAttributes& attributes);
     bool StartParamLink(const Velk::Containers::IConstNamedAttributes& attributes);
     bool StartParamMultiLink(const Velk::Containers::IConstNamedAttributes& attributes);
+    bool StartCurveLink(const Velk::Containers::IConstNamedAttributes& attributes);
+    bool StartSurfaceLink(const Velk::Containers::IConstNamedAttributes& attributes);
+    bool StartStringLink(const Velk::Containers::IConstNamedAttributes& attributes);
+    bool StartPropertyLink(const Velk::Containers::IConstNamedAttributes& attributes);
+    bool StartCurveMultiLink(const Velk::Containers::IConstNamedAttributes& attributes);
+    bool StartStringMultiLink(const Velk::Containers::IConstNamedAttributes& attributes);
 
     // The description attributes under prefix + ".".
     bool ApplyObjectAttributesWithPrefix(DataModel::IObjectInfo& info,
@@ -412,6 +418,9 @@ private:
     std::map<std::string, std::string> m_scriptSources;
 
     bool RunModelParse(const char* source, bool isFile, bool preParse);
+    // A single link of two objects of one kind with its "enabled" switch.
+    template <class TLink>
+    bool StartObjectLink(const Velk::Containers::IConstNamedAttributes& attributes);
     bool ExposeSwitchParam(const Velk::Containers::IConstNamedAttributes& attributes, const std::string& name,
                            const char* texts, bool value,
                            IParamObject* (*make)(void*, const DataModel::Objects::IConstParamInfo&), void* owner);

@@ -8,6 +8,8 @@
 #include "core/utilities/StringFunctions.h"
 #include "datamodel/links/CCaptureParamLink.h"
 #include "datamodel/links/CMultipleCaptureLinks.h"
+#include "datamodel/links/CaptureObjectLinks.h"
+#include "math/functions/TFunctionsOperation.h"
 #include "datamodel/links/IReverse.h"
 #include "datamodel/objects/CEnumToText.h"
 #include "datamodel/objects/CParamInfo.h"
@@ -15,7 +17,9 @@
 #include "datamodel/persistence/ModelObjectInterfaces.h"
 #include "math/formula/FormulaBuilders.h"
 
+#include <memory>
 #include <string>
+#include <utility>
 
 namespace Velk::AppEngine {
 
@@ -154,6 +158,65 @@ bool CSkinModelFactory::StartParamMultiLink(const IConstNamedAttributes& attribu
         link->SetHasTriggerMaximum(true);
         link->SetTriggerMaximum(GetFloatAttribute(attributes, "trigger_max", 0.0));
     }
+    return result;
+}
+
+template <class TLink>
+bool CSkinModelFactory::StartObjectLink(const IConstNamedAttributes& attributes)
+{
+    using Source = std::remove_pointer_t<decltype(std::declval<TLink&>().GetSource())>;
+    using Target = std::remove_pointer_t<decltype(std::declval<TLink&>().GetTarget())>;
+    std::string from, to;
+    if (!CheckLinkAttributes(attributes, from, to))
+        return false;
+    auto* link = new TLink();
+    GetTargetModel()->AddDisconnectAndPause(link, true);
+    Connect<TLink, Source>(link, &TLink::SetSource, from.c_str());
+    Connect<TLink, Target>(link, &TLink::SetTarget, to.c_str());
+    link->SetOnlyOnModify(AttributeEquals(attributes, "trigger_condition", "modify"));
+    link->SetForwardCapture(!IsAttributeFalse(attributes, "capture_enabled"));
+    return ExposeEnabledParam(*link, attributes, nullptr);
+}
+
+bool CSkinModelFactory::StartCurveLink(const IConstNamedAttributes& attributes)
+{
+    return StartObjectLink<CCaptureCurveLink>(attributes);
+}
+
+bool CSkinModelFactory::StartSurfaceLink(const IConstNamedAttributes& attributes)
+{
+    return StartObjectLink<CCaptureSurfaceLink>(attributes);
+}
+
+bool CSkinModelFactory::StartStringLink(const IConstNamedAttributes& attributes)
+{
+    return StartObjectLink<CCaptureStringLink>(attributes);
+}
+
+bool CSkinModelFactory::StartPropertyLink(const IConstNamedAttributes& attributes)
+{
+    return StartObjectLink<CCaptureCustomPropertyLink>(attributes);
+}
+
+bool CSkinModelFactory::StartCurveMultiLink(const IConstNamedAttributes& attributes)
+{
+    auto* link = new CMultipleCaptureCurveLink();
+    link->Enable(true);
+    GetTargetModel()->AddDisconnectAndPause(link, true);
+    const bool result = BuildCurveMultiLinkConnections(attributes, *link);
+    std::unique_ptr<Velk::Math::TNFunctionsAggregate<Velk::Math::IFunction>> operation(CreateCurveOperation(attributes));
+    if (operation)
+        link->SetOperation(*operation);
+    return result;
+}
+
+bool CSkinModelFactory::StartStringMultiLink(const IConstNamedAttributes& attributes)
+{
+    auto* link = new CMultipleCaptureStringLink();
+    link->Enable(true);
+    GetTargetModel()->AddDisconnectAndPause(link, true);
+    const bool result = BuildStringMultiLinkConnections(attributes, *link);
+    link->SetSeparator(attributes.GetValue("separator"));
     return result;
 }
 

@@ -345,10 +345,16 @@ TEST_F(ModelBuildTest, LinkLookUpErrors)
     EXPECT_FALSE(Load("<PARAM id=\"a\"/><STRING_HOLDER/>"
                       "<PARAM_LINK from=\"nothing\" to=\"a\"/>"
                       "<PARAM_LINK from=\"a\" formula=\"((\" to=\"a\"/>"
-                      "<PARAM_MULTI_LINK to=\"a\"/>"));
+                      "<PARAM_MULTI_LINK to=\"a\"/>"
+                      "<STRING_LINK from=\"a\" to=\"a\"/>"
+                      "<FORMULA_CURVE id=\"f\" formula=\"x\"/><CURVE_LINK from=\"f\" to=\"f\"/>"));
     EXPECT_TRUE(log.Has(0, "nothing: Unknown identifier (object does not exist)."));
     EXPECT_TRUE(log.Has(0, "Cannot create curve for link, invalid formula."));
     EXPECT_TRUE(log.Has(0, "PARAM_MULTI_LINK: invalid link, missing from attribute."));
+    EXPECT_TRUE(log.Has(0, "a: Unknown read only string identifier (wrong object type)."));
+    EXPECT_TRUE(log.Has(0, "a: Unknown string identifier (wrong object type)."));
+    // A formula curve can be read, not written.
+    EXPECT_TRUE(log.Has(0, "f: Unknown curve identifier (wrong object type)."));
     // The model is still built and enabled.
     EXPECT_TRUE(model.IsEnabled());
 }
