@@ -393,6 +393,7 @@ const std::vector<CSkinModelFactory::SElementHandler>& CSkinModelFactory::GetMod
         {"MODEL", &F::StartModel, &F::BuildModel},
         {"PARAM_LINK", &F::StartParamLink, nullptr},
         {"PARAM_MULTI_LINK", &F::StartParamMultiLink, nullptr},
+        {"PARAM_CONNECTION", &F::StartParamConnection, nullptr},
         {"CURVE_LINK", &F::StartCurveLink, nullptr},
         {"SURFACE_LINK", &F::StartSurfaceLink, nullptr},
         {"CURVE_MULTI_LINK", &F::StartCurveMultiLink, nullptr},

@@ -310,6 +310,7 @@ public:
     bool StartFormulaCurve(const Velk::Containers::IConstNamedAttributes& attributes);
     bool StartParamLink(const Velk::Containers::IConstNamedAttributes& attributes);
     bool StartParamMultiLink(const Velk::Containers::IConstNamedAttributes& attributes);
+    bool StartParamConnection(const Velk::Containers::IConstNamedAttributes& attributes);
     bool StartCurveLink(const Velk::Containers::IConstNamedAttributes& attributes);
     bool StartSurfaceLink(const Velk::Containers::IConstNamedAttributes& attributes);
     bool StartStringLink(const Velk::Containers::IConstNamedAttributes& attributes);
@@ -419,6 +420,9 @@ private:
 
     bool RunModelParse(const char* source, bool isFile, bool preParse);
     // A single link of two objects of one kind with its "enabled" switch.
+    // The link's "mode" switch as id + ".mode" when the model uses it.
+    template <class TLink>
+    bool ExposeModeParam(TLink* link, const Velk::Containers::IConstNamedAttributes& attributes);
     template <class TLink>
     bool StartObjectLink(const Velk::Containers::IConstNamedAttributes& attributes);
     bool ExposeSwitchParam(const Velk::Containers::IConstNamedAttributes& attributes, const std::string& name,

@@ -6,6 +6,7 @@
 #include "core/attributes/INamedAttributes.h"
 #include "core/system/IEnable.h"
 #include "core/utilities/StringFunctions.h"
+#include "datamodel/links/CCaptureParamConnection.h"
 #include "datamodel/links/CCaptureParamLink.h"
 #include "datamodel/links/CMultipleCaptureLinks.h"
 #include "datamodel/links/CaptureObjectLinks.h"
@@ -100,6 +101,47 @@ bool CSkinModelFactory::ReadResponseFunction(const IConstNamedAttributes& attrib
     return true;
 }
 
+template <class TLink>
+bool CSkinModelFactory::ExposeModeParam(TLink* link, const IConstNamedAttributes& attributes)
+{
+    const char* id = attributes.GetValue("id");
+    if (IsNullOrEmpty(id))
+        return true;
+    const std::string full = std::string(id) + ".mode";
+    if (!IsRequired(full.c_str()))
+        return true;
+    CParamInfo info;
+    info.SetType(2);
+    info.SetName(full.c_str());
+    const bool described = ApplyObjectAttributesWithPrefix(info, attributes, "mode");
+    info.SetMin(0);
+    info.SetMax(1);
+    info.SetValueToText(new CEnumToText("normal;diff", 0), true);
+    info.SetDefault(link->IsDiffMode() ? 1 : 0);
+    info.SetType(0);
+    return GetTargetModel()->AddParam(full.c_str(), CreateModeWrapper(link, info), m_requiredIds, true) && described;
+}
+
+bool CSkinModelFactory::StartParamConnection(const IConstNamedAttributes& attributes)
+{
+    std::string id1, id2;
+    if (!CheckConnectionAttributes(attributes, id1, id2))
+        return false;
+    auto* connection = new CCaptureParamConnection();
+    GetTargetModel()->AddDisconnectAndPause(connection, true);
+    Connect<CCaptureParamConnection, IParam>(connection, &CCaptureParamConnection::SetFirst, id1.c_str());
+    Connect<CCaptureParamConnection, IParam>(connection, &CCaptureParamConnection::SetSecond, id2.c_str());
+    connection->SetResponseCurve(static_cast<int>(Velk::DataModel::ParseResponseCurveAttribute(attributes, "response_curve")));
+    connection->SetDiffMode(AttributeEquals(attributes, "mode", "diff"));
+    connection->SetConstraint(!IsAttributeFalse(attributes, "constraint"));
+    bool result = ExposeReverseParam(*connection, attributes, nullptr);
+    result = ExposeEnabledParam(*connection, attributes, nullptr) && result;
+    connection->SetNormalized(IsAttributeTrue(attributes, "normalized"));
+    if (result)
+        result = ExposeModeParam(connection, attributes) && result;
+    return result;
+}
+
 bool CSkinModelFactory::StartParamLink(const IConstNamedAttributes& attributes)
 {
     std::string from, to;
@@ -118,22 +160,8 @@ bool CSkinModelFactory::StartParamLink(const IConstNamedAttributes& attributes)
     result = ExposeReverseParam(*link, attributes, nullptr) && result;
     result = ExposeEnabledParam(*link, attributes, nullptr) && result;
     link->SetNormalized(IsAttributeTrue(attributes, "normalized"));
-    const char* id = attributes.GetValue("id");
-    if (result && !IsNullOrEmpty(id)) {
-        const std::string full = std::string(id) + ".mode";
-        if (IsRequired(full.c_str())) {
-            CParamInfo info;
-            info.SetType(2);
-            info.SetName(full.c_str());
-            result = ApplyObjectAttributesWithPrefix(info, attributes, "mode") && result;
-            info.SetMin(0);
-            info.SetMax(1);
-            info.SetValueToText(new CEnumToText("normal;diff", 0), true);
-            info.SetDefault(link->IsDiffMode() ? 1 : 0);
-            info.SetType(0);
-            result = GetTargetModel()->AddParam(full.c_str(), CreateModeWrapper(link, info), m_requiredIds, true) && result;
-        }
-    }
+    if (result)
+        result = ExposeModeParam(link, attributes) && result;
     return result;
 }
 

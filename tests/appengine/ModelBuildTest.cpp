@@ -310,13 +310,15 @@ namespace {
 
 TEST_F(ModelBuildTest, LinksPropagateAndPublishTheirSwitches)
 {
-    EXPECT_TRUE(Load("<PARAM id=\"a\" max=\"1\" default=\"0.25\"/><PARAM id=\"b\" max=\"1\"/>"
+    EXPECT_FALSE(Load("<PARAM id=\"a\" max=\"1\" default=\"0.25\"/><PARAM id=\"b\" max=\"1\"/>"
                      "<PARAM id=\"c\" max=\"1\"/><PARAM id=\"d\" max=\"1\"/>"
                      "<PARAM_LINK from=\"a\" to=\"b\"/>"
                      "<PARAM_LINK id=\"off\" from=\"a\" to=\"c\" enabled=\"0\"/>"
                      "<PARAM_MULTI_LINK from=\"a;b\" to=\"d\" mux_function=\"MAX\"/>"
                      "<PARAM id=\"one\" max=\"1\"/><PARAM id=\"lt\" max=\"1\"/>"
-                     "<PARAM_MULTI_LINK from=\"one\" to=\"lt\" mux_function=\"&lt;\"/>"));
+                     "<PARAM_MULTI_LINK from=\"one\" to=\"lt\" mux_function=\"&lt;\"/>"
+                     "<PARAM id=\"p\" max=\"1\"/><PARAM id=\"q\" max=\"1\"/>"
+                     "<PARAM_CONNECTION id1=\"p\" id2=\"q\"/><PARAM_CONNECTION id1=\"p\"/>"));
     EXPECT_EQ(Param("b")->GetValue(), 0.25);
     EXPECT_EQ(Param("c")->GetValue(), 0);
     Param("a")->SetValue(0.5);
@@ -337,7 +339,12 @@ TEST_F(ModelBuildTest, LinksPropagateAndPublishTheirSwitches)
     ASSERT_NE(Param("off.mode"), nullptr);
     EXPECT_EQ(Text(Param("off.mode")), "normal");
     EXPECT_NE(Param("off.reverse"), nullptr);
-    EXPECT_EQ(log.Count(0), 0);
+    Param("p")->SetValue(0.5);
+    EXPECT_EQ(Param("q")->GetValue(), 0.5);
+    Param("q")->SetValue(0.25);
+    EXPECT_EQ(Param("p")->GetValue(), 0.25);
+    EXPECT_TRUE(log.Has(0, "PARAM_CONNECTION: invalid connection, missing id2 attribute."));
+    EXPECT_EQ(log.Count(0), 2);
 }
 
 TEST_F(ModelBuildTest, LinkLookUpErrors)
