@@ -268,6 +268,8 @@ bool CSkinModelFactory::LinkObjects()
 void CSkinModelFactory::Reset()
 {
     m_building = false;
+    m_preParsed = false;
+    m_scriptSources.clear();
     m_identifierMap.clear();
     m_persistentIds.ClearIdentifiers();
     ClearOwnedCommands(m_preLinkCommands);
@@ -386,13 +388,68 @@ bool CSkinModelFactory::RegisterEndHandler(CSkinParser& parser, const char* elem
 const std::vector<CSkinModelFactory::SElementHandler>& CSkinModelFactory::GetModelElementTable()
 {
     // The model elements' handlers join this table as they are built.
-    static const std::vector<SElementHandler> s_table;
+    using F = CSkinModelFactory;
+    static const std::vector<SElementHandler> s_table = {
+        {"MODEL", &F::StartModel, &F::BuildModel},
+        {"PARAM_LINK", &F::StartParamLink, nullptr},
+        {"PARAM_MULTI_LINK", &F::StartParamMultiLink, nullptr},
+        {"PARAM_CONNECTION", &F::StartParamConnection, nullptr},
+        {"CURVE_LINK", &F::StartCurveLink, nullptr},
+        {"SURFACE_LINK", &F::StartSurfaceLink, nullptr},
+        {"CURVE_MULTI_LINK", &F::StartCurveMultiLink, nullptr},
+        {"STRING_LINK", &F::StartStringLink, nullptr},
+        {"STRING_MULTI_LINK", &F::StartStringMultiLink, nullptr},
+        {"PROPERTY_LINK", &F::StartPropertyLink, nullptr},
+        {"PARAM", &F::StartParam, nullptr},
+        {"FORMULA_PARAM", &F::StartFormulaParam, nullptr},
+        {"FORMULA_CURVE", &F::StartFormulaCurve, nullptr},
+    };
     return s_table;
 }
 
 const std::vector<CSkinModelFactory::SElementHandler>& CSkinModelFactory::GetPreParseElementTable()
 {
-    static const std::vector<SElementHandler> s_table;
+    using F = CSkinModelFactory;
+    static const std::vector<SElementHandler> s_table = {
+        {"MODEL", &F::PreParseModel, nullptr},
+        {"PARAM_LINK", &F::PreParseSingleLink, nullptr},
+        {"PARAM_TO_STRING_LINK", &F::PreParseSingleLink, nullptr},
+        {"CURVE_LINK", &F::PreParseSingleLink, nullptr},
+        {"SURFACE_LINK", &F::PreParseSingleLink, nullptr},
+        {"STRING_LINK", &F::PreParseSingleLink, nullptr},
+        {"PARAM_ANIMATED_LINK", &F::PreParseSingleLink, nullptr},
+        {"PROPERTY_LINK", &F::PreParseSingleLink, nullptr},
+        {"PARAM_MULTI_LINK", &F::PreParseMultiLink, nullptr},
+        {"CURVE_MULTI_LINK", &F::PreParseMultiLink, nullptr},
+        {"STRING_MULTI_LINK", &F::PreParseMultiLink, nullptr},
+        {"PARAM_CONNECTION", &F::PreParseConnection, nullptr},
+        {"PARAM", &F::CollectPersistenceIds, nullptr},
+        {"FORMULA_PARAM", &F::PreParseFormula, nullptr},
+        {"FORMULA_CURVE", &F::PreParseFormula, nullptr},
+        {"FORMULA_SURFACE", &F::PreParseFormula, nullptr},
+        {"CURVE", &F::CollectPersistenceIds, nullptr},
+        {"SURFACE", &F::CollectPersistenceIds, nullptr},
+        {"STRING", &F::CollectPersistenceIds, nullptr},
+        {"PROPERTY", &F::CollectPersistenceIds, nullptr},
+        {"FUNCTION_INVOKE_ACTION", &F::PreParseFunctionInvokeAction, nullptr},
+        {"PARAM_ANIMATOR", &F::PreParseParamAnimator, nullptr},
+        {"CURVE_FROM_PARAM_OVER_TIME", &F::PreParseParamAnimator, nullptr},
+        {"CURVE_VALUE_PARAM", &F::PreParseCurveValueParam, nullptr},
+        {"SURFACE_FROM_CURVE_OVER_TIME", &F::PreParseSurfaceFromCurve, nullptr},
+        {"SURFACE_VALUE_PARAM", &F::PreParseSurfaceValueParam, nullptr},
+        {"CONST_PROPERTY_SELECTOR", &F::PreParseObjectIds, nullptr},
+        {"CONST_PARAM_SELECTOR", &F::PreParseObjectIds, nullptr},
+        {"PROPERTY_SELECTOR", &F::PreParseObjectIds, nullptr},
+        {"PARAM_SELECTOR", &F::PreParseObjectIds, nullptr},
+        {"PERSISTENT_PARAMS", &F::PreParseObjectIds, nullptr},
+        {"PERSISTENT_OBJECTS", &F::PreParseObjectIds, nullptr},
+        {"REQUIRED_OBJECTS", &F::PreParseObjectIds, nullptr},
+        {"CONST_STRING_SELECTOR", &F::PreParseStringIds, nullptr},
+        {"STRING_SELECTOR", &F::PreParseStringIds, nullptr},
+        {"EXPOSED_OBJECTS", &F::PreParseExposedObjects, nullptr},
+        {"GROUP", &F::PreParseGroup, nullptr},
+        {"SCRIPT", &F::PreParseScript, nullptr},
+    };
     return s_table;
 }
 

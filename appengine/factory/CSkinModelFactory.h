@@ -20,6 +20,7 @@
 
 #include <boost/unordered_map.hpp>
 
+#include <functional>
 #include <list>
 #include <map>
 #include <memory>
@@ -43,6 +44,7 @@ class TNFunctionsAggregate;
 }
 
 namespace Velk::DataModel {
+class IObjectInfo;
 class IReverse;
 namespace Objects {
 class CCaptureParamConnection;
@@ -54,6 +56,7 @@ class CMultipleCaptureParamLink;
 class CMultipleCaptureStringLink;
 class CParamInfo;
 class CParamValueToText;
+class IParamInfo;
 class CStringInfo;
 } // namespace Objects
 } // namespace Velk::DataModel
@@ -254,6 +257,93 @@ public:
     void RegisterModelElementHandlers();
     void RegisterPreParseElementHandlers();
 
+    // Model files: the pre-parse pass collects the identifiers in use, the
+    // parse pass creates the objects; the end of "MODEL" builds the model.
+    bool ParseModelFile(const char* path, bool preParse);
+    bool PreParseModelFile(const char* path);
+    // The same over a text (relative paths resolve against the parser's
+    // skin folder).
+    bool ParseModelString(const char* text, bool preParse);
+    bool PreParseModelString(const char* text);
+    bool IsPreParsed() const { return m_preParsed; }
+    // Set while the prototype item of a collection is built.
+    void SetPrototypeBuild(bool prototype) { m_prototypeBuild = prototype; }
+    bool IsPrototypeBuild() const { return m_prototypeBuild; }
+    void SetHostObject(void* object) { m_hostObject = object; }
+    void* GetHostObject() const { return m_hostObject; }
+
+    // Runs the postponed work of a parse in its phases; the end of "MODEL".
+    bool BuildModel();
+
+    // Splits a ';' list into the set (the required-id set when null).
+    void AddIdentifiers(const char* list, IIdentifierSink* set = nullptr);
+    void AddRequiredIdFromAttribute(const Velk::Containers::IConstNamedAttributes& attributes, const char* name);
+    void AddPersistentId(const char* id) { m_persistentIds.AddIdentifier(id); }
+    bool IsRequired(const char* id) const { return m_requiredIds && id && m_requiredIds->IsExposed(id); }
+    // The context-snapshot flags of a COLLECTION or FOREACH template.
+    static int ReadImportFlags(const Velk::Containers::IConstNamedAttributes& attributes);
+    int GetCollectionImportFlags() const { return m_collectionImportFlags; }
+    // Parse pass: "persistent" and "exposed" of a created object.
+    void RegisterPersistenceIds(const char* id, const Velk::Containers::IConstNamedAttributes& attributes);
+    // Pre-parse pass: the same for the required-id and exposed-id sets.
+    bool CollectPersistenceIds(const Velk::Containers::IConstNamedAttributes& attributes);
+    bool CheckLinkAttributes(const Velk::Containers::IConstNamedAttributes& attributes, std::string& from,
+                             std::string& to);
+    bool CheckConnectionAttributes(const Velk::Containers::IConstNamedAttributes& attributes, std::string& id1,
+                                   std::string& id2);
+
+    // Description readers shared by the elements (names are prefix + base).
+    bool ApplyObjectMetadataAttributes(DataModel::IObjectInfo& info, const Velk::Containers::IConstNamedAttributes& attributes,
+                                       const char* prefix);
+    // Without sub-objects the description is never followed by a builder (a
+    // copied axis description is not the one that lives on).
+    bool ApplyParamInfoAttributes(DataModel::Objects::IParamInfo& info,
+                                  const Velk::Containers::IConstNamedAttributes& attributes, const char* prefix,
+                                  bool subObjects = true);
+    bool ApplyNumberFormatAttributes(DataModel::Objects::CParamValueToText& converter,
+                                     const Velk::Containers::IConstNamedAttributes& attributes, const char* prefix);
+
+    // Element handlers of the parse pass.
+    bool StartModel(const Velk::Containers::IConstNamedAttributes& attributes);
+    bool StartParam(const Velk::Containers::IConstNamedAttributes& attributes);
+    bool StartFormulaParam(const Velk::Containers::IConstNamedAttributes& attributes);
+    bool StartFormulaCurve(const Velk::Containers::IConstNamedAttributes& attributes);
+    bool StartParamLink(const Velk::Containers::IConstNamedAttributes& attributes);
+    bool StartParamMultiLink(const Velk::Containers::IConstNamedAttributes& attributes);
+    bool StartParamConnection(const Velk::Containers::IConstNamedAttributes& attributes);
+    bool StartCurveLink(const Velk::Containers::IConstNamedAttributes& attributes);
+    bool StartSurfaceLink(const Velk::Containers::IConstNamedAttributes& attributes);
+    bool StartStringLink(const Velk::Containers::IConstNamedAttributes& attributes);
+    bool StartPropertyLink(const Velk::Containers::IConstNamedAttributes& attributes);
+    bool StartCurveMultiLink(const Velk::Containers::IConstNamedAttributes& attributes);
+    bool StartStringMultiLink(const Velk::Containers::IConstNamedAttributes& attributes);
+
+    // The description attributes under prefix + ".".
+    bool ApplyObjectAttributesWithPrefix(DataModel::IObjectInfo& info,
+                                         const Velk::Containers::IConstNamedAttributes& attributes, const char* prefix);
+    // Apply "enabled" / "reverse" (behind the prefix) and publish the switch
+    // as id + "." + name when the model uses it.
+    bool ExposeEnabledParam(Velk::Core::IEnable& object, const Velk::Containers::IConstNamedAttributes& attributes,
+                            const char* prefix);
+    bool ExposeReverseParam(DataModel::IReverse& object, const Velk::Containers::IConstNamedAttributes& attributes,
+                            const char* prefix);
+    // Element handlers of the pre-parse pass.
+    bool PreParseModel(const Velk::Containers::IConstNamedAttributes& attributes);
+    bool PreParseSingleLink(const Velk::Containers::IConstNamedAttributes& attributes);
+    bool PreParseMultiLink(const Velk::Containers::IConstNamedAttributes& attributes);
+    bool PreParseConnection(const Velk::Containers::IConstNamedAttributes& attributes);
+    bool PreParseObjectIds(const Velk::Containers::IConstNamedAttributes& attributes);
+    bool PreParseStringIds(const Velk::Containers::IConstNamedAttributes& attributes);
+    bool PreParseExposedObjects(const Velk::Containers::IConstNamedAttributes& attributes);
+    bool PreParseGroup(const Velk::Containers::IConstNamedAttributes& attributes);
+    bool PreParseScript(const Velk::Containers::IConstNamedAttributes& attributes);
+    bool PreParseFunctionInvokeAction(const Velk::Containers::IConstNamedAttributes& attributes);
+    bool PreParseParamAnimator(const Velk::Containers::IConstNamedAttributes& attributes);
+    bool PreParseCurveValueParam(const Velk::Containers::IConstNamedAttributes& attributes);
+    bool PreParseSurfaceFromCurve(const Velk::Containers::IConstNamedAttributes& attributes);
+    bool PreParseSurfaceValueParam(const Velk::Containers::IConstNamedAttributes& attributes);
+    bool PreParseFormula(const Velk::Containers::IConstNamedAttributes& attributes);
+
     // Creators of capture value wrappers: each publishes one property of an
     // owner with a copy of the prepared description. The caller registers
     // the result in the model (and owns it until then).
@@ -322,6 +412,32 @@ private:
     bool m_enableAfterBuild = true;
     Velk::Core::ICapture* m_captureTarget = nullptr;
     bool m_nestedBuild = false;
+    bool m_preParsed = false;
+    bool m_prototypeBuild = false;
+    void* m_hostObject = nullptr;
+    int m_collectionImportFlags = 3;
+    std::map<std::string, std::string> m_scriptSources;
+
+    bool RunModelParse(const char* source, bool isFile, bool preParse);
+    // A single link of two objects of one kind with its "enabled" switch.
+    // The link's "mode" switch as id + ".mode" when the model uses it.
+    template <class TLink>
+    bool ExposeModeParam(TLink* link, const Velk::Containers::IConstNamedAttributes& attributes);
+    template <class TLink>
+    bool StartObjectLink(const Velk::Containers::IConstNamedAttributes& attributes);
+    bool ExposeSwitchParam(const Velk::Containers::IConstNamedAttributes& attributes, const std::string& name,
+                           const char* texts, bool value,
+                           IParamObject* (*make)(void*, const DataModel::Objects::IConstParamInfo&), void* owner);
+    // "formula" and "variable" give the link's response function, else
+    // "response_curve" its code.
+    bool ReadResponseFunction(const Velk::Containers::IConstNamedAttributes& attributes,
+                              const std::function<void(const Velk::Math::IFunction*)>& take,
+                              const std::function<void(int)>& code);
+    // Queues one binding per free name of the object's formula.
+    template <class TObject>
+    void BindFormulaVariables(TObject& object);
+    bool RunPreParse(const char* source, bool isFile);
+    void HandDefinesToParser();
 };
 
 template <class TCommand>

@@ -31,11 +31,13 @@ public:
 
     const CEnumToText& GetEnumToText() const { return m_enumToText; }
 
+    // Hands the target fresh converters (after the fallback's format changed).
+    void Rebuild();
+
 protected:
     void StoreTextQuietly(const char* value) override;
 
 private:
-    void Rebuild();
     void OnTargetChanged();
 
     CEnumToText m_enumToText;

@@ -30,6 +30,8 @@ public:
     char* GetValueAsText() const override;
 
     const Velk::Math::IConstant* GetConstant() const { return m_constant.Get(); }
+    // The description, for its creator to fill in.
+    CParamInfo& GetWritableInfo() { return m_info; }
 
 protected:
     CParamInfo m_info;

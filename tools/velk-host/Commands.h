@@ -17,5 +17,6 @@ void RegisterPluginsCommand(CLI::App& tool);
 void RegisterPluginCommand(CLI::App& tool);
 void RegisterControlsCommand(CLI::App& tool);
 void RegisterVuimlCommand(CLI::App& tool);
+void RegisterModelCommand(CLI::App& tool);
 
 } // namespace VelkHost

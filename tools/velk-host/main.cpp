@@ -21,6 +21,7 @@ void (*const kCommands[])(CLI::App&) = {
     VelkHost::RegisterPluginCommand,
     VelkHost::RegisterControlsCommand,
     VelkHost::RegisterVuimlCommand,
+    VelkHost::RegisterModelCommand,
 };
 
 const char* const kFooter =
