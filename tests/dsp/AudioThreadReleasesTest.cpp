@@ -11,7 +11,7 @@
 #include "datamodel/objects/CCustomPropertyInfo.h"
 #include "datamodel/objects/CEmptyDynamicPropertyValue.h"
 #include "math/functions/CConstantFunction.h"
-#include "tests/dsp/AllocationCounter.h"
+#include "tests/support/AllocationCounter.h"
 #include "tests/dsp/TestFilters.h"
 
 #include <gtest/gtest.h>

@@ -2,7 +2,7 @@
 #include "audio/dsp/bypass/CIOBypassFilter.h"
 #include "audio/dsp/aggregate/CFilterChain.h"
 #include "audio/dsp/midi/CMIDIEventCollection.h"
-#include "tests/dsp/AllocationCounter.h"
+#include "tests/support/AllocationCounter.h"
 #include "tests/dsp/DspChainTestSupport.h"
 
 #include <gtest/gtest.h>

@@ -1,5 +1,5 @@
 #include "audio/dsp/bypass/CFilterBypassManager.h"
-#include "tests/dsp/AllocationCounter.h"
+#include "tests/support/AllocationCounter.h"
 #include "tests/dsp/DspChainTestSupport.h"
 #include "tests/dsp/ProductChain.h"
 #include "tests/dsp/TestFilters.h"

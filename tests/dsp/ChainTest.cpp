@@ -1,4 +1,4 @@
-#include "tests/dsp/AllocationCounter.h"
+#include "tests/support/AllocationCounter.h"
 #include "tests/dsp/TestFilters.h"
 
 #include "audio/dsp/filters/CGain.h"

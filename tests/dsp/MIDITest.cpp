@@ -1,7 +1,7 @@
 #include "audio/dsp/midi/CBufferMIDITarget.h"
 #include "audio/dsp/midi/CMIDIEvent.h"
 #include "audio/dsp/midi/MIDIMessages.h"
-#include "tests/dsp/AllocationCounter.h"
+#include "tests/support/AllocationCounter.h"
 
 #include <gtest/gtest.h>
 

@@ -6,7 +6,7 @@
 #include "core/serialization/IReadDataStream.h"
 #include "core/serialization/IWriteDataStream.h"
 #include "datamodel/proxies/CCaptureParamTimerProxy.h"
-#include "tests/plugin/AllocationCounter.h"
+#include "tests/support/AllocationCounter.h"
 #include "tests/plugin/DrivenTimers.h"
 #include "tests/plugin/PluginCoreFixture.h"
 

@@ -7,7 +7,7 @@
 #include "audio/pluginhost/maps/HostingTables.h"
 #include "audio/pluginhost/vst2/CVSTPluginAdapter.h"
 #include "core/serialization/CMemDataObject.h"
-#include "tests/dsp/AllocationCounter.h"
+#include "tests/support/AllocationCounter.h"
 #include "tests/pluginhost/HostingTestSupport.h"
 
 #include <cmath>

@@ -6,7 +6,7 @@
 #include "core/events/TCommand.h"
 #include "core/serialization/CMemDataObject.h"
 #include "core/serialization/CXmlDataObject.h"
-#include "tests/dsp/AllocationCounter.h"
+#include "tests/support/AllocationCounter.h"
 #include "tests/pluginhost/HostingTestSupport.h"
 #include "tests/plugins/vst3/TestRecord3.h"
 

@@ -1,7 +1,7 @@
-// Replaces the global operator new and delete of test_dsp so that tests can
+// Replaces the global operator new and delete of the suites that link it, so that tests can
 // prove that a processing path allocates and frees nothing. Blocks come from malloc, so the address
 // sanitizer still sees every allocation.
-#include "tests/dsp/AllocationCounter.h"
+#include "tests/support/AllocationCounter.h"
 
 #include <atomic>
 #include <cstdlib>

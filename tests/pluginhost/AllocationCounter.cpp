@@ -1,2 +1,0 @@
-// The allocation counter of the DSP suite, counting in this executable too.
-#include "tests/dsp/AllocationCounter.cpp"
