@@ -11,6 +11,7 @@
 #include "platform/win32/internal/Painting.h"
 #include "platform/win32/internal/PresenterHooks.h"
 #include "platform/win32/internal/Queues.h"
+#include "platform/win32/internal/Utf16.h"
 #include "platform/win32/internal/WindowObjects.h"
 #include "platform/x11/X11Keys.h"
 #include "platform/x11/X11Menus.h"
@@ -127,32 +128,7 @@ constexpr const char* kAtomNames[kAtomCount] = {
 
 std::string ToUtf8(const std::u16string& text)
 {
-    std::string out;
-    for (size_t i = 0; i < text.size(); ++i) {
-        uint32_t c = text[i];
-        if (c >= 0xD800 && c < 0xDC00 && i + 1 < text.size() && text[i + 1] >= 0xDC00 && text[i + 1] < 0xE000) {
-            c = 0x10000 + ((c - 0xD800) << 10) + (text[i + 1] - 0xDC00);
-            ++i;
-        } else if (c >= 0xD800 && c < 0xE000) {
-            c = 0xFFFD;
-        }
-        if (c < 0x80) {
-            out += char(c);
-        } else if (c < 0x800) {
-            out += char(0xC0 | (c >> 6));
-            out += char(0x80 | (c & 0x3F));
-        } else if (c < 0x10000) {
-            out += char(0xE0 | (c >> 12));
-            out += char(0x80 | ((c >> 6) & 0x3F));
-            out += char(0x80 | (c & 0x3F));
-        } else {
-            out += char(0xF0 | (c >> 18));
-            out += char(0x80 | ((c >> 12) & 0x3F));
-            out += char(0x80 | ((c >> 6) & 0x3F));
-            out += char(0x80 | (c & 0x3F));
-        }
-    }
-    return out;
+    return Velk::Platform::Detail::ToUtf8(text.data(), int(text.size()));
 }
 
 std::u16string FromUtf8(const std::string& text)
