@@ -7,10 +7,14 @@
 #include "core/system/IPerformanceClock.h"
 #include "script/engine/ScriptAccess.h"
 
+#include <angelscript.h>
+
 #include <algorithm>
 #include <atomic>
+#include <chrono>
 #include <fstream>
 #include <memory>
+#include <thread>
 
 using namespace ScriptTest;
 using Velk::AngelScriptEngine::CASEngine;
@@ -260,7 +264,16 @@ TEST_F(ScriptAttackTest, RunawayScriptsAreBounded)
     const std::string objects = Refused("for (int i = 0; i < 1000000; i++) kept.insertLast(Node());");
     EXPECT_NE(objects.find("Exception: Too many script objects"), std::string::npos) << objects;
     EXPECT_TRUE(Exec("kept.resize(0);")) << log.All();
-    engine.GarbageCollectFull();
+    // A script thread of the rows above may hold the collector for a moment:
+    // collect until the released nodes are gone (bounded).
+    for (int i = 0; i < 500; ++i) {
+        engine.GarbageCollectFull();
+        AngelScript::asUINT live = 0;
+        engine.GetEngine()->GetGCStatistics(&live);
+        if (live < 1000)
+            break;
+        std::this_thread::sleep_for(std::chrono::milliseconds(2));
+    }
     // The budget is per execution: a short script after them runs.
     EXPECT_EQ(Eval<int>("int n = 0; for (int i = 0; i < 1000; i++) n += i; return n;"), 499500);
     engine.Reset();
