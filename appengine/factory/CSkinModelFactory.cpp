@@ -403,6 +403,10 @@ const std::vector<CSkinModelFactory::SElementHandler>& CSkinModelFactory::GetMod
         {"PARAM", &F::StartParam, nullptr},
         {"FORMULA_PARAM", &F::StartFormulaParam, nullptr},
         {"FORMULA_CURVE", &F::StartFormulaCurve, nullptr},
+        {"STRING", &F::StartString, nullptr},
+        {"CURVE", &F::StartCurve, nullptr},
+        {"SURFACE", &F::StartSurface, nullptr},
+        {"PROPERTY", &F::StartProperty, nullptr},
     };
     return s_table;
 }

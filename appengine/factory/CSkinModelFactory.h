@@ -317,6 +317,10 @@ public:
     bool StartPropertyLink(const Velk::Containers::IConstNamedAttributes& attributes);
     bool StartCurveMultiLink(const Velk::Containers::IConstNamedAttributes& attributes);
     bool StartStringMultiLink(const Velk::Containers::IConstNamedAttributes& attributes);
+    bool StartString(const Velk::Containers::IConstNamedAttributes& attributes);
+    bool StartCurve(const Velk::Containers::IConstNamedAttributes& attributes);
+    bool StartSurface(const Velk::Containers::IConstNamedAttributes& attributes);
+    bool StartProperty(const Velk::Containers::IConstNamedAttributes& attributes);
 
     // The description attributes under prefix + ".".
     bool ApplyObjectAttributesWithPrefix(DataModel::IObjectInfo& info,

@@ -6,6 +6,7 @@
 #include "appengine/parser/SkinAttributeReaders.h"
 #include "core/attributes/CNamedAttributes.h"
 #include "datamodel/objects/CParamValueToText.h"
+#include "math/functions/CConstantFunction.h"
 
 #include <cstdlib>
 #include <string>
@@ -364,6 +365,113 @@ TEST_F(ModelBuildTest, LinkLookUpErrors)
     EXPECT_TRUE(log.Has(0, "f: Unknown curve identifier (wrong object type)."));
     // The model is still built and enabled.
     EXPECT_TRUE(model.IsEnabled());
+}
+
+} // namespace
+
+namespace {
+
+using Velk::DataModel::ModelFaces::ICurve;
+using Velk::DataModel::ModelFaces::ICustom;
+using Velk::DataModel::ModelFaces::IString;
+using Velk::DataModel::ModelFaces::ISurface;
+
+template <class T>
+T* Typed(CSkinModel& model, const char* id)
+{
+    return FindTypedObject<T>(model.GetObjectsDictionary(), id, false);
+}
+
+TEST_F(ModelBuildTest, ValueElementsStartFromTheirDescriptions)
+{
+    EXPECT_TRUE(Load("<STRING id=\"empty\"/><STRING id=\"hello\" default=\"hi\" name=\"Greeting\"/>"
+                     "<CURVE id=\"c\" x_max=\"10\" y_min=\"-1\" y_max=\"1\" y_default=\"0.5\" y_unit=\"dB\"/>"
+                     "<CURVE id=\"steps\" x_type=\"enumeration\" x_enum_values=\"lo;mid;hi\"/>"
+                     "<SURFACE id=\"s\" z_max=\"4\" z_default=\"2\" x_default=\"1\"/>"
+                     "<PROPERTY id=\"p\"/>"));
+    ASSERT_NE(Typed<IString>(model, "empty"), nullptr);
+    EXPECT_STREQ(Typed<IString>(model, "empty")->GetValue(), "");
+    IString* hello = Typed<IString>(model, "hello");
+    ASSERT_NE(hello, nullptr);
+    EXPECT_STREQ(hello->GetValue(), "hi");
+    EXPECT_STREQ(hello->GetInfo().GetName(), "Greeting");
+
+    ICurve* curve = Typed<ICurve>(model, "c");
+    ASSERT_NE(curve, nullptr);
+    for (double x : {-3.0, 0.0, 7.5})
+        EXPECT_EQ(curve->GetValue().Evaluate(x), 0.5);
+    // Each axis reads its own prefixed attributes.
+    EXPECT_EQ(curve->GetInfo().GetXInfo()->GetMax(), 10);
+    EXPECT_EQ(curve->GetInfo().GetXInfo()->GetMin(), 0);
+    EXPECT_EQ(curve->GetInfo().GetYInfo()->GetMin(), -1);
+    EXPECT_STREQ(curve->GetInfo().GetYInfo()->GetUnit(), "dB");
+    EXPECT_STREQ(curve->GetInfo().GetXInfo()->GetUnit(), "");
+    ICurve* steps = Typed<ICurve>(model, "steps");
+    ASSERT_NE(steps, nullptr);
+    EXPECT_EQ(steps->GetInfo().GetXInfo()->GetMax(), 2);
+
+    ISurface* surface = Typed<ISurface>(model, "s");
+    ASSERT_NE(surface, nullptr);
+    EXPECT_EQ(surface->GetValue().Evaluate(0.25, 3), 2);
+    EXPECT_EQ(surface->GetInfo().GetZInfo()->GetMax(), 4);
+    EXPECT_EQ(surface->GetInfo().GetXInfo()->GetDefault(), 1);
+    EXPECT_NE(Typed<ICustom>(model, "p"), nullptr);
+    EXPECT_EQ(log.Count(0), 0);
+}
+
+TEST_F(ModelBuildTest, ValueElementErrorsAndUnusedValues)
+{
+    EXPECT_FALSE(Load("<STRING/><CURVE id=\"\"/><SURFACE/><PROPERTY/>"
+                      "<PROPERTY id=\"sample\" load_file_types=\"*.wav\"/>"));
+    for (const char* what : {"string", "curve", "surface", "property"})
+        EXPECT_TRUE(log.Has(0, std::string("Cannot create ") + what + ", id field is empty.")) << what;
+    EXPECT_TRUE(log.Has(0, "missing wav_file_loader attribute"));
+    // The description failed, the property is still there.
+    EXPECT_NE(Typed<ICustom>(model, "sample"), nullptr);
+
+    log.messages.clear();
+    CSkinModel other(nullptr, nullptr, nullptr, &log);
+    CSkinParser otherParser(&log);
+    CSkinModelFactory otherFactory(&log, &otherParser, &other);
+    EXPECT_TRUE(otherFactory.ParseModelString("<MODEL id=\"m\"><CURVE id=\"unused\" y_default=\"1\"/>"
+                                              "<STRING id=\"kept\" persistent=\"true\"/></MODEL>",
+                                              true));
+    EXPECT_EQ(FindTypedObject<ICurve>(other.GetObjectsDictionary(), "unused", false), nullptr);
+    EXPECT_NE(FindTypedObject<IString>(other.GetObjectsDictionary(), "kept", false), nullptr);
+    EXPECT_EQ(log.Count(0), 0);
+}
+
+TEST_F(ModelBuildTest, StringAndCurveLinksFollowTheirSources)
+{
+    EXPECT_TRUE(Load("<STRING id=\"a\" default=\"one\"/><STRING id=\"b\"/><STRING id=\"c\" default=\"two\"/>"
+                     "<STRING id=\"joined\"/>"
+                     "<STRING_LINK from=\"a\" to=\"b\"/>"
+                     "<STRING_MULTI_LINK from=\"a;c\" to=\"joined\" separator=\", \"/>"
+                     "<CURVE id=\"src\" y_max=\"1\" y_default=\"0.25\"/><CURVE id=\"dst\" y_max=\"1\"/>"
+                     "<CURVE id=\"held\" y_max=\"1\"/>"
+                     "<CURVE_LINK from=\"src\" to=\"dst\"/>"
+                     "<CURVE_LINK id=\"off\" from=\"src\" to=\"held\" enabled=\"false\"/>"
+                     "<FORMULA_CURVE id=\"ramp\" variable=\"x\" formula=\"x*2\"/><CURVE id=\"fromFormula\"/>"
+                     "<CURVE_LINK from=\"ramp\" to=\"fromFormula\"/>"));
+    IString* b = Typed<IString>(model, "b");
+    ASSERT_NE(b, nullptr);
+    EXPECT_STREQ(b->GetValue(), "one");
+    ASSERT_NE(Typed<IString>(model, "joined"), nullptr);
+    EXPECT_STREQ(Typed<IString>(model, "joined")->GetValue(), "one, two");
+    Typed<IString>(model, "a")->SetValue("three");
+    EXPECT_STREQ(b->GetValue(), "three");
+    EXPECT_STREQ(Typed<IString>(model, "joined")->GetValue(), "three, two");
+
+    ICurve* dst = Typed<ICurve>(model, "dst");
+    ASSERT_NE(dst, nullptr);
+    EXPECT_EQ(dst->GetValue().Evaluate(0.9), 0.25);
+    Typed<ICurve>(model, "src")->SetValue(Velk::Math::CConstantFunction(0.75));
+    EXPECT_EQ(dst->GetValue().Evaluate(0.1), 0.75);
+    // A disabled link leaves its target alone.
+    EXPECT_EQ(Typed<ICurve>(model, "held")->GetValue().Evaluate(0.1), 0);
+    ASSERT_NE(Typed<ICurve>(model, "fromFormula"), nullptr);
+    EXPECT_EQ(Typed<ICurve>(model, "fromFormula")->GetValue().Evaluate(3), 6);
+    EXPECT_EQ(log.Count(0), 0);
 }
 
 } // namespace
