@@ -407,6 +407,12 @@ const std::vector<CSkinModelFactory::SElementHandler>& CSkinModelFactory::GetMod
         {"CURVE", &F::StartCurve, nullptr},
         {"SURFACE", &F::StartSurface, nullptr},
         {"PROPERTY", &F::StartProperty, nullptr},
+        {"PARAM_SELECTOR", &F::StartParamSelector, nullptr},
+        {"CONST_PARAM_SELECTOR", &F::StartConstParamSelector, nullptr},
+        {"STRING_SELECTOR", &F::StartStringSelector, nullptr},
+        {"CONST_STRING_SELECTOR", &F::StartConstStringSelector, nullptr},
+        {"PROPERTY_SELECTOR", &F::StartPropertySelector, nullptr},
+        {"CONST_PROPERTY_SELECTOR", &F::StartConstPropertySelector, nullptr},
     };
     return s_table;
 }

@@ -475,3 +475,123 @@ TEST_F(ModelBuildTest, StringAndCurveLinksFollowTheirSources)
 }
 
 } // namespace
+
+namespace {
+
+using Velk::DataModel::ModelFaces::IConstString;
+
+// Counts the value-changed notifications of an object.
+class CNotificationCounter : public Velk::Core::ICommand
+{
+public:
+    explicit CNotificationCounter(Velk::Core::IEventProvider& events)
+        : m_events(events)
+    {
+        m_events.AddListener(this);
+    }
+    ~CNotificationCounter() override { m_events.RemoveListener(static_cast<Velk::Core::ICommand*>(this)); }
+    void Execute() override { ++count; }
+    int count = 0;
+
+private:
+    Velk::Core::IEventProvider& m_events;
+};
+
+TEST_F(ModelBuildTest, ParamSelectorIndexRangeAndSelection)
+{
+    EXPECT_TRUE(Load("<PARAM id=\"a\" max=\"1\" default=\"0.1\"/><PARAM id=\"b\" max=\"1\" default=\"0.2\"/>"
+                     "<PARAM id=\"c\" max=\"1\" default=\"0.3\"/>"
+                     "<PARAM_SELECTOR id=\"sel\" param_ids=\"a;b;c\" selected_index.name=\"Which\"/>"));
+    IParam* selector = Param("sel");
+    IParam* index = Param("sel.selected_index");
+    ASSERT_NE(selector, nullptr);
+    ASSERT_NE(index, nullptr);
+    EXPECT_EQ(index->GetInfo().GetMin(), -1);
+    EXPECT_EQ(index->GetInfo().GetMax(), 2);
+    EXPECT_EQ(index->GetInfo().GetDefault(), 0);
+    EXPECT_EQ(index->GetInfo().GetType(), 1);
+    EXPECT_STREQ(index->GetInfo().GetName(), "Which");
+
+    index->SetValue(1);
+    EXPECT_EQ(selector->GetValue(), 0.2);
+    selector->SetValue(0.9);
+    EXPECT_EQ(Param("b")->GetValue(), 0.9);
+    index->SetValue(2);
+    EXPECT_EQ(selector->GetValue(), 0.3);
+
+    auto* typed = dynamic_cast<Velk::DataModel::CParamSelector*>(selector);
+    ASSERT_NE(typed, nullptr);
+    for (int outside : {3, -5}) {
+        typed->SetSelectedIndex(2);
+        CNotificationCounter changes(selector->GetValueChangedEventProvider());
+        typed->SetSelectedIndex(outside);
+        EXPECT_FALSE(typed->IsTargetValid()) << outside;
+        EXPECT_EQ(changes.count, 1) << outside;
+        // Writes go nowhere while nothing is selected.
+        selector->SetValue(0.5);
+        EXPECT_EQ(Param("c")->GetValue(), 0.3) << outside;
+    }
+    EXPECT_EQ(log.Count(0), 0);
+}
+
+TEST_F(ModelBuildTest, WeakConstParamSelectorSkipsMissingCandidatesQuietly)
+{
+    EXPECT_TRUE(Load("<PARAM id=\"a\" max=\"1\" default=\"0.1\"/><PARAM id=\"c\" max=\"1\" default=\"0.3\"/>"
+                     "<CONST_PARAM_SELECTOR id=\"sel\" param_ids=\"a;missing;c\" weak_link=\"true\"/>"));
+    auto* selector = dynamic_cast<Velk::DataModel::CConstParamSelector*>(
+        FindTypedObject<IConstParam>(model.GetObjectsDictionary(), "sel", false));
+    ASSERT_NE(selector, nullptr);
+    EXPECT_EQ(selector->GetObjectCount(), 2);
+    IConstParam* valid = FindTypedObject<IConstParam>(model.GetObjectsDictionary(), "sel.is_target_valid", false);
+    ASSERT_NE(valid, nullptr);
+    EXPECT_EQ(valid->GetValue(), 0);
+    // The missing candidate shifts the later ones down.
+    Param("sel.selected_index")->SetValue(1);
+    EXPECT_EQ(selector->GetValue(), 0.3);
+    EXPECT_EQ(valid->GetValue(), 1);
+    selector->SetSelectedIndex(2);
+    EXPECT_EQ(valid->GetValue(), 0);
+    EXPECT_EQ(log.Count(0), 0);
+}
+
+TEST_F(ModelBuildTest, StringSelectorsAndSelectorErrors)
+{
+    EXPECT_FALSE(Load("<STRING id=\"s1\" default=\"one\"/><STRING id=\"s2\" default=\"two\"/><PARAM id=\"p\"/>"
+                      "<STRING_SELECTOR id=\"pick\" string_ids=\"s1;s2\"/>"
+                      "<CONST_STRING_SELECTOR id=\"show\" string_ids=\"s2\"/>"
+                      "<PARAM_SELECTOR param_ids=\"p\"/>"
+                      "<STRING_SELECTOR id=\"nothing\"/>"
+                      "<PROPERTY_SELECTOR id=\"props\"/><CONST_PROPERTY_SELECTOR id=\"cprops\"/>"
+                      "<PARAM_SELECTOR id=\"strict\" param_ids=\"p;gone\"/>"));
+    auto* pick = dynamic_cast<Velk::DataModel::CStringSelector*>(Typed<IString>(model, "pick"));
+    ASSERT_NE(pick, nullptr);
+    pick->SetSelectedIndex(1);
+    EXPECT_STREQ(pick->GetValue(), "two");
+    pick->SetValue("deux");
+    EXPECT_STREQ(Typed<IString>(model, "s2")->GetValue(), "deux");
+    auto* show = dynamic_cast<Velk::DataModel::CConstStringSelector*>(Typed<IConstString>(model, "show"));
+    ASSERT_NE(show, nullptr);
+    show->SetSelectedIndex(0);
+    EXPECT_STREQ(show->GetValue(), "deux");
+    // An empty list still publishes the selector.
+    EXPECT_NE(Typed<IString>(model, "nothing"), nullptr);
+    EXPECT_TRUE(log.Has(0, "Cannot create param selector, id field is empty."));
+    EXPECT_TRUE(log.Has(0, "Cannot create string selector, string_ids field is empty."));
+    EXPECT_TRUE(log.Has(0, "Cannot create property selector, custom_prop_ids field is empty."));
+    EXPECT_TRUE(log.Has(0, "Cannot create property selector, object_ids field is empty."));
+    EXPECT_TRUE(log.Has(0, "gone: Unknown identifier (object does not exist)."));
+}
+
+TEST_F(ModelBuildTest, UnusedSelectorCreatesNothingAndSucceeds)
+{
+    EXPECT_TRUE(Load("<PARAM id=\"a\"/><STRING_SELECTOR id=\"idle\" string_ids=\"x;y\"/>"
+                     "<PARAM_SELECTOR id=\"used\" param_ids=\"a\"/><REQUIRED_OBJECTS object_ids=\"used\"/>",
+                     true));
+    EXPECT_EQ(Typed<IString>(model, "idle"), nullptr);
+    EXPECT_NE(Param("used"), nullptr);
+    // The sub-parameters are created only when something refers to them.
+    EXPECT_EQ(Param("used.selected_index"), nullptr);
+    EXPECT_EQ(log.Count(0), 0);
+}
+
+} // namespace
