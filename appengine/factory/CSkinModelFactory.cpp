@@ -403,6 +403,16 @@ const std::vector<CSkinModelFactory::SElementHandler>& CSkinModelFactory::GetMod
         {"PARAM", &F::StartParam, nullptr},
         {"FORMULA_PARAM", &F::StartFormulaParam, nullptr},
         {"FORMULA_CURVE", &F::StartFormulaCurve, nullptr},
+        {"STRING", &F::StartString, nullptr},
+        {"CURVE", &F::StartCurve, nullptr},
+        {"SURFACE", &F::StartSurface, nullptr},
+        {"PROPERTY", &F::StartProperty, nullptr},
+        {"PARAM_SELECTOR", &F::StartParamSelector, nullptr},
+        {"CONST_PARAM_SELECTOR", &F::StartConstParamSelector, nullptr},
+        {"STRING_SELECTOR", &F::StartStringSelector, nullptr},
+        {"CONST_STRING_SELECTOR", &F::StartConstStringSelector, nullptr},
+        {"PROPERTY_SELECTOR", &F::StartPropertySelector, nullptr},
+        {"CONST_PROPERTY_SELECTOR", &F::StartConstPropertySelector, nullptr},
     };
     return s_table;
 }

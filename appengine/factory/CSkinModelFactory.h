@@ -317,6 +317,28 @@ public:
     bool StartPropertyLink(const Velk::Containers::IConstNamedAttributes& attributes);
     bool StartCurveMultiLink(const Velk::Containers::IConstNamedAttributes& attributes);
     bool StartStringMultiLink(const Velk::Containers::IConstNamedAttributes& attributes);
+    bool StartString(const Velk::Containers::IConstNamedAttributes& attributes);
+    bool StartCurve(const Velk::Containers::IConstNamedAttributes& attributes);
+    bool StartSurface(const Velk::Containers::IConstNamedAttributes& attributes);
+    bool StartProperty(const Velk::Containers::IConstNamedAttributes& attributes);
+    bool StartParamSelector(const Velk::Containers::IConstNamedAttributes& attributes);
+    bool StartConstParamSelector(const Velk::Containers::IConstNamedAttributes& attributes);
+    bool StartStringSelector(const Velk::Containers::IConstNamedAttributes& attributes);
+    bool StartConstStringSelector(const Velk::Containers::IConstNamedAttributes& attributes);
+    bool StartPropertySelector(const Velk::Containers::IConstNamedAttributes& attributes);
+    bool StartConstPropertySelector(const Velk::Containers::IConstNamedAttributes& attributes);
+    // The texts that tell the selector elements apart.
+    struct SSelectorTexts
+    {
+        const char* listAttribute;
+        const char* idError;
+        const char* listError;
+    };
+    // Defined where the selector elements are; TCandidate is what each
+    // candidate identifier must name.
+    template <class TSelector, class TCandidate>
+    bool StartSelector(const Velk::Containers::IConstNamedAttributes& attributes, const SSelectorTexts& texts,
+                       const std::function<bool(const char*, TSelector*)>& publish, bool constParams = false);
 
     // The description attributes under prefix + ".".
     bool ApplyObjectAttributesWithPrefix(DataModel::IObjectInfo& info,

@@ -131,7 +131,7 @@ bool CSkinModelFactory::ApplyNumberFormatAttributes(CParamValueToText& converter
 bool CSkinModelFactory::ApplyParamInfoAttributes(IParamInfo& info, const IConstNamedAttributes& attributes,
                                                  const char* prefix, bool subObjects)
 {
-    const char* type = attributes.GetValue("type");
+    const char* type = Value(attributes, Named(prefix, "type"));
     int paramType = info.GetType();
     if (StringEquals(type, "boolean"))
         paramType = 0;
@@ -142,11 +142,12 @@ bool CSkinModelFactory::ApplyParamInfoAttributes(IParamInfo& info, const IConstN
         info.SetMin(0);
         info.SetMax(1);
     }
-    const bool hasMax = attributes.GetValue("max") != nullptr;
-    info.SetMax(GetFloatAttribute(attributes, "max", info.GetMax()));
-    info.SetMin(GetFloatAttribute(attributes, "min", info.GetMin()));
-    info.SetDefault(GetFloatAttribute(attributes, "default", info.GetDefault()));
-    const char* unit = attributes.GetValue("unit");
+    // An axis of a curve or surface reads its range behind its prefix.
+    const bool hasMax = Value(attributes, Named(prefix, "max")) != nullptr;
+    info.SetMax(GetFloatAttribute(attributes, Named(prefix, "max").c_str(), info.GetMax()));
+    info.SetMin(GetFloatAttribute(attributes, Named(prefix, "min").c_str(), info.GetMin()));
+    info.SetDefault(GetFloatAttribute(attributes, Named(prefix, "default").c_str(), info.GetDefault()));
+    const char* unit = Value(attributes, Named(prefix, "unit"));
     info.SetUnit(unit ? unit : "");
     bool result = ApplyObjectMetadataAttributes(info, attributes, prefix);
 

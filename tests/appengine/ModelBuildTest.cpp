@@ -6,6 +6,7 @@
 #include "appengine/parser/SkinAttributeReaders.h"
 #include "core/attributes/CNamedAttributes.h"
 #include "datamodel/objects/CParamValueToText.h"
+#include "math/functions/CConstantFunction.h"
 
 #include <cstdlib>
 #include <string>
@@ -364,6 +365,233 @@ TEST_F(ModelBuildTest, LinkLookUpErrors)
     EXPECT_TRUE(log.Has(0, "f: Unknown curve identifier (wrong object type)."));
     // The model is still built and enabled.
     EXPECT_TRUE(model.IsEnabled());
+}
+
+} // namespace
+
+namespace {
+
+using Velk::DataModel::ModelFaces::ICurve;
+using Velk::DataModel::ModelFaces::ICustom;
+using Velk::DataModel::ModelFaces::IString;
+using Velk::DataModel::ModelFaces::ISurface;
+
+template <class T>
+T* Typed(CSkinModel& model, const char* id)
+{
+    return FindTypedObject<T>(model.GetObjectsDictionary(), id, false);
+}
+
+TEST_F(ModelBuildTest, ValueElementsStartFromTheirDescriptions)
+{
+    EXPECT_TRUE(Load("<STRING id=\"empty\"/><STRING id=\"hello\" default=\"hi\" name=\"Greeting\"/>"
+                     "<CURVE id=\"c\" x_max=\"10\" y_min=\"-1\" y_max=\"1\" y_default=\"0.5\" y_unit=\"dB\"/>"
+                     "<CURVE id=\"steps\" x_type=\"enumeration\" x_enum_values=\"lo;mid;hi\"/>"
+                     "<SURFACE id=\"s\" z_max=\"4\" z_default=\"2\" x_default=\"1\"/>"
+                     "<PROPERTY id=\"p\"/>"));
+    ASSERT_NE(Typed<IString>(model, "empty"), nullptr);
+    EXPECT_STREQ(Typed<IString>(model, "empty")->GetValue(), "");
+    IString* hello = Typed<IString>(model, "hello");
+    ASSERT_NE(hello, nullptr);
+    EXPECT_STREQ(hello->GetValue(), "hi");
+    EXPECT_STREQ(hello->GetInfo().GetName(), "Greeting");
+
+    ICurve* curve = Typed<ICurve>(model, "c");
+    ASSERT_NE(curve, nullptr);
+    for (double x : {-3.0, 0.0, 7.5})
+        EXPECT_EQ(curve->GetValue().Evaluate(x), 0.5);
+    // Each axis reads its own prefixed attributes.
+    EXPECT_EQ(curve->GetInfo().GetXInfo()->GetMax(), 10);
+    EXPECT_EQ(curve->GetInfo().GetXInfo()->GetMin(), 0);
+    EXPECT_EQ(curve->GetInfo().GetYInfo()->GetMin(), -1);
+    EXPECT_STREQ(curve->GetInfo().GetYInfo()->GetUnit(), "dB");
+    EXPECT_STREQ(curve->GetInfo().GetXInfo()->GetUnit(), "");
+    ICurve* steps = Typed<ICurve>(model, "steps");
+    ASSERT_NE(steps, nullptr);
+    EXPECT_EQ(steps->GetInfo().GetXInfo()->GetMax(), 2);
+
+    ISurface* surface = Typed<ISurface>(model, "s");
+    ASSERT_NE(surface, nullptr);
+    EXPECT_EQ(surface->GetValue().Evaluate(0.25, 3), 2);
+    EXPECT_EQ(surface->GetInfo().GetZInfo()->GetMax(), 4);
+    EXPECT_EQ(surface->GetInfo().GetXInfo()->GetDefault(), 1);
+    EXPECT_NE(Typed<ICustom>(model, "p"), nullptr);
+    EXPECT_EQ(log.Count(0), 0);
+}
+
+TEST_F(ModelBuildTest, ValueElementErrorsAndUnusedValues)
+{
+    EXPECT_FALSE(Load("<STRING/><CURVE id=\"\"/><SURFACE/><PROPERTY/>"
+                      "<PROPERTY id=\"sample\" load_file_types=\"*.wav\"/>"));
+    for (const char* what : {"string", "curve", "surface", "property"})
+        EXPECT_TRUE(log.Has(0, std::string("Cannot create ") + what + ", id field is empty.")) << what;
+    EXPECT_TRUE(log.Has(0, "missing wav_file_loader attribute"));
+    // The description failed, the property is still there.
+    EXPECT_NE(Typed<ICustom>(model, "sample"), nullptr);
+
+    log.messages.clear();
+    CSkinModel other(nullptr, nullptr, nullptr, &log);
+    CSkinParser otherParser(&log);
+    CSkinModelFactory otherFactory(&log, &otherParser, &other);
+    EXPECT_TRUE(otherFactory.ParseModelString("<MODEL id=\"m\"><CURVE id=\"unused\" y_default=\"1\"/>"
+                                              "<STRING id=\"kept\" persistent=\"true\"/></MODEL>",
+                                              true));
+    EXPECT_EQ(FindTypedObject<ICurve>(other.GetObjectsDictionary(), "unused", false), nullptr);
+    EXPECT_NE(FindTypedObject<IString>(other.GetObjectsDictionary(), "kept", false), nullptr);
+    EXPECT_EQ(log.Count(0), 0);
+}
+
+TEST_F(ModelBuildTest, StringAndCurveLinksFollowTheirSources)
+{
+    EXPECT_TRUE(Load("<STRING id=\"a\" default=\"one\"/><STRING id=\"b\"/><STRING id=\"c\" default=\"two\"/>"
+                     "<STRING id=\"joined\"/>"
+                     "<STRING_LINK from=\"a\" to=\"b\"/>"
+                     "<STRING_MULTI_LINK from=\"a;c\" to=\"joined\" separator=\", \"/>"
+                     "<CURVE id=\"src\" y_max=\"1\" y_default=\"0.25\"/><CURVE id=\"dst\" y_max=\"1\"/>"
+                     "<CURVE id=\"held\" y_max=\"1\"/>"
+                     "<CURVE_LINK from=\"src\" to=\"dst\"/>"
+                     "<CURVE_LINK id=\"off\" from=\"src\" to=\"held\" enabled=\"false\"/>"
+                     "<FORMULA_CURVE id=\"ramp\" variable=\"x\" formula=\"x*2\"/><CURVE id=\"fromFormula\"/>"
+                     "<CURVE_LINK from=\"ramp\" to=\"fromFormula\"/>"));
+    IString* b = Typed<IString>(model, "b");
+    ASSERT_NE(b, nullptr);
+    EXPECT_STREQ(b->GetValue(), "one");
+    ASSERT_NE(Typed<IString>(model, "joined"), nullptr);
+    EXPECT_STREQ(Typed<IString>(model, "joined")->GetValue(), "one, two");
+    Typed<IString>(model, "a")->SetValue("three");
+    EXPECT_STREQ(b->GetValue(), "three");
+    EXPECT_STREQ(Typed<IString>(model, "joined")->GetValue(), "three, two");
+
+    ICurve* dst = Typed<ICurve>(model, "dst");
+    ASSERT_NE(dst, nullptr);
+    EXPECT_EQ(dst->GetValue().Evaluate(0.9), 0.25);
+    Typed<ICurve>(model, "src")->SetValue(Velk::Math::CConstantFunction(0.75));
+    EXPECT_EQ(dst->GetValue().Evaluate(0.1), 0.75);
+    // A disabled link leaves its target alone.
+    EXPECT_EQ(Typed<ICurve>(model, "held")->GetValue().Evaluate(0.1), 0);
+    ASSERT_NE(Typed<ICurve>(model, "fromFormula"), nullptr);
+    EXPECT_EQ(Typed<ICurve>(model, "fromFormula")->GetValue().Evaluate(3), 6);
+    EXPECT_EQ(log.Count(0), 0);
+}
+
+} // namespace
+
+namespace {
+
+using Velk::DataModel::ModelFaces::IConstString;
+
+// Counts the value-changed notifications of an object.
+class CNotificationCounter : public Velk::Core::ICommand
+{
+public:
+    explicit CNotificationCounter(Velk::Core::IEventProvider& events)
+        : m_events(events)
+    {
+        m_events.AddListener(this);
+    }
+    ~CNotificationCounter() override { m_events.RemoveListener(static_cast<Velk::Core::ICommand*>(this)); }
+    void Execute() override { ++count; }
+    int count = 0;
+
+private:
+    Velk::Core::IEventProvider& m_events;
+};
+
+TEST_F(ModelBuildTest, ParamSelectorIndexRangeAndSelection)
+{
+    EXPECT_TRUE(Load("<PARAM id=\"a\" max=\"1\" default=\"0.1\"/><PARAM id=\"b\" max=\"1\" default=\"0.2\"/>"
+                     "<PARAM id=\"c\" max=\"1\" default=\"0.3\"/>"
+                     "<PARAM_SELECTOR id=\"sel\" param_ids=\"a;b;c\" selected_index.name=\"Which\"/>"));
+    IParam* selector = Param("sel");
+    IParam* index = Param("sel.selected_index");
+    ASSERT_NE(selector, nullptr);
+    ASSERT_NE(index, nullptr);
+    EXPECT_EQ(index->GetInfo().GetMin(), -1);
+    EXPECT_EQ(index->GetInfo().GetMax(), 2);
+    EXPECT_EQ(index->GetInfo().GetDefault(), 0);
+    EXPECT_EQ(index->GetInfo().GetType(), 1);
+    EXPECT_STREQ(index->GetInfo().GetName(), "Which");
+
+    index->SetValue(1);
+    EXPECT_EQ(selector->GetValue(), 0.2);
+    selector->SetValue(0.9);
+    EXPECT_EQ(Param("b")->GetValue(), 0.9);
+    index->SetValue(2);
+    EXPECT_EQ(selector->GetValue(), 0.3);
+
+    auto* typed = dynamic_cast<Velk::DataModel::CParamSelector*>(selector);
+    ASSERT_NE(typed, nullptr);
+    for (int outside : {3, -5}) {
+        typed->SetSelectedIndex(2);
+        CNotificationCounter changes(selector->GetValueChangedEventProvider());
+        typed->SetSelectedIndex(outside);
+        EXPECT_FALSE(typed->IsTargetValid()) << outside;
+        EXPECT_EQ(changes.count, 1) << outside;
+        // Writes go nowhere while nothing is selected.
+        selector->SetValue(0.5);
+        EXPECT_EQ(Param("c")->GetValue(), 0.3) << outside;
+    }
+    EXPECT_EQ(log.Count(0), 0);
+}
+
+TEST_F(ModelBuildTest, WeakConstParamSelectorSkipsMissingCandidatesQuietly)
+{
+    EXPECT_TRUE(Load("<PARAM id=\"a\" max=\"1\" default=\"0.1\"/><PARAM id=\"c\" max=\"1\" default=\"0.3\"/>"
+                     "<CONST_PARAM_SELECTOR id=\"sel\" param_ids=\"a;missing;c\" weak_link=\"true\"/>"));
+    auto* selector = dynamic_cast<Velk::DataModel::CConstParamSelector*>(
+        FindTypedObject<IConstParam>(model.GetObjectsDictionary(), "sel", false));
+    ASSERT_NE(selector, nullptr);
+    EXPECT_EQ(selector->GetObjectCount(), 2);
+    IConstParam* valid = FindTypedObject<IConstParam>(model.GetObjectsDictionary(), "sel.is_target_valid", false);
+    ASSERT_NE(valid, nullptr);
+    EXPECT_EQ(valid->GetValue(), 0);
+    // The missing candidate shifts the later ones down.
+    Param("sel.selected_index")->SetValue(1);
+    EXPECT_EQ(selector->GetValue(), 0.3);
+    EXPECT_EQ(valid->GetValue(), 1);
+    selector->SetSelectedIndex(2);
+    EXPECT_EQ(valid->GetValue(), 0);
+    EXPECT_EQ(log.Count(0), 0);
+}
+
+TEST_F(ModelBuildTest, StringSelectorsAndSelectorErrors)
+{
+    EXPECT_FALSE(Load("<STRING id=\"s1\" default=\"one\"/><STRING id=\"s2\" default=\"two\"/><PARAM id=\"p\"/>"
+                      "<STRING_SELECTOR id=\"pick\" string_ids=\"s1;s2\"/>"
+                      "<CONST_STRING_SELECTOR id=\"show\" string_ids=\"s2\"/>"
+                      "<PARAM_SELECTOR param_ids=\"p\"/>"
+                      "<STRING_SELECTOR id=\"nothing\"/>"
+                      "<PROPERTY_SELECTOR id=\"props\"/><CONST_PROPERTY_SELECTOR id=\"cprops\"/>"
+                      "<PARAM_SELECTOR id=\"strict\" param_ids=\"p;gone\"/>"));
+    auto* pick = dynamic_cast<Velk::DataModel::CStringSelector*>(Typed<IString>(model, "pick"));
+    ASSERT_NE(pick, nullptr);
+    pick->SetSelectedIndex(1);
+    EXPECT_STREQ(pick->GetValue(), "two");
+    pick->SetValue("deux");
+    EXPECT_STREQ(Typed<IString>(model, "s2")->GetValue(), "deux");
+    auto* show = dynamic_cast<Velk::DataModel::CConstStringSelector*>(Typed<IConstString>(model, "show"));
+    ASSERT_NE(show, nullptr);
+    show->SetSelectedIndex(0);
+    EXPECT_STREQ(show->GetValue(), "deux");
+    // An empty list still publishes the selector.
+    EXPECT_NE(Typed<IString>(model, "nothing"), nullptr);
+    EXPECT_TRUE(log.Has(0, "Cannot create param selector, id field is empty."));
+    EXPECT_TRUE(log.Has(0, "Cannot create string selector, string_ids field is empty."));
+    EXPECT_TRUE(log.Has(0, "Cannot create property selector, custom_prop_ids field is empty."));
+    EXPECT_TRUE(log.Has(0, "Cannot create property selector, object_ids field is empty."));
+    EXPECT_TRUE(log.Has(0, "gone: Unknown identifier (object does not exist)."));
+}
+
+TEST_F(ModelBuildTest, UnusedSelectorCreatesNothingAndSucceeds)
+{
+    EXPECT_TRUE(Load("<PARAM id=\"a\"/><STRING_SELECTOR id=\"idle\" string_ids=\"x;y\"/>"
+                     "<PARAM_SELECTOR id=\"used\" param_ids=\"a\"/><REQUIRED_OBJECTS object_ids=\"used\"/>",
+                     true));
+    EXPECT_EQ(Typed<IString>(model, "idle"), nullptr);
+    EXPECT_NE(Param("used"), nullptr);
+    // The sub-parameters are created only when something refers to them.
+    EXPECT_EQ(Param("used.selected_index"), nullptr);
+    EXPECT_EQ(log.Count(0), 0);
 }
 
 } // namespace

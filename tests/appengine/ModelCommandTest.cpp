@@ -62,3 +62,16 @@ TEST(ModelCommandTest, LoggedErrorsAndUnknownIdentifiersFail)
     EXPECT_EQ(RunHost({"model", kData + "/params.xml", "--set", "=1"}).exitCode, 2);
     EXPECT_EQ(RunHost({"model", kData + "/missing.xml"}).exitCode, 2);
 }
+
+TEST(ModelCommandTest, SelectorFollowsItsIndexAndStringLinksFollow)
+{
+    // Nothing is selected until the index is set: the selector reads its fallback.
+    const auto fresh = RunHost({"model", kData + "/selector.xml", "--get", "pick", "--get", "pick.selected_index"});
+    EXPECT_EQ(fresh.exitCode, 0);
+    EXPECT_TRUE(Contains(fresh.out, "pick = 0 ()\npick.selected_index = -1 (")) << fresh.out;
+
+    const auto run = RunHost({"model", kData + "/selector.xml", "--set", "pick.selected_index=1", "--set", "pick=0.75",
+                              "--set", "label=second", "--get", "b", "--get", "pick", "--get", "shown"});
+    EXPECT_EQ(run.exitCode, 0);
+    EXPECT_TRUE(Contains(run.out, "b = 0.75 (0.8)\npick = 0.75 (0.8)\nshown = \"second\"\n")) << run.out;
+}
