@@ -11,6 +11,7 @@
 
 #include <fstream>
 #include <string>
+#include <utility>
 
 using namespace Velk::Audio::Plugin;
 using namespace Velk::DataModel::ModelFaces;
@@ -64,6 +65,20 @@ TEST_F(PluginCoreFixture, TheCoreModelComesFromTheProductModelFile)
         timers.Advance(50);
         EXPECT_DOUBLE_EQ(core->GetInputParam(1).GetValue(), -18.0);
         EXPECT_DOUBLE_EQ(core->GetInputParam(2).GetValue(), -18.0);
+
+        // The meter positions follow the private outputs at the model's tick.
+        for (int block = 0; block < 4; ++block)
+            RunBlock(*core);
+        core->Idle();
+        timers.Advance(50);
+        for (const auto& [id, output] : {std::pair("send_meter1", 0), std::pair("send_meter2", 4),
+                                         std::pair("rcv_meter1", 9), std::pair("rcv_meter2", 13)}) {
+            const IParam* meter = FindParam(*model, id);
+            ASSERT_NE(meter, nullptr) << id;
+            const double peak = core->GetPrivateOutputParams().Item(output).GetValue();
+            EXPECT_GT(peak, -60.0) << id;
+            EXPECT_NEAR(meter->GetValue(), (peak + 60.0) / 60.0, 1e-9) << id;
+        }
     }
 }
 
