@@ -1,5 +1,6 @@
 #include "appengine/model/CSkinModel.h"
 #include "appengine/model/CSkinModelExposure.h"
+#include "audio/plugin/core/CAudioPluginModel.h"
 #include "audio/dsp/io/CProcessInfo.h"
 #include "audio/dsp/midi/CMIDIEvent.h"
 #include "audio/plugin/gui/publishing/CaptureWrappers.h"
@@ -82,17 +83,19 @@ TEST_F(PluginCoreFixture, SkinModelSetUpPublishesOnlyWhatTheSkinUses)
     send.SetCurve(6);
     send.SetMIDIEnabled(true);
 
-    // The core's own model: "vantrel" with its link switch.
-    auto link = NewParam("Link Gains");
-    SModel vantrel("vantrel");
-    vantrel.model.AddCaptureParam("link_gains", link.get(), nullptr, false);
+    // The core's own model, "vantrel", from the product's model file.
+    VelkPluginTest::CDrivenTimers coreTimers;
+    Velk::System::CMutexThreadInvoker coreInvoker;
+    CAudioPluginModel vantrel(core->GetConnections(), &coreTimers, &coreInvoker);
+    ASSERT_TRUE(vantrel.Load((std::string(core->GetDataPath().GetDataFolder()) + "Models/Vantrel.xml").c_str()));
+    ASSERT_NE(vantrel.GetModel(), nullptr);
 
     SModel skin;
     CSkinModelExposure exposure;
     for (const char* id : {"dsp.input1", "dsp.input1.paused", "dsp.private_output0", "midi.input1.cc",
                            "midi.last_message.cc", "vantrel.link_gains", "vantrel"})
         exposure.AddIdentifier(id);
-    SetUpSkinModel(skin.model, core->GetConnections(), &exposure, {&vantrel.model}, nullptr, {}, nullptr, nullptr,
+    SetUpSkinModel(skin.model, core->GetConnections(), &exposure, {vantrel.GetModel()}, nullptr, {}, nullptr, nullptr,
                    nullptr, nullptr, false);
     for (const char* id : {"dsp.input1", "dsp.input1.paused", "dsp.private_output0", "midi.input1.cc",
                            "midi.last_message", "midi.last_message.cc", "vantrel", "vantrel.link_gains"})
@@ -151,9 +154,10 @@ TEST_F(PluginCoreFixture, SkinModelSetUpPublishesOnlyWhatTheSkinUses)
     skin.Param("dsp.input1")->SetValue(-12.0);
     EXPECT_DOUBLE_EQ(core->GetInputParam(1).GetValue(), -12.0);
     skin.Param("vantrel.link_gains")->SetValue(1.0);
-    EXPECT_EQ(link->GetValue(), 1.0);
+    auto* link = vantrel.GetModel()->GetObjectsDictionary().GetObject("link_gains");
+    ASSERT_NE(link, nullptr);
+    EXPECT_EQ(static_cast<IParam*>(link->GetInterface(Ids::kCaptureParam))->GetValue(), 1.0);
     skin.model.Clear();
-    vantrel.model.Clear();
 }
 
 TEST_F(PluginCoreFixture, EveryIdentifierWithoutExposureAndThePauseSwitchNames)

@@ -1,14 +1,17 @@
 #pragma once
 
+#include <functional>
 #include <string>
 #include <utility>
 #include <vector>
 
 namespace Velk::Core {
 class ICommand;
+class IMessageLog;
 class IRefreshTime;
 } // namespace Velk::Core
 namespace Velk::AppEngine {
+class ICustomAppModel;
 class ISkinModel;
 class ISkinModelExposure;
 } // namespace Velk::AppEngine
@@ -48,5 +51,18 @@ bool SetUpSkinModel(Velk::AppEngine::ISkinModel& model, const IPluginGUIConnecti
                     const std::vector<NamedRefreshTime>* namedObjects, const std::vector<SkinActionBinding>& bindings,
                     Velk::Core::ICommand* changeCommandA, Velk::Core::ICommand* changeCommandB,
                     Velk::Core::ICommand* midiInputCommand, Velk::Core::ICommand* midiOutputCommand, bool pollValues);
+
+using ModelFileHook = std::function<void(Velk::AppEngine::ICustomAppModel&, const char*)>;
+
+// Loads the plug-in's model file into `model` (new and empty): the file
+// sees the "PLUGIN_" constants, the "dsp." and "midi." identifiers it uses
+// and the objects of the two export models (each may be null). The hook,
+// when given, runs before the file is read. False when the pre-parse or
+// the parse failed (nothing is published after a failed pre-parse); the
+// messages are in `log`.
+bool LoadPluginModelFile(const char* path, Velk::AppEngine::ISkinModel& model, const IPluginGUIConnections& connections,
+                         Velk::Core::IMessageLog* log, Velk::Core::ICommand* changeCommandA,
+                         Velk::Core::ICommand* changeCommandB, const Velk::AppEngine::ISkinModel* exportA,
+                         const Velk::AppEngine::ISkinModel* exportB, const ModelFileHook& hook);
 
 } // namespace Velk::Audio::Plugin

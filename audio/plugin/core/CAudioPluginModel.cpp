@@ -1,0 +1,57 @@
+#include "audio/plugin/core/CAudioPluginModel.h"
+
+#include "appengine/model/CSkinModel.h"
+#include "audio/plugin/gui/publishing/PluginModelPublishing.h"
+#include "core/system/IThreadInvoker.h"
+
+namespace Velk::Audio::Plugin {
+
+CAudioPluginModel::CAudioPluginModel(const IPluginGUIConnections& connections, Velk::System::ITimerProvider* timers,
+                                     Velk::System::IThreadInvoker* invoker, const char* name)
+    : m_connections(connections)
+    , m_timers(timers)
+    , m_invoker(invoker)
+    , m_name(name ? name : "")
+    , m_notifyA(this, &CAudioPluginModel::NotifyA)
+    , m_notifyB(this, &CAudioPluginModel::NotifyB)
+    , m_load(this, &CAudioPluginModel::RunLoad)
+{
+}
+
+CAudioPluginModel::~CAudioPluginModel()
+{
+    if (m_model)
+        m_model->Clear();
+}
+
+bool CAudioPluginModel::Load(const char* path)
+{
+    if (!path || !m_invoker)
+        return false;
+    m_path = path;
+    return m_invoker->Post(&m_load, false);
+}
+
+Velk::AppEngine::ISkinModel* CAudioPluginModel::GetModel() const
+{
+    return m_model.get();
+}
+
+void CAudioPluginModel::RunLoad()
+{
+    m_log.Clear();
+    auto model = std::make_unique<Velk::AppEngine::CSkinModel>(m_timers, m_invoker, nullptr, &m_log);
+    LoadPluginModelFile(m_path.c_str(), *model, m_connections, &m_log, &m_notifyA, &m_notifyB, nullptr, nullptr,
+                        nullptr);
+    if (m_log.CountMessages(0) > 0) {
+        model->Clear();
+        return;
+    }
+    // The file's MODEL id names it; the core's holder is known by its own name.
+    model->SetName(m_name.c_str());
+    if (m_model)
+        m_model->Clear();
+    m_model = std::move(model);
+}
+
+} // namespace Velk::Audio::Plugin

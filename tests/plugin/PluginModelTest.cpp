@@ -1,0 +1,107 @@
+#include "appengine/model/CSkinModel.h"
+#include "audio/plugin/core/CAudioPluginModel.h"
+#include "audio/plugin/gui/publishing/PluginModelPublishing.h"
+#include "core/runtime/IDynamicObject.h"
+#include "core/serialization/CMemMessageLog.h"
+#include "core/system/CMutexThreadInvoker.h"
+#include "datamodel/persistence/ModelObjectInterfaces.h"
+#include "datamodel/runtime/ModelTypeInfo.h"
+#include "tests/plugin/DrivenTimers.h"
+#include "tests/plugin/PluginCoreFixture.h"
+
+#include <fstream>
+#include <string>
+#include <utility>
+
+using namespace Velk::Audio::Plugin;
+using namespace Velk::DataModel::ModelFaces;
+using VelkPluginTest::PluginCoreFixture;
+namespace Ids = Velk::Runtime::ModelInterfaceIds;
+
+namespace {
+
+IParam* FindParam(Velk::AppEngine::ISkinModel& model, const char* id)
+{
+    auto* object = model.GetObjectsDictionary().GetObject(id);
+    return object ? static_cast<IParam*>(object->GetInterface(Ids::kCaptureParam)) : nullptr;
+}
+
+} // namespace
+
+TEST_F(PluginCoreFixture, TheCoreModelComesFromTheProductModelFile)
+{
+    auto core = MakeCore();
+    VelkPluginTest::CDrivenTimers timers;
+    Velk::System::CMutexThreadInvoker invoker;
+    {
+        CAudioPluginModel pluginModel(core->GetConnections(), &timers, &invoker);
+        EXPECT_EQ(pluginModel.GetModel(), nullptr);
+        const std::string path = std::string(core->GetDataPath().GetDataFolder()) + "Models/Vantrel.xml";
+        ASSERT_TRUE(pluginModel.Load(path.c_str()));
+        Velk::AppEngine::ISkinModel* model = pluginModel.GetModel();
+        ASSERT_NE(model, nullptr);
+        EXPECT_EQ(pluginModel.GetLoadLog().CountMessages(0), 0);
+        EXPECT_STREQ(model->GetName(), "vantrel");
+
+        // Only what the file uses is published from the DSP model.
+        IParam* link = FindParam(*model, "link_gains");
+        IParam* switchParam = FindParam(*model, "gain_link.enabled");
+        ASSERT_TRUE(link && switchParam);
+        EXPECT_EQ(link->GetValue(), 0.0);
+        EXPECT_EQ(switchParam->GetValue(), 0.0);
+        EXPECT_NE(FindParam(*model, "dsp.input1"), nullptr);
+        EXPECT_NE(FindParam(*model, "dsp.input2"), nullptr);
+        EXPECT_EQ(FindParam(*model, "dsp.input0"), nullptr);
+        EXPECT_EQ(model->GetObjectsDictionary().GetObject("dsp.sample_rate"), nullptr);
+
+        // Off: Rcv Gain stays; on: it follows Send Gain.
+        const double rcv = core->GetInputParam(2).GetValue();
+        FindParam(*model, "dsp.input1")->SetValue(-12.0);
+        timers.Advance(50);
+        EXPECT_EQ(core->GetInputParam(2).GetValue(), rcv);
+        link->SetValue(1.0);
+        EXPECT_EQ(switchParam->GetValue(), 1.0);
+        FindParam(*model, "dsp.input1")->SetValue(-18.0);
+        timers.Advance(50);
+        EXPECT_DOUBLE_EQ(core->GetInputParam(1).GetValue(), -18.0);
+        EXPECT_DOUBLE_EQ(core->GetInputParam(2).GetValue(), -18.0);
+
+        // The meter positions follow the private outputs at the model's tick.
+        for (int block = 0; block < 4; ++block)
+            RunBlock(*core);
+        core->Idle();
+        timers.Advance(50);
+        for (const auto& [id, output] : {std::pair("send_meter1", 0), std::pair("send_meter2", 4),
+                                         std::pair("rcv_meter1", 9), std::pair("rcv_meter2", 13)}) {
+            const IParam* meter = FindParam(*model, id);
+            ASSERT_NE(meter, nullptr) << id;
+            const double peak = core->GetPrivateOutputParams().Item(output).GetValue();
+            EXPECT_GT(peak, -60.0) << id;
+            EXPECT_NEAR(meter->GetValue(), (peak + 60.0) / 60.0, 1e-9) << id;
+        }
+    }
+}
+
+TEST_F(PluginCoreFixture, AFailedPreParsePublishesNothingAndKeepsNoModel)
+{
+    auto core = MakeCore();
+    VelkPluginTest::CDrivenTimers timers;
+    Velk::System::CMutexThreadInvoker invoker;
+    const std::string path = temp / "broken.xml";
+    std::ofstream(path) << "<MODEL id=\"vantrel\"><PARAM id=\"link_gains\"/><PARAM_LINK from=\"dsp.input1\"";
+
+    Velk::CoreUtilities::CMemMessageLog log;
+    Velk::AppEngine::CSkinModel model(&timers, &invoker, nullptr, &log);
+    EXPECT_FALSE(LoadPluginModelFile(path.c_str(), model, core->GetConnections(), &log, nullptr, nullptr, nullptr,
+                                     nullptr, nullptr));
+    EXPECT_GT(log.CountMessages(0), 0);
+    for (const char* id : {"dsp.input0", "dsp.input1", "dsp.input2", "dsp.sample_rate", "link_gains"})
+        EXPECT_EQ(model.GetObjectsDictionary().GetObject(id), nullptr) << id;
+    model.Clear();
+
+    // The core's model object drops a load that logged an error.
+    CAudioPluginModel pluginModel(core->GetConnections(), &timers, &invoker);
+    ASSERT_TRUE(pluginModel.Load(path.c_str()));
+    EXPECT_EQ(pluginModel.GetModel(), nullptr);
+    EXPECT_GT(pluginModel.GetLoadLog().CountMessages(0), 0);
+}
