@@ -61,8 +61,9 @@ TEST(MIDICurves, EveryCurveIsMonotonicFromZeroToOneAndLogsInvertTheirExps)
             previous = y;
             // Curve c and curve 12 - c undo each other.
             EXPECT_NEAR(ApplyMIDICurve(12 - c, y), x, 1e-12) << names[c];
-            if (c == kMIDICurveLinear)
+            if (c == kMIDICurveLinear) {
                 EXPECT_EQ(y, x);
+            }
         }
     }
     // Log curves lie above the line, Exp curves below.
