@@ -309,8 +309,13 @@ Velk::Core::IDestroy* CSkinModel::Own(T* object, bool owned, const char* id)
 void CSkinModel::ReportOwnedTwice(const char* id)
 {
     if (Velk::Core::IMessageLog* log = m_objects.GetMessageLog()) {
-        const std::string subject = id ? "'" + std::string(id) + "'" : std::string("Skin model");
-        log->Log(0, (subject + " : this object is already owned by the model, it is not handed over again.").c_str(), 0);
+        std::string message;
+        if (id)
+            message.append("'").append(id).append("'");
+        else
+            message = "Skin model";
+        message += " : this object is already owned by the model, it is not handed over again.";
+        log->Log(0, message.c_str(), 0);
     }
 }
 
