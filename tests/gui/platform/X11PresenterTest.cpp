@@ -248,8 +248,8 @@ protected:
 
     void SetUp() override
     {
-        if (s_program.empty())
-            GTEST_SKIP() << "Xvfb is not installed (Debian package xvfb)";
+        // scripts/install-deps.sh installs it: its absence is a broken set-up.
+        ASSERT_FALSE(s_program.empty()) << "Xvfb is not installed (Debian package xvfb)";
         ASSERT_NE(s_xvfb, nullptr) << s_why;
         GuiTest::SetUp();
         static const ATOM atom = [] {
