@@ -20,6 +20,7 @@
 #include "datamodel/groups/CObjectsGroup.h"
 #include "math/functions/CConstantFunction.h"
 #include "datamodel/persistence/CDataModelPersistencyPolicy.h"
+#include "tests/appengine/RecordingLog.h"
 
 #include <gtest/gtest.h>
 
@@ -39,28 +40,6 @@ using Velk::Math::CConstantBinaryFunction;
 using Velk::Math::CConstantFunction;
 using Velk::Serialization::CMemDataObject;
 using Velk::Serialization::CXmlDataObject;
-
-// Keeps every message; texts by type.
-class CRecordingLog : public Velk::Core::IMessageLog
-{
-public:
-    void Log(int type, const char* text, int) override { messages.emplace_back(type, text ? text : ""); }
-    bool Has(int type, const std::string& text) const
-    {
-        for (const auto& m : messages)
-            if (m.first == type && m.second == text)
-                return true;
-        return false;
-    }
-    int Count(int type) const
-    {
-        int n = 0;
-        for (const auto& m : messages)
-            n += m.first == type ? 1 : 0;
-        return n;
-    }
-    std::vector<std::pair<int, std::string>> messages;
-};
 
 // Timers that the test fires by hand.
 class CManualTimerProvider : public Velk::System::ITimerProvider

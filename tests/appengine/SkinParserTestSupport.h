@@ -3,6 +3,7 @@
 #include "appengine/parser/CSkinParser.h"
 #include "core/containers/IConstValueIterator.h"
 #include "core/serialization/IMessageLog.h"
+#include "tests/appengine/RecordingLog.h"
 
 #include <gtest/gtest.h>
 
@@ -17,34 +18,7 @@
 namespace VelkSkinTest {
 
 // Every message, by type and text.
-class CLog : public Velk::Core::IMessageLog
-{
-public:
-    void Log(int type, const char* text, int) override { messages.emplace_back(type, text ? text : ""); }
-    bool Has(int type, const std::string& text) const
-    {
-        for (const auto& m : messages)
-            if (m.first == type && m.second == text)
-                return true;
-        return false;
-    }
-    int Count(int type) const
-    {
-        int n = 0;
-        for (const auto& m : messages)
-            n += m.first == type ? 1 : 0;
-        return n;
-    }
-    // Messages of a type whose text contains part.
-    int CountContaining(int type, const std::string& part) const
-    {
-        int n = 0;
-        for (const auto& m : messages)
-            n += m.first == type && m.second.find(part) != std::string::npos ? 1 : 0;
-        return n;
-    }
-    std::vector<std::pair<int, std::string>> messages;
-};
+using CLog = AppEngineTest::CRecordingLog;
 
 inline std::string Describe(const char* name, const Velk::Containers::IConstNamedAttributes& attributes)
 {

@@ -7,6 +7,7 @@
 #include "graphics/surface/CairoWin32Binding.h"
 #include "graphics/surface/IDrawSurface.h"
 #include "tests/graphics/ImageFiles.h"
+#include "tests/graphics/PixelProbes.h"
 #include "tests/support/StandInFixture.h"
 
 #include <gtest/gtest.h>
@@ -18,6 +19,8 @@
 #include <string>
 
 using namespace Velk::Graphics;
+using VelkGraphicsTest::Near;
+using VelkGraphicsTest::Probe;
 using Velk::Core::C2DSize;
 
 namespace {
@@ -38,19 +41,6 @@ uint32_t BodyOf(int k)
 {
     const uint32_t grey = uint32_t(90 + 40 * k);
     return 0xFF000000u | grey << 16 | grey << 8 | grey;
-}
-
-uint32_t Probe(const IBitmap& bitmap, int x, int y)
-{
-    return static_cast<const uint32_t*>(bitmap.GetPixels())[size_t(y) * size_t(bitmap.GetSize().width) + size_t(x)];
-}
-
-bool Near(uint32_t a, uint32_t b, int tolerance)
-{
-    for (int shift = 0; shift < 32; shift += 8)
-        if (std::abs(int((a >> shift) & 0xFF) - int((b >> shift) & 0xFF)) > tolerance)
-            return false;
-    return true;
 }
 
 class FilmStripScalingTest : public Velk::Test::StandInTest

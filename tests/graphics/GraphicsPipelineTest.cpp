@@ -11,6 +11,7 @@
 #include "graphics/surface/IDrawSurface.h"
 #include "core/events/CEventProvider.h"
 #include "tests/graphics/ImageFiles.h"
+#include "tests/graphics/PixelProbes.h"
 #include "tests/support/StandInFixture.h"
 
 #include <cairo.h>
@@ -22,6 +23,8 @@
 #include <string>
 
 using namespace Velk::Graphics;
+using VelkGraphicsTest::Near;
+using VelkGraphicsTest::Probe;
 using Velk::Core::C2DSize;
 
 namespace {
@@ -39,20 +42,6 @@ void DrawAt(IDrawSurface& surface, I2DDrawer& drawer, double x, double y)
     surface.GetTransform().Translate(x, y);
     drawer.Draw(surface);
     surface.RestoreState();
-}
-
-// 0xAARRGGBB at (x, y) of a premultiplied 32-bit bitmap.
-uint32_t Probe(const IBitmap& bitmap, int x, int y)
-{
-    return static_cast<const uint32_t*>(bitmap.GetPixels())[size_t(y) * size_t(bitmap.GetSize().width) + size_t(x)];
-}
-
-bool Near(uint32_t a, uint32_t b, int tolerance)
-{
-    for (int shift = 0; shift < 32; shift += 8)
-        if (std::abs(int((a >> shift) & 0xFF) - int((b >> shift) & 0xFF)) > tolerance)
-            return false;
-    return true;
 }
 
 class GraphicsPipelineTest : public Velk::Test::StandInTest
