@@ -156,6 +156,8 @@ public:
     Velk::Core::IMessageLog* GetMessageLog() const { return m_log; }
     // The predefined constants and the defines.
     const Velk::Containers::CNamedAttributes& GetDefines() const { return m_defines; }
+    // Hosts add their constants here before a parse.
+    Velk::Containers::CNamedAttributes& GetDefines() { return m_defines; }
 
     // Logs a message for the build (0 error, 1 warning, 2 information).
     void Log(int type, const char* text) const;

@@ -17,8 +17,7 @@ bool LoadPluginModelFile(const char* path, Velk::AppEngine::ISkinModel& model, c
     bool result = false;
     {
         Velk::AppEngine::CSkinModelFactory factory(log, &parser, &model);
-        // The factory's definitions are its own member; it only hands them out read-only.
-        DefinePluginConstants(connections, const_cast<Velk::Containers::CNamedAttributes&>(factory.GetDefines()));
+        DefinePluginConstants(connections, factory.GetDefines());
         if (hook)
             hook(factory, path);
         if (factory.PreParseModelFile(path)) {
