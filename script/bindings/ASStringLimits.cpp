@@ -12,6 +12,7 @@
 #include <angelscript/scriptarray.h>
 #include <angelscript/scriptstdstring.h>
 
+#include <atomic>
 #include <cstring>
 #include <string>
 
@@ -33,32 +34,116 @@ bool Fits(uint64_t size)
     return false;
 }
 
-void Resize(asUINT size, std::string* text)
+// The engine keeps strings in its stack frames at 4-byte boundaries, below
+// what std::string asks for, so the checked methods never touch a string
+// themselves: they measure it through the add-on's string factory and grow it
+// through the add-on's own functions, which they receive untyped.
+constexpr asPWORD kStringFactoryUserData = 0x564B5346; // "VKSF"
+
+uint64_t Length(asIScriptEngine* engine, const void* text)
+{
+    const auto* factory = engine ? static_cast<asIStringFactory*>(engine->GetUserData(kStringFactoryUserData)) : nullptr;
+    asUINT length = 0;
+    if (factory && text)
+        factory->GetRawStringData(text, nullptr, &length);
+    return length;
+}
+
+uint64_t Length(const void* text)
+{
+    asIScriptContext* context = asGetActiveContext();
+    return Length(context ? context->GetEngine() : nullptr, text);
+}
+
+template <class F>
+struct TOriginalMethod
+{
+    std::atomic<F> native {nullptr};
+    std::atomic<asGENFUNC_t> generic {nullptr};
+
+    void Keep(const asSFuncPtr& pointer, asDWORD convention)
+    {
+        if (convention == asCALL_GENERIC)
+            generic.store(reinterpret_cast<asGENFUNC_t>(pointer.ptr.f.func), std::memory_order_relaxed);
+        else
+            native.store(reinterpret_cast<F>(pointer.ptr.f.func), std::memory_order_relaxed);
+    }
+    F Native() const { return native.load(std::memory_order_relaxed); }
+    void CallGeneric(asIScriptGeneric* gen) const { generic.load(std::memory_order_relaxed)(gen); }
+};
+
+TOriginalMethod<void (*)(asUINT, void*)> g_resize;
+TOriginalMethod<void* (*)(const void*, void*)> g_addAssign;
+TOriginalMethod<std::string (*)(const void*, const void*)> g_add;
+TOriginalMethod<void (*)(asUINT, const void*, void*)> g_insert;
+
+const std::string g_empty;
+
+// An empty result for a refused call, made by the add-on in the engine's place.
+std::string Empty()
+{
+    if (const auto add = g_add.Native())
+        return add(&g_empty, &g_empty);
+    return std::string();
+}
+
+void Resize(asUINT size, void* text)
 {
     if (Fits(size))
-        text->resize(size);
+        g_resize.Native()(size, text);
 }
 
-std::string& AddAssign(const std::string& other, std::string* text)
+void* AddAssign(const void* other, void* text)
 {
-    if (Fits(uint64_t(text->size()) + other.size()))
-        *text += other;
-    return *text;
+    if (!Fits(Length(text) + Length(other)))
+        return text;
+    return g_addAssign.Native()(other, text);
 }
 
-std::string Add(const std::string& other, const std::string* text)
+std::string Add(const void* text, const void* other)
 {
-    if (!Fits(uint64_t(text->size()) + other.size()))
-        return std::string();
-    return *text + other;
+    if (!Fits(Length(text) + Length(other)))
+        return Empty();
+    return g_add.Native()(text, other);
 }
 
 // As the add-on: a position past the end is the standard library's
 // exception, which the engine turns into a script exception.
-void Insert(asUINT position, const std::string& other, std::string* text)
+void Insert(asUINT position, const void* other, void* text)
 {
-    if (Fits(uint64_t(text->size()) + other.size()))
-        text->insert(position, other);
+    if (Fits(Length(text) + Length(other)))
+        g_insert.Native()(position, other, text);
+}
+
+// The same checks where the engine only calls generic functions.
+void ResizeGeneric(asIScriptGeneric* gen)
+{
+    if (Fits(gen->GetArgDWord(0)))
+        g_resize.CallGeneric(gen);
+}
+
+void AddAssignGeneric(asIScriptGeneric* gen)
+{
+    if (!Fits(Length(gen->GetEngine(), gen->GetObject()) + Length(gen->GetEngine(), gen->GetArgAddress(0)))) {
+        gen->SetReturnAddress(gen->GetObject());
+        return;
+    }
+    g_addAssign.CallGeneric(gen);
+}
+
+void AddGeneric(asIScriptGeneric* gen)
+{
+    if (!Fits(Length(gen->GetEngine(), gen->GetObject()) + Length(gen->GetEngine(), gen->GetArgAddress(0)))) {
+        gen->SetReturnObject(const_cast<std::string*>(&g_empty));
+        return;
+    }
+    g_add.CallGeneric(gen);
+}
+
+void InsertGeneric(asIScriptGeneric* gen)
+{
+    if (Fits(Length(gen->GetEngine(), gen->GetObject()) + Length(gen->GetEngine(), gen->GetArgAddress(1))))
+        g_insert.CallGeneric(gen);
 }
 
 // The add-on's formatting functions, called once their width is checked.
@@ -73,33 +158,32 @@ COriginal g_formatFloat;
 COriginal g_join;
 
 // The size of join(array, delimiter), counted before anything is allocated.
-uint64_t JoinedSize(const CScriptArray* array, const std::string* delimiter)
+uint64_t JoinedSize(const CScriptArray* array, const void* delimiter)
 {
     if (!array || !delimiter)
         return 0;
     uint64_t total = 0;
     for (asUINT i = 0; i < array->GetSize(); ++i)
-        total += static_cast<const std::string*>(array->At(i))->size();
+        total += Length(array->At(i));
     if (array->GetSize() > 1)
-        total += uint64_t(delimiter->size()) * (array->GetSize() - 1);
+        total += Length(delimiter) * (array->GetSize() - 1);
     return total;
 }
 
-std::string JoinNative(const CScriptArray& array, const std::string& delimiter)
+std::string JoinNative(const CScriptArray& array, const void* delimiter)
 {
-    if (!Fits(JoinedSize(&array, &delimiter)))
-        return std::string();
-    using Function = std::string (*)(const CScriptArray&, const std::string&);
-    return reinterpret_cast<Function>(g_join.pointer.ptr.f.func)(array, delimiter);
+    using Function = std::string (*)(const CScriptArray&, const void*);
+    const auto join = reinterpret_cast<Function>(g_join.pointer.ptr.f.func);
+    if (!Fits(JoinedSize(&array, delimiter)))
+        return Empty();
+    return join(array, delimiter);
 }
 
 void JoinGeneric(asIScriptGeneric* gen)
 {
     const auto* array = static_cast<const CScriptArray*>(gen->GetArgObject(0));
-    const auto* delimiter = static_cast<const std::string*>(gen->GetArgObject(1));
-    if (!Fits(JoinedSize(array, delimiter))) {
-        std::string empty;
-        gen->SetReturnObject(&empty);
+    if (!Fits(JoinedSize(array, gen->GetArgObject(1)))) {
+        gen->SetReturnObject(const_cast<std::string*>(&g_empty));
         return;
     }
     reinterpret_cast<asGENFUNC_t>(g_join.pointer.ptr.f.func)(gen);
@@ -109,7 +193,7 @@ template <COriginal& Original, class Value>
 std::string FormatNative(Value value, const std::string& options, asUINT width)
 {
     if (!Fits(width))
-        return std::string();
+        return Empty();
     using Function = std::string (*)(Value, const std::string&, asUINT);
     return reinterpret_cast<Function>(Original.pointer.ptr.f.func)(value, options, width);
 }
@@ -117,7 +201,7 @@ std::string FormatNative(Value value, const std::string& options, asUINT width)
 std::string FormatFloatNative(double value, const std::string& options, asUINT width, asUINT precision)
 {
     if (!Fits(width) || !Fits(precision))
-        return std::string();
+        return Empty();
     using Function = std::string (*)(double, const std::string&, asUINT, asUINT);
     return reinterpret_cast<Function>(g_formatFloat.pointer.ptr.f.func)(value, options, width, precision);
 }
@@ -168,18 +252,27 @@ public:
     {
         if (obj && std::strcmp(obj, "string") == 0) {
             const std::string name = Name(declaration);
+            const bool generic = callConv == asCALL_GENERIC;
+            const asDWORD expected = name == "opAdd" ? asCALL_CDECL_OBJFIRST : asCALL_CDECL_OBJLAST;
             CASFunction replacement {};
-            bool replaced = true;
-            if (name == "resize")
-                replacement = ObjLast<&Resize>();
-            else if (name == "opAddAssign" && TakesString(declaration))
-                replacement = ObjLast<&AddAssign>();
-            else if (name == "opAdd" && TakesString(declaration))
-                replacement = ObjLast<&Add>();
-            else if (name == "insert")
-                replacement = ObjLast<&Insert>();
-            else
+            bool replaced = generic || callConv == expected;
+            if (!replaced) {
+                // An add-on whose calls we do not know keeps its unchecked method.
+            } else if (name == "resize") {
+                g_resize.Keep(funcPointer, callConv);
+                replacement = generic ? Generic(&ResizeGeneric) : CASFunction {asFUNCTION(Resize), expected};
+            } else if (name == "opAddAssign" && TakesString(declaration)) {
+                g_addAssign.Keep(funcPointer, callConv);
+                replacement = generic ? Generic(&AddAssignGeneric) : CASFunction {asFUNCTION(AddAssign), expected};
+            } else if (name == "opAdd" && TakesString(declaration)) {
+                g_add.Keep(funcPointer, callConv);
+                replacement = generic ? Generic(&AddGeneric) : CASFunction {asFUNCTION(Add), expected};
+            } else if (name == "insert") {
+                g_insert.Keep(funcPointer, callConv);
+                replacement = generic ? Generic(&InsertGeneric) : CASFunction {asFUNCTION(Insert), expected};
+            } else {
                 replaced = false;
+            }
             if (replaced)
                 return m_engine->RegisterObjectMethod(obj, declaration, replacement.pointer, replacement.convention);
         }
@@ -243,7 +336,11 @@ public:
     int RegisterInterfaceMethod(const char *intf, const char *declaration) override { return m_engine->RegisterInterfaceMethod(intf, declaration); }
     asUINT GetObjectTypeCount() const override { return m_engine->GetObjectTypeCount(); }
     asITypeInfo * GetObjectTypeByIndex(asUINT index) const override { return m_engine->GetObjectTypeByIndex(index); }
-    int RegisterStringFactory(const char *datatype, asIStringFactory *factory) override { return m_engine->RegisterStringFactory(datatype, factory); }
+    int RegisterStringFactory(const char *datatype, asIStringFactory *factory) override
+    {
+        m_engine->SetUserData(factory, kStringFactoryUserData);
+        return m_engine->RegisterStringFactory(datatype, factory);
+    }
     int GetStringFactoryReturnTypeId(asDWORD *flags) const override { return m_engine->GetStringFactoryReturnTypeId(flags); }
     int RegisterDefaultArrayType(const char *type) override { return m_engine->RegisterDefaultArrayType(type); }
     int GetDefaultArrayTypeId() const override { return m_engine->GetDefaultArrayTypeId(); }
