@@ -135,6 +135,10 @@ CXmlNode* FromTiny(asIScriptEngine* engine, const tinyxml2::XMLNode& source)
         }
         // tinyxml2 bounds the depth of what it parses.
         for (const tinyxml2::XMLNode* child = source.FirstChild(); child; child = child->NextSibling()) {
+            // "<!...>" and "<?...?>" inside an element are none of the three
+            // kinds: read as elements, they could not be written back.
+            if (!child->ToComment() && !child->ToText() && !child->ToElement())
+                continue;
             CXmlNode* converted = FromTiny(engine, *child);
             node->childNodes->InsertLast(&converted);
             converted->Release();

@@ -82,6 +82,14 @@ TEST_F(XmlTest, ARoundTripKeepsTheTree)
     EXPECT_EQ(again, once);
 }
 
+TEST_F(XmlTest, MarkupOfNoNodeKindIsLeftOutWhenRead)
+{
+    // "<!...>" inside an element (found by fuzzing: it was read
+    // as an element named "[CDA<!-- c --" that could not be written).
+    EXPECT_EQ(Write("XmlNode@ root = XmlParse(\"<r><![CDA<!-- c -->t<!x><e/></r>\");"),
+              std::string(kDeclaration) + "<r>t<e/></r>");
+}
+
 TEST_F(XmlTest, CyclesAndDeepTreesAreRefused)
 {
     // A node that is its own child cannot be printed; the cycle is broken
