@@ -4,6 +4,7 @@
 #include "appengine/parser/ISkinParserScriptEngine.h"
 #include "appengine/parser/SkinAttributeReaders.h"
 #include "appengine/parser/SubstituteNames.h"
+#include "appengine/parser/XmlDocumentReader.h"
 #include "core/events/TArgReturnCommand.h"
 #include "core/events/TReturnCommand.h"
 #include "core/files/CFilePath.h"
@@ -14,26 +15,11 @@
 #include "core/utilities/StringFunctions.h"
 #include "math/formula/FormulaBuilders.h"
 
-#include <xercesc/framework/LocalFileInputSource.hpp>
-#include <xercesc/framework/MemBufInputSource.hpp>
-#include <xercesc/sax/Locator.hpp>
-#include <xercesc/sax/SAXParseException.hpp>
-#include <xercesc/sax2/Attributes.hpp>
-#include <xercesc/sax2/DefaultHandler.hpp>
-#include <xercesc/sax2/SAX2XMLReader.hpp>
-#include <xercesc/sax2/XMLReaderFactory.hpp>
-#include <xercesc/util/OutOfMemoryException.hpp>
-#include <xercesc/util/PlatformUtils.hpp>
-#include <xercesc/util/SecurityManager.hpp>
-#include <xercesc/util/XMLException.hpp>
-#include <xercesc/util/XMLUni.hpp>
-
 #include <sys/stat.h>
 
 #include <cmath>
 #include <cstdint>
 #include <cstring>
-#include <mutex>
 #include <string>
 
 namespace Velk::AppEngine {
@@ -43,111 +29,6 @@ using Velk::Containers::IConstNamedAttributes;
 using Velk::CoreUtilities::StringEquals;
 
 namespace {
-
-// ------------------------------------------------------------ XML library
-
-// The library is initialised once for the process and terminated at exit.
-struct CXercesLibrary
-{
-    bool initialised = false;
-    ~CXercesLibrary()
-    {
-        if (initialised) {
-            try {
-                xercesc::XMLPlatformUtils::Terminate();
-            } catch (...) {
-            }
-        }
-    }
-};
-
-void InitialiseXmlLibrary()
-{
-    static std::once_flag once;
-    static CXercesLibrary library;
-    std::call_once(once, [] {
-        try {
-            xercesc::XMLPlatformUtils::Initialize("en_US");
-            library.initialised = true;
-        } catch (...) {
-        }
-    });
-}
-
-void AppendUtf8(std::string& out, const XMLCh* text)
-{
-    if (!text)
-        return;
-    for (const XMLCh* p = text; *p; ++p) {
-        uint32_t c = *p;
-        if (c < 0x80) {
-            out.push_back(char(c));
-            continue;
-        }
-        if (c >= 0xD800 && c <= 0xDBFF && p[1] >= 0xDC00 && p[1] <= 0xDFFF) {
-            c = 0x10000 + ((c - 0xD800) << 10) + (uint32_t(p[1]) - 0xDC00);
-            ++p;
-        } else if (c >= 0xD800 && c <= 0xDFFF) {
-            c = 0xFFFD;
-        }
-        if (c < 0x800) {
-            out.push_back(char(0xC0 | (c >> 6)));
-        } else if (c < 0x10000) {
-            out.push_back(char(0xE0 | (c >> 12)));
-            out.push_back(char(0x80 | ((c >> 6) & 0x3F)));
-        } else {
-            out.push_back(char(0xF0 | (c >> 18)));
-            out.push_back(char(0x80 | ((c >> 12) & 0x3F)));
-            out.push_back(char(0x80 | ((c >> 6) & 0x3F)));
-        }
-        out.push_back(char(0x80 | (c & 0x3F)));
-    }
-}
-
-std::u16string ToUtf16(const char* text)
-{
-    std::u16string out;
-    const unsigned char* p = reinterpret_cast<const unsigned char*>(text ? text : "");
-    while (*p) {
-        uint32_t c = *p;
-        int extra = 0;
-        if (c >= 0xF0 && c < 0xF8) {
-            c &= 0x07;
-            extra = 3;
-        } else if (c >= 0xE0) {
-            c &= 0x0F;
-            extra = 2;
-        } else if (c >= 0xC0) {
-            c &= 0x1F;
-            extra = 1;
-        } else if (c >= 0x80) {
-            c = 0xFFFD;
-        }
-        ++p;
-        for (int i = 0; i < extra; ++i, ++p) {
-            if ((*p & 0xC0) != 0x80) {
-                c = 0xFFFD;
-                break;
-            }
-            c = (c << 6) | (*p & 0x3F);
-        }
-        if (c >= 0x10000 && c <= 0x10FFFF) {
-            c -= 0x10000;
-            out.push_back(char16_t(0xD800 + (c >> 10)));
-            out.push_back(char16_t(0xDC00 + (c & 0x3FF)));
-        } else {
-            out.push_back(char16_t(c > 0x10FFFF ? 0xFFFD : c));
-        }
-    }
-    return out;
-}
-
-std::string Utf8(const XMLCh* text)
-{
-    std::string out;
-    AppendUtf8(out, text);
-    return out;
-}
 
 // Texts of the formula readers and VARIABLE.
 std::string IntText(long long value)
@@ -187,79 +68,29 @@ const char* ValueOr(const IConstNamedAttributes& attributes, const char* name, c
 
 struct CSkinParser::SXmlRead
 {
-    const xercesc::Locator* locator = nullptr;
-    std::u16string dtdSystemId;
+    const IXmlLineSource* lines = nullptr;
 };
 
-// Receives the reader's events for one document and hands them to the parser.
-class CSkinParser::CXmlHandler : public xercesc::DefaultHandler
+// Receives the XML module's events for one document and hands them to the parser.
+class CSkinParser::CXmlHandler final : public IXmlDocumentSink
 {
 public:
     CXmlHandler(CSkinParser& parser, SXmlRead& read) : m_parser(parser), m_read(read) {}
 
-    void setDocumentLocator(const xercesc::Locator* const locator) override { m_read.locator = locator; }
-
-    void startElement(const XMLCh* const, const XMLCh* const, const XMLCh* const qname,
-                      const xercesc::Attributes& attributes) override
+    void OnXmlStart(const char* name, const char* const* attributes, size_t count) override
     {
-        m_name.clear();
-        AppendUtf8(m_name, qname);
         CNamedAttributes set;
-        const XMLSize_t count = attributes.getLength();
-        for (XMLSize_t i = 0; i < count; ++i) {
-            m_attributeName.clear();
-            m_attributeValue.clear();
-            AppendUtf8(m_attributeName, attributes.getQName(i));
-            AppendUtf8(m_attributeValue, attributes.getValue(i));
-            set.SetValue(m_attributeName.c_str(), m_attributeValue.c_str());
-        }
-        m_parser.OnXmlStart(m_name.c_str(), set);
+        for (size_t i = 0; i < count; ++i)
+            set.SetValue(attributes[2 * i], attributes[2 * i + 1]);
+        m_parser.OnXmlStart(name, set);
     }
-
-    void endElement(const XMLCh* const, const XMLCh* const, const XMLCh* const qname) override
-    {
-        m_name.clear();
-        AppendUtf8(m_name, qname);
-        m_parser.OnXmlEnd(m_name.c_str());
-    }
-
-    void warning(const xercesc::SAXParseException& e) override { Report(0, e); }
-    void error(const xercesc::SAXParseException& e) override { Report(1, e); }
-    void fatalError(const xercesc::SAXParseException& e) override { Report(2, e); }
-
-    // Skins come from anyone: nothing outside the document is read. A DTD it
-    // would have to fetch fails the document; other external entities read
-    // as empty, with an error.
-    void startDTD(const XMLCh* const, const XMLCh* const, const XMLCh* const systemId) override
-    {
-        if (systemId && *systemId) {
-            m_read.dtdSystemId = systemId;
-            m_parser.OnXmlMessage(2, LineOf(), ("external DTD '" + Utf8(systemId) + "' is not loaded").c_str());
-        }
-    }
-
-    xercesc::InputSource* resolveEntity(const XMLCh* const, const XMLCh* const systemId) override
-    {
-        if (!systemId || m_read.dtdSystemId != std::u16string(systemId))
-            m_parser.OnXmlMessage(2, LineOf(),
-                                  ("external entity '" + Utf8(systemId) + "' is not loaded").c_str());
-        static const XMLByte kNothing[] = {0};
-        return new xercesc::MemBufInputSource(kNothing, 0, systemId ? systemId : u"", false);
-    }
+    void OnXmlEnd(const char* name) override { m_parser.OnXmlEnd(name); }
+    void OnXmlMessage(int kind, int line, const char* message) override { m_parser.OnXmlMessage(kind, line, message); }
+    void SetLineSource(const IXmlLineSource* lines) override { m_read.lines = lines; }
 
 private:
-    int LineOf() const { return m_read.locator ? int(m_read.locator->getLineNumber()) : 0; }
-
-    void Report(int kind, const xercesc::SAXParseException& e)
-    {
-        m_parser.OnXmlMessage(kind, int(e.getLineNumber()), Utf8(e.getMessage()).c_str());
-    }
-
     CSkinParser& m_parser;
     SXmlRead& m_read;
-    std::string m_name;
-    std::string m_attributeName;
-    std::string m_attributeValue;
 };
 
 // ------------------------------------------------------------ construction
@@ -270,7 +101,6 @@ CSkinParser::CSkinParser(Velk::Core::IMessageLog* log)
     , m_log(log)
     , m_repeatRecorder("REPEAT", "", nullptr)
 {
-    InitialiseXmlLibrary();
     RegisterBuiltInHandlers();
 }
 
@@ -374,7 +204,7 @@ void CSkinParser::Log(int type, const char* text) const
 
 int CSkinParser::GetCurrentLineNumber() const
 {
-    return m_read && m_read->locator ? int(m_read->locator->getLineNumber()) : 0;
+    return m_read && m_read->lines ? m_read->lines->GetLineNumber() : 0;
 }
 
 bool CSkinParser::FileExists(const char* path)
@@ -546,39 +376,24 @@ bool CSkinParser::ReadDocument(const char* source, bool isFile)
     SXmlRead read;
     m_read = &read;
     ++m_includeDepth;
-    bool completed = false;
-    try {
-        CXmlHandler handler(*this, read);
-        xercesc::SecurityManager security;
-        security.setEntityExpansionLimit(kMaxEntityExpansions);
-        std::unique_ptr<xercesc::SAX2XMLReader> reader(xercesc::XMLReaderFactory::createXMLReader());
-        reader->setContentHandler(&handler);
-        reader->setErrorHandler(&handler);
-        reader->setEntityResolver(&handler);
-        reader->setLexicalHandler(&handler);
-        reader->setFeature(xercesc::XMLUni::fgSAX2CoreValidation, false);
-        reader->setFeature(xercesc::XMLUni::fgXercesLoadExternalDTD, false);
-        reader->setFeature(xercesc::XMLUni::fgXercesDisableDefaultEntityResolution, true);
-        // No schema either: a schema location is a file or an address to fetch.
-        reader->setFeature(xercesc::XMLUni::fgXercesSchema, false);
-        reader->setFeature(xercesc::XMLUni::fgXercesLoadSchema, false);
-        reader->setProperty(xercesc::XMLUni::fgXercesSecurityManager, &security);
-        if (isFile) {
-            const std::u16string path = ToUtf16(source);
-            xercesc::LocalFileInputSource input(path.c_str());
-            reader->parse(input);
-        } else {
-            xercesc::MemBufInputSource input(reinterpret_cast<const XMLByte*>(source), std::strlen(source), u"",
-                                             false);
-            reader->parse(input);
-        }
-        completed = true;
-    } catch (const xercesc::OutOfMemoryException&) {
+    CXmlHandler handler(*this, read);
+    std::string reason;
+    const int result = ReadXmlDocument(source, isFile, kMaxEntityExpansions, handler, reason);
+    switch (result) {
+    case kXmlReadCompleted:
+        break;
+    case kXmlReadOutOfMemory:
         Log(0, "Out of memory");
-    } catch (...) {
+        break;
+    case -1:
+        Log(0, ("XML reader unavailable: " + reason).c_str());
+        break;
+    default:
         Log(0, "Internal error");
+        break;
     }
     --m_includeDepth;
+    const bool completed = result == kXmlReadCompleted;
     if (!completed)
         m_success = false;
     return m_success && completed;

@@ -1,5 +1,6 @@
 #include "core/serialization/CXmlDataObject.h"
 
+#include <dlfcn.h>
 #include <libxml/parser.h>
 #include <libxml/tree.h>
 #include <tinyxml2.h>
@@ -581,10 +582,34 @@ private:
 
 // ---- reading documents beyond tinyxml2's depth ----
 
-void InitLibXml()
+// libxml2, with the Unicode library it brings, is opened when the first
+// document too deep for tinyxml2 arrives, not with libvelk: few processes
+// ever read one.
+struct CLibXml
 {
+    decltype(&xmlReadMemory) readMemory = nullptr;
+    decltype(&xmlDocGetRootElement) rootElement = nullptr;
+    decltype(&xmlFreeDoc) freeDoc = nullptr;
+};
+
+const CLibXml* LibXml()
+{
+    static CLibXml library;
+    static bool opened = false;
     static std::once_flag once;
-    std::call_once(once, [] { xmlInitParser(); });
+    std::call_once(once, [] {
+        void* handle = dlopen(VELK_LIBXML2_SONAME, RTLD_NOW | RTLD_LOCAL);
+        if (!handle)
+            return;
+        const auto init = reinterpret_cast<decltype(&xmlInitParser)>(dlsym(handle, "xmlInitParser"));
+        library.readMemory = reinterpret_cast<decltype(&xmlReadMemory)>(dlsym(handle, "xmlReadMemory"));
+        library.rootElement = reinterpret_cast<decltype(&xmlDocGetRootElement)>(dlsym(handle, "xmlDocGetRootElement"));
+        library.freeDoc = reinterpret_cast<decltype(&xmlFreeDoc)>(dlsym(handle, "xmlFreeDoc"));
+        opened = init && library.readMemory && library.rootElement && library.freeDoc;
+        if (opened)
+            init();
+    });
+    return opened ? &library : nullptr;
 }
 
 std::string QualifiedName(const xmlNs* ns, const xmlChar* name)
@@ -696,12 +721,14 @@ bool ParseDeepDocument(XMLDocument& document, const char* text, size_t length)
 {
     if (length > size_t(std::numeric_limits<int>::max()))
         return false;
-    InitLibXml();
-    xmlDoc* parsed = xmlReadMemory(text, int(length), nullptr, "UTF-8",
-                                   XML_PARSE_HUGE | XML_PARSE_NONET | XML_PARSE_NOERROR | XML_PARSE_NOWARNING);
+    const CLibXml* libxml = LibXml();
+    if (!libxml)
+        return false;
+    xmlDoc* parsed = libxml->readMemory(text, int(length), nullptr, "UTF-8",
+                                        XML_PARSE_HUGE | XML_PARSE_NONET | XML_PARSE_NOERROR | XML_PARSE_NOWARNING);
     if (!parsed)
         return false;
-    const xmlNode* root = xmlDocGetRootElement(parsed);
+    const xmlNode* root = libxml->rootElement(parsed);
     bool ok = root != nullptr;
     if (ok) {
         if (StartsWithDeclaration(text, length))
@@ -717,7 +744,7 @@ bool ParseDeepDocument(XMLDocument& document, const char* text, size_t length)
                 CopyChildren(item, pending);
         }
     }
-    xmlFreeDoc(parsed);
+    libxml->freeDoc(parsed);
     if (!ok)
         document.Clear();
     return ok;

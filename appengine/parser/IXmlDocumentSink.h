@@ -1,0 +1,48 @@
+#pragma once
+// What the XML reading module tells of one document. The module is a library
+// of its own, opened with the first document read (XmlDocumentReader.h), so
+// these interfaces are all it shares with libvelk: no symbol crosses.
+
+#include <cstddef>
+
+namespace Velk::AppEngine {
+
+// The line the reader is at, valid during the calls of one document.
+class IXmlLineSource
+{
+public:
+    virtual int GetLineNumber() const = 0;
+
+protected:
+    ~IXmlLineSource() = default;
+};
+
+class IXmlDocumentSink
+{
+public:
+    // Names and values are UTF-8; attributes holds count name/value pairs
+    // (attributes[2 * i] the name, attributes[2 * i + 1] the value).
+    virtual void OnXmlStart(const char* name, const char* const* attributes, size_t count) = 0;
+    virtual void OnXmlEnd(const char* name) = 0;
+    // kind: 0 warning, 1 error, 2 fatal error.
+    virtual void OnXmlMessage(int kind, int line, const char* message) = 0;
+    // Null once the document is done.
+    virtual void SetLineSource(const IXmlLineSource* lines) = 0;
+
+protected:
+    ~IXmlDocumentSink() = default;
+};
+
+// The module's one entry point, found by this name.
+enum EXmlReadResult : int
+{
+    kXmlReadCompleted = 0,
+    kXmlReadOutOfMemory = 1,
+    kXmlReadInternalError = 2,
+};
+using XmlReadDocumentFunction = int (*)(const char* source, int isFile, unsigned entityExpansionLimit,
+                                        IXmlDocumentSink* sink);
+inline constexpr const char* kXmlReadDocumentSymbol = "VelkXmlReadDocument";
+inline constexpr const char* kXmlModuleFileName = "libvelk-xml.so";
+
+} // namespace Velk::AppEngine

@@ -1,0 +1,259 @@
+// The XML module: Xerces-C's SAX2 reader behind the one entry point that
+// libvelk opens on first use (appengine/parser/XmlDocumentReader.h). Skins
+// come from anyone: nothing outside the document is read, entity expansion
+// is bounded.
+
+#include "appengine/parser/IXmlDocumentSink.h"
+
+#include <xercesc/framework/LocalFileInputSource.hpp>
+#include <xercesc/framework/MemBufInputSource.hpp>
+#include <xercesc/sax/Locator.hpp>
+#include <xercesc/sax/SAXParseException.hpp>
+#include <xercesc/sax2/Attributes.hpp>
+#include <xercesc/sax2/DefaultHandler.hpp>
+#include <xercesc/sax2/SAX2XMLReader.hpp>
+#include <xercesc/sax2/XMLReaderFactory.hpp>
+#include <xercesc/util/OutOfMemoryException.hpp>
+#include <xercesc/util/PlatformUtils.hpp>
+#include <xercesc/util/SecurityManager.hpp>
+#include <xercesc/util/XMLException.hpp>
+#include <xercesc/util/XMLUni.hpp>
+
+#include <cstdint>
+#include <cstring>
+#include <memory>
+#include <mutex>
+#include <string>
+#include <vector>
+
+using Velk::AppEngine::IXmlDocumentSink;
+using Velk::AppEngine::IXmlLineSource;
+
+namespace {
+
+// The library is initialised once for the process and terminated at exit.
+struct CXercesLibrary
+{
+    bool initialised = false;
+    ~CXercesLibrary()
+    {
+        if (initialised) {
+            try {
+                xercesc::XMLPlatformUtils::Terminate();
+            } catch (...) {
+            }
+        }
+    }
+};
+
+void InitialiseXmlLibrary()
+{
+    static std::once_flag once;
+    static CXercesLibrary library;
+    std::call_once(once, [] {
+        try {
+            xercesc::XMLPlatformUtils::Initialize("en_US");
+            library.initialised = true;
+        } catch (...) {
+        }
+    });
+}
+
+void AppendUtf8(std::string& out, const XMLCh* text)
+{
+    if (!text)
+        return;
+    for (const XMLCh* p = text; *p; ++p) {
+        uint32_t c = *p;
+        if (c < 0x80) {
+            out.push_back(char(c));
+            continue;
+        }
+        if (c >= 0xD800 && c <= 0xDBFF && p[1] >= 0xDC00 && p[1] <= 0xDFFF) {
+            c = 0x10000 + ((c - 0xD800) << 10) + (uint32_t(p[1]) - 0xDC00);
+            ++p;
+        } else if (c >= 0xD800 && c <= 0xDFFF) {
+            c = 0xFFFD;
+        }
+        if (c < 0x800) {
+            out.push_back(char(0xC0 | (c >> 6)));
+        } else if (c < 0x10000) {
+            out.push_back(char(0xE0 | (c >> 12)));
+            out.push_back(char(0x80 | ((c >> 6) & 0x3F)));
+        } else {
+            out.push_back(char(0xF0 | (c >> 18)));
+            out.push_back(char(0x80 | ((c >> 12) & 0x3F)));
+            out.push_back(char(0x80 | ((c >> 6) & 0x3F)));
+        }
+        out.push_back(char(0x80 | (c & 0x3F)));
+    }
+}
+
+std::u16string ToUtf16(const char* text)
+{
+    std::u16string out;
+    const unsigned char* p = reinterpret_cast<const unsigned char*>(text ? text : "");
+    while (*p) {
+        uint32_t c = *p;
+        int extra = 0;
+        if (c >= 0xF0 && c < 0xF8) {
+            c &= 0x07;
+            extra = 3;
+        } else if (c >= 0xE0) {
+            c &= 0x0F;
+            extra = 2;
+        } else if (c >= 0xC0) {
+            c &= 0x1F;
+            extra = 1;
+        } else if (c >= 0x80) {
+            c = 0xFFFD;
+        }
+        ++p;
+        for (int i = 0; i < extra; ++i, ++p) {
+            if ((*p & 0xC0) != 0x80) {
+                c = 0xFFFD;
+                break;
+            }
+            c = (c << 6) | (*p & 0x3F);
+        }
+        if (c >= 0x10000 && c <= 0x10FFFF) {
+            c -= 0x10000;
+            out.push_back(char16_t(0xD800 + (c >> 10)));
+            out.push_back(char16_t(0xDC00 + (c & 0x3FF)));
+        } else {
+            out.push_back(char16_t(c > 0x10FFFF ? 0xFFFD : c));
+        }
+    }
+    return out;
+}
+
+std::string Utf8(const XMLCh* text)
+{
+    std::string out;
+    AppendUtf8(out, text);
+    return out;
+}
+
+// Receives the reader's events for one document and hands them to the sink.
+class CXmlHandler final : public xercesc::DefaultHandler, public IXmlLineSource
+{
+public:
+    explicit CXmlHandler(IXmlDocumentSink& sink) : m_sink(sink) {}
+
+    int GetLineNumber() const override { return m_locator ? int(m_locator->getLineNumber()) : 0; }
+
+    void setDocumentLocator(const xercesc::Locator* const locator) override { m_locator = locator; }
+
+    void startElement(const XMLCh* const, const XMLCh* const, const XMLCh* const qname,
+                      const xercesc::Attributes& attributes) override
+    {
+        m_name.clear();
+        AppendUtf8(m_name, qname);
+        const XMLSize_t count = attributes.getLength();
+        m_texts.resize(2 * count);
+        m_pointers.resize(2 * count);
+        for (XMLSize_t i = 0; i < count; ++i) {
+            m_texts[2 * i].clear();
+            m_texts[2 * i + 1].clear();
+            AppendUtf8(m_texts[2 * i], attributes.getQName(i));
+            AppendUtf8(m_texts[2 * i + 1], attributes.getValue(i));
+        }
+        for (size_t i = 0; i < m_texts.size(); ++i)
+            m_pointers[i] = m_texts[i].c_str();
+        m_sink.OnXmlStart(m_name.c_str(), m_pointers.data(), count);
+    }
+
+    void endElement(const XMLCh* const, const XMLCh* const, const XMLCh* const qname) override
+    {
+        m_name.clear();
+        AppendUtf8(m_name, qname);
+        m_sink.OnXmlEnd(m_name.c_str());
+    }
+
+    void warning(const xercesc::SAXParseException& e) override { Report(0, e); }
+    void error(const xercesc::SAXParseException& e) override { Report(1, e); }
+    void fatalError(const xercesc::SAXParseException& e) override { Report(2, e); }
+
+    // A DTD the reader would have to fetch fails the document; other external
+    // entities read as empty, with an error.
+    void startDTD(const XMLCh* const, const XMLCh* const, const XMLCh* const systemId) override
+    {
+        if (systemId && *systemId) {
+            m_dtdSystemId = systemId;
+            m_sink.OnXmlMessage(2, GetLineNumber(), ("external DTD '" + Utf8(systemId) + "' is not loaded").c_str());
+        }
+    }
+
+    xercesc::InputSource* resolveEntity(const XMLCh* const, const XMLCh* const systemId) override
+    {
+        if (!systemId || m_dtdSystemId != std::u16string(systemId))
+            m_sink.OnXmlMessage(2, GetLineNumber(),
+                                ("external entity '" + Utf8(systemId) + "' is not loaded").c_str());
+        static const XMLByte kNothing[] = {0};
+        return new xercesc::MemBufInputSource(kNothing, 0, systemId ? systemId : u"", false);
+    }
+
+private:
+    void Report(int kind, const xercesc::SAXParseException& e)
+    {
+        m_sink.OnXmlMessage(kind, int(e.getLineNumber()), Utf8(e.getMessage()).c_str());
+    }
+
+    IXmlDocumentSink& m_sink;
+    const xercesc::Locator* m_locator = nullptr;
+    std::u16string m_dtdSystemId;
+    std::string m_name;
+    std::vector<std::string> m_texts;
+    std::vector<const char*> m_pointers;
+};
+
+// Unsets the sink's line source when the document is done, however it ends.
+struct CLineSourceScope
+{
+    CLineSourceScope(IXmlDocumentSink& sink, const IXmlLineSource& lines) : m_sink(sink) { m_sink.SetLineSource(&lines); }
+    ~CLineSourceScope() { m_sink.SetLineSource(nullptr); }
+    IXmlDocumentSink& m_sink;
+};
+
+} // namespace
+
+extern "C" __attribute__((visibility("default"))) int VelkXmlReadDocument(const char* source, int isFile,
+                                                                         unsigned entityExpansionLimit,
+                                                                         IXmlDocumentSink* sink)
+{
+    if (!sink)
+        return Velk::AppEngine::kXmlReadInternalError;
+    InitialiseXmlLibrary();
+    try {
+        CXmlHandler handler(*sink);
+        CLineSourceScope lines(*sink, handler);
+        xercesc::SecurityManager security;
+        security.setEntityExpansionLimit(entityExpansionLimit);
+        std::unique_ptr<xercesc::SAX2XMLReader> reader(xercesc::XMLReaderFactory::createXMLReader());
+        reader->setContentHandler(&handler);
+        reader->setErrorHandler(&handler);
+        reader->setEntityResolver(&handler);
+        reader->setLexicalHandler(&handler);
+        reader->setFeature(xercesc::XMLUni::fgSAX2CoreValidation, false);
+        reader->setFeature(xercesc::XMLUni::fgXercesLoadExternalDTD, false);
+        reader->setFeature(xercesc::XMLUni::fgXercesDisableDefaultEntityResolution, true);
+        // No schema either: a schema location is a file or an address to fetch.
+        reader->setFeature(xercesc::XMLUni::fgXercesSchema, false);
+        reader->setFeature(xercesc::XMLUni::fgXercesLoadSchema, false);
+        reader->setProperty(xercesc::XMLUni::fgXercesSecurityManager, &security);
+        if (isFile) {
+            const std::u16string path = ToUtf16(source);
+            xercesc::LocalFileInputSource input(path.c_str());
+            reader->parse(input);
+        } else {
+            xercesc::MemBufInputSource input(reinterpret_cast<const XMLByte*>(source), std::strlen(source), u"",
+                                             false);
+            reader->parse(input);
+        }
+        return Velk::AppEngine::kXmlReadCompleted;
+    } catch (const xercesc::OutOfMemoryException&) {
+        return Velk::AppEngine::kXmlReadOutOfMemory;
+    } catch (...) {
+        return Velk::AppEngine::kXmlReadInternalError;
+    }
+}
