@@ -556,7 +556,11 @@ LRESULT CXDialogTemplate::IconProc(HWND window, UINT message, WPARAM wParam, LPA
                 Win32::CWindowDpiContext context(window);
                 dpi = Win32::GetWindowDpi(window);
             }
-            const int size = MulDiv(GetSystemMetrics(SM_CXICON), int(dpi), 96);
+            int size = 0;
+            {
+                Win32::CUnawareContext unaware;
+                size = MulDiv(GetSystemMetrics(SM_CXICON), int(dpi), 96);
+            }
             DrawIconEx(dc, 0, 0, icon, size, size, 0, nullptr, DI_NORMAL);
             EndPaint(window, &paint);
         }
@@ -629,10 +633,14 @@ INT_PTR CXDialogTemplate::Handle(HWND dialog, UINT message, WPARAM wParam, LPARA
         }
         if (m_parameters.options & kMessageBoxTopmost)
             SetWindowPos(dialog, HWND_TOPMOST, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE);
-        if (m_parameters.x != 0 || m_parameters.y != 0)
-            SetWindowPos(dialog, nullptr, m_parameters.x, m_parameters.y, 0, 0, SWP_NOSIZE | SWP_NOZORDER);
-        else
-            Win32::CenterWindow(dialog, m_parent);
+        {
+            // Positions stay in 96-DPI units, whatever the box's awareness.
+            Win32::CUnawareContext unaware;
+            if (m_parameters.x != 0 || m_parameters.y != 0)
+                SetWindowPos(dialog, nullptr, m_parameters.x, m_parameters.y, 0, 0, SWP_NOSIZE | SWP_NOZORDER);
+            else
+                Win32::CenterWindow(dialog, m_parent);
+        }
         if (m_countdown > 0)
             SetTimer(dialog, kCountdownTimer, 1000, nullptr);
         if (m_disabled > 0)

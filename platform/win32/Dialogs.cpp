@@ -125,8 +125,8 @@ int ToPixelsY(int units, UINT dpi)
 // thread, the system's or 96 for the others.
 UINT DialogDpi(HWND parent, POINT origin)
 {
-    const HMONITOR monitor =
-        parent ? MonitorFromWindow(parent, MONITOR_DEFAULTTONEAREST) : MonitorFromPoint(origin, MONITOR_DEFAULTTOPRIMARY);
+    const HMONITOR monitor = parent ? MonitorFromWindow(parent, MONITOR_DEFAULTTONEAREST)
+                                    : MonitorFromPoint(origin, MONITOR_DEFAULTTOPRIMARY);
     UINT dpiX = 96, dpiY = 96;
     if (GetDpiForMonitor(monitor, MDT_EFFECTIVE_DPI, &dpiX, &dpiY) != S_OK)
         dpiX = 96;

@@ -305,8 +305,8 @@ struct CBoxPicture
         for (int y = area.top; y < area.bottom; ++y)
             for (int x = area.left; x < area.right; ++x)
                 if (At(x, y) != background)
-                    ink = RECT{std::min(ink.left, LONG(x)), std::min(ink.top, LONG(y)), std::max(ink.right, LONG(x + 1)),
-                               std::max(ink.bottom, LONG(y + 1))};
+                    ink = RECT{std::min(ink.left, LONG(x)), std::min(ink.top, LONG(y)),
+                               std::max(ink.right, LONG(x + 1)), std::max(ink.bottom, LONG(y + 1))};
         return ink;
     }
 };
@@ -405,7 +405,9 @@ TEST_F(MessageBoxTest, TheBoxLaysOutAtTheMonitorDpi)
             continue;
         }
         const double f = dpi / 96.0;
-        auto near = [f](int value, int value96, int slack) { return std::abs(value - int(std::lround(value96 * f))) <= slack; };
+        auto near = [f](int value, int value96, int slack) {
+            return std::abs(value - int(std::lround(value96 * f))) <= slack;
+        };
         EXPECT_PRED3(near, picture.width, at96.width, 3) << "the box's width";
         EXPECT_PRED3(near, picture.height, at96.height, 3) << "the box's height";
         EXPECT_PRED3(near, width(picture.ok), width(at96.ok), 2) << "the button's width";
