@@ -720,9 +720,13 @@ void CWidget::PaintClientRegion(HDC dc, HRGN region)
     // A control prints itself in window pixels: the client origin moves to
     // where it lies in the window, past the frame.
     RECT window{};
-    GetWindowRect(m_window, &window);
     POINT client{0, 0};
-    ::ClientToScreen(m_window, &client);
+    {
+        // In the window's own pixels, as the DC has them.
+        Win32::CWindowDpiContext context(m_window);
+        GetWindowRect(m_window, &window);
+        ::ClientToScreen(m_window, &client);
+    }
     const POINT inset{client.x - window.left, client.y - window.top};
     const int saved = SaveDC(dc);
     OffsetViewportOrgEx(dc, -inset.x, -inset.y, nullptr);
