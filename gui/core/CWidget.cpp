@@ -491,7 +491,7 @@ void CWidget::HandleNativeEvent(INativeEvent& event)
             POINT origin{0, 0};
             GetViewportOrgEx(dc, &origin);
             OffsetRgn(region, -origin.x, -origin.y);
-            PaintRegion(dc, region);
+            PaintClientRegion(dc, region);
             RestoreDC(dc, saved);
             DeleteObject(region);
             m_paintOnErase = true;
@@ -581,7 +581,7 @@ void CWidget::Paint()
     } else if (m_bufferMode == 0) {
         const int saved = SaveDC(dc);
         ClipTo(dc, region);
-        PaintRegion(dc, region);
+        PaintClientRegion(dc, region);
         RestoreDC(dc, saved);
     } else {
         RECT client{};
@@ -634,7 +634,7 @@ void CWidget::Paint()
             if (!IsEmptyRegion(stale)) {
                 const int saved = SaveDC(target);
                 ClipTo(target, stale);
-                PaintRegion(target, stale);
+                PaintClientRegion(target, stale);
                 RestoreDC(target, saved);
             }
             CombineRgn(m_dirty, m_dirty, stale, RGN_DIFF);
@@ -708,6 +708,36 @@ void CWidget::PaintRegion(HDC dc, HRGN region)
         RestoreDC(dc, saved);
     }
     m_drawer.Draw(dc);
+}
+
+void CWidget::PaintClientRegion(HDC dc, HRGN region)
+{
+    if (GetHostedGraphics()) {
+        // Hosted graphics draw in client pixels already.
+        PaintRegion(dc, region);
+        return;
+    }
+    // A control prints itself in window pixels: the client origin moves to
+    // where it lies in the window, past the frame.
+    RECT window{};
+    POINT client{0, 0};
+    {
+        // In the window's own pixels, as the DC has them.
+        Win32::CWindowDpiContext context(m_window);
+        GetWindowRect(m_window, &window);
+        ::ClientToScreen(m_window, &client);
+    }
+    const POINT inset{client.x - window.left, client.y - window.top};
+    const int saved = SaveDC(dc);
+    OffsetViewportOrgEx(dc, -inset.x, -inset.y, nullptr);
+    HRGN moved = CopyRegion(region);
+    OffsetRgn(moved, inset.x, inset.y);
+    const bool wasPainting = m_paintingOwnClient;
+    m_paintingOwnClient = true;
+    PaintRegion(dc, moved);
+    m_paintingOwnClient = wasPainting;
+    DeleteObject(moved);
+    RestoreDC(dc, saved);
 }
 
 void CWidget::PaintTree(HDC dc, HRGN region)

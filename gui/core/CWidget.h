@@ -61,6 +61,9 @@ protected:
 
 private:
     void Paint();
+    // PaintRegion for the window's own client DC (client pixels), whose
+    // origin lies inside the frame.
+    void PaintClientRegion(HDC dc, HRGN region);
     void PaintTree(HDC dc, HRGN region);
     // The mouse messages' shared steps.
     void Enter(const IMouseEvent& event);

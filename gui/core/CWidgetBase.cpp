@@ -782,7 +782,7 @@ void CWidgetBase::PaintTo(HDC dc)
 {
     if (m_window && dc)
         SendMessageW(m_window, WM_PRINT, reinterpret_cast<WPARAM>(dc),
-                     PRF_CHECKVISIBLE | PRF_NONCLIENT | PRF_CLIENT | PRF_ERASEBKGND);
+                     PRF_CHECKVISIBLE | PRF_CLIENT | PRF_ERASEBKGND | (m_paintingOwnClient ? 0 : PRF_NONCLIENT));
 }
 
 void CWidgetBase::DrawTo(Velk::Graphics::IDrawSurface& surface)

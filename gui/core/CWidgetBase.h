@@ -159,7 +159,8 @@ public:
     // Own operations
     CWidgetDrawer* GetDrawer() { return &m_drawer; }
     const CWidgetDrawer* GetConstDrawer() const { return &m_drawer; }
-    // WM_PRINT (PRF_CHECKVISIBLE | NONCLIENT | CLIENT | ERASEBKGND) into the DC.
+    // WM_PRINT (PRF_CHECKVISIBLE | NONCLIENT | CLIENT | ERASEBKGND) into the DC,
+    // without NONCLIENT while the window paints its own client area.
     virtual void PaintTo(HDC dc);
     virtual void DrawTo(Velk::Graphics::IDrawSurface& surface);
     // Whether the widget paints its opacity itself.
@@ -253,6 +254,9 @@ protected:
     CNativeWidgetEventsHandler m_eventsHandler;
     int32_t m_trackedDpi = 0;
     int32_t m_dpiDepth = 0;
+    // While the window paints its own client area: its frame is the
+    // non-client paint's, so the widget prints no frame of its own.
+    bool m_paintingOwnClient = false;
 
 private:
     void RunUpdate();

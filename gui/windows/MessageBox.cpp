@@ -125,7 +125,7 @@ class CXDialogTemplate
 {
 public:
     CXDialogTemplate(HWND parent, const char* text, const char* caption, uint32_t style,
-                     const CMessageBoxParameters& parameters);
+                     const CMessageBoxParameters& parameters, DPI_AWARENESS_CONTEXT windowContext);
     ~CXDialogTemplate();
     CXDialogTemplate(const CXDialogTemplate&) = delete;
     CXDialogTemplate& operator=(const CXDialogTemplate&) = delete;
@@ -151,6 +151,9 @@ private:
     HGLOBAL WriteTemplate() const;
     void Answer(int id);
     void SetButtonsEnabled(bool enabled);
+    // The box's DPI and a length measured at 96 DPI scaled to it.
+    UINT DialogDpi() const;
+    int ToDialogDpi(int pixels96) const { return MulDiv(pixels96, int(DialogDpi()), 96); }
     bool CopyToClipboard(const MSG& message);
     int EscapeAnswer() const;
 
@@ -166,7 +169,10 @@ private:
     int m_width = 0; // pixels
     int m_height = 0;
     int m_messageBottom = 0; // the end of the message area, pixels
-    HFONT m_font = nullptr;
+    HFONT m_font = nullptr; // the message font at 96 DPI, for measuring
+    HFONT m_dialogFont = nullptr; // the message font at the box's DPI, when that differs
+    LOGFONTW m_logFont{};
+    DPI_AWARENESS_CONTEXT m_windowContext = nullptr; // the caller's, for the box's window
     HICON m_icon = nullptr;
     HBRUSH m_background = nullptr;
     HWND m_dialog = nullptr;
@@ -180,12 +186,13 @@ private:
 };
 
 CXDialogTemplate::CXDialogTemplate(HWND parent, const char* text, const char* caption, uint32_t style,
-                                   const CMessageBoxParameters& parameters)
+                                   const CMessageBoxParameters& parameters, DPI_AWARENESS_CONTEXT windowContext)
     : m_parent(parent),
       m_text(text ? text : ""),
       m_caption(caption ? caption : ""),
       m_style(style),
-      m_parameters(parameters)
+      m_parameters(parameters),
+      m_windowContext(windowContext)
 {
     const LONG units = GetDialogBaseUnits();
     m_baseX = std::max<int>(LOWORD(uintptr_t(units)), 1);
@@ -203,8 +210,10 @@ CXDialogTemplate::CXDialogTemplate(HWND parent, const char* text, const char* ca
     }
     NONCLIENTMETRICSW metrics{};
     metrics.cbSize = sizeof(metrics);
-    if (SystemParametersInfoW(SPI_GETNONCLIENTMETRICS, sizeof(metrics), &metrics, 0))
-        m_font = CreateFontIndirectW(&metrics.lfMessageFont);
+    if (SystemParametersInfoW(SPI_GETNONCLIENTMETRICS, sizeof(metrics), &metrics, 0)) {
+        m_logFont = metrics.lfMessageFont;
+        m_font = CreateFontIndirectW(&m_logFont);
+    }
     const uint32_t icon = m_style & kMessageBoxIconMask;
     if (m_parameters.icon)
         m_icon = LoadIconW(m_parameters.iconInstance, m_parameters.icon);
@@ -229,6 +238,8 @@ CXDialogTemplate::~CXDialogTemplate()
 {
     if (m_font)
         DeleteObject(m_font);
+    if (m_dialogFont)
+        DeleteObject(m_dialogFont);
     if (m_background)
         DeleteObject(m_background);
 }
@@ -480,8 +491,14 @@ int CXDialogTemplate::Run()
     if (!memory)
         return IDCANCEL;
     const auto* dialogTemplate = static_cast<const DLGTEMPLATE*>(GlobalLock(memory));
-    m_dialog =
-        CreateDialogIndirectParamW(nullptr, dialogTemplate, m_parent, DialogProc, reinterpret_cast<LPARAM>(this));
+    {
+        // Measured in 96-DPI units, the box itself takes the caller's
+        // awareness: a per-monitor-aware caller gets a box laid out at its
+        // monitor's DPI, where a DPI-unaware window would only be stretched.
+        Win32::CThreadDpiContext windowContext(m_windowContext ? m_windowContext : DPI_AWARENESS_CONTEXT_UNAWARE);
+        m_dialog =
+            CreateDialogIndirectParamW(nullptr, dialogTemplate, m_parent, DialogProc, reinterpret_cast<LPARAM>(this));
+    }
     GlobalUnlock(memory);
     if (!m_dialog) {
         GlobalFree(memory);
@@ -533,7 +550,18 @@ LRESULT CXDialogTemplate::IconProc(HWND window, UINT message, WPARAM wParam, LPA
     if (message == WM_PAINT) {
         PAINTSTRUCT paint;
         if (HDC dc = BeginPaint(window, &paint)) {
-            DrawIconEx(dc, 0, 0, icon, 0, 0, 0, nullptr, DI_NORMAL);
+            // The icon at the window's DPI.
+            UINT dpi = 96;
+            {
+                Win32::CWindowDpiContext context(window);
+                dpi = Win32::GetWindowDpi(window);
+            }
+            int size = 0;
+            {
+                Win32::CUnawareContext unaware;
+                size = MulDiv(GetSystemMetrics(SM_CXICON), int(dpi), 96);
+            }
+            DrawIconEx(dc, 0, 0, icon, size, size, 0, nullptr, DI_NORMAL);
             EndPaint(window, &paint);
         }
         return 0;
@@ -544,6 +572,14 @@ LRESULT CXDialogTemplate::IconProc(HWND window, UINT message, WPARAM wParam, LPA
     }
     return previous ? CallWindowProcW(previous, window, message, wParam, lParam)
                     : DefWindowProcW(window, message, wParam, lParam);
+}
+
+UINT CXDialogTemplate::DialogDpi() const
+{
+    if (!m_dialog)
+        return 96;
+    Win32::CWindowDpiContext context(m_dialog);
+    return std::max(Win32::GetWindowDpi(m_dialog), UINT(1));
 }
 
 void CXDialogTemplate::SetButtonsEnabled(bool enabled)
@@ -577,8 +613,16 @@ INT_PTR CXDialogTemplate::Handle(HWND dialog, UINT message, WPARAM wParam, LPARA
     switch (message) {
     case WM_INITDIALOG: {
         m_dialog = dialog;
+        HFONT font = m_font;
+        if (m_font && DialogDpi() != 96) {
+            LOGFONTW scaled = m_logFont;
+            scaled.lfHeight = ToDialogDpi(m_logFont.lfHeight);
+            m_dialogFont = CreateFontIndirectW(&scaled);
+            if (m_dialogFont)
+                font = m_dialogFont;
+        }
         for (HWND child = GetWindow(dialog, GW_CHILD); child; child = GetWindow(child, GW_HWNDNEXT))
-            SendMessageW(child, WM_SETFONT, reinterpret_cast<WPARAM>(m_font), FALSE);
+            SendMessageW(child, WM_SETFONT, reinterpret_cast<WPARAM>(font), FALSE);
         if (m_disabled > 0)
             SetButtonsEnabled(false);
         if (const HWND icon = GetDlgItem(dialog, kMessageBoxIconId)) {
@@ -589,10 +633,14 @@ INT_PTR CXDialogTemplate::Handle(HWND dialog, UINT message, WPARAM wParam, LPARA
         }
         if (m_parameters.options & kMessageBoxTopmost)
             SetWindowPos(dialog, HWND_TOPMOST, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE);
-        if (m_parameters.x != 0 || m_parameters.y != 0)
-            SetWindowPos(dialog, nullptr, m_parameters.x, m_parameters.y, 0, 0, SWP_NOSIZE | SWP_NOZORDER);
-        else
-            Win32::CenterWindow(dialog, m_parent);
+        {
+            // Positions stay in 96-DPI units, whatever the box's awareness.
+            Win32::CUnawareContext unaware;
+            if (m_parameters.x != 0 || m_parameters.y != 0)
+                SetWindowPos(dialog, nullptr, m_parameters.x, m_parameters.y, 0, 0, SWP_NOSIZE | SWP_NOZORDER);
+            else
+                Win32::CenterWindow(dialog, m_parent);
+        }
         if (m_countdown > 0)
             SetTimer(dialog, kCountdownTimer, 1000, nullptr);
         if (m_disabled > 0)
@@ -685,9 +733,12 @@ INT_PTR CXDialogTemplate::Handle(HWND dialog, UINT message, WPARAM wParam, LPARA
         if (m_background) {
             HDC dc = reinterpret_cast<HDC>(wParam);
             RECT client{};
-            GetClientRect(dialog, &client);
+            {
+                Win32::CWindowDpiContext context(dialog);
+                GetClientRect(dialog, &client);
+            }
             FillRect(dc, &client, GetSysColorBrush(COLOR_BTNFACE));
-            const RECT area{0, 0, client.right, m_messageBottom};
+            const RECT area{0, 0, client.right, ToDialogDpi(m_messageBottom)};
             FillRect(dc, &area, m_background);
             SetWindowLongPtrW(dialog, DWLP_MSGRESULT, TRUE);
             return TRUE;
@@ -757,6 +808,7 @@ int RunMessageBox(HWND parent, const char* text, const char* caption, uint32_t s
                   const CMessageBoxParameters* parameters)
 {
     Win32::CThreadDpiContext unaware(DPI_AWARENESS_CONTEXT_UNAWARE);
+    const DPI_AWARENESS_CONTEXT caller = unaware.GetPrevious();
     if (!parent)
         parent = GetLastActivePopup(GetActiveWindow());
     if ((style & kMessageBoxSystemModal) && (style & 0x10))
@@ -772,7 +824,7 @@ int RunMessageBox(HWND parent, const char* text, const char* caption, uint32_t s
     version.dwOSVersionInfoSize = sizeof(version);
     if (GetVersionExW(&version) && version.dwMajorVersion > 5)
         options->options |= kMessageBoxModern;
-    CXDialogTemplate box(parent, text, caption, style, *options);
+    CXDialogTemplate box(parent, text, caption, style, *options, caller);
     if (!(style & kMessageBoxNoSound))
         MessageBeep(style & kMessageBoxIconMask);
     return box.Run();

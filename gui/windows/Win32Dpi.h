@@ -58,6 +58,9 @@ public:
     CThreadDpiContext(const CThreadDpiContext&) = delete;
     CThreadDpiContext& operator=(const CThreadDpiContext&) = delete;
 
+    // The context the thread had before (null when nothing was switched).
+    DPI_AWARENESS_CONTEXT GetPrevious() const { return m_previous; }
+
 private:
     DPI_AWARENESS_CONTEXT m_previous;
 };

@@ -2,7 +2,10 @@
 // procedure and their keyboard (Tab, Return, Escape).
 #include "platform/win32/internal/Controls.h"
 #include "platform/win32/internal/Utf16.h"
+#include "platform/win32/internal/WindowObjects.h"
+#include "platform/win32/WinDpi.h"
 
+#include <algorithm>
 #include <cstring>
 #include <vector>
 
@@ -105,14 +108,29 @@ const WCHAR* ClassOfAtom(WORD atom)
     }
 }
 
-int ToPixelsX(int units)
+// Dialog units in pixels at the dialog's DPI: the template's font, and with
+// it the base units, scale with the DPI as a DPI-aware system scales them.
+int ToPixelsX(int units, UINT dpi)
 {
-    return MulDiv(units, kBaseWidth, 4);
+    return MulDiv(units, kBaseWidth * int(dpi), 4 * 96);
 }
 
-int ToPixelsY(int units)
+int ToPixelsY(int units, UINT dpi)
 {
-    return MulDiv(units, kBaseHeight, 8);
+    return MulDiv(units, kBaseHeight * int(dpi), 8 * 96);
+}
+
+// The DPI in which a dialog made now on the monitor of its owner (or of its
+// position) gives its coordinates: the monitor's for a per-monitor-aware
+// thread, the system's or 96 for the others.
+UINT DialogDpi(HWND parent, POINT origin)
+{
+    const HMONITOR monitor = parent ? MonitorFromWindow(parent, MONITOR_DEFAULTTONEAREST)
+                                    : MonitorFromPoint(origin, MONITOR_DEFAULTTOPRIMARY);
+    UINT dpiX = 96, dpiY = 96;
+    if (GetDpiForMonitor(monitor, MDT_EFFECTIVE_DPI, &dpiX, &dpiY) != S_OK)
+        dpiX = 96;
+    return std::max(ThreadViewDpi(dpiX), UINT(1));
 }
 
 bool TakesTab(HWND window)
@@ -163,9 +181,10 @@ HWND CreateDialogIndirectParamW(HINSTANCE instance, const DLGTEMPLATE* dialogTem
         }
     }
     const DWORD style = header.style & ~WS_VISIBLE;
-    RECT frame{0, 0, ToPixelsX(header.cx), ToPixelsY(header.cy)};
-    AdjustWindowRectEx(&frame, style, FALSE, header.dwExtendedStyle);
-    POINT origin{ToPixelsX(header.x), ToPixelsY(header.y)};
+    const UINT frameDpi = DialogDpi(parent, POINT{ToPixelsX(header.x, 96), ToPixelsY(header.y, 96)});
+    RECT frame{0, 0, ToPixelsX(header.cx, frameDpi), ToPixelsY(header.cy, frameDpi)};
+    AdjustWindowRectExForDpi(&frame, style, FALSE, header.dwExtendedStyle, frameDpi);
+    POINT origin{ToPixelsX(header.x, frameDpi), ToPixelsY(header.y, frameDpi)};
     if (parent && !(header.style & DS_ABSALIGN))
         ClientToScreen(parent, &origin);
     const int width = frame.right - frame.left, height = frame.bottom - frame.top;
@@ -184,9 +203,11 @@ HWND CreateDialogIndirectParamW(HINSTANCE instance, const DLGTEMPLATE* dialogTem
     auto* info = new CDialogInfo;
     SetWindowLongPtrW(dialog, kDialogInfoOffset, reinterpret_cast<LONG_PTR>(info));
     SetWindowLongPtrW(dialog, DWLP_DLGPROC, reinterpret_cast<LONG_PTR>(procedure));
+    // The controls and the font at the DPI the dialog took.
+    const UINT dpi = std::max(GetDpiForWindow(dialog), UINT(1));
     if (header.style & DS_SETFONT) {
         LOGFONTW font{};
-        font.lfHeight = -MulDiv(pointSize, 96, 72);
+        font.lfHeight = -MulDiv(pointSize, int(dpi), 72);
         font.lfWeight = 400;
         std::memcpy(font.lfFaceName, face.c_str(), std::min<size_t>(face.size(), LF_FACESIZE - 1) * sizeof(WCHAR));
         info->font = CreateFontIndirectW(&font);
@@ -206,7 +227,8 @@ HWND CreateDialogIndirectParamW(HINSTANCE instance, const DLGTEMPLATE* dialogTem
         const WCHAR* cls = classAtom ? ClassOfAtom(classAtom) : itemClass.c_str();
         const HWND control =
             cls ? CreateWindowExW(item.dwExtendedStyle | WS_EX_NOPARENTNOTIFY, cls, text.c_str(), item.style | WS_CHILD,
-                                  ToPixelsX(item.x), ToPixelsY(item.y), ToPixelsX(item.cx), ToPixelsY(item.cy), dialog,
+                                  ToPixelsX(item.x, dpi), ToPixelsY(item.y, dpi), ToPixelsX(item.cx, dpi),
+                                  ToPixelsY(item.cy, dpi), dialog,
                                   reinterpret_cast<HMENU>(uintptr_t(item.id)), instance, nullptr)
                 : nullptr;
         if (!control) {

@@ -11,8 +11,10 @@
 #include "tests/gui/GuiFixture.h"
 #include "tests/gui/LightTestWidgets.h"
 
+#include <cairo.h>
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <cstring>
 #include <string>
 
@@ -276,6 +278,147 @@ TEST_F(MessageBoxTest, TheDefaultLookFollowsTheFocusedButton)
         EXPECT_EQ(StandIn::ModalStepsLeft(), 0u);
         SetThreadDpiAwarenessContext(DPI_AWARENESS_CONTEXT_UNAWARE);
         StandIn::ResetMonitors();
+    }
+}
+
+// What a capture of the box shows, in client pixels.
+struct CBoxPicture
+{
+    int width = 0;
+    int height = 0;
+    std::vector<uint32_t> pixels; // 0xAARRGGBB
+    std::vector<RECT> controls;   // the children, client pixels
+    RECT ok{}, text{}, icon{};
+
+    uint32_t At(int x, int y) const { return pixels[size_t(y) * size_t(width) + size_t(x)]; }
+    bool InControl(int x, int y) const
+    {
+        for (const RECT& r : controls)
+            if (x >= r.left && x < r.right && y >= r.top && y < r.bottom)
+                return true;
+        return false;
+    }
+    // The box of pixels in the area that differ from the colour, or empty.
+    RECT Ink(const RECT& area, uint32_t background) const
+    {
+        RECT ink{area.right, area.bottom, area.left, area.top};
+        for (int y = area.top; y < area.bottom; ++y)
+            for (int x = area.left; x < area.right; ++x)
+                if (At(x, y) != background)
+                    ink = RECT{std::min(ink.left, LONG(x)), std::min(ink.top, LONG(y)),
+                               std::max(ink.right, LONG(x + 1)), std::max(ink.bottom, LONG(y + 1))};
+        return ink;
+    }
+};
+
+CBoxPicture CaptureBox(HWND box, const std::string& path)
+{
+    CBoxPicture picture;
+    // Physical pixels, as the capture has them.
+    const DPI_AWARENESS_CONTEXT previous = SetThreadDpiAwarenessContext(DPI_AWARENESS_CONTEXT_PER_MONITOR_AWARE_V2);
+    for (HWND child = GetWindow(box, GW_CHILD); child; child = GetWindow(child, GW_HWNDNEXT)) {
+        RECT r{};
+        GetWindowRect(child, &r);
+        MapWindowPoints(nullptr, box, reinterpret_cast<POINT*>(&r), 2);
+        picture.controls.push_back(r);
+        if (GetDlgCtrlID(child) == IDOK)
+            picture.ok = r;
+        else if (GetDlgCtrlID(child) == kMessageBoxTextId)
+            picture.text = r;
+        else if (GetDlgCtrlID(child) == kMessageBoxIconId)
+            picture.icon = r;
+    }
+    SetThreadDpiAwarenessContext(previous);
+    EXPECT_TRUE(StandIn::CaptureWindow(box, path.c_str()));
+    cairo_surface_t* image = cairo_image_surface_create_from_png(path.c_str());
+    if (cairo_surface_status(image) == CAIRO_STATUS_SUCCESS) {
+        picture.width = cairo_image_surface_get_width(image);
+        picture.height = cairo_image_surface_get_height(image);
+        const int stride = cairo_image_surface_get_stride(image);
+        const unsigned char* data = cairo_image_surface_get_data(image);
+        for (int y = 0; y < picture.height; ++y)
+            for (int x = 0; x < picture.width; ++x)
+                picture.pixels.push_back(reinterpret_cast<const uint32_t*>(data + size_t(y) * size_t(stride))[x]);
+    }
+    cairo_surface_destroy(image);
+    return picture;
+}
+
+TEST_F(MessageBoxTest, TheBoxLaysOutAtTheMonitorDpi)
+{
+    // The modern box: the message area in the window colour over the button
+    // face, an icon, the text and OK/Cancel; at 144 and 192 DPI everything
+    // about 1.5 and 2 times its 96-DPI size, and the two colours covering
+    // the whole client area around the controls.
+    auto argb = [](int index) {
+        const COLORREF c = GetSysColor(index);
+        return 0xFF000000u | uint32_t(GetRValue(c)) << 16 | uint32_t(GetGValue(c)) << 8 | GetBValue(c);
+    };
+    const uint32_t window = argb(COLOR_WINDOW), face = argb(COLOR_BTNFACE);
+    auto width = [](const RECT& r) { return int(r.right - r.left); };
+    auto height = [](const RECT& r) { return int(r.bottom - r.top); };
+    CBoxPicture at96;
+    RECT textInk96{}, iconInk96{};
+    for (const int dpi : {96, 144, 192}) {
+        SCOPED_TRACE(testing::Message() << dpi << " DPI");
+        const StandIn::MonitorSpec monitor{RECT{0, 0, 1920, 1080}, UINT(dpi)};
+        StandIn::SetMonitors(&monitor, 1);
+        SetThreadDpiAwarenessContext(DPI_AWARENESS_CONTEXT_PER_MONITOR_AWARE_V2);
+        CBoxPicture picture;
+        Then([&] {
+            picture = CaptureBox(RunningDialog(), OutputPath(std::to_string(dpi) + ".png"));
+            SendMessageW(GetDlgItem(RunningDialog(), IDOK), BM_CLICK, 0, 0);
+        });
+        EXPECT_EQ(RunMessageBox(nullptr, "Save the preset\nbefore loading another?", "Velk",
+                                1 | 0x10 | kMessageBoxNoSound, nullptr),
+                  IDOK);
+        SetThreadDpiAwarenessContext(DPI_AWARENESS_CONTEXT_UNAWARE);
+        StandIn::ResetMonitors();
+        ASSERT_GT(picture.width, 0);
+        ASSERT_EQ(picture.controls.size(), 4u) << "icon, text, OK and Cancel";
+
+        // No band: every row around the controls is one colour, the window
+        // colour down to the message area's end and the button face below.
+        int areaEnd = -1;
+        for (int y = 0; y < picture.height && areaEnd < 0; ++y)
+            if (picture.At(0, y) != window)
+                areaEnd = y;
+        ASSERT_GT(areaEnd, 0);
+        EXPECT_GT(areaEnd, picture.text.top) << "the message area holds the text";
+        EXPECT_LT(areaEnd, picture.ok.top) << "and ends above the buttons";
+        int stray = 0;
+        for (int y = 0; y < picture.height; ++y)
+            for (int x = 0; x < picture.width; ++x)
+                if (!picture.InControl(x, y) && picture.At(x, y) != (y < areaEnd ? window : face) && stray++ < 3)
+                    ADD_FAILURE() << "pixel " << x << "," << y << " is " << std::hex << picture.At(x, y);
+        EXPECT_EQ(stray, 0) << "pixels around the controls in neither background";
+
+        // The content scales: box, button, margins, text and icon.
+        const RECT textInk = picture.Ink(picture.text, window);
+        const RECT iconInk = picture.Ink(picture.icon, window);
+        ASSERT_GT(width(textInk), 0) << "the text shows";
+        ASSERT_GT(width(iconInk), 0) << "the icon shows";
+        if (dpi == 96) {
+            at96 = picture;
+            textInk96 = textInk;
+            iconInk96 = iconInk;
+            continue;
+        }
+        const double f = dpi / 96.0;
+        auto near = [f](int value, int value96, int slack) {
+            return std::abs(value - int(std::lround(value96 * f))) <= slack;
+        };
+        EXPECT_PRED3(near, picture.width, at96.width, 3) << "the box's width";
+        EXPECT_PRED3(near, picture.height, at96.height, 3) << "the box's height";
+        EXPECT_PRED3(near, width(picture.ok), width(at96.ok), 2) << "the button's width";
+        EXPECT_PRED3(near, height(picture.ok), height(at96.ok), 2) << "the button's height";
+        EXPECT_PRED3(near, picture.ok.left, at96.ok.left, 2) << "the buttons' margin";
+        EXPECT_PRED3(near, picture.text.left, at96.text.left, 2) << "the text's margin";
+        EXPECT_PRED3(near, areaEnd, at96.ok.top - 7, 3) << "the message area";
+        EXPECT_PRED3(near, height(textInk), height(textInk96), int(2 * f)) << "the text's two lines";
+        EXPECT_PRED3(near, width(textInk), width(textInk96), int(4 * f)) << "the text's width";
+        EXPECT_PRED3(near, width(iconInk), width(iconInk96), 2) << "the icon";
+        EXPECT_PRED3(near, height(iconInk), height(iconInk96), 2) << "the icon";
     }
 }
 

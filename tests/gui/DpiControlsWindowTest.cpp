@@ -205,12 +205,13 @@ protected:
 
     // The window's client area as the screen shows it: captured to a PNG
     // (pending paints first), read back as 0xAARRGGBB.
-    std::vector<uint32_t> Pixels(HWND window, int& width, int& height, const std::string& name)
+    std::vector<uint32_t> Pixels(HWND window, int& width, int& height, const std::string& name,
+                                 bool clientOnly = true)
     {
         const std::string path = Output(name);
         width = height = 0;
         std::vector<uint32_t> pixels;
-        if (!StandIn::CaptureWindow(window, path.c_str())) {
+        if (!StandIn::CaptureWindow(window, path.c_str(), clientOnly)) {
             ADD_FAILURE() << "no capture of " << name;
             return pixels;
         }
@@ -330,6 +331,29 @@ TEST_P(DpiControlsTest, ControlsDrawAtTheWindowDpi)
         faceRun += StandIn::GetBitmapPixel(printed, x, row) == face;
     DeleteObject(printed);
     EXPECT_EQ(faceRun, Scaled(17, dpi) - 2) << "the arrow button's face";
+
+    // And as the screen shows it (the list paints its client area over a
+    // light panel): one frame, the non-client one, and the arrow button
+    // whole, its right and bottom edges the last client column and row.
+    const uint32_t buttonEdge = Argb(GetSysColor(COLOR_BTNSHADOW));
+    const uint32_t field = Argb(GetSysColor(COLOR_WINDOW));
+    const std::vector<uint32_t> shown = Pixels(list, width, height, "list.png");
+    ASSERT_EQ(width, client.right);
+    ASSERT_EQ(height, client.bottom);
+    const int arrowLeft = width - Scaled(17, dpi);
+    for (int y = 1; y < height - 1; ++y)
+        ASSERT_EQ(shown[size_t(y * width + width - 1)], buttonEdge) << "the arrow's right edge, row " << y;
+    for (int x = arrowLeft + 1; x < width - 1; ++x)
+        ASSERT_EQ(shown[size_t((height - 1) * width + x)], buttonEdge) << "the arrow's bottom edge, column " << x;
+    EXPECT_EQ(shown[size_t(height / 2 * width)], field) << "no frame inside the client area (left)";
+    EXPECT_EQ(shown[size_t(width / 4)], field) << "nor at its top";
+    const std::vector<uint32_t> whole = Pixels(list, width, height, "list-window.png", false);
+    ASSERT_EQ(width, outer.right - outer.left);
+    int frameRun = 0;
+    while (frameRun < width && whole[size_t((height / 2) * width + frameRun)] != field)
+        ++frameRun;
+    EXPECT_EQ(frameRun, left) << "the frame is drawn once, as thick as the client edge";
+    EXPECT_EQ(whole[size_t((height / 2) * width)], buttonEdge) << "the frame's outer dark line";
 }
 
 TEST_P(DpiControlsTest, ChildFramesStayInsideTheScrollPane)

@@ -5,6 +5,7 @@
 #include "platform/win32/WinBase.h"
 #include "platform/win32/WinCommonDialogs.h"
 #include "platform/win32/WinDialogs.h"
+#include "platform/win32/WinDpi.h"
 #include "platform/win32/WinOle.h"
 #include "tests/gui/GuiFixture.h"
 
@@ -391,8 +392,9 @@ TEST_F(StandInControlsTest, AcceleratorsTranslateCtrlKeysIntoCommands)
     DestroyAcceleratorTable(table);
 }
 
-// A dialog template as the message box builds one: a static and two buttons.
-std::vector<uint8_t> SmallTemplate()
+// A dialog template as the message box builds one: a static and two
+// buttons; with a point size, the template names its font.
+std::vector<uint8_t> SmallTemplate(WORD pointSize = 0)
 {
     std::vector<uint8_t> bytes;
     auto put = [&](const void* data, size_t n) {
@@ -405,11 +407,15 @@ std::vector<uint8_t> SmallTemplate()
         while (bytes.size() % 4)
             bytes.push_back(0);
     };
-    const DLGTEMPLATE header{0x90C80880, 0, 3, 0, 0, 150, 60};
+    const DLGTEMPLATE header{0x90C80880 | (pointSize ? DS_SETFONT : 0), 0, 3, 0, 0, 150, 60};
     put(&header, sizeof(header));
     word(0);
     word(0);
     text(u"Caption");
+    if (pointSize) {
+        word(pointSize);
+        text(u"DejaVu Sans");
+    }
     struct Item
     {
         DWORD style;
@@ -474,6 +480,45 @@ TEST_F(StandInControlsTest, DialogsFromTemplatesTakeTabReturnAndEscape)
     EXPECT_EQ(LOWORD(g_dialogLog[1].second), IDCANCEL);
     StandIn::CaptureWindow(dialog, OutputPath("dialog.png").c_str());
     DestroyWindow(dialog);
+}
+
+TEST_F(StandInControlsTest, DialogUnitsAndTheTemplateFontFollowTheDialogDpi)
+{
+    // A per-monitor-aware dialog is laid out at its monitor's DPI; an unaware
+    // one in 96-DPI units whatever the monitor.
+    const std::vector<uint8_t> bytes = SmallTemplate(9);
+    for (const int dpi : {96, 144, 192})
+        for (const bool aware : {true, false}) {
+            SCOPED_TRACE(testing::Message() << dpi << " DPI, " << (aware ? "per-monitor aware" : "unaware"));
+            const StandIn::MonitorSpec monitor{RECT{0, 0, 1920, 1080}, UINT(dpi)};
+            StandIn::SetMonitors(&monitor, 1);
+            SetThreadDpiAwarenessContext(aware ? DPI_AWARENESS_CONTEXT_PER_MONITOR_AWARE_V2
+                                               : DPI_AWARENESS_CONTEXT_UNAWARE);
+            const HWND dialog = CreateDialogIndirectParamW(nullptr, reinterpret_cast<const DLGTEMPLATE*>(bytes.data()),
+                                                           nullptr, SmallDialogProc, 0);
+            ASSERT_NE(dialog, nullptr);
+            const int own = aware ? dpi : 96;
+            EXPECT_EQ(GetDpiForWindow(dialog), UINT(own));
+            const LONG units = GetDialogBaseUnits();
+            RECT client{}, ok{};
+            GetClientRect(dialog, &client);
+            GetClientRect(GetDlgItem(dialog, 1), &ok);
+            // An unaware dialog's client size comes back through the 96-DPI
+            // view of its frame: within a pixel.
+            const int slack = aware ? 0 : 1;
+            EXPECT_NEAR(client.right, MulDiv(150, LOWORD(units) * own, 4 * 96), slack);
+            EXPECT_NEAR(client.bottom, MulDiv(60, HIWORD(units) * own, 8 * 96), slack);
+            EXPECT_EQ(ok.right, MulDiv(50, LOWORD(units) * own, 4 * 96));
+            EXPECT_EQ(ok.bottom, MulDiv(14, HIWORD(units) * own, 8 * 96));
+            LOGFONTW font{};
+            ASSERT_EQ(GetObjectW(reinterpret_cast<HANDLE>(SendMessageW(GetDlgItem(dialog, 1), WM_GETFONT, 0, 0)),
+                                 sizeof(font), &font),
+                      int(sizeof(font)));
+            EXPECT_EQ(font.lfHeight, -MulDiv(9, own, 72)) << "the template's font";
+            DestroyWindow(dialog);
+        }
+    SetThreadDpiAwarenessContext(DPI_AWARENESS_CONTEXT_UNAWARE);
+    StandIn::ResetMonitors();
 }
 
 TEST_F(StandInControlsTest, DrawTextMeasuresWrappedLines)
