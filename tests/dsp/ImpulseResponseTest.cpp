@@ -299,7 +299,7 @@ TEST_F(ImpulseResponse, ActionCapturesASecondInstanceIntoNumberedFiles)
     EXPECT_TRUE(ReadWav(Path(2), wav));
     EXPECT_EQ(CCapturePluginAsImpulseAction::GetCaptureCounter(), 3);
 
-    action.Detach();
+    action.Disconnect();
     action.Execute(); // nothing bound: nothing happens
     EXPECT_NE(::stat(Path(3).c_str(), &st), 0);
     if (old)
