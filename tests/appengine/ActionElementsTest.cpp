@@ -287,6 +287,19 @@ TEST_F(ActionElementsTest, FormulaSurfaceFollowsItsParameters)
     EXPECT_STREQ(StringOf(model, "text")->GetValue(), "[1]");
 }
 
+TEST_F(ActionElementsTest, AliveSwitchesTheModelAndOptionsNameIt)
+{
+    ASSERT_TRUE(Load("", false));
+    EXPECT_STREQ(model.GetName(), "m");
+    IParam* alive = Param("alive");
+    ASSERT_NE(alive, nullptr);
+    EXPECT_EQ(alive->GetValue(), 1.0);
+    alive->SetValue(0.0);
+    EXPECT_FALSE(model.IsEnabled());
+    alive->SetValue(1.0);
+    EXPECT_TRUE(model.IsEnabled());
+}
+
 // The wrapper around a custom action: running state per Execute, or until
 // completions when the action has them; nothing when disabled.
 TEST(CustomActionWrapperTest, RunningFollowsExecuteOrCompletions)
