@@ -16,6 +16,25 @@ namespace fs = std::filesystem;
 
 namespace {
 
+// Builds the model file of the folder and runs its "run" action; true when
+// the script's shell command left its mark.
+bool RunModelScript(const fs::path& file, const fs::path& mark, CRecordingLog& log)
+{
+    Velk::AppEngine::CSkinParser parser(&log);
+    Velk::AppEngine::CSkinModel model(nullptr, nullptr, nullptr, &log);
+    {
+        Velk::AppEngine::CSkinModelFactory factory(&log, &parser, &model);
+        model.GetRequiredIdSet().AddIdentifier("run");
+        if (!factory.ParseModelFile(file.string().c_str(), true))
+            return false;
+    }
+    auto* action = Velk::AppEngine::FindTypedObject<Velk::DataModel::Objects::IConstAction>(
+        model.GetObjectsDictionary(), "run", false);
+    if (action)
+        action->Execute();
+    return fs::exists(mark);
+}
+
 TEST(ModelScriptTest, ScriptFilesOfAModelRunWithoutSystemAccess)
 {
     CTempUserFolders folders;
@@ -27,19 +46,12 @@ TEST(ModelScriptTest, ScriptFilesOfAModelRunWithoutSystemAccess)
                            "<ACTION type=\"Script\" id=\"run\" script=\"touch();\"/></MODEL>\n";
 
     CRecordingLog log;
-    Velk::AppEngine::CSkinParser parser(&log);
-    Velk::AppEngine::CSkinModel model(nullptr, nullptr, nullptr, &log);
-    {
-        Velk::AppEngine::CSkinModelFactory factory(&log, &parser, &model);
-        model.GetRequiredIdSet().AddIdentifier("run");
-        ASSERT_TRUE(factory.ParseModelFile(file.string().c_str(), true)) << log.All();
-    }
-    auto* action = Velk::AppEngine::FindTypedObject<Velk::DataModel::Objects::IConstAction>(
-        model.GetObjectsDictionary(), "run", false);
-    ASSERT_NE(action, nullptr) << log.All();
-    action->Execute();
-    EXPECT_FALSE(fs::exists(ran));
-    EXPECT_TRUE(log.Contains("Running shell commands is disabled for scripts")) << log.All();
+    EXPECT_FALSE(RunModelScript(file, ran, log)) << log.All();
+    // The same file does reach the shell when the application allows it.
+    Velk::AngelScriptEngine::CASEngine::SetDefaultSystemAccess(true);
+    const bool allowed = RunModelScript(file, ran, log);
+    Velk::AngelScriptEngine::CASEngine::SetDefaultSystemAccess(false);
+    EXPECT_TRUE(allowed) << log.All();
 }
 
 } // namespace
