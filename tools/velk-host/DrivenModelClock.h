@@ -14,17 +14,19 @@
 
 namespace VelkHost {
 
-// Runs every timer once per whole period passed. Periods below the
-// platform's timer minimum run at the minimum, so that a period of 0 (or
-// less) from a model file never spins.
+// Runs every timer once per whole period passed. Periods are taken as the
+// platform's timers take them: below its minimum they run at the minimum
+// (a period of 0 from a model file never spins), and a negative one, read
+// as unsigned, is its longest period.
 class CDrivenTimers : public Velk::System::ITimerProvider
 {
 public:
     static constexpr int kMinimumPeriodMs = 10;
+    static constexpr int kLongestPeriodMs = 0x7FFFFFFF;
 
     void AddTimer(int periodMs, Velk::Core::ICommand* command) override
     {
-        const int period = periodMs < kMinimumPeriodMs ? kMinimumPeriodMs : periodMs;
+        const int period = periodMs < 0 ? kLongestPeriodMs : (periodMs < kMinimumPeriodMs ? kMinimumPeriodMs : periodMs);
         for (STimer& timer : m_timers)
             if (timer.command == command) {
                 timer.period = period;
