@@ -300,6 +300,29 @@ TEST_F(ActionElementsTest, AliveSwitchesTheModelAndOptionsNameIt)
     EXPECT_TRUE(model.IsEnabled());
 }
 
+TEST_F(ActionElementsTest, RecordersAndAnimatorsTakeTheirWindowPausedStateAndType)
+{
+    ASSERT_TRUE(Load("<PARAM id=\"gain\" max=\"10\"/>"
+                     "<CURVE_FROM_PARAM_OVER_TIME id=\"history\" param_id=\"gain\" paused=\"1\" exposed=\"1\"/>"
+                     "<CURVE_FROM_PARAM_OVER_TIME id=\"short\" param_id=\"gain\" duration_ms=\"250\" exposed=\"1\"/>"
+                     "<PARAM_ANIMATOR id=\"glide\" param_id=\"gain\" type=\"float\" exposed=\"1\"/>"
+                     "<PARAM_LINK from=\"history.paused\" to=\"seen\"/><PARAM id=\"seen\"/>"));
+    auto* history = FindTypedObject<Velk::DataModel::ModelFaces::IConstCurve>(model.GetObjectsDictionary(), "history",
+                                                                              false);
+    auto* shortOne = FindTypedObject<Velk::DataModel::ModelFaces::IConstCurve>(model.GetObjectsDictionary(), "short",
+                                                                               false);
+    ASSERT_NE(history, nullptr);
+    ASSERT_NE(shortOne, nullptr);
+    // The window is the time axis: 5 s unless given.
+    EXPECT_DOUBLE_EQ(history->GetInfo().GetXInfo()->GetMin(), -5.0);
+    EXPECT_DOUBLE_EQ(shortOne->GetInfo().GetXInfo()->GetMin(), -0.25);
+    ASSERT_NE(Param("history.paused"), nullptr);
+    EXPECT_EQ(Param("history.paused")->GetValue(), 1.0);
+    ASSERT_NE(Param("glide"), nullptr);
+    // A text that names no type keeps the animation continuous.
+    EXPECT_EQ(Param("glide")->GetInfo().GetType(), 2);
+}
+
 // The wrapper around a custom action: running state per Execute, or until
 // completions when the action has them; nothing when disabled.
 TEST(CustomActionWrapperTest, RunningFollowsExecuteOrCompletions)
