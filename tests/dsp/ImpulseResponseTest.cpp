@@ -345,7 +345,12 @@ TEST(ImpulseResponseAction, ConnectReportsMissingObjects)
     EXPECT_FALSE(custom.Connect(connection));
     EXPECT_EQ(log.errors, "plugin: Unknown identifier (object does not exist).\n"
                           "rate: Unknown identifier (object does not exist).\n"
-                          "block: Unknown identifier (object does not exist).\n");
+                          "block: Unknown identifier (object does not exist).\n"
+                          "dsp.connected_inputs_count: Unknown identifier (object does not exist).\n"
+                          "dsp.connected_outputs_count: Unknown identifier (object does not exist).\n"
+                          "dsp.input_busses_count: Unknown identifier (object does not exist).\n"
+                          "dsp.output_busses_count: Unknown identifier (object does not exist).\n"
+                          "global: Unknown identifier (object does not exist).\n");
     EXPECT_EQ(custom.GetCompletionEvents(), nullptr);
     custom.Disconnect();
     custom.Execute(); // nothing found: nothing happens

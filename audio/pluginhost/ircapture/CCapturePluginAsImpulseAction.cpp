@@ -86,20 +86,15 @@ CCapturePluginAsImpulseAction::CCapturePluginAsImpulseAction(const char* pluginI
 bool CCapturePluginAsImpulseAction::Connect(Velk::AppEngine::IAppModelConnect& connection)
 {
     using Velk::AppEngine::FindObjectOfType;
+    using Velk::AppEngine::ReportActionLookupFailure;
     using Velk::DataModel::ModelFaces::IConstCustom;
     using Velk::DataModel::ModelFaces::IConstParam;
     namespace Ids = Velk::Runtime::ModelInterfaceIds;
     Velk::Core::IMessageLog* log = GetMessageLog();
     CBindings bindings;
-    bool found = true;
-    auto param = [&](const char* id, bool required) -> IConstParam* {
-        if (!id || !*id)
-            return nullptr;
-        if (!required && !connection.GetObject(id))
-            return nullptr;
-        IConstParam* object = FindObjectOfType<IConstParam>(connection, id, log, Ids::kConstCaptureParam, "parameter");
-        found = found && (object || !required);
-        return object;
+    auto param = [&](const char* id) -> IConstParam* {
+        return id && *id ? FindObjectOfType<IConstParam>(connection, id, log, Ids::kConstCaptureParam, "object")
+                         : nullptr;
     };
     auto count = [](IConstParam* object) -> std::function<bool(int32_t&)> {
         if (!object)
@@ -110,22 +105,29 @@ bool CCapturePluginAsImpulseAction::Connect(Velk::AppEngine::IAppModelConnect& c
         };
     };
 
+    // The hosted plug-in: the object itself, or the value of a custom property.
     if (const char* id = GetPluginId(); id && *id) {
-        auto* custom = FindObjectOfType<IConstCustom>(connection, id, log, Ids::kConstCaptureCustomProperty, "object");
-        // Only read here: the hosted plug-in is serialized, never changed.
-        if (custom)
-            bindings.plugin = const_cast<IDynamicPropertyValue*>(&custom->GetValue());
-        found = found && custom;
+        if (Velk::Runtime::IDynamicObject* object = connection.GetObject(id)) {
+            bindings.plugin = static_cast<IDynamicPropertyValue*>(object->GetInterface(kDynamicPropertyValueId));
+            if (!bindings.plugin)
+                if (auto* custom = static_cast<IConstCustom*>(object->GetInterface(Ids::kConstCaptureCustomProperty)))
+                    // Only read here: the hosted plug-in is serialized, never changed.
+                    bindings.plugin = const_cast<IDynamicPropertyValue*>(&custom->GetValue());
+            if (!bindings.plugin)
+                ReportActionLookupFailure(log, id, "object");
+        } else {
+            ReportActionLookupFailure(log, id, nullptr);
+        }
     }
-    if (IConstParam* rate = param(GetSampleRateId(), true))
+    if (IConstParam* rate = param(GetSampleRateId()))
         bindings.sampleRate = [rate] { return rate->GetValue(); };
-    bindings.blockSize = count(param(GetBlockSizeId(), true));
-    bindings.connectedInputs = count(param(kConnectedInputsCountName, false));
-    bindings.connectedOutputs = count(param(kConnectedOutputsCountName, false));
-    bindings.inputBuses = count(param(kInputBusesCountName, false));
-    bindings.outputBuses = count(param(kOutputBusesCountName, false));
-    bindings.global = connection.GetObject(kGlobalName);
-    return Bind(bindings) && found;
+    bindings.blockSize = count(param(GetBlockSizeId()));
+    bindings.connectedInputs = count(param(kConnectedInputsCountName));
+    bindings.connectedOutputs = count(param(kConnectedOutputsCountName));
+    bindings.inputBuses = count(param(kInputBusesCountName));
+    bindings.outputBuses = count(param(kOutputBusesCountName));
+    bindings.global = Velk::AppEngine::FindExistingObject(connection, kGlobalName, log);
+    return Bind(bindings);
 }
 
 void CCapturePluginAsImpulseAction::Disconnect()

@@ -42,10 +42,10 @@ public:
                                   const char* blockSizeId = nullptr);
     ~CCapturePluginAsImpulseAction() override = default;
 
-    // ICustomAction: the plug-in (a custom property), the sample rate and the
-    // block size (parameters) by their identifiers; the channel and bus
-    // counts and "global" when the model has them. True when the plug-in and
-    // the sample rate were found.
+    // ICustomAction: the plug-in, the sample rate and the block size by their
+    // identifiers, the channel and bus counts and "global"; each one missing
+    // is reported to the action's log. True when the plug-in and the sample
+    // rate were found.
     bool Connect(Velk::AppEngine::IAppModelConnect& connection) override;
     void Disconnect() override;
     void Execute() override;
