@@ -84,13 +84,13 @@ TEST(ModelCommandTest, TimersFireTriggersOnTheDrivenClockAndStatesLoadBack)
     EXPECT_TRUE(Contains(early.out, "depth = 8 (8.0)\n")) << early.out;
 
     const std::string state = ::testing::TempDir() + "/velk_model_state.xml";
-    const auto run = RunHost({"model", kData + "/actions.xml", "--set", "gain=0.7", "--set", "depth=8", "--advance",
-                              "100", "--get", "depth", "--get", "twice", "--get", "mirror", "--get", "slow", "--get",
-                              "label", "--state-out", state});
+    const auto run = RunHost({"model", kData + "/actions.xml", "--set", "gain=0.7", "--set", "depth=8", "--set",
+                              "pick.selected_index=1", "--advance", "100", "--get", "depth", "--get", "twice", "--get",
+                              "mirror", "--get", "slow", "--get", "label", "--get", "pick", "--state-out", state});
     ASSERT_EQ(run.exitCode, 0) << run.out << run.err;
     // The trigger reset depth on the tick at 100 ms; links and formulas follow.
     EXPECT_TRUE(Contains(run.out, "depth = 5 (5.0)\ntwice = 1.4 (1.4)\nmirror = 0.7 (0.7)\nslow = 0.7 (0.7)\n"
-                                  "label = \"5.0 units\"\n"))
+                                  "label = \"5.0 units\"\npick = 5 (5.0)\n"))
         << run.out;
 
     const auto loaded = RunHost({"model", kData + "/actions.xml", "--state-in", state, "--get", "gain", "--get", "twice"});
