@@ -5,6 +5,7 @@
 #include "appengine/model/IAppScriptEngine.h"
 #include "appengine/parser/SkinAttributeReaders.h"
 #include "core/attributes/INamedAttributes.h"
+#include "core/files/CFilePath.h"
 #include "core/system/IRefreshTime.h"
 #include "core/utilities/StringFunctions.h"
 #include "datamodel/objects/CEnumToText.h"
@@ -26,6 +27,21 @@ namespace {
 
 // A preprocessed script file larger than this is refused rather than read.
 constexpr std::streamoff kMaxScriptFileBytes = 16 * 1024 * 1024;
+
+// Script files come from the skin's own folder: the engine lets a script read
+// the folder its file comes from, so a path elsewhere (absolute, or climbing
+// out with "..") would open that folder to the skin's scripts.
+bool IsInsideSkinFolder(const std::string& path, const char* skinFolder)
+{
+    if (Velk::CoreUtilities::IsNullOrEmpty(skinFolder))
+        return !path.empty() && path[0] != '/' && path != ".." && path.compare(0, 3, "../") != 0;
+    Velk::System::CFilePath folder(skinFolder);
+    folder.Normalize();
+    std::string base = folder.GetString() ? folder.GetString() : "";
+    if (base.empty() || base.back() != '/')
+        base += '/';
+    return path.size() > base.size() && path.compare(0, base.size(), base) == 0;
+}
 
 } // namespace
 
@@ -103,6 +119,10 @@ bool CSkinModelFactory::StartScript(const IConstNamedAttributes& attributes)
     if (!resolved)
         return true;
     const std::string path = resolved.get();
+    if (!IsInsideSkinFolder(path, m_parser ? m_parser->GetSkinDirectory() : nullptr)) {
+        Log(0, ("SCRIPT: " + std::string(source) + ": the script file is outside the skin folder.").c_str());
+        return false;
+    }
     if (!IsAttributeTrue(attributes, "preprocess"))
         return engine->AddScriptFile(path.c_str(), m_log);
 

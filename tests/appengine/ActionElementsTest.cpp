@@ -268,6 +268,18 @@ TEST_F(ActionElementsTest, ScriptActionsAndSectionsNameTheirFile)
     EXPECT_EQ(scripts.journal.sections[0].substr(scripts.journal.sections[0].size() - 2), "#1");
     EXPECT_EQ(scripts.journal.sections[1].substr(scripts.journal.sections[1].size() - 2), "#2");
     EXPECT_TRUE(log.Has(0, "SCRIPT: missing mandatory src attribute."));
+
+    // Script files come only from the skin's folder.
+    for (const char* source : {"/etc/passwd", "../outside.as", "lib/../../outside.as"}) {
+        log.messages.clear();
+        Load(std::string("<SCRIPT src=\"") + source + "\"/>");
+        EXPECT_TRUE(log.Has(0, std::string("SCRIPT: ") + source + ": the script file is outside the skin folder."))
+            << source;
+    }
+    ASSERT_EQ(scripts.journal.sections.size(), 2u);
+    Load("<SCRIPT src=\"lib/tools.as\"/>");
+    ASSERT_EQ(scripts.journal.sections.size(), 3u);
+    EXPECT_EQ(scripts.journal.sections[2], "file:lib/tools.as");
 }
 
 TEST_F(ActionElementsTest, FormulaSurfaceFollowsItsParameters)
