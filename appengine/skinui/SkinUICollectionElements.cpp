@@ -4,6 +4,7 @@
 
 #include "appengine/factory/CSkinModelFactory.h"
 #include "appengine/parser/CSkinParser.h"
+#include "appengine/parser/CTemplateNode.h"
 #include "appengine/parser/IParsedTemplate.h"
 #include "appengine/skinui/CSkinUICollectionItemFactory.h"
 
@@ -30,6 +31,11 @@ CSkinUICollectionItemFactory* TakeUIContent(CSkinUIElementsHandler& handler)
         return nullptr;
     const Velk::Containers::IConstNamedAttributes* attributes = nullptr;
     IParsedTemplate* content = parser->StopRecordingContent(attributes);
+    // Without content the collection stays without items.
+    if (const auto* root = dynamic_cast<const CTemplateNode*>(content); root && root->GetChildCount() == 0) {
+        delete content;
+        content = nullptr;
+    }
     if (!content)
         return nullptr;
     CSkinUIElementsHandler::CHandlerState state = handler.GetHandlerState();

@@ -269,6 +269,19 @@ TEST_F(ModelCollectionsTest, CountBoundsOfTheElement)
     EXPECT_EQ(Param("a[3].p"), nullptr);
     EXPECT_NE(Param("b[1].p"), nullptr);
     EXPECT_EQ(Param("b[2].p"), nullptr);
+    // The count is restored first: its description says so.
+    EXPECT_NE(model.GetObjectsDictionary().GetObject("a.count.meta.persistence_priority"), nullptr);
+}
+
+TEST_F(ModelCollectionsTest, ACollectionWithoutContentKeepsItsCountAndBuildsNothing)
+{
+    ASSERT_TRUE(Load("<COLLECTION id=\"e\" count=\"2\"/><FOREACH collection_id=\"e\"/>"));
+    auto* e = Object<ICollection>("e", Velk::Runtime::ModelInterfaceIds::kCollection);
+    ASSERT_NE(e, nullptr);
+    EXPECT_EQ(e->GetCount(), 2);
+    EXPECT_EQ(e->GetItem(0), nullptr);
+    Param("e.count")->SetValue(0);
+    EXPECT_EQ(e->GetCount(), 0);
 }
 
 TEST_F(ModelCollectionsTest, ForEachHasOneItemPerIndexOfAllItsSources)
