@@ -4,7 +4,6 @@
 #include "appengine/model/ISkinModel.h"
 #include "appengine/parser/SkinAttributeReaders.h"
 #include "appengine/publish/AttributeVocabularies.h"
-#include "appengine/publish/CWidgetEventsStopList.h"
 #include "appengine/publish/CWidgetKeyEventsWrapper.h"
 #include "appengine/publish/CWidgetMouseButtonsState.h"
 #include "appengine/publish/CWidgetMouseDoubleClickEventWrapper.h"
@@ -12,6 +11,7 @@
 #include "appengine/publish/CWidgetMouseWheelEventsWrapper.h"
 #include "appengine/wrappers/TCaptureValueWrapper.h"
 #include "core/attributes/CNamedAttributes.h"
+#include "core/events/TCommand.h"
 #include "core/utilities/StringFunctions.h"
 #include "datamodel/objects/CEnumToText.h"
 #include "datamodel/objects/CParamInfo.h"
@@ -75,14 +75,14 @@ class CEventRows
 {
 public:
     CEventRows(CSkinModelFactory& factory, IWidgetBase& widget, const IConstNamedAttributes& attributes,
-               const char* id, CWidgetEventsStopList* stops)
+               const char* id, const StopCommandSink& addStop)
         : m_factory(factory)
         , m_model(*factory.GetTargetModel())
         , m_filter(&factory.GetRequiredIdSet())
         , m_widget(widget)
         , m_attributes(attributes)
         , m_id(id)
-        , m_stops(stops)
+        , m_addStop(addStop)
     {
     }
 
@@ -121,8 +121,8 @@ public:
     TPublisher* Adopt(TPublisher* publisher)
     {
         m_factory.HandToModel(publisher);
-        if (m_stops)
-            m_stops->Add(CWidgetEventsStopList::MakeStop(publisher));
+        if (m_addStop)
+            m_addStop(new Velk::Core::TCommand<TPublisher>(publisher, &TPublisher::Stop));
         return publisher;
     }
 
@@ -256,20 +256,20 @@ private:
     IWidgetBase& m_widget;
     const IConstNamedAttributes& m_attributes;
     std::string m_id;
-    CWidgetEventsStopList* m_stops;
+    const StopCommandSink& m_addStop;
 };
 
 } // namespace
 
 bool PublishWidgetEvents(CSkinModelFactory& factory, IWidgetBase& widget, const IConstNamedAttributes& attributes,
-                         double scale, CWidgetEventsStopList* stops)
+                         double scale, const StopCommandSink& addStop)
 {
     const char* id = attributes.GetValue("id");
     if (Velk::CoreUtilities::IsNullOrEmpty(id))
         return true;
     if (!factory.GetTargetModel())
         return false;
-    CEventRows rows(factory, widget, attributes, id, stops);
+    CEventRows rows(factory, widget, attributes, id, addStop);
     bool ok = rows.MouseOver();
     ok = ok && rows.Positions(scale);
     ok = ok && rows.Buttons();

@@ -2,6 +2,7 @@
 
 #include "appengine/factory/CSkinModelFactory.h"
 #include "appengine/model/ISkinModel.h"
+#include "appengine/publish/ApplyParamAttributesWithPrefix.h"
 #include "appengine/wrappers/TCaptureValueWrapper.h"
 #include "core/attributes/INamedAttributes.h"
 #include "core/color/CColor.h"
@@ -78,9 +79,7 @@ bool PublishColorComponents(CSkinModelFactory& factory, const char* baseName,
         info.SetMax(1);
         info.SetDefault((read(*owner).*component.get)());
         info.SetValueToText(new CParamValueToText("%.2f", false, "{value}"), true);
-        result = factory.ApplyParamInfoAttributes(info, attributes, (std::string(component.name) + ".").c_str(),
-                                                  false) &&
-                 result;
+        result = ApplyParamAttributesWithPrefix(factory, info, attributes, component.name) && result;
         auto* wrapper = Velk::DataModel::CreateCaptureValueSubStructWrapper<TOwner, CColor, float, float>(
             owner, info, read, write, component.get, component.set, events);
         result = model->AddParam(id.c_str(), wrapper, &factory.GetRequiredIdSet(), true) && result;

@@ -2,6 +2,7 @@
 
 #include "appengine/factory/CSkinModelFactory.h"
 #include "appengine/model/ISkinModel.h"
+#include "appengine/publish/ApplyParamAttributesWithPrefix.h"
 #include "appengine/publish/FontWrapper.h"
 #include "appengine/wrappers/TCaptureValueWrapper.h"
 #include "core/attributes/INamedAttributes.h"
@@ -50,7 +51,7 @@ bool PublishFontProperties(CSkinModelFactory& factory, double scale, const char*
         info.SetMax(1638);
         info.SetDefault(adapt()->GetFontSize());
         info.SetValueToText(new CParamValueToText("%.0f", false, "{value}"), true);
-        result = factory.ApplyParamInfoAttributes(info, attributes, "font_size.", false) && result;
+        result = ApplyParamAttributesWithPrefix(factory, info, attributes, "font_size") && result;
         auto* wrapper = Velk::DataModel::CreateCaptureValueWrapper<IConstParamInfo, Adapter, double, double>(
             adapter, info, &Adapter::GetFontSize, &Adapter::SetFontSize);
         result = model->AddParam(size.c_str(), wrapper, filter, true) && result;
@@ -66,8 +67,8 @@ bool PublishFontProperties(CSkinModelFactory& factory, double scale, const char*
         void (Adapter::*set)(int);
     };
     const SSwitchRow rows[] = {
-        {".font_style", "Font Style", "Normal;Italic", "font_style.", &Adapter::IsItalic, &Adapter::SetItalic},
-        {".font_weight", "Font Weight", "Normal;Bold", "font_weight.", &Adapter::IsBold, &Adapter::SetBold},
+        {".font_style", "Font Style", "Normal;Italic", "font_style", &Adapter::IsItalic, &Adapter::SetItalic},
+        {".font_weight", "Font Weight", "Normal;Bold", "font_weight", &Adapter::IsBold, &Adapter::SetBold},
     };
     for (const SSwitchRow& row : rows) {
         const std::string full = std::string(id) + row.suffix;
@@ -80,7 +81,7 @@ bool PublishFontProperties(CSkinModelFactory& factory, double scale, const char*
         info.SetMax(1);
         info.SetDefault((adapt()->*row.get)());
         info.SetValueToText(new CEnumToText(row.items), true);
-        result = factory.ApplyParamInfoAttributes(info, attributes, row.prefix, false) && result;
+        result = ApplyParamAttributesWithPrefix(factory, info, attributes, row.prefix) && result;
         auto* wrapper = Velk::DataModel::CreateCaptureValueWrapper<IConstParamInfo, Adapter, int, int>(
             adapter, info, row.get, row.set);
         result = model->AddParam(full.c_str(), wrapper, filter, true) && result;
