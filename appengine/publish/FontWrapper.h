@@ -1,5 +1,7 @@
 #pragma once
 
+#include "graphics/fonts/CFont.h"
+#include "graphics/fonts/CFontDescription.h"
 #include "graphics/fonts/IFont.h"
 #include "graphics/fonts/SystemFonts.h"
 
@@ -12,7 +14,7 @@ namespace Velk::AppEngine {
 // How a font owner gives and takes its font. Owners take a font by
 // reference (drawers), by pointer (native controls, which copy it) or as a
 // description (the ruler); an owner without a font yet reads the system
-// message font.
+// message font (null when there is none either).
 template <class TOwner>
 struct TFontAccess
 {
@@ -87,14 +89,19 @@ public:
     double GetScale() const { return m_scale; }
 
 private:
+    // Without any font, the defaults of a description.
     const Velk::Graphics::IFontDescription& Description() const
     {
-        return TFontAccess<TOwner>::Get(*m_owner)->GetDescription();
+        static const Velk::Graphics::CFontDescription none;
+        const Velk::Graphics::IFont* font = TFontAccess<TOwner>::Get(*m_owner);
+        return font ? font->GetDescription() : none;
     }
     template <class TChange>
     void Change(TChange change)
     {
-        std::unique_ptr<Velk::Graphics::IFont> copy(TFontAccess<TOwner>::Get(*m_owner)->Clone());
+        const Velk::Graphics::IFont* font = TFontAccess<TOwner>::Get(*m_owner);
+        std::unique_ptr<Velk::Graphics::IFont> copy(font ? font->Clone()
+                                                         : new Velk::Graphics::CFont(Velk::Graphics::CFontDescription()));
         change(copy->GetDescription());
         TFontAccess<TOwner>::Set(*m_owner, *copy);
     }

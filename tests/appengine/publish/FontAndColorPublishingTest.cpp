@@ -4,6 +4,7 @@
 #include "appengine/publish/PublishFontProperties.h"
 #include "graphics/drawers/CTextDrawer.h"
 #include "graphics/fonts/CFont.h"
+#include "gui/controls/CButtons.h"
 #include "datamodel/runtime/CollectNames.h"
 #include "widgets/controls/CParamViewerConfig.h"
 #include "widgets/plots/CGUIRulerGraphics.h"
@@ -133,6 +134,17 @@ TEST_F(FontAndColorPublishingTest, OwnersTakeTheirFontTheirOwnWay)
     adapter.SetFontSize(11);
     EXPECT_EQ(ruler.GetFont()->GetDescription().GetWeight(), 700);
     EXPECT_EQ(ruler.GetFont()->GetDescription().GetSize(), 22);
+
+    // Native controls take a pointer and keep a copy; without a font of
+    // their own they read the system's.
+    Velk::GUI::Widgets::CButton button;
+    Velk::AppEngine::FontWrapper<Velk::GUI::Widgets::CButton> buttonFont(&button, 1.0);
+    EXPECT_GT(buttonFont.GetFontSize(), 0.0);
+    buttonFont.SetItalic(1);
+    buttonFont.SetFontSize(19);
+    ASSERT_NE(button.GetFont(), nullptr);
+    EXPECT_TRUE(button.GetFont()->GetDescription().IsItalic());
+    EXPECT_EQ(buttonFont.GetFontSize(), 19.0);
 }
 
 TEST_F(FontAndColorPublishingTest, ColorComponentsRoundToBytesAndOnlyReferencedOnesExist)
