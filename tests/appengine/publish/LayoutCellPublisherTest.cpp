@@ -39,6 +39,14 @@ protected:
     {
     }
 
+    // Cells outlive the model: its rows listen to their events.
+    template <class T, class... A>
+    T& Make(A&&... arguments)
+    {
+        auto* cell = new T(std::forward<A>(arguments)...);
+        cells.emplace_back(cell);
+        return *cell;
+    }
     void Require(const char* pattern) { model.GetRequiredIdSet().AddIdentifier(pattern); }
     static CNamedAttributes Attributes(std::initializer_list<std::pair<const char*, const char*>> values)
     {
@@ -64,6 +72,8 @@ protected:
     }
 
     CRecordingLog log;
+    std::unique_ptr<Velk::GUI::LightWidgets::CGraphicsLightWidget> widget;
+    std::vector<std::unique_ptr<Velk::Layout::ILayoutCell>> cells;
     CSkinModel model;
     CSkinParser parser;
     CSkinModelFactory factory;
@@ -81,7 +91,7 @@ std::string Text(const IConstParam& param)
 TEST_F(LayoutCellPublisherTest, AttributesReachTheCellAndNoIdPublishesNothing)
 {
     Require("*");
-    CGroupLayoutCell cell(0, 0, 0, 0, 0, kLayoutVertical);
+    auto& cell = Make<CGroupLayoutCell>(0, 0, 0, 0, 0, kLayoutVertical);
     const auto attributes = Attributes({{"internal_h_align", "middle"}, {"internal_v_align", "bottom"},
                                         {"display", "0"}, {"h_offset", "3"}, {"v_offset", "-4"},
                                         {"scaling", "1.5"}, {"min_width", "10"}, {"max_height", "80"},
@@ -113,7 +123,7 @@ TEST_F(LayoutCellPublisherTest, RowsTakeTheirRangesFromTheElementAndTheCell)
         {{{"id", "c"}}, "c.h_margin", -100, 100, 6, "6"},
         {{{"id", "c"}, {"max_h_margin", "50"}, {"h_margin.max", "10"}}, "c.h_margin", -100, 10, 6, "6"},
         {{{"id", "c"}, {"min_v_margin", "-5"}}, "c.v_margin", -5, 100, 7, "7"},
-        {{{"id", "c"}}, "c.width", 0, 2147483647, 0, "0"},
+        {{{"id", "c"}}, "c.width", 0, 2147483647, 12, "12"},
         {{{"id", "c"}, {"min_width", "20"}, {"max_width", "200"}}, "c.width", 20, 200, 20, "20"},
         {{{"id", "c"}, {"min_height", "-1"}}, "c.min_height", -1, 2147483647, -1, "-1"},
         {{{"id", "c"}, {"scaling", "2"}}, "c.scaling", 0, 100, 2, nullptr},
@@ -126,11 +136,11 @@ TEST_F(LayoutCellPublisherTest, RowsTakeTheirRangesFromTheElementAndTheCell)
         {{{"id", "c"}}, "c.reflow", 0, 1, 0, "Off"},
     };
     for (const SCase& c : cases) {
+        CGroupLayoutCell cell(0, 0, 6, 7, 2, kLayoutHorizontal);
         CSkinModel caseModel(nullptr, nullptr, nullptr, &log);
         caseModel.GetRequiredIdSet().AddIdentifier("*");
         CSkinModelFactory caseFactory(&log, &parser, &caseModel);
         CLayoutCellPublisher casePublisher(caseFactory);
-        CGroupLayoutCell cell(0, 0, 6, 7, 2, kLayoutHorizontal);
         CNamedAttributes attributes;
         for (const auto& [name, value] : c.attributes)
             attributes.SetValue(name, value);
@@ -151,7 +161,7 @@ TEST_F(LayoutCellPublisherTest, RowsTakeTheirRangesFromTheElementAndTheCell)
 TEST_F(LayoutCellPublisherTest, WritesReachTheCellWithinItsOwnLimits)
 {
     Require("c.*");
-    CGroupLayoutCell cell(0, 0, 0, 0, 0, kLayoutVertical);
+    auto& cell = Make<CGroupLayoutCell>(0, 0, 0, 0, 0, kLayoutVertical);
     ASSERT_TRUE(publisher.ApplyGroupAttributes(cell, Attributes({{"id", "c"}, {"max_width", "200"}})));
     IParam* width = ParamOf(model, "c.width");
     ASSERT_NE(width, nullptr);
@@ -190,7 +200,7 @@ TEST_F(LayoutCellPublisherTest, WritesReachTheCellWithinItsOwnLimits)
 TEST_F(LayoutCellPublisherTest, LayoutChangeActionsNestAndAnUnmatchedEndIsHarmless)
 {
     Require("c.*");
-    CGroupLayoutCell cell(0, 0, 0, 0, 0, kLayoutVertical);
+    auto& cell = Make<CGroupLayoutCell>(0, 0, 0, 0, 0, kLayoutVertical);
     ASSERT_TRUE(publisher.ApplyCellAttributes(cell, Attributes({{"id", "c"}})));
     Velk::Core::ICommand* begin = Action("c.BeginLayoutChange");
     Velk::Core::ICommand* end = Action("c.EndLayoutChange");
@@ -211,14 +221,14 @@ TEST_F(LayoutCellPublisherTest, LayoutChangeActionsNestAndAnUnmatchedEndIsHarmle
 TEST_F(LayoutCellPublisherTest, OnlyReferencedRowsAreMadeAndFailuresStopTheRest)
 {
     Require("c.v_margin");
-    CGroupLayoutCell cell(0, 0, 0, 0, 0, kLayoutVertical);
+    auto& cell = Make<CGroupLayoutCell>(0, 0, 0, 0, 0, kLayoutVertical);
     EXPECT_TRUE(publisher.ApplyGroupAttributes(cell, Attributes({{"id", "c"}})));
     EXPECT_EQ(Published("c"), 1u);
     ASSERT_NE(ParamOf(model, "c.v_margin"), nullptr);
 
     // An invalid scaling formula: scaling 1, logged, nothing published.
     Require("d.*");
-    CGroupLayoutCell other(0, 0, 0, 0, 0, kLayoutVertical);
+    auto& other = Make<CGroupLayoutCell>(0, 0, 0, 0, 0, kLayoutVertical);
     EXPECT_FALSE(publisher.ApplyGroupAttributes(other, Attributes({{"id", "d"}, {"scaling", "2*"}})));
     EXPECT_DOUBLE_EQ(other.GetScale(), 1.0);
     EXPECT_EQ(Published("d"), 0u);
@@ -227,7 +237,7 @@ TEST_F(LayoutCellPublisherTest, OnlyReferencedRowsAreMadeAndFailuresStopTheRest)
     // A row the model refuses (its identifier is taken) stops the rest.
     Require("e.*");
     model.AddCaptureParam("e.v_margin", MakeParam("taken", 0, 1, 0), nullptr, true);
-    CGroupLayoutCell third(0, 0, 0, 0, 0, kLayoutVertical);
+    auto& third = Make<CGroupLayoutCell>(0, 0, 0, 0, 0, kLayoutVertical);
     EXPECT_FALSE(publisher.ApplyGroupAttributes(third, Attributes({{"id", "e"}})));
     EXPECT_NE(ParamOf(model, "e.h_margin"), nullptr);
     EXPECT_EQ(model.GetObjectsDictionary().GetObject("e.display"), nullptr);
@@ -236,7 +246,7 @@ TEST_F(LayoutCellPublisherTest, OnlyReferencedRowsAreMadeAndFailuresStopTheRest)
 TEST_F(LayoutCellPublisherTest, TablesPublishCellRowsButNoGroupRows)
 {
     Require("*");
-    CTableLayoutCell table(0, 0, 1, 1, 4, 2);
+    auto& table = Make<CTableLayoutCell>(0, 0, 1, 1, 4, 2);
     EXPECT_TRUE(publisher.ApplyCellAttributes(table, Attributes({{"id", "t"}})));
     EXPECT_EQ(Published("t"), 18u);
     EXPECT_EQ(model.GetObjectsDictionary().GetObject("t.spacing"), nullptr);
@@ -256,7 +266,8 @@ TEST_F(LayoutCellPublisherTest, OptionsTakeAlignmentsPercentagesAndFlex)
         {{{"h_align", "middle"}, {"v_align", "bottom"}}, 0, 2, -1, -1, 0, 0},
         {{{"h_align", "right"}, {"width", "50%"}, {"height", "50"}}, 2, 1, 0.5f, -1, 0, 0},
         {{{"width", "abc%"}, {"height", "25%"}, {"flex", "2.5"}}, 1, 1, -1, 0.25f, 2.5f, 0},
-        {{{"h_position", "12"}, {"flex", "nan"}, {"width", "1e300%"}}, 1, 1, -1, -1, 0, 12},
+        // Bounded: a thousand times the parent at most.
+        {{{"h_position", "12"}, {"flex", "nan"}, {"width", "1e300%"}}, 1, 1, 1000, -1, 0, 12},
         {{{"h_position", "x"}, {"flex", "-3"}}, 1, 1, -1, -1, 0, 0},
     };
     for (const SCase& c : cases) {
@@ -292,7 +303,7 @@ TEST_F(LayoutCellPublisherTest, OptionsTakeAlignmentsPercentagesAndFlex)
 TEST_F(LayoutCellPublisherTest, AMarginWriteRelayoutsTheGroup)
 {
     Require("*");
-    CGroupLayoutCell root(0, 0, 0, 0, 0, kLayoutHorizontal);
+    auto& root = Make<CGroupLayoutCell>(0, 0, 0, 0, 0, kLayoutHorizontal);
     auto* row1 = new CGroupLayoutCell(10, 10, 0, 0, 0, kLayoutHorizontal);
     auto* next = new CGroupLayoutCell(10, 10, 0, 0, 0, kLayoutHorizontal);
     const auto attributes = Attributes({{"id", "row1"}});
@@ -303,9 +314,9 @@ TEST_F(LayoutCellPublisherTest, AMarginWriteRelayoutsTheGroup)
     root.SetOrigin(C2DDoublePoint());
     IConstParam* position = Const("next.h_position");
     ASSERT_NE(position, nullptr);
-    EXPECT_EQ(position->GetValue(), 10);
+    EXPECT_EQ(position->GetValue(), 0) << "an empty group sizes to its margins";
     ParamOf(model, "row1.h_margin")->SetValue(5);
-    EXPECT_EQ(position->GetValue(), 20);
+    EXPECT_EQ(position->GetValue(), 10);
 }
 
 TEST_F(LayoutCellPublisherTest, WidgetCellsTakeTheWidgetSizeAndPublishVisible)
@@ -318,11 +329,11 @@ TEST_F(LayoutCellPublisherTest, WidgetCellsTakeTheWidgetSizeAndPublishVisible)
     EXPECT_EQ(shape.vMargin, 1);
     EXPECT_EQ(CLayoutCellPublisher::ReadWidgetCellShape(Attributes({{"layout_type", "ROW"}})).type, kLayoutVertical);
 
-    Velk::GUI::LightWidgets::CGraphicsLightWidget widget(
+    widget = std::make_unique<Velk::GUI::LightWidgets::CGraphicsLightWidget>(
         new Velk::Graphics::CColorDrawer(Velk::Graphics::CColor3{1, 2, 3}, true), true);
-    widget.SetSize(C2DSize(101, 40));
-    CGroupLayoutCell root(0, 0, 0, 0, 0, kLayoutVertical);
-    auto* cell = new Velk::GUI::CLightWidgetLayoutCell(&widget, 0, 0, 0, kLayoutVertical);
+    widget->SetSize(C2DSize(101, 40));
+    auto& root = Make<CGroupLayoutCell>(0, 0, 0, 0, 0, kLayoutVertical);
+    auto* cell = new Velk::GUI::CLightWidgetLayoutCell(widget.get(), 0, 0, 0, kLayoutVertical);
     root.AddCell(cell, CLayoutOptions(), true);
     const auto attributes = Attributes({{"id", "w"}, {"height", "-1"}});
     CLayoutCellPublisher::ApplyWidgetCellSize(*cell, attributes, true, true, false, 2.0, C2DSize(101, 40));
@@ -336,13 +347,13 @@ TEST_F(LayoutCellPublisherTest, WidgetCellsTakeTheWidgetSizeAndPublishVisible)
     EXPECT_STREQ(visible->GetInfo().GetName(), "w.visible");
     EXPECT_EQ(Text(*visible), "Show");
     visible->SetValue(0);
-    EXPECT_FALSE(widget.IsShown());
+    EXPECT_FALSE(widget->IsShown());
     ParamOf(model, "w.display")->SetValue(0);
     visible->SetValue(1);
-    EXPECT_FALSE(widget.IsShown()) << "the cell is not displayed";
+    EXPECT_FALSE(widget->IsShown()) << "the cell is not displayed";
     ParamOf(model, "w.display")->SetValue(1);
     root.SetOrigin(C2DDoublePoint());
-    EXPECT_TRUE(widget.IsShown());
+    EXPECT_TRUE(widget->IsShown());
 
     CLayoutCellPublisher::ApplyWidgetCellSize(*cell, attributes, false, true, false, 0.0, C2DSize(101, 40));
     EXPECT_EQ(cell->GetFixedSize().width, 0) << "no scale factor";
