@@ -11,9 +11,10 @@ namespace Velk::AppEngine {
 class ISkinWidgetOpenList : public virtual Velk::Core::TIReturnCommand<bool>
 {
 public:
-    // Not owned; nothing runs now.
+    // Owned: destroyed with the list (or when the skin's list is cleared);
+    // nothing runs now.
     virtual void AddCommand(Velk::Core::TIReturnCommand<bool>* command) = 0;
-    // Runs the child at once when this list is open.
+    // Not owned; runs the child at once when this list is open.
     virtual void AddChildList(ISkinWidgetOpenList* list) = 0;
     virtual void RemoveChildList(ISkinWidgetOpenList* list) = 0;
     // Marks every entry not done, child lists included.
