@@ -218,3 +218,20 @@ TEST_F(SkinLoaderTest, LogFilePathStaysInsideTheSkinFolder)
 }
 
 } // namespace
+
+namespace {
+
+TEST_F(SkinLoaderTest, ElementsArePlacedUnderTheRootAndBalanced)
+{
+    host.GiveLightWidget(100, 100);
+    const bool loaded = Load("<SKIN><COLUMN h_margin=\"4\" scaling=\"2\"><ROW><CELL/><LAYER_STACK/></ROW></COLUMN>"
+                             "<TABLE><TABLE_ROW height=\"50%\"/></TABLE></SKIN>");
+    for (const auto& m : log.messages)
+        EXPECT_NE(0, m.first) << m.second;
+    EXPECT_TRUE(loaded);
+    auto& handler = loader.GetElementsHandler();
+    EXPECT_EQ(0u, handler.GetPlacementDepth());
+    EXPECT_EQ(0u, handler.GetFontDepth());
+}
+
+} // namespace
