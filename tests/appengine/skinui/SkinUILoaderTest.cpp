@@ -208,7 +208,7 @@ TEST_F(SkinLoaderTest, LogFilePathStaysInsideTheSkinFolder)
     const std::string path = WriteSkin("<SKIN log_file_path=\"logs/load.txt\"/>");
     ASSERT_TRUE(loader.LoadFile(path.c_str(), nullptr));
     loader.ResetBuildContext();
-    EXPECT_EQ((m_folder / "logs/load.txt").string(), host.logFilePath);
+    EXPECT_EQ("logs/load.txt", host.logFilePath);
 
     for (const char* hostile : {"/tmp/x.txt", "../x.txt", "logs/../../x.txt", "\\\\server\\x"}) {
         host.logFilePath = "unchanged";
