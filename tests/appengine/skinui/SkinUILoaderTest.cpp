@@ -3,6 +3,7 @@
 #include "datamodel/actions/CAction.h"
 #include "datamodel/persistence/ModelObjectInterfaces.h"
 #include "datamodel/runtime/ModelTypeInfo.h"
+#include "gui/layout/ILayoutCell.h"
 #include "tests/appengine/skinui/SkinUITestSupport.h"
 
 #include <gtest/gtest.h>
@@ -232,6 +233,23 @@ TEST_F(SkinLoaderTest, ElementsArePlacedUnderTheRootAndBalanced)
     auto& handler = loader.GetElementsHandler();
     EXPECT_EQ(0u, handler.GetPlacementDepth());
     EXPECT_EQ(0u, handler.GetFontDepth());
+}
+
+} // namespace
+
+namespace {
+
+TEST_F(SkinLoaderTest, AHiddenRootStaysHiddenWhenTheSkinCompletes)
+{
+    host.GiveLightWidget(100, 100);
+    for (const bool visible : {false, true}) {
+        loader.SetRootVisible(visible);
+        EXPECT_TRUE(loader.LoadString("<SKIN><COLUMN/></SKIN>", nullptr));
+        Velk::Layout::IGroupLayoutCell* root = loader.GetElementsHandler().GetRootState().container;
+        ASSERT_NE(nullptr, root);
+        EXPECT_EQ(visible, root->IsShown());
+        loader.ResetBuildContext();
+    }
 }
 
 } // namespace
