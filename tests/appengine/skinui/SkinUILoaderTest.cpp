@@ -253,3 +253,20 @@ TEST_F(SkinLoaderTest, AHiddenRootStaysHiddenWhenTheSkinCompletes)
 }
 
 } // namespace
+
+namespace {
+
+TEST_F(SkinLoaderTest, ElementsAfterAScaledOneReadItsPixelScaleFactor)
+{
+    host.GiveLightWidget(100, 100);
+    host.ui.SetScaleFactor(1.5);
+    ASSERT_TRUE(Load("<SKIN><PARAM id=\"q\"/><ROW scaling=\"2\"><PARAM id=\"p\" min=\"0\" max=\"$PIXEL_SCALE_FACTOR$\"/>"
+                     "</ROW><PARAM_LINK from=\"p\" to=\"q\"/></SKIN>"));
+    auto* p = static_cast<Velk::DataModel::ModelFaces::IConstParam*>(
+        host.ui.GetSkinModel().GetObjectsDictionary().GetObject("p")->GetInterface(
+            Velk::Runtime::ModelInterfaceIds::kConstCaptureParam));
+    ASSERT_NE(nullptr, p);
+    EXPECT_DOUBLE_EQ(3.0, p->GetInfo().GetMax());
+}
+
+} // namespace
