@@ -166,7 +166,7 @@ bool CSkinUIElementsHandler::CompleteSkin()
         if (m_rootState.container)
             m_rootState.container->Update();
         for (Velk::Layout::ILayoutCell* window : m_windows)
-            if (window)
+            if (window && window != m_rootState.container)
                 window->Update();
     }
     Log(2, "Executing Post Open Commands");
@@ -179,8 +179,9 @@ bool CSkinUIElementsHandler::CompleteSkin()
     if (!prototype) {
         if (m_rootState.container)
             m_rootState.container->Show(m_rootVisible);
+        // The root's own cell keeps the root's visibility.
         for (Velk::Layout::ILayoutCell* window : m_windows)
-            if (window)
+            if (window && window != m_rootState.container)
                 window->Show(true);
         m_windows.clear();
         if (!m_openListStack.empty())
