@@ -10,6 +10,7 @@
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <fstream>
 
 using namespace Velk;
@@ -200,6 +201,35 @@ TEST_F(SkinWidgetTest, ModelValuesSurviveReloadsAndTheWidgetState)
     Serialization::CMemDataObject empty;
     ASSERT_TRUE(widget->DeSerializeFrom(empty));
     EXPECT_DOUBLE_EQ(Param("level")->GetValue(), 0.25);
+}
+
+// A skin names its log file: beside the skin only, written whole.
+TEST_F(SkinWidgetTest, TheSkinsLogFileStaysInTheSkinsFolder)
+{
+    struct SCase
+    {
+        std::string attribute;
+        bool accepted;
+    };
+    const std::string outside = folder / "outside.txt";
+    const SCase cases[] = {{"../load.log", false}, {outside, false}, {"sub/../load.log", false}, {"load.log", true}};
+    for (const SCase& c : cases) {
+        SCOPED_TRACE(c.attribute);
+        std::filesystem::create_directories(folder / "skin");
+        std::filesystem::remove(folder / "skin/load.log");
+        const std::string path =
+            Write("skin/log.xml", "<SKIN show_messages=\"false\" show_info=\"true\" log_file_path=\"" + c.attribute + "\"/>");
+        widget = std::make_unique<CGUISkinWidget>();
+        EXPECT_EQ(widget->LoadSkin(path.c_str(), 1.0), c.accepted) << Messages();
+        EXPECT_EQ(std::filesystem::exists(folder / "skin/load.log"), c.accepted);
+        EXPECT_FALSE(std::filesystem::exists(folder / "load.log"));
+        EXPECT_FALSE(std::filesystem::exists(outside));
+        EXPECT_FALSE(std::filesystem::exists(folder / "skin/load.log.tmp"));
+    }
+    ASSERT_TRUE(widget->UnloadSkin());
+    ASSERT_TRUE(widget->LoadSkin((folder / "skin/log.xml").c_str(), 1.0)) << Messages();
+    const std::string written = VelkTest::ReadWholeFile(folder / "skin/load.log");
+    EXPECT_NE(written.find("Skin loading successful"), std::string::npos) << written;
 }
 
 TEST_F(SkinWidgetTest, UnloadingIsRefusedWhileAModalMenuRuns)
