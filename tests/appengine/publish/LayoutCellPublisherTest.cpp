@@ -183,7 +183,7 @@ TEST_F(LayoutCellPublisherTest, WritesReachTheCellWithinItsOwnLimits)
     scaling->SetValue(std::numeric_limits<double>::quiet_NaN());
     EXPECT_DOUBLE_EQ(cell.GetScale(), 1.0);
     scaling->SetValue(1e300);
-    EXPECT_LE(cell.GetScale(), 10000.0);
+    EXPECT_LE(cell.GetScale(), 1000.0);
     ParamOf(model, "c.h_margin")->SetValue(std::numeric_limits<double>::quiet_NaN());
     EXPECT_EQ(cell.GetHMargin(), 0);
     ParamOf(model, "c.h_margin")->SetValue(1e12);
