@@ -141,12 +141,19 @@ void BM_RelayoutAfterOneMarginWrite(benchmark::State& state)
     direct.calls = VelkBench::CallsFor(direct.f, 2e6);
     for (auto& probe : writes) probe.calls = VelkBench::CallsFor(probe.f, 2e6);
     for (auto& probe : walks) probe.calls = VelkBench::CallsFor(probe.f, 2e6);
+    bool directFirst = false;
     for (auto _ : state) {
         for (size_t i = 0; i < trees.size(); ++i) {
+            // The direct write goes on the same tree, before and after the
+            // published one in turn, so that both find the caches alike.
+            if (i == 2 && directFirst)
+                direct.ns.push_back(VelkBench::TimeCalls(direct.f, direct.calls));
             writes[i].ns.push_back(VelkBench::TimeCalls(writes[i].f, writes[i].calls));
+            if (i == 2 && !directFirst)
+                direct.ns.push_back(VelkBench::TimeCalls(direct.f, direct.calls));
             walks[i].ns.push_back(VelkBench::TimeCalls(walks[i].f, walks[i].calls));
         }
-        direct.ns.push_back(VelkBench::TimeCalls(direct.f, direct.calls));
+        directFirst = !directFirst;
     }
     std::vector<double> write, walk;
     for (size_t i = 0; i < trees.size(); ++i) {
@@ -165,6 +172,6 @@ void BM_RelayoutAfterOneMarginWrite(benchmark::State& state)
 
 } // namespace
 
-BENCHMARK(BM_RelayoutAfterOneMarginWrite)->Iterations(15)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_RelayoutAfterOneMarginWrite)->Iterations(20)->Unit(benchmark::kMicrosecond);
 
 BENCHMARK_MAIN();
