@@ -3,6 +3,7 @@
 #include "datamodel/actions/CAction.h"
 #include "datamodel/persistence/ModelObjectInterfaces.h"
 #include "datamodel/runtime/ModelTypeInfo.h"
+#include "gui/layout/ILayoutCell.h"
 #include "tests/appengine/skinui/SkinUITestSupport.h"
 
 #include <gtest/gtest.h>
@@ -232,6 +233,40 @@ TEST_F(SkinLoaderTest, ElementsArePlacedUnderTheRootAndBalanced)
     auto& handler = loader.GetElementsHandler();
     EXPECT_EQ(0u, handler.GetPlacementDepth());
     EXPECT_EQ(0u, handler.GetFontDepth());
+}
+
+} // namespace
+
+namespace {
+
+TEST_F(SkinLoaderTest, AHiddenRootStaysHiddenWhenTheSkinCompletes)
+{
+    host.GiveLightWidget(100, 100);
+    for (const bool visible : {false, true}) {
+        loader.SetRootVisible(visible);
+        EXPECT_TRUE(loader.LoadString("<SKIN><COLUMN/></SKIN>", nullptr));
+        Velk::Layout::IGroupLayoutCell* root = loader.GetElementsHandler().GetRootState().container;
+        ASSERT_NE(nullptr, root);
+        EXPECT_EQ(visible, root->IsShown());
+        loader.ResetBuildContext();
+    }
+}
+
+} // namespace
+
+namespace {
+
+TEST_F(SkinLoaderTest, ElementsAfterAScaledOneReadItsPixelScaleFactor)
+{
+    host.GiveLightWidget(100, 100);
+    host.ui.SetScaleFactor(1.5);
+    ASSERT_TRUE(Load("<SKIN><PARAM id=\"q\"/><ROW scaling=\"2\"><PARAM id=\"p\" min=\"0\" max=\"$PIXEL_SCALE_FACTOR$\"/>"
+                     "</ROW><PARAM_LINK from=\"p\" to=\"q\"/></SKIN>"));
+    auto* p = static_cast<Velk::DataModel::ModelFaces::IConstParam*>(
+        host.ui.GetSkinModel().GetObjectsDictionary().GetObject("p")->GetInterface(
+            Velk::Runtime::ModelInterfaceIds::kConstCaptureParam));
+    ASSERT_NE(nullptr, p);
+    EXPECT_DOUBLE_EQ(3.0, p->GetInfo().GetMax());
 }
 
 } // namespace
