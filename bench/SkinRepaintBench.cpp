@@ -128,9 +128,11 @@ struct CSkinWindow
         std::filesystem::remove_all(folder, ignored);
     }
 
+    // Everything is drawn again, not only copied from the window's buffer.
     void RepaintAll()
     {
-        RedrawWindow(adapter->GetHandle(), nullptr, nullptr, RDW_INVALIDATE | RDW_UPDATENOW);
+        root->InvalidateAll();
+        UpdateWindow(adapter->GetHandle());
     }
 
     std::string folder;
@@ -203,6 +205,21 @@ void BM_SkinOneValueChange(benchmark::State& state)
     UpdateWindow(handle);
 }
 BENCHMARK(BM_SkinOneValueChange)->Unit(benchmark::kMillisecond)->Iterations(15);
+
+// The change alone, for profiles.
+void BM_SkinOneValueChangeOnly(benchmark::State& state)
+{
+    StandIn::SetBlockLimit(600000);
+    CSkinWindow window;
+    LightWidgets::CTextLightWidget* text = window.texts[window.texts.size() / 2];
+    int value = 0;
+    const HWND handle = window.adapter->GetHandle();
+    for (auto _ : state) {
+        text->m_text.SetValue(value++ % 2 ? "0.5 dB" : "-12.0 dB");
+        UpdateWindow(handle);
+    }
+}
+BENCHMARK(BM_SkinOneValueChangeOnly)->Unit(benchmark::kMicrosecond);
 
 } // namespace
 
