@@ -1,6 +1,8 @@
-// Mesa and GLU are opened when OpenGL is first called, not when the library loads:
-// a program that never draws with OpenGL never loads them. Their use is tested by
-// the stand-in's OpenGL tests.
+// Libraries that only some work needs are opened with that work, not when the
+// library loads: Mesa and GLU with the first OpenGL call, the XML module (and
+// Xerces with it) with the first skin read, libxml2 with the first document too
+// deep for tinyxml2, libsndfile and libsmf with velk-host's first audio or MIDI
+// file. Their use is tested where that work is.
 #include "tests/support/HostProcess.h"
 
 #include <gtest/gtest.h>
@@ -27,12 +29,13 @@ std::string LoadedLibraries(const std::vector<std::string>& arguments)
     return result.err;
 }
 
-TEST(OpenGLLoadingTest, ProgramsThatDrawNoOpenGLNeverLoadIt)
+TEST(DeferredLibrariesTest, StartingTheToolLoadsNoneOfThem)
 {
     const std::string loaded = LoadedLibraries({"--help"});
     ASSERT_NE(std::string::npos, loaded.find("libvelk.so")) << "LD_DEBUG gave no list of files";
-    EXPECT_EQ(std::string::npos, loaded.find("libOSMesa")) << "Mesa was loaded";
-    EXPECT_EQ(std::string::npos, loaded.find("libGLU")) << "GLU was loaded";
+    for (const char* library : {"libOSMesa", "libGLU", "libvelk-xml", "libxerces-c", "libcurl", "libxml2",
+                                "libicuuc", "libsndfile", "libsmf", "libglib-2.0"})
+        EXPECT_EQ(std::string::npos, loaded.find(library)) << library << " was loaded";
 }
 
 } // namespace
