@@ -19,15 +19,16 @@ namespace {
 
 struct CLibrary
 {
+    explicit CLibrary(const char* name) : soname(name) {}
     const char* soname;
     void* handle = nullptr;
     std::string error;
     std::once_flag once;
 };
 
-CLibrary g_sndfile {VELK_SNDFILE_SONAME};
-CLibrary g_smf {VELK_SMF_SONAME};
-CLibrary g_glib {VELK_GLIB_SONAME};
+CLibrary g_sndfile(VELK_SNDFILE_SONAME);
+CLibrary g_smf(VELK_SMF_SONAME);
+CLibrary g_glib(VELK_GLIB_SONAME);
 
 template <class Function>
 Function Resolve(CLibrary& library, const char* name)
