@@ -127,6 +127,7 @@ bool CSkinUICollectionItemFactory::BuildItem(int index, const char* id,
                 instance->Run();
         }
         result = handler.CompleteSkin() && result;
+        item->GetSkinUI().SetActive(true);
         if (size_t(index) + 1 < m_states.size())
             m_states[size_t(index) + 1] = handler.GetItemHandlerState();
         if (log.CountMessages(0) > 0 || (prototype && log.CountMessages(1) > 0))
