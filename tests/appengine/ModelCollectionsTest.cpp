@@ -511,6 +511,11 @@ TEST_F(WorkerModelElementTest, AWorkerThatCannotBeBuiltIsDroppedAndTheModelStill
         }
         EXPECT_EQ(caseModel.GetObjectsDictionary().GetObject("w"), nullptr) << c.element;
     }
+    // A worker file that names itself stops at the ceiling of worker models.
+    folder.Write("self.xml", "<MODEL><WORKER_MODEL id=\"again\" src=\"self.xml\"/></MODEL>");
+    log.messages.clear();
+    EXPECT_TRUE(Load("<WORKER_MODEL id=\"w\" src=\"self.xml\"/>"));
+    EXPECT_EQ(log.CountContaining(0, "cannot create worker model, more than 16 worker models in one load"), 1);
     log.messages.clear();
     EXPECT_FALSE(Load("<WORKER_MODEL id=\"w\"/>"));
     EXPECT_TRUE(log.Has(0, "cannot create worker model, src field is empty"));
