@@ -6,6 +6,7 @@
 #include "appengine/model/ISkinModel.h"
 #include "appengine/skinui/SkinUIGUIActions.h"
 #include "appengine/skinwidget/ISkinUI.h"
+#include "appengine/skinwidget/ISkinWidget.h"
 #include "appengine/skinwidget/ISkinWidgetOpenList.h"
 #include "core/serialization/IMessageLog.h"
 #include "graphics/fonts/CFontManager.h"
@@ -267,7 +268,7 @@ double CSkinUIElementsHandler::GetHostOpacity() const
         return m_rootState.widget->GetOpacity();
     if (m_dialogParent && m_dialogParent->GetHandle())
         return m_dialogParent->GetOpacity();
-    return 1.0;
+    return m_skinHost ? m_skinHost->GetOpacity() : 1.0;
 }
 
 CSkinUIElementsHandler::CHandlerState CSkinUIElementsHandler::GetHandlerState() const

@@ -94,6 +94,7 @@ CSkinUIFactory::CSkinUIFactory(Velk::Core::IMessageLog* log, CSkinParser* parser
     , m_host(host)
     , m_handler(log, parser, host ? &host->GetSkinUI() : nullptr, resources, parent)
 {
+    m_handler.SetSkinHost(host);
     ResetBuildContext();
     RegisterSkinHandlers(false);
     m_handler.RegisterElementHandlers();

@@ -39,6 +39,17 @@ int32_t ScaledFontSize(int32_t size, double factor)
     return std::clamp(RoundHalfAwayFromZero(size * factor), -kMaxFontSize, kMaxFontSize);
 }
 
+// The options "SKIN" shares with "MODEL" (script options, refresh time, user
+// capture objects), applied by the model factory where it reads them.
+template <class TFactory>
+bool ApplyModelOptionsOf(TFactory& factory, const Velk::Containers::IConstNamedAttributes& attributes, bool flag)
+{
+    if constexpr (requires { factory.ApplyModelOptions(attributes, flag); })
+        return factory.ApplyModelOptions(attributes, flag);
+    else
+        return true;
+}
+
 } // namespace
 
 double CSkinUIElementsHandler::PixelScaleFactor() const
@@ -89,12 +100,10 @@ void CSkinUIElementsHandler::PushStyleContext(const Attributes& attributes, bool
     m_escapementStack.push_back(escapement);
 }
 
-bool CSkinUIElementsHandler::ApplySkinOptions(const Attributes&, bool)
+bool CSkinUIElementsHandler::ApplySkinOptions(const Attributes& attributes, bool flag)
 {
-    // The options "SKIN" shares with "MODEL" (script options, refresh time,
-    // user capture objects) are applied by the model factory once it reads
-    // them; the skin UI's open list is what every widget opens with.
-    const bool result = true;
+    const bool result = ApplyModelOptionsOf(*m_modelFactory, attributes, flag);
+    // The skin UI's open list is what every widget opens with.
     if (!m_skinUI)
         return result;
     ISkinWidgetOpenList& list = m_skinUI->GetWidgetOpenList();
