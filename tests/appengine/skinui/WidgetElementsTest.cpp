@@ -210,3 +210,50 @@ TEST_F(WidgetElementsTest, CanvasWithoutScriptAndEmptySvg)
     EXPECT_EQ(Find<IString>(other, "s.innerSVG"), nullptr) << "no content: no widget and nothing published";
     other.UnloadSkin();
 }
+
+TEST_F(WidgetElementsTest, StringBoundTextsFieldsEditBoxesAndGroupBoxes)
+{
+    cairo_surface_t* piece = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, 8, 8);
+    cairo_t* cr = cairo_create(piece);
+    cairo_set_source_rgb(cr, 200 / 255.0, 120 / 255.0, 40 / 255.0);
+    cairo_paint(cr);
+    cairo_destroy(cr);
+    for (const char* name : {"box_top_left", "box_top", "box_top_right", "box_left", "box_center", "box_right",
+                             "box_bottom_left", "box_bottom", "box_bottom_right"})
+        cairo_surface_write_to_png(piece, (folder.Path() + "/" + name + ".png").c_str());
+    cairo_surface_destroy(piece);
+
+    AE::CGUISkinWidget widget;
+    ASSERT_TRUE(Load(widget, R"(<SKIN width="200" height="110">
+  <STRING id="name" default="Velk"/>
+  <COLUMN spacing="0">
+    <TEXT id="shown" string_id="name" width="200" height="20" background_color="#102030" text_color="#FFFFFF"/>
+    <TEXT_FIELD id="field" string_id="name" width="200" height="20"/>
+    <TEXT_EDIT_BOX id="edit" string_id="name" width="200" height="20"/>
+    <IMAGE_GROUP_BOX image="box.png" width="60" height="40"/>
+  </COLUMN>
+</SKIN>)"));
+    if (const char* keep = std::getenv("VELK_KEEP_PNG"))
+        StandIn::CaptureWindow(widget.GetHandle(), (std::string(keep) + ".strings.png").c_str());
+    IString* name = Find<IString>(widget, "name");
+    ASSERT_NE(name, nullptr);
+    // The edit box is a native child of the skin widget showing the string.
+    HWND edit = GetWindow(widget.GetHandle(), GW_CHILD);
+    ASSERT_NE(edit, nullptr);
+    WCHAR text[32] = {};
+    GetWindowTextW(edit, text, 32);
+    EXPECT_EQ(std::u16string(text), u"Velk");
+    name->SetValue("Skins");
+    StandIn::PumpMessages();
+    GetWindowTextW(edit, text, 32);
+    EXPECT_EQ(std::u16string(text), u"Skins");
+    EXPECT_NE(Find<IConstParam>(widget, "shown.font_size"), nullptr);
+    EXPECT_NE(Find<IConstParam>(widget, "edit.font_size"), nullptr);
+    EXPECT_TRUE(Near(Pixel(100, 10), 0x102030)) << std::hex << Pixel(100, 10);
+    // The group box: nine pieces of one colour over its 60 x 40.
+    bool found = false;
+    for (int y = 60; y < 110 && !found; ++y)
+        found = Near(Pixel(100, y), 0xC87828);
+    EXPECT_TRUE(found) << "the group box is drawn below the edit box";
+    widget.UnloadSkin();
+}
