@@ -6,6 +6,7 @@
 #include "appengine/model/ISkinModel.h"
 #include "appengine/skinui/SkinUIGUIActions.h"
 #include "appengine/skinwidget/ISkinUI.h"
+#include "appengine/skinwidget/ISkinWidget.h"
 #include "appengine/skinwidget/ISkinWidgetOpenList.h"
 #include "core/serialization/IMessageLog.h"
 #include "graphics/fonts/CFontManager.h"
@@ -166,7 +167,7 @@ bool CSkinUIElementsHandler::CompleteSkin()
         if (m_rootState.container)
             m_rootState.container->Update();
         for (Velk::Layout::ILayoutCell* window : m_windows)
-            if (window)
+            if (window && window != m_rootState.container)
                 window->Update();
     }
     Log(2, "Executing Post Open Commands");
@@ -179,8 +180,9 @@ bool CSkinUIElementsHandler::CompleteSkin()
     if (!prototype) {
         if (m_rootState.container)
             m_rootState.container->Show(m_rootVisible);
+        // The root's own cell keeps the root's visibility.
         for (Velk::Layout::ILayoutCell* window : m_windows)
-            if (window)
+            if (window && window != m_rootState.container)
                 window->Show(true);
         m_windows.clear();
         if (!m_openListStack.empty())
@@ -266,7 +268,7 @@ double CSkinUIElementsHandler::GetHostOpacity() const
         return m_rootState.widget->GetOpacity();
     if (m_dialogParent && m_dialogParent->GetHandle())
         return m_dialogParent->GetOpacity();
-    return 1.0;
+    return m_skinHost ? m_skinHost->GetOpacity() : 1.0;
 }
 
 CSkinUIElementsHandler::CHandlerState CSkinUIElementsHandler::GetHandlerState() const

@@ -68,6 +68,7 @@ class CCustomWidgetParser;
 class ICustomWidgetFactory;
 class ISkinResourceProvider;
 class ISkinUI;
+class ISkinWidget;
 class ISkinWidgetOpenList;
 
 // The object behind every UI element of a skin: it embeds the model factory,
@@ -147,6 +148,9 @@ public:
     ISkinUI* GetSkinUI() const { return m_skinUI; }
     ISkinUI* GetParent() const { return m_parent; }
     ISkinResourceProvider* GetResourceProvider() const { return m_resources; }
+    // The widget that shows the skin, when a loader serves one (not owned).
+    void SetSkinHost(ISkinWidget* host) { m_skinHost = host; }
+    ISkinWidget* GetSkinHost() const { return m_skinHost; }
     // Logs for the load (0 error, 1 warning, 2 information), level 0.
     void Log(int type, const char* text) const;
     // Whether the prototype item of a collection is being built.
@@ -399,7 +403,7 @@ private:
     std::list<std::unique_ptr<ReturnCommand>> m_postOpenCommands;
     std::list<Velk::Layout::ILayoutCell*> m_windows;
     Velk::Containers::CNamedAttributes m_pendingAttributes;
-
+    ISkinWidget* m_skinHost = nullptr;
 };
 
 } // namespace Velk::AppEngine

@@ -5,6 +5,7 @@
 #include "appengine/skinui/TOpenWidgetCommand.h"
 #include "appengine/skinwidget/ISkinUI.h"
 #include "appengine/skinwidget/ISkinWidgetOpenList.h"
+#include "core/ownership/TDestroyAdapter.h"
 #include "gui/layout/CWidgetLayoutCell.h"
 #include "gui/layout/ILayoutCell.h"
 #include "gui/lightwidgets/CLightWidgetAdapter.h"
@@ -15,9 +16,11 @@ using H = CSkinUIElementsHandler;
 
 namespace {
 
-// The open list owns the commands it is given.
-void Queue(ISkinUI*, ISkinWidgetOpenList* list, Velk::Core::TIReturnCommand<bool>* command)
+// The open list does not own its commands: the skin UI keeps them.
+void Queue(ISkinUI* skinUI, ISkinWidgetOpenList* list, Velk::Core::TIReturnCommand<bool>* command)
 {
+    if (skinUI)
+        skinUI->AddOwnedObject(new Velk::CoreUtilities::TDestroyAdapter<Velk::Core::TIReturnCommand<bool>>(command));
     list->AddCommand(command);
 }
 

@@ -20,6 +20,9 @@ namespace {
 // Skins come from anyone: an element scaling stays a finite factor a
 // layout can live with.
 constexpr double kMaxElementScaling = 100.0;
+// Nested scalings multiply a font's size: it stays one a glyph cache can
+// hold.
+constexpr int32_t kMaxFontSize = 16384;
 
 int32_t RoundHalfAwayFromZero(double value)
 {
@@ -29,6 +32,22 @@ int32_t RoundHalfAwayFromZero(double value)
     if (!(rounded > -2147483648.0))
         return -2147483647 - 1;
     return int32_t(rounded);
+}
+
+int32_t ScaledFontSize(int32_t size, double factor)
+{
+    return std::clamp(RoundHalfAwayFromZero(size * factor), -kMaxFontSize, kMaxFontSize);
+}
+
+// The options "SKIN" shares with "MODEL" (script options, refresh time, user
+// capture objects), applied by the model factory where it reads them.
+template <class TFactory>
+bool ApplyModelOptionsOf(TFactory& factory, const Velk::Containers::IConstNamedAttributes& attributes, bool flag)
+{
+    if constexpr (requires { factory.ApplyModelOptions(attributes, flag); })
+        return factory.ApplyModelOptions(attributes, flag);
+    else
+        return true;
 }
 
 } // namespace
@@ -62,11 +81,10 @@ void CSkinUIElementsHandler::PushStyleContext(const Attributes& attributes, bool
     Velk::Graphics::IFontDescription& description = record.font->GetDescription();
     if (newSurface) {
         record.font->SetDescription(Velk::Graphics::GetSystemMessageFontDescription());
-        description.SetSize(RoundHalfAwayFromZero(description.GetSize() * factor), description.GetSizeMode());
+        description.SetSize(ScaledFontSize(description.GetSize(), factor), description.GetSizeMode());
     }
     if (m_elementScaling != 1.0)
-        description.SetSize(RoundHalfAwayFromZero(description.GetSize() * m_elementScaling),
-                            description.GetSizeMode());
+        description.SetSize(ScaledFontSize(description.GetSize(), m_elementScaling), description.GetSizeMode());
     ApplyFontAttributes(description, record.sizeMode, attributes);
     m_fontStack.push_back(std::move(record));
 
@@ -82,12 +100,10 @@ void CSkinUIElementsHandler::PushStyleContext(const Attributes& attributes, bool
     m_escapementStack.push_back(escapement);
 }
 
-bool CSkinUIElementsHandler::ApplySkinOptions(const Attributes&, bool)
+bool CSkinUIElementsHandler::ApplySkinOptions(const Attributes& attributes, bool flag)
 {
-    // The options "SKIN" shares with "MODEL" (script options, refresh time,
-    // user capture objects) are applied by the model factory once it reads
-    // them; the skin UI's open list is what every widget opens with.
-    const bool result = true;
+    const bool result = ApplyModelOptionsOf(*m_modelFactory, attributes, flag);
+    // The skin UI's open list is what every widget opens with.
     if (!m_skinUI)
         return result;
     ISkinWidgetOpenList& list = m_skinUI->GetWidgetOpenList();

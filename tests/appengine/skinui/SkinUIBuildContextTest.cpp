@@ -77,6 +77,11 @@ TEST_F(BuildContextTest, EmptyStacksFallBackToTheRootState)
     EXPECT_EQ(handler.GetRootState().textColor, handler.GetTextColor());
     EXPECT_EQ(&host.ui.GetOpenList(), handler.GetOpenList());
     EXPECT_EQ(nullptr, handler.GetWidgetHost());
+    // Without any system window yet, the opacity is the skin host's.
+    EXPECT_DOUBLE_EQ(1.0, handler.GetHostOpacity());
+    host.opacity = 0.4;
+    handler.SetSkinHost(&host);
+    EXPECT_DOUBLE_EQ(0.4, handler.GetHostOpacity());
 }
 
 TEST_F(BuildContextTest, SnapshotsOwnTheirFontAndCarryNoOpenListInAPrototype)
