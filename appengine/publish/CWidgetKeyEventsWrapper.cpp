@@ -22,11 +22,8 @@ CWidgetKeyEventsWrapper::CWidgetKeyEventsWrapper(Velk::GUI::IWidgetBase& widget,
 
 Velk::GUI::IKeyEventFilter* CWidgetKeyEventsWrapper::GetKeyFilter(const char* keyList)
 {
-    if (!m_filterChosen) {
-        m_filterChosen = true;
-        if (!keyList || std::strcmp(keyList, "all") != 0)
-            m_filter = std::make_unique<CKeysFilter>(keyList);
-    }
+    if (!m_filter && (!keyList || std::strcmp(keyList, "all") != 0))
+        m_filter = std::make_unique<CKeysFilter>(keyList);
     return m_filter.get();
 }
 

@@ -37,8 +37,8 @@ public:
     CWidgetKeyEventsWrapper& operator=(const CWidgetKeyEventsWrapper&) = delete;
     ~CWidgetKeyEventsWrapper() = default;
 
-    // The filter of the wrapper, made from the first list given: none for
-    // "all" (every key), else a CKeysFilter the wrapper owns.
+    // The wrapper's filter once it has one (the first list wins); else none
+    // for "all" (every key), else a new CKeysFilter the wrapper owns.
     Velk::GUI::IKeyEventFilter* GetKeyFilter(const char* keyList);
 
     Velk::Core::IEventProvider& GetEventProvider() { return m_event; }
@@ -70,7 +70,6 @@ private:
     Velk::GUI::IWidgetBase* m_widget;
     std::string m_handledKeys;
     std::unique_ptr<CKeysFilter> m_filter;
-    bool m_filterChosen = false;
     Velk::GUI::KeyArgProvider* m_provider = nullptr;
 };
 

@@ -307,9 +307,11 @@ void CairoDrawSurface::WriteText(const char* text)
 {
     if (!m_context)
         return;
-    cairo_surface_t* target = cairo_get_target(m_context);
-    if (target && Velk::Platform::IsWin32Surface(target))
-        Velk::Platform::Win32SurfaceFlush(target);
+    // Text is drawn by cairo into the same pixels as everything else: pending
+    // drawing is flushed in cairo only. Writing a DC surface's copy back to its
+    // bitmap before every text would convert the whole painted area each time.
+    if (cairo_surface_t* target = cairo_get_target(m_context))
+        cairo_surface_flush(target);
     cairo_show_text(m_context, text ? text : "");
 }
 

@@ -26,6 +26,10 @@ public:
     void SetTextColor(const Velk::Graphics::CColor3& color);
     void SetBackgroundColor(const Velk::Graphics::CColor3& color);
     void SetEditBackgroundColor(const Velk::Graphics::CColor3& color);
+    const Velk::Graphics::CColor3& GetTextColor() const { return m_textColor; }
+    const Velk::Graphics::CColor3& GetBackgroundColor() const { return m_backgroundColor; }
+    const Velk::Graphics::CColor3& GetEditBackgroundColor() const { return m_editBackgroundColor; }
+    bool IsShowingEdges() const { return m_showEdges; }
     void SetChangeOnType(bool changeOnType) { m_changeOnType = changeOnType; }
     bool IsChangeOnType() const { return m_changeOnType; }
     // Takes effect at the next creation of the window.

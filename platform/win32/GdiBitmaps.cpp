@@ -449,12 +449,45 @@ BOOL StretchBlt(HDC dest, int x, int y, int width, int height, HDC source, int s
     ClipBlitArea(to.clip, dx0, dy0, width, height, area);
     int count = 0;
     const pixman_box32_t* boxes = pixman_region32_rectangles(&area, &count);
+    // Same-size copies between plain 24- and 32-bit bitmaps go a row at a
+    // time: what a pixel at a time would do, without the per-pixel calls.
+    const auto plain = [](const CBitmapObject& b) {
+        return (b.bitsPerPixel == 24 || b.bitsPerPixel == 32) && b.compression == BI_RGB;
+    };
+    const bool rows = sameScale && plain(fb) && plain(tb);
     for (int k = 0; k < count; ++k) {
         for (int py = boxes[k].y1; py < boxes[k].y2; ++py) {
             const int64_t j = py - dy0;
             const int64_t syj = sy0 + (sameScale ? j : j * sh / height);
             if (syj < 0 || syj >= from.target.height)
                 continue;
+            if (rows) {
+                const int64_t first = std::max<int64_t>(boxes[k].x1, dx0 - sx0);
+                const int64_t last = std::min<int64_t>(boxes[k].x2, dx0 - sx0 + from.target.width);
+                if (first >= last)
+                    continue;
+                const int64_t n = last - first;
+                const int64_t sxFirst = sx0 + (first - dx0);
+                const uint8_t* in = fb.Row(int(syj) + from.target.offsetY) +
+                                    size_t(sxFirst + from.target.offsetX) * size_t(fb.bitsPerPixel / 8);
+                uint8_t* out = tb.Row(py + to.target.offsetY) +
+                               size_t(first + to.target.offsetX) * size_t(tb.bitsPerPixel / 8);
+                if (fb.bitsPerPixel == tb.bitsPerPixel) {
+                    std::memmove(out, in, size_t(n) * size_t(fb.bitsPerPixel / 8));
+                } else if (fb.bitsPerPixel == 24) {
+                    for (int64_t i = 0; i < n; ++i, in += 3, out += 4) {
+                        const uint32_t v = (uint32_t(in[2]) << 16) | (uint32_t(in[1]) << 8) | in[0];
+                        std::memcpy(out, &v, 4);
+                    }
+                } else {
+                    for (int64_t i = 0; i < n; ++i, in += 4, out += 3) {
+                        out[0] = in[0];
+                        out[1] = in[1];
+                        out[2] = in[2];
+                    }
+                }
+                continue;
+            }
             for (int px = boxes[k].x1; px < boxes[k].x2; ++px) {
                 const int64_t i = px - dx0;
                 const int64_t sxi = sx0 + (sameScale ? i : i * sw / width);

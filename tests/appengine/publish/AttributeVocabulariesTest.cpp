@@ -106,4 +106,18 @@ TEST(AttributeVocabulariesTest, KeysFilterTakesWholeItemsCaseSensitively)
     EXPECT_FALSE(none.Accepts(CKeyEvent(0, "")));
 }
 
+TEST(AttributeVocabulariesTest, TheFirstKeyListOfAWrapperWins)
+{
+    CTestLightWidget widget;
+    CWidgetKeyDownEventsWrapper enter(widget, "Enter");
+    Velk::GUI::IKeyEventFilter* filter = enter.GetKeyFilter("all");
+    ASSERT_NE(filter, nullptr);
+    EXPECT_EQ(enter.GetKeyFilter("Space"), filter);
+    EXPECT_FALSE(filter->Accepts(CKeyEvent(2)));
+    CWidgetKeyUpEventsWrapper all(widget, "all");
+    EXPECT_EQ(all.GetKeyFilter("all"), nullptr);
+    enter.Stop();
+    all.Stop();
+}
+
 } // namespace
