@@ -31,5 +31,8 @@ echo "== velk-host controls: the native controls over the published parameters, 
 echo "== velk-host controls at 150 %: the same window on a 144-DPI screen"
 "$HOST" controls "$OUT/controls-144.png" --dpi 144
 
+echo "== velk-host skin: the sample panel skin in a skin widget, as a picture"
+"$HOST" skin tools/samples/skin/Panel.xml "$OUT/panel.png" --get level
+
 echo "== results in $OUT:"
 ls -l "$OUT"

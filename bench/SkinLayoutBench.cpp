@@ -1,10 +1,16 @@
 // A skin's published layout row written once: the relayout it causes,
 // against trees of 100, 1,000 and 10,000 leaf cells measured in alternating
-// trials of one run. Counters:
+// trials of one run (and 100,000 as a check beyond the caches). Counters:
 //   ns_<N>         nanoseconds of one write of row1.h_margin (and the
 //                  relayout of the whole tree it causes), tree of N leaves
 //   x_1000_100     ns_1000 / ns_100: near 10 when the relayout is linear
 //   x_10000_1000   ns_10000 / ns_1000: near 10 when the relayout is linear
+//   x_100000_10000 ns_100000 / ns_10000: the same once neither tree fits in
+//                  the caches (10,000 cells already take several megabytes)
+//   x_walk_<N>     ns_<N> divided by one walk over the same tree (every cell
+//                  told twice that its notifications are held, then freed):
+//                  the same at every N when the relayout is linear, whatever
+//                  the caches do
 //   x_direct       ns_10000 divided by the same relayout started by calling
 //                  the cell's SetHMargin directly: what the published row adds
 #include "appengine/factory/CSkinModelFactory.h"
@@ -18,8 +24,11 @@
 
 #include <benchmark/benchmark.h>
 
+#include <functional>
 #include <memory>
+#include <vector>
 #include <string>
+#include <utility>
 
 using namespace Velk::AppEngine;
 using Velk::Layout::CGroupLayoutCell;
@@ -79,6 +88,12 @@ public:
         m_value = 1 - m_value;
         m_row1->SetHMargin(m_value);
     }
+    // A plain visit of every cell, the baseline at each size.
+    void Walk()
+    {
+        m_root->EnableNotifications(false);
+        m_root->EnableNotifications(true);
+    }
     bool IsValid() const { return m_margin != nullptr; }
 
 private:
@@ -101,38 +116,62 @@ private:
 
 void BM_RelayoutAfterOneMarginWrite(benchmark::State& state)
 {
-    CSkinTree small(100), medium(1000), large(10000);
-    if (!small.IsValid() || !medium.IsValid() || !large.IsValid()) {
-        state.SkipWithError("row1.h_margin was not published");
-        return;
+    std::vector<std::unique_ptr<CSkinTree>> trees;
+    const int sizes[] = {100, 1000, 10000, 100000};
+    for (int leaves : sizes) {
+        trees.push_back(std::make_unique<CSkinTree>(leaves));
+        if (!trees.back()->IsValid()) {
+            state.SkipWithError("row1.h_margin was not published");
+            return;
+        }
     }
-    auto writeSmall = [&] { small.WriteMargin(); };
-    auto writeMedium = [&] { medium.WriteMargin(); };
-    auto writeLarge = [&] { large.WriteMargin(); };
-    auto direct = [&] { large.SetMarginDirectly(); };
-    const int smallCalls = VelkBench::CallsFor(writeSmall, 2e6);
-    const int mediumCalls = VelkBench::CallsFor(writeMedium, 2e6);
-    const int largeCalls = VelkBench::CallsFor(writeLarge, 2e6);
-    const int directCalls = VelkBench::CallsFor(direct, 2e6);
-    std::vector<double> s, m, l, d;
+    struct SProbe
+    {
+        explicit SProbe(std::function<void()> function) : f(std::move(function)) {}
+        std::function<void()> f;
+        int calls = 0;
+        std::vector<double> ns;
+    };
+    std::vector<SProbe> writes, walks;
+    for (auto& tree : trees) {
+        writes.emplace_back([t = tree.get()] { t->WriteMargin(); });
+        walks.emplace_back([t = tree.get()] { t->Walk(); });
+    }
+    SProbe direct([t = trees[2].get()] { t->SetMarginDirectly(); });
+    direct.calls = VelkBench::CallsFor(direct.f, 2e6);
+    for (auto& probe : writes) probe.calls = VelkBench::CallsFor(probe.f, 2e6);
+    for (auto& probe : walks) probe.calls = VelkBench::CallsFor(probe.f, 2e6);
+    bool directFirst = false;
     for (auto _ : state) {
-        s.push_back(VelkBench::TimeCalls(writeSmall, smallCalls));
-        m.push_back(VelkBench::TimeCalls(writeMedium, mediumCalls));
-        l.push_back(VelkBench::TimeCalls(writeLarge, largeCalls));
-        d.push_back(VelkBench::TimeCalls(direct, directCalls));
+        for (size_t i = 0; i < trees.size(); ++i) {
+            // The direct write goes on the same tree, before and after the
+            // published one in turn, so that both find the caches alike.
+            if (i == 2 && directFirst)
+                direct.ns.push_back(VelkBench::TimeCalls(direct.f, direct.calls));
+            writes[i].ns.push_back(VelkBench::TimeCalls(writes[i].f, writes[i].calls));
+            if (i == 2 && !directFirst)
+                direct.ns.push_back(VelkBench::TimeCalls(direct.f, direct.calls));
+            walks[i].ns.push_back(VelkBench::TimeCalls(walks[i].f, walks[i].calls));
+        }
+        directFirst = !directFirst;
     }
-    const double ns100 = VelkBench::Median(s), ns1000 = VelkBench::Median(m), ns10000 = VelkBench::Median(l);
-    const double nsDirect = VelkBench::Median(d);
-    state.counters["ns_100"] = ns100;
-    state.counters["ns_1000"] = ns1000;
-    state.counters["ns_10000"] = ns10000;
-    state.counters["x_1000_100"] = ns100 > 0 ? ns1000 / ns100 : 0;
-    state.counters["x_10000_1000"] = ns1000 > 0 ? ns10000 / ns1000 : 0;
-    state.counters["x_direct"] = nsDirect > 0 ? ns10000 / nsDirect : 0;
+    std::vector<double> write, walk;
+    for (size_t i = 0; i < trees.size(); ++i) {
+        write.push_back(VelkBench::Median(writes[i].ns));
+        walk.push_back(VelkBench::Median(walks[i].ns));
+        const std::string n = std::to_string(sizes[i]);
+        state.counters["ns_" + n] = write[i];
+        state.counters["x_walk_" + n] = walk[i] > 0 ? write[i] / walk[i] : 0;
+    }
+    state.counters["x_1000_100"] = write[0] > 0 ? write[1] / write[0] : 0;
+    state.counters["x_10000_1000"] = write[1] > 0 ? write[2] / write[1] : 0;
+    state.counters["x_100000_10000"] = write[2] > 0 ? write[3] / write[2] : 0;
+    const double nsDirect = VelkBench::Median(direct.ns);
+    state.counters["x_direct"] = nsDirect > 0 ? write[2] / nsDirect : 0;
 }
 
 } // namespace
 
-BENCHMARK(BM_RelayoutAfterOneMarginWrite)->Iterations(15)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_RelayoutAfterOneMarginWrite)->Iterations(20)->Unit(benchmark::kMicrosecond);
 
 BENCHMARK_MAIN();

@@ -5,12 +5,15 @@
 #include "appengine/collections/CSkinCollection.h"
 #include "appengine/collections/CSkinModelCollectionItemFactory.h"
 #include "appengine/helpers/CGroupModelListener.h"
+#include "appengine/parser/CTemplateNode.h"
 #include "appengine/parser/IParsedTemplate.h"
 #include "appengine/parser/SkinAttributeReaders.h"
 #include "core/attributes/CNamedAttributes.h"
 #include "core/serialization/IMessageLog.h"
 #include "core/utilities/StringFunctions.h"
 #include "datamodel/groups/CObjectsGroup.h"
+#include "datamodel/metadata/CMTSharedMetadata.h"
+#include "datamodel/objects/CEnumToText.h"
 #include "datamodel/objects/CParamInfo.h"
 #include "datamodel/objects/CParamValueToText.h"
 
@@ -158,6 +161,14 @@ bool CSkinModelFactory::StartCollection(const IConstNamedAttributes& attributes)
         CParamInfo info(DataModel::Objects::kParamTypeInteger, minimum, maximum, initial, countId.c_str(), nullptr,
                         nullptr, new CParamValueToText("%.0f", false, "{value}"));
         result = ApplyParamInfoAttributes(info, attributes, "count.", false) && result;
+        // The count is restored before the items' own values.
+        DataModel::Objects::CMTSharedMetadata metadata;
+        if (const auto* described = info.GetMetaDataFactory())
+            metadata.AddFactory(*described);
+        metadata.AddParam("persistence_priority",
+                          CParamInfo(DataModel::Objects::kParamTypeBoolean, 0, 1, 1, "Priority", nullptr, nullptr,
+                                     new DataModel::Objects::CEnumToText("Off;On")));
+        info.SetMetaDataFactory(&metadata);
         IParamObject* param = CreateCountWrapper(collection, info, &collection->GetChangedEventProvider());
         result = target->AddParam(countId.c_str(), param, m_requiredIds, true) && result;
     }
@@ -199,6 +210,11 @@ CSkinModelCollectionItemFactory* TakeRecordedContent(CSkinModelFactory& factory)
         return nullptr;
     const IConstNamedAttributes* attributes = nullptr;
     IParsedTemplate* content = parser->StopRecordingContent(attributes);
+    // Without content the collection stays without items.
+    if (const auto* root = dynamic_cast<const CTemplateNode*>(content); root && root->GetChildCount() == 0) {
+        delete content;
+        content = nullptr;
+    }
     if (!content)
         return nullptr;
     auto* items = new CSkinModelCollectionItemFactory(factory.GetLookupModel(), content,

@@ -41,6 +41,8 @@ void CWorkerSkinModel::Disable()
 void CWorkerSkinModel::DisableAndDisconnect()
 {
     m_model->DisconnectAll();
+    // Ends the loop before whatever the disconnection posted.
+    m_loop->Stop();
 }
 
 void CWorkerSkinModel::EnableOnWorkerThread()

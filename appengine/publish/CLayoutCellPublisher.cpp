@@ -2,6 +2,7 @@
 
 #include "appengine/factory/CSkinModelFactory.h"
 #include "appengine/objects/TActionWrapper.h"
+#include "appengine/publish/ApplyParamAttributesWithPrefix.h"
 #include "appengine/parser/SkinAttributeReaders.h"
 #include "appengine/publish/LayoutBounds.h"
 #include "appengine/wrappers/TCaptureValueWrapper.h"
@@ -82,13 +83,6 @@ int Alignment(int value)
     return std::clamp(value, 0, 2);
 }
 
-// A finite number read from an attribute, else the default.
-double FiniteAttribute(const IConstNamedAttributes& attributes, const char* name, double defaultValue)
-{
-    const double value = GetFloatAttribute(attributes, name, defaultValue);
-    return std::isfinite(value) ? value : defaultValue;
-}
-
 // "50%": 0.5; false for anything else.
 bool ReadPercentage(const char* text, float& ratio)
 {
@@ -133,11 +127,15 @@ bool CLayoutCellPublisher::IsWanted(const std::string& full) const
 bool CLayoutCellPublisher::ApplyParamAttributesWithPrefix(IParamInfo& info, const IConstNamedAttributes& attributes,
                                                           const char* prefix)
 {
-    const bool described = m_factory.ApplyObjectAttributesWithPrefix(info, attributes, prefix);
-    const std::string base = std::string(prefix ? prefix : "") + ".";
-    info.SetMin(FiniteAttribute(attributes, (base + "min").c_str(), info.GetMin()));
-    info.SetMax(FiniteAttribute(attributes, (base + "max").c_str(), info.GetMax()));
-    info.SetDefault(FiniteAttribute(attributes, (base + "default").c_str(), info.GetDefault()));
+    const double min = info.GetMin(), max = info.GetMax(), defaultValue = info.GetDefault();
+    const bool described = AppEngine::ApplyParamAttributesWithPrefix(m_factory, info, attributes, prefix);
+    // A range from anyone: what is not a finite number keeps the publisher's value.
+    if (!std::isfinite(info.GetMin()))
+        info.SetMin(min);
+    if (!std::isfinite(info.GetMax()))
+        info.SetMax(max);
+    if (!std::isfinite(info.GetDefault()))
+        info.SetDefault(defaultValue);
     return described;
 }
 

@@ -72,9 +72,8 @@ public:
     bool PublishWidgetVisible(Velk::GUI::CBaseWidgetLayoutCell& cell,
                               const Velk::Containers::IConstNamedAttributes& attributes);
 
-    // The description attributes under prefix + "." and then prefix.min,
-    // prefix.max and prefix.default over the values already set (numbers
-    // that are not finite are ignored).
+    // The shared description step, with limits that are not finite numbers
+    // ignored.
     bool ApplyParamAttributesWithPrefix(Velk::DataModel::Objects::IParamInfo& info,
                                         const Velk::Containers::IConstNamedAttributes& attributes, const char* prefix);
 

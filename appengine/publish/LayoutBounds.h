@@ -9,7 +9,8 @@
 namespace Velk::AppEngine::LayoutBounds {
 
 inline constexpr int kMaxLength = 1 << 20;
-inline constexpr double kMaxScaling = 10000.0;
+// Times kMaxLength still inside 32-bit integers.
+inline constexpr double kMaxScaling = 1000.0;
 inline constexpr double kMaxFlex = 1.0e6;
 // A relative size of 1000 is a hundred thousand per cent of the parent.
 inline constexpr double kMaxRatio = 1000.0;

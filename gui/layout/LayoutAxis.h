@@ -12,9 +12,15 @@
 
 namespace Velk::Layout {
 
-// Halves away from zero.
+// Halves away from zero. Sizes scaled by skins saturate far beyond any
+// screen, so that sums of them stay inside 32-bit integers.
 inline int32_t RoundToInt(double value)
 {
+    constexpr double kLimit = double(1 << 24);
+    if (!(value > -kLimit))
+        return value != value ? 0 : -(1 << 24);
+    if (value > kLimit)
+        return 1 << 24;
     return Velk::Graphics::RoundHalfAway(value);
 }
 

@@ -123,6 +123,7 @@ TEST_F(LayoutCellPublisherTest, RowsTakeTheirRangesFromTheElementAndTheCell)
         {{{"id", "c"}}, "c.h_margin", -100, 100, 6, "6"},
         {{{"id", "c"}, {"max_h_margin", "50"}, {"h_margin.max", "10"}}, "c.h_margin", -100, 10, 6, "6"},
         {{{"id", "c"}, {"min_v_margin", "-5"}}, "c.v_margin", -5, 100, 7, "7"},
+        {{{"id", "c"}, {"h_margin.max", "nan"}, {"h_margin.min", "-inf"}}, "c.h_margin", -100, 100, 6, "6"},
         {{{"id", "c"}}, "c.width", 0, 2147483647, 12, "12"},
         {{{"id", "c"}, {"min_width", "20"}, {"max_width", "200"}}, "c.width", 20, 200, 20, "20"},
         {{{"id", "c"}, {"min_height", "-1"}}, "c.min_height", -1, 2147483647, -1, "-1"},
@@ -183,7 +184,7 @@ TEST_F(LayoutCellPublisherTest, WritesReachTheCellWithinItsOwnLimits)
     scaling->SetValue(std::numeric_limits<double>::quiet_NaN());
     EXPECT_DOUBLE_EQ(cell.GetScale(), 1.0);
     scaling->SetValue(1e300);
-    EXPECT_LE(cell.GetScale(), 10000.0);
+    EXPECT_LE(cell.GetScale(), 1000.0);
     ParamOf(model, "c.h_margin")->SetValue(std::numeric_limits<double>::quiet_NaN());
     EXPECT_EQ(cell.GetHMargin(), 0);
     ParamOf(model, "c.h_margin")->SetValue(1e12);

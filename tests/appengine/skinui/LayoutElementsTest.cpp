@@ -12,6 +12,7 @@
 #include "gui/layout/CWidgetLayoutCell.h"
 #include "gui/lightwidgets/CGraphicsLightWidget.h"
 #include "widgets/controls/CActionControl.h"
+#include "widgets/controls/CParamControl.h"
 #include "widgets/controls/CStringControl.h"
 
 #include <memory>
@@ -228,10 +229,12 @@ TEST_F(LayoutElementsTest, ControlsConnectAtLinkTimeAndDisconnectWithTheSkin)
     Velk::DataModel::Controls::CStringViewer missing;
     Velk::DataModel::Controls::CActionControl both;
     Velk::DataModel::Controls::CActionControl prefixed;
+    Velk::DataModel::Controls::CParamControl wrongType;
     handler->BindString("string_id", later, Attributes({{"string_id", "title"}}));
     handler->BindString("string_id", missing, Attributes({}));
     handler->BindAction("action_id", both, Attributes({{"action", "go"}, {"action_id", "stop"}}));
     handler->BindAction("action_id", prefixed, Attributes({{"right_action_id", "stop"}}), "right_");
+    handler->BindParam("param_id", wrongType, Attributes({{"x_param_id", "title"}}), "x_");
     // Declared after the elements that name them.
     Model().AddString("title", MakeString("hello"), nullptr, true);
     auto* go = new CAction();
@@ -245,6 +248,8 @@ TEST_F(LayoutElementsTest, ControlsConnectAtLinkTimeAndDisconnectWithTheSkin)
     EXPECT_TRUE(log.Has(0, ": Unknown identifier (object does not exist)."));
     EXPECT_EQ(both.GetAction(), go) << "\"action\" wins over \"action_id\"";
     EXPECT_EQ(prefixed.GetAction(), stop);
+    EXPECT_TRUE(log.Has(0, "title: Unknown parameter identifier (wrong object type)."));
+    EXPECT_EQ(wrongType.GetWritableParam(), nullptr);
 
     ui->Disconnect();
     EXPECT_EQ(later.GetString(), nullptr);

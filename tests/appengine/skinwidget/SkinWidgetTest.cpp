@@ -197,6 +197,17 @@ TEST_F(SkinWidgetTest, ModelValuesSurviveReloadsAndTheWidgetState)
     ASSERT_TRUE(widget->DeSerializeFrom(written));
     EXPECT_DOUBLE_EQ(Param("level")->GetValue(), 0.75);
 
+    // A persistent value that changes tells the owner (the plug-in state).
+    struct CCount : Core::ICommand
+    {
+        void Execute() override { ++count; }
+        int count = 0;
+    } changes;
+    widget->GetStateChangedEvent().AddListener(&changes);
+    Param("level")->SetValue(0.5);
+    EXPECT_EQ(changes.count, 1);
+    widget->GetStateChangedEvent().RemoveListener(&changes);
+
     // A complete stream without "state" empties the saved state: defaults.
     Serialization::CMemDataObject empty;
     ASSERT_TRUE(widget->DeSerializeFrom(empty));
