@@ -12,6 +12,7 @@
 #include <cairo.h>
 
 #include <cstdlib>
+#include <filesystem>
 #include <memory>
 #include <string>
 
@@ -255,5 +256,17 @@ TEST_F(WidgetElementsTest, StringBoundTextsFieldsEditBoxesAndGroupBoxes)
     for (int y = 60; y < 110 && !found; ++y)
         found = Near(Pixel(100, y), 0xC87828);
     EXPECT_TRUE(found) << "the group box is drawn below the edit box";
+    widget.UnloadSkin();
+}
+
+TEST_F(WidgetElementsTest, CanvasScriptsRunWithoutSystemAccess)
+{
+    const std::string marker = folder.Path() + "/marker";
+    AE::CGUISkinWidget widget;
+    // The refused command ends the script: what it drew before stays.
+    ASSERT_TRUE(Load(widget, R"(<SKIN width="40" height="30"><CANVAS width="40" height="30" render_script="Vk::Graphics::Context@ ctx = Vk::Graphics::GetCurrentContext(); ctx.source.SetRGB(0, 1, 0); ctx.path.Rectangle(0, 0, 40, 30); ctx.FillPath(); system(&quot;touch )" +
+                                 marker + R"(&quot;); ctx.source.SetRGB(1, 0, 0); ctx.FillPath();"/></SKIN>)"));
+    EXPECT_TRUE(Near(Pixel(20, 15), 0x00FF00)) << std::hex << Pixel(20, 15) << ": the shell command was refused";
+    EXPECT_FALSE(std::filesystem::exists(marker));
     widget.UnloadSkin();
 }
