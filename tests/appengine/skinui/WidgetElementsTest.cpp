@@ -1,10 +1,13 @@
 // The plain widget elements on screen: a skin loaded into a skin widget in a
 // stand-in window, probed, captured and changed through what it publishes.
 #include "appengine/factory/ModelLookups.h"
+#include "appengine/skinui/CSkinUIElementsHandler.h"
+#include "appengine/skinwidget/CGUISkinData.h"
 #include "appengine/skinwidget/CGUISkinWidget.h"
 #include "datamodel/actions/IAction.h"
 #include "gui/windows/WindowClasses.h"
 #include "platform/win32/StandInTest.h"
+#include "tests/appengine/RecordingLog.h"
 #include "tests/appengine/SkinParserTestSupport.h"
 #include "tests/gui/GuiFixture.h"
 
@@ -269,4 +272,23 @@ TEST_F(WidgetElementsTest, CanvasScriptsRunWithoutSystemAccess)
     EXPECT_TRUE(Near(Pixel(20, 15), 0x00FF00)) << std::hex << Pixel(20, 15) << ": the shell command was refused";
     EXPECT_FALSE(std::filesystem::exists(marker));
     widget.UnloadSkin();
+}
+
+TEST(WidgetElementsBuildTest, ACanvasThatMakesNothingLeavesItsParentsPlacement)
+{
+    AppEngineTest::CRecordingLog log;
+    AE::CSkinParser parser(&log);
+    AE::CGUISkinData ui(nullptr, nullptr, nullptr, nullptr, &log);
+    AE::CSkinUIElementsHandler handler(&log, &parser, &ui, nullptr, nullptr);
+    Velk::Containers::CNamedAttributes none;
+    const size_t depth = handler.GetPlacementDepth();
+    ASSERT_TRUE(handler.StartWidget(none));
+    Velk::GUI::ILightWidget* parent = handler.GetLightWidgetHost();
+    ASSERT_NE(parent, nullptr);
+    EXPECT_FALSE(handler.StartCanvas(none));
+    EXPECT_TRUE(log.Has(0, "render_script attribute is empty"));
+    handler.EndWidget();
+    EXPECT_EQ(handler.GetLightWidgetHost(), parent) << "the next sibling still goes into the widget";
+    handler.EndWidget();
+    EXPECT_EQ(handler.GetPlacementDepth(), depth);
 }
