@@ -8,19 +8,25 @@
 #include <climits>
 #include <cmath>
 #include <memory>
+#include <type_traits>
 
 namespace Velk::AppEngine {
 
 // How a font owner gives and takes its font. Owners take a font by
 // reference (drawers), by pointer (native controls, which copy it) or as a
-// description (the ruler); an owner without a font yet reads the system
-// message font (null when there is none either).
+// description (the ruler); they give it by pointer or by reference (the
+// script canvas). An owner without a font yet reads the system message font
+// (null when there is none either).
 template <class TOwner>
 struct TFontAccess
 {
     static const Velk::Graphics::IFont* Get(TOwner& owner)
     {
-        const Velk::Graphics::IFont* font = owner.GetFont();
+        const Velk::Graphics::IFont* font = nullptr;
+        if constexpr (std::is_pointer_v<decltype(owner.GetFont())>)
+            font = owner.GetFont();
+        else
+            font = &owner.GetFont();
         return font ? font : Velk::Graphics::GetSystemMessageFont();
     }
     static void Set(TOwner& owner, const Velk::Graphics::IFont& font)

@@ -337,11 +337,15 @@ bool H::EndSvg()
     bool result = true;
     std::string text;
     if (content) {
-        CSkinParserToXmlString writer(m_log);
-        std::unique_ptr<IParsedTemplateInstance> replay(content->CreateInstance(nullptr, &writer));
-        if (replay && replay->Run())
-            text = writer.GetXmlText();
-        else
+        {
+            CSkinParserToXmlString writer(m_log);
+            writer.ReportUnknownTags = false;
+            std::unique_ptr<IParsedTemplateInstance> replay(content->CreateInstance(nullptr, &writer));
+            if (replay && replay->Run())
+                text = writer.GetXmlText();
+        }
+        // An element without inner elements has nothing to draw.
+        if (text.empty())
             content.reset();
     }
     if (content) {

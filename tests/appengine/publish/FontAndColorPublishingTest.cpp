@@ -1,5 +1,7 @@
 #include "PublishTestSupport.h"
 
+#include "appengine/skinui/CScriptCanvasGraphics.h"
+
 #include "appengine/publish/PublishColorComponents.h"
 #include "appengine/publish/PublishFontProperties.h"
 #include "graphics/drawers/CTextDrawer.h"
@@ -145,6 +147,14 @@ TEST_F(FontAndColorPublishingTest, OwnersTakeTheirFontTheirOwnWay)
     ASSERT_NE(button.GetFont(), nullptr);
     EXPECT_TRUE(button.GetFont()->GetDescription().IsItalic());
     EXPECT_EQ(buttonFont.GetFontSize(), 19.0);
+
+    // The script canvas gives its own font by reference.
+    Velk::AppEngine::CScriptCanvasGraphics canvas(nullptr, true, false);
+    Velk::AppEngine::FontWrapper<Velk::AppEngine::CScriptCanvasGraphics> canvasFont(&canvas, 2.0);
+    canvasFont.SetFontSize(7);
+    EXPECT_TRUE(canvas.HasFont());
+    EXPECT_EQ(canvas.GetFont().GetDescription().GetSize(), 14);
+    EXPECT_EQ(canvasFont.GetFontSize(), 7.0);
 }
 
 TEST_F(FontAndColorPublishingTest, ColorComponentsRoundToBytesAndOnlyReferencedOnesExist)

@@ -1,10 +1,13 @@
 #include "PublishTestSupport.h"
 
+#include "appengine/publish/CWidgetKeyEventsWrapper.h"
+#include "appengine/publish/CWidgetMousePositionWrapper.h"
 #include "appengine/publish/CommonWidgetAttributes.h"
 #include "core/events/ICommand.h"
 #include "datamodel/runtime/CollectNames.h"
 #include "platform/win32/WinUser.h"
 
+#include <cmath>
 #include <memory>
 #include <set>
 #include <vector>
@@ -97,6 +100,19 @@ TEST_F(WidgetEventsTest, PositionIsScaledAndTheScreenPositionAddsTheWidgetsScree
     EXPECT_EQ(y.Take(), 1);
     StopAll();
     DestroyWindow(window);
+}
+
+TEST_F(WidgetEventsTest, APositionListenerWithoutAUsableScaleUsesOne)
+{
+    for (double scale : {-2.0, 0.0, std::nan("")}) {
+        CWidgetMousePositionWrapper position(widget, scale);
+        EXPECT_EQ(position.GetScale(), 1.0);
+        widget.Move(7, 0);
+        EXPECT_EQ(position.GetX(), 7.0);
+        position.Stop();
+        widget.Move(9, 0);
+        EXPECT_EQ(position.GetX(), 7.0);
+    }
 }
 
 TEST_F(WidgetEventsTest, MouseDownSumsTheButtonsAndLeavingWithoutCaptureClearsIt)
@@ -238,6 +254,21 @@ TEST_F(WidgetEventsTest, RepeatedCharacterFiresEachTimeAndNotifiesKeyAndCharacte
     EXPECT_EQ(key->GetValue(), 0.0);
     EXPECT_EQ(keyAtEvent, 0.0);
     EXPECT_STREQ(characters->GetValue(), "a");
+    // Another character: the characters change, the key does not.
+    {
+        CWidgetKeyDownEventsWrapper any(widget, "all");
+        CCounter anyKey(&any.GetKeyChangedProvider());
+        CCounter anyCharacters(&any.GetCharactersChangedProvider());
+        widget.KeyDown(CKeyEvent(0, "a"));
+        widget.KeyDown(CKeyEvent(0, "b"));
+        EXPECT_EQ(anyKey.Take(), 1);
+        EXPECT_EQ(anyCharacters.Take(), 2);
+        EXPECT_STREQ(any.GetCharacters(), "b");
+        any.Stop();
+    }
+    EXPECT_EQ(fired.Take(), 1);
+    characterChanges.Take();
+    keyChanges.Take();
 
     widget.KeyDown(CKeyEvent(1));
     EXPECT_EQ(keyChanges.Take(), 1);
