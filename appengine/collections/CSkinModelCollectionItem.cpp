@@ -20,6 +20,8 @@ CSkinModelCollectionItem::~CSkinModelCollectionItem()
     RemoveFromParent();
     m_model.DisconnectAll();
     m_model.Clear();
+    if (m_budget)
+        --m_budget->live;
 }
 
 void CSkinModelCollectionItem::RemoveFromParent()

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "appengine/factory/CSkinModelFactory.h"
 #include "appengine/model/CSkinModel.h"
 #include "datamodel/collections/ICollection.h"
 #include "datamodel/links/IDisconnect.h"
@@ -18,6 +19,8 @@ public:
     CSkinModelCollectionItem& operator=(const CSkinModelCollectionItem&) = delete;
 
     CSkinModel& GetModel() { return m_model; }
+    // Given back when the item goes.
+    void SetBudget(std::shared_ptr<CSkinModelFactory::SItemBudget> budget) { m_budget = std::move(budget); }
     // Removes the item's objects from the parent model, disconnects its model.
     void Disconnect() override;
     // The object of id + "." + name in the item's model.
@@ -28,6 +31,7 @@ private:
 
     ISkinModel& m_parent;
     CSkinModel m_model;
+    std::shared_ptr<CSkinModelFactory::SItemBudget> m_budget;
 };
 
 } // namespace Velk::AppEngine

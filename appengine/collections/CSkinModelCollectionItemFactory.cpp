@@ -5,8 +5,30 @@
 #include "appengine/parser/CSkinParserContext.h"
 #include "appengine/parser/IParsedTemplate.h"
 #include "core/serialization/CMemMessageLog.h"
+#include "core/serialization/IMessageLog.h"
+
+#include <string>
 
 namespace Velk::AppEngine {
+
+bool TakeItemFromBudget(const std::shared_ptr<CSkinModelFactory::SItemBudget>& budget, ISkinModel* parent,
+                        bool& refusalLogged)
+{
+    if (!budget)
+        return true;
+    if (budget->live >= budget->maximum) {
+        Velk::Core::IMessageLog* log = parent ? parent->GetObjectsDictionary().GetMessageLog() : nullptr;
+        if (log && !refusalLogged) {
+            const std::string text = "Collection items beyond " + std::to_string(budget->maximum) +
+                                     " in one model are not built.";
+            log->Log(1, text.c_str(), 0);
+        }
+        refusalLogged = true;
+        return false;
+    }
+    ++budget->live;
+    return true;
+}
 
 CSkinModelCollectionItemFactory::CSkinModelCollectionItemFactory(ISkinModel* parentModel, IParsedTemplate* content,
                                                                  CSkinParserContext* snapshot)
@@ -77,7 +99,10 @@ bool CSkinModelCollectionItemFactory::BuildItem(int index, const char* id,
 {
     if (!m_parentModel || index < 0 || size_t(index) >= m_items.size())
         return false;
+    if (!TakeItemFromBudget(m_budget, m_parentModel, m_refusalLogged))
+        return false;
     auto item = std::make_unique<CSkinModelCollectionItem>(*m_parentModel, id);
+    item->SetBudget(m_budget);
     bool result = true;
     {
         Velk::CoreUtilities::CMemMessageLog log;
@@ -88,6 +113,8 @@ bool CSkinModelCollectionItemFactory::BuildItem(int index, const char* id,
         // The item's objects live in its own model, so that they go with it.
         factory.SetPublishInModel(true);
         CSkinModelFactory::ShareActionFactories(m_actionFactories, factory);
+        if (m_budget)
+            factory.SetItemBudget(m_budget);
         factory.SetPrototypeBuild(prototype);
         if (m_content) {
             std::unique_ptr<IParsedTemplateInstance> instance(m_content->CreateInstance(&attributes, &parser));

@@ -9,6 +9,10 @@
 namespace Velk::AppEngine {
 
 class CSkinModelCollectionItem;
+
+// Counts an item against the budget (true) or logs the refusal once.
+bool TakeItemFromBudget(const std::shared_ptr<CSkinModelFactory::SItemBudget>& budget, ISkinModel* parent,
+                        bool& refusalLogged);
 class CSkinParserContext;
 class IParsedTemplate;
 
@@ -26,6 +30,9 @@ public:
 
     // Owned clones of the registry's factories, for the items' ACTION elements.
     void SetActionFactories(const CSkinModelFactory::ActionFactoryRegistry& registry);
+    // Shared with the model that made the factory; an item beyond it is not
+    // built (its slot stays empty) and the refusal is logged once.
+    void SetItemBudget(std::shared_ptr<CSkinModelFactory::SItemBudget> budget) { m_budget = std::move(budget); }
 
     int32_t GetCount() const override { return int32_t(m_items.size()); }
     void BeginUpdate() override {}
@@ -46,6 +53,8 @@ private:
     std::unique_ptr<IParsedTemplate> m_content;
     std::unique_ptr<CSkinParserContext> m_snapshot;
     CSkinModelFactory::ActionFactoryRegistry m_actionFactories;
+    std::shared_ptr<CSkinModelFactory::SItemBudget> m_budget;
+    bool m_refusalLogged = false;
 };
 
 } // namespace Velk::AppEngine

@@ -278,6 +278,7 @@ void CSkinModelFactory::Reset()
     m_collectionsToPreCompile.clear();
     m_currentCollection = nullptr;
     m_currentForEach = nullptr;
+    m_workerModels.reset();
 }
 
 // --------------------------------------------------------------- builders

@@ -312,6 +312,21 @@ public:
     CForEachSkinCollection* GetCurrentForEach() const { return m_currentForEach; }
     // Pre-expansion of "preprocess_all" never replays more items than this.
     static constexpr int kMaxPreParsedItems = 1024;
+    // The items that live at once in one model and in the items built in it
+    // (collections nest): a model file never asks for more.
+    struct SItemBudget
+    {
+        static constexpr int kMaxLiveItems = 4096;
+        int live = 0;
+        int maximum = kMaxLiveItems;
+    };
+    // Made on first use; item builds share the budget of the model that
+    // made them.
+    const std::shared_ptr<SItemBudget>& GetItemBudget();
+    void SetItemBudget(std::shared_ptr<SItemBudget> budget) { m_itemBudget = std::move(budget); }
+    // Worker models made by one load, those of worker files included: a file
+    // that names itself ends here.
+    static constexpr int kMaxWorkerModels = 16;
 
     // Splits a ';' list into the set (the required-id set when null).
     void AddIdentifiers(const char* list, IIdentifierSink* set = nullptr);
@@ -481,6 +496,8 @@ private:
     CSkinCollection* m_currentCollection = nullptr;
     CForEachSkinCollection* m_currentForEach = nullptr;
     std::vector<CSkinCollectionBase*> m_collectionsToPreCompile;
+    std::shared_ptr<SItemBudget> m_itemBudget;
+    std::shared_ptr<int> m_workerModels;
     void ReplayPreParsedContent(IParsedTemplate& content, const Velk::Containers::IConstNamedAttributes& variables);
     std::map<std::string, std::string> m_scriptSources;
 

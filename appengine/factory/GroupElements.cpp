@@ -58,6 +58,13 @@ std::pair<std::string, std::string> ItemKeys(const IConstNamedAttributes& attrib
 
 } // namespace
 
+const std::shared_ptr<CSkinModelFactory::SItemBudget>& CSkinModelFactory::GetItemBudget()
+{
+    if (!m_itemBudget)
+        m_itemBudget = std::make_shared<SItemBudget>();
+    return m_itemBudget;
+}
+
 // ------------------------------------------------------------------ GROUP
 
 bool CSkinModelFactory::StartGroup(const IConstNamedAttributes& attributes)
@@ -220,6 +227,7 @@ CSkinModelCollectionItemFactory* TakeRecordedContent(CSkinModelFactory& factory)
     auto* items = new CSkinModelCollectionItemFactory(factory.GetLookupModel(), content,
                                                       parser->CreateContextSnapshot(factory.GetCollectionImportFlags()));
     items->SetActionFactories(factory.GetApplicationActionFactories());
+    items->SetItemBudget(factory.GetItemBudget());
     return items;
 }
 

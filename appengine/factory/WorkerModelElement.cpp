@@ -48,6 +48,15 @@ bool CSkinModelFactory::StartWorkerModel(const IConstNamedAttributes& attributes
         return false;
     }
     // From here on the skin loads whatever happens to the worker model.
+    if (!m_workerModels)
+        m_workerModels = std::make_shared<int>(0);
+    if (*m_workerModels >= kMaxWorkerModels) {
+        Log(0, ("cannot create worker model, more than " + std::to_string(kMaxWorkerModels) +
+                " worker models in one load")
+                   .c_str());
+        return true;
+    }
+    ++*m_workerModels;
     ISkinModel* target = GetTargetModel();
     auto worker = std::make_unique<CWorkerSkinModel>();
     if (!worker->Start(-1.0f)) {
@@ -59,6 +68,7 @@ bool CSkinModelFactory::StartWorkerModel(const IConstNamedAttributes& attributes
         CSkinParser parser(m_log);
         CSkinModelFactory factory(m_log, &parser, &model);
         factory.SetEnableModelAfterBuild(false);
+        factory.m_workerModels = m_workerModels;
         model.SetMessageLog(m_log);
 
         bool ok = factory.PreParseModelFile(path.get());

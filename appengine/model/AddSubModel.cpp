@@ -28,9 +28,10 @@ namespace {
 // Where the holder of a sub-model offers its objects' proxy factory.
 constexpr const char* kNamedObjectsFactoryId = "{DAAB4E88-C323-49DE-A272-A0BB8AD91134}";
 
-// The proxy of the first interface the object offers, writable kinds first.
-bool PublishProxy(ISkinModel& target, const char* id, Velk::Runtime::IDynamicObject* object,
-                  const ISkinModelExposure* filter, Invoker* targetInvoker, Invoker* sourceInvoker)
+} // namespace
+
+bool PublishObjectProxy(ISkinModel& target, const char* id, Velk::Runtime::IDynamicObject* object,
+                        const ISkinModelExposure* filter, Invoker* targetInvoker, Invoker* sourceInvoker)
 {
     using namespace Velk::DataModel::Objects;
     if (auto* s = static_cast<ISurface*>(object->GetInterface(Ids::kCaptureSurface)))
@@ -74,8 +75,6 @@ bool PublishProxy(ISkinModel& target, const char* id, Velk::Runtime::IDynamicObj
     return true; // a kind without proxy stays out of reach
 }
 
-} // namespace
-
 bool AddSubModel(ISkinModel& target, ISkinModel& model, const ISkinModelExposure* filter)
 {
     const char* name = model.GetName();
@@ -96,7 +95,7 @@ bool AddSubModel(ISkinModel& target, ISkinModel& model, const ISkinModelExposure
         if (filter && !filter->IsExposed(id.c_str()))
             continue;
         if (Velk::Runtime::IDynamicObject* object = dictionary.GetObject(objectId.c_str()))
-            result = PublishProxy(target, id.c_str(), object, filter, targetInvoker, sourceInvoker) && result;
+            result = PublishObjectProxy(target, id.c_str(), object, filter, targetInvoker, sourceInvoker) && result;
     }
     return result;
 }

@@ -13,4 +13,13 @@ namespace Velk::AppEngine {
 // skipped. False when a publication failed.
 bool AddSubModel(ISkinModel& target, ISkinModel& model, const ISkinModelExposure* filter);
 
+// Publishes in the target, under id and owned, the cross-thread proxy of the
+// first kind the object offers (writable kinds first; surfaces, curves and
+// properties before actions, parameters and strings), bound to the target's
+// and the source's invokers. True, publishing nothing, for a kind without
+// proxy.
+bool PublishObjectProxy(ISkinModel& target, const char* id, Velk::Runtime::IDynamicObject* object,
+                        const ISkinModelExposure* filter, Velk::System::IThreadInvoker* targetInvoker,
+                        Velk::System::IThreadInvoker* sourceInvoker);
+
 } // namespace Velk::AppEngine

@@ -18,6 +18,8 @@ CSkinUICollectionItem::CSkinUICollectionItem(ISkinUI& parent, const char* id)
 CSkinUICollectionItem::~CSkinUICollectionItem()
 {
     RemoveFromParent();
+    if (m_budget)
+        --m_budget->live;
 }
 
 void CSkinUICollectionItem::RemoveFromParent()

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "appengine/factory/CSkinModelFactory.h"
 #include "appengine/skinwidget/CGUISkinData.h"
 #include "datamodel/collections/ICollection.h"
 #include "datamodel/links/IDisconnect.h"
@@ -19,6 +20,8 @@ public:
     CSkinUICollectionItem& operator=(const CSkinUICollectionItem&) = delete;
 
     CGUISkinData& GetSkinUI() { return m_skinUI; }
+    // Given back when the item goes.
+    void SetBudget(std::shared_ptr<CSkinModelFactory::SItemBudget> budget) { m_budget = std::move(budget); }
     // Removes the item's objects from the parent's model, disconnects the
     // item's skin UI.
     void Disconnect() override;
@@ -30,6 +33,7 @@ private:
 
     ISkinUI& m_parent;
     CGUISkinData m_skinUI;
+    std::shared_ptr<CSkinModelFactory::SItemBudget> m_budget;
 };
 
 } // namespace Velk::AppEngine

@@ -3,6 +3,7 @@
 #include "appengine/parser/CSkinParser.h"
 #include "appengine/parser/CSkinParserContext.h"
 #include "appengine/parser/IParsedTemplate.h"
+#include "appengine/collections/CSkinModelCollectionItemFactory.h"
 #include "appengine/parser/LoadReport.h"
 #include "appengine/skinui/CSkinUICollectionItem.h"
 #include "core/attributes/CNamedAttributes.h"
@@ -106,7 +107,10 @@ bool CSkinUICollectionItemFactory::BuildItem(int index, const char* id,
 {
     if (!m_parent || index < 0 || size_t(index) >= m_items.size())
         return false;
+    if (!TakeItemFromBudget(m_budget, &m_parent->GetSkinModel(), m_refusalLogged))
+        return false;
     auto item = std::make_unique<CSkinUICollectionItem>(*m_parent, id);
+    item->SetBudget(m_budget);
     bool result = true;
     {
         Velk::CoreUtilities::CMemMessageLog log;
@@ -118,6 +122,8 @@ bool CSkinUICollectionItemFactory::BuildItem(int index, const char* id,
         // The item's objects live in its own model, so that they go with it.
         models.SetPublishInModel(true);
         CSkinModelFactory::ShareActionFactories(m_actionFactories, models);
+        if (m_budget)
+            models.SetItemBudget(m_budget);
         models.SetPrototypeBuild(prototype);
         handler.SetHandlerState(m_states[size_t(index)]);
         result = handler.ApplySkinOptions(Velk::Containers::CNamedAttributes(), prototype) && result;
@@ -127,6 +133,7 @@ bool CSkinUICollectionItemFactory::BuildItem(int index, const char* id,
                 instance->Run();
         }
         result = handler.CompleteSkin() && result;
+        item->GetSkinUI().SetActive(true);
         if (size_t(index) + 1 < m_states.size())
             m_states[size_t(index) + 1] = handler.GetItemHandlerState();
         if (log.CountMessages(0) > 0 || (prototype && log.CountMessages(1) > 0))

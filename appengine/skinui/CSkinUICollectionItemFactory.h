@@ -30,6 +30,8 @@ public:
     CSkinUICollectionItemFactory& operator=(const CSkinUICollectionItemFactory&) = delete;
 
     void SetActionFactories(const CSkinModelFactory::ActionFactoryRegistry& registry);
+    // As for model items: shared with the model that made the factory.
+    void SetItemBudget(std::shared_ptr<CSkinModelFactory::SItemBudget> budget) { m_budget = std::move(budget); }
 
     int32_t GetCount() const override { return int32_t(m_items.size()); }
     // The container is laid out once per update, not once per item.
@@ -55,6 +57,8 @@ private:
     CSkinModelFactory::ActionFactoryRegistry m_actionFactories;
     std::vector<CSkinUIElementsHandler::CHandlerState> m_states;
     std::vector<std::unique_ptr<CSkinUICollectionItem>> m_items;
+    std::shared_ptr<CSkinModelFactory::SItemBudget> m_budget;
+    bool m_refusalLogged = false;
 };
 
 } // namespace Velk::AppEngine

@@ -46,6 +46,7 @@ CSkinUICollectionItemFactory* TakeUIContent(CSkinUIElementsHandler& handler)
                                                    content, handler.GetResourceProvider(), state,
                                                    parser->CreateContextSnapshot(models.GetCollectionImportFlags()));
     items->SetActionFactories(models.GetApplicationActionFactories());
+    items->SetItemBudget(models.GetItemBudget());
     return items;
 }
 

@@ -284,6 +284,22 @@ TEST_F(ModelCollectionsTest, ACollectionWithoutContentKeepsItsCountAndBuildsNoth
     EXPECT_EQ(e->GetCount(), 0);
 }
 
+TEST_F(ModelCollectionsTest, NestedCollectionsShareOneBudgetOfLiveItems)
+{
+    factory.GetItemBudget()->maximum = 5;
+    EXPECT_TRUE(Load("<COLLECTION id=\"a\" count=\"3\" persistent=\"true\">"
+                     "<COLLECTION id=\"$item_id$.b\" count=\"3\" item_name=\"sub\"><PARAM id=\"$sub_id$.p\"/>"
+                     "</COLLECTION>"
+                     "</COLLECTION>"));
+    EXPECT_EQ(factory.GetItemBudget()->live, 5);
+    // Once per collection that met the ceiling.
+    EXPECT_EQ(log.CountContaining(1, "Collection items beyond 5 in one model are not built."), 2);
+    EXPECT_NE(Param("a[0].b[2].p"), nullptr);
+    Param("a.count")->SetValue(0);
+    EXPECT_EQ(factory.GetItemBudget()->live, 0);
+    EXPECT_EQ(Param("a[0].b[0].p"), nullptr);
+}
+
 TEST_F(ModelCollectionsTest, ForEachHasOneItemPerIndexOfAllItsSources)
 {
     ASSERT_TRUE(Load("<COLLECTION id=\"A\" count=\"3\"><PARAM id=\"$item_id$.x\"/></COLLECTION>"
@@ -495,6 +511,11 @@ TEST_F(WorkerModelElementTest, AWorkerThatCannotBeBuiltIsDroppedAndTheModelStill
         }
         EXPECT_EQ(caseModel.GetObjectsDictionary().GetObject("w"), nullptr) << c.element;
     }
+    // A worker file that names itself stops at the ceiling of worker models.
+    folder.Write("self.xml", "<MODEL><WORKER_MODEL id=\"again\" src=\"self.xml\"/></MODEL>");
+    log.messages.clear();
+    EXPECT_TRUE(Load("<WORKER_MODEL id=\"w\" src=\"self.xml\"/>"));
+    EXPECT_EQ(log.CountContaining(0, "cannot create worker model, more than 16 worker models in one load"), 1);
     log.messages.clear();
     EXPECT_FALSE(Load("<WORKER_MODEL id=\"w\"/>"));
     EXPECT_TRUE(log.Has(0, "cannot create worker model, src field is empty"));

@@ -4,6 +4,7 @@
 #include "datamodel/collections/ICollection.h"
 #include "datamodel/persistence/ModelObjectInterfaces.h"
 #include "datamodel/runtime/ModelTypeInfo.h"
+#include "platform/win32/StandInTest.h"
 #include "tests/appengine/skinui/SkinUITestSupport.h"
 
 #include <gtest/gtest.h>
@@ -56,6 +57,25 @@ TEST_F(SkinUICollectionTest, ItemsAreChildSkinsThatFollowTheCount)
     count->SetValue(2);
     EXPECT_NE(Param("rows[1].v"), nullptr);
     EXPECT_NE(Param("each[1].w"), nullptr);
+}
+
+TEST_F(SkinUICollectionTest, AnItemWithAnErrorShowsItsOwnReport)
+{
+    std::vector<std::u16string> boxes;
+    auto previous = Velk::Platform::Test::SetMessageBoxResponder(
+        [&](const std::u16string& text, const std::u16string&, UINT) {
+            boxes.push_back(text);
+            return 1;
+        });
+    // Only the parse pass sees this error: it is the items' own.
+    EXPECT_FALSE(Load("<SKIN><COLLECTION id=\"rows\" count=\"2\"><GROUP object_ids=\"a\"/></COLLECTION></SKIN>"));
+    Velk::Platform::Test::SetMessageBoxResponder(previous);
+    // The skin's log only knows that the build failed; the prototype item's
+    // own report names the fault (and its failure keeps the items from being built).
+    EXPECT_EQ(0, log.CountContaining(0, "Cannot create group"));
+    ASSERT_EQ(boxes.size(), 1u);
+    std::string text(boxes.front().begin(), boxes.front().end());
+    EXPECT_NE(text.find("Cannot create group, id field is empty."), std::string::npos) << text;
 }
 
 } // namespace

@@ -153,6 +153,20 @@ TEST_F(SkinCommandTest, WritingTheRowMarginMovesItsContent)
     EXPECT_NEAR(second.Count(kSwatch), first.Count(kSwatch), 4) << "moved, not resized";
 }
 
+// The zoom and the screen scale both scale the skin.
+TEST_F(SkinCommandTest, ZoomAndScreenScaleEnlargeTheSkin)
+{
+    const std::string plain = folder / "plain.png";
+    const std::string zoomed = folder / "zoomed.png";
+    ASSERT_EQ(RunHost({"skin", kSample, plain}).exitCode, 0);
+    const auto run = RunHost({"skin", kSample, zoomed, "--zoom", "1.5", "--scale", "2"});
+    ASSERT_EQ(run.exitCode, 0) << run.out << run.err;
+    const SPicture first(plain), second(zoomed);
+    EXPECT_NEAR(second.width, first.width * 3, 6);
+    EXPECT_NEAR(second.height, first.height * 3, 6);
+    EXPECT_NEAR(second.Count(kSwatch), first.Count(kSwatch) * 9, first.Count(kSwatch));
+}
+
 TEST_F(SkinCommandTest, AFailedLoadExitsWithOne)
 {
     const std::string skin = folder / "broken.xml";

@@ -111,10 +111,13 @@ TEST(SkinUIData, ChildIsActiveOnlyWithItsParentAndClosesWithIt)
     Journal journal;
     CGUISkinData parent(nullptr, nullptr);
     parent.SetZoom(1.5);
+    parent.SetScaleFactor(2);
     CEventCount childChanges;
     {
         CGUISkinData child(nullptr, nullptr, &parent);
         EXPECT_EQ(child.GetZoom(), 1.5);
+        EXPECT_EQ(child.GetScreenScaleFactor(), 2);
+        EXPECT_EQ(child.GetScaleFactor(), 3) << "builders scale by zoom and screen together";
         child.GetActiveChangedEvent().AddListener(&childChanges);
         child.SetActive(true);
         EXPECT_FALSE(child.IsActive());
