@@ -20,11 +20,11 @@ void CScriptCanvasGraphics::SetFont(const Velk::Graphics::IFont& font)
     InvalidateAll();
 }
 
-Velk::Graphics::IFont* CScriptCanvasGraphics::GetFont()
+Velk::Graphics::IFont& CScriptCanvasGraphics::GetFont()
 {
     if (!m_font)
         m_font.reset(Velk::Graphics::GetSystemMessageFont()->Clone());
-    return m_font.get();
+    return *m_font;
 }
 
 void CScriptCanvasGraphics::SetTextColor(const Velk::Graphics::CColor3& color)

@@ -33,7 +33,7 @@ public:
     void SetFont(const Velk::Graphics::IFont& font);
     // The canvas's own font: a copy of the system message font until one
     // is set.
-    Velk::Graphics::IFont* GetFont();
+    Velk::Graphics::IFont& GetFont();
     bool HasFont() const { return m_fontSet; }
     // Redraws only when the colour changes.
     void SetTextColor(const Velk::Graphics::CColor3& color);

@@ -19,9 +19,9 @@ class IFontDescription;
 
 namespace Velk::AppEngine {
 
-// Skin sizes beyond this many pixels are cut to it before anything is made
-// at that size.
-constexpr int32_t kMaxSkinPixels = 1 << 20;
+// Skin sizes beyond this many pixels (the largest side a skin's root may
+// take as well) are cut to it before anything is made at that size.
+constexpr int32_t kMaxSkinPixels = 32767;
 // Font sizes beyond this many pixels are cut to it.
 constexpr int32_t kMaxFontPixels = 16384;
 

@@ -269,13 +269,21 @@ bool H::StartCanvas(const Attributes& attributes)
     CSkinModelFactory& factory = GetModelFactory();
     ISkinModel* model = factory.GetTargetModel();
     IAppScriptEngine* engine = model ? model->GetScriptEngine() : nullptr;
+    // Without a widget the element's end still pops a placement: it gets
+    // the current one again, so that its parent's stays.
+    const auto keepPlacement = [this] {
+        PushPlacementContext(SPlacementFrame{GetWindowHost(), GetWidgetHost(), GetLightWidgetHost(), GetHostExtra()},
+                             GetLastCreated());
+    };
     if (!engine) {
         Log(0, "No script engine available, cannot use script canvas.");
+        keepPlacement();
         return true;
     }
     const char* script = attributes.GetValue("render_script");
     if (IsNullOrEmpty(script)) {
         Log(0, "render_script attribute is empty");
+        keepPlacement();
         return false;
     }
     factory.AddIdentifiers(attributes.GetValue("requires"), &factory.GetExposedIdSet());
@@ -337,11 +345,15 @@ bool H::EndSvg()
     bool result = true;
     std::string text;
     if (content) {
-        CSkinParserToXmlString writer(m_log);
-        std::unique_ptr<IParsedTemplateInstance> replay(content->CreateInstance(nullptr, &writer));
-        if (replay && replay->Run())
-            text = writer.GetXmlText();
-        else
+        {
+            CSkinParserToXmlString writer(m_log);
+            writer.ReportUnknownTags = false;
+            std::unique_ptr<IParsedTemplateInstance> replay(content->CreateInstance(nullptr, &writer));
+            if (replay && replay->Run())
+                text = writer.GetXmlText();
+        }
+        // An element without inner elements has nothing to draw.
+        if (text.empty())
             content.reset();
     }
     if (content) {

@@ -25,7 +25,7 @@ CGUISkinData::CGUISkinData(Velk::System::ITimerProvider* timerProvider, Velk::Sy
         m_parent->AddCloseCommand(&m_closeRelay);
         m_guiInvoker = m_parent->GetGUIThreadInvoker();
         m_zoom = m_parent->GetZoom();
-        m_scaleFactor = m_parent->GetScaleFactor();
+        m_scaleFactor = m_zoom > 0 ? m_parent->GetScaleFactor() / m_zoom : m_parent->GetScaleFactor();
     }
 }
 

@@ -53,7 +53,8 @@ public:
     int GetRefreshPriority() const override { return m_refreshPriority; }
     void SetRefreshPriority(int priority) override { m_refreshPriority = priority; }
     double GetZoom() const override { return m_zoom; }
-    double GetScaleFactor() const override { return m_scaleFactor; }
+    // The scale the builders work at: the zoom times the screen's scale.
+    double GetScaleFactor() const override { return m_zoom * m_scaleFactor; }
     const ISkinModel& GetSkinModel() const override { return m_model; }
     ISkinModel& GetSkinModel() override { return m_model; }
     Velk::System::IThreadInvoker* GetGUIThreadInvoker() const override { return m_guiInvoker; }
@@ -73,7 +74,9 @@ public:
     // Own
     CSkinModel& GetModel() { return m_model; }
     void SetZoom(double zoom) { m_zoom = zoom; }
+    // The window's DPI / 96.
     void SetScaleFactor(double scale) { m_scaleFactor = scale; }
+    double GetScreenScaleFactor() const { return m_scaleFactor; }
     void SetActive(bool active);
     bool GetOwnActive() const { return m_active; }
     ISkinUI* GetParent() const { return m_parent; }

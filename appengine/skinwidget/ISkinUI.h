@@ -64,7 +64,7 @@ public:
     virtual int GetRefreshPriority() const = 0;
     virtual void SetRefreshPriority(int priority) = 0;
     virtual double GetZoom() const = 0;
-    // The window's DPI scale.
+    // The scale the skin is built at: the zoom times the window's DPI scale.
     virtual double GetScaleFactor() const = 0;
     virtual const ISkinModel& GetSkinModel() const = 0;
     virtual ISkinModel& GetSkinModel() = 0;

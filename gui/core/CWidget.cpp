@@ -609,7 +609,7 @@ void CWidget::Paint()
             if (m_dib && m_dib->GetSize() != size)
                 m_dib.reset();
             if (!m_dib && !empty) {
-                m_dib = std::make_unique<Velk::Graphics::CDIBBitmap>(size, 24);
+                m_dib = std::make_unique<Velk::Graphics::CDIBBitmap>(size, 32);
                 fresh = true;
             }
         }

@@ -6,6 +6,7 @@
 
 #include "appengine/factory/ModelLookups.h"
 #include "appengine/skinwidget/CGUISkinWidget.h"
+#include "gui/windows/Win32Windows.h"
 #include "gui/windows/WindowClasses.h"
 #include "platform/win32/StandInTest.h"
 
@@ -155,7 +156,7 @@ int RunSkin(const SSkinOptions& options)
         Velk::Core::C2DSize size;
         widget.GetSize(size);
         if (size.width > 0 && size.height > 0)
-            frame.SetSize(size);
+            Velk::GUI::Win32::SetSize(frame.GetHandle(), size);
         StandIn::PumpMessages();
         written = StandIn::CaptureWindow(frame.GetHandle(), options.output.c_str());
         std::fputs(values.c_str(), stdout);

@@ -94,7 +94,7 @@ TEST(SkinDrawablesTest, ScriptCanvasFontColourOpacityAndHits)
     CInvalidations told;
     canvas.GetInvalidateEvent()->AddListener(&told);
     EXPECT_FALSE(canvas.HasFont());
-    EXPECT_STREQ(canvas.GetFont()->GetDescription().GetFaceName(),
+    EXPECT_STREQ(canvas.GetFont().GetDescription().GetFaceName(),
                  Velk::Graphics::GetSystemMessageFont()->GetDescription().GetFaceName())
         << "a copy of the message font until one is set";
     EXPECT_TRUE(told.rects.empty());
@@ -103,7 +103,7 @@ TEST(SkinDrawablesTest, ScriptCanvasFontColourOpacityAndHits)
     description.SetSize(17, Velk::Graphics::kFontSizeEm);
     canvas.SetFont(Velk::Graphics::CFont(description));
     EXPECT_TRUE(canvas.HasFont());
-    EXPECT_EQ(canvas.GetFont()->GetDescription().GetSize(), 17);
+    EXPECT_EQ(canvas.GetFont().GetDescription().GetSize(), 17);
     ASSERT_EQ(told.rects.size(), 1u);
     EXPECT_EQ(told.rects[0], C2DRectangle(0, 0, 30, 20));
     canvas.SetTextColor({0, 0, 0});

@@ -1,6 +1,7 @@
 #include "appengine/skinwidget/CGUISkinData.h"
 #include "appengine/skinwidget/CWidgetOpenList.h"
 #include "core/events/CEventProvider.h"
+#include "core/ownership/TDestroyAdapter.h"
 #include "datamodel/capture/CCapture.h"
 #include "gui/layout/CGroupLayoutCell.h"
 #include "gui/lightwidgets/CGraphicsLightWidget.h"
@@ -27,12 +28,12 @@ TEST(WidgetOpenList, RunsPendingEntriesUntilTheySucceedAndOnlyWhileOpen)
 {
     Journal journal;
     {
+        COpenCommand a(journal, "a"), failing(journal, "b", false);
         CWidgetOpenList list;
-        auto* failing = new COpenCommand(journal, "b", false);
-        list.AddCommand(new COpenCommand(journal, "a"));
-        list.AddCommand(failing);
+        list.AddCommand(&a);
+        list.AddCommand(&failing);
         EXPECT_FALSE(list.Execute());
-        failing->result = true;
+        failing.result = true;
         EXPECT_TRUE(list.Execute());
         EXPECT_EQ(journal, (Journal{"a", "b", "b"}));
 
@@ -46,16 +47,17 @@ TEST(WidgetOpenList, RunsPendingEntriesUntilTheySucceedAndOnlyWhileOpen)
         EXPECT_EQ(journal, (Journal{"a", "b"}));
         journal.clear();
     }
-    // The list owns its commands.
-    EXPECT_EQ(journal, (Journal{"~a", "~b"}));
+    // The list does not own its commands.
+    EXPECT_EQ(journal, (Journal{"~b", "~a"}));
 }
 
 TEST(WidgetOpenList, ChildListRunsAtOnceOnlyInAnOpenListAndFollowsItsState)
 {
     Journal journal;
+    COpenCommand command(journal, "child");
     CWidgetOpenList parent;
     CWidgetOpenList child;
-    child.AddCommand(new COpenCommand(journal, "child"));
+    child.AddCommand(&command);
     parent.SetOpen(false);
     parent.AddChildList(&child);
     EXPECT_TRUE(journal.empty());
@@ -109,10 +111,13 @@ TEST(SkinUIData, ChildIsActiveOnlyWithItsParentAndClosesWithIt)
     Journal journal;
     CGUISkinData parent(nullptr, nullptr);
     parent.SetZoom(1.5);
+    parent.SetScaleFactor(2);
     CEventCount childChanges;
     {
         CGUISkinData child(nullptr, nullptr, &parent);
         EXPECT_EQ(child.GetZoom(), 1.5);
+        EXPECT_EQ(child.GetScreenScaleFactor(), 2);
+        EXPECT_EQ(child.GetScaleFactor(), 3) << "builders scale by zoom and screen together";
         child.GetActiveChangedEvent().AddListener(&childChanges);
         child.SetActive(true);
         EXPECT_FALSE(child.IsActive());
@@ -154,11 +159,13 @@ TEST(SkinUIData, ClearTakesTheSkinDownInOrderAndOnce)
     ui.AddOwnedCommand(&kept, false);
     ui.GetModel().AddDestroy(new CNativeObject(journal, "model object"));
     ui.AddOwnedObject(new CNativeObject(journal, "owned"));
-    ui.GetOpenList().AddCommand(new COpenCommand(journal, "open"));
+    auto* open = new COpenCommand(journal, "open");
+    ui.GetOpenList().AddCommand(open);
+    ui.AddOwnedObject(new CoreUtilities::TDestroyAdapter<COpenCommand>(open));
 
     ui.Clear();
-    const Journal expected{"close window", "close native", "close", "~open", "disconnect", "kept", "~disconnect",
-                           "~model object", "~owned", "~window", "~native"};
+    const Journal expected{"close window", "close native", "close",        "disconnect", "kept", "~disconnect",
+                           "~model object", "~owned",       "~open",        "~window",    "~native"};
     EXPECT_EQ(journal, expected);
     journal.clear();
     ui.Clear();
