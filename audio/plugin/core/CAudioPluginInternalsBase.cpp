@@ -1,5 +1,7 @@
 #include "audio/plugin/core/CAudioPluginInternalsBase.h"
 
+#include "audio/plugin/core/CAudioPluginModel.h"
+
 #include "audio/dsp/core/CSlopeMetadata.h"
 #include "audio/dsp/core/IFilter.h"
 #include "audio/dsp/io/IIOConfiguration.h"
@@ -223,15 +225,31 @@ CAudioPluginInternalsBase::CAudioPluginInternalsBase(Velk::Audio::DSP::IFilter* 
     m_useGlobalInput.GetValueChangedEventProvider().AddListener(&m_useGlobalListener);
     m_useGlobalOutput.GetValueChangedEventProvider().AddListener(&m_useGlobalListener);
     FillConnections();
+    // The model's state is kept from the start: a state read before the
+    // model file is loaded is applied by the load.
+    m_pluginModel = std::make_unique<CAudioPluginModel>(m_connections, nullptr, nullptr);
+    m_modelState = m_pluginModel.get();
+    m_connections.m_PluginModel = m_pluginModel.get();
 }
 
 CAudioPluginInternalsBase::~CAudioPluginInternalsBase()
 {
     SetIdleTimer(nullptr, 0);
+    if (m_modelState == m_pluginModel.get())
+        m_modelState = nullptr;
+    m_connections.m_PluginModel = nullptr;
+    m_pluginModel.reset();
     m_useGlobalInput.GetValueChangedEventProvider().RemoveListener(&m_useGlobalListener);
     m_useGlobalOutput.GetValueChangedEventProvider().RemoveListener(&m_useGlobalListener);
     for (int i = 0; i < m_inputParams.GetCount(); ++i)
         m_inputParams.Item(i).GetValueChangedEventProvider().RemoveListener(m_inputLinks[size_t(i)].get());
+}
+
+bool CAudioPluginInternalsBase::LoadPluginModel(Velk::System::ITimerProvider* timers,
+                                                Velk::System::IThreadInvoker* invoker)
+{
+    m_pluginModel->SetThreads(timers, invoker);
+    return m_pluginModel->Load(m_dataPath.GetModelFilePath()) && m_pluginModel->GetLoadLog().CountMessages(0) == 0;
 }
 
 void CAudioPluginInternalsBase::FillConnections()

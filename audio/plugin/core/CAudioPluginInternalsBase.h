@@ -30,7 +30,13 @@ namespace Velk::Audio::MIDI {
 class CMIDIEvent;
 }
 
+namespace Velk::System {
+class IThreadInvoker;
+}
+
 namespace Velk::Audio::Plugin {
+
+class CAudioPluginModel;
 
 // A list of objects the core owns, seen through one interface.
 template <class TInterface, class TItem>
@@ -115,7 +121,14 @@ public:
     Velk::Core::TValue<bool, Velk::System::CMTEventProvider>& GetUseGlobalInputCCSettings() { return m_useGlobalInput; }
     Velk::Core::TValue<bool, Velk::System::CMTEventProvider>& GetUseGlobalOutputCCSettings() { return m_useGlobalOutput; }
 
-    // The GUI's state ("GUI") and the plug-in model's ("model"); null: none.
+    // Loads the product's model file into the core's model on `invoker`'s
+    // thread (its timers from `timers`, both outliving the core). False when
+    // the load could not be posted, or ran at once and logged an error.
+    bool LoadPluginModel(Velk::System::ITimerProvider* timers, Velk::System::IThreadInvoker* invoker);
+    CAudioPluginModel* GetPluginModel() const { return m_pluginModel.get(); }
+
+    // The GUI's state ("GUI") and the model's ("model", the core's own
+    // model unless replaced); null: none.
     void SetGUIState(Velk::Serialization::ISerializable* gui) { m_guiState = gui; }
     void SetModelState(Velk::Serialization::ISerializable* model) { m_modelState = model; }
 
@@ -200,6 +213,8 @@ private:
     Velk::Serialization::ISerializable* m_modelState = nullptr;
     std::atomic<bool> m_guiConnected {false};
     CGUIConnections m_connections;
+    // Goes before the objects its model proxies.
+    std::unique_ptr<CAudioPluginModel> m_pluginModel;
 };
 
 } // namespace Velk::Audio::Plugin
