@@ -87,7 +87,9 @@ public:
     CAudioPluginInternalsBase& operator=(const CAudioPluginInternalsBase&) = delete;
 
     // Audio thread: one block of up to the maximum size; `inputs` and
-    // `outputs` hold the filter's channel counts. Takes no lock and allocates nothing.
+    // `outputs` hold the filter's channel counts (the connected counts of
+    // the selected I/O configuration). Takes no lock and allocates nothing;
+    // a block that meets a reconfiguration is silent.
     void Process(const float* const* inputs, float* const* outputs, int frames,
                  const Velk::Audio::MIDI::CMIDIEvent* events, int eventsCount);
     // Any thread: the bypass switches at the next block.
@@ -163,6 +165,11 @@ private:
     struct SStagedState;
 
     void FillConnections();
+    void SizeStreams();
+    void PublishIOCounts();
+    // The selected I/O configuration changed: the filter is set up again
+    // for its channel counts off the audio thread.
+    void ApplyIOConfiguration();
     void ApplyUseGlobal();
     void OnInputChanged(int index);
     bool ReadStaged(const Velk::Serialization::IReadDataStream& stream, SStagedState& staged) const;
@@ -175,6 +182,10 @@ private:
     bool m_first = true;
     Velk::Audio::DSP::CFilterBypassManager m_bypass;
     std::atomic<bool> m_bypassRequest {false};
+    // Who has the filter: a block, a reconfiguration or nobody.
+    static constexpr int kEngineIdle = 0, kEngineProcessing = 1, kEngineReconfiguring = 2;
+    std::atomic<int> m_engineState {kEngineIdle};
+    std::atomic<int> m_silentOutputs {0};
     bool m_bypassed = false;
     std::vector<Velk::Audio::DSP::CAudioStream> m_inViews, m_outViews;
     std::unique_ptr<Velk::Audio::DSP::CAudioStreams> m_inStreams, m_outStreams;
@@ -206,6 +217,7 @@ private:
     Velk::Core::TValue<bool, Velk::System::CMTEventProvider> m_useGlobalInput, m_useGlobalOutput, m_cycleInBank;
     Velk::Core::TValue<int, Velk::System::CMTEventProvider> m_programChangeChannel;
     Velk::Core::TCommand<CAudioPluginInternalsBase> m_useGlobalListener;
+    Velk::Core::TCommand<CAudioPluginInternalsBase> m_ioConfigListener;
     Velk::Core::TCommand<CAudioPluginInternalsBase> m_idleCommand;
     Velk::Core::TCommand<CAudioPluginInternalsBase> m_idleTimerCommand;
     Velk::System::ITimerProvider* m_idleTimers = nullptr;
