@@ -205,7 +205,7 @@ CAudioPluginInternalsBase::CAudioPluginInternalsBase(Velk::Audio::DSP::IFilter* 
 
     m_sampleRate.SetValue(sampleRate);
     m_maxBlockSize.SetValue(double(maxBlockSize));
-    PublishIOCounts();
+    PublishIOCounts(ReadIOCounts());
 
     m_settings = std::make_unique<CAudioPluginDefaultSettings>(
         m_dataPath.GetGlobalSettingsPath(), std::string(m_dataPath.GetFactorySkinsFolder()) + "Default/Default.xml",
@@ -259,14 +259,20 @@ void CAudioPluginInternalsBase::SizeStreams()
     m_silentOutputs = int(m_outViews.size());
 }
 
-void CAudioPluginInternalsBase::PublishIOCounts()
+CAudioPluginInternalsBase::SIOCounts CAudioPluginInternalsBase::ReadIOCounts() const
 {
     const Velk::Audio::DSP::IIOConfiguration& io = m_filter->GetIOConfiguration();
-    m_connectedInputs.SetValue(io.GetInputs().GetCount());
-    m_connectedOutputs.SetValue(io.GetOutputs().GetCount());
-    m_inputBusses.SetValue(io.GetInputBuses().GetCount());
-    m_outputBusses.SetValue(io.GetOutputBuses().GetCount());
-    m_latency.SetValue(m_filter->GetLatency());
+    return {io.GetInputs().GetCount(), io.GetOutputs().GetCount(), io.GetInputBuses().GetCount(),
+            io.GetOutputBuses().GetCount(), m_filter->GetLatency()};
+}
+
+void CAudioPluginInternalsBase::PublishIOCounts(const SIOCounts& counts)
+{
+    m_connectedInputs.SetValue(counts.inputs);
+    m_connectedOutputs.SetValue(counts.outputs);
+    m_inputBusses.SetValue(counts.inputBusses);
+    m_outputBusses.SetValue(counts.outputBusses);
+    m_latency.SetValue(counts.latency);
 }
 
 void CAudioPluginInternalsBase::ApplyIOConfiguration()
@@ -291,8 +297,10 @@ void CAudioPluginInternalsBase::ApplyIOConfiguration()
         m_pair.GetPendingSet().SetParam(i, m_inputParams.Item(i).GetValue());
     m_first = true;
     SizeStreams();
+    // Read while the filter is still ours: blocks change what it reports.
+    const SIOCounts counts = ReadIOCounts();
     m_engineState.store(kEngineIdle, std::memory_order_release);
-    PublishIOCounts();
+    PublishIOCounts(counts);
 }
 
 void CAudioPluginInternalsBase::FillConnections()

@@ -165,8 +165,13 @@ private:
     struct SStagedState;
 
     void FillConnections();
+    struct SIOCounts
+    {
+        int inputs, outputs, inputBusses, outputBusses, latency;
+    };
     void SizeStreams();
-    void PublishIOCounts();
+    SIOCounts ReadIOCounts() const;
+    void PublishIOCounts(const SIOCounts& counts);
     // The selected I/O configuration changed: the filter is set up again
     // for its channel counts off the audio thread.
     void ApplyIOConfiguration();
