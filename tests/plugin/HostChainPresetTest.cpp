@@ -60,3 +60,37 @@ TEST_F(HostChainPreset, AppliesAFactoryPresetFirstAndWritesTheStateAfterTheRun)
     EXPECT_EQ(result.exitCode, 1);
     EXPECT_FALSE(std::filesystem::exists(folder / "out4.wav"));
 }
+
+TEST_F(HostChainPreset, ModelLoadsTheProductModelFileBesideTheProductCore)
+{
+    // By default the product's own file: the load report, then every identifier with its value.
+    SChildResult result = Host({"model"});
+    ASSERT_EQ(result.exitCode, 0) << result.out << result.err;
+    for (const char* line : {"Pre-Parsing the model...\n", "Cleaning...\n", "dsp.input1 = 0 (+0.00 dB)\n",
+                             "dsp.private_output0 = -60 (-60.0 dB)\n", "gain_link.enabled = 0 (disabled)\n",
+                             "link_gains = 0 (0.0)\n", "send_meter1 = 0 (0.0)\n"})
+        EXPECT_NE(result.out.find(line), std::string::npos) << line << result.out;
+    EXPECT_EQ(result.out.find("dsp.input0"), std::string::npos) << result.out;
+    EXPECT_EQ(result.out.find("error"), std::string::npos) << result.out;
+
+    // Named by its path, the same file is found to be the product's; the
+    // options work on it, and the state written reads back.
+    const std::string file = std::string(VELK_BINARY_DIR) + "/CV Vantrel data/Models/Vantrel.xml";
+    result = Host({"model", file, "--set", "link_gains=1", "--set", "dsp.input1=-12", "--get", "dsp.input2",
+                   "--get", "dsp.sample_rate", "--state-out", "vantrel.state"});
+    ASSERT_EQ(result.exitCode, 0) << result.out << result.err;
+    EXPECT_NE(result.out.find("Cleaning...\ndsp.input2 = -12 (-12.00 dB)\ndsp.sample_rate = 48000"),
+              std::string::npos)
+        << result.out;
+    result = Host({"model", "--state-in", "vantrel.state", "--get", "link_gains"});
+    ASSERT_EQ(result.exitCode, 0) << result.out << result.err;
+    EXPECT_NE(result.out.find("link_gains = 1 (1.0)\n"), std::string::npos) << result.out;
+
+    // A copy is an ordinary model file unless --product says otherwise.
+    std::filesystem::copy_file(file, folder / "copy.xml");
+    result = Host({"model", "copy.xml"});
+    EXPECT_EQ(result.exitCode, 1) << result.out;
+    result = Host({"model", "copy.xml", "--product", "--get", "send_meter2"});
+    EXPECT_EQ(result.exitCode, 0) << result.out << result.err;
+    EXPECT_NE(result.out.find("send_meter2 = 0 (0.0)\n"), std::string::npos) << result.out;
+}

@@ -365,3 +365,55 @@ TEST_F(PluginCoreFixture, GlobalSettingsRoundTripByteExactlyAndRefuseMalformedFi
     EXPECT_EQ(reread.GetOutputRefreshRate(), 20.0);
     EXPECT_FALSE(CAudioPluginDefaultSettings((temp / "no/such/folder/x.xml"), "", {}, {}).Save() && false);
 }
+
+TEST_F(PluginCoreFixture, TheSelectedIOConfigurationSetsTheChannelCountsWithoutAllocatingOnTheAudioThread)
+{
+    auto* chain = new Velk::Audio::DSP::CFilterChain(5);
+    Velk::Audio::DSP::BuildProductShapedChain(*chain, 2);
+    // Main 2 x 2, then the alternatives 1 x 1 and 2 x 2.
+    chain->SetProcessInfo(Velk::Audio::DSP::MakeSymmetricProcessInfo(2));
+    CAudioPluginInternalsBase core(chain, 48000.0, kBlock);
+    const IPluginGUIConnections& connections = core.GetConnections();
+    auto counts = [&] {
+        return std::pair(connections.GetConnectedInputsCount()->GetValue(),
+                         connections.GetConnectedOutputsCount()->GetValue());
+    };
+    EXPECT_EQ(counts(), std::pair(2, 2));
+    for (const auto& [index, channels] : {std::pair(0, 1), std::pair(1, 2), std::pair(0, 1), std::pair(-1, 2)}) {
+        connections.GetSelectedIOConfig()->SetValue(index);
+        EXPECT_EQ(counts(), std::pair(channels, channels)) << index;
+        EXPECT_EQ(core.GetFilter().GetIOConfiguration().GetInputs().GetCount(), channels) << index;
+        // Blocks run on the new layout; the tone still comes through.
+        for (int block = 0; block < 4; ++block)
+            RunBlock(core);
+        float peak = 0.0f;
+        for (float sample : outLeft)
+            peak = std::max(peak, std::abs(sample));
+        EXPECT_GT(peak, 0.1f) << index;
+    }
+    connections.GetSelectedIOConfig()->SetValue(2);
+    EXPECT_EQ(connections.GetSelectedIOConfig()->GetValue(), -1);
+
+    // Changes while an audio thread runs blocks: nothing allocated there.
+    std::atomic<bool> stop {false};
+    std::atomic<int> blocks {0};
+    uint64_t audioAllocations = 0;
+    std::thread audio([&] {
+        RunBlock(core);
+        VelkTest::CAllocationScope scope;
+        while (!stop) {
+            RunBlock(core);
+            ++blocks;
+        }
+        audioAllocations = scope.Count();
+    });
+    for (int change = 0; change < 20; ++change) {
+        const int seen = blocks;
+        connections.GetSelectedIOConfig()->SetValue(change % 3 - 1);
+        while (blocks < seen + 2)
+            std::this_thread::yield();
+    }
+    stop = true;
+    audio.join();
+    EXPECT_EQ(audioAllocations, 0u);
+}

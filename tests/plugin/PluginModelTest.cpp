@@ -1,4 +1,5 @@
 #include "appengine/model/CSkinModel.h"
+#include "audio/plugin/core/CAudioPluginInternalsBase.h"
 #include "audio/plugin/core/CAudioPluginModel.h"
 #include "audio/plugin/gui/publishing/PluginModelPublishing.h"
 #include "core/runtime/IDynamicObject.h"
@@ -104,4 +105,48 @@ TEST_F(PluginCoreFixture, AFailedPreParsePublishesNothingAndKeepsNoModel)
     ASSERT_TRUE(pluginModel.Load(path.c_str()));
     EXPECT_EQ(pluginModel.GetModel(), nullptr);
     EXPECT_GT(pluginModel.GetLoadLog().CountMessages(0), 0);
+}
+
+TEST_F(PluginCoreFixture, TheCoreOwnsItsModelAndSavesItUnderModel)
+{
+    VelkPluginTest::CDrivenTimers timers;
+    Velk::System::CMutexThreadInvoker invoker;
+    std::string saved;
+    {
+        auto core = MakeCore();
+        ASSERT_TRUE(core->LoadPluginModel(&timers, &invoker));
+        IAudioPluginModel* pluginModel = core->GetConnections().GetPluginModel();
+        ASSERT_EQ(pluginModel, core->GetPluginModel());
+        ASSERT_NE(pluginModel->GetModel(), nullptr);
+        EXPECT_EQ(pluginModel->GetExportModelA(), nullptr);
+        EXPECT_EQ(pluginModel->GetExportModelB(), nullptr);
+        FindParam(*pluginModel->GetModel(), "link_gains")->SetValue(1.0);
+        saved = core->SaveStateText(nullptr);
+        const size_t model = saved.find("<model");
+        ASSERT_NE(model, std::string::npos) << saved;
+        EXPECT_NE(saved.find("link_gains", model), std::string::npos) << saved;
+    }
+
+    // Read before the model is loaded, the state is applied by the load;
+    // read after, at once; either way it writes back the same.
+    auto core = MakeCore();
+    ASSERT_TRUE(core->LoadStateText(saved.data(), saved.size(), nullptr));
+    ASSERT_TRUE(core->LoadPluginModel(&timers, &invoker));
+    Velk::AppEngine::ISkinModel& model = *core->GetPluginModel()->GetModel();
+    EXPECT_EQ(FindParam(model, "link_gains")->GetValue(), 1.0);
+    EXPECT_EQ(FindParam(model, "gain_link.enabled")->GetValue(), 1.0);
+    EXPECT_EQ(core->SaveStateText(nullptr), saved);
+    FindParam(model, "link_gains")->SetValue(0.0);
+    ASSERT_TRUE(core->LoadStateText(saved.data(), saved.size(), nullptr));
+    EXPECT_EQ(FindParam(model, "link_gains")->GetValue(), 1.0);
+
+    // Skins see it through the record, as "vantrel".
+    Velk::CoreUtilities::CMemMessageLog log;
+    Velk::AppEngine::CSkinModel skin(&timers, &invoker, nullptr, &log);
+    IAudioPluginModel& published = *core->GetConnections().GetPluginModel();
+    SetUpSkinModel(skin, core->GetConnections(), nullptr,
+                   {published.GetModel(), published.GetExportModelA(), published.GetExportModelB()}, nullptr, {},
+                   nullptr, nullptr, nullptr, nullptr, false);
+    EXPECT_NE(skin.GetObjectsDictionary().GetObject("vantrel.link_gains"), nullptr);
+    skin.Clear();
 }

@@ -1,6 +1,8 @@
 // velk-host model: builds a MODEL file through the skin model factory on a
 // clock the command drives, loads and writes states, sets values, runs
-// actions, and prints the build log and the values asked for.
+// actions, and prints the build log and the values asked for. The
+// product's model file is loaded as the plug-in core loads it: beside the
+// product core, whose "dsp." and "midi." identifiers it uses.
 #include "CommandLine.h"
 #include "Commands.h"
 #include "DrivenModelClock.h"
@@ -10,16 +12,25 @@
 #include "appengine/model/CSkinModel.h"
 #include "appengine/parser/CSkinParser.h"
 #include "appengine/state/CModelState.h"
+#include "audio/dsp/aggregate/CFilterChain.h"
+#include "audio/dsp/aggregate/ProductShapedChain.h"
+#include "audio/plugin/core/CAudioPluginDataPath.h"
+#include "audio/plugin/core/CAudioPluginInternalsBase.h"
+#include "audio/plugin/gui/publishing/PluginModelPublishing.h"
 #include "core/serialization/CMemMessageLog.h"
 #include "core/serialization/CXmlDataObject.h"
 #include "datamodel/actions/IAction.h"
+#include "datamodel/runtime/CollectNames.h"
 
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <charconv>
 #include <climits>
 #include <cstdio>
+#include <cstdlib>
+#include <cstring>
 #include <memory>
 #include <string>
 #include <vector>
@@ -41,7 +52,13 @@ struct SModelOptions
     int64_t advance = 0;
     std::string stateIn;
     std::string stateOut;
+    bool product = false;
 };
+
+// The product core as `velk-host chain` runs it.
+constexpr double kProductRate = 48000.0;
+constexpr int kProductBlock = 512;
+constexpr int kProductChannels = 2;
 
 // Keeps every message in order for the printout.
 class CPrintLog : public Velk::CoreUtilities::CMemMessageLog
@@ -116,6 +133,20 @@ std::string GetValue(AE::CSkinModel& model, const std::string& id)
     return std::string();
 }
 
+// Every parameter and string of the model, by identifier.
+std::string AllValues(AE::CSkinModel& model)
+{
+    std::vector<std::string> names = Velk::Runtime::CollectNames(model.GetObjectsDictionary().GetNames());
+    std::sort(names.begin(), names.end());
+    std::string values;
+    const AE::IAppObjectsDictionary& objects = model.GetObjectsDictionary();
+    for (const std::string& id : names)
+        if (AE::FindTypedObject<IConstParam>(objects, id.c_str(), false) ||
+            AE::FindTypedObject<IConstString>(objects, id.c_str(), false))
+            values += GetValue(model, id);
+    return values;
+}
+
 bool LoadState(AE::CSkinModel& model, const std::string& path, CPrintLog& log)
 {
     Velk::Serialization::CXmlDataObject data("Root", 0);
@@ -152,6 +183,80 @@ void ExecuteAction(AE::CSkinModel& model, const std::string& id)
         action->Execute();
 }
 
+// The real paths of two files are the same.
+bool SameFile(const std::string& a, const std::string& b)
+{
+    std::unique_ptr<char, decltype(&std::free)> realA(realpath(a.c_str(), nullptr), &std::free);
+    std::unique_ptr<char, decltype(&std::free)> realB(realpath(b.c_str(), nullptr), &std::free);
+    return realA && realB && std::strcmp(realA.get(), realB.get()) == 0;
+}
+
+// What the command line names is in use, as if a skin referred to it.
+void RequireNamedIds(AE::CSkinModel& model, const SModelOptions& options)
+{
+    for (const std::string& assignment : options.assignments)
+        model.GetRequiredIdSet().AddIdentifier(assignment.substr(0, assignment.find('=')).c_str());
+    for (const std::string& id : options.gets)
+        model.GetRequiredIdSet().AddIdentifier(id.c_str());
+    for (const std::string& id : options.executes)
+        model.GetRequiredIdSet().AddIdentifier(id.c_str());
+}
+
+// The steps after the build, in the order the options are documented.
+std::string RunSteps(AE::CSkinModel& model, const SModelOptions& options, VelkHost::CDrivenTimers& timers,
+                     VelkHost::CQueuedInvoker& invoker, CPrintLog& log, bool listAll)
+{
+    invoker.Drain();
+    if (!options.stateIn.empty())
+        LoadState(model, options.stateIn, log);
+    for (const std::string& assignment : options.assignments)
+        SetValue(model, assignment);
+    invoker.Drain();
+    for (const std::string& id : options.executes) {
+        ExecuteAction(model, id);
+        invoker.Drain();
+    }
+    timers.Advance(options.advance, [&invoker] { invoker.Drain(); });
+    std::string values;
+    for (const std::string& id : options.gets)
+        values += GetValue(model, id);
+    if (listAll && options.gets.empty())
+        values = AllValues(model);
+    if (!options.stateOut.empty())
+        SaveState(model, options.stateOut, log);
+    return values;
+}
+
+void RunPlainModel(const SModelOptions& options, const std::string& path, VelkHost::CDrivenTimers& timers,
+                   VelkHost::CQueuedInvoker& invoker, CPrintLog& log, std::string& values)
+{
+    AE::CSkinParser parser(&log);
+    AE::CSkinModel model(&timers, &invoker, nullptr, &log);
+    AE::CSkinModelFactory factory(&log, &parser, &model);
+    RequireNamedIds(model, options);
+    factory.ParseModelFile(path.c_str(), true);
+    values = RunSteps(model, options, timers, invoker, log, false);
+}
+
+// The product core (its chain behind the bypass manager), then the file
+// loaded into a model as the core loads its own; the model goes first.
+void RunProductModel(const SModelOptions& options, const std::string& path, VelkHost::CDrivenTimers& timers,
+                     VelkHost::CQueuedInvoker& invoker, CPrintLog& log, std::string& values)
+{
+    namespace Plugin = Velk::Audio::Plugin;
+    auto* chain = new Velk::Audio::DSP::CFilterChain(5);
+    Velk::Audio::DSP::BuildProductShapedChain(*chain, kProductChannels);
+    Plugin::CAudioPluginInternalsBase core(chain, kProductRate, kProductBlock);
+    AE::CSkinModel model(&timers, &invoker, nullptr, &log);
+    RequireNamedIds(model, options);
+    if (!Plugin::LoadPluginModelFile(path.c_str(), model, core.GetConnections(), &log, nullptr, nullptr, nullptr,
+                                     nullptr, nullptr) &&
+        log.errors == 0)
+        log.Log(0, (path + ": the model file could not be loaded.").c_str(), 0);
+    values = RunSteps(model, options, timers, invoker, log, true);
+    model.Clear();
+}
+
 int RunModel(const SModelOptions& options)
 {
     CPrintLog log;
@@ -160,33 +265,12 @@ int RunModel(const SModelOptions& options)
     VelkHost::CDrivenTimers timers;
     VelkHost::CQueuedInvoker invoker;
     try {
-        AE::CSkinParser parser(&log);
-        AE::CSkinModel model(&timers, &invoker, nullptr, &log);
-        AE::CSkinModelFactory factory(&log, &parser, &model);
-        // What the command line names is in use, as if a skin referred to it.
-        for (const std::string& assignment : options.assignments)
-            model.GetRequiredIdSet().AddIdentifier(assignment.substr(0, assignment.find('=')).c_str());
-        for (const std::string& id : options.gets)
-            model.GetRequiredIdSet().AddIdentifier(id.c_str());
-        for (const std::string& id : options.executes)
-            model.GetRequiredIdSet().AddIdentifier(id.c_str());
-        const std::string path = AbsolutePath(options.file);
-        factory.ParseModelFile(path.c_str(), true);
-        invoker.Drain();
-        if (!options.stateIn.empty())
-            LoadState(model, options.stateIn, log);
-        for (const std::string& assignment : options.assignments)
-            SetValue(model, assignment);
-        invoker.Drain();
-        for (const std::string& id : options.executes) {
-            ExecuteAction(model, id);
-            invoker.Drain();
-        }
-        timers.Advance(options.advance, [&invoker] { invoker.Drain(); });
-        for (const std::string& id : options.gets)
-            values += GetValue(model, id);
-        if (!options.stateOut.empty())
-            SaveState(model, options.stateOut, log);
+        const std::string productFile = Velk::Audio::Plugin::CAudioPluginDataPath().GetModelFilePath();
+        const std::string path = AbsolutePath(options.file.empty() ? productFile : options.file);
+        if (options.product || options.file.empty() || SameFile(path, productFile))
+            RunProductModel(options, path, timers, invoker, log, values);
+        else
+            RunPlainModel(options, path, timers, invoker, log, values);
     } catch (const std::exception& error) {
         log.Log(0, error.what(), 0);
     } catch (...) {
@@ -209,11 +293,14 @@ void RegisterModelCommand(CLI::App& tool)
         tool, "model",
         "Build a MODEL file as the product builds its model (a pre-parse pass that collects the identifiers "
         "in use, then the parse and the build), set values, and print the build log and each value asked for "
-        "as \"ID = value (text)\". Exit 1 when the build logs an error.");
-    command.add_option("file", options->file, "the model file (root element MODEL)")
-        ->required()
+        "as \"ID = value (text)\". The product's model file (the default FILE) is loaded beside the product core "
+        "(48000 Hz, blocks of 512, 2 in, 2 out), with the \"dsp.\" and \"midi.\" identifiers it uses, and every "
+        "identifier is printed with its value unless --get names some. Exit 1 when the build logs an error.");
+    command.add_option("file", options->file, "the model file (root element MODEL); default: the product's")
         ->type_name("FILE")
         ->check(ReadableInput());
+    command.add_flag("--product", options->product,
+                     "load FILE as the product's model file is loaded, beside the product core");
     command.add_option("--set", options->assignments,
                        "after the build, set a parameter (a number, or one of its value texts) or a string")
         ->type_name("ID=VALUE")

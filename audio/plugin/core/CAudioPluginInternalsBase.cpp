@@ -1,6 +1,9 @@
 #include "audio/plugin/core/CAudioPluginInternalsBase.h"
 
+#include "audio/plugin/core/CAudioPluginModel.h"
+
 #include "audio/dsp/core/CSlopeMetadata.h"
+#include "audio/dsp/core/IOConfigurationQueries.h"
 #include "audio/dsp/core/IFilter.h"
 #include "audio/dsp/io/IIOConfiguration.h"
 #include "audio/dsp/io/CProcessInfo.h"
@@ -19,6 +22,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <thread>
 
 namespace Velk::Audio::Plugin {
 
@@ -155,6 +159,7 @@ CAudioPluginInternalsBase::CAudioPluginInternalsBase(Velk::Audio::DSP::IFilter* 
     , m_midiInfo("MIDIController")
     , m_selectedIOConfig(filter->GetProcessInfo().GetConfigurations().GetCount())
     , m_useGlobalListener(this, &CAudioPluginInternalsBase::ApplyUseGlobal)
+    , m_ioConfigListener(this, &CAudioPluginInternalsBase::ApplyIOConfiguration)
     , m_idleCommand(this, &CAudioPluginInternalsBase::Idle)
     , m_idleTimerCommand(this, &CAudioPluginInternalsBase::Idle)
 {
@@ -167,11 +172,7 @@ CAudioPluginInternalsBase::CAudioPluginInternalsBase(Velk::Audio::DSP::IFilter* 
     m_bypass.SetFadeTime(10.0);
     m_bypass.Init(m_filter.get(), sampleRate, maxBlockSize);
 
-    const Velk::Audio::DSP::IIOConfiguration& io = m_filter->GetIOConfiguration();
-    m_inViews.resize(size_t(io.GetInputs().GetCount()));
-    m_outViews.resize(size_t(io.GetOutputs().GetCount()));
-    m_inStreams = std::make_unique<Velk::Audio::DSP::CAudioStreams>(m_inViews.data(), int(m_inViews.size()));
-    m_outStreams = std::make_unique<Velk::Audio::DSP::CAudioStreams>(m_outViews.data(), int(m_outViews.size()));
+    SizeStreams();
 
     const auto& params = m_filter->GetParams();
     const int count = params.GetCount();
@@ -204,11 +205,7 @@ CAudioPluginInternalsBase::CAudioPluginInternalsBase(Velk::Audio::DSP::IFilter* 
 
     m_sampleRate.SetValue(sampleRate);
     m_maxBlockSize.SetValue(double(maxBlockSize));
-    m_connectedInputs.SetValue(io.GetInputs().GetCount());
-    m_connectedOutputs.SetValue(io.GetOutputs().GetCount());
-    m_inputBusses.SetValue(io.GetInputBuses().GetCount());
-    m_outputBusses.SetValue(io.GetOutputBuses().GetCount());
-    m_latency.SetValue(m_filter->GetLatency());
+    PublishIOCounts(ReadIOCounts());
 
     m_settings = std::make_unique<CAudioPluginDefaultSettings>(
         m_dataPath.GetGlobalSettingsPath(), std::string(m_dataPath.GetFactorySkinsFolder()) + "Default/Default.xml",
@@ -222,16 +219,88 @@ CAudioPluginInternalsBase::CAudioPluginInternalsBase(Velk::Audio::DSP::IFilter* 
                                                   settingsFolder.empty() ? std::string() : settingsFolder + "Default.preset");
     m_useGlobalInput.GetValueChangedEventProvider().AddListener(&m_useGlobalListener);
     m_useGlobalOutput.GetValueChangedEventProvider().AddListener(&m_useGlobalListener);
+    m_selectedIOConfig.GetValueChangedEventProvider().AddListener(&m_ioConfigListener);
     FillConnections();
+    // The model's state is kept from the start: a state read before the
+    // model file is loaded is applied by the load.
+    m_pluginModel = std::make_unique<CAudioPluginModel>(m_connections, nullptr, nullptr);
+    m_modelState = m_pluginModel.get();
+    m_connections.m_PluginModel = m_pluginModel.get();
 }
 
 CAudioPluginInternalsBase::~CAudioPluginInternalsBase()
 {
     SetIdleTimer(nullptr, 0);
+    if (m_modelState == m_pluginModel.get())
+        m_modelState = nullptr;
+    m_connections.m_PluginModel = nullptr;
+    m_pluginModel.reset();
     m_useGlobalInput.GetValueChangedEventProvider().RemoveListener(&m_useGlobalListener);
     m_useGlobalOutput.GetValueChangedEventProvider().RemoveListener(&m_useGlobalListener);
+    m_selectedIOConfig.GetValueChangedEventProvider().RemoveListener(&m_ioConfigListener);
     for (int i = 0; i < m_inputParams.GetCount(); ++i)
         m_inputParams.Item(i).GetValueChangedEventProvider().RemoveListener(m_inputLinks[size_t(i)].get());
+}
+
+bool CAudioPluginInternalsBase::LoadPluginModel(Velk::System::ITimerProvider* timers,
+                                                Velk::System::IThreadInvoker* invoker)
+{
+    m_pluginModel->SetThreads(timers, invoker);
+    return m_pluginModel->Load(m_dataPath.GetModelFilePath()) && m_pluginModel->GetLoadLog().CountMessages(0) == 0;
+}
+
+void CAudioPluginInternalsBase::SizeStreams()
+{
+    const Velk::Audio::DSP::IIOConfiguration& io = m_filter->GetIOConfiguration();
+    m_inViews.assign(size_t(io.GetInputs().GetCount()), Velk::Audio::DSP::CAudioStream());
+    m_outViews.assign(size_t(io.GetOutputs().GetCount()), Velk::Audio::DSP::CAudioStream());
+    m_inStreams = std::make_unique<Velk::Audio::DSP::CAudioStreams>(m_inViews.data(), int(m_inViews.size()));
+    m_outStreams = std::make_unique<Velk::Audio::DSP::CAudioStreams>(m_outViews.data(), int(m_outViews.size()));
+    m_silentOutputs = int(m_outViews.size());
+}
+
+CAudioPluginInternalsBase::SIOCounts CAudioPluginInternalsBase::ReadIOCounts() const
+{
+    const Velk::Audio::DSP::IIOConfiguration& io = m_filter->GetIOConfiguration();
+    return {io.GetInputs().GetCount(), io.GetOutputs().GetCount(), io.GetInputBuses().GetCount(),
+            io.GetOutputBuses().GetCount(), m_filter->GetLatency()};
+}
+
+void CAudioPluginInternalsBase::PublishIOCounts(const SIOCounts& counts)
+{
+    m_connectedInputs.SetValue(counts.inputs);
+    m_connectedOutputs.SetValue(counts.outputs);
+    m_inputBusses.SetValue(counts.inputBusses);
+    m_outputBusses.SetValue(counts.outputBusses);
+    m_latency.SetValue(counts.latency);
+}
+
+void CAudioPluginInternalsBase::ApplyIOConfiguration()
+{
+    const int index = m_selectedIOConfig.GetValue();
+    const Velk::Audio::DSP::IProcessInfo& info = m_filter->GetProcessInfo();
+    const int newOutputs = Velk::Audio::DSP::GetIOConfigurationAt(info, index).GetOutputs().GetCount();
+    // A block that starts meanwhile silences only outputs both layouts have.
+    m_silentOutputs = std::min(int(m_outViews.size()), newOutputs);
+    // Waits for the block in progress; the audio thread never waits here.
+    for (int idle = kEngineIdle; !m_engineState.compare_exchange_weak(idle, kEngineReconfiguring, std::memory_order_acquire);
+         idle = kEngineIdle)
+        std::this_thread::yield();
+    Velk::Audio::DSP::CFilterInitConfig config;
+    config.blockSize = m_maxBlockSizeValue;
+    config.ioConfigurationIndex = index;
+    m_filter->Init(m_sampleRateValue, config);
+    m_bypass.Init(m_filter.get(), m_sampleRateValue, m_maxBlockSizeValue);
+    m_bypassed = false;
+    InitForFilter(m_pair, *m_filter, 1);
+    for (int i = 0; i < m_inputParams.GetCount(); ++i)
+        m_pair.GetPendingSet().SetParam(i, m_inputParams.Item(i).GetValue());
+    m_first = true;
+    SizeStreams();
+    // Read while the filter is still ours: blocks change what it reports.
+    const SIOCounts counts = ReadIOCounts();
+    m_engineState.store(kEngineIdle, std::memory_order_release);
+    PublishIOCounts(counts);
 }
 
 void CAudioPluginInternalsBase::FillConnections()
@@ -319,10 +388,17 @@ void CAudioPluginInternalsBase::Process(const float* const* inputs, float* const
                                         const Velk::Audio::MIDI::CMIDIEvent* events, int eventsCount)
 {
     frames = std::clamp(frames, 0, m_maxBlockSizeValue);
+    int idle = kEngineIdle;
+    if (!m_engineState.compare_exchange_strong(idle, kEngineProcessing, std::memory_order_acquire)) {
+        // The filter is being reconfigured: this block is silent.
+        for (int c = 0, n = m_silentOutputs.load(); c < n; ++c)
+            std::fill(outputs[c], outputs[c] + frames, 0.0f);
+        return;
+    }
     const int params = m_inputParams.GetCount();
     for (int i = 0; i < params; ++i)
         if (m_targetsDirty[size_t(i)].exchange(false))
-            m_pair.GetPendingSet().SetParam(i, m_targets[size_t(i)].load());
+            m_pair.GetPendingSet().SetParam(i, m_inputParams.Item(i).GetValue());
     if (eventsCount > 0) {
         m_midi.BeginBlock();
         for (int e = 0; e < eventsCount; ++e)
@@ -363,6 +439,7 @@ void CAudioPluginInternalsBase::Process(const float* const* inputs, float* const
     const auto& privateValues = m_filter->GetPrivateOutputParamsValues();
     for (int i = 0; i < m_privateOutputParams.GetCount(); ++i)
         m_privateOutputValues[size_t(i)] = privateValues.GetValue(i);
+    m_engineState.store(kEngineIdle, std::memory_order_release);
 }
 
 void CAudioPluginInternalsBase::Idle()

@@ -30,7 +30,13 @@ namespace Velk::Audio::MIDI {
 class CMIDIEvent;
 }
 
+namespace Velk::System {
+class IThreadInvoker;
+}
+
 namespace Velk::Audio::Plugin {
+
+class CAudioPluginModel;
 
 // A list of objects the core owns, seen through one interface.
 template <class TInterface, class TItem>
@@ -81,7 +87,9 @@ public:
     CAudioPluginInternalsBase& operator=(const CAudioPluginInternalsBase&) = delete;
 
     // Audio thread: one block of up to the maximum size; `inputs` and
-    // `outputs` hold the filter's channel counts. Takes no lock and allocates nothing.
+    // `outputs` hold the filter's channel counts (the connected counts of
+    // the selected I/O configuration). Takes no lock and allocates nothing;
+    // a block that meets a reconfiguration is silent.
     void Process(const float* const* inputs, float* const* outputs, int frames,
                  const Velk::Audio::MIDI::CMIDIEvent* events, int eventsCount);
     // Any thread: the bypass switches at the next block.
@@ -115,7 +123,14 @@ public:
     Velk::Core::TValue<bool, Velk::System::CMTEventProvider>& GetUseGlobalInputCCSettings() { return m_useGlobalInput; }
     Velk::Core::TValue<bool, Velk::System::CMTEventProvider>& GetUseGlobalOutputCCSettings() { return m_useGlobalOutput; }
 
-    // The GUI's state ("GUI") and the plug-in model's ("model"); null: none.
+    // Loads the product's model file into the core's model on `invoker`'s
+    // thread (its timers from `timers`, both outliving the core). False when
+    // the load could not be posted, or ran at once and logged an error.
+    bool LoadPluginModel(Velk::System::ITimerProvider* timers, Velk::System::IThreadInvoker* invoker);
+    CAudioPluginModel* GetPluginModel() const { return m_pluginModel.get(); }
+
+    // The GUI's state ("GUI") and the model's ("model", the core's own
+    // model unless replaced); null: none.
     void SetGUIState(Velk::Serialization::ISerializable* gui) { m_guiState = gui; }
     void SetModelState(Velk::Serialization::ISerializable* model) { m_modelState = model; }
 
@@ -150,6 +165,16 @@ private:
     struct SStagedState;
 
     void FillConnections();
+    struct SIOCounts
+    {
+        int inputs, outputs, inputBusses, outputBusses, latency;
+    };
+    void SizeStreams();
+    SIOCounts ReadIOCounts() const;
+    void PublishIOCounts(const SIOCounts& counts);
+    // The selected I/O configuration changed: the filter is set up again
+    // for its channel counts off the audio thread.
+    void ApplyIOConfiguration();
     void ApplyUseGlobal();
     void OnInputChanged(int index);
     bool ReadStaged(const Velk::Serialization::IReadDataStream& stream, SStagedState& staged) const;
@@ -162,6 +187,10 @@ private:
     bool m_first = true;
     Velk::Audio::DSP::CFilterBypassManager m_bypass;
     std::atomic<bool> m_bypassRequest {false};
+    // Who has the filter: a block, a reconfiguration or nobody.
+    static constexpr int kEngineIdle = 0, kEngineProcessing = 1, kEngineReconfiguring = 2;
+    std::atomic<int> m_engineState {kEngineIdle};
+    std::atomic<int> m_silentOutputs {0};
     bool m_bypassed = false;
     std::vector<Velk::Audio::DSP::CAudioStream> m_inViews, m_outViews;
     std::unique_ptr<Velk::Audio::DSP::CAudioStreams> m_inStreams, m_outStreams;
@@ -193,6 +222,7 @@ private:
     Velk::Core::TValue<bool, Velk::System::CMTEventProvider> m_useGlobalInput, m_useGlobalOutput, m_cycleInBank;
     Velk::Core::TValue<int, Velk::System::CMTEventProvider> m_programChangeChannel;
     Velk::Core::TCommand<CAudioPluginInternalsBase> m_useGlobalListener;
+    Velk::Core::TCommand<CAudioPluginInternalsBase> m_ioConfigListener;
     Velk::Core::TCommand<CAudioPluginInternalsBase> m_idleCommand;
     Velk::Core::TCommand<CAudioPluginInternalsBase> m_idleTimerCommand;
     Velk::System::ITimerProvider* m_idleTimers = nullptr;
@@ -200,6 +230,8 @@ private:
     Velk::Serialization::ISerializable* m_modelState = nullptr;
     std::atomic<bool> m_guiConnected {false};
     CGUIConnections m_connections;
+    // Goes before the objects its model proxies.
+    std::unique_ptr<CAudioPluginModel> m_pluginModel;
 };
 
 } // namespace Velk::Audio::Plugin

@@ -32,9 +32,35 @@ bool CAudioPluginModel::Load(const char* path)
     return m_invoker->Post(&m_load, false);
 }
 
-Velk::AppEngine::ISkinModel* CAudioPluginModel::GetModel() const
+const Velk::AppEngine::ISkinModel* CAudioPluginModel::GetModel() const
 {
     return m_model.get();
+}
+
+Velk::AppEngine::ISkinModel* CAudioPluginModel::GetModel()
+{
+    return m_model.get();
+}
+
+bool CAudioPluginModel::SerializeTo(Velk::Serialization::IWriteDataStream& stream) const
+{
+    if (!m_model)
+        return m_pendingState ? m_pendingState->SerializeTo(stream) : Velk::AppEngine::CModelState().SerializeTo(stream);
+    Velk::AppEngine::CModelState state;
+    m_model->CaptureState(state, nullptr, false);
+    return state.SerializeTo(stream);
+}
+
+bool CAudioPluginModel::DeSerializeFrom(const Velk::Serialization::IReadDataStream& stream)
+{
+    auto state = std::make_unique<Velk::AppEngine::CModelState>();
+    if (!state->DeSerializeFrom(stream))
+        return false;
+    if (m_model)
+        m_model->ApplyState(*state);
+    else
+        m_pendingState = std::move(state);
+    return true;
 }
 
 void CAudioPluginModel::RunLoad()
@@ -52,6 +78,10 @@ void CAudioPluginModel::RunLoad()
     if (m_model)
         m_model->Clear();
     m_model = std::move(model);
+    if (m_pendingState) {
+        m_model->ApplyState(*m_pendingState);
+        m_pendingState.reset();
+    }
 }
 
 } // namespace Velk::Audio::Plugin

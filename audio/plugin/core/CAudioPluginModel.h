@@ -1,6 +1,9 @@
 #pragma once
 
+#include "appengine/state/CModelState.h"
+#include "audio/plugin/core/IAudioPluginModel.h"
 #include "core/events/TCommand.h"
+#include "core/serialization/ISerializable.h"
 #include "core/serialization/CMemMessageLog.h"
 #include "core/system/CMTEventProvider.h"
 
@@ -22,27 +25,46 @@ class IPluginGUIConnections;
 
 // The plug-in core's own model, "vantrel", built from the product's model
 // file on the invoker's thread. A load that logs an error keeps nothing;
-// the previous model goes when a new one is kept. Must be destroyed before
-// the objects `connections` hands out.
-class CAudioPluginModel
+// the previous model goes when a new one is kept. Its state is the model's
+// ("model" in the plug-in state); a state read before the first load is
+// applied by that load. Must be destroyed before the objects `connections`
+// hands out.
+class CAudioPluginModel : public virtual IAudioPluginModel, public virtual Velk::Serialization::ISerializable
 {
 public:
     CAudioPluginModel(const IPluginGUIConnections& connections, Velk::System::ITimerProvider* timers,
                       Velk::System::IThreadInvoker* invoker, const char* name = "vantrel");
-    ~CAudioPluginModel();
+    ~CAudioPluginModel() override;
     CAudioPluginModel(const CAudioPluginModel&) = delete;
     CAudioPluginModel& operator=(const CAudioPluginModel&) = delete;
 
+    // The threads of later loads (until a load, they may be null).
+    void SetThreads(Velk::System::ITimerProvider* timers, Velk::System::IThreadInvoker* invoker)
+    {
+        m_timers = timers;
+        m_invoker = invoker;
+    }
     // Posts the load of `path` to the invoker's thread; false when it could
     // not be posted.
     bool Load(const char* path);
-    // The loaded model, or null (before a load, after a failed first load).
-    Velk::AppEngine::ISkinModel* GetModel() const;
     // The messages of the last load.
     const Velk::CoreUtilities::CMemMessageLog& GetLoadLog() const { return m_log; }
+
+    // IAudioPluginModel. The model is the loaded one, or null (before a
+    // load, after a failed first load); the product has no export models.
+    const Velk::AppEngine::ISkinModel* GetModel() const override;
+    Velk::AppEngine::ISkinModel* GetModel() override;
+    const Velk::AppEngine::ISkinModel* GetExportModelA() const override { return nullptr; }
+    Velk::AppEngine::ISkinModel* GetExportModelA() override { return nullptr; }
+    const Velk::AppEngine::ISkinModel* GetExportModelB() const override { return nullptr; }
+    Velk::AppEngine::ISkinModel* GetExportModelB() override { return nullptr; }
     // Re-notified when the model's objects change (the file's change commands).
-    Velk::Core::IEventProvider& GetChangedEventProviderA() { return m_changedA; }
-    Velk::Core::IEventProvider& GetChangedEventProviderB() { return m_changedB; }
+    Velk::Core::IEventProvider& GetChangedEventProviderA() override { return m_changedA; }
+    Velk::Core::IEventProvider& GetChangedEventProviderB() override { return m_changedB; }
+
+    // ISerializable: the model's persistent values.
+    bool SerializeTo(Velk::Serialization::IWriteDataStream& stream) const override;
+    bool DeSerializeFrom(const Velk::Serialization::IReadDataStream& stream) override;
 
 private:
     void RunLoad();
@@ -58,6 +80,7 @@ private:
     Velk::System::CMTEventProvider m_changedA, m_changedB;
     Velk::Core::TCommand<CAudioPluginModel> m_notifyA, m_notifyB, m_load;
     std::unique_ptr<Velk::AppEngine::CSkinModel> m_model;
+    std::unique_ptr<Velk::AppEngine::CModelState> m_pendingState;
 };
 
 } // namespace Velk::Audio::Plugin
