@@ -13,6 +13,7 @@
 #include "platform/win32/internal/Queues.h"
 #include "platform/win32/internal/Utf16.h"
 #include "platform/win32/internal/WindowObjects.h"
+#include "platform/x11/X11Dialogs.h"
 #include "platform/x11/X11Keys.h"
 #include "platform/x11/X11Menus.h"
 #include "platform/x11/X11MessageBox.h"
@@ -294,7 +295,23 @@ int MessageBoxHook(HWND owner, const std::u16string& text, const std::u16string&
     return MessageBoxLive(owner, text, caption, type);
 }
 
-const CPresenterHooks kHooks{PumpHook, PaintedHook, PublishTextHook, ReadForeignTextHook, TrackMenuHook, MessageBoxHook};
+Test::FileDialogAnswer FileDialogHook(const Test::FileDialogRequest& request)
+{
+    return g_active.load() ? FileDialogLive(request) : Test::FileDialogAnswer{};
+}
+
+Test::FolderBrowserAnswer FolderDialogHook(const Test::FolderBrowserRequest& request)
+{
+    return g_active.load() ? FolderDialogLive(request) : Test::FolderBrowserAnswer{};
+}
+
+Test::ColorDialogAnswer ColorDialogHook(const Test::ColorDialogRequest& request)
+{
+    return g_active.load() ? ColorDialogLive(request) : Test::ColorDialogAnswer{};
+}
+
+const CPresenterHooks kHooks{PumpHook,       PaintedHook,    PublishTextHook,  ReadForeignTextHook, TrackMenuHook,
+                             MessageBoxHook, FileDialogHook, FolderDialogHook, ColorDialogHook};
 
 void Log(const char* format, const std::string& what)
 {

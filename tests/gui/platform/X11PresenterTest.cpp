@@ -4,10 +4,13 @@
 // display, monitors and the clipboard.
 #include "platform/win32/Clipboard.h"
 #include "platform/win32/StandInTest.h"
+#include "platform/win32/WinCommonDialogs.h"
+#include "platform/win32/StandInControlsTest.h"
 #include "platform/win32/WinDpi.h"
 #include "platform/win32/WinGL.h"
 #include "platform/win32/WinGdi.h"
 #include "platform/win32/WinMenus.h"
+#include "platform/win32/WinOle.h"
 #include "platform/win32/WinUser.h"
 #include "platform/x11/X11Presenter.h"
 #include "tests/gui/GuiFixture.h"
@@ -32,6 +35,8 @@
 #include <chrono>
 #include <cstdlib>
 #include <cstring>
+#include <filesystem>
+#include <fstream>
 #include <string>
 #include <thread>
 #include <vector>
@@ -139,6 +144,71 @@ struct CRecord
 std::vector<CRecord>* g_log = nullptr;
 int g_timerTicks = 0;
 
+// A common dialog the window opens on WM_APP + 2, and what it answered.
+struct CDialogCall
+{
+    enum class EKind { Open, Save, Folder, Colour };
+    explicit CDialogCall(EKind k, std::u16string f = {}, DWORD fl = 0) : kind(k), folder(std::move(f)), flags(fl) {}
+    EKind kind;
+    std::u16string folder;
+    DWORD flags;
+    bool done = false;
+    bool ok = false;
+    std::u16string path;
+    COLORREF colour = 0;
+};
+CDialogCall* g_dialog = nullptr;
+
+void RunDialog(HWND window, CDialogCall& call)
+{
+    switch (call.kind) {
+    case CDialogCall::EKind::Open:
+    case CDialogCall::EKind::Save: {
+        WCHAR file[512] = u"preset.fxp";
+        OPENFILENAMEW dialog{};
+        dialog.lStructSize = sizeof dialog;
+        dialog.hwndOwner = window;
+        dialog.lpstrFilter = u"Presets\0*.fxp\0";
+        dialog.nFilterIndex = 1;
+        dialog.lpstrFile = file;
+        dialog.nMaxFile = 512;
+        dialog.lpstrInitialDir = call.folder.c_str();
+        dialog.lpstrTitle = call.kind == CDialogCall::EKind::Open ? u"Open Preset" : u"Save Preset";
+        dialog.lpstrDefExt = u"fxp";
+        dialog.Flags = call.flags;
+        call.ok = call.kind == CDialogCall::EKind::Open ? GetOpenFileNameW(&dialog) : GetSaveFileNameW(&dialog);
+        if (call.ok)
+            call.path = file;
+        break;
+    }
+    case CDialogCall::EKind::Folder: {
+        BROWSEINFOW browse{};
+        browse.hwndOwner = window;
+        browse.lpszTitle = u"Where the presets go";
+        ITEMIDLIST* item = SHBrowseForFolderW(&browse);
+        call.ok = item != nullptr;
+        WCHAR path[kMaxShellPath];
+        if (item && SHGetPathFromIDListW(item, path))
+            call.path = path;
+        CoTaskMemFree(item);
+        break;
+    }
+    case CDialogCall::EKind::Colour: {
+        COLORREF custom[16] = {};
+        CHOOSECOLORW dialog{};
+        dialog.lStructSize = sizeof dialog;
+        dialog.hwndOwner = window;
+        dialog.rgbResult = RGB(0x12, 0x34, 0x56);
+        dialog.lpCustColors = custom;
+        dialog.Flags = CC_RGBINIT;
+        call.ok = ChooseColorW(&dialog);
+        call.colour = dialog.rgbResult;
+        break;
+    }
+    }
+    call.done = true;
+}
+
 // Paints a pattern that shows any shift or swapped channel; logs input.
 LRESULT PatternProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam)
 {
@@ -166,6 +236,10 @@ LRESULT PatternProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam)
     case WM_COMMAND:
         if (g_log)
             g_log->push_back({message, wParam, 0});
+        return 0;
+    case WM_APP + 2:
+        if (g_dialog)
+            RunDialog(window, *g_dialog);
         return 0;
     case WM_APP + 1: {
         const int answer = MessageBoxW(window, u"Replace the preset?\nIts values are lost.", u"Frage", MB_YESNO);
@@ -428,6 +502,95 @@ protected:
     {
         xcb_test_fake_input(m_conn, type, detail, XCB_CURRENT_TIME, XCB_NONE, 0, 0, 0);
         xcb_flush(m_conn);
+    }
+
+    // The viewable top-level X window with that title (0: none).
+    xcb_window_t FindTitled(const std::string& title)
+    {
+        auto* tree = xcb_query_tree_reply(m_conn, xcb_query_tree(m_conn, m_root), nullptr);
+        xcb_window_t found = 0;
+        for (int i = 0; tree && i < xcb_query_tree_children_length(tree); ++i) {
+            const xcb_window_t child = xcb_query_tree_children(tree)[i];
+            auto* a = xcb_get_window_attributes_reply(m_conn, xcb_get_window_attributes(m_conn, child), nullptr);
+            if (a && a->map_state == XCB_MAP_STATE_VIEWABLE && PropertyText(child, "_NET_WM_NAME") == title)
+                found = child;
+            std::free(a);
+        }
+        std::free(tree);
+        return found;
+    }
+
+    xcb_window_t WaitTitled(const std::string& title)
+    {
+        const auto until = Clock::now() + std::chrono::seconds(5);
+        while (Clock::now() < until) {
+            if (const xcb_window_t w = FindTitled(title)) {
+                // Painted: more than the face colour shows.
+                auto* g = xcb_get_geometry_reply(m_conn, xcb_get_geometry(m_conn, w), nullptr);
+                const std::vector<uint32_t> pixels = g ? XPixels(w, g->width, g->height) : std::vector<uint32_t>();
+                std::free(g);
+                if (std::any_of(pixels.begin(), pixels.end(), [&](uint32_t p) { return p != pixels.front(); }))
+                    return w;
+            }
+            std::this_thread::sleep_for(std::chrono::milliseconds(5));
+        }
+        return 0;
+    }
+
+    uint8_t KeycodeOf(uint32_t keysym)
+    {
+        const xcb_setup_t* setup = xcb_get_setup(m_conn);
+        auto* map = xcb_get_keyboard_mapping_reply(
+            m_conn, xcb_get_keyboard_mapping(m_conn, setup->min_keycode, uint8_t(setup->max_keycode - setup->min_keycode + 1)),
+            nullptr);
+        uint8_t found = 0;
+        const xcb_keysym_t* syms = map ? xcb_get_keyboard_mapping_keysyms(map) : nullptr;
+        // Unshifted symbols only: the first of each keycode's list.
+        for (int i = 0; map && !found && i < xcb_get_keyboard_mapping_keysyms_length(map); i += map->keysyms_per_keycode)
+            if (syms[i] == keysym)
+                found = uint8_t(setup->min_keycode + i / map->keysyms_per_keycode);
+        std::free(map);
+        return found;
+    }
+
+    // Types lowercase letters, digits, '.', '/' and the named keys.
+    void Press(uint32_t keysym)
+    {
+        const uint8_t key = KeycodeOf(keysym);
+        ASSERT_NE(key, 0) << keysym;
+        FakeInput(XCB_KEY_PRESS, key);
+        FakeInput(XCB_KEY_RELEASE, key);
+    }
+
+    void Type(const std::string& text)
+    {
+        for (char c : text)
+            Press(uint8_t(c));
+    }
+
+    void ClickAt(xcb_window_t window, int x, int y)
+    {
+        auto* at = xcb_translate_coordinates_reply(m_conn, xcb_translate_coordinates(m_conn, window, m_root, 0, 0), nullptr);
+        ASSERT_NE(at, nullptr);
+        FakeMotion({at->dst_x + x, at->dst_y + y});
+        std::free(at);
+        std::this_thread::sleep_for(std::chrono::milliseconds(30));
+        FakeInput(XCB_BUTTON_PRESS, 1);
+        FakeInput(XCB_BUTTON_RELEASE, 1);
+    }
+
+    // Opens the dialog from the window's own procedure and pumps until it
+    // answered, while the user acts on another thread.
+    template <class User>
+    bool RunDialogWith(HWND w, CDialogCall& call, User user)
+    {
+        g_dialog = &call;
+        std::thread person(user);
+        PostMessageW(w, WM_APP + 2, 0, 0);
+        const bool done = PumpLive([&] { return call.done; });
+        person.join();
+        g_dialog = nullptr;
+        return done;
     }
 
     static inline std::string s_program;
@@ -778,6 +941,107 @@ TEST_F(X11PresenterTest, MessageBoxesAreModalDialogsAnsweredWithTheMouse)
     StandIn::SetMessageBoxResponder(nullptr);
     ASSERT_EQ(m_log.size(), 1u);
     EXPECT_EQ(int(m_log[0].wParam), IDYES);
+    EXPECT_EQ(X11::ErrorCount(), 0);
+}
+
+TEST_F(X11PresenterTest, FileFolderAndColourDialogsAreModalDialogsAnsweredWithKeysAndMouse)
+{
+    ASSERT_TRUE(ConnectPresenter());
+    HWND w = Make(u"Owner", WS_OVERLAPPEDWINDOW | WS_VISIBLE, 0, {40, 40, 560, 400}, RGB(0, 0, 0));
+    ASSERT_TRUE(WaitExposed(w));
+    const std::string folder = std::filesystem::path(OutputPath("x")).parent_path().string();
+    const std::u16string wideFolder(folder.begin(), folder.end());
+    std::filesystem::remove(folder + "/saved.fxp");
+    { std::ofstream(folder + "/chosen.fxp") << "x"; }
+
+    // Open: a name typed over the proposal, Return; an existing file is asked for.
+    CDialogCall open{CDialogCall::EKind::Open, wideFolder, OFN_FILEMUSTEXIST};
+    std::atomic<bool> modal{false};
+    ASSERT_TRUE(RunDialogWith(w, open, [&] {
+        const xcb_window_t d = WaitTitled("Open Preset");
+        if (!d)
+            return;
+        modal = Property32(d, "_NET_WM_STATE") == std::vector<uint32_t>{Atom("_NET_WM_STATE_MODAL")};
+        std::this_thread::sleep_for(std::chrono::milliseconds(150)); // the controls painted too
+        WriteScreen(OutputPath("open.png"));
+        Type("chosen.fxp");
+        Press(0xFF0D);
+    }));
+    EXPECT_TRUE(modal);
+    EXPECT_TRUE(open.ok);
+    EXPECT_EQ(open.path, wideFolder + u"/chosen.fxp");
+    EXPECT_TRUE(IsWindowEnabled(w));
+
+    // Save: the default extension is added; OK clicked with the mouse.
+    CDialogCall save{CDialogCall::EKind::Save, wideFolder, OFN_OVERWRITEPROMPT};
+    ASSERT_TRUE(RunDialogWith(w, save, [&] {
+        const xcb_window_t d = WaitTitled("Save Preset");
+        if (!d)
+            return;
+        Type("saved");
+        auto* g = xcb_get_geometry_reply(m_conn, xcb_get_geometry(m_conn, d), nullptr);
+        // OK: the first of the two buttons at the bottom right.
+        ClickAt(d, g->width - 12 - 75 - 8 - 37, g->height - 12 - 11);
+        std::free(g);
+    }));
+    EXPECT_TRUE(save.ok);
+    EXPECT_EQ(save.path, wideFolder + u"/saved.fxp");
+
+    // Folder: Escape cancels.
+    CDialogCall cancelled{CDialogCall::EKind::Folder};
+    ASSERT_TRUE(RunDialogWith(w, cancelled, [&] {
+        if (WaitTitled("Choose a Folder"))
+            Press(0xFF1B);
+    }));
+    EXPECT_FALSE(cancelled.ok);
+    // A folder typed in full is chosen.
+    CDialogCall chosenFolder{CDialogCall::EKind::Folder};
+    ASSERT_TRUE(RunDialogWith(w, chosenFolder, [&] {
+        if (WaitTitled("Choose a Folder")) {
+            Type("/tmp/");
+            Press(0xFF0D);
+        }
+    }));
+    EXPECT_TRUE(chosenFolder.ok);
+    EXPECT_EQ(chosenFolder.path, u"/tmp");
+
+    // Colour: a swatch clicked (red, the third), then a value typed over it.
+    CDialogCall colour{CDialogCall::EKind::Colour};
+    ASSERT_TRUE(RunDialogWith(w, colour, [&] {
+        const xcb_window_t d = WaitTitled("Color");
+        if (!d)
+            return;
+        ClickAt(d, 12 + 2 * 30 + 12, 12 + 16 + 4 + 22 + 8 + 12);
+        std::this_thread::sleep_for(std::chrono::milliseconds(100));
+        WriteScreen(OutputPath("colour.png"));
+        Type("00a0ff");
+        Press(0xFF0D);
+    }));
+    EXPECT_TRUE(colour.ok);
+    EXPECT_EQ(colour.colour, RGB(0x00, 0xA0, 0xFF));
+    // Picked and cancelled: the colour stays.
+    CDialogCall kept{CDialogCall::EKind::Colour};
+    ASSERT_TRUE(RunDialogWith(w, kept, [&] {
+        if (const xcb_window_t d = WaitTitled("Color")) {
+            ClickAt(d, 12 + 2 * 30 + 12, 12 + 16 + 4 + 22 + 8 + 12);
+            std::this_thread::sleep_for(std::chrono::milliseconds(50));
+            Press(0xFF1B);
+        }
+    }));
+    EXPECT_FALSE(kept.ok);
+    EXPECT_EQ(kept.colour, RGB(0x12, 0x34, 0x56));
+
+    // A test's responder still answers first.
+    StandIn::SetFileDialogResponder([](const StandIn::FileDialogRequest&) {
+        return StandIn::FileDialogAnswer{StandIn::FileDialogAnswer::EKind::Choose, u"/answered.fxp", 0};
+    });
+    CDialogCall answered{CDialogCall::EKind::Open, wideFolder};
+    g_dialog = &answered;
+    SendMessageW(w, WM_APP + 2, 0, 0);
+    g_dialog = nullptr;
+    StandIn::SetFileDialogResponder(nullptr);
+    EXPECT_TRUE(answered.ok);
+    EXPECT_EQ(answered.path, u"/answered.fxp");
     EXPECT_EQ(X11::ErrorCount(), 0);
 }
 
