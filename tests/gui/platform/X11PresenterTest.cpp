@@ -37,6 +37,7 @@
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <memory>
 #include <string>
 #include <thread>
 #include <vector>
@@ -1042,6 +1043,120 @@ TEST_F(X11PresenterTest, FileFolderAndColourDialogsAreModalDialogsAnsweredWithKe
     StandIn::SetFileDialogResponder(nullptr);
     EXPECT_TRUE(answered.ok);
     EXPECT_EQ(answered.path, u"/answered.fxp");
+    EXPECT_EQ(X11::ErrorCount(), 0);
+}
+
+TEST_F(X11PresenterTest, ForeignHostsGetRealXChildWindowsThatFollowThem)
+{
+    ASSERT_TRUE(ConnectPresenter());
+    HWND w = Make(u"Host", WS_OVERLAPPEDWINDOW | WS_VISIBLE, 0, {60, 50, 460, 350}, RGB(0, 0, 0));
+    HWND host = CreateWindowExW(0, u"Velk::Test::X11Pattern", u"", WS_CHILD | WS_VISIBLE, 20, 30, 200, 100, w, nullptr,
+                                nullptr, nullptr);
+    ASSERT_TRUE(WaitExposed(w));
+    EXPECT_EQ(X11::ForeignHostWindow(nullptr), 0u);
+    EXPECT_EQ(X11::ForeignHostWindow(w), 0u); // top-level windows are no hosts
+    const uint32_t xhost = X11::ForeignHostWindow(host);
+    ASSERT_NE(xhost, 0u);
+    EXPECT_EQ(X11::ForeignHostWindow(host), xhost);
+    const auto geometry = [&](uint32_t window) {
+        auto* g = xcb_get_geometry_reply(m_conn, xcb_get_geometry(m_conn, window), nullptr);
+        const RECT r = g ? RECT{g->x, g->y, g->x + g->width, g->y + g->height} : RECT{};
+        std::free(g);
+        return r;
+    };
+    const auto viewable = [&](uint32_t window) {
+        auto* a = xcb_get_window_attributes_reply(m_conn, xcb_get_window_attributes(m_conn, window), nullptr);
+        const bool v = a && a->map_state == XCB_MAP_STATE_VIEWABLE;
+        std::free(a);
+        return v;
+    };
+    const auto childrenOf = [&](uint32_t window) {
+        std::vector<uint32_t> out;
+        if (auto* tree = xcb_query_tree_reply(m_conn, xcb_query_tree(m_conn, window), nullptr)) {
+            out.assign(xcb_query_tree_children(tree), xcb_query_tree_children(tree) + xcb_query_tree_children_length(tree));
+            std::free(tree);
+        }
+        return out;
+    };
+    EXPECT_EQ(childrenOf(X11::WindowOf(w)), std::vector<uint32_t>{xhost});
+    RECT r = geometry(xhost);
+    EXPECT_EQ(r.left, 20);
+    EXPECT_EQ(r.top, 30);
+    EXPECT_EQ(r.right - r.left, 200);
+    EXPECT_EQ(r.bottom - r.top, 100);
+    EXPECT_TRUE(viewable(xhost));
+
+    // A foreign editor on its own connection: a child of the host window,
+    // a blue rectangle drawn into it.
+    std::unique_ptr<xcb_connection_t, void (*)(xcb_connection_t*)> connection(
+        xcb_connect(s_xvfb->Display().c_str(), nullptr), xcb_disconnect);
+    xcb_connection_t* editor = connection.get();
+    ASSERT_FALSE(xcb_connection_has_error(editor));
+    const xcb_screen_t* screen = xcb_setup_roots_iterator(xcb_get_setup(editor)).data;
+    const xcb_window_t view = xcb_generate_id(editor);
+    const uint32_t back[] = {0x202020};
+    xcb_create_window(editor, XCB_COPY_FROM_PARENT, view, xhost, 0, 0, 200, 100, 0, XCB_WINDOW_CLASS_INPUT_OUTPUT,
+                      screen->root_visual, XCB_CW_BACK_PIXEL, back);
+    xcb_map_window(editor, view);
+    const xcb_gcontext_t gc = xcb_generate_id(editor);
+    const uint32_t blue[] = {0x3366CC};
+    xcb_create_gc(editor, gc, view, XCB_GC_FOREGROUND, blue);
+    const xcb_rectangle_t box{10, 10, 50, 40};
+    xcb_poly_fill_rectangle(editor, view, gc, 1, &box);
+    std::free(xcb_get_input_focus_reply(editor, xcb_get_input_focus(editor), nullptr));
+    X11::Sync();
+    // The parent's pixels show the editor's where the host stands.
+    RECT client;
+    GetClientRect(w, &client);
+    const std::vector<uint32_t> pixels = XPixels(X11::WindowOf(w), client.right, client.bottom);
+    ASSERT_EQ(pixels.size(), size_t(client.right * client.bottom));
+    const auto at = [&](int x, int y) { return pixels[size_t(y) * size_t(client.right) + size_t(x)]; };
+    EXPECT_EQ(at(20 + 20, 30 + 20), 0x3366CCu);
+    EXPECT_EQ(at(20 + 150, 30 + 80), 0x202020u);
+    EXPECT_NE(at(5, 5), 0x202020u); // the window's own pixels around it
+    WriteScreen(OutputPath("foreign.png"));
+
+    // Moves, sizes and visibility follow.
+    SetWindowPos(host, nullptr, 40, 50, 150, 80, SWP_NOZORDER | SWP_NOACTIVATE);
+    X11::Sync();
+    r = geometry(xhost);
+    EXPECT_EQ(r.left, 40);
+    EXPECT_EQ(r.top, 50);
+    EXPECT_EQ(r.right - r.left, 150);
+    EXPECT_EQ(r.bottom - r.top, 80);
+    ShowWindow(host, SW_HIDE);
+    X11::Sync();
+    EXPECT_FALSE(viewable(xhost));
+    ShowWindow(host, SW_SHOW);
+    X11::Sync();
+    EXPECT_TRUE(viewable(xhost));
+    // A hidden parent hides it too.
+    ShowWindow(w, SW_HIDE);
+    X11::Sync();
+    EXPECT_FALSE(viewable(xhost));
+    ShowWindow(w, SW_SHOW);
+    X11::Sync();
+    EXPECT_TRUE(viewable(xhost));
+
+    // The editor closes first; destroying the host removes the X child.
+    xcb_destroy_window(editor, view);
+    connection.reset();
+    DestroyWindow(host);
+    X11::Sync();
+    EXPECT_TRUE(childrenOf(X11::WindowOf(w)).empty());
+
+    // Rounds of open and close leave no X windows behind.
+    for (int round = 0; round < 20; ++round) {
+        HWND h = CreateWindowExW(0, u"Velk::Test::X11Pattern", u"", WS_CHILD | WS_VISIBLE, 10, 10, 100, 60, w, nullptr,
+                                 nullptr, nullptr);
+        const uint32_t x = X11::ForeignHostWindow(h);
+        EXPECT_NE(x, 0u);
+        if (round % 2)
+            X11::ReleaseForeignHost(h);
+        DestroyWindow(h);
+    }
+    X11::Sync();
+    EXPECT_TRUE(childrenOf(X11::WindowOf(w)).empty());
     EXPECT_EQ(X11::ErrorCount(), 0);
 }
 
