@@ -2,6 +2,8 @@
 // the stand-in's pixels, the user's input (sent through XTest) arriving as the
 // same messages injected input gives, the close request, live timers, a lost
 // display, monitors and the clipboard.
+#include "audio/pluginhost/vst2/CVSTPluginAdapter.h"
+#include "core/geometry/C2DSize.h"
 #include "platform/win32/Clipboard.h"
 #include "platform/win32/StandInTest.h"
 #include "platform/win32/WinCommonDialogs.h"
@@ -23,6 +25,8 @@
 #include <xcb/xcb.h>
 #include <xcb/xtest.h>
 
+#include <dirent.h>
+#include <dlfcn.h>
 #include <fcntl.h>
 #include <poll.h>
 #include <signal.h>
@@ -1158,6 +1162,115 @@ TEST_F(X11PresenterTest, ForeignHostsGetRealXChildWindowsThatFollowThem)
     X11::Sync();
     EXPECT_TRUE(childrenOf(X11::WindowOf(w)).empty());
     EXPECT_EQ(X11::ErrorCount(), 0);
+}
+
+struct CVelkTestX11Record
+{
+    uint32_t editorParent;
+    uint32_t editorWindow;
+    int32_t opens;
+    int32_t closes;
+};
+
+int OpenDescriptors()
+{
+    int n = 0;
+    if (DIR* d = opendir("/proc/self/fd")) {
+        while (readdir(d))
+            ++n;
+        closedir(d);
+    }
+    return n;
+}
+
+TEST_F(X11PresenterTest, ForeignVST2EditorsOpenIntoAnXChildOfTheirHostWindow)
+{
+    ASSERT_TRUE(ConnectPresenter());
+    // The plug-in finds the display as any X client does.
+    const char* previous = std::getenv("DISPLAY");
+    const std::string saved = previous ? previous : "";
+    setenv("DISPLAY", s_xvfb->Display().c_str(), 1);
+    struct CRestore
+    {
+        bool had;
+        std::string value;
+        ~CRestore() { had ? setenv("DISPLAY", value.c_str(), 1) : unsetenv("DISPLAY"); }
+    } restore{previous != nullptr, saved};
+
+    HWND w = Make(u"Editor", WS_OVERLAPPEDWINDOW | WS_VISIBLE, 0, {60, 50, 560, 450}, RGB(0, 0, 0));
+    ASSERT_TRUE(WaitExposed(w));
+    std::unique_ptr<Velk::Audio::VSTHost::CVSTPluginAdapter> plugin(
+        Velk::Audio::VSTHost::LoadVSTPlugin(VELK_TEST_X11_VST, 0));
+    ASSERT_TRUE(plugin);
+    void* module = dlopen(VELK_TEST_X11_VST, RTLD_NOW | RTLD_NOLOAD);
+    ASSERT_NE(module, nullptr);
+    auto* record = reinterpret_cast<CVelkTestX11Record* (*)()>(dlsym(module, "VelkTestX11Record"))();
+    auto requestSize = reinterpret_cast<int32_t (*)()>(dlsym(module, "VelkTestX11RequestSize"));
+    ASSERT_TRUE(record && requestSize);
+    Velk::Audio::Plugin::IPluginEditor* editor = plugin->GetEditor();
+    ASSERT_NE(editor, nullptr);
+
+    const auto childrenOf = [&](uint32_t window) {
+        std::vector<uint32_t> out;
+        if (auto* tree = xcb_query_tree_reply(m_conn, xcb_query_tree(m_conn, window), nullptr)) {
+            out.assign(xcb_query_tree_children(tree), xcb_query_tree_children(tree) + xcb_query_tree_children_length(tree));
+            std::free(tree);
+        }
+        return out;
+    };
+    const auto sizeOf = [&](uint32_t window) {
+        auto* g = xcb_get_geometry_reply(m_conn, xcb_get_geometry(m_conn, window), nullptr);
+        const POINT size = g ? POINT{g->width, g->height} : POINT{0, 0};
+        std::free(g);
+        return size;
+    };
+
+    ASSERT_TRUE(editor->Open(w));
+    X11::Sync();
+    // The editor got a real X child of the window, never a stand-in handle.
+    EXPECT_EQ(childrenOf(X11::WindowOf(w)), std::vector<uint32_t>{record->editorParent});
+    EXPECT_EQ(childrenOf(record->editorParent), std::vector<uint32_t>{record->editorWindow});
+    EXPECT_EQ(sizeOf(record->editorParent).x, 300);
+    EXPECT_EQ(sizeOf(record->editorParent).y, 200);
+    RECT client;
+    GetClientRect(w, &client);
+    const std::vector<uint32_t> pixels = XPixels(X11::WindowOf(w), client.right, client.bottom);
+    ASSERT_EQ(pixels.size(), size_t(client.right * client.bottom));
+    EXPECT_EQ(pixels[size_t(40) * size_t(client.right) + 40], 0x3366CCu);
+    EXPECT_EQ(pixels[size_t(150) * size_t(client.right) + 250], 0x202020u);
+    WriteScreen(OutputPath("vst2.png"));
+
+    // The editor asks to grow: the X child and the editor's size follow.
+    EXPECT_EQ(requestSize(), 1);
+    X11::Sync();
+    EXPECT_EQ(sizeOf(record->editorParent).x, 360);
+    EXPECT_EQ(sizeOf(record->editorParent).y, 240);
+    Velk::Core::C2DSize size;
+    editor->GetSize(size);
+    EXPECT_EQ(size.width, 360);
+    EXPECT_EQ(size.height, 240);
+
+    // Closing removes it, after the editor closed; rounds leave nothing behind.
+    editor->Close();
+    X11::Sync();
+    EXPECT_EQ(record->closes, 1);
+    EXPECT_TRUE(childrenOf(X11::WindowOf(w)).empty());
+    const int descriptors = OpenDescriptors();
+    for (int round = 0; round < 20; ++round) {
+        EXPECT_TRUE(editor->Open(w));
+        editor->Close();
+    }
+    X11::Sync();
+    EXPECT_TRUE(childrenOf(X11::WindowOf(w)).empty());
+    EXPECT_EQ(OpenDescriptors(), descriptors);
+    EXPECT_EQ(record->opens, 21);
+
+    // Without a presenter there is no window to give: the editor stays shut.
+    X11::Disconnect();
+    EXPECT_FALSE(editor->Open(w));
+    EXPECT_EQ(record->opens, 21);
+    dlclose(module);
+    plugin.reset();
 }
 
 TEST_F(X11PresenterTest, TheCloseRequestEndsTheLoopAndTimersTickInRealTime)
