@@ -3,6 +3,8 @@
 // same messages injected input gives, the close request, live timers, a lost
 // display, monitors and the clipboard.
 #include "audio/pluginhost/vst2/CVSTPluginAdapter.h"
+#include "audio/pluginhost/vst3/VST3Host.h"
+#include "tests/plugins/vst3/TestRecord3.h"
 #include "core/geometry/C2DSize.h"
 #include "platform/win32/Clipboard.h"
 #include "platform/win32/StandInTest.h"
@@ -1271,6 +1273,97 @@ TEST_F(X11PresenterTest, ForeignVST2EditorsOpenIntoAnXChildOfTheirHostWindow)
     EXPECT_EQ(record->opens, 21);
     dlclose(module);
     plugin.reset();
+}
+
+TEST_F(X11PresenterTest, X11VST3ViewsAttachWithTheEmbedWindowAndARunLoopOnTheGUIThread)
+{
+    ASSERT_TRUE(ConnectPresenter());
+    const char* previous = std::getenv("DISPLAY");
+    const std::string saved = previous ? previous : "";
+    setenv("DISPLAY", s_xvfb->Display().c_str(), 1);
+    struct CRestore
+    {
+        bool had;
+        std::string value;
+        ~CRestore() { had ? setenv("DISPLAY", value.c_str(), 1) : unsetenv("DISPLAY"); }
+    } restore{previous != nullptr, saved};
+
+    void* module = dlopen(VELK_TEST_VST3_EFFECT_MODULE, RTLD_NOW);
+    ASSERT_NE(module, nullptr);
+    struct CClose
+    {
+        void* m;
+        ~CClose() { dlclose(m); }
+    } pin{module};
+    auto useX11 = reinterpret_cast<VelkTestVST3UseX11Proc>(dlsym(module, "VelkTestVST3UseX11"));
+    auto poke = reinterpret_cast<VelkTestVST3PokeProc>(dlsym(module, "VelkTestVST3Poke"));
+    auto resize = reinterpret_cast<VelkTestVST3ResizeProc>(dlsym(module, "VelkTestVST3ResizeView"));
+    ASSERT_TRUE(useX11 && poke && resize);
+    CVelkTestVST3X11* x11 = useX11(1);
+    struct CMode
+    {
+        VelkTestVST3UseX11Proc use;
+        ~CMode() { use(0); }
+    } mode{useX11};
+
+    HWND w = Make(u"View", WS_OVERLAPPEDWINDOW | WS_VISIBLE, 0, {60, 50, 560, 450}, RGB(0, 0, 0));
+    ASSERT_TRUE(WaitExposed(w));
+    Velk::Audio::VST3Host::CVST3ClassId id;
+    ASSERT_TRUE(Velk::Audio::VST3Host::CVST3ClassId::FromString("56454C4B5445535447414E3150524F43", id));
+    const std::string path = Velk::Audio::VST3Host::ResolveVST3ModulePath(VELK_TEST_VST3_EFFECT_MODULE);
+    std::unique_ptr<Velk::Audio::Plugin::IAudioPlugin> plugin(Velk::Audio::VST3Host::LoadVST3Plugin(path.c_str(), id));
+    ASSERT_TRUE(plugin);
+    Velk::Audio::Plugin::IPluginEditor* editor = plugin->GetEditor();
+    ASSERT_NE(editor, nullptr);
+    ASSERT_TRUE(editor->Open(w));
+    X11::Sync();
+    auto* tree = xcb_query_tree_reply(m_conn, xcb_query_tree(m_conn, x11->parent), nullptr);
+    ASSERT_NE(tree, nullptr);
+    EXPECT_EQ(tree->parent, X11::WindowOf(w));
+    ASSERT_EQ(xcb_query_tree_children_length(tree), 1);
+    EXPECT_EQ(xcb_query_tree_children(tree)[0], x11->window);
+    std::free(tree);
+    RECT client;
+    GetClientRect(w, &client);
+    const std::vector<uint32_t> pixels = XPixels(X11::WindowOf(w), client.right, client.bottom);
+    ASSERT_EQ(pixels.size(), size_t(client.right * client.bottom));
+    EXPECT_EQ(pixels[size_t(15) * size_t(client.right) + 20], 0xF0C020u);
+    EXPECT_EQ(pixels[size_t(200) * size_t(client.right) + 300], 0x209050u);
+    WriteScreen(OutputPath("vst3.png"));
+
+    // The run loop: the timer ticks and the descriptor's handler runs, both on
+    // this (the GUI) thread, while its loop runs.
+    EXPECT_EQ(x11->runLoop, 1);
+    poke();
+    EXPECT_TRUE(PumpLive([&] { return x11->timerTicks >= 5 && x11->descriptorCalls == 1; }));
+    EXPECT_EQ(x11->offThreadCalls, 0);
+
+    // A resize request sizes the X child and the editor.
+    EXPECT_EQ(resize(500, 350, 0), 0); // kResultOk
+    X11::Sync();
+    auto* g = xcb_get_geometry_reply(m_conn, xcb_get_geometry(m_conn, x11->parent), nullptr);
+    ASSERT_NE(g, nullptr);
+    EXPECT_EQ(g->width, 500);
+    EXPECT_EQ(g->height, 350);
+    std::free(g);
+    Velk::Core::C2DSize size;
+    editor->GetSize(size);
+    EXPECT_EQ(size.width, 500);
+
+    // Removed, then its X child and run loop go: no more ticks.
+    const uint32_t parent = x11->parent;
+    editor->Close();
+    X11::Sync();
+    auto* gone = xcb_get_geometry_reply(m_conn, xcb_get_geometry(m_conn, parent), nullptr);
+    EXPECT_EQ(gone, nullptr);
+    std::free(gone);
+    const int ticks = x11->timerTicks;
+    PumpLive([] { return false; }, 0);
+    std::this_thread::sleep_for(std::chrono::milliseconds(60));
+    StandIn::PumpMessages();
+    EXPECT_EQ(x11->timerTicks, ticks);
+    plugin.reset();
+    EXPECT_EQ(X11::ErrorCount(), 0);
 }
 
 TEST_F(X11PresenterTest, TheCloseRequestEndsTheLoopAndTimersTickInRealTime)
