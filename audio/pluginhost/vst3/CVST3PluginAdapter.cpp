@@ -588,7 +588,18 @@ void CVST3EditorAdapter::ApplyPendingResize()
 
 namespace {
 // Timer ids of the stand-in's windows to the run loops that set them.
+// GUI threads of different windows may use it at once.
+std::mutex g_runLoopLock;
 std::map<std::pair<HWND, UINT_PTR>, CVST3RunLoop*> g_runLoopTimers;
+
+void SetRunLoopTimer(HWND window, UINT_PTR id, CVST3RunLoop* loop)
+{
+    std::lock_guard<std::mutex> guard(g_runLoopLock);
+    if (loop)
+        g_runLoopTimers[{window, id}] = loop;
+    else
+        g_runLoopTimers.erase({window, id});
+}
 constexpr UINT_PTR kDescriptorTimer = 0;
 } // namespace
 
@@ -598,7 +609,7 @@ tresult PLUGIN_API CVST3RunLoop::registerEventHandler(Linux::IEventHandler* hand
         return kInvalidArgument;
     m_handlers.emplace_back(handler, fd);
     if (m_window && m_handlers.size() == 1) {
-        g_runLoopTimers[{m_window, kDescriptorTimer + 1}] = this;
+        SetRunLoopTimer(m_window, kDescriptorTimer + 1, this);
         SetTimer(m_window, kDescriptorTimer + 1, kDescriptorPollMs, TimerProc);
     }
     return kResultOk;
@@ -630,7 +641,7 @@ tresult PLUGIN_API CVST3RunLoop::unregisterTimer(Linux::ITimerHandler* handler)
         if (it->handler == handler) {
             if (m_window)
                 KillTimer(m_window, it->id);
-            g_runLoopTimers.erase({m_window, it->id});
+            SetRunLoopTimer(m_window, it->id, nullptr);
             it = m_timers.erase(it);
             found = true;
         } else {
@@ -642,7 +653,7 @@ tresult PLUGIN_API CVST3RunLoop::unregisterTimer(Linux::ITimerHandler* handler)
 
 void CVST3RunLoop::Start(CTimer& timer)
 {
-    g_runLoopTimers[{m_window, timer.id}] = this;
+    SetRunLoopTimer(m_window, timer.id, this);
     SetTimer(m_window, timer.id, timer.milliseconds, TimerProc);
 }
 
@@ -652,13 +663,14 @@ void CVST3RunLoop::Attach(HWND window)
     for (CTimer& timer : m_timers)
         Start(timer);
     if (!m_handlers.empty()) {
-        g_runLoopTimers[{m_window, kDescriptorTimer + 1}] = this;
+        SetRunLoopTimer(m_window, kDescriptorTimer + 1, this);
         SetTimer(m_window, kDescriptorTimer + 1, kDescriptorPollMs, TimerProc);
     }
 }
 
 void CVST3RunLoop::Detach()
 {
+    std::lock_guard<std::mutex> guard(g_runLoopLock);
     for (auto it = g_runLoopTimers.begin(); it != g_runLoopTimers.end();) {
         if (it->second == this) {
             if (IsWindow(it->first.first))
@@ -690,10 +702,14 @@ void CVST3RunLoop::Poll()
 
 void CVST3RunLoop::TimerProc(HWND window, UINT, UINT_PTR id, DWORD)
 {
-    auto it = g_runLoopTimers.find({window, id});
-    if (it == g_runLoopTimers.end())
-        return;
-    CVST3RunLoop* loop = it->second;
+    CVST3RunLoop* loop = nullptr;
+    {
+        std::lock_guard<std::mutex> guard(g_runLoopLock);
+        auto it = g_runLoopTimers.find({window, id});
+        if (it == g_runLoopTimers.end())
+            return;
+        loop = it->second;
+    }
     if (id == kDescriptorTimer + 1) {
         loop->Poll();
         return;
