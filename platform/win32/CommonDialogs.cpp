@@ -1,10 +1,12 @@
 // The common dialogs and the folder browser, answered by the responders of
-// the tests (cancelled without one). Each records what it was given.
+// the tests, else by a connected presenter's user (cancelled without either).
+// Each records what it was given.
 #include "platform/win32/StandInControlsTest.h"
 #include "platform/win32/WinCommonDialogs.h"
 #include "platform/win32/WinDpi.h"
 #include "platform/win32/WinOle.h"
 #include "platform/win32/internal/Controls.h"
+#include "platform/win32/internal/PresenterHooks.h"
 
 #include <algorithm>
 #include <cstring>
@@ -27,6 +29,18 @@ T Current(const T& responder)
 {
     std::lock_guard<std::mutex> guard(g_lock);
     return responder;
+}
+
+// A test's responder first, then the presenter's user, else cancelled.
+template <class Answer, class Responder, class Request, class Hook>
+Answer Ask(const Responder& responder, const Request& request, Hook CPresenterHooks::*hook)
+{
+    if (responder)
+        return responder(request);
+    const CPresenterHooks* hooks = PresenterHooks();
+    if (hooks && hooks->*hook)
+        return (hooks->*hook)(request);
+    return Answer{};
 }
 
 // Up to a NUL, never beyond max units.
@@ -80,7 +94,7 @@ BOOL RunFileDialog(OPENFILENAMEW* dialog, bool save)
     request.defaultExtension = Bounded(dialog->lpstrDefExt, 32768);
     request.threadContext = GetThreadDpiAwarenessContext();
     const FileDialogResponder responder = Current(g_fileResponder);
-    const FileDialogAnswer answer = responder ? responder(request) : FileDialogAnswer{};
+    const FileDialogAnswer answer = Ask<FileDialogAnswer>(responder, request, &CPresenterHooks::fileDialog);
     switch (answer.kind) {
     case FileDialogAnswer::EKind::Cancel: return FALSE;
     case FileDialogAnswer::EKind::Fail: t_dialogError = answer.error; return FALSE;
@@ -201,7 +215,7 @@ BOOL ChooseColorW(CHOOSECOLORW* dialog)
     if (hooked)
         dialog->lpfnHook(window, WM_INITDIALOG, 0, reinterpret_cast<LPARAM>(&own));
     const ColorDialogResponder responder = Current(g_colorResponder);
-    const ColorDialogAnswer answer = responder ? responder(request) : ColorDialogAnswer{};
+    const ColorDialogAnswer answer = Ask<ColorDialogAnswer>(responder, request, &CPresenterHooks::colorDialog);
     for (COLORREF pick : answer.picks) {
         own.rgbResult = pick;
         if (hooked && IsWindow(window))
@@ -236,7 +250,7 @@ ITEMIDLIST* SHBrowseForFolderW(const BROWSEINFOW* browse)
     if (IsWindow(window))
         DestroyWindow(window);
     const FolderBrowserResponder responder = Current(g_folderResponder);
-    const FolderBrowserAnswer answer = responder ? responder(request) : FolderBrowserAnswer{};
+    const FolderBrowserAnswer answer = Ask<FolderBrowserAnswer>(responder, request, &CPresenterHooks::folderDialog);
     if (answer.kind == FolderBrowserAnswer::EKind::Cancel)
         return nullptr;
     if (browse->pszDisplayName) {

@@ -13,6 +13,7 @@
 #include "platform/win32/internal/Queues.h"
 #include "platform/win32/internal/Utf16.h"
 #include "platform/win32/internal/WindowObjects.h"
+#include "platform/x11/X11Dialogs.h"
 #include "platform/x11/X11Keys.h"
 #include "platform/x11/X11Menus.h"
 #include "platform/x11/X11MessageBox.h"
@@ -55,6 +56,24 @@ struct CFreeEvent
 };
 using EventPtr = std::unique_ptr<xcb_generic_event_t, CFreeEvent>;
 
+// The property that marks a stand-in child window as the host of a foreign
+// editor: it gets a real X child window.
+constexpr const char16_t* kForeignHostProperty = u"Velk.ForeignHost";
+
+// A foreign host as the tree has it, and the X child that stands for it.
+struct CForeignHost
+{
+    HWND hwnd = nullptr;
+    RECT rect{0, 0, 0, 0}; // in the top-level window's client area
+    bool visible = false;
+};
+struct CForeignChild
+{
+    xcb_window_t xid = 0;
+    RECT rect{0, 0, 0, 0};
+    bool mapped = false;
+};
+
 // What the presenter keeps of a window it shows.
 struct CShown
 {
@@ -66,6 +85,7 @@ struct CShown
     std::u16string title;
     int exposures = 0;
     int configures = 0; // our own configure requests whose notify is still to come
+    std::map<HWND, CForeignChild> foreign;
 };
 
 // A top-level window as the tree has it, read on its own thread.
@@ -81,7 +101,27 @@ struct CTreeWindow
     DWORD exStyle = 0;
     HWND owner = nullptr;
     bool ownerDisabled = false;
+    std::vector<CForeignHost> hosts;
 };
+
+// The marked descendants of a window, their rectangles in its client area.
+void CollectForeignHosts(const CWindowObject& parent, POINT origin, bool visible, std::vector<CForeignHost>& out,
+                         int depth)
+{
+    if (depth > 64)
+        return;
+    for (HWND hwnd : parent.children) {
+        const CWindowObject* c = PeekWindowObject(hwnd);
+        if (!c || c->state != CWindowObject::EState::Alive)
+            continue;
+        const bool shown = visible && (c->style & WS_VISIBLE);
+        const POINT at{origin.x + c->rect.left, origin.y + c->rect.top};
+        if (GetPropW(hwnd, kForeignHostProperty))
+            out.push_back({hwnd, RECT{at.x, at.y, at.x + (c->rect.right - c->rect.left), at.y + (c->rect.bottom - c->rect.top)},
+                           shown});
+        CollectForeignHosts(*c, POINT{at.x + c->insets.left, at.y + c->insets.top}, shown, out, depth + 1);
+    }
+}
 
 enum EAtom {
     WM_PROTOCOLS_ATOM,
@@ -196,6 +236,7 @@ public:
     void SyncThread();
     uint32_t WindowOf(HWND hwnd);
     int ExposuresOf(HWND hwnd);
+    uint32_t ForeignWindowOf(HWND host);
 
     std::atomic<int> errors{0};
     std::atomic<bool> lost{false};
@@ -216,6 +257,7 @@ private:
     void HandleOnOwner(const xcb_generic_event_t* e);
     void HandleKey(HWND hwnd, const xcb_key_press_event_t* e, bool down);
     void Reconcile(const std::vector<CTreeWindow>& given);
+    void ReconcileForeign(CShown& shown, const CTreeWindow& w);
     void CreateXWindow(CShown& shown, const CTreeWindow& w);
     void SetTitle(xcb_window_t xid, const std::u16string& title);
     void CopyClient(HWND hwnd, RECT clientArea);
@@ -294,7 +336,23 @@ int MessageBoxHook(HWND owner, const std::u16string& text, const std::u16string&
     return MessageBoxLive(owner, text, caption, type);
 }
 
-const CPresenterHooks kHooks{PumpHook, PaintedHook, PublishTextHook, ReadForeignTextHook, TrackMenuHook, MessageBoxHook};
+Test::FileDialogAnswer FileDialogHook(const Test::FileDialogRequest& request)
+{
+    return g_active.load() ? FileDialogLive(request) : Test::FileDialogAnswer{};
+}
+
+Test::FolderBrowserAnswer FolderDialogHook(const Test::FolderBrowserRequest& request)
+{
+    return g_active.load() ? FolderDialogLive(request) : Test::FolderBrowserAnswer{};
+}
+
+Test::ColorDialogAnswer ColorDialogHook(const Test::ColorDialogRequest& request)
+{
+    return g_active.load() ? ColorDialogLive(request) : Test::ColorDialogAnswer{};
+}
+
+const CPresenterHooks kHooks{PumpHook,       PaintedHook,    PublishTextHook,  ReadForeignTextHook, TrackMenuHook,
+                             MessageBoxHook, FileDialogHook, FolderDialogHook, ColorDialogHook};
 
 void Log(const char* format, const std::string& what)
 {
@@ -643,6 +701,7 @@ std::vector<CTreeWindow> CPresenter::ReadTree()
         t.owner = w->owner;
         if (const CWindowObject* o = PeekWindowObject(w->owner))
             t.ownerDisabled = (o->style & WS_DISABLED) != 0;
+        CollectForeignHosts(*w, POINT{0, 0}, true, t.hosts, 0);
         tree.push_back(std::move(t));
     }
     return tree;
@@ -775,11 +834,15 @@ void CPresenter::Reconcile(const std::vector<CTreeWindow>& given)
         std::lock_guard<std::mutex> guard(m_mutex);
         for (const CTreeWindow& w : tree) {
             auto it = m_windows.find(w.hwnd);
-            if (!w.shown) {
+            // A hidden window that hosts a foreign editor has its X window
+            // already, unmapped, so that the editor can open into it.
+            if (!w.shown && (it != m_windows.end() || w.hosts.empty())) {
                 if (it != m_windows.end() && it->second.mapped) {
                     xcb_unmap_window(m_conn, it->second.xid);
                     it->second.mapped = false;
                 }
+                if (it != m_windows.end())
+                    ReconcileForeign(it->second, w);
                 continue;
             }
             if (it == m_windows.end()) {
@@ -811,6 +874,9 @@ void CPresenter::Reconcile(const std::vector<CTreeWindow>& given)
                 shown.title = w.title;
                 SetTitle(shown.xid, w.title);
             }
+            ReconcileForeign(shown, w);
+            if (!w.shown)
+                continue;
             if (!shown.mapped) {
                 xcb_map_window(m_conn, shown.xid);
                 shown.mapped = true;
@@ -830,6 +896,65 @@ void CPresenter::Reconcile(const std::vector<CTreeWindow>& given)
     for (const auto& [hwnd, area] : fullCopies)
         CopyClient(hwnd, area);
     xcb_flush(m_conn);
+}
+
+// The X children of the foreign hosts follow their rectangles and
+// visibility; a host that is gone (or unmarked) loses its X child, after the
+// editor inside it was closed.
+void CPresenter::ReconcileForeign(CShown& shown, const CTreeWindow& w)
+{
+    for (const CForeignHost& host : w.hosts) {
+        auto it = shown.foreign.find(host.hwnd);
+        const uint32_t width = uint32_t(std::max<int>(1, host.rect.right - host.rect.left));
+        const uint32_t height = uint32_t(std::max<int>(1, host.rect.bottom - host.rect.top));
+        if (it == shown.foreign.end()) {
+            CForeignChild child;
+            child.xid = xcb_generate_id(m_conn);
+            child.rect = host.rect;
+            const uint32_t values[] = {m_screen->black_pixel, XCB_GRAVITY_NORTH_WEST};
+            xcb_create_window(m_conn, XCB_COPY_FROM_PARENT, child.xid, shown.xid, int16_t(host.rect.left),
+                              int16_t(host.rect.top), uint16_t(width), uint16_t(height), 0,
+                              XCB_WINDOW_CLASS_INPUT_OUTPUT, m_screen->root_visual,
+                              XCB_CW_BACK_PIXEL | XCB_CW_BIT_GRAVITY, values);
+            it = shown.foreign.emplace(host.hwnd, child).first;
+        }
+        CForeignChild& child = it->second;
+        if (!SameRect(child.rect, host.rect)) {
+            const uint32_t geometry[] = {uint32_t(host.rect.left), uint32_t(host.rect.top), width, height};
+            xcb_configure_window(m_conn, child.xid,
+                                 XCB_CONFIG_WINDOW_X | XCB_CONFIG_WINDOW_Y | XCB_CONFIG_WINDOW_WIDTH |
+                                     XCB_CONFIG_WINDOW_HEIGHT,
+                                 geometry);
+            child.rect = host.rect;
+        }
+        if (host.visible != child.mapped) {
+            if (host.visible)
+                xcb_map_window(m_conn, child.xid);
+            else
+                xcb_unmap_window(m_conn, child.xid);
+            child.mapped = host.visible;
+        }
+    }
+    for (auto it = shown.foreign.begin(); it != shown.foreign.end();) {
+        const bool kept = std::any_of(w.hosts.begin(), w.hosts.end(), [&](const CForeignHost& h) { return h.hwnd == it->first; });
+        if (!kept) {
+            xcb_destroy_window(m_conn, it->second.xid);
+            it = shown.foreign.erase(it);
+        } else {
+            ++it;
+        }
+    }
+}
+
+uint32_t CPresenter::ForeignWindowOf(HWND host)
+{
+    std::lock_guard<std::mutex> guard(m_mutex);
+    for (const auto& [hwnd, shown] : m_windows) {
+        auto it = shown.foreign.find(host);
+        if (it != shown.foreign.end())
+            return it->second.xid;
+    }
+    return 0;
 }
 
 void CPresenter::HandleOnOwner(const xcb_generic_event_t* e)
@@ -1310,6 +1435,22 @@ uint32_t WindowOf(HWND window)
 {
     CPresenter* p = g_active.load();
     return p ? p->WindowOf(window) : 0;
+}
+
+uint32_t ForeignHostWindow(HWND host)
+{
+    CPresenter* p = g_active.load();
+    if (!p || !IsWindow(host) || !GetParent(host) || GetWindowThreadProcessId(host, nullptr) != GetCurrentThreadId())
+        return 0;
+    SetPropW(host, kForeignHostProperty, reinterpret_cast<HANDLE>(1));
+    p->SyncThread();
+    return p->ForeignWindowOf(host);
+}
+
+void ReleaseForeignHost(HWND host)
+{
+    if (IsWindow(host) && RemovePropW(host, kForeignHostProperty))
+        Sync();
 }
 
 int ExposuresOf(HWND window)

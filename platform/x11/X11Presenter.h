@@ -30,6 +30,13 @@ void Sync();
 
 // The X window that shows a stand-in top-level window (0: none).
 uint32_t WindowOf(HWND window);
+// Marks a stand-in child window (of the calling thread) as the host of a
+// foreign editor and gives the real X child window that stands at its
+// rectangle, kept in step with its moves, sizes and visibility (0: no
+// presenter). Foreign code draws only into that X window; it is destroyed
+// when the host is released or destroyed, so close the editor first.
+uint32_t ForeignHostWindow(HWND host);
+void ReleaseForeignHost(HWND host);
 // Expose events the presenter answered for a window since it was mapped.
 int ExposuresOf(HWND window);
 // X errors logged since the connection was made.

@@ -298,3 +298,31 @@ void* GetPluginModuleLoaderHandle(HMODULE module)
 }
 
 } // namespace Velk::Audio::PluginHost
+
+namespace Velk::Audio::PluginHost {
+
+bool PluginModuleUsesStandIn(HMODULE module)
+{
+    void* loader = GetPluginModuleLoaderHandle(module);
+    link_map* map = nullptr;
+    if (!loader || dlinfo(loader, RTLD_DI_LINKMAP, &map) != 0 || !map || !map->l_ld)
+        return true; // unknown: nothing foreign is assumed
+    const char* strings = nullptr;
+    for (const ElfW(Dyn)* d = map->l_ld; d->d_tag != DT_NULL; ++d)
+        if (d->d_tag == DT_STRTAB)
+            strings = reinterpret_cast<const char*>(d->d_un.d_ptr < map->l_addr ? d->d_un.d_ptr + map->l_addr
+                                                                                 : d->d_un.d_ptr);
+    if (!strings)
+        return true;
+    for (const ElfW(Dyn)* d = map->l_ld; d->d_tag != DT_NULL; ++d) {
+        if (d->d_tag != DT_NEEDED)
+            continue;
+        const char* name = strings + d->d_un.d_val;
+        const char* slash = std::strrchr(name, '/');
+        if (std::strncmp(slash ? slash + 1 : name, "libvelk.so", 10) == 0)
+            return true;
+    }
+    return false;
+}
+
+} // namespace Velk::Audio::PluginHost

@@ -38,5 +38,9 @@ int32_t GetModuleLoadCount(HMODULE module);
 // The loader's own handle of a module the host holds (what a VST3 module's
 // entry function takes), or null.
 void* GetPluginModuleLoaderHandle(HMODULE module);
+// Whether the module links the framework's platform stand-in, so that its
+// editor takes stand-in window handles; any other module is a foreign Linux
+// plug-in whose editor takes an X window (also true when it cannot be told).
+bool PluginModuleUsesStandIn(HMODULE module);
 
 } // namespace Velk::Audio::PluginHost

@@ -16,7 +16,9 @@ namespace Velk::Audio::VSTHost {
 class CVSTEditorAdapter : public Velk::Audio::Plugin::IPluginEditor
 {
 public:
-    explicit CVSTEditorAdapter(AEffect* effect);
+    // A foreign editor (a Linux plug-in's, not one of the stand-in) is opened
+    // into a real X child window of the presenter, never a stand-in handle.
+    explicit CVSTEditorAdapter(AEffect* effect, bool foreign = false);
     ~CVSTEditorAdapter() override;
     CVSTEditorAdapter(const CVSTEditorAdapter&) = delete;
     CVSTEditorAdapter& operator=(const CVSTEditorAdapter&) = delete;
@@ -44,6 +46,8 @@ private:
     AEffect* m_effect;
     PluginHost::CEditorSize m_size;
     HWND m_parent = nullptr;
+    bool m_foreign = false;
+    HWND m_foreignHost = nullptr; // the stand-in child standing for the X child
     Velk::Core::TCommand<CVSTEditorAdapter> m_applyPending {this, &CVSTEditorAdapter::ApplyPendingResize};
     PluginHost::CEditorResizeRequests m_requests {m_applyPending};
 };

@@ -144,7 +144,7 @@ CVSTPluginAdapter::CVSTPluginAdapter(AEffect* effect, HMODULE module, const char
         category = 1;
     m_productInfo.SetCategory(category);
     if (EffectFlags(effect) & kFlagHasEditor)
-        m_editor = std::make_unique<CVSTEditorAdapter>(effect);
+        m_editor = std::make_unique<CVSTEditorAdapter>(effect, !PluginHost::PluginModuleUsesStandIn(module));
     const int32_t programs = std::max(effect->numPrograms, 0);
     m_presets.reserve(size_t(programs));
     for (int32_t i = 0; i < programs; ++i)

@@ -7,6 +7,10 @@
 #include "core/serialization/IWriteDataStream.h"
 #include "core/win32/Win32UTF8.h"
 #include "gui/windows/Win32Dpi.h"
+#include "platform/win32/WinUser.h"
+#include "platform/x11/X11Presenter.h"
+
+#include <poll.h>
 
 #include <algorithm>
 #include <cstdio>
@@ -19,6 +23,9 @@
 namespace Steinberg {
 DEF_CLASS_IID(IPlugView)
 DEF_CLASS_IID(IPlugFrame)
+namespace Linux {
+DEF_CLASS_IID(IRunLoop)
+}
 } // namespace Steinberg
 #pragma GCC visibility pop
 
@@ -33,6 +40,10 @@ namespace PH = Velk::Audio::PluginHost;
 constexpr const char* kHostName = "Corvanel's VST3 Host";
 // The platform type our editor windows offer a view.
 constexpr const char* kEditorPlatformType = "HWND";
+// A Linux view: attached to a real X child window of the presenter.
+constexpr const char* kX11PlatformType = "X11EmbedWindowID";
+// How often descriptors of the run loop are looked at.
+constexpr UINT kDescriptorPollMs = 10;
 
 const char* ArchitectureFolder()
 {
@@ -475,19 +486,41 @@ void CVST3EditorAdapter::Detach()
 
 bool CVST3EditorAdapter::Open(HWND parent)
 {
-    if (!m_view || m_view->isPlatformTypeSupported(kEditorPlatformType) != kResultOk)
+    if (!m_view)
+        return false;
+    const bool standIn = m_view->isPlatformTypeSupported(kEditorPlatformType) == kResultOk;
+    if (!standIn && m_view->isPlatformTypeSupported(kX11PlatformType) != kResultOk)
         return false;
     Close();
-    m_parent = parent;
-    m_requests.Open();
     ViewRect rect;
     if (m_view->getSize(&rect) == kResultOk)
         m_size.Update(rect.right - rect.left, rect.bottom - rect.top);
-    const tresult attached = m_view->attached(parent, kEditorPlatformType);
+    void* given = parent;
+    if (!standIn) {
+        // Foreign code gets only a real X window: none without a presenter.
+        m_foreignHost = CreateWindowExW(0, u"Static", u"", WS_CHILD | WS_VISIBLE, 0, 0,
+                                        std::max<int>(1, rect.right - rect.left), std::max<int>(1, rect.bottom - rect.top),
+                                        parent, nullptr, nullptr, nullptr);
+        const uint32_t xid = m_foreignHost ? Velk::Platform::X11::ForeignHostWindow(m_foreignHost) : 0;
+        if (!xid) {
+            if (m_foreignHost)
+                DestroyWindow(m_foreignHost);
+            m_foreignHost = nullptr;
+            m_size.Update(0, 0);
+            return false;
+        }
+        given = reinterpret_cast<void*>(uintptr_t(xid));
+        m_runLoop = new CVST3RunLoop;
+        m_runLoop->Attach(m_foreignHost);
+    }
+    m_parent = parent;
+    m_requests.Open();
+    const tresult attached = m_view->attached(given, standIn ? kEditorPlatformType : kX11PlatformType);
     if (attached != kResultOk) {
         // Not attached: nothing to remove at Close.
         m_parent = nullptr;
         m_requests.Close();
+        Close();
     }
     if (m_view->getSize(&rect) == kResultOk)
         m_size.Update(rect.right - rect.left, rect.bottom - rect.top);
@@ -500,6 +533,15 @@ void CVST3EditorAdapter::Close()
         m_view->removed();
         m_parent = nullptr;
     }
+    // The X child and the run loop go only after the view was removed.
+    if (m_runLoop) {
+        m_runLoop->Detach();
+        m_runLoop->release();
+        m_runLoop = nullptr;
+    }
+    if (m_foreignHost && IsWindow(m_foreignHost))
+        DestroyWindow(m_foreignHost);
+    m_foreignHost = nullptr;
     m_requests.Close();
     m_size.Update(0, 0);
 }
@@ -528,6 +570,9 @@ void CVST3EditorAdapter::ApplyResize(ViewRect rect)
     if (m_parent)
         dpi.emplace(m_parent);
     // The view takes its new size before the editor window hears of it.
+    if (m_foreignHost)
+        SetWindowPos(m_foreignHost, nullptr, 0, 0, std::max<int>(1, width), std::max<int>(1, height),
+                     SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
     m_view->onSize(&rect);
     m_size.Update(width, height);
 }
@@ -537,6 +582,143 @@ void CVST3EditorAdapter::ApplyPendingResize()
     int32 width = 0, height = 0;
     if (m_requests.Take(width, height))
         ApplyResize(ViewRect(0, 0, width, height));
+}
+
+// ---- the run loop of X11 views ----
+
+namespace {
+// Timer ids of the stand-in's windows to the run loops that set them.
+// GUI threads of different windows may use it at once.
+std::mutex g_runLoopLock;
+std::map<std::pair<HWND, UINT_PTR>, CVST3RunLoop*> g_runLoopTimers;
+
+void SetRunLoopTimer(HWND window, UINT_PTR id, CVST3RunLoop* loop)
+{
+    std::lock_guard<std::mutex> guard(g_runLoopLock);
+    if (loop)
+        g_runLoopTimers[{window, id}] = loop;
+    else
+        g_runLoopTimers.erase({window, id});
+}
+constexpr UINT_PTR kDescriptorTimer = 0;
+} // namespace
+
+tresult PLUGIN_API CVST3RunLoop::registerEventHandler(Linux::IEventHandler* handler, Linux::FileDescriptor fd)
+{
+    if (!handler || fd < 0)
+        return kInvalidArgument;
+    m_handlers.emplace_back(handler, fd);
+    if (m_window && m_handlers.size() == 1) {
+        SetRunLoopTimer(m_window, kDescriptorTimer + 1, this);
+        SetTimer(m_window, kDescriptorTimer + 1, kDescriptorPollMs, TimerProc);
+    }
+    return kResultOk;
+}
+
+tresult PLUGIN_API CVST3RunLoop::unregisterEventHandler(Linux::IEventHandler* handler)
+{
+    const auto before = m_handlers.size();
+    m_handlers.erase(std::remove_if(m_handlers.begin(), m_handlers.end(), [&](const auto& h) { return h.first == handler; }),
+                     m_handlers.end());
+    return m_handlers.size() == before ? kInvalidArgument : kResultOk;
+}
+
+tresult PLUGIN_API CVST3RunLoop::registerTimer(Linux::ITimerHandler* handler, Linux::TimerInterval milliseconds)
+{
+    if (!handler)
+        return kInvalidArgument;
+    // Ids from 2 on: 1 polls the descriptors.
+    m_timers.push_back({handler, UINT(std::max<uint64>(milliseconds, 1)), ++m_nextId});
+    if (m_window)
+        Start(m_timers.back());
+    return kResultOk;
+}
+
+tresult PLUGIN_API CVST3RunLoop::unregisterTimer(Linux::ITimerHandler* handler)
+{
+    bool found = false;
+    for (auto it = m_timers.begin(); it != m_timers.end();) {
+        if (it->handler == handler) {
+            if (m_window)
+                KillTimer(m_window, it->id);
+            SetRunLoopTimer(m_window, it->id, nullptr);
+            it = m_timers.erase(it);
+            found = true;
+        } else {
+            ++it;
+        }
+    }
+    return found ? kResultOk : kInvalidArgument;
+}
+
+void CVST3RunLoop::Start(CTimer& timer)
+{
+    SetRunLoopTimer(m_window, timer.id, this);
+    SetTimer(m_window, timer.id, timer.milliseconds, TimerProc);
+}
+
+void CVST3RunLoop::Attach(HWND window)
+{
+    m_window = window;
+    for (CTimer& timer : m_timers)
+        Start(timer);
+    if (!m_handlers.empty()) {
+        SetRunLoopTimer(m_window, kDescriptorTimer + 1, this);
+        SetTimer(m_window, kDescriptorTimer + 1, kDescriptorPollMs, TimerProc);
+    }
+}
+
+void CVST3RunLoop::Detach()
+{
+    std::lock_guard<std::mutex> guard(g_runLoopLock);
+    for (auto it = g_runLoopTimers.begin(); it != g_runLoopTimers.end();) {
+        if (it->second == this) {
+            if (IsWindow(it->first.first))
+                KillTimer(it->first.first, it->first.second);
+            it = g_runLoopTimers.erase(it);
+        } else {
+            ++it;
+        }
+    }
+    m_window = nullptr;
+    m_handlers.clear();
+    m_timers.clear();
+}
+
+void CVST3RunLoop::Poll()
+{
+    // Handlers may unregister while they run: a copy is walked.
+    const auto handlers = m_handlers;
+    std::vector<pollfd> fds;
+    for (const auto& h : handlers)
+        fds.push_back({h.second, POLLIN, 0});
+    if (fds.empty() || poll(fds.data(), nfds_t(fds.size()), 0) <= 0)
+        return;
+    for (size_t i = 0; i < fds.size(); ++i)
+        if (fds[i].revents && std::any_of(m_handlers.begin(), m_handlers.end(),
+                                          [&](const auto& h) { return h.first == handlers[i].first; }))
+            handlers[i].first->onFDIsSet(handlers[i].second);
+}
+
+void CVST3RunLoop::TimerProc(HWND window, UINT, UINT_PTR id, DWORD)
+{
+    CVST3RunLoop* loop = nullptr;
+    {
+        std::lock_guard<std::mutex> guard(g_runLoopLock);
+        auto it = g_runLoopTimers.find({window, id});
+        if (it == g_runLoopTimers.end())
+            return;
+        loop = it->second;
+    }
+    if (id == kDescriptorTimer + 1) {
+        loop->Poll();
+        return;
+    }
+    for (const CTimer& timer : loop->m_timers)
+        if (timer.id == id) {
+            timer.handler->onTimer();
+            break;
+        }
 }
 
 tresult PLUGIN_API CVST3ComponentHandler::beginEdit(Vst::ParamID id)
@@ -685,7 +867,8 @@ CVST3PluginAdapter::CVST3PluginAdapter(Vst::IComponent* component, Vst::IAudioPr
             controller2->release();
         }
         if (IPlugView* view = m_controller->createView(Vst::ViewType::kEditor)) {
-            if (view->isPlatformTypeSupported(kEditorPlatformType) == kResultOk)
+            if (view->isPlatformTypeSupported(kEditorPlatformType) == kResultOk ||
+                view->isPlatformTypeSupported(kX11PlatformType) == kResultOk)
                 m_editor = new CVST3EditorAdapter(view);
             view->release();
         }

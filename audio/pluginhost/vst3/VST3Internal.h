@@ -326,6 +326,43 @@ private:
     int32 m_eventCursor = 0;
 };
 
+// The run loop an X11 view's frame offers: descriptor handlers and timers,
+// called on the GUI thread through the stand-in's timers of the host window.
+class CVST3RunLoop : public FObject, public Linux::IRunLoop
+{
+public:
+    tresult PLUGIN_API registerEventHandler(Linux::IEventHandler* handler, Linux::FileDescriptor fd) override;
+    tresult PLUGIN_API unregisterEventHandler(Linux::IEventHandler* handler) override;
+    tresult PLUGIN_API registerTimer(Linux::ITimerHandler* handler, Linux::TimerInterval milliseconds) override;
+    tresult PLUGIN_API unregisterTimer(Linux::ITimerHandler* handler) override;
+
+    // Timers run while a window carries them (null: held until one does).
+    void Attach(HWND window);
+    void Detach();
+
+    OBJ_METHODS(CVST3RunLoop, FObject)
+    DEFINE_INTERFACES
+    DEF_INTERFACE(Linux::IRunLoop)
+    END_DEFINE_INTERFACES(FObject)
+    REFCOUNT_METHODS(FObject)
+
+private:
+    struct CTimer
+    {
+        Linux::ITimerHandler* handler;
+        UINT milliseconds;
+        UINT_PTR id;
+    };
+    static void TimerProc(HWND window, UINT message, UINT_PTR id, DWORD time);
+    void Start(CTimer& timer);
+    void Poll();
+
+    HWND m_window = nullptr;
+    std::vector<std::pair<Linux::IEventHandler*, int>> m_handlers;
+    std::vector<CTimer> m_timers;
+    UINT_PTR m_nextId = 1;
+};
+
 class CVST3EditorAdapter : public FObject, public IPlugFrame, public Velk::Audio::Plugin::IPluginEditor
 {
 public:
@@ -345,6 +382,9 @@ public:
     OBJ_METHODS(CVST3EditorAdapter, FObject)
     DEFINE_INTERFACES
     DEF_INTERFACE(IPlugFrame)
+    // X11 views find the run loop through their frame.
+    if (m_runLoop && FUnknownPrivate::iidEqual(iid, Linux::IRunLoop::iid))
+        return m_runLoop->queryInterface(iid, obj);
     END_DEFINE_INTERFACES(FObject)
     REFCOUNT_METHODS(FObject)
 
@@ -354,6 +394,8 @@ private:
 
     IPlugView* m_view;
     HWND m_parent = nullptr;
+    HWND m_foreignHost = nullptr; // the stand-in child standing for the X child
+    CVST3RunLoop* m_runLoop = nullptr;
     PluginHost::CEditorSize m_size;
     Velk::Core::TCommand<CVST3EditorAdapter> m_applyPending {this, &CVST3EditorAdapter::ApplyPendingResize};
     PluginHost::CEditorResizeRequests m_requests {m_applyPending};

@@ -3,6 +3,7 @@
 // Where a presenter that shows the stand-in's windows on a real display
 // (platform/x11) joins the stand-in: the clock, the message wait and the
 // end of each paint. Without a presenter nothing here does anything.
+#include "platform/win32/StandInControlsTest.h"
 #include "platform/win32/WinTypes.h"
 
 #include <string>
@@ -27,6 +28,10 @@ struct CPresenterHooks
     std::vector<int> (*trackMenu)(HMENU menu, HWND owner, POINT screen) = nullptr;
     // A message box that no test answers: the button the user pressed.
     int (*messageBox)(HWND owner, const std::u16string& text, const std::u16string& caption, UINT type) = nullptr;
+    // File, folder and colour dialogs that no test answers: the user's answer.
+    Test::FileDialogAnswer (*fileDialog)(const Test::FileDialogRequest& request) = nullptr;
+    Test::FolderBrowserAnswer (*folderDialog)(const Test::FolderBrowserRequest& request) = nullptr;
+    Test::ColorDialogAnswer (*colorDialog)(const Test::ColorDialogRequest& request) = nullptr;
 };
 
 // Installs the presenter's hooks (null: none). The hooks must stay valid

@@ -2,12 +2,19 @@
 // the stand-in's pixels, the user's input (sent through XTest) arriving as the
 // same messages injected input gives, the close request, live timers, a lost
 // display, monitors and the clipboard.
+#include "audio/pluginhost/vst2/CVSTPluginAdapter.h"
+#include "audio/pluginhost/vst3/VST3Host.h"
+#include "tests/plugins/vst3/TestRecord3.h"
+#include "core/geometry/C2DSize.h"
 #include "platform/win32/Clipboard.h"
 #include "platform/win32/StandInTest.h"
+#include "platform/win32/WinCommonDialogs.h"
+#include "platform/win32/StandInControlsTest.h"
 #include "platform/win32/WinDpi.h"
 #include "platform/win32/WinGL.h"
 #include "platform/win32/WinGdi.h"
 #include "platform/win32/WinMenus.h"
+#include "platform/win32/WinOle.h"
 #include "platform/win32/WinUser.h"
 #include "platform/x11/X11Presenter.h"
 #include "tests/gui/GuiFixture.h"
@@ -20,6 +27,8 @@
 #include <xcb/xcb.h>
 #include <xcb/xtest.h>
 
+#include <dirent.h>
+#include <dlfcn.h>
 #include <fcntl.h>
 #include <poll.h>
 #include <signal.h>
@@ -32,6 +41,9 @@
 #include <chrono>
 #include <cstdlib>
 #include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <memory>
 #include <string>
 #include <thread>
 #include <vector>
@@ -139,6 +151,71 @@ struct CRecord
 std::vector<CRecord>* g_log = nullptr;
 int g_timerTicks = 0;
 
+// A common dialog the window opens on WM_APP + 2, and what it answered.
+struct CDialogCall
+{
+    enum class EKind { Open, Save, Folder, Colour };
+    explicit CDialogCall(EKind k, std::u16string f = {}, DWORD fl = 0) : kind(k), folder(std::move(f)), flags(fl) {}
+    EKind kind;
+    std::u16string folder;
+    DWORD flags;
+    bool done = false;
+    bool ok = false;
+    std::u16string path;
+    COLORREF colour = 0;
+};
+CDialogCall* g_dialog = nullptr;
+
+void RunDialog(HWND window, CDialogCall& call)
+{
+    switch (call.kind) {
+    case CDialogCall::EKind::Open:
+    case CDialogCall::EKind::Save: {
+        WCHAR file[512] = u"preset.fxp";
+        OPENFILENAMEW dialog{};
+        dialog.lStructSize = sizeof dialog;
+        dialog.hwndOwner = window;
+        dialog.lpstrFilter = u"Presets\0*.fxp\0";
+        dialog.nFilterIndex = 1;
+        dialog.lpstrFile = file;
+        dialog.nMaxFile = 512;
+        dialog.lpstrInitialDir = call.folder.c_str();
+        dialog.lpstrTitle = call.kind == CDialogCall::EKind::Open ? u"Open Preset" : u"Save Preset";
+        dialog.lpstrDefExt = u"fxp";
+        dialog.Flags = call.flags;
+        call.ok = call.kind == CDialogCall::EKind::Open ? GetOpenFileNameW(&dialog) : GetSaveFileNameW(&dialog);
+        if (call.ok)
+            call.path = file;
+        break;
+    }
+    case CDialogCall::EKind::Folder: {
+        BROWSEINFOW browse{};
+        browse.hwndOwner = window;
+        browse.lpszTitle = u"Where the presets go";
+        ITEMIDLIST* item = SHBrowseForFolderW(&browse);
+        call.ok = item != nullptr;
+        WCHAR path[kMaxShellPath];
+        if (item && SHGetPathFromIDListW(item, path))
+            call.path = path;
+        CoTaskMemFree(item);
+        break;
+    }
+    case CDialogCall::EKind::Colour: {
+        COLORREF custom[16] = {};
+        CHOOSECOLORW dialog{};
+        dialog.lStructSize = sizeof dialog;
+        dialog.hwndOwner = window;
+        dialog.rgbResult = RGB(0x12, 0x34, 0x56);
+        dialog.lpCustColors = custom;
+        dialog.Flags = CC_RGBINIT;
+        call.ok = ChooseColorW(&dialog);
+        call.colour = dialog.rgbResult;
+        break;
+    }
+    }
+    call.done = true;
+}
+
 // Paints a pattern that shows any shift or swapped channel; logs input.
 LRESULT PatternProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam)
 {
@@ -166,6 +243,10 @@ LRESULT PatternProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam)
     case WM_COMMAND:
         if (g_log)
             g_log->push_back({message, wParam, 0});
+        return 0;
+    case WM_APP + 2:
+        if (g_dialog)
+            RunDialog(window, *g_dialog);
         return 0;
     case WM_APP + 1: {
         const int answer = MessageBoxW(window, u"Replace the preset?\nIts values are lost.", u"Frage", MB_YESNO);
@@ -428,6 +509,95 @@ protected:
     {
         xcb_test_fake_input(m_conn, type, detail, XCB_CURRENT_TIME, XCB_NONE, 0, 0, 0);
         xcb_flush(m_conn);
+    }
+
+    // The viewable top-level X window with that title (0: none).
+    xcb_window_t FindTitled(const std::string& title)
+    {
+        auto* tree = xcb_query_tree_reply(m_conn, xcb_query_tree(m_conn, m_root), nullptr);
+        xcb_window_t found = 0;
+        for (int i = 0; tree && i < xcb_query_tree_children_length(tree); ++i) {
+            const xcb_window_t child = xcb_query_tree_children(tree)[i];
+            auto* a = xcb_get_window_attributes_reply(m_conn, xcb_get_window_attributes(m_conn, child), nullptr);
+            if (a && a->map_state == XCB_MAP_STATE_VIEWABLE && PropertyText(child, "_NET_WM_NAME") == title)
+                found = child;
+            std::free(a);
+        }
+        std::free(tree);
+        return found;
+    }
+
+    xcb_window_t WaitTitled(const std::string& title)
+    {
+        const auto until = Clock::now() + std::chrono::seconds(5);
+        while (Clock::now() < until) {
+            if (const xcb_window_t w = FindTitled(title)) {
+                // Painted: more than the face colour shows.
+                auto* g = xcb_get_geometry_reply(m_conn, xcb_get_geometry(m_conn, w), nullptr);
+                const std::vector<uint32_t> pixels = g ? XPixels(w, g->width, g->height) : std::vector<uint32_t>();
+                std::free(g);
+                if (std::any_of(pixels.begin(), pixels.end(), [&](uint32_t p) { return p != pixels.front(); }))
+                    return w;
+            }
+            std::this_thread::sleep_for(std::chrono::milliseconds(5));
+        }
+        return 0;
+    }
+
+    uint8_t KeycodeOf(uint32_t keysym)
+    {
+        const xcb_setup_t* setup = xcb_get_setup(m_conn);
+        auto* map = xcb_get_keyboard_mapping_reply(
+            m_conn, xcb_get_keyboard_mapping(m_conn, setup->min_keycode, uint8_t(setup->max_keycode - setup->min_keycode + 1)),
+            nullptr);
+        uint8_t found = 0;
+        const xcb_keysym_t* syms = map ? xcb_get_keyboard_mapping_keysyms(map) : nullptr;
+        // Unshifted symbols only: the first of each keycode's list.
+        for (int i = 0; map && !found && i < xcb_get_keyboard_mapping_keysyms_length(map); i += map->keysyms_per_keycode)
+            if (syms[i] == keysym)
+                found = uint8_t(setup->min_keycode + i / map->keysyms_per_keycode);
+        std::free(map);
+        return found;
+    }
+
+    // Types lowercase letters, digits, '.', '/' and the named keys.
+    void Press(uint32_t keysym)
+    {
+        const uint8_t key = KeycodeOf(keysym);
+        ASSERT_NE(key, 0) << keysym;
+        FakeInput(XCB_KEY_PRESS, key);
+        FakeInput(XCB_KEY_RELEASE, key);
+    }
+
+    void Type(const std::string& text)
+    {
+        for (char c : text)
+            Press(uint8_t(c));
+    }
+
+    void ClickAt(xcb_window_t window, int x, int y)
+    {
+        auto* at = xcb_translate_coordinates_reply(m_conn, xcb_translate_coordinates(m_conn, window, m_root, 0, 0), nullptr);
+        ASSERT_NE(at, nullptr);
+        FakeMotion({at->dst_x + x, at->dst_y + y});
+        std::free(at);
+        std::this_thread::sleep_for(std::chrono::milliseconds(30));
+        FakeInput(XCB_BUTTON_PRESS, 1);
+        FakeInput(XCB_BUTTON_RELEASE, 1);
+    }
+
+    // Opens the dialog from the window's own procedure and pumps until it
+    // answered, while the user acts on another thread.
+    template <class User>
+    bool RunDialogWith(HWND w, CDialogCall& call, User user)
+    {
+        g_dialog = &call;
+        std::thread person(user);
+        PostMessageW(w, WM_APP + 2, 0, 0);
+        const bool done = PumpLive([&] { return call.done; });
+        person.join();
+        g_dialog = nullptr;
+        return done;
     }
 
     static inline std::string s_program;
@@ -778,6 +948,421 @@ TEST_F(X11PresenterTest, MessageBoxesAreModalDialogsAnsweredWithTheMouse)
     StandIn::SetMessageBoxResponder(nullptr);
     ASSERT_EQ(m_log.size(), 1u);
     EXPECT_EQ(int(m_log[0].wParam), IDYES);
+    EXPECT_EQ(X11::ErrorCount(), 0);
+}
+
+TEST_F(X11PresenterTest, FileFolderAndColourDialogsAreModalDialogsAnsweredWithKeysAndMouse)
+{
+    ASSERT_TRUE(ConnectPresenter());
+    HWND w = Make(u"Owner", WS_OVERLAPPEDWINDOW | WS_VISIBLE, 0, {40, 40, 560, 400}, RGB(0, 0, 0));
+    ASSERT_TRUE(WaitExposed(w));
+    const std::string folder = std::filesystem::path(OutputPath("x")).parent_path().string();
+    const std::u16string wideFolder(folder.begin(), folder.end());
+    std::filesystem::remove(folder + "/saved.fxp");
+    { std::ofstream(folder + "/chosen.fxp") << "x"; }
+
+    // Open: a name typed over the proposal, Return; an existing file is asked for.
+    CDialogCall open{CDialogCall::EKind::Open, wideFolder, OFN_FILEMUSTEXIST};
+    std::atomic<bool> modal{false};
+    ASSERT_TRUE(RunDialogWith(w, open, [&] {
+        const xcb_window_t d = WaitTitled("Open Preset");
+        if (!d)
+            return;
+        modal = Property32(d, "_NET_WM_STATE") == std::vector<uint32_t>{Atom("_NET_WM_STATE_MODAL")};
+        std::this_thread::sleep_for(std::chrono::milliseconds(150)); // the controls painted too
+        WriteScreen(OutputPath("open.png"));
+        Type("chosen.fxp");
+        Press(0xFF0D);
+    }));
+    EXPECT_TRUE(modal);
+    EXPECT_TRUE(open.ok);
+    EXPECT_EQ(open.path, wideFolder + u"/chosen.fxp");
+    EXPECT_TRUE(IsWindowEnabled(w));
+
+    // Save: the default extension is added; OK clicked with the mouse.
+    CDialogCall save{CDialogCall::EKind::Save, wideFolder, OFN_OVERWRITEPROMPT};
+    ASSERT_TRUE(RunDialogWith(w, save, [&] {
+        const xcb_window_t d = WaitTitled("Save Preset");
+        if (!d)
+            return;
+        Type("saved");
+        auto* g = xcb_get_geometry_reply(m_conn, xcb_get_geometry(m_conn, d), nullptr);
+        // OK: the first of the two buttons at the bottom right.
+        ClickAt(d, g->width - 12 - 75 - 8 - 37, g->height - 12 - 11);
+        std::free(g);
+    }));
+    EXPECT_TRUE(save.ok);
+    EXPECT_EQ(save.path, wideFolder + u"/saved.fxp");
+
+    // Folder: Escape cancels.
+    CDialogCall cancelled{CDialogCall::EKind::Folder};
+    ASSERT_TRUE(RunDialogWith(w, cancelled, [&] {
+        if (WaitTitled("Choose a Folder"))
+            Press(0xFF1B);
+    }));
+    EXPECT_FALSE(cancelled.ok);
+    // A folder typed in full is chosen.
+    CDialogCall chosenFolder{CDialogCall::EKind::Folder};
+    ASSERT_TRUE(RunDialogWith(w, chosenFolder, [&] {
+        if (WaitTitled("Choose a Folder")) {
+            Type("/tmp/");
+            Press(0xFF0D);
+        }
+    }));
+    EXPECT_TRUE(chosenFolder.ok);
+    EXPECT_EQ(chosenFolder.path, u"/tmp");
+
+    // Colour: a swatch clicked (red, the third), then a value typed over it.
+    CDialogCall colour{CDialogCall::EKind::Colour};
+    ASSERT_TRUE(RunDialogWith(w, colour, [&] {
+        const xcb_window_t d = WaitTitled("Color");
+        if (!d)
+            return;
+        ClickAt(d, 12 + 2 * 30 + 12, 12 + 16 + 4 + 22 + 8 + 12);
+        std::this_thread::sleep_for(std::chrono::milliseconds(100));
+        WriteScreen(OutputPath("colour.png"));
+        Type("00a0ff");
+        Press(0xFF0D);
+    }));
+    EXPECT_TRUE(colour.ok);
+    EXPECT_EQ(colour.colour, RGB(0x00, 0xA0, 0xFF));
+    // Picked and cancelled: the colour stays.
+    CDialogCall kept{CDialogCall::EKind::Colour};
+    ASSERT_TRUE(RunDialogWith(w, kept, [&] {
+        if (const xcb_window_t d = WaitTitled("Color")) {
+            ClickAt(d, 12 + 2 * 30 + 12, 12 + 16 + 4 + 22 + 8 + 12);
+            std::this_thread::sleep_for(std::chrono::milliseconds(50));
+            Press(0xFF1B);
+        }
+    }));
+    EXPECT_FALSE(kept.ok);
+    EXPECT_EQ(kept.colour, RGB(0x12, 0x34, 0x56));
+
+    // A test's responder still answers first.
+    StandIn::SetFileDialogResponder([](const StandIn::FileDialogRequest&) {
+        return StandIn::FileDialogAnswer{StandIn::FileDialogAnswer::EKind::Choose, u"/answered.fxp", 0};
+    });
+    CDialogCall answered{CDialogCall::EKind::Open, wideFolder};
+    g_dialog = &answered;
+    SendMessageW(w, WM_APP + 2, 0, 0);
+    g_dialog = nullptr;
+    StandIn::SetFileDialogResponder(nullptr);
+    EXPECT_TRUE(answered.ok);
+    EXPECT_EQ(answered.path, u"/answered.fxp");
+    EXPECT_EQ(X11::ErrorCount(), 0);
+}
+
+TEST_F(X11PresenterTest, ForeignHostsGetRealXChildWindowsThatFollowThem)
+{
+    ASSERT_TRUE(ConnectPresenter());
+    HWND w = Make(u"Host", WS_OVERLAPPEDWINDOW | WS_VISIBLE, 0, {60, 50, 460, 350}, RGB(0, 0, 0));
+    HWND host = CreateWindowExW(0, u"Velk::Test::X11Pattern", u"", WS_CHILD | WS_VISIBLE, 20, 30, 200, 100, w, nullptr,
+                                nullptr, nullptr);
+    ASSERT_TRUE(WaitExposed(w));
+    EXPECT_EQ(X11::ForeignHostWindow(nullptr), 0u);
+    EXPECT_EQ(X11::ForeignHostWindow(w), 0u); // top-level windows are no hosts
+    const uint32_t xhost = X11::ForeignHostWindow(host);
+    ASSERT_NE(xhost, 0u);
+    EXPECT_EQ(X11::ForeignHostWindow(host), xhost);
+    const auto geometry = [&](uint32_t window) {
+        auto* g = xcb_get_geometry_reply(m_conn, xcb_get_geometry(m_conn, window), nullptr);
+        const RECT r = g ? RECT{g->x, g->y, g->x + g->width, g->y + g->height} : RECT{};
+        std::free(g);
+        return r;
+    };
+    const auto viewable = [&](uint32_t window) {
+        auto* a = xcb_get_window_attributes_reply(m_conn, xcb_get_window_attributes(m_conn, window), nullptr);
+        const bool v = a && a->map_state == XCB_MAP_STATE_VIEWABLE;
+        std::free(a);
+        return v;
+    };
+    const auto childrenOf = [&](uint32_t window) {
+        std::vector<uint32_t> out;
+        if (auto* tree = xcb_query_tree_reply(m_conn, xcb_query_tree(m_conn, window), nullptr)) {
+            out.assign(xcb_query_tree_children(tree), xcb_query_tree_children(tree) + xcb_query_tree_children_length(tree));
+            std::free(tree);
+        }
+        return out;
+    };
+    EXPECT_EQ(childrenOf(X11::WindowOf(w)), std::vector<uint32_t>{xhost});
+    RECT r = geometry(xhost);
+    EXPECT_EQ(r.left, 20);
+    EXPECT_EQ(r.top, 30);
+    EXPECT_EQ(r.right - r.left, 200);
+    EXPECT_EQ(r.bottom - r.top, 100);
+    EXPECT_TRUE(viewable(xhost));
+
+    // A foreign editor on its own connection: a child of the host window,
+    // a blue rectangle drawn into it.
+    std::unique_ptr<xcb_connection_t, void (*)(xcb_connection_t*)> connection(
+        xcb_connect(s_xvfb->Display().c_str(), nullptr), xcb_disconnect);
+    xcb_connection_t* editor = connection.get();
+    ASSERT_FALSE(xcb_connection_has_error(editor));
+    const xcb_screen_t* screen = xcb_setup_roots_iterator(xcb_get_setup(editor)).data;
+    const xcb_window_t view = xcb_generate_id(editor);
+    const uint32_t back[] = {0x202020};
+    xcb_create_window(editor, XCB_COPY_FROM_PARENT, view, xhost, 0, 0, 200, 100, 0, XCB_WINDOW_CLASS_INPUT_OUTPUT,
+                      screen->root_visual, XCB_CW_BACK_PIXEL, back);
+    xcb_map_window(editor, view);
+    const xcb_gcontext_t gc = xcb_generate_id(editor);
+    const uint32_t blue[] = {0x3366CC};
+    xcb_create_gc(editor, gc, view, XCB_GC_FOREGROUND, blue);
+    const xcb_rectangle_t box{10, 10, 50, 40};
+    xcb_poly_fill_rectangle(editor, view, gc, 1, &box);
+    std::free(xcb_get_input_focus_reply(editor, xcb_get_input_focus(editor), nullptr));
+    X11::Sync();
+    // The parent's pixels show the editor's where the host stands.
+    RECT client;
+    GetClientRect(w, &client);
+    const std::vector<uint32_t> pixels = XPixels(X11::WindowOf(w), client.right, client.bottom);
+    ASSERT_EQ(pixels.size(), size_t(client.right * client.bottom));
+    const auto at = [&](int x, int y) { return pixels[size_t(y) * size_t(client.right) + size_t(x)]; };
+    EXPECT_EQ(at(20 + 20, 30 + 20), 0x3366CCu);
+    EXPECT_EQ(at(20 + 150, 30 + 80), 0x202020u);
+    EXPECT_NE(at(5, 5), 0x202020u); // the window's own pixels around it
+    WriteScreen(OutputPath("foreign.png"));
+
+    // Moves, sizes and visibility follow.
+    SetWindowPos(host, nullptr, 40, 50, 150, 80, SWP_NOZORDER | SWP_NOACTIVATE);
+    X11::Sync();
+    r = geometry(xhost);
+    EXPECT_EQ(r.left, 40);
+    EXPECT_EQ(r.top, 50);
+    EXPECT_EQ(r.right - r.left, 150);
+    EXPECT_EQ(r.bottom - r.top, 80);
+    ShowWindow(host, SW_HIDE);
+    X11::Sync();
+    EXPECT_FALSE(viewable(xhost));
+    ShowWindow(host, SW_SHOW);
+    X11::Sync();
+    EXPECT_TRUE(viewable(xhost));
+    // A hidden parent hides it too.
+    ShowWindow(w, SW_HIDE);
+    X11::Sync();
+    EXPECT_FALSE(viewable(xhost));
+    ShowWindow(w, SW_SHOW);
+    X11::Sync();
+    EXPECT_TRUE(viewable(xhost));
+
+    // The editor closes first; destroying the host removes the X child.
+    xcb_destroy_window(editor, view);
+    connection.reset();
+    DestroyWindow(host);
+    X11::Sync();
+    EXPECT_TRUE(childrenOf(X11::WindowOf(w)).empty());
+
+    // Rounds of open and close leave no X windows behind.
+    for (int round = 0; round < 20; ++round) {
+        HWND h = CreateWindowExW(0, u"Velk::Test::X11Pattern", u"", WS_CHILD | WS_VISIBLE, 10, 10, 100, 60, w, nullptr,
+                                 nullptr, nullptr);
+        const uint32_t x = X11::ForeignHostWindow(h);
+        EXPECT_NE(x, 0u);
+        if (round % 2)
+            X11::ReleaseForeignHost(h);
+        DestroyWindow(h);
+    }
+    X11::Sync();
+    EXPECT_TRUE(childrenOf(X11::WindowOf(w)).empty());
+    EXPECT_EQ(X11::ErrorCount(), 0);
+}
+
+struct CVelkTestX11Record
+{
+    uint32_t editorParent;
+    uint32_t editorWindow;
+    int32_t opens;
+    int32_t closes;
+};
+
+int OpenDescriptors()
+{
+    int n = 0;
+    if (DIR* d = opendir("/proc/self/fd")) {
+        while (readdir(d))
+            ++n;
+        closedir(d);
+    }
+    return n;
+}
+
+TEST_F(X11PresenterTest, ForeignVST2EditorsOpenIntoAnXChildOfTheirHostWindow)
+{
+    ASSERT_TRUE(ConnectPresenter());
+    // The plug-in finds the display as any X client does.
+    const char* previous = std::getenv("DISPLAY");
+    const std::string saved = previous ? previous : "";
+    setenv("DISPLAY", s_xvfb->Display().c_str(), 1);
+    struct CRestore
+    {
+        bool had;
+        std::string value;
+        ~CRestore() { had ? setenv("DISPLAY", value.c_str(), 1) : unsetenv("DISPLAY"); }
+    } restore{previous != nullptr, saved};
+
+    HWND w = Make(u"Editor", WS_OVERLAPPEDWINDOW | WS_VISIBLE, 0, {60, 50, 560, 450}, RGB(0, 0, 0));
+    ASSERT_TRUE(WaitExposed(w));
+    std::unique_ptr<Velk::Audio::VSTHost::CVSTPluginAdapter> plugin(
+        Velk::Audio::VSTHost::LoadVSTPlugin(VELK_TEST_X11_VST, 0));
+    ASSERT_TRUE(plugin);
+    void* module = dlopen(VELK_TEST_X11_VST, RTLD_NOW | RTLD_NOLOAD);
+    ASSERT_NE(module, nullptr);
+    auto* record = reinterpret_cast<CVelkTestX11Record* (*)()>(dlsym(module, "VelkTestX11Record"))();
+    auto requestSize = reinterpret_cast<int32_t (*)()>(dlsym(module, "VelkTestX11RequestSize"));
+    ASSERT_TRUE(record && requestSize);
+    Velk::Audio::Plugin::IPluginEditor* editor = plugin->GetEditor();
+    ASSERT_NE(editor, nullptr);
+
+    const auto childrenOf = [&](uint32_t window) {
+        std::vector<uint32_t> out;
+        if (auto* tree = xcb_query_tree_reply(m_conn, xcb_query_tree(m_conn, window), nullptr)) {
+            out.assign(xcb_query_tree_children(tree), xcb_query_tree_children(tree) + xcb_query_tree_children_length(tree));
+            std::free(tree);
+        }
+        return out;
+    };
+    const auto sizeOf = [&](uint32_t window) {
+        auto* g = xcb_get_geometry_reply(m_conn, xcb_get_geometry(m_conn, window), nullptr);
+        const POINT size = g ? POINT{g->width, g->height} : POINT{0, 0};
+        std::free(g);
+        return size;
+    };
+
+    ASSERT_TRUE(editor->Open(w));
+    X11::Sync();
+    // The editor got a real X child of the window, never a stand-in handle.
+    EXPECT_EQ(childrenOf(X11::WindowOf(w)), std::vector<uint32_t>{record->editorParent});
+    EXPECT_EQ(childrenOf(record->editorParent), std::vector<uint32_t>{record->editorWindow});
+    EXPECT_EQ(sizeOf(record->editorParent).x, 300);
+    EXPECT_EQ(sizeOf(record->editorParent).y, 200);
+    RECT client;
+    GetClientRect(w, &client);
+    const std::vector<uint32_t> pixels = XPixels(X11::WindowOf(w), client.right, client.bottom);
+    ASSERT_EQ(pixels.size(), size_t(client.right * client.bottom));
+    EXPECT_EQ(pixels[size_t(40) * size_t(client.right) + 40], 0x3366CCu);
+    EXPECT_EQ(pixels[size_t(150) * size_t(client.right) + 250], 0x202020u);
+    WriteScreen(OutputPath("vst2.png"));
+
+    // The editor asks to grow: the X child and the editor's size follow.
+    EXPECT_EQ(requestSize(), 1);
+    X11::Sync();
+    EXPECT_EQ(sizeOf(record->editorParent).x, 360);
+    EXPECT_EQ(sizeOf(record->editorParent).y, 240);
+    Velk::Core::C2DSize size;
+    editor->GetSize(size);
+    EXPECT_EQ(size.width, 360);
+    EXPECT_EQ(size.height, 240);
+
+    // Closing removes it, after the editor closed; rounds leave nothing behind.
+    editor->Close();
+    X11::Sync();
+    EXPECT_EQ(record->closes, 1);
+    EXPECT_TRUE(childrenOf(X11::WindowOf(w)).empty());
+    const int descriptors = OpenDescriptors();
+    for (int round = 0; round < 20; ++round) {
+        EXPECT_TRUE(editor->Open(w));
+        editor->Close();
+    }
+    X11::Sync();
+    EXPECT_TRUE(childrenOf(X11::WindowOf(w)).empty());
+    EXPECT_EQ(OpenDescriptors(), descriptors);
+    EXPECT_EQ(record->opens, 21);
+
+    // Without a presenter there is no window to give: the editor stays shut.
+    X11::Disconnect();
+    EXPECT_FALSE(editor->Open(w));
+    EXPECT_EQ(record->opens, 21);
+    dlclose(module);
+    plugin.reset();
+}
+
+TEST_F(X11PresenterTest, X11VST3ViewsAttachWithTheEmbedWindowAndARunLoopOnTheGUIThread)
+{
+    ASSERT_TRUE(ConnectPresenter());
+    const char* previous = std::getenv("DISPLAY");
+    const std::string saved = previous ? previous : "";
+    setenv("DISPLAY", s_xvfb->Display().c_str(), 1);
+    struct CRestore
+    {
+        bool had;
+        std::string value;
+        ~CRestore() { had ? setenv("DISPLAY", value.c_str(), 1) : unsetenv("DISPLAY"); }
+    } restore{previous != nullptr, saved};
+
+    void* module = dlopen(VELK_TEST_VST3_EFFECT_MODULE, RTLD_NOW);
+    ASSERT_NE(module, nullptr);
+    struct CClose
+    {
+        void* m;
+        ~CClose() { dlclose(m); }
+    } pin{module};
+    auto useX11 = reinterpret_cast<VelkTestVST3UseX11Proc>(dlsym(module, "VelkTestVST3UseX11"));
+    auto poke = reinterpret_cast<VelkTestVST3PokeProc>(dlsym(module, "VelkTestVST3Poke"));
+    auto resize = reinterpret_cast<VelkTestVST3ResizeProc>(dlsym(module, "VelkTestVST3ResizeView"));
+    ASSERT_TRUE(useX11 && poke && resize);
+    CVelkTestVST3X11* x11 = useX11(1);
+    struct CMode
+    {
+        VelkTestVST3UseX11Proc use;
+        ~CMode() { use(0); }
+    } mode{useX11};
+
+    HWND w = Make(u"View", WS_OVERLAPPEDWINDOW | WS_VISIBLE, 0, {60, 50, 560, 450}, RGB(0, 0, 0));
+    ASSERT_TRUE(WaitExposed(w));
+    Velk::Audio::VST3Host::CVST3ClassId id;
+    ASSERT_TRUE(Velk::Audio::VST3Host::CVST3ClassId::FromString("56454C4B5445535447414E3150524F43", id));
+    const std::string path = Velk::Audio::VST3Host::ResolveVST3ModulePath(VELK_TEST_VST3_EFFECT_MODULE);
+    std::unique_ptr<Velk::Audio::Plugin::IAudioPlugin> plugin(Velk::Audio::VST3Host::LoadVST3Plugin(path.c_str(), id));
+    ASSERT_TRUE(plugin);
+    Velk::Audio::Plugin::IPluginEditor* editor = plugin->GetEditor();
+    ASSERT_NE(editor, nullptr);
+    ASSERT_TRUE(editor->Open(w));
+    X11::Sync();
+    auto* tree = xcb_query_tree_reply(m_conn, xcb_query_tree(m_conn, x11->parent), nullptr);
+    ASSERT_NE(tree, nullptr);
+    EXPECT_EQ(tree->parent, X11::WindowOf(w));
+    ASSERT_EQ(xcb_query_tree_children_length(tree), 1);
+    EXPECT_EQ(xcb_query_tree_children(tree)[0], x11->window);
+    std::free(tree);
+    RECT client;
+    GetClientRect(w, &client);
+    const std::vector<uint32_t> pixels = XPixels(X11::WindowOf(w), client.right, client.bottom);
+    ASSERT_EQ(pixels.size(), size_t(client.right * client.bottom));
+    EXPECT_EQ(pixels[size_t(15) * size_t(client.right) + 20], 0xF0C020u);
+    EXPECT_EQ(pixels[size_t(200) * size_t(client.right) + 300], 0x209050u);
+    WriteScreen(OutputPath("vst3.png"));
+
+    // The run loop: the timer ticks and the descriptor's handler runs, both on
+    // this (the GUI) thread, while its loop runs.
+    EXPECT_EQ(x11->runLoop, 1);
+    poke();
+    EXPECT_TRUE(PumpLive([&] { return x11->timerTicks >= 5 && x11->descriptorCalls == 1; }));
+    EXPECT_EQ(x11->offThreadCalls, 0);
+
+    // A resize request sizes the X child and the editor.
+    EXPECT_EQ(resize(500, 350, 0), 0); // kResultOk
+    X11::Sync();
+    auto* g = xcb_get_geometry_reply(m_conn, xcb_get_geometry(m_conn, x11->parent), nullptr);
+    ASSERT_NE(g, nullptr);
+    EXPECT_EQ(g->width, 500);
+    EXPECT_EQ(g->height, 350);
+    std::free(g);
+    Velk::Core::C2DSize size;
+    editor->GetSize(size);
+    EXPECT_EQ(size.width, 500);
+
+    // Removed, then its X child and run loop go: no more ticks.
+    const uint32_t parent = x11->parent;
+    editor->Close();
+    X11::Sync();
+    auto* gone = xcb_get_geometry_reply(m_conn, xcb_get_geometry(m_conn, parent), nullptr);
+    EXPECT_EQ(gone, nullptr);
+    std::free(gone);
+    const int ticks = x11->timerTicks;
+    PumpLive([] { return false; }, 0);
+    std::this_thread::sleep_for(std::chrono::milliseconds(60));
+    StandIn::PumpMessages();
+    EXPECT_EQ(x11->timerTicks, ticks);
+    plugin.reset();
     EXPECT_EQ(X11::ErrorCount(), 0);
 }
 

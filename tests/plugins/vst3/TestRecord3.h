@@ -52,3 +52,19 @@ struct CVelkTestVST3Record
 
 using VelkTestVST3RecordProc = CVelkTestVST3Record* (*)();
 using VelkTestVST3ResizeProc = int32_t (*)(int32_t width, int32_t height, int32_t foreign);
+
+// The effect's X11 mode: its view takes only "X11EmbedWindowID", draws into
+// a child X window of its own, and runs a 20 ms timer and a pipe's handler
+// through the frame's run loop.
+struct CVelkTestVST3X11
+{
+    uint32_t parent;       // the X window attached() got
+    uint32_t window;       // the view's own child of it
+    int32_t runLoop;       // whether the frame offered IRunLoop
+    int32_t timerTicks;
+    int32_t descriptorCalls;
+    int32_t offThreadCalls; // handlers called on another thread than attached()
+};
+using VelkTestVST3UseX11Proc = CVelkTestVST3X11* (*)(int32_t on);
+// Writes a byte into the pipe the handler watches.
+using VelkTestVST3PokeProc = void (*)();

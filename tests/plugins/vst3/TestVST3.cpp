@@ -24,7 +24,14 @@
 #include "public.sdk/source/vst/vsteditcontroller.h"
 #include "public.sdk/source/vst/vstparameters.h"
 
+#include <xcb/xcb.h>
+
+#include <fcntl.h>
+#include <unistd.h>
+
 #include <algorithm>
+#include <cstdlib>
+#include <thread>
 #include <cstring>
 #include <vector>
 
@@ -36,6 +43,9 @@ using namespace Steinberg::Vst;
 namespace Steinberg {
 DEF_CLASS_IID(IPlugView)
 DEF_CLASS_IID(IPlugFrame)
+namespace Linux {
+DEF_CLASS_IID(IRunLoop)
+}
 } // namespace Steinberg
 
 namespace {
@@ -107,6 +117,44 @@ void RecordBlock(ProcessData& data)
 class CTestView;
 CTestView* g_view = nullptr;
 
+CVelkTestVST3X11 g_x11 {};
+bool g_x11Mode = false;
+int g_pipe[2] = {-1, -1};
+
+// The X11 view's handlers: they count and note the thread they run on.
+class CX11Handlers : public Linux::IEventHandler, public Linux::ITimerHandler
+{
+public:
+    std::thread::id thread;
+    void PLUGIN_API onFDIsSet(Linux::FileDescriptor fd) override
+    {
+        char byte;
+        while (read(fd, &byte, 1) == 1)
+            ++g_x11.descriptorCalls;
+        Note();
+    }
+    void PLUGIN_API onTimer() override
+    {
+        ++g_x11.timerTicks;
+        Note();
+    }
+    tresult PLUGIN_API queryInterface(const TUID, void** obj) override
+    {
+        *obj = nullptr;
+        return kNoInterface;
+    }
+    uint32 PLUGIN_API addRef() override { return 1; }
+    uint32 PLUGIN_API release() override { return 1; }
+
+private:
+    void Note()
+    {
+        if (std::this_thread::get_id() != thread)
+            ++g_x11.offThreadCalls;
+    }
+};
+CX11Handlers g_handlers;
+
 class CTestView : public CPluginView
 {
 public:
@@ -121,10 +169,12 @@ public:
     }
     tresult PLUGIN_API isPlatformTypeSupported(FIDString type) override
     {
-        return std::strcmp(type, "HWND") == 0 ? kResultTrue : kResultFalse;
+        return std::strcmp(type, g_x11Mode ? kPlatformTypeX11EmbedWindowID : "HWND") == 0 ? kResultTrue : kResultFalse;
     }
     tresult PLUGIN_API attached(void* parent, FIDString type) override
     {
+        if (g_x11Mode)
+            return AttachX11(parent, type);
         g_record.editorParent = parent;
         g_record.editorAttached = 1;
         ++g_record.attaches;
@@ -137,8 +187,61 @@ public:
         }
         return CPluginView::attached(parent, type);
     }
+    tresult AttachX11(void* parent, FIDString type)
+    {
+        if (std::strcmp(type, kPlatformTypeX11EmbedWindowID) != 0)
+            return kResultFalse;
+        ++g_record.attaches;
+        g_x11.parent = uint32_t(reinterpret_cast<uintptr_t>(parent));
+        m_conn = xcb_connect(nullptr, nullptr);
+        if (xcb_connection_has_error(m_conn)) {
+            xcb_disconnect(m_conn);
+            m_conn = nullptr;
+            return kResultFalse;
+        }
+        const xcb_screen_t* screen = xcb_setup_roots_iterator(xcb_get_setup(m_conn)).data;
+        m_x11Window = xcb_generate_id(m_conn);
+        const uint32_t back[] = {0x209050};
+        xcb_create_window(m_conn, XCB_COPY_FROM_PARENT, m_x11Window, g_x11.parent, 0, 0, uint16_t(rect.getWidth()),
+                          uint16_t(rect.getHeight()), 0, XCB_WINDOW_CLASS_INPUT_OUTPUT, screen->root_visual,
+                          XCB_CW_BACK_PIXEL, back);
+        xcb_map_window(m_conn, m_x11Window);
+        const xcb_gcontext_t gc = xcb_generate_id(m_conn);
+        const uint32_t yellow[] = {0xF0C020};
+        xcb_create_gc(m_conn, gc, m_x11Window, XCB_GC_FOREGROUND, yellow);
+        const xcb_rectangle_t box {10, 10, 80, 20};
+        xcb_poly_fill_rectangle(m_conn, m_x11Window, gc, 1, &box);
+        xcb_free_gc(m_conn, gc);
+        std::free(xcb_get_input_focus_reply(m_conn, xcb_get_input_focus(m_conn), nullptr));
+        g_x11.window = m_x11Window;
+        g_handlers.thread = std::this_thread::get_id();
+        if (plugFrame && plugFrame->queryInterface(Linux::IRunLoop::iid, reinterpret_cast<void**>(&m_runLoop)) == kResultOk &&
+            m_runLoop) {
+            g_x11.runLoop = 1;
+            if (g_pipe[0] < 0 && pipe2(g_pipe, O_NONBLOCK) != 0)
+                g_pipe[0] = g_pipe[1] = -1;
+            m_runLoop->registerTimer(&g_handlers, 20);
+            if (g_pipe[0] >= 0)
+                m_runLoop->registerEventHandler(&g_handlers, g_pipe[0]);
+        }
+        return CPluginView::attached(parent, type);
+    }
     tresult PLUGIN_API removed() override
     {
+        if (m_runLoop) {
+            m_runLoop->unregisterTimer(&g_handlers);
+            m_runLoop->unregisterEventHandler(&g_handlers);
+            m_runLoop->release();
+            m_runLoop = nullptr;
+        }
+        if (m_conn) {
+            ++g_record.removes;
+            xcb_destroy_window(m_conn, m_x11Window);
+            xcb_disconnect(m_conn);
+            m_conn = nullptr;
+            g_x11.window = 0;
+            return CPluginView::removed();
+        }
         g_record.editorAttached = 0;
         ++g_record.removes;
         VelkTestEditor::Destroy(m_window);
@@ -172,6 +275,9 @@ private:
 
     EditController* m_controller;
     HWND m_window = nullptr;
+    xcb_connection_t* m_conn = nullptr;
+    xcb_window_t m_x11Window = 0;
+    Linux::IRunLoop* m_runLoop = nullptr;
 };
 class CGainProcessor : public Component, public IAudioProcessor
 {
@@ -640,6 +746,21 @@ EXPORT bool ModuleExit()
     ++g_record.moduleExits;
     return true;
 }
+
+#if defined(VELK_TEST_VST3_EFFECT)
+EXPORT CVelkTestVST3X11* VelkTestVST3UseX11(int32_t on)
+{
+    g_x11Mode = on != 0;
+    g_x11 = {};
+    return &g_x11;
+}
+
+EXPORT void VelkTestVST3Poke()
+{
+    if (g_pipe[1] >= 0)
+        (void)!write(g_pipe[1], "x", 1);
+}
+#endif
 
 EXPORT CVelkTestVST3Record* VelkTestVST3Record()
 {

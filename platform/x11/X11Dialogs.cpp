@@ -1,0 +1,406 @@
+// Live file, folder and colour dialogs: a captioned modal popup with a
+// prompt, one line of text (a path, or a colour as RRGGBB), OK and Cancel;
+// the colour dialog adds swatches to click and a preview. Return answers OK,
+// Escape cancels, Tab moves between the controls.
+#include "platform/x11/X11Dialogs.h"
+
+#include "platform/win32/WinCommonDialogs.h"
+#include "platform/win32/WinControls.h"
+#include "platform/win32/WinDialogs.h"
+#include "platform/win32/WinGdi.h"
+#include "platform/win32/WinUser.h"
+#include "platform/win32/internal/Utf16.h"
+#include "platform/x11/X11MessageBox.h"
+
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <functional>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace Velk::Platform::X11 {
+
+namespace {
+
+using Detail::ToUtf16;
+using Detail::ToUtf8;
+
+constexpr int kMargin = 12;
+constexpr int kWidth = 420;
+constexpr int kLineHeight = 16;
+constexpr int kEditHeight = 22;
+constexpr int kButtonWidth = 75;
+constexpr int kButtonHeight = 23;
+constexpr int kGap = 8;
+constexpr int kSwatch = 24;
+constexpr int kEditId = 100;
+
+constexpr COLORREF kSwatches[] = {RGB(0, 0, 0),     RGB(255, 255, 255), RGB(255, 0, 0),   RGB(0, 160, 0),
+                                  RGB(0, 0, 255),   RGB(255, 255, 0),   RGB(255, 128, 0), RGB(128, 0, 128)};
+constexpr int kSwatchCount = int(sizeof(kSwatches) / sizeof(kSwatches[0]));
+
+struct CPrompt
+{
+    std::u16string caption;
+    std::u16string label;
+    std::u16string text;
+    bool colour = false;
+    // Whether the text may be taken; false keeps the dialog up.
+    std::function<bool(HWND dialog, const std::u16string& text)> accept;
+    std::vector<COLORREF> picks; // swatches clicked on the way
+    int answer = 0;
+    HWND edit = nullptr;
+};
+
+std::u16string WindowTextOf(HWND window)
+{
+    std::u16string text(size_t(std::max(GetWindowTextLengthW(window), 0)) + 1, u'\0');
+    text.resize(size_t(std::max(GetWindowTextW(window, text.data(), int(text.size())), 0)));
+    return text;
+}
+
+bool Inside(const RECT& r, POINT p)
+{
+    return p.x >= r.left && p.x < r.right && p.y >= r.top && p.y < r.bottom;
+}
+
+std::optional<COLORREF> ParseColour(std::u16string text)
+{
+    text.erase(std::remove(text.begin(), text.end(), u' '), text.end());
+    if (!text.empty() && text.front() == u'#')
+        text.erase(0, 1);
+    if (text.size() != 6)
+        return std::nullopt;
+    unsigned value = 0;
+    for (char16_t c : text) {
+        int digit = -1;
+        if (c >= u'0' && c <= u'9')
+            digit = c - u'0';
+        else if (c >= u'a' && c <= u'f')
+            digit = c - u'a' + 10;
+        else if (c >= u'A' && c <= u'F')
+            digit = c - u'A' + 10;
+        if (digit < 0)
+            return std::nullopt;
+        value = value * 16 + unsigned(digit);
+    }
+    return RGB((value >> 16) & 0xFF, (value >> 8) & 0xFF, value & 0xFF);
+}
+
+std::u16string ColourText(COLORREF colour)
+{
+    char text[8];
+    std::snprintf(text, sizeof text, "%02X%02X%02X", unsigned(GetRValue(colour)), unsigned(GetGValue(colour)),
+                  unsigned(GetBValue(colour)));
+    return ToUtf16(text);
+}
+
+int SwatchTop()
+{
+    return kMargin + kLineHeight + 4 + kEditHeight + kGap;
+}
+
+RECT SwatchRect(int i)
+{
+    const int left = kMargin + i * (kSwatch + 6);
+    return RECT{left, SwatchTop(), left + kSwatch, SwatchTop() + kSwatch};
+}
+
+RECT PreviewRect()
+{
+    return RECT{kWidth - kMargin - 2 * kSwatch, SwatchTop(), kWidth - kMargin, SwatchTop() + kSwatch};
+}
+
+void Fill(HDC dc, const RECT& r, COLORREF colour)
+{
+    HBRUSH brush = CreateSolidBrush(colour);
+    FillRect(dc, &r, brush);
+    DeleteObject(brush);
+}
+
+void Framed(HDC dc, const RECT& r, COLORREF colour)
+{
+    Fill(dc, r, RGB(64, 64, 64));
+    const RECT inner{r.left + 1, r.top + 1, r.right - 1, r.bottom - 1};
+    Fill(dc, inner, colour);
+}
+
+LRESULT PromptProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam)
+{
+    auto* prompt = reinterpret_cast<CPrompt*>(GetWindowLongPtrW(window, GWLP_USERDATA));
+    switch (message) {
+    case WM_PAINT: {
+        PAINTSTRUCT paint;
+        HDC dc = BeginPaint(window, &paint);
+        RECT client;
+        GetClientRect(window, &client);
+        Fill(dc, client, RGB(240, 240, 240));
+        if (prompt) {
+            HGDIOBJ old = SelectObject(dc, GetStockObject(DEFAULT_GUI_FONT));
+            SetBkMode(dc, TRANSPARENT);
+            SetTextColor(dc, RGB(0, 0, 0));
+            TextOutW(dc, kMargin, kMargin, prompt->label.c_str(), int(prompt->label.size()));
+            SelectObject(dc, old);
+            if (prompt->colour) {
+                for (int i = 0; i < kSwatchCount; ++i)
+                    Framed(dc, SwatchRect(i), kSwatches[i]);
+                const std::optional<COLORREF> shown = ParseColour(WindowTextOf(prompt->edit));
+                if (shown)
+                    Framed(dc, PreviewRect(), *shown);
+            }
+        }
+        EndPaint(window, &paint);
+        return 0;
+    }
+    case WM_LBUTTONDOWN:
+        if (prompt && prompt->colour) {
+            const POINT at{short(LOWORD(lParam)), short(HIWORD(lParam))};
+            for (int i = 0; i < kSwatchCount; ++i) {
+                const RECT r = SwatchRect(i);
+                if (Inside(r, at)) {
+                    prompt->picks.push_back(kSwatches[i]);
+                    SetWindowTextW(prompt->edit, ColourText(kSwatches[i]).c_str());
+                    // Keys keep going to the value, ready to be typed over.
+                    SetFocus(prompt->edit);
+                    SendMessageW(prompt->edit, EM_SETSEL, 0, -1);
+                    InvalidateRect(window, nullptr, FALSE);
+                }
+            }
+        }
+        return 0;
+    case WM_COMMAND:
+        if (!prompt)
+            return 0;
+        if (LOWORD(wParam) == kEditId && HIWORD(wParam) == EN_CHANGE) {
+            const RECT preview = PreviewRect();
+            InvalidateRect(window, &preview, FALSE);
+        } else if (LOWORD(wParam) == IDOK) {
+            const std::u16string text = WindowTextOf(prompt->edit);
+            if (!prompt->accept || prompt->accept(window, text)) {
+                prompt->text = text;
+                prompt->answer = IDOK;
+            }
+        } else if (LOWORD(wParam) == IDCANCEL) {
+            prompt->answer = IDCANCEL;
+        }
+        return 0;
+    case WM_CLOSE:
+        if (prompt)
+            prompt->answer = IDCANCEL;
+        return 0;
+    default: return DefWindowProcW(window, message, wParam, lParam);
+    }
+}
+
+// True when the user answered OK; prompt.text is then what was typed.
+bool RunPrompt(HWND owner, CPrompt& prompt)
+{
+    static const ATOM atom = [] {
+        WNDCLASSEXW wc{};
+        wc.cbSize = sizeof wc;
+        wc.lpfnWndProc = PromptProc;
+        wc.lpszClassName = u"Velk::PromptDialog";
+        return RegisterClassExW(&wc);
+    }();
+    if (!atom)
+        return false;
+    const int editTop = kMargin + kLineHeight + 4;
+    const int buttonsTop = (prompt.colour ? SwatchTop() + kSwatch : editTop + kEditHeight) + kMargin;
+    const int height = buttonsTop + kButtonHeight + kMargin;
+
+    RECT frame{0, 0, kWidth, height};
+    const DWORD style = WS_POPUP | WS_CAPTION | WS_SYSMENU;
+    AdjustWindowRectEx(&frame, style, FALSE, 0);
+    RECT area{0, 0, GetSystemMetrics(SM_CXSCREEN), GetSystemMetrics(SM_CYSCREEN)};
+    if (owner && IsWindowVisible(owner))
+        GetWindowRect(owner, &area);
+    const int frameWidth = frame.right - frame.left, frameHeight = frame.bottom - frame.top;
+    const int x = area.left + (area.right - area.left - frameWidth) / 2;
+    const int y = area.top + (area.bottom - area.top - frameHeight) / 2;
+
+    const bool ownerEnabled = owner && IsWindowEnabled(owner);
+    if (ownerEnabled)
+        EnableWindow(owner, FALSE);
+    HWND window = CreateWindowExW(WS_EX_DLGMODALFRAME, u"Velk::PromptDialog", prompt.caption.c_str(), style, x, y,
+                                  frameWidth, frameHeight, owner, nullptr, nullptr, nullptr);
+    if (!window) {
+        if (ownerEnabled)
+            EnableWindow(owner, TRUE);
+        return false;
+    }
+    SetWindowLongPtrW(window, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(&prompt));
+    prompt.edit = CreateWindowExW(WS_EX_CLIENTEDGE, u"Edit", prompt.text.c_str(),
+                                  WS_CHILD | WS_VISIBLE | WS_TABSTOP | ES_AUTOHSCROLL, kMargin, editTop,
+                                  kWidth - 2 * kMargin, kEditHeight, window, reinterpret_cast<HMENU>(intptr_t(kEditId)),
+                                  nullptr, nullptr);
+    int bx = kWidth - kMargin - 2 * kButtonWidth - kGap;
+    for (const auto& [id, label] : {std::pair{IDOK, u"OK"}, std::pair{IDCANCEL, u"Cancel"}}) {
+        CreateWindowExW(0, u"Button", label,
+                        WS_CHILD | WS_VISIBLE | WS_TABSTOP | (id == IDOK ? BS_DEFPUSHBUTTON : BS_PUSHBUTTON), bx,
+                        buttonsTop, kButtonWidth, kButtonHeight, window, reinterpret_cast<HMENU>(intptr_t(id)), nullptr,
+                        nullptr);
+        bx += kButtonWidth + kGap;
+    }
+    ShowWindow(window, SW_SHOW);
+    SetForegroundWindow(window);
+    SetFocus(prompt.edit);
+    // Typing replaces the whole proposal.
+    SendMessageW(prompt.edit, EM_SETSEL, 0, -1);
+
+    MSG msg;
+    while (!prompt.answer && IsWindow(window)) {
+        const BOOL got = GetMessageW(&msg, nullptr, 0, 0);
+        if (got <= 0) {
+            if (got == 0)
+                PostQuitMessage(int(msg.wParam)); // the loops above see it too
+            break;
+        }
+        if (!IsDialogMessageW(window, &msg)) {
+            TranslateMessage(&msg);
+            DispatchMessageW(&msg);
+        }
+    }
+    if (ownerEnabled)
+        EnableWindow(owner, TRUE);
+    if (IsWindow(window))
+        DestroyWindow(window);
+    if (ownerEnabled)
+        SetForegroundWindow(owner);
+    return prompt.answer == IDOK;
+}
+
+bool IsFolder(const std::u16string& path)
+{
+    struct stat st{};
+    return stat(ToUtf8(path.c_str(), int(path.size())).c_str(), &st) == 0 && S_ISDIR(st.st_mode);
+}
+
+bool IsFile(const std::u16string& path)
+{
+    struct stat st{};
+    return stat(ToUtf8(path.c_str(), int(path.size())).c_str(), &st) == 0 && !S_ISDIR(st.st_mode);
+}
+
+std::u16string CurrentFolder()
+{
+    char buffer[4096];
+    return getcwd(buffer, sizeof buffer) ? ToUtf16(buffer) : std::u16string(u"/");
+}
+
+std::u16string Joined(std::u16string folder, const std::u16string& name)
+{
+    if (!name.empty() && name.front() == u'/')
+        return name;
+    if (folder.empty() || folder.back() != u'/')
+        folder += u'/';
+    return folder + name;
+}
+
+std::u16string FolderOf(const std::u16string& path)
+{
+    const size_t slash = path.find_last_of(u'/');
+    return slash == std::u16string::npos ? std::u16string() : path.substr(0, std::max<size_t>(slash, 1));
+}
+
+} // namespace
+
+Test::FileDialogAnswer FileDialogLive(const Test::FileDialogRequest& request)
+{
+    CPrompt prompt;
+    prompt.caption = request.hasTitle ? request.title : (request.save ? u"Save As" : u"Open");
+    prompt.label = u"File name:";
+    // The pattern of the chosen filter tells which files are meant.
+    const size_t pattern = request.filterIndex > 0 ? size_t(request.filterIndex - 1) * 2 + 1 : 1;
+    if (pattern < request.filter.size() && !request.filter[pattern].empty())
+        prompt.label = u"File name (" + request.filter[pattern] + u"):";
+    const std::u16string folder = request.hasInitialFolder && !request.initialFolder.empty() ? request.initialFolder
+                                                                                              : CurrentFolder();
+    prompt.text = Joined(folder, request.file);
+    const auto complete = [&](std::u16string path) {
+        const size_t slash = path.find_last_of(u'/');
+        const size_t name = slash == std::u16string::npos ? 0 : slash + 1;
+        if (request.save && !request.defaultExtension.empty() && name < path.size() &&
+            path.find(u'.', name) == std::u16string::npos)
+            path += u"." + request.defaultExtension;
+        return path;
+    };
+    prompt.accept = [&](HWND dialog, const std::u16string& text) {
+        const std::u16string path = complete(Joined(folder, text));
+        if (text.empty() || path.back() == u'/' || IsFolder(path)) {
+            MessageBoxLive(dialog, u"Type the name of a file.", prompt.caption, MB_OK);
+            return false;
+        }
+        const std::u16string parent = FolderOf(path);
+        if ((request.save || (request.flags & OFN_PATHMUSTEXIST)) && !parent.empty() && !IsFolder(parent)) {
+            MessageBoxLive(dialog, u"The folder does not exist:\n" + parent, prompt.caption, MB_OK);
+            return false;
+        }
+        if (!request.save && (request.flags & OFN_FILEMUSTEXIST) && !IsFile(path)) {
+            MessageBoxLive(dialog, u"The file does not exist:\n" + path, prompt.caption, MB_OK);
+            return false;
+        }
+        if (request.save && (request.flags & OFN_OVERWRITEPROMPT) && IsFile(path))
+            return MessageBoxLive(dialog, path + u" already exists.\nReplace it?", prompt.caption, MB_YESNO) == IDYES;
+        return true;
+    };
+    Test::FileDialogAnswer answer;
+    if (RunPrompt(request.owner, prompt)) {
+        answer.kind = Test::FileDialogAnswer::EKind::Choose;
+        answer.path = complete(Joined(folder, prompt.text));
+    }
+    return answer;
+}
+
+Test::FolderBrowserAnswer FolderDialogLive(const Test::FolderBrowserRequest& request)
+{
+    CPrompt prompt;
+    prompt.caption = u"Choose a Folder";
+    prompt.label = request.title.empty() ? u"Folder:" : request.title;
+    if (request.selectionSet)
+        prompt.text = request.selectionWide ? request.selectionText : ToUtf16(request.selectionBytes.c_str());
+    if (prompt.text.empty())
+        prompt.text = CurrentFolder();
+    const std::u16string base = CurrentFolder();
+    prompt.accept = [&](HWND dialog, const std::u16string& text) {
+        if (!IsFolder(Joined(base, text))) {
+            MessageBoxLive(dialog, u"The folder does not exist:\n" + text, prompt.caption, MB_OK);
+            return false;
+        }
+        return true;
+    };
+    Test::FolderBrowserAnswer answer;
+    if (RunPrompt(request.owner, prompt)) {
+        answer.kind = Test::FolderBrowserAnswer::EKind::Choose;
+        answer.path = Joined(base, prompt.text);
+        while (answer.path.size() > 1 && answer.path.back() == u'/')
+            answer.path.pop_back();
+    }
+    return answer;
+}
+
+Test::ColorDialogAnswer ColorDialogLive(const Test::ColorDialogRequest& request)
+{
+    CPrompt prompt;
+    prompt.caption = u"Color";
+    prompt.label = u"Color (red, green, blue as RRGGBB):";
+    prompt.text = ColourText(request.initial);
+    prompt.colour = true;
+    prompt.accept = [&](HWND, const std::u16string& text) {
+        if (ParseColour(text))
+            return true;
+        MessageBeep(MB_OK);
+        return false;
+    };
+    Test::ColorDialogAnswer answer;
+    answer.accept = RunPrompt(request.owner, prompt);
+    answer.picks = prompt.picks;
+    if (answer.accept)
+        answer.picks.push_back(*ParseColour(prompt.text));
+    return answer;
+}
+
+} // namespace Velk::Platform::X11
