@@ -413,6 +413,21 @@ const std::vector<CSkinModelFactory::SElementHandler>& CSkinModelFactory::GetMod
         {"CONST_STRING_SELECTOR", &F::StartConstStringSelector, nullptr},
         {"PROPERTY_SELECTOR", &F::StartPropertySelector, nullptr},
         {"CONST_PROPERTY_SELECTOR", &F::StartConstPropertySelector, nullptr},
+        // Behaviour, options, scripts, derived values, animated and to-string links.
+        {"FORMULA_SURFACE", &F::StartFormulaSurface, nullptr},
+        {"PARAM_ANIMATED_LINK", &F::StartParamAnimatedLink, nullptr},
+        {"PARAM_TO_STRING_LINK", &F::StartParamToStringLink, nullptr},
+        {"ACTION", &F::StartAction, nullptr},
+        {"ACTION_TRIGGER", &F::StartActionTrigger, nullptr},
+        {"FUNCTION_INVOKE_ACTION", &F::StartFunctionInvokeAction, nullptr},
+        {"TIMER", &F::StartTimer, nullptr},
+        {"SCRIPT", &F::StartScript, nullptr},
+        {"SCRIPT_OBJECT_CLASS", &F::StartScriptObjectClass, nullptr},
+        {"CURVE_VALUE_PARAM", &F::StartCurveValueParam, nullptr},
+        {"SURFACE_VALUE_PARAM", &F::StartSurfaceValueParam, nullptr},
+        {"CURVE_FROM_PARAM_OVER_TIME", &F::StartCurveFromParamOverTime, nullptr},
+        {"SURFACE_FROM_CURVE_OVER_TIME", &F::StartSurfaceFromCurveOverTime, nullptr},
+        {"PARAM_ANIMATOR", &F::StartParamAnimator, nullptr},
     };
     return s_table;
 }
@@ -459,6 +474,9 @@ const std::vector<CSkinModelFactory::SElementHandler>& CSkinModelFactory::GetPre
         {"EXPOSED_OBJECTS", &F::PreParseExposedObjects, nullptr},
         {"GROUP", &F::PreParseGroup, nullptr},
         {"SCRIPT", &F::PreParseScript, nullptr},
+        // Actions and triggers.
+        {"ACTION", &F::PreParseAction, nullptr},
+        {"ACTION_TRIGGER", &F::PreParseActionTrigger, nullptr},
     };
     return s_table;
 }

@@ -94,6 +94,14 @@ public:
         Velk::Core::CCharString name;
         std::unique_ptr<Velk::Core::TOwnership<ICustomActionFactory>> factory;
         CSkinModelFactory* owner = nullptr;
+
+        // Pre-parse pass of an ACTION of this type: a passing action asks
+        // for its identifiers, which become required. False when the
+        // factory makes no action.
+        bool RunPreParse(const Velk::Containers::IConstNamedAttributes& attributes) const;
+        // Parse pass: the action, wrapped as a model action, is published
+        // under "id" and connected at link time (when its id is required).
+        bool BuildAction(const Velk::Containers::IConstNamedAttributes& attributes) const;
     };
     using ActionFactoryRegistry = boost::unordered_map<std::string, SActionFactoryEntry>;
 
@@ -116,6 +124,11 @@ public:
 
     // Into the built-in registry (the model actions, the GUI actions).
     bool RegisterBuiltInActionFactory(const char* name, ICustomActionFactory* factory, bool owned);
+    // Removes an application action type (its owned factory is destroyed);
+    // false for a null or unknown name.
+    bool UnregisterActionFactory(const char* name);
+    // The registry entry of a type (application first), or null.
+    const SActionFactoryEntry* FindActionFactoryEntry(const char* type) const;
     // The application's factory of a type, else the built-in one; null for
     // an unknown type.
     ICustomActionFactory* FindActionFactory(const char* type) const;
@@ -329,6 +342,32 @@ public:
     bool StartConstStringSelector(const Velk::Containers::IConstNamedAttributes& attributes);
     bool StartPropertySelector(const Velk::Containers::IConstNamedAttributes& attributes);
     bool StartConstPropertySelector(const Velk::Containers::IConstNamedAttributes& attributes);
+    // Actions, triggers, timers, model options and scripts, derived values,
+    // animated and to-string links, formula surfaces.
+    bool StartAction(const Velk::Containers::IConstNamedAttributes& attributes);
+    bool StartActionTrigger(const Velk::Containers::IConstNamedAttributes& attributes);
+    bool StartFunctionInvokeAction(const Velk::Containers::IConstNamedAttributes& attributes);
+    bool StartTimer(const Velk::Containers::IConstNamedAttributes& attributes);
+    bool StartScript(const Velk::Containers::IConstNamedAttributes& attributes);
+    bool StartScriptObjectClass(const Velk::Containers::IConstNamedAttributes& attributes);
+    bool StartCurveValueParam(const Velk::Containers::IConstNamedAttributes& attributes);
+    bool StartSurfaceValueParam(const Velk::Containers::IConstNamedAttributes& attributes);
+    bool StartCurveFromParamOverTime(const Velk::Containers::IConstNamedAttributes& attributes);
+    bool StartSurfaceFromCurveOverTime(const Velk::Containers::IConstNamedAttributes& attributes);
+    bool StartParamAnimator(const Velk::Containers::IConstNamedAttributes& attributes);
+    bool StartParamAnimatedLink(const Velk::Containers::IConstNamedAttributes& attributes);
+    bool StartParamToStringLink(const Velk::Containers::IConstNamedAttributes& attributes);
+    bool StartFormulaSurface(const Velk::Containers::IConstNamedAttributes& attributes);
+    bool PreParseAction(const Velk::Containers::IConstNamedAttributes& attributes);
+    bool PreParseActionTrigger(const Velk::Containers::IConstNamedAttributes& attributes);
+    // The options of a MODEL root (also of a skin root and of collection
+    // items, with the prototype flag): script engine options, refresh
+    // periods, the name, "alive". Never fails.
+    bool ApplyModelOptions(const Velk::Containers::IConstNamedAttributes& attributes, bool prototype);
+    // The refresh time from the attribute (default "refresh_time_ms"), and
+    // its sub-parameter id + "." + name when used.
+    bool ExposeRefreshTimeParam(Velk::Core::IRefreshTime& object, const Velk::Containers::IConstNamedAttributes& attributes,
+                                const char* name = nullptr);
     // The texts that tell the selector elements apart.
     struct SSelectorTexts
     {
@@ -440,7 +479,7 @@ private:
     bool m_prototypeBuild = false;
     void* m_hostObject = nullptr;
     int m_collectionImportFlags = 3;
-    std::map<std::string, std::string> m_scriptSources;
+    std::map<std::string, int> m_scriptSources;
 
     bool RunModelParse(const char* source, bool isFile, bool preParse);
     // A single link of two objects of one kind with its "enabled" switch.
@@ -461,6 +500,12 @@ private:
     template <class TObject>
     void BindFormulaVariables(TObject& object);
     bool RunPreParse(const char* source, bool isFile);
+    void LogUnknownActionType(const char* type) const;
+    template <class TRecorder>
+    bool ExposePausedParam(TRecorder& recorder, const Velk::Containers::IConstNamedAttributes& attributes);
+    template <class TRecorder, class TInput>
+    bool StartRecorder(const Velk::Containers::IConstNamedAttributes& attributes, const char* idError,
+                       const char* inputAttribute);
     void HandDefinesToParser();
 };
 

@@ -1,4 +1,4 @@
-// FORMULA_PARAM and FORMULA_CURVE: read only objects computed by a formula
+// FORMULA_PARAM, FORMULA_CURVE and FORMULA_SURFACE: read only objects computed by a formula
 // over other model objects, bound by name when the model is linked.
 #include "appengine/factory/CSkinModelFactory.h"
 
@@ -115,6 +115,39 @@ bool CSkinModelFactory::StartFormulaCurve(const IConstNamedAttributes& attribute
     object->GetWritableInfo().SetXInfo(&x);
     object->GetWritableInfo().SetYInfo(&y);
     const bool published = GetTargetModel()->AddConstCurveWithDisconnect(id, object, m_requiredIds, true);
+    if (published) {
+        RegisterPersistenceIds(id, attributes);
+        BindFormulaVariables(*object);
+    }
+    return described && published;
+}
+
+bool CSkinModelFactory::StartFormulaSurface(const IConstNamedAttributes& attributes)
+{
+    const char* id = attributes.GetValue("id");
+    if (IsNullOrEmpty(id)) {
+        Log(0, "Cannot create surface, id field is empty.");
+        return false;
+    }
+    std::unique_ptr<Velk::Math::TIParametrizedFunction<Velk::Math::IBinaryFunction>> formula(
+        ::BuildParametrizedBinaryFunctionFormula(OrDefault(attributes.GetValue("formula"), ""),
+                                                 OrDefault(attributes.GetValue("x_variable"), "x"),
+                                                 OrDefault(attributes.GetValue("y_variable"), "y")));
+    if (!formula) {
+        Log(0, "Cannot create surface, invalid formula.");
+        return false;
+    }
+    if (!IsRequired(id))
+        return true;
+    auto* object = new CFormulaSurface(formula.release());
+    CParamInfo x, y, z;
+    bool described = ApplyParamInfoAttributes(x, attributes, "x_", false);
+    described = ApplyParamInfoAttributes(y, attributes, "y_", false) && described;
+    described = ApplyParamInfoAttributes(z, attributes, "z_", false) && described;
+    object->GetWritableInfo().SetXInfo(&x);
+    object->GetWritableInfo().SetYInfo(&y);
+    object->GetWritableInfo().SetZInfo(&z);
+    const bool published = GetTargetModel()->AddConstSurfaceWithDisconnect(id, object, m_requiredIds, true);
     if (published) {
         RegisterPersistenceIds(id, attributes);
         BindFormulaVariables(*object);

@@ -309,10 +309,10 @@ bool CSkinModelFactory::PreParseSurfaceValueParam(const IConstNamedAttributes& a
 
 // ------------------------------------------------------------------ build
 
-bool CSkinModelFactory::StartModel(const IConstNamedAttributes& /*attributes*/)
+bool CSkinModelFactory::StartModel(const IConstNamedAttributes& attributes)
 {
-    // The options of the root element join with the MODEL element itself.
-    return true;
+    // A prototype build set up by a collection stays one.
+    return ApplyModelOptions(attributes, m_prototypeBuild);
 }
 
 bool CSkinModelFactory::BuildModel()

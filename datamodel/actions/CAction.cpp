@@ -33,6 +33,14 @@ void CAction::Execute()
     m_command->Execute();
 }
 
+void CAction::AddRunning(int32_t delta)
+{
+    const int32_t before = m_runningCount;
+    m_runningCount += delta;
+    if ((before == 0) != (m_runningCount == 0))
+        m_runningEvents.Notify();
+}
+
 void CAction::SetEnabled(bool enabled)
 {
     if (enabled == m_enabled)

@@ -45,6 +45,12 @@ public:
     // For the owner to name the action and give it an icon.
     CActionInfo& GetWritableInfo() { return m_info; }
 
+protected:
+    // For actions whose work goes on after Execute: one more (or one less)
+    // run in progress; the running events fire when the count leaves or
+    // reaches 0.
+    void AddRunning(int32_t delta);
+
 private:
     CActionInfo m_info;
     int32_t m_runningCount = 0;

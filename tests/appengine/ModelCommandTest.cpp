@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <string>
 
 using VelkTest::RunHost;
@@ -74,4 +75,34 @@ TEST(ModelCommandTest, SelectorFollowsItsIndexAndStringLinksFollow)
                               "--set", "label=second", "--get", "b", "--get", "pick", "--get", "shown"});
     EXPECT_EQ(run.exitCode, 0);
     EXPECT_TRUE(Contains(run.out, "b = 0.75 (0.8)\npick = 0.75 (0.8)\nshown = \"second\"\n")) << run.out;
+}
+
+TEST(ModelCommandTest, TimersFireTriggersOnTheDrivenClockAndStatesLoadBack)
+{
+    const auto early = RunHost({"model", kData + "/actions.xml", "--set", "depth=8", "--advance", "99", "--get", "depth"});
+    ASSERT_EQ(early.exitCode, 0) << early.out << early.err;
+    EXPECT_TRUE(Contains(early.out, "depth = 8 (8.0)\n")) << early.out;
+
+    const std::string state = ::testing::TempDir() + "/velk_model_state.xml";
+    const auto run = RunHost({"model", kData + "/actions.xml", "--set", "gain=0.7", "--set", "depth=8", "--advance",
+                              "100", "--get", "depth", "--get", "twice", "--get", "mirror", "--get", "slow", "--get",
+                              "label", "--state-out", state});
+    ASSERT_EQ(run.exitCode, 0) << run.out << run.err;
+    // The trigger reset depth on the tick at 100 ms; links and formulas follow.
+    EXPECT_TRUE(Contains(run.out, "depth = 5 (5.0)\ntwice = 1.4 (1.4)\nmirror = 0.7 (0.7)\nslow = 0.7 (0.7)\n"
+                                  "label = \"5.0 units\"\n"))
+        << run.out;
+
+    const auto loaded = RunHost({"model", kData + "/actions.xml", "--state-in", state, "--get", "gain", "--get", "twice"});
+    ASSERT_EQ(loaded.exitCode, 0) << loaded.out;
+    EXPECT_TRUE(Contains(loaded.out, "gain = 0.7 (0.7)\ntwice = 1.4 (1.4)\n")) << loaded.out;
+    std::remove(state.c_str());
+
+    // Only web and mail addresses are opened; anything else is logged.
+    const auto open = RunHost({"model", kData + "/actions.xml", "--exec", "open"});
+    EXPECT_EQ(open.exitCode, 1);
+    EXPECT_TRUE(Contains(open.out, "refused to open")) << open.out;
+    const auto missing = RunHost({"model", kData + "/actions.xml", "--exec", "nothing"});
+    EXPECT_EQ(missing.exitCode, 1);
+    EXPECT_TRUE(Contains(missing.out, "error: nothing: Unknown identifier (object does not exist).\n")) << missing.out;
 }

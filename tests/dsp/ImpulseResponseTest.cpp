@@ -2,6 +2,7 @@
 #include "audio/dsp/io/CProcessInfo.h"
 #include "audio/pluginhost/ircapture/CCapturePluginAsImpulseAction.h"
 #include "core/runtime/TStaticFactory.h"
+#include "core/serialization/IMessageLog.h"
 #include "core/serialization/IReadDataStream.h"
 #include "core/serialization/IWriteDataStream.h"
 #include "datamodel/objects/IDynamicPropertyValue.h"
@@ -299,7 +300,7 @@ TEST_F(ImpulseResponse, ActionCapturesASecondInstanceIntoNumberedFiles)
     EXPECT_TRUE(ReadWav(Path(2), wav));
     EXPECT_EQ(CCapturePluginAsImpulseAction::GetCaptureCounter(), 3);
 
-    action.Detach();
+    action.Disconnect();
     action.Execute(); // nothing bound: nothing happens
     EXPECT_NE(::stat(Path(3).c_str(), &st), 0);
     if (old)
@@ -316,4 +317,36 @@ TEST(ImpulseResponseAction, NamesTheModelObjectsItResolves)
     EXPECT_STREQ(A::kInputBusesCountName, "dsp.input_busses_count");
     EXPECT_STREQ(A::kOutputBusesCountName, "dsp.output_busses_count");
     EXPECT_STREQ(A::kGlobalName, "global");
+}
+
+// The action is a skin custom action: it finds its objects through the model
+// connection and reports the missing ones to the log it is given.
+TEST(ImpulseResponseAction, ConnectReportsMissingObjects)
+{
+    struct CEmptyConnection : Velk::AppEngine::IAppModelConnect
+    {
+        Velk::Runtime::IDynamicObject* GetObject(const char* id) override
+        {
+            asked.push_back(id ? id : "");
+            return nullptr;
+        }
+        Velk::System::IThreadInvoker* GetThreadInvoker() override { return nullptr; }
+        Velk::System::ITimerProvider* GetTimerProvider() override { return nullptr; }
+        std::vector<std::string> asked;
+    } connection;
+    struct CLog : Velk::Core::IMessageLog
+    {
+        void Log(int type, const char* text, int) override { errors += type == 0 ? std::string(text) + "\n" : ""; }
+        std::string errors;
+    } log;
+    CCapturePluginAsImpulseAction action("plugin", "rate", "block");
+    Velk::AppEngine::ICustomAction& custom = action;
+    EXPECT_EQ(custom.SetMessageLog(&log), nullptr);
+    EXPECT_FALSE(custom.Connect(connection));
+    EXPECT_EQ(log.errors, "plugin: Unknown identifier (object does not exist).\n"
+                          "rate: Unknown identifier (object does not exist).\n"
+                          "block: Unknown identifier (object does not exist).\n");
+    EXPECT_EQ(custom.GetCompletionEvents(), nullptr);
+    custom.Disconnect();
+    custom.Execute(); // nothing found: nothing happens
 }

@@ -1,5 +1,9 @@
 #include "audio/pluginhost/ircapture/CCapturePluginAsImpulseAction.h"
 
+#include "appengine/actions/FindObjectOfType.h"
+#include "core/runtime/CoreInterfaceIds.h"
+#include "datamodel/persistence/ModelObjectInterfaces.h"
+
 #include "audio/dsp/data/CAudioData.h"
 #include "audio/dsp/io/IIOConfiguration.h"
 #include "audio/dsp/streams/CDynamicAudioStream.h"
@@ -35,7 +39,6 @@ constexpr float kSilence = 1e-10f;
 constexpr int32_t kMaxChannels = 256;
 
 std::atomic<int32_t> g_captureCounter {1};
-std::atomic<CCapturePluginAsImpulseAction::ResolveFunction> g_resolver {nullptr};
 
 using CStreams = Velk::CoreUtilities::TDynamicCollection<CDynamicAudioStream, IAudioStream, IAudioStreams>;
 
@@ -80,25 +83,52 @@ CCapturePluginAsImpulseAction::CCapturePluginAsImpulseAction(const char* pluginI
 {
 }
 
-void* CCapturePluginAsImpulseAction::SetContext(void* context)
+bool CCapturePluginAsImpulseAction::Connect(Velk::AppEngine::IAppModelConnect& connection)
 {
-    void* previous = m_context;
-    m_context = context;
-    return previous;
-}
-
-bool CCapturePluginAsImpulseAction::Attach(Velk::AppEngine::ISkinModel& model)
-{
-    ResolveFunction resolve = g_resolver.load();
+    using Velk::AppEngine::FindObjectOfType;
+    using Velk::DataModel::ModelFaces::IConstCustom;
+    using Velk::DataModel::ModelFaces::IConstParam;
+    namespace Ids = Velk::Runtime::ModelInterfaceIds;
+    Velk::Core::IMessageLog* log = GetMessageLog();
     CBindings bindings;
-    if (!resolve || !resolve(model, *this, m_context, bindings)) {
-        Bind(CBindings());
-        return false;
+    bool found = true;
+    auto param = [&](const char* id, bool required) -> IConstParam* {
+        if (!id || !*id)
+            return nullptr;
+        if (!required && !connection.GetObject(id))
+            return nullptr;
+        IConstParam* object = FindObjectOfType<IConstParam>(connection, id, log, Ids::kConstCaptureParam, "parameter");
+        found = found && (object || !required);
+        return object;
+    };
+    auto count = [](IConstParam* object) -> std::function<bool(int32_t&)> {
+        if (!object)
+            return {};
+        return [object](int32_t& value) {
+            value = static_cast<int32_t>(object->GetValue());
+            return true;
+        };
+    };
+
+    if (const char* id = GetPluginId(); id && *id) {
+        auto* custom = FindObjectOfType<IConstCustom>(connection, id, log, Ids::kConstCaptureCustomProperty, "object");
+        // Only read here: the hosted plug-in is serialized, never changed.
+        if (custom)
+            bindings.plugin = const_cast<IDynamicPropertyValue*>(&custom->GetValue());
+        found = found && custom;
     }
-    return Bind(bindings);
+    if (IConstParam* rate = param(GetSampleRateId(), true))
+        bindings.sampleRate = [rate] { return rate->GetValue(); };
+    bindings.blockSize = count(param(GetBlockSizeId(), true));
+    bindings.connectedInputs = count(param(kConnectedInputsCountName, false));
+    bindings.connectedOutputs = count(param(kConnectedOutputsCountName, false));
+    bindings.inputBuses = count(param(kInputBusesCountName, false));
+    bindings.outputBuses = count(param(kOutputBusesCountName, false));
+    bindings.global = connection.GetObject(kGlobalName);
+    return Bind(bindings) && found;
 }
 
-void CCapturePluginAsImpulseAction::Detach()
+void CCapturePluginAsImpulseAction::Disconnect()
 {
     m_bindings = CBindings();
 }
@@ -107,11 +137,6 @@ bool CCapturePluginAsImpulseAction::Bind(const CBindings& bindings)
 {
     m_bindings = bindings;
     return m_bindings.plugin && m_bindings.sampleRate;
-}
-
-void CCapturePluginAsImpulseAction::SetResolver(ResolveFunction resolve)
-{
-    g_resolver.store(resolve);
 }
 
 int32_t CCapturePluginAsImpulseAction::GetCaptureCounter()

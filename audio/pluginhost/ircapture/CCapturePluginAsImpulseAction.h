@@ -1,5 +1,6 @@
 #pragma once
 
+#include "appengine/actions/CBaseCustomAction.h"
 #include "audio/pluginhost/ircapture/HostingServices.h"
 #include "core/containers/CCharString.h"
 
@@ -12,7 +13,7 @@ namespace Velk::Audio::PluginHost {
 // its current settings, into "IRCapture<n>.wav" in the user's documents
 // folder. Drives a second instance of the plug-in so the hosted one is never
 // disturbed, and never overwrites an existing file.
-class CCapturePluginAsImpulseAction : public Velk::AppEngine::ICustomAction
+class CCapturePluginAsImpulseAction : public Velk::AppEngine::CBaseCustomAction
 {
 public:
     // The objects the action reads, resolved from the skin model.
@@ -27,11 +28,6 @@ public:
         std::function<bool(int32_t&)> outputBuses;
         Velk::Runtime::IDynamicObject* global = nullptr;
     };
-    // How the skin engine resolves the identifiers of an action into bindings
-    // (reporting unknown ones into the log); installed by the skin engine.
-    using ResolveFunction = bool (*)(Velk::AppEngine::ISkinModel& model, const CCapturePluginAsImpulseAction& action,
-                                     void* log, CBindings& bindings);
-
     // Model objects the resolver looks up besides the three identifiers.
     static constexpr const char* kConnectedInputsCountName = "dsp.connected_inputs_count";
     static constexpr const char* kConnectedOutputsCountName = "dsp.connected_outputs_count";
@@ -46,10 +42,12 @@ public:
                                   const char* blockSizeId = nullptr);
     ~CCapturePluginAsImpulseAction() override = default;
 
-    // ICustomAction
-    void* SetContext(void* context) override;
-    bool Attach(Velk::AppEngine::ISkinModel& model) override;
-    void Detach() override;
+    // ICustomAction: the plug-in (a custom property), the sample rate and the
+    // block size (parameters) by their identifiers; the channel and bus
+    // counts and "global" when the model has them. True when the plug-in and
+    // the sample rate were found.
+    bool Connect(Velk::AppEngine::IAppModelConnect& connection) override;
+    void Disconnect() override;
     void Execute() override;
 
     // Sets the bindings directly (what Attach resolves); true when it can run.
@@ -57,8 +55,6 @@ public:
     const char* GetPluginId() const { return m_pluginId.GetString(); }
     const char* GetSampleRateId() const { return m_sampleRateId.GetString(); }
     const char* GetBlockSizeId() const { return m_blockSizeId.GetString(); }
-
-    static void SetResolver(ResolveFunction resolve);
 
     // The capture proper, on any processor (already initialised for the
     // rate). False (and no file) for a sample rate outside 1 kHz to 768 kHz,
@@ -76,7 +72,6 @@ private:
     Velk::Core::CCharString m_pluginId;
     Velk::Core::CCharString m_sampleRateId;
     Velk::Core::CCharString m_blockSizeId;
-    void* m_context = nullptr;
     CBindings m_bindings;
 };
 

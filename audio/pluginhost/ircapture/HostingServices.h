@@ -1,11 +1,9 @@
 #pragma once
 
 // What the impulse-response capture drives: the hosted plug-in interfaces of
-// plug-in hosting, and the least of the skin engine's action interface (its
-// owner's full declaration replaces this part when the skin engine arrives).
+// plug-in hosting.
 
 #include "audio/pluginhost/core/HostingInterfaces.h"
-#include "core/events/ICommand.h"
 
 namespace Velk::Audio::PluginHost {
 
@@ -20,21 +18,3 @@ void InitPluginInstance(Velk::DataModel::Objects::IDynamicPropertyValue* instanc
                         const CPluginIORecord* record);
 
 } // namespace Velk::Audio::PluginHost
-
-namespace Velk::AppEngine {
-
-class ISkinModel;
-
-// A skin action object: Execute runs it.
-class ICustomAction : public Velk::Core::ICommand
-{
-public:
-    // Stores a context value given by the owner (its message log) and returns the previous one.
-    virtual void* SetContext(void* context) = 0;
-    // Resolves the objects the action needs; false when it cannot run.
-    virtual bool Attach(ISkinModel& model) = 0;
-    virtual void Detach() = 0;
-    ~ICustomAction() override {}
-};
-
-} // namespace Velk::AppEngine

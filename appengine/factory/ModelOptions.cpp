@@ -1,0 +1,145 @@
+// The options of a MODEL root, and the SCRIPT and SCRIPT_OBJECT_CLASS
+// elements that hand script code to the model's script engine.
+#include "appengine/factory/CSkinModelFactory.h"
+
+#include "appengine/model/IAppScriptEngine.h"
+#include "appengine/parser/SkinAttributeReaders.h"
+#include "core/attributes/INamedAttributes.h"
+#include "core/system/IRefreshTime.h"
+#include "core/utilities/StringFunctions.h"
+#include "datamodel/objects/CEnumToText.h"
+#include "datamodel/objects/CParamInfo.h"
+#include "datamodel/runtime/CollectNames.h"
+
+#include <fstream>
+#include <memory>
+#include <sstream>
+#include <string>
+
+namespace Velk::AppEngine {
+
+using Velk::Containers::IConstNamedAttributes;
+using Velk::CoreUtilities::IsNullOrEmpty;
+using namespace Velk::DataModel::Objects;
+
+namespace {
+
+// A preprocessed script file larger than this is refused rather than read.
+constexpr std::streamoff kMaxScriptFileBytes = 16 * 1024 * 1024;
+
+} // namespace
+
+bool CSkinModelFactory::ApplyModelOptions(const IConstNamedAttributes& attributes, bool prototype)
+{
+    m_prototypeBuild = prototype;
+    if (!m_model)
+        return true;
+    m_model->Enable(false);
+    m_model->SetScriptEngineOptions(!IsAttributeFalse(attributes, "script_jit_enabled"),
+                                    !IsAttributeFalse(attributes, "script_gc_enabled"));
+
+    const int period = GetIntAttribute(attributes, "refresh_time_ms", -1);
+    IAppObjectsDictionary& objects = m_model->GetObjectsDictionary();
+    for (const std::string& id : Velk::Runtime::CollectNames(objects.GetNames())) {
+        Velk::Runtime::IDynamicObject* object = objects.GetObject(id.c_str());
+        auto* refresh = object ? static_cast<Velk::Core::IRefreshTime*>(object->GetInterface(kRefreshTimeInterfaceId))
+                               : nullptr;
+        if (!refresh)
+            continue;
+        int own = GetIntAttribute(attributes, (id + "_refresh_time").c_str(), -1);
+        if (own == -1)
+            own = period;
+        if (own != -1)
+            refresh->SetRefreshTime(own);
+    }
+
+    if (const char* name = attributes.GetValue("id"))
+        m_model->SetName(name);
+
+    if (!m_parentModel && IsRequired("alive")) {
+        CParamInfo info;
+        info.SetName("alive");
+        info.SetMin(0);
+        info.SetMax(1);
+        info.SetValueToText(new CEnumToText("asleep;alive"), true);
+        info.SetDefault(1);
+        info.SetType(0);
+        m_model->AddParam("alive", CreateEnableWrapper(m_model, info), m_requiredIds, true);
+    }
+    return true;
+}
+
+bool CSkinModelFactory::StartScript(const IConstNamedAttributes& attributes)
+{
+    const char* source = attributes.GetValue("src");
+    const char* script = attributes.GetValue("script");
+    if (!source && !script) {
+        Log(0, "SCRIPT: missing mandatory src attribute.");
+        return false;
+    }
+    IAppScriptEngine* engine = GetTargetModel()->GetScriptEngine();
+    if (!engine) {
+        Log(1, "SCRIPT: current engine does not supports scripts.");
+        return false;
+    }
+    if (m_parentModel) {
+        Log(0, "cannot use SCRIPT tag inside of a collection - tag is ignored.");
+        return false;
+    }
+    if (!m_preParsed && m_exposedIds)
+        AddIdentifiers(attributes.GetValue("requires"), m_exposedIds);
+
+    const char* current = m_parser ? m_parser->GetCurrentFilePath() : nullptr;
+    if (!IsNullOrEmpty(script)) {
+        const std::string file = current ? current : "";
+        const std::string name = file + "#" + std::to_string(++m_scriptSources[file]);
+        const int line = m_parser ? m_parser->GetCurrentLineNumber() - 1 : 0;
+        return engine->AddScriptCode(name.c_str(), script, m_log, line);
+    }
+    if (IsNullOrEmpty(source))
+        return true;
+    std::unique_ptr<char[]> resolved(
+        ResolveFileAttribute(attributes, "src", m_parser ? m_parser->GetSkinDirectory() : nullptr));
+    if (!resolved)
+        return true;
+    const std::string path = resolved.get();
+    if (!IsAttributeTrue(attributes, "preprocess"))
+        return engine->AddScriptFile(path.c_str(), m_log);
+
+    std::ifstream stream(path, std::ios::binary);
+    std::ostringstream text;
+    if (stream) {
+        stream.seekg(0, std::ios::end);
+        const std::streamoff size = stream.tellg();
+        stream.seekg(0, std::ios::beg);
+        if (size >= 0 && size <= kMaxScriptFileBytes)
+            text << stream.rdbuf();
+        else
+            stream.setstate(std::ios::failbit);
+    }
+    if (!stream) {
+        Log(0, (path + ": cannot read the file.").c_str());
+        return true;
+    }
+    std::unique_ptr<char[]> expanded(m_parser ? m_parser->ExpandText(text.str().c_str()) : nullptr);
+    const std::string name = path + "#" + std::to_string(++m_scriptSources[path]);
+    return engine->AddScriptCode(name.c_str(), expanded ? expanded.get() : text.str().c_str(), m_log, 0);
+}
+
+bool CSkinModelFactory::StartScriptObjectClass(const IConstNamedAttributes& attributes)
+{
+    IAppScriptEngine* engine = GetTargetModel()->GetScriptEngine();
+    if (!engine) {
+        Log(1, "SCRIPT_OBJECT_CLASS: current engine does not supports scripts.");
+        return false;
+    }
+    const char* object = attributes.GetValue("object_id");
+    const char* className = attributes.GetValue("class_name");
+    if (IsNullOrEmpty(object) || IsNullOrEmpty(className)) {
+        Log(0, "SCRIPT_OBJECT_CLASS: missing object_id or class_name attribute.");
+        return false;
+    }
+    return engine->SetScriptObjectClass(object, className);
+}
+
+} // namespace Velk::AppEngine

@@ -1,0 +1,130 @@
+#pragma once
+
+// The clock and the thread of a model that velk-host drives by hand: timers
+// run when the clock is advanced, posted commands when the queue is drained.
+
+#include "core/events/ICommand.h"
+#include "core/system/IThreadInvoker.h"
+#include "core/system/ITimerProvider.h"
+
+#include <cstdint>
+#include <deque>
+#include <utility>
+#include <vector>
+
+namespace VelkHost {
+
+// Runs every timer once per whole period passed. Periods are taken as the
+// platform's timers take them: below its minimum they run at the minimum
+// (a period of 0 from a model file never spins), and a negative one, read
+// as unsigned, is its longest period.
+class CDrivenTimers : public Velk::System::ITimerProvider
+{
+public:
+    static constexpr int kMinimumPeriodMs = 10;
+    static constexpr int kLongestPeriodMs = 0x7FFFFFFF;
+
+    void AddTimer(int periodMs, Velk::Core::ICommand* command) override
+    {
+        const int period = periodMs < 0 ? kLongestPeriodMs : (periodMs < kMinimumPeriodMs ? kMinimumPeriodMs : periodMs);
+        for (STimer& timer : m_timers)
+            if (timer.command == command) {
+                timer.period = period;
+                timer.due = m_now + period;
+                return;
+            }
+        m_timers.push_back({command, period, m_now + period});
+    }
+    void RemoveTimer(Velk::Core::ICommand* command, bool deleteCommand) override
+    {
+        for (size_t i = 0; i < m_timers.size(); ++i)
+            if (m_timers[i].command == command) {
+                m_timers.erase(m_timers.begin() + static_cast<long>(i));
+                break;
+            }
+        if (deleteCommand)
+            delete command;
+    }
+    // Moves the clock on, running every timer that falls due in time order;
+    // after each run, `between` runs (the posted work).
+    template <class TBetween>
+    void Advance(int64_t milliseconds, TBetween between)
+    {
+        const int64_t end = m_now + (milliseconds > 0 ? milliseconds : 0);
+        for (;;) {
+            int64_t next = end + 1;
+            for (const STimer& timer : m_timers)
+                next = timer.due < next ? timer.due : next;
+            if (next > end)
+                break;
+            m_now = next;
+            // A command may add or remove timers: look afresh after each run.
+            for (size_t i = 0; i < m_timers.size(); ++i)
+                if (m_timers[i].due == m_now) {
+                    m_timers[i].due += m_timers[i].period;
+                    m_timers[i].command->Execute();
+                    between();
+                }
+        }
+        m_now = end;
+    }
+    int64_t GetNow() const { return m_now; }
+
+private:
+    struct STimer
+    {
+        Velk::Core::ICommand* command;
+        int period;
+        int64_t due;
+    };
+    std::vector<STimer> m_timers;
+    int64_t m_now = 0;
+};
+
+// The model's thread is the caller's: invoked commands run at once, posted
+// ones when the queue is drained.
+class CQueuedInvoker : public Velk::System::IThreadInvoker
+{
+public:
+    ~CQueuedInvoker() override
+    {
+        for (auto& [command, owned] : m_queue)
+            if (owned)
+                delete command;
+    }
+    bool Invoke(Velk::Core::ICommand* command, bool owned) override
+    {
+        if (!command)
+            return false;
+        command->Execute();
+        if (owned)
+            delete command;
+        return true;
+    }
+    bool Post(Velk::Core::ICommand* command, bool owned) override
+    {
+        if (!command)
+            return false;
+        m_queue.emplace_back(command, owned);
+        return true;
+    }
+    bool IsInvokerThread() override { return true; }
+    // Runs what was posted, including what those runs post (bounded, so that
+    // commands that keep posting themselves cannot hold the tool).
+    void Drain()
+    {
+        for (int runs = 0; !m_queue.empty() && runs < kMaxRunsPerDrain; ++runs) {
+            auto [command, owned] = m_queue.front();
+            m_queue.pop_front();
+            command->Execute();
+            if (owned)
+                delete command;
+        }
+    }
+
+private:
+    static constexpr int kMaxRunsPerDrain = 100000;
+    std::deque<std::pair<Velk::Core::ICommand*, bool>> m_queue;
+};
+
+} // namespace VelkHost
