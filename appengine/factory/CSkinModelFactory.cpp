@@ -275,6 +275,9 @@ void CSkinModelFactory::Reset()
     ClearOwnedCommands(m_preLinkCommands);
     ClearOwnedCommands(m_collectionCountCommands);
     ClearOwnedCommands(m_linkCommands);
+    m_collectionsToPreCompile.clear();
+    m_currentCollection = nullptr;
+    m_currentForEach = nullptr;
 }
 
 // --------------------------------------------------------------- builders
@@ -391,6 +394,14 @@ const std::vector<CSkinModelFactory::SElementHandler>& CSkinModelFactory::GetMod
     using F = CSkinModelFactory;
     static const std::vector<SElementHandler> s_table = {
         {"MODEL", &F::StartModel, &F::BuildModel},
+        // Groups, collections and worker models.
+        {"GROUP", &F::StartGroup, nullptr},
+        {"COLLECTION", &F::StartCollection, &F::EndCollection},
+        {"FOREACH", &F::StartForEach, &F::EndForEach},
+        {"PERSISTENT_PARAMS", &F::StartPersistentObjects, nullptr},
+        {"PERSISTENT_OBJECTS", &F::StartPersistentObjects, nullptr},
+        {"EXPOSED_OBJECTS", &F::StartExposedObjects, nullptr},
+        {"WORKER_MODEL", &F::StartWorkerModel, nullptr},
         {"PARAM_LINK", &F::StartParamLink, nullptr},
         {"PARAM_MULTI_LINK", &F::StartParamMultiLink, nullptr},
         {"PARAM_CONNECTION", &F::StartParamConnection, nullptr},
@@ -437,6 +448,9 @@ const std::vector<CSkinModelFactory::SElementHandler>& CSkinModelFactory::GetPre
     using F = CSkinModelFactory;
     static const std::vector<SElementHandler> s_table = {
         {"MODEL", &F::PreParseModel, nullptr},
+        // Collections record their content and replay it at their end.
+        {"COLLECTION", &F::PreParseCollection, &F::EndPreParseCollection},
+        {"FOREACH", &F::PreParseCollection, &F::EndPreParseForEach},
         {"PARAM_LINK", &F::PreParseSingleLink, nullptr},
         {"PARAM_TO_STRING_LINK", &F::PreParseSingleLink, nullptr},
         {"CURVE_LINK", &F::PreParseSingleLink, nullptr},

@@ -64,6 +64,11 @@ class CStringInfo;
 namespace Velk::AppEngine {
 
 class CModelState;
+class CForEachSkinCollection;
+class CSkinCollection;
+class CSkinCollectionBase;
+class ISkinCollectionItemFactory;
+class IParsedTemplate;
 
 // The model half of the skin language: while a VUIML file is parsed, its
 // element handlers create model objects in the target model and queue the
@@ -159,8 +164,11 @@ public:
 
     ISkinModel* GetModel() const { return m_model; }
     ISkinModel* GetParentModel() const { return m_parentModel; }
-    // The parent model when there is one, else the model.
-    ISkinModel* GetTargetModel() const { return m_parentModel ? m_parentModel : m_model; }
+    // The parent model when there is one, else the model; the model when it
+    // publishes its own objects (collection items).
+    ISkinModel* GetTargetModel() const { return m_parentModel && !m_publishInModel ? m_parentModel : m_model; }
+    // Where identifiers resolve: the parent model when there is one.
+    ISkinModel* GetLookupModel() const { return m_parentModel ? m_parentModel : m_model; }
     IAppObjectsDictionary& GetObjectsDictionary() const { return *m_objects; }
     ISkinModelExposure& GetRequiredIdSet() const { return *m_requiredIds; }
     ISkinModelExposure& GetExposedIdSet() const { return *m_exposedIds; }
@@ -289,6 +297,34 @@ public:
 
     // Runs the postponed work of a parse in its phases; the end of "MODEL".
     bool BuildModel();
+
+    // ---- Groups, collections and worker models (GroupElements.cpp,
+    // WorkerModelElement.cpp).
+    // A collection item publishes its objects in its own model (which then
+    // enters them in the parent model), so that they go with the item.
+    void SetPublishInModel(bool inModel) { m_publishInModel = inModel; }
+    bool IsPublishInModel() const { return m_publishInModel; }
+    bool StartGroup(const Velk::Containers::IConstNamedAttributes& attributes);
+    bool StartCollection(const Velk::Containers::IConstNamedAttributes& attributes);
+    bool EndCollection();
+    bool StartForEach(const Velk::Containers::IConstNamedAttributes& attributes);
+    bool EndForEach();
+    bool StartPersistentObjects(const Velk::Containers::IConstNamedAttributes& attributes);
+    bool StartExposedObjects(const Velk::Containers::IConstNamedAttributes& attributes);
+    bool StartWorkerModel(const Velk::Containers::IConstNamedAttributes& attributes);
+    // The pre-parse pass of COLLECTION and FOREACH: the content is recorded,
+    // then replayed with placeholder item identifiers.
+    bool PreParseCollection(const Velk::Containers::IConstNamedAttributes& attributes);
+    bool EndPreParseCollection();
+    bool EndPreParseForEach();
+    // The end of a collection element for an item factory the caller built
+    // (taken in every case).
+    bool AttachCollectionTemplate(ISkinCollectionItemFactory* factory);
+    bool AttachForEachTemplate(ISkinCollectionItemFactory* factory);
+    CSkinCollection* GetCurrentCollection() const { return m_currentCollection; }
+    CForEachSkinCollection* GetCurrentForEach() const { return m_currentForEach; }
+    // Pre-expansion of "preprocess_all" never replays more items than this.
+    static constexpr int kMaxPreParsedItems = 1024;
 
     // Splits a ';' list into the set (the required-id set when null).
     void AddIdentifiers(const char* list, IIdentifierSink* set = nullptr);
@@ -479,6 +515,12 @@ private:
     bool m_prototypeBuild = false;
     void* m_hostObject = nullptr;
     int m_collectionImportFlags = 3;
+    // Groups, collections and worker models.
+    bool m_publishInModel = false;
+    CSkinCollection* m_currentCollection = nullptr;
+    CForEachSkinCollection* m_currentForEach = nullptr;
+    std::vector<CSkinCollectionBase*> m_collectionsToPreCompile;
+    void ReplayPreParsedContent(IParsedTemplate& content, const Velk::Containers::IConstNamedAttributes& variables);
     std::map<std::string, int> m_scriptSources;
 
     bool RunModelParse(const char* source, bool isFile, bool preParse);

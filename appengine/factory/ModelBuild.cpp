@@ -2,6 +2,7 @@
 // identifiers, and the build that ends the "MODEL" element.
 #include "appengine/factory/CSkinModelFactory.h"
 
+#include "appengine/collections/CSkinCollectionBase.h"
 #include "appengine/model/CAppObjectsDictionary.h"
 #include "appengine/model/IAppScriptEngine.h"
 #include "appengine/parser/SkinAttributeReaders.h"
@@ -318,7 +319,9 @@ bool CSkinModelFactory::StartModel(const IConstNamedAttributes& attributes)
 bool CSkinModelFactory::BuildModel()
 {
     bool success = true;
-    ISkinModel* target = GetTargetModel();
+    // Items of collections publish in their own model; what they store and
+    // compile belongs to the parent.
+    ISkinModel* target = GetLookupModel();
     if (!m_model || !target)
         return false;
 
@@ -337,6 +340,8 @@ bool CSkinModelFactory::BuildModel()
 
     if (!m_parentModel || m_prototypeBuild) {
         Log(2, "Pre-Compiling Collections...");
+        for (CSkinCollectionBase* collection : m_collectionsToPreCompile)
+            success = collection->PreCompile() && success;
         IAppScriptEngine* engine = target->GetExistingScriptEngine();
         if (engine && !m_parentModel) {
             Log(2, "Pre-Compiling Script Model...");
@@ -350,6 +355,13 @@ bool CSkinModelFactory::BuildModel()
                     exposed.AddObject(id.c_str(), object, false);
             success = engine->PreCompileScriptModel(exposed, m_log) && success;
         }
+        if (!m_prototypeBuild) {
+            for (CSkinCollectionBase* collection : m_collectionsToPreCompile)
+                collection->DisconnectPrototypeItem();
+            for (CSkinCollectionBase* collection : m_collectionsToPreCompile)
+                collection->ReleasePrototypeItem();
+        }
+        m_collectionsToPreCompile.clear();
     }
 
     if (!m_prototypeBuild) {

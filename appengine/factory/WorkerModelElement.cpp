@@ -1,0 +1,94 @@
+// WORKER_MODEL: a second model file built into a model of its own thread and
+// reached from the skin's model as a sub-model.
+#include "appengine/factory/CSkinModelFactory.h"
+
+#include "appengine/factory/ModelLookups.h"
+#include "appengine/model/AddSubModel.h"
+#include "appengine/model/CWorkerSkinModel.h"
+#include "appengine/parser/SkinAttributeReaders.h"
+#include "core/attributes/INamedAttributes.h"
+
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace Velk::AppEngine {
+
+using Velk::Containers::IConstNamedAttributes;
+
+namespace {
+
+// Posts the worker model's enabling once the skin's model is built.
+class CWorkerModelPostBuildCommand : public Velk::Core::TIReturnCommand<bool>
+{
+public:
+    explicit CWorkerModelPostBuildCommand(CWorkerSkinModel* worker)
+        : m_worker(worker)
+    {
+    }
+    bool Execute() override
+    {
+        m_worker->EnableOnWorkerThread();
+        return true;
+    }
+
+private:
+    CWorkerSkinModel* m_worker;
+};
+
+} // namespace
+
+bool CSkinModelFactory::StartWorkerModel(const IConstNamedAttributes& attributes)
+{
+    std::unique_ptr<char[]> path(
+        attributes.GetValue("src") ? ResolveFileAttribute(attributes, "src", m_parser ? m_parser->GetSkinDirectory() : "")
+                                   : nullptr);
+    if (!path) {
+        Log(0, "cannot create worker model, src field is empty");
+        return false;
+    }
+    // From here on the skin loads whatever happens to the worker model.
+    ISkinModel* target = GetTargetModel();
+    auto worker = std::make_unique<CWorkerSkinModel>();
+    if (!worker->Start(-1.0f)) {
+        Log(0, "cannot create worker model, its thread does not start");
+        return true;
+    }
+    CSkinModel& model = worker->GetModel();
+    {
+        CSkinParser parser(m_log);
+        CSkinModelFactory factory(m_log, &parser, &model);
+        factory.SetEnableModelAfterBuild(false);
+        model.SetMessageLog(m_log);
+
+        bool ok = factory.PreParseModelFile(path.get());
+        if (const char* imported = attributes.GetValue("imported_models"); ok && imported) {
+            const std::string list(imported);
+            for (size_t start = 0; ok && start <= list.size();) {
+                const size_t end = std::min(list.find(';', start), list.size());
+                const std::string id = list.substr(start, end - start);
+                start = end + 1;
+                if (id.empty())
+                    continue;
+                ISkinModel* found = FindTypedObject<ISkinModel>(target->GetObjectsDictionary(), id.c_str(), true);
+                ok = found && AddSubModel(model, *found, &model.GetRequiredIdSet());
+            }
+        }
+        if (ok)
+            ok = factory.ParseModelFile(path.get(), true);
+        if (ok) {
+            if (const char* id = attributes.GetValue("id"))
+                model.SetName(id);
+            CWorkerSkinModel* kept = worker.release();
+            target->AddDisconnect(kept, true);
+            // A refused name leaves the worker running, owned by the skin's
+            // model but out of its reach.
+            AddSubModel(*target, model, m_requiredIds);
+            AddPostBuildCommand(new CWorkerModelPostBuildCommand(kept));
+        }
+        model.SetMessageLog(nullptr);
+    }
+    return true;
+}
+
+} // namespace Velk::AppEngine

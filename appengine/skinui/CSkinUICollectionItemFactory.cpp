@@ -1,0 +1,140 @@
+#include "appengine/skinui/CSkinUICollectionItemFactory.h"
+
+#include "appengine/parser/CSkinParser.h"
+#include "appengine/parser/CSkinParserContext.h"
+#include "appengine/parser/IParsedTemplate.h"
+#include "appengine/parser/LoadReport.h"
+#include "appengine/skinui/CSkinUICollectionItem.h"
+#include "core/attributes/CNamedAttributes.h"
+#include "core/serialization/CMemMessageLog.h"
+#include "gui/layout/ILayoutCell.h"
+
+#include <algorithm>
+
+namespace Velk::AppEngine {
+
+CSkinUICollectionItemFactory::CSkinUICollectionItemFactory(ISkinUI* parent, IParsedTemplate* content,
+                                                           ISkinResourceProvider* resources,
+                                                           const CSkinUIElementsHandler::CHandlerState& state,
+                                                           CSkinParserContext* snapshot)
+    : m_parent(parent)
+    , m_content(content)
+    , m_resources(resources)
+    , m_snapshot(snapshot)
+{
+    m_states.push_back(state);
+}
+
+CSkinUICollectionItemFactory::~CSkinUICollectionItemFactory()
+{
+    while (!m_items.empty())
+        m_items.pop_back();
+}
+
+void CSkinUICollectionItemFactory::SetActionFactories(const CSkinModelFactory::ActionFactoryRegistry& registry)
+{
+    CSkinModelFactory::CopyActionFactories(m_actionFactories, registry, nullptr);
+}
+
+ISkinModel* CSkinUICollectionItemFactory::GetParentModel() const
+{
+    return m_parent ? &m_parent->GetSkinModel() : nullptr;
+}
+
+void CSkinUICollectionItemFactory::BeginUpdate()
+{
+    if (m_states.empty() || !m_states.front().container)
+        return;
+    m_savedUpdate = m_states.front().container->IsAutoUpdate();
+    m_updateSaved = true;
+    m_states.front().container->SetAutoUpdate(false, false);
+}
+
+void CSkinUICollectionItemFactory::EndUpdate(bool update)
+{
+    if (m_states.empty() || !m_states.front().container || !m_updateSaved)
+        return;
+    m_updateSaved = false;
+    m_states.front().container->SetAutoUpdate(m_savedUpdate, update);
+}
+
+void CSkinUICollectionItemFactory::Reserve(int delta)
+{
+    if (delta <= 0)
+        return;
+    m_items.resize(m_items.size() + size_t(delta));
+    m_states.resize(m_states.size() + size_t(delta));
+}
+
+void CSkinUICollectionItemFactory::Shrink(int delta)
+{
+    if (delta >= 0)
+        return;
+    const size_t remove = std::min(m_items.size(), size_t(-delta));
+    m_items.resize(m_items.size() - remove);
+    m_states.resize(m_items.size() + 1);
+}
+
+bool CSkinUICollectionItemFactory::CreateItem(int index, const char* id,
+                                              const Velk::Containers::IConstNamedAttributes& attributes)
+{
+    return BuildItem(index, id, attributes, false);
+}
+
+bool CSkinUICollectionItemFactory::CreatePrototypeItem(int index, const char* id,
+                                                       const Velk::Containers::IConstNamedAttributes& attributes)
+{
+    return BuildItem(index, id, attributes, true);
+}
+
+Velk::DataModel::ICollectionItem* CSkinUICollectionItemFactory::DetachItem(int index)
+{
+    if (index < 0 || size_t(index) >= m_items.size())
+        return nullptr;
+    return m_items[size_t(index)].release();
+}
+
+Velk::DataModel::ICollectionItem* CSkinUICollectionItemFactory::GetItem(int index) const
+{
+    if (index < 0 || size_t(index) >= m_items.size())
+        return nullptr;
+    return m_items[size_t(index)].get();
+}
+
+bool CSkinUICollectionItemFactory::BuildItem(int index, const char* id,
+                                             const Velk::Containers::IConstNamedAttributes& attributes, bool prototype)
+{
+    if (!m_parent || index < 0 || size_t(index) >= m_items.size())
+        return false;
+    auto item = std::make_unique<CSkinUICollectionItem>(*m_parent, id);
+    bool result = true;
+    {
+        Velk::CoreUtilities::CMemMessageLog log;
+        CSkinParser parser(&log);
+        if (m_snapshot)
+            parser.ApplyContextSnapshot(*m_snapshot);
+        CSkinUIElementsHandler handler(&log, &parser, &item->GetSkinUI(), m_resources, m_parent);
+        CSkinModelFactory& models = handler.GetModelFactory();
+        // The item's objects live in its own model, so that they go with it.
+        models.SetPublishInModel(true);
+        CSkinModelFactory::ShareActionFactories(m_actionFactories, models);
+        models.SetPrototypeBuild(prototype);
+        handler.SetHandlerState(m_states[size_t(index)]);
+        result = handler.ApplySkinOptions(Velk::Containers::CNamedAttributes(), prototype) && result;
+        if (m_content) {
+            std::unique_ptr<IParsedTemplateInstance> instance(m_content->CreateInstance(&attributes, &parser));
+            if (instance)
+                instance->Run();
+        }
+        result = handler.CompleteSkin() && result;
+        if (size_t(index) + 1 < m_states.size())
+            m_states[size_t(index) + 1] = handler.GetItemHandlerState();
+        if (log.CountMessages(0) > 0 || (prototype && log.CountMessages(1) > 0))
+            ShowLoadReport(log, nullptr, true, false, nullptr);
+        result = result && log.CountMessages(0) == 0;
+    }
+    m_items[size_t(index)] = std::move(item);
+    return result;
+}
+
+} // namespace Velk::AppEngine

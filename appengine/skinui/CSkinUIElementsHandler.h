@@ -1,0 +1,373 @@
+#pragma once
+
+#include "appengine/factory/CSkinModelFactory.h"
+#include "appengine/parser/CSkinParser.h"
+#include "core/attributes/CNamedAttributes.h"
+#include "core/events/TIReturnCommand.h"
+#include "graphics/fonts/CSharedFont.h"
+#include "graphics/surface/DrawingUtilities.h"
+
+#include <deque>
+#include <list>
+#include <memory>
+#include <vector>
+
+namespace Velk::Core {
+class IMessageLog;
+}
+
+namespace Velk::Graphics {
+class I2DDrawer;
+class I2DGraphics;
+class I2DSize;
+class IFont;
+class IFontDescription;
+class ISharedImageResource;
+class CTextDrawer;
+} // namespace Velk::Graphics
+
+namespace Velk::GUI {
+class CLightWidgetLayoutCell;
+class CWidgetLayoutCell;
+class ILightWidget;
+class IWidget;
+class IWidgetBase;
+class IWindow;
+namespace Widgets {
+class CTextEditBoxBase;
+}
+namespace OpenGL {
+class I3DObject;
+}
+} // namespace Velk::GUI
+
+namespace Velk::Layout {
+class CGroupLayoutCell;
+class CTableLayoutCell;
+class IGroupLayoutCell;
+class ILayoutCell;
+class ILayoutOptions;
+class ITableLayoutRow;
+} // namespace Velk::Layout
+
+namespace Velk::AppEngine {
+
+class CCustomWidgetParser;
+class ICustomWidgetFactory;
+class ISkinResourceProvider;
+class ISkinUI;
+class ISkinWidgetOpenList;
+
+// The object behind every UI element of a skin: it embeds the model factory,
+// keeps the build context that nested elements share (stacks over a root
+// state), registers the element handlers, and completes a skin after its
+// root element closes. One load at a time, on the GUI thread.
+//
+// The builders of the elements are grouped by the file that defines them.
+class CSkinUIElementsHandler
+{
+public:
+    using Attributes = Velk::Containers::IConstNamedAttributes;
+    using StartMember = bool (CSkinUIElementsHandler::*)(const Attributes&);
+    using EndMember = bool (CSkinUIElementsHandler::*)();
+    using ReturnCommand = Velk::Core::TIReturnCommand<bool>;
+
+    // One level of widget placement.
+    struct SPlacementFrame
+    {
+        Velk::GUI::IWindow* window = nullptr;
+        Velk::GUI::IWidget* widget = nullptr;
+        Velk::GUI::ILightWidget* lightContent = nullptr;
+        void* extra = nullptr;
+    };
+    // The insertion points of one level: new siblings go after these (null:
+    // at the end).
+    struct SLayoutFrame
+    {
+        Velk::GUI::IWindow* lastWindow = nullptr;
+        Velk::GUI::IWidget* lastWidget = nullptr;
+        Velk::GUI::ILightWidget* lastLightWidget = nullptr;
+        void* fourth = nullptr;
+    };
+
+    // One complete build state: the root state of a handler, or a snapshot
+    // that a collection item or a sub-skin continues from. Owns its font.
+    class CHandlerState
+    {
+    public:
+        CHandlerState();
+        CHandlerState(const CHandlerState& other);
+        CHandlerState& operator=(const CHandlerState& other);
+        ~CHandlerState();
+
+        Velk::Layout::IGroupLayoutCell* container = nullptr;
+        // The container's insertion point when the state was taken.
+        Velk::Layout::ILayoutCell* containerInsertion = nullptr;
+        Velk::Layout::CTableLayoutCell* table = nullptr;
+        Velk::Layout::ITableLayoutRow* tableInsertion = nullptr;
+        Velk::GUI::IWindow* window = nullptr;
+        Velk::GUI::IWidget* widget = nullptr;
+        Velk::GUI::ILightWidget* lightContent = nullptr;
+        void* extra = nullptr;
+        SLayoutFrame layoutFrame;
+        void* scene3D = nullptr;
+        Velk::GUI::OpenGL::I3DObject* object3D = nullptr;
+        ISkinWidgetOpenList* openList = nullptr;
+        std::unique_ptr<Velk::Graphics::CSharedFont> font;
+        int32_t sizeMode = 1;
+        double escapement = 0.0;
+        Velk::Graphics::CColor3 textColor;
+        bool lightWidgets = true;
+    };
+
+    // The parser, the log, the skin UI, the resources and the parent are not
+    // owned; parent is null for a top-level skin.
+    CSkinUIElementsHandler(Velk::Core::IMessageLog* log, CSkinParser* parser, ISkinUI* skinUI,
+                           ISkinResourceProvider* resources, ISkinUI* parent);
+    ~CSkinUIElementsHandler();
+    CSkinUIElementsHandler(const CSkinUIElementsHandler&) = delete;
+    CSkinUIElementsHandler& operator=(const CSkinUIElementsHandler&) = delete;
+
+    // ---------------------------------------------------------------- frame
+    CSkinModelFactory& GetModelFactory() { return *m_modelFactory; }
+    CSkinParser* GetParser() const { return m_parser; }
+    Velk::Core::IMessageLog* GetMessageLog() const { return m_log; }
+    ISkinUI* GetSkinUI() const { return m_skinUI; }
+    ISkinUI* GetParent() const { return m_parent; }
+    ISkinResourceProvider* GetResourceProvider() const { return m_resources; }
+    // Logs for the load (0 error, 1 warning, 2 information), level 0.
+    void Log(int type, const char* text) const;
+    // Whether the prototype item of a collection is being built.
+    bool IsPrototypeBuild() const;
+
+    // Empties the build context, destroys pending post-open commands and
+    // resets the model factory.
+    void ClearBuildContext();
+    // Appended to the model factory's link commands (owned there when owned
+    // is set; a borrowed command is only run).
+    void AddLinkCommand(ReturnCommand* command, bool owned = true);
+    // Run once by CompleteSkin (owned).
+    void AddPostOpenCommand(ReturnCommand* command);
+    void SetRootVisible(bool visible) { m_rootVisible = visible; }
+    bool IsRootVisible() const { return m_rootVisible; }
+    // The end of the root element, and of collection items: builds the model,
+    // runs the post-open commands, shows the windows, builds the widgets.
+    bool CompleteSkin();
+    void SetTopLevelTree(bool topLevel) { m_topLevelTree = topLevel; }
+    bool IsTopLevelTree() const { return m_topLevelTree; }
+    void SetDialogParent(Velk::GUI::IWidget* parent) { m_dialogParent = parent; }
+    Velk::GUI::IWidget* GetDialogParent() const { return m_dialogParent; }
+    // Top-level cells (windows, elements placed outside any container) that
+    // CompleteSkin lays out and shows (not owned).
+    void AddWindow(Velk::Layout::ILayoutCell* window) { m_windows.push_back(window); }
+    // The attributes an element start keeps for its end.
+    Velk::Containers::CNamedAttributes& GetPendingAttributes() { return m_pendingAttributes; }
+
+    // -------------------------------------------------------- build context
+    Velk::GUI::IWindow* GetWindowHost() const;
+    Velk::GUI::IWidget* GetWidgetHost() const;
+    Velk::GUI::ILightWidget* GetLightWidgetHost() const;
+    void* GetHostExtra() const;
+    SLayoutFrame GetLastCreated() const;
+    // The top of the font stack, or the root font.
+    Velk::Graphics::CSharedFont* GetCurrentFont() const;
+    int32_t GetCurrentSizeMode() const;
+    Velk::Graphics::CColor3 GetTextColor() const;
+    double GetEscapement() const;
+    // The container stack's top, or the root container.
+    Velk::Layout::IGroupLayoutCell* GetContainer() const;
+    // The table stack's top, or the root table.
+    Velk::Layout::CTableLayoutCell* GetCurrentTable() const;
+    // The open-list stack's top, the root list, else the skin UI's list.
+    ISkinWidgetOpenList* GetOpenList() const;
+    double GetHostOpacity() const;
+    CHandlerState GetHandlerState() const;
+    CHandlerState GetItemHandlerState() const;
+    void SetHandlerState(const CHandlerState& state);
+    const CHandlerState& GetRootState() const { return m_rootState; }
+    CHandlerState& GetRootState() { return m_rootState; }
+    // Pushes that builders make directly.
+    void PushTable(Velk::Layout::CTableLayoutCell* table) { m_tableStack.push_back(table); }
+    void PopTable();
+    void PushOpenList(ISkinWidgetOpenList* list) { m_openListStack.push_back(list); }
+    void PopOpenList();
+    void Push3DContext(void* scene);
+    void PushPlacementContext(const SPlacementFrame& placement, const SLayoutFrame& layout);
+    // Pops of the end commands; each tolerates empty stacks.
+    void PopStyleContext();
+    void Pop3DContext();
+    void PopPlacementContext();
+    // Queue the opening of a window or of a widget without its system window.
+    void AddOpenWindowCommand(Velk::GUI::IWindow* window);
+    void AddOpenWidgetCommand(Velk::GUI::IWidget* widget);
+    size_t GetPlacementDepth() const { return m_placementStack.size(); }
+    size_t GetContainerDepth() const { return m_containerStack.size(); }
+    size_t GetFontDepth() const { return m_fontStack.size(); }
+
+    // --------------------------------------------------------- style context
+    // The element scaling times the scale of the current container (or of
+    // the skin UI when there is none).
+    double PixelScaleFactor() const;
+    double GetElementScaling() const { return m_elementScaling; }
+    void PushStyleContext(const Attributes& attributes, bool newSurface);
+    // The options "SKIN" shares with "MODEL", and the skin UI's open list.
+    bool ApplySkinOptions(const Attributes& attributes, bool collectionItem);
+    bool StartLoadFont(const Attributes& attributes);
+
+    // --------------------------------------------------------- element table
+    void RegisterElementHandlers();
+    void RegisterPreParseHandlers();
+    // Takes effect at the next registration (the next load).
+    bool RegisterCustomWidget(const char* name, const ICustomWidgetFactory* factory, bool owned);
+    static bool RegisterStartHandler(CSkinParser& parser, const char* element, CSkinUIElementsHandler* handler,
+                                     StartMember member);
+    static bool RegisterEndHandler(CSkinParser& parser, const char* element, CSkinUIElementsHandler* handler,
+                                   EndMember member);
+    // The rows built so far, in table order (end may be null).
+    struct SElementRow
+    {
+        const char* element;
+        StartMember start;
+        EndMember end;
+    };
+    static const std::vector<SElementRow>& GetElementTable();
+    // End commands.
+    bool EndLayout();
+    bool EndTable();
+    bool EndTableRow();
+    bool EndWidget();
+    bool EndWindow();
+    bool EndNothing() { return true; }
+
+    // ------------------------------------------------------------ pre-parse
+    bool CollectDragDropIds(const Attributes& attributes);
+    bool PreParseDragDropElement(const Attributes& attributes);
+    bool PreParseRequiresElement(const Attributes& attributes);
+    bool PreParseStringElement(const Attributes& attributes);
+    // A window's content widget attributes.
+    static void MakeWindowContentAttributes(Velk::Containers::CNamedAttributes& out, const Attributes& attributes);
+
+    // ------------------------------------------------------------ placement
+    bool AttachLightWidget(Velk::GUI::ILightWidget* widget, const Attributes& attributes, bool mouseSensitive,
+                           bool resizable, bool layoutFlag1, bool layoutFlag2, bool registerWidget);
+    bool AttachWidget(Velk::GUI::IWidget* widget, Velk::GUI::ILightWidget* lightContent, const Attributes& attributes,
+                      bool resizable, bool layoutFlag1, bool layoutFlag2, bool openBySkin, bool ownedBySkin);
+    bool AttachWindowWidget(Velk::GUI::IWidget* widget, const Attributes& attributes, bool resizable,
+                            bool layoutFlag1, bool layoutFlag2, bool openBySkin, bool ownedBySkin);
+    bool AttachWindow(Velk::GUI::IWindow* window, const Attributes& attributes);
+    bool AddLayoutCell(Velk::Layout::IGroupLayoutCell* cell, const Attributes& attributes);
+
+    // ======================================================================
+    // j36b: common widget attributes (SkinUICommonWidgetSteps.cpp)
+    bool ApplyLightWidgetAttributes(Velk::GUI::ILightWidget& widget, const Attributes& attributes,
+                                    bool mouseSensitive);
+    bool ApplyNativeWidgetAttributes(Velk::GUI::IWidget& widget, const Attributes& attributes, bool mouseSensitive);
+    bool ApplyWidgetBaseAttributes(Velk::GUI::IWidgetBase& widget, const Attributes& attributes,
+                                   bool mouseSensitive, Velk::Graphics::I2DDrawer* dragImage);
+
+    // ======================================================================
+    // j36c: layouts, tables, layout cells, builder support
+    // (SkinUILayoutElements.cpp)
+    bool StartColumn(const Attributes& attributes);
+    bool StartRow(const Attributes& attributes);
+    bool StartCell(const Attributes& attributes);
+    bool StartLayerStack(const Attributes& attributes);
+    bool StartGroupCell(const Attributes& attributes, int layoutType);
+    bool StartTable(const Attributes& attributes);
+    bool StartTableRow(const Attributes& attributes);
+    bool ApplyCellAttributes(Velk::Layout::IGroupLayoutCell& cell, const Attributes& attributes);
+    bool ApplyGroupAttributes(Velk::Layout::CGroupLayoutCell& cell, const Attributes& attributes);
+    bool ApplyCellOptions(Velk::Layout::ILayoutOptions* options, const Attributes& attributes);
+    // The layout cell of a new widget, placed in the current container; null
+    // on failure (the cell may then exist already).
+    Velk::GUI::CLightWidgetLayoutCell* CreateLightWidgetCell(Velk::GUI::ILightWidget* widget,
+                                                              const Attributes& attributes, bool applySizeSwitches,
+                                                              bool takeWidth, bool takeHeight);
+    Velk::GUI::CWidgetLayoutCell* CreateWidgetCell(Velk::GUI::IWidget* widget, const Attributes& attributes,
+                                                   bool applySizeSwitches, bool takeWidth, bool takeHeight);
+    // Queues the connection of a control to the object named by the
+    // attribute prefix + name (defined by the owner where it is used).
+    template <class TObject, class TControl>
+    void ConnectByRef(const char* attributeName, TControl& control, const Attributes& attributes,
+                      const char* prefix);
+
+    // ======================================================================
+    // j36d: widgets, texts, images, canvas, svg, drawables, text and size
+    // attributes (SkinUIWidgetElements.cpp)
+    bool StartWidget(const Attributes& attributes);
+    bool StartImage(const Attributes& attributes);
+    bool StartImageGroupBox(const Attributes& attributes);
+    bool StartText(const Attributes& attributes);
+    bool StartTextField(const Attributes& attributes);
+    bool StartTextEditBox(const Attributes& attributes);
+    bool StartCanvas(const Attributes& attributes);
+    bool StartSvg(const Attributes& attributes);
+    bool EndSvg();
+    // A drawer that draws nothing (owned by the caller).
+    static Velk::Graphics::I2DGraphics* CreateEmptyGraphics(bool transparent, bool hitTestable);
+    // The image (with its mask) and the mouse mask of the element; new
+    // references (the caller's) or null.
+    void LoadElementImage(const Attributes& attributes, const std::vector<const char*>& nameParts,
+                          Velk::Graphics::ISharedImageResource*& image,
+                          Velk::Graphics::ISharedImageResource*& mouseMask);
+    const Velk::Graphics::IFontDescription& GetTooltipFont();
+    void ApplyWidgetSize(Velk::Graphics::I2DSize& size, const Attributes& attributes);
+    void ApplyFontAttributes(Velk::Graphics::IFontDescription& font, int32_t& sizeMode, const Attributes& attributes);
+    bool ApplyTextDrawerAttributes(Velk::Graphics::CTextDrawer& drawer, const Attributes& attributes);
+    void ApplyTextSize(Velk::Graphics::CTextDrawer& drawer, const Attributes& attributes, bool& widthGiven,
+                       bool& heightGiven);
+    bool SetUpTextEditBox(Velk::GUI::Widgets::CTextEditBoxBase& editBox, const Attributes& attributes);
+
+    // ======================================================================
+    // j35b: UI collections (SkinUICollectionElements.cpp)
+    bool StartCollection(const Attributes& attributes);
+    bool StartForeach(const Attributes& attributes);
+    bool EndCollection();
+    bool EndForeach();
+
+private:
+    struct SFontRecord
+    {
+        std::unique_ptr<Velk::Graphics::CSharedFont> font;
+        int32_t sizeMode = 1;
+    };
+    // A custom widget element an application registered.
+    struct SCustomWidget
+    {
+        Velk::Core::CCharString name;
+        const ICustomWidgetFactory* factory = nullptr;
+        bool owned = false;
+    };
+
+    bool m_topLevelTree = false;
+    double m_elementScaling = 1.0;
+    CSkinParser* m_parser;
+    std::deque<Velk::Layout::IGroupLayoutCell*> m_containerStack;
+    std::deque<Velk::Layout::CTableLayoutCell*> m_tableStack;
+    std::deque<void*> m_3DStack;
+    std::deque<SPlacementFrame> m_placementStack;
+    std::deque<SLayoutFrame> m_layoutStack;
+    Velk::GUI::OpenGL::I3DObject* m_current3DObject = nullptr;
+    std::deque<SFontRecord> m_fontStack;
+    std::deque<double> m_escapementStack;
+    std::deque<Velk::Graphics::CColor3> m_textColorStack;
+    void* m_currentPopupMenu = nullptr;
+    std::deque<void*> m_menuStack;
+    std::deque<ISkinWidgetOpenList*> m_openListStack;
+    Velk::Core::IMessageLog* m_log;
+    ISkinResourceProvider* m_resources;
+    std::unique_ptr<Velk::Graphics::IFont> m_tooltipFont;
+    std::unique_ptr<CSkinModelFactory> m_modelFactory;
+    ISkinUI* m_skinUI;
+    ISkinUI* m_parent;
+    bool m_rootVisible = true;
+    CHandlerState m_rootState;
+    Velk::GUI::IWidget* m_dialogParent = nullptr;
+    std::list<std::unique_ptr<SCustomWidget>> m_customWidgets;
+    std::list<std::unique_ptr<ReturnCommand>> m_postOpenCommands;
+    std::list<Velk::Layout::ILayoutCell*> m_windows;
+    Velk::Containers::CNamedAttributes m_pendingAttributes;
+
+};
+
+} // namespace Velk::AppEngine

@@ -1,0 +1,183 @@
+// The UI element table of the parse pass, the end commands, and the smaller
+// table of the pre-parse pass that only collects identifiers.
+#include "appengine/parser/SkinAttributeReaders.h"
+#include "appengine/skinui/CSkinUIElementsHandler.h"
+#include "core/events/TArgReturnCommand.h"
+#include "core/events/TReturnCommand.h"
+
+namespace Velk::AppEngine {
+
+using H = CSkinUIElementsHandler;
+
+bool H::RegisterStartHandler(CSkinParser& parser, const char* element, H* handler, StartMember member)
+{
+    return parser.SetElementStartHandler(
+        element, new Velk::Core::TArgReturnCommand<H, bool, const Attributes&>(handler, member));
+}
+
+bool H::RegisterEndHandler(CSkinParser& parser, const char* element, H* handler, EndMember member)
+{
+    return parser.SetElementEndHandler(element, new Velk::Core::TReturnCommand<H, bool>(handler, member));
+}
+
+const std::vector<H::SElementRow>& H::GetElementTable()
+{
+    // The rows in the table's fixed order; the rows of elements whose
+    // builders are not there yet are absent, so skins hear "unknown tag".
+    static const std::vector<SElementRow> s_table = {
+        {"LOAD_FONT", &H::StartLoadFont, nullptr},
+        {"COLUMN", &H::StartColumn, &H::EndLayout},
+        {"ROW", &H::StartRow, &H::EndLayout},
+        {"CELL", &H::StartCell, &H::EndLayout},
+        {"LAYER_STACK", &H::StartLayerStack, &H::EndLayout},
+        {"TABLE", &H::StartTable, &H::EndTable},
+        {"TABLE_ROW", &H::StartTableRow, &H::EndTableRow},
+        {"IMAGE_GROUP_BOX", &H::StartImageGroupBox, &H::EndWidget},
+        {"WIDGET", &H::StartWidget, &H::EndWidget},
+        {"CANVAS", &H::StartCanvas, &H::EndWidget},
+        {"svg", &H::StartSvg, &H::EndSvg},
+        {"TEXT", &H::StartText, &H::EndWidget},
+        {"TEXT_FIELD", &H::StartTextField, &H::EndWidget},
+        {"TEXT_EDIT_BOX", &H::StartTextEditBox, &H::EndWidget},
+        {"IMAGE", &H::StartImage, &H::EndWidget},
+        {"COLLECTION", &H::StartCollection, &H::EndCollection},
+        {"FOREACH", &H::StartForeach, &H::EndForeach},
+    };
+    return s_table;
+}
+
+void H::RegisterElementHandlers()
+{
+    if (!m_parser)
+        return;
+    m_modelFactory->RegisterModelElementHandlers();
+    for (const SElementRow& row : GetElementTable()) {
+        RegisterStartHandler(*m_parser, row.element, this, row.start);
+        if (row.end)
+            RegisterEndHandler(*m_parser, row.element, this, row.end);
+    }
+    // Custom widget elements join with the custom widget parser.
+}
+
+bool H::RegisterCustomWidget(const char* name, const ICustomWidgetFactory* factory, bool owned)
+{
+    auto entry = std::make_unique<SCustomWidget>();
+    entry->name = name;
+    entry->factory = factory;
+    entry->owned = owned;
+    m_customWidgets.push_back(std::move(entry));
+    return true;
+}
+
+// -------------------------------------------------------------- end commands
+
+bool H::EndLayout()
+{
+    PopStyleContext();
+    return true;
+}
+
+bool H::EndTable()
+{
+    PopTable();
+    PopStyleContext();
+    return true;
+}
+
+bool H::EndTableRow()
+{
+    // The table stays the container of the next row.
+    if (!m_fontStack.empty())
+        m_fontStack.pop_back();
+    if (!m_escapementStack.empty())
+        m_escapementStack.pop_back();
+    if (!m_textColorStack.empty())
+        m_textColorStack.pop_back();
+    return true;
+}
+
+bool H::EndWidget()
+{
+    PopPlacementContext();
+    PopStyleContext();
+    return true;
+}
+
+bool H::EndWindow()
+{
+    if (!IsPrototypeBuild())
+        PopOpenList();
+    PopPlacementContext();
+    PopStyleContext();
+    PopPlacementContext();
+    PopStyleContext();
+    return true;
+}
+
+// ----------------------------------------------------------------- pre-parse
+
+bool H::CollectDragDropIds(const Attributes& attributes)
+{
+    m_modelFactory->AddIdentifiers(attributes.GetValue("drag_source_ids"));
+    m_modelFactory->AddIdentifiers(attributes.GetValue("drop_target_ids"));
+    if (attributes.GetValue("drop_target_ids")) {
+        m_modelFactory->AddIdentifiers("alive");
+        m_modelFactory->AddIdentifiers(attributes.GetValue("dropped_file_name_string_ids"));
+        m_modelFactory->AddIdentifiers(attributes.GetValue("dropped_file_path_string_ids"));
+    }
+    return true;
+}
+
+bool H::PreParseDragDropElement(const Attributes& attributes)
+{
+    return CollectDragDropIds(attributes);
+}
+
+bool H::PreParseRequiresElement(const Attributes& attributes)
+{
+    m_modelFactory->PreParseScript(attributes);
+    return CollectDragDropIds(attributes);
+}
+
+bool H::PreParseStringElement(const Attributes& attributes)
+{
+    m_modelFactory->AddRequiredIdFromAttribute(attributes, "string_id");
+    return CollectDragDropIds(attributes);
+}
+
+void H::RegisterPreParseHandlers()
+{
+    if (!m_parser)
+        return;
+    m_modelFactory->RegisterPreParseElementHandlers();
+    // The collectors of the elements this build knows; the others are
+    // skipped silently in this pass.
+    static const std::vector<SElementRow> s_table = {
+        {"IMAGE_GROUP_BOX", &H::PreParseDragDropElement, nullptr},
+        {"WIDGET", &H::PreParseDragDropElement, nullptr},
+        {"svg", &H::PreParseDragDropElement, nullptr},
+        {"IMAGE", &H::PreParseDragDropElement, nullptr},
+        {"CANVAS", &H::PreParseRequiresElement, nullptr},
+        {"TEXT", &H::PreParseStringElement, nullptr},
+        {"TEXT_FIELD", &H::PreParseStringElement, nullptr},
+        {"TEXT_EDIT_BOX", &H::PreParseStringElement, nullptr},
+    };
+    for (const SElementRow& row : s_table)
+        RegisterStartHandler(*m_parser, row.element, this, row.start);
+}
+
+void H::MakeWindowContentAttributes(Velk::Containers::CNamedAttributes& out, const Attributes& attributes)
+{
+    out = attributes;
+    const char* id = attributes.GetValue("id");
+    if (id && *id) {
+        Velk::Core::CCharString content(id);
+        content.Append(".content");
+        out.SetValue("id", content.GetString());
+    }
+    for (const char* name : {"display", "visible", "opacity", "h_position", "v_position"})
+        out.Remove(name);
+    out.SetValue("mouse_sensitive", "true");
+}
+
+} // namespace Velk::AppEngine

@@ -1,0 +1,354 @@
+#include "appengine/skinwidget/CGUISkinWidget.h"
+
+#include "appengine/parser/LoadReport.h"
+#include "core/runtime/CDynamicObject.h"
+#include "datamodel/actions/IAction.h"
+#include "gui/windows/Win32Windows.h"
+#include "platform/win32/WinUser.h"
+#include "widgets/buttons/ModalLoopGuard.h"
+
+#include <cmath>
+#include <cstdio>
+#include <cstring>
+#include <filesystem>
+
+namespace Velk::AppEngine {
+
+namespace {
+
+constexpr const char* kModelThreadId = "velkUI.model_thread";
+constexpr const char* kWidgetId = "velkUI.widget";
+constexpr int kVersion = 2;
+
+// Raises an event provider; posted to the window's thread.
+class CNotifyCommand : public Velk::Core::ICommand
+{
+public:
+    explicit CNotifyCommand(Velk::Core::CEventProvider& events) : m_events(events) {}
+    void Execute() override { m_events.Notify(); }
+
+private:
+    Velk::Core::CEventProvider& m_events;
+};
+
+// A log file named by a skin stays under the skin's folder: no absolute
+// path, no "..". Empty when refused.
+std::string ResolveLogFilePath(const char* logPath, const char* skinPath)
+{
+    const std::filesystem::path relative(logPath);
+    if (relative.empty() || relative.is_absolute())
+        return {};
+    for (const auto& part : relative)
+        if (part == "..")
+            return {};
+    const std::filesystem::path folder = std::filesystem::path(skinPath ? skinPath : "").parent_path();
+    return (folder / relative).string();
+}
+
+} // namespace
+
+CGUISkinWidget::CGUISkinWidget(ISkinModel::CustomPropertyContext* context)
+    : Velk::GUI::CLightWidgetAdapter(&GetHeld(), false)
+    , m_resources(Velk::GUI::CResourcesManager::GetInstance())
+    , m_stateRelay(this, &CGUISkinWidget::RelayStateChange)
+    , m_threadedTimer(GetThreadInvoker(), false)
+    , m_modelTimer(GetTimerProvider(), false)
+    , m_modelInvoker(GetThreadInvoker(), nullptr, 50)
+    , m_skinData(&m_modelTimer, &m_modelInvoker, nullptr, context, &m_log)
+    , m_parser(&m_log)
+    , m_resourceProvider(m_resources)
+    , m_host(*this)
+    , m_loader(&m_log, &m_parser, &m_host, &m_resourceProvider)
+{
+    m_skinData.SetGUIThreadInvoker(GetThreadInvoker());
+}
+
+CGUISkinWidget::~CGUISkinWidget()
+{
+    // The window's destruction calls back into this object: it goes first.
+    if (IsCreated())
+        DestroySystemObject();
+    TearDownModel();
+    GetHeld().ReplaceBackground(nullptr);
+    GetHeld().GetRightClickTarget().SetRightClickAction(nullptr, false);
+}
+
+float CGUISkinWidget::WindowOpacityFor(double opacity)
+{
+    return float(opacity * 220 + 35.5) * 0.003921569f;
+}
+
+HWND CGUISkinWidget::GetTopLevelHandle() const
+{
+    HWND window = GetHandle();
+    return window ? Velk::GUI::Win32::GetTopLevelWindow(window) : nullptr;
+}
+
+const ISkinModelExposure* CGUISkinWidget::PreParseSkin(const char* path)
+{
+    m_preParsedPath = "";
+    const bool parsed = m_loader.PreParseFile(path);
+    const bool errors = m_log.CountMessages(0) > 0;
+    Report(path);
+    if (!parsed || errors)
+        return nullptr;
+    m_preParsedPath = path;
+    return &m_skinData.GetModel().GetRequiredIdSet();
+}
+
+bool CGUISkinWidget::LoadSkin(const char* path, double zoom)
+{
+    m_preParsedPath = "";
+    m_loadedPath = "";
+    m_loadedZoom = 0;
+    if (!std::isfinite(zoom) || zoom <= 0)
+        zoom = 1.0;
+
+    Velk::AppEngine::IAppObjectsDictionary& objects = m_skinData.GetModel().GetObjectsDictionary();
+    auto* thread = new Velk::Runtime::CDynamicObject();
+    thread->AddMember(new Velk::Core::TOwnership<Velk::Core::IRefreshTime>(&m_modelInvoker, false),
+                      kRefreshTimeInterfaceId);
+    objects.AddObject(kModelThreadId, thread, true);
+    auto* widget = new Velk::Runtime::CDynamicObject();
+    widget->AddMember(new Velk::Core::TOwnership<Velk::GUI::IWidget>(this, false), Velk::GUI::kWidgetHolderTypeId);
+    objects.AddObject(kWidgetId, widget, true);
+
+    m_skinData.SetZoom(zoom);
+    const bool loaded = m_loader.LoadFile(path, &m_savedState);
+    const bool errors = m_log.CountMessages(0) > 0;
+    m_skinData.GetModel().Enable(true);
+    Report(path);
+    m_resources.Purge(false);
+    m_parser.Reset();
+    m_loader.ResetBuildContext();
+
+    const bool success = loaded && !errors;
+    if (success) {
+        m_loadedZoom = zoom;
+        m_loadedPath = path;
+        if (IsCreated())
+            Activate();
+    } else {
+        TearDownModel();
+    }
+    return success;
+}
+
+void CGUISkinWidget::Report(const char* path)
+{
+    if (m_showMessages)
+        ShowLoadReport(m_log, GetTopLevelHandle(), m_showWarnings, m_showInfo, path);
+    if (!m_logFilePath.IsEmpty())
+        WriteLogFile(path);
+    m_lastMessages.clear();
+    for (const auto& entry : m_log.GetEntries())
+        m_lastMessages.emplace_back(entry.type, entry.GetText());
+    m_log.Clear();
+}
+
+void CGUISkinWidget::WriteLogFile(const char* path)
+{
+    const std::string target = ResolveLogFilePath(m_logFilePath.GetString(), path);
+    if (target.empty()) {
+        m_log.Log(1, (std::string("log_file_path refused (absolute or \"..\"): ") + m_logFilePath.GetString()).c_str(),
+                  0);
+        return;
+    }
+    // Written whole or not at all.
+    const std::string temporary = target + ".tmp";
+    if (WriteLoadReportToFile(m_log, temporary.c_str(), m_showWarnings, m_showInfo, path)) {
+        if (std::rename(temporary.c_str(), target.c_str()) != 0)
+            std::remove(temporary.c_str());
+    } else {
+        std::remove(temporary.c_str());
+    }
+}
+
+bool CGUISkinWidget::IsSameSkin(const char* path, double zoom) const
+{
+    return m_loadedZoom == zoom && !m_loadedPath.IsEmpty() && path && std::strcmp(m_loadedPath.GetString(), path) == 0;
+}
+
+bool CGUISkinWidget::UnloadSkin()
+{
+    if (Velk::DataModel::GUIWidgets::CModalLoopGuard::IsRunning())
+        return false;
+    TearDownUI();
+    TearDownModel();
+    m_preParsedPath = "";
+    m_loadedPath = "";
+    m_loadedZoom = 0;
+    return true;
+}
+
+bool CGUISkinWidget::Create(HWND parent)
+{
+    if (IsCreated())
+        return true;
+    return CreateChildWindow(parent, true, true, 0);
+}
+
+void CGUISkinWidget::Activate()
+{
+    if (m_skinData.IsActive())
+        return;
+    CSkinModel& model = m_skinData.GetModel();
+    model.Enable(true);
+    m_skinData.GetOpenList().SetOpen(true);
+    m_skinData.GetOpenList().Execute();
+    model.GetPersistentChangeEvent().AddListener(&m_stateRelay);
+    m_modelInvoker.Activate();
+    if (m_skinData.GetRefreshPriority() != 0)
+        m_threadedTimer.Enable(true);
+    m_modelTimer.Enable(true);
+    m_modelInvoker.Execute();
+    m_skinData.SetActive(true);
+}
+
+void CGUISkinWidget::TearDownUI()
+{
+    if (!m_skinData.IsActive())
+        return;
+    CSkinModel& model = m_skinData.GetModel();
+    if (IsCreated()) {
+        model.CaptureState(m_savedState, nullptr, false);
+        m_resources.Purge(false);
+    }
+    m_threadedTimer.Enable(false);
+    m_modelTimer.Enable(false);
+    m_modelInvoker.Execute();
+    m_modelInvoker.Deactivate();
+    model.GetPersistentChangeEvent().RemoveListener(&m_stateRelay);
+    m_skinData.GetOpenList().SetOpen(false);
+    m_skinData.GetOpenList().Close();
+    m_skinData.SetActive(false);
+    model.Enable(false);
+    m_skinData.CloseAll();
+}
+
+void CGUISkinWidget::TearDownModel()
+{
+    m_threadedTimer.Enable(false);
+    m_modelTimer.Enable(false);
+    m_modelInvoker.Deactivate();
+    m_modelInvoker.Clear();
+    m_skinData.GetModel().GetPersistentChangeEvent().RemoveListener(&m_stateRelay);
+    m_skinData.Clear();
+    m_modelInvoker.Clear();
+}
+
+void CGUISkinWidget::RelayStateChange()
+{
+    if (!IsCreated())
+        return;
+    if (IsOnWindowThread())
+        m_stateChanged.Notify();
+    else
+        GetThreadInvoker()->Post(new CNotifyCommand(m_stateChanged), true);
+}
+
+void CGUISkinWidget::SetRefreshPriority(int priority)
+{
+    if (priority == m_skinData.GetRefreshPriority())
+        return;
+    m_skinData.SetRefreshPriority(priority);
+    m_modelTimer.SetTimerProvider(priority == 1 || priority == 2
+                                      ? static_cast<Velk::System::ITimerProvider*>(&m_threadedTimer)
+                                      : GetTimerProvider());
+}
+
+void CGUISkinWidget::SetBackground(Velk::Graphics::I2DGraphics* drawer)
+{
+    Velk::Core::C2DSize size;
+    GetSize(size);
+    GetHeld().ReplaceBackground(drawer);
+    GetHeld().GetBackgroundWrapper().NotifySizeChanged();
+    SetSize(size);
+}
+
+void CGUISkinWidget::SetSkinOpacity(double opacity)
+{
+    const bool changed = opacity != m_opacity;
+    m_opacity = opacity;
+    HWND top = GetTopLevelHandle();
+    if (!top)
+        return;
+    Velk::GUI::Win32::SetOpacity(top, WindowOpacityFor(opacity));
+    if (changed)
+        m_opacityChanged.Notify();
+}
+
+double CGUISkinWidget::GetSkinOpacity() const
+{
+    HWND top = GetTopLevelHandle();
+    if (top && !Velk::GUI::Win32::IsTransparentWindow(top))
+        return 1.0;
+    return m_opacity;
+}
+
+void CGUISkinWidget::SetRightClickAction(Velk::Core::ICommand* action, bool owned)
+{
+    GetHeld().GetRightClickTarget().SetRightClickAction(action, owned);
+}
+
+void CGUISkinWidget::CSkinHost::SetRightClickAction(Velk::DataModel::Objects::IConstAction* action)
+{
+    m_widget.SetRightClickAction(action, false);
+}
+
+Velk::Core::ICommand* CGUISkinWidget::GetRightClickAction() const
+{
+    return const_cast<CGUISkinWidget*>(this)->GetHeld().GetRightClickTarget().GetRightClickAction();
+}
+
+bool CGUISkinWidget::SerializeTo(Velk::Serialization::IWriteDataStream& stream) const
+{
+    auto* self = const_cast<CGUISkinWidget*>(this);
+    if (IsCreated())
+        self->m_skinData.GetModel().CaptureState(self->m_savedState, stream.GetContext(), false);
+    const int version = kVersion;
+    return stream.WriteInt("version", version) && stream.WriteObject("state", m_savedState);
+}
+
+bool CGUISkinWidget::DeSerializeFrom(const Velk::Serialization::IReadDataStream& stream)
+{
+    CSkinModel& model = m_skinData.GetModel();
+    if (stream.IsIncremental() && IsCreated())
+        model.CaptureState(m_savedState, stream.GetContext(), true);
+    if (!stream.ReadObject("state", m_savedState) && !stream.IsIncremental())
+        m_savedState.Clear();
+    CModelState copy(m_savedState);
+    model.ApplyState(copy);
+    return true;
+}
+
+bool CGUISkinWidget::OnCreate(const Velk::GUI::IWindowCreateEvent& event)
+{
+    m_opacity = 1.0;
+    HWND top = GetTopLevelHandle();
+    m_topWasLayered = top && Velk::GUI::Win32::IsTransparentWindow(top);
+    if (!CLightWidgetAdapter::OnCreate(event))
+        return false;
+    SetTakesFocus(false);
+    Activate();
+    return true;
+}
+
+void CGUISkinWidget::OnDestroy(const Velk::GUI::IEvent& event)
+{
+    TearDownUI();
+    if (HWND top = GetTopLevelHandle())
+        Velk::GUI::Win32::SetExStyleBits(top, WS_EX_LAYERED, m_topWasLayered);
+    CLightWidgetAdapter::OnDestroy(event);
+}
+
+void CGUISkinWidget::OnRootChanged(const Velk::GUI::IEvent& event)
+{
+    CLightWidgetAdapter::OnRootChanged(event);
+    if (HWND top = GetTopLevelHandle()) {
+        Velk::GUI::Win32::SetOpacity(top, WindowOpacityFor(m_opacity));
+        m_skinData.GetOpenList().Execute();
+    }
+}
+
+} // namespace Velk::AppEngine

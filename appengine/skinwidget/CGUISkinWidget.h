@@ -1,0 +1,211 @@
+#pragma once
+
+#include "appengine/parser/CSkinParser.h"
+#include "appengine/skinui/CSkinUIFactory.h"
+#include "appengine/skinui/ISkinResourceProvider.h"
+#include "appengine/skinwidget/CGUISkinData.h"
+#include "appengine/skinwidget/CInternalSkinLightWidget.h"
+#include "appengine/skinwidget/ISkinWidget.h"
+#include "appengine/state/CModelState.h"
+#include "core/containers/CCharString.h"
+#include "core/ownership/THolder.h"
+#include "core/serialization/CMemMessageLog.h"
+#include "core/serialization/ISerialize.h"
+#include "core/system/CThreadInvokerSerializer.h"
+#include "core/system/CThreadedTimer.h"
+#include "core/system/CTimerSerializer.h"
+#include "graphics/images/CResourcesManager.h"
+#include "gui/lightwidgets/CLightWidgetAdapter.h"
+
+#include <string>
+#include <utility>
+#include <vector>
+
+namespace Velk::AppEngine {
+
+// The native child widget that hosts one complete skin in a window (the
+// plug-in window, the about box). Its owner, for every skin: UnloadSkin,
+// optionally PreParseSkin (to learn which identifiers the skin uses),
+// SetSystemScaleFactor, LoadSkin, and Create once. The skin runs (timers,
+// model commands, open widgets) while it is loaded and the window exists.
+// The skin model's state survives reloads and goes into the plug-in state.
+// GUI thread only.
+//
+// The skin talks to it through ISkinWidget (GetSkinHost): a forwarding
+// object, since the window's own opacity (a float of IObject) and the skin's
+// (a double) cannot share one class.
+class CGUISkinWidget : public Velk::Core::THolder<CInternalSkinLightWidget>,
+                       public Velk::GUI::CLightWidgetAdapter,
+                       public virtual Velk::Serialization::ISerializable
+{
+public:
+    // Identifiers the skin does not define are looked up in the custom
+    // property context (may be null).
+    explicit CGUISkinWidget(ISkinModel::CustomPropertyContext* context = nullptr);
+    ~CGUISkinWidget() override;
+
+    virtual const char* GetAuthor() const { return m_author.GetString(); }
+    virtual const char* GetComment() const { return m_comment.GetString(); }
+    virtual const char* GetName() const { return m_name.GetString(); }
+    virtual const char* GetLanguageVersion() const { return m_languageVersion.GetString(); }
+    virtual const char* GetEngineVersion() const { return m_engineVersion.GetString(); }
+    // The skin's opacity changes.
+    Velk::Core::IEventProvider& GetSkinOpacityChangedEvent() { return m_opacityChanged; }
+
+    // The identifiers the skin uses, or null when the pre-parse failed.
+    const ISkinModelExposure* PreParseSkin(const char* path);
+    // The window's DPI / 96; before LoadSkin.
+    void SetSystemScaleFactor(double scale) { m_skinData.SetScaleFactor(scale); }
+    // True when the skin was built without an error message.
+    bool LoadSkin(const char* path, double zoom);
+    bool IsSameSkin(const char* path, double zoom) const;
+    // Refused (false) while a widget's modal loop runs on the thread: the
+    // widgets under it must outlive it.
+    bool UnloadSkin();
+    // The native window, visible, in the parent window.
+    bool Create(HWND parent);
+    Velk::Core::IEventProvider& GetStateChangedEvent() { return m_stateChanged; }
+
+    // What the last load or pre-parse logged (the log itself is emptied
+    // after each): type (0 error, 1 warning, 2 information) and text.
+    const std::vector<std::pair<int, std::string>>& GetLastLoadMessages() const { return m_lastMessages; }
+    const char* GetLoadedPath() const { return m_loadedPath.GetString(); }
+    double GetLoadedZoom() const { return m_loadedZoom; }
+    bool GetShowMessages() const { return m_showMessages; }
+    const char* GetLogFilePath() const { return m_logFilePath.GetString(); }
+    CGUISkinData& GetSkinData() { return m_skinData; }
+    CSkinUIFactory& GetLoader() { return m_loader; }
+    Velk::System::CThreadedTimer& GetThreadedTimer() { return m_threadedTimer; }
+    Velk::System::CTimerSerializer& GetModelTimer() { return m_modelTimer; }
+    const CModelState& GetSavedState() const { return m_savedState; }
+    // The window opacity that a skin opacity stands for: never fully
+    // transparent, so the window can still be found.
+    static float WindowOpacityFor(double opacity);
+
+    // What the skin sets through ISkinWidget.
+    ISkinWidget& GetSkinHost() { return m_host; }
+    const ISkinWidget& GetSkinHost() const { return m_host; }
+    void SetRefreshPriority(int priority);
+    bool IsSkinActive() const { return m_skinData.IsActive(); }
+    // Owned; the widget keeps its size.
+    void SetBackground(Velk::Graphics::I2DGraphics* drawer);
+    // 0..1; stored without a window, applied to the top-level window.
+    void SetSkinOpacity(double opacity);
+    // 1 while the window is not transparent.
+    double GetSkinOpacity() const;
+    void SetRightClickAction(Velk::Core::ICommand* action, bool owned);
+    Velk::Core::ICommand* GetRightClickAction() const;
+
+    // ISerializable
+    bool SerializeTo(Velk::Serialization::IWriteDataStream& stream) const override;
+    bool DeSerializeFrom(const Velk::Serialization::IReadDataStream& stream) override;
+
+    // Events target
+    bool OnCreate(const Velk::GUI::IWindowCreateEvent& event) override;
+    void OnDestroy(const Velk::GUI::IEvent& event) override;
+    void OnRootChanged(const Velk::GUI::IEvent& event) override;
+
+private:
+    // The resources a skin's elements load: images through the proxy;
+    // cursor files are not read here.
+    class CResourceProvider : public ISkinResourceProvider
+    {
+    public:
+        explicit CResourceProvider(Velk::GUI::CResourcesManagerProxy& proxy) : m_proxy(proxy) {}
+        Velk::Graphics::IGraphicResourcesManager* GetGraphicResourcesManager() override
+        {
+            return m_proxy.GetGraphicResourcesManager();
+        }
+        Velk::GUI::CCursor* LoadCursor(const char*) override { return nullptr; }
+
+    private:
+        Velk::GUI::CResourcesManagerProxy& m_proxy;
+    };
+
+    // ISkinWidget for the skin's elements, forwarded to the widget.
+    class CSkinHost : public ISkinWidget
+    {
+    public:
+        explicit CSkinHost(CGUISkinWidget& widget) : m_widget(widget) {}
+        Velk::GUI::ICreatableWidget* GetCreatableWidget() override { return &m_widget; }
+        Velk::GUI::ILightWidget* GetContentWidget() override { return &m_widget.GetHeld(); }
+        void SetAuthor(const char* text) override { m_widget.m_author = text; }
+        void SetComment(const char* text) override { m_widget.m_comment = text; }
+        void SetName(const char* text) override { m_widget.m_name = text; }
+        void SetLanguageVersion(const char* text) override { m_widget.m_languageVersion = text; }
+        void SetEngineVersion(const char* text) override { m_widget.m_engineVersion = text; }
+        void SetShowInfo(bool show) override { m_widget.m_showInfo = show; }
+        void SetShowWarnings(bool show) override { m_widget.m_showWarnings = show; }
+        void SetShowMessages(bool show) override { m_widget.m_showMessages = show; }
+        void SetLogFilePath(const char* path) override { m_widget.m_logFilePath = path; }
+        const ISkinUI& GetSkinUI() const override { return m_widget.m_skinData; }
+        ISkinUI& GetSkinUI() override { return m_widget.m_skinData; }
+        void SetRefreshPriority(int priority) override { m_widget.SetRefreshPriority(priority); }
+        bool IsActive() const override { return m_widget.m_skinData.IsActive(); }
+        Velk::Core::IEventProvider& GetActiveChangedEvent() override
+        {
+            return m_widget.m_skinData.GetActiveChangedEvent();
+        }
+        void SetBackground(Velk::Graphics::I2DGraphics* drawer) override { m_widget.SetBackground(drawer); }
+        void SetOpacity(double opacity) override { m_widget.SetSkinOpacity(opacity); }
+        double GetOpacity() const override { return m_widget.GetSkinOpacity(); }
+        void SetRightClickAction(Velk::Core::ICommand* action, bool owned) override
+        {
+            m_widget.SetRightClickAction(action, owned);
+        }
+        void ConnectRightClickAction(Velk::Core::ICommand* action) override { m_widget.SetRightClickAction(action, false); }
+        Velk::Core::ICommand* GetRightClickAction() const override { return m_widget.GetRightClickAction(); }
+        Velk::GUI::IWidget* GetWidget() override { return &m_widget; }
+        Velk::GUI::ILightWidget* GetLightWidget() override { return &m_widget.GetHeld(); }
+        bool IsLoaded() const override { return m_widget.m_skinData.IsActive(); }
+        Velk::Core::IEventProvider& GetLoadedEventProvider() override
+        {
+            return m_widget.m_skinData.GetActiveChangedEvent();
+        }
+        void SetRightClickAction(Velk::DataModel::Objects::IConstAction* action) override;
+
+    private:
+        CGUISkinWidget& m_widget;
+    };
+
+    void Activate();
+    void TearDownUI();
+    void TearDownModel();
+    void RelayStateChange();
+    // Shows and writes the load report, keeps its messages, empties the log.
+    void Report(const char* path);
+    void WriteLogFile(const char* path);
+    HWND GetTopLevelHandle() const;
+
+    Velk::GUI::CResourcesManagerProxy m_resources;
+    Velk::CoreUtilities::CMemMessageLog m_log;
+    Velk::Core::TCommand<CGUISkinWidget> m_stateRelay;
+    Velk::Core::CCharString m_author;
+    Velk::Core::CCharString m_name;
+    Velk::Core::CCharString m_comment;
+    Velk::Core::CCharString m_languageVersion;
+    Velk::Core::CCharString m_engineVersion;
+    bool m_showWarnings = true;
+    bool m_showInfo = false;
+    bool m_showMessages = true;
+    Velk::Core::CCharString m_logFilePath;
+    Velk::Core::CEventProvider m_stateChanged;
+    Velk::Core::CEventProvider m_opacityChanged;
+    Velk::System::CThreadedTimer m_threadedTimer;
+    Velk::System::CTimerSerializer m_modelTimer;
+    Velk::System::CThreadInvokerSerializer m_modelInvoker;
+    CGUISkinData m_skinData;
+    CSkinParser m_parser;
+    CResourceProvider m_resourceProvider;
+    CSkinHost m_host;
+    CSkinUIFactory m_loader;
+    Velk::Core::CCharString m_preParsedPath;
+    Velk::Core::CCharString m_loadedPath;
+    double m_loadedZoom = 0;
+    double m_opacity = 1.0;
+    bool m_topWasLayered = false;
+    CModelState m_savedState;
+    std::vector<std::pair<int, std::string>> m_lastMessages;
+};
+
+} // namespace Velk::AppEngine
