@@ -47,6 +47,8 @@ VELK_LOOKUP_KIND(Velk::DataModel::ModelFaces::IConstSurface, "read only surface"
 VELK_LOOKUP_KIND(Velk::DataModel::ModelFaces::IConstCustom, "read only custom property",
                  Velk::Runtime::ModelInterfaceIds::kConstCaptureCustomProperty);
 VELK_LOOKUP_KIND(Velk::DataModel::Objects::IConstAction, "action", Velk::Runtime::ModelInterfaceIds::kConstAction);
+VELK_LOOKUP_KIND(Velk::DataModel::Objects::IConstParamInfo, "parameter info",
+                 Velk::Runtime::ModelInterfaceIds::kConstParamInfo);
 VELK_LOOKUP_KIND(Velk::DataModel::IConstCollection, "read only collection",
                  Velk::Runtime::ModelInterfaceIds::kConstCollection);
 VELK_LOOKUP_KIND(Velk::Core::IEventProvider, "event", Velk::Runtime::ModelInterfaceIds::kEventProvider);

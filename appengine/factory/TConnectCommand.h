@@ -81,6 +81,18 @@ public:
     {
         static_assert(std::is_base_of_v<TBase, T>);
     }
+    // The same for a member that takes the object by pointer (the Connect of
+    // a control).
+    template <class R, class TBase>
+    TConnectByRefCommand(const IConstAppObjectsDictionary* model, T* target, R (TBase::*connect)(TObject*),
+                         const char* identifier)
+        : m_model(model)
+        , m_target(target)
+        , m_connect([connect](T& target, TObject& object) { (target.*connect)(&object); })
+        , m_identifier(identifier)
+    {
+        static_assert(std::is_base_of_v<TBase, T>);
+    }
 
     bool Execute() override
     {

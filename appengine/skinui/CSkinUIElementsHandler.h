@@ -41,6 +41,18 @@ class I3DObject;
 }
 } // namespace Velk::GUI
 
+namespace Velk::DataModel::Controls {
+class CActionControl;
+class CCurveViewer;
+class CParamControl;
+class CParamTextControl;
+class CParamTextViewer;
+class CParamViewer;
+class CStringControl;
+class CStringViewer;
+class CSurfaceViewer;
+} // namespace Velk::DataModel::Controls
+
 namespace Velk::Layout {
 class CGroupLayoutCell;
 class CTableLayoutCell;
@@ -286,10 +298,30 @@ public:
     Velk::GUI::CWidgetLayoutCell* CreateWidgetCell(Velk::GUI::IWidget* widget, const Attributes& attributes,
                                                    bool applySizeSwitches, bool takeWidth, bool takeHeight);
     // Queues the connection of a control to the object named by the
-    // attribute prefix + name (defined by the owner where it is used).
+    // attribute prefix + name (defined in SkinUIControlBinding.h).
     template <class TObject, class TControl>
     void ConnectByRef(const char* attributeName, TControl& control, const Attributes& attributes,
                       const char* prefix);
+    // ConnectByRef for each kind of control (SkinUIControlBinding.cpp).
+    void BindParam(const char* attributeName, Velk::DataModel::Controls::CParamControl& control,
+                   const Attributes& attributes, const char* prefix = nullptr);
+    void BindConstParam(const char* attributeName, Velk::DataModel::Controls::CParamViewer& control,
+                        const Attributes& attributes, const char* prefix = nullptr);
+    void BindParamViewer(const char* attributeName, Velk::DataModel::Controls::CParamTextViewer& control,
+                         const Attributes& attributes, const char* prefix = nullptr);
+    void BindParamTextControl(const char* attributeName, Velk::DataModel::Controls::CParamTextControl& control,
+                              const Attributes& attributes, const char* prefix = nullptr);
+    void BindString(const char* attributeName, Velk::DataModel::Controls::CStringViewer& control,
+                    const Attributes& attributes, const char* prefix = nullptr);
+    void BindEditableString(const char* attributeName, Velk::DataModel::Controls::CStringControl& control,
+                            const Attributes& attributes, const char* prefix = nullptr);
+    void BindCurve(const char* attributeName, Velk::DataModel::Controls::CCurveViewer& control,
+                   const Attributes& attributes, const char* prefix = nullptr);
+    void BindSurface(const char* attributeName, Velk::DataModel::Controls::CSurfaceViewer& control,
+                     const Attributes& attributes, const char* prefix = nullptr);
+    // "action_id" also reads "action", which wins.
+    void BindAction(const char* attributeName, Velk::DataModel::Controls::CActionControl& control,
+                    const Attributes& attributes, const char* prefix = nullptr);
 
     // ======================================================================
     // j36d: widgets, texts, images, canvas, svg, drawables, text and size

@@ -10,7 +10,6 @@
 #include "core/events/ICommand.h"
 #include "core/events/TArgReturnCommand.h"
 #include "core/events/TReturnCommand.h"
-#include "core/files/FileSystem.h"
 #include "core/serialization/IMessageLog.h"
 #include "core/utilities/DoubleToString.h"
 #include "datamodel/objects/CEnumToText.h"
@@ -240,24 +239,14 @@ bool CSkinUIFactory::StartSkin(const IConstNamedAttributes& attributes)
         if (const char* value = attributes.GetValue("show_messages"))
             m_host->SetShowMessages(!(std::strcmp(value, "false") == 0 || std::strcmp(value, "0") == 0));
         if (const char* value = attributes.GetValue("log_file_path")) {
-            // The log lands in the skin's folder (or the user's data folder
-            // for a skin without one), never where the skin points outside.
+            // The host writes the log under the skin's folder; a path that
+            // would lead anywhere else never reaches it.
             const std::string path(value);
-            if (path.empty())
-                m_host->SetLogFilePath("");
-            else if (path[0] == '/' || path[0] == '\\' || HasComponent(path, "..")) {
+            if (!path.empty() && (path[0] == '/' || path[0] == '\\' || HasComponent(path, ".."))) {
                 Log(0, ("log_file_path '" + path + "' refused: the path must stay inside the skin's folder.").c_str());
                 result = false;
-            } else {
-                std::string base = m_parser ? Velk::CoreUtilities::NonNull(m_parser->GetSkinDirectory()) : "";
-                if (base.empty()) {
-                    std::unique_ptr<char[]> data(Velk::System::GetAppDataFolder());
-                    base = data ? data.get() : "";
-                }
-                if (!base.empty() && base.back() != '/')
-                    base += '/';
-                m_host->SetLogFilePath((base + path).c_str());
-            }
+            } else
+                m_host->SetLogFilePath(value);
         }
         m_host->SetName(Velk::CoreUtilities::NonNull(attributes.GetValue("name")));
         m_host->SetAuthor(Velk::CoreUtilities::NonNull(attributes.GetValue("author")));

@@ -20,6 +20,9 @@ namespace {
 // Skins come from anyone: an element scaling stays a finite factor a
 // layout can live with.
 constexpr double kMaxElementScaling = 100.0;
+// Nested scalings multiply a font's size: it stays one a glyph cache can
+// hold.
+constexpr int32_t kMaxFontSize = 16384;
 
 int32_t RoundHalfAwayFromZero(double value)
 {
@@ -29,6 +32,11 @@ int32_t RoundHalfAwayFromZero(double value)
     if (!(rounded > -2147483648.0))
         return -2147483647 - 1;
     return int32_t(rounded);
+}
+
+int32_t ScaledFontSize(int32_t size, double factor)
+{
+    return std::clamp(RoundHalfAwayFromZero(size * factor), -kMaxFontSize, kMaxFontSize);
 }
 
 } // namespace
@@ -62,11 +70,10 @@ void CSkinUIElementsHandler::PushStyleContext(const Attributes& attributes, bool
     Velk::Graphics::IFontDescription& description = record.font->GetDescription();
     if (newSurface) {
         record.font->SetDescription(Velk::Graphics::GetSystemMessageFontDescription());
-        description.SetSize(RoundHalfAwayFromZero(description.GetSize() * factor), description.GetSizeMode());
+        description.SetSize(ScaledFontSize(description.GetSize(), factor), description.GetSizeMode());
     }
     if (m_elementScaling != 1.0)
-        description.SetSize(RoundHalfAwayFromZero(description.GetSize() * m_elementScaling),
-                            description.GetSizeMode());
+        description.SetSize(ScaledFontSize(description.GetSize(), m_elementScaling), description.GetSizeMode());
     ApplyFontAttributes(description, record.sizeMode, attributes);
     m_fontStack.push_back(std::move(record));
 

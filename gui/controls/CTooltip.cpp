@@ -1,10 +1,17 @@
 #include "gui/controls/CTooltip.h"
 
 #include "core/win32/CUTF8Converter.h"
+#include "graphics/fonts/CFont.h"
+#include "graphics/fonts/CFontDescription.h"
+#include "graphics/fonts/CFontManager.h"
+#include "graphics/fonts/CSharedFont.h"
 #include "gui/controls/CommonControls.h"
+#include "gui/core/CWidgetAdapter.h"
 #include "gui/lightwidgets/ILightWidget.h"
+#include "gui/windows/WindowClasses.h"
 
 #include <algorithm>
+#include <memory>
 
 namespace Velk::GUI::Widgets {
 
@@ -269,5 +276,26 @@ void CTooltipBase::ShowText(const TextValue* text)
 CTooltip::CTooltip(int balloon) : CTooltipBase(&GetHeld(), balloon, false) {}
 
 CTooltip::~CTooltip() = default;
+
+Velk::Graphics::IFont* CreateDefaultTooltipFont()
+{
+    std::unique_ptr<Velk::Graphics::IFont> font;
+    {
+        CFrameWindow window;
+        window.Show(false);
+        CTooltip tip(0);
+        IWidget* host = window.Create(nullptr) ? CWidgetAdapter::FromHandle(window.GetHandle()) : nullptr;
+        if (host && tip.CreateUnder(host)) {
+            if (const Velk::Graphics::IFont* native = tip.GetFont())
+                font = std::make_unique<Velk::Graphics::CSharedFont>(Velk::Graphics::CFontManager::GetInstance(),
+                                                                     native->GetDescription());
+        }
+        tip.DestroySystemObject();
+        window.DestroySystemObject();
+    }
+    if (!font)
+        font = std::make_unique<Velk::Graphics::CFont>(Velk::Graphics::CFontDescription());
+    return font.release();
+}
 
 } // namespace Velk::GUI::Widgets

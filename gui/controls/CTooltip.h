@@ -103,4 +103,10 @@ public:
     Velk::DataModel::CCaptureText& GetText() { return GetHeld(); }
 };
 
+// A new font (the caller's) as the system gives it to tooltips, read from a
+// temporary tooltip in a hidden window: a shared font of the process-wide
+// font manager, or a default font when no tooltip gives one. Slow (it makes
+// native windows): callers keep the result.
+Velk::Graphics::IFont* CreateDefaultTooltipFont();
+
 } // namespace Velk::GUI::Widgets

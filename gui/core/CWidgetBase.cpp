@@ -582,6 +582,12 @@ bool CWidgetBase::RemoveDragDropTarget(IDragDropTarget* target)
     return m_dragDrop && m_dragDrop->RemoveTarget(target);
 }
 
+void CWidgetBase::SetOffscreenType(int type)
+{
+    m_offscreenType = type == 0 || type == 1 ? type : 2;
+    SetBuffered(m_offscreenType);
+}
+
 void CWidgetBase::InvalidateAll()
 {
     if (m_window)

@@ -221,6 +221,10 @@ public:
     void SetPaintOnErase(bool) override {}
     void SetBuffered(int) override {}
     void SetImmediateUpdate(bool immediate) override { m_immediateUpdate = immediate; }
+    void SetOffscreenType(int type) override;
+    int GetOffscreenType() const override { return m_offscreenType; }
+    void SetHighRedrawPriority(bool high) override { SetImmediateUpdate(high); }
+    bool HasHighRedrawPriority() const override { return m_immediateUpdate; }
     Velk::Graphics::I2DDrawer* GetWidgetDrawer() override { return &m_recursiveDrawer; }
     // IWindowProc
     void CallDefaultWindowProc(INativeEvent& event) override;
@@ -247,6 +251,7 @@ protected:
     int32_t m_hoverTime = -1;
     bool m_updateScheduled = false;
     bool m_immediateUpdate = false;
+    int m_offscreenType = 0;
     Velk::Core::TCommand<CWidgetBase> m_updateCommand;
     HWND m_lastOwner = nullptr;
     HWND m_lastParent = nullptr;

@@ -156,6 +156,14 @@ public:
     // 0 none, 1 device-compatible off-screen, 2 24-bit DIB.
     virtual void SetBuffered(int mode) = 0;
     virtual void SetImmediateUpdate(bool immediate) = 0;
+    // The buffering as skins name it: 0 none, 1 card (device-compatible
+    // off-screen), 2 default (DIB); other values count as 2.
+    virtual void SetOffscreenType(int type) = 0;
+    virtual int GetOffscreenType() const = 0;
+    // A widget of high redraw priority is updated right after each Redraw
+    // instead of waiting for the paint message at the end of the queue.
+    virtual void SetHighRedrawPriority(bool high) = 0;
+    virtual bool HasHighRedrawPriority() const = 0;
     virtual Velk::Graphics::I2DDrawer* GetWidgetDrawer() = 0;
 };
 

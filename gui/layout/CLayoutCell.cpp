@@ -257,6 +257,9 @@ void CLayoutCell::BeginLayoutChange()
 
 void CLayoutCell::EndLayoutChange()
 {
+    // An end without its begin (a skin can run either action) changes nothing.
+    if (m_changeNesting <= 0)
+        return;
     const int32_t before = m_changeNesting--;
     if (before != 1 || !m_savedAutoUpdate)
         return;

@@ -127,6 +127,8 @@ public:
     bool IsBuffered() const override { return m_recursive.m_buffered; }
     void SetOperator(int op) override;
     int GetOperator() const override { return m_operator; }
+    void SetBlendMode(int mode) override { SetOperator(mode); }
+    int GetBlendMode() const override { return m_operator; }
 
     // Whether a cached image is held (buffering and fading keep one).
     bool HasCachedImage() const { return m_recursive.m_image != nullptr; }

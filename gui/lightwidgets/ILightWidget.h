@@ -81,6 +81,9 @@ public:
     // How the widget is painted onto its parent, numbered as cairo's operators.
     virtual void SetOperator(int op) = 0;
     virtual int GetOperator() const = 0;
+    // The skins' name of the operator.
+    virtual void SetBlendMode(int mode) = 0;
+    virtual int GetBlendMode() const = 0;
 };
 
 } // namespace Velk::GUI

@@ -4,6 +4,7 @@
 // wrapped at line breaks and at the maximum width. Deactivating hides it.
 #include "platform/win32/StandInControlsTest.h"
 #include "platform/win32/internal/Controls.h"
+#include "platform/win32/internal/GdiInternal.h"
 #include "platform/win32/internal/WindowObjects.h"
 
 #include <algorithm>
@@ -151,8 +152,13 @@ LRESULT TooltipWindowProc(HWND window, UINT message, WPARAM wParam, LPARAM lPara
             w->insets = FrameInsets(w->style, w->exStyle, false, MonitorDpiOf(*w), true);
         }
     }
-    if (HandleControlBasics(window, message, wParam, lParam, result, [] { return new CTooltipState; }))
+    if (HandleControlBasics(window, message, wParam, lParam, result, [] { return new CTooltipState; })) {
+        // As the system's control, it answers the font it draws with until
+        // it is given one.
+        if (message == WM_GETFONT && result == 0 && Tooltip(window))
+            result = reinterpret_cast<LRESULT>(GetGuiFontForDpi(GetDpiForWindow(window)));
         return result;
+    }
     CTooltipState* s = Tooltip(window);
     if (!s)
         return DefWindowProcW(window, message, wParam, lParam);

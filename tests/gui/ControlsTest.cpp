@@ -5,6 +5,7 @@
 #include "datamodel/actions/CAction.h"
 #include "datamodel/capture/CCaptureString.h"
 #include "widgets/native/CGUISysControls.h"
+#include "graphics/fonts/CSharedFont.h"
 #include "graphics/fonts/SystemFonts.h"
 #include "gui/controls/CScrollablePane.h"
 #include "gui/controls/CTabWidget.h"
@@ -403,6 +404,23 @@ TEST_F(ControlsTest, TooltipUnderANativeWidgetTakesItsTextOnceAtCreation)
     EXPECT_FALSE(state.showing) << "a button down hides the tip";
     StandIn::MouseUp();
     StandIn::PumpMessages();
+}
+
+TEST_F(ControlsTest, DefaultTooltipFontIsWhatATooltipUsesAndLeavesNoWindow)
+{
+    CTooltip tip(0);
+    ASSERT_TRUE(tip.CreateUnder(&content));
+    ASSERT_NE(tip.GetFont(), nullptr);
+    const int windowsBefore = StandIn::LiveObjects(StandIn::EObjectKind::Window);
+    std::unique_ptr<Velk::Graphics::IFont> font(CreateDefaultTooltipFont());
+    ASSERT_NE(font, nullptr);
+    EXPECT_EQ(StandIn::LiveObjects(StandIn::EObjectKind::Window), windowsBefore) << "the temporary windows are gone";
+    EXPECT_NE(dynamic_cast<Velk::Graphics::CSharedFont*>(font.get()), nullptr);
+    const Velk::Graphics::IFontDescription& d = font->GetDescription();
+    EXPECT_STREQ(d.GetFaceName(), tip.GetFont()->GetDescription().GetFaceName());
+    EXPECT_EQ(d.GetSize(), tip.GetFont()->GetDescription().GetSize());
+    EXPECT_NE(font->GetHandle(), nullptr);
+    tip.DestroySystemObject();
 }
 
 TEST_F(ControlsTest, TabWidgetCreatesPagesWhenTheyAreFirstSelected)

@@ -99,6 +99,15 @@ TEST_F(LightWidgetTest, TransparencyTakesDrawerOpacityAndOperator)
     EXPECT_TRUE(w.IsTransparent());
 }
 
+TEST_F(LightWidgetTest, BlendModeIsTheOperator)
+{
+    CTestLightWidget w("w", &log, C2DSize(10, 10));
+    EXPECT_EQ(w.GetBlendMode(), Velk::Graphics::kOperatorOver);
+    w.SetBlendMode(14);
+    EXPECT_EQ(w.GetOperator(), 14);
+    EXPECT_EQ(w.GetBlendMode(), 14);
+}
+
 TEST_F(LightWidgetTest, HitTestsStayInsideTheSize)
 {
     CTestLightWidget w("w", &log, C2DSize(20, 10));

@@ -261,6 +261,42 @@ TEST_F(WidgetBaseTest, ImmediateUpdatesPostOneCommand)
     EXPECT_EQ(posted, 1);
 }
 
+TEST_F(WidgetBaseTest, OffscreenTypeAndRedrawPriorityAreTheBufferingAndImmediateUpdate)
+{
+    Build();
+    const int types[][2] = {{0, 0}, {1, 1}, {2, 2}, {7, 2}, {-1, 2}};
+    for (const auto& t : types) {
+        parent.SetOffscreenType(t[0]);
+        EXPECT_EQ(parent.GetOffscreenType(), t[1]) << t[0];
+        EXPECT_EQ(parent.GetBufferMode(), t[1]) << t[0];
+    }
+    parent.SetOffscreenType(1);
+    StandIn::PumpMessages();
+    parent.Redraw(C2DRectangle(0, 0, 20, 20), false);
+    StandIn::PumpMessages();
+    EXPECT_EQ(StandIn::GetWindowPixel(parent.GetHandle(), 5, 5), 0xFFC81E1Eu) << "a card buffer paints as before";
+
+    EXPECT_FALSE(parent.HasHighRedrawPriority());
+    parent.SetHighRedrawPriority(true);
+    EXPECT_TRUE(parent.HasHighRedrawPriority());
+    StandIn::StartSpy();
+    parent.Redraw(C2DRectangle(0, 0, 5, 5), false);
+    StandIn::PumpMessages();
+    auto log = StandIn::StopSpy();
+    const auto updates = [&log] {
+        return std::count_if(log.begin(), log.end(), [](const StandIn::SpyEntry& e) {
+            return e.message == 0x8001 && e.source == StandIn::EMessageSource::Posted;
+        });
+    };
+    EXPECT_EQ(updates(), 1) << "the update is posted right after the redraw";
+    parent.SetHighRedrawPriority(false);
+    StandIn::StartSpy();
+    parent.Redraw(C2DRectangle(0, 0, 5, 5), false);
+    StandIn::PumpMessages();
+    log = StandIn::StopSpy();
+    EXPECT_EQ(updates(), 0);
+}
+
 TEST_F(WidgetBaseTest, HitTestsAndTransparentContent)
 {
     Build();

@@ -154,22 +154,23 @@ TEST_F(SkinLoaderTest, OnlyTheGivenDimensionIsScaled)
 {
     host.GiveLightWidget(300, 200);
     host.ui.SetScaleFactor(1.5);
-    Load("<SKIN width=\"101\"/>");
-    Velk::Core::C2DSize size;
-    host.light->GetSize(size);
+    // The size the root element gives the host, before any layout.
+    const auto rootSize = [this](const char* skin) {
+        host.light->SetSize(Velk::Core::C2DSize(300, 200));
+        host.light->sizes.clear();
+        Load(skin);
+        return host.light->sizes.empty() ? Velk::Core::C2DSize(-1, -1) : host.light->sizes.front();
+    };
+    Velk::Core::C2DSize size = rootSize("<SKIN width=\"101\"/>");
     EXPECT_EQ(152, size.width); // 151.5 away from zero
     EXPECT_EQ(200, size.height);
 
-    host.light->SetSize(Velk::Core::C2DSize(300, 200));
-    Load("<SKIN/>");
-    host.light->GetSize(size);
+    size = rootSize("<SKIN/>");
     EXPECT_EQ(450, size.width);
     EXPECT_EQ(300, size.height);
 
     // A hostile size is bounded before anything is allocated for it.
-    host.light->SetSize(Velk::Core::C2DSize(300, 200));
-    Load("<SKIN width=\"1e300\" height=\"nan\"/>");
-    host.light->GetSize(size);
+    size = rootSize("<SKIN width=\"1e300\" height=\"nan\"/>");
     EXPECT_EQ(32767, size.width);
     EXPECT_EQ(200, size.height);
 }
@@ -207,13 +208,30 @@ TEST_F(SkinLoaderTest, LogFilePathStaysInsideTheSkinFolder)
     const std::string path = WriteSkin("<SKIN log_file_path=\"logs/load.txt\"/>");
     ASSERT_TRUE(loader.LoadFile(path.c_str(), nullptr));
     loader.ResetBuildContext();
-    EXPECT_EQ((m_folder / "logs/load.txt").string(), host.logFilePath);
+    EXPECT_EQ("logs/load.txt", host.logFilePath);
 
     for (const char* hostile : {"/tmp/x.txt", "../x.txt", "logs/../../x.txt", "\\\\server\\x"}) {
         host.logFilePath = "unchanged";
         EXPECT_FALSE(Load((std::string("<SKIN log_file_path=\"") + hostile + "\"/>").c_str())) << hostile;
         EXPECT_EQ("unchanged", host.logFilePath) << hostile;
     }
+}
+
+} // namespace
+
+namespace {
+
+TEST_F(SkinLoaderTest, ElementsArePlacedUnderTheRootAndBalanced)
+{
+    host.GiveLightWidget(100, 100);
+    const bool loaded = Load("<SKIN><COLUMN h_margin=\"4\" scaling=\"2\"><ROW><CELL/><LAYER_STACK/></ROW></COLUMN>"
+                             "<TABLE><TABLE_ROW height=\"50%\"/></TABLE></SKIN>");
+    for (const auto& m : log.messages)
+        EXPECT_NE(0, m.first) << m.second;
+    EXPECT_TRUE(loaded);
+    auto& handler = loader.GetElementsHandler();
+    EXPECT_EQ(0u, handler.GetPlacementDepth());
+    EXPECT_EQ(0u, handler.GetFontDepth());
 }
 
 } // namespace

@@ -82,6 +82,10 @@ TEST_F(StyleContextTest, HostileScalingsAreBoundedOrIgnored)
         EXPECT_DOUBLE_EQ(c.expected, handler.GetElementScaling()) << c.text;
         handler.PopStyleContext();
     }
+    // Nested scalings multiply the font only up to a bound.
+    for (int i = 0; i < 6; ++i)
+        handler.PushStyleContext(Attributes({{"scaling", "100"}}), false);
+    EXPECT_EQ(16384, handler.GetCurrentFont()->GetDescription().GetSize());
 }
 
 TEST_F(StyleContextTest, FontSizeFollowsTheElementScalingRoundedAwayFromZero)

@@ -18,11 +18,27 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <vector>
 
 namespace SkinUITest {
 
 using AppEngineTest::CManualTimerProvider;
 using AppEngineTest::CRecordingLog;
+
+// Remembers the sizes it is given (the layout resizes it afterwards).
+class CSizedLightWidget : public Velk::GUI::LightWidgets::CGraphicsLightWidget
+{
+public:
+    CSizedLightWidget() : CGraphicsLightWidget(Velk::AppEngine::CSkinUIElementsHandler::CreateEmptyGraphics(true, true), true)
+    {
+    }
+    void SetSize(const Velk::Core::C2DSize& size) override
+    {
+        sizes.push_back(size);
+        CGraphicsLightWidget::SetSize(size);
+    }
+    std::vector<Velk::Core::C2DSize> sizes;
+};
 
 class CFakeSkinWidget : public Velk::AppEngine::ISkinWidget
 {
@@ -40,9 +56,9 @@ public:
     // A window-less root of the given size.
     void GiveLightWidget(int width, int height)
     {
-        light = std::make_unique<Velk::GUI::LightWidgets::CGraphicsLightWidget>(
-            Velk::AppEngine::CSkinUIElementsHandler::CreateEmptyGraphics(true, true), true);
+        light = std::make_unique<CSizedLightWidget>();
         light->SetSize(Velk::Core::C2DSize(width, height));
+        light->sizes.clear();
     }
 
     Velk::GUI::ICreatableWidget* GetCreatableWidget() override { return nullptr; }
@@ -89,7 +105,7 @@ public:
     }
 
     // The root and the events outlive what the skin UI built on them.
-    std::unique_ptr<Velk::GUI::LightWidgets::CGraphicsLightWidget> light;
+    std::unique_ptr<CSizedLightWidget> light;
     Velk::Core::CEventProvider activeChanged;
     Velk::Core::CEventProvider loadedChanged;
     CManualTimerProvider timers;
