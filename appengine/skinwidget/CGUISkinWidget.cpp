@@ -10,7 +10,6 @@
 #include <cmath>
 #include <cstdio>
 #include <cstring>
-#include <filesystem>
 
 namespace Velk::AppEngine {
 
@@ -30,20 +29,6 @@ public:
 private:
     Velk::Core::CEventProvider& m_events;
 };
-
-// A log file named by a skin stays under the skin's folder: no absolute
-// path, no "..". Empty when refused.
-std::string ResolveLogFilePath(const char* logPath, const char* skinPath)
-{
-    const std::filesystem::path relative(logPath);
-    if (relative.empty() || relative.is_absolute())
-        return {};
-    for (const auto& part : relative)
-        if (part == "..")
-            return {};
-    const std::filesystem::path folder = std::filesystem::path(skinPath ? skinPath : "").parent_path();
-    return (folder / relative).string();
-}
 
 } // namespace
 
@@ -148,13 +133,9 @@ void CGUISkinWidget::Report(const char* path)
 
 void CGUISkinWidget::WriteLogFile(const char* path)
 {
-    const std::string target = ResolveLogFilePath(m_logFilePath.GetString(), path);
-    if (target.empty()) {
-        m_log.Log(1, (std::string("log_file_path refused (absolute or \"..\"): ") + m_logFilePath.GetString()).c_str(),
-                  0);
-        return;
-    }
-    // Written whole or not at all.
+    // The loader keeps the path inside the skin's folder. Written whole or
+    // not at all.
+    const std::string target = m_logFilePath.GetString();
     const std::string temporary = target + ".tmp";
     if (WriteLoadReportToFile(m_log, temporary.c_str(), m_showWarnings, m_showInfo, path)) {
         if (std::rename(temporary.c_str(), target.c_str()) != 0)

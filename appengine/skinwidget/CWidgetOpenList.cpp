@@ -2,6 +2,19 @@
 
 namespace Velk::AppEngine {
 
+CWidgetOpenList::~CWidgetOpenList()
+{
+    Clear();
+}
+
+void CWidgetOpenList::Clear()
+{
+    std::list<SEntry> entries;
+    entries.swap(m_entries);
+    for (SEntry& entry : entries)
+        delete entry.command;
+}
+
 void CWidgetOpenList::AddCommand(Velk::Core::TIReturnCommand<bool>* command)
 {
     m_entries.push_back({command, nullptr, false});

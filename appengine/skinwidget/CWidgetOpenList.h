@@ -13,7 +13,7 @@ class CWidgetOpenList : public virtual ISkinWidgetOpenList
 {
 public:
     CWidgetOpenList() = default;
-    ~CWidgetOpenList() override = default;
+    ~CWidgetOpenList() override;
     CWidgetOpenList(const CWidgetOpenList&) = delete;
     CWidgetOpenList& operator=(const CWidgetOpenList&) = delete;
 
@@ -26,7 +26,7 @@ public:
     bool Execute() override;
 
     // Forgets every entry (the skin that queued them goes).
-    void Clear() { m_entries.clear(); }
+    void Clear();
     int GetCount() const { return int(m_entries.size()); }
 
 private:

@@ -11,7 +11,8 @@ namespace Velk::AppEngine {
 class ISkinWidgetOpenList : public virtual Velk::Core::TIReturnCommand<bool>
 {
 public:
-    // Not owned (the skin UI keeps the commands it queues); nothing runs now.
+    // Owned: destroyed with the list (or when the skin's list is cleared);
+    // nothing runs now.
     virtual void AddCommand(Velk::Core::TIReturnCommand<bool>* command) = 0;
     // Not owned; runs the child at once when this list is open.
     virtual void AddChildList(ISkinWidgetOpenList* list) = 0;

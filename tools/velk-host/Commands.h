@@ -18,5 +18,6 @@ void RegisterPluginCommand(CLI::App& tool);
 void RegisterControlsCommand(CLI::App& tool);
 void RegisterVuimlCommand(CLI::App& tool);
 void RegisterModelCommand(CLI::App& tool);
+void RegisterSkinCommand(CLI::App& tool);
 
 } // namespace VelkHost

@@ -22,6 +22,7 @@ void (*const kCommands[])(CLI::App&) = {
     VelkHost::RegisterControlsCommand,
     VelkHost::RegisterVuimlCommand,
     VelkHost::RegisterModelCommand,
+    VelkHost::RegisterSkinCommand,
 };
 
 const char* const kFooter =

@@ -153,8 +153,9 @@ TEST_F(LayoutCellPublisherTest, RowsTakeTheirRangesFromTheElementAndTheCell)
         EXPECT_EQ(param->GetInfo().GetMin(), c.min) << c.row;
         EXPECT_EQ(param->GetInfo().GetMax(), c.max) << c.row;
         EXPECT_EQ(param->GetValue(), c.value) << c.row;
-        if (c.text)
+        if (c.text) {
             EXPECT_EQ(Text(*param), c.text) << c.row;
+        }
     }
 }
 

@@ -1,7 +1,6 @@
 #include "appengine/skinwidget/CGUISkinData.h"
 #include "appengine/skinwidget/CWidgetOpenList.h"
 #include "core/events/CEventProvider.h"
-#include "core/ownership/TDestroyAdapter.h"
 #include "datamodel/capture/CCapture.h"
 #include "gui/layout/CGroupLayoutCell.h"
 #include "gui/lightwidgets/CGraphicsLightWidget.h"
@@ -28,12 +27,12 @@ TEST(WidgetOpenList, RunsPendingEntriesUntilTheySucceedAndOnlyWhileOpen)
 {
     Journal journal;
     {
-        COpenCommand a(journal, "a"), failing(journal, "b", false);
         CWidgetOpenList list;
-        list.AddCommand(&a);
-        list.AddCommand(&failing);
+        auto* failing = new COpenCommand(journal, "b", false);
+        list.AddCommand(new COpenCommand(journal, "a"));
+        list.AddCommand(failing);
         EXPECT_FALSE(list.Execute());
-        failing.result = true;
+        failing->result = true;
         EXPECT_TRUE(list.Execute());
         EXPECT_EQ(journal, (Journal{"a", "b", "b"}));
 
@@ -47,17 +46,16 @@ TEST(WidgetOpenList, RunsPendingEntriesUntilTheySucceedAndOnlyWhileOpen)
         EXPECT_EQ(journal, (Journal{"a", "b"}));
         journal.clear();
     }
-    // The list does not own its commands.
-    EXPECT_EQ(journal, (Journal{"~b", "~a"}));
+    // The list owns its commands.
+    EXPECT_EQ(journal, (Journal{"~a", "~b"}));
 }
 
 TEST(WidgetOpenList, ChildListRunsAtOnceOnlyInAnOpenListAndFollowsItsState)
 {
     Journal journal;
-    COpenCommand command(journal, "child");
     CWidgetOpenList parent;
     CWidgetOpenList child;
-    child.AddCommand(&command);
+    child.AddCommand(new COpenCommand(journal, "child"));
     parent.SetOpen(false);
     parent.AddChildList(&child);
     EXPECT_TRUE(journal.empty());
@@ -156,13 +154,11 @@ TEST(SkinUIData, ClearTakesTheSkinDownInOrderAndOnce)
     ui.AddOwnedCommand(&kept, false);
     ui.GetModel().AddDestroy(new CNativeObject(journal, "model object"));
     ui.AddOwnedObject(new CNativeObject(journal, "owned"));
-    auto* open = new COpenCommand(journal, "open");
-    ui.GetOpenList().AddCommand(open);
-    ui.AddOwnedObject(new CoreUtilities::TDestroyAdapter<COpenCommand>(open));
+    ui.GetOpenList().AddCommand(new COpenCommand(journal, "open"));
 
     ui.Clear();
-    const Journal expected{"close window", "close native", "close",        "disconnect", "kept", "~disconnect",
-                           "~model object", "~owned",       "~open",        "~window",    "~native"};
+    const Journal expected{"close window", "close native", "close", "~open", "disconnect", "kept", "~disconnect",
+                           "~model object", "~owned", "~window", "~native"};
     EXPECT_EQ(journal, expected);
     journal.clear();
     ui.Clear();

@@ -1,0 +1,217 @@
+// velk-host skin: loads a skin file into a skin widget in a stand-in window,
+// as the product's window does, sets values of its model, prints the load log
+// and the values asked for, and writes the window to a PNG file.
+#include "CommandLine.h"
+#include "Commands.h"
+
+#include "appengine/factory/ModelLookups.h"
+#include "appengine/skinwidget/CGUISkinWidget.h"
+#include "gui/windows/WindowClasses.h"
+#include "platform/win32/StandInTest.h"
+
+#include <unistd.h>
+
+#include <charconv>
+#include <climits>
+#include <cstdio>
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace AE = Velk::AppEngine;
+namespace StandIn = Velk::Platform::Test;
+using Velk::DataModel::ModelFaces::IConstParam;
+using Velk::DataModel::ModelFaces::IConstString;
+using Velk::DataModel::ModelFaces::IParam;
+using Velk::DataModel::ModelFaces::IString;
+
+namespace {
+
+struct SSkinOptions
+{
+    std::string file;
+    std::string output;
+    double zoom = 1.0;
+    double scale = 1.0;
+    std::vector<std::string> assignments;
+    std::vector<std::string> gets;
+};
+
+std::string AbsolutePath(const std::string& path)
+{
+    if (!path.empty() && path[0] == '/')
+        return path;
+    char folder[PATH_MAX];
+    if (!getcwd(folder, sizeof folder))
+        return path;
+    return std::string(folder) + "/" + path;
+}
+
+// The shortest text that reads back as the same double.
+std::string NumberText(double value)
+{
+    char buffer[64];
+    const auto result = std::to_chars(buffer, buffer + sizeof buffer, value);
+    return std::string(buffer, result.ptr);
+}
+
+std::string TakeText(char* text)
+{
+    std::string result = text ? text : "";
+    delete[] text;
+    return result;
+}
+
+// False (with the line to print) when the skin has no such object.
+bool SetValue(const AE::IAppObjectsDictionary& objects, const std::string& assignment, std::string& error)
+{
+    const size_t equals = assignment.find('=');
+    const std::string id = assignment.substr(0, equals);
+    const std::string value = assignment.substr(equals + 1);
+    if (IParam* param = AE::FindTypedObject<IParam>(objects, id.c_str(), false)) {
+        double number = 0;
+        std::string why;
+        // A number sets the value, any other text goes through the item texts.
+        if (VelkHost::ParseNumber(value, number, why))
+            param->SetValue(number);
+        else
+            param->SetValueFromText(value.c_str());
+        return true;
+    }
+    if (IString* text = AE::FindTypedObject<IString>(objects, id.c_str(), false)) {
+        text->SetValue(value.c_str());
+        return true;
+    }
+    error = "error: " + id + ": Unknown identifier (object does not exist).\n";
+    return false;
+}
+
+std::string GetValue(const AE::IAppObjectsDictionary& objects, const std::string& id)
+{
+    if (IConstParam* param = AE::FindTypedObject<IConstParam>(objects, id.c_str(), false))
+        return id + " = " + NumberText(param->GetValue()) + " (" + TakeText(param->GetValueAsText()) + ")\n";
+    if (IConstString* text = AE::FindTypedObject<IConstString>(objects, id.c_str(), false)) {
+        const char* value = text->GetValue();
+        return id + " = \"" + (value ? value : "") + "\"\n";
+    }
+    return "error: " + id + ": Unknown identifier (object does not exist).\n";
+}
+
+void PrintMessages(const AE::CGUISkinWidget& widget)
+{
+    for (const auto& [type, text] : widget.GetLastLoadMessages())
+        std::printf("%s%s\n", type == 0 ? "error: " : type == 1 ? "warning: " : "", text.c_str());
+}
+
+int RunSkin(const SSkinOptions& options)
+{
+    VelkHost::CheckOutputIsNotInput(options.file, options.output);
+    const std::string path = AbsolutePath(options.file);
+    Velk::GUI::CFrameWindow frame;
+    frame.SetTitle("Velk skin");
+    if (!frame.Create(nullptr))
+        throw VelkHost::CFailure("the window could not be created");
+    bool loaded = false;
+    bool valuesFound = true;
+    std::string values;
+    bool written = false;
+    {
+        AE::CGUISkinWidget widget;
+        // The report boxes are answered by the stand-in; the log is printed.
+        widget.GetSkinHost().SetShowMessages(false);
+        if (!widget.Create(frame.GetHandle()))
+            throw VelkHost::CFailure("the skin widget could not be created");
+        // What the command line names is in use, as if the skin referred to it.
+        const AE::ISkinModelExposure* used = widget.PreParseSkin(path.c_str());
+        PrintMessages(widget);
+        if (used) {
+            AE::ISkinModelExposure& required = widget.GetSkinData().GetModel().GetRequiredIdSet();
+            for (const std::string& assignment : options.assignments)
+                required.AddIdentifier(assignment.substr(0, assignment.find('=')).c_str());
+            for (const std::string& id : options.gets)
+                required.AddIdentifier(id.c_str());
+            widget.SetSystemScaleFactor(options.scale);
+            loaded = widget.LoadSkin(path.c_str(), options.zoom);
+            PrintMessages(widget);
+        }
+        StandIn::PumpMessages();
+
+        const AE::IAppObjectsDictionary& objects = widget.GetSkinData().GetModel().GetObjectsDictionary();
+        for (const std::string& assignment : options.assignments) {
+            std::string error;
+            if (!SetValue(objects, assignment, error)) {
+                values += error;
+                valuesFound = false;
+            }
+        }
+        StandIn::PumpMessages();
+        for (const std::string& id : options.gets) {
+            const std::string line = GetValue(objects, id);
+            valuesFound = valuesFound && line.rfind("error: ", 0) != 0;
+            values += line;
+        }
+
+        // The window takes the skin's size.
+        Velk::Core::C2DSize size;
+        widget.GetSize(size);
+        if (size.width > 0 && size.height > 0)
+            frame.SetSize(size);
+        StandIn::PumpMessages();
+        written = StandIn::CaptureWindow(frame.GetHandle(), options.output.c_str());
+        std::fputs(values.c_str(), stdout);
+        if (written)
+            std::printf("skin %s: %dx%d written to %s\n", loaded ? "loaded" : "failed", size.width, size.height,
+                        options.output.c_str());
+        widget.UnloadSkin();
+    }
+    frame.DestroySystemObject();
+    StandIn::PumpMessages();
+    if (!written)
+        throw VelkHost::CFailure("the window could not be written to " + options.output);
+    return loaded && valuesFound ? VelkHost::kExitSuccess : VelkHost::kExitFailure;
+}
+
+CLI::Validator Assignment()
+{
+    return CLI::Validator(
+        [](std::string& text) -> std::string {
+            const size_t equals = text.find('=');
+            if (equals == std::string::npos)
+                return "'" + text + "' is not ID=VALUE";
+            if (equals == 0)
+                return "'" + text + "' has no identifier before '='";
+            return std::string();
+        },
+        std::string());
+}
+
+} // namespace
+
+namespace VelkHost {
+
+void RegisterSkinCommand(CLI::App& tool)
+{
+    auto options = std::make_shared<SSkinOptions>();
+    CCommand& command = AddCommand(
+        tool, "skin",
+        "Load a skin file (root element SKIN) into a skin widget in a headless window as the product does, set "
+        "values of its model, print the load log and each value asked for as \"ID = value (text)\", and write the "
+        "window as a PNG file. Exit 1 when the load failed (an element error still shows the skin) or a value "
+        "named does not exist.");
+    command.add_option("file", options->file, "the skin file")->required()->type_name("FILE")->check(ReadableInput());
+    command.add_option("output", options->output, "the PNG file to write")
+        ->required()
+        ->type_name("OUT.png")
+        ->check(WritableOutput());
+    AddNumber(command, "--zoom", options->zoom, "the zoom the skin is built at (default 1)", 0.1, 8, "");
+    AddNumber(command, "--scale", options->scale, "the screen scale factor, DPI / 96 (default 1)", 0.5, 4, "");
+    command.add_option("--set", options->assignments,
+                       "after the load, set a parameter (a number, or one of its value texts) or a string; the "
+                       "skin lays itself out again before the window is written")
+        ->type_name("ID=VALUE")
+        ->check(Assignment());
+    command.add_option("--get", options->gets, "print this parameter or string after the sets")->type_name("ID");
+    command.SetRun([options] { return RunSkin(*options); });
+}
+
+} // namespace VelkHost
