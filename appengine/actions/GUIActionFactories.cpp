@@ -1,0 +1,35 @@
+#include "appengine/actions/GUIActionFactories.h"
+
+#include "appengine/actions/CLaunchColorDialogAction.h"
+#include "appengine/actions/CLaunchFileDialogAction.h"
+#include "appengine/actions/CLaunchFolderSelectDialogAction.h"
+#include "appengine/actions/CShowMessageBoxAction.h"
+
+namespace Velk::AppEngine::GUIActions {
+
+ICustomActionFactory* CreateColorDialogActionFactory()
+{
+    return new CLaunchColorDialogActionFactory();
+}
+
+ICustomActionFactory* CreateFileOpenDialogActionFactory()
+{
+    return new CLaunchFileOpenDialogActionFactory();
+}
+
+ICustomActionFactory* CreateFileSaveDialogActionFactory()
+{
+    return new CLaunchFileSaveDialogActionFactory();
+}
+
+ICustomActionFactory* CreateFolderSelectDialogActionFactory()
+{
+    return new CLaunchFolderSelectDialogActionFactory();
+}
+
+ICustomActionFactory* CreateMessageBoxActionFactory()
+{
+    return new CShowMessageBoxActionFactory();
+}
+
+} // namespace Velk::AppEngine::GUIActions

@@ -1,0 +1,16 @@
+#pragma once
+
+namespace Velk::AppEngine {
+class ICustomActionFactory;
+}
+
+namespace Velk::AppEngine::GUIActions {
+
+// New factories of the GUI action types, for the UI handler's table.
+ICustomActionFactory* CreateColorDialogActionFactory();
+ICustomActionFactory* CreateFileOpenDialogActionFactory();
+ICustomActionFactory* CreateFileSaveDialogActionFactory();
+ICustomActionFactory* CreateFolderSelectDialogActionFactory();
+ICustomActionFactory* CreateMessageBoxActionFactory();
+
+} // namespace Velk::AppEngine::GUIActions
