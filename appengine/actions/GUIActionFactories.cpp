@@ -1,8 +1,11 @@
 #include "appengine/actions/GUIActionFactories.h"
 
+#include "appengine/actions/CCopyObjectAction.h"
 #include "appengine/actions/CLaunchColorDialogAction.h"
 #include "appengine/actions/CLaunchFileDialogAction.h"
 #include "appengine/actions/CLaunchFolderSelectDialogAction.h"
+#include "appengine/actions/CPasteObjectAction.h"
+#include "appengine/actions/CSaveObjectAction.h"
 #include "appengine/actions/CShowMessageBoxAction.h"
 
 namespace Velk::AppEngine::GUIActions {
@@ -30,6 +33,31 @@ ICustomActionFactory* CreateFolderSelectDialogActionFactory()
 ICustomActionFactory* CreateMessageBoxActionFactory()
 {
     return new CShowMessageBoxActionFactory();
+}
+
+} // namespace Velk::AppEngine::GUIActions
+
+
+namespace Velk::AppEngine::GUIActions {
+
+ICustomActionFactory* CreateLoadObjectActionFactory()
+{
+    return new CLoadObjectActionFactory();
+}
+
+ICustomActionFactory* CreateSaveObjectActionFactory()
+{
+    return new CSaveObjectActionFactory();
+}
+
+ICustomActionFactory* CreateCopyObjectActionFactory()
+{
+    return new CCopyObjectActionFactory();
+}
+
+ICustomActionFactory* CreatePasteObjectActionFactory()
+{
+    return new CPasteObjectActionFactory();
 }
 
 } // namespace Velk::AppEngine::GUIActions

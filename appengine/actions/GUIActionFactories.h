@@ -12,5 +12,9 @@ ICustomActionFactory* CreateFileOpenDialogActionFactory();
 ICustomActionFactory* CreateFileSaveDialogActionFactory();
 ICustomActionFactory* CreateFolderSelectDialogActionFactory();
 ICustomActionFactory* CreateMessageBoxActionFactory();
+ICustomActionFactory* CreateLoadObjectActionFactory();
+ICustomActionFactory* CreateSaveObjectActionFactory();
+ICustomActionFactory* CreateCopyObjectActionFactory();
+ICustomActionFactory* CreatePasteObjectActionFactory();
 
 } // namespace Velk::AppEngine::GUIActions
