@@ -33,19 +33,6 @@ std::string Join(const std::string& first, const std::string& second)
     return first + "/" + second;
 }
 
-// Whether path lies in the user's data or documents folder: the only places
-// where a skin's initial folder is made.
-bool IsUnderUserFolders(const std::string& path)
-{
-    for (char* root : {Velk::System::GetAppDataFolder(), Velk::System::GetDocumentsFolder()}) {
-        std::unique_ptr<char[]> owned(root);
-        Velk::System::CFilePath inside(path.c_str());
-        if (!Velk::CoreUtilities::IsNullOrEmpty(root) && inside.MakeRelativeTo(NormalizedPath(root).c_str()))
-            return true;
-    }
-    return false;
-}
-
 } // namespace
 
 CLaunchFileDialogAction::CLaunchFileDialogAction(const SSettings& settings)
@@ -136,7 +123,7 @@ void CLaunchFileDialogAction::Run(Velk::GUI::Dialogs::CFileDialog& dialog)
         }
         if (!folder.empty()) {
             if (!Velk::System::IsDirectory(folder.c_str())) {
-                const bool made = IsUnderUserFolders(folder) && Velk::System::CreateFolderRecursive(folder.c_str());
+                const bool made = CreateFolderUnderUserFolders(folder);
                 if (!made)
                     if (Velk::Core::IMessageLog* log = GetMessageLog())
                         log->Log(0, (folder + ": cannot create the dialog's folder.").c_str(), 0);

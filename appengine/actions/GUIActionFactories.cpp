@@ -4,6 +4,7 @@
 #include "appengine/actions/CLaunchColorDialogAction.h"
 #include "appengine/actions/CLaunchFileDialogAction.h"
 #include "appengine/actions/CLaunchFolderSelectDialogAction.h"
+#include "appengine/actions/CLaunchObjectDialogAction.h"
 #include "appengine/actions/CPasteObjectAction.h"
 #include "appengine/actions/CSaveObjectAction.h"
 #include "appengine/actions/CShowMessageBoxAction.h"
@@ -58,6 +59,16 @@ ICustomActionFactory* CreateCopyObjectActionFactory()
 ICustomActionFactory* CreatePasteObjectActionFactory()
 {
     return new CPasteObjectActionFactory();
+}
+
+ICustomActionFactory* CreateObjectLoadDialogActionFactory()
+{
+    return new CLaunchObjectLoadDialogActionFactory();
+}
+
+ICustomActionFactory* CreateObjectSaveDialogActionFactory()
+{
+    return new CLaunchObjectSaveDialogActionFactory();
 }
 
 } // namespace Velk::AppEngine::GUIActions

@@ -16,5 +16,7 @@ ICustomActionFactory* CreateLoadObjectActionFactory();
 ICustomActionFactory* CreateSaveObjectActionFactory();
 ICustomActionFactory* CreateCopyObjectActionFactory();
 ICustomActionFactory* CreatePasteObjectActionFactory();
+ICustomActionFactory* CreateObjectLoadDialogActionFactory();
+ICustomActionFactory* CreateObjectSaveDialogActionFactory();
 
 } // namespace Velk::AppEngine::GUIActions

@@ -5,10 +5,12 @@
 #include "core/attributes/INamedAttributes.h"
 #include "core/files/CFilePath.h"
 #include "core/files/CSearchPathList.h"
+#include "core/files/FileSystem.h"
 #include "core/utilities/StringFunctions.h"
 #include "datamodel/capture/TICaptureObject.h"
 #include "datamodel/runtime/ModelTypeInfo.h"
 
+#include <memory>
 #include <string>
 
 namespace Velk::AppEngine::GUIActions {
@@ -44,6 +46,21 @@ inline void WriteWithCapture(IWritableParam* param, double value)
     param->BeginCapture();
     param->SetValue(value);
     param->EndCapture();
+}
+
+// Skins name the folders that dialogs open in: a missing one is made only
+// inside the user's data or documents folder. True when it exists after.
+inline bool CreateFolderUnderUserFolders(const std::string& path)
+{
+    if (Velk::System::IsDirectory(path.c_str()))
+        return true;
+    for (char* root : {Velk::System::GetAppDataFolder(), Velk::System::GetDocumentsFolder()}) {
+        std::unique_ptr<char[]> owned(root);
+        Velk::System::CFilePath inside(path.c_str());
+        if (!Velk::CoreUtilities::IsNullOrEmpty(root) && inside.MakeRelativeTo(NormalizedPath(root).c_str()))
+            return Velk::System::CreateFolderRecursive(path.c_str());
+    }
+    return false;
 }
 
 } // namespace Velk::AppEngine::GUIActions

@@ -6,6 +6,7 @@
 #include "core/clipboard/IClipboard.h"
 #include "gui/dragdrop/ClipboardData.h"
 #include "platform/win32/Clipboard.h"
+#include "tests/support/CScopedEnv.h"
 
 using namespace ModelActionsTest;
 using namespace Velk::AppEngine::GUIActions;
@@ -127,4 +128,39 @@ TEST_F(ObjectActionsTest, CopyAndPasteThroughTheClipboard)
     timers.timers.begin()->first->Execute();
     EXPECT_EQ(Value("paste.enabled"), 0.0);
     paste->Disconnect();
+}
+
+TEST_F(ObjectActionsTest, ObjectDialogsSaveAndLoadTheChosenFile)
+{
+    const std::string docs = temp / "docs";
+    TestSupport::CScopedEnv docsEnv("XDG_DOCUMENTS_DIR", docs);
+    const std::string file = temp / "chosen.preset";
+    StandIn::FileDialogRequest request;
+    StandIn::FileDialogAnswer answer{StandIn::FileDialogAnswer::EKind::Choose, Wide(file), 0};
+    StandIn::SetFileDialogResponder([&](const StandIn::FileDialogRequest& r) {
+        request = r;
+        return answer;
+    });
+    Set("gain", 6.0);
+    auto save = Make(&CreateObjectSaveDialogActionFactory,
+                     {{"object_id", "gain"}, {"file_types", "*.preset"}, {"result_param_id", "result"},
+                      {"default_path", docs + "/Presets"}, {"title", "Save"}});
+    save->Execute();
+    EXPECT_TRUE(request.save);
+    EXPECT_EQ(request.defaultExtension, u"preset");
+    EXPECT_EQ(request.title, u"Save");
+    EXPECT_EQ(Value("result"), 1.0);
+    EXPECT_TRUE(std::filesystem::is_directory(docs + "/Presets")) << "made inside the documents folder";
+
+    Set("gain", 0.0);
+    auto load = Make(&CreateObjectLoadDialogActionFactory,
+                     {{"object_id", "gain"}, {"result_param_id", "result"}, {"default_path", temp / "outside"}});
+    load->Execute();
+    EXPECT_FALSE(request.save);
+    EXPECT_EQ(Value("gain"), 6.0);
+    EXPECT_FALSE(std::filesystem::exists(temp / "outside")) << "a skin's folder elsewhere is not made";
+
+    answer = StandIn::FileDialogAnswer{};
+    load->Execute();
+    EXPECT_EQ(Value("result"), 0.0);
 }
