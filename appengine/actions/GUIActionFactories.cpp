@@ -5,6 +5,7 @@
 #include "appengine/actions/CLaunchFileDialogAction.h"
 #include "appengine/actions/CLaunchFolderSelectDialogAction.h"
 #include "appengine/actions/CLaunchObjectDialogAction.h"
+#include "appengine/actions/COpenURLAction.h"
 #include "appengine/actions/CPasteObjectAction.h"
 #include "appengine/actions/CSaveObjectAction.h"
 #include "appengine/actions/CShowMessageBoxAction.h"
@@ -69,6 +70,16 @@ ICustomActionFactory* CreateObjectLoadDialogActionFactory()
 ICustomActionFactory* CreateObjectSaveDialogActionFactory()
 {
     return new CLaunchObjectSaveDialogActionFactory();
+}
+
+ICustomActionFactory* CreateOpenURLActionFactory()
+{
+    return new COpenURLActionFactory();
+}
+
+ICustomActionFactory* CreateOpenDirectoryActionFactory()
+{
+    return new COpenDirectoryActionFactory();
 }
 
 } // namespace Velk::AppEngine::GUIActions

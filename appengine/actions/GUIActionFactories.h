@@ -18,5 +18,7 @@ ICustomActionFactory* CreateCopyObjectActionFactory();
 ICustomActionFactory* CreatePasteObjectActionFactory();
 ICustomActionFactory* CreateObjectLoadDialogActionFactory();
 ICustomActionFactory* CreateObjectSaveDialogActionFactory();
+ICustomActionFactory* CreateOpenURLActionFactory();
+ICustomActionFactory* CreateOpenDirectoryActionFactory();
 
 } // namespace Velk::AppEngine::GUIActions
