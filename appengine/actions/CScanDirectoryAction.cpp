@@ -139,15 +139,16 @@ void CScanDirectoryAction::Disconnect()
 
 void CScanDirectoryAction::Execute()
 {
+    if (!m_files && !m_folders)
+        return;
+    // Stops a scan a previous Execute started; it publishes nothing. The
+    // settings the walk reads change only once it has ended.
+    m_running = false;
+    m_thread.Wait(Velk::System::kWaitInfinite);
     if (m_wildcardsString)
         m_settings.wildcards = Normalized(Velk::CoreUtilities::NonNull(m_wildcardsString->GetValue()));
     if (m_settings.fileTypes == "*.*")
         m_settings.fileTypes.clear();
-    if (!m_files && !m_folders)
-        return;
-    // Stops a scan a previous Execute started; it publishes nothing.
-    m_running = false;
-    m_thread.Wait(Velk::System::kWaitInfinite);
     // The directory is read here, on the model thread, not by the walk.
     m_directoryBound = m_directoryString != nullptr;
     m_directory = m_directoryBound ? Velk::CoreUtilities::NonNull(m_directoryString->GetValue()) : "";
