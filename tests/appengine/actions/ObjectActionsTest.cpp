@@ -5,6 +5,8 @@
 #include "appengine/actions/CCopyObjectAction.h"
 #include "core/clipboard/IClipboard.h"
 #include "gui/dragdrop/ClipboardData.h"
+#include "gui/windows/MessageBox.h"
+#include "platform/win32/WinDialogs.h"
 #include "platform/win32/Clipboard.h"
 #include "tests/support/CScopedEnv.h"
 
@@ -34,6 +36,11 @@ protected:
                 WCHAR text[256] = {};
                 GetWindowTextW(box, text, 256);
                 for (const WCHAR* c = text; *c; ++c)
+                    caption += char(*c);
+                WCHAR message[256] = {};
+                GetWindowTextW(GetDlgItem(box, Velk::GUI::kMessageBoxTextId), message, 256);
+                caption += " / ";
+                for (const WCHAR* c = message; *c; ++c)
                     caption += char(*c);
                 StandIn::PressKey(VK_RETURN);
             },
@@ -69,11 +76,11 @@ TEST_F(ObjectActionsTest, SaveThenLoadRoundTripsAnExportFileOfMatchingTypes)
     Set("gain", 1.0);
     auto otherType = Make(&CreateLoadObjectActionFactory,
                           {{"object_id", "gain"}, {"applicative_type", "bank"}, {"file_path", file}});
-    EXPECT_EQ(RunExpectingBox(*otherType), "Load File Error");
+    EXPECT_EQ(RunExpectingBox(*otherType), "Load File Error / Could not load data from file.");
     StringOf(model, "name")->SetValue("hello");
     Make(&CreateSaveObjectActionFactory, {{"object_id", "name"}, {"file_path", temp / "name.xml"}})->Execute();
     auto stringIntoParam = Make(&CreateLoadObjectActionFactory, {{"object_id", "gain"}, {"file_path", temp / "name.xml"}});
-    EXPECT_EQ(RunExpectingBox(*stringIntoParam), "Load File Error");
+    EXPECT_EQ(RunExpectingBox(*stringIntoParam), "Load File Error / Could not load data from file.");
     EXPECT_EQ(Value("gain"), 1.0);
     EXPECT_EQ(Value("alive"), 1.0);
 
@@ -109,7 +116,7 @@ TEST_F(ObjectActionsTest, CopyAndPasteThroughTheClipboard)
     EXPECT_EQ(Value("paste.enabled"), 0.0);
     ASSERT_EQ(timers.timers.size(), 1u);
     EXPECT_EQ(timers.timers.begin()->second, 500);
-    EXPECT_EQ(RunExpectingBox(*wrongType), "Paste Error");
+    EXPECT_EQ(RunExpectingBox(*wrongType), "Paste Error / Could not paste data from clipboard.");
     EXPECT_EQ(Value("other"), 4.5);
     wrongType->Disconnect();
     EXPECT_TRUE(timers.timers.empty());
