@@ -54,8 +54,10 @@ inline bool CreateFolderUnderUserFolders(const std::string& path)
 {
     if (Velk::System::IsDirectory(path.c_str()))
         return true;
-    for (char* root : {Velk::System::GetAppDataFolder(), Velk::System::GetDocumentsFolder()}) {
-        std::unique_ptr<char[]> owned(root);
+    const std::unique_ptr<char[]> roots[] = {std::unique_ptr<char[]>(Velk::System::GetAppDataFolder()),
+                                             std::unique_ptr<char[]>(Velk::System::GetDocumentsFolder())};
+    for (const auto& owned : roots) {
+        const char* root = owned.get();
         Velk::System::CFilePath inside(path.c_str());
         if (!Velk::CoreUtilities::IsNullOrEmpty(root) && inside.MakeRelativeTo(NormalizedPath(root).c_str()))
             return Velk::System::CreateFolderRecursive(path.c_str());

@@ -1,5 +1,6 @@
 // Installs the prototypes of the built-in model actions: every skin model
 // factory registers a clone of each.
+#include "appengine/actions/CLoadURLAction.h"
 #include "appengine/actions/CScanDirectoryAction.h"
 #include "appengine/actions/CSequenceAction.h"
 
@@ -13,15 +14,18 @@ struct SModelActionRegistrations
     {
         SetModelActionPrototype("Sequence", &sequence);
         SetModelActionPrototype("ScanDirectory", &scan);
+        SetModelActionPrototype("LoadURL", &loadUrl);
     }
     ~SModelActionRegistrations()
     {
         SetModelActionPrototype("Sequence", nullptr);
         SetModelActionPrototype("ScanDirectory", nullptr);
+        SetModelActionPrototype("LoadURL", nullptr);
     }
 
     CSequenceActionFactory sequence;
     CScanDirectoryActionFactory scan;
+    CLoadURLActionFactory loadUrl;
 };
 
 const SModelActionRegistrations s_registrations;
