@@ -203,3 +203,36 @@ TEST_F(LoadURLTest, FactoryReadsTimeoutsAndNeedsTheUrlString)
     Load("<ACTION type=\"LoadURL\" id=\"x\"/>", false);
     EXPECT_TRUE(log.Has(0, "cannot create LoadURL action: url_string_id attribute is empty."));
 }
+
+// A loopback HTTPS server whose self-signed certificate the test makes.
+TEST_F(LoadURLTest, CertificatesAreVerifiedUnlessTheSkinTrustsThem)
+{
+    const std::string key = temp / "key.pem", cert = temp / "cert.pem";
+    const std::string command = "openssl req -x509 -newkey rsa:2048 -nodes -keyout '" + key + "' -out '" + cert +
+                                "' -days 1 -subj /CN=127.0.0.1 -addext subjectAltName=IP:127.0.0.1 >/dev/null 2>&1";
+    ASSERT_EQ(std::system(command.c_str()), 0);
+    httplib::SSLServer tls(cert.c_str(), key.c_str());
+    ASSERT_TRUE(tls.is_valid());
+    tls.Get("/s", [](const httplib::Request&, httplib::Response& res) { res.set_content("secure", "text/plain"); });
+    const int tlsPort = tls.bind_to_any_port("127.0.0.1");
+    std::thread thread([&] { tls.listen_after_bind(); });
+    const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+    while (!tls.is_running() && std::chrono::steady_clock::now() < until)
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+
+    struct SCase
+    {
+        const char* name;
+        std::string value;
+        double status;
+    } cases[] = {{"unused", "", 1.0}, {"verify_certificate", "false", 200.0}, {"ca_file", cert, 200.0}};
+    for (const SCase& c : cases) {
+        auto action = Make({{"threaded", "false"}, {c.name, c.value}});
+        StringOf(model, "url")->SetValue(("https://127.0.0.1:" + std::to_string(tlsPort) + "/s").c_str());
+        action->Execute();
+        EXPECT_EQ(Value("status"), c.status) << c.name;
+        action->Disconnect();
+    }
+    tls.stop();
+    thread.join();
+}
