@@ -1,10 +1,12 @@
 #include <gtest/gtest.h>
 
 // Mesa's off-screen renderer keeps a small record per context for the
-// process (a known leak of the library, not of ours).
+// process, and cairo's font map keeps the fontconfig pattern of the first
+// toy font (the message box icons) until cairo's static data is reset:
+// known leaks of the libraries, not of ours.
 extern "C" const char* __lsan_default_suppressions()
 {
-    return "leak:libOSMesa.so\n";
+    return "leak:libOSMesa.so\nleak:libfontconfig.so\n";
 }
 
 int main(int argc, char** argv)

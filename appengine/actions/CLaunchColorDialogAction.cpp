@@ -1,0 +1,100 @@
+#include "appengine/actions/CLaunchColorDialogAction.h"
+
+#include "appengine/actions/FindObjectOfType.h"
+#include "datamodel/actions/IAction.h"
+#include "gui/windows/IWindow.h"
+
+#include <algorithm>
+
+namespace Velk::AppEngine::GUIActions {
+
+namespace {
+
+constexpr const char* kWidgetInterfaceId = "{38101C8C-BF9A-4DC9-A467-2ED34D14D7CB}";
+
+template <class T>
+T* FindSilently(IAppModelConnect& connection, const char* id, const char* interfaceId)
+{
+    Velk::Runtime::IDynamicObject* object = connection.GetObject(id);
+    return object ? static_cast<T*>(object->GetInterface(interfaceId)) : nullptr;
+}
+
+} // namespace
+
+void CLaunchColorDialogAction::CColorCallback::OnColor(const Velk::Graphics::CColor3& color)
+{
+    const uint8_t bytes[] = {color.r, color.g, color.b};
+    IWritableParam* params[] = {r, g, b};
+    for (int i = 0; i < 3; ++i)
+        if (params[i])
+            params[i]->SetValue(static_cast<double>(static_cast<float>(bytes[i]) * 0.003921569f));
+}
+
+CLaunchColorDialogAction::CLaunchColorDialogAction(std::string colorId)
+    : m_colorId(std::move(colorId))
+{
+}
+
+uint8_t CLaunchColorDialogAction::ToByte(double value)
+{
+    const float scaled = std::clamp(static_cast<float>(value) * 255.0f, 0.0f, 255.0f);
+    return static_cast<uint8_t>(scaled + 0.5f);
+}
+
+bool CLaunchColorDialogAction::Connect(IAppModelConnect& connection)
+{
+    m_beginCapture = FindSilently<Velk::DataModel::Objects::IConstAction>(
+        connection, "gui.BeginCapture", Velk::Runtime::ModelInterfaceIds::kConstAction);
+    m_endCapture = FindSilently<Velk::DataModel::Objects::IConstAction>(
+        connection, "gui.EndCapture", Velk::Runtime::ModelInterfaceIds::kConstAction);
+    m_widget = FindSilently<Velk::GUI::IWidget>(connection, "velkUI.widget", kWidgetInterfaceId);
+    if (m_colorId.empty())
+        return false;
+    IWritableParam** slots[] = {&m_callback.r, &m_callback.g, &m_callback.b};
+    const char* suffixes[] = {".r", ".g", ".b"};
+    for (int i = 0; i < 3; ++i)
+        *slots[i] = FindObjectOfType<IWritableParam>(connection, (m_colorId + suffixes[i]).c_str(), GetMessageLog(),
+                                                     Velk::Runtime::ModelInterfaceIds::kCaptureParam,
+                                                     "writable param");
+    return m_callback.r && m_callback.g && m_callback.b;
+}
+
+void CLaunchColorDialogAction::Disconnect()
+{
+    m_callback.r = m_callback.g = m_callback.b = nullptr;
+    m_widget = nullptr;
+    m_beginCapture = m_endCapture = nullptr;
+    m_busy = false;
+}
+
+void CLaunchColorDialogAction::Execute()
+{
+    if (m_busy || !m_callback.r || !m_callback.g || !m_callback.b)
+        return;
+    m_busy = true;
+    const Velk::Graphics::CColor3 initial{ToByte(m_callback.r->GetValue()), ToByte(m_callback.g->GetValue()),
+                                          ToByte(m_callback.b->GetValue())};
+    if (m_beginCapture)
+        m_beginCapture->Execute();
+    Velk::GUI::Dialogs::CColorDialog dialog;
+    dialog.SetInitialColor(&initial);
+    IWritableParam* params[] = {m_callback.r, m_callback.g, m_callback.b};
+    for (IWritableParam* param : params)
+        param->BeginCapture();
+    // The dialog is owned by the skin's window when the widget is one.
+    auto* owner = dynamic_cast<Velk::GUI::IWindow*>(m_widget);
+    if (!dialog.Run(owner, &m_callback))
+        m_callback.OnColor(initial);
+    for (IWritableParam* param : params)
+        param->EndCapture();
+    if (m_endCapture)
+        m_endCapture->Execute();
+    m_busy = false;
+}
+
+ICustomAction* CLaunchColorDialogActionFactory::CreateAction(const Velk::Containers::IConstNamedAttributes& attributes)
+{
+    return new CLaunchColorDialogAction(ReadAttribute(attributes, "color_id"));
+}
+
+} // namespace Velk::AppEngine::GUIActions

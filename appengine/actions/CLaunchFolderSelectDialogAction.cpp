@@ -1,0 +1,57 @@
+#include "appengine/actions/CLaunchFolderSelectDialogAction.h"
+
+#include "appengine/actions/FindObjectOfType.h"
+#include "gui/dialogs/CFolderSelectDialog.h"
+
+#include <memory>
+
+namespace Velk::AppEngine::GUIActions {
+
+CLaunchFolderSelectDialogAction::CLaunchFolderSelectDialogAction(const std::string& rootPath, std::string pathStringId)
+    : m_pathStringId(std::move(pathStringId))
+{
+    FillRootFolders(m_roots, rootPath);
+}
+
+bool CLaunchFolderSelectDialogAction::Connect(IAppModelConnect& connection)
+{
+    if (m_pathStringId.empty())
+        return true;
+    m_pathString = FindObjectOfType<IWritableString>(connection, m_pathStringId.c_str(), GetMessageLog(),
+                                                     Velk::Runtime::ModelInterfaceIds::kCaptureString,
+                                                     "writable string");
+    return m_pathString != nullptr;
+}
+
+void CLaunchFolderSelectDialogAction::Disconnect()
+{
+    m_pathString = nullptr;
+}
+
+void CLaunchFolderSelectDialogAction::Execute()
+{
+    Velk::GUI::Dialogs::CFolderSelectDialog dialog;
+    if (m_pathString) {
+        Velk::Core::CCharString path(NormalizedPath(Velk::CoreUtilities::NonNull(m_pathString->GetValue())).c_str());
+        m_roots.ResolvePath(path, true);
+        dialog.SetInitialFolder(path.GetString());
+    }
+    char* chosen = nullptr;
+    if (!dialog.Run(nullptr, &chosen) || !chosen)
+        return;
+    std::unique_ptr<char[]> owned(chosen);
+    if (!m_pathString)
+        return;
+    Velk::Core::CCharString folder(chosen);
+    m_roots.FindContainingFolder(folder);
+    m_pathString->SetValue(folder.GetString());
+}
+
+ICustomAction* CLaunchFolderSelectDialogActionFactory::CreateAction(
+    const Velk::Containers::IConstNamedAttributes& attributes)
+{
+    return new CLaunchFolderSelectDialogAction(ReadAttribute(attributes, "root_path"),
+                                               ReadAttribute(attributes, "file_path_string_id"));
+}
+
+} // namespace Velk::AppEngine::GUIActions

@@ -1,0 +1,151 @@
+#include "appengine/actions/CLaunchObjectDialogAction.h"
+
+#include "appengine/actions/FindObjectOfType.h"
+#include "core/files/FileSystem.h"
+#include "gui/dialogs/CFileDialog.h"
+
+#include <memory>
+
+namespace Velk::AppEngine::GUIActions {
+
+namespace {
+
+SObjectFileSettings Inner(SObjectFileSettings settings)
+{
+    settings.pathStringId.clear();
+    settings.filePath.clear();
+    settings.rootPath.clear();
+    settings.rootIndexParamId.clear();
+    return settings;
+}
+
+IWritableParam* FindResult(IAppModelConnect& connection, const std::string& id, Velk::Core::IMessageLog* log,
+                           bool& all)
+{
+    if (id.empty())
+        return nullptr;
+    auto* found = FindObjectOfType<IWritableParam>(connection, id.c_str(), log,
+                                                   Velk::Runtime::ModelInterfaceIds::kCaptureParam, "writable parameter");
+    all = all && found;
+    return found;
+}
+
+// Opens the dialog in the default folder (made when missing), with the
+// title and the one filter; the chosen path or "".
+std::string RunDialog(Velk::GUI::Dialogs::CFileDialog& dialog, const SObjectDialogSettings& settings)
+{
+    if (!settings.defaultPath.empty()) {
+        CreateFolderUnderUserFolders(settings.defaultPath);
+        dialog.SetDefaultPath(settings.defaultPath.c_str());
+    }
+    dialog.SetTitle(settings.title.c_str());
+    dialog.AddFileType(settings.fileTypes.c_str(), settings.fileTypes.c_str());
+    char* chosen = nullptr;
+    if (!dialog.Run(nullptr, chosen) || !chosen)
+        return std::string();
+    std::unique_ptr<char[]> owned(chosen);
+    return chosen;
+}
+
+SObjectDialogSettings ReadDialogSettings(const Velk::Containers::IConstNamedAttributes& attributes)
+{
+    SObjectDialogSettings settings;
+    settings.title = ReadAttribute(attributes, "title");
+    settings.defaultPath = NormalizedPath(ReadAttribute(attributes, "default_path"));
+    settings.resultParamId = ReadAttribute(attributes, "result_param_id");
+    settings.fileTypes = ReadAttribute(attributes, "file_types", "*");
+    return settings;
+}
+
+} // namespace
+
+CLaunchObjectLoadDialogAction::CLaunchObjectLoadDialogAction(const SObjectDialogSettings& dialog,
+                                                             const SObjectFileSettings& object)
+    : m_settings(dialog)
+    , m_load(Inner(object))
+{
+}
+
+bool CLaunchObjectLoadDialogAction::Connect(IAppModelConnect& connection)
+{
+    bool all = m_load.Connect(connection);
+    m_resultParam = FindResult(connection, m_settings.resultParamId, GetMessageLog(), all);
+    return all;
+}
+
+void CLaunchObjectLoadDialogAction::Disconnect()
+{
+    m_load.Disconnect();
+    m_resultParam = nullptr;
+}
+
+void CLaunchObjectLoadDialogAction::Execute()
+{
+    Velk::GUI::Dialogs::CFileOpenDialog dialog;
+    dialog.SetFileMustExist(true);
+    const std::string chosen = RunDialog(dialog, m_settings);
+    if (!chosen.empty()) {
+        m_load.SetFilePath(chosen.c_str());
+        m_load.Execute();
+    }
+    if (m_resultParam)
+        m_resultParam->SetValue(chosen.empty() ? 0.0 : 1.0);
+}
+
+CLaunchObjectSaveDialogAction::CLaunchObjectSaveDialogAction(const SObjectDialogSettings& dialog,
+                                                             const SObjectFileSettings& object)
+    : m_settings(dialog)
+    , m_save(Inner(object))
+{
+}
+
+bool CLaunchObjectSaveDialogAction::Connect(IAppModelConnect& connection)
+{
+    const std::string first = m_settings.fileTypes.substr(0, m_settings.fileTypes.find(';'));
+    if (!first.empty()) {
+        std::string extension = first;
+        for (size_t at; (at = extension.find("*.")) != std::string::npos;)
+            extension.erase(at, 2);
+        m_defaultExtension = extension;
+    }
+    bool all = m_save.Connect(connection);
+    m_resultParam = FindResult(connection, m_settings.resultParamId, GetMessageLog(), all);
+    return all;
+}
+
+void CLaunchObjectSaveDialogAction::Disconnect()
+{
+    m_save.Disconnect();
+    m_resultParam = nullptr;
+}
+
+void CLaunchObjectSaveDialogAction::Execute()
+{
+    Velk::GUI::Dialogs::CFileSaveDialog dialog;
+    dialog.SetFileMustExist(false);
+    if (!m_defaultExtension.empty())
+        dialog.SetDefaultExtension(m_defaultExtension.c_str());
+    const std::string chosen = RunDialog(dialog, m_settings);
+    if (!chosen.empty()) {
+        m_save.SetFilePath(chosen.c_str());
+        m_save.Execute();
+    }
+    if (m_resultParam)
+        m_resultParam->SetValue(chosen.empty() ? 0.0 : 1.0);
+}
+
+ICustomAction* CLaunchObjectLoadDialogActionFactory::CreateAction(
+    const Velk::Containers::IConstNamedAttributes& attributes)
+{
+    return new CLaunchObjectLoadDialogAction(ReadDialogSettings(attributes),
+                                             CLoadObjectActionFactory::ReadSettings(attributes, "load_context"));
+}
+
+ICustomAction* CLaunchObjectSaveDialogActionFactory::CreateAction(
+    const Velk::Containers::IConstNamedAttributes& attributes)
+{
+    return new CLaunchObjectSaveDialogAction(ReadDialogSettings(attributes),
+                                             CLoadObjectActionFactory::ReadSettings(attributes, "save_context"));
+}
+
+} // namespace Velk::AppEngine::GUIActions

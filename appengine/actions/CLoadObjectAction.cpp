@@ -1,0 +1,85 @@
+#include "appengine/actions/CLoadObjectAction.h"
+
+#include "appengine/actions/FindObjectOfType.h"
+#include "gui/windows/MessageBox.h"
+
+#include <cmath>
+
+namespace Velk::AppEngine::GUIActions {
+
+CLoadObjectAction::CLoadObjectAction(const SObjectFileSettings& settings)
+    : m_filePath(NormalizedPath(settings.filePath))
+    , m_rootIndexParamId(settings.rootIndexParamId)
+    , m_objectId(settings.objectId)
+    , m_pathStringId(settings.pathStringId)
+{
+    FillRootFolders(m_roots, settings.rootPath);
+    m_loader.applicativeType = settings.applicativeType;
+    m_loader.loadContext = settings.context;
+}
+
+bool CLoadObjectAction::Connect(IAppModelConnect& connection)
+{
+    Velk::Core::IMessageLog* log = GetMessageLog();
+    m_loader.object = FindExistingObject(connection, m_objectId.c_str(), log);
+    bool all = m_loader.object != nullptr;
+    if (!m_pathStringId.empty()) {
+        m_pathString = FindObjectOfType<Velk::Runtime::ModelInterfaces::IConstCaptureString>(
+            connection, m_pathStringId.c_str(), log, Velk::Runtime::ModelInterfaceIds::kConstCaptureString, "object");
+        all = all && m_pathString;
+    }
+    if (!m_rootIndexParamId.empty()) {
+        m_rootIndexParam = FindObjectOfType<Velk::Runtime::ModelInterfaces::IConstCaptureParam>(
+            connection, m_rootIndexParamId.c_str(), log, Velk::Runtime::ModelInterfaceIds::kConstCaptureParam,
+            "parameter");
+        all = all && m_rootIndexParam;
+    }
+    m_loader.alive = FindObjectOfType<IWritableParam>(connection, "alive", log,
+                                                      Velk::Runtime::ModelInterfaceIds::kCaptureParam, "object");
+    return all;
+}
+
+void CLoadObjectAction::Disconnect()
+{
+    m_loader.object = nullptr;
+    m_loader.alive = nullptr;
+    m_pathString = nullptr;
+    m_rootIndexParam = nullptr;
+}
+
+void CLoadObjectAction::Execute()
+{
+    Velk::Core::CCharString path(
+        NormalizedPath(m_pathString ? Velk::CoreUtilities::NonNull(m_pathString->GetValue()) : m_filePath).c_str());
+    const int preferred = m_rootIndexParam ? static_cast<int>(std::trunc(m_rootIndexParam->GetValue())) : -1;
+    if (!m_roots.IsEmpty())
+        m_roots.ResolvePath(path, true, preferred);
+    if (m_loader.Load(path.GetString()))
+        return;
+    Velk::GUI::CMessageBoxDescription box;
+    box.text = "Could not load data from file.";
+    box.caption = "Load File Error";
+    box.severity = 2;
+    Velk::GUI::ShowMessageBox(box);
+}
+
+SObjectFileSettings CLoadObjectActionFactory::ReadSettings(const Velk::Containers::IConstNamedAttributes& attributes,
+                                                           const char* contextName)
+{
+    SObjectFileSettings settings;
+    settings.objectId = ReadAttribute(attributes, "object_id");
+    settings.applicativeType = ReadAttribute(attributes, "applicative_type");
+    settings.context = ReadAttribute(attributes, contextName);
+    settings.filePath = ReadAttribute(attributes, "file_path");
+    settings.pathStringId = ReadAttribute(attributes, "file_path_string_id");
+    settings.rootPath = ReadAttribute(attributes, "root_path");
+    settings.rootIndexParamId = ReadAttribute(attributes, "root_path_index_param_id");
+    return settings;
+}
+
+ICustomAction* CLoadObjectActionFactory::CreateAction(const Velk::Containers::IConstNamedAttributes& attributes)
+{
+    return new CLoadObjectAction(ReadSettings(attributes, "load_context"));
+}
+
+} // namespace Velk::AppEngine::GUIActions

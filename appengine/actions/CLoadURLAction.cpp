@@ -1,0 +1,615 @@
+#include "appengine/actions/CLoadURLAction.h"
+
+#include "appengine/actions/FindObjectOfType.h"
+#include "appengine/actions/GUIActionSupport.h"
+#include "core/files/FileSystem.h"
+#include "core/system/CCancellableThreadInvoker.h"
+#include "datamodel/actions/IAction.h"
+
+#include <httplib.h>
+#include <utf8cpp/utf8.h>
+
+#include <unistd.h>
+
+#include <cmath>
+#include <cstdio>
+#include <mutex>
+#include <algorithm>
+
+namespace Velk::AppEngine::ModelActions {
+
+using Velk::Runtime::ModelInterfaces::ICaptureParam;
+using Velk::Runtime::ModelInterfaces::ICaptureString;
+using Velk::Runtime::ModelInterfaces::IConstCaptureString;
+
+struct CLoadURLAction::SRequest
+{
+    std::mutex lock;
+    std::string url;
+    std::string outputPath;
+    int status = -1;
+    std::string headers;
+    std::string body;
+    std::string finalUrl;
+    uint64_t received = 0;
+    uint64_t total = 0;
+    bool updateReady = true;
+};
+
+namespace {
+
+struct SParsedUrl
+{
+    std::string base;   // scheme://host[:port]
+    std::string target; // path and query
+    bool https = false;
+};
+
+// Splits an http or https address the way the pattern
+// (?:(https?):)?(?://(?:\[([\d:]+)\]|([^:/?#]+))(?::(\d+))?)?([^?#]*)(\?[^#]*)?(?:#.*)?
+// reads it; false without a host, and for addresses that carry user
+// information.
+bool ParseUrl(const std::string& url, SParsedUrl& parsed)
+{
+    const size_t authority = url.find("://");
+    if (authority != std::string::npos) {
+        const size_t end = url.find_first_of("/?#", authority + 3);
+        if (url.substr(authority + 3, end == std::string::npos ? std::string::npos : end - authority - 3)
+                .find('@') != std::string::npos)
+            return false;
+    }
+    size_t at = 0;
+    std::string scheme = "http";
+    if (url.rfind("https:", 0) == 0) {
+        scheme = "https";
+        at = 6;
+    } else if (url.rfind("http:", 0) == 0) {
+        at = 5;
+    }
+    if (url.compare(at, 2, "//") != 0)
+        return false;
+    at += 2;
+    std::string host;
+    if (at < url.size() && url[at] == '[') {
+        const size_t close = url.find(']', at);
+        if (close == std::string::npos || close == at + 1 ||
+            url.find_first_not_of("0123456789:", at + 1) != close)
+            return false;
+        host = url.substr(at, close + 1 - at);
+        at = close + 1;
+    } else {
+        const size_t end = std::min(url.find_first_of(":/?#", at), url.size());
+        host = url.substr(at, end - at);
+        at = end;
+    }
+    if (host.empty())
+        return false;
+    std::string port;
+    if (at < url.size() && url[at] == ':') {
+        const size_t digits = std::min(url.find_first_not_of("0123456789", at + 1), url.size());
+        if (digits > at + 1) {
+            port = url.substr(at + 1, digits - at - 1);
+            at = digits;
+        }
+    }
+    const size_t pathEnd = std::min(url.find_first_of("?#", at), url.size());
+    std::string path = url.substr(at, pathEnd - at);
+    std::string query;
+    if (pathEnd < url.size() && url[pathEnd] == '?')
+        query = url.substr(pathEnd, std::min(url.find('#', pathEnd), url.size()) - pathEnd);
+    parsed.https = scheme == "https";
+    parsed.base = scheme + "://" + host + (port.empty() ? "" : ":" + port);
+    parsed.target = (path.empty() ? "/" : path) + query;
+    return true;
+}
+
+// A redirect's Location against the address it answered.
+std::string ResolveLocation(const SParsedUrl& from, const std::string& location)
+{
+    if (location.find("://") != std::string::npos)
+        return location;
+    if (location.rfind("//", 0) == 0)
+        return (from.https ? "https:" : "http:") + location;
+    if (!location.empty() && location[0] == '/')
+        return from.base + location;
+    std::string folder = from.target.substr(0, from.target.find('?'));
+    folder = folder.substr(0, folder.rfind('/') + 1);
+    return from.base + folder + location;
+}
+
+bool IsRedirect(int status)
+{
+    return status == 301 || status == 302 || status == 303 || status == 307 || status == 308;
+}
+
+// Where a response file may go: inside the user's data or documents folder.
+bool IsUnderUserFolders(const std::string& path)
+{
+    const std::unique_ptr<char[]> roots[] = {std::unique_ptr<char[]>(Velk::System::GetAppDataFolder()),
+                                             std::unique_ptr<char[]>(Velk::System::GetDocumentsFolder())};
+    for (const auto& owned : roots) {
+        const char* root = owned.get();
+        Velk::System::CFilePath inside(path.c_str());
+        if (!Velk::CoreUtilities::IsNullOrEmpty(root) &&
+            inside.MakeRelativeTo(GUIActions::NormalizedPath(root).c_str()) && !inside.IsEmpty())
+            return true;
+    }
+    return false;
+}
+
+bool IsFalse(const char* text)
+{
+    return Velk::CoreUtilities::StringEquals(text, "false") || Velk::CoreUtilities::StringEquals(text, "0");
+}
+
+} // namespace
+
+// An update or completion posted to the model thread for one request.
+class CLoadURLAction::CUpdate : public Velk::Core::ICommand
+{
+public:
+    CUpdate(CLoadURLAction& action, EUpdate update, uint64_t generation)
+        : m_action(action)
+        , m_update(update)
+        , m_generation(generation)
+    {
+    }
+    void Execute() override
+    {
+        if (m_generation != m_action.m_generation.load())
+            return;
+        switch (m_update) {
+        case kStatusAndHeaders: m_action.UpdateStatusAndHeaders(); break;
+        case kBodyAndProgress: m_action.UpdateBodyAndProgress(); break;
+        case kCompletion: m_action.Complete(m_generation); break;
+        }
+    }
+
+private:
+    CLoadURLAction& m_action;
+    EUpdate m_update;
+    uint64_t m_generation;
+};
+
+CLoadURLAction::CLoadURLAction(const SSettings& settings)
+    : m_settings(settings)
+    , m_request(std::make_shared<SRequest>())
+    , m_workerCommand(this, &CLoadURLAction::RunRequest)
+    , m_thread(&m_workerCommand, false, false)
+    , m_cancelListener(this, &CLoadURLAction::Cancel)
+{
+}
+
+CLoadURLAction::~CLoadURLAction()
+{
+    m_running = false;
+    m_thread.Wait(Velk::System::kWaitInfinite);
+    if (m_cancelEvent)
+        m_cancelEvent->RemoveListener(&m_cancelListener);
+}
+
+int CLoadURLAction::GetConnectionTimeout() const
+{
+    const double seconds = m_settings.timeoutSeconds;
+    if (!(seconds >= 1.0))
+        return 1;
+    return seconds > 86400.0 ? 86400 : static_cast<int>(seconds);
+}
+
+Velk::Core::IEventProvider* CLoadURLAction::GetCompletionEvents()
+{
+    return m_settings.threaded ? &m_completionEvents : nullptr;
+}
+
+bool CLoadURLAction::Connect(IAppModelConnect& connection)
+{
+    Velk::Core::IMessageLog* log = GetMessageLog();
+    if (m_settings.trackUndo) {
+        auto silent = [&](const char* id) -> Velk::DataModel::Objects::IConstAction* {
+            Velk::Runtime::IDynamicObject* object = connection.GetObject(id);
+            return object ? static_cast<Velk::DataModel::Objects::IConstAction*>(
+                                object->GetInterface(Velk::Runtime::ModelInterfaceIds::kConstAction))
+                          : nullptr;
+        };
+        m_beginCapture = silent("gui.BeginCapture");
+        m_endCapture = silent("gui.EndCapture");
+    }
+    if (m_settings.threaded && connection.GetThreadInvoker())
+        m_invoker = std::make_unique<Velk::System::CCancellableThreadInvoker>(connection.GetThreadInvoker());
+    auto constString = [&](const std::string& id) -> IConstCaptureString* {
+        return id.empty() ? nullptr
+                          : FindObjectOfType<IConstCaptureString>(connection, id.c_str(), log,
+                                                                  Velk::Runtime::ModelInterfaceIds::kConstCaptureString,
+                                                                  "string");
+    };
+    auto string = [&](const std::string& id) -> ICaptureString* {
+        return id.empty() ? nullptr
+                          : FindObjectOfType<ICaptureString>(connection, id.c_str(), log,
+                                                             Velk::Runtime::ModelInterfaceIds::kCaptureString, "string");
+    };
+    auto param = [&](const std::string& id) -> ICaptureParam* {
+        return id.empty() ? nullptr
+                          : FindObjectOfType<ICaptureParam>(connection, id.c_str(), log,
+                                                            Velk::Runtime::ModelInterfaceIds::kCaptureParam, "param");
+    };
+    m_urlString = FindObjectOfType<IConstCaptureString>(connection, m_settings.urlStringId.c_str(), log,
+                                                        Velk::Runtime::ModelInterfaceIds::kConstCaptureString, "string");
+    m_bodyString = string(m_settings.bodyStringId);
+    m_headersString = string(m_settings.headersStringId);
+    m_responseUrlString = string(m_settings.responseUrlStringId);
+    m_statusParam = param(m_settings.statusParamId);
+    if (!m_settings.cancelEventId.empty()) {
+        m_cancelEvent = FindObjectOfType<Velk::Core::IEventProvider>(
+            connection, m_settings.cancelEventId.c_str(), log, Velk::Runtime::ModelInterfaceIds::kEventProvider, "event");
+        if (m_cancelEvent)
+            m_cancelEvent->AddListener(&m_cancelListener);
+    }
+    m_filePathString = constString(m_settings.filePathStringId);
+    m_progressParam = param(m_settings.progressParamId);
+    m_maxProgressParam = param(m_settings.maxProgressParamId);
+    return m_urlString != nullptr;
+}
+
+void CLoadURLAction::Disconnect()
+{
+    m_running = false;
+    m_thread.Wait(Velk::System::kWaitInfinite);
+    ++m_generation;
+    if (m_invoker)
+        m_invoker->SetEnabled(false);
+    // Captures a request began end with it, also when it never completes.
+    EndCaptures();
+    m_invoker.reset();
+    m_urlString = m_filePathString = nullptr;
+    m_bodyString = m_headersString = m_responseUrlString = nullptr;
+    m_statusParam = m_progressParam = m_maxProgressParam = nullptr;
+    m_beginCapture = m_endCapture = nullptr;
+    if (m_cancelEvent)
+        m_cancelEvent->RemoveListener(&m_cancelListener);
+    m_cancelEvent = nullptr;
+}
+
+void CLoadURLAction::Cancel()
+{
+    if (m_cancelEvent)
+        m_running = false;
+}
+
+void CLoadURLAction::EndCaptures()
+{
+    if (!m_capturesOpen)
+        return;
+    m_capturesOpen = false;
+    Velk::Core::ICapture* outputs[] = {m_bodyString, m_responseUrlString, m_headersString,
+                                       m_statusParam, m_progressParam,    m_maxProgressParam};
+    for (int i = 0; i < 6; ++i)
+        if (outputs[i] && !m_alreadyCaptured[i])
+            outputs[i]->EndCapture();
+    if (m_endCapture)
+        m_endCapture->Execute();
+}
+
+void CLoadURLAction::Execute()
+{
+    if (!m_urlString)
+        return;
+    if (m_running.exchange(false)) {
+        m_thread.Wait(Velk::System::kWaitInfinite);
+        ++m_generation;
+        EndCaptures();
+        if (m_settings.threaded)
+            m_completionEvents.Notify();
+    }
+    std::string url = Velk::CoreUtilities::NonNull(m_urlString->GetValue());
+    if (url.empty())
+        return;
+    if (m_beginCapture)
+        m_beginCapture->Execute();
+    Velk::Core::ICapture* outputs[] = {m_bodyString, m_responseUrlString, m_headersString,
+                                       m_statusParam, m_progressParam,    m_maxProgressParam};
+    for (int i = 0; i < 6; ++i) {
+        m_alreadyCaptured[i] = !outputs[i] || outputs[i]->IsCaptured();
+        if (!m_alreadyCaptured[i])
+            outputs[i]->BeginCapture();
+    }
+    m_capturesOpen = true;
+    if (url.find("://") == std::string::npos)
+        url = "http://" + url;
+    {
+        std::lock_guard<std::mutex> lock(m_request->lock);
+        m_request->url = url;
+        m_request->outputPath =
+            m_filePathString ? Velk::CoreUtilities::NonNull(m_filePathString->GetValue()) : std::string();
+        m_request->status = 0;
+        m_request->headers.clear();
+        m_request->body.clear();
+        m_request->finalUrl = url;
+        m_request->received = m_request->total = 0;
+        m_request->updateReady = true;
+    }
+    ++m_generation;
+    m_running = true;
+    if (m_settings.threaded)
+        m_thread.Start(-1.0f);
+    else
+        RunRequest();
+}
+
+void CLoadURLAction::Run(EUpdate update, uint64_t generation)
+{
+    auto* command = new CUpdate(*this, update, generation);
+    if (m_settings.threaded && m_invoker) {
+        m_invoker->Post(command, true);
+        return;
+    }
+    command->Execute();
+    delete command;
+}
+
+void CLoadURLAction::RequestBodyUpdate(uint64_t generation)
+{
+    {
+        std::lock_guard<std::mutex> lock(m_request->lock);
+        if (!m_request->updateReady)
+            return;
+        m_request->updateReady = false;
+    }
+    Run(kBodyAndProgress, generation);
+}
+
+void CLoadURLAction::RunRequest()
+{
+    const uint64_t generation = m_generation.load();
+    SRequest& request = *m_request;
+    std::string url;
+    std::string outputPath;
+    {
+        std::lock_guard<std::mutex> lock(request.lock);
+        url = request.url;
+        outputPath = GUIActions::NormalizedPath(request.outputPath);
+    }
+    // The file goes to a temporary file beside it, renamed only after a
+    // complete answer.
+    FILE* file = nullptr;
+    std::string temporary;
+    if (!outputPath.empty() && IsUnderUserFolders(outputPath)) {
+        temporary = outputPath + ".XXXXXX";
+        const int descriptor = mkstemp(temporary.data());
+        file = descriptor >= 0 ? fdopen(descriptor, "wb") : nullptr;
+        if (!file && descriptor >= 0)
+            close(descriptor);
+    }
+    const bool wantHeaders = m_headersString != nullptr;
+    const bool wantBody = m_bodyString != nullptr;
+    const bool wantProgress = m_progressParam || m_maxProgressParam;
+
+    bool answered = false;
+    bool complete = false;
+    int finalStatus = 1;
+    std::string finalUrl;
+    SParsedUrl parsed;
+    bool valid = ParseUrl(url, parsed);
+    for (int hop = 0; valid && m_running && hop <= kMaxRedirects; ++hop) {
+        httplib::Client client(parsed.base);
+        client.set_connection_timeout(GetConnectionTimeout(), 0);
+        client.set_read_timeout(5, 0);
+        client.set_follow_location(false);
+        client.enable_server_certificate_verification(m_settings.verifyCertificates);
+        if (!m_settings.caFile.empty())
+            client.set_ca_cert_path(m_settings.caFile.c_str());
+        const httplib::Headers headers = {{"User-Agent", "Velk-HttpClient"}};
+        bool redirect = false;
+        std::string location;
+        bool overflow = false;
+        auto result = client.Get(
+            parsed.target, headers,
+            [&](const httplib::Response& response) {
+                if (!m_running)
+                    return false;
+                if (m_settings.followRedirects && IsRedirect(response.status) && response.has_header("Location")) {
+                    redirect = true;
+                    location = response.get_header_value("Location");
+                    return true;
+                }
+                std::string text;
+                if (wantHeaders)
+                    for (const auto& [name, value] : response.headers)
+                        text += name + "=" + value + "\r\n";
+                {
+                    std::lock_guard<std::mutex> lock(request.lock);
+                    request.status = response.status;
+                    request.headers = text;
+                }
+                Run(kStatusAndHeaders, generation);
+                return true;
+            },
+            [&](const char* data, size_t length) {
+                if (!m_running)
+                    return false;
+                if (redirect)
+                    return true;
+                if (wantBody) {
+                    std::lock_guard<std::mutex> lock(request.lock);
+                    if (request.body.size() + length > kMaxBodyBytes) {
+                        overflow = true;
+                        return false;
+                    }
+                    request.body.append(data, length);
+                }
+                if (file && std::fwrite(data, 1, length, file) != length) {
+                    std::fclose(file);
+                    file = nullptr;
+                }
+                if (wantBody)
+                    RequestBodyUpdate(generation);
+                return true;
+            },
+            [&](uint64_t current, uint64_t total) {
+                if (!m_running)
+                    return false;
+                if (redirect)
+                    return true;
+                {
+                    std::lock_guard<std::mutex> lock(request.lock);
+                    request.received = current;
+                    request.total = total;
+                }
+                if (wantProgress)
+                    RequestBodyUpdate(generation);
+                return true;
+            });
+        if (!result || overflow)
+            break;
+        if (redirect) {
+            const std::string next = ResolveLocation(parsed, location);
+            SParsedUrl nextParsed;
+            // Never from https down to http; no user information.
+            if (!ParseUrl(next, nextParsed) || (parsed.https && !nextParsed.https))
+                break;
+            parsed = nextParsed;
+            finalUrl = next;
+            continue;
+        }
+        answered = true;
+        finalStatus = result->status;
+        complete = true;
+        break;
+    }
+    if (file) {
+        const bool closed = std::fclose(file) == 0;
+        if (complete && closed && finalStatus >= 200 && finalStatus < 300 && m_running)
+            std::rename(temporary.c_str(), outputPath.c_str());
+        else
+            std::remove(temporary.c_str());
+    } else if (!temporary.empty()) {
+        std::remove(temporary.c_str());
+    }
+    {
+        std::lock_guard<std::mutex> lock(request.lock);
+        if (answered && m_running)
+            request.finalUrl = finalUrl;
+        else
+            request.status = 1;
+    }
+    Run(kCompletion, generation);
+}
+
+void CLoadURLAction::UpdateStatusAndHeaders()
+{
+    int status;
+    std::string headers;
+    {
+        std::lock_guard<std::mutex> lock(m_request->lock);
+        status = m_request->status;
+        headers = m_request->headers;
+    }
+    if (m_statusParam)
+        m_statusParam->SetValue(status);
+    if (m_headersString)
+        m_headersString->SetValue(headers.c_str());
+}
+
+void CLoadURLAction::UpdateBodyAndProgress()
+{
+    std::string body;
+    uint64_t received, total;
+    {
+        std::lock_guard<std::mutex> lock(m_request->lock);
+        m_request->updateReady = true;
+        if (m_bodyString)
+            body = m_request->body;
+        received = m_request->received;
+        total = m_request->total;
+    }
+    if (m_bodyString) {
+        if (!utf8::is_valid(body.begin(), body.end())) {
+            std::string repaired;
+            utf8::replace_invalid(body.begin(), body.end(), std::back_inserter(repaired));
+            body.swap(repaired);
+        }
+        m_bodyString->SetValue(body.c_str());
+    }
+    if (m_maxProgressParam)
+        m_maxProgressParam->SetValue(static_cast<double>(total > received ? total : received));
+    if (m_progressParam)
+        m_progressParam->SetValue(static_cast<double>(received));
+}
+
+void CLoadURLAction::Complete(uint64_t generation)
+{
+    if (generation != m_generation.load())
+        return;
+    int status;
+    std::string finalUrl, url;
+    {
+        std::lock_guard<std::mutex> lock(m_request->lock);
+        status = m_request->status;
+        finalUrl = m_request->finalUrl;
+        url = m_request->url;
+    }
+    if (status == 1) {
+        UpdateStatusAndHeaders();
+        UpdateBodyAndProgress();
+    } else {
+        // The last update may still wait: the values end complete.
+        UpdateBodyAndProgress();
+    }
+    m_running = false;
+    if (m_responseUrlString)
+        m_responseUrlString->SetValue(finalUrl.empty() ? url.c_str() : finalUrl.c_str());
+    const bool open = m_capturesOpen;
+    m_capturesOpen = false;
+    Velk::Core::ICapture* outputs[] = {m_bodyString, m_responseUrlString, m_headersString,
+                                       m_statusParam, m_progressParam,    m_maxProgressParam};
+    if (open)
+        for (int i = 0; i < 6; ++i)
+            if (outputs[i] && !m_alreadyCaptured[i])
+                outputs[i]->EndCapture();
+    if (m_settings.threaded)
+        m_completionEvents.Notify();
+    if (open && m_endCapture)
+        m_endCapture->Execute();
+}
+
+double CLoadURLActionFactory::ReadTimeout(const char* text)
+{
+    if (Velk::CoreUtilities::IsNullOrEmpty(text))
+        return 300.0;
+    double value = 0.0;
+    if (Velk::CoreUtilities::ParseDouble(text, value) > 0)
+        return value;
+    if (std::strcmp(text, "true") == 0)
+        return 1.0;
+    if (std::strcmp(text, "false") == 0)
+        return 0.0;
+    return 300.0;
+}
+
+ICustomAction* CLoadURLActionFactory::CreateAction(const Velk::Containers::IConstNamedAttributes& attributes)
+{
+    auto read = [&](const char* name) { return std::string(Velk::CoreUtilities::NonNull(attributes.GetValue(name))); };
+    CLoadURLAction::SSettings settings;
+    settings.urlStringId = read("url_string_id");
+    if (settings.urlStringId.empty()) {
+        if (Velk::Core::IMessageLog* log = GetMessageLog())
+            log->Log(0, "cannot create LoadURL action: url_string_id attribute is empty.", 0);
+        return nullptr;
+    }
+    settings.bodyStringId = read("response_body_string_id");
+    settings.threaded = !IsFalse(attributes.GetValue("threaded"));
+    settings.trackUndo = !IsFalse(attributes.GetValue("track_undo"));
+    settings.followRedirects = !IsFalse(attributes.GetValue("follow_redirects"));
+    settings.timeoutSeconds = ReadTimeout(attributes.GetValue("timeout_seconds"));
+    settings.headersStringId = read("response_headers_string_id");
+    settings.statusParamId = read("response_status_param_id");
+    settings.responseUrlStringId = read("response_url_string_id");
+    settings.filePathStringId = read("response_file_path_id");
+    settings.cancelEventId = read("cancel_event_id");
+    settings.progressParamId = read("progress_param_id");
+    settings.maxProgressParamId = read("max_progress_param_id");
+    settings.verifyCertificates = !IsFalse(attributes.GetValue("verify_certificate"));
+    settings.caFile = read("ca_file");
+    return new CLoadURLAction(settings);
+}
+
+} // namespace Velk::AppEngine::ModelActions

@@ -1,0 +1,114 @@
+#pragma once
+
+#include "appengine/actions/CBaseCustomAction.h"
+#include "appengine/actions/CBaseCustomActionFactory.h"
+#include "core/events/CEventProvider.h"
+#include "core/events/TCommand.h"
+#include "core/system/CThread.h"
+#include "datamodel/runtime/ModelTypeInfo.h"
+
+#include <atomic>
+#include <cstdint>
+#include <memory>
+#include <string>
+
+namespace Velk::DataModel::Objects {
+class IConstAction;
+}
+
+namespace Velk::System {
+class CCancellableThreadInvoker;
+}
+
+namespace Velk::AppEngine::ModelActions {
+
+// Sends a GET request to the address of a model string and delivers the
+// response (body, headers, status, final address, progress, optionally a
+// file) into model objects, on a thread of its own by default. Redirects
+// are followed here, TLS certificates are verified unless the skin says
+// otherwise, files are written only inside the user's folders.
+class CLoadURLAction : public CBaseCustomAction
+{
+public:
+    struct SSettings
+    {
+        std::string urlStringId;
+        std::string cancelEventId;
+        std::string bodyStringId;
+        std::string headersStringId;
+        std::string statusParamId;
+        std::string responseUrlStringId;
+        std::string filePathStringId;
+        std::string progressParamId;
+        std::string maxProgressParamId;
+        double timeoutSeconds = 300.0;
+        bool followRedirects = true;
+        bool threaded = true;
+        bool trackUndo = true;
+        bool verifyCertificates = true;
+        std::string caFile;
+    };
+    static constexpr size_t kMaxBodyBytes = 64u << 20;
+    static constexpr int kMaxRedirects = 20;
+
+    explicit CLoadURLAction(const SSettings& settings);
+    ~CLoadURLAction() override;
+
+    void Execute() override;
+    bool Connect(IAppModelConnect& connection) override;
+    void Disconnect() override;
+    Velk::Core::IEventProvider* GetCompletionEvents() override;
+
+    // Connection timeout in whole seconds: at least 1.
+    int GetConnectionTimeout() const;
+
+    struct SRequest;
+
+private:
+    class CUpdate;
+    enum EUpdate { kStatusAndHeaders, kBodyAndProgress, kCompletion };
+
+    void RunRequest();
+    void Run(EUpdate update, uint64_t generation);
+    void RequestBodyUpdate(uint64_t generation);
+    void UpdateStatusAndHeaders();
+    void UpdateBodyAndProgress();
+    void Complete(uint64_t generation);
+    void Cancel();
+    void EndCaptures();
+
+    SSettings m_settings;
+    Velk::Runtime::ModelInterfaces::IConstCaptureString* m_urlString = nullptr;
+    Velk::Runtime::ModelInterfaces::IConstCaptureString* m_filePathString = nullptr;
+    Velk::Runtime::ModelInterfaces::ICaptureString* m_bodyString = nullptr;
+    Velk::Runtime::ModelInterfaces::ICaptureString* m_headersString = nullptr;
+    Velk::Runtime::ModelInterfaces::ICaptureString* m_responseUrlString = nullptr;
+    Velk::Runtime::ModelInterfaces::ICaptureParam* m_statusParam = nullptr;
+    Velk::Runtime::ModelInterfaces::ICaptureParam* m_progressParam = nullptr;
+    Velk::Runtime::ModelInterfaces::ICaptureParam* m_maxProgressParam = nullptr;
+    Velk::Core::IEventProvider* m_cancelEvent = nullptr;
+    std::shared_ptr<SRequest> m_request;
+    Velk::Core::TCommand<CLoadURLAction> m_workerCommand;
+    Velk::System::CCommandThread m_thread;
+    std::unique_ptr<Velk::System::CCancellableThreadInvoker> m_invoker;
+    Velk::Core::TCommand<CLoadURLAction> m_cancelListener;
+    Velk::DataModel::Objects::IConstAction* m_beginCapture = nullptr;
+    Velk::DataModel::Objects::IConstAction* m_endCapture = nullptr;
+    bool m_alreadyCaptured[6] = {};
+    bool m_capturesOpen = false;
+    Velk::Core::CEventProvider m_completionEvents;
+    std::atomic<bool> m_running {false};
+    // Each request has its own: what a stopped request posted changes nothing.
+    std::atomic<uint64_t> m_generation {0};
+};
+
+class CLoadURLActionFactory : public CBaseCustomActionFactory
+{
+public:
+    ICustomActionFactory* Clone() const override { return new CLoadURLActionFactory(); }
+    ICustomAction* CreateAction(const Velk::Containers::IConstNamedAttributes& attributes) override;
+    // 300 unless the text starts with a number ("true" 1, "false" 0).
+    static double ReadTimeout(const char* text);
+};
+
+} // namespace Velk::AppEngine::ModelActions

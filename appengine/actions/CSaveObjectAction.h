@@ -1,0 +1,39 @@
+#pragma once
+
+#include "appengine/actions/CLoadObjectAction.h"
+
+namespace Velk::AppEngine::GUIActions {
+
+// Saves a model object to a file; failures are silent.
+class CSaveObjectAction : public CBaseCustomAction
+{
+public:
+    explicit CSaveObjectAction(const SObjectFileSettings& settings);
+    ~CSaveObjectAction() override = default;
+
+    void Execute() override;
+    bool Connect(IAppModelConnect& connection) override;
+    void Disconnect() override;
+    void SetFilePath(const char* path) { m_filePath = NormalizedPath(Velk::CoreUtilities::NonNull(path)); }
+
+private:
+    std::string m_applicativeType;
+    std::string m_saveContext;
+    std::string m_filePath;
+    Velk::System::CSearchPathList m_roots;
+    std::string m_rootIndexParamId;
+    Velk::Runtime::IDynamicObject* m_object = nullptr;
+    Velk::Runtime::ModelInterfaces::IConstCaptureString* m_pathString = nullptr;
+    Velk::Runtime::ModelInterfaces::IConstCaptureParam* m_rootIndexParam = nullptr;
+    std::string m_objectId;
+    std::string m_pathStringId;
+};
+
+class CSaveObjectActionFactory : public CBaseCustomActionFactory
+{
+public:
+    ICustomActionFactory* Clone() const override { return new CSaveObjectActionFactory(); }
+    ICustomAction* CreateAction(const Velk::Containers::IConstNamedAttributes& attributes) override;
+};
+
+} // namespace Velk::AppEngine::GUIActions

@@ -1,0 +1,68 @@
+#pragma once
+
+// Small helpers the GUI actions share: attribute reading, root folders and
+// writes into model objects.
+#include "core/attributes/INamedAttributes.h"
+#include "core/files/CFilePath.h"
+#include "core/files/CSearchPathList.h"
+#include "core/files/FileSystem.h"
+#include "core/utilities/StringFunctions.h"
+#include "datamodel/capture/TICaptureObject.h"
+#include "datamodel/runtime/ModelTypeInfo.h"
+
+#include <memory>
+#include <string>
+
+namespace Velk::AppEngine::GUIActions {
+
+using IWritableParam = Velk::Runtime::ModelInterfaces::ICaptureParam;
+using IWritableString = Velk::Runtime::ModelInterfaces::ICaptureString;
+
+inline std::string ReadAttribute(const Velk::Containers::IConstNamedAttributes& attributes, const char* name,
+                                 const char* fallback = "")
+{
+    const char* value = attributes.GetValue(name);
+    return value ? value : fallback;
+}
+
+inline std::string NormalizedPath(const std::string& path)
+{
+    Velk::System::CFilePath normalized(path.c_str());
+    normalized.Normalize();
+    return normalized.GetString();
+}
+
+// The whole text normalised, split at ';', each item normalised again.
+inline void FillRootFolders(Velk::System::CSearchPathList& roots, const std::string& text)
+{
+    roots.AddPaths(NormalizedPath(text).c_str(), ';');
+}
+
+// Begin capture, set, end capture.
+inline void WriteWithCapture(IWritableParam* param, double value)
+{
+    if (!param)
+        return;
+    param->BeginCapture();
+    param->SetValue(value);
+    param->EndCapture();
+}
+
+// Skins name the folders that dialogs open in: a missing one is made only
+// inside the user's data or documents folder. True when it exists after.
+inline bool CreateFolderUnderUserFolders(const std::string& path)
+{
+    if (Velk::System::IsDirectory(path.c_str()))
+        return true;
+    const std::unique_ptr<char[]> roots[] = {std::unique_ptr<char[]>(Velk::System::GetAppDataFolder()),
+                                             std::unique_ptr<char[]>(Velk::System::GetDocumentsFolder())};
+    for (const auto& owned : roots) {
+        const char* root = owned.get();
+        Velk::System::CFilePath inside(path.c_str());
+        if (!Velk::CoreUtilities::IsNullOrEmpty(root) && inside.MakeRelativeTo(NormalizedPath(root).c_str()))
+            return Velk::System::CreateFolderRecursive(path.c_str());
+    }
+    return false;
+}
+
+} // namespace Velk::AppEngine::GUIActions
