@@ -3,6 +3,7 @@
 #include "appengine/model/ISkinModel.h"
 #include "datamodel/persistence/ModelObjectInterfaces.h"
 #include "datamodel/runtime/ModelTypeInfo.h"
+#include "graphics/images/CCursor.h"
 #include "graphics/images/ISharedImageResource.h"
 #include "tests/appengine/skinui/SkinUITestSupport.h"
 #include "tests/gui/LightTestWidgets.h"
@@ -16,6 +17,7 @@
 #include <gtest/gtest.h>
 
 #include <climits>
+#include <memory>
 #include <cmath>
 #include <string>
 #include <vector>
@@ -215,13 +217,15 @@ TEST_F(SkinControlElementsTest, ViewSettingsAndTheirPublishedRows)
         <IMAGE_PARAM_KNOB id="k" param_id="p" max_zoom="4" scale="LOG" zoom="2" fine_ratio="7" reverse="true"/>
         <IMAGE_PARAM_KNOB id="h" param_id="p" zoom="0" max_zoom="-3" positions_count="-5"/>
         <IMAGE_PARAM_KNOB id="g" param_id="p" zoom="1e308" positions_count="2147483647" max_zoom="1e400"/>
+        <IMAGE_PARAM_KNOB param_id="p" images_count="2147483647" pixel_range="2147483647"/>
+        <IMAGE_PARAM_KNOB param_id="p" images_count="-4" pixel_range="0"/>
         <PARAM_LINK from="k.zoom" to="seen"/><PARAM_LINK from="k.offset" to="seen"/>
         <PARAM_LINK from="k.positions_count" to="seen"/><PARAM_LINK from="k.reverse" to="seen"/>
         <PARAM_LINK from="h.zoom" to="seen"/><PARAM_LINK from="g.zoom" to="seen"/>
         <PARAM id="seen"/>)"))
         << Dump();
     const auto knobs = Widgets<CGUIImageParamKnob>();
-    ASSERT_EQ(knobs.size(), 3u);
+    ASSERT_EQ(knobs.size(), 5u);
     auto& control = knobs[0]->GetParamControl();
     EXPECT_FALSE(control.IsLogScale()) << "the comparison is exact";
     EXPECT_EQ(control.GetFineRatio(), 7);
@@ -255,6 +259,14 @@ TEST_F(SkinControlElementsTest, ViewSettingsAndTheirPublishedRows)
     Param("p")->SetValue(7);
     EXPECT_TRUE(std::isfinite(knobs[2]->GetParamControl().GetPosition()));
     EXPECT_TRUE(std::isfinite(knobs[1]->GetParamControl().GetPosition()));
+    EXPECT_EQ(knobs[4]->GetKnobGraphics().GetImagesCount(), 1) << "a negative count is one frame";
+    for (auto* knob : {knobs[3], knobs[4]}) {
+        knob->GetUserMouseTarget().OnButtonDown(CTestMouseEvent(1, 1));
+        knob->GetUserMouseTarget().KeepsMouseDrag(CTestMouseEvent(1, -50));
+        knob->GetUserMouseTarget().OnButtonUp(CTestMouseEvent(1, -50));
+        EXPECT_TRUE(std::isfinite(Param("p")->GetValue()));
+        EXPECT_GE(knob->GetKnobGraphics().GetFrame(), 0);
+    }
 }
 
 TEST_F(SkinControlElementsTest, LinearMeterAnchorsFollowTheImagesAndTheScale)
@@ -333,6 +345,16 @@ TEST_F(SkinControlElementsTest, CursorsFromTheSkin)
     EXPECT_EQ(CountText("'': unknown system cursor. Using default cursor instead."), 1) << Dump();
     EXPECT_EQ(CountText("'Hand': unknown system cursor. Using default cursor instead."), 1);
     EXPECT_EQ(CountText("'/no/such/folder/c.cur': could not load cursor. Using default cursor instead."), 1);
+    const auto widgets = Widgets<Velk::GUI::ILightWidget>();
+    ASSERT_EQ(widgets.size(), 4u);
+    std::unique_ptr<Velk::GUI::ICursor> hand(Velk::GUI::CreateStandardCursor(1));
+    std::unique_ptr<Velk::GUI::ICursor> arrow(Velk::GUI::CreateStandardCursor(0));
+    if (!hand || !arrow || hand->GetHandle() == arrow->GetHandle())
+        GTEST_SKIP() << "the toolkit gives no distinct standard cursors";
+    ASSERT_NE(widgets[0]->GetCursor(), nullptr);
+    EXPECT_EQ(widgets[0]->GetCursor()->GetHandle(), hand->GetHandle());
+    for (size_t i = 1; i < widgets.size(); ++i)
+        EXPECT_EQ(widgets[i]->GetCursor()->GetHandle(), arrow->GetHandle()) << "the default stays, widget " << i;
 }
 
 } // namespace
