@@ -383,6 +383,8 @@ public:
     bool StartImageParamLinearMeter(const Attributes& attributes);
     bool StartImageParamKnob(const Attributes& attributes);
     bool StartInvisibleParamKnob(const Attributes& attributes);
+    bool StartImageParamMenuButton(const Attributes& attributes);
+    bool StartInvisibleParamMenuButton(const Attributes& attributes);
     // The view attributes behind the prefix ("positions_count" at least
     // minimumPositions when that is not 0); the result of the reverse switch.
     bool ApplyParamViewConfig(Velk::DataModel::Controls::IParamViewerConfig& config, const Attributes& attributes,
@@ -409,6 +411,8 @@ public:
     // The pre-parse "parameter collector": "param_id", then the drag and
     // drop ids.
     bool PreParseParamElement(const Attributes& attributes);
+    // The menu buttons': also "display_param_info_id".
+    bool PreParseParamMenuButton(const Attributes& attributes);
     // Queues the connection of a configuration to the description of the
     // parameter named by prefix + attributeName; the skin drops it on unload.
     void BindParamInfo(const char* attributeName, Velk::DataModel::Controls::IParamViewerConfig& config,

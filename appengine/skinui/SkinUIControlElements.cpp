@@ -23,6 +23,7 @@
 #include "widgets/controls/CParamControl.h"
 #include "widgets/controls/ControlAttributes.h"
 #include "widgets/controls/IFunctionViewers.h"
+#include "widgets/dropdown/CGUIImageParamDropDownList.h"
 #include "widgets/invisible/CGUIInvisibleParamKnob.h"
 #include "widgets/knob/CGUIImageParamKnob.h"
 #include "widgets/linear/CGUIImageParamLinearMeter.h"
@@ -421,6 +422,13 @@ bool H::PreParseParamElement(const Attributes& attributes)
     return CollectDragDropIds(attributes);
 }
 
+bool H::PreParseParamMenuButton(const Attributes& attributes)
+{
+    m_modelFactory->AddRequiredIdFromAttribute(attributes, "param_id");
+    m_modelFactory->AddRequiredIdFromAttribute(attributes, "display_param_info_id");
+    return CollectDragDropIds(attributes);
+}
+
 // ---------------------------------------------------------------- knobs
 
 bool H::StartImageParamKnob(const Attributes& attributes)
@@ -693,6 +701,59 @@ bool H::StartImageParamLinearMeter(const Attributes& attributes)
     meter->SetSize(graphics.GetNaturalSize());
     ApplyWidgetSize(*meter, attributes);
     return AttachLightWidget(meter, attributes, false, false, true, true, true) && result;
+}
+
+// --------------------------------------------------------- menu buttons
+
+namespace {
+
+// The steps both menu buttons share, up to their images or size.
+template <class TButton>
+bool ApplyMenuButtonAttributes(H& handler, TButton& button, const H::Attributes& attributes)
+{
+    auto& control = button.GetParamControl();
+    bool result = handler.ApplyParamControlAttributes(control, attributes);
+    result = handler.GetModelFactory().ExposeEnabledParam(button.GetDropDownControl(), attributes, "default_keys_") &&
+             result;
+    const CPrefixedAttributes read(attributes);
+    button.GetDropDownControl().SetReverseMouseWheel(read.Is("reverse_mouse_wheel", "true"));
+    button.GetDropDownControl().SetWheelEndDelay(read.Integer("mouse_wheel_end_capture_delay_ms", 200));
+    handler.BindParam("param_id", control, attributes);
+    if (attributes.GetValue("display_param_info_id")) {
+        auto& display = button.GetDropDownAction().GetDisplayConfig();
+        result = handler.ApplyParamViewConfig(display, attributes) && result;
+        handler.BindParamInfo("param_info_id", display, attributes, "display_");
+    }
+    return result;
+}
+
+} // namespace
+
+bool H::StartImageParamMenuButton(const Attributes& attributes)
+{
+    PushStyleContext(attributes, false);
+    CSkinModelFactory& factory = GetModelFactory();
+    auto* button = new Velk::DataModel::GUIWidgets::CGUIImageParamDropDownList(
+        nullptr, factory.GetTargetModel() ? factory.GetTargetModel()->GetTimerProvider() : nullptr);
+    bool result = ApplyMenuButtonAttributes(*this, *button, attributes);
+    auto& drawer = button->GetDrawer();
+    LoadStateImages(*this, attributes, "image", kPushableStates,
+                    [&](int32_t state, auto* image, auto* mask) { drawer.SetImage(state, image, mask); });
+    drawer.FitSizeToImages();
+    result = PublishPushedState(button->GetPushableState(), attributes) && result;
+    return AttachLightWidget(button, attributes, true, false, true, true, true) && result;
+}
+
+bool H::StartInvisibleParamMenuButton(const Attributes& attributes)
+{
+    PushStyleContext(attributes, false);
+    CSkinModelFactory& factory = GetModelFactory();
+    auto* button = new Velk::DataModel::GUIWidgets::CGUIInvisibleParamDropDownList(
+        nullptr, factory.GetTargetModel() ? factory.GetTargetModel()->GetTimerProvider() : nullptr);
+    bool result = ApplyMenuButtonAttributes(*this, *button, attributes);
+    ApplyWidgetSize(*button, attributes);
+    result = PublishPushedState(button->GetPushableState(), attributes) && result;
+    return AttachLightWidget(button, attributes, true, true, true, true, true) && result;
 }
 
 } // namespace Velk::AppEngine

@@ -50,6 +50,8 @@ const std::vector<H::SElementRow>& H::GetElementTable()
         {"IMAGE_PARAM_LINEAR_METER", &H::StartImageParamLinearMeter, &H::EndWidget},
         {"IMAGE_PARAM_KNOB", &H::StartImageParamKnob, &H::EndWidget},
         {"INVISIBLE_PARAM_KNOB", &H::StartInvisibleParamKnob, &H::EndWidget},
+        {"IMAGE_PARAM_MENU_BUTTON", &H::StartImageParamMenuButton, &H::EndWidget},
+        {"INVISIBLE_PARAM_MENU_BUTTON", &H::StartInvisibleParamMenuButton, &H::EndWidget},
         {"INVISIBLE_PARAM_BUTTON", &H::StartInvisibleParamButton, &H::EndWidget},
         {"COLLECTION", &H::StartCollection, &H::EndCollection},
         {"FOREACH", &H::StartForeach, &H::EndForeach},
@@ -182,6 +184,8 @@ void H::RegisterPreParseHandlers()
         {"IMAGE_PARAM_LINEAR_METER", &H::PreParseParamElement, nullptr},
         {"IMAGE_PARAM_KNOB", &H::PreParseParamElement, nullptr},
         {"INVISIBLE_PARAM_KNOB", &H::PreParseParamElement, nullptr},
+        {"IMAGE_PARAM_MENU_BUTTON", &H::PreParseParamMenuButton, nullptr},
+        {"INVISIBLE_PARAM_MENU_BUTTON", &H::PreParseParamMenuButton, nullptr},
         {"INVISIBLE_PARAM_BUTTON", &H::PreParseParamElement, nullptr},
     };
     for (const SElementRow& row : s_table)

@@ -9,6 +9,7 @@
 #include "tests/gui/LightTestWidgets.h"
 #include "tests/widgets/ModelWidgetsTestSupport.h"
 #include "widgets/buttons/CGUIImageParamButton.h"
+#include "widgets/dropdown/CGUIImageParamDropDownList.h"
 #include "widgets/invisible/CGUIInvisibleParamKnob.h"
 #include "widgets/knob/CGUIImageParamKnob.h"
 #include "widgets/linear/CGUIImageParamLinearMeter.h"
@@ -332,6 +333,32 @@ TEST_F(SkinControlElementsTest, NoControlKeepsItsParameterAfterUnload)
     host.ui.Disconnect();
     for (auto* viewer : viewers)
         EXPECT_EQ(viewer->GetParam(), nullptr);
+}
+
+TEST_F(SkinControlElementsTest, MenuButtonsListThroughTheDisplayDescriptionAndLetGoOnUnload)
+{
+    // No model object answers as a parameter description yet: the queued
+    // display connection is looked up and reported.
+    EXPECT_FALSE(LoadControls(R"(
+        <IMAGE_PARAM_MENU_BUTTON id="m" param_id="p" display_param_info_id="d" reverse_mouse_wheel="true"
+                                 mouse_wheel_end_capture_delay_ms="0"/>
+        <INVISIBLE_PARAM_MENU_BUTTON param_id="p" width="10" height="10"/>
+        <PARAM id="d" min="0" max="3" type="integer"/>
+        <PARAM_LINK from="m.value" to="seen"/><PARAM_LINK from="m.pushed" to="seen"/><PARAM id="seen"/>)"))
+        << Dump();
+    auto* image = Widgets<CGUIImageParamDropDownList>().at(0);
+    auto* invisible = Widgets<CGUIInvisibleParamDropDownList>().at(0);
+    EXPECT_EQ(image->GetParamControl().GetWritableParam(), Param("p"));
+    EXPECT_EQ(invisible->GetParamControl().GetWritableParam(), Param("p"));
+    EXPECT_EQ(CountText("d: Unknown parameter info identifier (wrong object type)."), 1) << Dump();
+    EXPECT_EQ(invisible->GetDropDownAction().GetDisplayConfig().GetParamInfo(), nullptr);
+    ASSERT_NE(Param("m.value"), nullptr);
+    ASSERT_NE(ConstParam("m.pushed"), nullptr);
+    image->GetUserMouseTarget().OnMouseWheel(CTestWheelEvent(1));
+    EXPECT_EQ(Param("p")->GetValue(), 4) << "reversed wheel";
+
+    host.ui.Disconnect();
+    EXPECT_EQ(image->GetParamControl().GetWritableParam(), nullptr);
 }
 
 TEST_F(SkinControlElementsTest, CursorsFromTheSkin)
