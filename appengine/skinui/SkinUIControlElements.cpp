@@ -13,7 +13,9 @@
 #include "appengine/skinui/SkinUIControlBinding.h"
 #include "appengine/skinwidget/ISkinUI.h"
 #include "appengine/wrappers/TCaptureValueWrapper.h"
+#include "core/events/CEventProvider.h"
 #include "core/events/ICommand.h"
+#include "core/events/TCommand.h"
 #include "core/utilities/StringFunctions.h"
 #include "datamodel/objects/CEnumToText.h"
 #include "datamodel/objects/CParamInfo.h"
@@ -157,6 +159,39 @@ public:
 
 private:
     IParamViewerConfig* m_config;
+};
+
+// One change event for both ends of a control's captures; stopped by the
+// skin before the control or the model goes.
+class CCaptureChangeRelay
+{
+public:
+    explicit CCaptureChangeRelay(const Velk::Core::IConstCapture& source)
+        : m_source(&source), m_relay(this, &CCaptureChangeRelay::Relay)
+    {
+        m_source->GetBeginCaptureEventProvider().AddListener(&m_relay);
+        m_source->GetEndCaptureEventProvider().AddListener(&m_relay);
+    }
+    ~CCaptureChangeRelay() { Stop(); }
+    CCaptureChangeRelay(const CCaptureChangeRelay&) = delete;
+    CCaptureChangeRelay& operator=(const CCaptureChangeRelay&) = delete;
+
+    void Stop()
+    {
+        if (!m_source)
+            return;
+        m_source->GetBeginCaptureEventProvider().RemoveListener(&m_relay);
+        m_source->GetEndCaptureEventProvider().RemoveListener(&m_relay);
+        m_source = nullptr;
+    }
+    Velk::Core::IEventProvider& GetChangedEvent() { return m_changed; }
+
+private:
+    void Relay() { m_changed.Notify(); }
+
+    const Velk::Core::IConstCapture* m_source;
+    Velk::Core::CEventProvider m_changed;
+    Velk::Core::TCommand<CCaptureChangeRelay> m_relay;
 };
 
 } // namespace
@@ -379,11 +414,15 @@ bool H::PublishControlValue(CParamControl& control, const Attributes& attributes
         info.SetDefault(0);
         info.SetType(Velk::DataModel::Objects::kParamTypeBoolean);
         // The control's own begin and end events move the flag.
+        auto* relay = new CCaptureChangeRelay(control);
+        factory.HandToModel(relay);
+        if (m_skinUI)
+            m_skinUI->AddDisconnectCommand(new Velk::Core::TCommand<CCaptureChangeRelay>(relay, &CCaptureChangeRelay::Stop));
         result = model->AddConstParam(capturing.c_str(),
                                       Velk::DataModel::CreateConstCaptureValueWrapper<IConstParamInfo, CParamControl,
                                                                                       bool>(
                                           &control, info, [](CParamControl& c) { return c.IsCaptured(); },
-                                          &control.GetEndCaptureEventProvider(), &control),
+                                          &relay->GetChangedEvent(), &control),
                                       filter, true) &&
                  result;
     }

@@ -175,10 +175,10 @@ TEST_F(SkinControlElementsTest, ControlsPublishValueCapturingAndPushed)
 {
     ASSERT_TRUE(LoadControls(R"(
         <IMAGE_PARAM_KNOB id="k" param_id="p"/>
-        <PARAM_LINK from="k.value" to="seen"/><PARAM_LINK from="k.capturing" to="seen"/>
+        <PARAM_LINK from="k.value" to="seen"/><PARAM_LINK from="k.capturing" to="held"/>
         <PARAM_LINK from="k.pushed" to="seen"/>
         <INVISIBLE_PARAM_KNOB param_id="p"/>
-        <PARAM id="seen"/>)"))
+        <PARAM id="seen"/><PARAM id="held" min="0" max="1"/>)"))
         << Dump();
     IParam* value = Param("k.value");
     ASSERT_NE(value, nullptr);
@@ -205,9 +205,11 @@ TEST_F(SkinControlElementsTest, ControlsPublishValueCapturingAndPushed)
     knob->GetUserMouseTarget().OnButtonDown(CTestMouseEvent(1, 1));
     EXPECT_EQ(pushed->GetValue(), 1);
     EXPECT_EQ(capturing->GetValue(), 1);
+    EXPECT_EQ(Param("held")->GetValue(), 1) << "the start of a capture is told at once";
     knob->GetUserMouseTarget().OnButtonUp(CTestMouseEvent(1, 1));
     EXPECT_EQ(pushed->GetValue(), 0);
     EXPECT_EQ(capturing->GetValue(), 0);
+    EXPECT_EQ(Param("held")->GetValue(), 0);
     // Nothing asked for the anonymous knob's rows.
     EXPECT_EQ(ConstParam(".value"), nullptr);
 }
