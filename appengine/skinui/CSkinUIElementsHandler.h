@@ -51,7 +51,17 @@ class CParamViewer;
 class CStringControl;
 class CStringViewer;
 class CSurfaceViewer;
+class IParamViewerConfig;
+class ICurveViewer;
 } // namespace Velk::DataModel::Controls
+
+namespace Velk::DataModel::GUIWidgets {
+class CPushableWidgetState;
+}
+
+namespace Velk::GUI {
+class ICursor;
+}
 
 namespace Velk::Layout {
 class CGroupLayoutCell;
@@ -360,6 +370,53 @@ public:
     bool StartForeach(const Attributes& attributes);
     bool EndCollection();
     bool EndForeach();
+
+    // ======================================================================
+    // Parameter controls (skin controls issue) (SkinUIControlElements.cpp)
+    bool StartImageParamButton(const Attributes& attributes);
+    bool StartInvisibleParamButton(const Attributes& attributes);
+    bool StartImageParamToggleSwitch(const Attributes& attributes);
+    bool StartInvisibleParamToggleSwitch(const Attributes& attributes);
+    bool StartImageParamSlider(const Attributes& attributes);
+    bool StartInvisibleParamSlider(const Attributes& attributes);
+    bool StartImageParamMeter(const Attributes& attributes);
+    bool StartImageParamLinearMeter(const Attributes& attributes);
+    bool StartImageParamKnob(const Attributes& attributes);
+    bool StartInvisibleParamKnob(const Attributes& attributes);
+    bool StartImageParamMenuButton(const Attributes& attributes);
+    bool StartInvisibleParamMenuButton(const Attributes& attributes);
+    // The view attributes behind the prefix ("positions_count" at least
+    // minimumPositions when that is not 0); the result of the reverse switch.
+    bool ApplyParamViewConfig(Velk::DataModel::Controls::IParamViewerConfig& config, const Attributes& attributes,
+                              const char* prefix = nullptr, int minimumPositions = 0);
+    // With <id>.<prefix>positions_count, zoom and offset.
+    bool ApplyParamViewAttributes(Velk::DataModel::Controls::IParamViewerConfig& config, const Attributes& attributes,
+                                  const char* prefix = nullptr, int minimumPositions = 0);
+    // With the fine ratio and <id>.<prefix>value and capturing.
+    bool ApplyParamControlAttributes(Velk::DataModel::Controls::CParamControl& control, const Attributes& attributes,
+                                     const char* prefix = nullptr, int minimumPositions = 0);
+    bool PublishMeterValue(Velk::DataModel::Controls::CParamViewer& viewer, const Attributes& attributes);
+    bool ApplyXYViewAttributes(Velk::DataModel::Controls::ICurveViewer& viewer, const Attributes& attributes,
+                               const char* prefix = nullptr);
+    bool ApplyXYZParamViewAttributes(Velk::DataModel::Controls::IParamViewerConfig& x,
+                                     Velk::DataModel::Controls::IParamViewerConfig& y,
+                                     Velk::DataModel::Controls::IParamViewerConfig& z, const Attributes& attributes,
+                                     const char* prefix = nullptr);
+    // The cursor of "cursor" (the caller's), or null.
+    Velk::GUI::ICursor* GetCursor(const Attributes& attributes);
+    bool PublishControlValue(Velk::DataModel::Controls::CParamControl& control, const Attributes& attributes,
+                             const char* prefix = nullptr);
+    // <id>.pushed over a pressable widget's state.
+    bool PublishPushedState(Velk::DataModel::GUIWidgets::CPushableWidgetState& state, const Attributes& attributes);
+    // The pre-parse "parameter collector": "param_id", then the drag and
+    // drop ids.
+    bool PreParseParamElement(const Attributes& attributes);
+    // The menu buttons': also "display_param_info_id".
+    bool PreParseParamMenuButton(const Attributes& attributes);
+    // Queues the connection of a configuration to the description of the
+    // parameter named by prefix + attributeName; the skin drops it on unload.
+    void BindParamInfo(const char* attributeName, Velk::DataModel::Controls::IParamViewerConfig& config,
+                       const Attributes& attributes, const char* prefix = nullptr);
 
 private:
     struct SFontRecord

@@ -6,8 +6,11 @@
 #include "appengine/skinwidget/ISkinUI.h"
 #include "core/events/ICommand.h"
 #include "graphics/drawers/I2DGraphics.h"
+#include "graphics/images/CCursor.h"
 #include "gui/core/IWidget.h"
 #include "gui/lightwidgets/ILightWidget.h"
+
+#include <memory>
 
 namespace Velk::AppEngine {
 
@@ -28,6 +31,8 @@ bool CSkinUIElementsHandler::ApplyNativeWidgetAttributes(Velk::GUI::IWidget& wid
 bool CSkinUIElementsHandler::ApplyWidgetBaseAttributes(Velk::GUI::IWidgetBase& widget, const Attributes& attributes,
                                                        bool mouseSensitive, Velk::Graphics::I2DDrawer*)
 {
+    if (std::unique_ptr<Velk::GUI::ICursor> cursor{GetCursor(attributes)})
+        widget.SetCursor(cursor.get());
     CSkinModelFactory& factory = GetModelFactory();
     if (!factory.GetTargetModel())
         return false;

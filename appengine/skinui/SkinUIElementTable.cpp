@@ -40,6 +40,19 @@ const std::vector<H::SElementRow>& H::GetElementTable()
         {"TEXT_FIELD", &H::StartTextField, &H::EndWidget},
         {"TEXT_EDIT_BOX", &H::StartTextEditBox, &H::EndWidget},
         {"IMAGE", &H::StartImage, &H::EndWidget},
+        // Parameter controls (skin controls issue)
+        {"IMAGE_PARAM_BUTTON", &H::StartImageParamButton, &H::EndWidget},
+        {"IMAGE_PARAM_TOGGLE_SWITCH", &H::StartImageParamToggleSwitch, &H::EndWidget},
+        {"INVISIBLE_PARAM_TOGGLE_SWITCH", &H::StartInvisibleParamToggleSwitch, &H::EndWidget},
+        {"IMAGE_PARAM_SLIDER", &H::StartImageParamSlider, &H::EndWidget},
+        {"INVISIBLE_PARAM_SLIDER", &H::StartInvisibleParamSlider, &H::EndWidget},
+        {"IMAGE_PARAM_METER", &H::StartImageParamMeter, &H::EndWidget},
+        {"IMAGE_PARAM_LINEAR_METER", &H::StartImageParamLinearMeter, &H::EndWidget},
+        {"IMAGE_PARAM_KNOB", &H::StartImageParamKnob, &H::EndWidget},
+        {"INVISIBLE_PARAM_KNOB", &H::StartInvisibleParamKnob, &H::EndWidget},
+        {"IMAGE_PARAM_MENU_BUTTON", &H::StartImageParamMenuButton, &H::EndWidget},
+        {"INVISIBLE_PARAM_MENU_BUTTON", &H::StartInvisibleParamMenuButton, &H::EndWidget},
+        {"INVISIBLE_PARAM_BUTTON", &H::StartInvisibleParamButton, &H::EndWidget},
         {"COLLECTION", &H::StartCollection, &H::EndCollection},
         {"FOREACH", &H::StartForeach, &H::EndForeach},
     };
@@ -161,6 +174,19 @@ void H::RegisterPreParseHandlers()
         {"TEXT", &H::PreParseStringElement, nullptr},
         {"TEXT_FIELD", &H::PreParseStringElement, nullptr},
         {"TEXT_EDIT_BOX", &H::PreParseStringElement, nullptr},
+        // Parameter controls (skin controls issue)
+        {"IMAGE_PARAM_BUTTON", &H::PreParseParamElement, nullptr},
+        {"IMAGE_PARAM_TOGGLE_SWITCH", &H::PreParseParamElement, nullptr},
+        {"INVISIBLE_PARAM_TOGGLE_SWITCH", &H::PreParseParamElement, nullptr},
+        {"IMAGE_PARAM_SLIDER", &H::PreParseParamElement, nullptr},
+        {"INVISIBLE_PARAM_SLIDER", &H::PreParseParamElement, nullptr},
+        {"IMAGE_PARAM_METER", &H::PreParseParamElement, nullptr},
+        {"IMAGE_PARAM_LINEAR_METER", &H::PreParseParamElement, nullptr},
+        {"IMAGE_PARAM_KNOB", &H::PreParseParamElement, nullptr},
+        {"INVISIBLE_PARAM_KNOB", &H::PreParseParamElement, nullptr},
+        {"IMAGE_PARAM_MENU_BUTTON", &H::PreParseParamMenuButton, nullptr},
+        {"INVISIBLE_PARAM_MENU_BUTTON", &H::PreParseParamMenuButton, nullptr},
+        {"INVISIBLE_PARAM_BUTTON", &H::PreParseParamElement, nullptr},
     };
     for (const SElementRow& row : s_table)
         RegisterStartHandler(*m_parser, row.element, this, row.start);

@@ -9,6 +9,7 @@
 #include "gui/windows/Win32Windows.h"
 #include "gui/windows/WindowClasses.h"
 #include "platform/win32/StandInTest.h"
+#include "platform/win32/WinUser.h"
 
 #include <unistd.h>
 
@@ -36,6 +37,7 @@ struct SSkinOptions
     double scale = 1.0;
     std::vector<std::string> assignments;
     std::vector<std::string> gets;
+    std::vector<std::string> inputs;
 };
 
 std::string AbsolutePath(const std::string& path)
@@ -98,6 +100,123 @@ std::string GetValue(const AE::IAppObjectsDictionary& objects, const std::string
     return "error: " + id + ": Unknown identifier (object does not exist).\n";
 }
 
+// One scripted input step: "click X,Y", "drag X,Y DX,DY", "wheel X,Y N",
+// "key NAME" or "type TEXT"; points are in the window's client pixels.
+struct SInputStep
+{
+    std::string verb;
+    int x = 0, y = 0, dx = 0, dy = 0, count = 0;
+    std::string text;
+};
+
+bool ParsePair(const std::string& text, int& a, int& b)
+{
+    const size_t comma = text.find(',');
+    if (comma == std::string::npos)
+        return false;
+    const char* end = text.data() + text.size();
+    const auto first = std::from_chars(text.data(), text.data() + comma, a);
+    const auto second = std::from_chars(text.data() + comma + 1, end, b);
+    return first.ec == std::errc() && first.ptr == text.data() + comma && second.ec == std::errc() &&
+           second.ptr == end;
+}
+
+// The virtual key of a key name, or 0.
+int KeyCode(const std::string& name)
+{
+    static const struct
+    {
+        const char* name;
+        int code;
+    } kKeys[] = {{"up", VK_UP},         {"down", VK_DOWN},   {"left", VK_LEFT},     {"right", VK_RIGHT},
+                 {"enter", VK_RETURN},  {"return", VK_RETURN}, {"escape", VK_ESCAPE}, {"tab", VK_TAB},
+                 {"space", VK_SPACE},   {"home", VK_HOME},   {"end", VK_END},       {"pageup", VK_PRIOR},
+                 {"pagedown", VK_NEXT}, {"delete", VK_DELETE}, {"backspace", VK_BACK}};
+    std::string lower;
+    for (char c : name)
+        lower += char(c >= 'A' && c <= 'Z' ? c - 'A' + 'a' : c);
+    for (const auto& key : kKeys) {
+        if (lower == key.name)
+            return key.code;
+    }
+    if (lower.size() == 1 && ((lower[0] >= 'a' && lower[0] <= 'z') || (lower[0] >= '0' && lower[0] <= '9')))
+        return lower[0] >= 'a' ? lower[0] - 'a' + 'A' : lower[0];
+    return 0;
+}
+
+// An empty error when the step reads.
+std::string ParseInputStep(const std::string& text, SInputStep& step)
+{
+    const size_t space = text.find(' ');
+    step.verb = text.substr(0, space);
+    const std::string rest = space == std::string::npos ? std::string() : text.substr(space + 1);
+    const size_t second = rest.find(' ');
+    const std::string first = rest.substr(0, second);
+    const std::string tail = second == std::string::npos ? std::string() : rest.substr(second + 1);
+    const auto number = [](const std::string& t, int& value) {
+        const auto r = std::from_chars(t.data(), t.data() + t.size(), value);
+        return !t.empty() && r.ec == std::errc() && r.ptr == t.data() + t.size();
+    };
+    if (step.verb == "click" && ParsePair(rest, step.x, step.y))
+        return std::string();
+    if (step.verb == "drag" && ParsePair(first, step.x, step.y) && ParsePair(tail, step.dx, step.dy))
+        return std::string();
+    if (step.verb == "wheel" && ParsePair(first, step.x, step.y) && number(tail, step.count) &&
+        step.count >= -100 && step.count <= 100)
+        return std::string();
+    if (step.verb == "key" && KeyCode(rest) != 0) {
+        step.count = KeyCode(rest);
+        return std::string();
+    }
+    if (step.verb == "type" && !rest.empty() && rest.size() <= 4096) {
+        step.text = rest;
+        return std::string();
+    }
+    return "'" + text + "' is not click X,Y, drag X,Y DX,DY, wheel X,Y N, key NAME or type TEXT";
+}
+
+// Plays the steps on the window as a user would; timers run on so that
+// gestures that end by time (the wheel) end before the next step.
+void PlayInput(HWND window, const std::vector<std::string>& steps)
+{
+    for (const std::string& text : steps) {
+        SInputStep step;
+        if (!ParseInputStep(text, step).empty())
+            continue;
+        if (step.verb == "click") {
+            StandIn::Click(window, step.x, step.y);
+        } else if (step.verb == "drag") {
+            StandIn::MouseMoveTo(window, step.x, step.y);
+            StandIn::MouseDown();
+            StandIn::PumpMessages();
+            // In a few moves, as a hand does.
+            for (int i = 1; i <= 4; ++i) {
+                StandIn::MouseMoveTo(window, step.x + step.dx * i / 4, step.y + step.dy * i / 4);
+                StandIn::PumpMessages();
+            }
+            StandIn::MouseUp();
+        } else if (step.verb == "wheel") {
+            StandIn::MouseMoveTo(window, step.x, step.y);
+            StandIn::PumpMessages();
+            const int direction = step.count < 0 ? -1 : 1;
+            for (int i = 0; i < step.count * direction; ++i) {
+                StandIn::Wheel(120 * direction);
+                StandIn::PumpMessages();
+            }
+        } else if (step.verb == "key") {
+            StandIn::PressKey(step.count);
+        } else if (step.verb == "type") {
+            std::u16string wide;
+            for (unsigned char c : step.text)
+                wide += char16_t(c);
+            StandIn::TypeText(wide);
+        }
+        StandIn::PumpMessages();
+        StandIn::AdvanceTime(1000);
+        StandIn::PumpMessages();
+    }
+}
+
 void PrintMessages(const AE::CGUISkinWidget& widget)
 {
     for (const auto& [type, text] : widget.GetLastLoadMessages())
@@ -146,6 +265,16 @@ int RunSkin(const SSkinOptions& options)
             }
         }
         StandIn::PumpMessages();
+        if (!options.inputs.empty()) {
+            // The window takes the skin's size first, so that points land
+            // where the picture shows them.
+            Velk::Core::C2DSize size;
+            widget.GetSize(size);
+            if (size.width > 0 && size.height > 0)
+                frame.SetSize(size);
+            StandIn::PumpMessages();
+            PlayInput(frame.GetHandle(), options.inputs);
+        }
         for (const std::string& id : options.gets) {
             const std::string line = GetValue(objects, id);
             valuesFound = valuesFound && line.rfind("error: ", 0) != 0;
@@ -212,6 +341,19 @@ void RegisterSkinCommand(CLI::App& tool)
         ->type_name("ID=VALUE")
         ->check(Assignment());
     command.add_option("--get", options->gets, "print this parameter or string after the sets")->type_name("ID");
+    command
+        .add_option("--input", options->inputs,
+                    "after the sets, play a user's input on the window, in order: 'click X,Y', 'drag X,Y DX,DY', "
+                    "'wheel X,Y N' (N notches, negative towards the user), 'key NAME' (up, down, left, right, "
+                    "enter, escape, tab, space, home, end, pageup, pagedown, delete, backspace, a letter or a "
+                    "digit) or 'type TEXT'; points are window pixels")
+        ->type_name("STEP")
+        ->check(CLI::Validator(
+            [](std::string& text) {
+                SInputStep step;
+                return ParseInputStep(text, step);
+            },
+            std::string()));
     command.SetRun([options] { return RunSkin(*options); });
 }
 

@@ -1,0 +1,65 @@
+// velk-host skin plays a user's input on the sample controls skin: the
+// parameters change, the values are printed after the last step, and the
+// picture shows the new frames.
+#include "tests/support/HostProcess.h"
+
+#include <cairo.h>
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <string>
+
+namespace {
+
+const std::string kSkin = std::string(VELK_TEST_DATA_DIR) + "/../../tools/samples/skin/Controls.xml";
+
+// 0xAARRGGBB of a pixel of a PNG file, or 0 when there is none.
+uint32_t PngPixel(const std::string& file, int x, int y)
+{
+    cairo_surface_t* image = cairo_image_surface_create_from_png(file.c_str());
+    uint32_t pixel = 0;
+    if (cairo_surface_status(image) == CAIRO_STATUS_SUCCESS && x < cairo_image_surface_get_width(image) &&
+        y < cairo_image_surface_get_height(image)) {
+        const auto* row = cairo_image_surface_get_data(image) + y * cairo_image_surface_get_stride(image);
+        pixel = reinterpret_cast<const uint32_t*>(row)[x];
+    }
+    cairo_surface_destroy(image);
+    return pixel;
+}
+
+TEST(SkinInputCommandTest, ClicksDragsWheelsAndKeysDriveTheBoundParameters)
+{
+    VelkTest::CTemporaryFolder folder;
+    const std::string before = folder / "before.png";
+    const std::string after = folder / "after.png";
+    const auto untouched = VelkTest::RunHost({"skin", kSkin, before, "--get", "on"});
+    ASSERT_EQ(untouched.exitCode, 0) << untouched.out << untouched.err;
+    // The knob is at (31,75), the slider's track at x 73..82, the button at (124,75).
+    const auto played = VelkTest::RunHost({"skin", kSkin, after, "--input", "drag 31,75 0,-50", "--input",
+                                           "click 124,75", "--input", "click 77,40", "--input", "wheel 77,40 -2",
+                                           "--input", "key down", "--get", "gain", "--get", "level", "--get", "on",
+                                           "--get", "button.pushed"});
+    ASSERT_EQ(played.exitCode, 0) << played.out << played.err;
+    EXPECT_NE(played.out.find("gain = 0.533"), std::string::npos) << "50 px of 100: frame 8 of 16\n" << played.out;
+    EXPECT_NE(played.out.find("on = 1 (1.0)"), std::string::npos) << played.out;
+    EXPECT_NE(played.out.find("button.pushed = 0 (up)"), std::string::npos) << played.out;
+    const size_t level = played.out.find("level = ");
+    ASSERT_NE(level, std::string::npos) << played.out;
+    const double value = std::stod(played.out.substr(level + 8));
+    EXPECT_GT(value, 60) << "the press on the track jumps, the wheel and the key step back a little";
+    EXPECT_LT(value, 79);
+
+    // The button's second frame is green, the first grey.
+    EXPECT_EQ(PngPixel(before, 124, 75) & 0xFFFFFF, 0x464646u);
+    EXPECT_EQ(PngPixel(after, 124, 75) & 0xFFFFFF, 0x28C850u);
+    // The slider's selected part reaches up to the thumb.
+    EXPECT_EQ(PngPixel(after, 77, 90) & 0xFFFFFF, 0xF0781Eu);
+    EXPECT_NE(PngPixel(before, 77, 90) & 0xFFFFFF, 0xF0781Eu);
+
+    const auto wrong = VelkTest::RunHost({"skin", kSkin, folder / "x.png", "--input", "pinch 1,2"});
+    EXPECT_NE(wrong.exitCode, 0);
+    EXPECT_NE((wrong.out + wrong.err).find("'pinch 1,2' is not click X,Y"), std::string::npos)
+        << wrong.out << wrong.err;
+}
+
+} // namespace
