@@ -361,6 +361,27 @@ public:
     bool EndCollection();
     bool EndForeach();
 
+    // ======================================================================
+    // Pads, texts, graphs and menus (skin controls issue)
+    // (SkinUITextAndPadElements.cpp, SkinUIGraphElements.cpp,
+    // SkinUIMenuElements.cpp)
+    bool StartParamText(const Attributes& attributes);
+    bool StartParamTextControl(const Attributes& attributes);
+    bool StartParamTextEditBox(const Attributes& attributes);
+    bool StartParamTooltip(const Attributes& attributes);
+    bool StartTooltip(const Attributes& attributes);
+    bool StartImageActionButton(const Attributes& attributes);
+    bool StartInvisibleActionButton(const Attributes& attributes);
+    bool StartSystemActionButton(const Attributes& attributes);
+    bool StartSystemParamCheckbox(const Attributes& attributes);
+    bool StartSystemParamDropdownList(const Attributes& attributes);
+    // The tooltip that the elements of the open container share (the top
+    // placement frame's fourth value, else the root state's).
+    void SetHostExtra(void* extra);
+    // Pre-parse collectors: "param_id"; the three action attributes.
+    bool PreParseValueTextElement(const Attributes& attributes);
+    bool PreParseActionElement(const Attributes& attributes);
+
 private:
     struct SFontRecord
     {

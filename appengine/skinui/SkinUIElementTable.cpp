@@ -40,8 +40,21 @@ const std::vector<H::SElementRow>& H::GetElementTable()
         {"TEXT_FIELD", &H::StartTextField, &H::EndWidget},
         {"TEXT_EDIT_BOX", &H::StartTextEditBox, &H::EndWidget},
         {"IMAGE", &H::StartImage, &H::EndWidget},
+        // Pads, texts, graphs and menus (skin controls issue)
+        {"PARAM_TEXT", &H::StartParamText, &H::EndWidget},
+        {"PARAM_TEXT_EDIT_BOX", &H::StartParamTextEditBox, &H::EndWidget},
+        {"PARAM_TEXT_CONTROL", &H::StartParamTextControl, &H::EndWidget},
+        {"PARAM_TOOLTIP", &H::StartParamTooltip, &H::EndNothing},
+        {"TOOLTIP", &H::StartTooltip, &H::EndNothing},
+        {"IMAGE_ACTION_BUTTON", &H::StartImageActionButton, &H::EndWidget},
+        {"INVISIBLE_ACTION_BUTTON", &H::StartInvisibleActionButton, &H::EndWidget},
+        // End of the skin controls rows before the collections.
         {"COLLECTION", &H::StartCollection, &H::EndCollection},
         {"FOREACH", &H::StartForeach, &H::EndForeach},
+        // Pads, texts, graphs and menus (skin controls issue)
+        {"SYSTEM_PARAM_CHECKBOX", &H::StartSystemParamCheckbox, &H::EndWidget},
+        {"SYSTEM_PARAM_DROPDOWN_LIST", &H::StartSystemParamDropdownList, &H::EndWidget},
+        {"SYSTEM_ACTION_BUTTON", &H::StartSystemActionButton, &H::EndWidget},
     };
     return s_table;
 }
@@ -161,6 +174,17 @@ void H::RegisterPreParseHandlers()
         {"TEXT", &H::PreParseStringElement, nullptr},
         {"TEXT_FIELD", &H::PreParseStringElement, nullptr},
         {"TEXT_EDIT_BOX", &H::PreParseStringElement, nullptr},
+        // Pads, texts, graphs and menus (skin controls issue)
+        {"PARAM_TEXT", &H::PreParseValueTextElement, nullptr},
+        {"PARAM_TEXT_EDIT_BOX", &H::PreParseValueTextElement, nullptr},
+        {"PARAM_TEXT_CONTROL", &H::PreParseValueTextElement, nullptr},
+        {"PARAM_TOOLTIP", &H::PreParseValueTextElement, nullptr},
+        {"TOOLTIP", &H::PreParseStringElement, nullptr},
+        {"SYSTEM_PARAM_CHECKBOX", &H::PreParseValueTextElement, nullptr},
+        {"SYSTEM_PARAM_DROPDOWN_LIST", &H::PreParseValueTextElement, nullptr},
+        {"IMAGE_ACTION_BUTTON", &H::PreParseActionElement, nullptr},
+        {"INVISIBLE_ACTION_BUTTON", &H::PreParseActionElement, nullptr},
+        {"SYSTEM_ACTION_BUTTON", &H::PreParseActionElement, nullptr},
     };
     for (const SElementRow& row : s_table)
         RegisterStartHandler(*m_parser, row.element, this, row.start);
