@@ -378,9 +378,17 @@ public:
     // The tooltip that the elements of the open container share (the top
     // placement frame's fourth value, else the root state's).
     void SetHostExtra(void* extra);
-    // Pre-parse collectors: "param_id"; the three action attributes.
+    bool StartXyzParamClickPad(const Attributes& attributes);
+    bool StartXyzImageParamJoystick(const Attributes& attributes);
+    bool StartXyzParamScratchPad(const Attributes& attributes);
+    bool StartXyParamPad(const Attributes& attributes);
+    bool StartXyZoomSelectPad(const Attributes& attributes);
+    // Pre-parse collectors: "param_id"; the three action attributes; the
+    // axis parameters of pads; the zoom pad's six parameters.
     bool PreParseValueTextElement(const Attributes& attributes);
     bool PreParseActionElement(const Attributes& attributes);
+    bool PreParsePadElement(const Attributes& attributes);
+    bool PreParseZoomPadElement(const Attributes& attributes);
 
 private:
     struct SFontRecord

@@ -41,6 +41,11 @@ const std::vector<H::SElementRow>& H::GetElementTable()
         {"TEXT_EDIT_BOX", &H::StartTextEditBox, &H::EndWidget},
         {"IMAGE", &H::StartImage, &H::EndWidget},
         // Pads, texts, graphs and menus (skin controls issue)
+        {"XYZ_PARAM_SCRATCH_PAD", &H::StartXyzParamScratchPad, &H::EndWidget},
+        {"XYZ_IMAGE_PARAM_JOYSTICK", &H::StartXyzImageParamJoystick, &H::EndWidget},
+        {"XYZ_PARAM_CLICK_PAD", &H::StartXyzParamClickPad, &H::EndWidget},
+        {"XY_PARAM_PAD", &H::StartXyParamPad, &H::EndWidget},
+        {"XY_ZOOM_SELECT_PAD", &H::StartXyZoomSelectPad, &H::EndWidget},
         {"PARAM_TEXT", &H::StartParamText, &H::EndWidget},
         {"PARAM_TEXT_EDIT_BOX", &H::StartParamTextEditBox, &H::EndWidget},
         {"PARAM_TEXT_CONTROL", &H::StartParamTextControl, &H::EndWidget},
@@ -175,6 +180,11 @@ void H::RegisterPreParseHandlers()
         {"TEXT_FIELD", &H::PreParseStringElement, nullptr},
         {"TEXT_EDIT_BOX", &H::PreParseStringElement, nullptr},
         // Pads, texts, graphs and menus (skin controls issue)
+        {"XYZ_PARAM_SCRATCH_PAD", &H::PreParsePadElement, nullptr},
+        {"XYZ_IMAGE_PARAM_JOYSTICK", &H::PreParsePadElement, nullptr},
+        {"XYZ_PARAM_CLICK_PAD", &H::PreParsePadElement, nullptr},
+        {"XY_PARAM_PAD", &H::PreParsePadElement, nullptr},
+        {"XY_ZOOM_SELECT_PAD", &H::PreParseZoomPadElement, nullptr},
         {"PARAM_TEXT", &H::PreParseValueTextElement, nullptr},
         {"PARAM_TEXT_EDIT_BOX", &H::PreParseValueTextElement, nullptr},
         {"PARAM_TEXT_CONTROL", &H::PreParseValueTextElement, nullptr},

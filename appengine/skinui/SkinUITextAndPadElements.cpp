@@ -3,10 +3,13 @@
 #include "appengine/factory/CSkinModelFactory.h"
 #include "appengine/model/ISkinModel.h"
 #include "appengine/parser/SkinAttributeReaders.h"
+#include "appengine/publish/ApplyParamAttributesWithPrefix.h"
+#include "appengine/wrappers/TCaptureValueWrapper.h"
 #include "appengine/publish/PublishFontProperties.h"
 #include "appengine/skinui/CSkinUIElementsHandler.h"
 #include "appengine/skinwidget/ISkinUI.h"
 #include "core/utilities/StringFunctions.h"
+#include "datamodel/objects/CParamInfo.h"
 #include "datamodel/capture/CCaptureText.h"
 #include "graphics/fonts/CSharedFont.h"
 #include "gui/controls/CTooltip.h"
@@ -15,6 +18,9 @@
 #include "widgets/buttons/CGUIImageActionButton.h"
 #include "widgets/controls/CParamTextControl.h"
 #include "widgets/controls/CStringControl.h"
+#include "widgets/joystick/CGUIImageParamJoystick.h"
+#include "widgets/pads/CGUIParamMouseCoordinates.h"
+#include "widgets/pads/CParamScratchPad.h"
 #include "widgets/native/CGUISysControls.h"
 #include "widgets/text/CGUIParamTextWidget.h"
 
@@ -298,6 +304,223 @@ bool H::StartSystemParamDropdownList(const Attributes& attributes)
     const bool published =
         PublishFontProperties(GetModelFactory(), PixelScaleFactor(), attributes.GetValue("id"), attributes, list);
     return attached && published;
+}
+
+// ---------------------------------------------------------------------- pads
+
+bool H::PreParsePadElement(const Attributes& attributes)
+{
+    for (const char* name : {"x_param_id", "y_param_id", "z_param_id"})
+        m_modelFactory->AddRequiredIdFromAttribute(attributes, name);
+    return CollectDragDropIds(attributes);
+}
+
+bool H::PreParseZoomPadElement(const Attributes& attributes)
+{
+    for (const char* name : {"x_param_id", "y_param_id", "x_zoom_param_id", "y_zoom_param_id", "x_offset_param_id",
+                             "y_offset_param_id"})
+        m_modelFactory->AddRequiredIdFromAttribute(attributes, name);
+    return CollectDragDropIds(attributes);
+}
+
+namespace {
+
+const char* const kAxes[] = {"x_", "y_", "z_"};
+
+bool HasAxis(const H::Attributes& attributes, const char* axis)
+{
+    return attributes.GetValue((std::string(axis) + "param_id").c_str()) != nullptr;
+}
+
+// The pixel range of one axis of a scratch pad, as the model sees it.
+class CPadPixelRange
+{
+public:
+    CPadPixelRange(GW::CParamScratchPad* pad, int axis) : m_pad(pad), m_axis(axis) {}
+    double Get() const
+    {
+        return m_axis == 0 ? m_pad->GetXPixelRange() : m_axis == 1 ? m_pad->GetYPixelRange() : m_pad->GetZPixelRange();
+    }
+    void Set(double value)
+    {
+        const int32_t range = RoundPixels(value < 0 ? 0 : value);
+        if (m_axis == 0)
+            m_pad->SetXPixelRange(range);
+        else if (m_axis == 1)
+            m_pad->SetYPixelRange(range);
+        else
+            m_pad->SetZPixelRange(range);
+    }
+
+private:
+    GW::CParamScratchPad* m_pad;
+    int m_axis;
+};
+
+} // namespace
+
+// Binds x, y and z of a three-axis pad; an axis without a parameter is
+// disabled (click pad, joystick) or, for z, switched off. Warns when none
+// is bound.
+template <class TPad>
+static bool BindPadAxes(H& handler, TPad& pad, const H::Attributes& attributes, bool enableFlags)
+{
+    Velk::DataModel::Controls::CParamControl* controls[] = {&pad.GetXControl(), &pad.GetYControl(),
+                                                            &pad.GetZControl()};
+    bool result = true;
+    bool any = false;
+    for (int i = 0; i < 3; ++i) {
+        if (HasAxis(attributes, kAxes[i])) {
+            any = true;
+            handler.BindParam("param_id", *controls[i], attributes, kAxes[i]);
+            if (enableFlags)
+                result = handler.GetModelFactory().ExposeEnabledParam(*controls[i], attributes, kAxes[i]) && result;
+        } else {
+            if (enableFlags)
+                controls[i]->Enable(false);
+            if (i == 2)
+                pad.EnableZ(false);
+        }
+    }
+    if (!any) {
+        const char* element = handler.GetParser() ? handler.GetParser()->GetCurrentElementName() : "";
+        handler.Log(1, (std::string(element ? element : "") + ", not connected to any parameter (x, y or z)").c_str());
+    }
+    return result;
+}
+
+template <class TMouse>
+static void ApplyPadWheelAttributes(TMouse& mouse, const H::Attributes& attributes)
+{
+    mouse.SetResetModifierKey(AttributeEquals(attributes, "reset_modifier_key", "ctrl") ? 3 : 0);
+    mouse.SetReverseMouseWheel(AttributeEquals(attributes, "reverse_mouse_wheel", "true"));
+    const int delay = GetIntAttribute(attributes, "mouse_wheel_end_capture_delay_ms", 200);
+    mouse.SetWheelEndDelay(delay < 0 ? 0 : delay);
+}
+
+static Velk::System::ITimerProvider* ModelTimers(H& handler)
+{
+    ISkinModel* model = handler.GetModelFactory().GetTargetModel();
+    return model ? model->GetTimerProvider() : nullptr;
+}
+
+bool H::StartXyzParamClickPad(const Attributes& attributes)
+{
+    PushStyleContext(attributes, false);
+    auto* pad = new GW::CGUIInvisibleParamPad(nullptr, nullptr, nullptr, ModelTimers(*this));
+    bool result = BindPadAxes(*this, *pad, attributes, true);
+    ApplyPadWheelAttributes(pad->GetMouseControl(), attributes);
+    result = GetModelFactory().ExposeEnabledParam(pad->GetKeyboardControl(), attributes, "default_keys_") && result;
+    ApplyWidgetSize(*pad, attributes);
+    return AttachLightWidget(pad, attributes, true, true, true, true, true) && result;
+}
+
+bool H::StartXyzImageParamJoystick(const Attributes& attributes)
+{
+    PushStyleContext(attributes, false);
+    auto* pad = new GW::CGUIImageParamJoystick(nullptr, nullptr, nullptr, ModelTimers(*this));
+    bool result = BindPadAxes(*this, *pad, attributes, true);
+    ApplyPadWheelAttributes(pad->GetMouseControl(), attributes);
+    result = GetModelFactory().ExposeEnabledParam(pad->GetKeyboardControl(), attributes, "default_keys_") && result;
+    GW::CImageJoystickGraphics& graphics = pad->GetJoystickGraphics();
+    struct SState
+    {
+        const char* suffix;
+        int32_t state;
+    };
+    static const SState kStates[] = {{nullptr, GW::PushableWidget::Normal},
+                                     {"_disabled", GW::PushableWidget::Disabled},
+                                     {"_hover", GW::PushableWidget::MouseOver},
+                                     {"_focus", GW::PushableWidget::Focused},
+                                     {"_pushed", GW::PushableWidget::Pushed}};
+    for (const SState& row : kStates) {
+        Velk::Graphics::ISharedImageResource* image = nullptr;
+        Velk::Graphics::ISharedImageResource* mask = nullptr;
+        std::vector<const char*> parts = {"thumb_image"};
+        if (row.suffix)
+            parts.push_back(row.suffix);
+        LoadElementImage(attributes, parts, image, mask);
+        if (image || mask)
+            graphics.SetThumbImage(row.state, image, mask);
+    }
+    const int margin = GetIntAttribute(attributes, "margin", 0);
+    const double scale = PixelScaleFactor();
+    graphics.SetXMargin(RoundPixels(GetIntAttribute(attributes, "h_margin", margin) * scale));
+    graphics.SetYMargin(RoundPixels(GetIntAttribute(attributes, "v_margin", margin) * scale));
+    graphics.SetThumbSize(GetIntAttribute(attributes, "thumb_width", -1), GetIntAttribute(attributes, "thumb_height", -1));
+    ApplyWidgetSize(*pad, attributes);
+    return AttachLightWidget(pad, attributes, true, true, true, true, true) && result;
+}
+
+bool H::StartXyzParamScratchPad(const Attributes& attributes)
+{
+    PushStyleContext(attributes, false);
+    auto* pad = new GW::CParamScratchPad(nullptr, nullptr, nullptr, ModelTimers(*this));
+    bool result = BindPadAxes(*this, *pad, attributes, false);
+    ApplyPadWheelAttributes(pad->GetMouseControl(), attributes);
+    result = GetModelFactory().ExposeEnabledParam(pad->GetKeyboardControl(), attributes, "default_keys_") && result;
+    const char* id = attributes.GetValue("id");
+    CSkinModelFactory& factory = GetModelFactory();
+    for (int i = 0; i < 3; ++i) {
+        const std::string name = std::string(kAxes[i]) + "pixel_range";
+        const int range = GetIntAttribute(attributes, name.c_str(), -1);
+        CPadPixelRange axis(pad, i);
+        if (range != -1)
+            axis.Set(range * PixelScaleFactor());
+        if (IsNullOrEmpty(id))
+            continue;
+        const std::string property = std::string(id) + "." + name;
+        ISkinModel* model = factory.GetTargetModel();
+        if (!model || !factory.IsRequired(property.c_str()))
+            continue;
+        using namespace Velk::DataModel::Objects;
+        CParamInfo info(kParamTypeInteger, 0, 2147483647.0, axis.Get());
+        info.SetName(property.c_str());
+        result = ApplyParamAttributesWithPrefix(factory, info, attributes, name.c_str()) && result;
+        auto* adapter = new CPadPixelRange(pad, i);
+        factory.HandToModel(adapter);
+        auto* wrapper = Velk::DataModel::CreateCaptureValueWrapper<IConstParamInfo, CPadPixelRange, double, double>(
+            adapter, info, &CPadPixelRange::Get, &CPadPixelRange::Set);
+        result = model->AddParam(property.c_str(), wrapper, &factory.GetRequiredIdSet(), true) && result;
+    }
+    ApplyWidgetSize(*pad, attributes);
+    return AttachLightWidget(pad, attributes, true, true, true, true, true) && result;
+}
+
+bool H::StartXyParamPad(const Attributes& attributes)
+{
+    PushStyleContext(attributes, false);
+    auto* pad = new GW::CGUIParamMouseCoordinates();
+    const bool x = HasAxis(attributes, "x_"), y = HasAxis(attributes, "y_");
+    if (x)
+        BindParam("param_id", pad->GetXControl(), attributes, "x_");
+    if (y)
+        BindParam("param_id", pad->GetYControl(), attributes, "y_");
+    if (!x && !y) {
+        const char* element = m_parser ? m_parser->GetCurrentElementName() : "";
+        Log(1, (std::string(element ? element : "") + ", not connected to any parameter (x or y)").c_str());
+    }
+    ApplyWidgetSize(*pad, attributes);
+    return AttachLightWidget(pad, attributes, true, true, true, true, true);
+}
+
+bool H::StartXyZoomSelectPad(const Attributes& attributes)
+{
+    PushStyleContext(attributes, false);
+    auto* pad = new GW::CGUIXYZoomSelector();
+    Velk::DataModel::Controls::CParamControl* controls[] = {&pad->GetXControl(),     &pad->GetYControl(),
+                                                            &pad->GetXZoomControl(), &pad->GetYZoomControl(),
+                                                            &pad->GetXOffsetControl(), &pad->GetYOffsetControl()};
+    const char* const prefixes[] = {"x_", "y_", "x_zoom_", "y_zoom_", "x_offset_", "y_offset_"};
+    for (int i = 0; i < 6; ++i)
+        if (HasAxis(attributes, prefixes[i]))
+            BindParam("param_id", *controls[i], attributes, prefixes[i]);
+    Velk::Graphics::CColor3 colour;
+    ReadColorAttribute(colour, attributes, "color", Velk::Graphics::CColor3(255, 255, 255));
+    pad->GetSelectorGraphics().GetRectangle().SetColor(colour.r, colour.g, colour.b);
+    pad->GetMouseControl().SetResetModifierKey(AttributeEquals(attributes, "reset_modifier_key", "ctrl") ? 3 : 0);
+    ApplyWidgetSize(*pad, attributes);
+    return AttachLightWidget(pad, attributes, true, true, true, true, true);
 }
 
 } // namespace Velk::AppEngine

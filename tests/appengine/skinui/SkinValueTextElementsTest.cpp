@@ -8,13 +8,21 @@
 #include "datamodel/runtime/ModelTypeInfo.h"
 #include "gui/controls/CTooltip.h"
 #include "tests/appengine/skinui/SkinUITestSupport.h"
+#include "graphics/bitmaps/CBitmap.h"
+#include "graphics/surface/CairoWin32Binding.h"
+#include "graphics/surface/IDrawSurface.h"
+#include "tests/graphics/PixelProbes.h"
 #include "widgets/buttons/CGUIImageActionButton.h"
+#include "widgets/joystick/CGUIImageParamJoystick.h"
+#include "widgets/pads/CGUIParamMouseCoordinates.h"
+#include "widgets/pads/CParamScratchPad.h"
 #include "widgets/native/CGUISysControls.h"
 #include "widgets/text/CGUIParamTextWidget.h"
 
 #include <gtest/gtest.h>
 
 #include <limits>
+#include <filesystem>
 #include <map>
 #include <string>
 
@@ -194,6 +202,86 @@ TEST_F(SkinValueTextElementsTest, TooltipsOfOneContainerShareOneNativeTooltip)
     EXPECT_EQ(handler.GetHostExtra(), nullptr);
     handler.ClearBuildContext();
     host.ui.Clear();
+}
+
+TEST_F(SkinValueTextElementsTest, PadsBindTheirAxesAndScaleTheirPixels)
+{
+    ASSERT_TRUE(Load(R"(<SKIN>
+        <PARAM id="x"/><PARAM id="y"/><PARAM id="seen" min="0" max="10000"/>
+        <PARAM_LINK from="pad.x_pixel_range" to="seen"/>
+        <ROW scaling="1.25">
+          <XYZ_PARAM_SCRATCH_PAD id="pad" x_param_id="x" y_param_id="y" x_pixel_range="200" width="50" height="50"/>
+        </ROW>
+        <ROW scaling="2">
+          <XYZ_PARAM_CLICK_PAD y_param_id="y" width="20" height="20"/>
+          <XYZ_IMAGE_PARAM_JOYSTICK x_param_id="x" margin="4" v_margin="2" width="20" height="20"/>
+        </ROW>
+      </SKIN>)")) << Dump();
+    EXPECT_EQ(0, log.Count(1)) << Dump();
+    auto* scratch = Find<GW::CParamScratchPad>();
+    ASSERT_NE(scratch, nullptr);
+    EXPECT_EQ(scratch->GetXPixelRange(), 250) << "200 at scale 1.25";
+    IParam* range = Param("pad.x_pixel_range");
+    ASSERT_NE(range, nullptr);
+    EXPECT_EQ(range->GetInfo().GetMin(), 0);
+    EXPECT_EQ(range->GetInfo().GetMax(), 2147483647.0);
+    EXPECT_EQ(Param("seen")->GetValue(), 250);
+    range->SetValue(80);
+    EXPECT_EQ(scratch->GetXPixelRange(), 80);
+    EXPECT_EQ(Param("pad.y_pixel_range"), nullptr) << "only what the skin refers to";
+
+    auto* click = Find<GW::CGUIInvisibleParamPad>();
+    ASSERT_NE(click, nullptr);
+    EXPECT_FALSE(click->GetXControl().IsEnabled());
+    EXPECT_TRUE(click->GetYControl().IsEnabled());
+    EXPECT_FALSE(click->GetZControl().IsEnabled());
+    auto* joystick = Find<GW::CGUIImageParamJoystick>();
+    ASSERT_NE(joystick, nullptr);
+    EXPECT_EQ(joystick->GetJoystickGraphics().GetXMargin(), 8);
+    EXPECT_EQ(joystick->GetJoystickGraphics().GetYMargin(), 4);
+}
+
+TEST_F(SkinValueTextElementsTest, PadsWithoutParametersWarnAndAreStillBuilt)
+{
+    ASSERT_TRUE(Load(R"(<SKIN><ROW>
+        <XYZ_PARAM_SCRATCH_PAD width="10" height="10"/><XY_PARAM_PAD width="10" height="10"/>
+        <XY_ZOOM_SELECT_PAD width="10" height="10"/>
+      </ROW></SKIN>)")) << Dump();
+    EXPECT_EQ(1, CountText("XYZ_PARAM_SCRATCH_PAD, not connected to any parameter (x, y or z)")) << Dump();
+    EXPECT_EQ(1, CountText("XY_PARAM_PAD, not connected to any parameter (x or y)"));
+    EXPECT_EQ(2, log.Count(1)) << "the zoom pad warns of nothing";
+    EXPECT_NE(Find<GW::CParamScratchPad>(), nullptr);
+    EXPECT_NE(Find<GW::CGUIParamMouseCoordinates>(), nullptr);
+}
+
+TEST_F(SkinValueTextElementsTest, AZoomPadDrawsItsRectangleWhiteUnlessColoured)
+{
+    const struct
+    {
+        const char* colour;
+        uint32_t pixel;
+    } cases[] = {{"", 0xFFFFFFFFu}, {" color=\"#FF0000\"", 0xFFFF0000u}};
+    for (const auto& c : cases) {
+        host.ui.Clear();
+        ASSERT_TRUE(Load((std::string("<SKIN><ROW><XY_ZOOM_SELECT_PAD width=\"40\" height=\"40\"") + c.colour +
+                          "/></ROW></SKIN>")
+                             .c_str()))
+            << Dump();
+        auto* pad = Find<GW::CGUIXYZoomSelector>();
+        ASSERT_NE(pad, nullptr);
+        GW::CGUIXYZoomSelectorGraphics& graphics = pad->GetSelectorGraphics();
+        graphics.SetSize(Velk::Core::C2DSize(40, 40));
+        graphics.SetSelection(Velk::Core::C2DRectangle(5, 5, 20, 20));
+        Velk::Graphics::CDIBBitmap bitmap(Velk::Core::C2DSize(40, 40), 32);
+        std::unique_ptr<Velk::Graphics::IDrawSurface> surface(bitmap.CreateDrawSurface());
+        graphics.Draw(*surface);
+        surface->Flush();
+        const std::filesystem::path png =
+            std::filesystem::temp_directory_path() / (std::string("zoom_pad") + (*c.colour ? "_red" : "") + ".png");
+        Velk::Graphics::WriteBitmapToPNG(bitmap, png.string().c_str());
+        EXPECT_EQ(VelkGraphicsTest::Probe(bitmap, 5, 15), c.pixel) << c.colour;
+        EXPECT_EQ(VelkGraphicsTest::Probe(bitmap, 15, 15) >> 24, 0u) << "an outline only";
+    }
 }
 
 TEST(SkinDropDownListTest, AParameterWithHugeCountsListsAtMostTheCeiling)
