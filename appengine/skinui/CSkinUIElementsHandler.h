@@ -389,6 +389,12 @@ public:
     bool PreParseActionElement(const Attributes& attributes);
     bool PreParsePadElement(const Attributes& attributes);
     bool PreParseZoomPadElement(const Attributes& attributes);
+    bool StartCurveGraph(const Attributes& attributes);
+    bool StartXyCurvesGraph(const Attributes& attributes);
+    bool StartGrid(const Attributes& attributes);
+    bool PreParseCurveElement(const Attributes& attributes);
+    bool PreParseXYCurvesElement(const Attributes& attributes);
+    bool PreParseGridElement(const Attributes& attributes);
 
 private:
     struct SFontRecord
