@@ -3,6 +3,9 @@
 #include "appengine/factory/TConnectCommand.h"
 #include "appengine/model/ISkinModel.h"
 #include "appengine/parser/SkinAttributeReaders.h"
+#include "appengine/publish/ApplyParamAttributesWithPrefix.h"
+#include "appengine/wrappers/TCaptureValueWrapper.h"
+#include "datamodel/objects/CParamInfo.h"
 #include "appengine/skinui/CSkinUIElementsHandler.h"
 #include "appengine/skinwidget/ISkinUI.h"
 #include "core/events/TCommand.h"
@@ -63,6 +66,48 @@ private:
     bool m_xAxis;
 };
 
+// <id>.x_extra_pixels and <id>.y_extra_pixels (read-only, following the
+// drawer) and, for line graphs, <id>.anti_alias; each only when the skin
+// refers to it.
+template <class TDrawer>
+bool PublishPlotProperties(CSkinModelFactory& factory, const H::Attributes& attributes, TDrawer& drawer,
+                           bool antiAlias)
+{
+    using namespace Velk::DataModel::Objects;
+    const char* id = attributes.GetValue("id");
+    ISkinModel* model = factory.GetTargetModel();
+    if (!id || !*id || !model)
+        return true;
+    bool result = true;
+    const struct
+    {
+        const char* suffix;
+        double (TDrawer::*get)() const;
+    } extras[] = {{".x_extra_pixels", &TDrawer::GetXExtraPixels}, {".y_extra_pixels", &TDrawer::GetYExtraPixels}};
+    for (const auto& row : extras) {
+        const std::string name = std::string(id) + row.suffix;
+        if (!factory.IsRequired(name.c_str()))
+            continue;
+        CParamInfo info(kParamTypeInteger, 0, 2147483647.0, (drawer.*row.get)());
+        info.SetName(name.c_str());
+        auto* wrapper = Velk::DataModel::CreateConstCaptureValueWrapper<IConstParamInfo, TDrawer, double>(
+            &drawer, info, row.get, &drawer.GetExtraPixelsChangedEvent());
+        result = model->AddConstParam(name.c_str(), wrapper, &factory.GetRequiredIdSet(), true) && result;
+    }
+    if constexpr (requires(TDrawer& d) { d.SetAntiAlias(true); }) {
+        const std::string name = std::string(id) + ".anti_alias";
+        if (antiAlias && factory.IsRequired(name.c_str())) {
+            CParamInfo info(kParamTypeBoolean, 0, 1, drawer.IsAntiAlias() ? 1 : 0);
+            info.SetName(name.c_str());
+            result = ApplyParamAttributesWithPrefix(factory, info, attributes, "anti_alias") && result;
+            auto* wrapper = Velk::DataModel::CreateCaptureValueWrapper<IConstParamInfo, TDrawer, bool, bool>(
+                &drawer, info, &TDrawer::IsAntiAlias, &TDrawer::SetAntiAlias);
+            result = model->AddParam(name.c_str(), wrapper, &factory.GetRequiredIdSet(), true) && result;
+        }
+    }
+    return result;
+}
+
 } // namespace
 
 bool H::StartCurveGraph(const Attributes& attributes)
@@ -75,7 +120,8 @@ bool H::StartCurveGraph(const Attributes& attributes)
     ReadColorAttribute(colour, attributes, "color", GetTextColor());
     graph->GetDrawer().SetColor(colour);
     ApplyWidgetSize(*graph, attributes);
-    return AttachLightWidget(graph, attributes, false, true, true, true, true);
+    const bool published = PublishPlotProperties(GetModelFactory(), attributes, graph->GetDrawer(), true);
+    return AttachLightWidget(graph, attributes, false, true, true, true, true) && published;
 }
 
 bool H::StartXyCurvesGraph(const Attributes& attributes)
@@ -89,7 +135,8 @@ bool H::StartXyCurvesGraph(const Attributes& attributes)
     ReadColorAttribute(colour, attributes, "color", GetTextColor());
     graph->GetDrawer().SetColor(colour);
     ApplyWidgetSize(*graph, attributes);
-    return AttachLightWidget(graph, attributes, false, true, true, true, true);
+    const bool published = PublishPlotProperties(GetModelFactory(), attributes, graph->GetDrawer(), true);
+    return AttachLightWidget(graph, attributes, false, true, true, true, true) && published;
 }
 
 bool H::StartGrid(const Attributes& attributes)
@@ -125,7 +172,8 @@ bool H::StartGrid(const Attributes& attributes)
     grid->GetDrawer().SetOriginColor(origin);
     grid->GetDrawer().SetSubdivColor(subdiv);
     ApplyWidgetSize(*grid, attributes);
-    return AttachLightWidget(grid, attributes, false, true, true, true, true);
+    const bool published = PublishPlotProperties(GetModelFactory(), attributes, grid->GetDrawer(), false);
+    return AttachLightWidget(grid, attributes, false, true, true, true, true) && published;
 }
 
 } // namespace Velk::AppEngine

@@ -1,5 +1,7 @@
 // Curve graphs and grids as skins write them, through the loader.
 #include "appengine/model/ISkinModel.h"
+#include "datamodel/persistence/ModelObjectInterfaces.h"
+#include "datamodel/runtime/ModelTypeInfo.h"
 #include "tests/appengine/skinui/SkinUITestSupport.h"
 #include "widgets/plotwidgets/CGUICurveViewer.h"
 #include "widgets/plotwidgets/CGUIGrid.h"
@@ -58,6 +60,27 @@ TEST_F(SkinGraphElementsTest, GraphsTakeTheTextColourAndTheirDrawingOptions)
     EXPECT_EQ(xy->GetDrawer().GetColor(), Velk::Graphics::CColor3(255, 0, 0));
     EXPECT_EQ(xy->GetDrawer().GetPointsCount(), 1024);
     EXPECT_EQ(xy->GetDrawer().GetAntiAliasMode(), 4);
+}
+
+TEST_F(SkinGraphElementsTest, AGraphPublishesItsExtraPixelsAndAntiAliasing)
+{
+    ASSERT_TRUE(Load(R"(<SKIN><CURVE id="c" x_max="10"/>
+        <PARAM id="extra" min="-1" max="10000" default="-1"/><PARAM id="aa" min="0" max="1" default="0.5"/>
+        <PARAM_LINK from="g.x_extra_pixels" to="extra"/><PARAM_LINK from="g.anti_alias" to="aa"/>
+        <ROW><CURVE_GRAPH id="g" curve_id="c" width="300" height="20"/></ROW></SKIN>)"))
+        << Dump();
+    auto* graph = Find<GW::CGUICurveViewer>();
+    ASSERT_NE(graph, nullptr);
+    auto* dictionary = &host.ui.GetSkinModel().GetObjectsDictionary();
+    auto param = [&](const char* id) {
+        return static_cast<Velk::DataModel::ModelFaces::IParam*>(
+            dictionary->GetObject(id)->GetInterface(Velk::Runtime::ModelInterfaceIds::kCaptureParam));
+    };
+    EXPECT_EQ(param("extra")->GetValue(), 0) << "no extra pixels at zoom 1";
+    EXPECT_EQ(param("aa")->GetValue(), 1);
+    param("g.anti_alias")->SetValue(0);
+    EXPECT_FALSE(graph->GetDrawer().IsAntiAlias());
+    EXPECT_EQ(dictionary->GetObject("g.y_extra_pixels"), nullptr) << "only what the skin refers to";
 }
 
 TEST_F(SkinGraphElementsTest, AGridFollowsTheDescriptionsItNamesAndWarnsWithoutAny)
