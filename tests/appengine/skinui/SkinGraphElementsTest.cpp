@@ -60,6 +60,16 @@ TEST_F(SkinGraphElementsTest, GraphsTakeTheTextColourAndTheirDrawingOptions)
     EXPECT_EQ(xy->GetDrawer().GetColor(), Velk::Graphics::CColor3(255, 0, 0));
     EXPECT_EQ(xy->GetDrawer().GetPointsCount(), 1024);
     EXPECT_EQ(xy->GetDrawer().GetAntiAliasMode(), 4);
+
+    // A huge count is kept to what a plot can draw.
+    host.ui.Clear();
+    ASSERT_TRUE(Load(R"(<SKIN><CURVE id="c"/><ROW>
+        <XY_CURVES_GRAPH x_curve_id="c" y_curve_id="c" positions_count="2147483647" width="20" height="20"/>
+      </ROW></SKIN>)"))
+        << Dump();
+    xy = Find<GW::CXYCurvesViewer>();
+    ASSERT_NE(xy, nullptr);
+    EXPECT_EQ(xy->GetDrawer().GetPointsCount(), GW::kMaxXYPoints);
 }
 
 TEST_F(SkinGraphElementsTest, AGraphPublishesItsExtraPixelsAndAntiAliasing)
