@@ -418,6 +418,41 @@ public:
     void BindParamInfo(const char* attributeName, Velk::DataModel::Controls::IParamViewerConfig& config,
                        const Attributes& attributes, const char* prefix = nullptr);
 
+    // ======================================================================
+    // Pads, texts, graphs and menus (skin controls issue)
+    // (SkinUITextAndPadElements.cpp, SkinUIGraphElements.cpp,
+    // SkinUIMenuElements.cpp)
+    bool StartParamText(const Attributes& attributes);
+    bool StartParamTextControl(const Attributes& attributes);
+    bool StartParamTextEditBox(const Attributes& attributes);
+    bool StartParamTooltip(const Attributes& attributes);
+    bool StartTooltip(const Attributes& attributes);
+    bool StartImageActionButton(const Attributes& attributes);
+    bool StartInvisibleActionButton(const Attributes& attributes);
+    bool StartSystemActionButton(const Attributes& attributes);
+    bool StartSystemParamCheckbox(const Attributes& attributes);
+    bool StartSystemParamDropdownList(const Attributes& attributes);
+    // The tooltip that the elements of the open container share (the top
+    // placement frame's fourth value, else the root state's).
+    void SetHostExtra(void* extra);
+    bool StartXyzParamClickPad(const Attributes& attributes);
+    bool StartXyzImageParamJoystick(const Attributes& attributes);
+    bool StartXyzParamScratchPad(const Attributes& attributes);
+    bool StartXyParamPad(const Attributes& attributes);
+    bool StartXyZoomSelectPad(const Attributes& attributes);
+    // Pre-parse collectors: "param_id"; the three action attributes; the
+    // axis parameters of pads; the zoom pad's six parameters.
+    bool PreParseValueTextElement(const Attributes& attributes);
+    bool PreParseActionElement(const Attributes& attributes);
+    bool PreParsePadElement(const Attributes& attributes);
+    bool PreParseZoomPadElement(const Attributes& attributes);
+    bool StartCurveGraph(const Attributes& attributes);
+    bool StartXyCurvesGraph(const Attributes& attributes);
+    bool StartGrid(const Attributes& attributes);
+    bool PreParseCurveElement(const Attributes& attributes);
+    bool PreParseXYCurvesElement(const Attributes& attributes);
+    bool PreParseGridElement(const Attributes& attributes);
+
 private:
     struct SFontRecord
     {

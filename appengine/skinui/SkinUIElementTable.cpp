@@ -53,8 +53,29 @@ const std::vector<H::SElementRow>& H::GetElementTable()
         {"IMAGE_PARAM_MENU_BUTTON", &H::StartImageParamMenuButton, &H::EndWidget},
         {"INVISIBLE_PARAM_MENU_BUTTON", &H::StartInvisibleParamMenuButton, &H::EndWidget},
         {"INVISIBLE_PARAM_BUTTON", &H::StartInvisibleParamButton, &H::EndWidget},
+        // Pads, texts, graphs and menus (skin controls issue)
+        {"XYZ_PARAM_SCRATCH_PAD", &H::StartXyzParamScratchPad, &H::EndWidget},
+        {"XYZ_IMAGE_PARAM_JOYSTICK", &H::StartXyzImageParamJoystick, &H::EndWidget},
+        {"XYZ_PARAM_CLICK_PAD", &H::StartXyzParamClickPad, &H::EndWidget},
+        {"XY_PARAM_PAD", &H::StartXyParamPad, &H::EndWidget},
+        {"XY_ZOOM_SELECT_PAD", &H::StartXyZoomSelectPad, &H::EndWidget},
+        {"PARAM_TEXT", &H::StartParamText, &H::EndWidget},
+        {"PARAM_TEXT_EDIT_BOX", &H::StartParamTextEditBox, &H::EndWidget},
+        {"PARAM_TEXT_CONTROL", &H::StartParamTextControl, &H::EndWidget},
+        {"PARAM_TOOLTIP", &H::StartParamTooltip, &H::EndNothing},
+        {"TOOLTIP", &H::StartTooltip, &H::EndNothing},
+        {"GRID", &H::StartGrid, &H::EndWidget},
+        {"CURVE_GRAPH", &H::StartCurveGraph, &H::EndWidget},
+        {"XY_CURVES_GRAPH", &H::StartXyCurvesGraph, &H::EndWidget},
+        {"IMAGE_ACTION_BUTTON", &H::StartImageActionButton, &H::EndWidget},
+        {"INVISIBLE_ACTION_BUTTON", &H::StartInvisibleActionButton, &H::EndWidget},
+        // End of the skin controls rows before the collections.
         {"COLLECTION", &H::StartCollection, &H::EndCollection},
         {"FOREACH", &H::StartForeach, &H::EndForeach},
+        // Pads, texts, graphs and menus (skin controls issue)
+        {"SYSTEM_PARAM_CHECKBOX", &H::StartSystemParamCheckbox, &H::EndWidget},
+        {"SYSTEM_PARAM_DROPDOWN_LIST", &H::StartSystemParamDropdownList, &H::EndWidget},
+        {"SYSTEM_ACTION_BUTTON", &H::StartSystemActionButton, &H::EndWidget},
     };
     return s_table;
 }
@@ -187,6 +208,25 @@ void H::RegisterPreParseHandlers()
         {"IMAGE_PARAM_MENU_BUTTON", &H::PreParseParamMenuButton, nullptr},
         {"INVISIBLE_PARAM_MENU_BUTTON", &H::PreParseParamMenuButton, nullptr},
         {"INVISIBLE_PARAM_BUTTON", &H::PreParseParamElement, nullptr},
+        // Pads, texts, graphs and menus (skin controls issue)
+        {"XYZ_PARAM_SCRATCH_PAD", &H::PreParsePadElement, nullptr},
+        {"XYZ_IMAGE_PARAM_JOYSTICK", &H::PreParsePadElement, nullptr},
+        {"XYZ_PARAM_CLICK_PAD", &H::PreParsePadElement, nullptr},
+        {"XY_PARAM_PAD", &H::PreParsePadElement, nullptr},
+        {"XY_ZOOM_SELECT_PAD", &H::PreParseZoomPadElement, nullptr},
+        {"PARAM_TEXT", &H::PreParseValueTextElement, nullptr},
+        {"PARAM_TEXT_EDIT_BOX", &H::PreParseValueTextElement, nullptr},
+        {"PARAM_TEXT_CONTROL", &H::PreParseValueTextElement, nullptr},
+        {"PARAM_TOOLTIP", &H::PreParseValueTextElement, nullptr},
+        {"TOOLTIP", &H::PreParseStringElement, nullptr},
+        {"SYSTEM_PARAM_CHECKBOX", &H::PreParseValueTextElement, nullptr},
+        {"SYSTEM_PARAM_DROPDOWN_LIST", &H::PreParseValueTextElement, nullptr},
+        {"GRID", &H::PreParseGridElement, nullptr},
+        {"CURVE_GRAPH", &H::PreParseCurveElement, nullptr},
+        {"XY_CURVES_GRAPH", &H::PreParseXYCurvesElement, nullptr},
+        {"IMAGE_ACTION_BUTTON", &H::PreParseActionElement, nullptr},
+        {"INVISIBLE_ACTION_BUTTON", &H::PreParseActionElement, nullptr},
+        {"SYSTEM_ACTION_BUTTON", &H::PreParseActionElement, nullptr},
     };
     for (const SElementRow& row : s_table)
         RegisterStartHandler(*m_parser, row.element, this, row.start);

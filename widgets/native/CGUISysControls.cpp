@@ -132,10 +132,16 @@ CGUISysParamDropDownList::~CGUISysParamDropDownList()
     }
 }
 
+int CGUISysParamDropDownList::ListedPositionCount(double count)
+{
+    if (!std::isfinite(count) || count < 1)
+        return 0;
+    return count >= kMaxListedPositions ? kMaxListedPositions : int(count);
+}
+
 int CGUISysParamDropDownList::PositionCount() const
 {
-    const double count = m_control.GetVisiblePositionsCount();
-    return std::isfinite(count) && count >= 1 ? int(count) : 0;
+    return ListedPositionCount(m_control.GetVisiblePositionsCount());
 }
 
 int CGUISysParamDropDownList::IndexOf(double position, int count)

@@ -93,6 +93,11 @@ public:
     Controls::CParamControl& GetControl() { return m_control; }
     Controls::CParamTextViewer& GetTextViewer() { return m_viewer; }
     void FillItems();
+    // A parameter with more positions lists only the first this many: the
+    // native list would take minutes and memory past its own limits.
+    static constexpr int kMaxListedPositions = 1024;
+    // The number of items listed for a parameter's count of positions.
+    static int ListedPositionCount(double count);
 
     Velk::GUI::IDropDownListEventsHandler* GetDropDownEventsHandler() override { return &m_handler; }
     bool CreateUnder(Velk::GUI::IWidget* parent) override;
