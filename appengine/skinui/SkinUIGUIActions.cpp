@@ -1,20 +1,27 @@
 #include "appengine/skinui/SkinUIGUIActions.h"
 
+#include "appengine/actions/GUIActionFactories.h"
 #include "appengine/factory/CSkinModelFactory.h"
 
 namespace Velk::AppEngine {
 
 const std::vector<SGUIActionType>& GetGUIActionTypes()
 {
-    // The factories join as the GUI actions are built.
+    using namespace GUIActions;
     static const std::vector<SGUIActionType> s_types = {
-        {"DisplayColorDialog", nullptr},      {"DisplayFileOpenDialog", nullptr},
-        {"DisplayFileSaveDialog", nullptr},   {"DisplayFolderSelectDialog", nullptr},
-        {"DisplayMessageBox", nullptr},       {"OpenUrl", nullptr},
-        {"OpenDirectory", nullptr},           {"DisplayObjectLoadDialog", nullptr},
-        {"DisplayObjectSaveDialog", nullptr}, {"CopyObject", nullptr},
-        {"PasteObject", nullptr},             {"LoadObject", nullptr},
-        {"SaveObject", nullptr},
+        {"DisplayColorDialog", &CreateColorDialogActionFactory},
+        {"DisplayFileOpenDialog", &CreateFileOpenDialogActionFactory},
+        {"DisplayFileSaveDialog", &CreateFileSaveDialogActionFactory},
+        {"DisplayFolderSelectDialog", &CreateFolderSelectDialogActionFactory},
+        {"DisplayMessageBox", &CreateMessageBoxActionFactory},
+        {"OpenUrl", &CreateOpenURLActionFactory},
+        {"OpenDirectory", &CreateOpenDirectoryActionFactory},
+        {"DisplayObjectLoadDialog", &CreateObjectLoadDialogActionFactory},
+        {"DisplayObjectSaveDialog", &CreateObjectSaveDialogActionFactory},
+        {"CopyObject", &CreateCopyObjectActionFactory},
+        {"PasteObject", &CreatePasteObjectActionFactory},
+        {"LoadObject", &CreateLoadObjectActionFactory},
+        {"SaveObject", &CreateSaveObjectActionFactory},
     };
     return s_types;
 }
