@@ -153,8 +153,7 @@ TEST_F(FontAndColorPublishingTest, OwnersTakeTheirFontTheirOwnWay)
     Velk::AppEngine::FontWrapper<Velk::AppEngine::CScriptCanvasGraphics> canvasFont(&canvas, 2.0);
     canvasFont.SetFontSize(7);
     EXPECT_TRUE(canvas.HasFont());
-    ASSERT_NE(canvas.GetFont(), nullptr);
-    EXPECT_EQ(canvas.GetFont()->GetDescription().GetSize(), 14);
+    EXPECT_EQ(canvas.GetFont().GetDescription().GetSize(), 14);
     EXPECT_EQ(canvasFont.GetFontSize(), 7.0);
 }
 
