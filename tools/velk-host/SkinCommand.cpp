@@ -116,6 +116,7 @@ int RunSkin(const SSkinOptions& options)
     bool valuesFound = true;
     std::string values;
     bool written = false;
+    bool empty = false;
     {
         AE::CGUISkinWidget widget;
         // The report boxes are answered by the stand-in; the log is printed.
@@ -158,7 +159,9 @@ int RunSkin(const SSkinOptions& options)
         if (size.width > 0 && size.height > 0)
             Velk::GUI::Win32::SetSize(frame.GetHandle(), size);
         StandIn::PumpMessages();
-        written = StandIn::CaptureWindow(frame.GetHandle(), options.output.c_str());
+        // A skin that failed is taken down: a window without size has no picture.
+        empty = size.width <= 0 || size.height <= 0;
+        written = !empty && StandIn::CaptureWindow(frame.GetHandle(), options.output.c_str());
         std::fputs(values.c_str(), stdout);
         if (written)
             std::printf("skin %s: %dx%d written to %s\n", loaded ? "loaded" : "failed", size.width, size.height,
@@ -167,6 +170,8 @@ int RunSkin(const SSkinOptions& options)
     }
     frame.DestroySystemObject();
     StandIn::PumpMessages();
+    if (empty && !loaded)
+        throw VelkHost::CFailure("the skin did not load: no picture written");
     if (!written)
         throw VelkHost::CFailure("the window could not be written to " + options.output);
     return loaded && valuesFound ? VelkHost::kExitSuccess : VelkHost::kExitFailure;
