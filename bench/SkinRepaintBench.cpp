@@ -8,6 +8,11 @@
 //   one_x_base    CPU time of changing the text of one widget and updating
 //                 the window, divided by the full repaint (asked: below 1/50)
 //   one_area      pixels the change repainted, against 1280 x 800
+// BM_SkinFileRepaint does the same for a window that a skin file builds in a
+// skin widget (full_x_base, and one_x_full: one model string change shown by
+// a TEXT, divided by the full repaint).
+#include "appengine/factory/ModelLookups.h"
+#include "appengine/skinwidget/CGUISkinWidget.h"
 #include "bench/BenchRatio.h"
 #include "datamodel/capture/CCaptureText.h"
 #include "graphics/drawers/CTextDrawer.h"
@@ -24,6 +29,7 @@
 
 #include <cmath>
 #include <cstdio>
+#include <fstream>
 #include <filesystem>
 #include <memory>
 #include <string>
@@ -205,6 +211,93 @@ void BM_SkinOneValueChange(benchmark::State& state)
     UpdateWindow(handle);
 }
 BENCHMARK(BM_SkinOneValueChange)->Unit(benchmark::kMillisecond)->Iterations(15);
+
+// The same window made by a skin file: a background picture and 200
+// elements (WIDGET, TEXT bound to a model string, IMAGE) in rows.
+struct CSkinFileWindow
+{
+    CSkinFileWindow()
+    {
+        char pattern[] = "/tmp/velk-skin-file-bench-XXXXXX";
+        folder = mkdtemp(pattern) ? pattern : "/tmp";
+        WritePicture(folder + "/background.png", kWidth, kHeight);
+        WritePicture(folder + "/knob.png", 48, 48);
+        std::string skin = "<SKIN width=\"1280\" height=\"800\" background_image=\"background.png\">\n"
+                           "<STRING id=\"value\" default=\"-12.0 dB\"/>\n<COLUMN spacing=\"32\">\n";
+        for (int row = 0; row < kRows; ++row) {
+            skin += "<ROW spacing=\"8\">\n";
+            for (int column = 0; column < kColumns; ++column) {
+                const int i = row * kColumns + column;
+                switch (i % 4) {
+                case 0: skin += "<WIDGET width=\"56\" height=\"20\" background_color=\"#5A5AC8\"/>"; break;
+                case 1: skin += "<TEXT width=\"56\" height=\"18\" text_color=\"#E6E6E6\" value=\"Value\"/>"; break;
+                case 3:
+                    skin += i == 103 ? "<TEXT width=\"56\" height=\"18\" text_color=\"#E6E6E6\" string_id=\"value\"/>"
+                                     : "<TEXT width=\"56\" height=\"18\" text_color=\"#E6E6E6\" value=\"Gain\"/>";
+                    break;
+                default: skin += "<IMAGE image=\"knob.png\"/>"; break;
+                }
+            }
+            skin += "</ROW>\n";
+        }
+        skin += "</COLUMN>\n</SKIN>\n";
+        std::ofstream(folder + "/Skin.xml") << skin;
+        frame.SetSize(C2DSize(kWidth + 40, kHeight + 80));
+        frame.Create(nullptr);
+        widget.GetSkinHost().SetShowMessages(false);
+        widget.Create(frame.GetHandle());
+        loaded = widget.LoadSkin((folder + "/Skin.xml").c_str(), 1.0);
+        StandIn::PumpMessages();
+        value = Velk::AppEngine::FindTypedObject<Velk::DataModel::ModelFaces::IString>(
+            widget.GetSkinData().GetModel().GetObjectsDictionary(), "value", false);
+    }
+    ~CSkinFileWindow()
+    {
+        widget.UnloadSkin();
+        widget.DestroySystemObject();
+        frame.DestroySystemObject();
+        std::error_code ignored;
+        std::filesystem::remove_all(folder, ignored);
+    }
+    void RepaintAll()
+    {
+        widget.InvalidateAll();
+        UpdateWindow(widget.GetHandle());
+    }
+
+    std::string folder;
+    CFrameWindow frame;
+    Velk::AppEngine::CGUISkinWidget widget;
+    bool loaded = false;
+    Velk::DataModel::ModelFaces::IString* value = nullptr;
+};
+
+void BM_SkinFileRepaint(benchmark::State& state)
+{
+    StandIn::SetBlockLimit(600000);
+    CSkinFileWindow window;
+    if (!window.loaded || !window.value) {
+        state.SkipWithError("the skin did not load");
+        return;
+    }
+    CCairoPaint paint;
+    const VelkBench::CRatio full =
+        VelkBench::MeasureAgainst(state, [&] { window.RepaintAll(); }, [&] { paint(); }, "full_");
+    // One string change against the full repaint, in the same run.
+    int n = 0;
+    const auto change = [&] {
+        window.value->SetValue(n++ % 2 ? "0.5 dB" : "-12.0 dB");
+        UpdateWindow(window.widget.GetHandle());
+    };
+    const int calls = VelkBench::CallsFor(change, 2e6);
+    std::vector<double> times;
+    for (int trial = 0; trial < 15; ++trial)
+        times.push_back(VelkBench::TimeCalls(change, calls));
+    const double one = VelkBench::Median(times);
+    state.counters["one_ns"] = one;
+    state.counters["one_x_full"] = full.ns > 0 ? one / full.ns : 0.0;
+}
+BENCHMARK(BM_SkinFileRepaint)->Unit(benchmark::kMillisecond)->Iterations(15);
 
 // The change alone, for profiles.
 void BM_SkinOneValueChangeOnly(benchmark::State& state)

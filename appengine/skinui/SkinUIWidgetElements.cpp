@@ -269,13 +269,21 @@ bool H::StartCanvas(const Attributes& attributes)
     CSkinModelFactory& factory = GetModelFactory();
     ISkinModel* model = factory.GetTargetModel();
     IAppScriptEngine* engine = model ? model->GetScriptEngine() : nullptr;
+    // Without a widget the element's end still pops a placement: it gets
+    // the current one again, so that its parent's stays.
+    const auto keepPlacement = [this] {
+        PushPlacementContext(SPlacementFrame{GetWindowHost(), GetWidgetHost(), GetLightWidgetHost(), GetHostExtra()},
+                             GetLastCreated());
+    };
     if (!engine) {
         Log(0, "No script engine available, cannot use script canvas.");
+        keepPlacement();
         return true;
     }
     const char* script = attributes.GetValue("render_script");
     if (IsNullOrEmpty(script)) {
         Log(0, "render_script attribute is empty");
+        keepPlacement();
         return false;
     }
     factory.AddIdentifiers(attributes.GetValue("requires"), &factory.GetExposedIdSet());

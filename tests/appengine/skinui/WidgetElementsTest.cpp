@@ -1,10 +1,13 @@
 // The plain widget elements on screen: a skin loaded into a skin widget in a
 // stand-in window, probed, captured and changed through what it publishes.
 #include "appengine/factory/ModelLookups.h"
+#include "appengine/skinui/CSkinUIElementsHandler.h"
+#include "appengine/skinwidget/CGUISkinData.h"
 #include "appengine/skinwidget/CGUISkinWidget.h"
 #include "datamodel/actions/IAction.h"
 #include "gui/windows/WindowClasses.h"
 #include "platform/win32/StandInTest.h"
+#include "tests/appengine/RecordingLog.h"
 #include "tests/appengine/SkinParserTestSupport.h"
 #include "tests/gui/GuiFixture.h"
 
@@ -12,6 +15,7 @@
 #include <cairo.h>
 
 #include <cstdlib>
+#include <filesystem>
 #include <memory>
 #include <string>
 
@@ -256,4 +260,35 @@ TEST_F(WidgetElementsTest, StringBoundTextsFieldsEditBoxesAndGroupBoxes)
         found = Near(Pixel(100, y), 0xC87828);
     EXPECT_TRUE(found) << "the group box is drawn below the edit box";
     widget.UnloadSkin();
+}
+
+TEST_F(WidgetElementsTest, CanvasScriptsRunWithoutSystemAccess)
+{
+    const std::string marker = folder.Path() + "/marker";
+    AE::CGUISkinWidget widget;
+    // The refused command ends the script: what it drew before stays.
+    ASSERT_TRUE(Load(widget, R"(<SKIN width="40" height="30"><CANVAS width="40" height="30" render_script="Vk::Graphics::Context@ ctx = Vk::Graphics::GetCurrentContext(); ctx.source.SetRGB(0, 1, 0); ctx.path.Rectangle(0, 0, 40, 30); ctx.FillPath(); system(&quot;touch )" +
+                                 marker + R"(&quot;); ctx.source.SetRGB(1, 0, 0); ctx.FillPath();"/></SKIN>)"));
+    EXPECT_TRUE(Near(Pixel(20, 15), 0x00FF00)) << std::hex << Pixel(20, 15) << ": the shell command was refused";
+    EXPECT_FALSE(std::filesystem::exists(marker));
+    widget.UnloadSkin();
+}
+
+TEST(WidgetElementsBuildTest, ACanvasThatMakesNothingLeavesItsParentsPlacement)
+{
+    AppEngineTest::CRecordingLog log;
+    AE::CSkinParser parser(&log);
+    AE::CGUISkinData ui(nullptr, nullptr, nullptr, nullptr, &log);
+    AE::CSkinUIElementsHandler handler(&log, &parser, &ui, nullptr, nullptr);
+    Velk::Containers::CNamedAttributes none;
+    const size_t depth = handler.GetPlacementDepth();
+    ASSERT_TRUE(handler.StartWidget(none));
+    Velk::GUI::ILightWidget* parent = handler.GetLightWidgetHost();
+    ASSERT_NE(parent, nullptr);
+    EXPECT_FALSE(handler.StartCanvas(none));
+    EXPECT_TRUE(log.Has(0, "render_script attribute is empty"));
+    handler.EndWidget();
+    EXPECT_EQ(handler.GetLightWidgetHost(), parent) << "the next sibling still goes into the widget";
+    handler.EndWidget();
+    EXPECT_EQ(handler.GetPlacementDepth(), depth);
 }
