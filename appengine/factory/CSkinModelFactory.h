@@ -324,9 +324,15 @@ public:
     // made them.
     const std::shared_ptr<SItemBudget>& GetItemBudget();
     void SetItemBudget(std::shared_ptr<SItemBudget> budget) { m_itemBudget = std::move(budget); }
-    // Worker models made by one load, those of worker files included: a file
-    // that names itself ends here.
+    // Worker models made by one load, those of worker files included, and
+    // how deep worker files nest: a file that names itself ends here.
     static constexpr int kMaxWorkerModels = 16;
+    static constexpr int kMaxWorkerDepth = 4;
+    struct SWorkerBudget
+    {
+        int made = 0;
+        int depth = 0;
+    };
 
     // Splits a ';' list into the set (the required-id set when null).
     void AddIdentifiers(const char* list, IIdentifierSink* set = nullptr);
@@ -497,7 +503,7 @@ private:
     CForEachSkinCollection* m_currentForEach = nullptr;
     std::vector<CSkinCollectionBase*> m_collectionsToPreCompile;
     std::shared_ptr<SItemBudget> m_itemBudget;
-    std::shared_ptr<int> m_workerModels;
+    std::shared_ptr<SWorkerBudget> m_workerModels;
     void ReplayPreParsedContent(IParsedTemplate& content, const Velk::Containers::IConstNamedAttributes& variables);
     std::map<std::string, std::string> m_scriptSources;
 

@@ -49,14 +49,27 @@ bool CSkinModelFactory::StartWorkerModel(const IConstNamedAttributes& attributes
     }
     // From here on the skin loads whatever happens to the worker model.
     if (!m_workerModels)
-        m_workerModels = std::make_shared<int>(0);
-    if (*m_workerModels >= kMaxWorkerModels) {
+        m_workerModels = std::make_shared<SWorkerBudget>();
+    if (m_workerModels->made >= kMaxWorkerModels) {
         Log(0, ("cannot create worker model, more than " + std::to_string(kMaxWorkerModels) +
                 " worker models in one load")
                    .c_str());
         return true;
     }
-    ++*m_workerModels;
+    if (m_workerModels->depth >= kMaxWorkerDepth) {
+        Log(0, ("cannot create worker model, worker models nested more than " + std::to_string(kMaxWorkerDepth) +
+                " deep")
+                   .c_str());
+        return true;
+    }
+    ++m_workerModels->made;
+    // Worker files parse inside one another on this thread's stack.
+    struct SDepth
+    {
+        explicit SDepth(SWorkerBudget& b) : budget(b) { ++budget.depth; }
+        ~SDepth() { --budget.depth; }
+        SWorkerBudget& budget;
+    } nested(*m_workerModels);
     ISkinModel* target = GetTargetModel();
     auto worker = std::make_unique<CWorkerSkinModel>();
     if (!worker->Start(-1.0f)) {

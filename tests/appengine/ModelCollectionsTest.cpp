@@ -515,7 +515,22 @@ TEST_F(WorkerModelElementTest, AWorkerThatCannotBeBuiltIsDroppedAndTheModelStill
     folder.Write("self.xml", "<MODEL><WORKER_MODEL id=\"again\" src=\"self.xml\"/></MODEL>");
     log.messages.clear();
     EXPECT_TRUE(Load("<WORKER_MODEL id=\"w\" src=\"self.xml\"/>"));
-    EXPECT_EQ(log.CountContaining(0, "cannot create worker model, more than 16 worker models in one load"), 1);
+    EXPECT_EQ(log.CountContaining(0, "cannot create worker model, worker models nested more than 4 deep"), 1);
+    // And beside one another, at most 16 in one load.
+    std::string many;
+    for (int i = 0; i < 17; ++i)
+        many += "<WORKER_MODEL id=\"m" + std::to_string(i) + "\" src=\"worker.xml\"/>";
+    CRecordingLog manyLog;
+    CSkinModel manyModel(nullptr, &gui, nullptr, &manyLog);
+    CSkinParser manyParser(&manyLog);
+    manyParser.SetSkinDirectory(folder.Path().c_str());
+    CSkinModelFactory manyFactory(&manyLog, &manyParser, &manyModel);
+    EXPECT_TRUE(manyFactory.ParseModelString(("<MODEL>" + many + "</MODEL>").c_str(), false));
+    EXPECT_EQ(manyLog.CountContaining(0, "cannot create worker model, more than 16 worker models in one load"), 1);
+    EXPECT_NE(manyModel.GetObjectsDictionary().GetObject("m15"), nullptr);
+    EXPECT_EQ(manyModel.GetObjectsDictionary().GetObject("m16"), nullptr);
+    manyModel.DisconnectAll();
+    manyModel.Clear();
     log.messages.clear();
     EXPECT_FALSE(Load("<WORKER_MODEL id=\"w\"/>"));
     EXPECT_TRUE(log.Has(0, "cannot create worker model, src field is empty"));
