@@ -235,6 +235,7 @@ int RunSkin(const SSkinOptions& options)
     bool valuesFound = true;
     std::string values;
     bool written = false;
+    bool empty = false;
     {
         AE::CGUISkinWidget widget;
         // The report boxes are answered by the stand-in; the log is printed.
@@ -287,7 +288,9 @@ int RunSkin(const SSkinOptions& options)
         if (size.width > 0 && size.height > 0)
             Velk::GUI::Win32::SetSize(frame.GetHandle(), size);
         StandIn::PumpMessages();
-        written = StandIn::CaptureWindow(frame.GetHandle(), options.output.c_str());
+        // A skin that failed is taken down: a window without size has no picture.
+        empty = size.width <= 0 || size.height <= 0;
+        written = !empty && StandIn::CaptureWindow(frame.GetHandle(), options.output.c_str());
         std::fputs(values.c_str(), stdout);
         if (written)
             std::printf("skin %s: %dx%d written to %s\n", loaded ? "loaded" : "failed", size.width, size.height,
@@ -296,6 +299,8 @@ int RunSkin(const SSkinOptions& options)
     }
     frame.DestroySystemObject();
     StandIn::PumpMessages();
+    if (empty && !loaded)
+        throw VelkHost::CFailure("the skin did not load: no picture written");
     if (!written)
         throw VelkHost::CFailure("the window could not be written to " + options.output);
     return loaded && valuesFound ? VelkHost::kExitSuccess : VelkHost::kExitFailure;
@@ -326,7 +331,7 @@ void RegisterSkinCommand(CLI::App& tool)
         tool, "skin",
         "Load a skin file (root element SKIN) into a skin widget in a headless window as the product does, set "
         "values of its model, print the load log and each value asked for as \"ID = value (text)\", and write the "
-        "window as a PNG file. Exit 1 when the load failed (an element error still shows the skin) or a value "
+        "window as a PNG file. Exit 1 when the load failed (the failed skin is taken down) or a value "
         "named does not exist.");
     command.add_option("file", options->file, "the skin file")->required()->type_name("FILE")->check(ReadableInput());
     command.add_option("output", options->output, "the PNG file to write")

@@ -4,6 +4,7 @@
 #include "gui/windows/WindowClasses.h"
 #include "platform/win32/StandInTest.h"
 #include "platform/win32/WinUser.h"
+#include "tests/appengine/skinwidget/SkinWidgetTestSupport.h"
 #include "tests/gui/GuiFixture.h"
 #include "tests/support/HostProcess.h"
 #include "widgets/buttons/ModalLoopGuard.h"
@@ -61,6 +62,7 @@ protected:
             widget->GetSkinData().GetModel().GetObjectsDictionary(), id, false);
     }
 
+    std::vector<std::string> journal;
     VelkTest::CTemporaryFolder folder;
     GUI::CFrameWindow frame;
     std::unique_ptr<CGUISkinWidget> widget = std::make_unique<CGUISkinWidget>();
@@ -241,6 +243,45 @@ TEST_F(SkinWidgetTest, TheSkinsLogFileStaysInTheSkinsFolder)
     ASSERT_TRUE(widget->LoadSkin((folder / "skin/log.xml").c_str(), 1.0)) << Messages();
     const std::string written = VelkTest::ReadWholeFile(folder / "skin/load.log");
     EXPECT_NE(written.find("Skin loading successful"), std::string::npos) << written;
+}
+
+// The skin's widgets report their mouse state through publishers that the
+// model owns and that keep raw widget pointers: input arriving while the
+// skin is taken down reaches only live objects (ASan checks it).
+TEST_F(SkinWidgetTest, MouseInputDuringUnloadReachesOnlyLiveObjects)
+{
+    const std::string path = Write("pad.xml", "<SKIN width=\"100\" height=\"60\" show_messages=\"false\">"
+                                              "<WIDGET id=\"pad\" width=\"60\" height=\"40\" "
+                                              "background_color=\"#808080\"/></SKIN>");
+    Open();
+    for (int round = 0; round < 2; ++round) {
+        ASSERT_NE(widget->PreParseSkin(path.c_str()), nullptr) << Messages();
+        widget->GetSkinData().GetModel().GetRequiredIdSet().AddIdentifier("pad.mouse_down");
+        ASSERT_TRUE(widget->LoadSkin(path.c_str(), 1.0)) << Messages();
+        auto* buttons = AppEngine::FindTypedObject<DataModel::ModelFaces::IConstParam>(
+            widget->GetSkinData().GetModel().GetObjectsDictionary(), "pad.mouse_down", false);
+        ASSERT_NE(buttons, nullptr);
+        std::unique_ptr<GUI::LightWidgetIterator> children(widget->GetSkinHost().GetContentWidget()->CreateChildrenIterator());
+        ASSERT_TRUE(children);
+        children->First();
+        ASSERT_FALSE(children->IsDone());
+        GUI::ILightWidget* pad = children->GetValue();
+        const ::SkinWidgetTest::CMouseEvent press;
+        StandIn::MouseMoveTo(widget->GetHandle(), 10, 10);
+        StandIn::PumpMessages();
+        pad->GetMouseTarget().OnButtonDown(press);
+        EXPECT_NE(buttons->GetValue(), 0) << "the pad reports its button";
+        ::SkinWidgetTest::CJournalCommand close(journal, "close", [&] { pad->GetMouseTarget().OnButtonDown(press); });
+        widget->GetSkinData().AddCloseCommand(&close);
+        widget->GetSkinData().AddDisconnectCommand(
+            new ::SkinWidgetTest::CJournalCommand(journal, "disconnect", [&] { pad->GetMouseTarget().OnButtonDown(press); }));
+        ASSERT_TRUE(widget->UnloadSkin());
+        widget->GetSkinData().RemoveCloseCommand(&close);
+        StandIn::PumpMessages();
+    }
+    // Closed by the unloading and again by the clearing; disconnected once.
+    EXPECT_EQ(journal, (std::vector<std::string>{"close", "close", "disconnect", "~disconnect", "~close", "close",
+                                                 "close", "disconnect", "~disconnect", "~close"}));
 }
 
 TEST_F(SkinWidgetTest, UnloadingIsRefusedWhileAModalMenuRuns)
