@@ -16,9 +16,11 @@ using H = CSkinUIElementsHandler;
 
 namespace {
 
-// The open list owns the commands it is handed.
-void Queue(ISkinUI* /*skinUI*/, ISkinWidgetOpenList* list, Velk::Core::TIReturnCommand<bool>* command)
+// The open list does not own its commands: the skin UI keeps them.
+void Queue(ISkinUI* skinUI, ISkinWidgetOpenList* list, Velk::Core::TIReturnCommand<bool>* command)
 {
+    if (skinUI)
+        skinUI->AddOwnedObject(new Velk::CoreUtilities::TDestroyAdapter<Velk::Core::TIReturnCommand<bool>>(command));
     list->AddCommand(command);
 }
 
