@@ -145,6 +145,34 @@ bool FinishControl(H& handler, TWidget* widget, const H::Attributes& attributes,
     return handler.AttachLightWidget(widget, attributes, true, invisible, true, true, true) && result;
 }
 
+// Margins, anchors and the track and thumb images of a slider's or linear
+// meter's graphics, then their size from the images.
+template <class TGraphics>
+void LoadLinearGraphics(H& handler, TGraphics& graphics, const H::Attributes& attributes, double scale,
+                        std::initializer_list<std::pair<int32_t, const char*>> states)
+{
+    const CPrefixedAttributes read(attributes);
+    graphics.GetTrack().SetStartMargin(ScaledRound(read.Integer("margin_before", 0), scale));
+    graphics.GetTrack().SetEndMargin(ScaledRound(read.Integer("margin_after", 0), scale));
+    const auto center = [&](const char* name) {
+        const int value = read.Integer(name, -1);
+        return value == -1 ? -1 : ScaledRound(value, scale);
+    };
+    using Point = std::decay_t<decltype(graphics.GetTrackAnchor())>;
+    graphics.SetTrackAnchor(Point(center("h_center"), center("v_center")));
+    graphics.SetThumbAnchor(Point(center("thumb_h_center"), center("thumb_v_center")));
+    LoadStateImages(handler, attributes, "image", states, [&](int32_t state, auto* image, auto* mask) {
+        graphics.GetTrack().GetEmptyImages().SetElement(state, image, mask);
+    });
+    LoadStateImages(handler, attributes, "image_selected", states, [&](int32_t state, auto* image, auto* mask) {
+        graphics.GetTrack().GetFullImages().SetElement(state, image, mask);
+    });
+    LoadStateImages(handler, attributes, "thumb_image", states, [&](int32_t state, auto* image, auto* mask) {
+        graphics.GetThumb().GetCatalog().SetElement(state, image, mask);
+    });
+    Velk::DataModel::GUIWidgets::FitLinearGraphicsToImages(graphics);
+}
+
 // "pixel_range" when given: the control's drag span in pixels.
 template <class TWidget>
 void ApplyPixelRange(TWidget& widget, const H::Attributes& attributes, double scale)
@@ -562,25 +590,7 @@ bool H::StartImageParamSlider(const Attributes& attributes)
     mouse.SetReverseWheel(read.Is("reverse_mouse_wheel", "true"));
     bool result = factory.ExposeEnabledParam(slider->GetKeyboardControl(), attributes, "default_keys_");
     result = ApplyParamControlAttributes(slider->GetParamControl(), attributes) && result;
-    graphics.GetTrack().SetStartMargin(ScaledRound(read.Integer("margin_before", 0), scale));
-    graphics.GetTrack().SetEndMargin(ScaledRound(read.Integer("margin_after", 0), scale));
-    const auto center = [&](const char* name) {
-        const int value = read.Integer(name, -1);
-        return value == -1 ? -1 : ScaledRound(value, scale);
-    };
-    using Point = std::decay_t<decltype(graphics.GetTrackAnchor())>;
-    graphics.SetTrackAnchor(Point(center("h_center"), center("v_center")));
-    graphics.SetThumbAnchor(Point(center("thumb_h_center"), center("thumb_v_center")));
-    LoadStateImages(*this, attributes, "image", kWidgetStates, [&](int32_t state, auto* image, auto* mask) {
-        graphics.GetTrack().GetEmptyImages().SetElement(state, image, mask);
-    });
-    LoadStateImages(*this, attributes, "image_selected", kWidgetStates, [&](int32_t state, auto* image, auto* mask) {
-        graphics.GetTrack().GetFullImages().SetElement(state, image, mask);
-    });
-    LoadStateImages(*this, attributes, "thumb_image", kWidgetStates, [&](int32_t state, auto* image, auto* mask) {
-        graphics.GetThumb().GetCatalog().SetElement(state, image, mask);
-    });
-    Velk::DataModel::GUIWidgets::FitLinearGraphicsToImages(graphics);
+    LoadLinearGraphics(*this, graphics, attributes, scale, kWidgetStates);
     slider->SetSize(graphics.GetNaturalSize());
     ApplyWidgetSize(*slider, attributes);
     ApplyPixelRange(*slider, attributes, scale);
@@ -726,26 +736,7 @@ bool H::StartImageParamLinearMeter(const Attributes& attributes)
     meter->SetHorizontal(read.Is("orientation", "horizontal"));
     bool result = PublishMeterValue(meter->GetViewer(), attributes);
     auto& graphics = meter->GetMeterGraphics();
-    graphics.GetTrack().SetStartMargin(ScaledRound(read.Integer("margin_before", 0), scale));
-    graphics.GetTrack().SetEndMargin(ScaledRound(read.Integer("margin_after", 0), scale));
-    const auto center = [&](const char* name) {
-        const int value = read.Integer(name, -1);
-        return value == -1 ? -1 : ScaledRound(value, scale);
-    };
-    using Point = std::decay_t<decltype(graphics.GetTrackAnchor())>;
-    graphics.SetTrackAnchor(Point(center("h_center"), center("v_center")));
-    graphics.SetThumbAnchor(Point(center("thumb_h_center"), center("thumb_v_center")));
-    const std::initializer_list<std::pair<int32_t, const char*>> states = {{1, nullptr}, {0, "_disabled"}};
-    LoadStateImages(*this, attributes, "image", states, [&](int32_t state, auto* image, auto* mask) {
-        graphics.GetTrack().GetEmptyImages().SetElement(state, image, mask);
-    });
-    LoadStateImages(*this, attributes, "image_selected", states, [&](int32_t state, auto* image, auto* mask) {
-        graphics.GetTrack().GetFullImages().SetElement(state, image, mask);
-    });
-    LoadStateImages(*this, attributes, "thumb_image", states, [&](int32_t state, auto* image, auto* mask) {
-        graphics.GetThumb().GetCatalog().SetElement(state, image, mask);
-    });
-    Velk::DataModel::GUIWidgets::FitLinearGraphicsToImages(graphics);
+    LoadLinearGraphics(*this, graphics, attributes, scale, {{1, nullptr}, {0, "_disabled"}});
     meter->SetSize(graphics.GetNaturalSize());
     ApplyWidgetSize(*meter, attributes);
     return AttachLightWidget(meter, attributes, false, false, true, true, true) && result;
