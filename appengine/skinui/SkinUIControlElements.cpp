@@ -111,6 +111,68 @@ bool FineEditDialogEnabled(const H::Attributes& attributes)
     return CPrefixedAttributes(attributes).OptOut("fine_edit_dialog_enabled");
 }
 
+// A control that runs its own timers takes them from the model.
+template <class TControl>
+TControl* NewTimedControl(CSkinModelFactory& factory)
+{
+    ISkinModel* model = factory.GetTargetModel();
+    return new TControl(nullptr, model ? model->GetTimerProvider() : nullptr);
+}
+
+// The fine-edit dialog switch of controls with split mouse and keyboard.
+template <class TControl>
+void ApplyFineEditDialog(TControl& control, const H::Attributes& attributes)
+{
+    const bool dialog = FineEditDialogEnabled(attributes);
+    control.GetMouseControl().SetFineEditDialogEnabled(dialog);
+    control.GetKeyboardControl().SetFineEditDialogEnabled(dialog);
+}
+
+// The control's view and value rows, then the enabled row of its keys.
+template <class TKeys>
+bool ApplyControlAndKeys(H& handler, CParamControl& control, TKeys& keys, const H::Attributes& attributes)
+{
+    bool result = handler.ApplyParamControlAttributes(control, attributes);
+    return handler.GetModelFactory().ExposeEnabledParam(keys, attributes, "default_keys_") && result;
+}
+
+// The pushed row, then the control into the layout; invisible controls are
+// see-through.
+template <class TWidget>
+bool FinishControl(H& handler, TWidget* widget, const H::Attributes& attributes, bool invisible, bool result)
+{
+    result = handler.PublishPushedState(widget->GetPushableState(), attributes) && result;
+    return handler.AttachLightWidget(widget, attributes, true, invisible, true, true, true) && result;
+}
+
+// Margins, anchors and the track and thumb images of a slider's or linear
+// meter's graphics, then their size from the images.
+template <class TGraphics>
+void LoadLinearGraphics(H& handler, TGraphics& graphics, const H::Attributes& attributes, double scale,
+                        std::initializer_list<std::pair<int32_t, const char*>> states)
+{
+    const CPrefixedAttributes read(attributes);
+    graphics.GetTrack().SetStartMargin(ScaledRound(read.Integer("margin_before", 0), scale));
+    graphics.GetTrack().SetEndMargin(ScaledRound(read.Integer("margin_after", 0), scale));
+    const auto center = [&](const char* name) {
+        const int value = read.Integer(name, -1);
+        return value == -1 ? -1 : ScaledRound(value, scale);
+    };
+    using Point = std::decay_t<decltype(graphics.GetTrackAnchor())>;
+    graphics.SetTrackAnchor(Point(center("h_center"), center("v_center")));
+    graphics.SetThumbAnchor(Point(center("thumb_h_center"), center("thumb_v_center")));
+    LoadStateImages(handler, attributes, "image", states, [&](int32_t state, auto* image, auto* mask) {
+        graphics.GetTrack().GetEmptyImages().SetElement(state, image, mask);
+    });
+    LoadStateImages(handler, attributes, "image_selected", states, [&](int32_t state, auto* image, auto* mask) {
+        graphics.GetTrack().GetFullImages().SetElement(state, image, mask);
+    });
+    LoadStateImages(handler, attributes, "thumb_image", states, [&](int32_t state, auto* image, auto* mask) {
+        graphics.GetThumb().GetCatalog().SetElement(state, image, mask);
+    });
+    Velk::DataModel::GUIWidgets::FitLinearGraphicsToImages(graphics);
+}
+
 // "pixel_range" when given: the control's drag span in pixels.
 template <class TWidget>
 void ApplyPixelRange(TWidget& widget, const H::Attributes& attributes, double scale)
@@ -474,15 +536,12 @@ bool H::StartImageParamKnob(const Attributes& attributes)
 {
     PushStyleContext(attributes, false);
     const double scale = PixelScaleFactor();
-    CSkinModelFactory& factory = GetModelFactory();
-    auto* knob = new Velk::DataModel::GUIWidgets::CGUIImageParamKnob(
-        nullptr, factory.GetTargetModel() ? factory.GetTargetModel()->GetTimerProvider() : nullptr);
+    auto* knob = NewTimedControl<Velk::DataModel::GUIWidgets::CGUIImageParamKnob>(GetModelFactory());
     const CPrefixedAttributes read(attributes);
     knob->SetFineEditDialogEnabled(FineEditDialogEnabled(attributes));
     BindParam("param_id", knob->GetParamControl(), attributes);
     knob->GetKnobGraphics().SetImagesCount(read.Integer("images_count", 2));
-    bool result = ApplyParamControlAttributes(knob->GetParamControl(), attributes);
-    result = factory.ExposeEnabledParam(knob->GetKeyboardControl(), attributes, "default_keys_") && result;
+    bool result = ApplyControlAndKeys(*this, knob->GetParamControl(), knob->GetKeyboardControl(), attributes);
     ApplyPixelRange(*knob, attributes, scale);
     ApplyWheelAttributes(knob->GetMouseControl(), attributes);
     knob->SetHorizontal(read.Is("orientation", "horizontal"));
@@ -491,29 +550,22 @@ bool H::StartImageParamKnob(const Attributes& attributes)
     LoadStateImages(*this, attributes, "image", kPushableStates,
                     [&](int32_t state, auto* image, auto* mask) { graphics.SetImage(state, image, mask); });
     graphics.FitSizeToFrames();
-    result = PublishPushedState(knob->GetPushableState(), attributes) && result;
-    return AttachLightWidget(knob, attributes, true, false, true, true, true) && result;
+    return FinishControl(*this, knob, attributes, false, result);
 }
 
 bool H::StartInvisibleParamKnob(const Attributes& attributes)
 {
     PushStyleContext(attributes, false);
     const double scale = PixelScaleFactor();
-    CSkinModelFactory& factory = GetModelFactory();
-    auto* knob = new Velk::DataModel::GUIWidgets::CGUIInvisibleParamKnob(
-        nullptr, factory.GetTargetModel() ? factory.GetTargetModel()->GetTimerProvider() : nullptr);
-    const bool dialog = FineEditDialogEnabled(attributes);
-    knob->GetMouseControl().SetFineEditDialogEnabled(dialog);
-    knob->GetKeyboardControl().SetFineEditDialogEnabled(dialog);
+    auto* knob = NewTimedControl<Velk::DataModel::GUIWidgets::CGUIInvisibleParamKnob>(GetModelFactory());
+    ApplyFineEditDialog(*knob, attributes);
     BindParam("param_id", knob->GetParamControl(), attributes);
-    bool result = ApplyParamControlAttributes(knob->GetParamControl(), attributes);
-    result = factory.ExposeEnabledParam(knob->GetKeyboardControl(), attributes, "default_keys_") && result;
+    const bool result = ApplyControlAndKeys(*this, knob->GetParamControl(), knob->GetKeyboardControl(), attributes);
     ApplyPixelRange(*knob, attributes, scale);
     ApplyWheelAttributes(knob->GetMouseControl(), attributes);
     knob->SetHorizontal(CPrefixedAttributes(attributes).Is("orientation", "horizontal"));
     ApplyWidgetSize(*knob, attributes);
-    result = PublishPushedState(knob->GetPushableState(), attributes) && result;
-    return AttachLightWidget(knob, attributes, true, true, true, true, true) && result;
+    return FinishControl(*this, knob, attributes, true, result);
 }
 
 // -------------------------------------------------------------- sliders
@@ -523,14 +575,11 @@ bool H::StartImageParamSlider(const Attributes& attributes)
     PushStyleContext(attributes, false);
     const double scale = PixelScaleFactor();
     CSkinModelFactory& factory = GetModelFactory();
-    auto* slider = new Velk::DataModel::GUIWidgets::CSkinLinearParamSlider(
-        nullptr, factory.GetTargetModel() ? factory.GetTargetModel()->GetTimerProvider() : nullptr);
+    auto* slider = NewTimedControl<Velk::DataModel::GUIWidgets::CSkinLinearParamSlider>(factory);
     const CPrefixedAttributes read(attributes);
     auto& mouse = slider->GetMouseControl();
     mouse.SetWheelEndCaptureDelay(read.Integer("mouse_wheel_end_capture_delay_ms", 200));
-    const bool dialog = FineEditDialogEnabled(attributes);
-    mouse.SetFineEditDialogEnabled(dialog);
-    slider->GetKeyboardControl().SetFineEditDialogEnabled(dialog);
+    ApplyFineEditDialog(*slider, attributes);
     BindParam("param_id", slider->GetParamControl(), attributes);
     auto& graphics = slider->GetSliderGraphics();
     const int positions = read.Integer("positions_count", -1);
@@ -541,51 +590,27 @@ bool H::StartImageParamSlider(const Attributes& attributes)
     mouse.SetReverseWheel(read.Is("reverse_mouse_wheel", "true"));
     bool result = factory.ExposeEnabledParam(slider->GetKeyboardControl(), attributes, "default_keys_");
     result = ApplyParamControlAttributes(slider->GetParamControl(), attributes) && result;
-    graphics.GetTrack().SetStartMargin(ScaledRound(read.Integer("margin_before", 0), scale));
-    graphics.GetTrack().SetEndMargin(ScaledRound(read.Integer("margin_after", 0), scale));
-    const auto center = [&](const char* name) {
-        const int value = read.Integer(name, -1);
-        return value == -1 ? -1 : ScaledRound(value, scale);
-    };
-    using Point = std::decay_t<decltype(graphics.GetTrackAnchor())>;
-    graphics.SetTrackAnchor(Point(center("h_center"), center("v_center")));
-    graphics.SetThumbAnchor(Point(center("thumb_h_center"), center("thumb_v_center")));
-    LoadStateImages(*this, attributes, "image", kWidgetStates, [&](int32_t state, auto* image, auto* mask) {
-        graphics.GetTrack().GetEmptyImages().SetElement(state, image, mask);
-    });
-    LoadStateImages(*this, attributes, "image_selected", kWidgetStates, [&](int32_t state, auto* image, auto* mask) {
-        graphics.GetTrack().GetFullImages().SetElement(state, image, mask);
-    });
-    LoadStateImages(*this, attributes, "thumb_image", kWidgetStates, [&](int32_t state, auto* image, auto* mask) {
-        graphics.GetThumb().GetCatalog().SetElement(state, image, mask);
-    });
-    Velk::DataModel::GUIWidgets::FitLinearGraphicsToImages(graphics);
+    LoadLinearGraphics(*this, graphics, attributes, scale, kWidgetStates);
     slider->SetSize(graphics.GetNaturalSize());
     ApplyWidgetSize(*slider, attributes);
     ApplyPixelRange(*slider, attributes, scale);
-    result = PublishPushedState(slider->GetPushableState(), attributes) && result;
-    return AttachLightWidget(slider, attributes, true, false, true, true, true) && result;
+    return FinishControl(*this, slider, attributes, false, result);
 }
 
 bool H::StartInvisibleParamSlider(const Attributes& attributes)
 {
     PushStyleContext(attributes, false);
     const double scale = PixelScaleFactor();
-    CSkinModelFactory& factory = GetModelFactory();
-    auto* slider = new Velk::DataModel::GUIWidgets::CGUIInvisibleParamLinearSlider(
-        nullptr, factory.GetTargetModel() ? factory.GetTargetModel()->GetTimerProvider() : nullptr);
-    const bool dialog = FineEditDialogEnabled(attributes);
-    slider->GetMouseControl().SetFineEditDialogEnabled(dialog);
-    slider->GetKeyboardControl().SetFineEditDialogEnabled(dialog);
+    auto* slider = NewTimedControl<Velk::DataModel::GUIWidgets::CGUIInvisibleParamLinearSlider>(GetModelFactory());
+    ApplyFineEditDialog(*slider, attributes);
     BindParam("param_id", slider->GetParamControl(), attributes);
     slider->SetHorizontal(CPrefixedAttributes(attributes).Is("orientation", "horizontal"));
     ApplyWheelAttributes(slider->GetMouseControl(), attributes);
-    bool result = ApplyParamControlAttributes(slider->GetParamControl(), attributes);
-    result = factory.ExposeEnabledParam(slider->GetKeyboardControl(), attributes, "default_keys_") && result;
+    const bool result =
+        ApplyControlAndKeys(*this, slider->GetParamControl(), slider->GetKeyboardControl(), attributes);
     ApplyWidgetSize(*slider, attributes);
     ApplyPixelRange(*slider, attributes, scale);
-    result = PublishPushedState(slider->GetPushableState(), attributes) && result;
-    return AttachLightWidget(slider, attributes, true, true, true, true, true) && result;
+    return FinishControl(*this, slider, attributes, true, result);
 }
 
 // ------------------------------------------------------ buttons, switches
@@ -617,12 +642,23 @@ bool PublishLoop(CSkinModelFactory& factory, TButton& button, const H::Attribute
            result;
 }
 
+// The pushed and loop rows of a named param button, then the button into the
+// layout.
+template <class TButton>
+bool FinishParamButton(H& handler, TButton* button, const H::Attributes& attributes, bool invisible, bool result)
+{
+    if (ElementId(attributes)) {
+        result = handler.PublishPushedState(button->GetPushableState(), attributes) && result;
+        result = PublishLoop(handler.GetModelFactory(), *button, attributes) && result;
+    }
+    return handler.AttachLightWidget(button, attributes, true, invisible, true, true, true) && result;
+}
+
 } // namespace
 
 bool H::StartImageParamButton(const Attributes& attributes)
 {
     PushStyleContext(attributes, false);
-    CSkinModelFactory& factory = GetModelFactory();
     auto* button = new Velk::DataModel::GUIWidgets::CGUIImageParamButton();
     const CPrefixedAttributes read(attributes);
     BindParam("param_id", button->GetParamControl(), attributes);
@@ -631,62 +667,45 @@ bool H::StartImageParamButton(const Attributes& attributes)
     drawer.SetImageOrientation(!read.Is("image_orientation", "horizontal"));
     button->SetLoop(read.OptOut("loop"));
     button->GetUserControl().SetResetModifierKey(GetResetModifierKey(attributes));
-    bool result = ApplyParamControlAttributes(button->GetParamControl(), attributes);
-    result = factory.ExposeEnabledParam(button->GetUserControl(), attributes, "default_keys_") && result;
+    const bool result = ApplyControlAndKeys(*this, button->GetParamControl(), button->GetUserControl(), attributes);
     LoadStateImages(*this, attributes, "image", kPushableStates,
                     [&](int32_t state, auto* image, auto* mask) { drawer.SetImage(state, image, mask); });
     drawer.FitSizeToFrames();
-    if (ElementId(attributes)) {
-        result = PublishPushedState(button->GetPushableState(), attributes) && result;
-        result = PublishLoop(factory, *button, attributes) && result;
-    }
-    return AttachLightWidget(button, attributes, true, false, true, true, true) && result;
+    return FinishParamButton(*this, button, attributes, false, result);
 }
 
 bool H::StartInvisibleParamButton(const Attributes& attributes)
 {
     PushStyleContext(attributes, false);
-    CSkinModelFactory& factory = GetModelFactory();
     auto* button = new Velk::DataModel::GUIWidgets::CGUIInvisibleParamButton();
     BindParam("param_id", button->GetParamControl(), attributes);
     button->SetLoop(CPrefixedAttributes(attributes).OptOut("loop"));
-    bool result = ApplyParamControlAttributes(button->GetParamControl(), attributes);
-    result = factory.ExposeEnabledParam(button->GetUserControl(), attributes, "default_keys_") && result;
+    const bool result = ApplyControlAndKeys(*this, button->GetParamControl(), button->GetUserControl(), attributes);
     ApplyWidgetSize(*button, attributes);
-    if (ElementId(attributes)) {
-        result = PublishPushedState(button->GetPushableState(), attributes) && result;
-        result = PublishLoop(factory, *button, attributes) && result;
-    }
-    return AttachLightWidget(button, attributes, true, true, true, true, true) && result;
+    return FinishParamButton(*this, button, attributes, true, result);
 }
 
 bool H::StartImageParamToggleSwitch(const Attributes& attributes)
 {
     PushStyleContext(attributes, false);
-    CSkinModelFactory& factory = GetModelFactory();
     auto* toggle = new Velk::DataModel::GUIWidgets::CGUIImageParamToggleSwitch();
-    bool result = ApplyParamControlAttributes(toggle->GetParamControl(), attributes);
-    result = factory.ExposeEnabledParam(toggle->GetUserControl(), attributes, "default_keys_") && result;
+    const bool result = ApplyControlAndKeys(*this, toggle->GetParamControl(), toggle->GetUserControl(), attributes);
     BindParam("param_id", toggle->GetParamControl(), attributes);
     auto& drawer = toggle->GetDrawer();
     LoadStateImages(*this, attributes, "image", kPushableStates,
                     [&](int32_t state, auto* image, auto* mask) { drawer.SetImage(state, image, mask); });
     drawer.FitSizeToImages();
-    result = PublishPushedState(toggle->GetPushableState(), attributes) && result;
-    return AttachLightWidget(toggle, attributes, true, false, true, true, true) && result;
+    return FinishControl(*this, toggle, attributes, false, result);
 }
 
 bool H::StartInvisibleParamToggleSwitch(const Attributes& attributes)
 {
     PushStyleContext(attributes, false);
-    CSkinModelFactory& factory = GetModelFactory();
     auto* toggle = new Velk::DataModel::GUIWidgets::CGUIInvisibleParamToggleSwitch();
-    bool result = ApplyParamControlAttributes(toggle->GetParamControl(), attributes);
-    result = factory.ExposeEnabledParam(toggle->GetUserControl(), attributes, "default_keys_") && result;
+    const bool result = ApplyControlAndKeys(*this, toggle->GetParamControl(), toggle->GetUserControl(), attributes);
     BindParam("param_id", toggle->GetParamControl(), attributes);
     ApplyWidgetSize(*toggle, attributes);
-    result = PublishPushedState(toggle->GetPushableState(), attributes) && result;
-    return AttachLightWidget(toggle, attributes, true, true, true, true, true) && result;
+    return FinishControl(*this, toggle, attributes, true, result);
 }
 
 // --------------------------------------------------------------- meters
@@ -717,26 +736,7 @@ bool H::StartImageParamLinearMeter(const Attributes& attributes)
     meter->SetHorizontal(read.Is("orientation", "horizontal"));
     bool result = PublishMeterValue(meter->GetViewer(), attributes);
     auto& graphics = meter->GetMeterGraphics();
-    graphics.GetTrack().SetStartMargin(ScaledRound(read.Integer("margin_before", 0), scale));
-    graphics.GetTrack().SetEndMargin(ScaledRound(read.Integer("margin_after", 0), scale));
-    const auto center = [&](const char* name) {
-        const int value = read.Integer(name, -1);
-        return value == -1 ? -1 : ScaledRound(value, scale);
-    };
-    using Point = std::decay_t<decltype(graphics.GetTrackAnchor())>;
-    graphics.SetTrackAnchor(Point(center("h_center"), center("v_center")));
-    graphics.SetThumbAnchor(Point(center("thumb_h_center"), center("thumb_v_center")));
-    const std::initializer_list<std::pair<int32_t, const char*>> states = {{1, nullptr}, {0, "_disabled"}};
-    LoadStateImages(*this, attributes, "image", states, [&](int32_t state, auto* image, auto* mask) {
-        graphics.GetTrack().GetEmptyImages().SetElement(state, image, mask);
-    });
-    LoadStateImages(*this, attributes, "image_selected", states, [&](int32_t state, auto* image, auto* mask) {
-        graphics.GetTrack().GetFullImages().SetElement(state, image, mask);
-    });
-    LoadStateImages(*this, attributes, "thumb_image", states, [&](int32_t state, auto* image, auto* mask) {
-        graphics.GetThumb().GetCatalog().SetElement(state, image, mask);
-    });
-    Velk::DataModel::GUIWidgets::FitLinearGraphicsToImages(graphics);
+    LoadLinearGraphics(*this, graphics, attributes, scale, {{1, nullptr}, {0, "_disabled"}});
     meter->SetSize(graphics.GetNaturalSize());
     ApplyWidgetSize(*meter, attributes);
     return AttachLightWidget(meter, attributes, false, false, true, true, true) && result;
@@ -751,9 +751,7 @@ template <class TButton>
 bool ApplyMenuButtonAttributes(H& handler, TButton& button, const H::Attributes& attributes)
 {
     auto& control = button.GetParamControl();
-    bool result = handler.ApplyParamControlAttributes(control, attributes);
-    result = handler.GetModelFactory().ExposeEnabledParam(button.GetDropDownControl(), attributes, "default_keys_") &&
-             result;
+    bool result = ApplyControlAndKeys(handler, control, button.GetDropDownControl(), attributes);
     const CPrefixedAttributes read(attributes);
     button.GetDropDownControl().SetReverseMouseWheel(read.Is("reverse_mouse_wheel", "true"));
     button.GetDropDownControl().SetWheelEndDelay(read.Integer("mouse_wheel_end_capture_delay_ms", 200));
@@ -771,28 +769,22 @@ bool ApplyMenuButtonAttributes(H& handler, TButton& button, const H::Attributes&
 bool H::StartImageParamMenuButton(const Attributes& attributes)
 {
     PushStyleContext(attributes, false);
-    CSkinModelFactory& factory = GetModelFactory();
-    auto* button = new Velk::DataModel::GUIWidgets::CGUIImageParamDropDownList(
-        nullptr, factory.GetTargetModel() ? factory.GetTargetModel()->GetTimerProvider() : nullptr);
-    bool result = ApplyMenuButtonAttributes(*this, *button, attributes);
+    auto* button = NewTimedControl<Velk::DataModel::GUIWidgets::CGUIImageParamDropDownList>(GetModelFactory());
+    const bool result = ApplyMenuButtonAttributes(*this, *button, attributes);
     auto& drawer = button->GetDrawer();
     LoadStateImages(*this, attributes, "image", kPushableStates,
                     [&](int32_t state, auto* image, auto* mask) { drawer.SetImage(state, image, mask); });
     drawer.FitSizeToImages();
-    result = PublishPushedState(button->GetPushableState(), attributes) && result;
-    return AttachLightWidget(button, attributes, true, false, true, true, true) && result;
+    return FinishControl(*this, button, attributes, false, result);
 }
 
 bool H::StartInvisibleParamMenuButton(const Attributes& attributes)
 {
     PushStyleContext(attributes, false);
-    CSkinModelFactory& factory = GetModelFactory();
-    auto* button = new Velk::DataModel::GUIWidgets::CGUIInvisibleParamDropDownList(
-        nullptr, factory.GetTargetModel() ? factory.GetTargetModel()->GetTimerProvider() : nullptr);
-    bool result = ApplyMenuButtonAttributes(*this, *button, attributes);
+    auto* button = NewTimedControl<Velk::DataModel::GUIWidgets::CGUIInvisibleParamDropDownList>(GetModelFactory());
+    const bool result = ApplyMenuButtonAttributes(*this, *button, attributes);
     ApplyWidgetSize(*button, attributes);
-    result = PublishPushedState(button->GetPushableState(), attributes) && result;
-    return AttachLightWidget(button, attributes, true, true, true, true, true) && result;
+    return FinishControl(*this, button, attributes, true, result);
 }
 
 } // namespace Velk::AppEngine

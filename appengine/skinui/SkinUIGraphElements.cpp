@@ -108,6 +108,19 @@ bool PublishPlotProperties(CSkinModelFactory& factory, const H::Attributes& attr
     return result;
 }
 
+// The steps both curve graphs share once their curves are bound.
+template <class TGraph>
+bool FinishCurveGraph(H& handler, TGraph* graph, const H::Attributes& attributes)
+{
+    graph->ApplyOptions(attributes, handler.PixelScaleFactor());
+    Velk::Graphics::CColor3 colour;
+    ReadColorAttribute(colour, attributes, "color", handler.GetTextColor());
+    graph->GetDrawer().SetColor(colour);
+    handler.ApplyWidgetSize(*graph, attributes);
+    const bool published = PublishPlotProperties(handler.GetModelFactory(), attributes, graph->GetDrawer(), true);
+    return handler.AttachLightWidget(graph, attributes, false, true, true, true, true) && published;
+}
+
 } // namespace
 
 bool H::StartCurveGraph(const Attributes& attributes)
@@ -115,13 +128,7 @@ bool H::StartCurveGraph(const Attributes& attributes)
     PushStyleContext(attributes, false);
     auto* graph = new GW::CGUICurveViewer();
     BindCurve("curve_id", graph->GetCurveViewer(), attributes);
-    graph->ApplyOptions(attributes, PixelScaleFactor());
-    Velk::Graphics::CColor3 colour;
-    ReadColorAttribute(colour, attributes, "color", GetTextColor());
-    graph->GetDrawer().SetColor(colour);
-    ApplyWidgetSize(*graph, attributes);
-    const bool published = PublishPlotProperties(GetModelFactory(), attributes, graph->GetDrawer(), true);
-    return AttachLightWidget(graph, attributes, false, true, true, true, true) && published;
+    return FinishCurveGraph(*this, graph, attributes);
 }
 
 bool H::StartXyCurvesGraph(const Attributes& attributes)
@@ -130,13 +137,7 @@ bool H::StartXyCurvesGraph(const Attributes& attributes)
     auto* graph = new GW::CXYCurvesViewer();
     BindCurve("curve_id", graph->GetXCurveViewer(), attributes, "x_");
     BindCurve("curve_id", graph->GetYCurveViewer(), attributes, "y_");
-    graph->ApplyOptions(attributes, PixelScaleFactor());
-    Velk::Graphics::CColor3 colour;
-    ReadColorAttribute(colour, attributes, "color", GetTextColor());
-    graph->GetDrawer().SetColor(colour);
-    ApplyWidgetSize(*graph, attributes);
-    const bool published = PublishPlotProperties(GetModelFactory(), attributes, graph->GetDrawer(), true);
-    return AttachLightWidget(graph, attributes, false, true, true, true, true) && published;
+    return FinishCurveGraph(*this, graph, attributes);
 }
 
 bool H::StartGrid(const Attributes& attributes)

@@ -78,9 +78,10 @@ bool H::PreParseActionElement(const Attributes& attributes)
     return CollectDragDropIds(attributes);
 }
 
-// "image" and its "_disabled", "_hover", "_focus", "_pushed" forms, one per
-// pushable state.
-static void LoadStateImages(H& handler, GW::CPushableImageWidgetGraphics& graphics, const H::Attributes& attributes)
+// The images of one attribute name and its "_disabled", "_hover", "_focus",
+// "_pushed" forms, one per pushable state; a missing one leaves its state.
+template <class TSetImage>
+static void LoadPushableImages(H& handler, const H::Attributes& attributes, const char* name, TSetImage set)
 {
     struct SState
     {
@@ -95,14 +96,27 @@ static void LoadStateImages(H& handler, GW::CPushableImageWidgetGraphics& graphi
     for (const SState& row : kStates) {
         Velk::Graphics::ISharedImageResource* image = nullptr;
         Velk::Graphics::ISharedImageResource* mouseMask = nullptr;
-        std::vector<const char*> parts = {"image"};
+        std::vector<const char*> parts = {name};
         if (row.suffix)
             parts.push_back(row.suffix);
         handler.LoadElementImage(attributes, parts, image, mouseMask);
         if (image || mouseMask)
-            graphics.SetImage(row.state, image, mouseMask);
+            set(row.state, image, mouseMask);
     }
+}
+
+static void LoadStateImages(H& handler, GW::CPushableImageWidgetGraphics& graphics, const H::Attributes& attributes)
+{
+    LoadPushableImages(handler, attributes, "image", [&](int32_t state, auto* image, auto* mask) {
+        graphics.SetImage(state, image, mask);
+    });
     graphics.FitSizeToImages();
+}
+
+static Velk::System::ITimerProvider* ModelTimers(H& handler)
+{
+    ISkinModel* model = handler.GetModelFactory().GetTargetModel();
+    return model ? model->GetTimerProvider() : nullptr;
 }
 
 bool H::StartParamText(const Attributes& attributes)
@@ -120,8 +134,7 @@ bool H::StartParamText(const Attributes& attributes)
 bool H::StartParamTextControl(const Attributes& attributes)
 {
     PushStyleContext(attributes, false);
-    ISkinModel* model = GetModelFactory().GetTargetModel();
-    auto* widget = new GW::CGUIParamTextControl(nullptr, model ? model->GetTimerProvider() : nullptr);
+    auto* widget = new GW::CGUIParamTextControl(nullptr, ModelTimers(*this));
     if (IsOff(attributes, "fine_edit_dialog_enabled"))
         widget->SetFineEditDialogEnabled(false);
     BindParam("param_id", widget->GetParamControl(), attributes);
@@ -398,19 +411,21 @@ static void ApplyPadWheelAttributes(TMouse& mouse, const H::Attributes& attribut
     mouse.SetWheelEndDelay(delay < 0 ? 0 : delay);
 }
 
-static Velk::System::ITimerProvider* ModelTimers(H& handler)
+// The axes, wheel and keys every XYZ pad shares.
+template <class TPad>
+static bool ApplyPadControls(H& handler, TPad& pad, const H::Attributes& attributes, bool enableFlags)
 {
-    ISkinModel* model = handler.GetModelFactory().GetTargetModel();
-    return model ? model->GetTimerProvider() : nullptr;
+    bool result = BindPadAxes(handler, pad, attributes, enableFlags);
+    ApplyPadWheelAttributes(pad.GetMouseControl(), attributes);
+    return handler.GetModelFactory().ExposeEnabledParam(pad.GetKeyboardControl(), attributes, "default_keys_") &&
+           result;
 }
 
 bool H::StartXyzParamClickPad(const Attributes& attributes)
 {
     PushStyleContext(attributes, false);
     auto* pad = new GW::CGUIInvisibleParamPad(nullptr, nullptr, nullptr, ModelTimers(*this));
-    bool result = BindPadAxes(*this, *pad, attributes, true);
-    ApplyPadWheelAttributes(pad->GetMouseControl(), attributes);
-    result = GetModelFactory().ExposeEnabledParam(pad->GetKeyboardControl(), attributes, "default_keys_") && result;
+    bool result = ApplyPadControls(*this, *pad, attributes, true);
     ApplyWidgetSize(*pad, attributes);
     return AttachLightWidget(pad, attributes, true, true, true, true, true) && result;
 }
@@ -419,30 +434,11 @@ bool H::StartXyzImageParamJoystick(const Attributes& attributes)
 {
     PushStyleContext(attributes, false);
     auto* pad = new GW::CGUIImageParamJoystick(nullptr, nullptr, nullptr, ModelTimers(*this));
-    bool result = BindPadAxes(*this, *pad, attributes, true);
-    ApplyPadWheelAttributes(pad->GetMouseControl(), attributes);
-    result = GetModelFactory().ExposeEnabledParam(pad->GetKeyboardControl(), attributes, "default_keys_") && result;
+    bool result = ApplyPadControls(*this, *pad, attributes, true);
     GW::CImageJoystickGraphics& graphics = pad->GetJoystickGraphics();
-    struct SState
-    {
-        const char* suffix;
-        int32_t state;
-    };
-    static const SState kStates[] = {{nullptr, GW::PushableWidget::Normal},
-                                     {"_disabled", GW::PushableWidget::Disabled},
-                                     {"_hover", GW::PushableWidget::MouseOver},
-                                     {"_focus", GW::PushableWidget::Focused},
-                                     {"_pushed", GW::PushableWidget::Pushed}};
-    for (const SState& row : kStates) {
-        Velk::Graphics::ISharedImageResource* image = nullptr;
-        Velk::Graphics::ISharedImageResource* mask = nullptr;
-        std::vector<const char*> parts = {"thumb_image"};
-        if (row.suffix)
-            parts.push_back(row.suffix);
-        LoadElementImage(attributes, parts, image, mask);
-        if (image || mask)
-            graphics.SetThumbImage(row.state, image, mask);
-    }
+    LoadPushableImages(*this, attributes, "thumb_image", [&](int32_t state, auto* image, auto* mask) {
+        graphics.SetThumbImage(state, image, mask);
+    });
     const int margin = GetIntAttribute(attributes, "margin", 0);
     const double scale = PixelScaleFactor();
     graphics.SetXMargin(RoundPixels(GetIntAttribute(attributes, "h_margin", margin) * scale));
@@ -456,9 +452,7 @@ bool H::StartXyzParamScratchPad(const Attributes& attributes)
 {
     PushStyleContext(attributes, false);
     auto* pad = new GW::CParamScratchPad(nullptr, nullptr, nullptr, ModelTimers(*this));
-    bool result = BindPadAxes(*this, *pad, attributes, false);
-    ApplyPadWheelAttributes(pad->GetMouseControl(), attributes);
-    result = GetModelFactory().ExposeEnabledParam(pad->GetKeyboardControl(), attributes, "default_keys_") && result;
+    bool result = ApplyPadControls(*this, *pad, attributes, false);
     const char* id = attributes.GetValue("id");
     CSkinModelFactory& factory = GetModelFactory();
     for (int i = 0; i < 3; ++i) {
