@@ -7,6 +7,26 @@
 
 namespace Velk::AppEngine::GUIActions {
 
+bool ConnectPathSources(IAppModelConnect& connection, Velk::Core::IMessageLog* log, const std::string& pathStringId,
+                        Velk::Runtime::ModelInterfaces::IConstCaptureString*& pathString,
+                        const std::string& rootIndexParamId,
+                        Velk::Runtime::ModelInterfaces::IConstCaptureParam*& rootIndexParam)
+{
+    bool all = true;
+    if (!pathStringId.empty()) {
+        pathString = FindObjectOfType<Velk::Runtime::ModelInterfaces::IConstCaptureString>(
+            connection, pathStringId.c_str(), log, Velk::Runtime::ModelInterfaceIds::kConstCaptureString, "object");
+        all = all && pathString;
+    }
+    if (!rootIndexParamId.empty()) {
+        rootIndexParam = FindObjectOfType<Velk::Runtime::ModelInterfaces::IConstCaptureParam>(
+            connection, rootIndexParamId.c_str(), log, Velk::Runtime::ModelInterfaceIds::kConstCaptureParam,
+            "parameter");
+        all = all && rootIndexParam;
+    }
+    return all;
+}
+
 CLoadObjectAction::CLoadObjectAction(const SObjectFileSettings& settings)
     : m_filePath(NormalizedPath(settings.filePath))
     , m_rootIndexParamId(settings.rootIndexParamId)
@@ -23,17 +43,7 @@ bool CLoadObjectAction::Connect(IAppModelConnect& connection)
     Velk::Core::IMessageLog* log = GetMessageLog();
     m_loader.object = FindExistingObject(connection, m_objectId.c_str(), log);
     bool all = m_loader.object != nullptr;
-    if (!m_pathStringId.empty()) {
-        m_pathString = FindObjectOfType<Velk::Runtime::ModelInterfaces::IConstCaptureString>(
-            connection, m_pathStringId.c_str(), log, Velk::Runtime::ModelInterfaceIds::kConstCaptureString, "object");
-        all = all && m_pathString;
-    }
-    if (!m_rootIndexParamId.empty()) {
-        m_rootIndexParam = FindObjectOfType<Velk::Runtime::ModelInterfaces::IConstCaptureParam>(
-            connection, m_rootIndexParamId.c_str(), log, Velk::Runtime::ModelInterfaceIds::kConstCaptureParam,
-            "parameter");
-        all = all && m_rootIndexParam;
-    }
+    all = ConnectPathSources(connection, log, m_pathStringId, m_pathString, m_rootIndexParamId, m_rootIndexParam) && all;
     m_loader.alive = FindObjectOfType<IWritableParam>(connection, "alive", log,
                                                       Velk::Runtime::ModelInterfaceIds::kCaptureParam, "object");
     return all;
