@@ -1,7 +1,6 @@
 #include "appengine/actions/CLoadObjectAction.h"
 
 #include "appengine/actions/FindObjectOfType.h"
-#include "gui/windows/MessageBox.h"
 
 #include <cmath>
 
@@ -66,11 +65,7 @@ void CLoadObjectAction::Execute()
         m_roots.ResolvePath(path, true, preferred);
     if (m_loader.Load(path.GetString()))
         return;
-    Velk::GUI::CMessageBoxDescription box;
-    box.text = "Could not load data from file.";
-    box.caption = "Load File Error";
-    box.severity = 2;
-    Velk::GUI::ShowMessageBox(box);
+    ShowErrorBox("Could not load data from file.", "Load File Error");
 }
 
 SObjectFileSettings CLoadObjectActionFactory::ReadSettings(const Velk::Containers::IConstNamedAttributes& attributes,

@@ -136,14 +136,9 @@ LRESULT PromptProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam)
     switch (message) {
     case WM_PAINT: {
         PAINTSTRUCT paint;
-        HDC dc = BeginPaint(window, &paint);
-        RECT client;
-        GetClientRect(window, &client);
-        Fill(dc, client, RGB(240, 240, 240));
+        HDC dc = BeginModalPaint(window, paint);
         if (prompt) {
-            HGDIOBJ old = SelectObject(dc, GetStockObject(DEFAULT_GUI_FONT));
-            SetBkMode(dc, TRANSPARENT);
-            SetTextColor(dc, RGB(0, 0, 0));
+            HGDIOBJ old = SelectLabelFont(dc);
             TextOutW(dc, kMargin, kMargin, prompt->label.c_str(), int(prompt->label.size()));
             SelectObject(dc, old);
             if (prompt->colour) {

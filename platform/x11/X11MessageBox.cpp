@@ -78,16 +78,9 @@ LRESULT BoxProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam)
     switch (message) {
     case WM_PAINT: {
         PAINTSTRUCT paint;
-        HDC dc = BeginPaint(window, &paint);
-        RECT client;
-        GetClientRect(window, &client);
-        HBRUSH face = CreateSolidBrush(RGB(240, 240, 240));
-        FillRect(dc, &client, face);
-        DeleteObject(face);
+        HDC dc = BeginModalPaint(window, paint);
         if (box) {
-            HGDIOBJ old = SelectObject(dc, GetStockObject(DEFAULT_GUI_FONT));
-            SetBkMode(dc, TRANSPARENT);
-            SetTextColor(dc, RGB(0, 0, 0));
+            HGDIOBJ old = SelectLabelFont(dc);
             for (size_t i = 0; i < box->lines.size(); ++i)
                 TextOutW(dc, kMargin, kMargin + int(i) * kLineHeight, box->lines[i].c_str(), int(box->lines[i].size()));
             SelectObject(dc, old);

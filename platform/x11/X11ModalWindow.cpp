@@ -57,6 +57,25 @@ void RunModalWindow(const CModalWindow& modal, const int& answer, const std::fun
     }
 }
 
+HDC BeginModalPaint(HWND window, PAINTSTRUCT& paint)
+{
+    HDC dc = BeginPaint(window, &paint);
+    RECT client;
+    GetClientRect(window, &client);
+    HBRUSH face = CreateSolidBrush(RGB(240, 240, 240));
+    FillRect(dc, &client, face);
+    DeleteObject(face);
+    return dc;
+}
+
+HGDIOBJ SelectLabelFont(HDC dc)
+{
+    HGDIOBJ old = SelectObject(dc, GetStockObject(DEFAULT_GUI_FONT));
+    SetBkMode(dc, TRANSPARENT);
+    SetTextColor(dc, RGB(0, 0, 0));
+    return old;
+}
+
 void CloseModalWindow(const CModalWindow& modal)
 {
     if (modal.ownerEnabled)

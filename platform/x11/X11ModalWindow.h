@@ -2,6 +2,7 @@
 
 // The plain modal popup the live dialogs share: captioned, centred on its
 // owner (or the primary monitor), the owner disabled while it is up.
+#include "platform/win32/WinGdi.h"
 #include "platform/win32/WinUser.h"
 
 #include <functional>
@@ -27,6 +28,13 @@ CModalWindow OpenModalWindow(HWND owner, const char16_t* className, const std::u
 // Pumps messages until answer is set or the popup goes; a quit is posted
 // again. take(msg) true means the message was dealt with there.
 void RunModalWindow(const CModalWindow& modal, const int& answer, const std::function<bool(MSG& msg)>& take);
+
+// Begins painting the popup and fills its client area with the face colour.
+HDC BeginModalPaint(HWND window, PAINTSTRUCT& paint);
+
+// Selects the label font, black on a transparent ground; returns the font
+// to select back.
+HGDIOBJ SelectLabelFont(HDC dc);
 
 // Gives the owner back its input and focus and destroys the popup.
 void CloseModalWindow(const CModalWindow& modal);
