@@ -1,11 +1,30 @@
 #include "appengine/actions/CLoadObjectAction.h"
 
 #include "appengine/actions/FindObjectOfType.h"
-#include "gui/windows/MessageBox.h"
 
 #include <cmath>
 
 namespace Velk::AppEngine::GUIActions {
+
+bool ConnectPathSources(IAppModelConnect& connection, Velk::Core::IMessageLog* log, const std::string& pathStringId,
+                        Velk::Runtime::ModelInterfaces::IConstCaptureString*& pathString,
+                        const std::string& rootIndexParamId,
+                        Velk::Runtime::ModelInterfaces::IConstCaptureParam*& rootIndexParam)
+{
+    bool all = true;
+    if (!pathStringId.empty()) {
+        pathString = FindObjectOfType<Velk::Runtime::ModelInterfaces::IConstCaptureString>(
+            connection, pathStringId.c_str(), log, Velk::Runtime::ModelInterfaceIds::kConstCaptureString, "object");
+        all = all && pathString;
+    }
+    if (!rootIndexParamId.empty()) {
+        rootIndexParam = FindObjectOfType<Velk::Runtime::ModelInterfaces::IConstCaptureParam>(
+            connection, rootIndexParamId.c_str(), log, Velk::Runtime::ModelInterfaceIds::kConstCaptureParam,
+            "parameter");
+        all = all && rootIndexParam;
+    }
+    return all;
+}
 
 CLoadObjectAction::CLoadObjectAction(const SObjectFileSettings& settings)
     : m_filePath(NormalizedPath(settings.filePath))
@@ -23,17 +42,7 @@ bool CLoadObjectAction::Connect(IAppModelConnect& connection)
     Velk::Core::IMessageLog* log = GetMessageLog();
     m_loader.object = FindExistingObject(connection, m_objectId.c_str(), log);
     bool all = m_loader.object != nullptr;
-    if (!m_pathStringId.empty()) {
-        m_pathString = FindObjectOfType<Velk::Runtime::ModelInterfaces::IConstCaptureString>(
-            connection, m_pathStringId.c_str(), log, Velk::Runtime::ModelInterfaceIds::kConstCaptureString, "object");
-        all = all && m_pathString;
-    }
-    if (!m_rootIndexParamId.empty()) {
-        m_rootIndexParam = FindObjectOfType<Velk::Runtime::ModelInterfaces::IConstCaptureParam>(
-            connection, m_rootIndexParamId.c_str(), log, Velk::Runtime::ModelInterfaceIds::kConstCaptureParam,
-            "parameter");
-        all = all && m_rootIndexParam;
-    }
+    all = ConnectPathSources(connection, log, m_pathStringId, m_pathString, m_rootIndexParamId, m_rootIndexParam) && all;
     m_loader.alive = FindObjectOfType<IWritableParam>(connection, "alive", log,
                                                       Velk::Runtime::ModelInterfaceIds::kCaptureParam, "object");
     return all;
@@ -56,11 +65,7 @@ void CLoadObjectAction::Execute()
         m_roots.ResolvePath(path, true, preferred);
     if (m_loader.Load(path.GetString()))
         return;
-    Velk::GUI::CMessageBoxDescription box;
-    box.text = "Could not load data from file.";
-    box.caption = "Load File Error";
-    box.severity = 2;
-    Velk::GUI::ShowMessageBox(box);
+    ShowErrorBox("Could not load data from file.", "Load File Error");
 }
 
 SObjectFileSettings CLoadObjectActionFactory::ReadSettings(const Velk::Containers::IConstNamedAttributes& attributes,

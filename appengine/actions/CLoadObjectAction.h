@@ -20,6 +20,13 @@ struct SObjectFileSettings
     std::string rootIndexParamId;
 };
 
+// Finds the string that gives the path and the parameter that picks the
+// root folder, where their identifiers are given; false when one is missing.
+bool ConnectPathSources(IAppModelConnect& connection, Velk::Core::IMessageLog* log, const std::string& pathStringId,
+                        Velk::Runtime::ModelInterfaces::IConstCaptureString*& pathString,
+                        const std::string& rootIndexParamId,
+                        Velk::Runtime::ModelInterfaces::IConstCaptureParam*& rootIndexParam);
+
 // Loads a file into a model object; a failure shows "Could not load data
 // from file.".
 class CLoadObjectAction : public CBaseCustomAction

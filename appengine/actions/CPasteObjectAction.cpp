@@ -10,7 +10,6 @@
 #include "datamodel/persistence/CDataModelPersistencyPolicy.h"
 #include "datamodel/persistence/MetaDataSerialization.h"
 #include "gui/dragdrop/ClipboardData.h"
-#include "gui/windows/MessageBox.h"
 
 namespace Velk::AppEngine::GUIActions {
 
@@ -171,11 +170,7 @@ void CPasteObjectAction::Execute()
 {
     if (m_receiver.LoadData(Velk::System::GetSystemClipboard()))
         return;
-    Velk::GUI::CMessageBoxDescription box;
-    box.text = "Could not paste data from clipboard.";
-    box.caption = "Paste Error";
-    box.severity = 2;
-    Velk::GUI::ShowMessageBox(box);
+    ShowErrorBox("Could not paste data from clipboard.", "Paste Error");
 }
 
 ICustomAction* CPasteObjectActionFactory::CreateAction(const Velk::Containers::IConstNamedAttributes& attributes)

@@ -22,17 +22,7 @@ bool CSaveObjectAction::Connect(IAppModelConnect& connection)
     Velk::Core::IMessageLog* log = GetMessageLog();
     m_object = FindExistingObject(connection, m_objectId.c_str(), log);
     bool all = m_object != nullptr;
-    if (!m_pathStringId.empty()) {
-        m_pathString = FindObjectOfType<Velk::Runtime::ModelInterfaces::IConstCaptureString>(
-            connection, m_pathStringId.c_str(), log, Velk::Runtime::ModelInterfaceIds::kConstCaptureString, "object");
-        all = all && m_pathString;
-    }
-    if (!m_rootIndexParamId.empty()) {
-        m_rootIndexParam = FindObjectOfType<Velk::Runtime::ModelInterfaces::IConstCaptureParam>(
-            connection, m_rootIndexParamId.c_str(), log, Velk::Runtime::ModelInterfaceIds::kConstCaptureParam,
-            "parameter");
-        all = all && m_rootIndexParam;
-    }
+    all = ConnectPathSources(connection, log, m_pathStringId, m_pathString, m_rootIndexParamId, m_rootIndexParam) && all;
     return all;
 }
 

@@ -9,6 +9,7 @@
 #include "core/utilities/StringFunctions.h"
 #include "datamodel/capture/TICaptureObject.h"
 #include "datamodel/runtime/ModelTypeInfo.h"
+#include "gui/windows/MessageBox.h"
 
 #include <memory>
 #include <string>
@@ -46,6 +47,16 @@ inline void WriteWithCapture(IWritableParam* param, double value)
     param->BeginCapture();
     param->SetValue(value);
     param->EndCapture();
+}
+
+// An action that could not do its work says so in an error box.
+inline void ShowErrorBox(const char* text, const char* caption)
+{
+    Velk::GUI::CMessageBoxDescription box;
+    box.text = text;
+    box.caption = caption;
+    box.severity = 2;
+    Velk::GUI::ShowMessageBox(box);
 }
 
 // Skins name the folders that dialogs open in: a missing one is made only

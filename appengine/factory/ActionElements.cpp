@@ -5,6 +5,7 @@
 
 #include "appengine/actions/CCustomActionWrapper.h"
 #include "appengine/factory/CCustomActionConnect.h"
+#include "appengine/factory/CFactoryAppModel.h"
 #include "appengine/factory/CLinkAppModel.h"
 #include "appengine/factory/CPreProAppModel.h"
 #include "appengine/helpers/CActionTrigger.h"
@@ -64,19 +65,19 @@ const char* CurrentFile(const CSkinParser* parser)
 
 // ------------------------------------------------- custom action connections
 
-Velk::Runtime::IDynamicObject* CLinkAppModel::GetObject(const char* identifier)
-{
-    return identifier ? m_factory.GetObjectsDictionary().GetObject(identifier) : nullptr;
-}
-
-Velk::System::IThreadInvoker* CLinkAppModel::GetThreadInvoker()
+Velk::System::IThreadInvoker* CFactoryAppModel::GetThreadInvoker()
 {
     return m_factory.GetModel() ? m_factory.GetModel()->GetThreadInvoker() : nullptr;
 }
 
-Velk::System::ITimerProvider* CLinkAppModel::GetTimerProvider()
+Velk::System::ITimerProvider* CFactoryAppModel::GetTimerProvider()
 {
     return m_factory.GetModel() ? m_factory.GetModel()->GetTimerProvider() : nullptr;
+}
+
+Velk::Runtime::IDynamicObject* CLinkAppModel::GetObject(const char* identifier)
+{
+    return identifier ? m_factory.GetObjectsDictionary().GetObject(identifier) : nullptr;
 }
 
 Velk::Runtime::IDynamicObject* CPreProAppModel::GetObject(const char* identifier)
@@ -84,16 +85,6 @@ Velk::Runtime::IDynamicObject* CPreProAppModel::GetObject(const char* identifier
     if (identifier)
         m_factory.GetRequiredIdSet().AddIdentifier(identifier);
     return nullptr;
-}
-
-Velk::System::IThreadInvoker* CPreProAppModel::GetThreadInvoker()
-{
-    return m_factory.GetModel() ? m_factory.GetModel()->GetThreadInvoker() : nullptr;
-}
-
-Velk::System::ITimerProvider* CPreProAppModel::GetTimerProvider()
-{
-    return m_factory.GetModel() ? m_factory.GetModel()->GetTimerProvider() : nullptr;
 }
 
 bool CCustomActionConnect::Execute()

@@ -1,26 +1,16 @@
 #pragma once
 
-#include "appengine/factory/ICustomAction.h"
+#include "appengine/factory/CFactoryAppModel.h"
 
 namespace Velk::AppEngine {
 
-class CSkinModelFactory;
-
 // What a custom action is connected to when the model is linked: the
 // objects of the factory's model by identifier.
-class CLinkAppModel : public IAppModelConnect
+class CLinkAppModel : public CFactoryAppModel
 {
 public:
-    explicit CLinkAppModel(CSkinModelFactory& factory)
-        : m_factory(factory)
-    {
-    }
+    using CFactoryAppModel::CFactoryAppModel;
     Velk::Runtime::IDynamicObject* GetObject(const char* identifier) override;
-    Velk::System::IThreadInvoker* GetThreadInvoker() override;
-    Velk::System::ITimerProvider* GetTimerProvider() override;
-
-private:
-    CSkinModelFactory& m_factory;
 };
 
 } // namespace Velk::AppEngine

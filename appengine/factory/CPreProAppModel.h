@@ -1,26 +1,16 @@
 #pragma once
 
-#include "appengine/factory/ICustomAction.h"
+#include "appengine/factory/CFactoryAppModel.h"
 
 namespace Velk::AppEngine {
 
-class CSkinModelFactory;
-
 // What a custom action is connected to in the pre-parse pass: every
 // identifier it asks for becomes required, and nothing is found.
-class CPreProAppModel : public IAppModelConnect
+class CPreProAppModel : public CFactoryAppModel
 {
 public:
-    explicit CPreProAppModel(CSkinModelFactory& factory)
-        : m_factory(factory)
-    {
-    }
+    using CFactoryAppModel::CFactoryAppModel;
     Velk::Runtime::IDynamicObject* GetObject(const char* identifier) override;
-    Velk::System::IThreadInvoker* GetThreadInvoker() override;
-    Velk::System::ITimerProvider* GetTimerProvider() override;
-
-private:
-    CSkinModelFactory& m_factory;
 };
 
 } // namespace Velk::AppEngine

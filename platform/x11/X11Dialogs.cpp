@@ -11,6 +11,7 @@
 #include "platform/win32/WinUser.h"
 #include "platform/win32/internal/Utf16.h"
 #include "platform/x11/X11MessageBox.h"
+#include "platform/x11/X11ModalWindow.h"
 
 #include <sys/stat.h>
 #include <unistd.h>
@@ -135,14 +136,9 @@ LRESULT PromptProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam)
     switch (message) {
     case WM_PAINT: {
         PAINTSTRUCT paint;
-        HDC dc = BeginPaint(window, &paint);
-        RECT client;
-        GetClientRect(window, &client);
-        Fill(dc, client, RGB(240, 240, 240));
+        HDC dc = BeginModalPaint(window, paint);
         if (prompt) {
-            HGDIOBJ old = SelectObject(dc, GetStockObject(DEFAULT_GUI_FONT));
-            SetBkMode(dc, TRANSPARENT);
-            SetTextColor(dc, RGB(0, 0, 0));
+            HGDIOBJ old = SelectLabelFont(dc);
             TextOutW(dc, kMargin, kMargin, prompt->label.c_str(), int(prompt->label.size()));
             SelectObject(dc, old);
             if (prompt->colour) {
@@ -199,40 +195,17 @@ LRESULT PromptProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam)
 // True when the user answered OK; prompt.text is then what was typed.
 bool RunPrompt(HWND owner, CPrompt& prompt)
 {
-    static const ATOM atom = [] {
-        WNDCLASSEXW wc{};
-        wc.cbSize = sizeof wc;
-        wc.lpfnWndProc = PromptProc;
-        wc.lpszClassName = u"Velk::PromptDialog";
-        return RegisterClassExW(&wc);
-    }();
+    static const ATOM atom = RegisterModalClass(PromptProc, u"Velk::PromptDialog");
     if (!atom)
         return false;
     const int editTop = kMargin + kLineHeight + 4;
     const int buttonsTop = (prompt.colour ? SwatchTop() + kSwatch : editTop + kEditHeight) + kMargin;
     const int height = buttonsTop + kButtonHeight + kMargin;
 
-    RECT frame{0, 0, kWidth, height};
-    const DWORD style = WS_POPUP | WS_CAPTION | WS_SYSMENU;
-    AdjustWindowRectEx(&frame, style, FALSE, 0);
-    RECT area{0, 0, GetSystemMetrics(SM_CXSCREEN), GetSystemMetrics(SM_CYSCREEN)};
-    if (owner && IsWindowVisible(owner))
-        GetWindowRect(owner, &area);
-    const int frameWidth = frame.right - frame.left, frameHeight = frame.bottom - frame.top;
-    const int x = area.left + (area.right - area.left - frameWidth) / 2;
-    const int y = area.top + (area.bottom - area.top - frameHeight) / 2;
-
-    const bool ownerEnabled = owner && IsWindowEnabled(owner);
-    if (ownerEnabled)
-        EnableWindow(owner, FALSE);
-    HWND window = CreateWindowExW(WS_EX_DLGMODALFRAME, u"Velk::PromptDialog", prompt.caption.c_str(), style, x, y,
-                                  frameWidth, frameHeight, owner, nullptr, nullptr, nullptr);
-    if (!window) {
-        if (ownerEnabled)
-            EnableWindow(owner, TRUE);
+    const CModalWindow modal = OpenModalWindow(owner, u"Velk::PromptDialog", prompt.caption, kWidth, height, &prompt);
+    if (!modal.window)
         return false;
-    }
-    SetWindowLongPtrW(window, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(&prompt));
+    HWND window = modal.window;
     prompt.edit = CreateWindowExW(WS_EX_CLIENTEDGE, u"Edit", prompt.text.c_str(),
                                   WS_CHILD | WS_VISIBLE | WS_TABSTOP | ES_AUTOHSCROLL, kMargin, editTop,
                                   kWidth - 2 * kMargin, kEditHeight, window, reinterpret_cast<HMENU>(intptr_t(kEditId)),
@@ -251,25 +224,8 @@ bool RunPrompt(HWND owner, CPrompt& prompt)
     // Typing replaces the whole proposal.
     SendMessageW(prompt.edit, EM_SETSEL, 0, -1);
 
-    MSG msg;
-    while (!prompt.answer && IsWindow(window)) {
-        const BOOL got = GetMessageW(&msg, nullptr, 0, 0);
-        if (got <= 0) {
-            if (got == 0)
-                PostQuitMessage(int(msg.wParam)); // the loops above see it too
-            break;
-        }
-        if (!IsDialogMessageW(window, &msg)) {
-            TranslateMessage(&msg);
-            DispatchMessageW(&msg);
-        }
-    }
-    if (ownerEnabled)
-        EnableWindow(owner, TRUE);
-    if (IsWindow(window))
-        DestroyWindow(window);
-    if (ownerEnabled)
-        SetForegroundWindow(owner);
+    RunModalWindow(modal, prompt.answer, [&](MSG& msg) { return IsDialogMessageW(window, &msg) != FALSE; });
+    CloseModalWindow(modal);
     return prompt.answer == IDOK;
 }
 

@@ -2,6 +2,8 @@
 // buttons (the stand-in's own), the owner disabled while it is up.
 #include "platform/x11/X11MessageBox.h"
 
+#include "platform/x11/X11ModalWindow.h"
+
 #include "platform/win32/WinControls.h"
 #include "platform/win32/WinGdi.h"
 #include "platform/win32/WinUser.h"
@@ -76,16 +78,9 @@ LRESULT BoxProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam)
     switch (message) {
     case WM_PAINT: {
         PAINTSTRUCT paint;
-        HDC dc = BeginPaint(window, &paint);
-        RECT client;
-        GetClientRect(window, &client);
-        HBRUSH face = CreateSolidBrush(RGB(240, 240, 240));
-        FillRect(dc, &client, face);
-        DeleteObject(face);
+        HDC dc = BeginModalPaint(window, paint);
         if (box) {
-            HGDIOBJ old = SelectObject(dc, GetStockObject(DEFAULT_GUI_FONT));
-            SetBkMode(dc, TRANSPARENT);
-            SetTextColor(dc, RGB(0, 0, 0));
+            HGDIOBJ old = SelectLabelFont(dc);
             for (size_t i = 0; i < box->lines.size(); ++i)
                 TextOutW(dc, kMargin, kMargin + int(i) * kLineHeight, box->lines[i].c_str(), int(box->lines[i].size()));
             SelectObject(dc, old);
@@ -109,13 +104,7 @@ LRESULT BoxProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam)
 
 int MessageBoxLive(HWND owner, const std::u16string& text, const std::u16string& caption, UINT type)
 {
-    static const ATOM atom = [] {
-        WNDCLASSEXW wc{};
-        wc.cbSize = sizeof wc;
-        wc.lpfnWndProc = BoxProc;
-        wc.lpszClassName = u"Velk::MessageBox";
-        return RegisterClassExW(&wc);
-    }();
+    static const ATOM atom = RegisterModalClass(BoxProc, u"Velk::MessageBox");
     if (!atom)
         return EscapeAnswer(type);
     CBox box;
@@ -138,27 +127,10 @@ int MessageBoxLive(HWND owner, const std::u16string& text, const std::u16string&
     const int height = kMargin + int(box.lines.size()) * kLineHeight + kMargin + kButtonHeight + kMargin;
 
     // Centred on the owner, or on the primary monitor.
-    RECT frame{0, 0, width, height};
-    const DWORD style = WS_POPUP | WS_CAPTION | WS_SYSMENU;
-    AdjustWindowRectEx(&frame, style, FALSE, 0);
-    RECT area{0, 0, GetSystemMetrics(SM_CXSCREEN), GetSystemMetrics(SM_CYSCREEN)};
-    if (owner && IsWindowVisible(owner))
-        GetWindowRect(owner, &area);
-    const int frameWidth = frame.right - frame.left, frameHeight = frame.bottom - frame.top;
-    const int x = area.left + (area.right - area.left - frameWidth) / 2;
-    const int y = area.top + (area.bottom - area.top - frameHeight) / 2;
-
-    const bool ownerEnabled = owner && IsWindowEnabled(owner);
-    if (ownerEnabled)
-        EnableWindow(owner, FALSE);
-    HWND window = CreateWindowExW(WS_EX_DLGMODALFRAME, u"Velk::MessageBox", caption.c_str(), style, x, y, frameWidth,
-                                  frameHeight, owner, nullptr, nullptr, nullptr);
-    if (!window) {
-        if (ownerEnabled)
-            EnableWindow(owner, TRUE);
+    const CModalWindow modal = OpenModalWindow(owner, u"Velk::MessageBox", caption, width, height, &box);
+    if (!modal.window)
         return EscapeAnswer(type);
-    }
-    SetWindowLongPtrW(window, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(&box));
+    HWND window = modal.window;
     int bx = width - kMargin - buttonsWidth;
     HWND first = nullptr;
     for (const CButton& b : buttons) {
@@ -175,27 +147,14 @@ int MessageBoxLive(HWND owner, const std::u16string& text, const std::u16string&
     if (first)
         SetFocus(first);
 
-    MSG msg;
-    while (!box.answer && IsWindow(window)) {
-        const BOOL got = GetMessageW(&msg, nullptr, 0, 0);
-        if (got <= 0) {
-            if (got == 0)
-                PostQuitMessage(int(msg.wParam)); // the loops above see it too
-            break;
-        }
+    RunModalWindow(modal, box.answer, [&](MSG& msg) {
         if (msg.message == WM_KEYDOWN && (msg.wParam == VK_ESCAPE || msg.wParam == VK_RETURN)) {
             box.answer = msg.wParam == VK_ESCAPE ? EscapeAnswer(type) : buttons.front().id;
-            continue;
+            return true;
         }
-        TranslateMessage(&msg);
-        DispatchMessageW(&msg);
-    }
-    if (ownerEnabled)
-        EnableWindow(owner, TRUE);
-    if (IsWindow(window))
-        DestroyWindow(window);
-    if (ownerEnabled)
-        SetForegroundWindow(owner);
+        return false;
+    });
+    CloseModalWindow(modal);
     return box.answer ? box.answer : EscapeAnswer(type);
 }
 
