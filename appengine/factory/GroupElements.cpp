@@ -323,14 +323,36 @@ void CSkinModelFactory::ReplayPreParsedContent(IParsedTemplate& content, const I
         instance->Run();
 }
 
+namespace {
+
+// The content recorded for a pre-parsed element and the attributes the
+// parser hands back at its end; false when either is missing.
+bool TakePreParsedContent(CSkinParser& parser, std::unique_ptr<IParsedTemplate>& content,
+                          std::unique_ptr<const IConstNamedAttributes>& attributes)
+{
+    const IConstNamedAttributes* given = nullptr;
+    content.reset(parser.StopRecordingContent(given));
+    attributes.reset(given);
+    return content && attributes;
+}
+
+// The variables of the first pre-parsed item: the identifier "ID[]" and index 0.
+void SetFirstItemVariables(CNamedAttributes& variables, const std::string& idKey, const std::string& indexKey,
+                           const char* id)
+{
+    variables.SetValue(idKey.c_str(), (std::string(id ? id : "") + "[]").c_str());
+    variables.SetValue(indexKey.c_str(), "0");
+}
+
+} // namespace
+
 bool CSkinModelFactory::EndPreParseCollection()
 {
     if (!m_parser)
         return true;
-    const IConstNamedAttributes* given = nullptr;
-    std::unique_ptr<IParsedTemplate> content(m_parser->StopRecordingContent(given));
-    std::unique_ptr<const IConstNamedAttributes> attributes(given);
-    if (!content || !attributes)
+    std::unique_ptr<IParsedTemplate> content;
+    std::unique_ptr<const IConstNamedAttributes> attributes;
+    if (!TakePreParsedContent(*m_parser, content, attributes))
         return true;
     const auto [idKey, indexKey] = ItemKeys(*attributes);
     const char* id = attributes->GetValue("id");
@@ -348,10 +370,8 @@ bool CSkinModelFactory::EndPreParseCollection()
                    .c_str());
         maximum = kMaxPreParsedItems;
     }
-    const std::string itemId = std::string(id ? id : "") + "[]";
     CNamedAttributes variables;
-    variables.SetValue(idKey.c_str(), itemId.c_str());
-    variables.SetValue(indexKey.c_str(), "0");
+    SetFirstItemVariables(variables, idKey, indexKey, id);
     ReplayPreParsedContent(*content, variables);
     if (all)
         for (int i = 0; i < maximum; ++i) {
@@ -365,16 +385,13 @@ bool CSkinModelFactory::EndPreParseForEach()
 {
     if (!m_parser)
         return true;
-    const IConstNamedAttributes* given = nullptr;
-    std::unique_ptr<IParsedTemplate> content(m_parser->StopRecordingContent(given));
-    std::unique_ptr<const IConstNamedAttributes> attributes(given);
-    if (!content || !attributes)
+    std::unique_ptr<IParsedTemplate> content;
+    std::unique_ptr<const IConstNamedAttributes> attributes;
+    if (!TakePreParsedContent(*m_parser, content, attributes))
         return true;
     const auto [idKey, indexKey] = ItemKeys(*attributes);
-    const char* id = attributes->GetValue("id");
     CNamedAttributes variables;
-    variables.SetValue(idKey.c_str(), (std::string(id ? id : "") + "[]").c_str());
-    variables.SetValue(indexKey.c_str(), "0");
+    SetFirstItemVariables(variables, idKey, indexKey, attributes->GetValue("id"));
     for (const std::string& source : SplitList(attributes->GetValue("collection_id")))
         if (!source.empty())
             variables.SetValue((source + "_" + idKey).c_str(), (source + "[]").c_str());
