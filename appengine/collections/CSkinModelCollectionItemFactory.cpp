@@ -3,6 +3,7 @@
 #include "appengine/collections/CSkinModelCollectionItem.h"
 #include "appengine/parser/CSkinParser.h"
 #include "appengine/parser/CSkinParserContext.h"
+#include "appengine/parser/CTemplateNode.h"
 #include "appengine/parser/IParsedTemplate.h"
 #include "core/serialization/CMemMessageLog.h"
 #include "core/serialization/IMessageLog.h"
@@ -28,6 +29,39 @@ bool TakeItemFromBudget(const std::shared_ptr<CSkinModelFactory::SItemBudget>& b
     }
     ++budget->live;
     return true;
+}
+
+IParsedTemplate* TakeItemContent(CSkinParser& parser)
+{
+    const Velk::Containers::IConstNamedAttributes* attributes = nullptr;
+    IParsedTemplate* content = parser.StopRecordingContent(attributes);
+    // Without content the collection stays without items.
+    if (const auto* root = dynamic_cast<const CTemplateNode*>(content); root && root->GetChildCount() == 0) {
+        delete content;
+        content = nullptr;
+    }
+    return content;
+}
+
+void PrepareItemModelFactory(CSkinModelFactory& factory, const CSkinModelFactory::ActionFactoryRegistry& actions,
+                             const std::shared_ptr<CSkinModelFactory::SItemBudget>& budget, bool prototype)
+{
+    // The item's objects live in its own model, so that they go with it.
+    factory.SetPublishInModel(true);
+    CSkinModelFactory::ShareActionFactories(actions, factory);
+    if (budget)
+        factory.SetItemBudget(budget);
+    factory.SetPrototypeBuild(prototype);
+}
+
+void ReplayItemContent(IParsedTemplate* content, const Velk::Containers::IConstNamedAttributes& attributes,
+                       CSkinParser& parser)
+{
+    if (!content)
+        return;
+    std::unique_ptr<IParsedTemplateInstance> instance(content->CreateInstance(&attributes, &parser));
+    if (instance)
+        instance->Run();
 }
 
 CSkinModelCollectionItemFactory::CSkinModelCollectionItemFactory(ISkinModel* parentModel, IParsedTemplate* content,
@@ -81,16 +115,12 @@ bool CSkinModelCollectionItemFactory::CreatePrototypeItem(int index, const char*
 
 Velk::DataModel::ICollectionItem* CSkinModelCollectionItemFactory::DetachItem(int index)
 {
-    if (index < 0 || size_t(index) >= m_items.size())
-        return nullptr;
-    return m_items[size_t(index)].release();
+    return DetachItemInSlot(m_items, index);
 }
 
 Velk::DataModel::ICollectionItem* CSkinModelCollectionItemFactory::GetItem(int index) const
 {
-    if (index < 0 || size_t(index) >= m_items.size())
-        return nullptr;
-    return m_items[size_t(index)].get();
+    return ItemInSlot(m_items, index);
 }
 
 bool CSkinModelCollectionItemFactory::BuildItem(int index, const char* id,
@@ -110,17 +140,8 @@ bool CSkinModelCollectionItemFactory::BuildItem(int index, const char* id,
         if (m_snapshot)
             parser.ApplyContextSnapshot(*m_snapshot);
         CSkinModelFactory factory(&log, &parser, &item->GetModel(), m_parentModel);
-        // The item's objects live in its own model, so that they go with it.
-        factory.SetPublishInModel(true);
-        CSkinModelFactory::ShareActionFactories(m_actionFactories, factory);
-        if (m_budget)
-            factory.SetItemBudget(m_budget);
-        factory.SetPrototypeBuild(prototype);
-        if (m_content) {
-            std::unique_ptr<IParsedTemplateInstance> instance(m_content->CreateInstance(&attributes, &parser));
-            if (instance)
-                instance->Run();
-        }
+        PrepareItemModelFactory(factory, m_actionFactories, m_budget, prototype);
+        ReplayItemContent(m_content.get(), attributes, parser);
         result = factory.BuildModel() && result;
         result = result && log.CountMessages(0) == 0;
     }

@@ -9,12 +9,39 @@
 namespace Velk::AppEngine {
 
 class CSkinModelCollectionItem;
+class CSkinParser;
+class CSkinParserContext;
+class IParsedTemplate;
 
 // Counts an item against the budget (true) or logs the refusal once.
 bool TakeItemFromBudget(const std::shared_ptr<CSkinModelFactory::SItemBudget>& budget, ISkinModel* parent,
                         bool& refusalLogged);
-class CSkinParserContext;
-class IParsedTemplate;
+
+// The content the parser recorded for a collection element; null when
+// nothing or only an empty template was recorded.
+IParsedTemplate* TakeItemContent(CSkinParser& parser);
+
+// Sets up the model factory that builds one item: its objects go to the
+// item's own model, with the shared action factories and item budget.
+void PrepareItemModelFactory(CSkinModelFactory& factory, const CSkinModelFactory::ActionFactoryRegistry& actions,
+                             const std::shared_ptr<CSkinModelFactory::SItemBudget>& budget, bool prototype);
+
+// Replays the recorded content (may be null) with the item's attributes.
+void ReplayItemContent(IParsedTemplate* content, const Velk::Containers::IConstNamedAttributes& attributes,
+                       CSkinParser& parser);
+
+// The item in a slot, or null outside the list; Detach takes it out.
+template <class TItem>
+TItem* ItemInSlot(const std::vector<std::unique_ptr<TItem>>& items, int index)
+{
+    return index < 0 || size_t(index) >= items.size() ? nullptr : items[size_t(index)].get();
+}
+
+template <class TItem>
+TItem* DetachItemInSlot(std::vector<std::unique_ptr<TItem>>& items, int index)
+{
+    return index < 0 || size_t(index) >= items.size() ? nullptr : items[size_t(index)].release();
+}
 
 // Builds each item of a model collection: a child model of the parent model,
 // filled by replaying the recorded content through a private parser and

@@ -5,7 +5,6 @@
 #include "appengine/collections/CSkinCollection.h"
 #include "appengine/collections/CSkinModelCollectionItemFactory.h"
 #include "appengine/helpers/CGroupModelListener.h"
-#include "appengine/parser/CTemplateNode.h"
 #include "appengine/parser/IParsedTemplate.h"
 #include "appengine/parser/SkinAttributeReaders.h"
 #include "core/attributes/CNamedAttributes.h"
@@ -184,10 +183,15 @@ bool CSkinModelFactory::StartCollection(const IConstNamedAttributes& attributes)
     return result;
 }
 
-bool CSkinModelFactory::AttachCollectionTemplate(ISkinCollectionItemFactory* factory)
+namespace {
+
+// Hands the item factory to the collection being built and ends it; without
+// a collection the factory is deleted.
+template <class TCollection>
+bool AttachTemplate(TCollection*& current, ISkinCollectionItemFactory* factory)
 {
-    CSkinCollection* collection = m_currentCollection;
-    m_currentCollection = nullptr;
+    TCollection* collection = current;
+    current = nullptr;
     if (collection)
         collection->SetItemFactory(factory);
     else
@@ -195,15 +199,27 @@ bool CSkinModelFactory::AttachCollectionTemplate(ISkinCollectionItemFactory* fac
     return true;
 }
 
+// Ends the collection being built with the recorded content, if any.
+template <class TCollection>
+bool EndWithTemplate(TCollection*& current, ISkinCollectionItemFactory* items)
+{
+    if (!items) {
+        current = nullptr;
+        return true;
+    }
+    return AttachTemplate(current, items);
+}
+
+} // namespace
+
+bool CSkinModelFactory::AttachCollectionTemplate(ISkinCollectionItemFactory* factory)
+{
+    return AttachTemplate(m_currentCollection, factory);
+}
+
 bool CSkinModelFactory::AttachForEachTemplate(ISkinCollectionItemFactory* factory)
 {
-    CForEachSkinCollection* collection = m_currentForEach;
-    m_currentForEach = nullptr;
-    if (collection)
-        collection->SetItemFactory(factory);
-    else
-        delete factory;
-    return true;
+    return AttachTemplate(m_currentForEach, factory);
 }
 
 namespace {
@@ -215,13 +231,7 @@ CSkinModelCollectionItemFactory* TakeRecordedContent(CSkinModelFactory& factory)
     CSkinParser* parser = factory.GetParser();
     if (!parser)
         return nullptr;
-    const IConstNamedAttributes* attributes = nullptr;
-    IParsedTemplate* content = parser->StopRecordingContent(attributes);
-    // Without content the collection stays without items.
-    if (const auto* root = dynamic_cast<const CTemplateNode*>(content); root && root->GetChildCount() == 0) {
-        delete content;
-        content = nullptr;
-    }
+    IParsedTemplate* content = TakeItemContent(*parser);
     if (!content)
         return nullptr;
     auto* items = new CSkinModelCollectionItemFactory(factory.GetLookupModel(), content,
@@ -235,12 +245,7 @@ CSkinModelCollectionItemFactory* TakeRecordedContent(CSkinModelFactory& factory)
 
 bool CSkinModelFactory::EndCollection()
 {
-    CSkinModelCollectionItemFactory* items = TakeRecordedContent(*this);
-    if (!items) {
-        m_currentCollection = nullptr;
-        return true;
-    }
-    return AttachCollectionTemplate(items);
+    return EndWithTemplate(m_currentCollection, TakeRecordedContent(*this));
 }
 
 // ---------------------------------------------------------------- FOREACH
@@ -289,12 +294,7 @@ bool CSkinModelFactory::StartForEach(const IConstNamedAttributes& attributes)
 
 bool CSkinModelFactory::EndForEach()
 {
-    CSkinModelCollectionItemFactory* items = TakeRecordedContent(*this);
-    if (!items) {
-        m_currentForEach = nullptr;
-        return true;
-    }
-    return AttachForEachTemplate(items);
+    return EndWithTemplate(m_currentForEach, TakeRecordedContent(*this));
 }
 
 // ------------------------------------------------------- pre-parse pass
@@ -323,14 +323,36 @@ void CSkinModelFactory::ReplayPreParsedContent(IParsedTemplate& content, const I
         instance->Run();
 }
 
+namespace {
+
+// The content recorded for a pre-parsed element and the attributes the
+// parser hands back at its end; false when either is missing.
+bool TakePreParsedContent(CSkinParser& parser, std::unique_ptr<IParsedTemplate>& content,
+                          std::unique_ptr<const IConstNamedAttributes>& attributes)
+{
+    const IConstNamedAttributes* given = nullptr;
+    content.reset(parser.StopRecordingContent(given));
+    attributes.reset(given);
+    return content && attributes;
+}
+
+// The variables of the first pre-parsed item: the identifier "ID[]" and index 0.
+void SetFirstItemVariables(CNamedAttributes& variables, const std::string& idKey, const std::string& indexKey,
+                           const char* id)
+{
+    variables.SetValue(idKey.c_str(), (std::string(id ? id : "") + "[]").c_str());
+    variables.SetValue(indexKey.c_str(), "0");
+}
+
+} // namespace
+
 bool CSkinModelFactory::EndPreParseCollection()
 {
     if (!m_parser)
         return true;
-    const IConstNamedAttributes* given = nullptr;
-    std::unique_ptr<IParsedTemplate> content(m_parser->StopRecordingContent(given));
-    std::unique_ptr<const IConstNamedAttributes> attributes(given);
-    if (!content || !attributes)
+    std::unique_ptr<IParsedTemplate> content;
+    std::unique_ptr<const IConstNamedAttributes> attributes;
+    if (!TakePreParsedContent(*m_parser, content, attributes))
         return true;
     const auto [idKey, indexKey] = ItemKeys(*attributes);
     const char* id = attributes->GetValue("id");
@@ -348,10 +370,8 @@ bool CSkinModelFactory::EndPreParseCollection()
                    .c_str());
         maximum = kMaxPreParsedItems;
     }
-    const std::string itemId = std::string(id ? id : "") + "[]";
     CNamedAttributes variables;
-    variables.SetValue(idKey.c_str(), itemId.c_str());
-    variables.SetValue(indexKey.c_str(), "0");
+    SetFirstItemVariables(variables, idKey, indexKey, id);
     ReplayPreParsedContent(*content, variables);
     if (all)
         for (int i = 0; i < maximum; ++i) {
@@ -365,16 +385,13 @@ bool CSkinModelFactory::EndPreParseForEach()
 {
     if (!m_parser)
         return true;
-    const IConstNamedAttributes* given = nullptr;
-    std::unique_ptr<IParsedTemplate> content(m_parser->StopRecordingContent(given));
-    std::unique_ptr<const IConstNamedAttributes> attributes(given);
-    if (!content || !attributes)
+    std::unique_ptr<IParsedTemplate> content;
+    std::unique_ptr<const IConstNamedAttributes> attributes;
+    if (!TakePreParsedContent(*m_parser, content, attributes))
         return true;
     const auto [idKey, indexKey] = ItemKeys(*attributes);
-    const char* id = attributes->GetValue("id");
     CNamedAttributes variables;
-    variables.SetValue(idKey.c_str(), (std::string(id ? id : "") + "[]").c_str());
-    variables.SetValue(indexKey.c_str(), "0");
+    SetFirstItemVariables(variables, idKey, indexKey, attributes->GetValue("id"));
     for (const std::string& source : SplitList(attributes->GetValue("collection_id")))
         if (!source.empty())
             variables.SetValue((source + "_" + idKey).c_str(), (source + "[]").c_str());

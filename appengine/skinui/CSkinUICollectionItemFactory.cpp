@@ -90,16 +90,12 @@ bool CSkinUICollectionItemFactory::CreatePrototypeItem(int index, const char* id
 
 Velk::DataModel::ICollectionItem* CSkinUICollectionItemFactory::DetachItem(int index)
 {
-    if (index < 0 || size_t(index) >= m_items.size())
-        return nullptr;
-    return m_items[size_t(index)].release();
+    return DetachItemInSlot(m_items, index);
 }
 
 Velk::DataModel::ICollectionItem* CSkinUICollectionItemFactory::GetItem(int index) const
 {
-    if (index < 0 || size_t(index) >= m_items.size())
-        return nullptr;
-    return m_items[size_t(index)].get();
+    return ItemInSlot(m_items, index);
 }
 
 bool CSkinUICollectionItemFactory::BuildItem(int index, const char* id,
@@ -118,20 +114,10 @@ bool CSkinUICollectionItemFactory::BuildItem(int index, const char* id,
         if (m_snapshot)
             parser.ApplyContextSnapshot(*m_snapshot);
         CSkinUIElementsHandler handler(&log, &parser, &item->GetSkinUI(), m_resources, m_parent);
-        CSkinModelFactory& models = handler.GetModelFactory();
-        // The item's objects live in its own model, so that they go with it.
-        models.SetPublishInModel(true);
-        CSkinModelFactory::ShareActionFactories(m_actionFactories, models);
-        if (m_budget)
-            models.SetItemBudget(m_budget);
-        models.SetPrototypeBuild(prototype);
+        PrepareItemModelFactory(handler.GetModelFactory(), m_actionFactories, m_budget, prototype);
         handler.SetHandlerState(m_states[size_t(index)]);
         result = handler.ApplySkinOptions(Velk::Containers::CNamedAttributes(), prototype) && result;
-        if (m_content) {
-            std::unique_ptr<IParsedTemplateInstance> instance(m_content->CreateInstance(&attributes, &parser));
-            if (instance)
-                instance->Run();
-        }
+        ReplayItemContent(m_content.get(), attributes, parser);
         result = handler.CompleteSkin() && result;
         item->GetSkinUI().SetActive(true);
         if (size_t(index) + 1 < m_states.size())

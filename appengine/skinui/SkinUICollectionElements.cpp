@@ -2,9 +2,9 @@
 // collection; the end builds the item factory whose items are pieces of skin.
 #include "appengine/skinui/CSkinUIElementsHandler.h"
 
+#include "appengine/collections/CSkinModelCollectionItemFactory.h"
 #include "appengine/factory/CSkinModelFactory.h"
 #include "appengine/parser/CSkinParser.h"
-#include "appengine/parser/CTemplateNode.h"
 #include "appengine/parser/IParsedTemplate.h"
 #include "appengine/skinui/CSkinUICollectionItemFactory.h"
 
@@ -29,13 +29,7 @@ CSkinUICollectionItemFactory* TakeUIContent(CSkinUIElementsHandler& handler)
     CSkinParser* parser = handler.GetParser();
     if (!parser)
         return nullptr;
-    const Velk::Containers::IConstNamedAttributes* attributes = nullptr;
-    IParsedTemplate* content = parser->StopRecordingContent(attributes);
-    // Without content the collection stays without items.
-    if (const auto* root = dynamic_cast<const CTemplateNode*>(content); root && root->GetChildCount() == 0) {
-        delete content;
-        content = nullptr;
-    }
+    IParsedTemplate* content = TakeItemContent(*parser);
     if (!content)
         return nullptr;
     CSkinUIElementsHandler::CHandlerState state = handler.GetHandlerState();

@@ -138,6 +138,30 @@ CLI::Validator ReadableInput()
         std::string());
 }
 
+CLI::Validator Assignment(const std::string& form, const std::string& key)
+{
+    return CLI::Validator(
+        [form, key](std::string& text) -> std::string {
+            const size_t equals = text.find('=');
+            if (equals == std::string::npos)
+                return Quoted(text) + " is not " + form;
+            if (equals == 0)
+                return Quoted(text) + " has no " + key + " before '='";
+            return std::string();
+        },
+        std::string());
+}
+
+std::string AbsolutePath(const std::string& path)
+{
+    if (!path.empty() && path[0] == '/')
+        return path;
+    char folder[PATH_MAX];
+    if (!getcwd(folder, sizeof folder))
+        return path;
+    return std::string(folder) + "/" + path;
+}
+
 std::string ResolveOutputPath(const std::string& path)
 {
     struct stat st;

@@ -72,6 +72,13 @@ CLI::Validator ReadableInput();
 // files; an existing one is a writable regular file), or "-" for standard output.
 CLI::Validator WritableOutput();
 
+// An ID=VALUE text: `form` names it ("ID=VALUE"), `key` what stands before
+// the '=' ("identifier").
+CLI::Validator Assignment(const std::string& form, const std::string& key);
+
+// `path` against the current folder unless it is absolute.
+std::string AbsolutePath(const std::string& path);
+
 // The file that writing `path` replaces: an existing symbolic link is
 // followed, so the link stays and its target gets the new content.
 std::string ResolveOutputPath(const std::string& path);

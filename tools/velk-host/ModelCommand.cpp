@@ -6,6 +6,7 @@
 #include "CommandLine.h"
 #include "Commands.h"
 #include "DrivenModelClock.h"
+#include "ModelValues.h"
 
 #include "appengine/factory/CSkinModelFactory.h"
 #include "appengine/factory/ModelLookups.h"
@@ -22,12 +23,8 @@
 #include "datamodel/actions/IAction.h"
 #include "datamodel/runtime/CollectNames.h"
 
-#include <unistd.h>
-
 #include <algorithm>
 #include <cerrno>
-#include <charconv>
-#include <climits>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -39,7 +36,6 @@ namespace AE = Velk::AppEngine;
 using Velk::DataModel::ModelFaces::IConstParam;
 using Velk::DataModel::ModelFaces::IConstString;
 using Velk::DataModel::ModelFaces::IParam;
-using Velk::DataModel::ModelFaces::IString;
 
 namespace {
 
@@ -74,63 +70,22 @@ public:
     int errors = 0;
 };
 
-std::string AbsolutePath(const std::string& path)
-{
-    if (!path.empty() && path[0] == '/')
-        return path;
-    char folder[PATH_MAX];
-    if (!getcwd(folder, sizeof folder))
-        return path;
-    return std::string(folder) + "/" + path;
-}
-
-// The shortest text that reads back as the same double.
-std::string NumberText(double value)
-{
-    char buffer[64];
-    const auto result = std::to_chars(buffer, buffer + sizeof buffer, value);
-    return std::string(buffer, result.ptr);
-}
-
-std::string TakeText(char* text)
-{
-    std::string result = text ? text : "";
-    delete[] text;
-    return result;
-}
-
 void SetValue(AE::CSkinModel& model, const std::string& assignment)
 {
-    const size_t equals = assignment.find('=');
-    const std::string id = assignment.substr(0, equals);
-    const std::string value = assignment.substr(equals + 1);
     const AE::IAppObjectsDictionary& objects = model.GetObjectsDictionary();
-    if (IParam* param = AE::FindTypedObject<IParam>(objects, id.c_str(), false)) {
-        double number = 0;
-        std::string why;
-        // A number sets the value, any other text goes through the item texts.
-        if (VelkHost::ParseNumber(value, number, why))
-            param->SetValue(number);
-        else
-            param->SetValueFromText(value.c_str());
-    } else if (IString* text = AE::FindTypedObject<IString>(objects, id.c_str(), false)) {
-        text->SetValue(value.c_str());
-    } else {
+    std::string id;
+    // The logged lookup reports the unknown identifier.
+    if (!VelkHost::SetModelValue(objects, assignment, id))
         AE::FindTypedObject<IParam>(objects, id.c_str(), true);
-    }
 }
 
 std::string GetValue(AE::CSkinModel& model, const std::string& id)
 {
     const AE::IAppObjectsDictionary& objects = model.GetObjectsDictionary();
-    if (IConstParam* param = AE::FindTypedObject<IConstParam>(objects, id.c_str(), false))
-        return id + " = " + NumberText(param->GetValue()) + " (" + TakeText(param->GetValueAsText()) + ")\n";
-    if (IConstString* text = AE::FindTypedObject<IConstString>(objects, id.c_str(), false)) {
-        const char* value = text->GetValue();
-        return id + " = \"" + (value ? value : "") + "\"\n";
-    }
-    AE::FindTypedObject<IConstParam>(objects, id.c_str(), true);
-    return std::string();
+    const std::string line = VelkHost::ModelValueLine(objects, id);
+    if (line.empty())
+        AE::FindTypedObject<IConstParam>(objects, id.c_str(), true);
+    return line;
 }
 
 // Every parameter and string of the model, by identifier.
@@ -266,7 +221,7 @@ int RunModel(const SModelOptions& options)
     VelkHost::CQueuedInvoker invoker;
     try {
         const std::string productFile = Velk::Audio::Plugin::CAudioPluginDataPath().GetModelFilePath();
-        const std::string path = AbsolutePath(options.file.empty() ? productFile : options.file);
+        const std::string path = VelkHost::AbsolutePath(options.file.empty() ? productFile : options.file);
         if (options.product || options.file.empty() || SameFile(path, productFile))
             RunProductModel(options, path, timers, invoker, log, values);
         else
@@ -304,16 +259,7 @@ void RegisterModelCommand(CLI::App& tool)
     command.add_option("--set", options->assignments,
                        "after the build, set a parameter (a number, or one of its value texts) or a string")
         ->type_name("ID=VALUE")
-        ->check(CLI::Validator(
-            [](std::string& text) -> std::string {
-                const size_t equals = text.find('=');
-                if (equals == std::string::npos)
-                    return "'" + text + "' is not ID=VALUE";
-                if (equals == 0)
-                    return "'" + text + "' has no identifier before '='";
-                return std::string();
-            },
-            std::string()));
+        ->check(Assignment("ID=VALUE", "identifier"));
     command.add_option("--exec", options->executes, "after the sets, run this action")->type_name("ID");
     command.add_option("--advance", options->advance,
                        "after the actions, move the model's clock on by MS milliseconds (its timers run)")

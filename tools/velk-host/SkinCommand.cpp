@@ -3,6 +3,7 @@
 // and the values asked for, and writes the window to a PNG file.
 #include "CommandLine.h"
 #include "Commands.h"
+#include "ModelValues.h"
 
 #include "appengine/factory/ModelLookups.h"
 #include "appengine/skinwidget/CGUISkinWidget.h"
@@ -11,10 +12,7 @@
 #include "platform/win32/StandInTest.h"
 #include "platform/win32/WinUser.h"
 
-#include <unistd.h>
-
 #include <charconv>
-#include <climits>
 #include <cstdio>
 #include <memory>
 #include <string>
@@ -22,10 +20,6 @@
 
 namespace AE = Velk::AppEngine;
 namespace StandIn = Velk::Platform::Test;
-using Velk::DataModel::ModelFaces::IConstParam;
-using Velk::DataModel::ModelFaces::IConstString;
-using Velk::DataModel::ModelFaces::IParam;
-using Velk::DataModel::ModelFaces::IString;
 
 namespace {
 
@@ -40,64 +34,25 @@ struct SSkinOptions
     std::vector<std::string> inputs;
 };
 
-std::string AbsolutePath(const std::string& path)
-{
-    if (!path.empty() && path[0] == '/')
-        return path;
-    char folder[PATH_MAX];
-    if (!getcwd(folder, sizeof folder))
-        return path;
-    return std::string(folder) + "/" + path;
-}
-
-// The shortest text that reads back as the same double.
-std::string NumberText(double value)
-{
-    char buffer[64];
-    const auto result = std::to_chars(buffer, buffer + sizeof buffer, value);
-    return std::string(buffer, result.ptr);
-}
-
-std::string TakeText(char* text)
-{
-    std::string result = text ? text : "";
-    delete[] text;
-    return result;
-}
-
 // False (with the line to print) when the skin has no such object.
+std::string UnknownLine(const std::string& id)
+{
+    return "error: " + id + ": Unknown identifier (object does not exist).\n";
+}
+
 bool SetValue(const AE::IAppObjectsDictionary& objects, const std::string& assignment, std::string& error)
 {
-    const size_t equals = assignment.find('=');
-    const std::string id = assignment.substr(0, equals);
-    const std::string value = assignment.substr(equals + 1);
-    if (IParam* param = AE::FindTypedObject<IParam>(objects, id.c_str(), false)) {
-        double number = 0;
-        std::string why;
-        // A number sets the value, any other text goes through the item texts.
-        if (VelkHost::ParseNumber(value, number, why))
-            param->SetValue(number);
-        else
-            param->SetValueFromText(value.c_str());
+    std::string id;
+    if (VelkHost::SetModelValue(objects, assignment, id))
         return true;
-    }
-    if (IString* text = AE::FindTypedObject<IString>(objects, id.c_str(), false)) {
-        text->SetValue(value.c_str());
-        return true;
-    }
-    error = "error: " + id + ": Unknown identifier (object does not exist).\n";
+    error = UnknownLine(id);
     return false;
 }
 
 std::string GetValue(const AE::IAppObjectsDictionary& objects, const std::string& id)
 {
-    if (IConstParam* param = AE::FindTypedObject<IConstParam>(objects, id.c_str(), false))
-        return id + " = " + NumberText(param->GetValue()) + " (" + TakeText(param->GetValueAsText()) + ")\n";
-    if (IConstString* text = AE::FindTypedObject<IConstString>(objects, id.c_str(), false)) {
-        const char* value = text->GetValue();
-        return id + " = \"" + (value ? value : "") + "\"\n";
-    }
-    return "error: " + id + ": Unknown identifier (object does not exist).\n";
+    const std::string line = VelkHost::ModelValueLine(objects, id);
+    return line.empty() ? UnknownLine(id) : line;
 }
 
 // One scripted input step: "click X,Y", "drag X,Y DX,DY", "wheel X,Y N",
@@ -226,7 +181,7 @@ void PrintMessages(const AE::CGUISkinWidget& widget)
 int RunSkin(const SSkinOptions& options)
 {
     VelkHost::CheckOutputIsNotInput(options.file, options.output);
-    const std::string path = AbsolutePath(options.file);
+    const std::string path = VelkHost::AbsolutePath(options.file);
     Velk::GUI::CFrameWindow frame;
     frame.SetTitle("Velk skin");
     if (!frame.Create(nullptr))
@@ -306,20 +261,6 @@ int RunSkin(const SSkinOptions& options)
     return loaded && valuesFound ? VelkHost::kExitSuccess : VelkHost::kExitFailure;
 }
 
-CLI::Validator Assignment()
-{
-    return CLI::Validator(
-        [](std::string& text) -> std::string {
-            const size_t equals = text.find('=');
-            if (equals == std::string::npos)
-                return "'" + text + "' is not ID=VALUE";
-            if (equals == 0)
-                return "'" + text + "' has no identifier before '='";
-            return std::string();
-        },
-        std::string());
-}
-
 } // namespace
 
 namespace VelkHost {
@@ -344,7 +285,7 @@ void RegisterSkinCommand(CLI::App& tool)
                        "after the load, set a parameter (a number, or one of its value texts) or a string; the "
                        "skin lays itself out again before the window is written")
         ->type_name("ID=VALUE")
-        ->check(Assignment());
+        ->check(Assignment("ID=VALUE", "identifier"));
     command.add_option("--get", options->gets, "print this parameter or string after the sets")->type_name("ID");
     command
         .add_option("--input", options->inputs,

@@ -8,9 +8,6 @@
 #include "appengine/parser/LoadReport.h"
 #include "core/serialization/CMemMessageLog.h"
 
-#include <unistd.h>
-
-#include <climits>
 #include <cstdio>
 #include <iostream>
 #include <iterator>
@@ -50,16 +47,6 @@ struct SVuimlOptions
     std::string report;
 };
 
-std::string AbsolutePath(const std::string& path)
-{
-    if (!path.empty() && path[0] == '/')
-        return path;
-    char folder[PATH_MAX];
-    if (!getcwd(folder, sizeof folder))
-        return path;
-    return std::string(folder) + "/" + path;
-}
-
 int RunVuiml(const SVuimlOptions& options)
 {
     CLocatingLog log;
@@ -76,10 +63,10 @@ int RunVuiml(const SVuimlOptions& options)
     std::string path;
     if (options.file == "-") {
         const std::string text((std::istreambuf_iterator<char>(std::cin)), std::istreambuf_iterator<char>());
-        parser.SetSkinDirectory(AbsolutePath(".").c_str());
+        parser.SetSkinDirectory(VelkHost::AbsolutePath(".").c_str());
         parsed = parser.ParseString(text.c_str());
     } else {
-        path = AbsolutePath(options.file);
+        path = VelkHost::AbsolutePath(options.file);
         parsed = parser.ParseFile(path.c_str());
     }
     std::fputs(parser.GetXmlText(), stdout);
@@ -124,16 +111,7 @@ void RegisterVuimlCommand(CLI::App& tool)
     command.add_option("--root", options->root, "the required root element, such as SKIN or MODEL")->type_name("NAME");
     command.add_option("--set", options->variables, "a variable set before the file is read")
         ->type_name("NAME=VALUE")
-        ->check(CLI::Validator(
-            [](std::string& text) -> std::string {
-                const size_t equals = text.find('=');
-                if (equals == std::string::npos)
-                    return "'" + text + "' is not NAME=VALUE";
-                if (equals == 0)
-                    return "'" + text + "' has no name before '='";
-                return std::string();
-            },
-            std::string()));
+        ->check(Assignment("NAME=VALUE", "name"));
     command.add_option("--report", options->report, "also write the load report to this file")
         ->type_name("FILE")
         ->check(WritableOutput());
