@@ -510,7 +510,7 @@ bool H::StartXyZoomSelectPad(const Attributes& attributes)
         if (HasAxis(attributes, prefixes[i]))
             BindParam("param_id", *controls[i], attributes, prefixes[i]);
     Velk::Graphics::CColor3 colour;
-    ReadColorAttribute(colour, attributes, "color", Velk::Graphics::CColor3(255, 255, 255));
+    ReadColorAttribute(colour, attributes, "color", Velk::Graphics::CColor3 {255, 255, 255});
     pad->GetSelectorGraphics().GetRectangle().SetColor(colour.r, colour.g, colour.b);
     pad->GetMouseControl().SetResetModifierKey(AttributeEquals(attributes, "reset_modifier_key", "ctrl") ? 3 : 0);
     ApplyWidgetSize(*pad, attributes);

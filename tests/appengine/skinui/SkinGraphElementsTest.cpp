@@ -53,11 +53,11 @@ TEST_F(SkinGraphElementsTest, GraphsTakeTheTextColourAndTheirDrawingOptions)
         << Dump();
     auto* curve = Find<GW::CGUICurveViewer>();
     ASSERT_NE(curve, nullptr);
-    EXPECT_EQ(curve->GetDrawer().GetColor(), Velk::Graphics::CColor3(0, 255, 0));
+    EXPECT_EQ(curve->GetDrawer().GetColor(), (Velk::Graphics::CColor3 {0, 255, 0}));
     EXPECT_EQ(curve->GetDrawer().GetAntiAliasMode(), 6);
     auto* xy = Find<GW::CXYCurvesViewer>();
     ASSERT_NE(xy, nullptr);
-    EXPECT_EQ(xy->GetDrawer().GetColor(), Velk::Graphics::CColor3(255, 0, 0));
+    EXPECT_EQ(xy->GetDrawer().GetColor(), (Velk::Graphics::CColor3 {255, 0, 0}));
     EXPECT_EQ(xy->GetDrawer().GetPointsCount(), 1024);
     EXPECT_EQ(xy->GetDrawer().GetAntiAliasMode(), 4);
 
