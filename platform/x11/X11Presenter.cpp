@@ -1321,16 +1321,19 @@ bool CPresenter::ReadForeign(std::u16string& text)
 {
     if (!m_conn || lost.load())
         return false;
-    {
-        std::lock_guard<std::mutex> guard(m_mutex);
-        if (m_ownsClipboard)
-            return false;
-    }
+    // The server's owner decides: another program may have taken the
+    // clipboard before its SelectionClear reached the reader thread.
     auto* owner = xcb_get_selection_owner_reply(m_conn, xcb_get_selection_owner(m_conn, m_atoms[CLIPBOARD_ATOM]), nullptr);
     const bool other = owner && owner->owner != XCB_NONE && owner->owner != m_own;
     std::free(owner);
+    if (!other)
+        return false;
+    {
+        std::lock_guard<std::mutex> guard(m_mutex);
+        m_ownsClipboard = false;
+    }
     std::string utf8;
-    if (!other || !GetClipboard(utf8, 500))
+    if (!GetClipboard(utf8, 500))
         return false;
     text = FromUtf8(utf8);
     return true;
