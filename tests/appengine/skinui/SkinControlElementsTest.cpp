@@ -378,8 +378,8 @@ TEST_F(SkinControlElementsTest, CursorsFromTheSkin)
     ASSERT_EQ(widgets.size(), 4u);
     std::unique_ptr<Velk::GUI::ICursor> hand(Velk::GUI::CreateStandardCursor(1));
     std::unique_ptr<Velk::GUI::ICursor> arrow(Velk::GUI::CreateStandardCursor(0));
-    if (!hand || !arrow || hand->GetHandle() == arrow->GetHandle())
-        GTEST_SKIP() << "the toolkit gives no distinct standard cursors";
+    ASSERT_TRUE(hand && arrow);
+    ASSERT_NE(hand->GetHandle(), arrow->GetHandle()) << "the hand and the arrow are one cursor";
     ASSERT_NE(widgets[0]->GetCursor(), nullptr);
     EXPECT_EQ(widgets[0]->GetCursor()->GetHandle(), hand->GetHandle());
     for (size_t i = 1; i < widgets.size(); ++i)

@@ -139,8 +139,8 @@ TEST_F(StyleContextTest, LoadFontErrors)
 TEST_F(StyleContextTest, UnloadingOneSkinKeepsAnotherSkinsFont)
 {
     const char* face = "/usr/share/fonts/truetype/dejavu/DejaVuSans-Bold.ttf";
-    if (!std::filesystem::exists(face))
-        GTEST_SKIP() << "no font file";
+    // fonts-dejavu-core is installed by scripts/install-deps.sh.
+    ASSERT_TRUE(std::filesystem::exists(face)) << face;
     CFakeSkinWidget other(&log);
     CSkinUIElementsHandler second(&log, &parser, &other.ui, nullptr, nullptr);
     ASSERT_TRUE(handler.StartLoadFont(Attributes({{"file", face}})));
