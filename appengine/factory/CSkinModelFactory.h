@@ -152,6 +152,8 @@ public:
     static void ShareActionFactories(const ActionFactoryRegistry& registry, ICustomAppModel& other);
 
     void SetParentModel(ISkinModel* parentModel);
+    // The GUI's user capture, published as "gui.BeginCapture", "gui.EndCapture"
+    // and "gui.capturing" when the skin uses them (not owned).
     void SetCaptureTarget(Velk::Core::ICapture* capture) { m_captureTarget = capture; }
     Velk::Core::ICapture* GetCaptureTarget() const { return m_captureTarget; }
     // Applied to the model at the end of a build (not owned).
@@ -421,6 +423,7 @@ public:
     // items, with the prototype flag): script engine options, refresh
     // periods, the name, "alive". Never fails.
     bool ApplyModelOptions(const Velk::Containers::IConstNamedAttributes& attributes, bool prototype);
+    void PublishUserCapture(IAppObjectsDictionary& objects);
     // The refresh time from the attribute (default "refresh_time_ms"), and
     // its sub-parameter id + "." + name when used.
     bool ExposeRefreshTimeParam(Velk::Core::IRefreshTime& object, const Velk::Containers::IConstNamedAttributes& attributes,

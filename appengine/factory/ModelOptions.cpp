@@ -2,12 +2,17 @@
 // elements that hand script code to the model's script engine.
 #include "appengine/factory/CSkinModelFactory.h"
 
+#include "appengine/helpers/CEventProviderMux.h"
 #include "appengine/model/IAppScriptEngine.h"
 #include "appengine/parser/SkinAttributeReaders.h"
+#include "appengine/wrappers/TCaptureValueWrapper.h"
 #include "core/attributes/INamedAttributes.h"
+#include "core/events/TCommand.h"
 #include "core/files/CFilePath.h"
 #include "core/system/IRefreshTime.h"
 #include "core/utilities/StringFunctions.h"
+#include "datamodel/actions/CAction.h"
+#include "datamodel/capture/ICapture.h"
 #include "datamodel/objects/CEnumToText.h"
 #include "datamodel/objects/CParamInfo.h"
 #include "datamodel/runtime/CollectNames.h"
@@ -82,7 +87,38 @@ bool CSkinModelFactory::ApplyModelOptions(const IConstNamedAttributes& attribute
         info.SetType(0);
         m_model->AddParam("alive", CreateEnableWrapper(m_model, info), m_requiredIds, true);
     }
+    if (!m_parentModel && m_captureTarget)
+        PublishUserCapture(objects);
     return true;
+}
+
+// The GUI's user capture: actions that bracket a gesture and its state.
+void CSkinModelFactory::PublishUserCapture(IAppObjectsDictionary& objects)
+{
+    auto wanted = [&](const char* id) { return IsRequired(id) && !objects.GetObject(id); };
+    using CCaptureCommand = Velk::Core::TCommand<Velk::Core::ICapture>;
+    if (wanted("gui.BeginCapture"))
+        m_model->AddAction("gui.BeginCapture",
+                           new CAction(new CCaptureCommand(m_captureTarget, &Velk::Core::ICapture::BeginCapture), true),
+                           m_requiredIds, true);
+    if (wanted("gui.EndCapture"))
+        m_model->AddAction("gui.EndCapture",
+                           new CAction(new CCaptureCommand(m_captureTarget, &Velk::Core::ICapture::EndCapture), true),
+                           m_requiredIds, true);
+    if (wanted("gui.capturing")) {
+        auto* mux = new Velk::CoreUtilities::CEventProviderMux(&m_captureTarget->GetBeginCaptureEventProvider(),
+                                                               &m_captureTarget->GetEndCaptureEventProvider());
+        // Disconnected before the model's objects go, then destroyed.
+        m_model->AddDisconnect(mux, true);
+        using CCapturing = Velk::DataModel::TConstCaptureValueWrapper<
+            Velk::Core::IConstCapture, IConstParamInfo, CParamInfo, bool,
+            Velk::DataModel::DefaultGetValueConverter<bool, double, double>>;
+        auto* state = new CCapturing(m_captureTarget, &Velk::Core::IConstCapture::IsCaptured, mux, nullptr);
+        const CParamInfo info(kParamTypeBoolean, 0.0, 1.0, 0.0, "User Capture", nullptr,
+                              "Reflects the state of GUI user capture");
+        state->GetWritableInfo().CopyFrom(static_cast<const IConstParamInfo*>(&info));
+        m_model->AddConstParam("gui.capturing", state, m_requiredIds, true);
+    }
 }
 
 bool CSkinModelFactory::StartScript(const IConstNamedAttributes& attributes)

@@ -8,6 +8,7 @@
 #include "appengine/parser/SkinAttributeReaders.h"
 #include "core/attributes/INamedAttributes.h"
 
+#include <cstring>
 #include <memory>
 #include <string>
 #include <vector>
@@ -34,6 +35,27 @@ public:
 
 private:
     CWorkerSkinModel* m_worker;
+};
+
+// Passes on the identifiers that begin with prefix + "." without that
+// beginning: what the skin uses of the worker's objects.
+class CPrefixedIdentifiers : public IIdentifierSink
+{
+public:
+    CPrefixedIdentifiers(std::string prefix, IIdentifierSink& target)
+        : m_head(std::move(prefix) + ".")
+        , m_target(target)
+    {
+    }
+    void AddIdentifier(const char* identifier) override
+    {
+        if (identifier && std::strncmp(identifier, m_head.c_str(), m_head.size()) == 0 && identifier[m_head.size()])
+            m_target.AddIdentifier(identifier + m_head.size());
+    }
+
+private:
+    std::string m_head;
+    IIdentifierSink& m_target;
 };
 
 } // namespace
@@ -96,6 +118,12 @@ bool CSkinModelFactory::StartWorkerModel(const IConstNamedAttributes& attributes
                 ISkinModel* found = FindTypedObject<ISkinModel>(target->GetObjectsDictionary(), id.c_str(), true);
                 ok = found && AddSubModel(model, *found, &model.GetRequiredIdSet());
             }
+        }
+        // The worker's pre-parse sees only its own file: what the skin names
+        // under the worker's id must be published too.
+        if (const char* id = attributes.GetValue("id"); ok && id && *id && m_requiredIds) {
+            CPrefixedIdentifiers used(id, model.GetRequiredIdSet());
+            m_requiredIds->EnumerateIdentifiers(used, nullptr, nullptr);
         }
         if (ok)
             ok = factory.ParseModelFile(path.get(), true);

@@ -2,6 +2,8 @@
 
 #include "core/utilities/StringFunctions.h"
 
+#include <boost/container_hash/hash.hpp>
+
 #include <vector>
 
 namespace Velk::AppEngine {
@@ -79,12 +81,30 @@ void CSkinModelExposure::AddIdentifier(const char* identifier)
         Insert(text.substr(0, bracket));
 }
 
-bool CSkinModelExposure::Matches(const std::string& identifier) const
+namespace {
+
+// Looks identifiers up without copying them: the model asks once for every
+// sub-object it might publish.
+struct SViewHash
 {
-    if (m_exact.find(identifier) != m_exact.end())
+    size_t operator()(std::string_view text) const { return boost::hash_range(text.begin(), text.end()); }
+};
+struct SViewEqual
+{
+    bool operator()(std::string_view a, const std::string& b) const { return a == b; }
+};
+
+} // namespace
+
+bool CSkinModelExposure::Matches(std::string_view identifier) const
+{
+    if (m_exact.find(identifier, SViewHash(), SViewEqual()) != m_exact.end())
         return true;
+    if (m_patterns.empty())
+        return false;
+    const std::string text(identifier);
     for (const std::string& pattern : m_patterns)
-        if (Velk::CoreUtilities::WildcardMatch(identifier.c_str(), pattern.c_str(), true))
+        if (Velk::CoreUtilities::WildcardMatch(text.c_str(), pattern.c_str(), true))
             return true;
     return false;
 }
@@ -93,9 +113,9 @@ bool CSkinModelExposure::IsExposed(const char* identifier) const
 {
     if (!identifier)
         return false;
-    const std::string text(identifier);
-    if (text.find('[') != std::string::npos) {
-        const std::string reduced = WithoutIndexes(text);
+    const std::string_view text(identifier);
+    if (text.find('[') != std::string_view::npos) {
+        const std::string reduced = WithoutIndexes(std::string(text));
         if (reduced != text && Matches(reduced))
             return true;
     }

@@ -6,6 +6,7 @@
 
 #include <set>
 #include <string>
+#include <string_view>
 
 namespace Velk::AppEngine {
 
@@ -30,7 +31,7 @@ public:
 
 private:
     void Insert(const std::string& identifier);
-    bool Matches(const std::string& identifier) const;
+    bool Matches(std::string_view identifier) const;
 
     boost::unordered_set<std::string> m_exact;
     std::set<std::string> m_patterns;

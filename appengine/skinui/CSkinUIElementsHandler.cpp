@@ -87,6 +87,7 @@ CSkinUIElementsHandler::CSkinUIElementsHandler(Velk::Core::IMessageLog* log, CSk
     if (parent)
         m_modelFactory->SetParentModel(&parent->GetSkinModel());
     m_modelFactory->SetHostObject(skinUI);
+    m_modelFactory->SetCaptureTarget(skinUI);
     ClearBuildContext();
     RegisterGUIActionFactories(*m_modelFactory);
     RegisterElementHandlers();

@@ -12,7 +12,12 @@ namespace Velk::Runtime {
 
 struct CDynamicObject::Impl
 {
-    using Map = boost::unordered_map<const char*, Core::IVoid*, CoreUtilities::CCharStringHash, CoreUtilities::CCharEquals>;
+    struct SMember
+    {
+        Core::IVoid* holder;
+        bool ownsId; // a copy of the caller's id, freed with the object
+    };
+    using Map = boost::unordered_map<const char*, SMember, CoreUtilities::CCharStringHash, CoreUtilities::CCharEquals>;
     Map map;
 
     explicit Impl(int bucketCountHint) : map(bucketCountHint > 0 ? size_t(bucketCountHint) : 1u)
@@ -24,9 +29,10 @@ struct CDynamicObject::Impl
     {
         // Holders first (each deletes its object when it owns it), then ids.
         for (auto& item : map)
-            delete item.second;
+            delete item.second.holder;
         for (auto& item : map)
-            delete[] item.first;
+            if (item.second.ownsId)
+                delete[] item.first;
     }
 };
 
@@ -36,16 +42,32 @@ CDynamicObject::CDynamicObject(int bucketCountHint) : m_impl(std::make_unique<Im
 
 CDynamicObject::~CDynamicObject() = default;
 
-bool CDynamicObject::AddMember(Core::IVoid* holder, const char* interfaceId)
+namespace {
+
+template <class Map>
+bool Insert(Map& map, Core::IVoid* holder, const char* interfaceId, bool copyId)
 {
-    if (CoreUtilities::IsNullOrEmpty(interfaceId) || m_impl->map.find(interfaceId) != m_impl->map.end()) {
+    if (CoreUtilities::IsNullOrEmpty(interfaceId) || map.find(interfaceId) != map.end()) {
         delete holder;
         return false;
     }
     if (holder == nullptr)
         return false;
-    m_impl->map.emplace(CoreUtilities::DuplicateString(interfaceId), holder);
+    map.emplace(copyId ? CoreUtilities::DuplicateString(interfaceId) : interfaceId,
+                typename Map::mapped_type {holder, copyId});
     return true;
+}
+
+} // namespace
+
+bool CDynamicObject::AddMember(Core::IVoid* holder, const char* interfaceId)
+{
+    return Insert(m_impl->map, holder, interfaceId, true);
+}
+
+bool CDynamicObject::AddMemberWithConstantId(Core::IVoid* holder, const char* interfaceId)
+{
+    return Insert(m_impl->map, holder, interfaceId, false);
 }
 
 bool CDynamicObject::AddEventProvider(Core::IEventProvider* provider, bool owned)
@@ -58,7 +80,7 @@ void* CDynamicObject::GetInterface(const char* interfaceId)
     if (interfaceId == nullptr)
         return nullptr;
     auto it = m_impl->map.find(interfaceId);
-    return it == m_impl->map.end() ? nullptr : it->second->GetVoid();
+    return it == m_impl->map.end() ? nullptr : it->second.holder->GetVoid();
 }
 
 const void* CDynamicObject::GetConstInterface(const char* interfaceId) const
@@ -66,7 +88,7 @@ const void* CDynamicObject::GetConstInterface(const char* interfaceId) const
     if (interfaceId == nullptr)
         return nullptr;
     auto it = m_impl->map.find(interfaceId);
-    return it == m_impl->map.end() ? nullptr : static_cast<const Core::IVoid*>(it->second)->GetVoid();
+    return it == m_impl->map.end() ? nullptr : static_cast<const Core::IVoid*>(it->second.holder)->GetVoid();
 }
 
 int CDynamicObject::GetMemberCount() const

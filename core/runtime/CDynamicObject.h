@@ -26,22 +26,25 @@ public:
     // it at once (with its object when owned) and returns false. The first
     // member of an id stays.
     bool AddMember(Core::IVoid* holder, const char* interfaceId);
+    // The same for an id that outlives the object (a constant of the
+    // interface): kept as it is rather than copied.
+    bool AddMemberWithConstantId(Core::IVoid* holder, const char* interfaceId);
 
     // Adds object under its interface's id. GetInterface then returns the
     // TInterface* unchanged, so callers convert back to TInterface only.
     template <class TInterface>
     bool AddInterface(TInterface* object, bool owned)
     {
-        return AddMember(new Core::TOwnership<TInterface>(object, owned),
-                         TInterfaceTraits<TInterface>::GetId());
+        return AddMemberWithConstantId(new Core::TOwnership<TInterface>(object, owned),
+                                       TInterfaceTraits<TInterface>::GetId());
     }
 
     // The same for a read-only member (descriptions are usually held const).
     template <class TInterface>
     bool AddConstInterface(const TInterface* object, bool owned)
     {
-        return AddMember(new Core::TOwnership<const TInterface>(object, owned),
-                         TInterfaceTraits<TInterface>::GetId());
+        return AddMemberWithConstantId(new Core::TOwnership<const TInterface>(object, owned),
+                                       TInterfaceTraits<TInterface>::GetId());
     }
 
     bool AddEventProvider(Core::IEventProvider* provider, bool owned);

@@ -29,7 +29,8 @@ bool Add(CDynamicObject& target, T* object, bool owned)
 {
     if (!object)
         return false;
-    return target.AddMember(new Velk::Core::TOwnership<T>(object, owned), TFaceId<std::remove_const_t<T>>::Get());
+    return target.AddMemberWithConstantId(new Velk::Core::TOwnership<T>(object, owned),
+                                          TFaceId<std::remove_const_t<T>>::Get());
 }
 
 // Serializers by kind: plain for parameters and strings, typed otherwise.

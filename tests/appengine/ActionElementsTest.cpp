@@ -12,6 +12,7 @@
 #include "appengine/model/IAppScriptEngine.h"
 #include "core/runtime/CoreInterfaceIds.h"
 #include "datamodel/actions/CAction.h"
+#include "datamodel/capture/CCapture.h"
 
 #include <memory>
 #include <string>
@@ -310,6 +311,42 @@ TEST_F(ActionElementsTest, AliveSwitchesTheModelAndOptionsNameIt)
     EXPECT_FALSE(model.IsEnabled());
     alive->SetValue(1.0);
     EXPECT_TRUE(model.IsEnabled());
+}
+
+TEST_F(ActionElementsTest, TheGUIsUserCaptureIsPublishedWithItsActionsAndState)
+{
+    // Without a GUI there is nothing to publish.
+    ASSERT_TRUE(Load("", false));
+    EXPECT_EQ(model.GetObjectsDictionary().GetObject("gui.capturing"), nullptr);
+
+    CSkinModel withGui(&timers, &invoker, nullptr, &log);
+    CSkinModelFactory guiFactory(&log, &parser, &withGui);
+    Velk::Core::CCapture capture;
+    guiFactory.SetCaptureTarget(&capture);
+    ASSERT_TRUE(guiFactory.ParseModelString("<MODEL/>", false));
+    auto* capturing = FindTypedObject<IConstParam>(withGui.GetObjectsDictionary(), "gui.capturing", false);
+    auto* begin = FindTypedObject<Velk::DataModel::Objects::IConstAction>(withGui.GetObjectsDictionary(),
+                                                                           "gui.BeginCapture", false);
+    auto* end = FindTypedObject<Velk::DataModel::Objects::IConstAction>(withGui.GetObjectsDictionary(),
+                                                                         "gui.EndCapture", false);
+    ASSERT_NE(capturing, nullptr);
+    ASSERT_NE(begin, nullptr);
+    ASSERT_NE(end, nullptr);
+    EXPECT_STREQ(capturing->GetInfo().GetName(), "User Capture");
+    EXPECT_STREQ(capturing->GetInfo().GetComment(), "Reflects the state of GUI user capture");
+
+    // Both ends of a gesture are heard.
+    int changes = 0;
+    CFunctionCommand count([&] { ++changes; });
+    capturing->GetValueChangedEventProvider().AddListener(&count);
+    begin->Execute();
+    EXPECT_TRUE(capture.IsCaptured());
+    EXPECT_EQ(capturing->GetValue(), 1.0);
+    end->Execute();
+    EXPECT_EQ(capturing->GetValue(), 0.0);
+    EXPECT_EQ(changes, 2);
+    capturing->GetValueChangedEventProvider().RemoveListener(&count);
+    withGui.DisconnectAll();
 }
 
 TEST_F(ActionElementsTest, RecordersAndAnimatorsTakeTheirWindowPausedStateAndType)

@@ -106,3 +106,23 @@ TEST(ModelCommandTest, TimersFireTriggersOnTheDrivenClockAndStatesLoadBack)
     EXPECT_EQ(missing.exitCode, 1);
     EXPECT_TRUE(Contains(missing.out, "error: nothing: Unknown identifier (object does not exist).\n")) << missing.out;
 }
+
+TEST(ModelCommandTest, CollectionItemsFollowTheCountAndTheWorkerAnswersThroughItsThread)
+{
+    // The worker's level is named only here, not in its own file: the skin's
+    // use is enough to publish it.
+    const auto run = RunHost({"model", kData + "/structures.xml", "--set", "rows[1].gain=0.75", "--get", "master",
+                              "--get", "rows[1].gain", "--set", "w.level=0.5", "--advance", "10", "--get", "w.level"});
+    ASSERT_EQ(run.exitCode, 0) << run.out << run.err;
+    EXPECT_TRUE(Contains(run.out, "master = 0.75 (0.8)\nrows[1].gain = 0.75 (0.8)\nw.level = 0.5 (0.5)\n")) << run.out;
+
+    // Items follow ".count": the second is gone, a third comes with the default.
+    const auto shrunk = RunHost({"model", kData + "/structures.xml", "--set", "rows.count=1", "--get", "rows[1].gain"});
+    EXPECT_EQ(shrunk.exitCode, 1);
+    EXPECT_TRUE(Contains(shrunk.out, "error: rows[1].gain: Unknown identifier (object does not exist).\n"))
+        << shrunk.out;
+    const auto grown = RunHost({"model", kData + "/structures.xml", "--set", "rows.count=3", "--get", "rows[2].gain",
+                                "--get", "rows.count"});
+    EXPECT_EQ(grown.exitCode, 0) << grown.out;
+    EXPECT_TRUE(Contains(grown.out, "rows[2].gain = 0.5 (0.5)\nrows.count = 3 (3.0)\n")) << grown.out;
+}
