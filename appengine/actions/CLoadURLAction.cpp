@@ -2,13 +2,14 @@
 
 #include "appengine/actions/FindObjectOfType.h"
 #include "appengine/actions/GUIActionSupport.h"
+#include "appengine/actions/HttpGet.h"
 #include "core/files/FileSystem.h"
 #include "core/system/CCancellableThreadInvoker.h"
 #include "datamodel/actions/IAction.h"
 
-#include <httplib.h>
 #include <utf8cpp/utf8.h>
 
+#include <strings.h>
 #include <unistd.h>
 
 #include <cmath>
@@ -37,6 +38,45 @@ struct CLoadURLAction::SRequest
 };
 
 namespace {
+
+// The request's callbacks as the HTTP module's sink.
+template <class TResponse, class TData, class TProgress>
+class THttpGetSink final : public IHttpGetSink
+{
+public:
+    THttpGetSink(TResponse response, TData data, TProgress progress)
+        : m_response(std::move(response))
+        , m_data(std::move(data))
+        , m_progress(std::move(progress))
+    {
+    }
+    bool OnResponse(int status, const char* const* headers, size_t count) override
+    {
+        return m_response(status, headers, count);
+    }
+    bool OnData(const char* data, size_t length) override { return m_data(data, length); }
+    bool OnProgress(uint64_t current, uint64_t total) override { return m_progress(current, total); }
+
+private:
+    TResponse m_response;
+    TData m_data;
+    TProgress m_progress;
+};
+
+template <class TResponse, class TData, class TProgress>
+THttpGetSink<TResponse, TData, TProgress> MakeHttpGetSink(TResponse response, TData data, TProgress progress)
+{
+    return {std::move(response), std::move(data), std::move(progress)};
+}
+
+// Header names compare without case.
+const char* FindHeader(const char* const* fields, size_t count, const char* name)
+{
+    for (size_t i = 0; i < count; ++i)
+        if (strcasecmp(fields[2 * i], name) == 0)
+            return fields[2 * i + 1];
+    return nullptr;
+}
 
 struct SParsedUrl
 {
@@ -390,34 +430,36 @@ void CLoadURLAction::RunRequest()
     SParsedUrl parsed;
     bool valid = ParseUrl(url, parsed);
     for (int hop = 0; valid && m_running && hop <= kMaxRedirects; ++hop) {
-        httplib::Client client(parsed.base);
-        client.set_connection_timeout(GetConnectionTimeout(), 0);
-        client.set_read_timeout(5, 0);
-        client.set_follow_location(false);
-        client.enable_server_certificate_verification(m_settings.verifyCertificates);
-        if (!m_settings.caFile.empty())
-            client.set_ca_cert_path(m_settings.caFile.c_str());
-        const httplib::Headers headers = {{"User-Agent", "Velk-HttpClient"}};
+        SHttpGetRequest get;
+        get.base = parsed.base.c_str();
+        get.target = parsed.target.c_str();
+        get.connectionTimeoutSeconds = GetConnectionTimeout();
+        get.readTimeoutSeconds = 5;
+        get.verifyCertificates = m_settings.verifyCertificates;
+        get.caFile = m_settings.caFile.c_str();
+        get.userAgent = "Velk-HttpClient";
         bool redirect = false;
         std::string location;
         bool overflow = false;
-        auto result = client.Get(
-            parsed.target, headers,
-            [&](const httplib::Response& response) {
+        int status = 0;
+        auto sink = MakeHttpGetSink(
+            [&](int responseStatus, const char* const* fields, size_t count) {
                 if (!m_running)
                     return false;
-                if (m_settings.followRedirects && IsRedirect(response.status) && response.has_header("Location")) {
+                status = responseStatus;
+                const char* found = FindHeader(fields, count, "Location");
+                if (m_settings.followRedirects && IsRedirect(responseStatus) && found) {
                     redirect = true;
-                    location = response.get_header_value("Location");
+                    location = found;
                     return true;
                 }
                 std::string text;
                 if (wantHeaders)
-                    for (const auto& [name, value] : response.headers)
-                        text += name + "=" + value + "\r\n";
+                    for (size_t i = 0; i < count; ++i)
+                        text += std::string(fields[2 * i]) + "=" + fields[2 * i + 1] + "\r\n";
                 {
                     std::lock_guard<std::mutex> lock(request.lock);
-                    request.status = response.status;
+                    request.status = responseStatus;
                     request.headers = text;
                 }
                 Run(kStatusAndHeaders, generation);
@@ -458,6 +500,8 @@ void CLoadURLAction::RunRequest()
                     RequestBodyUpdate(generation);
                 return true;
             });
+        std::string reason;
+        const bool result = HttpGet(get, sink, reason);
         if (!result || overflow)
             break;
         if (redirect) {
@@ -471,7 +515,7 @@ void CLoadURLAction::RunRequest()
             continue;
         }
         answered = true;
-        finalStatus = result->status;
+        finalStatus = status;
         complete = true;
         break;
     }

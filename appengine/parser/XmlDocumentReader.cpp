@@ -1,6 +1,6 @@
 #include "appengine/parser/XmlDocumentReader.h"
 
-#include <dlfcn.h>
+#include "core/system/LibraryModule.h"
 
 #include <mutex>
 
@@ -14,29 +14,13 @@ struct CXmlModule
     std::string reason;
 };
 
-// The module lives in the folder of the library that holds this function.
 const CXmlModule& Module()
 {
     static CXmlModule module;
     static std::once_flag once;
     std::call_once(once, [] {
-        Dl_info info {};
-        if (!dladdr(reinterpret_cast<void*>(&ReadXmlDocument), &info) || !info.dli_fname) {
-            module.reason = std::string(kXmlModuleFileName) + ": the library's own folder is unknown";
-            return;
-        }
-        std::string path(info.dli_fname);
-        const size_t slash = path.rfind('/');
-        path = (slash == std::string::npos ? std::string() : path.substr(0, slash + 1)) + kXmlModuleFileName;
-        void* handle = dlopen(path.c_str(), RTLD_NOW | RTLD_LOCAL);
-        if (!handle) {
-            const char* error = dlerror();
-            module.reason = path + ": " + (error ? error : "cannot be opened");
-            return;
-        }
-        module.read = reinterpret_cast<XmlReadDocumentFunction>(dlsym(handle, kXmlReadDocumentSymbol));
-        if (!module.read)
-            module.reason = path + ": no " + kXmlReadDocumentSymbol;
+        module.read = reinterpret_cast<XmlReadDocumentFunction>(
+            Velk::System::OpenLibraryModuleSymbol(kXmlModuleFileName, kXmlReadDocumentSymbol, module.reason));
     });
     return module;
 }

@@ -34,7 +34,8 @@ TEST(DeferredLibrariesTest, StartingTheToolLoadsNoneOfThem)
     const std::string loaded = LoadedLibraries({"--help"});
     ASSERT_NE(std::string::npos, loaded.find("libvelk.so")) << "LD_DEBUG gave no list of files";
     for (const char* library : {"libOSMesa", "libGLU", "libvelk-xml", "libxerces-c", "libcurl", "libxml2",
-                                "libicuuc", "libsndfile", "libsmf", "libglib-2.0"})
+                                "libicuuc", "libsndfile", "libsmf", "libglib-2.0", "libvelk-http", "libssl",
+                                "libcrypto"})
         EXPECT_EQ(std::string::npos, loaded.find(library)) << library << " was loaded";
 }
 

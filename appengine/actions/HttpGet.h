@@ -1,0 +1,46 @@
+#pragma once
+// One HTTP(S) GET through the HTTP module (libvelk-http.so beside
+// libvelk.so, opened with the first request): OpenSSL, zlib and brotli load
+// only in processes that fetch something.
+#include <cstddef>
+#include <cstdint>
+#include <string>
+
+namespace Velk::AppEngine {
+
+struct SHttpGetRequest
+{
+    const char* base = nullptr;   // scheme, host and port: "https://example.org:8443"
+    const char* target = nullptr; // path and query
+    int connectionTimeoutSeconds = 300;
+    int readTimeoutSeconds = 5;
+    bool verifyCertificates = true;
+    const char* caFile = nullptr; // null or empty: the system's
+    const char* userAgent = nullptr;
+};
+
+// Told what arrives, on the requesting thread; false from any of them stops
+// the request.
+class IHttpGetSink
+{
+public:
+    // headers: name and value alternately, headerCount pairs.
+    virtual bool OnResponse(int status, const char* const* headers, size_t headerCount) = 0;
+    virtual bool OnData(const char* data, size_t length) = 0;
+    virtual bool OnProgress(uint64_t current, uint64_t total) = 0;
+
+protected:
+    ~IHttpGetSink() = default;
+};
+
+// True when a response was read to its end (whatever its status); false when
+// no answer came, the sink stopped it or the module cannot be used (reason
+// says which).
+bool HttpGet(const SHttpGetRequest& request, IHttpGetSink& sink, std::string& reason);
+
+// What the module exports (C linkage, so that its name is plain).
+using HttpGetFunction = int (*)(const SHttpGetRequest* request, IHttpGetSink* sink);
+inline constexpr const char* kHttpModuleFileName = "libvelk-http.so";
+inline constexpr const char* kHttpGetSymbol = "VelkHttpGet";
+
+} // namespace Velk::AppEngine
