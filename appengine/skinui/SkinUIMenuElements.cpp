@@ -357,6 +357,8 @@ bool H::StartFileSelectMenu(const Attributes& attributes)
             info.SetMin(-1);
             info.SetMax(-1);
             info.SetDefault(-1);
+            // Out of range is ignored, not taken as the last file.
+            param->SetClip(false);
             param->SetValue(-1);
             if (model->AddCaptureParam(index.c_str(), param, filter, true))
                 builder->SetIndexParam(param);
