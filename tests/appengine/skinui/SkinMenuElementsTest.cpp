@@ -164,13 +164,13 @@ TEST_F(SkinMenuElementsTest, ChoosingAnItemRunsItsActionAndTellsItemSelected)
 
 TEST_F(SkinMenuElementsTest, AMissingActionOrParameterShowsAndFailsButKeepsTheOthers)
 {
-    Load(R"(<SKIN>
+    EXPECT_FALSE(Load(R"(<SKIN>
         <REQUIRED_OBJECTS object_ids="menu.Popup"/>
         <POPUP_MENU id="menu">
           <MENU_ITEM name="Save" action_id="nothing"/>
           <MENU_ITEM name="Ticked" checked_param_id="absent"/>
           <MENU_ITEM name="After"/>
-        </POPUP_MENU></SKIN>)");
+        </POPUP_MENU></SKIN>)")) << "the failed items fail the link";
     EXPECT_EQ(CountText("nothing: Unknown identifier (object does not exist)."), 1) << Dump();
     EXPECT_EQ(CountText("absent: Unknown identifier (object does not exist)."), 1) << Dump();
     EXPECT_EQ(Menu("menu"), "Action Not Found,Ticked,After");
@@ -325,6 +325,10 @@ TEST(DirectoryMenuBuilderTest, TheKeyNamesFoldersTypesAndRoots)
         if (c.roots)
             attributes.SetValue("root_path", c.roots);
         EXPECT_STREQ(Velk::AppEngine::GetDirectoryMenuKey(attributes).GetString(), c.key);
+        CDirectoryMenuBuilder builder(nullptr);
+        builder.ReadAttributes(attributes);
+        EXPECT_EQ(builder.GetFileTypes().empty(), std::string(c.key).find("filetypes=[]") != std::string::npos)
+            << "\".*\" anywhere lists every file";
     }
 }
 
@@ -357,6 +361,15 @@ TEST(DirectoryMenuBuilderTest, RootsDepthAndCountAreBounded)
         EXPECT_EQ(records[1].rootIndex, 1);
         EXPECT_EQ(records[0].chain.size(), 1u);
         EXPECT_STREQ(records[2].path.GetString(), "kept.wav") << "a folder named twice is listed twice";
+
+        // The shared menus of the hosting side show no ticks.
+        builder.SetShowTicks(false);
+        builder.Select(1);
+        MENUITEMINFOW info{};
+        info.cbSize = sizeof(info);
+        info.fMask = MIIM_STATE;
+        GetMenuItemInfoW(records[1].menu->GetHandle(), UINT(records[1].itemIndex), TRUE, &info);
+        EXPECT_EQ(info.fState & MFS_CHECKED, 0u);
     }
     // Many files: the menu stops at the documented count.
     const fs::path many = root / "many";
