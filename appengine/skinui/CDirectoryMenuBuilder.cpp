@@ -339,7 +339,8 @@ void CDirectoryMenuBuilder::OnPathChanged()
         return;
     const char* value = m_pathString->GetValue();
     const std::string path = Normalized(value ? value : "");
-    if (m_currentRow >= 0 && size_t(m_currentRow) < m_items.size() && path == m_items[size_t(m_currentRow)].path.GetString())
+    const bool current = m_currentRow >= 0 && size_t(m_currentRow) < m_items.size();
+    if (current && path == m_items[size_t(m_currentRow)].path.GetString())
         return;
     Select(Find(path.c_str(), ReadRootIndex()));
 }

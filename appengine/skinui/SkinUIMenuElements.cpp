@@ -153,7 +153,8 @@ CPopupMenuWidget* CreatePopupMenu(H& handler, const H::Attributes& attributes)
     if (!IsNullOrEmpty(id)) {
         const std::string name = std::string(id) + ".Popup";
         if (factory.IsRequired(name.c_str())) {
-            auto* action = new CAction(new Velk::Core::TCommand<CPopupMenuWidget>(popup, &CPopupMenuWidget::Popup), true);
+            auto* command = new Velk::Core::TCommand<CPopupMenuWidget>(popup, &CPopupMenuWidget::Popup);
+            auto* action = new CAction(command, true);
             action->GetWritableInfo().SetName(Text(attributes, "name"));
             model->AddAction(name.c_str(), action, &factory.GetRequiredIdSet(), true);
         }
@@ -191,8 +192,8 @@ bool H::CMenuItemConnect::Execute()
         // The menu it went into owns it now.
         subMenuOwned = false;
     } else if (!IsNullOrEmpty(actionId.GetString())) {
-        auto* action = objects ? FindTypedObject<Velk::DataModel::Objects::IConstAction>(*objects, actionId.GetString(), true)
-                               : nullptr;
+        using IConstAction = Velk::DataModel::Objects::IConstAction;
+        auto* action = objects ? FindTypedObject<IConstAction>(*objects, actionId.GetString(), true) : nullptr;
         if (action) {
             index = target->AddActionItem(action, false, nullptr);
         } else {
@@ -205,7 +206,8 @@ bool H::CMenuItemConnect::Execute()
         index = target->AddSeparator();
     }
     if (!IsNullOrEmpty(checkedParamId.GetString())) {
-        IConstParam* param = objects ? FindTypedObject<IConstParam>(*objects, checkedParamId.GetString(), true) : nullptr;
+        const char* id = checkedParamId.GetString();
+        IConstParam* param = objects ? FindTypedObject<IConstParam>(*objects, id, true) : nullptr;
         ISkinModel* model = modelFactory ? modelFactory->GetTargetModel() : nullptr;
         if (!param || index == -1 || !model)
             return false;
@@ -343,8 +345,8 @@ bool H::StartFileSelectMenu(const Attributes& attributes)
         const ISkinModel::Filter* filter = &factory.GetRequiredIdSet();
         const std::string refresh = std::string(id) + ".Refresh";
         if (factory.IsRequired(refresh.c_str())) {
-            auto* action =
-                new CAction(new Velk::Core::TCommand<CDirectoryMenuBuilder>(builder, &CDirectoryMenuBuilder::Refresh), true);
+            auto* command = new Velk::Core::TCommand<CDirectoryMenuBuilder>(builder, &CDirectoryMenuBuilder::Refresh);
+            auto* action = new CAction(command, true);
             action->GetWritableInfo().SetName("Refresh");
             model->AddAction(refresh.c_str(), action, filter, true);
         }
