@@ -125,6 +125,8 @@ void CSkinUIElementsHandler::ClearBuildContext()
     m_textColorStack.clear();
     m_fontStack.clear();
     m_menuStack.clear();
+    m_currentPopupMenu = nullptr;
+    m_refusedPopups = 0;
     m_escapementStack.clear();
     m_postOpenCommands.clear();
     if (m_modelFactory)

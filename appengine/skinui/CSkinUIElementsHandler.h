@@ -453,6 +453,26 @@ public:
     bool PreParseXYCurvesElement(const Attributes& attributes);
     bool PreParseGridElement(const Attributes& attributes);
 
+    // ======================================================================
+    // s37m: popup menus, menu items and file menus (SkinUIMenuElements.cpp)
+    // An item of a menu, added when the model links (CMenuItemConnect.h).
+    class CMenuItemConnect;
+    bool StartPopupMenu(const Attributes& attributes);
+    bool StartMenuItem(const Attributes& attributes);
+    bool StartMenuSeparator(const Attributes& attributes);
+    bool StartFileSelectMenu(const Attributes& attributes);
+    bool EndPopupMenu();
+    bool EndMenu();
+    // Pops the file menu's level and queues its first scan.
+    bool EndFileSelectMenu();
+    // "action_id", "action", "right_click_action_id", "checked_param_id";
+    // the file menu's string and parameter ids.
+    bool PreParseMenuItem(const Attributes& attributes);
+    bool PreParseFileSelectMenu(const Attributes& attributes);
+    // A new item under the top of the menu stack or in the current popup
+    // (queued by the caller); null, with the error logged, outside a menu.
+    CMenuItemConnect* PlaceMenuItem(bool keepPopup);
+
 private:
     struct SFontRecord
     {
@@ -481,6 +501,9 @@ private:
     std::deque<Velk::Graphics::CColor3> m_textColorStack;
     void* m_currentPopupMenu = nullptr;
     std::deque<void*> m_menuStack;
+    // s37m: popup menus refused inside another, whose ends must not clear
+    // the outer one.
+    int m_refusedPopups = 0;
     std::deque<ISkinWidgetOpenList*> m_openListStack;
     Velk::Core::IMessageLog* m_log;
     ISkinResourceProvider* m_resources;

@@ -69,6 +69,11 @@ const std::vector<H::SElementRow>& H::GetElementTable()
         {"XY_CURVES_GRAPH", &H::StartXyCurvesGraph, &H::EndWidget},
         {"IMAGE_ACTION_BUTTON", &H::StartImageActionButton, &H::EndWidget},
         {"INVISIBLE_ACTION_BUTTON", &H::StartInvisibleActionButton, &H::EndWidget},
+        // s37m: menus
+        {"POPUP_MENU", &H::StartPopupMenu, &H::EndPopupMenu},
+        {"MENU_ITEM", &H::StartMenuItem, &H::EndMenu},
+        {"MENU_SEPARATOR", &H::StartMenuSeparator, nullptr},
+        {"FILE_SELECT_MENU", &H::StartFileSelectMenu, &H::EndFileSelectMenu},
         // End of the skin controls rows before the collections.
         {"COLLECTION", &H::StartCollection, &H::EndCollection},
         {"FOREACH", &H::StartForeach, &H::EndForeach},
@@ -227,6 +232,9 @@ void H::RegisterPreParseHandlers()
         {"IMAGE_ACTION_BUTTON", &H::PreParseActionElement, nullptr},
         {"INVISIBLE_ACTION_BUTTON", &H::PreParseActionElement, nullptr},
         {"SYSTEM_ACTION_BUTTON", &H::PreParseActionElement, nullptr},
+        // s37m: menus
+        {"MENU_ITEM", &H::PreParseMenuItem, nullptr},
+        {"FILE_SELECT_MENU", &H::PreParseFileSelectMenu, nullptr},
     };
     for (const SElementRow& row : s_table)
         RegisterStartHandler(*m_parser, row.element, this, row.start);

@@ -6,6 +6,7 @@
 // goes away.
 #include "widgets/buttons/ModalLoopGuard.h"
 #include "widgets/dropdown/CGUIImageParamDropDownList.h"
+#include "widgets/native/CGUISysControls.h"
 #include "widgets/groupbox/CGUIImageGroupBox.h"
 #include "widgets/joystick/CGUIImageParamJoystick.h"
 #include "widgets/linear/CGUIImageParamLinearMeter.h"
@@ -231,6 +232,22 @@ TEST_F(ImageWidgetsWindowTest, DropDownListsItemsOnItsCentreAndWritesTheChoice)
     Click(dropDown);
     EXPECT_EQ(items, 1);
     EXPECT_DOUBLE_EQ(menuParam->GetValue(), 0.0) << "a single item stands at position 0";
+}
+
+TEST_F(ImageWidgetsWindowTest, ADropDownOverHugeCountsListsTheCeilingOverTheWholeRange)
+{
+    for (double max : {1e9, 1e300}) {
+        menuParam->GetWritableInfo().SetMax(max);
+        dropDown->GetParamControl().SetPositionsCount(-1);
+        int items = 0;
+        StandIn::SetMenuResponder([&](HMENU menu, HWND, POINT) {
+            items = GetMenuItemCount(menu);
+            return std::vector<int>{items - 1};
+        });
+        Click(dropDown);
+        EXPECT_EQ(items, CGUISysParamDropDownList::kMaxListedPositions) << max;
+        EXPECT_DOUBLE_EQ(menuParam->GetValue(), max) << "the last item is the end of the range";
+    }
 }
 
 TEST_F(ImageWidgetsWindowTest, TheButtonMayGoAwayWhileItsMenuRuns)

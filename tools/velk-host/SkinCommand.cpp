@@ -4,6 +4,7 @@
 #include "CommandLine.h"
 #include "Commands.h"
 #include "ModelValues.h"
+#include "SkinMenuInput.h"
 
 #include "appengine/factory/ModelLookups.h"
 #include "appengine/skinwidget/CGUISkinWidget.h"
@@ -127,13 +128,17 @@ std::string ParseInputStep(const std::string& text, SInputStep& step)
         step.text = rest;
         return std::string();
     }
-    return "'" + text + "' is not click X,Y, drag X,Y DX,DY, wheel X,Y N, key NAME or type TEXT";
+    std::vector<int> path;
+    if (step.verb == "menu" && VelkHost::ParseMenuStep(text, path))
+        return std::string();
+    return "'" + text + "' is not click X,Y, drag X,Y DX,DY, wheel X,Y N, key NAME, type TEXT or menu N";
 }
 
 // Plays the steps on the window as a user would; timers run on so that
 // gestures that end by time (the wheel) end before the next step.
 void PlayInput(HWND window, const std::vector<std::string>& steps)
 {
+    VelkHost::CMenuAnswers answers;
     for (const std::string& text : steps) {
         SInputStep step;
         if (!ParseInputStep(text, step).empty())
@@ -160,6 +165,10 @@ void PlayInput(HWND window, const std::vector<std::string>& steps)
             }
         } else if (step.verb == "key") {
             StandIn::PressKey(step.count);
+        } else if (step.verb == "menu") {
+            std::vector<int> path;
+            VelkHost::ParseMenuStep(text, path);
+            answers.Add(path);
         } else if (step.verb == "type") {
             std::u16string wide;
             for (unsigned char c : step.text)
@@ -292,7 +301,9 @@ void RegisterSkinCommand(CLI::App& tool)
                     "after the sets, play a user's input on the window, in order: 'click X,Y', 'drag X,Y DX,DY', "
                     "'wheel X,Y N' (N notches, negative towards the user), 'key NAME' (up, down, left, right, "
                     "enter, escape, tab, space, home, end, pageup, pagedown, delete, backspace, a letter or a "
-                    "digit) or 'type TEXT'; points are window pixels")
+                    "digit), 'type TEXT' or 'menu N' (the next menu that opens chooses its N-th item, counted "
+                    "from 1 with separators; 'N,M' goes on into sub-menu N; 0 dismisses it); points are window "
+                    "pixels")
         ->type_name("STEP")
         ->check(CLI::Validator(
             [](std::string& text) {

@@ -2,6 +2,7 @@
 
 #include "datamodel/actions/CAction.h"
 #include "widgets/buttons/ModalLoopGuard.h"
+#include "widgets/native/CGUISysControls.h"
 #include "widgets/buttons/WidgetKeys.h"
 #include "gui/lightwidgets/ILightWidget.h"
 #include "gui/windows/Menus.h"
@@ -53,8 +54,10 @@ void CDropDownListButtonAction::Run()
     Velk::GUI::IWidget* host = m_widget->GetParentWidget();
     if (!host)
         return;
-    const double visible = m_control.GetVisiblePositionsCount();
-    const int n = int(visible);
+    // Spread over the whole range, at most as many items as a list shows:
+    // a huge count would build the menu for minutes (and int(count) may not
+    // even exist).
+    const int n = CGUISysParamDropDownList::ListedPositionCount(m_control.GetVisiblePositionsCount());
     if (n < 1)
         return;
     Velk::DataModel::Controls::IParamViewerConfig* listing = &m_control;

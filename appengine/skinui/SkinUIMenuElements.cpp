@@ -1,0 +1,414 @@
+// Popup menus, their items and separators, and menus of the files in
+// folders. Items are described while the skin is read and added when the
+// model links, so that the actions and parameters they name exist by then.
+#include "appengine/factory/CSkinModelFactory.h"
+#include "appengine/factory/ModelLookups.h"
+#include "appengine/model/ISkinModel.h"
+#include "appengine/skinui/CDirectoryMenuBuilder.h"
+#include "appengine/skinui/CMenuItemConnect.h"
+#include "appengine/skinui/CPopupMenuWidget.h"
+#include "appengine/skinui/CSkinUIElementsHandler.h"
+#include "appengine/skinwidget/ISkinUI.h"
+#include "appengine/skinwidget/ISkinWidgetOpenList.h"
+#include "core/events/INotify.h"
+#include "core/events/TCommand.h"
+#include "core/ownership/TDestroyAdapter.h"
+#include "core/utilities/StringFunctions.h"
+#include "datamodel/actions/CAction.h"
+#include "datamodel/capture/CCaptureParam.h"
+#include "datamodel/links/IDisconnect.h"
+#include "gui/lightwidgets/ILightWidget.h"
+#include "gui/windows/IWindow.h"
+#include "gui/windows/Menus.h"
+
+#include <cstring>
+#include <string>
+#include <type_traits>
+
+namespace Velk::AppEngine {
+
+using H = CSkinUIElementsHandler;
+using Velk::CoreUtilities::IsNullOrEmpty;
+using Velk::DataModel::ModelFaces::IConstParam;
+using Velk::DataModel::ModelFaces::IParam;
+using Velk::DataModel::ModelFaces::IString;
+using Velk::DataModel::Objects::CAction;
+
+namespace {
+
+const char* Text(const H::Attributes& attributes, const char* name)
+{
+    const char* value = attributes.GetValue(name);
+    return value ? value : "";
+}
+
+// Keeps a menu item's tick in step with a parameter (ticked when not 0).
+class CMenuItemCheckListener : public Velk::Core::INotify, public virtual Velk::Core::IDisconnect
+{
+public:
+    CMenuItemCheckListener(IConstParam* param, Velk::GUI::IMenu* menu, int index)
+        : m_param(param), m_menu(menu), m_index(index)
+    {
+        if (m_param)
+            m_param->GetValueChangedEventProvider().AddListener(static_cast<Velk::Core::INotify*>(this));
+        Notify();
+    }
+    ~CMenuItemCheckListener() override { Disconnect(); }
+    CMenuItemCheckListener(const CMenuItemCheckListener&) = delete;
+    CMenuItemCheckListener& operator=(const CMenuItemCheckListener&) = delete;
+
+    void Notify() override
+    {
+        if (m_param && m_menu)
+            m_menu->SetItemChecked(m_index, m_param->GetValue() != 0);
+    }
+    void Disconnect() override
+    {
+        if (m_param) {
+            Velk::Core::INotify* self = this;
+            m_param->GetValueChangedEventProvider().RemoveListener(self, false);
+        }
+        m_param = nullptr;
+        m_menu = nullptr;
+    }
+
+private:
+    IConstParam* m_param;
+    Velk::GUI::IMenu* m_menu;
+    int m_index;
+};
+
+// The first scan of a file menu, when the model links.
+class BuilderRefreshWrap : public Velk::Core::TIReturnCommand<bool>
+{
+public:
+    explicit BuilderRefreshWrap(CDirectoryMenuBuilder* builder) : m_builder(builder) {}
+    bool Execute() override
+    {
+        if (m_builder)
+            m_builder->Refresh();
+        return true;
+    }
+
+private:
+    CDirectoryMenuBuilder* m_builder;
+};
+
+// Records the parent a popup menu shows over when the skin opens its widgets.
+template <class TParent>
+class TOpenPopupMenuCommand : public Velk::Core::TIReturnCommand<bool>
+{
+public:
+    TOpenPopupMenuCommand(TParent* parent, CPopupMenuWidget* popup) : m_parent(parent), m_popup(popup) {}
+    bool Execute() override
+    {
+        if (!m_parent || !m_popup)
+            return false;
+        if constexpr (std::is_same_v<TParent, Velk::GUI::ILightWidget>)
+            return m_popup->CreateInLightWidget(m_parent);
+        else if constexpr (std::is_same_v<TParent, Velk::GUI::IWidget>)
+            return m_popup->CreateUnder(m_parent);
+        else
+            return m_popup->CreateInWindow(m_parent);
+    }
+
+private:
+    TParent* m_parent;
+    CPopupMenuWidget* m_popup;
+};
+
+template <class TParent>
+void QueueOpening(ISkinUI* skinUI, ISkinWidgetOpenList* list, TParent* parent, CPopupMenuWidget* popup)
+{
+    // The open list does not own its commands: the skin UI keeps them.
+    if (!skinUI)
+        return;
+    auto* command = new TOpenPopupMenuCommand<TParent>(parent, popup);
+    skinUI->AddOwnedObject(new Velk::CoreUtilities::TDestroyAdapter<Velk::Core::TIReturnCommand<bool>>(command));
+    list->AddCommand(command);
+}
+
+// A popup menu handed to the model, opened with the skin, registered with
+// the skin UI, with <id>.Popup published when the skin uses it.
+CPopupMenuWidget* CreatePopupMenu(H& handler, const H::Attributes& attributes)
+{
+    CSkinModelFactory& factory = handler.GetModelFactory();
+    ISkinModel* model = factory.GetTargetModel();
+    if (!model)
+        return nullptr;
+    auto* popup = new CPopupMenuWidget();
+    model->AddDisconnect(popup, true);
+    ISkinUI* skinUI = handler.GetSkinUI();
+    if (ISkinWidgetOpenList* list = handler.GetOpenList(); list && !handler.IsPrototypeBuild()) {
+        if (Velk::GUI::ILightWidget* light = handler.GetLightWidgetHost())
+            QueueOpening(skinUI, list, light, popup);
+        else if (Velk::GUI::IWidget* widget = handler.GetWidgetHost())
+            QueueOpening(skinUI, list, widget, popup);
+        else if (Velk::GUI::IWindow* window = handler.GetWindowHost())
+            QueueOpening(skinUI, list, window, popup);
+    }
+    if (skinUI)
+        skinUI->AddCaptureSource(&popup->GetCapture());
+    const char* id = attributes.GetValue("id");
+    if (!IsNullOrEmpty(id)) {
+        const std::string name = std::string(id) + ".Popup";
+        if (factory.IsRequired(name.c_str())) {
+            auto* command = new Velk::Core::TCommand<CPopupMenuWidget>(popup, &CPopupMenuWidget::Popup);
+            auto* action = new CAction(command, true);
+            action->GetWritableInfo().SetName(Text(attributes, "name"));
+            model->AddAction(name.c_str(), action, &factory.GetRequiredIdSet(), true);
+        }
+    }
+    return popup;
+}
+
+} // namespace
+
+// ------------------------------------------------------------ item command
+
+H::CMenuItemConnect::CMenuItemConnect(CSkinModelFactory* factory) : modelFactory(factory) {}
+
+H::CMenuItemConnect::~CMenuItemConnect()
+{
+    // Never added: a sub-menu of its own goes with the command.
+    if (subMenuOwned)
+        delete subMenu;
+}
+
+bool H::CMenuItemConnect::Execute()
+{
+    Velk::GUI::IMenu* target = parentItem ? parentItem->subMenu : popupMenu ? &popupMenu->GetMenu() : nullptr;
+    if (!target)
+        return true;
+    bool result = true;
+    int index = -1;
+    const IConstAppObjectsDictionary* objects = modelFactory ? &modelFactory->GetObjectsDictionary() : nullptr;
+    if (hasChildren) {
+        if (!subMenu) {
+            subMenu = new Velk::GUI::CMenu(text.GetString());
+            subMenuOwned = true;
+        }
+        index = target->AddSubMenu(subMenu, subMenuOwned);
+        // The menu it went into owns it now.
+        subMenuOwned = false;
+    } else if (!IsNullOrEmpty(actionId.GetString())) {
+        using IConstAction = Velk::DataModel::Objects::IConstAction;
+        auto* action = objects ? FindTypedObject<IConstAction>(*objects, actionId.GetString(), true) : nullptr;
+        if (action) {
+            index = target->AddActionItem(action, false, nullptr);
+        } else {
+            index = target->AddTextItem("Action Not Found", nullptr);
+            result = false;
+        }
+    } else if (!separator) {
+        index = target->AddTextItem(text.GetString(), nullptr);
+    } else {
+        index = target->AddSeparator();
+    }
+    if (!IsNullOrEmpty(checkedParamId.GetString())) {
+        const char* id = checkedParamId.GetString();
+        IConstParam* param = objects ? FindTypedObject<IConstParam>(*objects, id, true) : nullptr;
+        ISkinModel* model = modelFactory ? modelFactory->GetTargetModel() : nullptr;
+        if (!param || index == -1 || !model)
+            return false;
+        model->AddDisconnect(new CMenuItemCheckListener(param, target, index), true);
+    }
+    return result;
+}
+
+// --------------------------------------------------------------- builders
+
+H::CMenuItemConnect* H::PlaceMenuItem(bool keepPopup)
+{
+    auto* parent = m_menuStack.empty() ? nullptr : static_cast<CMenuItemConnect*>(m_menuStack.back());
+    auto* popup = static_cast<CPopupMenuWidget*>(m_currentPopupMenu);
+    if (!popup && !parent) {
+        Log(0, "Cannot instantiate a menu item outside of a menu");
+        return nullptr;
+    }
+    auto* item = new CMenuItemConnect(&GetModelFactory());
+    item->parentItem = parent;
+    if (parent) {
+        parent->hasChildren = true;
+        item->popupMenu = keepPopup ? popup : nullptr;
+    } else {
+        item->popupMenu = popup;
+    }
+    return item;
+}
+
+bool H::StartPopupMenu(const Attributes& attributes)
+{
+    if (m_currentPopupMenu) {
+        Log(0, "Cannot instantiate a popup menu within another");
+        ++m_refusedPopups;
+        return false;
+    }
+    CPopupMenuWidget* popup = CreatePopupMenu(*this, attributes);
+    if (!popup)
+        return false;
+    m_currentPopupMenu = popup;
+    const char* id = attributes.GetValue("id");
+    CSkinModelFactory& factory = GetModelFactory();
+    if (!IsNullOrEmpty(id)) {
+        const std::string name = std::string(id) + ".item_selected";
+        if (factory.IsRequired(name.c_str()))
+            factory.GetTargetModel()->AddEventProvider(name.c_str(), popup->GetItemSelectedEvent(),
+                                                       &factory.GetRequiredIdSet(), false);
+    }
+    return true;
+}
+
+bool H::EndPopupMenu()
+{
+    if (m_refusedPopups > 0)
+        --m_refusedPopups;
+    else
+        m_currentPopupMenu = nullptr;
+    return true;
+}
+
+bool H::StartMenuItem(const Attributes& attributes)
+{
+    CMenuItemConnect* item = PlaceMenuItem(false);
+    if (!item)
+        return false;
+    item->text = Text(attributes, "name");
+    item->actionId = Text(attributes, "action_id");
+    item->checkedParamId = Text(attributes, "checked_param_id");
+    AddLinkCommand(item);
+    m_menuStack.push_back(item);
+    return true;
+}
+
+bool H::StartMenuSeparator(const Attributes&)
+{
+    CMenuItemConnect* item = PlaceMenuItem(false);
+    if (!item)
+        return false;
+    item->separator = true;
+    AddLinkCommand(item);
+    return true;
+}
+
+bool H::EndMenu()
+{
+    if (!m_menuStack.empty())
+        m_menuStack.pop_back();
+    return true;
+}
+
+bool H::StartFileSelectMenu(const Attributes& attributes)
+{
+    CSkinModelFactory& factory = GetModelFactory();
+    ISkinModel* model = factory.GetTargetModel();
+    if (!model)
+        return false;
+    Velk::GUI::IMenu* fill = nullptr;
+    if (!m_currentPopupMenu && m_menuStack.empty()) {
+        CPopupMenuWidget* popup = CreatePopupMenu(*this, attributes);
+        if (!popup)
+            return false;
+        fill = &popup->GetMenu();
+    } else {
+        CMenuItemConnect* item = PlaceMenuItem(true);
+        if (!item)
+            return false;
+        item->text = Text(attributes, "name");
+        item->checkedParamId = Text(attributes, "checked_param_id");
+        // The model keeps the sub-menu, as it keeps the builder that fills
+        // it: the two go together whether or not the item is ever added.
+        auto* subMenu = new Velk::GUI::CMenu(Text(attributes, "name"));
+        factory.HandToModel(subMenu);
+        item->subMenu = subMenu;
+        item->subMenuOwned = false;
+        item->hasChildren = true;
+        AddLinkCommand(item);
+        fill = subMenu;
+    }
+
+    auto* builder = new CDirectoryMenuBuilder(fill);
+    builder->ReadAttributes(attributes);
+    const char* before = attributes.GetValue("show_subitems_before");
+    builder->SetSubItemsFirst(before && std::strcmp(before, "true") == 0);
+    model->AddDisconnect(builder, true);
+
+    if (const char* path = attributes.GetValue("file_path_string_id"))
+        factory.Connect<CDirectoryMenuBuilder, IString>(builder, &CDirectoryMenuBuilder::SetPathString, path);
+    if (const char* name = attributes.GetValue("file_name_string_id"))
+        factory.Connect<CDirectoryMenuBuilder, IString>(builder, &CDirectoryMenuBuilder::SetNameString, name);
+    if (const char* root = attributes.GetValue("root_path_index_param_id"))
+        factory.Connect<CDirectoryMenuBuilder, IParam>(builder, &CDirectoryMenuBuilder::SetRootIndexParam, root);
+
+    const char* id = attributes.GetValue("id");
+    if (!IsNullOrEmpty(id)) {
+        const ISkinModel::Filter* filter = &factory.GetRequiredIdSet();
+        const std::string refresh = std::string(id) + ".Refresh";
+        if (factory.IsRequired(refresh.c_str())) {
+            auto* command = new Velk::Core::TCommand<CDirectoryMenuBuilder>(builder, &CDirectoryMenuBuilder::Refresh);
+            auto* action = new CAction(command, true);
+            action->GetWritableInfo().SetName("Refresh");
+            model->AddAction(refresh.c_str(), action, filter, true);
+        }
+        const std::string index = std::string(id) + ".selected_file_index";
+        if (factory.IsRequired(index.c_str())) {
+            auto* param = new Velk::DataModel::Objects::CCaptureParam();
+            auto& info = param->GetWritableInfo();
+            info.SetName("Selection");
+            info.SetType(Velk::DataModel::Objects::kParamTypeInteger);
+            info.SetMin(-1);
+            info.SetMax(-1);
+            info.SetDefault(-1);
+            // Out of range is ignored, not taken as the last file.
+            param->SetClip(false);
+            param->SetValue(-1);
+            if (model->AddCaptureParam(index.c_str(), param, filter, true))
+                builder->SetIndexParam(param);
+        }
+        const std::string selected = std::string(id) + ".item_selected";
+        if (factory.IsRequired(selected.c_str()) && builder->GetItemSelectedEvent())
+            model->AddEventProvider(selected.c_str(), builder->GetItemSelectedEvent(), filter, false);
+    }
+
+    // The level the element's own items go into: the builder records them.
+    auto* list = new CMenuItemConnect(&factory);
+    list->subMenu = &builder->GetRecordedMenu();
+    list->subMenuOwned = false;
+    list->hasChildren = true;
+    const char* scan = attributes.GetValue("scan_on_load");
+    if (!scan || (std::strcmp(scan, "false") != 0 && std::strcmp(scan, "0") != 0))
+        list->scanAtEnd = builder;
+    AddLinkCommand(list);
+    m_menuStack.push_back(list);
+    return true;
+}
+
+bool H::EndFileSelectMenu()
+{
+    if (m_menuStack.empty())
+        return true;
+    auto* list = static_cast<CMenuItemConnect*>(m_menuStack.back());
+    m_menuStack.pop_back();
+    if (list->scanAtEnd)
+        AddLinkCommand(new BuilderRefreshWrap(list->scanAtEnd));
+    return true;
+}
+
+// -------------------------------------------------------------- pre-parse
+
+bool H::PreParseMenuItem(const Attributes& attributes)
+{
+    for (const char* name : {"action_id", "action", "right_click_action_id", "checked_param_id"})
+        m_modelFactory->AddRequiredIdFromAttribute(attributes, name);
+    return true;
+}
+
+bool H::PreParseFileSelectMenu(const Attributes& attributes)
+{
+    for (const char* name : {"file_path_string_id", "file_name_string_id", "root_path_index_param_id",
+                             "checked_param_id"})
+        m_modelFactory->AddRequiredIdFromAttribute(attributes, name);
+    return true;
+}
+
+} // namespace Velk::AppEngine
