@@ -9,6 +9,8 @@
 #include "datamodel/persistence/ModelObjectInfo.h"
 #include "gui/core/IWidget.h"
 
+#include <algorithm>
+
 namespace Velk::AppEngine {
 
 namespace {
@@ -61,7 +63,7 @@ bool CDragSourcesConnect::Execute()
     const std::vector<std::string> ids = SplitDragDropList(m_identifiers);
     const std::vector<std::string> types = SplitDragDropList(m_applicativeTypes);
     bool ok = true;
-    if (ids.empty()) {
+    if (std::all_of(ids.begin(), ids.end(), [](const std::string& id) { return id.empty(); })) {
         factory.Log(0, "drag_source_ids string is empty");
         ok = false;
     }

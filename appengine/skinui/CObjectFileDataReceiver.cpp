@@ -3,6 +3,7 @@
 #include "core/containers/CCharString.h"
 #include "core/files/CFilePath.h"
 #include "core/utilities/StringFunctions.h"
+#include "datamodel/persistence/ModelObjectInterfaces.h"
 #include "gui/dragdrop/ClipboardData.h"
 
 #include <memory>
@@ -74,7 +75,13 @@ bool CObjectFileDataReceiver::LoadData(Velk::System::IClipboard& clipboard)
         return false;
     Velk::Core::CCharString relative(dropped);
     const bool inRoot = !m_roots.IsEmpty() && m_roots.FindContainingFolder(relative) >= 0;
-    bool loaded = inRoot && m_loader.Load(relative.GetString());
+    // A relative path means the root only to a path string and to an object's
+    // own loader; the file reader would take it from the working folder, a
+    // file other than the one dropped.
+    const bool takesRelative =
+        m_loader.applicativeType == "system::filepath" ||
+        (m_loader.object && m_loader.object->GetInterface(Velk::DataModel::ModelFaces::kFileLoader));
+    bool loaded = inRoot && takesRelative && m_loader.Load(relative.GetString());
     if (!loaded)
         loaded = m_loader.Load(dropped.GetString());
     if (!loaded)
