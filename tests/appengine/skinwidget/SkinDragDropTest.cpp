@@ -214,6 +214,8 @@ TEST_F(SkinDragDropTest, AMoveCarriesTheValueAndResetsTheSourceACopyDoesNot)
     EXPECT_EQ(seenDragging[0], 1) << "the source drags while the drop runs";
     EXPECT_DOUBLE_EQ(Value("level"), 0.7);
     EXPECT_DOUBLE_EQ(Value("gain"), 0.1) << "a completed move resets the source to its default";
+    EXPECT_FALSE(gain->IsCaptured()) << "the reset's capture ended";
+    EXPECT_TRUE(widget->GetSkinData().GetModel().IsEnabled()) << "the model runs again after the reset";
 
     gain->SetValue(0.4);
     Drag(40, 40, 140, 40, MK_CONTROL);
