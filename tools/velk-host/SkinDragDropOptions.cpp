@@ -96,6 +96,17 @@ void AddSkinDragDropOptions(CCommand& command, SSkinDragDropOptions& options)
         ->type_name("FILE X,Y")
         ->expected(2)
         ->multi_option_policy(CLI::MultiOptionPolicy::TakeAll);
+    // Pairs are checked once the whole line is read, before anything loads.
+    command.parse_complete_callback([&options] {
+        POINT point;
+        if (options.drags.size() % 2 != 0)
+            throw CLI::ValidationError("--drag", "takes two points, X,Y X,Y");
+        if (options.drops.size() % 2 != 0)
+            throw CLI::ValidationError("--drop", "takes a file and a point, FILE X,Y");
+        for (size_t i = 1; i < options.drops.size(); i += 2)
+            if (!ParsePoint(options.drops[i], point))
+                throw CLI::ValidationError("--drop", "'" + options.drops[i] + "' is not X,Y");
+    });
 }
 
 void PlaySkinDragDrop(HWND window, Velk::AppEngine::CGUISkinWidget& widget, const SSkinDragDropOptions& options)
@@ -130,7 +141,7 @@ void PlaySkinDragDrop(HWND window, Velk::AppEngine::CGUISkinWidget& widget, cons
     for (size_t i = 0; i + 1 < options.drops.size(); i += 2) {
         POINT at{};
         if (!ParsePoint(options.drops[i + 1], at))
-            throw CUsageError("--drop: '" + options.drops[i + 1] + "' is not X,Y");
+            continue;
         const std::string file = AbsolutePath(options.drops[i]);
         const POINT screen = ToScreen(window, at);
         IDataObject* data = StandIn::CreateDataObject({{CF_HDROP, FileDropBlock(file)}});
