@@ -263,6 +263,18 @@ TEST_F(SkinDragDropTest, TheAllowedOperationsAndTheResetFlagComeFromTheElement)
     }
 }
 
+TEST_F(SkinDragDropTest, ANativeSourceDragsAPictureOfItself)
+{
+    ASSERT_TRUE(Load(Pair(" system_widget=\"true\""))) << Messages();
+    AppEngine::FindTypedObject<DataModel::ModelFaces::IParam>(Objects(), "gain", false)->SetValue(0.7);
+    StandIn::ClearDragImageHelperCalls();
+    Drag(40, 40, 140, 40, 0);
+    EXPECT_DOUBLE_EQ(Value("level"), 0.7);
+    const auto calls = StandIn::GetDragImageHelperCalls();
+    ASSERT_GE(calls.size(), 2u);
+    EXPECT_EQ(calls[1].rfind("InitializeFromBitmap 80x80 at ", 0), 0u) << "the widget drawn at its size: " << calls[1];
+}
+
 TEST_F(SkinDragDropTest, FilesLoadThroughTheFilterAndRootsOfTheTarget)
 {
     const std::string first = folder / "first", second = folder / "second";
