@@ -2,6 +2,7 @@
 // dropped objects and files, and the state they publish, driven through the
 // stand-in's drag loop and drops from other programs.
 #include "appengine/actions/CCopyObjectAction.h"
+#include "appengine/actions/ObjectExchange.h"
 #include "appengine/factory/ModelLookups.h"
 #include "appengine/skinui/CSkinUIElementsHandler.h"
 #include "appengine/skinwidget/CGUISkinWidget.h"
@@ -309,6 +310,25 @@ TEST_F(SkinDragDropTest, FilesLoadThroughTheFilterAndRootsOfTheTarget)
     }
     EXPECT_EQ(seen, (std::vector<double>{1, 1})) << "a file is a copy; refused files drop nothing";
     EXPECT_EQ(alive->GetValue(), aliveBefore) << "the model wakes up again after each load";
+}
+
+TEST_F(SkinDragDropTest, AFileOfAnObjectLoadsItsValue)
+{
+    const std::string root = folder / "saved";
+    ASSERT_TRUE(Load("<PARAM id=\"level\" max=\"1\"/><WIDGET width=\"100\" height=\"60\" background_color=\"#808080\" "
+                     "drop_target_ids=\"level\" drop_file_types=\"*.level\" dropped_file_root_paths=\"" + root + "\"/>"))
+        << Messages();
+    auto* level = AppEngine::FindTypedObject<DataModel::ModelFaces::IParam>(Objects(), "level", false);
+    ASSERT_NE(level, nullptr);
+    level->SetValue(0.6);
+    std::filesystem::create_directories(root);
+    const std::string file = root + "/warm.level";
+    ASSERT_TRUE(AppEngine::GUIActions::SaveObjectToFile(Objects().GetObject("level"), file.c_str(), "", ""));
+    level->SetValue(0.0);
+    EXPECT_EQ(DropFile(file, 100, 40), DWORD(DROPEFFECT_COPY)) << "a file receiver offers a copy only";
+    EXPECT_DOUBLE_EQ(level->GetValue(), 0.6);
+    EXPECT_EQ(DropFile(root + "/missing.level", 100, 40), DWORD(DROPEFFECT_NONE)) << "a load that fails drops nothing";
+    EXPECT_DOUBLE_EQ(level->GetValue(), 0.6);
 }
 
 TEST_F(SkinDragDropTest, HostileObjectDataDropsNothing)
