@@ -157,8 +157,10 @@ protected:
         ASSERT_NE(dropped, nullptr);
         const std::string operation = std::string(target) + ".drop_operation";
         const std::string dragging = source ? std::string(source) + ".dragging" : std::string();
-        watch = std::make_unique<CCall>([this, operation, dragging] {
+        const std::string dropping = std::string(target) + ".dropping";
+        watch = std::make_unique<CCall>([this, operation, dragging, dropping] {
             seen.push_back(Value(operation.c_str()));
+            seenDropping.push_back(Value(dropping.c_str()));
             if (!dragging.empty())
                 seenDragging.push_back(Value(dragging.c_str()));
         });
@@ -171,6 +173,7 @@ protected:
     std::unique_ptr<CCall> watch;
     std::vector<double> seen;
     std::vector<double> seenDragging;
+    std::vector<double> seenDropping;
 };
 
 // Two squares side by side: a source at x 0..80, a target at x 100..180.
@@ -213,6 +216,7 @@ TEST_F(SkinDragDropTest, AMoveCarriesTheValueAndResetsTheSourceACopyDoesNot)
     ASSERT_EQ(seen.size(), 1u) << Messages();
     EXPECT_EQ(seen[0], 2) << "no key: a move";
     EXPECT_EQ(seenDragging[0], 1) << "the source drags while the drop runs";
+    EXPECT_EQ(seenDropping[0], 1) << "the target was hovered with something it takes";
     EXPECT_DOUBLE_EQ(Value("level"), 0.7);
     EXPECT_DOUBLE_EQ(Value("gain"), 0.1) << "a completed move resets the source to its default";
     EXPECT_FALSE(gain->IsCaptured()) << "the reset's capture ended";
@@ -340,7 +344,11 @@ TEST_F(SkinDragDropTest, HostileObjectDataDropsNothing)
     Velk::Runtime::IDynamicObject* object = Objects().GetObject("level");
     const std::string format = AppEngine::GetObjectClipboardFormat("", object);
     const UINT id = RegisterClipboardFormatW(std::u16string(format.begin(), format.end()).c_str());
-    const Bytes hostile[] = {Bytes{}, Bytes(3, 0xFF), Bytes(4096, 'A'), Bytes{'<', 'x', '>', 0}};
+    std::string deep = "<ClipboardData><Data>";
+    for (int i = 0; i < 20000; ++i)
+        deep += "<a>";
+    const Bytes hostile[] = {Bytes{}, Bytes(3, 0xFF), Bytes(4096, 'A'), Bytes{'<', 'x', '>', 0},
+                             Bytes(deep.begin(), deep.end())};
     level->SetValue(0.3);
     for (const Bytes& block : hostile) {
         IDataObject* data = StandIn::CreateDataObject({{id, block}});
