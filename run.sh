@@ -34,5 +34,9 @@ echo "== velk-host controls at 150 %: the same window on a 144-DPI screen"
 echo "== velk-host skin: the sample panel skin in a skin widget, as a picture"
 "$HOST" skin tools/samples/skin/Panel.xml "$OUT/panel.png" --get level
 
+echo "== velk-host skin: a parameter dragged onto another widget, a preset file dropped from outside"
+"$HOST" skin tools/samples/skin/DragDrop.xml "$OUT/dragdrop.png" --set gain=0.8 --drag 70,30 210,30 \
+  --drop tools/samples/skin/dragdrop/Warm.preset 140,80 --get gain --get slot --get preset_name
+
 echo "== results in $OUT:"
 ls -l "$OUT"

@@ -31,14 +31,25 @@ private:
     Velk::Runtime::IDynamicObject* m_object;
 };
 
-class CNoNames : public Velk::GUI::FormatNamesIterator
+// The one format the receiver reads (none before it has an object), so
+// that drop targets can register for it.
+class COneName : public Velk::GUI::FormatNamesIterator
 {
 public:
-    bool IsDone() const override { return true; }
-    void Stop() override {}
-    void Start() override {}
-    void Next() override {}
-    const char* GetValue() const override { return nullptr; }
+    explicit COneName(std::string name)
+        : m_name(std::move(name))
+        , m_done(m_name.empty())
+    {
+    }
+    bool IsDone() const override { return m_done; }
+    void Stop() override { m_done = true; }
+    void Start() override { m_done = m_name.empty(); }
+    void Next() override { m_done = true; }
+    const char* GetValue() const override { return m_done ? nullptr : m_name.c_str(); }
+
+private:
+    std::string m_name;
+    bool m_done;
 };
 
 } // namespace
@@ -57,7 +68,7 @@ void CObjectDataReceiver::SetObject(Velk::Runtime::IDynamicObject* object)
 
 Velk::GUI::FormatNamesIterator* CObjectDataReceiver::BuildSupportedTypesIterator()
 {
-    return new CNoNames();
+    return new COneName(m_dataType);
 }
 
 bool CObjectDataReceiver::CanLoadData(Velk::System::IClipboard& clipboard)

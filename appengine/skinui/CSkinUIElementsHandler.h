@@ -292,6 +292,16 @@ public:
                                    bool mouseSensitive, Velk::Graphics::I2DDrawer* dragImage);
 
     // ======================================================================
+    // s39d: drag sources and drop targets of widgets (SkinUIDragDrop.cpp)
+    // The drag source and the drop target the element asks for, their
+    // deferred connections and, under its "id", their published state.
+    // False when a publication failed.
+    bool ApplyDragDropAttributes(Velk::GUI::IWidgetBase& widget, const Attributes& attributes,
+                                 Velk::Graphics::I2DDrawer* dragImage);
+    // The bit set of a "drag_operations" text (copy 1, move 2, link 4).
+    static int ReadDragOperations(const char* text);
+
+    // ======================================================================
     // j36c: layouts, tables, layout cells, builder support
     // (SkinUILayoutElements.cpp)
     bool StartColumn(const Attributes& attributes);

@@ -29,7 +29,7 @@ bool CSkinUIElementsHandler::ApplyNativeWidgetAttributes(Velk::GUI::IWidget& wid
 }
 
 bool CSkinUIElementsHandler::ApplyWidgetBaseAttributes(Velk::GUI::IWidgetBase& widget, const Attributes& attributes,
-                                                       bool mouseSensitive, Velk::Graphics::I2DDrawer*)
+                                                       bool mouseSensitive, Velk::Graphics::I2DDrawer* dragImage)
 {
     if (std::unique_ptr<Velk::GUI::ICursor> cursor{GetCursor(attributes)})
         widget.SetCursor(cursor.get());
@@ -37,6 +37,7 @@ bool CSkinUIElementsHandler::ApplyWidgetBaseAttributes(Velk::GUI::IWidgetBase& w
     if (!factory.GetTargetModel())
         return false;
     bool result = ApplyCommonWidgetAttributes(factory, widget, attributes, mouseSensitive);
+    result = ApplyDragDropAttributes(widget, attributes, dragImage) && result;
     if (!result)
         return false;
     // The publishers hold the widget: the skin stops them when it

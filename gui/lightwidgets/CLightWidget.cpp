@@ -489,8 +489,12 @@ void CLightWidget::SetParent(ILightWidget* parent, bool owned, ILightWidget* aft
         manager->ForgetWidget(this);
         RegisterDragDrop(manager, false);
     }
-    if (m_parent)
-        m_parent->RemoveChild(this);
+    // Cleared first: the old parent's removal calls back here, and the
+    // subtree must leave the input manager once, not twice.
+    if (ILightWidget* old = m_parent) {
+        m_parent = nullptr;
+        old->RemoveChild(this);
+    }
     m_parent = parent;
     if (parent)
         parent->AddChild(this, owned, after);

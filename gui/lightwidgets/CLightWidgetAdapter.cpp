@@ -630,7 +630,12 @@ Velk::Graphics::I2DGraphics* CLightWidgetAdapter::GetHostedGraphics()
 
 bool CLightWidgetAdapter::HitTestContent(const C2DPoint& point)
 {
-    return IsMouseSensitive() && FindMouseWidgetAt(m_root.Get(), point) != nullptr;
+    if (IsMouseSensitive() && FindMouseWidgetAt(m_root.Get(), point) != nullptr)
+        return true;
+    // Drags find their target by the window under the pointer: the window
+    // is there wherever a drop target is, mouse sensitive or not.
+    IDragDropTarget* target = nullptr;
+    return FindDropTargetAt(m_root.Get(), point, target) != nullptr;
 }
 
 void CLightWidgetAdapter::OnDragDone()

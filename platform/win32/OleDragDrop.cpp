@@ -214,7 +214,9 @@ HRESULT SimulateExternalDrop(HWND window, IDataObject* data, POINT screen, DWORD
     target->DragEnter(data, keyState, point, &e);
     e = allowed;
     target->DragOver(keyState, point, &e);
-    if (drop) {
+    // As DoDragDrop does: a target that takes nothing over the point is left,
+    // not dropped on.
+    if (drop && e != DROPEFFECT_NONE) {
         e = allowed;
         target->Drop(data, keyState, point, &e);
     } else {

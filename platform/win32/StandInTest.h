@@ -187,8 +187,8 @@ size_t DragStepsLeft();
 // caller releases it).
 IDataObject* CreateDataObject(const std::vector<std::pair<UINT, std::vector<uint8_t>>>& formats);
 // What another program's drag does to a window's registered drop target:
-// DragEnter, DragOver, then Drop at the point (screen) or, with drop false,
-// DragLeave. E_FAIL without a registered target.
+// DragEnter, DragOver, then Drop at the point (screen) or, with drop false or
+// when DragOver takes nothing, DragLeave. E_FAIL without a registered target.
 HRESULT SimulateExternalDrop(HWND window, IDataObject* data, POINT screen, DWORD keyState, DWORD allowed,
                              DWORD* effect, bool drop = true);
 // The shell's drag-image helper: whether it can be created, and what it was

@@ -2,7 +2,9 @@
 #include "StreamTestSupport.h"
 
 #include "appengine/factory/CSkinModelFactory.h"
+#include "appengine/model/CSkinModelExposure.h"
 #include "appengine/model/IAppScriptEngine.h"
+#include "appengine/model/ImportObjects.h"
 #include "appengine/objects/TParametrizedCaptureObject.h"
 #include "core/ownership/TDestroyAdapter.h"
 #include "datamodel/links/CMultipleCaptureLinks.h"
@@ -385,3 +387,26 @@ TEST(SkinModelStateTest, BuiltModelSavesAndRestoresThroughBothDataObjects)
 }
 
 } // namespace
+
+TEST(SkinModelTest, ImportedObjectsKeepTheirIdentifiersAndStayTheSources)
+{
+    CSkinModel source(nullptr, nullptr);
+    source.SetName("inner");
+    for (const char* id : {"gain", "pan", "alive", "window.loaded"})
+        source.AddParam(id, MakeParam(id, 0, 10, 0), nullptr, true);
+    CSkinModelExposure wanted;
+    wanted.AddIdentifier("*");
+    CSkinModelExposure never;
+    never.AddIdentifier("alive");
+    never.AddIdentifier("window.*");
+    CSkinModel target(nullptr, nullptr);
+    target.AddParam("pan", MakeParam("pan", 0, 10, 0), nullptr, true);
+    EXPECT_FALSE(ImportObjects(target, source, &wanted, &never)) << "pan is taken: reported, the walk goes on";
+    EXPECT_EQ(target.GetObjectsDictionary().GetObject("gain"), source.GetObjectsDictionary().GetObject("gain"))
+        << "the same object, under its own name";
+    for (const char* id : {"alive", "window.loaded", "inner.gain"})
+        EXPECT_EQ(target.GetObjectsDictionary().GetObject(id), nullptr) << id;
+    EXPECT_NE(target.GetObjectsDictionary().GetObject("pan"), source.GetObjectsDictionary().GetObject("pan"));
+    target.RemoveObject("gain");
+    EXPECT_NE(ParamOf(source, "gain"), nullptr) << "not owned by the target";
+}

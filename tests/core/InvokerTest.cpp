@@ -2,6 +2,7 @@
 #include "core/system/CManualPerformanceClock.h"
 #include "core/system/CMessageLoop.h"
 #include "core/system/CThreadInvokerSerializer.h"
+#include "core/system/TAsyncCommand.h"
 #include "ThreadTestSupport.h"
 
 #include <gtest/gtest.h>
@@ -264,4 +265,23 @@ TEST(InvokerSerializer, OnALoopTimerKeepsEachPostersOrder)
             EXPECT_EQ(order[i], nextB++);
     }
     loop.Stop();
+}
+
+TEST(AsyncCommand, PostsTheCallWithoutWaitingAndKeepsIt)
+{
+    struct Counter
+    {
+        int calls = 0;
+        void Hit() { ++calls; }
+    } counter;
+    CManualInvoker invoker;
+    TAsyncCommand<Counter> command(&invoker, &counter, &Counter::Hit);
+    command.Execute();
+    command.Execute();
+    EXPECT_EQ(counter.calls, 0) << "nothing runs before the invoker's thread does";
+    EXPECT_EQ(invoker.RunAll(), 2);
+    EXPECT_EQ(counter.calls, 2) << "the posted command stays the async command's, reused each time";
+    TAsyncCommand<Counter> unbound;
+    unbound.Execute();
+    EXPECT_EQ(invoker.RunAll(), 0);
 }

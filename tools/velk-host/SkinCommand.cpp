@@ -5,6 +5,7 @@
 #include "Commands.h"
 #include "ModelValues.h"
 #include "SkinMenuInput.h"
+#include "SkinDragDropOptions.h"
 
 #include "appengine/factory/ModelLookups.h"
 #include "appengine/skinwidget/CGUISkinWidget.h"
@@ -33,6 +34,7 @@ struct SSkinOptions
     std::vector<std::string> assignments;
     std::vector<std::string> gets;
     std::vector<std::string> inputs;
+    VelkHost::SSkinDragDropOptions dragDrop;
 };
 
 // False (with the line to print) when the skin has no such object.
@@ -240,6 +242,7 @@ int RunSkin(const SSkinOptions& options)
             StandIn::PumpMessages();
             PlayInput(frame.GetHandle(), options.inputs);
         }
+        VelkHost::PlaySkinDragDrop(frame.GetHandle(), widget, options.dragDrop);
         for (const std::string& id : options.gets) {
             const std::string line = GetValue(objects, id);
             valuesFound = valuesFound && line.rfind("error: ", 0) != 0;
@@ -311,6 +314,7 @@ void RegisterSkinCommand(CLI::App& tool)
                 return ParseInputStep(text, step);
             },
             std::string()));
+    VelkHost::AddSkinDragDropOptions(command, options->dragDrop);
     command.SetRun([options] { return RunSkin(*options); });
 }
 

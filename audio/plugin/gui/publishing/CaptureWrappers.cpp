@@ -2,6 +2,7 @@
 
 #include "appengine/model/ISkinModel.h"
 #include "appengine/model/ISkinModelExposure.h"
+#include "appengine/model/ImportObjects.h"
 
 #include <memory>
 #include <string>
@@ -11,33 +12,10 @@ namespace Velk::Audio::Plugin {
 
 namespace {
 
-std::string FullName(const char* model, const char* name)
-{
-    std::string full = model ? model : "";
-    if (!full.empty())
-        full += '.';
-    return full + (name ? name : "");
-}
-
 bool Walk(Velk::AppEngine::ISkinModel& target, const Velk::AppEngine::ISkinModel& source,
           const Velk::AppEngine::ISkinModelExposure* include, const Velk::AppEngine::ISkinModelExposure* exclude)
 {
-    const auto& dictionary = source.GetObjectsDictionary();
-    std::unique_ptr<Velk::Containers::IIterator<Velk::Runtime::IDynamicObject>> objects(dictionary.GetObjects());
-    std::unique_ptr<Velk::Containers::IConstValueIterator<const char*>> names(dictionary.GetNames());
-    if (!objects || !names)
-        return true;
-    bool ok = true;
-    objects->Start();
-    names->Start();
-    while (!names->IsDone() && !objects->IsDone()) {
-        const std::string full = FullName(source.GetName(), names->GetValue());
-        if ((!include || include->IsExposed(full.c_str())) && !(exclude && exclude->IsExposed(full.c_str())))
-            ok = target.GetObjectsDictionary().AddObject(full.c_str(), objects->GetValue(), false) && ok;
-        objects->Next();
-        names->Next();
-    }
-    return ok;
+    return Velk::AppEngine::ImportObjects(target, source, include, exclude, source.GetName());
 }
 
 } // namespace
