@@ -453,6 +453,15 @@ public:
     bool PreParseXYCurvesElement(const Attributes& attributes);
     bool PreParseGridElement(const Attributes& attributes);
 
+    // ======================================================================
+    // s37r: colour maps and curve grids (SkinUIGraphElements.cpp); the shared
+    // value-text, button-image and tooltip steps (SkinUITextAndPadElements.cpp)
+    bool StartCurveGrid(const Attributes& attributes);
+    bool StartCurveOverTimeColorMap(const Attributes& attributes);
+    bool StartSurfaceColormap2DPlot(const Attributes& attributes);
+    // Pre-parse collector: "surface_id", then the drag and drop ids.
+    bool PreParseSurfaceElement(const Attributes& attributes);
+
 private:
     struct SFontRecord
     {

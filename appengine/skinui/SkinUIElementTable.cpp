@@ -76,6 +76,10 @@ const std::vector<H::SElementRow>& H::GetElementTable()
         {"SYSTEM_PARAM_CHECKBOX", &H::StartSystemParamCheckbox, &H::EndWidget},
         {"SYSTEM_PARAM_DROPDOWN_LIST", &H::StartSystemParamDropdownList, &H::EndWidget},
         {"SYSTEM_ACTION_BUTTON", &H::StartSystemActionButton, &H::EndWidget},
+        // Colour maps and curve grids (s37r)
+        {"CURVE_GRID", &H::StartCurveGrid, &H::EndWidget},
+        {"CURVE_OVER_TIME_COLOR_MAP", &H::StartCurveOverTimeColorMap, &H::EndWidget},
+        {"SURFACE_COLORMAP_2DPLOT", &H::StartSurfaceColormap2DPlot, &H::EndWidget},
     };
     return s_table;
 }
@@ -227,6 +231,10 @@ void H::RegisterPreParseHandlers()
         {"IMAGE_ACTION_BUTTON", &H::PreParseActionElement, nullptr},
         {"INVISIBLE_ACTION_BUTTON", &H::PreParseActionElement, nullptr},
         {"SYSTEM_ACTION_BUTTON", &H::PreParseActionElement, nullptr},
+        // Colour maps and curve grids (s37r)
+        {"CURVE_GRID", &H::PreParseCurveElement, nullptr},
+        {"CURVE_OVER_TIME_COLOR_MAP", &H::PreParseCurveElement, nullptr},
+        {"SURFACE_COLORMAP_2DPLOT", &H::PreParseSurfaceElement, nullptr},
     };
     for (const SElementRow& row : s_table)
         RegisterStartHandler(*m_parser, row.element, this, row.start);
