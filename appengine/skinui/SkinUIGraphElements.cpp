@@ -19,6 +19,7 @@
 #include "widgets/plotwidgets/CGUIGrid.h"
 #include "widgets/plotwidgets/CXYCurvesViewer.h"
 
+#include <functional>
 #include <string>
 #include <type_traits>
 
@@ -87,9 +88,11 @@ struct SDrawerRow
     bool paramAttributes;
 };
 
-template <class TOwner, class TValue>
+// The wrapper's owner is the drawer itself, whatever class declares the
+// accessors; TSet is what the setter takes (int for enumerations).
+template <class TValue, class TSet = TValue, class TOwner, class TGet, class TSetter>
 bool PublishDrawerRow(CSkinModelFactory& factory, const H::Attributes& attributes, TOwner& owner,
-                      const SDrawerRow& row, TValue (TOwner::*get)() const, void (TOwner::*set)(TValue))
+                      const SDrawerRow& row, TGet get, TSetter set)
 {
     using namespace Velk::DataModel::Objects;
     const char* id = attributes.GetValue("id");
@@ -105,12 +108,12 @@ bool PublishDrawerRow(CSkinModelFactory& factory, const H::Attributes& attribute
     info.SetType(row.type);
     info.SetMin(0);
     info.SetMax(row.max);
-    info.SetDefault(double((owner.*get)()));
+    info.SetDefault(double(std::invoke(get, owner)));
     if (row.text)
         info.SetValueToText(new CEnumToText(row.text), true);
     if (row.attributes && row.paramAttributes)
         result = ApplyParamAttributesWithPrefix(factory, info, attributes, row.attributes) && result;
-    auto* wrapper = Velk::DataModel::CreateCaptureValueWrapper<IConstParamInfo, TOwner, TValue, TValue>(
+    auto* wrapper = Velk::DataModel::CreateCaptureValueWrapper<IConstParamInfo, TOwner, TValue, TSet>(
         &owner, info, get, set);
     return model->AddParam(name.c_str(), wrapper, &factory.GetRequiredIdSet(), true) && result;
 }
@@ -162,21 +165,24 @@ bool FinishCurveGraph(H& handler, TGraph* graph, const H::Attributes& attributes
     Velk::Graphics::CColor3 colour;
     ReadColorAttribute(colour, attributes, "color", handler.GetTextColor());
     auto& drawer = graph->GetDrawer();
-    GW::CLinePlotGraphicsBase& lines = drawer;
     drawer.SetColor(colour);
     handler.ApplyWidgetSize(*graph, attributes);
     CSkinModelFactory& factory = handler.GetModelFactory();
     result = PublishExtraPixels(factory, attributes, drawer) && result;
     using TDrawer = std::decay_t<decltype(drawer)>;
-    using TLines = GW::CLinePlotGraphicsBase;
-    result = PublishDrawerRow(factory, attributes, lines, kAntiAliasRow, &TLines::IsAntiAlias, &TLines::SetAntiAlias) &&
+    result = PublishDrawerRow<bool>(factory, attributes, drawer, kAntiAliasRow, &TDrawer::IsAntiAlias,
+                                    &TDrawer::SetAntiAlias) &&
              result;
     if constexpr (std::is_same_v<TDrawer, GW::CXYCurvesGraphics>) {
-        result = PublishDrawerRow(factory, attributes, lines, kGraphStyleRow, &TLines::GetGraphStyle,
-                                  &TLines::SetGraphStyle) &&
+        using EStyle = GW::CXYCurvesGraphics::EGraphStyle;
+        result = PublishDrawerRow<EStyle, int>(
+                     factory, attributes, drawer, kGraphStyleRow,
+                     [](TDrawer& d) { return d.GetGraphStyle() == GW::CXYCurvesGraphics::kCurve ? EStyle::kCurve
+                                                                                                   : EStyle::kDots; },
+                     &TDrawer::SetGraphStyle) &&
                  result;
-        result = PublishDrawerRow(factory, attributes, drawer, kPositionsRow, &TDrawer::GetPointsCount,
-                                  &TDrawer::SetPointsCount) &&
+        result = PublishDrawerRow<int>(factory, attributes, drawer, kPositionsRow, &TDrawer::GetPointsCount,
+                                       &TDrawer::SetPointsCount) &&
                  result;
     }
     return handler.AttachLightWidget(graph, attributes, false, true, true, true, true) && result;
@@ -279,11 +285,11 @@ bool H::StartGrid(const Attributes& attributes)
     CSkinModelFactory& factory = GetModelFactory();
     result = PublishExtraPixels(factory, attributes, drawer) && result;
     using TDrawer = GW::CGridGraphics;
-    result = PublishDrawerRow(factory, attributes, drawer, kXSubdivRow, &TDrawer::GetXSubdivCount,
-                              &TDrawer::SetXSubdivCount) &&
+    result = PublishDrawerRow<int>(factory, attributes, drawer, kXSubdivRow, &TDrawer::GetXSubdivCount,
+                                   &TDrawer::SetXSubdivCount) &&
              result;
-    result = PublishDrawerRow(factory, attributes, drawer, kYSubdivRow, &TDrawer::GetYSubdivCount,
-                              &TDrawer::SetYSubdivCount) &&
+    result = PublishDrawerRow<int>(factory, attributes, drawer, kYSubdivRow, &TDrawer::GetYSubdivCount,
+                                   &TDrawer::SetYSubdivCount) &&
              result;
     return AttachLightWidget(grid, attributes, false, true, true, true, true) && result;
 }
@@ -304,7 +310,7 @@ bool H::StartCurveOverTimeColorMap(const Attributes& attributes)
     CSkinModelFactory& factory = GetModelFactory();
     result = PublishExtraPixels(factory, attributes, drawer) && result;
     using TDrawer = GW::CGUICurveOverTimeColorMapDrawer;
-    result = PublishDrawerRow(factory, attributes, drawer, kPausedRow, &TDrawer::IsPaused, &TDrawer::SetPaused) &&
+    result = PublishDrawerRow<bool>(factory, attributes, drawer, kPausedRow, &TDrawer::IsPaused, &TDrawer::SetPaused) &&
              result;
     return AttachLightWidget(map, attributes, false, true, true, true, true) && result;
 }
