@@ -486,8 +486,10 @@ bool H::PublishPushedState(CPushableWidgetState& state, const Attributes& attrib
     CParamInfo info(Velk::DataModel::Objects::kParamTypeBoolean, 0, 1, state.IsPushed() ? 1 : 0);
     info.SetName("Pushed");
     info.SetValueToText(new CEnumToText("up;down"), true);
-    auto* object = Velk::DataModel::CreateConstCaptureValueWrapper<IConstParamInfo, CPushableWidgetState, bool>(
-        &state, info, [](CPushableWidgetState& s) { return s.IsPushed(); }, &state.GetPushedChangedEvent());
+    // A read-write wrapper of which the model only sees the read-only face.
+    auto* object = Velk::DataModel::CreateCaptureValueWrapper<IConstParamInfo, CPushableWidgetState, bool, bool>(
+        &state, info, [](CPushableWidgetState& s) { return s.IsPushed(); },
+        [](CPushableWidgetState& s, bool pushed) { s.SetPushed(pushed); }, &state.GetPushedChangedEvent());
     return model->AddConstParam(name.c_str(), object, &factory.GetRequiredIdSet(), true);
 }
 
