@@ -465,11 +465,17 @@ public:
     bool PreParseGridElement(const Attributes& attributes);
 
     // ======================================================================
-    // s37r: colour maps and curve grids (SkinUIGraphElements.cpp); the shared
+    // s37r: colour maps, curve grids, scales and rulers (SkinUIGraphElements.cpp); the shared
     // value-text, button-image and tooltip steps (SkinUITextAndPadElements.cpp)
     bool StartCurveGrid(const Attributes& attributes);
     bool StartCurveOverTimeColorMap(const Attributes& attributes);
     bool StartSurfaceColormap2DPlot(const Attributes& attributes);
+    bool StartColorScale(const Attributes& attributes);
+    bool StartCurveXScale(const Attributes& attributes);
+    bool StartCurveYScale(const Attributes& attributes);
+    bool StartRuler(const Attributes& attributes);
+    // Pre-parse collector: "param_info_id", then the drag and drop ids.
+    bool PreParseParamInfoElement(const Attributes& attributes);
     // Pre-parse collector: "surface_id", then the drag and drop ids.
     bool PreParseSurfaceElement(const Attributes& attributes);
     // The text of a value: "content" and the number format, behind the

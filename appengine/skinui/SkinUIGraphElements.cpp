@@ -12,7 +12,10 @@
 #include "datamodel/objects/IParamInfo.h"
 #include "datamodel/runtime/ModelTypeInfo.h"
 #include "datamodel/objects/CEnumToText.h"
+#include "appengine/publish/PublishFontProperties.h"
+#include "widgets/plotwidgets/CGUIColorScaleViewer.h"
 #include "widgets/plotwidgets/CGUICurveGridViewer.h"
+#include "widgets/plotwidgets/CGUIRuler.h"
 #include "widgets/plotwidgets/CGUICurveOverTimeColorMap.h"
 #include "widgets/plotwidgets/CGUICurveViewer.h"
 #include "widgets/plotwidgets/CGUISurfaceColorMap.h"
@@ -188,7 +191,7 @@ bool FinishCurveGraph(H& handler, TGraph* graph, const H::Attributes& attributes
     return handler.AttachLightWidget(graph, attributes, false, true, true, true, true) && result;
 }
 
-// The low and high colours of a colour map.
+// The low and high colours of a colour map or scale, and the maps' smoothing.
 template <class TDrawer>
 void ApplyColorMapColours(TDrawer& drawer, const H::Attributes& attributes)
 {
@@ -197,8 +200,9 @@ void ApplyColorMapColours(TDrawer& drawer, const H::Attributes& attributes)
     ReadColorAttribute(high, attributes, "high_color", Velk::Graphics::CColor3 {255, 255, 255});
     drawer.SetLowColor(low);
     drawer.SetHighColor(high);
-    drawer.SetSmoothing(!AttributeEquals(attributes, "anti_alias", "false") &&
-                        !AttributeEquals(attributes, "anti_alias", "0"));
+    if constexpr (requires { drawer.SetSmoothing(true); })
+        drawer.SetSmoothing(!AttributeEquals(attributes, "anti_alias", "false") &&
+                            !AttributeEquals(attributes, "anti_alias", "0"));
 }
 
 } // namespace
@@ -327,6 +331,84 @@ bool H::StartSurfaceColormap2DPlot(const Attributes& attributes)
     ApplyWidgetSize(*map, attributes);
     result = PublishExtraPixels(GetModelFactory(), attributes, map->GetDrawer()) && result;
     return AttachLightWidget(map, attributes, false, true, true, true, true) && result;
+}
+
+bool H::StartColorScale(const Attributes& attributes)
+{
+    PushStyleContext(attributes, false);
+    auto* scale = new GW::CGUIColorScaleViewer();
+    BindParamInfo("param_info_id", scale->GetConfig(), attributes);
+    scale->ApplyOptions(attributes);
+    const bool result = ApplyParamViewAttributes(scale->GetConfig(), attributes);
+    ApplyColorMapColours(scale->GetDrawer(), attributes);
+    ApplyWidgetSize(*scale, attributes);
+    return AttachLightWidget(scale, attributes, false, true, true, true, true) && result;
+}
+
+namespace {
+
+// The labels of a ruler: their colour and the current font.
+void ApplyLabelStyle(H& handler, GW::CGUIRulerGraphics& drawer, const H::Attributes& attributes)
+{
+    Velk::Graphics::CColor3 colour;
+    ReadColorAttribute(colour, attributes, "color", handler.GetTextColor());
+    drawer.SetTextColor(colour);
+    if (const Velk::Graphics::CSharedFont* font = handler.GetCurrentFont())
+        drawer.SetFont(font->GetDescription());
+}
+
+// The two rulers of a curve's axes.
+template <class TRuler>
+bool BuildCurveRuler(H& handler, TRuler* ruler, const H::Attributes& attributes)
+{
+    handler.BindCurve("curve_id", ruler->GetCurveViewer(), attributes);
+    ruler->ApplyOptions(attributes);
+    bool result = handler.ApplyXYViewAttributes(ruler->GetCurveViewer(), attributes);
+    auto& drawer = ruler->GetDrawer();
+    result = handler.ApplyValueTextAttributes(drawer.GetLabelText().GetTextConverter(), attributes) && result;
+    ApplyLabelStyle(handler, drawer, attributes);
+    handler.ApplyWidgetSize(*ruler, attributes);
+    return handler.AttachLightWidget(ruler, attributes, false, true, true, true, true) && result;
+}
+
+} // namespace
+
+bool H::StartCurveXScale(const Attributes& attributes)
+{
+    PushStyleContext(attributes, false);
+    return BuildCurveRuler(*this, new GW::CGUIXCurveRuler(), attributes);
+}
+
+bool H::StartCurveYScale(const Attributes& attributes)
+{
+    PushStyleContext(attributes, false);
+    return BuildCurveRuler(*this, new GW::CGUIYCurveRuler(), attributes);
+}
+
+bool H::StartRuler(const Attributes& attributes)
+{
+    PushStyleContext(attributes, false);
+    auto* ruler = new GW::CGUIRuler();
+    auto& drawer = ruler->GetDrawer();
+    BindParamInfo("param_info_id", ruler->GetConfig(), attributes);
+    bool result = ApplyParamViewAttributes(ruler->GetConfig(), attributes);
+    result = ApplyValueTextAttributes(drawer.GetLabelText().GetTextConverter(), attributes) && result;
+    // The text rows first; the ruler's own alignment defaults then apply.
+    result = ApplyTextDrawerAttributes(drawer.GetTextDrawer(), attributes) && result;
+    ruler->ApplyOptions(attributes, PixelScaleFactor());
+    ApplyLabelStyle(*this, drawer, attributes);
+    ApplyWidgetSize(*ruler, attributes);
+    result = AttachLightWidget(ruler, attributes, false, false, true, true, true) && result;
+    // Under the names the text drawer's fonts took; a refusal counts.
+    return PublishFontProperties(GetModelFactory(), PixelScaleFactor(), attributes.GetValue("id"), attributes,
+                                 &drawer) &&
+           result;
+}
+
+bool H::PreParseParamInfoElement(const Attributes& attributes)
+{
+    m_modelFactory->AddRequiredIdFromAttribute(attributes, "param_info_id");
+    return CollectDragDropIds(attributes);
 }
 
 bool H::PreParseSurfaceElement(const Attributes& attributes)

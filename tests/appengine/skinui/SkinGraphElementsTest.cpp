@@ -7,6 +7,8 @@
 #include "widgets/plotwidgets/CGUICurveGridViewer.h"
 #include "widgets/plotwidgets/CGUICurveOverTimeColorMap.h"
 #include "widgets/plotwidgets/CGUICurveViewer.h"
+#include "widgets/plotwidgets/CGUIColorScaleViewer.h"
+#include "widgets/plotwidgets/CGUIRuler.h"
 #include "widgets/plotwidgets/CGUISurfaceColorMap.h"
 #include "widgets/plotwidgets/CGUIGrid.h"
 #include "widgets/plotwidgets/CXYCurvesViewer.h"
@@ -263,6 +265,29 @@ TEST_F(SkinGraphElementsTest, ColourMapsAndCurveGridsPublishTheirExtraPixels)
         EXPECT_EQ(Value("g.y_extra_pixels"), 0) << row.element;
     }
     EXPECT_NE(Find<GW::CGUISurfaceColorMap>(), nullptr);
+}
+
+TEST_F(SkinGraphElementsTest, RulersAndScalesLabelTheirAxes)
+{
+    host.ui.SetScaleFactor(2);
+    ASSERT_TRUE(Load(R"(<SKIN><PARAM id="p" max="10"/><CURVE id="c"/><ROW>
+        <RULER id="r" param_info_id="p" orientation="vertical" margin="3" value_format=".3" width="30" height="80"/>
+        <COLOR_SCALE param_info_id="p" width="10" height="80"/>
+        <CURVE_XSCALE curve_id="c" h_margin="4" width="80" height="20"/>
+      </ROW></SKIN>)"))
+        << Dump();
+    EXPECT_EQ(0, log.Count(1)) << Dump();
+    auto* ruler = Find<GW::CGUIRuler>();
+    ASSERT_NE(ruler, nullptr);
+    auto& drawer = ruler->GetDrawer();
+    EXPECT_TRUE(drawer.IsVertical());
+    EXPECT_EQ(drawer.GetMargin(), 6) << "3 at scale 2";
+    EXPECT_EQ(drawer.GetTextDrawer().GetTextFormat().horizontalAlignment, 2) << "a vertical ruler aligns right";
+    EXPECT_STREQ(drawer.GetLabelText().GetTextConverter().m_converter.GetValueFormat(), ".3");
+    EXPECT_NE(Find<GW::CGUIColorScaleViewer>(), nullptr);
+    auto* scale = Find<GW::CGUIXCurveRuler>();
+    ASSERT_NE(scale, nullptr);
+    EXPECT_EQ(scale->GetDrawer().GetMargin(), 4) << "a curve's scale keeps its margin unscaled";
 }
 
 } // namespace
