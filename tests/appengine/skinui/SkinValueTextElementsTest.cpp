@@ -155,11 +155,20 @@ TEST_F(SkinValueTextElementsTest, FineEditDialogIsOffOnlyForFalseOrZero)
 TEST_F(SkinValueTextElementsTest, ActionWinsOverActionIdAndButtonsRunTheirAction)
 {
     ASSERT_TRUE(Load(R"(<SKIN>
-        <ACTION type="Count" id="a"/><ACTION type="Count" id="b"/>
-        <ROW><INVISIBLE_ACTION_BUTTON action="a" action_id="b" width="20" height="10"/></ROW>
+        <ACTION type="Count" id="a"/><ACTION type="Count" id="b"/><PARAM id="seen"/>
+        <PARAM_LINK from="ab.pushed" to="seen"/>
+        <ROW><INVISIBLE_ACTION_BUTTON id="ab" action="a" action_id="b" width="20" height="10"/></ROW>
       </SKIN>)")) << Dump();
     auto* button = Find<GW::CGUIInvisibleActionButton>();
     ASSERT_NE(button, nullptr);
+    Velk::Runtime::IDynamicObject* pushed = host.ui.GetSkinModel().GetObjectsDictionary().GetObject("ab.pushed");
+    ASSERT_NE(pushed, nullptr);
+    EXPECT_EQ(Param("ab.pushed"), nullptr) << "read-only";
+    button->GetPushableState().SetPushed(true);
+    EXPECT_EQ(static_cast<Velk::DataModel::ModelFaces::IConstParam*>(
+                  pushed->GetInterface(Velk::Runtime::ModelInterfaceIds::kConstCaptureParam))
+                  ->GetValue(),
+              1);
     ASSERT_NE(button->GetActionControl().GetAction(), nullptr);
     button->GetActionControl().GetAction()->Execute();
     EXPECT_EQ(runs["a"], 1);
