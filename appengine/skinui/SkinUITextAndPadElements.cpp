@@ -472,10 +472,10 @@ bool H::StartXyzParamScratchPad(const Attributes& attributes)
         CParamInfo info(kParamTypeInteger, 0, 2147483647.0, axis.Get());
         info.SetName(property.c_str());
         result = ApplyParamAttributesWithPrefix(factory, info, attributes, name.c_str()) && result;
-        auto* adapter = new CPadPixelRange(pad, i);
-        factory.HandToModel(adapter);
-        auto* wrapper = Velk::DataModel::CreateCaptureValueWrapper<IConstParamInfo, CPadPixelRange, double, double>(
-            adapter, info, &CPadPixelRange::Get, &CPadPixelRange::Set);
+        // The pad itself owns the row: the axis is bound into the accessors.
+        auto* wrapper = Velk::DataModel::CreateCaptureValueWrapper<IConstParamInfo, GW::CParamScratchPad, int, int>(
+            pad, info, [i](GW::CParamScratchPad& p) { return int(CPadPixelRange(&p, i).Get()); },
+            [i](GW::CParamScratchPad& p, int value) { CPadPixelRange(&p, i).Set(value); });
         result = model->AddParam(property.c_str(), wrapper, &factory.GetRequiredIdSet(), true) && result;
     }
     ApplyWidgetSize(*pad, attributes);
