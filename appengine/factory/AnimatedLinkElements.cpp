@@ -58,9 +58,9 @@ bool CSkinModelFactory::StartParamToStringLink(const IConstNamedAttributes& attr
     Connect<CCaptureParamToStringLink, ICaptureStringObject>(link, &CCaptureParamToStringLink::SetTarget, to.c_str());
     ApplyLinkTrigger(attributes, *link);
     const bool enabled = ExposeEnabledParam(*link, attributes, nullptr);
-    const char* content = attributes.GetValue("content");
-    link->m_textMaker.SetTemplate(content ? content : "{value}");
-    const bool formatted = ApplyNumberFormatAttributes(link->m_textMaker.m_converter, attributes, nullptr);
+    // A skin's link shows the value unless it says otherwise.
+    link->m_textMaker.SetTemplate("{value}");
+    const bool formatted = ApplyValueTextAttributes(link->m_textMaker, attributes, nullptr);
     return enabled && formatted;
 }
 

@@ -54,6 +54,7 @@ class CCurveFromParamOverTime;
 class CMultipleCaptureCurveLink;
 class CMultipleCaptureParamLink;
 class CMultipleCaptureStringLink;
+class CParamDataToText;
 class CParamInfo;
 class CParamValueToText;
 class IParamInfo;
@@ -376,6 +377,10 @@ public:
                                   bool subObjects = true);
     bool ApplyNumberFormatAttributes(DataModel::Objects::CParamValueToText& converter,
                                      const Velk::Containers::IConstNamedAttributes& attributes, const char* prefix);
+    // The text of a value: prefix + "content" as the template when given,
+    // then the number format under the same prefix.
+    bool ApplyValueTextAttributes(DataModel::Objects::CParamDataToText& text,
+                                  const Velk::Containers::IConstNamedAttributes& attributes, const char* prefix);
 
     // Element handlers of the parse pass.
     bool StartModel(const Velk::Containers::IConstNamedAttributes& attributes);

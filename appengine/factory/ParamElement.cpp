@@ -15,6 +15,7 @@
 #include "datamodel/objects/CEnumToText.h"
 #include "datamodel/objects/CParamValueToText.h"
 #include "datamodel/objects/IObjectInfo.h"
+#include "datamodel/templates/CParamDataToText.h"
 #include "datamodel/values/CustomPropertyFiles.h"
 
 #include <algorithm>
@@ -126,6 +127,14 @@ bool CSkinModelFactory::ApplyNumberFormatAttributes(CParamValueToText& converter
     converter.SetSignificantDigits(GetIntAttribute(attributes, Named(prefix, "significant_digits").c_str(), -1));
     converter.SetAddSpaceAfterValue(IsAttributeTrue(attributes, Named(prefix, "add_space_after_value").c_str()));
     return true;
+}
+
+bool CSkinModelFactory::ApplyValueTextAttributes(CParamDataToText& text, const IConstNamedAttributes& attributes,
+                                                 const char* prefix)
+{
+    if (const char* content = Value(attributes, Named(prefix, "content")))
+        text.SetTemplate(content);
+    return ApplyNumberFormatAttributes(text.m_converter, attributes, prefix);
 }
 
 bool CSkinModelFactory::ApplyParamInfoAttributes(IParamInfo& info, const IConstNamedAttributes& attributes,

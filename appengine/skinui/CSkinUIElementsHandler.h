@@ -72,6 +72,17 @@ class ILayoutOptions;
 class ITableLayoutRow;
 } // namespace Velk::Layout
 
+// The shared value-text, button-image and tooltip steps (s37r).
+namespace Velk::DataModel::GUIWidgets {
+class CPushableImageWidgetGraphics;
+}
+namespace Velk::DataModel::Objects {
+class CParamDataToText;
+}
+namespace Velk::GUI::Widgets {
+class CTooltipBase;
+}
+
 namespace Velk::AppEngine {
 
 class CCustomWidgetParser;
@@ -482,6 +493,30 @@ public:
     // A new item under the top of the menu stack or in the current popup
     // (queued by the caller); null, with the error logged, outside a menu.
     CMenuItemConnect* PlaceMenuItem(bool keepPopup);
+    // s37r: colour maps, curve grids, scales and rulers (SkinUIGraphElements.cpp); the shared
+    // value-text, button-image and tooltip steps (SkinUITextAndPadElements.cpp)
+    bool StartCurveGrid(const Attributes& attributes);
+    bool StartCurveOverTimeColorMap(const Attributes& attributes);
+    bool StartSurfaceColormap2DPlot(const Attributes& attributes);
+    bool StartColorScale(const Attributes& attributes);
+    bool StartCurveXScale(const Attributes& attributes);
+    bool StartCurveYScale(const Attributes& attributes);
+    bool StartRuler(const Attributes& attributes);
+    // Pre-parse collector: "param_info_id", then the drag and drop ids.
+    bool PreParseParamInfoElement(const Attributes& attributes);
+    // Pre-parse collector: "surface_id", then the drag and drop ids.
+    bool PreParseSurfaceElement(const Attributes& attributes);
+    // The text of a value: "content" and the number format, behind the
+    // prefix (CSkinModelFactory::ApplyValueTextAttributes).
+    bool ApplyValueTextAttributes(Velk::DataModel::Objects::CParamDataToText& text, const Attributes& attributes,
+                                  const char* prefix = nullptr);
+    // "image" and its state forms into an image button's drawer, sized to
+    // them. Always true.
+    bool LoadButtonImages(Velk::DataModel::GUIWidgets::CPushableImageWidgetGraphics& graphics,
+                          const Attributes& attributes);
+    // "show_on_click", and the tooltip font with the element's font
+    // attributes. Always true.
+    bool ApplyTooltipAttributes(Velk::GUI::Widgets::CTooltipBase& tooltip, const Attributes& attributes);
 
 private:
     struct SFontRecord

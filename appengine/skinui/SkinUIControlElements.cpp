@@ -11,6 +11,7 @@
 #include "appengine/skinui/ISkinResourceProvider.h"
 #include "appengine/skinui/ParamInfoLookup.h"
 #include "appengine/skinui/SkinUIControlBinding.h"
+#include "appengine/skinui/SkinUIStateImages.h"
 #include "appengine/skinwidget/ISkinUI.h"
 #include "appengine/wrappers/TCaptureValueWrapper.h"
 #include "core/events/CEventProvider.h"
@@ -76,25 +77,8 @@ const char* ElementId(const H::Attributes& attributes)
     return IsNullOrEmpty(id) ? nullptr : id;
 }
 
-// The images of one attribute name into the state slots of a drawer; a
-// missing attribute leaves its slot empty.
-template <class TSetImage>
-void LoadStateImages(H& handler, const H::Attributes& attributes, const char* name,
-                     std::initializer_list<std::pair<int32_t, const char*>> states, TSetImage set)
-{
-    for (const auto& [state, suffix] : states) {
-        Velk::Graphics::ISharedImageResource* image = nullptr;
-        Velk::Graphics::ISharedImageResource* mask = nullptr;
-        handler.LoadElementImage(attributes, {name, suffix}, image, mask);
-        if (image || mask)
-            set(state, image, mask);
-    }
-}
-
-// Image states of pressable widgets, and of the widgets' plain states.
-constexpr std::initializer_list<std::pair<int32_t, const char*>> kPushableStates = {
-    {1, nullptr}, {0, "_disabled"}, {3, "_hover"}, {2, "_focus"}, {4, "_pushed"}};
-constexpr std::initializer_list<std::pair<int32_t, const char*>> kWidgetStates = {
+// Image states of the widgets that are never pushed.
+constexpr std::initializer_list<SStateImageSlot> kWidgetStates = {
     {1, nullptr}, {0, "_disabled"}, {3, "_hover"}, {2, "_focus"}};
 
 // The mouse settings knobs and sliders share.
@@ -502,8 +486,10 @@ bool H::PublishPushedState(CPushableWidgetState& state, const Attributes& attrib
     CParamInfo info(Velk::DataModel::Objects::kParamTypeBoolean, 0, 1, state.IsPushed() ? 1 : 0);
     info.SetName("Pushed");
     info.SetValueToText(new CEnumToText("up;down"), true);
-    auto* object = Velk::DataModel::CreateConstCaptureValueWrapper<IConstParamInfo, CPushableWidgetState, bool>(
-        &state, info, [](CPushableWidgetState& s) { return s.IsPushed(); }, &state.GetPushedChangedEvent());
+    // A read-write wrapper of which the model only sees the read-only face.
+    auto* object = Velk::DataModel::CreateCaptureValueWrapper<IConstParamInfo, CPushableWidgetState, bool, bool>(
+        &state, info, [](CPushableWidgetState& s) { return s.IsPushed(); },
+        [](CPushableWidgetState& s, bool pushed) { s.SetPushed(pushed); }, &state.GetPushedChangedEvent());
     return model->AddConstParam(name.c_str(), object, &factory.GetRequiredIdSet(), true);
 }
 
@@ -547,7 +533,7 @@ bool H::StartImageParamKnob(const Attributes& attributes)
     knob->SetHorizontal(read.Is("orientation", "horizontal"));
     auto& graphics = knob->GetKnobGraphics();
     graphics.SetImageOrientation(!read.Is("image_orientation", "horizontal"));
-    LoadStateImages(*this, attributes, "image", kPushableStates,
+    LoadStateImages(*this, attributes, "image", kPushableImageStates,
                     [&](int32_t state, auto* image, auto* mask) { graphics.SetImage(state, image, mask); });
     graphics.FitSizeToFrames();
     return FinishControl(*this, knob, attributes, false, result);
@@ -668,7 +654,7 @@ bool H::StartImageParamButton(const Attributes& attributes)
     button->SetLoop(read.OptOut("loop"));
     button->GetUserControl().SetResetModifierKey(GetResetModifierKey(attributes));
     const bool result = ApplyControlAndKeys(*this, button->GetParamControl(), button->GetUserControl(), attributes);
-    LoadStateImages(*this, attributes, "image", kPushableStates,
+    LoadStateImages(*this, attributes, "image", kPushableImageStates,
                     [&](int32_t state, auto* image, auto* mask) { drawer.SetImage(state, image, mask); });
     drawer.FitSizeToFrames();
     return FinishParamButton(*this, button, attributes, false, result);
@@ -691,11 +677,8 @@ bool H::StartImageParamToggleSwitch(const Attributes& attributes)
     auto* toggle = new Velk::DataModel::GUIWidgets::CGUIImageParamToggleSwitch();
     const bool result = ApplyControlAndKeys(*this, toggle->GetParamControl(), toggle->GetUserControl(), attributes);
     BindParam("param_id", toggle->GetParamControl(), attributes);
-    auto& drawer = toggle->GetDrawer();
-    LoadStateImages(*this, attributes, "image", kPushableStates,
-                    [&](int32_t state, auto* image, auto* mask) { drawer.SetImage(state, image, mask); });
-    drawer.FitSizeToImages();
-    return FinishControl(*this, toggle, attributes, false, result);
+    const bool loaded = LoadButtonImages(toggle->GetDrawer(), attributes);
+    return FinishControl(*this, toggle, attributes, false, result && loaded);
 }
 
 bool H::StartInvisibleParamToggleSwitch(const Attributes& attributes)
@@ -755,6 +738,9 @@ bool ApplyMenuButtonAttributes(H& handler, TButton& button, const H::Attributes&
     const CPrefixedAttributes read(attributes);
     button.GetDropDownControl().SetReverseMouseWheel(read.Is("reverse_mouse_wheel", "true"));
     button.GetDropDownControl().SetWheelEndDelay(read.Integer("mouse_wheel_end_capture_delay_ms", 200));
+    result = handler.ApplyValueTextAttributes(button.GetDropDownAction().GetItemTextViewer().GetTextConverter(),
+                                              attributes) &&
+             result;
     handler.BindParam("param_id", control, attributes);
     if (attributes.GetValue("display_param_info_id")) {
         auto& display = button.GetDropDownAction().GetDisplayConfig();
@@ -770,11 +756,8 @@ bool H::StartImageParamMenuButton(const Attributes& attributes)
 {
     PushStyleContext(attributes, false);
     auto* button = NewTimedControl<Velk::DataModel::GUIWidgets::CGUIImageParamDropDownList>(GetModelFactory());
-    const bool result = ApplyMenuButtonAttributes(*this, *button, attributes);
-    auto& drawer = button->GetDrawer();
-    LoadStateImages(*this, attributes, "image", kPushableStates,
-                    [&](int32_t state, auto* image, auto* mask) { drawer.SetImage(state, image, mask); });
-    drawer.FitSizeToImages();
+    bool result = ApplyMenuButtonAttributes(*this, *button, attributes);
+    result = LoadButtonImages(button->GetDrawer(), attributes) && result;
     return FinishControl(*this, button, attributes, false, result);
 }
 

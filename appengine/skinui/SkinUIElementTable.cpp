@@ -81,6 +81,14 @@ const std::vector<H::SElementRow>& H::GetElementTable()
         {"SYSTEM_PARAM_CHECKBOX", &H::StartSystemParamCheckbox, &H::EndWidget},
         {"SYSTEM_PARAM_DROPDOWN_LIST", &H::StartSystemParamDropdownList, &H::EndWidget},
         {"SYSTEM_ACTION_BUTTON", &H::StartSystemActionButton, &H::EndWidget},
+        // Colour maps, curve grids, scales and rulers (s37r)
+        {"CURVE_GRID", &H::StartCurveGrid, &H::EndWidget},
+        {"CURVE_OVER_TIME_COLOR_MAP", &H::StartCurveOverTimeColorMap, &H::EndWidget},
+        {"SURFACE_COLORMAP_2DPLOT", &H::StartSurfaceColormap2DPlot, &H::EndWidget},
+        {"COLOR_SCALE", &H::StartColorScale, &H::EndWidget},
+        {"RULER", &H::StartRuler, &H::EndWidget},
+        {"CURVE_XSCALE", &H::StartCurveXScale, &H::EndWidget},
+        {"CURVE_YSCALE", &H::StartCurveYScale, &H::EndWidget},
     };
     return s_table;
 }
@@ -235,6 +243,14 @@ void H::RegisterPreParseHandlers()
         // s37m: menus
         {"MENU_ITEM", &H::PreParseMenuItem, nullptr},
         {"FILE_SELECT_MENU", &H::PreParseFileSelectMenu, nullptr},
+        // Colour maps, curve grids, scales and rulers (s37r)
+        {"CURVE_GRID", &H::PreParseCurveElement, nullptr},
+        {"CURVE_OVER_TIME_COLOR_MAP", &H::PreParseCurveElement, nullptr},
+        {"SURFACE_COLORMAP_2DPLOT", &H::PreParseSurfaceElement, nullptr},
+        {"COLOR_SCALE", &H::PreParseParamInfoElement, nullptr},
+        {"RULER", &H::PreParseParamInfoElement, nullptr},
+        {"CURVE_XSCALE", &H::PreParseCurveElement, nullptr},
+        {"CURVE_YSCALE", &H::PreParseCurveElement, nullptr},
     };
     for (const SElementRow& row : s_table)
         RegisterStartHandler(*m_parser, row.element, this, row.start);

@@ -7,6 +7,7 @@
 #include "appengine/wrappers/TCaptureValueWrapper.h"
 #include "appengine/publish/PublishFontProperties.h"
 #include "appengine/skinui/CSkinUIElementsHandler.h"
+#include "appengine/skinui/SkinUIStateImages.h"
 #include "appengine/skinwidget/ISkinUI.h"
 #include "core/utilities/StringFunctions.h"
 #include "datamodel/objects/CParamInfo.h"
@@ -78,39 +79,35 @@ bool H::PreParseActionElement(const Attributes& attributes)
     return CollectDragDropIds(attributes);
 }
 
-// The images of one attribute name and its "_disabled", "_hover", "_focus",
-// "_pushed" forms, one per pushable state; a missing one leaves its state.
-template <class TSetImage>
-static void LoadPushableImages(H& handler, const H::Attributes& attributes, const char* name, TSetImage set)
+bool H::ApplyValueTextAttributes(Velk::DataModel::Objects::CParamDataToText& text, const Attributes& attributes,
+                                 const char* prefix)
 {
-    struct SState
-    {
-        const char* suffix;
-        int32_t state;
-    };
-    static const SState kStates[] = {{nullptr, GW::PushableWidget::Normal},
-                                     {"_disabled", GW::PushableWidget::Disabled},
-                                     {"_hover", GW::PushableWidget::MouseOver},
-                                     {"_focus", GW::PushableWidget::Focused},
-                                     {"_pushed", GW::PushableWidget::Pushed}};
-    for (const SState& row : kStates) {
-        Velk::Graphics::ISharedImageResource* image = nullptr;
-        Velk::Graphics::ISharedImageResource* mouseMask = nullptr;
-        std::vector<const char*> parts = {name};
-        if (row.suffix)
-            parts.push_back(row.suffix);
-        handler.LoadElementImage(attributes, parts, image, mouseMask);
-        if (image || mouseMask)
-            set(row.state, image, mouseMask);
-    }
+    return GetModelFactory().ApplyValueTextAttributes(text, attributes, prefix);
 }
 
-static void LoadStateImages(H& handler, GW::CPushableImageWidgetGraphics& graphics, const H::Attributes& attributes)
+bool H::ApplyTooltipAttributes(Velk::GUI::Widgets::CTooltipBase& tooltip, const Attributes& attributes)
 {
-    LoadPushableImages(handler, attributes, "image", [&](int32_t state, auto* image, auto* mask) {
-        graphics.SetImage(state, image, mask);
-    });
+    if (IsOn(attributes, "show_on_click"))
+        tooltip.SetShowOnClick(true);
+    // The system tooltip font in the context's size mode, then the element's.
+    Velk::Graphics::CSharedFont* current = GetCurrentFont();
+    Velk::Graphics::CSharedFont font = current ? Velk::Graphics::CSharedFont(*current)
+                                               : Velk::Graphics::CSharedFont(nullptr);
+    font.SetDescription(GetTooltipFont());
+    int32_t sizeMode = GetCurrentSizeMode();
+    Velk::Graphics::IFontDescription& description = font.GetDescription();
+    description.SetSize(description.GetSize(), sizeMode);
+    ApplyFontAttributes(description, sizeMode, attributes);
+    tooltip.SetFont(&font);
+    return true;
+}
+
+bool H::LoadButtonImages(GW::CPushableImageWidgetGraphics& graphics, const Attributes& attributes)
+{
+    LoadStateImages(*this, attributes, "image", kPushableImageStates,
+                    [&](int32_t state, auto* image, auto* mask) { graphics.SetImage(state, image, mask); });
     graphics.FitSizeToImages();
+    return true;
 }
 
 static Velk::System::ITimerProvider* ModelTimers(H& handler)
@@ -124,11 +121,11 @@ bool H::StartParamText(const Attributes& attributes)
     PushStyleContext(attributes, false);
     auto* widget = new GW::CGUIParamTextWidget();
     BindParamViewer("param_id", widget->GetViewer(), attributes);
-    const bool published = ApplyTextDrawerAttributes(widget->GetTextDrawer(), attributes);
+    bool result = ApplyTextDrawerAttributes(widget->GetTextDrawer(), attributes);
+    result = ApplyValueTextAttributes(widget->GetViewer().GetTextConverter(), attributes) && result;
     bool widthGiven = false, heightGiven = false;
     ApplyTextSize(widget->GetTextDrawer(), attributes, widthGiven, heightGiven);
-    const bool attached = AttachLightWidget(widget, attributes, false, false, !widthGiven, !heightGiven, true);
-    return published && attached;
+    return AttachLightWidget(widget, attributes, false, false, !widthGiven, !heightGiven, true) && result;
 }
 
 bool H::StartParamTextControl(const Attributes& attributes)
@@ -140,7 +137,8 @@ bool H::StartParamTextControl(const Attributes& attributes)
     BindParam("param_id", widget->GetParamControl(), attributes);
     BindParamViewer("param_id", widget->GetViewer(), attributes);
     Velk::Graphics::CTextDrawer& drawer = widget->GetTextGraphics().GetTextDrawer();
-    const bool published = ApplyTextDrawerAttributes(drawer, attributes);
+    bool result = ApplyTextDrawerAttributes(drawer, attributes);
+    result = ApplyValueTextAttributes(widget->GetViewer().GetTextConverter(), attributes) && result;
 
     GW::CParamKnobMouseControl& mouse = widget->GetMouseControl();
     mouse.SetResetModifierKey(AttributeEquals(attributes, "reset_modifier_key", "ctrl") ? 3 : 0);
@@ -166,10 +164,10 @@ bool H::StartParamTextControl(const Attributes& attributes)
         widget->SetPixelRange(RoundPixels(range * PixelScaleFactor()));
     if (AttributeEquals(attributes, "orientation", "horizontal"))
         widget->SetHorizontal(true);
+    result = ApplyParamControlAttributes(widget->GetParamControl(), attributes) && result;
     bool widthGiven = false, heightGiven = false;
     ApplyTextSize(drawer, attributes, widthGiven, heightGiven);
-    const bool attached = AttachLightWidget(widget, attributes, true, false, !widthGiven, !heightGiven, true);
-    return published && attached;
+    return AttachLightWidget(widget, attributes, true, false, !widthGiven, !heightGiven, true) && result;
 }
 
 bool H::StartParamTextEditBox(const Attributes& attributes)
@@ -177,7 +175,8 @@ bool H::StartParamTextEditBox(const Attributes& attributes)
     PushStyleContext(attributes, false);
     auto* box = new GW::CGUISysParamTextEditBox(nullptr);
     BindParamTextControl("param_id", box->GetControl(), attributes);
-    const bool result = SetUpTextEditBox(*box, attributes);
+    bool result = ApplyValueTextAttributes(box->GetControl().GetTextConverter(), attributes);
+    result = SetUpTextEditBox(*box, attributes) && result;
     if (m_skinUI)
         m_skinUI->AddCaptureSource(&box->GetControl());
     return result;
@@ -197,8 +196,7 @@ static void PlaceTooltip(H& handler, const H::Attributes& attributes, const Velk
     auto* tooltip = new Velk::GUI::Widgets::CTooltipBase(text, balloon, true);
     if (ISkinUI* skinUI = handler.GetSkinUI())
         skinUI->AddNativeWidget(tooltip);
-    if (IsOn(attributes, "show_on_click"))
-        tooltip->SetShowOnClick(true);
+    handler.ApplyTooltipAttributes(*tooltip, attributes);
     handler.AddOpenWidgetCommand(tooltip);
     handler.SetHostExtra(tooltip);
 }
@@ -207,8 +205,9 @@ bool H::StartParamTooltip(const Attributes& attributes)
 {
     auto* viewer = new Velk::DataModel::Controls::CParamTextViewer();
     BindParamViewer("param_id", *viewer, attributes);
+    const bool result = ApplyValueTextAttributes(viewer->GetTextConverter(), attributes);
     PlaceTooltip(*this, attributes, viewer);
-    return true;
+    return result;
 }
 
 bool H::StartTooltip(const Attributes& attributes)
@@ -235,17 +234,18 @@ static bool BuildActionButton(H& handler, TButton* button, const H::Attributes& 
         handler.BindAction("action_id", button->GetActionControl(), attributes);
     if (attributes.GetValue("right_click_action_id"))
         handler.BindAction("right_click_action_id", button->GetRightClickActionControl(), attributes);
+    bool result = handler.PublishPushedState(button->GetPushableState(), attributes);
     if (IsOn(attributes, "execute_on_mouse_down"))
         button->SetExecuteOnMouseDown(true);
-    return handler.GetModelFactory().ExposeEnabledParam(*button, attributes, "default_keys_");
+    return handler.GetModelFactory().ExposeEnabledParam(*button, attributes, "default_keys_") && result;
 }
 
 bool H::StartImageActionButton(const Attributes& attributes)
 {
     PushStyleContext(attributes, false);
     auto* button = new GW::CGUIImageActionButton();
-    LoadStateImages(*this, button->GetDrawer(), attributes);
-    const bool exposed = BuildActionButton(*this, button, attributes);
+    const bool loaded = LoadButtonImages(button->GetDrawer(), attributes);
+    const bool exposed = BuildActionButton(*this, button, attributes) && loaded;
     const bool attached = AttachLightWidget(button, attributes, true, false, true, true, true);
     button->Enable(button->GetActionControl().IsEnabled());
     if (m_skinUI)
@@ -299,10 +299,11 @@ bool H::StartSystemParamCheckbox(const Attributes& attributes)
     PushStyleContext(attributes, false);
     auto* box = new GW::CGUISysParamCheckBox(nullptr);
     BindParam("param_id", box->GetControl(), attributes);
+    const bool result = ApplyParamControlAttributes(box->GetControl(), attributes);
     if (IsOn(attributes, "button_style"))
         box->SetPushLike(true);
     ApplyWidgetSize(*box, attributes);
-    return AttachWindowWidget(box, attributes, false, true, true, true, true);
+    return AttachWindowWidget(box, attributes, false, true, true, true, true) && result;
 }
 
 bool H::StartSystemParamDropdownList(const Attributes& attributes)
@@ -311,12 +312,13 @@ bool H::StartSystemParamDropdownList(const Attributes& attributes)
     auto* list = new GW::CGUISysParamDropDownList(nullptr, true);
     BindParam("param_id", list->GetControl(), attributes);
     BindParamViewer("param_id", list->GetTextViewer(), attributes);
+    bool result = ApplyParamControlAttributes(list->GetControl(), attributes);
+    result = ApplyValueTextAttributes(list->GetTextViewer().GetTextConverter(), attributes) && result;
     list->SetFont(GetCurrentFont());
     ApplyWidgetSize(*list, attributes);
-    const bool attached = AttachWindowWidget(list, attributes, false, true, true, true, true);
-    const bool published =
-        PublishFontProperties(GetModelFactory(), PixelScaleFactor(), attributes.GetValue("id"), attributes, list);
-    return attached && published;
+    result = AttachWindowWidget(list, attributes, false, true, true, true, true) && result;
+    return PublishFontProperties(GetModelFactory(), PixelScaleFactor(), attributes.GetValue("id"), attributes, list) &&
+           result;
 }
 
 // ---------------------------------------------------------------------- pads
@@ -436,9 +438,8 @@ bool H::StartXyzImageParamJoystick(const Attributes& attributes)
     auto* pad = new GW::CGUIImageParamJoystick(nullptr, nullptr, nullptr, ModelTimers(*this));
     bool result = ApplyPadControls(*this, *pad, attributes, true);
     GW::CImageJoystickGraphics& graphics = pad->GetJoystickGraphics();
-    LoadPushableImages(*this, attributes, "thumb_image", [&](int32_t state, auto* image, auto* mask) {
-        graphics.SetThumbImage(state, image, mask);
-    });
+    LoadStateImages(*this, attributes, "thumb_image", kPushableImageStates,
+                    [&](int32_t state, auto* image, auto* mask) { graphics.SetThumbImage(state, image, mask); });
     const int margin = GetIntAttribute(attributes, "margin", 0);
     const double scale = PixelScaleFactor();
     graphics.SetXMargin(RoundPixels(GetIntAttribute(attributes, "h_margin", margin) * scale));
@@ -471,10 +472,10 @@ bool H::StartXyzParamScratchPad(const Attributes& attributes)
         CParamInfo info(kParamTypeInteger, 0, 2147483647.0, axis.Get());
         info.SetName(property.c_str());
         result = ApplyParamAttributesWithPrefix(factory, info, attributes, name.c_str()) && result;
-        auto* adapter = new CPadPixelRange(pad, i);
-        factory.HandToModel(adapter);
-        auto* wrapper = Velk::DataModel::CreateCaptureValueWrapper<IConstParamInfo, CPadPixelRange, double, double>(
-            adapter, info, &CPadPixelRange::Get, &CPadPixelRange::Set);
+        // The pad itself owns the row: the axis is bound into the accessors.
+        auto* wrapper = Velk::DataModel::CreateCaptureValueWrapper<IConstParamInfo, GW::CParamScratchPad, int, int>(
+            pad, info, [i](GW::CParamScratchPad& p) { return int(CPadPixelRange(&p, i).Get()); },
+            [i](GW::CParamScratchPad& p, int value) { CPadPixelRange(&p, i).Set(value); });
         result = model->AddParam(property.c_str(), wrapper, &factory.GetRequiredIdSet(), true) && result;
     }
     ApplyWidgetSize(*pad, attributes);

@@ -28,6 +28,9 @@ public:
     void SetSubdivColor(const Velk::Graphics::CColor3& color) { SetOption(m_subdivision.color, color); }
     void SetSubdivPenStyle(int style) { SetOption(m_subdivision.penStyle, style); }
     void SetSubdivLineWidth(double width) { SetOption(m_subdivision.width, width); }
+    double GetLineWidth() const { return m_main.width; }
+    double GetOriginLineWidth() const { return m_origin.width; }
+    double GetSubdivLineWidth() const { return m_subdivision.width; }
     // Lines between two main lines; a draw takes at most one per pixel.
     void SetXSubdivCount(int count) { SetOption(m_xSubdivisions, count); }
     int GetXSubdivCount() const { return m_xSubdivisions; }

@@ -105,6 +105,11 @@ TEST_F(FontAndColorPublishingTest, WeightStyleAndFaceRows)
     style->SetValue(1);
     EXPECT_TRUE(Font().IsItalic());
     EXPECT_EQ(style->GetValue(), 1.0);
+    // Written values truncate: 0.5 is upright, 1.5 italic.
+    style->SetValue(0.5);
+    EXPECT_FALSE(Font().IsItalic());
+    style->SetValue(1.5);
+    EXPECT_TRUE(Font().IsItalic());
 
     EXPECT_STREQ(face->GetValue(), "DejaVu Sans");
     EXPECT_STREQ(face->GetInfo().GetName(), "Font Name");

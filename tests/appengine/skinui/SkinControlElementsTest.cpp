@@ -339,20 +339,21 @@ TEST_F(SkinControlElementsTest, NoControlKeepsItsParameterAfterUnload)
 
 TEST_F(SkinControlElementsTest, MenuButtonsListThroughTheDisplayDescriptionAndLetGoOnUnload)
 {
-    // No model object answers as a parameter description yet: the queued
-    // display connection is looked up and reported.
+    // A parameter's description is found through the parameter; a string has
+    // none and is reported.
     EXPECT_FALSE(LoadControls(R"(
         <IMAGE_PARAM_MENU_BUTTON id="m" param_id="p" display_param_info_id="d" reverse_mouse_wheel="true"
                                  mouse_wheel_end_capture_delay_ms="0"/>
-        <INVISIBLE_PARAM_MENU_BUTTON param_id="p" width="10" height="10"/>
-        <PARAM id="d" min="0" max="3" type="integer"/>
+        <INVISIBLE_PARAM_MENU_BUTTON param_id="p" display_param_info_id="s" width="10" height="10"/>
+        <PARAM id="d" min="0" max="3" type="integer"/><STRING id="s"/>
         <PARAM_LINK from="m.value" to="seen"/><PARAM_LINK from="m.pushed" to="seen"/><PARAM id="seen"/>)"))
         << Dump();
     auto* image = Widgets<CGUIImageParamDropDownList>().at(0);
     auto* invisible = Widgets<CGUIInvisibleParamDropDownList>().at(0);
     EXPECT_EQ(image->GetParamControl().GetWritableParam(), Param("p"));
     EXPECT_EQ(invisible->GetParamControl().GetWritableParam(), Param("p"));
-    EXPECT_EQ(CountText("d: Unknown parameter info identifier (wrong object type)."), 1) << Dump();
+    EXPECT_EQ(CountText("s: Unknown parameter info identifier (wrong object type)."), 1) << Dump();
+    EXPECT_EQ(image->GetDropDownAction().GetDisplayConfig().GetParamInfo(), &Param("d")->GetInfo());
     EXPECT_EQ(invisible->GetDropDownAction().GetDisplayConfig().GetParamInfo(), nullptr);
     ASSERT_NE(Param("m.value"), nullptr);
     ASSERT_NE(ConstParam("m.pushed"), nullptr);
@@ -361,6 +362,7 @@ TEST_F(SkinControlElementsTest, MenuButtonsListThroughTheDisplayDescriptionAndLe
 
     host.ui.Disconnect();
     EXPECT_EQ(image->GetParamControl().GetWritableParam(), nullptr);
+    EXPECT_EQ(image->GetDropDownAction().GetDisplayConfig().GetParamInfo(), nullptr);
 }
 
 TEST_F(SkinControlElementsTest, CursorsFromTheSkin)

@@ -62,4 +62,36 @@ TEST(SkinInputCommandTest, ClicksDragsWheelsAndKeysDriveTheBoundParameters)
         << wrong.out << wrong.err;
 }
 
+// Mostly orange: the graph's line, anti-aliased.
+bool IsLine(uint32_t pixel)
+{
+    return ((pixel >> 16) & 0xFF) > 200 && ((pixel >> 8) & 0xFF) < 160;
+}
+
+TEST(SkinInputCommandTest, APadAndAValueTextChangeWhatTheGraphDraws)
+{
+    const std::string skin = std::string(VELK_TEST_DATA_DIR) + "/../../tools/samples/skin/PadsAndGraphs.xml";
+    VelkTest::CTemporaryFolder folder;
+    const std::string before = folder / "before.png";
+    const std::string after = folder / "after.png";
+    const auto untouched = VelkTest::RunHost({"skin", skin, before, "--get", "text.value"});
+    ASSERT_EQ(untouched.exitCode, 0) << untouched.out << untouched.err;
+    EXPECT_NE(untouched.out.find("text.value = 0.25"), std::string::npos) << untouched.out;
+    // The pad spans x 10..109 and y 10..109; the text sits around (160,60).
+    const auto played = VelkTest::RunHost({"skin", skin, after, "--input", "click 60,30", "--input",
+                                           "drag 160,60 0,-20", "--get", "freq", "--get", "depth"});
+    ASSERT_EQ(played.exitCode, 0) << played.out << played.err;
+    EXPECT_NE(played.out.find("freq = 4 (4.0 Hz)"), std::string::npos)
+        << "the pad's middle gives 3, a quarter of the text's 80 pixels one more\n"
+        << played.out;
+    EXPECT_NE(played.out.find("depth = 0.79"), std::string::npos) << played.out;
+
+    // A sixteenth into the graph (x 222) the wave is at 0.5 + 0.25 sin(pi / 4)
+    // before and at 0.9 after.
+    EXPECT_TRUE(IsLine(PngPixel(before, 222, 42)));
+    EXPECT_FALSE(IsLine(PngPixel(before, 222, 20)));
+    EXPECT_TRUE(IsLine(PngPixel(after, 222, 20)));
+    EXPECT_FALSE(IsLine(PngPixel(after, 222, 42)));
+}
+
 } // namespace

@@ -13,6 +13,7 @@
 #include "graphics/surface/IDrawSurface.h"
 #include "tests/graphics/PixelProbes.h"
 #include "widgets/buttons/CGUIImageActionButton.h"
+#include "widgets/dropdown/CGUIImageParamDropDownList.h"
 #include "widgets/joystick/CGUIImageParamJoystick.h"
 #include "widgets/pads/CGUIParamMouseCoordinates.h"
 #include "widgets/pads/CParamScratchPad.h"
@@ -21,10 +22,12 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <limits>
 #include <filesystem>
 #include <map>
 #include <string>
+#include <vector>
 
 using namespace SkinUITest;
 using namespace Velk::AppEngine;
@@ -152,11 +155,20 @@ TEST_F(SkinValueTextElementsTest, FineEditDialogIsOffOnlyForFalseOrZero)
 TEST_F(SkinValueTextElementsTest, ActionWinsOverActionIdAndButtonsRunTheirAction)
 {
     ASSERT_TRUE(Load(R"(<SKIN>
-        <ACTION type="Count" id="a"/><ACTION type="Count" id="b"/>
-        <ROW><INVISIBLE_ACTION_BUTTON action="a" action_id="b" width="20" height="10"/></ROW>
+        <ACTION type="Count" id="a"/><ACTION type="Count" id="b"/><PARAM id="seen"/>
+        <PARAM_LINK from="ab.pushed" to="seen"/>
+        <ROW><INVISIBLE_ACTION_BUTTON id="ab" action="a" action_id="b" width="20" height="10"/></ROW>
       </SKIN>)")) << Dump();
     auto* button = Find<GW::CGUIInvisibleActionButton>();
     ASSERT_NE(button, nullptr);
+    Velk::Runtime::IDynamicObject* pushed = host.ui.GetSkinModel().GetObjectsDictionary().GetObject("ab.pushed");
+    ASSERT_NE(pushed, nullptr);
+    EXPECT_EQ(Param("ab.pushed"), nullptr) << "read-only";
+    button->GetPushableState().SetPushed(true);
+    EXPECT_EQ(static_cast<Velk::DataModel::ModelFaces::IConstParam*>(
+                  pushed->GetInterface(Velk::Runtime::ModelInterfaceIds::kConstCaptureParam))
+                  ->GetValue(),
+              1);
     ASSERT_NE(button->GetActionControl().GetAction(), nullptr);
     button->GetActionControl().GetAction()->Execute();
     EXPECT_EQ(runs["a"], 1);
@@ -295,6 +307,94 @@ TEST(SkinDropDownListTest, AParameterWithHugeCountsListsAtMostTheCeiling)
                  {std::numeric_limits<double>::infinity(), 0}, {std::numeric_limits<double>::quiet_NaN(), 0}};
     for (const auto& c : cases)
         EXPECT_EQ(List::ListedPositionCount(c.positions), c.listed) << c.positions;
+}
+
+TEST_F(SkinValueTextElementsTest, ValueTextsTakeTheirTemplateAndNumberFormat)
+{
+    using Velk::DataModel::Objects::CParamDataToText;
+    const struct
+    {
+        const char* element;
+        std::function<CParamDataToText*()> text;
+        bool shown;
+    } cases[] = {
+        {"PARAM_TEXT", [this] {
+             auto* w = Find<GW::CGUIParamTextWidget>();
+             return w ? &w->GetViewer().GetTextConverter() : nullptr;
+         }, true},
+        {"PARAM_TEXT_CONTROL", [this] {
+             auto* w = Find<GW::CGUIParamTextControl>();
+             return w ? &w->GetViewer().GetTextConverter() : nullptr;
+         }, true},
+        {"INVISIBLE_PARAM_MENU_BUTTON", [this] {
+             auto* w = Find<GW::CGUIInvisibleParamDropDownList>();
+             return w ? &w->GetDropDownAction().GetItemTextViewer().GetTextConverter() : nullptr;
+         }, false},
+    };
+    for (const auto& row : cases) {
+        host.ui.Clear();
+        const std::string skin = std::string(R"(<SKIN><PARAM id="p" min="0" max="10" default="4"/><ROW><)") +
+                                 row.element +
+                                 R"( param_id="p" content="{value} Hz" value_format=".3" width="60" height="12"/>
+                                 </ROW></SKIN>)";
+        ASSERT_TRUE(Load(skin.c_str())) << row.element << Dump();
+        CParamDataToText* text = row.text();
+        ASSERT_NE(text, nullptr) << row.element;
+        EXPECT_STREQ(text->GetTemplate(), "{value} Hz") << row.element;
+        EXPECT_STREQ(text->m_converter.GetValueFormat(), ".3") << row.element;
+        if (row.shown) {
+            auto* widget = Find<GW::CGUIParamTextWidget>();
+            auto* control = Find<GW::CGUIParamTextControl>();
+            const char* value = widget ? widget->GetViewer().GetValue() : control->GetViewer().GetValue();
+            EXPECT_STREQ(value, "4.000 Hz") << row.element;
+        }
+    }
+}
+
+TEST_F(SkinValueTextElementsTest, ATextControlOverAStringBindsNothingAndSaysWhy)
+{
+    EXPECT_FALSE(Load(R"(<SKIN><STRING id="s"/><ROW>
+        <PARAM_TEXT_CONTROL id="t" param_id="s" width="40" height="12"/></ROW></SKIN>)"))
+        << "the links failed";
+    std::vector<std::string> errors;
+    for (const auto& m : log.messages)
+        if (m.second.find("wrong object type") != std::string::npos)
+            errors.push_back(m.second);
+    EXPECT_EQ(errors, (std::vector<std::string> {"s: Unknown parameter identifier (wrong object type).",
+                                                 "s: Unknown read only parameter identifier (wrong object type)."}))
+        << Dump();
+    auto* control = Find<GW::CGUIParamTextControl>();
+    ASSERT_NE(control, nullptr);
+    EXPECT_EQ(control->GetParamControl().GetParam(), nullptr);
+    EXPECT_EQ(control->GetViewer().GetParam(), nullptr);
+}
+
+TEST_F(SkinValueTextElementsTest, ATextControlPublishesItsValueAndATooltipTakesItsFont)
+{
+    ASSERT_TRUE(Load(R"(<SKIN><PARAM id="p" min="0" max="10" default="4"/><PARAM id="v" max="1"/>
+        <PARAM_LINK from="t.value" to="v"/>
+        <ROW><PARAM_TEXT_CONTROL id="t" param_id="p" width="40" height="12"/></ROW></SKIN>)"))
+        << Dump();
+    ASSERT_NE(Param("t.value"), nullptr);
+    EXPECT_DOUBLE_EQ(Param("v")->GetValue(), 0.4);
+
+    CSkinUIElementsHandler& handler = loader.GetElementsHandler();
+    CSizedLightWidget area;
+    handler.PushPlacementContext({nullptr, nullptr, &area, nullptr}, {});
+    Velk::Containers::CNamedAttributes attributes;
+    attributes.SetValue("text", "tip");
+    attributes.SetValue("font_size", "23");
+    attributes.SetValue("font_style", "italic");
+    ASSERT_TRUE(handler.StartTooltip(attributes));
+    auto* tooltip = static_cast<Velk::GUI::Widgets::CTooltipBase*>(handler.GetHostExtra());
+    ASSERT_NE(tooltip, nullptr);
+    ASSERT_NE(tooltip->GetFont(), nullptr);
+    EXPECT_EQ(tooltip->GetFont()->GetDescription().GetSize(), 23);
+    EXPECT_TRUE(tooltip->GetFont()->GetDescription().IsItalic());
+    EXPECT_STREQ(tooltip->GetFont()->GetDescription().GetFaceName(), handler.GetTooltipFont().GetFaceName());
+    handler.PopPlacementContext();
+    handler.ClearBuildContext();
+    host.ui.Clear();
 }
 
 } // namespace
