@@ -76,6 +76,10 @@ const std::vector<H::SElementRow>& H::GetElementTable()
         {"SYSTEM_PARAM_CHECKBOX", &H::StartSystemParamCheckbox, &H::EndWidget},
         {"SYSTEM_PARAM_DROPDOWN_LIST", &H::StartSystemParamDropdownList, &H::EndWidget},
         {"SYSTEM_ACTION_BUTTON", &H::StartSystemActionButton, &H::EndWidget},
+        // s39w: windows and sub-skins
+        {"WINDOW", &H::StartWindow, &H::EndWindow},
+        {"VUIML_WINDOW", &H::StartVuimlWindow, &H::EndWindow},
+        {"VUIML_WIDGET", &H::StartVuimlWidget, &H::EndWidget},
     };
     return s_table;
 }
@@ -227,6 +231,10 @@ void H::RegisterPreParseHandlers()
         {"IMAGE_ACTION_BUTTON", &H::PreParseActionElement, nullptr},
         {"INVISIBLE_ACTION_BUTTON", &H::PreParseActionElement, nullptr},
         {"SYSTEM_ACTION_BUTTON", &H::PreParseActionElement, nullptr},
+        // s39w: windows and sub-skins
+        {"WINDOW", &H::PreParseDragDropElement, nullptr},
+        {"VUIML_WINDOW", &H::PreParseSubSkinWindow, nullptr},
+        {"VUIML_WIDGET", &H::PreParseSubSkin, nullptr},
     };
     for (const SElementRow& row : s_table)
         RegisterStartHandler(*m_parser, row.element, this, row.start);
