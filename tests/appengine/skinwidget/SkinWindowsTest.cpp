@@ -1,0 +1,246 @@
+// Skin windows and sub-skins as a skin author uses them: what the elements
+// set, what they publish under their id, and how the published values drive
+// the window and the sub-skin.
+#include "appengine/factory/ModelLookups.h"
+#include "appengine/skinui/CSkinUIElementsHandler.h"
+#include "appengine/skinui/CWindowController.h"
+#include "appengine/skinwidget/CGUISkinWidget.h"
+#include "appengine/skinwidget/CGUISubSkinLightWidget.h"
+#include "appengine/skinwidget/CSubSkinPersistentData.h"
+#include "core/attributes/CNamedAttributes.h"
+#include "core/runtime/CObjectsFactory.h"
+#include "core/serialization/CMemDataObject.h"
+#include "gui/windows/WindowClasses.h"
+#include "platform/win32/StandInTest.h"
+#include "platform/win32/WinUser.h"
+#include "tests/gui/GuiFixture.h"
+#include "tests/support/HostProcess.h"
+
+#include <gtest/gtest.h>
+
+#include <fstream>
+#include <memory>
+#include <string>
+#include <vector>
+
+using namespace Velk;
+using AppEngine::CGUISkinWidget;
+using AppEngine::CGUISubSkinLightWidget;
+using AppEngine::CWindowController;
+namespace StandIn = Velk::Platform::Test;
+using DataModel::ModelFaces::IConstParam;
+using DataModel::ModelFaces::IParam;
+using DataModel::ModelFaces::IString;
+
+namespace {
+
+struct CCount : Core::ICommand
+{
+    void Execute() override { ++count; }
+    int count = 0;
+};
+
+class SkinWindowsTest : public Velk::Test::GuiTest
+{
+protected:
+    void SetUp() override
+    {
+        GuiTest::SetUp();
+        ASSERT_TRUE(frame.Create(nullptr));
+        ASSERT_TRUE(widget->Create(frame.GetHandle()));
+        StandIn::PumpMessages();
+    }
+    void TearDown() override
+    {
+        widget.reset();
+        frame.DestroySystemObject();
+        GuiTest::TearDown();
+    }
+
+    std::string Write(const char* name, const std::string& text)
+    {
+        const std::string path = folder / name;
+        std::ofstream(path) << text;
+        return path;
+    }
+    // Loads the skin with the identifiers as if the skin itself used them.
+    bool Load(const std::string& text, const std::vector<std::string>& ids = {})
+    {
+        const std::string path = Write("skin.xml", text);
+        widget->GetSkinHost().SetShowMessages(false);
+        const AppEngine::ISkinModelExposure* used = widget->PreParseSkin(path.c_str());
+        if (!used)
+            return false;
+        for (const std::string& id : ids)
+            widget->GetSkinData().GetModel().GetRequiredIdSet().AddIdentifier(id.c_str());
+        const bool loaded = widget->LoadSkin(path.c_str(), 1.0);
+        StandIn::PumpMessages();
+        return loaded;
+    }
+    std::string Messages() const
+    {
+        std::string all;
+        for (const auto& [type, text] : widget->GetLastLoadMessages())
+            all += std::to_string(type) + " " + text + "\n";
+        return all;
+    }
+    const AppEngine::IAppObjectsDictionary& Objects() { return widget->GetSkinData().GetModel().GetObjectsDictionary(); }
+    IParam* Param(const char* id) { return AppEngine::FindTypedObject<IParam>(Objects(), id, false); }
+    IConstParam* ConstParam(const char* id) { return AppEngine::FindTypedObject<IConstParam>(Objects(), id, false); }
+    IString* String(const char* id) { return AppEngine::FindTypedObject<IString>(Objects(), id, false); }
+    std::string Text(const char* id)
+    {
+        IString* string = String(id);
+        return string && string->GetValue() ? string->GetValue() : "<none>";
+    }
+    CWindowController* Controller(const char* id)
+    {
+        return CWindowController::Find(&widget->GetSkinData().GetModel(), id);
+    }
+    static CGUISubSkinLightWidget* FindSubSkin(GUI::ILightWidget* root)
+    {
+        if (auto* found = dynamic_cast<CGUISubSkinLightWidget*>(root))
+            return found;
+        std::unique_ptr<GUI::LightWidgetIterator> children(root->CreateChildrenIterator());
+        for (children->First(); !children->IsDone(); children->Next())
+            if (CGUISubSkinLightWidget* found = FindSubSkin(children->GetValue()))
+                return found;
+        return nullptr;
+    }
+    CGUISubSkinLightWidget* SubSkin() { return FindSubSkin(&widget->GetHeld()); }
+
+    VelkTest::CTemporaryFolder folder;
+    GUI::CFrameWindow frame;
+    std::unique_ptr<CGUISkinWidget> widget = std::make_unique<CGUISkinWidget>();
+};
+
+const char* const kWindowSkin =
+    "<SKIN width=\"200\" height=\"100\" background_color=\"#000000\">"
+    "<WINDOW id=\"tools\" title=\"Tools\" visible=\"false\" enable_close=\"0\" opacity=\"30%\" "
+    "reset_position_on_close=\"true\">"
+    "<WIDGET width=\"120\" height=\"60\" background_color=\"#20C040\"/>"
+    "</WINDOW></SKIN>";
+
+TEST(SkinWindowStyleTest, FlagsFollowTheAttributes)
+{
+    struct SCase
+    {
+        std::vector<std::pair<const char*, const char*>> attributes;
+        uint32_t flags;
+    } const cases[] = {
+        {{}, 0x1 | 0x2 | 0x4 | 0x10 | 0x20},
+        {{{"enable_close", "0"}}, 0x2 | 0x4 | 0x10 | 0x20},
+        {{{"enable_close", "no"}, {"enable_resize", "1"}}, 0x1 | 0x2 | 0x4 | 0x10 | 0x20 | 0x80},
+        {{{"enable_resize", "yes"}, {"enable_titlebar", "false"}}, 0x1 | 0x2 | 0x4 | 0x10},
+        {{{"borderless", "true"}, {"floating", "1"}, {"enable_minimize", "false"}, {"enable_maximize", "0"},
+          {"enable_sys_menu", "0"}},
+         0x1 | 0x8 | 0x20 | 0x40},
+    };
+    for (const SCase& test : cases) {
+        Containers::CNamedAttributes attributes;
+        for (const auto& [name, value] : test.attributes)
+            attributes.SetValue(name, value);
+        uint32_t flags = 0xFFFFFFFF;
+        EXPECT_TRUE(AppEngine::CSkinUIElementsHandler::ReadWindowStyle(flags, attributes));
+        EXPECT_EQ(flags, test.flags);
+    }
+}
+
+// A hidden window: its rows read the element's values, a position written
+// while hidden is kept and applied when the window is shown, and closing it
+// forgets the position again.
+TEST_F(SkinWindowsTest, WindowShownThroughItsVisibleRowAtTheStoredPosition)
+{
+    ASSERT_TRUE(Load(kWindowSkin, {"tools.visible", "tools.h_position", "tools.v_position", "tools.title",
+                                   "tools.modal", "tools.opacity"}))
+        << Messages();
+    CWindowController* controller = Controller("tools");
+    ASSERT_NE(controller, nullptr);
+    auto* window = dynamic_cast<GUI::CGenericWindow*>(controller->GetWindow());
+    ASSERT_NE(window, nullptr);
+    EXPECT_EQ(window->GetCreationFlags() & 0x81u, 0u) << "no resize flag, close removed";
+    EXPECT_EQ(window->GetHandle(), nullptr) << "a hidden window opens when first shown";
+    EXPECT_FLOAT_EQ(window->GetOpacity(), 0.3f);
+    EXPECT_EQ(Text("tools.title"), "Tools");
+
+    IParam* visible = Param("tools.visible");
+    IParam* x = Param("tools.h_position");
+    IParam* y = Param("tools.v_position");
+    ASSERT_TRUE(visible && x && y && Param("tools.modal") && Param("tools.opacity"));
+    EXPECT_EQ(visible->GetValue(), 0);
+    EXPECT_EQ(x->GetInfo().GetDefault(), 9007199254740992.0);
+    EXPECT_EQ(x->GetValue(), 9007199254740992.0);
+    EXPECT_STREQ(x->GetInfo().GetName(), "H Position");
+
+    CCount xChanges, yChanges, shown;
+    x->GetValueChangedEventProvider().AddListener(&xChanges);
+    y->GetValueChangedEventProvider().AddListener(&yChanges);
+    visible->GetValueChangedEventProvider().AddListener(&shown);
+    x->SetValue(100);
+    EXPECT_EQ(x->GetValue(), 100);
+    EXPECT_EQ(xChanges.count, 1);
+
+    visible->SetValue(1);
+    StandIn::PumpMessages();
+    ASSERT_NE(window->GetHandle(), nullptr);
+    EXPECT_EQ(IsWindowVisible(window->GetHandle()), TRUE);
+    EXPECT_EQ(visible->GetValue(), 1);
+    EXPECT_GE(shown.count, 1);
+    RECT rect{};
+    GetWindowRect(window->GetHandle(), &rect);
+    EXPECT_EQ(rect.left, 100);
+    EXPECT_EQ(y->GetValue(), rect.top) << "the centred position is reported";
+    const std::string picture = folder / "tools.png";
+    ASSERT_TRUE(StandIn::CaptureWindow(window->GetHandle(), picture.c_str()));
+    EXPECT_EQ(StandIn::GetWindowPixel(window->GetHandle(), 60, 30) & 0xFFFFFF, 0x20C040u);
+
+    xChanges.count = yChanges.count = 0;
+    visible->SetValue(0);
+    StandIn::PumpMessages();
+    EXPECT_NE(IsWindowVisible(window->GetHandle()), TRUE);
+    EXPECT_EQ(x->GetValue(), 9007199254740992.0);
+    EXPECT_EQ(y->GetValue(), 9007199254740992.0);
+    EXPECT_EQ(xChanges.count, 1);
+    EXPECT_EQ(yChanges.count, 1);
+    x->GetValueChangedEventProvider().RemoveListener(&xChanges);
+    y->GetValueChangedEventProvider().RemoveListener(&yChanges);
+    visible->GetValueChangedEventProvider().RemoveListener(&shown);
+}
+
+// "modal" written while hidden waits for the window to show; the window is
+// modal (its owner disabled) only while it is shown.
+TEST_F(SkinWindowsTest, ModalWrittenWhileHiddenWaitsForShow)
+{
+    ASSERT_TRUE(Load(kWindowSkin, {"tools.visible", "tools.modal"})) << Messages();
+    IParam* modal = Param("tools.modal");
+    IParam* visible = Param("tools.visible");
+    ASSERT_TRUE(modal && visible);
+    modal->SetValue(1);
+    EXPECT_EQ(modal->GetValue(), 1);
+    EXPECT_EQ(IsWindowEnabled(frame.GetHandle()), TRUE);
+    visible->SetValue(1);
+    StandIn::PumpMessages();
+    EXPECT_EQ(IsWindowEnabled(frame.GetHandle()), FALSE);
+    visible->SetValue(0);
+    StandIn::PumpMessages();
+    EXPECT_EQ(IsWindowEnabled(frame.GetHandle()), TRUE);
+}
+
+// A position from a saved state may come from a larger screen: the window
+// stays on this one.
+TEST_F(SkinWindowsTest, StoredPositionsAreBroughtOntoTheScreen)
+{
+    ASSERT_TRUE(Load(kWindowSkin, {"tools.visible", "tools.h_position", "tools.v_position"})) << Messages();
+    Param("tools.visible")->SetValue(1);
+    StandIn::PumpMessages();
+    Param("tools.h_position")->SetValue(1e9);
+    Param("tools.v_position")->SetValue(-5000);
+    StandIn::PumpMessages();
+    HWND window = Controller("tools")->GetWindow()->GetHandle();
+    RECT rect{};
+    GetWindowRect(window, &rect);
+    EXPECT_EQ(rect.right, GetSystemMetrics(SM_XVIRTUALSCREEN) + GetSystemMetrics(SM_CXVIRTUALSCREEN));
+    EXPECT_EQ(rect.top, GetSystemMetrics(SM_YVIRTUALSCREEN));
+}
+
+} // namespace
