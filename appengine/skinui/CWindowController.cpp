@@ -183,16 +183,21 @@ void CWindowController::MoveWindowToStoredPosition()
     HWND handle = m_window->GetHandle();
     if (!handle)
         return;
-    if (!IsSet(m_x) || !IsSet(m_y))
+    // Centring reports a move of its own: the stored values are read first.
+    const double storedX = m_x, storedY = m_y;
+    if (!IsSet(storedX) || !IsSet(storedY)) {
+        m_centring = true;
         Velk::GUI::Win32::CenterWindow(handle, m_window->GetOwnerHandle());
+        m_centring = false;
+    }
     RECT rect{};
     if (!GetWindowRect(handle, &rect))
         return;
     int32_t x = rect.left, y = rect.top;
-    if (IsSet(m_x))
-        x = RoundHalfAwayFromZero(m_x);
-    if (IsSet(m_y))
-        y = RoundHalfAwayFromZero(m_y);
+    if (IsSet(storedX))
+        x = RoundHalfAwayFromZero(storedX);
+    if (IsSet(storedY))
+        y = RoundHalfAwayFromZero(storedY);
     // Positions come from saved states and other screens: the window is
     // brought onto this screen before it moves.
     const int32_t width = rect.right - rect.left, height = rect.bottom - rect.top;
@@ -209,7 +214,7 @@ void CWindowController::MoveWindowToStoredPosition()
 
 void CWindowController::OnMoved()
 {
-    if (!m_window || !m_opened || !m_window->GetHandle())
+    if (!m_window || !m_opened || m_centring || !m_window->GetHandle())
         return;
     RECT rect{};
     if (!GetWindowRect(m_window->GetHandle(), &rect))

@@ -87,6 +87,7 @@ private:
     bool m_mayOpen = false;
     bool m_opened = false;
     bool m_notifyVisibility = true;
+    bool m_centring = false;
     Velk::Core::CEventProvider m_xChanged;
     Velk::Core::CEventProvider m_yChanged;
     Velk::Core::CEventProvider m_visibilityChanged;

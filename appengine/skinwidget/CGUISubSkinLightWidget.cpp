@@ -53,9 +53,7 @@ public:
 private:
     static bool IsRefused(const char* name)
     {
-        static const char* const kRefused[] = {"SCRIPT",         "SCRIPT_OBJECT_CLASS", "GL_OBJECT_3D",
-                                               "ACTION",         "ACTION_TRIGGER",      "FUNCTION_INVOKE_ACTION",
-                                               "TIMER",          "CANVAS"};
+        static const char* const kRefused[] = {"SCRIPT", "SCRIPT_OBJECT_CLASS", "GL_OBJECT_3D", "ACTION", "ACTION_TRIGGER", "FUNCTION_INVOKE_ACTION"};
         for (const char* refused : kRefused)
             if (std::strcmp(name, refused) == 0)
                 return true;

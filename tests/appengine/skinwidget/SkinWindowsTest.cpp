@@ -10,6 +10,8 @@
 #include "core/attributes/CNamedAttributes.h"
 #include "core/runtime/CObjectsFactory.h"
 #include "core/serialization/CMemDataObject.h"
+#include "datamodel/objects/CEmptyDynamicPropertyValue.h"
+#include "gui/windows/Win32Windows.h"
 #include "gui/windows/WindowClasses.h"
 #include "platform/win32/StandInTest.h"
 #include "platform/win32/WinUser.h"
@@ -18,6 +20,7 @@
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <fstream>
 #include <memory>
 #include <string>
@@ -74,6 +77,9 @@ protected:
         for (const std::string& id : ids)
             widget->GetSkinData().GetModel().GetRequiredIdSet().AddIdentifier(id.c_str());
         const bool loaded = widget->LoadSkin(path.c_str(), 1.0);
+        Core::C2DSize size;
+        widget->GetSize(size);
+        GUI::Win32::SetSize(frame.GetHandle(), size);
         StandIn::PumpMessages();
         return loaded;
     }
@@ -241,6 +247,208 @@ TEST_F(SkinWindowsTest, StoredPositionsAreBroughtOntoTheScreen)
     GetWindowRect(window, &rect);
     EXPECT_EQ(rect.right, GetSystemMetrics(SM_XVIRTUALSCREEN) + GetSystemMetrics(SM_CXVIRTUALSCREEN));
     EXPECT_EQ(rect.top, GetSystemMetrics(SM_YVIRTUALSCREEN));
+}
+
+// ------------------------------------------------------------------ sub-skins
+
+const char* const kPart = "<SKIN width=\"50\" height=\"40\" background_color=\"#C02020\">"
+                          "<PARAM id=\"level\" persistent=\"true\" max=\"1\" default=\"0.5\"/></SKIN>";
+const char* const kBlue = "<SKIN width=\"50\" height=\"40\" background_color=\"#2040C0\"/>";
+const char* const kBlueEscaped = "&lt;SKIN width=&quot;50&quot; height=&quot;40&quot; "
+                                 "background_color=&quot;#2040C0&quot;/&gt;";
+
+std::string SubSkinSkin(const std::string& attributes)
+{
+    return "<SKIN id=\"main\" width=\"200\" height=\"100\" background_color=\"#000000\">"
+           "<VUIML_WIDGET id=\"sub\" width=\"50\" height=\"40\" " +
+           attributes + "/></SKIN>";
+}
+
+uint32_t Rgb(HWND window, int x, int y)
+{
+    return StandIn::GetWindowPixel(window, x, y) & 0xFFFFFF;
+}
+
+TEST_F(SkinWindowsTest, SubSkinFileBeatsInlineTextAndWritingTextSwitchesToInline)
+{
+    Write("part.xml", kPart);
+    ASSERT_TRUE(Load(SubSkinSkin(std::string("src=\"part.xml\" innerVUIML=\"") + kBlueEscaped + "\""),
+                     {"sub.src", "sub.innerVUIML", "sub.loaded"}))
+        << Messages();
+    EXPECT_EQ(Text("sub.src"), "part.xml");
+    EXPECT_EQ(Text("sub.innerVUIML"), "");
+    ASSERT_TRUE(ConstParam("sub.loaded"));
+    EXPECT_EQ(ConstParam("sub.loaded")->GetValue(), 1);
+    EXPECT_EQ(Rgb(widget->GetHandle(), 100, 50), 0xC02020u);
+
+    String("sub.innerVUIML")->SetValue(kBlue);
+    StandIn::PumpMessages();
+    EXPECT_EQ(Text("sub.src"), "");
+    EXPECT_EQ(Text("sub.innerVUIML"), kBlue);
+    EXPECT_EQ(ConstParam("sub.loaded")->GetValue(), 1);
+    EXPECT_EQ(Rgb(widget->GetHandle(), 100, 50), 0x2040C0u);
+    const std::string picture = folder / "sub.png";
+    EXPECT_TRUE(StandIn::CaptureWindow(widget->GetHandle(), picture.c_str()));
+}
+
+TEST_F(SkinWindowsTest, SubSkinWaitsForLoadEnabled)
+{
+    Write("part.xml", kPart);
+    ASSERT_TRUE(Load(SubSkinSkin("src=\"part.xml\" load_enabled=\"false\""), {"sub.load_enabled", "sub.loaded"}))
+        << Messages();
+    IParam* enabled = Param("sub.load_enabled");
+    ASSERT_TRUE(enabled && ConstParam("sub.loaded"));
+    EXPECT_EQ(enabled->GetInfo().GetDefault(), 0);
+    EXPECT_EQ(enabled->GetValue(), 0);
+    EXPECT_EQ(ConstParam("sub.loaded")->GetValue(), 0);
+    enabled->SetValue(1);
+    StandIn::PumpMessages();
+    EXPECT_EQ(ConstParam("sub.loaded")->GetValue(), 1);
+    EXPECT_EQ(Rgb(widget->GetHandle(), 100, 50), 0xC02020u);
+}
+
+// The same file written another way keeps the running sub-skin; a file that
+// fails brings back the element's own file; failing text does so only when
+// the element asks for it.
+TEST_F(SkinWindowsTest, SubSkinReloadsOnlyForAnotherSourceAndFallsBackToItsFile)
+{
+    Write("part.xml", kPart);
+    Write("broken.xml", "<SKIN><PARAM id=\"x\"</SKIN>");
+    std::filesystem::create_directory(folder / "x");
+    ASSERT_TRUE(Load(SubSkinSkin("src=\"part.xml\""), {"sub.src", "sub.innerVUIML"})) << Messages();
+    CGUISubSkinLightWidget* sub = SubSkin();
+    ASSERT_TRUE(sub && sub->IsLoaded());
+    Runtime::IDynamicObject* level = sub->GetSkinData().GetModel().GetObjectsDictionary().GetObject("level");
+    ASSERT_NE(level, nullptr);
+    for (const char* same : {"./part.xml", "x/../part.xml", "x\\..\\part.xml"}) {
+        String("sub.src")->SetValue(same);
+        StandIn::PumpMessages();
+        EXPECT_EQ(sub->GetSkinData().GetModel().GetObjectsDictionary().GetObject("level"), level) << same;
+    }
+
+    String("sub.src")->SetValue("broken.xml");
+    StandIn::PumpMessages();
+    EXPECT_TRUE(sub->IsLoaded()) << "back to part.xml";
+    EXPECT_EQ(Rgb(widget->GetHandle(), 100, 50), 0xC02020u);
+
+    String("sub.innerVUIML")->SetValue("<SKIN><broken");
+    StandIn::PumpMessages();
+    EXPECT_FALSE(sub->IsLoaded()) << "text falls back only when asked to";
+
+    widget->UnloadSkin();
+    ASSERT_TRUE(Load(SubSkinSkin("src=\"part.xml\" fallback_to_default=\"true\""), {"sub.innerVUIML"}))
+        << Messages();
+    String("sub.innerVUIML")->SetValue("<SKIN><broken");
+    StandIn::PumpMessages();
+    EXPECT_TRUE(SubSkin()->IsLoaded());
+}
+
+// The enclosing skin's objects reach the sub-skin by their identifier, also
+// behind the enclosing model's name; its "alive" never does.
+TEST_F(SkinWindowsTest, SubSkinImportsWhatItUsesButNotAlive)
+{
+    Write("uses.xml", "<SKIN width=\"50\" height=\"40\"><PARAM_TEXT param_id=\"main.gain\" width=\"40\" height=\"20\"/>"
+                      "<PARAM_TEXT param_id=\"alive\" width=\"40\" height=\"20\"/></SKIN>");
+    ASSERT_TRUE(Load("<SKIN id=\"main\" width=\"200\" height=\"100\"><PARAM id=\"gain\" max=\"1\"/>"
+                     "<VUIML_WIDGET id=\"sub\" src=\"uses.xml\" width=\"50\" height=\"40\"/></SKIN>",
+                     {"alive"}))
+        << Messages();
+    EXPECT_TRUE(widget->GetSkinData().GetModel().GetRequiredIdSet().IsExposed("gain"));
+    CGUISubSkinLightWidget* sub = SubSkin();
+    ASSERT_TRUE(sub && sub->IsLoaded());
+    const auto& theirs = Objects();
+    const auto& own = sub->GetSkinData().GetModel().GetObjectsDictionary();
+    EXPECT_EQ(own.GetObject("main.gain"), theirs.GetObject("gain"));
+    ASSERT_NE(theirs.GetObject("alive"), nullptr);
+    EXPECT_NE(own.GetObject("alive"), theirs.GetObject("alive"));
+}
+
+// The persistent value: its data, its format, a read right after a change
+// in the sub-skin, and a value of another kind.
+TEST_F(SkinWindowsTest, SubSkinPersistentDataFollowsTheSubSkin)
+{
+    Write("part.xml", kPart);
+    ASSERT_TRUE(Load("<SKIN width=\"200\" height=\"100\">"
+                     "<VUIML_WIDGET id=\"sub\" src=\"part.xml\" persistent=\"true\" width=\"50\" height=\"40\"/>"
+                     "<VUIML_WIDGET id=\"plain\" src=\"part.xml\" width=\"50\" height=\"40\"/></SKIN>",
+                     {"sub.persistent_data", "plain.persistent_data"}))
+        << Messages();
+    EXPECT_EQ(Objects().GetObject("plain.persistent_data"), nullptr);
+    auto* data = AppEngine::FindTypedObject<DataModel::ModelFaces::ICustom>(Objects(), "sub.persistent_data", false);
+    ASSERT_NE(data, nullptr);
+    EXPECT_STREQ(data->GetValue().GetTypeId(), "{C01F507E-1AD7-494C-819F-CD269B04257B}");
+
+    CGUISubSkinLightWidget* sub = SubSkin();
+    IParam* level = AppEngine::FindTypedObject<IParam>(sub->GetSkinData().GetModel().GetObjectsDictionary(), "level",
+                                                       false);
+    ASSERT_NE(level, nullptr);
+    level->SetValue(0.75);
+    const auto& value = static_cast<const AppEngine::CSubSkinPersistentData&>(data->GetValue());
+    EXPECT_EQ(value.GetSourceType(), 0);
+    EXPECT_STREQ(value.GetSource(), "part.xml");
+    ASSERT_EQ(value.GetState().GetParams().size(), 1u);
+    EXPECT_EQ(value.GetState().GetParams().front().GetValue(), 0.75);
+
+    Serialization::CMemDataObject stream;
+    ASSERT_TRUE(value.SerializeTo(stream));
+    char* type = nullptr;
+    ASSERT_TRUE(stream.ReadString("srcType", &type));
+    EXPECT_STREQ(type, "file");
+    delete[] type;
+    AppEngine::CSubSkinPersistentData copy;
+    EXPECT_TRUE(copy.DeSerializeFrom(stream));
+    EXPECT_TRUE(copy.IsEqual(&value));
+
+    DataModel::Objects::CEmptyDynamicPropertyValue other;
+    data->SetValue(other);
+    StandIn::PumpMessages();
+    EXPECT_TRUE(sub->IsLoaded());
+    level = AppEngine::FindTypedObject<IParam>(sub->GetSkinData().GetModel().GetObjectsDictionary(), "level", false);
+    ASSERT_NE(level, nullptr);
+    EXPECT_EQ(level->GetValue(), 0.5) << "the requested file, from scratch";
+
+    auto* made = static_cast<DataModel::Objects::IDynamicPropertyValue*>(Runtime::CObjectsFactory::Instance().Create(
+        "{C01F507E-1AD7-494C-819F-CD269B04257B}", "{DED55871-A4C3-4ccf-856E-9EBFB0637FD9}"));
+    EXPECT_NE(made, nullptr);
+    delete made;
+}
+
+// Sources that arrive at run time: files only under the skin's folders; skin
+// text without actions unless it is the element's own.
+TEST_F(SkinWindowsTest, RunTimeSourcesAreHeldToTheSkinsFoldersAndToSafeText)
+{
+    Write("part.xml", kPart);
+    const std::string outside = folder.Path() + "-outside.xml";
+    std::ofstream(outside) << kPart;
+    const std::string acting = "<SKIN><ACTION id=\"a\" type=\"SetTarget\"/></SKIN>";
+    ASSERT_TRUE(Load(SubSkinSkin("src=\"part.xml\""), {"sub.src", "sub.innerVUIML"})) << Messages();
+    CGUISubSkinLightWidget* sub = SubSkin();
+    for (const std::string& path : {outside, std::string("../") + std::filesystem::path(outside).filename().string()}) {
+        String("sub.src")->SetValue(path.c_str());
+        StandIn::PumpMessages();
+        EXPECT_EQ(Text("sub.src"), "part.xml") << path;
+        EXPECT_TRUE(sub->IsLoaded());
+    }
+    String("sub.innerVUIML")->SetValue(acting.c_str());
+    StandIn::PumpMessages();
+    EXPECT_FALSE(sub->IsLoaded());
+    bool refused = false;
+    for (const auto& [type, text] : sub->GetLastMessages())
+        refused = refused || text.find("ACTION: not allowed") != std::string::npos;
+    EXPECT_TRUE(refused);
+    std::filesystem::remove(outside);
+}
+
+// A reload posted to a sub-skin that is unloaded before it runs does nothing.
+TEST_F(SkinWindowsTest, ReloadPostedToAGoneSubSkinDoesNothing)
+{
+    Write("part.xml", kPart);
+    ASSERT_TRUE(Load(SubSkinSkin("src=\"part.xml\""), {"sub.innerVUIML"})) << Messages();
+    String("sub.innerVUIML")->SetValue(kBlue);
+    EXPECT_EQ(SubSkin()->GetPendingRequestCount(), 1);
+    ASSERT_TRUE(widget->UnloadSkin());
+    StandIn::PumpMessages();
+    EXPECT_EQ(SubSkin(), nullptr);
 }
 
 } // namespace
