@@ -121,6 +121,9 @@ void CWindowController::SetVisible(bool show)
 {
     if (!m_window)
         return;
+    // Only a window that was shown forgets its position when hidden: the
+    // position a hidden window was given waits for its first show.
+    const bool wasShown = m_window->IsShown();
     if (show && m_mayOpen) {
         if (!m_window->GetHandle()) {
             m_notifyVisibility = false;
@@ -137,7 +140,7 @@ void CWindowController::SetVisible(bool show)
     if (m_window->GetHandle())
         m_window->SetModal(show && m_modal);
     m_window->Show(show);
-    if (!show && m_resetPositionOnClose)
+    if (!show && wasShown && m_resetPositionOnClose)
         ResetPositions();
 }
 

@@ -4,6 +4,7 @@
 #include "CommandLine.h"
 #include "Commands.h"
 #include "ModelValues.h"
+#include "SkinWindowOptions.h"
 
 #include "appengine/factory/ModelLookups.h"
 #include "appengine/skinwidget/CGUISkinWidget.h"
@@ -32,6 +33,7 @@ struct SSkinOptions
     std::vector<std::string> assignments;
     std::vector<std::string> gets;
     std::vector<std::string> inputs;
+    VelkHost::SSkinWindowOptions windows;
 };
 
 // False (with the line to print) when the skin has no such object.
@@ -211,6 +213,9 @@ int RunSkin(const SSkinOptions& options)
             PrintMessages(widget);
         }
         StandIn::PumpMessages();
+        if (loaded)
+            valuesFound = VelkHost::RunSkinWindowOptions(options.windows, widget, VelkHost::ESkinStep::AfterLoad,
+                                                         values) && valuesFound;
 
         const AE::IAppObjectsDictionary& objects = widget.GetSkinData().GetModel().GetObjectsDictionary();
         for (const std::string& assignment : options.assignments) {
@@ -236,6 +241,9 @@ int RunSkin(const SSkinOptions& options)
             valuesFound = valuesFound && line.rfind("error: ", 0) != 0;
             values += line;
         }
+        if (loaded)
+            valuesFound = VelkHost::RunSkinWindowOptions(options.windows, widget, VelkHost::ESkinStep::BeforeCapture,
+                                                         values) && valuesFound;
 
         // The window takes the skin's size.
         Velk::Core::C2DSize size;
@@ -300,6 +308,7 @@ void RegisterSkinCommand(CLI::App& tool)
                 return ParseInputStep(text, step);
             },
             std::string()));
+    VelkHost::AddSkinWindowOptions(command, options->windows);
     command.SetRun([options] { return RunSkin(*options); });
 }
 
