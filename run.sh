@@ -34,5 +34,9 @@ echo "== velk-host controls at 150 %: the same window on a 144-DPI screen"
 echo "== velk-host skin: the sample panel skin in a skin widget, as a picture"
 "$HOST" skin tools/samples/skin/Panel.xml "$OUT/panel.png" --get level
 
+echo "== velk-host skin: sub-skins and a skin window, its picture and the skin's state"
+"$HOST" skin tools/samples/skin/Windows.xml "$OUT/windows.png" --window tools "$OUT/windows-tools.png" \
+    --state-out "$OUT/windows.state"
+
 echo "== results in $OUT:"
 ls -l "$OUT"
