@@ -1,19 +1,23 @@
 #include "appengine/skinwidget/CSubSkinPersistentWrapper.h"
 
 #include "appengine/skinwidget/CGUISubSkinLightWidget.h"
+#include "core/events/AddMemberListener.h"
 
 namespace Velk::AppEngine {
 
 CSubSkinPersistentWrapper::CSubSkinPersistentWrapper(CGUISubSkinLightWidget* widget)
     : m_info("", "")
     , m_widget(widget)
-    , m_loadedRelay(this, &CSubSkinPersistentWrapper::OnModelChanged)
-    , m_stateRelay(this, &CSubSkinPersistentWrapper::OnModelChanged)
 {
-    if (m_widget) {
-        m_widget->GetSkinData().GetActiveChangedEvent().AddListener(&m_loadedRelay);
-        m_widget->GetStateChangedEvent().AddListener(&m_stateRelay);
-    }
+    if (!m_widget)
+        return;
+    // A new load is a new model: its state is saved again when read.
+    m_loadedRelay.reset(Velk::Core::AddMemberListener(m_widget->GetSkinData().GetActiveChangedEvent(), this,
+                                                      &CSubSkinPersistentWrapper::OnModelChanged));
+    m_sourceRelay.reset(Velk::Core::AddMemberListener(m_widget->GetSourceChangedEvent(), this,
+                                                      &CSubSkinPersistentWrapper::NotifyValue));
+    m_stateRelay.reset(Velk::Core::AddMemberListener(m_widget->GetStateChangedEvent(), this,
+                                                     &CSubSkinPersistentWrapper::OnModelChanged));
 }
 
 CSubSkinPersistentWrapper::~CSubSkinPersistentWrapper()
@@ -25,8 +29,9 @@ void CSubSkinPersistentWrapper::Disconnect()
 {
     if (!m_widget)
         return;
-    m_widget->GetSkinData().GetActiveChangedEvent().RemoveListener(&m_loadedRelay);
-    m_widget->GetStateChangedEvent().RemoveListener(&m_stateRelay);
+    m_widget->GetSkinData().GetActiveChangedEvent().RemoveListener(m_loadedRelay.get());
+    m_widget->GetSourceChangedEvent().RemoveListener(m_sourceRelay.get());
+    m_widget->GetStateChangedEvent().RemoveListener(m_stateRelay.get());
     m_widget = nullptr;
 }
 

@@ -2,10 +2,12 @@
 
 #include "appengine/skinwidget/CSubSkinPersistentData.h"
 #include "core/events/CEventProvider.h"
-#include "core/events/TCommand.h"
+#include "core/events/ICommand.h"
 #include "datamodel/links/IDisconnect.h"
 #include "datamodel/objects/CCustomPropertyInfo.h"
 #include "datamodel/persistence/ModelObjectInterfaces.h"
+
+#include <memory>
 
 namespace Velk::AppEngine {
 
@@ -44,6 +46,7 @@ public:
 
 private:
     void OnModelChanged();
+    void NotifyValue() { m_valueChanged.Notify(); }
 
     Velk::DataModel::Objects::CCustomPropertyInfo m_info;
     CGUISubSkinLightWidget* m_widget;
@@ -54,8 +57,11 @@ private:
     mutable Velk::Core::CEventProvider m_valueChanged;
     mutable Velk::Core::CEventProvider m_captureBegin;
     mutable Velk::Core::CEventProvider m_captureEnd;
-    Velk::Core::TCommand<CSubSkinPersistentWrapper> m_loadedRelay;
-    Velk::Core::TCommand<CSubSkinPersistentWrapper> m_stateRelay;
+    // Listeners on the sub-skin: its loaded and source events, its model's
+    // changes.
+    std::unique_ptr<Velk::Core::ICommand> m_loadedRelay;
+    std::unique_ptr<Velk::Core::ICommand> m_sourceRelay;
+    std::unique_ptr<Velk::Core::ICommand> m_stateRelay;
 };
 
 } // namespace Velk::AppEngine

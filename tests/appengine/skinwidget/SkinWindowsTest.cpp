@@ -10,6 +10,7 @@
 #include "core/attributes/CNamedAttributes.h"
 #include "core/runtime/CObjectsFactory.h"
 #include "core/serialization/CMemDataObject.h"
+#include "datamodel/runtime/ModelTypeInfo.h"
 #include "datamodel/objects/CEmptyDynamicPropertyValue.h"
 #include "gui/windows/Win32Windows.h"
 #include "gui/windows/WindowClasses.h"
@@ -411,6 +412,9 @@ TEST_F(SkinWindowsTest, SubSkinPersistentDataFollowsTheSubSkin)
         "{C01F507E-1AD7-494C-819F-CD269B04257B}", "{DED55871-A4C3-4ccf-856E-9EBFB0637FD9}"));
     EXPECT_NE(made, nullptr);
     delete made;
+    EXPECT_EQ(Runtime::CObjectsFactory::Instance().Create("{C01F507E-1AD7-494C-819F-CD269B04257B}",
+                                                         Runtime::ModelInterfaceIds::kCaptureParam),
+              nullptr);
 }
 
 // Sources that arrive at run time: files only under the skin's folders; skin
