@@ -424,7 +424,7 @@ TEST_F(SkinWindowsTest, RunTimeSourcesAreHeldToTheSkinsFoldersAndToSafeText)
     Write("part.xml", kPart);
     const std::string outside = folder.Path() + "-outside.xml";
     std::ofstream(outside) << kPart;
-    const std::string acting = "<SKIN><ACTION id=\"a\" type=\"SetTarget\"/></SKIN>";
+    const std::string acting = "<SKIN><SCRIPT script=\"int x;\"/></SKIN>";
     ASSERT_TRUE(Load(SubSkinSkin("src=\"part.xml\""), {"sub.src", "sub.innerVUIML"})) << Messages();
     CGUISubSkinLightWidget* sub = SubSkin();
     for (const std::string& path : {outside, std::string("../") + std::filesystem::path(outside).filename().string()}) {
@@ -436,11 +436,40 @@ TEST_F(SkinWindowsTest, RunTimeSourcesAreHeldToTheSkinsFoldersAndToSafeText)
     String("sub.innerVUIML")->SetValue(acting.c_str());
     StandIn::PumpMessages();
     EXPECT_FALSE(sub->IsLoaded());
-    bool refused = false;
-    for (const auto& [type, text] : sub->GetLastMessages())
-        refused = refused || text.find("ACTION: not allowed") != std::string::npos;
-    EXPECT_TRUE(refused);
+    const auto refused = [](CGUISubSkinLightWidget& subSkin) {
+        for (const auto& [type, text] : subSkin.GetLastMessages())
+            if (text.find("SCRIPT: not allowed") != std::string::npos)
+                return true;
+        return false;
+    };
+    EXPECT_TRUE(refused(*sub));
     std::filesystem::remove(outside);
+
+    // The element's own text is the author's: written back, it is not held.
+    widget->UnloadSkin();
+    ASSERT_TRUE(Load(SubSkinSkin("innerVUIML=\"&lt;SKIN&gt;&lt;SCRIPT script=&quot;int x;&quot;/&gt;&lt;/SKIN&gt;\" show_messages=\"false\" load_enabled=\"false\""),
+                     {"sub.innerVUIML", "sub.load_enabled"}))
+        << Messages();
+    String("sub.innerVUIML")->SetValue(kBlue);
+    String("sub.innerVUIML")->SetValue(acting.c_str());
+    Param("sub.load_enabled")->SetValue(1);
+    StandIn::PumpMessages();
+    ASSERT_NE(SubSkin(), nullptr);
+    EXPECT_FALSE(refused(*SubSkin()));
+}
+
+TEST_F(SkinWindowsTest, VuimlWindowShowsItsSubSkinInAWindow)
+{
+    Write("part.xml", kPart);
+    ASSERT_TRUE(Load("<SKIN width=\"100\" height=\"60\"><VUIML_WINDOW id=\"w\" src=\"part.xml\" title=\"Part\" "
+                     "width=\"50\" height=\"40\"/></SKIN>",
+                     {"w.content.loaded", "w.visible"}))
+        << Messages();
+    CWindowController* controller = Controller("w");
+    ASSERT_TRUE(controller && controller->GetWindow()->GetHandle());
+    EXPECT_EQ(Param("w.visible")->GetValue(), 1);
+    EXPECT_EQ(ConstParam("w.content.loaded")->GetValue(), 1);
+    EXPECT_EQ(Rgb(controller->GetWindow()->GetHandle(), 25, 20), 0xC02020u);
 }
 
 // A reload posted to a sub-skin that is unloaded before it runs does nothing.
