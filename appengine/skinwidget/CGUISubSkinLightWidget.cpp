@@ -61,6 +61,23 @@ private:
     }
 };
 
+// Sub-skins inside sub-skins load inside one another's load: a skin that
+// names itself must not recurse without end.
+constexpr int kMaxNesting = 8;
+thread_local int t_nesting = 0;
+
+class CNestingGuard
+{
+public:
+    CNestingGuard() { ++t_nesting; }
+    ~CNestingGuard() { --t_nesting; }
+    CNestingGuard(const CNestingGuard&) = delete;
+    CNestingGuard& operator=(const CNestingGuard&) = delete;
+    bool TooDeep() const { return t_nesting > kMaxNesting; }
+};
+
+const char* const kTooDeep = "VUIML_WIDGET: sub-skins nested too deep; the sub-skin is not loaded.";
+
 bool IsExcludedFromImport(const char* id)
 {
     for (const char* excluded : {"window.loaded", "alive"}) {
@@ -218,6 +235,11 @@ void CGUISubSkinLightWidget::TearDown()
 bool CGUISubSkinLightWidget::LoadInto(const char* source, int kind, CModelState* state, bool& missingFile)
 {
     missingFile = false;
+    const CNestingGuard nesting;
+    if (nesting.TooDeep()) {
+        m_log.Log(0, kTooDeep, 0);
+        return false;
+    }
     std::unique_ptr<CSkinParser> parser =
         m_restricted ? std::make_unique<CRestrictedSkinParser>(&m_log) : std::make_unique<CSkinParser>(&m_log);
     if (m_context)
@@ -313,6 +335,12 @@ bool CGUISubSkinLightWidget::PreParse(const char* source, int kind, Velk::Core::
     InitSource(source, kind);
     if (!source || !*source)
         return true;
+    const CNestingGuard nesting;
+    if (nesting.TooDeep()) {
+        if (log)
+            log->Log(0, kTooDeep, 0);
+        return false;
+    }
     CSkinParser parser(log);
     if (m_context)
         parser.ApplyContextSnapshot(*m_context);

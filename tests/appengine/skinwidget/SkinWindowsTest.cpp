@@ -472,6 +472,16 @@ TEST_F(SkinWindowsTest, VuimlWindowShowsItsSubSkinInAWindow)
     EXPECT_EQ(Rgb(controller->GetWindow()->GetHandle(), 25, 20), 0xC02020u);
 }
 
+// A skin that holds itself as a sub-skin fails with a message instead of
+// recursing without end.
+TEST_F(SkinWindowsTest, SelfNestedSubSkinsStopAtABound)
+{
+    Write("self.xml", "<SKIN width=\"50\" height=\"40\"><VUIML_WIDGET src=\"self.xml\" width=\"50\" "
+                      "height=\"40\" show_messages=\"false\"/></SKIN>");
+    EXPECT_FALSE(Load(SubSkinSkin("src=\"self.xml\" show_messages=\"false\"")));
+    EXPECT_NE(Messages().find("nested too deep"), std::string::npos) << Messages();
+}
+
 // A reload posted to a sub-skin that is unloaded before it runs does nothing.
 TEST_F(SkinWindowsTest, ReloadPostedToAGoneSubSkinDoesNothing)
 {
