@@ -267,11 +267,12 @@ bool H::StartWindow(const Attributes& attributes)
     uint32_t flags = 0;
     ReadWindowStyle(flags, attributes);
     window->SetCreationFlags(flags);
-    if (!AttachWindow(window, attributes))
-        return false;
+    // A row that could not be published fails the element, but the content
+    // is still built: the end command closes both levels.
+    const bool attached = AttachWindow(window, attributes);
     Velk::Containers::CNamedAttributes content;
     MakeWindowContentAttributes(content, attributes);
-    return StartWidget(content);
+    return StartWidget(content) && attached;
 }
 
 bool H::StartVuimlWindow(const Attributes& attributes)
@@ -281,11 +282,12 @@ bool H::StartVuimlWindow(const Attributes& attributes)
     uint32_t flags = 0;
     ReadWindowStyle(flags, attributes);
     window->SetCreationFlags(flags);
-    if (!AttachWindow(window, attributes))
-        return false;
+    // A row that could not be published fails the element, but the content
+    // is still built: the end command closes both levels.
+    const bool attached = AttachWindow(window, attributes);
     Velk::Containers::CNamedAttributes content;
     MakeWindowContentAttributes(content, attributes);
-    return StartVuimlWidget(content);
+    return StartVuimlWidget(content) && attached;
 }
 
 bool H::StartVuimlWidget(const Attributes& attributes)

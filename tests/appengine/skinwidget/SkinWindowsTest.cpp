@@ -308,6 +308,17 @@ TEST_F(SkinWindowsTest, SubSkinWaitsForLoadEnabled)
     EXPECT_EQ(Rgb(widget->GetHandle(), 100, 50), 0xC02020u);
 }
 
+TEST_F(SkinWindowsTest, SubSkinWithoutSourceLoadsWhenItsSourceIsWritten)
+{
+    Write("part.xml", kPart);
+    ASSERT_TRUE(Load(SubSkinSkin(""), {"sub.src", "sub.loaded"})) << Messages();
+    EXPECT_EQ(ConstParam("sub.loaded")->GetValue(), 0);
+    String("sub.src")->SetValue("part.xml");
+    StandIn::PumpMessages();
+    EXPECT_EQ(ConstParam("sub.loaded")->GetValue(), 1);
+    EXPECT_EQ(Rgb(widget->GetHandle(), 100, 50), 0xC02020u);
+}
+
 // The same file written another way keeps the running sub-skin; a file that
 // fails brings back the element's own file; failing text does so only when
 // the element asks for it.
