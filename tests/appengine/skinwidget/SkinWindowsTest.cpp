@@ -7,6 +7,7 @@
 #include "appengine/skinwidget/CGUISkinWidget.h"
 #include "appengine/skinwidget/CGUISubSkinLightWidget.h"
 #include "appengine/skinwidget/CSubSkinPersistentData.h"
+#include "appengine/state/CModelState.h"
 #include "core/attributes/CNamedAttributes.h"
 #include "core/runtime/CObjectsFactory.h"
 #include "core/serialization/CMemDataObject.h"
@@ -426,6 +427,45 @@ TEST_F(SkinWindowsTest, SubSkinPersistentDataFollowsTheSubSkin)
     EXPECT_EQ(Runtime::CObjectsFactory::Instance().Create("{C01F507E-1AD7-494C-819F-CD269B04257B}",
                                                          Runtime::ModelInterfaceIds::kCaptureParam),
               nullptr);
+}
+
+TEST(SubSkinPersistentDataTest, ReadsWhatItWritesAndNeedsItsState)
+{
+    AppEngine::CSubSkinPersistentData text;
+    text.SetSourceType(1);
+    text.SetSource("<SKIN/>");
+    Serialization::CMemDataObject written;
+    ASSERT_TRUE(text.SerializeTo(written));
+    char* type = nullptr;
+    ASSERT_TRUE(written.ReadString("srcType", &type));
+    EXPECT_STREQ(type, "string");
+    delete[] type;
+    AppEngine::CSubSkinPersistentData read;
+    EXPECT_TRUE(read.DeSerializeFrom(written));
+    EXPECT_EQ(read.GetSourceType(), 1);
+    EXPECT_STREQ(read.GetSource(), "<SKIN/>");
+
+    struct SCase
+    {
+        const char* type;
+        bool withState;
+        bool reads;
+        int sourceType;
+    } const cases[] = {{"file", true, true, 0}, {"elsewhere", true, true, 0}, {"string", false, false, 1}};
+    for (const SCase& test : cases) {
+        Serialization::CMemDataObject stream;
+        stream.WriteString("srcType", test.type);
+        stream.WriteString("src", "part.xml");
+        if (test.withState)
+            stream.WriteObject("state", AppEngine::CModelState());
+        AppEngine::CSubSkinPersistentData data;
+        EXPECT_EQ(data.DeSerializeFrom(stream), test.reads) << test.type;
+        EXPECT_EQ(data.GetSourceType(), test.sourceType) << test.type;
+    }
+    AppEngine::CSubSkinPersistentData unknown;
+    unknown.SetSourceType(7);
+    Serialization::CMemDataObject refused;
+    EXPECT_FALSE(unknown.SerializeTo(refused));
 }
 
 // Sources that arrive at run time: files only under the skin's folders; skin
