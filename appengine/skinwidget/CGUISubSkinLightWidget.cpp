@@ -363,7 +363,14 @@ bool CGUISubSkinLightWidget::Load(CModelState* state)
     if (!state && m_skinData.IsActive())
         m_skinData.GetModel().CaptureState(local, nullptr, false);
     CModelState* given = state ? state : &local;
+    // The cell that holds the sub-skin is laid out once, after the load.
+    Velk::Layout::IGroupLayoutCell* cell = m_state.container;
+    const bool autoUpdate = cell && cell->IsAutoUpdate();
+    if (cell)
+        cell->SetAutoUpdate(false, false);
     TearDown();
+    if (cell)
+        cell->SetAutoUpdate(autoUpdate, false);
     bool result = true;
     const char* source = GetCurrentSource();
     if (source && *source) {
@@ -392,8 +399,11 @@ bool CGUISubSkinLightWidget::Load(CModelState* state)
         if (!result)
             TearDown();
     }
-    if (m_state.container)
-        m_state.container->Update();
+    if (cell) {
+        cell->SetAutoUpdate(autoUpdate, true);
+        if (!autoUpdate)
+            cell->Update();
+    }
     m_loaded = result;
     return result;
 }
