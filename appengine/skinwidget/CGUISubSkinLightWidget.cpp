@@ -283,11 +283,14 @@ bool CGUISubSkinLightWidget::LoadInto(const char* source, int kind, CModelState*
                         continue;
                     // Also under the enclosing model's name ("main.gain" for
                     // "gain" of a model named main).
+                    // The host's objects serve the sub-skin's dialogs and timers too.
+                    const bool host = std::strncmp(id, "velkUI.", 7) == 0;
                     std::string names[2] = {id, std::string()};
-                    if (parentName && *parentName)
+                    if (parentName && *parentName && !host)
                         names[1] = std::string(parentName) + "." + id;
                     for (const std::string& name : names) {
-                        if (name.empty() || !required.IsExposed(name.c_str()) || own.GetObject(name.c_str()))
+                        if (name.empty() || (!host && !required.IsExposed(name.c_str())) ||
+                            own.GetObject(name.c_str()))
                             continue;
                         if (!own.AddObject(name.c_str(), theirs.GetObject(id), false)) {
                             loader.ResetBuildContext();
