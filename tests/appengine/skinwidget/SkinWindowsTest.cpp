@@ -507,6 +507,16 @@ TEST_F(SkinWindowsTest, RunTimeSourcesAreHeldToTheSkinsFoldersAndToSafeText)
     StandIn::PumpMessages();
     ASSERT_NE(SubSkin(), nullptr);
     EXPECT_FALSE(refused(*SubSkin()));
+
+    // A skin that opts in takes any text.
+    widget->UnloadSkin();
+    ASSERT_TRUE(Load(SubSkinSkin("src=\"part.xml\" allow_runtime_scripts=\"true\" show_messages=\"false\""),
+                     {"sub.innerVUIML"}))
+        << Messages();
+    String("sub.innerVUIML")->SetValue(acting.c_str());
+    StandIn::PumpMessages();
+    ASSERT_NE(SubSkin(), nullptr);
+    EXPECT_FALSE(refused(*SubSkin()));
 }
 
 TEST_F(SkinWindowsTest, VuimlWindowShowsItsSubSkinInAWindow)
