@@ -37,6 +37,9 @@ echo "== velk-host skin: the sample panel skin in a skin widget, as a picture"
 echo "== velk-host skin: a parameter dragged onto another widget, a preset file dropped from outside"
 "$HOST" skin tools/samples/skin/DragDrop.xml "$OUT/dragdrop.png" --set gain=0.8 --drag 70,30 210,30 \
   --drop tools/samples/skin/dragdrop/Warm.preset 140,80 --get gain --get slot --get preset_name
+echo "== velk-host skin: sub-skins and a skin window, its picture and the skin's state"
+"$HOST" skin tools/samples/skin/Windows.xml "$OUT/windows.png" --window tools "$OUT/windows-tools.png" \
+    --state-out "$OUT/windows.state"
 
 echo "== results in $OUT:"
 ls -l "$OUT"

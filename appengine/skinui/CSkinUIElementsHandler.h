@@ -517,6 +517,18 @@ public:
     // "show_on_click", and the tooltip font with the element's font
     // attributes. Always true.
     bool ApplyTooltipAttributes(Velk::GUI::Widgets::CTooltipBase& tooltip, const Attributes& attributes);
+    // s39w: windows and sub-skins (SkinUIWindowElements.cpp)
+    bool StartWindow(const Attributes& attributes);
+    bool StartVuimlWidget(const Attributes& attributes);
+    bool StartVuimlWindow(const Attributes& attributes);
+    // The style flags of a generic window from the element; always true.
+    static bool ReadWindowStyle(uint32_t& flags, const Attributes& attributes);
+    // The window's controller, shown state, modality, enable state, opacity,
+    // title and position, its opening with the enclosing surface, and the
+    // <id>.* rows; false when a row could not be published.
+    bool ApplyWindowAttributes(Velk::GUI::IWindow* window, const Attributes& attributes);
+    bool PreParseSubSkin(const Attributes& attributes);
+    bool PreParseSubSkinWindow(const Attributes& attributes);
 
 private:
     struct SFontRecord

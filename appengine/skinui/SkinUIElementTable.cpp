@@ -89,6 +89,10 @@ const std::vector<H::SElementRow>& H::GetElementTable()
         {"RULER", &H::StartRuler, &H::EndWidget},
         {"CURVE_XSCALE", &H::StartCurveXScale, &H::EndWidget},
         {"CURVE_YSCALE", &H::StartCurveYScale, &H::EndWidget},
+        // s39w: windows and sub-skins
+        {"WINDOW", &H::StartWindow, &H::EndWindow},
+        {"VUIML_WINDOW", &H::StartVuimlWindow, &H::EndWindow},
+        {"VUIML_WIDGET", &H::StartVuimlWidget, &H::EndWidget},
     };
     return s_table;
 }
@@ -251,6 +255,10 @@ void H::RegisterPreParseHandlers()
         {"RULER", &H::PreParseParamInfoElement, nullptr},
         {"CURVE_XSCALE", &H::PreParseCurveElement, nullptr},
         {"CURVE_YSCALE", &H::PreParseCurveElement, nullptr},
+        // s39w: windows and sub-skins
+        {"WINDOW", &H::PreParseDragDropElement, nullptr},
+        {"VUIML_WINDOW", &H::PreParseSubSkinWindow, nullptr},
+        {"VUIML_WIDGET", &H::PreParseSubSkin, nullptr},
     };
     for (const SElementRow& row : s_table)
         RegisterStartHandler(*m_parser, row.element, this, row.start);

@@ -121,6 +121,8 @@ bool H::AttachWindowWidget(Velk::GUI::IWidget* widget, const Attributes& attribu
 
 bool H::AttachWindow(Velk::GUI::IWindow* window, const Attributes& attributes)
 {
+    // The controller's open list receives the window's own opening.
+    const bool applied = ApplyWindowAttributes(window, attributes);
     AddLayoutCell(nullptr, attributes);
     if (window && !window->GetHandle()) {
         AddOpenWindowCommand(window);
@@ -128,7 +130,7 @@ bool H::AttachWindow(Velk::GUI::IWindow* window, const Attributes& attributes)
             m_skinUI->AddTopLevelObject(window);
     }
     PushPlacementContext(SPlacementFrame{window, nullptr, nullptr, nullptr}, SLayoutFrame{});
-    return true;
+    return applied;
 }
 
 bool H::AddLayoutCell(Velk::Layout::IGroupLayoutCell* cell, const Attributes& attributes)

@@ -6,6 +6,7 @@
 #include "ModelValues.h"
 #include "SkinMenuInput.h"
 #include "SkinDragDropOptions.h"
+#include "SkinWindowOptions.h"
 
 #include "appengine/factory/ModelLookups.h"
 #include "appengine/skinwidget/CGUISkinWidget.h"
@@ -35,6 +36,7 @@ struct SSkinOptions
     std::vector<std::string> gets;
     std::vector<std::string> inputs;
     VelkHost::SSkinDragDropOptions dragDrop;
+    VelkHost::SSkinWindowOptions windows;
 };
 
 // False (with the line to print) when the skin has no such object.
@@ -222,6 +224,9 @@ int RunSkin(const SSkinOptions& options)
             PrintMessages(widget);
         }
         StandIn::PumpMessages();
+        if (loaded)
+            valuesFound = VelkHost::RunSkinWindowOptions(options.windows, widget, VelkHost::ESkinStep::AfterLoad,
+                                                         values) && valuesFound;
 
         const AE::IAppObjectsDictionary& objects = widget.GetSkinData().GetModel().GetObjectsDictionary();
         for (const std::string& assignment : options.assignments) {
@@ -248,6 +253,9 @@ int RunSkin(const SSkinOptions& options)
             valuesFound = valuesFound && line.rfind("error: ", 0) != 0;
             values += line;
         }
+        if (loaded)
+            valuesFound = VelkHost::RunSkinWindowOptions(options.windows, widget, VelkHost::ESkinStep::BeforeCapture,
+                                                         values) && valuesFound;
 
         // The window takes the skin's size.
         Velk::Core::C2DSize size;
@@ -315,6 +323,7 @@ void RegisterSkinCommand(CLI::App& tool)
             },
             std::string()));
     VelkHost::AddSkinDragDropOptions(command, options->dragDrop);
+    VelkHost::AddSkinWindowOptions(command, options->windows);
     command.SetRun([options] { return RunSkin(*options); });
 }
 

@@ -1,0 +1,76 @@
+// velk-host skin on the windows and sub-skins sample: a skin window shown and
+// written, and the skin's state (the sub-skin's content with it) written and
+// read back.
+#include "graphics/bitmaps/GdiUtilities.h"
+#include "graphics/images/ImageFiles.h"
+#include "platform/win32/WinGdi.h"
+#include "tests/support/HostProcess.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <cstdlib>
+#include <fstream>
+#include <sstream>
+#include <string>
+
+using VelkTest::CTemporaryFolder;
+using VelkTest::RunHost;
+
+namespace {
+
+const std::string kSample = std::string(VELK_TEST_DATA_DIR) + "/../../tools/samples/skin/Windows.xml";
+
+// How many pixels of a PNG are within a few steps of the colour (0xRRGGBB).
+int CountColour(const std::string& path, uint32_t colour)
+{
+    HBITMAP bitmap = Velk::Graphics::LoadPNGFile(path.c_str());
+    if (!bitmap)
+        return -1;
+    const Velk::Core::C2DSize size = Velk::Graphics::GetBitmapSize(bitmap);
+    const auto* words = static_cast<const uint32_t*>(Velk::Graphics::GetBitmapPixels(bitmap));
+    int count = 0;
+    for (size_t i = 0; i < size_t(size.width) * size_t(size.height); ++i) {
+        bool near = true;
+        for (int shift = 0; shift < 24; shift += 8)
+            near = near && std::abs(int((words[i] >> shift) & 0xFF) - int((colour >> shift) & 0xFF)) <= 8;
+        count += near ? 1 : 0;
+    }
+    DeleteObject(bitmap);
+    return count;
+}
+
+bool Contains(const std::string& text, const std::string& part)
+{
+    return text.find(part) != std::string::npos;
+}
+
+TEST(SkinWindowCommandTest, WindowPictureAndStateRoundTrip)
+{
+    CTemporaryFolder folder;
+    const std::string main = folder / "main.png", tools = folder / "tools.png", state = folder / "skin.state";
+    auto run = RunHost({"skin", kSample, main, "--window", "tools", tools, "--state-out", state, "--set",
+                        "part.src=windows/Other.xml", "--get", "tools.h_position"});
+    ASSERT_EQ(run.exitCode, 0) << run.out << run.err;
+    EXPECT_TRUE(Contains(run.out, "window tools: ")) << run.out;
+    EXPECT_TRUE(Contains(run.out, "tools.h_position = 40 (40)")) << run.out;
+    for (uint32_t swatch : {0xE04848u, 0x48B048u, 0x4878E0u})
+        EXPECT_NEAR(CountColour(tools, swatch), 40 * 24, 40) << std::hex << swatch;
+    EXPECT_GT(CountColour(main, 0x3C6E9C), 3000) << "the inline sub-skin";
+    EXPECT_GT(CountColour(main, 0x9C3C6E), 3000) << "the file written to part.src";
+
+    std::stringstream saved;
+    saved << std::ifstream(state).rdbuf();
+    EXPECT_TRUE(Contains(saved.str(), "srcType=\"file\" src=\"windows/Other.xml\"")) << saved.str();
+
+    run = RunHost({"skin", kSample, main, "--state-in", state, "--get", "part.src"});
+    ASSERT_EQ(run.exitCode, 0) << run.out << run.err;
+    EXPECT_TRUE(Contains(run.out, "part.src = \"windows/Other.xml\"")) << run.out;
+    EXPECT_GT(CountColour(main, 0x9C3C6E), 3000);
+
+    run = RunHost({"skin", kSample, main, "--window", "nowhere", tools});
+    EXPECT_EQ(run.exitCode, 1);
+    EXPECT_TRUE(Contains(run.out, "error: nowhere: no such skin window.")) << run.out;
+}
+
+} // namespace
