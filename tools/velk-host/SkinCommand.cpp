@@ -4,6 +4,7 @@
 #include "CommandLine.h"
 #include "Commands.h"
 #include "ModelValues.h"
+#include "SkinExecOptions.h"
 
 #include "appengine/factory/ModelLookups.h"
 #include "appengine/skinwidget/CGUISkinWidget.h"
@@ -32,6 +33,8 @@ struct SSkinOptions
     std::vector<std::string> assignments;
     std::vector<std::string> gets;
     std::vector<std::string> inputs;
+    std::vector<std::string> execs;
+    std::vector<std::string> answers;
 };
 
 // False (with the line to print) when the skin has no such object.
@@ -206,6 +209,8 @@ int RunSkin(const SSkinOptions& options)
                 required.AddIdentifier(assignment.substr(0, assignment.find('=')).c_str());
             for (const std::string& id : options.gets)
                 required.AddIdentifier(id.c_str());
+            for (const std::string& id : options.execs)
+                required.AddIdentifier(id.c_str());
             widget.SetSystemScaleFactor(options.scale);
             loaded = widget.LoadSkin(path.c_str(), options.zoom);
             PrintMessages(widget);
@@ -231,6 +236,7 @@ int RunSkin(const SSkinOptions& options)
             StandIn::PumpMessages();
             PlayInput(frame.GetHandle(), options.inputs);
         }
+        values += VelkHost::RunSkinActions(objects, options.execs, options.answers, valuesFound);
         for (const std::string& id : options.gets) {
             const std::string line = GetValue(objects, id);
             valuesFound = valuesFound && line.rfind("error: ", 0) != 0;
@@ -300,6 +306,18 @@ void RegisterSkinCommand(CLI::App& tool)
                 return ParseInputStep(text, step);
             },
             std::string()));
+    command
+        .add_option("--exec", options->execs,
+                    "after the input, run this action of the skin's model, in order, and wait until the work it "
+                    "started has completed (at most 60 s); prints \"ran ID\" before the values")
+        ->type_name("ID");
+    command
+        .add_option("--answer", options->answers,
+                    "answer the next dialog an action opens, in order: a path (file and folder dialogs), R,G,B "
+                    "(colour dialog, 0..255), a button index (message box) or \"cancel\"; dialogs without an "
+                    "answer are cancelled")
+        ->type_name("TEXT")
+        ->check(CLI::Validator([](std::string& text) { return VelkHost::CheckSkinAnswer(text); }, std::string()));
     command.SetRun([options] { return RunSkin(*options); });
 }
 

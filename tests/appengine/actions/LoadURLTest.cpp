@@ -162,6 +162,23 @@ TEST_F(LoadURLTest, RedirectsNoResponseAndRefusedAddresses)
     direct->Disconnect();
 }
 
+TEST_F(LoadURLTest, StatusFromCreationAndRunsWithoutARequestComplete)
+{
+    auto action = Make({});
+    EXPECT_EQ(action->GetStatus(), -1);
+    // Its wrapper counts a run running until its completion: a run that
+    // starts nothing completes too, after the run.
+    StringOf(model, "url")->SetValue("");
+    action->Execute();
+    EXPECT_EQ(completed.runs, 0);
+    invoker.RunAll();
+    EXPECT_EQ(completed.runs, 1);
+    EXPECT_EQ(action->GetStatus(), -1);
+    Request(*action, "/r2");
+    EXPECT_EQ(action->GetStatus(), 200);
+    action->Disconnect();
+}
+
 TEST_F(LoadURLTest, CancelEndsTheRequestAndItsCaptures)
 {
     auto action = Make({});
