@@ -309,7 +309,8 @@ void RegisterSkinCommand(CLI::App& tool)
     command
         .add_option("--exec", options->execs,
                     "after the input, run this action of the skin's model, in order, and wait until the work it "
-                    "started has completed (at most 60 s); prints \"ran ID\" before the values")
+                    "started has completed (at most 60 s), then let a second pass; prints \"ran ID\" before the "
+                    "values")
         ->type_name("ID");
     command
         .add_option("--answer", options->answers,

@@ -221,6 +221,10 @@ std::string RunSkinActions(const Velk::AppEngine::IAppObjectsDictionary& objects
         } else {
             lines += "ran " + id + "\n";
         }
+        // A second passes before the next, as between a user's clicks: the
+        // skin's timers (a paste action's poll of the clipboard) run.
+        StandIn::AdvanceTime(1000);
+        StandIn::PumpMessages();
     }
     if (left.Left() > 0)
         lines += "warning: " + std::to_string(left.Left()) + " answer(s) not used.\n";
