@@ -186,7 +186,9 @@ std::vector<int> DelaunayTriangulate(const std::vector<double>& coordinates)
     for (size_t j = apex + 1; j < sweep.size(); ++j) {
         const int p = sweep[j];
         const SPoint& point = points[size_t(p)];
-        auto visible = [&](int v) { return Orient(points[size_t(v)], points[size_t(hullNext[size_t(v)])], point) < -kCollinear; };
+        auto visible = [&](int v) {
+            return Orient(points[size_t(v)], points[size_t(hullNext[size_t(v)])], point) < -kCollinear;
+        };
         // The point is the rightmost so far, so it sees one chain of hull edges.
         int start = -1;
         int v = hullStart;

@@ -8,11 +8,13 @@
 
 namespace VelkHost {
 
-// Whether an answer reads: "cancel", a button index, "R,G,B", or a path.
+// Empty when the answer can be given (any non-empty UTF-8 text up to 4096
+// bytes: "cancel", a button index, "R,G,B" or a path), else why not.
 std::string CheckSkinAnswer(const std::string& answer);
 
 // Runs each action in order and waits until every action of the model is
-// idle and nothing has come for 0.2 s (at most `waitSeconds` each). Answers go, in order, to the dialogs and message boxes
+// idle and nothing has come for 0.2 s (at most `waitSeconds` each), then
+// lets a second pass. Answers go, in order, to the dialogs and message boxes
 // that open: a path to a file or folder dialog, "R,G,B" (0..255) to the
 // colour dialog, a button index to a message box, "cancel" to any; a
 // dialog with no answer left is cancelled. Returns the lines to print

@@ -15,7 +15,8 @@ namespace {
 
 const char* const kModel =
     "<PARAM id=\"a\" max=\"10\" default=\"5\"/><PARAM id=\"b\" max=\"1\"/><PARAM id=\"c\" max=\"1\"/>"
-    "<PARAM id=\"x\" max=\"1\"/><PARAM id=\"y\" max=\"1\"/><PARAM id=\"closest\" min=\"-1\" max=\"1000\"/><PARAM id=\"accuracy\" max=\"1\"/>"
+    "<PARAM id=\"x\" max=\"1\"/><PARAM id=\"y\" max=\"1\"/><PARAM id=\"closest\" min=\"-1\" max=\"1000\"/>"
+    "<PARAM id=\"accuracy\" max=\"1\"/>"
     "<PROPERTY id=\"pca\"/><STRING id=\"results\"/><STRING id=\"current\"/>"
     "<COLLECTION id=\"map\" count=\"0\"><STRING id=\"$item_id$.name\"/><PARAM id=\"$item_id$.x\" max=\"1\"/>"
     "<PARAM id=\"$item_id$.y\" max=\"1\"/></COLLECTION>"
@@ -263,6 +264,46 @@ TEST_F(PCATest, OnlyTrueProtectsLockedParameters)
         Set("lockedb", 0.75);
         Run("synth");
         EXPECT_NEAR(Value("lockedb"), std::strcmp(flag, "true") == 0 ? 0.75 : 0.3, 1e-9) << flag;
+    }
+}
+
+// A point halfway along an edge weighs its two ends the same: the closest
+// item goes to the one first in the order a, c, b of the containing
+// triangle.
+TEST(PCAMapTest, ClosestItemTiesGoToAThenCThenB)
+{
+    CPCADataPropertyValue value;
+    Eigen::MatrixXd data(5, 2);
+    // A rectangle and its centre: the scatter is diagonal, so the map's
+    // coordinates (and the halfway points) are exact.
+    data << 0, 0, 4, 0, 0, 2, 4, 2, 2, 1;
+    value.GetModel().GetWritableData() = data;
+    value.GetModel().SetVariableCount(2);
+    value.GetModel().Decompose();
+    value.BuildMap();
+    const Velk::AppEngine::ModelActions::CPCAMap& map = value.GetMap();
+    const Eigen::MatrixXd& points = map.GetPoints();
+    const std::vector<int>& triangles = map.GetTriangles();
+    ASSERT_FALSE(triangles.empty());
+    const int edges[][2] = {{0, 1}, {1, 3}, {3, 2}, {2, 0}};
+    for (const auto& edge : edges) {
+        // The rectangle's sides are on the hull: one triangle holds each.
+        int expected = -1;
+        for (size_t t = 0; t < triangles.size(); t += 3) {
+            const int a = triangles[t], b = triangles[t + 1], c = triangles[t + 2];
+            auto has = [&](int v) { return v == edge[0] || v == edge[1]; };
+            if (int(has(a)) + int(has(b)) + int(has(c)) == 2)
+                expected = has(a) ? a : c;
+        }
+        ASSERT_GE(expected, 0);
+        const double x = (points(edge[0], 1) + points(edge[1], 1)) / 2;
+        const double y = (points(edge[0], 0) + points(edge[1], 0)) / 2;
+        Eigen::RowVectorXd values = Eigen::RowVectorXd::Zero(2);
+        EXPECT_EQ(map.Synthesize((x - map.GetXMin()) / (map.GetXMax() - map.GetXMin()),
+                                 (y - map.GetYMin()) / (map.GetYMax() - map.GetYMin()), values),
+                  expected)
+            << edge[0] << "-" << edge[1];
+        EXPECT_NEAR(values[0], (data(edge[0], 0) + data(edge[1], 0)) / 2, 1e-12);
     }
 }
 
