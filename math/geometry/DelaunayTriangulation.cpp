@@ -189,16 +189,26 @@ std::vector<int> DelaunayTriangulate(const std::vector<double>& coordinates)
         auto visible = [&](int v) {
             return Orient(points[size_t(v)], points[size_t(hullNext[size_t(v)])], point) < -kCollinear;
         };
-        // The point is the rightmost so far, so it sees one chain of hull edges.
+        // The point is the rightmost so far, so it sees one chain of hull
+        // edges, as a rule next to the last point (the previous rightmost):
+        // walking from there keeps the sweep linear on convex inputs.
         int start = -1;
         int v = hullStart;
-        do {
-            if (visible(v) && !visible(hullPrev[size_t(v)])) {
-                start = v;
-                break;
-            }
-            v = hullNext[size_t(v)];
-        } while (v != hullStart);
+        if (!visible(v) && visible(hullPrev[size_t(v)]))
+            v = hullPrev[size_t(v)];
+        if (visible(v)) {
+            for (size_t steps = 0; visible(hullPrev[size_t(v)]) && steps < count; ++steps)
+                v = hullPrev[size_t(v)];
+            start = v;
+        } else {
+            do {
+                if (visible(v) && !visible(hullPrev[size_t(v)])) {
+                    start = v;
+                    break;
+                }
+                v = hullNext[size_t(v)];
+            } while (v != hullStart);
+        }
         if (start < 0)
             continue;
         int a = start;

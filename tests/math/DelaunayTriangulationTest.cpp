@@ -100,3 +100,4 @@ TEST(DelaunayTriangulationTest, RandomAndGridPointsAreDelaunay)
     const std::vector<int> scaled = DelaunayTriangulate(shifted);
     EXPECT_EQ(scaled.size(), DelaunayTriangulate(points).size());
 }
+
