@@ -196,12 +196,19 @@ public:
     }
     void Execute() override
     {
+        // A run without a request is counted running by its wrapper until
+        // this comes, whatever ran since.
+        if (m_update == kIdleCompletion) {
+            m_action.m_completionEvents.Notify();
+            return;
+        }
         if (m_generation != m_action.m_generation.load())
             return;
         switch (m_update) {
         case kStatusAndHeaders: m_action.UpdateStatusAndHeaders(); break;
         case kBodyAndProgress: m_action.UpdateBodyAndProgress(); break;
         case kCompletion: m_action.Complete(m_generation); break;
+        case kIdleCompletion: break;
         }
     }
 
@@ -226,6 +233,12 @@ CLoadURLAction::~CLoadURLAction()
     m_thread.Wait(Velk::System::kWaitInfinite);
     if (m_cancelEvent)
         m_cancelEvent->RemoveListener(&m_cancelListener);
+}
+
+int CLoadURLAction::GetStatus() const
+{
+    std::lock_guard<std::mutex> lock(m_request->lock);
+    return m_request->status;
 }
 
 int CLoadURLAction::GetConnectionTimeout() const
@@ -331,8 +344,10 @@ void CLoadURLAction::EndCaptures()
 
 void CLoadURLAction::Execute()
 {
-    if (!m_urlString)
+    if (!m_urlString) {
+        PostIdleCompletion();
         return;
+    }
     if (m_running.exchange(false)) {
         m_thread.Wait(Velk::System::kWaitInfinite);
         ++m_generation;
@@ -341,8 +356,10 @@ void CLoadURLAction::Execute()
             m_completionEvents.Notify();
     }
     std::string url = Velk::CoreUtilities::NonNull(m_urlString->GetValue());
-    if (url.empty())
+    if (url.empty()) {
+        PostIdleCompletion();
         return;
+    }
     if (m_beginCapture)
         m_beginCapture->Execute();
     Velk::Core::ICapture* outputs[] = {m_bodyString, m_responseUrlString, m_headersString,
@@ -373,6 +390,13 @@ void CLoadURLAction::Execute()
         m_thread.Start(-1.0f);
     else
         RunRequest();
+}
+
+void CLoadURLAction::PostIdleCompletion()
+{
+    // Posted: notified at once it would come before the run is counted.
+    if (m_settings.threaded && m_invoker)
+        m_invoker->Post(new CUpdate(*this, kIdleCompletion, 0), true);
 }
 
 void CLoadURLAction::Run(EUpdate update, uint64_t generation)

@@ -61,15 +61,20 @@ public:
 
     // Connection timeout in whole seconds: at least 1.
     int GetConnectionTimeout() const;
+    // The last request's status: -1 before any, 0 once started, the HTTP
+    // code of a response, 1 without one.
+    int GetStatus() const;
 
     struct SRequest;
 
 private:
     class CUpdate;
-    enum EUpdate { kStatusAndHeaders, kBodyAndProgress, kCompletion };
+    // kIdleCompletion: the completion of a run that started no request.
+    enum EUpdate { kStatusAndHeaders, kBodyAndProgress, kCompletion, kIdleCompletion };
 
     void RunRequest();
     void Run(EUpdate update, uint64_t generation);
+    void PostIdleCompletion();
     void RequestBodyUpdate(uint64_t generation);
     void UpdateStatusAndHeaders();
     void UpdateBodyAndProgress();

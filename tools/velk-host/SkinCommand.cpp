@@ -7,6 +7,7 @@
 #include "SkinMenuInput.h"
 #include "SkinDragDropOptions.h"
 #include "SkinWindowOptions.h"
+#include "SkinExecOptions.h"
 
 #include "appengine/factory/ModelLookups.h"
 #include "appengine/skinwidget/CGUISkinWidget.h"
@@ -37,6 +38,8 @@ struct SSkinOptions
     std::vector<std::string> inputs;
     VelkHost::SSkinDragDropOptions dragDrop;
     VelkHost::SSkinWindowOptions windows;
+    std::vector<std::string> execs;
+    std::vector<std::string> answers;
 };
 
 // False (with the line to print) when the skin has no such object.
@@ -219,6 +222,8 @@ int RunSkin(const SSkinOptions& options)
                 required.AddIdentifier(assignment.substr(0, assignment.find('=')).c_str());
             for (const std::string& id : options.gets)
                 required.AddIdentifier(id.c_str());
+            for (const std::string& id : options.execs)
+                required.AddIdentifier(id.c_str());
             widget.SetSystemScaleFactor(options.scale);
             loaded = widget.LoadSkin(path.c_str(), options.zoom);
             PrintMessages(widget);
@@ -248,6 +253,7 @@ int RunSkin(const SSkinOptions& options)
             PlayInput(frame.GetHandle(), options.inputs);
         }
         VelkHost::PlaySkinDragDrop(frame.GetHandle(), widget, options.dragDrop);
+        values += VelkHost::RunSkinActions(objects, options.execs, options.answers, valuesFound);
         for (const std::string& id : options.gets) {
             const std::string line = GetValue(objects, id);
             valuesFound = valuesFound && line.rfind("error: ", 0) != 0;
@@ -324,6 +330,19 @@ void RegisterSkinCommand(CLI::App& tool)
             std::string()));
     VelkHost::AddSkinDragDropOptions(command, options->dragDrop);
     VelkHost::AddSkinWindowOptions(command, options->windows);
+    command
+        .add_option("--exec", options->execs,
+                    "after the input, run this action of the skin's model, in order, and wait until the work it "
+                    "started has completed (at most 60 s), then let a second pass; prints \"ran ID\" before the "
+                    "values")
+        ->type_name("ID");
+    command
+        .add_option("--answer", options->answers,
+                    "answer the next dialog an action opens, in order: a path (file and folder dialogs), R,G,B "
+                    "(colour dialog, 0..255), a button index (message box) or \"cancel\"; dialogs without an "
+                    "answer are cancelled")
+        ->type_name("TEXT")
+        ->check(CLI::Validator([](std::string& text) { return VelkHost::CheckSkinAnswer(text); }, std::string()));
     command.SetRun([options] { return RunSkin(*options); });
 }
 

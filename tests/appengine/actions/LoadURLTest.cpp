@@ -34,6 +34,13 @@ protected:
         });
         server.Get("/r1", [](const httplib::Request&, httplib::Response& res) { res.set_redirect("/r2"); });
         server.Get("/r2", [](const httplib::Request&, httplib::Response& res) { res.set_content("two", "text/plain"); });
+        // Answers after 8 s, past the read timeout.
+        server.Get("/silent", [this](const httplib::Request&, httplib::Response& res) {
+            const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(8);
+            while (!release && std::chrono::steady_clock::now() < until)
+                std::this_thread::sleep_for(std::chrono::milliseconds(2));
+            res.set_content("late", "text/plain");
+        });
         server.Get("/slow", [this](const httplib::Request&, httplib::Response& res) {
             res.set_chunked_content_provider("text/plain", [this](size_t, httplib::DataSink& sink) {
                 sink.write("x", 1);
@@ -160,6 +167,27 @@ TEST_F(LoadURLTest, RedirectsNoResponseAndRefusedAddresses)
     }
     EXPECT_EQ(direct->GetCompletionEvents(), nullptr);
     direct->Disconnect();
+}
+
+TEST_F(LoadURLTest, StatusRunsWithoutARequestAndTheReadTimeout)
+{
+    auto action = Make({});
+    EXPECT_EQ(action->GetStatus(), -1);
+    // Its wrapper counts a run running until its completion: a run that
+    // starts nothing completes too, after the run.
+    StringOf(model, "url")->SetValue("");
+    action->Execute();
+    EXPECT_EQ(completed.runs, 0);
+    invoker.RunAll();
+    EXPECT_EQ(completed.runs, 1);
+    EXPECT_EQ(action->GetStatus(), -1);
+    Request(*action, "/r2");
+    EXPECT_EQ(action->GetStatus(), 200);
+    // A server that says nothing for 5 s gives no response.
+    Request(*action, "/silent");
+    EXPECT_EQ(action->GetStatus(), 1);
+    EXPECT_EQ(Text("body"), "");
+    action->Disconnect();
 }
 
 TEST_F(LoadURLTest, CancelEndsTheRequestAndItsCaptures)

@@ -1,0 +1,82 @@
+#pragma once
+
+#include "appengine/actions/CBaseCustomAction.h"
+#include "appengine/actions/CBaseCustomActionFactory.h"
+#include "appengine/actions/CPCADataPropertyValue.h"
+#include "core/files/CSearchPathList.h"
+#include "datamodel/runtime/ModelTypeInfo.h"
+
+#include <string>
+#include <vector>
+
+namespace Velk::DataModel {
+class ICollection;
+}
+
+namespace Velk::AppEngine::ModelActions {
+
+// Reads parameter values out of XML files, analyses them into a custom
+// property and publishes every file's place on the map of the two main
+// components.
+class CPCAnalyzeAction : public CBaseCustomAction
+{
+public:
+    struct SSettings
+    {
+        std::string wildcardsStringId;
+        std::string wildcards;
+        std::string ioFilesCollectionId;
+        std::string paramPaths;
+        std::string paramIds;
+        std::string rootPath;
+        std::string resultsCollectionId;
+        std::string propertyId;
+        std::string resultsStringId;
+        std::string accuracyParamId;
+        std::string currentFilePathStringId;
+    };
+    // More files than this are left out, with a message.
+    static constexpr size_t kMaxFiles = 100000;
+
+    explicit CPCAnalyzeAction(SSettings settings);
+    ~CPCAnalyzeAction() override = default;
+
+    void Execute() override;
+    // True when the property was found.
+    bool Connect(IAppModelConnect& connection) override;
+    void Disconnect() override;
+
+private:
+    void WalkRoot(const std::string& root, const std::string& relative, int depth);
+    void AnalyseFile(const std::string* root, const std::string& path);
+    bool MatchesWildcards(const std::string& path) const;
+    void Publish();
+
+    SSettings m_settings;
+    Velk::System::CSearchPathList m_roots;
+    Velk::Runtime::ModelInterfaces::IConstCaptureString* m_wildcardsString = nullptr;
+    std::vector<Velk::Runtime::ModelInterfaces::IConstCaptureParam*> m_params;
+    Velk::DataModel::ICollection* m_ioFiles = nullptr;
+    Velk::DataModel::ICollection* m_results = nullptr;
+    Velk::Runtime::ModelInterfaces::ICaptureCustomProperty* m_property = nullptr;
+    Velk::Runtime::ModelInterfaces::ICaptureString* m_resultsString = nullptr;
+    Velk::Runtime::ModelInterfaces::ICaptureParam* m_accuracyParam = nullptr;
+    Velk::Runtime::ModelInterfaces::ICaptureString* m_currentFilePathString = nullptr;
+    std::vector<std::string> m_acceptedNames;
+    std::vector<std::string> m_acceptedPaths;
+    std::vector<std::string> m_acceptedFullPaths;
+    // Rows gathered by one execution before they become the data.
+    std::vector<double> m_rows;
+    bool m_tooManyReported = false;
+    CPCADataPropertyValue m_analysis;
+};
+
+// "PCAnalyze": never fails.
+class CPCAnalyzeActionFactory : public CBaseCustomActionFactory
+{
+public:
+    ICustomActionFactory* Clone() const override { return new CPCAnalyzeActionFactory(); }
+    ICustomAction* CreateAction(const Velk::Containers::IConstNamedAttributes& attributes) override;
+};
+
+} // namespace Velk::AppEngine::ModelActions

@@ -1,0 +1,156 @@
+// velk-host skin --exec runs the actions of the sample actions skin: a
+// threaded folder scan and a URL load in one sequence, the presets' map,
+// copy and paste, save and load, and dialogs answered with --answer.
+#include "tests/support/HostProcess.h"
+
+#include <gtest/gtest.h>
+#include <httplib.h>
+
+#include <chrono>
+#include <cmath>
+#include <filesystem>
+#include <fstream>
+#include <thread>
+
+namespace {
+
+const std::string kSkin = std::string(VELK_TEST_DATA_DIR) + "/../../tools/samples/skin/Actions.xml";
+
+// The number printed as "ID = number (text)", or NaN.
+double Printed(const std::string& out, const std::string& id)
+{
+    const size_t at = out.find("\n" + id + " = ");
+    return at == std::string::npos ? std::nan("") : std::stod(out.substr(at + id.size() + 4));
+}
+
+// The text printed as "ID = \"text\"".
+std::string PrintedText(const std::string& out, const std::string& id)
+{
+    const std::string start = "\n" + id + " = \"";
+    const size_t at = out.find(start);
+    if (at == std::string::npos)
+        return "(none)";
+    const size_t end = out.find("\"\n", at + start.size());
+    return out.substr(at + start.size(), end - at - start.size());
+}
+
+class SkinExecCommandTest : public ::testing::Test
+{
+protected:
+    SkinExecCommandTest()
+    {
+        Preset("a.preset", "0.2", "0.8", "0.1");
+        Preset("b.preset", "0.7", "0.3", "0.6");
+        Preset("sub/c.preset", "0.5", "0.1", "0.9");
+        std::ofstream(folder / "presets/notes.txt") << "<Preset gain=\"1\"/>";
+        server.Get("/hello", [](const httplib::Request&, httplib::Response& res) {
+            res.set_header("X-Test", "yes");
+            res.set_content("hi there", "text/plain");
+        });
+        port = server.bind_to_any_port("127.0.0.1");
+        listener = std::thread([this] { server.listen_after_bind(); });
+        const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+        while (!server.is_running() && std::chrono::steady_clock::now() < until)
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+    ~SkinExecCommandTest() override
+    {
+        server.stop();
+        listener.join();
+    }
+    void Preset(const std::string& name, const char* gain, const char* tone, const char* drive)
+    {
+        const std::filesystem::path path = std::filesystem::path(folder / "presets") / name;
+        std::filesystem::create_directories(path.parent_path());
+        std::ofstream(path) << "<Preset gain=\"" << gain << "\" tone=\"" << tone << "\" drive=\"" << drive << "\"/>";
+    }
+    VelkTest::SChildResult Run(std::vector<std::string> arguments)
+    {
+        arguments.insert(arguments.begin(), {"skin", kSkin, folder / "actions.png", "--set",
+                                             "folder=" + (folder / "presets")});
+        auto result = VelkTest::RunHost(arguments);
+        result.out = "\n" + result.out;
+        return result;
+    }
+
+    VelkTest::CTemporaryFolder folder;
+    httplib::Server server;
+    std::thread listener;
+    int port = 0;
+};
+
+TEST_F(SkinExecCommandTest, SequenceMapCopyPasteAndFiles)
+{
+    const std::string url = "http://127.0.0.1:" + std::to_string(port) + "/hello";
+    const auto first = Run({"--set", "url=" + url, "--set", "export_file=" + (folder / "gain.export"), "--set",
+                            "gain=0.7", "--set", "tone=0.3", "--set", "drive=0.6", "--exec", "fetch", "--exec",
+                            "analyze", "--exec", "project", "--exec", "copy", "--exec", "paste", "--exec", "save",
+                            "--exec", "load_file", "--get", "files.count", "--get", "body", "--get", "status",
+                            "--get", "headers", "--get", "response_url", "--get", "progress", "--get",
+                            "max_progress", "--get", "points[1].name", "--get", "points[1].x", "--get",
+                            "points[1].y", "--get", "x", "--get", "y", "--get", "pasted", "--get", "loaded"});
+    ASSERT_EQ(first.exitCode, 0) << first.out << first.err;
+    for (const char* id : {"fetch", "analyze", "project", "copy", "paste", "save", "load_file"})
+        EXPECT_NE(first.out.find(std::string("\nran ") + id + "\n"), std::string::npos) << id << first.out;
+    // The scan ran on its thread and listed the three presets, a folder down too.
+    EXPECT_EQ(Printed(first.out, "files.count"), 3.0) << first.out;
+    EXPECT_EQ(PrintedText(first.out, "body"), "hi there");
+    EXPECT_EQ(Printed(first.out, "status"), 200.0);
+    EXPECT_NE(PrintedText(first.out, "headers").find("X-Test=yes"), std::string::npos) << first.out;
+    EXPECT_EQ(PrintedText(first.out, "response_url"), url);
+    EXPECT_EQ(Printed(first.out, "progress"), 8.0);
+    EXPECT_GE(Printed(first.out, "max_progress"), Printed(first.out, "progress"));
+    // b.preset holds the values set: the projection lands on its point.
+    EXPECT_EQ(PrintedText(first.out, "points[1].name"), "b");
+    EXPECT_NEAR(Printed(first.out, "x"), Printed(first.out, "points[1].x"), 1e-9);
+    EXPECT_NEAR(Printed(first.out, "y"), Printed(first.out, "points[1].y"), 1e-9);
+    EXPECT_EQ(Printed(first.out, "pasted"), 0.7) << "through the clipboard";
+    EXPECT_EQ(Printed(first.out, "loaded"), 0.7) << "through the file";
+    std::ifstream exported(folder / "gain.export");
+    std::string text((std::istreambuf_iterator<char>(exported)), std::istreambuf_iterator<char>());
+    EXPECT_NE(text.find("<Export"), std::string::npos) << text;
+
+    // Synthesis at that point gives b's values back, and b as the closest.
+    const auto second =
+        Run({"--set", "x=" + std::to_string(Printed(first.out, "x")), "--set",
+             "y=" + std::to_string(Printed(first.out, "y")), "--exec", "scan", "--exec", "analyze", "--exec",
+             "synthesize", "--get", "gain", "--get", "tone", "--get", "drive", "--get", "closest"});
+    ASSERT_EQ(second.exitCode, 0) << second.out << second.err;
+    EXPECT_NEAR(Printed(second.out, "gain"), 0.7, 1e-5) << second.out;
+    EXPECT_NEAR(Printed(second.out, "tone"), 0.3, 1e-5);
+    EXPECT_NEAR(Printed(second.out, "drive"), 0.6, 1e-5);
+    EXPECT_EQ(Printed(second.out, "closest"), 1.0);
+}
+
+TEST_F(SkinExecCommandTest, AnswersGoToTheDialogsInOrder)
+{
+    const std::string chosen = folder / "presets/a.preset";
+    const auto answered = Run({"--exec", "ask", "--answer", "1", "--exec", "pick_colour", "--answer", "255,0,128",
+                               "--exec", "choose_file", "--answer", chosen, "--exec", "ask", "--answer", "2",
+                               "--get", "answer", "--get", "colour.r", "--get", "colour.g",
+                               "--get", "colour.b", "--get", "chosen_file"});
+    ASSERT_EQ(answered.exitCode, 0) << answered.out << answered.err;
+    EXPECT_EQ(Printed(answered.out, "answer"), 2.0) << answered.out;
+    EXPECT_EQ(Printed(answered.out, "colour.r"), 1.0);
+    EXPECT_EQ(Printed(answered.out, "colour.g"), 0.0);
+    EXPECT_EQ(Printed(answered.out, "colour.b"), 0.501960813999176);
+    EXPECT_EQ(PrintedText(answered.out, "chosen_file"), chosen);
+
+    // Without an answer, or with "cancel", a dialog changes nothing (the
+    // colour dialog writes its starting colour back).
+    const auto cancelled = Run({"--exec", "ask", "--exec", "pick_colour", "--answer", "cancel", "--exec",
+                                "choose_file", "--get", "answer", "--get", "colour.r", "--get", "chosen_file"});
+    ASSERT_EQ(cancelled.exitCode, 0) << cancelled.out << cancelled.err;
+    EXPECT_EQ(Printed(cancelled.out, "answer"), -1.0);
+    EXPECT_EQ(Printed(cancelled.out, "colour.r"), 0.501960813999176);
+    EXPECT_EQ(PrintedText(cancelled.out, "chosen_file"), "");
+
+    const auto wrong = Run({"--exec", "nothing", "--exec", "gain", "--answer", "3"});
+    EXPECT_EQ(wrong.exitCode, 1);
+    EXPECT_NE(wrong.out.find("error: nothing: Unknown identifier (object does not exist)."), std::string::npos)
+        << wrong.out;
+    EXPECT_NE(wrong.out.find("error: gain: Unknown action identifier (wrong object type)."), std::string::npos);
+    EXPECT_NE(wrong.out.find("warning: 1 answer(s) not used."), std::string::npos);
+}
+
+} // namespace

@@ -1,0 +1,234 @@
+#include "SkinExecOptions.h"
+
+#include "core/runtime/IIterator.h"
+#include "datamodel/actions/IAction.h"
+#include "datamodel/runtime/ModelTypeInfo.h"
+#include "gui/windows/MessageBox.h"
+#include "platform/win32/StandInControlsTest.h"
+#include "platform/win32/StandInTest.h"
+#include "platform/win32/WinDialogs.h"
+#include "platform/win32/WinUser.h"
+
+#include <utf8cpp/utf8.h>
+
+#include <chrono>
+#include <charconv>
+#include <deque>
+#include <memory>
+#include <set>
+#include <thread>
+
+namespace VelkHost {
+
+namespace {
+
+namespace StandIn = Velk::Platform::Test;
+
+bool ReadNumber(const std::string& text, int& value, int low, int high)
+{
+    const auto result = std::from_chars(text.data(), text.data() + text.size(), value);
+    return !text.empty() && result.ec == std::errc() && result.ptr == text.data() + text.size() && value >= low &&
+           value <= high;
+}
+
+// "R,G,B" with each part 0..255.
+bool ReadColour(const std::string& text, int rgb[3])
+{
+    size_t start = 0;
+    for (int i = 0; i < 3; ++i) {
+        const size_t end = i < 2 ? text.find(',', start) : text.size();
+        if (end == std::string::npos || !ReadNumber(text.substr(start, end - start), rgb[i], 0, 255))
+            return false;
+        start = end + 1;
+    }
+    return true;
+}
+
+std::u16string Wide(const std::string& text)
+{
+    std::u16string wide;
+    utf8::utf8to16(text.begin(), text.end(), std::back_inserter(wide));
+    return wide;
+}
+
+// The answers left, taken by whichever dialog opens next.
+class CAnswers
+{
+public:
+    explicit CAnswers(const std::vector<std::string>& answers) : m_answers(answers.begin(), answers.end()) {}
+
+    // The next answer, or "cancel" when none is left.
+    std::string Take()
+    {
+        if (m_answers.empty())
+            return "cancel";
+        std::string answer = m_answers.front();
+        m_answers.pop_front();
+        return answer;
+    }
+    size_t Left() const { return m_answers.size(); }
+
+private:
+    std::deque<std::string> m_answers;
+};
+
+// Installs the stand-in's responders for the run and takes them down after.
+class CAnswering
+{
+public:
+    explicit CAnswering(CAnswers& answers) : m_answers(answers)
+    {
+        StandIn::SetFileDialogResponder([this](const StandIn::FileDialogRequest&) {
+            const std::string answer = m_answers.Take();
+            StandIn::FileDialogAnswer result;
+            if (answer != "cancel")
+                result = {StandIn::FileDialogAnswer::EKind::Choose, Wide(answer), 0};
+            return result;
+        });
+        StandIn::SetFolderBrowserResponder([this](const StandIn::FolderBrowserRequest&) {
+            const std::string answer = m_answers.Take();
+            StandIn::FolderBrowserAnswer result;
+            if (answer != "cancel")
+                result = {StandIn::FolderBrowserAnswer::EKind::Choose, Wide(answer)};
+            return result;
+        });
+        StandIn::SetColorDialogResponder([this](const StandIn::ColorDialogRequest&) {
+            int rgb[3] = {};
+            StandIn::ColorDialogAnswer result;
+            if (ReadColour(m_answers.Take(), rgb))
+                result = {{RGB(rgb[0], rgb[1], rgb[2])}, true};
+            return result;
+        });
+    }
+    ~CAnswering()
+    {
+        StandIn::SetFileDialogResponder(nullptr);
+        StandIn::SetFolderBrowserResponder(nullptr);
+        StandIn::SetColorDialogResponder(nullptr);
+        StandIn::ClearModalScript();
+    }
+
+    // Message boxes run a modal loop, which takes the steps of the script:
+    // one step per answer left. A step that finds no message box waiting
+    // for its answer (its loop has not ended yet, or another loop runs)
+    // leaves the answers alone.
+    void ScriptMessageBoxes()
+    {
+        StandIn::ClearModalScript();
+        // A few more, so that boxes without an answer are cancelled.
+        for (size_t i = 0; i < m_answers.Left() + 4; ++i)
+            StandIn::AddModalStep(
+                [this] {
+                    HWND box = GetActiveWindow();
+                    const int first = Velk::GUI::kMessageBoxFirstCustomId;
+                    const bool custom = box && GetDlgItem(box, first);
+                    // A box answered goes on until its loop sees it.
+                    if ((!custom && !(box && GetDlgItem(box, IDOK))) || !m_answered.insert(box).second)
+                        return;
+                    const std::string answer = m_answers.Take();
+                    int button = 0;
+                    if (!ReadNumber(answer, button, 0, 3))
+                        StandIn::PressKey(VK_ESCAPE);
+                    else if (custom)
+                        SendMessageW(box, WM_COMMAND, WPARAM(first + button), 0);
+                    else if (button == 0)
+                        SendMessageW(box, WM_COMMAND, WPARAM(IDOK), 0);
+                },
+                "message box answer");
+    }
+
+private:
+    CAnswers& m_answers;
+    std::set<HWND> m_answered;
+};
+
+// Every action of the model.
+std::vector<const Velk::DataModel::Objects::IConstAction*>
+ModelActions(const Velk::AppEngine::IAppObjectsDictionary& objects)
+{
+    std::vector<const Velk::DataModel::Objects::IConstAction*> actions;
+    std::unique_ptr<Velk::Containers::IIterator<Velk::Runtime::IDynamicObject>> all(objects.GetObjects());
+    if (all)
+        for (all->Start(); !all->IsDone(); all->Next())
+            if (Velk::Runtime::IDynamicObject* object = all->GetValue())
+                if (const void* action = object->GetInterface(Velk::Runtime::ModelInterfaceIds::kConstAction))
+                    actions.push_back(static_cast<const Velk::DataModel::Objects::IConstAction*>(action));
+    return actions;
+}
+
+// Work that goes on after a run (requests, sequences of them) ends with
+// completions posted to this thread; folder scans on a thread of their own
+// report nothing but what they post. So the run has ended when no action is
+// running and nothing has come for a while. False when the time ran out.
+bool WaitUntilIdle(const Velk::AppEngine::IAppObjectsDictionary& objects, double waitSeconds)
+{
+    using Clock = std::chrono::steady_clock;
+    const auto actions = ModelActions(objects);
+    const auto busy = [&] {
+        for (const auto* action : actions)
+            if (action->IsRunning())
+                return true;
+        return false;
+    };
+    const auto deadline = Clock::now() + std::chrono::duration<double>(waitSeconds);
+    auto quietSince = Clock::now();
+    while (Clock::now() < deadline) {
+        const int pumped = StandIn::PumpMessages();
+        if (pumped > 0 || busy())
+            quietSince = Clock::now();
+        else if (Clock::now() - quietSince >= std::chrono::milliseconds(200))
+            return true;
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    }
+    return !busy();
+}
+
+} // namespace
+
+std::string CheckSkinAnswer(const std::string& answer)
+{
+    if (answer.empty())
+        return "an answer is \"cancel\", a button index, R,G,B or a path";
+    if (answer.size() > 4096)
+        return "the answer is longer than 4096 characters";
+    if (!utf8::is_valid(answer.begin(), answer.end()))
+        return "the answer is not UTF-8 text";
+    return std::string();
+}
+
+std::string RunSkinActions(const Velk::AppEngine::IAppObjectsDictionary& objects,
+                           const std::vector<std::string>& actionIds, const std::vector<std::string>& answers,
+                           bool& ok, double waitSeconds)
+{
+    std::string lines;
+    CAnswers left(answers);
+    CAnswering answering(left);
+    for (const std::string& id : actionIds) {
+        auto* action = Velk::AppEngine::FindTypedObject<Velk::DataModel::Objects::IConstAction>(objects, id.c_str(),
+                                                                                               false);
+        if (!action) {
+            lines += objects.GetObject(id.c_str())
+                         ? "error: " + id + ": Unknown action identifier (wrong object type).\n"
+                         : "error: " + id + ": Unknown identifier (object does not exist).\n";
+            ok = false;
+            continue;
+        }
+        answering.ScriptMessageBoxes();
+        action->Execute();
+        if (!WaitUntilIdle(objects, waitSeconds)) {
+            lines += "error: " + id + ": the action did not complete in time.\n";
+            ok = false;
+        } else {
+            lines += "ran " + id + "\n";
+        }
+        // A second passes before the next, as between a user's clicks: the
+        // skin's timers (a paste action's poll of the clipboard) run.
+        StandIn::AdvanceTime(1000);
+        StandIn::PumpMessages();
+    }
+    if (left.Left() > 0)
+        lines += "warning: " + std::to_string(left.Left()) + " answer(s) not used.\n";
+    return lines;
+}
+
+} // namespace VelkHost
