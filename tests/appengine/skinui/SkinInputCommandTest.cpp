@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <fstream>
 #include <string>
 
 namespace {
@@ -60,6 +61,30 @@ TEST(SkinInputCommandTest, ClicksDragsWheelsAndKeysDriveTheBoundParameters)
     EXPECT_NE(wrong.exitCode, 0);
     EXPECT_NE((wrong.out + wrong.err).find("'pinch 1,2' is not click X,Y"), std::string::npos)
         << wrong.out << wrong.err;
+}
+
+// The clicks land in the window's client area as the picture shows it: a
+// point near the lower right corner of a skin reaches the button drawn there,
+// invisible buttons (stretchable cells) included.
+TEST(SkinInputCommandTest, ClicksReachButtonsAtTheFarCornerOfTheSkin)
+{
+    VelkTest::CTemporaryFolder folder;
+    const std::string skin = folder / "buttons.xml";
+    std::ofstream(skin) << R"(<SKIN>
+  <PARAM id="on" min="0" max="1" default="0" type="integer"/>
+  <PARAM id="done" min="0" max="1" default="0" type="integer" exposed="true"/>
+  <ACTION type="Script" id="finish" script="done=1;"/>
+  <ROW h_margin="10" v_margin="10" spacing="10">
+    <INVISIBLE_PARAM_BUTTON param_id="on" width="40" height="40"/>
+    <INVISIBLE_ACTION_BUTTON action_id="finish" width="40" height="40"/>
+  </ROW>
+</SKIN>)";
+    // The window is 110x60; the buttons span x 10..49 and 60..99, y 10..49.
+    const auto run = VelkTest::RunHost({"skin", skin, folder / "out.png", "--input", "click 48,48", "--input",
+                                        "click 98,48", "--get", "on", "--get", "done"});
+    ASSERT_EQ(run.exitCode, 0) << run.out << run.err;
+    EXPECT_NE(run.out.find("on = 1"), std::string::npos) << run.out;
+    EXPECT_NE(run.out.find("done = 1"), std::string::npos) << run.out;
 }
 
 } // namespace
