@@ -233,7 +233,7 @@ int RunSkin(const SSkinOptions& options)
         if (!options.inputs.empty()) {
             // The window's client area takes the skin's size first, so that
             // points land where the picture shows them (the frame's own size
-            // would count the borders and shrink the skin's stretchable cells).
+            // counts its borders: the far edges of the skin would lie outside).
             Velk::Core::C2DSize size;
             widget.GetSize(size);
             if (size.width > 0 && size.height > 0)

@@ -64,8 +64,7 @@ TEST(SkinInputCommandTest, ClicksDragsWheelsAndKeysDriveTheBoundParameters)
 }
 
 // The clicks land in the window's client area as the picture shows it: a
-// point near the lower right corner of a skin reaches the button drawn there,
-// invisible buttons (stretchable cells) included.
+// point near the lower right corner of a skin reaches the button drawn there.
 TEST(SkinInputCommandTest, ClicksReachButtonsAtTheFarCornerOfTheSkin)
 {
     VelkTest::CTemporaryFolder folder;
