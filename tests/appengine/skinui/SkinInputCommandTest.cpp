@@ -86,4 +86,19 @@ TEST(SkinInputCommandTest, ClicksReachButtonsAtTheFarCornerOfTheSkin)
     EXPECT_NE(run.out.find("done = 1"), std::string::npos) << run.out;
 }
 
+// Typed text goes to the box the click focused, after its caret: "key" steps
+// edit the text, "enter" sets the parameter.
+TEST(SkinInputCommandTest, TypedTextEditsTheFocusedValueBox)
+{
+    VelkTest::CTemporaryFolder folder;
+    const std::string skin = folder / "box.xml";
+    std::ofstream(skin) << R"(<SKIN><PARAM id="level" min="0" max="100" default="20"/>
+  <ROW margin="10"><PARAM_TEXT_EDIT_BOX param_id="level" width="80" height="24"/></ROW></SKIN>)";
+    const auto run = VelkTest::RunHost({"skin", skin, folder / "out.png", "--input", "click 50,22", "--input",
+                                        "key backspace", "--input", "type 5", "--input", "key enter", "--get",
+                                        "level"});
+    ASSERT_EQ(run.exitCode, 0) << run.out << run.err;
+    EXPECT_NE(run.out.find("level = 20.5 "), std::string::npos) << "\"20.0\" became \"20.5\"\n" << run.out;
+}
+
 } // namespace
