@@ -11,6 +11,7 @@
 #include <filesystem>
 #include <fstream>
 #include <string>
+#include <vector>
 
 namespace {
 
@@ -65,12 +66,14 @@ TEST(SkinAllControlsCommandTest, InputOnEveryKindOfControlChangesItsParameterAnd
     for (const char* pictures : {"controls", "allcontrols"})
         fs::copy(kSamples + "/" + pictures, folder / ("skin/" + std::string(pictures)), fs::copy_options::recursive);
     fs::create_directories(folder / "drums");
-    for (const char* file : {"drums/kick.wav", "drums/snare.wav", "pad.wav", "notes.txt"})
+    for (const char* file : {"drums/kick.wav", "drums/snare.wav", "pad.wav"})
         std::ofstream(folder / file) << "x";
     const std::string skin = folder / "skin/AllControls.xml";
-    const std::vector<std::string> gets = {"--get", "gain", "--get", "level", "--get", "on", "--get", "cycles",
-                                           "--get", "x",    "--get", "y",     "--get", "mode", "--get", "sample",
-                                           "--get", "files.selected_file_index"};
+    std::vector<std::string> gets;
+    for (const char* id : {"gain", "level", "on", "cycles", "x", "y", "mode", "sample", "files.selected_file_index"}) {
+        gets.push_back("--get");
+        gets.push_back(id);
+    }
 
     std::vector<std::string> arguments = {"skin", skin, folder / "before.png"};
     arguments.insert(arguments.end(), gets.begin(), gets.end());
@@ -83,11 +86,13 @@ TEST(SkinAllControlsCommandTest, InputOnEveryKindOfControlChangesItsParameterAnd
     // The knob is at (36,57), the slider's track at x 83..92, the button at
     // (140,45), the value text at (140,92), the pad spans (180,17)-(299,136),
     // the menu buttons are at (105,165) and (262,165). The file menu lists
-    // the folders first ("drums", "skin"), then "pad.wav".
-    arguments = {"skin",         skin,           folder / "after.png", "--input", "drag 36,57 0,-40", "--input",
-                 "click 88,40",  "--input",      "click 140,45",       "--input", "drag 140,92 0,-30", "--input",
-                 "click 270,47", "--input",      "menu 3",             "--input", "click 105,165",     "--input",
-                 "menu 1,2",     "--input",      "click 262,165"};
+    // the folders first ("drums", "skin"), then "pad.wav": 1,2 is the snare.
+    arguments = {"skin", skin, folder / "after.png"};
+    for (const char* step : {"drag 36,57 0,-40", "click 88,40", "click 140,45", "drag 140,92 0,-30", "click 270,47",
+                             "menu 3", "click 105,165", "menu 1,2", "click 262,165"}) {
+        arguments.push_back("--input");
+        arguments.push_back(step);
+    }
     arguments.insert(arguments.end(), gets.begin(), gets.end());
     const auto played = VelkTest::RunHost(arguments);
     ASSERT_EQ(played.exitCode, 0) << played.out << played.err;
