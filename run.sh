@@ -40,6 +40,18 @@ echo "== velk-host skin: a parameter dragged onto another widget, a preset file 
 echo "== velk-host skin: sub-skins and a skin window, its picture and the skin's state"
 "$HOST" skin tools/samples/skin/Windows.xml "$OUT/windows.png" --window tools "$OUT/windows-tools.png" \
     --state-out "$OUT/windows.state"
+echo "== velk-host skin --input: a knob turned, the slider pressed, the button clicked"
+"$HOST" skin tools/samples/skin/Controls.xml "$OUT/controls-skin.png" --input "drag 31,75 0,-50" \
+    --input "click 77,40" --input "click 124,75" --get gain --get level --get on
+echo "== velk-host skin --input: the third item of the popup menu, the first WAV file of the file menu"
+"$HOST" skin tools/samples/skin/Menus.xml "$OUT/menus.png" --input "menu 3" --input "click 24,20" \
+    --input "menu 2" --input "click 166,20" --get mode --get sample
+echo "== velk-host skin --input: every kind of control in one panel, before and after a user's input"
+"$HOST" skin tools/samples/skin/AllControls.xml "$OUT/all-controls.png"
+"$HOST" skin tools/samples/skin/AllControls.xml "$OUT/all-controls-played.png" --input "drag 36,57 0,-40" \
+    --input "click 88,40" --input "click 140,45" --input "drag 140,92 0,-30" --input "click 270,47" \
+    --input "menu 3" --input "click 105,165" --input "menu 2" --input "click 262,165" \
+    --get gain --get level --get on --get cycles --get x --get y --get mode --get sample
 
 echo "== results in $OUT:"
 ls -l "$OUT"

@@ -243,12 +243,13 @@ int RunSkin(const SSkinOptions& options)
         }
         StandIn::PumpMessages();
         if (!options.inputs.empty()) {
-            // The window takes the skin's size first, so that points land
-            // where the picture shows them.
+            // The window's client area takes the skin's size first, so that
+            // points land where the picture shows them (the frame's own size
+            // counts its borders: the far edges of the skin would lie outside).
             Velk::Core::C2DSize size;
             widget.GetSize(size);
             if (size.width > 0 && size.height > 0)
-                frame.SetSize(size);
+                Velk::GUI::Win32::SetSize(frame.GetHandle(), size);
             StandIn::PumpMessages();
             PlayInput(frame.GetHandle(), options.inputs);
         }

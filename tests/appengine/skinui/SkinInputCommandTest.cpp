@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <fstream>
 #include <string>
 
 namespace {
@@ -92,6 +93,44 @@ TEST(SkinInputCommandTest, APadAndAValueTextChangeWhatTheGraphDraws)
     EXPECT_FALSE(IsLine(PngPixel(before, 222, 20)));
     EXPECT_TRUE(IsLine(PngPixel(after, 222, 20)));
     EXPECT_FALSE(IsLine(PngPixel(after, 222, 42)));
+}
+
+// The clicks land in the window's client area as the picture shows it: a
+// point near the lower right corner of a skin reaches the button drawn there.
+TEST(SkinInputCommandTest, ClicksReachButtonsAtTheFarCornerOfTheSkin)
+{
+    VelkTest::CTemporaryFolder folder;
+    const std::string skin = folder / "buttons.xml";
+    std::ofstream(skin) << R"(<SKIN>
+  <PARAM id="on" min="0" max="1" default="0" type="integer"/>
+  <PARAM id="done" min="0" max="1" default="0" type="integer" exposed="true"/>
+  <ACTION type="Script" id="finish" script="done=1;"/>
+  <ROW h_margin="10" v_margin="10" spacing="10">
+    <INVISIBLE_PARAM_BUTTON param_id="on" width="40" height="40"/>
+    <INVISIBLE_ACTION_BUTTON action_id="finish" width="40" height="40"/>
+  </ROW>
+</SKIN>)";
+    // The window is 110x60; the buttons span x 10..49 and 60..99, y 10..49.
+    const auto run = VelkTest::RunHost({"skin", skin, folder / "out.png", "--input", "click 48,48", "--input",
+                                        "click 98,48", "--get", "on", "--get", "done"});
+    ASSERT_EQ(run.exitCode, 0) << run.out << run.err;
+    EXPECT_NE(run.out.find("on = 1"), std::string::npos) << run.out;
+    EXPECT_NE(run.out.find("done = 1"), std::string::npos) << run.out;
+}
+
+// Typed text goes to the box the click focused, after its caret: "key" steps
+// edit the text, "enter" sets the parameter.
+TEST(SkinInputCommandTest, TypedTextEditsTheFocusedValueBox)
+{
+    VelkTest::CTemporaryFolder folder;
+    const std::string skin = folder / "box.xml";
+    std::ofstream(skin) << R"(<SKIN><PARAM id="level" min="0" max="100" default="20"/>
+  <ROW margin="10"><PARAM_TEXT_EDIT_BOX param_id="level" width="80" height="24"/></ROW></SKIN>)";
+    const auto run = VelkTest::RunHost({"skin", skin, folder / "out.png", "--input", "click 50,22", "--input",
+                                        "key backspace", "--input", "type 5", "--input", "key enter", "--get",
+                                        "level"});
+    ASSERT_EQ(run.exitCode, 0) << run.out << run.err;
+    EXPECT_NE(run.out.find("level = 20.5 "), std::string::npos) << "\"20.0\" became \"20.5\"\n" << run.out;
 }
 
 } // namespace
