@@ -2,6 +2,7 @@
 
 #include "appengine/factory/CSkinModelFactory.h"
 #include "appengine/parser/CSkinParser.h"
+#include "appengine/skinui/CCustomWidgetType.h"
 #include "core/attributes/CNamedAttributes.h"
 #include "core/events/TIReturnCommand.h"
 #include "graphics/fonts/CSharedFont.h"
@@ -75,6 +76,7 @@ class ITableLayoutRow;
 namespace Velk::AppEngine {
 
 class CCustomWidgetParser;
+class CCustomWidgetType;
 class ICustomWidgetFactory;
 class ISkinResourceProvider;
 class ISkinUI;
@@ -453,20 +455,19 @@ public:
     bool PreParseXYCurvesElement(const Attributes& attributes);
     bool PreParseGridElement(const Attributes& attributes);
 
+    // ======================================================================
+    // s39x: custom widgets (SkinUICustomWidgets.cpp), 3D views and objects
+    // (SkinUI3DElements.cpp)
+    bool PreParseCustomWidget(const CCustomWidgetType& type, const Attributes& attributes);
+    bool StartCustomWidget(const CCustomWidgetType& type, const Attributes& attributes);
+    void RegisterCustomWidgetHandlers(bool preParse);
+
 private:
     struct SFontRecord
     {
         std::unique_ptr<Velk::Graphics::CSharedFont> font;
         int32_t sizeMode = 1;
     };
-    // A custom widget element an application registered.
-    struct SCustomWidget
-    {
-        Velk::Core::CCharString name;
-        const ICustomWidgetFactory* factory = nullptr;
-        bool owned = false;
-    };
-
     bool m_topLevelTree = false;
     double m_elementScaling = 1.0;
     CSkinParser* m_parser;
@@ -491,7 +492,8 @@ private:
     bool m_rootVisible = true;
     CHandlerState m_rootState;
     Velk::GUI::IWidget* m_dialogParent = nullptr;
-    std::list<std::unique_ptr<SCustomWidget>> m_customWidgets;
+    // The custom widget tags an application registered, in order.
+    std::list<std::unique_ptr<CCustomWidgetType>> m_customWidgets;
     std::list<std::unique_ptr<ReturnCommand>> m_postOpenCommands;
     std::list<Velk::Layout::ILayoutCell*> m_windows;
     Velk::Containers::CNamedAttributes m_pendingAttributes;

@@ -90,17 +90,7 @@ void H::RegisterElementHandlers()
         if (row.end)
             RegisterEndHandler(*m_parser, row.element, this, row.end);
     }
-    // Custom widget elements join with the custom widget parser.
-}
-
-bool H::RegisterCustomWidget(const char* name, const ICustomWidgetFactory* factory, bool owned)
-{
-    auto entry = std::make_unique<SCustomWidget>();
-    entry->name = name;
-    entry->factory = factory;
-    entry->owned = owned;
-    m_customWidgets.push_back(std::move(entry));
-    return true;
+    RegisterCustomWidgetHandlers(false);
 }
 
 // -------------------------------------------------------------- end commands
@@ -230,6 +220,7 @@ void H::RegisterPreParseHandlers()
     };
     for (const SElementRow& row : s_table)
         RegisterStartHandler(*m_parser, row.element, this, row.start);
+    RegisterCustomWidgetHandlers(true);
 }
 
 void H::MakeWindowContentAttributes(Velk::Containers::CNamedAttributes& out, const Attributes& attributes)
