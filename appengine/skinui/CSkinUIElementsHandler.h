@@ -461,6 +461,22 @@ public:
     bool PreParseCustomWidget(const CCustomWidgetType& type, const Attributes& attributes);
     bool StartCustomWidget(const CCustomWidgetType& type, const Attributes& attributes);
     void RegisterCustomWidgetHandlers(bool preParse);
+    bool StartView3D(const Attributes& attributes);
+    bool StartXyCurves3D(const Attributes& attributes);
+    bool StartColorSurface3D(const Attributes& attributes);
+    bool StartGrid3D(const Attributes& attributes);
+    bool StartGLObject3D(const Attributes& attributes);
+    bool EndView3D();
+    bool End3DObject();
+    // Opacity (not limited here), visibility and position, then <id>.opacity
+    // and <id>.visible.
+    bool Apply3DObjectAttributes(Velk::GUI::OpenGL::I3DObject& object, const Attributes& attributes);
+    // The open 3D container: the top of the 3D stack, else the root's; null
+    // outside a 3D viewer.
+    Velk::GUI::OpenGL::I3DObject* Get3DContainer() const;
+    Velk::GUI::OpenGL::I3DObject* GetCurrent3DObject() const { return m_current3DObject; }
+    bool PreParseView3D(const Attributes& attributes);
+    bool PreParseSurfaceElement(const Attributes& attributes);
 
 private:
     struct SFontRecord

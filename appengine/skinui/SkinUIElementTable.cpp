@@ -70,6 +70,12 @@ const std::vector<H::SElementRow>& H::GetElementTable()
         {"IMAGE_ACTION_BUTTON", &H::StartImageActionButton, &H::EndWidget},
         {"INVISIBLE_ACTION_BUTTON", &H::StartInvisibleActionButton, &H::EndWidget},
         // End of the skin controls rows before the collections.
+        // 3D views and objects (s39x)
+        {"VIEW_3D", &H::StartView3D, &H::EndView3D},
+        {"XY_CURVES_3D", &H::StartXyCurves3D, &H::End3DObject},
+        {"COLOR_SURFACE_3D", &H::StartColorSurface3D, &H::End3DObject},
+        {"GRID_3D", &H::StartGrid3D, &H::End3DObject},
+        {"GL_OBJECT_3D", &H::StartGLObject3D, &H::End3DObject},
         {"COLLECTION", &H::StartCollection, &H::EndCollection},
         {"FOREACH", &H::StartForeach, &H::EndForeach},
         // Pads, texts, graphs and menus (skin controls issue)
@@ -217,6 +223,12 @@ void H::RegisterPreParseHandlers()
         {"IMAGE_ACTION_BUTTON", &H::PreParseActionElement, nullptr},
         {"INVISIBLE_ACTION_BUTTON", &H::PreParseActionElement, nullptr},
         {"SYSTEM_ACTION_BUTTON", &H::PreParseActionElement, nullptr},
+        // 3D views and objects (s39x)
+        {"VIEW_3D", &H::PreParseView3D, nullptr},
+        {"XY_CURVES_3D", &H::PreParseXYCurvesElement, nullptr},
+        {"COLOR_SURFACE_3D", &H::PreParseSurfaceElement, nullptr},
+        {"GRID_3D", &H::PreParseGridElement, nullptr},
+        {"GL_OBJECT_3D", &H::PreParseRequiresElement, nullptr},
     };
     for (const SElementRow& row : s_table)
         RegisterStartHandler(*m_parser, row.element, this, row.start);
