@@ -388,8 +388,8 @@ bool H::StartColorSurface3D(const Attributes& attributes)
              result;
     Velk::Graphics::CColor3 low;
     Velk::Graphics::CColor3 high;
-    ReadColorAttribute(low, attributes, "low_color", Velk::Graphics::CColor3(0, 0, 0));
-    ReadColorAttribute(high, attributes, "high_color", Velk::Graphics::CColor3(255, 255, 255));
+    ReadColorAttribute(low, attributes, "low_color", Velk::Graphics::CColor3{0, 0, 0});
+    ReadColorAttribute(high, attributes, "high_color", Velk::Graphics::CColor3{255, 255, 255});
     surface->SetLowColor(low);
     surface->SetHighColor(high);
     surface->SetDrawStyle(ReadDrawStyle(attributes, nullptr));

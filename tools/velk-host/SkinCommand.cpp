@@ -4,6 +4,7 @@
 #include "CommandLine.h"
 #include "Commands.h"
 #include "ModelValues.h"
+#include "SampleCustomWidget.h"
 
 #include "appengine/factory/ModelLookups.h"
 #include "appengine/skinwidget/CGUISkinWidget.h"
@@ -195,6 +196,7 @@ int RunSkin(const SSkinOptions& options)
         AE::CGUISkinWidget widget;
         // The report boxes are answered by the stand-in; the log is printed.
         widget.GetSkinHost().SetShowMessages(false);
+        VelkHost::RegisterSampleCustomWidgets(widget.GetLoader());
         if (!widget.Create(frame.GetHandle()))
             throw VelkHost::CFailure("the skin widget could not be created");
         // What the command line names is in use, as if the skin referred to it.
