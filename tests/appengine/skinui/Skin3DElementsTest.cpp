@@ -238,10 +238,12 @@ TEST_F(Skin3DElementsTest, APersistentViewpointIsRequiredAndKeptWithoutBeingRefe
 
 TEST_F(Skin3DElementsTest, ObjectsPublishOpacityVisibilityAndTheSurfaceItsDrawStyle)
 {
-    ASSERT_TRUE(Load("<FORMULA_SURFACE id=\"hill\" formula=\"x*y\"/><VIEW_3D width=\"50\" height=\"50\">"
+    ASSERT_TRUE(Load("<FORMULA_SURFACE id=\"hill\" formula=\"x*y\"/><CURVE id=\"c\"/><VIEW_3D width=\"50\" height=\"50\">"
                      "<COLOR_SURFACE_3D id=\"solid\" surface_id=\"hill\" opacity=\"0.25\" visible=\"0\"/>"
                      "<COLOR_SURFACE_3D id=\"wire\" surface_id=\"hill\" draw_style=\"wireframe\"/>"
-                     "<COLOR_SURFACE_3D id=\"dots\" surface_id=\"hill\" draw_style=\"points\"/></VIEW_3D>"))
+                     "<COLOR_SURFACE_3D id=\"dots\" surface_id=\"hill\" draw_style=\"points\"/>"
+                     "<XY_CURVES_3D id=\"curves\" x_curve_id=\"c\" y_curve_id=\"c\"/>"
+                     "<XY_CURVES_3D id=\"few\" x_curve_id=\"c\" y_curve_id=\"c\" positions_count=\"64\"/></VIEW_3D>"))
         << Messages();
     EXPECT_NEAR(Param("solid.opacity")->GetValue(), 0.25, 1e-6);
     EXPECT_EQ(Param("solid.visible")->GetValue(), 0);
@@ -265,6 +267,14 @@ TEST_F(Skin3DElementsTest, ObjectsPublishOpacityVisibilityAndTheSurfaceItsDrawSt
     }
     Param("dots.draw_style")->SetValue(1);
     EXPECT_EQ(Param("dots.draw_style")->GetValue(), 1);
+
+    for (const auto& [id, count] : {std::pair{"curves.positions_count", 1024.0}, {"few.positions_count", 64.0}}) {
+        IParam* param = Param(id);
+        ASSERT_NE(param, nullptr) << id;
+        EXPECT_EQ(param->GetValue(), count);
+        EXPECT_EQ(param->GetInfo().GetMax(), 2147483647.0);
+    }
+    EXPECT_NE(Param("curves.opacity"), nullptr);
 }
 
 // The builder hands the opacity on as the skin wrote it; limiting it is the
