@@ -206,6 +206,22 @@ TEST_F(Skin3DElementsTest, TheViewPublishesItsViewpointInDegreesWithinItsRanges)
     EXPECT_GE(heard, 1);
     rx->GetValueChangedEventProvider().RemoveListener(&count);
 
+    // A drag on the view is a capture of the viewpoint rows for its length.
+    IParam* ry = Param("view.transform.ry");
+    const double before = ry->GetValue();
+    StandIn::MouseMoveTo(frame.GetHandle(), 40, 40);
+    StandIn::MouseDown();
+    StandIn::PumpMessages();
+    StandIn::MouseMoveTo(frame.GetHandle(), 80, 45);
+    StandIn::PumpMessages();
+    EXPECT_TRUE(ry->IsCaptured());
+    EXPECT_TRUE(Param("view.transform.tz")->IsCaptured());
+    EXPECT_FALSE(Param("view.x_ratio")->IsCaptured());
+    StandIn::MouseUp();
+    StandIn::PumpMessages();
+    EXPECT_FALSE(ry->IsCaptured());
+    EXPECT_NE(ry->GetValue(), before) << "the drag turned the view";
+
     // The renderer's own texts, once the view has its context.
     for (const char* id : {"view.vendor", "view.renderer", "view.version"}) {
         auto* text = AE::FindTypedObject<IConstString>(Objects(), id, false);
