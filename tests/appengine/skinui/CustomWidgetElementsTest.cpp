@@ -150,14 +150,26 @@ protected:
         frame.DestroySystemObject();
         GuiTest::TearDown();
     }
-    bool Load(const std::string& content)
+    // With every identifier in use when all is set.
+    bool Load(const std::string& content, bool all = false)
     {
         const std::string path = folder / "Skin.xml";
         std::ofstream(path) << "<SKIN width=\"300\" height=\"100\" background_color=\"#202020\"><PARAM id=\"gain\" max=\"1\"/>" << content
                             << "</SKIN>";
+        if (all) {
+            if (!widget->PreParseSkin(path.c_str()))
+                return false;
+            widget->GetSkinData().GetModel().GetRequiredIdSet().AddIdentifier("*");
+        }
         const bool loaded = widget->LoadSkin(path.c_str(), 1.0);
         StandIn::PumpMessages();
         return loaded;
+    }
+    double Value(const char* id)
+    {
+        auto* param = Velk::AppEngine::FindTypedObject<Velk::DataModel::ModelFaces::IParam>(
+            widget->GetSkinData().GetModel().GetObjectsDictionary(), id, false);
+        return param ? param->GetValue() : -1;
     }
     std::string Messages() const
     {
@@ -189,9 +201,14 @@ TEST_F(CustomWidgetElementsTest, TakesItsSizeFromTheAttributesElseFromWhatTheWid
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.attributes);
-        ASSERT_TRUE(Load(std::string("<ROW><CUSTOM_BOX ") + c.attributes + "/></ROW>")) << Messages();
+        ASSERT_TRUE(Load(std::string("<ROW><CUSTOM_BOX id=\"box\" ") + c.attributes + "/></ROW>", true))
+            << Messages();
         ASSERT_NE(factory->Last(), nullptr);
         EXPECT_EQ(factory->Last()->drawer.size, c.size);
+        // The cell's published size is what the element's attributes, given
+        // or added, say.
+        EXPECT_EQ(Value("box.width"), c.size.width);
+        EXPECT_EQ(Value("box.height"), c.size.height);
         ASSERT_TRUE(widget->UnloadSkin());
     }
 }
