@@ -8,7 +8,7 @@ class CSkinModelFactory;
 
 // A custom action's connection through the factory: the thread invoker and
 // timers are the factory model's; how objects are found is left to each pass.
-class CFactoryAppModel : public IAppModelConnect
+class CFactoryAppModel : public virtual IAppModelConnect
 {
 public:
     explicit CFactoryAppModel(CSkinModelFactory& factory)

@@ -2,6 +2,7 @@
 
 #include "appengine/factory/CSkinModelFactory.h"
 #include "appengine/parser/CSkinParser.h"
+#include "appengine/skinui/CCustomWidgetType.h"
 #include "core/attributes/CNamedAttributes.h"
 #include "core/events/TIReturnCommand.h"
 #include "graphics/fonts/CSharedFont.h"
@@ -86,6 +87,7 @@ class CTooltipBase;
 namespace Velk::AppEngine {
 
 class CCustomWidgetParser;
+class CCustomWidgetType;
 class ICustomWidgetFactory;
 class ISkinResourceProvider;
 class ISkinUI;
@@ -529,6 +531,27 @@ public:
     bool ApplyWindowAttributes(Velk::GUI::IWindow* window, const Attributes& attributes);
     bool PreParseSubSkin(const Attributes& attributes);
     bool PreParseSubSkinWindow(const Attributes& attributes);
+    // s39x: custom widgets (SkinUICustomWidgets.cpp), 3D views and objects
+    // (SkinUI3DElements.cpp)
+    bool PreParseCustomWidget(const CCustomWidgetType& type, const Attributes& attributes);
+    bool StartCustomWidget(const CCustomWidgetType& type, const Attributes& attributes);
+    void RegisterCustomWidgetHandlers(bool preParse);
+    bool StartView3D(const Attributes& attributes);
+    bool StartXyCurves3D(const Attributes& attributes);
+    bool StartColorSurface3D(const Attributes& attributes);
+    bool StartGrid3D(const Attributes& attributes);
+    bool StartGLObject3D(const Attributes& attributes);
+    bool EndView3D();
+    bool End3DObject();
+    // Opacity (not limited here), visibility and position, then <id>.opacity
+    // and <id>.visible.
+    bool Apply3DObjectAttributes(Velk::GUI::OpenGL::I3DObject& object, const Attributes& attributes);
+    // The open 3D container: the top of the 3D stack, else the root's; null
+    // outside a 3D viewer.
+    Velk::GUI::OpenGL::I3DObject* Get3DContainer() const;
+    Velk::GUI::OpenGL::I3DObject* GetCurrent3DObject() const { return m_current3DObject; }
+    bool PreParseView3D(const Attributes& attributes);
+    bool PreParseSurfaceElement(const Attributes& attributes);
 
 private:
     struct SFontRecord
@@ -536,14 +559,6 @@ private:
         std::unique_ptr<Velk::Graphics::CSharedFont> font;
         int32_t sizeMode = 1;
     };
-    // A custom widget element an application registered.
-    struct SCustomWidget
-    {
-        Velk::Core::CCharString name;
-        const ICustomWidgetFactory* factory = nullptr;
-        bool owned = false;
-    };
-
     bool m_topLevelTree = false;
     double m_elementScaling = 1.0;
     CSkinParser* m_parser;
@@ -571,7 +586,8 @@ private:
     bool m_rootVisible = true;
     CHandlerState m_rootState;
     Velk::GUI::IWidget* m_dialogParent = nullptr;
-    std::list<std::unique_ptr<SCustomWidget>> m_customWidgets;
+    // The custom widget tags an application registered, in order.
+    std::list<std::unique_ptr<CCustomWidgetType>> m_customWidgets;
     std::list<std::unique_ptr<ReturnCommand>> m_postOpenCommands;
     std::list<Velk::Layout::ILayoutCell*> m_windows;
     Velk::Containers::CNamedAttributes m_pendingAttributes;

@@ -75,6 +75,12 @@ const std::vector<H::SElementRow>& H::GetElementTable()
         {"MENU_SEPARATOR", &H::StartMenuSeparator, nullptr},
         {"FILE_SELECT_MENU", &H::StartFileSelectMenu, &H::EndFileSelectMenu},
         // End of the skin controls rows before the collections.
+        // 3D views and objects (s39x)
+        {"VIEW_3D", &H::StartView3D, &H::EndView3D},
+        {"XY_CURVES_3D", &H::StartXyCurves3D, &H::End3DObject},
+        {"COLOR_SURFACE_3D", &H::StartColorSurface3D, &H::End3DObject},
+        {"GRID_3D", &H::StartGrid3D, &H::End3DObject},
+        {"GL_OBJECT_3D", &H::StartGLObject3D, &H::End3DObject},
         {"COLLECTION", &H::StartCollection, &H::EndCollection},
         {"FOREACH", &H::StartForeach, &H::EndForeach},
         // Pads, texts, graphs and menus (skin controls issue)
@@ -107,17 +113,7 @@ void H::RegisterElementHandlers()
         if (row.end)
             RegisterEndHandler(*m_parser, row.element, this, row.end);
     }
-    // Custom widget elements join with the custom widget parser.
-}
-
-bool H::RegisterCustomWidget(const char* name, const ICustomWidgetFactory* factory, bool owned)
-{
-    auto entry = std::make_unique<SCustomWidget>();
-    entry->name = name;
-    entry->factory = factory;
-    entry->owned = owned;
-    m_customWidgets.push_back(std::move(entry));
-    return true;
+    RegisterCustomWidgetHandlers(false);
 }
 
 // -------------------------------------------------------------- end commands
@@ -259,9 +255,16 @@ void H::RegisterPreParseHandlers()
         {"WINDOW", &H::PreParseDragDropElement, nullptr},
         {"VUIML_WINDOW", &H::PreParseSubSkinWindow, nullptr},
         {"VUIML_WIDGET", &H::PreParseSubSkin, nullptr},
+        // 3D views and objects (s39x)
+        {"VIEW_3D", &H::PreParseView3D, nullptr},
+        {"XY_CURVES_3D", &H::PreParseXYCurvesElement, nullptr},
+        {"COLOR_SURFACE_3D", &H::PreParseSurfaceElement, nullptr},
+        {"GRID_3D", &H::PreParseGridElement, nullptr},
+        {"GL_OBJECT_3D", &H::PreParseRequiresElement, nullptr},
     };
     for (const SElementRow& row : s_table)
         RegisterStartHandler(*m_parser, row.element, this, row.start);
+    RegisterCustomWidgetHandlers(true);
 }
 
 void H::MakeWindowContentAttributes(Velk::Containers::CNamedAttributes& out, const Attributes& attributes)

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "appengine/model/IAppScriptEngine.h"
+#include "appengine/model/IScriptSystemAccess.h"
 #include "core/events/TCommand.h"
 #include "script/engine/CASEngine.h"
 
@@ -47,7 +48,8 @@ struct CASObjectTreeNode
 // text of skin actions into commands, and declares every object of the skin
 // model to scripts under its identifier, as a proxy that refuses access once
 // the model is gone.
-class CASAppScriptEngine : public virtual Velk::AppEngine::IAppScriptEngine
+class CASAppScriptEngine : public virtual Velk::AppEngine::IAppScriptEngine,
+                           public virtual Velk::AppEngine::IScriptSystemAccess
 {
 public:
     explicit CASAppScriptEngine(Velk::Core::IMessageLog* log = nullptr);
@@ -93,6 +95,14 @@ public:
     static std::string ReplaceThis(const std::string& text, const std::string& name);
 
     Velk::AngelScriptEngine::CASEngine& GetEngine() { return m_engine; }
+    // IScriptSystemAccess
+    bool SetSystemAccess(bool allowed) override
+    {
+        const bool previous = m_engine.HasSystemAccess();
+        m_engine.SetSystemAccess(allowed);
+        return previous;
+    }
+    bool HasSystemAccess() const override { return m_engine.HasSystemAccess(); }
     int GetObjectCount() const { return m_objectCount; }
 
 private:

@@ -8,6 +8,7 @@
 #include "SkinDragDropOptions.h"
 #include "SkinWindowOptions.h"
 #include "SkinExecOptions.h"
+#include "SampleCustomWidget.h"
 
 #include "appengine/factory/ModelLookups.h"
 #include "appengine/skinwidget/CGUISkinWidget.h"
@@ -211,6 +212,7 @@ int RunSkin(const SSkinOptions& options)
         AE::CGUISkinWidget widget;
         // The report boxes are answered by the stand-in; the log is printed.
         widget.GetSkinHost().SetShowMessages(false);
+        VelkHost::RegisterSampleCustomWidgets(widget.GetLoader());
         if (!widget.Create(frame.GetHandle()))
             throw VelkHost::CFailure("the skin widget could not be created");
         // What the command line names is in use, as if the skin referred to it.
