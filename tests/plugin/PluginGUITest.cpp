@@ -5,6 +5,8 @@
 #include "audio/plugin/gui/CAudioPluginSkinGUI.h"
 #include "audio/plugin/gui/CPluginHostFrame.h"
 #include "core/serialization/IHistoryManager.h"
+#include "platform/win32/StandInControlsTest.h"
+#include "platform/win32/WinUser.h"
 #include "datamodel/persistence/ModelObjectInterfaces.h"
 #include "platform/win32/StandInTest.h"
 #include "tests/plugin/PluginCoreFixture.h"
@@ -187,4 +189,216 @@ TEST_F(PluginGUIFixture, AKnobDragMarksThePresetChangedAndOneUndoRevertsIt)
     EXPECT_EQ(core->GetInputParam(1).GetValue(), before);
     EXPECT_FALSE(core->GetHistoryManager().CanUndo());
     EXPECT_TRUE(core->GetHistoryManager().CanRedo());
+}
+
+namespace {
+
+// Commands posted to it wait until the test runs them.
+class CQueueInvoker : public Velk::System::IThreadInvoker
+{
+public:
+    ~CQueueInvoker() override { Drop(); }
+    bool Invoke(Velk::Core::ICommand* command, bool owned) override
+    {
+        command->Execute();
+        if (owned)
+            delete command;
+        return true;
+    }
+    bool Post(Velk::Core::ICommand* command, bool owned) override
+    {
+        queue.push_back({command, owned});
+        return true;
+    }
+    bool IsInvokerThread() override { return true; }
+    void RunOne()
+    {
+        auto [command, owned] = queue.front();
+        queue.erase(queue.begin());
+        command->Execute();
+        if (owned)
+            delete command;
+    }
+    void Drop()
+    {
+        for (auto [command, owned] : queue)
+            if (owned)
+                delete command;
+        queue.clear();
+    }
+    std::vector<std::pair<Velk::Core::ICommand*, bool>> queue;
+};
+
+struct SOwner
+{
+    int runs = 0;
+    void Run() { ++runs; }
+};
+
+// Counts its captures, as a skin counts those of its controls.
+class CCountedCapture : public Velk::Core::ICapture
+{
+public:
+    void BeginCapture() override { ++m_count; }
+    void EndCapture() override { --m_count; }
+    Velk::Core::IEventProvider& GetBeginCaptureEventProvider() const override { return m_events; }
+    Velk::Core::IEventProvider& GetEndCaptureEventProvider() const override { return m_events; }
+    bool IsCaptured() const override { return m_count > 0; }
+
+private:
+    int m_count = 0;
+    mutable Velk::Core::CEventProvider m_events;
+};
+
+struct SCounter : Velk::Core::ICommand
+{
+    int count = 0;
+    void Execute() override { ++count; }
+};
+
+} // namespace
+
+TEST(PluginGUIActionWrapper, RunsEachPostedCallOnceKeepsTheGestureOpenAndDropsRunsWhenItDies)
+{
+    CQueueInvoker invoker;
+    SOwner owner;
+    CCountedCapture gesture;
+    SCounter running;
+    auto wrapper = std::make_unique<Velk::DataModel::Objects::TConstAsyncActionWrapper<SOwner>>(
+        &owner, &SOwner::Run, &invoker, &gesture);
+    wrapper->GetRunningEventProvider().AddListener(&running);
+
+    gesture.BeginCapture();
+    wrapper->Execute();
+    gesture.EndCapture();
+    EXPECT_TRUE(gesture.IsCaptured()) << "the gesture stays open until the run";
+    wrapper->Execute();
+    EXPECT_TRUE(wrapper->IsRunning());
+    EXPECT_EQ(running.count, 1);
+    invoker.RunOne();
+    EXPECT_TRUE(gesture.IsCaptured()) << "the second run was asked for while the gesture was open";
+    EXPECT_TRUE(wrapper->IsRunning()) << "one run still pending";
+    EXPECT_EQ(owner.runs, 1);
+    invoker.RunOne();
+    EXPECT_FALSE(gesture.IsCaptured());
+    EXPECT_FALSE(wrapper->IsRunning());
+    EXPECT_EQ(running.count, 2);
+    EXPECT_EQ(owner.runs, 2);
+
+    // Outside a gesture no capture opens; a run left when the wrapper dies
+    // reaches nothing.
+    wrapper->Execute();
+    EXPECT_FALSE(gesture.IsCaptured());
+    wrapper->GetRunningEventProvider().RemoveListener(&running);
+    wrapper.reset();
+    invoker.RunOne();
+    EXPECT_EQ(owner.runs, 2);
+}
+
+TEST(PluginGUISkinList, ListsSkinsByNameWithoutExtensionAndFoldsSingleSkinFolders)
+{
+    VelkTest::CTemporaryFolder folder;
+    const fs::path root = folder.Path();
+    for (const char* file : {"b.xml", "a.xml", "a2.xml", "Skin.XML", "notes.txt"})
+        std::ofstream(root / file) << "<SKIN/>";
+    fs::create_directories(root / "single");
+    std::ofstream(root / "single" / "Only.xml") << "<SKIN/>";
+    fs::create_directories(root / "pair");
+    std::ofstream(root / "pair" / "one.xml") << "<SKIN/>";
+    std::ofstream(root / "pair" / "two.xml") << "<SKIN/>";
+
+    SkinFolder user;
+    EXPECT_EQ(CAudioPluginSkinGUI::ScanSkinFolder(root.c_str(), user, true), 6);
+    std::vector<std::string> names;
+    for (const SkinFile& skin : user.skins)
+        names.push_back(skin.name);
+    EXPECT_EQ(names, (std::vector<std::string>{"A", "A2", "B", "Single"}));
+    EXPECT_EQ(user.skins[3].path, (root / "single" / "Only.xml").string());
+    ASSERT_EQ(user.folders.size(), 1u);
+    EXPECT_EQ(user.folders[0].name, "Pair");
+    EXPECT_EQ(user.folders[0].skins.size(), 2u);
+
+    SkinFolder factory;
+    EXPECT_EQ(CAudioPluginSkinGUI::ScanSkinFolder(root.c_str(), factory, false), 3) << "sub-folders are ignored";
+}
+
+TEST_F(PluginGUIFixture, WindowOperationsAnswerAsTheHostExpects)
+{
+    auto core = MakeCore();
+    CAudioPluginSkinGUI& gui = Controller(*core);
+    EXPECT_STREQ(gui.GetName(), "");
+    EXPECT_FALSE(gui.AttachToParentWindow(nullptr));
+    EXPECT_EQ(gui.GetSkinLoadCount(), 0);
+    EXPECT_EQ(gui.GetSize(), Velk::Core::C2DSize());
+    CPluginHostFrame host(gui);
+    ASSERT_TRUE(host.Open("Host"));
+    Settle();
+    const int loads = gui.GetSkinLoadCount();
+    EXPECT_EQ(loads, 1);
+
+    // A second attachment re-parents the window; nothing reloads.
+    Velk::GUI::CFrameWindow other;
+    ASSERT_TRUE(other.Create(nullptr));
+    EXPECT_TRUE(gui.AttachToParentWindow(other.GetHandle()));
+    EXPECT_EQ(GetParent(gui.GetWindowHandle()), other.GetHandle());
+    EXPECT_TRUE(gui.AttachToParentWindow(host.GetHandle()));
+    Settle();
+    EXPECT_EQ(gui.GetSkinLoadCount(), loads);
+
+    // The same zoom changes nothing; the skin's zoom clamps typed text.
+    EXPECT_TRUE(gui.SetHostZoom(1.0));
+    IParam* zoom = Find<IParam>(gui, "gui.zoom");
+    ASSERT_NE(zoom, nullptr);
+    zoom->SetValue(100);
+    Settle();
+    EXPECT_EQ(gui.GetSkinLoadCount(), loads);
+    EXPECT_FALSE(core->GetHistoryManager().CanUndo()) << "no history step for the same zoom";
+    zoom->SetValueFromText("300");
+    Settle();
+    EXPECT_EQ(gui.GetSkinZoom(), 2.0);
+    EXPECT_EQ(gui.GetSkinLoadCount(), loads + 1);
+    zoom = Find<IParam>(gui, "gui.zoom");
+    ASSERT_NE(zoom, nullptr);
+    EXPECT_EQ(zoom->GetValue(), 200.0);
+    zoom->SetValueFromText("big");
+    EXPECT_EQ(gui.GetSkinZoom(), 2.0);
+
+    // Host zooms multiply the skin's.
+    EXPECT_TRUE(gui.SetHostZoom(0.5));
+    EXPECT_TRUE(gui.SetHostZoom(0.75));
+    Settle();
+    EXPECT_EQ(gui.GetSkinLoadCount(), loads + 2);
+    EXPECT_EQ(gui.GetSize(), Velk::Core::C2DSize(225, 120));
+    other.DestroySystemObject();
+}
+
+TEST_F(PluginGUIFixture, ConnectionRegistersTheNineFactoryNamesAndDisconnectionRemovesThem)
+{
+    auto core = MakeCore();
+    CAudioPluginSkinGUI& gui = Controller(*core);
+    const auto& registry = gui.GetSkinWidget().GetLoader().GetModelFactory().GetApplicationActionFactories();
+    const char* names[] = {"load_plugin_action",
+                           "PluginHost::ShowPluginMenu",
+                           "PluginHost::LoadPluginPreset",
+                           "PluginHost::ListPluginParameters",
+                           "PluginHost::PluginParameterPositionToString",
+                           "PluginHost::PluginParameterStringToPosition",
+                           "PluginHost::TogglePluginParamLearn",
+                           "PluginHost::TogglePluginParamsAssign"};
+    for (const char* name : names)
+        EXPECT_NE(gui.GetSkinWidget().GetLoader().GetModelFactory().FindActionFactory(name), nullptr) << name;
+    EXPECT_GE(registry.size(), 8u);
+    ASSERT_NE(gui.GetUndoAction(), nullptr);
+    EXPECT_STREQ(gui.GetUndoAction()->GetInfo().GetName(), "Undo");
+    ASSERT_NE(gui.GetMIDINavigationAction(CAudioPluginSkinGUI::kNextBankMIDI), nullptr);
+    EXPECT_STREQ(gui.GetMIDINavigationAction(CAudioPluginSkinGUI::kNextBankMIDI)->GetInfo().GetName(),
+                 "Next Bank MIDI Settings...");
+
+    gui.SetConnections(nullptr);
+    for (const char* name : names)
+        EXPECT_EQ(gui.GetSkinWidget().GetLoader().GetModelFactory().FindActionFactory(name), nullptr) << name;
+    EXPECT_EQ(gui.GetUndoAction(), nullptr);
+    EXPECT_EQ(gui.GetLastMIDIMessageProxy(), nullptr);
+    gui.SetConnections(&core->GetConnections());
+    EXPECT_NE(gui.GetSkinWidget().GetLoader().GetModelFactory().FindActionFactory(names[0]), nullptr);
 }
