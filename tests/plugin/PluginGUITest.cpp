@@ -402,3 +402,155 @@ TEST_F(PluginGUIFixture, ConnectionRegistersTheNineFactoryNamesAndDisconnectionR
     gui.SetConnections(&core->GetConnections());
     EXPECT_NE(gui.GetSkinWidget().GetLoader().GetModelFactory().FindActionFactory(names[0]), nullptr);
 }
+
+TEST_F(PluginGUIFixture, AStateKeepsFactorySkinsPortableAndRefusesSkinFilesOutsideTheSkinsFolders)
+{
+    fs::create_directories(FactorySkins() / "Other");
+    std::ofstream(FactorySkins() / "Other" / "Other.xml") << kSmallSkin;
+    std::string state;
+    {
+        auto core = MakeCore();
+        CAudioPluginSkinGUI& gui = Controller(*core);
+        CPluginHostFrame host(gui);
+        ASSERT_TRUE(host.Open("Host"));
+        ASSERT_TRUE(gui.SelectListedSkin((FactorySkins() / "Other" / "Other.xml").c_str()));
+        EXPECT_TRUE(gui.IsChangedSincePresetLoaded());
+        state = core->SaveStateText(nullptr);
+    }
+    const std::string portable = "%FACTORY_SKINS_PATH%/Other/Other.xml";
+    ASSERT_NE(state.find(portable), std::string::npos) << state;
+
+    // Another machine, another installation folder.
+    const fs::path second = fs::path(temp.Path()) / "second" / "CV Vantrel data";
+    fs::create_directories(second.parent_path());
+    fs::copy(fs::path(temp.Path()) / "install" / "CV Vantrel data", second, fs::copy_options::recursive);
+    TestSupport::CScopedEnv moved(CAudioPluginDataPath::kDataEnvironment, second.string() + "/");
+    auto core = MakeCore();
+    CAudioPluginSkinGUI& gui = Controller(*core);
+    ASSERT_TRUE(core->LoadStateText(state.data(), state.size(), nullptr));
+    EXPECT_FALSE(gui.GetUseGlobalSkin());
+    EXPECT_EQ(gui.GetSkinFilePath(), (second / "Skins" / "Other" / "Other.xml").string());
+
+    // Presets come from anyone: a skin file outside the skins folders is
+    // ignored with a warning, and the rest of the state still applies.
+    std::ofstream(fs::path(temp.Path()) / "Outside.xml") << kSmallSkin;
+    const std::string hostile[] = {(fs::path(temp.Path()) / "Outside.xml").string(), "/etc/passwd",
+                                   "%FACTORY_SKINS_PATH%/../../Outside.xml", "%USER_SKINS_PATH%/../../../Outside.xml",
+                                   "../../Outside.xml"};
+    for (const std::string& file : hostile) {
+        std::string text = state;
+        text.replace(text.find(portable), portable.size(), file);
+        auto target = MakeCore();
+        CAudioPluginSkinGUI& window = Controller(*target);
+        window.ClearStateWarnings();
+        ASSERT_TRUE(target->LoadStateText(text.data(), text.size(), nullptr)) << file;
+        EXPECT_TRUE(window.GetUseGlobalSkin()) << file;
+        EXPECT_EQ(window.GetSkinFilePath(), (second / "Skins" / "Default" / "Default.xml").string()) << file;
+        ASSERT_EQ(window.GetStateWarnings().size(), 1u) << file;
+        EXPECT_NE(window.GetStateWarnings()[0].find("outside the skins folders"), std::string::npos);
+        EXPECT_TRUE(window.IsChangedSincePresetLoaded()) << "the other values are read";
+    }
+}
+
+TEST_F(PluginGUIFixture, AFailedSkinFallsBackWithThreeErrorBoxesAndOnlyAPickedSkinBecomesGlobal)
+{
+    // The window's own boxes; the skin widget's load reports come too.
+    std::vector<std::pair<std::u16string, std::u16string>> boxes;
+    auto previousBoxes = StandIn::SetMessageBoxResponder([&](const std::u16string& text, const std::u16string& caption, UINT) {
+        if (text.rfind(u"There were errors", 0) != 0)
+            boxes.emplace_back(text, caption);
+        return IDOK;
+    });
+    std::vector<std::string> answers;
+    std::vector<std::u16string> titles;
+    auto previousFiles = StandIn::SetFileDialogResponder([&](const StandIn::FileDialogRequest& request) {
+        titles.push_back(request.title);
+        StandIn::FileDialogAnswer answer;
+        if (!answers.empty()) {
+            answer.kind = StandIn::FileDialogAnswer::EKind::Choose;
+            answer.path = std::u16string(answers.front().begin(), answers.front().end());
+            answers.erase(answers.begin());
+        }
+        return answer;
+    });
+    const std::string broken = (fs::path(temp.Path()) / "Broken.xml").string();
+    const std::string picked = (fs::path(temp.Path()) / "Picked.xml").string();
+    std::ofstream(broken) << "<SKIN><ROW>";
+    std::ofstream(picked) << kSmallSkin;
+    const auto text = [](const std::u16string& wide) { return std::string(wide.begin(), wide.end()); };
+    const std::string failed = "Could not load skin. Please choose a valid skin file or cancel to load default.";
+
+    {   // The global skin fails, the user cancels: the factory skin shows and is not saved as global.
+        auto core = MakeCore();
+        core->GetDefaultSettings().SetSkinFile(broken.c_str());
+        CAudioPluginSkinGUI& gui = Controller(*core);
+        CPluginHostFrame host(gui);
+        ASSERT_TRUE(host.Open("Host"));
+        ASSERT_EQ(boxes.size(), 1u);
+        EXPECT_EQ(text(boxes[0].first), failed);
+        EXPECT_EQ(text(boxes[0].second), "Error");
+        EXPECT_EQ(text(titles.at(0)), "Choose global skin");
+        EXPECT_EQ(gui.GetSkinFilePath(), (FactorySkins() / "Default" / "Default.xml").string());
+        Velk::Core::CCharString global;
+        core->GetDefaultSettings().GetSkinFile(global);
+        EXPECT_EQ(std::string(global.GetString()), broken);
+    }
+    boxes.clear();
+    {   // The user picks a skin that loads: it becomes the global skin.
+        auto core = MakeCore();
+        core->GetDefaultSettings().SetSkinFile(broken.c_str());
+        CAudioPluginSkinGUI& gui = Controller(*core);
+        CPluginHostFrame host(gui);
+        answers = {picked};
+        ASSERT_TRUE(host.Open("Host"));
+        EXPECT_EQ(boxes.size(), 1u);
+        EXPECT_EQ(gui.GetSkinFilePath(), picked);
+        Velk::Core::CCharString global;
+        core->GetDefaultSettings().GetSkinFile(global);
+        EXPECT_EQ(std::string(global.GetString()), picked);
+    }
+    boxes.clear();
+    {   // Every fall-back fails: the three texts, the window stays empty.
+        std::ofstream(FactorySkins() / "Default" / "Default.xml") << "<SKIN><ROW>";
+        auto core = MakeCore();
+        core->GetDefaultSettings().SetSkinFile(broken.c_str());
+        CAudioPluginSkinGUI& gui = Controller(*core);
+        CPluginHostFrame host(gui);
+        answers = {broken};
+        host.Open("Host");
+        ASSERT_EQ(boxes.size(), 3u);
+        EXPECT_EQ(text(boxes[0].first), failed);
+        EXPECT_EQ(text(boxes[1].first), "Could not load skin. Please choose a valid skin file or cancel.");
+        EXPECT_EQ(text(boxes[2].first), "Could not load factory default skin. Please reinstall the software.");
+        for (const auto& box : boxes)
+            EXPECT_EQ(text(box.second), "Error");
+    }
+    StandIn::SetMessageBoxResponder(previousBoxes);
+    StandIn::SetFileDialogResponder(previousFiles);
+}
+
+TEST_F(PluginGUIFixture, APresetPathFromASkinResolvesInTheFactoryFolderFirstAndStaysInThePresetsFolders)
+{
+    auto core = MakeCore();
+    CAudioPluginSkinGUI& gui = Controller(*core);
+    const fs::path factory = core->GetDataPath().GetFactoryPresetsFolder();
+    const fs::path user = core->GetDataPath().GetUserPresetsFolder();
+    fs::create_directories(user);
+    std::ofstream(user / "Both.preset") << "<Preset/>";
+    std::ofstream(factory / "Both.preset") << "<Preset/>";
+    std::ofstream(user / "Mine.preset") << "<Preset/>";
+
+    gui.SetCurrentPresetRelativePath("Both.preset");
+    EXPECT_EQ(gui.GetPresetPath(), (factory / "Both.preset").string());
+    gui.SetCurrentPresetRelativePath("Mine.preset");
+    EXPECT_EQ(gui.GetPresetPath(), (user / "Mine.preset").string());
+    EXPECT_TRUE(gui.GetAction(CAudioPluginSkinGUI::kRevertCurrentPreset).IsEnabled());
+
+    gui.ClearStateWarnings();
+    for (const std::string refused : {std::string("Nowhere.preset"), std::string("/etc/passwd"),
+                                      (user / ".." / "x.preset").string(), (user / "Mine.txt").string()}) {
+        gui.SetCurrentPresetAbsolutePath(refused.c_str());
+        EXPECT_EQ(gui.GetPresetPath(), (user / "Mine.preset").string()) << refused;
+    }
+    EXPECT_EQ(gui.GetStateWarnings().size(), 4u);
+}
