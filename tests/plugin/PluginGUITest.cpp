@@ -10,11 +10,13 @@
 #include "datamodel/persistence/ModelObjectInterfaces.h"
 #include "platform/win32/StandInTest.h"
 #include "tests/plugin/PluginCoreFixture.h"
+#include "tests/support/AllocationCounter.h"
 #include "tests/support/HostProcess.h"
 
 #include <filesystem>
 #include <fstream>
 #include <string>
+#include <atomic>
 #include <thread>
 
 using namespace Velk::Audio::Plugin;
@@ -590,4 +592,44 @@ TEST_F(PluginGUIFixture, VelkHostGuiPlaysAScriptAndReportsBadLinesAndFailedSkins
     EXPECT_EQ(broken.exitCode, 1) << broken.out << broken.err;
     EXPECT_NE(broken.out.find("message box \"Error\": Could not load skin."), std::string::npos) << broken.out;
     EXPECT_NE(broken.out.find("fall-backs shown"), std::string::npos) << broken.out;
+}
+
+TEST_F(PluginGUIFixture, TheAudioThreadAllocatesNothingWhileTheWindowTicksAndIsDragged)
+{
+    auto core = MakeCore();
+    CAudioPluginSkinGUI& gui = Controller(*core);
+    CPluginHostFrame host(gui);
+    ASSERT_TRUE(host.Open("Host"));
+    Settle();
+    std::atomic<int> blocks {0};
+    uint64_t audioAllocations = 0;
+    std::thread audio([&] {
+        RunBlock(*core);
+        VelkTest::CAllocationScope scope;
+        for (int i = 0; i < 1000; ++i) {
+            RunBlock(*core);
+            blocks = i + 1;
+            std::this_thread::yield();
+        }
+        audioAllocations = scope.Count();
+    });
+    // The GUI thread meanwhile: the clock ticks (meters, idle) and a hand
+    // turns the knob up and down.
+    for (int step = 0; blocks < 1000; ++step) {
+        const int y = 40 + (step % 8 < 4 ? step % 4 : 4 - step % 4) * 5;
+        if (step % 8 == 0) {
+            StandIn::MouseMoveTo(host.GetHandle(), 40, 40);
+            StandIn::MouseDown();
+        }
+        StandIn::MouseMoveTo(host.GetHandle(), 40, y);
+        if (step % 8 == 7)
+            StandIn::MouseUp();
+        StandIn::AdvanceTime(10);
+        StandIn::PumpMessages();
+    }
+    audio.join();
+    StandIn::MouseUp();
+    Settle();
+    EXPECT_EQ(audioAllocations, 0u);
+    EXPECT_TRUE(core->GetHistoryManager().CanUndo()) << "the drags were edits";
 }
