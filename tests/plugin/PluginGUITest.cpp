@@ -633,3 +633,28 @@ TEST_F(PluginGUIFixture, TheAudioThreadAllocatesNothingWhileTheWindowTicksAndIsD
     EXPECT_EQ(audioAllocations, 0u);
     EXPECT_TRUE(core->GetHistoryManager().CanUndo()) << "the drags were edits";
 }
+
+TEST_F(PluginGUIFixture, HundredOpenCloseRoundsLeaveTheWindowSystemAsItWas)
+{
+    auto core = MakeCore();
+    CAudioPluginSkinGUI& gui = Controller(*core);
+    // The first rounds fill the process's font and image caches.
+    for (int round = 0; round < 2; ++round) {
+        CPluginHostFrame host(gui);
+        ASSERT_TRUE(host.Open("Host"));
+        StandIn::PumpMessages();
+        host.Close();
+        StandIn::PumpMessages();
+    }
+    const int objects = StandIn::LiveObjects();
+    for (int round = 0; round < 100; ++round) {
+        CPluginHostFrame host(gui);
+        ASSERT_TRUE(host.Open("Host"));
+        StandIn::PumpMessages();
+        host.Close();
+        StandIn::PumpMessages();
+    }
+    Settle();
+    EXPECT_EQ(StandIn::LiveObjects(), objects) << StandIn::DescribeLiveObjects();
+    EXPECT_EQ(gui.GetSkinLoadCount(), 1) << "the skin stays loaded between openings";
+}
