@@ -658,3 +658,31 @@ TEST_F(PluginGUIFixture, HundredOpenCloseRoundsLeaveTheWindowSystemAsItWas)
     EXPECT_EQ(StandIn::LiveObjects(), objects) << StandIn::DescribeLiveObjects();
     EXPECT_EQ(gui.GetSkinLoadCount(), 1) << "the skin stays loaded between openings";
 }
+
+TEST_F(PluginGUIFixture, WorkPostedByAWindowThatDiesIsWithdrawnAndHostedSkinFilesCompareNormalised)
+{
+    Velk::GUI::CFrameWindow parent;
+    ASSERT_TRUE(parent.Create(nullptr));
+    {
+        auto core = MakeCore();
+        CAudioPluginSkinGUI& gui = Controller(*core);
+        ASSERT_TRUE(gui.AttachToParentWindow(parent.GetHandle()));
+        Settle();
+        EXPECT_TRUE(gui.SetHostZoom(1.5));
+        gui.PostHistoryStep();
+        gui.GetAction(CAudioPluginSkinGUI::kOpenMenu).Execute();
+        EXPECT_TRUE(gui.GetAction(CAudioPluginSkinGUI::kOpenMenu).IsRunning());
+    }
+    // The reload, the history step and the menu would reach a dead window.
+    Settle();
+    parent.DestroySystemObject();
+
+    auto core = MakeCore();
+    CAudioPluginSkinGUI& gui = Controller(*core);
+    gui.SetHostedSkinFile("skins/a/b.xml");
+    EXPECT_FALSE(gui.GetUseGlobalSkin());
+    EXPECT_TRUE(gui.IsChangedSincePresetLoaded());
+    EXPECT_TRUE(core->GetHistoryManager().CanUndo() || core->GetHistoryManager().GetSnapshotCount() == 1);
+    gui.SetHostedSkinFile("skins\\a\\b.xml");
+    EXPECT_EQ(gui.GetSkinFilePath(), "skins/a/b.xml") << "the same file, written with the other separator";
+}
