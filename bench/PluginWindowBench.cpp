@@ -1,8 +1,11 @@
 // Opening the product's window as a host does (attach, show, size: the
 // skin loaded with the plug-in's bindings) and closing it, against loading
 // the same skin into a bare skin widget in a frame as `velk-host skin` does.
-// Counters (BenchRatio.h): ns one open and close of the window, base_ns one
-// load and unload of the skin alone, x_base their ratio.
+// Counters (BenchRatio.h): ns one open and close of the window (its skin
+// stays loaded between openings, as the window keeps it), base_ns one load
+// and unload of the skin alone, x_base their ratio; the fresh_ counters the
+// same for a new window each time (made, connected, opened, closed, gone),
+// which loads the skin every time.
 #include "appengine/skinwidget/CGUISkinWidget.h"
 #include "audio/dsp/aggregate/CFilterChain.h"
 #include "audio/dsp/aggregate/ProductShapedChain.h"
@@ -83,12 +86,25 @@ void BM_OpenAndCloseTheWindow(benchmark::State& state)
         frame.DestroySystemObject();
         StandIn::PumpMessages();
     };
-    VelkBench::MeasureAgainst(state, open, alone);
+    auto fresh = [&core] {
+        Plugin::CAudioPluginSkinGUI window;
+        window.GetSkinWidget().GetSkinHost().SetShowMessages(false);
+        window.SetConnections(&core.GetConnections());
+        Plugin::CPluginHostFrame host(window);
+        host.Open("Bench");
+        StandIn::PumpMessages();
+        host.Close();
+        StandIn::PumpMessages();
+    };
+    if (state.range(0) == 0)
+        VelkBench::MeasureAgainst(state, open, alone);
+    else
+        VelkBench::MeasureAgainst(state, fresh, alone, "fresh_");
     state.SetLabel(skin);
     std::error_code ignored;
     std::filesystem::remove_all(folder, ignored);
 }
-BENCHMARK(BM_OpenAndCloseTheWindow)->Iterations(5)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_OpenAndCloseTheWindow)->Arg(0)->Arg(1)->Iterations(5)->Unit(benchmark::kMillisecond);
 
 } // namespace
 
