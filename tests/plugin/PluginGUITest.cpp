@@ -686,3 +686,34 @@ TEST_F(PluginGUIFixture, WorkPostedByAWindowThatDiesIsWithdrawnAndHostedSkinFile
     gui.SetHostedSkinFile("skins\\a\\b.xml");
     EXPECT_EQ(gui.GetSkinFilePath(), "skins/a/b.xml") << "the same file, written with the other separator";
 }
+
+TEST_F(PluginGUIFixture, ControlSetupIdentifiersAreBoundOnlyWhenTheSkinUsesThemAndReloadForcesALoad)
+{
+    fs::create_directories(FactorySkins() / "Setup");
+    const std::string skin = (FactorySkins() / "Setup" / "Setup.xml").string();
+    std::ofstream(skin) << R"(<SKIN><ROW>
+  <INVISIBLE_ACTION_BUTTON action_id="Show_dsp.input0_ControlSetup" width="10" height="10"/>
+  <INVISIBLE_ACTION_BUTTON action_id="Show_dsp.input2_ControlSetup" width="10" height="10"/>
+  <INVISIBLE_ACTION_BUTTON action_id="Show_AllControls_Setup" width="10" height="10"/>
+  <INVISIBLE_ACTION_BUTTON action_id="gui.Reload" width="10" height="10"/>
+</ROW></SKIN>)";
+    auto core = MakeCore();
+    CAudioPluginSkinGUI& gui = Controller(*core);
+    CPluginHostFrame host(gui);
+    ASSERT_TRUE(host.Open("Host"));
+    ASSERT_TRUE(gui.SelectListedSkin(skin.c_str()));
+    Settle();
+    using Velk::DataModel::Objects::IConstAction;
+    for (const char* id : {"Show_dsp.input0_ControlSetup", "Show_dsp.input2_ControlSetup", "Show_AllControls_Setup",
+                           "gui.Reload"})
+        EXPECT_NE(Find<IConstAction>(gui, id), nullptr) << id;
+    EXPECT_EQ(Find<IConstAction>(gui, "Show_dsp.input1_ControlSetup"), nullptr);
+    EXPECT_EQ(gui.GetCreatedActionsCount(), 3);
+    EXPECT_STREQ(Find<IConstAction>(gui, "Show_AllControls_Setup")->GetInfo().GetName(), "Control Settings Window...");
+
+    const int loads = gui.GetSkinLoadCount();
+    Find<IConstAction>(gui, "gui.Reload")->Execute();
+    Settle();
+    EXPECT_EQ(gui.GetSkinLoadCount(), loads + 1) << "the same file at the same zoom, loaded again";
+    EXPECT_EQ(gui.GetCreatedActionsCount(), 3);
+}
