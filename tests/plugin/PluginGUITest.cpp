@@ -17,6 +17,8 @@
 #include <fstream>
 #include <string>
 #include <atomic>
+#include <cmath>
+#include <limits>
 #include <thread>
 
 using namespace Velk::Audio::Plugin;
@@ -716,4 +718,32 @@ TEST_F(PluginGUIFixture, ControlSetupIdentifiersAreBoundOnlyWhenTheSkinUsesThemA
     Settle();
     EXPECT_EQ(gui.GetSkinLoadCount(), loads + 1) << "the same file at the same zoom, loaded again";
     EXPECT_EQ(gui.GetCreatedActionsCount(), 3);
+}
+
+TEST_F(PluginGUIFixture, HostileZoomsAreRefusedOrKeptInRange)
+{
+    auto core = MakeCore();
+    CAudioPluginSkinGUI& gui = Controller(*core);
+    for (double zoom : {0.0, -1.0, std::nan(""), std::numeric_limits<double>::infinity()})
+        EXPECT_FALSE(gui.SetHostZoom(zoom)) << zoom;
+    EXPECT_EQ(gui.GetHostZoom(), 1.0);
+    const std::string state = core->SaveStateText(nullptr);
+    const size_t at = state.find("skinZoom");
+    ASSERT_NE(at, std::string::npos) << state;
+    const struct
+    {
+        const char* written;
+        double read;
+    } cases[] = {{"1e9", 2.0}, {"0.0001", 0.7}, {"-3", 0.7}, {"nan", 1.0}, {"1.25", 1.25}};
+    for (const auto& c : cases) {
+        // The value follows the key in the state text: replace the number.
+        std::string text = state;
+        const size_t start = text.find_first_of("-0123456789", at);
+        const size_t end = text.find_first_not_of("-+.0123456789e", start);
+        text.replace(start, end - start, c.written);
+        auto target = MakeCore();
+        CAudioPluginSkinGUI& window = Controller(*target);
+        target->LoadStateText(text.data(), text.size(), nullptr);
+        EXPECT_EQ(window.GetSkinZoom(), c.read) << c.written;
+    }
 }

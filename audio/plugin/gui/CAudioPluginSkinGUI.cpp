@@ -14,6 +14,7 @@
 #include "core/files/FileSystem.h"
 #include "platform/win32/WinUser.h"
 
+#include <cmath>
 #include <exception>
 
 namespace Velk::Audio::Plugin {
@@ -318,6 +319,8 @@ void CAudioPluginSkinGUI::DetachFromParentWindow()
 
 bool CAudioPluginSkinGUI::SetHostZoom(double zoom)
 {
+    if (!std::isfinite(zoom) || zoom <= 0)
+        return false;
     {
         CLockedSection lock(m_Lock);
         if (zoom == m_HostZoom)

@@ -17,6 +17,7 @@
 #include "platform/win32/WinUser.h"
 
 #include <algorithm>
+#include <cmath>
 #include <cstring>
 #include <filesystem>
 #include <memory>
@@ -379,9 +380,11 @@ bool CAudioPluginSkinGUI::ReadGUIStateValues(const Velk::Serialization::IReadDat
     }
     if (!IsPresetContext(stream.GetContext())) {
         double skinZoom = zoom;
-        if (stream.ReadDouble("skinZoom", skinZoom)) {
+        // A state comes from anyone: the zoom stays in the range of
+        // "gui.zoom", so that a hostile one cannot ask for a giant window.
+        if (stream.ReadDouble("skinZoom", skinZoom) && std::isfinite(skinZoom)) {
             CLockedSection lock(m_Lock);
-            m_SkinZoom = skinZoom;
+            m_SkinZoom = std::clamp(skinZoom, 0.7, 2.0);
         }
     }
     if (m_UseGlobalSkin)
