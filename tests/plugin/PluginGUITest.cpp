@@ -131,6 +131,7 @@ TEST_F(PluginGUIFixture, AHostAttachesZoomsAndRestoresTheWindowWithItsState)
     EXPECT_EQ(gui.GetSize(), Velk::Core::C2DSize(225, 120));
     EXPECT_EQ(host.GetViewSize(), Velk::Core::C2DSize(225, 120));
 
+    gui.SetChangedSincePresetLoaded(true, true);
     const std::string state = core->SaveStateText(nullptr);
     EXPECT_NE(state.find("GUI"), std::string::npos) << state;
     EXPECT_NE(state.find("skinZoom"), std::string::npos) << state;
@@ -149,15 +150,26 @@ TEST_F(PluginGUIFixture, AHostAttachesZoomsAndRestoresTheWindowWithItsState)
     ASSERT_TRUE(otherHost.Open("Other"));
     Settle();
     EXPECT_EQ(other.GetSize(), Velk::Core::C2DSize(150, 80));
+    // The skin hears of the changed flag on its own thread only.
+    struct SThreadRecorder : Velk::Core::ICommand
+    {
+        std::vector<std::thread::id> threads;
+        void Execute() override { threads.push_back(std::this_thread::get_id()); }
+    } heard;
+    other.GetChangedSincePresetLoadedEvent().AddListener(&heard);
     bool read = false;
     std::thread reader([&] { read = fresh->LoadStateText(state.data(), state.size(), nullptr); });
     reader.join();
     EXPECT_TRUE(read);
+    EXPECT_TRUE(heard.threads.empty());
+    EXPECT_TRUE(other.IsChangedSincePresetLoaded());
     EXPECT_EQ(other.GetSkinZoom(), 1.5);
     EXPECT_EQ(other.GetSize(), Velk::Core::C2DSize(150, 80));
     Settle();
     EXPECT_EQ(other.GetSize(), Velk::Core::C2DSize(225, 120));
     EXPECT_EQ(otherHost.GetViewSize(), Velk::Core::C2DSize(225, 120));
+    EXPECT_EQ(heard.threads, std::vector<std::thread::id>{std::this_thread::get_id()});
+    other.GetChangedSincePresetLoadedEvent().RemoveListener(&heard);
 }
 
 TEST_F(PluginGUIFixture, AKnobDragMarksThePresetChangedAndOneUndoRevertsIt)

@@ -353,6 +353,8 @@ private:
     Velk::Core::TCommand<CAudioPluginSkinGUI> m_GestureBeginHandler;
     Velk::Core::TCommand<CAudioPluginSkinGUI> m_GestureEndHandler;
     Velk::Core::TCommand<CAudioPluginSkinGUI> m_ParamEditHandler;
+    bool m_DeferChangedNotify = false;
+    bool m_ChangedNotifyDeferred = false;
     bool m_GestureOpen = false;
     bool m_GestureEdited = false;
     // The face's own members.

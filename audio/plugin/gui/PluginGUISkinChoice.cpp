@@ -108,6 +108,7 @@ class CAudioPluginSkinGUI::CTempState
 {
 public:
     bool reload = false;
+    bool changedNotify = false;
     Velk::Serialization::CMemDataObject skin;
 };
 
@@ -391,8 +392,11 @@ bool CAudioPluginSkinGUI::ReadGUIStateValues(const Velk::Serialization::IReadDat
         GetGlobalSkinPath(m_SkinFilePath);
     if (version >= 1 || partial) {
         bool changed = m_ChangedSincePresetLoaded;
-        if (stream.ReadBool("changedSincePresetLoaded", changed))
-            SetChangedSincePresetLoaded(changed, true);
+        if (stream.ReadBool("changedSincePresetLoaded", changed) && changed != m_ChangedSincePresetLoaded) {
+            // Off the GUI thread the skin hears of it when the state is applied there.
+            SetChangedSincePresetLoaded(changed, !m_DeferChangedNotify);
+            m_ChangedNotifyDeferred = m_DeferChangedNotify;
+        }
     }
     return m_SkinWidget.IsCreated() &&
            (useGlobal != m_UseGlobalSkin || path != m_SkinFilePath || zoom != GetSkinZoom());
@@ -421,7 +425,11 @@ bool CAudioPluginSkinGUI::DeSerializeFrom(const Velk::Serialization::IReadDataSt
         return true;
     }
     auto state = std::make_shared<CTempState>();
+    m_DeferChangedNotify = true;
+    m_ChangedNotifyDeferred = false;
     state->reload = ReadGUIStateValues(stream);
+    m_DeferChangedNotify = false;
+    state->changedNotify = m_ChangedNotifyDeferred;
     CStateDeSerializer reader(state->skin);
     stream.ReadObject("skin", reader);
     m_Posted.Post(*invoker, [this, state] { ApplyTempState(state.get()); });
@@ -431,6 +439,8 @@ bool CAudioPluginSkinGUI::DeSerializeFrom(const Velk::Serialization::IReadDataSt
 void CAudioPluginSkinGUI::ApplyTempState(CTempState* state)
 {
     CLockedSection lock(m_Lock);
+    if (state->changedNotify)
+        m_ChangedEvents.Notify();
     if (m_SkinWidget.IsCreated() && state->reload)
         LoadCurrentSkin();
     m_SkinWidget.DeSerializeFrom(state->skin);

@@ -307,10 +307,14 @@ bool CAudioPluginSkinGUI::LoadSkin(HWND parent)
             m_ReloadRequested = false;
     }
     bool attach = true;
+    if (reload && !m_SkinWidget.UnloadSkin()) {
+        // A menu or dialog of the skin runs its loop: the skin stays as it is.
+        Warn("The skin cannot be loaded again while one of its menus or dialogs is open.");
+        reload = false;
+    }
     if (reload) {
         result = false;
         attach = false;
-        m_SkinWidget.UnloadSkin();
         m_CreatedActions.clear();
         Velk::Containers::INamedAttributes& constants = m_SkinWidget.GetLoader().GetModelFactory().GetDefines();
         DefinePluginConstants(m_Connections, constants);
