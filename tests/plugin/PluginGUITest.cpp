@@ -564,7 +564,7 @@ TEST_F(PluginGUIFixture, APresetPathFromASkinResolvesInTheFactoryFolderFirstAndS
     EXPECT_TRUE(gui.GetAction(CAudioPluginSkinGUI::kRevertCurrentPreset).IsEnabled());
 
     gui.ClearStateWarnings();
-    for (const std::string refused : {std::string("Nowhere.preset"), std::string("/etc/passwd"),
+    for (const std::string& refused : {std::string("Nowhere.preset"), std::string("/etc/passwd"),
                                       (user / ".." / "x.preset").string(), (user / "Mine.txt").string()}) {
         gui.SetCurrentPresetAbsolutePath(refused.c_str());
         EXPECT_EQ(gui.GetPresetPath(), (user / "Mine.preset").string()) << refused;

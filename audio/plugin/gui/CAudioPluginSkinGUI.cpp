@@ -83,10 +83,10 @@ CAudioPluginSkinGUI::CAudioPluginSkinGUI()
     , m_UseGlobalInputsOffCommand(this, &CAudioPluginSkinGUI::UseGlobalInputsOff)
     , m_UseGlobalOutputsOffCommand(this, &CAudioPluginSkinGUI::UseGlobalOutputsOff)
     , m_PresetRefreshTimer(this, &CAudioPluginSkinGUI::OnPresetsChanged)
-    , m_Face(NewFaceState(), &CAudioPluginSkinGUI::DeleteFaceState)
     , m_GestureBeginHandler(this, &CAudioPluginSkinGUI::OnGestureBegin)
     , m_GestureEndHandler(this, &CAudioPluginSkinGUI::OnGestureEnd)
     , m_ParamEditHandler(this, &CAudioPluginSkinGUI::OnParamEdit)
+    , m_Face(NewFaceState(), &CAudioPluginSkinGUI::DeleteFaceState)
 {
     using Self = CAudioPluginSkinGUI;
     static constexpr void (Self::*kRuns[kActionCount])() = {
