@@ -157,14 +157,14 @@ void CAudioPluginSkinGUI::DisconnectCore()
         for (int i = 0; i < params->GetCount(); ++i)
             params->GetAt(i)->GetValueChangedEventProvider().RemoveListener(&m_ParamEditHandler);
     }
-    if (m_SkinWidget.IsCreated())
-        m_SkinWidget.DestroySystemObject();
     m_SkinWidget.UnloadSkin();
     Velk::AppEngine::CSkinModelFactory& factory = m_SkinWidget.GetLoader().GetModelFactory();
     for (const char* name : kFactoryNames)
         factory.UnregisterActionFactory(name);
-    m_Redo.reset();
-    m_Undo.reset();
+    // Handed to SetConnections, which destroys them after its lock: a posted
+    // undo run holds its wrapper while it takes the lock.
+    m_RetiredRedo = std::move(m_Redo);
+    m_RetiredUndo = std::move(m_Undo);
     for (auto& action : m_MIDINavigation)
         action.reset();
     m_CreatedActions.clear();
@@ -175,8 +175,15 @@ void CAudioPluginSkinGUI::DisconnectCore()
 
 void CAudioPluginSkinGUI::SetConnections(const IPluginGUIConnections* connections)
 {
+    // The window goes before the lock is taken: its destruction runs what is
+    // posted to its thread, and those runs take the lock.
+    if (m_SkinWidget.IsCreated())
+        m_SkinWidget.DestroySystemObject();
+    std::unique_ptr<HistoryAction> retiredUndo, retiredRedo;
     CLockedSection lock(m_Lock);
     DisconnectCore();
+    retiredUndo = std::move(m_RetiredUndo);
+    retiredRedo = std::move(m_RetiredRedo);
     if (connections)
         m_Connections.CopyFrom(connections);
     else
@@ -308,10 +315,15 @@ bool CAudioPluginSkinGUI::AttachToParentWindow(HWND parent)
 
 void CAudioPluginSkinGUI::DetachFromParentWindow()
 {
-    CLockedSection lock(m_Lock);
-    m_SkinWidget.GetSizeChangedEvent()->RemoveListener(&m_SizeChangeHandler);
+    {
+        CLockedSection lock(m_Lock);
+        m_SkinWidget.GetSizeChangedEvent()->RemoveListener(&m_SizeChangeHandler);
+    }
+    // Outside the lock: the window's destruction runs what is posted to its
+    // thread, and those runs take the lock.
     if (m_SkinWidget.IsCreated())
         m_SkinWidget.DestroySystemObject();
+    CLockedSection lock(m_Lock);
     m_ParentWindow = nullptr;
     m_SizeChangePending = false;
     m_ReloadPosted = false;

@@ -324,6 +324,7 @@ private:
     Velk::Core::TCommand<CAudioPluginSkinGUI> m_UseGlobalOutputsOffCommand;
     std::unique_ptr<HistoryAction> m_Undo;
     std::unique_ptr<HistoryAction> m_Redo;
+    std::unique_ptr<HistoryAction> m_RetiredUndo, m_RetiredRedo;
     std::unique_ptr<Velk::DataModel::Objects::CAction> m_MIDINavigation[kMIDINavigationCount];
     mutable Velk::System::CCriticalSection m_Lock;
     Velk::Serialization::CMemDataObject m_PresetSettingsLayout;
