@@ -1,0 +1,761 @@
+#include "appengine/factory/ModelLookups.h"
+#include "appengine/model/CSkinModel.h"
+#include "audio/plugin/core/CAudioPluginDataPath.h"
+#include "audio/plugin/core/CAudioPluginInternalsBase.h"
+#include "audio/plugin/gui/CAudioPluginSkinGUI.h"
+#include "audio/plugin/gui/CPluginHostFrame.h"
+#include "core/serialization/IHistoryManager.h"
+#include "platform/win32/StandInControlsTest.h"
+#include "platform/win32/WinUser.h"
+#include "datamodel/persistence/ModelObjectInterfaces.h"
+#include "platform/win32/StandInTest.h"
+#include "tests/plugin/PluginCoreFixture.h"
+#include "tests/support/AllocationCounter.h"
+#include "tests/support/HostProcess.h"
+
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <atomic>
+#include <cmath>
+#include <limits>
+#include <thread>
+
+using namespace Velk::Audio::Plugin;
+using namespace Velk::DataModel::ModelFaces;
+namespace AE = Velk::AppEngine;
+namespace StandIn = Velk::Platform::Test;
+namespace fs = std::filesystem;
+
+namespace {
+
+// The factory data copied into an installation folder of the test's own,
+// with a small factory skin: a 150 x 80 panel, a knob on Send Gain and the
+// window's zoom, preset flag and undo.
+constexpr const char* kSmallSkin = R"(<?xml version="1.0" encoding="UTF-8"?>
+<SKIN author="Velk tests" name="Small">
+  <ROW h_margin="10" v_margin="10" spacing="10" back_color="#203040">
+    <INVISIBLE_PARAM_KNOB id="knob" param_id="dsp.input1" width="60" height="60" pixel_range="100"/>
+    <COLUMN>
+      <LAYER_STACK>
+        <INVISIBLE_PARAM_KNOB id="zoom" param_id="gui.zoom" width="60" height="40"/>
+        <PARAM_TEXT id="modified" param_id="current_preset.modified" width="30" height="20" text_color="#FFFFFF"/>
+      </LAYER_STACK>
+      <ROW>
+        <INVISIBLE_ACTION_BUTTON action_id="Undo" width="20" height="20"/>
+        <INVISIBLE_ACTION_BUTTON action_id="OpenMenu" width="20" height="20"/>
+      </ROW>
+    </COLUMN>
+  </ROW>
+</SKIN>
+)";
+
+class PluginGUIFixture : public VelkPluginTest::PluginCoreFixture
+{
+protected:
+    PluginGUIFixture() : installed(Install(fs::path(temp.Path()) / "install"))
+    {
+        std::ofstream(FactorySkins() / "Default" / "Default.xml") << kSmallSkin;
+    }
+
+    fs::path FactorySkins() const { return fs::path(temp.Path()) / "install" / "CV Vantrel data" / "Skins"; }
+
+    static AE::CSkinModel& SkinModel(CAudioPluginSkinGUI& gui) { return gui.GetSkinWidget().GetSkinData().GetModel(); }
+    template <class T>
+    static T* Find(CAudioPluginSkinGUI& gui, const char* id)
+    {
+        return AE::FindTypedObject<T>(SkinModel(gui).GetObjectsDictionary(), id, false);
+    }
+    static CAudioPluginSkinGUI& Controller(CAudioPluginInternalsBase& core)
+    {
+        return dynamic_cast<CAudioPluginSkinGUI&>(*core.CreatePluginGUI());
+    }
+    static void Settle()
+    {
+        for (int i = 0; i < 5; ++i) {
+            StandIn::PumpMessages();
+            StandIn::AdvanceTime(60);
+        }
+        StandIn::PumpMessages();
+    }
+
+private:
+    // The data beside the library, copied under `folder`; the core then
+    // reads it from there.
+    static TestSupport::CScopedEnv Install(const fs::path& folder)
+    {
+        const fs::path built = CAudioPluginDataPath().GetDataFolder();
+        const fs::path target = folder / "CV Vantrel data";
+        fs::create_directories(target);
+        fs::copy(built, target, fs::copy_options::recursive);
+        fs::create_directories(target / "Skins" / "Default");
+        return TestSupport::CScopedEnv(CAudioPluginDataPath::kDataEnvironment, target.string() + "/");
+    }
+
+protected:
+    TestSupport::CScopedEnv installed;
+};
+
+} // namespace
+
+TEST_F(PluginGUIFixture, AHostAttachesZoomsAndRestoresTheWindowWithItsState)
+{
+    auto core = MakeCore();
+    CAudioPluginSkinGUI& gui = Controller(*core);
+    CPluginHostFrame host(gui);
+    ASSERT_TRUE(host.Open("Host"));
+    Settle();
+
+    // Only what the skin uses is bound.
+    EXPECT_NE(Find<IParam>(gui, "gui.zoom"), nullptr);
+    EXPECT_NE(Find<Velk::DataModel::Objects::IConstAction>(gui, "OpenMenu"), nullptr);
+    EXPECT_NE(Find<Velk::DataModel::Objects::IConstAction>(gui, "Undo"), nullptr);
+    EXPECT_EQ(Find<Velk::DataModel::Objects::IConstAction>(gui, "OpenPresetsMenu"), nullptr);
+    EXPECT_EQ(Find<IConstString>(gui, "current_preset.name"), nullptr);
+    EXPECT_EQ(gui.GetCreatedActionsCount(), 0);
+
+    EXPECT_EQ(gui.GetSize(), Velk::Core::C2DSize(150, 80));
+    EXPECT_EQ(host.GetViewSize(), Velk::Core::C2DSize(150, 80));
+    const int loads = gui.GetSkinLoadCount();
+
+    // Two changes before the GUI thread runs: one reload.
+    IParam* zoom = Find<IParam>(gui, "gui.zoom");
+    ASSERT_NE(zoom, nullptr);
+    zoom->SetValue(120);
+    zoom = Find<IParam>(gui, "gui.zoom");
+    ASSERT_NE(zoom, nullptr);
+    zoom->SetValue(150);
+    Settle();
+    EXPECT_EQ(gui.GetSkinLoadCount(), loads + 1);
+    EXPECT_EQ(gui.GetSkinZoom(), 1.5);
+    EXPECT_EQ(gui.GetSize(), Velk::Core::C2DSize(225, 120));
+    EXPECT_EQ(host.GetViewSize(), Velk::Core::C2DSize(225, 120));
+
+    gui.SetChangedSincePresetLoaded(true, true);
+    const std::string state = core->SaveStateText(nullptr);
+    EXPECT_NE(state.find("GUI"), std::string::npos) << state;
+    EXPECT_NE(state.find("skinZoom"), std::string::npos) << state;
+    EXPECT_NE(state.find("1.5"), std::string::npos) << state;
+    EXPECT_NE(state.find("useDefault"), std::string::npos) << state;
+    EXPECT_NE(state.find("changedSincePresetLoaded"), std::string::npos) << state;
+    EXPECT_EQ(state.find("skinFile"), std::string::npos) << state;
+    const std::string preset = core->SaveStateText("Preset");
+    EXPECT_EQ(preset.find("skinZoom"), std::string::npos) << preset;
+
+    // A fresh core, its window open, takes the state from another thread:
+    // the values at once, the reload on the GUI thread.
+    auto fresh = MakeCore();
+    CAudioPluginSkinGUI& other = Controller(*fresh);
+    CPluginHostFrame otherHost(other);
+    ASSERT_TRUE(otherHost.Open("Other"));
+    Settle();
+    EXPECT_EQ(other.GetSize(), Velk::Core::C2DSize(150, 80));
+    // The skin hears of the changed flag on its own thread only.
+    struct SThreadRecorder : Velk::Core::ICommand
+    {
+        std::vector<std::thread::id> threads;
+        void Execute() override { threads.push_back(std::this_thread::get_id()); }
+    } heard;
+    other.GetChangedSincePresetLoadedEvent().AddListener(&heard);
+    bool read = false;
+    std::thread reader([&] { read = fresh->LoadStateText(state.data(), state.size(), nullptr); });
+    reader.join();
+    EXPECT_TRUE(read);
+    EXPECT_TRUE(heard.threads.empty());
+    EXPECT_TRUE(other.IsChangedSincePresetLoaded());
+    EXPECT_EQ(other.GetSkinZoom(), 1.5);
+    EXPECT_EQ(other.GetSize(), Velk::Core::C2DSize(150, 80));
+    Settle();
+    EXPECT_EQ(other.GetSize(), Velk::Core::C2DSize(225, 120));
+    EXPECT_EQ(otherHost.GetViewSize(), Velk::Core::C2DSize(225, 120));
+    EXPECT_EQ(heard.threads, std::vector<std::thread::id>{std::this_thread::get_id()});
+    other.GetChangedSincePresetLoadedEvent().RemoveListener(&heard);
+}
+
+TEST_F(PluginGUIFixture, AKnobDragMarksThePresetChangedAndOneUndoRevertsIt)
+{
+    auto core = MakeCore();
+    CAudioPluginSkinGUI& gui = Controller(*core);
+    CPluginHostFrame host(gui);
+    ASSERT_TRUE(host.Open("Host"));
+    Settle();
+    IConstParam* modified = Find<IConstParam>(gui, "current_preset.modified");
+    ASSERT_NE(modified, nullptr);
+    EXPECT_EQ(modified->GetValue(), 0.0);
+    const double before = core->GetInputParam(1).GetValue();
+    EXPECT_FALSE(core->GetHistoryManager().CanUndo());
+
+    StandIn::MouseMoveTo(host.GetHandle(), 40, 40);
+    StandIn::MouseDown();
+    StandIn::PumpMessages();
+    for (int i = 1; i <= 4; ++i) {
+        StandIn::MouseMoveTo(host.GetHandle(), 40, 40 + 10 * i);
+        StandIn::PumpMessages();
+    }
+    StandIn::MouseUp();
+    Settle();
+    const double after = core->GetInputParam(1).GetValue();
+    EXPECT_NE(after, before);
+    EXPECT_EQ(modified->GetValue(), 1.0);
+    EXPECT_TRUE(gui.IsChangedSincePresetLoaded());
+    ASSERT_TRUE(core->GetHistoryManager().CanUndo());
+
+    ASSERT_NE(gui.GetUndoAction(), nullptr);
+    gui.GetUndoAction()->Execute();
+    Settle();
+    EXPECT_EQ(core->GetInputParam(1).GetValue(), before);
+    EXPECT_FALSE(core->GetHistoryManager().CanUndo());
+    EXPECT_TRUE(core->GetHistoryManager().CanRedo());
+}
+
+namespace {
+
+// Commands posted to it wait until the test runs them.
+class CQueueInvoker : public Velk::System::IThreadInvoker
+{
+public:
+    ~CQueueInvoker() override { Drop(); }
+    bool Invoke(Velk::Core::ICommand* command, bool owned) override
+    {
+        command->Execute();
+        if (owned)
+            delete command;
+        return true;
+    }
+    bool Post(Velk::Core::ICommand* command, bool owned) override
+    {
+        queue.push_back({command, owned});
+        return true;
+    }
+    bool IsInvokerThread() override { return true; }
+    void RunOne()
+    {
+        auto [command, owned] = queue.front();
+        queue.erase(queue.begin());
+        command->Execute();
+        if (owned)
+            delete command;
+    }
+    void Drop()
+    {
+        for (auto [command, owned] : queue)
+            if (owned)
+                delete command;
+        queue.clear();
+    }
+    std::vector<std::pair<Velk::Core::ICommand*, bool>> queue;
+};
+
+struct SOwner
+{
+    int runs = 0;
+    void Run() { ++runs; }
+};
+
+// Counts its captures, as a skin counts those of its controls.
+class CCountedCapture : public Velk::Core::ICapture
+{
+public:
+    void BeginCapture() override { ++m_count; }
+    void EndCapture() override { --m_count; }
+    Velk::Core::IEventProvider& GetBeginCaptureEventProvider() const override { return m_events; }
+    Velk::Core::IEventProvider& GetEndCaptureEventProvider() const override { return m_events; }
+    bool IsCaptured() const override { return m_count > 0; }
+
+private:
+    int m_count = 0;
+    mutable Velk::Core::CEventProvider m_events;
+};
+
+struct SCounter : Velk::Core::ICommand
+{
+    int count = 0;
+    void Execute() override { ++count; }
+};
+
+} // namespace
+
+TEST(PluginGUIActionWrapper, RunsEachPostedCallOnceKeepsTheGestureOpenAndDropsRunsWhenItDies)
+{
+    CQueueInvoker invoker;
+    SOwner owner;
+    CCountedCapture gesture;
+    SCounter running;
+    auto wrapper = std::make_unique<Velk::DataModel::Objects::TConstAsyncActionWrapper<SOwner>>(
+        &owner, &SOwner::Run, &invoker, &gesture);
+    wrapper->GetRunningEventProvider().AddListener(&running);
+
+    gesture.BeginCapture();
+    wrapper->Execute();
+    gesture.EndCapture();
+    EXPECT_TRUE(gesture.IsCaptured()) << "the gesture stays open until the run";
+    wrapper->Execute();
+    EXPECT_TRUE(wrapper->IsRunning());
+    EXPECT_EQ(running.count, 1);
+    invoker.RunOne();
+    EXPECT_TRUE(gesture.IsCaptured()) << "the second run was asked for while the gesture was open";
+    EXPECT_TRUE(wrapper->IsRunning()) << "one run still pending";
+    EXPECT_EQ(owner.runs, 1);
+    invoker.RunOne();
+    EXPECT_FALSE(gesture.IsCaptured());
+    EXPECT_FALSE(wrapper->IsRunning());
+    EXPECT_EQ(running.count, 2);
+    EXPECT_EQ(owner.runs, 2);
+
+    // Outside a gesture no capture opens; a run left when the wrapper dies
+    // reaches nothing.
+    wrapper->Execute();
+    EXPECT_FALSE(gesture.IsCaptured());
+    wrapper->GetRunningEventProvider().RemoveListener(&running);
+    wrapper.reset();
+    invoker.RunOne();
+    EXPECT_EQ(owner.runs, 2);
+}
+
+TEST(PluginGUISkinList, ListsSkinsByNameWithoutExtensionAndFoldsSingleSkinFolders)
+{
+    VelkTest::CTemporaryFolder folder;
+    const fs::path root = folder.Path();
+    for (const char* file : {"b.xml", "a.xml", "a2.xml", "Skin.XML", "notes.txt"})
+        std::ofstream(root / file) << "<SKIN/>";
+    fs::create_directories(root / "single");
+    std::ofstream(root / "single" / "Only.xml") << "<SKIN/>";
+    fs::create_directories(root / "pair");
+    std::ofstream(root / "pair" / "one.xml") << "<SKIN/>";
+    std::ofstream(root / "pair" / "two.xml") << "<SKIN/>";
+
+    SkinFolder user;
+    EXPECT_EQ(CAudioPluginSkinGUI::ScanSkinFolder(root.c_str(), user, true), 6);
+    std::vector<std::string> names;
+    for (const SkinFile& skin : user.skins)
+        names.push_back(skin.name);
+    EXPECT_EQ(names, (std::vector<std::string>{"A", "A2", "B", "Single"}));
+    EXPECT_EQ(user.skins[3].path, (root / "single" / "Only.xml").string());
+    ASSERT_EQ(user.folders.size(), 1u);
+    EXPECT_EQ(user.folders[0].name, "Pair");
+    EXPECT_EQ(user.folders[0].skins.size(), 2u);
+
+    SkinFolder factory;
+    EXPECT_EQ(CAudioPluginSkinGUI::ScanSkinFolder(root.c_str(), factory, false), 3) << "sub-folders are ignored";
+}
+
+TEST_F(PluginGUIFixture, WindowOperationsAnswerAsTheHostExpects)
+{
+    auto core = MakeCore();
+    CAudioPluginSkinGUI& gui = Controller(*core);
+    EXPECT_STREQ(gui.GetName(), "");
+    EXPECT_FALSE(gui.AttachToParentWindow(nullptr));
+    EXPECT_EQ(gui.GetSkinLoadCount(), 0);
+    EXPECT_EQ(gui.GetSize(), Velk::Core::C2DSize());
+    CPluginHostFrame host(gui);
+    ASSERT_TRUE(host.Open("Host"));
+    Settle();
+    const int loads = gui.GetSkinLoadCount();
+    EXPECT_EQ(loads, 1);
+
+    // A second attachment re-parents the window; nothing reloads.
+    Velk::GUI::CFrameWindow other;
+    ASSERT_TRUE(other.Create(nullptr));
+    EXPECT_TRUE(gui.AttachToParentWindow(other.GetHandle()));
+    EXPECT_EQ(GetParent(gui.GetWindowHandle()), other.GetHandle());
+    EXPECT_TRUE(gui.AttachToParentWindow(host.GetHandle()));
+    Settle();
+    EXPECT_EQ(gui.GetSkinLoadCount(), loads);
+
+    // The same zoom changes nothing; the skin's zoom clamps typed text.
+    EXPECT_TRUE(gui.SetHostZoom(1.0));
+    IParam* zoom = Find<IParam>(gui, "gui.zoom");
+    ASSERT_NE(zoom, nullptr);
+    zoom->SetValue(100);
+    Settle();
+    EXPECT_EQ(gui.GetSkinLoadCount(), loads);
+    EXPECT_FALSE(core->GetHistoryManager().CanUndo()) << "no history step for the same zoom";
+    zoom->SetValueFromText("300");
+    Settle();
+    EXPECT_EQ(gui.GetSkinZoom(), 2.0);
+    EXPECT_EQ(gui.GetSkinLoadCount(), loads + 1);
+    zoom = Find<IParam>(gui, "gui.zoom");
+    ASSERT_NE(zoom, nullptr);
+    EXPECT_EQ(zoom->GetValue(), 200.0);
+    zoom->SetValueFromText("big");
+    EXPECT_EQ(gui.GetSkinZoom(), 2.0);
+
+    // Host zooms multiply the skin's.
+    EXPECT_TRUE(gui.SetHostZoom(0.5));
+    EXPECT_TRUE(gui.SetHostZoom(0.75));
+    Settle();
+    EXPECT_EQ(gui.GetSkinLoadCount(), loads + 2);
+    EXPECT_EQ(gui.GetSize(), Velk::Core::C2DSize(225, 120));
+    other.DestroySystemObject();
+}
+
+TEST_F(PluginGUIFixture, ConnectionRegistersTheNineFactoryNamesAndDisconnectionRemovesThem)
+{
+    auto core = MakeCore();
+    CAudioPluginSkinGUI& gui = Controller(*core);
+    const auto& registry = gui.GetSkinWidget().GetLoader().GetModelFactory().GetApplicationActionFactories();
+    const char* names[] = {"load_plugin_action",
+                           "PluginHost::ShowPluginMenu",
+                           "PluginHost::LoadPluginPreset",
+                           "PluginHost::ListPluginParameters",
+                           "PluginHost::PluginParameterPositionToString",
+                           "PluginHost::PluginParameterStringToPosition",
+                           "PluginHost::TogglePluginParamLearn",
+                           "PluginHost::TogglePluginParamsAssign"};
+    for (const char* name : names)
+        EXPECT_NE(gui.GetSkinWidget().GetLoader().GetModelFactory().FindActionFactory(name), nullptr) << name;
+    EXPECT_GE(registry.size(), 8u);
+    ASSERT_NE(gui.GetUndoAction(), nullptr);
+    EXPECT_STREQ(gui.GetUndoAction()->GetInfo().GetName(), "Undo");
+    ASSERT_NE(gui.GetMIDINavigationAction(CAudioPluginSkinGUI::kNextBankMIDI), nullptr);
+    EXPECT_STREQ(gui.GetMIDINavigationAction(CAudioPluginSkinGUI::kNextBankMIDI)->GetInfo().GetName(),
+                 "Next Bank MIDI Settings...");
+
+    gui.SetConnections(nullptr);
+    for (const char* name : names)
+        EXPECT_EQ(gui.GetSkinWidget().GetLoader().GetModelFactory().FindActionFactory(name), nullptr) << name;
+    EXPECT_EQ(gui.GetUndoAction(), nullptr);
+    EXPECT_EQ(gui.GetLastMIDIMessageProxy(), nullptr);
+    gui.SetConnections(&core->GetConnections());
+    EXPECT_NE(gui.GetSkinWidget().GetLoader().GetModelFactory().FindActionFactory(names[0]), nullptr);
+}
+
+TEST_F(PluginGUIFixture, AStateKeepsFactorySkinsPortableAndRefusesSkinFilesOutsideTheSkinsFolders)
+{
+    fs::create_directories(FactorySkins() / "Other");
+    std::ofstream(FactorySkins() / "Other" / "Other.xml") << kSmallSkin;
+    std::string state;
+    {
+        auto core = MakeCore();
+        CAudioPluginSkinGUI& gui = Controller(*core);
+        CPluginHostFrame host(gui);
+        ASSERT_TRUE(host.Open("Host"));
+        ASSERT_TRUE(gui.SelectListedSkin((FactorySkins() / "Other" / "Other.xml").c_str()));
+        EXPECT_TRUE(gui.IsChangedSincePresetLoaded());
+        state = core->SaveStateText(nullptr);
+    }
+    const std::string portable = "%FACTORY_SKINS_PATH%/Other/Other.xml";
+    ASSERT_NE(state.find(portable), std::string::npos) << state;
+
+    // Another machine, another installation folder.
+    const fs::path second = fs::path(temp.Path()) / "second" / "CV Vantrel data";
+    fs::create_directories(second.parent_path());
+    fs::copy(fs::path(temp.Path()) / "install" / "CV Vantrel data", second, fs::copy_options::recursive);
+    TestSupport::CScopedEnv moved(CAudioPluginDataPath::kDataEnvironment, second.string() + "/");
+    auto core = MakeCore();
+    CAudioPluginSkinGUI& gui = Controller(*core);
+    ASSERT_TRUE(core->LoadStateText(state.data(), state.size(), nullptr));
+    EXPECT_FALSE(gui.GetUseGlobalSkin());
+    EXPECT_EQ(gui.GetSkinFilePath(), (second / "Skins" / "Other" / "Other.xml").string());
+
+    // Presets come from anyone: a skin file outside the skins folders is
+    // ignored with a warning, and the rest of the state still applies.
+    std::ofstream(fs::path(temp.Path()) / "Outside.xml") << kSmallSkin;
+    const std::string hostile[] = {(fs::path(temp.Path()) / "Outside.xml").string(), "/etc/passwd",
+                                   "%FACTORY_SKINS_PATH%/../../Outside.xml", "%USER_SKINS_PATH%/../../../Outside.xml",
+                                   "../../Outside.xml"};
+    for (const std::string& file : hostile) {
+        std::string text = state;
+        text.replace(text.find(portable), portable.size(), file);
+        auto target = MakeCore();
+        CAudioPluginSkinGUI& window = Controller(*target);
+        window.ClearStateWarnings();
+        ASSERT_TRUE(target->LoadStateText(text.data(), text.size(), nullptr)) << file;
+        EXPECT_TRUE(window.GetUseGlobalSkin()) << file;
+        EXPECT_EQ(window.GetSkinFilePath(), (second / "Skins" / "Default" / "Default.xml").string()) << file;
+        ASSERT_EQ(window.GetStateWarnings().size(), 1u) << file;
+        EXPECT_NE(window.GetStateWarnings()[0].find("outside the skins folders"), std::string::npos);
+        EXPECT_TRUE(window.IsChangedSincePresetLoaded()) << "the other values are read";
+    }
+}
+
+TEST_F(PluginGUIFixture, AFailedSkinFallsBackWithThreeErrorBoxesAndOnlyAPickedSkinBecomesGlobal)
+{
+    // The window's own boxes; the skin widget's load reports come too.
+    std::vector<std::pair<std::u16string, std::u16string>> boxes;
+    auto previousBoxes = StandIn::SetMessageBoxResponder([&](const std::u16string& text, const std::u16string& caption, UINT) {
+        if (text.rfind(u"There were errors", 0) != 0)
+            boxes.emplace_back(text, caption);
+        return IDOK;
+    });
+    std::vector<std::string> answers;
+    std::vector<std::u16string> titles;
+    auto previousFiles = StandIn::SetFileDialogResponder([&](const StandIn::FileDialogRequest& request) {
+        titles.push_back(request.title);
+        StandIn::FileDialogAnswer answer;
+        if (!answers.empty()) {
+            answer.kind = StandIn::FileDialogAnswer::EKind::Choose;
+            answer.path = std::u16string(answers.front().begin(), answers.front().end());
+            answers.erase(answers.begin());
+        }
+        return answer;
+    });
+    const std::string broken = (fs::path(temp.Path()) / "Broken.xml").string();
+    const std::string picked = (fs::path(temp.Path()) / "Picked.xml").string();
+    std::ofstream(broken) << "<SKIN><ROW>";
+    std::ofstream(picked) << kSmallSkin;
+    const auto text = [](const std::u16string& wide) { return std::string(wide.begin(), wide.end()); };
+    const std::string failed = "Could not load skin. Please choose a valid skin file or cancel to load default.";
+
+    {   // The global skin fails, the user cancels: the factory skin shows and is not saved as global.
+        auto core = MakeCore();
+        core->GetDefaultSettings().SetSkinFile(broken.c_str());
+        CAudioPluginSkinGUI& gui = Controller(*core);
+        CPluginHostFrame host(gui);
+        ASSERT_TRUE(host.Open("Host"));
+        ASSERT_EQ(boxes.size(), 1u);
+        EXPECT_EQ(text(boxes[0].first), failed);
+        EXPECT_EQ(text(boxes[0].second), "Error");
+        EXPECT_EQ(text(titles.at(0)), "Choose global skin");
+        EXPECT_EQ(gui.GetSkinFilePath(), (FactorySkins() / "Default" / "Default.xml").string());
+        Velk::Core::CCharString global;
+        core->GetDefaultSettings().GetSkinFile(global);
+        EXPECT_EQ(std::string(global.GetString()), broken);
+    }
+    boxes.clear();
+    {   // The user picks a skin that loads: it becomes the global skin.
+        auto core = MakeCore();
+        core->GetDefaultSettings().SetSkinFile(broken.c_str());
+        CAudioPluginSkinGUI& gui = Controller(*core);
+        CPluginHostFrame host(gui);
+        answers = {picked};
+        ASSERT_TRUE(host.Open("Host"));
+        EXPECT_EQ(boxes.size(), 1u);
+        EXPECT_EQ(gui.GetSkinFilePath(), picked);
+        Velk::Core::CCharString global;
+        core->GetDefaultSettings().GetSkinFile(global);
+        EXPECT_EQ(std::string(global.GetString()), picked);
+    }
+    boxes.clear();
+    {   // Every fall-back fails: the three texts, the window stays empty.
+        std::ofstream(FactorySkins() / "Default" / "Default.xml") << "<SKIN><ROW>";
+        auto core = MakeCore();
+        core->GetDefaultSettings().SetSkinFile(broken.c_str());
+        CAudioPluginSkinGUI& gui = Controller(*core);
+        CPluginHostFrame host(gui);
+        answers = {broken};
+        host.Open("Host");
+        ASSERT_EQ(boxes.size(), 3u);
+        EXPECT_EQ(text(boxes[0].first), failed);
+        EXPECT_EQ(text(boxes[1].first), "Could not load skin. Please choose a valid skin file or cancel.");
+        EXPECT_EQ(text(boxes[2].first), "Could not load factory default skin. Please reinstall the software.");
+        for (const auto& box : boxes)
+            EXPECT_EQ(text(box.second), "Error");
+    }
+    StandIn::SetMessageBoxResponder(previousBoxes);
+    StandIn::SetFileDialogResponder(previousFiles);
+}
+
+TEST_F(PluginGUIFixture, APresetPathFromASkinResolvesInTheFactoryFolderFirstAndStaysInThePresetsFolders)
+{
+    auto core = MakeCore();
+    CAudioPluginSkinGUI& gui = Controller(*core);
+    const fs::path factory = core->GetDataPath().GetFactoryPresetsFolder();
+    const fs::path user = core->GetDataPath().GetUserPresetsFolder();
+    fs::create_directories(user);
+    std::ofstream(user / "Both.preset") << "<Preset/>";
+    std::ofstream(factory / "Both.preset") << "<Preset/>";
+    std::ofstream(user / "Mine.preset") << "<Preset/>";
+
+    gui.SetCurrentPresetRelativePath("Both.preset");
+    EXPECT_EQ(gui.GetPresetPath(), (factory / "Both.preset").string());
+    gui.SetCurrentPresetRelativePath("Mine.preset");
+    EXPECT_EQ(gui.GetPresetPath(), (user / "Mine.preset").string());
+    EXPECT_TRUE(gui.GetAction(CAudioPluginSkinGUI::kRevertCurrentPreset).IsEnabled());
+
+    gui.ClearStateWarnings();
+    for (const std::string& refused : {std::string("Nowhere.preset"), std::string("/etc/passwd"),
+                                      (user / ".." / "x.preset").string(), (user / "Mine.txt").string()}) {
+        gui.SetCurrentPresetAbsolutePath(refused.c_str());
+        EXPECT_EQ(gui.GetPresetPath(), (user / "Mine.preset").string()) << refused;
+    }
+    EXPECT_EQ(gui.GetStateWarnings().size(), 4u);
+}
+
+TEST_F(PluginGUIFixture, VelkHostGuiPlaysAScriptAndReportsBadLinesAndFailedSkins)
+{
+    const std::string skin = (FactorySkins() / "Default" / "Default.xml").string();
+    const std::string script = temp / "tour.txt";
+    const std::string frame = temp / "frame.png";
+    std::ofstream(script) << "# a knob turned, then the zoom\nprint gui.zoom\ndrag 40,40 0,30\naudio 0.2\n"
+                             "print current_preset.modified\nshot "
+                          << frame << "\nwait 100\nprint no.such.id\n";
+    const auto played = VelkTest::RunHost({"gui", temp / "out.png", "--tone", "--script", script});
+    EXPECT_EQ(played.exitCode, 1) << "an unknown identifier printed\n" << played.out << played.err;
+    EXPECT_NE(played.out.find("skin loaded: " + skin), std::string::npos) << played.out;
+    EXPECT_NE(played.out.find("author: Velk tests"), std::string::npos) << played.out;
+    EXPECT_NE(played.out.find("gui.zoom = 100"), std::string::npos) << played.out;
+    EXPECT_NE(played.out.find("current_preset.modified = 1"), std::string::npos) << played.out;
+    EXPECT_NE(played.out.find("error: no.such.id: Unknown identifier"), std::string::npos) << played.out;
+    EXPECT_NE(played.out.find("Send Gain = -"), std::string::npos) << "the drag lowered it\n" << played.out;
+    EXPECT_TRUE(fs::exists(frame));
+    EXPECT_TRUE(fs::exists(temp / "out.png"));
+
+    const auto zoomed = VelkTest::RunHost({"gui", temp / "zoomed.png", "--zoom", "150"});
+    EXPECT_EQ(zoomed.exitCode, 0) << zoomed.out << zoomed.err;
+    EXPECT_NE(zoomed.out.find("window 225x120"), std::string::npos) << zoomed.out;
+
+    std::ofstream(temp / "bad.txt") << "click 1,2\nwheel 3,4 many\n";
+    const auto bad = VelkTest::RunHost({"gui", temp / "bad.png", "--script", temp / "bad.txt"});
+    EXPECT_EQ(bad.exitCode, 2);
+    EXPECT_NE(bad.err.find("line 2 'wheel 3,4 many'"), std::string::npos) << bad.err;
+    EXPECT_FALSE(fs::exists(temp / "bad.png"));
+
+    std::ofstream(temp / "Broken.xml") << "<SKIN><ROW>";
+    const auto broken = VelkTest::RunHost({"gui", temp / "broken.png", "--skin", temp / "Broken.xml"});
+    EXPECT_EQ(broken.exitCode, 1) << broken.out << broken.err;
+    EXPECT_NE(broken.out.find("message box \"Error\": Could not load skin."), std::string::npos) << broken.out;
+    EXPECT_NE(broken.out.find("fall-backs shown"), std::string::npos) << broken.out;
+}
+
+TEST_F(PluginGUIFixture, TheAudioThreadAllocatesNothingWhileTheWindowTicksAndIsDragged)
+{
+    auto core = MakeCore();
+    CAudioPluginSkinGUI& gui = Controller(*core);
+    CPluginHostFrame host(gui);
+    ASSERT_TRUE(host.Open("Host"));
+    Settle();
+    std::atomic<int> blocks {0};
+    uint64_t audioAllocations = 0;
+    std::thread audio([&] {
+        RunBlock(*core);
+        VelkTest::CAllocationScope scope;
+        for (int i = 0; i < 1000; ++i) {
+            RunBlock(*core);
+            blocks = i + 1;
+            std::this_thread::yield();
+        }
+        audioAllocations = scope.Count();
+    });
+    // The GUI thread meanwhile: the clock ticks (meters, idle) and a hand
+    // turns the knob up and down.
+    for (int step = 0; blocks < 1000; ++step) {
+        const int y = 40 + (step % 8 < 4 ? step % 4 : 4 - step % 4) * 5;
+        if (step % 8 == 0) {
+            StandIn::MouseMoveTo(host.GetHandle(), 40, 40);
+            StandIn::MouseDown();
+        }
+        StandIn::MouseMoveTo(host.GetHandle(), 40, y);
+        if (step % 8 == 7)
+            StandIn::MouseUp();
+        StandIn::AdvanceTime(10);
+        StandIn::PumpMessages();
+    }
+    audio.join();
+    StandIn::MouseUp();
+    Settle();
+    EXPECT_EQ(audioAllocations, 0u);
+    EXPECT_TRUE(core->GetHistoryManager().CanUndo()) << "the drags were edits";
+}
+
+TEST_F(PluginGUIFixture, HundredOpenCloseRoundsLeaveTheWindowSystemAsItWas)
+{
+    auto core = MakeCore();
+    CAudioPluginSkinGUI& gui = Controller(*core);
+    // The first rounds fill the process's font and image caches.
+    for (int round = 0; round < 2; ++round) {
+        CPluginHostFrame host(gui);
+        ASSERT_TRUE(host.Open("Host"));
+        StandIn::PumpMessages();
+        host.Close();
+        StandIn::PumpMessages();
+    }
+    const int objects = StandIn::LiveObjects();
+    for (int round = 0; round < 100; ++round) {
+        CPluginHostFrame host(gui);
+        ASSERT_TRUE(host.Open("Host"));
+        StandIn::PumpMessages();
+        host.Close();
+        StandIn::PumpMessages();
+    }
+    Settle();
+    EXPECT_EQ(StandIn::LiveObjects(), objects) << StandIn::DescribeLiveObjects();
+    EXPECT_EQ(gui.GetSkinLoadCount(), 1) << "the skin stays loaded between openings";
+}
+
+TEST_F(PluginGUIFixture, WorkPostedByAWindowThatDiesIsWithdrawnAndHostedSkinFilesCompareNormalised)
+{
+    Velk::GUI::CFrameWindow parent;
+    ASSERT_TRUE(parent.Create(nullptr));
+    {
+        auto core = MakeCore();
+        CAudioPluginSkinGUI& gui = Controller(*core);
+        ASSERT_TRUE(gui.AttachToParentWindow(parent.GetHandle()));
+        Settle();
+        EXPECT_TRUE(gui.SetHostZoom(1.5));
+        gui.PostHistoryStep();
+        gui.GetAction(CAudioPluginSkinGUI::kOpenMenu).Execute();
+        EXPECT_TRUE(gui.GetAction(CAudioPluginSkinGUI::kOpenMenu).IsRunning());
+    }
+    // The reload, the history step and the menu would reach a dead window.
+    Settle();
+    parent.DestroySystemObject();
+
+    auto core = MakeCore();
+    CAudioPluginSkinGUI& gui = Controller(*core);
+    gui.SetHostedSkinFile("skins/a/b.xml");
+    EXPECT_FALSE(gui.GetUseGlobalSkin());
+    EXPECT_TRUE(gui.IsChangedSincePresetLoaded());
+    EXPECT_TRUE(core->GetHistoryManager().CanUndo() || core->GetHistoryManager().GetSnapshotCount() == 1);
+    gui.SetHostedSkinFile("skins\\a\\b.xml");
+    EXPECT_EQ(gui.GetSkinFilePath(), "skins/a/b.xml") << "the same file, written with the other separator";
+}
+
+TEST_F(PluginGUIFixture, ControlSetupIdentifiersAreBoundOnlyWhenTheSkinUsesThemAndReloadForcesALoad)
+{
+    fs::create_directories(FactorySkins() / "Setup");
+    const std::string skin = (FactorySkins() / "Setup" / "Setup.xml").string();
+    std::ofstream(skin) << R"(<SKIN><ROW>
+  <INVISIBLE_ACTION_BUTTON action_id="Show_dsp.input0_ControlSetup" width="10" height="10"/>
+  <INVISIBLE_ACTION_BUTTON action_id="Show_dsp.input2_ControlSetup" width="10" height="10"/>
+  <INVISIBLE_ACTION_BUTTON action_id="Show_AllControls_Setup" width="10" height="10"/>
+  <INVISIBLE_ACTION_BUTTON action_id="gui.Reload" width="10" height="10"/>
+</ROW></SKIN>)";
+    auto core = MakeCore();
+    CAudioPluginSkinGUI& gui = Controller(*core);
+    CPluginHostFrame host(gui);
+    ASSERT_TRUE(host.Open("Host"));
+    ASSERT_TRUE(gui.SelectListedSkin(skin.c_str()));
+    Settle();
+    using Velk::DataModel::Objects::IConstAction;
+    for (const char* id : {"Show_dsp.input0_ControlSetup", "Show_dsp.input2_ControlSetup", "Show_AllControls_Setup",
+                           "gui.Reload"})
+        EXPECT_NE(Find<IConstAction>(gui, id), nullptr) << id;
+    EXPECT_EQ(Find<IConstAction>(gui, "Show_dsp.input1_ControlSetup"), nullptr);
+    EXPECT_EQ(gui.GetCreatedActionsCount(), 3);
+    EXPECT_STREQ(Find<IConstAction>(gui, "Show_AllControls_Setup")->GetInfo().GetName(), "Control Settings Window...");
+
+    const int loads = gui.GetSkinLoadCount();
+    Find<IConstAction>(gui, "gui.Reload")->Execute();
+    Settle();
+    EXPECT_EQ(gui.GetSkinLoadCount(), loads + 1) << "the same file at the same zoom, loaded again";
+    EXPECT_EQ(gui.GetCreatedActionsCount(), 3);
+}
+
+TEST_F(PluginGUIFixture, HostileZoomsAreRefusedOrKeptInRange)
+{
+    auto core = MakeCore();
+    CAudioPluginSkinGUI& gui = Controller(*core);
+    for (double zoom : {0.0, -1.0, std::nan(""), std::numeric_limits<double>::infinity()})
+        EXPECT_FALSE(gui.SetHostZoom(zoom)) << zoom;
+    EXPECT_EQ(gui.GetHostZoom(), 1.0);
+    const std::string state = core->SaveStateText(nullptr);
+    const size_t at = state.find("skinZoom");
+    ASSERT_NE(at, std::string::npos) << state;
+    const struct
+    {
+        const char* written;
+        double read;
+    } cases[] = {{"1e9", 2.0}, {"0.0001", 0.7}, {"-3", 0.7}, {"nan", 1.0}, {"1.25", 1.25}};
+    for (const auto& c : cases) {
+        // The value follows the key in the state text: replace the number.
+        std::string text = state;
+        const size_t start = text.find_first_of("-0123456789", at);
+        const size_t end = text.find_first_not_of("-+.0123456789e", start);
+        text.replace(start, end - start, c.written);
+        auto target = MakeCore();
+        CAudioPluginSkinGUI& window = Controller(*target);
+        target->LoadStateText(text.data(), text.size(), nullptr);
+        EXPECT_EQ(window.GetSkinZoom(), c.read) << c.written;
+    }
+}
