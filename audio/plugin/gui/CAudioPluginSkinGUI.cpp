@@ -1,0 +1,559 @@
+#include "audio/plugin/gui/CAudioPluginSkinGUI.h"
+
+#include "audio/plugin/core/CAudioPluginDataPath.h"
+#include "audio/plugin/core/IAudioPluginModel.h"
+#include "audio/plugin/core/IEngineInterfaces.h"
+#include "audio/plugin/core/IMIDIController.h"
+#include "audio/plugin/core/IPresetsManager.h"
+#include "audio/plugin/gui/dialogs/CConstMIDICCMessageTimerProxy.h"
+#include "audio/pluginhost/gui/HostingActionFactories.h"
+#include "core/files/CFilePath.h"
+#include "core/serialization/IHistoryManager.h"
+#include "core/files/FileSystem.h"
+#include "platform/win32/WinUser.h"
+
+#include <exception>
+
+namespace Velk::Audio::Plugin {
+
+namespace {
+
+using Velk::DataModel::Objects::CAction;
+
+// The labels of the fixed actions, in construction order.
+constexpr const char* kLabels[CAudioPluginSkinGUI::kActionCount] = {nullptr,
+                                                                    "Presets",
+                                                                    "Load...",
+                                                                    "Next Preset",
+                                                                    "Previous Preset",
+                                                                    "About",
+                                                                    "Revert",
+                                                                    "Save",
+                                                                    "Save As...",
+                                                                    "Save As User Default",
+                                                                    "Clear User Default",
+                                                                    "User Manual",
+                                                                    "Check for Updates",
+                                                                    "Use Global Control Settings",
+                                                                    "Save As Global Control Settings",
+                                                                    "Legal Information",
+                                                                    "Copy",
+                                                                    "Paste",
+                                                                    "Preset Settings...",
+                                                                    "Global Settings...",
+                                                                    "Reload Skin"};
+
+// The factory names registered at connection, in order.
+constexpr const char* kFactoryNames[] = {"load_plugin_action",
+                                         "PluginHost::ShowPluginMenu",
+                                         "PluginHost::LoadPluginPreset",
+                                         "PluginHost::ListPluginParameters",
+                                         "PluginHost::PluginParameterPositionToString",
+                                         "PluginHost::PluginParameterStringToPosition",
+                                         "PluginHost::TogglePluginParamLearn",
+                                         "PluginHost::TogglePluginParamsAssign",
+                                         "LoadPresetFile"};
+
+struct SMIDINavigation
+{
+    const char* name;
+    IMIDIActionTriggerSetting& (IMIDIController::*trigger)();
+};
+constexpr SMIDINavigation kMIDINavigation[CAudioPluginSkinGUI::kMIDINavigationCount] = {
+    {"Next Preset MIDI Settings...", &IMIDIController::GetNextPresetTrigger},
+    {"Previous Preset MIDI Settings...", &IMIDIController::GetPreviousPresetTrigger},
+    {"Next Bank MIDI Settings...", &IMIDIController::GetNextBankTrigger},
+    {"Previous Bank MIDI Settings...", &IMIDIController::GetPreviousBankTrigger}};
+
+} // namespace
+
+CAudioPluginSkinGUI::CAudioPluginSkinGUI()
+    : m_PluginActionDoneCommand(this, &CAudioPluginSkinGUI::RunPluginActionDone)
+    , m_SizeChangeHandler(this, &CAudioPluginSkinGUI::OnSizeChange)
+    , m_SkinEditHandler(this, &CAudioPluginSkinGUI::OnSkinEdit)
+    , m_HistoryHandler(this, &CAudioPluginSkinGUI::OnHistory)
+    , m_WindowCreatedHandler(this, &CAudioPluginSkinGUI::OnWindowCreated)
+    , m_WindowDestroyedHandler(this, &CAudioPluginSkinGUI::OnWindowDestroyed)
+    , m_ParentChangeHandler(this, &CAudioPluginSkinGUI::OnParentChange)
+    , m_OpenInputSettingsCommand(this, &CAudioPluginSkinGUI::OpenPresetSettingsInputTab)
+    , m_OpenOutputSettingsCommand(this, &CAudioPluginSkinGUI::OpenPresetSettingsOutputTab)
+    , m_UseGlobalInputsOffCommand(this, &CAudioPluginSkinGUI::UseGlobalInputsOff)
+    , m_UseGlobalOutputsOffCommand(this, &CAudioPluginSkinGUI::UseGlobalOutputsOff)
+    , m_PresetRefreshTimer(this, &CAudioPluginSkinGUI::OnPresetsChanged)
+    , m_Face(NewFaceState(), &CAudioPluginSkinGUI::DeleteFaceState)
+{
+    using Self = CAudioPluginSkinGUI;
+    static constexpr void (Self::*kRuns[kActionCount])() = {
+        &Self::OpenMenu,           &Self::OpenPresetsMenu,        &Self::LoadPresetWithDialog,
+        &Self::LoadNextPreset,     &Self::LoadPreviousPreset,     &Self::DisplayAbout,
+        &Self::RevertCurrentPreset, &Self::SaveCurrentPreset,     &Self::SavePresetAs,
+        &Self::SaveAsUserDefault,  &Self::ClearUserDefault,       &Self::OpenManual,
+        &Self::OpenWebsite,        &Self::ResetPresetMIDISettings, &Self::SavePresetMIDISettingsAsGlobal,
+        &Self::OpenLegalInformation, &Self::CopyPreset,           &Self::PastePreset,
+        &Self::OpenPresetSettings, &Self::OpenGlobalSettings,     &Self::ReloadSkin};
+    Velk::System::IThreadInvoker* invoker = m_SkinWidget.GetThreadInvoker();
+    Velk::Core::ICapture* capture = &m_SkinWidget.GetSkinData();
+    for (int i = 0; i < kAsyncActionCount; ++i)
+        m_AsyncActions[i] = std::make_unique<AsyncAction>(this, kRuns[i], invoker, capture);
+    for (int i = kAsyncActionCount; i < kActionCount; ++i) {
+        m_SyncActions[i - kAsyncActionCount] = std::make_unique<SyncAction>(
+            this, kRuns[i], i == kPastePreset ? &Self::CanPaste : nullptr);
+    }
+    m_DataFolder = CAudioPluginDataPath().GetDataFolder();
+
+    m_SkinWidget.GetStateChangedEvent().AddListener(&m_SkinEditHandler);
+    m_SkinWidget.GetCreatedEvent()->AddListener(&m_WindowCreatedHandler);
+    m_SkinWidget.GetWindowDestroyedEvent()->AddListener(&m_WindowDestroyedHandler);
+
+    m_SkinWidget.SetRightClickAction(m_AsyncActions[kOpenMenu].get(), false);
+    for (int i = 0; i < kActionCount; ++i) {
+        if (kLabels[i]) {
+            if (i < kAsyncActionCount)
+                m_AsyncActions[i]->SetName(kLabels[i]);
+            else
+                m_SyncActions[i - kAsyncActionCount]->SetName(kLabels[i]);
+        }
+    }
+}
+
+CAudioPluginSkinGUI::~CAudioPluginSkinGUI()
+{
+    m_Posted.Withdraw();
+    m_SkinWidget.GetStateChangedEvent().RemoveListener(&m_SkinEditHandler);
+    m_SkinWidget.GetSizeChangedEvent()->RemoveListener(&m_SizeChangeHandler);
+    m_SkinWidget.GetCreatedEvent()->RemoveListener(&m_WindowCreatedHandler);
+    m_SkinWidget.GetWindowDestroyedEvent()->RemoveListener(&m_WindowDestroyedHandler);
+    try {
+        SetConnections(nullptr);
+    } catch (...) {
+    }
+    m_SkinWidget.SetRightClickAction(nullptr, false);
+}
+
+Velk::DataModel::Objects::IConstAction& CAudioPluginSkinGUI::GetAction(EAction action)
+{
+    if (action < kAsyncActionCount)
+        return *m_AsyncActions[action];
+    return *m_SyncActions[action - kAsyncActionCount];
+}
+
+// The GUI connections
+
+void CAudioPluginSkinGUI::DisconnectCore()
+{
+    if (IPresetsManager* presets = m_Connections.GetPresetsManager())
+        presets->GetPresetsChangedEvent().RemoveListener(&m_PresetRefreshTimer);
+    if (m_SkinWidget.IsCreated())
+        m_SkinWidget.DestroySystemObject();
+    m_SkinWidget.UnloadSkin();
+    Velk::AppEngine::CSkinModelFactory& factory = m_SkinWidget.GetLoader().GetModelFactory();
+    for (const char* name : kFactoryNames)
+        factory.UnregisterActionFactory(name);
+    m_Redo.reset();
+    m_Undo.reset();
+    for (auto& action : m_MIDINavigation)
+        action.reset();
+    m_CreatedActions.clear();
+    m_LastMIDIMessage.reset();
+    if (Velk::Core::ICommand* idle = m_Connections.GetIdleCommand())
+        m_SkinWidget.GetTimerProvider()->RemoveTimer(idle, false);
+}
+
+void CAudioPluginSkinGUI::SetConnections(const IPluginGUIConnections* connections)
+{
+    CLockedSection lock(m_Lock);
+    DisconnectCore();
+    if (connections)
+        m_Connections.CopyFrom(connections);
+    else
+        m_Connections.Reset();
+    if (!connections)
+        return;
+
+    Velk::System::IThreadInvoker* invoker = m_SkinWidget.GetThreadInvoker();
+    if (Velk::Serialization::IHistoryManager* history = m_Connections.GetHistoryManager()) {
+        using History = Velk::Serialization::IHistoryManager;
+        m_Undo = std::make_unique<HistoryAction>(history, &History::Undo, invoker, nullptr, &History::CanUndo,
+                                                 &History::GetUndoEventProvider);
+        m_Redo = std::make_unique<HistoryAction>(history, &History::Redo, invoker, nullptr, &History::CanRedo,
+                                                 &History::GetRedoEventProvider);
+        m_Undo->SetName("Undo");
+        m_Redo->SetName("Redo");
+    }
+    if (IMIDIController* midi = m_Connections.GetMIDIController()) {
+        m_LastMIDIMessage =
+            std::make_unique<CConstMIDICCMessageTimerProxy>(&midi->GetLastMessage(), m_SkinWidget.GetTimerProvider());
+        // The trigger set-up dialogs come with the settings dialogs; the
+        // actions exist (menus list them) and do nothing until then.
+        for (int i = 0; i < kMIDINavigationCount; ++i) {
+            m_MIDINavigation[i] = std::make_unique<CAction>(nullptr, false);
+            m_MIDINavigation[i]->GetWritableInfo().SetName(kMIDINavigation[i].name);
+        }
+    }
+    if (IPresetsManager* presets = m_Connections.GetPresetsManager()) {
+        presets->GetPresetsChangedEvent().AddListener(&m_PresetRefreshTimer);
+        RefreshPresetInfo();
+    }
+    UpdatePresetActionsEnable();
+
+    using namespace Velk::Audio::PluginHost;
+    RegisterActionFactory(kFactoryNames[0], new CLoadAudioPluginActionFactory(&m_Lock, &m_PluginActionDoneCommand), true);
+    RegisterActionFactory(kFactoryNames[1], new CLoadAudioPluginActionFactory(&m_Lock, &m_PluginActionDoneCommand), true);
+    RegisterActionFactory(kFactoryNames[2], new CLoadPluginPresetActionFactory, true);
+    RegisterActionFactory(kFactoryNames[3], new CListPluginParametersActionFactory, true);
+    RegisterActionFactory(kFactoryNames[4], new CPluginParameterValueToStringActionFactory, true);
+    RegisterActionFactory(kFactoryNames[5], new CPluginParameterStringToValueActionFactory, true);
+    RegisterActionFactory(kFactoryNames[6], new CLearnPluginParameterActionFactory, true);
+    RegisterActionFactory(kFactoryNames[7], new CAssignPluginParametersActionFactory, true);
+    if (m_Connections.GetPresetsManager()) {
+        if (Velk::AppEngine::ICustomActionFactory* factory = NewLoadPresetActionFactory())
+            RegisterActionFactory(kFactoryNames[8], factory, true);
+    }
+    if (Velk::Core::ICommand* idle = m_Connections.GetIdleCommand())
+        m_SkinWidget.GetTimerProvider()->AddTimer(100, idle);
+    const std::string manual = GetManualFilePath();
+    m_SyncActions[kOpenManual - kAsyncActionCount]->Enable(!manual.empty() && Velk::System::PathExists(manual.c_str()) &&
+                                                          !Velk::System::IsDirectory(manual.c_str()));
+
+    if (m_Connections.GetDefaultSettings())
+        GetGlobalSkinPath(m_SkinFilePath);
+}
+
+void CAudioPluginSkinGUI::UpdatePresetActionsEnable()
+{
+    if (!m_Connections.GetPresetsManager())
+        return;
+    const bool writable = m_Connections.GetOptions().PresetFilesWritable;
+    m_SyncActions[kSavePreset - kAsyncActionCount]->Enable(writable);
+    m_SyncActions[kSaveAsDefaultPreset - kAsyncActionCount]->Enable(writable);
+    m_SyncActions[kSaveCurrentPreset - kAsyncActionCount]->Enable(writable && !m_SavePath.empty());
+    AsyncAction& revert = *m_AsyncActions[kRevertCurrentPreset];
+    if (revert.SetStoredEnable(!m_PresetPath.empty()))
+        revert.NotifyEnableChanged();
+}
+
+void CAudioPluginSkinGUI::OnPresetsChanged()
+{
+    // The manager may tell from any thread; the refresh belongs to the GUI thread.
+    if (!m_SkinWidget.IsCreated() || m_SkinWidget.GetThreadInvoker()->IsInvokerThread()) {
+        RefreshPresetInfo();
+        return;
+    }
+    m_Posted.Post(*m_SkinWidget.GetThreadInvoker(), [this] { RefreshPresetInfo(); });
+}
+
+// ICustomAppModel, ICustomPluginGUI
+
+bool CAudioPluginSkinGUI::RegisterActionFactory(const char* name, Velk::AppEngine::ICustomActionFactory* factory,
+                                                bool owned)
+{
+    return m_SkinWidget.GetLoader().GetModelFactory().RegisterActionFactory(name, factory, owned);
+}
+
+void CAudioPluginSkinGUI::SetDefine(const char* name, const char* value)
+{
+    m_Attributes.SetValue(name, value);
+}
+
+bool CAudioPluginSkinGUI::AddCustomWidgetFactory(const char* name, Velk::AppEngine::ICustomWidgetFactory* factory,
+                                                 bool owned)
+{
+    m_SkinWidget.GetLoader().GetElementsHandler().RegisterCustomWidget(name, factory, owned);
+    return true;
+}
+
+// Window
+
+bool CAudioPluginSkinGUI::AttachToParentWindow(HWND parent)
+{
+    CLockedSection lock(m_Lock);
+    m_ParentWindow = parent;
+    if (!parent)
+        return false;
+    if (!m_SkinWidget.IsCreated()) {
+        m_SkinWidget.SetPosition(Velk::Core::C2DPoint(0, 0));
+        m_SkinWidget.GetSizeChangedEvent()->AddListener(&m_SizeChangeHandler);
+        m_SkinWidget.Show(true);
+        LoadCurrentSkin();
+        if (m_SkinWidget.IsCreated())
+            m_SkinWidget.BringToFront();
+        RefreshPresetInfo();
+        if (Velk::Serialization::IHistoryManager* history = m_Connections.GetHistoryManager())
+            history->UpdateState();
+        return true;
+    }
+    HWND window = m_SkinWidget.GetHandle();
+    if (GetParent(window) != parent)
+        SetParent(window, parent);
+    return true;
+}
+
+void CAudioPluginSkinGUI::DetachFromParentWindow()
+{
+    CLockedSection lock(m_Lock);
+    m_SkinWidget.GetSizeChangedEvent()->RemoveListener(&m_SizeChangeHandler);
+    if (m_SkinWidget.IsCreated())
+        m_SkinWidget.DestroySystemObject();
+    m_ParentWindow = nullptr;
+    m_SizeChangePending = false;
+    m_ReloadPosted = false;
+}
+
+bool CAudioPluginSkinGUI::SetHostZoom(double zoom)
+{
+    {
+        CLockedSection lock(m_Lock);
+        if (zoom == m_HostZoom)
+            return true;
+        m_HostZoom = zoom;
+    }
+    RequestDeferredReload();
+    return true;
+}
+
+double CAudioPluginSkinGUI::GetSkinZoom() const
+{
+    CLockedSection lock(m_Lock);
+    return m_SkinZoom;
+}
+
+double CAudioPluginSkinGUI::GetHostZoom() const
+{
+    CLockedSection lock(m_Lock);
+    return m_HostZoom;
+}
+
+void CAudioPluginSkinGUI::Show(bool show)
+{
+    if (m_SkinWidget.IsShown() != show)
+        m_SkinWidget.Show(show);
+}
+
+void CAudioPluginSkinGUI::SetBounds(int left, int top, int right, int bottom)
+{
+    m_SkinWidget.SetPosition(Velk::Core::C2DPoint(left, top));
+    m_SkinWidget.SetSize(Velk::Core::C2DSize(right - left, bottom - top));
+}
+
+Velk::Core::C2DSize CAudioPluginSkinGUI::GetSize() const
+{
+    HWND window = m_SkinWidget.GetHandle();
+    if (!window)
+        return Velk::Core::C2DSize();
+    RECT rect {};
+    if (GetWindowLongPtrW(window, GWL_STYLE) & WS_CHILD)
+        GetWindowRect(window, &rect);
+    else
+        GetClientRect(window, &rect);
+    return Velk::Core::C2DSize(rect.right - rect.left, rect.bottom - rect.top);
+}
+
+HWND CAudioPluginSkinGUI::GetWindowHandle() const
+{
+    return m_SkinWidget.GetHandle();
+}
+
+double CAudioPluginSkinGUI::GetOpacity() const
+{
+    return m_SkinWidget.GetSkinOpacity();
+}
+
+Velk::Core::IEventProvider* CAudioPluginSkinGUI::GetOpacityChangedEvent()
+{
+    return &m_SkinWidget.GetSkinOpacityChangedEvent();
+}
+
+void CAudioPluginSkinGUI::RunOnGUIThread(void (CAudioPluginSkinGUI::*member)())
+{
+    Velk::System::IThreadInvoker* invoker = m_SkinWidget.GetThreadInvoker();
+    if (!m_SkinWidget.IsCreated() || invoker->IsInvokerThread()) {
+        (this->*member)();
+        return;
+    }
+    m_Posted.Post(*invoker, [this, member] { (this->*member)(); });
+}
+
+void CAudioPluginSkinGUI::SuspendSkinModel()
+{
+    CLockedSection lock(m_Lock);
+    Velk::AppEngine::CSkinModel& model = m_SkinWidget.GetSkinData().GetModel();
+    // The model has no broadcast switch of its own: switching it off is all.
+    model.Enable(false);
+}
+
+void CAudioPluginSkinGUI::ResumeSkinModel()
+{
+    CLockedSection lock(m_Lock);
+    m_SkinWidget.GetSkinData().GetModel().Enable(m_SkinWidget.IsCreated());
+}
+
+void CAudioPluginSkinGUI::SuspendSkinModelAsync()
+{
+    CLockedSection lock(m_Lock);
+    RunOnGUIThread(&CAudioPluginSkinGUI::SuspendSkinModel);
+}
+
+void CAudioPluginSkinGUI::ResumeSkinModelAsync()
+{
+    CLockedSection lock(m_Lock);
+    RunOnGUIThread(&CAudioPluginSkinGUI::ResumeSkinModel);
+}
+
+// Handlers
+
+void CAudioPluginSkinGUI::RunPluginActionDone()
+{
+    // Bound controls follow their objects' events: a refresh is a repaint.
+    if (HWND window = m_SkinWidget.GetHandle())
+        InvalidateRect(window, nullptr, FALSE);
+}
+
+void CAudioPluginSkinGUI::ReportSizeChange()
+{
+    if (m_SizeChangePending && m_SizeNotificationsEnabled && m_SkinWidget.IsCreated()) {
+        m_SizeChanged.Notify();
+        m_SizeChangePending = false;
+    }
+}
+
+void CAudioPluginSkinGUI::OnSizeChange()
+{
+    m_SizeChangePending = true;
+    ReportSizeChange();
+}
+
+void CAudioPluginSkinGUI::OnSkinEdit()
+{
+    const Velk::Serialization::IHistoryManager* history = m_Connections.GetHistoryManager();
+    if (m_SkinWidget.GetSkinData().IsCaptured() && (!history || !history->IsRestoring()) && !m_LoadingPreset &&
+        !m_ChangedSincePresetLoaded)
+        SetChangedSincePresetLoaded(true, true);
+    m_StateChanged.Notify();
+}
+
+void CAudioPluginSkinGUI::OnHistory()
+{
+    if (!m_LoadingPreset && !m_ChangedSincePresetLoaded && m_ChangeCountAtPresetLoad < m_SkinLoadCount)
+        SetChangedSincePresetLoaded(true, true);
+    m_ChangeCountAtPresetLoad = 0;
+}
+
+void CAudioPluginSkinGUI::OnWindowCreated()
+{
+    if (IConnectNotify* notify = m_Connections.GetConnectNotify())
+        notify->SetConnected(true);
+}
+
+void CAudioPluginSkinGUI::OnWindowDestroyed()
+{
+    if (IConnectNotify* notify = m_Connections.GetConnectNotify())
+        notify->SetConnected(false);
+}
+
+void CAudioPluginSkinGUI::OnParentChange()
+{
+    HWND window = m_SkinWidget.GetHandle();
+    m_ParentWindow = window && (GetWindowLongPtrW(window, GWL_STYLE) & WS_CHILD) ? GetParent(window) : nullptr;
+}
+
+void CAudioPluginSkinGUI::UseGlobalInputsOff()
+{
+    if (Velk::Core::TIValue<bool>* use = m_Connections.GetUseGlobalInputCCSettings())
+        use->SetValue(false);
+}
+
+void CAudioPluginSkinGUI::UseGlobalOutputsOff()
+{
+    if (Velk::Core::TIValue<bool>* use = m_Connections.GetUseGlobalOutputCCSettings())
+        use->SetValue(false);
+}
+
+void CAudioPluginSkinGUI::SetChangedSincePresetLoaded(bool changed, bool notify)
+{
+    if (m_ChangedSincePresetLoaded == changed)
+        return;
+    m_ChangedSincePresetLoaded = changed;
+    if (notify)
+        m_ChangedEvents.Notify();
+}
+
+// Deferred reload and history
+
+void CAudioPluginSkinGUI::RequestDeferredReload()
+{
+    CLockedSection lock(m_Lock);
+    if (m_ReloadPosted)
+        return;
+    m_ReloadPosted = m_Posted.Post(*m_SkinWidget.GetThreadInvoker(), [this] { RunDeferredReload(); });
+}
+
+void CAudioPluginSkinGUI::RunDeferredReload()
+{
+    CLockedSection lock(m_Lock);
+    if (!m_ReloadPosted)
+        return;
+    m_ReloadPosted = false;
+    LoadCurrentSkin();
+}
+
+void CAudioPluginSkinGUI::ReloadSkin()
+{
+    {
+        CLockedSection lock(m_Lock);
+        m_ReloadRequested = true;
+    }
+    RequestDeferredReload();
+}
+
+void CAudioPluginSkinGUI::RecordHistoryStep()
+{
+    Velk::Serialization::IHistoryManager* history = m_Connections.GetHistoryManager();
+    if (history && !history->IsRestoring())
+        history->SaveState();
+}
+
+void CAudioPluginSkinGUI::PostHistoryStep()
+{
+    CLockedSection lock(m_Lock);
+    Velk::Serialization::IHistoryManager* history = m_Connections.GetHistoryManager();
+    if (!m_SkinWidget.IsCreated() || !history || history->IsRestoring())
+        return;
+    m_Posted.Post(*m_SkinWidget.GetThreadInvoker(), [this] { RecordHistoryStep(); });
+}
+
+// Hosting
+
+void CAudioPluginSkinGUI::SetHostedSkinFile(const char* path)
+{
+    Velk::System::CFilePath normalised(path ? path : "");
+    normalised.Normalize();
+    Velk::System::CFilePath current(m_SkinFilePath.c_str());
+    current.Normalize();
+    if (std::string(normalised.GetString()) == current.GetString())
+        return;
+    m_SkinFilePath = path ? path : "";
+    m_UseGlobalSkin = false;
+    SetChangedSincePresetLoaded(true, true);
+    if (m_Connections.GetHistoryManager())
+        RecordHistoryStep();
+}
+
+// The settings dialogs come with their own issue; until then they open nothing.
+
+void CAudioPluginSkinGUI::OpenPresetSettings()
+{
+}
+
+void CAudioPluginSkinGUI::OpenGlobalSettings()
+{
+}
+
+void CAudioPluginSkinGUI::OpenPresetSettingsInputTab()
+{
+}
+
+void CAudioPluginSkinGUI::OpenPresetSettingsOutputTab()
+{
+}
+
+} // namespace Velk::Audio::Plugin

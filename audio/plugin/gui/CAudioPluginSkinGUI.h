@@ -1,0 +1,352 @@
+#pragma once
+
+#include "appengine/skinwidget/CGUISkinWidget.h"
+#include "audio/plugin/gui/CGUIConnections.h"
+#include "audio/plugin/gui/ICustomPluginGUI.h"
+#include "core/attributes/CNamedAttributes.h"
+#include "core/events/CEventProvider.h"
+#include "core/events/TCommand.h"
+#include "core/serialization/CMemDataObject.h"
+#include "core/system/CCriticalSection.h"
+#include "datamodel/actions/CAction.h"
+#include "datamodel/actions/CPostGuard.h"
+#include "datamodel/actions/TActionWrapper.h"
+#include "datamodel/actions/TConstAsyncActionWrapper.h"
+
+#include <atomic>
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace Velk::Serialization {
+class IHistoryManager;
+class IReadDataStream;
+class IWriteDataStream;
+} // namespace Velk::Serialization
+
+namespace Velk::Audio::Plugin {
+
+class CConstMIDICCMessageTimerProxy;
+
+// One installed skin: the name shown and the absolute path.
+struct SkinFile
+{
+    std::string name;
+    std::string path;
+};
+
+// A folder of installed skins, entries and sub-folders in the order found.
+struct SkinFolder
+{
+    std::string name;
+    std::vector<SkinFolder> folders;
+    std::vector<SkinFile> skins;
+};
+
+// The plug-in's window: one skin widget showing the current skin, a copy of
+// the core's connection record, and the fixed actions that menus and skins
+// run (presets, settings, manual, about box, copy and paste). One per plug-in
+// instance, created by the core's GUI factory; the host binding attaches it
+// to its view.
+//
+// The skin widget belongs to the GUI thread. IPluginGUI and the state may be
+// called from any thread: the lock serialises connection, attachment and
+// state; work for the GUI thread is posted to the widget's invoker and
+// withdrawn when the controller dies.
+class CAudioPluginSkinGUI : public virtual ICustomPluginGUI
+{
+public:
+    // The fixed actions, in construction order; the first seven run on the
+    // GUI thread (posted), the others at once.
+    enum EAction
+    {
+        kOpenMenu,
+        kOpenPresetsMenu,
+        kLoadPreset,
+        kNextPreset,
+        kPreviousPreset,
+        kDisplayAbout,
+        kRevertCurrentPreset,
+        kSaveCurrentPreset,
+        kSavePreset,
+        kSaveAsDefaultPreset,
+        kClearUserDefault,
+        kOpenManual,
+        kOpenWebsite,
+        kResetPresetMIDISettings,
+        kSavePresetMIDISettingsAsGlobal,
+        kOpenLegalInformation,
+        kCopyPreset,
+        kPastePreset,
+        kOpenPresetSettings,
+        kOpenGlobalSettings,
+        kReloadSkin,
+        kActionCount
+    };
+    static constexpr int kAsyncActionCount = 7;
+
+    // The four preset-navigation MIDI settings actions that connection creates.
+    enum EMIDINavigation
+    {
+        kNextPresetMIDI,
+        kPreviousPresetMIDI,
+        kNextBankMIDI,
+        kPreviousBankMIDI,
+        kMIDINavigationCount
+    };
+
+    CAudioPluginSkinGUI();
+    ~CAudioPluginSkinGUI() override;
+    CAudioPluginSkinGUI(const CAudioPluginSkinGUI&) = delete;
+    CAudioPluginSkinGUI& operator=(const CAudioPluginSkinGUI&) = delete;
+
+    // Own operations.
+    virtual void DisplayAbout();
+    virtual void OpenSkinsWebPage();
+    virtual void OpenWebsite();
+    virtual void OpenManual();
+    virtual void OpenMenu();
+    virtual void OpenPresetsMenu();
+    virtual void OpenLegalInformation();
+    virtual void WriteGUIState(Velk::Serialization::IWriteDataStream& stream) const;
+    virtual void ReadGUIState(const Velk::Serialization::IReadDataStream& stream);
+    virtual void SuspendSkinModel();
+    virtual void ResumeSkinModel();
+
+    // IPluginGUI
+    void SetConnections(const IPluginGUIConnections* connections) override;
+    bool AttachToParentWindow(HWND parent) override;
+    void DetachFromParentWindow() override;
+    bool SetHostZoom(double zoom) override;
+    void Show(bool show) override;
+    void SetBounds(int left, int top, int right, int bottom) override;
+    void Reserved() override {}
+    Velk::Core::C2DSize GetSize() const override;
+    const char* GetName() const override { return ""; }
+    HWND GetWindowHandle() const override;
+    Velk::Core::IEventProvider* GetSizeChangedEvents() override { return &m_SizeChanged; }
+    Velk::Core::IEventProvider* GetStateChangedEvents() override { return &m_StateChanged; }
+    double GetOpacity() const override;
+    Velk::Core::IEventProvider* GetOpacityChangedEvent() override;
+    void SuspendSkinModelAsync() override;
+    void ResumeSkinModelAsync() override;
+
+    // ISerialize / IDeSerialize: the GUI state ("GUI" of the plug-in state).
+    bool SerializeTo(Velk::Serialization::IWriteDataStream& stream) const override;
+    bool DeSerializeFrom(const Velk::Serialization::IReadDataStream& stream) override;
+
+    // ICustomAppModel: factories go to the skin model factory; defines are
+    // published after the plug-in constants at the next load.
+    bool RegisterActionFactory(const char* name, Velk::AppEngine::ICustomActionFactory* factory,
+                               bool owned) override;
+    void SetDefine(const char* name, const char* value) override;
+    const Velk::Containers::IConstNamedAttributes& GetAttributes() const { return m_Attributes; }
+    // ICustomPluginGUI
+    bool AddCustomWidgetFactory(const char* name, Velk::AppEngine::ICustomWidgetFactory* factory,
+                                bool owned) override;
+
+    // Plug-in hosting drives a controller that shows a hosted plug-in.
+    void SetPollValues(bool poll) { m_PollValues = poll; }
+    void SetHostedSkinFile(const char* path);
+    void SetHostedFlag(bool hosted) { m_Hosted = hosted; }
+
+    // Skin choice (the GUI thread).
+    bool LoadCurrentSkin();
+    bool ChooseSkinFile();
+    void ChooseSkinForCurrentPreset();
+    bool SelectListedSkin(const char* path);
+    void SetGlobalSkin(const char* path);
+    void GetGlobalSkinPath(std::string& path) const;
+    void GetFactoryDefaultSkinPath(std::string& path) const;
+    // Fills `folder` from the skins in `path`; the number of skins found.
+    static int ScanSkinFolder(const char* path, SkinFolder& folder, bool withSubFolders);
+    // Reads every value but "skin"; true when the shown skin must reload.
+    bool ReadGUIStateValues(const Velk::Serialization::IReadDataStream& stream);
+    // Loads m_SkinFilePath at the effective zoom with the bindings the skin
+    // uses; only attaches when that skin is already loaded.
+    bool LoadSkin(HWND parent);
+    // Any number of requests before the GUI thread runs give one reload.
+    void RequestDeferredReload();
+
+    // The edit history: a step now, or one posted to the GUI thread.
+    void RecordHistoryStep();
+    void PostHistoryStep();
+
+    // The changed-since-preset-loaded flag; notifies on a change when asked.
+    bool IsChangedSincePresetLoaded() const { return m_ChangedSincePresetLoaded; }
+    void SetChangedSincePresetLoaded(bool changed, bool notify);
+    Velk::Core::IEventProvider& GetChangedSincePresetLoadedEvent() { return m_ChangedEvents; }
+
+    // Preset commands (the presets face of the window).
+    void LoadPresetWithDialog();
+    void LoadNextPreset();
+    void LoadPreviousPreset();
+    void RevertCurrentPreset();
+    void SaveCurrentPreset();
+    void SavePresetAs();
+    void SaveAsUserDefault();
+    void ClearUserDefault();
+    void CopyPreset();
+    void PastePreset();
+    bool CanPaste() const;
+    // Updates the current preset's paths and name and the enable states of
+    // "Save" and "Revert".
+    void RefreshPresetInfo();
+    // Loads a preset file; false when it failed (reported to the user).
+    bool LoadPresetFile(const char* path, const char* context);
+    // The path setters behind "current_preset.absolute_path" and ".path".
+    void SetCurrentPresetAbsolutePath(const char* path);
+    void SetCurrentPresetRelativePath(const char* path);
+    // Global control settings commands.
+    void ResetPresetMIDISettings();
+    void SavePresetMIDISettingsAsGlobal();
+    // Settings dialogs.
+    void OpenPresetSettings();
+    void OpenGlobalSettings();
+    void OpenPresetSettingsInputTab();
+    void OpenPresetSettingsOutputTab();
+    // "Reload Skin".
+    void ReloadSkin();
+    // The user manual's file ("" when the data paths name none).
+    std::string GetManualFilePath() const;
+    // The factory of "LoadPresetFile" actions, new and owned by the caller;
+    // null when there is none.
+    Velk::AppEngine::ICustomActionFactory* NewLoadPresetActionFactory();
+
+    // For menus, skins and tests.
+    Velk::DataModel::Objects::IConstAction& GetAction(EAction action);
+    Velk::DataModel::Objects::IConstAction* GetUndoAction() const { return m_Undo.get(); }
+    Velk::DataModel::Objects::IConstAction* GetRedoAction() const { return m_Redo.get(); }
+    Velk::DataModel::Objects::CAction* GetMIDINavigationAction(EMIDINavigation which) const
+    {
+        return m_MIDINavigation[which].get();
+    }
+    Velk::AppEngine::CGUISkinWidget& GetSkinWidget() { return m_SkinWidget; }
+    const CGUIConnections& GetConnections() const { return m_Connections; }
+    Velk::System::CCriticalSection& GetLock() { return m_Lock; }
+    const std::string& GetSkinFilePath() const { return m_SkinFilePath; }
+    bool GetUseGlobalSkin() const { return m_UseGlobalSkin; }
+    double GetSkinZoom() const;
+    double GetHostZoom() const;
+    const std::string& GetDataFolder() const { return m_DataFolder; }
+    HWND GetParentWindow() const { return m_ParentWindow; }
+    int GetCreatedActionsCount() const { return int(m_CreatedActions.size()); }
+    CConstMIDICCMessageTimerProxy* GetLastMIDIMessageProxy() const { return m_LastMIDIMessage.get(); }
+    // Skin files of states and presets that were refused, since the last clear.
+    const std::vector<std::string>& GetStateWarnings() const { return m_StateWarnings; }
+    void ClearStateWarnings() { m_StateWarnings.clear(); }
+    // How many skin loads the widget did (a reload counts once).
+    int GetSkinLoadCount() const { return m_SkinLoadCount; }
+
+    // The current preset as the refresh found it.
+    const std::string& GetPresetName() const { return m_PresetName; }
+    const std::string& GetPresetPath() const { return m_PresetPath; }
+    const std::string& GetRelativePresetPath() const { return m_RelativePresetPath; }
+    const std::string& GetSavePath() const { return m_SavePath; }
+
+private:
+    using AsyncAction = Velk::DataModel::Objects::TConstAsyncActionWrapper<CAudioPluginSkinGUI>;
+    using SyncAction = Velk::DataModel::Objects::TActionWrapper<CAudioPluginSkinGUI>;
+    using HistoryAction = Velk::DataModel::Objects::TConstAsyncActionWrapper<Velk::Serialization::IHistoryManager>;
+    class CTempState;
+    class CBindings;
+    // Holds the lock for one operation; released also when an exception passes.
+    class CLockedSection
+    {
+    public:
+        explicit CLockedSection(Velk::System::CCriticalSection& lock) : m_lock(lock) { m_lock.Lock(); }
+        ~CLockedSection() { m_lock.Unlock(); }
+        CLockedSection(const CLockedSection&) = delete;
+        CLockedSection& operator=(const CLockedSection&) = delete;
+
+    private:
+        Velk::System::CCriticalSection& m_lock;
+    };
+
+    // The setters behind "gui.zoom" (percent) and "gui.skin_file".
+    void SetSkinZoomFromSkin(double percent);
+    void SetSkinFileFromSkin(const char* path);
+
+    void RunPluginActionDone();
+    void OnSizeChange();
+    void ReportSizeChange();
+    void OnSkinEdit();
+    void OnHistory();
+    void OnWindowCreated();
+    void OnWindowDestroyed();
+    void OnParentChange();
+    void OnPresetsChanged();
+    void UseGlobalInputsOff();
+    void UseGlobalOutputsOff();
+    void RunDeferredReload();
+    void DisconnectCore();
+    void UpdatePresetActionsEnable();
+    void ApplyTempState(CTempState* state);
+    // Runs now on the GUI thread or without a window; else posts.
+    void RunOnGUIThread(void (CAudioPluginSkinGUI::*member)());
+
+    // Members of the window's face (menus, preset commands, about box),
+    // kept out of this header: made and destroyed by their own file.
+    struct SFaceState;
+    static SFaceState* NewFaceState();
+    static void DeleteFaceState(SFaceState* state);
+
+    Velk::Core::TCommand<CAudioPluginSkinGUI> m_PluginActionDoneCommand;
+    bool m_UseGlobalSkin = true;
+    std::string m_SkinFilePath;
+    double m_SkinZoom = 1.0;
+    double m_HostZoom = 1.0;
+    std::string m_DataFolder;
+    Velk::Core::TCommand<CAudioPluginSkinGUI> m_SizeChangeHandler;
+    Velk::Core::CEventProvider m_SizeChanged;
+    Velk::Core::CEventProvider m_StateChanged;
+    Velk::Core::TCommand<CAudioPluginSkinGUI> m_SkinEditHandler;
+    Velk::Core::TCommand<CAudioPluginSkinGUI> m_HistoryHandler;
+    Velk::Core::TCommand<CAudioPluginSkinGUI> m_WindowCreatedHandler;
+    Velk::Core::TCommand<CAudioPluginSkinGUI> m_WindowDestroyedHandler;
+    Velk::Core::TCommand<CAudioPluginSkinGUI> m_ParentChangeHandler;
+    bool m_SizeChangePending = false;
+    bool m_SizeNotificationsEnabled = true;
+    bool m_ReloadPosted = false;
+    HWND m_ParentWindow = nullptr;
+    Velk::AppEngine::CGUISkinWidget m_SkinWidget;
+    CGUIConnections m_Connections;
+    std::unique_ptr<AsyncAction> m_AsyncActions[kAsyncActionCount];
+    std::unique_ptr<SyncAction> m_SyncActions[kActionCount - kAsyncActionCount];
+    Velk::Core::TCommand<CAudioPluginSkinGUI> m_OpenInputSettingsCommand;
+    Velk::Core::TCommand<CAudioPluginSkinGUI> m_OpenOutputSettingsCommand;
+    Velk::Core::TCommand<CAudioPluginSkinGUI> m_UseGlobalInputsOffCommand;
+    Velk::Core::TCommand<CAudioPluginSkinGUI> m_UseGlobalOutputsOffCommand;
+    std::unique_ptr<HistoryAction> m_Undo;
+    std::unique_ptr<HistoryAction> m_Redo;
+    std::unique_ptr<Velk::DataModel::Objects::CAction> m_MIDINavigation[kMIDINavigationCount];
+    mutable Velk::System::CCriticalSection m_Lock;
+    Velk::Serialization::CMemDataObject m_PresetSettingsLayout;
+    Velk::Serialization::CMemDataObject m_GlobalSettingsLayout;
+    std::vector<std::unique_ptr<Velk::DataModel::Objects::CAction>> m_CreatedActions;
+    int m_LoadState = 0;
+    Velk::Core::TCommand<CAudioPluginSkinGUI> m_PresetRefreshTimer;
+    Velk::Core::CEventProvider m_PresetNameEvents;
+    Velk::Core::CEventProvider m_PresetPathEvents;
+    std::string m_PresetName;
+    std::string m_SavePath;
+    std::string m_PresetPath;
+    std::string m_RelativePresetPath;
+    bool m_ChangedSincePresetLoaded = false;
+    int m_ChangeCountAtPresetLoad = 0;
+    Velk::Core::CEventProvider m_ChangedEvents;
+    std::unique_ptr<CConstMIDICCMessageTimerProxy> m_LastMIDIMessage;
+    Velk::Containers::CNamedAttributes m_Attributes;
+    bool m_PollValues = false;
+    bool m_LoadingPreset = false;
+    bool m_ReloadRequested = false;
+    bool m_Hosted = false;
+    int m_SkinLoadCount = 0;
+    std::vector<std::string> m_StateWarnings;
+    // The face's own members.
+    std::unique_ptr<SFaceState, void (*)(SFaceState*)> m_Face;
+    // Last: posted runs (reload, history steps, state) are withdrawn first.
+    Velk::DataModel::Objects::CPostGuard m_Posted;
+};
+
+} // namespace Velk::Audio::Plugin

@@ -1,0 +1,432 @@
+// Which skin the window shows: the current skin with its fall-backs, the
+// skin file dialog, the installed skins, and the GUI state that the plug-in
+// state and presets carry.
+#include "audio/plugin/gui/CAudioPluginSkinGUI.h"
+
+#include "appengine/state/CModelState.h"
+#include "audio/plugin/core/IAudioPluginDataPath.h"
+#include "audio/plugin/core/IAudioPluginDefaultSettings.h"
+#include "core/attributes/INamedAttributes.h"
+#include "core/files/CFilePath.h"
+#include "core/files/FileSystem.h"
+#include "core/serialization/IHistoryManager.h"
+#include "core/serialization/IReadDataStream.h"
+#include "core/serialization/IWriteDataStream.h"
+#include "core/serialization/IMessageLog.h"
+#include "gui/dialogs/CFileDialog.h"
+#include "platform/win32/WinUser.h"
+
+#include <algorithm>
+#include <cstring>
+#include <filesystem>
+#include <memory>
+
+namespace Velk::Audio::Plugin {
+
+namespace {
+
+constexpr const char* kFactoryPrefix = "%FACTORY_SKINS_PATH%/";
+constexpr const char* kUserPrefix = "%USER_SKINS_PATH%/";
+constexpr const char* kLoadFailedText = "Could not load skin. Please choose a valid skin file or cancel to load default.";
+constexpr const char* kChosenFailedText = "Could not load skin. Please choose a valid skin file or cancel.";
+constexpr const char* kFactoryFailedText = "Could not load factory default skin. Please reinstall the software.";
+
+void ShowError(HWND owner, const char* text)
+{
+    std::u16string wide;
+    for (const char* c = text; *c; ++c)
+        wide += char16_t(static_cast<unsigned char>(*c));
+    MessageBoxW(owner, reinterpret_cast<const WCHAR*>(wide.c_str()), reinterpret_cast<const WCHAR*>(u"Error"),
+                MB_OK | MB_ICONERROR);
+}
+
+bool IsFile(const std::string& path)
+{
+    return !path.empty() && Velk::System::PathExists(path.c_str()) && !Velk::System::IsDirectory(path.c_str());
+}
+
+// Replaces every occurrence; true when there was one.
+bool ReplaceAll(std::string& text, const std::string& what, const std::string& with)
+{
+    if (what.empty())
+        return false;
+    bool replaced = false;
+    for (size_t at = text.find(what); at != std::string::npos; at = text.find(what, at + with.size())) {
+        text.replace(at, what.size(), with);
+        replaced = true;
+    }
+    return replaced;
+}
+
+std::string Normalised(const std::string& path)
+{
+    Velk::System::CFilePath normalised(path.c_str());
+    normalised.Normalize();
+    return normalised.GetString();
+}
+
+// True when `path` (normalised) lies below `folder`.
+bool IsInside(const std::string& path, const char* folder)
+{
+    if (!folder || !*folder)
+        return false;
+    std::string base = Normalised(folder);
+    if (base.empty())
+        return false;
+    if (base.back() != '/')
+        base += '/';
+    return path.size() > base.size() && path.compare(0, base.size(), base) == 0;
+}
+
+bool IsPresetContext(const Velk::Containers::IConstNamedAttributes* context)
+{
+    const char* value = context ? context->GetValue("ApplicativeContext") : nullptr;
+    return value && std::strcmp(value, "Preset") == 0;
+}
+
+// A name up to its last '.', or the whole name.
+std::string Stem(const std::string& name)
+{
+    const size_t dot = name.rfind('.');
+    return dot == std::string::npos ? name : name.substr(0, dot);
+}
+
+std::string DisplayName(const std::string& name)
+{
+    std::string display = Stem(name);
+    if (!display.empty() && display[0] >= 'a' && display[0] <= 'z')
+        display[0] = char(display[0] - 'a' + 'A');
+    return display;
+}
+
+} // namespace
+
+// The values and saved skin state read on another thread, applied on the
+// GUI thread.
+class CAudioPluginSkinGUI::CTempState
+{
+public:
+    bool reload = false;
+    Velk::Serialization::CMemDataObject skin;
+};
+
+namespace {
+
+// Copies a skin widget's nested state ("version", "state") into memory.
+class CStateDeSerializer : public Velk::Serialization::IDeSerialize
+{
+public:
+    explicit CStateDeSerializer(Velk::Serialization::CMemDataObject& target) : m_target(target) {}
+    bool DeSerializeFrom(const Velk::Serialization::IReadDataStream& stream) override
+    {
+        int version = 0;
+        if (stream.ReadInt("version", version))
+            m_target.WriteInt("version", version);
+        Velk::AppEngine::CModelState state;
+        if (stream.ReadObject("state", state))
+            m_target.WriteObject("state", state);
+        return true;
+    }
+
+private:
+    Velk::Serialization::CMemDataObject& m_target;
+};
+
+} // namespace
+
+// Global and factory paths
+
+void CAudioPluginSkinGUI::GetFactoryDefaultSkinPath(std::string& path) const
+{
+    if (IAudioPluginDefaultSettings* settings = m_Connections.GetDefaultSettings()) {
+        Velk::Core::CCharString text;
+        settings->GetDefaultSkinFile(text);
+        path = text.GetString();
+    }
+}
+
+void CAudioPluginSkinGUI::GetGlobalSkinPath(std::string& path) const
+{
+    if (IAudioPluginDefaultSettings* settings = m_Connections.GetDefaultSettings()) {
+        Velk::Core::CCharString text;
+        settings->GetSkinFile(text);
+        path = text.GetString();
+        if (!IsFile(path))
+            GetFactoryDefaultSkinPath(path);
+    }
+}
+
+void CAudioPluginSkinGUI::SetGlobalSkin(const char* path)
+{
+    if (IAudioPluginDefaultSettings* settings = m_Connections.GetDefaultSettings()) {
+        settings->SetSkinFile(path);
+        settings->Save();
+    }
+}
+
+// Loading with fall-backs
+
+bool CAudioPluginSkinGUI::LoadCurrentSkin()
+{
+    if (m_SkinFilePath.empty() || m_UseGlobalSkin || !IsFile(m_SkinFilePath)) {
+        GetGlobalSkinPath(m_SkinFilePath);
+        m_UseGlobalSkin = true;
+    }
+    if (LoadSkin(m_ParentWindow))
+        return true;
+    HWND owner = m_SkinWidget.GetHandle() ? m_SkinWidget.GetHandle() : m_ParentWindow;
+    ShowError(owner, kLoadFailedText);
+    if (ChooseSkinFile()) {
+        // Only a skin the user picked becomes the global skin.
+        std::string global;
+        GetGlobalSkinPath(global);
+        if (m_UseGlobalSkin && m_SkinFilePath != global)
+            SetGlobalSkin(m_SkinFilePath.c_str());
+        return true;
+    }
+    if (!m_UseGlobalSkin) {
+        m_UseGlobalSkin = true;
+        GetGlobalSkinPath(m_SkinFilePath);
+        if (LoadSkin(m_ParentWindow))
+            return true;
+    }
+    GetFactoryDefaultSkinPath(m_SkinFilePath);
+    if (LoadSkin(m_ParentWindow))
+        return true;
+    ShowError(owner, kFactoryFailedText);
+    return false;
+}
+
+bool CAudioPluginSkinGUI::ChooseSkinFile()
+{
+    const std::string initial = m_SkinFilePath;
+    for (;;) {
+        Velk::GUI::Dialogs::CFileOpenDialog dialog;
+        dialog.SetTitle(m_UseGlobalSkin ? "Choose global skin" : "Choose skin for current preset");
+        dialog.AddFileType("Skin Files (*.xml)", "*.xml");
+        if (IsFile(initial))
+            dialog.SetFileName(initial.c_str());
+        char* chosen = nullptr;
+        if (!dialog.Run(nullptr, chosen))
+            return false;
+        m_SkinFilePath = chosen ? chosen : "";
+        delete[] chosen;
+        if (LoadSkin(m_ParentWindow))
+            return true;
+        ShowError(m_SkinWidget.GetHandle() ? m_SkinWidget.GetHandle() : m_ParentWindow, kChosenFailedText);
+    }
+}
+
+void CAudioPluginSkinGUI::ChooseSkinForCurrentPreset()
+{
+    const std::string path = m_SkinFilePath;
+    const bool useGlobal = m_UseGlobalSkin;
+    m_UseGlobalSkin = false;
+    if (!ChooseSkinFile()) {
+        if (m_SkinFilePath == path) {
+            m_UseGlobalSkin = useGlobal;
+            return;
+        }
+        m_SkinFilePath = path;
+        if (!LoadCurrentSkin()) {
+            m_UseGlobalSkin = useGlobal;
+            return;
+        }
+    }
+    m_UseGlobalSkin = false;
+    SetChangedSincePresetLoaded(true, true);
+    RecordHistoryStep();
+}
+
+bool CAudioPluginSkinGUI::SelectListedSkin(const char* path)
+{
+    m_SkinFilePath = path ? path : "";
+    m_UseGlobalSkin = false;
+    if (!LoadCurrentSkin())
+        return false;
+    SetChangedSincePresetLoaded(true, true);
+    Velk::Serialization::IHistoryManager* history = m_Connections.GetHistoryManager();
+    if (!history)
+        return false;
+    RecordHistoryStep();
+    return true;
+}
+
+// Installed skins
+
+int CAudioPluginSkinGUI::ScanSkinFolder(const char* path, SkinFolder& folder, bool withSubFolders)
+{
+    namespace fs = std::filesystem;
+    struct SEntry
+    {
+        std::string name;
+        bool directory;
+    };
+    std::vector<SEntry> entries;
+    std::error_code error;
+    for (fs::directory_iterator it(path ? path : "", error), end; !error && it != end; it.increment(error)) {
+        std::error_code kind;
+        entries.push_back({it->path().filename().string(), it->is_directory(kind)});
+    }
+    std::stable_sort(entries.begin(), entries.end(),
+                     [](const SEntry& a, const SEntry& b) { return Stem(a.name) < Stem(b.name); });
+    int count = 0;
+    const std::string base = path ? path : "";
+    for (const SEntry& entry : entries) {
+        const std::string full = (fs::path(base) / entry.name).string();
+        const std::string display = DisplayName(entry.name);
+        if (!entry.directory || !withSubFolders) {
+            const size_t dot = entry.name.rfind('.');
+            if (!entry.directory && dot != std::string::npos && entry.name.compare(dot, std::string::npos, ".xml") == 0) {
+                folder.skins.push_back({display, full});
+                ++count;
+            }
+            continue;
+        }
+        if (entry.name == "." || entry.name == "..")
+            continue;
+        SkinFolder sub;
+        sub.name = display;
+        const int found = ScanSkinFolder(full.c_str(), sub, false);
+        if (found > 1)
+            folder.folders.push_back(std::move(sub));
+        else if (found == 1)
+            folder.skins.push_back({display, sub.skins.front().path});
+        count += found;
+    }
+    return count;
+}
+
+// The GUI state
+
+void CAudioPluginSkinGUI::WriteGUIState(Velk::Serialization::IWriteDataStream& stream) const
+{
+    const int version = 1;
+    stream.WriteInt("version", version);
+    const bool useDefault = m_UseGlobalSkin;
+    stream.WriteBool("useDefault", useDefault);
+    if (!m_UseGlobalSkin) {
+        std::string portable = Normalised(m_SkinFilePath);
+        if (const IAudioPluginDataPath* data = m_Connections.GetDataPath()) {
+            const std::string factory = Normalised(data->GetFactorySkinsFolder()) + "/";
+            const std::string user = Normalised(data->GetUserSkinsFolder()) + "/";
+            if (!ReplaceAll(portable, factory, kFactoryPrefix))
+                ReplaceAll(portable, user, kUserPrefix);
+        } else {
+            Velk::System::CFilePath relative(portable.c_str());
+            if (relative.MakeRelativeTo(m_DataFolder.c_str()))
+                portable = relative.GetString();
+        }
+        std::replace(portable.begin(), portable.end(), '\\', '/');
+        stream.WriteString("skinFile", portable.c_str());
+    }
+    if (!IsPresetContext(stream.GetContext())) {
+        const double zoom = GetSkinZoom();
+        stream.WriteDouble("skinZoom", zoom);
+    }
+    const bool changed = m_ChangedSincePresetLoaded;
+    stream.WriteBool("changedSincePresetLoaded", changed);
+    stream.WriteObject("skin", m_SkinWidget);
+}
+
+bool CAudioPluginSkinGUI::ReadGUIStateValues(const Velk::Serialization::IReadDataStream& stream)
+{
+    const bool useGlobal = m_UseGlobalSkin;
+    const std::string path = m_SkinFilePath;
+    const double zoom = GetSkinZoom();
+    const bool partial = stream.IsIncremental();
+
+    int version = 0;
+    stream.ReadInt("version", version);
+    bool useDefault = m_UseGlobalSkin;
+    const bool hasUseDefault = stream.ReadBool("useDefault", useDefault);
+    m_UseGlobalSkin = useDefault;
+    char* skinFile = nullptr;
+    if ((hasUseDefault || partial) && !m_UseGlobalSkin && stream.ReadString("skinFile", &skinFile)) {
+        std::string text = skinFile ? skinFile : "";
+        delete[] skinFile;
+        bool replaced = false;
+        const IAudioPluginDataPath* data = m_Connections.GetDataPath();
+        if (data) {
+            replaced = ReplaceAll(text, kFactoryPrefix, Normalised(data->GetFactorySkinsFolder()) + "/");
+            if (!replaced)
+                replaced = ReplaceAll(text, kUserPrefix, Normalised(data->GetUserSkinsFolder()) + "/");
+        }
+        Velk::System::CFilePath resolved(text.c_str());
+        resolved.Normalize();
+        if (!replaced)
+            resolved.MakeAbsolute(m_DataFolder.c_str());
+        const std::string candidate = resolved.GetString();
+        // A state comes from anyone and skins run scripts: only the
+        // installed skins folders are taken.
+        const bool allowed = data ? IsInside(candidate, data->GetFactorySkinsFolder()) ||
+                                        IsInside(candidate, data->GetUserSkinsFolder())
+                                  : IsInside(candidate, m_DataFolder.c_str());
+        if (allowed) {
+            m_SkinFilePath = candidate;
+        } else {
+            m_UseGlobalSkin = true;
+            const std::string warning =
+                "The skin file \"" + candidate + "\" is outside the skins folders: the global skin is used.";
+            if (Velk::Core::IMessageLog* log = m_SkinWidget.GetLoader().GetModelFactory().GetMessageLog())
+                log->Log(1, warning.c_str(), 0);
+            m_StateWarnings.push_back(warning);
+        }
+    }
+    if (!IsPresetContext(stream.GetContext())) {
+        double skinZoom = zoom;
+        if (stream.ReadDouble("skinZoom", skinZoom)) {
+            CLockedSection lock(m_Lock);
+            m_SkinZoom = skinZoom;
+        }
+    }
+    if (m_UseGlobalSkin)
+        GetGlobalSkinPath(m_SkinFilePath);
+    if (version >= 1 || partial) {
+        bool changed = m_ChangedSincePresetLoaded;
+        if (stream.ReadBool("changedSincePresetLoaded", changed))
+            SetChangedSincePresetLoaded(changed, true);
+    }
+    return m_SkinWidget.IsCreated() &&
+           (useGlobal != m_UseGlobalSkin || path != m_SkinFilePath || zoom != GetSkinZoom());
+}
+
+void CAudioPluginSkinGUI::ReadGUIState(const Velk::Serialization::IReadDataStream& stream)
+{
+    if (ReadGUIStateValues(stream))
+        LoadCurrentSkin();
+    stream.ReadObject("skin", m_SkinWidget);
+}
+
+bool CAudioPluginSkinGUI::SerializeTo(Velk::Serialization::IWriteDataStream& stream) const
+{
+    CLockedSection lock(m_Lock);
+    WriteGUIState(stream);
+    return true;
+}
+
+bool CAudioPluginSkinGUI::DeSerializeFrom(const Velk::Serialization::IReadDataStream& stream)
+{
+    CLockedSection lock(m_Lock);
+    Velk::System::IThreadInvoker* invoker = m_SkinWidget.GetThreadInvoker();
+    if (!m_SkinWidget.IsCreated() || invoker->IsInvokerThread()) {
+        ReadGUIState(stream);
+        return true;
+    }
+    auto state = std::make_shared<CTempState>();
+    state->reload = ReadGUIStateValues(stream);
+    CStateDeSerializer reader(state->skin);
+    stream.ReadObject("skin", reader);
+    m_Posted.Post(*invoker, [this, state] { ApplyTempState(state.get()); });
+    return true;
+}
+
+void CAudioPluginSkinGUI::ApplyTempState(CTempState* state)
+{
+    CLockedSection lock(m_Lock);
+    if (m_SkinWidget.IsCreated() && state->reload)
+        LoadCurrentSkin();
+    m_SkinWidget.DeSerializeFrom(state->skin);
+}
+
+} // namespace Velk::Audio::Plugin

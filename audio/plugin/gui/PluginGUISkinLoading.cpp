@@ -1,0 +1,332 @@
+// Loading one skin file: the constants, the pre-parse, the actions and values
+// the skin uses, the plug-in's model, then the load itself.
+#include "audio/plugin/gui/CAudioPluginSkinGUI.h"
+
+#include "appengine/wrappers/TCaptureValueWrapper.h"
+#include "audio/plugin/core/IAudioPluginDataPath.h"
+#include "audio/plugin/core/IAudioPluginModel.h"
+#include "audio/plugin/core/IMIDIController.h"
+#include "audio/plugin/core/IPresetsManager.h"
+#include "audio/plugin/gui/publishing/PluginConstants.h"
+#include "audio/plugin/gui/publishing/PluginModelPublishing.h"
+#include "core/files/CFilePath.h"
+#include "core/containers/IVector.h"
+#include "core/files/CSearchPathList.h"
+#include "datamodel/objects/CParamValueToText.h"
+#include "gui/windows/Win32Dpi.h"
+
+#include <cstring>
+#include <memory>
+
+namespace Velk::Audio::Plugin {
+
+namespace {
+
+using Self = CAudioPluginSkinGUI;
+using Velk::DataModel::DefaultGetValueConverter;
+using Velk::DataModel::Objects::CParamInfo;
+using Velk::DataModel::Objects::CStringInfo;
+using Velk::DataModel::Objects::IConstParamInfo;
+using Velk::DataModel::Objects::IConstStringInfo;
+using StringConverter = DefaultGetValueConverter<const char*, const char*, const char*>;
+using ConstString = Velk::DataModel::TConstCaptureValueWrapper<Self, IConstStringInfo, CStringInfo, const char*, StringConverter>;
+using String = Velk::DataModel::TCaptureValueWrapper<Self, IConstStringInfo, CStringInfo, const char*, const char*,
+                                                     StringConverter>;
+using ConstBool =
+    Velk::DataModel::TConstCaptureValueWrapper<Self, IConstParamInfo, CParamInfo, bool, DefaultGetValueConverter<bool, double, double>>;
+using Double = Velk::DataModel::TCaptureValueWrapper<Self, IConstParamInfo, CParamInfo, double, double,
+                                                     DefaultGetValueConverter<double, double, double>>;
+
+// The fixed action identifiers in the order they are bound, with the
+// condition of each.
+enum class ECondition { Always, Undo, Redo, Presets, ControlSetup };
+struct SFixedBinding
+{
+    const char* id;
+    int action; // -1: Undo or Redo
+    ECondition condition;
+};
+constexpr SFixedBinding kFixedBindings[] = {
+    {"OpenMenu", Self::kOpenMenu, ECondition::Always},
+    {"OpenPresetsMenu", Self::kOpenPresetsMenu, ECondition::Always},
+    {"DisplayAbout", Self::kDisplayAbout, ECondition::Always},
+    {"OpenManual", Self::kOpenManual, ECondition::Always},
+    {"OpenWebsite", Self::kOpenWebsite, ECondition::Always},
+    {"OpenPresetSettings", Self::kOpenPresetSettings, ECondition::Always},
+    {"OpenGlobalSettings", Self::kOpenGlobalSettings, ECondition::Always},
+    {"Undo", -1, ECondition::Undo},
+    {"Redo", -1, ECondition::Redo},
+    {"LoadPreset", Self::kLoadPreset, ECondition::Presets},
+    {"SavePreset", Self::kSavePreset, ECondition::Presets},
+    {"SaveCurrentPreset", Self::kSaveCurrentPreset, ECondition::Presets},
+    {"RevertCurrentPreset", Self::kRevertCurrentPreset, ECondition::Presets},
+    {"SaveAsDefaultPreset", Self::kSaveAsDefaultPreset, ECondition::Presets},
+    {"NextPreset", Self::kNextPreset, ECondition::Presets},
+    {"PreviousPreset", Self::kPreviousPreset, ECondition::Presets},
+};
+
+} // namespace
+
+// The objects a skin load makes, by identifier, only for identifiers the
+// skin uses; the values go to the skin model, the control set-up actions
+// to the created-actions list.
+class CAudioPluginSkinGUI::CBindings
+{
+public:
+    CBindings(Self& gui, const Velk::AppEngine::ISkinModelExposure& used) : m_gui(gui), m_used(used) {}
+
+    bool Uses(const char* id) const { return m_used.IsExposed(id); }
+
+    void AddFixedActions()
+    {
+        const bool presets = m_gui.m_Connections.GetPresetsManager() != nullptr;
+        for (const SFixedBinding& row : kFixedBindings) {
+            Velk::DataModel::Objects::IConstAction* action = nullptr;
+            switch (row.condition) {
+            case ECondition::Always:
+                action = &m_gui.GetAction(EAction(row.action));
+                break;
+            case ECondition::Undo:
+                action = m_gui.m_Undo.get();
+                break;
+            case ECondition::Redo:
+                action = m_gui.m_Redo.get();
+                break;
+            case ECondition::Presets:
+                action = presets ? &m_gui.GetAction(EAction(row.action)) : nullptr;
+                break;
+            case ECondition::ControlSetup:
+                break;
+            }
+            if (action && Uses(row.id))
+                bindings.emplace_back(row.id, action);
+            if (row.action == Self::kPreviousPreset && presets)
+                AddPresetValues();
+        }
+        AddControlSetupGroup();
+        AddGUIValues();
+    }
+
+    std::vector<SkinActionBinding> bindings;
+
+private:
+    Velk::AppEngine::ISkinModel& Model() { return m_gui.m_SkinWidget.GetSkinData().GetModel(); }
+
+    void AddPresetValues()
+    {
+        if (Uses("current_preset.name")) {
+            auto* name = new ConstString(&m_gui, [](Self& gui) { return gui.m_PresetName.c_str(); },
+                                         &m_gui.m_PresetNameEvents, nullptr);
+            name->GetWritableInfo().SetName("Preset Name");
+            name->GetWritableInfo().SetDefaultValue("No Name");
+            Model().AddConstString("current_preset.name", name, nullptr, true);
+        }
+        if (Uses("current_preset.absolute_path")) {
+            auto* path = new String(
+                &m_gui, [](Self& gui) { return gui.m_PresetPath.c_str(); },
+                [](Self& gui, const char* value) { gui.SetCurrentPresetAbsolutePath(value); }, &m_gui.m_PresetPathEvents,
+                nullptr);
+            path->GetWritableInfo().SetName("Preset Path");
+            Model().AddString("current_preset.absolute_path", path, nullptr, true);
+        }
+        if (Uses("current_preset.path")) {
+            auto* path = new String(
+                &m_gui, [](Self& gui) { return gui.m_RelativePresetPath.c_str(); },
+                [](Self& gui, const char* value) { gui.SetCurrentPresetRelativePath(value); },
+                &m_gui.m_PresetPathEvents, nullptr);
+            path->GetWritableInfo().SetName("Preset Path");
+            Model().AddString("current_preset.path", path, nullptr, true);
+        }
+        if (Uses("current_preset.modified")) {
+            auto* modified = new ConstBool(&m_gui, [](Self& gui) { return gui.m_ChangedSincePresetLoaded; },
+                                           &m_gui.m_ChangedEvents, nullptr);
+            CParamInfo& info = modified->GetWritableInfo();
+            info.SetType(Velk::DataModel::Objects::kParamTypeBoolean);
+            info.SetMin(0);
+            info.SetMax(1);
+            info.SetDefault(0);
+            info.SetName("Preset Modified");
+            Model().AddConstParam("current_preset.modified", modified, nullptr, true);
+        }
+    }
+
+    void AddControlAction(const std::string& id)
+    {
+        if (!Uses(id.c_str()))
+            return;
+        // The set-up dialogs come with the settings dialogs: bound, inert.
+        auto action = std::make_unique<Velk::DataModel::Objects::CAction>(nullptr, false);
+        bindings.emplace_back(id, action.get());
+        m_gui.m_CreatedActions.push_back(std::move(action));
+    }
+
+    void AddControlSetupGroup()
+    {
+        IMIDIController* midi = m_gui.m_Connections.GetMIDIController();
+        if (!midi || !m_gui.m_LastMIDIMessage)
+            return;
+        const int inputs = midi->GetInputCCSettings().GetCount();
+        for (int i = 0; i < inputs; ++i)
+            AddControlAction("Show_dsp.input" + std::to_string(i) + "_ControlSetup");
+        const int outputs = midi->GetOutputCCSettings().GetCount();
+        for (int i = 0; i < outputs; ++i)
+            AddControlAction("Show_dsp.output" + std::to_string(i) + "_ControlSetup");
+        if (Uses("Show_AllControls_Setup")) {
+            auto action = std::make_unique<Velk::DataModel::Objects::CAction>(&m_gui.m_OpenInputSettingsCommand, false);
+            action->GetWritableInfo().SetName("Control Settings Window...");
+            bindings.emplace_back("Show_AllControls_Setup", action.get());
+            m_gui.m_CreatedActions.push_back(std::move(action));
+        }
+        AddControlAction("Show_NextPreset_ControlSetup");
+        AddControlAction("Show_PreviousPreset_ControlSetup");
+        if (m_gui.m_Connections.GetAudioEngineControl()) {
+            AddControlAction("Show_TapTempo_ControlSetup");
+            AddControlAction("Show_dsp.transport.Rewind_ControlSetup");
+            AddControlAction("Show_dsp.transport.playing_ControlSetup");
+            AddControlAction("Show_dsp.transport.recording_ControlSetup");
+        }
+        if (Uses("gui.Reload"))
+            bindings.emplace_back("gui.Reload", &m_gui.GetAction(Self::kReloadSkin));
+    }
+
+    void AddGUIValues()
+    {
+        if (Uses("gui.zoom")) {
+            auto* zoom = new Double(
+                &m_gui, [](Self& gui) { return gui.GetSkinZoom() * 100; },
+                [](Self& gui, double value) { gui.SetSkinZoomFromSkin(value); }, nullptr, nullptr);
+            CParamInfo& info = zoom->GetWritableInfo();
+            info.SetType(Velk::DataModel::Objects::kParamTypeContinuous);
+            info.SetMin(70);
+            info.SetMax(200);
+            info.SetDefault(100);
+            info.SetUnit("%");
+            info.SetName("Zoom");
+            info.SetValueToText(new Velk::DataModel::Objects::CParamValueToText("%.0f", false, "{value}"), true);
+            Model().AddParam("gui.zoom", zoom, nullptr, true);
+        }
+        if (Uses("gui.skin_file")) {
+            auto* file = new String(
+                &m_gui, [](Self& gui) { return gui.m_SkinFilePath.c_str(); },
+                [](Self& gui, const char* value) { gui.SetSkinFileFromSkin(value); }, nullptr, nullptr);
+            file->GetWritableInfo().SetName("Skin File");
+            std::string global;
+            m_gui.GetGlobalSkinPath(global);
+            file->GetWritableInfo().SetDefaultValue(global.c_str());
+            Model().AddString("gui.skin_file", file, nullptr, true);
+        }
+    }
+
+    Self& m_gui;
+    const Velk::AppEngine::ISkinModelExposure& m_used;
+};
+
+void CAudioPluginSkinGUI::SetSkinZoomFromSkin(double percent)
+{
+    {
+        CLockedSection lock(m_Lock);
+        const double zoom = percent * 0.01;
+        if (zoom == m_SkinZoom)
+            return;
+        m_SkinZoom = zoom;
+    }
+    RequestDeferredReload();
+    PostHistoryStep();
+}
+
+void CAudioPluginSkinGUI::SetSkinFileFromSkin(const char* path)
+{
+    const std::string text = path ? path : "";
+    {
+        CLockedSection lock(m_Lock);
+        if (text == m_SkinFilePath)
+            return;
+        m_SkinFilePath = text;
+    }
+    RequestDeferredReload();
+    PostHistoryStep();
+}
+
+void CAudioPluginSkinGUI::SetCurrentPresetAbsolutePath(const char* path)
+{
+    Velk::System::CFilePath normalised(path ? path : "");
+    normalised.Normalize();
+    m_PresetPath = normalised.GetString();
+    if (IPresetsManager* presets = m_Connections.GetPresetsManager())
+        presets->SetCurrentFile(m_PresetPath.c_str());
+    m_ChangedSincePresetLoaded = true;
+    AsyncAction& revert = *m_AsyncActions[kRevertCurrentPreset];
+    if (revert.SetStoredEnable(true))
+        revert.NotifyEnableChanged();
+}
+
+void CAudioPluginSkinGUI::SetCurrentPresetRelativePath(const char* path)
+{
+    const IAudioPluginDataPath* data = m_Connections.GetDataPath();
+    if (!data)
+        return;
+    Velk::Core::CCharString resolved(path ? path : "");
+    {
+        Velk::System::CFilePath normalised(resolved);
+        normalised.Normalize();
+        resolved = normalised;
+    }
+    Velk::System::CSearchPathList folders;
+    folders.AddPaths(data->GetFactoryPresetsFolder(), '\n');
+    folders.AddPaths(data->GetUserPresetsFolder(), '\n');
+    folders.ResolvePath(resolved, true);
+    SetCurrentPresetAbsolutePath(resolved.GetString());
+}
+
+bool CAudioPluginSkinGUI::LoadSkin(HWND parent)
+{
+    m_SizeNotificationsEnabled = false;
+    bool result = true;
+    const double zoom = GetHostZoom() * GetSkinZoom();
+    bool reload;
+    {
+        CLockedSection lock(m_Lock);
+        reload = m_ReloadRequested || !m_SkinWidget.IsSameSkin(m_SkinFilePath.c_str(), zoom);
+        if (reload)
+            m_ReloadRequested = false;
+    }
+    bool attach = true;
+    if (reload) {
+        result = false;
+        attach = false;
+        m_SkinWidget.UnloadSkin();
+        m_CreatedActions.clear();
+        Velk::Containers::INamedAttributes& constants = m_SkinWidget.GetLoader().GetModelFactory().GetDefines();
+        DefinePluginConstants(m_Connections, constants);
+        std::unique_ptr<Velk::Containers::IConstValueIterator<const char*>> names(m_Attributes.GetNames());
+        std::unique_ptr<Velk::Containers::IConstValueIterator<const char*>> values(m_Attributes.GetValues());
+        for (names->Start(), values->Start(); !names->IsDone() && !values->IsDone(); names->Next(), values->Next())
+            constants.SetValue(names->GetValue(), values->GetValue());
+        const Velk::AppEngine::ISkinModelExposure* used = m_SkinWidget.PreParseSkin(m_SkinFilePath.c_str());
+        if (used) {
+            CBindings bindings(*this, *used);
+            bindings.AddFixedActions();
+            std::vector<Velk::AppEngine::ISkinModel*> subModels;
+            if (IAudioPluginModel* model = m_Connections.GetPluginModel()) {
+                for (Velk::AppEngine::ISkinModel* sub : {model->GetModel(), model->GetExportModelA(), model->GetExportModelB()})
+                    if (sub)
+                        subModels.push_back(sub);
+            }
+            SetUpSkinModel(m_SkinWidget.GetSkinData().GetModel(), m_Connections, used, subModels, nullptr,
+                           bindings.bindings, &m_PluginActionDoneCommand, nullptr, &m_UseGlobalInputsOffCommand,
+                           &m_UseGlobalOutputsOffCommand, m_PollValues);
+            HWND scaleWindow = m_SkinWidget.IsCreated() ? m_SkinWidget.GetHandle() : parent;
+            m_SkinWidget.SetSystemScaleFactor(scaleWindow ? Velk::GUI::Win32::GetWindowScaleFactor(scaleWindow) : 1.0);
+            result = m_SkinWidget.LoadSkin(m_SkinFilePath.c_str(), zoom);
+            ++m_SkinLoadCount;
+            attach = result;
+        }
+    }
+    if (attach && !m_SkinWidget.IsCreated())
+        result = m_SkinWidget.Create(parent);
+    m_SizeNotificationsEnabled = true;
+    ReportSizeChange();
+    return result;
+}
+
+} // namespace Velk::Audio::Plugin
