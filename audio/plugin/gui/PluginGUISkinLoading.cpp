@@ -251,6 +251,8 @@ void CAudioPluginSkinGUI::SetCurrentPresetAbsolutePath(const char* path)
 {
     Velk::System::CFilePath normalised(path ? path : "");
     normalised.Normalize();
+    if (!AcceptPresetPathFromSkin(normalised.GetString()))
+        return;
     m_PresetPath = normalised.GetString();
     if (IPresetsManager* presets = m_Connections.GetPresetsManager())
         presets->SetCurrentFile(m_PresetPath.c_str());
