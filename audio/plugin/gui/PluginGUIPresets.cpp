@@ -190,6 +190,8 @@ void CAudioPluginSkinGUI::SavePresetAs()
     dialog.SetTitle("Save Preset As");
     const IAudioPluginDataPath* data = m_Connections.GetDataPath();
     if (data) {
+        // A first save: the folder the dialog proposes exists.
+        Velk::System::CreateFolderRecursive(data->GetUserPresetsFolder());
         std::string initial = m_SavePath;
         if (initial.empty()) {
             Velk::System::CFilePath proposed(data->GetUserPresetsFolder());
