@@ -19,5 +19,6 @@ void RegisterControlsCommand(CLI::App& tool);
 void RegisterVuimlCommand(CLI::App& tool);
 void RegisterModelCommand(CLI::App& tool);
 void RegisterSkinCommand(CLI::App& tool);
+void RegisterAboutCommand(CLI::App& tool);
 
 } // namespace VelkHost

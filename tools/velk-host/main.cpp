@@ -23,6 +23,7 @@ void (*const kCommands[])(CLI::App&) = {
     VelkHost::RegisterVuimlCommand,
     VelkHost::RegisterModelCommand,
     VelkHost::RegisterSkinCommand,
+    VelkHost::RegisterAboutCommand,
 };
 
 const char* const kFooter =
