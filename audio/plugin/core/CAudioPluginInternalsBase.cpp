@@ -1,4 +1,5 @@
 #include "audio/plugin/core/CAudioPluginInternalsBase.h"
+#include "audio/plugin/gui/CAudioPluginSkinGUI.h"
 
 #include "audio/plugin/core/CAudioPluginModel.h"
 
@@ -226,10 +227,43 @@ CAudioPluginInternalsBase::CAudioPluginInternalsBase(Velk::Audio::DSP::IFilter* 
     m_pluginModel = std::make_unique<CAudioPluginModel>(m_connections, nullptr, nullptr);
     m_modelState = m_pluginModel.get();
     m_connections.m_PluginModel = m_pluginModel.get();
+    m_history = std::make_unique<Velk::Serialization::CIncrementalHistoryManager>(this);
+    m_history->SetMaxSnapshots(m_connections.m_Options.MaxUndoSteps);
+    m_connections.m_HistoryManager = m_history.get();
+    m_guiStateListener.Set(this, &CAudioPluginInternalsBase::OnGUIStateChanged);
+}
+
+IPluginGUI* CAudioPluginInternalsBase::CreatePluginGUI()
+{
+    if (!m_gui) {
+        m_gui = std::make_unique<CAudioPluginSkinGUI>();
+        ConnectGUI();
+    }
+    return m_gui.get();
+}
+
+IPluginGUI* CAudioPluginInternalsBase::GetPluginGUI() const
+{
+    return m_gui.get();
+}
+
+void CAudioPluginInternalsBase::ConnectGUI()
+{
+    m_gui->SetConnections(&m_connections);
+    m_gui->GetStateChangedEvents()->AddListener(&m_guiStateListener);
+    m_guiState = m_gui.get();
 }
 
 CAudioPluginInternalsBase::~CAudioPluginInternalsBase()
 {
+    if (m_gui) {
+        m_gui->GetStateChangedEvents()->RemoveListener(&m_guiStateListener);
+        if (m_guiState == m_gui.get())
+            m_guiState = nullptr;
+        m_gui->SetConnections(nullptr);
+        m_gui.reset();
+    }
+    m_connections.m_HistoryManager = nullptr;
     SetIdleTimer(nullptr, 0);
     if (m_modelState == m_pluginModel.get())
         m_modelState = nullptr;

@@ -14,6 +14,7 @@
 #include "core/events/TCommand.h"
 #include "core/system/ITimerProvider.h"
 #include "core/serialization/ISerializable.h"
+#include "core/serialization/CIncrementalHistoryManager.h"
 #include "datamodel/capture/CMTCaptureParam.h"
 #include "datamodel/capture/TValue.h"
 #include "datamodel/objects/CObjectInfo.h"
@@ -37,6 +38,8 @@ class IThreadInvoker;
 namespace Velk::Audio::Plugin {
 
 class CAudioPluginModel;
+class CAudioPluginSkinGUI;
+class IPluginGUI;
 
 // A list of objects the core owns, seen through one interface.
 template <class TInterface, class TItem>
@@ -129,6 +132,15 @@ public:
     bool LoadPluginModel(Velk::System::ITimerProvider* timers, Velk::System::IThreadInvoker* invoker);
     CAudioPluginModel* GetPluginModel() const { return m_pluginModel.get(); }
 
+    // The window: made once by the first call (the core keeps it for its
+    // lifetime), connected to the core's objects, its state saved as "GUI".
+    IPluginGUI* CreatePluginGUI();
+    IPluginGUI* GetPluginGUI() const;
+    // How many times the window told that its state changed.
+    int GetGUIStateChangeCount() const { return m_guiStateChanges.load(); }
+    // The undo history over the plug-in state.
+    Velk::Serialization::CIncrementalHistoryManager& GetHistoryManager() { return *m_history; }
+
     // The GUI's state ("GUI") and the model's ("model", the core's own
     // model unless replaced); null: none.
     void SetGUIState(Velk::Serialization::ISerializable* gui) { m_guiState = gui; }
@@ -165,6 +177,8 @@ private:
     struct SStagedState;
 
     void FillConnections();
+    void ConnectGUI();
+    void OnGUIStateChanged() { m_guiStateChanges.fetch_add(1); }
     struct SIOCounts
     {
         int inputs, outputs, inputBusses, outputBusses, latency;
@@ -232,6 +246,11 @@ private:
     CGUIConnections m_connections;
     // Goes before the objects its model proxies.
     std::unique_ptr<CAudioPluginModel> m_pluginModel;
+    std::unique_ptr<Velk::Serialization::CIncrementalHistoryManager> m_history;
+    Velk::Core::TCommand<CAudioPluginInternalsBase> m_guiStateListener;
+    std::atomic<int> m_guiStateChanges {0};
+    // Goes first: it is bound to everything above.
+    std::unique_ptr<CAudioPluginSkinGUI> m_gui;
 };
 
 } // namespace Velk::Audio::Plugin

@@ -14,7 +14,7 @@ class IPluginGUIConnections;
 
 // The plug-in's window as the core and the host binding drive it. Any
 // thread may call; what needs the GUI thread is posted there.
-class IPluginGUI : public virtual Velk::Serialization::ISerialize, public virtual Velk::Serialization::IDeSerialize
+class IPluginGUI : public virtual Velk::Serialization::ISerializable
 {
 public:
     // Binds to the core's objects (a copy of the record); null disconnects.
