@@ -23,16 +23,23 @@ namespace fs = std::filesystem;
 namespace {
 
 // The factory data copied into an installation folder of the test's own,
-// with a small factory skin: a 200 x 100 panel, a knob on Send Gain and the
+// with a small factory skin: a 150 x 80 panel, a knob on Send Gain and the
 // window's zoom, preset flag and undo.
 constexpr const char* kSmallSkin = R"(<?xml version="1.0" encoding="UTF-8"?>
-<SKIN author="Velk tests" name="Small" layout_type="layer_stack" width="200" height="100">
-  <WIDGET width="200" height="100" back_color="#203040"/>
-  <INVISIBLE_PARAM_KNOB id="knob" param_id="dsp.input1" width="60" height="60" pixel_range="100"/>
-  <PARAM_TEXT id="zoom" param_id="gui.zoom" h_offset="100" width="60" height="20"/>
-  <PARAM_TEXT id="modified" param_id="current_preset.modified" v_offset="40" h_offset="100" width="60" height="20"/>
-  <INVISIBLE_ACTION_BUTTON action_id="Undo" v_offset="80" width="20" height="20"/>
-  <INVISIBLE_ACTION_BUTTON action_id="OpenMenu" v_offset="80" h_offset="20" width="20" height="20"/>
+<SKIN author="Velk tests" name="Small">
+  <ROW h_margin="10" v_margin="10" spacing="10" back_color="#203040">
+    <INVISIBLE_PARAM_KNOB id="knob" param_id="dsp.input1" width="60" height="60" pixel_range="100"/>
+    <COLUMN>
+      <LAYER_STACK>
+        <INVISIBLE_PARAM_KNOB id="zoom" param_id="gui.zoom" width="60" height="40"/>
+        <PARAM_TEXT id="modified" param_id="current_preset.modified" width="30" height="20" text_color="#FFFFFF"/>
+      </LAYER_STACK>
+      <ROW>
+        <INVISIBLE_ACTION_BUTTON action_id="Undo" width="20" height="20"/>
+        <INVISIBLE_ACTION_BUTTON action_id="OpenMenu" width="20" height="20"/>
+      </ROW>
+    </COLUMN>
+  </ROW>
 </SKIN>
 )";
 
@@ -100,8 +107,8 @@ TEST_F(PluginGUIFixture, AHostAttachesZoomsAndRestoresTheWindowWithItsState)
     EXPECT_EQ(Find<IConstString>(gui, "current_preset.name"), nullptr);
     EXPECT_EQ(gui.GetCreatedActionsCount(), 0);
 
-    EXPECT_EQ(gui.GetSize(), Velk::Core::C2DSize(200, 100));
-    EXPECT_EQ(host.GetViewSize(), Velk::Core::C2DSize(200, 100));
+    EXPECT_EQ(gui.GetSize(), Velk::Core::C2DSize(150, 80));
+    EXPECT_EQ(host.GetViewSize(), Velk::Core::C2DSize(150, 80));
     const int loads = gui.GetSkinLoadCount();
 
     // Two changes before the GUI thread runs: one reload.
@@ -114,8 +121,8 @@ TEST_F(PluginGUIFixture, AHostAttachesZoomsAndRestoresTheWindowWithItsState)
     Settle();
     EXPECT_EQ(gui.GetSkinLoadCount(), loads + 1);
     EXPECT_EQ(gui.GetSkinZoom(), 1.5);
-    EXPECT_EQ(gui.GetSize(), Velk::Core::C2DSize(300, 150));
-    EXPECT_EQ(host.GetViewSize(), Velk::Core::C2DSize(300, 150));
+    EXPECT_EQ(gui.GetSize(), Velk::Core::C2DSize(225, 120));
+    EXPECT_EQ(host.GetViewSize(), Velk::Core::C2DSize(225, 120));
 
     const std::string state = core->SaveStateText(nullptr);
     EXPECT_NE(state.find("GUI"), std::string::npos) << state;
@@ -134,14 +141,50 @@ TEST_F(PluginGUIFixture, AHostAttachesZoomsAndRestoresTheWindowWithItsState)
     CPluginHostFrame otherHost(other);
     ASSERT_TRUE(otherHost.Open("Other"));
     Settle();
-    EXPECT_EQ(other.GetSize(), Velk::Core::C2DSize(200, 100));
+    EXPECT_EQ(other.GetSize(), Velk::Core::C2DSize(150, 80));
     bool read = false;
     std::thread reader([&] { read = fresh->LoadStateText(state.data(), state.size(), nullptr); });
     reader.join();
     EXPECT_TRUE(read);
     EXPECT_EQ(other.GetSkinZoom(), 1.5);
-    EXPECT_EQ(other.GetSize(), Velk::Core::C2DSize(200, 100));
+    EXPECT_EQ(other.GetSize(), Velk::Core::C2DSize(150, 80));
     Settle();
-    EXPECT_EQ(other.GetSize(), Velk::Core::C2DSize(300, 150));
-    EXPECT_EQ(otherHost.GetViewSize(), Velk::Core::C2DSize(300, 150));
+    EXPECT_EQ(other.GetSize(), Velk::Core::C2DSize(225, 120));
+    EXPECT_EQ(otherHost.GetViewSize(), Velk::Core::C2DSize(225, 120));
+}
+
+TEST_F(PluginGUIFixture, AKnobDragMarksThePresetChangedAndOneUndoRevertsIt)
+{
+    auto core = MakeCore();
+    CAudioPluginSkinGUI& gui = Controller(*core);
+    CPluginHostFrame host(gui);
+    ASSERT_TRUE(host.Open("Host"));
+    Settle();
+    IConstParam* modified = Find<IConstParam>(gui, "current_preset.modified");
+    ASSERT_NE(modified, nullptr);
+    EXPECT_EQ(modified->GetValue(), 0.0);
+    const double before = core->GetInputParam(1).GetValue();
+    EXPECT_FALSE(core->GetHistoryManager().CanUndo());
+
+    StandIn::MouseMoveTo(host.GetHandle(), 40, 40);
+    StandIn::MouseDown();
+    StandIn::PumpMessages();
+    for (int i = 1; i <= 4; ++i) {
+        StandIn::MouseMoveTo(host.GetHandle(), 40, 40 + 10 * i);
+        StandIn::PumpMessages();
+    }
+    StandIn::MouseUp();
+    Settle();
+    const double after = core->GetInputParam(1).GetValue();
+    EXPECT_NE(after, before);
+    EXPECT_EQ(modified->GetValue(), 1.0);
+    EXPECT_TRUE(gui.IsChangedSincePresetLoaded());
+    ASSERT_TRUE(core->GetHistoryManager().CanUndo());
+
+    ASSERT_NE(gui.GetUndoAction(), nullptr);
+    gui.GetUndoAction()->Execute();
+    Settle();
+    EXPECT_EQ(core->GetInputParam(1).GetValue(), before);
+    EXPECT_FALSE(core->GetHistoryManager().CanUndo());
+    EXPECT_TRUE(core->GetHistoryManager().CanRedo());
 }

@@ -7,7 +7,9 @@
 #include "audio/plugin/core/IPresetsManager.h"
 #include "audio/plugin/gui/dialogs/CConstMIDICCMessageTimerProxy.h"
 #include "audio/pluginhost/gui/HostingActionFactories.h"
+#include "core/containers/IConstVector.h"
 #include "core/files/CFilePath.h"
+#include "datamodel/capture/TICaptureObject.h"
 #include "core/serialization/IHistoryManager.h"
 #include "core/files/FileSystem.h"
 #include "platform/win32/WinUser.h"
@@ -81,6 +83,9 @@ CAudioPluginSkinGUI::CAudioPluginSkinGUI()
     , m_UseGlobalOutputsOffCommand(this, &CAudioPluginSkinGUI::UseGlobalOutputsOff)
     , m_PresetRefreshTimer(this, &CAudioPluginSkinGUI::OnPresetsChanged)
     , m_Face(NewFaceState(), &CAudioPluginSkinGUI::DeleteFaceState)
+    , m_GestureBeginHandler(this, &CAudioPluginSkinGUI::OnGestureBegin)
+    , m_GestureEndHandler(this, &CAudioPluginSkinGUI::OnGestureEnd)
+    , m_ParamEditHandler(this, &CAudioPluginSkinGUI::OnParamEdit)
 {
     using Self = CAudioPluginSkinGUI;
     static constexpr void (Self::*kRuns[kActionCount])() = {
@@ -104,6 +109,8 @@ CAudioPluginSkinGUI::CAudioPluginSkinGUI()
     m_SkinWidget.GetStateChangedEvent().AddListener(&m_SkinEditHandler);
     m_SkinWidget.GetCreatedEvent()->AddListener(&m_WindowCreatedHandler);
     m_SkinWidget.GetWindowDestroyedEvent()->AddListener(&m_WindowDestroyedHandler);
+    m_SkinWidget.GetSkinData().GetBeginCaptureEventProvider().AddListener(&m_GestureBeginHandler);
+    m_SkinWidget.GetSkinData().GetEndCaptureEventProvider().AddListener(&m_GestureEndHandler);
 
     m_SkinWidget.SetRightClickAction(m_AsyncActions[kOpenMenu].get(), false);
     for (int i = 0; i < kActionCount; ++i) {
@@ -123,6 +130,8 @@ CAudioPluginSkinGUI::~CAudioPluginSkinGUI()
     m_SkinWidget.GetSizeChangedEvent()->RemoveListener(&m_SizeChangeHandler);
     m_SkinWidget.GetCreatedEvent()->RemoveListener(&m_WindowCreatedHandler);
     m_SkinWidget.GetWindowDestroyedEvent()->RemoveListener(&m_WindowDestroyedHandler);
+    m_SkinWidget.GetSkinData().GetBeginCaptureEventProvider().RemoveListener(&m_GestureBeginHandler);
+    m_SkinWidget.GetSkinData().GetEndCaptureEventProvider().RemoveListener(&m_GestureEndHandler);
     try {
         SetConnections(nullptr);
     } catch (...) {
@@ -143,6 +152,10 @@ void CAudioPluginSkinGUI::DisconnectCore()
 {
     if (IPresetsManager* presets = m_Connections.GetPresetsManager())
         presets->GetPresetsChangedEvent().RemoveListener(&m_PresetRefreshTimer);
+    if (const auto* params = m_Connections.GetInputParams()) {
+        for (int i = 0; i < params->GetCount(); ++i)
+            params->GetAt(i)->GetValueChangedEventProvider().RemoveListener(&m_ParamEditHandler);
+    }
     if (m_SkinWidget.IsCreated())
         m_SkinWidget.DestroySystemObject();
     m_SkinWidget.UnloadSkin();
@@ -189,6 +202,10 @@ void CAudioPluginSkinGUI::SetConnections(const IPluginGUIConnections* connection
             m_MIDINavigation[i] = std::make_unique<CAction>(nullptr, false);
             m_MIDINavigation[i]->GetWritableInfo().SetName(kMIDINavigation[i].name);
         }
+    }
+    if (const auto* params = m_Connections.GetInputParams()) {
+        for (int i = 0; i < params->GetCount(); ++i)
+            params->GetAt(i)->GetValueChangedEventProvider().AddListener(&m_ParamEditHandler);
     }
     if (IPresetsManager* presets = m_Connections.GetPresetsManager()) {
         presets->GetPresetsChangedEvent().AddListener(&m_PresetRefreshTimer);
@@ -425,9 +442,11 @@ void CAudioPluginSkinGUI::OnSizeChange()
 void CAudioPluginSkinGUI::OnSkinEdit()
 {
     const Velk::Serialization::IHistoryManager* history = m_Connections.GetHistoryManager();
-    if (m_SkinWidget.GetSkinData().IsCaptured() && (!history || !history->IsRestoring()) && !m_LoadingPreset &&
-        !m_ChangedSincePresetLoaded)
-        SetChangedSincePresetLoaded(true, true);
+    if (m_SkinWidget.GetSkinData().IsCaptured() && (!history || !history->IsRestoring()) && !m_LoadingPreset) {
+        m_GestureEdited = m_GestureOpen;
+        if (!m_ChangedSincePresetLoaded)
+            SetChangedSincePresetLoaded(true, true);
+    }
     m_StateChanged.Notify();
 }
 
@@ -436,6 +455,30 @@ void CAudioPluginSkinGUI::OnHistory()
     if (!m_LoadingPreset && !m_ChangedSincePresetLoaded && m_ChangeCountAtPresetLoad < m_SkinLoadCount)
         SetChangedSincePresetLoaded(true, true);
     m_ChangeCountAtPresetLoad = 0;
+}
+
+void CAudioPluginSkinGUI::OnGestureBegin()
+{
+    m_GestureOpen = true;
+    m_GestureEdited = false;
+}
+
+void CAudioPluginSkinGUI::OnParamEdit()
+{
+    const Velk::Serialization::IHistoryManager* history = m_Connections.GetHistoryManager();
+    if (m_GestureOpen && !m_LoadingPreset && (!history || !history->IsRestoring()))
+        m_GestureEdited = true;
+}
+
+void CAudioPluginSkinGUI::OnGestureEnd()
+{
+    const bool edited = m_GestureOpen && m_GestureEdited;
+    m_GestureOpen = m_GestureEdited = false;
+    if (!edited || m_LoadingPreset)
+        return;
+    if (!m_ChangedSincePresetLoaded)
+        SetChangedSincePresetLoaded(true, true);
+    RecordHistoryStep();
 }
 
 void CAudioPluginSkinGUI::OnWindowCreated()

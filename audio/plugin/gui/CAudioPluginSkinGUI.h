@@ -294,6 +294,9 @@ private:
     void OnWindowCreated();
     void OnWindowDestroyed();
     void OnParentChange();
+    void OnGestureBegin();
+    void OnGestureEnd();
+    void OnParamEdit();
     void OnPresetsChanged();
     void UseGlobalInputsOff();
     void UseGlobalOutputsOff();
@@ -362,6 +365,13 @@ private:
     bool m_Hosted = false;
     int m_SkinLoadCount = 0;
     std::vector<std::string> m_StateWarnings;
+    // A user gesture on the skin: an edit inside it marks the preset changed
+    // and records one history step when it ends.
+    Velk::Core::TCommand<CAudioPluginSkinGUI> m_GestureBeginHandler;
+    Velk::Core::TCommand<CAudioPluginSkinGUI> m_GestureEndHandler;
+    Velk::Core::TCommand<CAudioPluginSkinGUI> m_ParamEditHandler;
+    bool m_GestureOpen = false;
+    bool m_GestureEdited = false;
     // The face's own members.
     std::unique_ptr<SFaceState, void (*)(SFaceState*)> m_Face;
     // Last: posted runs (reload, history steps, state) are withdrawn first.
