@@ -3,6 +3,8 @@
 #include "appengine/model/CSkinModel.h"
 #include "appengine/skinwidget/CGUISkinWidget.h"
 #include "audio/plugin/core/CAudioPluginModel.h"
+#include "audio/plugin/gui/CAudioPluginSkinGUI.h"
+#include "audio/plugin/gui/CPluginHostFrame.h"
 #include "audio/plugin/gui/publishing/PluginConstants.h"
 #include "audio/plugin/gui/publishing/PluginModelPublishing.h"
 #include "core/system/CMutexThreadInvoker.h"
@@ -12,6 +14,7 @@
 #include "gui/windows/Win32Windows.h"
 #include "gui/windows/WindowClasses.h"
 #include "platform/win32/StandInTest.h"
+#include "platform/win32/WinUser.h"
 #include "tests/plugin/DrivenTimers.h"
 #include "tests/plugin/PluginCoreFixture.h"
 
@@ -123,25 +126,52 @@ protected:
 
 } // namespace
 
-TEST_F(FactorySkin, DefaultSkinLoadsCleanlyAndItsControlsReachTheCore)
+TEST_F(FactorySkin, TheWindowShowsTheDefaultSkinCleanlyWithTheMetersMoving)
 {
     ASSERT_TRUE(core->LoadPluginModel(&coreTimers, &coreInvoker));
+    auto& gui = dynamic_cast<CAudioPluginSkinGUI&>(*core->CreatePluginGUI());
+    CPluginHostFrame host(gui);
+    ASSERT_TRUE(host.Open("Vantrel"));
+    StandIn::PumpMessages();
     std::string report;
-    ASSERT_TRUE(Load("Skins/Default.xml", report, {})) << report;
+    for (const auto& [type, text] : gui.GetSkinWidget().GetLastLoadMessages())
+        report += std::to_string(type) + " " + text + "\n";
     EXPECT_EQ(report.find("0 "), std::string::npos) << report;
     EXPECT_EQ(report.find("1 "), std::string::npos) << report;
-    EXPECT_STREQ(widget.GetName(), "Default");
-    EXPECT_STREQ(widget.GetAuthor(), "Corvanel Audio");
+    EXPECT_STREQ(gui.GetSkinWidget().GetName(), "Default");
+    EXPECT_EQ(gui.GetSize(), Velk::Core::C2DSize(600, 400));
 
-    // Music through the core moves the meters before the picture is taken.
+    // A quiet tone through the core moves the meters before the picture.
     for (int i = 0; i < 20; ++i)
-        RunBlock(*core);
+        RunBlock(*core, nullptr, 0, 0.1f);
     core->Idle();
-    StandIn::AdvanceTime(200);
-    StandIn::PumpMessages();
-    const Velk::Core::C2DSize size = Capture("default.png");
-    EXPECT_EQ(size.width, 600);
-    EXPECT_EQ(size.height, 400);
+    for (int i = 0; i < 5; ++i) {
+        StandIn::AdvanceTime(60);
+        StandIn::PumpMessages();
+    }
+    const char* folder = std::getenv("VELK_SKIN_PICTURES");
+    const std::string path = (std::filesystem::path(folder ? folder : temp.Path()) / "default.png").string();
+    EXPECT_TRUE(StandIn::CaptureWindow(host.GetHandle(), path.c_str()));
+    EXPECT_GT(std::filesystem::file_size(path), 1000u);
+
+    // The about box is the data folder's about skin, closed by its button.
+    std::string title;
+    StandIn::AddModalStep(
+        [&] {
+            HWND box = GetActiveWindow();
+            WCHAR text[128] = {};
+            GetWindowTextW(box, text, 127);
+            for (const WCHAR* c = text; *c; ++c)
+                title += char(*c);
+            const std::string shot = (std::filesystem::path(folder ? folder : temp.Path()) / "about-box.png").string();
+            EXPECT_TRUE(StandIn::CaptureWindow(box, shot.c_str()));
+            PostMessageW(box, WM_CLOSE, 0, 0);
+        },
+        "close the about box");
+    gui.DisplayAbout();
+    EXPECT_EQ(title, "About Corvanel's Vantrel");
+    EXPECT_EQ(StandIn::ModalStepsLeft(), 0u);
+    host.Close();
 }
 
 TEST_F(FactorySkin, AboutSkinShowsTheProductAndTheSkin)

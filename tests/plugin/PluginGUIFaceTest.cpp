@@ -231,7 +231,7 @@ TEST_F(PluginGUIFace, MainMenuOffersUpdatesOnlyForTheMakerAndOnlyExistingDocumen
     const std::string tail = menu.substr(menu.find("Preset Settings..."));
     EXPECT_EQ(tail, "Preset Settings...\nGlobal Settings...\n--\nUser Manual\nCheck for Updates\n--\n"
                     "Legal Information\nAbout\n");
-    EXPECT_NE(menu.find("Preset Skin\n  Default\n  --\n  Use Global Skin [x] (off)\n  Load...\n  --\n"
+    EXPECT_NE(menu.find("Preset Skin\n  Use Global Skin [x] (off)\n  Load...\n  --\n"
                         "  Save As Global Skin (off)\n"),
               std::string::npos)
         << menu;
