@@ -13,7 +13,10 @@
 #include "datamodel/capture/CCaptureString.h"
 #include "gui/windows/Win32Windows.h"
 #include "gui/windows/WindowClasses.h"
+#include "platform/win32/StandInControlsTest.h"
 #include "platform/win32/StandInTest.h"
+#include "platform/win32/WinMenus.h"
+#include "appengine/factory/ModelLookups.h"
 #include "platform/win32/WinUser.h"
 #include "tests/plugin/DrivenTimers.h"
 #include "tests/plugin/PluginCoreFixture.h"
@@ -140,6 +143,50 @@ TEST_F(FactorySkin, TheWindowShowsTheDefaultSkinCleanlyWithTheMetersMoving)
     EXPECT_EQ(report.find("1 "), std::string::npos) << report;
     EXPECT_STREQ(gui.GetSkinWidget().GetName(), "Default");
     EXPECT_EQ(gui.GetSize(), Velk::Core::C2DSize(600, 400));
+
+    // A preset chosen in the presets menu: its name shows, unmodified.
+    std::string chosen;
+    auto previous = StandIn::SetMenuResponder([&](HMENU menu, HWND, POINT) {
+        WCHAR label[128] = {};
+        MENUITEMINFOW info {};
+        info.cbSize = sizeof info;
+        info.fMask = MIIM_STRING;
+        info.dwTypeData = label;
+        info.cch = 127;
+        GetMenuItemInfoW(menu, 1, TRUE, &info);
+        for (const WCHAR* c = label; *c; ++c)
+            chosen += char(*c);
+        return std::vector<int> {1};
+    });
+    gui.GetAction(CAudioPluginSkinGUI::kOpenPresetsMenu).Execute();
+    StandIn::PumpMessages();
+    StandIn::SetMenuResponder(previous);
+    EXPECT_NE(chosen.find("Send -12 dB, Rcv +6 dB"), std::string::npos) << chosen;
+    const auto& objects = gui.GetSkinWidget().GetSkinData().GetModel().GetObjectsDictionary();
+    const auto* name = AE::FindTypedObject<Velk::DataModel::ModelFaces::IConstString>(objects, "current_preset.name", false);
+    const auto* modified =
+        AE::FindTypedObject<Velk::DataModel::ModelFaces::IConstParam>(objects, "current_preset.modified", false);
+    ASSERT_NE(name, nullptr);
+    ASSERT_NE(modified, nullptr);
+    EXPECT_STREQ(name->GetValue(), "Send -12 dB, Rcv +6 dB");
+    EXPECT_EQ(modified->GetValue(), 0.0);
+    EXPECT_EQ(core->GetInputParam(1).GetValue(), -12.0);
+
+    // The switches latch; each knob's right click has its control set-up.
+    const auto* link = AE::FindTypedObject<Velk::DataModel::ModelFaces::IConstParam>(objects, "vantrel.link_gains", false);
+    ASSERT_NE(link, nullptr);
+    StandIn::Click(host.GetHandle(), 46, 309);
+    StandIn::PumpMessages();
+    EXPECT_EQ(link->GetValue(), 1.0);
+    StandIn::Click(host.GetHandle(), 436, 309);
+    StandIn::PumpMessages();
+    EXPECT_EQ(core->GetInputParam(0).GetValue(), 0.0);
+    StandIn::Click(host.GetHandle(), 436, 309);
+    StandIn::PumpMessages();
+    EXPECT_EQ(core->GetInputParam(0).GetValue(), 100.0);
+    for (const char* id : {"Show_dsp.input1_ControlSetup", "Show_dsp.input2_ControlSetup",
+                           "Show_dsp.input3_ControlSetup", "Show_dsp.input4_ControlSetup"})
+        EXPECT_NE((AE::FindTypedObject<Velk::DataModel::Objects::IConstAction>(objects, id, false)), nullptr) << id;
 
     // A quiet tone through the core moves the meters before the picture.
     for (int i = 0; i < 20; ++i)

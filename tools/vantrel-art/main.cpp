@@ -279,10 +279,10 @@ int main(int argc, char** argv)
          ok;
     ok = Strip(out, "meter.png", 10, 150, 25, [](cairo_t* cr, double v) { Meter(cr, 10, 150, v); }) && ok;
     ok = Strip(out, "led.png", 14, 14, 2, [](cairo_t* cr, double v) { Led(cr, 14, v > 0.5); }) && ok;
-    ok = Picture(out, "switch.png", 36, 18, [](cairo_t* cr) { Switch(cr, 36, 18, false, kAccent); }) && ok;
-    ok = Picture(out, "switch_pushed.png", 36, 18, [](cairo_t* cr) { Switch(cr, 36, 18, true, kAccent); }) && ok;
-    ok = Picture(out, "switch_teal.png", 36, 18, [](cairo_t* cr) { Switch(cr, 36, 18, false, kTeal); }) && ok;
-    ok = Picture(out, "switch_teal_pushed.png", 36, 18, [](cairo_t* cr) { Switch(cr, 36, 18, true, kTeal); }) && ok;
+    // Two-frame strips of the latching switches: off, then on.
+    ok = Strip(out, "switch.png", 36, 18, 2, [](cairo_t* cr, double v) { Switch(cr, 36, 18, v > 0.5, kAccent); }) && ok;
+    ok = Strip(out, "switch_teal.png", 36, 18, 2, [](cairo_t* cr, double v) { Switch(cr, 36, 18, v > 0.5, kTeal); }) &&
+         ok;
 
     const int b = 26;
     ok = Button(out, "previous", b, [](cairo_t* cr) {
