@@ -139,7 +139,7 @@ std::string FactoryLines(bool numbered, int checked = -1)
 {
     std::string lines;
     for (int i = 0; i < 4; ++i) {
-        char prefix[16];
+        char prefix[32];
         std::snprintf(prefix, sizeof prefix, "000/%.3d - ", i);
         lines += (numbered ? prefix : "") + std::string(kFactoryItems[i]) + (i == checked ? " [x]" : "") + "\n";
     }
