@@ -11,6 +11,7 @@
 #include "core/clipboard/IClipboard.h"
 #include "core/containers/IVector.h"
 #include "core/serialization/IMessageLog.h"
+#include "core/serialization/ISerialize.h"
 #include "core/system/CMutexThreadInvoker.h"
 #include "datamodel/capture/TIValue.h"
 #include "datamodel/values/CProductInfo.h"
@@ -331,11 +332,25 @@ TEST_F(PluginGUIFace, PresetErrorsShowTheirTextsAndTitles)
     ASSERT_TRUE(clipboard.CopyObject(*core->GetConnections().GetPluginState(), nullptr, "Preset_SomethingElse"));
     gui.PastePreset();
 
+    // A state that cannot be written: nothing to copy.
+    struct SFailingState : Velk::Serialization::ISerializable
+    {
+        bool SerializeTo(Velk::Serialization::IWriteDataStream&) const override { return false; }
+        bool DeSerializeFrom(const Velk::Serialization::IReadDataStream&) override { return false; }
+    } failing;
+    CGUIConnections broken;
+    broken.CopyFrom(&core->GetConnections());
+    broken.m_PluginState = &failing;
+    gui.SetConnections(&broken);
+    gui.CopyPreset();
+    gui.SetConnections(&core->GetConnections());
+
     const std::vector<std::pair<std::string, std::string>> expected = {
         {"Load Preset Error", "Could not load preset file."},
         {"Load Preset Error", "Could not load preset file. Invalid preset file."},
         {"Save Preset Error", "Could not save preset file."},
-        {"Paste Preset Error", "Could not paste preset from clipboard."}};
+        {"Paste Preset Error", "Could not paste preset from clipboard."},
+        {"Copy Preset Error", "Failed to copy preset to clipboard."}};
     EXPECT_EQ(boxes.seen, expected);
 }
 
