@@ -5,6 +5,8 @@
 #include "audio/plugin/gui/CAudioPluginSkinGUI.h"
 #include "audio/plugin/gui/CPluginHostFrame.h"
 #include "core/serialization/IHistoryManager.h"
+#include "platform/win32/StandInControlsTest.h"
+#include "platform/win32/WinUser.h"
 #include "datamodel/persistence/ModelObjectInterfaces.h"
 #include "platform/win32/StandInTest.h"
 #include "tests/plugin/PluginCoreFixture.h"
@@ -187,4 +189,368 @@ TEST_F(PluginGUIFixture, AKnobDragMarksThePresetChangedAndOneUndoRevertsIt)
     EXPECT_EQ(core->GetInputParam(1).GetValue(), before);
     EXPECT_FALSE(core->GetHistoryManager().CanUndo());
     EXPECT_TRUE(core->GetHistoryManager().CanRedo());
+}
+
+namespace {
+
+// Commands posted to it wait until the test runs them.
+class CQueueInvoker : public Velk::System::IThreadInvoker
+{
+public:
+    ~CQueueInvoker() override { Drop(); }
+    bool Invoke(Velk::Core::ICommand* command, bool owned) override
+    {
+        command->Execute();
+        if (owned)
+            delete command;
+        return true;
+    }
+    bool Post(Velk::Core::ICommand* command, bool owned) override
+    {
+        queue.push_back({command, owned});
+        return true;
+    }
+    bool IsInvokerThread() override { return true; }
+    void RunOne()
+    {
+        auto [command, owned] = queue.front();
+        queue.erase(queue.begin());
+        command->Execute();
+        if (owned)
+            delete command;
+    }
+    void Drop()
+    {
+        for (auto [command, owned] : queue)
+            if (owned)
+                delete command;
+        queue.clear();
+    }
+    std::vector<std::pair<Velk::Core::ICommand*, bool>> queue;
+};
+
+struct SOwner
+{
+    int runs = 0;
+    void Run() { ++runs; }
+};
+
+// Counts its captures, as a skin counts those of its controls.
+class CCountedCapture : public Velk::Core::ICapture
+{
+public:
+    void BeginCapture() override { ++m_count; }
+    void EndCapture() override { --m_count; }
+    Velk::Core::IEventProvider& GetBeginCaptureEventProvider() const override { return m_events; }
+    Velk::Core::IEventProvider& GetEndCaptureEventProvider() const override { return m_events; }
+    bool IsCaptured() const override { return m_count > 0; }
+
+private:
+    int m_count = 0;
+    mutable Velk::Core::CEventProvider m_events;
+};
+
+struct SCounter : Velk::Core::ICommand
+{
+    int count = 0;
+    void Execute() override { ++count; }
+};
+
+} // namespace
+
+TEST(PluginGUIActionWrapper, RunsEachPostedCallOnceKeepsTheGestureOpenAndDropsRunsWhenItDies)
+{
+    CQueueInvoker invoker;
+    SOwner owner;
+    CCountedCapture gesture;
+    SCounter running;
+    auto wrapper = std::make_unique<Velk::DataModel::Objects::TConstAsyncActionWrapper<SOwner>>(
+        &owner, &SOwner::Run, &invoker, &gesture);
+    wrapper->GetRunningEventProvider().AddListener(&running);
+
+    gesture.BeginCapture();
+    wrapper->Execute();
+    gesture.EndCapture();
+    EXPECT_TRUE(gesture.IsCaptured()) << "the gesture stays open until the run";
+    wrapper->Execute();
+    EXPECT_TRUE(wrapper->IsRunning());
+    EXPECT_EQ(running.count, 1);
+    invoker.RunOne();
+    EXPECT_TRUE(gesture.IsCaptured()) << "the second run was asked for while the gesture was open";
+    EXPECT_TRUE(wrapper->IsRunning()) << "one run still pending";
+    EXPECT_EQ(owner.runs, 1);
+    invoker.RunOne();
+    EXPECT_FALSE(gesture.IsCaptured());
+    EXPECT_FALSE(wrapper->IsRunning());
+    EXPECT_EQ(running.count, 2);
+    EXPECT_EQ(owner.runs, 2);
+
+    // Outside a gesture no capture opens; a run left when the wrapper dies
+    // reaches nothing.
+    wrapper->Execute();
+    EXPECT_FALSE(gesture.IsCaptured());
+    wrapper->GetRunningEventProvider().RemoveListener(&running);
+    wrapper.reset();
+    invoker.RunOne();
+    EXPECT_EQ(owner.runs, 2);
+}
+
+TEST(PluginGUISkinList, ListsSkinsByNameWithoutExtensionAndFoldsSingleSkinFolders)
+{
+    VelkTest::CTemporaryFolder folder;
+    const fs::path root = folder.Path();
+    for (const char* file : {"b.xml", "a.xml", "a2.xml", "Skin.XML", "notes.txt"})
+        std::ofstream(root / file) << "<SKIN/>";
+    fs::create_directories(root / "single");
+    std::ofstream(root / "single" / "Only.xml") << "<SKIN/>";
+    fs::create_directories(root / "pair");
+    std::ofstream(root / "pair" / "one.xml") << "<SKIN/>";
+    std::ofstream(root / "pair" / "two.xml") << "<SKIN/>";
+
+    SkinFolder user;
+    EXPECT_EQ(CAudioPluginSkinGUI::ScanSkinFolder(root.c_str(), user, true), 6);
+    std::vector<std::string> names;
+    for (const SkinFile& skin : user.skins)
+        names.push_back(skin.name);
+    EXPECT_EQ(names, (std::vector<std::string>{"A", "A2", "B", "Single"}));
+    EXPECT_EQ(user.skins[3].path, (root / "single" / "Only.xml").string());
+    ASSERT_EQ(user.folders.size(), 1u);
+    EXPECT_EQ(user.folders[0].name, "Pair");
+    EXPECT_EQ(user.folders[0].skins.size(), 2u);
+
+    SkinFolder factory;
+    EXPECT_EQ(CAudioPluginSkinGUI::ScanSkinFolder(root.c_str(), factory, false), 3) << "sub-folders are ignored";
+}
+
+TEST_F(PluginGUIFixture, WindowOperationsAnswerAsTheHostExpects)
+{
+    auto core = MakeCore();
+    CAudioPluginSkinGUI& gui = Controller(*core);
+    EXPECT_STREQ(gui.GetName(), "");
+    EXPECT_FALSE(gui.AttachToParentWindow(nullptr));
+    EXPECT_EQ(gui.GetSkinLoadCount(), 0);
+    EXPECT_EQ(gui.GetSize(), Velk::Core::C2DSize());
+    CPluginHostFrame host(gui);
+    ASSERT_TRUE(host.Open("Host"));
+    Settle();
+    const int loads = gui.GetSkinLoadCount();
+    EXPECT_EQ(loads, 1);
+
+    // A second attachment re-parents the window; nothing reloads.
+    Velk::GUI::CFrameWindow other;
+    ASSERT_TRUE(other.Create(nullptr));
+    EXPECT_TRUE(gui.AttachToParentWindow(other.GetHandle()));
+    EXPECT_EQ(GetParent(gui.GetWindowHandle()), other.GetHandle());
+    EXPECT_TRUE(gui.AttachToParentWindow(host.GetHandle()));
+    Settle();
+    EXPECT_EQ(gui.GetSkinLoadCount(), loads);
+
+    // The same zoom changes nothing; the skin's zoom clamps typed text.
+    EXPECT_TRUE(gui.SetHostZoom(1.0));
+    IParam* zoom = Find<IParam>(gui, "gui.zoom");
+    ASSERT_NE(zoom, nullptr);
+    zoom->SetValue(100);
+    Settle();
+    EXPECT_EQ(gui.GetSkinLoadCount(), loads);
+    EXPECT_FALSE(core->GetHistoryManager().CanUndo()) << "no history step for the same zoom";
+    zoom->SetValueFromText("300");
+    Settle();
+    EXPECT_EQ(gui.GetSkinZoom(), 2.0);
+    EXPECT_EQ(gui.GetSkinLoadCount(), loads + 1);
+    zoom = Find<IParam>(gui, "gui.zoom");
+    ASSERT_NE(zoom, nullptr);
+    EXPECT_EQ(zoom->GetValue(), 200.0);
+    zoom->SetValueFromText("big");
+    EXPECT_EQ(gui.GetSkinZoom(), 2.0);
+
+    // Host zooms multiply the skin's.
+    EXPECT_TRUE(gui.SetHostZoom(0.5));
+    EXPECT_TRUE(gui.SetHostZoom(0.75));
+    Settle();
+    EXPECT_EQ(gui.GetSkinLoadCount(), loads + 2);
+    EXPECT_EQ(gui.GetSize(), Velk::Core::C2DSize(225, 120));
+    other.DestroySystemObject();
+}
+
+TEST_F(PluginGUIFixture, ConnectionRegistersTheNineFactoryNamesAndDisconnectionRemovesThem)
+{
+    auto core = MakeCore();
+    CAudioPluginSkinGUI& gui = Controller(*core);
+    const auto& registry = gui.GetSkinWidget().GetLoader().GetModelFactory().GetApplicationActionFactories();
+    const char* names[] = {"load_plugin_action",
+                           "PluginHost::ShowPluginMenu",
+                           "PluginHost::LoadPluginPreset",
+                           "PluginHost::ListPluginParameters",
+                           "PluginHost::PluginParameterPositionToString",
+                           "PluginHost::PluginParameterStringToPosition",
+                           "PluginHost::TogglePluginParamLearn",
+                           "PluginHost::TogglePluginParamsAssign"};
+    for (const char* name : names)
+        EXPECT_NE(gui.GetSkinWidget().GetLoader().GetModelFactory().FindActionFactory(name), nullptr) << name;
+    EXPECT_GE(registry.size(), 8u);
+    ASSERT_NE(gui.GetUndoAction(), nullptr);
+    EXPECT_STREQ(gui.GetUndoAction()->GetInfo().GetName(), "Undo");
+    ASSERT_NE(gui.GetMIDINavigationAction(CAudioPluginSkinGUI::kNextBankMIDI), nullptr);
+    EXPECT_STREQ(gui.GetMIDINavigationAction(CAudioPluginSkinGUI::kNextBankMIDI)->GetInfo().GetName(),
+                 "Next Bank MIDI Settings...");
+
+    gui.SetConnections(nullptr);
+    for (const char* name : names)
+        EXPECT_EQ(gui.GetSkinWidget().GetLoader().GetModelFactory().FindActionFactory(name), nullptr) << name;
+    EXPECT_EQ(gui.GetUndoAction(), nullptr);
+    EXPECT_EQ(gui.GetLastMIDIMessageProxy(), nullptr);
+    gui.SetConnections(&core->GetConnections());
+    EXPECT_NE(gui.GetSkinWidget().GetLoader().GetModelFactory().FindActionFactory(names[0]), nullptr);
+}
+
+TEST_F(PluginGUIFixture, AStateKeepsFactorySkinsPortableAndRefusesSkinFilesOutsideTheSkinsFolders)
+{
+    fs::create_directories(FactorySkins() / "Other");
+    std::ofstream(FactorySkins() / "Other" / "Other.xml") << kSmallSkin;
+    std::string state;
+    {
+        auto core = MakeCore();
+        CAudioPluginSkinGUI& gui = Controller(*core);
+        CPluginHostFrame host(gui);
+        ASSERT_TRUE(host.Open("Host"));
+        ASSERT_TRUE(gui.SelectListedSkin((FactorySkins() / "Other" / "Other.xml").c_str()));
+        EXPECT_TRUE(gui.IsChangedSincePresetLoaded());
+        state = core->SaveStateText(nullptr);
+    }
+    const std::string portable = "%FACTORY_SKINS_PATH%/Other/Other.xml";
+    ASSERT_NE(state.find(portable), std::string::npos) << state;
+
+    // Another machine, another installation folder.
+    const fs::path second = fs::path(temp.Path()) / "second" / "CV Vantrel data";
+    fs::create_directories(second.parent_path());
+    fs::copy(fs::path(temp.Path()) / "install" / "CV Vantrel data", second, fs::copy_options::recursive);
+    TestSupport::CScopedEnv moved(CAudioPluginDataPath::kDataEnvironment, second.string() + "/");
+    auto core = MakeCore();
+    CAudioPluginSkinGUI& gui = Controller(*core);
+    ASSERT_TRUE(core->LoadStateText(state.data(), state.size(), nullptr));
+    EXPECT_FALSE(gui.GetUseGlobalSkin());
+    EXPECT_EQ(gui.GetSkinFilePath(), (second / "Skins" / "Other" / "Other.xml").string());
+
+    // Presets come from anyone: a skin file outside the skins folders is
+    // ignored with a warning, and the rest of the state still applies.
+    std::ofstream(fs::path(temp.Path()) / "Outside.xml") << kSmallSkin;
+    const std::string hostile[] = {(fs::path(temp.Path()) / "Outside.xml").string(), "/etc/passwd",
+                                   "%FACTORY_SKINS_PATH%/../../Outside.xml", "%USER_SKINS_PATH%/../../../Outside.xml",
+                                   "../../Outside.xml"};
+    for (const std::string& file : hostile) {
+        std::string text = state;
+        text.replace(text.find(portable), portable.size(), file);
+        auto target = MakeCore();
+        CAudioPluginSkinGUI& window = Controller(*target);
+        window.ClearStateWarnings();
+        ASSERT_TRUE(target->LoadStateText(text.data(), text.size(), nullptr)) << file;
+        EXPECT_TRUE(window.GetUseGlobalSkin()) << file;
+        EXPECT_EQ(window.GetSkinFilePath(), (second / "Skins" / "Default" / "Default.xml").string()) << file;
+        ASSERT_EQ(window.GetStateWarnings().size(), 1u) << file;
+        EXPECT_NE(window.GetStateWarnings()[0].find("outside the skins folders"), std::string::npos);
+        EXPECT_TRUE(window.IsChangedSincePresetLoaded()) << "the other values are read";
+    }
+}
+
+TEST_F(PluginGUIFixture, AFailedSkinFallsBackWithThreeErrorBoxesAndOnlyAPickedSkinBecomesGlobal)
+{
+    // The window's own boxes; the skin widget's load reports come too.
+    std::vector<std::pair<std::u16string, std::u16string>> boxes;
+    auto previousBoxes = StandIn::SetMessageBoxResponder([&](const std::u16string& text, const std::u16string& caption, UINT) {
+        if (text.rfind(u"There were errors", 0) != 0)
+            boxes.emplace_back(text, caption);
+        return IDOK;
+    });
+    std::vector<std::string> answers;
+    std::vector<std::u16string> titles;
+    auto previousFiles = StandIn::SetFileDialogResponder([&](const StandIn::FileDialogRequest& request) {
+        titles.push_back(request.title);
+        StandIn::FileDialogAnswer answer;
+        if (!answers.empty()) {
+            answer.kind = StandIn::FileDialogAnswer::EKind::Choose;
+            answer.path = std::u16string(answers.front().begin(), answers.front().end());
+            answers.erase(answers.begin());
+        }
+        return answer;
+    });
+    const std::string broken = (fs::path(temp.Path()) / "Broken.xml").string();
+    const std::string picked = (fs::path(temp.Path()) / "Picked.xml").string();
+    std::ofstream(broken) << "<SKIN><ROW>";
+    std::ofstream(picked) << kSmallSkin;
+    const auto text = [](const std::u16string& wide) { return std::string(wide.begin(), wide.end()); };
+    const std::string failed = "Could not load skin. Please choose a valid skin file or cancel to load default.";
+
+    {   // The global skin fails, the user cancels: the factory skin shows and is not saved as global.
+        auto core = MakeCore();
+        core->GetDefaultSettings().SetSkinFile(broken.c_str());
+        CAudioPluginSkinGUI& gui = Controller(*core);
+        CPluginHostFrame host(gui);
+        ASSERT_TRUE(host.Open("Host"));
+        ASSERT_EQ(boxes.size(), 1u);
+        EXPECT_EQ(text(boxes[0].first), failed);
+        EXPECT_EQ(text(boxes[0].second), "Error");
+        EXPECT_EQ(text(titles.at(0)), "Choose global skin");
+        EXPECT_EQ(gui.GetSkinFilePath(), (FactorySkins() / "Default" / "Default.xml").string());
+        Velk::Core::CCharString global;
+        core->GetDefaultSettings().GetSkinFile(global);
+        EXPECT_EQ(std::string(global.GetString()), broken);
+    }
+    boxes.clear();
+    {   // The user picks a skin that loads: it becomes the global skin.
+        auto core = MakeCore();
+        core->GetDefaultSettings().SetSkinFile(broken.c_str());
+        CAudioPluginSkinGUI& gui = Controller(*core);
+        CPluginHostFrame host(gui);
+        answers = {picked};
+        ASSERT_TRUE(host.Open("Host"));
+        EXPECT_EQ(boxes.size(), 1u);
+        EXPECT_EQ(gui.GetSkinFilePath(), picked);
+        Velk::Core::CCharString global;
+        core->GetDefaultSettings().GetSkinFile(global);
+        EXPECT_EQ(std::string(global.GetString()), picked);
+    }
+    boxes.clear();
+    {   // Every fall-back fails: the three texts, the window stays empty.
+        std::ofstream(FactorySkins() / "Default" / "Default.xml") << "<SKIN><ROW>";
+        auto core = MakeCore();
+        core->GetDefaultSettings().SetSkinFile(broken.c_str());
+        CAudioPluginSkinGUI& gui = Controller(*core);
+        CPluginHostFrame host(gui);
+        answers = {broken};
+        host.Open("Host");
+        ASSERT_EQ(boxes.size(), 3u);
+        EXPECT_EQ(text(boxes[0].first), failed);
+        EXPECT_EQ(text(boxes[1].first), "Could not load skin. Please choose a valid skin file or cancel.");
+        EXPECT_EQ(text(boxes[2].first), "Could not load factory default skin. Please reinstall the software.");
+        for (const auto& box : boxes)
+            EXPECT_EQ(text(box.second), "Error");
+    }
+    StandIn::SetMessageBoxResponder(previousBoxes);
+    StandIn::SetFileDialogResponder(previousFiles);
+}
+
+TEST_F(PluginGUIFixture, APresetPathFromASkinResolvesInTheFactoryFolderFirstAndStaysInThePresetsFolders)
+{
+    auto core = MakeCore();
+    CAudioPluginSkinGUI& gui = Controller(*core);
+    const fs::path factory = core->GetDataPath().GetFactoryPresetsFolder();
+    const fs::path user = core->GetDataPath().GetUserPresetsFolder();
+    fs::create_directories(user);
+    std::ofstream(user / "Both.preset") << "<Preset/>";
+    std::ofstream(factory / "Both.preset") << "<Preset/>";
+    std::ofstream(user / "Mine.preset") << "<Preset/>";
+
+    gui.SetCurrentPresetRelativePath("Both.preset");
+    EXPECT_EQ(gui.GetPresetPath(), (factory / "Both.preset").string());
+    gui.SetCurrentPresetRelativePath("Mine.preset");
+    EXPECT_EQ(gui.GetPresetPath(), (user / "Mine.preset").string());
+    EXPECT_TRUE(gui.GetAction(CAudioPluginSkinGUI::kRevertCurrentPreset).IsEnabled());
+
+    gui.ClearStateWarnings();
+    for (const std::string refused : {std::string("Nowhere.preset"), std::string("/etc/passwd"),
+                                      (user / ".." / "x.preset").string(), (user / "Mine.txt").string()}) {
+        gui.SetCurrentPresetAbsolutePath(refused.c_str());
+        EXPECT_EQ(gui.GetPresetPath(), (user / "Mine.preset").string()) << refused;
+    }
+    EXPECT_EQ(gui.GetStateWarnings().size(), 4u);
 }

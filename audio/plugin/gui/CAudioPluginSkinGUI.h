@@ -228,9 +228,6 @@ public:
     std::string GetPresetClipboardType() const;
     // Runs `load` as a preset load: capture on the skin, flags kept; its result.
     bool RunPresetLoad(const std::function<bool()>& load);
-    // Whether a preset path a skin wrote may be taken (inside a presets
-    // folder, a ".preset" file); a refusal is logged.
-    bool AcceptPresetPathFromSkin(const std::string& path);
 
     // For menus, skins and tests.
     Velk::DataModel::Objects::IConstAction& GetAction(EAction action);
@@ -251,7 +248,8 @@ public:
     HWND GetParentWindow() const { return m_ParentWindow; }
     int GetCreatedActionsCount() const { return int(m_CreatedActions.size()); }
     CConstMIDICCMessageTimerProxy* GetLastMIDIMessageProxy() const { return m_LastMIDIMessage.get(); }
-    // Skin files of states and presets that were refused, since the last clear.
+    // What states, presets and skins asked for and was refused, since the
+    // last clear (also logged to the next load report).
     const std::vector<std::string>& GetStateWarnings() const { return m_StateWarnings; }
     void ClearStateWarnings() { m_StateWarnings.clear(); }
     // How many skin loads the widget did (a reload counts once).
@@ -285,6 +283,7 @@ private:
     // The setters behind "gui.zoom" (percent) and "gui.skin_file".
     void SetSkinZoomFromSkin(double percent);
     void SetSkinFileFromSkin(const char* path);
+    void Warn(const std::string& text);
 
     void RunPluginActionDone();
     void OnSizeChange();

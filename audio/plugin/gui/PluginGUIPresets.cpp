@@ -7,7 +7,6 @@
 #include "core/clipboard/CObjectClipboard.h"
 #include "core/files/CFilePath.h"
 #include "core/files/FileSystem.h"
-#include "core/serialization/IMessageLog.h"
 #include "core/serialization/ISerializable.h"
 #include "datamodel/objects/IConstProductInfo.h"
 #include "gui/dialogs/CFileDialog.h"
@@ -61,12 +60,6 @@ bool IsInside(const std::string& path, const char* folder)
     return !relative.empty() && relative.rfind("../", 0) != 0 && relative != "..";
 }
 
-bool EndsWith(const std::string& text, const char* end)
-{
-    const std::string tail(end);
-    return text.size() > tail.size() && text.compare(text.size() - tail.size(), tail.size(), tail) == 0;
-}
-
 std::string Text(const char* text)
 {
     return text ? text : "";
@@ -96,20 +89,6 @@ bool CAudioPluginSkinGUI::RunPresetLoad(const std::function<bool()>& load)
     capture.EndCapture();
     m_LoadingPreset = false;
     return result;
-}
-
-bool CAudioPluginSkinGUI::AcceptPresetPathFromSkin(const std::string& path)
-{
-    // Skins come from anyone: they may point at presets, nothing else.
-    const IAudioPluginDataPath* data = m_Connections.GetDataPath();
-    if (data && EndsWith(path, ".preset") &&
-        (IsInside(path, data->GetFactoryPresetsFolder()) || IsInside(path, data->GetUserPresetsFolder())))
-        return true;
-    const std::string warning = "The preset path \"" + path + "\" is outside the presets folders: it was refused.";
-    if (Velk::Core::IMessageLog* log = m_SkinWidget.GetLoader().GetModelFactory().GetMessageLog())
-        log->Log(1, warning.c_str(), 0);
-    m_StateWarnings.push_back(warning);
-    return false;
 }
 
 bool CAudioPluginSkinGUI::LoadPresetFile(const char* path, const char* context)

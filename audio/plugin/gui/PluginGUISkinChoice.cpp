@@ -134,6 +134,14 @@ private:
 
 } // namespace
 
+void CAudioPluginSkinGUI::Warn(const std::string& text)
+{
+    // Shown in the next load report, and kept for the host.
+    if (Velk::Core::IMessageLog* log = m_SkinWidget.GetLoader().GetModelFactory().GetMessageLog())
+        log->Log(1, text.c_str(), 0);
+    m_StateWarnings.push_back(text);
+}
+
 // Global and factory paths
 
 void CAudioPluginSkinGUI::GetFactoryDefaultSkinPath(std::string& path) const
@@ -366,11 +374,7 @@ bool CAudioPluginSkinGUI::ReadGUIStateValues(const Velk::Serialization::IReadDat
             m_SkinFilePath = candidate;
         } else {
             m_UseGlobalSkin = true;
-            const std::string warning =
-                "The skin file \"" + candidate + "\" is outside the skins folders: the global skin is used.";
-            if (Velk::Core::IMessageLog* log = m_SkinWidget.GetLoader().GetModelFactory().GetMessageLog())
-                log->Log(1, warning.c_str(), 0);
-            m_StateWarnings.push_back(warning);
+            Warn("The skin file \"" + candidate + "\" is outside the skins folders: the global skin is used.");
         }
     }
     if (!IsPresetContext(stream.GetContext())) {

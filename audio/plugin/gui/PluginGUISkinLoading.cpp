@@ -251,9 +251,23 @@ void CAudioPluginSkinGUI::SetCurrentPresetAbsolutePath(const char* path)
 {
     Velk::System::CFilePath normalised(path ? path : "");
     normalised.Normalize();
-    if (!AcceptPresetPathFromSkin(normalised.GetString()))
+    const std::string text = normalised.GetString();
+    // Skins run scripts: only a preset file inside the presets folders.
+    const IAudioPluginDataPath* data = m_Connections.GetDataPath();
+    const auto inside = [&text](const char* folder) {
+        std::string base = folder ? folder : "";
+        if (base.empty())
+            return false;
+        if (base.back() != '/')
+            base += '/';
+        return text.size() > base.size() && text.compare(0, base.size(), base) == 0;
+    };
+    const bool preset = text.size() > 7 && text.compare(text.size() - 7, 7, ".preset") == 0;
+    if (!data || !preset || !(inside(data->GetFactoryPresetsFolder()) || inside(data->GetUserPresetsFolder()))) {
+        Warn("The preset path \"" + text + "\" is not a preset file in the presets folders: refused.");
         return;
-    m_PresetPath = normalised.GetString();
+    }
+    m_PresetPath = text;
     if (IPresetsManager* presets = m_Connections.GetPresetsManager())
         presets->SetCurrentFile(m_PresetPath.c_str());
     m_ChangedSincePresetLoaded = true;
