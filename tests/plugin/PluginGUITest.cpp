@@ -10,10 +10,13 @@
 #include "datamodel/persistence/ModelObjectInterfaces.h"
 #include "platform/win32/StandInTest.h"
 #include "tests/plugin/PluginCoreFixture.h"
+#include "tests/support/AllocationCounter.h"
+#include "tests/support/HostProcess.h"
 
 #include <filesystem>
 #include <fstream>
 #include <string>
+#include <atomic>
 #include <thread>
 
 using namespace Velk::Audio::Plugin;
@@ -553,4 +556,80 @@ TEST_F(PluginGUIFixture, APresetPathFromASkinResolvesInTheFactoryFolderFirstAndS
         EXPECT_EQ(gui.GetPresetPath(), (user / "Mine.preset").string()) << refused;
     }
     EXPECT_EQ(gui.GetStateWarnings().size(), 4u);
+}
+
+TEST_F(PluginGUIFixture, VelkHostGuiPlaysAScriptAndReportsBadLinesAndFailedSkins)
+{
+    const std::string skin = (FactorySkins() / "Default" / "Default.xml").string();
+    const std::string script = temp / "tour.txt";
+    const std::string frame = temp / "frame.png";
+    std::ofstream(script) << "# a knob turned, then the zoom\nprint gui.zoom\ndrag 40,40 0,30\naudio 0.2\n"
+                             "print current_preset.modified\nshot "
+                          << frame << "\nwait 100\nprint no.such.id\n";
+    const auto played = VelkTest::RunHost({"gui", temp / "out.png", "--tone", "--script", script});
+    EXPECT_EQ(played.exitCode, 1) << "an unknown identifier printed\n" << played.out << played.err;
+    EXPECT_NE(played.out.find("skin loaded: " + skin), std::string::npos) << played.out;
+    EXPECT_NE(played.out.find("author: Velk tests"), std::string::npos) << played.out;
+    EXPECT_NE(played.out.find("gui.zoom = 100"), std::string::npos) << played.out;
+    EXPECT_NE(played.out.find("current_preset.modified = 1"), std::string::npos) << played.out;
+    EXPECT_NE(played.out.find("error: no.such.id: Unknown identifier"), std::string::npos) << played.out;
+    EXPECT_NE(played.out.find("Send Gain = -"), std::string::npos) << "the drag lowered it\n" << played.out;
+    EXPECT_TRUE(fs::exists(frame));
+    EXPECT_TRUE(fs::exists(temp / "out.png"));
+
+    const auto zoomed = VelkTest::RunHost({"gui", temp / "zoomed.png", "--zoom", "150"});
+    EXPECT_EQ(zoomed.exitCode, 0) << zoomed.out << zoomed.err;
+    EXPECT_NE(zoomed.out.find("window 225x120"), std::string::npos) << zoomed.out;
+
+    std::ofstream(temp / "bad.txt") << "click 1,2\nwheel 3,4 many\n";
+    const auto bad = VelkTest::RunHost({"gui", temp / "bad.png", "--script", temp / "bad.txt"});
+    EXPECT_EQ(bad.exitCode, 2);
+    EXPECT_NE(bad.err.find("line 2 'wheel 3,4 many'"), std::string::npos) << bad.err;
+    EXPECT_FALSE(fs::exists(temp / "bad.png"));
+
+    std::ofstream(temp / "Broken.xml") << "<SKIN><ROW>";
+    const auto broken = VelkTest::RunHost({"gui", temp / "broken.png", "--skin", temp / "Broken.xml"});
+    EXPECT_EQ(broken.exitCode, 1) << broken.out << broken.err;
+    EXPECT_NE(broken.out.find("message box \"Error\": Could not load skin."), std::string::npos) << broken.out;
+    EXPECT_NE(broken.out.find("fall-backs shown"), std::string::npos) << broken.out;
+}
+
+TEST_F(PluginGUIFixture, TheAudioThreadAllocatesNothingWhileTheWindowTicksAndIsDragged)
+{
+    auto core = MakeCore();
+    CAudioPluginSkinGUI& gui = Controller(*core);
+    CPluginHostFrame host(gui);
+    ASSERT_TRUE(host.Open("Host"));
+    Settle();
+    std::atomic<int> blocks {0};
+    uint64_t audioAllocations = 0;
+    std::thread audio([&] {
+        RunBlock(*core);
+        VelkTest::CAllocationScope scope;
+        for (int i = 0; i < 1000; ++i) {
+            RunBlock(*core);
+            blocks = i + 1;
+            std::this_thread::yield();
+        }
+        audioAllocations = scope.Count();
+    });
+    // The GUI thread meanwhile: the clock ticks (meters, idle) and a hand
+    // turns the knob up and down.
+    for (int step = 0; blocks < 1000; ++step) {
+        const int y = 40 + (step % 8 < 4 ? step % 4 : 4 - step % 4) * 5;
+        if (step % 8 == 0) {
+            StandIn::MouseMoveTo(host.GetHandle(), 40, 40);
+            StandIn::MouseDown();
+        }
+        StandIn::MouseMoveTo(host.GetHandle(), 40, y);
+        if (step % 8 == 7)
+            StandIn::MouseUp();
+        StandIn::AdvanceTime(10);
+        StandIn::PumpMessages();
+    }
+    audio.join();
+    StandIn::MouseUp();
+    Settle();
+    EXPECT_EQ(audioAllocations, 0u);
+    EXPECT_TRUE(core->GetHistoryManager().CanUndo()) << "the drags were edits";
 }

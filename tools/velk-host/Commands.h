@@ -20,5 +20,6 @@ void RegisterVuimlCommand(CLI::App& tool);
 void RegisterModelCommand(CLI::App& tool);
 void RegisterSkinCommand(CLI::App& tool);
 void RegisterAboutCommand(CLI::App& tool);
+void RegisterGuiCommand(CLI::App& tool);
 
 } // namespace VelkHost

@@ -24,6 +24,7 @@ void (*const kCommands[])(CLI::App&) = {
     VelkHost::RegisterModelCommand,
     VelkHost::RegisterSkinCommand,
     VelkHost::RegisterAboutCommand,
+    VelkHost::RegisterGuiCommand,
 };
 
 const char* const kFooter =

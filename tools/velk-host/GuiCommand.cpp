@@ -1,0 +1,518 @@
+// velk-host gui: opens the product's window headless as a host does (the
+// product core, its window attached to a frame, shown and sized), runs the
+// audio so that meters move, plays a script of a user's input and writes the
+// window as PNG files.
+#include "CommandLine.h"
+#include "Commands.h"
+#include "ModelValues.h"
+
+#include "appengine/factory/ModelLookups.h"
+#include "audio/dsp/aggregate/CFilterChain.h"
+#include "audio/dsp/aggregate/ProductShapedChain.h"
+#include "audio/plugin/core/CAudioPluginInternalsBase.h"
+#include "audio/plugin/gui/CAudioPluginSkinGUI.h"
+#include "audio/plugin/gui/CPluginHostFrame.h"
+#include "core/system/CMutexThreadInvoker.h"
+#include "gui/windows/WindowClasses.h"
+#include "platform/win32/StandInControlsTest.h"
+#include "platform/win32/StandInTest.h"
+#include "platform/win32/WinMenus.h"
+#include "platform/win32/WinUser.h"
+
+#include <charconv>
+#include <cmath>
+#include <cstdio>
+#include <deque>
+#include <fstream>
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace AE = Velk::AppEngine;
+namespace Plugin = Velk::Audio::Plugin;
+namespace StandIn = Velk::Platform::Test;
+
+namespace {
+
+constexpr double kRate = 48000.0;
+constexpr int kBlock = 512;
+constexpr int kChannels = 2;
+
+struct SGuiOptions
+{
+    std::string output;
+    bool tone = false;
+    double zoom = 100;
+    std::string preset;
+    std::string skin;
+    std::string script;
+};
+
+// One line of a script.
+struct SStep
+{
+    std::string verb;
+    int x = 0, y = 0, dx = 0, dy = 0, count = 0;
+    double seconds = 0;
+    std::string text;
+};
+
+bool ParseInt(const std::string& text, int& value)
+{
+    const auto r = std::from_chars(text.data(), text.data() + text.size(), value);
+    return !text.empty() && r.ec == std::errc() && r.ptr == text.data() + text.size();
+}
+
+bool ParsePair(const std::string& text, int& a, int& b)
+{
+    const size_t comma = text.find(',');
+    return comma != std::string::npos && ParseInt(text.substr(0, comma), a) && ParseInt(text.substr(comma + 1), b);
+}
+
+int KeyCode(const std::string& name)
+{
+    static const struct
+    {
+        const char* name;
+        int code;
+    } kKeys[] = {{"up", VK_UP},         {"down", VK_DOWN},     {"left", VK_LEFT},     {"right", VK_RIGHT},
+                 {"enter", VK_RETURN},  {"return", VK_RETURN}, {"escape", VK_ESCAPE}, {"tab", VK_TAB},
+                 {"space", VK_SPACE},   {"home", VK_HOME},     {"end", VK_END},       {"pageup", VK_PRIOR},
+                 {"pagedown", VK_NEXT}, {"delete", VK_DELETE}, {"backspace", VK_BACK}};
+    std::string lower;
+    for (char c : name)
+        lower += char(c >= 'A' && c <= 'Z' ? c - 'A' + 'a' : c);
+    for (const auto& key : kKeys)
+        if (lower == key.name)
+            return key.code;
+    if (lower.size() == 1 && ((lower[0] >= 'a' && lower[0] <= 'z') || (lower[0] >= '0' && lower[0] <= '9')))
+        return lower[0] >= 'a' ? lower[0] - 'a' + 'A' : lower[0];
+    return 0;
+}
+
+// False when the line is not a step; blank lines and '#' comments give an
+// empty verb.
+bool ParseStep(const std::string& line, SStep& step)
+{
+    size_t start = line.find_first_not_of(" \t");
+    if (start == std::string::npos || line[start] == '#') {
+        step.verb.clear();
+        return true;
+    }
+    std::string text = line.substr(start);
+    while (!text.empty() && (text.back() == ' ' || text.back() == '\t' || text.back() == '\r'))
+        text.pop_back();
+    const size_t space = text.find(' ');
+    step.verb = text.substr(0, space);
+    const std::string rest = space == std::string::npos ? std::string() : text.substr(space + 1);
+    const size_t second = rest.find(' ');
+    const std::string first = rest.substr(0, second);
+    const std::string tail = second == std::string::npos ? std::string() : rest.substr(second + 1);
+    if (step.verb == "click")
+        return ParsePair(rest, step.x, step.y);
+    if (step.verb == "rclick")
+        return ParsePair(rest, step.x, step.y);
+    if (step.verb == "drag")
+        return ParsePair(first, step.x, step.y) && ParsePair(tail, step.dx, step.dy);
+    if (step.verb == "wheel")
+        return ParsePair(first, step.x, step.y) && ParseInt(tail, step.count) && step.count >= -100 &&
+               step.count <= 100;
+    if (step.verb == "key") {
+        step.count = KeyCode(rest);
+        return step.count != 0;
+    }
+    if (step.verb == "type" || step.verb == "menu" || step.verb == "file" || step.verb == "shot" ||
+        step.verb == "print") {
+        step.text = rest;
+        return !rest.empty() && rest.size() <= 4096;
+    }
+    if (step.verb == "wait")
+        return ParseInt(rest, step.count) && step.count >= 0 && step.count <= 600000;
+    if (step.verb == "audio") {
+        char* end = nullptr;
+        step.seconds = std::strtod(rest.c_str(), &end);
+        return !rest.empty() && end && *end == '\0' && std::isfinite(step.seconds) && step.seconds >= 0 &&
+               step.seconds <= 600;
+    }
+    return false;
+}
+
+std::vector<SStep> ReadScript(const std::string& path)
+{
+    std::ifstream file(path);
+    if (!file)
+        throw VelkHost::CUsageError("--script: " + path + " cannot be read");
+    std::vector<SStep> steps;
+    std::string line;
+    for (int number = 1; std::getline(file, line); ++number) {
+        SStep step;
+        if (!ParseStep(line, step))
+            throw VelkHost::CUsageError("--script: line " + std::to_string(number) + " '" + line +
+                                        "' is not click X,Y, rclick X,Y, drag X,Y DX,DY, wheel X,Y N, key NAME, "
+                                        "type TEXT, menu LABEL/LABEL..., file PATH|cancel, wait MS, audio SECONDS, "
+                                        "shot FILE or print ID");
+        if (!step.verb.empty())
+            steps.push_back(step);
+    }
+    return steps;
+}
+
+std::string Narrow(const std::u16string& text)
+{
+    std::string narrow;
+    for (char16_t c : text)
+        narrow += c < 0x80 ? char(c) : '?';
+    return narrow;
+}
+
+// The label of a menu item without its '&' marks.
+std::string ItemLabel(HMENU menu, int position)
+{
+    WCHAR buffer[512] = {};
+    MENUITEMINFOW info {};
+    info.cbSize = sizeof info;
+    info.fMask = MIIM_STRING;
+    info.dwTypeData = buffer;
+    info.cch = 511;
+    if (!GetMenuItemInfoW(menu, UINT(position), TRUE, &info))
+        return std::string();
+    std::string label;
+    for (const WCHAR* c = buffer; *c; ++c)
+        if (*c != u'&')
+            label += *c < 0x80 ? char(*c) : '?';
+    return label;
+}
+
+HMENU SubMenu(HMENU menu, int position)
+{
+    MENUITEMINFOW info {};
+    info.cbSize = sizeof info;
+    info.fMask = MIIM_SUBMENU;
+    return GetMenuItemInfoW(menu, UINT(position), TRUE, &info) ? info.hSubMenu : nullptr;
+}
+
+// What the window asks the user, answered from the script.
+class CAnswers
+{
+public:
+    CAnswers()
+    {
+        m_previousMenu = StandIn::SetMenuResponder([this](HMENU menu, HWND, POINT) { return AnswerMenu(menu); });
+        m_previousFile = StandIn::SetFileDialogResponder([this](const StandIn::FileDialogRequest& request) {
+            return AnswerFile(request);
+        });
+        m_previousBox = StandIn::SetMessageBoxResponder([this](const std::u16string& text, const std::u16string& caption,
+                                                                UINT) {
+            std::printf("message box \"%s\": %s\n", Narrow(caption).c_str(), Narrow(text).c_str());
+            if (caption == u"Error")
+                ++errorBoxes;
+            return IDOK;
+        });
+    }
+    ~CAnswers()
+    {
+        StandIn::SetMenuResponder(m_previousMenu);
+        StandIn::SetFileDialogResponder(m_previousFile);
+        StandIn::SetMessageBoxResponder(m_previousBox);
+    }
+
+    std::deque<std::string> menus;
+    std::deque<std::string> files;
+    int errorBoxes = 0;
+    std::vector<std::string> problems;
+
+private:
+    std::vector<int> AnswerMenu(HMENU menu)
+    {
+        if (menus.empty()) {
+            std::printf("menu dismissed\n");
+            return {};
+        }
+        const std::string path = menus.front();
+        menus.pop_front();
+        std::vector<int> positions;
+        size_t start = 0;
+        while (menu) {
+            const size_t slash = path.find('/', start);
+            const std::string label = path.substr(start, slash == std::string::npos ? std::string::npos : slash - start);
+            int found = -1;
+            for (int i = 0; i < GetMenuItemCount(menu) && found < 0; ++i)
+                if (ItemLabel(menu, i) == label)
+                    found = i;
+            if (found < 0) {
+                std::string labels;
+                for (int i = 0; i < GetMenuItemCount(menu); ++i)
+                    labels += (labels.empty() ? "" : ", ") + ItemLabel(menu, i);
+                problems.push_back("menu: no item \"" + label + "\" (items: " + labels + ")");
+                std::printf("error: %s\n", problems.back().c_str());
+                return {};
+            }
+            positions.push_back(found);
+            if (slash == std::string::npos)
+                break;
+            start = slash + 1;
+            menu = SubMenu(menu, found);
+        }
+        std::printf("menu: %s\n", path.c_str());
+        return positions;
+    }
+
+    StandIn::FileDialogAnswer AnswerFile(const StandIn::FileDialogRequest& request)
+    {
+        StandIn::FileDialogAnswer answer;
+        std::printf("file dialog \"%s\"", Narrow(request.title).c_str());
+        if (files.empty() || files.front() == "cancel") {
+            if (!files.empty())
+                files.pop_front();
+            std::printf(": cancelled\n");
+            return answer;
+        }
+        const std::string path = VelkHost::AbsolutePath(files.front());
+        files.pop_front();
+        std::printf(": %s\n", path.c_str());
+        answer.kind = StandIn::FileDialogAnswer::EKind::Choose;
+        answer.path = std::u16string(path.begin(), path.end());
+        return answer;
+    }
+
+    StandIn::MenuResponder m_previousMenu;
+    StandIn::FileDialogResponder m_previousFile;
+    StandIn::MessageBoxResponder m_previousBox;
+};
+
+// The audio a host plays: a 440 Hz tone (or silence) in blocks, with the
+// clock advanced by each block's length.
+class CAudio
+{
+public:
+    CAudio(Plugin::CAudioPluginInternalsBase& core, bool tone) : m_core(core), m_tone(tone) {}
+
+    void Run(double seconds)
+    {
+        const int64_t frames = int64_t(std::llround(seconds * kRate));
+        for (int64_t done = 0; done < frames; done += kBlock) {
+            const int n = int(std::min<int64_t>(kBlock, frames - done));
+            for (int i = 0; i < n; ++i) {
+                const float sample =
+                    m_tone ? 0.5f * float(std::sin(6.283185307179586 * 440.0 * double(m_phase++) / kRate)) : 0.0f;
+                m_in[0][size_t(i)] = m_in[1][size_t(i)] = sample;
+            }
+            const float* in[kChannels] = {m_in[0].data(), m_in[1].data()};
+            float* out[kChannels] = {m_out[0].data(), m_out[1].data()};
+            m_core.Process(in, out, n, nullptr, 0);
+            m_elapsed += double(n) * 1000.0 / kRate;
+            const uint32_t whole = uint32_t(m_elapsed);
+            m_elapsed -= whole;
+            if (whole > 0)
+                StandIn::AdvanceTime(whole);
+            StandIn::PumpMessages();
+        }
+    }
+
+private:
+    Plugin::CAudioPluginInternalsBase& m_core;
+    bool m_tone;
+    int64_t m_phase = 0;
+    double m_elapsed = 0;
+    std::vector<float> m_in[kChannels] = {std::vector<float>(kBlock), std::vector<float>(kBlock)};
+    std::vector<float> m_out[kChannels] = {std::vector<float>(kBlock), std::vector<float>(kBlock)};
+};
+
+void Settle(CAudio& audio)
+{
+    audio.Run(0.2);
+    StandIn::PumpMessages();
+}
+
+void ApplyPreset(Plugin::CAudioPluginInternalsBase& core, const std::string& preset)
+{
+    Plugin::CPresetsManager& presets = core.GetPresetsManager();
+    if (const Plugin::IPreset* factory = presets.FindFactoryPreset(preset.c_str())) {
+        if (!presets.LoadPresetFile(factory->GetFilePath(), "Preset"))
+            throw VelkHost::CFailure("the factory preset \"" + preset + "\" could not be read");
+        return;
+    }
+    std::string names;
+    const auto& list = presets.GetFactoryPresets();
+    for (int i = 0; i < list.GetCount(); ++i)
+        names += (names.empty() ? "\"" : ", \"") + std::string(list.GetAt(i)->GetName()) + "\"";
+    throw VelkHost::CUsageError("--preset: no factory preset is named \"" + preset + "\" (factory presets: " + names +
+                                ")");
+}
+
+bool PrintValue(Plugin::CAudioPluginSkinGUI& gui, const std::string& id)
+{
+    const AE::IAppObjectsDictionary& objects = gui.GetSkinWidget().GetSkinData().GetModel().GetObjectsDictionary();
+    const std::string line = VelkHost::ModelValueLine(objects, id);
+    if (line.empty()) {
+        std::printf("error: %s: Unknown identifier (object does not exist).\n", id.c_str());
+        return false;
+    }
+    std::fputs(line.c_str(), stdout);
+    return true;
+}
+
+bool Shot(HWND window, const std::string& file)
+{
+    const bool written = StandIn::CaptureWindow(window, file.c_str());
+    if (written)
+        std::printf("window written to %s\n", file.c_str());
+    else
+        std::printf("error: the window could not be written to %s\n", file.c_str());
+    return written;
+}
+
+void Play(const SStep& step, HWND window)
+{
+    if (step.verb == "click" || step.verb == "rclick") {
+        StandIn::Click(window, step.x, step.y,
+                       step.verb == "click" ? StandIn::EMouseButton::Left : StandIn::EMouseButton::Right);
+    } else if (step.verb == "drag") {
+        StandIn::MouseMoveTo(window, step.x, step.y);
+        StandIn::MouseDown();
+        StandIn::PumpMessages();
+        for (int i = 1; i <= 4; ++i) {
+            StandIn::MouseMoveTo(window, step.x + step.dx * i / 4, step.y + step.dy * i / 4);
+            StandIn::PumpMessages();
+        }
+        StandIn::MouseUp();
+    } else if (step.verb == "wheel") {
+        StandIn::MouseMoveTo(window, step.x, step.y);
+        StandIn::PumpMessages();
+        const int direction = step.count < 0 ? -1 : 1;
+        for (int i = 0; i < step.count * direction; ++i) {
+            StandIn::Wheel(120 * direction);
+            StandIn::PumpMessages();
+        }
+    } else if (step.verb == "key") {
+        StandIn::PressKey(step.count);
+    } else if (step.verb == "type") {
+        std::u16string wide;
+        for (unsigned char c : step.text)
+            wide += char16_t(c);
+        StandIn::TypeText(wide);
+    }
+}
+
+int RunGui(const SGuiOptions& options)
+{
+    const std::vector<SStep> steps = options.script.empty() ? std::vector<SStep>() : ReadScript(options.script);
+    CAnswers answers;
+    // A hidden window gives the plug-in model its clock.
+    Velk::GUI::CFrameWindow clock;
+    if (!clock.Create(nullptr))
+        throw VelkHost::CFailure("the window could not be created");
+    Velk::System::CMutexThreadInvoker modelThread;
+
+    auto* chain = new Velk::Audio::DSP::CFilterChain(5);
+    Velk::Audio::DSP::BuildProductShapedChain(*chain, kChannels);
+    bool ok = true;
+    {
+        Plugin::CAudioPluginInternalsBase core(chain, kRate, kBlock);
+        if (!core.LoadPluginModel(clock.GetTimerProvider(), &modelThread))
+            std::printf("warning: the product's model file did not load\n");
+        if (!options.preset.empty())
+            ApplyPreset(core, options.preset);
+        if (!options.skin.empty())
+            core.GetDefaultSettings().SetSkinFile(VelkHost::AbsolutePath(options.skin).c_str());
+        auto& gui = dynamic_cast<Plugin::CAudioPluginSkinGUI&>(*core.CreatePluginGUI());
+        gui.GetSkinWidget().GetSkinHost().SetShowMessages(false);
+        gui.SetHostZoom(options.zoom / 100.0);
+        CAudio audio(core, options.tone);
+        Plugin::CPluginHostFrame host(gui);
+        if (!host.Open("Corvanel's Vantrel"))
+            throw VelkHost::CFailure("the window could not be attached");
+        Settle(audio);
+
+        AE::CGUISkinWidget& widget = gui.GetSkinWidget();
+        const bool loaded = *widget.GetLoadedPath() != '\0';
+        std::printf("skin %s: %s\n", loaded ? "loaded" : "failed", gui.GetSkinFilePath().c_str());
+        std::printf("  name: %s\n  author: %s\n  engine version: %s\n", widget.GetName(), widget.GetAuthor(),
+                    widget.GetEngineVersion());
+        for (const auto& [type, text] : widget.GetLastLoadMessages())
+            std::printf("%s%s\n", type == 0 ? "error: " : type == 1 ? "warning: " : "", text.c_str());
+        for (const std::string& warning : gui.GetStateWarnings())
+            std::printf("warning: %s\n", warning.c_str());
+        if (!loaded || answers.errorBoxes > 0) {
+            std::printf("the skin did not load%s\n", answers.errorBoxes > 0 ? " (fall-backs shown)" : "");
+            ok = false;
+        }
+
+        if (ok) {
+            audio.Run(options.tone ? 0.5 : 0.1);
+            for (const SStep& step : steps) {
+                if (step.verb == "menu") {
+                    answers.menus.push_back(step.text);
+                } else if (step.verb == "file") {
+                    answers.files.push_back(step.text);
+                } else if (step.verb == "wait") {
+                    for (int left = step.count; left > 0; left -= 10) {
+                        StandIn::AdvanceTime(uint32_t(std::min(left, 10)));
+                        StandIn::PumpMessages();
+                    }
+                } else if (step.verb == "audio") {
+                    audio.Run(step.seconds);
+                } else if (step.verb == "shot") {
+                    ok = Shot(host.GetHandle(), step.text) && ok;
+                } else if (step.verb == "print") {
+                    ok = PrintValue(gui, step.text) && ok;
+                } else {
+                    Play(step, host.GetHandle());
+                    StandIn::PumpMessages();
+                    Settle(audio);
+                }
+            }
+            Settle(audio);
+            for (int i = 0; i < core.GetInputParamsCount(); ++i) {
+                const auto& param = core.GetInputParam(i);
+                std::unique_ptr<char[]> text(param.GetValueAsText());
+                std::printf("%s = %s\n", param.GetInfo().GetName(), text ? text.get() : "");
+            }
+        }
+        ok = answers.problems.empty() && ok;
+        const Velk::Core::C2DSize size = gui.GetSize();
+        if (size.width > 0 && size.height > 0 && Shot(host.GetHandle(), options.output))
+            std::printf("window %dx%d\n", size.width, size.height);
+        else
+            ok = false;
+        host.Close();
+    }
+    clock.DestroySystemObject();
+    StandIn::PumpMessages();
+    return ok ? VelkHost::kExitSuccess : VelkHost::kExitFailure;
+}
+
+} // namespace
+
+namespace VelkHost {
+
+void RegisterGuiCommand(CLI::App& tool)
+{
+    auto options = std::make_shared<SGuiOptions>();
+    CCommand& command = AddCommand(
+        tool, "gui",
+        "Open the product's window headless as a host does (the product core, its window attached to a frame, shown "
+        "and sized), run the audio, play a script and write the window as a PNG file. Prints the skin loaded, its "
+        "load report, the values printed and each input's text. Exit 1 when the skin failed or fell back, 2 on a bad "
+        "script line.");
+    command.add_option("output", options->output, "the PNG file to write")
+        ->required()
+        ->type_name("OUT.png")
+        ->check(WritableOutput());
+    command.add_flag("--tone", options->tone, "play a 440 Hz tone through the plug-in (silence otherwise)");
+    AddNumber(command, "--zoom", options->zoom, "the host's zoom in percent (default 100)", 25, 400, "");
+    command.add_option("--preset", options->preset, "a factory preset by name, applied before the window opens");
+    command.add_option("--skin", options->skin, "the skin file to show instead of the global skin")
+        ->type_name("FILE")
+        ->check(ReadableInput());
+    command
+        .add_option("--script", options->script,
+                    "a script, one step a line: click X,Y; rclick X,Y; drag X,Y DX,DY; wheel X,Y N; key NAME; type "
+                    "TEXT; menu LABEL/LABEL... (the answer to the next menu); file PATH|cancel (the answer to the "
+                    "next file dialog); wait MS; audio SECONDS; shot FILE; print ID. '#' starts a comment")
+        ->type_name("FILE")
+        ->check(ReadableInput());
+    command.SetRun([options] { return RunGui(*options); });
+}
+
+} // namespace VelkHost
