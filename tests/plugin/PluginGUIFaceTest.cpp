@@ -1,5 +1,7 @@
 // The plug-in window's face over the product core: its menus, preset
 // commands, control settings commands, about box and links.
+#include "appengine/model/CSkinModel.h"
+#include "audio/plugin/core/CAudioPluginModel.h"
 #include "audio/plugin/core/IAudioPluginDefaultSettings.h"
 #include "audio/plugin/core/IMIDIController.h"
 #include "audio/plugin/core/IPresetsManager.h"
@@ -19,6 +21,7 @@
 #include "platform/win32/StandInControlsTest.h"
 #include "platform/win32/StandInTest.h"
 #include "platform/win32/WinMenus.h"
+#include "tests/plugin/DrivenTimers.h"
 #include "tests/plugin/PluginCoreFixture.h"
 #include "tests/plugin/ShellRecorder.h"
 
@@ -127,6 +130,9 @@ protected:
     void SetProgramChange(int channel) { core->GetConnections().GetProgramChangeChannel()->SetValue(channel); }
     double Param(int index) { return core->GetConnections().GetInputParams()->GetAt(index)->GetValue(); }
 
+    // The core's model runs on these; they outlive the core.
+    VelkPluginTest::CDrivenTimers modelTimers;
+    Velk::System::CMutexThreadInvoker modelInvoker;
     std::unique_ptr<CAudioPluginInternalsBase> core = MakeCore();
     GUI gui;
     fs::path factory, user;
@@ -550,7 +556,11 @@ TEST_F(PluginGUIFace, LoadPresetFileActionsResolveTheirFileAndLoadOnTheSkinsThre
 
     struct SConnect : Velk::AppEngine::IAppModelConnect
     {
-        Velk::Runtime::IDynamicObject* GetObject(const char*) override { return nullptr; }
+        Velk::Runtime::IDynamicObject* GetObject(const char* id) override
+        {
+            return objects ? objects->GetObject(id) : nullptr;
+        }
+        const Velk::AppEngine::IAppObjectsDictionary* objects = nullptr;
         Velk::System::IThreadInvoker* GetThreadInvoker() override { return invoker; }
         Velk::System::ITimerProvider* GetTimerProvider() override { return nullptr; }
         Velk::System::IThreadInvoker* invoker = nullptr;
@@ -575,9 +585,14 @@ TEST_F(PluginGUIFace, LoadPresetFileActionsResolveTheirFileAndLoadOnTheSkinsThre
     EXPECT_STREQ(core->GetConnections().GetPresetsManager()->GetCurrentPresetFile(), (factory / "Default.preset").c_str());
     named->Disconnect();
 
-    // An identifier that names no string: reported, and Connect fails.
-    auto bound = make({{"file_path_string_id", "missing"}});
-    bound->SetMessageLog(&log);
-    EXPECT_FALSE(bound->Connect(connect));
-    EXPECT_EQ(log.lines, std::vector<std::string>{"missing: Unknown identifier (object does not exist)."});
+    // Identifiers that name no string: reported, and Connect fails.
+    ASSERT_TRUE(core->LoadPluginModel(&modelTimers, &modelInvoker));
+    connect.objects = &core->GetPluginModel()->GetModel()->GetObjectsDictionary();
+    for (const char* id : {"missing", "link_gains"}) {
+        auto bound = make({{"file_path_string_id", id}});
+        bound->SetMessageLog(&log);
+        EXPECT_FALSE(bound->Connect(connect)) << id;
+    }
+    EXPECT_EQ(log.lines, (std::vector<std::string> {"missing: Unknown identifier (object does not exist).",
+                                                     "link_gains: Unknown object identifier (wrong object type)."}));
 }
