@@ -585,6 +585,39 @@ TEST_F(PluginGUIFace, LoadPresetFileActionsResolveTheirFileAndLoadOnTheSkinsThre
     EXPECT_STREQ(core->GetConnections().GetPresetsManager()->GetCurrentPresetFile(), (factory / "Default.preset").c_str());
     named->Disconnect();
 
+    // A load posted by an action that dies before it runs is withdrawn.
+    struct SQueue : Velk::System::IThreadInvoker
+    {
+        bool Invoke(Velk::Core::ICommand* command, bool owned) override
+        {
+            command->Execute();
+            if (owned)
+                delete command;
+            return true;
+        }
+        bool Post(Velk::Core::ICommand* command, bool owned) override
+        {
+            queued.emplace_back(command, owned);
+            return true;
+        }
+        bool IsInvokerThread() override { return true; }
+        std::vector<std::pair<Velk::Core::ICommand*, bool>> queued;
+    } queue;
+    connect.invoker = &queue;
+    {
+        auto late = make({{"file_path", (user / "Only.preset").string()}});
+        ASSERT_TRUE(late->Connect(connect));
+        late->Execute();
+    }
+    ASSERT_EQ(queue.queued.size(), 1u);
+    for (auto& [command, owned] : queue.queued) {
+        command->Execute();
+        if (owned)
+            delete command;
+    }
+    EXPECT_STREQ(core->GetConnections().GetPresetsManager()->GetCurrentPresetFile(), (factory / "Default.preset").c_str());
+    connect.invoker = &invoker;
+
     // Identifiers that name no string: reported, and Connect fails.
     ASSERT_TRUE(core->LoadPluginModel(&modelTimers, &modelInvoker));
     connect.objects = &core->GetPluginModel()->GetModel()->GetObjectsDictionary();
