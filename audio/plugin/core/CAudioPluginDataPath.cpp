@@ -47,7 +47,7 @@ CAudioPluginDataPath::CAudioPluginDataPath()
     const std::string documents = Taken(Velk::System::GetDocumentsFolder());
     m_settings = appData.empty() ? std::string() : WithSeparator(appData) + maker;
     m_documents = documents.empty() ? std::string() : WithSeparator(documents) + maker;
-    m_manual = m_data + "Documentation/CV Vantrel Manual.pdf";
+    m_manual = m_data + "Documentation/CV Vantrel Manual.html";
     m_aboutSkin = m_data + "Skins/About/About.xml";
     m_factoryPresets = m_data + "Presets/Factory/";
     m_factorySkins = m_data + "Skins/";

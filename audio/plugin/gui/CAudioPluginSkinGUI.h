@@ -14,9 +14,14 @@
 #include "datamodel/actions/TConstAsyncActionWrapper.h"
 
 #include <atomic>
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
+
+namespace Velk::GUI {
+class IMenu;
+}
 
 namespace Velk::Serialization {
 class IHistoryManager;
@@ -212,6 +217,17 @@ public:
     // The factory of "LoadPresetFile" actions, new and owned by the caller;
     // null when there is none.
     Velk::AppEngine::ICustomActionFactory* NewLoadPresetActionFactory();
+
+    // The window's face (s41p): the menus' contents, the about box's texts.
+    void FillMainMenu(Velk::GUI::IMenu& menu);
+    void FillPresetsMenu(Velk::GUI::IMenu& menu);
+    void GetAboutText(std::string& title, std::string& text);
+    // The about skin of the data folder in a dialog; false when there is none.
+    bool RunSkinAboutDialog();
+    // The clipboard's data type of this plug-in's presets.
+    std::string GetPresetClipboardType() const;
+    // Runs `load` as a preset load: capture on the skin, flags kept; its result.
+    bool RunPresetLoad(const std::function<bool()>& load);
 
     // For menus, skins and tests.
     Velk::DataModel::Objects::IConstAction& GetAction(EAction action);

@@ -2,65 +2,280 @@
 // previous, copy and paste, and the current preset's information.
 #include "audio/plugin/gui/CAudioPluginSkinGUI.h"
 
+#include "audio/plugin/core/IAudioPluginDataPath.h"
+#include "audio/plugin/core/IPresetsManager.h"
+#include "core/clipboard/CObjectClipboard.h"
+#include "core/files/CFilePath.h"
+#include "core/files/FileSystem.h"
+#include "core/serialization/ISerializable.h"
+#include "datamodel/objects/IConstProductInfo.h"
+#include "gui/dialogs/CFileDialog.h"
+#include "platform/win32/WinUser.h"
+
+#include <memory>
+#include <string>
+
 namespace Velk::Audio::Plugin {
+
+namespace {
+
+constexpr const char* kFileTypeName = "Presets Files (*.preset)";
+constexpr const char* kFileTypePattern = "*.preset";
+constexpr const char* kLoadError = "Load Preset Error";
+constexpr const char* kSaveError = "Save Preset Error";
+constexpr const char* kCouldNotSave = "Could not save preset file.";
+
+void ShowError(HWND owner, const char* text, const char* title)
+{
+    std::u16string wideText, wideTitle;
+    for (const char* c = text; *c; ++c)
+        wideText += char16_t(static_cast<unsigned char>(*c));
+    for (const char* c = title; *c; ++c)
+        wideTitle += char16_t(static_cast<unsigned char>(*c));
+    MessageBoxW(owner, reinterpret_cast<const WCHAR*>(wideText.c_str()),
+                reinterpret_cast<const WCHAR*>(wideTitle.c_str()), MB_OK | MB_ICONERROR);
+}
+
+std::string Normalised(const char* path)
+{
+    Velk::System::CFilePath normalised(path ? path : "");
+    normalised.Normalize();
+    return normalised.GetString();
+}
+
+// `path` (normalised) below `folder`, or "" when it does not lie inside it.
+std::string RelativeTo(const std::string& path, const char* folder)
+{
+    if (!folder || !*folder || path.empty())
+        return std::string();
+    Velk::System::CFilePath relative(path.c_str());
+    if (!relative.MakeRelativeTo(Normalised(folder).c_str()))
+        return std::string();
+    return relative.GetString();
+}
+
+bool IsInside(const std::string& path, const char* folder)
+{
+    const std::string relative = RelativeTo(path, folder);
+    return !relative.empty() && relative.rfind("../", 0) != 0 && relative != "..";
+}
+
+std::string Text(const char* text)
+{
+    return text ? text : "";
+}
+
+} // namespace
+
+std::string CAudioPluginSkinGUI::GetPresetClipboardType() const
+{
+    if (const IAudioPluginDataPath* data = m_Connections.GetDataPath())
+        return "Preset_" + Text(data->GetPluginId());
+    const Velk::DataModel::Objects::IConstProductInfo* product = m_Connections.GetProductInfo();
+    return "Preset_" + Text(product ? product->GetMakerName() : nullptr) + "_" +
+           Text(product ? product->GetName() : nullptr) + "_";
+}
+
+bool CAudioPluginSkinGUI::RunPresetLoad(const std::function<bool()>& load)
+{
+    if (m_ChangedSincePresetLoaded)
+        SetChangedSincePresetLoaded(false, true);
+    m_LoadingPreset = true;
+    Velk::Core::ICapture& capture = m_SkinWidget.GetSkinData();
+    capture.BeginCapture();
+    const bool result = load();
+    RunPluginActionDone();
+    m_ChangeCountAtPresetLoad = m_SkinLoadCount;
+    capture.EndCapture();
+    m_LoadingPreset = false;
+    return result;
+}
+
+bool CAudioPluginSkinGUI::LoadPresetFile(const char* path, const char* context)
+{
+    IPresetsManager* presets = m_Connections.GetPresetsManager();
+    if (!presets)
+        return false;
+    return RunPresetLoad([&] { return presets->LoadPresetFile(path, context); });
+}
 
 void CAudioPluginSkinGUI::LoadPresetWithDialog()
 {
+    if (!m_Connections.GetPresetsManager())
+        return;
+    Velk::GUI::Dialogs::CFileOpenDialog dialog;
+    dialog.SetTitle("Load Preset");
+    if (const IAudioPluginDataPath* data = m_Connections.GetDataPath()) {
+        std::string initial = m_SavePath;
+        if (initial.empty()) {
+            Velk::System::CFilePath proposed(data->GetUserPresetsFolder());
+            proposed.Append("Preset File");
+            initial = proposed.GetString();
+        }
+        dialog.SetFileName(initial.c_str());
+    }
+    dialog.AddFileType(kFileTypeName, kFileTypePattern);
+    char* chosen = nullptr;
+    if (!dialog.Run(nullptr, chosen))
+        return;
+    const std::unique_ptr<char[]> path(chosen);
+    if (!LoadPresetFile(path.get(), nullptr))
+        ShowError(m_SkinWidget.GetHandle(), "Could not load preset file. Invalid preset file.", kLoadError);
 }
 
 void CAudioPluginSkinGUI::LoadNextPreset()
 {
+    if (IPresetsManager* presets = m_Connections.GetPresetsManager())
+        RunPresetLoad([presets] { return presets->LoadNextPreset(); });
 }
 
 void CAudioPluginSkinGUI::LoadPreviousPreset()
 {
+    if (IPresetsManager* presets = m_Connections.GetPresetsManager())
+        RunPresetLoad([presets] { return presets->LoadPreviousPreset(); });
 }
 
 void CAudioPluginSkinGUI::RevertCurrentPreset()
 {
+    IPresetsManager* presets = m_Connections.GetPresetsManager();
+    if (!presets || m_PresetPath.empty())
+        return;
+    const std::string path = m_PresetPath;
+    if (!RunPresetLoad([&] { return presets->LoadPresetFile(path.c_str(), nullptr); }))
+        ShowError(m_SkinWidget.GetHandle(), "Could not load preset file.", kLoadError);
 }
 
 void CAudioPluginSkinGUI::SaveCurrentPreset()
 {
+    IPresetsManager* presets = m_Connections.GetPresetsManager();
+    if (!presets || m_SavePath.empty())
+        return;
+    SetChangedSincePresetLoaded(false, true);
+    // Only the user's own presets are written over; never a factory one.
+    const IAudioPluginDataPath* data = m_Connections.GetDataPath();
+    const std::string path = m_SavePath;
+    const bool allowed = data && IsInside(path, data->GetUserPresetsFolder()) &&
+                         !IsInside(path, data->GetFactoryPresetsFolder());
+    if (!allowed || !presets->SavePresetFile(path.c_str(), nullptr))
+        ShowError(m_SkinWidget.GetHandle(), kCouldNotSave, kSaveError);
 }
 
 void CAudioPluginSkinGUI::SavePresetAs()
 {
+    IPresetsManager* presets = m_Connections.GetPresetsManager();
+    if (!presets)
+        return;
+    Velk::GUI::Dialogs::CFileSaveDialog dialog;
+    dialog.SetTitle("Save Preset As");
+    const IAudioPluginDataPath* data = m_Connections.GetDataPath();
+    if (data) {
+        // A first save: the folder the dialog proposes exists.
+        Velk::System::CreateFolderRecursive(data->GetUserPresetsFolder());
+        std::string initial = m_SavePath;
+        if (initial.empty()) {
+            Velk::System::CFilePath proposed(data->GetUserPresetsFolder());
+            proposed.Append(m_PresetName.c_str());
+            initial = proposed.GetString();
+        }
+        dialog.SetFileName(initial.c_str());
+    }
+    dialog.AddFileType(kFileTypeName, kFileTypePattern);
+    dialog.SetDefaultExtension("preset");
+    char* chosen = nullptr;
+    if (!dialog.Run(nullptr, chosen))
+        return;
+    const std::unique_ptr<char[]> path(chosen);
+    SetChangedSincePresetLoaded(false, true);
+    const bool factory = data && IsInside(Normalised(path.get()), data->GetFactoryPresetsFolder());
+    if (factory || !presets->SavePresetFile(path.get(), nullptr))
+        ShowError(m_SkinWidget.GetHandle(), kCouldNotSave, kSaveError);
+    PostHistoryStep();
 }
 
 void CAudioPluginSkinGUI::SaveAsUserDefault()
 {
+    IPresetsManager* presets = m_Connections.GetPresetsManager();
+    if (!presets)
+        return;
+    SetChangedSincePresetLoaded(false, true);
+    presets->SaveUserDefaultPreset();
+    PostHistoryStep();
 }
 
 void CAudioPluginSkinGUI::ClearUserDefault()
 {
+    if (IPresetsManager* presets = m_Connections.GetPresetsManager())
+        presets->ClearUserDefaultPreset();
 }
 
 void CAudioPluginSkinGUI::CopyPreset()
 {
+    const Velk::Serialization::ISerializable* state = m_Connections.GetPluginState();
+    if (!state)
+        return;
+    Velk::Serialization::CObjectClipboard clipboard;
+    if (!clipboard.CopyObject(*state, nullptr, GetPresetClipboardType().c_str()))
+        ShowError(m_SkinWidget.GetHandle(), "Failed to copy preset to clipboard.", "Copy Preset Error");
 }
 
 void CAudioPluginSkinGUI::PastePreset()
 {
+    Velk::Serialization::ISerializable* state = m_Connections.GetPluginState();
+    if (!state)
+        return;
+    // Only this plug-in's presets match the type; the state reads all or nothing.
+    Velk::Serialization::CObjectClipboard clipboard;
+    if (!clipboard.PasteObject(*state, nullptr, GetPresetClipboardType().c_str()))
+        ShowError(m_SkinWidget.GetHandle(), "Could not paste preset from clipboard.", "Paste Preset Error");
+    PostHistoryStep();
 }
 
 bool CAudioPluginSkinGUI::CanPaste() const
 {
-    return false;
+    if (!m_Connections.GetPluginState())
+        return false;
+    Velk::Serialization::CObjectClipboard clipboard;
+    return clipboard.CanPaste(nullptr, GetPresetClipboardType().c_str());
 }
 
 void CAudioPluginSkinGUI::RefreshPresetInfo()
 {
-}
-
-bool CAudioPluginSkinGUI::LoadPresetFile(const char*, const char*)
-{
-    return false;
-}
-
-Velk::AppEngine::ICustomActionFactory* CAudioPluginSkinGUI::NewLoadPresetActionFactory()
-{
-    return nullptr;
+    IPresetsManager* presets = m_Connections.GetPresetsManager();
+    if (!presets)
+        return;
+    m_SavePath.clear();
+    m_PresetPath.clear();
+    m_RelativePresetPath.clear();
+    m_PresetPath = Text(presets->GetCurrentPresetFile());
+    if (!m_PresetPath.empty()) {
+        const IAudioPluginDataPath* data = m_Connections.GetDataPath();
+        const std::string path = Normalised(m_PresetPath.c_str());
+        const char* factory = data ? data->GetFactoryPresetsFolder() : nullptr;
+        const char* user = data ? data->GetUserPresetsFolder() : nullptr;
+        if (IsInside(path, factory)) {
+            m_RelativePresetPath = RelativeTo(path, factory);
+        } else if (IsInside(path, user)) {
+            m_RelativePresetPath = RelativeTo(path, user);
+            // "Save" writes only the user's own presets.
+            m_SavePath = m_PresetPath;
+        } else {
+            m_RelativePresetPath = m_PresetPath;
+        }
+    }
+    m_SyncActions[kSaveCurrentPreset - kAsyncActionCount]->Enable(m_Connections.GetOptions().PresetFilesWritable &&
+                                                                  !m_SavePath.empty());
+    AsyncAction& revert = *m_AsyncActions[kRevertCurrentPreset];
+    const bool canRevert = !m_PresetPath.empty() && m_ChangedSincePresetLoaded &&
+                           Velk::System::PathExists(m_PresetPath.c_str()) &&
+                           !Velk::System::IsDirectory(m_PresetPath.c_str());
+    if (revert.SetStoredEnable(canRevert))
+        revert.NotifyEnableChanged();
+    const std::string name = Text(presets->GetCurrentPresetName());
+    if (name != m_PresetName) {
+        m_PresetName = name;
+        m_PresetNameEvents.Notify();
+    }
+    m_PresetPathEvents.Notify();
 }
 
 } // namespace Velk::Audio::Plugin

@@ -1,0 +1,51 @@
+// The about box drawn by the data folder's about skin.
+#include "audio/plugin/gui/CAudioPluginSkinGUI.h"
+
+#include "appengine/skinwidget/CGUISkinAboutDialog.h"
+#include "audio/plugin/core/IAudioPluginDataPath.h"
+#include "core/files/FileSystem.h"
+#include "datamodel/objects/IConstProductInfo.h"
+#include "gui/windows/CenterWindow.h"
+
+#include <string>
+
+namespace Velk::Audio::Plugin {
+
+namespace {
+
+std::string Text(const char* text)
+{
+    return text ? text : "";
+}
+
+} // namespace
+
+bool CAudioPluginSkinGUI::RunSkinAboutDialog()
+{
+    const IAudioPluginDataPath* data = m_Connections.GetDataPath();
+    const std::string path = data ? Text(data->GetAboutSkinPath()) : std::string();
+    if (path.empty() || !Velk::System::PathExists(path.c_str()) || Velk::System::IsDirectory(path.c_str()))
+        return false;
+    Velk::AppEngine::CGUISkinAboutDialog dialog(path.c_str(), GetHostZoom() * GetSkinZoom());
+    dialog.Show(false);
+    if (const Velk::DataModel::Objects::IConstProductInfo* product = m_Connections.GetProductInfo()) {
+        dialog.SetProductInfo(*product);
+        const std::string name = Text(m_SkinWidget.GetName());
+        const std::string author = Text(m_SkinWidget.GetAuthor());
+        dialog.DeclareConstant("SKIN_NAME", name.empty() ? "No Name" : name.c_str());
+        dialog.DeclareConstant("SKIN_AUTHOR", author.empty() ? "Unknown" : author.c_str());
+        dialog.DeclareConstant("SKIN_ENGINE_VERSION", Text(m_SkinWidget.GetEngineVersion()).c_str());
+    }
+    HWND owner = m_SkinWidget.GetHandle();
+    if (!dialog.Create(owner)) {
+        dialog.DestroySystemObject();
+        return false;
+    }
+    Velk::GUI::Win32::CenterWindow(dialog.GetHandle(), owner);
+    dialog.Show(true);
+    dialog.RunModal(true);
+    dialog.DestroySystemObject();
+    return true;
+}
+
+} // namespace Velk::Audio::Plugin

@@ -1,0 +1,261 @@
+// The product's factory skins load beside the product core with a clean load
+// report, bound to what the core publishes, and draw their pictures.
+#include "appengine/model/CSkinModel.h"
+#include "appengine/skinwidget/CGUISkinWidget.h"
+#include "audio/plugin/core/CAudioPluginModel.h"
+#include "audio/plugin/gui/CAudioPluginSkinGUI.h"
+#include "audio/plugin/gui/CPluginHostFrame.h"
+#include "audio/plugin/gui/publishing/PluginConstants.h"
+#include "audio/plugin/gui/publishing/PluginModelPublishing.h"
+#include "core/system/CMutexThreadInvoker.h"
+#include "datamodel/actions/CAction.h"
+#include "datamodel/capture/CCaptureParam.h"
+#include "datamodel/capture/CCaptureString.h"
+#include "gui/windows/Win32Windows.h"
+#include "gui/windows/WindowClasses.h"
+#include "platform/win32/StandInControlsTest.h"
+#include "platform/win32/StandInTest.h"
+#include "platform/win32/WinMenus.h"
+#include "appengine/factory/ModelLookups.h"
+#include "platform/win32/WinUser.h"
+#include "tests/plugin/DrivenTimers.h"
+#include "tests/plugin/PluginCoreFixture.h"
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <memory>
+#include <string>
+#include <vector>
+
+using namespace Velk::Audio::Plugin;
+namespace AE = Velk::AppEngine;
+namespace StandIn = Velk::Platform::Test;
+using Velk::DataModel::Objects::CAction;
+
+namespace {
+
+// What the plug-in window's controller offers a skin, as stand-ins: actions that
+// count their runs and the preset and zoom values.
+struct SWindowVocabulary
+{
+    std::vector<std::unique_ptr<CAction>> actions;
+    std::vector<SkinActionBinding> bindings;
+
+    SWindowVocabulary()
+    {
+        for (const char* id :
+             {"OpenMenu", "OpenPresetsMenu", "PreviousPreset", "NextPreset", "Undo", "Redo", "OpenPresetSettings",
+              "DisplayAbout", "Show_dsp.input1_ControlSetup", "Show_dsp.input2_ControlSetup",
+              "Show_dsp.input3_ControlSetup", "Show_dsp.input4_ControlSetup", "CloseWindow"}) {
+            actions.push_back(std::make_unique<CAction>());
+            bindings.emplace_back(id, actions.back().get());
+        }
+    }
+    void AddValues(AE::ISkinModel& model, const AE::ISkinModelExposure* used)
+    {
+        auto* zoom = new Velk::DataModel::Objects::CCaptureParam();
+        zoom->GetWritableInfo().SetMin(70.0);
+        zoom->GetWritableInfo().SetMax(200.0);
+        zoom->GetWritableInfo().SetDefault(100.0);
+        zoom->SetValue(100.0);
+        model.AddCaptureParam("gui.zoom", zoom, used, true);
+        auto* modified = new Velk::DataModel::Objects::CCaptureParam();
+        modified->GetWritableInfo().SetMax(1.0);
+        model.AddCaptureParam("current_preset.modified", modified, used, true);
+        model.AddString("current_preset.name", new Velk::DataModel::Objects::CCaptureString("Default"), used, true);
+    }
+};
+
+class FactorySkin : public VelkPluginTest::PluginCoreFixture
+{
+protected:
+    // Loads `file` of the factory data into a skin widget in a stand-in
+    // window beside the core; the load report goes to `report`.
+    bool Load(const char* file, std::string& report, const std::vector<std::pair<std::string, std::string>>& defines)
+    {
+        const std::string path = std::string(core->GetDataPath().GetDataFolder()) + file;
+        if (!frame.Create(nullptr) || !widget.Create(frame.GetHandle()))
+            return false;
+        widget.GetSkinHost().SetShowMessages(false);
+        DefinePluginConstants(core->GetConnections(), widget.GetLoader().GetModelFactory().GetDefines());
+        for (const auto& [name, value] : defines)
+            widget.GetLoader().GetModelFactory().GetDefines().SetValue(name.c_str(), value.c_str());
+        const AE::ISkinModelExposure* used = widget.PreParseSkin(path.c_str());
+        if (!used)
+            return false;
+        AE::ISkinModel& model = widget.GetSkinData().GetModel();
+        vocabulary.AddValues(model, used);
+        std::vector<AE::ISkinModel*> subModels;
+        if (core->GetPluginModel()->GetModel())
+            subModels.push_back(core->GetPluginModel()->GetModel());
+        SetUpSkinModel(model, core->GetConnections(), used, subModels, nullptr,
+                       vocabulary.bindings, nullptr, nullptr, nullptr, nullptr, false);
+        const bool loaded = widget.LoadSkin(path.c_str(), 1.0);
+        for (const auto& [type, text] : widget.GetLastLoadMessages())
+            report += std::to_string(type) + " " + text + "\n";
+        StandIn::PumpMessages();
+        return loaded;
+    }
+
+    // The window at the skin's size, written as a PNG (to VELK_SKIN_PICTURES when set).
+    Velk::Core::C2DSize Capture(const char* name)
+    {
+        Velk::Core::C2DSize size;
+        widget.GetSize(size);
+        Velk::GUI::Win32::SetSize(frame.GetHandle(), size);
+        StandIn::PumpMessages();
+        const char* folder = std::getenv("VELK_SKIN_PICTURES");
+        const std::string path = (std::filesystem::path(folder ? folder : temp.Path()) / name).string();
+        EXPECT_TRUE(StandIn::CaptureWindow(frame.GetHandle(), path.c_str()));
+        EXPECT_GT(std::filesystem::file_size(path), 1000u);
+        return size;
+    }
+
+    void TearDown() override
+    {
+        widget.UnloadSkin();
+        frame.DestroySystemObject();
+        StandIn::PumpMessages();
+    }
+
+    VelkPluginTest::CDrivenTimers coreTimers;
+    Velk::System::CMutexThreadInvoker coreInvoker;
+    std::unique_ptr<CAudioPluginInternalsBase> core = MakeCore();
+    SWindowVocabulary vocabulary;
+    Velk::GUI::CFrameWindow frame;
+    AE::CGUISkinWidget widget;
+};
+
+} // namespace
+
+TEST_F(FactorySkin, TheWindowShowsTheDefaultSkinCleanlyWithTheMetersMoving)
+{
+    ASSERT_TRUE(core->LoadPluginModel(&coreTimers, &coreInvoker));
+    auto& gui = dynamic_cast<CAudioPluginSkinGUI&>(*core->CreatePluginGUI());
+    CPluginHostFrame host(gui);
+    ASSERT_TRUE(host.Open("Vantrel"));
+    StandIn::PumpMessages();
+    std::string report;
+    for (const auto& [type, text] : gui.GetSkinWidget().GetLastLoadMessages())
+        report += std::to_string(type) + " " + text + "\n";
+    EXPECT_EQ(report.find("0 "), std::string::npos) << report;
+    EXPECT_EQ(report.find("1 "), std::string::npos) << report;
+    EXPECT_STREQ(gui.GetSkinWidget().GetName(), "Default");
+    EXPECT_EQ(gui.GetSize(), Velk::Core::C2DSize(600, 400));
+
+    // A preset chosen in the presets menu: its name shows, unmodified.
+    std::string chosen;
+    auto previous = StandIn::SetMenuResponder([&](HMENU menu, HWND, POINT) {
+        WCHAR label[128] = {};
+        MENUITEMINFOW info {};
+        info.cbSize = sizeof info;
+        info.fMask = MIIM_STRING;
+        info.dwTypeData = label;
+        info.cch = 127;
+        GetMenuItemInfoW(menu, 1, TRUE, &info);
+        for (const WCHAR* c = label; *c; ++c)
+            chosen += char(*c);
+        return std::vector<int> {1};
+    });
+    gui.GetAction(CAudioPluginSkinGUI::kOpenPresetsMenu).Execute();
+    StandIn::PumpMessages();
+    StandIn::SetMenuResponder(previous);
+    EXPECT_NE(chosen.find("Send -12 dB, Rcv +6 dB"), std::string::npos) << chosen;
+    const auto& objects = gui.GetSkinWidget().GetSkinData().GetModel().GetObjectsDictionary();
+    const auto* name = AE::FindTypedObject<Velk::DataModel::ModelFaces::IConstString>(objects, "current_preset.name", false);
+    const auto* modified =
+        AE::FindTypedObject<Velk::DataModel::ModelFaces::IConstParam>(objects, "current_preset.modified", false);
+    ASSERT_NE(name, nullptr);
+    ASSERT_NE(modified, nullptr);
+    EXPECT_STREQ(name->GetValue(), "Send -12 dB, Rcv +6 dB");
+    EXPECT_EQ(modified->GetValue(), 0.0);
+    EXPECT_EQ(core->GetInputParam(1).GetValue(), -12.0);
+
+    // The switches latch; each knob's right click has its control set-up.
+    const auto* link = AE::FindTypedObject<Velk::DataModel::ModelFaces::IConstParam>(objects, "vantrel.link_gains", false);
+    ASSERT_NE(link, nullptr);
+    StandIn::Click(host.GetHandle(), 46, 309);
+    StandIn::PumpMessages();
+    EXPECT_EQ(link->GetValue(), 1.0);
+    StandIn::Click(host.GetHandle(), 436, 309);
+    StandIn::PumpMessages();
+    EXPECT_EQ(core->GetInputParam(0).GetValue(), 0.0);
+    StandIn::Click(host.GetHandle(), 436, 309);
+    StandIn::PumpMessages();
+    EXPECT_EQ(core->GetInputParam(0).GetValue(), 100.0);
+    for (const char* id : {"Show_dsp.input1_ControlSetup", "Show_dsp.input2_ControlSetup",
+                           "Show_dsp.input3_ControlSetup", "Show_dsp.input4_ControlSetup"})
+        EXPECT_NE((AE::FindTypedObject<Velk::DataModel::Objects::IConstAction>(objects, id, false)), nullptr) << id;
+
+    // A quiet tone through the core moves the meters before the picture.
+    for (int i = 0; i < 20; ++i)
+        RunBlock(*core, nullptr, 0, 0.1f);
+    core->Idle();
+    for (int i = 0; i < 5; ++i) {
+        StandIn::AdvanceTime(60);
+        StandIn::PumpMessages();
+    }
+    const char* folder = std::getenv("VELK_SKIN_PICTURES");
+    const std::string path = (std::filesystem::path(folder ? folder : temp.Path()) / "default.png").string();
+    EXPECT_TRUE(StandIn::CaptureWindow(host.GetHandle(), path.c_str()));
+    EXPECT_GT(std::filesystem::file_size(path), 1000u);
+
+    // The about box is the data folder's about skin, closed by its button.
+    std::string title;
+    StandIn::AddModalStep(
+        [&] {
+            HWND box = GetActiveWindow();
+            WCHAR text[128] = {};
+            GetWindowTextW(box, text, 127);
+            for (const WCHAR* c = text; *c; ++c)
+                title += char(*c);
+            const std::string shot = (std::filesystem::path(folder ? folder : temp.Path()) / "about-box.png").string();
+            EXPECT_TRUE(StandIn::CaptureWindow(box, shot.c_str()));
+            PostMessageW(box, WM_CLOSE, 0, 0);
+        },
+        "close the about box");
+    gui.DisplayAbout();
+    EXPECT_EQ(title, "About Corvanel's Vantrel");
+    EXPECT_EQ(StandIn::ModalStepsLeft(), 0u);
+    host.Close();
+}
+
+TEST_F(FactorySkin, AboutSkinShowsTheProductAndTheSkin)
+{
+    std::string report;
+    ASSERT_TRUE(Load("Skins/About/About.xml", report,
+                     {{"SOFTWARE_NAME", "Corvanel's Vantrel"},
+                      {"SOFTWARE_VERSION", "1.4"},
+                      {"SOFTWARE_COPYRIGHT", "Copyright 2026 Corvanel Audio"},
+                      {"SOFTWARE_COMMENT", "Send and receive gains"},
+                      {"SKIN_NAME", "Default"},
+                      {"SKIN_AUTHOR", "Corvanel Audio"},
+                      {"SKIN_ENGINE_VERSION", "1.0"}}))
+        << report;
+    EXPECT_EQ(report.find("0 "), std::string::npos) << report;
+    Capture("about.png");
+}
+
+TEST_F(FactorySkin, PicturesAreTheSameBytesEveryBuildAndTheDocumentsExist)
+{
+    // The build draws the pictures into the data folder; a second run of the
+    // picture program into a fresh folder gives the same bytes.
+    const std::filesystem::path data = core->GetDataPath().GetDataFolder();
+    const std::filesystem::path pictures = data / "Skins" / "Default";
+    const std::string program = VELK_BINARY_DIR "/tools/vantrel-art/vantrel-art";
+    ASSERT_EQ(std::system(("\"" + program + "\" \"" + temp.Path() + "\"").c_str()), 0);
+    int compared = 0;
+    for (const auto& entry : std::filesystem::directory_iterator(temp.Path())) {
+        if (entry.path().extension() != ".png")
+            continue;
+        std::ifstream a(entry.path(), std::ios::binary), b(pictures / entry.path().filename(), std::ios::binary);
+        const std::string first((std::istreambuf_iterator<char>(a)), {}), second((std::istreambuf_iterator<char>(b)), {});
+        EXPECT_FALSE(first.empty());
+        EXPECT_EQ(first, second) << entry.path().filename();
+        ++compared;
+    }
+    EXPECT_GE(compared, 20);
+    for (const char* file : {"Documentation/CV Vantrel Manual.html", "Legal/README.txt", "Skins/About/About.xml"})
+        EXPECT_TRUE(std::filesystem::is_regular_file(data / file)) << file;
+}
