@@ -1,5 +1,6 @@
 // Libraries that only some work needs are opened with that work, not when the
-// library loads: Mesa and GLU with the first OpenGL call, the XML module (and
+// library loads: Mesa and GLU with the first OpenGL call, cairo and the font and
+// picture libraries under it with the first drawing call, the XML module (and
 // Xerces with it) with the first skin read, libxml2 with the first document too
 // deep for tinyxml2, libsndfile and libsmf with velk-host's first audio or MIDI
 // file. Their use is tested where that work is.
@@ -35,7 +36,7 @@ TEST(DeferredLibrariesTest, StartingTheToolLoadsNoneOfThem)
     ASSERT_NE(std::string::npos, loaded.find("libvelk.so")) << "LD_DEBUG gave no list of files";
     for (const char* library : {"libOSMesa", "libGLU", "libvelk-xml", "libxerces-c", "libcurl", "libxml2",
                                 "libicuuc", "libsndfile", "libsmf", "libglib-2.0", "libvelk-http", "libssl",
-                                "libcrypto"})
+                                "libcrypto", "libcairo", "libpixman", "libfontconfig", "libfreetype", "libpng16"})
         EXPECT_EQ(std::string::npos, loaded.find(library)) << library << " was loaded";
 }
 
