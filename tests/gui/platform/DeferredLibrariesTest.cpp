@@ -1,6 +1,7 @@
 // Libraries that only some work needs are opened with that work, not when the
 // library loads: Mesa and GLU with the first OpenGL call, cairo and the font and
-// picture libraries under it with the first drawing call, the XML module (and
+// picture libraries under it with the first drawing call, xcb and XKB with the
+// first X connection, the XML module (and
 // Xerces with it) with the first skin read, libxml2 with the first document too
 // deep for tinyxml2, libsndfile and libsmf with velk-host's first audio or MIDI
 // file. Their use is tested where that work is.
@@ -36,7 +37,8 @@ TEST(DeferredLibrariesTest, StartingTheToolLoadsNoneOfThem)
     ASSERT_NE(std::string::npos, loaded.find("libvelk.so")) << "LD_DEBUG gave no list of files";
     for (const char* library : {"libOSMesa", "libGLU", "libvelk-xml", "libxerces-c", "libcurl", "libxml2",
                                 "libicuuc", "libsndfile", "libsmf", "libglib-2.0", "libvelk-http", "libssl",
-                                "libcrypto", "libcairo", "libpixman", "libfontconfig", "libfreetype", "libpng16"})
+                                "libcrypto", "libcairo", "libpixman", "libfontconfig", "libfreetype", "libpng16",
+                                "libxcb", "libxkbcommon"})
         EXPECT_EQ(std::string::npos, loaded.find(library)) << library << " was loaded";
 }
 
