@@ -1,2 +1,3 @@
-# The GUI toolkit draws through the graphics subsystem's cairo binding.
-target_link_libraries(velk_gui PUBLIC PkgConfig::CAIRO PkgConfig::PIXMAN)
+# The GUI toolkit draws through the graphics subsystem's cairo binding (the
+# libraries open on first use, graphics.cmake).
+target_link_libraries(velk_gui PUBLIC velk_drawing_headers)

@@ -7,8 +7,6 @@ find_library(ANGELSCRIPT_ADDON_LIBRARY angelscript-addon REQUIRED)
 # OpenGL's headers only: the library opens Mesa on first use (opengl.cmake).
 pkg_check_modules(VELK_SCRIPT_OSMESA REQUIRED osmesa)
 pkg_check_modules(VELK_SCRIPT_TINYXML2 REQUIRED IMPORTED_TARGET tinyxml2)
-# The drawing library's headers come with cairo's.
-pkg_check_modules(VELK_SCRIPT_CAIRO REQUIRED IMPORTED_TARGET cairo)
 
 # The file-system add-on's header includes "../scriptarray/scriptarray.h" and
 # "../datetime/datetime.h", which the package installs next to it instead:
@@ -22,6 +20,6 @@ target_compile_definitions(velk_script PUBLIC AS_USE_NAMESPACE)
 target_include_directories(velk_script PUBLIC ${ANGELSCRIPT_INCLUDE_DIR} ${VELK_AS_SHIM}/include
                            ${VELK_SCRIPT_OSMESA_INCLUDE_DIRS})
 target_link_libraries(velk_script PUBLIC ${ANGELSCRIPT_ADDON_LIBRARY} ${ANGELSCRIPT_LIBRARY}
-                      PkgConfig::VELK_SCRIPT_TINYXML2 PkgConfig::VELK_SCRIPT_CAIRO
+                      PkgConfig::VELK_SCRIPT_TINYXML2 velk_drawing_headers
                       Threads::Threads)
 

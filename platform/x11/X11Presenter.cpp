@@ -24,6 +24,7 @@
 #include <xkbcommon/xkbcommon-x11.h>
 #include <xkbcommon/xkbcommon.h>
 
+#include <dlfcn.h>
 #include <sys/ipc.h>
 #include <sys/shm.h>
 
@@ -55,6 +56,11 @@ struct CFreeEvent
     void operator()(xcb_generic_event_t* e) const { std::free(e); }
 };
 using EventPtr = std::unique_ptr<xcb_generic_event_t, CFreeEvent>;
+
+// An extension's identity: data of the xcb libraries, which are opened with the
+// first connection rather than linked (only their functions can be deferred), so
+// it is looked up by name once a connection exists. Null: the extension is not used.
+xcb_extension_t* ExtensionId(const char* name) { return static_cast<xcb_extension_t*>(dlsym(RTLD_DEFAULT, name)); }
 
 // The property that marks a stand-in child window as the host of a foreign
 // editor: it gets a real X child window.
@@ -408,7 +414,9 @@ bool CPresenter::Open(const char* display, std::string& why)
     xcb_create_window(m_conn, XCB_COPY_FROM_PARENT, m_own, m_screen->root, -10, -10, 1, 1, 0,
                       XCB_WINDOW_CLASS_INPUT_OUTPUT, m_screen->root_visual, XCB_CW_EVENT_MASK, &ownMask);
 
-    if (const xcb_query_extension_reply_t* shm = xcb_get_extension_data(m_conn, &xcb_shm_id); shm && shm->present) {
+    xcb_extension_t* const shmId = ExtensionId("xcb_shm_id");
+    if (const xcb_query_extension_reply_t* shm = shmId ? xcb_get_extension_data(m_conn, shmId) : nullptr;
+        shm && shm->present) {
         if (auto* v = xcb_shm_query_version_reply(m_conn, xcb_shm_query_version(m_conn), nullptr)) {
             shmAvailable = true;
             std::free(v);
@@ -490,7 +498,9 @@ void CPresenter::ReadScreens()
     }
 
     std::vector<StandIn::MonitorSpec> monitors;
-    if (const xcb_query_extension_reply_t* ext = xcb_get_extension_data(m_conn, &xcb_randr_id); ext && ext->present) {
+    xcb_extension_t* const randrId = ExtensionId("xcb_randr_id");
+    if (const xcb_query_extension_reply_t* ext = randrId ? xcb_get_extension_data(m_conn, randrId) : nullptr;
+        ext && ext->present) {
         xcb_randr_output_t primary = 0;
         if (auto* p = xcb_randr_get_output_primary_reply(m_conn, xcb_randr_get_output_primary(m_conn, m_screen->root),
                                                          nullptr)) {
