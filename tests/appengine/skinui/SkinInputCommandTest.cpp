@@ -50,6 +50,8 @@ TEST(SkinInputCommandTest, ClicksDragsWheelsAndKeysDriveTheBoundParameters)
     EXPECT_GT(value, 60) << "the press on the track jumps, the wheel and the key step back a little";
     EXPECT_LT(value, 79);
 
+    // The skin's background fills the margins around the controls.
+    EXPECT_EQ(PngPixel(before, 3, 3) & 0xFFFFFF, 0x202028u);
     // The button's second frame is green, the first grey.
     EXPECT_EQ(PngPixel(before, 124, 75) & 0xFFFFFF, 0x464646u);
     EXPECT_EQ(PngPixel(after, 124, 75) & 0xFFFFFF, 0x28C850u);
@@ -82,7 +84,7 @@ TEST(SkinInputCommandTest, APadAndAValueTextChangeWhatTheGraphDraws)
     const auto played = VelkTest::RunHost({"skin", skin, after, "--input", "click 60,30", "--input",
                                            "drag 160,60 0,-20", "--get", "freq", "--get", "depth"});
     ASSERT_EQ(played.exitCode, 0) << played.out << played.err;
-    EXPECT_NE(played.out.find("freq = 4 (4.0 Hz)"), std::string::npos)
+    EXPECT_NE(played.out.find("freq = 4 (4 Hz)"), std::string::npos)
         << "the pad's middle gives 3, a quarter of the text's 80 pixels one more\n"
         << played.out;
     EXPECT_NE(played.out.find("depth = 0.79"), std::string::npos) << played.out;

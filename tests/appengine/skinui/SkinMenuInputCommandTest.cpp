@@ -44,12 +44,12 @@ TEST(SkinMenuInputCommandTest, MenuStepsChooseItemsOfTheMenusThatOpen)
     const auto untouched = VelkTest::RunHost({"skin", kSkin, before, "--get", "mode"});
     ASSERT_EQ(untouched.exitCode, 0) << untouched.out << untouched.err;
     EXPECT_NE(untouched.out.find("mode = 0"), std::string::npos) << untouched.out;
-    // The mode button is at (24,20), the file button at (166,20); item 2 of
+    // The mode button is at (24,20), the file button at (180,20); item 2 of
     // the mode menu is its separator, item 1 of the file menu the "skin"
     // folder and item 2 the sound next to it.
     const auto played = VelkTest::RunHost({"skin", kSkin, after, "--input", "menu 3", "--input", "click 24,20",
                                            "--input", "menu 2", "--input", "click 24,20", "--input", "menu 2",
-                                           "--input", "click 166,20", "--get", "mode", "--get", "sample", "--get",
+                                           "--input", "click 180,20", "--get", "mode", "--get", "sample", "--get",
                                            "hard_on", "--get", "files.selected_file_index"});
     ASSERT_EQ(played.exitCode, 0) << played.out << played.err;
     EXPECT_NE(played.out.find("mode = 2"), std::string::npos) << "a separator chooses nothing\n" << played.out;
@@ -57,9 +57,9 @@ TEST(SkinMenuInputCommandTest, MenuStepsChooseItemsOfTheMenusThatOpen)
     EXPECT_NE(played.out.find("sample = \"tone-440-stereo\""), std::string::npos) << played.out;
     EXPECT_NE(played.out.find("files.selected_file_index = 0"), std::string::npos) << played.out;
     // The value and the file name are drawn anew.
-    EXPECT_GT(Differences(before, after, 70, 10, 130, 58), 0);
-    EXPECT_GT(Differences(before, after, 200, 10, 340, 58), 0);
-    EXPECT_EQ(Differences(before, after, 10, 10, 58, 58), 0) << "the button is up again";
+    EXPECT_GT(Differences(before, after, 94, 10, 154, 38), 0);
+    EXPECT_GT(Differences(before, after, 250, 10, 390, 38), 0);
+    EXPECT_EQ(Differences(before, after, 10, 10, 82, 34), 0) << "the button is up again";
 
     const auto wrong = VelkTest::RunHost({"skin", kSkin, folder / "x.png", "--input", "menu two"});
     EXPECT_NE(wrong.exitCode, 0);
