@@ -551,7 +551,6 @@ public:
     Velk::GUI::OpenGL::I3DObject* Get3DContainer() const;
     Velk::GUI::OpenGL::I3DObject* GetCurrent3DObject() const { return m_current3DObject; }
     bool PreParseView3D(const Attributes& attributes);
-    bool PreParseSurfaceElement(const Attributes& attributes);
 
 private:
     struct SFontRecord

@@ -224,12 +224,6 @@ bool H::PreParseView3D(const Attributes& attributes)
     return CollectDragDropIds(attributes);
 }
 
-bool H::PreParseSurfaceElement(const Attributes& attributes)
-{
-    m_modelFactory->AddRequiredIdFromAttribute(attributes, "surface_id");
-    return CollectDragDropIds(attributes);
-}
-
 // ------------------------------------------------------------------ viewer
 
 bool H::StartView3D(const Attributes& attributes)
