@@ -365,13 +365,26 @@ bool Check3DContainer(H& handler, I3DObject*& container)
 
 } // namespace
 
+namespace {
+
+// The container inserts before the child it is given, while an element goes
+// after the sibling that ended last: while the skin is built in document
+// order that sibling is the container's last child, so the object is
+// appended.
+void AddAfterLastEnded(I3DObject& container, I3DObject* object)
+{
+    container.AddChild(object, nullptr);
+}
+
+} // namespace
+
 bool H::StartColorSurface3D(const Attributes& attributes)
 {
     I3DObject* container = nullptr;
     if (!Check3DContainer(*this, container))
         return false;
     auto* surface = new GW::C3DColorSurface();
-    container->AddChild(surface, m_current3DObject);
+    AddAfterLastEnded(*container, surface);
     Push3DContext(AsScene(surface));
     m_current3DObject = nullptr;
     bool result = Apply3DObjectAttributes(*surface, attributes);
@@ -416,7 +429,7 @@ bool H::StartGrid3D(const Attributes& attributes)
     if (!Check3DContainer(*this, container))
         return false;
     auto* grid = new GW::C3DGrid();
-    container->AddChild(grid, m_current3DObject);
+    AddAfterLastEnded(*container, grid);
     Push3DContext(AsScene(grid));
     m_current3DObject = nullptr;
     bool result = Apply3DObjectAttributes(*grid, attributes);
@@ -434,7 +447,7 @@ bool H::StartXyCurves3D(const Attributes& attributes)
     if (!Check3DContainer(*this, container))
         return false;
     auto* curves = new GW::C3DXYZCurves();
-    container->AddChild(curves, m_current3DObject);
+    AddAfterLastEnded(*container, curves);
     Push3DContext(AsScene(curves));
     m_current3DObject = nullptr;
     bool result = Apply3DObjectAttributes(*curves, attributes);
@@ -500,7 +513,7 @@ bool H::StartGLObject3D(const Attributes& attributes)
             factory.HandToModel(command);
     }
     auto* object = new C3DGLScriptObject(command, dynamic_cast<IScriptSystemAccess*>(engine));
-    container->AddChild(object, m_current3DObject);
+    AddAfterLastEnded(*container, object);
     Push3DContext(AsScene(object));
     m_current3DObject = nullptr;
     const bool result = Apply3DObjectAttributes(*object, attributes);

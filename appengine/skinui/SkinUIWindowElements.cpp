@@ -48,11 +48,14 @@ const char* NonNull(const char* text)
 class CLoadWhenBuiltCommand : public Velk::Core::TIReturnCommand<bool>
 {
 public:
-    explicit CLoadWhenBuiltCommand(CGUISubSkinLightWidget* widget) : m_widget(widget) {}
-    bool Execute() override { return m_widget->LoadWhenBuilt(); }
+    CLoadWhenBuiltCommand(CGUISubSkinLightWidget* widget, Velk::Core::IMessageLog* log) : m_widget(widget), m_log(log)
+    {
+    }
+    bool Execute() override { return m_widget->LoadWhenBuilt(m_log); }
 
 private:
     CGUISubSkinLightWidget* m_widget;
+    Velk::Core::IMessageLog* m_log;
 };
 
 // The rows of a window element: <id>.focus ... <id>.v_position.
@@ -321,7 +324,7 @@ bool H::StartVuimlWidget(const Attributes& attributes)
             widget->SetDefaultSource(src);
         }
         widget->SetLoadEnabledQuietly(!IsAttributeFalse(attributes, "load_enabled"));
-        AddPostOpenCommand(new CLoadWhenBuiltCommand(widget));
+        AddPostOpenCommand(new CLoadWhenBuiltCommand(widget, GetMessageLog()));
     }
 
     bool result = true;

@@ -318,8 +318,13 @@ void CGUISubSkinLightWidget::Report(const char* name)
     m_lastMessages.clear();
     for (const auto& entry : m_log.GetEntries())
         m_lastMessages.emplace_back(entry.type, entry.GetText());
-    if (m_showMessages)
+    if (m_enclosingLog) {
+        for (const auto& entry : m_log.GetEntries())
+            m_enclosingLog->Log(entry.type, (std::string(name) + ": " + entry.GetText()).c_str(),
+                                static_cast<int>(entry.level));
+    } else if (m_showMessages) {
         ShowLoadReport(m_log, nullptr, m_showWarnings, m_showInfo, name);
+    }
     if (!m_logFilePath.IsEmpty()) {
         // Under the sub-skin's folder only, as for a skin's own log.
         const std::filesystem::path relative(m_logFilePath.GetString());
@@ -411,11 +416,17 @@ bool CGUISubSkinLightWidget::Load(CModelState* state)
     return result;
 }
 
-bool CGUISubSkinLightWidget::LoadWhenBuilt()
+bool CGUISubSkinLightWidget::LoadWhenBuilt(Velk::Core::IMessageLog* enclosingLog)
 {
     if (m_loaded)
         return true;
     if (m_loadEnabled) {
+        struct CRoute
+        {
+            Velk::Core::IMessageLog*& slot;
+            ~CRoute() { slot = nullptr; }
+        } route{m_enclosingLog};
+        m_enclosingLog = enclosingLog;
         if (!m_deferred)
             return Load(nullptr);
         std::unique_ptr<CReloadCommand> request = std::move(m_deferred);

@@ -64,7 +64,9 @@ public:
 
     bool PreParse(const char* source, int kind, Velk::Core::IMessageLog* log);
     bool Load(CModelState* state);
-    bool LoadWhenBuilt();
+    // enclosingLog: the load log of the skin being built, which receives the
+    // sub-skin's report in place of a box of its own.
+    bool LoadWhenBuilt(Velk::Core::IMessageLog* enclosingLog = nullptr);
     // The writers of <id>.src (kind 0) and <id>.innerVUIML (kind 1): a
     // source that arrives at run time.
     void SetSource(const char* text, int kind, const CModelState* state);
@@ -216,6 +218,7 @@ private:
     CSkinModelFactory::ActionFactoryRegistry m_actionFactories;
     Velk::Containers::CNamedAttributes m_defines;
     std::vector<std::pair<int, std::string>> m_lastMessages;
+    Velk::Core::IMessageLog* m_enclosingLog = nullptr;
     CHost m_host{*this};
 };
 

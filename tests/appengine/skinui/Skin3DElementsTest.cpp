@@ -364,6 +364,17 @@ TEST_F(Skin3DElementsTest, TheViewDrawsItsSurfaceAndScriptedObjectsWhereTheyAre)
     invalidate->Execute();
 }
 
+// Siblings in one place draw in document order: the last one is seen.
+TEST_F(Skin3DElementsTest, SiblingsDrawInDocumentOrder)
+{
+    ASSERT_TRUE(Load("<SCRIPT script=\"int unused;\"/><VIEW_3D width=\"100\" height=\"100\">"
+                     "<GL_OBJECT_3D render_script=\"" + Quad("1", "0", "0") + "\"/>"
+                     "<GL_OBJECT_3D render_script=\"" + Quad("0", "1", "0") + "\"/>"
+                     "<GL_OBJECT_3D render_script=\"" + Quad("0", "0", "1") + "\"/></VIEW_3D>"))
+        << Messages();
+    EXPECT_TRUE(Near(Pixel(50, 50), 0x0000FF)) << std::hex << Pixel(50, 50);
+}
+
 TEST_F(Skin3DElementsTest, RenderScriptsRunWithoutSystemAccessEvenWhenTheApplicationAllowsIt)
 {
     Velk::AngelScriptEngine::CASEngine::SetDefaultSystemAccess(true);

@@ -73,4 +73,18 @@ TEST(SkinWindowCommandTest, WindowPictureAndStateRoundTrip)
     EXPECT_TRUE(Contains(run.out, "error: nowhere: no such skin window.")) << run.out;
 }
 
+// A sub-skin that fails prints its errors with the enclosing skin's log.
+TEST(SkinWindowCommandTest, FailingSubSkinErrorsArePrinted)
+{
+    CTemporaryFolder folder;
+    std::ofstream(folder / "part.xml") << "<SKIN width=\"40\" height=\"20\">"
+                                          "<PARAM_TEXT param_id=\"nowhere\" width=\"40\" height=\"20\"/></SKIN>";
+    std::ofstream(folder / "skin.xml") << "<SKIN width=\"100\" height=\"50\">"
+                                          "<VUIML_WIDGET id=\"sub\" src=\"part.xml\" width=\"40\" height=\"20\"/></SKIN>";
+    const auto run = RunHost({"skin", folder / "skin.xml", folder / "out.png"});
+    EXPECT_EQ(run.exitCode, 1) << run.out << run.err;
+    // Each line names the sub-skin's file.
+    EXPECT_TRUE(Contains(run.out, "error: " + folder / "part.xml: ")) << run.out;
+}
+
 } // namespace

@@ -376,6 +376,36 @@ TEST_F(SkinWindowsTest, SubSkinImportsWhatItUsesButNotAlive)
     EXPECT_NE(own.GetObject("alive"), theirs.GetObject("alive"));
 }
 
+// The enclosing skin's load and liveness objects and their dotted children
+// stay its own (a sub-skin using one that it does not have fails); a name
+// that only starts alike is imported.
+TEST_F(SkinWindowsTest, SubSkinNeverImportsTheLoadAndLivenessObjects)
+{
+    const struct
+    {
+        const char* id;
+        bool imported;
+    } cases[] = {{"alive", false},           {"alive.x", false},        {"window.loaded", false},
+                 {"window.loaded.x", false}, {"window.loadedx", true}, {"alivex", true}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.id);
+        const std::string id = c.id;
+        Write("uses.xml", "<SKIN width=\"50\" height=\"40\"><PARAM_TEXT param_id=\"" + id +
+                              "\" width=\"40\" height=\"20\"/></SKIN>");
+        const std::string declared =
+            id == "alive" || id == "window.loaded" ? std::string() : "<PARAM id=\"" + id + "\" max=\"1\"/>";
+        const bool loaded = Load("<SKIN width=\"200\" height=\"100\">" + declared +
+                                     "<VUIML_WIDGET id=\"sub\" src=\"uses.xml\" width=\"50\" height=\"40\"/></SKIN>",
+                                 {id});
+        CGUISubSkinLightWidget* sub = SubSkin();
+        const bool shared = loaded && sub && sub->IsLoaded() && Objects().GetObject(c.id) &&
+                            sub->GetSkinData().GetModel().GetObjectsDictionary().GetObject(c.id) ==
+                                Objects().GetObject(c.id);
+        EXPECT_EQ(shared, c.imported) << Messages();
+        widget->UnloadSkin();
+    }
+}
+
 // The persistent value: its data, its format, a read right after a change
 // in the sub-skin, and a value of another kind.
 TEST_F(SkinWindowsTest, SubSkinPersistentDataFollowsTheSubSkin)
