@@ -1,5 +1,7 @@
 #include "appengine/model/IAppScriptEngine.h"
 
+#include "appengine/model/ScriptModule.h"
+
 #include <atomic>
 
 namespace Velk::AppEngine {
@@ -10,7 +12,10 @@ std::atomic<IAppScriptEngineFactory*> g_factory {nullptr};
 
 IAppScriptEngineFactory* GetAppScriptEngineFactory()
 {
-    return g_factory.load();
+    IAppScriptEngineFactory* factory = g_factory.load();
+    if (!factory && LoadScriptModule())
+        factory = g_factory.load();
+    return factory;
 }
 
 IAppScriptEngineFactory* SetAppScriptEngineFactory(IAppScriptEngineFactory* factory)

@@ -1,5 +1,7 @@
 #include "appengine/parser/ISkinParserScriptEngine.h"
 
+#include "appengine/model/ScriptModule.h"
+
 #include <atomic>
 
 namespace Velk::AppEngine {
@@ -10,7 +12,10 @@ std::atomic<ISkinParserScriptEngineFactory*> g_factory {nullptr};
 
 ISkinParserScriptEngineFactory* GetSkinParserScriptEngineFactory()
 {
-    return g_factory.load();
+    ISkinParserScriptEngineFactory* factory = g_factory.load();
+    if (!factory && LoadScriptModule())
+        factory = g_factory.load();
+    return factory;
 }
 
 ISkinParserScriptEngineFactory* SetSkinParserScriptEngineFactory(ISkinParserScriptEngineFactory* factory)

@@ -10,7 +10,8 @@
 
 #include "platform/runtime/DeferredLibraryGroup.h"
 
-extern "C" __attribute__((visibility("hidden"))) void* velk_deferred_resolve(
+// Visible: the script library's groups enter here too.
+extern "C" __attribute__((visibility("default"))) void* velk_deferred_resolve(
     const Velk::Platform::Detail::CDeferredLibraryGroup* group, uint32_t index);
 
 namespace Velk::Platform::Detail {

@@ -2,7 +2,8 @@
 // library loads: Mesa and GLU with the first OpenGL call, cairo and the font and
 // picture libraries under it with the first drawing call, xcb and XKB with the
 // first X connection, the XML module (and
-// Xerces with it) with the first skin read, libxml2 with the first document too
+// Xerces with it) with the first skin read, the script library (and AngelScript
+// with it) with the first script engine asked for, libxml2 with the first document too
 // deep for tinyxml2, libsndfile and libsmf with velk-host's first audio or MIDI
 // file. Their use is tested where that work is.
 #include "tests/support/CScopedEnv.h"
@@ -42,7 +43,7 @@ TEST(DeferredLibrariesTest, StartingTheToolLoadsNoneOfThem)
     for (const char* library : {"libOSMesa", "libGLU", "libvelk-xml", "libxerces-c", "libcurl", "libxml2",
                                 "libicuuc", "libsndfile", "libsmf", "libglib-2.0", "libvelk-http", "libssl",
                                 "libcrypto", "libcairo", "libpixman", "libfontconfig", "libfreetype", "libpng16",
-                                "libxcb", "libxkbcommon"})
+                                "libxcb", "libxkbcommon", "libvelk-script", "libangelscript"})
         EXPECT_EQ(std::string::npos, loaded.find(library)) << library << " was loaded";
 }
 
