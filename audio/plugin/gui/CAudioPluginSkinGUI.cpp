@@ -119,7 +119,7 @@ CAudioPluginSkinGUI::CAudioPluginSkinGUI()
             if (i < kAsyncActionCount)
                 m_AsyncActions[i]->SetName(kLabels[i]);
             else
-                m_SyncActions[i - kAsyncActionCount]->SetName(kLabels[i]);
+                m_SyncActions[i - kAsyncActionCount]->GetWritableInfo().SetName(kLabels[i]);
         }
     }
 }

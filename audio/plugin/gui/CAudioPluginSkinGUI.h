@@ -1,5 +1,6 @@
 #pragma once
 
+#include "appengine/objects/TActionWrapper.h"
 #include "appengine/skinwidget/CGUISkinWidget.h"
 #include "audio/plugin/gui/CGUIConnections.h"
 #include "audio/plugin/gui/ICustomPluginGUI.h"
@@ -10,7 +11,6 @@
 #include "core/system/CCriticalSection.h"
 #include "datamodel/actions/CAction.h"
 #include "datamodel/actions/CPostGuard.h"
-#include "datamodel/actions/TActionWrapper.h"
 #include "datamodel/actions/TConstAsyncActionWrapper.h"
 
 #include <atomic>
