@@ -541,6 +541,8 @@ public:
     bool StartColorSurface3D(const Attributes& attributes);
     bool StartGrid3D(const Attributes& attributes);
     bool StartGLObject3D(const Attributes& attributes);
+    Velk::Core::ICommand* CompileRenderScript(IAppScriptEngine& engine, const char* script, const char* library,
+                                              const Attributes& attributes);
     bool EndView3D();
     bool End3DObject();
     // Opacity (not limited here), visibility and position, then <id>.opacity

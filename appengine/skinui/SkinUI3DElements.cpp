@@ -502,16 +502,8 @@ bool H::StartGLObject3D(const Attributes& attributes)
         keepLevel();
         return false;
     }
-    factory.AddIdentifiers(attributes.GetValue("requires"), &factory.GetExposedIdSet());
-    engine->RequireLibrary("OpenGL", m_log);
     const char* id = attributes.GetValue("id");
-    Velk::Core::ICommand* command = nullptr;
-    if (!factory.IsPrototypeBuild()) {
-        command = engine->CreateScriptCommand(script, id, m_parser ? m_parser->GetCurrentFilePath() : "",
-                                              m_parser ? m_parser->GetCurrentLineNumber() - 1 : 0);
-        if (command)
-            factory.HandToModel(command);
-    }
+    Velk::Core::ICommand* command = CompileRenderScript(*engine, script, "OpenGL", attributes);
     auto* object = new C3DGLScriptObject(command, dynamic_cast<IScriptSystemAccess*>(engine));
     AddAfterLastEnded(*container, object);
     Push3DContext(AsScene(object));

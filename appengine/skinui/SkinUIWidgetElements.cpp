@@ -263,6 +263,24 @@ bool H::StartTextEditBox(const Attributes& attributes)
     return result;
 }
 
+// A render script of a canvas or 3D object: compiled with the library it draws
+// through, owned by the model; a prototype item compiles nothing.
+Velk::Core::ICommand* H::CompileRenderScript(IAppScriptEngine& engine, const char* script, const char* library,
+                                             const Attributes& attributes)
+{
+    CSkinModelFactory& factory = GetModelFactory();
+    factory.AddIdentifiers(attributes.GetValue("requires"), &factory.GetExposedIdSet());
+    engine.RequireLibrary(library, m_log);
+    if (factory.IsPrototypeBuild())
+        return nullptr;
+    Velk::Core::ICommand* command =
+        engine.CreateScriptCommand(script, attributes.GetValue("id"), m_parser ? m_parser->GetCurrentFilePath() : "",
+                                   m_parser ? m_parser->GetCurrentLineNumber() - 1 : 0);
+    if (command)
+        factory.HandToModel(command);
+    return command;
+}
+
 bool H::StartCanvas(const Attributes& attributes)
 {
     PushStyleContext(attributes, false);
@@ -286,16 +304,8 @@ bool H::StartCanvas(const Attributes& attributes)
         keepPlacement();
         return false;
     }
-    factory.AddIdentifiers(attributes.GetValue("requires"), &factory.GetExposedIdSet());
-    engine->RequireLibrary("Vk::Graphics", m_log);
     const char* id = attributes.GetValue("id");
-    Velk::Core::ICommand* command = nullptr;
-    if (!factory.IsPrototypeBuild()) {
-        command = engine->CreateScriptCommand(script, id, m_parser ? m_parser->GetCurrentFilePath() : "",
-                                              m_parser ? m_parser->GetCurrentLineNumber() - 1 : 0);
-        if (command)
-            factory.HandToModel(command);
-    }
+    Velk::Core::ICommand* command = CompileRenderScript(*engine, script, "Vk::Graphics", attributes);
     auto* canvas =
         new CScriptCanvasGraphics(command, !IsAttributeFalse(attributes, "transparent"),
                                   IsAttributeTrue(attributes, "mouse_sensitive"));
