@@ -522,6 +522,8 @@ public:
     // s39w: windows and sub-skins (SkinUIWindowElements.cpp)
     bool StartWindow(const Attributes& attributes);
     bool StartVuimlWidget(const Attributes& attributes);
+    bool StartWindowWithContent(const Attributes& attributes,
+                                bool (CSkinUIElementsHandler::*startContent)(const Attributes&));
     bool StartVuimlWindow(const Attributes& attributes);
     // The style flags of a generic window from the element; always true.
     static bool ReadWindowStyle(uint32_t& flags, const Attributes& attributes);

@@ -263,7 +263,8 @@ bool H::ApplyWindowAttributes(Velk::GUI::IWindow* window, const Attributes& attr
     return ok && result;
 }
 
-bool H::StartWindow(const Attributes& attributes)
+// A window and the content widget it holds (a plain widget or a sub-skin).
+bool H::StartWindowWithContent(const Attributes& attributes, bool (H::*startContent)(const Attributes&))
 {
     PushStyleContext(attributes, true);
     auto* window = new Velk::GUI::CGenericWindow;
@@ -275,22 +276,17 @@ bool H::StartWindow(const Attributes& attributes)
     const bool attached = AttachWindow(window, attributes);
     Velk::Containers::CNamedAttributes content;
     MakeWindowContentAttributes(content, attributes);
-    return StartWidget(content) && attached;
+    return (this->*startContent)(content) && attached;
+}
+
+bool H::StartWindow(const Attributes& attributes)
+{
+    return StartWindowWithContent(attributes, &H::StartWidget);
 }
 
 bool H::StartVuimlWindow(const Attributes& attributes)
 {
-    PushStyleContext(attributes, true);
-    auto* window = new Velk::GUI::CGenericWindow;
-    uint32_t flags = 0;
-    ReadWindowStyle(flags, attributes);
-    window->SetCreationFlags(flags);
-    // A row that could not be published fails the element, but the content
-    // is still built: the end command closes both levels.
-    const bool attached = AttachWindow(window, attributes);
-    Velk::Containers::CNamedAttributes content;
-    MakeWindowContentAttributes(content, attributes);
-    return StartVuimlWidget(content) && attached;
+    return StartWindowWithContent(attributes, &H::StartVuimlWidget);
 }
 
 bool H::StartVuimlWidget(const Attributes& attributes)
