@@ -53,5 +53,12 @@ echo "== velk-host skin --input: every kind of control in one panel, before and 
     --input "menu 3" --input "click 105,165" --input "menu 2" --input "click 262,165" \
     --get gain --get level --get on --get cycles --get x --get y --get mode --get sample
 
+echo "== velk-host gui: the product's window with its factory skin, a tone playing, at 100 % and 150 %"
+"$HOST" gui "$OUT/vantrel.png" --tone
+"$HOST" gui "$OUT/vantrel-150.png" --tone --zoom 150
+echo "== velk-host gui --script: a tour (a factory preset from the presets menu, the Send knob, the zoom)"
+ROOT="$PWD"
+(cd "$OUT" && "$ROOT/$HOST" gui vantrel-tour.png --tone --script "$ROOT/tools/samples/vantrel-tour.txt")
+
 echo "== results in $OUT:"
 ls -l "$OUT"

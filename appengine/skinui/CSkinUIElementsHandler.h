@@ -383,8 +383,9 @@ public:
     void ApplyWidgetSize(Velk::Graphics::I2DSize& size, const Attributes& attributes);
     void ApplyFontAttributes(Velk::Graphics::IFontDescription& font, int32_t& sizeMode, const Attributes& attributes);
     bool ApplyTextDrawerAttributes(Velk::Graphics::CTextDrawer& drawer, const Attributes& attributes);
-    void ApplyTextSize(Velk::Graphics::CTextDrawer& drawer, const Attributes& attributes, bool& widthGiven,
-                       bool& heightGiven);
+    // layoutWidth, layoutHeight: the axes left to the layout (given as -1).
+    void ApplyTextSize(Velk::Graphics::CTextDrawer& drawer, const Attributes& attributes, bool& layoutWidth,
+                       bool& layoutHeight);
     bool SetUpTextEditBox(Velk::GUI::Widgets::CTextEditBoxBase& editBox, const Attributes& attributes);
 
     // ======================================================================

@@ -123,9 +123,9 @@ bool H::StartParamText(const Attributes& attributes)
     BindParamViewer("param_id", widget->GetViewer(), attributes);
     bool result = ApplyTextDrawerAttributes(widget->GetTextDrawer(), attributes);
     result = ApplyValueTextAttributes(widget->GetViewer().GetTextConverter(), attributes) && result;
-    bool widthGiven = false, heightGiven = false;
-    ApplyTextSize(widget->GetTextDrawer(), attributes, widthGiven, heightGiven);
-    return AttachLightWidget(widget, attributes, false, false, !widthGiven, !heightGiven, true) && result;
+    bool layoutWidth = false, layoutHeight = false;
+    ApplyTextSize(widget->GetTextDrawer(), attributes, layoutWidth, layoutHeight);
+    return AttachLightWidget(widget, attributes, false, false, !layoutWidth, !layoutHeight, true) && result;
 }
 
 bool H::StartParamTextControl(const Attributes& attributes)
@@ -165,9 +165,9 @@ bool H::StartParamTextControl(const Attributes& attributes)
     if (AttributeEquals(attributes, "orientation", "horizontal"))
         widget->SetHorizontal(true);
     result = ApplyParamControlAttributes(widget->GetParamControl(), attributes) && result;
-    bool widthGiven = false, heightGiven = false;
-    ApplyTextSize(drawer, attributes, widthGiven, heightGiven);
-    return AttachLightWidget(widget, attributes, true, false, !widthGiven, !heightGiven, true) && result;
+    bool layoutWidth = false, layoutHeight = false;
+    ApplyTextSize(drawer, attributes, layoutWidth, layoutHeight);
+    return AttachLightWidget(widget, attributes, true, false, !layoutWidth, !layoutHeight, true) && result;
 }
 
 bool H::StartParamTextEditBox(const Attributes& attributes)

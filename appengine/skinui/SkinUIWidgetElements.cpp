@@ -132,10 +132,18 @@ bool H::ApplyTextDrawerAttributes(Velk::Graphics::CTextDrawer& drawer, const Att
     return result;
 }
 
-void H::ApplyTextSize(Velk::Graphics::CTextDrawer& drawer, const Attributes& attributes, bool& widthGiven,
-                      bool& heightGiven)
+void H::ApplyTextSize(Velk::Graphics::CTextDrawer& drawer, const Attributes& attributes, bool& layoutWidth,
+                      bool& layoutHeight)
 {
+    bool widthGiven = false, heightGiven = false;
     Velk::AppEngine::ApplyTextSize(drawer, attributes, PixelScaleFactor(), widthGiven, heightGiven);
+    // A given size goes into the cell now, at the scale the drawer was sized
+    // at: a cell that followed the widget would scale it a second time when
+    // placed. A size of -1 (0 pixels) leaves the axis to the layout.
+    Velk::Core::C2DSize size;
+    drawer.GetSize(size);
+    layoutWidth = widthGiven && size.width == 0;
+    layoutHeight = heightGiven && size.height == 0;
 }
 
 bool H::SetUpTextEditBox(Velk::GUI::Widgets::CTextEditBoxBase& editBox, const Attributes& attributes)
@@ -232,9 +240,9 @@ bool H::StartText(const Attributes& attributes)
         drawer = &viewer->GetTextDrawer();
     }
     const bool published = ApplyTextDrawerAttributes(*drawer, attributes);
-    bool widthGiven = false, heightGiven = false;
-    ApplyTextSize(*drawer, attributes, widthGiven, heightGiven);
-    const bool attached = AttachLightWidget(widget, attributes, false, false, !widthGiven, !heightGiven, true);
+    bool layoutWidth = false, layoutHeight = false;
+    ApplyTextSize(*drawer, attributes, layoutWidth, layoutHeight);
+    const bool attached = AttachLightWidget(widget, attributes, false, false, !layoutWidth, !layoutHeight, true);
     return published && attached;
 }
 
@@ -244,9 +252,9 @@ bool H::StartTextField(const Attributes& attributes)
     auto* field = new Velk::DataModel::GUIWidgets::CGUIStringEditableViewer();
     BindEditableString("string_id", field->GetStringControl(), attributes);
     const bool published = ApplyTextDrawerAttributes(field->GetTextDrawer(), attributes);
-    bool widthGiven = false, heightGiven = false;
-    ApplyTextSize(field->GetTextDrawer(), attributes, widthGiven, heightGiven);
-    const bool attached = AttachLightWidget(field, attributes, true, false, !widthGiven, !heightGiven, true);
+    bool layoutWidth = false, layoutHeight = false;
+    ApplyTextSize(field->GetTextDrawer(), attributes, layoutWidth, layoutHeight);
+    const bool attached = AttachLightWidget(field, attributes, true, false, !layoutWidth, !layoutHeight, true);
     if (m_skinUI)
         m_skinUI->AddCaptureSource(&field->GetStringControl());
     return published && attached;

@@ -201,6 +201,22 @@ TEST_F(FactorySkin, TheWindowShowsTheDefaultSkinCleanlyWithTheMetersMoving)
     EXPECT_TRUE(StandIn::CaptureWindow(host.GetHandle(), path.c_str()));
     EXPECT_GT(std::filesystem::file_size(path), 1000u);
 
+    // Two zoom changes before the GUI thread runs: one reload, at 1.5 times the size.
+    const int loads = gui.GetSkinLoadCount();
+    for (double percent : {120.0, 150.0}) {
+        auto* zoom = AE::FindTypedObject<Velk::DataModel::ModelFaces::IParam>(
+            gui.GetSkinWidget().GetSkinData().GetModel().GetObjectsDictionary(), "gui.zoom", false);
+        ASSERT_NE(zoom, nullptr);
+        zoom->SetValue(percent);
+    }
+    for (int i = 0; i < 5; ++i) {
+        StandIn::AdvanceTime(60);
+        StandIn::PumpMessages();
+    }
+    EXPECT_EQ(gui.GetSkinLoadCount(), loads + 1);
+    EXPECT_EQ(gui.GetSize(), Velk::Core::C2DSize(900, 600));
+    EXPECT_EQ(host.GetViewSize(), Velk::Core::C2DSize(900, 600));
+
     // The about box is the data folder's about skin, closed by its button.
     std::string title;
     StandIn::AddModalStep(

@@ -591,6 +591,20 @@ TEST_F(PluginGUIFixture, VelkHostGuiPlaysAScriptAndReportsBadLinesAndFailedSkins
     EXPECT_TRUE(fs::exists(frame));
     EXPECT_TRUE(fs::exists(temp / "out.png"));
 
+    // The about box a menu opens is a modal window: answered with a picture,
+    // or closed without an answer, and the script goes on.
+    const std::string box = temp / "about.png";
+    std::ofstream(temp / "about.txt") << "menu About\nmodal " << box
+                                      << "\nclick 115,60\nmenu About\nclick 115,60\nprint gui.zoom\n";
+    const auto about = VelkTest::RunHost({"gui", temp / "about-out.png", "--script", temp / "about.txt"});
+    EXPECT_EQ(about.exitCode, 0) << about.out << about.err;
+    size_t closed = about.out.find("modal window \"About Corvanel's Vantrel\" closed");
+    ASSERT_NE(closed, std::string::npos) << about.out;
+    EXPECT_NE(about.out.find("modal window \"About Corvanel's Vantrel\" closed", closed + 1), std::string::npos)
+        << about.out;
+    EXPECT_NE(about.out.find("gui.zoom = 100", closed), std::string::npos) << about.out;
+    EXPECT_GT(fs::file_size(box), 1000u);
+
     const auto zoomed = VelkTest::RunHost({"gui", temp / "zoomed.png", "--zoom", "150"});
     EXPECT_EQ(zoomed.exitCode, 0) << zoomed.out << zoomed.err;
     EXPECT_NE(zoomed.out.find("window 225x120"), std::string::npos) << zoomed.out;

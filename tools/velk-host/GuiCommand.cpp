@@ -121,8 +121,8 @@ bool ParseStep(const std::string& line, SStep& step)
         step.count = KeyCode(rest);
         return step.count != 0;
     }
-    if (step.verb == "type" || step.verb == "menu" || step.verb == "file" || step.verb == "shot" ||
-        step.verb == "print") {
+    if (step.verb == "type" || step.verb == "menu" || step.verb == "file" || step.verb == "modal" ||
+        step.verb == "shot" || step.verb == "print") {
         step.text = rest;
         return !rest.empty() && rest.size() <= 4096;
     }
@@ -149,7 +149,8 @@ std::vector<SStep> ReadScript(const std::string& path)
         if (!ParseStep(line, step))
             throw VelkHost::CUsageError("--script: line " + std::to_string(number) + " '" + line +
                                         "' is not click X,Y, rclick X,Y, drag X,Y DX,DY, wheel X,Y N, key NAME, "
-                                        "type TEXT, menu LABEL/LABEL..., file PATH|cancel, wait MS, audio SECONDS, "
+                                        "type TEXT, menu LABEL/LABEL..., file PATH|cancel, modal FILE|close, wait MS, "
+                                        "audio SECONDS, "
                                         "shot FILE or print ID");
         if (!step.verb.empty())
             steps.push_back(step);
@@ -218,6 +219,7 @@ public:
 
     std::deque<std::string> menus;
     std::deque<std::string> files;
+    std::deque<std::string> modals;
     int errorBoxes = 0;
     std::vector<std::string> problems;
 
@@ -233,13 +235,25 @@ private:
         std::vector<int> positions;
         size_t start = 0;
         while (menu) {
-            const size_t slash = path.find('/', start);
-            const std::string label = path.substr(start, slash == std::string::npos ? std::string::npos : slash - start);
+            // Labels may hold '/' themselves ("000/001 - Name"): the longest
+            // run of the path's parts that names an item is taken.
+            size_t slash = std::string::npos;
+            std::string label = path.substr(start);
             int found = -1;
-            for (int i = 0; i < GetMenuItemCount(menu) && found < 0; ++i)
-                if (ItemLabel(menu, i) == label)
-                    found = i;
+            for (;;) {
+                for (int i = 0; i < GetMenuItemCount(menu) && found < 0; ++i)
+                    if (ItemLabel(menu, i) == label)
+                        found = i;
+                if (found >= 0)
+                    break;
+                const size_t shorter = label.rfind('/');
+                if (shorter == std::string::npos)
+                    break;
+                label.resize(shorter);
+                slash = start + shorter;
+            }
             if (found < 0) {
+                label = path.substr(start, path.find('/', start) - start);
                 std::string labels;
                 for (int i = 0; i < GetMenuItemCount(menu); ++i)
                     labels += (labels.empty() ? "" : ", ") + ItemLabel(menu, i);
@@ -362,6 +376,47 @@ bool Shot(HWND window, const std::string& file)
     return written;
 }
 
+std::string WindowTitle(HWND window)
+{
+    WCHAR buffer[512] = {};
+    GetWindowTextW(window, buffer, 511);
+    std::string title;
+    for (const WCHAR* c = buffer; *c; ++c)
+        title += *c < 0x80 ? char(*c) : '?';
+    return title;
+}
+
+// A window opened modally by a step runs its own loop; when that loop has
+// nothing left to do, the window gets the script's next "modal" answer (a
+// picture, then closing) or is closed, so no script waits for a user. Until
+// a modal window shows, the clock moves as it does while waiting (at most a
+// minute), so a step that opens none costs nothing.
+void AnswerModalWindows(HWND host, CAnswers& answers, bool& ok, int ticksLeft = 6000)
+{
+    StandIn::AddModalStep(
+        [host, &answers, &ok, ticksLeft] {
+            const HWND active = GetActiveWindow();
+            if (!active || active == host || !IsWindowVisible(active)) {
+                if (ticksLeft > 0) {
+                    StandIn::AdvanceTime(10);
+                    AnswerModalWindows(host, answers, ok, ticksLeft - 1);
+                }
+                return;
+            }
+            std::string answer = "close";
+            if (!answers.modals.empty()) {
+                answer = answers.modals.front();
+                answers.modals.pop_front();
+            }
+            if (answer != "close")
+                ok = Shot(active, answer) && ok;
+            std::printf("modal window \"%s\" closed\n", WindowTitle(active).c_str());
+            PostMessageW(active, WM_CLOSE, 0, 0);
+            AnswerModalWindows(host, answers, ok, ticksLeft);
+        },
+        "answer a modal window");
+}
+
 void Play(const SStep& step, HWND window)
 {
     if (step.verb == "click" || step.verb == "rclick") {
@@ -445,6 +500,8 @@ int RunGui(const SGuiOptions& options)
                     answers.menus.push_back(step.text);
                 } else if (step.verb == "file") {
                     answers.files.push_back(step.text);
+                } else if (step.verb == "modal") {
+                    answers.modals.push_back(step.text);
                 } else if (step.verb == "wait") {
                     for (int left = step.count; left > 0; left -= 10) {
                         StandIn::AdvanceTime(uint32_t(std::min(left, 10)));
@@ -457,8 +514,10 @@ int RunGui(const SGuiOptions& options)
                 } else if (step.verb == "print") {
                     ok = PrintValue(gui, step.text) && ok;
                 } else {
+                    AnswerModalWindows(host.GetHandle(), answers, ok);
                     Play(step, host.GetHandle());
                     StandIn::PumpMessages();
+                    StandIn::ClearModalScript();
                     Settle(audio);
                 }
             }
@@ -509,7 +568,9 @@ void RegisterGuiCommand(CLI::App& tool)
         .add_option("--script", options->script,
                     "a script, one step a line: click X,Y; rclick X,Y; drag X,Y DX,DY; wheel X,Y N; key NAME; type "
                     "TEXT; menu LABEL/LABEL... (the answer to the next menu); file PATH|cancel (the answer to the "
-                    "next file dialog); wait MS; audio SECONDS; shot FILE; print ID. '#' starts a comment")
+                    "next file dialog); modal FILE|close (the answer to the next modal window: written as a PNG, then "
+                    "closed; a modal window without one is closed); wait MS; audio SECONDS; shot FILE; print ID. '#' "
+                    "starts a comment")
         ->type_name("FILE")
         ->check(ReadableInput());
     command.SetRun([options] { return RunGui(*options); });

@@ -88,7 +88,7 @@ protected:
     }
 
     // Loads the skin text into the widget with every identifier in use.
-    bool Load(AE::CGUISkinWidget& widget, const std::string& text)
+    bool Load(AE::CGUISkinWidget& widget, const std::string& text, double zoom = 1.0)
     {
         const std::string path = folder.Write("Skin.xml", text);
         EXPECT_TRUE(widget.Create(frame.GetHandle()));
@@ -96,7 +96,7 @@ protected:
         if (!widget.PreParseSkin(path.c_str()))
             return false;
         widget.GetSkinData().GetModel().GetRequiredIdSet().AddIdentifier("*");
-        const bool loaded = widget.LoadSkin(path.c_str(), 1.0);
+        const bool loaded = widget.LoadSkin(path.c_str(), zoom);
         StandIn::PumpMessages();
         m_window = widget.GetHandle();
         return loaded;
@@ -199,6 +199,36 @@ TEST_F(WidgetElementsTest, TextsTakeFontsColoursAndSizes)
     red->SetValue(1.0);
     StandIn::PumpMessages();
     EXPECT_TRUE(Near(Pixel(3, 15), 0x30FF30)) << std::hex << Pixel(3, 15);
+    widget.UnloadSkin();
+}
+
+TEST_F(WidgetElementsTest, SizedTextsScaleOnceWithTheZoom)
+{
+    // At 2x a 100 x 20 text is 200 x 40 like the widget beside it, its text
+    // centred in it (not in a box scaled twice).
+    AE::CGUISkinWidget widget;
+    ASSERT_TRUE(Load(widget, R"(<SKIN>
+  <COLUMN spacing="0">
+    <TEXT value="MMMM" width="100" height="20" font_size="10" text_color="#FFFFFF" background_color="#E02020"/>
+    <WIDGET width="100" height="20" background_color="#2020E0"/>
+  </COLUMN>
+</SKIN>)",
+                     2.0));
+    Velk::Core::C2DSize size;
+    widget.GetSize(size);
+    EXPECT_EQ(size, Velk::Core::C2DSize(200, 80));
+    EXPECT_TRUE(Near(Pixel(199, 39), 0xE02020)) << std::hex << Pixel(199, 39);
+    EXPECT_TRUE(Near(Pixel(199, 41), 0x2020E0)) << std::hex << Pixel(199, 41);
+    int lit = 0;
+    for (int x = 0; x < 200; ++x)
+        lit += Near(Pixel(x, 20), 0xE02020, 40) ? 0 : 1;
+    EXPECT_GT(lit, 0) << "the text crosses the middle line";
+    int left = 0, right = 0;
+    for (int x = 0; x < 100; ++x) {
+        left += Near(Pixel(x, 20), 0xE02020, 40) ? 0 : 1;
+        right += Near(Pixel(199 - x, 20), 0xE02020, 40) ? 0 : 1;
+    }
+    EXPECT_LE(std::abs(left - right), 4) << left << " " << right;
     widget.UnloadSkin();
 }
 
