@@ -4,6 +4,7 @@
 // window as PNG files.
 #include "CommandLine.h"
 #include "Commands.h"
+#include "InputSteps.h"
 #include "ModelValues.h"
 
 #include "appengine/factory/ModelLookups.h"
@@ -49,13 +50,7 @@ struct SGuiOptions
 };
 
 // One line of a script.
-struct SStep
-{
-    std::string verb;
-    int x = 0, y = 0, dx = 0, dy = 0, count = 0;
-    double seconds = 0;
-    std::string text;
-};
+using SStep = VelkHost::SInputStep;
 
 bool ParseInt(const std::string& text, int& value)
 {
@@ -417,38 +412,6 @@ void AnswerModalWindows(HWND host, CAnswers& answers, bool& ok, int ticksLeft = 
         "answer a modal window");
 }
 
-void Play(const SStep& step, HWND window)
-{
-    if (step.verb == "click" || step.verb == "rclick") {
-        StandIn::Click(window, step.x, step.y,
-                       step.verb == "click" ? StandIn::EMouseButton::Left : StandIn::EMouseButton::Right);
-    } else if (step.verb == "drag") {
-        StandIn::MouseMoveTo(window, step.x, step.y);
-        StandIn::MouseDown();
-        StandIn::PumpMessages();
-        for (int i = 1; i <= 4; ++i) {
-            StandIn::MouseMoveTo(window, step.x + step.dx * i / 4, step.y + step.dy * i / 4);
-            StandIn::PumpMessages();
-        }
-        StandIn::MouseUp();
-    } else if (step.verb == "wheel") {
-        StandIn::MouseMoveTo(window, step.x, step.y);
-        StandIn::PumpMessages();
-        const int direction = step.count < 0 ? -1 : 1;
-        for (int i = 0; i < step.count * direction; ++i) {
-            StandIn::Wheel(120 * direction);
-            StandIn::PumpMessages();
-        }
-    } else if (step.verb == "key") {
-        StandIn::PressKey(step.count);
-    } else if (step.verb == "type") {
-        std::u16string wide;
-        for (unsigned char c : step.text)
-            wide += char16_t(c);
-        StandIn::TypeText(wide);
-    }
-}
-
 int RunGui(const SGuiOptions& options)
 {
     const std::vector<SStep> steps = options.script.empty() ? std::vector<SStep>() : ReadScript(options.script);
@@ -515,7 +478,7 @@ int RunGui(const SGuiOptions& options)
                     ok = PrintValue(gui, step.text) && ok;
                 } else {
                     AnswerModalWindows(host.GetHandle(), answers, ok);
-                    Play(step, host.GetHandle());
+                    VelkHost::PlayInputStep(host.GetHandle(), step);
                     StandIn::PumpMessages();
                     StandIn::ClearModalScript();
                     Settle(audio);

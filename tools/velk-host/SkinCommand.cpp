@@ -3,6 +3,7 @@
 // and the values asked for, and writes the window to a PNG file.
 #include "CommandLine.h"
 #include "Commands.h"
+#include "InputSteps.h"
 #include "ModelValues.h"
 #include "SkinMenuInput.h"
 #include "SkinDragDropOptions.h"
@@ -65,13 +66,8 @@ std::string GetValue(const AE::IAppObjectsDictionary& objects, const std::string
 }
 
 // One scripted input step: "click X,Y", "drag X,Y DX,DY", "wheel X,Y N",
-// "key NAME" or "type TEXT"; points are in the window's client pixels.
-struct SInputStep
-{
-    std::string verb;
-    int x = 0, y = 0, dx = 0, dy = 0, count = 0;
-    std::string text;
-};
+// "key NAME", "type TEXT" or "menu N".
+using VelkHost::SInputStep;
 
 bool ParsePair(const std::string& text, int& a, int& b)
 {
@@ -151,37 +147,12 @@ void PlayInput(HWND window, const std::vector<std::string>& steps)
         SInputStep step;
         if (!ParseInputStep(text, step).empty())
             continue;
-        if (step.verb == "click") {
-            StandIn::Click(window, step.x, step.y);
-        } else if (step.verb == "drag") {
-            StandIn::MouseMoveTo(window, step.x, step.y);
-            StandIn::MouseDown();
-            StandIn::PumpMessages();
-            // In a few moves, as a hand does.
-            for (int i = 1; i <= 4; ++i) {
-                StandIn::MouseMoveTo(window, step.x + step.dx * i / 4, step.y + step.dy * i / 4);
-                StandIn::PumpMessages();
-            }
-            StandIn::MouseUp();
-        } else if (step.verb == "wheel") {
-            StandIn::MouseMoveTo(window, step.x, step.y);
-            StandIn::PumpMessages();
-            const int direction = step.count < 0 ? -1 : 1;
-            for (int i = 0; i < step.count * direction; ++i) {
-                StandIn::Wheel(120 * direction);
-                StandIn::PumpMessages();
-            }
-        } else if (step.verb == "key") {
-            StandIn::PressKey(step.count);
-        } else if (step.verb == "menu") {
+        if (step.verb == "menu") {
             std::vector<int> path;
             VelkHost::ParseMenuStep(text, path);
             answers.Add(path);
-        } else if (step.verb == "type") {
-            std::u16string wide;
-            for (unsigned char c : step.text)
-                wide += char16_t(c);
-            StandIn::TypeText(wide);
+        } else {
+            VelkHost::PlayInputStep(window, step);
         }
         StandIn::PumpMessages();
         StandIn::AdvanceTime(1000);

@@ -1,0 +1,22 @@
+#pragma once
+// The user's input steps that `skin` and `gui` play on a window: points are
+// in the window's client pixels.
+#include "platform/win32/WinUser.h"
+
+#include <string>
+
+namespace VelkHost {
+
+struct SInputStep
+{
+    std::string verb;
+    int x = 0, y = 0, dx = 0, dy = 0, count = 0;
+    double seconds = 0;
+    std::string text;
+};
+
+// Plays "click", "rclick", "drag", "wheel", "key" and "type" as a hand would;
+// false (nothing done) for any other verb.
+bool PlayInputStep(HWND window, const SInputStep& step);
+
+} // namespace VelkHost
