@@ -159,7 +159,7 @@ struct CDialogCall
     EKind kind;
     std::u16string folder;
     DWORD flags;
-    bool done = false;
+    std::atomic<bool> done{false};
     bool ok = false;
     std::u16string path;
     COLORREF colour = 0;
@@ -592,9 +592,19 @@ protected:
     bool RunDialogWith(HWND w, CDialogCall& call, User user)
     {
         g_dialog = &call;
-        std::thread person(user);
+        std::thread person([&] {
+            user();
+            // Keys lost on a loaded machine leave the dialog open, and its
+            // modal loop would hold the test for good: Escape ends it, so
+            // the test fails on what the dialog returned instead.
+            for (int i = 1; i <= 100 && !call.done; ++i) {
+                std::this_thread::sleep_for(std::chrono::milliseconds(100));
+                if (i % 20 == 0 && !call.done)
+                    Press(0xFF1B);
+            }
+        });
         PostMessageW(w, WM_APP + 2, 0, 0);
-        const bool done = PumpLive([&] { return call.done; });
+        const bool done = PumpLive([&] { return call.done.load(); });
         person.join();
         g_dialog = nullptr;
         return done;
