@@ -51,38 +51,13 @@ struct SGuiOptions
 
 // One line of a script.
 using SStep = VelkHost::SInputStep;
+using VelkHost::KeyCode;
+using VelkHost::ParsePair;
 
 bool ParseInt(const std::string& text, int& value)
 {
     const auto r = std::from_chars(text.data(), text.data() + text.size(), value);
     return !text.empty() && r.ec == std::errc() && r.ptr == text.data() + text.size();
-}
-
-bool ParsePair(const std::string& text, int& a, int& b)
-{
-    const size_t comma = text.find(',');
-    return comma != std::string::npos && ParseInt(text.substr(0, comma), a) && ParseInt(text.substr(comma + 1), b);
-}
-
-int KeyCode(const std::string& name)
-{
-    static const struct
-    {
-        const char* name;
-        int code;
-    } kKeys[] = {{"up", VK_UP},         {"down", VK_DOWN},     {"left", VK_LEFT},     {"right", VK_RIGHT},
-                 {"enter", VK_RETURN},  {"return", VK_RETURN}, {"escape", VK_ESCAPE}, {"tab", VK_TAB},
-                 {"space", VK_SPACE},   {"home", VK_HOME},     {"end", VK_END},       {"pageup", VK_PRIOR},
-                 {"pagedown", VK_NEXT}, {"delete", VK_DELETE}, {"backspace", VK_BACK}};
-    std::string lower;
-    for (char c : name)
-        lower += char(c >= 'A' && c <= 'Z' ? c - 'A' + 'a' : c);
-    for (const auto& key : kKeys)
-        if (lower == key.name)
-            return key.code;
-    if (lower.size() == 1 && ((lower[0] >= 'a' && lower[0] <= 'z') || (lower[0] >= '0' && lower[0] <= '9')))
-        return lower[0] >= 'a' ? lower[0] - 'a' + 'A' : lower[0];
-    return 0;
 }
 
 // False when the line is not a step; blank lines and '#' comments give an

@@ -15,6 +15,11 @@ struct SInputStep
     std::string text;
 };
 
+// Two integers written "A,B" (nothing else around them).
+bool ParsePair(const std::string& text, int& a, int& b);
+// The virtual key of a key name ("enter", "pageup", a letter or digit...), or 0.
+int KeyCode(const std::string& name);
+
 // Plays "click", "rclick", "drag", "wheel", "key" and "type" as a hand would;
 // false (nothing done) for any other verb.
 bool PlayInputStep(HWND window, const SInputStep& step);

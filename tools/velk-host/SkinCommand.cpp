@@ -67,42 +67,9 @@ std::string GetValue(const AE::IAppObjectsDictionary& objects, const std::string
 
 // One scripted input step: "click X,Y", "drag X,Y DX,DY", "wheel X,Y N",
 // "key NAME", "type TEXT" or "menu N".
+using VelkHost::KeyCode;
+using VelkHost::ParsePair;
 using VelkHost::SInputStep;
-
-bool ParsePair(const std::string& text, int& a, int& b)
-{
-    const size_t comma = text.find(',');
-    if (comma == std::string::npos)
-        return false;
-    const char* end = text.data() + text.size();
-    const auto first = std::from_chars(text.data(), text.data() + comma, a);
-    const auto second = std::from_chars(text.data() + comma + 1, end, b);
-    return first.ec == std::errc() && first.ptr == text.data() + comma && second.ec == std::errc() &&
-           second.ptr == end;
-}
-
-// The virtual key of a key name, or 0.
-int KeyCode(const std::string& name)
-{
-    static const struct
-    {
-        const char* name;
-        int code;
-    } kKeys[] = {{"up", VK_UP},         {"down", VK_DOWN},   {"left", VK_LEFT},     {"right", VK_RIGHT},
-                 {"enter", VK_RETURN},  {"return", VK_RETURN}, {"escape", VK_ESCAPE}, {"tab", VK_TAB},
-                 {"space", VK_SPACE},   {"home", VK_HOME},   {"end", VK_END},       {"pageup", VK_PRIOR},
-                 {"pagedown", VK_NEXT}, {"delete", VK_DELETE}, {"backspace", VK_BACK}};
-    std::string lower;
-    for (char c : name)
-        lower += char(c >= 'A' && c <= 'Z' ? c - 'A' + 'a' : c);
-    for (const auto& key : kKeys) {
-        if (lower == key.name)
-            return key.code;
-    }
-    if (lower.size() == 1 && ((lower[0] >= 'a' && lower[0] <= 'z') || (lower[0] >= '0' && lower[0] <= '9')))
-        return lower[0] >= 'a' ? lower[0] - 'a' + 'A' : lower[0];
-    return 0;
-}
 
 // An empty error when the step reads.
 std::string ParseInputStep(const std::string& text, SInputStep& step)
