@@ -8,6 +8,7 @@
 
 #include <gtest/gtest.h>
 
+#include <array>
 #include <cmath>
 #include <cstring>
 #include <functional>
@@ -276,12 +277,14 @@ TEST(MeterReference, LevelsMatchThePerSampleModelBitForBit)
 TEST(MeterReference, MetersMeasuringTogetherMatchMetersAlone)
 {
     const std::vector<CSignalCase> signals = Signals();
-    const int channels[3] = {2, 1, 3};
     const std::vector<int> sizes = {64, 64, 1, 7, 600, 64, 4096, 33, 64, 64, 128, 3, 64, 512, 513, 64, 1000, 64, 2};
     const int largest = 4096;
+    // Few lanes, and more than one register's worth of them.
+    for (const auto& channels : {std::array<int, 3> {2, 1, 3}, std::array<int, 3> {8, 1, 9}})
     for (size_t s = 0; s < signals.size(); ++s)
         for (size_t p = 0; p < std::size(kParamCases); ++p) {
-            SCOPED_TRACE(std::string(signals[s].name) + ", " + kParamCases[p].name);
+            SCOPED_TRACE(std::string(signals[s].name) + ", " + kParamCases[p].name + ", " +
+                         std::to_string(channels[0] + channels[1] + channels[2]) + " channels");
             std::vector<std::unique_ptr<CPeakMeter>> together, alone;
             std::vector<std::unique_ptr<CCoreDriver>> drivers;
             std::vector<std::unique_ptr<VelkTest::CSeparateBuffers>> separate;

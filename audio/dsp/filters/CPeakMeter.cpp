@@ -175,12 +175,13 @@ inline double ToDb(double level, double floorDb, double ceilingDb)
 
 // The followers of channels of any meters side by side, as lanes over n samples:
 // each lane does exactly what Follow<false> does for its channel, with its own
-// coefficients. Hold counters are doubles (exact); inputs are the samples, sample by
-// sample, `stride` lanes apart.
+// coefficients. Hold counters and clip flags are doubles (exact); each lane's samples lie in a row of
+// their own, rows `stride` samples apart.
 struct CLanes
 {
     double *pl, *pmax, *hl, *pk, *hk;
     const double *pa, *pr, *ph, *ha, *hr, *hh;
+    double* over; // 1 once a sample of the lane's block had |x| > 1 (the clip memory)
 };
 
 // One lane at a time.
@@ -189,12 +190,15 @@ void FollowLane(const CLanes& l, int k, const float* xs, int stride, int n)
     double pl = l.pl[k], pmax = l.pmax[k], hl = l.hl[k];
     int32_t pk = int32_t(l.pk[k]), hk = int32_t(l.hk[k]);
     const int32_t ph = int32_t(l.ph[k]), hh = int32_t(l.hh[k]);
+    bool over = l.over[k] != 0.0;
     for (int i = 0; i < n; ++i) {
-        const double x = std::fabs(double(xs[std::ptrdiff_t(i) * stride + k]));
+        const double x = std::fabs(double(xs[std::ptrdiff_t(k) * stride + i]));
         Step(pl, pk, x, l.pa[k], l.pr[k], ph);
+        over |= x > 1.0;
         pmax = pl > pmax ? pl : pmax;
         Step(hl, hk, pl, l.ha[k], l.hr[k], hh);
     }
+    l.over[k] = over ? 1.0 : 0.0;
     l.pl[k] = pl;
     l.pmax[k] = pmax;
     l.hl[k] = hl;
@@ -211,17 +215,21 @@ void FollowLanePair(const CLanes& l, int k, const float* xs, int stride, int n)
     double pl1 = l.pl[j], pmax1 = l.pmax[j], hl1 = l.hl[j];
     int32_t pk0 = int32_t(l.pk[k]), hk0 = int32_t(l.hk[k]), pk1 = int32_t(l.pk[j]), hk1 = int32_t(l.hk[j]);
     const int32_t ph0 = int32_t(l.ph[k]), hh0 = int32_t(l.hh[k]), ph1 = int32_t(l.ph[j]), hh1 = int32_t(l.hh[j]);
+    bool over0 = l.over[k] != 0.0, over1 = l.over[j] != 0.0;
     for (int i = 0; i < n; ++i) {
-        const float* row = xs + std::ptrdiff_t(i) * stride + k;
-        const double x0 = std::fabs(double(row[0]));
-        const double x1 = std::fabs(double(row[1]));
+        const double x0 = std::fabs(double(xs[std::ptrdiff_t(k) * stride + i]));
+        const double x1 = std::fabs(double(xs[std::ptrdiff_t(j) * stride + i]));
         Step(pl0, pk0, x0, l.pa[k], l.pr[k], ph0);
         Step(pl1, pk1, x1, l.pa[j], l.pr[j], ph1);
+        over0 |= x0 > 1.0;
+        over1 |= x1 > 1.0;
         pmax0 = pl0 > pmax0 ? pl0 : pmax0;
         pmax1 = pl1 > pmax1 ? pl1 : pmax1;
         Step(hl0, hk0, pl0, l.ha[k], l.hr[k], hh0);
         Step(hl1, hk1, pl1, l.ha[j], l.hr[j], hh1);
     }
+    l.over[k] = over0 ? 1.0 : 0.0;
+    l.over[j] = over1 ? 1.0 : 0.0;
     l.pl[k] = pl0;
     l.pmax[k] = pmax0;
     l.hl[k] = hl0;
@@ -236,6 +244,37 @@ void FollowLanePair(const CLanes& l, int k, const float* xs, int stride, int n)
 
 #if defined(__x86_64__) || defined(__i386__)
 #define VELK_METER_LANES_AVX2 1
+
+// The rows of `lanes` lanes (a multiple of 8), `stride` samples apart, as one row of
+// lanes per sample: out[i * lanes + k] = rows[k * stride + i], in squares of eight
+// samples of eight lanes (n rounded up to 8 must fit in a row).
+__attribute__((target("avx"))) void Interleave(const float* rows, int stride, int lanes, int n, float* out)
+{
+    for (int base = 0; base < lanes; base += 8) {
+        const float* in = rows + std::ptrdiff_t(base) * stride;
+        for (int i = 0; i < n; i += 8) {
+            __m256 r[8];
+            for (int j = 0; j < 8; ++j)
+                r[j] = _mm256_loadu_ps(in + std::ptrdiff_t(j) * stride + i);
+            __m256 t[8], u[8];
+            for (int j = 0; j < 8; j += 2) {
+                t[j] = _mm256_unpacklo_ps(r[j], r[j + 1]);
+                t[j + 1] = _mm256_unpackhi_ps(r[j], r[j + 1]);
+            }
+            for (int j = 0; j < 8; j += 4) {
+                u[j] = _mm256_shuffle_ps(t[j], t[j + 2], _MM_SHUFFLE(1, 0, 1, 0));
+                u[j + 1] = _mm256_shuffle_ps(t[j], t[j + 2], _MM_SHUFFLE(3, 2, 3, 2));
+                u[j + 2] = _mm256_shuffle_ps(t[j + 1], t[j + 3], _MM_SHUFFLE(1, 0, 1, 0));
+                u[j + 3] = _mm256_shuffle_ps(t[j + 1], t[j + 3], _MM_SHUFFLE(3, 2, 3, 2));
+            }
+            float* o = out + std::ptrdiff_t(i) * lanes + base;
+            for (int j = 0; j < 4; ++j) {
+                _mm256_storeu_ps(o + std::ptrdiff_t(j) * lanes, _mm256_permute2f128_ps(u[j], u[j + 4], 0x20));
+                _mm256_storeu_ps(o + std::ptrdiff_t(j + 4) * lanes, _mm256_permute2f128_ps(u[j], u[j + 4], 0x31));
+            }
+        }
+    }
+}
 
 // kV registers of four lanes each, their chains interleaved. Every candidate of a
 // step (attack, release) is worked out with the same operations as Step and one
@@ -254,12 +293,16 @@ __attribute__((target("avx2"))) void FollowLanesAvx2(const CLanes& l, int base, 
     }
     const __m256d one = _mm256_set1_pd(1.0), zero = _mm256_setzero_pd();
     const __m256d magnitude = _mm256_castsi256_pd(_mm256_set1_epi64x(0x7FFFFFFFFFFFFFFF));
+    __m256d over[kV];
+    for (int v = 0; v < kV; ++v)
+        over[v] = zero;
     for (int i = 0; i < n; ++i) {
         const float* row = xs + std::ptrdiff_t(i) * stride + base;
         for (int v = 0; v < kV; ++v) {
             const int k = base + 4 * v;
             const __m256d x = _mm256_and_pd(_mm256_cvtps_pd(_mm_loadu_ps(row + 4 * v)), magnitude);
             const __m256d att = _mm256_cmp_pd(x, pl[v], _CMP_GT_OQ);
+            over[v] = _mm256_or_pd(over[v], _mm256_cmp_pd(x, one, _CMP_GT_OQ));
             const __m256d held = _mm256_andnot_pd(att, _mm256_cmp_pd(pk[v], _mm256_loadu_pd(l.ph + k), _CMP_LT_OQ));
             const __m256d d = _mm256_sub_pd(pl[v], x);
             const __m256d up = _mm256_add_pd(_mm256_mul_pd(d, _mm256_loadu_pd(l.pa + k)), x);
@@ -286,12 +329,87 @@ __attribute__((target("avx2"))) void FollowLanesAvx2(const CLanes& l, int base, 
         _mm256_storeu_pd(l.hl + k, hl[v]);
         _mm256_storeu_pd(l.pk + k, pk[v]);
         _mm256_storeu_pd(l.hk + k, hk[v]);
+        _mm256_storeu_pd(l.over + k, _mm256_or_pd(_mm256_loadu_pd(l.over + k), _mm256_and_pd(over[v], one)));
     }
 }
 
 bool HasAvx2()
 {
     static const bool has = __builtin_cpu_supports("avx2");
+    return has;
+}
+
+// kV registers of eight lanes each. The step's choice sits in mask registers, off the
+// levels' chains: both products are made and one kept, and a held lane keeps its
+// level through the masked add, so each level's chain per sample is Step's subtract,
+// multiply and add and one select.
+// b where the mask is set, else a. Both are made first: left to itself the compiler
+// turns the select into a masked multiply that waits for the other product.
+__attribute__((target("avx512f"), always_inline)) inline __m512d Pick(__mmask8 mask, __m512d a, __m512d b)
+{
+    asm("" : "+v"(a), "+v"(b));
+    return _mm512_mask_blend_pd(mask, a, b);
+}
+
+template <int kV>
+__attribute__((target("avx512f,avx2"))) void FollowLanesAvx512(const CLanes& l, int base, const float* xs,
+                                                                int stride, int n)
+{
+    __m512d pl[kV], pmax[kV], hl[kV], pk[kV], hk[kV];
+    __m512d pa[kV], pr[kV], ph[kV], ha[kV], hr[kV], hh[kV];
+    for (int v = 0; v < kV; ++v) {
+        const int k = base + 8 * v;
+        pl[v] = _mm512_loadu_pd(l.pl + k);
+        pmax[v] = _mm512_loadu_pd(l.pmax + k);
+        hl[v] = _mm512_loadu_pd(l.hl + k);
+        pk[v] = _mm512_loadu_pd(l.pk + k);
+        hk[v] = _mm512_loadu_pd(l.hk + k);
+        pa[v] = _mm512_loadu_pd(l.pa + k);
+        pr[v] = _mm512_loadu_pd(l.pr + k);
+        ph[v] = _mm512_loadu_pd(l.ph + k);
+        ha[v] = _mm512_loadu_pd(l.ha + k);
+        hr[v] = _mm512_loadu_pd(l.hr + k);
+        hh[v] = _mm512_loadu_pd(l.hh + k);
+    }
+    const __m512d one = _mm512_set1_pd(1.0), zero = _mm512_setzero_pd();
+    __mmask8 over[kV] = {};
+    for (int i = 0; i < n; ++i) {
+        const float* row = xs + std::ptrdiff_t(i) * stride + base;
+        for (int v = 0; v < kV; ++v) {
+            const __m512d x = _mm512_abs_pd(_mm512_cvtps_pd(_mm256_loadu_ps(row + 8 * v)));
+            // Off the level's chain: the counter's test, both products' inputs.
+            const __mmask8 lt = _mm512_cmp_pd_mask(pk[v], ph[v], _CMP_LT_OQ);
+            const __mmask8 att = _mm512_cmp_pd_mask(x, pl[v], _CMP_GT_OQ);
+            over[v] |= _mm512_cmp_pd_mask(x, one, _CMP_GT_OQ);
+            const __m512d d = _mm512_sub_pd(pl[v], x);
+            const __m512d m = Pick(att, _mm512_mul_pd(d, pr[v]), _mm512_mul_pd(d, pa[v]));
+            pl[v] = _mm512_mask_add_pd(pl[v], __mmask8(att | ~lt), m, x); // held: kept
+            pk[v] = _mm512_mask_mov_pd(_mm512_mask_add_pd(pk[v], lt, pk[v], one), att, zero);
+            pmax[v] = _mm512_max_pd(pl[v], pmax[v]); // pl > pmax ? pl : pmax, NaN and zeros too
+
+            const __m512d p = pl[v];
+            const __mmask8 hlt = _mm512_cmp_pd_mask(hk[v], hh[v], _CMP_LT_OQ);
+            const __mmask8 hatt = _mm512_cmp_pd_mask(p, hl[v], _CMP_GT_OQ);
+            const __m512d hd = _mm512_sub_pd(hl[v], p);
+            const __m512d hm = Pick(hatt, _mm512_mul_pd(hd, hr[v]), _mm512_mul_pd(hd, ha[v]));
+            hl[v] = _mm512_mask_add_pd(hl[v], __mmask8(hatt | ~hlt), hm, p);
+            hk[v] = _mm512_mask_mov_pd(_mm512_mask_add_pd(hk[v], hlt, hk[v], one), hatt, zero);
+        }
+    }
+    for (int v = 0; v < kV; ++v) {
+        const int k = base + 8 * v;
+        _mm512_storeu_pd(l.pl + k, pl[v]);
+        _mm512_storeu_pd(l.pmax + k, pmax[v]);
+        _mm512_storeu_pd(l.hl + k, hl[v]);
+        _mm512_storeu_pd(l.pk + k, pk[v]);
+        _mm512_storeu_pd(l.hk + k, hk[v]);
+        _mm512_storeu_pd(l.over + k, _mm512_mask_mov_pd(_mm512_loadu_pd(l.over + k), over[v], one));
+    }
+}
+
+bool HasAvx512()
+{
+    static const bool has = __builtin_cpu_supports("avx512f");
     return has;
 }
 #endif
@@ -304,16 +422,17 @@ class CPeakMeter::CGroup
 {
 public:
     CGroup(int lanes, int samples)
-        : m_lanes(std::max(4, (lanes + 3) & ~3))
+        : m_lanes(std::max(8, (lanes + 7) & ~7))
         , m_samples(samples)
         , m_xs(size_t(m_lanes) * size_t(samples))
-        , m_values(size_t(m_lanes) * 11)
+        , m_interleaved(m_xs.size())
+        , m_values(size_t(m_lanes) * 12)
         , m_owners(size_t(m_lanes))
     {
         double* v = m_values.data();
         const size_t L = size_t(m_lanes);
         m_l = CLanes {v, v + L, v + 2 * L, v + 3 * L, v + 4 * L, v + 5 * L,
-                      v + 6 * L, v + 7 * L, v + 8 * L, v + 9 * L, v + 10 * L};
+                      v + 6 * L, v + 7 * L, v + 8 * L, v + 9 * L, v + 10 * L, v + 11 * L};
     }
 
     CPeakMeter* last = nullptr; // the member whose block ends the group's pass
@@ -330,21 +449,12 @@ public:
         m_n = n;
         Set(k, peak.level, peak.maximum, hold.level, peak.holdCounter, hold.holdCounter, b);
         m_owners[size_t(k)] = {&peak, &hold};
-        float* column = m_xs.data() + k;
-        // The clip memory does not depend on the levels: |x| > 1 anywhere in the block.
-        int over = 0;
-        if (inc == 1) {
+        float* row = m_xs.data() + std::ptrdiff_t(k) * m_samples;
+        if (inc == 1)
+            std::memcpy(row, samples, size_t(n) * sizeof(float));
+        else
             for (int i = 0; i < n; ++i)
-                column[std::ptrdiff_t(i) * m_lanes] = samples[i];
-            for (int i = 0; i < n; ++i)
-                over |= std::fabs(samples[i]) > 1.0f;
-        } else {
-            for (int i = 0; i < n; ++i) {
-                column[std::ptrdiff_t(i) * m_lanes] = samples[i * inc];
-                over |= std::fabs(samples[i * inc]) > 1.0f;
-            }
-        }
-        peak.clipped = peak.clipped || over != 0;
+                row[i] = samples[i * inc];
     }
 
     // Runs the queued lanes and hands the results to their channels.
@@ -355,38 +465,51 @@ public:
         const int n = m_n;
         if (m_used <= 2) {
             if (m_used == 2)
-                FollowLanePair(m_l, 0, m_xs.data(), m_lanes, n);
+                FollowLanePair(m_l, 0, m_xs.data(), m_samples, n);
             else
-                FollowLane(m_l, 0, m_xs.data(), m_lanes, n);
+                FollowLane(m_l, 0, m_xs.data(), m_samples, n);
         }
 #ifdef VELK_METER_LANES_AVX2
+        else if (HasAvx512()) {
+            // Lanes past the last used ones run on whatever they hold and are dropped.
+            const int lanes = (m_used + 7) & ~7;
+            for (int k = m_used; k < lanes; ++k)
+                Set(k, 0, 0, 0, 0, 0, CBallistics {0, 0, 0, 0, 0, 0});
+            Interleave(m_xs.data(), m_samples, lanes, n, m_interleaved.data());
+            int base = 0;
+            for (; lanes - base >= 16; base += 16)
+                FollowLanesAvx512<2>(m_l, base, m_interleaved.data(), lanes, n);
+            if (base < lanes)
+                FollowLanesAvx512<1>(m_l, base, m_interleaved.data(), lanes, n);
+        }
         else if (HasAvx2()) {
             const int lanes = (m_used + 3) & ~3;
             for (int k = m_used; k < lanes; ++k) { // still lanes beside the last ones
                 const CBallistics none {0, 0, 0, 0, 0, 0};
                 Set(k, 0, 0, 0, 0, 0, none);
-                for (int i = 0; i < n; ++i)
-                    m_xs[size_t(i) * size_t(m_lanes) + size_t(k)] = 0.0f;
+                std::fill_n(m_xs.data() + size_t(k) * size_t(m_samples), n, 0.0f);
             }
+            Interleave(m_xs.data(), m_samples, (lanes + 7) & ~7, n, m_interleaved.data());
             int base = 0;
             for (; lanes - base >= 8; base += 8)
-                FollowLanesAvx2<2>(m_l, base, m_xs.data(), m_lanes, n);
+                FollowLanesAvx2<2>(m_l, base, m_interleaved.data(), (lanes + 7) & ~7, n);
             if (base < lanes)
-                FollowLanesAvx2<1>(m_l, base, m_xs.data(), m_lanes, n);
+                FollowLanesAvx2<1>(m_l, base, m_interleaved.data(), (lanes + 7) & ~7, n);
         }
 #endif
         else {
             int k = 0;
             for (; k + 2 <= m_used; k += 2)
-                FollowLanePair(m_l, k, m_xs.data(), m_lanes, n);
+                FollowLanePair(m_l, k, m_xs.data(), m_samples, n);
             if (k < m_used)
-                FollowLane(m_l, k, m_xs.data(), m_lanes, n);
+                FollowLane(m_l, k, m_xs.data(), m_samples, n);
         }
         for (int k = 0; k < m_used; ++k) {
             CChannel& p = *m_owners[size_t(k)].first;
             CChannel& h = *m_owners[size_t(k)].second;
             p.level = m_l.pl[k];
             p.maximum = m_l.pmax[k];
+            p.clipped = p.clipped || m_l.over[k] != 0.0;
             p.holdCounter = int32_t(m_l.pk[k]);
             h.level = m_l.hl[k];
             h.holdCounter = int32_t(m_l.hk[k]);
@@ -407,6 +530,7 @@ private:
         m_l.hl[k] = hl;
         m_l.pk[k] = double(pk);
         m_l.hk[k] = double(hk);
+        m_l.over[k] = 0.0;
         const_cast<double*>(m_l.pa)[k] = b.pa;
         const_cast<double*>(m_l.pr)[k] = b.pr;
         const_cast<double*>(m_l.ph)[k] = double(b.ph);
@@ -419,7 +543,8 @@ private:
     int m_samples;
     int m_used = 0;
     int m_n = 0;
-    std::vector<float> m_xs;
+    std::vector<float> m_xs;          // lane k's samples at k * m_samples
+    std::vector<float> m_interleaved; // the same, lanes side by side per sample
     std::vector<double> m_values;
     std::vector<std::pair<CChannel*, CChannel*>> m_owners;
     CLanes m_l {};
