@@ -476,11 +476,16 @@ public:
             for (int k = m_used; k < lanes; ++k)
                 Set(k, 0, 0, 0, 0, 0, CBallistics {0, 0, 0, 0, 0, 0});
             Interleave(m_xs.data(), m_samples, lanes, n, m_interleaved.data());
+            // Up to four registers in one pass: their chains overlap.
             int base = 0;
-            for (; lanes - base >= 16; base += 16)
-                FollowLanesAvx512<2>(m_l, base, m_interleaved.data(), lanes, n);
-            if (base < lanes)
-                FollowLanesAvx512<1>(m_l, base, m_interleaved.data(), lanes, n);
+            for (; lanes - base > 32; base += 32)
+                FollowLanesAvx512<4>(m_l, base, m_interleaved.data(), lanes, n);
+            switch ((lanes - base) / 8) {
+            case 1: FollowLanesAvx512<1>(m_l, base, m_interleaved.data(), lanes, n); break;
+            case 2: FollowLanesAvx512<2>(m_l, base, m_interleaved.data(), lanes, n); break;
+            case 3: FollowLanesAvx512<3>(m_l, base, m_interleaved.data(), lanes, n); break;
+            default: FollowLanesAvx512<4>(m_l, base, m_interleaved.data(), lanes, n); break;
+            }
         }
         else if (HasAvx2()) {
             const int lanes = (m_used + 3) & ~3;
