@@ -175,8 +175,9 @@ inline double ToDb(double level, double floorDb, double ceilingDb)
 
 // The followers of channels of any meters side by side, as lanes over n samples:
 // each lane does exactly what Follow<false> does for its channel, with its own
-// coefficients. Hold counters and clip flags are doubles (exact); each lane's samples lie in a row of
-// their own, rows `stride` samples apart.
+// coefficients. Hold counters and clip flags are doubles (exact). The scalar forms
+// read each lane's samples from a row of its own, rows `stride` samples apart; the
+// vector forms read them interleaved, one row of `stride` lanes per sample.
 struct CLanes
 {
     double *pl, *pmax, *hl, *pk, *hk;
@@ -339,10 +340,6 @@ bool HasAvx2()
     return has;
 }
 
-// kV registers of eight lanes each. The step's choice sits in mask registers, off the
-// levels' chains: both products are made and one kept, and a held lane keeps its
-// level through the masked add, so each level's chain per sample is Step's subtract,
-// multiply and add and one select.
 // b where the mask is set, else a. Both are made first: left to itself the compiler
 // turns the select into a masked multiply that waits for the other product.
 __attribute__((target("avx512f"), always_inline)) inline __m512d Pick(__mmask8 mask, __m512d a, __m512d b)
@@ -351,6 +348,11 @@ __attribute__((target("avx512f"), always_inline)) inline __m512d Pick(__mmask8 m
     return _mm512_mask_blend_pd(mask, a, b);
 }
 
+// kV registers of eight lanes each. The step's choice sits in mask registers, off the
+// levels' chains: both products are made and one kept, and a held lane keeps its
+// level through the masked add, so each level's chain per sample is Step's subtract,
+// multiply and add and one select. The file is built without contraction: nothing
+// is fused.
 template <int kV>
 __attribute__((target("avx512f,avx2"))) void FollowLanesAvx512(const CLanes& l, int base, const float* xs,
                                                                 int stride, int n)
