@@ -166,13 +166,10 @@ TEST_F(ControlSetup, RightClickLearnFollowsTheLastControllerThroughTheAudioPathA
     ASSERT_FALSE(send.IsMIDIEnabled());
     core->GetUseGlobalInputCCSettings().SetValue(true);
     menus.answers = {MenuCommand::kLearn};
-    // What the right click on the knob runs: the skin's bound action.
-    auto* action = AE::FindTypedObject<Velk::DataModel::Objects::IConstAction>(
-        gui->GetSkinWidget().GetSkinData().GetModel().GetObjectsDictionary(), "Show_dsp.input1_ControlSetup", false);
-    ASSERT_NE(action, nullptr);
-    action->Execute();
+    // A right click on Send Gain's value, under its knob.
+    StandIn::Click(host->GetHandle(), 66, 200, StandIn::EMouseButton::Right);
     Settle();
-    ASSERT_EQ(menus.items.size(), 5u) << "the Send Gain control's menu";
+    ASSERT_EQ(menus.items.size(), 5u) << "the right click shows Send Gain's menu";
     EXPECT_TRUE(InputMenu(1).IsLearning());
     EXPECT_TRUE(send.IsMIDIEnabled());
     EXPECT_FALSE(core->GetUseGlobalInputCCSettings().GetValue()) << "learning takes the preset off the global settings";
