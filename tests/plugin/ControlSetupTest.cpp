@@ -20,6 +20,7 @@
 #include "datamodel/persistence/ModelObjectInterfaces.h"
 #include "platform/win32/StandInControlsTest.h"
 #include "platform/win32/StandInTest.h"
+#include "platform/win32/WinControls.h"
 #include "platform/win32/WinMenus.h"
 #include "platform/win32/WinUser.h"
 #include "tests/plugin/DrivenTimers.h"
@@ -411,4 +412,107 @@ TEST_F(ControlSetup, OpenDialogsFollowPresetLoadsAndCloseWithTheSkinAndTheConnec
     EXPECT_FALSE(IsWindow(window)) << "disconnecting closes every set-up dialog";
     EXPECT_FALSE(IsWindow(navigation));
     // Settings, window and core go after this; ASan watches the rest.
+}
+
+namespace {
+
+// The text of a drop-down list's item.
+std::string ListItem(HWND list, int index)
+{
+    WCHAR buffer[64] = {};
+    SendMessageW(list, CB_GETLBTEXT, WPARAM(index), reinterpret_cast<LPARAM>(buffer));
+    return Narrow(buffer);
+}
+
+} // namespace
+
+TEST_F(ControlSetup, OutputAndInputFormsDifferInColumnsChannelRangeAndResponseLabels)
+{
+    Velk::Core::CCapture capture;
+    Velk::DataModel::Objects::CParamInfo level(Velk::DataModel::Objects::kParamTypeContinuous, 0, 10, 5,
+                                               "Level \"A\"");
+    struct SCase
+    {
+        bool output;
+        const char* title;
+        size_t columns;
+        const char* hint;
+        double lowestChannel;
+        const char* curve0;
+        size_t controls;
+    };
+    const SCase cases[] = {
+        {false, "\"Level \"A\"\" - MIDI & Automation Input Settings", 9, "(0-16)", 0, "Fast 5", 5},
+        {true, "\"Level \"A\"\" - MIDI & Automation Output Settings", 10, "(1-16)", 1, "Slow 5", 6},
+    };
+    for (const SCase& c : cases) {
+        CMIDICCSetting setting(false);
+        setting.SetCurve(0);
+        CGUIControlSetupDialog dialog(&setting, gui->GetLastMIDIMessageProxy(), &level, &capture, c.output);
+        dialog.Show(false);
+        ASSERT_TRUE(dialog.Create(host->GetHandle()));
+        EXPECT_EQ(WindowText(dialog.GetHandle()), c.title) << "quotes in the name stand as they are";
+        ASSERT_EQ(dialog.GetHeaderTexts().size(), c.columns);
+        EXPECT_EQ(dialog.GetHeaderTexts()[c.output ? 2 : 1].second, c.hint);
+        if (c.output) {
+            EXPECT_EQ(dialog.GetHeaderTexts()[0], std::make_pair(std::string("Enable"), std::string("Autom.")));
+        }
+        EXPECT_EQ(Param(dialog, "automationEnabled") != nullptr, c.output);
+        EXPECT_EQ(Param(dialog, "channel")->GetInfo().GetMin(), c.lowestChannel);
+        EXPECT_EQ(Param(dialog, "channel")->GetInfo().GetDefault(), c.lowestChannel);
+        ASSERT_EQ(dialog.GetBuiltControls().size(), c.controls);
+        HWND list = dialog.GetBuiltControls().back()->GetHandle();
+        EXPECT_EQ(SendMessageW(list, CB_GETCOUNT, 0, 0), 13);
+        EXPECT_EQ(SendMessageW(list, CB_GETCURSEL, 0, 0), 0);
+        EXPECT_EQ(ListItem(list, 0), c.curve0);
+        EXPECT_EQ(ListItem(list, 6), "Linear");
+        // The range is the parameter's own: values past it are clamped.
+        Param(dialog, "max")->SetValue(50);
+        EXPECT_EQ(setting.GetMax(), 10);
+        EXPECT_EQ(Param(dialog, "min")->GetInfo().GetDefault(), 0);
+        EXPECT_EQ(Param(dialog, "max")->GetInfo().GetDefault(), 10);
+        // Client area: the table plus a 10-pixel border on each side.
+        RECT client {};
+        GetClientRect(dialog.GetHandle(), &client);
+        EXPECT_GT(client.right, 300) << c.title;
+        EXPECT_GT(client.bottom, 40) << c.title;
+    }
+}
+
+TEST_F(ControlSetup, TriggerDialogLearnsUntilEscapeAndReopensWithLearnUp)
+{
+    CMIDIActionTriggerSetting trigger;
+    Velk::Core::CCapture capture;
+    {
+        CGUIActionTriggerSetupDialog dialog(&trigger, gui->GetLastMIDIMessageProxy(), "Rewind", &capture);
+        dialog.Show(false);
+        ASSERT_TRUE(dialog.Create(host->GetHandle()));
+        dialog.SetTopMost();
+        dialog.Show(true);
+        Settle();
+        ASSERT_EQ(dialog.GetBuiltControls().size(), 4u);
+        StandIn::Click(dialog.GetBuiltControls()[3]->GetHandle(), 4, 4);
+        Settle();
+        EXPECT_TRUE(dialog.GetTriggerLearner().IsEnabled());
+        EXPECT_FALSE(capture.IsCaptured()) << "the click was one closed gesture";
+        SendCC(9, 70, 1);
+        SendCC(10, 71, 1);
+        EXPECT_EQ(ControlText(dialog, 1), "10");
+        EXPECT_EQ(ControlText(dialog, 2), "71");
+        EXPECT_EQ(trigger.GetNumber(), 71);
+        Param(dialog, "number")->SetValueFromText(" 64 ");
+        EXPECT_EQ(trigger.GetNumber(), 64) << "blanks around a whole number are fine";
+        SetFocus(dialog.GetHandle());
+        StandIn::PressKey(VK_ESCAPE);
+        Settle();
+        EXPECT_FALSE(dialog.IsCreated());
+        EXPECT_FALSE(dialog.GetTriggerLearner().IsEnabled());
+        SendCC(11, 72, 1);
+        EXPECT_EQ(trigger.GetNumber(), 64) << "learning ended with the window";
+        dialog.Show(false);
+        ASSERT_TRUE(dialog.Create(host->GetHandle()));
+        EXPECT_EQ(Param(dialog, "learn")->GetValue(), 0.0);
+        EXPECT_EQ(ControlText(dialog, 2), "64");
+    }
+    EXPECT_EQ(trigger.GetNumber(), 64);
 }
