@@ -321,6 +321,22 @@ TEST_F(ControlSetup, TheSendGainDialogEditsTheSettingInPlaceAndFollowsIt)
     EXPECT_EQ(send.GetNumber(), 0) << "a write past the range is clamped too";
     Param(*dialog, "channel")->SetValueFromText("99");
     EXPECT_EQ(send.GetChannel(), 16);
+    // The range ends take the parameter's own texts, whole or not at all.
+    auto* min = Param(*dialog, "min");
+    const double before = send.GetMin();
+    for (const char* text : {"-12abc", "-12 dBx", "dB", "nan", "inf", "- 3"}) {
+        min->SetValueFromText(text);
+        EXPECT_EQ(send.GetMin(), before) << "'" << text << "'";
+    }
+    const struct
+    {
+        const char* text;
+        double value;
+    } typed[] = {{"-12 dB", -12}, {" -6 ", -6}, {"-1e1", -10}, {"-500", range.GetMin()}};
+    for (const auto& t : typed) {
+        min->SetValueFromText(t.text);
+        EXPECT_DOUBLE_EQ(send.GetMin(), t.value) << "'" << t.text << "'";
+    }
 
     // A gesture in the dialog takes the preset off the global settings.
     core->GetUseGlobalInputCCSettings().SetValue(true);
