@@ -27,6 +27,7 @@
 #include "tests/plugin/PluginCoreFixture.h"
 
 #include <string>
+#include <thread>
 #include <vector>
 
 using namespace Velk::Audio::Plugin;
@@ -410,6 +411,13 @@ TEST_F(ControlSetup, OpenDialogsFollowPresetLoadsAndCloseWithTheSkinAndTheConnec
     Settle();
     EXPECT_TRUE(IsWindow(window)) << "a preset load keeps the dialog";
     EXPECT_EQ(ControlText(*dialog, 2), std::to_string(Input(1).GetNumber())) << "and it shows the loaded setting";
+    // A setting changed on another thread (a host loading a state) reaches
+    // the controls on their own thread.
+    const std::string shown = ControlText(*dialog, 2);
+    std::thread([this] { Input(1).SetNumber(77); }).join();
+    EXPECT_EQ(ControlText(*dialog, 2), shown) << "not touched from the other thread";
+    Settle();
+    EXPECT_EQ(ControlText(*dialog, 2), "77");
 
     gui->GetAction(CAudioPluginSkinGUI::kReloadSkin).Execute();
     Settle();

@@ -91,7 +91,8 @@ const char* CGUIControlSetupDialog::GetResponseLabel(int index, bool output)
 
 void CGUIControlSetupDialog::RegisterParams()
 {
-    Velk::Core::IEventProvider* changes = m_setting ? &m_setting->GetChangeEventProvider() : nullptr;
+    FollowSetting(m_setting ? &m_setting->GetChangeEventProvider() : nullptr);
+    Velk::Core::IEventProvider* changes = GetSettingEvents();
     if (m_output) {
         auto* automation = new Bool(
             m_setting, [](IMIDICCSetting& s) { return s.IsAutomationEnabled(); },
