@@ -26,6 +26,8 @@
 #include "tests/plugin/DrivenTimers.h"
 #include "tests/plugin/PluginCoreFixture.h"
 
+#include <filesystem>
+#include <fstream>
 #include <string>
 #include <thread>
 #include <vector>
@@ -539,4 +541,30 @@ TEST_F(ControlSetup, TriggerDialogLearnsUntilEscapeAndReopensWithLearnUp)
         EXPECT_EQ(ControlText(dialog, 2), "64");
     }
     EXPECT_EQ(trigger.GetNumber(), 64);
+}
+
+// velk-host gui: control changes into the plug-in's MIDI input and the
+// set-up dialog's picture, as run.sh plays them.
+TEST_F(ControlSetup, HostScriptsLearnThroughTheAudioPathAndPictureTheDialog)
+{
+    const std::string folder = temp.Path();
+    const std::string picture = folder + "/setup.png";
+    const std::string script = folder + "/learn.txt";
+    std::ofstream(script) << "menu MIDI Learn\nrclick 66,200\ncc 1 20 10\ncc 1 21 10\ncc 1 21 127\nprint dsp.input1\n"
+                             "menu Control Settings...\nrclick 66,200\ndialog shot "
+                          << picture << "\ndialog key escape\ndialog close\n";
+    const auto played = VelkTest::RunHost({"gui", folder + "/out.png", "--script", script});
+    EXPECT_EQ(played.exitCode, 1) << "no dialog is left to close\n" << played.out << played.err;
+    EXPECT_NE(played.out.find("dsp.input1 = 60"), std::string::npos) << played.out;
+    EXPECT_NE(played.out.find("dialog \"\"Send Gain\" - MIDI & Automation Input Settings\" written to"),
+              std::string::npos)
+        << played.out;
+    EXPECT_NE(played.out.find("error: dialog close: no dialog is open"), std::string::npos) << played.out;
+    EXPECT_GT(std::filesystem::file_size(picture), 1000u);
+
+    for (const char* line : {"cc 0 1 2", "cc 1 128 0", "cc 1 2 3x", "dialog shot"}) {
+        std::ofstream(script) << line << "\n";
+        const auto bad = VelkTest::RunHost({"gui", folder + "/bad.png", "--script", script});
+        EXPECT_EQ(bad.exitCode, 2) << line << "\n" << bad.err;
+    }
 }
