@@ -325,6 +325,8 @@ TEST_F(PluginWindowX11Test, AFiftyMillisecondProxyTicksInRealTimeBesideTheLiveWi
     CPluginHostFrame host(*dynamic_cast<CAudioPluginSkinGUI*>(core->CreatePluginGUI()));
     OpenWindow(*core, host);
     ASSERT_TRUE(PumpLive([&] { return X11::ExposuresOf(host.GetHandle()) > 0; }));
+    // The first paints done, the window idles as a person sees it.
+    PumpFor(300);
     CCountingProxy proxy(&core->GetInputParam(1), clock.GetTimerProvider());
     ASSERT_EQ(proxy.GetRefreshTime(), 50);
     proxy.SetAttached(true);
