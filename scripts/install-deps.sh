@@ -18,7 +18,7 @@ PACKAGES=(
   fst-dev juce-modules-source-data
   libcli11-dev libmuparser-dev librsvg2-bin clang
   libxbyak-dev
-  libxcb1-dev libxcb-shm0-dev libxcb-randr0-dev libxkbcommon-x11-dev libxcb-xtest0-dev xvfb
+  libxcb1-dev libxcb-shm0-dev libxcb-randr0-dev libxkbcommon-x11-dev libxcb-xtest0-dev xvfb xauth
 )
 
 missing=()

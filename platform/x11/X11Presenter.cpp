@@ -702,7 +702,10 @@ std::vector<CTreeWindow> CPresenter::ReadTree()
         t.hwnd = hwnd;
         t.style = w->style;
         t.exStyle = w->exStyle;
-        t.shown = (w->style & WS_VISIBLE) && !(w->style & WS_MINIMIZE) && w->state == CWindowObject::EState::Alive;
+        // A window without a client area has nothing to show: an X window
+        // cannot be empty, and a 1x1 one would stand over the window below.
+        t.shown = (w->style & WS_VISIBLE) && !(w->style & WS_MINIMIZE) && w->state == CWindowObject::EState::Alive &&
+                  ClientWidth(*w) > 0 && ClientHeight(*w) > 0;
         t.insets = w->insets;
         t.client = RECT{w->rect.left + w->insets.left, w->rect.top + w->insets.top, w->rect.left + w->insets.left + ClientWidth(*w),
                         w->rect.top + w->insets.top + ClientHeight(*w)};

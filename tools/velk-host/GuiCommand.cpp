@@ -5,6 +5,7 @@
 #include "CommandLine.h"
 #include "Commands.h"
 #include "GuiMidiSteps.h"
+#include "GuiShow.h"
 #include "InputSteps.h"
 #include "ModelValues.h"
 
@@ -48,6 +49,8 @@ struct SGuiOptions
     std::string preset;
     std::string skin;
     std::string script;
+    bool show = false;
+    std::string input;
 };
 
 // One line of a script.
@@ -398,6 +401,14 @@ void AnswerModalWindows(HWND host, CAnswers& answers, bool& ok, int ticksLeft = 
 
 int RunGui(const SGuiOptions& options)
 {
+    // --show: the window on the display, the audio in real time.
+    std::unique_ptr<VelkHost::CShowAudio> live;
+    if (options.show)
+        live = std::make_unique<VelkHost::CShowAudio>(options.tone, options.input, options.script);
+    else if (options.output.empty() || !options.input.empty())
+        throw VelkHost::CUsageError(options.output.empty() ? "output is required (the PNG file to write) unless --show is given"
+                                                           : "--input plays only with --show");
+    std::string lost;
     const std::vector<SStep> steps = options.script.empty() ? std::vector<SStep>() : ReadScript(options.script);
     CAnswers answers;
     // A hidden window gives the plug-in model its clock.
@@ -410,7 +421,7 @@ int RunGui(const SGuiOptions& options)
     Velk::Audio::DSP::BuildProductShapedChain(*chain, kChannels);
     bool ok = true;
     {
-        Plugin::CAudioPluginInternalsBase core(chain, kRate, kBlock);
+        Plugin::CAudioPluginInternalsBase core(chain, live ? live->GetRate() : kRate, kBlock);
         if (!core.LoadPluginModel(clock.GetTimerProvider(), &modelThread))
             std::printf("warning: the product's model file did not load\n");
         if (!options.preset.empty())
@@ -441,7 +452,10 @@ int RunGui(const SGuiOptions& options)
         }
 
         if (ok) {
-            audio.Run(options.tone ? 0.5 : 0.1);
+            if (live)
+                lost = live->RunUntilClosed(core, host.GetHandle());
+            else
+                audio.Run(options.tone ? 0.5 : 0.1);
             for (const SStep& step : steps) {
                 if (step.verb == "menu") {
                     answers.menus.push_back(step.text);
@@ -482,7 +496,7 @@ int RunGui(const SGuiOptions& options)
         }
         ok = answers.problems.empty() && ok;
         const Velk::Core::C2DSize size = gui.GetSize();
-        if (size.width > 0 && size.height > 0 && Shot(host.GetHandle(), options.output))
+        if (size.width > 0 && size.height > 0 && (options.output.empty() || Shot(host.GetHandle(), options.output)))
             std::printf("window %dx%d\n", size.width, size.height);
         else
             ok = false;
@@ -490,6 +504,8 @@ int RunGui(const SGuiOptions& options)
     }
     clock.DestroySystemObject();
     StandIn::PumpMessages();
+    if (!lost.empty())
+        throw VelkHost::CFailure(lost);
     return ok ? VelkHost::kExitSuccess : VelkHost::kExitFailure;
 }
 
@@ -506,8 +522,7 @@ void RegisterGuiCommand(CLI::App& tool)
         "and sized), run the audio, play a script and write the window as a PNG file. Prints the skin loaded, its "
         "load report, the values printed and each input's text. Exit 1 when the skin failed or fell back, 2 on a bad "
         "script line.");
-    command.add_option("output", options->output, "the PNG file to write")
-        ->required()
+    command.add_option("output", options->output, "the PNG file to write (optional with --show)")
         ->type_name("OUT.png")
         ->check(WritableOutput());
     command.add_flag("--tone", options->tone, "play a 440 Hz tone through the plug-in (silence otherwise)");
@@ -524,6 +539,12 @@ void RegisterGuiCommand(CLI::App& tool)
                     "closed; a modal window without one is closed); wait MS; audio SECONDS; shot FILE; print ID; cc CHANNEL "
                     "NUMBER VALUE (a control change into the plug-in's MIDI input); dialog shot FILE|close|key "
                     "NAME|click X,Y (the set-up dialog the window opened). '#' starts a comment")
+        ->type_name("FILE")
+        ->check(ReadableInput());
+    command.add_flag("--show", options->show,
+                     "show the window on the X display ($DISPLAY) and play the audio in real time until the window "
+                     "is closed, then print the values (and write the PNG file when given)");
+    command.add_option("--input", options->input, "with --show: an audio file played in a loop (its rate is the core's)")
         ->type_name("FILE")
         ->check(ReadableInput());
     command.SetRun([options] { return RunGui(*options); });

@@ -19,6 +19,7 @@
 #include "platform/x11/X11Presenter.h"
 #include "tests/gui/GuiFixture.h"
 #include "tests/support/HostProcess.h"
+#include "tests/support/Xvfb.h"
 
 #include <gtest/gtest.h>
 
@@ -50,95 +51,12 @@
 
 namespace StandIn = Velk::Platform::Test;
 namespace X11 = Velk::Platform::X11;
+using VelkTest::CXvfb;
+using VelkTest::FindXvfb;
 
 namespace {
 
 using Clock = std::chrono::steady_clock;
-
-std::string FindXvfb()
-{
-    const char* path = std::getenv("PATH");
-    std::string list = path ? path : "/usr/bin:/bin";
-    size_t at = 0;
-    while (at <= list.size()) {
-        size_t end = list.find(':', at);
-        if (end == std::string::npos)
-            end = list.size();
-        const std::string candidate = list.substr(at, end - at) + "/Xvfb";
-        if (access(candidate.c_str(), X_OK) == 0)
-            return candidate;
-        at = end + 1;
-    }
-    return {};
-}
-
-// An Xvfb of the test's own on a free display, without TCP, stopped by its
-// process id.
-class CXvfb
-{
-public:
-    bool Start(const std::string& program, std::string& why)
-    {
-        int fds[2];
-        if (pipe(fds) != 0) {
-            why = "pipe failed";
-            return false;
-        }
-        m_pid = fork();
-        if (m_pid == 0) {
-            // A test killed half-way takes its server with it.
-            prctl(PR_SET_PDEATHSIG, SIGTERM);
-            close(fds[0]);
-            const std::string fd = std::to_string(fds[1]);
-            const int null = open("/dev/null", O_WRONLY);
-            if (null >= 0) {
-                dup2(null, 1);
-                dup2(null, 2);
-            }
-            execl(program.c_str(), "Xvfb", "-displayfd", fd.c_str(), "-nolisten", "tcp", "-screen", "0", "640x480x24",
-                  "-nocursor", "-noreset", static_cast<char*>(nullptr));
-            _exit(127);
-        }
-        close(fds[1]);
-        std::string number;
-        pollfd p{fds[0], POLLIN, 0};
-        const auto deadline = Clock::now() + std::chrono::seconds(20);
-        while (Clock::now() < deadline && number.find('\n') == std::string::npos) {
-            if (poll(&p, 1, 100) <= 0)
-                continue;
-            char buffer[16];
-            const ssize_t n = read(fds[0], buffer, sizeof buffer);
-            if (n <= 0)
-                break;
-            number.append(buffer, size_t(n));
-        }
-        close(fds[0]);
-        if (number.find('\n') == std::string::npos) {
-            why = "Xvfb did not report a display";
-            Stop();
-            return false;
-        }
-        m_display = ":" + number.substr(0, number.find('\n'));
-        return true;
-    }
-
-    void Stop()
-    {
-        if (m_pid > 0) {
-            kill(m_pid, SIGTERM);
-            int status = 0;
-            waitpid(m_pid, &status, 0);
-        }
-        m_pid = -1;
-    }
-
-    ~CXvfb() { Stop(); }
-    const std::string& Display() const { return m_display; }
-
-private:
-    pid_t m_pid = -1;
-    std::string m_display;
-};
 
 struct CRecord
 {

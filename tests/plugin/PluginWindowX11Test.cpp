@@ -1,0 +1,448 @@
+// The product's window on a real X display (an Xvfb of the test's own): it
+// maps at its client size with the stand-in's pixels, a knob dragged through
+// XTest lands where the injected drag lands, the footer's zoom resizes the X
+// window, timer proxies tick in real time, and `velk-host gui --show` runs
+// until the close request, or fails without (or after losing) a display.
+#include "audio/plugin/core/CAudioPluginInternalsBase.h"
+#include "audio/plugin/gui/CAudioPluginSkinGUI.h"
+#include "audio/plugin/gui/CPluginHostFrame.h"
+#include "datamodel/capture/CMTCaptureParam.h"
+#include "datamodel/proxies/CCaptureParamTimerProxy.h"
+#include "core/system/CMutexThreadInvoker.h"
+#include "gui/windows/WindowClasses.h"
+#include "platform/win32/StandInTest.h"
+#include "platform/win32/WinGdi.h"
+#include "platform/win32/WinUser.h"
+#include "platform/x11/X11Presenter.h"
+#include "tests/plugin/PluginCoreFixture.h"
+#include "tests/support/CScopedEnv.h"
+#include "tests/support/HostProcess.h"
+#include "tests/support/Xvfb.h"
+
+#include <atomic>
+#include <condition_variable>
+#include <functional>
+#include <mutex>
+#include <optional>
+#include <chrono>
+#include <filesystem>
+#include <string>
+#include <thread>
+
+#include <signal.h>
+
+using namespace Velk::Audio::Plugin;
+namespace StandIn = Velk::Platform::Test;
+namespace X11 = Velk::Platform::X11;
+namespace fs = std::filesystem;
+using Clock = std::chrono::steady_clock;
+
+namespace {
+
+constexpr const char* kTitle = "Corvanel's Vantrel";
+
+class PluginWindowX11Test : public VelkPluginTest::PluginCoreFixture
+{
+protected:
+    static void SetUpTestSuite()
+    {
+        s_program = VelkTest::FindXvfb();
+        if (s_program.empty())
+            return;
+        s_xvfb = new VelkTest::CXvfb;
+        if (!s_xvfb->Start(s_program, s_why, "1280x1024x24")) {
+            delete s_xvfb;
+            s_xvfb = nullptr;
+        }
+    }
+
+    static void TearDownTestSuite()
+    {
+        delete s_xvfb;
+        s_xvfb = nullptr;
+    }
+
+    void SetUp() override
+    {
+        // scripts/install-deps.sh installs it: its absence is a broken set-up.
+        ASSERT_FALSE(s_program.empty()) << "Xvfb is not installed (Debian package xvfb)";
+        ASSERT_NE(s_xvfb, nullptr) << s_why;
+        user = std::make_unique<VelkTest::CXUser>(s_xvfb->Display());
+        ASSERT_TRUE(user->IsConnected());
+    }
+
+    void TearDown() override
+    {
+        clock.DestroySystemObject();
+        X11::Disconnect();
+    }
+
+    bool ConnectPresenter()
+    {
+        std::string why;
+        const bool ok = X11::Connect(s_xvfb->Display().c_str(), &why);
+        EXPECT_TRUE(ok) << why;
+        return ok;
+    }
+
+    // The window as a host opens it, its model on the clock window's timers.
+    // A message box during the load fails the test instead of waiting for a
+    // person.
+    CAudioPluginSkinGUI& OpenWindow(CAudioPluginInternalsBase& core, CPluginHostFrame& host)
+    {
+        if (!clock.IsCreated()) {
+            EXPECT_TRUE(clock.Create(nullptr));
+        }
+        EXPECT_TRUE(core.LoadPluginModel(clock.GetTimerProvider(), &modelThread));
+        auto& gui = dynamic_cast<CAudioPluginSkinGUI&>(*core.CreatePluginGUI());
+        gui.GetSkinWidget().GetSkinHost().SetShowMessages(false);
+        const auto previous = StandIn::SetMessageBoxResponder([](const std::u16string& text, const std::u16string&, UINT) {
+            ADD_FAILURE() << "a message box: " << std::string(text.begin(), text.end());
+            return IDCANCEL;
+        });
+        EXPECT_TRUE(host.Open(kTitle));
+        for (int i = 0; i < 5; ++i) {
+            StandIn::PumpMessages();
+            StandIn::AdvanceTime(60);
+        }
+        StandIn::PumpMessages();
+        StandIn::SetMessageBoxResponder(previous);
+        return gui;
+    }
+
+    // Runs the live loop until the condition holds (bounded).
+    template <class F>
+    static bool PumpLive(F condition, int seconds = 10)
+    {
+        const auto deadline = Clock::now() + std::chrono::seconds(seconds);
+        while (Clock::now() < deadline) {
+            X11::Sync();
+            StandIn::PumpMessages();
+            if (condition())
+                return true;
+            std::this_thread::sleep_for(std::chrono::milliseconds(2));
+        }
+        return false;
+    }
+
+    static void PumpFor(int milliseconds)
+    {
+        const auto until = Clock::now() + std::chrono::milliseconds(milliseconds);
+        PumpLive([&] { return Clock::now() >= until; });
+    }
+
+    // The client size of a stand-in window.
+    static VelkTest::CXUser::SPlace ClientOf(HWND window)
+    {
+        RECT client {};
+        GetClientRect(window, &client);
+        return {0, 0, client.right, client.bottom};
+    }
+
+    // The stand-in's pixels of a window's client area, 0x00RRGGBB, read back
+    // from its store after what is pending was painted.
+    static std::vector<uint32_t> StandInPixels(HWND window)
+    {
+        const VelkTest::CXUser::SPlace client = ClientOf(window);
+        UpdateWindow(window);
+        BITMAPINFO info {};
+        info.bmiHeader.biSize = sizeof info.bmiHeader;
+        info.bmiHeader.biWidth = client.width;
+        info.bmiHeader.biHeight = -client.height;
+        info.bmiHeader.biPlanes = 1;
+        info.bmiHeader.biBitCount = 32;
+        info.bmiHeader.biCompression = BI_RGB;
+        void* bits = nullptr;
+        HDC screen = GetDC(window);
+        HDC memory = CreateCompatibleDC(screen);
+        HBITMAP bitmap = CreateDIBSection(memory, &info, DIB_RGB_COLORS, &bits, nullptr, 0);
+        std::vector<uint32_t> out;
+        if (bitmap && bits) {
+            HGDIOBJ old = SelectObject(memory, bitmap);
+            BitBlt(memory, 0, 0, client.width, client.height, screen, 0, 0, SRCCOPY);
+            const auto* p = static_cast<const uint32_t*>(bits);
+            out.assign(p, p + size_t(client.width) * size_t(client.height));
+            for (uint32_t& v : out)
+                v &= 0xFFFFFF;
+            SelectObject(memory, old);
+            DeleteObject(bitmap);
+        }
+        DeleteDC(memory);
+        ReleaseDC(window, screen);
+        return out;
+    }
+
+    // Pixels of the X window that differ from the stand-in's own (-1: either
+    // could not be read whole).
+    int DifferingPixels(HWND window)
+    {
+        const VelkTest::CXUser::SPlace client = ClientOf(window);
+        const std::vector<uint32_t> own = StandInPixels(window);
+        X11::Sync();
+        const std::vector<uint32_t> x = user->Pixels(X11::WindowOf(window), client.width, client.height);
+        if (x.size() != size_t(client.width) * size_t(client.height) || own.size() != x.size())
+            return -1;
+        int differing = 0;
+        for (size_t i = 0; i < x.size(); ++i)
+            if (own[i] != x[i] && ++differing <= 5)
+                std::printf("differs at %d,%d: %06x here, %06x on X\n", int(i % size_t(client.width)),
+                            int(i / size_t(client.width)), own[i], x[i]);
+        return differing;
+    }
+
+    static inline std::string s_program;
+    static inline std::string s_why;
+    static inline VelkTest::CXvfb* s_xvfb = nullptr;
+    std::unique_ptr<VelkTest::CXUser> user;
+    Velk::GUI::CFrameWindow clock;
+    Velk::System::CMutexThreadInvoker modelThread;
+};
+
+// The knob of Send Gain in the factory skin, and the footer's zoom control.
+constexpr int kSendX = 66, kSendY = 146;
+constexpr int kZoomX = 59, kZoomY = 385;
+
+TEST_F(PluginWindowX11Test, TheWindowMapsAtItsClientSizeWithTheStandInsPixelsAndTheFooterZoomResizesIt)
+{
+    ASSERT_TRUE(ConnectPresenter());
+    auto core = MakeCore();
+    CPluginHostFrame host(*dynamic_cast<CAudioPluginSkinGUI*>(core->CreatePluginGUI()));
+    CAudioPluginSkinGUI& gui = OpenWindow(*core, host);
+    ASSERT_EQ(gui.GetSize(), Velk::Core::C2DSize(600, 400));
+    const HWND frame = host.GetHandle();
+    ASSERT_TRUE(PumpLive([&] { return X11::ExposuresOf(frame) > 0; }));
+    PumpFor(100);
+    const uint32_t xid = X11::WindowOf(frame);
+    ASSERT_NE(xid, 0u);
+    EXPECT_EQ(user->Find(kTitle), xid);
+    const VelkTest::CXUser::SPlace shown = user->Place(xid);
+    EXPECT_EQ(shown.width, 600);
+    EXPECT_EQ(shown.height, 400);
+    EXPECT_EQ(shown.width, ClientOf(frame).width);
+    EXPECT_EQ(shown.height, ClientOf(frame).height);
+    EXPECT_EQ(DifferingPixels(frame), 0);
+
+    // 150 % from the footer's zoom menu, chosen with the mouse while the
+    // menu's own loop runs on this thread.
+    std::atomic<bool> sawMenu {false};
+    std::thread person([&] {
+        VelkTest::CXUser hand(s_xvfb->Display());
+        hand.Click(xid, kZoomX, kZoomY);
+        const xcb_window_t menu = hand.WaitFor(nullptr, 10);
+        if (!menu)
+            return;
+        sawMenu = true;
+        std::this_thread::sleep_for(std::chrono::milliseconds(100));
+        // Rows of 22 pixels below a 2-pixel edge: 70, 80, ... 150 is the ninth.
+        hand.Click(menu, 40, 2 + 8 * 22 + 11);
+    });
+    const bool resized = PumpLive([&] {
+        const VelkTest::CXUser::SPlace now = user->Place(xid);
+        return now.width == 900 && now.height == 600;
+    });
+    person.join();
+    EXPECT_TRUE(sawMenu) << "no menu window came up";
+    ASSERT_TRUE(resized) << user->Place(xid).width << "x" << user->Place(xid).height;
+    EXPECT_EQ(gui.GetSkinZoom(), 1.5);
+    EXPECT_EQ(ClientOf(frame).width, 900);
+    PumpFor(100);
+    EXPECT_EQ(DifferingPixels(frame), 0);
+    EXPECT_EQ(X11::ErrorCount(), 0);
+    host.Close();
+}
+
+// Sets the knob of Send Gain in the same four steps as a person drags it up.
+double DragSendGain(CAudioPluginInternalsBase& core, const std::function<void(int x, int y, int step)>& move)
+{
+    for (int step = 0; step <= 5; ++step)
+        move(kSendX, kSendY - 10 * std::min(step, 4), step);
+    return core.GetInputParam(1).GetValue();
+}
+
+TEST_F(PluginWindowX11Test, ADragOnSendGainThroughXTestLeavesTheValueTheInjectedDragLeaves)
+{
+    double injected = 0;
+    {
+        auto core = MakeCore();
+        CPluginHostFrame host(*dynamic_cast<CAudioPluginSkinGUI*>(core->CreatePluginGUI()));
+        OpenWindow(*core, host);
+        const double before = core->GetInputParam(1).GetValue();
+        injected = DragSendGain(*core, [&](int x, int y, int step) {
+            StandIn::MouseMoveTo(host.GetHandle(), x, y);
+            if (step == 0)
+                StandIn::MouseDown();
+            if (step == 5)
+                StandIn::MouseUp();
+            StandIn::PumpMessages();
+        });
+        ASSERT_NE(injected, before) << "the injected drag moved nothing";
+        host.Close();
+        StandIn::ResetInput();
+    }
+
+    ASSERT_TRUE(ConnectPresenter());
+    auto core = MakeCore();
+    CPluginHostFrame host(*dynamic_cast<CAudioPluginSkinGUI*>(core->CreatePluginGUI()));
+    OpenWindow(*core, host);
+    const HWND frame = host.GetHandle();
+    ASSERT_TRUE(PumpLive([&] { return X11::ExposuresOf(frame) > 0; }));
+    const uint32_t xid = X11::WindowOf(frame);
+    const double live = DragSendGain(*core, [&](int x, int y, int step) {
+        user->MoveTo(xid, x, y);
+        if (step == 0) {
+            PumpFor(50);
+            user->Button(1, true);
+        }
+        if (step == 5)
+            user->Button(1, false);
+        user->Sync();
+        PumpFor(50);
+    });
+    PumpFor(100);
+    EXPECT_EQ(live, injected);
+    EXPECT_EQ(core->GetInputParam(1).GetValue(), injected);
+    EXPECT_EQ(X11::ErrorCount(), 0);
+    host.Close();
+}
+
+// A proxy of the window's thread that counts its refreshes.
+class CCountingProxy : public Velk::DataModel::Objects::CConstCaptureParamTimerProxy
+{
+public:
+    using CConstCaptureParamTimerProxy::CConstCaptureParamTimerProxy;
+    void OnTimer() override
+    {
+        ++ticks;
+        CConstCaptureParamTimerProxy::OnTimer();
+    }
+    int ticks = 0;
+};
+
+TEST_F(PluginWindowX11Test, AFiftyMillisecondProxyTicksInRealTimeBesideTheLiveWindow)
+{
+    ASSERT_TRUE(ConnectPresenter());
+    auto core = MakeCore();
+    CPluginHostFrame host(*dynamic_cast<CAudioPluginSkinGUI*>(core->CreatePluginGUI()));
+    OpenWindow(*core, host);
+    ASSERT_TRUE(PumpLive([&] { return X11::ExposuresOf(host.GetHandle()) > 0; }));
+    // The first paints done, the window idles as a person sees it.
+    PumpFor(300);
+    CCountingProxy proxy(&core->GetInputParam(1), clock.GetTimerProvider());
+    ASSERT_EQ(proxy.GetRefreshTime(), 50);
+    proxy.SetAttached(true);
+    // One second of wall time in the live loop, waiting on the queue.
+    const auto start = Clock::now();
+    const auto end = start + std::chrono::seconds(1);
+    MSG msg;
+    while (Clock::now() < end) {
+        while (PeekMessageW(&msg, nullptr, 0, 0, PM_REMOVE)) {
+            TranslateMessage(&msg);
+            DispatchMessageW(&msg);
+        }
+        if (Clock::now() < end)
+            WaitMessage();
+    }
+    const int ticks = proxy.ticks;
+    const auto elapsed = std::chrono::duration_cast<std::chrono::milliseconds>(Clock::now() - start).count();
+    proxy.SetAttached(false);
+    EXPECT_LE(elapsed, 1100);
+    EXPECT_GE(ticks, 18);
+    EXPECT_LE(ticks, 22);
+    host.Close();
+}
+
+// DISPLAY for the programs started while it lives (unset when null).
+TestSupport::CScopedEnv DisplayFor(const char* display)
+{
+    return TestSupport::CScopedEnv("DISPLAY", display ? std::optional<std::string>(display) : std::nullopt);
+}
+
+// Ends the child if it outlives its time (a close request that went
+// unanswered would hold the test for good).
+class CWatchdog
+{
+public:
+    CWatchdog(pid_t pid, int seconds)
+        : m_thread([this, pid, seconds] {
+            std::unique_lock<std::mutex> lock(m_mutex);
+            if (!m_done.wait_for(lock, std::chrono::seconds(seconds), [this] { return m_stop; }))
+                kill(pid, SIGKILL);
+        })
+    {
+    }
+    ~CWatchdog()
+    {
+        {
+            std::lock_guard<std::mutex> lock(m_mutex);
+            m_stop = true;
+        }
+        m_done.notify_all();
+        m_thread.join();
+    }
+
+private:
+    std::mutex m_mutex;
+    std::condition_variable m_done;
+    bool m_stop = false;
+    std::thread m_thread;
+};
+
+TEST_F(PluginWindowX11Test, GuiShowPlaysTheInputLoopedUntilTheCloseRequestAndNeedsADisplay)
+{
+    for (const char* display : {static_cast<const char*>(nullptr), ":4999"}) {
+        const auto env = DisplayFor(display);
+        const VelkTest::SChildResult none = VelkTest::RunHost({"gui", "--show", "--tone"});
+        EXPECT_EQ(none.exitCode, 1) << none.out << none.err;
+        EXPECT_NE(none.err.find("--show needs a display: "), std::string::npos) << none.err;
+    }
+    const VelkTest::SChildResult noPicture = VelkTest::RunHost({"gui", "--tone"});
+    EXPECT_EQ(noPicture.exitCode, 2) << "the PNG file is required without --show";
+
+    // A one-second file, looped: after two seconds the meters still show it.
+    const std::string png = temp / "closed.png";
+    const std::string tone = std::string(VELK_TEST_DATA_DIR) + "/../../tools/samples/tone-440-stereo.wav";
+    std::optional<TestSupport::CScopedEnv> env;
+    env.emplace("DISPLAY", s_xvfb->Display());
+    VelkTest::CChild shown({VelkTest::HostPath(), "gui", "--show", "--input", tone, png});
+    env.reset();
+    CWatchdog watchdog(shown.GetPid(), 60);
+    const xcb_window_t window = user->WaitFor(kTitle);
+    ASSERT_NE(window, 0u) << "the window never showed";
+    const VelkTest::CXUser::SPlace place = user->Place(window);
+    EXPECT_EQ(place.width, 600);
+    EXPECT_EQ(place.height, 400);
+    std::this_thread::sleep_for(std::chrono::milliseconds(2500));
+    // The lowest segment of the Send column's left meter is lit.
+    const std::vector<uint32_t> pixels = user->Pixels(window, place.width, place.height);
+    ASSERT_EQ(pixels.size(), size_t(600 * 400));
+    const uint32_t meter = pixels[250 * 600 + 150];
+    EXPECT_GT((meter >> 8) & 0xFF, 0x80u) << std::hex << meter;
+    user->RequestClose(window);
+    const VelkTest::SChildResult closed = shown.Wait();
+    EXPECT_EQ(closed.exitCode, 0) << closed.out << closed.err;
+    EXPECT_NE(closed.out.find("Send Gain = +0.00 dB"), std::string::npos) << closed.out;
+    EXPECT_NE(closed.out.find("window 600x400"), std::string::npos) << closed.out;
+    EXPECT_GT(fs::exists(png) ? fs::file_size(png) : 0, 1000u) << "the picture written at the end";
+    EXPECT_EQ(user->Find(kTitle), 0u) << "the window went with the program";
+}
+
+TEST_F(PluginWindowX11Test, GuiShowEndsWithTheReasonWhenTheDisplayGoesAway)
+{
+    VelkTest::CXvfb own;
+    std::string why;
+    ASSERT_TRUE(own.Start(s_program, why)) << why;
+    VelkTest::CXUser watcher(own.Display());
+    std::optional<TestSupport::CScopedEnv> env;
+    env.emplace("DISPLAY", own.Display());
+    VelkTest::CChild shown({VelkTest::HostPath(), "gui", "--show", "--tone"});
+    env.reset();
+    CWatchdog watchdog(shown.GetPid(), 60);
+    ASSERT_NE(watcher.WaitFor(kTitle), 0u) << "the window never showed";
+    own.Stop();
+    const VelkTest::SChildResult lost = shown.Wait();
+    EXPECT_EQ(lost.exitCode, 1) << lost.out << lost.err;
+    EXPECT_NE(lost.out.find("Send Gain = "), std::string::npos) << "the values still printed\n" << lost.out;
+    EXPECT_NE(lost.err.find("display"), std::string::npos) << lost.err;
+}
+
+} // namespace

@@ -1,0 +1,255 @@
+#pragma once
+
+// An Xvfb of the test's own on a free display (found with -displayfd),
+// without TCP, stopped by its process id; and a user of that display who acts
+// through XTest and looks at windows with plain xcb requests.
+#include <xcb/xcb.h>
+#include <xcb/xtest.h>
+
+#include <fcntl.h>
+#include <poll.h>
+#include <signal.h>
+#include <sys/prctl.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <cstdint>
+#include <cstdlib>
+#include <cstring>
+#include <string>
+#include <thread>
+#include <vector>
+
+namespace VelkTest {
+
+inline std::string FindXvfb()
+{
+    const char* path = std::getenv("PATH");
+    std::string list = path ? path : "/usr/bin:/bin";
+    size_t at = 0;
+    while (at <= list.size()) {
+        size_t end = list.find(':', at);
+        if (end == std::string::npos)
+            end = list.size();
+        const std::string candidate = list.substr(at, end - at) + "/Xvfb";
+        if (access(candidate.c_str(), X_OK) == 0)
+            return candidate;
+        at = end + 1;
+    }
+    return {};
+}
+
+// An Xvfb of the test's own on a free display, without TCP, stopped by its
+// process id.
+class CXvfb
+{
+public:
+    bool Start(const std::string& program, std::string& why, const char* screen = "640x480x24")
+    {
+        int fds[2];
+        if (pipe(fds) != 0) {
+            why = "pipe failed";
+            return false;
+        }
+        m_pid = fork();
+        if (m_pid == 0) {
+            // A test killed half-way takes its server with it.
+            prctl(PR_SET_PDEATHSIG, SIGTERM);
+            close(fds[0]);
+            const std::string fd = std::to_string(fds[1]);
+            const int null = open("/dev/null", O_WRONLY);
+            if (null >= 0) {
+                dup2(null, 1);
+                dup2(null, 2);
+            }
+            execl(program.c_str(), "Xvfb", "-displayfd", fd.c_str(), "-nolisten", "tcp", "-screen", "0", screen,
+                  "-nocursor", "-noreset", static_cast<char*>(nullptr));
+            _exit(127);
+        }
+        close(fds[1]);
+        std::string number;
+        pollfd p{fds[0], POLLIN, 0};
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+        while (std::chrono::steady_clock::now() < deadline && number.find('\n') == std::string::npos) {
+            if (poll(&p, 1, 100) <= 0)
+                continue;
+            char buffer[16];
+            const ssize_t n = read(fds[0], buffer, sizeof buffer);
+            if (n <= 0)
+                break;
+            number.append(buffer, size_t(n));
+        }
+        close(fds[0]);
+        if (number.find('\n') == std::string::npos) {
+            why = "Xvfb did not report a display";
+            Stop();
+            return false;
+        }
+        m_display = ":" + number.substr(0, number.find('\n'));
+        return true;
+    }
+
+    void Stop()
+    {
+        if (m_pid > 0) {
+            kill(m_pid, SIGTERM);
+            int status = 0;
+            waitpid(m_pid, &status, 0);
+        }
+        m_pid = -1;
+    }
+
+    ~CXvfb() { Stop(); }
+    const std::string& Display() const { return m_display; }
+
+private:
+    pid_t m_pid = -1;
+    std::string m_display;
+};
+
+// A person at the display, on a connection of their own.
+class CXUser
+{
+public:
+    explicit CXUser(const std::string& display) : m_conn(xcb_connect(display.c_str(), nullptr))
+    {
+        if (!xcb_connection_has_error(m_conn))
+            m_root = xcb_setup_roots_iterator(xcb_get_setup(m_conn)).data->root;
+    }
+    ~CXUser() { xcb_disconnect(m_conn); }
+    CXUser(const CXUser&) = delete;
+    CXUser& operator=(const CXUser&) = delete;
+
+    bool IsConnected() const { return m_root != 0; }
+    xcb_window_t Root() const { return m_root; }
+
+    xcb_atom_t Atom(const char* name)
+    {
+        auto* r = xcb_intern_atom_reply(m_conn, xcb_intern_atom(m_conn, 0, uint16_t(std::strlen(name)), name), nullptr);
+        const xcb_atom_t atom = r ? r->atom : 0;
+        std::free(r);
+        return atom;
+    }
+
+    std::string PropertyText(xcb_window_t window, const char* name)
+    {
+        auto* r = xcb_get_property_reply(
+            m_conn, xcb_get_property(m_conn, 0, window, Atom(name), XCB_GET_PROPERTY_TYPE_ANY, 0, 1024), nullptr);
+        std::string out;
+        if (r)
+            out.assign(static_cast<const char*>(xcb_get_property_value(r)), size_t(xcb_get_property_value_length(r)));
+        std::free(r);
+        return out;
+    }
+
+    // Where a window stands on the screen and its size (all 0: gone).
+    struct SPlace
+    {
+        int x = 0, y = 0, width = 0, height = 0;
+    };
+    SPlace Place(xcb_window_t window)
+    {
+        SPlace place;
+        auto* g = xcb_get_geometry_reply(m_conn, xcb_get_geometry(m_conn, window), nullptr);
+        auto* at = xcb_translate_coordinates_reply(m_conn, xcb_translate_coordinates(m_conn, window, m_root, 0, 0),
+                                                   nullptr);
+        if (g && at)
+            place = {at->dst_x, at->dst_y, g->width, g->height};
+        std::free(g);
+        std::free(at);
+        return place;
+    }
+
+    // Pixels of a window, 0x00RRGGBB, row by row (empty when it is gone).
+    std::vector<uint32_t> Pixels(xcb_window_t window, int width, int height)
+    {
+        std::vector<uint32_t> out;
+        auto* image = xcb_get_image_reply(m_conn,
+                                          xcb_get_image(m_conn, XCB_IMAGE_FORMAT_Z_PIXMAP, window, 0, 0, uint16_t(width),
+                                                        uint16_t(height), ~0u),
+                                          nullptr);
+        if (!image)
+            return out;
+        const auto* data = reinterpret_cast<const uint32_t*>(xcb_get_image_data(image));
+        out.assign(data, data + size_t(width) * size_t(height));
+        for (uint32_t& p : out)
+            p &= 0xFFFFFF;
+        std::free(image);
+        return out;
+    }
+
+    // The viewable top-level window with that title, or the viewable
+    // override-redirect one (a menu) when the title is null; 0: none.
+    xcb_window_t Find(const char* title)
+    {
+        auto* tree = xcb_query_tree_reply(m_conn, xcb_query_tree(m_conn, m_root), nullptr);
+        xcb_window_t found = 0;
+        for (int i = 0; tree && i < xcb_query_tree_children_length(tree); ++i) {
+            const xcb_window_t child = xcb_query_tree_children(tree)[i];
+            auto* a = xcb_get_window_attributes_reply(m_conn, xcb_get_window_attributes(m_conn, child), nullptr);
+            if (a && a->map_state == XCB_MAP_STATE_VIEWABLE &&
+                (title ? !a->override_redirect && PropertyText(child, "_NET_WM_NAME") == title : a->override_redirect != 0))
+                found = child;
+            std::free(a);
+        }
+        std::free(tree);
+        return found;
+    }
+
+    // Waits (bounded) until Find gives a window.
+    xcb_window_t WaitFor(const char* title, int seconds = 20)
+    {
+        const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(seconds);
+        while (std::chrono::steady_clock::now() < until) {
+            if (const xcb_window_t w = Find(title))
+                return w;
+            std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        }
+        return 0;
+    }
+
+    // The pointer to a point of a window; a button pressed or released there.
+    void MoveTo(xcb_window_t window, int x, int y)
+    {
+        const SPlace at = Place(window);
+        xcb_test_fake_input(m_conn, XCB_MOTION_NOTIFY, 0, XCB_CURRENT_TIME, m_root, int16_t(at.x + x), int16_t(at.y + y), 0);
+        xcb_flush(m_conn);
+    }
+    void Button(int button, bool press)
+    {
+        xcb_test_fake_input(m_conn, press ? XCB_BUTTON_PRESS : XCB_BUTTON_RELEASE, uint8_t(button), XCB_CURRENT_TIME,
+                            XCB_NONE, 0, 0, 0);
+        xcb_flush(m_conn);
+    }
+    void Click(xcb_window_t window, int x, int y, int button = 1)
+    {
+        MoveTo(window, x, y);
+        std::this_thread::sleep_for(std::chrono::milliseconds(30));
+        Button(button, true);
+        Button(button, false);
+        Sync();
+    }
+
+    // The window manager's close request.
+    void RequestClose(xcb_window_t window)
+    {
+        xcb_client_message_event_t close {};
+        close.response_type = XCB_CLIENT_MESSAGE;
+        close.format = 32;
+        close.window = window;
+        close.type = Atom("WM_PROTOCOLS");
+        close.data.data32[0] = Atom("WM_DELETE_WINDOW");
+        xcb_send_event(m_conn, 0, window, XCB_EVENT_MASK_NO_EVENT, reinterpret_cast<const char*>(&close));
+        Sync();
+    }
+
+    // Waits until the server has handled everything sent.
+    void Sync() { std::free(xcb_get_input_focus_reply(m_conn, xcb_get_input_focus(m_conn), nullptr)); }
+
+private:
+    xcb_connection_t* m_conn;
+    xcb_window_t m_root = 0;
+};
+
+} // namespace VelkTest

@@ -1,0 +1,166 @@
+// The live run of `velk-host gui --show`: the host frame on the display, the
+// audio on a thread of its own paced by the wall clock (no sound device), the
+// close request ending the run so the values and the picture can follow.
+#include "GuiShow.h"
+
+#include "CommandLine.h"
+#include "LiveWindow.h"
+
+#include "audio/plugin/core/CAudioPluginInternalsBase.h"
+#include "platform/win32/StandInControlsTest.h"
+#include "platform/win32/StandInTest.h"
+#include "platform/win32/WinUser.h"
+#include "platform/x11/X11Presenter.h"
+
+#include <algorithm>
+#include <atomic>
+#include <chrono>
+#include <cstdio>
+#include <thread>
+
+namespace StandIn = Velk::Platform::Test;
+
+namespace VelkHost {
+
+namespace {
+
+constexpr int kShowBlock = 512;
+
+} // namespace
+
+CShowAudio::CShowAudio(bool tone, const std::string& input, const std::string& script)
+    : m_input(input)
+    , m_tone(tone)
+{
+    if (!script.empty())
+        throw CUsageError("--script plays a user headless: not with --show");
+    if (tone && !input.empty())
+        throw CUsageError("--tone and --input: choose one");
+    if (input == "-")
+        throw CUsageError("--input: standard input cannot be looped; give a file");
+    if (!input.empty())
+        m_source = std::make_unique<CAudioSource>(input);
+    else if (tone)
+        m_source = std::make_unique<CAudioSource>();
+    if (m_source && m_source->GetFrames() == 0)
+        throw CFailure("--input: " + m_source->GetName() + " holds no audio to loop");
+    ConnectDisplay();
+    if (m_source) {
+        m_rate = m_source->GetSampleRate();
+        m_interleaved.resize(size_t(kShowBlock) * size_t(m_source->GetChannels()));
+    }
+    for (int c = 0; c < 2; ++c) {
+        m_channels[c].assign(kShowBlock, 0.0f);
+        m_out[c].assign(kShowBlock, 0.0f);
+    }
+}
+
+CShowAudio::~CShowAudio()
+{
+    Velk::Platform::X11::Disconnect();
+}
+
+void CShowAudio::Fill(int frames)
+{
+    int done = 0;
+    bool reopened = false;
+    while (m_source && done < frames) {
+        int n = 0;
+        try {
+            n = m_source->Read(m_interleaved.data(), frames - done);
+        } catch (const std::exception& e) {
+            m_audioError = e.what();
+            m_source.reset();
+            break;
+        }
+        const int channels = m_source->GetChannels();
+        for (int i = 0; i < n; ++i) {
+            const float* frame = &m_interleaved[size_t(i) * size_t(channels)];
+            m_channels[0][size_t(done + i)] = frame[0];
+            m_channels[1][size_t(done + i)] = frame[channels > 1 ? 1 : 0];
+        }
+        done += n;
+        if (done < frames) {
+            // The end: from the start again, unless the input holds nothing.
+            if (reopened && n == 0) {
+                m_source.reset();
+                break;
+            }
+            try {
+                m_source = m_input.empty() ? std::make_unique<CAudioSource>() : std::make_unique<CAudioSource>(m_input);
+            } catch (const std::exception& e) {
+                m_audioError = e.what();
+                m_source.reset();
+            }
+            reopened = true;
+        }
+    }
+    for (int c = 0; c < 2; ++c)
+        std::fill(m_channels[c].begin() + done, m_channels[c].begin() + frames, 0.0f);
+}
+
+void CShowAudio::Play(Velk::Audio::Plugin::CAudioPluginInternalsBase& core)
+{
+    Fill(kShowBlock);
+    const float* in[2] = {m_channels[0].data(), m_channels[1].data()};
+    float* out[2] = {m_out[0].data(), m_out[1].data()};
+    core.Process(in, out, kShowBlock, nullptr, 0);
+}
+
+std::string CShowAudio::RunUntilClosed(Velk::Audio::Plugin::CAudioPluginInternalsBase& core, HWND frame)
+{
+    namespace X11 = Velk::Platform::X11;
+    using Clock = std::chrono::steady_clock;
+    // A person answers now: menus, message boxes and file dialogs come up live.
+    const auto menus = StandIn::SetMenuResponder(nullptr);
+    const auto files = StandIn::SetFileDialogResponder(nullptr);
+    const auto boxes = StandIn::SetMessageBoxResponder(nullptr);
+
+    // The audio thread: one block each time its length of wall time passed.
+    // Behind by more than a quarter second (the process was stopped), it
+    // starts counting afresh instead of catching up in a burst.
+    std::atomic<bool> playing {true};
+    std::thread audio([&] {
+        const auto block = std::chrono::duration<double>(double(kShowBlock) / m_rate);
+        auto start = Clock::now();
+        for (int64_t n = 0; playing.load(); ++n) {
+            auto due = start + std::chrono::duration_cast<Clock::duration>(block * double(n));
+            if (Clock::now() - due > std::chrono::milliseconds(250)) {
+                start = Clock::now();
+                n = 0;
+                due = start;
+            }
+            std::this_thread::sleep_until(due);
+            Play(core);
+        }
+    });
+
+    ShowWindow(frame, SW_SHOW);
+    SetForegroundWindow(frame);
+    UpdateWindow(frame);
+    MSG msg;
+    while (IsWindow(frame)) {
+        if (GetMessageW(&msg, nullptr, 0, 0) <= 0)
+            break;
+        // The close request (or the lost display's close) ends the run; the
+        // frame stays until the window was detached from it.
+        const bool close = msg.hwnd == frame && (msg.message == WM_CLOSE ||
+                                                 (msg.message == WM_SYSCOMMAND && (msg.wParam & 0xFFF0) == SC_CLOSE));
+        if (close)
+            break;
+        TranslateMessage(&msg);
+        DispatchMessageW(&msg);
+    }
+    playing = false;
+    audio.join();
+    if (!m_audioError.empty())
+        std::printf("warning: the input stopped: %s\n", m_audioError.c_str());
+    const std::string lost = X11::LostReason();
+    X11::Disconnect();
+    StandIn::SetMenuResponder(menus);
+    StandIn::SetFileDialogResponder(files);
+    StandIn::SetMessageBoxResponder(boxes);
+    return lost;
+}
+
+} // namespace VelkHost
