@@ -426,7 +426,7 @@ TEST_F(PluginWindowX11Test, GuiShowPlaysTheInputLoopedUntilTheCloseRequestAndNee
     EXPECT_EQ(user->Find(kTitle), 0u) << "the window went with the program";
 }
 
-TEST_F(PluginWindowX11Test, GuiShowEndsWithTheReasonWhenTheDisplayGoesAway)
+TEST_F(PluginWindowX11Test, GuiShowEndsWithTheReasonWhenTheDisplayGoesAwayEvenInAMenu)
 {
     VelkTest::CXvfb own;
     std::string why;
@@ -437,7 +437,12 @@ TEST_F(PluginWindowX11Test, GuiShowEndsWithTheReasonWhenTheDisplayGoesAway)
     VelkTest::CChild shown({VelkTest::HostPath(), "gui", "--show", "--tone"});
     env.reset();
     CWatchdog watchdog(shown.GetPid(), 60);
-    ASSERT_NE(watcher.WaitFor(kTitle), 0u) << "the window never showed";
+    const xcb_window_t window = watcher.WaitFor(kTitle);
+    ASSERT_NE(window, 0u) << "the window never showed";
+    // Gone while the zoom menu's own loop runs.
+    std::this_thread::sleep_for(std::chrono::milliseconds(500));
+    watcher.Click(window, kZoomX, kZoomY);
+    EXPECT_NE(watcher.WaitFor(nullptr, 10), 0u) << "no menu window came up";
     own.Stop();
     const VelkTest::SChildResult lost = shown.Wait();
     EXPECT_EQ(lost.exitCode, 1) << lost.out << lost.err;
