@@ -59,6 +59,8 @@ echo "== velk-host gui: the product's window with its factory skin, a tone playi
 echo "== velk-host gui --script: a tour (a factory preset from the presets menu, the Send knob, the zoom)"
 ROOT="$PWD"
 (cd "$OUT" && "$ROOT/$HOST" gui vantrel-tour.png --tone --script "$ROOT/tools/samples/vantrel-tour.txt")
+echo "== velk-host gui --script: MIDI learn on Send Gain through the audio path, then its set-up dialog"
+(cd "$OUT" && "$ROOT/$HOST" gui setup-learn.png --script "$ROOT/tools/samples/setup-learn.txt")
 
 echo "== results in $OUT:"
 ls -l "$OUT"
