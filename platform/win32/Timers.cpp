@@ -134,8 +134,12 @@ bool TakeDueTimer(DWORD thread, HWND filter, UINT first, UINT last, bool remove,
         if (it == list.end())
             continue;
         // One WM_TIMER at a time: the next one is due a period after this one is taken.
-        if (remove)
-            it->due = Now() + it->period;
+        // Live, a take late by less than a period keeps the period from the due
+        // time, as a system timer does, so a busy loop does not slow the ticks.
+        if (remove) {
+            const uint64_t now = Now();
+            it->due = IsLiveClock() && t.due + it->period > now ? t.due + it->period : now + it->period;
+        }
         msg = MSG{t.hwnd, WM_TIMER, WPARAM(t.id), reinterpret_cast<LPARAM>(t.procedure), DWORD(Now()), {0, 0},
                   DWORD(EMessageSource::Timer)};
         return true;

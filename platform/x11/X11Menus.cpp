@@ -6,6 +6,7 @@
 #include "platform/win32/WinGdi.h"
 #include "platform/win32/WinMenus.h"
 #include "platform/win32/WinUser.h"
+#include "platform/x11/X11Presenter.h"
 
 #include <algorithm>
 #include <string>
@@ -257,7 +258,8 @@ std::vector<int> TrackMenuLive(HMENU menu, HWND owner, POINT screen)
     };
 
     MSG msg;
-    while (!done && !levels.empty()) {
+    // A lost display closes the menu's windows: the menu ends unchosen.
+    while (!done && !levels.empty() && IsConnected() && IsWindow(levels.front().window)) {
         const BOOL got = GetMessageW(&msg, nullptr, 0, 0);
         if (got <= 0) {
             if (got == 0)

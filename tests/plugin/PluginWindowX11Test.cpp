@@ -1,9 +1,12 @@
 // The product's window on a real X display (an Xvfb of the test's own): it
 // maps at its client size with the stand-in's pixels, a knob dragged through
 // XTest lands where the injected drag lands, the footer's zoom resizes the X
-// window, timer proxies tick in real time, and `velk-host gui --show` runs
-// until the close request, or fails without (or after losing) a display.
+// window, a right click opens a control menu, timer proxies tick in real time,
+// and `velk-host gui --show` runs until the close request, or fails without
+// (or after losing) a display.
+#include "audio/dsp/midi/CMIDIEvent.h"
 #include "audio/plugin/core/CAudioPluginInternalsBase.h"
+#include "audio/plugin/gui/dialogs/IMIDICCSetting.h"
 #include "audio/plugin/gui/CAudioPluginSkinGUI.h"
 #include "audio/plugin/gui/CPluginHostFrame.h"
 #include "datamodel/capture/CMTCaptureParam.h"
@@ -198,8 +201,9 @@ protected:
     Velk::System::CMutexThreadInvoker modelThread;
 };
 
-// The knob of Send Gain in the factory skin, and the footer's zoom control.
-constexpr int kSendX = 66, kSendY = 146;
+// The knob of Send Gain in the factory skin (its value below it), and the
+// footer's zoom control.
+constexpr int kSendX = 66, kSendY = 146, kSendValueY = 200;
 constexpr int kZoomX = 59, kZoomY = 385;
 
 TEST_F(PluginWindowX11Test, TheWindowMapsAtItsClientSizeWithTheStandInsPixelsAndTheFooterZoomResizesIt)
@@ -301,6 +305,47 @@ TEST_F(PluginWindowX11Test, ADragOnSendGainThroughXTestLeavesTheValueTheInjected
     PumpFor(100);
     EXPECT_EQ(live, injected);
     EXPECT_EQ(core->GetInputParam(1).GetValue(), injected);
+    EXPECT_EQ(X11::ErrorCount(), 0);
+    host.Close();
+}
+
+TEST_F(PluginWindowX11Test, ARightClickOnSendGainOpensItsMenuAsAnOverrideRedirectWindowAndMIDILearnLearns)
+{
+    ASSERT_TRUE(ConnectPresenter());
+    auto core = MakeCore();
+    CPluginHostFrame host(*dynamic_cast<CAudioPluginSkinGUI*>(core->CreatePluginGUI()));
+    OpenWindow(*core, host);
+    const HWND frame = host.GetHandle();
+    ASSERT_TRUE(PumpLive([&] { return X11::ExposuresOf(frame) > 0; }));
+    const uint32_t xid = X11::WindowOf(frame);
+    Velk::Audio::Plugin::IMIDICCSetting* send = core->GetMIDIController().GetInputCCSettings().GetAt(1);
+    ASSERT_NE(send, nullptr);
+
+    // The person right-clicks Send Gain's value under its knob, waits for the
+    // menu, and clicks its first row, "MIDI Learn", while the menu's loop
+    // runs on this thread.
+    ASSERT_FALSE(send->IsMIDIEnabled());
+    std::atomic<bool> sawMenu {false};
+    std::thread person([&] {
+        VelkTest::CXUser hand(s_xvfb->Display());
+        hand.Click(xid, kSendX, kSendValueY, 3);
+        const xcb_window_t menu = hand.WaitFor(nullptr, 10);
+        if (!menu)
+            return;
+        sawMenu = true;
+        std::this_thread::sleep_for(std::chrono::milliseconds(100));
+        hand.Click(menu, 40, 2 + 11);
+    });
+    const bool chosen = PumpLive([&] { return send->IsMIDIEnabled() && !user->Find(nullptr); });
+    person.join();
+    EXPECT_TRUE(sawMenu) << "no menu window came up";
+    ASSERT_TRUE(chosen);
+
+    // Learning: the next controller moved becomes the knob's.
+    const Velk::Audio::MIDI::CMIDIEvent cc(0xB0, 21, 64, 0.0);
+    RunBlock(*core, &cc, 1);
+    EXPECT_TRUE(PumpLive([&] { return send->GetNumber() == 21; }, 5)) << send->GetNumber();
+    EXPECT_EQ(send->GetType(), 0);
     EXPECT_EQ(X11::ErrorCount(), 0);
     host.Close();
 }
@@ -426,7 +471,7 @@ TEST_F(PluginWindowX11Test, GuiShowPlaysTheInputLoopedUntilTheCloseRequestAndNee
     EXPECT_EQ(user->Find(kTitle), 0u) << "the window went with the program";
 }
 
-TEST_F(PluginWindowX11Test, GuiShowEndsWithTheReasonWhenTheDisplayGoesAway)
+TEST_F(PluginWindowX11Test, GuiShowEndsWithTheReasonWhenTheDisplayGoesAwayEvenInAMenu)
 {
     VelkTest::CXvfb own;
     std::string why;
@@ -437,7 +482,12 @@ TEST_F(PluginWindowX11Test, GuiShowEndsWithTheReasonWhenTheDisplayGoesAway)
     VelkTest::CChild shown({VelkTest::HostPath(), "gui", "--show", "--tone"});
     env.reset();
     CWatchdog watchdog(shown.GetPid(), 60);
-    ASSERT_NE(watcher.WaitFor(kTitle), 0u) << "the window never showed";
+    const xcb_window_t window = watcher.WaitFor(kTitle);
+    ASSERT_NE(window, 0u) << "the window never showed";
+    // Gone while the zoom menu's own loop runs.
+    std::this_thread::sleep_for(std::chrono::milliseconds(500));
+    watcher.Click(window, kZoomX, kZoomY);
+    EXPECT_NE(watcher.WaitFor(nullptr, 10), 0u) << "no menu window came up";
     own.Stop();
     const VelkTest::SChildResult lost = shown.Wait();
     EXPECT_EQ(lost.exitCode, 1) << lost.out << lost.err;

@@ -26,6 +26,23 @@ namespace {
 
 constexpr int kShowBlock = 512;
 
+// The frame's close: a flag for the live loop instead of the window's end, so
+// that a close dispatched by a menu's or dialog's own loop does not destroy
+// the frame under the attached plug-in window. One frame is shown at a time.
+WNDPROC g_frameProc = nullptr;
+bool g_closeRequested = false;
+
+LRESULT CloseToFlag(HWND window, UINT message, WPARAM wParam, LPARAM lParam)
+{
+    // A disabled frame (a modal dialog is up) ignores the user's close
+    // request as it would otherwise; the lost display's close always ends.
+    if (message == WM_CLOSE || (message == WM_SYSCOMMAND && (wParam & 0xFFF0) == SC_CLOSE && IsWindowEnabled(window))) {
+        g_closeRequested = true;
+        return 0;
+    }
+    return CallWindowProcW(g_frameProc, window, message, wParam, lParam);
+}
+
 } // namespace
 
 CShowAudio::CShowAudio(bool tone, const std::string& input, const std::string& script)
@@ -135,22 +152,23 @@ std::string CShowAudio::RunUntilClosed(Velk::Audio::Plugin::CAudioPluginInternal
         }
     });
 
+    g_closeRequested = false;
+    g_frameProc = reinterpret_cast<WNDPROC>(
+        SetWindowLongPtrW(frame, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(&CloseToFlag)));
     ShowWindow(frame, SW_SHOW);
     SetForegroundWindow(frame);
     UpdateWindow(frame);
     MSG msg;
-    while (IsWindow(frame)) {
+    // The close request (or the lost display's close) ends the run; the frame
+    // stays until the plug-in window was detached from it.
+    while (!g_closeRequested && IsWindow(frame)) {
         if (GetMessageW(&msg, nullptr, 0, 0) <= 0)
-            break;
-        // The close request (or the lost display's close) ends the run; the
-        // frame stays until the window was detached from it.
-        const bool close = msg.hwnd == frame && (msg.message == WM_CLOSE ||
-                                                 (msg.message == WM_SYSCOMMAND && (msg.wParam & 0xFFF0) == SC_CLOSE));
-        if (close)
             break;
         TranslateMessage(&msg);
         DispatchMessageW(&msg);
     }
+    if (IsWindow(frame))
+        SetWindowLongPtrW(frame, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(g_frameProc));
     playing = false;
     audio.join();
     if (!m_audioError.empty())
