@@ -48,6 +48,7 @@ namespace Velk::Audio::PluginHost {
 
 class CPluginEditorWindow;
 class CGenericPluginEditor;
+class IForeignPluginEditor;
 
 // Carries one hosted parameter's capture and value events over to the GUI
 // thread: the first half runs on whatever thread notifies and only posts,
@@ -154,7 +155,10 @@ public:
 
     // The value that marks an editor position as not stored.
     static constexpr double kNoPosition = 9999999.0;
-    static constexpr int32_t kMaxMappingIndex = 4095;
+    // The clipboard types of a copied plug-in's parameter assignments (a
+    // list of parameter indexes, "itemCount" and "item0"...) and of its
+    // custom name (raw text with its NUL, category "PluginName").
+    static constexpr const char* kParamsMapClipboardType = "PluginParamsMap";
 
     // Takes neither service.
     CLoadAudioPluginAction(Velk::Core::ILock* guiLock, Velk::Core::ICommand* stateChangeCommand);
@@ -187,6 +191,8 @@ public:
     void ReleaseParamMapping();
     bool ToggleParamAssignment(CParamsMappingTable& table, int32_t paramIndex);
     bool ToggleParamAssignmentInProperty(int32_t paramIndex);
+    // The table the params-mapping property holds, or null.
+    const CParamsMappingTable* GetMappingTable() const;
     void StartLearning();
     void StopLearning();
     void CopyPlugin();
@@ -238,9 +244,6 @@ public:
     int32_t GetCaptureCounter() const;
     bool IsLearningOn() const { return m_learningFlag; }
     void SetLearningOn(bool on) { m_learningFlag = on; }
-    // The plug-in names of several actions as one ';'-separated list, a ';'
-    // inside a name turned into a space.
-    static std::string JoinPluginNames(const std::vector<std::string>& names);
 
     // User interface: menu, dialogs and commands
     // The context menu: built from the slot's current state each time and
@@ -354,6 +357,11 @@ private:
     void SetMessage(const char* text);
     void RegisterListeners();
     void UnregisterListeners();
+    // The save-dialog and load actions and the shared folder menu of the
+    // "load_save_" attributes.
+    void CreateLoadSaveActions(const Velk::Containers::IConstNamedAttributes& attributes);
+    // Forgets the process-wide folder menu registered under key.
+    static void ReleaseSharedDirectoryMenu(const std::string& key);
 
     // 1. Configuration.
     Velk::Core::CCharString m_pluginPropertyId;
@@ -419,6 +427,8 @@ private:
     IConstParam* m_zoomParam = nullptr;
     Velk::GUI::IWidget* m_widget = nullptr;
     Velk::Runtime::INamedObjectsFactory* m_globalFactory = nullptr;
+    // What "global" offers new plug-in values as their preferences.
+    Velk::Audio::Plugin::IPreferences* m_globalPreferences = nullptr;
     std::vector<IParam*> m_mappingParams;
     std::vector<IParam*> m_mappingEnableParams;
     std::vector<IString*> m_mappingNameStrings;
@@ -438,6 +448,7 @@ private:
     Velk::Core::C2DPoint m_customNameDialogPosition;
     Velk::Core::CCharString m_messageBuffer;
     bool m_ignorePositionChanges = false;
+    bool m_widgetShown = false;
 
     // 5. Parameter mapping state.
     std::vector<std::unique_ptr<CMappedParameter>> m_mappedParams;
