@@ -364,3 +364,6 @@ std::unique_ptr<CLoadAudioPluginAction::CPluginMenu> CLoadAudioPluginAction::Bui
 }
 
 } // namespace Velk::Audio::PluginHost
+
+// TEMPORARY: replaced by the I/O routing command's own definition.
+__attribute__((weak)) void Velk::Audio::PluginHost::CLoadAudioPluginAction::EditAudioIO() {}
