@@ -1,6 +1,7 @@
 #pragma once
 
 #include "appengine/actions/CBaseCustomActionFactory.h"
+#include "audio/pluginhost/gui/CLoadAudioPluginActionFactory.h"
 
 namespace Velk::Core {
 class ICommand;
@@ -20,28 +21,6 @@ public:
     {
         return nullptr;
     }
-};
-
-// Loads and shows a hosted plug-in; told the window's lock and the command
-// that refreshes the skin after a change.
-class CLoadAudioPluginActionFactory : public CHostingActionFactory
-{
-public:
-    CLoadAudioPluginActionFactory(Velk::Core::ILock* lock, Velk::Core::ICommand* stateChangeCommand, bool flag = false)
-        : m_lock(lock), m_stateChange(stateChangeCommand), m_flag(flag)
-    {
-    }
-    ICustomActionFactory* Clone() const override
-    {
-        return new CLoadAudioPluginActionFactory(m_lock, m_stateChange, m_flag);
-    }
-    Velk::Core::ILock* GetLock() const { return m_lock; }
-    Velk::Core::ICommand* GetStateChangeCommand() const { return m_stateChange; }
-
-private:
-    Velk::Core::ILock* m_lock;
-    Velk::Core::ICommand* m_stateChange;
-    bool m_flag;
 };
 
 // The factories made with a flag only.

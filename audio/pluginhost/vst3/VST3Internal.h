@@ -9,6 +9,7 @@
 #include "audio/plugin/hosting/IAudioPlugin.h"
 #include "audio/pluginhost/core/CEditorSize.h"
 #include "audio/pluginhost/core/CHostParamBase.h"
+#include "audio/pluginhost/core/HostingInterfaces.h"
 #include "audio/pluginhost/vst3/VST3Host.h"
 #include "audio/pluginhost/vst3/VST3Sdk.h"
 #include "core/events/CEventProvider.h"
@@ -363,7 +364,10 @@ private:
     UINT_PTR m_nextId = 1;
 };
 
-class CVST3EditorAdapter : public FObject, public IPlugFrame, public Velk::Audio::Plugin::IPluginEditor
+class CVST3EditorAdapter : public FObject,
+                           public IPlugFrame,
+                           public Velk::Audio::Plugin::IPluginEditor,
+                           public Velk::Audio::PluginHost::IForeignPluginEditor
 {
 public:
     explicit CVST3EditorAdapter(IPlugView* view);
@@ -378,6 +382,8 @@ public:
 
     tresult PLUGIN_API resizeView(IPlugView* view, ViewRect* newSize) override;
     void Detach();
+    // A view that takes no stand-in window wants a real X window.
+    bool IsForeign() const override;
 
     OBJ_METHODS(CVST3EditorAdapter, FObject)
     DEFINE_INTERFACES
