@@ -84,7 +84,7 @@ public:
         bool WantsKey(const Velk::GUI::IKeyEvent& event) override;
 
     private:
-        bool Forward(const Velk::GUI::IKeyEvent& event, int& depth, bool down);
+        bool Forward(const Velk::GUI::IKeyEvent& event, int& depth);
 
         Velk::GUI::IWidget* m_forward;
         int m_keyDownDepth = 0;
