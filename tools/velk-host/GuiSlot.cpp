@@ -38,9 +38,9 @@ namespace {
 constexpr double kRate = 44100.0;
 constexpr int kBlock = 512;
 // Ids of the sample skin printed after the script.
-constexpr const char* kPrinted[] = {"slot.name", "slot.loaded", "slot.bypass", "slot.show_editor",
+constexpr const char* kPrinted[] = {"plugin.name", "plugin.loaded", "plugin.bypass", "plugin.show_editor",
                                     "map0_name", "map0",        "map1_name",   "map1",
-                                    "slot.message"};
+                                    "plugin.message"};
 
 std::string Narrow(const WCHAR* text)
 {
