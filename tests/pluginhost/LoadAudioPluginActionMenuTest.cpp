@@ -26,6 +26,7 @@
 #include "tests/support/QueuedInvoker.h"
 
 #include <filesystem>
+#include <fstream>
 #include <map>
 #include <memory>
 #include <string>
@@ -679,5 +680,76 @@ TEST_F(LoadAudioPluginActionUI, LoadingAPluginFileResetsTheSlotAndCancellingChan
     action.RemovePlugin();
     EXPECT_EQ(action.GetPluginInstance(), nullptr);
     EXPECT_EQ(skin.Text("name"), "No Plug-in");
+    StandIn::SetFileDialogResponder(previous);
+}
+
+TEST_F(LoadAudioPluginActionUI, PresetDialogsStartOnTheLastFileWhileItExists)
+{
+    CLoadAudioPluginAction& action = MakeSlot();
+    HostEffect();
+    std::vector<StandIn::FileDialogRequest> requests;
+    std::string answer = m_folder / "mine.fxp";
+    auto previous = StandIn::SetFileDialogResponder([&](const StandIn::FileDialogRequest& request) {
+        requests.push_back(request);
+        StandIn::FileDialogAnswer reply;
+        reply.kind = StandIn::FileDialogAnswer::EKind::Choose;
+        reply.path = std::u16string(answer.begin(), answer.end());
+        return reply;
+    });
+    auto narrow = [](const std::u16string& text) { return std::string(text.begin(), text.end()); };
+    action.SavePresetFile();
+    ASSERT_EQ(requests.size(), 1u);
+    EXPECT_TRUE(requests[0].save);
+    EXPECT_EQ(narrow(requests[0].title), "Save Preset File");
+    EXPECT_EQ(narrow(requests[0].defaultExtension), "fxp");
+    EXPECT_TRUE(fs::exists(answer));
+    EXPECT_EQ(action.GetLastPresetPath(), answer);
+
+    action.LoadPresetFile();
+    ASSERT_EQ(requests.size(), 2u);
+    EXPECT_EQ(narrow(requests[1].title), "Open Preset File");
+    EXPECT_EQ(narrow(requests[1].file), answer);
+
+    fs::remove(answer);
+    action.LoadPresetFile();
+    ASSERT_EQ(requests.size(), 3u);
+    EXPECT_EQ(narrow(requests[2].file).find("mine.fxp"), std::string::npos);
+    StandIn::SetFileDialogResponder(previous);
+}
+
+TEST_F(LoadAudioPluginActionUI, RelocationAsksAgainUntilTheFileHoldsThePlugin)
+{
+    AttachWidget();
+    CLoadAudioPluginAction& action = MakeSlot();
+    CVSTPluginPropertyValue missing;
+    // The test effect's unique id: relocation takes only a file holding it.
+    EXPECT_FALSE(missing.Load((m_folder / "plugins/Gone.so").c_str(), 0x566b4731));
+    Host(missing);
+    ASSERT_EQ(action.GetPluginInstance(), nullptr);
+    {
+        std::ofstream bogus(m_folder / "plugins/Bogus.so");
+        bogus << "not a module";
+    }
+    std::vector<std::string> answers = {m_folder / "plugins/Bogus.so", m_folder / "plugins/VelkTestEffect.so"};
+    std::vector<std::string> titles;
+    auto previous = StandIn::SetFileDialogResponder([&](const StandIn::FileDialogRequest& request) {
+        titles.emplace_back(request.title.begin(), request.title.end());
+        StandIn::FileDialogAnswer reply;
+        if (titles.size() <= answers.size()) {
+            reply.kind = StandIn::FileDialogAnswer::EKind::Choose;
+            const std::string& path = answers[titles.size() - 1];
+            reply.path = std::u16string(path.begin(), path.end());
+        }
+        return reply;
+    });
+    action.RelocateVSTPlugin();
+    ASSERT_EQ(titles.size(), 2u);
+    EXPECT_EQ(titles[0].rfind("Locate ", 0), 0u);
+    EXPECT_NE(titles[0].find(" (64-bit Linux)"), std::string::npos);
+    ASSERT_EQ(boxes.size(), 1u);
+    EXPECT_EQ(boxes[0].rfind("Error Relocating the Plug-In: Could not reload \"", 0), 0u);
+    EXPECT_NE(boxes[0].find(" (64-bit Linux)\" from this file.\n\nPlease select a compatible plug-in."),
+              std::string::npos);
+    EXPECT_NE(action.GetPluginInstance(), nullptr);
     StandIn::SetFileDialogResponder(previous);
 }
