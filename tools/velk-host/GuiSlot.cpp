@@ -125,6 +125,7 @@ public:
 
     std::deque<std::string> menus;
     std::deque<std::string> files;
+    std::deque<std::string> modals;
     std::vector<std::string> problems;
 
 private:
@@ -259,6 +260,35 @@ std::string WindowTitle(HWND window)
     return Narrow(buffer);
 }
 
+// A window opened modally by a step runs its own loop; when that loop has
+// nothing left to do, the window gets the script's next "modal" answer (a
+// picture, then closing) or is closed, so no script waits for a user.
+void AnswerModalWindows(HWND host, CSlotAnswers& answers, bool& ok, int ticksLeft = 6000)
+{
+    StandIn::AddModalStep(
+        [host, &answers, &ok, ticksLeft] {
+            const HWND active = GetActiveWindow();
+            if (!active || active == host || !IsWindowVisible(active)) {
+                if (ticksLeft > 0) {
+                    StandIn::AdvanceTime(10);
+                    AnswerModalWindows(host, answers, ok, ticksLeft - 1);
+                }
+                return;
+            }
+            std::string answer = "close";
+            if (!answers.modals.empty()) {
+                answer = answers.modals.front();
+                answers.modals.pop_front();
+            }
+            if (answer != "close")
+                ok = Shot(active, answer) && ok;
+            std::printf("modal window \"%s\" closed\n", WindowTitle(active).c_str());
+            PostMessageW(active, WM_CLOSE, 0, 0);
+            AnswerModalWindows(host, answers, ok, ticksLeft);
+        },
+        "answer a modal window");
+}
+
 bool PrintValue(Plugin::CAudioPluginSkinGUI& gui, const std::string& id)
 {
     const AE::IAppObjectsDictionary& objects = gui.GetSkinWidget().GetSkinData().GetModel().GetObjectsDictionary();
@@ -346,10 +376,12 @@ int RunGuiSlot(const SGuiSlotOptions& options)
             } else if (step.verb == "print") {
                 ok = PrintValue(gui, step.text) && ok;
             } else if (step.verb == "modal") {
-                std::printf("warning: modal answers are not played in the slot demo\n");
+                answers.modals.push_back(step.text);
             } else {
+                AnswerModalWindows(host.GetHandle(), answers, ok);
                 PlayInputStep(host.GetHandle(), step);
                 StandIn::PumpMessages();
+                StandIn::ClearModalScript();
                 audio.Run(0.1);
             }
         }
