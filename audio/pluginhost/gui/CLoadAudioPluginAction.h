@@ -13,6 +13,7 @@
 #include "datamodel/capture/CCaptureString.h"
 
 #include <atomic>
+#include <functional>
 #include <cstdint>
 #include <memory>
 #include <string>
@@ -203,6 +204,10 @@ public:
     // and the audio set-up.
     void PrepareNewPropertyValue(Velk::Runtime::IDynamicObject* value) const;
     void EditAudioIO();
+    // Replaces the property's value by a new one of the same class, prepared
+    // for this place, given the current state, then changed (one capture of
+    // the property); false when nothing was replaced.
+    bool RecreatePluginValue(const std::function<void(IAudioPluginPropertyValue&)>& change);
 
     // Names and reports.
     void UpdateNames();
