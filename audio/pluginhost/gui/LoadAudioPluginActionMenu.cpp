@@ -144,7 +144,7 @@ std::unique_ptr<CLoadAudioPluginAction::CPluginMenu> CLoadAudioPluginAction::Bui
                 presets->AddSeparator();
             CGroupedEntries groups(*presets, count, kMenuGroupSize);
             for (int i = 0; i < count; ++i) {
-                auto* preset = const_cast<Velk::Audio::Plugin::IPreset*>(list->GetAt(i));
+                auto* preset = const_cast<Velk::Audio::Plugin::IHostedPreset*>(list->GetAt(i));
                 if (!preset)
                     continue;
                 const std::string name = preset->GetName() ? preset->GetName() : "";
@@ -365,5 +365,3 @@ std::unique_ptr<CLoadAudioPluginAction::CPluginMenu> CLoadAudioPluginAction::Bui
 
 } // namespace Velk::Audio::PluginHost
 
-// TEMPORARY: replaced by the I/O routing command's own definition.
-__attribute__((weak)) void Velk::Audio::PluginHost::CLoadAudioPluginAction::EditAudioIO() {}
