@@ -753,3 +753,45 @@ TEST_F(LoadAudioPluginActionUI, RelocationAsksAgainUntilTheFileHoldsThePlugin)
     EXPECT_NE(action.GetPluginInstance(), nullptr);
     StandIn::SetFileDialogResponder(previous);
 }
+
+TEST_F(LoadAudioPluginActionUI, TheShownMenuRunsTheChosenEntryAndAssignmentsReportAFullSlot)
+{
+    AttachWidget();
+    CLoadAudioPluginAction& action = Make({{"plugin_property_id", "dsp.input_property2"},
+                                           {"track_plugin_undo_param_id", "undo"},
+                                           {"param_mapping_property_id", "map"},
+                                           {"mapping_parameters_ids", "slot0"}});
+    HostEffect();
+    // The menu shows for the widget; the responder picks "Track Undo" (the last entry).
+    int shown = 0;
+    auto previous = StandIn::SetMenuResponder([&](HMENU menu, HWND, POINT) {
+        ++shown;
+        return std::vector<int> {GetMenuItemCount(menu) - 1};
+    });
+    ASSERT_TRUE(action.IsUndoTracked());
+    action.Execute();
+    EXPECT_EQ(shown, 1);
+    EXPECT_FALSE(action.IsUndoTracked());
+    EXPECT_EQ(skin.Value("undo"), 0.0);
+    StandIn::SetMenuResponder(previous);
+
+    // One control: the second parameter finds none; choosing the first again frees it.
+    action.ToggleParamAssignmentCommand(0);
+    action.ToggleParamAssignmentCommand(1);
+    EXPECT_EQ(Assignments(), (std::vector<std::pair<int, int>> {{0, 0}}));
+    EXPECT_EQ(boxes, (std::vector<std::string> {
+                         "Parameter Mapping Failed: Could not map parameter: all controls are already assigned."}));
+    action.ToggleParamAssignmentCommand(0);
+    EXPECT_TRUE(Assignments().empty());
+    // Without a message string, running out of controls is a warning box.
+    action.MapAllParams();
+    EXPECT_EQ(boxes.back(), "Not Enough Controls for All Parameters: All parameters could not be mapped: not enough "
+                            "controls available.");
+
+    // Cut leaves an empty slot and a clipboard to paste from.
+    action.CutPlugin();
+    EXPECT_EQ(action.GetPluginInstance(), nullptr);
+    EXPECT_TRUE(Has(MenuLines(action), "Paste"));
+    action.PastePlugin();
+    EXPECT_NE(action.GetPluginInstance(), nullptr);
+}
