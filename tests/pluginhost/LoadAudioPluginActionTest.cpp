@@ -97,7 +97,10 @@ public:
         auto found = objects.find(id ? id : "");
         return found == objects.end() ? nullptr : found->second.get();
     }
-    Velk::System::IThreadInvoker* GetThreadInvoker() override { return &invoker; }
+    Velk::System::IThreadInvoker* GetThreadInvoker() override
+    {
+        return fromOtherThread ? static_cast<Velk::System::IThreadInvoker*>(&otherThread) : &invoker;
+    }
     Velk::System::ITimerProvider* GetTimerProvider() override { return nullptr; }
 
     CCaptureParam& Param(const std::string& id, double value = 0.0, double min = 0.0, double max = 1.0)
@@ -147,6 +150,9 @@ public:
 
     // Declared before the objects: actions release their listeners first.
     VelkTestSupport::CQueuedInvoker invoker {true};
+    // The GUI thread's invoker seen from another thread: everything posts.
+    VelkTestSupport::CQueuedInvoker otherThread {false};
+    bool fromOtherThread = false;
     std::map<std::string, std::unique_ptr<CCaptureParam>> params;
     std::map<std::string, std::unique_ptr<CCaptureString>> strings;
     std::map<std::string, std::unique_ptr<CCaptureCustomProperty>> customs;
@@ -500,6 +506,32 @@ TEST_F(LoadAudioPluginAction, AGestureSignalsTheGUITwiceWithUndoTrackingAndOnceW
     // An extra end keeps the count at 0.
     gain.EndCapture();
     EXPECT_EQ(action.GetCaptureCounter(), 0);
+}
+
+TEST_F(LoadAudioPluginAction, WorkPostedFromOtherThreadsRunsOnlyWhileTheActionLives)
+{
+    skin.fromOtherThread = true;
+    CLoadAudioPluginAction& action = MakeSlot();
+    auto effect = LoadEffect();
+    Host(*effect);
+    auto gain = PluginParam(action, 0);
+    auto gesture = [&] {
+        gain.BeginCapture();
+        gain.SetValue(0.1);
+        gain.SetValue(0.2);
+        gain.EndCapture();
+    };
+    gesture();
+    EXPECT_EQ(m_stateChanges.count, 0) << "posted, not run";
+    skin.otherThread.RunAll();
+    EXPECT_EQ(m_stateChanges.count, 2);
+
+    m_stateChanges.count = 0;
+    gesture();
+    action.Disconnect();
+    m_actions.clear();
+    skin.otherThread.RunAll();
+    EXPECT_EQ(m_stateChanges.count, 0);
 }
 
 TEST_F(LoadAudioPluginAction, AudioSetupReadsTheDSPParameters)
