@@ -3,7 +3,9 @@
 #include "audio/pluginhost/core/CHostParamBase.h"
 
 #include "audio/pluginhost/gui/CLoadAudioPluginActionFactory.h"
+#include "audio/pluginhost/gui/CGenericPluginEditor.h"
 #include "audio/pluginhost/gui/CPluginEditorWindow.h"
+#include "audio/pluginhost/vst2/CVSTPluginAdapter.h"
 #include "audio/pluginhost/vst2/CVSTPluginPropertyValue.h"
 #include "core/attributes/CNamedAttributes.h"
 #include "core/runtime/CoreInterfaceIds.h"
@@ -21,6 +23,7 @@
 #include "tests/support/QueuedInvoker.h"
 
 #include <filesystem>
+#include <fstream>
 #include <map>
 #include <memory>
 #include <string>
@@ -630,6 +633,87 @@ TEST_F(LoadAudioPluginAction, TheEditorOpensCentredAndStoredPositionsAreFittedTo
             a->Disconnect();
         m_actions.clear();
     }
+    content.DestroySystemObject();
+    frame.DestroySystemObject();
+}
+
+namespace {
+
+constexpr const char* kGenericSkin = R"(<?xml version="1.0" encoding="UTF-8"?>
+<SKIN author="Velk tests" name="Generic">
+  <ROW h_margin="10" v_margin="10" spacing="10" back_color="#203040">
+    <INVISIBLE_PARAM_KNOB id="gain" param_id="dsp.input0" width="60" height="60" pixel_range="100"/>
+    <INVISIBLE_PARAM_KNOB id="drive" param_id="dsp.input1" width="60" height="60" pixel_range="100"/>
+  </ROW>
+</SKIN>
+)";
+
+// Skin windows make some objects once for the process: made before the
+// stand-in's objects are counted.
+class LoadAudioPluginActionGeneric : public LoadAudioPluginAction
+{
+protected:
+    void SetUp() override
+    {
+        static bool warmedUp = false;
+        if (!warmedUp) {
+            warmedUp = true;
+            std::unique_ptr<Velk::Audio::VSTHost::CVSTPluginAdapter> plugin(
+                Velk::Audio::VSTHost::LoadVSTPlugin(VelkTest::TestVSTPath("VelkTestEffect").c_str(), 0));
+            if (plugin) {
+                CGenericPluginEditor generic(plugin.get(), 1.0);
+                generic.LoadSkin(WriteSkin().c_str());
+                CPluginEditorWindow window;
+                window.SetEditor(generic.GetEditor(), nullptr, nullptr, false);
+                StandIn::PumpMessages();
+                window.SetEditor(nullptr, nullptr, nullptr, false);
+                StandIn::PumpMessages();
+            }
+        }
+        LoadAudioPluginAction::SetUp();
+    }
+    std::string WriteSkin()
+    {
+        const std::string path = m_folder / "Generic.xml";
+        std::ofstream(path) << kGenericSkin;
+        return path;
+    }
+};
+
+} // namespace
+
+TEST_F(LoadAudioPluginActionGeneric, APluginWithoutEditorGetsTheGenericEditor)
+{
+    const std::string skinPath = WriteSkin();
+    fs::copy_file(VelkTest::TestVSTPath("VelkTestMono"), m_folder / "plugins/VelkTestMono.so");
+    Velk::GUI::CFrameWindow frame;
+    ASSERT_TRUE(frame.Create(nullptr));
+    CPlainWidget content;
+    content.SetSize(Velk::Core::C2DSize(300, 200));
+    ASSERT_TRUE(content.CreateInWindow(&frame));
+    skin.Widget(&content);
+    {
+        CLoadAudioPluginAction& action = Make({{"plugin_property_id", "dsp.input_property2"},
+                                               {"plugin_show_editor_param_id", "show"},
+                                               {"generic_editor_skin_path", skinPath.c_str()}});
+        Velk::Audio::VSTHost::CVSTPluginPropertyLoader loader;
+        std::unique_ptr<Velk::DataModel::Objects::IDynamicPropertyValue> mono(
+            loader.Load((m_folder / "plugins/VelkTestMono.so").c_str()));
+        ASSERT_TRUE(mono);
+        Host(*mono);
+        ASSERT_EQ(action.GetPluginInstance()->GetEditor(), nullptr);
+        skin.params["show"]->SetValue(1.0);
+        StandIn::PumpMessages();
+        CPluginEditorWindow* window = action.GetEditorWindow();
+        ASSERT_NE(window, nullptr);
+        ASSERT_NE(window->GetEditor(), nullptr) << "the generic editor";
+        Velk::Core::C2DSize size;
+        window->GetEditor()->GetSize(size);
+        EXPECT_EQ(size, Velk::Core::C2DSize(150, 80)) << "the generic skin's size";
+        action.Disconnect();
+        m_actions.clear();
+    }
+    StandIn::PumpMessages();
     content.DestroySystemObject();
     frame.DestroySystemObject();
 }
