@@ -8,6 +8,8 @@
 #include "audio/pluginhost/vst2/CVSTPluginAdapter.h"
 #include "audio/pluginhost/vst2/CVSTPluginPropertyValue.h"
 #include "core/attributes/CNamedAttributes.h"
+#include "core/clipboard/CObjectClipboard.h"
+#include "core/clipboard/IClipboard.h"
 #include "core/runtime/CoreInterfaceIds.h"
 #include "core/serialization/CMemDataObject.h"
 #include "core/serialization/IMessageLog.h"
@@ -716,4 +718,30 @@ TEST_F(LoadAudioPluginActionGeneric, APluginWithoutEditorGetsTheGenericEditor)
     StandIn::PumpMessages();
     content.DestroySystemObject();
     frame.DestroySystemObject();
+}
+
+TEST_F(LoadAudioPluginAction, CopyPutsThePluginItsNameAndOnlyExistingAssignmentsOnTheClipboard)
+{
+    CLoadAudioPluginAction& action = MakeSlot();
+    auto effect = LoadEffect();
+    Host(*effect);
+    skin.strings["custom"]->SetValue("Lead Fx");
+    Map({{{2, 1, 0.0, 1.0}, {3, 0, 0.0, 1.0}}});
+    Velk::System::IClipboard& system = Velk::System::GetSystemClipboard();
+    Velk::Serialization::CObjectClipboard clipboard(system);
+    Velk::Core::CCharString nameFormat;
+    Velk::Serialization::MakeClipboardFormatName("{A4DF3AE3-ED5B-4804-9290-FDBC9350A708}", "PluginName", nameFormat);
+
+    action.CopyPlugin();
+    EXPECT_TRUE(clipboard.CanPasteTyped(IAudioPluginPropertyValue::InterfaceId, nullptr));
+    EXPECT_TRUE(clipboard.CanPaste(CLoadAudioPluginAction::kParamsMapClipboardType, nullptr));
+    EXPECT_TRUE(system.IsFormatAvailable(nameFormat.GetString()));
+
+    Map({{{3, 0, 0.0, 1.0}}});
+    skin.strings["custom"]->SetValue("");
+    action.CopyPlugin();
+    EXPECT_TRUE(clipboard.CanPasteTyped(IAudioPluginPropertyValue::InterfaceId, nullptr));
+    EXPECT_FALSE(clipboard.CanPaste(CLoadAudioPluginAction::kParamsMapClipboardType, nullptr));
+    EXPECT_FALSE(system.IsFormatAvailable(nameFormat.GetString()));
+    system.Clear();
 }
