@@ -3,9 +3,13 @@
 #include "audio/pluginhost/core/CHostParamBase.h"
 
 #include "audio/pluginhost/gui/CLoadAudioPluginActionFactory.h"
+#include "audio/pluginhost/gui/CGenericPluginEditor.h"
 #include "audio/pluginhost/gui/CPluginEditorWindow.h"
+#include "audio/pluginhost/vst2/CVSTPluginAdapter.h"
 #include "audio/pluginhost/vst2/CVSTPluginPropertyValue.h"
 #include "core/attributes/CNamedAttributes.h"
+#include "core/clipboard/CObjectClipboard.h"
+#include "core/clipboard/IClipboard.h"
 #include "core/runtime/CoreInterfaceIds.h"
 #include "core/serialization/CMemDataObject.h"
 #include "core/serialization/IMessageLog.h"
@@ -21,6 +25,7 @@
 #include "tests/support/QueuedInvoker.h"
 
 #include <filesystem>
+#include <fstream>
 #include <map>
 #include <memory>
 #include <string>
@@ -97,7 +102,10 @@ public:
         auto found = objects.find(id ? id : "");
         return found == objects.end() ? nullptr : found->second.get();
     }
-    Velk::System::IThreadInvoker* GetThreadInvoker() override { return &invoker; }
+    Velk::System::IThreadInvoker* GetThreadInvoker() override
+    {
+        return fromOtherThread ? static_cast<Velk::System::IThreadInvoker*>(&otherThread) : &invoker;
+    }
     Velk::System::ITimerProvider* GetTimerProvider() override { return nullptr; }
 
     CCaptureParam& Param(const std::string& id, double value = 0.0, double min = 0.0, double max = 1.0)
@@ -147,6 +155,9 @@ public:
 
     // Declared before the objects: actions release their listeners first.
     VelkTestSupport::CQueuedInvoker invoker {true};
+    // The GUI thread's invoker seen from another thread: everything posts.
+    VelkTestSupport::CQueuedInvoker otherThread {false};
+    bool fromOtherThread = false;
     std::map<std::string, std::unique_ptr<CCaptureParam>> params;
     std::map<std::string, std::unique_ptr<CCaptureString>> strings;
     std::map<std::string, std::unique_ptr<CCaptureCustomProperty>> customs;
@@ -502,6 +513,32 @@ TEST_F(LoadAudioPluginAction, AGestureSignalsTheGUITwiceWithUndoTrackingAndOnceW
     EXPECT_EQ(action.GetCaptureCounter(), 0);
 }
 
+TEST_F(LoadAudioPluginAction, WorkPostedFromOtherThreadsRunsOnlyWhileTheActionLives)
+{
+    skin.fromOtherThread = true;
+    CLoadAudioPluginAction& action = MakeSlot();
+    auto effect = LoadEffect();
+    Host(*effect);
+    auto gain = PluginParam(action, 0);
+    auto gesture = [&] {
+        gain.BeginCapture();
+        gain.SetValue(0.1);
+        gain.SetValue(0.2);
+        gain.EndCapture();
+    };
+    gesture();
+    EXPECT_EQ(m_stateChanges.count, 0) << "posted, not run";
+    skin.otherThread.RunAll();
+    EXPECT_EQ(m_stateChanges.count, 2);
+
+    m_stateChanges.count = 0;
+    gesture();
+    action.Disconnect();
+    m_actions.clear();
+    skin.otherThread.RunAll();
+    EXPECT_EQ(m_stateChanges.count, 0);
+}
+
 TEST_F(LoadAudioPluginAction, AudioSetupReadsTheDSPParameters)
 {
     skin.params["dsp.connected_inputs_count"]->SetValue(2.4);
@@ -600,4 +637,111 @@ TEST_F(LoadAudioPluginAction, TheEditorOpensCentredAndStoredPositionsAreFittedTo
     }
     content.DestroySystemObject();
     frame.DestroySystemObject();
+}
+
+namespace {
+
+constexpr const char* kGenericSkin = R"(<?xml version="1.0" encoding="UTF-8"?>
+<SKIN author="Velk tests" name="Generic">
+  <ROW h_margin="10" v_margin="10" spacing="10" back_color="#203040">
+    <INVISIBLE_PARAM_KNOB id="gain" param_id="dsp.input0" width="60" height="60" pixel_range="100"/>
+    <INVISIBLE_PARAM_KNOB id="drive" param_id="dsp.input1" width="60" height="60" pixel_range="100"/>
+  </ROW>
+</SKIN>
+)";
+
+// Skin windows make some objects once for the process: made before the
+// stand-in's objects are counted.
+class LoadAudioPluginActionGeneric : public LoadAudioPluginAction
+{
+protected:
+    void SetUp() override
+    {
+        static bool warmedUp = false;
+        if (!warmedUp) {
+            warmedUp = true;
+            std::unique_ptr<Velk::Audio::VSTHost::CVSTPluginAdapter> plugin(
+                Velk::Audio::VSTHost::LoadVSTPlugin(VelkTest::TestVSTPath("VelkTestEffect").c_str(), 0));
+            if (plugin) {
+                CGenericPluginEditor generic(plugin.get(), 1.0);
+                generic.LoadSkin(WriteSkin().c_str());
+                CPluginEditorWindow window;
+                window.SetEditor(generic.GetEditor(), nullptr, nullptr, false);
+                StandIn::PumpMessages();
+                window.SetEditor(nullptr, nullptr, nullptr, false);
+                StandIn::PumpMessages();
+            }
+        }
+        LoadAudioPluginAction::SetUp();
+    }
+    std::string WriteSkin()
+    {
+        const std::string path = m_folder / "Generic.xml";
+        std::ofstream(path) << kGenericSkin;
+        return path;
+    }
+};
+
+} // namespace
+
+TEST_F(LoadAudioPluginActionGeneric, APluginWithoutEditorGetsTheGenericEditor)
+{
+    const std::string skinPath = WriteSkin();
+    fs::copy_file(VelkTest::TestVSTPath("VelkTestMono"), m_folder / "plugins/VelkTestMono.so");
+    Velk::GUI::CFrameWindow frame;
+    ASSERT_TRUE(frame.Create(nullptr));
+    CPlainWidget content;
+    content.SetSize(Velk::Core::C2DSize(300, 200));
+    ASSERT_TRUE(content.CreateInWindow(&frame));
+    skin.Widget(&content);
+    {
+        CLoadAudioPluginAction& action = Make({{"plugin_property_id", "dsp.input_property2"},
+                                               {"plugin_show_editor_param_id", "show"},
+                                               {"generic_editor_skin_path", skinPath.c_str()}});
+        Velk::Audio::VSTHost::CVSTPluginPropertyLoader loader;
+        std::unique_ptr<Velk::DataModel::Objects::IDynamicPropertyValue> mono(
+            loader.Load((m_folder / "plugins/VelkTestMono.so").c_str()));
+        ASSERT_TRUE(mono);
+        Host(*mono);
+        ASSERT_EQ(action.GetPluginInstance()->GetEditor(), nullptr);
+        skin.params["show"]->SetValue(1.0);
+        StandIn::PumpMessages();
+        CPluginEditorWindow* window = action.GetEditorWindow();
+        ASSERT_NE(window, nullptr);
+        ASSERT_NE(window->GetEditor(), nullptr) << "the generic editor";
+        Velk::Core::C2DSize size;
+        window->GetEditor()->GetSize(size);
+        EXPECT_EQ(size, Velk::Core::C2DSize(150, 80)) << "the generic skin's size";
+        action.Disconnect();
+        m_actions.clear();
+    }
+    StandIn::PumpMessages();
+    content.DestroySystemObject();
+    frame.DestroySystemObject();
+}
+
+TEST_F(LoadAudioPluginAction, CopyPutsThePluginItsNameAndOnlyExistingAssignmentsOnTheClipboard)
+{
+    CLoadAudioPluginAction& action = MakeSlot();
+    auto effect = LoadEffect();
+    Host(*effect);
+    skin.strings["custom"]->SetValue("Lead Fx");
+    Map({{{2, 1, 0.0, 1.0}, {3, 0, 0.0, 1.0}}});
+    Velk::System::IClipboard& system = Velk::System::GetSystemClipboard();
+    Velk::Serialization::CObjectClipboard clipboard(system);
+    Velk::Core::CCharString nameFormat;
+    Velk::Serialization::MakeClipboardFormatName("{A4DF3AE3-ED5B-4804-9290-FDBC9350A708}", "PluginName", nameFormat);
+
+    action.CopyPlugin();
+    EXPECT_TRUE(clipboard.CanPasteTyped(IAudioPluginPropertyValue::InterfaceId, nullptr));
+    EXPECT_TRUE(clipboard.CanPaste(CLoadAudioPluginAction::kParamsMapClipboardType, nullptr));
+    EXPECT_TRUE(system.IsFormatAvailable(nameFormat.GetString()));
+
+    Map({{{3, 0, 0.0, 1.0}}});
+    skin.strings["custom"]->SetValue("");
+    action.CopyPlugin();
+    EXPECT_TRUE(clipboard.CanPasteTyped(IAudioPluginPropertyValue::InterfaceId, nullptr));
+    EXPECT_FALSE(clipboard.CanPaste(CLoadAudioPluginAction::kParamsMapClipboardType, nullptr));
+    EXPECT_FALSE(system.IsFormatAvailable(nameFormat.GetString()));
+    system.Clear();
 }

@@ -101,6 +101,45 @@ bool SameText(const char* a, const char* b)
 
 } // namespace
 
+// The three member functions that other threads hand to the GUI thread, as
+// commands made once (posting allocates nothing) that call the action only
+// while it lives. The action hands this object to the invoker when it goes,
+// so that it is deleted after every run posted before.
+struct CLoadAudioPluginAction::SPostTarget : public Velk::Core::ICommand
+{
+    class CCall : public Velk::Core::ICommand
+    {
+    public:
+        CCall(SPostTarget& target, void (CLoadAudioPluginAction::*member)()) : m_target(target), m_member(member) {}
+        void Execute() override
+        {
+            if (m_target.action)
+                (m_target.action->*m_member)();
+        }
+        void (CLoadAudioPluginAction::*GetMember() const)() { return m_member; }
+
+    private:
+        SPostTarget& m_target;
+        void (CLoadAudioPluginAction::*m_member)();
+    };
+
+    explicit SPostTarget(CLoadAudioPluginAction* owner) : action(owner) {}
+    // Run by the invoker as an owned command: the end of the target.
+    void Execute() override {}
+    CCall* Find(void (CLoadAudioPluginAction::*member)())
+    {
+        for (CCall& call : calls)
+            if (call.GetMember() == member)
+                return &call;
+        return nullptr;
+    }
+
+    CLoadAudioPluginAction* action;
+    CCall calls[3] = {CCall(*this, &CLoadAudioPluginAction::ReadBackBypass),
+                      CCall(*this, &CLoadAudioPluginAction::RunStateChangeCommand),
+                      CCall(*this, &CLoadAudioPluginAction::SignalEndOfGesture)};
+};
+
 // ---------------------------------------------------------------------------
 // CParameterListener
 
@@ -242,6 +281,7 @@ CLoadAudioPluginAction::CLoadAudioPluginAction(Velk::Core::ILock* guiLock, Velk:
     , m_noPluginString(kNoPluginDefault)
     , m_guiLock(guiLock)
     , m_stateChangeCommand(stateChangeCommand)
+    , m_postTarget(new SPostTarget(this))
 {
     m_chosenFileString.GetValueChangedEventProvider().AddListener(&m_fileChosenCommand);
 }
@@ -258,6 +298,10 @@ CLoadAudioPluginAction::~CLoadAudioPluginAction()
         m_directoryMenu = nullptr;
     }
     m_loadAction.reset();
+    // Runs already posted find no action; the target goes after them.
+    m_postTarget->action = nullptr;
+    if (!m_postInvoker || !m_postInvoker->Post(m_postTarget, true))
+        delete m_postTarget;
 }
 
 bool CLoadAudioPluginAction::ReadAttributes(const Velk::Containers::IConstNamedAttributes& attributes, std::string&)
@@ -350,6 +394,8 @@ bool CLoadAudioPluginAction::Connect(Velk::AppEngine::IAppModelConnect& registry
     Disconnect();
     Velk::Core::IMessageLog* log = GetMessageLog();
     m_invoker = registry.GetThreadInvoker();
+    if (m_invoker)
+        m_postInvoker = m_invoker;
 
     const char* pluginId = m_pluginPropertyId.GetString();
     m_pluginProperty = FindCustomProperty(registry, pluginId, nullptr);
@@ -693,7 +739,7 @@ void CLoadAudioPluginAction::OnBypassParamChanged()
 
 void CLoadAudioPluginAction::OnProcessorBypassChanged()
 {
-    RunOnGUIThread(m_readBackBypassCommand);
+    RunOnGUIThread(&CLoadAudioPluginAction::ReadBackBypass);
 }
 
 void CLoadAudioPluginAction::ReadBackBypass()
@@ -714,12 +760,15 @@ void CLoadAudioPluginAction::PollBypass()
 // ---------------------------------------------------------------------------
 // Undo tracking
 
-void CLoadAudioPluginAction::RunOnGUIThread(Velk::Core::ICommand& command)
+void CLoadAudioPluginAction::RunOnGUIThread(void (CLoadAudioPluginAction::*member)())
 {
-    if (!m_invoker || m_invoker->IsInvokerThread())
-        command.Execute();
-    else
-        m_invoker->Post(&command, false);
+    if (!m_invoker || m_invoker->IsInvokerThread()) {
+        (this->*member)();
+        return;
+    }
+    SPostTarget::CCall* call = m_postTarget->Find(member);
+    if (call)
+        m_invoker->Post(call, false);
 }
 
 void CLoadAudioPluginAction::OnPluginParamCaptureBegun()
@@ -736,7 +785,7 @@ void CLoadAudioPluginAction::OnPluginParamValueChanged()
             return;
         m_changedDuringCapture = true;
     }
-    RunOnGUIThread(m_stateChangeRunCommand);
+    RunOnGUIThread(&CLoadAudioPluginAction::RunStateChangeCommand);
 }
 
 void CLoadAudioPluginAction::OnPluginParamCaptureEnded()
@@ -753,7 +802,7 @@ void CLoadAudioPluginAction::OnPluginParamCaptureEnded()
             m_changedDuringCapture = false;
     }
     if (signal)
-        RunOnGUIThread(m_endOfGestureCommand);
+        RunOnGUIThread(&CLoadAudioPluginAction::SignalEndOfGesture);
 }
 
 void CLoadAudioPluginAction::RunStateChangeCommand()

@@ -352,7 +352,9 @@ private:
     void PollBypass();
 
     // Helpers.
-    void RunOnGUIThread(Velk::Core::ICommand& command);
+    // Runs a member function now on the GUI thread, else posts it; a post
+    // that comes after the action has gone runs nothing.
+    void RunOnGUIThread(void (CLoadAudioPluginAction::*member)());
     void CloseEditorWindow();
     void ApplyOrDeferMapping();
     void ApplyAlwaysOnTop();
@@ -470,6 +472,12 @@ private:
     std::string m_directoryMenuFolder;
     std::unique_ptr<Velk::AppEngine::CObjectDataProvider> m_extraDataProvider;
     std::unique_ptr<Velk::AppEngine::GUIActions::CObjectDataReceiver> m_extraDataReceiver;
+
+    // What posted runs reach the action through (outlives it until the
+    // invoker has run every earlier post).
+    struct SPostTarget;
+    SPostTarget* m_postTarget;
+    Velk::System::IThreadInvoker* m_postInvoker = nullptr;
 
     // 7. Member commands.
     using Command = Velk::Core::TCommand<CLoadAudioPluginAction>;
