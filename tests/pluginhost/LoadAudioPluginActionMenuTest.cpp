@@ -795,3 +795,19 @@ TEST_F(LoadAudioPluginActionUI, TheShownMenuRunsTheChosenEntryAndAssignmentsRepo
     action.PastePlugin();
     EXPECT_NE(action.GetPluginInstance(), nullptr);
 }
+
+TEST_F(LoadAudioPluginActionUI, ThePresetFolderMenuListsTheSlotFolder)
+{
+    fs::create_directories(m_folder / "slots");
+    std::ofstream(m_folder / "slots/Warm.slot") << "<Slot/>";
+    const std::string folder = m_folder / "slots";
+    CLoadAudioPluginAction& action = Make({{"plugin_property_id", "dsp.input_property2"},
+                                           {"load_save_object_id", "dsp.input_property2"},
+                                           {"load_save_directories", folder.c_str()},
+                                           {"load_save_file_types", "*.slot"}});
+    std::vector<std::string> lines = MenuLines(action);
+    ASSERT_TRUE(Has(lines, "Select")) << ::testing::PrintToString(lines);
+    EXPECT_FALSE(SubLines(lines, "Select").empty());
+    // Built again, the shared folder menu is listed afresh (not twice).
+    EXPECT_EQ(SubLines(MenuLines(action), "Select"), SubLines(lines, "Select"));
+}

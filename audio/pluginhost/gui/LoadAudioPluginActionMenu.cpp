@@ -1,6 +1,7 @@
 // The slot's context menu.
 #include "audio/pluginhost/gui/LoadAudioPluginActionMenu.h"
 
+#include "appengine/skinui/CDirectoryMenuBuilder.h"
 #include "audio/pluginhost/vst2/CVSTPluginPropertyValue.h"
 #include "audio/pluginhost/vst3/VST3Host.h"
 #include "core/clipboard/CObjectClipboard.h"
@@ -170,6 +171,20 @@ std::unique_ptr<CLoadAudioPluginAction::CPluginMenu> CLoadAudioPluginAction::Bui
     if (m_pluginProperty) {
         if (hosted)
             menu.AddSeparator();
+        // The preset folder menu, shared by the slots of the same folders: listed again,
+        // bound to this slot's chosen-file string while the menu shows.
+        Velk::AppEngine::CDirectoryMenuBuilder* builder = m_directoryMenu ? m_directoryMenu->GetItem() : nullptr;
+        if (builder && builder->GetMenu()) {
+            builder->SetPathString(&m_chosenFileString);
+            builder->Refresh();
+            IMenu* folder = builder->GetMenu();
+            const int position = menu.AddSubMenu(folder, false);
+            menu.EnableItem(position, folder->GetItemCount() > 0);
+            result->SetCleanup([builder, folder] {
+                builder->SetPathString(nullptr);
+                folder->Clear(true);
+            });
+        }
         Add(menu, "Load VST...", [this] { LoadVSTPlugin(); });
         Add(menu, "Load VST3...", [this] { LoadVST3Plugin(); });
         if (m_copyPasteEnabled) {

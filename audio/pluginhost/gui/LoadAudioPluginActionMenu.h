@@ -13,9 +13,21 @@ namespace Velk::Audio::PluginHost {
 class CLoadAudioPluginAction::CPluginMenu
 {
 public:
+    CPluginMenu() = default;
+    CPluginMenu(const CPluginMenu&) = delete;
+    CPluginMenu& operator=(const CPluginMenu&) = delete;
+    // Runs the clean-up of the parts the menu shows without owning them.
+    ~CPluginMenu()
+    {
+        if (m_cleanup)
+            m_cleanup();
+    }
     Velk::GUI::CPopupMenu& GetMenu() { return m_menu; }
+    void SetCleanup(std::function<void()> cleanup) { m_cleanup = std::move(cleanup); }
 
 private:
+    // Declared first: it runs after the popup has let go of its items.
+    std::function<void()> m_cleanup;
     Velk::GUI::CPopupMenu m_menu;
 };
 
