@@ -745,3 +745,28 @@ TEST_F(LoadAudioPluginAction, CopyPutsThePluginItsNameAndOnlyExistingAssignments
     EXPECT_FALSE(system.IsFormatAvailable(nameFormat.GetString()));
     system.Clear();
 }
+
+TEST_F(LoadAudioPluginAction, ActionsDescribingTheSameFolderMenuShareIt)
+{
+    const Attributes folder = {{"load_save_object_id", "dsp.input_property2"},
+                               {"load_save_directories", "Presets"},
+                               {"load_save_file_types", "fxp"}};
+    CLoadAudioPluginAction& first = Make(folder);
+    CLoadAudioPluginAction& second = Make(folder);
+    Attributes other = folder;
+    other[1].second = "Other";
+    CLoadAudioPluginAction& third = Make(other);
+    ASSERT_NE(first.GetDirectoryMenu(), nullptr);
+    EXPECT_EQ(first.GetDirectoryMenu(), second.GetDirectoryMenu());
+    EXPECT_NE(first.GetDirectoryMenu(), third.GetDirectoryMenu());
+    EXPECT_EQ(Make({}).GetDirectoryMenu(), nullptr);
+
+    // Destroying one keeps the menu for the other; a new one after both
+    // have gone gets a menu of its own.
+    Velk::AppEngine::CDirectoryMenuBuilder* shared = first.GetDirectoryMenu();
+    m_actions.erase(m_actions.begin());
+    EXPECT_EQ(second.GetDirectoryMenu(), shared);
+    m_actions.erase(m_actions.begin());
+    CLoadAudioPluginAction& fresh = Make(folder);
+    EXPECT_NE(fresh.GetDirectoryMenu(), nullptr);
+}

@@ -246,6 +246,8 @@ public:
         return index < m_learners.size() ? m_learners[index].get() : nullptr;
     }
     bool IsMappingPending() const { return m_mappingPending; }
+    // The preset folder menu shared with the actions described alike, or null.
+    Velk::AppEngine::CDirectoryMenuBuilder* GetDirectoryMenu() const;
     int32_t GetCaptureCounter() const;
     bool IsLearningOn() const { return m_learningFlag; }
     void SetLearningOn(bool on) { m_learningFlag = on; }

@@ -453,6 +453,11 @@ void CLoadAudioPluginAction::CreateLoadSaveActions(const Velk::Containers::ICons
     m_directoryMenu->AddRef();
 }
 
+Velk::AppEngine::CDirectoryMenuBuilder* CLoadAudioPluginAction::GetDirectoryMenu() const
+{
+    return m_directoryMenu ? m_directoryMenu->GetItem() : nullptr;
+}
+
 void CLoadAudioPluginAction::ReleaseSharedDirectoryMenu(const std::string& key)
 {
     SDirectoryMenus& shared = DirectoryMenus();
