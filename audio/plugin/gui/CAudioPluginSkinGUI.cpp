@@ -175,6 +175,7 @@ void CAudioPluginSkinGUI::DisconnectCore()
 
 void CAudioPluginSkinGUI::SetConnections(const IPluginGUIConnections* connections)
 {
+    CloseSettingsDialog();
     // The window goes before the lock is taken: its destruction runs what is
     // posted to its thread, and those runs take the lock.
     if (m_SkinWidget.IsCreated())
@@ -315,6 +316,7 @@ bool CAudioPluginSkinGUI::AttachToParentWindow(HWND parent)
 
 void CAudioPluginSkinGUI::DetachFromParentWindow()
 {
+    CloseSettingsDialog();
     {
         CLockedSection lock(m_Lock);
         m_SkinWidget.GetSizeChangedEvent()->RemoveListener(&m_SizeChangeHandler);
@@ -504,6 +506,7 @@ void CAudioPluginSkinGUI::OnWindowCreated()
 
 void CAudioPluginSkinGUI::OnWindowDestroyed()
 {
+    CloseSettingsDialog();
     if (IConnectNotify* notify = m_Connections.GetConnectNotify())
         notify->SetConnected(false);
 }
@@ -551,6 +554,10 @@ void CAudioPluginSkinGUI::RunDeferredReload()
     if (!m_ReloadPosted)
         return;
     m_ReloadPosted = false;
+    if (m_SettingsDialog) {
+        m_ReloadAfterSettings = true;
+        return;
+    }
     LoadCurrentSkin();
 }
 
@@ -594,24 +601,6 @@ void CAudioPluginSkinGUI::SetHostedSkinFile(const char* path)
     SetChangedSincePresetLoaded(true, true);
     if (m_Connections.GetHistoryManager())
         RecordHistoryStep();
-}
-
-// The settings dialogs come with their own issue; until then they open nothing.
-
-void CAudioPluginSkinGUI::OpenPresetSettings()
-{
-}
-
-void CAudioPluginSkinGUI::OpenGlobalSettings()
-{
-}
-
-void CAudioPluginSkinGUI::OpenPresetSettingsInputTab()
-{
-}
-
-void CAudioPluginSkinGUI::OpenPresetSettingsOutputTab()
-{
 }
 
 } // namespace Velk::Audio::Plugin
