@@ -170,8 +170,9 @@ TEST_F(SettingsDialogProduct, OkWritesEveryInputSettingAndRecordsOneStep)
         if (const char* shots = std::getenv("VELK_SETTINGS_SHOTS"))
             StandIn::CaptureWindow(dialog.GetHandle(), (std::string(shots) + "/general.png").c_str(), false);
         EditInputPage(dialog);
+        if (std::getenv("VELK_SETTINGS_WAIT")) { StandIn::AdvanceTime(200); StandIn::PumpMessages(); }
         if (const char* shots = std::getenv("VELK_SETTINGS_SHOTS"))
-            StandIn::CaptureWindow(dialog.GetHandle(), (std::string(shots) + "/input.png").c_str(), false);
+            StandIn::CaptureWindow(dialog.GetHandle(), (std::string(shots) + "/input.png").c_str(), true);
         ClickControl(dialog.GetOkButton());
     });
     gui->OpenPresetSettings();

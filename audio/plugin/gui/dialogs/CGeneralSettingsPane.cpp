@@ -51,7 +51,7 @@ CGeneralSettingsPane::CGeneralSettingsPane(Velk::DataModel::CCaptureText* skinPa
     : CWidgetEventsTarget(CScrollablePane::GetEventsTarget())
     , m_skinPath(skinPath)
     , m_browseCommand(this, &CGeneralSettingsPane::OnBrowse)
-    , m_contentHost(new Velk::GUI::LightWidgets::CGraphicsLightWidget(new Velk::Graphics::CColorDrawer(WindowColor(), true),
+    , m_contentHost(new Velk::GUI::LightWidgets::CGraphicsLightWidget(new Velk::Graphics::CColorDrawer(WindowColor(), false),
                                                                       true),
                     true)
     , m_skinPathEdit(skinPath)

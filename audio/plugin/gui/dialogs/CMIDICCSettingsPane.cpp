@@ -90,7 +90,7 @@ CMIDICCSettingsPane::CMIDICCSettingsPane(const IConstMIDICCMessage* message,
     , m_params(params)
     , m_settings(settings)
     , m_useGlobal(useGlobal)
-    , m_contentHost(new Velk::GUI::LightWidgets::CGraphicsLightWidget(new Velk::Graphics::CColorDrawer(WindowColor(), true),
+    , m_contentHost(new Velk::GUI::LightWidgets::CGraphicsLightWidget(new Velk::Graphics::CColorDrawer(WindowColor(), false),
                                                                       true),
                     true)
 {

@@ -53,6 +53,8 @@ bool CPluginSettingsDialog::BuildContent(const Velk::GUI::IWindowCreateEvent& ev
     Velk::GUI::CWidgetLayoutCell root(client, 4, 4, 4, Velk::Layout::kLayoutVertical);
     root.SetAutoSize(true);
     m_tabs.CreateUnder(client);
+    // The strip repaints when it takes or loses the focus: never over the page.
+    SetWindowLongPtrW(m_tabs.GetHandle(), GWL_STYLE, GetWindowLongPtrW(m_tabs.GetHandle(), GWL_STYLE) | WS_CLIPCHILDREN);
     root.AddCell(new Velk::GUI::CWidgetLayoutCell(&m_tabs, 0, 0, 0, Velk::Layout::kLayoutVertical), CLayoutOptions(),
                  true);
     m_hasGeneral = m_general.HasRefreshRate() || m_general.IsSkinSettingsShown();
