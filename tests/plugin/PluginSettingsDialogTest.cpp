@@ -23,6 +23,7 @@
 #include "tests/plugin/PluginCoreFixture.h"
 #include "widgets/native/CGUISysControls.h"
 
+#include <algorithm>
 #include <cstdlib>
 #include <functional>
 #include <memory>
@@ -170,7 +171,6 @@ TEST_F(SettingsDialogProduct, OkWritesEveryInputSettingAndRecordsOneStep)
         if (const char* shots = std::getenv("VELK_SETTINGS_SHOTS"))
             StandIn::CaptureWindow(dialog.GetHandle(), (std::string(shots) + "/general.png").c_str(), false);
         EditInputPage(dialog);
-        if (std::getenv("VELK_SETTINGS_WAIT")) { StandIn::AdvanceTime(200); StandIn::PumpMessages(); }
         if (const char* shots = std::getenv("VELK_SETTINGS_SHOTS"))
             StandIn::CaptureWindow(dialog.GetHandle(), (std::string(shots) + "/input.png").c_str(), true);
         ClickControl(dialog.GetOkButton());
@@ -225,4 +225,372 @@ TEST_F(SettingsDialogProduct, CancelEscapeAndTheCloseBoxChangeNothing)
         EXPECT_EQ(after.steps, before.steps);
         EXPECT_FALSE(gui->IsChangedSincePresetLoaded());
     }
+}
+
+namespace {
+
+// A core with five input parameters but three input settings, and two
+// output parameters with their settings: what the output pages need.
+struct STestCore
+{
+    STestCore() : midi({{0, 1}, {-60, 60}, {0, 10}}, {{0, 1}, {-1, 1}})
+    {
+        for (int i = 0; i < 5; ++i) {
+            auto* param = new Velk::DataModel::Objects::CCaptureParam();
+            param->GetWritableInfo().SetName(("In " + std::to_string(i)).c_str());
+            param->GetWritableInfo().SetMax(10);
+            if (i == 1)
+                param->GetWritableInfo().SetUnit("dB");
+            inputs.Add(param);
+        }
+        for (int i = 0; i < 2; ++i) {
+            auto* param = new Velk::DataModel::Objects::CCaptureParam();
+            param->GetWritableInfo().SetName(("Out " + std::to_string(i)).c_str());
+            param->GetWritableInfo().SetMax(1);
+            outputs.Add(param);
+        }
+        useGlobalInput.SetValue(false);
+        useGlobalOutput.SetValue(false);
+        connections.m_MIDIController = &midi;
+        connections.m_InputParams = &inputs;
+        connections.m_OutputParams = &outputs;
+        connections.m_UseGlobalInputCCSettings = &useGlobalInput;
+        connections.m_UseGlobalOutputCCSettings = &useGlobalOutput;
+        connections.m_Options.SkinsEnabled = false;
+    }
+
+    CMIDIController midi;
+    TSettingsVector<IParamObject, Velk::DataModel::Objects::CCaptureParam> inputs;
+    TSettingsVector<IConstParamObject, Velk::DataModel::Objects::CCaptureParam> outputs;
+    Flag useGlobalInput, useGlobalOutput;
+    CGUIConnections connections;
+};
+
+// A dialog over copies, made as the controller makes it, its window created.
+struct SDialogOverCopies
+{
+    explicit SDialogOverCopies(int inputs = 3, bool useGlobal = false, bool refresh = false)
+    {
+        for (int i = 0; i < 5; ++i) {
+            params.push_back(std::make_unique<Velk::DataModel::Objects::CCaptureParam>());
+            params.back()->GetWritableInfo().SetMax(1);
+            views.push_back(params.back().get());
+        }
+        input.items.resize(size_t(inputs));
+        output.items.resize(2);
+        output.items[0].SetCurve(0);
+        output.items[1].SetCurve(6);
+        if (inputs > 0)
+            input.items[0].SetCurve(0);
+        useGlobalFlag.SetValue(useGlobal);
+        feedback.SetValue(false);
+        rate.SetValue(20);
+        dialog = std::make_unique<CPluginSettingsDialog>(&message, &skin, &views, &input, &views, &output,
+                                                         refresh ? &rate : nullptr, nullptr, &useGlobalFlag,
+                                                         &useGlobalFlag, &feedback);
+        dialog->SetSkinSettingsShown(false);
+        EXPECT_TRUE(dialog->Create(nullptr));
+    }
+    CMIDIController midi {{}, {}};
+    CMIDILastMessage message;
+    Velk::DataModel::CCaptureText skin;
+    std::vector<std::unique_ptr<Velk::DataModel::Objects::CCaptureParam>> params;
+    std::vector<const IConstParamCapture*> views;
+    CMIDICCSettingsCopy input, output;
+    Flag useGlobalFlag, feedback;
+    Velk::Core::TValue<double, Velk::Core::CEventProvider> rate;
+    std::unique_ptr<CPluginSettingsDialog> dialog;
+};
+
+std::string Selected(Velk::GUI::CWidget& list)
+{
+    const int index = int(SendMessageW(list.GetHandle(), CB_GETCURSEL, 0, 0));
+    const auto items = StandIn::GetComboItems(list.GetHandle());
+    return index >= 0 && size_t(index) < items.size() ? Narrow(items[size_t(index)]) : "";
+}
+
+} // namespace
+
+TEST(SettingsDialogPages, TabsExistOnlyForWhatIsHandedInAndSelectTabCountsAllThree)
+{
+    SDialogOverCopies copies;
+    CPluginSettingsDialog& dialog = *copies.dialog;
+    EXPECT_EQ(Tabs(dialog), (std::vector<std::string> {"Control Input", "Control Output"}));
+    dialog.SelectTab(2);
+    EXPECT_EQ(dialog.GetTabs().GetSelection(), 1) << "without General, 2 is the second tab";
+    dialog.SelectTab(1);
+    EXPECT_EQ(dialog.GetTabs().GetSelection(), 0);
+    dialog.SelectTab(-1);
+    EXPECT_EQ(dialog.GetTabs().GetSelection(), 0);
+    Velk::Core::C2DSize size;
+    dialog.GetTabs().GetSize(size);
+    EXPECT_EQ(size, Velk::Core::C2DSize(710, 540));
+    dialog.GetInputPage().GetSize(size);
+    EXPECT_EQ(size, Velk::Core::C2DSize(695, 510));
+    EXPECT_EQ(dialog.GetInputPage().GetPosition(), Velk::Core::C2DPoint(5, 24));
+
+    // The remembered state: "v" 0 and the tab.
+    Velk::Serialization::CMemDataObject state;
+    dialog.SelectTab(2);
+    EXPECT_TRUE(dialog.SerializeTo(state));
+    int v = -1, tab = -1;
+    EXPECT_TRUE(state.ReadInt("v", v) && state.ReadInt("tab", tab));
+    EXPECT_EQ(v, 0);
+    EXPECT_EQ(tab, 1);
+
+    SDialogOverCopies none(0, false, true);
+    EXPECT_EQ(Tabs(*none.dialog), (std::vector<std::string> {"General", "Control Output"}))
+        << "a refresh rate copy gives General; no input settings, no input tab";
+    EXPECT_TRUE(none.dialog->DeSerializeFrom(state));
+    EXPECT_EQ(none.dialog->GetTabs().GetSelection(), 1);
+}
+
+TEST(SettingsDialogPages, InputAndOutputPagesDifferInColumnsChannelsAndResponses)
+{
+    SDialogOverCopies copies;
+    CPluginSettingsDialog& dialog = *copies.dialog;
+    ASSERT_TRUE(StandIn::ClickTab(dialog.GetTabs().GetHandle(), 1));
+    ASSERT_TRUE(StandIn::ClickTab(dialog.GetTabs().GetHandle(), 0));
+    StandIn::PumpMessages();
+    struct SCase
+    {
+        CMIDICCSettingsPane* page;
+        size_t headers;
+        const char* channel;
+        const char* firstResponse;
+        int rows;
+    } cases[] = {{&dialog.GetInputPage(), 11, "Channel/(0-16)", "Fast 5", 3},
+                 {&dialog.GetOutputPage(), 12, "Channel/(1-16)", "Slow 5", 2}};
+    for (const SCase& c : cases) {
+        SCOPED_TRACE(c.channel);
+        EXPECT_EQ(c.page->GetHeaderTexts().size(), c.headers);
+        EXPECT_NE(std::find(c.page->GetHeaderTexts().begin(), c.page->GetHeaderTexts().end(), c.channel),
+                  c.page->GetHeaderTexts().end());
+        EXPECT_EQ(c.page->GetRowCount(), c.rows) << "rows = min(settings, parameters)";
+        // Find the response lists: the first is the master, at "Linear".
+        std::vector<Velk::GUI::CWidget*> lists;
+        for (const auto& control : c.page->GetControls())
+            if (dynamic_cast<W::CGUISysParamDropDownList*>(control.get()))
+                lists.push_back(control.get());
+        ASSERT_EQ(lists.size(), size_t(c.rows + 1));
+        const auto items = StandIn::GetComboItems(lists[0]->GetHandle());
+        ASSERT_EQ(items.size(), 13u);
+        EXPECT_EQ(Narrow(items[0]), c.firstResponse);
+        EXPECT_EQ(Narrow(items[6]), "Linear");
+        EXPECT_EQ(Selected(*lists[0]), "Linear");
+        EXPECT_EQ(Selected(*lists[1]), c.firstResponse) << "curve 0";
+        if (c.rows > 1)
+            EXPECT_EQ(Selected(*lists[2]), "Linear") << "curve 6";
+    }
+    // An output channel cannot go below 1; an input one takes 0.
+    EXPECT_EQ(copies.output.items[0].GetChannel(), 0) << "building writes nothing";
+}
+
+TEST(SettingsDialogPages, MastersWriteEveryRowAndTypedNumbersParseCompletelyAndClamp)
+{
+    SDialogOverCopies copies;
+    CPluginSettingsDialog& dialog = *copies.dialog;
+    ASSERT_TRUE(StandIn::ClickTab(dialog.GetTabs().GetHandle(), 0));
+    StandIn::PumpMessages();
+    const auto& controls = dialog.GetInputPage().GetControls();
+    // use-global, feedback, master MIDI, master channel, master response, then rows.
+    auto* masterChannel = dynamic_cast<W::CGUISysParamTextEditBox*>(controls[3].get());
+    ASSERT_NE(masterChannel, nullptr);
+    auto* rowChannel = dynamic_cast<W::CGUISysParamTextEditBox*>(controls[6].get());
+    ASSERT_NE(rowChannel, nullptr);
+    struct SCase
+    {
+        const char* typed;
+        int channel;
+    } cases[] = {{"5", 5}, {"20", 16}, {"abc", 16}, {"7x", 16}, {"-3", 0}, {"", 0}};
+    for (const SCase& c : cases) {
+        SCOPED_TRACE(c.typed);
+        masterChannel->GetControl().SetValue(c.typed);
+        for (const CMIDICCSetting& setting : copies.input.items)
+            EXPECT_EQ(setting.GetChannel(), c.channel);
+    }
+    rowChannel->GetControl().SetValue("9");
+    EXPECT_EQ(copies.input.items[0].GetChannel(), 9);
+    EXPECT_EQ(copies.input.items[1].GetChannel(), 0) << "a row writes only its setting";
+    auto* masterMIDI = dynamic_cast<W::CGUISysParamCheckBox*>(controls[2].get());
+    ASSERT_NE(masterMIDI, nullptr);
+    ClickControl(*masterMIDI);
+    for (const CMIDICCSetting& setting : copies.input.items)
+        EXPECT_TRUE(setting.IsMIDIEnabled());
+}
+
+TEST(SettingsDialogPages, UseGlobalDisablesTheRestOfThePageFromTheStart)
+{
+    SDialogOverCopies copies(3, true);
+    CPluginSettingsDialog& dialog = *copies.dialog;
+    ASSERT_TRUE(StandIn::ClickTab(dialog.GetTabs().GetHandle(), 0));
+    StandIn::PumpMessages();
+    const auto& controls = dialog.GetInputPage().GetControls();
+    EXPECT_TRUE(IsWindowEnabled(controls[0]->GetHandle())) << "the switch itself";
+    for (size_t i = 1; i < controls.size(); ++i)
+        EXPECT_FALSE(IsWindowEnabled(controls[i]->GetHandle())) << i;
+    ClickControl(*controls[0]);
+    EXPECT_FALSE(copies.useGlobalFlag.GetValue());
+    for (size_t i = 1; i < controls.size(); ++i)
+        EXPECT_TRUE(IsWindowEnabled(controls[i]->GetHandle())) << i;
+}
+
+TEST(SettingsDialogPages, LearnFollowsTheLastMessageInOneRowAtATime)
+{
+    SDialogOverCopies copies;
+    CPluginSettingsDialog& dialog = *copies.dialog;
+    ASSERT_TRUE(StandIn::ClickTab(dialog.GetTabs().GetHandle(), 0));
+    StandIn::PumpMessages();
+    std::vector<W::CGUISysParamCheckBox*> learn;
+    for (const auto& control : dialog.GetInputPage().GetControls())
+        if (auto* box = dynamic_cast<W::CGUISysParamCheckBox*>(control.get()); box && box->IsPushLike())
+            learn.push_back(box);
+    ASSERT_EQ(learn.size(), 3u);
+    copies.message.Write(3, 20, 64);
+    copies.message.Deliver();
+    ClickControl(*learn[0]);
+    EXPECT_EQ(copies.input.items[0].GetChannel(), 3) << "takes the last message at once";
+    EXPECT_EQ(copies.input.items[0].GetNumber(), 20);
+    ClickControl(*learn[1]);
+    EXPECT_FALSE(learn[0]->IsChecked()) << "one row learns at a time";
+    copies.message.Write(4, 21, 64);
+    copies.message.Deliver();
+    EXPECT_EQ(copies.input.items[1].GetNumber(), 21);
+    EXPECT_EQ(copies.input.items[0].GetNumber(), 20) << "the released row keeps what it learned";
+    // The window goes while a row learns: no message reaches the copy.
+    dialog.DestroySystemObject();
+    EXPECT_EQ(dialog.GetInputPage().GetLearnLinkCount(), 0u);
+    copies.message.Write(5, 22, 64);
+    copies.message.Deliver();
+    EXPECT_EQ(copies.input.items[1].GetNumber(), 21);
+}
+
+TEST(SettingsDialogPages, GeneralPageRefreshRateParsesCompletelyAndClamps)
+{
+    SDialogOverCopies copies(3, false, true);
+    CPluginSettingsDialog& dialog = *copies.dialog;
+    W::CGUISysParamTextEditBox* edit = dialog.GetGeneralPage().GetRefreshRateEdit();
+    ASSERT_NE(edit, nullptr);
+    EXPECT_EQ(dialog.GetGeneralPage().GetUseGlobalCheckBox(), nullptr);
+    struct SCase
+    {
+        const char* typed;
+        double rate;
+    } cases[] = {{"35", 35}, {"0", 1}, {"1000", 500}, {"abc", 500}, {"12abc", 500}, {"7.6", 7.6}};
+    for (const SCase& c : cases) {
+        SCOPED_TRACE(c.typed);
+        edit->GetControl().SetValue(c.typed);
+        EXPECT_DOUBLE_EQ(copies.rate.GetValue(), c.rate);
+    }
+    EXPECT_STREQ(edit->GetText(), "8") << "shown as a whole number";
+}
+
+TEST(SettingsDialogPages, UseGlobalSkinDisablesThePathAndBrowse)
+{
+    Velk::DataModel::CCaptureText skin("/nowhere/skin.xml");
+    Flag useGlobal;
+    useGlobal.SetValue(true);
+    CGeneralSettingsPane pane(&skin, &useGlobal, nullptr);
+    Velk::GUI::CFrameWindow frame;
+    frame.SetSize(Velk::Core::C2DSize(720, 540));
+    pane.SetSize(Velk::Core::C2DSize(695, 510));
+    ASSERT_TRUE(frame.Create(nullptr));
+    ASSERT_TRUE(pane.CreateInWindow(&frame));
+    StandIn::PumpMessages();
+    ASSERT_NE(pane.GetUseGlobalCheckBox(), nullptr);
+    EXPECT_FALSE(IsWindowEnabled(pane.GetSkinPathEdit().GetHandle()));
+    EXPECT_FALSE(IsWindowEnabled(pane.GetBrowseButton().GetHandle()));
+    ClickControl(*pane.GetUseGlobalCheckBox());
+    EXPECT_FALSE(useGlobal.GetValue());
+    EXPECT_TRUE(IsWindowEnabled(pane.GetSkinPathEdit().GetHandle()));
+    EXPECT_TRUE(IsWindowEnabled(pane.GetBrowseButton().GetHandle()));
+    pane.DestroySystemObject();
+    frame.DestroySystemObject();
+}
+
+TEST(SettingsDialogTestCore, OutputPageCommitsAndTheTabArgumentOverridesTheRememberedOne)
+{
+    STestCore core;
+    CAudioPluginSkinGUI gui;
+    gui.SetConnections(&core.connections);
+    std::vector<std::string> tabs;
+    std::string title;
+    int selected = -1;
+    InDialog(gui, [&](CPluginSettingsDialog& dialog) {
+        tabs = Tabs(dialog);
+        title = TitleOf(dialog.GetHandle());
+        selected = dialog.GetTabs().GetSelection();
+        const auto& controls = dialog.GetOutputPage().GetControls();
+        // use-global, master automation, master MIDI, master channel, master response.
+        ASSERT_GE(controls.size(), 5u);
+        ClickControl(*controls[1]);
+        ClickControl(*controls[2]);
+        TypeInto(*controls[3], u"3");
+        ClickControl(dialog.GetOkButton());
+    });
+    gui.OpenPresetSettings(2);
+    EXPECT_EQ(title, "Current Preset Settings");
+    EXPECT_EQ(tabs, (std::vector<std::string> {"Control Input", "Control Output"}));
+    EXPECT_EQ(selected, 1);
+    auto& outputs = core.midi.GetOutputCCSettings();
+    for (int i = 0; i < outputs.GetCount(); ++i) {
+        EXPECT_TRUE(outputs.GetAt(i)->IsMIDIEnabled());
+        EXPECT_EQ(outputs.GetAt(i)->GetChannel(), 3);
+    }
+    EXPECT_TRUE(gui.IsChangedSincePresetLoaded()) << "no history: the step is skipped, the flag is not";
+
+    // Reopened without a tab: the one it was closed on.
+    InDialog(gui, [&](CPluginSettingsDialog& dialog) {
+        selected = dialog.GetTabs().GetSelection();
+        PostMessageW(dialog.GetHandle(), WM_CLOSE, 0, 0);
+    });
+    gui.OpenPresetSettings();
+    EXPECT_EQ(selected, 1);
+    InDialog(gui, [&](CPluginSettingsDialog& dialog) {
+        selected = dialog.GetTabs().GetSelection();
+        PostMessageW(dialog.GetHandle(), WM_CLOSE, 0, 0);
+    });
+    gui.OpenPresetSettings(1);
+    EXPECT_EQ(selected, 0);
+    gui.SetConnections(nullptr);
+}
+
+TEST(SettingsDialogTestCore, DisconnectingWhileTheDialogRunsEndsItAsCancel)
+{
+    STestCore core;
+    auto gui = std::make_unique<CAudioPluginSkinGUI>();
+    gui->SetConnections(&core.connections);
+    std::vector<CMIDICCSetting> before;
+    FillMIDICCSettings(before, core.midi.GetInputCCSettings());
+    bool ran = false;
+    InDialog(*gui, [&](CPluginSettingsDialog& dialog) {
+        ran = true;
+        ASSERT_TRUE(StandIn::ClickTab(dialog.GetTabs().GetHandle(), 0));
+        StandIn::PumpMessages();
+        ClickControl(*dialog.GetInputPage().GetControls()[2]);
+        gui->SetConnections(nullptr);
+    });
+    gui->OpenPresetSettings();
+    EXPECT_TRUE(ran);
+    EXPECT_EQ(gui->GetRunningSettingsDialog(), nullptr);
+    std::vector<CMIDICCSetting> after;
+    FillMIDICCSettings(after, core.midi.GetInputCCSettings());
+    EXPECT_EQ(after, before);
+    EXPECT_FALSE(gui->IsChangedSincePresetLoaded());
+    gui.reset();
+}
+
+TEST_F(SettingsDialogProduct, TheHostClosingTheWindowEndsTheDialogAsCancel)
+{
+    core->GetConnections().GetUseGlobalInputCCSettings()->SetValue(true);
+    const SSnapshot before = Take();
+    InDialog(*gui, [&](CPluginSettingsDialog& dialog) {
+        EditInputPage(dialog);
+        host->Close();
+    });
+    gui->OpenPresetSettings();
+    EXPECT_EQ(gui->GetRunningSettingsDialog(), nullptr);
+    const SSnapshot after = Take();
+    EXPECT_EQ(after.inputs, before.inputs);
+    EXPECT_EQ(after.steps, before.steps);
 }

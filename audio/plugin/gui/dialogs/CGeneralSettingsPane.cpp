@@ -71,7 +71,7 @@ CGeneralSettingsPane::CGeneralSettingsPane(Velk::DataModel::CCaptureText* skinPa
     }
     if (refreshRate) {
         Velk::DataModel::Objects::CParamInfo info = MakeSettingsParamInfo(2, 1, 500, 20);
-        info.SetValueToText(new Velk::DataModel::Objects::CParamValueToText("%.0f", false, "{value}"), true);
+        info.SetValueToText(new CWholeTextNumber("%.0f"), true);
         m_refreshParam.reset(NewValueWrapper(*refreshRate, info));
         m_refreshEdit = std::make_unique<Velk::DataModel::GUIWidgets::CGUISysParamTextEditBox>(m_refreshParam.get());
     }

@@ -53,7 +53,7 @@ Velk::Graphics::CColor3 WindowColor()
 CParamInfo IntegerInfo(double min, double max, double def)
 {
     CParamInfo info = MakeSettingsParamInfo(1, min, max, def);
-    info.SetValueToText(new Velk::DataModel::Objects::CParamValueToText("%.0f", false, "{value}"), true);
+    info.SetValueToText(new CWholeTextNumber("%.0f"), true);
     return info;
 }
 

@@ -108,6 +108,8 @@ void CPluginSettingsDialog::OnDestroy(const Velk::GUI::IEvent& event)
     m_lastTab = m_tabs.GetSelection();
     m_tabs.RemoveAllPages();
     CWidgetEventsTarget::OnDestroy(event);
+    // The modal loop may be waiting for a message: wake it to see the window gone.
+    PostMessageW(nullptr, WM_NULL, 0, 0);
 }
 
 void CPluginSettingsDialog::SelectTab(int index)
