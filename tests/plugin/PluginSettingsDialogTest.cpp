@@ -61,13 +61,15 @@ std::vector<std::string> Tabs(CPluginSettingsDialog& dialog)
     return tabs;
 }
 
-// Clicks the middle of a native control.
-void ClickControl(Velk::GUI::CWidget& control)
+// Clicks the middle of a native control. A click that ends the dialog is
+// left to its modal loop (pumped here, it would leave that loop waiting).
+void ClickControl(Velk::GUI::CWidget& control, bool pump = true)
 {
     RECT rect;
     GetClientRect(control.GetHandle(), &rect);
     StandIn::Click(control.GetHandle(), rect.right / 2, rect.bottom / 2);
-    StandIn::PumpMessages();
+    if (pump)
+        StandIn::PumpMessages();
 }
 
 void TypeInto(Velk::GUI::CWidget& edit, const std::u16string& text)
@@ -526,7 +528,7 @@ TEST(SettingsDialogTestCore, OutputPageCommitsAndTheTabArgumentOverridesTheRemem
         ClickControl(*controls[1]);
         ClickControl(*controls[2]);
         TypeInto(*controls[3], u"3");
-        ClickControl(dialog.GetOkButton());
+        ClickControl(dialog.GetOkButton(), false);
     });
     gui.OpenPresetSettings(2);
     EXPECT_EQ(title, "Current Preset Settings");
