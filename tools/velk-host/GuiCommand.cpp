@@ -4,6 +4,7 @@
 // window as PNG files.
 #include "CommandLine.h"
 #include "Commands.h"
+#include "GuiMidiSteps.h"
 #include "GuiModalSteps.h"
 #include "InputSteps.h"
 #include "ModelValues.h"
@@ -105,6 +106,8 @@ bool ParseStep(const std::string& line, SStep& step)
         return !rest.empty() && end && *end == '\0' && std::isfinite(step.seconds) && step.seconds >= 0 &&
                step.seconds <= 600;
     }
+    if (VelkHost::IsGuiMidiVerb(step.verb))
+        return VelkHost::ParseGuiMidiStep(rest, step);
     return false;
 }
 
@@ -122,6 +125,7 @@ std::vector<SStep> ReadScript(const std::string& path)
                                         "' is not click X,Y, rclick X,Y, drag X,Y DX,DY, wheel X,Y N, key NAME, "
                                         "type TEXT, menu LABEL/LABEL..., file PATH|cancel, modal FILE|close, wait MS, "
                                         "audio SECONDS, action ID, "
+                                        "cc CHANNEL NUMBER VALUE, dialog shot FILE|close|key NAME|click X,Y, "
                                         "shot FILE or print ID");
         if (!step.verb.empty())
             steps.push_back(step);
@@ -272,6 +276,9 @@ class CAudio
 public:
     CAudio(Plugin::CAudioPluginInternalsBase& core, bool tone) : m_core(core), m_tone(tone) {}
 
+    // Into the core's MIDI input with the next block.
+    void QueueMIDI(const Velk::Audio::MIDI::CMIDIEvent& event) { m_midi.push_back(event); }
+
     void Run(double seconds)
     {
         const int64_t frames = int64_t(std::llround(seconds * kRate));
@@ -284,7 +291,8 @@ public:
             }
             const float* in[kChannels] = {m_in[0].data(), m_in[1].data()};
             float* out[kChannels] = {m_out[0].data(), m_out[1].data()};
-            m_core.Process(in, out, n, nullptr, 0);
+            m_core.Process(in, out, n, m_midi.empty() ? nullptr : m_midi.data(), int(m_midi.size()));
+            m_midi.clear();
             m_elapsed += double(n) * 1000.0 / kRate;
             const uint32_t whole = uint32_t(m_elapsed);
             m_elapsed -= whole;
@@ -301,6 +309,7 @@ private:
     double m_elapsed = 0;
     std::vector<float> m_in[kChannels] = {std::vector<float>(kBlock), std::vector<float>(kBlock)};
     std::vector<float> m_out[kChannels] = {std::vector<float>(kBlock), std::vector<float>(kBlock)};
+    std::vector<Velk::Audio::MIDI::CMIDIEvent> m_midi;
 };
 
 void Settle(CAudio& audio)
@@ -395,7 +404,7 @@ int RunGui(const SGuiOptions& options)
             audio.Run(options.tone ? 0.5 : 0.1);
             VelkHost::SModalStepHooks hooks;
             hooks.opensModal = [&](size_t i) {
-                for (const char* verb : {"menu", "file", "modal", "wait", "audio", "shot", "print"})
+                for (const char* verb : {"menu", "file", "modal", "wait", "audio", "shot", "print", "cc", "dialog"})
                     if (steps[i].verb == verb)
                         return false;
                 return true;
@@ -433,6 +442,11 @@ int RunGui(const SGuiOptions& options)
                 } else if (step.verb == "action") {
                     ok = VelkHost::RunWindowAction(gui, step.text) && ok;
                     Settle(audio);
+                } else if (step.verb == "cc") {
+                    audio.QueueMIDI(VelkHost::ControlChangeOf(step));
+                    Settle(audio);
+                } else if (step.verb == "dialog") {
+                    ok = VelkHost::PlayDialogStep(host.GetHandle(), step) && ok;
                 } else {
                     VelkHost::PlayInputStep(window, step);
                     StandIn::PumpMessages();
@@ -488,10 +502,11 @@ void RegisterGuiCommand(CLI::App& tool)
                     "a script, one step a line: click X,Y; rclick X,Y; drag X,Y DX,DY; wheel X,Y N; key NAME; type "
                     "TEXT; menu LABEL/LABEL... (the answer to the next menu); file PATH|cancel (the answer to the "
                     "next file dialog); modal FILE|close (the answer to the next modal window: written as a PNG, then "
-                    "closed; a modal window without one is closed); wait MS; audio SECONDS; shot FILE; print ID; action ID (runs "
-                    "the window's action, e.g. OpenPresetSettings). Steps after one that opens a modal window are "
-                    "played in that window (clicks in its client pixels, shot writes it, 'modal close' or 'key "
-                    "escape' ends it) until it closes. '#' "
+                    "closed; a modal window without one is closed); wait MS; audio SECONDS; shot FILE; print ID; cc CHANNEL "
+                    "NUMBER VALUE (a control change into the plug-in's MIDI input); dialog shot FILE|close|key "
+                    "NAME|click X,Y (the set-up dialog the window opened); action ID (runs the window's action, e.g. "
+                    "OpenPresetSettings). Steps after one that opens a modal window are played in that window (clicks "
+                    "in its client pixels, shot writes it, 'modal close' or 'key escape' ends it) until it closes. '#' "
                     "starts a comment")
         ->type_name("FILE")
         ->check(ReadableInput());

@@ -5,6 +5,7 @@
 #include "audio/plugin/core/IEngineInterfaces.h"
 #include "audio/plugin/core/IMIDIController.h"
 #include "audio/plugin/core/IPresetsManager.h"
+#include "audio/plugin/gui/PluginGUIControlMenus.h"
 #include "audio/plugin/gui/dialogs/CConstMIDICCMessageTimerProxy.h"
 #include "audio/pluginhost/gui/HostingActionFactories.h"
 #include "core/containers/IConstVector.h"
@@ -60,13 +61,27 @@ constexpr const char* kFactoryNames[] = {"load_plugin_action",
 struct SMIDINavigation
 {
     const char* name;
-    IMIDIActionTriggerSetting& (IMIDIController::*trigger)();
+    const char* title;
 };
 constexpr SMIDINavigation kMIDINavigation[CAudioPluginSkinGUI::kMIDINavigationCount] = {
-    {"Next Preset MIDI Settings...", &IMIDIController::GetNextPresetTrigger},
-    {"Previous Preset MIDI Settings...", &IMIDIController::GetPreviousPresetTrigger},
-    {"Next Bank MIDI Settings...", &IMIDIController::GetNextBankTrigger},
-    {"Previous Bank MIDI Settings...", &IMIDIController::GetPreviousBankTrigger}};
+    {"Next Preset MIDI Settings...", "Next Preset"},
+    {"Previous Preset MIDI Settings...", "Previous Preset"},
+    {"Next Bank MIDI Settings...", "Next Bank"},
+    {"Previous Bank MIDI Settings...", "Previous Bank"}};
+
+IMIDIActionTriggerSetting& NavigationTrigger(IMIDIController& midi, int which)
+{
+    switch (which) {
+    case CAudioPluginSkinGUI::kNextPresetMIDI:
+        return midi.GetNextPresetTrigger();
+    case CAudioPluginSkinGUI::kPreviousPresetMIDI:
+        return midi.GetPreviousPresetTrigger();
+    case CAudioPluginSkinGUI::kNextBankMIDI:
+        return midi.GetNextBankTrigger();
+    default:
+        return midi.GetPreviousBankTrigger();
+    }
+}
 
 } // namespace
 
@@ -205,10 +220,11 @@ void CAudioPluginSkinGUI::SetConnections(const IPluginGUIConnections* connection
     if (IMIDIController* midi = m_Connections.GetMIDIController()) {
         m_LastMIDIMessage =
             std::make_unique<CConstMIDICCMessageTimerProxy>(&midi->GetLastMessage(), m_SkinWidget.GetTimerProvider());
-        // The trigger set-up dialogs come with the settings dialogs; the
-        // actions exist (menus list them) and do nothing until then.
         for (int i = 0; i < kMIDINavigationCount; ++i) {
-            m_MIDINavigation[i] = std::make_unique<CAction>(nullptr, false);
+            auto* command = new CMIDITriggerSetupDialogCommand(
+                &m_SkinWidget, &NavigationTrigger(*midi, i), m_LastMIDIMessage.get(),
+                kMIDINavigation[i].title, &m_SkinWidget.GetSkinData(), &m_PluginActionDoneCommand);
+            m_MIDINavigation[i] = std::make_unique<CAction>(command, true);
             m_MIDINavigation[i]->GetWritableInfo().SetName(kMIDINavigation[i].name);
         }
     }

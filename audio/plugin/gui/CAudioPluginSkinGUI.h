@@ -262,6 +262,15 @@ public:
     const std::string& GetRelativePresetPath() const { return m_RelativePresetPath; }
     const std::string& GetSavePath() const { return m_SavePath; }
 
+    // s42b: the control set-up menus and dialogs (PluginGUIControlMenus.h/.cpp).
+    class CMIDIAutomSetupMenuCommand;
+    class CMIDITriggerSetupMenuCommand;
+    class CMIDITriggerSetupDialogCommand;
+    // The command behind a "Show_..._ControlSetup" identifier, or null.
+    Velk::Core::ICommand* GetControlSetupCommand(const char* id) const;
+    // The command of a preset-navigation MIDI settings action, or null.
+    CMIDITriggerSetupDialogCommand* GetMIDINavigationCommand(EMIDINavigation which) const;
+
 private:
     using AsyncAction = Velk::DataModel::Objects::TConstAsyncActionWrapper<CAudioPluginSkinGUI>;
     using SyncAction = Velk::DataModel::Objects::TActionWrapper<CAudioPluginSkinGUI>;

@@ -7,6 +7,8 @@
 #include "audio/plugin/core/IAudioPluginModel.h"
 #include "audio/plugin/core/IMIDIController.h"
 #include "audio/plugin/core/IPresetsManager.h"
+#include "audio/plugin/gui/PluginGUIControlMenus.h"
+#include "audio/plugin/gui/dialogs/CConstMIDICCMessageTimerProxy.h"
 #include "audio/plugin/gui/publishing/PluginConstants.h"
 #include "audio/plugin/gui/publishing/PluginModelPublishing.h"
 #include "core/files/CFilePath.h"
@@ -150,14 +152,22 @@ private:
         }
     }
 
-    void AddControlAction(const std::string& id)
+    void AddControlAction(const std::string& id, Velk::Core::ICommand* command)
     {
+        std::unique_ptr<Velk::Core::ICommand> owned(command);
         if (!Uses(id.c_str()))
             return;
-        // The set-up dialogs come with the settings dialogs: bound, inert.
-        auto action = std::make_unique<Velk::DataModel::Objects::CAction>(nullptr, false);
+        auto action = std::make_unique<Velk::DataModel::Objects::CAction>(owned.release(), true);
         bindings.emplace_back(id, action.get());
         m_gui.m_CreatedActions.push_back(std::move(action));
+    }
+
+    // Made only for identifiers the skin uses.
+    template <class TMake>
+    void AddControlCommand(const std::string& id, TMake make)
+    {
+        if (Uses(id.c_str()))
+            AddControlAction(id, make());
     }
 
     void AddControlSetupGroup()
@@ -165,26 +175,48 @@ private:
         IMIDIController* midi = m_gui.m_Connections.GetMIDIController();
         if (!midi || !m_gui.m_LastMIDIMessage)
             return;
-        const int inputs = midi->GetInputCCSettings().GetCount();
-        for (int i = 0; i < inputs; ++i)
-            AddControlAction("Show_dsp.input" + std::to_string(i) + "_ControlSetup");
-        const int outputs = midi->GetOutputCCSettings().GetCount();
-        for (int i = 0; i < outputs; ++i)
-            AddControlAction("Show_dsp.output" + std::to_string(i) + "_ControlSetup");
+        Velk::GUI::IWidget* parent = &m_gui.m_SkinWidget;
+        Velk::Core::ICapture* capture = &m_gui.m_SkinWidget.GetSkinData();
+        const IConstMIDICCMessage* source = m_gui.m_LastMIDIMessage.get();
+        Velk::Core::ICommand* refresh = &m_gui.m_PluginActionDoneCommand;
+        const auto* inputParams = m_gui.m_Connections.GetInputParams();
+        const auto* outputParams = m_gui.m_Connections.GetOutputParams();
+        auto& inputs = midi->GetInputCCSettings();
+        for (int i = 0; i < inputs.GetCount(); ++i) {
+            AddControlCommand("Show_dsp.input" + std::to_string(i) + "_ControlSetup", [&] {
+                const IConstParamInfo* info =
+                    inputParams && i < inputParams->GetCount() ? &inputParams->GetAt(i)->GetInfo() : nullptr;
+                return new CMIDIAutomSetupMenuCommand(parent, inputs.GetAt(i), source, info, capture, refresh,
+                                                      m_gui.m_Connections.GetUseGlobalInputCCSettings(), false,
+                                                      &m_gui.m_OpenInputSettingsCommand);
+            });
+        }
+        auto& outputs = midi->GetOutputCCSettings();
+        for (int i = 0; i < outputs.GetCount(); ++i) {
+            AddControlCommand("Show_dsp.output" + std::to_string(i) + "_ControlSetup", [&] {
+                const IConstParamInfo* info =
+                    outputParams && i < outputParams->GetCount() ? &outputParams->GetAt(i)->GetInfo() : nullptr;
+                return new CMIDIAutomSetupMenuCommand(parent, outputs.GetAt(i), source, info, capture, refresh,
+                                                      m_gui.m_Connections.GetUseGlobalOutputCCSettings(), true,
+                                                      &m_gui.m_OpenOutputSettingsCommand);
+            });
+        }
         if (Uses("Show_AllControls_Setup")) {
             auto action = std::make_unique<Velk::DataModel::Objects::CAction>(&m_gui.m_OpenInputSettingsCommand, false);
             action->GetWritableInfo().SetName("Control Settings Window...");
             bindings.emplace_back("Show_AllControls_Setup", action.get());
             m_gui.m_CreatedActions.push_back(std::move(action));
         }
-        AddControlAction("Show_NextPreset_ControlSetup");
-        AddControlAction("Show_PreviousPreset_ControlSetup");
-        if (m_gui.m_Connections.GetAudioEngineControl()) {
-            AddControlAction("Show_TapTempo_ControlSetup");
-            AddControlAction("Show_dsp.transport.Rewind_ControlSetup");
-            AddControlAction("Show_dsp.transport.playing_ControlSetup");
-            AddControlAction("Show_dsp.transport.recording_ControlSetup");
-        }
+        AddControlCommand("Show_NextPreset_ControlSetup", [&] {
+            return new CMIDITriggerSetupMenuCommand(parent, &midi->GetNextPresetTrigger(), source, "Next Preset",
+                                                    capture, refresh);
+        });
+        AddControlCommand("Show_PreviousPreset_ControlSetup", [&] {
+            return new CMIDITriggerSetupMenuCommand(parent, &midi->GetPreviousPresetTrigger(), source,
+                                                    "Previous Preset", capture, refresh);
+        });
+        // The engine control offers no MIDI setting for tap tempo, rewind,
+        // play or record: their identifiers stay unbound.
         if (Uses("gui.Reload"))
             bindings.emplace_back("gui.Reload", &m_gui.GetAction(Self::kReloadSkin));
     }

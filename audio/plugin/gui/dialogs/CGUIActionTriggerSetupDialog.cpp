@@ -1,0 +1,105 @@
+#include "audio/plugin/gui/dialogs/CGUIActionTriggerSetupDialog.h"
+
+#include "appengine/wrappers/TCaptureValueWrapper.h"
+#include "audio/plugin/gui/dialogs/CWholeNumberValueToText.h"
+#include "audio/plugin/gui/dialogs/IMIDICCSetting.h"
+#include "core/events/IEventProvider.h"
+#include "datamodel/objects/CParamInfo.h"
+#include "gui/layout/CTableLayoutCell.h"
+
+#include <algorithm>
+
+namespace Velk::Audio::Plugin {
+
+namespace {
+
+using Velk::DataModel::DefaultGetValueConverter;
+using Velk::DataModel::Objects::CParamInfo;
+using Velk::DataModel::Objects::IConstParamInfo;
+using Bool = Velk::DataModel::TCaptureValueWrapper<IMIDIActionTriggerSetting, IConstParamInfo, CParamInfo, bool, bool,
+                                                   DefaultGetValueConverter<bool, double, bool>>;
+using Int = Velk::DataModel::TCaptureValueWrapper<IMIDIActionTriggerSetting, IConstParamInfo, CParamInfo, int, int,
+                                                  DefaultGetValueConverter<int, double, int>>;
+using Learn = Velk::DataModel::TCaptureValueWrapper<Velk::Core::IEnable, IConstParamInfo, CParamInfo, bool, bool,
+                                                    DefaultGetValueConverter<bool, double, bool>>;
+
+void Describe(CParamInfo& info, const char* name, int type, double min, double max, double value)
+{
+    info.SetName(name);
+    info.SetType(type);
+    info.SetMin(min);
+    info.SetMax(max);
+    info.SetDefault(value);
+    if (type == Velk::DataModel::Objects::kParamTypeInteger)
+        info.SetValueToText(new CWholeNumberValueToText, true);
+}
+
+int Clamp(int value, int low, int high)
+{
+    return std::min(std::max(value, low), high);
+}
+
+} // namespace
+
+CGUIActionTriggerSetupDialog::CGUIActionTriggerSetupDialog(IMIDIActionTriggerSetting* setting,
+                                                           const IConstMIDICCMessage* source, const char* actionName,
+                                                           Velk::Core::ICapture* capture)
+    : CGUISetupDialogBase(source, capture)
+    , m_setting(setting)
+    , m_name(actionName ? actionName : "")
+    , m_learner(source, setting, false)
+{
+    SetLearner(&m_learner);
+    constexpr int kBoolean = Velk::DataModel::Objects::kParamTypeBoolean;
+    constexpr int kInteger = Velk::DataModel::Objects::kParamTypeInteger;
+    Velk::Core::IEventProvider* changes = m_setting ? &m_setting->GetChangeEventProvider() : nullptr;
+    auto* midi = new Bool(
+        m_setting, [](IMIDIActionTriggerSetting& s) { return s.IsMIDIEnabled(); },
+        [](IMIDIActionTriggerSetting& s, bool on) { s.SetMIDIEnabled(on); }, changes, nullptr);
+    Describe(midi->GetWritableInfo(), "midiEnabled", kBoolean, 0, 1, 0);
+    AddModelParam("midiEnabled", midi);
+    auto* channel = new Int(
+        m_setting, [](IMIDIActionTriggerSetting& s) { return s.GetChannel(); },
+        [](IMIDIActionTriggerSetting& s, int value) { s.SetChannel(Clamp(value, 0, 16)); }, changes, nullptr);
+    Describe(channel->GetWritableInfo(), "channel", kInteger, 0, 16, 0);
+    AddModelParam("channel", channel);
+    auto* number = new Int(
+        m_setting, [](IMIDIActionTriggerSetting& s) { return s.GetNumber(); },
+        [](IMIDIActionTriggerSetting& s, int value) { s.SetNumber(Clamp(value, 0, 127)); }, changes, nullptr);
+    Describe(number->GetWritableInfo(), "number", kInteger, 0, 127, 65);
+    AddModelParam("number", number);
+    auto* learn = new Learn(
+        &m_learner, [](Velk::Core::IEnable& e) { return e.IsEnabled(); },
+        [](Velk::Core::IEnable& e, bool on) { e.Enable(on); }, m_learner.GetEnabledEventProvider(), nullptr);
+    Describe(learn->GetWritableInfo(), "learn", kBoolean, 0, 1, 0);
+    AddModelParam("learn", learn);
+}
+
+CGUIActionTriggerSetupDialog::~CGUIActionTriggerSetupDialog()
+{
+    TearDown();
+}
+
+std::string CGUIActionTriggerSetupDialog::MakeTitle() const
+{
+    return std::string("\"") + m_name.GetString() + "\" - MIDI Control Settings";
+}
+
+void CGUIActionTriggerSetupDialog::FillTable(Velk::Layout::CTableLayoutCell& table)
+{
+    table.AddRow(Velk::Layout::CTableLayoutCell::CRowOptions());
+    AddHeaderCell(table, "Enable", "MIDI", true);
+    AddHeaderCell(table, "Channel", "(0-16)", false);
+    AddHeaderCell(table, "CC", "(0-127)", false);
+    AddEmptyCell(table, true);
+
+    table.AddRow(Velk::Layout::CTableLayoutCell::CRowOptions());
+    AddCheckBox(table, "midiEnabled", nullptr);
+    AddEditBox(table, "channel");
+    AddEditBox(table, "number");
+    AddCheckBox(table, "learn", "Learn");
+    AddEmptyCell(table, false);
+    AddEmptyCell(table, false);
+}
+
+} // namespace Velk::Audio::Plugin

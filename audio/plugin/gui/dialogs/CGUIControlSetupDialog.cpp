@@ -1,0 +1,196 @@
+#include "audio/plugin/gui/dialogs/CGUIControlSetupDialog.h"
+
+#include "appengine/wrappers/TCaptureValueWrapper.h"
+#include "audio/plugin/gui/dialogs/CWholeNumberValueToText.h"
+#include "audio/plugin/gui/dialogs/IMIDICCSetting.h"
+#include "core/events/IEventProvider.h"
+#include "datamodel/objects/CParamInfo.h"
+#include "gui/layout/CTableLayoutCell.h"
+
+#include <algorithm>
+
+namespace Velk::Audio::Plugin {
+
+namespace {
+
+using Velk::DataModel::DefaultGetValueConverter;
+using Velk::DataModel::Objects::CParamInfo;
+using Velk::DataModel::Objects::IConstParamInfo;
+using Bool = Velk::DataModel::TCaptureValueWrapper<IMIDICCSetting, IConstParamInfo, CParamInfo, bool, bool,
+                                                   DefaultGetValueConverter<bool, double, bool>>;
+using Int = Velk::DataModel::TCaptureValueWrapper<IMIDICCSetting, IConstParamInfo, CParamInfo, int, int,
+                                                  DefaultGetValueConverter<int, double, int>>;
+using Double = Velk::DataModel::TCaptureValueWrapper<IMIDICCSetting, IConstParamInfo, CParamInfo, double, double,
+                                                     DefaultGetValueConverter<double, double, double>>;
+using Learn = Velk::DataModel::TCaptureValueWrapper<Velk::Core::IEnable, IConstParamInfo, CParamInfo, bool, bool,
+                                                    DefaultGetValueConverter<bool, double, bool>>;
+
+constexpr int kBoolean = Velk::DataModel::Objects::kParamTypeBoolean;
+constexpr int kInteger = Velk::DataModel::Objects::kParamTypeInteger;
+constexpr int kCurveCount = 13;
+
+const char* const kResponseLabels[kCurveCount] = {"Fast 5", "Fast 4", "Fast 3", "Fast 2", "Fast 1", "Fast", "Linear",
+                                                  "Slow",   "Slow 1", "Slow 2", "Slow 3", "Slow 4", "Slow 5"};
+
+void Describe(CParamInfo& info, const char* name, int type, double min, double max, double value)
+{
+    info.SetName(name);
+    info.SetType(type);
+    info.SetMin(min);
+    info.SetMax(max);
+    info.SetDefault(value);
+    if (type == Velk::DataModel::Objects::kParamTypeInteger)
+        info.SetValueToText(new CWholeNumberValueToText, true);
+}
+
+int Clamp(int value, int low, int high)
+{
+    return std::min(std::max(value, low), high);
+}
+
+// Within the described range; a NaN stays out.
+bool ClampToRange(double& value, const IConstParamInfo* info)
+{
+    if (value != value)
+        return false;
+    if (info) {
+        const double low = std::min(info->GetMin(), info->GetMax());
+        const double high = std::max(info->GetMin(), info->GetMax());
+        value = std::min(std::max(value, low), high);
+    }
+    return true;
+}
+
+} // namespace
+
+CGUIControlSetupDialog::CGUIControlSetupDialog(IMIDICCSetting* setting, const IConstMIDICCMessage* source,
+                                               const IConstParamInfo* description, Velk::Core::ICapture* capture,
+                                               bool output)
+    : CGUISetupDialogBase(source, capture)
+    , m_setting(setting)
+    , m_description(description)
+    , m_output(output)
+    , m_learner(source, setting, false)
+{
+    SetLearner(&m_learner);
+    RegisterParams();
+}
+
+CGUIControlSetupDialog::~CGUIControlSetupDialog()
+{
+    TearDown();
+}
+
+const char* CGUIControlSetupDialog::GetResponseLabel(int index, bool output)
+{
+    if (index < 0 || index >= kCurveCount)
+        return nullptr;
+    return kResponseLabels[output ? kCurveCount - 1 - index : index];
+}
+
+void CGUIControlSetupDialog::RegisterParams()
+{
+    Velk::Core::IEventProvider* changes = m_setting ? &m_setting->GetChangeEventProvider() : nullptr;
+    if (m_output) {
+        auto* automation = new Bool(
+            m_setting, [](IMIDICCSetting& s) { return s.IsAutomationEnabled(); },
+            [](IMIDICCSetting& s, bool on) { s.SetAutomationEnabled(on); }, changes, nullptr);
+        Describe(automation->GetWritableInfo(), "automationEnabled", kBoolean, 0, 1, 0);
+        AddModelParam("automationEnabled", automation);
+    }
+    auto* midi = new Bool(
+        m_setting, [](IMIDICCSetting& s) { return s.IsMIDIEnabled(); },
+        [](IMIDICCSetting& s, bool on) { s.SetMIDIEnabled(on); }, changes, nullptr);
+    Describe(midi->GetWritableInfo(), "midiEnabled", kBoolean, 0, 1, 0);
+    AddModelParam("midiEnabled", midi);
+
+    const int lowestChannel = m_output ? 1 : 0;
+    auto* channel = new Int(
+        m_setting, [](IMIDICCSetting& s) { return s.GetChannel(); },
+        [lowestChannel](IMIDICCSetting& s, int value) { s.SetChannel(Clamp(value, lowestChannel, 16)); }, changes,
+        nullptr);
+    Describe(channel->GetWritableInfo(), "channel", kInteger, lowestChannel, 16, lowestChannel);
+    AddModelParam("channel", channel);
+
+    auto* number = new Int(
+        m_setting, [](IMIDICCSetting& s) { return s.GetNumber(); },
+        [](IMIDICCSetting& s, int value) { s.SetNumber(Clamp(value, 0, 127)); }, changes, nullptr);
+    Describe(number->GetWritableInfo(), "number", kInteger, 0, 127, 65);
+    AddModelParam("number", number);
+
+    auto* curve = new Int(
+        m_setting, [](IMIDICCSetting& s) { return s.GetCurve(); },
+        [](IMIDICCSetting& s, int value) { s.SetCurve(Clamp(value, 0, kCurveCount - 1)); }, changes, nullptr);
+    Describe(curve->GetWritableInfo(), "curve", kInteger, 0, kCurveCount - 1, 6);
+    AddModelParam("curve", curve);
+
+    const IConstParamInfo* range = m_description;
+    auto* min = new Double(
+        m_setting, [](IMIDICCSetting& s) { return s.GetMin(); },
+        [range](IMIDICCSetting& s, double value) {
+            if (ClampToRange(value, range))
+                s.SetMin(value);
+        },
+        changes, nullptr);
+    auto* max = new Double(
+        m_setting, [](IMIDICCSetting& s) { return s.GetMax(); },
+        [range](IMIDICCSetting& s, double value) {
+            if (ClampToRange(value, range))
+                s.SetMax(value);
+        },
+        changes, nullptr);
+    if (m_description) {
+        min->GetWritableInfo() = CParamInfo(*m_description);
+        max->GetWritableInfo() = CParamInfo(*m_description);
+        min->GetWritableInfo().SetDefault(m_description->GetMin());
+        max->GetWritableInfo().SetDefault(m_description->GetMax());
+    }
+    AddModelParam("min", min);
+    AddModelParam("max", max);
+
+    auto* learn = new Learn(
+        &m_learner, [](Velk::Core::IEnable& e) { return e.IsEnabled(); },
+        [](Velk::Core::IEnable& e, bool on) { e.Enable(on); }, m_learner.GetEnabledEventProvider(), nullptr);
+    Describe(learn->GetWritableInfo(), "learn", kBoolean, 0, 1, 0);
+    AddModelParam("learn", learn);
+}
+
+std::string CGUIControlSetupDialog::MakeTitle() const
+{
+    const char* name = m_description ? m_description->GetName() : nullptr;
+    return std::string("\"") + (name ? name : "") + "\"" +
+           (m_output ? " - MIDI & Automation Output Settings" : " - MIDI & Automation Input Settings");
+}
+
+void CGUIControlSetupDialog::FillTable(Velk::Layout::CTableLayoutCell& table)
+{
+    table.AddRow(Velk::Layout::CTableLayoutCell::CRowOptions());
+    if (m_output)
+        AddHeaderCell(table, "Enable", "Autom.", true);
+    AddHeaderCell(table, "Enable", "MIDI", true);
+    AddHeaderCell(table, "Channel", m_output ? "(1-16)" : "(0-16)", false);
+    AddHeaderCell(table, "CC", "(0-127)", false);
+    for (int i = 0; i < 3; ++i)
+        AddEmptyCell(table, true);
+    AddHeaderCell(table, "Control", "Response", true);
+    AddHeaderCell(table, "Control", "Min", true);
+    AddHeaderCell(table, "Control", "Max", true);
+
+    table.AddRow(Velk::Layout::CTableLayoutCell::CRowOptions());
+    if (m_output)
+        AddCheckBox(table, "automationEnabled", nullptr);
+    AddCheckBox(table, "midiEnabled", nullptr);
+    AddEditBox(table, "channel");
+    AddEditBox(table, "number");
+    AddCheckBox(table, "learn", "Learn");
+    AddEmptyCell(table, false);
+    AddEmptyCell(table, false);
+    const char* labels[kCurveCount];
+    for (int i = 0; i < kCurveCount; ++i)
+        labels[i] = GetResponseLabel(i, m_output);
+    AddDropDownList(table, "curve", labels, kCurveCount);
+    AddValueText(table, "min");
+    AddValueText(table, "max");
+}
+
+} // namespace Velk::Audio::Plugin
