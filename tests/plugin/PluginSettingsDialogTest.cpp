@@ -381,8 +381,9 @@ TEST(SettingsDialogPages, InputAndOutputPagesDifferInColumnsChannelsAndResponses
         EXPECT_EQ(Narrow(items[6]), "Linear");
         EXPECT_EQ(Selected(*lists[0]), "Linear");
         EXPECT_EQ(Selected(*lists[1]), c.firstResponse) << "curve 0";
-        if (c.rows > 1)
+        if (c.rows > 1) {
             EXPECT_EQ(Selected(*lists[2]), "Linear") << "curve 6";
+        }
     }
     // An output channel cannot go below 1; an input one takes 0.
     EXPECT_EQ(copies.output.items[0].GetChannel(), 0) << "building writes nothing";
