@@ -25,6 +25,8 @@
 
 #include <algorithm>
 #include <cstdlib>
+#include <filesystem>
+#include <fstream>
 #include <functional>
 #include <memory>
 #include <string>
@@ -33,6 +35,7 @@
 using namespace Velk::Audio::Plugin;
 namespace StandIn = Velk::Platform::Test;
 namespace W = Velk::DataModel::GUIWidgets;
+namespace fs = std::filesystem;
 
 namespace {
 
@@ -596,4 +599,23 @@ TEST_F(SettingsDialogProduct, TheHostClosingTheWindowEndsTheDialogAsCancel)
     const SSnapshot after = Take();
     EXPECT_EQ(after.inputs, before.inputs);
     EXPECT_EQ(after.steps, before.steps);
+}
+
+TEST_F(SettingsDialogProduct, VelkHostPlaysTheStepsAfterAnActionInsideTheModalDialog)
+{
+    const std::string page = temp / "page.png";
+    std::ofstream(temp / "ok.txt") << "action OpenPresetSettings\nclick 120,15\nclick 190,155\nshot " << page
+                                   << "\nclick 601,560\nprint current_preset.modified\n";
+    const auto ok = VelkTest::RunHost({"gui", temp / "ok-out.png", "--script", temp / "ok.txt"});
+    EXPECT_EQ(ok.exitCode, 0) << ok.out << ok.err;
+    EXPECT_NE(ok.out.find("action: OpenPresetSettings"), std::string::npos) << ok.out;
+    EXPECT_NE(ok.out.find("current_preset.modified = 1"), std::string::npos) << "Ok commits\n" << ok.out;
+    EXPECT_GT(fs::file_size(page), 1000u);
+
+    std::ofstream(temp / "escape.txt") << "action OpenPresetSettings\nclick 120,15\nclick 190,155\nkey escape\n"
+                                          "print current_preset.modified\naction NoSuchAction\n";
+    const auto escaped = VelkTest::RunHost({"gui", temp / "escape-out.png", "--script", temp / "escape.txt"});
+    EXPECT_EQ(escaped.exitCode, 1) << "an unknown action\n" << escaped.out << escaped.err;
+    EXPECT_NE(escaped.out.find("current_preset.modified = 0"), std::string::npos) << "Escape cancels\n" << escaped.out;
+    EXPECT_NE(escaped.out.find("error: NoSuchAction: Unknown action identifier"), std::string::npos) << escaped.out;
 }
