@@ -619,3 +619,47 @@ TEST_F(SettingsDialogProduct, VelkHostPlaysTheStepsAfterAnActionInsideTheModalDi
     EXPECT_NE(escaped.out.find("current_preset.modified = 0"), std::string::npos) << "Escape cancels\n" << escaped.out;
     EXPECT_NE(escaped.out.find("error: NoSuchAction: Unknown action identifier"), std::string::npos) << escaped.out;
 }
+
+TEST_F(SettingsDialogProduct, OkWithTheGlobalSettingsInUseTakesThemAndTheGlobalCommitSavesThem)
+{
+    IAudioPluginDefaultSettings& global = *core->GetConnections().GetDefaultSettings();
+    std::vector<CMIDICCSetting> globalInputs;
+    FillMIDICCSettings(globalInputs, global.GetInputCCSettings());
+    ASSERT_FALSE(globalInputs.empty());
+    globalInputs[0].SetNumber(33);
+    CMIDICCSettingsCopy copy;
+    copy.items = globalInputs;
+    global.SetInputCCSettings(copy);
+    global.SetMIDIFeedbackEnabled(true);
+    core->GetConnections().GetUseGlobalInputCCSettings()->SetValue(true);
+    Midi().SetMIDIFeedbackEnabled(false);
+    const SSnapshot before = Take();
+
+    // "Ok" without an edit: the global settings, a step, the preset changed.
+    InDialog(*gui, [](CPluginSettingsDialog& dialog) { ClickControl(dialog.GetOkButton(), false); });
+    gui->OpenPresetSettings();
+    const SSnapshot after = Take();
+    EXPECT_EQ(after.inputs[0].GetNumber(), 33);
+    EXPECT_TRUE(after.feedback) << "the global feedback flag";
+    EXPECT_EQ(after.steps, before.steps + 1);
+    EXPECT_TRUE(gui->IsChangedSincePresetLoaded());
+
+    // The global dialog: the refresh rate clamped, the file saved, the same
+    // skin not reloaded.
+    const int loads = gui->GetSkinLoadCount();
+    const fs::path file = core->GetDataPath().GetGlobalSettingsPath();
+    fs::remove(file);
+    std::string title;
+    InDialog(*gui, [&](CPluginSettingsDialog& dialog) {
+        title = TitleOf(dialog.GetHandle());
+        ASSERT_NE(dialog.GetGeneralPage().GetRefreshRateEdit(), nullptr);
+        dialog.GetGeneralPage().GetRefreshRateEdit()->GetControl().SetValue("1000");
+        ClickControl(dialog.GetOkButton(), false);
+    });
+    gui->OpenGlobalSettings();
+    EXPECT_EQ(title, "Corvanel's Vantrel Global Settings");
+    EXPECT_DOUBLE_EQ(global.GetOutputRefreshRate(), 500.0);
+    EXPECT_TRUE(fs::exists(file));
+    StandIn::PumpMessages();
+    EXPECT_EQ(gui->GetSkinLoadCount(), loads);
+}
