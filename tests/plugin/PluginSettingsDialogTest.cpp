@@ -163,7 +163,9 @@ TEST_F(SettingsDialogProduct, OkWritesEveryInputSettingAndRecordsOneStep)
     ASSERT_GT(before.inputs.size(), 1u);
     std::string title;
     bool centred = false;
+    int loadsWhileOpen = -1;
     std::vector<std::string> tabs;
+    const int loads = gui->GetSkinLoadCount();
     InDialog(*gui, [&](CPluginSettingsDialog& dialog) {
         title = TitleOf(dialog.GetHandle());
         tabs = Tabs(dialog);
@@ -173,15 +175,20 @@ TEST_F(SettingsDialogProduct, OkWritesEveryInputSettingAndRecordsOneStep)
         centred = std::abs((d.left + d.right) - (h.left + h.right)) <= 2 &&
                   std::abs((d.top + d.bottom) - (h.top + h.bottom)) <= 2;
         EXPECT_FALSE(IsWindowEnabled(host->GetHandle())) << "the plug-in window waits";
-        if (const char* shots = std::getenv("VELK_SETTINGS_SHOTS"))
-            StandIn::CaptureWindow(dialog.GetHandle(), (std::string(shots) + "/general.png").c_str(), false);
         EditInputPage(dialog);
-        if (const char* shots = std::getenv("VELK_SETTINGS_SHOTS"))
-            StandIn::CaptureWindow(dialog.GetHandle(), (std::string(shots) + "/input.png").c_str(), true);
+        EXPECT_TRUE(StandIn::CaptureWindow(dialog.GetHandle(), (temp / "input.png").c_str()));
+        // A skin reload asked for meanwhile waits for the dialog.
+        loadsWhileOpen = gui->GetSkinLoadCount();
+        gui->ReloadSkin();
+        StandIn::PumpMessages();
+        loadsWhileOpen = gui->GetSkinLoadCount() - loadsWhileOpen;
         ClickControl(dialog.GetOkButton());
     });
     gui->OpenPresetSettings();
     EXPECT_EQ(StandIn::ModalStepsLeft(), 0u);
+    EXPECT_EQ(loadsWhileOpen, 0);
+    StandIn::PumpMessages();
+    EXPECT_EQ(gui->GetSkinLoadCount(), loads + 1) << "the waiting reload ran once the dialog ended";
     EXPECT_EQ(title, "Corvanel's Vantrel Current Preset Settings");
     EXPECT_TRUE(centred);
     ASSERT_GE(tabs.size(), 2u);
@@ -318,7 +325,10 @@ std::string Selected(Velk::GUI::CWidget& list)
 
 TEST(SettingsDialogPages, TabsExistOnlyForWhatIsHandedInAndSelectTabCountsAllThree)
 {
+    const HCURSOR cross = LoadCursorW(nullptr, reinterpret_cast<const WCHAR*>(IDC_CROSS));
+    SetCursor(cross);
     SDialogOverCopies copies;
+    EXPECT_EQ(GetCursor(), cross) << "the cursor shown before the content was built is back";
     CPluginSettingsDialog& dialog = *copies.dialog;
     EXPECT_EQ(Tabs(dialog), (std::vector<std::string> {"Control Input", "Control Output"}));
     dialog.SelectTab(2);
