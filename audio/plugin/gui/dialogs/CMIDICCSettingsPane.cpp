@@ -1,5 +1,6 @@
 #include "audio/plugin/gui/dialogs/CMIDICCSettingsPane.h"
 
+#include "audio/plugin/gui/dialogs/CWholeNumberValueToText.h"
 #include "audio/plugin/gui/dialogs/IMIDICCSetting.h"
 #include "audio/plugin/gui/dialogs/SettingsValueWrappers.h"
 #include "datamodel/capture/CCaptureParam.h"
@@ -53,7 +54,7 @@ Velk::Graphics::CColor3 WindowColor()
 CParamInfo IntegerInfo(double min, double max, double def)
 {
     CParamInfo info = MakeSettingsParamInfo(1, min, max, def);
-    info.SetValueToText(new CWholeTextNumber("%.0f"), true);
+    info.SetValueToText(new CWholeNumberValueToText(), true);
     return info;
 }
 
