@@ -573,27 +573,44 @@ TEST(SettingsDialogTestCore, OutputPageCommitsAndTheTabArgumentOverridesTheRemem
 
 TEST(SettingsDialogTestCore, DisconnectingWhileTheDialogRunsEndsItAsCancel)
 {
-    STestCore core;
-    auto gui = std::make_unique<CAudioPluginSkinGUI>();
-    gui->SetConnections(&core.connections);
-    std::vector<CMIDICCSetting> before;
-    FillMIDICCSettings(before, core.midi.GetInputCCSettings());
-    bool ran = false;
-    InDialog(*gui, [&](CPluginSettingsDialog& dialog) {
-        ran = true;
-        ASSERT_TRUE(StandIn::ClickTab(dialog.GetTabs().GetHandle(), 0));
-        StandIn::PumpMessages();
-        ClickControl(*dialog.GetInputPage().GetControls()[2]);
-        gui->SetConnections(nullptr);
-    });
-    gui->OpenPresetSettings();
-    EXPECT_TRUE(ran);
-    EXPECT_EQ(gui->GetRunningSettingsDialog(), nullptr);
-    std::vector<CMIDICCSetting> after;
-    FillMIDICCSettings(after, core.midi.GetInputCCSettings());
-    EXPECT_EQ(after, before);
-    EXPECT_FALSE(gui->IsChangedSincePresetLoaded());
-    gui.reset();
+    // The core disconnects and then goes, inside the dialog's loop, with a
+    // row learning its last message (ASan: nothing freed is touched).
+    for (bool destroyCore : {false, true}) {
+        SCOPED_TRACE(destroyCore ? "core destroyed" : "core disconnected");
+        auto core = std::make_unique<STestCore>();
+        auto gui = std::make_unique<CAudioPluginSkinGUI>();
+        gui->SetConnections(&core->connections);
+        std::vector<CMIDICCSetting> before;
+        FillMIDICCSettings(before, core->midi.GetInputCCSettings());
+        bool ran = false;
+        InDialog(*gui, [&](CPluginSettingsDialog& dialog) {
+            ran = true;
+            ASSERT_TRUE(StandIn::ClickTab(dialog.GetTabs().GetHandle(), 0));
+            StandIn::PumpMessages();
+            const auto& controls = dialog.GetInputPage().GetControls();
+            ClickControl(*controls[2]);
+            for (const auto& control : controls)
+                if (auto* box = dynamic_cast<W::CGUISysParamCheckBox*>(control.get()); box && box->IsPushLike()) {
+                    ClickControl(*box);
+                    break;
+                }
+            gui->SetConnections(nullptr);
+            if (destroyCore) {
+                FillMIDICCSettings(before, core->midi.GetInputCCSettings());
+                core.reset();
+            }
+        });
+        gui->OpenPresetSettings();
+        EXPECT_TRUE(ran);
+        EXPECT_EQ(gui->GetRunningSettingsDialog(), nullptr);
+        if (core) {
+            std::vector<CMIDICCSetting> after;
+            FillMIDICCSettings(after, core->midi.GetInputCCSettings());
+            EXPECT_EQ(after, before);
+        }
+        EXPECT_FALSE(gui->IsChangedSincePresetLoaded());
+        gui.reset();
+    }
 }
 
 TEST_F(SettingsDialogProduct, TheHostClosingTheWindowEndsTheDialogAsCancel)

@@ -400,6 +400,9 @@ private:
     bool RunSettingsDialog(CPluginSettingsDialog& dialog, const char* title, Velk::Serialization::CMemDataObject& layout,
                            int tab);
     CPluginSettingsDialog* m_SettingsDialog = nullptr;
+    // The running dialog's view of the core's last MIDI message: it goes
+    // with the dialog's window, before the core may go.
+    std::unique_ptr<CConstMIDICCMessageTimerProxy> m_SettingsMessage;
     bool m_SettingsDialogCancelled = false;
     bool m_ReloadAfterSettings = false;
     // End of s42a.

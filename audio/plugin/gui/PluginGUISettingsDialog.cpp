@@ -77,18 +77,24 @@ void CAudioPluginSkinGUI::CloseSettingsDialog()
         return;
     m_SettingsDialogCancelled = true;
     m_SettingsDialog->DestroySystemObject();
+    // The pages let go of it with their windows.
+    m_SettingsMessage.reset();
 }
 
 bool CAudioPluginSkinGUI::RunSettingsDialog(CPluginSettingsDialog& dialog, const char* title,
                                             Velk::Serialization::CMemDataObject& layout, int tab)
 {
-    if (m_SettingsDialog)
+    if (m_SettingsDialog) {
+        m_SettingsMessage.reset();
         return false; // one at a time
+    }
     dialog.SetSkinSettingsShown(m_Connections.GetOptions().SkinsEnabled);
     HWND owner = m_SkinWidget.IsCreated() ? GetAncestor(m_SkinWidget.GetHandle(), GA_ROOT) : nullptr;
     dialog.Show(false);
-    if (!dialog.Create(owner))
+    if (!dialog.Create(owner)) {
+        m_SettingsMessage.reset();
         return false;
+    }
     dialog.SetTitle(title);
     Velk::GUI::Win32::CenterWindow(dialog.GetHandle(), owner);
     dialog.DeSerializeFrom(layout);
@@ -98,6 +104,7 @@ bool CAudioPluginSkinGUI::RunSettingsDialog(CPluginSettingsDialog& dialog, const
     m_SettingsDialogCancelled = false;
     const bool accepted = dialog.DoModal();
     m_SettingsDialog = nullptr;
+    m_SettingsMessage.reset();
     const bool cancelled = m_SettingsDialogCancelled;
     m_SettingsDialogCancelled = false;
     layout.Clear();
@@ -123,11 +130,12 @@ void CAudioPluginSkinGUI::OpenPresetSettings(int tab)
     feedback.SetValue(midi->IsMIDIFeedbackEnabled());
     useGlobalSkin.SetValue(m_UseGlobalSkin);
     Velk::DataModel::CCaptureText skinPath(m_SkinFilePath.c_str());
-    CConstMIDICCMessageTimerProxy message(&midi->GetLastMessage(), m_SkinWidget.GetTimerProvider());
+    m_SettingsMessage =
+        std::make_unique<CConstMIDICCMessageTimerProxy>(&midi->GetLastMessage(), m_SkinWidget.GetTimerProvider());
     const std::vector<const IConstParamCapture*> inputParams = ParamsOf(m_Connections.GetInputParams());
     const std::vector<const IConstParamCapture*> outputParams = ParamsOf(m_Connections.GetOutputParams());
 
-    CPluginSettingsDialog dialog(&message, &skinPath, &inputParams, &input, &outputParams, &output, nullptr,
+    CPluginSettingsDialog dialog(m_SettingsMessage.get(), &skinPath, &inputParams, &input, &outputParams, &output, nullptr,
                                  &useGlobalSkin, &useGlobalInput, &useGlobalOutput, &feedback);
     const std::string title = Title(m_Connections.GetProductInfo(), "Current Preset Settings");
     if (!RunSettingsDialog(dialog, title.c_str(), m_PresetSettingsLayout, tab))
@@ -190,13 +198,11 @@ void CAudioPluginSkinGUI::OpenGlobalSettings()
     if (!std::filesystem::exists(globalSkin.GetString(), error))
         global->GetDefaultSkinFile(globalSkin);
     Velk::DataModel::CCaptureText skinPath(globalSkin.GetString());
-    IMIDIController* midi = m_Connections.GetMIDIController();
-    std::unique_ptr<CConstMIDICCMessageTimerProxy> message;
-    if (midi)
-        message = std::make_unique<CConstMIDICCMessageTimerProxy>(&midi->GetLastMessage(),
-                                                                  m_SkinWidget.GetTimerProvider());
+    if (IMIDIController* midi = m_Connections.GetMIDIController())
+        m_SettingsMessage = std::make_unique<CConstMIDICCMessageTimerProxy>(&midi->GetLastMessage(),
+                                                                            m_SkinWidget.GetTimerProvider());
 
-    CPluginSettingsDialog dialog(message.get(), &skinPath, &inputParams, &input, &outputParams, &output, &rate, nullptr,
+    CPluginSettingsDialog dialog(m_SettingsMessage.get(), &skinPath, &inputParams, &input, &outputParams, &output, &rate, nullptr,
                                  nullptr, nullptr, &feedback);
     const std::string title = Title(m_Connections.GetProductInfo(), "Global Settings");
     if (!RunSettingsDialog(dialog, title.c_str(), m_GlobalSettingsLayout, -1))
