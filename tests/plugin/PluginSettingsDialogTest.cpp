@@ -11,6 +11,7 @@
 #include "audio/plugin/gui/dialogs/CConstMIDICCMessageTimerProxy.h"
 #include "audio/plugin/gui/dialogs/CMIDICCSettingsCopy.h"
 #include "audio/plugin/gui/dialogs/CPluginSettingsDialog.h"
+#include "core/containers/CCharString.h"
 #include "core/containers/IVector.h"
 #include "core/system/CMutexThreadInvoker.h"
 #include "core/serialization/CIncrementalHistoryManager.h"
@@ -689,4 +690,68 @@ TEST_F(SettingsDialogProduct, OkWithTheGlobalSettingsInUseTakesThemAndTheGlobalC
     EXPECT_TRUE(fs::exists(file));
     StandIn::PumpMessages();
     EXPECT_EQ(gui->GetSkinLoadCount(), loads);
+}
+
+TEST_F(SettingsDialogProduct, TheGlobalCommitReloadsTheSkinOnlyWhenThePresetUsesTheGlobalSkin)
+{
+    const std::string skin = gui->GetSkinFilePath();
+    // The same skin named another way: a new path as far as the settings go.
+    const std::string other = (fs::path(skin).parent_path() / "." / fs::path(skin).filename()).string();
+    for (bool presetUsesGlobal : {false, true}) {
+        SCOPED_TRACE(presetUsesGlobal ? "preset uses the global skin" : "preset has its own skin");
+        if (!presetUsesGlobal) {
+            // Ticking off "Use global skin" in the preset settings.
+            InDialog(*gui, [](CPluginSettingsDialog& dialog) {
+                ClickControl(*dialog.GetGeneralPage().GetUseGlobalCheckBox());
+                ClickControl(dialog.GetOkButton(), false);
+            });
+            gui->OpenPresetSettings();
+            ASSERT_FALSE(gui->GetUseGlobalSkin());
+        }
+        gui->SetChangedSincePresetLoaded(false, false);
+        StandIn::PumpMessages();
+        const int loads = gui->GetSkinLoadCount();
+        const int steps = core->GetHistoryManager().GetSnapshotCount();
+        InDialog(*gui, [&](CPluginSettingsDialog& dialog) {
+            dialog.GetGeneralPage().GetSkinPathEdit().GetTextValue()->SetValue(other.c_str());
+            ClickControl(dialog.GetOkButton(), false);
+        });
+        gui->OpenGlobalSettings();
+        StandIn::PumpMessages();
+        EXPECT_EQ(gui->GetSkinLoadCount(), loads + (presetUsesGlobal ? 1 : 0));
+        EXPECT_EQ(gui->IsChangedSincePresetLoaded(), presetUsesGlobal);
+        if (!presetUsesGlobal) {
+            EXPECT_EQ(core->GetHistoryManager().GetSnapshotCount(), steps);
+        }
+        Velk::Core::CCharString saved;
+        core->GetConnections().GetDefaultSettings()->GetSkinFile(saved);
+        EXPECT_EQ(std::string(saved.GetString()), other) << "the global settings take the path either way";
+        if (!presetUsesGlobal) {
+            // Back to the global skin, as it was, for the second round.
+            core->GetConnections().GetDefaultSettings()->SetSkinFile(skin.c_str());
+            InDialog(*gui, [](CPluginSettingsDialog& dialog) {
+                ClickControl(*dialog.GetGeneralPage().GetUseGlobalCheckBox());
+                ClickControl(dialog.GetOkButton(), false);
+            });
+            gui->OpenPresetSettings();
+            StandIn::PumpMessages();
+            ASSERT_TRUE(gui->GetUseGlobalSkin());
+            ASSERT_EQ(gui->GetSkinFilePath(), skin);
+        }
+    }
+}
+
+TEST(SettingsDialogTestCore, UseGlobalWithoutGlobalSettingsKeepsThePresetsOwn)
+{
+    STestCore core;
+    core.useGlobalInput.SetValue(true);
+    core.midi.GetInputCCSettings().GetAt(0)->SetNumber(44);
+    CAudioPluginSkinGUI gui;
+    gui.SetConnections(&core.connections);
+    InDialog(gui, [](CPluginSettingsDialog& dialog) { ClickControl(dialog.GetOkButton(), false); });
+    gui.OpenPresetSettings();
+    EXPECT_EQ(core.midi.GetInputCCSettings().GetAt(0)->GetNumber(), 44) << "no global copy without global settings";
+    EXPECT_TRUE(core.useGlobalInput.GetValue());
+    EXPECT_TRUE(gui.IsChangedSincePresetLoaded());
+    gui.SetConnections(nullptr);
 }
