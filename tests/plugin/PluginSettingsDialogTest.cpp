@@ -521,6 +521,32 @@ TEST(SettingsDialogPages, UseGlobalSkinDisablesThePathAndBrowse)
     EXPECT_FALSE(useGlobal.GetValue());
     EXPECT_TRUE(IsWindowEnabled(pane.GetSkinPathEdit().GetHandle()));
     EXPECT_TRUE(IsWindowEnabled(pane.GetBrowseButton().GetHandle()));
+
+    // "Browse...": skin files only, no initial file for a path that does not
+    // exist; a cancel keeps the path, a choice replaces it.
+    std::vector<StandIn::FileDialogRequest> requests;
+    std::vector<std::string> answers = {"", "/skins/Other.xml"};
+    auto previous = StandIn::SetFileDialogResponder([&](const StandIn::FileDialogRequest& request) {
+        requests.push_back(request);
+        StandIn::FileDialogAnswer answer;
+        const std::string path = answers[requests.size() - 1];
+        if (!path.empty()) {
+            answer.kind = StandIn::FileDialogAnswer::EKind::Choose;
+            answer.path = std::u16string(path.begin(), path.end());
+        }
+        return answer;
+    });
+    ClickControl(pane.GetBrowseButton());
+    EXPECT_STREQ(skin.GetValue(), "/nowhere/skin.xml");
+    StandIn::AdvanceTime(1000); // not a double click
+    ClickControl(pane.GetBrowseButton());
+    EXPECT_STREQ(skin.GetValue(), "/skins/Other.xml");
+    StandIn::SetFileDialogResponder(previous);
+    ASSERT_EQ(requests.size(), 2u);
+    EXPECT_EQ(Narrow(requests[0].file), "");
+    ASSERT_GE(requests[0].filter.size(), 2u);
+    EXPECT_EQ(Narrow(requests[0].filter[0]), "Skin Files (*.xml)");
+    EXPECT_EQ(Narrow(requests[0].filter[1]), "*.xml");
     pane.DestroySystemObject();
     frame.DestroySystemObject();
 }
