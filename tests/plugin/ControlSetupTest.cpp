@@ -20,12 +20,16 @@
 #include "datamodel/persistence/ModelObjectInterfaces.h"
 #include "platform/win32/StandInControlsTest.h"
 #include "platform/win32/StandInTest.h"
+#include "platform/win32/WinControls.h"
 #include "platform/win32/WinMenus.h"
 #include "platform/win32/WinUser.h"
 #include "tests/plugin/DrivenTimers.h"
 #include "tests/plugin/PluginCoreFixture.h"
 
+#include <filesystem>
+#include <fstream>
 #include <string>
+#include <thread>
 #include <vector>
 
 using namespace Velk::Audio::Plugin;
@@ -320,6 +324,22 @@ TEST_F(ControlSetup, TheSendGainDialogEditsTheSettingInPlaceAndFollowsIt)
     EXPECT_EQ(send.GetNumber(), 0) << "a write past the range is clamped too";
     Param(*dialog, "channel")->SetValueFromText("99");
     EXPECT_EQ(send.GetChannel(), 16);
+    // The range ends take the parameter's own texts, whole or not at all.
+    auto* min = Param(*dialog, "min");
+    const double before = send.GetMin();
+    for (const char* text : {"-12abc", "-12 dBx", "dB", "nan", "inf", "- 3"}) {
+        min->SetValueFromText(text);
+        EXPECT_EQ(send.GetMin(), before) << "'" << text << "'";
+    }
+    const struct
+    {
+        const char* text;
+        double value;
+    } typed[] = {{"-12 dB", -12}, {" -6 ", -6}, {"-1e1", -10}, {"-500", range.GetMin()}};
+    for (const auto& t : typed) {
+        min->SetValueFromText(t.text);
+        EXPECT_DOUBLE_EQ(send.GetMin(), t.value) << "'" << t.text << "'";
+    }
 
     // A gesture in the dialog takes the preset off the global settings.
     core->GetUseGlobalInputCCSettings().SetValue(true);
@@ -393,6 +413,13 @@ TEST_F(ControlSetup, OpenDialogsFollowPresetLoadsAndCloseWithTheSkinAndTheConnec
     Settle();
     EXPECT_TRUE(IsWindow(window)) << "a preset load keeps the dialog";
     EXPECT_EQ(ControlText(*dialog, 2), std::to_string(Input(1).GetNumber())) << "and it shows the loaded setting";
+    // A setting changed on another thread (a host loading a state) reaches
+    // the controls on their own thread.
+    const std::string shown = ControlText(*dialog, 2);
+    std::thread([this] { Input(1).SetNumber(77); }).join();
+    EXPECT_EQ(ControlText(*dialog, 2), shown) << "not touched from the other thread";
+    Settle();
+    EXPECT_EQ(ControlText(*dialog, 2), "77");
 
     gui->GetAction(CAudioPluginSkinGUI::kReloadSkin).Execute();
     Settle();
@@ -411,4 +438,133 @@ TEST_F(ControlSetup, OpenDialogsFollowPresetLoadsAndCloseWithTheSkinAndTheConnec
     EXPECT_FALSE(IsWindow(window)) << "disconnecting closes every set-up dialog";
     EXPECT_FALSE(IsWindow(navigation));
     // Settings, window and core go after this; ASan watches the rest.
+}
+
+namespace {
+
+// The text of a drop-down list's item.
+std::string ListItem(HWND list, int index)
+{
+    WCHAR buffer[64] = {};
+    SendMessageW(list, CB_GETLBTEXT, WPARAM(index), reinterpret_cast<LPARAM>(buffer));
+    return Narrow(buffer);
+}
+
+} // namespace
+
+TEST_F(ControlSetup, OutputAndInputFormsDifferInColumnsChannelRangeAndResponseLabels)
+{
+    Velk::Core::CCapture capture;
+    Velk::DataModel::Objects::CParamInfo level(Velk::DataModel::Objects::kParamTypeContinuous, 0, 10, 5,
+                                               "Level \"A\"");
+    struct SCase
+    {
+        bool output;
+        const char* title;
+        size_t columns;
+        const char* hint;
+        double lowestChannel;
+        const char* curve0;
+        size_t controls;
+    };
+    const SCase cases[] = {
+        {false, "\"Level \"A\"\" - MIDI & Automation Input Settings", 9, "(0-16)", 0, "Fast 5", 5},
+        {true, "\"Level \"A\"\" - MIDI & Automation Output Settings", 10, "(1-16)", 1, "Slow 5", 6},
+    };
+    for (const SCase& c : cases) {
+        CMIDICCSetting setting(false);
+        setting.SetCurve(0);
+        CGUIControlSetupDialog dialog(&setting, gui->GetLastMIDIMessageProxy(), &level, &capture, c.output);
+        dialog.Show(false);
+        ASSERT_TRUE(dialog.Create(host->GetHandle()));
+        EXPECT_EQ(WindowText(dialog.GetHandle()), c.title) << "quotes in the name stand as they are";
+        ASSERT_EQ(dialog.GetHeaderTexts().size(), c.columns);
+        EXPECT_EQ(dialog.GetHeaderTexts()[c.output ? 2 : 1].second, c.hint);
+        if (c.output) {
+            EXPECT_EQ(dialog.GetHeaderTexts()[0], std::make_pair(std::string("Enable"), std::string("Autom.")));
+        }
+        EXPECT_EQ(Param(dialog, "automationEnabled") != nullptr, c.output);
+        EXPECT_EQ(Param(dialog, "channel")->GetInfo().GetMin(), c.lowestChannel);
+        EXPECT_EQ(Param(dialog, "channel")->GetInfo().GetDefault(), c.lowestChannel);
+        ASSERT_EQ(dialog.GetBuiltControls().size(), c.controls);
+        HWND list = dialog.GetBuiltControls().back()->GetHandle();
+        EXPECT_EQ(SendMessageW(list, CB_GETCOUNT, 0, 0), 13);
+        EXPECT_EQ(SendMessageW(list, CB_GETCURSEL, 0, 0), 0);
+        EXPECT_EQ(ListItem(list, 0), c.curve0);
+        EXPECT_EQ(ListItem(list, 6), "Linear");
+        // The range is the parameter's own: values past it are clamped.
+        Param(dialog, "max")->SetValue(50);
+        EXPECT_EQ(setting.GetMax(), 10);
+        EXPECT_EQ(Param(dialog, "min")->GetInfo().GetDefault(), 0);
+        EXPECT_EQ(Param(dialog, "max")->GetInfo().GetDefault(), 10);
+        // Client area: the table plus a 10-pixel border on each side.
+        RECT client {};
+        GetClientRect(dialog.GetHandle(), &client);
+        EXPECT_GT(client.right, 300) << c.title;
+        EXPECT_GT(client.bottom, 40) << c.title;
+    }
+}
+
+TEST_F(ControlSetup, TriggerDialogLearnsUntilEscapeAndReopensWithLearnUp)
+{
+    CMIDIActionTriggerSetting trigger;
+    Velk::Core::CCapture capture;
+    {
+        CGUIActionTriggerSetupDialog dialog(&trigger, gui->GetLastMIDIMessageProxy(), "Rewind", &capture);
+        dialog.Show(false);
+        ASSERT_TRUE(dialog.Create(host->GetHandle()));
+        dialog.SetTopMost();
+        dialog.Show(true);
+        Settle();
+        ASSERT_EQ(dialog.GetBuiltControls().size(), 4u);
+        StandIn::Click(dialog.GetBuiltControls()[3]->GetHandle(), 4, 4);
+        Settle();
+        EXPECT_TRUE(dialog.GetTriggerLearner().IsEnabled());
+        EXPECT_FALSE(capture.IsCaptured()) << "the click was one closed gesture";
+        SendCC(9, 70, 1);
+        SendCC(10, 71, 1);
+        EXPECT_EQ(ControlText(dialog, 1), "10");
+        EXPECT_EQ(ControlText(dialog, 2), "71");
+        EXPECT_EQ(trigger.GetNumber(), 71);
+        Param(dialog, "number")->SetValueFromText(" 64 ");
+        EXPECT_EQ(trigger.GetNumber(), 64) << "blanks around a whole number are fine";
+        SetFocus(dialog.GetHandle());
+        StandIn::PressKey(VK_ESCAPE);
+        Settle();
+        EXPECT_FALSE(dialog.IsCreated());
+        EXPECT_FALSE(dialog.GetTriggerLearner().IsEnabled());
+        SendCC(11, 72, 1);
+        EXPECT_EQ(trigger.GetNumber(), 64) << "learning ended with the window";
+        dialog.Show(false);
+        ASSERT_TRUE(dialog.Create(host->GetHandle()));
+        EXPECT_EQ(Param(dialog, "learn")->GetValue(), 0.0);
+        EXPECT_EQ(ControlText(dialog, 2), "64");
+    }
+    EXPECT_EQ(trigger.GetNumber(), 64);
+}
+
+// velk-host gui: control changes into the plug-in's MIDI input and the
+// set-up dialog's picture, as run.sh plays them.
+TEST_F(ControlSetup, HostScriptsLearnThroughTheAudioPathAndPictureTheDialog)
+{
+    const std::string folder = temp.Path();
+    const std::string picture = folder + "/setup.png";
+    const std::string script = folder + "/learn.txt";
+    std::ofstream(script) << "menu MIDI Learn\nrclick 66,200\ncc 1 20 10\ncc 1 21 10\ncc 1 21 127\nprint dsp.input1\n"
+                             "menu Control Settings...\nrclick 66,200\ndialog shot "
+                          << picture << "\ndialog key escape\ndialog close\n";
+    const auto played = VelkTest::RunHost({"gui", folder + "/out.png", "--script", script});
+    EXPECT_EQ(played.exitCode, 1) << "no dialog is left to close\n" << played.out << played.err;
+    EXPECT_NE(played.out.find("dsp.input1 = 60"), std::string::npos) << played.out;
+    EXPECT_NE(played.out.find("dialog \"\"Send Gain\" - MIDI & Automation Input Settings\" written to"),
+              std::string::npos)
+        << played.out;
+    EXPECT_NE(played.out.find("error: dialog close: no dialog is open"), std::string::npos) << played.out;
+    EXPECT_GT(std::filesystem::file_size(picture), 1000u);
+
+    for (const char* line : {"cc 0 1 2", "cc 1 128 0", "cc 1 2 3x", "dialog shot"}) {
+        std::ofstream(script) << line << "\n";
+        const auto bad = VelkTest::RunHost({"gui", folder + "/bad.png", "--script", script});
+        EXPECT_EQ(bad.exitCode, 2) << line << "\n" << bad.err;
+    }
 }

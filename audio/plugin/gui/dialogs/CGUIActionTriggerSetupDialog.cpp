@@ -52,7 +52,8 @@ CGUIActionTriggerSetupDialog::CGUIActionTriggerSetupDialog(IMIDIActionTriggerSet
     SetLearner(&m_learner);
     constexpr int kBoolean = Velk::DataModel::Objects::kParamTypeBoolean;
     constexpr int kInteger = Velk::DataModel::Objects::kParamTypeInteger;
-    Velk::Core::IEventProvider* changes = m_setting ? &m_setting->GetChangeEventProvider() : nullptr;
+    FollowSetting(m_setting ? &m_setting->GetChangeEventProvider() : nullptr);
+    Velk::Core::IEventProvider* changes = GetSettingEvents();
     auto* midi = new Bool(
         m_setting, [](IMIDIActionTriggerSetting& s) { return s.IsMIDIEnabled(); },
         [](IMIDIActionTriggerSetting& s, bool on) { s.SetMIDIEnabled(on); }, changes, nullptr);

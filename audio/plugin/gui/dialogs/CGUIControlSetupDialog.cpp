@@ -1,6 +1,7 @@
 #include "audio/plugin/gui/dialogs/CGUIControlSetupDialog.h"
 
 #include "appengine/wrappers/TCaptureValueWrapper.h"
+#include "audio/plugin/gui/dialogs/CStrictValueToText.h"
 #include "audio/plugin/gui/dialogs/CWholeNumberValueToText.h"
 #include "audio/plugin/gui/dialogs/IMIDICCSetting.h"
 #include "core/events/IEventProvider.h"
@@ -90,7 +91,8 @@ const char* CGUIControlSetupDialog::GetResponseLabel(int index, bool output)
 
 void CGUIControlSetupDialog::RegisterParams()
 {
-    Velk::Core::IEventProvider* changes = m_setting ? &m_setting->GetChangeEventProvider() : nullptr;
+    FollowSetting(m_setting ? &m_setting->GetChangeEventProvider() : nullptr);
+    Velk::Core::IEventProvider* changes = GetSettingEvents();
     if (m_output) {
         auto* automation = new Bool(
             m_setting, [](IMIDICCSetting& s) { return s.IsAutomationEnabled(); },
@@ -144,6 +146,9 @@ void CGUIControlSetupDialog::RegisterParams()
         max->GetWritableInfo() = CParamInfo(*m_description);
         min->GetWritableInfo().SetDefault(m_description->GetMin());
         max->GetWritableInfo().SetDefault(m_description->GetMax());
+        for (Double* end : {min, max})
+            end->GetWritableInfo().SetValueToText(
+                new CStrictValueToText(m_description->GetValueToText(), m_description->GetUnit()), true);
     }
     AddModelParam("min", min);
     AddModelParam("max", max);

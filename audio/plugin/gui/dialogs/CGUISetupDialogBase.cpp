@@ -37,6 +37,7 @@ CGUISetupDialogBase::CGUISetupDialogBase(const IConstMIDICCMessage* source, Velk
     , m_beginCaptureCommand(this, &CGUISetupDialogBase::OnBeginGesture)
     , m_endCaptureCommand(this, &CGUISetupDialogBase::OnEndGesture)
     , m_gestureNotifyCommand(this, &CGUISetupDialogBase::NotifyGesture)
+    , m_settingListener(this, &CGUISetupDialogBase::OnSettingChanged)
 {
     SetInner(CWindow::GetEventsTarget());
 }
@@ -48,10 +49,40 @@ CGUISetupDialogBase::~CGUISetupDialogBase()
 
 void CGUISetupDialogBase::TearDown()
 {
+    if (m_settingEvents)
+        m_settingEvents->RemoveListener(&m_settingListener);
+    m_settingEvents = nullptr;
+    m_posted.Withdraw();
     DestroySystemObject();
     RemoveContent();
     m_model.Clear();
     m_learner = nullptr;
+}
+
+void CGUISetupDialogBase::FollowSetting(Velk::Core::IEventProvider* settingEvents)
+{
+    m_settingEvents = settingEvents;
+    if (m_settingEvents)
+        m_settingEvents->AddListener(&m_settingListener);
+}
+
+void CGUISetupDialogBase::OnSettingChanged()
+{
+    // A preset loaded on the host's thread changes the setting there; the
+    // controls hear of it on their own thread.
+    Velk::System::IThreadInvoker* invoker = GetThreadInvoker();
+    if (invoker->IsInvokerThread()) {
+        m_settingChanged.Notify();
+        return;
+    }
+    // Without a window there is no control to tell.
+    if (!IsCreated() || m_settingNotifyPosted.exchange(true))
+        return;
+    if (!m_posted.Post(*invoker, [this] {
+            m_settingNotifyPosted = false;
+            m_settingChanged.Notify();
+        }))
+        m_settingNotifyPosted = false;
 }
 
 bool CGUISetupDialogBase::Create(HWND owner)

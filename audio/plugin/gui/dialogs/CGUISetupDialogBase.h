@@ -7,10 +7,12 @@
 #include "appengine/model/CSkinModel.h"
 #include "core/events/CEventProvider.h"
 #include "core/events/TCommand.h"
+#include "datamodel/actions/CPostGuard.h"
 #include "datamodel/links/CaptureLinkTypes.h"
 #include "gui/lightwidgets/CLightWidgetAdapter.h"
 #include "gui/windows/CWindow.h"
 
+#include <atomic>
 #include <memory>
 #include <string>
 #include <vector>
@@ -72,6 +74,11 @@ protected:
     virtual std::string MakeTitle() const = 0;
     // Adds the header row and the control row.
     virtual void FillTable(Velk::Layout::CTableLayoutCell& table) = 0;
+    // The setting's change event, which may be told on any thread: the
+    // model parameters follow `GetSettingEvents` instead, told on the
+    // window's thread.
+    void FollowSetting(Velk::Core::IEventProvider* settingEvents);
+    Velk::Core::IEventProvider* GetSettingEvents() { return &m_settingChanged; }
     // Derived destructors run it first: the window and the model's
     // parameters go while the setting and the learner are still there.
     void TearDown();
@@ -94,6 +101,7 @@ private:
     void OnBeginGesture();
     void OnEndGesture();
     void NotifyGesture() { m_gestureEvents.Notify(); }
+    void OnSettingChanged();
 
     const IConstMIDICCMessage* m_source;
     Velk::Core::ICapture* m_capture;
@@ -107,6 +115,11 @@ private:
     Velk::Core::CEventProvider m_gestureEvents;
     Velk::Core::TCommand<CGUISetupDialogBase> m_gestureNotifyCommand;
     std::vector<std::pair<std::string, std::string>> m_headers;
+    Velk::Core::IEventProvider* m_settingEvents = nullptr;
+    Velk::Core::TCommand<CGUISetupDialogBase> m_settingListener;
+    Velk::Core::CEventProvider m_settingChanged;
+    std::atomic<bool> m_settingNotifyPosted {false};
+    Velk::DataModel::Objects::CPostGuard m_posted;
     // While the content is built.
     std::unique_ptr<Velk::Graphics::IFont> m_regularFont;
     std::unique_ptr<Velk::Graphics::IFont> m_boldFont;
