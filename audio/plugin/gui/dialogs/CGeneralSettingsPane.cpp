@@ -1,5 +1,6 @@
 #include "audio/plugin/gui/dialogs/CGeneralSettingsPane.h"
 
+#include "audio/plugin/gui/dialogs/CStrictValueToText.h"
 #include "audio/plugin/gui/dialogs/SettingsValueWrappers.h"
 #include "datamodel/links/CMultipleCaptureLinks.h"
 #include "datamodel/objects/CParamValueToText.h"
@@ -71,7 +72,8 @@ CGeneralSettingsPane::CGeneralSettingsPane(Velk::DataModel::CCaptureText* skinPa
     }
     if (refreshRate) {
         Velk::DataModel::Objects::CParamInfo info = MakeSettingsParamInfo(2, 1, 500, 20);
-        info.SetValueToText(new CWholeTextNumber("%.0f"), true);
+        const Velk::DataModel::Objects::CParamValueToText shown("%.0f", false, "{value}");
+        info.SetValueToText(new CStrictValueToText(&shown, nullptr), true);
         m_refreshParam.reset(NewValueWrapper(*refreshRate, info));
         m_refreshEdit = std::make_unique<Velk::DataModel::GUIWidgets::CGUISysParamTextEditBox>(m_refreshParam.get());
     }

@@ -1,5 +1,6 @@
 #include "audio/plugin/gui/dialogs/CMIDICCSettingsPane.h"
 
+#include "audio/plugin/gui/dialogs/CStrictValueToText.h"
 #include "audio/plugin/gui/dialogs/CWholeNumberValueToText.h"
 #include "audio/plugin/gui/dialogs/IMIDICCSetting.h"
 #include "audio/plugin/gui/dialogs/SettingsValueWrappers.h"
@@ -398,6 +399,8 @@ bool CMIDICCSettingsPane::BuildContent()
             CParamInfo info(paramInfo);
             info.SetDefault(isMax ? paramInfo.GetMax() : paramInfo.GetMin());
             info.SetName((std::string(isMax ? "Max " : "Min ") + (paramInfo.GetName() ? paramInfo.GetName() : "")).c_str());
+            // Typed values are taken only whole.
+            info.SetValueToText(new CStrictValueToText(paramInfo.GetValueToText(), paramInfo.GetUnit()), true);
             Param* bound = Keep(isMax ? NewSettingWrapper<IMIDICCSetting, double>(setting, info, &IMIDICCSetting::GetMax,
                                                                                   &IMIDICCSetting::SetMax)
                                       : NewSettingWrapper<IMIDICCSetting, double>(setting, info, &IMIDICCSetting::GetMin,

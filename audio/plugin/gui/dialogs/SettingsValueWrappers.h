@@ -7,10 +7,6 @@
 #include "core/system/IEnable.h"
 #include "datamodel/capture/TIValue.h"
 #include "datamodel/objects/CParamInfo.h"
-#include "datamodel/objects/CParamValueToText.h"
-
-#include <charconv>
-#include <cstring>
 
 namespace Velk::Audio::Plugin {
 
@@ -25,35 +21,6 @@ inline Velk::DataModel::Objects::CParamInfo MakeSettingsParamInfo(int type, doub
     info.SetType(type);
     return info;
 }
-
-// Numbers as the settings pages show them ("%.0f" and the like); a typed
-// text is taken only when all of it is one number (blanks around it aside),
-// so "7x" or "12abc" change nothing.
-class CWholeTextNumber : public Velk::DataModel::Objects::CParamValueToText
-{
-public:
-    explicit CWholeTextNumber(const char* format) : CParamValueToText(format, false, "{value}") {}
-    bool TextToValue(const char* text, double* value) const override
-    {
-        if (!text || !value)
-            return false;
-        const char* begin = text;
-        const char* end = text + std::strlen(text);
-        while (begin < end && (*begin == ' ' || *begin == '\t'))
-            ++begin;
-        while (end > begin && (end[-1] == ' ' || end[-1] == '\t'))
-            --end;
-        if (begin < end && *begin == '+')
-            ++begin;
-        double parsed = 0.0;
-        const auto result = std::from_chars(begin, end, parsed);
-        if (begin == end || result.ec != std::errc() || result.ptr != end)
-            return false;
-        *value = parsed;
-        return true;
-    }
-    Velk::DataModel::Objects::IParamValueToText* Clone() const override { return new CWholeTextNumber(*this); }
-};
 
 template <class T>
 IParamCapture* NewValueWrapper(Velk::Core::TIValue<T>& value, const Velk::DataModel::Objects::IConstParamInfo& info)
