@@ -59,6 +59,8 @@ echo "== velk-host gui: the product's window with its factory skin, a tone playi
 echo "== velk-host gui --script: a tour (a factory preset from the presets menu, the Send knob, the zoom)"
 ROOT="$PWD"
 (cd "$OUT" && "$ROOT/$HOST" gui vantrel-tour.png --tone --script "$ROOT/tools/samples/vantrel-tour.txt")
+echo "== velk-host gui --script: the preset settings dialog, its \"Control Input\" page (MIDI on, channel 5 for all)"
+(cd "$OUT" && "$ROOT/$HOST" gui settings-after.png --script "$ROOT/tools/samples/settings.txt")
 echo "== velk-host gui --script: MIDI learn on Send Gain through the audio path, then its set-up dialog"
 (cd "$OUT" && "$ROOT/$HOST" gui setup-learn.png --script "$ROOT/tools/samples/setup-learn.txt")
 

@@ -5,6 +5,7 @@
 #include "CommandLine.h"
 #include "Commands.h"
 #include "GuiMidiSteps.h"
+#include "GuiModalSteps.h"
 #include "GuiShow.h"
 #include "GuiSlot.h"
 #include "InputSteps.h"
@@ -99,7 +100,7 @@ bool ParseStep(const std::string& line, SStep& step)
         return step.count != 0;
     }
     if (step.verb == "type" || step.verb == "menu" || step.verb == "file" || step.verb == "modal" ||
-        step.verb == "shot" || step.verb == "print") {
+        step.verb == "shot" || step.verb == "print" || step.verb == "action") {
         step.text = rest;
         return !rest.empty() && rest.size() <= 4096;
     }
@@ -129,7 +130,7 @@ std::vector<SStep> ReadScript(const std::string& path)
             throw VelkHost::CUsageError("--script: line " + std::to_string(number) + " '" + line +
                                         "' is not click X,Y, rclick X,Y, drag X,Y DX,DY, wheel X,Y N, key NAME, "
                                         "type TEXT, menu LABEL/LABEL..., file PATH|cancel, modal FILE|close, wait MS, "
-                                        "audio SECONDS, "
+                                        "audio SECONDS, action ID, "
                                         "cc CHANNEL NUMBER VALUE, dialog shot FILE|close|key NAME|click X,Y, "
                                         "shot FILE or print ID");
         if (!step.verb.empty())
@@ -361,47 +362,6 @@ bool Shot(HWND window, const std::string& file)
     return written;
 }
 
-std::string WindowTitle(HWND window)
-{
-    WCHAR buffer[512] = {};
-    GetWindowTextW(window, buffer, 511);
-    std::string title;
-    for (const WCHAR* c = buffer; *c; ++c)
-        title += *c < 0x80 ? char(*c) : '?';
-    return title;
-}
-
-// A window opened modally by a step runs its own loop; when that loop has
-// nothing left to do, the window gets the script's next "modal" answer (a
-// picture, then closing) or is closed, so no script waits for a user. Until
-// a modal window shows, the clock moves as it does while waiting (at most a
-// minute), so a step that opens none costs nothing.
-void AnswerModalWindows(HWND host, CAnswers& answers, bool& ok, int ticksLeft = 6000)
-{
-    StandIn::AddModalStep(
-        [host, &answers, &ok, ticksLeft] {
-            const HWND active = GetActiveWindow();
-            if (!active || active == host || !IsWindowVisible(active)) {
-                if (ticksLeft > 0) {
-                    StandIn::AdvanceTime(10);
-                    AnswerModalWindows(host, answers, ok, ticksLeft - 1);
-                }
-                return;
-            }
-            std::string answer = "close";
-            if (!answers.modals.empty()) {
-                answer = answers.modals.front();
-                answers.modals.pop_front();
-            }
-            if (answer != "close")
-                ok = Shot(active, answer) && ok;
-            std::printf("modal window \"%s\" closed\n", WindowTitle(active).c_str());
-            PostMessageW(active, WM_CLOSE, 0, 0);
-            AnswerModalWindows(host, answers, ok, ticksLeft);
-        },
-        "answer a modal window");
-}
-
 int RunGui(const SGuiOptions& options)
 {
     // --show: the window on the display, the audio in real time.
@@ -461,13 +421,32 @@ int RunGui(const SGuiOptions& options)
                 lost = live->RunUntilClosed(core, host.GetHandle());
             else
                 audio.Run(options.tone ? 0.5 : 0.1);
-            for (const SStep& step : steps) {
+            VelkHost::SModalStepHooks hooks;
+            hooks.opensModal = [&](size_t i) {
+                for (const char* verb : {"menu", "file", "modal", "wait", "audio", "shot", "print", "cc", "dialog"})
+                    if (steps[i].verb == verb)
+                        return false;
+                return true;
+            };
+            hooks.takeQueuedAnswer = [&](HWND modal) {
+                if (answers.modals.empty())
+                    return false;
+                const std::string answer = answers.modals.front();
+                answers.modals.pop_front();
+                ok = VelkHost::CloseModalWindow(modal, answer) && ok;
+                return true;
+            };
+            hooks.play = [&](size_t i, HWND window) {
+                const SStep& step = steps[i];
                 if (step.verb == "menu") {
                     answers.menus.push_back(step.text);
                 } else if (step.verb == "file") {
                     answers.files.push_back(step.text);
                 } else if (step.verb == "modal") {
-                    answers.modals.push_back(step.text);
+                    if (window != host.GetHandle())
+                        ok = VelkHost::CloseModalWindow(window, step.text) && ok;
+                    else
+                        answers.modals.push_back(step.text);
                 } else if (step.verb == "wait") {
                     for (int left = step.count; left > 0; left -= 10) {
                         StandIn::AdvanceTime(uint32_t(std::min(left, 10)));
@@ -476,22 +455,24 @@ int RunGui(const SGuiOptions& options)
                 } else if (step.verb == "audio") {
                     audio.Run(step.seconds);
                 } else if (step.verb == "shot") {
-                    ok = Shot(host.GetHandle(), step.text) && ok;
+                    ok = Shot(window, step.text) && ok;
                 } else if (step.verb == "print") {
                     ok = PrintValue(gui, step.text) && ok;
+                } else if (step.verb == "action") {
+                    ok = VelkHost::RunWindowAction(gui, step.text) && ok;
+                    Settle(audio);
                 } else if (step.verb == "cc") {
                     audio.QueueMIDI(VelkHost::ControlChangeOf(step));
                     Settle(audio);
                 } else if (step.verb == "dialog") {
                     ok = VelkHost::PlayDialogStep(host.GetHandle(), step) && ok;
                 } else {
-                    AnswerModalWindows(host.GetHandle(), answers, ok);
-                    VelkHost::PlayInputStep(host.GetHandle(), step);
+                    VelkHost::PlayInputStep(window, step);
                     StandIn::PumpMessages();
-                    StandIn::ClearModalScript();
                     Settle(audio);
                 }
-            }
+            };
+            VelkHost::PlayGuiScript(host.GetHandle(), steps.size(), hooks);
             Settle(audio);
             for (int i = 0; i < core.GetInputParamsCount(); ++i) {
                 const auto& param = core.GetInputParam(i);
@@ -543,7 +524,10 @@ void RegisterGuiCommand(CLI::App& tool)
                     "next file dialog); modal FILE|close (the answer to the next modal window: written as a PNG, then "
                     "closed; a modal window without one is closed); wait MS; audio SECONDS; shot FILE; print ID; cc CHANNEL "
                     "NUMBER VALUE (a control change into the plug-in's MIDI input); dialog shot FILE|close|key "
-                    "NAME|click X,Y (the set-up dialog the window opened). '#' starts a comment")
+                    "NAME|click X,Y (the set-up dialog the window opened); action ID (runs the window's action, e.g. "
+                    "OpenPresetSettings). Steps after one that opens a modal window are played in that window (clicks "
+                    "in its client pixels, shot writes it, 'modal close' or 'key escape' ends it) until it closes. '#' "
+                    "starts a comment")
         ->type_name("FILE")
         ->check(ReadableInput());
     command.add_flag("--show", options->show,

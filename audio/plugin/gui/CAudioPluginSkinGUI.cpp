@@ -190,6 +190,7 @@ void CAudioPluginSkinGUI::DisconnectCore()
 
 void CAudioPluginSkinGUI::SetConnections(const IPluginGUIConnections* connections)
 {
+    CloseSettingsDialog();
     // The window goes before the lock is taken: its destruction runs what is
     // posted to its thread, and those runs take the lock.
     if (m_SkinWidget.IsCreated())
@@ -331,6 +332,7 @@ bool CAudioPluginSkinGUI::AttachToParentWindow(HWND parent)
 
 void CAudioPluginSkinGUI::DetachFromParentWindow()
 {
+    CloseSettingsDialog();
     {
         CLockedSection lock(m_Lock);
         m_SkinWidget.GetSizeChangedEvent()->RemoveListener(&m_SizeChangeHandler);
@@ -520,6 +522,7 @@ void CAudioPluginSkinGUI::OnWindowCreated()
 
 void CAudioPluginSkinGUI::OnWindowDestroyed()
 {
+    CloseSettingsDialog();
     if (IConnectNotify* notify = m_Connections.GetConnectNotify())
         notify->SetConnected(false);
 }
@@ -567,6 +570,10 @@ void CAudioPluginSkinGUI::RunDeferredReload()
     if (!m_ReloadPosted)
         return;
     m_ReloadPosted = false;
+    if (m_SettingsDialog) {
+        m_ReloadAfterSettings = true;
+        return;
+    }
     LoadCurrentSkin();
 }
 
@@ -610,24 +617,6 @@ void CAudioPluginSkinGUI::SetHostedSkinFile(const char* path)
     SetChangedSincePresetLoaded(true, true);
     if (m_Connections.GetHistoryManager())
         RecordHistoryStep();
-}
-
-// The settings dialogs come with their own issue; until then they open nothing.
-
-void CAudioPluginSkinGUI::OpenPresetSettings()
-{
-}
-
-void CAudioPluginSkinGUI::OpenGlobalSettings()
-{
-}
-
-void CAudioPluginSkinGUI::OpenPresetSettingsInputTab()
-{
-}
-
-void CAudioPluginSkinGUI::OpenPresetSettingsOutputTab()
-{
 }
 
 } // namespace Velk::Audio::Plugin

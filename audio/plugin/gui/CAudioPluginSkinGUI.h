@@ -32,6 +32,7 @@ class IWriteDataStream;
 namespace Velk::Audio::Plugin {
 
 class CConstMIDICCMessageTimerProxy;
+class CPluginSettingsDialog;
 
 // One installed skin: the name shown and the absolute path.
 struct SkinFile
@@ -394,6 +395,27 @@ private:
     Velk::Core::TCommand<CAudioPluginSkinGUI> m_HostedPluginStateCommand {this,
                                                                           &CAudioPluginSkinGUI::RecordHostedPluginState};
     // end s43a
+    // s42a: the settings dialog. OpenPresetSettings(tab) opens on a tab (1
+    // "Control Input", 2 "Control Output", -1 the remembered one); the host
+    // closing the window or the core disconnecting ends a running dialog as
+    // "Cancel"; a skin reload asked for meanwhile waits until it has ended.
+public:
+    void OpenPresetSettings(int tab);
+    CPluginSettingsDialog* GetRunningSettingsDialog() const { return m_SettingsDialog; }
+
+private:
+    void CloseSettingsDialog();
+    // Runs the dialog over the plug-in window; false when it did not end with "Ok".
+    bool RunSettingsDialog(CPluginSettingsDialog& dialog, const char* title, Velk::Serialization::CMemDataObject& layout,
+                           int tab);
+    CPluginSettingsDialog* m_SettingsDialog = nullptr;
+    // The running dialog's view of the core's last MIDI message: it goes
+    // with the dialog's window, before the core may go.
+    std::unique_ptr<CConstMIDICCMessageTimerProxy> m_SettingsMessage;
+    bool m_SettingsDialogCancelled = false;
+    bool m_ReloadAfterSettings = false;
+    // End of s42a.
+
     // Last: posted runs (reload, history steps, state) are withdrawn first.
     Velk::DataModel::Objects::CPostGuard m_Posted;
 };
