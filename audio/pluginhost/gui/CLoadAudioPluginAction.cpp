@@ -77,7 +77,7 @@ std::vector<Velk::Core::CCharString> SplitList(const char* text)
     for (const char* p = text;; ++p) {
         if (*p == ';' || *p == 0) {
             Velk::Core::CCharString item;
-            item.Append(start, int32_t(p - start));
+            item.Append(start, int32_t(p - start), false);
             items.push_back(item);
             if (*p == 0)
                 break;
@@ -747,6 +747,10 @@ void CLoadAudioPluginAction::OnPluginParamCaptureEnded()
         if (m_captureCounter > 0)
             --m_captureCounter;
         signal = m_captureCounter == 0 && m_invoker && m_trackUndo;
+        // Untracked, the gesture ends here: the next one signals its first
+        // change again.
+        if (m_captureCounter == 0 && !m_trackUndo)
+            m_changedDuringCapture = false;
     }
     if (signal)
         RunOnGUIThread(m_endOfGestureCommand);

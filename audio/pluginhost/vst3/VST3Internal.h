@@ -465,7 +465,7 @@ private:
     std::string m_folder;
 };
 
-class CVST3Preset : public Velk::Audio::Plugin::IPreset
+class CVST3Preset : public Velk::Audio::Plugin::IHostedPreset
 {
 public:
     const char* GetName() override { return name.c_str(); }
@@ -506,7 +506,7 @@ private:
     public:
         explicit CPresetsView(const CVST3PluginAdapter& owner) : m_owner(owner) {}
         int32_t GetCount() const override { return int32_t(m_owner.m_presets.size()); }
-        const Velk::Audio::Plugin::IPreset* GetAt(int32_t i) const override { return &m_owner.m_presets[size_t(i)]; }
+        const Velk::Audio::Plugin::IHostedPreset* GetAt(int32_t i) const override { return &m_owner.m_presets[size_t(i)]; }
 
     private:
         const CVST3PluginAdapter& m_owner;
