@@ -18,6 +18,9 @@
 #include "datamodel/capture/CCaptureString.h"
 #include "gui/core/ThreadInvokers.h"
 #include "platform/win32/StandInTest.h"
+#include "datamodel/capture/CMTCaptureParam.h"
+#include "datamodel/metadata/CMTSharedMetadata.h"
+#include "tests/pluginhost/FakeHostedPlugin.h"
 #include "tests/pluginhost/HostingTestSupport.h"
 
 #include <cmath>
@@ -80,6 +83,7 @@ public:
         for (const char* name : names) {
             m_params.push_back(std::make_unique<CCaptureParam>());
             m_params.back()->GetWritableInfo().SetName(name);
+            m_params.back()->GetWritableInfo().SetMax(1.0);
         }
     }
     int32_t GetCount() const override { return int32_t(m_params.size()); }
@@ -430,4 +434,44 @@ TEST_F(PluginHostActionsTest, PresetActionDoesNothingForAHostedVSTOrAnEmptyPath)
     text->SetValue((m_folder / "missing.preset").c_str());
     action.Execute();
     EXPECT_EQ(Hosted(0).GetValue(), 0.5);
+}
+
+TEST_F(PluginHostActionsTest, MacroParametersAreNotLearnedWhenTheCoreHostsItself)
+{
+    using Velk::DataModel::Objects::CMTSharedMetadata;
+    using Velk::DataModel::Objects::CParamInfo;
+    CNamedParams params {"a", "macro", "c"};
+    {
+        CMTSharedMetadata macro;
+        macro.CreateParamItem("is_macro", CParamInfo(Velk::DataModel::Objects::kParamTypeBoolean, 0.0, 1.0, 0.0))
+            ->SetValue(1.0);
+        dynamic_cast<CCaptureParam*>(params.GetAt(1))->GetWritableInfo().SetMetaDataFactory(&macro);
+    }
+    VelkTest::CFakePlugin self;
+    self.processor.params = &params;
+    VelkTest::CHolder holder(&self);
+    for (const bool selfPlugin : {true, false}) {
+        auto* property = new CCaptureCustomProperty();
+        if (selfPlugin) {
+            CMTSharedMetadata meta;
+            meta.CreateParamItem("self_plugin", CParamInfo(Velk::DataModel::Objects::kParamTypeBoolean, 0.0, 1.0, 0.0))
+                ->SetValue(1.0);
+            property->GetWritableInfo().SetMetaDataFactory(&meta);
+        }
+        property->SetValue(VelkTest::CFakeValue(&holder));
+        registry.model.AddCustomProperty("dsp.input_property7", property, nullptr, true);
+        CLearnPluginParameterAction action(-1, "dsp.input_property7", "", "", "index");
+        ASSERT_TRUE(action.Connect(registry));
+        action.Execute();
+        EXPECT_EQ(action.CountLearners(), selfPlugin ? 2 : 3);
+        index->SetValue(-10.0);
+        const double moved = selfPlugin ? 0.5 : 0.25;
+        params.GetAt(1)->SetValue(moved);
+        EXPECT_EQ(index->GetValue(), selfPlugin ? -10.0 : 1.0);
+        params.GetAt(2)->SetValue(moved);
+        EXPECT_EQ(index->GetValue(), 2.0);
+        action.Disconnect();
+        EXPECT_EQ(holder.count, 1);
+        registry.model.RemoveObject("dsp.input_property7");
+    }
 }
