@@ -33,6 +33,7 @@ public:
     bool Open(HWND parent) override
     {
         ++opens;
+        awarenessAtOpen = GetAwarenessFromDpiAwarenessContext(GetThreadDpiAwarenessContext());
         this->parent = parent;
         return openResult;
     }
@@ -55,6 +56,7 @@ public:
     int closes = 0;
     int idles = 0;
     bool openResult = true;
+    DPI_AWARENESS awarenessAtOpen = DPI_AWARENESS_INVALID;
 
 private:
     C2DSize m_size {200, 100};
@@ -267,4 +269,22 @@ TEST_F(PluginEditorWindowTest, ADpiChangeKeepsTheSuggestedPositionAndTheEditorsS
     }
     SetThreadDpiAwarenessContext(previous);
     StandIn::ResetMonitors();
+}
+
+TEST_F(PluginEditorWindowTest, AutoScaleMakesTheEditorInTheUnawareContextAndRestoresTheThreads)
+{
+    DPI_AWARENESS_CONTEXT previous = SetThreadDpiAwarenessContext(DPI_AWARENESS_CONTEXT_PER_MONITOR_AWARE_V2);
+    {
+        CFakeEditor scaled;
+        CPluginEditorWindow window;
+        ASSERT_TRUE(window.SetEditor(&scaled, nullptr, nullptr, true));
+        EXPECT_EQ(scaled.awarenessAtOpen, DPI_AWARENESS_UNAWARE) << "the system scales an old editor";
+        EXPECT_EQ(GetAwarenessFromDpiAwarenessContext(GetThreadDpiAwarenessContext()),
+                  DPI_AWARENESS_PER_MONITOR_AWARE);
+        CFakeEditor plain;
+        ASSERT_TRUE(window.SetEditor(&plain, nullptr, nullptr, false));
+        EXPECT_EQ(plain.awarenessAtOpen, DPI_AWARENESS_PER_MONITOR_AWARE);
+        window.SetEditor(nullptr, nullptr, nullptr, false);
+    }
+    SetThreadDpiAwarenessContext(previous);
 }

@@ -16,12 +16,18 @@
 #include "datamodel/capture/CCaptureCustomProperty.h"
 #include "datamodel/capture/CCaptureParam.h"
 #include "datamodel/capture/CCaptureString.h"
+#include "gui/core/ThreadInvokers.h"
+#include "platform/win32/StandInTest.h"
+#include "datamodel/capture/CMTCaptureParam.h"
+#include "datamodel/metadata/CMTSharedMetadata.h"
+#include "tests/pluginhost/FakeHostedPlugin.h"
 #include "tests/pluginhost/HostingTestSupport.h"
 
 #include <cmath>
 #include <filesystem>
 #include <memory>
 #include <string>
+#include <thread>
 #include <vector>
 
 using namespace Velk::Audio::PluginHost;
@@ -62,9 +68,30 @@ public:
     {
         return model.GetObjectsDictionary().GetObject(id);
     }
-    Velk::System::IThreadInvoker* GetThreadInvoker() override { return nullptr; }
+    Velk::System::IThreadInvoker* GetThreadInvoker() override { return invoker; }
     Velk::System::ITimerProvider* GetTimerProvider() override { return nullptr; }
     CSkinModel model {nullptr, nullptr};
+    Velk::System::IThreadInvoker* invoker = nullptr;
+};
+
+// A list of parameters with the given names.
+class CNamedParams : public Velk::Audio::Plugin::IPluginParams
+{
+public:
+    explicit CNamedParams(std::initializer_list<const char*> names)
+    {
+        for (const char* name : names) {
+            m_params.push_back(std::make_unique<CCaptureParam>());
+            m_params.back()->GetWritableInfo().SetName(name);
+            m_params.back()->GetWritableInfo().SetMax(1.0);
+        }
+    }
+    int32_t GetCount() const override { return int32_t(m_params.size()); }
+    const Velk::Audio::Plugin::IPluginParam* GetAt(int32_t i) const override { return m_params[size_t(i)].get(); }
+    Velk::Audio::Plugin::IPluginParam* GetAt(int32_t i) override { return m_params[size_t(i)].get(); }
+
+private:
+    std::vector<std::unique_ptr<CCaptureParam>> m_params;
 };
 
 Velk::Containers::CNamedAttributes Attributes(std::initializer_list<std::pair<const char*, const char*>> items)
@@ -160,6 +187,17 @@ TEST(PluginHostActionRules, IndicesRoundHalfAwayFromZero)
     } cases[] = {{2.5, 3}, {-0.5, -1}, {2.49, 2}, {0.0, 0}, {-1.5, -2}, {1e12, 2147483647}, {std::nan(""), -1}};
     for (const auto& c : cases)
         EXPECT_EQ(HostedPlugin::RoundIndex(c.value), c.index) << c.value;
+}
+
+TEST(PluginHostActionRules, NamesAreJoinedBySemicolonsWithNoneInside)
+{
+    const CNamedParams abc {"a", "b", "c"};
+    EXPECT_EQ(HostedPlugin::ListParameterNames(&abc), "a;b;c");
+    const CNamedParams inner {"Low;Mid", "", "High"};
+    EXPECT_EQ(HostedPlugin::ListParameterNames(&inner), "Low Mid;;High");
+    const CNamedParams none {};
+    EXPECT_EQ(HostedPlugin::ListParameterNames(&none), "");
+    EXPECT_EQ(HostedPlugin::ListParameterNames(nullptr), "");
 }
 
 TEST(PluginHostActionRules, AssignCreationNeedsAControlIndexFrom0To4095)
@@ -260,8 +298,9 @@ TEST_F(PluginHostActionsTest, PositionToStringUsesTheHostedParametersText)
     } cases[] = {{0.4, "100 %"}, {2.5, ""}, {-0.5, ""}, {1.49, nullptr}};
     for (const auto& c : cases) {
         index->SetValue(c.index);
-        if (c.text)
+        if (c.text) {
             EXPECT_STREQ(text->GetValue(), c.text) << c.index;
+        }
     }
     EXPECT_STRNE(text->GetValue(), "") << "index 1.49 is the second parameter";
     EXPECT_EQ(Hosted(0).GetValue(), 0.5) << "reading never writes the plug-in";
@@ -339,6 +378,31 @@ TEST_F(PluginHostActionsTest, LearningNeedsAMappingIndexAndTheCaptureActions)
     EXPECT_TRUE(log.Has("gui.EndCapture: Unknown identifier (object does not exist)."));
 }
 
+TEST_F(PluginHostActionsTest, LearnedMovesFromAnyThreadArriveOnTheGUIThreadAndNotAfterStop)
+{
+    Velk::GUI::CMainThreadInvoker invoker;
+    invoker.ResetOnCurrentThread();
+    registry.invoker = &invoker;
+    {
+        CLearnPluginParameterAction action(-1, "dsp.input_property2", "", "", "index");
+        ASSERT_TRUE(action.Connect(registry));
+        action.Execute();
+        std::thread([&] { Hosted(1).SetValue(0.3); }).join();
+        EXPECT_EQ(index->GetValue(), -10.0) << "nothing before the GUI thread runs";
+        Velk::Platform::Test::PumpMessages();
+        EXPECT_EQ(index->GetValue(), 1.0);
+
+        // A move queued before the mode goes off finds its learner inactive.
+        Hosted(0).SetValue(0.8);
+        action.Execute();
+        EXPECT_EQ(action.CountLearners(), 0);
+        Velk::Platform::Test::PumpMessages();
+        EXPECT_EQ(index->GetValue(), 1.0);
+        action.Disconnect();
+    }
+    Velk::Platform::Test::PumpMessages();
+}
+
 TEST_F(PluginHostActionsTest, AssigningAddsEachMovedParameterOnceAndGrowsTheTable)
 {
     CAssignPluginParametersAction action(-1, "dsp.input_property2", "status", "mapping", 3);
@@ -370,4 +434,44 @@ TEST_F(PluginHostActionsTest, PresetActionDoesNothingForAHostedVSTOrAnEmptyPath)
     text->SetValue((m_folder / "missing.preset").c_str());
     action.Execute();
     EXPECT_EQ(Hosted(0).GetValue(), 0.5);
+}
+
+TEST_F(PluginHostActionsTest, MacroParametersAreNotLearnedWhenTheCoreHostsItself)
+{
+    using Velk::DataModel::Objects::CMTSharedMetadata;
+    using Velk::DataModel::Objects::CParamInfo;
+    CNamedParams params {"a", "macro", "c"};
+    {
+        CMTSharedMetadata macro;
+        macro.CreateParamItem("is_macro", CParamInfo(Velk::DataModel::Objects::kParamTypeBoolean, 0.0, 1.0, 0.0))
+            ->SetValue(1.0);
+        dynamic_cast<CCaptureParam*>(params.GetAt(1))->GetWritableInfo().SetMetaDataFactory(&macro);
+    }
+    VelkTest::CFakePlugin self;
+    self.processor.params = &params;
+    VelkTest::CHolder holder(&self);
+    for (const bool selfPlugin : {true, false}) {
+        auto* property = new CCaptureCustomProperty();
+        if (selfPlugin) {
+            CMTSharedMetadata meta;
+            meta.CreateParamItem("self_plugin", CParamInfo(Velk::DataModel::Objects::kParamTypeBoolean, 0.0, 1.0, 0.0))
+                ->SetValue(1.0);
+            property->GetWritableInfo().SetMetaDataFactory(&meta);
+        }
+        property->SetValue(VelkTest::CFakeValue(&holder));
+        registry.model.AddCustomProperty("dsp.input_property7", property, nullptr, true);
+        CLearnPluginParameterAction action(-1, "dsp.input_property7", "", "", "index");
+        ASSERT_TRUE(action.Connect(registry));
+        action.Execute();
+        EXPECT_EQ(action.CountLearners(), selfPlugin ? 2 : 3);
+        index->SetValue(-10.0);
+        const double moved = selfPlugin ? 0.5 : 0.25;
+        params.GetAt(1)->SetValue(moved);
+        EXPECT_EQ(index->GetValue(), selfPlugin ? -10.0 : 1.0);
+        params.GetAt(2)->SetValue(moved);
+        EXPECT_EQ(index->GetValue(), 2.0);
+        action.Disconnect();
+        EXPECT_EQ(holder.count, 1);
+        registry.model.RemoveObject("dsp.input_property7");
+    }
 }

@@ -2,7 +2,6 @@
 
 #include "audio/pluginhost/gui/HostingLookups.h"
 
-#include <algorithm>
 
 namespace Velk::Audio::PluginHost {
 
@@ -47,19 +46,8 @@ void CListPluginParametersAction::Execute()
 {
     if (!m_property || !m_list)
         return;
-    std::string text;
-    if (Velk::Audio::Plugin::IPluginParams* params = HostedPlugin::ParamsOf(m_property)) {
-        const int32_t count = params->GetCount();
-        for (int32_t i = 0; i < count; ++i) {
-            const Velk::Audio::Plugin::IPluginParam* param = params->GetAt(i);
-            const char* name = param ? param->GetInfo().GetName() : nullptr;
-            std::string item = name ? name : "";
-            std::replace(item.begin(), item.end(), ';', ' ');
-            text += item;
-            if (i + 1 < count)
-                text += ';';
-        }
-    }
+    // A property without a plug-in lists nothing.
+    const std::string text = HostedPlugin::ListParameterNames(HostedPlugin::ParamsOf(m_property));
     m_list->SetValue(text.c_str());
 }
 

@@ -9,6 +9,7 @@
 #include "datamodel/objects/IParamValueToText.h"
 #include "datamodel/runtime/ModelTypeInfo.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 #include <memory>
@@ -47,6 +48,22 @@ Velk::Audio::Plugin::IPluginParams* ParamsOf(IAudioPlugin* plugin)
 Velk::Audio::Plugin::IPluginParams* ParamsOf(const Faces::IConstCustom* property)
 {
     return ParamsOf(PluginOf(property));
+}
+
+std::string ListParameterNames(const Velk::Audio::Plugin::IPluginParams* params)
+{
+    std::string text;
+    const int32_t count = params ? params->GetCount() : 0;
+    for (int32_t i = 0; i < count; ++i) {
+        const Velk::Audio::Plugin::IPluginParam* param = params->GetAt(i);
+        const char* name = param ? param->GetInfo().GetName() : nullptr;
+        std::string item = name ? name : "";
+        std::replace(item.begin(), item.end(), ';', ' ');
+        text += item;
+        if (i + 1 < count)
+            text += ';';
+    }
+    return text;
 }
 
 int32_t RoundIndex(double value)

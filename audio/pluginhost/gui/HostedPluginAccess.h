@@ -22,6 +22,9 @@ IAudioPlugin* PluginOf(const Faces::IConstCustom* property);
 Velk::Audio::Plugin::IPluginParams* ParamsOf(IAudioPlugin* plugin);
 Velk::Audio::Plugin::IPluginParams* ParamsOf(const Faces::IConstCustom* property);
 
+// The parameters' names, ";" between them; a ";" inside a name becomes " ".
+std::string ListParameterNames(const Velk::Audio::Plugin::IPluginParams* params);
+
 // Halves away from zero: 2.5 gives 3, -0.5 gives -1.
 int32_t RoundIndex(double value);
 

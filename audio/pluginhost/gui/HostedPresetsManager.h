@@ -1,9 +1,7 @@
 #pragma once
 
-// The presets manager of a hosted plug-in. Two declarations of the presets
-// manager interface exist side by side (the hosting one and the plug-in
-// core's): only one of them may be seen by a file, so the hosting side gets
-// the pointer and the core side works with it, each in a file of its own.
+// The presets manager of a hosted plug-in (only the framework's own
+// plug-ins have one), kept out of the action's header.
 #include <string>
 
 namespace Velk::Core {

@@ -1,10 +1,8 @@
 #pragma once
 
 // The factories of the small PluginHost skin actions (presets, parameter
-// lists, text conversions, learning and assignment). Each action's header
-// stays out of here: the plug-in window that registers the factories sees
-// the plug-in core's presets interface, which the hosting headers must not
-// meet.
+// lists, text conversions, learning and assignment); the plug-in window
+// registers them, so the actions' own headers stay out of here.
 #include "appengine/actions/CBaseCustomActionFactory.h"
 
 namespace Velk::Audio::PluginHost {
