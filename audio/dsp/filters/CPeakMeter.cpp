@@ -246,35 +246,42 @@ void FollowLanePair(const CLanes& l, int k, const float* xs, int stride, int n)
 #if defined(__x86_64__) || defined(__i386__)
 #define VELK_METER_LANES_AVX2 1
 
+// Eight samples of eight rows `stride` samples apart, as eight vectors of one sample
+// of each row: out[s][j] = in[j * stride + s].
+__attribute__((target("avx"), always_inline)) inline void Transpose8(const float* in, int stride, __m256* out)
+{
+    __m256 r[8], t[8], u[8];
+    for (int j = 0; j < 8; ++j)
+        r[j] = _mm256_loadu_ps(in + std::ptrdiff_t(j) * stride);
+    for (int j = 0; j < 8; j += 2) {
+        t[j] = _mm256_unpacklo_ps(r[j], r[j + 1]);
+        t[j + 1] = _mm256_unpackhi_ps(r[j], r[j + 1]);
+    }
+    for (int j = 0; j < 8; j += 4) {
+        u[j] = _mm256_shuffle_ps(t[j], t[j + 2], _MM_SHUFFLE(1, 0, 1, 0));
+        u[j + 1] = _mm256_shuffle_ps(t[j], t[j + 2], _MM_SHUFFLE(3, 2, 3, 2));
+        u[j + 2] = _mm256_shuffle_ps(t[j + 1], t[j + 3], _MM_SHUFFLE(1, 0, 1, 0));
+        u[j + 3] = _mm256_shuffle_ps(t[j + 1], t[j + 3], _MM_SHUFFLE(3, 2, 3, 2));
+    }
+    for (int j = 0; j < 4; ++j) {
+        out[j] = _mm256_permute2f128_ps(u[j], u[j + 4], 0x20);
+        out[j + 4] = _mm256_permute2f128_ps(u[j], u[j + 4], 0x31);
+    }
+}
+
 // The rows of `lanes` lanes (a multiple of 8), `stride` samples apart, as one row of
 // lanes per sample: out[i * lanes + k] = rows[k * stride + i], in squares of eight
 // samples of eight lanes (n rounded up to 8 must fit in a row).
 __attribute__((target("avx"))) void Interleave(const float* rows, int stride, int lanes, int n, float* out)
 {
-    for (int base = 0; base < lanes; base += 8) {
-        const float* in = rows + std::ptrdiff_t(base) * stride;
+    for (int base = 0; base < lanes; base += 8)
         for (int i = 0; i < n; i += 8) {
-            __m256 r[8];
-            for (int j = 0; j < 8; ++j)
-                r[j] = _mm256_loadu_ps(in + std::ptrdiff_t(j) * stride + i);
-            __m256 t[8], u[8];
-            for (int j = 0; j < 8; j += 2) {
-                t[j] = _mm256_unpacklo_ps(r[j], r[j + 1]);
-                t[j + 1] = _mm256_unpackhi_ps(r[j], r[j + 1]);
-            }
-            for (int j = 0; j < 8; j += 4) {
-                u[j] = _mm256_shuffle_ps(t[j], t[j + 2], _MM_SHUFFLE(1, 0, 1, 0));
-                u[j + 1] = _mm256_shuffle_ps(t[j], t[j + 2], _MM_SHUFFLE(3, 2, 3, 2));
-                u[j + 2] = _mm256_shuffle_ps(t[j + 1], t[j + 3], _MM_SHUFFLE(1, 0, 1, 0));
-                u[j + 3] = _mm256_shuffle_ps(t[j + 1], t[j + 3], _MM_SHUFFLE(3, 2, 3, 2));
-            }
+            __m256 square[8];
+            Transpose8(rows + std::ptrdiff_t(base) * stride + i, stride, square);
             float* o = out + std::ptrdiff_t(i) * lanes + base;
-            for (int j = 0; j < 4; ++j) {
-                _mm256_storeu_ps(o + std::ptrdiff_t(j) * lanes, _mm256_permute2f128_ps(u[j], u[j + 4], 0x20));
-                _mm256_storeu_ps(o + std::ptrdiff_t(j + 4) * lanes, _mm256_permute2f128_ps(u[j], u[j + 4], 0x31));
-            }
+            for (int j = 0; j < 8; ++j)
+                _mm256_storeu_ps(o + std::ptrdiff_t(j) * lanes, square[j]);
         }
-    }
 }
 
 // kV registers of four lanes each, their chains interleaved. Every candidate of a
@@ -352,9 +359,11 @@ __attribute__((target("avx512f"), always_inline)) inline __m512d Pick(__mmask8 m
 // levels' chains: both products are made and one kept, and a held lane keeps its
 // level through the masked add, so each level's chain per sample is Step's subtract,
 // multiply and add and one select. The file is built without contraction: nothing
-// is fused.
+// is fused. The samples come from the lanes' rows (`stride` samples apart, n rounded up
+// to 8 within them), turned eight by eight into one vector per sample beside the
+// levels' chains.
 template <int kV>
-__attribute__((target("avx512f,avx2"))) void FollowLanesAvx512(const CLanes& l, int base, const float* xs,
+__attribute__((target("avx512f,avx2"))) void FollowLanesAvx512(const CLanes& l, int base, const float* rows,
                                                                 int stride, int n)
 {
     __m512d pl[kV], pmax[kV], hl[kV], pk[kV], hk[kV];
@@ -375,28 +384,32 @@ __attribute__((target("avx512f,avx2"))) void FollowLanesAvx512(const CLanes& l, 
     }
     const __m512d one = _mm512_set1_pd(1.0), zero = _mm512_setzero_pd();
     __mmask8 over[kV] = {};
-    for (int i = 0; i < n; ++i) {
-        const float* row = xs + std::ptrdiff_t(i) * stride + base;
-        for (int v = 0; v < kV; ++v) {
-            const __m512d x = _mm512_abs_pd(_mm512_cvtps_pd(_mm256_loadu_ps(row + 8 * v)));
-            // Off the level's chain: the counter's test, both products' inputs.
-            const __mmask8 lt = _mm512_cmp_pd_mask(pk[v], ph[v], _CMP_LT_OQ);
-            const __mmask8 att = _mm512_cmp_pd_mask(x, pl[v], _CMP_GT_OQ);
-            over[v] |= _mm512_cmp_pd_mask(x, one, _CMP_GT_OQ);
-            const __m512d d = _mm512_sub_pd(pl[v], x);
-            const __m512d m = Pick(att, _mm512_mul_pd(d, pr[v]), _mm512_mul_pd(d, pa[v]));
-            pl[v] = _mm512_mask_add_pd(pl[v], __mmask8(att | ~lt), m, x); // held: kept
-            pk[v] = _mm512_mask_mov_pd(_mm512_mask_add_pd(pk[v], lt, pk[v], one), att, zero);
-            pmax[v] = _mm512_max_pd(pl[v], pmax[v]); // pl > pmax ? pl : pmax, NaN and zeros too
+    for (int i0 = 0; i0 < n; i0 += 8) {
+        __m256 samples[kV][8];
+        for (int v = 0; v < kV; ++v)
+            Transpose8(rows + std::ptrdiff_t(base + 8 * v) * stride + i0, stride, samples[v]);
+        const int count = std::min(8, n - i0);
+        for (int s = 0; s < count; ++s)
+            for (int v = 0; v < kV; ++v) {
+                const __m512d x = _mm512_abs_pd(_mm512_maskz_cvtps_pd(__mmask8(0xFF), samples[v][s]));
+                // Off the level's chain: the counter's test, both products' inputs.
+                const __mmask8 lt = _mm512_cmp_pd_mask(pk[v], ph[v], _CMP_LT_OQ);
+                const __mmask8 att = _mm512_cmp_pd_mask(x, pl[v], _CMP_GT_OQ);
+                over[v] |= _mm512_cmp_pd_mask(x, one, _CMP_GT_OQ);
+                const __m512d d = _mm512_sub_pd(pl[v], x);
+                const __m512d m = Pick(att, _mm512_mul_pd(d, pr[v]), _mm512_mul_pd(d, pa[v]));
+                pl[v] = _mm512_mask_add_pd(pl[v], __mmask8(att | ~lt), m, x); // held: kept
+                pk[v] = _mm512_mask_mov_pd(_mm512_mask_add_pd(pk[v], lt, pk[v], one), att, zero);
+                pmax[v] = _mm512_mask_max_pd(pmax[v], __mmask8(0xFF), pl[v], pmax[v]); // pl > pmax ? pl : pmax, NaN, zeros
 
-            const __m512d p = pl[v];
-            const __mmask8 hlt = _mm512_cmp_pd_mask(hk[v], hh[v], _CMP_LT_OQ);
-            const __mmask8 hatt = _mm512_cmp_pd_mask(p, hl[v], _CMP_GT_OQ);
-            const __m512d hd = _mm512_sub_pd(hl[v], p);
-            const __m512d hm = Pick(hatt, _mm512_mul_pd(hd, hr[v]), _mm512_mul_pd(hd, ha[v]));
-            hl[v] = _mm512_mask_add_pd(hl[v], __mmask8(hatt | ~hlt), hm, p);
-            hk[v] = _mm512_mask_mov_pd(_mm512_mask_add_pd(hk[v], hlt, hk[v], one), hatt, zero);
-        }
+                const __m512d p = pl[v];
+                const __mmask8 hlt = _mm512_cmp_pd_mask(hk[v], hh[v], _CMP_LT_OQ);
+                const __mmask8 hatt = _mm512_cmp_pd_mask(p, hl[v], _CMP_GT_OQ);
+                const __m512d hd = _mm512_sub_pd(hl[v], p);
+                const __m512d hm = Pick(hatt, _mm512_mul_pd(hd, hr[v]), _mm512_mul_pd(hd, ha[v]));
+                hl[v] = _mm512_mask_add_pd(hl[v], __mmask8(hatt | ~hlt), hm, p);
+                hk[v] = _mm512_mask_mov_pd(_mm512_mask_add_pd(hk[v], hlt, hk[v], one), hatt, zero);
+            }
     }
     for (int v = 0; v < kV; ++v) {
         const int k = base + 8 * v;
@@ -477,16 +490,16 @@ public:
             const int lanes = (m_used + 7) & ~7;
             for (int k = m_used; k < lanes; ++k)
                 Set(k, 0, 0, 0, 0, 0, CBallistics {0, 0, 0, 0, 0, 0});
-            Interleave(m_xs.data(), m_samples, lanes, n, m_interleaved.data());
             // Up to four registers in one pass: their chains overlap.
+            const float* rows = m_xs.data();
             int base = 0;
             for (; lanes - base > 32; base += 32)
-                FollowLanesAvx512<4>(m_l, base, m_interleaved.data(), lanes, n);
+                FollowLanesAvx512<4>(m_l, base, rows, m_samples, n);
             switch ((lanes - base) / 8) {
-            case 1: FollowLanesAvx512<1>(m_l, base, m_interleaved.data(), lanes, n); break;
-            case 2: FollowLanesAvx512<2>(m_l, base, m_interleaved.data(), lanes, n); break;
-            case 3: FollowLanesAvx512<3>(m_l, base, m_interleaved.data(), lanes, n); break;
-            default: FollowLanesAvx512<4>(m_l, base, m_interleaved.data(), lanes, n); break;
+            case 1: FollowLanesAvx512<1>(m_l, base, rows, m_samples, n); break;
+            case 2: FollowLanesAvx512<2>(m_l, base, rows, m_samples, n); break;
+            case 3: FollowLanesAvx512<3>(m_l, base, rows, m_samples, n); break;
+            default: FollowLanesAvx512<4>(m_l, base, rows, m_samples, n); break;
             }
         }
         else if (HasAvx2()) {
