@@ -96,7 +96,7 @@ CSkinModelFactory::CSkinModelFactory(Velk::Core::IMessageLog* log, CSkinParser* 
     m_builtInActions.max_load_factor(1.0f);
     SetParentModel(parentModel);
     if (!parentModel && m_model)
-        m_model->SetScriptEngineFactory(GetAppScriptEngineFactory());
+        m_model->SetScriptEngineFactory(GetAppScriptEngineFactoryOnDemand());
     if (m_parser) {
         const Velk::Containers::IConstNamedAttributes& variables = m_parser->GetVariables();
         std::unique_ptr<Velk::Containers::IConstValueIterator<const char*>> names(variables.GetNames());

@@ -8,7 +8,19 @@ namespace Velk::AppEngine {
 
 namespace {
 std::atomic<IAppScriptEngineFactory*> g_factory {nullptr};
-}
+
+// Stands for the application's factory until an engine is asked for, so that
+// a skin without scripts never opens the script module.
+class CDeferredAppScriptEngineFactory : public IAppScriptEngineFactory
+{
+public:
+    IAppScriptEngine* Create(const uint8_t* options) override
+    {
+        IAppScriptEngineFactory* factory = GetAppScriptEngineFactory();
+        return factory && factory != this ? factory->Create(options) : nullptr;
+    }
+};
+} // namespace
 
 IAppScriptEngineFactory* GetAppScriptEngineFactory()
 {
@@ -16,6 +28,13 @@ IAppScriptEngineFactory* GetAppScriptEngineFactory()
     if (!factory && LoadScriptModule())
         factory = g_factory.load();
     return factory;
+}
+
+IAppScriptEngineFactory* GetAppScriptEngineFactoryOnDemand()
+{
+    static CDeferredAppScriptEngineFactory deferred;
+    IAppScriptEngineFactory* factory = g_factory.load();
+    return factory ? factory : &deferred;
 }
 
 IAppScriptEngineFactory* SetAppScriptEngineFactory(IAppScriptEngineFactory* factory)

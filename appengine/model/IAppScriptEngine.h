@@ -53,5 +53,8 @@ public:
 // start-up. Null until then. Set returns the previous one.
 IAppScriptEngineFactory* GetAppScriptEngineFactory();
 IAppScriptEngineFactory* SetAppScriptEngineFactory(IAppScriptEngineFactory* factory);
+// The installed factory, else one that asks for it (opening the script module)
+// only when its first engine is created. Never null.
+IAppScriptEngineFactory* GetAppScriptEngineFactoryOnDemand();
 
 } // namespace Velk::AppEngine

@@ -126,3 +126,21 @@ TEST(ModelCommandTest, CollectionItemsFollowTheCountAndTheWorkerAnswersThroughIt
     EXPECT_EQ(grown.exitCode, 0) << grown.out;
     EXPECT_TRUE(Contains(grown.out, "rows[2].gain = 0.5 (0.5)\nrows.count = 3 (3.0)\n")) << grown.out;
 }
+
+TEST(ModelCommandTest, GroupMembersAreReachedThroughTheGroupsName)
+{
+    const auto run = RunHost({"model", kData + "/structures.xml", "--set", "g.m=0.5", "--get", "master", "--get", "g.m"});
+    ASSERT_EQ(run.exitCode, 0) << run.out << run.err;
+    EXPECT_TRUE(Contains(run.out, "master = 0.5 (0.5)\ng.m = 0.5 (0.5)\n")) << run.out;
+    // Through a group that holds the group.
+    const auto nested = RunHost({"model", kData + "/structures.xml", "--set", "outer.g.m=2", "--get", "master",
+                                 "--get", "outer.g.m"});
+    ASSERT_EQ(nested.exitCode, 0) << nested.out << nested.err;
+    EXPECT_TRUE(Contains(nested.out, "master = 2 (2.0)\nouter.g.m = 2 (2.0)\n")) << nested.out;
+
+    // A member goes by its alias only; a name past a member is no member.
+    const auto unknown = RunHost({"model", kData + "/structures.xml", "--get", "g.master", "--set", "g.m.x=1"});
+    EXPECT_EQ(unknown.exitCode, 1);
+    EXPECT_TRUE(Contains(unknown.out, "error: g.master: Unknown identifier (object does not exist).\n")) << unknown.out;
+    EXPECT_TRUE(Contains(unknown.out, "error: g.m.x: Unknown identifier (object does not exist).\n")) << unknown.out;
+}

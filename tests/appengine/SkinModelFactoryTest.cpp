@@ -59,7 +59,12 @@ private:
 class CTestScriptEngineFactory : public IAppScriptEngineFactory
 {
 public:
-    IAppScriptEngine* Create(const uint8_t*) override { return nullptr; }
+    IAppScriptEngine* Create(const uint8_t*) override
+    {
+        ++created;
+        return nullptr;
+    }
+    int created = 0;
 };
 
 class SkinModelFactoryTest : public ::testing::Test
@@ -165,6 +170,20 @@ TEST_F(SkinModelFactoryTest, ModelWithoutParentGetsTheApplicationScriptEngineFac
         EXPECT_EQ(&itemFactory.GetObjectsDictionary(), &model.GetObjectsDictionary());
         EXPECT_EQ(itemFactory.SetScriptEngineFactory(&scripts), nullptr);
         EXPECT_EQ(model.SetScriptEngineFactory(nullptr), &scripts);
+    }
+    SetAppScriptEngineFactory(previous);
+}
+
+TEST_F(SkinModelFactoryTest, ARootModelAsksForTheApplicationFactoryOnlyWhenAnEngineIsMade)
+{
+    // Nothing installed yet: the model gets a stand-in that asks at first need.
+    IAppScriptEngineFactory* previous = SetAppScriptEngineFactory(nullptr);
+    CTestScriptEngineFactory scripts;
+    {
+        CSkinModelFactory factory(&log, &parser, &model);
+        SetAppScriptEngineFactory(&scripts);
+        EXPECT_EQ(model.GetScriptEngine(), nullptr);
+        EXPECT_EQ(scripts.created, 1);
     }
     SetAppScriptEngineFactory(previous);
 }

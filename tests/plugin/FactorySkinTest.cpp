@@ -21,6 +21,8 @@
 #include "tests/plugin/DrivenTimers.h"
 #include "tests/plugin/PluginCoreFixture.h"
 
+#include <dlfcn.h>
+
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -67,6 +69,15 @@ struct SWindowVocabulary
     }
 };
 
+// Whether the script module is in the process (without opening it).
+bool ScriptModuleLoaded()
+{
+    void* handle = dlopen("libvelk-script.so", RTLD_LAZY | RTLD_NOLOAD);
+    if (handle)
+        dlclose(handle);
+    return handle != nullptr;
+}
+
 class FactorySkin : public VelkPluginTest::PluginCoreFixture
 {
 protected:
@@ -74,7 +85,11 @@ protected:
     // window beside the core; the load report goes to `report`.
     bool Load(const char* file, std::string& report, const std::vector<std::pair<std::string, std::string>>& defines)
     {
-        const std::string path = std::string(core->GetDataPath().GetDataFolder()) + file;
+        return LoadPath(std::string(core->GetDataPath().GetDataFolder()) + file, report, defines);
+    }
+    bool LoadPath(const std::string& path, std::string& report,
+                  const std::vector<std::pair<std::string, std::string>>& defines = {})
+    {
         if (!frame.Create(nullptr) || !widget.Create(frame.GetHandle()))
             return false;
         widget.GetSkinHost().SetShowMessages(false);
@@ -119,6 +134,8 @@ protected:
         StandIn::PumpMessages();
     }
 
+    // Before the core: an earlier test of this process may have opened it.
+    const bool scriptsOpenedBefore = ScriptModuleLoaded();
     VelkPluginTest::CDrivenTimers coreTimers;
     Velk::System::CMutexThreadInvoker coreInvoker;
     std::unique_ptr<CAudioPluginInternalsBase> core = MakeCore();
@@ -128,6 +145,35 @@ protected:
 };
 
 } // namespace
+
+TEST_F(FactorySkin, ASkinWithoutScriptsLeavesTheScriptModuleClosed)
+{
+    if (scriptsOpenedBefore)
+        GTEST_SKIP() << "the script module was opened earlier in this process";
+    ASSERT_TRUE(core->LoadPluginModel(&coreTimers, &coreInvoker));
+    std::string report;
+    ASSERT_TRUE(Load("Skins/Default/Default.xml", report, {})) << report;
+    EXPECT_FALSE(ScriptModuleLoaded());
+}
+
+TEST_F(FactorySkin, ASkinWithAScriptOpensTheScriptModuleAndRunsIt)
+{
+    const std::filesystem::path skin = std::filesystem::path(temp.Path()) / "Scripted.xml";
+    std::ofstream(skin) << "<SKIN><PARAM id=\"x\" max=\"10\"/><SCRIPT script=\"int twice(int v) { return 2 * v; }\"/>"
+                           "<ACTION type=\"Script\" id=\"run\" script=\"x = twice(3);\"/>"
+                           "<EXPOSED_OBJECTS object_ids=\"run;x\"/>"
+                           "<TEXT width=\"40\" height=\"20\" value=\"s\"/></SKIN>\n";
+    std::string report;
+    ASSERT_TRUE(LoadPath(skin.string(), report)) << report;
+    EXPECT_TRUE(ScriptModuleLoaded());
+    const AE::IAppObjectsDictionary& objects = widget.GetSkinData().GetModel().GetObjectsDictionary();
+    auto* run = AE::FindTypedObject<Velk::DataModel::Objects::IConstAction>(objects, "run", false);
+    const auto* x = AE::FindTypedObject<Velk::DataModel::ModelFaces::IConstParam>(objects, "x", false);
+    ASSERT_NE(run, nullptr) << report;
+    ASSERT_NE(x, nullptr) << report;
+    run->Execute();
+    EXPECT_EQ(x->GetValue(), 6.0) << report;
+}
 
 TEST_F(FactorySkin, TheWindowShowsTheDefaultSkinCleanlyWithTheMetersMoving)
 {

@@ -2,6 +2,9 @@
 
 #include "CommandLine.h"
 
+#include "datamodel/groups/IObjectsGroup.h"
+#include "datamodel/persistence/ModelObjectInterfaces.h"
+
 #include <charconv>
 
 namespace AE = Velk::AppEngine;
@@ -29,6 +32,32 @@ std::string TakeText(char* text)
     return result;
 }
 
+// The object of the dictionary by that name, else a member of a group named
+// by a dotted prefix ("g.member", through nested groups "outer.inner.member").
+// Each step looks for a shorter name, so hostile names end.
+Velk::Runtime::IDynamicObject* FindObject(const Velk::Runtime::IConstDynamicObjectsDictionary& objects,
+                                          const std::string& id)
+{
+    if (Velk::Runtime::IDynamicObject* object = objects.GetObject(id.c_str()))
+        return object;
+    for (size_t dot = id.rfind('.'); dot != std::string::npos && dot > 0; dot = id.rfind('.', dot - 1)) {
+        const auto* group = Velk::DataModel::ModelFaces::QueryConst<Velk::DataModel::IConstObjectsGroup>(
+            objects.GetObject(id.substr(0, dot).c_str()));
+        if (!group)
+            continue;
+        if (Velk::Runtime::IDynamicObject* member = FindObject(group->GetConstObjects(), id.substr(dot + 1)))
+            return member;
+    }
+    return nullptr;
+}
+
+template <class TObject>
+TObject* FindTyped(const AE::IAppObjectsDictionary& objects, const std::string& id)
+{
+    Velk::Runtime::IDynamicObject* object = FindObject(objects, id);
+    return object ? static_cast<TObject*>(object->GetInterface(AE::TLookupKind<TObject>::GetId())) : nullptr;
+}
+
 } // namespace
 
 bool SetModelValue(const AE::IAppObjectsDictionary& objects, const std::string& assignment, std::string& id)
@@ -36,7 +65,7 @@ bool SetModelValue(const AE::IAppObjectsDictionary& objects, const std::string& 
     const size_t equals = assignment.find('=');
     id = assignment.substr(0, equals);
     const std::string value = assignment.substr(equals + 1);
-    if (IParam* param = AE::FindTypedObject<IParam>(objects, id.c_str(), false)) {
+    if (IParam* param = FindTyped<IParam>(objects, id)) {
         double number = 0;
         std::string why;
         // A number sets the value, any other text goes through the item texts.
@@ -46,7 +75,7 @@ bool SetModelValue(const AE::IAppObjectsDictionary& objects, const std::string& 
             param->SetValueFromText(value.c_str());
         return true;
     }
-    if (IString* text = AE::FindTypedObject<IString>(objects, id.c_str(), false)) {
+    if (IString* text = FindTyped<IString>(objects, id)) {
         text->SetValue(value.c_str());
         return true;
     }
@@ -55,9 +84,9 @@ bool SetModelValue(const AE::IAppObjectsDictionary& objects, const std::string& 
 
 std::string ModelValueLine(const AE::IAppObjectsDictionary& objects, const std::string& id)
 {
-    if (IConstParam* param = AE::FindTypedObject<IConstParam>(objects, id.c_str(), false))
+    if (IConstParam* param = FindTyped<IConstParam>(objects, id))
         return id + " = " + NumberText(param->GetValue()) + " (" + TakeText(param->GetValueAsText()) + ")\n";
-    if (IConstString* text = AE::FindTypedObject<IConstString>(objects, id.c_str(), false)) {
+    if (IConstString* text = FindTyped<IConstString>(objects, id)) {
         const char* value = text->GetValue();
         return id + " = \"" + (value ? value : "") + "\"\n";
     }

@@ -1,6 +1,7 @@
 #pragma once
 // Setting and printing the parameters and strings of a skin model by
-// identifier, for the commands that take --set ID=VALUE and --get ID.
+// identifier, for the commands that take --set ID=VALUE and --get ID. A
+// dotted identifier also reaches a member of a group ("g.member").
 #include "appengine/factory/ModelLookups.h"
 
 #include <string>
