@@ -260,8 +260,9 @@ TEST_F(PluginHostActionsTest, PositionToStringUsesTheHostedParametersText)
     } cases[] = {{0.4, "100 %"}, {2.5, ""}, {-0.5, ""}, {1.49, nullptr}};
     for (const auto& c : cases) {
         index->SetValue(c.index);
-        if (c.text)
+        if (c.text) {
             EXPECT_STREQ(text->GetValue(), c.text) << c.index;
+        }
     }
     EXPECT_STRNE(text->GetValue(), "") << "index 1.49 is the second parameter";
     EXPECT_EQ(Hosted(0).GetValue(), 0.5) << "reading never writes the plug-in";
