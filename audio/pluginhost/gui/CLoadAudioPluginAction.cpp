@@ -110,34 +110,32 @@ struct CLoadAudioPluginAction::SPostTarget : public Velk::Core::ICommand
     class CCall : public Velk::Core::ICommand
     {
     public:
-        CCall(SPostTarget& target, void (CLoadAudioPluginAction::*member)()) : m_target(target), m_member(member) {}
+        void Set(SPostTarget* target, EPosted work)
+        {
+            m_target = target;
+            m_work = work;
+        }
         void Execute() override
         {
-            if (m_target.action)
-                (m_target.action->*m_member)();
+            if (m_target && m_target->action)
+                m_target->action->RunPosted(m_work);
         }
-        void (CLoadAudioPluginAction::*GetMember() const)() { return m_member; }
 
     private:
-        SPostTarget& m_target;
-        void (CLoadAudioPluginAction::*m_member)();
+        SPostTarget* m_target = nullptr;
+        EPosted m_work = kPostedBypassReadBack;
     };
 
-    explicit SPostTarget(CLoadAudioPluginAction* owner) : action(owner) {}
+    explicit SPostTarget(CLoadAudioPluginAction* owner) : action(owner)
+    {
+        for (int i = 0; i < kPostedCount; ++i)
+            calls[i].Set(this, EPosted(i));
+    }
     // Run by the invoker as an owned command: the end of the target.
     void Execute() override {}
-    CCall* Find(void (CLoadAudioPluginAction::*member)())
-    {
-        for (CCall& call : calls)
-            if (call.GetMember() == member)
-                return &call;
-        return nullptr;
-    }
 
     CLoadAudioPluginAction* action;
-    CCall calls[3] = {CCall(*this, &CLoadAudioPluginAction::ReadBackBypass),
-                      CCall(*this, &CLoadAudioPluginAction::RunStateChangeCommand),
-                      CCall(*this, &CLoadAudioPluginAction::SignalEndOfGesture)};
+    CCall calls[kPostedCount];
 };
 
 // ---------------------------------------------------------------------------
@@ -739,7 +737,7 @@ void CLoadAudioPluginAction::OnBypassParamChanged()
 
 void CLoadAudioPluginAction::OnProcessorBypassChanged()
 {
-    RunOnGUIThread(&CLoadAudioPluginAction::ReadBackBypass);
+    RunOnGUIThread(kPostedBypassReadBack);
 }
 
 void CLoadAudioPluginAction::ReadBackBypass()
@@ -760,15 +758,22 @@ void CLoadAudioPluginAction::PollBypass()
 // ---------------------------------------------------------------------------
 // Undo tracking
 
-void CLoadAudioPluginAction::RunOnGUIThread(void (CLoadAudioPluginAction::*member)())
+void CLoadAudioPluginAction::RunOnGUIThread(EPosted work)
 {
-    if (!m_invoker || m_invoker->IsInvokerThread()) {
-        (this->*member)();
-        return;
+    if (!m_invoker || m_invoker->IsInvokerThread())
+        RunPosted(work);
+    else
+        m_invoker->Post(&m_postTarget->calls[work], false);
+}
+
+void CLoadAudioPluginAction::RunPosted(EPosted work)
+{
+    switch (work) {
+    case kPostedBypassReadBack: ReadBackBypass(); break;
+    case kPostedStateChange: RunStateChangeCommand(); break;
+    case kPostedEndOfGesture: SignalEndOfGesture(); break;
+    default: break;
     }
-    SPostTarget::CCall* call = m_postTarget->Find(member);
-    if (call)
-        m_invoker->Post(call, false);
 }
 
 void CLoadAudioPluginAction::OnPluginParamCaptureBegun()
@@ -785,7 +790,7 @@ void CLoadAudioPluginAction::OnPluginParamValueChanged()
             return;
         m_changedDuringCapture = true;
     }
-    RunOnGUIThread(&CLoadAudioPluginAction::RunStateChangeCommand);
+    RunOnGUIThread(kPostedStateChange);
 }
 
 void CLoadAudioPluginAction::OnPluginParamCaptureEnded()
@@ -802,7 +807,7 @@ void CLoadAudioPluginAction::OnPluginParamCaptureEnded()
             m_changedDuringCapture = false;
     }
     if (signal)
-        RunOnGUIThread(&CLoadAudioPluginAction::SignalEndOfGesture);
+        RunOnGUIThread(kPostedEndOfGesture);
 }
 
 void CLoadAudioPluginAction::RunStateChangeCommand()

@@ -356,7 +356,9 @@ private:
     // Helpers.
     // Runs a member function now on the GUI thread, else posts it; a post
     // that comes after the action has gone runs nothing.
-    void RunOnGUIThread(void (CLoadAudioPluginAction::*member)());
+    enum EPosted { kPostedBypassReadBack, kPostedStateChange, kPostedEndOfGesture, kPostedCount };
+    void RunOnGUIThread(EPosted work);
+    void RunPosted(EPosted work);
     void CloseEditorWindow();
     void ApplyOrDeferMapping();
     void ApplyAlwaysOnTop();
