@@ -3,6 +3,10 @@
 #include "audio/pluginhost/demo/CSlotDemoCore.h"
 
 #include "audio/pluginhost/demo/CHostedPluginFilter.h"
+#include "audio/pluginhost/demo/SlotValues.h"
+#include "audio/plugin/hosting/IAudioPlugin.h"
+#include "audio/plugin/hosting/IAudioProcessor.h"
+#include "core/ownership/IRefCountItem.h"
 #include "audio/pluginhost/vst2/CVSTPluginPropertyValue.h"
 #include "datamodel/objects/CEmptyDynamicPropertyValue.h"
 #include "tests/pluginhost/HostingTestSupport.h"
@@ -10,6 +14,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 #include <filesystem>
 #include <memory>
 #include <vector>
@@ -44,6 +49,24 @@ protected:
         }
         return peak;
     }
+
+    // Loads the test effect from the plug-in folder into the slot.
+    void LoadEffect(CSlotDemoCore& demo, const fs::path& path)
+    {
+        Velk::Audio::VSTHost::CVSTPluginPropertyLoader loader;
+        std::unique_ptr<Velk::DataModel::Objects::IDynamicPropertyValue> effect(loader.Load(path.c_str()));
+        ASSERT_NE(effect, nullptr);
+        demo.GetSlot().SetValue(*effect);
+    }
+    // The slot's hosted parameter, null when nothing runs.
+    static Velk::Audio::Plugin::IPluginParam* Param(CSlotDemoCore& demo, int index)
+    {
+        auto* holder = Velk::Audio::PluginHost::SlotPluginHolder(demo.GetSlot().GetValue());
+        auto* plugin = holder ? holder->GetItem() : nullptr;
+        auto* processor = plugin ? plugin->GetProcessor() : nullptr;
+        return processor && processor->GetParams() ? processor->GetParams()->GetAt(index) : nullptr;
+    }
+    static int Latency(CSlotDemoCore& demo) { return demo.GetCore().GetConnections().GetLatency()->GetValue(); }
 
     VelkTest::CTempFolder m_folder;
     VelkTest::CScopedEnv m_data {"XDG_DATA_HOME", m_folder / "data"};
@@ -88,4 +111,90 @@ TEST_F(SlotDemoCore, RunsThePluginInItsSlotWithoutAllocatingAndPassesAudioWhenEm
     EXPECT_NEAR(Run(demo, 40), 0.5f, 1e-3f);
     EXPECT_FALSE(demo.GetFilter().IsRunningPlugin());
     demo.GetFilter().Collect();
+}
+
+TEST_F(SlotDemoCore, PublishesTheLatencyOfTheSlotsPlugin)
+{
+    CSlotDemoCore demo(44100.0, kBlock);
+    EXPECT_EQ(Latency(demo), 0);
+    LoadEffect(demo, m_folder / "plugins/VelkTestEffect.so");
+    // The test effect delays by 64 samples and says so.
+    EXPECT_EQ(demo.GetFilter().GetLatency(), 64);
+    EXPECT_EQ(Latency(demo), 64);
+    Run(demo, 4);
+    demo.GetSlot().SetValue(Velk::DataModel::Objects::CEmptyDynamicPropertyValue());
+    EXPECT_EQ(Latency(demo), 0);
+    Run(demo, 2);
+    demo.GetFilter().Collect();
+}
+
+TEST_F(SlotDemoCore, StateReloadsTheModuleFromThePluginFolderAndRefusesOneOutsideIt)
+{
+    std::string state;
+    {
+        CSlotDemoCore demo(44100.0, kBlock);
+        LoadEffect(demo, m_folder / "plugins/VelkTestEffect.so");
+        ASSERT_NE(Param(demo, 1), nullptr);
+        Param(demo, 1)->SetValue(0.7);
+        state = demo.GetCore().SaveStateText(nullptr);
+        Run(demo, 2);
+    }
+    // Stored as the back-end does: relative to the plug-in folder, with its identifier.
+    EXPECT_NE(state.find("VelkTestEffect"), std::string::npos);
+    EXPECT_EQ(state.find(fs::path(m_folder / "plugins").string()), std::string::npos) << state;
+    {
+        CSlotDemoCore demo(44100.0, kBlock);
+        ASSERT_TRUE(demo.GetCore().LoadStateText(state.data(), state.size(), nullptr));
+        EXPECT_EQ(demo.GetPluginName(), "Velk Test Effect");
+        ASSERT_NE(Param(demo, 1), nullptr);
+        EXPECT_NEAR(Param(demo, 1)->GetValue(), 0.7, 1e-6);
+        EXPECT_EQ(Latency(demo), 64);
+        EXPECT_NEAR(Run(demo, 40), 0.25f, 1e-3f);
+        EXPECT_TRUE(demo.GetFilter().IsRunningPlugin());
+
+        // A whole state without a slot empties it.
+        const std::string empty = CSlotDemoCore(44100.0, kBlock).GetCore().SaveStateText(nullptr);
+        ASSERT_TRUE(demo.GetCore().LoadStateText(empty.data(), empty.size(), nullptr));
+        EXPECT_EQ(demo.GetPluginName(), "");
+        Run(demo, 2);
+        demo.GetFilter().Collect();
+    }
+
+    // A module outside the plug-in folders is not loaded by a state: the slot
+    // keeps the path for the user to relocate, and audio passes through.
+    fs::create_directories(m_folder / "elsewhere");
+    fs::copy_file(VelkTest::TestVSTPath("VelkTestEffect"), m_folder / "elsewhere/VelkTestEffect.so");
+    std::string outside;
+    {
+        CSlotDemoCore demo(44100.0, kBlock);
+        LoadEffect(demo, m_folder / "elsewhere/VelkTestEffect.so");
+        ASSERT_NE(Param(demo, 0), nullptr);
+        outside = demo.GetCore().SaveStateText(nullptr);
+    }
+    EXPECT_NE(outside.find(m_folder / "elsewhere"), std::string::npos);
+    {
+        CSlotDemoCore demo(44100.0, kBlock);
+        demo.GetCore().LoadStateText(outside.data(), outside.size(), nullptr);
+        EXPECT_EQ(Param(demo, 0), nullptr);
+        EXPECT_NEAR(Run(demo, 40), 0.5f, 1e-3f);
+        EXPECT_FALSE(demo.GetFilter().IsRunningPlugin());
+        EXPECT_EQ(Latency(demo), 0);
+    }
+
+    // A state naming a class that is no hosted plug-in is refused, the slot unchanged.
+    {
+        CSlotDemoCore demo(44100.0, kBlock);
+        LoadEffect(demo, m_folder / "plugins/VelkTestEffect.so");
+        for (const char* type : {"{DED55871-A4C3-4ccf-856E-9EBFB0637FD9}", "no class"}) {
+            std::string hostile = state;
+            const size_t at = hostile.find(Velk::Audio::VSTHost::CVSTPluginPropertyValue::ClassId);
+            ASSERT_NE(at, std::string::npos);
+            hostile.replace(at, std::strlen(Velk::Audio::VSTHost::CVSTPluginPropertyValue::ClassId), type);
+            EXPECT_FALSE(demo.GetCore().LoadStateText(hostile.data(), hostile.size(), nullptr)) << type;
+            EXPECT_EQ(demo.GetPluginName(), "Velk Test Effect");
+            EXPECT_NE(Param(demo, 0), nullptr);
+        }
+        Run(demo, 2);
+        demo.GetFilter().Collect();
+    }
 }

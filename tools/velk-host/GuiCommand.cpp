@@ -100,7 +100,8 @@ bool ParseStep(const std::string& line, SStep& step)
         return step.count != 0;
     }
     if (step.verb == "type" || step.verb == "menu" || step.verb == "file" || step.verb == "modal" ||
-        step.verb == "shot" || step.verb == "print" || step.verb == "action") {
+        step.verb == "shot" || step.verb == "print" || step.verb == "action" || step.verb == "hosted" ||
+        step.verb == "range" || step.verb == "state") {
         step.text = rest;
         return !rest.empty() && rest.size() <= 4096;
     }
@@ -132,7 +133,8 @@ std::vector<SStep> ReadScript(const std::string& path)
                                         "type TEXT, menu LABEL/LABEL..., file PATH|cancel, modal FILE|close, wait MS, "
                                         "audio SECONDS, action ID, "
                                         "cc CHANNEL NUMBER VALUE, dialog shot FILE|close|key NAME|click X,Y, "
-                                        "shot FILE or print ID");
+                                        "shot FILE, print ID or (with --slot) hosted N VALUE, range N MIN MAX, "
+                                        "state save|load FILE");
         if (!step.verb.empty())
             steps.push_back(step);
     }

@@ -13,6 +13,11 @@
 #include "audio/plugin/gui/CPluginHostFrame.h"
 #include "audio/pluginhost/demo/CHostedPluginFilter.h"
 #include "audio/pluginhost/demo/CSlotDemoCore.h"
+#include "audio/pluginhost/demo/SlotValues.h"
+#include "audio/plugin/hosting/IAudioPlugin.h"
+#include "audio/plugin/hosting/IAudioProcessor.h"
+#include "audio/pluginhost/maps/HostingTables.h"
+#include "core/ownership/IRefCountItem.h"
 #include "core/system/CMutexThreadInvoker.h"
 #include "gui/windows/WindowClasses.h"
 #include "platform/win32/StandInControlsTest.h"
@@ -22,8 +27,10 @@
 
 #include <cmath>
 #include <cstdio>
+#include <cstdlib>
 #include <deque>
 #include <filesystem>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -301,6 +308,111 @@ bool PrintValue(Plugin::CAudioPluginSkinGUI& gui, const std::string& id)
     return true;
 }
 
+// The slot's hosted parameter `index`, null when nothing runs there.
+Plugin::IPluginParam* HostedParam(PH::CSlotDemoCore& demo, int index)
+{
+    PH::CSlotPluginHolder* holder = PH::SlotPluginHolder(demo.GetSlot().GetValue());
+    Plugin::IAudioPlugin* plugin = holder ? holder->GetItem() : nullptr;
+    Plugin::IAudioProcessor* processor = plugin ? plugin->GetProcessor() : nullptr;
+    Plugin::IPluginParams* params = processor ? processor->GetParams() : nullptr;
+    return params && index >= 0 && index < params->GetCount() ? params->GetAt(index) : nullptr;
+}
+
+Velk::DataModel::ModelFaces::ICustom* ParamsMap(Plugin::CAudioPluginSkinGUI& gui)
+{
+    const AE::IAppObjectsDictionary& objects = gui.GetSkinWidget().GetSkinData().GetModel().GetObjectsDictionary();
+    return AE::FindTypedObject<Velk::DataModel::ModelFaces::ICustom>(objects, "plugin.params_map", false);
+}
+
+// "hosted N VALUE": the hosted parameter moved in one gesture, as its editor would.
+bool SetHosted(PH::CSlotDemoCore& demo, const std::string& text)
+{
+    std::istringstream in(text);
+    int index = -1;
+    double value = 0;
+    std::string rest;
+    Plugin::IPluginParam* param = nullptr;
+    if (!(in >> index >> value) || (in >> rest) || !std::isfinite(value) || !(param = HostedParam(demo, index))) {
+        std::printf("error: hosted %s: no such hosted parameter or value\n", text.c_str());
+        return false;
+    }
+    param->BeginCapture();
+    param->SetValue(value);
+    param->EndCapture();
+    std::printf("hosted parameter %d (%s) moved to %.4f\n", index, param->GetInfo().GetName(), param->GetValue());
+    return true;
+}
+
+// "range N MIN MAX": the range that control N drives its hosted parameters over.
+bool SetRange(Plugin::CAudioPluginSkinGUI& gui, const std::string& text)
+{
+    std::istringstream in(text);
+    int control = -1;
+    double low = 0, high = 0;
+    std::string rest;
+    Velk::DataModel::ModelFaces::ICustom* property = ParamsMap(gui);
+    const auto* table = property ? dynamic_cast<const PH::CParamsMappingTable*>(&property->GetValue()) : nullptr;
+    if (!(in >> control >> low >> high) || (in >> rest) || !table || control < 0 ||
+        size_t(control) >= table->GetMap().size() || table->GetMap()[size_t(control)].entries.empty() ||
+        !(low >= 0 && low <= 1 && high >= 0 && high <= 1)) {
+        std::printf("error: range %s: no mapped control or a range outside 0..1\n", text.c_str());
+        return false;
+    }
+    // A copy changed and set back in one capture, as the action's commands do.
+    PH::CParamsMappingTable copy(*table);
+    for (auto& entry : copy.GetMap()[size_t(control)].entries) {
+        entry.min = low;
+        entry.max = high;
+    }
+    property->BeginCapture();
+    property->SetValue(copy);
+    property->EndCapture();
+    std::printf("control %d drives its parameters over %.2f..%.2f\n", control, low, high);
+    return true;
+}
+
+// "print mapping": each control, its value and the hosted parameters it drives.
+void PrintMapping(Plugin::CAudioPluginSkinGUI& gui, PH::CSlotDemoCore& demo)
+{
+    const AE::IAppObjectsDictionary& objects = gui.GetSkinWidget().GetSkinData().GetModel().GetObjectsDictionary();
+    Velk::DataModel::ModelFaces::ICustom* property = ParamsMap(gui);
+    const auto* table = property ? dynamic_cast<const PH::CParamsMappingTable*>(&property->GetValue()) : nullptr;
+    std::printf("mapping:%s\n", table && !table->GetMap().empty() ? "" : " none");
+    for (size_t c = 0; table && c < table->GetMap().size(); ++c) {
+        const std::string id = "map" + std::to_string(c);
+        const auto* control = AE::FindTypedObject<Velk::DataModel::ModelFaces::IParam>(objects, id.c_str(), false);
+        std::printf("  control %zu (%s = %.4f):", c, control ? control->GetInfo().GetName() : id.c_str(),
+                    control ? control->GetValue() : 0.0);
+        if (table->GetMap()[c].entries.empty())
+            std::printf(" not mapped");
+        for (const auto& entry : table->GetMap()[c].entries) {
+            const Plugin::IPluginParam* param = HostedParam(demo, entry.paramIndex);
+            std::printf(" plug-in %d parameter %d (%s = %.4f) over %.2f..%.2f", entry.pluginPropIndex,
+                        entry.paramIndex, param ? param->GetInfo().GetName() : "?", param ? param->GetValue() : 0.0,
+                        entry.min, entry.max);
+        }
+        std::printf("\n");
+    }
+}
+
+// "state save FILE" / "state load FILE": the core's whole state (the slot
+// with its module, state, I/O map and options, beside the skin's).
+bool RunState(Plugin::CAudioPluginInternalsBase& core, PH::CSlotDemoCore& demo, const std::string& text)
+{
+    const bool save = text.rfind("save ", 0) == 0;
+    if (!save && text.rfind("load ", 0) != 0) {
+        std::printf("error: state %s: not 'save FILE' or 'load FILE'\n", text.c_str());
+        return false;
+    }
+    const std::string path = AbsolutePath(text.substr(5));
+    const bool done = save ? core.SaveStateFile(path.c_str(), nullptr) : core.LoadStateFile(path.c_str(), nullptr);
+    std::printf("state %s %s: %s\n", save ? "saved to" : "loaded from", path.c_str(), done ? "done" : "failed");
+    if (done && !save)
+        std::printf("plug-in after the load: %s\n",
+                    demo.GetPluginName().empty() ? "(none)" : demo.GetPluginName().c_str());
+    return done;
+}
+
 std::string DefaultPlugin()
 {
 #ifdef VELK_TEST_PLUGIN_DIR
@@ -328,6 +440,12 @@ int RunGuiSlot(const SGuiSlotOptions& options)
         throw CFailure("the plug-in '" + plugin + "' does not exist" +
                        (options.plugin.empty() ? " (build the target VelkTestEffect, or give --plugin MODULE)" : ""));
     const std::string skin = AbsolutePath(options.skin.empty() ? DefaultSkin() : options.skin);
+    // States load modules only from the plug-in folders: without VST_PATH the
+    // folder is the plug-in's own, so that the tour's state round trip reloads it.
+    const char* folders = std::getenv("VST_PATH");
+    if (!folders || !*folders)
+        ::setenv("VST_PATH", std::filesystem::path(plugin).parent_path().c_str(), 1);
+    std::printf("plug-in folders: %s\n", std::getenv("VST_PATH"));
     CSlotAnswers answers(plugin);
     Velk::GUI::CFrameWindow clock;
     if (!clock.Create(nullptr))
@@ -373,8 +491,22 @@ int RunGuiSlot(const SGuiSlotOptions& options)
                             demo.GetFilter().IsRunningPlugin() ? "through the plug-in" : "passed through");
             } else if (step.verb == "shot") {
                 ok = Shot(host.GetHandle(), step.text) && ok;
+            } else if (step.verb == "print" && step.text == "mapping") {
+                PrintMapping(gui, demo);
             } else if (step.verb == "print") {
                 ok = PrintValue(gui, step.text) && ok;
+            } else if (step.verb == "hosted") {
+                ok = SetHosted(demo, step.text) && ok;
+                // The action hears the move on this thread's next turn.
+                StandIn::PumpMessages();
+                audio.Run(0.1);
+            } else if (step.verb == "range") {
+                ok = SetRange(gui, step.text) && ok;
+                audio.Run(0.1);
+            } else if (step.verb == "state") {
+                ok = RunState(core, demo, step.text) && ok;
+                StandIn::PumpMessages();
+                audio.Run(0.1);
             } else if (step.verb == "modal") {
                 answers.modals.push_back(step.text);
             } else {
@@ -388,8 +520,11 @@ int RunGuiSlot(const SGuiSlotOptions& options)
         audio.Run(0.2);
         std::printf("plug-in: %s\n", demo.GetPluginName().empty() ? "(none)" : demo.GetPluginName().c_str());
         const std::vector<std::string> names = demo.GetParameterNames();
-        for (size_t i = 0; i < names.size(); ++i)
-            std::printf("  parameter %zu: %s\n", i, names[i].c_str());
+        for (size_t i = 0; i < names.size(); ++i) {
+            const Plugin::IPluginParam* param = HostedParam(demo, int(i));
+            std::printf("  parameter %zu: %s = %.4f\n", i, names[i].c_str(), param ? param->GetValue() : 0.0);
+        }
+        std::printf("latency: %d samples\n", core.GetConnections().GetLatency()->GetValue());
         for (const char* id : kPrinted)
             PrintValue(gui, id);
         ok = answers.problems.empty() && ok;

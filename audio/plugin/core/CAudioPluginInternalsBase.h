@@ -97,6 +97,9 @@ public:
                  const Velk::Audio::MIDI::CMIDIEvent* events, int eventsCount);
     // Any thread: the bypass switches at the next block.
     void SetBypass(bool bypassed) { m_bypassRequest = bypassed; }
+    // Off the audio thread: publishes the filter's latency again (a filter
+    // whose latency follows what it runs, such as a hosted plug-in).
+    void RefreshLatency() { m_latency.SetValue(m_filter->GetLatency()); }
     // Off the audio thread (the core's timer, or between offline blocks):
     // hands what blocks produced to the model objects and raises their events.
     void Idle();

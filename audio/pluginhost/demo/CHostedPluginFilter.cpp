@@ -7,6 +7,8 @@
 #include "core/ownership/IRefCountItem.h"
 #include "datamodel/objects/CCustomPropertyInfo.h"
 
+#include <algorithm>
+
 namespace Velk::Audio::PluginHost {
 namespace {
 
@@ -61,6 +63,10 @@ void CHostedPluginFilter::Offer(CSlotPluginHolder* holder)
 {
     if (holder)
         holder->AddRef();
+    // The slot's latency is the plug-in's: set before the audio thread takes it.
+    Velk::Audio::Plugin::IAudioPlugin* plugin = holder ? holder->GetItem() : nullptr;
+    Velk::Audio::Plugin::IAudioProcessor* processor = plugin ? plugin->GetProcessor() : nullptr;
+    m_latency = processor ? std::max<int32_t>(0, processor->GetLatency()) : 0;
     CSlotPluginHolder* replaced = m_pending.exchange(holder ? holder : NoPlugin());
     // An offer the audio thread never took was never used there.
     if (replaced != NoPlugin())

@@ -41,6 +41,7 @@ public:
 
     // Off the audio thread, one thread at a time: the holder of the plug-in
     // to run from the next block on (a reference is taken), or null for none.
+    // The filter's latency becomes the plug-in's.
     void Offer(CSlotPluginHolder* holder);
     // Releases the holders the audio thread no longer uses.
     void Collect();

@@ -1,8 +1,10 @@
 #include "audio/pluginhost/demo/CSlotDemoCore.h"
 
+#include "audio/plugin/core/CAudioPluginModel.h"
 #include "audio/plugin/gui/publishing/TCaptureObjectFactory.h"
 #include "audio/pluginhost/demo/CHostedPluginFilter.h"
 #include "audio/pluginhost/demo/SlotValues.h"
+#include "datamodel/objects/CEmptyDynamicPropertyValue.h"
 
 namespace Velk::Audio::PluginHost {
 
@@ -62,6 +64,38 @@ private:
     CMTCaptureCustomProperty& m_slot;
 };
 
+// The state's "model": the product's model and the slot.
+class CSlotDemoCore::CState : public virtual Velk::Serialization::ISerializable
+{
+public:
+    explicit CState(CSlotDemoCore& demo) : m_demo(demo) {}
+    bool SerializeTo(Velk::Serialization::IWriteDataStream& stream) const override
+    {
+        const Velk::Audio::Plugin::CAudioPluginModel* model = m_demo.m_core->GetPluginModel();
+        const bool ok = !model || model->SerializeTo(stream);
+        return WriteSlotValue(stream, m_demo.m_slot.GetValue()) && ok;
+    }
+    bool DeSerializeFrom(const Velk::Serialization::IReadDataStream& stream) override
+    {
+        // The slot first: a refused slot changes nothing.
+        bool slotOk = true, present = false;
+        std::unique_ptr<IDynamicPropertyValue> value =
+            ReadSlotValue(stream, &m_demo.m_loaders, m_demo.m_sampleRate, m_demo.m_maxBlockSize, slotOk, present);
+        if (!slotOk)
+            return false;
+        Velk::Audio::Plugin::CAudioPluginModel* model = m_demo.m_core->GetPluginModel();
+        const bool ok = !model || model->DeSerializeFrom(stream);
+        if (value)
+            m_demo.m_slot.SetValue(*value);
+        else if (present)
+            m_demo.m_slot.SetValue(Velk::DataModel::Objects::CEmptyDynamicPropertyValue());
+        return ok;
+    }
+
+private:
+    CSlotDemoCore& m_demo;
+};
+
 CSlotDemoCore::CSlotDemoCore(double sampleRate, int maxBlockSize)
     : m_sampleRate(sampleRate)
     , m_maxBlockSize(maxBlockSize)
@@ -75,6 +109,8 @@ CSlotDemoCore::CSlotDemoCore(double sampleRate, int maxBlockSize)
     m_slot.GetValueChangedEventProvider().AddListener(&m_slotChanged);
     m_published.Add(new CPublished(m_slot));
     m_core->SetInputCustomProperties(&m_published);
+    m_state = std::make_unique<CState>(*this);
+    m_core->SetModelState(m_state.get());
 }
 
 CSlotDemoCore::~CSlotDemoCore()
@@ -92,6 +128,7 @@ Velk::DataModel::Objects::ICustomPropertyAdapter* CSlotDemoCore::CreateAdapter()
 void CSlotDemoCore::OnSlotChanged()
 {
     m_filter->Offer(SlotPluginHolder(m_slot.GetValue()));
+    m_core->RefreshLatency();
 }
 
 std::string CSlotDemoCore::GetPluginName() const

@@ -19,7 +19,8 @@ class CHostedPluginFilter;
 // plug-in held in its input custom property, published to the skin as
 // "dsp.input_property0". Each value put there is connected to its metadata
 // and the core's audio set-up before it is stored, and its instance is then
-// handed to the audio thread.
+// handed to the audio thread. The slot goes into the core's state beside
+// the product's model, and the core's latency follows the slot's plug-in.
 class CSlotDemoCore : private Velk::DataModel::Objects::ICustomPropertyAdapterSource
 {
 public:
@@ -40,6 +41,7 @@ public:
 private:
     class CAdapter;
     class CPublished;
+    class CState;
     Velk::DataModel::Objects::ICustomPropertyAdapter* CreateAdapter() override;
     void OnSlotChanged();
 
@@ -51,6 +53,7 @@ private:
     CHostedPluginFilter* m_filter;
     std::unique_ptr<Velk::Audio::Plugin::CAudioPluginInternalsBase> m_core;
     Velk::Core::TCommand<CSlotDemoCore> m_slotChanged;
+    std::unique_ptr<CState> m_state;
 };
 
 } // namespace Velk::Audio::PluginHost

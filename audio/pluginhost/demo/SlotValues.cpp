@@ -2,6 +2,10 @@
 
 #include "audio/pluginhost/core/CAudioPluginPropertyValue.h"
 #include "audio/pluginhost/core/HostingInterfaces.h"
+#include "audio/pluginhost/core/SerializationHelpers.h"
+#include "core/runtime/CObjectsFactory.h"
+#include "core/serialization/IReadDataStream.h"
+#include "core/serialization/IWriteDataStream.h"
 
 namespace Velk::Audio::PluginHost {
 
@@ -41,6 +45,44 @@ std::vector<std::string> SlotParameterNames(const Velk::DataModel::Objects::IDyn
         if (const auto* param = params->GetAt(i))
             names.emplace_back(param->GetInfo().GetName());
     return names;
+}
+
+bool WriteSlotValue(Velk::Serialization::IWriteDataStream& stream,
+                    const Velk::DataModel::Objects::IDynamicPropertyValue& value)
+{
+    if (!dynamic_cast<const IAudioPluginPropertyValue*>(&value))
+        return stream.WriteString("slotType", "");
+    return stream.WriteString("slotType", value.GetTypeId()) && stream.WriteObject("slot", value);
+}
+
+std::unique_ptr<Velk::DataModel::Objects::IDynamicPropertyValue>
+ReadSlotValue(const Velk::Serialization::IReadDataStream& stream, const Velk::Runtime::INamedObjectsFactory* metadata,
+              double sampleRate, int maxBlockSize, bool& ok, bool& present)
+{
+    using Velk::DataModel::Objects::IDynamicPropertyValue;
+    ok = true;
+    std::string type;
+    present = ReadText(stream, "slotType", type);
+    if (!present) {
+        // A whole state without a slot empties it; a partial one leaves it.
+        present = !stream.IsIncremental();
+        return nullptr;
+    }
+    if (type.empty())
+        return nullptr;
+    // Only the hosted plug-in classes: a state never creates anything else.
+    std::unique_ptr<IDynamicPropertyValue> value(
+        static_cast<IDynamicPropertyValue*>(Velk::Runtime::CreateObject(type.c_str(), IDynamicPropertyValue::InterfaceId)));
+    if (!value || !dynamic_cast<IAudioPluginPropertyValue*>(value.get())) {
+        ok = false;
+        return nullptr;
+    }
+    ConnectSlotValue(value.get(), metadata, sampleRate, maxBlockSize);
+    if (!stream.ReadObject("slot", *value)) {
+        ok = false;
+        return nullptr;
+    }
+    return value;
 }
 
 } // namespace Velk::Audio::PluginHost

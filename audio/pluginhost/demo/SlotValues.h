@@ -2,11 +2,16 @@
 
 #include "audio/pluginhost/demo/CHostedPluginFilter.h"
 
+#include <memory>
 #include <string>
 #include <vector>
 
 namespace Velk::DataModel::Objects {
 class IDynamicPropertyValue;
+}
+namespace Velk::Serialization {
+class IReadDataStream;
+class IWriteDataStream;
 }
 namespace Velk::Runtime {
 class INamedObjectsFactory;
@@ -26,5 +31,18 @@ CSlotPluginHolder* SlotPluginHolder(const Velk::DataModel::Objects::IDynamicProp
 std::string SlotPluginName(const Velk::DataModel::Objects::IDynamicPropertyValue& value);
 // The names of the parameters of the value's instance (none when not loaded).
 std::vector<std::string> SlotParameterNames(const Velk::DataModel::Objects::IDynamicPropertyValue& value);
+
+// The slot in a state: the value's class ("slotType", empty for no plug-in)
+// and its keys ("slot": module, identifier, state, I/O map, options).
+bool WriteSlotValue(Velk::Serialization::IWriteDataStream& stream,
+                    const Velk::DataModel::Objects::IDynamicPropertyValue& value);
+// The value a state holds, connected like a new value of the slot before its
+// keys are read (so a stored module loads only from the plug-in folders).
+// Null with `ok` false when the state names no hosted plug-in class or its
+// keys do not read; null with `ok` true for no plug-in (or, in a partial
+// state, no slot at all: `present` false).
+std::unique_ptr<Velk::DataModel::Objects::IDynamicPropertyValue>
+ReadSlotValue(const Velk::Serialization::IReadDataStream& stream, const Velk::Runtime::INamedObjectsFactory* metadata,
+              double sampleRate, int maxBlockSize, bool& ok, bool& present);
 
 } // namespace Velk::Audio::PluginHost
