@@ -60,5 +60,15 @@ echo "== velk-host gui --script: a tour (a factory preset from the presets menu,
 ROOT="$PWD"
 (cd "$OUT" && "$ROOT/$HOST" gui vantrel-tour.png --tone --script "$ROOT/tools/samples/vantrel-tour.txt")
 
+echo "== velk-host gui --slot: the demo plug-in with one plug-in slot, the project's test VST2 effect loaded,"
+echo "   both parameters mapped to the knobs, oversampling, bypass; the slot, its editor and I/O window as pictures"
+(cd "$OUT" && "$ROOT/$HOST" gui slot.png --slot --tone --script "$ROOT/tools/samples/slot-tour.txt")
+THIRD_PARTY=/usr/lib/vst/3BandEQ-vst.so
+if [ -f "$THIRD_PARTY" ]; then
+  echo "== velk-host gui --slot --plugin: a third-party VST2 plug-in (dpf-plugins-vst) with the generic editor"
+  (cd tools/samples/skin && "$ROOT/$HOST" gui "$ROOT/$OUT/slot-eq.png" --slot --tone --plugin "$THIRD_PARTY" \
+      --script "$ROOT/tools/samples/slot-thirdparty.txt")
+fi
+
 echo "== results in $OUT:"
 ls -l "$OUT"

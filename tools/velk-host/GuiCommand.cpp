@@ -4,6 +4,7 @@
 // window as PNG files.
 #include "CommandLine.h"
 #include "Commands.h"
+#include "GuiSlot.h"
 #include "InputSteps.h"
 #include "ModelValues.h"
 
@@ -47,6 +48,8 @@ struct SGuiOptions
     std::string preset;
     std::string skin;
     std::string script;
+    bool slot = false;
+    std::string plugin;
 };
 
 // One line of a script.
@@ -390,6 +393,8 @@ void AnswerModalWindows(HWND host, CAnswers& answers, bool& ok, int ticksLeft = 
 int RunGui(const SGuiOptions& options)
 {
     const std::vector<SStep> steps = options.script.empty() ? std::vector<SStep>() : ReadScript(options.script);
+    if (options.slot)
+        return VelkHost::RunGuiSlot({options.output, steps, options.plugin, options.skin, options.zoom, options.tone});
     CAnswers answers;
     // A hidden window gives the plug-in model its clock.
     Velk::GUI::CFrameWindow clock;
@@ -511,6 +516,12 @@ void RegisterGuiCommand(CLI::App& tool)
                     "starts a comment")
         ->type_name("FILE")
         ->check(ReadableInput());
+    command.add_flag("--slot", options->slot,
+                     "the demo plug-in whose skin holds one plug-in slot (the sample slot skin unless --skin); every "
+                     "menu shown is printed as a tree, other windows still shown are written beside OUT.png");
+    command.add_option("--plugin", options->plugin, "with --slot: the module that 'file $PLUGIN' answers (default: "
+                                                    "the project's test VST2 effect)")
+        ->type_name("MODULE");
     command.SetRun([options] { return RunGui(*options); });
 }
 

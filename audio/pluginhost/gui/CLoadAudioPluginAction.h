@@ -253,10 +253,75 @@ public:
     void SetLearningOn(bool on) { m_learningFlag = on; }
 
     // User interface: menu, dialogs and commands
-    // (declarations of the context menu, the file dialogs and relocation,
-    // and the settings, paste, assignment and MIDI routing commands go here;
-    // their bodies live in files of their own)
+    // The context menu: built from the slot's current state each time and
+    // shown at the cursor for the skin widget.
     void ShowPluginMenu();
+    // The menu as ShowPluginMenu shows it (LoadAudioPluginActionMenu.h); null
+    // when the plug-in property or the sample-rate parameter is not bound.
+    class CPluginMenu;
+    std::unique_ptr<CPluginMenu> BuildPluginMenu();
+    // The argument of the MIDI input entries: port -1 is every port, channel
+    // 0 all channels.
+    struct MIDIInSpec
+    {
+        int32_t port = -1;
+        int32_t channel = 0;
+    };
+    // Longest preset and parameter lists shown, and the group size beyond 20.
+    static constexpr int32_t kMaxMenuEntries = 8000;
+    static constexpr int32_t kMenuGroupSize = 20;
+
+    // File dialogs and relocation.
+    void LoadVSTPlugin();
+    void LoadVST3Plugin();
+    void OpenPluginFile(const char* kind, const char* pattern, const char* initialFolder);
+    void LoadPresetFile();
+    void SavePresetFile();
+    void RelocateVSTPlugin();
+    void RelocateVST3Plugin();
+    // The plug-in folders offered by "Load VST..." (the path string's list,
+    // else the default folders), empty entries dropped.
+    std::vector<std::string> GetVSTFolderList() const;
+    const std::string& GetLastPresetPath() const { return m_lastPresetPath; }
+    // "<extension>_file_loader" for a chosen file (lower case, without the
+    // dot); empty when the extension has fewer than two characters.
+    static std::string PluginLoaderName(const char* path);
+    // The save dialog's default extension from a handler's pattern.
+    static std::string DefaultExtensionOf(const char* pattern);
+
+    // Settings commands.
+    void ToggleBypass();
+    void ToggleInfiniteTail();
+    void ToggleAutoScaleEditor();
+    void SetOversamplingRatio(double ratio);
+    void SetOversamplingQuality(int32_t quality);
+    void RemovePlugin();
+    void RenamePlugin();
+    void SelectColor();
+    void CutPlugin();
+    // The byte a colour parameter's value opens the colour dialog with.
+    static int ColorByte(double value);
+
+    // Paste and parameter assignment commands.
+    void PastePlugin();
+    void PastePluginWithMap();
+    void MapAllParams();
+    void ToggleParamAssignmentCommand(int32_t paramIndex);
+    void ToggleLearnMode();
+    // Longest "PluginParamsMap" list taken from a clipboard.
+    static constexpr int32_t kMaxPastedParams = 65536;
+
+    // MIDI routing commands.
+    void AddMIDIInput(MIDIInSpec spec);
+    void RemoveMIDIInput(MIDIInSpec spec);
+    void AddMIDIOutput(int32_t port);
+    void RemoveMIDIOutput(int32_t port);
+
+private:
+    std::string m_lastPresetPath;
+    Velk::Core::C2DPoint m_menuPoint;
+
+public:
     // End of the user interface block
 
 private:
