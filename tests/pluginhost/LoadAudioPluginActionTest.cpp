@@ -770,3 +770,40 @@ TEST_F(LoadAudioPluginAction, ActionsDescribingTheSameFolderMenuShareIt)
     CLoadAudioPluginAction& fresh = Make(folder);
     EXPECT_NE(fresh.GetDirectoryMenu(), nullptr);
 }
+
+TEST(LoadAudioPluginActionFactory, AGenericEditorSkinPathIsReadFromTheHostingSkinsFolder)
+{
+    struct Case
+    {
+        const char* skinFile; // null: the factory knows no skin
+        const char* attribute;
+        const char* expected;
+    };
+    const Case cases[] = {
+        {"/skins/Slot/Slot.xml", "Generic/Editor.xml", "/skins/Slot/Generic/Editor.xml"},
+        {"/skins/Slot/Slot.xml", "./Editor.xml", "/skins/Slot/Editor.xml"},
+        // The skin's own rule: joined and normalised, no narrower, no wider.
+        {"/skins/Slot/Slot.xml", "../Shared/Editor.xml", "/skins/Shared/Editor.xml"},
+        {"/skins/Slot/../Slot/Slot.xml", "Editor.xml", "/skins/Slot/Editor.xml"},
+        {"/skins/Slot/Slot.xml", "/elsewhere/Editor.xml", "/elsewhere/Editor.xml"},
+        {"/skins/Slot/Slot.xml", "", ""},
+        {"", "Editor.xml", "Editor.xml"},
+        {nullptr, "Editor.xml", "Editor.xml"},
+    };
+    for (const Case& c : cases) {
+        const std::string skinFile = c.skinFile ? c.skinFile : "";
+        CLoadAudioPluginActionFactory factory(nullptr, nullptr, c.skinFile ? &skinFile : nullptr);
+        std::unique_ptr<Velk::AppEngine::ICustomActionFactory> clone(factory.Clone());
+        Velk::Containers::CNamedAttributes named;
+        named.SetValue("generic_editor_skin_path", c.attribute);
+        for (Velk::AppEngine::ICustomActionFactory* maker :
+             {static_cast<Velk::AppEngine::ICustomActionFactory*>(&factory), clone.get()}) {
+            std::unique_ptr<Velk::AppEngine::ICustomAction> made(maker->CreateAction(named));
+            auto* action = dynamic_cast<CLoadAudioPluginAction*>(made.get());
+            ASSERT_NE(action, nullptr);
+            const char* path = action->GetGenericEditorSkinPath().GetString();
+            EXPECT_EQ(std::string(path ? path : ""), c.expected)
+                << (c.skinFile ? c.skinFile : "(none)") << " + " << c.attribute;
+        }
+    }
+}
