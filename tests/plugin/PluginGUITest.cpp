@@ -5,7 +5,9 @@
 #include "audio/plugin/gui/CAudioPluginSkinGUI.h"
 #include "audio/plugin/gui/CPluginHostFrame.h"
 #include "audio/plugin/hosting/IAudioPlugin.h"
+#include "audio/pluginhost/gui/CLoadAudioPluginAction.h"
 #include "audio/pluginhost/gui/CLoadAudioPluginActionFactory.h"
+#include "core/attributes/CNamedAttributes.h"
 #include "core/serialization/IHistoryManager.h"
 #include "platform/win32/StandInControlsTest.h"
 #include "platform/win32/WinUser.h"
@@ -21,6 +23,7 @@
 #include <atomic>
 #include <cmath>
 #include <limits>
+#include <memory>
 #include <thread>
 
 using namespace Velk::Audio::Plugin;
@@ -793,6 +796,16 @@ TEST_F(PluginGUIFixture, HostingActionsFindTheGlobalObjectsAndTheirSignalIsOneUn
     ASSERT_NE(factory, nullptr);
     EXPECT_EQ(factory->GetLock(), &gui.GetLock());
     ASSERT_NE(factory->GetStateChangeCommand(), nullptr);
+    {   // A relative generic editor skin is read from the window's skin folder.
+        std::unique_ptr<Velk::AppEngine::ICustomActionFactory> maker(factory->Clone());
+        Velk::Containers::CNamedAttributes named;
+        named.SetValue("generic_editor_skin_path", "Generic/Editor.xml");
+        std::unique_ptr<Velk::AppEngine::ICustomAction> made(maker->CreateAction(named));
+        auto* action = dynamic_cast<Velk::Audio::PluginHost::CLoadAudioPluginAction*>(made.get());
+        ASSERT_NE(action, nullptr);
+        EXPECT_EQ(fs::path(action->GetGenericEditorSkinPath().GetString()),
+                  fs::path(gui.GetSkinFilePath()).parent_path() / "Generic" / "Editor.xml");
+    }
     EXPECT_FALSE(core->GetHistoryManager().CanUndo());
     core->GetInputParam(1).SetValue(core->GetInputParam(1).GetInfo().GetMax());
     factory->GetStateChangeCommand()->Execute();

@@ -811,3 +811,53 @@ TEST_F(LoadAudioPluginActionUI, ThePresetFolderMenuListsTheSlotFolder)
     // Built again, the shared folder menu is listed afresh (not twice).
     EXPECT_EQ(SubLines(MenuLines(action), "Select"), SubLines(lines, "Select"));
 }
+
+TEST_F(LoadAudioPluginActionUI, AChosenSlotFileClearsTheAssignmentsResetsBypassAndShowsTheEditor)
+{
+    fs::create_directories(m_folder / "slots");
+    std::ofstream(m_folder / "slots/Warm.slot") << "<Slot/>";
+    const std::string folder = m_folder / "slots";
+    const std::string chosen = m_folder / "slots/Warm.slot";
+    skin.Param("show");
+    skin.String("slot.file");
+    // The load action takes the path into a string object: it runs, and
+    // succeeds, without a file format to stand in for.
+    Attributes attributes = {{"plugin_property_id", "dsp.input_property2"},
+                             {"plugin_bypass_param_id", "bypass"},
+                             {"plugin_show_editor_param_id", "show"},
+                             {"param_mapping_property_id", "map"},
+                             {"mapping_parameters_ids", "slot0;slot1"},
+                             {"load_save_object_id", "slot.file"},
+                             {"load_save_applicative_type", "system::filepath"},
+                             {"load_save_directories", folder.c_str()},
+                             {"load_save_file_types", "*.slot"}};
+    CLoadAudioPluginAction& action = Make(attributes);
+    HostEffect();
+    const int32_t m = action.GetMappingIndex();
+    Map({{{m, 0}}, {{m, 1}}});
+    skin.params["bypass"]->SetValue(1.0);
+    skin.invoker.RunAll();
+    ASSERT_EQ(Assignments().size(), 2u);
+    ASSERT_EQ(skin.Value("bypass"), 1.0);
+
+    // An empty choice does nothing.
+    action.GetChosenFileString().SetValue("");
+    skin.invoker.RunAll();
+    EXPECT_EQ(Assignments().size(), 2u);
+    EXPECT_EQ(skin.Value("bypass"), 1.0);
+
+    action.GetChosenFileString().SetValue(chosen.c_str());
+    skin.invoker.RunAll();
+    EXPECT_EQ(skin.Text("slot.file"), chosen);
+    EXPECT_TRUE(Assignments().empty());
+    EXPECT_EQ(skin.Value("bypass"), 0.0);
+    EXPECT_EQ(skin.Value("show"), 1.0);
+
+    // Without a preset folder menu the choice is ignored.
+    skin.Param("show2");
+    CLoadAudioPluginAction& plain = Make({{"plugin_property_id", "dsp.input_property2"},
+                                          {"plugin_show_editor_param_id", "show2"}});
+    plain.GetChosenFileString().SetValue(chosen.c_str());
+    skin.invoker.RunAll();
+    EXPECT_EQ(skin.Value("show2"), 0.0);
+}

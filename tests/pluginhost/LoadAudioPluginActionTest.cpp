@@ -62,9 +62,14 @@ public:
 class CLog : public Velk::Core::IMessageLog
 {
 public:
-    void Log(int, const char* text, int) override { lines.push_back(text ? text : ""); }
+    void Log(int type, const char* text, int level) override
+    {
+        lines.push_back(text ? text : "");
+        kinds.emplace_back(type, level);
+    }
     bool Has(const std::string& line) const { return std::find(lines.begin(), lines.end(), line) != lines.end(); }
     std::vector<std::string> lines;
+    std::vector<std::pair<int, int>> kinds; // (type, level) of each line
 };
 
 class CCounter : public Velk::Core::ICommand
@@ -337,6 +342,48 @@ TEST_F(LoadAudioPluginAction, ConnectReportsMissingAndWronglyTypedObjects)
     Make({{"plugin_property_id", "dsp.input_property2"}}, &connected);
     EXPECT_TRUE(connected);
     EXPECT_FALSE(log.Has("dsp.input_property2: Unknown identifier (object does not exist)."));
+}
+
+TEST_F(LoadAudioPluginAction, MissingOptionalObjectsAreReportedButOnlyTheEssentialOnesFailTheConnection)
+{
+    // Every object beside the plug-in property, the sample rate and "alive"
+    // may be missing: each is reported as the skin's error, the rest binds.
+    for (const char* id : {"dsp.max_block_size", "dsp.connected_inputs_count", "dsp.input_busses_count", "name"})
+        skin.objects.erase(id);
+    bool connected = false;
+    CLoadAudioPluginAction& action = Make({{"plugin_property_id", "dsp.input_property2"},
+                                           {"plugin_name_string_id", "name"},
+                                           {"plugin_loaded_param_id", "loaded"},
+                                           {"plugin_bypass_param_id", "custom"},
+                                           {"mapping_parameters_ids", "slot0;gone"}},
+                                          &connected);
+    EXPECT_TRUE(connected);
+    for (const char* line : {"dsp.max_block_size: Unknown identifier (object does not exist).",
+                             "dsp.connected_inputs_count: Unknown identifier (object does not exist).",
+                             "dsp.input_busses_count: Unknown identifier (object does not exist).",
+                             "name: Unknown identifier (object does not exist).",
+                             "custom: Unknown object identifier (wrong object type).",
+                             "gone: Unknown identifier (object does not exist)."})
+        EXPECT_TRUE(log.Has(line)) << line;
+    for (const auto& kind : log.kinds)
+        EXPECT_EQ(kind, std::make_pair(0, 0));
+    // What was found stays bound.
+    auto effect = LoadEffect();
+    ASSERT_TRUE(effect && effect->GetPlugin());
+    Host(*effect);
+    EXPECT_EQ(skin.Value("loaded"), 1.0);
+    EXPECT_NE(action.GetPluginInstance(), nullptr);
+
+    // The essential ones: a plug-in property that is a custom property, the
+    // sample rate and "alive".
+    skin.Param("map2");
+    Make({{"plugin_property_id", "map2"}}, &connected);
+    EXPECT_FALSE(connected);
+    Make({{"plugin_property_id", "dsp.input_property2"}, {"sample_rate_param_id", "rate"}}, &connected);
+    EXPECT_FALSE(connected);
+    skin.objects.erase("alive");
+    Make({{"plugin_property_id", "dsp.input_property2"}}, &connected);
+    EXPECT_FALSE(connected);
 }
 
 TEST_F(LoadAudioPluginAction, BindsTheHostedPluginOnceAndClearingForgetsTheEditorPosition)
@@ -769,4 +816,41 @@ TEST_F(LoadAudioPluginAction, ActionsDescribingTheSameFolderMenuShareIt)
     m_actions.erase(m_actions.begin());
     CLoadAudioPluginAction& fresh = Make(folder);
     EXPECT_NE(fresh.GetDirectoryMenu(), nullptr);
+}
+
+TEST(LoadAudioPluginActionFactory, AGenericEditorSkinPathIsReadFromTheHostingSkinsFolder)
+{
+    struct Case
+    {
+        const char* skinFile; // null: the factory knows no skin
+        const char* attribute;
+        const char* expected;
+    };
+    const Case cases[] = {
+        {"/skins/Slot/Slot.xml", "Generic/Editor.xml", "/skins/Slot/Generic/Editor.xml"},
+        {"/skins/Slot/Slot.xml", "./Editor.xml", "/skins/Slot/Editor.xml"},
+        // The skin's own rule: joined and normalised, no narrower, no wider.
+        {"/skins/Slot/Slot.xml", "../Shared/Editor.xml", "/skins/Shared/Editor.xml"},
+        {"/skins/Slot/../Slot/Slot.xml", "Editor.xml", "/skins/Slot/Editor.xml"},
+        {"/skins/Slot/Slot.xml", "/elsewhere/Editor.xml", "/elsewhere/Editor.xml"},
+        {"/skins/Slot/Slot.xml", "", ""},
+        {"", "Editor.xml", "Editor.xml"},
+        {nullptr, "Editor.xml", "Editor.xml"},
+    };
+    for (const Case& c : cases) {
+        const std::string skinFile = c.skinFile ? c.skinFile : "";
+        CLoadAudioPluginActionFactory factory(nullptr, nullptr, c.skinFile ? &skinFile : nullptr);
+        std::unique_ptr<Velk::AppEngine::ICustomActionFactory> clone(factory.Clone());
+        Velk::Containers::CNamedAttributes named;
+        named.SetValue("generic_editor_skin_path", c.attribute);
+        for (Velk::AppEngine::ICustomActionFactory* maker :
+             {static_cast<Velk::AppEngine::ICustomActionFactory*>(&factory), clone.get()}) {
+            std::unique_ptr<Velk::AppEngine::ICustomAction> made(maker->CreateAction(named));
+            auto* action = dynamic_cast<CLoadAudioPluginAction*>(made.get());
+            ASSERT_NE(action, nullptr);
+            const char* path = action->GetGenericEditorSkinPath().GetString();
+            EXPECT_EQ(std::string(path ? path : ""), c.expected)
+                << (c.skinFile ? c.skinFile : "(none)") << " + " << c.attribute;
+        }
+    }
 }

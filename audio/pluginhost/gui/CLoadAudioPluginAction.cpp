@@ -2,12 +2,14 @@
 
 #include "appengine/actions/CCopyObjectAction.h"
 #include "appengine/actions/CPasteObjectAction.h"
+#include "appengine/parser/SkinAttributeReaders.h"
 #include "appengine/skinui/CDirectoryMenuBuilder.h"
 #include "audio/dsp/info/CFilterProductInfo.h"
 #include "audio/pluginhost/gui/CGenericPluginEditor.h"
 #include "audio/pluginhost/gui/CLoadAudioPluginActionFactory.h"
 #include "audio/pluginhost/gui/CPluginEditorWindow.h"
 #include "core/attributes/INamedAttributes.h"
+#include "core/files/CFilePath.h"
 #include "core/system/ILock.h"
 #include "core/system/IThreadInvoker.h"
 #include "core/system/ITimerProvider.h"
@@ -365,6 +367,15 @@ CLoadAudioPluginActionFactory::CreateAction(const Velk::Containers::IConstNamedA
         if (Velk::Core::IMessageLog* log = GetMessageLog())
             log->Log(0, error.c_str(), 0);
         return nullptr;
+    }
+    if (m_skinFile && !m_skinFile->empty() && !action->GetGenericEditorSkinPath().IsEmpty()) {
+        Velk::System::CFilePath skin(m_skinFile->c_str());
+        skin.Normalize();
+        std::unique_ptr<char[]> folder(skin.GetParentFolder());
+        std::unique_ptr<char[]> resolved(Velk::AppEngine::ResolveFileAttribute(
+            attributes, "generic_editor_skin_path", folder ? folder.get() : ""));
+        if (resolved)
+            action->SetGenericEditorSkinPath(resolved.get());
     }
     return action.release();
 }

@@ -235,6 +235,10 @@ public:
     const Velk::Core::CCharString& GetNoPluginString() const { return m_noPluginString; }
     const Velk::Core::CCharString& GetSampleRateParamId() const { return m_sampleRateParamId; }
     const Velk::Core::CCharString& GetMaxBlockSizeParamId() const { return m_maxBlockSizeParamId; }
+    const Velk::Core::CCharString& GetGenericEditorSkinPath() const { return m_genericEditorSkinPath; }
+    void SetGenericEditorSkinPath(const char* path) { m_genericEditorSkinPath = path ? path : ""; }
+    // The string the preset folder menu writes its chosen file into.
+    Velk::DataModel::Objects::CCaptureString& GetChosenFileString() { return m_chosenFileString; }
     const std::vector<Velk::Core::CCharString>& GetMappingParamIds() const { return m_mappingParamIds; }
     const std::vector<Velk::Core::CCharString>& GetMidiInputPorts() const { return m_midiInputPorts; }
     const std::vector<Velk::Core::CCharString>& GetMidiOutputPorts() const { return m_midiOutputPorts; }

@@ -2,6 +2,8 @@
 
 #include "appengine/actions/CBaseCustomActionFactory.h"
 
+#include <string>
+
 namespace Velk::Core {
 class ICommand;
 class ILock;
@@ -11,15 +13,21 @@ namespace Velk::Audio::PluginHost {
 
 // Makes the actions that place a hosted plug-in in a skin; hands each the
 // plug-in window's lock and the command that records the plug-in state as
-// one undo step (neither owned).
+// one undo step (neither owned). A relative generic editor skin path is
+// read from the folder of the skin being loaded (the window's skin file, kept
+// by the window), as the skin's own file attributes are.
 class CLoadAudioPluginActionFactory : public Velk::AppEngine::CBaseCustomActionFactory
 {
 public:
-    CLoadAudioPluginActionFactory(Velk::Core::ILock* lock, Velk::Core::ICommand* stateChangeCommand)
-        : m_lock(lock), m_stateChange(stateChangeCommand)
+    CLoadAudioPluginActionFactory(Velk::Core::ILock* lock, Velk::Core::ICommand* stateChangeCommand,
+                                  const std::string* skinFile = nullptr)
+        : m_lock(lock), m_stateChange(stateChangeCommand), m_skinFile(skinFile)
     {
     }
-    ICustomActionFactory* Clone() const override { return new CLoadAudioPluginActionFactory(m_lock, m_stateChange); }
+    ICustomActionFactory* Clone() const override
+    {
+        return new CLoadAudioPluginActionFactory(m_lock, m_stateChange, m_skinFile);
+    }
     // Null (with the reason logged) only for a mapping index out of range.
     Velk::AppEngine::ICustomAction* CreateAction(const Velk::Containers::IConstNamedAttributes& attributes) override;
     Velk::Core::ILock* GetLock() const { return m_lock; }
@@ -28,6 +36,7 @@ public:
 private:
     Velk::Core::ILock* m_lock;
     Velk::Core::ICommand* m_stateChange;
+    const std::string* m_skinFile;
 };
 
 } // namespace Velk::Audio::PluginHost

@@ -14,6 +14,7 @@
 #include "audio/pluginhost/vst2/CVSTPluginPropertyValue.h"
 #include "core/attributes/CNamedAttributes.h"
 #include "core/containers/IConstValueIterator.h"
+#include "datamodel/values/CCustomPropertyLoading.h"
 #include "gui/windows/CenterWindow.h"
 #include "gui/windows/GUIUtilities.h"
 #include "gui/windows/Menus.h"
@@ -473,12 +474,21 @@ void CLoadAudioPluginAction::ReleaseSharedDirectoryMenu(const std::string& key)
 void CLoadAudioPluginAction::OnFileChosen()
 {
     const char* path = m_chosenFileString.GetValue();
-    if (!path || !*path)
+    if (!path || !*path || !GetDirectoryMenu())
         return;
-    if (auto* load = dynamic_cast<Velk::AppEngine::GUIActions::CLoadObjectAction*>(m_loadAction.get())) {
-        load->SetFilePath(path);
-        load->Execute();
-    }
+    auto* load = dynamic_cast<Velk::AppEngine::GUIActions::CLoadObjectAction*>(m_loadAction.get());
+    if (!load)
+        return;
+    load->SetFilePath(path);
+    load->Execute();
+    // A slot file brings its own plug-in: the old assignments and bypass no
+    // longer apply to it.
+    ToggleParamAssignmentInProperty(-1);
+    if (m_bypassParam && IsAlive())
+        SetParamInCapture(m_bypassParam, 0.0);
+    const bool pending = m_delayLoadHandler && m_delayLoadHandler->IsRegistered();
+    if (!pending && !(m_editorWindow && m_editorWindow->IsVisible()))
+        ShowEditorOrReport(true, true);
 }
 
 } // namespace Velk::Audio::PluginHost
