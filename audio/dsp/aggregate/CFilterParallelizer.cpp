@@ -7,6 +7,7 @@
 
 #include <algorithm>
 #include <cstddef>
+#include <cstring>
 
 namespace Velk::Audio::DSP {
 
@@ -235,7 +236,7 @@ bool CFilterParallelizer::RunBlock(const CProcessBlock& block, bool silent)
             if (!(written & (uint64_t(1) << i)))
                 ClearStreamSamples(m_sum.GetStorage().data[i], n);
     if (block.outputs)
-        CopyStreamsAndClear(m_sum, *block.outputs, n);
+        CopySumTo(*block.outputs, n);
     m_latencyDirty = true;
     m_produced = produced;
     return produced;
@@ -291,6 +292,51 @@ void CFilterParallelizer::AddToSum(const IConstAudioStreams& sources, int n, uin
                 dst[i] += src[std::ptrdiff_t(i) * is];
         }
     }
+}
+
+void CFilterParallelizer::CopySumTo(IAudioStreams& destinations, int n)
+{
+    static const float kZero = 0.0f;
+    auto& sum = m_sum.GetStorage();
+    const int wide = destinations.GetCount();
+    const int m = std::max(0, std::min(int(sum.count), wide));
+    for (int c = 0; c < m; ++c) {
+        // CopyStream, its source's side known.
+        CDynamicAudioStream& source = sum.data[c];
+        IAudioStream& destination = *destinations.GetAt(c);
+        if (static_cast<IAudioStream*>(&source) == &destination)
+            continue;
+        const float* src = source.CDynamicAudioStream::GetConstSamples();
+        const int id = destination.GetIncrement();
+        if (src == destination.GetConstSamples() && id == 1)
+            continue;
+        if (source.CDynamicAudioStream::IsSilent() && n <= source.CDynamicAudioStream::GetSamplesCount() &&
+            n == destination.GetSamplesCount()) {
+            destination.SetSilent(true);
+            continue;
+        }
+        int is = 1;
+        int k = n;
+        float* dst = destination.GetSamples();
+        if (id == 0 && k > 0)
+            k = 1;
+        if (!dst)
+            continue;
+        if (!src) {
+            src = &kZero;
+            is = 0;
+        }
+        if (src == dst && is == id)
+            continue;
+        if (is == 1 && id == 1 && k > 0) {
+            std::memmove(dst, src, size_t(k) * sizeof(float));
+            continue;
+        }
+        for (int i = 0; i < k; ++i)
+            dst[std::ptrdiff_t(i) * id] = src[std::ptrdiff_t(i) * is];
+    }
+    for (int c = m; c < wide; ++c)
+        ClearStreamSamples(*destinations.GetAt(c), n);
 }
 
 int32_t CFilterParallelizer::GetTailLength() const

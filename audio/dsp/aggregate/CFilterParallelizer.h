@@ -74,6 +74,8 @@ private:
     // with a bit clear in *written still holds the last block: it takes 0 + source (what
     // clearing and adding gave) and its bit is set.
     void AddToSum(const IConstAudioStreams& sources, int n, uint64_t* written);
+    // CopyStreamsAndClear from the sum, without virtual calls on its side.
+    void CopySumTo(IAudioStreams& destinations, int n);
 
     int32_t m_mainBranch = -1;
     std::vector<std::unique_ptr<CFilterProcessCommand>> m_commands;
