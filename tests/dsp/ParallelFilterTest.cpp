@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <memory>
 
 using namespace Velk::Audio::DSP;
@@ -119,4 +120,27 @@ TEST(ParallelFilter, DryPathStaysOutWhileBranchesPlay)
     for (int k = 0; k < 3; ++k)
         p.Process(b);
     EXPECT_EQ(out.at(0, 7), 1.0f) << "the two branches, no dry signal";
+}
+
+// The sum of the branches is 0 + first + second..., as from a cleared sum: a negative
+// zero from every branch sums to +0, and nothing of an earlier block stays.
+TEST(ParallelFilter, SumStartsFromZeroEveryBlock)
+{
+    CFilterParallelizer p(2);
+    p.AddFilter(new CDelayFilter(1, 1), true);
+    p.AddFilter(new CDelayFilter(1, 1), true);
+    InitParallel(p, 8);
+    CBuffers in(1, 8), out(1, 8);
+    for (float value : {5.0f, -0.0f, 0.25f}) {
+        for (int i = 0; i < 8; ++i)
+            in.at(0, i) = i % 2 ? value : -value;
+        CProcessBlock b = MakeBlock(&in.list, &out.list, 8);
+        p.Process(b);
+        for (int i = 0; i < 8; ++i) {
+            const float x = i % 2 ? value : -value;
+            const float expected = (0.0f + x) + x;
+            EXPECT_EQ(out.at(0, i), expected) << value << " " << i;
+            EXPECT_EQ(std::signbit(out.at(0, i)), std::signbit(expected)) << value << " " << i;
+        }
+    }
 }

@@ -6,6 +6,8 @@
 #include "audio/dsp/streams/StreamFunctions.h"
 
 #include <algorithm>
+#include <cstddef>
+#include <cstring>
 
 namespace Velk::Audio::DSP {
 
@@ -177,10 +179,14 @@ bool CFilterParallelizer::RunBlock(const CProcessBlock& block, bool silent)
     const int n = std::max(block.samplesCount, 0);
     for (int32_t i = 0; i < m_branchOutputs.GetCount(); ++i)
         m_branchOutputs.GetStorage().data[i].Resize(n, false);
+    // Up to 64 channels of the sum are cleared only where no branch wrote this block.
+    const bool lazySum = m_sum.GetCount() <= 64;
+    uint64_t written = 0;
     for (int32_t i = 0; i < m_sum.GetCount(); ++i) {
         CDynamicAudioStream& s = m_sum.GetStorage().data[i];
         s.Resize(n, false);
-        ClearStreamSamples(s, n);
+        if (!lazySum)
+            ClearStreamSamples(s, n);
     }
     const int32_t target = MembersLatency();
     NoteBlockChanges(block);
@@ -202,7 +208,10 @@ bool CFilterParallelizer::RunBlock(const CProcessBlock& block, bool silent)
             command->Execute();
         const bool contributes = IsBranchActive(i) && (!silent || command->produced);
         anyActive = anyActive || IsBranchActive(i);
-        AddStreams(command->outputView, m_sum, contributes ? n : 0);
+        if (lazySum)
+            AddToSum(command->outputView, contributes ? n : 0, &written);
+        else
+            AddStreams(command->outputView, m_sum, contributes ? n : 0);
         if (silent)
             produced = produced || command->produced;
     }
@@ -216,14 +225,118 @@ bool CFilterParallelizer::RunBlock(const CProcessBlock& block, bool silent)
             dry.outputs = &m_view;
             dry.variations = nullptr;
             m_dryBypass.Process(dry);
-            AddStreams(m_view, m_sum, n);
+            if (lazySum)
+                AddToSum(m_view, n, &written);
+            else
+                AddStreams(m_view, m_sum, n);
         }
     }
+    if (lazySum)
+        for (int32_t i = 0; i < m_sum.GetCount(); ++i)
+            if (!(written & (uint64_t(1) << i)))
+                ClearStreamSamples(m_sum.GetStorage().data[i], n);
     if (block.outputs)
-        CopyStreamsAndClear(m_sum, *block.outputs, n);
+        CopySumTo(*block.outputs, n);
     m_latencyDirty = true;
     m_produced = produced;
     return produced;
+}
+
+void CFilterParallelizer::AddToSum(const IConstAudioStreams& sources, int n, uint64_t* written)
+{
+    if (n <= 0)
+        return;
+    auto& sum = m_sum.GetStorage();
+    const int wide = sum.count;
+    const int m = std::min(sources.GetCount(), wide);
+    if (m <= 0)
+        return;
+    // Channels past the sources' take their last one, as AddStreams spreads it.
+    const IAudioStream* last = m < wide ? sources.GetAt(m - 1) : nullptr;
+    for (int c = 0; c < wide; ++c) {
+        const IAudioStream& source = c < m ? *sources.GetAt(c) : *last;
+        if (source.IsSilent())
+            continue;
+        CDynamicAudioStream& destination = sum.data[c];
+        const float* src = source.GetConstSamples();
+        const int is = source.GetIncrement();
+        float* dst = destination.CDynamicAudioStream::GetSamples();
+        const int count = destination.CDynamicAudioStream::GetSamplesCount();
+        const uint64_t bit = uint64_t(1) << c;
+        if (!(*written & bit)) {
+            *written |= bit;
+            if (!dst)
+                continue;
+            if (!src) {
+                std::fill(dst, dst + count, 0.0f);
+                continue;
+            }
+            // The adds of a cleared channel, bit for bit (0 + -0 is +0).
+            const int k = std::min(n, count);
+            if (is == 1)
+                for (int i = 0; i < k; ++i)
+                    dst[i] = 0.0f + src[i];
+            else
+                for (int i = 0; i < k; ++i)
+                    dst[i] = 0.0f + src[std::ptrdiff_t(i) * is];
+            std::fill(dst + k, dst + count, 0.0f);
+            continue;
+        }
+        if (!src || !dst)
+            continue;
+        if (is == 1) {
+            for (int i = 0; i < n; ++i)
+                dst[i] += src[i];
+        } else {
+            for (int i = 0; i < n; ++i)
+                dst[i] += src[std::ptrdiff_t(i) * is];
+        }
+    }
+}
+
+void CFilterParallelizer::CopySumTo(IAudioStreams& destinations, int n)
+{
+    static const float kZero = 0.0f;
+    auto& sum = m_sum.GetStorage();
+    const int wide = destinations.GetCount();
+    const int m = std::max(0, std::min(int(sum.count), wide));
+    for (int c = 0; c < m; ++c) {
+        // CopyStream, its source's side known.
+        CDynamicAudioStream& source = sum.data[c];
+        IAudioStream& destination = *destinations.GetAt(c);
+        if (static_cast<IAudioStream*>(&source) == &destination)
+            continue;
+        const float* src = source.CDynamicAudioStream::GetConstSamples();
+        const int id = destination.GetIncrement();
+        if (src == destination.GetConstSamples() && id == 1)
+            continue;
+        if (source.CDynamicAudioStream::IsSilent() && n <= source.CDynamicAudioStream::GetSamplesCount() &&
+            n == destination.GetSamplesCount()) {
+            destination.SetSilent(true);
+            continue;
+        }
+        int is = 1;
+        int k = n;
+        float* dst = destination.GetSamples();
+        if (id == 0 && k > 0)
+            k = 1;
+        if (!dst)
+            continue;
+        if (!src) {
+            src = &kZero;
+            is = 0;
+        }
+        if (src == dst && is == id)
+            continue;
+        if (is == 1 && id == 1 && k > 0) {
+            std::memmove(dst, src, size_t(k) * sizeof(float));
+            continue;
+        }
+        for (int i = 0; i < k; ++i)
+            dst[std::ptrdiff_t(i) * id] = src[std::ptrdiff_t(i) * is];
+    }
+    for (int c = m; c < wide; ++c)
+        ClearStreamSamples(*destinations.GetAt(c), n);
 }
 
 int32_t CFilterParallelizer::GetTailLength() const

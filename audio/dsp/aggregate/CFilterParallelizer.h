@@ -5,6 +5,7 @@
 #include "audio/dsp/delay/CMultiChannelDelay.h"
 #include "core/events/ICommand.h"
 
+#include <cstdint>
 #include <memory>
 #include <vector>
 
@@ -69,6 +70,12 @@ private:
     bool RunBlock(const CProcessBlock& block, bool silent);
     // The slowest member's latency: every branch is delayed to it.
     int32_t MembersLatency() const;
+    // AddStreams of sources into the sum, whose channels are this filter's own. A channel
+    // with a bit clear in *written still holds the last block: it takes 0 + source (what
+    // clearing and adding gave) and its bit is set.
+    void AddToSum(const IConstAudioStreams& sources, int n, uint64_t* written);
+    // CopyStreamsAndClear from the sum, without virtual calls on its side.
+    void CopySumTo(IAudioStreams& destinations, int n);
 
     int32_t m_mainBranch = -1;
     std::vector<std::unique_ptr<CFilterProcessCommand>> m_commands;

@@ -219,8 +219,31 @@ void ResetDirty(CFilterProperties& set)
     }
 }
 
+namespace {
+// The set behind an interface when it is exactly a CFilterProperties (as the pairs hold
+// them), else null; as AsPropertiesPair, without a search of the class hierarchy.
+const CFilterProperties* AsPropertiesSet(const IConstFilterProperties& set)
+{
+    if (typeid(set) != typeid(CFilterProperties))
+        return nullptr;
+    return static_cast<const CFilterProperties*>(dynamic_cast<const void*>(&set));
+}
+
+bool AnyFlag(const CFilterProperties& set, int kind)
+{
+    const auto& flags = set.m_dirty[kind].GetStorage();
+    for (int32_t i = 0; i < flags.count; ++i)
+        if (flags.data[i].IsDirty())
+            return true;
+    return false;
+}
+} // namespace
+
 bool IsKindDirty(const IConstFilterProperties& set, int kind)
 {
+    // The flags in place when the set is ours: no virtual call per flag.
+    if (const CFilterProperties* own = AsPropertiesSet(set))
+        return AnyFlag(*own, kind);
     const IConstDirtyList& flags = set.GetDirtyFlags(kind);
     for (int32_t i = 0; i < flags.GetCount(); ++i)
         if (flags.GetAt(i)->IsDirty())
@@ -230,6 +253,12 @@ bool IsKindDirty(const IConstFilterProperties& set, int kind)
 
 bool IsAnyDirty(const IConstFilterProperties& set)
 {
+    if (const CFilterProperties* own = AsPropertiesSet(set)) {
+        for (int k = 0; k < kKindsCount; ++k)
+            if (AnyFlag(*own, k))
+                return true;
+        return false;
+    }
     for (int k = 0; k < kKindsCount; ++k)
         if (IsKindDirty(set, k))
             return true;
