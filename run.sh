@@ -62,5 +62,15 @@ ROOT="$PWD"
 echo "== velk-host gui --script: MIDI learn on Send Gain through the audio path, then its set-up dialog"
 (cd "$OUT" && "$ROOT/$HOST" gui setup-learn.png --script "$ROOT/tools/samples/setup-learn.txt")
 
+echo "== velk-host gui --slot: the demo plug-in with one plug-in slot, the project's test VST2 effect loaded,"
+echo "   both parameters mapped to the knobs, oversampling, bypass; the slot, its editor and I/O window as pictures"
+(cd "$OUT" && "$ROOT/$HOST" gui slot.png --slot --tone --script "$ROOT/tools/samples/slot-tour.txt")
+THIRD_PARTY=/usr/lib/vst/3BandEQ-vst.so
+if [ -f "$THIRD_PARTY" ]; then
+  echo "== velk-host gui --slot --plugin: a third-party VST2 plug-in (dpf-plugins-vst) with the generic editor"
+  (cd tools/samples/skin && "$ROOT/$HOST" gui "$ROOT/$OUT/slot-eq.png" --slot --tone --plugin "$THIRD_PARTY" \
+      --script "$ROOT/tools/samples/slot-thirdparty.txt")
+fi
+
 echo "== results in $OUT:"
 ls -l "$OUT"

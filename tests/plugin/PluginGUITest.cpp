@@ -4,6 +4,8 @@
 #include "audio/plugin/core/CAudioPluginInternalsBase.h"
 #include "audio/plugin/gui/CAudioPluginSkinGUI.h"
 #include "audio/plugin/gui/CPluginHostFrame.h"
+#include "audio/plugin/hosting/IAudioPlugin.h"
+#include "audio/pluginhost/gui/CLoadAudioPluginActionFactory.h"
 #include "core/serialization/IHistoryManager.h"
 #include "platform/win32/StandInControlsTest.h"
 #include "platform/win32/WinUser.h"
@@ -772,4 +774,29 @@ TEST_F(PluginGUIFixture, HostileZoomsAreRefusedOrKeptInRange)
         target->LoadStateText(text.data(), text.size(), nullptr);
         EXPECT_EQ(window.GetSkinZoom(), c.read) << c.written;
     }
+}
+
+TEST_F(PluginGUIFixture, HostingActionsFindTheGlobalObjectsAndTheirSignalIsOneUndoStep)
+{
+    auto core = MakeCore();
+    CAudioPluginSkinGUI& gui = Controller(*core);
+    CPluginHostFrame host(gui);
+    ASSERT_TRUE(host.Open("Host"));
+    Settle();
+    Velk::Runtime::IDynamicObject* global = SkinModel(gui).GetObjectsDictionary().GetObject("global");
+    ASSERT_NE(global, nullptr);
+    EXPECT_NE(global->GetInterface("{DAAB4E88-C323-49DE-A272-A0BB8AD91134}"), nullptr);
+    EXPECT_NE(global->GetInterface(Velk::Audio::Plugin::IPreferences::InterfaceId), nullptr);
+
+    auto* factory = dynamic_cast<const Velk::Audio::PluginHost::CLoadAudioPluginActionFactory*>(
+        gui.GetSkinWidget().GetLoader().GetModelFactory().FindActionFactory("load_plugin_action"));
+    ASSERT_NE(factory, nullptr);
+    EXPECT_EQ(factory->GetLock(), &gui.GetLock());
+    ASSERT_NE(factory->GetStateChangeCommand(), nullptr);
+    EXPECT_FALSE(core->GetHistoryManager().CanUndo());
+    core->GetInputParam(1).SetValue(core->GetInputParam(1).GetInfo().GetMax());
+    factory->GetStateChangeCommand()->Execute();
+    Settle();
+    EXPECT_TRUE(gui.IsChangedSincePresetLoaded());
+    EXPECT_TRUE(core->GetHistoryManager().CanUndo());
 }

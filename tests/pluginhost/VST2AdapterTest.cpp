@@ -97,7 +97,7 @@ TEST(VST2Host, OpensBeforeAskingNamesAndDescribesThePlugin)
     ASSERT_NE(plugin->GetEditor(), nullptr);
     EXPECT_EQ(plugin->GetPresetsManager(), nullptr);
     ASSERT_EQ(plugin->GetPresets()->GetCount(), 3);
-    auto* preset = const_cast<Plugin::IPreset*>(plugin->GetPresets()->GetAt(2));
+    auto* preset = const_cast<Plugin::IHostedPreset*>(plugin->GetPresets()->GetAt(2));
     EXPECT_STREQ(preset->GetName(), "Loud");
     preset->Apply();
     EXPECT_EQ(plugin->GetProcessor()->GetParams()->GetAt(0)->GetValue(), 1.0);

@@ -124,7 +124,7 @@ TEST(VST3Host, LoadsDescribesAndConnectsTheTwoParts)
     EXPECT_NE(plugin->GetEditor(), nullptr);
     EXPECT_EQ(plugin->GetPresetsManager(), nullptr);
     ASSERT_EQ(plugin->GetPresets()->GetCount(), 3);
-    EXPECT_STREQ(const_cast<Plugin::IPreset*>(plugin->GetPresets()->GetAt(1))->GetName(), "Medium");
+    EXPECT_STREQ(const_cast<Plugin::IHostedPreset*>(plugin->GetPresets()->GetAt(1))->GetName(), "Medium");
     CVST3ClassId id;
     ASSERT_TRUE(VST3Host::GetVST3PluginClassId(plugin.get(), id));
     EXPECT_EQ(id.ToString(), kEffectId);
@@ -249,7 +249,7 @@ TEST(VST3Host, ParametersFlowBetweenFrameworkControllerAndProcessor)
     EXPECT_FLOAT_EQ(out.Data(0)[32], 1.0f);
 
     // A preset is a program-change value handed to both sides.
-    const_cast<Plugin::IPreset*>(plugin->GetPresets()->GetAt(2))->Apply();
+    const_cast<Plugin::IHostedPreset*>(plugin->GetPresets()->GetAt(2))->Apply();
     EXPECT_EQ(params.GetAt(3)->GetInfo().GetValueToText() != nullptr, true);
     p.Process(block);
     bool sawProgram = false;

@@ -6,6 +6,7 @@
 #include "Commands.h"
 #include "GuiMidiSteps.h"
 #include "GuiShow.h"
+#include "GuiSlot.h"
 #include "InputSteps.h"
 #include "ModelValues.h"
 
@@ -51,6 +52,8 @@ struct SGuiOptions
     std::string script;
     bool show = false;
     std::string input;
+    bool slot = false;
+    std::string plugin;
 };
 
 // One line of a script.
@@ -410,6 +413,8 @@ int RunGui(const SGuiOptions& options)
                                                            : "--input plays only with --show");
     std::string lost;
     const std::vector<SStep> steps = options.script.empty() ? std::vector<SStep>() : ReadScript(options.script);
+    if (options.slot)
+        return VelkHost::RunGuiSlot({options.output, steps, options.plugin, options.skin, options.zoom, options.tone});
     CAnswers answers;
     // A hidden window gives the plug-in model its clock.
     Velk::GUI::CFrameWindow clock;
@@ -547,6 +552,12 @@ void RegisterGuiCommand(CLI::App& tool)
     command.add_option("--input", options->input, "with --show: an audio file played in a loop (its rate is the core's)")
         ->type_name("FILE")
         ->check(ReadableInput());
+    command.add_flag("--slot", options->slot,
+                     "the demo plug-in whose skin holds one plug-in slot (the sample slot skin unless --skin); every "
+                     "menu shown is printed as a tree, other windows still shown are written beside OUT.png");
+    command.add_option("--plugin", options->plugin, "with --slot: the module that 'file $PLUGIN' answers (default: "
+                                                    "the project's test VST2 effect)")
+        ->type_name("MODULE");
     command.SetRun([options] { return RunGui(*options); });
 }
 

@@ -123,6 +123,12 @@ public:
     CPresetsManager& GetPresetsManager() { return *m_presets; }
     const CAudioPluginDataPath& GetDataPath() const { return m_dataPath; }
     const CGUIConnections& GetConnections() const { return m_connections; }
+    // Custom properties that a host built around the core publishes with it
+    // ("dsp.input_propertyN"); set before the window is made, kept by the caller.
+    void SetInputCustomProperties(const Velk::Containers::IConstVector<ICustomPropertyObjectFactory>* properties)
+    {
+        m_connections.m_InputCustomProperties = properties;
+    }
     Velk::Core::TValue<bool, Velk::System::CMTEventProvider>& GetUseGlobalInputCCSettings() { return m_useGlobalInput; }
     Velk::Core::TValue<bool, Velk::System::CMTEventProvider>& GetUseGlobalOutputCCSettings() { return m_useGlobalOutput; }
 

@@ -238,8 +238,8 @@ void CAudioPluginSkinGUI::SetConnections(const IPluginGUIConnections* connection
     UpdatePresetActionsEnable();
 
     using namespace Velk::Audio::PluginHost;
-    RegisterActionFactory(kFactoryNames[0], new CLoadAudioPluginActionFactory(&m_Lock, &m_PluginActionDoneCommand), true);
-    RegisterActionFactory(kFactoryNames[1], new CLoadAudioPluginActionFactory(&m_Lock, &m_PluginActionDoneCommand), true);
+    RegisterActionFactory(kFactoryNames[0], new CLoadAudioPluginActionFactory(&m_Lock, &m_HostedPluginStateCommand), true);
+    RegisterActionFactory(kFactoryNames[1], new CLoadAudioPluginActionFactory(&m_Lock, &m_HostedPluginStateCommand), true);
     RegisterActionFactory(kFactoryNames[2], new CLoadPluginPresetActionFactory, true);
     RegisterActionFactory(kFactoryNames[3], new CListPluginParametersActionFactory, true);
     RegisterActionFactory(kFactoryNames[4], new CPluginParameterValueToStringActionFactory, true);

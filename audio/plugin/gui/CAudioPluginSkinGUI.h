@@ -385,6 +385,15 @@ private:
     bool m_GestureEdited = false;
     // The face's own members.
     std::unique_ptr<SFaceState, void (*)(SFaceState*)> m_Face;
+    // s43a: plug-ins hosted by the skin (bodies in PluginGUIHosting.cpp).
+    // A hosted plug-in's state changed: one undo step of the plug-in.
+    void RecordHostedPluginState();
+    // The skin model's "global" objects: the plug-in's preferences, handed
+    // to new hosted plug-in values.
+    static void AddGlobalObjects(Velk::AppEngine::ISkinModel& model);
+    Velk::Core::TCommand<CAudioPluginSkinGUI> m_HostedPluginStateCommand {this,
+                                                                          &CAudioPluginSkinGUI::RecordHostedPluginState};
+    // end s43a
     // Last: posted runs (reload, history steps, state) are withdrawn first.
     Velk::DataModel::Objects::CPostGuard m_Posted;
 };

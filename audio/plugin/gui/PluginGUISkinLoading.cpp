@@ -367,6 +367,7 @@ bool CAudioPluginSkinGUI::LoadSkin(HWND parent)
             SetUpSkinModel(m_SkinWidget.GetSkinData().GetModel(), m_Connections, used, subModels, nullptr,
                            bindings.bindings, &m_PluginActionDoneCommand, nullptr, &m_UseGlobalInputsOffCommand,
                            &m_UseGlobalOutputsOffCommand, m_PollValues);
+            AddGlobalObjects(m_SkinWidget.GetSkinData().GetModel());
             HWND scaleWindow = m_SkinWidget.IsCreated() ? m_SkinWidget.GetHandle() : parent;
             m_SkinWidget.SetSystemScaleFactor(scaleWindow ? Velk::GUI::Win32::GetWindowScaleFactor(scaleWindow) : 1.0);
             result = m_SkinWidget.LoadSkin(m_SkinFilePath.c_str(), zoom);

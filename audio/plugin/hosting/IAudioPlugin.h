@@ -43,24 +43,20 @@ public:
 
 namespace Velk::Audio::Plugin {
 
-// One program or preset of a plug-in.
-class IPreset
+// One program of a hosted plug-in.
+class IHostedPreset
 {
 public:
     virtual const char* GetName() = 0;
     virtual void Apply() = 0;
-    virtual ~IPreset() = default;
+    virtual ~IHostedPreset() = default;
 };
 
-using IPresets = Velk::Containers::IConstVector<IPreset>;
+using IPresets = Velk::Containers::IConstVector<IHostedPreset>;
 
-// The presets of a framework plug-in.
-class IPresetsManager
-{
-public:
-    virtual const IPresets& GetPresets() const = 0;
-    virtual ~IPresetsManager() = default;
-};
+// The presets manager of a framework plug-in (the plug-in core's interface,
+// audio/plugin/core/IPresetsManager.h); hosted VST plug-ins have none.
+class IPresetsManager;
 
 // A plug-in's own editor window. The size follows the plug-in's editor
 // rectangle; listeners hear of every change.

@@ -72,6 +72,15 @@ public:
     virtual ~IPluginEditorScaling() = default;
 };
 
+// An editor of a foreign Linux plug-in: it draws only into a real X window,
+// which exists only while a display presenter runs.
+class IForeignPluginEditor
+{
+public:
+    virtual bool IsForeign() const = 0;
+    virtual ~IForeignPluginEditor() = default;
+};
+
 // One plug-in found in a module file; makes property values for it.
 class IAudioPluginPropertyValueFactory
 {

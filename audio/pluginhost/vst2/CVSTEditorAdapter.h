@@ -2,6 +2,7 @@
 
 #include "audio/plugin/hosting/IAudioPlugin.h"
 #include "audio/pluginhost/core/CEditorSize.h"
+#include "audio/pluginhost/core/HostingInterfaces.h"
 #include "audio/pluginhost/vst2/VSTAbi.h"
 #include "core/events/TCommand.h"
 
@@ -13,7 +14,7 @@ namespace Velk::Audio::VSTHost {
 // its idle processing and follows its size. Runs on the GUI thread (the one
 // that made it); a resize that a plug-in asks for from another thread is
 // posted to the GUI thread.
-class CVSTEditorAdapter : public Velk::Audio::Plugin::IPluginEditor
+class CVSTEditorAdapter : public Velk::Audio::Plugin::IPluginEditor, public PluginHost::IForeignPluginEditor
 {
 public:
     // A foreign editor (a Linux plug-in's, not one of the stand-in) is opened
@@ -36,6 +37,7 @@ public:
     void Resize(int32_t width, int32_t height);
 
     HWND GetParent() const { return m_parent; }
+    bool IsForeign() const override { return m_foreign; }
 
 private:
     void UpdateFromRect();

@@ -15,7 +15,7 @@ class CVSTEditorAdapter;
 class CVSTPresetFile;
 
 // One program of a VST 2.x plug-in.
-class CVSTPreset : public Velk::Audio::Plugin::IPreset
+class CVSTPreset : public Velk::Audio::Plugin::IHostedPreset
 {
 public:
     CVSTPreset(int32_t index = 0, AEffect* effect = nullptr) : m_index(index), m_effect(effect) {}
@@ -66,7 +66,7 @@ private:
     public:
         explicit CPresetsView(const CVSTPluginAdapter& owner) : m_owner(owner) {}
         int32_t GetCount() const override { return int32_t(m_owner.m_presets.size()); }
-        const Velk::Audio::Plugin::IPreset* GetAt(int32_t index) const override
+        const Velk::Audio::Plugin::IHostedPreset* GetAt(int32_t index) const override
         {
             return &m_owner.m_presets[size_t(index)];
         }

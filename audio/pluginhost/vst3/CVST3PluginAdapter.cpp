@@ -484,6 +484,11 @@ void CVST3EditorAdapter::Detach()
     m_view = nullptr;
 }
 
+bool CVST3EditorAdapter::IsForeign() const
+{
+    return m_view && m_view->isPlatformTypeSupported(kEditorPlatformType) != kResultOk;
+}
+
 bool CVST3EditorAdapter::Open(HWND parent)
 {
     if (!m_view)

@@ -9,6 +9,7 @@
 #include "audio/plugin/hosting/IAudioPlugin.h"
 #include "audio/pluginhost/core/CEditorSize.h"
 #include "audio/pluginhost/core/CHostParamBase.h"
+#include "audio/pluginhost/core/HostingInterfaces.h"
 #include "audio/pluginhost/vst3/VST3Host.h"
 #include "audio/pluginhost/vst3/VST3Sdk.h"
 #include "core/events/CEventProvider.h"
@@ -363,7 +364,10 @@ private:
     UINT_PTR m_nextId = 1;
 };
 
-class CVST3EditorAdapter : public FObject, public IPlugFrame, public Velk::Audio::Plugin::IPluginEditor
+class CVST3EditorAdapter : public FObject,
+                           public IPlugFrame,
+                           public Velk::Audio::Plugin::IPluginEditor,
+                           public Velk::Audio::PluginHost::IForeignPluginEditor
 {
 public:
     explicit CVST3EditorAdapter(IPlugView* view);
@@ -378,6 +382,8 @@ public:
 
     tresult PLUGIN_API resizeView(IPlugView* view, ViewRect* newSize) override;
     void Detach();
+    // A view that takes no stand-in window wants a real X window.
+    bool IsForeign() const override;
 
     OBJ_METHODS(CVST3EditorAdapter, FObject)
     DEFINE_INTERFACES
@@ -459,7 +465,7 @@ private:
     std::string m_folder;
 };
 
-class CVST3Preset : public Velk::Audio::Plugin::IPreset
+class CVST3Preset : public Velk::Audio::Plugin::IHostedPreset
 {
 public:
     const char* GetName() override { return name.c_str(); }
@@ -500,7 +506,7 @@ private:
     public:
         explicit CPresetsView(const CVST3PluginAdapter& owner) : m_owner(owner) {}
         int32_t GetCount() const override { return int32_t(m_owner.m_presets.size()); }
-        const Velk::Audio::Plugin::IPreset* GetAt(int32_t i) const override { return &m_owner.m_presets[size_t(i)]; }
+        const Velk::Audio::Plugin::IHostedPreset* GetAt(int32_t i) const override { return &m_owner.m_presets[size_t(i)]; }
 
     private:
         const CVST3PluginAdapter& m_owner;

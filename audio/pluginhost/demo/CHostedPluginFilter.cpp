@@ -1,0 +1,102 @@
+#include "audio/pluginhost/demo/CHostedPluginFilter.h"
+
+#include "audio/dsp/filters/FilterCommon.h"
+#include "audio/dsp/info/CFilterProductInfo.h"
+#include "audio/plugin/hosting/IAudioPlugin.h"
+#include "audio/plugin/hosting/IAudioProcessor.h"
+#include "core/ownership/IRefCountItem.h"
+#include "datamodel/objects/CCustomPropertyInfo.h"
+
+namespace Velk::Audio::PluginHost {
+namespace {
+
+// Stands for an offer of "no plug-in" (a null pending slot means no offer).
+CSlotPluginHolder* NoPlugin()
+{
+    static char marker;
+    return reinterpret_cast<CSlotPluginHolder*>(&marker);
+}
+
+} // namespace
+
+CHostedPluginFilter::CHostedPluginFilter()
+    : m_processInfo(Velk::Audio::DSP::MakeSymmetricProcessInfo(2))
+{
+    m_customProperties.GetStorage().SetSize(1, false);
+    m_customProperties.GetStorage().data[0] =
+        Velk::DataModel::Objects::CCustomPropertyInfo("Plug-in", "the plug-in that processes the audio");
+}
+
+// A clone starts with an empty slot: instances are not shared between filters.
+CHostedPluginFilter::CHostedPluginFilter(const CHostedPluginFilter& other)
+    : IFilter()
+    , CBaseCoreDSPFilter(other)
+    , m_processInfo(other.m_processInfo)
+{
+}
+
+CHostedPluginFilter::~CHostedPluginFilter()
+{
+    Drop(m_current);
+    CSlotPluginHolder* pending = m_pending.exchange(nullptr);
+    if (pending != NoPlugin())
+        Drop(pending);
+    Drop(m_retired.exchange(nullptr));
+}
+
+const Velk::Audio::DSP::IConstFilterProductInfo& CHostedPluginFilter::GetProductInfo() const
+{
+    static const Velk::Audio::DSP::CFilterProductInfo info(Velk::Audio::DSP::Filters::kMakerName, "Plug-in Slot",
+                                                           "1.0", Velk::Audio::DSP::Filters::kMakerNotice, "", 31, "");
+    return info;
+}
+
+void CHostedPluginFilter::Drop(CSlotPluginHolder* holder)
+{
+    if (holder && holder != NoPlugin())
+        holder->Release();
+}
+
+void CHostedPluginFilter::Offer(CSlotPluginHolder* holder)
+{
+    if (holder)
+        holder->AddRef();
+    CSlotPluginHolder* replaced = m_pending.exchange(holder ? holder : NoPlugin());
+    // An offer the audio thread never took was never used there.
+    if (replaced != NoPlugin())
+        Drop(replaced);
+    Collect();
+}
+
+void CHostedPluginFilter::Collect()
+{
+    Drop(m_retired.exchange(nullptr));
+}
+
+void CHostedPluginFilter::ProcessBlock(const Velk::Audio::DSP::CProcessBlock& block)
+{
+    // The previous instance must have been collected before another is let go.
+    if (m_pending.load(std::memory_order_acquire) && !m_retired.load(std::memory_order_acquire)) {
+        CSlotPluginHolder* taken = m_pending.exchange(nullptr, std::memory_order_acq_rel);
+        if (taken) {
+            CSlotPluginHolder* previous = m_current;
+            m_current = taken == NoPlugin() ? nullptr : taken;
+            if (previous)
+                m_retired.store(previous, std::memory_order_release);
+        }
+    }
+    Velk::Audio::Plugin::IAudioPlugin* plugin = m_current ? m_current->GetItem() : nullptr;
+    Velk::Audio::Plugin::IAudioProcessor* processor = plugin ? plugin->GetProcessor() : nullptr;
+    m_running.store(processor != nullptr, std::memory_order_relaxed);
+    if (!processor) {
+        Velk::Audio::DSP::Filters::PassThroughBlock(block);
+        return;
+    }
+    // The hosted processor has its own parameters: the slot's property
+    // changes are not its business.
+    Velk::Audio::DSP::CProcessBlock hosted = block;
+    hosted.variations = nullptr;
+    processor->Process(hosted);
+}
+
+} // namespace Velk::Audio::PluginHost

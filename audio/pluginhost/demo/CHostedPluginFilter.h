@@ -1,0 +1,65 @@
+#pragma once
+
+#include "audio/dsp/core/CBaseCoreDSPFilter.h"
+#include "audio/dsp/io/CProcessInfo.h"
+
+#include <atomic>
+#include <memory>
+
+namespace Velk::Core {
+template <class T>
+class IRefCountItem;
+}
+namespace Velk::Audio::Plugin {
+class IAudioPlugin;
+}
+
+// Kept free of the hosting interfaces' header: the plug-in core's headers
+// declare presets interfaces of the same names.
+namespace Velk::Audio::PluginHost {
+
+using CSlotPluginHolder = Velk::Core::IRefCountItem<Velk::Audio::Plugin::IAudioPlugin*>;
+
+// A stereo filter that runs the hosted plug-in held in its one input custom
+// property ("Plug-in"): the property's side hands each new instance over with
+// Offer, the audio thread takes it at the start of a block, and the instance
+// it let go comes back to the offering thread through Collect. Nothing on the
+// audio path allocates or locks; an empty slot passes the audio through.
+class CHostedPluginFilter : public Velk::Audio::DSP::CBaseCoreDSPFilter
+{
+public:
+    CHostedPluginFilter();
+    CHostedPluginFilter(const CHostedPluginFilter& other);
+    ~CHostedPluginFilter() override;
+
+    IFilter* Clone() const override { return new CHostedPluginFilter(*this); }
+    const Velk::Audio::DSP::IConstFilterProductInfo& GetProductInfo() const override;
+    const Velk::Audio::DSP::IProcessInfo& GetProcessInfo() const override { return m_processInfo; }
+    // A held plug-in may sound without input (an instrument, a tail).
+    bool AlwaysProcess() const override { return true; }
+    void ProcessBlock(const Velk::Audio::DSP::CProcessBlock& block) override;
+
+    // Off the audio thread, one thread at a time: the holder of the plug-in
+    // to run from the next block on (a reference is taken), or null for none.
+    void Offer(CSlotPluginHolder* holder);
+    // Releases the holders the audio thread no longer uses.
+    void Collect();
+    // True when the audio thread runs a plug-in (for tests and reports).
+    bool IsRunningPlugin() const { return m_running.load(); }
+
+private:
+    static void Drop(CSlotPluginHolder* holder);
+
+    Velk::Audio::DSP::CProcessInfo m_processInfo;
+    // Written by Offer, emptied by the audio thread.
+    std::atomic<CSlotPluginHolder*> m_pending {nullptr};
+    // True while m_pending holds an offer (an offer of "none" is null).
+    std::atomic<bool> m_hasOffer {false};
+    // The audio thread's own.
+    CSlotPluginHolder* m_current = nullptr;
+    // Handed back by the audio thread; Collect releases it.
+    std::atomic<CSlotPluginHolder*> m_retired {nullptr};
+    std::atomic<bool> m_running {false};
+};
+
+} // namespace Velk::Audio::PluginHost

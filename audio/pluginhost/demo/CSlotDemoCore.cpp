@@ -1,0 +1,107 @@
+#include "audio/pluginhost/demo/CSlotDemoCore.h"
+
+#include "audio/plugin/gui/publishing/TCaptureObjectFactory.h"
+#include "audio/pluginhost/demo/CHostedPluginFilter.h"
+#include "audio/pluginhost/demo/SlotValues.h"
+
+namespace Velk::Audio::PluginHost {
+
+using Velk::DataModel::Objects::CMTCaptureCustomProperty;
+using Velk::DataModel::Objects::IConstCustomPropertyInfo;
+using Velk::DataModel::Objects::IDynamicPropertyValue;
+
+// Connects each new value to the slot's metadata and the core's audio set-up.
+class CSlotDemoCore::CAdapter : public Velk::DataModel::Objects::ICustomPropertyAdapter
+{
+public:
+    CAdapter(const Velk::Runtime::INamedObjectsFactory* metadata, double sampleRate, int maxBlockSize)
+        : m_metadata(metadata), m_sampleRate(sampleRate), m_maxBlockSize(maxBlockSize)
+    {
+    }
+    void Prepare(const IConstCustomPropertyInfo&) override {}
+    void Adapt(IDynamicPropertyValue* value) override
+    {
+        ConnectSlotValue(value, m_metadata, m_sampleRate, m_maxBlockSize);
+    }
+
+private:
+    const Velk::Runtime::INamedObjectsFactory* m_metadata;
+    double m_sampleRate;
+    int m_maxBlockSize;
+};
+
+// The slot as the window publishes core objects: read through copies.
+class CSlotDemoCore::CPublished
+    : public Velk::DataModel::TICaptureObjectFactory<const IDynamicPropertyValue&, IConstCustomPropertyInfo>
+{
+public:
+    explicit CPublished(CMTCaptureCustomProperty& slot) : m_slot(slot) {}
+    const IDynamicPropertyValue& CreateValue() const override { return *m_slot.GetValue().Clone(); }
+    void SetValue(const IDynamicPropertyValue& value) override { m_slot.SetValue(value); }
+    void SetValueFromText(const char* text) override { m_slot.SetValueFromText(text); }
+    Velk::Core::IEventProvider& GetValueChangedEventProvider() const override
+    {
+        return m_slot.GetValueChangedEventProvider();
+    }
+    Velk::Core::IEventProvider& GetBeginCaptureEventProvider() const override
+    {
+        return m_slot.GetBeginCaptureEventProvider();
+    }
+    Velk::Core::IEventProvider& GetEndCaptureEventProvider() const override
+    {
+        return m_slot.GetEndCaptureEventProvider();
+    }
+    bool IsCaptured() const override { return m_slot.IsCaptured(); }
+    void BeginCapture() override { m_slot.BeginCapture(); }
+    void EndCapture() override { m_slot.EndCapture(); }
+    const IConstCustomPropertyInfo& GetInfo() const override { return m_slot.GetInfo(); }
+    const IConstCustomPropertyInfo& GetConstInfo() const override { return m_slot.GetConstInfo(); }
+    char* GetValueAsText() const override { return m_slot.GetValueAsText(); }
+
+private:
+    CMTCaptureCustomProperty& m_slot;
+};
+
+CSlotDemoCore::CSlotDemoCore(double sampleRate, int maxBlockSize)
+    : m_sampleRate(sampleRate)
+    , m_maxBlockSize(maxBlockSize)
+    , m_filter(new CHostedPluginFilter)
+    , m_core(std::make_unique<Velk::Audio::Plugin::CAudioPluginInternalsBase>(m_filter, sampleRate, maxBlockSize))
+    , m_slotChanged(this, &CSlotDemoCore::OnSlotChanged)
+{
+    m_slot.GetWritableInfo() = Velk::DataModel::Objects::CCustomPropertyInfo(*m_filter->GetCustomProperties().GetAt(0));
+    m_slot.GetWritableInfo().SetMetaDataFactory(&m_loaders);
+    m_slot.SetAdapterSource(this);
+    m_slot.GetValueChangedEventProvider().AddListener(&m_slotChanged);
+    m_published.Add(new CPublished(m_slot));
+    m_core->SetInputCustomProperties(&m_published);
+}
+
+CSlotDemoCore::~CSlotDemoCore()
+{
+    // The window goes with the core, before the slot it shows.
+    m_core.reset();
+    m_slot.GetValueChangedEventProvider().RemoveListener(&m_slotChanged);
+}
+
+Velk::DataModel::Objects::ICustomPropertyAdapter* CSlotDemoCore::CreateAdapter()
+{
+    return new CAdapter(&m_loaders, m_sampleRate, m_maxBlockSize);
+}
+
+void CSlotDemoCore::OnSlotChanged()
+{
+    m_filter->Offer(SlotPluginHolder(m_slot.GetValue()));
+}
+
+std::string CSlotDemoCore::GetPluginName() const
+{
+    return SlotPluginName(m_slot.GetValue());
+}
+
+std::vector<std::string> CSlotDemoCore::GetParameterNames() const
+{
+    return SlotParameterNames(m_slot.GetValue());
+}
+
+} // namespace Velk::Audio::PluginHost

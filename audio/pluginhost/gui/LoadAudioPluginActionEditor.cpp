@@ -1,0 +1,484 @@
+// The load-plug-in action's names and load reports, its editor window and
+// the preset folder menu it shares with actions described alike.
+#include "audio/pluginhost/gui/CLoadAudioPluginAction.h"
+
+#include "appengine/actions/CLoadObjectAction.h"
+#include "appengine/actions/GUIActionFactories.h"
+#include "appengine/skinui/CDirectoryMenuBuilder.h"
+#include "audio/dsp/info/CFilterProductInfo.h"
+#include "audio/pluginhost/core/CAudioPluginPropertyValue.h"
+#include "audio/pluginhost/core/CAudioPluginWrapper.h"
+#include "core/utilities/StringFunctions.h"
+#include "audio/pluginhost/gui/CGenericPluginEditor.h"
+#include "audio/pluginhost/gui/CPluginEditorWindow.h"
+#include "audio/pluginhost/vst2/CVSTPluginPropertyValue.h"
+#include "core/attributes/CNamedAttributes.h"
+#include "core/containers/IConstValueIterator.h"
+#include "gui/windows/CenterWindow.h"
+#include "gui/windows/GUIUtilities.h"
+#include "gui/windows/Menus.h"
+#include "platform/x11/X11Presenter.h"
+
+#include <algorithm>
+#include <climits>
+#include <cmath>
+#include <cstring>
+#include <mutex>
+#include <string>
+#include <unordered_map>
+
+namespace Velk::Audio::PluginHost {
+
+namespace {
+
+constexpr int32_t kNoPositionInt = 9999999;
+
+// A position parameter's value rounded half away from zero, kept inside the
+// int range (stored states come from anyone).
+int32_t RoundPosition(double value)
+{
+    if (!std::isfinite(value))
+        return kNoPositionInt;
+    value = std::clamp(value, double(INT32_MIN / 2), double(INT32_MAX / 2));
+    return Near(value);
+}
+
+// The folder menus that actions described alike share, by key.
+struct SDirectoryMenus
+{
+    std::mutex mutex;
+    std::unordered_map<std::string, Velk::Core::IRefCountItem<Velk::AppEngine::CDirectoryMenuBuilder*>*> menus;
+};
+
+SDirectoryMenus& DirectoryMenus()
+{
+    static SDirectoryMenus menus;
+    return menus;
+}
+
+// The shared folder menu: owns the menu and its builder; counted like any
+// reference-counted item (1 after creation: the registry's).
+class CSharedDirectoryMenu : public Velk::Core::IRefCountItem<Velk::AppEngine::CDirectoryMenuBuilder*>
+{
+public:
+    CSharedDirectoryMenu() : m_menu("Select"), m_builder(&m_menu) {}
+    int32_t AddRef() override { return ++m_count; }
+    int32_t Release() override
+    {
+        const int32_t count = --m_count;
+        if (count == 0)
+            delete this;
+        return count;
+    }
+    int32_t GetRefCount() const override { return m_count; }
+    Velk::AppEngine::CDirectoryMenuBuilder* GetItem() const override
+    {
+        return const_cast<Velk::AppEngine::CDirectoryMenuBuilder*>(&m_builder);
+    }
+
+private:
+    ~CSharedDirectoryMenu() override { m_builder.Disconnect(); }
+
+    Velk::GUI::CMenu m_menu;
+    Velk::AppEngine::CDirectoryMenuBuilder m_builder;
+    int32_t m_count = 1;
+};
+
+std::string Attribute(const Velk::Containers::IConstNamedAttributes& attributes, const char* name)
+{
+    const char* value = attributes.GetValue(name);
+    return value ? value : "";
+}
+
+// "file_types" with its separators and blanks made uniform.
+std::string NormalizedFileTypes(const std::string& types)
+{
+    std::string out;
+    for (char c : types)
+        if (c != ' ' && c != '\t')
+            out += c == ',' ? ';' : char(std::tolower(static_cast<unsigned char>(c)));
+    return out;
+}
+
+} // namespace
+
+// ---------------------------------------------------------------------------
+// Names and reports
+
+void CLoadAudioPluginAction::OnCustomNameChanged()
+{
+    UpdateNames();
+}
+
+void CLoadAudioPluginAction::UpdateNames()
+{
+    if (!m_nameString)
+        return;
+    if (IAudioPlugin* plugin = GetPluginInstance()) {
+        std::string name = Velk::CoreUtilities::NonNull(plugin->GetProductInfo().GetName());
+        std::string title = m_displayPrefix.GetString();
+        const char* custom = m_customNameString ? m_customNameString->GetValue() : nullptr;
+        if (custom && *custom) {
+            title += custom;
+            title += " / ";
+            name = custom;
+        }
+        m_nameString->SetValue(name.c_str());
+        if (m_editorWindow)
+            m_editorWindow->SetTitlePrefix(title.c_str());
+    } else if (GetPropertyValue()) {
+        m_nameString->SetValue(IsValueLoading() ? "Loading..." : "Plug-In Missing!");
+    } else {
+        m_nameString->SetValue(m_noPluginString.GetString());
+    }
+}
+
+std::string CLoadAudioPluginAction::GetLoadReportText(std::string& caption) const
+{
+    IAudioPluginPropertyValue* value = GetPropertyValue();
+    if (!value)
+        return {};
+    const std::string name = value->GetPluginName().GetString();
+    caption = "Error Loading " + name;
+    // The platform words name this build: a 64-bit Linux module.
+    const std::string platform = std::to_string(sizeof(void*) * 8) + "-bit Linux ";
+    if (auto* vst = dynamic_cast<VSTHost::CVSTPluginPropertyValue*>(value))
+        return "Could not load the following plug-in:\n" + vst->GetPath() +
+               "\n\nPlease check that your VST plug-in is properly installed and " + platform +
+               "compatible.\n\nYou may also want to verify your VST plug-ins directory in the preferences.";
+    return "Could not load the following plug-in:\n" + name + "\n\nPlease check that your plug-in is properly installed and " +
+           platform + "compatible.\n";
+}
+
+void CLoadAudioPluginAction::ShowEditorOrReport(bool show, bool updateParameter)
+{
+    ShowOrHideEditor(show, updateParameter);
+    if (IsValueLoading() || GetPluginInstance() || !GetPropertyValue() || !m_widget)
+        return;
+    std::string caption;
+    const std::string text = GetLoadReportText(caption);
+    Velk::GUI::ShowInfoMessage(CAudioPluginPropertyValue::GetModalOwner(m_widget), text.c_str(), caption.c_str());
+}
+
+void CLoadAudioPluginAction::OnValueLoaded()
+{
+    if (m_editorWindow && m_editorWindow->IsShown())
+        return;
+    ShowEditorOrReport(true, true);
+}
+
+// ---------------------------------------------------------------------------
+// Editor window
+
+bool CLoadAudioPluginAction::IsEditorShown() const
+{
+    if (m_showEditorParam)
+        return m_showEditorParam->GetValue() != 0.0;
+    return m_editorWindow && m_editorWindow->IsShown();
+}
+
+bool CLoadAudioPluginAction::IsPositionSet() const
+{
+    if (!m_editorHPositionParam || RoundPosition(m_editorHPositionParam->GetValue()) == kNoPositionInt)
+        return false;
+    return !m_editorVPositionParam || RoundPosition(m_editorVPositionParam->GetValue()) != kNoPositionInt;
+}
+
+void CLoadAudioPluginAction::ApplyAlwaysOnTop()
+{
+    if (!m_editorWindow || !m_editorWindow->GetHandle())
+        return;
+    const bool topmost = m_alwaysOnTopParam && m_alwaysOnTopParam->GetValue() != 0.0;
+    SetWindowPos(m_editorWindow->GetHandle(), topmost ? HWND_TOPMOST : HWND_TOP, 0, 0, 0, 0,
+                 SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE);
+}
+
+void CLoadAudioPluginAction::ShowEditor()
+{
+    IAudioPlugin* plugin = GetPluginInstance();
+    if (!plugin)
+        return;
+    if (!m_editorWindow) {
+        m_editorWindow = std::make_unique<CPluginEditorWindow>(m_widget);
+        m_editorWindow->GetClosedByUserEvent()->AddListener(&m_editorClosedCommand);
+        m_editorWindow->GetMovedEvent()->AddListener(&m_editorMovedCommand);
+        m_editorWindow->SetTitlePrefix(m_displayPrefix.GetString());
+    }
+    m_editorWindow->Show(false);
+    bool autoScale = false;
+    if (IAudioPluginPropertyValue* value = GetPropertyValue())
+        if (auto* scaling = static_cast<IPluginEditorScaling*>(value->GetInterface(IPluginEditorScaling::InterfaceId)))
+            autoScale = scaling->GetAutoScaleEditor();
+    Velk::Audio::Plugin::IPluginEditor* editor = plugin->GetEditor();
+    // A foreign Linux editor draws only into a real X window: without a
+    // display presenter it counts as absent.
+    if (auto* foreign = dynamic_cast<IForeignPluginEditor*>(editor))
+        if (foreign->IsForeign() && !Velk::Platform::X11::IsConnected())
+            editor = nullptr;
+    if (!editor && !m_genericEditorSkinPath.IsEmpty()) {
+        if (!m_genericEditor) {
+            const double scale = m_zoomParam ? m_zoomParam->GetValue() * 0.01 : 1.0;
+            m_genericEditor = std::make_unique<CGenericPluginEditor>(plugin, scale);
+            m_genericEditor->LoadSkin(m_genericEditorSkinPath.GetString());
+        }
+        editor = m_genericEditor->GetEditor();
+    }
+    m_editorWindow->GetMovedEvent()->RemoveListener(&m_editorMovedCommand);
+    m_editorWindow->OpenEditor(editor, &plugin->GetProductInfo(), m_widget, autoScale);
+    ApplyAlwaysOnTop();
+    m_editorWindow->GetMovedEvent()->AddListener(&m_editorMovedCommand);
+    PlaceEditor();
+    const char* custom = m_customNameString ? m_customNameString->GetValue() : nullptr;
+    if (custom && *custom) {
+        std::string prefix = m_displayPrefix.GetString();
+        prefix += custom;
+        prefix += " / ";
+        m_editorWindow->SetTitlePrefix(prefix.c_str());
+    }
+    m_editorWindow->Show(IsAlive());
+}
+
+void CLoadAudioPluginAction::ShowOrHideEditor(bool show, bool updateParameter)
+{
+    const bool loaded = GetPluginInstance() != nullptr;
+    if (loaded) {
+        if (show && m_widget)
+            ShowEditor();
+        else if (m_editorWindow)
+            m_editorWindow->Show(false);
+    }
+    if (m_showEditorParam && updateParameter) {
+        m_followShowEditor = false;
+        SetParamInCapture(m_showEditorParam, show && loaded ? 1.0 : 0.0);
+        m_followShowEditor = true;
+    }
+}
+
+void CLoadAudioPluginAction::PlaceEditor()
+{
+    if (!m_editorWindow || !IsAlive())
+        return;
+    const Velk::Core::C2DPoint current = m_editorWindow->GetPosition();
+    int32_t x = current.x;
+    int32_t y = current.y;
+    if (m_editorHPositionParam)
+        x = RoundPosition(m_editorHPositionParam->GetValue());
+    if (m_editorVPositionParam)
+        y = RoundPosition(m_editorVPositionParam->GetValue());
+    if (IsPositionSet()) {
+        Velk::Core::C2DSize size;
+        m_editorWindow->GetSize(size);
+        int32_t width = int32_t(size.width);
+        int32_t height = int32_t(size.height);
+        Velk::GUI::FitPositionInDesktop(x, y, width, height);
+    }
+    if (x == current.x && y == current.y)
+        return;
+    m_editorWindow->GetMovedEvent()->RemoveListener(&m_editorMovedCommand);
+    if (x == kNoPositionInt || y == kNoPositionInt)
+        Velk::GUI::Win32::CenterWindow(m_editorWindow->GetHandle(), m_widget ? m_widget->GetOwnerHandle() : nullptr);
+    else
+        m_editorWindow->SetPosition(Velk::Core::C2DPoint(x, y));
+    m_editorWindow->GetMovedEvent()->AddListener(&m_editorMovedCommand);
+}
+
+void CLoadAudioPluginAction::CenterEditor()
+{
+    if (!m_editorWindow || !m_editorWindow->IsShown())
+        ShowEditor();
+    if (!m_editorWindow)
+        return;
+    Velk::GUI::Win32::CenterWindow(m_editorWindow->GetHandle(), m_widget ? m_widget->GetOwnerHandle() : nullptr);
+    ApplyAlwaysOnTop();
+}
+
+void CLoadAudioPluginAction::CloseEditorWindow()
+{
+    if (!m_editorWindow)
+        return;
+    m_editorWindow->GetClosedByUserEvent()->RemoveListener(&m_editorClosedCommand);
+    m_editorWindow->GetMovedEvent()->RemoveListener(&m_editorMovedCommand);
+    m_editorWindow->SetEditor(nullptr, nullptr, nullptr, false);
+    if (m_editorWindow->IsCreated())
+        m_editorWindow->DestroySystemObject();
+    m_editorWindow.reset();
+}
+
+void CLoadAudioPluginAction::OnEditorMoved()
+{
+    if (!m_editorWindow)
+        return;
+    const Velk::Core::C2DPoint position = m_editorWindow->GetPosition();
+    m_ignorePositionChanges = true;
+    SetParamInCapture(m_editorHPositionParam, double(position.x));
+    SetParamInCapture(m_editorVPositionParam, double(position.y));
+    m_ignorePositionChanges = false;
+}
+
+void CLoadAudioPluginAction::OnEditorPositionChanged()
+{
+    if (!m_ignorePositionChanges)
+        PlaceEditor();
+}
+
+void CLoadAudioPluginAction::OnEditorClosed()
+{
+    if (!m_showEditorParam)
+        return;
+    if (m_guiLock)
+        m_guiLock->Lock();
+    m_followShowEditor = false;
+    SetParamInCapture(m_showEditorParam, 0.0);
+    m_followShowEditor = true;
+    if (m_guiLock)
+        m_guiLock->Unlock();
+}
+
+void CLoadAudioPluginAction::OnShowEditorParamChanged()
+{
+    if (!m_followShowEditor || !GetPluginInstance())
+        return;
+    if (m_showEditorParam->GetValue() != 0.0) {
+        if (m_widget)
+            ShowEditor();
+    } else if (m_editorWindow) {
+        m_editorWindow->Show(false);
+    }
+}
+
+void CLoadAudioPluginAction::OnAliveChanged()
+{
+    const bool alive = IsAlive();
+    if (m_editorWindow && alive) {
+        PlaceEditor();
+        const bool hidden = m_showEditorParam && m_followShowEditor && m_showEditorParam->GetValue() == 0.0;
+        m_editorWindow->Show(!hidden);
+    }
+    for (auto& mirror : m_mappedParams)
+        mirror->SetEnabled(alive);
+    if (alive && m_mappingPending) {
+        m_mappingPending = false;
+        ApplyParamMapping();
+    }
+}
+
+void CLoadAudioPluginAction::OnWidgetWindowChanged()
+{
+    if (!m_widget)
+        return;
+    const bool windowVisible = m_editorWindow && m_editorWindow->IsShown();
+    if (IsEditorShown() && !windowVisible) {
+        ShowOrHideEditor(true, true);
+        return;
+    }
+    if (!windowVisible)
+        return;
+    if (HWND owner = m_widget->GetOwnerHandle()) {
+        m_editorWindow->GetMovedEvent()->RemoveListener(&m_editorMovedCommand);
+        m_editorWindow->SetOwnerHandle(owner);
+        ApplyAlwaysOnTop();
+        m_editorWindow->GetMovedEvent()->AddListener(&m_editorMovedCommand);
+        PlaceEditor();
+        m_editorWindow->Show(IsAlive());
+    }
+}
+
+void CLoadAudioPluginAction::OnWidgetShownChanged()
+{
+    if (!m_widget)
+        return;
+    const bool shown = m_widget->IsShown();
+    if (shown == m_widgetShown)
+        return;
+    m_widgetShown = shown;
+    if (shown)
+        OnWidgetShown();
+    else
+        OnWidgetHidden();
+}
+
+void CLoadAudioPluginAction::OnWidgetShown()
+{
+    if (m_editorWindow && m_widget && IsEditorShown())
+        ShowEditor();
+}
+
+void CLoadAudioPluginAction::OnWidgetHidden()
+{
+    if (m_editorWindow)
+        m_editorWindow->Show(false);
+}
+
+// ---------------------------------------------------------------------------
+// Preset folder menu and its load and save actions
+
+void CLoadAudioPluginAction::CreateLoadSaveActions(const Velk::Containers::IConstNamedAttributes& attributes)
+{
+    Velk::Containers::CNamedAttributes stripped;
+    constexpr const char* kPrefix = "load_save_";
+    const size_t prefixLength = std::strlen(kPrefix);
+    std::unique_ptr<Velk::Containers::IConstValueIterator<const char*>> names(attributes.GetNames());
+    std::unique_ptr<Velk::Containers::IConstValueIterator<const char*>> values(attributes.GetValues());
+    if (names && values) {
+        for (names->Start(), values->Start(); !names->IsDone() && !values->IsDone(); names->Next(), values->Next()) {
+            const char* name = names->GetValue();
+            if (name && std::strncmp(name, kPrefix, prefixLength) == 0 && name[prefixLength])
+                stripped.SetValue(name + prefixLength, values->GetValue());
+        }
+    }
+    std::unique_ptr<Velk::AppEngine::ICustomActionFactory> saveFactory(
+        Velk::AppEngine::GUIActions::CreateObjectSaveDialogActionFactory());
+    std::unique_ptr<Velk::AppEngine::ICustomActionFactory> loadFactory(
+        Velk::AppEngine::GUIActions::CreateLoadObjectActionFactory());
+    if (saveFactory)
+        m_saveDialogAction.reset(saveFactory->CreateAction(stripped));
+    if (loadFactory)
+        m_loadAction.reset(loadFactory->CreateAction(stripped));
+
+    m_directoryMenuKey = "directories=[" + Attribute(stripped, "directories") + "]-filetypes=[" +
+                         NormalizedFileTypes(Attribute(stripped, "file_types")) + "]-root_path=[" +
+                         Attribute(stripped, "root_path") + "]";
+    SDirectoryMenus& shared = DirectoryMenus();
+    std::lock_guard<std::mutex> lock(shared.mutex);
+    auto found = shared.menus.find(m_directoryMenuKey);
+    if (found != shared.menus.end()) {
+        m_directoryMenu = found->second;
+        m_directoryMenu->AddRef();
+        return;
+    }
+    auto* holder = new CSharedDirectoryMenu();
+    holder->GetItem()->ReadAttributes(stripped);
+    shared.menus[m_directoryMenuKey] = holder;
+    m_directoryMenu = holder;
+    m_directoryMenu->AddRef();
+}
+
+Velk::AppEngine::CDirectoryMenuBuilder* CLoadAudioPluginAction::GetDirectoryMenu() const
+{
+    return m_directoryMenu ? m_directoryMenu->GetItem() : nullptr;
+}
+
+void CLoadAudioPluginAction::ReleaseSharedDirectoryMenu(const std::string& key)
+{
+    SDirectoryMenus& shared = DirectoryMenus();
+    std::lock_guard<std::mutex> lock(shared.mutex);
+    auto found = shared.menus.find(key);
+    if (found == shared.menus.end())
+        return;
+    Velk::Core::IRefCountItem<Velk::AppEngine::CDirectoryMenuBuilder*>* holder = found->second;
+    shared.menus.erase(found);
+    holder->Release();
+}
+
+void CLoadAudioPluginAction::OnFileChosen()
+{
+    const char* path = m_chosenFileString.GetValue();
+    if (!path || !*path)
+        return;
+    if (auto* load = dynamic_cast<Velk::AppEngine::GUIActions::CLoadObjectAction*>(m_loadAction.get())) {
+        load->SetFilePath(path);
+        load->Execute();
+    }
+}
+
+} // namespace Velk::Audio::PluginHost

@@ -1,0 +1,417 @@
+// velk-host gui --slot: the demo plug-in (the product's core around a filter
+// that runs the plug-in held in its input custom property) in a window whose
+// skin holds one plug-in slot.
+#include "GuiSlot.h"
+
+#include "CommandLine.h"
+#include "ModelValues.h"
+
+#include "appengine/factory/ModelLookups.h"
+#include "audio/plugin/core/CAudioPluginInternalsBase.h"
+#include "audio/plugin/core/CAudioPluginModel.h"
+#include "audio/plugin/gui/CAudioPluginSkinGUI.h"
+#include "audio/plugin/gui/CPluginHostFrame.h"
+#include "audio/pluginhost/demo/CHostedPluginFilter.h"
+#include "audio/pluginhost/demo/CSlotDemoCore.h"
+#include "core/system/CMutexThreadInvoker.h"
+#include "gui/windows/WindowClasses.h"
+#include "platform/win32/StandInControlsTest.h"
+#include "platform/win32/StandInTest.h"
+#include "platform/win32/WinMenus.h"
+#include "platform/win32/WinUser.h"
+
+#include <cmath>
+#include <cstdio>
+#include <deque>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+namespace AE = Velk::AppEngine;
+namespace Plugin = Velk::Audio::Plugin;
+namespace PH = Velk::Audio::PluginHost;
+namespace StandIn = Velk::Platform::Test;
+
+namespace VelkHost {
+namespace {
+
+constexpr double kRate = 44100.0;
+constexpr int kBlock = 512;
+// Ids of the sample skin printed after the script.
+constexpr const char* kPrinted[] = {"plugin.name", "plugin.loaded", "plugin.bypass", "plugin.show_editor",
+                                    "map0_name", "map0",        "map1_name",   "map1",
+                                    "plugin.message"};
+
+std::string Narrow(const WCHAR* text)
+{
+    std::string narrow;
+    for (; text && *text; ++text)
+        narrow += *text < 0x80 ? char(*text) : '?';
+    return narrow;
+}
+
+std::string Narrow(const std::u16string& text)
+{
+    return Narrow(reinterpret_cast<const WCHAR*>(text.c_str()));
+}
+
+struct SItem
+{
+    std::string label;
+    HMENU sub = nullptr;
+    bool separator = false, checked = false, disabled = false;
+};
+
+SItem ReadItem(HMENU menu, int position)
+{
+    WCHAR buffer[512] = {};
+    MENUITEMINFOW info {};
+    info.cbSize = sizeof info;
+    info.fMask = MIIM_STRING | MIIM_SUBMENU | MIIM_STATE | MIIM_FTYPE;
+    info.dwTypeData = buffer;
+    info.cch = 511;
+    SItem item;
+    if (!GetMenuItemInfoW(menu, UINT(position), TRUE, &info))
+        return item;
+    for (const WCHAR* c = buffer; *c; ++c)
+        if (*c != u'&')
+            item.label += *c < 0x80 ? char(*c) : '?';
+    item.sub = info.hSubMenu;
+    item.separator = (info.fType & MFT_SEPARATOR) != 0;
+    item.checked = (info.fState & MFS_CHECKED) != 0;
+    item.disabled = (info.fState & MFS_DISABLED) != 0;
+    return item;
+}
+
+// The menu as an indented tree: "[x]" checked, "(disabled)", "----" a separator.
+void PrintTree(HMENU menu, int depth)
+{
+    for (int i = 0; i < GetMenuItemCount(menu) && depth < 8; ++i) {
+        const SItem item = ReadItem(menu, i);
+        std::printf("%*s%s%s%s\n", 2 * depth + 2, "", item.separator ? "----" : item.label.c_str(),
+                    item.checked ? " [x]" : "", item.disabled ? " (disabled)" : "");
+        if (item.sub)
+            PrintTree(item.sub, depth + 1);
+    }
+}
+
+// What the window asks the user, answered from the script.
+class CSlotAnswers
+{
+public:
+    explicit CSlotAnswers(std::string plugin) : m_plugin(std::move(plugin))
+    {
+        m_previousMenu = StandIn::SetMenuResponder([this](HMENU menu, HWND, POINT) { return AnswerMenu(menu); });
+        m_previousFile = StandIn::SetFileDialogResponder(
+            [this](const StandIn::FileDialogRequest& request) { return AnswerFile(request); });
+        m_previousBox = StandIn::SetMessageBoxResponder([](const std::u16string& text, const std::u16string& caption,
+                                                           UINT) {
+            std::printf("message box \"%s\": %s\n", Narrow(caption).c_str(), Narrow(text).c_str());
+            return IDOK;
+        });
+        m_previousColor = StandIn::SetColorDialogResponder([](const StandIn::ColorDialogRequest& request) {
+            std::printf("colour dialog: initial %02X%02X%02X, cancelled\n", unsigned(request.initial & 0xFF),
+                        unsigned((request.initial >> 8) & 0xFF), unsigned((request.initial >> 16) & 0xFF));
+            return StandIn::ColorDialogAnswer();
+        });
+    }
+    ~CSlotAnswers()
+    {
+        StandIn::SetMenuResponder(m_previousMenu);
+        StandIn::SetFileDialogResponder(m_previousFile);
+        StandIn::SetMessageBoxResponder(m_previousBox);
+        StandIn::SetColorDialogResponder(m_previousColor);
+    }
+
+    std::deque<std::string> menus;
+    std::deque<std::string> files;
+    std::deque<std::string> modals;
+    std::vector<std::string> problems;
+
+private:
+    std::vector<int> AnswerMenu(HMENU menu)
+    {
+        std::printf("menu tree:\n");
+        PrintTree(menu, 0);
+        if (menus.empty()) {
+            std::printf("menu dismissed\n");
+            return {};
+        }
+        const std::string path = menus.front();
+        menus.pop_front();
+        std::vector<int> positions;
+        size_t start = 0;
+        while (menu) {
+            // Labels may hold '/' themselves: the longest run of parts that
+            // names an item is taken.
+            size_t slash = std::string::npos;
+            std::string label = path.substr(start);
+            int found = -1;
+            for (;;) {
+                for (int i = 0; i < GetMenuItemCount(menu) && found < 0; ++i)
+                    if (ReadItem(menu, i).label == label)
+                        found = i;
+                if (found >= 0)
+                    break;
+                const size_t shorter = label.rfind('/');
+                if (shorter == std::string::npos)
+                    break;
+                label.resize(shorter);
+                slash = start + shorter;
+            }
+            if (found < 0) {
+                problems.push_back("menu: no item \"" + path.substr(start, path.find('/', start) - start) + "\"");
+                std::printf("error: %s\n", problems.back().c_str());
+                return {};
+            }
+            positions.push_back(found);
+            if (slash == std::string::npos)
+                break;
+            start = slash + 1;
+            menu = ReadItem(menu, found).sub;
+        }
+        std::printf("menu: %s\n", path.c_str());
+        return positions;
+    }
+
+    StandIn::FileDialogAnswer AnswerFile(const StandIn::FileDialogRequest& request)
+    {
+        StandIn::FileDialogAnswer answer;
+        std::printf("file dialog \"%s\"", Narrow(request.title).c_str());
+        if (files.empty() || files.front() == "cancel") {
+            if (!files.empty())
+                files.pop_front();
+            std::printf(": cancelled\n");
+            return answer;
+        }
+        std::string path = files.front() == "$PLUGIN" ? m_plugin : AbsolutePath(files.front());
+        files.pop_front();
+        std::printf(": %s\n", path.c_str());
+        answer.kind = StandIn::FileDialogAnswer::EKind::Choose;
+        answer.path = std::u16string(path.begin(), path.end());
+        return answer;
+    }
+
+    std::string m_plugin;
+    StandIn::MenuResponder m_previousMenu;
+    StandIn::FileDialogResponder m_previousFile;
+    StandIn::MessageBoxResponder m_previousBox;
+    StandIn::ColorDialogResponder m_previousColor;
+};
+
+// Audio through the core in blocks, the clock advanced by each block's length.
+class CSlotAudio
+{
+public:
+    CSlotAudio(Plugin::CAudioPluginInternalsBase& core, bool tone) : m_core(core), m_tone(tone) {}
+
+    void Run(double seconds)
+    {
+        const int64_t frames = int64_t(std::llround(seconds * kRate));
+        for (int64_t done = 0; done < frames; done += kBlock) {
+            const int n = int(std::min<int64_t>(kBlock, frames - done));
+            for (int i = 0; i < n; ++i) {
+                const float sample =
+                    m_tone ? 0.5f * float(std::sin(6.283185307179586 * 440.0 * double(m_phase++) / kRate)) : 0.0f;
+                m_in[0][size_t(i)] = m_in[1][size_t(i)] = sample;
+            }
+            const float* in[2] = {m_in[0].data(), m_in[1].data()};
+            float* out[2] = {m_out[0].data(), m_out[1].data()};
+            m_core.Process(in, out, n, nullptr, 0);
+            for (int i = 0; i < n; ++i)
+                m_peak = std::max(m_peak, std::fabs(m_out[0][size_t(i)]));
+            m_elapsed += double(n) * 1000.0 / kRate;
+            const uint32_t whole = uint32_t(m_elapsed);
+            m_elapsed -= whole;
+            if (whole > 0)
+                StandIn::AdvanceTime(whole);
+            StandIn::PumpMessages();
+        }
+    }
+    // The largest output sample since the last call.
+    float TakePeak()
+    {
+        const float peak = m_peak;
+        m_peak = 0.0f;
+        return peak;
+    }
+
+private:
+    Plugin::CAudioPluginInternalsBase& m_core;
+    bool m_tone;
+    int64_t m_phase = 0;
+    double m_elapsed = 0;
+    float m_peak = 0.0f;
+    std::vector<float> m_in[2] = {std::vector<float>(kBlock), std::vector<float>(kBlock)};
+    std::vector<float> m_out[2] = {std::vector<float>(kBlock), std::vector<float>(kBlock)};
+};
+
+bool Shot(HWND window, const std::string& file)
+{
+    const bool written = StandIn::CaptureWindow(window, file.c_str());
+    std::printf(written ? "window written to %s\n" : "error: the window could not be written to %s\n", file.c_str());
+    return written;
+}
+
+std::string WindowTitle(HWND window)
+{
+    WCHAR buffer[512] = {};
+    GetWindowTextW(window, buffer, 511);
+    return Narrow(buffer);
+}
+
+// A window opened modally by a step runs its own loop; when that loop has
+// nothing left to do, the window gets the script's next "modal" answer (a
+// picture, then closing) or is closed, so no script waits for a user.
+void AnswerModalWindows(HWND host, CSlotAnswers& answers, bool& ok, int ticksLeft = 6000)
+{
+    StandIn::AddModalStep(
+        [host, &answers, &ok, ticksLeft] {
+            const HWND active = GetActiveWindow();
+            if (!active || active == host || !IsWindowVisible(active)) {
+                if (ticksLeft > 0) {
+                    StandIn::AdvanceTime(10);
+                    AnswerModalWindows(host, answers, ok, ticksLeft - 1);
+                }
+                return;
+            }
+            std::string answer = "close";
+            if (!answers.modals.empty()) {
+                answer = answers.modals.front();
+                answers.modals.pop_front();
+            }
+            if (answer != "close")
+                ok = Shot(active, answer) && ok;
+            std::printf("modal window \"%s\" closed\n", WindowTitle(active).c_str());
+            PostMessageW(active, WM_CLOSE, 0, 0);
+            AnswerModalWindows(host, answers, ok, ticksLeft);
+        },
+        "answer a modal window");
+}
+
+bool PrintValue(Plugin::CAudioPluginSkinGUI& gui, const std::string& id)
+{
+    const AE::IAppObjectsDictionary& objects = gui.GetSkinWidget().GetSkinData().GetModel().GetObjectsDictionary();
+    const std::string line = ModelValueLine(objects, id);
+    if (line.empty()) {
+        std::printf("error: %s: Unknown identifier (object does not exist).\n", id.c_str());
+        return false;
+    }
+    std::fputs(line.c_str(), stdout);
+    return true;
+}
+
+std::string DefaultPlugin()
+{
+#ifdef VELK_TEST_PLUGIN_DIR
+    return std::string(VELK_TEST_PLUGIN_DIR) + "/vst/VelkTestEffect.so";
+#else
+    return std::string();
+#endif
+}
+
+std::string DefaultSkin()
+{
+#ifdef VELK_SAMPLES_DIR
+    return std::string(VELK_SAMPLES_DIR) + "/skin/Slot.xml";
+#else
+    return "tools/samples/skin/Slot.xml";
+#endif
+}
+
+} // namespace
+
+int RunGuiSlot(const SGuiSlotOptions& options)
+{
+    const std::string plugin = AbsolutePath(options.plugin.empty() ? DefaultPlugin() : options.plugin);
+    if (!std::filesystem::exists(plugin))
+        throw CFailure("the plug-in '" + plugin + "' does not exist" +
+                       (options.plugin.empty() ? " (build the target VelkTestEffect, or give --plugin MODULE)" : ""));
+    const std::string skin = AbsolutePath(options.skin.empty() ? DefaultSkin() : options.skin);
+    CSlotAnswers answers(plugin);
+    Velk::GUI::CFrameWindow clock;
+    if (!clock.Create(nullptr))
+        throw CFailure("the window could not be created");
+    Velk::System::CMutexThreadInvoker modelThread;
+    bool ok = true;
+    {
+        PH::CSlotDemoCore demo(kRate, kBlock);
+        Plugin::CAudioPluginInternalsBase& core = demo.GetCore();
+        core.GetPluginModel()->SetThreads(clock.GetTimerProvider(), &modelThread);
+        core.GetDefaultSettings().SetSkinFile(skin.c_str());
+        auto& gui = dynamic_cast<Plugin::CAudioPluginSkinGUI&>(*core.CreatePluginGUI());
+        gui.GetSkinWidget().GetSkinHost().SetShowMessages(false);
+        gui.SetHostZoom(options.zoom / 100.0);
+        CSlotAudio audio(core, options.tone);
+        Plugin::CPluginHostFrame host(gui);
+        if (!host.Open("Plug-in Slot"))
+            throw CFailure("the window could not be attached");
+        audio.Run(0.2);
+
+        AE::CGUISkinWidget& widget = gui.GetSkinWidget();
+        const bool loaded = *widget.GetLoadedPath() != '\0';
+        std::printf("skin %s: %s\n", loaded ? "loaded" : "failed", gui.GetSkinFilePath().c_str());
+        for (const auto& [type, text] : widget.GetLastLoadMessages())
+            std::printf("%s%s\n", type == 0 ? "error: " : type == 1 ? "warning: " : "", text.c_str());
+        ok = loaded;
+        for (const SInputStep& step : options.steps) {
+            if (!ok)
+                break;
+            if (step.verb == "menu") {
+                answers.menus.push_back(step.text);
+            } else if (step.verb == "file") {
+                answers.files.push_back(step.text);
+            } else if (step.verb == "wait") {
+                for (int left = step.count; left > 0; left -= 10) {
+                    StandIn::AdvanceTime(uint32_t(std::min(left, 10)));
+                    StandIn::PumpMessages();
+                }
+            } else if (step.verb == "audio") {
+                audio.TakePeak();
+                audio.Run(step.seconds);
+                std::printf("audio %.2f s: output peak %.4f, %s\n", step.seconds, double(audio.TakePeak()),
+                            demo.GetFilter().IsRunningPlugin() ? "through the plug-in" : "passed through");
+            } else if (step.verb == "shot") {
+                ok = Shot(host.GetHandle(), step.text) && ok;
+            } else if (step.verb == "print") {
+                ok = PrintValue(gui, step.text) && ok;
+            } else if (step.verb == "modal") {
+                answers.modals.push_back(step.text);
+            } else {
+                AnswerModalWindows(host.GetHandle(), answers, ok);
+                PlayInputStep(host.GetHandle(), step);
+                StandIn::PumpMessages();
+                StandIn::ClearModalScript();
+                audio.Run(0.1);
+            }
+        }
+        audio.Run(0.2);
+        std::printf("plug-in: %s\n", demo.GetPluginName().empty() ? "(none)" : demo.GetPluginName().c_str());
+        const std::vector<std::string> names = demo.GetParameterNames();
+        for (size_t i = 0; i < names.size(); ++i)
+            std::printf("  parameter %zu: %s\n", i, names[i].c_str());
+        for (const char* id : kPrinted)
+            PrintValue(gui, id);
+        ok = answers.problems.empty() && ok;
+        if (!Shot(host.GetHandle(), options.output))
+            ok = false;
+        // The other windows still shown (the plug-in's editor) go beside it.
+        const std::filesystem::path out(options.output);
+        int written = 0;
+        for (HWND window = GetWindow(GetDesktopWindow(), GW_CHILD); window; window = GetWindow(window, GW_HWNDNEXT)) {
+            if (window == host.GetHandle() || window == clock.GetHandle() || !IsWindowVisible(window))
+                continue;
+            const std::string name = (out.parent_path() / out.stem()).string() +
+                                     (written == 0 ? "-editor" : "-window" + std::to_string(written)) + ".png";
+            std::printf("window \"%s\":\n", WindowTitle(window).c_str());
+            ok = Shot(window, name) && ok;
+            ++written;
+        }
+        host.Close();
+    }
+    clock.DestroySystemObject();
+    StandIn::PumpMessages();
+    return ok ? kExitSuccess : kExitFailure;
+}
+
+} // namespace VelkHost
