@@ -542,9 +542,11 @@ TEST_F(PluginWindowX11Test, ADebianOpenGLEditorOpensInTheSlotDemoIntoAnXChildOfI
     if (module.empty())
         GTEST_SKIP() << "no OpenGL VST2 plug-in of Debian's dpf-plugins-vst in /usr/lib/vst (MVerb-vst.so, "
                         "Kars-vst.so or 3BandEQ-vst.so; scripts/install-deps.sh installs the package)";
-    // Its module and libraries stay mapped, so that what they keep for the
-    // process is reported by name (and suppressed as theirs).
+    // The module and Mesa's GLX libraries stay mapped: what they keep for the
+    // process would otherwise count as leaked once they are unloaded.
     ASSERT_NE(dlopen(module.c_str(), RTLD_NOW | RTLD_NODELETE), nullptr) << dlerror();
+    for (const char* library : {"libGLX_mesa.so.0", "swrast_dri.so", "/usr/lib/x86_64-linux-gnu/dri/swrast_dri.so"})
+        dlopen(library, RTLD_NOW | RTLD_NODELETE);
     ASSERT_TRUE(ConnectPresenter());
     // The plug-in finds the display as any X client does.
     TestSupport::CScopedEnv display("DISPLAY", s_xvfb->Display());
