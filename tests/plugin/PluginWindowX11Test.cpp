@@ -6,9 +6,14 @@
 // (or after losing) a display.
 #include "audio/dsp/midi/CMIDIEvent.h"
 #include "audio/plugin/core/CAudioPluginInternalsBase.h"
+#include "audio/plugin/core/CAudioPluginModel.h"
 #include "audio/plugin/gui/dialogs/IMIDICCSetting.h"
 #include "audio/plugin/gui/CAudioPluginSkinGUI.h"
 #include "audio/plugin/gui/CPluginHostFrame.h"
+#include "audio/pluginhost/demo/CSlotDemoCore.h"
+#include "audio/pluginhost/vst2/CVSTPluginPropertyValue.h"
+#include "appengine/factory/ModelLookups.h"
+#include "datamodel/objects/CEmptyDynamicPropertyValue.h"
 #include "datamodel/capture/CMTCaptureParam.h"
 #include "datamodel/proxies/CCaptureParamTimerProxy.h"
 #include "core/system/CMutexThreadInvoker.h"
@@ -22,6 +27,7 @@
 #include "tests/support/HostProcess.h"
 #include "tests/support/Xvfb.h"
 
+#include <algorithm>
 #include <atomic>
 #include <condition_variable>
 #include <functional>
@@ -31,7 +37,10 @@
 #include <filesystem>
 #include <string>
 #include <thread>
+#include <vector>
 
+#include <dirent.h>
+#include <dlfcn.h>
 #include <signal.h>
 
 using namespace Velk::Audio::Plugin;
@@ -493,6 +502,159 @@ TEST_F(PluginWindowX11Test, GuiShowEndsWithTheReasonWhenTheDisplayGoesAwayEvenIn
     EXPECT_EQ(lost.exitCode, 1) << lost.out << lost.err;
     EXPECT_NE(lost.out.find("Send Gain = "), std::string::npos) << "the values still printed\n" << lost.out;
     EXPECT_NE(lost.err.find("display"), std::string::npos) << lost.err;
+}
+
+// Third-party editors: an OpenGL VST2 plug-in of Debian's dpf-plugins-vst in
+// the slot demo, its editor drawing through GLX into the X child that the
+// editor window's foreign host gets.
+std::string DebianGLPlugin()
+{
+    for (const char* name : {"MVerb-vst.so", "Kars-vst.so", "3BandEQ-vst.so"})
+        if (fs::exists(fs::path("/usr/lib/vst") / name))
+            return (fs::path("/usr/lib/vst") / name).string();
+    return {};
+}
+
+int OpenDescriptors()
+{
+    int n = 0;
+    if (DIR* d = opendir("/proc/self/fd")) {
+        while (readdir(d))
+            ++n;
+        closedir(d);
+    }
+    return n;
+}
+
+// The shown top-level stand-in windows other than these.
+std::vector<HWND> OtherShownWindows(std::initializer_list<HWND> known)
+{
+    std::vector<HWND> out;
+    for (HWND w = GetWindow(GetDesktopWindow(), GW_CHILD); w; w = GetWindow(w, GW_HWNDNEXT))
+        if (IsWindowVisible(w) && std::find(known.begin(), known.end(), w) == known.end())
+            out.push_back(w);
+    return out;
+}
+
+TEST_F(PluginWindowX11Test, ADebianOpenGLEditorOpensInTheSlotDemoIntoAnXChildOfItsForeignHost)
+{
+    const std::string module = DebianGLPlugin();
+    if (module.empty())
+        GTEST_SKIP() << "no OpenGL VST2 plug-in of Debian's dpf-plugins-vst in /usr/lib/vst (MVerb-vst.so, "
+                        "Kars-vst.so or 3BandEQ-vst.so; scripts/install-deps.sh installs the package)";
+    // The module and Mesa's GLX libraries stay mapped: what they keep for the
+    // process would otherwise count as leaked once they are unloaded.
+    ASSERT_NE(dlopen(module.c_str(), RTLD_NOW | RTLD_NODELETE), nullptr) << dlerror();
+    for (const char* library : {"libGLX_mesa.so.0", "swrast_dri.so", "/usr/lib/x86_64-linux-gnu/dri/swrast_dri.so"})
+        dlopen(library, RTLD_NOW | RTLD_NODELETE);
+    ASSERT_TRUE(ConnectPresenter());
+    // The plug-in finds the display as any X client does.
+    TestSupport::CScopedEnv display("DISPLAY", s_xvfb->Display());
+    const auto previous = StandIn::SetMessageBoxResponder([](const std::u16string& text, const std::u16string&, UINT) {
+        ADD_FAILURE() << "a message box: " << std::string(text.begin(), text.end());
+        return IDCANCEL;
+    });
+    ASSERT_TRUE(clock.Create(nullptr));
+    const int windowsBefore = user->CountWindows();
+    {
+        Velk::Audio::PluginHost::CSlotDemoCore demo(44100.0, 256);
+        CAudioPluginInternalsBase& core = demo.GetCore();
+        core.GetPluginModel()->SetThreads(clock.GetTimerProvider(), &modelThread);
+        const fs::path skin = fs::path(VELK_TEST_DATA_DIR).parent_path().parent_path() / "tools/samples/skin/Slot.xml";
+        core.GetDefaultSettings().SetSkinFile(skin.c_str());
+        auto& gui = dynamic_cast<CAudioPluginSkinGUI&>(*core.CreatePluginGUI());
+        gui.GetSkinWidget().GetSkinHost().SetShowMessages(false);
+        CPluginHostFrame host(gui);
+        ASSERT_TRUE(host.Open("Plug-in Slot"));
+        PumpFor(100);
+        auto* show = Velk::AppEngine::FindTypedObject<Velk::DataModel::ModelFaces::IParam>(
+            gui.GetSkinWidget().GetSkinData().GetModel().GetObjectsDictionary(), "plugin.show_editor", false);
+        ASSERT_NE(show, nullptr);
+
+        Velk::Audio::VSTHost::CVSTPluginPropertyLoader loader;
+        std::unique_ptr<Velk::DataModel::Objects::IDynamicPropertyValue> value(loader.Load(module.c_str()));
+        ASSERT_TRUE(value) << module;
+        demo.GetSlot().SetValue(*value);
+        value.reset();
+        ASSERT_TRUE(PumpLive([&] { return !demo.GetPluginName().empty(); })) << "the slot never took " << module;
+
+        // The editor window, its X window, the foreign host's X child in it
+        // and the plug-in's own window in that.
+        struct SShown
+        {
+            HWND editor = nullptr;
+            xcb_window_t top = 0, host = 0, plugin = 0;
+        };
+        const auto shown = [&] {
+            SShown s;
+            const std::vector<HWND> others = OtherShownWindows({host.GetHandle(), clock.GetHandle()});
+            if (others.size() != 1)
+                return s;
+            s.editor = others[0];
+            s.top = X11::WindowOf(s.editor);
+            const std::vector<xcb_window_t> hosts = s.top ? user->Children(s.top) : std::vector<xcb_window_t>();
+            s.host = hosts.size() == 1 ? hosts[0] : 0;
+            const std::vector<xcb_window_t> inside = s.host ? user->Children(s.host) : std::vector<xcb_window_t>();
+            s.plugin = inside.size() == 1 && user->IsViewable(inside[0]) ? inside[0] : 0;
+            return s;
+        };
+        const auto drawn = [&](const SShown& s) {
+            const VelkTest::CXUser::SPlace at = user->Place(s.plugin);
+            const std::vector<uint32_t> pixels = user->Pixels(s.plugin, at.width, at.height);
+            return !pixels.empty() && std::any_of(pixels.begin(), pixels.end(), [&](uint32_t p) { return p != pixels[0]; });
+        };
+
+        // "Show Editor": the hosting action opens the plug-in's own editor.
+        show->SetValue(1.0);
+        SShown open;
+        ASSERT_TRUE(PumpLive([&] { return (open = shown()).plugin != 0 && drawn(open); }))
+            << "no drawn X child of the foreign host came up";
+        const VelkTest::CXUser::SPlace client = ClientOf(open.editor);
+        EXPECT_GE(client.width, 100);
+        EXPECT_GE(client.height, 100);
+        const VelkTest::CXUser::SPlace hostPlace = user->Place(open.host), pluginPlace = user->Place(open.plugin);
+        EXPECT_EQ(hostPlace.width, client.width);
+        EXPECT_EQ(hostPlace.height, client.height);
+        EXPECT_EQ(pluginPlace.width, client.width) << "the editor's own window has the editor's size";
+        EXPECT_EQ(pluginPlace.height, client.height);
+        EXPECT_TRUE(user->IsViewable(open.top));
+
+        // The user's close request closes the editor: the X child of the
+        // foreign host goes with it and "plugin.show_editor" drops to 0.
+        const auto closeByUser = [&](const SShown& s) {
+            user->RequestClose(s.top);
+            return PumpLive([&] { return show->GetValue() == 0.0 && user->Children(s.host).empty(); });
+        };
+        ASSERT_TRUE(closeByUser(open)) << "the X child stayed after the close request";
+        EXPECT_FALSE(user->IsViewable(open.plugin));
+        const int descriptors = OpenDescriptors();
+        const int windows = user->CountWindows();
+        for (int round = 0; round < 20; ++round) {
+            show->SetValue(1.0);
+            // A fresh foreign host (the plug-in's own window id may come again:
+            // its new connection can get the old one's id range).
+            SShown again;
+            ASSERT_TRUE(PumpLive([&] { return (again = shown()).plugin != 0 && again.host != open.host; }))
+                << "round " << round;
+            open = again;
+            ASSERT_TRUE(closeByUser(open)) << "round " << round;
+        }
+        PumpFor(200);
+        EXPECT_EQ(user->CountWindows(), windows) << "X windows left by 20 open/close rounds";
+        EXPECT_EQ(OpenDescriptors(), descriptors) << "descriptors left by 20 open/close rounds";
+
+        // The plug-in leaves the slot: its editor is closed and every X
+        // window it or its host window made is gone.
+        demo.GetSlot().SetValue(Velk::DataModel::Objects::CEmptyDynamicPropertyValue());
+        ASSERT_TRUE(PumpLive([&] { return demo.GetPluginName().empty(); }));
+        PumpFor(200);
+        EXPECT_TRUE(user->Children(open.host).empty());
+        host.Close();
+        PumpFor(100);
+    }
+    StandIn::SetMessageBoxResponder(previous);
+    EXPECT_EQ(user->CountWindows(), windowsBefore);
+    EXPECT_EQ(X11::ErrorCount(), 0);
 }
 
 } // namespace

@@ -244,6 +244,32 @@ public:
         Sync();
     }
 
+    // The children of a window, bottom first (empty when it is gone).
+    std::vector<xcb_window_t> Children(xcb_window_t window)
+    {
+        std::vector<xcb_window_t> out;
+        if (auto* tree = xcb_query_tree_reply(m_conn, xcb_query_tree(m_conn, window), nullptr)) {
+            out.assign(xcb_query_tree_children(tree), xcb_query_tree_children(tree) + xcb_query_tree_children_length(tree));
+            std::free(tree);
+        }
+        return out;
+    }
+    // Every window below the root, at any depth.
+    int CountWindows(xcb_window_t window = 0)
+    {
+        int n = 0;
+        for (const xcb_window_t child : Children(window ? window : m_root))
+            n += 1 + CountWindows(child);
+        return n;
+    }
+    bool IsViewable(xcb_window_t window)
+    {
+        auto* a = xcb_get_window_attributes_reply(m_conn, xcb_get_window_attributes(m_conn, window), nullptr);
+        const bool viewable = a && a->map_state == XCB_MAP_STATE_VIEWABLE;
+        std::free(a);
+        return viewable;
+    }
+
     // Waits until the server has handled everything sent.
     void Sync() { std::free(xcb_get_input_focus_reply(m_conn, xcb_get_input_focus(m_conn), nullptr)); }
 

@@ -376,7 +376,7 @@ int RunGui(const SGuiOptions& options)
     std::string lost;
     const std::vector<SStep> steps = options.script.empty() ? std::vector<SStep>() : ReadScript(options.script);
     if (options.slot)
-        return VelkHost::RunGuiSlot({options.output, steps, options.plugin, options.skin, options.zoom, options.tone});
+        return VelkHost::RunGuiSlot({options.output, steps, options.plugin, options.skin, options.zoom, options.tone, live.get()});
     CAnswers answers;
     // A hidden window gives the plug-in model its clock.
     Velk::GUI::CFrameWindow clock;

@@ -6,7 +6,12 @@
 #include "CommandLine.h"
 #include "LiveWindow.h"
 
+#include "appengine/factory/ModelLookups.h"
 #include "audio/plugin/core/CAudioPluginInternalsBase.h"
+#include "audio/plugin/gui/CAudioPluginSkinGUI.h"
+#include "audio/pluginhost/demo/CSlotDemoCore.h"
+#include "audio/pluginhost/vst2/CVSTPluginPropertyValue.h"
+#include "audio/pluginhost/vst3/VST3Host.h"
 #include "platform/win32/StandInControlsTest.h"
 #include "platform/win32/StandInTest.h"
 #include "platform/win32/WinUser.h"
@@ -179,6 +184,29 @@ std::string CShowAudio::RunUntilClosed(Velk::Audio::Plugin::CAudioPluginInternal
     StandIn::SetFileDialogResponder(files);
     StandIn::SetMessageBoxResponder(boxes);
     return lost;
+}
+
+std::string ShowSlotLive(CShowAudio& live, Velk::Audio::PluginHost::CSlotDemoCore& demo,
+                         Velk::Audio::Plugin::CAudioPluginSkinGUI& gui, HWND frame, const std::string& module)
+{
+    const bool vst3 = module.size() > 5 && module.compare(module.size() - 5, 5, ".vst3") == 0;
+    Velk::Audio::VSTHost::CVSTPluginPropertyLoader vst2Loader;
+    Velk::Audio::VST3Host::CVST3PluginPropertyLoader vst3Loader;
+    std::unique_ptr<Velk::DataModel::Objects::IDynamicPropertyValue> value(
+        vst3 ? vst3Loader.Load(module.c_str()) : vst2Loader.Load(module.c_str()));
+    if (value) {
+        demo.GetSlot().SetValue(*value);
+        value.reset();
+        StandIn::PumpMessages();
+        std::printf("plug-in: %s\n", demo.GetPluginName().c_str());
+        const auto& objects = gui.GetSkinWidget().GetSkinData().GetModel().GetObjectsDictionary();
+        if (auto* show = Velk::AppEngine::FindTypedObject<Velk::DataModel::ModelFaces::IParam>(objects, "plugin.show_editor",
+                                                                                              false))
+            show->SetValue(1.0);
+    } else {
+        std::printf("error: the plug-in '%s' could not be loaded\n", module.c_str());
+    }
+    return live.RunUntilClosed(demo.GetCore(), frame);
 }
 
 } // namespace VelkHost

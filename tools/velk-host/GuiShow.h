@@ -12,6 +12,10 @@
 
 namespace Velk::Audio::Plugin {
 class CAudioPluginInternalsBase;
+class CAudioPluginSkinGUI;
+}
+namespace Velk::Audio::PluginHost {
+class CSlotDemoCore;
 }
 
 namespace VelkHost {
@@ -50,5 +54,11 @@ private:
     std::vector<float> m_out[2];
     std::string m_audioError;
 };
+
+// `gui --show --slot`: loads the module into the slot, shows its editor as
+// the slot's "Show Editor" does, and runs live until the close request (the
+// reason when the display went away, else "").
+std::string ShowSlotLive(CShowAudio& live, Velk::Audio::PluginHost::CSlotDemoCore& demo,
+                         Velk::Audio::Plugin::CAudioPluginSkinGUI& gui, HWND frame, const std::string& module);
 
 } // namespace VelkHost

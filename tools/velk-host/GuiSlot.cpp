@@ -2,6 +2,7 @@
 // that runs the plug-in held in its input custom property) in a window whose
 // skin holds one plug-in slot.
 #include "GuiSlot.h"
+#include "GuiShow.h"
 
 #include "CommandLine.h"
 #include "ModelValues.h"
@@ -452,8 +453,9 @@ int RunGuiSlot(const SGuiSlotOptions& options)
         throw CFailure("the window could not be created");
     Velk::System::CMutexThreadInvoker modelThread;
     bool ok = true;
+    std::string lost;
     {
-        PH::CSlotDemoCore demo(kRate, kBlock);
+        PH::CSlotDemoCore demo(options.live ? options.live->GetRate() : kRate, kBlock);
         Plugin::CAudioPluginInternalsBase& core = demo.GetCore();
         core.GetPluginModel()->SetThreads(clock.GetTimerProvider(), &modelThread);
         core.GetDefaultSettings().SetSkinFile(skin.c_str());
@@ -472,6 +474,9 @@ int RunGuiSlot(const SGuiSlotOptions& options)
         for (const auto& [type, text] : widget.GetLastLoadMessages())
             std::printf("%s%s\n", type == 0 ? "error: " : type == 1 ? "warning: " : "", text.c_str());
         ok = loaded;
+        if (options.live && ok) {
+            lost = ShowSlotLive(*options.live, demo, gui, host.GetHandle(), plugin);
+        }
         for (const SInputStep& step : options.steps) {
             if (!ok)
                 break;
@@ -528,12 +533,12 @@ int RunGuiSlot(const SGuiSlotOptions& options)
         for (const char* id : kPrinted)
             PrintValue(gui, id);
         ok = answers.problems.empty() && ok;
-        if (!Shot(host.GetHandle(), options.output))
+        if (!options.output.empty() && !Shot(host.GetHandle(), options.output))
             ok = false;
         // The other windows still shown (the plug-in's editor) go beside it.
         const std::filesystem::path out(options.output);
         int written = 0;
-        for (HWND window = GetWindow(GetDesktopWindow(), GW_CHILD); window; window = GetWindow(window, GW_HWNDNEXT)) {
+        for (HWND window = GetWindow(GetDesktopWindow(), GW_CHILD); window && !options.output.empty(); window = GetWindow(window, GW_HWNDNEXT)) {
             if (window == host.GetHandle() || window == clock.GetHandle() || !IsWindowVisible(window))
                 continue;
             const std::string name = (out.parent_path() / out.stem()).string() +
@@ -546,6 +551,8 @@ int RunGuiSlot(const SGuiSlotOptions& options)
     }
     clock.DestroySystemObject();
     StandIn::PumpMessages();
+    if (!lost.empty())
+        throw CFailure(lost);
     return ok ? kExitSuccess : kExitFailure;
 }
 

@@ -17,6 +17,9 @@ struct SGuiSlotOptions
     std::string skin;
     double zoom = 100;
     bool tone = false;
+    // --show: the window on the display, the plug-in loaded and its editor
+    // shown, until the close request.
+    class CShowAudio* live = nullptr;
 };
 
 // Opens the demo core's window with the slot skin, plays the steps (every menu
