@@ -4,6 +4,7 @@
 #include "GuiSlot.h"
 
 #include "CommandLine.h"
+#include "GuiModalSteps.h"
 #include "ModelValues.h"
 
 #include "appengine/factory/ModelLookups.h"
@@ -509,6 +510,10 @@ int RunGuiSlot(const SGuiSlotOptions& options)
                 audio.Run(0.1);
             } else if (step.verb == "modal") {
                 answers.modals.push_back(step.text);
+            } else if (step.verb == "action") {
+                ok = RunWindowAction(gui, step.text) && ok;
+                StandIn::PumpMessages();
+                audio.Run(0.1);
             } else {
                 AnswerModalWindows(host.GetHandle(), answers, ok);
                 PlayInputStep(host.GetHandle(), step);
