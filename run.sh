@@ -65,7 +65,8 @@ echo "== velk-host gui --script: MIDI learn on Send Gain through the audio path,
 (cd "$OUT" && "$ROOT/$HOST" gui setup-learn.png --script "$ROOT/tools/samples/setup-learn.txt")
 
 echo "== velk-host gui --slot: the demo plug-in with one plug-in slot, the project's test VST2 effect loaded,"
-echo "   one parameter mapped, one learned, a range remap, oversampling, bypass, the state round trip; the slot,"
+echo "   one parameter mapped, one learned, a range remap, the parameter tools (names, text and position, learn,"
+echo "   assign, preset), oversampling, bypass, the state round trip, Copy and Paste with Map; the slot,"
 echo "   its editor and I/O window as pictures"
 (cd "$OUT" && "$ROOT/$HOST" gui slot.png --slot --tone --script "$ROOT/tools/samples/slot-tour.txt")
 THIRD_PARTY=/usr/lib/vst/3BandEQ-vst.so

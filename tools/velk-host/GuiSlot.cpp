@@ -5,6 +5,7 @@
 #include "GuiShow.h"
 
 #include "CommandLine.h"
+#include "GuiModalSteps.h"
 #include "ModelValues.h"
 
 #include "appengine/factory/ModelLookups.h"
@@ -514,6 +515,10 @@ int RunGuiSlot(const SGuiSlotOptions& options)
                 audio.Run(0.1);
             } else if (step.verb == "modal") {
                 answers.modals.push_back(step.text);
+            } else if (step.verb == "action") {
+                ok = RunWindowAction(gui, step.text) && ok;
+                StandIn::PumpMessages();
+                audio.Run(0.1);
             } else {
                 AnswerModalWindows(host.GetHandle(), answers, ok);
                 PlayInputStep(host.GetHandle(), step);
