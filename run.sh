@@ -72,7 +72,7 @@ echo "   its editor and I/O window as pictures"
 THIRD_PARTY=/usr/lib/vst/3BandEQ-vst.so
 if [ -f "$THIRD_PARTY" ]; then
   echo "== velk-host gui --slot --plugin: a third-party VST2 plug-in (dpf-plugins-vst) with the generic editor"
-  (cd tools/samples/skin && "$ROOT/$HOST" gui "$ROOT/$OUT/slot-eq.png" --slot --tone --plugin "$THIRD_PARTY" \
+  (cd "$OUT" && "$ROOT/$HOST" gui slot-eq.png --slot --tone --plugin "$THIRD_PARTY" \
       --script "$ROOT/tools/samples/slot-thirdparty.txt")
 fi
 
