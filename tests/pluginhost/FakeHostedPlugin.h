@@ -2,7 +2,8 @@
 
 // A hosted plug-in made for tests: a property value naming one shared
 // holder, a plug-in with a presets manager (as the framework's own plug-ins
-// have) and, when given, a parameter list.
+// have) and, when given, a parameter list and an editor.
+#include "audio/dsp/info/CFilterProductInfo.h"
 #include "audio/plugin/core/IPresetsManager.h"
 #include "audio/pluginhost/core/HostingInterfaces.h"
 #include "audio/pluginhost/maps/CProcessorIOMap.h"
@@ -76,12 +77,32 @@ public:
     Plugin::IPluginParams* params = nullptr;
 };
 
+// Counts its calls; Open answers openResult.
+class CFakeEditor : public Plugin::IPluginEditor
+{
+public:
+    void GetSize(Velk::Core::C2DSize& size) const override { size = Velk::Core::C2DSize(200, 100); }
+    Velk::Core::IEventProvider* GetSizeChangedEvent() override { return nullptr; }
+    bool Open(HWND) override
+    {
+        ++opens;
+        return openResult;
+    }
+    void Close() override { ++closes; }
+    bool SetScale(double) override { return false; }
+    void Idle() override {}
+
+    bool openResult = true;
+    int opens = 0;
+    int closes = 0;
+};
+
 class CFakePlugin : public Plugin::IAudioPlugin
 {
 public:
-    const DSP::IConstFilterProductInfo& GetProductInfo() const override { std::abort(); }
+    const DSP::IConstFilterProductInfo& GetProductInfo() const override { return info; }
     Plugin::IAudioProcessor* GetProcessor() override { return processor.params ? &processor : nullptr; }
-    Plugin::IPluginEditor* GetEditor() override { return nullptr; }
+    Plugin::IPluginEditor* GetEditor() override { return editor; }
     const Plugin::IPresets* GetPresets() const override { return nullptr; }
     Velk::System::IFileLoader* GetPresetLoader() override { return nullptr; }
     Velk::System::IFileSaver* GetPresetSaver() override { return nullptr; }
@@ -91,6 +112,8 @@ public:
 
     CFakePresets presets;
     CFakeProcessor processor;
+    Plugin::IPluginEditor* editor = nullptr;
+    DSP::CFilterProductInfo info {"Velk Tests", "Fake Synth", "1.0", "", "", 0, "Fake"};
 };
 
 class CHolder : public CPluginHolder

@@ -21,6 +21,7 @@
 #include "gui/windows/GUIUtilities.h"
 #include "gui/windows/WindowClasses.h"
 #include "tests/gui/GuiFixture.h"
+#include "tests/pluginhost/FakeHostedPlugin.h"
 #include "tests/pluginhost/HostingTestSupport.h"
 #include "tests/support/QueuedInvoker.h"
 
@@ -765,6 +766,81 @@ TEST_F(LoadAudioPluginActionGeneric, APluginWithoutEditorGetsTheGenericEditor)
     StandIn::PumpMessages();
     content.DestroySystemObject();
     frame.DestroySystemObject();
+}
+
+TEST_F(LoadAudioPluginActionGeneric, AnEditorThatFailsToOpenIsReportedAndTheGenericEditorTakesItsPlace)
+{
+    // The fake plug-in has no parameters: a generic skin without knobs.
+    const std::string skinPath = m_folder / "Plain.xml";
+    std::ofstream(skinPath) << R"(<?xml version="1.0" encoding="UTF-8"?>
+<SKIN author="Velk tests" name="Plain"><ROW width="120" height="60" back_color="#203040"/></SKIN>
+)";
+    Velk::GUI::CFrameWindow frame;
+    ASSERT_TRUE(frame.Create(nullptr));
+    CPlainWidget content;
+    content.SetSize(Velk::Core::C2DSize(300, 200));
+    ASSERT_TRUE(content.CreateInWindow(&frame));
+    skin.Widget(&content);
+    std::vector<std::pair<std::string, std::string>> boxes; // caption, text
+    auto previousBox = StandIn::SetMessageBoxResponder([&](const std::u16string& text, const std::u16string& caption,
+                                                           UINT) {
+        boxes.emplace_back(std::string(caption.begin(), caption.end()), std::string(text.begin(), text.end()));
+        return IDOK;
+    });
+    for (const bool generic : {true, false}) {
+        SCOPED_TRACE(generic ? "with a generic skin" : "without a generic skin");
+        boxes.clear();
+        VelkTest::CFakeEditor editor;
+        editor.openResult = false;
+        VelkTest::CFakePlugin plugin;
+        plugin.editor = &editor;
+        VelkTest::CHolder holder(&plugin);
+        Attributes attributes {{"plugin_property_id", "dsp.input_property2"}, {"plugin_show_editor_param_id", "show"}};
+        if (generic)
+            attributes.emplace_back("generic_editor_skin_path", skinPath.c_str());
+        CLoadAudioPluginAction& action = Make(attributes);
+        // A failed assertion leaves the lambda; the action is still disconnected below.
+        [&] {
+            Host(VelkTest::CFakeValue(&holder));
+            skin.params["show"]->SetValue(1.0);
+            StandIn::PumpMessages();
+
+            ASSERT_EQ(boxes.size(), 1u);
+            EXPECT_EQ(boxes[0].first, "Error Opening the Plug-In Editor");
+            EXPECT_NE(boxes[0].second.find("Fake Synth"), std::string::npos) << boxes[0].second;
+            EXPECT_EQ(boxes[0].second.find("generic editor") != std::string::npos, generic) << boxes[0].second;
+            EXPECT_EQ(editor.opens, 1);
+            CPluginEditorWindow* window = action.GetEditorWindow();
+            ASSERT_NE(window, nullptr);
+            if (generic) {
+                ASSERT_NE(window->GetEditor(), nullptr);
+                EXPECT_NE(window->GetEditor(), &editor) << "the generic editor";
+                EXPECT_TRUE(window->IsEditorOpen());
+                EXPECT_TRUE(window->IsShown());
+                EXPECT_EQ(skin.Value("show"), 1.0);
+                // Shown again, the generic editor stands in without a second report.
+                skin.params["show"]->SetValue(0.0);
+                skin.params["show"]->SetValue(1.0);
+                StandIn::PumpMessages();
+                EXPECT_EQ(boxes.size(), 1u);
+                EXPECT_EQ(editor.opens, 1);
+                EXPECT_TRUE(window->IsShown());
+            } else {
+                EXPECT_EQ(window->GetEditor(), nullptr);
+                EXPECT_FALSE(window->IsShown());
+                EXPECT_EQ(skin.Value("show"), 0.0);
+            }
+        }();
+        action.Disconnect();
+        m_actions.clear();
+        StandIn::PumpMessages();
+        EXPECT_EQ(editor.closes, 0) << "an editor that never opened is not closed";
+        Host(Velk::DataModel::Objects::CEmptyDynamicPropertyValue());
+        skin.params["show"]->SetValue(0.0);
+    }
+    content.DestroySystemObject();
+    frame.DestroySystemObject();
+    StandIn::SetMessageBoxResponder(previousBox);
 }
 
 TEST_F(LoadAudioPluginAction, CopyPutsThePluginItsNameAndOnlyExistingAssignmentsOnTheClipboard)

@@ -173,6 +173,8 @@ TEST_F(PluginEditorWindowTest, IdleRunsEveryFiftyMillisecondsUntilTheWindowGoes)
     editor.openResult = false; // a failed open leaves an empty window; idle runs anyway
     CPluginEditorWindow window;
     ASSERT_TRUE(window.SetEditor(&editor, nullptr, nullptr, false));
+    EXPECT_TRUE(window.HasEditorOpenFailed());
+    EXPECT_FALSE(window.IsEditorOpen());
     EXPECT_EQ(StandIn::CountTimers(window.GetHandle()), 1);
     StandIn::AdvanceTime(49);
     StandIn::PumpMessages();
@@ -185,7 +187,7 @@ TEST_F(PluginEditorWindowTest, IdleRunsEveryFiftyMillisecondsUntilTheWindowGoes)
     EXPECT_GE(editor.idles, 2);
 
     window.DestroySystemObject();
-    EXPECT_EQ(editor.closes, 1);
+    EXPECT_EQ(editor.closes, 0) << "an editor that never opened is not closed";
     const int idles = editor.idles;
     StandIn::AdvanceTime(200);
     StandIn::PumpMessages();

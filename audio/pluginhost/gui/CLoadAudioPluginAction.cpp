@@ -708,6 +708,7 @@ void CLoadAudioPluginAction::ReleasePlugin()
     if (m_editorWindow && m_genericEditor)
         m_editorWindow->SetEditor(nullptr, nullptr, nullptr, false);
     m_genericEditor.reset();
+    m_ownEditorFailed = false;
     if (Velk::Audio::Plugin::IAudioProcessor* processor = GetProcessor()) {
         if (Velk::Audio::Plugin::IPluginParams* params = processor->GetParams()) {
             for (int32_t i = 0; i < params->GetCount(); ++i) {

@@ -216,7 +216,12 @@ public:
     std::string GetLoadReportText(std::string& caption) const;
 
     // Editor window.
-    void ShowEditor();
+    // False when the editor failed to open and nothing took its place (the
+    // show-editor parameter is then back at 0).
+    bool ShowEditor();
+    // The generic editor made on first use; null without a generic skin.
+    Velk::Audio::Plugin::IPluginEditor* GetGenericEditor(IAudioPlugin& plugin);
+    void ReportEditorOpenFailure(IAudioPlugin& plugin, bool genericShown);
     void ShowOrHideEditor(bool show, bool updateParameter);
     void PlaceEditor();
     void CenterEditor();
@@ -452,6 +457,8 @@ private:
     CPluginHolder* m_holder = nullptr;
     std::unique_ptr<CPluginEditorWindow> m_editorWindow;
     std::unique_ptr<CGenericPluginEditor> m_genericEditor;
+    // The plug-in's own editor failed to open: the generic one stands in.
+    bool m_ownEditorFailed = false;
     Velk::Core::ICommand* m_bypassPollTimer = nullptr;
     int32_t m_captureCounter = 0;
     bool m_changedDuringCapture = false;

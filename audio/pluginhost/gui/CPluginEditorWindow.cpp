@@ -112,6 +112,7 @@ bool CPluginEditorWindow::SetEditor(Velk::Audio::Plugin::IPluginEditor* editor,
 {
     Detach();
     m_editor = editor;
+    m_editorOpenFailed = false;
     if (!m_editor)
         return false;
 
@@ -140,8 +141,11 @@ void CPluginEditorWindow::Detach()
         events->RemoveListener(&m_sizeHandler);
     if (IsCreated())
         DestroySystemObject(); // its destroyed event closes the editor
-    else
+    // An editor that never opened is not closed: a foreign one may not
+    // expect it.
+    if (m_editorOpen)
         m_editor->Close();
+    m_editorOpen = false;
     m_editor = nullptr;
 }
 
@@ -207,7 +211,9 @@ bool CPluginEditorWindow::CWindowEvents::OnCreate(const Velk::GUI::IWindowCreate
     const bool result = CWidgetEventsTarget::OnCreate(event);
     HWND window = event.GetNativeEvent().GetHandle();
     if (Velk::Audio::Plugin::IPluginEditor* editor = m_window.m_editor) {
-        if (editor->Open(window))
+        m_window.m_editorOpen = editor->Open(window);
+        m_window.m_editorOpenFailed = !m_window.m_editorOpen;
+        if (m_window.m_editorOpen)
             m_window.FitToEditor();
     }
     StopIdle();
@@ -219,8 +225,10 @@ bool CPluginEditorWindow::CWindowEvents::OnCreate(const Velk::GUI::IWindowCreate
 
 void CPluginEditorWindow::CWindowEvents::OnDestroy(const Velk::GUI::IEvent& event)
 {
-    if (Velk::Audio::Plugin::IPluginEditor* editor = m_window.m_editor)
+    Velk::Audio::Plugin::IPluginEditor* editor = m_window.m_editor;
+    if (editor && m_window.m_editorOpen)
         editor->Close();
+    m_window.m_editorOpen = false;
     StopIdle();
     CWidgetEventsTarget::OnDestroy(event);
 }

@@ -51,6 +51,9 @@ public:
     bool SetEditor(Velk::Audio::Plugin::IPluginEditor* editor, const Velk::DataModel::IConstObjectInfo* nameSource,
                    HWND owner, bool autoScale);
     Velk::Audio::Plugin::IPluginEditor* GetEditor() const { return m_editor; }
+    // Whether the editor's Open refused the window since the last SetEditor.
+    bool HasEditorOpenFailed() const { return m_editorOpenFailed; }
+    bool IsEditorOpen() const { return m_editorOpen; }
 
     // Makes the client area as large as the editor (within the size limits).
     void FitToEditor();
@@ -97,6 +100,8 @@ private:
 
     int m_dpiChangeDepth = 0;
     Velk::Audio::Plugin::IPluginEditor* m_editor = nullptr;
+    bool m_editorOpen = false;
+    bool m_editorOpenFailed = false;
     Velk::Core::TCommand<CPluginEditorWindow> m_sizeHandler;
     CWindowEvents m_windowEvents;
     CWindowKeyEvents m_keyEvents;

@@ -194,11 +194,11 @@ void CLoadAudioPluginAction::ApplyAlwaysOnTop()
                  SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE);
 }
 
-void CLoadAudioPluginAction::ShowEditor()
+bool CLoadAudioPluginAction::ShowEditor()
 {
     IAudioPlugin* plugin = GetPluginInstance();
     if (!plugin)
-        return;
+        return false;
     if (!m_editorWindow) {
         m_editorWindow = std::make_unique<CPluginEditorWindow>(m_widget);
         m_editorWindow->GetClosedByUserEvent()->AddListener(&m_editorClosedCommand);
@@ -210,24 +210,37 @@ void CLoadAudioPluginAction::ShowEditor()
     if (IAudioPluginPropertyValue* value = GetPropertyValue())
         if (auto* scaling = static_cast<IPluginEditorScaling*>(value->GetInterface(IPluginEditorScaling::InterfaceId)))
             autoScale = scaling->GetAutoScaleEditor();
-    Velk::Audio::Plugin::IPluginEditor* editor = plugin->GetEditor();
+    Velk::Audio::Plugin::IPluginEditor* editor = m_ownEditorFailed ? nullptr : plugin->GetEditor();
     // A foreign Linux editor draws only into a real X window: without a
     // display presenter it counts as absent.
     if (auto* foreign = dynamic_cast<IForeignPluginEditor*>(editor))
         if (foreign->IsForeign() && !Velk::Platform::X11::IsConnected())
             editor = nullptr;
-    if (!editor && !m_genericEditorSkinPath.IsEmpty()) {
-        if (!m_genericEditor) {
-            const double scale = m_zoomParam ? m_zoomParam->GetValue() * 0.01 : 1.0;
-            m_genericEditor = std::make_unique<CGenericPluginEditor>(plugin, scale);
-            m_genericEditor->LoadSkin(m_genericEditorSkinPath.GetString());
-        }
-        editor = m_genericEditor->GetEditor();
-    }
+    if (!editor)
+        editor = GetGenericEditor(*plugin);
     m_editorWindow->GetMovedEvent()->RemoveListener(&m_editorMovedCommand);
     m_editorWindow->OpenEditor(editor, &plugin->GetProductInfo(), m_widget, autoScale);
-    ApplyAlwaysOnTop();
+    bool failed = false;
+    if (editor && editor == plugin->GetEditor() && m_editorWindow->HasEditorOpenFailed()) {
+        // The plug-in's own editor refused its window: the generic one, if
+        // any, takes its place for this plug-in.
+        failed = true;
+        editor = GetGenericEditor(*plugin);
+        m_ownEditorFailed = editor != nullptr;
+        m_editorWindow->OpenEditor(editor, &plugin->GetProductInfo(), m_widget, autoScale);
+    }
     m_editorWindow->GetMovedEvent()->AddListener(&m_editorMovedCommand);
+    if (failed && !editor) {
+        m_editorWindow->Show(false);
+        if (m_showEditorParam) {
+            m_followShowEditor = false;
+            SetParamInCapture(m_showEditorParam, 0.0);
+            m_followShowEditor = true;
+        }
+        ReportEditorOpenFailure(*plugin, false);
+        return false;
+    }
+    ApplyAlwaysOnTop();
     PlaceEditor();
     const char* custom = m_customNameString ? m_customNameString->GetValue() : nullptr;
     if (custom && *custom) {
@@ -237,20 +250,47 @@ void CLoadAudioPluginAction::ShowEditor()
         m_editorWindow->SetTitlePrefix(prefix.c_str());
     }
     m_editorWindow->Show(IsAlive());
+    if (failed)
+        ReportEditorOpenFailure(*plugin, true);
+    return true;
+}
+
+Velk::Audio::Plugin::IPluginEditor* CLoadAudioPluginAction::GetGenericEditor(IAudioPlugin& plugin)
+{
+    if (m_genericEditorSkinPath.IsEmpty())
+        return nullptr;
+    if (!m_genericEditor) {
+        const double scale = m_zoomParam ? m_zoomParam->GetValue() * 0.01 : 1.0;
+        m_genericEditor = std::make_unique<CGenericPluginEditor>(&plugin, scale);
+        m_genericEditor->LoadSkin(m_genericEditorSkinPath.GetString());
+    }
+    return m_genericEditor->GetEditor();
+}
+
+void CLoadAudioPluginAction::ReportEditorOpenFailure(IAudioPlugin& plugin, bool genericShown)
+{
+    const char* name = plugin.GetProductInfo().GetName();
+    std::string text = "The editor of the following plug-in could not be opened:\n";
+    text += name && *name ? name : "Plug-In";
+    if (genericShown)
+        text += "\n\nThe generic editor is shown instead.";
+    Velk::GUI::ShowErrorMessage(CAudioPluginPropertyValue::GetModalOwner(m_widget), text.c_str(),
+                                "Error Opening the Plug-In Editor");
 }
 
 void CLoadAudioPluginAction::ShowOrHideEditor(bool show, bool updateParameter)
 {
     const bool loaded = GetPluginInstance() != nullptr;
+    bool shown = show && loaded;
     if (loaded) {
         if (show && m_widget)
-            ShowEditor();
+            shown = ShowEditor();
         else if (m_editorWindow)
             m_editorWindow->Show(false);
     }
     if (m_showEditorParam && updateParameter) {
         m_followShowEditor = false;
-        SetParamInCapture(m_showEditorParam, show && loaded ? 1.0 : 0.0);
+        SetParamInCapture(m_showEditorParam, shown ? 1.0 : 0.0);
         m_followShowEditor = true;
     }
 }
@@ -285,8 +325,8 @@ void CLoadAudioPluginAction::PlaceEditor()
 
 void CLoadAudioPluginAction::CenterEditor()
 {
-    if (!m_editorWindow || !m_editorWindow->IsShown())
-        ShowEditor();
+    if ((!m_editorWindow || !m_editorWindow->IsShown()) && !ShowEditor())
+        return;
     if (!m_editorWindow)
         return;
     Velk::GUI::Win32::CenterWindow(m_editorWindow->GetHandle(), m_widget ? m_widget->GetOwnerHandle() : nullptr);
