@@ -5,6 +5,7 @@
 #include "CommandLine.h"
 #include "Commands.h"
 #include "GuiAnswers.h"
+#include "GuiAudio.h"
 #include "GuiMidiSteps.h"
 #include "GuiModalSteps.h"
 #include "GuiShow.h"
@@ -141,50 +142,7 @@ std::vector<SStep> ReadScript(const std::string& path)
     return steps;
 }
 
-// The audio a host plays: a 440 Hz tone (or silence) in blocks, with the
-// clock advanced by each block's length.
-class CAudio
-{
-public:
-    CAudio(Plugin::CAudioPluginInternalsBase& core, bool tone) : m_core(core), m_tone(tone) {}
-
-    // Into the core's MIDI input with the next block.
-    void QueueMIDI(const Velk::Audio::MIDI::CMIDIEvent& event) { m_midi.push_back(event); }
-
-    void Run(double seconds)
-    {
-        const int64_t frames = int64_t(std::llround(seconds * kRate));
-        for (int64_t done = 0; done < frames; done += kBlock) {
-            const int n = int(std::min<int64_t>(kBlock, frames - done));
-            for (int i = 0; i < n; ++i) {
-                const float sample =
-                    m_tone ? 0.5f * float(std::sin(6.283185307179586 * 440.0 * double(m_phase++) / kRate)) : 0.0f;
-                m_in[0][size_t(i)] = m_in[1][size_t(i)] = sample;
-            }
-            const float* in[kChannels] = {m_in[0].data(), m_in[1].data()};
-            float* out[kChannels] = {m_out[0].data(), m_out[1].data()};
-            m_core.Process(in, out, n, m_midi.empty() ? nullptr : m_midi.data(), int(m_midi.size()));
-            m_midi.clear();
-            m_elapsed += double(n) * 1000.0 / kRate;
-            const uint32_t whole = uint32_t(m_elapsed);
-            m_elapsed -= whole;
-            if (whole > 0)
-                StandIn::AdvanceTime(whole);
-            StandIn::PumpMessages();
-        }
-    }
-
-private:
-    Plugin::CAudioPluginInternalsBase& m_core;
-    bool m_tone;
-    int64_t m_phase = 0;
-    double m_elapsed = 0;
-    std::vector<float> m_in[kChannels] = {std::vector<float>(kBlock), std::vector<float>(kBlock)};
-    std::vector<float> m_out[kChannels] = {std::vector<float>(kBlock), std::vector<float>(kBlock)};
-    std::vector<Velk::Audio::MIDI::CMIDIEvent> m_midi;
-};
-
-void Settle(CAudio& audio)
+void Settle(VelkHost::CGuiAudio& audio)
 {
     audio.Run(0.2);
     StandIn::PumpMessages();
@@ -264,7 +222,7 @@ int RunGui(const SGuiOptions& options)
         auto& gui = dynamic_cast<Plugin::CAudioPluginSkinGUI&>(*core.CreatePluginGUI());
         gui.GetSkinWidget().GetSkinHost().SetShowMessages(false);
         gui.SetHostZoom(options.zoom / 100.0);
-        CAudio audio(core, options.tone);
+        VelkHost::CGuiAudio audio(core, options.tone, kRate);
         Plugin::CPluginHostFrame host(gui);
         if (!host.Open("Corvanel's Vantrel"))
             throw VelkHost::CFailure("the window could not be attached");

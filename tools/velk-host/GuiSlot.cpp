@@ -3,6 +3,7 @@
 // skin holds one plug-in slot.
 #include "GuiSlot.h"
 #include "GuiAnswers.h"
+#include "GuiAudio.h"
 #include "GuiShow.h"
 
 #include "CommandLine.h"
@@ -50,53 +51,6 @@ constexpr int kBlock = 512;
 constexpr const char* kPrinted[] = {"plugin.name", "plugin.loaded", "plugin.bypass", "plugin.show_editor",
                                     "map0_name", "map0",        "map1_name",   "map1",
                                     "plugin.message"};
-
-// Audio through the core in blocks, the clock advanced by each block's length.
-class CSlotAudio
-{
-public:
-    CSlotAudio(Plugin::CAudioPluginInternalsBase& core, bool tone) : m_core(core), m_tone(tone) {}
-
-    void Run(double seconds)
-    {
-        const int64_t frames = int64_t(std::llround(seconds * kRate));
-        for (int64_t done = 0; done < frames; done += kBlock) {
-            const int n = int(std::min<int64_t>(kBlock, frames - done));
-            for (int i = 0; i < n; ++i) {
-                const float sample =
-                    m_tone ? 0.5f * float(std::sin(6.283185307179586 * 440.0 * double(m_phase++) / kRate)) : 0.0f;
-                m_in[0][size_t(i)] = m_in[1][size_t(i)] = sample;
-            }
-            const float* in[2] = {m_in[0].data(), m_in[1].data()};
-            float* out[2] = {m_out[0].data(), m_out[1].data()};
-            m_core.Process(in, out, n, nullptr, 0);
-            for (int i = 0; i < n; ++i)
-                m_peak = std::max(m_peak, std::fabs(m_out[0][size_t(i)]));
-            m_elapsed += double(n) * 1000.0 / kRate;
-            const uint32_t whole = uint32_t(m_elapsed);
-            m_elapsed -= whole;
-            if (whole > 0)
-                StandIn::AdvanceTime(whole);
-            StandIn::PumpMessages();
-        }
-    }
-    // The largest output sample since the last call.
-    float TakePeak()
-    {
-        const float peak = m_peak;
-        m_peak = 0.0f;
-        return peak;
-    }
-
-private:
-    Plugin::CAudioPluginInternalsBase& m_core;
-    bool m_tone;
-    int64_t m_phase = 0;
-    double m_elapsed = 0;
-    float m_peak = 0.0f;
-    std::vector<float> m_in[2] = {std::vector<float>(kBlock), std::vector<float>(kBlock)};
-    std::vector<float> m_out[2] = {std::vector<float>(kBlock), std::vector<float>(kBlock)};
-};
 
 bool Shot(HWND window, const std::string& file)
 {
@@ -310,7 +264,7 @@ int RunGuiSlot(const SGuiSlotOptions& options)
         auto& gui = dynamic_cast<Plugin::CAudioPluginSkinGUI&>(*core.CreatePluginGUI());
         gui.GetSkinWidget().GetSkinHost().SetShowMessages(false);
         gui.SetHostZoom(options.zoom / 100.0);
-        CSlotAudio audio(core, options.tone);
+        CGuiAudio audio(core, options.tone, kRate);
         Plugin::CPluginHostFrame host(gui);
         if (!host.Open("Plug-in Slot"))
             throw CFailure("the window could not be attached");
