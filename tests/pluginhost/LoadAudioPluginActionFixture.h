@@ -138,6 +138,17 @@ using Attributes = std::vector<std::pair<const char*, const char*>>;
 class CLoadActionTest : public Velk::Test::GuiTest
 {
 protected:
+    // The test effect in the plug-in folder; the stream's rate, block size and channels.
+    void SetUp() override
+    {
+        GuiTest::SetUp();
+        std::filesystem::create_directories(m_folder / "plugins");
+        std::filesystem::copy_file(VelkTest::TestVSTPath("VelkTestEffect"), m_folder / "plugins/VelkTestEffect.so");
+        skin.Param("dsp.sample_rate", 44100.0, 0.0, 1e6);
+        skin.Param("dsp.max_block_size", 512.0, 0.0, 1e6);
+        skin.Param("dsp.connected_inputs_count", 2.0, 0.0, 64.0);
+        skin.Param("dsp.connected_outputs_count", 2.0, 0.0, 64.0);
+    }
     void TearDown() override
     {
         DisconnectActions();

@@ -125,13 +125,7 @@ class LoadAudioPluginActionUI : public CLoadActionTest
 protected:
     void SetUp() override
     {
-        GuiTest::SetUp();
-        fs::create_directories(m_folder / "plugins");
-        fs::copy_file(VelkTest::TestVSTPath("VelkTestEffect"), m_folder / "plugins/VelkTestEffect.so");
-        skin.Param("dsp.sample_rate", 44100.0, 0.0, 1e6);
-        skin.Param("dsp.max_block_size", 512.0, 0.0, 1e6);
-        skin.Param("dsp.connected_inputs_count", 2.0, 0.0, 64.0);
-        skin.Param("dsp.connected_outputs_count", 2.0, 0.0, 64.0);
+        CLoadActionTest::SetUp();
         skin.Custom("dsp.input_property2").GetWritableInfo().SetMetaDataFactory(&m_loaders);
         skin.Custom("map");
         skin.Custom("midi").SetValue(CMIDIRoutingTable());
