@@ -23,6 +23,7 @@
 #include "platform/win32/WinMenus.h"
 #include "tests/gui/GuiFixture.h"
 #include "tests/pluginhost/HostingTestSupport.h"
+#include "tests/pluginhost/LoadAudioPluginActionFixture.h"
 #include "tests/support/QueuedInvoker.h"
 
 #include <filesystem>
@@ -40,25 +41,9 @@ using Velk::DataModel::Objects::CCaptureString;
 namespace Ids = Velk::Runtime::ModelInterfaceIds;
 namespace fs = std::filesystem;
 namespace StandIn = Velk::Platform::Test;
+using namespace VelkTest::LoadAction;
 
 namespace {
-
-// A model object answering the faces it was given.
-class CFaces : public Velk::Runtime::IDynamicObject
-{
-public:
-    void* GetInterface(const char* id) override
-    {
-        auto found = faces.find(id ? id : "");
-        return found == faces.end() ? nullptr : found->second;
-    }
-    const void* GetConstInterface(const char* id) const override
-    {
-        auto found = faces.find(id ? id : "");
-        return found == faces.end() ? nullptr : found->second;
-    }
-    std::map<std::string, void*> faces;
-};
 
 class CNoLock : public Velk::Core::ILock
 {
@@ -71,79 +56,6 @@ class CNoCommand : public Velk::Core::ICommand
 {
 public:
     void Execute() override {}
-};
-
-class CPlainWidget : public Velk::GUI::CWidget
-{
-public:
-    ~CPlainWidget() override { DestroySystemObject(); }
-    bool CreateUnder(Velk::GUI::IWidget* parent) override
-    {
-        return CreateChildWindow(parent ? parent->GetHandle() : nullptr, false, false, 0);
-    }
-    bool CreateIn(HWND parent) { return CreateChildWindow(parent, false, false, 0); }
-};
-
-// The skin model as custom actions see it.
-class CTestSkin : public Velk::AppEngine::IAppModelConnect
-{
-public:
-    Velk::Runtime::IDynamicObject* GetObject(const char* id) override
-    {
-        auto found = objects.find(id ? id : "");
-        return found == objects.end() ? nullptr : found->second.get();
-    }
-    Velk::System::IThreadInvoker* GetThreadInvoker() override { return &invoker; }
-    Velk::System::ITimerProvider* GetTimerProvider() override { return nullptr; }
-
-    CCaptureParam& Param(const std::string& id, double value = 0.0, double min = 0.0, double max = 1.0)
-    {
-        auto param = std::make_unique<CCaptureParam>();
-        param->GetWritableInfo().SetName(id.c_str());
-        param->GetWritableInfo().SetMin(min);
-        param->GetWritableInfo().SetMax(max);
-        param->GetWritableInfo().SetDefault(value);
-        param->SetValue(value);
-        auto& faces = Add(id);
-        faces.faces[Ids::kCaptureParam] = static_cast<CLoadAudioPluginAction::IParam*>(param.get());
-        faces.faces[Ids::kConstCaptureParam] = static_cast<CLoadAudioPluginAction::IConstParam*>(param.get());
-        params[id] = std::move(param);
-        return *params[id];
-    }
-    CCaptureString& String(const std::string& id, const char* defaultValue = "")
-    {
-        auto string = std::make_unique<CCaptureString>(defaultValue);
-        string->GetWritableInfo().SetDefaultValue(defaultValue);
-        auto& faces = Add(id);
-        faces.faces[Ids::kCaptureString] = static_cast<CLoadAudioPluginAction::IString*>(string.get());
-        faces.faces[Ids::kConstCaptureString] = static_cast<Velk::DataModel::ModelFaces::IConstString*>(string.get());
-        strings[id] = std::move(string);
-        return *strings[id];
-    }
-    CCaptureCustomProperty& Custom(const std::string& id)
-    {
-        auto custom = std::make_unique<CCaptureCustomProperty>();
-        auto& faces = Add(id);
-        faces.faces[Ids::kCaptureCustomProperty] = static_cast<CLoadAudioPluginAction::ICustom*>(custom.get());
-        faces.faces[Ids::kConstCaptureCustomProperty] =
-            static_cast<CLoadAudioPluginAction::IConstCustom*>(custom.get());
-        customs[id] = std::move(custom);
-        return *customs[id];
-    }
-    void Widget(Velk::GUI::IWidget* widget) { Add("velkUI.widget").faces[Lookups::kWidgetInterfaceId] = widget; }
-    CFaces& Add(const std::string& id)
-    {
-        objects[id] = std::make_unique<CFaces>();
-        return *objects[id];
-    }
-    double Value(const std::string& id) { return params[id]->GetValue(); }
-    std::string Text(const std::string& id) { return strings[id]->GetValue(); }
-
-    VelkTestSupport::CQueuedInvoker invoker {true};
-    std::map<std::string, std::unique_ptr<CCaptureParam>> params;
-    std::map<std::string, std::unique_ptr<CCaptureString>> strings;
-    std::map<std::string, std::unique_ptr<CCaptureCustomProperty>> customs;
-    std::map<std::string, std::unique_ptr<CFaces>> objects;
 };
 
 // A menu as lines: "label", " [x]" when checked, " (disabled)", "----" for
@@ -208,20 +120,12 @@ private:
     std::vector<int> m_items;
 };
 
-using Attributes = std::vector<std::pair<const char*, const char*>>;
-
-class LoadAudioPluginActionUI : public Velk::Test::GuiTest
+class LoadAudioPluginActionUI : public CLoadActionTest
 {
 protected:
     void SetUp() override
     {
-        GuiTest::SetUp();
-        fs::create_directories(m_folder / "plugins");
-        fs::copy_file(VelkTest::TestVSTPath("VelkTestEffect"), m_folder / "plugins/VelkTestEffect.so");
-        skin.Param("dsp.sample_rate", 44100.0, 0.0, 1e6);
-        skin.Param("dsp.max_block_size", 512.0, 0.0, 1e6);
-        skin.Param("dsp.connected_inputs_count", 2.0, 0.0, 64.0);
-        skin.Param("dsp.connected_outputs_count", 2.0, 0.0, 64.0);
+        CLoadActionTest::SetUp();
         skin.Custom("dsp.input_property2").GetWritableInfo().SetMetaDataFactory(&m_loaders);
         skin.Custom("map");
         skin.Custom("midi").SetValue(CMIDIRoutingTable());
@@ -247,16 +151,13 @@ protected:
     }
     void TearDown() override
     {
-        for (auto& action : m_actions)
-            action->Disconnect();
-        m_actions.clear();
-        skin.invoker.RunAll();
+        DisconnectActions();
         m_widget.DestroySystemObject();
         m_frame.DestroySystemObject();
         StandIn::PumpMessages();
         StandIn::SetMessageBoxResponder(m_previousBox);
         Velk::System::GetSystemClipboard().Clear();
-        GuiTest::TearDown();
+        CLoadActionTest::TearDown();
     }
 
     CLoadAudioPluginAction& Make(const Attributes& attributes)
@@ -291,30 +192,11 @@ protected:
             attributes.push_back({"param_mapping_property_id", "map"});
         return Make(attributes);
     }
-    std::unique_ptr<CVSTPluginPropertyValue> LoadEffect()
-    {
-        Velk::Audio::VSTHost::CVSTPluginPropertyLoader loader;
-        auto* value = loader.Load((m_folder / "plugins/VelkTestEffect.so").c_str());
-        return std::unique_ptr<CVSTPluginPropertyValue>(dynamic_cast<CVSTPluginPropertyValue*>(value));
-    }
-    void Host(const Velk::DataModel::Objects::IDynamicPropertyValue& value)
-    {
-        skin.customs["dsp.input_property2"]->SetValue(value);
-        skin.invoker.RunAll();
-    }
     void HostEffect()
     {
         auto effect = LoadEffect();
         ASSERT_TRUE(effect && effect->GetPlugin());
         Host(*effect);
-    }
-    void Map(const std::vector<std::vector<CParamsMappingTable::PluginParamIndex>>& entries)
-    {
-        CParamsMappingTable table(entries.size());
-        for (size_t s = 0; s < entries.size(); ++s)
-            table.GetMap()[s].entries = entries[s];
-        skin.customs["map"]->SetValue(table);
-        skin.invoker.RunAll();
     }
     // The slot's (control, parameter) pairs of the mapping table.
     std::vector<std::pair<int, int>> Assignments()
@@ -342,17 +224,13 @@ protected:
         skin.Widget(&m_widget);
     }
 
-    VelkTest::CTempFolder m_folder;
-    VelkTest::CScopedEnv m_env {"VST_PATH", m_folder / "plugins"};
     CSlotLoaders m_loaders;
     CNoLock m_lock;
     CNoCommand m_stateChange;
     Velk::GUI::CFrameWindow m_frame;
     CPlainWidget m_widget;
-    CTestSkin skin;
     std::vector<std::string> boxes;
     StandIn::MessageBoxResponder m_previousBox;
-    std::vector<std::unique_ptr<CLoadAudioPluginAction>> m_actions;
 };
 
 } // namespace

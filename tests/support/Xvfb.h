@@ -123,6 +123,7 @@ public:
 
     bool IsConnected() const { return m_root != 0; }
     xcb_window_t Root() const { return m_root; }
+    xcb_connection_t* Connection() const { return m_conn; }
 
     xcb_atom_t Atom(const char* name)
     {

@@ -4,6 +4,8 @@
 // window as PNG files.
 #include "CommandLine.h"
 #include "Commands.h"
+#include "GuiAnswers.h"
+#include "GuiAudio.h"
 #include "GuiMidiSteps.h"
 #include "GuiModalSteps.h"
 #include "GuiShow.h"
@@ -27,7 +29,6 @@
 #include <charconv>
 #include <cmath>
 #include <cstdio>
-#include <deque>
 #include <fstream>
 #include <memory>
 #include <string>
@@ -141,186 +142,7 @@ std::vector<SStep> ReadScript(const std::string& path)
     return steps;
 }
 
-std::string Narrow(const std::u16string& text)
-{
-    std::string narrow;
-    for (char16_t c : text)
-        narrow += c < 0x80 ? char(c) : '?';
-    return narrow;
-}
-
-// The label of a menu item without its '&' marks.
-std::string ItemLabel(HMENU menu, int position)
-{
-    WCHAR buffer[512] = {};
-    MENUITEMINFOW info {};
-    info.cbSize = sizeof info;
-    info.fMask = MIIM_STRING;
-    info.dwTypeData = buffer;
-    info.cch = 511;
-    if (!GetMenuItemInfoW(menu, UINT(position), TRUE, &info))
-        return std::string();
-    std::string label;
-    for (const WCHAR* c = buffer; *c; ++c)
-        if (*c != u'&')
-            label += *c < 0x80 ? char(*c) : '?';
-    return label;
-}
-
-HMENU SubMenu(HMENU menu, int position)
-{
-    MENUITEMINFOW info {};
-    info.cbSize = sizeof info;
-    info.fMask = MIIM_SUBMENU;
-    return GetMenuItemInfoW(menu, UINT(position), TRUE, &info) ? info.hSubMenu : nullptr;
-}
-
-// What the window asks the user, answered from the script.
-class CAnswers
-{
-public:
-    CAnswers()
-    {
-        m_previousMenu = StandIn::SetMenuResponder([this](HMENU menu, HWND, POINT) { return AnswerMenu(menu); });
-        m_previousFile = StandIn::SetFileDialogResponder([this](const StandIn::FileDialogRequest& request) {
-            return AnswerFile(request);
-        });
-        m_previousBox = StandIn::SetMessageBoxResponder([this](const std::u16string& text, const std::u16string& caption,
-                                                                UINT) {
-            std::printf("message box \"%s\": %s\n", Narrow(caption).c_str(), Narrow(text).c_str());
-            if (caption == u"Error")
-                ++errorBoxes;
-            return IDOK;
-        });
-    }
-    ~CAnswers()
-    {
-        StandIn::SetMenuResponder(m_previousMenu);
-        StandIn::SetFileDialogResponder(m_previousFile);
-        StandIn::SetMessageBoxResponder(m_previousBox);
-    }
-
-    std::deque<std::string> menus;
-    std::deque<std::string> files;
-    std::deque<std::string> modals;
-    int errorBoxes = 0;
-    std::vector<std::string> problems;
-
-private:
-    std::vector<int> AnswerMenu(HMENU menu)
-    {
-        if (menus.empty()) {
-            std::printf("menu dismissed\n");
-            return {};
-        }
-        const std::string path = menus.front();
-        menus.pop_front();
-        std::vector<int> positions;
-        size_t start = 0;
-        while (menu) {
-            // Labels may hold '/' themselves ("000/001 - Name"): the longest
-            // run of the path's parts that names an item is taken.
-            size_t slash = std::string::npos;
-            std::string label = path.substr(start);
-            int found = -1;
-            for (;;) {
-                for (int i = 0; i < GetMenuItemCount(menu) && found < 0; ++i)
-                    if (ItemLabel(menu, i) == label)
-                        found = i;
-                if (found >= 0)
-                    break;
-                const size_t shorter = label.rfind('/');
-                if (shorter == std::string::npos)
-                    break;
-                label.resize(shorter);
-                slash = start + shorter;
-            }
-            if (found < 0) {
-                label = path.substr(start, path.find('/', start) - start);
-                std::string labels;
-                for (int i = 0; i < GetMenuItemCount(menu); ++i)
-                    labels += (labels.empty() ? "" : ", ") + ItemLabel(menu, i);
-                problems.push_back("menu: no item \"" + label + "\" (items: " + labels + ")");
-                std::printf("error: %s\n", problems.back().c_str());
-                return {};
-            }
-            positions.push_back(found);
-            if (slash == std::string::npos)
-                break;
-            start = slash + 1;
-            menu = SubMenu(menu, found);
-        }
-        std::printf("menu: %s\n", path.c_str());
-        return positions;
-    }
-
-    StandIn::FileDialogAnswer AnswerFile(const StandIn::FileDialogRequest& request)
-    {
-        StandIn::FileDialogAnswer answer;
-        std::printf("file dialog \"%s\"", Narrow(request.title).c_str());
-        if (files.empty() || files.front() == "cancel") {
-            if (!files.empty())
-                files.pop_front();
-            std::printf(": cancelled\n");
-            return answer;
-        }
-        const std::string path = VelkHost::AbsolutePath(files.front());
-        files.pop_front();
-        std::printf(": %s\n", path.c_str());
-        answer.kind = StandIn::FileDialogAnswer::EKind::Choose;
-        answer.path = std::u16string(path.begin(), path.end());
-        return answer;
-    }
-
-    StandIn::MenuResponder m_previousMenu;
-    StandIn::FileDialogResponder m_previousFile;
-    StandIn::MessageBoxResponder m_previousBox;
-};
-
-// The audio a host plays: a 440 Hz tone (or silence) in blocks, with the
-// clock advanced by each block's length.
-class CAudio
-{
-public:
-    CAudio(Plugin::CAudioPluginInternalsBase& core, bool tone) : m_core(core), m_tone(tone) {}
-
-    // Into the core's MIDI input with the next block.
-    void QueueMIDI(const Velk::Audio::MIDI::CMIDIEvent& event) { m_midi.push_back(event); }
-
-    void Run(double seconds)
-    {
-        const int64_t frames = int64_t(std::llround(seconds * kRate));
-        for (int64_t done = 0; done < frames; done += kBlock) {
-            const int n = int(std::min<int64_t>(kBlock, frames - done));
-            for (int i = 0; i < n; ++i) {
-                const float sample =
-                    m_tone ? 0.5f * float(std::sin(6.283185307179586 * 440.0 * double(m_phase++) / kRate)) : 0.0f;
-                m_in[0][size_t(i)] = m_in[1][size_t(i)] = sample;
-            }
-            const float* in[kChannels] = {m_in[0].data(), m_in[1].data()};
-            float* out[kChannels] = {m_out[0].data(), m_out[1].data()};
-            m_core.Process(in, out, n, m_midi.empty() ? nullptr : m_midi.data(), int(m_midi.size()));
-            m_midi.clear();
-            m_elapsed += double(n) * 1000.0 / kRate;
-            const uint32_t whole = uint32_t(m_elapsed);
-            m_elapsed -= whole;
-            if (whole > 0)
-                StandIn::AdvanceTime(whole);
-            StandIn::PumpMessages();
-        }
-    }
-
-private:
-    Plugin::CAudioPluginInternalsBase& m_core;
-    bool m_tone;
-    int64_t m_phase = 0;
-    double m_elapsed = 0;
-    std::vector<float> m_in[kChannels] = {std::vector<float>(kBlock), std::vector<float>(kBlock)};
-    std::vector<float> m_out[kChannels] = {std::vector<float>(kBlock), std::vector<float>(kBlock)};
-    std::vector<Velk::Audio::MIDI::CMIDIEvent> m_midi;
-};
-
-void Settle(CAudio& audio)
+void Settle(VelkHost::CGuiAudio& audio)
 {
     audio.Run(0.2);
     StandIn::PumpMessages();
@@ -377,7 +199,9 @@ int RunGui(const SGuiOptions& options)
     const std::vector<SStep> steps = options.script.empty() ? std::vector<SStep>() : ReadScript(options.script);
     if (options.slot)
         return VelkHost::RunGuiSlot({options.output, steps, options.plugin, options.skin, options.zoom, options.tone, live.get()});
-    CAnswers answers;
+    VelkHost::CGuiAnswers::SOptions answerOptions;
+    answerOptions.listItemsOnMiss = true;
+    VelkHost::CGuiAnswers answers(answerOptions);
     // A hidden window gives the plug-in model its clock.
     Velk::GUI::CFrameWindow clock;
     if (!clock.Create(nullptr))
@@ -398,7 +222,7 @@ int RunGui(const SGuiOptions& options)
         auto& gui = dynamic_cast<Plugin::CAudioPluginSkinGUI&>(*core.CreatePluginGUI());
         gui.GetSkinWidget().GetSkinHost().SetShowMessages(false);
         gui.SetHostZoom(options.zoom / 100.0);
-        CAudio audio(core, options.tone);
+        VelkHost::CGuiAudio audio(core, options.tone, kRate);
         Plugin::CPluginHostFrame host(gui);
         if (!host.Open("Corvanel's Vantrel"))
             throw VelkHost::CFailure("the window could not be attached");

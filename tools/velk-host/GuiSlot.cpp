@@ -2,6 +2,8 @@
 // that runs the plug-in held in its input custom property) in a window whose
 // skin holds one plug-in slot.
 #include "GuiSlot.h"
+#include "GuiAnswers.h"
+#include "GuiAudio.h"
 #include "GuiShow.h"
 
 #include "CommandLine.h"
@@ -30,7 +32,6 @@
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
-#include <deque>
 #include <filesystem>
 #include <sstream>
 #include <string>
@@ -51,210 +52,6 @@ constexpr const char* kPrinted[] = {"plugin.name", "plugin.loaded", "plugin.bypa
                                     "map0_name", "map0",        "map1_name",   "map1",
                                     "plugin.message"};
 
-std::string Narrow(const WCHAR* text)
-{
-    std::string narrow;
-    for (; text && *text; ++text)
-        narrow += *text < 0x80 ? char(*text) : '?';
-    return narrow;
-}
-
-std::string Narrow(const std::u16string& text)
-{
-    return Narrow(reinterpret_cast<const WCHAR*>(text.c_str()));
-}
-
-struct SItem
-{
-    std::string label;
-    HMENU sub = nullptr;
-    bool separator = false, checked = false, disabled = false;
-};
-
-SItem ReadItem(HMENU menu, int position)
-{
-    WCHAR buffer[512] = {};
-    MENUITEMINFOW info {};
-    info.cbSize = sizeof info;
-    info.fMask = MIIM_STRING | MIIM_SUBMENU | MIIM_STATE | MIIM_FTYPE;
-    info.dwTypeData = buffer;
-    info.cch = 511;
-    SItem item;
-    if (!GetMenuItemInfoW(menu, UINT(position), TRUE, &info))
-        return item;
-    for (const WCHAR* c = buffer; *c; ++c)
-        if (*c != u'&')
-            item.label += *c < 0x80 ? char(*c) : '?';
-    item.sub = info.hSubMenu;
-    item.separator = (info.fType & MFT_SEPARATOR) != 0;
-    item.checked = (info.fState & MFS_CHECKED) != 0;
-    item.disabled = (info.fState & MFS_DISABLED) != 0;
-    return item;
-}
-
-// The menu as an indented tree: "[x]" checked, "(disabled)", "----" a separator.
-void PrintTree(HMENU menu, int depth)
-{
-    for (int i = 0; i < GetMenuItemCount(menu) && depth < 8; ++i) {
-        const SItem item = ReadItem(menu, i);
-        std::printf("%*s%s%s%s\n", 2 * depth + 2, "", item.separator ? "----" : item.label.c_str(),
-                    item.checked ? " [x]" : "", item.disabled ? " (disabled)" : "");
-        if (item.sub)
-            PrintTree(item.sub, depth + 1);
-    }
-}
-
-// What the window asks the user, answered from the script.
-class CSlotAnswers
-{
-public:
-    explicit CSlotAnswers(std::string plugin) : m_plugin(std::move(plugin))
-    {
-        m_previousMenu = StandIn::SetMenuResponder([this](HMENU menu, HWND, POINT) { return AnswerMenu(menu); });
-        m_previousFile = StandIn::SetFileDialogResponder(
-            [this](const StandIn::FileDialogRequest& request) { return AnswerFile(request); });
-        m_previousBox = StandIn::SetMessageBoxResponder([](const std::u16string& text, const std::u16string& caption,
-                                                           UINT) {
-            std::printf("message box \"%s\": %s\n", Narrow(caption).c_str(), Narrow(text).c_str());
-            return IDOK;
-        });
-        m_previousColor = StandIn::SetColorDialogResponder([](const StandIn::ColorDialogRequest& request) {
-            std::printf("colour dialog: initial %02X%02X%02X, cancelled\n", unsigned(request.initial & 0xFF),
-                        unsigned((request.initial >> 8) & 0xFF), unsigned((request.initial >> 16) & 0xFF));
-            return StandIn::ColorDialogAnswer();
-        });
-    }
-    ~CSlotAnswers()
-    {
-        StandIn::SetMenuResponder(m_previousMenu);
-        StandIn::SetFileDialogResponder(m_previousFile);
-        StandIn::SetMessageBoxResponder(m_previousBox);
-        StandIn::SetColorDialogResponder(m_previousColor);
-    }
-
-    std::deque<std::string> menus;
-    std::deque<std::string> files;
-    std::deque<std::string> modals;
-    std::vector<std::string> problems;
-
-private:
-    std::vector<int> AnswerMenu(HMENU menu)
-    {
-        std::printf("menu tree:\n");
-        PrintTree(menu, 0);
-        if (menus.empty()) {
-            std::printf("menu dismissed\n");
-            return {};
-        }
-        const std::string path = menus.front();
-        menus.pop_front();
-        std::vector<int> positions;
-        size_t start = 0;
-        while (menu) {
-            // Labels may hold '/' themselves: the longest run of parts that
-            // names an item is taken.
-            size_t slash = std::string::npos;
-            std::string label = path.substr(start);
-            int found = -1;
-            for (;;) {
-                for (int i = 0; i < GetMenuItemCount(menu) && found < 0; ++i)
-                    if (ReadItem(menu, i).label == label)
-                        found = i;
-                if (found >= 0)
-                    break;
-                const size_t shorter = label.rfind('/');
-                if (shorter == std::string::npos)
-                    break;
-                label.resize(shorter);
-                slash = start + shorter;
-            }
-            if (found < 0) {
-                problems.push_back("menu: no item \"" + path.substr(start, path.find('/', start) - start) + "\"");
-                std::printf("error: %s\n", problems.back().c_str());
-                return {};
-            }
-            positions.push_back(found);
-            if (slash == std::string::npos)
-                break;
-            start = slash + 1;
-            menu = ReadItem(menu, found).sub;
-        }
-        std::printf("menu: %s\n", path.c_str());
-        return positions;
-    }
-
-    StandIn::FileDialogAnswer AnswerFile(const StandIn::FileDialogRequest& request)
-    {
-        StandIn::FileDialogAnswer answer;
-        std::printf("file dialog \"%s\"", Narrow(request.title).c_str());
-        if (files.empty() || files.front() == "cancel") {
-            if (!files.empty())
-                files.pop_front();
-            std::printf(": cancelled\n");
-            return answer;
-        }
-        std::string path = files.front() == "$PLUGIN" ? m_plugin : AbsolutePath(files.front());
-        files.pop_front();
-        std::printf(": %s\n", path.c_str());
-        answer.kind = StandIn::FileDialogAnswer::EKind::Choose;
-        answer.path = std::u16string(path.begin(), path.end());
-        return answer;
-    }
-
-    std::string m_plugin;
-    StandIn::MenuResponder m_previousMenu;
-    StandIn::FileDialogResponder m_previousFile;
-    StandIn::MessageBoxResponder m_previousBox;
-    StandIn::ColorDialogResponder m_previousColor;
-};
-
-// Audio through the core in blocks, the clock advanced by each block's length.
-class CSlotAudio
-{
-public:
-    CSlotAudio(Plugin::CAudioPluginInternalsBase& core, bool tone) : m_core(core), m_tone(tone) {}
-
-    void Run(double seconds)
-    {
-        const int64_t frames = int64_t(std::llround(seconds * kRate));
-        for (int64_t done = 0; done < frames; done += kBlock) {
-            const int n = int(std::min<int64_t>(kBlock, frames - done));
-            for (int i = 0; i < n; ++i) {
-                const float sample =
-                    m_tone ? 0.5f * float(std::sin(6.283185307179586 * 440.0 * double(m_phase++) / kRate)) : 0.0f;
-                m_in[0][size_t(i)] = m_in[1][size_t(i)] = sample;
-            }
-            const float* in[2] = {m_in[0].data(), m_in[1].data()};
-            float* out[2] = {m_out[0].data(), m_out[1].data()};
-            m_core.Process(in, out, n, nullptr, 0);
-            for (int i = 0; i < n; ++i)
-                m_peak = std::max(m_peak, std::fabs(m_out[0][size_t(i)]));
-            m_elapsed += double(n) * 1000.0 / kRate;
-            const uint32_t whole = uint32_t(m_elapsed);
-            m_elapsed -= whole;
-            if (whole > 0)
-                StandIn::AdvanceTime(whole);
-            StandIn::PumpMessages();
-        }
-    }
-    // The largest output sample since the last call.
-    float TakePeak()
-    {
-        const float peak = m_peak;
-        m_peak = 0.0f;
-        return peak;
-    }
-
-private:
-    Plugin::CAudioPluginInternalsBase& m_core;
-    bool m_tone;
-    int64_t m_phase = 0;
-    double m_elapsed = 0;
-    float m_peak = 0.0f;
-    std::vector<float> m_in[2] = {std::vector<float>(kBlock), std::vector<float>(kBlock)};
-    std::vector<float> m_out[2] = {std::vector<float>(kBlock), std::vector<float>(kBlock)};
-};
-
 bool Shot(HWND window, const std::string& file)
 {
     const bool written = StandIn::CaptureWindow(window, file.c_str());
@@ -272,7 +69,7 @@ std::string WindowTitle(HWND window)
 // A window opened modally by a step runs its own loop; when that loop has
 // nothing left to do, the window gets the script's next "modal" answer (a
 // picture, then closing) or is closed, so no script waits for a user.
-void AnswerModalWindows(HWND host, CSlotAnswers& answers, bool& ok, int ticksLeft = 6000)
+void AnswerModalWindows(HWND host, CGuiAnswers& answers, bool& ok, int ticksLeft = 6000)
 {
     StandIn::AddModalStep(
         [host, &answers, &ok, ticksLeft] {
@@ -448,7 +245,11 @@ int RunGuiSlot(const SGuiSlotOptions& options)
     if (!folders || !*folders)
         ::setenv("VST_PATH", std::filesystem::path(plugin).parent_path().c_str(), 1);
     std::printf("plug-in folders: %s\n", std::getenv("VST_PATH"));
-    CSlotAnswers answers(plugin);
+    CGuiAnswers::SOptions answerOptions;
+    answerOptions.printMenuTree = true;
+    answerOptions.answerColourDialogs = true;
+    answerOptions.plugin = plugin;
+    CGuiAnswers answers(answerOptions);
     Velk::GUI::CFrameWindow clock;
     if (!clock.Create(nullptr))
         throw CFailure("the window could not be created");
@@ -463,7 +264,7 @@ int RunGuiSlot(const SGuiSlotOptions& options)
         auto& gui = dynamic_cast<Plugin::CAudioPluginSkinGUI&>(*core.CreatePluginGUI());
         gui.GetSkinWidget().GetSkinHost().SetShowMessages(false);
         gui.SetHostZoom(options.zoom / 100.0);
-        CSlotAudio audio(core, options.tone);
+        CGuiAudio audio(core, options.tone, kRate);
         Plugin::CPluginHostFrame host(gui);
         if (!host.Open("Plug-in Slot"))
             throw CFailure("the window could not be attached");

@@ -259,9 +259,10 @@ protected:
             return RegisterClassExW(&wc);
         }();
         ASSERT_NE(atom, 0);
-        m_conn = xcb_connect(s_xvfb->Display().c_str(), nullptr);
-        ASSERT_FALSE(xcb_connection_has_error(m_conn));
-        m_root = xcb_setup_roots_iterator(xcb_get_setup(m_conn)).data->root;
+        m_user = std::make_unique<VelkTest::CXUser>(s_xvfb->Display());
+        ASSERT_TRUE(m_user->IsConnected());
+        m_conn = m_user->Connection();
+        m_root = m_user->Root();
         g_log = &m_log;
     }
 
@@ -274,8 +275,8 @@ protected:
                 DestroyWindow(w);
         X11::Disconnect();
         g_log = nullptr;
-        if (m_conn)
-            xcb_disconnect(m_conn);
+        m_user.reset();
+        m_conn = nullptr;
         GuiTest::TearDown();
     }
 
@@ -326,28 +327,11 @@ protected:
         return false;
     }
 
-    // Pixels of an X window, 0x00RRGGBB.
-    std::vector<uint32_t> XPixels(uint32_t window, int width, int height)
-    {
-        std::vector<uint32_t> out;
-        auto* image = xcb_get_image_reply(
-            m_conn, xcb_get_image(m_conn, XCB_IMAGE_FORMAT_Z_PIXMAP, window, 0, 0, uint16_t(width), uint16_t(height), ~0u),
-            nullptr);
-        if (!image)
-            return out;
-        const auto* data = reinterpret_cast<const uint32_t*>(xcb_get_image_data(image));
-        out.assign(data, data + size_t(width) * size_t(height));
-        for (uint32_t& p : out)
-            p &= 0xFFFFFF;
-        std::free(image);
-        return out;
-    }
-
     int DifferingPixels(HWND w)
     {
         RECT client;
         GetClientRect(w, &client);
-        const std::vector<uint32_t> x = XPixels(X11::WindowOf(w), client.right, client.bottom);
+        const std::vector<uint32_t> x = m_user->Pixels(X11::WindowOf(w), client.right, client.bottom);
         if (x.size() != size_t(client.right) * size_t(client.bottom))
             return -1;
         // The stand-in's capture, as a PNG of the client area.
@@ -374,7 +358,7 @@ protected:
     // The whole Xvfb screen as a PNG, for people to look at.
     void WriteScreen(const std::string& path)
     {
-        const std::vector<uint32_t> pixels = XPixels(m_root, 640, 480);
+        const std::vector<uint32_t> pixels = m_user->Pixels(m_root, 640, 480);
         ASSERT_EQ(pixels.size(), size_t(640 * 480));
         cairo_surface_t* s = cairo_image_surface_create(CAIRO_FORMAT_RGB24, 640, 480);
         for (int y = 0; y < 480; ++y)
@@ -385,34 +369,15 @@ protected:
         cairo_surface_destroy(s);
     }
 
-    xcb_atom_t Atom(const char* name)
-    {
-        auto* r = xcb_intern_atom_reply(m_conn, xcb_intern_atom(m_conn, 0, uint16_t(std::strlen(name)), name), nullptr);
-        const xcb_atom_t atom = r ? r->atom : 0;
-        std::free(r);
-        return atom;
-    }
-
     std::vector<uint32_t> Property32(uint32_t window, const char* name)
     {
         std::vector<uint32_t> out;
         auto* r = xcb_get_property_reply(
-            m_conn, xcb_get_property(m_conn, 0, window, Atom(name), XCB_GET_PROPERTY_TYPE_ANY, 0, 64), nullptr);
+            m_conn, xcb_get_property(m_conn, 0, window, m_user->Atom(name), XCB_GET_PROPERTY_TYPE_ANY, 0, 64), nullptr);
         if (r && r->format == 32) {
             const auto* v = static_cast<const uint32_t*>(xcb_get_property_value(r));
             out.assign(v, v + xcb_get_property_value_length(r) / 4);
         }
-        std::free(r);
-        return out;
-    }
-
-    std::string PropertyText(uint32_t window, const char* name)
-    {
-        auto* r = xcb_get_property_reply(
-            m_conn, xcb_get_property(m_conn, 0, window, Atom(name), XCB_GET_PROPERTY_TYPE_ANY, 0, 1024), nullptr);
-        std::string out;
-        if (r)
-            out.assign(static_cast<const char*>(xcb_get_property_value(r)), size_t(xcb_get_property_value_length(r)));
         std::free(r);
         return out;
     }
@@ -429,30 +394,15 @@ protected:
         xcb_flush(m_conn);
     }
 
-    // The viewable top-level X window with that title (0: none).
-    xcb_window_t FindTitled(const std::string& title)
-    {
-        auto* tree = xcb_query_tree_reply(m_conn, xcb_query_tree(m_conn, m_root), nullptr);
-        xcb_window_t found = 0;
-        for (int i = 0; tree && i < xcb_query_tree_children_length(tree); ++i) {
-            const xcb_window_t child = xcb_query_tree_children(tree)[i];
-            auto* a = xcb_get_window_attributes_reply(m_conn, xcb_get_window_attributes(m_conn, child), nullptr);
-            if (a && a->map_state == XCB_MAP_STATE_VIEWABLE && PropertyText(child, "_NET_WM_NAME") == title)
-                found = child;
-            std::free(a);
-        }
-        std::free(tree);
-        return found;
-    }
-
     xcb_window_t WaitTitled(const std::string& title)
     {
         const auto until = Clock::now() + std::chrono::seconds(5);
         while (Clock::now() < until) {
-            if (const xcb_window_t w = FindTitled(title)) {
+            if (const xcb_window_t w = m_user->Find(title.c_str())) {
                 // Painted: more than the face colour shows.
                 auto* g = xcb_get_geometry_reply(m_conn, xcb_get_geometry(m_conn, w), nullptr);
-                const std::vector<uint32_t> pixels = g ? XPixels(w, g->width, g->height) : std::vector<uint32_t>();
+                const std::vector<uint32_t> pixels =
+                    g ? m_user->Pixels(w, g->width, g->height) : std::vector<uint32_t>();
                 std::free(g);
                 if (std::any_of(pixels.begin(), pixels.end(), [&](uint32_t p) { return p != pixels.front(); }))
                     return w;
@@ -531,6 +481,8 @@ protected:
     static inline std::string s_program;
     static inline std::string s_why;
     static inline CXvfb* s_xvfb = nullptr;
+    // The person at the display; its connection and root, for requests of the tests' own.
+    std::unique_ptr<VelkTest::CXUser> m_user;
     xcb_connection_t* m_conn = nullptr;
     xcb_window_t m_root = 0;
     std::vector<HWND> m_windows;
@@ -559,7 +511,7 @@ TEST_F(X11PresenterTest, WindowsMapAtClientSizeWithTheStandInsPixelsThroughShare
     EXPECT_EQ(where->dst_x, origin.x);
     EXPECT_EQ(where->dst_y, origin.y);
     std::free(where);
-    EXPECT_EQ(PropertyText(xid, "_NET_WM_NAME"), "Velk \xE2\x80\x93 Fenster");
+    EXPECT_EQ(m_user->PropertyText(xid, "_NET_WM_NAME"), "Velk \xE2\x80\x93 Fenster");
 
     EXPECT_EQ(X11::UsesSharedMemory(), true) << "Xvfb offers MIT-SHM";
     EXPECT_EQ(DifferingPixels(w), 0);
@@ -609,7 +561,7 @@ TEST_F(X11PresenterTest, OpenGLFramesReachTheXWindowAtEachSwap)
     X11::Sync();
     RECT client;
     GetClientRect(w, &client);
-    const std::vector<uint32_t> x = XPixels(X11::WindowOf(w), client.right, client.bottom);
+    const std::vector<uint32_t> x = m_user->Pixels(X11::WindowOf(w), client.right, client.bottom);
     ASSERT_FALSE(x.empty());
     const uint32_t centre = x[size_t(client.bottom / 2) * size_t(client.right) + size_t(client.right / 2)];
     EXPECT_NEAR(int((centre >> 16) & 0xFF), 64, 1);
@@ -647,12 +599,14 @@ TEST_F(X11PresenterTest, WindowKindsBecomeTheirXProperties)
     EXPECT_EQ(Property32(X11::WindowOf(tool), "WM_TRANSIENT_FOR"), std::vector<uint32_t>{mainX});
     EXPECT_EQ(Property32(X11::WindowOf(modal), "WM_TRANSIENT_FOR"), std::vector<uint32_t>{mainX});
     EXPECT_EQ(Property32(X11::WindowOf(tool), "_NET_WM_WINDOW_TYPE"),
-              std::vector<uint32_t>{Atom("_NET_WM_WINDOW_TYPE_UTILITY")});
+              std::vector<uint32_t>{m_user->Atom("_NET_WM_WINDOW_TYPE_UTILITY")});
     EXPECT_EQ(Property32(X11::WindowOf(main), "_NET_WM_WINDOW_TYPE"),
-              std::vector<uint32_t>{Atom("_NET_WM_WINDOW_TYPE_NORMAL")});
-    EXPECT_EQ(Property32(X11::WindowOf(tool), "_NET_WM_STATE"), std::vector<uint32_t>{Atom("_NET_WM_STATE_ABOVE")});
-    EXPECT_EQ(Property32(X11::WindowOf(modal), "_NET_WM_STATE"), std::vector<uint32_t>{Atom("_NET_WM_STATE_MODAL")});
-    EXPECT_EQ(Property32(X11::WindowOf(main), "WM_PROTOCOLS"), std::vector<uint32_t>{Atom("WM_DELETE_WINDOW")});
+              std::vector<uint32_t>{m_user->Atom("_NET_WM_WINDOW_TYPE_NORMAL")});
+    EXPECT_EQ(Property32(X11::WindowOf(tool), "_NET_WM_STATE"),
+              std::vector<uint32_t>{m_user->Atom("_NET_WM_STATE_ABOVE")});
+    EXPECT_EQ(Property32(X11::WindowOf(modal), "_NET_WM_STATE"),
+              std::vector<uint32_t>{m_user->Atom("_NET_WM_STATE_MODAL")});
+    EXPECT_EQ(Property32(X11::WindowOf(main), "WM_PROTOCOLS"), std::vector<uint32_t>{m_user->Atom("WM_DELETE_WINDOW")});
 
     // Hidden windows are unmapped; destroyed ones leave no X window.
     ShowWindow(tool, SW_HIDE);
@@ -829,22 +783,13 @@ TEST_F(X11PresenterTest, MessageBoxesAreModalDialogsAnsweredWithTheMouse)
     std::thread user([&] {
         const auto until = Clock::now() + std::chrono::seconds(5);
         while (Clock::now() < until) {
-            auto* tree = xcb_query_tree_reply(m_conn, xcb_query_tree(m_conn, m_root), nullptr);
-            xcb_window_t found = 0;
-            for (int i = 0; tree && i < xcb_query_tree_children_length(tree); ++i) {
-                const xcb_window_t child = xcb_query_tree_children(tree)[i];
-                auto* a = xcb_get_window_attributes_reply(m_conn, xcb_get_window_attributes(m_conn, child), nullptr);
-                if (a && a->map_state == XCB_MAP_STATE_VIEWABLE && PropertyText(child, "_NET_WM_NAME") == "Frage")
-                    found = child;
-                std::free(a);
-            }
-            std::free(tree);
+            const xcb_window_t found = m_user->Find("Frage");
             if (!found) {
                 std::this_thread::sleep_for(std::chrono::milliseconds(5));
                 continue;
             }
             std::this_thread::sleep_for(std::chrono::milliseconds(100)); // painted
-            modal = Property32(found, "_NET_WM_STATE") == std::vector<uint32_t>{Atom("_NET_WM_STATE_MODAL")};
+            modal = Property32(found, "_NET_WM_STATE") == std::vector<uint32_t>{m_user->Atom("_NET_WM_STATE_MODAL")};
             WriteScreen(OutputPath("box.png"));
             auto* g = xcb_get_geometry_reply(m_conn, xcb_get_geometry(m_conn, found), nullptr);
             auto* at = xcb_translate_coordinates_reply(m_conn, xcb_translate_coordinates(m_conn, found, m_root, 0, 0), nullptr);
@@ -896,7 +841,7 @@ TEST_F(X11PresenterTest, FileFolderAndColourDialogsAreModalDialogsAnsweredWithKe
         const xcb_window_t d = WaitTitled("Open Preset");
         if (!d)
             return;
-        modal = Property32(d, "_NET_WM_STATE") == std::vector<uint32_t>{Atom("_NET_WM_STATE_MODAL")};
+        modal = Property32(d, "_NET_WM_STATE") == std::vector<uint32_t>{m_user->Atom("_NET_WM_STATE_MODAL")};
         std::this_thread::sleep_for(std::chrono::milliseconds(150)); // the controls painted too
         WriteScreen(OutputPath("open.png"));
         Type("chosen.fxp");
@@ -1042,7 +987,7 @@ TEST_F(X11PresenterTest, ForeignHostsGetRealXChildWindowsThatFollowThem)
     // The parent's pixels show the editor's where the host stands.
     RECT client;
     GetClientRect(w, &client);
-    const std::vector<uint32_t> pixels = XPixels(X11::WindowOf(w), client.right, client.bottom);
+    const std::vector<uint32_t> pixels = m_user->Pixels(X11::WindowOf(w), client.right, client.bottom);
     ASSERT_EQ(pixels.size(), size_t(client.right * client.bottom));
     const auto at = [&](int x, int y) { return pixels[size_t(y) * size_t(client.right) + size_t(x)]; };
     EXPECT_EQ(at(20 + 20, 30 + 20), 0x3366CCu);
@@ -1164,7 +1109,7 @@ TEST_F(X11PresenterTest, ForeignVST2EditorsOpenIntoAnXChildOfTheirHostWindow)
     EXPECT_EQ(sizeOf(record->editorParent).y, 200);
     RECT client;
     GetClientRect(w, &client);
-    const std::vector<uint32_t> pixels = XPixels(X11::WindowOf(w), client.right, client.bottom);
+    const std::vector<uint32_t> pixels = m_user->Pixels(X11::WindowOf(w), client.right, client.bottom);
     ASSERT_EQ(pixels.size(), size_t(client.right * client.bottom));
     EXPECT_EQ(pixels[size_t(40) * size_t(client.right) + 40], 0x3366CCu);
     EXPECT_EQ(pixels[size_t(150) * size_t(client.right) + 250], 0x202020u);
@@ -1253,7 +1198,7 @@ TEST_F(X11PresenterTest, X11VST3ViewsAttachWithTheEmbedWindowAndARunLoopOnTheGUI
     std::free(tree);
     RECT client;
     GetClientRect(w, &client);
-    const std::vector<uint32_t> pixels = XPixels(X11::WindowOf(w), client.right, client.bottom);
+    const std::vector<uint32_t> pixels = m_user->Pixels(X11::WindowOf(w), client.right, client.bottom);
     ASSERT_EQ(pixels.size(), size_t(client.right * client.bottom));
     EXPECT_EQ(pixels[size_t(15) * size_t(client.right) + 20], 0xF0C020u);
     EXPECT_EQ(pixels[size_t(200) * size_t(client.right) + 300], 0x209050u);
@@ -1324,8 +1269,8 @@ TEST_F(X11PresenterTest, TheCloseRequestEndsTheLoopAndTimersTickInRealTime)
     close.response_type = XCB_CLIENT_MESSAGE;
     close.format = 32;
     close.window = X11::WindowOf(w);
-    close.type = Atom("WM_PROTOCOLS");
-    close.data.data32[0] = Atom("WM_DELETE_WINDOW");
+    close.type = m_user->Atom("WM_PROTOCOLS");
+    close.data.data32[0] = m_user->Atom("WM_DELETE_WINDOW");
     close.data.data32[1] = XCB_CURRENT_TIME;
     xcb_send_event(m_conn, 0, close.window, XCB_EVENT_MASK_NO_EVENT, reinterpret_cast<const char*>(&close));
     xcb_flush(m_conn);
@@ -1372,7 +1317,7 @@ TEST_F(X11PresenterTest, MonitorsDpiAndClipboardComeFromTheDisplay)
 {
     // Xft.dpi as a desktop sets it.
     const std::string resources = "Xft.antialias:\t1\nXft.dpi:\t144\n";
-    xcb_change_property(m_conn, XCB_PROP_MODE_REPLACE, m_root, Atom("RESOURCE_MANAGER"), XCB_ATOM_STRING, 8,
+    xcb_change_property(m_conn, XCB_PROP_MODE_REPLACE, m_root, m_user->Atom("RESOURCE_MANAGER"), XCB_ATOM_STRING, 8,
                         uint32_t(resources.size()), resources.data());
     xcb_flush(m_conn);
     auto* sync = xcb_get_input_focus_reply(m_conn, xcb_get_input_focus(m_conn), nullptr);
@@ -1389,7 +1334,7 @@ TEST_F(X11PresenterTest, MonitorsDpiAndClipboardComeFromTheDisplay)
     UINT dpiX = 0, dpiY = 0;
     EXPECT_EQ(GetDpiForMonitor(monitor, MDT_EFFECTIVE_DPI, &dpiX, &dpiY), S_OK);
     EXPECT_EQ(dpiX, 144u);
-    xcb_delete_property(m_conn, m_root, Atom("RESOURCE_MANAGER"));
+    xcb_delete_property(m_conn, m_root, m_user->Atom("RESOURCE_MANAGER"));
     xcb_flush(m_conn);
 
     // Another program reads what the stand-in's clipboard got.
@@ -1404,7 +1349,8 @@ TEST_F(X11PresenterTest, MonitorsDpiAndClipboardComeFromTheDisplay)
     const xcb_window_t reader = xcb_generate_id(m_conn);
     xcb_create_window(m_conn, XCB_COPY_FROM_PARENT, reader, m_root, 0, 0, 1, 1, 0, XCB_WINDOW_CLASS_INPUT_OUTPUT,
                       XCB_COPY_FROM_PARENT, 0, nullptr);
-    xcb_convert_selection(m_conn, reader, Atom("CLIPBOARD"), Atom("UTF8_STRING"), Atom("PASTED"), XCB_CURRENT_TIME);
+    xcb_convert_selection(m_conn, reader, m_user->Atom("CLIPBOARD"), m_user->Atom("UTF8_STRING"), m_user->Atom("PASTED"),
+                          XCB_CURRENT_TIME);
     xcb_flush(m_conn);
     bool notified = false;
     const auto deadline = Clock::now() + std::chrono::seconds(5);
@@ -1417,14 +1363,14 @@ TEST_F(X11PresenterTest, MonitorsDpiAndClipboardComeFromTheDisplay)
         }
     }
     ASSERT_TRUE(notified);
-    EXPECT_EQ(PropertyText(reader, "PASTED"), "Pr\xC3\xA9set");
+    EXPECT_EQ(m_user->PropertyText(reader, "PASTED"), "Pr\xC3\xA9set");
     std::string back;
     EXPECT_TRUE(X11::GetClipboardText(back));
     EXPECT_EQ(back, "Pr\xC3\xA9set");
 
     // What another program copies is pasted from the stand-in's clipboard.
-    xcb_set_selection_owner(m_conn, reader, Atom("CLIPBOARD"), XCB_CURRENT_TIME);
-    const xcb_atom_t utf8 = Atom("UTF8_STRING");
+    xcb_set_selection_owner(m_conn, reader, m_user->Atom("CLIPBOARD"), XCB_CURRENT_TIME);
+    const xcb_atom_t utf8 = m_user->Atom("UTF8_STRING");
     xcb_flush(m_conn);
     std::free(xcb_get_input_focus_reply(m_conn, xcb_get_input_focus(m_conn), nullptr));
     std::thread owner([&] {
@@ -1482,28 +1428,14 @@ TEST_F(X11PresenterTest, ControlsShowRunsTheWindowUntilItsCloseRequestAndNeedsAD
     EXPECT_NE(nowhere.err.find("--show needs a display"), std::string::npos) << nowhere.err;
 
     // Its window appears; the window manager's close request ends it.
-    xcb_window_t window = 0;
-    const auto until = Clock::now() + std::chrono::seconds(20);
-    while (!window && Clock::now() < until) {
-        auto* tree = xcb_query_tree_reply(m_conn, xcb_query_tree(m_conn, m_root), nullptr);
-        for (int i = 0; tree && i < xcb_query_tree_children_length(tree); ++i) {
-            const xcb_window_t child = xcb_query_tree_children(tree)[i];
-            auto* a = xcb_get_window_attributes_reply(m_conn, xcb_get_window_attributes(m_conn, child), nullptr);
-            if (a && a->map_state == XCB_MAP_STATE_VIEWABLE && !a->override_redirect &&
-                PropertyText(child, "_NET_WM_NAME") == "Velk controls")
-                window = child;
-            std::free(a);
-        }
-        std::free(tree);
-        std::this_thread::sleep_for(std::chrono::milliseconds(20));
-    }
+    const xcb_window_t window = m_user->WaitFor("Velk controls");
     ASSERT_NE(window, 0u) << "the controls window never showed";
     xcb_client_message_event_t close{};
     close.response_type = XCB_CLIENT_MESSAGE;
     close.format = 32;
     close.window = window;
-    close.type = Atom("WM_PROTOCOLS");
-    close.data.data32[0] = Atom("WM_DELETE_WINDOW");
+    close.type = m_user->Atom("WM_PROTOCOLS");
+    close.data.data32[0] = m_user->Atom("WM_DELETE_WINDOW");
     xcb_send_event(m_conn, 0, window, XCB_EVENT_MASK_NO_EVENT, reinterpret_cast<const char*>(&close));
     xcb_flush(m_conn);
     const VelkTest::SChildResult result = shown.Wait();
