@@ -73,7 +73,7 @@ class ILayoutOptions;
 class ITableLayoutRow;
 } // namespace Velk::Layout
 
-// The shared value-text, button-image and tooltip steps (s37r).
+// The shared value-text, button-image and tooltip steps.
 namespace Velk::DataModel::GUIWidgets {
 class CPushableImageWidgetGraphics;
 }
@@ -305,7 +305,7 @@ public:
                                    bool mouseSensitive, Velk::Graphics::I2DDrawer* dragImage);
 
     // ======================================================================
-    // s39d: drag sources and drop targets of widgets (SkinUIDragDrop.cpp)
+    // Drag sources and drop targets of widgets (SkinUIDragDrop.cpp)
     // The drag source and the drop target the element asks for, their
     // deferred connections and, under its "id", their published state.
     // False when a publication failed.
@@ -478,7 +478,7 @@ public:
     bool PreParseGridElement(const Attributes& attributes);
 
     // ======================================================================
-    // s37m: popup menus, menu items and file menus (SkinUIMenuElements.cpp)
+    // Popup menus, menu items and file menus (SkinUIMenuElements.cpp)
     // An item of a menu, added when the model links (CMenuItemConnect.h).
     class CMenuItemConnect;
     bool StartPopupMenu(const Attributes& attributes);
@@ -496,7 +496,7 @@ public:
     // A new item under the top of the menu stack or in the current popup
     // (queued by the caller); null, with the error logged, outside a menu.
     CMenuItemConnect* PlaceMenuItem(bool keepPopup);
-    // s37r: colour maps, curve grids, scales and rulers (SkinUIGraphElements.cpp); the shared
+    // Colour maps, curve grids, scales and rulers (SkinUIGraphElements.cpp); the shared
     // value-text, button-image and tooltip steps (SkinUITextAndPadElements.cpp)
     bool StartCurveGrid(const Attributes& attributes);
     bool StartCurveOverTimeColorMap(const Attributes& attributes);
@@ -520,7 +520,7 @@ public:
     // "show_on_click", and the tooltip font with the element's font
     // attributes. Always true.
     bool ApplyTooltipAttributes(Velk::GUI::Widgets::CTooltipBase& tooltip, const Attributes& attributes);
-    // s39w: windows and sub-skins (SkinUIWindowElements.cpp)
+    // Windows and sub-skins (SkinUIWindowElements.cpp)
     bool StartWindow(const Attributes& attributes);
     bool StartVuimlWidget(const Attributes& attributes);
     bool StartWindowWithContent(const Attributes& attributes,
@@ -534,7 +534,7 @@ public:
     bool ApplyWindowAttributes(Velk::GUI::IWindow* window, const Attributes& attributes);
     bool PreParseSubSkin(const Attributes& attributes);
     bool PreParseSubSkinWindow(const Attributes& attributes);
-    // s39x: custom widgets (SkinUICustomWidgets.cpp), 3D views and objects
+    // Custom widgets (SkinUICustomWidgets.cpp), 3D views and objects
     // (SkinUI3DElements.cpp)
     bool PreParseCustomWidget(const CCustomWidgetType& type, const Attributes& attributes);
     bool StartCustomWidget(const CCustomWidgetType& type, const Attributes& attributes);
@@ -577,7 +577,7 @@ private:
     std::deque<Velk::Graphics::CColor3> m_textColorStack;
     void* m_currentPopupMenu = nullptr;
     std::deque<void*> m_menuStack;
-    // s37m: popup menus refused inside another, whose ends must not clear
+    // Popup menus refused inside another, whose ends must not clear
     // the outer one.
     int m_refusedPopups = 0;
     std::deque<ISkinWidgetOpenList*> m_openListStack;

@@ -69,13 +69,13 @@ const std::vector<H::SElementRow>& H::GetElementTable()
         {"XY_CURVES_GRAPH", &H::StartXyCurvesGraph, &H::EndWidget},
         {"IMAGE_ACTION_BUTTON", &H::StartImageActionButton, &H::EndWidget},
         {"INVISIBLE_ACTION_BUTTON", &H::StartInvisibleActionButton, &H::EndWidget},
-        // s37m: menus
+        // Menus
         {"POPUP_MENU", &H::StartPopupMenu, &H::EndPopupMenu},
         {"MENU_ITEM", &H::StartMenuItem, &H::EndMenu},
         {"MENU_SEPARATOR", &H::StartMenuSeparator, nullptr},
         {"FILE_SELECT_MENU", &H::StartFileSelectMenu, &H::EndFileSelectMenu},
         // End of the skin controls rows before the collections.
-        // 3D views and objects (s39x)
+        // 3D views and objects
         {"VIEW_3D", &H::StartView3D, &H::EndView3D},
         {"XY_CURVES_3D", &H::StartXyCurves3D, &H::End3DObject},
         {"COLOR_SURFACE_3D", &H::StartColorSurface3D, &H::End3DObject},
@@ -87,7 +87,7 @@ const std::vector<H::SElementRow>& H::GetElementTable()
         {"SYSTEM_PARAM_CHECKBOX", &H::StartSystemParamCheckbox, &H::EndWidget},
         {"SYSTEM_PARAM_DROPDOWN_LIST", &H::StartSystemParamDropdownList, &H::EndWidget},
         {"SYSTEM_ACTION_BUTTON", &H::StartSystemActionButton, &H::EndWidget},
-        // Colour maps, curve grids, scales and rulers (s37r)
+        // Colour maps, curve grids, scales and rulers
         {"CURVE_GRID", &H::StartCurveGrid, &H::EndWidget},
         {"CURVE_OVER_TIME_COLOR_MAP", &H::StartCurveOverTimeColorMap, &H::EndWidget},
         {"SURFACE_COLORMAP_2DPLOT", &H::StartSurfaceColormap2DPlot, &H::EndWidget},
@@ -95,7 +95,7 @@ const std::vector<H::SElementRow>& H::GetElementTable()
         {"RULER", &H::StartRuler, &H::EndWidget},
         {"CURVE_XSCALE", &H::StartCurveXScale, &H::EndWidget},
         {"CURVE_YSCALE", &H::StartCurveYScale, &H::EndWidget},
-        // s39w: windows and sub-skins
+        // Windows and sub-skins
         {"WINDOW", &H::StartWindow, &H::EndWindow},
         {"VUIML_WINDOW", &H::StartVuimlWindow, &H::EndWindow},
         {"VUIML_WIDGET", &H::StartVuimlWidget, &H::EndWidget},
@@ -240,10 +240,10 @@ void H::RegisterPreParseHandlers()
         {"IMAGE_ACTION_BUTTON", &H::PreParseActionElement, nullptr},
         {"INVISIBLE_ACTION_BUTTON", &H::PreParseActionElement, nullptr},
         {"SYSTEM_ACTION_BUTTON", &H::PreParseActionElement, nullptr},
-        // s37m: menus
+        // Menus
         {"MENU_ITEM", &H::PreParseMenuItem, nullptr},
         {"FILE_SELECT_MENU", &H::PreParseFileSelectMenu, nullptr},
-        // Colour maps, curve grids, scales and rulers (s37r)
+        // Colour maps, curve grids, scales and rulers
         {"CURVE_GRID", &H::PreParseCurveElement, nullptr},
         {"CURVE_OVER_TIME_COLOR_MAP", &H::PreParseCurveElement, nullptr},
         {"SURFACE_COLORMAP_2DPLOT", &H::PreParseSurfaceElement, nullptr},
@@ -251,11 +251,11 @@ void H::RegisterPreParseHandlers()
         {"RULER", &H::PreParseParamInfoElement, nullptr},
         {"CURVE_XSCALE", &H::PreParseCurveElement, nullptr},
         {"CURVE_YSCALE", &H::PreParseCurveElement, nullptr},
-        // s39w: windows and sub-skins
+        // Windows and sub-skins
         {"WINDOW", &H::PreParseDragDropElement, nullptr},
         {"VUIML_WINDOW", &H::PreParseSubSkinWindow, nullptr},
         {"VUIML_WIDGET", &H::PreParseSubSkin, nullptr},
-        // 3D views and objects (s39x)
+        // 3D views and objects
         {"VIEW_3D", &H::PreParseView3D, nullptr},
         {"XY_CURVES_3D", &H::PreParseXYCurvesElement, nullptr},
         {"COLOR_SURFACE_3D", &H::PreParseSurfaceElement, nullptr},

@@ -219,7 +219,7 @@ public:
     // null when there is none.
     Velk::AppEngine::ICustomActionFactory* NewLoadPresetActionFactory();
 
-    // The window's face (s41p): the menus' contents, the about box's texts.
+    // The window's face: the menus' contents, the about box's texts.
     void FillMainMenu(Velk::GUI::IMenu& menu);
     void FillPresetsMenu(Velk::GUI::IMenu& menu);
     void GetAboutText(std::string& title, std::string& text);
@@ -262,7 +262,7 @@ public:
     const std::string& GetRelativePresetPath() const { return m_RelativePresetPath; }
     const std::string& GetSavePath() const { return m_SavePath; }
 
-    // s42b: the control set-up menus and dialogs (PluginGUIControlMenus.h/.cpp).
+    // The control set-up menus and dialogs (PluginGUIControlMenus.h/.cpp).
     class CMIDIAutomSetupMenuCommand;
     class CMIDITriggerSetupMenuCommand;
     class CMIDITriggerSetupDialogCommand;
@@ -386,7 +386,7 @@ private:
     bool m_GestureEdited = false;
     // The face's own members.
     std::unique_ptr<SFaceState, void (*)(SFaceState*)> m_Face;
-    // s43a: plug-ins hosted by the skin (bodies in PluginGUIHosting.cpp).
+    // Plug-ins hosted by the skin (bodies in PluginGUIHosting.cpp).
     // A hosted plug-in's state changed: one undo step of the plug-in.
     void RecordHostedPluginState();
     // The skin model's "global" objects: the plug-in's preferences, handed
@@ -394,8 +394,7 @@ private:
     static void AddGlobalObjects(Velk::AppEngine::ISkinModel& model);
     Velk::Core::TCommand<CAudioPluginSkinGUI> m_HostedPluginStateCommand {this,
                                                                           &CAudioPluginSkinGUI::RecordHostedPluginState};
-    // end s43a
-    // s42a: the settings dialog. OpenPresetSettings(tab) opens on a tab (1
+    // The settings dialog. OpenPresetSettings(tab) opens on a tab (1
     // "Control Input", 2 "Control Output", -1 the remembered one); the host
     // closing the window or the core disconnecting ends a running dialog as
     // "Cancel"; a skin reload asked for meanwhile waits until it has ended.
@@ -414,7 +413,6 @@ private:
     std::unique_ptr<CConstMIDICCMessageTimerProxy> m_SettingsMessage;
     bool m_SettingsDialogCancelled = false;
     bool m_ReloadAfterSettings = false;
-    // End of s42a.
 
     // Last: posted runs (reload, history steps, state) are withdrawn first.
     Velk::DataModel::Objects::CPostGuard m_Posted;
