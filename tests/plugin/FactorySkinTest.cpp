@@ -134,7 +134,7 @@ protected:
         StandIn::PumpMessages();
     }
 
-    // Before the core: an earlier test of this process may have opened it.
+    // Before the core, which must not open it either.
     const bool scriptsOpenedBefore = ScriptModuleLoaded();
     VelkPluginTest::CDrivenTimers coreTimers;
     Velk::System::CMutexThreadInvoker coreInvoker;
@@ -148,12 +148,18 @@ protected:
 
 TEST_F(FactorySkin, ASkinWithoutScriptsLeavesTheScriptModuleClosed)
 {
-    if (scriptsOpenedBefore)
-        GTEST_SKIP() << "the script module was opened earlier in this process";
-    ASSERT_TRUE(core->LoadPluginModel(&coreTimers, &coreInvoker));
-    std::string report;
-    ASSERT_TRUE(Load("Skins/Default/Default.xml", report, {})) << report;
-    EXPECT_FALSE(ScriptModuleLoaded());
+    // In a process of its own: another test of this one may have opened the
+    // module already. Exit codes: 0 closed, 1 opened, 2 the model or skin failed.
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    EXPECT_EXIT(
+        {
+            std::string report;
+            if (scriptsOpenedBefore || !core->LoadPluginModel(&coreTimers, &coreInvoker) ||
+                !Load("Skins/Default/Default.xml", report, {}))
+                std::_Exit(2);
+            std::_Exit(ScriptModuleLoaded() ? 1 : 0);
+        },
+        testing::ExitedWithCode(0), "");
 }
 
 TEST_F(FactorySkin, ASkinWithAScriptOpensTheScriptModuleAndRunsIt)

@@ -539,9 +539,8 @@ std::vector<HWND> OtherShownWindows(std::initializer_list<HWND> known)
 TEST_F(PluginWindowX11Test, ADebianOpenGLEditorOpensInTheSlotDemoIntoAnXChildOfItsForeignHost)
 {
     const std::string module = DebianGLPlugin();
-    if (module.empty())
-        GTEST_SKIP() << "no OpenGL VST2 plug-in of Debian's dpf-plugins-vst in /usr/lib/vst (MVerb-vst.so, "
-                        "Kars-vst.so or 3BandEQ-vst.so; scripts/install-deps.sh installs the package)";
+    ASSERT_FALSE(module.empty()) << "no OpenGL VST2 plug-in of Debian's dpf-plugins-vst in /usr/lib/vst (MVerb-vst.so, "
+                                    "Kars-vst.so or 3BandEQ-vst.so; scripts/install-deps.sh installs the package)";
     // The module and Mesa's GLX libraries stay mapped: what they keep for the
     // process would otherwise count as leaked once they are unloaded.
     ASSERT_NE(dlopen(module.c_str(), RTLD_NOW | RTLD_NODELETE), nullptr) << dlerror();
