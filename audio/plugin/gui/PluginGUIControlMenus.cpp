@@ -63,7 +63,7 @@ int Track(Velk::GUI::CPopupMenu& menu, Velk::GUI::IWidget* parent, const Velk::C
 // Creates the native window on first use (or after a close), owned by the
 // plug-in window, and brings it up above the others.
 template <class TDialog>
-void OpenDialog(TDialog& dialog, Velk::GUI::IWidget* parent)
+void BringUp(TDialog& dialog, Velk::GUI::IWidget* parent)
 {
     if (!dialog.IsCreated()) {
         dialog.Show(false);
@@ -195,7 +195,7 @@ void Self::CMIDIAutomSetupMenuCommand::ShowDialog()
         m_dialog = std::make_unique<CGUIControlSetupDialog>(m_setting, m_source, m_description, m_capture, m_output);
         m_dialog->GetGestureEvents()->AddListener(&m_gestureListener);
     }
-    OpenDialog(*m_dialog, m_parent);
+    BringUp(*m_dialog, m_parent);
     m_dialog->SetPosition(m_menuPoint);
     m_dialog->Show(true);
 }
@@ -208,13 +208,14 @@ void Self::CMIDIAutomSetupMenuCommand::OnDialogGesture()
     m_useGlobal->SetValue(false);
 }
 
-// The trigger menu
+// The trigger dialog without a menu
 
-Self::CMIDITriggerSetupMenuCommand::CMIDITriggerSetupMenuCommand(Velk::GUI::IWidget* parent,
-                                                                 IMIDIActionTriggerSetting* setting,
-                                                                 const IConstMIDICCMessage* source,
-                                                                 const char* actionName, Velk::Core::ICapture* capture,
-                                                                 Velk::Core::ICommand* stateListener)
+Self::CMIDITriggerSetupDialogCommand::CMIDITriggerSetupDialogCommand(Velk::GUI::IWidget* parent,
+                                                                     IMIDIActionTriggerSetting* setting,
+                                                                     const IConstMIDICCMessage* source,
+                                                                     const char* actionName,
+                                                                     Velk::Core::ICapture* capture,
+                                                                     Velk::Core::ICommand* stateListener)
     : m_parent(parent)
     , m_setting(setting)
     , m_source(source)
@@ -226,12 +227,34 @@ Self::CMIDITriggerSetupMenuCommand::CMIDITriggerSetupMenuCommand(Velk::GUI::IWid
         m_setting->GetChangeEventProvider().AddListener(m_stateListener);
 }
 
-Self::CMIDITriggerSetupMenuCommand::~CMIDITriggerSetupMenuCommand()
+Self::CMIDITriggerSetupDialogCommand::~CMIDITriggerSetupDialogCommand()
 {
-    m_learner.reset();
     m_dialog.reset();
     if (m_stateListener)
         m_setting->GetChangeEventProvider().RemoveListener(m_stateListener);
+}
+
+CGUIActionTriggerSetupDialog& Self::CMIDITriggerSetupDialogCommand::OpenDialog()
+{
+    if (!m_dialog)
+        m_dialog = std::make_unique<CGUIActionTriggerSetupDialog>(m_setting, m_source, m_name.c_str(), m_capture);
+    BringUp(*m_dialog, m_parent);
+    return *m_dialog;
+}
+
+void Self::CMIDITriggerSetupDialogCommand::Execute()
+{
+    CGUIActionTriggerSetupDialog& dialog = OpenDialog();
+    if (dialog.IsCreated())
+        Velk::GUI::Win32::CenterWindow(dialog.GetHandle(), OwnerWindow(m_parent));
+    dialog.Show(true);
+}
+
+// The trigger menu
+
+Self::CMIDITriggerSetupMenuCommand::~CMIDITriggerSetupMenuCommand()
+{
+    m_learner.reset();
 }
 
 void Self::CMIDITriggerSetupMenuCommand::Execute()
@@ -262,52 +285,15 @@ void Self::CMIDITriggerSetupMenuCommand::Choose(int position)
         m_learner.reset();
         m_setting->SetMIDIEnabled(false);
         break;
-    case kSettings:
-        if (!m_dialog)
-            m_dialog = std::make_unique<CGUIActionTriggerSetupDialog>(m_setting, m_source, m_name.c_str(), m_capture);
-        OpenDialog(*m_dialog, m_parent);
-        m_dialog->SetPosition(m_menuPoint);
-        m_dialog->Show(true);
+    case kSettings: {
+        CGUIActionTriggerSetupDialog& dialog = OpenDialog();
+        dialog.SetPosition(m_menuPoint);
+        dialog.Show(true);
         break;
+    }
     default:
         break;
     }
-}
-
-// The trigger dialog without a menu
-
-Self::CMIDITriggerSetupDialogCommand::CMIDITriggerSetupDialogCommand(Velk::GUI::IWidget* parent,
-                                                                     IMIDIActionTriggerSetting* setting,
-                                                                     const IConstMIDICCMessage* source,
-                                                                     const char* actionName,
-                                                                     Velk::Core::ICapture* capture,
-                                                                     Velk::Core::ICommand* stateListener)
-    : m_parent(parent)
-    , m_setting(setting)
-    , m_source(source)
-    , m_name(actionName ? actionName : "")
-    , m_capture(capture)
-    , m_stateListener(stateListener)
-{
-    if (m_stateListener)
-        m_setting->GetChangeEventProvider().AddListener(m_stateListener);
-}
-
-Self::CMIDITriggerSetupDialogCommand::~CMIDITriggerSetupDialogCommand()
-{
-    m_dialog.reset();
-    if (m_stateListener)
-        m_setting->GetChangeEventProvider().RemoveListener(m_stateListener);
-}
-
-void Self::CMIDITriggerSetupDialogCommand::Execute()
-{
-    if (!m_dialog)
-        m_dialog = std::make_unique<CGUIActionTriggerSetupDialog>(m_setting, m_source, m_name.c_str(), m_capture);
-    OpenDialog(*m_dialog, m_parent);
-    if (m_dialog->IsCreated())
-        Velk::GUI::Win32::CenterWindow(m_dialog->GetHandle(), OwnerWindow(m_parent));
-    m_dialog->Show(true);
 }
 
 } // namespace Velk::Audio::Plugin

@@ -79,39 +79,8 @@ private:
     Velk::Core::C2DPoint m_menuPoint;
 };
 
-// The menu of one triggerable action: "MIDI Learn", "MIDI Unlearn",
-// "Control Settings...".
-class CAudioPluginSkinGUI::CMIDITriggerSetupMenuCommand : public Velk::Core::ICommand
-{
-public:
-    enum EItem { kLearn, kUnlearn, kSettings };
-
-    CMIDITriggerSetupMenuCommand(Velk::GUI::IWidget* parent, IMIDIActionTriggerSetting* setting,
-                                 const IConstMIDICCMessage* source, const char* actionName,
-                                 Velk::Core::ICapture* capture, Velk::Core::ICommand* stateListener);
-    ~CMIDITriggerSetupMenuCommand() override;
-    CMIDITriggerSetupMenuCommand(const CMIDITriggerSetupMenuCommand&) = delete;
-    CMIDITriggerSetupMenuCommand& operator=(const CMIDITriggerSetupMenuCommand&) = delete;
-
-    void Execute() override;
-    void Choose(int position);
-
-    bool IsLearning() const { return m_learner != nullptr; }
-    CGUIActionTriggerSetupDialog* GetDialog() const { return m_dialog.get(); }
-
-private:
-    Velk::GUI::IWidget* m_parent;
-    IMIDIActionTriggerSetting* m_setting;
-    const IConstMIDICCMessage* m_source;
-    std::string m_name;
-    Velk::Core::ICapture* m_capture;
-    std::unique_ptr<CMIDITriggerLearner> m_learner;
-    std::unique_ptr<CGUIActionTriggerSetupDialog> m_dialog;
-    Velk::Core::ICommand* m_stateListener;
-    Velk::Core::C2DPoint m_menuPoint;
-};
-
-// Opens a trigger's set-up dialog centred over the window, without a menu.
+// Opens a trigger's set-up dialog centred over the window, without a menu;
+// the trigger's menu below adds learning and opens the same dialog.
 class CAudioPluginSkinGUI::CMIDITriggerSetupDialogCommand : public Velk::Core::ICommand
 {
 public:
@@ -126,7 +95,10 @@ public:
 
     CGUIActionTriggerSetupDialog* GetDialog() const { return m_dialog.get(); }
 
-private:
+protected:
+    // The dialog, made on first use, with its native window owned by the parent.
+    CGUIActionTriggerSetupDialog& OpenDialog();
+
     Velk::GUI::IWidget* m_parent;
     IMIDIActionTriggerSetting* m_setting;
     const IConstMIDICCMessage* m_source;
@@ -134,6 +106,26 @@ private:
     Velk::Core::ICapture* m_capture;
     std::unique_ptr<CGUIActionTriggerSetupDialog> m_dialog;
     Velk::Core::ICommand* m_stateListener;
+};
+
+// The menu of one triggerable action: "MIDI Learn", "MIDI Unlearn",
+// "Control Settings...".
+class CAudioPluginSkinGUI::CMIDITriggerSetupMenuCommand : public CAudioPluginSkinGUI::CMIDITriggerSetupDialogCommand
+{
+public:
+    enum EItem { kLearn, kUnlearn, kSettings };
+
+    using CMIDITriggerSetupDialogCommand::CMIDITriggerSetupDialogCommand;
+    ~CMIDITriggerSetupMenuCommand() override;
+
+    void Execute() override;
+    void Choose(int position);
+
+    bool IsLearning() const { return m_learner != nullptr; }
+
+private:
+    std::unique_ptr<CMIDITriggerLearner> m_learner;
+    Velk::Core::C2DPoint m_menuPoint;
 };
 
 } // namespace Velk::Audio::Plugin

@@ -30,6 +30,21 @@ namespace Velk::Audio::PluginHost {
 
 namespace {
 
+// The change events of the bound objects that may be missing.
+template <class TObject>
+void Listen(TObject* object, Velk::Core::ICommand& command)
+{
+    if (object)
+        object->GetValueChangedEventProvider().AddListener(&command);
+}
+
+template <class TObject>
+void StopListening(TObject* object, Velk::Core::ICommand& command)
+{
+    if (object)
+        object->GetValueChangedEventProvider().RemoveListener(&command);
+}
+
 using Velk::DataModel::Objects::IConstParamInfo;
 using Velk::DataModel::Objects::IDynamicPropertyValue;
 
@@ -507,23 +522,17 @@ void CLoadAudioPluginAction::RegisterListeners()
         m_paramMappingProperty->GetValueChangedEventProvider().AddListener(&m_paramMappingChangedCommand);
         ApplyOrDeferMapping();
     }
-    if (m_customNameString)
-        m_customNameString->GetValueChangedEventProvider().AddListener(&m_customNameChangedCommand);
+    Listen(m_customNameString, m_customNameChangedCommand);
     OnCustomNameChanged();
-    if (m_aliveParam)
-        m_aliveParam->GetValueChangedEventProvider().AddListener(&m_aliveChangedCommand);
+    Listen(m_aliveParam, m_aliveChangedCommand);
     if (m_trackUndoParam) {
         m_trackUndoParam->GetValueChangedEventProvider().AddListener(&m_trackUndoChangedCommand);
         OnTrackUndoParamChanged();
     }
-    if (m_bypassParam)
-        m_bypassParam->GetValueChangedEventProvider().AddListener(&m_bypassParamChangedCommand);
-    if (m_showEditorParam)
-        m_showEditorParam->GetValueChangedEventProvider().AddListener(&m_showEditorChangedCommand);
-    if (m_editorHPositionParam)
-        m_editorHPositionParam->GetValueChangedEventProvider().AddListener(&m_editorPositionChangedCommand);
-    if (m_editorVPositionParam)
-        m_editorVPositionParam->GetValueChangedEventProvider().AddListener(&m_editorPositionChangedCommand);
+    Listen(m_bypassParam, m_bypassParamChangedCommand);
+    Listen(m_showEditorParam, m_showEditorChangedCommand);
+    Listen(m_editorHPositionParam, m_editorPositionChangedCommand);
+    Listen(m_editorVPositionParam, m_editorPositionChangedCommand);
     if (m_widget) {
         if (Velk::Core::IEventProvider* root = m_widget->GetRootChangedEvent())
             root->AddListener(&m_widgetWindowChangedCommand);
@@ -547,24 +556,15 @@ void CLoadAudioPluginAction::UnregisterListeners()
         m_loadAction->Disconnect();
     m_extraDataProvider.reset();
     m_extraDataReceiver.reset();
-    if (m_constPluginProperty)
-        m_constPluginProperty->GetValueChangedEventProvider().RemoveListener(&m_pluginPropertyChangedCommand);
-    if (m_paramMappingProperty)
-        m_paramMappingProperty->GetValueChangedEventProvider().RemoveListener(&m_paramMappingChangedCommand);
-    if (m_customNameString)
-        m_customNameString->GetValueChangedEventProvider().RemoveListener(&m_customNameChangedCommand);
-    if (m_trackUndoParam)
-        m_trackUndoParam->GetValueChangedEventProvider().RemoveListener(&m_trackUndoChangedCommand);
-    if (m_bypassParam)
-        m_bypassParam->GetValueChangedEventProvider().RemoveListener(&m_bypassParamChangedCommand);
-    if (m_showEditorParam)
-        m_showEditorParam->GetValueChangedEventProvider().RemoveListener(&m_showEditorChangedCommand);
-    if (m_editorHPositionParam)
-        m_editorHPositionParam->GetValueChangedEventProvider().RemoveListener(&m_editorPositionChangedCommand);
-    if (m_editorVPositionParam)
-        m_editorVPositionParam->GetValueChangedEventProvider().RemoveListener(&m_editorPositionChangedCommand);
-    if (m_aliveParam)
-        m_aliveParam->GetValueChangedEventProvider().RemoveListener(&m_aliveChangedCommand);
+    StopListening(m_constPluginProperty, m_pluginPropertyChangedCommand);
+    StopListening(m_paramMappingProperty, m_paramMappingChangedCommand);
+    StopListening(m_customNameString, m_customNameChangedCommand);
+    StopListening(m_trackUndoParam, m_trackUndoChangedCommand);
+    StopListening(m_bypassParam, m_bypassParamChangedCommand);
+    StopListening(m_showEditorParam, m_showEditorChangedCommand);
+    StopListening(m_editorHPositionParam, m_editorPositionChangedCommand);
+    StopListening(m_editorVPositionParam, m_editorPositionChangedCommand);
+    StopListening(m_aliveParam, m_aliveChangedCommand);
     if (m_delayLoadHandler) {
         m_delayLoadHandler->GetEventProvider().RemoveListener(&m_valueLoadedCommand);
         m_delayLoadHandler.reset();
