@@ -1,7 +1,6 @@
 #include "audio/plugin/gui/dialogs/CGUIActionTriggerSetupDialog.h"
 
 #include "appengine/wrappers/TCaptureValueWrapper.h"
-#include "audio/plugin/gui/dialogs/CWholeNumberValueToText.h"
 #include "audio/plugin/gui/dialogs/IMIDICCSetting.h"
 #include "core/events/IEventProvider.h"
 #include "datamodel/objects/CParamInfo.h"
@@ -23,21 +22,6 @@ using Int = Velk::DataModel::TCaptureValueWrapper<IMIDIActionTriggerSetting, ICo
 using Learn = Velk::DataModel::TCaptureValueWrapper<Velk::Core::IEnable, IConstParamInfo, CParamInfo, bool, bool,
                                                     DefaultGetValueConverter<bool, double, bool>>;
 
-void Describe(CParamInfo& info, const char* name, int type, double min, double max, double value)
-{
-    info.SetName(name);
-    info.SetType(type);
-    info.SetMin(min);
-    info.SetMax(max);
-    info.SetDefault(value);
-    if (type == Velk::DataModel::Objects::kParamTypeInteger)
-        info.SetValueToText(new CWholeNumberValueToText, true);
-}
-
-int Clamp(int value, int low, int high)
-{
-    return std::min(std::max(value, low), high);
-}
 
 } // namespace
 
@@ -57,22 +41,22 @@ CGUIActionTriggerSetupDialog::CGUIActionTriggerSetupDialog(IMIDIActionTriggerSet
     auto* midi = new Bool(
         m_setting, [](IMIDIActionTriggerSetting& s) { return s.IsMIDIEnabled(); },
         [](IMIDIActionTriggerSetting& s, bool on) { s.SetMIDIEnabled(on); }, changes, nullptr);
-    Describe(midi->GetWritableInfo(), "midiEnabled", kBoolean, 0, 1, 0);
+    DescribeParam(midi->GetWritableInfo(), "midiEnabled", kBoolean, 0, 1, 0);
     AddModelParam("midiEnabled", midi);
     auto* channel = new Int(
         m_setting, [](IMIDIActionTriggerSetting& s) { return s.GetChannel(); },
-        [](IMIDIActionTriggerSetting& s, int value) { s.SetChannel(Clamp(value, 0, 16)); }, changes, nullptr);
-    Describe(channel->GetWritableInfo(), "channel", kInteger, 0, 16, 0);
+        [](IMIDIActionTriggerSetting& s, int value) { s.SetChannel(std::clamp(value, 0, 16)); }, changes, nullptr);
+    DescribeParam(channel->GetWritableInfo(), "channel", kInteger, 0, 16, 0);
     AddModelParam("channel", channel);
     auto* number = new Int(
         m_setting, [](IMIDIActionTriggerSetting& s) { return s.GetNumber(); },
-        [](IMIDIActionTriggerSetting& s, int value) { s.SetNumber(Clamp(value, 0, 127)); }, changes, nullptr);
-    Describe(number->GetWritableInfo(), "number", kInteger, 0, 127, 65);
+        [](IMIDIActionTriggerSetting& s, int value) { s.SetNumber(std::clamp(value, 0, 127)); }, changes, nullptr);
+    DescribeParam(number->GetWritableInfo(), "number", kInteger, 0, 127, 65);
     AddModelParam("number", number);
     auto* learn = new Learn(
         &m_learner, [](Velk::Core::IEnable& e) { return e.IsEnabled(); },
         [](Velk::Core::IEnable& e, bool on) { e.Enable(on); }, m_learner.GetEnabledEventProvider(), nullptr);
-    Describe(learn->GetWritableInfo(), "learn", kBoolean, 0, 1, 0);
+    DescribeParam(learn->GetWritableInfo(), "learn", kBoolean, 0, 1, 0);
     AddModelParam("learn", learn);
 }
 

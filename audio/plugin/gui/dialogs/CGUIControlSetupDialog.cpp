@@ -2,7 +2,6 @@
 
 #include "appengine/wrappers/TCaptureValueWrapper.h"
 #include "audio/plugin/gui/dialogs/CStrictValueToText.h"
-#include "audio/plugin/gui/dialogs/CWholeNumberValueToText.h"
 #include "audio/plugin/gui/dialogs/IMIDICCSetting.h"
 #include "core/events/IEventProvider.h"
 #include "datamodel/objects/CParamInfo.h"
@@ -33,21 +32,6 @@ constexpr int kCurveCount = 13;
 const char* const kResponseLabels[kCurveCount] = {"Fast 5", "Fast 4", "Fast 3", "Fast 2", "Fast 1", "Fast", "Linear",
                                                   "Slow",   "Slow 1", "Slow 2", "Slow 3", "Slow 4", "Slow 5"};
 
-void Describe(CParamInfo& info, const char* name, int type, double min, double max, double value)
-{
-    info.SetName(name);
-    info.SetType(type);
-    info.SetMin(min);
-    info.SetMax(max);
-    info.SetDefault(value);
-    if (type == Velk::DataModel::Objects::kParamTypeInteger)
-        info.SetValueToText(new CWholeNumberValueToText, true);
-}
-
-int Clamp(int value, int low, int high)
-{
-    return std::min(std::max(value, low), high);
-}
 
 // Within the described range; a NaN stays out.
 bool ClampToRange(double& value, const IConstParamInfo* info)
@@ -97,33 +81,33 @@ void CGUIControlSetupDialog::RegisterParams()
         auto* automation = new Bool(
             m_setting, [](IMIDICCSetting& s) { return s.IsAutomationEnabled(); },
             [](IMIDICCSetting& s, bool on) { s.SetAutomationEnabled(on); }, changes, nullptr);
-        Describe(automation->GetWritableInfo(), "automationEnabled", kBoolean, 0, 1, 0);
+        DescribeParam(automation->GetWritableInfo(), "automationEnabled", kBoolean, 0, 1, 0);
         AddModelParam("automationEnabled", automation);
     }
     auto* midi = new Bool(
         m_setting, [](IMIDICCSetting& s) { return s.IsMIDIEnabled(); },
         [](IMIDICCSetting& s, bool on) { s.SetMIDIEnabled(on); }, changes, nullptr);
-    Describe(midi->GetWritableInfo(), "midiEnabled", kBoolean, 0, 1, 0);
+    DescribeParam(midi->GetWritableInfo(), "midiEnabled", kBoolean, 0, 1, 0);
     AddModelParam("midiEnabled", midi);
 
     const int lowestChannel = m_output ? 1 : 0;
     auto* channel = new Int(
         m_setting, [](IMIDICCSetting& s) { return s.GetChannel(); },
-        [lowestChannel](IMIDICCSetting& s, int value) { s.SetChannel(Clamp(value, lowestChannel, 16)); }, changes,
+        [lowestChannel](IMIDICCSetting& s, int value) { s.SetChannel(std::clamp(value, lowestChannel, 16)); }, changes,
         nullptr);
-    Describe(channel->GetWritableInfo(), "channel", kInteger, lowestChannel, 16, lowestChannel);
+    DescribeParam(channel->GetWritableInfo(), "channel", kInteger, lowestChannel, 16, lowestChannel);
     AddModelParam("channel", channel);
 
     auto* number = new Int(
         m_setting, [](IMIDICCSetting& s) { return s.GetNumber(); },
-        [](IMIDICCSetting& s, int value) { s.SetNumber(Clamp(value, 0, 127)); }, changes, nullptr);
-    Describe(number->GetWritableInfo(), "number", kInteger, 0, 127, 65);
+        [](IMIDICCSetting& s, int value) { s.SetNumber(std::clamp(value, 0, 127)); }, changes, nullptr);
+    DescribeParam(number->GetWritableInfo(), "number", kInteger, 0, 127, 65);
     AddModelParam("number", number);
 
     auto* curve = new Int(
         m_setting, [](IMIDICCSetting& s) { return s.GetCurve(); },
-        [](IMIDICCSetting& s, int value) { s.SetCurve(Clamp(value, 0, kCurveCount - 1)); }, changes, nullptr);
-    Describe(curve->GetWritableInfo(), "curve", kInteger, 0, kCurveCount - 1, 6);
+        [](IMIDICCSetting& s, int value) { s.SetCurve(std::clamp(value, 0, kCurveCount - 1)); }, changes, nullptr);
+    DescribeParam(curve->GetWritableInfo(), "curve", kInteger, 0, kCurveCount - 1, 6);
     AddModelParam("curve", curve);
 
     const IConstParamInfo* range = m_description;
@@ -156,7 +140,7 @@ void CGUIControlSetupDialog::RegisterParams()
     auto* learn = new Learn(
         &m_learner, [](Velk::Core::IEnable& e) { return e.IsEnabled(); },
         [](Velk::Core::IEnable& e, bool on) { e.Enable(on); }, m_learner.GetEnabledEventProvider(), nullptr);
-    Describe(learn->GetWritableInfo(), "learn", kBoolean, 0, 1, 0);
+    DescribeParam(learn->GetWritableInfo(), "learn", kBoolean, 0, 1, 0);
     AddModelParam("learn", learn);
 }
 

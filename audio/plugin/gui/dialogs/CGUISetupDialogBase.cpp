@@ -1,8 +1,10 @@
 #include "audio/plugin/gui/dialogs/CGUISetupDialogBase.h"
 
 #include "appengine/factory/ModelLookups.h"
+#include "audio/plugin/gui/dialogs/CWholeNumberValueToText.h"
 #include "core/system/IEnable.h"
 #include "datamodel/capture/CCapture.h"
+#include "datamodel/objects/CParamInfo.h"
 #include "graphics/drawers/CTextDrawer.h"
 #include "graphics/fonts/SystemFonts.h"
 #include "graphics/images/CCursor.h"
@@ -289,6 +291,18 @@ void CGUISetupDialogBase::AddValueText(CTableLayoutCell& table, const char* id)
     table.AddCell(new Velk::GUI::CLightWidgetLayoutCell(text, 0, 0, 0, Velk::Layout::kLayoutHorizontal),
                   CLayoutOptions(), true);
     HookControlCapture(text->GetParamControl());
+}
+
+void CGUISetupDialogBase::DescribeParam(Velk::DataModel::Objects::CParamInfo& info, const char* name, int type,
+                                        double min, double max, double value)
+{
+    info.SetName(name);
+    info.SetType(type);
+    info.SetMin(min);
+    info.SetMax(max);
+    info.SetDefault(value);
+    if (type == Velk::DataModel::Objects::kParamTypeInteger)
+        info.SetValueToText(new CWholeNumberValueToText, true);
 }
 
 } // namespace Velk::Audio::Plugin

@@ -22,6 +22,9 @@ class ICapture;
 class IConstCapture;
 class IEnable;
 } // namespace Velk::Core
+namespace Velk::DataModel::Objects {
+class CParamInfo;
+}
 namespace Velk::Graphics {
 class IFont;
 }
@@ -67,6 +70,11 @@ public:
 
 protected:
     CGUISetupDialogBase(const IConstMIDICCMessage* source, Velk::Core::ICapture* capture);
+
+    // Name, type, range and default of one of the dialog's parameters;
+    // integers read typed text only when all of it is a whole number.
+    static void DescribeParam(Velk::DataModel::Objects::CParamInfo& info, const char* name, int type, double min,
+                              double max, double value);
 
     // The learner of the derived dialog, disabled when the window goes;
     // given by the derived constructor.
