@@ -359,31 +359,32 @@ __attribute__((target("avx512f"), always_inline)) inline __m512d Pick(__mmask8 m
 // levels' chains: both products are made and one kept, and a held lane keeps its
 // level through the masked add, so each level's chain per sample is Step's subtract,
 // multiply and add and one select. The file is built without contraction: nothing
-// is fused. The samples come from the lanes' rows (`stride` samples apart, n rounded up
-// to 8 within them), turned eight by eight into one vector per sample beside the
-// levels' chains.
+// is fused. The samples come from the lanes' rows (`stride` magnitudes apart, n rounded
+// up to 8 within them; the clip memory was noted when they were copied), turned eight
+// by eight into one vector per sample beside the levels' chains. The hold counters
+// count in 32-bit lanes: half the width of the levels, the same counts.
 template <int kV>
-__attribute__((target("avx512f,avx2"))) void FollowLanesAvx512(const CLanes& l, int base, const float* rows,
-                                                                int stride, int n)
+__attribute__((target("avx512f,avx512vl,avx2"))) void FollowLanesAvx512(const CLanes& l, int base,
+                                                                         const float* rows, int stride, int n)
 {
-    __m512d pl[kV], pmax[kV], hl[kV], pk[kV], hk[kV];
-    __m512d pa[kV], pr[kV], ph[kV], ha[kV], hr[kV], hh[kV];
+    __m512d pl[kV], pmax[kV], hl[kV];
+    __m512d pa[kV], pr[kV], ha[kV], hr[kV];
+    __m256i pk[kV], hk[kV], ph[kV], hh[kV];
     for (int v = 0; v < kV; ++v) {
         const int k = base + 8 * v;
         pl[v] = _mm512_loadu_pd(l.pl + k);
         pmax[v] = _mm512_loadu_pd(l.pmax + k);
         hl[v] = _mm512_loadu_pd(l.hl + k);
-        pk[v] = _mm512_loadu_pd(l.pk + k);
-        hk[v] = _mm512_loadu_pd(l.hk + k);
+        pk[v] = _mm512_maskz_cvttpd_epi32(__mmask8(0xFF), _mm512_loadu_pd(l.pk + k));
+        hk[v] = _mm512_maskz_cvttpd_epi32(__mmask8(0xFF), _mm512_loadu_pd(l.hk + k));
         pa[v] = _mm512_loadu_pd(l.pa + k);
         pr[v] = _mm512_loadu_pd(l.pr + k);
-        ph[v] = _mm512_loadu_pd(l.ph + k);
+        ph[v] = _mm512_maskz_cvttpd_epi32(__mmask8(0xFF), _mm512_loadu_pd(l.ph + k));
         ha[v] = _mm512_loadu_pd(l.ha + k);
         hr[v] = _mm512_loadu_pd(l.hr + k);
-        hh[v] = _mm512_loadu_pd(l.hh + k);
+        hh[v] = _mm512_maskz_cvttpd_epi32(__mmask8(0xFF), _mm512_loadu_pd(l.hh + k));
     }
-    const __m512d one = _mm512_set1_pd(1.0), zero = _mm512_setzero_pd();
-    __mmask8 over[kV] = {};
+    const __m256i one = _mm256_set1_epi32(1), zero = _mm256_setzero_si256();
     for (int i0 = 0; i0 < n; i0 += 8) {
         __m256 samples[kV][8];
         for (int v = 0; v < kV; ++v)
@@ -391,24 +392,23 @@ __attribute__((target("avx512f,avx2"))) void FollowLanesAvx512(const CLanes& l, 
         const int count = std::min(8, n - i0);
         for (int s = 0; s < count; ++s)
             for (int v = 0; v < kV; ++v) {
-                const __m512d x = _mm512_abs_pd(_mm512_maskz_cvtps_pd(__mmask8(0xFF), samples[v][s]));
+                const __m512d x = _mm512_maskz_cvtps_pd(__mmask8(0xFF), samples[v][s]);
                 // Off the level's chain: the counter's test, both products' inputs.
-                const __mmask8 lt = _mm512_cmp_pd_mask(pk[v], ph[v], _CMP_LT_OQ);
+                const __mmask8 lt = _mm256_cmplt_epi32_mask(pk[v], ph[v]);
                 const __mmask8 att = _mm512_cmp_pd_mask(x, pl[v], _CMP_GT_OQ);
-                over[v] |= _mm512_cmp_pd_mask(x, one, _CMP_GT_OQ);
                 const __m512d d = _mm512_sub_pd(pl[v], x);
                 const __m512d m = Pick(att, _mm512_mul_pd(d, pr[v]), _mm512_mul_pd(d, pa[v]));
                 pl[v] = _mm512_mask_add_pd(pl[v], __mmask8(att | ~lt), m, x); // held: kept
-                pk[v] = _mm512_mask_mov_pd(_mm512_mask_add_pd(pk[v], lt, pk[v], one), att, zero);
+                pk[v] = _mm256_mask_mov_epi32(_mm256_mask_add_epi32(pk[v], lt, pk[v], one), att, zero);
                 pmax[v] = _mm512_mask_max_pd(pmax[v], __mmask8(0xFF), pl[v], pmax[v]); // pl > pmax ? pl : pmax, NaN, zeros
 
                 const __m512d p = pl[v];
-                const __mmask8 hlt = _mm512_cmp_pd_mask(hk[v], hh[v], _CMP_LT_OQ);
+                const __mmask8 hlt = _mm256_cmplt_epi32_mask(hk[v], hh[v]);
                 const __mmask8 hatt = _mm512_cmp_pd_mask(p, hl[v], _CMP_GT_OQ);
                 const __m512d hd = _mm512_sub_pd(hl[v], p);
                 const __m512d hm = Pick(hatt, _mm512_mul_pd(hd, hr[v]), _mm512_mul_pd(hd, ha[v]));
                 hl[v] = _mm512_mask_add_pd(hl[v], __mmask8(hatt | ~hlt), hm, p);
-                hk[v] = _mm512_mask_mov_pd(_mm512_mask_add_pd(hk[v], hlt, hk[v], one), hatt, zero);
+                hk[v] = _mm256_mask_mov_epi32(_mm256_mask_add_epi32(hk[v], hlt, hk[v], one), hatt, zero);
             }
     }
     for (int v = 0; v < kV; ++v) {
@@ -416,18 +416,44 @@ __attribute__((target("avx512f,avx2"))) void FollowLanesAvx512(const CLanes& l, 
         _mm512_storeu_pd(l.pl + k, pl[v]);
         _mm512_storeu_pd(l.pmax + k, pmax[v]);
         _mm512_storeu_pd(l.hl + k, hl[v]);
-        _mm512_storeu_pd(l.pk + k, pk[v]);
-        _mm512_storeu_pd(l.hk + k, hk[v]);
-        _mm512_storeu_pd(l.over + k, _mm512_mask_mov_pd(_mm512_loadu_pd(l.over + k), over[v], one));
+        _mm512_storeu_pd(l.pk + k, _mm512_maskz_cvtepi32_pd(__mmask8(0xFF), pk[v]));
+        _mm512_storeu_pd(l.hk + k, _mm512_maskz_cvtepi32_pd(__mmask8(0xFF), hk[v]));
     }
 }
 
 bool HasAvx512()
 {
-    static const bool has = __builtin_cpu_supports("avx512f");
+    static const bool has = __builtin_cpu_supports("avx512f") && __builtin_cpu_supports("avx512vl");
     return has;
 }
 #endif
+
+// Copies a block's magnitudes into a lane's row (what every pass reads of a sample)
+// and tells whether one of them is over 1: the clip memory's test, made here once
+// instead of per sample in the pass.
+bool CopyMagnitudes(float* row, const float* samples, std::ptrdiff_t inc, int n)
+{
+    int i = 0;
+    bool over = false;
+#if defined(__SSE2__)
+    if (inc == 1) {
+        const __m128 magnitude = _mm_castsi128_ps(_mm_set1_epi32(0x7FFFFFFF)), one = _mm_set1_ps(1.0f);
+        __m128 any = _mm_setzero_ps();
+        for (; i + 4 <= n; i += 4) {
+            const __m128 x = _mm_and_ps(_mm_loadu_ps(samples + i), magnitude);
+            _mm_storeu_ps(row + i, x);
+            any = _mm_or_ps(any, _mm_cmpgt_ps(x, one));
+        }
+        over = _mm_movemask_ps(any) != 0;
+    }
+#endif
+    for (; i < n; ++i) {
+        const float x = std::fabs(samples[i * inc]);
+        row[i] = x;
+        over |= x > 1.0f;
+    }
+    return over;
+}
 
 } // namespace
 
@@ -463,13 +489,10 @@ public:
         const int k = m_used++;
         m_n = n;
         Set(k, peak.level, peak.maximum, hold.level, peak.holdCounter, hold.holdCounter, b);
+        m_setLanes = std::max(m_setLanes, k + 1);
         m_owners[size_t(k)] = {&peak, &hold};
-        float* row = m_xs.data() + std::ptrdiff_t(k) * m_samples;
-        if (inc == 1)
-            std::memcpy(row, samples, size_t(n) * sizeof(float));
-        else
-            for (int i = 0; i < n; ++i)
-                row[i] = samples[i * inc];
+        if (CopyMagnitudes(m_xs.data() + std::ptrdiff_t(k) * m_samples, samples, inc, n))
+            m_l.over[k] = 1.0;
     }
 
     // Runs the queued lanes and hands the results to their channels.
@@ -486,10 +509,8 @@ public:
         }
 #ifdef VELK_METER_LANES_AVX2
         else if (HasAvx512()) {
-            // Lanes past the last used ones run on whatever they hold and are dropped.
             const int lanes = (m_used + 7) & ~7;
-            for (int k = m_used; k < lanes; ++k)
-                Set(k, 0, 0, 0, 0, 0, CBallistics {0, 0, 0, 0, 0, 0});
+            ClearBallistics(lanes);
             // Up to four registers in one pass: their chains overlap.
             const float* rows = m_xs.data();
             int base = 0;
@@ -504,11 +525,7 @@ public:
         }
         else if (HasAvx2()) {
             const int lanes = (m_used + 3) & ~3;
-            for (int k = m_used; k < lanes; ++k) { // still lanes beside the last ones
-                const CBallistics none {0, 0, 0, 0, 0, 0};
-                Set(k, 0, 0, 0, 0, 0, none);
-                std::fill_n(m_xs.data() + size_t(k) * size_t(m_samples), n, 0.0f);
-            }
+            ClearBallistics(lanes);
             Interleave(m_xs.data(), m_samples, (lanes + 7) & ~7, n, m_interleaved.data());
             int base = 0;
             for (; lanes - base >= 8; base += 8)
@@ -543,6 +560,21 @@ public:
     std::vector<CPeakMeter*> m_members;
 
 private:
+    // Lanes from the last used one up to `lanes` run on whatever they hold and are
+    // dropped. Without ballistics (coefficients 0, no hold) a level only follows its
+    // input, so nothing they hold makes the pass slow; lanes cleared once stay so
+    // until a channel takes them.
+    void ClearBallistics(int lanes)
+    {
+        if (m_setLanes <= m_used)
+            return;
+        for (int k = m_used; k < std::min(lanes, m_setLanes); ++k)
+            for (const double* a : {m_l.pa, m_l.pr, m_l.ph, m_l.ha, m_l.hr, m_l.hh})
+                const_cast<double*>(a)[k] = 0.0;
+        if (m_setLanes <= lanes)
+            m_setLanes = m_used;
+    }
+
     void Set(int k, double pl, double pmax, double hl, int32_t pk, int32_t hk, const CBallistics& b)
     {
         m_l.pl[k] = pl;
@@ -562,6 +594,7 @@ private:
     int m_lanes;
     int m_samples;
     int m_used = 0;
+    int m_setLanes = 0; // lanes past it hold no ballistics
     int m_n = 0;
     std::vector<float> m_xs;          // lane k's samples at k * m_samples
     std::vector<float> m_interleaved; // the same, lanes side by side per sample
@@ -782,8 +815,8 @@ void CPeakMeter::ProcessBlock(const CProcessBlock& block)
         for (int c = 0; c < connected; ++c) {
             const IAudioStream& stream = *block.inputs->GetAt(c);
             const float* samples = stream.GetConstSamples();
-            if (!samples || (stream.IsSilent() && m_peak.channels[size_t(c)].level <= floorLevel &&
-                             m_hold.channels[size_t(c)].level <= floorLevel))
+            if (!samples || (m_peak.channels[size_t(c)].level <= floorLevel &&
+                             m_hold.channels[size_t(c)].level <= floorLevel && stream.IsSilent()))
                 continue;
             const std::ptrdiff_t inc = stream.GetIncrement();
             CFollowers f = load(c);
