@@ -7,7 +7,8 @@
 // Each configuration reports mean, median, stddev and max over its repetitions.
 // BM_Meters runs the chain's three peak meters alone, BM_MeterFloor only the
 // arithmetic they keep bit for bit: what the steady scenario's meter share can
-// come down to.
+// come down to. BM_MeterWork times the meters' share of the chain and one channel's
+// floor side by side.
 #include "audio/dsp/bypass/CFilterBypassManager.h"
 #include "audio/dsp/filters/CPeakMeter.h"
 #include "bench/BenchRatio.h"
@@ -243,6 +244,82 @@ void BM_Meters(benchmark::State& state)
     state.SetLabel(!together ? "3 meters" : hostFlag ? "3 meters measuring together" : "3 meters together, idle");
 }
 
+// The product chain at one host flag, block after block, as BM_ProductChain runs it.
+struct CChainRun
+{
+    DspChainTest::CProductChain chain;
+    VelkTest::CCoreDriver driver;
+    CFilterBypassManager bypass;
+    DspChainTest::CBuffers in, out;
+    int n;
+    int hostFlag;
+
+    CChainRun(double rate, int blockSize, int channels, int flag)
+        : chain(channels), driver(chain.top, rate, blockSize), in(channels, blockSize, 0.25f),
+          out(channels, blockSize), n(blockSize), hostFlag(flag)
+    {
+        bypass.SetFadeTime(10.0);
+        bypass.Init(&chain.top, rate, n);
+        FillInput(in, channels, n);
+    }
+
+    void Block()
+    {
+        CProcessBlock b;
+        b.inputs = &in.list;
+        b.outputs = &out.list;
+        b.samplesCount = n;
+        b.hostFlag = hostFlag;
+        b.variations = driver.Begin(n);
+        bypass.Process(b);
+        driver.End();
+        benchmark::DoNotOptimize(out.data[0].data());
+    }
+};
+
+// The meters' share of the chain (steady minus idle meters, as BM_ProductChain's
+// scenarios 0 and 5) against one channel's floor (as BM_ChannelFloor), the three timed
+// in short trials one after the other so that each trio sees the same load. Counters
+// are medians over the trios: steady_ns, idle_ns, floor_ns, meters_ns (of the trios'
+// differences) and x_floor (of the trios' meters_ns / floor_ns).
+void BM_MeterWork(benchmark::State& state)
+{
+    const double rate = kRates[state.range(0)];
+    const int n = int(state.range(1));
+    const int channels = int(state.range(2));
+    CChainRun steady(rate, n, channels, 1), idle(rate, n, channels, 0);
+    DspChainTest::CBuffers in(channels, n);
+    FillInput(in, channels, n);
+    const float* samples = in.data[0].data();
+    const double ln10 = 2.302585092994046;
+    const double r = std::exp(-ln10 / (0.4 * rate)), hr = std::exp(-ln10 * 15.0 * 0.05 / rate);
+    double peak = 0.5, hold = 0.5;
+    auto work = [&] { steady.Block(); };
+    auto base = [&] { idle.Block(); };
+    auto floor = [&] {
+        Release<1>(&peak, &hold, &samples, n, r, hr);
+        benchmark::DoNotOptimize(peak);
+        benchmark::DoNotOptimize(hold);
+    };
+    const int workCalls = VelkBench::CallsFor(work, 2e5);
+    const int baseCalls = VelkBench::CallsFor(base, 2e5);
+    const int floorCalls = VelkBench::CallsFor(floor, 2e5);
+    std::vector<double> w, b, f, meters, ratio;
+    for (auto _ : state) {
+        w.push_back(VelkBench::TimeCalls(work, workCalls));
+        b.push_back(VelkBench::TimeCalls(base, baseCalls));
+        f.push_back(VelkBench::TimeCalls(floor, floorCalls));
+        meters.push_back(w.back() - b.back());
+        ratio.push_back(meters.back() / f.back());
+    }
+    state.counters["steady_ns"] = VelkBench::Median(w);
+    state.counters["idle_ns"] = VelkBench::Median(b);
+    state.counters["floor_ns"] = VelkBench::Median(f);
+    state.counters["meters_ns"] = VelkBench::Median(meters);
+    state.counters["x_floor"] = VelkBench::Median(ratio);
+    state.SetLabel("3 meters in the chain / one channel's release arithmetic");
+}
+
 void Arguments(benchmark::internal::Benchmark* b)
 {
     for (int64_t scenario = kSteady; scenario <= kIdleMeters; ++scenario)
@@ -280,6 +357,13 @@ BENCHMARK(BM_ChannelFloor)
     ->Apply(MeterArguments)
     ->ArgNames({"rate", "block", "ch"})
     ->Iterations(9)
+    ->Repetitions(3)
+    ->ReportAggregatesOnly(true);
+BENCHMARK(BM_MeterWork)
+    ->Args({0, 64, 2})
+    ->Args({0, 64, 8})
+    ->ArgNames({"rate", "block", "ch"})
+    ->Iterations(201)
     ->Repetitions(3)
     ->ReportAggregatesOnly(true);
 BENCHMARK(BM_Meters)

@@ -426,6 +426,26 @@ bool HasAvx512()
     static const bool has = __builtin_cpu_supports("avx512f") && __builtin_cpu_supports("avx512vl");
     return has;
 }
+
+// CopyMagnitudes for adjacent samples, sixteen at a time (the last ones under a mask).
+__attribute__((target("avx512f"))) bool CopyMagnitudesAvx512(float* row, const float* samples, int n)
+{
+    const __m512 one = _mm512_set1_ps(1.0f);
+    __mmask16 over = 0;
+    int i = 0;
+    for (; i + 16 <= n; i += 16) {
+        const __m512 x = _mm512_abs_ps(_mm512_loadu_ps(samples + i));
+        _mm512_storeu_ps(row + i, x);
+        over |= _mm512_cmp_ps_mask(x, one, _CMP_GT_OQ);
+    }
+    if (i < n) {
+        const __mmask16 rest = __mmask16((1u << (n - i)) - 1);
+        const __m512 x = _mm512_abs_ps(_mm512_maskz_loadu_ps(rest, samples + i));
+        _mm512_mask_storeu_ps(row + i, rest, x);
+        over |= _mm512_mask_cmp_ps_mask(rest, x, one, _CMP_GT_OQ);
+    }
+    return over != 0;
+}
 #endif
 
 // Copies a block's magnitudes into a lane's row (what every pass reads of a sample)
@@ -435,6 +455,10 @@ bool CopyMagnitudes(float* row, const float* samples, std::ptrdiff_t inc, int n)
 {
     int i = 0;
     bool over = false;
+#ifdef VELK_METER_LANES_AVX2
+    if (inc == 1 && HasAvx512())
+        return CopyMagnitudesAvx512(row, samples, n);
+#endif
 #if defined(__SSE2__)
     if (inc == 1) {
         const __m128 magnitude = _mm_castsi128_ps(_mm_set1_epi32(0x7FFFFFFF)), one = _mm_set1_ps(1.0f);
