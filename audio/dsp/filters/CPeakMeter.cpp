@@ -151,11 +151,15 @@ inline double LowestStart(double level)
 // follower attacks to the peak level exactly (its coefficient is 0) and releases to
 // no less than it, so it only goes lower by decaying over a peak level of 0. The
 // margin covers the rounding of up to n multiplications.
-inline bool CanSkipFlush(const CFollowers& f, const CBallistics& b, double peakDecay, double holdDecay)
+inline bool UnitBallistics(const CBallistics& b)
 {
     auto unit = [](double c) { return c >= 0.0 && c <= 1.0; };
-    if (!unit(b.pa) || !unit(b.pr) || b.ha != 0.0 || !unit(b.hr))
-        return false;
+    return unit(b.pa) && unit(b.pr) && b.ha == 0.0 && unit(b.hr);
+}
+
+// The rest of the test, per channel, for ballistics that pass UnitBallistics.
+inline bool CanSkipFlush(const CFollowers& f, double peakDecay, double holdDecay)
+{
     const double peak = LowestStart(f.pl) * peakDecay;
     const double hold = std::min(LowestStart(f.hl), peak) * holdDecay;
     return hold >= 0x1p-1000;
@@ -832,6 +836,7 @@ void CPeakMeter::ProcessBlock(const CProcessBlock& block)
         // Channels whose levels cannot become tiny wait in the group for one pass with
         // its other lanes; the others run alone at once with the flush.
         // A meter alone takes its channels two at a time straight from their streams.
+        const bool unitBallistics = UnitBallistics(b);
         CGroup& g = *m_group;
         const bool alone = g.m_members.size() == 1;
         CInput first;
@@ -844,7 +849,7 @@ void CPeakMeter::ProcessBlock(const CProcessBlock& block)
                 continue;
             const std::ptrdiff_t inc = stream.GetIncrement();
             CFollowers f = load(c);
-            if (!CanSkipFlush(f, b, m_peakDecay, m_holdDecay)) {
+            if (!unitBallistics || !CanSkipFlush(f, m_peakDecay, m_holdDecay)) {
                 Follow<true>(f, b, samples, inc, n);
                 store(c, f);
                 continue;
