@@ -146,18 +146,20 @@ inline double LowestStart(double level)
     return level == 0.0 ? kAttackFloor : std::min(level, kAttackFloor); // NaN stays NaN
 }
 
-// Whether no level of a channel can pass through the tiny range in a block whose
-// releases shrink the peak and hold levels at most by the given factors. The hold
-// follower attacks to the peak level exactly (its coefficient is 0) and releases to
-// no less than it, so it only goes lower by decaying over a peak level of 0. The
-// margin covers the rounding of up to n multiplications.
+// Whether the coefficients make each step a blend of the level and its input, with
+// the hold follower attacking exactly (the part of CanSkipFlush that holds for a block).
 inline bool UnitBallistics(const CBallistics& b)
 {
     auto unit = [](double c) { return c >= 0.0 && c <= 1.0; };
     return unit(b.pa) && unit(b.pr) && b.ha == 0.0 && unit(b.hr);
 }
 
-// The rest of the test, per channel, for ballistics that pass UnitBallistics.
+// Whether no level of a channel can pass through the tiny range in a block whose
+// releases shrink the peak and hold levels at most by the given factors. The hold
+// follower attacks to the peak level exactly (its coefficient is 0) and releases to
+// no less than it, so it only goes lower by decaying over a peak level of 0. The
+// margin covers the rounding of up to n multiplications. Holds only for ballistics
+// that pass UnitBallistics (tested once per block).
 inline bool CanSkipFlush(const CFollowers& f, double peakDecay, double holdDecay)
 {
     const double peak = LowestStart(f.pl) * peakDecay;
