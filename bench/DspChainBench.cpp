@@ -131,8 +131,11 @@ void BM_ProductChain(benchmark::State& state)
 // Both followers of two channels releasing over a block: only the arithmetic the
 // meters keep bit for bit (sub, mul, add per sample per follower, in that order),
 // the two channels' chains side by side.
+// Out of line: inlined into the timing lambdas, GCC kept a level in memory, which put
+// a store and a reload on every sample's chain and made the floor slower than the
+// arithmetic it stands for.
 template <int kChannels>
-void Release(double* peak, double* hold, const float* const* in, int n, double r, double hr)
+__attribute__((noinline)) void Release(double* peak, double* hold, const float* const* in, int n, double r, double hr)
 {
     double p[kChannels], h[kChannels];
     for (int c = 0; c < kChannels; ++c) {
