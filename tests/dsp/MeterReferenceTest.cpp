@@ -161,6 +161,8 @@ std::vector<CSignalCase> Signals()
         {"tiny", [](int c, int64_t i) { return (i % 3 == 0 ? 1e-39f : 3e-38f) * float(1 + c); }},
         {"bursts", [](int c, int64_t i) { return (i / 300) % 4 == 0 ? 0.7f * float((i + c) % 2 ? 1 : -1) : 0.0f; }},
         {"nan and inf", [nan, inf](int c, int64_t i) { return i == 40 + c ? nan : (i == 900 ? -inf : 0.1f); }},
+        // An infinite sample among finite levels, some of them held.
+        {"inf after a rise", [inf](int c, int64_t i) { return i == 770 + 3 * c ? inf : (i < 760 ? 0.1f : 0.3f); }},
         // Channels measured together where one decays through the smallest levels and
         // the other does not, or where one is silent.
         {"loud beside decaying", [](int c, int64_t i) { return c % 2 ? (i % 400 == 0 ? 0.9f : 0.0f) : 0.5f; }},
@@ -182,6 +184,7 @@ const CParamCase kParamCases[] = {
     // Decays through the smallest levels within a block.
     {"release fast enough to reach the smallest levels", {0, 0, 0.001, 0, 60, 0, 0}},
     {"a hold level falling through the smallest levels", {0, 0, 0.001, 0, 1e7, 0, 0}},
+    {"instant attack, held peaks", {0, 10, 300, 1500, 15, 0, 0}},
 };
 
 // Runs meter and model side by side over `blocks` blocks; the layout puts each channel

@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cfloat>
 #include <cstring>
 
 #if defined(__x86_64__) || defined(__i386__)
@@ -427,62 +428,138 @@ __attribute__((target("avx512f,avx512vl,avx2"))) void FollowLanesAvx512(const CL
     }
 }
 
+// FollowLanesAvx512 for lanes whose attack coefficients are all 0, on a block without
+// an infinite magnitude and peak levels that start finite or NaN. An attack then
+// lands on its input exactly, and a release never goes below it, so each step is
+// the larger of the input and what the lane keeps (its level while held, else the
+// release): Step's subtract, multiply and add and one max on the level's chain,
+// nothing waiting for a comparison. The comparisons only reset the hold counters,
+// which count with vector compares (a compare into a mask register and its use on
+// the counter's own chain cost more than a step on this processor's kind).
+template <int kV>
+__attribute__((target("avx512f,avx512vl,avx2"))) void FollowLanesInstantAvx512(const CLanes& l, int base,
+                                                                                const float* rows, int stride, int n)
+{
+    __m512d pl[kV], pmax[kV], hl[kV], pr[kV], hr[kV];
+    __m256i pk[kV], hk[kV], ph[kV], hh[kV];
+    for (int v = 0; v < kV; ++v) {
+        const int k = base + 8 * v;
+        pl[v] = _mm512_loadu_pd(l.pl + k);
+        pmax[v] = _mm512_loadu_pd(l.pmax + k);
+        hl[v] = _mm512_loadu_pd(l.hl + k);
+        pk[v] = _mm512_maskz_cvttpd_epi32(__mmask8(0xFF), _mm512_loadu_pd(l.pk + k));
+        hk[v] = _mm512_maskz_cvttpd_epi32(__mmask8(0xFF), _mm512_loadu_pd(l.hk + k));
+        pr[v] = _mm512_loadu_pd(l.pr + k);
+        ph[v] = _mm512_maskz_cvttpd_epi32(__mmask8(0xFF), _mm512_loadu_pd(l.ph + k));
+        hr[v] = _mm512_loadu_pd(l.hr + k);
+        hh[v] = _mm512_maskz_cvttpd_epi32(__mmask8(0xFF), _mm512_loadu_pd(l.hh + k));
+    }
+    for (int i0 = 0; i0 < n; i0 += 8) {
+        __m256 samples[kV][8];
+        for (int v = 0; v < kV; ++v)
+            Transpose8(rows + std::ptrdiff_t(base + 8 * v) * stride + i0, stride, samples[v]);
+        const int count = std::min(8, n - i0);
+        for (int s = 0; s < count; ++s)
+            for (int v = 0; v < kV; ++v) {
+                const __m512d x = _mm512_maskz_cvtps_pd(__mmask8(0xFF), samples[v][s]);
+                const __m256i lt = _mm256_cmpgt_epi32(ph[v], pk[v]); // -1 while held
+                const __mmask8 att = _mm512_cmp_pd_mask(x, pl[v], _CMP_GT_OQ);
+                const __m512d d = _mm512_sub_pd(pl[v], x);
+                const __m512d kept = _mm512_mask_add_pd(pl[v], _mm256_cmpge_epi32_mask(pk[v], ph[v]),
+                                                        _mm512_mul_pd(d, pr[v]), x);
+                pl[v] = _mm512_mask_max_pd(kept, __mmask8(0xFF), x, kept); // x > kept ? x : kept
+                pk[v] = _mm256_maskz_mov_epi32(__mmask8(~att), _mm256_sub_epi32(pk[v], lt));
+                pmax[v] = _mm512_mask_max_pd(pmax[v], __mmask8(0xFF), pl[v], pmax[v]);
+
+                const __m512d p = pl[v];
+                const __m256i hlt = _mm256_cmpgt_epi32(hh[v], hk[v]);
+                const __mmask8 hatt = _mm512_cmp_pd_mask(p, hl[v], _CMP_GT_OQ);
+                const __m512d hd = _mm512_sub_pd(hl[v], p);
+                const __m512d hkept = _mm512_mask_add_pd(hl[v], _mm256_cmpge_epi32_mask(hk[v], hh[v]),
+                                                         _mm512_mul_pd(hd, hr[v]), p);
+                hl[v] = _mm512_mask_max_pd(hkept, __mmask8(0xFF), p, hkept);
+                hk[v] = _mm256_maskz_mov_epi32(__mmask8(~hatt), _mm256_sub_epi32(hk[v], hlt));
+            }
+    }
+    for (int v = 0; v < kV; ++v) {
+        const int k = base + 8 * v;
+        _mm512_storeu_pd(l.pl + k, pl[v]);
+        _mm512_storeu_pd(l.pmax + k, pmax[v]);
+        _mm512_storeu_pd(l.hl + k, hl[v]);
+        _mm512_storeu_pd(l.pk + k, _mm512_maskz_cvtepi32_pd(__mmask8(0xFF), pk[v]));
+        _mm512_storeu_pd(l.hk + k, _mm512_maskz_cvtepi32_pd(__mmask8(0xFF), hk[v]));
+    }
+}
+
 bool HasAvx512()
 {
     static const bool has = __builtin_cpu_supports("avx512f") && __builtin_cpu_supports("avx512vl");
     return has;
 }
 
-// CopyMagnitudes for adjacent samples, sixteen at a time (the last ones under a mask).
-__attribute__((target("avx512f"))) bool CopyMagnitudesAvx512(float* row, const float* samples, int n)
+// What CopyMagnitudes found in a block.
+enum : int
 {
-    const __m512 one = _mm512_set1_ps(1.0f);
-    __mmask16 over = 0;
+    kOverOne = 1,  // a magnitude over 1 (the clip memory)
+    kInfinite = 2, // an infinite magnitude
+};
+
+// CopyMagnitudes for adjacent samples, sixteen at a time (the last ones under a mask).
+__attribute__((target("avx512f"))) int CopyMagnitudesAvx512(float* row, const float* samples, int n)
+{
+    const __m512 one = _mm512_set1_ps(1.0f), largest = _mm512_set1_ps(FLT_MAX);
+    __mmask16 over = 0, infinite = 0;
     int i = 0;
     for (; i + 16 <= n; i += 16) {
         const __m512 x = _mm512_abs_ps(_mm512_loadu_ps(samples + i));
         _mm512_storeu_ps(row + i, x);
         over |= _mm512_cmp_ps_mask(x, one, _CMP_GT_OQ);
+        infinite |= _mm512_cmp_ps_mask(x, largest, _CMP_GT_OQ);
     }
     if (i < n) {
         const __mmask16 rest = __mmask16((1u << (n - i)) - 1);
         const __m512 x = _mm512_abs_ps(_mm512_maskz_loadu_ps(rest, samples + i));
         _mm512_mask_storeu_ps(row + i, rest, x);
         over |= _mm512_mask_cmp_ps_mask(rest, x, one, _CMP_GT_OQ);
+        infinite |= _mm512_mask_cmp_ps_mask(rest, x, largest, _CMP_GT_OQ);
     }
-    return over != 0;
+    return (over != 0 ? kOverOne : 0) | (infinite != 0 ? kInfinite : 0);
 }
 #endif
 
 // Copies a block's magnitudes into a lane's row (what every pass reads of a sample)
-// and tells whether one of them is over 1: the clip memory's test, made here once
-// instead of per sample in the pass.
-bool CopyMagnitudes(float* row, const float* samples, std::ptrdiff_t inc, int n)
+// and tells whether one of them is over 1 (the clip memory's test, made here once
+// instead of per sample in the pass) or infinite.
+int CopyMagnitudes(float* row, const float* samples, std::ptrdiff_t inc, int n)
 {
     int i = 0;
-    bool over = false;
+    bool over = false, infinite = false;
 #ifdef VELK_METER_LANES_AVX2
     if (inc == 1 && HasAvx512())
         return CopyMagnitudesAvx512(row, samples, n);
 #endif
 #if defined(__SSE2__)
     if (inc == 1) {
-        const __m128 magnitude = _mm_castsi128_ps(_mm_set1_epi32(0x7FFFFFFF)), one = _mm_set1_ps(1.0f);
-        __m128 any = _mm_setzero_ps();
+        const __m128 magnitude = _mm_castsi128_ps(_mm_set1_epi32(0x7FFFFFFF)), one = _mm_set1_ps(1.0f),
+                     largest = _mm_set1_ps(FLT_MAX);
+        __m128 any = _mm_setzero_ps(), anyInfinite = _mm_setzero_ps();
         for (; i + 4 <= n; i += 4) {
             const __m128 x = _mm_and_ps(_mm_loadu_ps(samples + i), magnitude);
             _mm_storeu_ps(row + i, x);
             any = _mm_or_ps(any, _mm_cmpgt_ps(x, one));
+            anyInfinite = _mm_or_ps(anyInfinite, _mm_cmpgt_ps(x, largest));
         }
         over = _mm_movemask_ps(any) != 0;
+        infinite = _mm_movemask_ps(anyInfinite) != 0;
     }
 #endif
     for (; i < n; ++i) {
         const float x = std::fabs(samples[i * inc]);
         row[i] = x;
         over |= x > 1.0f;
+        infinite |= x > FLT_MAX;
     }
-    return over;
+    return (over ? kOverOne : 0) | (infinite ? kInfinite : 0);
 }
 
 } // namespace
@@ -521,8 +598,10 @@ public:
         Set(k, peak.level, peak.maximum, hold.level, peak.holdCounter, hold.holdCounter, b);
         m_setLanes = std::max(m_setLanes, k + 1);
         m_owners[size_t(k)] = {&peak, &hold};
-        if (CopyMagnitudes(m_xs.data() + std::ptrdiff_t(k) * m_samples, samples, inc, n))
+        const int found = CopyMagnitudes(m_xs.data() + std::ptrdiff_t(k) * m_samples, samples, inc, n);
+        if (found & kOverOne)
             m_l.over[k] = 1.0;
+        m_infinite = m_infinite || (found & kInfinite) != 0;
     }
 
     // Runs the queued lanes and hands the results to their channels.
@@ -543,14 +622,24 @@ public:
             ClearBallistics(lanes);
             // Up to four registers in one pass: their chains overlap.
             const float* rows = m_xs.data();
-            int base = 0;
-            for (; lanes - base > 32; base += 32)
-                FollowLanesAvx512<4>(m_l, base, rows, m_samples, n);
-            switch ((lanes - base) / 8) {
-            case 1: FollowLanesAvx512<1>(m_l, base, rows, m_samples, n); break;
-            case 2: FollowLanesAvx512<2>(m_l, base, rows, m_samples, n); break;
-            case 3: FollowLanesAvx512<3>(m_l, base, rows, m_samples, n); break;
-            default: FollowLanesAvx512<4>(m_l, base, rows, m_samples, n); break;
+            if (Instant()) {
+                int base = 0;
+                for (; lanes - base > 16; base += 16)
+                    FollowLanesInstantAvx512<2>(m_l, base, rows, m_samples, n);
+                if (lanes - base > 8)
+                    FollowLanesInstantAvx512<2>(m_l, base, rows, m_samples, n);
+                else
+                    FollowLanesInstantAvx512<1>(m_l, base, rows, m_samples, n);
+            } else {
+                int base = 0;
+                for (; lanes - base > 32; base += 32)
+                    FollowLanesAvx512<4>(m_l, base, rows, m_samples, n);
+                switch ((lanes - base) / 8) {
+                case 1: FollowLanesAvx512<1>(m_l, base, rows, m_samples, n); break;
+                case 2: FollowLanesAvx512<2>(m_l, base, rows, m_samples, n); break;
+                case 3: FollowLanesAvx512<3>(m_l, base, rows, m_samples, n); break;
+                default: FollowLanesAvx512<4>(m_l, base, rows, m_samples, n); break;
+                }
             }
         }
         else if (HasAvx2()) {
@@ -583,6 +672,7 @@ public:
         }
         m_used = 0;
         m_n = 0;
+        m_infinite = false;
         for (CPeakMeter* m : m_members)
             m->m_pending = false;
     }
@@ -603,6 +693,19 @@ private:
                 const_cast<double*>(a)[k] = 0.0;
         if (m_setLanes <= lanes)
             m_setLanes = m_used;
+    }
+
+    // Whether the queued lanes can take FollowLanesInstantAvx512: attack coefficients
+    // of 0 (the hold followers' always are), no infinite magnitude in the block and no
+    // infinite peak level to start from.
+    bool Instant() const
+    {
+        if (m_infinite)
+            return false;
+        for (int k = 0; k < m_used; ++k)
+            if (m_l.pa[k] != 0.0 || m_l.pl[k] > DBL_MAX)
+                return false;
+        return true;
     }
 
     void Set(int k, double pl, double pmax, double hl, int32_t pk, int32_t hk, const CBallistics& b)
@@ -626,6 +729,7 @@ private:
     int m_used = 0;
     int m_setLanes = 0; // lanes past it hold no ballistics
     int m_n = 0;
+    bool m_infinite = false; // an infinite magnitude among the queued lanes' blocks
     std::vector<float> m_xs;          // lane k's samples at k * m_samples
     std::vector<float> m_interleaved; // the same, lanes side by side per sample
     std::vector<double> m_values;
