@@ -624,12 +624,14 @@ public:
             const float* rows = m_xs.data();
             if (Instant()) {
                 int base = 0;
-                for (; lanes - base > 16; base += 16)
-                    FollowLanesInstantAvx512<2>(m_l, base, rows, m_samples, n);
-                if (lanes - base > 8)
-                    FollowLanesInstantAvx512<2>(m_l, base, rows, m_samples, n);
-                else
-                    FollowLanesInstantAvx512<1>(m_l, base, rows, m_samples, n);
+                for (; lanes - base > 32; base += 32)
+                    FollowLanesInstantAvx512<4>(m_l, base, rows, m_samples, n);
+                switch ((lanes - base) / 8) {
+                case 1: FollowLanesInstantAvx512<1>(m_l, base, rows, m_samples, n); break;
+                case 2: FollowLanesInstantAvx512<2>(m_l, base, rows, m_samples, n); break;
+                case 3: FollowLanesInstantAvx512<3>(m_l, base, rows, m_samples, n); break;
+                default: FollowLanesInstantAvx512<4>(m_l, base, rows, m_samples, n); break;
+                }
             } else {
                 int base = 0;
                 for (; lanes - base > 32; base += 32)
