@@ -1,6 +1,7 @@
 #pragma once
 
 #include "audio/dsp/core/CLatencyNotice.h"
+#include "audio/dsp/core/CNoticedLatency.h"
 #include "audio/dsp/core/IFilter.h"
 #include "core/containers/TDynamicCollection.h"
 #include "datamodel/objects/CCurveInfo.h"
