@@ -11,7 +11,8 @@ class IFilter;
 // every member again. Every change of a filter's latency, and every change of an
 // aggregate's members, advances one process-wide count. A filter whose GetLatency
 // answers through Answer() tells the aggregate asking it whether the answer holds until
-// that count moves; a filter that answers otherwise is asked every time, as before.
+// that count moves; a filter that answers otherwise is asked every time, as before (an
+// override that changes what its base answered calls Answer(false) after it).
 class CLatencyNotice
 {
 public:
