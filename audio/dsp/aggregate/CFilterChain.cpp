@@ -228,13 +228,22 @@ int32_t CFilterChain::GetTailLength() const
 int32_t CFilterChain::GetLatency() const
 {
     if (m_latencyDirty) {
-        int64_t sum = 0;
-        for (const auto& member : m_members)
-            if (const IFilter* f = member->GetFilter())
-                sum += f->GetLatency();
-        m_latency = int32_t(std::clamp<int64_t>(sum, INT32_MIN, INT32_MAX));
+        if (!(m_latencyLasting && GetChangesCount() == m_latencyCount)) {
+            m_latencyCount = GetChangesCount();
+            bool lasting = true;
+            int64_t sum = 0;
+            for (const auto& member : m_members)
+                if (const IFilter* f = member->GetFilter()) {
+                    bool memberLasting = false;
+                    sum += Ask(*f, &memberLasting);
+                    lasting = lasting && memberLasting;
+                }
+            m_latency = int32_t(std::clamp<int64_t>(sum, INT32_MIN, INT32_MAX));
+            m_latencyLasting = lasting;
+        }
         m_latencyDirty = false;
     }
+    Answer(m_latencyLasting && GetChangesCount() == m_latencyCount);
     return m_latency;
 }
 

@@ -52,6 +52,10 @@ private:
     int32_t m_configOutputs = 0;
     mutable int32_t m_latency = 0;
     mutable bool m_latencyDirty = true;
+    // The changes count when the members were last asked, and whether every answer holds
+    // until it moves (then a block that changed no latency needs no new sum).
+    mutable uint64_t m_latencyCount = 0;
+    mutable bool m_latencyLasting = false;
 };
 
 } // namespace Velk::Audio::DSP

@@ -358,17 +358,29 @@ int32_t CFilterParallelizer::GetLatency() const
 {
     if (m_latencyDirty) {
         m_latency = MembersLatency();
+        m_latencyCount = m_membersCount;
+        m_latencyLasting = m_membersLasting;
         m_latencyDirty = false;
     }
+    Answer(m_latencyLasting && GetChangesCount() == m_latencyCount);
     return m_latency;
 }
 
 int32_t CFilterParallelizer::MembersLatency() const
 {
+    if (m_membersLasting && GetChangesCount() == m_membersCount)
+        return m_membersLatency;
+    m_membersCount = GetChangesCount();
+    bool lasting = true;
     int32_t latency = 0;
     for (const auto& member : m_members)
-        if (const IFilter* f = member->GetFilter())
-            latency = std::max(latency, f->GetLatency());
+        if (const IFilter* f = member->GetFilter()) {
+            bool memberLasting = false;
+            latency = std::max(latency, Ask(*f, &memberLasting));
+            lasting = lasting && memberLasting;
+        }
+    m_membersLatency = latency;
+    m_membersLasting = lasting;
     return latency;
 }
 

@@ -89,6 +89,13 @@ private:
     CFilterBypassManager m_dryBypass;
     mutable int32_t m_latency = 0;
     mutable bool m_latencyDirty = true;
+    // m_latency's changes count and lasting (see CFilterChain), and the same for the last
+    // walk of MembersLatency, which a block that changed no latency does not repeat.
+    mutable uint64_t m_latencyCount = 0;
+    mutable bool m_latencyLasting = false;
+    mutable int32_t m_membersLatency = 0;
+    mutable uint64_t m_membersCount = 0;
+    mutable bool m_membersLasting = false;
 };
 
 } // namespace Velk::Audio::DSP
