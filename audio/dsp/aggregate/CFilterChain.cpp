@@ -85,7 +85,7 @@ void CFilterChain::SetUpViews(const CProcessBlock& block, bool silent, const ICo
         return;
     BuildView(m_outputView, block.outputs, nOut, silence);
     if (silent)
-        BuildView(m_inputView, block.outputs, nOut, silence);
+        m_inputView.CopyEntries(m_outputView);
     else
         BuildView(m_inputView, block.inputs, nIn, silence);
 }
@@ -106,7 +106,7 @@ void CFilterChain::PassThrough(int32_t k, const CProcessBlock& block, bool useVi
     }
 }
 
-void CFilterChain::RunMember(int32_t k, const CProcessBlock& block, bool useViews, const IConstAudioStreams& silence)
+void CFilterChain::RunMember(int32_t k, const CProcessBlock& block, bool useViews)
 {
     CFilterItem& item = GetMember(k);
     bool filled = false;
@@ -114,8 +114,9 @@ void CFilterChain::RunMember(int32_t k, const CProcessBlock& block, bool useView
     int32_t mIn, mOut;
     MemberChannelCounts(item, mIn, mOut);
     if (k == 1 && useViews) {
-        // From the second member on, everyone reads what the previous ones wrote.
-        BuildView(m_inputView, block.outputs, m_configOutputs, silence);
+        // From the second member on, everyone reads what the previous ones wrote: the
+        // output view as SetUpViews built it.
+        m_inputView.CopyEntries(m_outputView);
     }
     if (useViews) {
         m_inputView.SetSize(mIn, false);
@@ -153,7 +154,7 @@ void CFilterChain::Process(const CProcessBlock& block)
     SetUpViews(block, false, silence);
     const bool useViews = m_viewWidth > 0;
     for (int32_t k = 0; k < GetMembersCount(); ++k)
-        RunMember(k, block, useViews, silence);
+        RunMember(k, block, useViews);
     m_latencyDirty = true;
     m_produced = true;
 }
@@ -201,7 +202,7 @@ bool CFilterChain::ProcessSilentBlock(const CProcessBlock& block)
     }
     // Active phase: the rest process what the earlier members produced.
     for (; k < GetMembersCount(); ++k)
-        RunMember(k, block, useViews, silence);
+        RunMember(k, block, useViews);
     m_latencyDirty = true;
     m_produced = produced;
     return produced;

@@ -63,8 +63,8 @@ void CFilterParallelizer::CFilterProcessCommand::Execute()
         outputView.SetSize(mOut, false);
         auto& streams = branchOutputs->GetStorage();
         for (int32_t j = 0; j < mOut; ++j) {
-            outputView.Set(j, branchOutputs, j);
             streams.data[j].Resize(n, false);
+            outputView.SetStream(j, &streams.data[j]);
         }
         const int32_t latency = filter ? filter->GetLatency() : 0;
         delays.SetDelay(std::max(targetLatency - latency, 0));
@@ -242,7 +242,7 @@ bool CFilterParallelizer::RunBlock(const CProcessBlock& block, bool silent)
     return produced;
 }
 
-void CFilterParallelizer::AddToSum(const IConstAudioStreams& sources, int n, uint64_t* written)
+void CFilterParallelizer::AddToSum(const CStreamsView& sources, int n, uint64_t* written)
 {
     if (n <= 0)
         return;
@@ -251,15 +251,29 @@ void CFilterParallelizer::AddToSum(const IConstAudioStreams& sources, int n, uin
     const int m = std::min(sources.GetCount(), wide);
     if (m <= 0)
         return;
+    // A branch's channel j is normally our own scratch stream j: read it without virtual calls.
+    const auto& scratch = m_branchOutputs.GetStorage();
     // Channels past the sources' take their last one, as AddStreams spreads it.
-    const IAudioStream* last = m < wide ? sources.GetAt(m - 1) : nullptr;
     for (int c = 0; c < wide; ++c) {
-        const IAudioStream& source = c < m ? *sources.GetAt(c) : *last;
-        if (source.IsSilent())
-            continue;
+        const int j = c < m ? c : m - 1;
+        const IAudioStream* stream = sources.GetAt(j);
+        const CDynamicAudioStream* own =
+            j < scratch.count && stream == static_cast<const IAudioStream*>(&scratch.data[j]) ? &scratch.data[j]
+                                                                                             : nullptr;
+        const float* src;
+        int is;
+        if (own) {
+            if (own->CDynamicAudioStream::IsSilent())
+                continue;
+            src = own->CDynamicAudioStream::GetConstSamples();
+            is = 1;
+        } else {
+            if (stream->IsSilent())
+                continue;
+            src = stream->GetConstSamples();
+            is = stream->GetIncrement();
+        }
         CDynamicAudioStream& destination = sum.data[c];
-        const float* src = source.GetConstSamples();
-        const int is = source.GetIncrement();
         float* dst = destination.CDynamicAudioStream::GetSamples();
         const int count = destination.CDynamicAudioStream::GetSamplesCount();
         const uint64_t bit = uint64_t(1) << c;
