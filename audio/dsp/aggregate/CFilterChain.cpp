@@ -57,16 +57,21 @@ void CFilterChain::BuildView(CStreamsView& view, const IConstAudioStreams* list,
                              const IConstAudioStreams& silence)
 {
     view.SetSize(m_viewWidth, false);
-    const int32_t available = list ? list->GetCount() : 0;
+    // A view (the enclosing aggregate's) hands over its entries without calls.
+    const CStreamsView* source = list ? AsStreamsView(*list) : nullptr;
+    const int32_t available = source ? source->GetCount() : list ? list->GetCount() : 0;
+    auto& scratch = m_scratchChannels.GetStorage();
     for (int32_t i = 0; i < m_viewWidth; ++i) {
         if (i < count) {
             // A host list shorter than the configuration reads as silence.
-            if (i < available)
-                view.Set(i, list, i);
-            else
+            if (i >= available)
                 view.Set(i, &silence, 0);
+            else if (source)
+                view.SetStream(i, source->GetStreams()[i]);
+            else
+                view.Set(i, list, i);
         } else {
-            view.Set(i, &m_scratchChannels, i - count);
+            view.SetStream(i, scratch.data ? &scratch.data[i - count] : nullptr);
         }
     }
 }
@@ -97,8 +102,9 @@ void CFilterChain::PassThrough(int32_t k, const CProcessBlock& block, bool useVi
     if (!out)
         return;
     const int n = block.samplesCount;
-    const int32_t inCount = in ? in->GetCount() : 0;
-    for (int32_t j = std::max(GetMemberOutputChannels(k), 0); j < out->GetCount(); ++j) {
+    const int32_t inCount = useViews ? m_inputView.GetCount() : in ? in->GetCount() : 0;
+    const int32_t outCount = useViews ? m_outputView.GetCount() : out->GetCount();
+    for (int32_t j = std::max(GetMemberOutputChannels(k), 0); j < outCount; ++j) {
         if (j < inCount)
             CopyStream(*in->GetAt(j), *out->GetAt(j), n);
         else

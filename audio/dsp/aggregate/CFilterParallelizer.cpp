@@ -3,6 +3,7 @@
 #include "audio/dsp/bypass/CIOBypassFilter.h"
 #include "audio/dsp/io/IIOConfiguration.h"
 #include "audio/dsp/streams/CEmptyStream.h"
+#include "audio/dsp/streams/CStreamAccess.h"
 #include "audio/dsp/streams/StreamFunctions.h"
 
 #include <algorithm>
@@ -51,12 +52,16 @@ void CFilterParallelizer::CFilterProcessCommand::Execute()
         CEmptyStreams silence(1, n);
         if (b.inputs) {
             inputView.SetSize(mIn, false);
-            const int32_t k = std::min(b.inputs->GetCount(), mIn);
+            // The enclosing chain's view hands over its entries without calls.
+            const CStreamsView* source = AsStreamsView(*b.inputs);
+            const int32_t k = std::min(source ? source->GetCount() : b.inputs->GetCount(), mIn);
             for (int32_t j = 0; j < mIn; ++j) {
-                if (j < k)
-                    inputView.Set(j, b.inputs, j);
-                else
+                if (j >= k)
                     inputView.Set(j, &silence, 0);
+                else if (source)
+                    inputView.SetStream(j, source->GetStreams()[j]);
+                else
+                    inputView.Set(j, b.inputs, j);
             }
         }
         mOut = std::min(mOut, branchOutputs->GetCount());
@@ -268,10 +273,11 @@ void CFilterParallelizer::AddToSum(const CStreamsView& sources, int n, uint64_t*
             src = own->CDynamicAudioStream::GetConstSamples();
             is = 1;
         } else {
-            if (stream->IsSilent())
+            const CStreamAccess other(*stream);
+            if (other.IsSilent())
                 continue;
-            src = stream->GetConstSamples();
-            is = stream->GetIncrement();
+            src = other.GetConstSamples();
+            is = other.GetIncrement();
         }
         CDynamicAudioStream& destination = sum.data[c];
         float* dst = destination.CDynamicAudioStream::GetSamples();
@@ -312,14 +318,17 @@ void CFilterParallelizer::CopySumTo(IAudioStreams& destinations, int n)
 {
     static const float kZero = 0.0f;
     auto& sum = m_sum.GetStorage();
-    const int wide = destinations.GetCount();
+    // The enclosing chain's view hands over its streams without calls.
+    const CStreamsView* view = AsStreamsView(destinations);
+    const int wide = view ? view->GetCount() : destinations.GetCount();
     const int m = std::max(0, std::min(int(sum.count), wide));
     for (int c = 0; c < m; ++c) {
         // CopyStream, its source's side known.
         CDynamicAudioStream& source = sum.data[c];
-        IAudioStream& destination = *destinations.GetAt(c);
-        if (static_cast<IAudioStream*>(&source) == &destination)
+        IAudioStream* stream = view ? view->GetStreams()[c] : destinations.GetAt(c);
+        if (static_cast<IAudioStream*>(&source) == stream)
             continue;
+        CStreamAccess destination(*stream);
         const float* src = source.CDynamicAudioStream::GetConstSamples();
         const int id = destination.GetIncrement();
         if (src == destination.GetConstSamples() && id == 1)
@@ -350,7 +359,7 @@ void CFilterParallelizer::CopySumTo(IAudioStreams& destinations, int n)
             dst[std::ptrdiff_t(i) * id] = src[std::ptrdiff_t(i) * is];
     }
     for (int c = m; c < wide; ++c)
-        ClearStreamSamples(*destinations.GetAt(c), n);
+        ClearStreamSamples(*(view ? view->GetStreams()[c] : destinations.GetAt(c)), n);
 }
 
 int32_t CFilterParallelizer::GetTailLength() const

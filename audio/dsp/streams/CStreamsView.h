@@ -3,6 +3,8 @@
 #include "audio/dsp/streams/IAudioStream.h"
 #include "core/containers/TDynamicVector.h"
 
+#include <typeinfo>
+
 namespace Velk::Audio::DSP {
 
 // A channel list whose channel i is a stream taken from another list: views
@@ -24,7 +26,7 @@ public:
         m_streams = other.m_streams;
         return *this;
     }
-    ~CStreamsView() override {}
+    ~CStreamsView() override;
 
     int32_t GetCount() const override { return m_streams.count; }
     const IAudioStream* GetAt(int32_t i) const override { return m_streams.data[i]; }
@@ -62,5 +64,14 @@ public:
 private:
     Velk::Core::TDynamicVector<IAudioStream*> m_streams;
 };
+
+// The list as a view, or null: told from its type record without a call, so that
+// stream functions read a view's entries directly.
+inline const CStreamsView* AsStreamsView(const IConstAudioStreams& list)
+{
+    if (&typeid(list) != &typeid(CStreamsView))
+        return nullptr;
+    return static_cast<const CStreamsView*>(dynamic_cast<const void*>(&list));
+}
 
 } // namespace Velk::Audio::DSP
