@@ -294,8 +294,7 @@ void CFilterParallelizer::AddToSum(const CStreamsView& sources, int n, uint64_t*
             // The adds of a cleared channel, bit for bit (0 + -0 is +0).
             const int k = std::min(n, count);
             if (is == 1)
-                for (int i = 0; i < k; ++i)
-                    dst[i] = 0.0f + src[i];
+                AddSamplesToZero(dst, src, k);
             else
                 for (int i = 0; i < k; ++i)
                     dst[i] = 0.0f + src[std::ptrdiff_t(i) * is];
@@ -305,8 +304,7 @@ void CFilterParallelizer::AddToSum(const CStreamsView& sources, int n, uint64_t*
         if (!src || !dst)
             continue;
         if (is == 1) {
-            for (int i = 0; i < n; ++i)
-                dst[i] += src[i];
+            AddSamples(dst, src, n);
         } else {
             for (int i = 0; i < n; ++i)
                 dst[i] += src[std::ptrdiff_t(i) * is];

@@ -32,7 +32,7 @@ public:
 
     const IAudioStream* Stream() const { return m_stream; }
 
-    float* GetSamples()
+    float* GetSamples() const
     {
         if (m_buffer)
             return m_buffer->CAudioStream::GetSamples();
@@ -82,7 +82,7 @@ public:
             return m_empty->CEmptyStream::IsSilent();
         return m_stream->IsSilent();
     }
-    void SetSilent(bool silent)
+    void SetSilent(bool silent) const
     {
         if (m_buffer)
             m_buffer->CAudioStream::SetSilent(silent);

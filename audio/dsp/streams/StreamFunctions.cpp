@@ -77,6 +77,25 @@ int64_t FloatOffset(const float* start, const float* p)
     return d > uintptr_t(std::numeric_limits<int64_t>::max()) ? -1 : int64_t(d);
 }
 
+// Element by element the same adds in any vector width: the wider loops are only faster.
+__attribute__((target("avx2"))) void AddSamplesAvx2(float* dst, const float* src, int n)
+{
+    for (int i = 0; i < n; ++i)
+        dst[i] += src[i];
+}
+
+__attribute__((target("avx2"))) void AddSamplesToZeroAvx2(float* dst, const float* src, int n)
+{
+    for (int i = 0; i < n; ++i)
+        dst[i] = 0.0f + src[i];
+}
+
+bool HasAvx2()
+{
+    static const bool has = __builtin_cpu_supports("avx2");
+    return has;
+}
+
 // A list's channels: a view's entries directly, any other list through its interface.
 class CConstChannels
 {
@@ -108,7 +127,7 @@ private:
     const CStreamsView* m_view;
 };
 
-void AddStreamTo(CStreamAccess source, CStreamAccess destination, int n)
+void AddStreamTo(const CStreamAccess& source, const CStreamAccess& destination, int n)
 {
     if (n <= 0 || source.IsSilent())
         return;
@@ -121,16 +140,14 @@ void AddStreamTo(CStreamAccess source, CStreamAccess destination, int n)
     if (id == 0)
         n = 1;
     if (is == 1 && id == 1) {
-        // Contiguous channels: a plain loop the compiler can vectorise.
-        for (int i = 0; i < n; ++i)
-            dst[i] += src[i];
+        AddSamples(dst, src, n);
         return;
     }
     for (int i = 0; i < n; ++i)
         dst[std::ptrdiff_t(i) * id] += src[std::ptrdiff_t(i) * is];
 }
 
-void CopyStreamTo(CStreamAccess source, CStreamAccess destination, int n)
+void CopyStreamTo(const CStreamAccess& source, const CStreamAccess& destination, int n)
 {
     if (source.Stream() == destination.Stream())
         return;
@@ -163,7 +180,7 @@ void CopyStreamTo(CStreamAccess source, CStreamAccess destination, int n)
         dst[std::ptrdiff_t(i) * id] = src[std::ptrdiff_t(i) * is];
 }
 
-void ClearSamplesOf(CStreamAccess stream, int n)
+void ClearSamplesOf(const CStreamAccess& stream, int n)
 {
     if (n == stream.GetSamplesCount()) {
         stream.SetSilent(true);
@@ -180,6 +197,26 @@ void ClearSamplesOf(CStreamAccess stream, int n)
 }
 
 } // namespace
+
+void AddSamples(float* dst, const float* src, int n)
+{
+    if (HasAvx2()) {
+        AddSamplesAvx2(dst, src, n);
+        return;
+    }
+    for (int i = 0; i < n; ++i)
+        dst[i] += src[i];
+}
+
+void AddSamplesToZero(float* dst, const float* src, int n)
+{
+    if (HasAvx2()) {
+        AddSamplesToZeroAvx2(dst, src, n);
+        return;
+    }
+    for (int i = 0; i < n; ++i)
+        dst[i] = 0.0f + src[i];
+}
 
 void AddStream(const IAudioStream& source, IAudioStream& destination, int n)
 {
