@@ -1,6 +1,7 @@
 #include "audio/dsp/aggregate/CFilterChain.h"
 
 #include "audio/dsp/io/IIOConfiguration.h"
+#include "audio/dsp/streams/CChannelList.h"
 #include "audio/dsp/streams/CEmptyStream.h"
 #include "audio/dsp/streams/StreamFunctions.h"
 
@@ -57,19 +58,17 @@ void CFilterChain::BuildView(CStreamsView& view, const IConstAudioStreams* list,
                              const IConstAudioStreams& silence)
 {
     view.SetSize(m_viewWidth, false);
-    // A view (the enclosing aggregate's) hands over its entries without calls.
-    const CStreamsView* source = list ? AsStreamsView(*list) : nullptr;
-    const int32_t available = source ? source->GetCount() : list ? list->GetCount() : 0;
+    // The enclosing aggregate's view or the host's buffers hand over their channels without calls.
+    const CConstChannelList source(list ? *list : silence);
+    const int32_t available = list ? source.Count() : 0;
     auto& scratch = m_scratchChannels.GetStorage();
     for (int32_t i = 0; i < m_viewWidth; ++i) {
         if (i < count) {
             // A host list shorter than the configuration reads as silence.
-            if (i >= available)
-                view.Set(i, &silence, 0);
-            else if (source)
-                view.SetStream(i, source->GetStreams()[i]);
+            if (i < available)
+                view.SetStream(i, source.At(i));
             else
-                view.Set(i, list, i);
+                view.Set(i, &silence, 0);
         } else {
             view.SetStream(i, scratch.data ? &scratch.data[i - count] : nullptr);
         }

@@ -2,6 +2,7 @@
 
 #include "audio/dsp/bypass/CIOBypassFilter.h"
 #include "audio/dsp/io/IIOConfiguration.h"
+#include "audio/dsp/streams/CChannelList.h"
 #include "audio/dsp/streams/CEmptyStream.h"
 #include "audio/dsp/streams/CStreamAccess.h"
 #include "audio/dsp/streams/StreamFunctions.h"
@@ -52,16 +53,14 @@ void CFilterParallelizer::CFilterProcessCommand::Execute()
         CEmptyStreams silence(1, n);
         if (b.inputs) {
             inputView.SetSize(mIn, false);
-            // The enclosing chain's view hands over its entries without calls.
-            const CStreamsView* source = AsStreamsView(*b.inputs);
-            const int32_t k = std::min(source ? source->GetCount() : b.inputs->GetCount(), mIn);
+            // The enclosing chain's view or the host's buffers hand over their channels without calls.
+            const CConstChannelList source(*b.inputs);
+            const int32_t k = std::min(source.Count(), mIn);
             for (int32_t j = 0; j < mIn; ++j) {
-                if (j >= k)
-                    inputView.Set(j, &silence, 0);
-                else if (source)
-                    inputView.SetStream(j, source->GetStreams()[j]);
+                if (j < k)
+                    inputView.SetStream(j, source.At(j));
                 else
-                    inputView.Set(j, b.inputs, j);
+                    inputView.Set(j, &silence, 0);
             }
         }
         mOut = std::min(mOut, branchOutputs->GetCount());
@@ -316,14 +315,14 @@ void CFilterParallelizer::CopySumTo(IAudioStreams& destinations, int n)
 {
     static const float kZero = 0.0f;
     auto& sum = m_sum.GetStorage();
-    // The enclosing chain's view hands over its streams without calls.
-    const CStreamsView* view = AsStreamsView(destinations);
-    const int wide = view ? view->GetCount() : destinations.GetCount();
+    // The enclosing chain's view or the host's buffers hand over their channels without calls.
+    const CChannelList channels(destinations);
+    const int wide = channels.Count();
     const int m = std::max(0, std::min(int(sum.count), wide));
     for (int c = 0; c < m; ++c) {
         // CopyStream, its source's side known.
         CDynamicAudioStream& source = sum.data[c];
-        IAudioStream* stream = view ? view->GetStreams()[c] : destinations.GetAt(c);
+        IAudioStream* stream = channels.At(c);
         if (static_cast<IAudioStream*>(&source) == stream)
             continue;
         CStreamAccess destination(*stream);
@@ -357,7 +356,7 @@ void CFilterParallelizer::CopySumTo(IAudioStreams& destinations, int n)
             dst[std::ptrdiff_t(i) * id] = src[std::ptrdiff_t(i) * is];
     }
     for (int c = m; c < wide; ++c)
-        ClearStreamSamples(*(view ? view->GetStreams()[c] : destinations.GetAt(c)), n);
+        ClearStreamSamples(*channels.At(c), n);
 }
 
 int32_t CFilterParallelizer::GetTailLength() const

@@ -1,7 +1,7 @@
 #include "audio/dsp/streams/StreamFunctions.h"
 
+#include "audio/dsp/streams/CChannelList.h"
 #include "audio/dsp/streams/CStreamAccess.h"
-#include "audio/dsp/streams/CStreamsView.h"
 
 #include <algorithm>
 #include <cstddef>
@@ -95,37 +95,6 @@ bool HasAvx2()
     static const bool has = __builtin_cpu_supports("avx2");
     return has;
 }
-
-// A list's channels: a view's entries directly, any other list through its interface.
-class CConstChannels
-{
-public:
-    explicit CConstChannels(const IConstAudioStreams& list)
-        : m_list(list), m_view(AsStreamsView(list))
-    {
-    }
-    int Count() const { return m_view ? m_view->GetCount() : m_list.GetCount(); }
-    const IAudioStream* At(int i) const { return m_view ? m_view->GetStreams()[i] : m_list.GetAt(i); }
-
-private:
-    const IConstAudioStreams& m_list;
-    const CStreamsView* m_view;
-};
-
-class CChannels
-{
-public:
-    explicit CChannels(IAudioStreams& list)
-        : m_list(list), m_view(AsStreamsView(list))
-    {
-    }
-    int Count() const { return m_view ? m_view->GetCount() : m_list.GetCount(); }
-    IAudioStream* At(int i) const { return m_view ? m_view->GetStreams()[i] : m_list.GetAt(i); }
-
-private:
-    IAudioStreams& m_list;
-    const CStreamsView* m_view;
-};
 
 void AddStreamTo(const CStreamAccess& source, const CStreamAccess& destination, int n)
 {
@@ -227,8 +196,8 @@ void AddStreams(const IConstAudioStreams& sources, IAudioStreams& destinations, 
 {
     if (n <= 0)
         return;
-    const CConstChannels from(sources);
-    const CChannels to(destinations);
+    const CConstChannelList from(sources);
+    const CChannelList to(destinations);
     const int wide = to.Count();
     const int m = std::min(from.Count(), wide);
     if (m <= 0)
@@ -252,8 +221,8 @@ void CopyStreams(const IConstAudioStreams& sources, IAudioStreams& destinations,
     // A list copied onto itself (in-place processing) stays as it is.
     if (&sources == static_cast<const IConstAudioStreams*>(&destinations))
         return;
-    const CConstChannels from(sources);
-    const CChannels to(destinations);
+    const CConstChannelList from(sources);
+    const CChannelList to(destinations);
     const int wide = to.Count();
     const int m = std::min(from.Count(), wide);
     if (m <= 0)
@@ -269,8 +238,8 @@ void CopyStreams(const IConstAudioStreams& sources, IAudioStreams& destinations,
 
 void CopyStreamsAndClear(const IConstAudioStreams& sources, IAudioStreams& destinations, int n)
 {
-    const CConstChannels from(sources);
-    const CChannels to(destinations);
+    const CConstChannelList from(sources);
+    const CChannelList to(destinations);
     const int wide = to.Count();
     const int m = std::max(0, std::min(from.Count(), wide));
     for (int c = 0; c < m; ++c)
@@ -318,7 +287,7 @@ void ClearStreamSamples(IAudioStream& stream, int n)
 
 void ClearStreamsSamples(IAudioStreams& streams, int n)
 {
-    const CChannels channels(streams);
+    const CChannelList channels(streams);
     const int count = channels.Count();
     for (int c = 0; c < count; ++c)
         ClearSamplesOf(CStreamAccess(*channels.At(c)), n);
