@@ -3,8 +3,6 @@
 #include "audio/dsp/streams/IAudioStream.h"
 #include "core/containers/TDynamicVector.h"
 
-#include <typeinfo>
-
 namespace Velk::Audio::DSP {
 
 // A channel list whose channel i is a stream taken from another list: views
@@ -64,14 +62,5 @@ public:
 private:
     Velk::Core::TDynamicVector<IAudioStream*> m_streams;
 };
-
-// The list as a view, or null: told from its type record without a call, so that
-// stream functions read a view's entries directly.
-inline const CStreamsView* AsStreamsView(const IConstAudioStreams& list)
-{
-    if (&typeid(list) != &typeid(CStreamsView))
-        return nullptr;
-    return static_cast<const CStreamsView*>(dynamic_cast<const void*>(&list));
-}
 
 } // namespace Velk::Audio::DSP
