@@ -90,11 +90,13 @@ __attribute__((target("avx2"))) void AddSamplesToZeroAvx2(float* dst, const floa
         dst[i] = 0.0f + src[i];
 }
 
-bool HasAvx2()
+// Asked once at load, so that the audio path never waits on a first-use guard.
+bool DetectAvx2()
 {
-    static const bool has = __builtin_cpu_supports("avx2");
-    return has;
+    __builtin_cpu_init();
+    return __builtin_cpu_supports("avx2");
 }
+const bool kHasAvx2 = DetectAvx2();
 
 void AddStreamTo(const CStreamAccess& source, const CStreamAccess& destination, int n)
 {
@@ -169,7 +171,7 @@ void ClearSamplesOf(const CStreamAccess& stream, int n)
 
 void AddSamples(float* dst, const float* src, int n)
 {
-    if (HasAvx2()) {
+    if (kHasAvx2) {
         AddSamplesAvx2(dst, src, n);
         return;
     }
@@ -179,7 +181,7 @@ void AddSamples(float* dst, const float* src, int n)
 
 void AddSamplesToZero(float* dst, const float* src, int n)
 {
-    if (HasAvx2()) {
+    if (kHasAvx2) {
         AddSamplesToZeroAvx2(dst, src, n);
         return;
     }
