@@ -1,14 +1,13 @@
 #pragma once
 
 #include "audio/dsp/aggregate/CAggregateFilter.h"
-#include "audio/dsp/aggregate/TVectorMapper.h"
 #include "audio/dsp/streams/CDynamicAudioStream.h"
+#include "audio/dsp/streams/CStreamsView.h"
 
 namespace Velk::Audio::DSP {
 
 using CDynamicAudioStreams =
     Velk::CoreUtilities::TDynamicCollection<CDynamicAudioStream, IAudioStream, IAudioStreams>;
-using CStreamsView = Velk::Containers::TVectorMapper<IAudioStream, IAudioStreams>;
 
 // Runs its members in series within one block: the first reads the chain's
 // inputs, every member writes the chain's outputs and later members process
@@ -41,7 +40,7 @@ private:
     void SetUpViews(const CProcessBlock& block, bool silent, const IConstAudioStreams& silence);
     void BuildView(CStreamsView& view, const IConstAudioStreams* list, int32_t count,
                    const IConstAudioStreams& silence);
-    void RunMember(int32_t k, const CProcessBlock& block, bool useViews, const IConstAudioStreams& silence);
+    void RunMember(int32_t k, const CProcessBlock& block, bool useViews);
     void PassThrough(int32_t k, const CProcessBlock& block, bool useViews);
 
     CDynamicAudioStreams m_scratchChannels;

@@ -73,7 +73,7 @@ private:
     // AddStreams of sources into the sum, whose channels are this filter's own. A channel
     // with a bit clear in *written still holds the last block: it takes 0 + source (what
     // clearing and adding gave) and its bit is set.
-    void AddToSum(const IConstAudioStreams& sources, int n, uint64_t* written);
+    void AddToSum(const CStreamsView& sources, int n, uint64_t* written);
     // CopyStreamsAndClear from the sum, without virtual calls on its side.
     void CopySumTo(IAudioStreams& destinations, int n);
 
