@@ -6,6 +6,8 @@
 #include "audio/dsp/streams/CAudioStream.h"
 #include "audio/dsp/streams/CAudioStreams.h"
 
+#include <cstddef>
+#include <new>
 #include <vector>
 
 namespace DspChainTest {
@@ -88,14 +90,30 @@ private:
 };
 
 // Separate channel buffers of one block.
+// Channels start on a cache line, so a copy's speed does not move with where
+// the heap put them (benchmarks compare against one).
+template <class T>
+struct CLineAllocator
+{
+    using value_type = T;
+    static constexpr std::align_val_t kAlign{64};
+    CLineAllocator() = default;
+    template <class U>
+    CLineAllocator(const CLineAllocator<U>&) {}
+    T* allocate(size_t n) { return static_cast<T*>(::operator new(n * sizeof(T), kAlign)); }
+    void deallocate(T* p, size_t) { ::operator delete(p, kAlign); }
+    template <class U>
+    bool operator==(const CLineAllocator<U>&) const { return true; }
+};
+
 struct CBuffers
 {
-    std::vector<std::vector<float>> data;
+    std::vector<std::vector<float, CLineAllocator<float>>> data;
     std::vector<CAudioStream> streams;
     CAudioStreams list;
 
     CBuffers(int channels, int n, float fill = 0.0f)
-        : data(size_t(channels), std::vector<float>(size_t(n), fill))
+        : data(size_t(channels), std::vector<float, CLineAllocator<float>>(size_t(n), fill))
     {
         for (auto& d : data)
             streams.emplace_back(d.data(), n);

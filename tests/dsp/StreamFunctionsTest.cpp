@@ -3,6 +3,7 @@
 #include "audio/dsp/streams/CAudioStreams.h"
 #include "audio/dsp/streams/CDynamicAudioStream.h"
 #include "audio/dsp/streams/CEmptyStream.h"
+#include "audio/dsp/streams/CStreamsView.h"
 #include "audio/dsp/streams/StreamFunctions.h"
 
 #include <gtest/gtest.h>
@@ -84,6 +85,70 @@ TEST(DspStreams, CopyStreamsEdgeCases)
     CEmptyStream scratch(4);
     CopyStream(right, scratch, 4);
     EXPECT_EQ(*scratch.GetConstSamples(), 10.0f);
+}
+
+// The stream functions read the library's own lists and streams directly: any other
+// type, used through its interface, gives the same samples and silent flags.
+TEST(DspStreams, ListAndStreamTypesGiveTheSameResults)
+{
+    class CForeignStream : public CAudioStream
+    {
+    public:
+        using CAudioStream::CAudioStream;
+    };
+    class CForeignList : public IAudioStreams
+    {
+    public:
+        explicit CForeignList(std::vector<CForeignStream>& s) : m_s(s) {}
+        int32_t GetCount() const override { return int32_t(m_s.size()); }
+        const IAudioStream* GetAt(int32_t i) const override { return &m_s[size_t(i)]; }
+        IAudioStream* GetAt(int32_t i) override { return &m_s[size_t(i)]; }
+
+    private:
+        std::vector<CForeignStream>& m_s;
+    };
+    enum { kLibrary, kView, kForeign };
+    std::vector<std::vector<float>> results[3];
+    for (int kind = kLibrary; kind <= kForeign; ++kind) {
+        std::vector<std::vector<float>> src {{1, -2, 3, -4}, {0, 0, 0, 0}};
+        std::vector<std::vector<float>> dst(3, std::vector<float>(4, 5.0f));
+        std::vector<CAudioStream> own;
+        std::vector<CForeignStream> foreign;
+        for (auto* set : {&src, &dst})
+            for (auto& d : *set) {
+                own.emplace_back(d.data(), 4);
+                foreign.emplace_back(d.data(), 4);
+            }
+        own[1].SetSilentFlag(true);
+        foreign[1].SetSilentFlag(true);
+        CAudioStreams ownSrc(own.data(), 2), ownDst(own.data() + 2, 3);
+        std::vector<CForeignStream> fSrc(foreign.begin(), foreign.begin() + 2), fDst(foreign.begin() + 2, foreign.end());
+        CForeignList foreignSrc(fSrc), foreignDst(fDst);
+        CStreamsView viewSrc, viewDst;
+        viewSrc.SetSize(2, true);
+        viewDst.SetSize(3, true);
+        for (int c = 0; c < 3; ++c) {
+            if (c < 2)
+                viewSrc.Set(c, &ownSrc, c);
+            viewDst.Set(c, &ownDst, c);
+        }
+        const IAudioStreams& from = kind == kLibrary ? ownSrc : kind == kView ? static_cast<IAudioStreams&>(viewSrc) : foreignSrc;
+        IAudioStreams& to = kind == kLibrary ? ownDst : kind == kView ? static_cast<IAudioStreams&>(viewDst) : foreignDst;
+        std::vector<float> flags;
+        CopyStreams(from, to, 4); // channel 1 silences by flag, channel 2 takes the last source
+        for (int c = 0; c < 3; ++c)
+            flags.push_back(to.GetAt(c)->IsSilent() ? 1.0f : 0.0f);
+        AddStreams(from, to, 4);
+        CopyStreamsAndClear(from, to, 2);
+        ClearStreamsSamples(to, 3);
+        for (int c = 0; c < 3; ++c)
+            flags.push_back(to.GetAt(c)->IsSilent() ? 1.0f : 0.0f);
+        results[kind] = dst;
+        results[kind].push_back(flags);
+    }
+    EXPECT_EQ(results[kView], results[kLibrary]);
+    EXPECT_EQ(results[kForeign], results[kLibrary]);
+    EXPECT_EQ(results[kLibrary][3], (std::vector<float> {0, 1, 1, 0, 0, 0}));
 }
 
 TEST(DspStreams, LinearCrossfadeWalk)

@@ -136,6 +136,7 @@ CAggregateFilter::CFilterItem& CAggregateFilter::CFilterItem::operator=(const CF
     if (m_owned && m_filter && m_filter != clone)
         delete m_filter;
     m_filter = clone;
+    CLatencyNotice::NoteChange(); // a member changed: latencies summed over the old one no longer hold
     m_owned = true;
     ownValues = other.ownValues;
     return *this;
@@ -153,6 +154,7 @@ void CAggregateFilter::CFilterItem::SetFilter(IFilter* filter, bool owned)
         delete m_filter;
     m_filter = filter;
     m_owned = owned;
+    CLatencyNotice::NoteChange(); // a member changed: latencies summed over the old one no longer hold
     paramRoutes.clear();
     stringRoutes.clear();
     customPropertyRoutes.clear();
@@ -263,6 +265,7 @@ CAggregateFilter::CAggregateFilter(int32_t reserve)
 
 CAggregateFilter::CAggregateFilter(const CAggregateFilter& other)
     : IFilter()
+    , CLatencyNotice()
     , m_scratch(other.m_scratch)
     , m_variations(other.m_variations)
     , m_bypassed(other.m_bypassed)

@@ -2,6 +2,7 @@
 
 #include "audio/dsp/core/CBaseCoreDSPFilter.h"
 #include "audio/dsp/core/CFilterProperties.h"
+#include "audio/dsp/core/CLatencyNotice.h"
 #include "audio/dsp/info/CFilterProductInfo.h"
 #include "audio/dsp/io/CDynamicParamsValues.h"
 #include "audio/dsp/io/CProcessInfo.h"
@@ -19,7 +20,7 @@ namespace Velk::Audio::DSP {
 // under its own indexes and routing values down to and up from the members.
 // Members live at stable addresses for their whole stay, however many are
 // added. Processing, cloning and latency belong to the derived classes.
-class CAggregateFilter : public virtual IFilter
+class CAggregateFilter : public virtual IFilter, public CLatencyNotice
 {
 public:
     struct CFilterParamMapper

@@ -1,6 +1,7 @@
 #include "audio/dsp/aggregate/CFilterChain.h"
 
 #include "audio/dsp/io/IIOConfiguration.h"
+#include "audio/dsp/streams/CChannelList.h"
 #include "audio/dsp/streams/CEmptyStream.h"
 #include "audio/dsp/streams/StreamFunctions.h"
 
@@ -57,16 +58,19 @@ void CFilterChain::BuildView(CStreamsView& view, const IConstAudioStreams* list,
                              const IConstAudioStreams& silence)
 {
     view.SetSize(m_viewWidth, false);
-    const int32_t available = list ? list->GetCount() : 0;
+    // The enclosing aggregate's view or the host's buffers hand over their channels without calls.
+    const CConstChannelList source(list ? *list : silence);
+    const int32_t available = list ? source.Count() : 0;
+    auto& scratch = m_scratchChannels.GetStorage();
     for (int32_t i = 0; i < m_viewWidth; ++i) {
         if (i < count) {
             // A host list shorter than the configuration reads as silence.
             if (i < available)
-                view.Set(i, list, i);
+                view.SetStream(i, source.At(i));
             else
                 view.Set(i, &silence, 0);
         } else {
-            view.Set(i, &m_scratchChannels, i - count);
+            view.SetStream(i, scratch.data ? &scratch.data[i - count] : nullptr);
         }
     }
 }
@@ -85,7 +89,7 @@ void CFilterChain::SetUpViews(const CProcessBlock& block, bool silent, const ICo
         return;
     BuildView(m_outputView, block.outputs, nOut, silence);
     if (silent)
-        BuildView(m_inputView, block.outputs, nOut, silence);
+        m_inputView.CopyEntries(m_outputView);
     else
         BuildView(m_inputView, block.inputs, nIn, silence);
 }
@@ -97,8 +101,9 @@ void CFilterChain::PassThrough(int32_t k, const CProcessBlock& block, bool useVi
     if (!out)
         return;
     const int n = block.samplesCount;
-    const int32_t inCount = in ? in->GetCount() : 0;
-    for (int32_t j = std::max(GetMemberOutputChannels(k), 0); j < out->GetCount(); ++j) {
+    const int32_t inCount = useViews ? m_inputView.GetCount() : in ? in->GetCount() : 0;
+    const int32_t outCount = useViews ? m_outputView.GetCount() : out->GetCount();
+    for (int32_t j = std::max(GetMemberOutputChannels(k), 0); j < outCount; ++j) {
         if (j < inCount)
             CopyStream(*in->GetAt(j), *out->GetAt(j), n);
         else
@@ -106,7 +111,7 @@ void CFilterChain::PassThrough(int32_t k, const CProcessBlock& block, bool useVi
     }
 }
 
-void CFilterChain::RunMember(int32_t k, const CProcessBlock& block, bool useViews, const IConstAudioStreams& silence)
+void CFilterChain::RunMember(int32_t k, const CProcessBlock& block, bool useViews)
 {
     CFilterItem& item = GetMember(k);
     bool filled = false;
@@ -114,8 +119,9 @@ void CFilterChain::RunMember(int32_t k, const CProcessBlock& block, bool useView
     int32_t mIn, mOut;
     MemberChannelCounts(item, mIn, mOut);
     if (k == 1 && useViews) {
-        // From the second member on, everyone reads what the previous ones wrote.
-        BuildView(m_inputView, block.outputs, m_configOutputs, silence);
+        // From the second member on, everyone reads what the previous ones wrote: the
+        // output view as SetUpViews built it.
+        m_inputView.CopyEntries(m_outputView);
     }
     if (useViews) {
         m_inputView.SetSize(mIn, false);
@@ -153,7 +159,7 @@ void CFilterChain::Process(const CProcessBlock& block)
     SetUpViews(block, false, silence);
     const bool useViews = m_viewWidth > 0;
     for (int32_t k = 0; k < GetMembersCount(); ++k)
-        RunMember(k, block, useViews, silence);
+        RunMember(k, block, useViews);
     m_latencyDirty = true;
     m_produced = true;
 }
@@ -201,7 +207,7 @@ bool CFilterChain::ProcessSilentBlock(const CProcessBlock& block)
     }
     // Active phase: the rest process what the earlier members produced.
     for (; k < GetMembersCount(); ++k)
-        RunMember(k, block, useViews, silence);
+        RunMember(k, block, useViews);
     m_latencyDirty = true;
     m_produced = produced;
     return produced;
@@ -228,13 +234,22 @@ int32_t CFilterChain::GetTailLength() const
 int32_t CFilterChain::GetLatency() const
 {
     if (m_latencyDirty) {
-        int64_t sum = 0;
-        for (const auto& member : m_members)
-            if (const IFilter* f = member->GetFilter())
-                sum += f->GetLatency();
-        m_latency = int32_t(std::clamp<int64_t>(sum, INT32_MIN, INT32_MAX));
+        if (!(m_latencyLasting && GetChangesCount() == m_latencyCount)) {
+            m_latencyCount = GetChangesCount();
+            bool lasting = true;
+            int64_t sum = 0;
+            for (const auto& member : m_members)
+                if (const IFilter* f = member->GetFilter()) {
+                    bool memberLasting = false;
+                    sum += Ask(*f, &memberLasting);
+                    lasting = lasting && memberLasting;
+                }
+            m_latency = int32_t(std::clamp<int64_t>(sum, INT32_MIN, INT32_MAX));
+            m_latencyLasting = lasting;
+        }
         m_latencyDirty = false;
     }
+    Answer(m_latencyLasting && GetChangesCount() == m_latencyCount);
     return m_latency;
 }
 

@@ -1,14 +1,13 @@
 #pragma once
 
 #include "audio/dsp/aggregate/CAggregateFilter.h"
-#include "audio/dsp/aggregate/TVectorMapper.h"
 #include "audio/dsp/streams/CDynamicAudioStream.h"
+#include "audio/dsp/streams/CStreamsView.h"
 
 namespace Velk::Audio::DSP {
 
 using CDynamicAudioStreams =
     Velk::CoreUtilities::TDynamicCollection<CDynamicAudioStream, IAudioStream, IAudioStreams>;
-using CStreamsView = Velk::Containers::TVectorMapper<IAudioStream, IAudioStreams>;
 
 // Runs its members in series within one block: the first reads the chain's
 // inputs, every member writes the chain's outputs and later members process
@@ -41,7 +40,7 @@ private:
     void SetUpViews(const CProcessBlock& block, bool silent, const IConstAudioStreams& silence);
     void BuildView(CStreamsView& view, const IConstAudioStreams* list, int32_t count,
                    const IConstAudioStreams& silence);
-    void RunMember(int32_t k, const CProcessBlock& block, bool useViews, const IConstAudioStreams& silence);
+    void RunMember(int32_t k, const CProcessBlock& block, bool useViews);
     void PassThrough(int32_t k, const CProcessBlock& block, bool useViews);
 
     CDynamicAudioStreams m_scratchChannels;
@@ -52,6 +51,10 @@ private:
     int32_t m_configOutputs = 0;
     mutable int32_t m_latency = 0;
     mutable bool m_latencyDirty = true;
+    // The changes count when the members were last asked, and whether every answer holds
+    // until it moves (then a block that changed no latency needs no new sum).
+    mutable uint64_t m_latencyCount = 0;
+    mutable bool m_latencyLasting = false;
 };
 
 } // namespace Velk::Audio::DSP

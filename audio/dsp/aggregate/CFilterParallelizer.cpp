@@ -2,7 +2,9 @@
 
 #include "audio/dsp/bypass/CIOBypassFilter.h"
 #include "audio/dsp/io/IIOConfiguration.h"
+#include "audio/dsp/streams/CChannelList.h"
 #include "audio/dsp/streams/CEmptyStream.h"
+#include "audio/dsp/streams/CStreamAccess.h"
 #include "audio/dsp/streams/StreamFunctions.h"
 
 #include <algorithm>
@@ -51,10 +53,12 @@ void CFilterParallelizer::CFilterProcessCommand::Execute()
         CEmptyStreams silence(1, n);
         if (b.inputs) {
             inputView.SetSize(mIn, false);
-            const int32_t k = std::min(b.inputs->GetCount(), mIn);
+            // The enclosing chain's view or the host's buffers hand over their channels without calls.
+            const CConstChannelList source(*b.inputs);
+            const int32_t k = std::min(source.Count(), mIn);
             for (int32_t j = 0; j < mIn; ++j) {
                 if (j < k)
-                    inputView.Set(j, b.inputs, j);
+                    inputView.SetStream(j, source.At(j));
                 else
                     inputView.Set(j, &silence, 0);
             }
@@ -63,8 +67,8 @@ void CFilterParallelizer::CFilterProcessCommand::Execute()
         outputView.SetSize(mOut, false);
         auto& streams = branchOutputs->GetStorage();
         for (int32_t j = 0; j < mOut; ++j) {
-            outputView.Set(j, branchOutputs, j);
             streams.data[j].Resize(n, false);
+            outputView.SetStream(j, &streams.data[j]);
         }
         const int32_t latency = filter ? filter->GetLatency() : 0;
         delays.SetDelay(std::max(targetLatency - latency, 0));
@@ -242,7 +246,7 @@ bool CFilterParallelizer::RunBlock(const CProcessBlock& block, bool silent)
     return produced;
 }
 
-void CFilterParallelizer::AddToSum(const IConstAudioStreams& sources, int n, uint64_t* written)
+void CFilterParallelizer::AddToSum(const CStreamsView& sources, int n, uint64_t* written)
 {
     if (n <= 0)
         return;
@@ -251,15 +255,30 @@ void CFilterParallelizer::AddToSum(const IConstAudioStreams& sources, int n, uin
     const int m = std::min(sources.GetCount(), wide);
     if (m <= 0)
         return;
+    // A branch's channel j is normally our own scratch stream j: read it without virtual calls.
+    const auto& scratch = m_branchOutputs.GetStorage();
     // Channels past the sources' take their last one, as AddStreams spreads it.
-    const IAudioStream* last = m < wide ? sources.GetAt(m - 1) : nullptr;
     for (int c = 0; c < wide; ++c) {
-        const IAudioStream& source = c < m ? *sources.GetAt(c) : *last;
-        if (source.IsSilent())
-            continue;
+        const int j = c < m ? c : m - 1;
+        const IAudioStream* stream = sources.GetAt(j);
+        const CDynamicAudioStream* own =
+            j < scratch.count && stream == static_cast<const IAudioStream*>(&scratch.data[j]) ? &scratch.data[j]
+                                                                                             : nullptr;
+        const float* src;
+        int is;
+        if (own) {
+            if (own->CDynamicAudioStream::IsSilent())
+                continue;
+            src = own->CDynamicAudioStream::GetConstSamples();
+            is = 1;
+        } else {
+            const CStreamAccess other(*stream);
+            if (other.IsSilent())
+                continue;
+            src = other.GetConstSamples();
+            is = other.GetIncrement();
+        }
         CDynamicAudioStream& destination = sum.data[c];
-        const float* src = source.GetConstSamples();
-        const int is = source.GetIncrement();
         float* dst = destination.CDynamicAudioStream::GetSamples();
         const int count = destination.CDynamicAudioStream::GetSamplesCount();
         const uint64_t bit = uint64_t(1) << c;
@@ -274,8 +293,7 @@ void CFilterParallelizer::AddToSum(const IConstAudioStreams& sources, int n, uin
             // The adds of a cleared channel, bit for bit (0 + -0 is +0).
             const int k = std::min(n, count);
             if (is == 1)
-                for (int i = 0; i < k; ++i)
-                    dst[i] = 0.0f + src[i];
+                AddSamplesToZero(dst, src, k);
             else
                 for (int i = 0; i < k; ++i)
                     dst[i] = 0.0f + src[std::ptrdiff_t(i) * is];
@@ -285,8 +303,7 @@ void CFilterParallelizer::AddToSum(const IConstAudioStreams& sources, int n, uin
         if (!src || !dst)
             continue;
         if (is == 1) {
-            for (int i = 0; i < n; ++i)
-                dst[i] += src[i];
+            AddSamples(dst, src, n);
         } else {
             for (int i = 0; i < n; ++i)
                 dst[i] += src[std::ptrdiff_t(i) * is];
@@ -298,14 +315,17 @@ void CFilterParallelizer::CopySumTo(IAudioStreams& destinations, int n)
 {
     static const float kZero = 0.0f;
     auto& sum = m_sum.GetStorage();
-    const int wide = destinations.GetCount();
+    // The enclosing chain's view or the host's buffers hand over their channels without calls.
+    const CChannelList channels(destinations);
+    const int wide = channels.Count();
     const int m = std::max(0, std::min(int(sum.count), wide));
     for (int c = 0; c < m; ++c) {
         // CopyStream, its source's side known.
         CDynamicAudioStream& source = sum.data[c];
-        IAudioStream& destination = *destinations.GetAt(c);
-        if (static_cast<IAudioStream*>(&source) == &destination)
+        IAudioStream* stream = channels.At(c);
+        if (static_cast<IAudioStream*>(&source) == stream)
             continue;
+        CStreamAccess destination(*stream);
         const float* src = source.CDynamicAudioStream::GetConstSamples();
         const int id = destination.GetIncrement();
         if (src == destination.GetConstSamples() && id == 1)
@@ -336,7 +356,7 @@ void CFilterParallelizer::CopySumTo(IAudioStreams& destinations, int n)
             dst[std::ptrdiff_t(i) * id] = src[std::ptrdiff_t(i) * is];
     }
     for (int c = m; c < wide; ++c)
-        ClearStreamSamples(*destinations.GetAt(c), n);
+        ClearStreamSamples(*channels.At(c), n);
 }
 
 int32_t CFilterParallelizer::GetTailLength() const
@@ -358,17 +378,29 @@ int32_t CFilterParallelizer::GetLatency() const
 {
     if (m_latencyDirty) {
         m_latency = MembersLatency();
+        m_latencyCount = m_membersCount;
+        m_latencyLasting = m_membersLasting;
         m_latencyDirty = false;
     }
+    Answer(m_latencyLasting && GetChangesCount() == m_latencyCount);
     return m_latency;
 }
 
 int32_t CFilterParallelizer::MembersLatency() const
 {
+    if (m_membersLasting && GetChangesCount() == m_membersCount)
+        return m_membersLatency;
+    m_membersCount = GetChangesCount();
+    bool lasting = true;
     int32_t latency = 0;
     for (const auto& member : m_members)
-        if (const IFilter* f = member->GetFilter())
-            latency = std::max(latency, f->GetLatency());
+        if (const IFilter* f = member->GetFilter()) {
+            bool memberLasting = false;
+            latency = std::max(latency, Ask(*f, &memberLasting));
+            lasting = lasting && memberLasting;
+        }
+    m_membersLatency = latency;
+    m_membersLasting = lasting;
     return latency;
 }
 

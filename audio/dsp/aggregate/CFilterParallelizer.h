@@ -73,7 +73,7 @@ private:
     // AddStreams of sources into the sum, whose channels are this filter's own. A channel
     // with a bit clear in *written still holds the last block: it takes 0 + source (what
     // clearing and adding gave) and its bit is set.
-    void AddToSum(const IConstAudioStreams& sources, int n, uint64_t* written);
+    void AddToSum(const CStreamsView& sources, int n, uint64_t* written);
     // CopyStreamsAndClear from the sum, without virtual calls on its side.
     void CopySumTo(IAudioStreams& destinations, int n);
 
@@ -89,6 +89,13 @@ private:
     CFilterBypassManager m_dryBypass;
     mutable int32_t m_latency = 0;
     mutable bool m_latencyDirty = true;
+    // m_latency's changes count and lasting (see CFilterChain), and the same for the last
+    // walk of MembersLatency, which a block that changed no latency does not repeat.
+    mutable uint64_t m_latencyCount = 0;
+    mutable bool m_latencyLasting = false;
+    mutable int32_t m_membersLatency = 0;
+    mutable uint64_t m_membersCount = 0;
+    mutable bool m_membersLasting = false;
 };
 
 } // namespace Velk::Audio::DSP

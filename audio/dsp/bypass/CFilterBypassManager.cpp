@@ -139,7 +139,7 @@ bool CFilterBypassManager::IsMixing() const
     return m_filter && m_filter->IsAudibleWhenBypassed();
 }
 
-void CFilterBypassManager::PrepareBlock(const CProcessBlock& block, CProcessBlock& work, bool& mix)
+void CFilterBypassManager::PrepareBlock(const CProcessBlock& block, CProcessBlock& work, bool& mix, bool silentUnread)
 {
     // Only a bypassed or fading filter is mixed: the answer is not asked for otherwise.
     mix = !(m_stable && m_active) && m_filter->IsAudibleWhenBypassed();
@@ -149,7 +149,10 @@ void CFilterBypassManager::PrepareBlock(const CProcessBlock& block, CProcessBloc
         ComputeStep();
     }
     work = block;
-    m_silentInputs = CEmptyStreams(InputCount(), block.samplesCount);
+    // Read only where a block has no inputs, the dry signal is silence or a transition or
+    // bypass runs: a running filter given its inputs leaves it as it was.
+    if (!(silentUnread && block.inputs && !m_noDry && m_stable && m_active))
+        m_silentInputs = CEmptyStreams(InputCount(), block.samplesCount);
     if (block.midiOutput && !m_active && m_filter->PassesMIDIWhenBypassed()) {
         if (block.midiInput)
             block.midiOutput->ReceiveEvents(*block.midiInput);
@@ -275,7 +278,7 @@ void CFilterBypassManager::Process(const CProcessBlock& block)
     }
     CProcessBlock work;
     bool mix = false;
-    PrepareBlock(block, work, mix);
+    PrepareBlock(block, work, mix, true);
     const int n = block.samplesCount;
     const IConstAudioStreams& inputs = block.inputs ? *block.inputs : m_silentInputs;
     const IConstAudioStreams& dry = BuildDry(inputs, n);
@@ -309,7 +312,7 @@ bool CFilterBypassManager::ProcessSilentBlock(const CProcessBlock& block)
     }
     CProcessBlock work;
     bool mix = false;
-    PrepareBlock(block, work, mix);
+    PrepareBlock(block, work, mix, false);
     const int n = block.samplesCount;
     // The delay lines go on emitting the input of earlier blocks.
     const IConstAudioStreams& dry = BuildDry(m_silentInputs, n);

@@ -48,7 +48,9 @@ private:
     void ComputeStep();
     // The filter's copy of the block. Bypassed and passing MIDI, the block's
     // MIDI goes straight out and the filter gets none (its output is dropped).
-    void PrepareBlock(const CProcessBlock& block, CProcessBlock& work, bool& mix);
+    // silentUnread: a block of Process, whose stable running filter never reads the
+    // silent inputs when it has inputs of its own.
+    void PrepareBlock(const CProcessBlock& block, CProcessBlock& work, bool& mix, bool silentUnread);
     const IConstAudioStreams& BuildDry(const IConstAudioStreams& source, int n);
     void SizeScratch(int32_t channels, int n);
     void ProcessBypassed(const CProcessBlock& block, const CProcessBlock& work, const IConstAudioStreams& dry, bool mix);

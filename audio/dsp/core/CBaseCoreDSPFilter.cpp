@@ -47,6 +47,7 @@ const Velk::Containers::IConstValueVector<double>& GetEmptyPrivateOutputParamsVa
 
 CBaseCoreDSPFilter::CBaseCoreDSPFilter(const CBaseCoreDSPFilter& other)
     : IFilter()
+    , CLatencyNotice()
     , m_sampleRate(other.m_sampleRate)
     , m_tailLength(other.m_tailLength)
     , m_latency(other.m_latency)

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "audio/dsp/core/CLatencyNotice.h"
+#include "audio/dsp/core/CNoticedLatency.h"
 #include "audio/dsp/core/IFilter.h"
 #include "core/containers/TDynamicCollection.h"
 #include "datamodel/objects/CCurveInfo.h"
@@ -20,8 +22,10 @@ using CCustomPropertyInfos =
     TInfoCollection<Velk::DataModel::Objects::CCustomPropertyInfo, Velk::DataModel::Objects::IConstCustomPropertyInfo>;
 
 // Base of every leaf filter: keeps the settings, the descriptions and the
-// silent-block bookkeeping; a concrete filter overrides the hooks below.
-class CBaseCoreDSPFilter : public virtual IFilter
+// silent-block bookkeeping; a concrete filter overrides the hooks below. A filter
+// reports its latency by setting m_latency (at any time, also inside Process): the
+// aggregates holding it take notice.
+class CBaseCoreDSPFilter : public virtual IFilter, public CLatencyNotice
 {
 public:
     CBaseCoreDSPFilter() = default;
@@ -56,7 +60,11 @@ public:
     bool ApplyProperties(const IConstFilterProperties& values) override;
     const IIOConfiguration& GetIOConfiguration() const override;
     int32_t GetTailLength() const override { return m_tailLength; }
-    int32_t GetLatency() const override { return m_latency; }
+    int32_t GetLatency() const override
+    {
+        Answer(true);
+        return m_latency;
+    }
     bool NeedsProcessing(const CProcessBlock& block) const override;
     void Process(const CProcessBlock& block) override;
     bool ProcessSilentBlock(const CProcessBlock& block) override;
@@ -105,7 +113,7 @@ protected:
 
     double m_sampleRate = 0.0;
     int32_t m_tailLength = 0;
-    int32_t m_latency = 0;
+    CNoticedLatency m_latency = 0;
     bool m_bypassed = false;
     int32_t m_inputChannels = 0;
     int32_t m_outputChannels = 0;

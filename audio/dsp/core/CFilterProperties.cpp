@@ -356,6 +356,11 @@ void ComputeRamps(CFilterPropertiesVariations& pair, int32_t n,
         SetEntries(pair.GetWritableChangeList(kKindParams), 0);
 
     for (int k = kKindStrings; k < kKindsCount; ++k) {
+        if (FlagCount(pending, k) == 0) {
+            // Nothing of the kind (most filters have no strings, curves, ...): no entry.
+            SetEntries(pair.GetWritableChangeList(k), 0);
+            continue;
+        }
         auto& changes = pair.GetWritableChangeList(k).GetStorage();
         SetEntries(pair.GetWritableChangeList(k), 1);
         CDynamicParamsValues& entry = changes.data[0];
@@ -374,21 +379,26 @@ void ComputeRamps(CFilterPropertiesVariations& pair, int32_t n,
 
 void CommitChanges(CFilterPropertiesVariations& pair, bool clearCurrentFlags)
 {
+    // One pass per kind: the pending set's changes go into the current set and both sets'
+    // flags are cleared as the swap below wants them (pending becomes current).
     CFilterProperties& current = pair.GetCurrentSet();
     CFilterProperties& pending = pair.GetPendingSet();
     for (int k = 0; k < kKindsCount; ++k) {
-        const Velk::Core::CDirty* flags = Flags(pending, k);
-        const int32_t n = std::min(FlagCount(pending, k), current.GetKindCount(k));
-        for (int32_t i = 0; i < n; ++i)
-            if (flags[i].IsDirty())
+        Velk::Core::CDirty* flags = Flags(pending, k);
+        const int32_t count = FlagCount(pending, k);
+        const int32_t n = std::min(count, current.GetKindCount(k));
+        for (int32_t i = 0; i < count; ++i) {
+            if (flags[i].IsDirty() && i < n)
                 CopyValue(current, pending, k, i);
+            if (clearCurrentFlags)
+                flags[i].ResetDirty();
+        }
+        Velk::Core::CDirty* old = Flags(current, k);
+        for (int32_t i = 0, m = FlagCount(current, k); i < m; ++i)
+            old[i].ResetDirty();
+        SetEntries(pair.GetWritableChangeList(k), 0);
     }
     pair.SwapSets();
-    if (clearCurrentFlags)
-        ResetDirty(pair.GetCurrentSet());
-    ResetDirty(pair.GetPendingSet());
-    for (int k = 0; k < kKindsCount; ++k)
-        SetEntries(pair.GetWritableChangeList(k), 0);
 }
 
 void ReleaseAllValues(CFilterPropertiesVariations& pair)

@@ -71,17 +71,6 @@ void CAudioStream::SetBuffer(float* buffer, bool owned)
     m_owned = owned;
 }
 
-float* CAudioStream::GetSamples()
-{
-    m_silent = false;
-    return m_buffer ? m_buffer + m_offset : nullptr;
-}
-
-const float* CAudioStream::GetConstSamples() const
-{
-    return m_buffer ? m_buffer + m_offset : nullptr;
-}
-
 void CAudioStream::SetSilent(bool silent)
 {
     if (silent == m_silent)

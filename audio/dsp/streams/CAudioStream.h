@@ -15,8 +15,12 @@ public:
     CAudioStream& operator=(const CAudioStream& other);
     ~CAudioStream() override;
 
-    float* GetSamples() override;
-    const float* GetConstSamples() const override;
+    float* GetSamples() override
+    {
+        m_silent = false;
+        return m_buffer ? m_buffer + m_offset : nullptr;
+    }
+    const float* GetConstSamples() const override { return m_buffer ? m_buffer + m_offset : nullptr; }
     int GetSamplesCount() const override { return m_samplesCount; }
     int GetIncrement() const override { return m_increment; }
     bool IsSilent() const override { return m_silent; }

@@ -35,6 +35,7 @@ public:
     const IAudioStream* GetAt(int32_t index) const override { return &m_streams[index]; }
     IAudioStream* GetAt(int32_t index) override { return &m_streams[index]; }
     CAudioStream& operator[](int index) { return m_streams[index]; }
+    CAudioStream* GetStreams() const { return m_streams; }
 
 private:
     CAudioStream* m_streams = nullptr;

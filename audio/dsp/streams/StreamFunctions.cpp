@@ -1,5 +1,8 @@
 #include "audio/dsp/streams/StreamFunctions.h"
 
+#include "audio/dsp/streams/CChannelList.h"
+#include "audio/dsp/streams/CStreamAccess.h"
+
 #include <algorithm>
 #include <cstddef>
 #include <cmath>
@@ -74,9 +77,28 @@ int64_t FloatOffset(const float* start, const float* p)
     return d > uintptr_t(std::numeric_limits<int64_t>::max()) ? -1 : int64_t(d);
 }
 
-} // namespace
+// Element by element the same adds in any vector width: the wider loops are only faster.
+__attribute__((target("avx2"))) void AddSamplesAvx2(float* dst, const float* src, int n)
+{
+    for (int i = 0; i < n; ++i)
+        dst[i] += src[i];
+}
 
-void AddStream(const IAudioStream& source, IAudioStream& destination, int n)
+__attribute__((target("avx2"))) void AddSamplesToZeroAvx2(float* dst, const float* src, int n)
+{
+    for (int i = 0; i < n; ++i)
+        dst[i] = 0.0f + src[i];
+}
+
+// Asked once at load, so that the audio path never waits on a first-use guard.
+bool DetectAvx2()
+{
+    __builtin_cpu_init();
+    return __builtin_cpu_supports("avx2");
+}
+const bool kHasAvx2 = DetectAvx2();
+
+void AddStreamTo(const CStreamAccess& source, const CStreamAccess& destination, int n)
 {
     if (n <= 0 || source.IsSilent())
         return;
@@ -89,35 +111,16 @@ void AddStream(const IAudioStream& source, IAudioStream& destination, int n)
     if (id == 0)
         n = 1;
     if (is == 1 && id == 1) {
-        // Contiguous channels: a plain loop the compiler can vectorise.
-        for (int i = 0; i < n; ++i)
-            dst[i] += src[i];
+        AddSamples(dst, src, n);
         return;
     }
     for (int i = 0; i < n; ++i)
         dst[std::ptrdiff_t(i) * id] += src[std::ptrdiff_t(i) * is];
 }
 
-void AddStreams(const IConstAudioStreams& sources, IAudioStreams& destinations, int n)
+void CopyStreamTo(const CStreamAccess& source, const CStreamAccess& destination, int n)
 {
-    if (n <= 0)
-        return;
-    const int m = std::min(sources.GetCount(), destinations.GetCount());
-    if (m <= 0)
-        return;
-    for (int c = 0; c < m; ++c)
-        AddStream(*sources.GetAt(c), *destinations.GetAt(c), n);
-    const int wide = destinations.GetCount();
-    if (m < wide) {
-        const IAudioStream& last = *sources.GetAt(m - 1);
-        for (int c = m; c < wide; ++c)
-            AddStream(last, *destinations.GetAt(c), n);
-    }
-}
-
-void CopyStream(const IAudioStream& source, IAudioStream& destination, int n)
-{
-    if (&source == &destination)
+    if (source.Stream() == destination.Stream())
         return;
     const float* src = source.GetConstSamples();
     const int is0 = source.GetIncrement();
@@ -148,32 +151,103 @@ void CopyStream(const IAudioStream& source, IAudioStream& destination, int n)
         dst[std::ptrdiff_t(i) * id] = src[std::ptrdiff_t(i) * is];
 }
 
+void ClearSamplesOf(const CStreamAccess& stream, int n)
+{
+    if (n == stream.GetSamplesCount()) {
+        stream.SetSilent(true);
+        return;
+    }
+    float* p = stream.GetSamples();
+    const int inc = stream.GetIncrement();
+    if (!p || n <= 0)
+        return;
+    if (inc == 0)
+        n = 1;
+    for (int i = 0; i < n; ++i)
+        p[std::ptrdiff_t(i) * inc] = 0.0f;
+}
+
+} // namespace
+
+void AddSamples(float* dst, const float* src, int n)
+{
+    if (kHasAvx2) {
+        AddSamplesAvx2(dst, src, n);
+        return;
+    }
+    for (int i = 0; i < n; ++i)
+        dst[i] += src[i];
+}
+
+void AddSamplesToZero(float* dst, const float* src, int n)
+{
+    if (kHasAvx2) {
+        AddSamplesToZeroAvx2(dst, src, n);
+        return;
+    }
+    for (int i = 0; i < n; ++i)
+        dst[i] = 0.0f + src[i];
+}
+
+void AddStream(const IAudioStream& source, IAudioStream& destination, int n)
+{
+    AddStreamTo(CStreamAccess(source), CStreamAccess(destination), n);
+}
+
+void AddStreams(const IConstAudioStreams& sources, IAudioStreams& destinations, int n)
+{
+    if (n <= 0)
+        return;
+    const CConstChannelList from(sources);
+    const CChannelList to(destinations);
+    const int wide = to.Count();
+    const int m = std::min(from.Count(), wide);
+    if (m <= 0)
+        return;
+    for (int c = 0; c < m; ++c)
+        AddStreamTo(CStreamAccess(*from.At(c)), CStreamAccess(*to.At(c)), n);
+    if (m < wide) {
+        const CStreamAccess last(*from.At(m - 1));
+        for (int c = m; c < wide; ++c)
+            AddStreamTo(last, CStreamAccess(*to.At(c)), n);
+    }
+}
+
+void CopyStream(const IAudioStream& source, IAudioStream& destination, int n)
+{
+    CopyStreamTo(CStreamAccess(source), CStreamAccess(destination), n);
+}
+
 void CopyStreams(const IConstAudioStreams& sources, IAudioStreams& destinations, int n)
 {
     // A list copied onto itself (in-place processing) stays as it is.
     if (&sources == static_cast<const IConstAudioStreams*>(&destinations))
         return;
-    const int m = std::min(sources.GetCount(), destinations.GetCount());
+    const CConstChannelList from(sources);
+    const CChannelList to(destinations);
+    const int wide = to.Count();
+    const int m = std::min(from.Count(), wide);
     if (m <= 0)
         return;
     for (int c = 0; c < m; ++c)
-        CopyStream(*sources.GetAt(c), *destinations.GetAt(c), n);
-    const int wide = destinations.GetCount();
+        CopyStreamTo(CStreamAccess(*from.At(c)), CStreamAccess(*to.At(c)), n);
     if (m < wide) {
-        const IAudioStream& last = *sources.GetAt(m - 1);
+        const CStreamAccess last(*from.At(m - 1));
         for (int c = m; c < wide; ++c)
-            CopyStream(last, *destinations.GetAt(c), n);
+            CopyStreamTo(last, CStreamAccess(*to.At(c)), n);
     }
 }
 
 void CopyStreamsAndClear(const IConstAudioStreams& sources, IAudioStreams& destinations, int n)
 {
-    const int wide = destinations.GetCount();
-    const int m = std::max(0, std::min(sources.GetCount(), wide));
+    const CConstChannelList from(sources);
+    const CChannelList to(destinations);
+    const int wide = to.Count();
+    const int m = std::max(0, std::min(from.Count(), wide));
     for (int c = 0; c < m; ++c)
-        CopyStream(*sources.GetAt(c), *destinations.GetAt(c), n);
+        CopyStreamTo(CStreamAccess(*from.At(c)), CStreamAccess(*to.At(c)), n);
     for (int c = m; c < wide; ++c)
-        ClearStreamSamples(*destinations.GetAt(c), n);
+        ClearSamplesOf(CStreamAccess(*to.At(c)), n);
 }
 
 bool CrossfadeStreams(const IConstAudioStreams& a, const IConstAudioStreams& b, IAudioStreams& output, int n,
@@ -210,24 +284,15 @@ void ClearStreams(IAudioStreams& streams)
 
 void ClearStreamSamples(IAudioStream& stream, int n)
 {
-    if (n == stream.GetSamplesCount()) {
-        stream.SetSilent(true);
-        return;
-    }
-    float* p = stream.GetSamples();
-    const int inc = stream.GetIncrement();
-    if (!p || n <= 0)
-        return;
-    if (inc == 0)
-        n = 1;
-    for (int i = 0; i < n; ++i)
-        p[std::ptrdiff_t(i) * inc] = 0.0f;
+    ClearSamplesOf(CStreamAccess(stream), n);
 }
 
 void ClearStreamsSamples(IAudioStreams& streams, int n)
 {
-    for (int c = 0; c < streams.GetCount(); ++c)
-        ClearStreamSamples(*streams.GetAt(c), n);
+    const CChannelList channels(streams);
+    const int count = channels.Count();
+    for (int c = 0; c < count; ++c)
+        ClearSamplesOf(CStreamAccess(*channels.At(c)), n);
 }
 
 bool IsStreamBelow(const IAudioStream& stream, float threshold)

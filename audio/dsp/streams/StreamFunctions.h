@@ -41,6 +41,11 @@ void SanitizeStreams(IAudioStreams& streams);
 const float* GetInterleavedBuffer(const IConstAudioStreams& streams, int64_t* span = nullptr);
 int GetInterleavedChannelIndex(const IConstAudioStreams& streams, int channel);
 
+// dst[i] += src[i] over contiguous samples, in the processor's widest vectors.
+void AddSamples(float* dst, const float* src, int n);
+// dst[i] = 0 + src[i]: what clearing dst and adding src gives, bit for bit (0 + -0 is +0).
+void AddSamplesToZero(float* dst, const float* src, int n);
+
 // 0 for a float whose exponent field is 0 (zero or denormal), else the value.
 inline float FlushDenormal(float v)
 {
