@@ -67,6 +67,10 @@ public:
         const std::string input = options.standardInput.empty() ? "/dev/null" : options.standardInput;
         m_pid = fork();
         if (m_pid == 0) {
+            // A runner started in the background ignores SIGINT and SIGQUIT, and the
+            // host keeps a signal its parent ignored: start the child as a shell would.
+            for (const int signalNumber : {SIGINT, SIGQUIT, SIGTERM, SIGHUP, SIGPIPE})
+                signal(signalNumber, SIG_DFL);
             if (!options.workingDirectory.empty() && chdir(options.workingDirectory.c_str()) != 0)
                 _exit(126);
             if (options.standardInputPipe) {
