@@ -7,7 +7,9 @@
 # (platform/runtime/DeferredLibraryGroup.cpp). A library that cannot be opened is
 # reported with PURPOSE ("<PURPOSE> is not available: ...") and ends the process,
 # or with OPTIONAL leaves the group's functions returning 0. Only functions are
-# deferred: the code must not use data that the libraries export.
+# deferred: the code must not use data that the libraries export. Programs that
+# call such libraries themselves (the test suites, the fuzz harnesses) get groups
+# of their own the same way, so that they too load them only when used.
 function(velk_deferred_libraries group)
   cmake_parse_arguments(ARG "OPTIONAL" "TARGET;PURPOSE" "LIBRARIES" ${ARGN})
   string(MAKE_C_IDENTIFIER "${group}" id)

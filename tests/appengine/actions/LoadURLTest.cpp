@@ -4,11 +4,9 @@
 #include "appengine/actions/CLoadURLAction.h"
 #include "appengine/factory/CLinkAppModel.h"
 #include "core/attributes/CNamedAttributes.h"
+#include "tests/support/CLoopbackHttpServer.h"
 #include "tests/support/CScopedEnv.h"
 
-#include <httplib.h>
-
-#include <atomic>
 #include <chrono>
 #include <thread>
 
@@ -23,50 +21,12 @@ class LoadURLTest : public CModelFixture
 protected:
     LoadURLTest()
     {
-        server.Get("/bytes", [](const httplib::Request&, httplib::Response& res) {
-            res.set_content(std::string("a\xFF"
-                                        "b",
-                                        3),
-                            "application/octet-stream");
-        });
-        server.Get("/ua", [](const httplib::Request& req, httplib::Response& res) {
-            res.set_content(req.get_header_value("User-Agent"), "text/plain");
-        });
-        server.Get("/r1", [](const httplib::Request&, httplib::Response& res) { res.set_redirect("/r2"); });
-        server.Get("/r2", [](const httplib::Request&, httplib::Response& res) { res.set_content("two", "text/plain"); });
-        // Answers after 8 s, past the read timeout.
-        server.Get("/silent", [this](const httplib::Request&, httplib::Response& res) {
-            const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(8);
-            while (!release && std::chrono::steady_clock::now() < until)
-                std::this_thread::sleep_for(std::chrono::milliseconds(2));
-            res.set_content("late", "text/plain");
-        });
-        server.Get("/slow", [this](const httplib::Request&, httplib::Response& res) {
-            res.set_chunked_content_provider("text/plain", [this](size_t, httplib::DataSink& sink) {
-                sink.write("x", 1);
-                const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(10);
-                while (!release && std::chrono::steady_clock::now() < until)
-                    std::this_thread::sleep_for(std::chrono::milliseconds(2));
-                sink.done();
-                return true;
-            });
-        });
-        port = server.bind_to_any_port("127.0.0.1");
-        listener = std::thread([this] { server.listen_after_bind(); });
-        const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(10);
-        while (!server.is_running() && std::chrono::steady_clock::now() < until)
-            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        port = server.Port();
         Load("<STRING id=\"url\"/><STRING id=\"body\"/><STRING id=\"headers\"/><STRING id=\"rurl\"/>"
              "<STRING id=\"file\"/><PARAM id=\"status\" min=\"-1000\" max=\"1000\"/>"
              "<PARAM id=\"progress\" max=\"1e12\"/><PARAM id=\"maxp\" max=\"1e12\"/>",
              false);
         model.AddEventProvider("cancel", &cancel, nullptr, false);
-    }
-    ~LoadURLTest() override
-    {
-        release = true;
-        server.stop();
-        listener.join();
     }
     std::unique_ptr<CLoadURLAction> Make(std::initializer_list<std::pair<const char*, std::string>> attributes)
     {
@@ -103,13 +63,12 @@ protected:
     }
     std::string Url(const std::string& path) { return "http://127.0.0.1:" + std::to_string(port) + path; }
 
-    httplib::Server server;
-    std::thread listener;
-    std::atomic<bool> release {false};
     int port = 0;
     Velk::Core::CEventProvider cancel;
     VelkTestSupport::CFunctionCommand completed;
     Velk::AppEngine::CLinkAppModel link {factory};
+    // Last: stopped first, releasing the answers it holds back.
+    VelkTest::CLoopbackHttpServer server;
 };
 
 } // namespace
@@ -239,14 +198,9 @@ TEST_F(LoadURLTest, CertificatesAreVerifiedUnlessTheSkinTrustsThem)
     const std::string command = "openssl req -x509 -newkey rsa:2048 -nodes -keyout '" + key + "' -out '" + cert +
                                 "' -days 1 -subj /CN=127.0.0.1 -addext subjectAltName=IP:127.0.0.1 >/dev/null 2>&1";
     ASSERT_EQ(std::system(command.c_str()), 0);
-    httplib::SSLServer tls(cert.c_str(), key.c_str());
-    ASSERT_TRUE(tls.is_valid());
-    tls.Get("/s", [](const httplib::Request&, httplib::Response& res) { res.set_content("secure", "text/plain"); });
-    const int tlsPort = tls.bind_to_any_port("127.0.0.1");
-    std::thread thread([&] { tls.listen_after_bind(); });
-    const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(10);
-    while (!tls.is_running() && std::chrono::steady_clock::now() < until)
-        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    VelkTest::CLoopbackHttpServer tls(cert.c_str(), key.c_str());
+    ASSERT_TRUE(tls.IsRunning());
+    const int tlsPort = tls.Port();
 
     struct SCase
     {
@@ -261,6 +215,4 @@ TEST_F(LoadURLTest, CertificatesAreVerifiedUnlessTheSkinTrustsThem)
         EXPECT_EQ(Value("status"), c.status) << c.name;
         action->Disconnect();
     }
-    tls.stop();
-    thread.join();
 }

@@ -1,16 +1,14 @@
 // velk-host skin --exec runs the actions of the sample actions skin: a
 // threaded folder scan and a URL load in one sequence, the presets' map,
 // copy and paste, save and load, and dialogs answered with --answer.
+#include "tests/support/CLoopbackHttpServer.h"
 #include "tests/support/HostProcess.h"
 
 #include <gtest/gtest.h>
-#include <httplib.h>
 
-#include <chrono>
 #include <cmath>
 #include <filesystem>
 #include <fstream>
-#include <thread>
 
 namespace {
 
@@ -43,20 +41,7 @@ protected:
         Preset("b.preset", "0.7", "0.3", "0.6");
         Preset("sub/c.preset", "0.5", "0.1", "0.9");
         std::ofstream(folder / "presets/notes.txt") << "<Preset gain=\"1\"/>";
-        server.Get("/hello", [](const httplib::Request&, httplib::Response& res) {
-            res.set_header("X-Test", "yes");
-            res.set_content("hi there", "text/plain");
-        });
-        port = server.bind_to_any_port("127.0.0.1");
-        listener = std::thread([this] { server.listen_after_bind(); });
-        const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(10);
-        while (!server.is_running() && std::chrono::steady_clock::now() < until)
-            std::this_thread::sleep_for(std::chrono::milliseconds(1));
-    }
-    ~SkinExecCommandTest() override
-    {
-        server.stop();
-        listener.join();
+        port = server.Port();
     }
     void Preset(const std::string& name, const char* gain, const char* tone, const char* drive)
     {
@@ -74,8 +59,7 @@ protected:
     }
 
     VelkTest::CTemporaryFolder folder;
-    httplib::Server server;
-    std::thread listener;
+    VelkTest::CLoopbackHttpServer server;
     int port = 0;
 };
 

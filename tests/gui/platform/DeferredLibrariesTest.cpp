@@ -19,13 +19,14 @@
 
 namespace {
 
-// The libraries the dynamic loader opened for velk-host with these arguments.
-std::string LoadedLibraries(const std::vector<std::string>& arguments)
+// The libraries the dynamic loader opened for a program (velk-host unless named)
+// with these arguments.
+std::string LoadedLibraries(const std::vector<std::string>& arguments, std::string program = VelkTest::HostPath())
 {
     const char* before = std::getenv("LD_DEBUG");
     const std::string kept = before ? before : "";
     setenv("LD_DEBUG", "files", 1);
-    std::vector<std::string> command = {VelkTest::HostPath()};
+    std::vector<std::string> command = {program};
     command.insert(command.end(), arguments.begin(), arguments.end());
     const VelkTest::SChildResult result = VelkTest::RunChild(command);
     if (before)
@@ -44,6 +45,17 @@ TEST(DeferredLibrariesTest, StartingTheToolLoadsNoneOfThem)
                                 "libicuuc", "libsndfile", "libsmf", "libglib-2.0", "libvelk-http", "libssl",
                                 "libcrypto", "libcairo", "libpixman", "libfontconfig", "libfreetype", "libpng16",
                                 "libxcb", "libxkbcommon", "libvelk-script", "libangelscript"})
+        EXPECT_EQ(std::string::npos, loaded.find(library)) << library << " was loaded";
+}
+
+// The suites reach the libraries they call themselves the same way: a test
+// process loads them only when one of its tests uses them.
+TEST(DeferredLibrariesTest, StartingATestProcessLoadsNoneOfThem)
+{
+    const std::string loaded = LoadedLibraries({"--gtest_list_tests"}, std::filesystem::read_symlink("/proc/self/exe"));
+    ASSERT_NE(std::string::npos, loaded.find("libvelk.so")) << "LD_DEBUG gave no list of files";
+    for (const char* library : {"libOSMesa", "libLLVM", "libGLU", "libcairo", "libpixman", "libfontconfig",
+                                "libfreetype", "libpng16", "libxcb", "libxkbcommon"})
         EXPECT_EQ(std::string::npos, loaded.find(library)) << library << " was loaded";
 }
 
