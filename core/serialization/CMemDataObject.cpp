@@ -225,18 +225,67 @@ bool CMemDataObject::ExportBinary(void* destination, unsigned* size) const
 
 bool CMemDataObject::ImportBinaryAt(const uint8_t* source, size_t available, size_t* consumed, int depth)
 {
-    Clear();
     *consumed = 0;
-    if (!source || available < kHeaderSize || std::memcmp(source, kMagic, 4) != 0)
+    if (!source || available < kHeaderSize || std::memcmp(source, kMagic, 4) != 0) {
+        Clear();
         return false;
+    }
     // The count is only a bound: entries are read while input remains, so a count larger
     // than the data sizes nothing.
     const uint64_t count = GetLE64(source + 4);
+    size_t pos = kHeaderSize;
+    uint64_t read = 0;
+    // A state read again over one of the same shape: while the block names the entries
+    // held in their order, each keeps its cell, its place in the table and the nested
+    // object or block it owns, and takes the new value. The first other name ends that;
+    // what was held from there on goes, as if the object had been cleared first.
+    size_t kept = 0;
+    if (m_map.size() == m_map.InOrder().size()) {
+        const std::vector<CMemDataEntry*>& order = m_map.InOrder();
+        for (; read < count && kept < order.size() && pos != available; ++read) {
+            CMemDataEntry* entry = order[kept];
+            const size_t nameSize = size_t(entry->nameLength) + 1;
+            if (available - pos <= nameSize || !SameBytes(source + pos, entry->Name(), nameSize))
+                break;
+            pos += nameSize;
+            ++kept;
+            const uint8_t* record = source + pos;
+            const size_t left = available - pos;
+            CDataBuffer& buffer = entry->buffer;
+            const bool owned = buffer.OwnsMemory();
+            buffer.m_context = nullptr;
+            const uint8_t type = record[0];
+            const uint32_t size = left >= kRecordHeader ? GetLE32(record + 1) : 0;
+            size_t recordSize;
+            bool ok = true;
+            if (type < kDataTypeCount && type != kDataTypeObject && left >= kRecordHeader &&
+                size <= left - kRecordHeader &&
+                !(type == kDataTypeString && size > 0 && record[kRecordHeader + size - 1] != 0)) {
+                buffer.ReplaceScalar(type, record + kRecordHeader, size, entry->Room(), entry->RoomSize());
+                recordSize = kRecordHeader + size;
+            } else {
+                ok = buffer.ImportRecord(record, left, &recordSize, depth, entry->Room(), entry->RoomSize(), this);
+            }
+            if (!owned && buffer.OwnsMemory() && entry->blockSize != 0)
+                m_map.NoteNewOwner();
+            if (!ok) {
+                // The failing entry stays with what it read, as in a cleared object.
+                m_map.Truncate(kept);
+                return false;
+            }
+            pos += recordSize;
+        }
+        if (kept == 0)
+            Clear();
+        else
+            m_map.Truncate(kept);
+    } else {
+        Clear();
+    }
     // Room for the entries the input can hold at most, so that a large count sizes nothing.
     m_map.Reserve(size_t(std::min<uint64_t>(count, (available - kHeaderSize) / kMinEntrySize)));
     const uint64_t seed = NameHashSeed();
-    size_t pos = kHeaderSize;
-    for (uint64_t read = 0; read < count; ++read) {
+    for (; read < count; ++read) {
         if (pos == available)
             break;
         const char* name = reinterpret_cast<const char*>(source + pos);
