@@ -59,11 +59,16 @@ bool CMemDataObject::Has(const char* name) const { return m_map.Find(name) != nu
 
 bool CMemDataObject::Remove(const char* name)
 {
+    Changed();
     m_map.Erase(name);
     return true;
 }
 
-void CMemDataObject::Clear() { m_map.Clear(); }
+void CMemDataObject::Clear()
+{
+    Changed();
+    m_map.Clear();
+}
 
 const CDataBuffer* CMemDataObject::Find(const char* name) const
 {
@@ -83,6 +88,7 @@ bool CMemDataObject::AddRead(const char* name, Read&& read)
         CDataBuffer dropped(nullptr);
         return read(dropped);
     }
+    Changed();
     CMemDataEntry* entry = m_map.Create(name, length, hash, 0, nullptr);
     const bool ok = read(entry->buffer);
     m_map.Insert(entry);
@@ -98,6 +104,7 @@ bool CMemDataObject::WriteWith(const char* name, Setter&& setter)
         CDataBuffer dropped(m_context);
         return setter(dropped);
     }
+    Changed();
     // The new value is built before the old one goes, so that an object may write a
     // value derived from the one it replaces (or under a name that the old one holds).
     CMemDataEntry* entry = m_map.Create(name, length, hash, 0, m_context);
@@ -168,12 +175,42 @@ const Velk::Containers::IConstNamedAttributes* CMemDataObject::GetContext() cons
 
 uint64_t CMemDataObject::GetBinarySize() const
 {
-    uint64_t total = kHeaderSize;
-    for (const CMemDataEntry* entry : m_map.InOrder())
-        if (entry)
-            total += entry->nameLength + 1 +
-                     (entry->buffer.m_type == kDataTypeObject ? entry->buffer.GetBinarySize()
-                                                              : entry->buffer.GetScalarRecordSize());
+    const std::vector<CMemDataEntry*>& order = m_map.InOrder();
+    if (order.size() > UINT32_MAX) {
+        uint64_t total = kHeaderSize; // too many positions for the span: walk every time
+        for (const CMemDataEntry* entry : order)
+            if (entry)
+                total += entry->nameLength + 1 +
+                         (entry->buffer.m_type == kDataTypeObject ? entry->buffer.GetBinarySize()
+                                                                  : entry->buffer.GetScalarRecordSize());
+        return total;
+    }
+    if (!m_sizeKnown.load(std::memory_order_acquire)) {
+        uint64_t own = kHeaderSize;
+        size_t first = order.size(), end = 0;
+        for (size_t i = 0; i < order.size(); ++i) {
+            const CMemDataEntry* entry = order[i];
+            if (!entry)
+                continue;
+            own += entry->nameLength + 1;
+            if (entry->buffer.m_type == kDataTypeObject) {
+                first = std::min(first, i);
+                end = i + 1;
+            } else {
+                own += entry->buffer.GetScalarRecordSize();
+            }
+        }
+        if (first > end)
+            first = end = 0;
+        m_ownSize.store(own, std::memory_order_relaxed);
+        m_objectSpan.store(uint64_t(first) << 32 | end, std::memory_order_relaxed);
+        m_sizeKnown.store(true, std::memory_order_release);
+    }
+    uint64_t total = m_ownSize.load(std::memory_order_relaxed);
+    const uint64_t span = m_objectSpan.load(std::memory_order_relaxed);
+    for (size_t i = size_t(span >> 32); i < size_t(uint32_t(span)); ++i)
+        if (const CMemDataEntry* entry = order[i]; entry && entry->buffer.m_type == kDataTypeObject)
+            total += entry->buffer.GetBinarySize();
     return total;
 }
 
@@ -225,6 +262,7 @@ bool CMemDataObject::ExportBinary(void* destination, unsigned* size) const
 
 bool CMemDataObject::ImportBinaryAt(const uint8_t* source, size_t available, size_t* consumed, int depth)
 {
+    Changed();
     *consumed = 0;
     if (!source || available < kHeaderSize || std::memcmp(source, kMagic, 4) != 0) {
         Clear();
@@ -413,6 +451,7 @@ bool CMemDataObject::CMemDataDeSerializer::DeSerializeFrom(const IReadDataStream
     for (const char* name : m_names) {
         if (!name)
             continue; // a name the stream did not carry
+        m_object.Changed();
         if (CMemDataEntry* entry = m_object.m_map.FindForChange(name)) {
             if (!stream.ReadObject(name, entry->buffer))
                 ok = false;

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <functional>
 #include <cstring>
 #include <limits>
 #include <list>
@@ -878,5 +879,50 @@ TEST(SerializationMemData, ImportOverAHeldStateLeavesWhatANewObjectWould)
                 }
             }
         }
+    }
+}
+
+// The size of the block follows every change: of the object's own values, of nested
+// objects changed on their own, through the named form, an import, a clear.
+TEST(SerializationMemData, TheBlockSizeFollowsEveryChange)
+{
+    CMemDataObject inner;
+    inner.WriteInt("x", 1);
+    CMemDataObject o;
+    o.WriteObject("first", CMemDataObjectWriter(&inner));
+    o.WriteInt("a", 1);
+    o.WriteObject("last", CMemDataObjectWriter(&inner));
+    const std::vector<uint8_t> initial = ExportBlock(o); // checks the size against what it wrote
+    CMemDataObject grown;
+    grown.WriteObject("first", CMemDataObjectWriter(&o));
+    grown.WriteString("a", "the same names, longer values");
+    grown.WriteObject("last", CMemDataObjectWriter(&o));
+    const std::vector<uint8_t> sameShape = ExportBlock(grown);
+    const std::vector<std::function<void()>> changes = {
+        [&] { o.WriteString("a", "a longer value than before"); },
+        [&] { o.WriteDouble("b", 2.0); },
+        [&] { o.Remove("a"); },
+        [&] { o.Find("first")->GetNestedObject()->WriteString("y", "grown on its own"); },
+        [&] { o.Find("last")->GetNestedObject()->Clear(); },
+        [&] { o.WriteObject("middle", CMemDataObjectWriter(&inner)); },
+        [&] {
+            // The same names with other values: each cell changes in place.
+            CMemDataObject named;
+            CMemDataObject other;
+            other.WriteString("first", "from the named form");
+            other.WriteString("b", "also");
+            other.WriteObject("last", CMemDataObjectWriter(&inner));
+            other.WriteInt("middle", 3);
+            ASSERT_TRUE(other.SerializeTo(named));
+            ASSERT_TRUE(o.DeSerializeFrom(named));
+        },
+        [&] { ASSERT_TRUE(Import(o, initial).first); },
+        [&] { ASSERT_TRUE(Import(o, sameShape).first); },
+        [&] { o.Clear(); },
+    };
+    for (size_t i = 0; i < changes.size(); ++i) {
+        SCOPED_TRACE(i);
+        changes[i]();
+        ExportBlock(o);
     }
 }
