@@ -176,41 +176,33 @@ const Velk::Containers::IConstNamedAttributes* CMemDataObject::GetContext() cons
 uint64_t CMemDataObject::GetBinarySize() const
 {
     const std::vector<CMemDataEntry*>& order = m_map.InOrder();
-    if (order.size() > UINT32_MAX) {
-        uint64_t total = kHeaderSize; // too many positions for the span: walk every time
-        for (const CMemDataEntry* entry : order)
-            if (entry)
-                total += entry->nameLength + 1 +
-                         (entry->buffer.m_type == kDataTypeObject ? entry->buffer.GetBinarySize()
-                                                                  : entry->buffer.GetScalarRecordSize());
-        return total;
-    }
-    if (!m_sizeKnown.load(std::memory_order_acquire)) {
-        uint64_t own = kHeaderSize;
-        size_t first = order.size(), end = 0;
+    size_t from = 0;
+    uint64_t total = 0;
+    if (m_sizeKnown.load(std::memory_order_acquire)) {
+        const uint64_t known = m_ownSize.load(std::memory_order_relaxed);
+        from = size_t(known >> 32);
+        total = uint32_t(known);
+    } else {
+        total = kHeaderSize;
+        from = order.size();
         for (size_t i = 0; i < order.size(); ++i) {
             const CMemDataEntry* entry = order[i];
             if (!entry)
                 continue;
-            own += entry->nameLength + 1;
-            if (entry->buffer.m_type == kDataTypeObject) {
-                first = std::min(first, i);
-                end = i + 1;
-            } else {
-                own += entry->buffer.GetScalarRecordSize();
-            }
+            total += entry->nameLength + 1;
+            if (entry->buffer.m_type != kDataTypeObject)
+                total += entry->buffer.GetScalarRecordSize();
+            else if (from == order.size())
+                from = i;
         }
-        if (first > end)
-            first = end = 0;
-        m_ownSize.store(own, std::memory_order_relaxed);
-        m_objectSpan.store(uint64_t(first) << 32 | end, std::memory_order_relaxed);
-        m_sizeKnown.store(true, std::memory_order_release);
+        if (total <= UINT32_MAX && from <= UINT32_MAX) {
+            m_ownSize.store(uint64_t(from) << 32 | total, std::memory_order_relaxed);
+            m_sizeKnown.store(true, std::memory_order_release);
+        }
     }
-    uint64_t total = m_ownSize.load(std::memory_order_relaxed);
-    const uint64_t span = m_objectSpan.load(std::memory_order_relaxed);
-    for (size_t i = size_t(span >> 32); i < size_t(uint32_t(span)); ++i)
+    for (size_t i = from; i < order.size(); ++i)
         if (const CMemDataEntry* entry = order[i]; entry && entry->buffer.m_type == kDataTypeObject)
-            total += entry->buffer.GetBinarySize();
+            total += entry->buffer.GetBinarySize(); // type byte and nested block; the name is counted
     return total;
 }
 

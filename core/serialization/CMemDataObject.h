@@ -88,15 +88,14 @@ private:
     void Changed() { m_sizeKnown.store(false, std::memory_order_relaxed); }
 
     bool m_incremental = false;
+    // From the last walk of GetBinarySize while nothing changed: the size of the block
+    // without the contents of nested objects (low half) and the first position holding
+    // one (high half; their contents can change on their own), when both fit. Atomic:
+    // readers of a shared object may walk at once and store the same values.
+    mutable std::atomic<bool> m_sizeKnown {false};
+    mutable std::atomic<uint64_t> m_ownSize {0};
     Map m_map;
     const Velk::Containers::IConstNamedAttributes* m_context = nullptr;
-    // From the last walk of GetBinarySize while nothing changed: the size of the block
-    // without the contents of nested objects, and the span of positions that hold them
-    // (their contents can change on their own). Atomic: readers of a shared object may
-    // walk at once and store the same values.
-    mutable std::atomic<uint64_t> m_ownSize {0};
-    mutable std::atomic<uint64_t> m_objectSpan {0}; // first position << 32 | one past the last
-    mutable std::atomic<bool> m_sizeKnown {false};
 };
 
 // Writes every entry of a memory data object flat into another stream.
