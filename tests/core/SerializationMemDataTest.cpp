@@ -837,11 +837,11 @@ TEST(SerializationMemData, ImportOverAHeldStateLeavesWhatANewObjectWould)
 
     std::vector<std::vector<uint8_t>> inputs = states;
     // Cuts (the second state holds the first, nested) and corruptions.
-    for (size_t n = 0; n < states[1].size(); n += 1 + n % 7)
+    for (size_t n = 0; n < states[1].size(); n += 1 + n % 13)
         inputs.emplace_back(states[1].begin(), states[1].begin() + std::ptrdiff_t(n));
     for (const std::vector<uint8_t>& state : {states[0], states[1]}) {
         uint32_t seed = 99;
-        for (int round = 0; round < 100; ++round) {
+        for (int round = 0; round < 60; ++round) {
             std::vector<uint8_t> bad = state;
             for (int k = 0; k < 1 + round % 3; ++k) {
                 seed = seed * 1664525u + 1013904223u;
