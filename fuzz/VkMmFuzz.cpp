@@ -17,14 +17,24 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         return 0;
     CMemDataObject object;
     unsigned consumed = unsigned(size);
-    if (!object.ImportBinary(data, &consumed)) {
+    const bool ok = object.ImportBinary(data, &consumed);
+    const std::vector<uint8_t> block = VelkFuzz::ExportBlock(object);
+    FUZZ_CHECK(block.size() == object.GetBinarySize());
+
+    // Read over an object holding what was read (the same names in the same order, with
+    // their nested objects and blocks), the input leaves what it left in a new object.
+    CMemDataObject over;
+    unsigned held = unsigned(block.size());
+    over.ImportBinary(block.data(), &held); // fails only past the nesting limit, as object did
+    unsigned overConsumed = unsigned(size);
+    FUZZ_CHECK(over.ImportBinary(data, &overConsumed) == ok && overConsumed == consumed);
+    FUZZ_CHECK(VelkFuzz::ExportBlock(over) == block);
+
+    if (!ok) {
         FUZZ_CHECK(consumed == 0);
         return 0;
     }
     FUZZ_CHECK(consumed >= 12 && consumed <= size);
-
-    const std::vector<uint8_t> block = VelkFuzz::ExportBlock(object);
-    FUZZ_CHECK(block.size() == object.GetBinarySize());
     CMemDataObject again;
     unsigned again_size = unsigned(block.size());
     FUZZ_CHECK(again.ImportBinary(block.data(), &again_size));

@@ -373,7 +373,14 @@ bool CDataBuffer::ImportBinaryAt(const uint8_t* source, size_t available, size_t
 bool CDataBuffer::ImportRecord(const uint8_t* source, size_t available, size_t* consumed, int depth, uint8_t* room,
                                size_t roomSize, CMemDataObject* arenaOwner)
 {
-    Clear();
+    // An Object read over an Object reads into the nested object it has: its entries,
+    // tables and blocks serve again (ImportBinaryAt leaves it as a new one would be).
+    CMemDataObject* nested = source && available > 1 && source[0] == kDataTypeObject &&
+                                     depth < CMemDataObject::kMaxBinaryDepth
+                                 ? GetNestedObject()
+                                 : nullptr;
+    if (!nested)
+        Clear();
     *consumed = 0;
     if (!source || available < 1 || source[0] >= kDataTypeCount)
         return false;
@@ -390,10 +397,14 @@ bool CDataBuffer::ImportRecord(const uint8_t* source, size_t available, size_t* 
     if (type == kDataTypeObject) {
         if (depth >= CMemDataObject::kMaxBinaryDepth)
             return false; // nested too deep for a block we accept
-        CMemDataObject* nested = new CMemDataObject(nullptr);
-        if (arenaOwner)
-            nested->m_map.ShareArena(arenaOwner->m_map);
-        m_data = nested;
+        if (nested) {
+            nested->m_context = nullptr;
+        } else {
+            nested = new CMemDataObject(nullptr);
+            if (arenaOwner)
+                nested->m_map.ShareArena(arenaOwner->m_map);
+            m_data = nested;
+        }
         size_t nestedConsumed = 0;
         const bool ok = nested->ImportBinaryAt(source + 1, available - 1, &nestedConsumed, depth + 1);
         *consumed = 1 + nestedConsumed;

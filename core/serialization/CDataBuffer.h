@@ -155,6 +155,21 @@ private:
         }
         CopyBytes(m_data, bytes, size);
     }
+    // Takes the bytes of a scalar value over the value the buffer holds: a block of its own
+    // of the same size takes them again, any other memory it owns goes first.
+    void ReplaceScalar(int type, const uint8_t* bytes, unsigned size, uint8_t* room, size_t roomSize)
+    {
+        if (m_storage == kStorageHeap && m_size == size) {
+            m_type = static_cast<uint8_t>(type);
+            CopyBytes(m_data, bytes, size);
+            return;
+        }
+        if (OwnsMemory())
+            Clear();
+        m_storage = kStorageNone;
+        m_data = nullptr;
+        TakeScalar(type, bytes, size, room, roomSize);
+    }
     // The binary record read with optional room for its bytes (as TakeScalar); a nested
     // object takes its entries from the arena of arenaOwner when one is given.
     bool ImportRecord(const uint8_t* source, size_t available, size_t* consumed, int depth, uint8_t* room,

@@ -190,6 +190,27 @@ void CMemDataEntries::Clear()
     }
 }
 
+void CMemDataEntries::Truncate(size_t keep)
+{
+    if (keep >= m_order.size())
+        return;
+    // The chain of owners runs from the last placed to the first: entries that go leave
+    // its head.
+    if (m_ownersKnown)
+        while (m_owners > keep)
+            m_owners = m_order[m_owners - 1]->nextOwner;
+    for (size_t i = keep; i < m_order.size(); ++i) {
+        if (CMemDataEntry* entry = m_order[i]) {
+            Destroy(entry);
+            --m_count;
+        }
+    }
+    m_order.resize(keep);
+    if (m_owners && m_count != keep)
+        m_ownersKnown = false; // holes before keep: positions move
+    Compact();
+}
+
 void CMemDataArena::NextChunk(size_t size)
 {
     while (size_t(m_chunkEnd - m_cursor) < size) {

@@ -26,6 +26,9 @@ struct CMemDataEntry
     const char* Name() const { return reinterpret_cast<const char*>(this + 1); }
     char* Name() { return reinterpret_cast<char*>(this + 1); }
     uint8_t* Room() { return reinterpret_cast<uint8_t*>(Name() + nameLength + 1); }
+    // Bytes of room behind the name: what is left of an arena block, none known in a block
+    // of its own.
+    size_t RoomSize() const { return blockSize ? blockSize - sizeof(CMemDataEntry) - nameLength - 1 : 0; }
 
     uint32_t hash;
     uint32_t nameLength;
@@ -243,6 +246,10 @@ public:
     bool Erase(const char* name, size_t length, uint32_t hash);
     // Destroys every entry; the chunks stay for the next fill.
     void Clear();
+    // Destroys the entries from position keep of the order on (keep > 0).
+    void Truncate(size_t keep);
+    // An entry now owns memory that it did not when it was placed.
+    void NoteNewOwner() { m_ownersKnown = false; }
     // Room for n entries without growing the table.
     void Reserve(size_t n);
     // Takes its blocks from another map's arena from now on (an empty map only); that

@@ -59,11 +59,16 @@ bool CMemDataObject::Has(const char* name) const { return m_map.Find(name) != nu
 
 bool CMemDataObject::Remove(const char* name)
 {
+    Changed();
     m_map.Erase(name);
     return true;
 }
 
-void CMemDataObject::Clear() { m_map.Clear(); }
+void CMemDataObject::Clear()
+{
+    Changed();
+    m_map.Clear();
+}
 
 const CDataBuffer* CMemDataObject::Find(const char* name) const
 {
@@ -83,6 +88,7 @@ bool CMemDataObject::AddRead(const char* name, Read&& read)
         CDataBuffer dropped(nullptr);
         return read(dropped);
     }
+    Changed();
     CMemDataEntry* entry = m_map.Create(name, length, hash, 0, nullptr);
     const bool ok = read(entry->buffer);
     m_map.Insert(entry);
@@ -98,6 +104,7 @@ bool CMemDataObject::WriteWith(const char* name, Setter&& setter)
         CDataBuffer dropped(m_context);
         return setter(dropped);
     }
+    Changed();
     // The new value is built before the old one goes, so that an object may write a
     // value derived from the one it replaces (or under a name that the old one holds).
     CMemDataEntry* entry = m_map.Create(name, length, hash, 0, m_context);
@@ -168,12 +175,34 @@ const Velk::Containers::IConstNamedAttributes* CMemDataObject::GetContext() cons
 
 uint64_t CMemDataObject::GetBinarySize() const
 {
-    uint64_t total = kHeaderSize;
-    for (const CMemDataEntry* entry : m_map.InOrder())
-        if (entry)
-            total += entry->nameLength + 1 +
-                     (entry->buffer.m_type == kDataTypeObject ? entry->buffer.GetBinarySize()
-                                                              : entry->buffer.GetScalarRecordSize());
+    const std::vector<CMemDataEntry*>& order = m_map.InOrder();
+    size_t from = 0;
+    uint64_t total = 0;
+    if (m_sizeKnown.load(std::memory_order_acquire)) {
+        const uint64_t known = m_ownSize.load(std::memory_order_relaxed);
+        from = size_t(known >> 32);
+        total = uint32_t(known);
+    } else {
+        total = kHeaderSize;
+        from = order.size();
+        for (size_t i = 0; i < order.size(); ++i) {
+            const CMemDataEntry* entry = order[i];
+            if (!entry)
+                continue;
+            total += entry->nameLength + 1;
+            if (entry->buffer.m_type != kDataTypeObject)
+                total += entry->buffer.GetScalarRecordSize();
+            else if (from == order.size())
+                from = i;
+        }
+        if (total <= UINT32_MAX && from <= UINT32_MAX) {
+            m_ownSize.store(uint64_t(from) << 32 | total, std::memory_order_relaxed);
+            m_sizeKnown.store(true, std::memory_order_release);
+        }
+    }
+    for (size_t i = from; i < order.size(); ++i)
+        if (const CMemDataEntry* entry = order[i]; entry && entry->buffer.m_type == kDataTypeObject)
+            total += entry->buffer.GetBinarySize(); // type byte and nested block; the name is counted
     return total;
 }
 
@@ -225,18 +254,68 @@ bool CMemDataObject::ExportBinary(void* destination, unsigned* size) const
 
 bool CMemDataObject::ImportBinaryAt(const uint8_t* source, size_t available, size_t* consumed, int depth)
 {
-    Clear();
+    Changed();
     *consumed = 0;
-    if (!source || available < kHeaderSize || std::memcmp(source, kMagic, 4) != 0)
+    if (!source || available < kHeaderSize || std::memcmp(source, kMagic, 4) != 0) {
+        Clear();
         return false;
+    }
     // The count is only a bound: entries are read while input remains, so a count larger
     // than the data sizes nothing.
     const uint64_t count = GetLE64(source + 4);
+    size_t pos = kHeaderSize;
+    uint64_t read = 0;
+    // A state read again over one of the same shape: while the block names the entries
+    // held in their order, each keeps its cell, its place in the table and the nested
+    // object or block it owns, and takes the new value. The first other name ends that;
+    // what was held from there on goes, as if the object had been cleared first.
+    size_t kept = 0;
+    if (m_map.size() == m_map.InOrder().size()) {
+        const std::vector<CMemDataEntry*>& order = m_map.InOrder();
+        for (; read < count && kept < order.size() && pos != available; ++read) {
+            CMemDataEntry* entry = order[kept];
+            const size_t nameSize = size_t(entry->nameLength) + 1;
+            if (available - pos <= nameSize || !SameBytes(source + pos, entry->Name(), nameSize))
+                break;
+            pos += nameSize;
+            ++kept;
+            const uint8_t* record = source + pos;
+            const size_t left = available - pos;
+            CDataBuffer& buffer = entry->buffer;
+            const bool owned = buffer.OwnsMemory();
+            buffer.m_context = nullptr;
+            const uint8_t type = record[0];
+            const uint32_t size = left >= kRecordHeader ? GetLE32(record + 1) : 0;
+            size_t recordSize;
+            bool ok = true;
+            if (type < kDataTypeCount && type != kDataTypeObject && left >= kRecordHeader &&
+                size <= left - kRecordHeader &&
+                !(type == kDataTypeString && size > 0 && record[kRecordHeader + size - 1] != 0)) {
+                buffer.ReplaceScalar(type, record + kRecordHeader, size, entry->Room(), entry->RoomSize());
+                recordSize = kRecordHeader + size;
+            } else {
+                ok = buffer.ImportRecord(record, left, &recordSize, depth, entry->Room(), entry->RoomSize(), this);
+            }
+            if (!owned && buffer.OwnsMemory() && entry->blockSize != 0)
+                m_map.NoteNewOwner();
+            if (!ok) {
+                // The failing entry stays with what it read, as in a cleared object.
+                m_map.Truncate(kept);
+                return false;
+            }
+            pos += recordSize;
+        }
+        if (kept == 0)
+            Clear();
+        else
+            m_map.Truncate(kept);
+    } else {
+        Clear();
+    }
     // Room for the entries the input can hold at most, so that a large count sizes nothing.
     m_map.Reserve(size_t(std::min<uint64_t>(count, (available - kHeaderSize) / kMinEntrySize)));
     const uint64_t seed = NameHashSeed();
-    size_t pos = kHeaderSize;
-    for (uint64_t read = 0; read < count; ++read) {
+    for (; read < count; ++read) {
         if (pos == available)
             break;
         const char* name = reinterpret_cast<const char*>(source + pos);
@@ -364,6 +443,7 @@ bool CMemDataObject::CMemDataDeSerializer::DeSerializeFrom(const IReadDataStream
     for (const char* name : m_names) {
         if (!name)
             continue; // a name the stream did not carry
+        m_object.Changed();
         if (CMemDataEntry* entry = m_object.m_map.FindForChange(name)) {
             if (!stream.ReadObject(name, entry->buffer))
                 ok = false;

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <atomic>
 #include <cstddef>
 #include <cstdint>
 #include <list>
@@ -83,7 +84,16 @@ private:
     template <class Setter>
     bool WriteWith(const char* name, Setter&& setter);
 
+    // Every change of the map or of a cell forgets the size of the block.
+    void Changed() { m_sizeKnown.store(false, std::memory_order_relaxed); }
+
     bool m_incremental = false;
+    // From the last walk of GetBinarySize while nothing changed: the size of the block
+    // without the contents of nested objects (low half) and the first position holding
+    // one (high half; their contents can change on their own), when both fit. Atomic:
+    // readers of a shared object may walk at once and store the same values.
+    mutable std::atomic<bool> m_sizeKnown {false};
+    mutable std::atomic<uint64_t> m_ownSize {0};
     Map m_map;
     const Velk::Containers::IConstNamedAttributes* m_context = nullptr;
 };

@@ -33,6 +33,37 @@ inline void CopyBytes(void* destination, const void* source, size_t n)
     }
 }
 
+// Whether n bytes are equal; short runs (names) without a call, reading only within the
+// n bytes.
+inline bool SameBytes(const void* a, const void* b, size_t n)
+{
+    const uint8_t* x = static_cast<const uint8_t*>(a);
+    const uint8_t* y = static_cast<const uint8_t*>(b);
+    if (n >= 8 && n <= 16) {
+        uint64_t x0, x1, y0, y1;
+        std::memcpy(&x0, x, 8);
+        std::memcpy(&x1, x + n - 8, 8);
+        std::memcpy(&y0, y, 8);
+        std::memcpy(&y1, y + n - 8, 8);
+        return ((x0 ^ y0) | (x1 ^ y1)) == 0;
+    }
+    if (n >= 4 && n < 8) {
+        uint32_t x0, x1, y0, y1;
+        std::memcpy(&x0, x, 4);
+        std::memcpy(&x1, x + n - 4, 4);
+        std::memcpy(&y0, y, 4);
+        std::memcpy(&y1, y + n - 4, 4);
+        return ((x0 ^ y0) | (x1 ^ y1)) == 0;
+    }
+    if (n < 4) {
+        for (size_t i = 0; i < n; ++i)
+            if (x[i] != y[i])
+                return false;
+        return true;
+    }
+    return std::memcmp(x, y, n) == 0;
+}
+
 // Storage shared by the value cells of the memory data objects: byte arrays of at least
 // one byte, so that an empty value still owns a distinct block.
 uint8_t* AllocateRecordBytes(size_t n);

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <functional>
 #include <cstring>
 #include <limits>
 #include <list>
@@ -9,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "core/attributes/CNamedAttributes.h"
 #include "core/serialization/AttributeIsOneOf.h"
 #include "core/serialization/CDataBuffer.h"
 #include "core/serialization/CMemDataObject.h"
@@ -781,5 +783,146 @@ TEST(SerializationMemData, NameHashesOfBlocksAndTextsAgree)
         HashName(block.data(), n, &length, &terminated);
         EXPECT_FALSE(terminated) << n;
         EXPECT_EQ(length, n);
+    }
+}
+
+// An import over what an object holds (a state of the same shape, one that differs from
+// some entry on, or its own values changed in place) leaves exactly what an import into a
+// new object leaves: result, consumed size, entries, order and values, table and contexts;
+// also for cuts and corruptions of the blocks. The object then goes as it was read.
+TEST(SerializationMemData, ImportOverAHeldStateLeavesWhatANewObjectWould)
+{
+    // Values in the cell, in room behind the name, in blocks of their own.
+    const std::string lent(20, 'm'), heap(270, 'h'), longer(40, 'L');
+    const std::vector<uint8_t> bytes(280, 0x5A), fewer(279, 0xA5);
+    CMemDataObject inner;
+    inner.WriteInt("x", 1);
+    inner.WriteString("y", lent.c_str());
+    inner.WriteBytes("b", bytes.data(), unsigned(bytes.size()));
+    // The same names in the same order with other values, types and sizes; a prefix; a
+    // reordering; a duplicate; nothing.
+    CMemDataObject first, second, prefix, reordered, duplicate, empty;
+    first.WriteInt("a", 5);
+    first.WriteString("s", "short");
+    first.WriteString("l", heap.c_str());
+    first.WriteString("m", lent.c_str());
+    first.WriteBytes("b", bytes.data(), unsigned(bytes.size()));
+    first.WriteObject("o", CMemDataObjectWriter(&inner));
+    first.WriteBytes("e", nullptr, 0);
+    first.WriteString("n", nullptr);
+    second.WriteString("a", lent.c_str());
+    second.WriteObject("s", CMemDataObjectWriter(&inner));
+    second.WriteString("l", std::string(270, 'H').c_str());
+    second.WriteString("m", longer.c_str());
+    second.WriteBytes("b", fewer.data(), unsigned(fewer.size()));
+    second.WriteInt("o", 7);
+    second.WriteDouble("e", 0.5);
+    second.WriteString("n", lent.c_str());
+    second.WriteObject("z", CMemDataObjectWriter(&first));
+    prefix.WriteInt("a", 6);
+    prefix.WriteString("s", "other");
+    reordered.WriteString("s", "first now");
+    reordered.WriteInt("a", 1);
+    reordered.WriteObject("o", CMemDataObjectWriter(&second));
+    duplicate.WriteInt("a", 1);
+    duplicate.WriteInt("s", 2);
+    std::vector<std::vector<uint8_t>> states;
+    for (const CMemDataObject* o : {&first, &second, &prefix, &reordered, &empty})
+        states.push_back(ExportBlock(*o));
+    std::vector<uint8_t> dup = ExportBlock(duplicate);
+    dup[4] = 3; // a third entry, a later "a"
+    const std::vector<uint8_t> again = Hex("6100 03 04000000 00000000 09000000");
+    dup.insert(dup.end(), again.begin(), again.end());
+    states.push_back(dup);
+
+    std::vector<std::vector<uint8_t>> inputs = states;
+    // Cuts (the second state holds the first, nested) and corruptions.
+    for (size_t n = 0; n < states[1].size(); n += 1 + n % 13)
+        inputs.emplace_back(states[1].begin(), states[1].begin() + std::ptrdiff_t(n));
+    for (const std::vector<uint8_t>& state : {states[0], states[1]}) {
+        uint32_t seed = 99;
+        for (int round = 0; round < 60; ++round) {
+            std::vector<uint8_t> bad = state;
+            for (int k = 0; k < 1 + round % 3; ++k) {
+                seed = seed * 1664525u + 1013904223u;
+                const size_t at = 12 + (seed >> 8) % (bad.size() - 12);
+                seed = seed * 1664525u + 1013904223u;
+                bad[at] = uint8_t(seed >> 24);
+            }
+            inputs.push_back(bad);
+        }
+    }
+
+    Velk::Containers::CNamedAttributes context;
+    for (size_t i = 0; i < inputs.size(); ++i) {
+        CMemDataObject fresh;
+        const auto expected = Import(fresh, inputs[i]);
+        const std::vector<uint8_t> read = ExportBlock(fresh);
+        for (size_t h = 0; h <= states.size(); ++h) {
+            SCOPED_TRACE(testing::Message() << "held " << h << " input " << i);
+            // The last held state is written, with a context, rather than imported.
+            CMemDataObject over(&context);
+            if (h < states.size())
+                Import(over, states[h]);
+            else
+                CMemDataObjectWriter(&second).SerializeTo(over);
+            ASSERT_EQ(Import(over, inputs[i]), expected);
+            ASSERT_EQ(ExportBlock(over), read);
+            for (const char* name : {"a", "s", "l", "m", "b", "o", "e", "n", "z"})
+                ASSERT_EQ(over.Has(name), fresh.Has(name)) << name;
+            for (const auto entry : over.GetMap()) {
+                ASSERT_EQ(over.Find(entry.first), entry.second) << entry.first;
+                EXPECT_EQ(entry.second->IsEqualString(nullptr), fresh.Find(entry.first)->IsEqualString(nullptr));
+                EXPECT_EQ(entry.second->GetContext(), nullptr);
+                if (const CMemDataObject* nested = entry.second->GetNestedObject()) {
+                    EXPECT_EQ(nested->GetContext(), nullptr);
+                }
+            }
+        }
+    }
+}
+
+// The size of the block follows every change: of the object's own values, of nested
+// objects changed on their own, through the named form, an import, a clear.
+TEST(SerializationMemData, TheBlockSizeFollowsEveryChange)
+{
+    CMemDataObject inner;
+    inner.WriteInt("x", 1);
+    CMemDataObject o;
+    o.WriteObject("first", CMemDataObjectWriter(&inner));
+    o.WriteInt("a", 1);
+    o.WriteObject("last", CMemDataObjectWriter(&inner));
+    const std::vector<uint8_t> initial = ExportBlock(o); // checks the size against what it wrote
+    CMemDataObject grown;
+    grown.WriteObject("first", CMemDataObjectWriter(&o));
+    grown.WriteString("a", "the same names, longer values");
+    grown.WriteObject("last", CMemDataObjectWriter(&o));
+    const std::vector<uint8_t> sameShape = ExportBlock(grown);
+    const std::vector<std::function<void()>> changes = {
+        [&] { o.WriteString("a", "a longer value than before"); },
+        [&] { o.WriteDouble("b", 2.0); },
+        [&] { o.Remove("a"); },
+        [&] { o.Find("first")->GetNestedObject()->WriteString("y", "grown on its own"); },
+        [&] { o.Find("last")->GetNestedObject()->Clear(); },
+        [&] { o.WriteObject("middle", CMemDataObjectWriter(&inner)); },
+        [&] {
+            // The same names with other values: each cell changes in place.
+            CMemDataObject named;
+            CMemDataObject other;
+            other.WriteString("first", "from the named form");
+            other.WriteString("b", "also");
+            other.WriteObject("last", CMemDataObjectWriter(&inner));
+            other.WriteInt("middle", 3);
+            ASSERT_TRUE(other.SerializeTo(named));
+            ASSERT_TRUE(o.DeSerializeFrom(named));
+        },
+        [&] { ASSERT_TRUE(Import(o, initial).first); },
+        [&] { ASSERT_TRUE(Import(o, sameShape).first); },
+        [&] { o.Clear(); },
+    };
+    for (size_t i = 0; i < changes.size(); ++i) {
+        SCOPED_TRACE(i);
+        changes[i]();
+        ExportBlock(o);
     }
 }
