@@ -5,11 +5,11 @@
 #if defined(__SANITIZE_ADDRESS__)
 namespace {
 
-// Calls into the library on a null object without checking on this side, so
-// that the library's own check is the one that reports.
-__attribute__((no_sanitize("undefined"))) const char* TextOfNull()
+// Calls into the library without checking the object on this side, so that the
+// library's own check is the one that reports.
+__attribute__((no_sanitize("undefined"), noinline)) const char* TextOf(const Velk::Core::CCharString* text)
 {
-    return static_cast<const Velk::Core::CCharString*>(nullptr)->GetString();
+    return text->GetString();
 }
 
 } // namespace
@@ -20,6 +20,6 @@ __attribute__((no_sanitize("undefined"))) const char* TextOfNull()
 TEST(SanitizerReportDeathTest, ACheckFailingInTheLibraryReports)
 {
     GTEST_FLAG_SET(death_test_style, "threadsafe");
-    EXPECT_DEATH(TextOfNull(), "runtime error: member access within null pointer");
+    EXPECT_DEATH(TextOf(nullptr), "runtime error: member access within null pointer");
 }
 #endif
