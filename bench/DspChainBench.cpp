@@ -154,6 +154,18 @@ __attribute__((noinline)) void Release(double* peak, double* hold, const float* 
     }
 }
 
+// The meters' release per sample (their fall over 0.4 s) and the hold follower's.
+struct CReleaseCoefficients
+{
+    double r, hr;
+    explicit CReleaseCoefficients(double rate)
+    {
+        const double ln10 = 2.302585092994046;
+        r = std::exp(-ln10 / (0.4 * rate));
+        hr = std::exp(-ln10 * 15.0 * 0.05 / rate);
+    }
+};
+
 // What the product chain's three stereo meters cost at the least with their
 // arithmetic kept as it is: the floor of the steady scenario's meter share.
 void BM_MeterFloor(benchmark::State& state)
@@ -166,8 +178,8 @@ void BM_MeterFloor(benchmark::State& state)
     std::vector<const float*> samples;
     for (int c = 0; c < channels; ++c)
         samples.push_back(in.data[size_t(c)].data());
-    const double ln10 = 2.302585092994046;
-    const double r = std::exp(-ln10 / (0.4 * rate)), hr = std::exp(-ln10 * 15.0 * 0.05 / rate);
+    const CReleaseCoefficients coefficients(rate);
+    const double r = coefficients.r, hr = coefficients.hr;
     std::vector<double> peak(size_t(3 * channels), 0.5), hold(size_t(3 * channels), 0.5);
     auto work = [&] {
         for (int m = 0; m < 3; ++m) {
@@ -196,8 +208,8 @@ void BM_ChannelFloor(benchmark::State& state)
     DspChainTest::CBuffers in(channels, n);
     FillInput(in, channels, n);
     const float* samples = in.data[0].data();
-    const double ln10 = 2.302585092994046;
-    const double r = std::exp(-ln10 / (0.4 * rate)), hr = std::exp(-ln10 * 15.0 * 0.05 / rate);
+    const CReleaseCoefficients coefficients(rate);
+    const double r = coefficients.r, hr = coefficients.hr;
     double peak = 0.5, hold = 0.5;
     auto work = [&] {
         Release<1>(&peak, &hold, &samples, n, r, hr);
@@ -294,8 +306,8 @@ void BM_MeterWork(benchmark::State& state)
     DspChainTest::CBuffers in(channels, n);
     FillInput(in, channels, n);
     const float* samples = in.data[0].data();
-    const double ln10 = 2.302585092994046;
-    const double r = std::exp(-ln10 / (0.4 * rate)), hr = std::exp(-ln10 * 15.0 * 0.05 / rate);
+    const CReleaseCoefficients coefficients(rate);
+    const double r = coefficients.r, hr = coefficients.hr;
     double peak = 0.5, hold = 0.5;
     auto work = [&] { steady.Block(); };
     auto base = [&] { idle.Block(); };

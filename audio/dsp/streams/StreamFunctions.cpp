@@ -194,10 +194,13 @@ void AddStream(const IAudioStream& source, IAudioStream& destination, int n)
     AddStreamTo(CStreamAccess(source), CStreamAccess(destination), n);
 }
 
-void AddStreams(const IConstAudioStreams& sources, IAudioStreams& destinations, int n)
+namespace {
+
+// Runs step on each destination channel with its source channel; destinations past
+// the last source channel take the last one.
+template <class Step>
+void EachChannel(const IConstAudioStreams& sources, IAudioStreams& destinations, Step step)
 {
-    if (n <= 0)
-        return;
     const CConstChannelList from(sources);
     const CChannelList to(destinations);
     const int wide = to.Count();
@@ -205,12 +208,22 @@ void AddStreams(const IConstAudioStreams& sources, IAudioStreams& destinations, 
     if (m <= 0)
         return;
     for (int c = 0; c < m; ++c)
-        AddStreamTo(CStreamAccess(*from.At(c)), CStreamAccess(*to.At(c)), n);
+        step(CStreamAccess(*from.At(c)), CStreamAccess(*to.At(c)));
     if (m < wide) {
         const CStreamAccess last(*from.At(m - 1));
         for (int c = m; c < wide; ++c)
-            AddStreamTo(last, CStreamAccess(*to.At(c)), n);
+            step(last, CStreamAccess(*to.At(c)));
     }
+}
+
+} // namespace
+
+void AddStreams(const IConstAudioStreams& sources, IAudioStreams& destinations, int n)
+{
+    if (n <= 0)
+        return;
+    EachChannel(sources, destinations,
+                [n](const CStreamAccess& from, const CStreamAccess& to) { AddStreamTo(from, to, n); });
 }
 
 void CopyStream(const IAudioStream& source, IAudioStream& destination, int n)
@@ -223,19 +236,8 @@ void CopyStreams(const IConstAudioStreams& sources, IAudioStreams& destinations,
     // A list copied onto itself (in-place processing) stays as it is.
     if (&sources == static_cast<const IConstAudioStreams*>(&destinations))
         return;
-    const CConstChannelList from(sources);
-    const CChannelList to(destinations);
-    const int wide = to.Count();
-    const int m = std::min(from.Count(), wide);
-    if (m <= 0)
-        return;
-    for (int c = 0; c < m; ++c)
-        CopyStreamTo(CStreamAccess(*from.At(c)), CStreamAccess(*to.At(c)), n);
-    if (m < wide) {
-        const CStreamAccess last(*from.At(m - 1));
-        for (int c = m; c < wide; ++c)
-            CopyStreamTo(last, CStreamAccess(*to.At(c)), n);
-    }
+    EachChannel(sources, destinations,
+                [n](const CStreamAccess& from, const CStreamAccess& to) { CopyStreamTo(from, to, n); });
 }
 
 void CopyStreamsAndClear(const IConstAudioStreams& sources, IAudioStreams& destinations, int n)
