@@ -58,14 +58,7 @@ class PluginWindowX11Test : public VelkPluginTest::PluginCoreFixture
 protected:
     static void SetUpTestSuite()
     {
-        s_program = VelkTest::FindXvfb();
-        if (s_program.empty())
-            return;
-        s_xvfb = new VelkTest::CXvfb;
-        if (!s_xvfb->Start(s_program, s_why, "1280x1024x24")) {
-            delete s_xvfb;
-            s_xvfb = nullptr;
-        }
+        s_xvfb = VelkTest::StartSuiteXvfb(s_program, s_why, "1280x1024x24");
     }
 
     static void TearDownTestSuite()

@@ -108,6 +108,21 @@ private:
     std::string m_display;
 };
 
+// A test suite's own server, started once for all its tests: null when Xvfb is
+// missing (program empty) or would not start (why says so).
+inline CXvfb* StartSuiteXvfb(std::string& program, std::string& why, const char* screen = "640x480x24")
+{
+    program = FindXvfb();
+    if (program.empty())
+        return nullptr;
+    auto* server = new CXvfb;
+    if (!server->Start(program, why, screen)) {
+        delete server;
+        return nullptr;
+    }
+    return server;
+}
+
 // A person at the display, on a connection of their own.
 class CXUser
 {

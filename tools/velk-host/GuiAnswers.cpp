@@ -16,6 +16,13 @@ std::string Narrow(const WCHAR* text)
     return narrow;
 }
 
+std::string WindowTitle(HWND window)
+{
+    WCHAR buffer[512] = {};
+    GetWindowTextW(window, buffer, 511);
+    return Narrow(buffer);
+}
+
 std::string Narrow(const std::u16string& text)
 {
     return Narrow(reinterpret_cast<const WCHAR*>(text.c_str()));

@@ -15,6 +15,8 @@ namespace VelkHost {
 // Narrowed to ASCII, others shown as '?'.
 std::string Narrow(const WCHAR* text);
 std::string Narrow(const std::u16string& text);
+// A window's title, narrowed.
+std::string WindowTitle(HWND window);
 
 struct SMenuItem
 {

@@ -1,4 +1,5 @@
 #include "GuiMidiSteps.h"
+#include "GuiAnswers.h"
 
 #include "platform/win32/StandInTest.h"
 #include "platform/win32/WinUser.h"
@@ -27,16 +28,6 @@ std::vector<std::string> Words(const std::string& text)
     for (std::string word; in >> word;)
         words.push_back(word);
     return words;
-}
-
-std::string Title(HWND window)
-{
-    WCHAR buffer[512] = {};
-    GetWindowTextW(window, buffer, 511);
-    std::string title;
-    for (const WCHAR* c = buffer; *c; ++c)
-        title += *c < 0x80 ? char(*c) : '?';
-    return title;
 }
 
 // The visible top-level windows owned by the host, topmost first.
@@ -93,7 +84,7 @@ bool PlayDialogStep(HWND host, const SInputStep& step)
         std::printf("error: dialog %s: no dialog is open\n", step.text.c_str());
         return false;
     }
-    const std::string title = Title(dialog);
+    const std::string title = WindowTitle(dialog);
     if (step.text == "close") {
         std::printf("dialog \"%s\" closed\n", title.c_str());
         PostMessageW(dialog, WM_CLOSE, 0, 0);

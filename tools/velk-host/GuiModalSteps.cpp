@@ -1,4 +1,5 @@
 #include "GuiModalSteps.h"
+#include "GuiAnswers.h"
 
 #include "appengine/factory/ModelLookups.h"
 #include "audio/plugin/gui/CAudioPluginSkinGUI.h"
@@ -15,16 +16,6 @@ namespace {
 
 namespace StandIn = Velk::Platform::Test;
 using Velk::Audio::Plugin::CAudioPluginSkinGUI;
-
-std::string TitleOf(HWND window)
-{
-    WCHAR buffer[512] = {};
-    GetWindowTextW(window, buffer, 511);
-    std::string title;
-    for (const WCHAR* c = buffer; *c; ++c)
-        title += *c < 0x80 ? char(*c) : '?';
-    return title;
-}
 
 struct SFeed
 {
@@ -77,7 +68,7 @@ bool CloseModalWindow(HWND modal, const std::string& answer)
         else
             std::printf("error: the window could not be written to %s\n", answer.c_str());
     }
-    std::printf("modal window \"%s\" closed\n", TitleOf(modal).c_str());
+    std::printf("modal window \"%s\" closed\n", WindowTitle(modal).c_str());
     PostMessageW(modal, WM_CLOSE, 0, 0);
     return ok;
 }

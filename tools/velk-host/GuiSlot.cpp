@@ -59,13 +59,6 @@ bool Shot(HWND window, const std::string& file)
     return written;
 }
 
-std::string WindowTitle(HWND window)
-{
-    WCHAR buffer[512] = {};
-    GetWindowTextW(window, buffer, 511);
-    return Narrow(buffer);
-}
-
 // A window opened modally by a step runs its own loop; when that loop has
 // nothing left to do, the window gets the script's next "modal" answer (a
 // picture, then closing) or is closed, so no script waits for a user.

@@ -52,7 +52,6 @@
 namespace StandIn = Velk::Platform::Test;
 namespace X11 = Velk::Platform::X11;
 using VelkTest::CXvfb;
-using VelkTest::FindXvfb;
 
 namespace {
 
@@ -229,14 +228,7 @@ class X11PresenterTest : public Velk::Test::GuiTest
 protected:
     static void SetUpTestSuite()
     {
-        s_program = FindXvfb();
-        if (s_program.empty())
-            return;
-        s_xvfb = new CXvfb;
-        if (!s_xvfb->Start(s_program, s_why)) {
-            delete s_xvfb;
-            s_xvfb = nullptr;
-        }
+        s_xvfb = VelkTest::StartSuiteXvfb(s_program, s_why);
     }
 
     static void TearDownTestSuite()

@@ -1,9 +1,8 @@
 #include "audio/plugin/gui/dialogs/CGUIActionTriggerSetupDialog.h"
 
-#include "appengine/wrappers/TCaptureValueWrapper.h"
 #include "audio/plugin/gui/dialogs/IMIDICCSetting.h"
+#include "audio/plugin/gui/dialogs/TSetupValue.h"
 #include "core/events/IEventProvider.h"
-#include "datamodel/objects/CParamInfo.h"
 #include "gui/layout/CTableLayoutCell.h"
 
 #include <algorithm>
@@ -12,16 +11,9 @@ namespace Velk::Audio::Plugin {
 
 namespace {
 
-using Velk::DataModel::DefaultGetValueConverter;
-using Velk::DataModel::Objects::CParamInfo;
-using Velk::DataModel::Objects::IConstParamInfo;
-using Bool = Velk::DataModel::TCaptureValueWrapper<IMIDIActionTriggerSetting, IConstParamInfo, CParamInfo, bool, bool,
-                                                   DefaultGetValueConverter<bool, double, bool>>;
-using Int = Velk::DataModel::TCaptureValueWrapper<IMIDIActionTriggerSetting, IConstParamInfo, CParamInfo, int, int,
-                                                  DefaultGetValueConverter<int, double, int>>;
-using Learn = Velk::DataModel::TCaptureValueWrapper<Velk::Core::IEnable, IConstParamInfo, CParamInfo, bool, bool,
-                                                    DefaultGetValueConverter<bool, double, bool>>;
-
+using Bool = TSetupValue<IMIDIActionTriggerSetting, bool>;
+using Int = TSetupValue<IMIDIActionTriggerSetting, int>;
+using Learn = TSetupValue<Velk::Core::IEnable, bool>;
 
 } // namespace
 

@@ -1,8 +1,8 @@
 #include "audio/plugin/gui/dialogs/CGUIControlSetupDialog.h"
 
-#include "appengine/wrappers/TCaptureValueWrapper.h"
 #include "audio/plugin/gui/dialogs/CStrictValueToText.h"
 #include "audio/plugin/gui/dialogs/IMIDICCSetting.h"
+#include "audio/plugin/gui/dialogs/TSetupValue.h"
 #include "core/events/IEventProvider.h"
 #include "datamodel/objects/CParamInfo.h"
 #include "gui/layout/CTableLayoutCell.h"
@@ -13,17 +13,12 @@ namespace Velk::Audio::Plugin {
 
 namespace {
 
-using Velk::DataModel::DefaultGetValueConverter;
 using Velk::DataModel::Objects::CParamInfo;
 using Velk::DataModel::Objects::IConstParamInfo;
-using Bool = Velk::DataModel::TCaptureValueWrapper<IMIDICCSetting, IConstParamInfo, CParamInfo, bool, bool,
-                                                   DefaultGetValueConverter<bool, double, bool>>;
-using Int = Velk::DataModel::TCaptureValueWrapper<IMIDICCSetting, IConstParamInfo, CParamInfo, int, int,
-                                                  DefaultGetValueConverter<int, double, int>>;
-using Double = Velk::DataModel::TCaptureValueWrapper<IMIDICCSetting, IConstParamInfo, CParamInfo, double, double,
-                                                     DefaultGetValueConverter<double, double, double>>;
-using Learn = Velk::DataModel::TCaptureValueWrapper<Velk::Core::IEnable, IConstParamInfo, CParamInfo, bool, bool,
-                                                    DefaultGetValueConverter<bool, double, bool>>;
+using Bool = TSetupValue<IMIDICCSetting, bool>;
+using Int = TSetupValue<IMIDICCSetting, int>;
+using Double = TSetupValue<IMIDICCSetting, double>;
+using Learn = TSetupValue<Velk::Core::IEnable, bool>;
 
 constexpr int kBoolean = Velk::DataModel::Objects::kParamTypeBoolean;
 constexpr int kInteger = Velk::DataModel::Objects::kParamTypeInteger;
