@@ -191,8 +191,7 @@ bool CDataBuffer::WriteValue(IWriteDataStream& stream, const char* name, bool na
         return GetInt64(v) && stream.WriteInt64(name, v);
     }
     case kDataTypeString:
-        if (!named && !m_data)
-            return false;
+        // A null string goes as null: a memory object keeps it apart from "", so copies lose nothing.
         return stream.WriteString(name, static_cast<const char*>(m_data));
     case kDataTypeBytes:
         return stream.WriteBytes(name, m_data, m_data ? m_size : 0);

@@ -109,8 +109,10 @@ TEST(SerializationDataBuffer, NullStringAndBytes)
     EXPECT_TRUE(b.IsEqualString(nullptr));
     EXPECT_FALSE(b.IsEqualString(""));
     CMemDataObject target;
-    EXPECT_FALSE(b.WriteTo(target, "s"));
-    EXPECT_FALSE(target.Has("s"));
+    EXPECT_TRUE(b.WriteTo(target, "s")); // and stays null there
+    ASSERT_TRUE(target.Has("s"));
+    EXPECT_EQ(target.Find("s")->GetType(), kDataTypeString);
+    EXPECT_TRUE(target.Find("s")->IsEqualString(nullptr));
 
     b.SetString("ab");
     EXPECT_TRUE(b.IsEqualString("ab"));
@@ -737,6 +739,74 @@ TEST(SerializationMemData, BlocksKeepTheOrderOfFirstWrites)
     int value = 0;
     EXPECT_TRUE(back.ReadInt("n98", value));
     EXPECT_EQ(value, 98);
+}
+
+// A copy keeps every entry: names, order, types and values, a null string as null (not
+// ""), also inside nested objects, through the copy constructor, a copy of a copy and a
+// nested copy written with CMemDataObjectWriter.
+TEST(SerializationMemData, CopiesKeepEveryEntryAlsoNullStrings)
+{
+    auto nullString = [](const CMemDataObject& o, const char* name) {
+        const CDataBuffer* b = o.Find(name);
+        return b && b->GetType() == kDataTypeString && b->GetSize() == 0u && b->IsEqualString(nullptr);
+    };
+    auto withNull = [](CMemDataObject& o) { o.WriteString("null", nullptr); };
+    auto mixed = [](CMemDataObject& o) {
+        const uint8_t bytes[3] = {1, 2, 3};
+        o.WriteInt("i", -7);
+        o.WriteString("null", nullptr);
+        o.WriteString("empty", "");
+        o.WriteDouble("d", 0.5);
+        o.WriteString("null2", nullptr);
+        o.WriteBytes("bytes", bytes, 3);
+        o.WriteBytes("noBytes", nullptr, 0);
+        o.WriteBool("b", true);
+        o.WriteFloat("f", 1.5f);
+        o.WriteInt64("l", -(int64_t(1) << 40));
+        o.WriteString("text", "a longer text than fits inline");
+    };
+    auto nested = [&](CMemDataObject& o) {
+        CMemDataObject inner;
+        mixed(inner);
+        CMemDataObject deeper;
+        withNull(deeper);
+        inner.WriteObject("deeper", CMemDataObjectWriter(&deeper));
+        o.WriteString("top", "t");
+        EXPECT_TRUE(o.WriteObject("inner", CMemDataObjectWriter(&inner)));
+        o.WriteString("null", nullptr);
+    };
+    const struct
+    {
+        const char* what;
+        std::function<void(CMemDataObject&)> fill;
+    } cases[] = {
+        {"a null string alone", withNull},
+        {"a null string between other types", mixed},
+        {"null strings in nested objects", nested},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        CMemDataObject source;
+        c.fill(source);
+        // The block carries names, order, types and values; a null string has size 0, "" size 1.
+        const std::vector<uint8_t> block = ExportBlock(source);
+        const CMemDataObject copy(source);
+        const CMemDataObject copyOfCopy(copy);
+        CMemDataObject holder;
+        EXPECT_TRUE(holder.WriteObject("o", CMemDataObjectWriter(&source)));
+        const CMemDataObject* viaWriter = holder.Find("o")->GetNestedObject();
+        ASSERT_NE(viaWriter, nullptr);
+        for (const CMemDataObject* o : {&copy, &copyOfCopy, viaWriter}) {
+            EXPECT_EQ(o->GetCount(), source.GetCount());
+            EXPECT_EQ(ExportBlock(*o), block);
+            EXPECT_TRUE(nullString(*o, "null"));
+            if (const CDataBuffer* inner = o->Find("inner")) {
+                ASSERT_NE(inner->GetNestedObject(), nullptr);
+                EXPECT_TRUE(nullString(*inner->GetNestedObject(), "null2"));
+                EXPECT_FALSE(nullString(*inner->GetNestedObject(), "empty"));
+            }
+        }
+    }
 }
 
 // Name hashes depend on the process's seed, which stays put once read: names that collide
