@@ -840,6 +840,16 @@ void CAggregateFilter::NoteBlockChanges(const CProcessBlock& block)
         return;
     const IConstFilterPropertiesVariations& v = *block.variations;
     const CFilterPropertiesVariations* pair = AsPropertiesPair(v);
+    if (pair) {
+        // Most blocks change nothing: then the per-value notes are not read (see MemberTouched).
+        const auto& entries =
+            static_cast<const CChangeList&>(pair->CFilterPropertiesVariations::GetChangeList(kKindParams));
+        bool flagged = entries.GetStorage().count > 0;
+        for (int k : {int(kKindParams), int(kKindStrings), int(kKindCustomProperties)})
+            flagged = flagged || IsKindFlagged(pair->GetCurrentSet(), k) || IsKindFlagged(pair->GetPendingSet(), k);
+        if (!flagged)
+            return;
+    }
     uint8_t any = 0;
     for (int k : {int(kKindParams), int(kKindStrings), int(kKindCustomProperties)}) {
         std::vector<uint8_t>& changed = m_changed[k];

@@ -276,10 +276,25 @@ void CFilterBypassManager::Process(const CProcessBlock& block)
         m_filter->Process(block);
         return;
     }
+    const int n = block.samplesCount;
+    if (m_stable && m_active) {
+        // A running filter (the usual block): as PrepareBlock and BuildDry below have it,
+        // without what only a bypass or a transition reads.
+        const int latency = m_filter->GetLatency();
+        if (latency != m_latency) {
+            m_latency = latency;
+            ComputeStep();
+        }
+        if (!block.inputs || m_noDry)
+            m_silentInputs = CEmptyStreams(InputCount(), n);
+        if (!m_noDry && m_latency > 0)
+            BuildDry(block.inputs ? *block.inputs : m_silentInputs, n);
+        m_filter->Process(block);
+        return;
+    }
     CProcessBlock work;
     bool mix = false;
     PrepareBlock(block, work, mix, true);
-    const int n = block.samplesCount;
     const IConstAudioStreams& inputs = block.inputs ? *block.inputs : m_silentInputs;
     const IConstAudioStreams& dry = BuildDry(inputs, n);
 

@@ -80,6 +80,15 @@ void StoreNewItem(TItemValues<X>& values, int32_t i, TItem* item)
 Velk::Core::CDirty* Flags(CFilterProperties& set, int kind) { return set.m_dirty[kind].GetStorage().data; }
 int32_t FlagCount(const CFilterProperties& set, int kind) { return set.m_dirty[kind].GetStorage().count; }
 
+// Whether one of n flags is set: read without a branch per flag (most blocks change nothing).
+bool AnySet(const Velk::Core::CDirty* flags, int32_t n)
+{
+    bool any = false;
+    for (int32_t i = 0; i < n; ++i)
+        any |= flags[i].IsDirty();
+    return any;
+}
+
 // SetSize(n, false) of a change list, without the call when n fits the capacity (the
 // case in every block after Init).
 void SetEntries(CChangeList& list, int32_t n)
@@ -212,10 +221,10 @@ void InitFromFilter(CFilterProperties& set, const IFilter& filter)
 
 void ResetDirty(CFilterProperties& set)
 {
-    for (int k = 0; k < kKindsCount; ++k) {
-        Velk::Core::CDirty* flags = Flags(set, k);
-        for (int32_t i = 0, n = FlagCount(set, k); i < n; ++i)
-            flags[i].ResetDirty();
+    for (auto& list : set.m_dirty) {
+        auto& flags = list.GetStorage();
+        for (int32_t i = 0; i < flags.count; ++i)
+            flags.data[i].ResetDirty();
     }
 }
 
@@ -321,50 +330,56 @@ void ComputeRamps(CFilterPropertiesVariations& pair, int32_t n,
     CFilterProperties& current = pair.GetCurrentSet();
     CFilterProperties& pending = pair.GetPendingSet();
 
-    auto& paramChanges = pair.GetWritableChangeList(kKindParams).GetStorage();
-    SetEntries(pair.GetWritableChangeList(kKindParams), 1);
-    CDynamicParamsValues& increments = paramChanges.data[0];
+    // Most blocks change nothing: one read of the flags, no entry, no limits asked.
     const Velk::Core::CDirty* paramFlags = Flags(pending, kKindParams);
-    const int32_t paramCount = std::min(FlagCount(pending, kKindParams), increments.CDynamicParamsValues::GetCount());
-    const int32_t riseCount = riseLimits ? riseLimits->GetCount() : 0;
-    const int32_t fallCount = fallLimits ? fallLimits->GetCount() : 0;
-    bool anyParam = false;
-    for (int32_t i = 0; i < paramCount; ++i) {
-        if (!paramFlags[i].IsDirty()) {
-            increments.CDynamicParamsValues::SetValue(i, 0.0);
-            continue;
-        }
-        anyParam = true;
-        const double from = current.m_params.GetValue(i);
-        double inc = (pending.m_params.GetValue(i) - from) * inv;
-        if (riseLimits && i < riseCount && inc > 0.0) {
-            const double r = riseLimits->GetValue(i);
-            if (r != 0.0 && inc > r) {
-                inc = r;
-                pending.m_params.SetValue(i, from + double(n) * r);
-            }
-        } else if (fallLimits && i < fallCount && inc < 0.0) {
-            const double f = fallLimits->GetValue(i);
-            if (f != 0.0 && -inc > f) {
-                inc = -f;
-                pending.m_params.SetValue(i, from - double(n) * f);
-            }
-        }
-        increments.CDynamicParamsValues::SetValue(i, inc);
-    }
-    if (!anyParam)
+    auto& paramChanges = pair.GetWritableChangeList(kKindParams).GetStorage();
+    if (!AnySet(paramFlags, FlagCount(pending, kKindParams))) {
         SetEntries(pair.GetWritableChangeList(kKindParams), 0);
+    } else {
+        SetEntries(pair.GetWritableChangeList(kKindParams), 1);
+        CDynamicParamsValues& increments = paramChanges.data[0];
+        const int32_t paramCount =
+            std::min(FlagCount(pending, kKindParams), increments.CDynamicParamsValues::GetCount());
+        const int32_t riseCount = riseLimits ? riseLimits->GetCount() : 0;
+        const int32_t fallCount = fallLimits ? fallLimits->GetCount() : 0;
+        bool anyParam = false;
+        for (int32_t i = 0; i < paramCount; ++i) {
+            if (!paramFlags[i].IsDirty()) {
+                increments.CDynamicParamsValues::SetValue(i, 0.0);
+                continue;
+            }
+            anyParam = true;
+            const double from = current.m_params.GetValue(i);
+            double inc = (pending.m_params.GetValue(i) - from) * inv;
+            if (riseLimits && i < riseCount && inc > 0.0) {
+                const double r = riseLimits->GetValue(i);
+                if (r != 0.0 && inc > r) {
+                    inc = r;
+                    pending.m_params.SetValue(i, from + double(n) * r);
+                }
+            } else if (fallLimits && i < fallCount && inc < 0.0) {
+                const double f = fallLimits->GetValue(i);
+                if (f != 0.0 && -inc > f) {
+                    inc = -f;
+                    pending.m_params.SetValue(i, from - double(n) * f);
+                }
+            }
+            increments.CDynamicParamsValues::SetValue(i, inc);
+        }
+        if (!anyParam)
+            SetEntries(pair.GetWritableChangeList(kKindParams), 0);
+    }
 
     for (int k = kKindStrings; k < kKindsCount; ++k) {
-        if (FlagCount(pending, k) == 0) {
-            // Nothing of the kind (most filters have no strings, curves, ...): no entry.
+        const Velk::Core::CDirty* flags = Flags(pending, k);
+        if (!AnySet(flags, FlagCount(pending, k))) {
+            // Nothing of the kind changes (most filters have no strings, curves, ...): no entry.
             SetEntries(pair.GetWritableChangeList(k), 0);
             continue;
         }
         auto& changes = pair.GetWritableChangeList(k).GetStorage();
         SetEntries(pair.GetWritableChangeList(k), 1);
         CDynamicParamsValues& entry = changes.data[0];
-        const Velk::Core::CDirty* flags = Flags(pending, k);
         const int32_t count = std::min(FlagCount(pending, k), entry.CDynamicParamsValues::GetCount());
         bool any = false;
         for (int32_t i = 0; i < count; ++i) {
@@ -380,18 +395,23 @@ void ComputeRamps(CFilterPropertiesVariations& pair, int32_t n,
 void CommitChanges(CFilterPropertiesVariations& pair, bool clearCurrentFlags)
 {
     // One pass per kind: the pending set's changes go into the current set and both sets'
-    // flags are cleared as the swap below wants them (pending becomes current).
+    // flags are cleared as the swap below wants them (pending becomes current). Only set
+    // flags are visited: clearing a clear flag changes nothing.
     CFilterProperties& current = pair.GetCurrentSet();
     CFilterProperties& pending = pair.GetPendingSet();
     for (int k = 0; k < kKindsCount; ++k) {
         Velk::Core::CDirty* flags = Flags(pending, k);
         const int32_t count = FlagCount(pending, k);
-        const int32_t n = std::min(count, current.GetKindCount(k));
-        for (int32_t i = 0; i < count; ++i) {
-            if (flags[i].IsDirty() && i < n)
-                CopyValue(current, pending, k, i);
-            if (clearCurrentFlags)
-                flags[i].ResetDirty();
+        if (AnySet(flags, count)) {
+            const int32_t n = std::min(count, current.GetKindCount(k));
+            for (int32_t i = 0; i < count; ++i) {
+                if (!flags[i].IsDirty())
+                    continue;
+                if (i < n)
+                    CopyValue(current, pending, k, i);
+                if (clearCurrentFlags)
+                    flags[i].ResetDirty();
+            }
         }
         Velk::Core::CDirty* old = Flags(current, k);
         for (int32_t i = 0, m = FlagCount(current, k); i < m; ++i)

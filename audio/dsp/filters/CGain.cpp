@@ -96,7 +96,9 @@ void CGain::ProcessBlock(const CProcessBlock& block)
 {
     const int n = block.samplesCount;
     if (!block.variations && m_gain == 1.0f) {
-        PassThroughBlock(block);
+        // In place (a chain's later members) the list copied onto itself stays as it is.
+        if (!block.inputs || block.inputs != static_cast<const IConstAudioStreams*>(block.outputs))
+            PassThroughBlock(block);
         return;
     }
     if (!m_engine.CanRun(block.inputs, block.outputs))

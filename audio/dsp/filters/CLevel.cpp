@@ -70,7 +70,9 @@ void CLevel::ProcessBlock(const CProcessBlock& block)
 {
     const int n = block.samplesCount;
     if (!block.variations && m_level == 1.0) {
-        PassThroughBlock(block);
+        // In place (a chain's later members) the list copied onto itself stays as it is.
+        if (!block.inputs || block.inputs != static_cast<const IConstAudioStreams*>(block.outputs))
+            PassThroughBlock(block);
         return;
     }
     if (!m_engine.CanRun(block.inputs, block.outputs))
