@@ -844,10 +844,12 @@ void CAggregateFilter::NoteBlockChanges(const CProcessBlock& block)
         // Most blocks change nothing: then the per-value notes are not read (see MemberTouched).
         const auto& entries =
             static_cast<const CChangeList&>(pair->CFilterPropertiesVariations::GetChangeList(kKindParams));
-        bool flagged = entries.GetStorage().count > 0;
-        for (int k : {int(kKindParams), int(kKindStrings), int(kKindCustomProperties)})
-            flagged = flagged || IsKindFlagged(pair->GetCurrentSet(), k) || IsKindFlagged(pair->GetPendingSet(), k);
-        if (!flagged)
+        const CFilterProperties& current = pair->GetCurrentSet();
+        const CFilterProperties& pending = pair->GetPendingSet();
+        if (entries.GetStorage().count == 0 && !IsKindFlagged(current, kKindParams) &&
+            !IsKindFlagged(pending, kKindParams) && !IsKindFlagged(current, kKindStrings) &&
+            !IsKindFlagged(pending, kKindStrings) && !IsKindFlagged(current, kKindCustomProperties) &&
+            !IsKindFlagged(pending, kKindCustomProperties))
             return;
     }
     uint8_t any = 0;
