@@ -89,6 +89,22 @@ bool AnySet(const Velk::Core::CDirty* flags, int32_t n)
     return any;
 }
 
+// Whether a set has flags of kinds other than parameters (most filters have none): one
+// test in place of a pass per kind.
+bool HasOtherKinds(const CFilterProperties& set)
+{
+    int32_t counts = 0;
+    for (int k = kKindStrings; k < kKindsCount; ++k)
+        counts |= set.m_dirty[k].GetStorage().count;
+    return counts != 0;
+}
+
+// SetSize(0, false) of a change list: keeps the entries' memory, as that does.
+void ClearEntries(CChangeList& list)
+{
+    list.GetStorage().count = 0;
+}
+
 // SetSize(n, false) of a change list, without the call when n fits the capacity (the
 // case in every block after Init).
 void SetEntries(CChangeList& list, int32_t n)
@@ -221,8 +237,9 @@ void InitFromFilter(CFilterProperties& set, const IFilter& filter)
 
 void ResetDirty(CFilterProperties& set)
 {
-    for (auto& list : set.m_dirty) {
-        auto& flags = list.GetStorage();
+    const int kinds = HasOtherKinds(set) ? kKindsCount : kKindParams + 1;
+    for (int k = 0; k < kinds; ++k) {
+        auto& flags = set.m_dirty[k].GetStorage();
         for (int32_t i = 0; i < flags.count; ++i)
             flags.data[i].ResetDirty();
     }
@@ -322,73 +339,109 @@ void InitForFilter(CFilterPropertiesVariations& pair, const IFilter& filter, int
     PrepareForFilter(pair, filter, changeListSize);
 }
 
+namespace {
+
+// The slow parts of ComputeRamps and CommitChanges, apart so that a block changing
+// nothing does not pay for their frames.
+
+// The parameters' increments for a block of n samples (some parameter flagged).
+__attribute__((noinline)) void RampParams(CFilterPropertiesVariations& pair, int32_t n, double inv,
+                                          const Velk::Containers::IConstValueVector<double>* riseLimits,
+                                          const Velk::Containers::IConstValueVector<double>* fallLimits)
+{
+    CFilterProperties& current = pair.GetCurrentSet();
+    CFilterProperties& pending = pair.GetPendingSet();
+    const Velk::Core::CDirty* paramFlags = Flags(pending, kKindParams);
+    auto& paramChanges = pair.GetWritableChangeList(kKindParams).GetStorage();
+    SetEntries(pair.GetWritableChangeList(kKindParams), 1);
+    CDynamicParamsValues& increments = paramChanges.data[0];
+    const int32_t paramCount = std::min(FlagCount(pending, kKindParams), increments.CDynamicParamsValues::GetCount());
+    const int32_t riseCount = riseLimits ? riseLimits->GetCount() : 0;
+    const int32_t fallCount = fallLimits ? fallLimits->GetCount() : 0;
+    bool anyParam = false;
+    for (int32_t i = 0; i < paramCount; ++i) {
+        if (!paramFlags[i].IsDirty()) {
+            increments.CDynamicParamsValues::SetValue(i, 0.0);
+            continue;
+        }
+        anyParam = true;
+        const double from = current.m_params.GetValue(i);
+        double inc = (pending.m_params.GetValue(i) - from) * inv;
+        if (riseLimits && i < riseCount && inc > 0.0) {
+            const double r = riseLimits->GetValue(i);
+            if (r != 0.0 && inc > r) {
+                inc = r;
+                pending.m_params.SetValue(i, from + double(n) * r);
+            }
+        } else if (fallLimits && i < fallCount && inc < 0.0) {
+            const double f = fallLimits->GetValue(i);
+            if (f != 0.0 && -inc > f) {
+                inc = -f;
+                pending.m_params.SetValue(i, from - double(n) * f);
+            }
+        }
+        increments.CDynamicParamsValues::SetValue(i, inc);
+    }
+    if (!anyParam)
+        ClearEntries(pair.GetWritableChangeList(kKindParams));
+}
+
+// The entry of another kind: inv for every flagged value (some flagged).
+__attribute__((noinline)) void RampKind(CFilterPropertiesVariations& pair, int k, double inv)
+{
+    CFilterProperties& pending = pair.GetPendingSet();
+    auto& changes = pair.GetWritableChangeList(k).GetStorage();
+    SetEntries(pair.GetWritableChangeList(k), 1);
+    CDynamicParamsValues& entry = changes.data[0];
+    const Velk::Core::CDirty* flags = Flags(pending, k);
+    const int32_t count = std::min(FlagCount(pending, k), entry.CDynamicParamsValues::GetCount());
+    bool any = false;
+    for (int32_t i = 0; i < count; ++i) {
+        const bool dirty = flags[i].IsDirty();
+        any = any || dirty;
+        entry.CDynamicParamsValues::SetValue(i, dirty ? inv : 0.0);
+    }
+    if (!any)
+        ClearEntries(pair.GetWritableChangeList(k));
+}
+
+// The flagged values of one kind into the current set (some flagged).
+__attribute__((noinline)) void CommitKind(CFilterProperties& current, CFilterProperties& pending, int k,
+                                          bool clearCurrentFlags)
+{
+    Velk::Core::CDirty* flags = Flags(pending, k);
+    const int32_t count = FlagCount(pending, k);
+    const int32_t n = std::min(count, current.GetKindCount(k));
+    for (int32_t i = 0; i < count; ++i) {
+        if (!flags[i].IsDirty())
+            continue;
+        if (i < n)
+            CopyValue(current, pending, k, i);
+        if (clearCurrentFlags)
+            flags[i].ResetDirty();
+    }
+}
+
+} // namespace
+
 void ComputeRamps(CFilterPropertiesVariations& pair, int32_t n,
                   const Velk::Containers::IConstValueVector<double>* riseLimits,
                   const Velk::Containers::IConstValueVector<double>* fallLimits)
 {
     const double inv = n != 0 ? 1.0 / double(n) : 0.0;
-    CFilterProperties& current = pair.GetCurrentSet();
     CFilterProperties& pending = pair.GetPendingSet();
-
     // Most blocks change nothing: one read of the flags, no entry, no limits asked.
-    const Velk::Core::CDirty* paramFlags = Flags(pending, kKindParams);
-    auto& paramChanges = pair.GetWritableChangeList(kKindParams).GetStorage();
-    if (!AnySet(paramFlags, FlagCount(pending, kKindParams))) {
-        SetEntries(pair.GetWritableChangeList(kKindParams), 0);
-    } else {
-        SetEntries(pair.GetWritableChangeList(kKindParams), 1);
-        CDynamicParamsValues& increments = paramChanges.data[0];
-        const int32_t paramCount =
-            std::min(FlagCount(pending, kKindParams), increments.CDynamicParamsValues::GetCount());
-        const int32_t riseCount = riseLimits ? riseLimits->GetCount() : 0;
-        const int32_t fallCount = fallLimits ? fallLimits->GetCount() : 0;
-        bool anyParam = false;
-        for (int32_t i = 0; i < paramCount; ++i) {
-            if (!paramFlags[i].IsDirty()) {
-                increments.CDynamicParamsValues::SetValue(i, 0.0);
-                continue;
-            }
-            anyParam = true;
-            const double from = current.m_params.GetValue(i);
-            double inc = (pending.m_params.GetValue(i) - from) * inv;
-            if (riseLimits && i < riseCount && inc > 0.0) {
-                const double r = riseLimits->GetValue(i);
-                if (r != 0.0 && inc > r) {
-                    inc = r;
-                    pending.m_params.SetValue(i, from + double(n) * r);
-                }
-            } else if (fallLimits && i < fallCount && inc < 0.0) {
-                const double f = fallLimits->GetValue(i);
-                if (f != 0.0 && -inc > f) {
-                    inc = -f;
-                    pending.m_params.SetValue(i, from - double(n) * f);
-                }
-            }
-            increments.CDynamicParamsValues::SetValue(i, inc);
-        }
-        if (!anyParam)
-            SetEntries(pair.GetWritableChangeList(kKindParams), 0);
-    }
-
+    if (AnySet(Flags(pending, kKindParams), FlagCount(pending, kKindParams)))
+        RampParams(pair, n, inv, riseLimits, fallLimits);
+    else
+        ClearEntries(pair.GetWritableChangeList(kKindParams));
+    const bool others = HasOtherKinds(pending);
     for (int k = kKindStrings; k < kKindsCount; ++k) {
-        const Velk::Core::CDirty* flags = Flags(pending, k);
-        if (!AnySet(flags, FlagCount(pending, k))) {
-            // Nothing of the kind changes (most filters have no strings, curves, ...): no entry.
-            SetEntries(pair.GetWritableChangeList(k), 0);
-            continue;
-        }
-        auto& changes = pair.GetWritableChangeList(k).GetStorage();
-        SetEntries(pair.GetWritableChangeList(k), 1);
-        CDynamicParamsValues& entry = changes.data[0];
-        const int32_t count = std::min(FlagCount(pending, k), entry.CDynamicParamsValues::GetCount());
-        bool any = false;
-        for (int32_t i = 0; i < count; ++i) {
-            const bool dirty = flags[i].IsDirty();
-            any = any || dirty;
-            entry.CDynamicParamsValues::SetValue(i, dirty ? inv : 0.0);
-        }
-        if (!any)
-            SetEntries(pair.GetWritableChangeList(k), 0);
+        // Nothing of the kind changes (most filters have no strings, curves, ...): no entry.
+        if (others && AnySet(Flags(pending, k), FlagCount(pending, k)))
+            RampKind(pair, k, inv);
+        else
+            ClearEntries(pair.GetWritableChangeList(k));
     }
 }
 
@@ -399,25 +452,16 @@ void CommitChanges(CFilterPropertiesVariations& pair, bool clearCurrentFlags)
     // flags are visited: clearing a clear flag changes nothing.
     CFilterProperties& current = pair.GetCurrentSet();
     CFilterProperties& pending = pair.GetPendingSet();
-    for (int k = 0; k < kKindsCount; ++k) {
-        Velk::Core::CDirty* flags = Flags(pending, k);
-        const int32_t count = FlagCount(pending, k);
-        if (AnySet(flags, count)) {
-            const int32_t n = std::min(count, current.GetKindCount(k));
-            for (int32_t i = 0; i < count; ++i) {
-                if (!flags[i].IsDirty())
-                    continue;
-                if (i < n)
-                    CopyValue(current, pending, k, i);
-                if (clearCurrentFlags)
-                    flags[i].ResetDirty();
-            }
-        }
+    const int kinds = HasOtherKinds(pending) || HasOtherKinds(current) ? kKindsCount : kKindParams + 1;
+    for (int k = 0; k < kinds; ++k) {
+        if (AnySet(Flags(pending, k), FlagCount(pending, k)))
+            CommitKind(current, pending, k, clearCurrentFlags);
         Velk::Core::CDirty* old = Flags(current, k);
         for (int32_t i = 0, m = FlagCount(current, k); i < m; ++i)
             old[i].ResetDirty();
-        SetEntries(pair.GetWritableChangeList(k), 0);
     }
+    for (int k = 0; k < kKindsCount; ++k)
+        ClearEntries(pair.GetWritableChangeList(k));
     pair.SwapSets();
 }
 
