@@ -131,3 +131,40 @@ TEST(DelayLines, ChannelsWithoutLinesOrInputs)
     EXPECT_TRUE(out2.streams[1].IsSilent()) << "a line without input is silenced";
     EXPECT_EQ(out2.at(2, 0), 7.0f);
 }
+
+// Whatever filled a line (a delayed block, a silent block running out, Feed), an in-place
+// block without delay leaves its samples as they are and forgets the ring: a delay set
+// afterwards starts from zeros.
+TEST(DelayLines, InPlaceWithoutDelayForgetsWhatTheLinesHeld)
+{
+    enum EFill { kDelayedBlock, kSilentBlock, kFeed, kNothing };
+    for (EFill fill : {kDelayedBlock, kSilentBlock, kFeed, kNothing}) {
+        CMultiChannelDelay delay(1);
+        delay.Init(8, 1);
+        CBuffers held(1, 4, 5.0f);
+        if (fill == kFeed) {
+            // At the delay the blocks below keep: only Feed tells the lines hold something.
+            delay.SetDelay(0);
+            delay.Feed(MakeBlock(&held.list, nullptr, 4));
+        } else if (fill != kNothing) {
+            delay.SetDelay(2);
+            if (fill == kDelayedBlock)
+                delay.ProcessBlock(MakeBlock(&held.list, &held.list, 4));
+            else
+                delay.ProcessSilentBlock(MakeBlock(nullptr, &held.list, 4));
+        }
+        delay.SetDelay(0);
+        for (int block = 0; block < 2; ++block) {
+            CBuffers buffer(1, 4, 3.0f);
+            delay.ProcessBlock(MakeBlock(&buffer.list, &buffer.list, 4));
+            for (int i = 0; i < 4; ++i)
+                EXPECT_EQ(buffer.at(0, i), 3.0f) << fill << " block " << block << " sample " << i;
+        }
+        delay.SetDelay(2);
+        CBuffers buffer(1, 4, 1.0f);
+        delay.ProcessBlock(MakeBlock(&buffer.list, &buffer.list, 4));
+        const float expected[] = {0, 0, 1, 1};
+        for (int i = 0; i < 4; ++i)
+            EXPECT_EQ(buffer.at(0, i), expected[i]) << fill << " sample " << i;
+    }
+}

@@ -833,16 +833,18 @@ int32_t CAggregateFilter::MembersChannelWidth(int32_t inputs, int32_t outputs) c
     return width;
 }
 
-void CAggregateFilter::NoteBlockChanges(const CProcessBlock& block)
+namespace {
+
+// Which published values the block's changes touch, one note per value and kind; true
+// when any does. Apart from NoteBlockChanges, so that a block changing nothing does not
+// pay for this one's frame.
+__attribute__((noinline)) bool NoteChangedValues(std::vector<uint8_t> (&notes)[kKindsCount],
+                                                 const IConstFilterPropertiesVariations& v,
+                                                 const CFilterPropertiesVariations* pair)
 {
-    m_blockChanges = false;
-    if (!block.variations)
-        return;
-    const IConstFilterPropertiesVariations& v = *block.variations;
-    const CFilterPropertiesVariations* pair = AsPropertiesPair(v);
     uint8_t any = 0;
     for (int k : {int(kKindParams), int(kKindStrings), int(kKindCustomProperties)}) {
-        std::vector<uint8_t>& changed = m_changed[k];
+        std::vector<uint8_t>& changed = notes[k];
         if (pair) {
             // The flags in place, both sets in one pass, without a virtual call per flag.
             const auto& current = pair->GetCurrentSet().m_dirty[k].GetStorage();
@@ -869,7 +871,7 @@ void CAggregateFilter::NoteBlockChanges(const CProcessBlock& block)
     }
     // A parameter with a non-zero increment in any entry moves in this block.
     const IConstChangeList& entries = v.GetChangeList(kKindParams);
-    std::vector<uint8_t>& params = m_changed[kKindParams];
+    std::vector<uint8_t>& params = notes[kKindParams];
     for (int32_t e = 0; e < entries.GetCount(); ++e) {
         const auto& entry = *entries.GetAt(e);
         const int32_t n = std::min(entry.GetCount(), int32_t(params.size()));
@@ -879,7 +881,31 @@ void CAggregateFilter::NoteBlockChanges(const CProcessBlock& block)
             any |= moves;
         }
     }
-    m_blockChanges = any != 0;
+    return any != 0;
+}
+
+} // namespace
+
+void CAggregateFilter::NoteBlockChanges(const CProcessBlock& block)
+{
+    m_blockChanges = false;
+    if (!block.variations)
+        return;
+    const IConstFilterPropertiesVariations& v = *block.variations;
+    const CFilterPropertiesVariations* pair = AsPropertiesPair(v);
+    if (pair) {
+        // Most blocks change nothing: then the per-value notes are not read (see MemberTouched).
+        const auto& entries =
+            static_cast<const CChangeList&>(pair->CFilterPropertiesVariations::GetChangeList(kKindParams));
+        const CFilterProperties& current = pair->GetCurrentSet();
+        const CFilterProperties& pending = pair->GetPendingSet();
+        if (entries.GetStorage().count == 0 && !IsKindFlagged(current, kKindParams) &&
+            !IsKindFlagged(pending, kKindParams) && !IsKindFlagged(current, kKindStrings) &&
+            !IsKindFlagged(pending, kKindStrings) && !IsKindFlagged(current, kKindCustomProperties) &&
+            !IsKindFlagged(pending, kKindCustomProperties))
+            return;
+    }
+    m_blockChanges = NoteChangedValues(m_changed, v, pair);
 }
 
 bool CAggregateFilter::RoutesTouched(const CFilterItem& item) const

@@ -37,6 +37,9 @@ CFilterBypassManager::CFilterBypassManager(const CFilterBypassManager& other)
     , m_latency(other.m_latency)
     , m_noDry(other.m_noDry)
     , m_tailRunning(other.m_tailRunning)
+    , m_notice(other.m_notice)
+    , m_latencyCount(other.m_latencyCount)
+    , m_latencyLasting(other.m_latencyLasting)
 {
 }
 
@@ -65,10 +68,28 @@ void CFilterBypassManager::ComputeStep()
         m_step = -m_step;
 }
 
+void CFilterBypassManager::FollowLatency()
+{
+    // Read before asking: a change while the filter answers makes the next block ask again.
+    const uint64_t count = CLatencyNotice::GetChangesCount();
+    if (m_latencyLasting && count == m_latencyCount)
+        return;
+    bool lasting = false;
+    const int latency = CLatencyNotice::Ask(*m_filter, m_notice, &lasting);
+    m_latencyCount = count;
+    m_latencyLasting = lasting;
+    if (latency != m_latency) {
+        m_latency = latency;
+        ComputeStep();
+    }
+}
+
 void CFilterBypassManager::Init(IFilter* filter, double sampleRate, int blockSize)
 {
     m_filter = filter;
     m_sampleRate = sampleRate;
+    m_notice = filter ? CLatencyNotice::NoticeOf(*filter) : nullptr;
+    m_latencyLasting = false;
     if (filter) {
         filter->SetBypassed(!m_active);
         m_latency = filter->GetLatency();
@@ -143,11 +164,7 @@ void CFilterBypassManager::PrepareBlock(const CProcessBlock& block, CProcessBloc
 {
     // Only a bypassed or fading filter is mixed: the answer is not asked for otherwise.
     mix = !(m_stable && m_active) && m_filter->IsAudibleWhenBypassed();
-    const int latency = m_filter->GetLatency();
-    if (latency != m_latency) {
-        m_latency = latency;
-        ComputeStep();
-    }
+    FollowLatency();
     work = block;
     // Read only where a block has no inputs, the dry signal is silence or a transition or
     // bypass runs: a running filter given its inputs leaves it as it was.
@@ -276,10 +293,21 @@ void CFilterBypassManager::Process(const CProcessBlock& block)
         m_filter->Process(block);
         return;
     }
+    const int n = block.samplesCount;
+    if (m_stable && m_active) {
+        // A running filter (the usual block): as PrepareBlock and BuildDry below have it,
+        // without what only a bypass or a transition reads.
+        FollowLatency();
+        if (!block.inputs || m_noDry)
+            m_silentInputs = CEmptyStreams(InputCount(), n);
+        if (!m_noDry && m_latency > 0)
+            BuildDry(block.inputs ? *block.inputs : m_silentInputs, n);
+        m_filter->Process(block);
+        return;
+    }
     CProcessBlock work;
     bool mix = false;
     PrepareBlock(block, work, mix, true);
-    const int n = block.samplesCount;
     const IConstAudioStreams& inputs = block.inputs ? *block.inputs : m_silentInputs;
     const IConstAudioStreams& dry = BuildDry(inputs, n);
 

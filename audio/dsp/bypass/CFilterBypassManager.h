@@ -1,6 +1,7 @@
 #pragma once
 
 #include "audio/dsp/aggregate/TVectorMapper.h"
+#include "audio/dsp/core/CLatencyNotice.h"
 #include "audio/dsp/core/IFilter.h"
 #include "audio/dsp/midi/IMIDITarget.h"
 #include "audio/dsp/streams/CDynamicAudioStream.h"
@@ -46,6 +47,8 @@ public:
 
 private:
     void ComputeStep();
+    // Takes the filter's latency when it may have changed (see CLatencyNotice).
+    void FollowLatency();
     // The filter's copy of the block. Bypassed and passing MIDI, the block's
     // MIDI goes straight out and the filter gets none (its output is dropped).
     // silentUnread: a block of Process, whose stable running filter never reads the
@@ -74,6 +77,10 @@ private:
     int m_latency = 0;
     bool m_noDry = false;
     bool m_tailRunning = false;
+    // The filter's answer holds while the count of latency changes stays at m_latencyCount.
+    const CLatencyNotice* m_notice = nullptr;
+    uint64_t m_latencyCount = 0;
+    bool m_latencyLasting = false;
 };
 
 } // namespace Velk::Audio::DSP

@@ -80,6 +80,31 @@ void StoreNewItem(TItemValues<X>& values, int32_t i, TItem* item)
 Velk::Core::CDirty* Flags(CFilterProperties& set, int kind) { return set.m_dirty[kind].GetStorage().data; }
 int32_t FlagCount(const CFilterProperties& set, int kind) { return set.m_dirty[kind].GetStorage().count; }
 
+// Whether one of n flags is set: read without a branch per flag (most blocks change nothing).
+bool AnySet(const Velk::Core::CDirty* flags, int32_t n)
+{
+    bool any = false;
+    for (int32_t i = 0; i < n; ++i)
+        any |= flags[i].IsDirty();
+    return any;
+}
+
+// Whether a set has flags of kinds other than parameters (most filters have none): one
+// test in place of a pass per kind.
+bool HasOtherKinds(const CFilterProperties& set)
+{
+    int32_t counts = 0;
+    for (int k = kKindStrings; k < kKindsCount; ++k)
+        counts |= set.m_dirty[k].GetStorage().count;
+    return counts != 0;
+}
+
+// SetSize(0, false) of a change list: keeps the entries' memory, as that does.
+void ClearEntries(CChangeList& list)
+{
+    list.GetStorage().count = 0;
+}
+
 // SetSize(n, false) of a change list, without the call when n fits the capacity (the
 // case in every block after Init).
 void SetEntries(CChangeList& list, int32_t n)
@@ -212,10 +237,11 @@ void InitFromFilter(CFilterProperties& set, const IFilter& filter)
 
 void ResetDirty(CFilterProperties& set)
 {
-    for (int k = 0; k < kKindsCount; ++k) {
-        Velk::Core::CDirty* flags = Flags(set, k);
-        for (int32_t i = 0, n = FlagCount(set, k); i < n; ++i)
-            flags[i].ResetDirty();
+    const int kinds = HasOtherKinds(set) ? kKindsCount : kKindParams + 1;
+    for (int k = 0; k < kinds; ++k) {
+        auto& flags = set.m_dirty[k].GetStorage();
+        for (int32_t i = 0; i < flags.count; ++i)
+            flags.data[i].ResetDirty();
     }
 }
 
@@ -313,18 +339,22 @@ void InitForFilter(CFilterPropertiesVariations& pair, const IFilter& filter, int
     PrepareForFilter(pair, filter, changeListSize);
 }
 
-void ComputeRamps(CFilterPropertiesVariations& pair, int32_t n,
-                  const Velk::Containers::IConstValueVector<double>* riseLimits,
-                  const Velk::Containers::IConstValueVector<double>* fallLimits)
+namespace {
+
+// The slow parts of ComputeRamps and CommitChanges, apart so that a block changing
+// nothing does not pay for their frames.
+
+// The parameters' increments for a block of n samples (some parameter flagged).
+__attribute__((noinline)) void RampParams(CFilterPropertiesVariations& pair, int32_t n, double inv,
+                                          const Velk::Containers::IConstValueVector<double>* riseLimits,
+                                          const Velk::Containers::IConstValueVector<double>* fallLimits)
 {
-    const double inv = n != 0 ? 1.0 / double(n) : 0.0;
     CFilterProperties& current = pair.GetCurrentSet();
     CFilterProperties& pending = pair.GetPendingSet();
-
+    const Velk::Core::CDirty* paramFlags = Flags(pending, kKindParams);
     auto& paramChanges = pair.GetWritableChangeList(kKindParams).GetStorage();
     SetEntries(pair.GetWritableChangeList(kKindParams), 1);
     CDynamicParamsValues& increments = paramChanges.data[0];
-    const Velk::Core::CDirty* paramFlags = Flags(pending, kKindParams);
     const int32_t paramCount = std::min(FlagCount(pending, kKindParams), increments.CDynamicParamsValues::GetCount());
     const int32_t riseCount = riseLimits ? riseLimits->GetCount() : 0;
     const int32_t fallCount = fallLimits ? fallLimits->GetCount() : 0;
@@ -353,51 +383,85 @@ void ComputeRamps(CFilterPropertiesVariations& pair, int32_t n,
         increments.CDynamicParamsValues::SetValue(i, inc);
     }
     if (!anyParam)
-        SetEntries(pair.GetWritableChangeList(kKindParams), 0);
+        ClearEntries(pair.GetWritableChangeList(kKindParams));
+}
 
-    for (int k = kKindStrings; k < kKindsCount; ++k) {
-        if (FlagCount(pending, k) == 0) {
-            // Nothing of the kind (most filters have no strings, curves, ...): no entry.
-            SetEntries(pair.GetWritableChangeList(k), 0);
+// The entry of another kind: inv for every flagged value (some flagged).
+__attribute__((noinline)) void RampKind(CFilterPropertiesVariations& pair, int k, double inv)
+{
+    CFilterProperties& pending = pair.GetPendingSet();
+    auto& changes = pair.GetWritableChangeList(k).GetStorage();
+    SetEntries(pair.GetWritableChangeList(k), 1);
+    CDynamicParamsValues& entry = changes.data[0];
+    const Velk::Core::CDirty* flags = Flags(pending, k);
+    const int32_t count = std::min(FlagCount(pending, k), entry.CDynamicParamsValues::GetCount());
+    bool any = false;
+    for (int32_t i = 0; i < count; ++i) {
+        const bool dirty = flags[i].IsDirty();
+        any = any || dirty;
+        entry.CDynamicParamsValues::SetValue(i, dirty ? inv : 0.0);
+    }
+    if (!any)
+        ClearEntries(pair.GetWritableChangeList(k));
+}
+
+// The flagged values of one kind into the current set (some flagged).
+__attribute__((noinline)) void CommitKind(CFilterProperties& current, CFilterProperties& pending, int k,
+                                          bool clearCurrentFlags)
+{
+    Velk::Core::CDirty* flags = Flags(pending, k);
+    const int32_t count = FlagCount(pending, k);
+    const int32_t n = std::min(count, current.GetKindCount(k));
+    for (int32_t i = 0; i < count; ++i) {
+        if (!flags[i].IsDirty())
             continue;
-        }
-        auto& changes = pair.GetWritableChangeList(k).GetStorage();
-        SetEntries(pair.GetWritableChangeList(k), 1);
-        CDynamicParamsValues& entry = changes.data[0];
-        const Velk::Core::CDirty* flags = Flags(pending, k);
-        const int32_t count = std::min(FlagCount(pending, k), entry.CDynamicParamsValues::GetCount());
-        bool any = false;
-        for (int32_t i = 0; i < count; ++i) {
-            const bool dirty = flags[i].IsDirty();
-            any = any || dirty;
-            entry.CDynamicParamsValues::SetValue(i, dirty ? inv : 0.0);
-        }
-        if (!any)
-            SetEntries(pair.GetWritableChangeList(k), 0);
+        if (i < n)
+            CopyValue(current, pending, k, i);
+        if (clearCurrentFlags)
+            flags[i].ResetDirty();
+    }
+}
+
+} // namespace
+
+void ComputeRamps(CFilterPropertiesVariations& pair, int32_t n,
+                  const Velk::Containers::IConstValueVector<double>* riseLimits,
+                  const Velk::Containers::IConstValueVector<double>* fallLimits)
+{
+    const double inv = n != 0 ? 1.0 / double(n) : 0.0;
+    CFilterProperties& pending = pair.GetPendingSet();
+    // Most blocks change nothing: one read of the flags, no entry, no limits asked.
+    if (AnySet(Flags(pending, kKindParams), FlagCount(pending, kKindParams)))
+        RampParams(pair, n, inv, riseLimits, fallLimits);
+    else
+        ClearEntries(pair.GetWritableChangeList(kKindParams));
+    const bool others = HasOtherKinds(pending);
+    for (int k = kKindStrings; k < kKindsCount; ++k) {
+        // Nothing of the kind changes (most filters have no strings, curves, ...): no entry.
+        if (others && AnySet(Flags(pending, k), FlagCount(pending, k)))
+            RampKind(pair, k, inv);
+        else
+            ClearEntries(pair.GetWritableChangeList(k));
     }
 }
 
 void CommitChanges(CFilterPropertiesVariations& pair, bool clearCurrentFlags)
 {
     // One pass per kind: the pending set's changes go into the current set and both sets'
-    // flags are cleared as the swap below wants them (pending becomes current).
+    // flags are cleared as the swap below wants them (pending becomes current). Only set
+    // flags are visited: clearing a clear flag changes nothing.
     CFilterProperties& current = pair.GetCurrentSet();
     CFilterProperties& pending = pair.GetPendingSet();
-    for (int k = 0; k < kKindsCount; ++k) {
-        Velk::Core::CDirty* flags = Flags(pending, k);
-        const int32_t count = FlagCount(pending, k);
-        const int32_t n = std::min(count, current.GetKindCount(k));
-        for (int32_t i = 0; i < count; ++i) {
-            if (flags[i].IsDirty() && i < n)
-                CopyValue(current, pending, k, i);
-            if (clearCurrentFlags)
-                flags[i].ResetDirty();
-        }
+    const int kinds = HasOtherKinds(pending) || HasOtherKinds(current) ? kKindsCount : kKindParams + 1;
+    for (int k = 0; k < kinds; ++k) {
+        if (AnySet(Flags(pending, k), FlagCount(pending, k)))
+            CommitKind(current, pending, k, clearCurrentFlags);
         Velk::Core::CDirty* old = Flags(current, k);
         for (int32_t i = 0, m = FlagCount(current, k); i < m; ++i)
             old[i].ResetDirty();
-        SetEntries(pair.GetWritableChangeList(k), 0);
     }
+    for (int k = 0; k < kKindsCount; ++k)
+        ClearEntries(pair.GetWritableChangeList(k));
     pair.SwapSets();
 }
 

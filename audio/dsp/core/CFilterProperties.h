@@ -119,6 +119,15 @@ void InitFromFilter(CFilterProperties& set, const IFilter& filter);
 void ResetDirty(CFilterProperties& set);
 bool IsAnyDirty(const IConstFilterProperties& set);
 bool IsKindDirty(const IConstFilterProperties& set, int kind);
+// The same for one of our sets, in place and without a branch per flag.
+inline bool IsKindFlagged(const CFilterProperties& set, int kind)
+{
+    const auto& flags = set.m_dirty[kind].GetStorage();
+    bool any = false;
+    for (int32_t i = 0; i < flags.count; ++i)
+        any |= flags.data[i].IsDirty();
+    return any;
+}
 void ReleaseValues(CFilterProperties& set);
 bool CopyDirtyValues(CFilterProperties& destination, const IConstFilterProperties& source);
 

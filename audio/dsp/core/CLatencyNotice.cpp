@@ -6,9 +6,18 @@ namespace Velk::Audio::DSP {
 
 std::atomic<uint64_t> CLatencyNotice::s_changes {0};
 
+const CLatencyNotice* CLatencyNotice::NoticeOf(const IFilter& filter)
+{
+    return dynamic_cast<const CLatencyNotice*>(&filter);
+}
+
 int32_t CLatencyNotice::Ask(const IFilter& filter, bool* lasting)
 {
-    const CLatencyNotice* notice = dynamic_cast<const CLatencyNotice*>(&filter);
+    return Ask(filter, NoticeOf(filter), lasting);
+}
+
+int32_t CLatencyNotice::Ask(const IFilter& filter, const CLatencyNotice* notice, bool* lasting)
+{
     if (!notice) {
         *lasting = false;
         return filter.GetLatency();

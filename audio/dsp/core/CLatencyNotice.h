@@ -25,6 +25,9 @@ public:
     static void NoteChange() { s_changes.fetch_add(1, std::memory_order_acq_rel); }
     // The filter's GetLatency(); *lasting true when the answer holds until the count moves.
     static int32_t Ask(const IFilter& filter, bool* lasting);
+    // The same with the filter's notice looked up beforehand (NoticeOf; null when none).
+    static int32_t Ask(const IFilter& filter, const CLatencyNotice* notice, bool* lasting);
+    static const CLatencyNotice* NoticeOf(const IFilter& filter);
 
 protected:
     void Answer(bool lasting) const { m_answer.store(lasting ? kLasting : kPassing, std::memory_order_relaxed); }

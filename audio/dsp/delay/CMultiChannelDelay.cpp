@@ -47,6 +47,7 @@ void CMultiChannelDelay::SetChannelCount(int32_t n)
 {
     m_uniformDelay = -1;
     m_lines.resize(size_t(std::max(n, 0)));
+    NoteIdle();
 }
 
 void CMultiChannelDelay::Clear()
@@ -54,9 +55,18 @@ void CMultiChannelDelay::Clear()
     for (auto& line : m_lines)
         line.Zero();
     m_silentSamples = 0;
+    NoteIdle();
 }
 
-void CMultiChannelDelay::SetDelay(int32_t d)
+void CMultiChannelDelay::NoteIdle()
+{
+    bool idle = true;
+    for (const CDelayLine& line : m_lines)
+        idle = idle && (line.delay < 1 || line.ring.GetCount() == 0) && line.cleared;
+    m_idle = idle;
+}
+
+void CMultiChannelDelay::ChangeDelay(int32_t d)
 {
     d = std::max(d, 0);
     if (d == m_uniformDelay)
@@ -70,6 +80,7 @@ void CMultiChannelDelay::SetDelay(int32_t d)
     if (resize)
         EnsureLength(d);
     m_uniformDelay = d;
+    NoteIdle();
 }
 
 void CMultiChannelDelay::SetChannelDelay(int32_t channel, int32_t d)
@@ -77,6 +88,7 @@ void CMultiChannelDelay::SetChannelDelay(int32_t channel, int32_t d)
     if (channel >= 0 && channel < int32_t(m_lines.size())) {
         m_lines[size_t(channel)].delay = std::max(d, 0);
         m_uniformDelay = -1;
+        NoteIdle();
     }
 }
 
@@ -90,9 +102,10 @@ void CMultiChannelDelay::EnsureLength(int32_t d)
         line.ring.SetCount(length);
         line.Zero();
     }
+    NoteIdle();
 }
 
-void CMultiChannelDelay::ProcessBlock(const CProcessBlock& block)
+void CMultiChannelDelay::RunBlock(const CProcessBlock& block)
 {
     if (!block.inputs) {
         ProcessSilentBlock(block);
@@ -103,10 +116,8 @@ void CMultiChannelDelay::ProcessBlock(const CProcessBlock& block)
     m_silentSamples = 0;
     if (static_cast<const IConstAudioStreams*>(block.outputs) == block.inputs) {
         // In place with no delay on any line: nothing to move.
-        bool idle = true;
-        for (const CDelayLine& line : m_lines)
-            idle = idle && (line.delay < 1 || line.ring.GetCount() == 0) && line.cleared;
-        if (idle)
+        NoteIdle();
+        if (m_idle)
             return;
     }
     const int n = block.samplesCount;
@@ -138,6 +149,7 @@ void CMultiChannelDelay::ProcessBlock(const CProcessBlock& block)
     }
     for (int32_t k = common; k < std::min(lines, outputs); ++k)
         block.outputs->GetAt(k)->SetSilent(true);
+    NoteIdle();
 }
 
 bool CMultiChannelDelay::ProcessSilentBlock(const CProcessBlock& block)
@@ -165,6 +177,7 @@ bool CMultiChannelDelay::ProcessSilentBlock(const CProcessBlock& block)
     }
     if (result && n > 0)
         m_silentSamples = int32_t(std::min<int64_t>(int64_t(m_silentSamples) + n, INT32_MAX));
+    NoteIdle();
     return result;
 }
 
@@ -189,6 +202,7 @@ void CMultiChannelDelay::Feed(const CProcessBlock& block)
             line.ring.position = p;
             line.cleared = false;
         }
+        NoteIdle();
     }
     m_silentSamples = 0;
 }

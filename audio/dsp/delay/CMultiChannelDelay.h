@@ -35,11 +35,25 @@ public:
     void SetChannelCount(int32_t n);
     int32_t GetChannelCount() const { return int32_t(m_lines.size()); }
     void Clear();
-    void SetDelay(int32_t d);
+    // Aligning branches sets the same delay block after block: that costs no call.
+    void SetDelay(int32_t d)
+    {
+        if (std::max(d, 0) != m_uniformDelay)
+            ChangeDelay(d);
+    }
     void SetChannelDelay(int32_t channel, int32_t d);
     void EnsureLength(int32_t d);
 
-    void ProcessBlock(const CProcessBlock& block);
+    void ProcessBlock(const CProcessBlock& block)
+    {
+        // In place with no delay on any line and nothing held: nothing to move.
+        if (m_idle && block.inputs && block.outputs &&
+            static_cast<const IConstAudioStreams*>(block.outputs) == block.inputs) {
+            m_silentSamples = 0;
+            return;
+        }
+        RunBlock(block);
+    }
     bool ProcessSilentBlock(const CProcessBlock& block);
     void Feed(const CProcessBlock& block);
 
@@ -48,6 +62,11 @@ public:
     int32_t GetSilentSamples() const { return m_silentSamples; }
 
 private:
+    void ChangeDelay(int32_t d);
+    void RunBlock(const CProcessBlock& block);
+    // Notes whether every line is without delay (or ring) and holds nothing.
+    void NoteIdle();
+
     // The ring length a delay of d needs.
     int32_t RingLength(int32_t d) const
     {
@@ -60,6 +79,8 @@ private:
     // The delay the last SetDelay gave every line, or -1 once lines or rings may
     // differ from it: aligning branches sets the same delay block after block.
     int32_t m_uniformDelay = -1;
+    // Every line without delay (or ring) and cleared: an in-place block changes nothing.
+    bool m_idle = true;
 };
 
 } // namespace Velk::Audio::DSP

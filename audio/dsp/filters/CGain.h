@@ -44,6 +44,8 @@ public:
     static float DecibelsToLinear(double dB);
 
 private:
+    // The block's samples times the gain (level), ramping through the block's changes.
+    void Scale(const CProcessBlock& block);
     void BindCurves();
 
     TFrameEngine<float> m_engine;

@@ -68,11 +68,19 @@ void CLevel::Configure(const CFilterInitConfig&)
 
 void CLevel::ProcessBlock(const CProcessBlock& block)
 {
-    const int n = block.samplesCount;
     if (!block.variations && m_level == 1.0) {
-        PassThroughBlock(block);
+        // In place (a chain's later members) the list copied onto itself stays as it is.
+        if (!block.inputs || block.inputs != static_cast<const IConstAudioStreams*>(block.outputs))
+            PassThroughBlock(block);
         return;
     }
+    Scale(block);
+}
+
+// Apart from ProcessBlock, so that a block at unity does not pay for this one's frame.
+void CLevel::Scale(const CProcessBlock& block)
+{
+    const int n = block.samplesCount;
     if (!m_engine.CanRun(block.inputs, block.outputs))
         return;
     int changes = 0;

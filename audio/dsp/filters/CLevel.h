@@ -29,6 +29,8 @@ public:
     double GetSquaredLevel() const { return m_squaredLevel; }
 
 private:
+    // The block's samples times the gain (level), ramping through the block's changes.
+    void Scale(const CProcessBlock& block);
     TFrameEngine<double> m_engine;
     uint32_t m_updateMask = 0;
     CProcessInfo m_processInfo;
