@@ -51,7 +51,9 @@ void CFilterParallelizer::CFilterProcessCommand::Execute()
         MemberChannelCounts(*member, mIn, mOut);
         const int n = b.samplesCount;
         CEmptyStreams silence(1, n);
-        if (b.inputs) {
+        // Inputs as wide as the member serve it as they are.
+        const IConstAudioStreams* inputs = b.inputs;
+        if (b.inputs && b.inputs->GetCount() != mIn) {
             inputView.SetSize(mIn, false);
             // The enclosing chain's view or the host's buffers hand over their channels without calls.
             const CConstChannelList source(*b.inputs);
@@ -62,6 +64,7 @@ void CFilterParallelizer::CFilterProcessCommand::Execute()
                 else
                     inputView.Set(j, &silence, 0);
             }
+            inputs = &inputView;
         }
         mOut = std::min(mOut, branchOutputs->GetCount());
         outputView.SetSize(mOut, false);
@@ -74,7 +77,7 @@ void CFilterParallelizer::CFilterProcessCommand::Execute()
         delays.SetDelay(std::max(targetLatency - latency, 0));
 
         CProcessBlock memberBlock = b;
-        memberBlock.inputs = b.inputs ? &inputView : nullptr;
+        memberBlock.inputs = inputs;
         memberBlock.outputs = &outputView;
         memberBlock.variations = v;
         if (b.inputs) {
@@ -186,11 +189,18 @@ bool CFilterParallelizer::RunBlock(const CProcessBlock& block, bool silent)
     // Up to 64 channels of the sum are cleared only where no branch wrote this block.
     const bool lazySum = m_sum.GetCount() <= 64;
     uint64_t written = 0;
-    for (int32_t i = 0; i < m_sum.GetCount(); ++i) {
-        CDynamicAudioStream& s = m_sum.GetStorage().data[i];
-        s.Resize(n, false);
-        if (!lazySum)
-            ClearStreamSamples(s, n);
+    // Outputs that no branch reads take the sum as it grows, without a copy at the end.
+    const CChannelList outputs(block.outputs ? *block.outputs : m_view);
+    const int wide = std::min(int(m_sum.GetCount()), int(outputs.Count()));
+    const bool direct = lazySum && n > 0 && block.outputs &&
+                        !(block.inputs && OutputsMeetInputs(*block.inputs, outputs, wide, n));
+    if (!direct) {
+        for (int32_t i = 0; i < m_sum.GetCount(); ++i) {
+            CDynamicAudioStream& s = m_sum.GetStorage().data[i];
+            s.Resize(n, false);
+            if (!lazySum)
+                ClearStreamSamples(s, n);
+        }
     }
     const int32_t target = MembersLatency();
     NoteBlockChanges(block);
@@ -202,6 +212,14 @@ bool CFilterParallelizer::RunBlock(const CProcessBlock& block, bool silent)
         command->active = true;
         command->touched = MemberTouched(*command->member);
     }
+    auto add = [&](const CStreamsView& sources, int count) {
+        if (direct)
+            AddToOutputs(sources, outputs, wide, count, &written);
+        else if (lazySum)
+            AddToSum(sources, count, &written);
+        else
+            AddStreams(sources, m_sum, count);
+    };
     bool anyActive = false;
     const int32_t count = std::min(GetMembersCount(), int32_t(m_commands.size()));
     for (int32_t i = 0; i < count; ++i) {
@@ -212,10 +230,7 @@ bool CFilterParallelizer::RunBlock(const CProcessBlock& block, bool silent)
             command->Execute();
         const bool contributes = IsBranchActive(i) && (!silent || command->produced);
         anyActive = anyActive || IsBranchActive(i);
-        if (lazySum)
-            AddToSum(command->outputView, contributes ? n : 0, &written);
-        else
-            AddStreams(command->outputView, m_sum, contributes ? n : 0);
+        add(command->outputView, contributes ? n : 0);
         if (silent)
             produced = produced || command->produced;
     }
@@ -229,21 +244,141 @@ bool CFilterParallelizer::RunBlock(const CProcessBlock& block, bool silent)
             dry.outputs = &m_view;
             dry.variations = nullptr;
             m_dryBypass.Process(dry);
-            if (lazySum)
-                AddToSum(m_view, n, &written);
-            else
-                AddStreams(m_view, m_sum, n);
+            add(m_view, n);
         }
     }
-    if (lazySum)
-        for (int32_t i = 0; i < m_sum.GetCount(); ++i)
-            if (!(written & (uint64_t(1) << i)))
-                ClearStreamSamples(m_sum.GetStorage().data[i], n);
-    if (block.outputs)
-        CopySumTo(*block.outputs, n);
+    if (direct) {
+        // As copying out a sum channel no branch wrote, and clearing the channels past the sum's.
+        for (int c = 0; c < outputs.Count(); ++c)
+            if (c >= wide || !(written & (uint64_t(1) << c)))
+                ClearStreamSamples(*outputs.At(c), n);
+    } else {
+        if (lazySum)
+            for (int32_t i = 0; i < m_sum.GetCount(); ++i)
+                if (!(written & (uint64_t(1) << i)))
+                    ClearStreamSamples(m_sum.GetStorage().data[i], n);
+        if (block.outputs)
+            CopySumTo(*block.outputs, n);
+    }
     m_latencyDirty = true;
     m_produced = produced;
     return produced;
+}
+
+namespace {
+
+// The bytes a channel's first max(n, count) samples reach; empty when it has no samples.
+struct CReach
+{
+    uintptr_t first;
+    uintptr_t end;
+    const IAudioStream* stream;
+
+    CReach() = default; // left unset: only entries made from a channel are read
+    CReach(const IAudioStream& s, int n)
+        : first(0), end(0), stream(&s)
+    {
+        const CStreamAccess::CFields f = CStreamAccess(s).Fields();
+        if (!f.samples)
+            return;
+        const int64_t count = std::max<int64_t>(std::max(n, f.count), 1);
+        const int64_t increment = f.increment < 0 ? -int64_t(f.increment) : int64_t(f.increment);
+        const uintptr_t span = uintptr_t((count - 1) * increment + 1) * sizeof(float);
+        first = reinterpret_cast<uintptr_t>(f.samples);
+        if (f.increment < 0)
+            first -= span - sizeof(float);
+        end = first + span;
+    }
+    bool Meets(const CReach& other) const
+    {
+        return stream == other.stream || (first < other.end && other.first < end);
+    }
+};
+
+} // namespace
+
+bool CFilterParallelizer::OutputsMeetInputs(const IConstAudioStreams& inputs, const CChannelList& outputs, int wide,
+                                            int n)
+{
+    const CConstChannelList in(inputs);
+    const int32_t count = in.Count();
+    // Up to 8 inputs read once; wider lists read theirs again for every output.
+    constexpr int32_t kKept = 8;
+    CReach kept[kKept];
+    const int32_t k = std::min(count, kKept);
+    for (int32_t j = 0; j < k; ++j)
+        kept[j] = CReach(*in.At(j), n);
+    for (int c = 0; c < wide; ++c) {
+        const CReach out(*outputs.At(c), n);
+        for (int32_t j = 0; j < k; ++j)
+            if (out.Meets(kept[j]))
+                return true;
+        for (int32_t j = k; j < count; ++j)
+            if (out.Meets(CReach(*in.At(j), n)))
+                return true;
+    }
+    return false;
+}
+
+void CFilterParallelizer::AddToOutputs(const CStreamsView& sources, const CChannelList& outputs, int wide, int n,
+                                       uint64_t* written)
+{
+    if (n <= 0)
+        return;
+    const int m = std::min(sources.GetCount(), int(m_sum.GetCount()));
+    if (m <= 0)
+        return;
+    const auto& scratch = m_branchOutputs.GetStorage();
+    // Channels past the sources' take their last one, as AddStreams spreads it.
+    for (int c = 0; c < wide; ++c) {
+        const int j = c < m ? c : m - 1;
+        const IAudioStream* stream = sources.GetAt(j);
+        const float* src;
+        int is;
+        if (j < scratch.count && stream == static_cast<const IAudioStream*>(&scratch.data[j])) {
+            const CDynamicAudioStream& own = scratch.data[j];
+            if (own.CDynamicAudioStream::IsSilent())
+                continue;
+            src = own.CDynamicAudioStream::GetConstSamples();
+            is = 1;
+        } else {
+            const CStreamAccess other(*stream);
+            const CStreamAccess::CFields f = other.Fields();
+            if (f.silent)
+                continue;
+            src = f.samples;
+            is = f.increment;
+        }
+        const CStreamAccess destination(*outputs.At(c));
+        const uint64_t bit = uint64_t(1) << c;
+        const bool first = !(*written & bit);
+        if (!first && !src)
+            continue;
+        *written |= bit;
+        float* dst = destination.GetSamples();
+        if (!dst)
+            continue;
+        const int id = destination.GetIncrement();
+        // Only the samples a copy of the sum would write: one for an increment-0 channel.
+        const int k = id == 0 ? 1 : n;
+        if (first) {
+            if (!src) {
+                for (int i = 0; i < k; ++i)
+                    dst[std::ptrdiff_t(i) * id] = 0.0f;
+            } else if (is == 1 && id == 1) {
+                // The adds of a cleared channel, bit for bit (0 + -0 is +0).
+                AddSamplesToZero(dst, src, n);
+            } else {
+                for (int i = 0; i < k; ++i)
+                    dst[std::ptrdiff_t(i) * id] = 0.0f + src[std::ptrdiff_t(i) * is];
+            }
+        } else if (is == 1 && id == 1) {
+            AddSamples(dst, src, n);
+        } else {
+            for (int i = 0; i < k; ++i)
+                dst[std::ptrdiff_t(i) * id] += src[std::ptrdiff_t(i) * is];
+        }
+    }
 }
 
 void CFilterParallelizer::AddToSum(const CStreamsView& sources, int n, uint64_t* written)

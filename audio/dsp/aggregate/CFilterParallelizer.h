@@ -3,6 +3,7 @@
 #include "audio/dsp/aggregate/CFilterChain.h"
 #include "audio/dsp/bypass/CFilterBypassManager.h"
 #include "audio/dsp/delay/CMultiChannelDelay.h"
+#include "audio/dsp/streams/CChannelList.h"
 #include "core/events/ICommand.h"
 
 #include <cstdint>
@@ -76,6 +77,11 @@ private:
     void AddToSum(const CStreamsView& sources, int n, uint64_t* written);
     // CopyStreamsAndClear from the sum, without virtual calls on its side.
     void CopySumTo(IAudioStreams& destinations, int n);
+    // AddToSum with the outputs' first `wide` channels standing for the sum's: what copying
+    // the sum out would leave in them. Only for outputs that no branch reads.
+    void AddToOutputs(const CStreamsView& sources, const CChannelList& outputs, int wide, int n, uint64_t* written);
+    // Whether an output channel is an input channel or shares samples with one.
+    static bool OutputsMeetInputs(const IConstAudioStreams& inputs, const CChannelList& outputs, int wide, int n);
 
     int32_t m_mainBranch = -1;
     std::vector<std::unique_ptr<CFilterProcessCommand>> m_commands;

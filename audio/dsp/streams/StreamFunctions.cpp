@@ -122,16 +122,17 @@ void CopyStreamTo(const CStreamAccess& source, const CStreamAccess& destination,
 {
     if (source.Stream() == destination.Stream())
         return;
-    const float* src = source.GetConstSamples();
-    const int is0 = source.GetIncrement();
-    const int id = destination.GetIncrement();
-    if (src == destination.GetConstSamples() && is0 == id)
+    const CStreamAccess::CFields from = source.Fields();
+    const CStreamAccess::CFields to = destination.Fields();
+    const float* src = from.samples;
+    const int id = to.increment;
+    if (src == to.samples && from.increment == id)
         return;
-    if (source.IsSilent() && n <= source.GetSamplesCount() && n == destination.GetSamplesCount()) {
+    if (from.silent && n <= from.count && n == to.count) {
         destination.SetSilent(true);
         return;
     }
-    int is = is0;
+    int is = from.increment;
     float* dst = destination.GetSamples();
     if (id == 0 && n > 0)
         n = 1;
