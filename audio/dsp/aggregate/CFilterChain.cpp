@@ -184,7 +184,8 @@ void CFilterChain::RunDirect(const CProcessBlock& block)
         item.Process(memberBlock);
         if (filled)
             ReleaseVariationValues();
-        if (k == 0)
+        // The outputs are as wide as the chain: only a narrower first member leaves some to copy.
+        if (k == 0 && GetMemberOutputChannels(0) < m_viewWidth)
             PassThrough(0, block, false);
     }
 }

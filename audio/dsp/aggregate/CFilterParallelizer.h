@@ -32,11 +32,16 @@ public:
         CMultiChannelDelay delays {1};
         CFilterPropertiesVariations* variations;
         CDynamicAudioStreams* branchOutputs;
+        // The branch's own output channels (branchOutputs points here once Init gave them
+        // room): every branch's output stays until the sum is taken at the block's end.
+        CDynamicAudioStreams ownOutputs;
         CStreamsView inputView;
         CStreamsView outputView;
         int32_t targetLatency = 0;
         const CProcessBlock* block = nullptr;
         bool produced = false;
+        // Whether this block's output goes into the sum.
+        bool contributes = false;
         bool active = true;
         // Whether the block's property changes may reach the branch (when not, building
         // its variations would report no change).
@@ -71,17 +76,12 @@ private:
     bool RunBlock(const CProcessBlock& block, bool silent);
     // The slowest member's latency: every branch is delayed to it.
     int32_t MembersLatency() const;
-    // AddStreams of sources into the sum, whose channels are this filter's own. A channel
-    // with a bit clear in *written still holds the last block: it takes 0 + source (what
-    // clearing and adding gave) and its bit is set.
-    void AddToSum(const CStreamsView& sources, int n, uint64_t* written);
     // CopyStreamsAndClear from the sum, without virtual calls on its side.
     void CopySumTo(IAudioStreams& destinations, int n);
-    // AddToSum with the outputs' first `wide` channels standing for the sum's: what copying
-    // the sum out would leave in them. Only for outputs that no branch reads.
-    void AddToOutputs(const CStreamsView& sources, const CChannelList& outputs, int wide, int n, uint64_t* written);
-    // Whether an output channel is an input channel or shares samples with one.
-    static bool OutputsMeetInputs(const IConstAudioStreams& inputs, const CChannelList& outputs, int wide, int n);
+    // Once every branch has run: the outputs take what adding the contributing branches
+    // (and the dry path's m_view when `dry`) into a cleared sum and copying it out gave,
+    // without the sum.
+    void SumInto(IAudioStreams& outputs, int n, int32_t branches, bool dry);
 
     int32_t m_mainBranch = -1;
     std::vector<std::unique_ptr<CFilterProcessCommand>> m_commands;

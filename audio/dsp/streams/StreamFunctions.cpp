@@ -90,6 +90,12 @@ __attribute__((target("avx2"))) void AddSamplesToZeroAvx2(float* dst, const floa
         dst[i] = 0.0f + src[i];
 }
 
+__attribute__((target("avx2"))) void AddSamplesPairToZeroAvx2(float* dst, const float* a, const float* b, int n)
+{
+    for (int i = 0; i < n; ++i)
+        dst[i] = (0.0f + a[i]) + b[i];
+}
+
 // Asked once at load, so that the audio path never waits on a first-use guard.
 bool DetectAvx2()
 {
@@ -118,7 +124,9 @@ void AddStreamTo(const CStreamAccess& source, const CStreamAccess& destination, 
         dst[std::ptrdiff_t(i) * id] += src[std::ptrdiff_t(i) * is];
 }
 
-void CopyStreamTo(const CStreamAccess& source, const CStreamAccess& destination, int n)
+// Inline into the list walks: the two accesses stay in registers.
+__attribute__((always_inline)) inline void CopyStreamTo(const CStreamAccess& source, const CStreamAccess& destination,
+                                                        int n)
 {
     if (source.Stream() == destination.Stream())
         return;
@@ -188,6 +196,16 @@ void AddSamplesToZero(float* dst, const float* src, int n)
     }
     for (int i = 0; i < n; ++i)
         dst[i] = 0.0f + src[i];
+}
+
+void AddSamplesPairToZero(float* dst, const float* a, const float* b, int n)
+{
+    if (kHasAvx2) {
+        AddSamplesPairToZeroAvx2(dst, a, b, n);
+        return;
+    }
+    for (int i = 0; i < n; ++i)
+        dst[i] = (0.0f + a[i]) + b[i];
 }
 
 void AddStream(const IAudioStream& source, IAudioStream& destination, int n)
