@@ -216,3 +216,28 @@ TEST(ParallelFilter, OutputsSharingTheInputsGetTheSameSum)
         }
     }
 }
+
+// More branches than the sum takes in one pass: the same adds in branch order.
+TEST(ParallelFilter, ManyBranchesAddInTheirOrder)
+{
+    constexpr int n = 8;
+    constexpr int branches = 20;
+    CFilterParallelizer p(branches);
+    for (int k = 0; k < branches; ++k) {
+        auto* branch = new CDelayFilter(1, 1);
+        branch->amount = k % 3 == 0 ? 0.1 * (k + 1) : -1e7 * (k + 1);
+        p.AddFilter(branch, true);
+    }
+    InitParallel(p, n);
+    CBuffers in(1, n), out(1, n);
+    for (int i = 0; i < n; ++i)
+        in.at(0, i) = 0.5f + float(i);
+    CProcessBlock b = MakeBlock(&in.list, &out.list, n);
+    p.Process(b);
+    for (int i = 0; i < n; ++i) {
+        float expected = 0.0f;
+        for (int k = 0; k < branches; ++k)
+            expected += float(double(in.at(0, i)) * (k % 3 == 0 ? 0.1 * (k + 1) : -1e7 * (k + 1)));
+        EXPECT_EQ(out.at(0, i), expected) << i;
+    }
+}
