@@ -169,18 +169,14 @@ void CFilterChain::RunDirect(const CProcessBlock& block)
 {
     // What the views would hold: the first member reads the chain's inputs, the later
     // ones what the earlier ones wrote into the outputs.
-    for (int32_t k = 0; k < GetMembersCount(); ++k) {
+    CProcessBlock memberBlock = block;
+    const int32_t members = GetMembersCount();
+    for (int32_t k = 0; k < members; ++k) {
         CFilterItem& item = GetMember(k);
         bool filled = false;
-        const IConstFilterPropertiesVariations* v = MemberVariations(item, block, &filled);
-        CProcessBlock memberBlock = block;
-        if (item.configInputs == 0)
-            memberBlock.inputs = &m_noChannels;
-        else if (k >= 1)
-            memberBlock.inputs = block.outputs;
-        if (item.configOutputs == 0)
-            memberBlock.outputs = &m_noChannels;
-        memberBlock.variations = v;
+        memberBlock.variations = MemberVariations(item, block, &filled);
+        memberBlock.inputs = item.configInputs == 0 ? &m_noChannels : k >= 1 ? block.outputs : block.inputs;
+        memberBlock.outputs = item.configOutputs == 0 ? &m_noChannels : block.outputs;
         item.Process(memberBlock);
         if (filled)
             ReleaseVariationValues();
