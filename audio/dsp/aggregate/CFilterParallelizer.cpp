@@ -76,7 +76,16 @@ void CFilterParallelizer::CFilterProcessCommand::Execute()
             streams.data[j].Resize(n, false);
             outputView.SetStream(j, &streams.data[j]);
         }
-        const int32_t latency = filter ? filter->GetLatency() : 0;
+        if (filter) {
+            const uint64_t changes = CLatencyNotice::GetChangesCount();
+            if (changes != memberLatencyCount) {
+                memberLatencyCount = changes;
+                memberLatency = CLatencyNotice::Ask(*filter, &memberLatencyLasting);
+            } else if (!memberLatencyLasting) {
+                memberLatency = filter->GetLatency(); // an answer that does not last: asked every block
+            }
+        }
+        const int32_t latency = filter ? memberLatency : 0;
         delays.SetDelay(std::max(targetLatency - latency, 0));
 
         CProcessBlock memberBlock = b;

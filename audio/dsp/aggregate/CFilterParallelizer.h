@@ -38,6 +38,11 @@ public:
         CStreamsView inputView;
         CStreamsView outputView;
         int32_t targetLatency = 0;
+        // The member's latency as last asked, the changes count before asking and whether
+        // the answer holds until the count moves.
+        int32_t memberLatency = 0;
+        uint64_t memberLatencyCount = UINT64_MAX;
+        bool memberLatencyLasting = false;
         const CProcessBlock* block = nullptr;
         bool produced = false;
         // Whether this block's output goes into the sum.

@@ -90,7 +90,8 @@ __attribute__((target("avx2"))) void AddSamplesToZeroAvx2(float* dst, const floa
         dst[i] = 0.0f + src[i];
 }
 
-__attribute__((target("avx2"))) void AddSamplesPairToZeroAvx2(float* dst, const float* a, const float* b, int n)
+__attribute__((target("avx2"))) void AddSamplesPairToZeroAvx2(float* __restrict dst, const float* __restrict a,
+                                                               const float* __restrict b, int n)
 {
     for (int i = 0; i < n; ++i)
         dst[i] = (0.0f + a[i]) + b[i];
