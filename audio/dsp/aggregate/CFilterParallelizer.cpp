@@ -225,14 +225,16 @@ bool CFilterParallelizer::RunBlock(const CProcessBlock& block, bool silent)
     }
     bool anyActive = false;
     const int32_t count = std::min(GetMembersCount(), int32_t(m_commands.size()));
+    const bool here = !ExecutesBranchesElsewhere();
     for (int32_t i = 0; i < count; ++i) {
         CFilterProcessCommand* command = m_commands[size_t(i)].get();
         if (!command)
             continue;
-        if (!ExecutesBranchesElsewhere())
+        if (here)
             command->Execute();
-        command->contributes = IsBranchActive(i) && (!silent || command->produced);
-        anyActive = anyActive || IsBranchActive(i);
+        const bool active = IsBranchActive(i);
+        command->contributes = active && (!silent || command->produced);
+        anyActive = anyActive || active;
         if (!lazySum)
             AddStreams(command->outputView, m_sum, command->contributes ? n : 0);
         if (silent)

@@ -43,8 +43,8 @@ public:
     CFields Fields() const
     {
         if (m_dynamic)
-            return {m_dynamic->CDynamicAudioStream::GetConstSamples(), m_dynamic->CDynamicAudioStream::GetSamplesCount(),
-                    1, m_dynamic->CDynamicAudioStream::IsSilent()};
+            return {m_dynamic->CDynamicAudioStream::GetConstSamples(),
+                    m_dynamic->CDynamicAudioStream::GetSamplesCount(), 1, m_dynamic->CDynamicAudioStream::IsSilent()};
         if (m_buffer)
             return {m_buffer->CAudioStream::GetConstSamples(), m_buffer->CAudioStream::GetSamplesCount(),
                     m_buffer->CAudioStream::GetIncrement(), m_buffer->CAudioStream::IsSilent()};
