@@ -13,9 +13,9 @@
 namespace Velk::Audio::DSP {
 
 // Runs its members side by side on the same inputs, one after the other on the
-// calling thread: each branch writes into shared scratch streams, is delayed to
-// the latency of the slowest branch and is added into the sum that becomes the
-// output.
+// calling thread: each branch writes into its own scratch streams and is delayed
+// to the latency of the slowest branch; once all have run, their sum (0 + first +
+// second ..., in branch order) is written into the outputs.
 class CFilterParallelizer : public CAggregateFilter
 {
 public:
