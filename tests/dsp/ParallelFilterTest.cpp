@@ -3,8 +3,10 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <memory>
+#include <vector>
 
 using namespace Velk::Audio::DSP;
 using DspChainTest::CBuffers;
@@ -142,5 +144,100 @@ TEST(ParallelFilter, SumStartsFromZeroEveryBlock)
             EXPECT_EQ(out.at(0, i), expected) << value << " " << i;
             EXPECT_EQ(std::signbit(out.at(0, i)), std::signbit(expected)) << value << " " << i;
         }
+    }
+}
+
+// The branches read the inputs while the sum grows: outputs that are the inputs, share
+// their samples or lie in one interleaved buffer with them give what separate buffers
+// give; outputs past the filter's channels are cleared, fewer take the first channels.
+TEST(ParallelFilter, OutputsSharingTheInputsGetTheSameSum)
+{
+    constexpr int n = 8;
+    struct CLayout
+    {
+        const char* name;
+        bool inPlace;     // the outputs are the input buffers (through other streams)
+        bool sameList;    // ... and the same list object
+        int inStride;     // 1: one buffer per channel, 2: one interleaved buffer
+        int outStride;
+        bool crossed;     // output channel c is input channel 1 - c's buffer
+        int outChannels;
+    };
+    const CLayout layouts[] = {
+        {"separate", false, false, 1, 1, false, 2},
+        {"same list", true, true, 1, 1, false, 2},
+        {"other streams, same buffers", true, false, 1, 1, false, 2},
+        {"crossed buffers", true, false, 1, 1, true, 2},
+        {"interleaved in place", true, true, 2, 2, false, 2},
+        {"interleaved outputs apart", false, false, 1, 2, false, 2},
+        {"three outputs", false, false, 1, 1, false, 3},
+        {"one output", false, false, 1, 1, false, 1},
+    };
+    auto input = [](int block, int c, int i) { return float((block * 7 + c * 3 + i) % 5) - 2.0f; };
+    for (const CLayout& layout : layouts) {
+        CFilterParallelizer p(2);
+        p.SetProcessInfo(CProcessInfo(2, 2));
+        auto* first = new CDelayFilter(2, 2);
+        first->amount = 3.0;
+        p.AddFilter(first, true);
+        p.AddFilter(new CDelayFilter(2, 2), true);
+        InitParallel(p, n);
+        std::vector<float> inBuffer(size_t(2 * n)), outBuffer(size_t(3 * n));
+        std::vector<CAudioStream> inStreams, outStreams;
+        for (int c = 0; c < 2; ++c)
+            inStreams.emplace_back(inBuffer.data(), n, layout.inStride == 1 ? c * n : c, layout.inStride);
+        for (int c = 0; c < layout.outChannels; ++c) {
+            if (layout.inPlace)
+                outStreams.push_back(inStreams[size_t(layout.crossed ? 1 - c : c)]);
+            else
+                outStreams.emplace_back(outBuffer.data(), n, layout.outStride == 1 ? c * n : c, layout.outStride);
+        }
+        CAudioStreams inList(inStreams.data(), 2), outList(outStreams.data(), layout.outChannels);
+        IAudioStreams* outputs = layout.sameList ? &inList : &outList;
+        for (int block = 0; block < 2; ++block) {
+            // Whatever the last block left, not silent.
+            std::fill(outBuffer.begin(), outBuffer.end(), 99.0f);
+            for (CAudioStream& o : outStreams)
+                o.SetSilentFlag(false);
+            for (int c = 0; c < 2; ++c)
+                for (int i = 0; i < n; ++i)
+                    inStreams[size_t(c)].GetSamples()[i * layout.inStride] = input(block, c, i);
+            CProcessBlock b = MakeBlock(&inList, outputs, n);
+            p.Process(b);
+            for (int c = 0; c < layout.outChannels; ++c) {
+                const IAudioStream& o = *outputs->GetAt(c);
+                for (int i = 0; i < n; ++i) {
+                    const float x = input(block, c, i);
+                    const float expected = c < 2 ? (0.0f + float(x * 3.0)) + x : 0.0f;
+                    EXPECT_EQ(o.GetConstSamples()[i * o.GetIncrement()], expected)
+                        << layout.name << " block " << block << " channel " << c << " sample " << i;
+                }
+            }
+        }
+    }
+}
+
+// More branches than the sum takes in one pass: the same adds in branch order.
+TEST(ParallelFilter, ManyBranchesAddInTheirOrder)
+{
+    constexpr int n = 8;
+    constexpr int branches = 20;
+    CFilterParallelizer p(branches);
+    for (int k = 0; k < branches; ++k) {
+        auto* branch = new CDelayFilter(1, 1);
+        branch->amount = k % 3 == 0 ? 0.1 * (k + 1) : -1e7 * (k + 1);
+        p.AddFilter(branch, true);
+    }
+    InitParallel(p, n);
+    CBuffers in(1, n), out(1, n);
+    for (int i = 0; i < n; ++i)
+        in.at(0, i) = 0.5f + float(i);
+    CProcessBlock b = MakeBlock(&in.list, &out.list, n);
+    p.Process(b);
+    for (int i = 0; i < n; ++i) {
+        float expected = 0.0f;
+        for (int k = 0; k < branches; ++k)
+            expected += float(double(in.at(0, i)) * (k % 3 == 0 ? 0.1 * (k + 1) : -1e7 * (k + 1)));
+        EXPECT_EQ(out.at(0, i), expected) << i;
     }
 }

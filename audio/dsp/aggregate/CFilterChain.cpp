@@ -19,6 +19,7 @@ CFilterChain::CFilterChain(const CFilterChain& other)
     , CAggregateFilter(other)
     , m_scratchChannels(other.m_scratchChannels)
     , m_viewWidth(other.m_viewWidth)
+    , m_direct(other.m_direct)
     , m_configInputs(other.m_configInputs)
     , m_configOutputs(other.m_configOutputs)
     , m_latency(other.m_latency)
@@ -50,6 +51,12 @@ void CFilterChain::Init(double sampleRate, const CFilterInitConfig& config)
     const int n = config.blockSize > 0 ? config.blockSize : 256;
     for (int32_t i = 0; i < scratch.count; ++i)
         scratch.data[i].Resize(n, false);
+    m_direct = width > 0 && nIn == width && nOut == width;
+    for (int32_t k = 0; k < GetMembersCount(); ++k) {
+        int32_t mIn, mOut;
+        MemberChannelCounts(GetMember(k), mIn, mOut);
+        m_direct = m_direct && (mIn == width || mIn == 0) && (mOut == width || mOut == 0);
+    }
     m_produced = false;
     m_latencyDirty = true;
 }
@@ -152,9 +159,42 @@ void CFilterChain::RunMember(int32_t k, const CProcessBlock& block, bool useView
         PassThrough(k, block, useViews);
 }
 
+bool CFilterChain::TakesListsAsTheyAre(const CProcessBlock& block) const
+{
+    return m_direct && block.inputs && block.outputs && block.inputs->GetCount() == m_viewWidth &&
+           block.outputs->GetCount() == m_viewWidth;
+}
+
+void CFilterChain::RunDirect(const CProcessBlock& block)
+{
+    // What the views would hold: the first member reads the chain's inputs, the later
+    // ones what the earlier ones wrote into the outputs.
+    CProcessBlock memberBlock = block;
+    const int32_t members = GetMembersCount();
+    for (int32_t k = 0; k < members; ++k) {
+        CFilterItem& item = GetMember(k);
+        bool filled = false;
+        memberBlock.variations = MemberVariations(item, block, &filled);
+        memberBlock.inputs = item.configInputs == 0 ? &m_noChannels : k >= 1 ? block.outputs : block.inputs;
+        memberBlock.outputs = item.configOutputs == 0 ? &m_noChannels : block.outputs;
+        item.Process(memberBlock);
+        if (filled)
+            ReleaseVariationValues();
+        // The outputs are as wide as the chain: only a narrower first member leaves some to copy.
+        if (k == 0 && GetMemberOutputChannels(0) < m_viewWidth)
+            PassThrough(0, block, false);
+    }
+}
+
 void CFilterChain::Process(const CProcessBlock& block)
 {
     NoteBlockChanges(block);
+    if (TakesListsAsTheyAre(block)) {
+        RunDirect(block);
+        m_latencyDirty = true;
+        m_produced = true;
+        return;
+    }
     CEmptyStreams silence(1, block.samplesCount);
     SetUpViews(block, false, silence);
     const bool useViews = m_viewWidth > 0;

@@ -42,11 +42,20 @@ private:
                    const IConstAudioStreams& silence);
     void RunMember(int32_t k, const CProcessBlock& block, bool useViews);
     void PassThrough(int32_t k, const CProcessBlock& block, bool useViews);
+    // Whether the block's lists serve the members as they are (see m_direct).
+    bool TakesListsAsTheyAre(const CProcessBlock& block) const;
+    void RunDirect(const CProcessBlock& block);
 
     CDynamicAudioStreams m_scratchChannels;
     CStreamsView m_inputView;
     CStreamsView m_outputView;
+    // A view of no channels, for members without inputs or outputs on the direct path.
+    CStreamsView m_noChannels;
     int32_t m_viewWidth = 0;
+    // Every member reads and writes either all of the chain's channels or none, and the
+    // chain's inputs and outputs are as wide as its members: a block whose lists have
+    // exactly that many channels runs on them without views.
+    bool m_direct = false;
     int32_t m_configInputs = 0; // of the chain's configuration, as of Init
     int32_t m_configOutputs = 0;
     mutable int32_t m_latency = 0;

@@ -10,6 +10,7 @@
 #include <algorithm>
 #include <cstddef>
 #include <cstring>
+#include <optional>
 
 namespace Velk::Audio::DSP {
 
@@ -50,8 +51,12 @@ void CFilterParallelizer::CFilterProcessCommand::Execute()
         int32_t mIn, mOut;
         MemberChannelCounts(*member, mIn, mOut);
         const int n = b.samplesCount;
-        CEmptyStreams silence(1, n);
-        if (b.inputs) {
+        // Made only for inputs narrower than the member.
+        std::optional<CEmptyStreams> silence;
+        // Inputs as wide as the member serve it as they are.
+        const IConstAudioStreams* inputs = b.inputs;
+        if (b.inputs && b.inputs->GetCount() != mIn) {
+            silence.emplace(1, n);
             inputView.SetSize(mIn, false);
             // The enclosing chain's view or the host's buffers hand over their channels without calls.
             const CConstChannelList source(*b.inputs);
@@ -60,8 +65,9 @@ void CFilterParallelizer::CFilterProcessCommand::Execute()
                 if (j < k)
                     inputView.SetStream(j, source.At(j));
                 else
-                    inputView.Set(j, &silence, 0);
+                    inputView.Set(j, &*silence, 0);
             }
+            inputs = &inputView;
         }
         mOut = std::min(mOut, branchOutputs->GetCount());
         outputView.SetSize(mOut, false);
@@ -70,11 +76,20 @@ void CFilterParallelizer::CFilterProcessCommand::Execute()
             streams.data[j].Resize(n, false);
             outputView.SetStream(j, &streams.data[j]);
         }
-        const int32_t latency = filter ? filter->GetLatency() : 0;
+        if (filter) {
+            const uint64_t changes = CLatencyNotice::GetChangesCount();
+            if (changes != memberLatencyCount) {
+                memberLatencyCount = changes;
+                memberLatency = CLatencyNotice::Ask(*filter, &memberLatencyLasting);
+            } else if (!memberLatencyLasting) {
+                memberLatency = filter->GetLatency(); // an answer that does not last: asked every block
+            }
+        }
+        const int32_t latency = filter ? memberLatency : 0;
         delays.SetDelay(std::max(targetLatency - latency, 0));
 
         CProcessBlock memberBlock = b;
-        memberBlock.inputs = b.inputs ? &inputView : nullptr;
+        memberBlock.inputs = inputs;
         memberBlock.outputs = &outputView;
         memberBlock.variations = v;
         if (b.inputs) {
@@ -156,8 +171,14 @@ void CFilterParallelizer::Init(double sampleRate, const CFilterInitConfig& confi
                 m_commands[size_t(i)].reset(CreateProcessCommand(i));
     }
     for (auto& command : m_commands)
-        if (command)
+        if (command) {
             command->delays.Init(512, nOut);
+            auto& own = command->ownOutputs.GetStorage();
+            own.SetSize(width, true);
+            for (int32_t i = 0; i < own.count; ++i)
+                own.data[i].Resize(n, false);
+            command->branchOutputs = &command->ownOutputs;
+        }
 
     if (m_dryPath) {
         m_dryFilter.reset(new Filters::CIOBypassFilter(nIn, nOut));
@@ -181,16 +202,15 @@ bool CFilterParallelizer::RunBlock(const CProcessBlock& block, bool silent)
     }
     bool produced = !silent;
     const int n = std::max(block.samplesCount, 0);
-    for (int32_t i = 0; i < m_branchOutputs.GetCount(); ++i)
-        m_branchOutputs.GetStorage().data[i].Resize(n, false);
-    // Up to 64 channels of the sum are cleared only where no branch wrote this block.
+    // Up to 64 channels are summed at the block's end, straight into the outputs (every
+    // branch has its own output channels); wider ones through a cleared sum.
     const bool lazySum = m_sum.GetCount() <= 64;
-    uint64_t written = 0;
-    for (int32_t i = 0; i < m_sum.GetCount(); ++i) {
-        CDynamicAudioStream& s = m_sum.GetStorage().data[i];
-        s.Resize(n, false);
-        if (!lazySum)
+    if (!lazySum) {
+        for (int32_t i = 0; i < m_sum.GetCount(); ++i) {
+            CDynamicAudioStream& s = m_sum.GetStorage().data[i];
+            s.Resize(n, false);
             ClearStreamSamples(s, n);
+        }
     }
     const int32_t target = MembersLatency();
     NoteBlockChanges(block);
@@ -200,28 +220,32 @@ bool CFilterParallelizer::RunBlock(const CProcessBlock& block, bool silent)
         command->targetLatency = target;
         command->block = &block;
         command->active = true;
+        command->contributes = false;
         command->touched = MemberTouched(*command->member);
     }
     bool anyActive = false;
     const int32_t count = std::min(GetMembersCount(), int32_t(m_commands.size()));
+    const bool here = !ExecutesBranchesElsewhere();
     for (int32_t i = 0; i < count; ++i) {
         CFilterProcessCommand* command = m_commands[size_t(i)].get();
         if (!command)
             continue;
-        if (!ExecutesBranchesElsewhere())
+        if (here)
             command->Execute();
-        const bool contributes = IsBranchActive(i) && (!silent || command->produced);
-        anyActive = anyActive || IsBranchActive(i);
-        if (lazySum)
-            AddToSum(command->outputView, contributes ? n : 0, &written);
-        else
-            AddStreams(command->outputView, m_sum, contributes ? n : 0);
+        const bool active = IsBranchActive(i);
+        command->contributes = active && (!silent || command->produced);
+        anyActive = anyActive || active;
+        if (!lazySum)
+            AddStreams(command->outputView, m_sum, command->contributes ? n : 0);
         if (silent)
             produced = produced || command->produced;
     }
+    bool dryAdded = false;
     if (m_dryPath && m_dryFilter && !silent) {
         m_dryBypass.SetBypass(anyActive);
         if (!m_dryBypass.CanSkip() && block.inputs) {
+            for (int32_t i = 0; i < m_branchOutputs.GetCount(); ++i)
+                m_branchOutputs.GetStorage().data[i].Resize(n, false);
             m_view.SetSize(m_sum.GetCount(), false);
             for (int32_t c = 0; c < m_sum.GetCount(); ++c)
                 m_view.Set(c, &m_branchOutputs, c);
@@ -229,86 +253,139 @@ bool CFilterParallelizer::RunBlock(const CProcessBlock& block, bool silent)
             dry.outputs = &m_view;
             dry.variations = nullptr;
             m_dryBypass.Process(dry);
-            if (lazySum)
-                AddToSum(m_view, n, &written);
-            else
+            if (!lazySum)
                 AddStreams(m_view, m_sum, n);
+            dryAdded = true;
         }
     }
-    if (lazySum)
-        for (int32_t i = 0; i < m_sum.GetCount(); ++i)
-            if (!(written & (uint64_t(1) << i)))
-                ClearStreamSamples(m_sum.GetStorage().data[i], n);
-    if (block.outputs)
-        CopySumTo(*block.outputs, n);
+    if (block.outputs) {
+        if (lazySum)
+            SumInto(*block.outputs, n, count, dryAdded);
+        else
+            CopySumTo(*block.outputs, n);
+    }
     m_latencyDirty = true;
     m_produced = produced;
     return produced;
 }
 
-void CFilterParallelizer::AddToSum(const CStreamsView& sources, int n, uint64_t* written)
+void CFilterParallelizer::SumInto(IAudioStreams& outputs, int n, int32_t branches, bool dry)
 {
-    if (n <= 0)
-        return;
-    auto& sum = m_sum.GetStorage();
-    const int wide = sum.count;
-    const int m = std::min(sources.GetCount(), wide);
-    if (m <= 0)
-        return;
-    // A branch's channel j is normally our own scratch stream j: read it without virtual calls.
-    const auto& scratch = m_branchOutputs.GetStorage();
-    // Channels past the sources' take their last one, as AddStreams spreads it.
-    for (int c = 0; c < wide; ++c) {
-        const int j = c < m ? c : m - 1;
-        const IAudioStream* stream = sources.GetAt(j);
-        const CDynamicAudioStream* own =
-            j < scratch.count && stream == static_cast<const IAudioStream*>(&scratch.data[j]) ? &scratch.data[j]
-                                                                                             : nullptr;
-        const float* src;
-        int is;
-        if (own) {
-            if (own->CDynamicAudioStream::IsSilent())
-                continue;
-            src = own->CDynamicAudioStream::GetConstSamples();
-            is = 1;
-        } else {
-            const CStreamAccess other(*stream);
-            if (other.IsSilent())
-                continue;
-            src = other.GetConstSamples();
-            is = other.GetIncrement();
-        }
-        CDynamicAudioStream& destination = sum.data[c];
-        float* dst = destination.CDynamicAudioStream::GetSamples();
-        const int count = destination.CDynamicAudioStream::GetSamplesCount();
-        const uint64_t bit = uint64_t(1) << c;
-        if (!(*written & bit)) {
-            *written |= bit;
-            if (!dst)
-                continue;
-            if (!src) {
-                std::fill(dst, dst + count, 0.0f);
-                continue;
+    const int32_t sumCount = m_sum.GetCount();
+    // The enclosing chain's view or the host's buffers hand over their channels without calls.
+    const CChannelList channels(outputs);
+    const int wide = std::min(int(sumCount), int(channels.Count()));
+    // The channel lists summed, in order.
+    constexpr int kMost = 16;
+    const CStreamsView* lists[kMost];
+    int listsCount = 0;
+    bool fits = true;
+    if (n > 0) {
+        for (int32_t i = 0; i < branches; ++i) {
+            const CFilterProcessCommand* command = m_commands[size_t(i)].get();
+            if (command && command->contributes) {
+                if (listsCount < kMost)
+                    lists[listsCount++] = &command->outputView;
+                else
+                    fits = false;
             }
-            // The adds of a cleared channel, bit for bit (0 + -0 is +0).
-            const int k = std::min(n, count);
-            if (is == 1)
-                AddSamplesToZero(dst, src, k);
-            else
-                for (int i = 0; i < k; ++i)
-                    dst[i] = 0.0f + src[std::ptrdiff_t(i) * is];
-            std::fill(dst + k, dst + count, 0.0f);
-            continue;
         }
-        if (!src || !dst)
-            continue;
-        if (is == 1) {
-            AddSamples(dst, src, n);
-        } else {
-            for (int i = 0; i < n; ++i)
-                dst[i] += src[std::ptrdiff_t(i) * is];
+        if (dry) {
+            if (listsCount < kMost)
+                lists[listsCount++] = &m_view;
+            else
+                fits = false;
         }
     }
+    for (int c = 0; c < wide; ++c) {
+        // The sources of the channel that are not silent: AddStreams skips the others.
+        const float* src[kMost];
+        int is[kMost];
+        int sources = 0;
+        bool contiguous = true;
+        auto read = [&](const CStreamsView& list, int slot) {
+            const int m = std::min(list.GetCount(), sumCount);
+            if (m <= 0)
+                return false;
+            // Channels past the sources' take their last one, as AddStreams spreads it.
+            const CStreamAccess::CFields from = CStreamAccess(*list.GetAt(c < m ? c : m - 1)).Fields();
+            if (from.silent)
+                return false;
+            src[slot] = from.samples;
+            is[slot] = from.increment;
+            contiguous = contiguous && from.samples && from.increment == 1;
+            return true;
+        };
+        if (fits) {
+            for (int l = 0; l < listsCount; ++l)
+                if (read(*lists[l], sources))
+                    ++sources;
+        } else {
+            for (int32_t i = 0; i < branches && sources == 0; ++i) {
+                const CFilterProcessCommand* command = m_commands[size_t(i)].get();
+                if (command && command->contributes && read(command->outputView, 0))
+                    sources = 1;
+            }
+            if (dry && sources == 0 && read(m_view, 0))
+                sources = 1;
+        }
+        if (sources == 0) {
+            // What copying out a cleared sum channel did.
+            ClearStreamSamples(*channels.At(c), n);
+            continue;
+        }
+        const CStreamAccess destination(*channels.At(c));
+        float* dst = destination.GetSamples();
+        const int id = destination.GetIncrement();
+        if (fits && dst && contiguous && id == 1) {
+            // The adds of a cleared sum channel, bit for bit (0 + -0 is +0), in its order.
+            if (sources == 2) {
+                AddSamplesPairToZero(dst, src[0], src[1], n);
+            } else {
+                AddSamplesToZero(dst, src[0], n);
+                for (int k = 1; k < sources; ++k)
+                    AddSamples(dst, src[k], n);
+            }
+            continue;
+        }
+        if (!dst)
+            continue;
+        // Any increments: the same adds, then the first n samples (one for an increment-0
+        // channel) as the copy wrote them.
+        const int k = id == 0 ? 1 : n;
+        bool written = false;
+        auto add = [&](const float* from, int step) {
+            if (!written) {
+                written = true;
+                if (!from) {
+                    for (int i = 0; i < k; ++i)
+                        dst[std::ptrdiff_t(i) * id] = 0.0f;
+                    return;
+                }
+                for (int i = 0; i < k; ++i)
+                    dst[std::ptrdiff_t(i) * id] = 0.0f + from[std::ptrdiff_t(i) * step];
+                return;
+            }
+            if (!from)
+                return;
+            for (int i = 0; i < k; ++i)
+                dst[std::ptrdiff_t(i) * id] += from[std::ptrdiff_t(i) * step];
+        };
+        if (fits) {
+            for (int l = 0; l < sources; ++l)
+                add(src[l], is[l]);
+            continue;
+        }
+        for (int32_t i = 0; i < branches; ++i) {
+            const CFilterProcessCommand* command = m_commands[size_t(i)].get();
+            if (command && command->contributes && read(command->outputView, 0))
+                add(src[0], is[0]);
+        }
+        if (dry && read(m_view, 0))
+            add(src[0], is[0]);
+    }
+    for (int c = wide; c < channels.Count(); ++c)
+        ClearStreamSamples(*channels.At(c), n);
 }
 
 void CFilterParallelizer::CopySumTo(IAudioStreams& destinations, int n)

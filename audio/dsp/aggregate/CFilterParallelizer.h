@@ -3,6 +3,7 @@
 #include "audio/dsp/aggregate/CFilterChain.h"
 #include "audio/dsp/bypass/CFilterBypassManager.h"
 #include "audio/dsp/delay/CMultiChannelDelay.h"
+#include "audio/dsp/streams/CChannelList.h"
 #include "core/events/ICommand.h"
 
 #include <cstdint>
@@ -12,9 +13,9 @@
 namespace Velk::Audio::DSP {
 
 // Runs its members side by side on the same inputs, one after the other on the
-// calling thread: each branch writes into shared scratch streams, is delayed to
-// the latency of the slowest branch and is added into the sum that becomes the
-// output.
+// calling thread: each branch writes into its own scratch streams and is delayed
+// to the latency of the slowest branch; once all have run, their sum (0 + first +
+// second ..., in branch order) is written into the outputs.
 class CFilterParallelizer : public CAggregateFilter
 {
 public:
@@ -31,11 +32,21 @@ public:
         CMultiChannelDelay delays {1};
         CFilterPropertiesVariations* variations;
         CDynamicAudioStreams* branchOutputs;
+        // The branch's own output channels (branchOutputs points here once Init gave them
+        // room): every branch's output stays until the sum is taken at the block's end.
+        CDynamicAudioStreams ownOutputs;
         CStreamsView inputView;
         CStreamsView outputView;
         int32_t targetLatency = 0;
+        // The member's latency as last asked, the changes count before asking and whether
+        // the answer holds until the count moves.
+        int32_t memberLatency = 0;
+        uint64_t memberLatencyCount = UINT64_MAX;
+        bool memberLatencyLasting = false;
         const CProcessBlock* block = nullptr;
         bool produced = false;
+        // Whether this block's output goes into the sum.
+        bool contributes = false;
         bool active = true;
         // Whether the block's property changes may reach the branch (when not, building
         // its variations would report no change).
@@ -70,12 +81,12 @@ private:
     bool RunBlock(const CProcessBlock& block, bool silent);
     // The slowest member's latency: every branch is delayed to it.
     int32_t MembersLatency() const;
-    // AddStreams of sources into the sum, whose channels are this filter's own. A channel
-    // with a bit clear in *written still holds the last block: it takes 0 + source (what
-    // clearing and adding gave) and its bit is set.
-    void AddToSum(const CStreamsView& sources, int n, uint64_t* written);
     // CopyStreamsAndClear from the sum, without virtual calls on its side.
     void CopySumTo(IAudioStreams& destinations, int n);
+    // Once every branch has run: the outputs take what adding the contributing branches
+    // (and the dry path's m_view when `dry`) into a cleared sum and copying it out gave,
+    // without the sum.
+    void SumInto(IAudioStreams& outputs, int n, int32_t branches, bool dry);
 
     int32_t m_mainBranch = -1;
     std::vector<std::unique_ptr<CFilterProcessCommand>> m_commands;

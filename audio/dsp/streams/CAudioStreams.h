@@ -16,11 +16,7 @@ public:
     }
     CAudioStreams(const CAudioStreams&) = delete;
     CAudioStreams& operator=(const CAudioStreams&) = delete;
-    ~CAudioStreams() override
-    {
-        if (m_owned)
-            delete[] m_streams;
-    }
+    ~CAudioStreams() override;
 
     void Set(CAudioStream* streams, int count, bool owned)
     {

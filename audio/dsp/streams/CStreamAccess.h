@@ -32,6 +32,29 @@ public:
 
     const IAudioStream* Stream() const { return m_stream; }
 
+    // What a reader asks of a channel, read with one test of its type.
+    struct CFields
+    {
+        const float* samples;
+        int count;
+        int increment;
+        bool silent;
+    };
+    CFields Fields() const
+    {
+        if (m_dynamic)
+            return {m_dynamic->CDynamicAudioStream::GetConstSamples(),
+                    m_dynamic->CDynamicAudioStream::GetSamplesCount(), 1, m_dynamic->CDynamicAudioStream::IsSilent()};
+        if (m_buffer)
+            return {m_buffer->CAudioStream::GetConstSamples(), m_buffer->CAudioStream::GetSamplesCount(),
+                    m_buffer->CAudioStream::GetIncrement(), m_buffer->CAudioStream::IsSilent()};
+        if (m_empty)
+            return {m_empty->CEmptyStream::GetConstSamples(), m_empty->CEmptyStream::GetSamplesCount(), 0,
+                    m_empty->CEmptyStream::IsSilent()};
+        return {m_stream->GetConstSamples(), m_stream->GetSamplesCount(), m_stream->GetIncrement(),
+                m_stream->IsSilent()};
+    }
+
     float* GetSamples() const
     {
         if (m_buffer)

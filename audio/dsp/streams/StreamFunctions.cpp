@@ -90,6 +90,13 @@ __attribute__((target("avx2"))) void AddSamplesToZeroAvx2(float* dst, const floa
         dst[i] = 0.0f + src[i];
 }
 
+__attribute__((target("avx2"))) void AddSamplesPairToZeroAvx2(float* __restrict dst, const float* __restrict a,
+                                                               const float* __restrict b, int n)
+{
+    for (int i = 0; i < n; ++i)
+        dst[i] = (0.0f + a[i]) + b[i];
+}
+
 // Asked once at load, so that the audio path never waits on a first-use guard.
 bool DetectAvx2()
 {
@@ -118,20 +125,23 @@ void AddStreamTo(const CStreamAccess& source, const CStreamAccess& destination, 
         dst[std::ptrdiff_t(i) * id] += src[std::ptrdiff_t(i) * is];
 }
 
-void CopyStreamTo(const CStreamAccess& source, const CStreamAccess& destination, int n)
+// Inline into the list walks: the two accesses stay in registers.
+__attribute__((always_inline)) inline void CopyStreamTo(const CStreamAccess& source, const CStreamAccess& destination,
+                                                        int n)
 {
     if (source.Stream() == destination.Stream())
         return;
-    const float* src = source.GetConstSamples();
-    const int is0 = source.GetIncrement();
-    const int id = destination.GetIncrement();
-    if (src == destination.GetConstSamples() && is0 == id)
+    const CStreamAccess::CFields from = source.Fields();
+    const CStreamAccess::CFields to = destination.Fields();
+    const float* src = from.samples;
+    const int id = to.increment;
+    if (src == to.samples && from.increment == id)
         return;
-    if (source.IsSilent() && n <= source.GetSamplesCount() && n == destination.GetSamplesCount()) {
+    if (from.silent && n <= from.count && n == to.count) {
         destination.SetSilent(true);
         return;
     }
-    int is = is0;
+    int is = from.increment;
     float* dst = destination.GetSamples();
     if (id == 0 && n > 0)
         n = 1;
@@ -187,6 +197,16 @@ void AddSamplesToZero(float* dst, const float* src, int n)
     }
     for (int i = 0; i < n; ++i)
         dst[i] = 0.0f + src[i];
+}
+
+void AddSamplesPairToZero(float* dst, const float* a, const float* b, int n)
+{
+    if (kHasAvx2) {
+        AddSamplesPairToZeroAvx2(dst, a, b, n);
+        return;
+    }
+    for (int i = 0; i < n; ++i)
+        dst[i] = (0.0f + a[i]) + b[i];
 }
 
 void AddStream(const IAudioStream& source, IAudioStream& destination, int n)

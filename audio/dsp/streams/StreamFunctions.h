@@ -45,6 +45,9 @@ int GetInterleavedChannelIndex(const IConstAudioStreams& streams, int channel);
 void AddSamples(float* dst, const float* src, int n);
 // dst[i] = 0 + src[i]: what clearing dst and adding src gives, bit for bit (0 + -0 is +0).
 void AddSamplesToZero(float* dst, const float* src, int n);
+// dst[i] = (0 + a[i]) + b[i]: clearing dst, adding a, then b, in one pass. dst must not
+// overlap a or b.
+void AddSamplesPairToZero(float* dst, const float* a, const float* b, int n);
 
 // 0 for a float whose exponent field is 0 (zero or denormal), else the value.
 inline float FlushDenormal(float v)
