@@ -2,12 +2,14 @@
 """Takes the relocations of a sanitizer build's UBSan check data (the
 .velk_check_data section, cmake/VelkCheckData.ld) away from the dynamic loader.
 
-The library is linked at a fixed address that a fixed-address executable's loader
-maps it at; there the check data's pointers are right as linked and need no write,
-and its ~5,000 pages stay shared with the page cache instead of being copied into
-every process at start. Where the library lands elsewhere,
-platform/runtime/SanitizerCheckData.cpp relocates the data from a table this script
-leaves in the file (packed as DT_RELR is) and names in `velkCheckRelocations`.
+The library is linked at a fixed address, which the loader takes as its hint and
+maps it at when the range is free; there the check data's pointers are right as
+linked and need no write, and its ~5,000 pages stay shared with the page cache
+instead of being copied into every process at start. Where the library lands
+elsewhere, platform/runtime/SanitizerCheckData.cpp relocates the data from a table
+this script leaves in the file (packed as DT_RELR is) and names in
+`velkCheckRelocations`. The table lies at .rela.dyn's former start, before the
+entries the loader keeps, covered by no section header.
 
 Relative relocations into the data leave .relr.dyn. Symbol relocations into it (the
 type information of vptr checks) are bound to the library's own definitions, their

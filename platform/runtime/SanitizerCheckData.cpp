@@ -4,10 +4,10 @@
 // before any other initialiser of the library runs.
 //
 // The libraries are linked at a fixed address, and cmake/VelkCheckRelocations.py
-// takes the data's relocations from the loader: loaded there (a fixed-address
-// executable's loader maps them where they were linked), the data is right as it is
-// and its pages are not copied into the process. Loaded anywhere else, the data is
-// relocated here from the table the script leaves (packed as DT_RELR is).
+// takes the data's relocations from the loader: loaded there (the loader takes the
+// link address as its hint), the data is right as it is and its pages are not
+// copied into the process. Loaded anywhere else, the data is relocated here from the
+// table the script leaves (packed as DT_RELR is).
 #ifdef VELK_CHECK_DATA_SEGMENT
 #include <cstdint>
 
