@@ -4,7 +4,7 @@
 set -euo pipefail
 
 PACKAGES=(
-  build-essential cmake ninja-build ccache pkg-config
+  build-essential cmake ninja-build ccache pkg-config python3
   libgtest-dev libgmock-dev libbenchmark-dev
   libcairo2-dev libpixman-1-dev libpng-dev zlib1g-dev
   libxerces-c-dev libtinyxml2-dev libxml2-dev libssl-dev libcpp-httplib-dev
