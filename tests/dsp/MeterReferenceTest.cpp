@@ -185,6 +185,8 @@ const CParamCase kParamCases[] = {
     {"release fast enough to reach the smallest levels", {0, 0, 0.001, 0, 60, 0, 0}},
     {"a hold level falling through the smallest levels", {0, 0, 0.001, 0, 1e7, 0, 0}},
     {"instant attack, held peaks", {0, 10, 300, 1500, 15, 0, 0}},
+    // A meter hold some blocks long: held through whole blocks, then released.
+    {"instant attack, short meter hold", {0, 0, 300, 10, 15, 0, 0}},
 };
 
 // Runs meter and model side by side over `blocks` blocks; the layout puts each channel
@@ -282,12 +284,15 @@ TEST(MeterReference, MetersMeasuringTogetherMatchMetersAlone)
     const std::vector<CSignalCase> signals = Signals();
     const std::vector<int> sizes = {64, 64, 1, 7, 600, 64, 4096, 33, 64, 64, 128, 3, 64, 512, 513, 64, 1000, 64, 2};
     const int largest = 4096;
-    // Few lanes, and more than one register's worth of them.
+    // Few lanes, and more than one register's worth of them; each meter with other
+    // ballistics, or all with the same (the passes that need every lane alike).
+    for (bool same : {false, true})
     for (const auto& channels : {std::array<int, 3> {2, 1, 3}, std::array<int, 3> {8, 1, 9}})
     for (size_t s = 0; s < signals.size(); ++s)
         for (size_t p = 0; p < std::size(kParamCases); ++p) {
             SCOPED_TRACE(std::string(signals[s].name) + ", " + kParamCases[p].name + ", " +
-                         std::to_string(channels[0] + channels[1] + channels[2]) + " channels");
+                         std::to_string(channels[0] + channels[1] + channels[2]) + " channels" +
+                         (same ? ", same ballistics" : ""));
             std::vector<std::unique_ptr<CPeakMeter>> together, alone;
             std::vector<std::unique_ptr<CCoreDriver>> drivers;
             std::vector<std::unique_ptr<VelkTest::CSeparateBuffers>> separate;
@@ -303,7 +308,7 @@ TEST(MeterReference, MetersMeasuringTogetherMatchMetersAlone)
             for (int m = 0; m < 3; ++m)
                 for (auto* meter : {together[size_t(m)].get(), alone[size_t(m)].get()}) {
                     drivers.emplace_back(new CCoreDriver(*meter, kRate, largest));
-                    const CParamCase& params = kParamCases[(p + size_t(m)) % std::size(kParamCases)];
+                    const CParamCase& params = kParamCases[(p + (same ? 0 : size_t(m))) % std::size(kParamCases)];
                     for (int k = 0; k < CPeakMeter::kParamsCount; ++k)
                         drivers.back()->SetParam(k, params.values[k]);
                 }

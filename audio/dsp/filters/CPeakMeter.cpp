@@ -1,6 +1,8 @@
 #include "audio/dsp/filters/CPeakMeter.h"
 
 #include "audio/dsp/info/CFilterProductInfo.h"
+#include "audio/dsp/streams/CChannelList.h"
+#include "audio/dsp/streams/CStreamAccess.h"
 #include "datamodel/objects/CEnumToText.h"
 #include "datamodel/objects/CParamValueToText.h"
 
@@ -491,6 +493,61 @@ __attribute__((target("avx512f,avx512vl,avx2"))) void FollowLanesInstantAvx512(c
     }
 }
 
+// FollowLanesInstantAvx512 for a block in which no lane's peak follower holds (hold
+// length 0) and every lane's hold follower holds throughout (its count stays under
+// the hold length even without an attack). A peak step is then Step's release with
+// an attack's negative difference raised to 0 first: max(0, level - x) * release + x,
+// which lands on x exactly), and a hold step is the larger of the peak level and the
+// level held. Each level's chain is one operation shorter than with a max after the
+// add, and the hold follower's chain is a single max.
+template <int kV>
+__attribute__((target("avx512f,avx512vl,avx2"))) void FollowLanesHeldAvx512(const CLanes& l, int base,
+                                                                             const float* rows, int stride, int n)
+{
+    __m512d pl[kV], pmax[kV], hl[kV], pr[kV];
+    __m256i pk[kV], hk[kV];
+    for (int v = 0; v < kV; ++v) {
+        const int k = base + 8 * v;
+        pl[v] = _mm512_loadu_pd(l.pl + k);
+        pmax[v] = _mm512_loadu_pd(l.pmax + k);
+        hl[v] = _mm512_loadu_pd(l.hl + k);
+        pk[v] = _mm512_maskz_cvttpd_epi32(__mmask8(0xFF), _mm512_loadu_pd(l.pk + k));
+        hk[v] = _mm512_maskz_cvttpd_epi32(__mmask8(0xFF), _mm512_loadu_pd(l.hk + k));
+        pr[v] = _mm512_loadu_pd(l.pr + k);
+    }
+    const __m512d zero = _mm512_setzero_pd();
+    const __m256i one = _mm256_set1_epi32(1);
+    for (int i0 = 0; i0 < n; i0 += 8) {
+        __m256 samples[kV][8];
+        for (int v = 0; v < kV; ++v)
+            Transpose8(rows + std::ptrdiff_t(base + 8 * v) * stride + i0, stride, samples[v]);
+        const int count = std::min(8, n - i0);
+        for (int s = 0; s < count; ++s)
+            for (int v = 0; v < kV; ++v) {
+                const __m512d x = _mm512_maskz_cvtps_pd(__mmask8(0xFF), samples[v][s]);
+                const __mmask8 att = _mm512_cmp_pd_mask(x, pl[v], _CMP_GT_OQ);
+                // max(0, d) keeps d when it is 0 or NaN (the second operand).
+                const __m512d d = _mm512_mask_max_pd(pl[v], __mmask8(0xFF), zero, _mm512_sub_pd(pl[v], x));
+                pl[v] = _mm512_add_pd(_mm512_mul_pd(d, pr[v]), x);
+                pk[v] = _mm256_maskz_mov_epi32(__mmask8(~att), pk[v]);
+                pmax[v] = _mm512_mask_max_pd(pmax[v], __mmask8(0xFF), pl[v], pmax[v]);
+
+                const __m512d p = pl[v];
+                const __mmask8 hatt = _mm512_cmp_pd_mask(p, hl[v], _CMP_GT_OQ);
+                hl[v] = _mm512_mask_max_pd(hl[v], __mmask8(0xFF), p, hl[v]); // p > hl ? p : hl, NaN too
+                hk[v] = _mm256_maskz_mov_epi32(__mmask8(~hatt), _mm256_add_epi32(hk[v], one));
+            }
+    }
+    for (int v = 0; v < kV; ++v) {
+        const int k = base + 8 * v;
+        _mm512_storeu_pd(l.pl + k, pl[v]);
+        _mm512_storeu_pd(l.pmax + k, pmax[v]);
+        _mm512_storeu_pd(l.hl + k, hl[v]);
+        _mm512_storeu_pd(l.pk + k, _mm512_maskz_cvtepi32_pd(__mmask8(0xFF), pk[v]));
+        _mm512_storeu_pd(l.hk + k, _mm512_maskz_cvtepi32_pd(__mmask8(0xFF), hk[v]));
+    }
+}
+
 bool HasAvx512()
 {
     static const bool has = __builtin_cpu_supports("avx512f") && __builtin_cpu_supports("avx512vl");
@@ -622,7 +679,17 @@ public:
             ClearBallistics(lanes);
             // Up to four registers in one pass: their chains overlap.
             const float* rows = m_xs.data();
-            if (Instant()) {
+            if (Instant() && Held()) {
+                int base = 0;
+                for (; lanes - base > 32; base += 32)
+                    FollowLanesHeldAvx512<4>(m_l, base, rows, m_samples, n);
+                switch ((lanes - base) / 8) {
+                case 1: FollowLanesHeldAvx512<1>(m_l, base, rows, m_samples, n); break;
+                case 2: FollowLanesHeldAvx512<2>(m_l, base, rows, m_samples, n); break;
+                case 3: FollowLanesHeldAvx512<3>(m_l, base, rows, m_samples, n); break;
+                default: FollowLanesHeldAvx512<4>(m_l, base, rows, m_samples, n); break;
+                }
+            } else if (Instant()) {
                 int base = 0;
                 for (; lanes - base > 32; base += 32)
                     FollowLanesInstantAvx512<4>(m_l, base, rows, m_samples, n);
@@ -706,6 +773,16 @@ private:
             return false;
         for (int k = 0; k < m_used; ++k)
             if (m_l.pa[k] != 0.0 || m_l.pl[k] > DBL_MAX)
+                return false;
+        return true;
+    }
+
+    // Whether the queued lanes can take FollowLanesHeldAvx512 (after Instant): no peak
+    // hold, and hold counts that stay under the hold length for the whole block.
+    bool Held() const
+    {
+        for (int k = 0; k < m_used; ++k)
+            if (m_l.ph[k] != 0.0 || m_l.hk[k] + double(m_n) > m_l.hh[k])
                 return false;
         return true;
     }
@@ -907,7 +984,10 @@ void CPeakMeter::ProcessBlock(const CProcessBlock& block)
 {
     Settled();
     const int connected = std::min(m_inputChannels, m_channels);
-    if (!block.inputs || !block.outputs || block.inputs->GetCount() < m_inputChannels)
+    if (!block.inputs || !block.outputs)
+        return;
+    const CConstChannelList inputs(*block.inputs);
+    if (inputs.Count() < m_inputChannels)
         return;
     if (block.variations)
         ApplyProperties(block.variations->GetCurrent());
@@ -950,7 +1030,7 @@ void CPeakMeter::ProcessBlock(const CProcessBlock& block)
         CInput first;
         int waiting = -1;
         for (int c = 0; c < connected; ++c) {
-            const IAudioStream& stream = *block.inputs->GetAt(c);
+            const CStreamAccess stream(*inputs.At(c));
             const float* samples = stream.GetConstSamples();
             if (!samples || (m_peak.channels[size_t(c)].level <= floorLevel &&
                              m_hold.channels[size_t(c)].level <= floorLevel && stream.IsSilent()))
