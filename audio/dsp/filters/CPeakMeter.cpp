@@ -495,11 +495,16 @@ __attribute__((target("avx512f,avx512vl,avx2"))) void FollowLanesInstantAvx512(c
 
 // FollowLanesInstantAvx512 for a block in which no lane's peak follower holds (hold
 // length 0) and every lane's hold follower holds throughout (its count stays under
-// the hold length even without an attack). A peak step is then Step's release with
-// an attack's negative difference raised to 0 first: max(0, level - x) * release + x,
-// which lands on x exactly), and a hold step is the larger of the peak level and the
-// level held. Each level's chain is one operation shorter than with a max after the
-// add, and the hold follower's chain is a single max.
+// the hold length even without an attack). A peak step is then
+// f(level) = max(x, (level - x) * release + x), worked out as Step's release with an
+// attack's negative difference raised to 0 first (lands on x exactly), and a hold step
+// is the larger of the peak level and the level held (a single max). f never
+// decreases with the level, so f(max(a, b)) = max(f(a), f(b)): over eight samples the
+// level is the larger of the release alone from the level before them (three
+// operations a sample on the chain carried from one eight to the next) and the steps
+// from 0 over the same samples (which wait for nothing before them), and the chain
+// carried takes one max per eight samples. No level is -0, and a NaN reaches both in
+// the same sample, so the larger of the two has the bits of the single chain.
 template <int kV>
 __attribute__((target("avx512f,avx512vl,avx2"))) void FollowLanesHeldAvx512(const CLanes& l, int base,
                                                                              const float* rows, int stride, int n)
@@ -519,20 +524,26 @@ __attribute__((target("avx512f,avx512vl,avx2"))) void FollowLanesHeldAvx512(cons
     const __m256i one = _mm256_set1_epi32(1);
     for (int i0 = 0; i0 < n; i0 += 8) {
         __m256 samples[kV][8];
-        for (int v = 0; v < kV; ++v)
+        __m512d fresh[kV], decay[kV]; // the steps from 0, the release alone
+        for (int v = 0; v < kV; ++v) {
             Transpose8(rows + std::ptrdiff_t(base + 8 * v) * stride + i0, stride, samples[v]);
+            fresh[v] = zero;
+            decay[v] = pl[v];
+        }
         const int count = std::min(8, n - i0);
         for (int s = 0; s < count; ++s)
             for (int v = 0; v < kV; ++v) {
                 const __m512d x = _mm512_maskz_cvtps_pd(__mmask8(0xFF), samples[v][s]);
-                const __mmask8 att = _mm512_cmp_pd_mask(x, pl[v], _CMP_GT_OQ);
                 // max(0, d) keeps d when it is 0 or NaN (the second operand).
-                const __m512d d = _mm512_mask_max_pd(pl[v], __mmask8(0xFF), zero, _mm512_sub_pd(pl[v], x));
-                pl[v] = _mm512_add_pd(_mm512_mul_pd(d, pr[v]), x);
+                const __m512d d = _mm512_mask_max_pd(fresh[v], __mmask8(0xFF), zero, _mm512_sub_pd(fresh[v], x));
+                fresh[v] = _mm512_add_pd(_mm512_mul_pd(d, pr[v]), x);
+                decay[v] = _mm512_add_pd(_mm512_mul_pd(_mm512_sub_pd(decay[v], x), pr[v]), x);
+                const __m512d p = _mm512_mask_max_pd(decay[v], __mmask8(0xFF), fresh[v], decay[v]);
+                const __mmask8 att = _mm512_cmp_pd_mask(x, pl[v], _CMP_GT_OQ);
                 pk[v] = _mm256_maskz_mov_epi32(__mmask8(~att), pk[v]);
-                pmax[v] = _mm512_mask_max_pd(pmax[v], __mmask8(0xFF), pl[v], pmax[v]);
+                pl[v] = p;
+                pmax[v] = _mm512_mask_max_pd(pmax[v], __mmask8(0xFF), p, pmax[v]);
 
-                const __m512d p = pl[v];
                 const __mmask8 hatt = _mm512_cmp_pd_mask(p, hl[v], _CMP_GT_OQ);
                 hl[v] = _mm512_mask_max_pd(hl[v], __mmask8(0xFF), p, hl[v]); // p > hl ? p : hl, NaN too
                 hk[v] = _mm256_maskz_mov_epi32(__mmask8(~hatt), _mm256_add_epi32(hk[v], one));
