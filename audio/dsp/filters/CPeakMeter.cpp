@@ -1,8 +1,6 @@
 #include "audio/dsp/filters/CPeakMeter.h"
 
 #include "audio/dsp/info/CFilterProductInfo.h"
-#include "audio/dsp/streams/CChannelList.h"
-#include "audio/dsp/streams/CStreamAccess.h"
 #include "datamodel/objects/CEnumToText.h"
 #include "datamodel/objects/CParamValueToText.h"
 
@@ -995,10 +993,7 @@ void CPeakMeter::ProcessBlock(const CProcessBlock& block)
 {
     Settled();
     const int connected = std::min(m_inputChannels, m_channels);
-    if (!block.inputs || !block.outputs)
-        return;
-    const CConstChannelList inputs(*block.inputs);
-    if (inputs.Count() < m_inputChannels)
+    if (!block.inputs || !block.outputs || block.inputs->GetCount() < m_inputChannels)
         return;
     if (block.variations)
         ApplyProperties(block.variations->GetCurrent());
@@ -1041,7 +1036,7 @@ void CPeakMeter::ProcessBlock(const CProcessBlock& block)
         CInput first;
         int waiting = -1;
         for (int c = 0; c < connected; ++c) {
-            const CStreamAccess stream(*inputs.At(c));
+            const IAudioStream& stream = *block.inputs->GetAt(c);
             const float* samples = stream.GetConstSamples();
             if (!samples || (m_peak.channels[size_t(c)].level <= floorLevel &&
                              m_hold.channels[size_t(c)].level <= floorLevel && stream.IsSilent()))
