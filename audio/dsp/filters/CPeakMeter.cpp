@@ -571,24 +571,24 @@ enum : int
 };
 
 // CopyMagnitudes for adjacent samples, sixteen at a time (the last ones under a mask).
+// The tests look at the largest magnitude only (a NaN never is the largest, nor over 1).
 __attribute__((target("avx512f"))) int CopyMagnitudesAvx512(float* row, const float* samples, int n)
 {
-    const __m512 one = _mm512_set1_ps(1.0f), largest = _mm512_set1_ps(FLT_MAX);
-    __mmask16 over = 0, infinite = 0;
+    __m512 largest = _mm512_setzero_ps();
     int i = 0;
     for (; i + 16 <= n; i += 16) {
         const __m512 x = _mm512_abs_ps(_mm512_loadu_ps(samples + i));
         _mm512_storeu_ps(row + i, x);
-        over |= _mm512_cmp_ps_mask(x, one, _CMP_GT_OQ);
-        infinite |= _mm512_cmp_ps_mask(x, largest, _CMP_GT_OQ);
+        largest = _mm512_mask_max_ps(largest, __mmask16(0xFFFF), x, largest); // a NaN x keeps `largest`
     }
     if (i < n) {
         const __mmask16 rest = __mmask16((1u << (n - i)) - 1);
         const __m512 x = _mm512_abs_ps(_mm512_maskz_loadu_ps(rest, samples + i));
         _mm512_mask_storeu_ps(row + i, rest, x);
-        over |= _mm512_mask_cmp_ps_mask(rest, x, one, _CMP_GT_OQ);
-        infinite |= _mm512_mask_cmp_ps_mask(rest, x, largest, _CMP_GT_OQ);
+        largest = _mm512_mask_max_ps(largest, __mmask16(0xFFFF), x, largest); // lanes past n hold 0
     }
+    const __mmask16 over = _mm512_cmp_ps_mask(largest, _mm512_set1_ps(1.0f), _CMP_GT_OQ);
+    const __mmask16 infinite = _mm512_cmp_ps_mask(largest, _mm512_set1_ps(FLT_MAX), _CMP_GT_OQ);
     return (over != 0 ? kOverOne : 0) | (infinite != 0 ? kInfinite : 0);
 }
 #endif
