@@ -661,10 +661,12 @@ public:
     {
         const int k = m_used++;
         m_n = n;
+        if (k == 0)
+            m_stride = (n + 7) & ~7; // the rows side by side: fewer lines and pages to touch
         Set(k, peak.level, peak.maximum, hold.level, peak.holdCounter, hold.holdCounter, b);
         m_setLanes = std::max(m_setLanes, k + 1);
         m_owners[size_t(k)] = {&peak, &hold};
-        const int found = CopyMagnitudes(m_xs.data() + std::ptrdiff_t(k) * m_samples, samples, inc, n);
+        const int found = CopyMagnitudes(m_xs.data() + std::ptrdiff_t(k) * m_stride, samples, inc, n);
         if (found & kOverOne)
             m_l.over[k] = 1.0;
         m_infinite = m_infinite || (found & kInfinite) != 0;
@@ -678,9 +680,9 @@ public:
         const int n = m_n;
         if (m_used <= 2) {
             if (m_used == 2)
-                FollowLanePair(m_l, 0, m_xs.data(), m_samples, n);
+                FollowLanePair(m_l, 0, m_xs.data(), m_stride, n);
             else
-                FollowLane(m_l, 0, m_xs.data(), m_samples, n);
+                FollowLane(m_l, 0, m_xs.data(), m_stride, n);
         }
 #ifdef VELK_METER_LANES_AVX2
         else if (HasAvx512()) {
@@ -691,39 +693,39 @@ public:
             if (Instant() && Held()) {
                 int base = 0;
                 for (; lanes - base > 32; base += 32)
-                    FollowLanesHeldAvx512<4>(m_l, base, rows, m_samples, n);
+                    FollowLanesHeldAvx512<4>(m_l, base, rows, m_stride, n);
                 switch ((lanes - base) / 8) {
-                case 1: FollowLanesHeldAvx512<1>(m_l, base, rows, m_samples, n); break;
-                case 2: FollowLanesHeldAvx512<2>(m_l, base, rows, m_samples, n); break;
-                case 3: FollowLanesHeldAvx512<3>(m_l, base, rows, m_samples, n); break;
-                default: FollowLanesHeldAvx512<4>(m_l, base, rows, m_samples, n); break;
+                case 1: FollowLanesHeldAvx512<1>(m_l, base, rows, m_stride, n); break;
+                case 2: FollowLanesHeldAvx512<2>(m_l, base, rows, m_stride, n); break;
+                case 3: FollowLanesHeldAvx512<3>(m_l, base, rows, m_stride, n); break;
+                default: FollowLanesHeldAvx512<4>(m_l, base, rows, m_stride, n); break;
                 }
             } else if (Instant()) {
                 int base = 0;
                 for (; lanes - base > 32; base += 32)
-                    FollowLanesInstantAvx512<4>(m_l, base, rows, m_samples, n);
+                    FollowLanesInstantAvx512<4>(m_l, base, rows, m_stride, n);
                 switch ((lanes - base) / 8) {
-                case 1: FollowLanesInstantAvx512<1>(m_l, base, rows, m_samples, n); break;
-                case 2: FollowLanesInstantAvx512<2>(m_l, base, rows, m_samples, n); break;
-                case 3: FollowLanesInstantAvx512<3>(m_l, base, rows, m_samples, n); break;
-                default: FollowLanesInstantAvx512<4>(m_l, base, rows, m_samples, n); break;
+                case 1: FollowLanesInstantAvx512<1>(m_l, base, rows, m_stride, n); break;
+                case 2: FollowLanesInstantAvx512<2>(m_l, base, rows, m_stride, n); break;
+                case 3: FollowLanesInstantAvx512<3>(m_l, base, rows, m_stride, n); break;
+                default: FollowLanesInstantAvx512<4>(m_l, base, rows, m_stride, n); break;
                 }
             } else {
                 int base = 0;
                 for (; lanes - base > 32; base += 32)
-                    FollowLanesAvx512<4>(m_l, base, rows, m_samples, n);
+                    FollowLanesAvx512<4>(m_l, base, rows, m_stride, n);
                 switch ((lanes - base) / 8) {
-                case 1: FollowLanesAvx512<1>(m_l, base, rows, m_samples, n); break;
-                case 2: FollowLanesAvx512<2>(m_l, base, rows, m_samples, n); break;
-                case 3: FollowLanesAvx512<3>(m_l, base, rows, m_samples, n); break;
-                default: FollowLanesAvx512<4>(m_l, base, rows, m_samples, n); break;
+                case 1: FollowLanesAvx512<1>(m_l, base, rows, m_stride, n); break;
+                case 2: FollowLanesAvx512<2>(m_l, base, rows, m_stride, n); break;
+                case 3: FollowLanesAvx512<3>(m_l, base, rows, m_stride, n); break;
+                default: FollowLanesAvx512<4>(m_l, base, rows, m_stride, n); break;
                 }
             }
         }
         else if (HasAvx2()) {
             const int lanes = (m_used + 3) & ~3;
             ClearBallistics(lanes);
-            Interleave(m_xs.data(), m_samples, (lanes + 7) & ~7, n, m_interleaved.data());
+            Interleave(m_xs.data(), m_stride, (lanes + 7) & ~7, n, m_interleaved.data());
             int base = 0;
             for (; lanes - base >= 8; base += 8)
                 FollowLanesAvx2<2>(m_l, base, m_interleaved.data(), (lanes + 7) & ~7, n);
@@ -734,9 +736,9 @@ public:
         else {
             int k = 0;
             for (; k + 2 <= m_used; k += 2)
-                FollowLanePair(m_l, k, m_xs.data(), m_samples, n);
+                FollowLanePair(m_l, k, m_xs.data(), m_stride, n);
             if (k < m_used)
-                FollowLane(m_l, k, m_xs.data(), m_samples, n);
+                FollowLane(m_l, k, m_xs.data(), m_stride, n);
         }
         for (int k = 0; k < m_used; ++k) {
             CChannel& p = *m_owners[size_t(k)].first;
@@ -818,7 +820,8 @@ private:
     int m_setLanes = 0; // lanes past it hold no ballistics
     int m_n = 0;
     bool m_infinite = false; // an infinite magnitude among the queued lanes' blocks
-    std::vector<float> m_xs;          // lane k's samples at k * m_samples
+    int m_stride = 0;                 // samples from one lane's row to the next, n rounded up to 8
+    std::vector<float> m_xs;          // lane k's samples at k * m_stride
     std::vector<float> m_interleaved; // the same, lanes side by side per sample
     std::vector<double> m_values;
     std::vector<std::pair<CChannel*, CChannel*>> m_owners;
