@@ -333,6 +333,17 @@ TEST(MeterReference, MetersMeasuringTogetherMatchMetersAlone)
                         for (int d : {2 * m, 2 * m + 1})
                             drivers[size_t(d)]->SetParam(CPeakMeter::kClipReset, double(b % 2));
                     }
+                    // The peak hold ends mid-count and comes back later (the count kept
+                    // meanwhile shows again); maxima below the hold levels.
+                    if (b == 9 || b == 12) {
+                        const CParamCase& params = kParamCases[(p + (same ? 0 : size_t(m))) % std::size(kParamCases)];
+                        const double maxReset = params.values[CPeakMeter::kMaxPeakReset];
+                        for (int d : {2 * m, 2 * m + 1}) {
+                            drivers[size_t(d)]->SetParam(CPeakMeter::kHold,
+                                                         b == 9 ? 0.0 : params.values[CPeakMeter::kHold]);
+                            drivers[size_t(d)]->SetParam(CPeakMeter::kMaxPeakReset, b == 9 ? 1.0 - maxReset : maxReset);
+                        }
+                    }
                     for (int d : {2 * m, 2 * m + 1})
                         drivers[size_t(d)]->Run(&input(m), &none.list, n, idle && m != 1 ? 0 : 1);
                     if (b % 3 == 1 && m == 0) { // read before the others have run
@@ -352,4 +363,45 @@ TEST(MeterReference, MetersMeasuringTogetherMatchMetersAlone)
                 t += n;
             }
         }
+}
+
+// A peak hold switched off while counting and on again later: the count each channel
+// keeps meanwhile shows in when its release starts, as in meters alone.
+TEST(MeterReference, PeakHoldSwitchedOffAndOnKeepsTheCountOfMetersAlone)
+{
+    const int n = 64;
+    std::vector<std::unique_ptr<CPeakMeter>> together, alone;
+    std::vector<std::unique_ptr<CCoreDriver>> drivers;
+    VelkTest::CSeparateBuffers in(2, n), none(0, 0);
+    for (int m = 0; m < 3; ++m) {
+        together.emplace_back(new CPeakMeter(2, kFloorDb, 0.0, 0.0, true, true));
+        alone.emplace_back(new CPeakMeter(2, kFloorDb, 0.0, 0.0, true, true));
+    }
+    CPeakMeter* group[3] = {together[0].get(), together[1].get(), together[2].get()};
+    CPeakMeter::MeasureTogether(group, 3);
+    const double params[CPeakMeter::kParamsCount] = {0, 10, 300, 1500, 15, 0, 0};
+    for (int m = 0; m < 3; ++m)
+        for (auto* meter : {together[size_t(m)].get(), alone[size_t(m)].get()}) {
+            drivers.emplace_back(new CCoreDriver(*meter, kRate, n));
+            for (int k = 0; k < CPeakMeter::kParamsCount; ++k)
+                drivers.back()->SetParam(k, params[k]);
+        }
+    // A change set before block b lands with its end.
+    for (int b = 0; b < 20; ++b) {
+        const float x = b < 2 ? 0.5f : b < 4 ? 0.9f : 0.1f;
+        for (int c = 0; c < 2; ++c)
+            for (int i = 0; i < n; ++i)
+                in.at(c, i) = x * (c == 0 ? 1.0f : 0.75f);
+        for (auto& d : drivers) {
+            if (b == 1 || b == 2)
+                d->SetParam(CPeakMeter::kHold, b == 1 ? 0.0 : params[CPeakMeter::kHold]);
+            d->Run(&in.list, &none.list, n, 1);
+        }
+        for (int m = 0; m < 3; ++m)
+            for (int c = 0; c < 2; ++c) {
+                ASSERT_TRUE(SameBits(together[size_t(m)]->GetPeakLevel(c), alone[size_t(m)]->GetPeakLevel(c)))
+                    << "block " << b << " meter " << m << " channel " << c;
+                ASSERT_TRUE(SameBits(together[size_t(m)]->GetMaximum(c), alone[size_t(m)]->GetMaximum(c)));
+            }
+    }
 }

@@ -503,7 +503,11 @@ __attribute__((target("avx512f,avx512vl,avx2"))) void FollowLanesInstantAvx512(c
 // from 0 over the same samples (which wait for nothing before them), and the chain
 // carried takes one max per eight samples. No level is -0, and a NaN reaches both in
 // the same sample, so the larger of the two has the bits of the single chain.
-template <int kV>
+// kLean: every peak hold count is 0 (without a peak hold it stays 0) and every maximum
+// is at least its hold level, so the maximum after the block is the larger of the one
+// before and the hold level after (both the larger of where they start and the block's
+// peak levels, NaNs skipped): neither is worked out per sample.
+template <int kV, bool kLean>
 __attribute__((target("avx512f,avx512vl,avx2"))) void FollowLanesHeldAvx512(const CLanes& l, int base,
                                                                              const float* rows, int stride, int n)
 {
@@ -537,10 +541,12 @@ __attribute__((target("avx512f,avx512vl,avx2"))) void FollowLanesHeldAvx512(cons
                 fresh[v] = _mm512_add_pd(_mm512_mul_pd(d, pr[v]), x);
                 decay[v] = _mm512_add_pd(_mm512_mul_pd(_mm512_sub_pd(decay[v], x), pr[v]), x);
                 const __m512d p = _mm512_mask_max_pd(decay[v], __mmask8(0xFF), fresh[v], decay[v]);
-                const __mmask8 att = _mm512_cmp_pd_mask(x, pl[v], _CMP_GT_OQ);
-                pk[v] = _mm256_maskz_mov_epi32(__mmask8(~att), pk[v]);
+                if constexpr (!kLean) {
+                    const __mmask8 att = _mm512_cmp_pd_mask(x, pl[v], _CMP_GT_OQ);
+                    pk[v] = _mm256_maskz_mov_epi32(__mmask8(~att), pk[v]);
+                    pmax[v] = _mm512_mask_max_pd(pmax[v], __mmask8(0xFF), p, pmax[v]);
+                }
                 pl[v] = p;
-                pmax[v] = _mm512_mask_max_pd(pmax[v], __mmask8(0xFF), p, pmax[v]);
 
                 const __mmask8 hatt = _mm512_cmp_pd_mask(p, hl[v], _CMP_GT_OQ);
                 hl[v] = _mm512_mask_max_pd(hl[v], __mmask8(0xFF), p, hl[v]); // p > hl ? p : hl, NaN too
@@ -549,6 +555,8 @@ __attribute__((target("avx512f,avx512vl,avx2"))) void FollowLanesHeldAvx512(cons
     }
     for (int v = 0; v < kV; ++v) {
         const int k = base + 8 * v;
+        if constexpr (kLean)
+            pmax[v] = _mm512_mask_max_pd(pmax[v], __mmask8(0xFF), hl[v], pmax[v]); // hl > pmax ? hl : pmax
         _mm512_storeu_pd(l.pl + k, pl[v]);
         _mm512_storeu_pd(l.pmax + k, pmax[v]);
         _mm512_storeu_pd(l.hl + k, hl[v]);
@@ -691,15 +699,10 @@ public:
             // Up to four registers in one pass: their chains overlap.
             const float* rows = m_xs.data();
             if (Instant() && Held()) {
-                int base = 0;
-                for (; lanes - base > 32; base += 32)
-                    FollowLanesHeldAvx512<4>(m_l, base, rows, m_stride, n);
-                switch ((lanes - base) / 8) {
-                case 1: FollowLanesHeldAvx512<1>(m_l, base, rows, m_stride, n); break;
-                case 2: FollowLanesHeldAvx512<2>(m_l, base, rows, m_stride, n); break;
-                case 3: FollowLanesHeldAvx512<3>(m_l, base, rows, m_stride, n); break;
-                default: FollowLanesHeldAvx512<4>(m_l, base, rows, m_stride, n); break;
-                }
+                if (Lean())
+                    RunHeld<true>(lanes, rows, n);
+                else
+                    RunHeld<false>(lanes, rows, n);
             } else if (Instant()) {
                 int base = 0;
                 for (; lanes - base > 32; base += 32)
@@ -760,6 +763,32 @@ public:
     std::vector<CPeakMeter*> m_members;
 
 private:
+#ifdef VELK_METER_LANES_AVX2
+    template <bool kLean>
+    void RunHeld(int lanes, const float* rows, int n)
+    {
+        int base = 0;
+        for (; lanes - base > 32; base += 32)
+            FollowLanesHeldAvx512<4, kLean>(m_l, base, rows, m_stride, n);
+        switch ((lanes - base) / 8) {
+        case 1: FollowLanesHeldAvx512<1, kLean>(m_l, base, rows, m_stride, n); break;
+        case 2: FollowLanesHeldAvx512<2, kLean>(m_l, base, rows, m_stride, n); break;
+        case 3: FollowLanesHeldAvx512<3, kLean>(m_l, base, rows, m_stride, n); break;
+        default: FollowLanesHeldAvx512<4, kLean>(m_l, base, rows, m_stride, n); break;
+        }
+    }
+#endif
+
+    // Whether the queued lanes can take the held pass's lean form: peak hold counts of 0
+    // and maxima at least their hold levels (NaN fails). Dropped lanes do not count.
+    bool Lean() const
+    {
+        for (int k = 0; k < m_used; ++k)
+            if (m_l.pk[k] != 0.0 || !(m_l.pmax[k] >= m_l.hl[k]))
+                return false;
+        return true;
+    }
+
     // Lanes from the last used one up to `lanes` run on whatever they hold and are
     // dropped. Without ballistics (coefficients 0, no hold) a level only follows its
     // input, so nothing they hold makes the pass slow; lanes cleared once stay so
