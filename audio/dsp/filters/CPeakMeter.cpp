@@ -671,7 +671,7 @@ public:
         m_n = n;
         if (k == 0)
             m_stride = (n + 7) & ~7; // the rows side by side: fewer lines and pages to touch
-        Set(k, peak.level, peak.maximum, hold.level, peak.holdCounter, hold.holdCounter, b);
+        Set(k, peak.level, peak.maximum, hold.level, peak.holdCounter, hold.holdCounter, b, n);
         m_setLanes = std::max(m_setLanes, k + 1);
         m_owners[size_t(k)] = {&peak, &hold};
         const int found = CopyMagnitudes(m_xs.data() + std::ptrdiff_t(k) * m_stride, samples, inc, n);
@@ -698,12 +698,13 @@ public:
             ClearBallistics(lanes);
             // Up to four registers in one pass: their chains overlap.
             const float* rows = m_xs.data();
-            if (Instant() && Held()) {
-                if (Lean())
+            const bool instant = !m_infinite && m_instant;
+            if (instant && m_held) {
+                if (m_lean)
                     RunHeld<true>(lanes, rows, n);
                 else
                     RunHeld<false>(lanes, rows, n);
-            } else if (Instant()) {
+            } else if (instant) {
                 int base = 0;
                 for (; lanes - base > 32; base += 32)
                     FollowLanesInstantAvx512<4>(m_l, base, rows, m_stride, n);
@@ -756,6 +757,7 @@ public:
         m_used = 0;
         m_n = 0;
         m_infinite = false;
+        m_instant = m_held = m_lean = true;
         for (CPeakMeter* m : m_members)
             m->m_pending = false;
     }
@@ -779,16 +781,6 @@ private:
     }
 #endif
 
-    // Whether the queued lanes can take the held pass's lean form: peak hold counts of 0
-    // and maxima at least their hold levels (NaN fails). Dropped lanes do not count.
-    bool Lean() const
-    {
-        for (int k = 0; k < m_used; ++k)
-            if (m_l.pk[k] != 0.0 || !(m_l.pmax[k] >= m_l.hl[k]))
-                return false;
-        return true;
-    }
-
     // Lanes from the last used one up to `lanes` run on whatever they hold and are
     // dropped. Without ballistics (coefficients 0, no hold) a level only follows its
     // input, so nothing they hold makes the pass slow; lanes cleared once stay so
@@ -804,31 +796,17 @@ private:
             m_setLanes = m_used;
     }
 
-    // Whether the queued lanes can take FollowLanesInstantAvx512: attack coefficients
-    // of 0 (the hold followers' always are), no infinite magnitude in the block and no
-    // infinite peak level to start from.
-    bool Instant() const
+    // Notes which passes lane k's block can take, with those of the lanes before it:
+    // FollowLanesInstantAvx512 takes attack coefficients of 0 (the hold followers'
+    // always are) and peak levels that start finite (and no infinite magnitude in the
+    // block, noted apart); FollowLanesHeldAvx512 after it no peak hold and hold counts
+    // that stay under the hold length for the whole block, its lean form peak hold
+    // counts of 0 and maxima at least their hold levels (NaN fails).
+    void Set(int k, double pl, double pmax, double hl, int32_t pk, int32_t hk, const CBallistics& b, int n)
     {
-        if (m_infinite)
-            return false;
-        for (int k = 0; k < m_used; ++k)
-            if (m_l.pa[k] != 0.0 || m_l.pl[k] > DBL_MAX)
-                return false;
-        return true;
-    }
-
-    // Whether the queued lanes can take FollowLanesHeldAvx512 (after Instant): no peak
-    // hold, and hold counts that stay under the hold length for the whole block.
-    bool Held() const
-    {
-        for (int k = 0; k < m_used; ++k)
-            if (m_l.ph[k] != 0.0 || m_l.hk[k] + double(m_n) > m_l.hh[k])
-                return false;
-        return true;
-    }
-
-    void Set(int k, double pl, double pmax, double hl, int32_t pk, int32_t hk, const CBallistics& b)
-    {
+        m_instant = m_instant && b.pa == 0.0 && !(pl > DBL_MAX); // NaN passes
+        m_held = m_held && b.ph == 0 && int64_t(hk) + n <= b.hh;
+        m_lean = m_lean && pk == 0 && pmax >= hl;
         m_l.pl[k] = pl;
         m_l.pmax[k] = pmax;
         m_l.hl[k] = hl;
@@ -849,6 +827,7 @@ private:
     int m_setLanes = 0; // lanes past it hold no ballistics
     int m_n = 0;
     bool m_infinite = false; // an infinite magnitude among the queued lanes' blocks
+    bool m_instant = true, m_held = true, m_lean = true; // what the queued lanes can take (Set)
     int m_stride = 0;                 // samples from one lane's row to the next, n rounded up to 8
     std::vector<float> m_xs;          // lane k's samples at k * m_stride
     std::vector<float> m_interleaved; // the same, lanes side by side per sample
