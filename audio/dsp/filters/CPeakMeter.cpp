@@ -536,9 +536,14 @@ __attribute__((target("avx512f,avx512vl,avx2"))) void FollowLanesHeldAvx512(cons
         for (int s = 0; s < count; ++s)
             for (int v = 0; v < kV; ++v) {
                 const __m512d x = _mm512_maskz_cvtps_pd(__mmask8(0xFF), samples[v][s]);
-                // max(0, d) keeps d when it is 0 or NaN (the second operand).
-                const __m512d d = _mm512_mask_max_pd(fresh[v], __mmask8(0xFF), zero, _mm512_sub_pd(fresh[v], x));
-                fresh[v] = _mm512_add_pd(_mm512_mul_pd(d, pr[v]), x);
+                // max(0, d) keeps d when it is 0 or NaN (the second operand). The first
+                // step from 0 lands on x, NaN bits too.
+                if (s == 0) {
+                    fresh[v] = x;
+                } else {
+                    const __m512d d = _mm512_mask_max_pd(fresh[v], __mmask8(0xFF), zero, _mm512_sub_pd(fresh[v], x));
+                    fresh[v] = _mm512_add_pd(_mm512_mul_pd(d, pr[v]), x);
+                }
                 decay[v] = _mm512_add_pd(_mm512_mul_pd(_mm512_sub_pd(decay[v], x), pr[v]), x);
                 const __m512d p = _mm512_mask_max_pd(decay[v], __mmask8(0xFF), fresh[v], decay[v]);
                 if constexpr (!kLean) {
