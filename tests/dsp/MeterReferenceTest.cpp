@@ -185,6 +185,8 @@ const CParamCase kParamCases[] = {
     {"release fast enough to reach the smallest levels", {0, 0, 0.001, 0, 60, 0, 0}},
     {"a hold level falling through the smallest levels", {0, 0, 0.001, 0, 1e7, 0, 0}},
     {"instant attack, held peaks", {0, 10, 300, 1500, 15, 0, 0}},
+    // A meter hold some blocks long: held through whole blocks, then released.
+    {"instant attack, short meter hold", {0, 0, 300, 10, 15, 0, 0}},
 };
 
 // Runs meter and model side by side over `blocks` blocks; the layout puts each channel
@@ -282,12 +284,15 @@ TEST(MeterReference, MetersMeasuringTogetherMatchMetersAlone)
     const std::vector<CSignalCase> signals = Signals();
     const std::vector<int> sizes = {64, 64, 1, 7, 600, 64, 4096, 33, 64, 64, 128, 3, 64, 512, 513, 64, 1000, 64, 2};
     const int largest = 4096;
-    // Few lanes, and more than one register's worth of them.
+    // Few lanes, and more than one register's worth of them; each meter with other
+    // ballistics, or all with the same (the passes that need every lane alike).
+    for (bool same : {false, true})
     for (const auto& channels : {std::array<int, 3> {2, 1, 3}, std::array<int, 3> {8, 1, 9}})
     for (size_t s = 0; s < signals.size(); ++s)
         for (size_t p = 0; p < std::size(kParamCases); ++p) {
             SCOPED_TRACE(std::string(signals[s].name) + ", " + kParamCases[p].name + ", " +
-                         std::to_string(channels[0] + channels[1] + channels[2]) + " channels");
+                         std::to_string(channels[0] + channels[1] + channels[2]) + " channels" +
+                         (same ? ", same ballistics" : ""));
             std::vector<std::unique_ptr<CPeakMeter>> together, alone;
             std::vector<std::unique_ptr<CCoreDriver>> drivers;
             std::vector<std::unique_ptr<VelkTest::CSeparateBuffers>> separate;
@@ -303,7 +308,7 @@ TEST(MeterReference, MetersMeasuringTogetherMatchMetersAlone)
             for (int m = 0; m < 3; ++m)
                 for (auto* meter : {together[size_t(m)].get(), alone[size_t(m)].get()}) {
                     drivers.emplace_back(new CCoreDriver(*meter, kRate, largest));
-                    const CParamCase& params = kParamCases[(p + size_t(m)) % std::size(kParamCases)];
+                    const CParamCase& params = kParamCases[(p + (same ? 0 : size_t(m))) % std::size(kParamCases)];
                     for (int k = 0; k < CPeakMeter::kParamsCount; ++k)
                         drivers.back()->SetParam(k, params.values[k]);
                 }
@@ -328,6 +333,17 @@ TEST(MeterReference, MetersMeasuringTogetherMatchMetersAlone)
                         for (int d : {2 * m, 2 * m + 1})
                             drivers[size_t(d)]->SetParam(CPeakMeter::kClipReset, double(b % 2));
                     }
+                    // The peak hold ends mid-count and comes back later (the count kept
+                    // meanwhile shows again); maxima below the hold levels.
+                    if (b == 9 || b == 12) {
+                        const CParamCase& params = kParamCases[(p + (same ? 0 : size_t(m))) % std::size(kParamCases)];
+                        const double maxReset = params.values[CPeakMeter::kMaxPeakReset];
+                        for (int d : {2 * m, 2 * m + 1}) {
+                            drivers[size_t(d)]->SetParam(CPeakMeter::kHold,
+                                                         b == 9 ? 0.0 : params.values[CPeakMeter::kHold]);
+                            drivers[size_t(d)]->SetParam(CPeakMeter::kMaxPeakReset, b == 9 ? 1.0 - maxReset : maxReset);
+                        }
+                    }
                     for (int d : {2 * m, 2 * m + 1})
                         drivers[size_t(d)]->Run(&input(m), &none.list, n, idle && m != 1 ? 0 : 1);
                     if (b % 3 == 1 && m == 0) { // read before the others have run
@@ -347,4 +363,45 @@ TEST(MeterReference, MetersMeasuringTogetherMatchMetersAlone)
                 t += n;
             }
         }
+}
+
+// A peak hold switched off while counting and on again later: the count each channel
+// keeps meanwhile shows in when its release starts, as in meters alone.
+TEST(MeterReference, PeakHoldSwitchedOffAndOnKeepsTheCountOfMetersAlone)
+{
+    const int n = 64;
+    std::vector<std::unique_ptr<CPeakMeter>> together, alone;
+    std::vector<std::unique_ptr<CCoreDriver>> drivers;
+    VelkTest::CSeparateBuffers in(2, n), none(0, 0);
+    for (int m = 0; m < 3; ++m) {
+        together.emplace_back(new CPeakMeter(2, kFloorDb, 0.0, 0.0, true, true));
+        alone.emplace_back(new CPeakMeter(2, kFloorDb, 0.0, 0.0, true, true));
+    }
+    CPeakMeter* group[3] = {together[0].get(), together[1].get(), together[2].get()};
+    CPeakMeter::MeasureTogether(group, 3);
+    const double params[CPeakMeter::kParamsCount] = {0, 10, 300, 1500, 15, 0, 0};
+    for (int m = 0; m < 3; ++m)
+        for (auto* meter : {together[size_t(m)].get(), alone[size_t(m)].get()}) {
+            drivers.emplace_back(new CCoreDriver(*meter, kRate, n));
+            for (int k = 0; k < CPeakMeter::kParamsCount; ++k)
+                drivers.back()->SetParam(k, params[k]);
+        }
+    // A change set before block b lands with its end.
+    for (int b = 0; b < 20; ++b) {
+        const float x = b < 2 ? 0.5f : b < 4 ? 0.9f : 0.1f;
+        for (int c = 0; c < 2; ++c)
+            for (int i = 0; i < n; ++i)
+                in.at(c, i) = x * (c == 0 ? 1.0f : 0.75f);
+        for (auto& d : drivers) {
+            if (b == 1 || b == 2)
+                d->SetParam(CPeakMeter::kHold, b == 1 ? 0.0 : params[CPeakMeter::kHold]);
+            d->Run(&in.list, &none.list, n, 1);
+        }
+        for (int m = 0; m < 3; ++m)
+            for (int c = 0; c < 2; ++c) {
+                ASSERT_TRUE(SameBits(together[size_t(m)]->GetPeakLevel(c), alone[size_t(m)]->GetPeakLevel(c)))
+                    << "block " << b << " meter " << m << " channel " << c;
+                ASSERT_TRUE(SameBits(together[size_t(m)]->GetMaximum(c), alone[size_t(m)]->GetMaximum(c)));
+            }
+    }
 }

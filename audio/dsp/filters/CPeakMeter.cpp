@@ -491,6 +491,85 @@ __attribute__((target("avx512f,avx512vl,avx2"))) void FollowLanesInstantAvx512(c
     }
 }
 
+// FollowLanesInstantAvx512 for a block in which no lane's peak follower holds (hold
+// length 0) and every lane's hold follower holds throughout (its count stays under
+// the hold length even without an attack). A peak step is then
+// f(level) = max(x, (level - x) * release + x), worked out as Step's release with an
+// attack's negative difference raised to 0 first (lands on x exactly), and a hold step
+// is the larger of the peak level and the level held (a single max). f never
+// decreases with the level, so f(max(a, b)) = max(f(a), f(b)): over eight samples the
+// level is the larger of the release alone from the level before them (three
+// operations a sample on the chain carried from one eight to the next) and the steps
+// from 0 over the same samples (which wait for nothing before them), and the chain
+// carried takes one max per eight samples. No level is -0, and a NaN reaches both in
+// the same sample, so the larger of the two has the bits of the single chain.
+// kLean: every peak hold count is 0 (without a peak hold it stays 0) and every maximum
+// is at least its hold level, so the maximum after the block is the larger of the one
+// before and the hold level after (both the larger of where they start and the block's
+// peak levels, NaNs skipped): neither is worked out per sample.
+template <int kV, bool kLean>
+__attribute__((target("avx512f,avx512vl,avx2"))) void FollowLanesHeldAvx512(const CLanes& l, int base,
+                                                                             const float* rows, int stride, int n)
+{
+    __m512d pl[kV], pmax[kV], hl[kV], pr[kV];
+    __m256i pk[kV], hk[kV];
+    for (int v = 0; v < kV; ++v) {
+        const int k = base + 8 * v;
+        pl[v] = _mm512_loadu_pd(l.pl + k);
+        pmax[v] = _mm512_loadu_pd(l.pmax + k);
+        hl[v] = _mm512_loadu_pd(l.hl + k);
+        pk[v] = _mm512_maskz_cvttpd_epi32(__mmask8(0xFF), _mm512_loadu_pd(l.pk + k));
+        hk[v] = _mm512_maskz_cvttpd_epi32(__mmask8(0xFF), _mm512_loadu_pd(l.hk + k));
+        pr[v] = _mm512_loadu_pd(l.pr + k);
+    }
+    const __m512d zero = _mm512_setzero_pd();
+    const __m256i one = _mm256_set1_epi32(1);
+    for (int i0 = 0; i0 < n; i0 += 8) {
+        __m256 samples[kV][8];
+        __m512d fresh[kV], decay[kV]; // the steps from 0, the release alone
+        for (int v = 0; v < kV; ++v) {
+            Transpose8(rows + std::ptrdiff_t(base + 8 * v) * stride + i0, stride, samples[v]);
+            fresh[v] = zero;
+            decay[v] = pl[v];
+        }
+        const int count = std::min(8, n - i0);
+        for (int s = 0; s < count; ++s)
+            for (int v = 0; v < kV; ++v) {
+                const __m512d x = _mm512_maskz_cvtps_pd(__mmask8(0xFF), samples[v][s]);
+                // max(0, d) keeps d when it is 0 or NaN (the second operand). The first
+                // step from 0 lands on x, NaN bits too.
+                if (s == 0) {
+                    fresh[v] = x;
+                } else {
+                    const __m512d d = _mm512_mask_max_pd(fresh[v], __mmask8(0xFF), zero, _mm512_sub_pd(fresh[v], x));
+                    fresh[v] = _mm512_add_pd(_mm512_mul_pd(d, pr[v]), x);
+                }
+                decay[v] = _mm512_add_pd(_mm512_mul_pd(_mm512_sub_pd(decay[v], x), pr[v]), x);
+                const __m512d p = _mm512_mask_max_pd(decay[v], __mmask8(0xFF), fresh[v], decay[v]);
+                if constexpr (!kLean) {
+                    const __mmask8 att = _mm512_cmp_pd_mask(x, pl[v], _CMP_GT_OQ);
+                    pk[v] = _mm256_maskz_mov_epi32(__mmask8(~att), pk[v]);
+                    pmax[v] = _mm512_mask_max_pd(pmax[v], __mmask8(0xFF), p, pmax[v]);
+                }
+                pl[v] = p;
+
+                const __mmask8 hatt = _mm512_cmp_pd_mask(p, hl[v], _CMP_GT_OQ);
+                hl[v] = _mm512_mask_max_pd(hl[v], __mmask8(0xFF), p, hl[v]); // p > hl ? p : hl, NaN too
+                hk[v] = _mm256_maskz_mov_epi32(__mmask8(~hatt), _mm256_add_epi32(hk[v], one));
+            }
+    }
+    for (int v = 0; v < kV; ++v) {
+        const int k = base + 8 * v;
+        if constexpr (kLean)
+            pmax[v] = _mm512_mask_max_pd(pmax[v], __mmask8(0xFF), hl[v], pmax[v]); // hl > pmax ? hl : pmax
+        _mm512_storeu_pd(l.pl + k, pl[v]);
+        _mm512_storeu_pd(l.pmax + k, pmax[v]);
+        _mm512_storeu_pd(l.hl + k, hl[v]);
+        _mm512_storeu_pd(l.pk + k, _mm512_maskz_cvtepi32_pd(__mmask8(0xFF), pk[v]));
+        _mm512_storeu_pd(l.hk + k, _mm512_maskz_cvtepi32_pd(__mmask8(0xFF), hk[v]));
+    }
+}
+
 bool HasAvx512()
 {
     static const bool has = __builtin_cpu_supports("avx512f") && __builtin_cpu_supports("avx512vl");
@@ -505,24 +584,24 @@ enum : int
 };
 
 // CopyMagnitudes for adjacent samples, sixteen at a time (the last ones under a mask).
+// The tests look at the largest magnitude only (a NaN never is the largest, nor over 1).
 __attribute__((target("avx512f"))) int CopyMagnitudesAvx512(float* row, const float* samples, int n)
 {
-    const __m512 one = _mm512_set1_ps(1.0f), largest = _mm512_set1_ps(FLT_MAX);
-    __mmask16 over = 0, infinite = 0;
+    __m512 largest = _mm512_setzero_ps();
     int i = 0;
     for (; i + 16 <= n; i += 16) {
         const __m512 x = _mm512_abs_ps(_mm512_loadu_ps(samples + i));
         _mm512_storeu_ps(row + i, x);
-        over |= _mm512_cmp_ps_mask(x, one, _CMP_GT_OQ);
-        infinite |= _mm512_cmp_ps_mask(x, largest, _CMP_GT_OQ);
+        largest = _mm512_mask_max_ps(largest, __mmask16(0xFFFF), x, largest); // a NaN x keeps `largest`
     }
     if (i < n) {
         const __mmask16 rest = __mmask16((1u << (n - i)) - 1);
         const __m512 x = _mm512_abs_ps(_mm512_maskz_loadu_ps(rest, samples + i));
         _mm512_mask_storeu_ps(row + i, rest, x);
-        over |= _mm512_mask_cmp_ps_mask(rest, x, one, _CMP_GT_OQ);
-        infinite |= _mm512_mask_cmp_ps_mask(rest, x, largest, _CMP_GT_OQ);
+        largest = _mm512_mask_max_ps(largest, __mmask16(0xFFFF), x, largest); // lanes past n hold 0
     }
+    const __mmask16 over = _mm512_cmp_ps_mask(largest, _mm512_set1_ps(1.0f), _CMP_GT_OQ);
+    const __mmask16 infinite = _mm512_cmp_ps_mask(largest, _mm512_set1_ps(FLT_MAX), _CMP_GT_OQ);
     return (over != 0 ? kOverOne : 0) | (infinite != 0 ? kInfinite : 0);
 }
 #endif
@@ -595,10 +674,12 @@ public:
     {
         const int k = m_used++;
         m_n = n;
-        Set(k, peak.level, peak.maximum, hold.level, peak.holdCounter, hold.holdCounter, b);
+        if (k == 0)
+            m_stride = (n + 7) & ~7; // the rows side by side: fewer lines and pages to touch
+        Set(k, peak.level, peak.maximum, hold.level, peak.holdCounter, hold.holdCounter, b, n);
         m_setLanes = std::max(m_setLanes, k + 1);
         m_owners[size_t(k)] = {&peak, &hold};
-        const int found = CopyMagnitudes(m_xs.data() + std::ptrdiff_t(k) * m_samples, samples, inc, n);
+        const int found = CopyMagnitudes(m_xs.data() + std::ptrdiff_t(k) * m_stride, samples, inc, n);
         if (found & kOverOne)
             m_l.over[k] = 1.0;
         m_infinite = m_infinite || (found & kInfinite) != 0;
@@ -612,9 +693,9 @@ public:
         const int n = m_n;
         if (m_used <= 2) {
             if (m_used == 2)
-                FollowLanePair(m_l, 0, m_xs.data(), m_samples, n);
+                FollowLanePair(m_l, 0, m_xs.data(), m_stride, n);
             else
-                FollowLane(m_l, 0, m_xs.data(), m_samples, n);
+                FollowLane(m_l, 0, m_xs.data(), m_stride, n);
         }
 #ifdef VELK_METER_LANES_AVX2
         else if (HasAvx512()) {
@@ -622,32 +703,38 @@ public:
             ClearBallistics(lanes);
             // Up to four registers in one pass: their chains overlap.
             const float* rows = m_xs.data();
-            if (Instant()) {
+            const bool instant = !m_infinite && m_instant;
+            if (instant && m_held) {
+                if (m_lean)
+                    RunHeld<true>(lanes, rows, n);
+                else
+                    RunHeld<false>(lanes, rows, n);
+            } else if (instant) {
                 int base = 0;
                 for (; lanes - base > 32; base += 32)
-                    FollowLanesInstantAvx512<4>(m_l, base, rows, m_samples, n);
+                    FollowLanesInstantAvx512<4>(m_l, base, rows, m_stride, n);
                 switch ((lanes - base) / 8) {
-                case 1: FollowLanesInstantAvx512<1>(m_l, base, rows, m_samples, n); break;
-                case 2: FollowLanesInstantAvx512<2>(m_l, base, rows, m_samples, n); break;
-                case 3: FollowLanesInstantAvx512<3>(m_l, base, rows, m_samples, n); break;
-                default: FollowLanesInstantAvx512<4>(m_l, base, rows, m_samples, n); break;
+                case 1: FollowLanesInstantAvx512<1>(m_l, base, rows, m_stride, n); break;
+                case 2: FollowLanesInstantAvx512<2>(m_l, base, rows, m_stride, n); break;
+                case 3: FollowLanesInstantAvx512<3>(m_l, base, rows, m_stride, n); break;
+                default: FollowLanesInstantAvx512<4>(m_l, base, rows, m_stride, n); break;
                 }
             } else {
                 int base = 0;
                 for (; lanes - base > 32; base += 32)
-                    FollowLanesAvx512<4>(m_l, base, rows, m_samples, n);
+                    FollowLanesAvx512<4>(m_l, base, rows, m_stride, n);
                 switch ((lanes - base) / 8) {
-                case 1: FollowLanesAvx512<1>(m_l, base, rows, m_samples, n); break;
-                case 2: FollowLanesAvx512<2>(m_l, base, rows, m_samples, n); break;
-                case 3: FollowLanesAvx512<3>(m_l, base, rows, m_samples, n); break;
-                default: FollowLanesAvx512<4>(m_l, base, rows, m_samples, n); break;
+                case 1: FollowLanesAvx512<1>(m_l, base, rows, m_stride, n); break;
+                case 2: FollowLanesAvx512<2>(m_l, base, rows, m_stride, n); break;
+                case 3: FollowLanesAvx512<3>(m_l, base, rows, m_stride, n); break;
+                default: FollowLanesAvx512<4>(m_l, base, rows, m_stride, n); break;
                 }
             }
         }
         else if (HasAvx2()) {
             const int lanes = (m_used + 3) & ~3;
             ClearBallistics(lanes);
-            Interleave(m_xs.data(), m_samples, (lanes + 7) & ~7, n, m_interleaved.data());
+            Interleave(m_xs.data(), m_stride, (lanes + 7) & ~7, n, m_interleaved.data());
             int base = 0;
             for (; lanes - base >= 8; base += 8)
                 FollowLanesAvx2<2>(m_l, base, m_interleaved.data(), (lanes + 7) & ~7, n);
@@ -658,9 +745,9 @@ public:
         else {
             int k = 0;
             for (; k + 2 <= m_used; k += 2)
-                FollowLanePair(m_l, k, m_xs.data(), m_samples, n);
+                FollowLanePair(m_l, k, m_xs.data(), m_stride, n);
             if (k < m_used)
-                FollowLane(m_l, k, m_xs.data(), m_samples, n);
+                FollowLane(m_l, k, m_xs.data(), m_stride, n);
         }
         for (int k = 0; k < m_used; ++k) {
             CChannel& p = *m_owners[size_t(k)].first;
@@ -675,6 +762,7 @@ public:
         m_used = 0;
         m_n = 0;
         m_infinite = false;
+        m_instant = m_held = m_lean = true;
         for (CPeakMeter* m : m_members)
             m->m_pending = false;
     }
@@ -682,6 +770,22 @@ public:
     std::vector<CPeakMeter*> m_members;
 
 private:
+#ifdef VELK_METER_LANES_AVX2
+    template <bool kLean>
+    void RunHeld(int lanes, const float* rows, int n)
+    {
+        int base = 0;
+        for (; lanes - base > 32; base += 32)
+            FollowLanesHeldAvx512<4, kLean>(m_l, base, rows, m_stride, n);
+        switch ((lanes - base) / 8) {
+        case 1: FollowLanesHeldAvx512<1, kLean>(m_l, base, rows, m_stride, n); break;
+        case 2: FollowLanesHeldAvx512<2, kLean>(m_l, base, rows, m_stride, n); break;
+        case 3: FollowLanesHeldAvx512<3, kLean>(m_l, base, rows, m_stride, n); break;
+        default: FollowLanesHeldAvx512<4, kLean>(m_l, base, rows, m_stride, n); break;
+        }
+    }
+#endif
+
     // Lanes from the last used one up to `lanes` run on whatever they hold and are
     // dropped. Without ballistics (coefficients 0, no hold) a level only follows its
     // input, so nothing they hold makes the pass slow; lanes cleared once stay so
@@ -697,21 +801,17 @@ private:
             m_setLanes = m_used;
     }
 
-    // Whether the queued lanes can take FollowLanesInstantAvx512: attack coefficients
-    // of 0 (the hold followers' always are), no infinite magnitude in the block and no
-    // infinite peak level to start from.
-    bool Instant() const
+    // Notes which passes lane k's block can take, with those of the lanes before it:
+    // FollowLanesInstantAvx512 takes attack coefficients of 0 (the hold followers'
+    // always are) and peak levels that start finite (and no infinite magnitude in the
+    // block, noted apart); FollowLanesHeldAvx512 after it no peak hold and hold counts
+    // that stay under the hold length for the whole block, its lean form peak hold
+    // counts of 0 and maxima at least their hold levels (NaN fails).
+    void Set(int k, double pl, double pmax, double hl, int32_t pk, int32_t hk, const CBallistics& b, int n)
     {
-        if (m_infinite)
-            return false;
-        for (int k = 0; k < m_used; ++k)
-            if (m_l.pa[k] != 0.0 || m_l.pl[k] > DBL_MAX)
-                return false;
-        return true;
-    }
-
-    void Set(int k, double pl, double pmax, double hl, int32_t pk, int32_t hk, const CBallistics& b)
-    {
+        m_instant = m_instant && b.pa == 0.0 && !(pl > DBL_MAX); // NaN passes
+        m_held = m_held && b.ph == 0 && int64_t(hk) + n <= b.hh;
+        m_lean = m_lean && pk == 0 && pmax >= hl;
         m_l.pl[k] = pl;
         m_l.pmax[k] = pmax;
         m_l.hl[k] = hl;
@@ -732,7 +832,9 @@ private:
     int m_setLanes = 0; // lanes past it hold no ballistics
     int m_n = 0;
     bool m_infinite = false; // an infinite magnitude among the queued lanes' blocks
-    std::vector<float> m_xs;          // lane k's samples at k * m_samples
+    bool m_instant = true, m_held = true, m_lean = true; // what the queued lanes can take (Set)
+    int m_stride = 0;                 // samples from one lane's row to the next, n rounded up to 8
+    std::vector<float> m_xs;          // lane k's samples at k * m_stride
     std::vector<float> m_interleaved; // the same, lanes side by side per sample
     std::vector<double> m_values;
     std::vector<std::pair<CChannel*, CChannel*>> m_owners;
