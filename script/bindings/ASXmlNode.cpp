@@ -75,7 +75,9 @@ struct CXmlNode
     // nodes are deleted from a list so that a deep tree does not recurse.
     static void Destroy(CXmlNode* node)
     {
-        thread_local std::vector<CXmlNode*>* pending = nullptr;
+        // Initial-exec: the module is opened with dlopen, and the leak checker
+        // of a sanitized process crashed at exit on its dynamic TLS block.
+        thread_local std::vector<CXmlNode*>* pending __attribute__((tls_model("initial-exec"))) = nullptr;
         if (pending) {
             pending->push_back(node);
             return;

@@ -2,6 +2,7 @@
 // nesting errors, the published view and object rows, what the viewer
 // draws, and GL_OBJECT_3D scripts kept from the system.
 #include "appengine/factory/ModelLookups.h"
+#include "appengine/model/ScriptModule.h"
 #include "appengine/skinui/CSkinUIElementsHandler.h"
 #include "appengine/skinwidget/CGUISkinWidget.h"
 #include "core/attributes/CNamedAttributes.h"
@@ -14,6 +15,7 @@
 #include "tests/gui/GuiFixture.h"
 #include "tests/support/HostProcess.h"
 
+#include <dlfcn.h>
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -29,6 +31,26 @@ using Velk::DataModel::ModelFaces::IConstString;
 using Velk::DataModel::ModelFaces::IParam;
 
 namespace {
+
+// The suite does not link the script module: the first skin with a script opens
+// it, as in the product, and the engines' default access is set in the module
+// then loaded. A module not loaded yet has its default (false).
+void SetDefaultScriptSystemAccess(bool allowed)
+{
+    if (allowed) {
+        ASSERT_TRUE(AE::LoadScriptModule());
+    }
+    void* module = dlopen(AE::kScriptModuleFileName, RTLD_NOW | RTLD_NOLOAD);
+    if (!module) {
+        ASSERT_FALSE(allowed);
+        return;
+    }
+    using TSetter = decltype(&Velk::AngelScriptEngine::CASEngine::SetDefaultSystemAccess);
+    auto set = reinterpret_cast<TSetter>(dlsym(module, "_ZN4Velk17AngelScriptEngine9CASEngine22SetDefaultSystemAccessEb"));
+    dlclose(module);
+    ASSERT_NE(set, nullptr);
+    set(allowed);
+}
 
 bool Near(uint32_t a, uint32_t b, int tolerance = 8)
 {
@@ -63,7 +85,7 @@ protected:
     {
         widget.reset();
         frame.DestroySystemObject();
-        Velk::AngelScriptEngine::CASEngine::SetDefaultSystemAccess(false);
+        SetDefaultScriptSystemAccess(false);
         GuiTest::TearDown();
     }
     // What the first GL view and skin of the process make for good (the
@@ -377,7 +399,7 @@ TEST_F(Skin3DElementsTest, SiblingsDrawInDocumentOrder)
 
 TEST_F(Skin3DElementsTest, RenderScriptsRunWithoutSystemAccessEvenWhenTheApplicationAllowsIt)
 {
-    Velk::AngelScriptEngine::CASEngine::SetDefaultSystemAccess(true);
+    SetDefaultScriptSystemAccess(true);
     const std::string drawn = folder / "drawn";
     const std::string acted = folder / "acted";
     ASSERT_TRUE(Load("<SCRIPT script=\"int unused;\"/><ACTION id=\"shell\" type=\"Script\" script=\"system(&quot;touch " +

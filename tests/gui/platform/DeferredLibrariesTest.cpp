@@ -8,6 +8,7 @@
 // file. Their use is tested where that work is.
 #include "tests/support/CScopedEnv.h"
 #include "tests/support/HostProcess.h"
+#include "tests/support/LoadedLibraries.h"
 
 #include <gtest/gtest.h>
 
@@ -19,23 +20,7 @@
 
 namespace {
 
-// The libraries the dynamic loader opened for a program (velk-host unless named)
-// with these arguments.
-std::string LoadedLibraries(const std::vector<std::string>& arguments, std::string program = VelkTest::HostPath())
-{
-    const char* before = std::getenv("LD_DEBUG");
-    const std::string kept = before ? before : "";
-    setenv("LD_DEBUG", "files", 1);
-    std::vector<std::string> command = {program};
-    command.insert(command.end(), arguments.begin(), arguments.end());
-    const VelkTest::SChildResult result = VelkTest::RunChild(command);
-    if (before)
-        setenv("LD_DEBUG", kept.c_str(), 1);
-    else
-        unsetenv("LD_DEBUG");
-    EXPECT_EQ(0, result.exitCode) << result.err.substr(0, 2000);
-    return result.err;
-}
+using VelkTest::LoadedLibraries;
 
 TEST(DeferredLibrariesTest, StartingTheToolLoadsNoneOfThem)
 {
