@@ -362,6 +362,28 @@ __attribute__((target("avx512f"), always_inline)) inline __m512d Pick(__mmask8 m
     return _mm512_mask_blend_pd(mask, a, b);
 }
 
+// A lane's levels and hold counters as the 512-bit passes carry them in registers
+// (counters in 32-bit lanes).
+__attribute__((target("avx512f,avx512vl,avx2"), always_inline)) inline void
+LoadLevels(const CLanes& l, int k, __m512d& pl, __m512d& pmax, __m512d& hl, __m256i& pk, __m256i& hk)
+{
+    pl = _mm512_loadu_pd(l.pl + k);
+    pmax = _mm512_loadu_pd(l.pmax + k);
+    hl = _mm512_loadu_pd(l.hl + k);
+    pk = _mm512_maskz_cvttpd_epi32(__mmask8(0xFF), _mm512_loadu_pd(l.pk + k));
+    hk = _mm512_maskz_cvttpd_epi32(__mmask8(0xFF), _mm512_loadu_pd(l.hk + k));
+}
+
+__attribute__((target("avx512f,avx512vl,avx2"), always_inline)) inline void
+StoreLevels(const CLanes& l, int k, __m512d pl, __m512d pmax, __m512d hl, __m256i pk, __m256i hk)
+{
+    _mm512_storeu_pd(l.pl + k, pl);
+    _mm512_storeu_pd(l.pmax + k, pmax);
+    _mm512_storeu_pd(l.hl + k, hl);
+    _mm512_storeu_pd(l.pk + k, _mm512_maskz_cvtepi32_pd(__mmask8(0xFF), pk));
+    _mm512_storeu_pd(l.hk + k, _mm512_maskz_cvtepi32_pd(__mmask8(0xFF), hk));
+}
+
 // kV registers of eight lanes each. The step's choice sits in mask registers, off the
 // levels' chains: both products are made and one kept, and a held lane keeps its
 // level through the masked add, so each level's chain per sample is Step's subtract,
@@ -379,11 +401,7 @@ __attribute__((target("avx512f,avx512vl,avx2"))) void FollowLanesAvx512(const CL
     __m256i pk[kV], hk[kV], ph[kV], hh[kV];
     for (int v = 0; v < kV; ++v) {
         const int k = base + 8 * v;
-        pl[v] = _mm512_loadu_pd(l.pl + k);
-        pmax[v] = _mm512_loadu_pd(l.pmax + k);
-        hl[v] = _mm512_loadu_pd(l.hl + k);
-        pk[v] = _mm512_maskz_cvttpd_epi32(__mmask8(0xFF), _mm512_loadu_pd(l.pk + k));
-        hk[v] = _mm512_maskz_cvttpd_epi32(__mmask8(0xFF), _mm512_loadu_pd(l.hk + k));
+        LoadLevels(l, k, pl[v], pmax[v], hl[v], pk[v], hk[v]);
         pa[v] = _mm512_loadu_pd(l.pa + k);
         pr[v] = _mm512_loadu_pd(l.pr + k);
         ph[v] = _mm512_maskz_cvttpd_epi32(__mmask8(0xFF), _mm512_loadu_pd(l.ph + k));
@@ -420,11 +438,7 @@ __attribute__((target("avx512f,avx512vl,avx2"))) void FollowLanesAvx512(const CL
     }
     for (int v = 0; v < kV; ++v) {
         const int k = base + 8 * v;
-        _mm512_storeu_pd(l.pl + k, pl[v]);
-        _mm512_storeu_pd(l.pmax + k, pmax[v]);
-        _mm512_storeu_pd(l.hl + k, hl[v]);
-        _mm512_storeu_pd(l.pk + k, _mm512_maskz_cvtepi32_pd(__mmask8(0xFF), pk[v]));
-        _mm512_storeu_pd(l.hk + k, _mm512_maskz_cvtepi32_pd(__mmask8(0xFF), hk[v]));
+        StoreLevels(l, k, pl[v], pmax[v], hl[v], pk[v], hk[v]);
     }
 }
 
@@ -444,11 +458,7 @@ __attribute__((target("avx512f,avx512vl,avx2"))) void FollowLanesInstantAvx512(c
     __m256i pk[kV], hk[kV], ph[kV], hh[kV];
     for (int v = 0; v < kV; ++v) {
         const int k = base + 8 * v;
-        pl[v] = _mm512_loadu_pd(l.pl + k);
-        pmax[v] = _mm512_loadu_pd(l.pmax + k);
-        hl[v] = _mm512_loadu_pd(l.hl + k);
-        pk[v] = _mm512_maskz_cvttpd_epi32(__mmask8(0xFF), _mm512_loadu_pd(l.pk + k));
-        hk[v] = _mm512_maskz_cvttpd_epi32(__mmask8(0xFF), _mm512_loadu_pd(l.hk + k));
+        LoadLevels(l, k, pl[v], pmax[v], hl[v], pk[v], hk[v]);
         pr[v] = _mm512_loadu_pd(l.pr + k);
         ph[v] = _mm512_maskz_cvttpd_epi32(__mmask8(0xFF), _mm512_loadu_pd(l.ph + k));
         hr[v] = _mm512_loadu_pd(l.hr + k);
@@ -483,11 +493,7 @@ __attribute__((target("avx512f,avx512vl,avx2"))) void FollowLanesInstantAvx512(c
     }
     for (int v = 0; v < kV; ++v) {
         const int k = base + 8 * v;
-        _mm512_storeu_pd(l.pl + k, pl[v]);
-        _mm512_storeu_pd(l.pmax + k, pmax[v]);
-        _mm512_storeu_pd(l.hl + k, hl[v]);
-        _mm512_storeu_pd(l.pk + k, _mm512_maskz_cvtepi32_pd(__mmask8(0xFF), pk[v]));
-        _mm512_storeu_pd(l.hk + k, _mm512_maskz_cvtepi32_pd(__mmask8(0xFF), hk[v]));
+        StoreLevels(l, k, pl[v], pmax[v], hl[v], pk[v], hk[v]);
     }
 }
 
@@ -515,11 +521,7 @@ __attribute__((target("avx512f,avx512vl,avx2"))) void FollowLanesHeldAvx512(cons
     __m256i pk[kV], hk[kV];
     for (int v = 0; v < kV; ++v) {
         const int k = base + 8 * v;
-        pl[v] = _mm512_loadu_pd(l.pl + k);
-        pmax[v] = _mm512_loadu_pd(l.pmax + k);
-        hl[v] = _mm512_loadu_pd(l.hl + k);
-        pk[v] = _mm512_maskz_cvttpd_epi32(__mmask8(0xFF), _mm512_loadu_pd(l.pk + k));
-        hk[v] = _mm512_maskz_cvttpd_epi32(__mmask8(0xFF), _mm512_loadu_pd(l.hk + k));
+        LoadLevels(l, k, pl[v], pmax[v], hl[v], pk[v], hk[v]);
         pr[v] = _mm512_loadu_pd(l.pr + k);
     }
     const __m512d zero = _mm512_setzero_pd();
@@ -562,11 +564,7 @@ __attribute__((target("avx512f,avx512vl,avx2"))) void FollowLanesHeldAvx512(cons
         const int k = base + 8 * v;
         if constexpr (kLean)
             pmax[v] = _mm512_mask_max_pd(pmax[v], __mmask8(0xFF), hl[v], pmax[v]); // hl > pmax ? hl : pmax
-        _mm512_storeu_pd(l.pl + k, pl[v]);
-        _mm512_storeu_pd(l.pmax + k, pmax[v]);
-        _mm512_storeu_pd(l.hl + k, hl[v]);
-        _mm512_storeu_pd(l.pk + k, _mm512_maskz_cvtepi32_pd(__mmask8(0xFF), pk[v]));
-        _mm512_storeu_pd(l.hk + k, _mm512_maskz_cvtepi32_pd(__mmask8(0xFF), hk[v]));
+        StoreLevels(l, k, pl[v], pmax[v], hl[v], pk[v], hk[v]);
     }
 }
 
