@@ -65,6 +65,15 @@ extern "C" __attribute__((visibility("default"), used)) const char* __lsan_defau
     return "print_suppressions=0";
 }
 
+// LeakSanitizer's tracking of dynamic TLS (of the skin script module, Mesa and
+// hosted plug-ins, all opened with dlopen) mistakes a heap block 16 bytes into a
+// page for an old C library's layout and scans a bogus range at exit ("Tracer
+// caught signal 11", now and then); the blocks stay reachable without it.
+extern "C" __attribute__((visibility("default"), used)) const char* __asan_default_options()
+{
+    return "intercept_tls_get_addr=0";
+}
+
 namespace VelkHost {
 
 bool IsLeakCheckedBuild()
@@ -80,6 +89,15 @@ void SetHostedModuleForLeakReports(const std::string& path)
 } // namespace VelkHost
 
 #else
+
+// LeakSanitizer's tracking of dynamic TLS (of the skin script module, Mesa and
+// hosted plug-ins, all opened with dlopen) mistakes a heap block 16 bytes into a
+// page for an old C library's layout and scans a bogus range at exit ("Tracer
+// caught signal 11", now and then); the blocks stay reachable without it.
+extern "C" __attribute__((visibility("default"), used)) const char* __asan_default_options()
+{
+    return "intercept_tls_get_addr=0";
+}
 
 namespace VelkHost {
 
