@@ -1,10 +1,12 @@
 #include "audio/dsp/aggregate/CFilterParallelizer.h"
+#include "audio/dsp/bypass/CIOBypassFilter.h"
 #include "tests/dsp/DspChainTestSupport.h"
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <cmath>
+#include <iterator>
 #include <memory>
 #include <vector>
 
@@ -240,4 +242,55 @@ TEST(ParallelFilter, ManyBranchesAddInTheirOrder)
             expected += float(double(in.at(0, i)) * (k % 3 == 0 ? 0.1 * (k + 1) : -1e7 * (k + 1)));
         EXPECT_EQ(out.at(0, i), expected) << i;
     }
+}
+
+// The sum written into the host's channels and into a view of them agree block after
+// block while branch outputs turn silent and back (three sources, one of them a mono
+// branch spread over both channels): a channel no branch plays is cleared and flagged.
+TEST(ParallelFilter, SilentBranchOutputsIntoHostOrViewAgree)
+{
+    constexpr int n = 8;
+    // Input channels flagged silent in each block (bit c): the pass-through branches copy the flag.
+    const int silences[] = {0, 1, 3, 2, 0, 3, 1};
+    std::vector<float> results[2];
+    for (int viaView = 0; viaView < 2; ++viaView) {
+        CFilterParallelizer p(3);
+        p.SetProcessInfo(CProcessInfo(2, 2));
+        p.AddFilter(new Filters::CIOBypassFilter(2, 2), true);
+        p.AddFilter(new Filters::CIOBypassFilter(1, 1), true);
+        p.AddFilter(new Filters::CIOBypassFilter(2, 2), true);
+        InitParallel(p, n);
+        CBuffers in(2, n), out(2, n);
+        CStreamsView view;
+        view.SetSize(2, true);
+        for (int c = 0; c < 2; ++c)
+            view.Set(c, &out.list, c);
+        for (int block = 0; block < int(std::size(silences)); ++block) {
+            for (int c = 0; c < 2; ++c) {
+                for (int i = 0; i < n; ++i)
+                    in.at(c, i) = float(block * 5 + c * 3 + i) - 7.5f;
+                in.streams[size_t(c)].SetSilentFlag((silences[block] >> c) & 1);
+            }
+            out.Fill(99.0f);
+            CProcessBlock b = MakeBlock(&in.list, viaView ? static_cast<IAudioStreams*>(&view) : &out.list, n);
+            p.Process(b);
+            for (int c = 0; c < 2; ++c) {
+                const bool playing[3] = {!((silences[block] >> c) & 1), !(silences[block] & 1),
+                                         !((silences[block] >> c) & 1)};
+                const int reads[3] = {c, 0, c};
+                EXPECT_EQ(out.streams[size_t(c)].IsSilent(), !playing[0] && !playing[1])
+                    << "block " << block << " channel " << c;
+                for (int i = 0; i < n; ++i) {
+                    float expected = 0.0f;
+                    for (int k = 0; k < 3; ++k)
+                        if (playing[k])
+                            expected += in.at(reads[k], i);
+                    EXPECT_EQ(out.at(c, i), expected) << "block " << block << " channel " << c << " sample " << i;
+                }
+                results[viaView].push_back(out.streams[size_t(c)].IsSilent() ? 1.0f : 0.0f);
+                results[viaView].insert(results[viaView].end(), out.data[size_t(c)].begin(), out.data[size_t(c)].end());
+            }
+        }
+    }
+    EXPECT_EQ(results[0], results[1]);
 }

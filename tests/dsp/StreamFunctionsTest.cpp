@@ -8,6 +8,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <limits>
 #include <string>
@@ -326,4 +327,63 @@ TEST(DspStreams, DynamicChannelListAndStrings)
     EXPECT_STREQ(strings.GetValue(0), "");
     CDynamicStringsValues stringsCopy(strings);
     EXPECT_STREQ(stringsCopy.GetValue(1), "abc");
+}
+
+// The host's channels copied into a view of growable channels (how branches and chains
+// fill their own channels) give what the same copy from a view of the host's gives:
+// samples and silent flags, the last source spread, a strided source, a silent source
+// at a shorter block, a destination entry of another type.
+TEST(DspStreams, HostChannelsIntoOwnChannelsAsFromAView)
+{
+    struct CCase
+    {
+        const char* name;
+        int n;
+        bool silentSource;
+        bool silentDestination;
+        int stride;
+    };
+    const CCase cases[] = {
+        {"playing", 4, false, false, 1},
+        {"silent source", 4, true, false, 1},
+        {"silent source, shorter block", 3, true, false, 1},
+        {"silent destination", 4, false, true, 1},
+        {"interleaved source", 4, false, false, 2},
+    };
+    for (const CCase& t : cases) {
+        std::vector<float> results[2];
+        for (int fromView = 0; fromView < 2; ++fromView) {
+            std::vector<float> buffer {1, -2, 3, -4, 5, -6, 7, -8};
+            CAudioStream sources[2] = {CAudioStream(buffer.data(), t.n, 0, t.stride),
+                                       CAudioStream(buffer.data(), t.n, t.stride == 1 ? 4 : 1, t.stride)};
+            sources[1].SetSilentFlag(t.silentSource);
+            CAudioStreams host(sources, 2);
+            CStreamsView hostView;
+            hostView.SetSize(2, true);
+            for (int c = 0; c < 2; ++c)
+                hostView.Set(c, &host, c);
+            std::vector<CDynamicAudioStream> own(3);
+            for (CDynamicAudioStream& d : own) {
+                d.Resize(4, false);
+                std::fill(d.GetSamples(), d.GetSamples() + 4, 9.0f);
+                d.SetSilent(t.silentDestination);
+            }
+            float plain[4] = {9, 9, 9, 9};
+            CAudioStream other(plain, 4);
+            CStreamsView to;
+            to.SetSize(4, true);
+            IAudioStream* entries[4] = {&own[0], &own[1], &other, &own[2]};
+            for (int c = 0; c < 4; ++c)
+                to.SetStream(c, entries[c]);
+            CopyStreams(fromView ? static_cast<const IConstAudioStreams&>(hostView) : host, to, t.n);
+            for (IAudioStream* s : entries) {
+                results[fromView].push_back(s->IsSilent() ? 1.0f : 0.0f);
+                results[fromView].insert(results[fromView].end(), s->GetConstSamples(), s->GetConstSamples() + 4);
+            }
+        }
+        EXPECT_EQ(results[0], results[1]) << t.name;
+        if (!t.silentSource) {
+            EXPECT_EQ(results[0][1 + 5 * 3], results[0][1 + 5 * 1]) << t.name << ": the last source spread";
+        }
+    }
 }

@@ -11,6 +11,7 @@
 #include <cstddef>
 #include <cstring>
 #include <optional>
+#include <typeinfo>
 
 namespace Velk::Audio::DSP {
 
@@ -76,6 +77,8 @@ void CFilterParallelizer::CFilterProcessCommand::Execute()
             streams.data[j].Resize(n, false);
             outputView.SetStream(j, &streams.data[j]);
         }
+        outputChannels = streams.data;
+        outputCount = mOut;
         if (filter) {
             const uint64_t changes = CLatencyNotice::GetChangesCount();
             if (changes != memberLatencyCount) {
@@ -269,8 +272,83 @@ bool CFilterParallelizer::RunBlock(const CProcessBlock& block, bool silent)
     return produced;
 }
 
+bool CFilterParallelizer::SumIntoHost(CAudioStreams& outputs, int n, int32_t branches)
+{
+    // SumInto's work with every type known: the branches' own channels into the host's.
+    constexpr int kMost = 16;
+    const int32_t sumCount = m_sum.GetStorage().count;
+    const CDynamicAudioStream* lists[kMost];
+    int counts[kMost];
+    int listsCount = 0;
+    for (int32_t i = 0; i < branches; ++i) {
+        const CFilterProcessCommand* command = m_commands[size_t(i)].get();
+        if (!command || !command->contributes)
+            continue;
+        if (listsCount == kMost)
+            return false;
+        const int m = std::min(command->outputCount, sumCount);
+        if (m > 0) {
+            lists[listsCount] = command->outputChannels;
+            counts[listsCount++] = m;
+        }
+    }
+    CAudioStream* channels = outputs.GetStreams();
+    const int count = outputs.CAudioStreams::GetCount();
+    const int wide = std::min(int(sumCount), count);
+    for (int c = 0; c < wide; ++c) {
+        const float* src[kMost];
+        int sources = 0;
+        bool contiguous = true;
+        for (int l = 0; l < listsCount; ++l) {
+            // Channels past a branch's take its last one, as AddStreams spreads it.
+            const CDynamicAudioStream& from = lists[l][c < counts[l] ? c : counts[l] - 1];
+            if (from.CDynamicAudioStream::IsSilent())
+                continue;
+            const float* p = from.CDynamicAudioStream::GetConstSamples();
+            contiguous = contiguous && p;
+            src[sources++] = p;
+        }
+        CAudioStream& destination = channels[c];
+        if (sources == 0) {
+            ClearStreamSamples(destination, n);
+            continue;
+        }
+        float* dst = destination.CAudioStream::GetSamples();
+        const int id = destination.CAudioStream::GetIncrement();
+        if (!dst)
+            continue;
+        if (contiguous && id == 1) {
+            if (sources == 2) {
+                AddSamplesPairToZero(dst, src[0], src[1], n);
+            } else {
+                AddSamplesToZero(dst, src[0], n);
+                for (int k = 1; k < sources; ++k)
+                    AddSamples(dst, src[k], n);
+            }
+            continue;
+        }
+        const int k = id == 0 ? 1 : n;
+        for (int l = 0; l < sources; ++l) {
+            const float* from = src[l];
+            if (l == 0) {
+                for (int i = 0; i < k; ++i)
+                    dst[std::ptrdiff_t(i) * id] = from ? 0.0f + from[i] : 0.0f;
+            } else if (from) {
+                for (int i = 0; i < k; ++i)
+                    dst[std::ptrdiff_t(i) * id] += from[i];
+            }
+        }
+    }
+    for (int c = wide; c < count; ++c)
+        ClearStreamSamples(channels[c], n);
+    return true;
+}
+
 void CFilterParallelizer::SumInto(IAudioStreams& outputs, int n, int32_t branches, bool dry)
 {
+    if (!dry && n > 0 && &typeid(outputs) == &typeid(CAudioStreams) &&
+        SumIntoHost(*static_cast<CAudioStreams*>(dynamic_cast<void*>(&outputs)), n, branches))
+        return;
     const int32_t sumCount = m_sum.GetCount();
     // The enclosing chain's view or the host's buffers hand over their channels without calls.
     const CChannelList channels(outputs);

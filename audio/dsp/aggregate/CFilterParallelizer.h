@@ -3,6 +3,7 @@
 #include "audio/dsp/aggregate/CFilterChain.h"
 #include "audio/dsp/bypass/CFilterBypassManager.h"
 #include "audio/dsp/delay/CMultiChannelDelay.h"
+#include "audio/dsp/streams/CAudioStreams.h"
 #include "audio/dsp/streams/CChannelList.h"
 #include "core/events/ICommand.h"
 
@@ -44,6 +45,9 @@ public:
         uint64_t memberLatencyCount = UINT64_MAX;
         bool memberLatencyLasting = false;
         const CProcessBlock* block = nullptr;
+        // The channels outputView holds, as Execute set it: the sum reads them without the view.
+        const CDynamicAudioStream* outputChannels = nullptr;
+        int32_t outputCount = 0;
         bool produced = false;
         // Whether this block's output goes into the sum.
         bool contributes = false;
@@ -87,6 +91,9 @@ private:
     // (and the dry path's m_view when `dry`) into a cleared sum and copying it out gave,
     // without the sum.
     void SumInto(IAudioStreams& outputs, int n, int32_t branches, bool dry);
+    // SumInto from the branches' own channels into a host list; false (nothing written)
+    // when more branches contribute than it takes.
+    bool SumIntoHost(CAudioStreams& outputs, int n, int32_t branches);
 
     int32_t m_mainBranch = -1;
     std::vector<std::unique_ptr<CFilterProcessCommand>> m_commands;

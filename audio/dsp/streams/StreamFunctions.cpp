@@ -8,6 +8,8 @@
 #include <cmath>
 #include <cstring>
 #include <limits>
+#include <type_traits>
+#include <typeinfo>
 
 namespace Velk::Audio::DSP {
 namespace {
@@ -126,10 +128,13 @@ void AddStreamTo(const CStreamAccess& source, const CStreamAccess& destination, 
 }
 
 // Inline into the list walks: the two accesses stay in registers.
-__attribute__((always_inline)) inline void CopyStreamTo(const CStreamAccess& source, const CStreamAccess& destination,
-                                                        int n)
+template <class TFrom, class TTo>
+__attribute__((always_inline)) inline void CopyStreamTo(const TFrom& source, const TTo& destination, int n)
 {
-    if (source.Stream() == destination.Stream())
+    // Two channels of different known types are never one stream.
+    constexpr bool kKnownApart = !std::is_same_v<TFrom, CStreamAccess> && !std::is_same_v<TTo, CStreamAccess> &&
+                                 !std::is_same_v<TFrom, TTo>;
+    if (!kKnownApart && source.Stream() == destination.Stream())
         return;
     const CStreamAccess::CFields from = source.Fields();
     const CStreamAccess::CFields to = destination.Fields();
@@ -256,6 +261,29 @@ void CopyStreams(const IConstAudioStreams& sources, IAudioStreams& destinations,
     // A list copied onto itself (in-place processing) stays as it is.
     if (&sources == static_cast<const IConstAudioStreams*>(&destinations))
         return;
+    // The host's buffers into a view (a branch's or a chain's own channels): the source
+    // channels' type is known, the destinations' told by one test each.
+    if (&typeid(sources) == &typeid(CAudioStreams) && &typeid(destinations) == &typeid(CStreamsView)) {
+        const auto& host = *static_cast<const CAudioStreams*>(dynamic_cast<const void*>(&sources));
+        const auto& view = *static_cast<const CStreamsView*>(dynamic_cast<const void*>(&destinations));
+        const int wide = view.GetCount();
+        const int m = std::min(host.CAudioStreams::GetCount(), wide);
+        if (m <= 0)
+            return;
+        CAudioStream* from = host.GetStreams();
+        IAudioStream* const* to = view.GetStreams();
+        for (int c = 0; c < wide; ++c) {
+            CAudioStream& source = from[c < m ? c : m - 1];
+            IAudioStream& destination = *to[c];
+            if (&typeid(destination) == &typeid(CDynamicAudioStream))
+                CopyStreamTo(CHostStreamAccess(source),
+                             COwnStreamAccess(*static_cast<CDynamicAudioStream*>(dynamic_cast<void*>(&destination))),
+                             n);
+            else
+                CopyStreamTo(CStreamAccess(source), CStreamAccess(destination), n);
+        }
+        return;
+    }
     EachChannel(sources, destinations,
                 [n](const CStreamAccess& from, const CStreamAccess& to) { CopyStreamTo(from, to, n); });
 }
