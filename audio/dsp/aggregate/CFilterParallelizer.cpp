@@ -70,7 +70,7 @@ void CFilterParallelizer::CFilterProcessCommand::Execute()
             }
             inputs = &inputView;
         }
-        mOut = std::min(mOut, branchOutputs->GetCount());
+        mOut = std::min(mOut, branchOutputs->GetStorage().count);
         outputView.SetSize(mOut, false);
         auto& streams = branchOutputs->GetStorage();
         for (int32_t j = 0; j < mOut; ++j) {
@@ -217,24 +217,29 @@ bool CFilterParallelizer::RunBlock(const CProcessBlock& block, bool silent)
     }
     const int32_t target = MembersLatency();
     NoteBlockChanges(block);
-    for (auto& command : m_commands) {
-        if (!command)
-            continue;
-        command->targetLatency = target;
-        command->block = &block;
-        command->active = true;
-        command->contributes = false;
-        command->touched = MemberTouched(*command->member);
-    }
+    auto prepare = [&](CFilterProcessCommand& command) {
+        command.targetLatency = target;
+        command.block = &block;
+        command.active = true;
+        command.contributes = false;
+        command.touched = MemberTouched(*command.member);
+    };
+    const bool here = !ExecutesBranchesElsewhere();
+    // Branches run elsewhere are all prepared first; here each just before it runs.
+    if (!here)
+        for (auto& command : m_commands)
+            if (command)
+                prepare(*command);
     bool anyActive = false;
     const int32_t count = std::min(GetMembersCount(), int32_t(m_commands.size()));
-    const bool here = !ExecutesBranchesElsewhere();
     for (int32_t i = 0; i < count; ++i) {
         CFilterProcessCommand* command = m_commands[size_t(i)].get();
         if (!command)
             continue;
-        if (here)
+        if (here) {
+            prepare(*command);
             command->Execute();
+        }
         const bool active = IsBranchActive(i);
         command->contributes = active && (!silent || command->produced);
         anyActive = anyActive || active;
@@ -262,10 +267,12 @@ bool CFilterParallelizer::RunBlock(const CProcessBlock& block, bool silent)
         }
     }
     if (block.outputs) {
-        if (lazySum)
-            SumInto(*block.outputs, n, count, dryAdded);
-        else
-            CopySumTo(*block.outputs, n);
+        IAudioStreams& outputs = *block.outputs;
+        if (!lazySum)
+            CopySumTo(outputs, n);
+        else if (dryAdded || n <= 0 || &typeid(outputs) != &typeid(CAudioStreams) ||
+                 !SumIntoHost(*static_cast<CAudioStreams*>(dynamic_cast<void*>(&outputs)), n, count))
+            SumInto(outputs, n, count, dryAdded);
     }
     m_latencyDirty = true;
     m_produced = produced;
@@ -346,9 +353,6 @@ bool CFilterParallelizer::SumIntoHost(CAudioStreams& outputs, int n, int32_t bra
 
 void CFilterParallelizer::SumInto(IAudioStreams& outputs, int n, int32_t branches, bool dry)
 {
-    if (!dry && n > 0 && &typeid(outputs) == &typeid(CAudioStreams) &&
-        SumIntoHost(*static_cast<CAudioStreams*>(dynamic_cast<void*>(&outputs)), n, branches))
-        return;
     const int32_t sumCount = m_sum.GetCount();
     // The enclosing chain's view or the host's buffers hand over their channels without calls.
     const CChannelList channels(outputs);
