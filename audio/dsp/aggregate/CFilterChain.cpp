@@ -168,22 +168,31 @@ bool CFilterChain::TakesListsAsTheyAre(const CProcessBlock& block) const
 void CFilterChain::RunDirect(const CProcessBlock& block)
 {
     // What the views would hold: the first member reads the chain's inputs, the later
-    // ones what the earlier ones wrote into the outputs.
+    // ones what the earlier ones wrote into the outputs. The lists are read once, before
+    // any member runs.
     CProcessBlock memberBlock = block;
+    IAudioStreams* const outputs = block.outputs;
+    const IConstAudioStreams* const written = outputs;
+    IAudioStreams* const none = &m_noChannels;
+    const IConstAudioStreams* const noInputs = none;
     const int32_t members = GetMembersCount();
-    for (int32_t k = 0; k < members; ++k) {
-        CFilterItem& item = GetMember(k);
+    auto run = [&](CFilterItem& item, const IConstAudioStreams* inputs) {
         bool filled = false;
         memberBlock.variations = MemberVariations(item, block, &filled);
-        memberBlock.inputs = item.configInputs == 0 ? &m_noChannels : k >= 1 ? block.outputs : block.inputs;
-        memberBlock.outputs = item.configOutputs == 0 ? &m_noChannels : block.outputs;
+        memberBlock.inputs = item.configInputs == 0 ? noInputs : inputs;
+        memberBlock.outputs = item.configOutputs == 0 ? none : outputs;
         item.Process(memberBlock);
         if (filled)
             ReleaseVariationValues();
-        // The outputs are as wide as the chain: only a narrower first member leaves some to copy.
-        if (k == 0 && GetMemberOutputChannels(0) < m_viewWidth)
-            PassThrough(0, block, false);
-    }
+    };
+    if (members <= 0)
+        return;
+    run(GetMember(0), block.inputs);
+    // The outputs are as wide as the chain: only a narrower first member leaves some to copy.
+    if (GetMemberOutputChannels(0) < m_viewWidth)
+        PassThrough(0, block, false);
+    for (int32_t k = 1; k < members; ++k)
+        run(GetMember(k), written);
 }
 
 void CFilterChain::Process(const CProcessBlock& block)
