@@ -245,13 +245,20 @@ TEST(ParallelFilter, ManyBranchesAddInTheirOrder)
 }
 
 // The sum written into the host's channels and into a view of them agree block after
-// block while branch outputs turn silent and back (three sources, one of them a mono
-// branch spread over both channels): a channel no branch plays is cleared and flagged.
+// block while branch outputs turn silent and back, the block size changes and the filter
+// is initialised again (three sources, one of them a mono branch spread over both
+// channels): a channel no branch plays is cleared, and flagged silent when the block fills it.
 TEST(ParallelFilter, SilentBranchOutputsIntoHostOrViewAgree)
 {
-    constexpr int n = 8;
-    // Input channels flagged silent in each block (bit c): the pass-through branches copy the flag.
-    const int silences[] = {0, 1, 3, 2, 0, 3, 1};
+    constexpr int most = 8;
+    struct CBlock
+    {
+        int silent; // input channels flagged silent (bit c): the pass-through branches copy the flag
+        int n;
+        int init; // Init again with this block size before the block (0: not)
+    };
+    const CBlock blocks[] = {{0, 8, 0}, {1, 8, 0}, {3, 8, 0}, {3, 5, 0}, {2, 5, 0}, {0, 3, 0},
+                             {3, 8, 0}, {1, 8, 4}, {1, 6, 0}, {0, 8, 0}};
     std::vector<float> results[2];
     for (int viaView = 0; viaView < 2; ++viaView) {
         CFilterParallelizer p(3);
@@ -259,24 +266,26 @@ TEST(ParallelFilter, SilentBranchOutputsIntoHostOrViewAgree)
         p.AddFilter(new Filters::CIOBypassFilter(2, 2), true);
         p.AddFilter(new Filters::CIOBypassFilter(1, 1), true);
         p.AddFilter(new Filters::CIOBypassFilter(2, 2), true);
-        InitParallel(p, n);
-        CBuffers in(2, n), out(2, n);
-        CStreamsView view;
-        view.SetSize(2, true);
-        for (int c = 0; c < 2; ++c)
-            view.Set(c, &out.list, c);
-        for (int block = 0; block < int(std::size(silences)); ++block) {
+        InitParallel(p, most);
+        for (int block = 0; block < int(std::size(blocks)); ++block) {
+            const int n = blocks[block].n;
+            const int silent = blocks[block].silent;
+            if (blocks[block].init > 0)
+                InitParallel(p, blocks[block].init);
+            CBuffers in(2, n), out(2, n);
+            CStreamsView view;
+            view.SetSize(2, true);
             for (int c = 0; c < 2; ++c) {
+                view.Set(c, &out.list, c);
                 for (int i = 0; i < n; ++i)
                     in.at(c, i) = float(block * 5 + c * 3 + i) - 7.5f;
-                in.streams[size_t(c)].SetSilentFlag((silences[block] >> c) & 1);
+                in.streams[size_t(c)].SetSilentFlag((silent >> c) & 1);
             }
             out.Fill(99.0f);
             CProcessBlock b = MakeBlock(&in.list, viaView ? static_cast<IAudioStreams*>(&view) : &out.list, n);
             p.Process(b);
             for (int c = 0; c < 2; ++c) {
-                const bool playing[3] = {!((silences[block] >> c) & 1), !(silences[block] & 1),
-                                         !((silences[block] >> c) & 1)};
+                const bool playing[3] = {!((silent >> c) & 1), !(silent & 1), !((silent >> c) & 1)};
                 const int reads[3] = {c, 0, c};
                 EXPECT_EQ(out.streams[size_t(c)].IsSilent(), !playing[0] && !playing[1])
                     << "block " << block << " channel " << c;

@@ -70,15 +70,19 @@ void CFilterParallelizer::CFilterProcessCommand::Execute()
             }
             inputs = &inputView;
         }
-        mOut = std::min(mOut, branchOutputs->GetStorage().count);
-        outputView.SetSize(mOut, false);
         auto& streams = branchOutputs->GetStorage();
-        for (int32_t j = 0; j < mOut; ++j) {
-            streams.data[j].Resize(n, false);
-            outputView.SetStream(j, &streams.data[j]);
+        mOut = std::min(mOut, streams.count);
+        if (!outputsReady || streams.data != outputChannels || mOut != outputCount || n != outputSamples) {
+            outputView.SetSize(mOut, false);
+            for (int32_t j = 0; j < mOut; ++j) {
+                streams.data[j].Resize(n, false);
+                outputView.SetStream(j, &streams.data[j]);
+            }
+            outputChannels = streams.data;
+            outputCount = mOut;
+            outputSamples = n;
+            outputsReady = true;
         }
-        outputChannels = streams.data;
-        outputCount = mOut;
         if (filter) {
             const uint64_t changes = CLatencyNotice::GetChangesCount();
             if (changes != memberLatencyCount) {
@@ -181,6 +185,7 @@ void CFilterParallelizer::Init(double sampleRate, const CFilterInitConfig& confi
             for (int32_t i = 0; i < own.count; ++i)
                 own.data[i].Resize(n, false);
             command->branchOutputs = &command->ownOutputs;
+            command->outputsReady = false;
         }
 
     if (m_dryPath) {

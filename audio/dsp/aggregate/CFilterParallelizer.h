@@ -48,6 +48,10 @@ public:
         // The channels outputView holds, as Execute set it: the sum reads them without the view.
         const CDynamicAudioStream* outputChannels = nullptr;
         int32_t outputCount = 0;
+        // The block size they were sized for; outputView and the sizes stand while the
+        // channels, their count and the block size do (Init sizes them anew: not ready).
+        int outputSamples = 0;
+        bool outputsReady = false;
         bool produced = false;
         // Whether this block's output goes into the sum.
         bool contributes = false;
