@@ -275,12 +275,20 @@ void CopyStreams(const IConstAudioStreams& sources, IAudioStreams& destinations,
         for (int c = 0; c < wide; ++c) {
             CAudioStream& source = from[c < m ? c : m - 1];
             IAudioStream& destination = *to[c];
-            if (&typeid(destination) == &typeid(CDynamicAudioStream))
-                CopyStreamTo(CHostStreamAccess(source),
-                             COwnStreamAccess(*static_cast<CDynamicAudioStream*>(dynamic_cast<void*>(&destination))),
-                             n);
-            else
+            if (&typeid(destination) != &typeid(CDynamicAudioStream)) {
                 CopyStreamTo(CStreamAccess(source), CStreamAccess(destination), n);
+                continue;
+            }
+            auto& own = *static_cast<CDynamicAudioStream*>(dynamic_cast<void*>(&destination));
+            // The usual case in a few tests: contiguous samples playing into a channel of its own.
+            const float* src = source.CAudioStream::GetConstSamples();
+            const float* dst = own.CDynamicAudioStream::GetConstSamples();
+            if (src && dst && n > 0 && source.CAudioStream::GetIncrement() == 1 && !source.CAudioStream::IsSilent()) {
+                if (src != dst)
+                    std::memmove(own.CDynamicAudioStream::GetSamples(), src, size_t(n) * sizeof(float));
+                continue;
+            }
+            CopyStreamTo(CHostStreamAccess(source), COwnStreamAccess(own), n);
         }
         return;
     }
