@@ -10,6 +10,7 @@
 #include <algorithm>
 #include <cmath>
 #include <string>
+#include <typeinfo>
 
 namespace Velk::Audio::DSP {
 
@@ -892,7 +893,12 @@ void CAggregateFilter::NoteBlockChanges(const CProcessBlock& block)
     if (!block.variations)
         return;
     const IConstFilterPropertiesVariations& v = *block.variations;
-    const CFilterPropertiesVariations* pair = AsPropertiesPair(v);
+    // The type record's address tells the usual pair without a call; another address for
+    // the same type is told by AsPropertiesPair.
+    const CFilterPropertiesVariations* pair =
+        &typeid(v) == &typeid(CFilterPropertiesVariations)
+            ? static_cast<const CFilterPropertiesVariations*>(dynamic_cast<const void*>(&v))
+            : AsPropertiesPair(v);
     if (pair) {
         // Most blocks change nothing: then the per-value notes are not read (see MemberTouched).
         const auto& entries =
