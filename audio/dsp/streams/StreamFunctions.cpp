@@ -280,7 +280,7 @@ void CopyStreams(const IConstAudioStreams& sources, IAudioStreams& destinations,
                 continue;
             }
             auto& own = *static_cast<CDynamicAudioStream*>(dynamic_cast<void*>(&destination));
-            // The usual case in a few tests: contiguous samples playing into a channel of its own.
+            // The usual case, told by a few tests: contiguous samples playing into a channel of its own.
             const float* src = source.CAudioStream::GetConstSamples();
             const float* dst = own.CDynamicAudioStream::GetConstSamples();
             if (src && dst && n > 0 && source.CAudioStream::GetIncrement() == 1 && !source.CAudioStream::IsSilent()) {
