@@ -1003,99 +1003,120 @@ void CPeakMeter::ResetState()
     }
 }
 
-void CPeakMeter::ProcessBlock(const CProcessBlock& block)
+void CPeakMeter::IdleBlock(const CProcessBlock& block)
 {
     Settled();
+    if (!block.inputs || !block.outputs || block.inputs->GetCount() < m_inputChannels)
+        return;
+    if (block.variations)
+        ApplyProperties(block.variations->GetCurrent());
+    if (!m_levelsZero) {
+        const int connected = std::min(m_inputChannels, m_channels);
+        for (int c = 0; c < connected; ++c) {
+            m_peak.channels[size_t(c)].level = 0.0;
+            m_hold.channels[size_t(c)].level = 0.0;
+        }
+        m_levelsZero = true;
+    }
+    if (block.variations)
+        ApplyProperties(block.variations->GetPending());
+}
+
+void CPeakMeter::ProcessBlock(const CProcessBlock& block)
+{
+    if (m_idleReset && block.hostFlag == 0)
+        IdleBlock(block);
+    else
+        MeasureBlock(block);
+}
+
+void CPeakMeter::MeasureBlock(const CProcessBlock& block)
+{
+    Settled();
+    m_levelsZero = false;
     const int connected = std::min(m_inputChannels, m_channels);
     if (!block.inputs || !block.outputs || block.inputs->GetCount() < m_inputChannels)
         return;
     if (block.variations)
         ApplyProperties(block.variations->GetCurrent());
-    if (m_idleReset && block.hostFlag == 0) {
-        for (int c = 0; c < connected; ++c) {
-            m_peak.channels[size_t(c)].level = 0.0;
-            m_hold.channels[size_t(c)].level = 0.0;
+    const double floorLevel = m_floorLevel;
+    const int n = block.samplesCount;
+    const CBallistics b {m_peak.attackCoefficient, m_peak.releaseCoefficient, m_hold.attackCoefficient,
+                         m_hold.releaseCoefficient, m_peak.holdLength, m_hold.holdLength};
+    auto load = [this](int c) {
+        const CChannel& p = m_peak.channels[size_t(c)];
+        const CChannel& h = m_hold.channels[size_t(c)];
+        return CFollowers {p.level, p.maximum, h.level, p.holdCounter, h.holdCounter, p.clipped};
+    };
+    auto store = [this](int c, const CFollowers& f) {
+        CChannel& p = m_peak.channels[size_t(c)];
+        CChannel& h = m_hold.channels[size_t(c)];
+        p.level = f.pl;
+        p.maximum = f.pmax;
+        p.holdCounter = f.pk;
+        p.clipped = f.clipped;
+        h.level = f.hl;
+        h.holdCounter = f.hk;
+    };
+    if (n != m_decayBlock) {
+        m_decayBlock = n;
+        m_peakDecay = Decay(m_peak.releaseCoefficient, n);
+        m_holdDecay = Decay(m_hold.releaseCoefficient, n);
+    }
+    // Channels whose levels cannot become tiny wait in the group for one pass with
+    // its other lanes; the others run alone at once with the flush.
+    // A meter alone takes its channels two at a time straight from their streams.
+    const bool unitBallistics = UnitBallistics(b);
+    CGroup& g = *m_group;
+    const bool alone = g.m_members.size() == 1;
+    CInput first;
+    int waiting = -1;
+    for (int c = 0; c < connected; ++c) {
+        const IAudioStream& stream = *block.inputs->GetAt(c);
+        const float* samples = stream.GetConstSamples();
+        if (!samples || (m_peak.channels[size_t(c)].level <= floorLevel &&
+                         m_hold.channels[size_t(c)].level <= floorLevel && stream.IsSilent()))
+            continue;
+        const std::ptrdiff_t inc = stream.GetIncrement();
+        CFollowers f = load(c);
+        if (!unitBallistics || !CanSkipFlush(f, m_peakDecay, m_holdDecay)) {
+            Follow<true>(f, b, samples, inc, n);
+            store(c, f);
+            continue;
         }
-    } else {
-        const double floorLevel = m_floorLevel;
-        const int n = block.samplesCount;
-        const CBallistics b {m_peak.attackCoefficient, m_peak.releaseCoefficient, m_hold.attackCoefficient,
-                             m_hold.releaseCoefficient, m_peak.holdLength, m_hold.holdLength};
-        auto load = [this](int c) {
-            const CChannel& p = m_peak.channels[size_t(c)];
-            const CChannel& h = m_hold.channels[size_t(c)];
-            return CFollowers {p.level, p.maximum, h.level, p.holdCounter, h.holdCounter, p.clipped};
-        };
-        auto store = [this](int c, const CFollowers& f) {
-            CChannel& p = m_peak.channels[size_t(c)];
-            CChannel& h = m_hold.channels[size_t(c)];
-            p.level = f.pl;
-            p.maximum = f.pmax;
-            p.holdCounter = f.pk;
-            p.clipped = f.clipped;
-            h.level = f.hl;
-            h.holdCounter = f.hk;
-        };
-        if (n != m_decayBlock) {
-            m_decayBlock = n;
-            m_peakDecay = Decay(m_peak.releaseCoefficient, n);
-            m_holdDecay = Decay(m_hold.releaseCoefficient, n);
-        }
-        // Channels whose levels cannot become tiny wait in the group for one pass with
-        // its other lanes; the others run alone at once with the flush.
-        // A meter alone takes its channels two at a time straight from their streams.
-        const bool unitBallistics = UnitBallistics(b);
-        CGroup& g = *m_group;
-        const bool alone = g.m_members.size() == 1;
-        CInput first;
-        int waiting = -1;
-        for (int c = 0; c < connected; ++c) {
-            const IAudioStream& stream = *block.inputs->GetAt(c);
-            const float* samples = stream.GetConstSamples();
-            if (!samples || (m_peak.channels[size_t(c)].level <= floorLevel &&
-                             m_hold.channels[size_t(c)].level <= floorLevel && stream.IsSilent()))
-                continue;
-            const std::ptrdiff_t inc = stream.GetIncrement();
-            CFollowers f = load(c);
-            if (!unitBallistics || !CanSkipFlush(f, m_peakDecay, m_holdDecay)) {
-                Follow<true>(f, b, samples, inc, n);
+        if (alone) {
+            const CInput input {samples, inc};
+            if (waiting < 0) {
+                waiting = c;
+                first = input;
+            } else {
+                CFollowers f0 = load(waiting);
+                FollowPair(f0, f, b, first, input, n);
+                store(waiting, f0);
                 store(c, f);
-                continue;
+                waiting = -1;
             }
-            if (alone) {
-                const CInput input {samples, inc};
-                if (waiting < 0) {
-                    waiting = c;
-                    first = input;
-                } else {
-                    CFollowers f0 = load(waiting);
-                    FollowPair(f0, f, b, first, input, n);
-                    store(waiting, f0);
-                    store(c, f);
-                    waiting = -1;
-                }
-                continue;
-            }
-            CChannel& p = m_peak.channels[size_t(c)];
-            CChannel& h = m_hold.channels[size_t(c)];
-            if (g.Used() == g.Lanes() || (g.Used() > 0 && g.PendingSamples() != n))
-                g.Run();
-            if (n <= g.Samples()) {
-                g.Add(p, h, b, samples, inc, n);
-                m_pending = true;
-                continue;
-            }
-            g.Run(); // a block longer than the group holds: in slices, now
-            for (int done = 0; done < n; done += g.Samples()) {
-                g.Add(p, h, b, samples + done * inc, inc, std::min(g.Samples(), n - done));
-                g.Run();
-            }
+            continue;
         }
-        if (waiting >= 0) {
-            CFollowers f = load(waiting);
-            Follow<false>(f, b, first.samples, first.increment, n);
-            store(waiting, f);
+        CChannel& p = m_peak.channels[size_t(c)];
+        CChannel& h = m_hold.channels[size_t(c)];
+        if (g.Used() == g.Lanes() || (g.Used() > 0 && g.PendingSamples() != n))
+            g.Run();
+        if (n <= g.Samples()) {
+            g.Add(p, h, b, samples, inc, n);
+            m_pending = true;
+            continue;
         }
+        g.Run(); // a block longer than the group holds: in slices, now
+        for (int done = 0; done < n; done += g.Samples()) {
+            g.Add(p, h, b, samples + done * inc, inc, std::min(g.Samples(), n - done));
+            g.Run();
+        }
+    }
+    if (waiting >= 0) {
+        CFollowers f = load(waiting);
+        Follow<false>(f, b, first.samples, first.increment, n);
+        store(waiting, f);
     }
     if (m_pending && m_group->last == this)
         m_group->Run();
