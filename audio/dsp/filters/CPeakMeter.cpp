@@ -529,10 +529,12 @@ __attribute__((target("avx512f,avx512vl,avx2"))) void FollowLanesHeldAvx512(cons
     for (int i0 = 0; i0 < n; i0 += 8) {
         __m256 samples[kV][8];
         __m512d fresh[kV], decay[kV]; // the steps from 0, the release alone
+        __m512d held[kV], peaks[8][kV]; // kLean: the hold levels before the eight, their peak levels
         for (int v = 0; v < kV; ++v) {
             Transpose8(rows + std::ptrdiff_t(base + 8 * v) * stride + i0, stride, samples[v]);
             fresh[v] = zero;
             decay[v] = pl[v];
+            held[v] = hl[v];
         }
         const int count = std::min(8, n - i0);
         for (int s = 0; s < count; ++s)
@@ -555,9 +557,30 @@ __attribute__((target("avx512f,avx512vl,avx2"))) void FollowLanesHeldAvx512(cons
                 }
                 pl[v] = p;
 
-                const __mmask8 hatt = _mm512_cmp_pd_mask(p, hl[v], _CMP_GT_OQ);
-                hl[v] = _mm512_mask_max_pd(hl[v], __mmask8(0xFF), p, hl[v]); // p > hl ? p : hl, NaN too
-                hk[v] = _mm256_maskz_mov_epi32(__mmask8(~hatt), _mm256_add_epi32(hk[v], one));
+                if constexpr (kLean) {
+                    peaks[s][v] = p;
+                    hl[v] = _mm512_mask_max_pd(hl[v], __mmask8(0xFF), p, hl[v]); // p > hl ? p : hl, NaN too
+                } else {
+                    const __mmask8 hatt = _mm512_cmp_pd_mask(p, hl[v], _CMP_GT_OQ);
+                    hl[v] = _mm512_mask_max_pd(hl[v], __mmask8(0xFF), p, hl[v]);
+                    hk[v] = _mm256_maskz_mov_epi32(__mmask8(~hatt), _mm256_add_epi32(hk[v], one));
+                }
+            }
+        // kLean: a hold level only rises by an attack, which restarts its count; where
+        // none rose over the eight the counts just go on, else they are counted again
+        // sample by sample (the hold levels' chain then carries no compare per sample).
+        if constexpr (kLean)
+            for (int v = 0; v < kV; ++v) {
+                if (_mm512_cmp_pd_mask(hl[v], held[v], _CMP_GT_OQ) == 0) {
+                    hk[v] = _mm256_add_epi32(hk[v], _mm256_set1_epi32(count));
+                    continue;
+                }
+                __m512d h = held[v];
+                for (int s = 0; s < count; ++s) {
+                    const __mmask8 hatt = _mm512_cmp_pd_mask(peaks[s][v], h, _CMP_GT_OQ);
+                    h = _mm512_mask_max_pd(h, __mmask8(0xFF), peaks[s][v], h);
+                    hk[v] = _mm256_maskz_mov_epi32(__mmask8(~hatt), _mm256_add_epi32(hk[v], one));
+                }
             }
     }
     for (int v = 0; v < kV; ++v) {
