@@ -497,6 +497,15 @@ __attribute__((target("avx512f,avx512vl,avx2"))) void FollowLanesInstantAvx512(c
     }
 }
 
+// A peak step from a level that started at 0 in the eight: max(0, d) keeps d when it
+// is 0 or NaN (the second operand), so an attack lands on x, NaN bits too.
+__attribute__((target("avx512f"), always_inline)) inline __m512d FreshStep(__m512d fresh, __m512d x, __m512d release,
+                                                                         __m512d zero)
+{
+    const __m512d d = _mm512_mask_max_pd(fresh, __mmask8(0xFF), zero, _mm512_sub_pd(fresh, x));
+    return _mm512_add_pd(_mm512_mul_pd(d, release), x);
+}
+
 // FollowLanesInstantAvx512 for a block in which no lane's peak follower holds (hold
 // length 0) and every lane's hold follower holds throughout (its count stays under
 // the hold length even without an attack). A peak step is then
@@ -529,56 +538,56 @@ __attribute__((target("avx512f,avx512vl,avx2"))) void FollowLanesHeldAvx512(cons
     for (int i0 = 0; i0 < n; i0 += 8) {
         __m256 samples[kV][8];
         __m512d fresh[kV], decay[kV]; // the steps from 0, the release alone
-        __m512d held[kV], peaks[8][kV]; // kLean: the hold levels before the eight, their peak levels
+        __m512d topFresh[kV], topDecay[kV]; // kLean: the largest of each and the hold level
         for (int v = 0; v < kV; ++v) {
             Transpose8(rows + std::ptrdiff_t(base + 8 * v) * stride + i0, stride, samples[v]);
             fresh[v] = zero;
             decay[v] = pl[v];
-            held[v] = hl[v];
+            topFresh[v] = topDecay[v] = hl[v];
         }
         const int count = std::min(8, n - i0);
         for (int s = 0; s < count; ++s)
             for (int v = 0; v < kV; ++v) {
                 const __m512d x = _mm512_maskz_cvtps_pd(__mmask8(0xFF), samples[v][s]);
-                // max(0, d) keeps d when it is 0 or NaN (the second operand). The first
-                // step from 0 lands on x, NaN bits too.
-                if (s == 0) {
-                    fresh[v] = x;
-                } else {
-                    const __m512d d = _mm512_mask_max_pd(fresh[v], __mmask8(0xFF), zero, _mm512_sub_pd(fresh[v], x));
-                    fresh[v] = _mm512_add_pd(_mm512_mul_pd(d, pr[v]), x);
-                }
+                fresh[v] = s == 0 ? x : FreshStep(fresh[v], x, pr[v], zero);
                 decay[v] = _mm512_add_pd(_mm512_mul_pd(_mm512_sub_pd(decay[v], x), pr[v]), x);
-                const __m512d p = _mm512_mask_max_pd(decay[v], __mmask8(0xFF), fresh[v], decay[v]);
-                if constexpr (!kLean) {
+                if constexpr (kLean) {
+                    // max(a, top) keeps top when either is NaN (the second operand).
+                    topFresh[v] = _mm512_mask_max_pd(topFresh[v], __mmask8(0xFF), fresh[v], topFresh[v]);
+                    topDecay[v] = _mm512_mask_max_pd(topDecay[v], __mmask8(0xFF), decay[v], topDecay[v]);
+                } else {
+                    const __m512d p = _mm512_mask_max_pd(decay[v], __mmask8(0xFF), fresh[v], decay[v]);
                     const __mmask8 att = _mm512_cmp_pd_mask(x, pl[v], _CMP_GT_OQ);
                     pk[v] = _mm256_maskz_mov_epi32(__mmask8(~att), pk[v]);
                     pmax[v] = _mm512_mask_max_pd(pmax[v], __mmask8(0xFF), p, pmax[v]);
-                }
-                pl[v] = p;
-
-                if constexpr (kLean) {
-                    peaks[s][v] = p;
-                    hl[v] = _mm512_mask_max_pd(hl[v], __mmask8(0xFF), p, hl[v]); // p > hl ? p : hl, NaN too
-                } else {
+                    pl[v] = p;
                     const __mmask8 hatt = _mm512_cmp_pd_mask(p, hl[v], _CMP_GT_OQ);
-                    hl[v] = _mm512_mask_max_pd(hl[v], __mmask8(0xFF), p, hl[v]);
+                    hl[v] = _mm512_mask_max_pd(hl[v], __mmask8(0xFF), p, hl[v]); // p > hl ? p : hl, NaN too
                     hk[v] = _mm256_maskz_mov_epi32(__mmask8(~hatt), _mm256_add_epi32(hk[v], one));
                 }
             }
-        // kLean: a hold level only rises by an attack, which restarts its count; where
-        // none rose over the eight the counts just go on, else they are counted again
-        // sample by sample (the hold levels' chain then carries no compare per sample).
+        // kLean: a peak level p = max(fresh, decay) rises above the hold level only if
+        // fresh or decay does (a NaN p is a NaN decay, skipped by both); without that the
+        // hold levels stay and their counts go on, so p is only made at the eight's end.
+        // Else the eight runs again sample by sample from where it started.
         if constexpr (kLean)
             for (int v = 0; v < kV; ++v) {
-                if (_mm512_cmp_pd_mask(hl[v], held[v], _CMP_GT_OQ) == 0) {
+                const __mmask8 rose = __mmask8(_mm512_cmp_pd_mask(topFresh[v], hl[v], _CMP_GT_OQ) |
+                                               _mm512_cmp_pd_mask(topDecay[v], hl[v], _CMP_GT_OQ));
+                if (rose == 0) {
+                    pl[v] = _mm512_mask_max_pd(decay[v], __mmask8(0xFF), fresh[v], decay[v]);
                     hk[v] = _mm256_add_epi32(hk[v], _mm256_set1_epi32(count));
                     continue;
                 }
-                __m512d h = held[v];
+                __m512d f = zero, d = pl[v];
                 for (int s = 0; s < count; ++s) {
-                    const __mmask8 hatt = _mm512_cmp_pd_mask(peaks[s][v], h, _CMP_GT_OQ);
-                    h = _mm512_mask_max_pd(h, __mmask8(0xFF), peaks[s][v], h);
+                    const __m512d x = _mm512_maskz_cvtps_pd(__mmask8(0xFF), samples[v][s]);
+                    f = s == 0 ? x : FreshStep(f, x, pr[v], zero);
+                    d = _mm512_add_pd(_mm512_mul_pd(_mm512_sub_pd(d, x), pr[v]), x);
+                    const __m512d p = _mm512_mask_max_pd(d, __mmask8(0xFF), f, d);
+                    pl[v] = p;
+                    const __mmask8 hatt = _mm512_cmp_pd_mask(p, hl[v], _CMP_GT_OQ);
+                    hl[v] = _mm512_mask_max_pd(hl[v], __mmask8(0xFF), p, hl[v]);
                     hk[v] = _mm256_maskz_mov_epi32(__mmask8(~hatt), _mm256_add_epi32(hk[v], one));
                 }
             }
