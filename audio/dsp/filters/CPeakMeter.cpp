@@ -521,7 +521,8 @@ __attribute__((target("avx512f"), always_inline)) inline __m512d FreshStep(__m51
 // kLean: every peak hold count is 0 (without a peak hold it stays 0) and every maximum
 // is at least its hold level, so the maximum after the block is the larger of the one
 // before and the hold level after (both the larger of where they start and the block's
-// peak levels, NaNs skipped): neither is worked out per sample.
+// peak levels, NaNs skipped): neither is worked out per sample, and the peak and hold
+// levels only at each eight's end unless a hold level may rise in it (see there).
 template <int kV, bool kLean>
 __attribute__((target("avx512f,avx512vl,avx2"))) void FollowLanesHeldAvx512(const CLanes& l, int base,
                                                                              const float* rows, int stride, int n)
