@@ -111,6 +111,12 @@ TEST(DspPeakMeter, OutputsIdleResetShortListsAndTail)
     EXPECT_EQ(stereo.GetOutputParamsValues().GetValue(4), -60.0);
     EXPECT_EQ(stereo.GetOutputParamsValues().GetValue(5), -60.0);
     EXPECT_NEAR(stereo.GetOutputParamsValues().GetValue(6), 20 * std::log10(0.5), 1e-9);
+    // Measured again, then idle again: the levels drop again.
+    d.Run(&loud.list, &none.list, 8, 1);
+    EXPECT_EQ(stereo.GetPeakLevel(0), 0.5);
+    d.Run(&loud.list, &none.list, 8, 0);
+    EXPECT_EQ(stereo.GetPeakLevel(0), 0.0);
+    EXPECT_EQ(stereo.GetHoldLevel(1), 0.0);
 }
 
 TEST(DspMIDIActivityMeter, RiseAndFall)

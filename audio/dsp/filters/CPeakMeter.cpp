@@ -497,6 +497,15 @@ __attribute__((target("avx512f,avx512vl,avx2"))) void FollowLanesInstantAvx512(c
     }
 }
 
+// A peak step from a level that started at 0 in the eight: max(0, d) keeps d when it
+// is 0 or NaN (the second operand), so an attack lands on x, NaN bits too.
+__attribute__((target("avx512f"), always_inline)) inline __m512d FreshStep(__m512d fresh, __m512d x, __m512d release,
+                                                                         __m512d zero)
+{
+    const __m512d d = _mm512_mask_max_pd(fresh, __mmask8(0xFF), zero, _mm512_sub_pd(fresh, x));
+    return _mm512_add_pd(_mm512_mul_pd(d, release), x);
+}
+
 // FollowLanesInstantAvx512 for a block in which no lane's peak follower holds (hold
 // length 0) and every lane's hold follower holds throughout (its count stays under
 // the hold length even without an attack). A peak step is then
@@ -512,7 +521,8 @@ __attribute__((target("avx512f,avx512vl,avx2"))) void FollowLanesInstantAvx512(c
 // kLean: every peak hold count is 0 (without a peak hold it stays 0) and every maximum
 // is at least its hold level, so the maximum after the block is the larger of the one
 // before and the hold level after (both the larger of where they start and the block's
-// peak levels, NaNs skipped): neither is worked out per sample.
+// peak levels, NaNs skipped): neither is worked out per sample, and the peak and hold
+// levels only at each eight's end unless a hold level may rise in it (see there).
 template <int kV, bool kLean>
 __attribute__((target("avx512f,avx512vl,avx2"))) void FollowLanesHeldAvx512(const CLanes& l, int base,
                                                                              const float* rows, int stride, int n)
@@ -529,35 +539,58 @@ __attribute__((target("avx512f,avx512vl,avx2"))) void FollowLanesHeldAvx512(cons
     for (int i0 = 0; i0 < n; i0 += 8) {
         __m256 samples[kV][8];
         __m512d fresh[kV], decay[kV]; // the steps from 0, the release alone
+        __m512d topFresh[kV], topDecay[kV]; // kLean: the largest of each and the hold level
         for (int v = 0; v < kV; ++v) {
             Transpose8(rows + std::ptrdiff_t(base + 8 * v) * stride + i0, stride, samples[v]);
             fresh[v] = zero;
             decay[v] = pl[v];
+            topFresh[v] = topDecay[v] = hl[v];
         }
         const int count = std::min(8, n - i0);
         for (int s = 0; s < count; ++s)
             for (int v = 0; v < kV; ++v) {
                 const __m512d x = _mm512_maskz_cvtps_pd(__mmask8(0xFF), samples[v][s]);
-                // max(0, d) keeps d when it is 0 or NaN (the second operand). The first
-                // step from 0 lands on x, NaN bits too.
-                if (s == 0) {
-                    fresh[v] = x;
-                } else {
-                    const __m512d d = _mm512_mask_max_pd(fresh[v], __mmask8(0xFF), zero, _mm512_sub_pd(fresh[v], x));
-                    fresh[v] = _mm512_add_pd(_mm512_mul_pd(d, pr[v]), x);
-                }
+                fresh[v] = s == 0 ? x : FreshStep(fresh[v], x, pr[v], zero);
                 decay[v] = _mm512_add_pd(_mm512_mul_pd(_mm512_sub_pd(decay[v], x), pr[v]), x);
-                const __m512d p = _mm512_mask_max_pd(decay[v], __mmask8(0xFF), fresh[v], decay[v]);
-                if constexpr (!kLean) {
+                if constexpr (kLean) {
+                    // max(a, top) keeps top when either is NaN (the second operand).
+                    topFresh[v] = _mm512_mask_max_pd(topFresh[v], __mmask8(0xFF), fresh[v], topFresh[v]);
+                    topDecay[v] = _mm512_mask_max_pd(topDecay[v], __mmask8(0xFF), decay[v], topDecay[v]);
+                } else {
+                    const __m512d p = _mm512_mask_max_pd(decay[v], __mmask8(0xFF), fresh[v], decay[v]);
                     const __mmask8 att = _mm512_cmp_pd_mask(x, pl[v], _CMP_GT_OQ);
                     pk[v] = _mm256_maskz_mov_epi32(__mmask8(~att), pk[v]);
                     pmax[v] = _mm512_mask_max_pd(pmax[v], __mmask8(0xFF), p, pmax[v]);
+                    pl[v] = p;
+                    const __mmask8 hatt = _mm512_cmp_pd_mask(p, hl[v], _CMP_GT_OQ);
+                    hl[v] = _mm512_mask_max_pd(hl[v], __mmask8(0xFF), p, hl[v]); // p > hl ? p : hl, NaN too
+                    hk[v] = _mm256_maskz_mov_epi32(__mmask8(~hatt), _mm256_add_epi32(hk[v], one));
                 }
-                pl[v] = p;
-
-                const __mmask8 hatt = _mm512_cmp_pd_mask(p, hl[v], _CMP_GT_OQ);
-                hl[v] = _mm512_mask_max_pd(hl[v], __mmask8(0xFF), p, hl[v]); // p > hl ? p : hl, NaN too
-                hk[v] = _mm256_maskz_mov_epi32(__mmask8(~hatt), _mm256_add_epi32(hk[v], one));
+            }
+        // kLean: a peak level p = max(fresh, decay) rises above the hold level only if
+        // fresh or decay does (a NaN p is a NaN decay, skipped by both); without that the
+        // hold levels stay and their counts go on, so p is only made at the eight's end.
+        // Else the eight runs again sample by sample from where it started.
+        if constexpr (kLean)
+            for (int v = 0; v < kV; ++v) {
+                const __mmask8 rose = __mmask8(_mm512_cmp_pd_mask(topFresh[v], hl[v], _CMP_GT_OQ) |
+                                               _mm512_cmp_pd_mask(topDecay[v], hl[v], _CMP_GT_OQ));
+                if (rose == 0) {
+                    pl[v] = _mm512_mask_max_pd(decay[v], __mmask8(0xFF), fresh[v], decay[v]);
+                    hk[v] = _mm256_add_epi32(hk[v], _mm256_set1_epi32(count));
+                    continue;
+                }
+                __m512d f = zero, d = pl[v];
+                for (int s = 0; s < count; ++s) {
+                    const __m512d x = _mm512_maskz_cvtps_pd(__mmask8(0xFF), samples[v][s]);
+                    f = s == 0 ? x : FreshStep(f, x, pr[v], zero);
+                    d = _mm512_add_pd(_mm512_mul_pd(_mm512_sub_pd(d, x), pr[v]), x);
+                    const __m512d p = _mm512_mask_max_pd(d, __mmask8(0xFF), f, d);
+                    pl[v] = p;
+                    const __mmask8 hatt = _mm512_cmp_pd_mask(p, hl[v], _CMP_GT_OQ);
+                    hl[v] = _mm512_mask_max_pd(hl[v], __mmask8(0xFF), p, hl[v]);
+                    hk[v] = _mm256_maskz_mov_epi32(__mmask8(~hatt), _mm256_add_epi32(hk[v], one));
+                }
             }
     }
     for (int v = 0; v < kV; ++v) {
@@ -1003,99 +1036,120 @@ void CPeakMeter::ResetState()
     }
 }
 
-void CPeakMeter::ProcessBlock(const CProcessBlock& block)
+void CPeakMeter::IdleBlock(const CProcessBlock& block)
 {
     Settled();
+    if (!block.inputs || !block.outputs || block.inputs->GetCount() < m_inputChannels)
+        return;
+    if (block.variations)
+        ApplyProperties(block.variations->GetCurrent());
+    if (!m_levelsZero) {
+        const int connected = std::min(m_inputChannels, m_channels);
+        for (int c = 0; c < connected; ++c) {
+            m_peak.channels[size_t(c)].level = 0.0;
+            m_hold.channels[size_t(c)].level = 0.0;
+        }
+        m_levelsZero = true;
+    }
+    if (block.variations)
+        ApplyProperties(block.variations->GetPending());
+}
+
+void CPeakMeter::ProcessBlock(const CProcessBlock& block)
+{
+    if (m_idleReset && block.hostFlag == 0)
+        IdleBlock(block);
+    else
+        MeasureBlock(block);
+}
+
+void CPeakMeter::MeasureBlock(const CProcessBlock& block)
+{
+    Settled();
+    m_levelsZero = false;
     const int connected = std::min(m_inputChannels, m_channels);
     if (!block.inputs || !block.outputs || block.inputs->GetCount() < m_inputChannels)
         return;
     if (block.variations)
         ApplyProperties(block.variations->GetCurrent());
-    if (m_idleReset && block.hostFlag == 0) {
-        for (int c = 0; c < connected; ++c) {
-            m_peak.channels[size_t(c)].level = 0.0;
-            m_hold.channels[size_t(c)].level = 0.0;
+    const double floorLevel = m_floorLevel;
+    const int n = block.samplesCount;
+    const CBallistics b {m_peak.attackCoefficient, m_peak.releaseCoefficient, m_hold.attackCoefficient,
+                         m_hold.releaseCoefficient, m_peak.holdLength, m_hold.holdLength};
+    auto load = [this](int c) {
+        const CChannel& p = m_peak.channels[size_t(c)];
+        const CChannel& h = m_hold.channels[size_t(c)];
+        return CFollowers {p.level, p.maximum, h.level, p.holdCounter, h.holdCounter, p.clipped};
+    };
+    auto store = [this](int c, const CFollowers& f) {
+        CChannel& p = m_peak.channels[size_t(c)];
+        CChannel& h = m_hold.channels[size_t(c)];
+        p.level = f.pl;
+        p.maximum = f.pmax;
+        p.holdCounter = f.pk;
+        p.clipped = f.clipped;
+        h.level = f.hl;
+        h.holdCounter = f.hk;
+    };
+    if (n != m_decayBlock) {
+        m_decayBlock = n;
+        m_peakDecay = Decay(m_peak.releaseCoefficient, n);
+        m_holdDecay = Decay(m_hold.releaseCoefficient, n);
+    }
+    // Channels whose levels cannot become tiny wait in the group for one pass with
+    // its other lanes; the others run alone at once with the flush.
+    // A meter alone takes its channels two at a time straight from their streams.
+    const bool unitBallistics = UnitBallistics(b);
+    CGroup& g = *m_group;
+    const bool alone = g.m_members.size() == 1;
+    CInput first;
+    int waiting = -1;
+    for (int c = 0; c < connected; ++c) {
+        const IAudioStream& stream = *block.inputs->GetAt(c);
+        const float* samples = stream.GetConstSamples();
+        if (!samples || (m_peak.channels[size_t(c)].level <= floorLevel &&
+                         m_hold.channels[size_t(c)].level <= floorLevel && stream.IsSilent()))
+            continue;
+        const std::ptrdiff_t inc = stream.GetIncrement();
+        CFollowers f = load(c);
+        if (!unitBallistics || !CanSkipFlush(f, m_peakDecay, m_holdDecay)) {
+            Follow<true>(f, b, samples, inc, n);
+            store(c, f);
+            continue;
         }
-    } else {
-        const double floorLevel = m_floorLevel;
-        const int n = block.samplesCount;
-        const CBallistics b {m_peak.attackCoefficient, m_peak.releaseCoefficient, m_hold.attackCoefficient,
-                             m_hold.releaseCoefficient, m_peak.holdLength, m_hold.holdLength};
-        auto load = [this](int c) {
-            const CChannel& p = m_peak.channels[size_t(c)];
-            const CChannel& h = m_hold.channels[size_t(c)];
-            return CFollowers {p.level, p.maximum, h.level, p.holdCounter, h.holdCounter, p.clipped};
-        };
-        auto store = [this](int c, const CFollowers& f) {
-            CChannel& p = m_peak.channels[size_t(c)];
-            CChannel& h = m_hold.channels[size_t(c)];
-            p.level = f.pl;
-            p.maximum = f.pmax;
-            p.holdCounter = f.pk;
-            p.clipped = f.clipped;
-            h.level = f.hl;
-            h.holdCounter = f.hk;
-        };
-        if (n != m_decayBlock) {
-            m_decayBlock = n;
-            m_peakDecay = Decay(m_peak.releaseCoefficient, n);
-            m_holdDecay = Decay(m_hold.releaseCoefficient, n);
-        }
-        // Channels whose levels cannot become tiny wait in the group for one pass with
-        // its other lanes; the others run alone at once with the flush.
-        // A meter alone takes its channels two at a time straight from their streams.
-        const bool unitBallistics = UnitBallistics(b);
-        CGroup& g = *m_group;
-        const bool alone = g.m_members.size() == 1;
-        CInput first;
-        int waiting = -1;
-        for (int c = 0; c < connected; ++c) {
-            const IAudioStream& stream = *block.inputs->GetAt(c);
-            const float* samples = stream.GetConstSamples();
-            if (!samples || (m_peak.channels[size_t(c)].level <= floorLevel &&
-                             m_hold.channels[size_t(c)].level <= floorLevel && stream.IsSilent()))
-                continue;
-            const std::ptrdiff_t inc = stream.GetIncrement();
-            CFollowers f = load(c);
-            if (!unitBallistics || !CanSkipFlush(f, m_peakDecay, m_holdDecay)) {
-                Follow<true>(f, b, samples, inc, n);
+        if (alone) {
+            const CInput input {samples, inc};
+            if (waiting < 0) {
+                waiting = c;
+                first = input;
+            } else {
+                CFollowers f0 = load(waiting);
+                FollowPair(f0, f, b, first, input, n);
+                store(waiting, f0);
                 store(c, f);
-                continue;
+                waiting = -1;
             }
-            if (alone) {
-                const CInput input {samples, inc};
-                if (waiting < 0) {
-                    waiting = c;
-                    first = input;
-                } else {
-                    CFollowers f0 = load(waiting);
-                    FollowPair(f0, f, b, first, input, n);
-                    store(waiting, f0);
-                    store(c, f);
-                    waiting = -1;
-                }
-                continue;
-            }
-            CChannel& p = m_peak.channels[size_t(c)];
-            CChannel& h = m_hold.channels[size_t(c)];
-            if (g.Used() == g.Lanes() || (g.Used() > 0 && g.PendingSamples() != n))
-                g.Run();
-            if (n <= g.Samples()) {
-                g.Add(p, h, b, samples, inc, n);
-                m_pending = true;
-                continue;
-            }
-            g.Run(); // a block longer than the group holds: in slices, now
-            for (int done = 0; done < n; done += g.Samples()) {
-                g.Add(p, h, b, samples + done * inc, inc, std::min(g.Samples(), n - done));
-                g.Run();
-            }
+            continue;
         }
-        if (waiting >= 0) {
-            CFollowers f = load(waiting);
-            Follow<false>(f, b, first.samples, first.increment, n);
-            store(waiting, f);
+        CChannel& p = m_peak.channels[size_t(c)];
+        CChannel& h = m_hold.channels[size_t(c)];
+        if (g.Used() == g.Lanes() || (g.Used() > 0 && g.PendingSamples() != n))
+            g.Run();
+        if (n <= g.Samples()) {
+            g.Add(p, h, b, samples, inc, n);
+            m_pending = true;
+            continue;
         }
+        g.Run(); // a block longer than the group holds: in slices, now
+        for (int done = 0; done < n; done += g.Samples()) {
+            g.Add(p, h, b, samples + done * inc, inc, std::min(g.Samples(), n - done));
+            g.Run();
+        }
+    }
+    if (waiting >= 0) {
+        CFollowers f = load(waiting);
+        Follow<false>(f, b, first.samples, first.increment, n);
+        store(waiting, f);
     }
     if (m_pending && m_group->last == this)
         m_group->Run();

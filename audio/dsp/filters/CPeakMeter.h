@@ -63,6 +63,10 @@ private:
     // Runs this meter's deferred recursions (with those of its group).
     const CPeakMeter& Settled() const;
     void Leave(); // settles and leaves the group
+    // A block with host flag 0 when the meter resets when idle: its levels drop to 0
+    // (once: only a measured block raises them again).
+    __attribute__((noinline)) void IdleBlock(const CProcessBlock& block);
+    __attribute__((noinline)) void MeasureBlock(const CProcessBlock& block); // any other block
 
     struct CChannel
     {
@@ -100,6 +104,7 @@ private:
     double m_holdDecay = 0.0;
     std::shared_ptr<CGroup> m_group;
     bool m_pending = false; // channels of this meter wait in the group
+    bool m_levelsZero = false; // every connected channel's peak and hold levels are 0 (after an idle block)
 };
 
 } // namespace Velk::Audio::DSP::Filters
