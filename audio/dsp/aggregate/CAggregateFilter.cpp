@@ -886,12 +886,8 @@ __attribute__((noinline)) bool NoteChangedValues(std::vector<uint8_t> (&notes)[k
 
 } // namespace
 
-void CAggregateFilter::NoteBlockChanges(const CProcessBlock& block)
+void CAggregateFilter::NoteVariations(const IConstFilterPropertiesVariations& v)
 {
-    m_blockChanges = false;
-    if (!block.variations)
-        return;
-    const IConstFilterPropertiesVariations& v = *block.variations;
     const CFilterPropertiesVariations* pair = AsPropertiesPair(v);
     if (pair) {
         // Most blocks change nothing: then the per-value notes are not read (see MemberTouched).
@@ -899,10 +895,10 @@ void CAggregateFilter::NoteBlockChanges(const CProcessBlock& block)
             static_cast<const CChangeList&>(pair->CFilterPropertiesVariations::GetChangeList(kKindParams));
         const CFilterProperties& current = pair->GetCurrentSet();
         const CFilterProperties& pending = pair->GetPendingSet();
-        if (entries.GetStorage().count == 0 && !IsKindFlagged(current, kKindParams) &&
-            !IsKindFlagged(pending, kKindParams) && !IsKindFlagged(current, kKindStrings) &&
-            !IsKindFlagged(pending, kKindStrings) && !IsKindFlagged(current, kKindCustomProperties) &&
-            !IsKindFlagged(pending, kKindCustomProperties))
+        if (entries.GetStorage().count == 0 && !IsKindFlaggedInEither(current, pending, kKindParams) &&
+            !((HasOtherKinds(current) || HasOtherKinds(pending)) &&
+              (IsKindFlaggedInEither(current, pending, kKindStrings) ||
+               IsKindFlaggedInEither(current, pending, kKindCustomProperties))))
             return;
     }
     m_blockChanges = NoteChangedValues(m_changed, v, pair);

@@ -80,23 +80,9 @@ void StoreNewItem(TItemValues<X>& values, int32_t i, TItem* item)
 Velk::Core::CDirty* Flags(CFilterProperties& set, int kind) { return set.m_dirty[kind].GetStorage().data; }
 int32_t FlagCount(const CFilterProperties& set, int kind) { return set.m_dirty[kind].GetStorage().count; }
 
-// Whether one of n flags is set: read without a branch per flag (most blocks change nothing).
 bool AnySet(const Velk::Core::CDirty* flags, int32_t n)
 {
-    bool any = false;
-    for (int32_t i = 0; i < n; ++i)
-        any |= flags[i].IsDirty();
-    return any;
-}
-
-// Whether a set has flags of kinds other than parameters (most filters have none): one
-// test in place of a pass per kind.
-bool HasOtherKinds(const CFilterProperties& set)
-{
-    int32_t counts = 0;
-    for (int k = kKindStrings; k < kKindsCount; ++k)
-        counts |= set.m_dirty[k].GetStorage().count;
-    return counts != 0;
+    return AnyDirtyFlag(flags, n);
 }
 
 // SetSize(0, false) of a change list: keeps the entries' memory, as that does.
@@ -240,6 +226,7 @@ void ResetDirty(CFilterProperties& set)
     const int kinds = HasOtherKinds(set) ? kKindsCount : kKindParams + 1;
     for (int k = 0; k < kinds; ++k) {
         auto& flags = set.m_dirty[k].GetStorage();
+#pragma GCC unroll 4
         for (int32_t i = 0; i < flags.count; ++i)
             flags.data[i].ResetDirty();
     }
@@ -424,13 +411,16 @@ __attribute__((noinline)) void CommitKind(CFilterProperties& current, CFilterPro
 
 } // namespace
 
-void ComputeRamps(CFilterPropertiesVariations& pair, int32_t n,
-                  const Velk::Containers::IConstValueVector<double>* riseLimits,
-                  const Velk::Containers::IConstValueVector<double>* fallLimits)
+namespace {
+
+// ComputeRamps of a block in which something is flagged, or whose filter has values of
+// other kinds than parameters.
+__attribute__((noinline)) void RampChanges(CFilterPropertiesVariations& pair, int32_t n,
+                                           const Velk::Containers::IConstValueVector<double>* riseLimits,
+                                           const Velk::Containers::IConstValueVector<double>* fallLimits)
 {
     const double inv = n != 0 ? 1.0 / double(n) : 0.0;
     CFilterProperties& pending = pair.GetPendingSet();
-    // Most blocks change nothing: one read of the flags, no entry, no limits asked.
     if (AnySet(Flags(pending, kKindParams), FlagCount(pending, kKindParams)))
         RampParams(pair, n, inv, riseLimits, fallLimits);
     else
@@ -445,6 +435,62 @@ void ComputeRamps(CFilterPropertiesVariations& pair, int32_t n,
     }
 }
 
+void ClearAllEntries(CFilterPropertiesVariations& pair)
+{
+    for (int k = 0; k < kKindsCount; ++k)
+        ClearEntries(pair.GetWritableChangeList(k));
+}
+
+// CommitChanges of one kind. CommitKind reads no flag of the current set: its flags are
+// cleared as the pending ones are read, in one pass when both hold as many.
+void CommitFlagged(CFilterProperties& current, CFilterProperties& pending, int k, bool clearCurrentFlags)
+{
+    const Velk::Core::CDirty* fresh = Flags(pending, k);
+    Velk::Core::CDirty* old = Flags(current, k);
+    const int32_t np = FlagCount(pending, k);
+    const int32_t nc = FlagCount(current, k);
+    bool any = false;
+    if (np == nc) {
+#pragma GCC unroll 4
+        for (int32_t i = 0; i < np; ++i) {
+            any |= fresh[i].IsDirty();
+            old[i].ResetDirty();
+        }
+    } else {
+        any = AnySet(fresh, np);
+        for (int32_t i = 0; i < nc; ++i)
+            old[i].ResetDirty();
+    }
+    if (any)
+        CommitKind(current, pending, k, clearCurrentFlags);
+}
+
+// CommitChanges of a pair with values of other kinds than parameters.
+__attribute__((noinline)) void CommitAllKinds(CFilterPropertiesVariations& pair, bool clearCurrentFlags)
+{
+    for (int k = 0; k < kKindsCount; ++k)
+        CommitFlagged(pair.GetCurrentSet(), pair.GetPendingSet(), k, clearCurrentFlags);
+    ClearAllEntries(pair);
+    pair.SwapSets();
+}
+
+} // namespace
+
+void ComputeRamps(CFilterPropertiesVariations& pair, int32_t n,
+                  const Velk::Containers::IConstValueVector<double>* riseLimits,
+                  const Velk::Containers::IConstValueVector<double>* fallLimits)
+{
+    // Most blocks change nothing, and most filters have parameters only: one read of the
+    // flags, no entry, no limits asked.
+    const CFilterProperties& pending = pair.GetPendingSet();
+    if (HasOtherKinds(pending) || AnyDirtyFlag(pending.m_dirty[kKindParams].GetStorage().data,
+                                                pending.m_dirty[kKindParams].GetStorage().count)) {
+        RampChanges(pair, n, riseLimits, fallLimits);
+        return;
+    }
+    ClearAllEntries(pair);
+}
+
 void CommitChanges(CFilterPropertiesVariations& pair, bool clearCurrentFlags)
 {
     // One pass per kind: the pending set's changes go into the current set and both sets'
@@ -452,16 +498,12 @@ void CommitChanges(CFilterPropertiesVariations& pair, bool clearCurrentFlags)
     // flags are visited: clearing a clear flag changes nothing.
     CFilterProperties& current = pair.GetCurrentSet();
     CFilterProperties& pending = pair.GetPendingSet();
-    const int kinds = HasOtherKinds(pending) || HasOtherKinds(current) ? kKindsCount : kKindParams + 1;
-    for (int k = 0; k < kinds; ++k) {
-        if (AnySet(Flags(pending, k), FlagCount(pending, k)))
-            CommitKind(current, pending, k, clearCurrentFlags);
-        Velk::Core::CDirty* old = Flags(current, k);
-        for (int32_t i = 0, m = FlagCount(current, k); i < m; ++i)
-            old[i].ResetDirty();
+    if (HasOtherKinds(pending) || HasOtherKinds(current)) {
+        CommitAllKinds(pair, clearCurrentFlags);
+        return;
     }
-    for (int k = 0; k < kKindsCount; ++k)
-        ClearEntries(pair.GetWritableChangeList(k));
+    CommitFlagged(current, pending, kKindParams, clearCurrentFlags);
+    ClearAllEntries(pair);
     pair.SwapSets();
 }
 

@@ -50,7 +50,8 @@ void CMIDIActivityMeter::ProcessBlock(const CProcessBlock& block)
         m_activity = 1.0;
         return;
     }
-    if (m_sampleRate <= 0.0)
+    // Fallen to 0, it stays there (a block has no negative length).
+    if (m_sampleRate <= 0.0 || (m_activity == 0.0 && block.samplesCount >= 0))
         return;
     m_activity -= double(block.samplesCount) / (m_sampleRate * 0.1);
     if (!(m_activity > 0.0))
