@@ -491,6 +491,33 @@ void ComputeRamps(CFilterPropertiesVariations& pair, int32_t n,
     ClearAllEntries(pair);
 }
 
+void ResetDirtyAndComputeRamps(CFilterPropertiesVariations& pair, int32_t n,
+                               const Velk::Containers::IConstValueVector<double>* riseLimits,
+                               const Velk::Containers::IConstValueVector<double>* fallLimits)
+{
+    CFilterProperties& current = pair.GetCurrentSet();
+    const CFilterProperties& pending = pair.GetPendingSet();
+    const auto& old = current.m_dirty[kKindParams].GetStorage();
+    const auto& fresh = pending.m_dirty[kKindParams].GetStorage();
+    if (HasOtherKinds(current) || HasOtherKinds(pending) || old.count != fresh.count) {
+        ResetDirty(current);
+        ComputeRamps(pair, n, riseLimits, fallLimits);
+        return;
+    }
+    // Parameters only, as many flags in both sets: one pass clears the current flags and
+    // reads the pending ones.
+    bool any = false;
+#pragma GCC unroll 4
+    for (int32_t i = 0; i < old.count; ++i) {
+        any |= fresh.data[i].IsDirty();
+        old.data[i].ResetDirty();
+    }
+    if (any)
+        RampChanges(pair, n, riseLimits, fallLimits);
+    else
+        ClearAllEntries(pair);
+}
+
 void CommitChanges(CFilterPropertiesVariations& pair, bool clearCurrentFlags)
 {
     // One pass per kind: the pending set's changes go into the current set and both sets'

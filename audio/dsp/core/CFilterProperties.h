@@ -169,6 +169,11 @@ void InitForFilter(CFilterPropertiesVariations& pair, const IFilter& filter, int
 void ComputeRamps(CFilterPropertiesVariations& pair, int32_t n,
                   const Velk::Containers::IConstValueVector<double>* riseLimits,
                   const Velk::Containers::IConstValueVector<double>* fallLimits);
+// ResetDirty of the current set, then ComputeRamps: the start of a block, in one pass over
+// the flags when the filter has parameters only.
+void ResetDirtyAndComputeRamps(CFilterPropertiesVariations& pair, int32_t n,
+                               const Velk::Containers::IConstValueVector<double>* riseLimits,
+                               const Velk::Containers::IConstValueVector<double>* fallLimits);
 void CommitChanges(CFilterPropertiesVariations& pair, bool clearCurrentFlags);
 void ReleaseAllValues(CFilterPropertiesVariations& pair);
 void TrimChangeList(CChangeList& list);
