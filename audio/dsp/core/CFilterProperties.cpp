@@ -226,7 +226,6 @@ void ResetDirty(CFilterProperties& set)
     const int kinds = HasOtherKinds(set) ? kKindsCount : kKindParams + 1;
     for (int k = 0; k < kinds; ++k) {
         auto& flags = set.m_dirty[k].GetStorage();
-#pragma GCC unroll 4
         for (int32_t i = 0; i < flags.count; ++i)
             flags.data[i].ResetDirty();
     }
@@ -451,7 +450,6 @@ void CommitFlagged(CFilterProperties& current, CFilterProperties& pending, int k
     const int32_t nc = FlagCount(current, k);
     bool any = false;
     if (np == nc) {
-#pragma GCC unroll 4
         for (int32_t i = 0; i < np; ++i) {
             any |= fresh[i].IsDirty();
             old[i].ResetDirty();
@@ -507,7 +505,6 @@ void ResetDirtyAndComputeRamps(CFilterPropertiesVariations& pair, int32_t n,
     // Parameters only, as many flags in both sets: one pass clears the current flags and
     // reads the pending ones.
     bool any = false;
-#pragma GCC unroll 4
     for (int32_t i = 0; i < old.count; ++i) {
         any |= fresh.data[i].IsDirty();
         old.data[i].ResetDirty();

@@ -123,7 +123,6 @@ bool IsKindDirty(const IConstFilterProperties& set, int kind);
 inline bool AnyDirtyFlag(const Velk::Core::CDirty* flags, int32_t n)
 {
     bool any = false;
-#pragma GCC unroll 4
     for (int32_t i = 0; i < n; ++i)
         any |= flags[i].IsDirty();
     return any;
@@ -143,7 +142,6 @@ inline bool IsKindFlaggedInEither(const CFilterProperties& a, const CFilterPrope
     if (fa.count != fb.count)
         return AnyDirtyFlag(fa.data, fa.count) || AnyDirtyFlag(fb.data, fb.count);
     bool any = false;
-#pragma GCC unroll 4
     for (int32_t i = 0; i < fa.count; ++i)
         any |= fa.data[i].IsDirty() | fb.data[i].IsDirty();
     return any;
