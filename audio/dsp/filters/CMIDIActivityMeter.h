@@ -25,6 +25,7 @@ public:
     {
         return m_outputValues;
     }
+    void Configure(const CFilterInitConfig&) override { SkipPreProcessIfExactly<CMIDIActivityMeter>(); }
     void ResetState() override { m_activity = 0.0; }
     void ProcessBlock(const CProcessBlock& block) override;
     bool ProcessesMIDI() const override { return true; }
