@@ -3,6 +3,7 @@
 #include "audio/dsp/filters/CGain.h"
 #include "audio/dsp/filters/CLevel.h"
 #include "audio/dsp/filters/CMIDIActivityMeter.h"
+#include "audio/dsp/filters/CPeakMeter.h"
 #include "audio/dsp/streams/StreamFunctions.h"
 
 #include <gtest/gtest.h>
@@ -270,7 +271,9 @@ TEST(DspLeafFilters, PreProcessOfADerivedClassRuns)
     CCountingPreProcess<CGain> gain(Stereo());
     CCountingPreProcess<CLevel> level(2);
     CCountingPreProcess<CMIDIActivityMeter> activity;
+    CCountingPreProcess<CPeakMeter> meter(2, -60.0, 0.0, 0.0, true, true);
     ExpectPreProcessRuns(gain, "gain");
     ExpectPreProcessRuns(level, "level");
     ExpectPreProcessRuns(activity, "MIDI activity");
+    ExpectPreProcessRuns(meter, "peak meter");
 }

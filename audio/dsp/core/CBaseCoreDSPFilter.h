@@ -125,7 +125,6 @@ private:
     void PreProcessAndRun(const CProcessBlock& block);
 
 protected:
-
     double m_sampleRate = 0.0;
     int32_t m_tailLength = 0;
     CNoticedLatency m_latency = 0;
