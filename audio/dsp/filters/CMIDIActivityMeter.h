@@ -33,6 +33,9 @@ public:
     double GetActivity() const { return m_activity; }
 
 private:
+    void TakeEvents(const CProcessBlock& block);
+    void Fall(int32_t samples);
+
     double m_activity = 0.0;
     CParamsValues m_outputValues {1};
 };
