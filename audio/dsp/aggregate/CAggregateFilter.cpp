@@ -886,7 +886,7 @@ __attribute__((noinline)) bool NoteChangedValues(std::vector<uint8_t> (&notes)[k
 
 } // namespace
 
-void CAggregateFilter::NoteVariations(const IConstFilterPropertiesVariations& v)
+bool CAggregateFilter::NoteVariations(const IConstFilterPropertiesVariations& v)
 {
     const CFilterPropertiesVariations* pair = AsPropertiesPair(v);
     if (pair) {
@@ -899,9 +899,9 @@ void CAggregateFilter::NoteVariations(const IConstFilterPropertiesVariations& v)
             !((HasOtherKinds(current) || HasOtherKinds(pending)) &&
               (IsKindFlaggedInEither(current, pending, kKindStrings) ||
                IsKindFlaggedInEither(current, pending, kKindCustomProperties))))
-            return;
+            return false;
     }
-    m_blockChanges = NoteChangedValues(m_changed, v, pair);
+    return NoteChangedValues(m_changed, v, pair);
 }
 
 bool CAggregateFilter::RoutesTouched(const CFilterItem& item) const

@@ -221,11 +221,9 @@ protected:
     // block, so that members none of whose values change cost nothing (see MemberTouched).
     void NoteBlockChanges(const CProcessBlock& block)
     {
-        m_blockChanges = false;
-        if (block.variations)
-            NoteVariations(*block.variations);
+        m_blockChanges = block.variations && NoteVariations(*block.variations);
     }
-    void NoteVariations(const IConstFilterPropertiesVariations& v);
+    bool NoteVariations(const IConstFilterPropertiesVariations& v);
     // Whether the block's changes may reach a member's values: when not, building the
     // member's variations would report no change, and the member gets none.
     bool MemberTouched(const CFilterItem& item) const

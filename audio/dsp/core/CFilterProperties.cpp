@@ -163,15 +163,6 @@ void CFilterPropertiesVariations::SwapSets()
     std::swap(m_current, m_pending);
 }
 
-const CFilterPropertiesVariations* AsPropertiesPair(const IConstFilterPropertiesVariations& variations)
-{
-    // Only the most derived type is compared: the address of the whole object then
-    // is the pair's.
-    if (typeid(variations) != typeid(CFilterPropertiesVariations))
-        return nullptr;
-    return static_cast<const CFilterPropertiesVariations*>(dynamic_cast<const void*>(&variations));
-}
-
 namespace {
 void FilterCounts(const IFilter& filter, int32_t counts[kKindsCount])
 {

@@ -6,6 +6,8 @@
 #include "core/containers/ValueVector.h"
 #include "core/ownership/RefCountItemPtr.h"
 
+#include <typeinfo>
+
 namespace Velk::Audio::DSP {
 
 class IFilter;
@@ -111,7 +113,14 @@ private:
 // The pair behind an interface when it is exactly a CFilterPropertiesVariations (the
 // form the plug-in core and the aggregates pass down), else null. Costs no search
 // of the class hierarchy.
-const CFilterPropertiesVariations* AsPropertiesPair(const IConstFilterPropertiesVariations& variations);
+inline const CFilterPropertiesVariations* AsPropertiesPair(const IConstFilterPropertiesVariations& variations)
+{
+    // Only the most derived type is compared: the address of the whole object then
+    // is the pair's.
+    if (typeid(variations) != typeid(CFilterPropertiesVariations))
+        return nullptr;
+    return static_cast<const CFilterPropertiesVariations*>(dynamic_cast<const void*>(&variations));
+}
 
 // Property sets
 void ResizeFilterValueSlots(CFilterProperties& set, const IFilter& filter);
