@@ -433,7 +433,7 @@ void ClearAllEntries(CFilterPropertiesVariations& pair)
 
 // CommitChanges of one kind. CommitKind reads no flag of the current set: its flags are
 // cleared as the pending ones are read, in one pass when both hold as many.
-void CommitFlagged(CFilterProperties& current, CFilterProperties& pending, int k, bool clearCurrentFlags)
+bool ClearCurrentReadPending(CFilterProperties& current, CFilterProperties& pending, int k)
 {
     const Velk::Core::CDirty* fresh = Flags(pending, k);
     Velk::Core::CDirty* old = Flags(current, k);
@@ -450,8 +450,22 @@ void CommitFlagged(CFilterProperties& current, CFilterProperties& pending, int k
         for (int32_t i = 0; i < nc; ++i)
             old[i].ResetDirty();
     }
-    if (any)
+    return any;
+}
+
+void CommitFlagged(CFilterProperties& current, CFilterProperties& pending, int k, bool clearCurrentFlags)
+{
+    if (ClearCurrentReadPending(current, pending, k))
         CommitKind(current, pending, k, clearCurrentFlags);
+}
+
+// ResetDirtyAndComputeRamps of a pair other than one with parameters only.
+__attribute__((noinline)) void ResetThenRamp(CFilterPropertiesVariations& pair, int32_t n,
+                                             const Velk::Containers::IConstValueVector<double>* riseLimits,
+                                             const Velk::Containers::IConstValueVector<double>* fallLimits)
+{
+    ResetDirty(pair.GetCurrentSet());
+    ComputeRamps(pair, n, riseLimits, fallLimits);
 }
 
 // CommitChanges of a pair with values of other kinds than parameters.
@@ -489,8 +503,7 @@ void ResetDirtyAndComputeRamps(CFilterPropertiesVariations& pair, int32_t n,
     const auto& old = current.m_dirty[kKindParams].GetStorage();
     const auto& fresh = pending.m_dirty[kKindParams].GetStorage();
     if (HasOtherKinds(current) || HasOtherKinds(pending) || old.count != fresh.count) {
-        ResetDirty(current);
-        ComputeRamps(pair, n, riseLimits, fallLimits);
+        ResetThenRamp(pair, n, riseLimits, fallLimits);
         return;
     }
     // Parameters only, as many flags in both sets: one pass clears the current flags and
@@ -517,9 +530,13 @@ void CommitChanges(CFilterPropertiesVariations& pair, bool clearCurrentFlags)
         CommitAllKinds(pair, clearCurrentFlags);
         return;
     }
-    CommitFlagged(current, pending, kKindParams, clearCurrentFlags);
+    // The sets are held by reference: the swap may come before the copy, which then ends
+    // the call.
+    const bool any = ClearCurrentReadPending(current, pending, kKindParams);
     ClearAllEntries(pair);
     pair.SwapSets();
+    if (any)
+        CommitKind(current, pending, kKindParams, clearCurrentFlags);
 }
 
 void ReleaseAllValues(CFilterPropertiesVariations& pair)
