@@ -127,6 +127,43 @@ TEST(BypassManager, BypassedOutputIsTheLatencyAlignedDryInput)
     }
 }
 
+TEST(BypassManager, FollowsALatencyThatChangesWhileTheFilterRuns)
+{
+    // Running blocks of a filter without latency only run it; once it reports a latency,
+    // the next blocks feed the delay lines, so that a bypass then gives the input delayed by it.
+    const struct
+    {
+        int before, after;
+    } cases[] = {{0, 48}, {48, 0}, {16, 48}};
+    for (const auto& c : cases) {
+        CManaged m(1, 1, c.before, 32, 0.0);
+        CBuffers in(1, 32), out(1, 32);
+        float t = 0.0f;
+        std::vector<float> sent;
+        auto run = [&] {
+            for (int i = 0; i < 32; ++i) {
+                in.at(0, i) = t += 1.0f;
+                sent.push_back(t);
+            }
+            m.Run(in, out);
+        };
+        run();
+        run();
+        m.filter.SetLatency(c.after);
+        CFilterInitConfig config;
+        config.blockSize = 32;
+        m.filter.Init(48000.0, config); // its own history, as long as the latency
+        run();
+        run();
+        run();
+        m.manager.SetBypass(true); // no fade: the next block is the dry input
+        run();
+        const size_t start = sent.size() - 32;
+        for (int i = 0; i < 32; ++i)
+            ASSERT_EQ(out.at(0, i), sent[start + size_t(i) - size_t(c.after)]) << c.before << " -> " << c.after << " @" << i;
+    }
+}
+
 TEST(BypassManager, QuadraticCrossfadeAndNoDry)
 {
     // p = 0.5 in a non-mixing transition: (1 - 0.25) × 1 + 0.5 × 1 = 1.25.

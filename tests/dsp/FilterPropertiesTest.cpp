@@ -1,9 +1,12 @@
 #include "tests/support/AllocationCounter.h"
+#include "tests/dsp/ProductChain.h"
 #include "tests/dsp/TestFilters.h"
 
 #include "core/ownership/MTRefCountItem.h"
 
 #include <gtest/gtest.h>
+
+#include <string>
 
 using namespace Velk::Audio::DSP;
 using VelkTest::CRecordingFilter;
@@ -120,6 +123,64 @@ TEST_F(RampFixture, CommitFlagsSwapsAndCopies)
     ComputeRamps(copy, 32, nullptr, nullptr);
     CommitChanges(copy, true);
     EXPECT_EQ(scope.Count(), 0u);
+}
+
+TEST(DspFilterProperties, BlockStartInOnePassMatchesResetThenRamps)
+{
+    // A filter with parameters only (the product chain) takes the one-pass form; one
+    // with a string takes ResetDirty and ComputeRamps as they are. Both must leave the
+    // flags, the pending values and the change lists as the two calls do.
+    CRecordingFilter withString;
+    DspChainTest::CProductChain chain(2);
+    enum EChange { kNothing, kParamMoves, kParamLimited, kCurrentFlagLeft, kStringOnly };
+    const EChange changes[] = {kNothing, kParamMoves, kParamLimited, kCurrentFlagLeft, kStringOnly};
+    for (const IFilter* filter : {static_cast<const IFilter*>(&withString), static_cast<const IFilter*>(&chain.top)}) {
+        const int params = filter->GetParams().GetCount();
+        const bool strings = filter->GetStrings().GetCount() > 0;
+        CDynamicParamsValues rise(params), fall(params);
+        rise.SetValue(params - 1, 0.001);
+        for (EChange change : changes) {
+            if (change == kStringOnly && !strings)
+                continue;
+            CFilterPropertiesVariations fused, separate;
+            for (CFilterPropertiesVariations* pair : {&fused, &separate}) {
+                InitForFilter(*pair, *filter, 1);
+                CommitChanges(*pair, true);
+                CFilterProperties& pending = pair->GetPendingSet();
+                if (change == kParamMoves)
+                    pending.SetParam(0, pending.m_params.GetValue(0) + 1.0);
+                if (change == kParamLimited)
+                    pending.SetParam(params - 1, pending.m_params.GetValue(params - 1) + 1.0);
+                if (change == kCurrentFlagLeft)
+                    pair->GetCurrentSet().m_dirty[kKindParams].GetAt(params - 1)->SetDirty();
+                if (change == kStringOnly)
+                    pending.m_dirty[kKindStrings].GetAt(0)->SetDirty();
+            }
+            ResetDirtyAndComputeRamps(fused, 64, &rise, &fall);
+            ResetDirty(separate.GetCurrentSet());
+            ComputeRamps(separate, 64, &rise, &fall);
+            const std::string where = std::to_string(params) + " params, change " + std::to_string(int(change));
+            for (int k = 0; k < kKindsCount; ++k) {
+                const IConstChangeList& a = fused.GetChangeList(k);
+                const IConstChangeList& b = separate.GetChangeList(k);
+                ASSERT_EQ(a.GetCount(), b.GetCount()) << where << " kind " << k;
+                for (int e = 0; e < a.GetCount(); ++e)
+                    for (int i = 0; i < a.GetAt(e)->GetCount(); ++i)
+                        EXPECT_EQ(a.GetAt(e)->GetValue(i), b.GetAt(e)->GetValue(i)) << where;
+                for (bool current : {true, false}) {
+                    const IConstFilterProperties& x = current ? fused.GetCurrent() : fused.GetPending();
+                    const IConstFilterProperties& y = current ? separate.GetCurrent() : separate.GetPending();
+                    for (int i = 0; i < x.GetDirtyFlags(k).GetCount(); ++i)
+                        EXPECT_EQ(x.GetDirtyFlags(k).GetAt(i)->IsDirty(), y.GetDirtyFlags(k).GetAt(i)->IsDirty())
+                            << where << " kind " << k << " flag " << i;
+                }
+            }
+            for (int i = 0; i < params; ++i)
+                EXPECT_EQ(fused.GetPending().GetParamsValues().GetValue(i),
+                          separate.GetPending().GetParamsValues().GetValue(i))
+                    << where;
+        }
+    }
 }
 
 TEST(DspFilterProperties, InitCopyAndShareItems)

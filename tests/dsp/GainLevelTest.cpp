@@ -2,11 +2,14 @@
 
 #include "audio/dsp/filters/CGain.h"
 #include "audio/dsp/filters/CLevel.h"
+#include "audio/dsp/filters/CMIDIActivityMeter.h"
+#include "audio/dsp/filters/CPeakMeter.h"
 #include "audio/dsp/streams/StreamFunctions.h"
 
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <memory>
 
 using namespace Velk::Audio::DSP;
 using namespace Velk::Audio::DSP::Filters;
@@ -219,4 +222,58 @@ TEST(DspGain, EngineMatchesPerSampleDefinitionAndHandlesCrossAliasing)
     const float g12 = CGain::DecibelsToLinear(-12.0);
     EXPECT_EQ(swap.at(1, 10), original[0][10] * g12);
     EXPECT_EQ(swap.at(0, 10), original[1][10] * g12);
+}
+
+namespace {
+
+// A leaf class whose own PreProcess the base skips, derived once more with a PreProcess
+// of its own: that one runs before every block with inputs and outputs.
+template <class TBase>
+class CCountingPreProcess : public TBase
+{
+public:
+    using TBase::TBase;
+    IFilter* Clone() const override { return new CCountingPreProcess(*this); }
+    void PreProcess(const IConstAudioStreams*, IAudioStreams*, int32_t, const IConstFilterPropertiesVariations*) override
+    {
+        ++calls;
+    }
+    int calls = 0;
+};
+
+template <class TBase>
+void ExpectPreProcessRuns(TBase& filter, const char* name)
+{
+    CFilterInitConfig config;
+    config.blockSize = 16;
+    filter.Init(48000.0, config);
+    CSeparateBuffers in(2, 16, 0.5f), out(2, 16);
+    CProcessBlock block;
+    block.inputs = &in.list;
+    block.outputs = &out.list;
+    block.samplesCount = 16;
+    filter.Process(block);
+    block.outputs = nullptr; // no outputs: not called
+    filter.Process(block);
+    EXPECT_EQ(filter.calls, 1) << name;
+    std::unique_ptr<IFilter> clone(filter.Clone());
+    auto& copy = dynamic_cast<TBase&>(*clone);
+    copy.calls = 0;
+    block.outputs = &out.list;
+    copy.Process(block);
+    EXPECT_EQ(copy.calls, 1) << name << " (clone)";
+}
+
+} // namespace
+
+TEST(DspLeafFilters, PreProcessOfADerivedClassRuns)
+{
+    CCountingPreProcess<CGain> gain(Stereo());
+    CCountingPreProcess<CLevel> level(2);
+    CCountingPreProcess<CMIDIActivityMeter> activity;
+    CCountingPreProcess<CPeakMeter> meter(2, -60.0, 0.0, 0.0, true, true);
+    ExpectPreProcessRuns(gain, "gain");
+    ExpectPreProcessRuns(level, "level");
+    ExpectPreProcessRuns(activity, "MIDI activity");
+    ExpectPreProcessRuns(meter, "peak meter");
 }

@@ -165,6 +165,33 @@ TEST(DspMIDIActivityMeter, RiseAndFall)
     EXPECT_EQ(meter.GetPrivateOutputParamsValues().GetValue(0), 0.0);
 }
 
+TEST(DspMIDIActivityMeter, FallsAlikeWithoutAMIDIList)
+{
+    // A block with no MIDI list falls as one with an empty list, down to 0 and staying there.
+    Velk::Audio::MIDI::CBufferMIDITarget events(4), empty(4);
+    events.ReceiveEvent(Velk::Audio::MIDI::CMIDIEvent(0x90, 60, 1, 0.0));
+    CMIDIActivityMeter withList, withoutList;
+    CFilterInitConfig config;
+    config.blockSize = 512;
+    withList.Init(44100.0, config);
+    withoutList.Init(44100.0, config);
+    CSeparateBuffers none(0, 0);
+    CProcessBlock block;
+    block.outputs = &none.list;
+    block.samplesCount = 512;
+    block.midiInput = &events.GetEvents();
+    withList.Process(block);
+    withoutList.Process(block);
+    for (int i = 0; i < 12; ++i) {
+        block.midiInput = &empty.GetEvents();
+        withList.Process(block);
+        block.midiInput = nullptr;
+        withoutList.Process(block);
+        ASSERT_EQ(withoutList.GetActivity(), withList.GetActivity()) << i;
+    }
+    EXPECT_EQ(withoutList.GetActivity(), 0.0);
+}
+
 TEST_F(MeterFixture, AttackAndHoldBallistics)
 {
     auto& d = Drive(480);

@@ -135,8 +135,7 @@ struct CCoreDriver
             CommitChanges(pair, false);
             first = false;
         } else {
-            ResetDirty(pair.GetCurrentSet());
-            ComputeRamps(pair, n, &rise, &fall);
+            ResetDirtyAndComputeRamps(pair, n, &rise, &fall);
         }
         return &pair;
     }

@@ -10,7 +10,6 @@
 #include <algorithm>
 #include <cmath>
 #include <string>
-#include <typeinfo>
 
 namespace Velk::Audio::DSP {
 
@@ -887,31 +886,22 @@ __attribute__((noinline)) bool NoteChangedValues(std::vector<uint8_t> (&notes)[k
 
 } // namespace
 
-void CAggregateFilter::NoteBlockChanges(const CProcessBlock& block)
+bool CAggregateFilter::NoteVariations(const IConstFilterPropertiesVariations& v)
 {
-    m_blockChanges = false;
-    if (!block.variations)
-        return;
-    const IConstFilterPropertiesVariations& v = *block.variations;
-    // The type record's address tells the usual pair without a call; another address for
-    // the same type is told by AsPropertiesPair.
-    const CFilterPropertiesVariations* pair =
-        &typeid(v) == &typeid(CFilterPropertiesVariations)
-            ? static_cast<const CFilterPropertiesVariations*>(dynamic_cast<const void*>(&v))
-            : AsPropertiesPair(v);
+    const CFilterPropertiesVariations* pair = AsPropertiesPair(v);
     if (pair) {
         // Most blocks change nothing: then the per-value notes are not read (see MemberTouched).
         const auto& entries =
             static_cast<const CChangeList&>(pair->CFilterPropertiesVariations::GetChangeList(kKindParams));
         const CFilterProperties& current = pair->GetCurrentSet();
         const CFilterProperties& pending = pair->GetPendingSet();
-        if (entries.GetStorage().count == 0 && !IsKindFlagged(current, kKindParams) &&
-            !IsKindFlagged(pending, kKindParams) && !IsKindFlagged(current, kKindStrings) &&
-            !IsKindFlagged(pending, kKindStrings) && !IsKindFlagged(current, kKindCustomProperties) &&
-            !IsKindFlagged(pending, kKindCustomProperties))
-            return;
+        if (entries.GetStorage().count == 0 && !IsKindFlaggedInEither(current, pending, kKindParams) &&
+            !((HasOtherKinds(current) || HasOtherKinds(pending)) &&
+              (IsKindFlaggedInEither(current, pending, kKindStrings) ||
+               IsKindFlaggedInEither(current, pending, kKindCustomProperties))))
+            return false;
     }
-    m_blockChanges = NoteChangedValues(m_changed, v, pair);
+    return NoteChangedValues(m_changed, v, pair);
 }
 
 bool CAggregateFilter::RoutesTouched(const CFilterItem& item) const

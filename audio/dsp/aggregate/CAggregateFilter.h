@@ -219,7 +219,11 @@ protected:
     void ReleaseVariationValues() { ReleaseAllValues(m_variations); }
     // Notes which of the published values the block's property changes touch, once per
     // block, so that members none of whose values change cost nothing (see MemberTouched).
-    void NoteBlockChanges(const CProcessBlock& block);
+    void NoteBlockChanges(const CProcessBlock& block)
+    {
+        m_blockChanges = block.variations && NoteVariations(*block.variations);
+    }
+    bool NoteVariations(const IConstFilterPropertiesVariations& v);
     // Whether the block's changes may reach a member's values: when not, building the
     // member's variations would report no change, and the member gets none.
     bool MemberTouched(const CFilterItem& item) const

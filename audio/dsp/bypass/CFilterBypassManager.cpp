@@ -68,12 +68,10 @@ void CFilterBypassManager::ComputeStep()
         m_step = -m_step;
 }
 
-void CFilterBypassManager::FollowLatency()
+void CFilterBypassManager::AskLatency()
 {
     // Read before asking: a change while the filter answers makes the next block ask again.
     const uint64_t count = CLatencyNotice::GetChangesCount();
-    if (m_latencyLasting && count == m_latencyCount)
-        return;
     bool lasting = false;
     const int latency = CLatencyNotice::Ask(*m_filter, m_notice, &lasting);
     m_latencyCount = count;
@@ -285,10 +283,22 @@ void CFilterBypassManager::CrossfadeOutputs(const CProcessBlock& block, const IC
 
 void CFilterBypassManager::Process(const CProcessBlock& block)
 {
-    m_primed = m_primed || block.samplesCount != 0;
+    m_primed |= block.samplesCount != 0;
     if (!m_filter)
         return;
     m_tailRunning = true;
+    // The usual block: a running filter given its inputs, without latency, whose latency
+    // did not move. Whether it handles bypass itself or not, it only runs the block.
+    if (m_stable && m_active && block.inputs && !m_noDry && m_latency <= 0 && m_latencyLasting &&
+        CLatencyNotice::GetChangesCount() == m_latencyCount) {
+        m_filter->Process(block);
+        return;
+    }
+    ProcessOther(block);
+}
+
+__attribute__((noinline)) void CFilterBypassManager::ProcessOther(const CProcessBlock& block)
+{
     if (m_filter->HandlesBypass()) {
         m_filter->Process(block);
         return;

@@ -47,8 +47,16 @@ public:
 
 private:
     void ComputeStep();
-    // Takes the filter's latency when it may have changed (see CLatencyNotice).
-    void FollowLatency();
+    // Process past its first test (apart, so that the usual block pays for no frame).
+    void ProcessOther(const CProcessBlock& block);
+    // Takes the filter's latency when it may have changed (see CLatencyNotice): in most
+    // blocks one compare, in place.
+    void FollowLatency()
+    {
+        if (!(m_latencyLasting && CLatencyNotice::GetChangesCount() == m_latencyCount))
+            AskLatency();
+    }
+    void AskLatency();
     // The filter's copy of the block. Bypassed and passing MIDI, the block's
     // MIDI goes straight out and the filter gets none (its output is dropped).
     // silentUnread: a block of Process, whose stable running filter never reads the

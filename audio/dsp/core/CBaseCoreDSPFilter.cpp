@@ -70,6 +70,7 @@ CBaseCoreDSPFilter::CBaseCoreDSPFilter(const CBaseCoreDSPFilter& other)
     , m_hasProcessed(other.m_hasProcessed)
     , m_ioConfigurationIndex(other.m_ioConfigurationIndex)
     , m_blockSize(other.m_blockSize)
+    , m_preProcesses(other.m_preProcesses)
 {
 }
 
@@ -163,8 +164,17 @@ void CBaseCoreDSPFilter::Process(const CProcessBlock& block)
     m_silentSamples = 0;
     m_lastBlockSilent = false;
     m_hasProcessed = m_hasProcessed || block.samplesCount > 0;
-    if (block.inputs && block.outputs)
-        PreProcess(block.inputs, block.outputs, block.samplesCount, block.variations);
+    if (m_preProcesses && block.inputs && block.outputs) {
+        PreProcessAndRun(block);
+        return;
+    }
+    ProcessBlock(block);
+}
+
+// Apart from Process, so that a block without PreProcess runs with no frame of its own.
+__attribute__((noinline)) void CBaseCoreDSPFilter::PreProcessAndRun(const CProcessBlock& block)
+{
+    PreProcess(block.inputs, block.outputs, block.samplesCount, block.variations);
     ProcessBlock(block);
 }
 

@@ -9,6 +9,8 @@
 #include "datamodel/objects/CParamInfo.h"
 #include "datamodel/objects/CStringInfo.h"
 
+#include <typeinfo>
+
 namespace Velk::Audio::DSP {
 
 template <class TImpl, class TInterface>
@@ -108,9 +110,21 @@ public:
     bool IsBypassed() const { return m_bypassed; }
 
 protected:
+    // For a class that keeps the base's PreProcess, which does nothing: called once the
+    // object is whole (from Configure), lets Process skip the call when the object is
+    // exactly of that class (a derived class may override PreProcess).
+    template <class TFilter>
+    void SkipPreProcessIfExactly()
+    {
+        m_preProcesses = typeid(*this) != typeid(TFilter);
+    }
     void SetParams(const IConstParamInfos& params);
     void SetOutputCurves(const IConstCurveInfos& curves);
 
+private:
+    void PreProcessAndRun(const CProcessBlock& block);
+
+protected:
     double m_sampleRate = 0.0;
     int32_t m_tailLength = 0;
     CNoticedLatency m_latency = 0;
@@ -133,6 +147,8 @@ protected:
     bool m_hasProcessed = false;
     int32_t m_ioConfigurationIndex = -1;
     int32_t m_blockSize = 0;
+    // False when PreProcess is known to be the base's (see SkipPreProcessIfExactly).
+    bool m_preProcesses = true;
 };
 
 // The module-wide empty vectors of filters without outputs of a kind.

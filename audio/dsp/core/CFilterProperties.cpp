@@ -80,23 +80,9 @@ void StoreNewItem(TItemValues<X>& values, int32_t i, TItem* item)
 Velk::Core::CDirty* Flags(CFilterProperties& set, int kind) { return set.m_dirty[kind].GetStorage().data; }
 int32_t FlagCount(const CFilterProperties& set, int kind) { return set.m_dirty[kind].GetStorage().count; }
 
-// Whether one of n flags is set: read without a branch per flag (most blocks change nothing).
 bool AnySet(const Velk::Core::CDirty* flags, int32_t n)
 {
-    bool any = false;
-    for (int32_t i = 0; i < n; ++i)
-        any |= flags[i].IsDirty();
-    return any;
-}
-
-// Whether a set has flags of kinds other than parameters (most filters have none): one
-// test in place of a pass per kind.
-bool HasOtherKinds(const CFilterProperties& set)
-{
-    int32_t counts = 0;
-    for (int k = kKindStrings; k < kKindsCount; ++k)
-        counts |= set.m_dirty[k].GetStorage().count;
-    return counts != 0;
+    return AnyDirtyFlag(flags, n);
 }
 
 // SetSize(0, false) of a change list: keeps the entries' memory, as that does.
@@ -175,15 +161,6 @@ CFilterPropertiesVariations::CFilterPropertiesVariations(const CFilterProperties
 void CFilterPropertiesVariations::SwapSets()
 {
     std::swap(m_current, m_pending);
-}
-
-const CFilterPropertiesVariations* AsPropertiesPair(const IConstFilterPropertiesVariations& variations)
-{
-    // Only the most derived type is compared: the address of the whole object then
-    // is the pair's.
-    if (typeid(variations) != typeid(CFilterPropertiesVariations))
-        return nullptr;
-    return static_cast<const CFilterPropertiesVariations*>(dynamic_cast<const void*>(&variations));
 }
 
 namespace {
@@ -424,13 +401,16 @@ __attribute__((noinline)) void CommitKind(CFilterProperties& current, CFilterPro
 
 } // namespace
 
-void ComputeRamps(CFilterPropertiesVariations& pair, int32_t n,
-                  const Velk::Containers::IConstValueVector<double>* riseLimits,
-                  const Velk::Containers::IConstValueVector<double>* fallLimits)
+namespace {
+
+// ComputeRamps of a block in which something is flagged, or whose filter has values of
+// other kinds than parameters.
+__attribute__((noinline)) void RampChanges(CFilterPropertiesVariations& pair, int32_t n,
+                                           const Velk::Containers::IConstValueVector<double>* riseLimits,
+                                           const Velk::Containers::IConstValueVector<double>* fallLimits)
 {
     const double inv = n != 0 ? 1.0 / double(n) : 0.0;
     CFilterProperties& pending = pair.GetPendingSet();
-    // Most blocks change nothing: one read of the flags, no entry, no limits asked.
     if (AnySet(Flags(pending, kKindParams), FlagCount(pending, kKindParams)))
         RampParams(pair, n, inv, riseLimits, fallLimits);
     else
@@ -445,6 +425,100 @@ void ComputeRamps(CFilterPropertiesVariations& pair, int32_t n,
     }
 }
 
+void ClearAllEntries(CFilterPropertiesVariations& pair)
+{
+    for (int k = 0; k < kKindsCount; ++k)
+        ClearEntries(pair.GetWritableChangeList(k));
+}
+
+// CommitChanges of one kind. CommitKind reads no flag of the current set: its flags are
+// cleared as the pending ones are read, in one pass when both hold as many.
+bool ClearCurrentReadPending(CFilterProperties& current, CFilterProperties& pending, int k)
+{
+    const Velk::Core::CDirty* fresh = Flags(pending, k);
+    Velk::Core::CDirty* old = Flags(current, k);
+    const int32_t np = FlagCount(pending, k);
+    const int32_t nc = FlagCount(current, k);
+    bool any = false;
+    if (np == nc) {
+        for (int32_t i = 0; i < np; ++i) {
+            any |= fresh[i].IsDirty();
+            old[i].ResetDirty();
+        }
+    } else {
+        any = AnySet(fresh, np);
+        for (int32_t i = 0; i < nc; ++i)
+            old[i].ResetDirty();
+    }
+    return any;
+}
+
+void CommitFlagged(CFilterProperties& current, CFilterProperties& pending, int k, bool clearCurrentFlags)
+{
+    if (ClearCurrentReadPending(current, pending, k))
+        CommitKind(current, pending, k, clearCurrentFlags);
+}
+
+// ResetDirtyAndComputeRamps of a pair other than one with parameters only.
+__attribute__((noinline)) void ResetThenRamp(CFilterPropertiesVariations& pair, int32_t n,
+                                             const Velk::Containers::IConstValueVector<double>* riseLimits,
+                                             const Velk::Containers::IConstValueVector<double>* fallLimits)
+{
+    ResetDirty(pair.GetCurrentSet());
+    ComputeRamps(pair, n, riseLimits, fallLimits);
+}
+
+// CommitChanges of a pair with values of other kinds than parameters.
+__attribute__((noinline)) void CommitAllKinds(CFilterPropertiesVariations& pair, bool clearCurrentFlags)
+{
+    for (int k = 0; k < kKindsCount; ++k)
+        CommitFlagged(pair.GetCurrentSet(), pair.GetPendingSet(), k, clearCurrentFlags);
+    ClearAllEntries(pair);
+    pair.SwapSets();
+}
+
+} // namespace
+
+void ComputeRamps(CFilterPropertiesVariations& pair, int32_t n,
+                  const Velk::Containers::IConstValueVector<double>* riseLimits,
+                  const Velk::Containers::IConstValueVector<double>* fallLimits)
+{
+    // Most blocks change nothing, and most filters have parameters only: one read of the
+    // flags, no entry, no limits asked.
+    const CFilterProperties& pending = pair.GetPendingSet();
+    if (HasOtherKinds(pending) || AnyDirtyFlag(pending.m_dirty[kKindParams].GetStorage().data,
+                                                pending.m_dirty[kKindParams].GetStorage().count)) {
+        RampChanges(pair, n, riseLimits, fallLimits);
+        return;
+    }
+    ClearAllEntries(pair);
+}
+
+void ResetDirtyAndComputeRamps(CFilterPropertiesVariations& pair, int32_t n,
+                               const Velk::Containers::IConstValueVector<double>* riseLimits,
+                               const Velk::Containers::IConstValueVector<double>* fallLimits)
+{
+    CFilterProperties& current = pair.GetCurrentSet();
+    const CFilterProperties& pending = pair.GetPendingSet();
+    const auto& old = current.m_dirty[kKindParams].GetStorage();
+    const auto& fresh = pending.m_dirty[kKindParams].GetStorage();
+    if (HasOtherKinds(current) || HasOtherKinds(pending) || old.count != fresh.count) {
+        ResetThenRamp(pair, n, riseLimits, fallLimits);
+        return;
+    }
+    // Parameters only, as many flags in both sets: one pass clears the current flags and
+    // reads the pending ones.
+    bool any = false;
+    for (int32_t i = 0; i < old.count; ++i) {
+        any |= fresh.data[i].IsDirty();
+        old.data[i].ResetDirty();
+    }
+    if (any)
+        RampChanges(pair, n, riseLimits, fallLimits);
+    else
+        ClearAllEntries(pair);
+}
+
 void CommitChanges(CFilterPropertiesVariations& pair, bool clearCurrentFlags)
 {
     // One pass per kind: the pending set's changes go into the current set and both sets'
@@ -452,17 +526,17 @@ void CommitChanges(CFilterPropertiesVariations& pair, bool clearCurrentFlags)
     // flags are visited: clearing a clear flag changes nothing.
     CFilterProperties& current = pair.GetCurrentSet();
     CFilterProperties& pending = pair.GetPendingSet();
-    const int kinds = HasOtherKinds(pending) || HasOtherKinds(current) ? kKindsCount : kKindParams + 1;
-    for (int k = 0; k < kinds; ++k) {
-        if (AnySet(Flags(pending, k), FlagCount(pending, k)))
-            CommitKind(current, pending, k, clearCurrentFlags);
-        Velk::Core::CDirty* old = Flags(current, k);
-        for (int32_t i = 0, m = FlagCount(current, k); i < m; ++i)
-            old[i].ResetDirty();
+    if (HasOtherKinds(pending) || HasOtherKinds(current)) {
+        CommitAllKinds(pair, clearCurrentFlags);
+        return;
     }
-    for (int k = 0; k < kKindsCount; ++k)
-        ClearEntries(pair.GetWritableChangeList(k));
+    // The sets are held by reference: the swap may come before the copy, which then ends
+    // the call.
+    const bool any = ClearCurrentReadPending(current, pending, kKindParams);
+    ClearAllEntries(pair);
     pair.SwapSets();
+    if (any)
+        CommitKind(current, pending, kKindParams, clearCurrentFlags);
 }
 
 void ReleaseAllValues(CFilterPropertiesVariations& pair)

@@ -6,6 +6,8 @@
 #include "core/containers/ValueVector.h"
 #include "core/ownership/RefCountItemPtr.h"
 
+#include <typeinfo>
+
 namespace Velk::Audio::DSP {
 
 class IFilter;
@@ -111,7 +113,14 @@ private:
 // The pair behind an interface when it is exactly a CFilterPropertiesVariations (the
 // form the plug-in core and the aggregates pass down), else null. Costs no search
 // of the class hierarchy.
-const CFilterPropertiesVariations* AsPropertiesPair(const IConstFilterPropertiesVariations& variations);
+inline const CFilterPropertiesVariations* AsPropertiesPair(const IConstFilterPropertiesVariations& variations)
+{
+    // Only the most derived type is compared: the address of the whole object then
+    // is the pair's.
+    if (typeid(variations) != typeid(CFilterPropertiesVariations))
+        return nullptr;
+    return static_cast<const CFilterPropertiesVariations*>(dynamic_cast<const void*>(&variations));
+}
 
 // Property sets
 void ResizeFilterValueSlots(CFilterProperties& set, const IFilter& filter);
@@ -119,14 +128,41 @@ void InitFromFilter(CFilterProperties& set, const IFilter& filter);
 void ResetDirty(CFilterProperties& set);
 bool IsAnyDirty(const IConstFilterProperties& set);
 bool IsKindDirty(const IConstFilterProperties& set, int kind);
-// The same for one of our sets, in place and without a branch per flag.
+// Whether one of n flags is set, without a branch per flag (most blocks change nothing).
+inline bool AnyDirtyFlag(const Velk::Core::CDirty* flags, int32_t n)
+{
+    bool any = false;
+    for (int32_t i = 0; i < n; ++i)
+        any |= flags[i].IsDirty();
+    return any;
+}
+// The same for one of our sets, in place.
 inline bool IsKindFlagged(const CFilterProperties& set, int kind)
 {
     const auto& flags = set.m_dirty[kind].GetStorage();
+    return AnyDirtyFlag(flags.data, flags.count);
+}
+// Whether a kind is flagged in either of two sets (a pair's): one pass when both hold as
+// many flags, as a pair prepared for a filter does.
+inline bool IsKindFlaggedInEither(const CFilterProperties& a, const CFilterProperties& b, int kind)
+{
+    const auto& fa = a.m_dirty[kind].GetStorage();
+    const auto& fb = b.m_dirty[kind].GetStorage();
+    if (fa.count != fb.count)
+        return AnyDirtyFlag(fa.data, fa.count) || AnyDirtyFlag(fb.data, fb.count);
     bool any = false;
-    for (int32_t i = 0; i < flags.count; ++i)
-        any |= flags.data[i].IsDirty();
+    for (int32_t i = 0; i < fa.count; ++i)
+        any |= fa.data[i].IsDirty() | fb.data[i].IsDirty();
     return any;
+}
+// Whether a set has flags of kinds other than parameters (most filters have none): one
+// test in place of a pass per kind.
+inline bool HasOtherKinds(const CFilterProperties& set)
+{
+    int32_t counts = 0;
+    for (int k = kKindStrings; k < kKindsCount; ++k)
+        counts |= set.m_dirty[k].GetStorage().count;
+    return counts != 0;
 }
 void ReleaseValues(CFilterProperties& set);
 bool CopyDirtyValues(CFilterProperties& destination, const IConstFilterProperties& source);
@@ -140,6 +176,11 @@ void InitForFilter(CFilterPropertiesVariations& pair, const IFilter& filter, int
 void ComputeRamps(CFilterPropertiesVariations& pair, int32_t n,
                   const Velk::Containers::IConstValueVector<double>* riseLimits,
                   const Velk::Containers::IConstValueVector<double>* fallLimits);
+// ResetDirty of the current set, then ComputeRamps: the start of a block, in one pass over
+// the flags when the filter has parameters only.
+void ResetDirtyAndComputeRamps(CFilterPropertiesVariations& pair, int32_t n,
+                               const Velk::Containers::IConstValueVector<double>* riseLimits,
+                               const Velk::Containers::IConstValueVector<double>* fallLimits);
 void CommitChanges(CFilterPropertiesVariations& pair, bool clearCurrentFlags);
 void ReleaseAllValues(CFilterPropertiesVariations& pair);
 void TrimChangeList(CChangeList& list);

@@ -90,6 +90,7 @@ void CGain::OnParamsChanged(const Velk::Containers::IConstValueVector<double>& v
 void CGain::Configure(const CFilterInitConfig&)
 {
     m_engine.Configure(m_inputChannels, m_outputChannels);
+    SkipPreProcessIfExactly<CGain>();
 }
 
 void CGain::ProcessBlock(const CProcessBlock& block)

@@ -64,6 +64,7 @@ bool CLevel::ApplyProperties(const IConstFilterProperties& values)
 void CLevel::Configure(const CFilterInitConfig&)
 {
     m_engine.Configure(m_inputChannels, m_outputChannels);
+    SkipPreProcessIfExactly<CLevel>();
 }
 
 void CLevel::ProcessBlock(const CProcessBlock& block)

@@ -46,13 +46,28 @@ CMIDIActivityMeter::CMIDIActivityMeter(const CMIDIActivityMeter& other)
 
 void CMIDIActivityMeter::ProcessBlock(const CProcessBlock& block)
 {
-    if (block.midiInput && block.midiInput->GetCount() > 0) {
-        m_activity = 1.0;
+    // Without a MIDI list the block makes no call: no frame.
+    if (block.midiInput) {
+        TakeEvents(block);
         return;
     }
-    if (m_sampleRate <= 0.0)
+    Fall(block.samplesCount);
+}
+
+__attribute__((noinline)) void CMIDIActivityMeter::TakeEvents(const CProcessBlock& block)
+{
+    if (block.midiInput->GetCount() > 0)
+        m_activity = 1.0;
+    else
+        Fall(block.samplesCount);
+}
+
+void CMIDIActivityMeter::Fall(int32_t samples)
+{
+    // Fallen to 0, it stays there (a block has no negative length).
+    if (m_sampleRate <= 0.0 || (m_activity == 0.0 && samples >= 0))
         return;
-    m_activity -= double(block.samplesCount) / (m_sampleRate * 0.1);
+    m_activity -= double(samples) / (m_sampleRate * 0.1);
     if (!(m_activity > 0.0))
         m_activity = 0.0;
 }

@@ -25,6 +25,7 @@ public:
     {
         return m_outputValues;
     }
+    void Configure(const CFilterInitConfig&) override { SkipPreProcessIfExactly<CMIDIActivityMeter>(); }
     void ResetState() override { m_activity = 0.0; }
     void ProcessBlock(const CProcessBlock& block) override;
     bool ProcessesMIDI() const override { return true; }
@@ -32,6 +33,9 @@ public:
     double GetActivity() const { return m_activity; }
 
 private:
+    void TakeEvents(const CProcessBlock& block);
+    void Fall(int32_t samples);
+
     double m_activity = 0.0;
     CParamsValues m_outputValues {1};
 };

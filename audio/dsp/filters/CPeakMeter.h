@@ -30,6 +30,7 @@ public:
     const Velk::Containers::IConstValueVector<double>& GetPrivateOutputParamsValues() const override;
 
     void OnParamsChanged(const Velk::Containers::IConstValueVector<double>& values) override;
+    void Configure(const CFilterInitConfig&) override { SkipPreProcessIfExactly<CPeakMeter>(); }
     void ResetState() override;
     void ProcessBlock(const CProcessBlock& block) override;
 

@@ -448,8 +448,7 @@ void CAudioPluginInternalsBase::Process(const float* const* inputs, float* const
         CommitChanges(m_pair, false);
         m_first = false;
     } else {
-        ResetDirty(m_pair.GetCurrentSet());
-        ComputeRamps(m_pair, frames, &m_rise, &m_fall);
+        ResetDirtyAndComputeRamps(m_pair, frames, &m_rise, &m_fall);
     }
     for (size_t c = 0; c < m_inViews.size(); ++c)
         m_inViews[c] = Velk::Audio::DSP::CAudioStream(const_cast<float*>(inputs[c]), frames);
