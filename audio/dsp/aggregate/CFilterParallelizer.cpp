@@ -407,21 +407,24 @@ const CAudioStream* CFilterParallelizer::HandableInputs(const CProcessBlock& blo
     const CAudioStream* outs = out.GetStreams();
     CChannelPlace* const inPlaces = m_places;
     CChannelPlace* const outPlaces = m_places + kHandableMost;
-    auto at = [](const CAudioStream& s, const CChannelPlace& p) {
-        return (s.GetBuffer() == p.buffer) & (s.GetOffset() == p.offset) & (s.CAudioStream::GetIncrement() == p.increment);
+    // Any bit set: a channel moved since the verdict.
+    auto moved = [](const CAudioStream& s, const CChannelPlace& p) {
+        return (reinterpret_cast<uintptr_t>(s.GetBuffer()) ^ reinterpret_cast<uintptr_t>(p.buffer)) |
+               uint32_t(s.GetOffset() ^ p.offset) | uint32_t(s.CAudioStream::GetIncrement() ^ p.increment);
     };
     // A silent input is copied (whoever reads it sees the copy's flag and samples): told every block.
     bool silent = false;
-    bool same = (n == m_placesSamples) & (inCount == m_placesInputs) & (outCount == m_placesOutputs);
+    uintptr_t changed = uint32_t(n ^ m_placesSamples) | uint32_t(inCount ^ m_placesInputs) |
+                        uint32_t(outCount ^ m_placesOutputs);
     for (int j = 0; j < inCount; ++j) {
         silent |= ins[j].CAudioStream::IsSilent();
-        same &= at(ins[j], inPlaces[j]);
+        changed |= moved(ins[j], inPlaces[j]);
     }
     if (silent)
         return nullptr;
     for (int c = 0; c < outCount; ++c)
-        same &= at(outs[c], outPlaces[c]);
-    if (!same) {
+        changed |= moved(outs[c], outPlaces[c]);
+    if (changed) {
         m_placesSamples = n;
         m_placesInputs = inCount;
         m_placesOutputs = outCount;
