@@ -327,6 +327,7 @@ TEST(ParallelFilter, BranchesAtUnityHandOnTheInputsExactly)
         kStrided,      // contiguous inputs, interleaved outputs apart from them
         kBetween,      // an output between the two input channels
         kOtherBuffer,  // separate, the outputs elsewhere
+        kOtherLists,   // separate, in other channel arrays
     };
     struct CStep
     {
@@ -345,6 +346,8 @@ TEST(ParallelFilter, BranchesAtUnityHandOnTheInputsExactly)
         {"on the inputs", kOnInputs, 64, false, nullptr, 0.0, "nnnn"},
         {"crossed", kCrossed, 64, false, nullptr, 0.0, "nnnn"},
         {"other buffer", kOtherBuffer, 64, false, nullptr, 0.0, "yyyy"},
+        {"other lists", kOtherLists, 64, false, nullptr, 0.0, "yyyy"},
+        {"first lists again", kSeparate, 64, false, nullptr, 0.0, "yyyy"},
         {"interleaved", kInterleaved, 64, false, nullptr, 0.0, "nnnn"},
         {"strided outputs", kStrided, 64, false, nullptr, 0.0, "yyyy"},
         {"between the inputs", kBetween, 64, false, nullptr, 0.0, "nnnn"},
@@ -362,7 +365,9 @@ TEST(ParallelFilter, BranchesAtUnityHandOnTheInputsExactly)
         DspChainTest::CProductChain chain {2};
         VelkTest::CCoreDriver driver {chain.top, 48000.0, kMost};
         std::vector<float> buffer = std::vector<float>(size_t(8 * kMost));
-        std::vector<CAudioStream> in, out;
+        std::vector<CAudioStream> arrays[4]; // inputs and outputs, twice
+        std::vector<CAudioStream>* in = &arrays[0];
+        std::vector<CAudioStream>* out = &arrays[1];
         CAudioStreams inList, outList;
         CStreamsView inView, outView;
 
@@ -370,12 +375,19 @@ TEST(ParallelFilter, BranchesAtUnityHandOnTheInputsExactly)
         void Lay(const CStep& step, int block)
         {
             std::fill(buffer.begin(), buffer.end(), 99.0f);
-            in.clear();
-            out.clear();
+            const int pick = step.layout == kOtherLists ? 2 : 0;
+            in = &arrays[pick];
+            out = &arrays[pick + 1];
+            // The arrays not in use point elsewhere: a view left on them reads other samples.
+            for (int k = 0; k < 2; ++k)
+                for (CAudioStream& stale : arrays[(pick ^ 2) + k])
+                    stale.SetOffset(7 * kMost);
+            in->clear();
+            out->clear();
             for (int c = 0; c < 2; ++c) {
                 const bool woven = step.layout == kInterleaved;
                 const int inOffset = woven ? c : step.layout == kBetween ? c * 2 * kMost : c * kMost;
-                in.emplace_back(buffer.data(), kMost, inOffset, woven ? 2 : 1);
+                in->emplace_back(buffer.data(), kMost, inOffset, woven ? 2 : 1);
                 int outOffset = 4 * kMost + c * kMost, increment = 1;
                 if (step.layout == kOnInputs)
                     outOffset = inOffset;
@@ -387,19 +399,19 @@ TEST(ParallelFilter, BranchesAtUnityHandOnTheInputsExactly)
                     outOffset = kMost + c * 3 * kMost;
                 else if (step.layout == kOtherBuffer)
                     outOffset = 6 * kMost + c * kMost;
-                out.emplace_back(buffer.data(), kMost, outOffset, increment);
+                out->emplace_back(buffer.data(), kMost, outOffset, increment);
                 for (int i = 0; i < step.n; ++i)
-                    in[size_t(c)].GetSamples()[i * in[size_t(c)].GetIncrement()] =
+                    (*in)[size_t(c)].GetSamples()[i * (*in)[size_t(c)].GetIncrement()] =
                         float((block * 5 + i * 3 + c) % 7) * 0.125f - 0.375f;
             }
-            in[0].SetSilentFlag(step.silent);
-            inList.Set(in.data(), 2, false);
-            outList.Set(out.data(), 2, false);
+            (*in)[0].SetSilentFlag(step.silent);
+            inList.Set(in->data(), 2, false);
+            outList.Set(out->data(), 2, false);
             inView.SetSize(2, false);
             outView.SetSize(2, false);
             for (int c = 0; c < 2; ++c) {
-                inView.SetStream(c, &in[size_t(c)]);
-                outView.SetStream(c, &out[size_t(c)]);
+                inView.SetStream(c, &(*in)[size_t(c)]);
+                outView.SetStream(c, &(*out)[size_t(c)]);
             }
         }
         Filters::CPeakMeter& Meter(int member)
@@ -430,8 +442,8 @@ TEST(ParallelFilter, BranchesAtUnityHandOnTheInputsExactly)
                     << where << " branch " << branch;
             EXPECT_EQ(tested.buffer, reference.buffer) << where;
             for (int c = 0; c < 2; ++c) {
-                EXPECT_EQ(tested.in[size_t(c)].IsSilent(), reference.in[size_t(c)].IsSilent()) << where;
-                EXPECT_EQ(tested.out[size_t(c)].IsSilent(), reference.out[size_t(c)].IsSilent()) << where;
+                EXPECT_EQ((*tested.in)[size_t(c)].IsSilent(), (*reference.in)[size_t(c)].IsSilent()) << where;
+                EXPECT_EQ((*tested.out)[size_t(c)].IsSilent(), (*reference.out)[size_t(c)].IsSilent()) << where;
                 for (const int member : {1, 4}) {
                     EXPECT_EQ(tested.Meter(member).GetPeakLevel(c), reference.Meter(member).GetPeakLevel(c)) << where;
                     EXPECT_EQ(tested.Meter(member).GetHoldLevel(c), reference.Meter(member).GetHoldLevel(c)) << where;

@@ -198,8 +198,9 @@ void CFilterChain::RunDirect(const CProcessBlock& block)
 
 bool CFilterChain::LeavesSamplesInPlace(const CProcessBlock& block) const
 {
-    // Without the block's variations no member gets any; a derived chain may run otherwise.
-    if (block.variations || !m_direct || &typeid(*this) != &typeid(CFilterChain))
+    // Without the block's variations no member gets any; a derived chain may run otherwise;
+    // with no members the direct run writes nothing.
+    if (block.variations || !m_direct || m_members.empty() || &typeid(*this) != &typeid(CFilterChain))
         return false;
     for (const auto& member : m_members)
         if (member->configOutputs != 0 && !member->LeavesSamplesInPlace(block))
