@@ -1,6 +1,9 @@
 #include "audio/dsp/aggregate/CFilterParallelizer.h"
 #include "audio/dsp/bypass/CIOBypassFilter.h"
+#include "audio/dsp/filters/CPeakMeter.h"
 #include "tests/dsp/DspChainTestSupport.h"
+#include "tests/dsp/ProductChain.h"
+#include "tests/dsp/TestFilters.h"
 
 #include <gtest/gtest.h>
 
@@ -8,6 +11,7 @@
 #include <cmath>
 #include <iterator>
 #include <memory>
+#include <string>
 #include <vector>
 
 using namespace Velk::Audio::DSP;
@@ -302,4 +306,150 @@ TEST(ParallelFilter, SilentBranchOutputsIntoHostOrViewAgree)
         }
     }
     EXPECT_EQ(results[0], results[1]);
+}
+
+// A branch whose members all leave their samples as they are (the product's thru level
+// and send/receive chain at unity) hands the host's inputs on to the sum instead of a
+// copy, when that is exact. Step after step, two blocks each, whatever the host changes
+// (layouts, block size, a silent input, a gain or level off unity and back, the block's
+// variations), the outputs, their silent flags, the inputs and the meters' levels are
+// bit for bit those of the same chain fed through views, which always copies.
+TEST(ParallelFilter, BranchesAtUnityHandOnTheInputsExactly)
+{
+    static constexpr int kMost = 64;
+    enum ELayout
+    {
+        kSeparate,     // inputs and outputs in buffers of their own
+        kSameList,     // the outputs are the inputs' list
+        kOnInputs,     // other list objects over the inputs' samples
+        kCrossed,      // output 0 on input 1 and the other way round
+        kInterleaved,  // inputs and outputs each interleaved (increment 2)
+        kStrided,      // contiguous inputs, interleaved outputs apart from them
+        kBetween,      // an output between the two input channels
+        kOtherBuffer,  // separate, the outputs elsewhere
+        kOtherLists,   // separate, in other channel arrays
+    };
+    struct CStep
+    {
+        const char* name;
+        ELayout layout;
+        int n;
+        bool silent;       // input channel 0 flagged silent
+        const char* param; // set before the step's first block (null: none)
+        double value;
+        const char* handed; // per block: thru, send ('y' hands the inputs on)
+    };
+    const CStep steps[] = {
+        {"separate", kSeparate, 64, false, nullptr, 0.0, "yyyy"},
+        {"same list", kSameList, 64, false, nullptr, 0.0, "nnnn"},
+        {"separate again", kSeparate, 64, false, nullptr, 0.0, "yyyy"},
+        {"on the inputs", kOnInputs, 64, false, nullptr, 0.0, "nnnn"},
+        {"crossed", kCrossed, 64, false, nullptr, 0.0, "nnnn"},
+        {"other buffer", kOtherBuffer, 64, false, nullptr, 0.0, "yyyy"},
+        {"other lists", kOtherLists, 64, false, nullptr, 0.0, "yyyy"},
+        {"first lists again", kSeparate, 64, false, nullptr, 0.0, "yyyy"},
+        {"interleaved", kInterleaved, 64, false, nullptr, 0.0, "nnnn"},
+        {"strided outputs", kStrided, 64, false, nullptr, 0.0, "yyyy"},
+        {"between the inputs", kBetween, 64, false, nullptr, 0.0, "nnnn"},
+        {"shorter block", kSeparate, 40, false, nullptr, 0.0, "yyyy"},
+        {"silent input", kSeparate, 64, true, nullptr, 0.0, "nnnn"},
+        {"receive gain down", kSeparate, 64, false, "Rcv Gain", -6.0, "ynyn"},
+        {"receive gain back", kSeparate, 64, false, "Rcv Gain", 0.0, "ynyy"},
+        {"unity set again", kSeparate, 64, false, "Send Gain", 0.0, "ynyy"},
+        {"thru level down", kSeparate, 64, false, "Thru Level", 99.0, "nyny"},
+        {"thru level back", kSeparate, 64, false, "Thru Level", 100.0, "nyyy"},
+        {"longer block", kStrided, 64, false, nullptr, 0.0, "yyyy"},
+    };
+    struct CSide
+    {
+        DspChainTest::CProductChain chain {2};
+        VelkTest::CCoreDriver driver {chain.top, 48000.0, kMost};
+        std::vector<float> buffer = std::vector<float>(size_t(8 * kMost));
+        std::vector<CAudioStream> arrays[4]; // inputs and outputs, twice
+        std::vector<CAudioStream>* in = &arrays[0];
+        std::vector<CAudioStream>* out = &arrays[1];
+        CAudioStreams inList, outList;
+        CStreamsView inView, outView;
+
+        // The step's channels over the buffer, holding what the block number gives.
+        void Lay(const CStep& step, int block)
+        {
+            std::fill(buffer.begin(), buffer.end(), 99.0f);
+            const int pick = step.layout == kOtherLists ? 2 : 0;
+            in = &arrays[pick];
+            out = &arrays[pick + 1];
+            // The arrays not in use point elsewhere: a view left on them reads other samples.
+            for (int k = 0; k < 2; ++k)
+                for (CAudioStream& stale : arrays[(pick ^ 2) + k])
+                    stale.SetOffset(7 * kMost);
+            in->clear();
+            out->clear();
+            for (int c = 0; c < 2; ++c) {
+                const bool woven = step.layout == kInterleaved;
+                const int inOffset = woven ? c : step.layout == kBetween ? c * 2 * kMost : c * kMost;
+                in->emplace_back(buffer.data(), kMost, inOffset, woven ? 2 : 1);
+                int outOffset = 4 * kMost + c * kMost, increment = 1;
+                if (step.layout == kOnInputs)
+                    outOffset = inOffset;
+                else if (step.layout == kCrossed)
+                    outOffset = (1 - c) * kMost;
+                else if (step.layout == kInterleaved || step.layout == kStrided)
+                    outOffset = 4 * kMost + c, increment = 2;
+                else if (step.layout == kBetween)
+                    outOffset = kMost + c * 3 * kMost;
+                else if (step.layout == kOtherBuffer)
+                    outOffset = 6 * kMost + c * kMost;
+                out->emplace_back(buffer.data(), kMost, outOffset, increment);
+                for (int i = 0; i < step.n; ++i)
+                    (*in)[size_t(c)].GetSamples()[i * (*in)[size_t(c)].GetIncrement()] =
+                        float((block * 5 + i * 3 + c) % 7) * 0.125f - 0.375f;
+            }
+            (*in)[0].SetSilentFlag(step.silent);
+            inList.Set(in->data(), 2, false);
+            outList.Set(out->data(), 2, false);
+            inView.SetSize(2, false);
+            outView.SetSize(2, false);
+            for (int c = 0; c < 2; ++c) {
+                inView.SetStream(c, &(*in)[size_t(c)]);
+                outView.SetStream(c, &(*out)[size_t(c)]);
+            }
+        }
+        Filters::CPeakMeter& Meter(int member)
+        {
+            return *dynamic_cast<Filters::CPeakMeter*>(chain.sendReceive->GetMember(member).GetFilter());
+        }
+    };
+    CSide tested, reference; // the reference reads views: never handed on
+    tested.inView.SetSize(2, true);
+    tested.outView.SetSize(2, true);
+    reference.inView.SetSize(2, true);
+    reference.outView.SetSize(2, true);
+    int block = 0;
+    for (const CStep& step : steps) {
+        if (step.param) {
+            for (CSide* side : {&tested, &reference})
+                side->driver.SetParam(side->chain.FindParam(step.param), step.value);
+        }
+        for (int k = 0; k < 2; ++k, ++block) {
+            tested.Lay(step, block);
+            reference.Lay(step, block);
+            const bool same = step.layout == kSameList;
+            tested.driver.Run(&tested.inList, same ? &tested.inList : &tested.outList, step.n);
+            reference.driver.Run(&reference.inView, same ? &reference.inView : &reference.outView, step.n);
+            const std::string where = std::string(step.name) + " block " + std::to_string(k);
+            for (int branch = 0; branch < 2; ++branch)
+                EXPECT_EQ(tested.chain.parallel->GetCommand(branch)->handsOnInputs, step.handed[2 * k + branch] == 'y')
+                    << where << " branch " << branch;
+            EXPECT_EQ(tested.buffer, reference.buffer) << where;
+            for (int c = 0; c < 2; ++c) {
+                EXPECT_EQ((*tested.in)[size_t(c)].IsSilent(), (*reference.in)[size_t(c)].IsSilent()) << where;
+                EXPECT_EQ((*tested.out)[size_t(c)].IsSilent(), (*reference.out)[size_t(c)].IsSilent()) << where;
+                for (const int member : {1, 4}) {
+                    EXPECT_EQ(tested.Meter(member).GetPeakLevel(c), reference.Meter(member).GetPeakLevel(c)) << where;
+                    EXPECT_EQ(tested.Meter(member).GetHoldLevel(c), reference.Meter(member).GetHoldLevel(c)) << where;
+                }
+            }
+        }
+    }
+    EXPECT_GT(tested.Meter(1).GetPeakLevel(0), 0.0) << "the send meter measured";
 }

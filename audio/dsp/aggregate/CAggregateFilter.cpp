@@ -136,6 +136,7 @@ CAggregateFilter::CFilterItem& CAggregateFilter::CFilterItem::operator=(const CF
     if (m_owned && m_filter && m_filter != clone)
         delete m_filter;
     m_filter = clone;
+    NoteKind();
     CLatencyNotice::NoteChange(); // a member changed: latencies summed over the old one no longer hold
     m_owned = true;
     ownValues = other.ownValues;
@@ -148,12 +149,19 @@ CAggregateFilter::CFilterItem::~CFilterItem()
         delete m_filter;
 }
 
+void CAggregateFilter::CFilterItem::NoteKind()
+{
+    m_leaf = dynamic_cast<const CBaseCoreDSPFilter*>(m_filter);
+    m_aggregate = m_leaf ? nullptr : dynamic_cast<const CAggregateFilter*>(m_filter);
+}
+
 void CAggregateFilter::CFilterItem::SetFilter(IFilter* filter, bool owned)
 {
     if (m_owned && m_filter && m_filter != filter)
         delete m_filter;
     m_filter = filter;
     m_owned = owned;
+    NoteKind();
     CLatencyNotice::NoteChange(); // a member changed: latencies summed over the old one no longer hold
     paramRoutes.clear();
     stringRoutes.clear();

@@ -62,6 +62,13 @@ public:
         {
             return m_filter ? m_filter->ProcessSilentBlock(block) : false;
         }
+        // Whether Process of this block in place would leave every sample and flag as it
+        // is (see CBaseCoreDSPFilter::LeavesSamplesInPlace).
+        bool LeavesSamplesInPlace(const CProcessBlock& block) const
+        {
+            return m_leaf ? m_leaf->LeavesSamplesInPlace(block)
+                          : m_aggregate && m_aggregate->LeavesSamplesInPlace(block);
+        }
         // Builds the member's values from the aggregate's; true when one is flagged.
         bool UpdateProperties(const IConstFilterProperties& values, CFilterProperties& memberValues);
         bool UpdateVariations(const IConstFilterPropertiesVariations& variations,
@@ -79,7 +86,12 @@ public:
         CFilterProperties ownValues;
 
     private:
+        void NoteKind();
+
         IFilter* m_filter = nullptr;
+        // m_filter as the base that answers LeavesSamplesInPlace, looked up when it is set.
+        const CBaseCoreDSPFilter* m_leaf = nullptr;
+        const CAggregateFilter* m_aggregate = nullptr;
         bool m_owned = true;
     };
 
@@ -93,6 +105,8 @@ public:
     virtual void SetProcessInfo(const CProcessInfo& info);
     virtual void AdjustMemberInitConfig(CFilterInitConfig& config, int32_t member);
     virtual bool OnPropertiesApplied(const IConstFilterProperties& values);
+    // See CBaseCoreDSPFilter::LeavesSamplesInPlace.
+    virtual bool LeavesSamplesInPlace(const CProcessBlock&) const { return false; }
 
     // Composition
     int32_t AddFilter(IFilter* filter, bool owned);

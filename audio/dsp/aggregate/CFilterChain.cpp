@@ -6,6 +6,7 @@
 #include "audio/dsp/streams/StreamFunctions.h"
 
 #include <algorithm>
+#include <typeinfo>
 
 namespace Velk::Audio::DSP {
 
@@ -193,6 +194,18 @@ void CFilterChain::RunDirect(const CProcessBlock& block)
         PassThrough(0, block, false);
     for (int32_t k = 1; k < members; ++k)
         run(GetMember(k), written);
+}
+
+bool CFilterChain::LeavesSamplesInPlace(const CProcessBlock& block) const
+{
+    // Without the block's variations no member gets any; a derived chain may run otherwise;
+    // with no members the direct run writes nothing.
+    if (block.variations || !m_direct || m_members.empty() || &typeid(*this) != &typeid(CFilterChain))
+        return false;
+    for (const auto& member : m_members)
+        if (member->configOutputs != 0 && !member->LeavesSamplesInPlace(block))
+            return false;
+    return true;
 }
 
 void CFilterChain::Process(const CProcessBlock& block)

@@ -30,6 +30,10 @@ public:
     int32_t GetLatency() const override;
     void Process(const CProcessBlock& block) override;
     bool ProcessSilentBlock(const CProcessBlock& block) override;
+    // In place on a list as wide as the chain, the members run on that one list: every
+    // member that writes must leave its samples as they are (one without outputs gets
+    // none to write).
+    bool LeavesSamplesInPlace(const CProcessBlock& block) const override;
     void UpdateDeferred() override {}
     void ApplyDeferred() override {}
 

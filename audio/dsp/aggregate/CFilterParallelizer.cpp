@@ -9,6 +9,7 @@
 
 #include <algorithm>
 #include <cstddef>
+#include <cstdint>
 #include <cstring>
 #include <optional>
 #include <typeinfo>
@@ -70,19 +71,6 @@ void CFilterParallelizer::CFilterProcessCommand::Execute()
             }
             inputs = &inputView;
         }
-        auto& streams = branchOutputs->GetStorage();
-        mOut = std::min(mOut, streams.count);
-        if (!outputsReady || streams.data != outputChannels || mOut != outputCount || n != outputSamples) {
-            outputView.SetSize(mOut, false);
-            for (int32_t j = 0; j < mOut; ++j) {
-                streams.data[j].Resize(n, false);
-                outputView.SetStream(j, &streams.data[j]);
-            }
-            outputChannels = streams.data;
-            outputCount = mOut;
-            outputSamples = n;
-            outputsReady = true;
-        }
         if (filter) {
             const uint64_t changes = CLatencyNotice::GetChangesCount();
             if (changes != memberLatencyCount) {
@@ -96,9 +84,40 @@ void CFilterParallelizer::CFilterProcessCommand::Execute()
         delays.SetDelay(std::max(targetLatency - latency, 0));
 
         CProcessBlock memberBlock = b;
+        memberBlock.variations = v;
+        auto& streams = branchOutputs->GetStorage();
+        const int32_t mWide = mOut;
+        mOut = std::min(mOut, streams.count);
+        // A member that leaves its samples as they are runs in place on the inputs, and
+        // the sum reads them: bit for bit what a copy of them held. The idle delay line
+        // moves nothing in place either.
+        if (handableInputs && inputs == b.inputs && mIn == mWide && mOut == mIn && mOut > 0 && delays.IsIdle() &&
+            member->LeavesSamplesInPlace(memberBlock)) {
+            if (!handsOnInputs || handedInputs != handableInputs || handedCount != mOut) {
+                outputView.SetSize(mOut, false);
+                // Written by nobody: the member leaves them, the idle delay line moves nothing.
+                for (int32_t j = 0; j < mOut; ++j)
+                    outputView.SetStream(j, const_cast<CAudioStream*>(&handableInputs[j]));
+                handsOnInputs = true;
+                handedInputs = handableInputs;
+                handedCount = mOut;
+                outputsReady = false;
+            }
+            inputs = &outputView;
+        } else if (!outputsReady || streams.data != outputChannels || mOut != outputCount || n != outputSamples) {
+            outputView.SetSize(mOut, false);
+            for (int32_t j = 0; j < mOut; ++j) {
+                streams.data[j].Resize(n, false);
+                outputView.SetStream(j, &streams.data[j]);
+            }
+            outputChannels = streams.data;
+            outputCount = mOut;
+            outputSamples = n;
+            outputsReady = true;
+            handsOnInputs = false;
+        }
         memberBlock.inputs = inputs;
         memberBlock.outputs = &outputView;
-        memberBlock.variations = v;
         if (b.inputs) {
             member->Process(memberBlock);
             produced = true;
@@ -186,6 +205,7 @@ void CFilterParallelizer::Init(double sampleRate, const CFilterInitConfig& confi
                 own.data[i].Resize(n, false);
             command->branchOutputs = &command->ownOutputs;
             command->outputsReady = false;
+            command->handsOnInputs = false;
         }
 
     if (m_dryPath) {
@@ -222,8 +242,11 @@ bool CFilterParallelizer::RunBlock(const CProcessBlock& block, bool silent)
     }
     const int32_t target = MembersLatency();
     NoteBlockChanges(block);
+    const CAudioStream* handable =
+        !silent && n > 0 && block.inputs && block.outputs && lazySum ? HandableInputs(block, n) : nullptr;
     auto prepare = [&](CFilterProcessCommand& command) {
         command.targetLatency = target;
+        command.handableInputs = handable;
         command.block = &block;
         command.active = true;
         command.contributes = false;
@@ -289,7 +312,9 @@ bool CFilterParallelizer::SumIntoHost(CAudioStreams& outputs, int n, int32_t bra
     // SumInto's work with every type known: the branches' own channels into the host's.
     constexpr int kMost = 16;
     const int32_t sumCount = m_sum.GetStorage().count;
+    // Each branch's own channels, or the block's inputs it handed on.
     const CDynamicAudioStream* lists[kMost];
+    const CAudioStream* handed[kMost];
     int counts[kMost];
     int listsCount = 0;
     for (int32_t i = 0; i < branches; ++i) {
@@ -298,9 +323,11 @@ bool CFilterParallelizer::SumIntoHost(CAudioStreams& outputs, int n, int32_t bra
             continue;
         if (listsCount == kMost)
             return false;
-        const int m = std::min(command->outputCount, sumCount);
+        const bool hands = command->handsOnInputs;
+        const int m = std::min(hands ? command->handedCount : command->outputCount, sumCount);
         if (m > 0) {
             lists[listsCount] = command->outputChannels;
+            handed[listsCount] = hands ? command->handedInputs : nullptr;
             counts[listsCount++] = m;
         }
     }
@@ -313,10 +340,20 @@ bool CFilterParallelizer::SumIntoHost(CAudioStreams& outputs, int n, int32_t bra
         bool contiguous = true;
         for (int l = 0; l < listsCount; ++l) {
             // Channels past a branch's take its last one, as AddStreams spreads it.
-            const CDynamicAudioStream& from = lists[l][c < counts[l] ? c : counts[l] - 1];
-            if (from.CDynamicAudioStream::IsSilent())
-                continue;
-            const float* p = from.CDynamicAudioStream::GetConstSamples();
+            const int k = c < counts[l] ? c : counts[l] - 1;
+            const float* p;
+            if (handed[l]) {
+                // Inputs handed on are contiguous (HandableInputs).
+                const CAudioStream& from = handed[l][k];
+                if (from.CAudioStream::IsSilent())
+                    continue;
+                p = from.CAudioStream::GetConstSamples();
+            } else {
+                const CDynamicAudioStream& from = lists[l][k];
+                if (from.CDynamicAudioStream::IsSilent())
+                    continue;
+                p = from.CDynamicAudioStream::GetConstSamples();
+            }
             contiguous = contiguous && p;
             src[sources++] = p;
         }
@@ -354,6 +391,73 @@ bool CFilterParallelizer::SumIntoHost(CAudioStreams& outputs, int n, int32_t bra
     for (int c = wide; c < count; ++c)
         ClearStreamSamples(channels[c], n);
     return true;
+}
+
+const CAudioStream* CFilterParallelizer::HandableInputs(const CProcessBlock& block, int n)
+{
+    if (&typeid(*block.inputs) != &typeid(CAudioStreams) || &typeid(*block.outputs) != &typeid(CAudioStreams))
+        return nullptr;
+    const auto& in = *static_cast<const CAudioStreams*>(dynamic_cast<const void*>(block.inputs));
+    const auto& out = *static_cast<const CAudioStreams*>(dynamic_cast<const void*>(block.outputs));
+    const int inCount = in.CAudioStreams::GetCount();
+    const int outCount = out.CAudioStreams::GetCount();
+    if (inCount <= 0 || inCount > kHandableMost || outCount < 0 || outCount > kHandableMost)
+        return nullptr;
+    const CAudioStream* ins = in.GetStreams();
+    const CAudioStream* outs = out.GetStreams();
+    CChannelPlace* const inPlaces = m_places;
+    CChannelPlace* const outPlaces = m_places + kHandableMost;
+    // Any bit set: a channel moved since the verdict.
+    auto moved = [](const CAudioStream& s, const CChannelPlace& p) {
+        return (reinterpret_cast<uintptr_t>(s.GetBuffer()) ^ reinterpret_cast<uintptr_t>(p.buffer)) |
+               uint32_t(s.GetOffset() ^ p.offset) | uint32_t(s.CAudioStream::GetIncrement() ^ p.increment);
+    };
+    // A silent input is copied (whoever reads it sees the copy's flag and samples): told every block.
+    bool silent = false;
+    uintptr_t changed = uint32_t(n ^ m_placesSamples) | uint32_t(inCount ^ m_placesInputs) |
+                        uint32_t(outCount ^ m_placesOutputs);
+    for (int j = 0; j < inCount; ++j) {
+        silent |= ins[j].CAudioStream::IsSilent();
+        changed |= moved(ins[j], inPlaces[j]);
+    }
+    if (silent)
+        return nullptr;
+    for (int c = 0; c < outCount; ++c)
+        changed |= moved(outs[c], outPlaces[c]);
+    if (changed) {
+        m_placesSamples = n;
+        m_placesInputs = inCount;
+        m_placesOutputs = outCount;
+        auto place = [](const CAudioStream& s) {
+            return CChannelPlace {s.GetBuffer(), s.GetOffset(), s.CAudioStream::GetIncrement()};
+        };
+        for (int j = 0; j < inCount; ++j)
+            inPlaces[j] = place(ins[j]);
+        for (int c = 0; c < outCount; ++c)
+            outPlaces[c] = place(outs[c]);
+        // One span over every input sample: inputs kept apart from the outputs (the usual
+        // host layout) pass, anything woven into them takes the copy.
+        uintptr_t low = UINTPTR_MAX, high = 0;
+        bool apart = true;
+        for (int j = 0; apart && j < inCount; ++j) {
+            const float* p = ins[j].CAudioStream::GetConstSamples();
+            apart = p && ins[j].CAudioStream::GetIncrement() == 1;
+            const uintptr_t first = reinterpret_cast<uintptr_t>(p);
+            low = std::min(low, first);
+            high = std::max(high, first + uintptr_t(n) * sizeof(float) - 1);
+        }
+        for (int c = 0; apart && c < outCount; ++c) {
+            const float* q = outs[c].CAudioStream::GetConstSamples();
+            if (!q)
+                continue;
+            const uintptr_t a = reinterpret_cast<uintptr_t>(q);
+            const uintptr_t z = a + uintptr_t(std::ptrdiff_t(n - 1) * outs[c].CAudioStream::GetIncrement() *
+                                              std::ptrdiff_t(sizeof(float)));
+            apart = std::max(a, z) + sizeof(float) - 1 < low || high < std::min(a, z);
+        }
+        m_placesApart = apart;
+    }
+    return m_placesApart ? ins : nullptr;
 }
 
 void CFilterParallelizer::SumInto(IAudioStreams& outputs, int n, int32_t branches, bool dry)

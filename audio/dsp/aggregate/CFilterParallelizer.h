@@ -52,6 +52,15 @@ public:
         // channels, their count and the block size do (Init sizes them anew: not ready).
         int outputSamples = 0;
         bool outputsReady = false;
+        // This block's input channels when the branch may hand them on as its output (set
+        // by RunBlock: see HandableInputs), else null.
+        const CAudioStream* handableInputs = nullptr;
+        // Whether outputView holds the input channels handedInputs (handedCount of them)
+        // instead of own channels: a member that leaves its samples as they are ran in
+        // place on them, and the sum reads them.
+        bool handsOnInputs = false;
+        const CAudioStream* handedInputs = nullptr;
+        int32_t handedCount = 0;
         bool produced = false;
         // Whether this block's output goes into the sum.
         bool contributes = false;
@@ -98,6 +107,12 @@ private:
     // SumInto from the branches' own channels into a host list; false (nothing written)
     // when more branches contribute than it takes.
     bool SumIntoHost(CAudioStreams& outputs, int n, int32_t branches);
+    // The block's input channels when a branch may hand them on to the sum as its output:
+    // host lists on both sides, every input channel contiguous and sounding, and no output
+    // sample within the span of the input samples (the sum writes the outputs while it
+    // reads the inputs). Null otherwise. The span test stands while the channels' sample
+    // pointers, increments, counts and the block size do.
+    const CAudioStream* HandableInputs(const CProcessBlock& block, int n);
 
     int32_t m_mainBranch = -1;
     std::vector<std::unique_ptr<CFilterProcessCommand>> m_commands;
@@ -118,6 +133,20 @@ private:
     mutable int32_t m_membersLatency = 0;
     mutable uint64_t m_membersCount = 0;
     mutable bool m_membersLasting = false;
+    // What HandableInputs last found apart (or not), and the channels it found it for:
+    // inputs first, then outputs.
+    static constexpr int kHandableMost = 16;
+    struct CChannelPlace
+    {
+        const float* buffer = nullptr;
+        int offset = 0;
+        int increment = 0;
+    };
+    CChannelPlace m_places[2 * kHandableMost];
+    int m_placesInputs = -1;
+    int m_placesOutputs = -1;
+    int m_placesSamples = -1;
+    bool m_placesApart = false;
 };
 
 } // namespace Velk::Audio::DSP

@@ -47,6 +47,10 @@ public:
     virtual void ResetState();
     virtual void ProcessBlock(const CProcessBlock& block);
     virtual bool AlwaysProcess() const { return false; }
+    // True when Process of this block in place (outputs the same list as inputs) would
+    // leave every sample and flag as it is: an enclosing aggregate may then hand on the
+    // inputs instead of a copy of them.
+    virtual bool LeavesSamplesInPlace(const CProcessBlock&) const { return false; }
     virtual bool ProcessesMIDI() const { return false; }
     virtual void PreProcess(const IConstAudioStreams* inputs, IAudioStreams* outputs, int32_t samplesCount,
                             const IConstFilterPropertiesVariations* variations);

@@ -55,6 +55,8 @@ public:
         RunBlock(block);
     }
     bool ProcessSilentBlock(const CProcessBlock& block);
+    // No delay on any line and nothing held: a block in place moves nothing.
+    bool IsIdle() const { return m_idle; }
     void Feed(const CProcessBlock& block);
 
     const CDelayLine& GetLine(int32_t channel) const { return m_lines[size_t(channel)]; }

@@ -4,6 +4,8 @@
 #include "audio/dsp/filters/FilterCommon.h"
 #include "audio/dsp/io/CProcessInfo.h"
 
+#include <typeinfo>
+
 namespace Velk::Audio::DSP::Filters {
 
 // Scales every channel by the square of a level in percent (a volume fader):
@@ -24,6 +26,11 @@ public:
     bool ApplyProperties(const IConstFilterProperties& values) override;
     void Configure(const CFilterInitConfig& config) override;
     void ProcessBlock(const CProcessBlock& block) override;
+    // At unity in place ProcessBlock returns at once (a derived type may do more).
+    bool LeavesSamplesInPlace(const CProcessBlock& block) const override
+    {
+        return !block.variations && m_level == 1.0 && &typeid(*this) == &typeid(CLevel);
+    }
 
     double GetLevel() const { return m_level; }
     double GetSquaredLevel() const { return m_squaredLevel; }
