@@ -277,3 +277,77 @@ TEST(DspLeafFilters, PreProcessOfADerivedClassRuns)
     ExpectPreProcessRuns(activity, "MIDI activity");
     ExpectPreProcessRuns(meter, "peak meter");
 }
+
+namespace {
+
+// Runs `tested` in place on one list and `reference` from one list into another through
+// the same values, step by step: the samples agree bit for bit, and the in-place verdict
+// holds exactly while the value is at unity (a ramp may take more than a block to get
+// there; never for a derived class).
+template <class TFilter, class TAtUnity>
+void ExpectInPlaceAgrees(TFilter& tested, TFilter& reference, double off, double unity, bool exact,
+                         const char* name, TAtUnity atUnity)
+{
+    struct CStep
+    {
+        const char* name;
+        char how; // 'n' no change, 'r' a ramp through the block's variations, 'a' values applied
+        double value;
+    };
+    const CStep steps[] = {
+        {"unity", 'n', 0.0},         {"ramp off", 'r', off},        {"held off", 'n', 0.0},
+        {"ramp back", 'r', unity},   {"held after the ramp", 'n', 0.0}, {"applied off", 'a', off},
+        {"held applied off", 'n', 0.0}, {"applied unity", 'a', unity},
+    };
+    CCoreDriver testedDriver(tested, 48000.0, 16), referenceDriver(reference, 48000.0, 16);
+    CSeparateBuffers same(2, 16), in(2, 16), out(2, 16);
+    CFilterProperties values;
+    InitFromFilter(values, tested);
+    int block = 0;
+    for (const CStep& step : steps) {
+        for (int k = 0; k < 2; ++k, ++block) {
+            for (int c = 0; c < 2; ++c)
+                for (int i = 0; i < 16; ++i)
+                    same.at(c, i) = in.at(c, i) = 0.125f * float((block + i + c) % 5) - 0.25f;
+            CProcessBlock run;
+            run.samplesCount = 16;
+            if (step.how == 'a' && k == 0) {
+                values.m_params.SetValue(0, step.value);
+                tested.ApplyProperties(values);
+                reference.ApplyProperties(values);
+            }
+            if (step.how == 'r' && k == 0) {
+                testedDriver.SetParam(0, step.value);
+                referenceDriver.SetParam(0, step.value);
+                testedDriver.Run(&same.list, &same.list, 16);
+                referenceDriver.Run(&in.list, &out.list, 16);
+            } else {
+                run.inputs = &same.list;
+                run.outputs = &same.list;
+                EXPECT_EQ(tested.LeavesSamplesInPlace(run), exact && atUnity(tested)) << name << ": " << step.name;
+                tested.Process(run);
+                run.inputs = &in.list;
+                run.outputs = &out.list;
+                reference.Process(run);
+            }
+            EXPECT_EQ(same.data, out.data) << name << ": " << step.name << " block " << k;
+        }
+    }
+}
+
+} // namespace
+
+TEST(DspLeafFilters, InPlaceAtUnityAgreesWithACopyWhateverChangesTheValue)
+{
+    CGain gain(Stereo()), gainReference(Stereo());
+    CLevel level(2), levelReference(2);
+    CCountingPreProcess<CGain> derivedGain(Stereo()), derivedGainReference(Stereo());
+    CCountingPreProcess<CLevel> derivedLevel(2), derivedLevelReference(2);
+    auto gainAtUnity = [](const CGain& g) { return g.GetGain() == 1.0f; };
+    auto levelAtUnity = [](const CLevel& l) { return l.GetLevel() == 1.0; };
+    ExpectInPlaceAgrees(gain, gainReference, -6.0, 0.0, true, "gain", gainAtUnity);
+    ExpectInPlaceAgrees(level, levelReference, 50.0, 100.0, true, "level", levelAtUnity);
+    ExpectInPlaceAgrees(derivedGain, derivedGainReference, -6.0, 0.0, false, "derived gain", gainAtUnity);
+    ExpectInPlaceAgrees(derivedLevel, derivedLevelReference, 50.0, 100.0, false, "derived level", levelAtUnity);
+    EXPECT_EQ(derivedGain.calls, 16) << "a derived class runs its own PreProcess";
+}

@@ -21,6 +21,7 @@ CFilterChain::CFilterChain(const CFilterChain& other)
     , m_scratchChannels(other.m_scratchChannels)
     , m_viewWidth(other.m_viewWidth)
     , m_direct(other.m_direct)
+    , m_handsOn(other.m_handsOn)
     , m_configInputs(other.m_configInputs)
     , m_configOutputs(other.m_configOutputs)
     , m_latency(other.m_latency)
@@ -58,6 +59,7 @@ void CFilterChain::Init(double sampleRate, const CFilterInitConfig& config)
         MemberChannelCounts(GetMember(k), mIn, mOut);
         m_direct = m_direct && (mIn == width || mIn == 0) && (mOut == width || mOut == 0);
     }
+    m_handsOn = m_direct && typeid(*this) == typeid(CFilterChain);
     m_produced = false;
     m_latencyDirty = true;
 }
@@ -200,7 +202,7 @@ bool CFilterChain::LeavesSamplesInPlace(const CProcessBlock& block) const
 {
     // Without the block's variations no member gets any; a derived chain may run otherwise;
     // with no members the direct run writes nothing.
-    if (block.variations || !m_direct || m_members.empty() || &typeid(*this) != &typeid(CFilterChain))
+    if (block.variations || !m_handsOn || m_members.empty())
         return false;
     for (const auto& member : m_members)
         if (member->configOutputs != 0 && !member->LeavesSamplesInPlace(block))

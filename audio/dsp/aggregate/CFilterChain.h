@@ -60,6 +60,8 @@ private:
     // chain's inputs and outputs are as wide as its members: a block whose lists have
     // exactly that many channels runs on them without views.
     bool m_direct = false;
+    // m_direct, and the object exactly a chain (a derived one may run otherwise), as of Init.
+    bool m_handsOn = false;
     int32_t m_configInputs = 0; // of the chain's configuration, as of Init
     int32_t m_configOutputs = 0;
     mutable int32_t m_latency = 0;

@@ -164,6 +164,11 @@ void CBaseCoreDSPFilter::Process(const CProcessBlock& block)
     m_silentSamples = 0;
     m_lastBlockSilent = false;
     m_hasProcessed = m_hasProcessed || block.samplesCount > 0;
+    // A block in place that the filter tells leaves its samples as they are (a chain's
+    // later member at unity) runs nothing.
+    if (m_leavesInPlace && !block.variations && block.inputs &&
+        block.inputs == static_cast<const IConstAudioStreams*>(block.outputs))
+        return;
     if (m_preProcesses && block.inputs && block.outputs) {
         PreProcessAndRun(block);
         return;

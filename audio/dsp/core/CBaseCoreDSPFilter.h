@@ -49,8 +49,9 @@ public:
     virtual bool AlwaysProcess() const { return false; }
     // True when Process of this block in place (outputs the same list as inputs) would
     // leave every sample and flag as it is: an enclosing aggregate may then hand on the
-    // inputs instead of a copy of them.
-    virtual bool LeavesSamplesInPlace(const CProcessBlock&) const { return false; }
+    // inputs instead of a copy of them. Asked every block: a flag the filter keeps (see
+    // NoteLeavesInPlace), no call.
+    bool LeavesSamplesInPlace(const CProcessBlock& block) const { return !block.variations && m_leavesInPlace; }
     virtual bool ProcessesMIDI() const { return false; }
     virtual void PreProcess(const IConstAudioStreams* inputs, IAudioStreams* outputs, int32_t samplesCount,
                             const IConstFilterPropertiesVariations* variations);
@@ -122,6 +123,11 @@ protected:
     {
         m_preProcesses = typeid(*this) != typeid(TFilter);
     }
+    // For a filter whose block without property changes leaves its samples as they are in
+    // state `atRest` (a unity gain): to be told whenever that state may have changed, from
+    // Configure on. Holds only for an object exactly of the class that called
+    // SkipPreProcessIfExactly (a derived class may do more per block).
+    void NoteLeavesInPlace(bool atRest) { m_leavesInPlace = atRest && !m_preProcesses; }
     void SetParams(const IConstParamInfos& params);
     void SetOutputCurves(const IConstCurveInfos& curves);
 
@@ -153,6 +159,9 @@ protected:
     int32_t m_blockSize = 0;
     // False when PreProcess is known to be the base's (see SkipPreProcessIfExactly).
     bool m_preProcesses = true;
+    // See NoteLeavesInPlace; false until the filter tells otherwise (a copy tells again
+    // from its Configure).
+    bool m_leavesInPlace = false;
 };
 
 // The module-wide empty vectors of filters without outputs of a kind.

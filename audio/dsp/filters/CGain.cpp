@@ -85,12 +85,15 @@ void CGain::OnParamsChanged(const Velk::Containers::IConstValueVector<double>& v
         return;
     if (values.GetCount() == 1)
         m_gain = DecibelsToLinear(values.GetValue(0));
+    // At unity in place ProcessBlock returns at once.
+    NoteLeavesInPlace(m_gain == 1.0f);
 }
 
 void CGain::Configure(const CFilterInitConfig&)
 {
     m_engine.Configure(m_inputChannels, m_outputChannels);
     SkipPreProcessIfExactly<CGain>();
+    NoteLeavesInPlace(m_gain == 1.0f);
 }
 
 void CGain::ProcessBlock(const CProcessBlock& block)
@@ -178,6 +181,7 @@ void CGain::Scale(const CProcessBlock& block)
     }
     if (block.variations)
         ApplyProperties(block.variations->GetPending());
+    NoteLeavesInPlace(m_gain == 1.0f);
 }
 
 void CGain::UpdateOutputObjects()

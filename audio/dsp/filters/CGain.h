@@ -35,11 +35,6 @@ public:
     void OnParamsChanged(const Velk::Containers::IConstValueVector<double>& values) override;
     void Configure(const CFilterInitConfig& config) override;
     void ProcessBlock(const CProcessBlock& block) override;
-    // At unity in place ProcessBlock returns at once (a derived type may do more).
-    bool LeavesSamplesInPlace(const CProcessBlock& block) const override
-    {
-        return !block.variations && m_gain == 1.0f && &typeid(*this) == &typeid(CGain);
-    }
     void UpdateOutputObjects() override;
     const Velk::Containers::IConstValueVector<const Velk::Math::IFunction&>& GetOutputCurvesValues() const override
     {

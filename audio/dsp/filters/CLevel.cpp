@@ -58,6 +58,8 @@ bool CLevel::ApplyProperties(const IConstFilterProperties& values)
     if (applied)
         m_level = params.GetValue(0) * 0.01;
     m_squaredLevel = m_level * m_level;
+    // At unity in place ProcessBlock returns at once.
+    NoteLeavesInPlace(m_level == 1.0);
     return applied;
 }
 
@@ -65,6 +67,7 @@ void CLevel::Configure(const CFilterInitConfig&)
 {
     m_engine.Configure(m_inputChannels, m_outputChannels);
     SkipPreProcessIfExactly<CLevel>();
+    NoteLeavesInPlace(m_level == 1.0);
 }
 
 void CLevel::ProcessBlock(const CProcessBlock& block)
@@ -155,6 +158,7 @@ void CLevel::Scale(const CProcessBlock& block)
     }
     if (block.variations)
         ApplyProperties(block.variations->GetPending());
+    NoteLeavesInPlace(m_level == 1.0);
 }
 
 } // namespace Velk::Audio::DSP::Filters

@@ -26,11 +26,6 @@ public:
     bool ApplyProperties(const IConstFilterProperties& values) override;
     void Configure(const CFilterInitConfig& config) override;
     void ProcessBlock(const CProcessBlock& block) override;
-    // At unity in place ProcessBlock returns at once (a derived type may do more).
-    bool LeavesSamplesInPlace(const CProcessBlock& block) const override
-    {
-        return !block.variations && m_level == 1.0 && &typeid(*this) == &typeid(CLevel);
-    }
 
     double GetLevel() const { return m_level; }
     double GetSquaredLevel() const { return m_squaredLevel; }
