@@ -207,3 +207,27 @@ TEST_F(MeterFixture, AttackAndHoldBallistics)
     EXPECT_LT(meter.GetPeakLevel(0), held);
     EXPECT_EQ(meter.GetHoldLevel(0), held); // the held level keeps it (meter hold 1500 ms)
 }
+
+// Blocks without values to take (a chain's members): an idle block after a measured one
+// still drops the levels, later idle ones keep them down, a measured one raises them again.
+TEST(DspPeakMeter, IdleBlocksWithoutValuesDropTheLevelsOnce)
+{
+    CPeakMeter meter(2, -60.0, 0.0, 6.0, false, true);
+    CCoreDriver d(meter, 48000.0, 8);
+    CSeparateBuffers loud(2, 8, 0.5f), none(0, 0);
+    CProcessBlock block;
+    block.inputs = &loud.list;
+    block.outputs = &none.list;
+    block.samplesCount = 8;
+    const struct
+    {
+        int hostFlag;
+        double level; // channel 1's peak and hold after the block
+    } steps[] = {{1, 0.5}, {0, 0.0}, {0, 0.0}, {1, 0.5}, {1, 0.5}, {0, 0.0}};
+    for (const auto& step : steps) {
+        block.hostFlag = step.hostFlag;
+        meter.Process(block);
+        EXPECT_EQ(meter.GetPeakLevel(1), step.level);
+        EXPECT_EQ(meter.GetHoldLevel(1), step.level);
+    }
+}

@@ -1057,9 +1057,12 @@ void CPeakMeter::IdleBlock(const CProcessBlock& block)
 
 void CPeakMeter::ProcessBlock(const CProcessBlock& block)
 {
-    if (m_idleReset && block.hostFlag == 0)
-        IdleBlock(block);
-    else
+    if (m_idleReset && block.hostFlag == 0) {
+        // Levels already down, nothing waiting in the group and no values to take: the
+        // idle block would change nothing.
+        if (!m_levelsZero || m_pending || block.variations)
+            IdleBlock(block);
+    } else
         MeasureBlock(block);
 }
 
