@@ -213,19 +213,22 @@ bool CFilterChain::LeavesSamplesInPlace(const CProcessBlock& block) const
 void CFilterChain::Process(const CProcessBlock& block)
 {
     NoteBlockChanges(block);
-    if (TakesListsAsTheyAre(block)) {
+    if (TakesListsAsTheyAre(block))
         RunDirect(block);
-        m_latencyDirty = true;
-        m_produced = true;
-        return;
-    }
+    else
+        RunThroughViews(block);
+    m_latencyDirty = true;
+    m_produced = true;
+}
+
+// Apart from Process, so that a block on the lists as they are builds no silence.
+__attribute__((noinline)) void CFilterChain::RunThroughViews(const CProcessBlock& block)
+{
     CEmptyStreams silence(1, block.samplesCount);
     SetUpViews(block, false, silence);
     const bool useViews = m_viewWidth > 0;
     for (int32_t k = 0; k < GetMembersCount(); ++k)
         RunMember(k, block, useViews);
-    m_latencyDirty = true;
-    m_produced = true;
 }
 
 bool CFilterChain::ProcessSilentBlock(const CProcessBlock& block)

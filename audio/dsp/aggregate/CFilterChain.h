@@ -49,6 +49,7 @@ private:
     // Whether the block's lists serve the members as they are (see m_direct).
     bool TakesListsAsTheyAre(const CProcessBlock& block) const;
     void RunDirect(const CProcessBlock& block);
+    void RunThroughViews(const CProcessBlock& block);
 
     CDynamicAudioStreams m_scratchChannels;
     CStreamsView m_inputView;
