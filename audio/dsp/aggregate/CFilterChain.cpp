@@ -173,29 +173,46 @@ void CFilterChain::RunDirect(const CProcessBlock& block)
     // What the views would hold: the first member reads the chain's inputs, the later
     // ones what the earlier ones wrote into the outputs. The lists are read once, before
     // any member runs.
+    const int32_t members = GetMembersCount();
+    if (members <= 0)
+        return;
     CProcessBlock memberBlock = block;
     IAudioStreams* const outputs = block.outputs;
     const IConstAudioStreams* const written = outputs;
     IAudioStreams* const none = &m_noChannels;
     const IConstAudioStreams* const noInputs = none;
-    const int32_t members = GetMembersCount();
-    auto run = [&](CFilterItem& item, const IConstAudioStreams* inputs) {
-        bool filled = false;
-        memberBlock.variations = MemberVariations(item, block, &filled);
+    const std::unique_ptr<CFilterItem>* const items = m_members.data();
+    auto lists = [&](const CFilterItem& item, const IConstAudioStreams* inputs) {
         memberBlock.inputs = item.configInputs == 0 ? noInputs : inputs;
         memberBlock.outputs = item.configOutputs == 0 ? none : outputs;
+    };
+    auto run = [&](CFilterItem& item, const IConstAudioStreams* inputs) {
+        lists(item, inputs);
+        bool filled = false;
+        memberBlock.variations = MemberVariations(item, block, &filled);
         item.Process(memberBlock);
         if (filled)
             ReleaseVariationValues();
     };
-    if (members <= 0)
-        return;
-    run(GetMember(0), block.inputs);
+    if (block.variations)
+        run(*items[0], block.inputs);
+    else {
+        // Without the block's variations no member gets any (memberBlock has none).
+        lists(*items[0], block.inputs);
+        items[0]->Process(memberBlock);
+    }
     // The outputs are as wide as the chain: only a narrower first member leaves some to copy.
     if (GetMemberOutputChannels(0) < m_viewWidth)
         PassThrough(0, block, false);
-    for (int32_t k = 1; k < members; ++k)
-        run(GetMember(k), written);
+    if (block.variations) {
+        for (int32_t k = 1; k < members; ++k)
+            run(*items[k], written);
+        return;
+    }
+    for (int32_t k = 1; k < members; ++k) {
+        lists(*items[k], written);
+        items[k]->Process(memberBlock);
+    }
 }
 
 bool CFilterChain::LeavesSamplesInPlace(const CProcessBlock& block) const
