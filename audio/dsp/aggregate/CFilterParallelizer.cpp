@@ -220,6 +220,7 @@ void CFilterParallelizer::Init(double sampleRate, const CFilterInitConfig& confi
     }
     m_produced = false;
     m_latencyDirty = true;
+    ++m_placesStamp;
 }
 
 bool CFilterParallelizer::RunBlock(const CProcessBlock& block, bool silent)
@@ -299,7 +300,7 @@ bool CFilterParallelizer::RunBlock(const CProcessBlock& block, bool silent)
         if (!lazySum)
             CopySumTo(outputs, n);
         else if (dryAdded || n <= 0 || &typeid(outputs) != &typeid(CAudioStreams) ||
-                 !SumIntoHost(*static_cast<CAudioStreams*>(dynamic_cast<void*>(&outputs)), n, count))
+                 !SumIntoHost(*static_cast<CAudioStreams*>(dynamic_cast<void*>(&outputs)), n, count, handable))
             SumInto(outputs, n, count, dryAdded);
     }
     m_latencyDirty = true;
@@ -307,7 +308,7 @@ bool CFilterParallelizer::RunBlock(const CProcessBlock& block, bool silent)
     return produced;
 }
 
-bool CFilterParallelizer::SumIntoHost(CAudioStreams& outputs, int n, int32_t branches)
+bool CFilterParallelizer::SumIntoHost(CAudioStreams& outputs, int n, int32_t branches, const CAudioStream* handable)
 {
     // SumInto's work with every type known: the branches' own channels into the host's.
     constexpr int kMost = 16;
@@ -334,6 +335,25 @@ bool CFilterParallelizer::SumIntoHost(CAudioStreams& outputs, int n, int32_t bra
     CAudioStream* channels = outputs.GetStreams();
     const int count = outputs.CAudioStreams::GetCount();
     const int wide = std::min(int(sumCount), count);
+    // Two branches handing on this block's inputs, their channels where the plan found them.
+    const bool pair = handable && listsCount == 2 && handed[0] == handable && handed[1] == handable;
+    CPairPlan& plan = m_pairPlan;
+    if (pair && plan.stamp == m_placesStamp && plan.counts[0] == counts[0] && plan.counts[1] == counts[1]) {
+        // A member may have flagged a handed channel silent: the sum then skips it.
+        bool silent = false;
+        for (int k = 0; k < std::max(counts[0], counts[1]); ++k)
+            silent |= handable[k].CAudioStream::IsSilent();
+        if (!silent) {
+            for (int c = 0; c < plan.channels; ++c) {
+                channels[c].SetSilentFlag(false);
+                AddSamplesPairToZero(plan.dst[c], plan.a[c], plan.b[c], n);
+            }
+            return true;
+        }
+    }
+    // Whether every output channel took the pair (then the plan keeps their pointers).
+    bool planned = pair && wide == count && wide <= kHandableMost;
+    plan.stamp = 0;
     for (int c = 0; c < wide; ++c) {
         const float* src[kMost];
         int sources = 0;
@@ -359,15 +379,22 @@ bool CFilterParallelizer::SumIntoHost(CAudioStreams& outputs, int n, int32_t bra
         }
         CAudioStream& destination = channels[c];
         if (sources == 0) {
+            planned = false;
             ClearStreamSamples(destination, n);
             continue;
         }
         float* dst = destination.CAudioStream::GetSamples();
         const int id = destination.CAudioStream::GetIncrement();
+        planned = planned && dst && contiguous && id == 1 && sources == 2;
         if (!dst)
             continue;
         if (contiguous && id == 1) {
             if (sources == 2) {
+                if (planned) {
+                    plan.dst[c] = dst;
+                    plan.a[c] = src[0];
+                    plan.b[c] = src[1];
+                }
                 AddSamplesPairToZero(dst, src[0], src[1], n);
             } else {
                 AddSamplesToZero(dst, src[0], n);
@@ -390,6 +417,12 @@ bool CFilterParallelizer::SumIntoHost(CAudioStreams& outputs, int n, int32_t bra
     }
     for (int c = wide; c < count; ++c)
         ClearStreamSamples(channels[c], n);
+    if (planned) {
+        plan.stamp = m_placesStamp;
+        plan.counts[0] = counts[0];
+        plan.counts[1] = counts[1];
+        plan.channels = wide;
+    }
     return true;
 }
 
@@ -425,6 +458,7 @@ const CAudioStream* CFilterParallelizer::HandableInputs(const CProcessBlock& blo
     for (int c = 0; c < outCount; ++c)
         changed |= moved(outs[c], outPlaces[c]);
     if (changed) {
+        ++m_placesStamp;
         m_placesSamples = n;
         m_placesInputs = inCount;
         m_placesOutputs = outCount;

@@ -105,8 +105,8 @@ private:
     // without the sum.
     void SumInto(IAudioStreams& outputs, int n, int32_t branches, bool dry);
     // SumInto from the branches' own channels into a host list; false (nothing written)
-    // when more branches contribute than it takes.
-    bool SumIntoHost(CAudioStreams& outputs, int n, int32_t branches);
+    // when more branches contribute than it takes. handable: this block's HandableInputs.
+    bool SumIntoHost(CAudioStreams& outputs, int n, int32_t branches, const CAudioStream* handable);
     // The block's input channels when a branch may hand them on to the sum as its output:
     // host lists on both sides, every input channel contiguous and sounding, and no output
     // sample within the span of the input samples (the sum writes the outputs while it
@@ -147,6 +147,21 @@ private:
     int m_placesOutputs = -1;
     int m_placesSamples = -1;
     bool m_placesApart = false;
+    // Moves whenever HandableInputs notes the channels' places anew, and at Init.
+    uint64_t m_placesStamp = 1;
+    // The sum's pointers when two contributing branches hand on the inputs and every
+    // output channel takes their pair: they stand while the places (stamp) and the
+    // branches' channel counts do, so such a block reads no stream but the silent flags.
+    struct CPairPlan
+    {
+        uint64_t stamp = 0;
+        int counts[2] = {0, 0};
+        int channels = 0;
+        float* dst[kHandableMost];
+        const float* a[kHandableMost];
+        const float* b[kHandableMost];
+    };
+    CPairPlan m_pairPlan;
 };
 
 } // namespace Velk::Audio::DSP
