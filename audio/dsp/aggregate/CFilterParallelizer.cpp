@@ -57,7 +57,7 @@ void CFilterParallelizer::CFilterProcessCommand::Execute()
         std::optional<CEmptyStreams> silence;
         // Inputs as wide as the member serve it as they are.
         const IConstAudioStreams* inputs = b.inputs;
-        if (b.inputs && b.inputs->GetCount() != mIn) {
+        if (b.inputs && (handableInputs ? handableCount : b.inputs->GetCount()) != mIn) {
             silence.emplace(1, n);
             inputView.SetSize(mIn, false);
             // The enclosing chain's view or the host's buffers hand over their channels without calls.
@@ -248,6 +248,7 @@ bool CFilterParallelizer::RunBlock(const CProcessBlock& block, bool silent)
     auto prepare = [&](CFilterProcessCommand& command) {
         command.targetLatency = target;
         command.handableInputs = handable;
+        command.handableCount = m_placesInputs;
         command.block = &block;
         command.active = true;
         command.contributes = false;
@@ -688,10 +689,8 @@ int32_t CFilterParallelizer::GetLatency() const
     return m_latency;
 }
 
-int32_t CFilterParallelizer::MembersLatency() const
+int32_t CFilterParallelizer::WalkMembersLatency() const
 {
-    if (m_membersLasting && GetChangesCount() == m_membersCount)
-        return m_membersLatency;
     m_membersCount = GetChangesCount();
     bool lasting = true;
     int32_t latency = 0;

@@ -55,6 +55,8 @@ public:
         // This block's input channels when the branch may hand them on as its output (set
         // by RunBlock: see HandableInputs), else null.
         const CAudioStream* handableInputs = nullptr;
+        // Their count (the block's input count, read without a call), when handableInputs is set.
+        int32_t handableCount = 0;
         // Whether outputView holds the input channels handedInputs (handedCount of them)
         // instead of own channels: a member that leaves its samples as they are ran in
         // place on them, and the sum reads them.
@@ -96,8 +98,15 @@ public:
 
 private:
     bool RunBlock(const CProcessBlock& block, bool silent);
-    // The slowest member's latency: every branch is delayed to it.
-    int32_t MembersLatency() const;
+    // The slowest member's latency: every branch is delayed to it. A block that changed no
+    // latency takes the last walk's answer without a call.
+    int32_t MembersLatency() const
+    {
+        if (m_membersLasting && GetChangesCount() == m_membersCount)
+            return m_membersLatency;
+        return WalkMembersLatency();
+    }
+    int32_t WalkMembersLatency() const;
     // CopyStreamsAndClear from the sum, without virtual calls on its side.
     void CopySumTo(IAudioStreams& destinations, int n);
     // Once every branch has run: the outputs take what adding the contributing branches
