@@ -261,6 +261,12 @@ bool CFilterParallelizer::RunBlock(const CProcessBlock& block, bool silent)
             if (command)
                 prepare(*command);
     bool anyActive = false;
+    // The contributing branches SumIntoHost would list, and whether they are two handing
+    // on the inputs (their counts in pairCounts): the pair plan then needs no listing.
+    const int32_t sumCount = m_sum.GetStorage().count;
+    int listed = 0;
+    bool pairOnly = true;
+    int pairCounts[2] = {0, 0};
     const int32_t count = std::min(GetMembersCount(), int32_t(m_commands.size()));
     for (int32_t i = 0; i < count; ++i) {
         CFilterProcessCommand* command = m_commands[size_t(i)].get();
@@ -273,6 +279,17 @@ bool CFilterParallelizer::RunBlock(const CProcessBlock& block, bool silent)
         const bool active = IsBranchActive(i);
         command->contributes = active && (!silent || command->produced);
         anyActive = anyActive || active;
+        if (handable && command->contributes) {
+            const bool hands = command->handsOnInputs && command->handedInputs == handable;
+            const int m = std::min(hands ? command->handedCount : command->outputCount, sumCount);
+            if (m > 0) {
+                if (hands && listed < 2)
+                    pairCounts[listed] = m;
+                else
+                    pairOnly = false;
+                ++listed;
+            }
+        }
         if (!lazySum)
             AddStreams(command->outputView, m_sum, command->contributes ? n : 0);
         if (silent)
@@ -298,15 +315,41 @@ bool CFilterParallelizer::RunBlock(const CProcessBlock& block, bool silent)
     }
     if (block.outputs) {
         IAudioStreams& outputs = *block.outputs;
-        if (!lazySum)
+        if (!lazySum) {
             CopySumTo(outputs, n);
-        else if (dryAdded || n <= 0 || &typeid(outputs) != &typeid(CAudioStreams) ||
-                 !SumIntoHost(*static_cast<CAudioStreams*>(dynamic_cast<void*>(&outputs)), n, count, handable))
-            SumInto(outputs, n, count, dryAdded);
+        } else {
+            // handable: the outputs are a host list (HandableInputs).
+            const bool planned = handable && !dryAdded && pairOnly && listed == 2 &&
+                                 SumByPairPlan(*static_cast<CAudioStreams*>(dynamic_cast<void*>(&outputs)), n,
+                                               handable, pairCounts[0], pairCounts[1]);
+            if (!planned && (dryAdded || n <= 0 || &typeid(outputs) != &typeid(CAudioStreams) ||
+                             !SumIntoHost(*static_cast<CAudioStreams*>(dynamic_cast<void*>(&outputs)), n, count,
+                                          handable)))
+                SumInto(outputs, n, count, dryAdded);
+        }
     }
     m_latencyDirty = true;
     m_produced = produced;
     return produced;
+}
+
+bool CFilterParallelizer::SumByPairPlan(CAudioStreams& outputs, int n, const CAudioStream* handable, int a, int b)
+{
+    const CPairPlan& plan = m_pairPlan;
+    if (plan.stamp != m_placesStamp || plan.counts[0] != a || plan.counts[1] != b)
+        return false;
+    // A member may have flagged a handed channel silent: the sum then skips it.
+    bool silent = false;
+    for (int k = 0; k < std::max(a, b); ++k)
+        silent |= handable[k].CAudioStream::IsSilent();
+    if (silent)
+        return false;
+    CAudioStream* channels = outputs.GetStreams();
+    for (int c = 0; c < plan.channels; ++c) {
+        channels[c].SetSilentFlag(false);
+        AddSamplesPairToZero(plan.dst[c], plan.a[c], plan.b[c], n);
+    }
+    return true;
 }
 
 bool CFilterParallelizer::SumIntoHost(CAudioStreams& outputs, int n, int32_t branches, const CAudioStream* handable)
@@ -339,19 +382,8 @@ bool CFilterParallelizer::SumIntoHost(CAudioStreams& outputs, int n, int32_t bra
     // Two branches handing on this block's inputs, their channels where the plan found them.
     const bool pair = handable && listsCount == 2 && handed[0] == handable && handed[1] == handable;
     CPairPlan& plan = m_pairPlan;
-    if (pair && plan.stamp == m_placesStamp && plan.counts[0] == counts[0] && plan.counts[1] == counts[1]) {
-        // A member may have flagged a handed channel silent: the sum then skips it.
-        bool silent = false;
-        for (int k = 0; k < std::max(counts[0], counts[1]); ++k)
-            silent |= handable[k].CAudioStream::IsSilent();
-        if (!silent) {
-            for (int c = 0; c < plan.channels; ++c) {
-                channels[c].SetSilentFlag(false);
-                AddSamplesPairToZero(plan.dst[c], plan.a[c], plan.b[c], n);
-            }
-            return true;
-        }
-    }
+    if (pair && SumByPairPlan(outputs, n, handable, counts[0], counts[1]))
+        return true;
     // Whether every output channel took the pair (then the plan keeps their pointers).
     bool planned = pair && wide == count && wide <= kHandableMost;
     plan.stamp = 0;

@@ -116,6 +116,9 @@ private:
     // SumInto from the branches' own channels into a host list; false (nothing written)
     // when more branches contribute than it takes. handable: this block's HandableInputs.
     bool SumIntoHost(CAudioStreams& outputs, int n, int32_t branches, const CAudioStream* handable);
+    // SumIntoHost by the pair plan, when it stands for this block's two handing branches
+    // (their channel counts a and b); false (nothing written) when not.
+    bool SumByPairPlan(CAudioStreams& outputs, int n, const CAudioStream* handable, int a, int b);
     // The block's input channels when a branch may hand them on to the sum as its output:
     // host lists on both sides, every input channel contiguous and sounding, and no output
     // sample within the span of the input samples (the sum writes the outputs while it
