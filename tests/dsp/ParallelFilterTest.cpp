@@ -311,8 +311,8 @@ TEST(ParallelFilter, SilentBranchOutputsIntoHostOrViewAgree)
 // A branch whose members all leave their samples as they are (the product's thru level
 // and send/receive chain at unity) hands the host's inputs on to the sum instead of a
 // copy, when that is exact. Step after step, two blocks each, whatever the host changes
-// (layouts, block size, a silent input, a gain or level off unity and back, the block's
-// variations), the outputs, their silent flags, the inputs and the meters' levels are
+// (layouts, block size, a silent input or output flag, a gain or level off unity and back,
+// the block's variations), the outputs, their silent flags, the inputs and the meters' levels are
 // bit for bit those of the same chain fed through views, which always copies.
 TEST(ParallelFilter, BranchesAtUnityHandOnTheInputsExactly)
 {
@@ -405,6 +405,8 @@ TEST(ParallelFilter, BranchesAtUnityHandOnTheInputsExactly)
                         float((block * 5 + i * 3 + c) % 7) * 0.125f - 0.375f;
             }
             (*in)[0].SetSilentFlag(step.silent);
+            // A host may hand an output flagged silent: the sum clears the flag it writes.
+            (*out)[1].SetSilentFlag(block % 2 == 1);
             inList.Set(in->data(), 2, false);
             outList.Set(out->data(), 2, false);
             inView.SetSize(2, false);

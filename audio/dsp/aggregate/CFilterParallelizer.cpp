@@ -57,7 +57,7 @@ void CFilterParallelizer::CFilterProcessCommand::Execute()
         std::optional<CEmptyStreams> silence;
         // Inputs as wide as the member serve it as they are.
         const IConstAudioStreams* inputs = b.inputs;
-        if (b.inputs && b.inputs->GetCount() != mIn) {
+        if (b.inputs && (handableInputs ? handableCount : b.inputs->GetCount()) != mIn) {
             silence.emplace(1, n);
             inputView.SetSize(mIn, false);
             // The enclosing chain's view or the host's buffers hand over their channels without calls.
@@ -220,6 +220,7 @@ void CFilterParallelizer::Init(double sampleRate, const CFilterInitConfig& confi
     }
     m_produced = false;
     m_latencyDirty = true;
+    ++m_placesStamp;
 }
 
 bool CFilterParallelizer::RunBlock(const CProcessBlock& block, bool silent)
@@ -247,6 +248,7 @@ bool CFilterParallelizer::RunBlock(const CProcessBlock& block, bool silent)
     auto prepare = [&](CFilterProcessCommand& command) {
         command.targetLatency = target;
         command.handableInputs = handable;
+        command.handableCount = m_placesInputs;
         command.block = &block;
         command.active = true;
         command.contributes = false;
@@ -259,6 +261,12 @@ bool CFilterParallelizer::RunBlock(const CProcessBlock& block, bool silent)
             if (command)
                 prepare(*command);
     bool anyActive = false;
+    // The contributing branches SumIntoHost would list, and whether they are two handing
+    // on the inputs (their counts in pairCounts): the pair plan then needs no listing.
+    const int32_t sumCount = m_sum.GetStorage().count;
+    int listed = 0;
+    bool pairOnly = true;
+    int pairCounts[2] = {0, 0};
     const int32_t count = std::min(GetMembersCount(), int32_t(m_commands.size()));
     for (int32_t i = 0; i < count; ++i) {
         CFilterProcessCommand* command = m_commands[size_t(i)].get();
@@ -271,6 +279,17 @@ bool CFilterParallelizer::RunBlock(const CProcessBlock& block, bool silent)
         const bool active = IsBranchActive(i);
         command->contributes = active && (!silent || command->produced);
         anyActive = anyActive || active;
+        if (handable && command->contributes) {
+            const bool hands = command->handsOnInputs && command->handedInputs == handable;
+            const int m = std::min(hands ? command->handedCount : command->outputCount, sumCount);
+            if (m > 0) {
+                if (hands && listed < 2)
+                    pairCounts[listed] = m;
+                else
+                    pairOnly = false;
+                ++listed;
+            }
+        }
         if (!lazySum)
             AddStreams(command->outputView, m_sum, command->contributes ? n : 0);
         if (silent)
@@ -296,18 +315,44 @@ bool CFilterParallelizer::RunBlock(const CProcessBlock& block, bool silent)
     }
     if (block.outputs) {
         IAudioStreams& outputs = *block.outputs;
-        if (!lazySum)
+        if (!lazySum) {
             CopySumTo(outputs, n);
-        else if (dryAdded || n <= 0 || &typeid(outputs) != &typeid(CAudioStreams) ||
-                 !SumIntoHost(*static_cast<CAudioStreams*>(dynamic_cast<void*>(&outputs)), n, count))
-            SumInto(outputs, n, count, dryAdded);
+        } else {
+            // handable: the outputs are a host list (HandableInputs).
+            const bool planned = handable && !dryAdded && pairOnly && listed == 2 &&
+                                 SumByPairPlan(*static_cast<CAudioStreams*>(dynamic_cast<void*>(&outputs)), n,
+                                               handable, pairCounts[0], pairCounts[1]);
+            if (!planned && (dryAdded || n <= 0 || &typeid(outputs) != &typeid(CAudioStreams) ||
+                             !SumIntoHost(*static_cast<CAudioStreams*>(dynamic_cast<void*>(&outputs)), n, count,
+                                          handable)))
+                SumInto(outputs, n, count, dryAdded);
+        }
     }
     m_latencyDirty = true;
     m_produced = produced;
     return produced;
 }
 
-bool CFilterParallelizer::SumIntoHost(CAudioStreams& outputs, int n, int32_t branches)
+bool CFilterParallelizer::SumByPairPlan(CAudioStreams& outputs, int n, const CAudioStream* handable, int a, int b)
+{
+    const CPairPlan& plan = m_pairPlan;
+    if (plan.stamp != m_placesStamp || plan.counts[0] != a || plan.counts[1] != b)
+        return false;
+    // A member may have flagged a handed channel silent: the sum then skips it.
+    bool silent = false;
+    for (int k = 0; k < std::max(a, b); ++k)
+        silent |= handable[k].CAudioStream::IsSilent();
+    if (silent)
+        return false;
+    CAudioStream* channels = outputs.GetStreams();
+    for (int c = 0; c < plan.channels; ++c) {
+        channels[c].SetSilentFlag(false);
+        AddSamplesPairToZero(plan.dst[c], plan.a[c], plan.b[c], n);
+    }
+    return true;
+}
+
+bool CFilterParallelizer::SumIntoHost(CAudioStreams& outputs, int n, int32_t branches, const CAudioStream* handable)
 {
     // SumInto's work with every type known: the branches' own channels into the host's.
     constexpr int kMost = 16;
@@ -334,6 +379,14 @@ bool CFilterParallelizer::SumIntoHost(CAudioStreams& outputs, int n, int32_t bra
     CAudioStream* channels = outputs.GetStreams();
     const int count = outputs.CAudioStreams::GetCount();
     const int wide = std::min(int(sumCount), count);
+    // Two branches handing on this block's inputs, their channels where the plan found them.
+    const bool pair = handable && listsCount == 2 && handed[0] == handable && handed[1] == handable;
+    CPairPlan& plan = m_pairPlan;
+    if (pair && SumByPairPlan(outputs, n, handable, counts[0], counts[1]))
+        return true;
+    // Whether every output channel took the pair (then the plan keeps their pointers).
+    bool planned = pair && wide == count && wide <= kHandableMost;
+    plan.stamp = 0;
     for (int c = 0; c < wide; ++c) {
         const float* src[kMost];
         int sources = 0;
@@ -359,15 +412,22 @@ bool CFilterParallelizer::SumIntoHost(CAudioStreams& outputs, int n, int32_t bra
         }
         CAudioStream& destination = channels[c];
         if (sources == 0) {
+            planned = false;
             ClearStreamSamples(destination, n);
             continue;
         }
         float* dst = destination.CAudioStream::GetSamples();
         const int id = destination.CAudioStream::GetIncrement();
+        planned = planned && dst && contiguous && id == 1 && sources == 2;
         if (!dst)
             continue;
         if (contiguous && id == 1) {
             if (sources == 2) {
+                if (planned) {
+                    plan.dst[c] = dst;
+                    plan.a[c] = src[0];
+                    plan.b[c] = src[1];
+                }
                 AddSamplesPairToZero(dst, src[0], src[1], n);
             } else {
                 AddSamplesToZero(dst, src[0], n);
@@ -390,6 +450,12 @@ bool CFilterParallelizer::SumIntoHost(CAudioStreams& outputs, int n, int32_t bra
     }
     for (int c = wide; c < count; ++c)
         ClearStreamSamples(channels[c], n);
+    if (planned) {
+        plan.stamp = m_placesStamp;
+        plan.counts[0] = counts[0];
+        plan.counts[1] = counts[1];
+        plan.channels = wide;
+    }
     return true;
 }
 
@@ -425,6 +491,7 @@ const CAudioStream* CFilterParallelizer::HandableInputs(const CProcessBlock& blo
     for (int c = 0; c < outCount; ++c)
         changed |= moved(outs[c], outPlaces[c]);
     if (changed) {
+        ++m_placesStamp;
         m_placesSamples = n;
         m_placesInputs = inCount;
         m_placesOutputs = outCount;
@@ -654,10 +721,8 @@ int32_t CFilterParallelizer::GetLatency() const
     return m_latency;
 }
 
-int32_t CFilterParallelizer::MembersLatency() const
+int32_t CFilterParallelizer::WalkMembersLatency() const
 {
-    if (m_membersLasting && GetChangesCount() == m_membersCount)
-        return m_membersLatency;
     m_membersCount = GetChangesCount();
     bool lasting = true;
     int32_t latency = 0;

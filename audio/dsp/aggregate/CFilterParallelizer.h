@@ -55,6 +55,8 @@ public:
         // This block's input channels when the branch may hand them on as its output (set
         // by RunBlock: see HandableInputs), else null.
         const CAudioStream* handableInputs = nullptr;
+        // Their count (the block's input count, read without a call), when handableInputs is set.
+        int32_t handableCount = 0;
         // Whether outputView holds the input channels handedInputs (handedCount of them)
         // instead of own channels: a member that leaves its samples as they are ran in
         // place on them, and the sum reads them.
@@ -96,8 +98,15 @@ public:
 
 private:
     bool RunBlock(const CProcessBlock& block, bool silent);
-    // The slowest member's latency: every branch is delayed to it.
-    int32_t MembersLatency() const;
+    // The slowest member's latency: every branch is delayed to it. A block that changed no
+    // latency takes the last walk's answer without a call.
+    int32_t MembersLatency() const
+    {
+        if (m_membersLasting && GetChangesCount() == m_membersCount)
+            return m_membersLatency;
+        return WalkMembersLatency();
+    }
+    int32_t WalkMembersLatency() const;
     // CopyStreamsAndClear from the sum, without virtual calls on its side.
     void CopySumTo(IAudioStreams& destinations, int n);
     // Once every branch has run: the outputs take what adding the contributing branches
@@ -105,8 +114,11 @@ private:
     // without the sum.
     void SumInto(IAudioStreams& outputs, int n, int32_t branches, bool dry);
     // SumInto from the branches' own channels into a host list; false (nothing written)
-    // when more branches contribute than it takes.
-    bool SumIntoHost(CAudioStreams& outputs, int n, int32_t branches);
+    // when more branches contribute than it takes. handable: this block's HandableInputs.
+    bool SumIntoHost(CAudioStreams& outputs, int n, int32_t branches, const CAudioStream* handable);
+    // SumIntoHost by the pair plan, when it stands for this block's two handing branches
+    // (their channel counts a and b); false (nothing written) when not.
+    bool SumByPairPlan(CAudioStreams& outputs, int n, const CAudioStream* handable, int a, int b);
     // The block's input channels when a branch may hand them on to the sum as its output:
     // host lists on both sides, every input channel contiguous and sounding, and no output
     // sample within the span of the input samples (the sum writes the outputs while it
@@ -147,6 +159,21 @@ private:
     int m_placesOutputs = -1;
     int m_placesSamples = -1;
     bool m_placesApart = false;
+    // Moves whenever HandableInputs notes the channels' places anew, and at Init.
+    uint64_t m_placesStamp = 1;
+    // The sum's pointers when two contributing branches hand on the inputs and every
+    // output channel takes their pair: they stand while the places (stamp) and the
+    // branches' channel counts do, so such a block reads no stream but the silent flags.
+    struct CPairPlan
+    {
+        uint64_t stamp = 0;
+        int counts[2] = {0, 0};
+        int channels = 0;
+        float* dst[kHandableMost];
+        const float* a[kHandableMost];
+        const float* b[kHandableMost];
+    };
+    CPairPlan m_pairPlan;
 };
 
 } // namespace Velk::Audio::DSP
