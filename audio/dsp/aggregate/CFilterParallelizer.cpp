@@ -16,6 +16,23 @@
 
 namespace Velk::Audio::DSP {
 
+namespace {
+
+// The adds of a cleared sum channel, bit for bit (0 + -0 is +0), in the sources' order:
+// contiguous sources, at least one.
+void SumToCleared(float* dst, const float* const* src, int sources, int n)
+{
+    if (sources == 2) {
+        AddSamplesPairToZero(dst, src[0], src[1], n);
+        return;
+    }
+    AddSamplesToZero(dst, src[0], n);
+    for (int k = 1; k < sources; ++k)
+        AddSamples(dst, src[k], n);
+}
+
+} // namespace
+
 CFilterParallelizer::CFilterProcessCommand::CFilterProcessCommand(CFilterItem* item,
                                                                   CFilterPropertiesVariations* pair,
                                                                   CDynamicAudioStreams* outputs,
@@ -422,18 +439,12 @@ bool CFilterParallelizer::SumIntoHost(CAudioStreams& outputs, int n, int32_t bra
         if (!dst)
             continue;
         if (contiguous && id == 1) {
-            if (sources == 2) {
-                if (planned) {
-                    plan.dst[c] = dst;
-                    plan.a[c] = src[0];
-                    plan.b[c] = src[1];
-                }
-                AddSamplesPairToZero(dst, src[0], src[1], n);
-            } else {
-                AddSamplesToZero(dst, src[0], n);
-                for (int k = 1; k < sources; ++k)
-                    AddSamples(dst, src[k], n);
+            if (planned && sources == 2) {
+                plan.dst[c] = dst;
+                plan.a[c] = src[0];
+                plan.b[c] = src[1];
             }
+            SumToCleared(dst, src, sources, n);
             continue;
         }
         const int k = id == 0 ? 1 : n;
@@ -596,14 +607,7 @@ void CFilterParallelizer::SumInto(IAudioStreams& outputs, int n, int32_t branche
         float* dst = destination.GetSamples();
         const int id = destination.GetIncrement();
         if (fits && dst && contiguous && id == 1) {
-            // The adds of a cleared sum channel, bit for bit (0 + -0 is +0), in its order.
-            if (sources == 2) {
-                AddSamplesPairToZero(dst, src[0], src[1], n);
-            } else {
-                AddSamplesToZero(dst, src[0], n);
-                for (int k = 1; k < sources; ++k)
-                    AddSamples(dst, src[k], n);
-            }
+            SumToCleared(dst, src, sources, n);
             continue;
         }
         if (!dst)
