@@ -80,11 +80,6 @@ void StoreNewItem(TItemValues<X>& values, int32_t i, TItem* item)
 Velk::Core::CDirty* Flags(CFilterProperties& set, int kind) { return set.m_dirty[kind].GetStorage().data; }
 int32_t FlagCount(const CFilterProperties& set, int kind) { return set.m_dirty[kind].GetStorage().count; }
 
-bool AnySet(const Velk::Core::CDirty* flags, int32_t n)
-{
-    return AnyDirtyFlag(flags, n);
-}
-
 // SetSize(0, false) of a change list: keeps the entries' memory, as that does.
 void ClearEntries(CChangeList& list)
 {
@@ -411,14 +406,14 @@ __attribute__((noinline)) void RampChanges(CFilterPropertiesVariations& pair, in
 {
     const double inv = n != 0 ? 1.0 / double(n) : 0.0;
     CFilterProperties& pending = pair.GetPendingSet();
-    if (AnySet(Flags(pending, kKindParams), FlagCount(pending, kKindParams)))
+    if (IsKindFlagged(pending, kKindParams))
         RampParams(pair, n, inv, riseLimits, fallLimits);
     else
         ClearEntries(pair.GetWritableChangeList(kKindParams));
     const bool others = HasOtherKinds(pending);
     for (int k = kKindStrings; k < kKindsCount; ++k) {
         // Nothing of the kind changes (most filters have no strings, curves, ...): no entry.
-        if (others && AnySet(Flags(pending, k), FlagCount(pending, k)))
+        if (others && IsKindFlagged(pending, k))
             RampKind(pair, k, inv);
         else
             ClearEntries(pair.GetWritableChangeList(k));
@@ -433,9 +428,9 @@ void ClearAllEntries(CFilterPropertiesVariations& pair)
 
 // CommitChanges of one kind. CommitKind reads no flag of the current set: its flags are
 // cleared as the pending ones are read, in one pass when both hold as many.
-bool ClearCurrentReadPending(CFilterProperties& current, CFilterProperties& pending, int k)
+bool ClearCurrentReadPending(CFilterProperties& current, const CFilterProperties& pending, int k)
 {
-    const Velk::Core::CDirty* fresh = Flags(pending, k);
+    const Velk::Core::CDirty* fresh = pending.m_dirty[k].GetStorage().data;
     Velk::Core::CDirty* old = Flags(current, k);
     const int32_t np = FlagCount(pending, k);
     const int32_t nc = FlagCount(current, k);
@@ -446,7 +441,7 @@ bool ClearCurrentReadPending(CFilterProperties& current, CFilterProperties& pend
             old[i].ResetDirty();
         }
     } else {
-        any = AnySet(fresh, np);
+        any = AnyDirtyFlag(fresh, np);
         for (int32_t i = 0; i < nc; ++i)
             old[i].ResetDirty();
     }
@@ -486,8 +481,7 @@ void ComputeRamps(CFilterPropertiesVariations& pair, int32_t n,
     // Most blocks change nothing, and most filters have parameters only: one read of the
     // flags, no entry, no limits asked.
     const CFilterProperties& pending = pair.GetPendingSet();
-    if (HasOtherKinds(pending) || AnyDirtyFlag(pending.m_dirty[kKindParams].GetStorage().data,
-                                                pending.m_dirty[kKindParams].GetStorage().count)) {
+    if (HasOtherKinds(pending) || IsKindFlagged(pending, kKindParams)) {
         RampChanges(pair, n, riseLimits, fallLimits);
         return;
     }
@@ -500,20 +494,12 @@ void ResetDirtyAndComputeRamps(CFilterPropertiesVariations& pair, int32_t n,
 {
     CFilterProperties& current = pair.GetCurrentSet();
     const CFilterProperties& pending = pair.GetPendingSet();
-    const auto& old = current.m_dirty[kKindParams].GetStorage();
-    const auto& fresh = pending.m_dirty[kKindParams].GetStorage();
-    if (HasOtherKinds(current) || HasOtherKinds(pending) || old.count != fresh.count) {
+    if (HasOtherKinds(current) || HasOtherKinds(pending)) {
         ResetThenRamp(pair, n, riseLimits, fallLimits);
         return;
     }
-    // Parameters only, as many flags in both sets: one pass clears the current flags and
-    // reads the pending ones.
-    bool any = false;
-    for (int32_t i = 0; i < old.count; ++i) {
-        any |= fresh.data[i].IsDirty();
-        old.data[i].ResetDirty();
-    }
-    if (any)
+    // Parameters only: the current flags cleared as the pending ones are read.
+    if (ClearCurrentReadPending(current, pending, kKindParams))
         RampChanges(pair, n, riseLimits, fallLimits);
     else
         ClearAllEntries(pair);
