@@ -396,11 +396,10 @@ bool CFilterParallelizer::SumIntoHost(CAudioStreams& outputs, int n, int32_t bra
     CAudioStream* channels = outputs.GetStreams();
     const int count = outputs.CAudioStreams::GetCount();
     const int wide = std::min(int(sumCount), count);
-    // Two branches handing on this block's inputs, their channels where the plan found them.
+    // Two branches handing on this block's inputs (RunBlock tried the plan for them first):
+    // their channels' pointers make the plan anew.
     const bool pair = handable && listsCount == 2 && handed[0] == handable && handed[1] == handable;
     CPairPlan& plan = m_pairPlan;
-    if (pair && SumByPairPlan(outputs, n, handable, counts[0], counts[1]))
-        return true;
     // Whether every output channel took the pair (then the plan keeps their pointers).
     bool planned = pair && wide == count && wide <= kHandableMost;
     plan.stamp = 0;

@@ -124,34 +124,4 @@ private:
     CEmptyStream* m_empty = nullptr;
 };
 
-// CStreamAccess's calls on a channel whose own type the caller already knows (a host
-// list's CAudioStream, a parallel branch's own CDynamicAudioStream): no type test.
-template <class T>
-class TKnownStreamAccess
-{
-public:
-    explicit TKnownStreamAccess(T& stream)
-        : m_s(&stream)
-    {
-    }
-
-    const IAudioStream* Stream() const { return m_s; }
-    CStreamAccess::CFields Fields() const
-    {
-        return {m_s->T::GetConstSamples(), m_s->T::GetSamplesCount(), m_s->T::GetIncrement(), m_s->T::IsSilent()};
-    }
-    float* GetSamples() const { return m_s->T::GetSamples(); }
-    const float* GetConstSamples() const { return m_s->T::GetConstSamples(); }
-    int GetSamplesCount() const { return m_s->T::GetSamplesCount(); }
-    int GetIncrement() const { return m_s->T::GetIncrement(); }
-    bool IsSilent() const { return m_s->T::IsSilent(); }
-    void SetSilent(bool silent) const { m_s->T::SetSilent(silent); }
-
-private:
-    T* m_s;
-};
-
-using CHostStreamAccess = TKnownStreamAccess<CAudioStream>;
-using COwnStreamAccess = TKnownStreamAccess<CDynamicAudioStream>;
-
 } // namespace Velk::Audio::DSP

@@ -8,7 +8,6 @@
 #include <cmath>
 #include <cstring>
 #include <limits>
-#include <type_traits>
 #include <typeinfo>
 
 namespace Velk::Audio::DSP {
@@ -128,13 +127,10 @@ void AddStreamTo(const CStreamAccess& source, const CStreamAccess& destination, 
 }
 
 // Inline into the list walks: the two accesses stay in registers.
-template <class TFrom, class TTo>
-__attribute__((always_inline)) inline void CopyStreamTo(const TFrom& source, const TTo& destination, int n)
+__attribute__((always_inline)) inline void CopyStreamTo(const CStreamAccess& source, const CStreamAccess& destination,
+                                                        int n)
 {
-    // Two channels of different known types are never one stream.
-    constexpr bool kKnownApart = !std::is_same_v<TFrom, CStreamAccess> && !std::is_same_v<TTo, CStreamAccess> &&
-                                 !std::is_same_v<TFrom, TTo>;
-    if (!kKnownApart && source.Stream() == destination.Stream())
+    if (source.Stream() == destination.Stream())
         return;
     const CStreamAccess::CFields from = source.Fields();
     const CStreamAccess::CFields to = destination.Fields();
@@ -262,7 +258,8 @@ void CopyStreams(const IConstAudioStreams& sources, IAudioStreams& destinations,
     if (&sources == static_cast<const IConstAudioStreams*>(&destinations))
         return;
     // The host's buffers into a view (a branch's or a chain's own channels): the source
-    // channels' type is known, the destinations' told by one test each.
+    // channels' type is known, the destinations' told by one test each; any other case
+    // takes the general copy.
     if (&typeid(sources) == &typeid(CAudioStreams) && &typeid(destinations) == &typeid(CStreamsView)) {
         const auto& host = *static_cast<const CAudioStreams*>(dynamic_cast<const void*>(&sources));
         const auto& view = *static_cast<const CStreamsView*>(dynamic_cast<const void*>(&destinations));
@@ -275,20 +272,19 @@ void CopyStreams(const IConstAudioStreams& sources, IAudioStreams& destinations,
         for (int c = 0; c < wide; ++c) {
             CAudioStream& source = from[c < m ? c : m - 1];
             IAudioStream& destination = *to[c];
-            if (&typeid(destination) != &typeid(CDynamicAudioStream)) {
-                CopyStreamTo(CStreamAccess(source), CStreamAccess(destination), n);
-                continue;
-            }
-            auto& own = *static_cast<CDynamicAudioStream*>(dynamic_cast<void*>(&destination));
             // The usual case, told by a few tests: contiguous samples playing into a channel of its own.
-            const float* src = source.CAudioStream::GetConstSamples();
-            const float* dst = own.CDynamicAudioStream::GetConstSamples();
-            if (src && dst && n > 0 && source.CAudioStream::GetIncrement() == 1 && !source.CAudioStream::IsSilent()) {
-                if (src != dst)
-                    std::memmove(own.CDynamicAudioStream::GetSamples(), src, size_t(n) * sizeof(float));
-                continue;
+            if (&typeid(destination) == &typeid(CDynamicAudioStream)) {
+                auto& own = *static_cast<CDynamicAudioStream*>(dynamic_cast<void*>(&destination));
+                const float* src = source.CAudioStream::GetConstSamples();
+                const float* dst = own.CDynamicAudioStream::GetConstSamples();
+                if (src && dst && n > 0 && source.CAudioStream::GetIncrement() == 1 &&
+                    !source.CAudioStream::IsSilent()) {
+                    if (src != dst)
+                        std::memmove(own.CDynamicAudioStream::GetSamples(), src, size_t(n) * sizeof(float));
+                    continue;
+                }
             }
-            CopyStreamTo(CHostStreamAccess(source), COwnStreamAccess(own), n);
+            CopyStreamTo(CStreamAccess(source), CStreamAccess(destination), n);
         }
         return;
     }
