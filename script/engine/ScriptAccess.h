@@ -1,5 +1,7 @@
 #pragma once
 
+#include "core/files/ConfinedFiles.h"
+
 #include <string>
 #include <vector>
 
@@ -32,9 +34,11 @@ std::vector<std::string> GetWritableFolders();
 // engine took its scripts from (or was given).
 std::vector<std::string> GetReadableFolders(AngelScript::asIScriptEngine* engine);
 
-// True for a path text a script may name at all: not empty, and without NUL
-// or other control characters.
-bool IsAcceptablePathText(const std::string& path);
+using Velk::System::CConfinedEntry;
+using Velk::System::IsAcceptablePathText;
+using Velk::System::OpenConfinedEntry;
+using Velk::System::OpenedFilePath;
+using Velk::System::ReadWholeFile;
 
 // The path made absolute (against base, or the current folder without one)
 // and normalised without touching the file system; empty when that fails.
@@ -47,33 +51,6 @@ bool IsInUserDataFolders(const std::string& path, const std::string& base = std:
 // allowed: <path>" when it answers false.
 bool CheckWritablePath(const std::string& path, const std::string& base = std::string());
 
-// An entry below an allowed folder: an open handle of its parent folder,
-// reached without following any link, and its own name there.
-class CConfinedEntry
-{
-public:
-    CConfinedEntry() = default;
-    CConfinedEntry(const CConfinedEntry&) = delete;
-    CConfinedEntry& operator=(const CConfinedEntry&) = delete;
-    ~CConfinedEntry();
-
-    bool IsOpen() const { return m_folder >= 0; }
-    int Folder() const { return m_folder; }
-    const std::string& Name() const { return m_name; }
-
-private:
-    friend bool OpenConfinedEntry(const std::string&, const std::string&, const std::vector<std::string>&,
-                                  CConfinedEntry&);
-    int m_folder = -1;
-    std::string m_name;
-};
-
-// Finds the allowed folder the path lies strictly below and opens the
-// entry's parent folder component by component, refusing links. False when
-// the path is outside every folder or a component is missing or a link.
-bool OpenConfinedEntry(const std::string& path, const std::string& base, const std::vector<std::string>& folders,
-                       CConfinedEntry& entry);
-
 // A file for writing below the writable folders (flags of open(2), O_NOFOLLOW
 // added), or -1 with the writing exception raised.
 int OpenWritableFile(const std::string& path, int flags, const std::string& base = std::string());
@@ -84,17 +61,9 @@ int OpenWritableFile(const std::string& path, int flags, const std::string& base
 int OpenReadableFile(AngelScript::asIScriptEngine* engine, const std::string& path,
                      const std::string& base = std::string());
 
-// Reads a whole opened file (closing it) into text; false beyond maxSize
-// bytes or on a read error.
-bool ReadWholeFile(int file, std::string& text, size_t maxSize);
-
 // Replaces a file below the writable folders with data: written to a new
 // file beside it, then renamed over it, so that a failure leaves the old
 // file whole. False, with the writing exception raised when refused.
 bool WriteWholeFile(const std::string& path, const void* data, size_t size);
-
-// The path a library that only takes names can open an already opened file
-// by ("/proc/self/fd/<n>").
-std::string OpenedFilePath(int file);
 
 } // namespace Velk::AngelScriptEngine

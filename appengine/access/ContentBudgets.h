@@ -1,0 +1,33 @@
+#pragma once
+
+#include <cstddef>
+
+// What one load of content from anyone (a skin with its includes, sub-skins
+// and scripts, a model file, a preset or state) may cost at most, shared by
+// all its levels. Each is far above what the factory skin and the samples
+// use, so that only a hostile or broken file meets one; a load that does is
+// refused with its reason in the log.
+namespace Velk::AppEngine::ContentBudgets {
+
+// Documents read by one load: the file itself, every INCLUDE and every
+// build-time script include, counted each time it is read.
+constexpr size_t kMaxDocuments = 4096;
+// Bytes of all those documents together.
+constexpr size_t kMaxDocumentBytes = size_t(256) << 20;
+// Elements handed on to the element handlers, those of included files and
+// every repeat's copies counted.
+constexpr size_t kMaxReplayedElements = 1000000;
+// Bytes of text that variables, defines and entities put in, all together.
+constexpr size_t kMaxSubstitutedBytes = size_t(256) << 20;
+
+// Sub-skins (VUIML_WIDGET, windows) loaded by one skin, all levels together.
+constexpr size_t kMaxSubSkinLoads = 1024;
+
+// Leaf actions one run of a sequence may start, nested sequences expanded.
+constexpr size_t kMaxSequenceLeafActions = 100000;
+
+// Directory scans: entries listed and folder depth below the scanned folder.
+constexpr size_t kMaxScanEntries = 200000;
+constexpr size_t kMaxScanDepth = 64;
+
+} // namespace Velk::AppEngine::ContentBudgets

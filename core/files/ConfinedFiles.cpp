@@ -1,0 +1,338 @@
+#include "core/files/ConfinedFiles.h"
+
+#include <algorithm>
+#include <atomic>
+#include <cerrno>
+#include <cstdio>
+#include <filesystem>
+#include <mutex>
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace Velk::System {
+
+namespace fs = std::filesystem;
+
+namespace {
+
+constexpr int kDirectoryFlags = O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC;
+
+// A folder as named and as it really is (links resolved); the real one is
+// empty when the folder does not exist.
+struct CFolder
+{
+    fs::path named;
+    fs::path real;
+};
+
+CFolder MakeFolder(const std::string& path)
+{
+    CFolder folder;
+    if (path.empty())
+        return folder;
+    folder.named = fs::path(path).lexically_normal();
+    std::error_code error;
+    fs::path real = fs::canonical(path, error);
+    if (!error)
+        folder.real = real;
+    return folder;
+}
+
+// True when path lies below root or is root (both absolute and normal); rest
+// gets the part below it (empty for root itself).
+bool IsAtOrBelow(const fs::path& path, const fs::path& root, fs::path& rest)
+{
+    if (root.empty() || path.empty())
+        return false;
+    auto p = path.begin();
+    for (auto r = root.begin(); r != root.end(); ++r) {
+        if (r->empty())
+            continue; // a trailing separator of the root
+        if (p == path.end() || *p != *r)
+            return false;
+        ++p;
+    }
+    rest.clear();
+    for (; p != path.end(); ++p) {
+        if (!p->empty())
+            rest /= *p;
+    }
+    return true;
+}
+
+// The folder of folders that target lies at or below; rest as above.
+bool FindFolder(const fs::path& target, const std::vector<std::string>& folders, CFolder& found, fs::path& rest)
+{
+    for (const std::string& name : folders) {
+        CFolder folder = MakeFolder(name);
+        if (IsAtOrBelow(target, folder.named, rest) || IsAtOrBelow(target, folder.real, rest)) {
+            found = std::move(folder);
+            return true;
+        }
+    }
+    return false;
+}
+
+std::mutex& ChosenLock()
+{
+    static std::mutex lock;
+    return lock;
+}
+
+std::vector<std::string>& ChosenPaths()
+{
+    static std::vector<std::string> paths;
+    return paths;
+}
+
+} // namespace
+
+bool IsAcceptablePathText(const std::string& path)
+{
+    if (path.empty())
+        return false;
+    for (const char c : path) {
+        const auto byte = static_cast<unsigned char>(c);
+        if (byte < 0x20 || byte == 0x7F)
+            return false;
+    }
+    return true;
+}
+
+std::string PrintablePath(const std::string& path)
+{
+    std::string text;
+    for (const char c : path) {
+        const auto byte = static_cast<unsigned char>(c);
+        if (byte < 0x20 || byte == 0x7F) {
+            char escaped[8];
+            std::snprintf(escaped, sizeof(escaped), "\\x%02X", byte);
+            text += escaped;
+        } else {
+            text += c;
+        }
+    }
+    return text;
+}
+
+std::string AbsoluteContentPath(const std::string& path, const std::string& base)
+{
+    if (!IsAcceptablePathText(path))
+        return std::string();
+    fs::path target(path);
+    if (target.is_relative()) {
+        std::error_code error;
+        const fs::path from = base.empty() ? fs::current_path(error) : fs::path(base);
+        if (error || from.is_relative())
+            return std::string();
+        target = from / target;
+    }
+    return target.lexically_normal().string();
+}
+
+bool IsBelowFolders(const std::string& path, const std::string& base, const std::vector<std::string>& folders)
+{
+    const std::string absolute = AbsoluteContentPath(path, base);
+    if (absolute.empty())
+        return false;
+    CFolder folder;
+    fs::path rest;
+    return FindFolder(fs::path(absolute), folders, folder, rest) && !rest.empty();
+}
+
+bool IsConfinementRefusal(int error)
+{
+    return error == EACCES || error == ELOOP || error == ENOTDIR || error == EXDEV;
+}
+
+CConfinedEntry::~CConfinedEntry()
+{
+    if (m_folder >= 0)
+        ::close(m_folder);
+}
+
+bool OpenConfinedEntry(const std::string& path, const std::string& base, const std::vector<std::string>& folders,
+                       CConfinedEntry& entry)
+{
+    const std::string absolute = AbsoluteContentPath(path, base);
+    CFolder folder;
+    fs::path rest;
+    if (absolute.empty() || !FindFolder(fs::path(absolute), folders, folder, rest)) {
+        errno = EACCES;
+        return false;
+    }
+    if (folder.real.empty()) {
+        errno = ENOENT;
+        return false;
+    }
+    if (rest.empty()) {
+        // A root that is a file (one the user chose): its folder and name.
+        std::error_code error;
+        if (!fs::is_regular_file(folder.real, error)) {
+            errno = EACCES;
+            return false;
+        }
+        const int parent = ::open(folder.real.parent_path().c_str(), kDirectoryFlags);
+        if (parent < 0)
+            return false;
+        if (entry.m_folder >= 0)
+            ::close(entry.m_folder);
+        entry.m_folder = parent;
+        entry.m_name = folder.real.filename().string();
+        return true;
+    }
+    int current = ::open(folder.real.c_str(), kDirectoryFlags);
+    if (current < 0)
+        return false;
+    std::vector<fs::path> parts(rest.begin(), rest.end());
+    for (size_t i = 0; i + 1 < parts.size(); ++i) {
+        const int next = ::openat(current, parts[i].c_str(), kDirectoryFlags);
+        const int error = errno;
+        ::close(current);
+        if (next < 0) {
+            errno = error;
+            return false;
+        }
+        current = next;
+    }
+    if (entry.m_folder >= 0)
+        ::close(entry.m_folder);
+    entry.m_folder = current;
+    entry.m_name = parts.back().string();
+    return true;
+}
+
+int OpenConfinedFile(const std::string& path, const std::string& base, const std::vector<std::string>& folders,
+                     int flags)
+{
+    CConfinedEntry entry;
+    if (!OpenConfinedEntry(path, base, folders, entry))
+        return -1;
+    return ::openat(entry.Folder(), entry.Name().c_str(), flags | O_NOFOLLOW | O_CLOEXEC, 0666);
+}
+
+int OpenConfinedFolder(const std::string& path, const std::string& base, const std::vector<std::string>& folders)
+{
+    const std::string absolute = AbsoluteContentPath(path, base);
+    CFolder folder;
+    fs::path rest;
+    if (absolute.empty() || !FindFolder(fs::path(absolute), folders, folder, rest)) {
+        errno = EACCES;
+        return -1;
+    }
+    if (folder.real.empty()) {
+        errno = ENOENT;
+        return -1;
+    }
+    if (rest.empty())
+        return ::open(folder.real.c_str(), kDirectoryFlags);
+    CConfinedEntry entry;
+    if (!OpenConfinedEntry(absolute, std::string(), folders, entry))
+        return -1;
+    return ::openat(entry.Folder(), entry.Name().c_str(), kDirectoryFlags);
+}
+
+bool ReadWholeFile(int file, std::string& text, size_t maxSize)
+{
+    text.clear();
+    if (file < 0)
+        return false;
+    struct stat status {};
+    bool ok = ::fstat(file, &status) == 0 && S_ISREG(status.st_mode) && size_t(status.st_size) <= maxSize;
+    char buffer[65536];
+    while (ok) {
+        const ssize_t count = ::read(file, buffer, sizeof(buffer));
+        if (count == 0)
+            break;
+        if (count < 0) {
+            if (errno == EINTR)
+                continue;
+            ok = false;
+        } else if (text.size() + size_t(count) > maxSize) {
+            ok = false;
+        } else {
+            text.append(buffer, size_t(count));
+        }
+    }
+    ::close(file);
+    return ok;
+}
+
+bool WriteConfinedFile(const std::string& path, const std::vector<std::string>& folders, const void* data,
+                       size_t size)
+{
+    CConfinedEntry entry;
+    if (!OpenConfinedEntry(path, std::string(), folders, entry))
+        return false;
+    static std::atomic<unsigned> counter {0};
+    const std::string temporary =
+        "." + entry.Name() + ".part" + std::to_string(::getpid()) + "-" + std::to_string(++counter);
+    const int file = ::openat(entry.Folder(), temporary.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC,
+                              0666);
+    if (file < 0)
+        return false;
+    bool written = true;
+    const char* bytes = static_cast<const char*>(data);
+    for (size_t done = 0; written && done < size;) {
+        const ssize_t count = ::write(file, bytes + done, size - done);
+        if (count < 0 && errno == EINTR)
+            continue;
+        written = count > 0;
+        if (written)
+            done += size_t(count);
+    }
+    written = ::close(file) == 0 && written;
+    // Renaming replaces a link of that name, never what it points to.
+    written = written && ::renameat(entry.Folder(), temporary.c_str(), entry.Folder(), entry.Name().c_str()) == 0;
+    if (!written) {
+        const int error = errno;
+        ::unlinkat(entry.Folder(), temporary.c_str(), 0);
+        errno = error;
+    }
+    return written;
+}
+
+std::string OpenedFilePath(int file)
+{
+    return "/proc/self/fd/" + std::to_string(file);
+}
+
+void AddUserChosenPath(const std::string& path)
+{
+    const std::string absolute = AbsoluteContentPath(path);
+    if (absolute.empty())
+        return;
+    std::lock_guard<std::mutex> hold(ChosenLock());
+    auto& paths = ChosenPaths();
+    if (std::find(paths.begin(), paths.end(), absolute) == paths.end())
+        paths.push_back(absolute);
+}
+
+std::vector<std::string> GetUserChosenPaths()
+{
+    std::lock_guard<std::mutex> hold(ChosenLock());
+    return ChosenPaths();
+}
+
+bool IsUserChosenPath(const std::string& path, const std::string& base)
+{
+    const std::string absolute = AbsoluteContentPath(path, base);
+    if (absolute.empty())
+        return false;
+    const std::vector<std::string> chosen = GetUserChosenPaths();
+    if (std::find(chosen.begin(), chosen.end(), absolute) != chosen.end())
+        return true;
+    CFolder folder;
+    fs::path rest;
+    return FindFolder(fs::path(absolute), chosen, folder, rest);
+}
+
+void ClearUserChosenPaths()
+{
+    std::lock_guard<std::mutex> hold(ChosenLock());
+    ChosenPaths().clear();
+}
+
+} // namespace Velk::System

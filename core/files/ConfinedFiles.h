@@ -1,0 +1,90 @@
+#pragma once
+
+#include <string>
+#include <vector>
+
+// Files reached on behalf of content that comes from anyone (skins, model
+// files, presets, scripts): a path is checked as text, the allowed folder it
+// lies below is found, and the file is opened below a handle of that folder
+// with no symbolic link followed, so the file checked is the file used.
+namespace Velk::System {
+
+// True for a path text content may name at all: not empty, and without NUL
+// or other control characters.
+bool IsAcceptablePathText(const std::string& path);
+
+// The path as a message shows it: control characters written "\xNN".
+std::string PrintablePath(const std::string& path);
+
+// The path made absolute (against base, or the current folder without one)
+// and normalised without touching the file system; empty when that fails.
+std::string AbsoluteContentPath(const std::string& path, const std::string& base = std::string());
+
+// True when path (made absolute against base) lies strictly below one of
+// folders, compared with each folder as named and as it really is.
+bool IsBelowFolders(const std::string& path, const std::string& base, const std::vector<std::string>& folders);
+
+// True when the error of a confined open means "refused" (a link or
+// something else in the way, or outside every folder) rather than "missing".
+bool IsConfinementRefusal(int error);
+
+// An entry below an allowed folder: an open handle of its parent folder,
+// reached without following any link, and its own name there.
+class CConfinedEntry
+{
+public:
+    CConfinedEntry() = default;
+    CConfinedEntry(const CConfinedEntry&) = delete;
+    CConfinedEntry& operator=(const CConfinedEntry&) = delete;
+    ~CConfinedEntry();
+
+    bool IsOpen() const { return m_folder >= 0; }
+    int Folder() const { return m_folder; }
+    const std::string& Name() const { return m_name; }
+
+private:
+    friend bool OpenConfinedEntry(const std::string&, const std::string&, const std::vector<std::string>&,
+                                  CConfinedEntry&);
+    int m_folder = -1;
+    std::string m_name;
+};
+
+// Finds the allowed folder the path lies strictly below and opens the
+// entry's parent folder component by component, refusing links. False (errno
+// set) when the path is outside every folder or a component is missing or a
+// link.
+bool OpenConfinedEntry(const std::string& path, const std::string& base, const std::vector<std::string>& folders,
+                       CConfinedEntry& entry);
+
+// A file below folders opened with flags of open(2) (O_NOFOLLOW and
+// O_CLOEXEC added), or -1 with errno set.
+int OpenConfinedFile(const std::string& path, const std::string& base, const std::vector<std::string>& folders,
+                     int flags);
+
+// A folder below (or being one of) folders, opened without following links
+// (O_DIRECTORY), or -1 with errno set.
+int OpenConfinedFolder(const std::string& path, const std::string& base, const std::vector<std::string>& folders);
+
+// Reads a whole opened file (closing it) into text; false beyond maxSize
+// bytes, for anything but a regular file, or on a read error.
+bool ReadWholeFile(int file, std::string& text, size_t maxSize);
+
+// Replaces a file below folders with data: written to a new file beside it,
+// then renamed over it, so that a failure leaves the old file whole and a
+// link of that name is replaced, never followed. False with errno set.
+bool WriteConfinedFile(const std::string& path, const std::vector<std::string>& folders, const void* data,
+                       size_t size);
+
+// The path a library that only takes names can open an already opened file
+// by ("/proc/self/fd/<n>").
+std::string OpenedFilePath(int file);
+
+// Paths the user chose in a file or folder dialog while the program runs:
+// content may read them (and below a chosen folder) afterwards. Thread-safe.
+void AddUserChosenPath(const std::string& path);
+std::vector<std::string> GetUserChosenPaths();
+// True when path is one the user chose, or lies below a chosen folder.
+bool IsUserChosenPath(const std::string& path, const std::string& base = std::string());
+void ClearUserChosenPaths();
+
+} // namespace Velk::System
