@@ -25,6 +25,9 @@ constexpr size_t kMaxSubSkinLoads = 1024;
 
 // Leaf actions one run of a sequence may start, nested sequences expanded.
 constexpr size_t kMaxSequenceLeafActions = 100000;
+// Sequences running inside one another on one thread (a loop through
+// actions that are not sequences, such as triggers, ends here).
+constexpr size_t kMaxSequenceDepth = 64;
 
 // Directory scans: entries listed and folder depth below the scanned folder.
 constexpr size_t kMaxScanEntries = 200000;

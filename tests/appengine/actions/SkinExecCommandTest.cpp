@@ -12,7 +12,7 @@
 
 namespace {
 
-const std::string kSkin = std::string(VELK_TEST_DATA_DIR) + "/../../tools/samples/skin/Actions.xml";
+const std::string kSampleSkin = std::string(VELK_TEST_DATA_DIR) + "/../../tools/samples/skin/Actions.xml";
 
 // The number printed as "ID = number (text)", or NaN.
 double Printed(const std::string& out, const std::string& id)
@@ -37,6 +37,8 @@ class SkinExecCommandTest : public ::testing::Test
 protected:
     SkinExecCommandTest()
     {
+        // A copy of the sample, so that the presets it scans are in its folder.
+        std::filesystem::copy_file(kSampleSkin, skin);
         Preset("a.preset", "0.2", "0.8", "0.1");
         Preset("b.preset", "0.7", "0.3", "0.6");
         Preset("sub/c.preset", "0.5", "0.1", "0.9");
@@ -51,7 +53,7 @@ protected:
     }
     VelkTest::SChildResult Run(std::vector<std::string> arguments)
     {
-        arguments.insert(arguments.begin(), {"skin", kSkin, folder / "actions.png", "--set",
+        arguments.insert(arguments.begin(), {"skin", skin, folder / "actions.png", "--set",
                                              "folder=" + (folder / "presets")});
         auto result = VelkTest::RunHost(arguments);
         result.out = "\n" + result.out;
@@ -59,6 +61,7 @@ protected:
     }
 
     VelkTest::CTemporaryFolder folder;
+    const std::string skin = folder / "Actions.xml";
     VelkTest::CLoopbackHttpServer server;
     int port = 0;
 };
