@@ -109,6 +109,32 @@ TEST_F(SkinExecCommandTest, SequenceMapCopyPasteAndFiles)
     EXPECT_EQ(Printed(second.out, "closest"), 1.0);
 }
 
+TEST_F(SkinExecCommandTest, AThreadedScanIsWaitedForUntilItEnds)
+{
+    // Each of the links the scan lists goes through "h" 29 times, and "h"
+    // through 1600 path components: every entry costs the kernel some 46000
+    // steps, so that the scan runs far longer than the 0.2 s a run may stay
+    // quiet, with no news until it ends. The preset it must find comes last.
+    const std::filesystem::path big = std::filesystem::path(folder / "presets") / "big";
+    std::filesystem::create_directories(big / "d");
+    std::ofstream(big / "t") << "";
+    std::string winding = "d/..";
+    for (int i = 0; i < 800; ++i)
+        winding += "/d/..";
+    std::filesystem::create_symlink(winding, big / "h");
+    std::string target;
+    for (int i = 0; i < 29; ++i)
+        target += "h/";
+    target += "t";
+    for (int i = 0; i < 1000; ++i)
+        std::filesystem::create_symlink(target, big / ("l" + std::to_string(i)));
+    Preset("big/zz/last.preset", "0.1", "0.2", "0.3");
+    const auto run = Run({"--exec", "scan", "--get", "files.count"});
+    ASSERT_EQ(run.exitCode, 0) << run.out << run.err;
+    EXPECT_NE(run.out.find("\nran scan\n"), std::string::npos) << run.out;
+    EXPECT_EQ(Printed(run.out, "files.count"), 4.0) << run.out;
+}
+
 TEST_F(SkinExecCommandTest, AnswersGoToTheDialogsInOrder)
 {
     const std::string chosen = folder / "presets/a.preset";
