@@ -181,8 +181,10 @@ void CScanDirectoryAction::Disconnect()
     m_directoryString = nullptr;
     m_files = nullptr;
     m_folders = nullptr;
-    // Publications still queued are cancelled with it.
+    // Publications still queued are cancelled with it, and the runs they
+    // would have reported are nobody's to wait for.
     m_invoker.reset();
+    m_unreportedRuns = 0;
 }
 
 void CScanDirectoryAction::Execute()
