@@ -140,9 +140,9 @@ std::string CSequenceAction::FindLoop()
 {
     // Depth first over the sequences already connected below this one; a
     // closed sequence has nothing but connected sequences below it, so this
-    // one (connecting now) cannot be among them. Connected sequences form no
-    // loop (each was checked when it connected), so a sequence is finished
-    // after everything below it, and can be found closed then.
+    // one (connecting now) cannot be among them. A sequence is finished after
+    // everything below it (connected sequences form no loop, or one a check
+    // gave up on, whose members never close), and can be found closed then.
     struct SFrame
     {
         CSequenceAction* sequence;
@@ -169,8 +169,11 @@ std::string CSequenceAction::FindLoop()
                 path += " -> " + frame.sequence->m_itemIds[frame.next - 1];
             return path;
         }
-        if (seen.insert(child).second)
+        if (seen.insert(child).second) {
+            if (seen.size() > ContentBudgets::kMaxSequenceLoopCheck)
+                break;
             stack.push_back({child, 0});
+        }
     }
     return std::string();
 }

@@ -21,7 +21,8 @@ namespace Velk::AppEngine::ModelActions {
 // sequence that would close a loop of sequences is refused when it connects;
 // a run (a sequence with everything it starts on the calling thread) stops
 // at kMaxSequenceLeafActions actions that are not sequences, or when
-// sequences nest kMaxSequenceDepth deep (loops through other actions).
+// sequences nest kMaxSequenceDepth deep (loops through other actions, or
+// through more sequences than a check at connection looks at).
 class CSequenceAction : public CBaseCustomAction, public IContentBoundAction
 {
 public:

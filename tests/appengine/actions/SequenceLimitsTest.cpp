@@ -205,3 +205,27 @@ TEST_F(SequenceLimitsTest, NestingStopsAtItsDepth)
     EXPECT_EQ(hops, depth);
     EXPECT_EQ(Errors("sequences run inside one another"), 1);
 }
+
+TEST_F(SequenceLimitsTest, ALoopLongerThanTheCheckEndsAtTheNestingBudget)
+{
+    // z -> u(n-1) -> ... -> u0 -> z, z declared last: its check meets the
+    // whole chain. Up to the check's budget the loop is refused; past it, a
+    // run stops at the nesting budget.
+    const auto loop = [](size_t length) {
+        std::string body = Sequence("u0", "x;z");
+        for (size_t k = 1; k < length; ++k)
+            body += Sequence("u" + std::to_string(k), "u" + std::to_string(k - 1));
+        return body + Sequence("z", "u" + std::to_string(length - 1));
+    };
+    const size_t checked = Budgets::kMaxSequenceLoopCheck;
+    EXPECT_FALSE(Build(loop(checked - 1)));
+    EXPECT_EQ(Errors("Sequence 'z': refused, it would run itself again (z -> u" + std::to_string(checked - 2)), 1)
+        << Messages();
+    Action("z")->Execute();
+    EXPECT_EQ(Errors("stopped"), 0);
+
+    EXPECT_TRUE(Build(loop(checked + 1)));
+    Action("z")->Execute();
+    EXPECT_EQ(leaves, 0u);
+    EXPECT_EQ(Errors("stopped, sequences run inside one another more than"), 1) << Messages();
+}
