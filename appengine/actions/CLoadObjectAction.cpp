@@ -76,13 +76,16 @@ void CLoadObjectAction::Execute()
     m_loader.skinFolder = GetSkinFolder();
     m_loader.log = m_refusals.To(GetRunLog());
     if (m_origin == EPathOrigin::Content) {
-        if (!m_rootPath.empty()) {
+        // Without "root_path" a relative file is looked for in the skin's
+        // folder, then in the product's (where the skin's saves go).
+        const bool file = NamesAFile(m_loader.applicativeType);
+        if (!m_rootPath.empty() || file) {
             Velk::System::CSearchPathList roots;
             FillAllowedRootFolders(roots, m_rootPath, ReadableFoldersFor(GetSkinFolder()), m_loader.log);
             const int preferred = m_rootIndexParam ? static_cast<int>(std::trunc(m_rootIndexParam->GetValue())) : -1;
             roots.ResolvePath(path, true, preferred);
         }
-        if (!path.IsEmpty() && !GetSkinFolder().empty() && NamesAFile(m_loader.applicativeType))
+        if (!path.IsEmpty() && !GetSkinFolder().empty() && file)
             path = Velk::System::AbsoluteContentPath(path.GetString(), GetSkinFolder()).c_str();
     }
     if (m_loader.Load(path.GetString(), m_origin))

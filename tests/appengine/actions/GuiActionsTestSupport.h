@@ -60,6 +60,8 @@ protected:
         for (const auto& [name, value] : attributes)
             named.SetValue(name, value.c_str());
         std::unique_ptr<Velk::AppEngine::ICustomAction> action(types->CreateAction(named));
+        // The test's folder stands for the skin's own.
+        action->SetContentContext(temp.Path().c_str(), &log);
         action->SetMessageLog(&log);
         const bool ok = action->Connect(link);
         if (connected)
