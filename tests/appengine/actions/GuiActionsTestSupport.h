@@ -7,6 +7,7 @@
 
 #include "appengine/actions/GUIActionFactories.h"
 #include "appengine/factory/CLinkAppModel.h"
+#include "core/files/ConfinedFiles.h"
 #include "platform/win32/StandInControlsTest.h"
 
 #include <initializer_list>
@@ -48,6 +49,8 @@ protected:
         StandIn::SetFileDialogResponder(nullptr);
         StandIn::SetColorDialogResponder(nullptr);
         StandIn::SetFolderBrowserResponder(nullptr);
+        // Dialog answers count as the user's choice for the process's life.
+        Velk::System::ClearUserChosenPaths();
         GuiTest::TearDown();
     }
     // An action of the type made by its factory, connected to the model.
