@@ -72,6 +72,20 @@ TEST(ContentAttacks, OpenUrlNeverRunsTheSkinsProgram)
     EXPECT_FALSE(MarkerAppears(fs::path(temp.Path()) / "openurl-marker")) << "/bin/sh ran the skin's payload";
 }
 
+TEST(ContentAttacks, TheHeadlessHostAnswersEveryBoxASkinOpens)
+{
+    VelkTest::CTemporaryFolder temp;
+    std::ofstream(temp / "script.txt") << "wait 50\n";
+    const auto shown = VelkTest::RunHost({"gui", "--skin", (kAttacks / "errorbox/skin.xml").string(), "--script",
+                                          temp / "script.txt", temp / "gui.png"});
+    EXPECT_EQ(shown.exitCode, 0) << shown.out << shown.err;
+    size_t boxes = 0;
+    for (size_t at = shown.out.find("message box \"Broken\": Something broke."); at != std::string::npos;
+         at = shown.out.find("message box \"Broken\"", at + 1))
+        ++boxes;
+    EXPECT_GE(boxes, 2u) << shown.out;
+}
+
 class ObjectFileAttacks : public CModelFixture
 {
 protected:
