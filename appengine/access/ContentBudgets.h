@@ -37,4 +37,7 @@ constexpr size_t kMaxSequenceLoopCheck = 256;
 constexpr size_t kMaxScanEntries = 200000;
 constexpr size_t kMaxScanDepth = 64;
 
+// Bytes of one object file a skin's load or save action reads or writes.
+constexpr size_t kMaxObjectFileBytes = size_t(256) << 20;
+
 } // namespace Velk::AppEngine::ContentBudgets

@@ -130,6 +130,9 @@ bool CSkinModelFactory::SActionFactoryEntry::BuildAction(const IConstNamedAttrib
     ICustomAction* action = factory->Get()->CreateAction(attributes);
     if (!action)
         return false;
+    const CSkinParser* parser = owner->GetParser();
+    action->SetContentContext(parser ? parser->GetSkinDirectory() : nullptr,
+                              owner->GetTargetModel()->GetObjectsDictionary().GetMessageLog());
     auto wrapper = std::make_unique<CCustomActionWrapper>(action);
     const char* id = attributes.GetValue("id");
     if (IsNullOrEmpty(id)) {

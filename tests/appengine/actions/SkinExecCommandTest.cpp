@@ -2,6 +2,9 @@
 // threaded folder scan and a URL load in one sequence, the presets' map,
 // copy and paste, save and load, and dialogs answered with --answer.
 #include "tests/support/CLoopbackHttpServer.h"
+#include "tests/support/CScopedEnv.h"
+
+#include "appengine/access/ContentFolders.h"
 #include "tests/support/HostProcess.h"
 
 #include <gtest/gtest.h>
@@ -69,7 +72,11 @@ protected:
 TEST_F(SkinExecCommandTest, SequenceMapCopyPasteAndFiles)
 {
     const std::string url = "http://127.0.0.1:" + std::to_string(port) + "/hello";
-    const auto first = Run({"--set", "url=" + url, "--set", "export_file=" + (folder / "gain.export"), "--set",
+    // The skin saves in the product's data folder (its default, relative
+    // name) and loads from there.
+    TestSupport::CScopedEnv data("XDG_DATA_HOME", folder / "data");
+    const std::string exported = Velk::AppEngine::GetContentWritableFolders().front() + "/gain.export";
+    const auto first = Run({"--set", "url=" + url, "--set",
                             "gain=0.7", "--set", "tone=0.3", "--set", "drive=0.6", "--exec", "fetch", "--exec",
                             "analyze", "--exec", "project", "--exec", "copy", "--exec", "paste", "--exec", "save",
                             "--exec", "load_file", "--get", "files.count", "--get", "body", "--get", "status",
@@ -93,8 +100,8 @@ TEST_F(SkinExecCommandTest, SequenceMapCopyPasteAndFiles)
     EXPECT_NEAR(Printed(first.out, "y"), Printed(first.out, "points[1].y"), 1e-9);
     EXPECT_EQ(Printed(first.out, "pasted"), 0.7) << "through the clipboard";
     EXPECT_EQ(Printed(first.out, "loaded"), 0.7) << "through the file";
-    std::ifstream exported(folder / "gain.export");
-    std::string text((std::istreambuf_iterator<char>(exported)), std::istreambuf_iterator<char>());
+    std::ifstream in(exported);
+    std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
     EXPECT_NE(text.find("<Export"), std::string::npos) << text;
 
     // Synthesis at that point gives b's values back, and b as the closest.
