@@ -217,6 +217,11 @@ std::string GetPluginModuleError()
     return t_lastError;
 }
 
+void SetPluginModuleError(const std::string& reason)
+{
+    t_lastError = reason;
+}
+
 HMODULE LoadPluginModule(const char* path, bool* newlyLoaded)
 {
     t_lastError.clear();

@@ -24,8 +24,10 @@ HMODULE LoadPluginModule(const char* path, bool* newlyLoaded = nullptr);
 // build of a tool sets it, so that leak reports at exit can still name the
 // module that allocated.
 void KeepPluginModulesMapped(bool keep);
-// Why the calling thread's last LoadPluginModule failed.
+// Why the calling thread's last LoadPluginModule failed, or why the module it
+// loaded then yielded no plug-in (as the format's loader notes it).
 std::string GetPluginModuleError();
+void SetPluginModuleError(const std::string& reason);
 // Empty when the file is an ELF shared object this process can load: its
 // class, byte order and machine are the process's own, and the program headers
 // and every loadable segment lie inside the file. Otherwise the reason.

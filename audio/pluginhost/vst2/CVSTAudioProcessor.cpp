@@ -262,7 +262,7 @@ void CVSTAudioProcessor::Initialize(double sampleRate, const CProcessorSetup& se
     Start();
     SizeChannels(pluginIn, pluginOut, sent);
     m_delays.Init(0, std::min(pluginIn, pluginOut));
-    m_delays.SetDelay(GetLatency());
+    m_delays.SetDelay(PH::BoundedLatency(GetLatency(), m_sampleRate));
 }
 
 void CVSTAudioProcessor::Start()
@@ -369,7 +369,7 @@ void CVSTAudioProcessor::UpdateTimeInfo(const Velk::Audio::DSP::ITransportInfo* 
 
 bool CVSTAudioProcessor::BypassByHost(const CProcessBlock& block)
 {
-    m_delays.SetDelay(GetLatency());
+    m_delays.SetDelay(PH::BoundedLatency(GetLatency(), m_sampleRate));
     if (m_bypassed.load()) {
         m_delays.ProcessBlock(block);
         if (block.midiInput && block.midiOutput)
