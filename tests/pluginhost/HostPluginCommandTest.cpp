@@ -588,3 +588,36 @@ TEST(HostPluginCommands, ParametersAsThePluginNamesThemAndPresetsWithinRange)
         << errors;
     EXPECT_FALSE(std::filesystem::exists(folder / "p.wav"));
 }
+
+// Debian's DPF plug-ins (zam-plugins, which scripts/install-deps.sh installs):
+// the VST3 build runs in this build too (a module kept mapped after its last
+// release gets its entry function again), and the VST2 build, which tells its
+// latency only once running, lines up with its input like the VST3 one.
+TEST(HostPluginCommands, DebianDPFPluginsInBothFormatsLineUpWithTheInput)
+{
+    const std::string vst2 = "/usr/lib/vst/ZaMaximX2-vst.so", vst3 = "/usr/lib/vst3/ZaMaximX2.vst3";
+    if (!std::filesystem::exists(vst2) || !std::filesystem::exists(vst3))
+        GTEST_SKIP() << "zam-plugins is not installed";
+    VelkTest::CTempFolder folder;
+    SWav click;
+    click.channels = 2;
+    click.rate = 48000;
+    const int frames = 24000, at = 12000;
+    click.samples.assign(size_t(frames) * 2, 0.0f);
+    click.samples[size_t(at) * 2] = click.samples[size_t(at) * 2 + 1] = 0.5f;
+    WriteWav(folder / "click.wav", click);
+    for (const std::string& module : {vst2, vst3}) {
+        std::string summary;
+        ASSERT_EQ(RunHost("plugin " + module + " " + (folder / "out.wav") + " " + (folder / "click.wav"), &summary), 0)
+            << module;
+        EXPECT_NE(summary.find("latency 480 samples compensated"), std::string::npos) << summary;
+        const SWav out = ReadWav(folder / "out.wav");
+        ASSERT_EQ(out.Frames(), frames) << module;
+        int64_t loudest = -1;
+        float peak = 0.0f;
+        for (int64_t i = 0; i < frames; ++i)
+            if (std::fabs(out.At(i, 0)) > peak)
+                peak = std::fabs(out.At(i, 0)), loudest = i;
+        EXPECT_EQ(loudest, at) << module;
+    }
+}

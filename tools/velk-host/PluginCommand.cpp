@@ -136,10 +136,17 @@ struct SParam
     bool readOnly = false;
 };
 
+// Plug-ins pad their texts with spaces; a text of spaces says nothing.
+std::string Trimmed(const std::string& text)
+{
+    const size_t first = text.find_first_not_of(" \t");
+    return first == std::string::npos ? std::string() : text.substr(first, text.find_last_not_of(" \t") - first + 1);
+}
+
 std::string TakeText(char* text)
 {
     std::unique_ptr<char[]> owned(text);
-    return owned ? std::string(owned.get()) : std::string();
+    return owned ? Trimmed(owned.get()) : std::string();
 }
 
 std::vector<SParam> DescribeParams(IAudioPlugin& plugin, bool vst3)
@@ -166,7 +173,7 @@ std::vector<SParam> DescribeParams(IAudioPlugin& plugin, bool vst3)
         // its label is the unit.
         const auto* own = dynamic_cast<const Velk::Audio::VSTHost::CVSTHostParamAdapter*>(&param);
         out.push_back({std::to_string(i), info.GetName() ? info.GetName() : "",
-                       own ? own->GetLabel() : (info.GetUnit() ? info.GetUnit() : ""), info.GetMin(), info.GetMax(),
+                       Trimmed(own ? own->GetLabel() : (info.GetUnit() ? info.GetUnit() : "")), info.GetMin(), info.GetMax(),
                        param.GetValue(), TakeText(param.GetValueAsText()), false, false});
     }
     return out;

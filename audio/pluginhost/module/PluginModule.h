@@ -12,8 +12,9 @@ namespace Velk::Audio::PluginHost {
 // count of the references it took, so that a module's exit function runs only
 // before the host's last release.
 
-// With newlyLoaded, a module that the process already has is referenced again
-// and reported as not new. Null on failure, with the reason kept for
+// With newlyLoaded, a module that the host already holds is referenced again
+// and reported as not new; one the process has mapped without the host holding
+// it (kept mapped after its last release) counts as new. Null on failure, with the reason kept for
 // GetPluginModuleError. A path without a folder is taken in the working
 // folder, never searched for on the library path. A file the process does not
 // have yet is checked first (CheckPluginModuleFile), so that a damaged file is

@@ -704,6 +704,10 @@ public:
     tresult PLUGIN_API createInstance(FIDString cid, FIDString iid, void** obj) override
     {
         *obj = nullptr;
+        // Like modules that build their description in ModuleEntry and free it
+        // in ModuleExit: nothing is made outside that pair.
+        if (g_record.moduleEntries <= g_record.moduleExits)
+            return kResultFalse;
         FUnknown* object = nullptr;
 #if defined(VELK_TEST_VST3_EFFECT)
         if (FUnknownPrivate::iidEqual(cid, kEffectUID))
