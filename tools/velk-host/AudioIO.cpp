@@ -85,6 +85,50 @@ extern "C" void RemovePendingAndEnd(int signalNumber)
 // Room for the handler when a plug-in overflows the stack.
 alignas(16) char s_alternateStack[64 * 1024];
 
+// libsndfile keeps a PEAK chunk in float files it writes as RF64 (the switch
+// that leaves it out does not reach that format) and stamps it with the time of
+// writing: the stamp is cleared, so that the same audio gives the same file.
+void ClearPeakTime(int given)
+{
+    // Standard output redirected to a file is opened for writing only: the
+    // file is opened again to read its header.
+    int descriptor = given;
+    int reopened = -1;
+    if ((fcntl(given, F_GETFL) & O_ACCMODE) == O_WRONLY) {
+        reopened = open(("/proc/self/fd/" + std::to_string(given)).c_str(), O_RDWR | O_CLOEXEC);
+        if (reopened < 0)
+            return;
+        descriptor = reopened;
+    }
+    struct SClose
+    {
+        int fd;
+        ~SClose()
+        {
+            if (fd >= 0)
+                close(fd);
+        }
+    } closeLater {reopened};
+    char header[4096];
+    const ssize_t n = pread(descriptor, header, sizeof header, 0);
+    if (n < 12 || std::memcmp(header, "RIFF", 4) != 0 || std::memcmp(header + 8, "WAVE", 4) != 0)
+        return;
+    for (ssize_t p = 12; p + 16 <= n;) {
+        uint32_t size = 0;
+        std::memcpy(&size, header + p + 4, 4);
+        if (std::memcmp(header + p, "PEAK", 4) == 0) {
+            const uint32_t zero = 0;
+            // Version, then the time stamp.
+            if (pwrite(descriptor, &zero, 4, off_t(p + 12)) != 4)
+                return;
+            return;
+        }
+        if (std::memcmp(header + p, "data", 4) == 0)
+            return;
+        p += 8 + ssize_t(size) + ssize_t(size & 1);
+    }
+}
+
 // libsndfile notes in its log when a chunk announces more bytes than the file
 // holds ("data : 192000 (should be 99956)"); it then reads only what is there.
 bool HeaderAnnouncesMore(SNDFILE* file)
@@ -312,6 +356,7 @@ void CAudioTarget::Commit()
     m_file = nullptr;
     if (closed != 0)
         Fail("write", sf_error_number(closed));
+    ClearPeakTime(m_descriptor >= 0 ? m_descriptor : STDOUT_FILENO);
     if (m_descriptor < 0) {
         if (fsync(STDOUT_FILENO) != 0 && errno != EINVAL)
             Fail("write", std::strerror(errno));
