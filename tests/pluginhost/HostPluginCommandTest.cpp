@@ -121,6 +121,14 @@ TEST(HostPluginCommands, RunsAFileThroughVST2AndVST3PluginsWithParametersAndPres
     const float half = Peak(folder / "half.wav"), quarter = Peak(folder / "quarter.wav");
     ASSERT_GT(quarter, 0.0f);
     EXPECT_NEAR(half / quarter, 2.0f, 1e-3f);
+    {
+        // The same audio gives the same file: the PEAK chunk carries no time of writing.
+        std::ifstream f(folder / "half.wav", std::ios::binary);
+        const std::string bytes((std::istreambuf_iterator<char>(f)), std::istreambuf_iterator<char>());
+        const size_t peak = bytes.find("PEAK");
+        ASSERT_NE(peak, std::string::npos);
+        EXPECT_EQ(bytes.substr(peak + 12, 4), std::string(4, '\0'));
+    }
 
     // A program file saved from the plug-in sets the same gain.
     {
@@ -485,6 +493,11 @@ TEST(HostPluginCommands, ModulesThatCannotServeAreRefusedWithTheReason)
     EXPECT_EQ(code, 1);
     EXPECT_NE(errors.find("declares 100000 inputs and 100000 outputs; at most 1024"), std::string::npos) << errors;
     EXPECT_FALSE(std::filesystem::exists(folder / "wide.wav"));
+    errors = HostErrors("plugin " + VelkTest::TestVST3Path("VelkTestVST3Effect") + " " + (folder / "wide.wav") + " --tone",
+                        code);
+    EXPECT_EQ(code, 1);
+    EXPECT_NE(errors.find("declares 2001 audio buses of input; at most 1024"), std::string::npos)
+        << errors;
 }
 
 // The VST2 walk lists no module from inside a VST3 bundle.
