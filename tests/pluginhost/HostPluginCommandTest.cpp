@@ -121,14 +121,6 @@ TEST(HostPluginCommands, RunsAFileThroughVST2AndVST3PluginsWithParametersAndPres
     const float half = Peak(folder / "half.wav"), quarter = Peak(folder / "quarter.wav");
     ASSERT_GT(quarter, 0.0f);
     EXPECT_NEAR(half / quarter, 2.0f, 1e-3f);
-    {
-        // The same audio gives the same file: the PEAK chunk carries no time of writing.
-        std::ifstream f(folder / "half.wav", std::ios::binary);
-        const std::string bytes((std::istreambuf_iterator<char>(f)), std::istreambuf_iterator<char>());
-        const size_t peak = bytes.find("PEAK");
-        ASSERT_NE(peak, std::string::npos);
-        EXPECT_EQ(bytes.substr(peak + 12, 4), std::string(4, '\0'));
-    }
 
     // A program file saved from the plug-in sets the same gain.
     {
@@ -551,6 +543,15 @@ TEST(HostPluginCommands, MidiRendersEndWhenTheSoundDoes)
     EXPECT_EQ(out.At(72000, 0), 1.0f) << "its release a second later";
     EXPECT_EQ(out.At(48000, 0), 0.0f);
     EXPECT_LT(out.Frames(), 72000 + 4800 + 2 * 512) << "silence of 0.1 s ends the render";
+    {
+        // Of a length not known ahead, libsndfile keeps a PEAK chunk: it carries
+        // no time of writing, so the same audio gives the same file.
+        std::ifstream f(folder / "lone.wav", std::ios::binary);
+        const std::string bytes((std::istreambuf_iterator<char>(f)), std::istreambuf_iterator<char>());
+        const size_t peak = bytes.find("PEAK");
+        ASSERT_NE(peak, std::string::npos);
+        EXPECT_EQ(bytes.substr(peak + 12, 4), std::string(4, '\0'));
+    }
 
     ASSERT_EQ(RunHost("plugin " + instrument + " " + (folder / "tail.wav") + " --midi " + (folder / "lone.mid") +
                       " --tail 0.5"),

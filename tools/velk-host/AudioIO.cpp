@@ -268,7 +268,7 @@ void CAudioTarget::Open(int channels, double rate, int64_t frames, const std::ve
         const bool appending = (fcntl(STDOUT_FILENO, F_GETFL) & O_APPEND) != 0;
         if (file && !appending && lseek(STDOUT_FILENO, 0, SEEK_CUR) == 0) {
             // Redirected to a file: it can be completed in place.
-            OpenFile(STDOUT_FILENO, channels, rate, channelMap);
+            OpenFile(STDOUT_FILENO, channels, rate, channelMap, frames);
             return;
         }
         Velk::Audio::Wav::SFormat format;
@@ -307,16 +307,21 @@ void CAudioTarget::Open(int channels, double rate, int64_t frames, const std::ve
     }
     if (fchmod(m_descriptor, mode) != 0)
         Fail("write", std::strerror(errno));
-    OpenFile(m_descriptor, channels, rate, channelMap);
+    OpenFile(m_descriptor, channels, rate, channelMap, frames);
 }
 
-void CAudioTarget::OpenFile(int descriptor, int channels, double rate, const std::vector<int>& channelMap)
+void CAudioTarget::OpenFile(int descriptor, int channels, double rate, const std::vector<int>& channelMap,
+                            int64_t frames)
 {
     SF_INFO info = {};
     info.channels = channels;
     info.samplerate = int(rate);
-    // RF64 turns into a plain WAV file at close unless the data outgrows 4 GiB.
-    info.format = SF_FORMAT_RF64 | SF_FORMAT_FLOAT;
+    // A length known to stay well inside 4 GiB is written as WAV, which
+    // libsndfile keeps without a PEAK chunk (nor the time spent on it); any
+    // other as RF64, which turns into a plain WAV file at close unless the
+    // data outgrows 4 GiB.
+    const bool small = frames >= 0 && uint64_t(frames) * uint64_t(channels) * 4u < (2ull << 30);
+    info.format = (small ? SF_FORMAT_WAV : SF_FORMAT_RF64) | SF_FORMAT_FLOAT;
     m_file = sf_open_fd(descriptor, SFM_WRITE, &info, SF_FALSE);
     if (!m_file)
         Fail("write", sf_strerror(nullptr));

@@ -76,7 +76,7 @@ public:
     bool IsStandardOutput() const { return m_path == "-"; }
 
 private:
-    void OpenFile(int descriptor, int channels, double rate, const std::vector<int>& channelMap);
+    void OpenFile(int descriptor, int channels, double rate, const std::vector<int>& channelMap, int64_t frames);
     [[noreturn]] void Fail(const std::string& what, const std::string& reason) const;
 
     std::string m_path;

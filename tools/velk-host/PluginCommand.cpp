@@ -22,6 +22,7 @@
 #include <cstdio>
 #include <cstdint>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <memory>
 #include <string>
@@ -368,6 +369,53 @@ size_t ReleaseHeldNotes(VelkHost::SMidiFile& midi, double rate)
     return released;
 }
 
+// Planar channels to interleaved frames and back; the usual stereo case with
+// the count known, so that the loops run vectorised.
+void Interleave(const float* const* from, int channels, float* to, size_t stride, int frames)
+{
+    if (channels == 2 && stride == 2) {
+        const float* a = from[0];
+        const float* b = from[1];
+        for (int i = 0; i < frames; ++i) {
+            to[2 * size_t(i)] = a[i];
+            to[2 * size_t(i) + 1] = b[i];
+        }
+        return;
+    }
+    for (int c = 0; c < channels; ++c)
+        for (int i = 0; i < frames; ++i)
+            to[size_t(i) * stride + size_t(c)] = from[c][i];
+}
+
+void Deinterleave(const float* from, size_t stride, int channels, float* const* to, int frames)
+{
+    if (channels == 2 && stride == 2) {
+        float* a = to[0];
+        float* b = to[1];
+        for (int i = 0; i < frames; ++i) {
+            a[i] = from[2 * size_t(i)];
+            b[i] = from[2 * size_t(i) + 1];
+        }
+        return;
+    }
+    for (int c = 0; c < channels; ++c)
+        for (int i = 0; i < frames; ++i)
+            to[c][i] = from[size_t(i) * stride + size_t(c)];
+}
+
+// On the bits, so that the loop runs vectorised: a float is not finite when
+// its exponent bits are all set.
+bool AllFinite(const float* samples, size_t count)
+{
+    uint32_t any = 0;
+    for (size_t i = 0; i < count; ++i) {
+        uint32_t bits;
+        std::memcpy(&bits, samples + i, sizeof bits);
+        any |= uint32_t((bits & 0x7F800000u) == 0x7F800000u);
+    }
+    return any == 0;
+}
+
 // The latency as the output places it: refused when not believable.
 int64_t CheckedLatency(int64_t latency, double rate)
 {
@@ -504,42 +552,63 @@ int RunPlugin(const SPluginArguments& arguments)
             for (int i = 0; i < kBlockSize; ++i)
                 ring[(size_t(start + i) % ringFrames) * size_t(passThrough) + size_t(c)] =
                     i < got ? in[size_t(i) * size_t(fileChannels) + size_t(plan.pluginInputs + c)] : 0.0f;
+        if (silentEnd)
+            return;
+        // The block's frames that belong to the output: one run [first, last).
         const int64_t wanted = wantedEnd();
-        int n = 0;
-        for (int i = 0; i < kBlockSize; ++i) {
-            const int64_t k = start + i - latency;
-            if (k < 0 || (wanted >= 0 && k >= wanted) || silentEnd)
-                continue;
-            float* frame = interleavedOut.data() + size_t(n) * size_t(outChannels);
-            bool sound = false;
-            for (int c = 0; c < plan.pluginOutputs; ++c) {
-                frame[c] = outs[c][i];
-                sound = sound || !(std::fabs(frame[c]) < kSilence);
-            }
-            for (int c = 0; c < passThrough; ++c)
-                frame[plan.pluginOutputs + c] =
-                    k < (inputEnd < 0 ? INT64_MAX : inputEnd) ? ring[(size_t(k) % ringFrames) * size_t(passThrough) + size_t(c)]
-                                                              : 0.0f;
-            ++n;
-            if (sound)
-                lastSound = k;
-            if (untilSilent && inputEnd >= 0 && k >= inputEnd) {
-                // After the last note: ends once silent long enough, or at the bound.
-                if (k - std::max(lastSound, inputEnd - 1) >= silenceToEnd) {
+        const int first = int(std::clamp<int64_t>(latency - start, 0, kBlockSize));
+        int last = wanted >= 0 ? int(std::clamp<int64_t>(wanted + latency - start, first, kBlockSize)) : kBlockSize;
+        if (untilSilent && inputEnd >= 0) {
+            // After the last note: ends once silent long enough, or at the bound.
+            for (int i = first; i < last; ++i) {
+                const int64_t k = start + i - latency;
+                for (int c = 0; c < plan.pluginOutputs; ++c)
+                    if (!(std::fabs(outs[c][i]) < kSilence))
+                        lastSound = k;
+                if (k < inputEnd)
+                    continue;
+                if (k - std::max(lastSound, inputEnd - 1) >= silenceToEnd)
                     silentEnd = true;
-                } else if (k - inputEnd + 1 >= maxAutoTail) {
+                else if (k - inputEnd + 1 >= maxAutoTail)
                     silentEnd = autoTailCut = true;
+                if (silentEnd) {
+                    last = i + 1;
+                    break;
                 }
             }
         }
+        const int n = last - first;
         if (n <= 0)
             return;
-        for (size_t s = 0; s < size_t(n) * size_t(outChannels); ++s) {
-            if (!std::isfinite(interleavedOut[s]) && !arguments.allowNonFinite)
-                throw CFailure("the plug-in's output holds a sample that is not a finite number (frame " +
-                               std::to_string(written + int64_t(s / size_t(outChannels))) + ", channel " +
-                               std::to_string(s % size_t(outChannels) + 1) +
-                               "); nothing was written (--allow-nonfinite keeps such output)");
+        const size_t stride = size_t(outChannels);
+        const float* from[kMaxOutputChannels];
+        for (int c = 0; c < plan.pluginOutputs; ++c)
+            from[c] = outs[c] + first;
+        Interleave(from, plan.pluginOutputs, interleavedOut.data(), stride, n);
+        for (int c = 0; c < passThrough; ++c) {
+            float* to = interleavedOut.data() + size_t(plan.pluginOutputs + c);
+            for (int i = 0; i < n; ++i) {
+                const int64_t k = start + first + i - latency;
+                to[size_t(i) * stride] =
+                    inputEnd < 0 || k < inputEnd ? ring[(size_t(k) % ringFrames) * size_t(passThrough) + size_t(c)] : 0.0f;
+            }
+        }
+        // Levels are measured only for the summary; a quiet run checks finiteness alone.
+        bool nonFinite = false;
+        if (!arguments.audio.quiet) {
+            const int64_t before = stats.GetNonFinite();
+            stats.Add(interleavedOut.data(), n);
+            nonFinite = stats.GetNonFinite() > before;
+        } else if (!arguments.allowNonFinite) {
+            nonFinite = !AllFinite(interleavedOut.data(), size_t(n) * stride);
+        }
+        if (nonFinite && !arguments.allowNonFinite) {
+            for (size_t s = 0; s < size_t(n) * stride; ++s)
+                if (!std::isfinite(interleavedOut[s]))
+                    throw CFailure("the plug-in's output holds a sample that is not a finite number (frame " +
+                                   std::to_string(written + int64_t(s / stride)) + ", channel " +
+                                   std::to_string(s % stride + 1) +
+                                   "); nothing was written (--allow-nonfinite keeps such output)");
         }
         if (!target.IsOpen()) {
             const int64_t total = !untilSilent && input.GetFrames() >= 0 ? input.GetFrames() + tail : -1;
@@ -547,7 +616,6 @@ int RunPlugin(const SPluginArguments& arguments)
                         outChannels == fileChannels && plan.pluginInputs == plan.pluginOutputs ? input.GetChannelMap()
                                                                                                : std::vector<int>());
         }
-        stats.Add(interleavedOut.data(), n);
         target.Write(interleavedOut.data(), n);
         written += n;
         reporter.Progress(written, !untilSilent && input.GetFrames() >= 0 ? input.GetFrames() + tail : -1, rate);
@@ -580,11 +648,10 @@ int RunPlugin(const SPluginArguments& arguments)
                     inputEnd = fed + got;
             }
         }
-        for (int c = 0; c < plan.pluginInputs; ++c) {
-            float* to = inPointers[size_t(c)];
-            for (int i = 0; i < kBlockSize; ++i)
-                to[i] = c < fileChannels && i < got ? interleavedIn[size_t(i) * size_t(fileChannels) + size_t(c)] : 0.0f;
-        }
+        const int filled = std::min(fileChannels, plan.pluginInputs);
+        Deinterleave(interleavedIn.data(), size_t(fileChannels), filled, inPointers.data(), got);
+        for (int c = 0; c < plan.pluginInputs; ++c)
+            std::fill(inPointers[size_t(c)] + (c < filled ? got : 0), inPointers[size_t(c)] + kBlockSize, 0.0f);
 
         events.Clear();
         // MIDI past the end of the audio input is not played (counted below).
