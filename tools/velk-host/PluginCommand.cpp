@@ -764,7 +764,8 @@ void RegisterPluginCommand(CLI::App& tool)
         "a warning counts them. A sample that is not a finite number fails the run and leaves an existing output "
         "untouched, unless --allow-nonfinite. The plug-in runs in a process of its own: when it crashes, aborts "
         "or ends the process in any way (even with exit status 0) before the output is complete, the run fails "
-        "(exit 1) and no temporary file is left.");
+        "(exit 1) and no temporary file is left. A library that is no plug-in, or a plug-in declaring more than "
+        "1024 channels each way, is refused with the reason.");
     command.add_option("module", arguments->module, "the plug-in module or bundle")->required()->check(CLI::ExistingPath);
     command.add_option("--id", arguments->id,
                        "the plug-in inside the module: a VST2 identifier (a number, or four characters as `plugins` "
