@@ -5,7 +5,6 @@
 
 #include "appengine/parser/IXmlDocumentSink.h"
 
-#include <xercesc/framework/LocalFileInputSource.hpp>
 #include <xercesc/framework/MemBufInputSource.hpp>
 #include <xercesc/sax/Locator.hpp>
 #include <xercesc/sax/SAXParseException.hpp>
@@ -134,11 +133,22 @@ std::string Utf8(const XMLCh* text)
     return out;
 }
 
+// Thrown out of the reader to end a document that went past a limit.
+struct SStopRead
+{
+};
+
 // Receives the reader's events for one document and hands them to the sink.
 class CXmlHandler final : public xercesc::DefaultHandler, public IXmlLineSource
 {
 public:
-    explicit CXmlHandler(IXmlDocumentSink& sink) : m_sink(sink) {}
+    // allowedText: the attribute text the document may hand on in all.
+    CXmlHandler(IXmlDocumentSink& sink, size_t allowedText, size_t expandedTextLimit)
+        : m_sink(sink), m_allowedText(allowedText), m_expandedTextLimit(expandedTextLimit)
+    {
+    }
+
+    size_t GetDeliveredText() const { return m_deliveredText; }
 
     int GetLineNumber() const override { return m_locator ? int(m_locator->getLineNumber()) : 0; }
 
@@ -158,8 +168,19 @@ public:
             AppendUtf8(m_texts[2 * i], attributes.getQName(i));
             AppendUtf8(m_texts[2 * i + 1], attributes.getValue(i));
         }
-        for (size_t i = 0; i < m_texts.size(); ++i)
+        for (size_t i = 0; i < m_texts.size(); ++i) {
             m_pointers[i] = m_texts[i].c_str();
+            m_deliveredText += m_texts[i].size();
+        }
+        // Entities and attribute defaults can make far more text than the
+        // document holds: the document ends where they pass their share.
+        if (m_deliveredText > m_allowedText) {
+            m_sink.OnXmlMessage(2, GetLineNumber(),
+                                ("entities and attribute defaults put in more than " +
+                                 std::to_string(m_expandedTextLimit) + " bytes of text; the document is not read further")
+                                    .c_str());
+            throw SStopRead();
+        }
         m_sink.OnXmlStart(m_name.c_str(), m_pointers.data(), count);
     }
 
@@ -201,6 +222,9 @@ private:
 
     IXmlDocumentSink& m_sink;
     const xercesc::Locator* m_locator = nullptr;
+    size_t m_allowedText;
+    size_t m_expandedTextLimit;
+    size_t m_deliveredText = 0;
     std::u16string m_dtdSystemId;
     std::string m_name;
     std::vector<std::string> m_texts;
@@ -215,41 +239,104 @@ struct CLineSourceScope
     IXmlDocumentSink& m_sink;
 };
 
+// Reads only the document's declarations: the longest replacement text an
+// internal entity has. Stops at the first element.
+class CEntityScan final : public xercesc::DefaultHandler
+{
+public:
+    size_t GetLongestEntity() const { return m_longest; }
+
+    void internalEntityDecl(const XMLCh* const, const XMLCh* const value) override
+    {
+        std::string text;
+        AppendUtf8(text, value);
+        if (text.size() > m_longest)
+            m_longest = text.size();
+    }
+    void startElement(const XMLCh* const, const XMLCh* const, const XMLCh* const, const xercesc::Attributes&) override
+    {
+        throw SStopRead();
+    }
+    xercesc::InputSource* resolveEntity(const XMLCh* const, const XMLCh* const systemId) override
+    {
+        static const XMLByte kNothing[] = {0};
+        return new xercesc::MemBufInputSource(kNothing, 0, systemId ? systemId : u"", false);
+    }
+
+private:
+    size_t m_longest = 0;
+};
+
+// Nothing outside the document, no validation, no schema.
+std::unique_ptr<xercesc::SAX2XMLReader> CreateReader(xercesc::DefaultHandler& handler,
+                                                     xercesc::SecurityManager& security)
+{
+    std::unique_ptr<xercesc::SAX2XMLReader> reader(xercesc::XMLReaderFactory::createXMLReader());
+    reader->setContentHandler(&handler);
+    reader->setErrorHandler(&handler);
+    reader->setEntityResolver(&handler);
+    reader->setLexicalHandler(&handler);
+    reader->setDeclarationHandler(&handler);
+    reader->setFeature(xercesc::XMLUni::fgSAX2CoreValidation, false);
+    reader->setFeature(xercesc::XMLUni::fgXercesLoadExternalDTD, false);
+    reader->setFeature(xercesc::XMLUni::fgXercesDisableDefaultEntityResolution, true);
+    // No schema either: a schema location is a file or an address to fetch.
+    reader->setFeature(xercesc::XMLUni::fgXercesSchema, false);
+    reader->setFeature(xercesc::XMLUni::fgXercesLoadSchema, false);
+    reader->setProperty(xercesc::XMLUni::fgXercesSecurityManager, &security);
+    return reader;
+}
+
 } // namespace
 
-extern "C" __attribute__((visibility("default"))) int VelkXmlReadDocument(const char* source, int isFile,
-                                                                         unsigned entityExpansionLimit,
-                                                                         IXmlDocumentSink* sink)
+extern "C" __attribute__((visibility("default"))) int VelkXmlReadDocument(const char* data, size_t size,
+                                                                         const char* name,
+                                                                         const Velk::AppEngine::SXmlReadLimits* limits,
+                                                                         size_t* expandedText, IXmlDocumentSink* sink)
 {
-    if (!sink)
+    if (!sink || !limits || (!data && size > 0))
         return Velk::AppEngine::kXmlReadInternalError;
+    if (expandedText)
+        *expandedText = 0;
     InitialiseXmlLibrary();
     try {
-        CXmlHandler handler(*sink);
+        const std::u16string systemId = ToUtf16(name);
+        const XMLByte* bytes = reinterpret_cast<const XMLByte*>(data ? data : "");
+        // Every expansion puts in at most the longest entity's text: so many
+        // expansions keep within the text allowed.
+        unsigned expansions = limits->entityExpansions;
+        {
+            CEntityScan scan;
+            xercesc::SecurityManager security;
+            security.setEntityExpansionLimit(limits->entityExpansions);
+            std::unique_ptr<xercesc::SAX2XMLReader> reader = CreateReader(scan, security);
+            try {
+                xercesc::MemBufInputSource input(bytes, size, systemId.c_str(), false);
+                reader->parse(input);
+            } catch (const SStopRead&) {
+            } catch (const xercesc::OutOfMemoryException&) {
+                throw;
+            } catch (...) {
+                // The real read reports what is wrong with the document.
+            }
+            if (scan.GetLongestEntity() > 0) {
+                const size_t affordable = limits->expandedText / scan.GetLongestEntity();
+                if (affordable < expansions)
+                    expansions = unsigned(affordable);
+            }
+        }
+        CXmlHandler handler(*sink, size + limits->expandedText, limits->expandedText);
         CLineSourceScope lines(*sink, handler);
         xercesc::SecurityManager security;
-        security.setEntityExpansionLimit(entityExpansionLimit);
-        std::unique_ptr<xercesc::SAX2XMLReader> reader(xercesc::XMLReaderFactory::createXMLReader());
-        reader->setContentHandler(&handler);
-        reader->setErrorHandler(&handler);
-        reader->setEntityResolver(&handler);
-        reader->setLexicalHandler(&handler);
-        reader->setFeature(xercesc::XMLUni::fgSAX2CoreValidation, false);
-        reader->setFeature(xercesc::XMLUni::fgXercesLoadExternalDTD, false);
-        reader->setFeature(xercesc::XMLUni::fgXercesDisableDefaultEntityResolution, true);
-        // No schema either: a schema location is a file or an address to fetch.
-        reader->setFeature(xercesc::XMLUni::fgXercesSchema, false);
-        reader->setFeature(xercesc::XMLUni::fgXercesLoadSchema, false);
-        reader->setProperty(xercesc::XMLUni::fgXercesSecurityManager, &security);
-        if (isFile) {
-            const std::u16string path = ToUtf16(source);
-            xercesc::LocalFileInputSource input(path.c_str());
+        security.setEntityExpansionLimit(expansions);
+        std::unique_ptr<xercesc::SAX2XMLReader> reader = CreateReader(handler, security);
+        try {
+            xercesc::MemBufInputSource input(bytes, size, systemId.c_str(), false);
             reader->parse(input);
-        } else {
-            xercesc::MemBufInputSource input(reinterpret_cast<const XMLByte*>(source), std::strlen(source), u"",
-                                             false);
-            reader->parse(input);
+        } catch (const SStopRead&) {
         }
+        if (expandedText && handler.GetDeliveredText() > size)
+            *expandedText = handler.GetDeliveredText() - size;
         return Velk::AppEngine::kXmlReadCompleted;
     } catch (const xercesc::OutOfMemoryException&) {
         return Velk::AppEngine::kXmlReadOutOfMemory;
