@@ -415,7 +415,8 @@ bool CSkinParser::ParseSingleFile(const char* path)
 {
     const std::string file(Velk::CoreUtilities::NonNull(path));
     if (m_includeDepth >= kMaxIncludeDepth) {
-        Log(0, (file + ": not read, files are included more than " + std::to_string(kMaxIncludeDepth) +
+        Log(0, (Velk::System::PrintablePath(file) + ": not read, files are included more than " +
+                std::to_string(kMaxIncludeDepth) +
                 " levels deep")
                    .c_str());
         return false;

@@ -239,12 +239,28 @@ struct CLineSourceScope
     IXmlDocumentSink& m_sink;
 };
 
-// Reads only the document's declarations: the longest replacement text an
-// internal entity has. Stops at the first element.
+// No line is known before the reader starts.
+class CNoLines final : public IXmlLineSource
+{
+public:
+    static const CNoLines& Get()
+    {
+        static const CNoLines lines;
+        return lines;
+    }
+    int GetLineNumber() const override { return 0; }
+};
+
+// Reads only the document type declaration, expanding no entity: the longest
+// replacement text an internal entity has. A declaration that itself needs
+// an expansion (a parameter entity, an entity in a default value) stops it
+// short.
 class CEntityScan final : public xercesc::DefaultHandler
 {
 public:
     size_t GetLongestEntity() const { return m_longest; }
+    // False when the declarations could not be read to their end.
+    bool IsComplete() const { return m_complete; }
 
     void internalEntityDecl(const XMLCh* const, const XMLCh* const value) override
     {
@@ -253,8 +269,14 @@ public:
         if (text.size() > m_longest)
             m_longest = text.size();
     }
+    void endDTD() override
+    {
+        m_complete = true;
+        throw SStopRead();
+    }
     void startElement(const XMLCh* const, const XMLCh* const, const XMLCh* const, const xercesc::Attributes&) override
     {
+        m_complete = true;
         throw SStopRead();
     }
     xercesc::InputSource* resolveEntity(const XMLCh* const, const XMLCh* const systemId) override
@@ -265,7 +287,56 @@ public:
 
 private:
     size_t m_longest = 0;
+    bool m_complete = false;
 };
+
+// The document's bytes as ASCII where it is in a wide encoding (UTF-16 or
+// UTF-32, by its byte order mark or its first '<'): one byte per code unit,
+// enough to find markup.
+std::string AsciiView(const char* data, size_t size)
+{
+    const auto byte = [&](size_t i) { return i < size ? static_cast<unsigned char>(data[i]) : 0x100u; };
+    size_t stride = 1;
+    size_t offset = 0;
+    if ((byte(0) == 0xFF && byte(1) == 0xFE && byte(2) == 0 && byte(3) == 0) || (byte(0) == '<' && byte(1) == 0 && byte(2) == 0))
+        stride = 4;
+    else if ((byte(0) == 0 && byte(1) == 0 && byte(2) == 0xFE && byte(3) == 0xFF) || (byte(0) == 0 && byte(1) == 0 && byte(3) == '<'))
+        stride = 4, offset = 3;
+    else if ((byte(0) == 0xFF && byte(1) == 0xFE) || (byte(0) == '<' && byte(1) == 0))
+        stride = 2;
+    else if ((byte(0) == 0xFE && byte(1) == 0xFF) || (byte(0) == 0 && byte(1) == '<'))
+        stride = 2, offset = 1;
+    if (stride == 1)
+        return std::string(data, size);
+    std::string view;
+    view.reserve(size / stride + 1);
+    for (size_t i = offset; i < size; i += stride)
+        view.push_back(data[i]);
+    return view;
+}
+
+// What a document type declaration of a skin may not hold, or null. The XML
+// reader bounds the entities the document expands, but not those that
+// parameter entities and attribute defaults expand inside the declaration.
+const char* RefusedDeclarations(const std::string& view, bool& hasDoctype)
+{
+    const size_t doctype = view.find("<!DOCTYPE");
+    hasDoctype = doctype != std::string::npos;
+    if (!hasDoctype)
+        return nullptr;
+    const size_t subset = view.find('[', doctype);
+    const size_t close = view.find('>', doctype);
+    if (subset == std::string::npos || (close != std::string::npos && close < subset))
+        return nullptr;
+    const size_t end = view.find("]>", subset);
+    const std::string declarations = view.substr(subset, end == std::string::npos ? std::string::npos : end - subset);
+    if (declarations.find('%') != std::string::npos)
+        return "parameter entities are not read";
+    const size_t attlist = declarations.find("<!ATTLIST");
+    if (attlist != std::string::npos && declarations.find('&', attlist) != std::string::npos)
+        return "entity references in attribute defaults are not read";
+    return nullptr;
+}
 
 // Nothing outside the document, no validation, no schema.
 std::unique_ptr<xercesc::SAX2XMLReader> CreateReader(xercesc::DefaultHandler& handler,
@@ -305,10 +376,16 @@ extern "C" __attribute__((visibility("default"))) int VelkXmlReadDocument(const 
         // Every expansion puts in at most the longest entity's text: so many
         // expansions keep within the text allowed.
         unsigned expansions = limits->entityExpansions;
-        {
+        bool hasDoctype = false;
+        if (const char* refused = RefusedDeclarations(AsciiView(data ? data : "", size), hasDoctype)) {
+            CLineSourceScope lines(*sink, CNoLines::Get());
+            sink->OnXmlMessage(2, 1, (std::string("document type declaration: ") + refused).c_str());
+            return Velk::AppEngine::kXmlReadCompleted;
+        }
+        if (hasDoctype) {
             CEntityScan scan;
             xercesc::SecurityManager security;
-            security.setEntityExpansionLimit(limits->entityExpansions);
+            security.setEntityExpansionLimit(0);
             std::unique_ptr<xercesc::SAX2XMLReader> reader = CreateReader(scan, security);
             try {
                 xercesc::MemBufInputSource input(bytes, size, systemId.c_str(), false);
@@ -319,7 +396,11 @@ extern "C" __attribute__((visibility("default"))) int VelkXmlReadDocument(const 
             } catch (...) {
                 // The real read reports what is wrong with the document.
             }
-            if (scan.GetLongestEntity() > 0) {
+            // Declarations that expand entities themselves are not read: the
+            // read below stops where this one did, with the reader's error.
+            if (!scan.IsComplete())
+                expansions = 0;
+            else if (scan.GetLongestEntity() > 0) {
                 const size_t affordable = limits->expandedText / scan.GetLongestEntity();
                 if (affordable < expansions)
                     expansions = unsigned(affordable);
