@@ -21,6 +21,10 @@ constexpr size_t kMaxReplayedElements = 1000000;
 // with the attribute text of every element a template or repeat copies.
 constexpr size_t kMaxSubstitutedBytes = size_t(256) << 20;
 
+// Of those, what the entities of one XML document may expand to: the reader
+// builds an attribute whole before it can be refused.
+constexpr size_t kMaxEntityTextPerDocument = size_t(32) << 20;
+
 // Sub-skins (VUIML_WIDGET, windows) loaded by one skin, all levels together.
 constexpr size_t kMaxSubSkinLoads = 1024;
 

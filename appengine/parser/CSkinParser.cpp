@@ -1,5 +1,6 @@
 #include "appengine/parser/CSkinParser.h"
 
+#include "appengine/access/ContentBudgets.h"
 #include "appengine/access/ContentFolders.h"
 #include "appengine/parser/CContentLoadBudget.h"
 #include "appengine/parser/CSkinParserContext.h"
@@ -22,6 +23,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 
 #include <cmath>
@@ -529,7 +531,8 @@ bool CSkinParser::ReadDocument(const std::string& data, const char* name)
     CContentLoadBudget& budget = Budget();
     SXmlReadLimits limits;
     limits.entityExpansions = kMaxEntityExpansions;
-    limits.expandedText = budget.GetRemaining(CContentLoadBudget::kSubstitutedBytes);
+    limits.expandedText = std::min(budget.GetRemaining(CContentLoadBudget::kSubstitutedBytes),
+                                   ContentBudgets::kMaxEntityTextPerDocument);
     size_t expanded = 0;
     const int result = ReadXmlDocument(data, name, limits, expanded, handler, reason);
     if (expanded > 0 && !budget.Charge(CContentLoadBudget::kSubstitutedBytes, expanded))

@@ -244,7 +244,8 @@ TEST_F(SkinLoadBudgetTest, EntityExpansionIsCountedAsText)
     EXPECT_TRUE(parser.events.empty());
 
     // 1 MiB referenced 900 times, in content and in an attribute, is refused
-    // before it is built.
+    // before it is built (at the real budget: one document's entities may
+    // put in 32 MiB).
     Clear();
     std::string refs;
     for (int i = 0; i < 900; ++i)
@@ -252,7 +253,7 @@ TEST_F(SkinLoadBudgetTest, EntityExpansionIsCountedAsText)
     const std::string flood = folder.Write("flood.xml", "<!DOCTYPE R [<!ENTITY e \"" + std::string(1 << 20, 'e') +
                                                            "\">]><R a=\"" + refs + "\">" + refs + "</R>");
     const auto start = std::chrono::steady_clock::now();
-    EXPECT_FALSE(ParseWithin(flood, CContentLoadBudget::kSubstitutedBytes, size_t(4) << 20));
+    EXPECT_FALSE(parser.ParseFile(flood.c_str()));
     EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(30));
     EXPECT_GE(log.Count(0), 1);
     EXPECT_TRUE(parser.events.empty());
