@@ -353,6 +353,7 @@ void CSkinParser::BeginParse()
     m_includeDepth = 0;
     m_replaying = 0;
     m_stopped = false;
+    m_includeTooDeep = false;
     m_replayTooDeep = false;
     m_skippedOpen = 0;
     m_refusedDepths.clear();
@@ -417,10 +418,12 @@ bool CSkinParser::ParseSingleFile(const char* path)
 {
     const std::string file(Velk::CoreUtilities::NonNull(path));
     if (m_includeDepth >= kMaxIncludeDepth) {
-        Log(0, (Velk::System::PrintablePath(file) + ": not read, files are included more than " +
-                std::to_string(kMaxIncludeDepth) +
-                " levels deep")
-                   .c_str());
+        if (!m_includeTooDeep)
+            Log(0, (Velk::System::PrintablePath(file) + ": not read, files are included more than " +
+                    std::to_string(kMaxIncludeDepth) + " levels deep")
+                       .c_str());
+        m_includeTooDeep = true;
+        m_success = false;
         return false;
     }
     const Velk::Core::CCharString previousFile(m_currentFile);
@@ -443,9 +446,12 @@ bool CSkinParser::ParseXmlText(const char* text)
     if (!text)
         return false;
     if (m_includeDepth >= kMaxIncludeDepth) {
-        Log(0, ("INCLUDE: content not read, texts are included more than " + std::to_string(kMaxIncludeDepth) +
-                " levels deep")
-                   .c_str());
+        if (!m_includeTooDeep)
+            Log(0, ("INCLUDE: content not read, texts are included more than " + std::to_string(kMaxIncludeDepth) +
+                    " levels deep")
+                       .c_str());
+        m_includeTooDeep = true;
+        m_success = false;
         return false;
     }
     CContentLoadBudget& budget = Budget();

@@ -255,6 +255,9 @@ private:
     Velk::AppEngine::CContentLoadBudget* m_budget = nullptr;
     std::unique_ptr<Velk::AppEngine::CContentLoadBudget> m_idleBudget;
     bool m_replayTooDeep = false;
+    // Includes refused for their depth are reported once per parse: a file
+    // that includes itself many times would fill the log.
+    bool m_includeTooDeep = false;
     int m_skippedOpen = 0;
     std::vector<int> m_refusedDepths;
 };

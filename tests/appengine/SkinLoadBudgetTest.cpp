@@ -134,6 +134,7 @@ TEST_F(SkinLoadBudgetTest, DocumentsAreCountedOverAllLevels)
     EXPECT_EQ(log.CountContaining(0, "more than " + std::to_string(ContentBudgets::kMaxDocuments) + " documents read"),
               1);
     EXPECT_LE(Count("+E"), int(ContentBudgets::kMaxDocuments));
+    EXPECT_EQ(log.CountContaining(0, "levels deep"), 1) << "the depth is reported once";
 }
 
 TEST_F(SkinLoadBudgetTest, BytesReadAreCountedOverAllLevels)
