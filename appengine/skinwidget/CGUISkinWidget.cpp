@@ -31,20 +31,6 @@ private:
     Velk::Core::CEventProvider& m_events;
 };
 
-// A log file named by a skin stays under the skin's folder: no absolute
-// path, no "..". Empty when refused.
-std::string ResolveLogFilePath(const char* logPath, const char* skinPath)
-{
-    const std::filesystem::path relative(logPath ? logPath : "");
-    if (relative.empty() || relative.is_absolute())
-        return {};
-    for (const auto& part : relative)
-        if (part == "..")
-            return {};
-    const std::filesystem::path folder = std::filesystem::path(skinPath ? skinPath : "").parent_path();
-    return (folder / relative).string();
-}
-
 } // namespace
 
 CGUISkinWidget::CGUISkinWidget(ISkinModel::CustomPropertyContext* context)
@@ -136,10 +122,11 @@ bool CGUISkinWidget::LoadSkin(const char* path, double zoom)
 
 void CGUISkinWidget::Report(const char* path)
 {
-    if (m_showMessages)
-        ShowLoadReport(m_log, GetTopLevelHandle(), m_showWarnings, m_showInfo, path);
+    // The file first: a refusal to write it is part of the report shown.
     if (!m_logFilePath.IsEmpty())
         WriteLogFile(path);
+    if (m_showMessages)
+        ShowLoadReport(m_log, GetTopLevelHandle(), m_showWarnings, m_showInfo, path);
     m_lastMessages.clear();
     for (const auto& entry : m_log.GetEntries())
         m_lastMessages.emplace_back(entry.type, entry.GetText());
@@ -148,17 +135,8 @@ void CGUISkinWidget::Report(const char* path)
 
 void CGUISkinWidget::WriteLogFile(const char* path)
 {
-    const std::string target = ResolveLogFilePath(m_logFilePath.GetString(), path);
-    if (target.empty())
-        return;
-    // Written whole or not at all.
-    const std::string temporary = target + ".tmp";
-    if (WriteLoadReportToFile(m_log, temporary.c_str(), m_showWarnings, m_showInfo, path)) {
-        if (std::rename(temporary.c_str(), target.c_str()) != 0)
-            std::remove(temporary.c_str());
-    } else {
-        std::remove(temporary.c_str());
-    }
+    const std::string folder = std::filesystem::path(path ? path : "").parent_path().string();
+    WriteLoadLogFile(m_log, m_logFilePath.GetString(), folder.c_str(), m_showWarnings, m_showInfo, path);
 }
 
 bool CGUISkinWidget::IsSameSkin(const char* path, double zoom) const
