@@ -155,7 +155,7 @@ TEST_F(FactorySkin, ASkinWithoutScriptsLeavesTheScriptModuleClosed)
         {
             std::string report;
             if (scriptsOpenedBefore || !core->LoadPluginModel(&coreTimers, &coreInvoker) ||
-                !Load("Skins/Default/Default.xml", report, {}))
+                !Load("Skins/Default.xml", report, {}))
                 std::_Exit(2);
             std::_Exit(ScriptModuleLoaded() ? 1 : 0);
         },

@@ -60,7 +60,7 @@ class PluginGUIFixture : public VelkPluginTest::PluginCoreFixture
 protected:
     PluginGUIFixture() : installed(Install(fs::path(temp.Path()) / "install"))
     {
-        std::ofstream(FactorySkins() / "Default" / "Default.xml") << kSmallSkin;
+        std::ofstream(FactorySkins() / "Default.xml") << kSmallSkin;
     }
 
     fs::path FactorySkins() const { return fs::path(temp.Path()) / "install" / "CV Vantrel data" / "Skins"; }
@@ -467,7 +467,7 @@ TEST_F(PluginGUIFixture, AStateKeepsFactorySkinsPortableAndRefusesSkinFilesOutsi
         window.ClearStateWarnings();
         ASSERT_TRUE(target->LoadStateText(text.data(), text.size(), nullptr)) << file;
         EXPECT_TRUE(window.GetUseGlobalSkin()) << file;
-        EXPECT_EQ(window.GetSkinFilePath(), (second / "Skins" / "Default" / "Default.xml").string()) << file;
+        EXPECT_EQ(window.GetSkinFilePath(), (second / "Skins" / "Default.xml").string()) << file;
         ASSERT_EQ(window.GetStateWarnings().size(), 1u) << file;
         EXPECT_NE(window.GetStateWarnings()[0].find("outside the skins folders"), std::string::npos);
         EXPECT_TRUE(window.IsChangedSincePresetLoaded()) << "the other values are read";
@@ -512,7 +512,7 @@ TEST_F(PluginGUIFixture, AFailedSkinFallsBackWithThreeErrorBoxesAndOnlyAPickedSk
         EXPECT_EQ(text(boxes[0].first), failed);
         EXPECT_EQ(text(boxes[0].second), "Error");
         EXPECT_EQ(text(titles.at(0)), "Choose global skin");
-        EXPECT_EQ(gui.GetSkinFilePath(), (FactorySkins() / "Default" / "Default.xml").string());
+        EXPECT_EQ(gui.GetSkinFilePath(), (FactorySkins() / "Default.xml").string());
         Velk::Core::CCharString global;
         core->GetDefaultSettings().GetSkinFile(global);
         EXPECT_EQ(std::string(global.GetString()), broken);
@@ -533,7 +533,7 @@ TEST_F(PluginGUIFixture, AFailedSkinFallsBackWithThreeErrorBoxesAndOnlyAPickedSk
     }
     boxes.clear();
     {   // Every fall-back fails: the three texts, the window stays empty.
-        std::ofstream(FactorySkins() / "Default" / "Default.xml") << "<SKIN><ROW>";
+        std::ofstream(FactorySkins() / "Default.xml") << "<SKIN><ROW>";
         auto core = MakeCore();
         core->GetDefaultSettings().SetSkinFile(broken.c_str());
         CAudioPluginSkinGUI& gui = Controller(*core);
@@ -579,7 +579,7 @@ TEST_F(PluginGUIFixture, APresetPathFromASkinResolvesInTheFactoryFolderFirstAndS
 
 TEST_F(PluginGUIFixture, VelkHostGuiPlaysAScriptAndReportsBadLinesAndFailedSkins)
 {
-    const std::string skin = (FactorySkins() / "Default" / "Default.xml").string();
+    const std::string skin = (FactorySkins() / "Default.xml").string();
     const std::string script = temp / "tour.txt";
     const std::string frame = temp / "frame.png";
     std::ofstream(script) << "# a knob turned, then the zoom\nprint gui.zoom\ndrag 40,40 0,30\naudio 0.2\n"

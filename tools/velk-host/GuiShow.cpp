@@ -5,6 +5,7 @@
 
 #include "CommandLine.h"
 #include "LiveWindow.h"
+#include "SanitizerDefaults.h"
 
 #include "appengine/factory/ModelLookups.h"
 #include "audio/plugin/core/CAudioPluginInternalsBase.h"
@@ -178,8 +179,10 @@ std::string CShowAudio::RunUntilClosed(Velk::Audio::Plugin::CAudioPluginInternal
     audio.join();
     if (!m_audioError.empty())
         std::printf("warning: the input stopped: %s\n", m_audioError.c_str());
+    KeepEditorLibrariesMapped();
+    // The display stays until the caller closed the frame: the plug-in
+    // editors in its windows let go of their X windows before those go.
     const std::string lost = X11::LostReason();
-    X11::Disconnect();
     StandIn::SetMenuResponder(menus);
     StandIn::SetFileDialogResponder(files);
     StandIn::SetMessageBoxResponder(boxes);

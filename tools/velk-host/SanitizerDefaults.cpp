@@ -6,6 +6,7 @@
 #include "SanitizerDefaults.h"
 
 #include <cstdlib>
+#include <dlfcn.h>
 #include <cstring>
 
 #if defined(VELK_LSAN_SUPPRESSIONS_HEADER)
@@ -86,6 +87,14 @@ void SetHostedModuleForLeakReports(const std::string& path)
     std::strncpy(g_hostedModule, path.c_str(), sizeof g_hostedModule - 1);
 }
 
+void KeepEditorLibrariesMapped()
+{
+    // Only what is loaded already: RTLD_NOLOAD just marks it to stay.
+    for (const char* library : {"libGLX_mesa.so.0", "libGLX.so.0", "libGL.so.1", "libGLdispatch.so.0",
+                                "/usr/lib/x86_64-linux-gnu/dri/swrast_dri.so", "libX11.so.6"})
+        dlopen(library, RTLD_NOW | RTLD_NOLOAD | RTLD_NODELETE);
+}
+
 } // namespace VelkHost
 
 #else
@@ -107,6 +116,8 @@ bool IsLeakCheckedBuild()
 }
 
 void SetHostedModuleForLeakReports(const std::string&) {}
+
+void KeepEditorLibrariesMapped() {}
 
 } // namespace VelkHost
 
