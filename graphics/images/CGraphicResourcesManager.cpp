@@ -9,9 +9,12 @@
 #include "graphics/images/SVGImages.h"
 
 #include <cctype>
+#include <string>
 #include <cstring>
 #include <memory>
 #include <vector>
+
+#include <sys/stat.h>
 
 namespace Velk::Graphics {
 
@@ -45,6 +48,27 @@ bool IsSVGPath(const char* path)
     for (char& c : ext)
         c = char(std::tolower(static_cast<unsigned char>(c)));
     return ext == ".svg";
+}
+
+// A bitmap picture drawn at twice its density lies beside it as
+// "name@2x.ext". Zoomed windows take it (scaled down when the zoom is below
+// 2) so that their pictures stay as sharp as their text; "" when there is
+// none or the scale does not need it.
+constexpr double kDenseScale = 2.0;
+
+std::string DensePicturePath(const char* path, double scale)
+{
+    if (scale <= 1.0 || IsEmpty(path) || IsSVGPath(path))
+        return std::string();
+    const char* slash = std::strrchr(path, '/');
+    const char* dot = std::strrchr(path, '.');
+    if (!dot || (slash && dot < slash) || dot == path || (slash && dot == slash + 1))
+        return std::string();
+    std::string dense(path, size_t(dot - path));
+    dense += "@2x";
+    dense += dot;
+    struct stat info {};
+    return ::stat(dense.c_str(), &info) == 0 && S_ISREG(info.st_mode) ? dense : std::string();
 }
 
 ISharedBitmap* CloneOf(const ISharedBitmap* bitmap)
@@ -363,6 +387,12 @@ ISharedBitmap* CGraphicResourcesManager::LoadImage(const ResourceKey& key, bool&
         return raster ? new CSharedBitmap(raster) : nullptr;
     }
     if (key.scale != 1.0) {
+        const std::string dense = DensePicturePath(path, key.scale);
+        if (!dense.empty()) {
+            std::unique_ptr<ISharedBitmap> denser(GetImage(dense.c_str(), 1.0, &hasAlpha));
+            if (denser)
+                return ScaleBitmap(*denser, key.scale / kDenseScale);
+        }
         std::unique_ptr<ISharedBitmap> original(GetImage(path, 1.0, &hasAlpha));
         return original ? ScaleBitmap(*original, key.scale) : nullptr;
     }
@@ -420,7 +450,11 @@ ISharedBitmap* CGraphicResourcesManager::FindScaledBitmap(const char* path, doub
     auto original = map.find(ResourceKey{path, 1.0});
     if (original == map.end() || !original->second.bitmap)
         return nullptr;
-    ISharedBitmap* scaled = ScaleBitmap(*original->second.bitmap, scale);
+    const std::string dense = DensePicturePath(path, scale);
+    std::unique_ptr<ISharedBitmap> denser(dense.empty() ? nullptr : fromCopies ? GetBitmapCopy(dense.c_str(), 1.0)
+                                                                                : GetImage(dense.c_str(), 1.0));
+    ISharedBitmap* scaled = denser ? ScaleBitmap(*denser, scale / kDenseScale)
+                                   : ScaleBitmap(*original->second.bitmap, scale);
     Insert(fromCopies, ResourceKey{path, scale}, scaled, original->second.hasAlpha);
     return scaled;
 }

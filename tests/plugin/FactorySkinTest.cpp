@@ -196,6 +196,18 @@ TEST_F(FactorySkin, TheWindowShowsTheDefaultSkinCleanlyWithTheMetersMoving)
     EXPECT_STREQ(gui.GetSkinWidget().GetName(), "Default");
     EXPECT_EQ(gui.GetSize(), Velk::Core::C2DSize(600, 400));
 
+    // A new instance is the "Default" preset: named, and modified by an edit.
+    {
+        const auto& objects = gui.GetSkinWidget().GetSkinData().GetModel().GetObjectsDictionary();
+        const auto* name = AE::FindTypedObject<Velk::DataModel::ModelFaces::IConstString>(objects, "current_preset.name", false);
+        const auto* modified =
+            AE::FindTypedObject<Velk::DataModel::ModelFaces::IConstParam>(objects, "current_preset.modified", false);
+        ASSERT_NE(name, nullptr);
+        ASSERT_NE(modified, nullptr);
+        EXPECT_STREQ(name->GetValue(), "Default");
+        EXPECT_EQ(modified->GetValue(), 0.0);
+    }
+
     // A preset chosen in the presets menu: its name shows, unmodified.
     std::string chosen;
     auto previous = StandIn::SetMenuResponder([&](HMENU menu, HWND, POINT) {

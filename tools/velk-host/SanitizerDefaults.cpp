@@ -89,10 +89,11 @@ void SetHostedModuleForLeakReports(const std::string& path)
 
 void KeepEditorLibrariesMapped()
 {
-    // Only what is loaded already: RTLD_NOLOAD just marks it to stay.
-    for (const char* library : {"libGLX_mesa.so.0", "libGLX.so.0", "libGL.so.1", "libGLdispatch.so.0",
-                                "/usr/lib/x86_64-linux-gnu/dri/swrast_dri.so", "libX11.so.6"})
-        dlopen(library, RTLD_NOW | RTLD_NOLOAD | RTLD_NODELETE);
+    // Loaded before any editor, marked to stay: an editor's GL context loads
+    // Mesa's driver and unloads it again when it closes.
+    for (const char* library : {"libX11.so.6", "libGL.so.1", "libGLX_mesa.so.0",
+                                "/usr/lib/x86_64-linux-gnu/dri/swrast_dri.so"})
+        dlopen(library, RTLD_NOW | RTLD_LOCAL | RTLD_NODELETE);
 }
 
 } // namespace VelkHost
