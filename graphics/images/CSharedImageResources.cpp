@@ -109,6 +109,7 @@ void CSharedBitmapResource::Draw(IDrawSurface& surface)
         if (!m_deviceBitmap || m_deviceBitmap->GetSize() != target) {
             delete m_deviceBitmap;
             m_deviceBitmap = GetBitmap(sx);
+            m_partSource = nullptr;
         }
         if (m_deviceBitmap)
             bitmap = m_deviceBitmap;
@@ -131,9 +132,28 @@ void CSharedBitmapResource::Draw(IDrawSurface& surface)
 void CSharedBitmapResource::DrawPart(IDrawSurface& surface, const Velk::Geometry::Rectangle<double>& part)
 {
     const Velk::Core::C2DSize logical = GetSize();
-    const Velk::Core::C2DSize pixels = m_bitmap ? m_bitmap->GetSize() : Velk::Core::C2DSize();
-    if (logical.width <= 0 || logical.height <= 0 || pixels.width <= 0 || pixels.height <= 0 || part.width <= 0 ||
-        part.height <= 0)
+    if (!m_bitmap || logical.width <= 0 || logical.height <= 0 || part.width <= 0 || part.height <= 0)
+        return;
+    // A device that needs more pixels than were loaded takes the picture
+    // made for its scale (denser art when the picture has it), so that a
+    // zoomed frame is not an upscale of the loaded one.
+    const IBitmap* source = m_bitmap;
+    double sx = 0, sy = 0;
+    surface.GetDeviceScale(sx, sy);
+    const double dw = logical.width * sx, dh = logical.height * sx;
+    if (sx == sy && sx > 0 && dw == std::floor(dw) && dh == std::floor(dh) && dw <= 32767 && dh <= 32767 &&
+        dw > m_bitmap->GetSize().width) {
+        const Velk::Core::C2DSize target{int32_t(dw), int32_t(dh)};
+        if (!m_deviceBitmap || m_deviceBitmap->GetSize() != target) {
+            delete m_deviceBitmap;
+            m_deviceBitmap = GetBitmap(sx);
+            m_partSource = nullptr;
+        }
+        if (m_deviceBitmap)
+            source = m_deviceBitmap;
+    }
+    const Velk::Core::C2DSize pixels = source->GetSize();
+    if (pixels.width <= 0 || pixels.height <= 0)
         return;
     // The part's cell in the loaded pixels. Scaled copies of the whole
     // picture mix neighbouring cells at their borders, so the cell is taken
@@ -146,15 +166,16 @@ void CSharedBitmapResource::DrawPart(IDrawSurface& surface, const Velk::Geometry
     if (right <= left || bottom <= top)
         return;
     const Velk::Core::C2DRectangle cell(left, top, right - left, bottom - top);
-    if (!m_part || !(m_partCell == cell)) {
+    if (!m_part || !(m_partCell == cell) || m_partSource != source) {
         delete m_part;
         auto* copy = new CDIBBitmap(Velk::Core::C2DSize(cell.width, cell.height), 32);
         m_part = copy;
         m_partCell = cell;
+        m_partSource = source;
         copy->Clear();
         std::unique_ptr<IDrawSurface> target(copy->CreateDrawSurface());
         if (target) {
-            target->GetSource().SetBitmap(m_bitmap, left, top, kExtendNone, kFilterNearest);
+            target->GetSource().SetBitmap(source, left, top, kExtendNone, kFilterNearest);
             target->Paint();
         }
     }

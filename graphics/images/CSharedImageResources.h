@@ -44,6 +44,8 @@ private:
     // The last part drawn, copied out of the bitmap, and where it came from.
     ISharedBitmap* m_part = nullptr;
     Velk::Core::C2DRectangle m_partCell;
+    // The bitmap the part was cut from (the loaded one or the device one).
+    const IBitmap* m_partSource = nullptr;
 };
 
 // An SVG image of the cache drawn as vectors at a scale.

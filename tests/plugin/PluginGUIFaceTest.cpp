@@ -162,7 +162,8 @@ TEST_F(PluginGUIFace, PresetsMenuNumbersBanksAndProgramsOnlyWithProgramChange)
     WriteFile(user / "B" / "B1.preset", preset);
     WriteFile(user / "Loose.preset", preset);
     WriteFile(user / "Empty" / "readme.txt", "");
-    const std::string fileSection = "--\nLoad...\nRevert (off)\nSave (off)\nSave As...\n--\nCopy\nPaste (off)\n"
+    // The current preset's file (the factory "Default") can be revealed.
+    const std::string fileSection = "--\nReveal In File Explorer\nLoad...\nRevert (off)\nSave (off)\nSave As...\n--\nCopy\nPaste (off)\n"
                                     "--\nSave As User Default\nClear User Default\n";
     std::string channels;
     for (int c = 1; c <= 16; ++c)

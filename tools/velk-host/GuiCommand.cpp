@@ -291,8 +291,11 @@ int RunGui(const SGuiOptions& options)
                     ok = VelkHost::RunWindowAction(gui, step.text) && ok;
                     Settle(audio);
                 } else if (step.verb == "cc") {
+                    // Its block and a few after: the window has taken the
+                    // change while the MIDI light still shows it.
                     audio.QueueMIDI(VelkHost::ControlChangeOf(step));
-                    Settle(audio);
+                    audio.Run(0.05);
+                    StandIn::PumpMessages();
                 } else if (step.verb == "dialog") {
                     ok = VelkHost::PlayDialogStep(host.GetHandle(), step) && ok;
                 } else {

@@ -456,7 +456,7 @@ void CMIDICCSettingsPane::ShowNeededScrollBars(const Velk::Core::C2DSize& conten
     }
     const auto clientOf = [window] {
         RECT client {};
-        GetClientRect(window, &client);
+        ::GetClientRect(window, &client);
         return Velk::Core::C2DSize(client.right - client.left, client.bottom - client.top);
     };
     SetHorizontalScrollBar(false);
