@@ -625,6 +625,24 @@ TEST_F(PluginGUIFixture, VelkHostGuiPlaysAScriptAndReportsBadLinesAndFailedSkins
     EXPECT_EQ(broken.exitCode, 1) << broken.out << broken.err;
     EXPECT_NE(broken.out.find("message box \"Error\": Could not load skin."), std::string::npos) << broken.out;
     EXPECT_NE(broken.out.find("fall-backs shown"), std::string::npos) << broken.out;
+    // The failed skin's report comes first, then the fallback's.
+    const size_t report = broken.out.find("There were errors while loading Broken.xml:");
+    ASSERT_NE(report, std::string::npos) << broken.out;
+    const size_t error = broken.out.find("error: ", report);
+    EXPECT_LT(error, broken.out.find("Could not load skin.")) << broken.out;
+    EXPECT_LT(report, broken.out.find("skin loaded: ")) << broken.out;
+
+    // Every menu shown is printed as a tree.
+    std::ofstream(temp / "menu.txt") << "menu About\nclick 115,60\n";
+    const auto menu = VelkTest::RunHost({"gui", temp / "menu.png", "--script", temp / "menu.txt"});
+    EXPECT_NE(menu.out.find("menu tree:\n"), std::string::npos) << menu.out;
+
+    // `skin` on the product's skin says which command it is made for.
+    const auto other = VelkTest::RunHost({"skin", skin, temp / "other.png"});
+    EXPECT_EQ(other.exitCode, 1) << other.out << other.err;
+    EXPECT_NE(other.out.find("this skin is made for another command: velk-host gui OUT.png --skin " + skin),
+              std::string::npos)
+        << other.out;
 }
 
 TEST_F(PluginGUIFixture, TheAudioThreadAllocatesNothingWhileTheWindowTicksAndIsDragged)

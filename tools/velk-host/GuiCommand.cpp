@@ -29,6 +29,7 @@
 #include <charconv>
 #include <cmath>
 #include <cstdio>
+#include <filesystem>
 #include <fstream>
 #include <memory>
 #include <string>
@@ -221,9 +222,18 @@ int RunGui(const SGuiOptions& options)
         if (!options.skin.empty())
             core.GetDefaultSettings().SetSkinFile(VelkHost::AbsolutePath(options.skin).c_str());
         auto& gui = dynamic_cast<Plugin::CAudioPluginSkinGUI&>(*core.CreatePluginGUI());
-        // Each load's report box is printed when it comes up: a skin that
-        // failed shows its errors before the fallback's.
-        gui.GetSkinWidget().GetSkinHost().SetShowMessages(true);
+        gui.GetSkinWidget().GetSkinHost().SetShowMessages(false);
+        // A skin that failed prints its report before the fallback loads.
+        answers.beforeErrorBox = [&gui] {
+            const auto& messages = gui.GetSkinWidget().GetLastLoadMessages();
+            if (messages.empty())
+                return;
+            const std::string path = gui.GetSkinFilePath();
+            std::printf("skin failed: %s\nThere were errors while loading %s:\n", path.c_str(),
+                        std::filesystem::path(path).filename().c_str());
+            for (const auto& [type, text] : messages)
+                std::printf("%s%s\n", type == 0 ? "error: " : type == 1 ? "warning: " : "", text.c_str());
+        };
         gui.SetHostZoom(options.zoom / 100.0);
         VelkHost::CGuiAudio audio(core, options.tone, kRate);
         Plugin::CPluginHostFrame host(gui);
@@ -291,11 +301,8 @@ int RunGui(const SGuiOptions& options)
                     ok = VelkHost::RunWindowAction(gui, step.text) && ok;
                     Settle(audio);
                 } else if (step.verb == "cc") {
-                    // Its block and a few after: the window has taken the
-                    // change while the MIDI light still shows it.
                     audio.QueueMIDI(VelkHost::ControlChangeOf(step));
-                    audio.Run(0.05);
-                    StandIn::PumpMessages();
+                    Settle(audio);
                 } else if (step.verb == "dialog") {
                     ok = VelkHost::PlayDialogStep(host.GetHandle(), step) && ok;
                 } else {
@@ -319,6 +326,7 @@ int RunGui(const SGuiOptions& options)
         else
             ok = false;
         host.Close();
+        answers.beforeErrorBox = nullptr;
     }
     clock.DestroySystemObject();
     StandIn::PumpMessages();
