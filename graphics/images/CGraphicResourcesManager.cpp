@@ -50,27 +50,6 @@ bool IsSVGPath(const char* path)
     return ext == ".svg";
 }
 
-// A bitmap picture drawn at twice its density lies beside it as
-// "name@2x.ext". Zoomed windows take it (scaled down when the zoom is below
-// 2) so that their pictures stay as sharp as their text; "" when there is
-// none or the scale does not need it.
-constexpr double kDenseScale = 2.0;
-
-std::string DensePicturePath(const char* path, double scale)
-{
-    if (scale <= 1.0 || IsEmpty(path) || IsSVGPath(path))
-        return std::string();
-    const char* slash = std::strrchr(path, '/');
-    const char* dot = std::strrchr(path, '.');
-    if (!dot || (slash && dot < slash) || dot == path || (slash && dot == slash + 1))
-        return std::string();
-    std::string dense(path, size_t(dot - path));
-    dense += "@2x";
-    dense += dot;
-    struct stat info {};
-    return ::stat(dense.c_str(), &info) == 0 && S_ISREG(info.st_mode) ? dense : std::string();
-}
-
 ISharedBitmap* CloneOf(const ISharedBitmap* bitmap)
 {
     return bitmap ? bitmap->Clone() : nullptr;
@@ -108,6 +87,21 @@ uint64_t GetBitmapByteSize(const IBitmap* bitmap)
         return 0;
     const Velk::Core::C2DSize size = bitmap->GetSize();
     return uint64_t(size.width) * uint64_t(size.height) * uint64_t(bitmap->GetBitsPerPixel()) / 8;
+}
+
+std::string DensePicturePath(const char* path, double scale)
+{
+    if (scale <= 1.0 || IsEmpty(path) || IsSVGPath(path))
+        return std::string();
+    const char* slash = std::strrchr(path, '/');
+    const char* dot = std::strrchr(path, '.');
+    if (!dot || (slash && dot < slash) || dot == path || (slash && dot == slash + 1))
+        return std::string();
+    std::string dense(path, size_t(dot - path));
+    dense += "@2x";
+    dense += dot;
+    struct stat info {};
+    return ::stat(dense.c_str(), &info) == 0 && S_ISREG(info.st_mode) ? dense : std::string();
 }
 
 // CGraphicResourcesManagerBase
@@ -391,7 +385,7 @@ ISharedBitmap* CGraphicResourcesManager::LoadImage(const ResourceKey& key, bool&
         if (!dense.empty()) {
             std::unique_ptr<ISharedBitmap> denser(GetImage(dense.c_str(), 1.0, &hasAlpha));
             if (denser)
-                return ScaleBitmap(*denser, key.scale / kDenseScale);
+                return ScaleBitmap(*denser, key.scale / kDensePictureScale);
         }
         std::unique_ptr<ISharedBitmap> original(GetImage(path, 1.0, &hasAlpha));
         return original ? ScaleBitmap(*original, key.scale) : nullptr;
@@ -453,7 +447,7 @@ ISharedBitmap* CGraphicResourcesManager::FindScaledBitmap(const char* path, doub
     const std::string dense = DensePicturePath(path, scale);
     std::unique_ptr<ISharedBitmap> denser(dense.empty() ? nullptr : fromCopies ? GetBitmapCopy(dense.c_str(), 1.0)
                                                                                 : GetImage(dense.c_str(), 1.0));
-    ISharedBitmap* scaled = denser ? ScaleBitmap(*denser, scale / kDenseScale)
+    ISharedBitmap* scaled = denser ? ScaleBitmap(*denser, scale / kDensePictureScale)
                                    : ScaleBitmap(*original->second.bitmap, scale);
     Insert(fromCopies, ResourceKey{path, scale}, scaled, original->second.hasAlpha);
     return scaled;

@@ -2,6 +2,7 @@
 
 #include "graphics/bitmaps/BitmapOperations.h"
 #include "graphics/bitmaps/CBitmap.h"
+#include "graphics/images/CGraphicResourcesManager.h"
 #include "graphics/images/SVGImages.h"
 #include "graphics/surface/IDrawSurface.h"
 #include "graphics/surface/Rounding.h"
@@ -9,6 +10,7 @@
 #include <algorithm>
 #include <cmath>
 #include <memory>
+#include <string>
 
 namespace Velk::Graphics {
 
@@ -52,6 +54,7 @@ CSharedBitmapResource::CSharedBitmapResource(ISharedBitmap* bitmap, double loadS
 CSharedBitmapResource::~CSharedBitmapResource()
 {
     delete m_part;
+    delete m_denseBitmap;
     delete m_deviceBitmap;
     delete m_bitmap;
 }
@@ -109,7 +112,6 @@ void CSharedBitmapResource::Draw(IDrawSurface& surface)
         if (!m_deviceBitmap || m_deviceBitmap->GetSize() != target) {
             delete m_deviceBitmap;
             m_deviceBitmap = GetBitmap(sx);
-            m_partSource = nullptr;
         }
         if (m_deviceBitmap)
             bitmap = m_deviceBitmap;
@@ -134,23 +136,23 @@ void CSharedBitmapResource::DrawPart(IDrawSurface& surface, const Velk::Geometry
     const Velk::Core::C2DSize logical = GetSize();
     if (!m_bitmap || logical.width <= 0 || logical.height <= 0 || part.width <= 0 || part.height <= 0)
         return;
-    // A device that needs more pixels than were loaded takes the picture
-    // made for its scale (denser art when the picture has it), so that a
-    // zoomed frame is not an upscale of the loaded one.
+    // A device that needs more pixels than were loaded cuts the frame from
+    // the denser picture when there is one, so that a zoomed frame is not
+    // an upscale of the loaded one (the cell is still scaled alone).
     const IBitmap* source = m_bitmap;
     double sx = 0, sy = 0;
     surface.GetDeviceScale(sx, sy);
-    const double dw = logical.width * sx, dh = logical.height * sx;
-    if (sx == sy && sx > 0 && dw == std::floor(dw) && dh == std::floor(dh) && dw <= 32767 && dh <= 32767 &&
-        dw > m_bitmap->GetSize().width) {
-        const Velk::Core::C2DSize target{int32_t(dw), int32_t(dh)};
-        if (!m_deviceBitmap || m_deviceBitmap->GetSize() != target) {
-            delete m_deviceBitmap;
-            m_deviceBitmap = GetBitmap(sx);
-            m_partSource = nullptr;
+    const double wanted = sx > 0 && sx == sy ? logical.width * sx / m_bitmap->GetSize().width : 0.0;
+    if (wanted > 1.0 && m_manager) {
+        if (!m_denseChecked) {
+            m_denseChecked = true;
+            const std::string dense = DensePicturePath(m_path.GetString(), wanted);
+            if (!dense.empty())
+                m_denseBitmap = m_fromCopies ? m_manager->GetBitmapCopy(dense.c_str(), 1.0)
+                                             : m_manager->GetImage(dense.c_str(), 1.0);
         }
-        if (m_deviceBitmap)
-            source = m_deviceBitmap;
+        if (m_denseBitmap)
+            source = m_denseBitmap;
     }
     const Velk::Core::C2DSize pixels = source->GetSize();
     if (pixels.width <= 0 || pixels.height <= 0)
