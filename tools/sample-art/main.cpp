@@ -1,10 +1,14 @@
 // Draws the sample skins' drawn pictures at 1x and at 2x ("@2x" beside the
 // 1x file), so that a zoomed window shows them as sharp as its text. The
 // panel skin's logo is a 24-bit BMP with a mask BMP of its own (white shows,
-// black hides), as old skins ship their pictures.
+// black hides), as old skins ship their pictures. The knob strip of the
+// controls and slot samples is drawn at 2x only: its 1x picture is the
+// hand-made one, whose design (disc, rim, pointer over 270 degrees) this
+// follows.
 #include <cairo.h>
 
 #include <algorithm>
+#include <cmath>
 #include <cstdint>
 #include <cstdio>
 #include <string>
@@ -113,13 +117,59 @@ bool Logos(const std::string& folder)
     return ok;
 }
 
+// One 40 x 40 frame of the sample knob at position v (0..1): a dark disc
+// with a darker rim and a yellow pointer from the centre, from lower left
+// (0) over the top to lower right (1).
+void Knob(cairo_t* cr, double v)
+{
+    cairo_arc(cr, 20, 20, 19, 0, 2 * kPi);
+    cairo_set_source_rgb(cr, 0x14 / 255.0, 0x14 / 255.0, 0x19 / 255.0);
+    cairo_fill(cr);
+    cairo_arc(cr, 20, 20, 17, 0, 2 * kPi);
+    cairo_set_source_rgb(cr, 0x3C / 255.0, 0x3C / 255.0, 0x46 / 255.0);
+    cairo_fill(cr);
+    const double angle = (135.0 + 270.0 * v) * kPi / 180.0;
+    cairo_set_source_rgb(cr, 0xFF / 255.0, 0xC8 / 255.0, 0x28 / 255.0);
+    cairo_set_line_width(cr, 5);
+    cairo_set_line_cap(cr, CAIRO_LINE_CAP_BUTT);
+    cairo_move_to(cr, 20 + std::cos(angle) * 1.5, 20 + std::sin(angle) * 1.5);
+    cairo_line_to(cr, 20 + std::cos(angle) * 16, 20 + std::sin(angle) * 16);
+    cairo_stroke(cr);
+}
+
+bool KnobStrip(const std::string& path, int density)
+{
+    constexpr int kFrames = 16, kSide = 40;
+    cairo_surface_t* surface =
+        cairo_image_surface_create(CAIRO_FORMAT_ARGB32, kSide * density, kSide * kFrames * density);
+    cairo_t* cr = cairo_create(surface);
+    cairo_scale(cr, density, density);
+    for (int i = 0; i < kFrames; ++i) {
+        cairo_save(cr);
+        cairo_translate(cr, 0, kSide * i);
+        Knob(cr, double(i) / (kFrames - 1));
+        cairo_restore(cr);
+    }
+    cairo_destroy(cr);
+    cairo_surface_flush(surface);
+    const bool ok = cairo_surface_write_to_png(surface, path.c_str()) == CAIRO_STATUS_SUCCESS;
+    if (!ok)
+        std::fprintf(stderr, "sample-art: cannot write %s\n", path.c_str());
+    cairo_surface_destroy(surface);
+    return ok;
+}
+
 } // namespace
 
 int main(int argc, char** argv)
 {
     if (argc != 2) {
-        std::fprintf(stderr, "usage: sample-art PANEL_IMAGES_FOLDER\n");
+        std::fprintf(stderr, "usage: sample-art SAMPLE_SKINS_FOLDER (tools/samples/skin)\n");
         return 2;
     }
-    return Logos(argv[1]) ? 0 : 1;
+    const std::string skins = argv[1];
+    bool ok = Logos(skins + "/panel/images");
+    for (const char* folder : {"/controls", "/slot"})
+        ok = KnobStrip(skins + folder + "/knob@2x.png", 2) && ok;
+    return ok ? 0 : 1;
 }
