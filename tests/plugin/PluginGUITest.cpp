@@ -2,6 +2,7 @@
 #include "appengine/model/CSkinModel.h"
 #include "audio/plugin/core/CAudioPluginDataPath.h"
 #include "audio/plugin/core/CAudioPluginInternalsBase.h"
+#include "appengine/skinui/CSkinUIFactory.h"
 #include "audio/plugin/gui/CAudioPluginSkinGUI.h"
 #include "audio/plugin/gui/CPluginHostFrame.h"
 #include "audio/plugin/hosting/IAudioPlugin.h"
@@ -643,6 +644,25 @@ TEST_F(PluginGUIFixture, VelkHostGuiPlaysAScriptAndReportsBadLinesAndFailedSkins
     EXPECT_NE(other.out.find("this skin is made for another command: velk-host gui OUT.png --skin " + skin),
               std::string::npos)
         << other.out;
+}
+
+// velk-host about fills what the product's about box fills: the product's
+// texts and the window skin's name, author and engine version. The about
+// skin here includes a file named by them, so its size shows they came.
+TEST_F(PluginGUIFixture, VelkHostAboutFillsTheWindowSkinsNameAuthorAndEngineVersion)
+{
+    const fs::path folder = temp / "about";
+    fs::create_directories(folder);
+    std::ofstream(folder / "tiny.xml") << "<SKIN name=\"Tiny\" author=\"Me\"><WIDGET width=\"50\" height=\"30\"/></SKIN>\n";
+    const std::string engine = Velk::AppEngine::CSkinUIFactory::kEngineVersion;
+    std::ofstream(folder / ("Tiny-Me-" + engine + ".xml"))
+        << "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<INCLUDED><WIDGET width=\"123\" height=\"45\"/></INCLUDED>\n";
+    std::ofstream(folder / "about.xml")
+        << "<SKIN><INCLUDE file=\"$_DIR_$$SKIN_NAME$-$SKIN_AUTHOR$-$SKIN_ENGINE_VERSION$.xml\"/></SKIN>\n";
+    const auto run =
+        VelkTest::RunHost({"about", (folder / "about.xml").string(), temp / "about.png", "--skin", (folder / "tiny.xml").string()});
+    EXPECT_EQ(run.exitCode, 0) << run.out << run.err;
+    EXPECT_NE(run.out.find("\"About Corvanel's Vantrel\": 123x45 written to"), std::string::npos) << run.out;
 }
 
 TEST_F(PluginGUIFixture, TheAudioThreadAllocatesNothingWhileTheWindowTicksAndIsDragged)
