@@ -130,6 +130,12 @@ TEST_F(PluginCoreFixture, MIDIActivityLightsWithTheHostsEventsAndFallsBackAfter)
     for (int done = kBlock; done < 4800 + kBlock; done += kBlock)
         RunBlock(*core);
     EXPECT_EQ(activity(), 0.0);
+    // The same in silence: the light goes out too.
+    RunBlock(*core, events, 1, 0.0f);
+    EXPECT_EQ(activity(), 1.0);
+    for (int done = 0; done < 4800 + kBlock; done += kBlock)
+        RunBlock(*core, nullptr, 0, 0.0f);
+    EXPECT_EQ(activity(), 0.0);
 }
 
 TEST_F(PluginCoreFixture, BlocksWithControlChangesAllocateNothing)
