@@ -210,7 +210,7 @@ int CAudioSource::Read(float* interleaved, int frames)
     if (!m_file) {
         const int n = int(std::min<int64_t>(frames, kToneFrames - m_read));
         for (int i = 0; i < n; ++i) {
-            const float v = 0.5f * float(std::sin(2.0 * M_PI * 440.0 * double(m_read + i) / kToneRate));
+            const float v = kToneLevel * float(std::sin(2.0 * M_PI * 440.0 * double(m_read + i) / kToneRate));
             for (int c = 0; c < m_channels; ++c)
                 interleaved[size_t(i) * size_t(m_channels) + size_t(c)] = v;
         }

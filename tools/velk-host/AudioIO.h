@@ -14,6 +14,9 @@ struct sf_private_tag;
 
 namespace VelkHost {
 
+// The amplitude of the test tone CAudioSource() plays (-6 dBFS).
+constexpr float kToneLevel = 0.5f;
+
 // Where the audio comes from: a file read through libsndfile, standard input
 // ("-") or the built-in test tone. Errors throw CFailure with the reason.
 class CAudioSource

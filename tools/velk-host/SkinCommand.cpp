@@ -13,6 +13,7 @@
 
 #include "appengine/factory/ModelLookups.h"
 #include "appengine/skinwidget/CGUISkinWidget.h"
+#include "core/files/ConfinedFiles.h"
 #include "gui/windows/Win32Windows.h"
 #include "gui/windows/WindowClasses.h"
 #include "platform/win32/StandInTest.h"
@@ -23,6 +24,8 @@
 #include <memory>
 #include <string>
 #include <vector>
+
+#include <fcntl.h>
 
 namespace AE = Velk::AppEngine;
 namespace StandIn = Velk::Platform::Test;
@@ -127,6 +130,31 @@ void PlayInput(HWND window, const std::vector<std::string>& steps)
     }
 }
 
+// Which command a skin is made for, read from what it names: the product's
+// window and the slot demo publish objects and actions that `skin` does not
+// have, an about skin reads the product's texts. "" when it looks like a
+// skin of its own.
+std::string CommandForSkin(const std::string& path)
+{
+    std::string text;
+    const int file = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    if (file < 0 || !Velk::System::ReadWholeFile(file, text, size_t(16) << 20))
+        return std::string();
+    const auto names = [&](std::initializer_list<const char*> markers) {
+        for (const char* marker : markers)
+            if (text.find(marker) != std::string::npos)
+                return true;
+        return false;
+    };
+    if (names({"$SOFTWARE_NAME$", "$SOFTWARE_VERSION$", "$SKIN_NAME$", "$SKIN_ENGINE_VERSION$"}))
+        return "velk-host about " + path + " OUT.png (the product's about box)";
+    if (names({"LOAD_AUDIO_PLUGIN", "plugin_property_id", "$PLUGIN_INPUT_PARAMS_COUNT$"}))
+        return "velk-host gui OUT.png --slot --skin " + path + " (the slot demo)";
+    if (names({"\"dsp.", "\"midi.", "current_preset.", "OpenPresetsMenu", "$PLUGIN_NAME$"}))
+        return "velk-host gui OUT.png --skin " + path + " (the product's window)";
+    return std::string();
+}
+
 void PrintMessages(const AE::CGUISkinWidget& widget)
 {
     for (const auto& [type, text] : widget.GetLastLoadMessages())
@@ -221,8 +249,12 @@ int RunSkin(const SSkinOptions& options)
     }
     frame.DestroySystemObject();
     StandIn::PumpMessages();
+    const std::string other = loaded ? std::string() : CommandForSkin(path);
+    if (!other.empty())
+        std::printf("note: this skin is made for another command: %s\n", other.c_str());
     if (empty && !loaded)
-        throw VelkHost::CFailure("the skin did not load: no picture written");
+        throw VelkHost::CFailure("the skin did not load: no picture written" +
+                                 (other.empty() ? std::string() : "; it is made for " + other));
     if (!written)
         throw VelkHost::CFailure("the window could not be written to " + options.output);
     return loaded && valuesFound ? VelkHost::kExitSuccess : VelkHost::kExitFailure;
