@@ -30,4 +30,7 @@ constexpr size_t kMaxSequenceLeafActions = 100000;
 constexpr size_t kMaxScanEntries = 200000;
 constexpr size_t kMaxScanDepth = 64;
 
+// A cursor file an element names (a 256 x 256 true-colour cursor is about 260 KB).
+constexpr size_t kMaxCursorFileBytes = size_t(4) << 20;
+
 } // namespace Velk::AppEngine::ContentBudgets
