@@ -60,8 +60,9 @@ void CTooltipBase::TTArea::OnEnterLeave()
         owner->Activate(true);
     }
     active = !area || over;
-    // An area that is a part of its widget shows once the mouse is inside it.
-    if (active && !region)
+    // An area that is a part of its widget shows once the mouse is inside it;
+    // a move may have shown this area's text already.
+    if (active && !region && owner->m_shownArea != this)
         if (const TextValue* shown = GetShownText()) {
             owner->ShowText(shown);
             owner->m_shownArea = this;
