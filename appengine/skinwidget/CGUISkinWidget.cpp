@@ -199,16 +199,28 @@ bool CGUISkinWidget::UnloadSkin()
     m_loadedPath = "";
     m_loadedZoom = 0;
     // The widget, publisher or action whose event called here is still on
-    // the stack: the objects go once the event has returned.
-    if (m_eventDepth > 0)
+    // the stack: the objects go once the event has returned. They let go of
+    // everything outside the skin now, as the caller may free it next.
+    if (m_eventDepth > 0) {
+        m_skinData.Disconnect();
         m_unloadPending = true;
-    else
+    } else {
         TearDownModel();
+    }
     return true;
 }
 
 void CGUISkinWidget::ProcessNativeEvent(Velk::GUI::INativeEvent& event)
 {
+    // Input only: the mouse and the keys reach the skin's widgets and their
+    // publishers. Posted work (a deferred reload) runs outside any of them.
+    const UINT message = event.GetMessage();
+    const bool input = (message >= 0x0100 && message <= 0x0109) || (message >= WM_MOUSEMOVE && message <= 0x020E) ||
+                       message == WM_MOUSEHOVER || message == WM_MOUSELEAVE;
+    if (!input) {
+        CLightWidgetAdapter::ProcessNativeEvent(event);
+        return;
+    }
     struct SDepth
     {
         CGUISkinWidget& widget;
