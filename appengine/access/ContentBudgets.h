@@ -45,4 +45,7 @@ constexpr size_t kMaxScanDepth = 64;
 // Bytes of one object file a skin's load or save action reads or writes.
 constexpr size_t kMaxObjectFileBytes = size_t(256) << 20;
 
+// A cursor file an element names (a 256 x 256 true-colour cursor is about 260 KB).
+constexpr size_t kMaxCursorFileBytes = size_t(4) << 20;
+
 } // namespace Velk::AppEngine::ContentBudgets

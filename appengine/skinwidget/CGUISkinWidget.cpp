@@ -70,8 +70,19 @@ HWND CGUISkinWidget::GetTopLevelHandle() const
     return window ? Velk::GUI::Win32::GetTopLevelWindow(window) : nullptr;
 }
 
+bool CGUISkinWidget::RefuseWhileUnloading(const char* path)
+{
+    if (!m_unloadPending)
+        return false;
+    m_log.Log(0, "The skin cannot be loaded from one of the events of the skin it replaces.", 0);
+    Report(path);
+    return true;
+}
+
 const ISkinModelExposure* CGUISkinWidget::PreParseSkin(const char* path)
 {
+    if (RefuseWhileUnloading(path))
+        return nullptr;
     m_preParsedPath = "";
     const bool parsed = m_loader.PreParseFile(path);
     const bool errors = m_log.CountMessages(0) > 0;
@@ -84,6 +95,8 @@ const ISkinModelExposure* CGUISkinWidget::PreParseSkin(const char* path)
 
 bool CGUISkinWidget::LoadSkin(const char* path, double zoom)
 {
+    if (RefuseWhileUnloading(path))
+        return false;
     m_preParsedPath = "";
     m_loadedPath = "";
     m_loadedZoom = 0;
@@ -102,6 +115,17 @@ bool CGUISkinWidget::LoadSkin(const char* path, double zoom)
     m_skinData.SetZoom(zoom);
     const bool loaded = m_loader.LoadFile(path, &m_savedState);
     const bool errors = m_log.CountMessages(0) > 0;
+    if (loaded && !errors && IsCreated()) {
+        // Nothing would show: say why rather than leave an empty window.
+        Velk::Core::C2DSize size;
+        GetSize(size);
+        if (size.width <= 0 || size.height <= 0) {
+            const std::string text = "The skin is " + std::to_string(size.width) + " x " +
+                                     std::to_string(size.height) +
+                                     " pixels: give SKIN, or the widgets in it, a width and a height.";
+            m_log.Log(1, text.c_str(), 0);
+        }
+    }
     m_skinData.GetModel().Enable(true);
     Report(path);
     m_resources.Purge(false);
@@ -149,11 +173,45 @@ bool CGUISkinWidget::UnloadSkin()
     if (Velk::DataModel::GUIWidgets::CModalLoopGuard::IsRunning())
         return false;
     TearDownUI();
-    TearDownModel();
     m_preParsedPath = "";
     m_loadedPath = "";
     m_loadedZoom = 0;
+    // The widget, publisher or action whose event called here is still on
+    // the stack: the objects go once the event has returned. They let go of
+    // everything outside the skin now, as the caller may free it next.
+    if (m_eventDepth > 0) {
+        m_skinData.Disconnect();
+        m_unloadPending = true;
+    } else {
+        TearDownModel();
+    }
     return true;
+}
+
+void CGUISkinWidget::ProcessNativeEvent(Velk::GUI::INativeEvent& event)
+{
+    // Input only: the mouse and the keys reach the skin's widgets and their
+    // publishers. Posted work (a deferred reload) runs outside any of them.
+    const UINT message = event.GetMessage();
+    const bool input = (message >= 0x0100 && message <= 0x0109) || (message >= WM_MOUSEMOVE && message <= 0x020E) ||
+                       message == WM_MOUSEHOVER || message == WM_MOUSELEAVE;
+    if (!input) {
+        CLightWidgetAdapter::ProcessNativeEvent(event);
+        return;
+    }
+    struct SDepth
+    {
+        CGUISkinWidget& widget;
+        explicit SDepth(CGUISkinWidget& w) : widget(w) { ++widget.m_eventDepth; }
+        ~SDepth()
+        {
+            if (--widget.m_eventDepth == 0 && widget.m_unloadPending) {
+                widget.m_unloadPending = false;
+                widget.TearDownModel();
+            }
+        }
+    } depth(*this);
+    CLightWidgetAdapter::ProcessNativeEvent(event);
 }
 
 bool CGUISkinWidget::Create(HWND parent)

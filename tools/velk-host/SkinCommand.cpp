@@ -69,7 +69,7 @@ std::string GetValue(const AE::IAppObjectsDictionary& objects, const std::string
 }
 
 // One scripted input step: "click X,Y", "drag X,Y DX,DY", "wheel X,Y N",
-// "key NAME", "type TEXT" or "menu N".
+// "key NAME", "type TEXT", "menu N" or "hover X,Y".
 using VelkHost::KeyCode;
 using VelkHost::ParsePair;
 using VelkHost::SInputStep;
@@ -87,7 +87,7 @@ std::string ParseInputStep(const std::string& text, SInputStep& step)
         const auto r = std::from_chars(t.data(), t.data() + t.size(), value);
         return !t.empty() && r.ec == std::errc() && r.ptr == t.data() + t.size();
     };
-    if (step.verb == "click" && ParsePair(rest, step.x, step.y))
+    if ((step.verb == "click" || step.verb == "hover") && ParsePair(rest, step.x, step.y))
         return std::string();
     if (step.verb == "drag" && ParsePair(first, step.x, step.y) && ParsePair(tail, step.dx, step.dy))
         return std::string();
@@ -105,13 +105,15 @@ std::string ParseInputStep(const std::string& text, SInputStep& step)
     std::vector<int> path;
     if (step.verb == "menu" && VelkHost::ParseMenuStep(text, path))
         return std::string();
-    return "'" + text + "' is not click X,Y, drag X,Y DX,DY, wheel X,Y N, key NAME, type TEXT or menu N";
+    return "'" + text + "' is not click X,Y, drag X,Y DX,DY, wheel X,Y N, key NAME, type TEXT, menu N or hover X,Y";
 }
 
 // Plays the steps on the window as a user would; timers run on so that
-// gestures that end by time (the wheel) end before the next step.
-void PlayInput(HWND window, const std::vector<std::string>& steps)
+// gestures that end by time (the wheel) end before the next step. Gives back
+// a line per hover: the tooltip it shows.
+std::string PlayInput(HWND window, const std::vector<std::string>& steps)
 {
+    std::string lines;
     VelkHost::CMenuAnswers answers;
     for (const std::string& text : steps) {
         SInputStep step;
@@ -124,10 +126,22 @@ void PlayInput(HWND window, const std::vector<std::string>& steps)
         } else {
             VelkHost::PlayInputStep(window, step);
         }
+        if (step.verb == "hover") {
+            const std::vector<std::string> tips = VelkHost::ShownTooltips(window);
+            lines += text + ": ";
+            if (tips.empty())
+                lines += "no tooltip";
+            for (size_t i = 0; i < tips.size(); ++i)
+                lines += (i ? ", tooltip \"" : "tooltip \"") + tips[i] + "\"";
+            lines += "\n";
+            // The mouse stays: the next step starts from here.
+            continue;
+        }
         StandIn::PumpMessages();
         StandIn::AdvanceTime(1000);
         StandIn::PumpMessages();
     }
+    return lines;
 }
 
 // Which command a skin is made for, read from what it names: the product's
@@ -219,7 +233,7 @@ int RunSkin(const SSkinOptions& options)
             if (size.width > 0 && size.height > 0)
                 Velk::GUI::Win32::SetSize(frame.GetHandle(), size);
             StandIn::PumpMessages();
-            PlayInput(frame.GetHandle(), options.inputs);
+            values += PlayInput(frame.GetHandle(), options.inputs);
         }
         VelkHost::PlaySkinDragDrop(frame.GetHandle(), widget, options.dragDrop);
         values += VelkHost::RunSkinActions(objects, options.execs, options.answers, valuesFound);
@@ -291,9 +305,10 @@ void RegisterSkinCommand(CLI::App& tool)
                     "after the sets, play a user's input on the window, in order: 'click X,Y', 'drag X,Y DX,DY', "
                     "'wheel X,Y N' (N notches, negative towards the user), 'key NAME' (up, down, left, right, "
                     "enter, escape, tab, space, home, end, pageup, pagedown, delete, backspace, a letter or a "
-                    "digit), 'type TEXT' or 'menu N' (the next menu that opens chooses its N-th item, counted "
-                    "from 1 with separators; 'N,M' goes on into sub-menu N; 0 dismisses it); points are window "
-                    "pixels")
+                    "digit), 'type TEXT', 'menu N' (the next menu that opens chooses its N-th item, counted "
+                    "from 1 with separators; 'N,M' goes on into sub-menu N; 0 dismisses it) or 'hover X,Y' (the "
+                    "mouse rests there past the tooltip delay; prints \"hover X,Y: tooltip \"TEXT\"\" or "
+                    "\"hover X,Y: no tooltip\" before the values); points are window pixels")
         ->type_name("STEP")
         ->check(CLI::Validator(
             [](std::string& text) {

@@ -287,9 +287,9 @@ TEST_F(SkinWidgetTest, MouseInputDuringUnloadReachesOnlyLiveObjects)
         widget->GetSkinData().RemoveCloseCommand(&close);
         StandIn::PumpMessages();
     }
-    // Closed by the unloading and again by the clearing; disconnected once.
-    EXPECT_EQ(journal, (std::vector<std::string>{"close", "close", "disconnect", "~disconnect", "~close", "close",
-                                                 "close", "disconnect", "~disconnect", "~close"}));
+    // Closed and disconnected once each time.
+    EXPECT_EQ(journal, (std::vector<std::string>{"close", "disconnect", "~disconnect", "~close", "close", "disconnect",
+                                                 "~disconnect", "~close"}));
 }
 
 TEST_F(SkinWidgetTest, UnloadingIsRefusedWhileAModalMenuRuns)
