@@ -76,6 +76,8 @@ std::string CheckTrack(const unsigned char* p, const unsigned char* end)
             // process on what it finds there).
             if (type == 0x2F)
                 return p == end ? std::string() : "a track goes on after its end-of-track event";
+            // Meta events cancel running status, as system-exclusive ones do.
+            running = 0;
             continue;
         }
         // libsmf ends the process on a continuation packet (F7).
