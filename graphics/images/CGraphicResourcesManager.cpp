@@ -460,23 +460,27 @@ CGraphicResourcesManagerProxy::CGraphicResourcesManagerProxy(IGraphicResourcesMa
 {
 }
 
+// The proxy's own lock first, then the shared cache's, as in the loaders.
 CGraphicResourcesManagerProxy::~CGraphicResourcesManagerProxy()
 {
-    CScopedLock lock(*m_wrapped);
+    CScopedLock own(*this);
+    CScopedLock shared(*m_wrapped);
     CGraphicResourcesManagerBase::Purge(true);
     m_wrapped->Purge(false);
 }
 
 void CGraphicResourcesManagerProxy::Purge(bool all)
 {
-    CScopedLock lock(*m_wrapped);
+    CScopedLock own(*this);
+    CScopedLock shared(*m_wrapped);
     CGraphicResourcesManagerBase::Purge(all);
     m_wrapped->Purge(false);
 }
 
 void CGraphicResourcesManagerProxy::Trim()
 {
-    CScopedLock lock(*m_wrapped);
+    CScopedLock own(*this);
+    CScopedLock shared(*m_wrapped);
     CGraphicResourcesManagerBase::Trim();
     m_wrapped->Purge(false);
 }

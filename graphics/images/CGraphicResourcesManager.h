@@ -118,6 +118,9 @@ private:
     uint64_t m_imagesBytes = 0;
     uint64_t m_copiesBytes = 0;
     uint64_t m_limit = 0;
+    // Lock order: a proxy's lock before the lock of the cache it wraps (its
+    // loaders call the shared cache with their own lock held); nothing takes
+    // them the other way round.
     Velk::System::CCriticalSection m_lock;
 };
 

@@ -80,6 +80,16 @@ bool Passes(const MSG& msg, HWND filter, UINT first, UINT last)
     return PassesWindow(msg.hwnd, filter) && PassesRange(msg.message, first, last);
 }
 
+// A window filter asks the window tree (IsChild, under the table lock) while a
+// queue's lock is held: take the table lock first, in the documented order.
+std::unique_lock<std::recursive_mutex> LockTableForFilter(HWND filter)
+{
+    std::unique_lock<std::recursive_mutex> table(TableLock(), std::defer_lock);
+    if (filter && filter != reinterpret_cast<HWND>(intptr_t(-1)))
+        table.lock();
+    return table;
+}
+
 void Complete(const std::shared_ptr<CSentRecord>& record, LRESULT result)
 {
     {
@@ -154,6 +164,7 @@ QueuePtr QueueOf(HWND window)
 bool HasWork(CThreadQueue& queue, HWND filter, UINT first, UINT last)
 {
     {
+        const auto table = LockTableForFilter(filter);
         std::lock_guard<std::mutex> guard(queue.mutex);
         if (!queue.sent.empty() || queue.quit)
             return true;
@@ -387,6 +398,7 @@ BOOL PeekMessageW(MSG* out, HWND window, UINT first, UINT last, UINT remove)
     const bool take = (remove & PM_REMOVE) != 0;
     ProcessSentMessages(*queue);
     {
+        auto table = LockTableForFilter(window);
         std::unique_lock<std::mutex> guard(queue->mutex);
         for (auto it = queue->posted.begin(); it != queue->posted.end(); ++it)
             if (Passes(*it, window, first, last)) {
@@ -402,6 +414,8 @@ BOOL PeekMessageW(MSG* out, HWND window, UINT first, UINT last, UINT remove)
                 if (take) {
                     queue->input.erase(it);
                     guard.unlock();
+                    if (table.owns_lock())
+                        table.unlock();
                     OnInputRemoved(record);
                 }
                 return TRUE;

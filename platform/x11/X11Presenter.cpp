@@ -1,8 +1,8 @@
 // The X11 presenter: one xcb connection, an X window for each visible
 // top-level stand-in window, pixels copied from the stand-in's stores, and X
 // input turned into the stand-in's injected input on the window's own thread.
-// A reader thread waits on the connection: it answers exposes, errors and
-// selection requests itself and hands the rest to the thread that owns the
+// A reader thread waits on the connection: it answers errors and selection
+// requests itself and hands the rest (exposes too) to the thread that owns the
 // window, waking its message loop.
 #include "platform/x11/X11Presenter.h"
 
@@ -148,6 +148,7 @@ enum EAtom {
     TARGETS_ATOM,
     VELK_SELECTION,
     RESOURCE_MANAGER_ATOM,
+    INCR_ATOM,
     kAtomCount
 };
 
@@ -170,6 +171,7 @@ constexpr const char* kAtomNames[kAtomCount] = {
     "TARGETS",
     "VELK_SELECTION",
     "RESOURCE_MANAGER",
+    "INCR",
 };
 
 std::string ToUtf8(const std::u16string& text)
@@ -261,6 +263,7 @@ private:
     void ReadScreens();
     void SetupKeyboard();
     void HandleOnOwner(const xcb_generic_event_t* e);
+    void KickOwnerOf(HWND hwnd);
     void HandleKey(HWND hwnd, const xcb_key_press_event_t* e, bool down);
     void Reconcile(const std::vector<CTreeWindow>& given);
     void ReconcileForeign(CShown& shown, const CTreeWindow& w);
@@ -271,6 +274,8 @@ private:
     bool EnsureShm(size_t bytes);
     void DropShm();
     void AnswerSelection(const xcb_selection_request_event_t* e);
+    void ContinueTransfer(const xcb_property_notify_event_t* e);
+    void EndTransfersTo(xcb_window_t requestor);
     std::vector<CTreeWindow> ReadTree();
     HWND Find(xcb_window_t xid, DWORD* thread = nullptr, RECT* client = nullptr);
 
@@ -299,6 +304,18 @@ private:
 
     std::string m_clipboardText;
     bool m_ownsClipboard = false;
+    // Answers larger than one request, in pieces as the requestor deletes
+    // the property (the INCR protocol); the reader thread's own.
+    struct CTransfer
+    {
+        xcb_window_t requestor = 0;
+        xcb_atom_t property = 0;
+        xcb_atom_t type = 0;
+        std::shared_ptr<const std::string> text;
+        size_t sent = 0;
+        std::chrono::steady_clock::time_point touched;
+    };
+    std::vector<CTransfer> m_transfers;
     std::condition_variable m_selectionArrived;
     bool m_selectionDone = false;
     bool m_selectionOk = false;
@@ -585,6 +602,8 @@ xcb_window_t EventWindow(const xcb_generic_event_t* e)
         return reinterpret_cast<const xcb_focus_in_event_t*>(e)->event;
     case XCB_CONFIGURE_NOTIFY:
         return reinterpret_cast<const xcb_configure_notify_event_t*>(e)->window;
+    case XCB_EXPOSE:
+        return reinterpret_cast<const xcb_expose_event_t*>(e)->window;
     case XCB_CLIENT_MESSAGE:
         return reinterpret_cast<const xcb_client_message_event_t*>(e)->window;
     default:
@@ -628,6 +647,8 @@ void CPresenter::Read()
             continue;
         }
         if (type == XCB_EXPOSE) {
+            // The window's own thread copies the pixels: it draws into its
+            // store without the table lock, so only it may read the store.
             const auto* x = reinterpret_cast<const xcb_expose_event_t*>(e.get());
             HWND hwnd = nullptr;
             {
@@ -636,14 +657,24 @@ void CPresenter::Read()
                     if (shown.xid == x->window) {
                         hwnd = h;
                         ++shown.exposures;
+                        m_pending[shown.thread].push_back(std::move(e));
+                        break;
                     }
             }
             if (hwnd)
-                CopyClient(hwnd, RECT{x->x, x->y, x->x + x->width, x->y + x->height});
+                KickOwnerOf(hwnd);
             continue;
         }
         if (type == XCB_SELECTION_REQUEST) {
             AnswerSelection(reinterpret_cast<const xcb_selection_request_event_t*>(e.get()));
+            continue;
+        }
+        if (type == XCB_PROPERTY_NOTIFY) {
+            ContinueTransfer(reinterpret_cast<const xcb_property_notify_event_t*>(e.get()));
+            continue;
+        }
+        if (type == XCB_DESTROY_NOTIFY) {
+            EndTransfersTo(reinterpret_cast<const xcb_destroy_notify_event_t*>(e.get())->window);
             continue;
         }
         if (type == XCB_SELECTION_CLEAR) {
@@ -675,15 +706,21 @@ void CPresenter::Read()
             std::lock_guard<std::mutex> guard(m_mutex);
             m_pending[thread].push_back(std::move(e));
         }
-        QueuePtr queue;
-        {
-            std::lock_guard<std::recursive_mutex> lock(TableLock());
-            if (CWindowObject* w = PeekWindowObject(hwnd))
-                queue = w->queue;
-        }
-        if (queue)
-            queue->Kick();
+        KickOwnerOf(hwnd);
     }
+}
+
+// Wakes the loop of the thread that owns the window, to take its events.
+void CPresenter::KickOwnerOf(HWND hwnd)
+{
+    QueuePtr queue;
+    {
+        std::lock_guard<std::recursive_mutex> lock(TableLock());
+        if (CWindowObject* w = PeekWindowObject(hwnd))
+            queue = w->queue;
+    }
+    if (queue)
+        queue->Kick();
 }
 
 std::vector<CTreeWindow> CPresenter::ReadTree()
@@ -1034,6 +1071,11 @@ void CPresenter::HandleOnOwner(const xcb_generic_event_t* e)
         }
         break;
     }
+    case XCB_EXPOSE: {
+        const auto* x = reinterpret_cast<const xcb_expose_event_t*>(e);
+        CopyClient(hwnd, RECT{x->x, x->y, x->x + x->width, x->y + x->height});
+        break;
+    }
     case XCB_KEY_PRESS:
         HandleKey(hwnd, reinterpret_cast<const xcb_key_press_event_t*>(e), true);
         break;
@@ -1156,7 +1198,8 @@ void CPresenter::Painted(HWND top, const RECT& storeArea)
     xcb_flush(m_conn);
 }
 
-// Copies a rectangle of a window's client area (client pixels) to its X window.
+// Copies a rectangle of a window's client area (client pixels) to its X window,
+// on the window's own thread (the one that draws into the store).
 void CPresenter::CopyClient(HWND hwnd, RECT area)
 {
     if (!m_pixelsShown)
@@ -1282,6 +1325,15 @@ int CPresenter::ExposuresOf(HWND hwnd)
     return it == m_windows.end() ? 0 : it->second.exposures;
 }
 
+// The largest piece of an answer sent in one request: the server's limit,
+// and no more than requestors take comfortably at once.
+size_t SelectionPieceBytes(xcb_connection_t* conn)
+{
+    constexpr size_t kComfortable = 256 * 1024;
+    const size_t maxRequest = size_t(xcb_get_maximum_request_length(conn)) * 4;
+    return std::min(kComfortable, maxRequest > 1024 ? maxRequest - 1024 : size_t(256));
+}
+
 void CPresenter::AnswerSelection(const xcb_selection_request_event_t* e)
 {
     xcb_selection_notify_event_t reply{};
@@ -1295,8 +1347,9 @@ void CPresenter::AnswerSelection(const xcb_selection_request_event_t* e)
     bool owns;
     {
         std::lock_guard<std::mutex> guard(m_mutex);
-        text = m_clipboardText;
         owns = m_ownsClipboard;
+        if (owns && e->target == m_atoms[UTF8_STRING_ATOM])
+            text = m_clipboardText;
     }
     const xcb_atom_t property = e->property ? e->property : e->target;
     if (owns && e->selection == m_atoms[CLIPBOARD_ATOM]) {
@@ -1304,14 +1357,68 @@ void CPresenter::AnswerSelection(const xcb_selection_request_event_t* e)
             const xcb_atom_t targets[] = {m_atoms[TARGETS_ATOM], m_atoms[UTF8_STRING_ATOM]};
             xcb_change_property(m_conn, XCB_PROP_MODE_REPLACE, e->requestor, property, XCB_ATOM_ATOM, 32, 2, targets);
             reply.property = property;
-        } else if (e->target == m_atoms[UTF8_STRING_ATOM]) {
+        } else if (e->target == m_atoms[UTF8_STRING_ATOM] && text.size() <= SelectionPieceBytes(m_conn)) {
             xcb_change_property(m_conn, XCB_PROP_MODE_REPLACE, e->requestor, property, m_atoms[UTF8_STRING_ATOM], 8,
                                 uint32_t(text.size()), text.data());
+            reply.property = property;
+        } else if (e->target == m_atoms[UTF8_STRING_ATOM]) {
+            // Too large for one request (which would end the connection): the
+            // property says INCR and the size, and the pieces follow each time
+            // the requestor deletes it.
+            const auto now = std::chrono::steady_clock::now();
+            constexpr size_t kMaxTransfers = 8;
+            std::erase_if(m_transfers, [&](const CTransfer& t) {
+                return (t.requestor == e->requestor && t.property == property) ||
+                       now - t.touched > std::chrono::seconds(60);
+            });
+            if (m_transfers.size() >= kMaxTransfers)
+                m_transfers.erase(m_transfers.begin());
+            const uint32_t mask = XCB_EVENT_MASK_PROPERTY_CHANGE | XCB_EVENT_MASK_STRUCTURE_NOTIFY;
+            xcb_change_window_attributes(m_conn, e->requestor, XCB_CW_EVENT_MASK, &mask);
+            const uint32_t size = uint32_t(std::min<size_t>(text.size(), UINT32_MAX));
+            xcb_change_property(m_conn, XCB_PROP_MODE_REPLACE, e->requestor, property, m_atoms[INCR_ATOM], 32, 1, &size);
+            m_transfers.push_back({e->requestor, property, m_atoms[UTF8_STRING_ATOM],
+                                   std::make_shared<const std::string>(std::move(text)), 0, now});
             reply.property = property;
         }
     }
     xcb_send_event(m_conn, 0, e->requestor, XCB_EVENT_MASK_NO_EVENT, reinterpret_cast<const char*>(&reply));
     xcb_flush(m_conn);
+}
+
+// The requestor took a piece (deleted the property): the next one, and an
+// empty one at the end.
+void CPresenter::ContinueTransfer(const xcb_property_notify_event_t* e)
+{
+    if (e->state != XCB_PROPERTY_DELETE)
+        return;
+    auto it = std::find_if(m_transfers.begin(), m_transfers.end(), [&](const CTransfer& t) {
+        return t.requestor == e->window && t.property == e->atom;
+    });
+    if (it == m_transfers.end())
+        return;
+    const size_t piece = std::min(SelectionPieceBytes(m_conn), it->text->size() - it->sent);
+    xcb_change_property(m_conn, XCB_PROP_MODE_REPLACE, it->requestor, it->property, it->type, 8, uint32_t(piece),
+                        it->text->data() + it->sent);
+    if (piece == 0) {
+        const xcb_window_t requestor = it->requestor;
+        m_transfers.erase(it);
+        // Its other transfers (other properties) still need its events.
+        if (std::none_of(m_transfers.begin(), m_transfers.end(),
+                         [&](const CTransfer& t) { return t.requestor == requestor; })) {
+            const uint32_t none = XCB_EVENT_MASK_NO_EVENT;
+            xcb_change_window_attributes(m_conn, requestor, XCB_CW_EVENT_MASK, &none);
+        }
+    } else {
+        it->sent += piece;
+        it->touched = std::chrono::steady_clock::now();
+    }
+    xcb_flush(m_conn);
+}
+
+void CPresenter::EndTransfersTo(xcb_window_t requestor)
+{
+    std::erase_if(m_transfers, [&](const CTransfer& t) { return t.requestor == requestor; });
 }
 
 bool CPresenter::SetClipboard(const std::string& utf8)

@@ -37,7 +37,9 @@ bool Fits(uint64_t size)
 // The engine keeps strings in its stack frames at 4-byte boundaries, below
 // what std::string asks for, so the checked methods never touch a string
 // themselves: they measure it through the add-on's string factory and grow it
-// through the add-on's own functions, which they receive untyped.
+// through the add-on's own functions. Those are called through their own
+// types (a function of the add-on may be the program's own copy of a standard
+// library template, which checks the type it is called through).
 constexpr asPWORD kStringFactoryUserData = 0x564B5346; // "VKSF"
 
 uint64_t Length(asIScriptEngine* engine, const void* text)
@@ -72,10 +74,22 @@ struct TOriginalMethod
     void CallGeneric(asIScriptGeneric* gen) const { generic.load(std::memory_order_relaxed)(gen); }
 };
 
-TOriginalMethod<void (*)(asUINT, void*)> g_resize;
-TOriginalMethod<void* (*)(const void*, void*)> g_addAssign;
-TOriginalMethod<std::string (*)(const void*, const void*)> g_add;
-TOriginalMethod<void (*)(asUINT, const void*, void*)> g_insert;
+TOriginalMethod<void (*)(asUINT, std::string&)> g_resize;
+TOriginalMethod<std::string& (*)(const std::string&, std::string&)> g_addAssign;
+TOriginalMethod<std::string (*)(const std::string&, const std::string&)> g_add;
+TOriginalMethod<void (*)(asUINT, const std::string&, std::string&)> g_insert;
+
+// The engine's string, as the add-on's functions take it: named here, never
+// touched (its 4-byte alignment is the engine's, not a fault of ours).
+__attribute__((no_sanitize("alignment"))) std::string& StringAt(void* text)
+{
+    return *static_cast<std::string*>(text);
+}
+
+__attribute__((no_sanitize("alignment"))) const std::string& StringAt(const void* text)
+{
+    return *static_cast<const std::string*>(text);
+}
 
 const std::string g_empty;
 
@@ -83,28 +97,28 @@ const std::string g_empty;
 std::string Empty()
 {
     if (const auto add = g_add.Native())
-        return add(&g_empty, &g_empty);
+        return add(g_empty, g_empty);
     return std::string();
 }
 
 void Resize(asUINT size, void* text)
 {
     if (Fits(size))
-        g_resize.Native()(size, text);
+        g_resize.Native()(size, StringAt(text));
 }
 
 void* AddAssign(const void* other, void* text)
 {
     if (!Fits(Length(text) + Length(other)))
         return text;
-    return g_addAssign.Native()(other, text);
+    return &g_addAssign.Native()(StringAt(other), StringAt(text));
 }
 
 std::string Add(const void* text, const void* other)
 {
     if (!Fits(Length(text) + Length(other)))
         return Empty();
-    return g_add.Native()(text, other);
+    return g_add.Native()(StringAt(text), StringAt(other));
 }
 
 // As the add-on: a position past the end is the standard library's
@@ -112,7 +126,7 @@ std::string Add(const void* text, const void* other)
 void Insert(asUINT position, const void* other, void* text)
 {
     if (Fits(Length(text) + Length(other)))
-        g_insert.Native()(position, other, text);
+        g_insert.Native()(position, StringAt(other), StringAt(text));
 }
 
 // The same checks where the engine only calls generic functions.
@@ -172,11 +186,11 @@ uint64_t JoinedSize(const CScriptArray* array, const void* delimiter)
 
 std::string JoinNative(const CScriptArray& array, const void* delimiter)
 {
-    using Function = std::string (*)(const CScriptArray&, const void*);
+    using Function = std::string (*)(const CScriptArray&, const std::string&);
     const auto join = reinterpret_cast<Function>(g_join.pointer.ptr.f.func);
     if (!Fits(JoinedSize(&array, delimiter)))
         return Empty();
-    return join(array, delimiter);
+    return join(array, StringAt(delimiter));
 }
 
 void JoinGeneric(asIScriptGeneric* gen)

@@ -82,12 +82,13 @@ TEST(TimerCommandAdapter, ANewPeriodRestartsTheTimerAndKeepsAPendingRequest)
     CManualTimerProvider timers;
     CCountingCommand command;
     CTimerCommandAdapter adapter(timers, &command, false);
-    Velk::Core::ICommand* first = timers.timers.begin()->first;
+    ASSERT_EQ(timers.adds, 1);
     adapter.Execute();
     adapter.SetRefreshTime(20);
+    // Counted, not compared by address: the old timer's memory may be reused.
     EXPECT_EQ(timers.removes, 1);
+    EXPECT_EQ(timers.adds, 2);
     ASSERT_EQ(timers.timers.size(), 1u);
-    EXPECT_NE(timers.timers.begin()->first, first);
     EXPECT_EQ(timers.timers.begin()->second, 20);
     EXPECT_EQ(adapter.GetRefreshTime(), 20);
     Tick(timers);

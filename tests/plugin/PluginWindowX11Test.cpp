@@ -25,6 +25,7 @@
 #include "tests/plugin/PluginCoreFixture.h"
 #include "tests/support/CScopedEnv.h"
 #include "tests/support/HostProcess.h"
+#include "tests/support/LiveLoop.h"
 #include "tests/support/Xvfb.h"
 
 #include <algorithm>
@@ -119,15 +120,7 @@ protected:
     template <class F>
     static bool PumpLive(F condition, int seconds = 10)
     {
-        const auto deadline = Clock::now() + std::chrono::seconds(seconds);
-        while (Clock::now() < deadline) {
-            X11::Sync();
-            StandIn::PumpMessages();
-            if (condition())
-                return true;
-            std::this_thread::sleep_for(std::chrono::milliseconds(2));
-        }
-        return false;
+        return VelkTest::PumpLiveUntil(condition, seconds);
     }
 
     static void PumpFor(int milliseconds)

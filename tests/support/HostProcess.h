@@ -2,7 +2,10 @@
 
 // Runs velk-host (or sox) as a child process, without a shell: arguments go
 // through unchanged, standard output is captured through a pipe, standard
-// error through a file, and the child's peak memory is read from wait4.
+// error through a file, and the child's peak memory is read from wait4. A
+// child that outlives its bound is killed and fails the test.
+
+#include "tests/support/Watchdog.h"
 
 #include <fcntl.h>
 #include <sys/resource.h>
@@ -34,6 +37,7 @@ struct SChildOptions
     bool standardInputPipe = false;  // the test writes it (CChild::GetInput)
     std::string standardOutputFile;  // empty: captured through a pipe
     long fileSizeLimit = -1;         // bytes (RLIMIT_FSIZE); SIGXFSZ is ignored then
+    std::chrono::milliseconds timeout = kWatchdogLimit; // from the start to the end of Wait
 };
 
 struct SChildResult
@@ -49,7 +53,12 @@ class CChild
 {
 public:
     CChild(const std::vector<std::string>& arguments, const SChildOptions& options = {})
+        : m_timeout(options.timeout)
     {
+        for (const auto& a : arguments)
+            m_command += (m_command.empty() ? "" : " ") + a;
+        if (m_command.size() > 300)
+            m_command = m_command.substr(0, 300) + "...";
         char errTemplate[] = "/tmp/velk-child-err-XXXXXX";
         const int errFile = mkstemp(errTemplate);
         m_errPath = errTemplate;
@@ -135,6 +144,14 @@ public:
     SChildResult Wait()
     {
         SChildResult result;
+        const pid_t pid = m_pid;
+        const auto left = std::max(m_timeout - std::chrono::duration_cast<std::chrono::milliseconds>(
+                                                   std::chrono::steady_clock::now() - m_started),
+                                   std::chrono::milliseconds(1));
+        const CWatchdog watchdog("the child process to end: " + m_command, left, [pid] {
+            if (pid > 0)
+                kill(pid, SIGKILL);
+        });
         CloseInput();
         if (m_out >= 0) {
             char buffer[65536];
@@ -169,6 +186,9 @@ public:
     }
 
 private:
+    const std::chrono::steady_clock::time_point m_started = std::chrono::steady_clock::now();
+    std::chrono::milliseconds m_timeout;
+    std::string m_command;
     pid_t m_pid = -1;
     int m_out = -1;
     int m_in = -1;

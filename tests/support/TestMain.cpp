@@ -1,4 +1,8 @@
+#include "tests/support/Watchdog.h"
+
 #include <gtest/gtest.h>
+
+#include <memory>
 
 // Mesa's off-screen renderer keeps a small record per context for the
 // process, and cairo's font map keeps the fontconfig pattern of the first
@@ -19,8 +23,30 @@ extern "C" const char* __asan_default_options()
     return "intercept_tls_get_addr=0";
 }
 
+namespace {
+
+// Every test within a bound: one that waits for good on a thread (or on
+// anything the closer watchdogs of tests/support do not cover) fails naming
+// itself, well before CTest's timeout.
+class CTestBound : public ::testing::EmptyTestEventListener
+{
+    void OnTestStart(const ::testing::TestInfo& test) override
+    {
+        m_watchdog = std::make_unique<VelkTest::CWatchdog>(
+            std::string("the test ") + test.test_suite_name() + "." + test.name() +
+                " to end (a thread, loop or child it waits for)",
+            std::chrono::seconds(150));
+    }
+    void OnTestEnd(const ::testing::TestInfo&) override { m_watchdog.reset(); }
+
+    std::unique_ptr<VelkTest::CWatchdog> m_watchdog;
+};
+
+} // namespace
+
 int main(int argc, char** argv)
 {
     ::testing::InitGoogleTest(&argc, argv);
+    ::testing::UnitTest::GetInstance()->listeners().Append(new CTestBound);
     return RUN_ALL_TESTS();
 }

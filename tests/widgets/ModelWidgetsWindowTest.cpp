@@ -312,12 +312,15 @@ TEST_F(ModelWidgetsWindowTest, AClosePostedByADialogThatIsGoneTouchesNothing)
     StandIn::PumpMessages();
     CGUISysParamFineEditDialog* first = ParamDialog(*knob);
     ASSERT_NE(first, nullptr);
+    // Told apart by window handle: the new dialog may take the old one's memory.
+    const HWND firstWindow = first->GetHandle();
     // The dialog window itself lost the focus: its close is posted.
     dynamic_cast<Velk::Core::INotify*>(first->GetFocusChangedEvent())->Notify();
     // Before the post arrives, the dialog goes with a new opening.
     knob->GetMouseControl().OnDoubleClick(CTestMouseEvent(3, 3));
     CGUISysParamFineEditDialog* second = ParamDialog(*knob);
-    ASSERT_NE(second, first);
+    ASSERT_NE(second, nullptr);
+    ASSERT_NE(second->GetHandle(), firstWindow);
     StandIn::PumpMessages();
     EXPECT_TRUE(second->IsCreated()) << "the old post closed nothing";
     // Posted for a dialog whose edit box has the focus, the close finds it

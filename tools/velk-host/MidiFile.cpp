@@ -5,6 +5,7 @@
 #include <glib.h>
 #include <smf.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 #include <fstream>
@@ -71,11 +72,18 @@ std::string CheckTrack(const unsigned char* p, const unsigned char* end)
             if (!ReadVLQ(p, end, length) || length > uint32_t(end - p))
                 return "a meta event runs past its track";
             p += length;
+            // libsmf reads on past the end-of-track event (and ends the
+            // process on what it finds there).
             if (type == 0x2F)
-                return std::string();
+                return p == end ? std::string() : "a track goes on after its end-of-track event";
+            // Meta events cancel running status, as system-exclusive ones do.
+            running = 0;
             continue;
         }
-        if (status == 0xF0 || status == 0xF7) {
+        // libsmf ends the process on a continuation packet (F7).
+        if (status == 0xF7)
+            return "a track holds a system-exclusive continuation packet, which this reader does not take";
+        if (status == 0xF0) {
             ++p;
             uint32_t length = 0;
             if (!ReadVLQ(p, end, length) || length > uint32_t(end - p))
@@ -111,14 +119,18 @@ std::string CheckStructure(const std::vector<char>& file)
     const size_t size = file.size();
     if (size < 14 || std::memcmp(bytes, "MThd", 4) != 0)
         return "not a Standard MIDI File";
+    // libsmf takes only the six-byte header, formats 0 and 1 (and leaks on
+    // the others).
     const uint32_t headerLength = ReadBE32(bytes + 4);
-    if (headerLength < 6 || headerLength > size - 8)
+    if (headerLength != 6)
         return "a broken header";
     const unsigned format = unsigned(bytes[8]) << 8 | bytes[9];
     const unsigned tracks = unsigned(bytes[10]) << 8 | bytes[11];
     const unsigned division = unsigned(bytes[12]) << 8 | bytes[13];
     if (format > 2 || tracks == 0 || (format == 0 && tracks != 1))
         return "a header naming no valid format and track count";
+    if (format == 2)
+        return "format 2 (independent patterns), which this reader does not take";
     if (division == 0 || (division & 0x8000))
         return "a time division this reader does not take (only ticks per quarter note)";
     unsigned found = 0;
@@ -189,6 +201,10 @@ SMidiFile ReadMidiFile(const std::string& path, double sampleRate)
             message.bytes[i] = event->midi_buffer[i];
         file.messages.push_back(message);
     }
+    // libsmf orders events by ticks, but times from a tempo change in a later
+    // track can run backwards: the messages go in time order.
+    std::stable_sort(file.messages.begin(), file.messages.end(),
+                     [](const SMidiMessage& a, const SMidiMessage& b) { return a.frame < b.frame; });
     if (!std::isfinite(end) || end < 0.0 || end > kMaxMidiSeconds)
         end = 0.0;
     file.frames = std::llround(end * sampleRate);

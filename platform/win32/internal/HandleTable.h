@@ -33,7 +33,9 @@ private:
 };
 
 // The table lock guards the slots; objects themselves are used without it,
-// as GDI objects are (one thread at a time).
+// as GDI objects are (one thread at a time). It comes first in the lock order
+// of the stand-in (then the timer table's, the queue registry's, a queue's:
+// internal/Queues.h).
 std::recursive_mutex& TableLock();
 
 // Stores the object and returns its new handle (null when the table is full).

@@ -2,7 +2,9 @@
 
 // The stand-in's message queues: one per thread that uses windows, reached
 // from its windows. Lock order: the handle table's lock, then the timer
-// table's, then a queue's; never the other way round.
+// table's, then the registry of queues, then a queue's; never the other way
+// round (a queue's lock is held only over its own lists: whatever asks the
+// window tree under it takes the table lock first).
 #include "platform/win32/StandInTest.h"
 #include "platform/win32/WinUser.h"
 
@@ -54,6 +56,8 @@ public:
     explicit CThreadQueue(DWORD thread) : thread(thread) {}
 
     const DWORD thread;
+    // Last in the lock order (see the top of this file): nothing that takes
+    // the table, timer or registry lock runs while it is held.
     std::mutex mutex;
     std::condition_variable wake;
     std::deque<std::shared_ptr<CSentRecord>> sent;

@@ -19,6 +19,7 @@
 #include "platform/x11/X11Presenter.h"
 #include "tests/gui/GuiFixture.h"
 #include "tests/support/HostProcess.h"
+#include "tests/support/LiveLoop.h"
 #include "tests/support/Xvfb.h"
 
 #include <gtest/gtest.h>
@@ -308,15 +309,7 @@ protected:
     template <class F>
     bool PumpLive(F condition, int seconds = 5)
     {
-        const auto deadline = Clock::now() + std::chrono::seconds(seconds);
-        while (Clock::now() < deadline) {
-            X11::Sync();
-            StandIn::PumpMessages();
-            if (condition())
-                return true;
-            std::this_thread::sleep_for(std::chrono::milliseconds(2));
-        }
-        return false;
+        return VelkTest::PumpLiveUntil(condition, seconds);
     }
 
     int DifferingPixels(HWND w)
@@ -1400,6 +1393,104 @@ TEST_F(X11PresenterTest, MonitorsDpiAndClipboardComeFromTheDisplay)
     CloseClipboard();
     owner.join();
     EXPECT_EQ(text, u"Fremd \u2713");
+    xcb_destroy_window(m_conn, reader);
+    Velk::Platform::ResetClipboard();
+}
+
+TEST_F(X11PresenterTest, ALargeCopiedTextIsPastedElsewhereInPiecesAndTheDisplayStays)
+{
+    ASSERT_TRUE(ConnectPresenter());
+    HWND w = Make(u"Copier", WS_OVERLAPPEDWINDOW | WS_VISIBLE, 0, {60, 50, 260, 200}, RGB(0, 0, 0));
+    ASSERT_TRUE(WaitExposed(w));
+    // 20 MiB, more than one request may carry, copied as a skin's script would.
+    std::u16string copied(20u << 20, u'a');
+    for (size_t i = 0; i < copied.size(); i += 4093)
+        copied[i] = char16_t(u'A' + (i / 4093) % 26);
+    ASSERT_TRUE(OpenClipboard(nullptr));
+    EmptyClipboard();
+    HGLOBAL block = GlobalAlloc(GMEM_MOVEABLE, (copied.size() + 1) * sizeof(char16_t));
+    ASSERT_NE(block, nullptr);
+    std::memcpy(GlobalLock(block), copied.c_str(), (copied.size() + 1) * sizeof(char16_t));
+    GlobalUnlock(block);
+    SetClipboardData(CF_UNICODETEXT, block);
+    CloseClipboard();
+
+    // Another program pastes it as the protocol has it: the INCR property
+    // first, then each piece once it deleted the one before, then an empty one.
+    const xcb_window_t reader = xcb_generate_id(m_conn);
+    const uint32_t mask = XCB_EVENT_MASK_PROPERTY_CHANGE;
+    xcb_create_window(m_conn, XCB_COPY_FROM_PARENT, reader, m_root, 0, 0, 1, 1, 0, XCB_WINDOW_CLASS_INPUT_OUTPUT,
+                      XCB_COPY_FROM_PARENT, XCB_CW_EVENT_MASK, &mask);
+    const xcb_atom_t pastedAtom = m_user->Atom("PASTED"), incr = m_user->Atom("INCR");
+    xcb_convert_selection(m_conn, reader, m_user->Atom("CLIPBOARD"), m_user->Atom("UTF8_STRING"), pastedAtom,
+                          XCB_CURRENT_TIME);
+    xcb_flush(m_conn);
+    const auto deadline = Clock::now() + std::chrono::seconds(60);
+    // The next event of that kind (property changes: a new value of PASTED).
+    const auto next = [&](uint8_t type) {
+        while (Clock::now() < deadline) {
+            xcb_generic_event_t* e = xcb_poll_for_event(m_conn);
+            if (!e) {
+                std::this_thread::sleep_for(std::chrono::milliseconds(1));
+                continue;
+            }
+            const bool wanted = (e->response_type & 0x7F) == type &&
+                                (type != XCB_PROPERTY_NOTIFY ||
+                                 (reinterpret_cast<xcb_property_notify_event_t*>(e)->atom == pastedAtom &&
+                                  reinterpret_cast<xcb_property_notify_event_t*>(e)->state == XCB_PROPERTY_NEW_VALUE));
+            std::free(e);
+            if (wanted)
+                return true;
+        }
+        return false;
+    };
+    // Reads and deletes PASTED: its type and bytes.
+    const auto take = [&](xcb_atom_t& type) {
+        std::string bytes;
+        auto* r = xcb_get_property_reply(
+            m_conn, xcb_get_property(m_conn, 1, reader, pastedAtom, XCB_GET_PROPERTY_TYPE_ANY, 0, 1u << 24), nullptr);
+        type = r ? r->type : XCB_NONE;
+        if (r)
+            bytes.assign(static_cast<const char*>(xcb_get_property_value(r)), size_t(xcb_get_property_value_length(r)));
+        std::free(r);
+        xcb_flush(m_conn);
+        return bytes;
+    };
+    ASSERT_TRUE(next(XCB_SELECTION_NOTIFY));
+    xcb_atom_t type = XCB_NONE;
+    const std::string announced = take(type);
+    ASSERT_EQ(type, incr);
+    ASSERT_EQ(announced.size(), 4u);
+    uint32_t size = 0;
+    std::memcpy(&size, announced.data(), 4);
+    EXPECT_EQ(size, copied.size());
+    std::string pasted;
+    int pieces = 0;
+    for (;;) {
+        ASSERT_TRUE(next(XCB_PROPERTY_NOTIFY)) << "after " << pasted.size() << " bytes in " << pieces << " pieces";
+        const std::string piece = take(type);
+        EXPECT_EQ(type, m_user->Atom("UTF8_STRING"));
+        if (piece.empty())
+            break;
+        pasted += piece;
+        ++pieces;
+    }
+    EXPECT_GT(pieces, 1);
+    ASSERT_EQ(pasted.size(), copied.size());
+    EXPECT_TRUE(std::equal(pasted.begin(), pasted.end(), copied.begin(),
+                           [](char a, char16_t b) { return char16_t(static_cast<unsigned char>(a)) == b; }));
+
+    // The display is still there, and a small paste is still one property.
+    EXPECT_TRUE(X11::IsConnected());
+    EXPECT_TRUE(IsWindow(w));
+    ASSERT_TRUE(X11::SetClipboardText("klein"));
+    xcb_convert_selection(m_conn, reader, m_user->Atom("CLIPBOARD"), m_user->Atom("UTF8_STRING"), pastedAtom,
+                          XCB_CURRENT_TIME);
+    xcb_flush(m_conn);
+    ASSERT_TRUE(next(XCB_SELECTION_NOTIFY));
+    EXPECT_EQ(take(type), "klein");
+    X11::Sync();
+    EXPECT_EQ(X11::ErrorCount(), 0);
     xcb_destroy_window(m_conn, reader);
     Velk::Platform::ResetClipboard();
 }
