@@ -16,18 +16,36 @@ CLevelStats::CLevelStats(int channels)
 
 void CLevelStats::Add(const float* interleaved, int frames)
 {
+    // One channel at a time with its sums in locals, in the same order of
+    // additions as frame by frame. A non-finite sample makes the plain sums
+    // non-finite: only then is the channel read again, skipping those.
     const size_t channels = m_peak.size();
-    for (int i = 0; i < frames; ++i) {
-        const float* frame = interleaved + size_t(i) * channels;
-        for (size_t c = 0; c < channels; ++c) {
-            const double v = frame[c];
-            if (!std::isfinite(v)) {
-                ++m_nonFinite;
-                continue;
-            }
-            m_peak[c] = std::max(m_peak[c], std::fabs(v));
-            m_sumOfSquares[c] += v * v;
+    for (size_t c = 0; c < channels; ++c) {
+        double peak = m_peak[c];
+        double sum = m_sumOfSquares[c];
+        const float* first = interleaved + c;
+        const float* sample = first;
+        for (int i = 0; i < frames; ++i, sample += channels) {
+            const double v = *sample;
+            peak = std::max(peak, std::fabs(v));
+            sum += v * v;
         }
+        if (!std::isfinite(sum) || !std::isfinite(peak)) {
+            peak = m_peak[c];
+            sum = m_sumOfSquares[c];
+            sample = first;
+            for (int i = 0; i < frames; ++i, sample += channels) {
+                const double v = *sample;
+                if (!std::isfinite(v)) {
+                    ++m_nonFinite;
+                    continue;
+                }
+                peak = std::max(peak, std::fabs(v));
+                sum += v * v;
+            }
+        }
+        m_peak[c] = peak;
+        m_sumOfSquares[c] = sum;
     }
     m_frames += frames;
 }
