@@ -298,14 +298,7 @@ void CAudioPluginSkinGUI::CPresetRefreshTimer::Execute()
         Request();
         return;
     }
-    // One hand-over at a time: the GUI side bundles what comes meanwhile.
-    if (m_HandOverPosted.exchange(true))
-        return;
-    if (!m_Owner.m_Posted.Post(invoker, [this] {
-            m_HandOverPosted = false;
-            Request();
-        }))
-        m_HandOverPosted = false;
+    m_Owner.m_Posted.Post(invoker, [this] { Request(); });
 }
 
 void CAudioPluginSkinGUI::CPresetRefreshTimer::Request()

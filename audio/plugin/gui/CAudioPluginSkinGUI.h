@@ -373,7 +373,6 @@ private:
         void Request();
         CAudioPluginSkinGUI& m_Owner;
         bool m_Quiet = true;
-        std::atomic<bool> m_HandOverPosted {false};
     };
     CPresetRefreshTimer m_PresetRefreshTimer;
     Velk::Core::CEventProvider m_PresetNameEvents;
