@@ -39,6 +39,9 @@ using Velk::DataModel::Objects::CAction;
 
 namespace {
 
+// The period of the window's preset refresh timer, in milliseconds.
+constexpr uint32_t kPresetRefreshTick = 50;
+
 // What the plug-in window's controller offers a skin, as stand-ins: actions that
 // count their runs and the preset and zoom values.
 struct SWindowVocabulary
@@ -227,6 +230,9 @@ TEST_F(FactorySkin, TheWindowShowsTheDefaultSkinCleanlyWithTheMetersMoving)
     gui.GetAction(CAudioPluginSkinGUI::kOpenPresetsMenu).Execute();
     StandIn::PumpMessages();
     StandIn::SetMenuResponder(previous);
+    // Preset refreshes are bundled per tick of the window's refresh timer.
+    StandIn::AdvanceTime(kPresetRefreshTick);
+    StandIn::PumpMessages();
     EXPECT_NE(chosen.find("Send -12 dB, Rcv +6 dB"), std::string::npos) << chosen;
     const auto& objects = gui.GetSkinWidget().GetSkinData().GetModel().GetObjectsDictionary();
     const auto* name = AE::FindTypedObject<Velk::DataModel::ModelFaces::IConstString>(objects, "current_preset.name", false);

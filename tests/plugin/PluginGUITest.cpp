@@ -2,6 +2,7 @@
 #include "appengine/model/CSkinModel.h"
 #include "audio/plugin/core/CAudioPluginDataPath.h"
 #include "audio/plugin/core/CAudioPluginInternalsBase.h"
+#include "audio/plugin/core/CPresetsManager.h"
 #include "appengine/skinui/CSkinUIFactory.h"
 #include "audio/plugin/gui/CAudioPluginSkinGUI.h"
 #include "audio/plugin/gui/CPluginHostFrame.h"
@@ -815,6 +816,58 @@ TEST_F(PluginGUIFixture, HostileZoomsAreRefusedOrKeptInRange)
         target->LoadStateText(text.data(), text.size(), nullptr);
         EXPECT_EQ(window.GetSkinZoom(), c.read) << c.written;
     }
+}
+
+TEST_F(PluginGUIFixture, APresetChangeShowsAtOnceAndABurstShowsOncePerRefreshTick)
+{
+    std::ofstream(FactorySkins() / "Default.xml") << R"(<?xml version="1.0" encoding="UTF-8"?>
+<SKIN author="Velk tests" name="Names">
+  <TEXT id="name" string_id="current_preset.name" width="120" height="20" text_color="#FFFFFF"/>
+</SKIN>
+)";
+    auto core = MakeCore();
+    CAudioPluginSkinGUI& gui = Controller(*core);
+    CPluginHostFrame host(gui);
+    ASSERT_TRUE(host.Open("Host"));
+    Settle();
+    IConstString* name = Find<IConstString>(gui, "current_preset.name");
+    ASSERT_NE(name, nullptr);
+    SCounter shown;
+    name->GetValueChangedEventProvider().AddListener(&shown);
+    CPresetsManager& presets = core->GetPresetsManager();
+    constexpr uint32_t kTick = 50;
+
+    // After a quiet tick the first change shows at once; the rest of the
+    // burst shows once, at the next tick.
+    presets.SetCurrent("A", "");
+    EXPECT_STREQ(name->GetValue(), "A");
+    presets.SetCurrent("B", "");
+    presets.SetCurrent("C", "");
+    StandIn::PumpMessages();
+    EXPECT_STREQ(name->GetValue(), "A");
+    StandIn::AdvanceTime(kTick);
+    StandIn::PumpMessages();
+    EXPECT_STREQ(name->GetValue(), "C");
+    EXPECT_EQ(shown.count, 2);
+
+    // Quiet ticks refresh nothing, and the next change shows at once again.
+    Settle();
+    EXPECT_EQ(shown.count, 2);
+    presets.SetCurrent("D", "");
+    EXPECT_STREQ(name->GetValue(), "D");
+    EXPECT_EQ(shown.count, 3);
+
+    // Changes told on another thread reach the window on its own thread.
+    std::thread other([&presets] {
+        for (const char* preset : {"E", "F", "G"})
+            presets.SetCurrent(preset, "");
+    });
+    other.join();
+    EXPECT_STREQ(name->GetValue(), "D");
+    Settle();
+    EXPECT_STREQ(name->GetValue(), "G");
+    EXPECT_EQ(shown.count, 4);
+    name->GetValueChangedEventProvider().RemoveListener(&shown);
 }
 
 TEST_F(PluginGUIFixture, HostingActionsFindTheGlobalObjectsAndTheirSignalIsOneUndoStep)

@@ -97,7 +97,7 @@ CAudioPluginSkinGUI::CAudioPluginSkinGUI()
     , m_OpenOutputSettingsCommand(this, &CAudioPluginSkinGUI::OpenPresetSettingsOutputTab)
     , m_UseGlobalInputsOffCommand(this, &CAudioPluginSkinGUI::UseGlobalInputsOff)
     , m_UseGlobalOutputsOffCommand(this, &CAudioPluginSkinGUI::UseGlobalOutputsOff)
-    , m_PresetRefreshTimer(this, &CAudioPluginSkinGUI::OnPresetsChanged)
+    , m_PresetRefreshTimer(*this)
     , m_GestureBeginHandler(this, &CAudioPluginSkinGUI::OnGestureBegin)
     , m_GestureEndHandler(this, &CAudioPluginSkinGUI::OnGestureEnd)
     , m_ParamEditHandler(this, &CAudioPluginSkinGUI::OnParamEdit)
@@ -276,14 +276,48 @@ void CAudioPluginSkinGUI::UpdatePresetActionsEnable()
         revert.NotifyEnableChanged();
 }
 
-void CAudioPluginSkinGUI::OnPresetsChanged()
+CAudioPluginSkinGUI::CPresetRefreshTimer::CPresetRefreshTimer(CAudioPluginSkinGUI& owner)
+    : CTimerCommandAdapter(*owner.m_SkinWidget.GetTimerProvider(),
+                           new Velk::Core::TCommand<CAudioPluginSkinGUI>(&owner, &CAudioPluginSkinGUI::RefreshPresetInfo),
+                           true)
+    , m_Owner(owner)
 {
-    // The manager may tell from any thread; the refresh belongs to the GUI thread.
-    if (!m_SkinWidget.IsCreated() || m_SkinWidget.GetThreadInvoker()->IsInvokerThread()) {
-        RefreshPresetInfo();
+}
+
+void CAudioPluginSkinGUI::CPresetRefreshTimer::Execute()
+{
+    // The manager may tell from any thread; the refresh belongs to the GUI
+    // thread, and without a window no tick would come.
+    Velk::AppEngine::CGUISkinWidget& widget = m_Owner.m_SkinWidget;
+    if (!widget.IsCreated()) {
+        m_Owner.RefreshPresetInfo();
         return;
     }
-    m_Posted.Post(*m_SkinWidget.GetThreadInvoker(), [this] { RefreshPresetInfo(); });
+    Velk::System::IThreadInvoker& invoker = *widget.GetThreadInvoker();
+    if (invoker.IsInvokerThread()) {
+        Request();
+        return;
+    }
+    m_Owner.m_Posted.Post(invoker, [this] { Request(); });
+}
+
+void CAudioPluginSkinGUI::CPresetRefreshTimer::Request()
+{
+    if (!m_Quiet) {
+        CTimerCommandAdapter::Execute();
+        return;
+    }
+    m_Quiet = false;
+    m_Owner.RefreshPresetInfo();
+}
+
+void CAudioPluginSkinGUI::CPresetRefreshTimer::OnTimer()
+{
+    if (!IsPending()) {
+        m_Quiet = true;
+        return;
+    }
+    CTimerCommandAdapter::OnTimer();
 }
 
 // ICustomAppModel, ICustomPluginGUI

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "appengine/helpers/CTimerCommandAdapter.h"
 #include "appengine/objects/TActionWrapper.h"
 #include "appengine/skinwidget/CGUISkinWidget.h"
 #include "audio/plugin/gui/CGUIConnections.h"
@@ -306,7 +307,6 @@ private:
     void OnGestureBegin();
     void OnGestureEnd();
     void OnParamEdit();
-    void OnPresetsChanged();
     void UseGlobalInputsOff();
     void UseGlobalOutputsOff();
     void RunDeferredReload();
@@ -357,7 +357,24 @@ private:
     Velk::Serialization::CMemDataObject m_GlobalSettingsLayout;
     std::vector<std::unique_ptr<Velk::DataModel::Objects::CAction>> m_CreatedActions;
     int m_LoadState = 0;
-    Velk::Core::TCommand<CAudioPluginSkinGUI> m_PresetRefreshTimer;
+    // Listens to the presets manager. Refreshes come in bursts (a bank load,
+    // a host walking programs), so they are bundled on the window's timer: a
+    // request after a quiet tick refreshes at once, so a loaded preset shows
+    // its name straight away; the further ones until the next tick run once
+    // at that tick. A request from another thread is handed to the GUI thread.
+    class CPresetRefreshTimer : public Velk::System::CTimerCommandAdapter
+    {
+    public:
+        explicit CPresetRefreshTimer(CAudioPluginSkinGUI& owner);
+        void Execute() override;
+        void OnTimer() override;
+
+    private:
+        void Request();
+        CAudioPluginSkinGUI& m_Owner;
+        bool m_Quiet = true;
+    };
+    CPresetRefreshTimer m_PresetRefreshTimer;
     Velk::Core::CEventProvider m_PresetNameEvents;
     Velk::Core::CEventProvider m_PresetPathEvents;
     std::string m_PresetName;
