@@ -172,7 +172,7 @@ TEST_F(SkinLoadConfinementTest, SubSkinLoadsShareOneCeilingOverAllLevels)
 // samples each use a small part of every one.
 TEST_F(SkinLoadConfinementTest, FactoryAndSampleSkinsUseASmallPartOfEachBudget)
 {
-    std::vector<std::string> skins = {std::string(VELK_BINARY_DIR) + "/CV Vantrel data/Skins/Default/Default.xml",
+    std::vector<std::string> skins = {std::string(VELK_BINARY_DIR) + "/CV Vantrel data/Skins/Default.xml",
                                       std::string(VELK_BINARY_DIR) + "/CV Vantrel data/Skins/About/About.xml"};
     for (const auto& entry :
          std::filesystem::directory_iterator(std::string(VELK_TEST_DATA_DIR) + "/../../tools/samples/skin"))
