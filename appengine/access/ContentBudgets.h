@@ -25,9 +25,19 @@ constexpr size_t kMaxSubSkinLoads = 1024;
 
 // Leaf actions one run of a sequence may start, nested sequences expanded.
 constexpr size_t kMaxSequenceLeafActions = 100000;
+// Sequences running inside one another on one thread (a loop through
+// actions that are not sequences, such as triggers, ends here).
+constexpr size_t kMaxSequenceDepth = 64;
+// Sequences one loop check looks at when a sequence connects: a file made to
+// cost every check all its sequences is checked no further, and a loop it
+// hides that way ends at the nesting budget when it runs.
+constexpr size_t kMaxSequenceLoopCheck = 256;
 
 // Directory scans: entries listed and folder depth below the scanned folder.
 constexpr size_t kMaxScanEntries = 200000;
 constexpr size_t kMaxScanDepth = 64;
+
+// Bytes of one object file a skin's load or save action reads or writes.
+constexpr size_t kMaxObjectFileBytes = size_t(256) << 20;
 
 } // namespace Velk::AppEngine::ContentBudgets

@@ -2,6 +2,8 @@
 
 #include "appengine/factory/ICustomAction.h"
 
+#include <string>
+
 namespace Velk::AppEngine {
 
 // The base of every custom action: it keeps the message log it reports
@@ -20,12 +22,24 @@ public:
         return previous;
     }
     Velk::Core::IEventProvider* GetCompletionEvents() override { return nullptr; }
+    void SetContentContext(const char* skinFolder, Velk::Core::IMessageLog* runLog) override
+    {
+        m_skinFolder = skinFolder ? skinFolder : "";
+        m_runLog = runLog;
+    }
 
 protected:
     Velk::Core::IMessageLog* GetMessageLog() const { return m_log; }
+    // The folder of the skin that declares the action ("" when not known).
+    const std::string& GetSkinFolder() const { return m_skinFolder; }
+    // Where a refusal while running is reported: the log of the moment (set
+    // while connecting), else the model's.
+    Velk::Core::IMessageLog* GetRunLog() const { return m_log ? m_log : m_runLog; }
 
 private:
     Velk::Core::IMessageLog* m_log = nullptr;
+    Velk::Core::IMessageLog* m_runLog = nullptr;
+    std::string m_skinFolder;
 };
 
 } // namespace Velk::AppEngine

@@ -73,6 +73,12 @@ bool CLaunchObjectLoadDialogAction::Connect(IAppModelConnect& connection)
     return all;
 }
 
+void CLaunchObjectLoadDialogAction::SetContentContext(const char* skinFolder, Velk::Core::IMessageLog* runLog)
+{
+    CBaseCustomAction::SetContentContext(skinFolder, runLog);
+    m_load.SetContentContext(skinFolder, runLog);
+}
+
 void CLaunchObjectLoadDialogAction::Disconnect()
 {
     m_load.Disconnect();
@@ -85,7 +91,7 @@ void CLaunchObjectLoadDialogAction::Execute()
     dialog.SetFileMustExist(true);
     const std::string chosen = RunDialog(dialog, m_settings);
     if (!chosen.empty()) {
-        m_load.SetFilePath(chosen.c_str());
+        m_load.SetFilePath(chosen.c_str(), EPathOrigin::UserChoice);
         m_load.Execute();
     }
     if (m_resultParam)
@@ -113,6 +119,12 @@ bool CLaunchObjectSaveDialogAction::Connect(IAppModelConnect& connection)
     return all;
 }
 
+void CLaunchObjectSaveDialogAction::SetContentContext(const char* skinFolder, Velk::Core::IMessageLog* runLog)
+{
+    CBaseCustomAction::SetContentContext(skinFolder, runLog);
+    m_save.SetContentContext(skinFolder, runLog);
+}
+
 void CLaunchObjectSaveDialogAction::Disconnect()
 {
     m_save.Disconnect();
@@ -127,7 +139,7 @@ void CLaunchObjectSaveDialogAction::Execute()
         dialog.SetDefaultExtension(m_defaultExtension.c_str());
     const std::string chosen = RunDialog(dialog, m_settings);
     if (!chosen.empty()) {
-        m_save.SetFilePath(chosen.c_str());
+        m_save.SetFilePath(chosen.c_str(), EPathOrigin::UserChoice);
         m_save.Execute();
     }
     if (m_resultParam)

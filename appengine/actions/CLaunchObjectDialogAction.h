@@ -27,6 +27,7 @@ public:
     void Execute() override;
     bool Connect(IAppModelConnect& connection) override;
     void Disconnect() override;
+    void SetContentContext(const char* skinFolder, Velk::Core::IMessageLog* runLog) override;
 
 private:
     SObjectDialogSettings m_settings;
@@ -44,6 +45,7 @@ public:
     void Execute() override;
     bool Connect(IAppModelConnect& connection) override;
     void Disconnect() override;
+    void SetContentContext(const char* skinFolder, Velk::Core::IMessageLog* runLog) override;
     const std::string& GetDefaultExtension() const { return m_defaultExtension; }
 
 private:

@@ -1,10 +1,23 @@
 #include "appengine/actions/CLoadObjectAction.h"
 
+#include "appengine/actions/ContentAccess.h"
 #include "appengine/actions/FindObjectOfType.h"
+#include "core/files/ConfinedFiles.h"
 
 #include <cmath>
 
 namespace Velk::AppEngine::GUIActions {
+
+namespace {
+
+// A path string keeps a relative path as it is named; files are found from
+// the skin's folder.
+bool NamesAFile(const std::string& applicativeType)
+{
+    return applicativeType != "system::filepath";
+}
+
+} // namespace
 
 bool ConnectPathSources(IAppModelConnect& connection, Velk::Core::IMessageLog* log, const std::string& pathStringId,
                         Velk::Runtime::ModelInterfaces::IConstCaptureString*& pathString,
@@ -29,10 +42,10 @@ bool ConnectPathSources(IAppModelConnect& connection, Velk::Core::IMessageLog* l
 CLoadObjectAction::CLoadObjectAction(const SObjectFileSettings& settings)
     : m_filePath(NormalizedPath(settings.filePath))
     , m_rootIndexParamId(settings.rootIndexParamId)
+    , m_rootPath(settings.rootPath)
     , m_objectId(settings.objectId)
     , m_pathStringId(settings.pathStringId)
 {
-    FillRootFolders(m_roots, settings.rootPath);
     m_loader.applicativeType = settings.applicativeType;
     m_loader.loadContext = settings.context;
 }
@@ -60,10 +73,22 @@ void CLoadObjectAction::Execute()
 {
     Velk::Core::CCharString path(
         NormalizedPath(m_pathString ? Velk::CoreUtilities::NonNull(m_pathString->GetValue()) : m_filePath).c_str());
-    const int preferred = m_rootIndexParam ? static_cast<int>(std::trunc(m_rootIndexParam->GetValue())) : -1;
-    if (!m_roots.IsEmpty())
-        m_roots.ResolvePath(path, true, preferred);
-    if (m_loader.Load(path.GetString()))
+    m_loader.skinFolder = GetSkinFolder();
+    m_loader.log = m_refusals.To(GetRunLog());
+    if (m_origin == EPathOrigin::Content) {
+        // Without "root_path" a relative file is looked for in the skin's
+        // folder, then in the product's (where the skin's saves go).
+        const bool file = NamesAFile(m_loader.applicativeType);
+        if (!m_rootPath.empty() || file) {
+            Velk::System::CSearchPathList roots;
+            FillAllowedRootFolders(roots, m_rootPath, ReadableFoldersFor(GetSkinFolder()), m_loader.log);
+            const int preferred = m_rootIndexParam ? static_cast<int>(std::trunc(m_rootIndexParam->GetValue())) : -1;
+            roots.ResolvePath(path, true, preferred);
+        }
+        if (!path.IsEmpty() && !GetSkinFolder().empty() && file)
+            path = Velk::System::AbsoluteContentPath(path.GetString(), GetSkinFolder()).c_str();
+    }
+    if (m_loader.Load(path.GetString(), m_origin))
         return;
     ShowErrorBox("Could not load data from file.", "Load File Error");
 }

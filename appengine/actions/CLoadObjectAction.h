@@ -2,6 +2,7 @@
 
 #include "appengine/actions/CBaseCustomAction.h"
 #include "appengine/actions/CBaseCustomActionFactory.h"
+#include "appengine/actions/ContentAccess.h"
 #include "appengine/actions/ObjectExchange.h"
 
 #include <string>
@@ -28,7 +29,9 @@ bool ConnectPathSources(IAppModelConnect& connection, Velk::Core::IMessageLog* l
                         Velk::Runtime::ModelInterfaces::IConstCaptureParam*& rootIndexParam);
 
 // Loads a file into a model object; a failure shows "Could not load data
-// from file.".
+// from file.". A skin's path reads only below the folders the product gives
+// the skin ("root_path" may only narrow them; a relative path without one is
+// the skin folder's), and never loads code.
 class CLoadObjectAction : public CBaseCustomAction
 {
 public:
@@ -38,13 +41,20 @@ public:
     void Execute() override;
     bool Connect(IAppModelConnect& connection) override;
     void Disconnect() override;
-    void SetFilePath(const char* path) { m_filePath = NormalizedPath(Velk::CoreUtilities::NonNull(path)); }
+    // The file loaded from now on, and where its path comes from.
+    void SetFilePath(const char* path, EPathOrigin origin = EPathOrigin::Content)
+    {
+        m_filePath = NormalizedPath(Velk::CoreUtilities::NonNull(path));
+        m_origin = origin;
+    }
 
 private:
     std::string m_filePath;
     std::string m_rootIndexParamId;
-    Velk::System::CSearchPathList m_roots;
+    std::string m_rootPath;
+    EPathOrigin m_origin = EPathOrigin::Content;
     CObjectFileLoader m_loader;
+    COnceLog m_refusals;
     Velk::Runtime::ModelInterfaces::IConstCaptureString* m_pathString = nullptr;
     Velk::Runtime::ModelInterfaces::IConstCaptureParam* m_rootIndexParam = nullptr;
     std::string m_objectId;

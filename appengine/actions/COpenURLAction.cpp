@@ -1,10 +1,17 @@
 #include "appengine/actions/COpenURLAction.h"
 
+#include "appengine/actions/ContentAccess.h"
 #include "appengine/actions/FindObjectOfType.h"
+#include "appengine/helpers/COpenUrlFunctionWrapperCommand.h"
+#include "core/files/ConfinedFiles.h"
 #include "core/files/FileSystem.h"
+#include "gui/windows/MessageBox.h"
 
+#include <fcntl.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
+#include <algorithm>
 #include <cctype>
 #include <cmath>
 
@@ -12,26 +19,40 @@ namespace Velk::AppEngine::GUIActions {
 
 namespace {
 
-bool StartsWithNoCase(const std::string& text, const char* prefix)
+std::string Lower(std::string text)
 {
-    size_t i = 0;
-    for (; prefix[i]; ++i)
-        if (i >= text.size() || std::tolower(static_cast<unsigned char>(text[i])) != prefix[i])
-            return false;
-    return true;
+    for (char& c : text)
+        c = char(std::tolower(static_cast<unsigned char>(c)));
+    return text;
+}
+
+// Texts that name a web address rather than a file: they are checked as
+// addresses (and refused when malformed), never looked up as files.
+bool IsWebAddressForm(const std::string& location)
+{
+    const std::string lower = Lower(location.substr(0, 7));
+    return lower.rfind("http:", 0) == 0 || lower.rfind("https:", 0) == 0 || lower.rfind("mailto:", 0) == 0;
+}
+
+// Files a desktop opener runs instead of showing: launchers and scripts.
+bool IsLauncherFile(const std::string& path)
+{
+    static const char* const kRun[] = {".desktop", ".sh", ".bash", ".csh", ".zsh", ".py", ".pl", ".rb",
+                                       ".jar", ".appimage", ".run", ".bin", ".exe", ".bat", ".cmd", ".com",
+                                       ".msi", ".lnk", ".url", ".scr"};
+    const size_t dot = path.rfind('.');
+    const size_t slash = path.rfind('/');
+    if (dot == std::string::npos || (slash != std::string::npos && dot < slash))
+        return false;
+    const std::string extension = Lower(path.substr(dot));
+    return std::any_of(std::begin(kRun), std::end(kRun), [&](const char* run) { return extension == run; });
 }
 
 } // namespace
 
-bool IsOpenableWebAddress(const std::string& location)
-{
-    return StartsWithNoCase(location, "http://") || StartsWithNoCase(location, "https://") ||
-           StartsWithNoCase(location, "mailto:");
-}
-
 bool ResolveOpenableFile(const Velk::System::CSearchPathList& roots, std::string& location, int preferred, bool folders)
 {
-    if (roots.IsEmpty() || location.empty())
+    if (roots.IsEmpty() || location.empty() || !Velk::System::IsAcceptablePathText(location))
         return false;
     Velk::Core::CCharString path(NormalizedPath(location).c_str());
     roots.ResolvePath(path, true, preferred);
@@ -47,11 +68,22 @@ bool ResolveOpenableFile(const Velk::System::CSearchPathList& roots, std::string
         inside = NormalizedPath(roots.GetPath(i)) == path.GetString();
     if (!inside)
         return false;
+    // Opened below its root with no link followed: the file checked is one
+    // of the skin's, not what a link in its folder points to.
+    const std::vector<std::string> allowed = FoldersOf(roots);
+    const int opened = folders ? Velk::System::OpenConfinedFolder(path.GetString(), std::string(), allowed)
+                               : Velk::System::OpenConfinedFile(path.GetString(), std::string(), allowed,
+                                                                O_RDONLY | O_NONBLOCK | O_NOCTTY);
+    if (opened < 0)
+        return false;
     struct stat status {};
-    if (stat(path.GetString(), &status) != 0)
+    const bool known = fstat(opened, &status) == 0;
+    close(opened);
+    if (!known)
         return false;
     if (folders ? !S_ISDIR(status.st_mode)
-                : (!S_ISREG(status.st_mode) || (status.st_mode & (S_IXUSR | S_IXGRP | S_IXOTH)) != 0))
+                : (!S_ISREG(status.st_mode) || (status.st_mode & (S_IXUSR | S_IXGRP | S_IXOTH)) != 0 ||
+                   IsLauncherFile(path.GetString())))
         return false;
     location = path.GetString();
     return true;
@@ -61,17 +93,23 @@ COpenURLAction::COpenURLAction(const SSettings& settings)
     : m_url(settings.url)
     , m_application(settings.application)
     , m_urlStringId(settings.urlStringId)
+    , m_applicationStringId(settings.applicationStringId)
     , m_rootIndexParamId(settings.rootIndexParamId)
+    , m_rootPath(settings.rootPath)
 {
-    FillRootFolders(m_roots, settings.rootPath);
 }
 
 bool COpenURLAction::Connect(IAppModelConnect& connection)
 {
-    if (!m_urlStringId.empty())
-        m_urlString = FindObjectOfType<Velk::Runtime::ModelInterfaces::IConstCaptureString>(
-            connection, m_urlStringId.c_str(), GetMessageLog(), Velk::Runtime::ModelInterfaceIds::kConstCaptureString,
-            "string");
+    using Velk::Runtime::ModelInterfaces::IConstCaptureString;
+    const auto string = [&](const std::string& id) {
+        return id.empty() ? nullptr
+                          : FindObjectOfType<IConstCaptureString>(connection, id.c_str(), GetMessageLog(),
+                                                                  Velk::Runtime::ModelInterfaceIds::kConstCaptureString,
+                                                                  "string");
+    };
+    m_urlString = string(m_urlStringId);
+    m_applicationString = string(m_applicationStringId);
     if (!m_rootIndexParamId.empty())
         m_rootIndexParam = FindObjectOfType<Velk::Runtime::ModelInterfaces::IConstCaptureParam>(
             connection, m_rootIndexParamId.c_str(), GetMessageLog(),
@@ -82,31 +120,95 @@ bool COpenURLAction::Connect(IAppModelConnect& connection)
 void COpenURLAction::Disconnect()
 {
     m_urlString = nullptr;
+    m_applicationString = nullptr;
     m_rootIndexParam = nullptr;
+}
+
+std::string COpenURLAction::OpenableTarget()
+{
+    Velk::Core::IMessageLog* log = m_refusals.To(GetRunLog());
+    if (IsWebAddressForm(m_url)) {
+        // The same check as the skin function "OpenUrl": a mail address
+        // keeps only the fields that fill in a message.
+        std::string address = MakeOpenableUrl(m_url.c_str());
+        if (address.empty())
+            ReportRefusal(log, m_url, "refused to open, not a well-formed http, https or mailto address.");
+        return address;
+    }
+    Velk::System::CSearchPathList roots;
+    FillAllowedRootFolders(roots, m_rootPath, ReadableFoldersFor(GetSkinFolder()), log);
+    const int preferred = m_rootIndexParam ? static_cast<int>(std::trunc(m_rootIndexParam->GetValue())) : -1;
+    std::string location = m_url;
+    if (!ResolveOpenableFile(roots, location, preferred, false)) {
+        ReportRefusal(log, m_url,
+                      "refused to open, a document must be a file in the skin's folders that the desktop does not "
+                      "run.");
+        return std::string();
+    }
+    return location;
+}
+
+bool COpenURLAction::UserAgrees(const std::string& application, const std::string& target)
+{
+    const std::string request = application + '\n' + target;
+    if (std::find(m_declined.begin(), m_declined.end(), request) != m_declined.end()) {
+        ReportRefusal(m_refusals.To(GetRunLog()), application, "not run, the user declined it before.");
+        return false;
+    }
+    std::string text = "This skin asks to run the program\n\n" + Velk::System::PrintablePath(application);
+    if (!target.empty())
+        text += "\n\nto open\n\n" + Velk::System::PrintablePath(target);
+    text += "\n\nRun it only when you trust the skin and know the program.";
+    Velk::GUI::CMessageBoxDescription box;
+    box.text = text.c_str();
+    box.caption = "Run a program?";
+    // The first button is the default: Enter, like closing the box, declines.
+    box.labels[0] = "Do not run";
+    box.labels[1] = "Run";
+    box.labelCount = 2;
+    box.severity = 3;
+    if (Velk::GUI::ShowMessageBox(box) == 1)
+        return true;
+    m_declined.push_back(request);
+    ReportRefusal(m_refusals.To(GetRunLog()), application, "not run, the user did not agree.");
+    return false;
 }
 
 void COpenURLAction::Execute()
 {
     if (m_urlString)
         m_url = Velk::CoreUtilities::NonNull(m_urlString->GetValue());
+    if (m_applicationString)
+        m_application = Velk::CoreUtilities::NonNull(m_applicationString->GetValue());
     if (m_url.empty() && m_application.empty())
         return;
-    const std::string application = NormalizedPath(m_application);
-    std::string target = m_url;
-    if (!target.empty() && !IsOpenableWebAddress(target)) {
-        const int preferred = m_rootIndexParam ? static_cast<int>(std::trunc(m_rootIndexParam->GetValue())) : -1;
-        if (!ResolveOpenableFile(m_roots, target, preferred, false))
+    std::string target;
+    if (!m_url.empty()) {
+        target = OpenableTarget();
+        if (target.empty())
             return;
     }
-    Velk::System::ShellOpen(target.c_str(), application.empty() ? nullptr : application.c_str());
+    if (m_application.empty()) {
+        // A document or an address goes to the desktop's opener, which shows
+        // it and runs nothing.
+        Velk::System::ShellOpen(target.c_str(), nullptr);
+        return;
+    }
+    const std::string application = NormalizedPath(m_application);
+    if (!Velk::System::IsAcceptablePathText(application)) {
+        ReportRefusal(m_refusals.To(GetRunLog()), m_application, "not run, not a program name.");
+        return;
+    }
+    if (UserAgrees(application, target))
+        Velk::System::ShellOpen(target.empty() ? nullptr : target.c_str(), application.c_str());
 }
 
 COpenDirectoryAction::COpenDirectoryAction(std::string location, std::string locationStringId,
                                            const std::string& rootPath)
     : m_location(std::move(location))
     , m_locationStringId(std::move(locationStringId))
+    , m_rootPath(rootPath)
 {
-    FillRootFolders(m_roots, rootPath);
 }
 
 bool COpenDirectoryAction::Connect(IAppModelConnect& connection)
@@ -128,8 +230,15 @@ void COpenDirectoryAction::Execute()
     if (m_locationString)
         m_location = Velk::CoreUtilities::NonNull(m_locationString->GetValue());
     std::string location = NormalizedPath(m_location);
-    if (location.empty() || !ResolveOpenableFile(m_roots, location, -1, true))
+    if (location.empty())
         return;
+    Velk::System::CSearchPathList roots;
+    Velk::Core::IMessageLog* log = m_refusals.To(GetRunLog());
+    FillAllowedRootFolders(roots, m_rootPath, ReadableFoldersFor(GetSkinFolder()), log);
+    if (!ResolveOpenableFile(roots, location, -1, true)) {
+        ReportRefusal(log, m_location, "refused to show, not a folder of the skin's folders.");
+        return;
+    }
     Velk::System::ShellOpen(location.c_str(), nullptr);
 }
 

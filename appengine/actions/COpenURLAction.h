@@ -2,22 +2,25 @@
 
 #include "appengine/actions/CBaseCustomAction.h"
 #include "appengine/actions/CBaseCustomActionFactory.h"
+#include "appengine/actions/ContentAccess.h"
 #include "appengine/actions/GUIActionSupport.h"
 
 #include <string>
+#include <vector>
 
 namespace Velk::AppEngine::GUIActions {
 
-// Whether a location may be handed to the shell: an http, https or mailto
-// address, or an existing file (a folder when folders is set) inside one of
-// the root folders that nobody can execute. A file location is resolved
-// against the roots (must exist) first.
-bool IsOpenableWebAddress(const std::string& location);
+// Whether a file location may be handed to the desktop's opener: resolved
+// against the roots (must exist), an existing file (a folder when folders is
+// set) inside one of them, reached with no link followed, that nobody can
+// execute and that the desktop would not run as a launcher.
 bool ResolveOpenableFile(const Velk::System::CSearchPathList& roots, std::string& location, int preferred,
                          bool folders);
 
-// Opens an address, a document or a file with the shell, or with the
-// application the skin names.
+// Opens a web address or a document with the desktop's opener. The skin may
+// name an application to open it with: that program runs only when the user
+// agrees in a message box that names it and the file (closing the box, or
+// no answer, declines; a declined request is not asked again).
 class COpenURLAction : public CBaseCustomAction
 {
 public:
@@ -40,13 +43,21 @@ public:
     void Disconnect() override;
 
 private:
+    // The web address or the document to open ("" when refused, reported).
+    std::string OpenableTarget();
+    bool UserAgrees(const std::string& application, const std::string& target);
+
     std::string m_url;
     std::string m_application;
     std::string m_urlStringId;
+    std::string m_applicationStringId;
     std::string m_rootIndexParamId;
-    Velk::System::CSearchPathList m_roots;
+    std::string m_rootPath;
     Velk::Runtime::ModelInterfaces::IConstCaptureString* m_urlString = nullptr;
+    Velk::Runtime::ModelInterfaces::IConstCaptureString* m_applicationString = nullptr;
     Velk::Runtime::ModelInterfaces::IConstCaptureParam* m_rootIndexParam = nullptr;
+    std::vector<std::string> m_declined;
+    COnceLog m_refusals;
 };
 
 // Shows a folder (or the folder of a file) in the file browser.
@@ -63,8 +74,9 @@ public:
 private:
     std::string m_location;
     std::string m_locationStringId;
-    Velk::System::CSearchPathList m_roots;
+    std::string m_rootPath;
     Velk::Runtime::ModelInterfaces::IConstCaptureString* m_locationString = nullptr;
+    COnceLog m_refusals;
 };
 
 class COpenURLActionFactory : public CBaseCustomActionFactory

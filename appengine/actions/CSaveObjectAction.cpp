@@ -1,6 +1,9 @@
 #include "appengine/actions/CSaveObjectAction.h"
 
+#include "appengine/access/ContentFolders.h"
+#include "appengine/actions/ContentAccess.h"
 #include "appengine/actions/FindObjectOfType.h"
+#include "core/files/ConfinedFiles.h"
 
 #include <cmath>
 
@@ -10,11 +13,11 @@ CSaveObjectAction::CSaveObjectAction(const SObjectFileSettings& settings)
     : m_applicativeType(settings.applicativeType)
     , m_saveContext(settings.context)
     , m_filePath(NormalizedPath(settings.filePath))
+    , m_rootPath(settings.rootPath)
     , m_rootIndexParamId(settings.rootIndexParamId)
     , m_objectId(settings.objectId)
     , m_pathStringId(settings.pathStringId)
 {
-    FillRootFolders(m_roots, settings.rootPath);
 }
 
 bool CSaveObjectAction::Connect(IAppModelConnect& connection)
@@ -35,12 +38,25 @@ void CSaveObjectAction::Disconnect()
 
 void CSaveObjectAction::Execute()
 {
+    if (!m_object)
+        return;
     Velk::Core::CCharString path(
         NormalizedPath(m_pathString ? Velk::CoreUtilities::NonNull(m_pathString->GetValue()) : m_filePath).c_str());
-    const int preferred = m_rootIndexParam ? static_cast<int>(std::trunc(m_rootIndexParam->GetValue())) : -1;
-    m_roots.ResolvePath(path, false, preferred);
-    if (m_object)
+    if (m_origin == EPathOrigin::UserChoice) {
         SaveObjectToFile(m_object, path.GetString(), m_applicativeType, m_saveContext);
+        return;
+    }
+    const std::vector<std::string> writable = GetContentWritableFolders();
+    if (!m_rootPath.empty()) {
+        Velk::System::CSearchPathList roots;
+        FillAllowedRootFolders(roots, m_rootPath, writable, m_refusals.To(GetRunLog()));
+        const int preferred = m_rootIndexParam ? static_cast<int>(std::trunc(m_rootIndexParam->GetValue())) : -1;
+        roots.ResolvePath(path, false, preferred);
+    }
+    const std::string target =
+        Velk::System::AbsoluteContentPath(path.GetString(), writable.empty() ? std::string() : writable.front());
+    SaveObjectToContentFile(m_object, target.empty() ? std::string(path.GetString()) : target, m_applicativeType,
+                            m_saveContext, writable, m_refusals.To(GetRunLog()));
 }
 
 ICustomAction* CSaveObjectActionFactory::CreateAction(const Velk::Containers::IConstNamedAttributes& attributes)

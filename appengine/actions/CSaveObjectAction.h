@@ -4,7 +4,9 @@
 
 namespace Velk::AppEngine::GUIActions {
 
-// Saves a model object to a file; failures are silent.
+// Saves a model object to a file; failures are silent. A skin's path
+// writes only below the product's data and documents folders ("root_path"
+// may only narrow them; a relative path without one is the data folder's).
 class CSaveObjectAction : public CBaseCustomAction
 {
 public:
@@ -14,13 +16,19 @@ public:
     void Execute() override;
     bool Connect(IAppModelConnect& connection) override;
     void Disconnect() override;
-    void SetFilePath(const char* path) { m_filePath = NormalizedPath(Velk::CoreUtilities::NonNull(path)); }
+    void SetFilePath(const char* path, EPathOrigin origin = EPathOrigin::Content)
+    {
+        m_filePath = NormalizedPath(Velk::CoreUtilities::NonNull(path));
+        m_origin = origin;
+    }
 
 private:
     std::string m_applicativeType;
     std::string m_saveContext;
     std::string m_filePath;
-    Velk::System::CSearchPathList m_roots;
+    std::string m_rootPath;
+    EPathOrigin m_origin = EPathOrigin::Content;
+    COnceLog m_refusals;
     std::string m_rootIndexParamId;
     Velk::Runtime::IDynamicObject* m_object = nullptr;
     Velk::Runtime::ModelInterfaces::IConstCaptureString* m_pathString = nullptr;

@@ -1,15 +1,24 @@
 #include "appengine/actions/CScanDirectoryAction.h"
 
+#include "appengine/access/ContentFolders.h"
 #include "appengine/actions/FindObjectOfType.h"
 #include "core/attributes/INamedAttributes.h"
 #include "core/files/CFilePath.h"
 #include "core/files/CSortedDirectoryWalker.h"
+#include "core/files/ConfinedFiles.h"
 #include "core/system/CCancellableThreadInvoker.h"
 #include "core/utilities/StringFunctions.h"
 #include "datamodel/capture/TICaptureObject.h"
 #include "datamodel/collections/ICollection.h"
 
+#include <algorithm>
+#include <cerrno>
 #include <utility>
+
+#include <dirent.h>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 namespace Velk::AppEngine::ModelActions {
 
@@ -51,25 +60,49 @@ std::string Attribute(const Velk::Containers::IConstNamedAttributes& attributes,
     return Velk::CoreUtilities::NonNull(attributes.GetValue(name));
 }
 
+// Why a confined open of a scanned folder failed, or "" when it is missing
+// (a missing folder lists nothing, as it always has).
+const char* RefusalReason(int error)
+{
+    switch (error) {
+    case EACCES:
+    case EXDEV: return "it is outside the folders a skin may read";
+    case ELOOP: return "it is reached through a link";
+    case ENOTDIR: return "it is not a folder, or it is reached through a link";
+    default: return "";
+    }
+}
+
 } // namespace
 
 // One completed scan's entries, written into the collections on the model
 // thread; each publication owns its lists, so a new walk never touches them.
+// A refused scan publishes nothing but its refusal; either way the runs it
+// ends are reported after.
 class CScanDirectoryAction::CPublication : public Velk::Core::ICommand
 {
 public:
-    CPublication(CScanDirectoryAction& action, FoundList files, FoundList folders)
+    CPublication(CScanDirectoryAction& action, FoundList files, FoundList folders, std::string refusal, int runs)
         : m_action(action)
         , m_files(std::move(files))
         , m_folders(std::move(folders))
+        , m_refusal(std::move(refusal))
+        , m_runs(runs)
     {
     }
-    void Execute() override { m_action.Publish(m_files, m_folders); }
+    void Execute() override
+    {
+        if (m_refusal.empty())
+            m_action.Publish(m_files, m_folders);
+        m_action.Finish(m_refusal, m_runs);
+    }
 
 private:
     CScanDirectoryAction& m_action;
     FoundList m_files;
     FoundList m_folders;
+    std::string m_refusal;
+    int m_runs;
 };
 
 CScanDirectoryAction::CScanDirectoryAction(SSettings settings)
@@ -87,10 +120,25 @@ CScanDirectoryAction::~CScanDirectoryAction()
     m_thread.Wait(Velk::System::kWaitInfinite);
 }
 
+void CScanDirectoryAction::SetRunContext(Velk::Core::IMessageLog* runLog, const char* contentFolder)
+{
+    m_runLog = runLog;
+    m_contentFolder = Velk::CoreUtilities::NonNull(contentFolder);
+}
+
+Velk::Core::IEventProvider* CScanDirectoryAction::GetCompletionEvents()
+{
+    return m_reportsCompletion ? &m_completionEvents : nullptr;
+}
+
 bool CScanDirectoryAction::Connect(IAppModelConnect& connection)
 {
-    if (m_settings.threaded && connection.GetThreadInvoker())
+    if (m_settings.threaded && connection.GetThreadInvoker()) {
         m_invoker = std::make_unique<Velk::System::CCancellableThreadInvoker>(connection.GetThreadInvoker());
+        // Only ends that reach the model thread can be reported; kept after
+        // a disconnect, so that listeners find the same events to leave.
+        m_reportsCompletion = true;
+    }
     Velk::Core::IMessageLog* log = GetMessageLog();
     if (!m_settings.wildcardsStringId.empty())
         m_wildcardsString = FindObjectOfType<IConstCaptureString>(
@@ -133,18 +181,27 @@ void CScanDirectoryAction::Disconnect()
     m_directoryString = nullptr;
     m_files = nullptr;
     m_folders = nullptr;
-    // Publications still queued are cancelled with it.
+    // Publications still queued are cancelled with it, and the runs they
+    // would have reported are nobody's to wait for.
     m_invoker.reset();
+    m_unreportedRuns = 0;
 }
 
 void CScanDirectoryAction::Execute()
 {
-    if (!m_files && !m_folders)
+    if (!m_files && !m_folders) {
+        if (m_reportsCompletion && m_invoker)
+            m_invoker->Post(new CPublication(*this, {}, {}, std::string(), 1), true);
         return;
-    // Stops a scan a previous Execute started; it publishes nothing. The
-    // settings the walk reads change only once it has ended.
+    }
+    // Stops a scan a previous Execute started; it publishes nothing (its run
+    // is reported with the next). The settings the walk reads change only
+    // once it has ended.
     m_running = false;
     m_thread.Wait(Velk::System::kWaitInfinite);
+    m_readableFolders = GetContentReadableFolders({m_contentFolder});
+    if (m_settings.threaded && m_reportsCompletion && m_invoker)
+        ++m_unreportedRuns;
     if (m_wildcardsString)
         m_settings.wildcards = Normalized(Velk::CoreUtilities::NonNull(m_wildcardsString->GetValue()));
     if (m_settings.fileTypes == "*.*")
@@ -163,6 +220,8 @@ void CScanDirectoryAction::RunScan()
 {
     if (!m_files && !m_folders)
         return;
+    m_entries = 0;
+    m_refusal.clear();
     FoundList files;
     FoundList folders;
     FoundList* fileList = m_files ? &files : nullptr;
@@ -170,14 +229,15 @@ void CScanDirectoryAction::RunScan()
     if (m_directoryBound && (!m_directory.empty() || m_roots.IsEmpty())) {
         Velk::Core::CCharString directory(Normalized(m_directory).c_str());
         m_roots.ResolvePath(directory, true);
-        Walk(directory.GetString(), std::string(), fileList, folderList);
+        WalkRoot(directory.GetString(), fileList, folderList);
     } else {
-        for (int i = 0; i < m_roots.GetCount(); ++i)
-            Walk(m_roots.GetPath(i), std::string(), fileList, folderList);
+        for (int i = 0; i < m_roots.GetCount() && IsWalking(); ++i)
+            WalkRoot(m_roots.GetPath(i), fileList, folderList);
     }
     if (!m_running)
         return;
-    auto* publication = new CPublication(*this, std::move(files), std::move(folders));
+    const int runs = std::exchange(m_unreportedRuns, 0);
+    auto* publication = new CPublication(*this, std::move(files), std::move(folders), m_refusal, runs);
     if (m_settings.threaded && m_invoker) {
         m_invoker->Post(publication, true);
     } else {
@@ -202,23 +262,92 @@ bool CScanDirectoryAction::MatchesWildcards(const char* path) const
     }
 }
 
-void CScanDirectoryAction::Walk(const std::string& root, const std::string& relative, FoundList* files,
-                                FoundList* folders)
+void CScanDirectoryAction::WalkRoot(const std::string& root, FoundList* files, FoundList* folders)
 {
-    Velk::System::CSortedDirectoryWalker walker(Join(root, relative).c_str(), 1);
-    for (walker.Start(); !walker.IsDone(); walker.Next()) {
-        OnEntry();
-        if (!m_running)
-            return;
-        const std::string name = Velk::CoreUtilities::NonNull(walker.GetValue());
+    if (root.empty())
+        return;
+    const std::string prefix = "ScanDirectory '" + m_settings.id + "': '" + Velk::System::PrintablePath(root) + "' ";
+    if (!Velk::System::IsAcceptablePathText(root)) {
+        m_refusal = prefix + "is not scanned: the path holds control characters.";
+        return;
+    }
+    const int folder = Velk::System::OpenConfinedFolder(root, std::string(), m_readableFolders);
+    if (folder < 0) {
+        if (const int error = errno; Velk::System::IsConfinementRefusal(error) && *RefusalReason(error))
+            m_refusal = prefix + "is not scanned: " + RefusalReason(error) + ".";
+        return;
+    }
+    Walk(folder, root, std::string(), 0, files, folders);
+    ::close(folder);
+    if (m_refusal.empty())
+        return;
+    m_refusal = prefix + "is not scanned: " + m_refusal;
+}
+
+std::vector<CScanDirectoryAction::SListedEntry> CScanDirectoryAction::ListFolder(int folder) const
+{
+    std::vector<SListedEntry> entries;
+    // The listing has its own handle (closedir closes it).
+    const int listed = ::fcntl(folder, F_DUPFD_CLOEXEC, 0);
+    DIR* directory = listed >= 0 ? ::fdopendir(listed) : nullptr;
+    if (!directory) {
+        if (listed >= 0)
+            ::close(listed);
+        return entries;
+    }
+    // One entry past what the budget leaves is enough to refuse the scan.
+    const size_t room = m_settings.maxEntries - std::min(m_entries, m_settings.maxEntries) + 1;
+    while (const dirent* entry = ::readdir(directory)) {
+        const std::string name = entry->d_name;
         if (name == "." || name == "..")
             continue;
+        SListedEntry listedEntry {name, entry->d_type == DT_DIR, entry->d_type == DT_LNK};
+        struct stat status {};
+        if (entry->d_type == DT_UNKNOWN && ::fstatat(folder, name.c_str(), &status, AT_SYMLINK_NOFOLLOW) == 0) {
+            listedEntry.isDirectory = S_ISDIR(status.st_mode);
+            listedEntry.isLink = S_ISLNK(status.st_mode);
+        }
+        // A link is listed as what it leads to, and never walked into.
+        if (listedEntry.isLink)
+            listedEntry.isDirectory = ::fstatat(folder, name.c_str(), &status, 0) == 0 && S_ISDIR(status.st_mode);
+        entries.push_back(std::move(listedEntry));
+        if (entries.size() >= room)
+            break;
+    }
+    ::closedir(directory);
+    std::stable_sort(entries.begin(), entries.end(), [](const SListedEntry& a, const SListedEntry& b) {
+        return Velk::System::CSortedDirectoryWalker::ComesBefore(a.name.c_str(), b.name.c_str(), 1);
+    });
+    return entries;
+}
+
+void CScanDirectoryAction::Walk(int folder, const std::string& root, const std::string& relative, size_t depth,
+                                FoundList* files, FoundList* folders)
+{
+    for (const SListedEntry& entry : ListFolder(folder)) {
+        OnEntry();
+        if (!IsWalking())
+            return;
+        if (++m_entries > m_settings.maxEntries) {
+            m_refusal = "it holds more than " + std::to_string(m_settings.maxEntries) + " entries.";
+            return;
+        }
+        const std::string& name = entry.name;
         const std::string entryPath = Join(relative, name);
-        if (walker.IsDirectory()) {
+        if (entry.isDirectory) {
             if (folders && (m_settings.wildcards.empty() || MatchesWildcards(entryPath.c_str())))
                 folders->push_back({root, relative, name});
-            if (m_settings.recursive)
-                Walk(root, entryPath, files, folders);
+            if (!m_settings.recursive || entry.isLink)
+                continue;
+            if (depth + 1 > m_settings.maxDepth) {
+                m_refusal = "its folders go more than " + std::to_string(m_settings.maxDepth) + " levels deep.";
+                return;
+            }
+            const int child = ::openat(folder, name.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+            if (child >= 0) {
+                Walk(child, root, entryPath, depth + 1, files, folders);
+                ::close(child);
+            }
             continue;
         }
         // Without a files collection only folders are listed.
@@ -233,6 +362,15 @@ void CScanDirectoryAction::Walk(const std::string& root, const std::string& rela
         }
         files->push_back({root, relative, name});
     }
+}
+
+void CScanDirectoryAction::Finish(const std::string& refusal, int runs)
+{
+    if (!refusal.empty())
+        if (Velk::Core::IMessageLog* log = m_runLog ? m_runLog : GetMessageLog())
+            log->Log(0, refusal.c_str(), 0);
+    for (int i = 0; i < runs; ++i)
+        m_completionEvents.Notify();
 }
 
 void CScanDirectoryAction::Publish(FoundList& files, FoundList& folders)
@@ -283,6 +421,7 @@ CScanDirectoryAction::SSettings
 CScanDirectoryActionFactory::ReadSettings(const Velk::Containers::IConstNamedAttributes& attributes)
 {
     CScanDirectoryAction::SSettings settings;
+    settings.id = Attribute(attributes, "id");
     settings.recursive = IsTrue(attributes.GetValue("recursive"));
     settings.threaded = IsTrue(attributes.GetValue("threaded"));
     settings.fileExtensions = IsTrue(attributes.GetValue("file_extensions"));

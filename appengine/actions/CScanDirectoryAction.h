@@ -1,7 +1,10 @@
 #pragma once
 
+#include "appengine/access/ContentBudgets.h"
 #include "appengine/actions/CBaseCustomAction.h"
 #include "appengine/actions/CBaseCustomActionFactory.h"
+#include "appengine/factory/IContentBoundAction.h"
+#include "core/events/CEventProvider.h"
 #include "core/containers/CCharString.h"
 #include "core/events/TCommand.h"
 #include "core/files/CSearchPathList.h"
@@ -25,12 +28,21 @@ namespace Velk::AppEngine::ModelActions {
 
 // Lists files and folders into model collections, on the calling thread or
 // on a worker thread of its own (the collections are then written on the
-// model thread, one publication per completed scan).
-class CScanDirectoryAction : public CBaseCustomAction
+// model thread, one publication per completed scan, and a threaded scan
+// reports its end through its completion events).
+//
+// Only folders the product gives to content are listed: the skin's own
+// folder, the product's data, documents and factory folders, and what the
+// user chose. A folder is opened below them without following links, a
+// linked folder is listed but never walked into, and a scan stops at its
+// budgets of entries and depth; each refusal is logged and publishes
+// nothing.
+class CScanDirectoryAction : public CBaseCustomAction, public IContentBoundAction
 {
 public:
     struct SSettings
     {
+        std::string id; // for messages
         std::string directoryStringId;
         std::string wildcardsStringId;
         std::string wildcards;
@@ -41,6 +53,10 @@ public:
         bool fileExtensions = false;
         std::string filesCollectionId;
         std::string dirsCollectionId;
+        // Entries listed by one scan (all roots and levels) and folder
+        // levels walked below the scanned folder.
+        size_t maxEntries = ContentBudgets::kMaxScanEntries;
+        size_t maxDepth = ContentBudgets::kMaxScanDepth;
     };
     // Root folder, folder relative to it ("" directly in it), name.
     struct SFoundEntry
@@ -57,6 +73,10 @@ public:
     // True when the files collection was found.
     bool Connect(IAppModelConnect& connection) override;
     void Disconnect() override;
+    // Threaded scans only (none otherwise): one notification per run, on
+    // the model thread; a run stopped by the next is reported with it.
+    Velk::Core::IEventProvider* GetCompletionEvents() override;
+    void SetRunContext(Velk::Core::IMessageLog* runLog, const char* contentFolder) override;
 
 protected:
     // Called on the scanning thread before each folder entry.
@@ -67,10 +87,22 @@ private:
     class CPublication;
     using FoundList = std::vector<SFoundEntry>;
 
+    struct SListedEntry
+    {
+        std::string name;
+        bool isDirectory = false;
+        bool isLink = false;
+    };
+
     void RunScan();
-    void Walk(const std::string& root, const std::string& relative, FoundList* files, FoundList* folders);
+    void WalkRoot(const std::string& root, FoundList* files, FoundList* folders);
+    void Walk(int folder, const std::string& root, const std::string& relative, size_t depth, FoundList* files,
+              FoundList* folders);
+    std::vector<SListedEntry> ListFolder(int folder) const;
+    bool IsWalking() const { return m_running && m_refusal.empty(); }
     bool MatchesWildcards(const char* path) const;
     void Publish(FoundList& files, FoundList& folders);
+    void Finish(const std::string& refusal, int runs);
     void WriteElement(Velk::DataModel::ICollection& collection, int index, const SFoundEntry& entry);
     void DeclareMembers(IAppModelConnect& connection, const std::string& collectionId);
 
@@ -84,6 +116,16 @@ private:
     // Read by the walk; set only while no walk runs.
     std::string m_directory;
     bool m_directoryBound = false;
+    std::vector<std::string> m_readableFolders;
+    // Runs not reported yet; written by the walk only when it publishes.
+    int m_unreportedRuns = 0;
+    // Written by the walk only.
+    size_t m_entries = 0;
+    std::string m_refusal;
+    std::string m_contentFolder;
+    Velk::Core::IMessageLog* m_runLog = nullptr;
+    Velk::Core::CEventProvider m_completionEvents;
+    bool m_reportsCompletion = false;
     Velk::Core::TCommand<CScanDirectoryAction> m_scanCommand;
     std::atomic<bool> m_running {false};
     Velk::System::CCommandThread m_thread;

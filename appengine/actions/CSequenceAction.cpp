@@ -1,5 +1,7 @@
 #include "appengine/actions/CSequenceAction.h"
 
+#include "appengine/access/ContentBudgets.h"
+#include "appengine/actions/CCustomActionWrapper.h"
 #include "appengine/actions/FindObjectOfType.h"
 #include "core/attributes/INamedAttributes.h"
 #include "core/utilities/StringFunctions.h"
@@ -7,19 +9,88 @@
 #include "datamodel/runtime/ModelTypeInfo.h"
 
 #include <string>
+#include <unordered_set>
 
 namespace Velk::AppEngine::ModelActions {
 
-CSequenceAction::CSequenceAction(const char* actionIds)
-    : m_actionIds(Velk::CoreUtilities::NonNull(actionIds))
+namespace {
+
+// One run: a sequence started on this thread with everything it starts.
+struct SRun
 {
+    size_t depth = 0;
+    size_t leaves = 0;
+    bool stopped = false;
+};
+
+thread_local SRun t_run;
+
+struct SLevel
+{
+    explicit SLevel(SRun& r) : run(r) { ++run.depth; }
+    ~SLevel() { --run.depth; }
+    SLevel(const SLevel&) = delete;
+    SLevel& operator=(const SLevel&) = delete;
+    SRun& run;
+};
+
+} // namespace
+
+CSequenceAction::CSequenceAction(const char* actionIds, const char* id)
+    : m_actionIds(Velk::CoreUtilities::NonNull(actionIds))
+    , m_id(Velk::CoreUtilities::NonNull(id))
+{
+}
+
+CSequenceAction* CSequenceAction::Of(const Velk::DataModel::Objects::IConstAction* action)
+{
+    const auto* wrapper = dynamic_cast<const CCustomActionWrapper*>(action);
+    return wrapper ? dynamic_cast<CSequenceAction*>(wrapper->GetCustomAction()) : nullptr;
+}
+
+void CSequenceAction::SetRunContext(Velk::Core::IMessageLog* runLog, const char* /*contentFolder*/)
+{
+    m_runLog = runLog;
 }
 
 void CSequenceAction::Execute()
 {
-    for (Velk::DataModel::Objects::IConstAction* action : m_actions)
-        if (action)
-            action->Execute();
+    SRun& run = t_run;
+    if (run.depth == 0) {
+        run.leaves = 0;
+        run.stopped = false;
+    }
+    if (run.stopped)
+        return;
+    if (run.depth >= ContentBudgets::kMaxSequenceDepth) {
+        run.stopped = true;
+        Refuse("stopped, sequences run inside one another more than " +
+               std::to_string(ContentBudgets::kMaxSequenceDepth) + " deep.");
+        return;
+    }
+    const SLevel level(run);
+    for (size_t i = 0; i < m_actions.size() && !run.stopped; ++i) {
+        Velk::DataModel::Objects::IConstAction* action = m_actions[i];
+        if (!action)
+            continue;
+        // Nested sequences count their own actions.
+        if (!m_sequences[i] && ++run.leaves > ContentBudgets::kMaxSequenceLeafActions) {
+            run.stopped = true;
+            Refuse("stopped, one run would start more than " +
+                   std::to_string(ContentBudgets::kMaxSequenceLeafActions) + " actions.");
+            break;
+        }
+        action->Execute();
+    }
+}
+
+void CSequenceAction::Refuse(const std::string& text)
+{
+    // Once per connection: a timer may start the same run again and again.
+    if (m_runRefusalLogged || !m_runLog)
+        return;
+    m_runRefusalLogged = true;
+    m_runLog->Log(0, ("Sequence '" + m_id + "': " + text).c_str(), 0);
 }
 
 bool CSequenceAction::Connect(IAppModelConnect& connection)
@@ -35,17 +106,86 @@ bool CSequenceAction::Connect(IAppModelConnect& connection)
             connection, id.c_str(), GetMessageLog(), Velk::Runtime::ModelInterfaceIds::kConstAction, "action");
         all = all && action != nullptr;
         m_actions.push_back(action);
+        m_itemIds.push_back(id);
+        m_sequences.push_back(Of(action));
         if (end == std::string::npos)
             break;
         start = end + 1;
     }
     m_actions.shrink_to_fit();
+    const std::string loop = FindLoop();
+    if (!loop.empty()) {
+        if (Velk::Core::IMessageLog* log = GetMessageLog())
+            log->Log(0, ("Sequence '" + m_id + "': refused, it would run itself again (" + loop + ").").c_str(), 0);
+        // Left with nothing to run, so the loop is broken here.
+        m_actions.clear();
+        m_itemIds.clear();
+        m_sequences.clear();
+        return false;
+    }
+    m_connected = true;
+    UpdateClosed();
     return all;
+}
+
+void CSequenceAction::UpdateClosed()
+{
+    bool closed = m_connected;
+    for (const CSequenceAction* sequence : m_sequences)
+        closed = closed && (!sequence || sequence->m_closed);
+    m_closed = closed;
+}
+
+std::string CSequenceAction::FindLoop()
+{
+    // Depth first over the sequences already connected below this one; a
+    // closed sequence has nothing but connected sequences below it, so this
+    // one (connecting now) cannot be among them. A sequence is finished after
+    // everything below it (connected sequences form no loop, or one a check
+    // gave up on, whose members never close), and can be found closed then.
+    struct SFrame
+    {
+        CSequenceAction* sequence;
+        size_t next;
+    };
+    std::vector<SFrame> stack {{this, 0}};
+    std::unordered_set<const CSequenceAction*> seen {this};
+    while (!stack.empty()) {
+        CSequenceAction* sequence = stack.back().sequence;
+        const size_t i = stack.back().next;
+        if (i == sequence->m_sequences.size()) {
+            if (sequence != this)
+                sequence->UpdateClosed();
+            stack.pop_back();
+            continue;
+        }
+        ++stack.back().next;
+        CSequenceAction* child = sequence->m_sequences[i];
+        if (!child || child->m_closed)
+            continue;
+        if (child == this) {
+            std::string path = m_id;
+            for (const SFrame& frame : stack)
+                path += " -> " + frame.sequence->m_itemIds[frame.next - 1];
+            return path;
+        }
+        if (seen.insert(child).second) {
+            if (seen.size() > ContentBudgets::kMaxSequenceLoopCheck)
+                break;
+            stack.push_back({child, 0});
+        }
+    }
+    return std::string();
 }
 
 void CSequenceAction::Disconnect()
 {
     m_actions.clear();
+    m_itemIds.clear();
+    m_sequences.clear();
+    m_connected = false;
+    m_closed = false;
+    m_runRefusalLogged = false;
 }
 
 ICustomAction* CSequenceActionFactory::CreateAction(const Velk::Containers::IConstNamedAttributes& attributes)
@@ -57,7 +197,7 @@ ICustomAction* CSequenceActionFactory::CreateAction(const Velk::Containers::ICon
                      0);
         return nullptr;
     }
-    return new CSequenceAction(ids);
+    return new CSequenceAction(ids, attributes.GetValue("id"));
 }
 
 } // namespace Velk::AppEngine::ModelActions

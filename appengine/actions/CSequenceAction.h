@@ -2,8 +2,10 @@
 
 #include "appengine/actions/CBaseCustomAction.h"
 #include "appengine/actions/CBaseCustomActionFactory.h"
+#include "appengine/factory/IContentBoundAction.h"
 #include "core/containers/CCharString.h"
 
+#include <string>
 #include <vector>
 
 namespace Velk::DataModel::Objects {
@@ -13,24 +15,55 @@ class IConstAction;
 namespace Velk::AppEngine::ModelActions {
 
 // Runs a list of model actions in order, on the calling thread.
-class CSequenceAction : public CBaseCustomAction
+//
+// A skin can name a sequence inside itself, directly or through others, or
+// nest sequences so that a few lines expand to billions of actions. A
+// sequence that would close a loop of sequences is refused when it connects;
+// a run (a sequence with everything it starts on the calling thread) stops
+// at kMaxSequenceLeafActions actions that are not sequences, or when
+// sequences nest kMaxSequenceDepth deep (loops through other actions, or
+// through more sequences than a check at connection looks at).
+class CSequenceAction : public CBaseCustomAction, public IContentBoundAction
 {
 public:
-    // Identifiers separated by ';' (empty items included).
-    explicit CSequenceAction(const char* actionIds);
+    // Identifiers separated by ';' (empty items included); id is the
+    // action's own identifier, for messages.
+    explicit CSequenceAction(const char* actionIds, const char* id = nullptr);
     ~CSequenceAction() override = default;
 
     void Execute() override;
     // Looks every item up, even after a failure; true when all resolved.
+    // False, with nothing to run, when an item leads back to this sequence.
     bool Connect(IAppModelConnect& connection) override;
     void Disconnect() override;
+    void SetRunContext(Velk::Core::IMessageLog* runLog, const char* contentFolder) override;
+
+    // The sequence a model action runs, or null for any other action.
+    static CSequenceAction* Of(const Velk::DataModel::Objects::IConstAction* action);
 
 private:
+    // The identifiers from this sequence back to itself ("a -> b -> a"), or
+    // "" when no connected sequence below it leads back.
+    std::string FindLoop();
+    // Closed: connected, and every sequence below is closed, so nothing
+    // that connects later can be below it.
+    void UpdateClosed();
+    void Refuse(const std::string& text);
+
     Velk::Core::CCharString m_actionIds;
+    std::string m_id;
     std::vector<Velk::DataModel::Objects::IConstAction*> m_actions;
+    // Per resolved action: its identifier, and the sequence it runs (null
+    // for an action that is not a sequence).
+    std::vector<std::string> m_itemIds;
+    std::vector<CSequenceAction*> m_sequences;
+    Velk::Core::IMessageLog* m_runLog = nullptr;
+    bool m_connected = false;
+    bool m_closed = false;
+    bool m_runRefusalLogged = false;
 };
 
-// "Sequence": reads "action_ids".
+// "Sequence": reads "action_ids" (and "id" for its messages).
 class CSequenceActionFactory : public CBaseCustomActionFactory
 {
 public:

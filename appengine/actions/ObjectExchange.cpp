@@ -1,13 +1,23 @@
 #include "appengine/actions/ObjectExchange.h"
 
+#include "appengine/access/ContentBudgets.h"
+#include "appengine/actions/ContentAccess.h"
 #include "core/attributes/CNamedAttributes.h"
+#include "core/files/ConfinedFiles.h"
 #include "core/serialization/CXmlDataObject.h"
 #include "datamodel/persistence/CDataModelPersistencyPolicy.h"
 #include "datamodel/persistence/MetaDataSerialization.h"
 #include "datamodel/persistence/ModelObjectInterfaces.h"
 #include "datamodel/values/CustomPropertyFiles.h"
 
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdlib>
+#include <filesystem>
 #include <memory>
+#include <utility>
 
 namespace Velk::AppEngine::GUIActions {
 
@@ -29,6 +39,41 @@ public:
 private:
     Velk::Containers::CNamedAttributes m_context;
 };
+
+// A private folder for one save, gone with the holder.
+class CScratchFolder
+{
+public:
+    CScratchFolder()
+    {
+        const char* temp = std::getenv("TMPDIR");
+        std::string pattern = std::string(temp && *temp == '/' ? temp : "/tmp") + "/velk-save-XXXXXX";
+        if (::mkdtemp(pattern.data()))
+            m_path = pattern;
+    }
+    ~CScratchFolder()
+    {
+        if (!m_path.empty()) {
+            std::error_code ignored;
+            std::filesystem::remove_all(m_path, ignored);
+        }
+    }
+    CScratchFolder(const CScratchFolder&) = delete;
+    CScratchFolder& operator=(const CScratchFolder&) = delete;
+    const std::string& Path() const { return m_path; }
+
+private:
+    std::string m_path;
+};
+
+// The file name's extension with its dot ("" without one): savers and
+// loaders are chosen by it.
+std::string ExtensionOf(const std::string& path)
+{
+    const size_t slash = path.rfind('/');
+    const size_t dot = path.rfind('.');
+    return dot == std::string::npos || (slash != std::string::npos && dot < slash) ? std::string() : path.substr(dot);
+}
 
 std::string ReadText(const Velk::Serialization::IReadDataStream& stream, const char* name, bool& present)
 {
@@ -78,6 +123,41 @@ bool SaveObjectToFile(Velk::Runtime::IDynamicObject* object, const char* path, c
     return written && file.SaveFile(path);
 }
 
+bool SaveObjectToContentFile(Velk::Runtime::IDynamicObject* object, const std::string& path,
+                             const std::string& applicativeType, const std::string& context,
+                             const std::vector<std::string>& writable, Velk::Core::IMessageLog* log)
+{
+    if (!object)
+        return false;
+    if (!Velk::System::IsAcceptablePathText(path) || !Velk::System::IsBelowFolders(path, std::string(), writable)) {
+        ReportRefusal(log, path, "refused to write, a skin saves only in the product's data and documents folders.");
+        return false;
+    }
+    const std::string absolute = Velk::System::AbsoluteContentPath(path);
+    const std::string parent = std::filesystem::path(absolute).parent_path().string();
+    if (!Velk::System::IsDirectory(parent.c_str()) && IsAtOrBelowFolders(parent, writable))
+        Velk::System::CreateFolderRecursive(parent.c_str());
+    // Written whole into a private folder first (a saver writes by name),
+    // then moved in below the writable folder without following a link.
+    CScratchFolder scratch;
+    if (scratch.Path().empty())
+        return false;
+    const std::string staged = scratch.Path() + "/object" + ExtensionOf(absolute);
+    if (!SaveObjectToFile(object, staged.c_str(), applicativeType, context))
+        return false;
+    std::string bytes;
+    const int file = ::open(staged.c_str(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC);
+    if (file < 0 || !Velk::System::ReadWholeFile(file, bytes, ContentBudgets::kMaxObjectFileBytes)) {
+        ReportRefusal(log, path, "not written, the saved object is larger than a skin may write.");
+        return false;
+    }
+    if (Velk::System::WriteConfinedFile(absolute, writable, bytes.data(), bytes.size()))
+        return true;
+    if (Velk::System::IsConfinementRefusal(errno))
+        ReportRefusal(log, path, "refused to write, a link or something else is in the way.");
+    return false;
+}
+
 CAlivePause::CAlivePause(IWritableParam* alive)
 {
     if (alive && alive->GetValue() != 0.0) {
@@ -92,9 +172,9 @@ CAlivePause::~CAlivePause()
         m_alive->SetValue(1.0);
 }
 
-bool CObjectFileLoader::Load(const char* path)
+bool CObjectFileLoader::Load(const char* path, EPathOrigin origin)
 {
-    if (!object)
+    if (!object || !path)
         return false;
     CAlivePause pause(alive);
     if (applicativeType == "system::filepath")
@@ -103,12 +183,55 @@ bool CObjectFileLoader::Load(const char* path)
             text->SetValue(path);
             return true;
         }
+    // A content path is opened below the folders the product gives the skin,
+    // with no link followed, unless the user chose it.
+    int opened = -1;
+    if (origin == EPathOrigin::Content && !Velk::System::IsUserChosenPath(path)) {
+        if (!Velk::System::IsAcceptablePathText(path)) {
+            ReportRefusal(log, path, "refused to read, not a file name.");
+            return false;
+        }
+        opened = Velk::System::OpenConfinedFile(path, std::string(), ReadableFoldersFor(skinFolder),
+                                                O_RDONLY | O_NONBLOCK | O_NOCTTY);
+        if (opened < 0) {
+            if (Velk::System::IsConfinementRefusal(errno))
+                ReportRefusal(log, path,
+                              "refused to read, a skin reads only in its own folder, the product's folders and what "
+                              "the user chose.");
+            return false;
+        }
+    }
+    struct SCloser
+    {
+        int& file;
+        ~SCloser()
+        {
+            if (file >= 0)
+                ::close(file);
+        }
+    } closer {opened};
     if (auto* loader = static_cast<Velk::DataModel::IFileLoader*>(
-            object->GetInterface(Velk::DataModel::ModelFaces::kFileLoader)))
+            object->GetInterface(Velk::DataModel::ModelFaces::kFileLoader))) {
+        if (origin == EPathOrigin::UserChoice)
+            return loader->LoadUserChoice(path);
+        if (!loader->MayLoadForContent(path)) {
+            ReportRefusal(log, path,
+                          "refused to load, a plug-in module loads only from the plug-in folders or from the user's "
+                          "own choice in a file dialog.");
+            return false;
+        }
         return loader->Load(path);
+    }
     CContextXmlDataObject file("Export", loadContext);
-    if (!file.LoadFile(path))
+    if (opened >= 0) {
+        std::string text;
+        const int reading = std::exchange(opened, -1);
+        if (!Velk::System::ReadWholeFile(reading, text, ContentBudgets::kMaxObjectFileBytes) ||
+            !file.Parse(text.data(), text.size()))
+            return false;
+    } else if (!file.LoadFile(path)) {
         return false;
+    }
     bool present = false;
     const std::string fileApplicative = ReadText(file, "applicative_type", present);
     if (present && !applicativeType.empty() && fileApplicative != applicativeType)

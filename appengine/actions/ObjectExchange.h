@@ -6,6 +6,11 @@
 #include "appengine/actions/GUIActionSupport.h"
 
 #include <string>
+#include <vector>
+
+namespace Velk::Core {
+class IMessageLog;
+}
 
 namespace Velk::Runtime {
 class IDynamicObject;
@@ -20,9 +25,31 @@ std::string GetObjectDataType(Velk::Runtime::IDynamicObject* object);
 // "_CorvanelAudio_-[" + applicative type + "]-" + the object clipboard id + data type.
 std::string GetPrivateClipboardType(const std::string& applicativeType, Velk::Runtime::IDynamicObject* object);
 
-// Saves the object into an "Export" file (or through its own file saver).
+// Where the path of a load or a save comes from.
+enum class EPathOrigin
+{
+    // A skin's attribute or string: read only below the folders the product
+    // gives the skin (or what the user chose), written only below the
+    // product's writable folders, and never handed to a loader that would
+    // run code from it.
+    Content,
+    // A file dropped on a widget: read where it lies, but never loaded as
+    // code (the drag may have started on a skin's own widget).
+    Dropped,
+    // The user's answer to a file dialog: taken as it is.
+    UserChoice,
+};
+
+// Saves the object into an "Export" file (or through its own file saver) at
+// a path the user chose.
 bool SaveObjectToFile(Velk::Runtime::IDynamicObject* object, const char* path, const std::string& applicativeType,
                       const std::string& context);
+// The same at a path content gave: only strictly below one of writable,
+// made whole beside it and renamed over it, with no link followed (missing
+// folders below a writable folder are made). Refusals are reported to log.
+bool SaveObjectToContentFile(Velk::Runtime::IDynamicObject* object, const std::string& path,
+                             const std::string& applicativeType, const std::string& context,
+                             const std::vector<std::string>& writable, Velk::Core::IMessageLog* log);
 
 // Sets "alive" to 0 for a scope when it was on, and back to 1 after.
 class CAlivePause
@@ -38,16 +65,20 @@ private:
 };
 
 // Loads a file into an object: a path ("system::filepath"), the object's own
-// file loader, or an "Export" file whose types agree.
+// file loader, or an "Export" file whose types agree. Refusals are reported
+// to log.
 class CObjectFileLoader
 {
 public:
-    bool Load(const char* path);
+    bool Load(const char* path, EPathOrigin origin);
 
     std::string applicativeType;
     std::string loadContext;
     Velk::Runtime::IDynamicObject* object = nullptr;
     IWritableParam* alive = nullptr;
+    // The folder of the skin, where content may read besides the product's.
+    std::string skinFolder;
+    Velk::Core::IMessageLog* log = nullptr;
 };
 
 } // namespace Velk::AppEngine::GUIActions

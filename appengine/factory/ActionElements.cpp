@@ -8,6 +8,7 @@
 #include "appengine/factory/CFactoryAppModel.h"
 #include "appengine/factory/CLinkAppModel.h"
 #include "appengine/factory/CPreProAppModel.h"
+#include "appengine/factory/IContentBoundAction.h"
 #include "appengine/helpers/CActionTrigger.h"
 #include "appengine/helpers/CAppEngineTimer.h"
 #include "appengine/helpers/COpenUrlFunctionWrapperCommand.h"
@@ -89,6 +90,12 @@ Velk::Runtime::IDynamicObject* CPreProAppModel::GetObject(const char* identifier
 
 bool CCustomActionConnect::Execute()
 {
+    if (auto* bound = dynamic_cast<IContentBoundAction*>(&m_action)) {
+        ISkinModel* model = m_factory.GetTargetModel();
+        const CSkinParser* parser = m_factory.GetParser();
+        bound->SetRunContext(model ? model->GetObjectsDictionary().GetMessageLog() : nullptr,
+                             parser ? parser->GetSkinDirectory() : nullptr);
+    }
     Velk::Core::IMessageLog* previous = m_action.SetMessageLog(m_factory.GetMessageLog());
     CLinkAppModel connection(m_factory);
     bool connected = false;
@@ -123,6 +130,9 @@ bool CSkinModelFactory::SActionFactoryEntry::BuildAction(const IConstNamedAttrib
     ICustomAction* action = factory->Get()->CreateAction(attributes);
     if (!action)
         return false;
+    const CSkinParser* parser = owner->GetParser();
+    action->SetContentContext(parser ? parser->GetSkinDirectory() : nullptr,
+                              owner->GetTargetModel()->GetObjectsDictionary().GetMessageLog());
     auto wrapper = std::make_unique<CCustomActionWrapper>(action);
     const char* id = attributes.GetValue("id");
     if (IsNullOrEmpty(id)) {

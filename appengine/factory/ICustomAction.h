@@ -45,6 +45,15 @@ public:
     // For an action whose work goes on after Execute returns: notified when
     // it ends. Null otherwise.
     virtual Velk::Core::IEventProvider* GetCompletionEvents() = 0;
+    // What the product tells an action about the content that declares it,
+    // as it is built: the folder of the skin (which the action may read) and
+    // a log that lives as long as the model (for what the action refuses
+    // while it runs; may be null). Roots never come from the skin itself.
+    virtual void SetContentContext(const char* skinFolder, Velk::Core::IMessageLog* runLog)
+    {
+        (void)skinFolder;
+        (void)runLog;
+    }
     ~ICustomAction() override = default;
 };
 

@@ -81,9 +81,10 @@ bool CObjectFileDataReceiver::LoadData(Velk::System::IClipboard& clipboard)
     const bool takesRelative =
         m_loader.applicativeType == "system::filepath" ||
         (m_loader.object && m_loader.object->GetInterface(Velk::DataModel::ModelFaces::kFileLoader));
-    bool loaded = inRoot && takesRelative && m_loader.Load(relative.GetString());
+    using GUIActions::EPathOrigin;
+    bool loaded = inRoot && takesRelative && m_loader.Load(relative.GetString(), EPathOrigin::Dropped);
     if (!loaded)
-        loaded = m_loader.Load(dropped.GetString());
+        loaded = m_loader.Load(dropped.GetString(), EPathOrigin::Dropped);
     if (!loaded)
         return false;
     if (m_pathString)

@@ -188,11 +188,33 @@ CCustomPropertyFileLoader::~CCustomPropertyFileLoader() = default;
 
 bool CCustomPropertyFileLoader::Load(const char* path)
 {
+    return LoadFrom(path, false);
+}
+
+bool CCustomPropertyFileLoader::LoadUserChoice(const char* path)
+{
+    return LoadFrom(path, true);
+}
+
+bool CCustomPropertyFileLoader::MayLoadForContent(const char* path) const
+{
+    if (!m_object)
+        return true;
+    auto loader = ChooseFileHandler<IDynamicPropertyValueLoader>(m_object->GetInfo(), path, "_file_loader",
+                                                                 "ANY_file_loader");
+    return !loader || loader->MayLoadForContent(path);
+}
+
+bool CCustomPropertyFileLoader::LoadFrom(const char* path, bool userChoice)
+{
     if (!m_object)
         return false;
     auto loader = ChooseFileHandler<IDynamicPropertyValueLoader>(m_object->GetInfo(), path, "_file_loader",
                                                                  "ANY_file_loader");
     if (!loader)
+        return false;
+    // A path content gave never reaches a loader that would run code from it.
+    if (!userChoice && !loader->MayLoadForContent(path))
         return false;
     IDynamicPropertyValue* value = loader->Load(path);
     if (m_adapter) {

@@ -86,9 +86,13 @@ public:
                               Velk::System::IThreadInvoker* invoker);
     ~CCustomPropertyFileLoader() override;
     bool Load(const char* path) override;
+    bool LoadUserChoice(const char* path) override;
+    bool MayLoadForContent(const char* path) const override;
     CCustomPropertyDelayLoadHandler& GetDelayLoadHandler() { return m_handler; }
 
 private:
+    bool LoadFrom(const char* path, bool userChoice);
+
     ModelFaces::ICustom* m_object;
     std::unique_ptr<ICustomPropertyAdapter> m_adapter;
     CCustomPropertyDelayLoadHandler m_handler;

@@ -5,11 +5,24 @@
 
 namespace Velk::DataModel {
 
-// Loads a model object's value from a file.
+// Loads a model object's value from a file. Paths come from content (a
+// skin's attribute or string, a paste, a drop) unless the user chose them in
+// a file dialog: a content path never makes a loader run code from the file
+// (a plug-in module) outside the plug-in folders.
 class IFileLoader
 {
 public:
+    // A path content gave.
     virtual bool Load(const char* path) = 0;
+    // A path the user chose in a file dialog.
+    virtual bool LoadUserChoice(const char* path) { return Load(path); }
+    // Whether Load would take a path content gave (false: the loader for it
+    // would run code from outside the plug-in folders).
+    virtual bool MayLoadForContent(const char* path) const
+    {
+        (void)path;
+        return true;
+    }
     virtual ~IFileLoader() = default;
 };
 
@@ -33,8 +46,17 @@ public:
     static constexpr const char* InterfaceId = "{B65A11D7-5588-436B-9418-4E0C965068B1}";
     static constexpr const char* InterfaceName = "IDynamicPropertyValueLoader";
 
-    // A new value owned by the caller, or null.
+    // A new value owned by the caller, or null. The caller vouches for the
+    // path (see MayLoadForContent).
     virtual IDynamicPropertyValue* Load(const char* path) = 0;
+    // False when loading path would run code from a file outside the plug-in
+    // folders (a plug-in module): only the user's own choice in a file
+    // dialog may load it then, never a path content names.
+    virtual bool MayLoadForContent(const char* path) const
+    {
+        (void)path;
+        return true;
+    }
     virtual ~IDynamicPropertyValueLoader() = default;
 };
 

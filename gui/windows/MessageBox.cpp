@@ -7,6 +7,7 @@
 #include "gui/windows/Win32Dpi.h"
 #include "platform/win32/Clipboard.h"
 #include "platform/win32/WinBase.h"
+#include "platform/win32/MessageBoxAnswers.h"
 #include "platform/win32/WinDialogs.h"
 
 #include <algorithm>
@@ -813,6 +814,14 @@ int RunMessageBox(HWND parent, const char* text, const char* caption, uint32_t s
         parent = GetLastActivePopup(GetActiveWindow());
     if ((style & kMessageBoxSystemModal) && (style & 0x10))
         return Velk::System::Win32UTF8::MessageBoxA(parent, text, caption, style);
+    // Headless, a box nothing on the thread will answer goes to the answers
+    // of system boxes instead of looping for good (a skin's timer would keep
+    // such a loop busy): OK or Yes picks the first button, anything else
+    // closes it.
+    const bool custom = parameters && (parameters->customButtons || parameters->customButtonsId);
+    if (int answer = 0; Velk::Platform::AnswerUnscriptedMessageBox(parent, text, caption, custom ? MB_OK : style & 0xFF,
+                                                                    answer))
+        return !custom ? answer : (answer == IDOK || answer == IDYES) ? int(kMessageBoxFirstCustomId) : -1;
     auto options = std::make_unique<CMessageBoxParameters>();
     if (parameters)
         *options = *parameters;

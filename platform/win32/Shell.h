@@ -3,13 +3,11 @@
 // The stand-in's shell "open": it goes through a launcher that tests can
 // replace with a recorder. Texts are UTF-8.
 #include "platform/win32/WinTypes.h"
+#include "platform/win32/WinUser.h"
 
 #include <functional>
 #include <string>
 #include <vector>
-
-constexpr int SW_HIDE = 0;
-constexpr int SW_SHOWNORMAL = 1;
 
 // Returns a value greater than 32 on success, an error code (2 when the file
 // or program cannot be run) otherwise.

@@ -1,5 +1,6 @@
 // System colours and parameters, message boxes, key state and the mouse
 // position.
+#include "platform/win32/MessageBoxAnswers.h"
 #include "platform/win32/StandInTest.h"
 #include "platform/win32/WinDpi.h"
 #include "platform/win32/WinUser.h"
@@ -185,6 +186,25 @@ int MessageBoxW(HWND owner, const WCHAR* text, const WCHAR* caption, UINT type)
         return EscapeAnswer(type);
     return responder(std::u16string(text ? text : u""), std::u16string(caption ? caption : u"Error"), type);
 }
+
+namespace Velk::Platform {
+
+bool AnswerUnscriptedMessageBox(HWND owner, const char* text, const char* caption, UINT type, int& answer)
+{
+    Velk::Platform::Test::MessageBoxResponder responder;
+    {
+        std::lock_guard<std::mutex> guard(g_responderLock);
+        responder = Responder();
+    }
+    const Detail::CPresenterHooks* hooks = Detail::PresenterHooks();
+    if (!responder || (hooks && hooks->messageBox) || Test::ModalStepsLeft() > 0)
+        return false;
+    (void)owner;
+    answer = responder(Detail::ToUtf16(text ? text : ""), Detail::ToUtf16(caption ? caption : "Error"), type);
+    return true;
+}
+
+} // namespace Velk::Platform
 
 BOOL MessageBeep(UINT /*type*/)
 {

@@ -156,10 +156,12 @@ ModelActions(const Velk::AppEngine::IAppObjectsDictionary& objects)
     return actions;
 }
 
-// Work that goes on after a run (requests, sequences of them) ends with
-// completions posted to this thread; folder scans on a thread of their own
-// report nothing but what they post. So the run has ended when no action is
-// running and nothing has come for a while. False when the time ran out.
+// Work that goes on after a run (requests, folder scans on a thread of their
+// own, sequences of them) keeps its action running until its completion is
+// posted to this thread, however long the work takes. What a completion
+// starts in turn comes as posted messages, so the run has ended when no
+// action is running and nothing has come for a while. False when the time
+// ran out.
 bool WaitUntilIdle(const Velk::AppEngine::IAppObjectsDictionary& objects, double waitSeconds)
 {
     using Clock = std::chrono::steady_clock;

@@ -401,6 +401,12 @@ Velk::DataModel::Objects::IDynamicPropertyValue* CVSTPluginPropertyLoader::Load(
     return nullptr;
 }
 
+bool CVSTPluginPropertyLoader::MayLoadForContent(const char* path) const
+{
+    return path && PluginHost::IsInsideFolders(path, PluginHost::GetDefaultVSTFolders()) &&
+           Velk::System::PathExists(PluginHost::NormalizePath(path).c_str());
+}
+
 VELK_REGISTER_CLASS(CVSTPluginPropertyValue, PluginHost::IAudioPluginPropertyValue);
 VELK_REGISTER_CLASS(CVSTPluginPropertyValue, Velk::DataModel::Objects::IDynamicPropertyValue);
 VELK_REGISTER_CLASS(CVSTPluginPropertyLoader, Velk::DataModel::Objects::IDynamicPropertyValueLoader);

@@ -146,6 +146,10 @@ class CVSTPluginPropertyLoader : public Velk::DataModel::Objects::IDynamicProper
 public:
     static constexpr const char* ClassId = "{E7787AC0-ACF0-4D05-835B-2B2873E09513}";
     Velk::DataModel::Objects::IDynamicPropertyValue* Load(const char* path) override;
+    // A module runs code as it loads: content may name one only inside the
+    // plug-in folders (the rule stored states follow); anything else must be
+    // the user's own choice in a file dialog.
+    bool MayLoadForContent(const char* path) const override;
 };
 
 } // namespace Velk::Audio::VSTHost

@@ -296,6 +296,12 @@ Velk::DataModel::Objects::IDynamicPropertyValue* CVST3PluginPropertyLoader::Load
     return nullptr;
 }
 
+bool CVST3PluginPropertyLoader::MayLoadForContent(const char* path) const
+{
+    return path && PluginHost::IsInsideFolders(path, CVST3PluginPropertyValue::GetSearchFolders()) &&
+           Velk::System::PathExists(PluginHost::NormalizePath(path).c_str());
+}
+
 VELK_REGISTER_CLASS(CVST3PluginPropertyValue, PluginHost::IAudioPluginPropertyValue);
 VELK_REGISTER_CLASS(CVST3PluginPropertyValue, Velk::DataModel::Objects::IDynamicPropertyValue);
 VELK_REGISTER_CLASS(CVST3PluginPropertyLoader, Velk::DataModel::Objects::IDynamicPropertyValueLoader);

@@ -182,6 +182,10 @@ class CVST3PluginPropertyLoader : public Velk::DataModel::Objects::IDynamicPrope
 public:
     static constexpr const char* ClassId = "{5B0B1FE2-600B-465C-8475-406D0F298701}";
     Velk::DataModel::Objects::IDynamicPropertyValue* Load(const char* path) override;
+    // A module runs code as it loads: content may name one only inside the
+    // plug-in folders (the rule stored states follow); anything else must be
+    // the user's own choice in a file dialog.
+    bool MayLoadForContent(const char* path) const override;
 };
 
 } // namespace Velk::Audio::VST3Host

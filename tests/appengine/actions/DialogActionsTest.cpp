@@ -6,6 +6,7 @@
 #include "appengine/actions/CLaunchFileDialogAction.h"
 #include "appengine/actions/CLaunchFolderSelectDialogAction.h"
 #include "appengine/actions/CShowMessageBoxAction.h"
+#include "core/files/ConfinedFiles.h"
 
 using namespace ModelActionsTest;
 using namespace Velk::AppEngine::GUIActions;
@@ -76,11 +77,15 @@ TEST_F(DialogActionsTest, FileDialogsResolveAgainstTheRootFolders)
     EXPECT_EQ(Value("root"), 1.0);
     EXPECT_EQ(Value("result"), 1.0);
 
-    // Outside every root: the absolute path and -1.
+    // Outside every root: the absolute path and -1. The user chose it, so
+    // content may read it from now on; what was never chosen stays out.
+    Velk::System::ClearUserChosenPaths();
     answer.path = Wide(temp / "elsewhere/z.preset");
     open->Execute();
     EXPECT_EQ(Text("path"), temp / "elsewhere/z.preset");
     EXPECT_EQ(Value("root"), -1.0);
+    EXPECT_TRUE(Velk::System::IsUserChosenPath(temp / "elsewhere/z.preset"));
+    EXPECT_FALSE(Velk::System::IsUserChosenPath(temp / "elsewhere/other.preset"));
 
     // Cancel: 0, nothing else changes.
     answer = StandIn::FileDialogAnswer{};
@@ -110,6 +115,8 @@ TEST_F(DialogActionsTest, FolderDialogStartsUnderTheRootThatHoldsTheFolder)
     });
     action->Execute();
     EXPECT_EQ(Text("path"), "only/inner");
+    EXPECT_TRUE(Velk::System::IsUserChosenPath(b + "/only/inner/file.preset")) << "below a chosen folder";
+    Velk::System::ClearUserChosenPaths();
     answer = StandIn::FolderBrowserAnswer{};
     action->Execute();
     EXPECT_EQ(Text("path"), "only/inner");

@@ -7,6 +7,7 @@
 
 #include "appengine/actions/GUIActionFactories.h"
 #include "appengine/factory/CLinkAppModel.h"
+#include "core/files/ConfinedFiles.h"
 #include "platform/win32/StandInControlsTest.h"
 
 #include <initializer_list>
@@ -48,6 +49,8 @@ protected:
         StandIn::SetFileDialogResponder(nullptr);
         StandIn::SetColorDialogResponder(nullptr);
         StandIn::SetFolderBrowserResponder(nullptr);
+        // Dialog answers count as the user's choice for the process's life.
+        Velk::System::ClearUserChosenPaths();
         GuiTest::TearDown();
     }
     // An action of the type made by its factory, connected to the model.
@@ -60,6 +63,8 @@ protected:
         for (const auto& [name, value] : attributes)
             named.SetValue(name, value.c_str());
         std::unique_ptr<Velk::AppEngine::ICustomAction> action(types->CreateAction(named));
+        // The test's folder stands for the skin's own.
+        action->SetContentContext(temp.Path().c_str(), &log);
         action->SetMessageLog(&log);
         const bool ok = action->Connect(link);
         if (connected)

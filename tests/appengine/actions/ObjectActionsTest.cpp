@@ -2,6 +2,7 @@
 // private clipboard forms, the paste action's enabled parameter.
 #include "tests/appengine/actions/GuiActionsTestSupport.h"
 
+#include "appengine/access/ContentFolders.h"
 #include "appengine/actions/CCopyObjectAction.h"
 #include "core/clipboard/IClipboard.h"
 #include "gui/dragdrop/ClipboardData.h"
@@ -56,7 +57,10 @@ protected:
 
 TEST_F(ObjectActionsTest, SaveThenLoadRoundTripsAnExportFileOfMatchingTypes)
 {
-    const std::string file = temp / "gain.xml";
+    // A skin saves in the product's data folder, and reads there too.
+    TestSupport::CScopedEnv data("XDG_DATA_HOME", temp / "data");
+    const std::string folder = Velk::AppEngine::GetContentWritableFolders().front();
+    const std::string file = folder + "/gain.xml";
     Set("gain", 3.5);
     Make(&CreateSaveObjectActionFactory, {{"object_id", "gain"}, {"applicative_type", "preset"}, {"file_path", file}})
         ->Execute();
@@ -67,7 +71,7 @@ TEST_F(ObjectActionsTest, SaveThenLoadRoundTripsAnExportFileOfMatchingTypes)
     Set("gain", 1.0);
     auto load = Make(&CreateLoadObjectActionFactory,
                      {{"object_id", "gain"}, {"applicative_type", "preset"}, {"file_path", "gain.xml"},
-                      {"root_path", temp.Path()}});
+                      {"root_path", folder}});
     EXPECT_EQ(RunExpectingBox(*load), "");
     EXPECT_EQ(Value("gain"), 3.5);
     EXPECT_EQ(Value("alive"), 1.0) << "the model wakes again";
@@ -78,15 +82,16 @@ TEST_F(ObjectActionsTest, SaveThenLoadRoundTripsAnExportFileOfMatchingTypes)
                           {{"object_id", "gain"}, {"applicative_type", "bank"}, {"file_path", file}});
     EXPECT_EQ(RunExpectingBox(*otherType), "Load File Error / Could not load data from file.");
     StringOf(model, "name")->SetValue("hello");
-    Make(&CreateSaveObjectActionFactory, {{"object_id", "name"}, {"file_path", temp / "name.xml"}})->Execute();
-    auto stringIntoParam = Make(&CreateLoadObjectActionFactory, {{"object_id", "gain"}, {"file_path", temp / "name.xml"}});
+    Make(&CreateSaveObjectActionFactory, {{"object_id", "name"}, {"file_path", "name.xml"}})->Execute();
+    auto stringIntoParam =
+        Make(&CreateLoadObjectActionFactory, {{"object_id", "gain"}, {"file_path", folder + "/name.xml"}});
     EXPECT_EQ(RunExpectingBox(*stringIntoParam), "Load File Error / Could not load data from file.");
     EXPECT_EQ(Value("gain"), 1.0);
     EXPECT_EQ(Value("alive"), 1.0);
 
     // A file path goes into a string without reading the file.
     auto byPath = Make(&CreateLoadObjectActionFactory, {{"object_id", "path"}, {"applicative_type", "system::filepath"},
-                                                        {"file_path", "gain.xml"}, {"root_path", temp.Path()}});
+                                                        {"file_path", "gain.xml"}, {"root_path", folder}});
     EXPECT_EQ(RunExpectingBox(*byPath), "");
     EXPECT_EQ(Text("path"), file);
 }

@@ -4,12 +4,17 @@
 #include "appengine/actions/GUIActionFactories.h"
 #include "appengine/factory/CLinkAppModel.h"
 #include "core/attributes/CNamedAttributes.h"
+#include "tests/support/CScopedEnv.h"
 
+#include "gui/windows/MessageBox.h"
 #include "platform/win32/Shell.h"
+#include "platform/win32/StandInTest.h"
+#include "platform/win32/WinUser.h"
 
 #include <sys/stat.h>
 
 using namespace ModelActionsTest;
+namespace StandIn = Velk::Platform::Test;
 using namespace Velk::AppEngine::GUIActions;
 
 namespace {
@@ -46,6 +51,8 @@ protected:
         for (const auto& [name, value] : attributes)
             named.SetValue(name, value.c_str());
         std::unique_ptr<Velk::AppEngine::ICustomAction> action(types->CreateAction(named));
+        // The test's folder stands for the skin's own.
+        action->SetContentContext(temp.Path().c_str(), &log);
         action->Connect(link);
         return action;
     }
@@ -53,6 +60,8 @@ protected:
 
     Velk::AppEngine::CLinkAppModel link {factory};
     std::vector<std::string> requests;
+    TestSupport::CScopedEnv data {"XDG_DATA_HOME", temp / "data"};
+    TestSupport::CScopedEnv documents {"XDG_DOCUMENTS_DIR", temp / "documents"};
 
 private:
     Velk::Platform::ShellLauncher m_previous;
@@ -90,14 +99,75 @@ TEST_F(OpenActionsTest, OpenUrlHandsOnlyWebAddressesAndSafeFilesToTheShell)
             << c.url;
     }
 
-    // The application comes from the skin only; alone it starts without argument.
-    requests.clear();
+}
+
+TEST_F(OpenActionsTest, OpenUrlKeepsToTheSkinsFoldersAndChecksAddressesAsTheScriptFunctionDoes)
+{
+    std::filesystem::create_symlink("/etc/hostname", temp / "B/link.txt");
+    Touch("B/start.desktop");
+    struct SCase
+    {
+        std::string url;
+        std::string roots;
+        std::string opened; // "" when refused
+    } cases[] = {
+        // Without "root_path" a document is the skin folder's.
+        {"B/doc.txt", "", temp / "B/doc.txt"},
+        // A root outside the skin's folders is dropped, not trusted.
+        {"passwd", "/etc", ""},
+        {"/etc/passwd", "", ""},
+        {"link.txt", Roots(), ""},       // a link in the skin's folder
+        {"start.desktop", Roots(), ""},  // a launcher the desktop would run
+        {"mailto:a@example.org?attach=/etc/passwd&subject=hi", "", "mailto:a@example.org?subject=hi"},
+        {"http://-x/\";id", "", ""},
+        {"http://example.org/\"x", "", ""},
+    };
+    for (const SCase& c : cases) {
+        requests.clear();
+        log.messages.clear();
+        Make(&CreateOpenURLActionFactory, {{"url", c.url}, {"root_path", c.roots}})->Execute();
+        EXPECT_EQ(requests, c.opened.empty() ? std::vector<std::string>{} : std::vector<std::string>{c.opened})
+            << c.url;
+        if (c.opened.empty()) {
+            EXPECT_GE(log.CountContaining(0, "refused"), 1) << c.url;
+        }
+    }
+}
+
+TEST_F(OpenActionsTest, AnApplicationRunsOnlyWhenTheUserAgrees)
+{
+    std::vector<std::u16string> asked;
+    auto previous = StandIn::SetMessageBoxResponder([&](const std::u16string& text, const std::u16string&, UINT) {
+        asked.push_back(text);
+        return IDOK; // Enter: the default button declines
+    });
     StringOf(model, "name")->SetValue("/bin/sh");
-    Make(&CreateOpenURLActionFactory, {{"application", "/usr/bin/viewer"}, {"application_string_id", "name"}})->Execute();
-    Make(&CreateOpenURLActionFactory,
-         {{"application", "/usr/bin/viewer"}, {"url", "doc.txt"}, {"root_path", Roots()}, {"application_string_id", "name"}})
+    auto alone = Make(&CreateOpenURLActionFactory, {{"application", "/usr/bin/viewer"}});
+    auto named = Make(&CreateOpenURLActionFactory,
+                      {{"application", "/usr/bin/viewer"}, {"url", "doc.txt"}, {"root_path", Roots()},
+                       {"application_string_id", "name"}});
+    alone->Execute();
+    named->Execute();
+    named->Execute(); // declined before: not asked again
+    StandIn::SetMessageBoxResponder(previous);
+    EXPECT_TRUE(requests.empty());
+    ASSERT_EQ(asked.size(), 2u);
+    const std::string second(asked[1].begin(), asked[1].end());
+    EXPECT_NE(second.find("/bin/sh"), std::string::npos) << second;
+    EXPECT_NE(second.find(temp / "B/doc.txt"), std::string::npos) << second;
+    EXPECT_EQ(log.CountContaining(0, "not run, the user did not agree."), 2);
+    EXPECT_EQ(log.CountContaining(0, "not run, the user declined it before."), 1);
+
+    // "Run", pressed in the box: the program gets the file.
+    StandIn::AddModalStep(
+        [] {
+            PostMessageW(GetActiveWindow(), WM_COMMAND, WPARAM(Velk::GUI::kMessageBoxFirstCustomId + 1), 0);
+        },
+        "Run");
+    Make(&CreateOpenURLActionFactory, {{"application", "/usr/bin/viewer"}, {"url", "doc.txt"}, {"root_path", Roots()}})
         ->Execute();
-    EXPECT_EQ(requests, (std::vector<std::string>{"/usr/bin/viewer | ", "/usr/bin/viewer | " + temp / "B/doc.txt"}));
+    StandIn::ClearModalScript();
+    EXPECT_EQ(requests, (std::vector<std::string>{"/usr/bin/viewer | " + temp / "B/doc.txt"}));
 }
 
 TEST_F(OpenActionsTest, OpenDirectoryShowsFoldersUnderTheRootsOnly)

@@ -49,6 +49,8 @@ protected:
         const std::string body = std::string(kFiles) + kDirs + extra +
                                  "<ACTION type=\"ScanDirectory\" id=\"scan\" root_path=\"" + temp.Path() + "\" " +
                                  attributes + "/>";
+        // The scanned folder is the skin's own (a parse forgets it at its end).
+        parser.SetSkinDirectory(temp.Path().c_str());
         Load(body, false);
         if (!Action("scan")) {
             std::string messages;
@@ -158,6 +160,7 @@ TEST_F(ScanTest, ASecondThreadedScanStopsTheFirstWhichPublishesNothing)
     settings.threaded = true;
     settings.filesCollectionId = "files";
     CHeldScan scan(settings);
+    scan.SetRunContext(&log, temp.Path().c_str());
     Velk::AppEngine::CLinkAppModel connection(factory);
     ASSERT_TRUE(scan.Connect(connection));
     scan.Execute();

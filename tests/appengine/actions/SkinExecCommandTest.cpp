@@ -2,6 +2,9 @@
 // threaded folder scan and a URL load in one sequence, the presets' map,
 // copy and paste, save and load, and dialogs answered with --answer.
 #include "tests/support/CLoopbackHttpServer.h"
+#include "tests/support/CScopedEnv.h"
+
+#include "appengine/access/ContentFolders.h"
 #include "tests/support/HostProcess.h"
 
 #include <gtest/gtest.h>
@@ -12,7 +15,7 @@
 
 namespace {
 
-const std::string kSkin = std::string(VELK_TEST_DATA_DIR) + "/../../tools/samples/skin/Actions.xml";
+const std::string kSampleSkin = std::string(VELK_TEST_DATA_DIR) + "/../../tools/samples/skin/Actions.xml";
 
 // The number printed as "ID = number (text)", or NaN.
 double Printed(const std::string& out, const std::string& id)
@@ -37,6 +40,8 @@ class SkinExecCommandTest : public ::testing::Test
 protected:
     SkinExecCommandTest()
     {
+        // A copy of the sample, so that the presets it scans are in its folder.
+        std::filesystem::copy_file(kSampleSkin, skin);
         Preset("a.preset", "0.2", "0.8", "0.1");
         Preset("b.preset", "0.7", "0.3", "0.6");
         Preset("sub/c.preset", "0.5", "0.1", "0.9");
@@ -51,7 +56,7 @@ protected:
     }
     VelkTest::SChildResult Run(std::vector<std::string> arguments)
     {
-        arguments.insert(arguments.begin(), {"skin", kSkin, folder / "actions.png", "--set",
+        arguments.insert(arguments.begin(), {"skin", skin, folder / "actions.png", "--set",
                                              "folder=" + (folder / "presets")});
         auto result = VelkTest::RunHost(arguments);
         result.out = "\n" + result.out;
@@ -59,6 +64,7 @@ protected:
     }
 
     VelkTest::CTemporaryFolder folder;
+    const std::string skin = folder / "Actions.xml";
     VelkTest::CLoopbackHttpServer server;
     int port = 0;
 };
@@ -66,7 +72,11 @@ protected:
 TEST_F(SkinExecCommandTest, SequenceMapCopyPasteAndFiles)
 {
     const std::string url = "http://127.0.0.1:" + std::to_string(port) + "/hello";
-    const auto first = Run({"--set", "url=" + url, "--set", "export_file=" + (folder / "gain.export"), "--set",
+    // The skin saves in the product's data folder (its default, relative
+    // name) and loads from there.
+    TestSupport::CScopedEnv data("XDG_DATA_HOME", folder / "data");
+    const std::string exported = Velk::AppEngine::GetContentWritableFolders().front() + "/gain.export";
+    const auto first = Run({"--set", "url=" + url, "--set",
                             "gain=0.7", "--set", "tone=0.3", "--set", "drive=0.6", "--exec", "fetch", "--exec",
                             "analyze", "--exec", "project", "--exec", "copy", "--exec", "paste", "--exec", "save",
                             "--exec", "load_file", "--get", "files.count", "--get", "body", "--get", "status",
@@ -90,8 +100,8 @@ TEST_F(SkinExecCommandTest, SequenceMapCopyPasteAndFiles)
     EXPECT_NEAR(Printed(first.out, "y"), Printed(first.out, "points[1].y"), 1e-9);
     EXPECT_EQ(Printed(first.out, "pasted"), 0.7) << "through the clipboard";
     EXPECT_EQ(Printed(first.out, "loaded"), 0.7) << "through the file";
-    std::ifstream exported(folder / "gain.export");
-    std::string text((std::istreambuf_iterator<char>(exported)), std::istreambuf_iterator<char>());
+    std::ifstream in(exported);
+    std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
     EXPECT_NE(text.find("<Export"), std::string::npos) << text;
 
     // Synthesis at that point gives b's values back, and b as the closest.
@@ -104,6 +114,32 @@ TEST_F(SkinExecCommandTest, SequenceMapCopyPasteAndFiles)
     EXPECT_NEAR(Printed(second.out, "tone"), 0.3, 1e-5);
     EXPECT_NEAR(Printed(second.out, "drive"), 0.6, 1e-5);
     EXPECT_EQ(Printed(second.out, "closest"), 1.0);
+}
+
+TEST_F(SkinExecCommandTest, AThreadedScanIsWaitedForUntilItEnds)
+{
+    // Each of the links the scan lists goes through "h" 29 times, and "h"
+    // through 1600 path components: every entry costs the kernel some 46000
+    // steps, so that the scan runs far longer than the 0.2 s a run may stay
+    // quiet, with no news until it ends. The preset it must find comes last.
+    const std::filesystem::path big = std::filesystem::path(folder / "presets") / "big";
+    std::filesystem::create_directories(big / "d");
+    std::ofstream(big / "t") << "";
+    std::string winding = "d/..";
+    for (int i = 0; i < 800; ++i)
+        winding += "/d/..";
+    std::filesystem::create_symlink(winding, big / "h");
+    std::string target;
+    for (int i = 0; i < 29; ++i)
+        target += "h/";
+    target += "t";
+    for (int i = 0; i < 1000; ++i)
+        std::filesystem::create_symlink(target, big / ("l" + std::to_string(i)));
+    Preset("big/zz/last.preset", "0.1", "0.2", "0.3");
+    const auto run = Run({"--exec", "scan", "--get", "files.count"});
+    ASSERT_EQ(run.exitCode, 0) << run.out << run.err;
+    EXPECT_NE(run.out.find("\nran scan\n"), std::string::npos) << run.out;
+    EXPECT_EQ(Printed(run.out, "files.count"), 4.0) << run.out;
 }
 
 TEST_F(SkinExecCommandTest, AnswersGoToTheDialogsInOrder)

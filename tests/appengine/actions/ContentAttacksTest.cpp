@@ -1,0 +1,224 @@
+// Skins are content from anyone: their actions never run a program without
+// the user's yes, never load code, and reach files only below the folders
+// the product gives them. Each attack is a fixture under data/attacks/actions.
+#include "tests/appengine/actions/ModelActionsTestSupport.h"
+
+#include "appengine/access/ContentFolders.h"
+#include "appengine/actions/ObjectExchange.h"
+#include "audio/pluginhost/demo/CSlotLoaders.h"
+#include "audio/pluginhost/vst2/CVSTPluginPropertyValue.h"
+#include "datamodel/capture/CCaptureCustomProperty.h"
+#include "appengine/skinui/SkinUIGUIActions.h"
+#include "core/files/ConfinedFiles.h"
+#include "platform/win32/StandInTest.h"
+#include "platform/win32/WinUser.h"
+#include "tests/support/CScopedEnv.h"
+
+#include <chrono>
+#include <thread>
+
+using namespace ModelActionsTest;
+namespace StandIn = Velk::Platform::Test;
+namespace fs = std::filesystem;
+
+namespace {
+
+const fs::path kAttacks = fs::path(VELK_TEST_DATA_DIR) / "attacks/actions";
+
+std::string ReadAll(const fs::path& path)
+{
+    std::ifstream in(path, std::ios::binary);
+    return std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+}
+
+// A process started by mistake writes its marker soon after: looked for a
+// little while in small steps.
+bool MarkerAppears(const fs::path& marker)
+{
+    for (int i = 0; i < 40; ++i) {
+        if (fs::exists(marker))
+            return true;
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    }
+    return fs::exists(marker);
+}
+
+TEST(ContentAttacks, OpenUrlNeverRunsTheSkinsProgram)
+{
+    VelkTest::CTemporaryFolder temp;
+    const fs::path skin = fs::path(temp.Path()) / "skin";
+    fs::create_directories(skin);
+    for (const char* name : {"skin.xml", "payload.txt"})
+        fs::copy_file(kAttacks / "openurl" / name, skin / name);
+    TestSupport::CScopedEnv data("XDG_DATA_HOME", temp / "data");
+    TestSupport::CScopedEnv documents("XDG_DOCUMENTS_DIR", temp / "documents");
+    VelkTest::SChildOptions options;
+    options.workingDirectory = temp.Path();
+
+    // Run by name: the box asking the user is answered "no" (cancelled).
+    const auto executed = VelkTest::RunHost({"skin", (skin / "skin.xml").string(), temp / "exec.png", "--exec", "run_sh"},
+                                            options);
+    EXPECT_EQ(executed.exitCode, 0) << executed.out << executed.err;
+    EXPECT_NE(executed.out.find("ran run_sh"), std::string::npos) << executed.out;
+
+    // By the timer, as soon as the window shows it: the headless host answers
+    // every box with its default (no) and ends instead of spinning.
+    std::ofstream(temp / "script.txt") << "wait 200\n";
+    const auto shown = VelkTest::RunHost(
+        {"gui", "--skin", (skin / "skin.xml").string(), "--script", temp / "script.txt", temp / "gui.png"}, options);
+    EXPECT_EQ(shown.exitCode, 0) << shown.out << shown.err;
+    EXPECT_NE(shown.out.find("message box \"Run a program?\": This skin asks to run the program"), std::string::npos)
+        << shown.out;
+    EXPECT_FALSE(MarkerAppears(fs::path(temp.Path()) / "openurl-marker")) << "/bin/sh ran the skin's payload";
+}
+
+TEST(ContentAttacks, TheHeadlessHostAnswersEveryBoxASkinOpens)
+{
+    VelkTest::CTemporaryFolder temp;
+    std::ofstream(temp / "script.txt") << "wait 50\n";
+    const auto shown = VelkTest::RunHost({"gui", "--skin", (kAttacks / "errorbox/skin.xml").string(), "--script",
+                                          temp / "script.txt", temp / "gui.png"});
+    EXPECT_EQ(shown.exitCode, 0) << shown.out << shown.err;
+    size_t boxes = 0;
+    for (size_t at = shown.out.find("message box \"Broken\": Something broke."); at != std::string::npos;
+         at = shown.out.find("message box \"Broken\"", at + 1))
+        ++boxes;
+    EXPECT_GE(boxes, 2u) << shown.out;
+}
+
+class ObjectFileAttacks : public CModelFixture
+{
+protected:
+    ObjectFileAttacks()
+    {
+        Velk::AppEngine::RegisterGUIActionFactories(factory);
+        fs::create_directories(skin);
+        fs::create_directories(outside);
+        fs::copy_file(kAttacks / "objects/model.xml", skin / "model.xml");
+        fs::copy_file(fs::path(VELK_BINARY_DIR) / "tests/libvelk-test-http.so", skin / "NotChosen.so");
+        fs::create_directory_symlink("../outside", skin / "out");
+        writable = Velk::AppEngine::GetContentWritableFolders().front();
+        // The product's plug-in slot, whose loaders take modules.
+        slot = new Velk::DataModel::Objects::CCaptureCustomProperty();
+        slot->GetWritableInfo().SetMetaDataFactory(&loaders, false);
+        model.AddCustomProperty("dsp.input_property0", slot, nullptr, true);
+        fs::create_directories(writable);
+        answers = StandIn::SetMessageBoxResponder([this](const std::u16string&, const std::u16string& caption, UINT) {
+            boxes.emplace_back(caption.begin(), caption.end());
+            return IDOK;
+        });
+    }
+    ~ObjectFileAttacks() override
+    {
+        slot->GetWritableInfo().SetMetaDataFactory(nullptr, false);
+        StandIn::SetMessageBoxResponder(answers);
+        Velk::System::ClearUserChosenPaths();
+    }
+    bool Parse() { return factory.ParseModelFile((skin / "model.xml").c_str(), false); }
+    void Run(const char* id)
+    {
+        Velk::DataModel::Objects::IConstAction* action = Action(id);
+        ASSERT_NE(action, nullptr) << id;
+        action->Execute();
+    }
+    // An "Export" file of gain at the value, written as the user's choice.
+    void Export(const fs::path& path, double value)
+    {
+        ParamOf(model, "gain")->SetValue(value);
+        ASSERT_TRUE(Velk::AppEngine::GUIActions::SaveObjectToFile(model.GetObjectsDictionary().GetObject("gain"),
+                                                                  path.c_str(), "preset", ""));
+    }
+
+    TestSupport::CScopedEnv data {"XDG_DATA_HOME", temp / "data"};
+    TestSupport::CScopedEnv documents {"XDG_DOCUMENTS_DIR", temp / "documents"};
+    const fs::path skin = fs::path(temp.Path()) / "skin";
+    const fs::path outside = fs::path(temp.Path()) / "outside";
+    fs::path writable;
+    Velk::Audio::PluginHost::CSlotLoaders loaders;
+    Velk::DataModel::Objects::CCaptureCustomProperty* slot = nullptr;
+    std::vector<std::string> boxes;
+    StandIn::MessageBoxResponder answers;
+};
+
+TEST_F(ObjectFileAttacks, LoadObjectNeverMapsAModuleTheSkinNames)
+{
+    ASSERT_TRUE(Parse());
+    Run("load_module");
+    Run("load_module_dir");
+    EXPECT_EQ(ReadAll("/proc/self/maps").find("NotChosen.so"), std::string::npos) << "the skin's module was mapped";
+    EXPECT_EQ(log.CountContaining(0, "refused to load, a plug-in module loads only from the plug-in folders"), 2);
+    EXPECT_EQ(boxes, (std::vector<std::string>{"Load File Error", "Load File Error"}));
+
+    // The plug-in folder rule still holds for content: a module there may be named.
+    const fs::path plugins = fs::path(temp.Path()) / "plugins";
+    fs::create_directories(plugins);
+    fs::copy_file(skin / "NotChosen.so", plugins / "Chosen.so");
+    TestSupport::CScopedEnv path("VST_PATH", plugins.string());
+    Velk::Audio::VSTHost::CVSTPluginPropertyLoader loader;
+    EXPECT_FALSE(loader.MayLoadForContent((skin / "NotChosen.so").c_str()));
+    EXPECT_TRUE(loader.MayLoadForContent((plugins / "Chosen.so").c_str()));
+}
+
+TEST_F(ObjectFileAttacks, SaveObjectWritesOnlyBelowTheProductsFolders)
+{
+    ASSERT_TRUE(Parse());
+    Export(outside / "victim.export", 0.25);
+    const std::string victim = ReadAll(outside / "victim.export");
+    fs::create_directory_symlink(outside, writable / "linkdir");
+    fs::create_symlink(outside / "victim.export", writable / "link.export");
+    ParamOf(model, "gain")->SetValue(0.9);
+    const std::string refused[] = {(outside / "victim.export").string(), "../../outside/victim.export",
+                                   "linkdir/victim.export", "../data/victim.export"};
+    for (const std::string& path : refused) {
+        StringOf(model, "path")->SetValue(path.c_str());
+        Run("save");
+    }
+    // Each file refused is reported once (the first two name the same one).
+    EXPECT_EQ(log.CountContaining(0, "refused to write"), 3);
+    // A link in the data folder is replaced, never followed; a skin's root
+    // outside is dropped and the path taken in the data folder.
+    StringOf(model, "path")->SetValue("link.export");
+    Run("save");
+    Run("save_rooted");
+    EXPECT_EQ(log.CountContaining(0, "root folder refused"), 1);
+    EXPECT_EQ(ReadAll(outside / "victim.export"), victim);
+    EXPECT_FALSE(fs::is_symlink(writable / "link.export"));
+    EXPECT_TRUE(fs::is_regular_file(writable / "victim.export"));
+
+    // Inside, missing folders are made.
+    StringOf(model, "path")->SetValue("presets/gain.export");
+    Run("save");
+    EXPECT_NE(ReadAll(writable / "presets/gain.export").find("<Export"), std::string::npos);
+}
+
+TEST_F(ObjectFileAttacks, LoadObjectReadsOnlyTheSkinsFoldersAndWhatTheUserChose)
+{
+    ASSERT_TRUE(Parse());
+    Export(outside / "victim.export", 0.25);
+    fs::copy_file(outside / "victim.export", skin / "own.export");
+    const std::string refused[] = {(outside / "victim.export").string(), "../outside/victim.export",
+                                   "out/victim.export"};
+    for (const std::string& path : refused) {
+        ParamOf(model, "gain")->SetValue(0.0);
+        StringOf(model, "path")->SetValue(path.c_str());
+        Run("load");
+        EXPECT_EQ(Value("gain"), 0.0) << path;
+    }
+    EXPECT_EQ(log.CountContaining(0, "refused to read"), 2) << "the first two name the same file";
+    Run("load_rooted");
+    EXPECT_EQ(log.CountContaining(0, "root folder refused"), 1);
+    EXPECT_EQ(Value("gain"), 0.0);
+
+    StringOf(model, "path")->SetValue("own.export");
+    Run("load");
+    EXPECT_EQ(Value("gain"), 0.25);
+
+    // A file the user chose in a dialog may be read afterwards.
+    ParamOf(model, "gain")->SetValue(0.0);
+    Velk::System::AddUserChosenPath((outside / "victim.export").string());
+    StringOf(model, "path")->SetValue((outside / "victim.export").c_str());
+    Run("load");
+    EXPECT_EQ(Value("gain"), 0.25);
+}
+
+} // namespace
