@@ -19,6 +19,7 @@
 #include "core/serialization/CXmlDataObject.h"
 #include "core/serialization/IReadDataStream.h"
 #include "core/serialization/IWriteDataStream.h"
+#include "core/serialization/XmlNames.h"
 #include "datamodel/objects/CParamInfo.h"
 
 #include <algorithm>
@@ -85,14 +86,17 @@ bool ReadWith(const IReadDataStream& stream, const char* key, F f)
     return stream.ReadObject(key, reader);
 }
 
+// Only text the state can be written with again: a state that loads must
+// save (files written before control characters were refused still parse).
 bool ReadText(const IReadDataStream& stream, const char* key, std::string& text)
 {
     char* read = nullptr;
     if (!stream.ReadString(key, &read))
         return false;
-    text = read ? read : "";
+    const bool ok = Velk::Serialization::IsXmlText(read);
+    text = read && ok ? read : "";
     delete[] read;
-    return true;
+    return ok;
 }
 
 // Through the setters, so that whoever watches a setting hears of a change.
