@@ -56,7 +56,7 @@ void BM_OpenAndCloseTheWindow(benchmark::State& state)
     auto* chain = new Velk::Audio::DSP::CFilterChain(5);
     Velk::Audio::DSP::BuildProductShapedChain(*chain, 2);
     Plugin::CAudioPluginInternalsBase core(chain, 48000.0, 512);
-    std::string skin = std::string(core.GetDataPath().GetFactorySkinsFolder()) + "Default/Default.xml";
+    std::string skin = std::string(core.GetDataPath().GetFactorySkinsFolder()) + "Default.xml";
     if (!std::filesystem::exists(skin)) {
         skin = folder + "/Bench.xml";
         std::ofstream(skin) << kSkin;

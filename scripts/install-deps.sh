@@ -17,9 +17,9 @@ PACKAGES=(
   libsndfile1-dev libsmf-dev sox locales-all
   fst-dev juce-modules-source-data
   libcli11-dev libmuparser-dev librsvg2-bin clang
-  dpf-plugins-vst
+  dpf-plugins-vst zam-plugins
   libxbyak-dev
-  libxcb1-dev libxcb-shm0-dev libxcb-randr0-dev libxkbcommon-x11-dev libxcb-xtest0-dev xvfb xauth
+  libx11-dev libxcb1-dev libxcb-shm0-dev libxcb-randr0-dev libxkbcommon-x11-dev libxcb-xtest0-dev xvfb xauth
 )
 
 missing=()

@@ -17,8 +17,13 @@ constexpr size_t kMaxDocumentBytes = size_t(256) << 20;
 // Elements handed on to the element handlers, those of included files and
 // every repeat's copies counted.
 constexpr size_t kMaxReplayedElements = 1000000;
-// Bytes of text that variables, defines and entities put in, all together.
+// Bytes of text that variables, defines and entities put in, all together,
+// with the attribute text of every element a template or repeat copies.
 constexpr size_t kMaxSubstitutedBytes = size_t(256) << 20;
+
+// Of those, what the entities of one XML document may expand to: the reader
+// builds an attribute whole before it can be refused.
+constexpr size_t kMaxEntityTextPerDocument = size_t(32) << 20;
 
 // Sub-skins (VUIML_WIDGET, windows) loaded by one skin, all levels together.
 constexpr size_t kMaxSubSkinLoads = 1024;
@@ -39,5 +44,8 @@ constexpr size_t kMaxScanDepth = 64;
 
 // Bytes of one object file a skin's load or save action reads or writes.
 constexpr size_t kMaxObjectFileBytes = size_t(256) << 20;
+
+// A cursor file an element names (a 256 x 256 true-colour cursor is about 260 KB).
+constexpr size_t kMaxCursorFileBytes = size_t(4) << 20;
 
 } // namespace Velk::AppEngine::ContentBudgets

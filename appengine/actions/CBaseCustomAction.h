@@ -35,6 +35,8 @@ protected:
     // Where a refusal while running is reported: the log of the moment (set
     // while connecting), else the model's.
     Velk::Core::IMessageLog* GetRunLog() const { return m_log ? m_log : m_runLog; }
+    // The log of the model the action runs in (null when not known).
+    Velk::Core::IMessageLog* GetModelLog() const { return m_runLog; }
 
 private:
     Velk::Core::IMessageLog* m_log = nullptr;

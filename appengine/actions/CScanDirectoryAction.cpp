@@ -120,12 +120,6 @@ CScanDirectoryAction::~CScanDirectoryAction()
     m_thread.Wait(Velk::System::kWaitInfinite);
 }
 
-void CScanDirectoryAction::SetRunContext(Velk::Core::IMessageLog* runLog, const char* contentFolder)
-{
-    m_runLog = runLog;
-    m_contentFolder = Velk::CoreUtilities::NonNull(contentFolder);
-}
-
 Velk::Core::IEventProvider* CScanDirectoryAction::GetCompletionEvents()
 {
     return m_reportsCompletion ? &m_completionEvents : nullptr;
@@ -199,7 +193,7 @@ void CScanDirectoryAction::Execute()
     // once it has ended.
     m_running = false;
     m_thread.Wait(Velk::System::kWaitInfinite);
-    m_readableFolders = GetContentReadableFolders({m_contentFolder});
+    m_readableFolders = GetContentReadableFolders({GetSkinFolder()});
     if (m_settings.threaded && m_reportsCompletion && m_invoker)
         ++m_unreportedRuns;
     if (m_wildcardsString)
@@ -367,7 +361,7 @@ void CScanDirectoryAction::Walk(int folder, const std::string& root, const std::
 void CScanDirectoryAction::Finish(const std::string& refusal, int runs)
 {
     if (!refusal.empty())
-        if (Velk::Core::IMessageLog* log = m_runLog ? m_runLog : GetMessageLog())
+        if (Velk::Core::IMessageLog* log = GetModelLog() ? GetModelLog() : GetMessageLog())
             log->Log(0, refusal.c_str(), 0);
     for (int i = 0; i < runs; ++i)
         m_completionEvents.Notify();

@@ -3,7 +3,6 @@
 #include "appengine/access/ContentBudgets.h"
 #include "appengine/actions/CBaseCustomAction.h"
 #include "appengine/actions/CBaseCustomActionFactory.h"
-#include "appengine/factory/IContentBoundAction.h"
 #include "core/events/CEventProvider.h"
 #include "core/containers/CCharString.h"
 #include "core/events/TCommand.h"
@@ -37,7 +36,7 @@ namespace Velk::AppEngine::ModelActions {
 // linked folder is listed but never walked into, and a scan stops at its
 // budgets of entries and depth; each refusal is logged and publishes
 // nothing.
-class CScanDirectoryAction : public CBaseCustomAction, public IContentBoundAction
+class CScanDirectoryAction : public CBaseCustomAction
 {
 public:
     struct SSettings
@@ -76,7 +75,6 @@ public:
     // Threaded scans only (none otherwise): one notification per run, on
     // the model thread; a run stopped by the next is reported with it.
     Velk::Core::IEventProvider* GetCompletionEvents() override;
-    void SetRunContext(Velk::Core::IMessageLog* runLog, const char* contentFolder) override;
 
 protected:
     // Called on the scanning thread before each folder entry.
@@ -122,8 +120,6 @@ private:
     // Written by the walk only.
     size_t m_entries = 0;
     std::string m_refusal;
-    std::string m_contentFolder;
-    Velk::Core::IMessageLog* m_runLog = nullptr;
     Velk::Core::CEventProvider m_completionEvents;
     bool m_reportsCompletion = false;
     Velk::Core::TCommand<CScanDirectoryAction> m_scanCommand;

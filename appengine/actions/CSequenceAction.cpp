@@ -48,11 +48,6 @@ CSequenceAction* CSequenceAction::Of(const Velk::DataModel::Objects::IConstActio
     return wrapper ? dynamic_cast<CSequenceAction*>(wrapper->GetCustomAction()) : nullptr;
 }
 
-void CSequenceAction::SetRunContext(Velk::Core::IMessageLog* runLog, const char* /*contentFolder*/)
-{
-    m_runLog = runLog;
-}
-
 void CSequenceAction::Execute()
 {
     SRun& run = t_run;
@@ -87,10 +82,11 @@ void CSequenceAction::Execute()
 void CSequenceAction::Refuse(const std::string& text)
 {
     // Once per connection: a timer may start the same run again and again.
-    if (m_runRefusalLogged || !m_runLog)
+    Velk::Core::IMessageLog* log = GetModelLog();
+    if (m_runRefusalLogged || !log)
         return;
     m_runRefusalLogged = true;
-    m_runLog->Log(0, ("Sequence '" + m_id + "': " + text).c_str(), 0);
+    log->Log(0, ("Sequence '" + m_id + "': " + text).c_str(), 0);
 }
 
 bool CSequenceAction::Connect(IAppModelConnect& connection)

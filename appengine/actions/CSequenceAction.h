@@ -2,7 +2,6 @@
 
 #include "appengine/actions/CBaseCustomAction.h"
 #include "appengine/actions/CBaseCustomActionFactory.h"
-#include "appengine/factory/IContentBoundAction.h"
 #include "core/containers/CCharString.h"
 
 #include <string>
@@ -23,7 +22,7 @@ namespace Velk::AppEngine::ModelActions {
 // at kMaxSequenceLeafActions actions that are not sequences, or when
 // sequences nest kMaxSequenceDepth deep (loops through other actions, or
 // through more sequences than a check at connection looks at).
-class CSequenceAction : public CBaseCustomAction, public IContentBoundAction
+class CSequenceAction : public CBaseCustomAction
 {
 public:
     // Identifiers separated by ';' (empty items included); id is the
@@ -36,7 +35,6 @@ public:
     // False, with nothing to run, when an item leads back to this sequence.
     bool Connect(IAppModelConnect& connection) override;
     void Disconnect() override;
-    void SetRunContext(Velk::Core::IMessageLog* runLog, const char* contentFolder) override;
 
     // The sequence a model action runs, or null for any other action.
     static CSequenceAction* Of(const Velk::DataModel::Objects::IConstAction* action);
@@ -57,7 +55,6 @@ private:
     // for an action that is not a sequence).
     std::vector<std::string> m_itemIds;
     std::vector<CSequenceAction*> m_sequences;
-    Velk::Core::IMessageLog* m_runLog = nullptr;
     bool m_connected = false;
     bool m_closed = false;
     bool m_runRefusalLogged = false;

@@ -8,7 +8,6 @@
 #include "appengine/factory/CFactoryAppModel.h"
 #include "appengine/factory/CLinkAppModel.h"
 #include "appengine/factory/CPreProAppModel.h"
-#include "appengine/factory/IContentBoundAction.h"
 #include "appengine/helpers/CActionTrigger.h"
 #include "appengine/helpers/CAppEngineTimer.h"
 #include "appengine/helpers/COpenUrlFunctionWrapperCommand.h"
@@ -90,12 +89,6 @@ Velk::Runtime::IDynamicObject* CPreProAppModel::GetObject(const char* identifier
 
 bool CCustomActionConnect::Execute()
 {
-    if (auto* bound = dynamic_cast<IContentBoundAction*>(&m_action)) {
-        ISkinModel* model = m_factory.GetTargetModel();
-        const CSkinParser* parser = m_factory.GetParser();
-        bound->SetRunContext(model ? model->GetObjectsDictionary().GetMessageLog() : nullptr,
-                             parser ? parser->GetSkinDirectory() : nullptr);
-    }
     Velk::Core::IMessageLog* previous = m_action.SetMessageLog(m_factory.GetMessageLog());
     CLinkAppModel connection(m_factory);
     bool connected = false;

@@ -17,9 +17,7 @@
 #include "datamodel/objects/CParamInfo.h"
 #include "datamodel/runtime/CollectNames.h"
 
-#include <fstream>
 #include <memory>
-#include <sstream>
 #include <string>
 
 namespace Velk::AppEngine {
@@ -29,9 +27,6 @@ using Velk::CoreUtilities::IsNullOrEmpty;
 using namespace Velk::DataModel::Objects;
 
 namespace {
-
-// A preprocessed script file larger than this is refused rather than read.
-constexpr std::streamoff kMaxScriptFileBytes = 16 * 1024 * 1024;
 
 // Script files come from the skin's own folder: the engine lets a script read
 // the folder its file comes from, so a path elsewhere (absolute, or climbing
@@ -162,24 +157,20 @@ bool CSkinModelFactory::StartScript(const IConstNamedAttributes& attributes)
     if (!IsAttributeTrue(attributes, "preprocess"))
         return engine->AddScriptFile(path.c_str(), m_log);
 
-    std::ifstream stream(path, std::ios::binary);
-    std::ostringstream text;
-    if (stream) {
-        stream.seekg(0, std::ios::end);
-        const std::streamoff size = stream.tellg();
-        stream.seekg(0, std::ios::beg);
-        if (size >= 0 && size <= kMaxScriptFileBytes)
-            text << stream.rdbuf();
-        else
-            stream.setstate(std::ios::failbit);
-    }
-    if (!stream) {
-        Log(0, (path + ": cannot read the file.").c_str());
+    char* raw = nullptr;
+    if (!LoadTextFile(path.c_str(), raw, m_log))
         return true;
+    const std::unique_ptr<char[]> text(raw);
+    // The text is expanded as the script file's own: "_FILE_" and "_DIR_" name it.
+    std::unique_ptr<char[]> expanded;
+    if (m_parser) {
+        const std::string previous = m_parser->GetCurrentFilePath();
+        m_parser->SetCurrentFile(path.c_str());
+        expanded.reset(m_parser->ExpandText(raw ? raw : ""));
+        m_parser->SetCurrentFile(previous.c_str());
     }
-    std::unique_ptr<char[]> expanded(m_parser ? m_parser->ExpandText(text.str().c_str()) : nullptr);
     const std::string name = path + "#" + std::to_string(++m_scriptSources[path]);
-    return engine->AddScriptCode(name.c_str(), expanded ? expanded.get() : text.str().c_str(), m_log, 0);
+    return engine->AddScriptCode(name.c_str(), expanded ? expanded.get() : (raw ? raw : ""), m_log, 0);
 }
 
 bool CSkinModelFactory::StartScriptObjectClass(const IConstNamedAttributes& attributes)

@@ -19,6 +19,7 @@
 #include "datamodel/values/CustomPropertyFiles.h"
 
 #include <algorithm>
+#include <cstdio>
 #include <cstring>
 #include <string>
 
@@ -46,6 +47,22 @@ const char* Value(const IConstNamedAttributes& attributes, const std::string& na
 int CountSeparators(const char* list)
 {
     return list ? static_cast<int>(std::count(list, list + std::strlen(list), ';')) : 0;
+}
+
+// The file an element came from, as a message names it: its name only.
+std::string PrintableFileName(const char* path)
+{
+    const std::string text = path ? path : "";
+    const size_t slash = text.find_last_of('/');
+    const std::string name = slash == std::string::npos ? text : text.substr(slash + 1);
+    return name.empty() ? "skin" : name;
+}
+
+std::string FormatRangeEnd(double value)
+{
+    char text[32];
+    std::snprintf(text, sizeof text, "%g", value);
+    return text;
 }
 
 } // namespace
@@ -248,6 +265,18 @@ bool CSkinModelFactory::StartParam(const IConstNamedAttributes& attributes)
     param->SetClip(!AttributeEquals(attributes, "clip_value", "false"));
     const bool described = ApplyParamInfoAttributes(param->GetWritableInfo(), attributes, nullptr);
     param->SetValue(param->GetInfo().GetDefault());
+    // Without "max" a parameter spans 0..0: whatever is set reads 0, which
+    // the author rarely means.
+    const IConstParamInfo& info = param->GetInfo();
+    if (info.GetMin() == info.GetMax()) {
+        std::string text = std::string("PARAM '") + id + "'";
+        if (m_parser)
+            text += " (" + PrintableFileName(m_parser->GetCurrentFilePath()) + " line " +
+                    std::to_string(m_parser->GetCurrentLineNumber()) + ")";
+        text += " has an empty range (min = max = " + FormatRangeEnd(info.GetMin()) +
+                "): every value set reads that; give it a \"max\".";
+        Log(1, text.c_str());
+    }
     if (!GetTargetModel()->AddCaptureParam(id, param, m_requiredIds, true))
         return false;
     RegisterPersistenceIds(id, attributes);

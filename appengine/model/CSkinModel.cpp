@@ -211,8 +211,10 @@ IAppScriptEngine* CSkinModel::GetScriptEngine()
         return nullptr;
     const uint8_t options[2] = {uint8_t(m_jitCompilation ? 1 : 0), uint8_t(m_garbageCollection ? 1 : 0)};
     m_scriptEngine.reset(m_scriptEngineFactory->Create(options));
-    if (m_scriptEngine)
+    if (m_scriptEngine) {
+        m_scriptEngine->SetRunMessageLog(m_objects.GetMessageLog());
         m_disconnect.push_back(m_scriptEngine.get());
+    }
     return m_scriptEngine.get();
 }
 

@@ -36,6 +36,9 @@ public:
     virtual bool SetScriptObjectClass(const char* objectPathPattern, const char* className) = 0;
     virtual bool PreCompileScriptModel(const IConstAppObjectsDictionary& objects, Velk::Core::IMessageLog* log) = 0;
     virtual bool BuildScriptModel(const IConstAppObjectsDictionary& objects, Velk::Core::IMessageLog* log) = 0;
+    // Where scripts log while they run (exceptions, time-outs), outside a
+    // build: the model's log.
+    virtual void SetRunMessageLog(Velk::Core::IMessageLog*) {}
     ~IAppScriptEngine() override = default;
 };
 

@@ -1,5 +1,8 @@
 #include "appengine/parser/CSkinParser.h"
 
+#include "appengine/access/ContentBudgets.h"
+#include "appengine/access/ContentFolders.h"
+#include "appengine/parser/CContentLoadBudget.h"
 #include "appengine/parser/CSkinParserContext.h"
 #include "appengine/parser/ISkinParserScriptEngine.h"
 #include "appengine/parser/SkinAttributeReaders.h"
@@ -8,6 +11,7 @@
 #include "core/events/TArgReturnCommand.h"
 #include "core/events/TReturnCommand.h"
 #include "core/files/CFilePath.h"
+#include "core/files/ConfinedFiles.h"
 #include "core/files/FileSystem.h"
 #include "core/serialization/IMessageLog.h"
 #include "core/utilities/CLocale.h"
@@ -15,7 +19,12 @@
 #include "core/utilities/StringFunctions.h"
 #include "math/formula/FormulaBuilders.h"
 
+#include <fcntl.h>
 #include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
 
 #include <cmath>
 #include <cstdint>
@@ -223,9 +232,74 @@ bool CSkinParser::FileExists(const char* path)
 
 // ------------------------------------------------------------ entry points
 
+namespace {
+
+// Binds a parser to the load it runs in for the length of one parse.
+class CLoadBinding
+{
+public:
+    CLoadBinding(CContentLoadBudget*& slot, CContentLoadScope& scope, int64_t elementLimit)
+        : m_slot(slot), m_previous(slot)
+    {
+        m_slot = &scope.GetBudget();
+        if (scope.IsOutermost() && elementLimit >= 0)
+            m_slot->SetLimit(CContentLoadBudget::kElements, size_t(elementLimit));
+    }
+    ~CLoadBinding() { m_slot = m_previous; }
+    CLoadBinding(const CLoadBinding&) = delete;
+    CLoadBinding& operator=(const CLoadBinding&) = delete;
+
+private:
+    CContentLoadBudget*& m_slot;
+    CContentLoadBudget* m_previous;
+};
+
+size_t AttributeBytes(const CNamedAttributes& attributes)
+{
+    size_t bytes = 0;
+    std::unique_ptr<Velk::Containers::IConstValueIterator<const char*>> names(attributes.GetNames());
+    std::unique_ptr<Velk::Containers::IConstValueIterator<const char*>> values(attributes.GetValues());
+    if (names && values)
+        for (names->Start(), values->Start(); !names->IsDone() && !values->IsDone(); names->Next(), values->Next())
+            bytes += std::strlen(Velk::CoreUtilities::NonNull(names->GetValue())) +
+                     std::strlen(Velk::CoreUtilities::NonNull(values->GetValue()));
+    return bytes;
+}
+
+} // namespace
+
+CContentLoadBudget& CSkinParser::Budget()
+{
+    if (m_budget)
+        return *m_budget;
+    if (CContentLoadBudget* current = CContentLoadBudget::GetCurrent())
+        return *current;
+    if (!m_idleBudget)
+        m_idleBudget = std::make_unique<CContentLoadBudget>();
+    return *m_idleBudget;
+}
+
+void CSkinParser::StopLoad(int kind)
+{
+    m_success = false;
+    if (m_stopped)
+        return;
+    m_stopped = true;
+    const auto which = CContentLoadBudget::EKind(kind);
+    CContentLoadBudget& budget = Budget();
+    if (which == CContentLoadBudget::kElements && m_replaying > 0)
+        Log(0, ("More than " + std::to_string(budget.GetLimit(which)) +
+                " elements replayed from templates and repeats: the rest of the expansion is skipped")
+                   .c_str());
+    else
+        Log(0, ("Load stopped, " + budget.DescribeLimit(which) + ": the rest of the load is skipped").c_str());
+}
+
 bool CSkinParser::ParseFile(const char* path)
 {
     Velk::CoreUtilities::CScopedCLocale cLocale;
+    CContentLoadScope scope;
+    const CLoadBinding binding(m_budget, scope, m_replayLimit);
     BeginParse();
     Velk::System::CFilePath file(path);
     file.Normalize();
@@ -235,6 +309,9 @@ bool CSkinParser::ParseFile(const char* path)
         std::unique_ptr<char[]> parent(file.GetParentFolder());
         m_skinDirectory = parent.get();
     }
+    // What the load may read: the product's folders and the top file's own.
+    if (m_budget->GetReadableFolders().empty())
+        m_budget->SetReadableFolders(GetContentReadableFolders({m_skinDirectory.GetString()}));
     const bool result = ParseSingleFile(file.GetString());
     return EndParse() && result;
 }
@@ -242,6 +319,11 @@ bool CSkinParser::ParseFile(const char* path)
 bool CSkinParser::ParseString(const char* text)
 {
     Velk::CoreUtilities::CScopedCLocale cLocale;
+    CContentLoadScope scope;
+    const CLoadBinding binding(m_budget, scope, m_replayLimit);
+    if (m_budget->GetReadableFolders().empty())
+        m_budget->SetReadableFolders(GetContentReadableFolders(
+            m_skinDirectory.IsEmpty() ? std::vector<std::string>() : std::vector<std::string>{m_skinDirectory.GetString()}));
     BeginParse();
     const bool result = ParseXmlText(text);
     EndParse();
@@ -270,8 +352,8 @@ void CSkinParser::BeginParse()
     m_success = true;
     m_includeDepth = 0;
     m_replaying = 0;
-    m_replayed = 0;
-    m_replayStopped = false;
+    m_stopped = false;
+    m_includeTooDeep = false;
     m_replayTooDeep = false;
     m_skippedOpen = 0;
     m_refusedDepths.clear();
@@ -336,9 +418,12 @@ bool CSkinParser::ParseSingleFile(const char* path)
 {
     const std::string file(Velk::CoreUtilities::NonNull(path));
     if (m_includeDepth >= kMaxIncludeDepth) {
-        Log(0, (file + ": not read, files are included more than " + std::to_string(kMaxIncludeDepth) +
-                " levels deep")
-                   .c_str());
+        if (!m_includeTooDeep)
+            Log(0, (Velk::System::PrintablePath(file) + ": not read, files are included more than " +
+                    std::to_string(kMaxIncludeDepth) + " levels deep")
+                       .c_str());
+        m_includeTooDeep = true;
+        m_success = false;
         return false;
     }
     const Velk::Core::CCharString previousFile(m_currentFile);
@@ -346,10 +431,11 @@ bool CSkinParser::ParseSingleFile(const char* path)
     m_read = nullptr;
     SetCurrentFile(file.c_str());
     bool result = false;
-    if (!FileExists(m_currentFile.GetString()))
-        Log(0, (file + ": file does not exist").c_str());
+    std::string text;
+    if (ReadConfinedFile(m_currentFile.GetString(), text))
+        result = ReadDocument(text, m_currentFile.GetString());
     else
-        result = ReadDocument(m_currentFile.GetString(), true);
+        m_success = false;
     SetCurrentFile(previousFile.GetString());
     m_read = previousRead;
     return result;
@@ -360,25 +446,103 @@ bool CSkinParser::ParseXmlText(const char* text)
     if (!text)
         return false;
     if (m_includeDepth >= kMaxIncludeDepth) {
-        Log(0, ("INCLUDE: content not read, texts are included more than " + std::to_string(kMaxIncludeDepth) +
-                " levels deep")
-                   .c_str());
+        if (!m_includeTooDeep)
+            Log(0, ("INCLUDE: content not read, texts are included more than " + std::to_string(kMaxIncludeDepth) +
+                    " levels deep")
+                       .c_str());
+        m_includeTooDeep = true;
+        m_success = false;
+        return false;
+    }
+    CContentLoadBudget& budget = Budget();
+    const size_t size = std::strlen(text);
+    if (!budget.Charge(CContentLoadBudget::kDocuments, 1)) {
+        StopLoad(CContentLoadBudget::kDocuments);
+        return false;
+    }
+    if (!budget.Charge(CContentLoadBudget::kDocumentBytes, size)) {
+        StopLoad(CContentLoadBudget::kDocumentBytes);
         return false;
     }
     SXmlRead* previousRead = m_read;
-    const bool result = ReadDocument(text, false);
+    const bool result = ReadDocument(std::string(text, size), "");
     m_read = previousRead;
     return result;
 }
 
-bool CSkinParser::ReadDocument(const char* source, bool isFile)
+bool CSkinParser::ReadConfinedFile(const std::string& path, std::string& text)
+{
+    const std::string shown = Velk::System::PrintablePath(path);
+    if (!Velk::System::IsAcceptablePathText(path)) {
+        Log(0, (shown + ": refused, not a usable file path").c_str());
+        return false;
+    }
+    CContentLoadBudget& budget = Budget();
+    if (!budget.Charge(CContentLoadBudget::kDocuments, 1)) {
+        StopLoad(CContentLoadBudget::kDocuments);
+        return false;
+    }
+    const int file = Velk::System::OpenConfinedFile(path, std::string(), budget.GetReadableFolders(), O_RDONLY);
+    if (file < 0) {
+        if (errno == ENOENT)
+            Log(0, (shown + ": file does not exist").c_str());
+        else if (Velk::System::IsConfinementRefusal(errno))
+            Log(0, (shown + ": refused, the file is outside the folders a skin may read or reached through a link")
+                       .c_str());
+        else
+            Log(0, (shown + ": cannot open the file").c_str());
+        return false;
+    }
+    struct stat st;
+    if (fstat(file, &st) != 0 || !S_ISREG(st.st_mode)) {
+        close(file);
+        Log(0, (shown + ": not a regular file").c_str());
+        return false;
+    }
+    const size_t remaining = budget.GetRemaining(CContentLoadBudget::kDocumentBytes);
+    if (st.st_size < 0 || size_t(st.st_size) > remaining) {
+        close(file);
+        budget.Charge(CContentLoadBudget::kDocumentBytes, size_t(st.st_size) > remaining ? remaining + 1 : 0);
+        StopLoad(CContentLoadBudget::kDocumentBytes);
+        return false;
+    }
+    // The file may have grown since: the read stops at what is left.
+    if (!Velk::System::ReadWholeFile(file, text, remaining)) {
+        Log(0, (shown + ": cannot read the file").c_str());
+        text.clear();
+        return false;
+    }
+    if (!budget.Charge(CContentLoadBudget::kDocumentBytes, text.size())) {
+        StopLoad(CContentLoadBudget::kDocumentBytes);
+        return false;
+    }
+    return true;
+}
+
+bool CSkinParser::IsReadableScript(const std::string& path)
+{
+    std::string text;
+    if (!ReadConfinedFile(path, text))
+        return false;
+    return true;
+}
+
+bool CSkinParser::ReadDocument(const std::string& data, const char* name)
 {
     SXmlRead read;
     m_read = &read;
     ++m_includeDepth;
     CXmlHandler handler(*this, read);
     std::string reason;
-    const int result = ReadXmlDocument(source, isFile, kMaxEntityExpansions, handler, reason);
+    CContentLoadBudget& budget = Budget();
+    SXmlReadLimits limits;
+    limits.entityExpansions = kMaxEntityExpansions;
+    limits.expandedText = std::min(budget.GetRemaining(CContentLoadBudget::kSubstitutedBytes),
+                                   ContentBudgets::kMaxEntityTextPerDocument);
+    size_t expanded = 0;
+    const int result = ReadXmlDocument(data, name, limits, expanded, handler, reason);
+    if (expanded > 0 && !budget.Charge(CContentLoadBudget::kSubstitutedBytes, expanded))
+        StopLoad(CContentLoadBudget::kSubstitutedBytes);
     switch (result) {
     case kXmlReadCompleted:
         break;
@@ -433,7 +597,7 @@ void CSkinParser::OnXmlMessage(int kind, int line, const char* message)
 void CSkinParser::OnXmlStart(const char* name, CNamedAttributes& attributes)
 {
     m_currentElement = name;
-    if (SkipReplayedStart())
+    if (SkipStart(&attributes))
         return;
     const bool result = StartElementAt(name, attributes, 0);
     m_success = m_success && result;
@@ -442,7 +606,7 @@ void CSkinParser::OnXmlStart(const char* name, CNamedAttributes& attributes)
 void CSkinParser::OnXmlEnd(const char* name)
 {
     m_currentElement = name;
-    if (SkipReplayedEnd())
+    if (SkipEnd())
         return;
     const bool result = EndElementAt(name, 0);
     m_success = m_success && result;
@@ -450,18 +614,21 @@ void CSkinParser::OnXmlEnd(const char* name)
 
 // ------------------------------------------------------------ element pipeline
 
-bool CSkinParser::SkipReplayedStart()
+bool CSkinParser::SkipStart(const CNamedAttributes* attributes)
 {
-    if (m_replaying <= 0)
-        return false;
-    if (!m_replayStopped && ++m_replayed > m_replayLimit) {
-        m_replayStopped = true;
-        m_success = false;
-        Log(0, ("More than " + std::to_string(m_replayLimit) +
-                " elements replayed from templates and repeats: the rest of the expansion is skipped")
-                   .c_str());
+    CContentLoadBudget& budget = Budget();
+    if (!m_stopped) {
+        // A budget spent elsewhere in the load (a sub-skin, a template) ends this parse too.
+        if (budget.IsAnySpent())
+            StopLoad(budget.GetSpentKind());
+        else if (!budget.Charge(CContentLoadBudget::kElements, 1))
+            StopLoad(CContentLoadBudget::kElements);
+        // Replayed text is made anew for each copy.
+        else if (m_replaying > 0 && attributes &&
+                 !budget.Charge(CContentLoadBudget::kSubstitutedBytes, AttributeBytes(*attributes)))
+            StopLoad(CContentLoadBudget::kSubstitutedBytes);
     }
-    if (!m_replayStopped && m_depth >= kMaxReplayDepth) {
+    if (!m_stopped && m_replaying > 0 && m_depth >= kMaxReplayDepth) {
         // Everything inside stays at this depth and is skipped too.
         if (!m_replayTooDeep) {
             m_replayTooDeep = true;
@@ -473,15 +640,17 @@ bool CSkinParser::SkipReplayedStart()
         ++m_skippedOpen;
         return true;
     }
-    if (!m_replayStopped)
+    if (!m_stopped)
         return false;
+    m_success = false;
     ++m_skippedOpen;
     return true;
 }
 
-bool CSkinParser::SkipReplayedEnd()
+bool CSkinParser::SkipEnd()
 {
-    if (m_replaying <= 0 || m_skippedOpen <= 0)
+    // Elements opened after a skip began are the innermost open ones.
+    if (m_skippedOpen <= 0)
         return false;
     --m_skippedOpen;
     return true;
@@ -493,11 +662,11 @@ bool CSkinParser::StartElement(const char* name, const IConstNamedAttributes* at
     // the current element stays the one of the file.
     if (!m_read)
         m_currentElement = name;
-    if (SkipReplayedStart())
-        return false;
     CNamedAttributes copy;
     if (attributes)
         copy = *attributes;
+    if (SkipStart(&copy))
+        return false;
     const bool result = StartElementAt(Velk::CoreUtilities::NonNull(name), copy, 0);
     m_success = m_success && result;
     return result;
@@ -507,7 +676,7 @@ bool CSkinParser::EndElement(const char* name)
 {
     if (!m_read)
         m_currentElement = name;
-    if (SkipReplayedEnd())
+    if (SkipEnd())
         return true;
     const bool result = EndElementAt(Velk::CoreUtilities::NonNull(name), 0);
     m_success = m_success && result;
@@ -517,7 +686,12 @@ bool CSkinParser::EndElement(const char* name)
 void CSkinParser::SubstituteVariables(CNamedAttributes& attributes)
 {
     bool tooLong = false;
-    SubstituteAttributeValues(m_variables, attributes, '$', kMaxSubstitutedLength, &tooLong);
+    size_t written = 0;
+    SubstituteAttributeValues(m_variables, attributes, '$', kMaxSubstitutedLength, &tooLong, &written);
+    if (written > 0 && !Budget().Charge(CContentLoadBudget::kSubstitutedBytes, written)) {
+        StopLoad(CContentLoadBudget::kSubstitutedBytes);
+        return;
+    }
     if (!tooLong)
         return;
     m_success = false;
@@ -543,6 +717,8 @@ bool CSkinParser::StartElementAt(const char* name, CNamedAttributes& attributes,
             return false;
         }
         SubstituteVariables(attributes);
+        if (m_stopped)
+            return false;
         m_defines.Define(name, attributes);
         return true;
     }
@@ -568,7 +744,12 @@ bool CSkinParser::StartElementAt(const char* name, CNamedAttributes& attributes,
             const std::unique_ptr<char[]> script(
                 ResolveFileAttribute(attributes, "build_time_script_include", m_skinDirectory.GetString()));
             if (script && *script.get()) {
-                if (ISkinParserScriptEngine* engine = GetScriptEngine()) {
+                // Scripts run as the skin is read: only one from the folders
+                // the load may read, reached without a link, counts as a
+                // document of the load.
+                if (!IsReadableScript(script.get())) {
+                    m_success = false;
+                } else if (ISkinParserScriptEngine* engine = GetScriptEngine()) {
                     engine->AddScriptFile(script.get(), m_log);
                     engine->BuildScript(m_log);
                 }
@@ -593,8 +774,13 @@ bool CSkinParser::StartElementAt(const char* name, CNamedAttributes& attributes,
         m_success = m_success && result;
         return true;
     }
-    // 7: variables.
+    // 7: variables; an element whose text the budget refused is not handed on.
     SubstituteVariables(attributes);
+    if (m_stopped) {
+        // Its end is skipped with it.
+        ++m_skippedOpen;
+        return false;
+    }
     // 8: templates.
     if (IParsedTemplate* tree = m_templates.GetTemplates().Find(name)) {
         if (tree->GetInstanceCount() >= kMaxTemplateInstances) {
@@ -860,6 +1046,10 @@ bool CSkinParser::OnVariable(const IConstNamedAttributes& attributes)
         char* output = nullptr;
         const bool evaluated = engine->EvaluateToString(script, output, m_log);
         const std::unique_ptr<char[]> owned(output);
+        if (evaluated && output && !Budget().Charge(CContentLoadBudget::kSubstitutedBytes, std::strlen(output))) {
+            StopLoad(CContentLoadBudget::kSubstitutedBytes);
+            return false;
+        }
         if (evaluated && output)
             SetVariable(name.c_str(), output);
         return evaluated;
@@ -962,7 +1152,7 @@ bool CSkinParser::OnRepeatEnd()
         }
     }
     const size_t runs = indexList.empty() ? size_t(count > 0 ? count : 0) : items.size();
-    for (size_t k = 0; k < runs && !m_replayStopped; ++k) {
+    for (size_t k = 0; k < runs && !m_stopped; ++k) {
         ++m_depth;
         CNamedAttributes parameters;
         if (indexList.empty())
@@ -995,6 +1185,11 @@ char* CSkinParser::ExpandText(const char* text) const
         result = substituted;
     }
     SubstituteNames(m_variables, result);
+    // Charged to the load running; over its budget the text stays as written
+    // and the load ends at its next element.
+    if (CContentLoadBudget* budget = CContentLoadBudget::GetCurrent())
+        if (result.GetLength() > 0 && !budget->Charge(CContentLoadBudget::kSubstitutedBytes, size_t(result.GetLength())))
+            return Velk::Core::CCharString(Velk::CoreUtilities::NonNull(text)).CreateCopy();
     return result.CreateCopy();
 }
 

@@ -24,6 +24,7 @@ class IMessageLog;
 namespace Velk::AppEngine {
 
 class CSkinParserContext;
+class CContentLoadBudget;
 
 // Reads VUIML (a skin file, a model file or a text) with a SAX2 reader,
 // pre-processes every element (directives, aliases, variables, templates,
@@ -44,8 +45,6 @@ public:
     static constexpr int kMaxTemplateInstances = 128;
     // Iterations of one REPEAT (count or index list items).
     static constexpr int kMaxRepeatCount = 100000;
-    // Elements replayed from templates and repeats in one parse.
-    static constexpr int64_t kMaxReplayedElements = 1000000;
     // Element depth up to which templates and repeats replay (replays recurse).
     static constexpr int kMaxReplayDepth = 1024;
     // Entity references the XML reader expands in one document.
@@ -76,11 +75,14 @@ public:
     const char* GetRootElement() const { return m_rootElement.GetString(); }
     const char* GetCurrentElementName() const { return m_currentElement.GetString(); }
     const char* GetCurrentFilePath() const { return m_currentFile.GetString(); }
+    // The current file, and with it "_FILE_" and "_DIR_".
+    void SetCurrentFile(const char* path);
     int GetCurrentLineNumber() const;
     const char* GetSkinDirectory() const { return m_skinDirectory.GetString(); }
     void SetSkinDirectory(const char* path) { m_skinDirectory = path; }
     int GetElementDepth() const { return m_depth; }
-    // The ceiling of replayed elements per parse (kMaxReplayedElements unless set).
+    // The ceiling of elements of a load this parser starts (the load budget's
+    // unless set).
     void SetReplayLimit(int64_t limit) { m_replayLimit = limit; }
 
     // Cached per path for the parser's life: true for an existing regular file.
@@ -172,9 +174,17 @@ private:
     bool EndParse();
     bool ParseSingleFile(const char* path);
     bool ParseXmlText(const char* text);
-    // Runs a reader over one document (file when isFile, else text).
-    bool ReadDocument(const char* source, bool isFile);
-    void SetCurrentFile(const char* path);
+    // Reads a file below the load's readable folders (no link followed) into
+    // text, within the load's budgets; false when refused (logged).
+    bool ReadConfinedFile(const std::string& path, std::string& text);
+    // True when a build-time script may be read (charged as a document).
+    bool IsReadableScript(const std::string& path);
+    // Runs a reader over one document; name is the file's path or empty.
+    bool ReadDocument(const std::string& data, const char* name);
+    // The budget of the load running, or one of the parser's own outside a load.
+    Velk::AppEngine::CContentLoadBudget& Budget();
+    // Ends the load: everything after is skipped; the reason logged once.
+    void StopLoad(int kind);
     void SetSystemConstants();
     void PopLocalVariables();
     void ResetRepeat();
@@ -190,9 +200,10 @@ private:
     // Variables substituted in every value; false (values unchanged) when one
     // would grow past the ceiling (reported).
     void SubstituteVariables(Velk::Containers::CNamedAttributes& attributes);
-    // Whether a replayed element must be skipped once the replay budget is spent.
-    bool SkipReplayedStart();
-    bool SkipReplayedEnd();
+    // Whether an element must be skipped: a load budget is spent, or a
+    // replay nests too deep. Starts charge the load's element budget.
+    bool SkipStart(const Velk::Containers::CNamedAttributes* attributes);
+    bool SkipEnd();
 
     // XML callbacks
     void OnXmlStart(const char* name, Velk::Containers::CNamedAttributes& attributes);
@@ -241,10 +252,14 @@ private:
     // Hardening state
     int m_includeDepth = 0;
     int m_replaying = 0;
-    int64_t m_replayed = 0;
-    int64_t m_replayLimit = kMaxReplayedElements;
-    bool m_replayStopped = false;
+    int64_t m_replayLimit = -1;
+    bool m_stopped = false;
+    Velk::AppEngine::CContentLoadBudget* m_budget = nullptr;
+    std::unique_ptr<Velk::AppEngine::CContentLoadBudget> m_idleBudget;
     bool m_replayTooDeep = false;
+    // Includes refused for their depth are reported once per parse: a file
+    // that includes itself many times would fill the log.
+    bool m_includeTooDeep = false;
     int m_skippedOpen = 0;
     std::vector<int> m_refusedDepths;
 };

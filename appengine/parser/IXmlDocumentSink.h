@@ -40,8 +40,22 @@ enum EXmlReadResult : int
     kXmlReadOutOfMemory = 1,
     kXmlReadInternalError = 2,
 };
-using XmlReadDocumentFunction = int (*)(const char* source, int isFile, unsigned entityExpansionLimit,
-                                        IXmlDocumentSink* sink);
+
+// What one document may expand to: entity references followed (nested ones
+// counted), and bytes of text that entities and attribute defaults put in
+// beyond the document's own size.
+struct SXmlReadLimits
+{
+    unsigned entityExpansions = 0;
+    size_t expandedText = 0;
+};
+
+// Reads the document held in data (size bytes, in any encoding the document
+// declares); name is what messages call it. expandedText receives the bytes
+// of attribute text beyond the document's size that entities and defaults
+// put in. Going past a limit is a fatal error of the document.
+using XmlReadDocumentFunction = int (*)(const char* data, size_t size, const char* name, const SXmlReadLimits* limits,
+                                        size_t* expandedText, IXmlDocumentSink* sink);
 inline constexpr const char* kXmlReadDocumentSymbol = "VelkXmlReadDocument";
 inline constexpr const char* kXmlModuleFileName = "libvelk-xml.so";
 

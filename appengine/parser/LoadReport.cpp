@@ -1,10 +1,14 @@
 #include "appengine/parser/LoadReport.h"
 
-#include "core/serialization/CFileMessageLog.h"
+#include "appengine/access/ContentFolders.h"
+#include "core/files/ConfinedFiles.h"
 #include "core/serialization/CMemMessageLog.h"
 #include "gui/windows/GUIUtilities.h"
 
+#include <cstdio>
 #include <cstring>
+#include <cerrno>
+#include <filesystem>
 
 namespace Velk::AppEngine {
 
@@ -18,7 +22,14 @@ std::string DisplayName(const char* filePath)
     if (!filePath || !*filePath)
         return std::string();
     const char* slash = std::strrchr(filePath, '/');
-    return slash ? slash + 1 : filePath;
+    return Velk::System::PrintablePath(slash ? slash + 1 : filePath);
+}
+
+// Messages quote what a skin wrote (ids, paths, values): one message is one
+// line, whatever its text holds.
+std::string Printable(const char* text)
+{
+    return Velk::System::PrintablePath(text ? text : "");
 }
 
 // Lists the entries that pass `include`, each with its prefix, at most 100.
@@ -39,7 +50,7 @@ void ListEntries(const Velk::CoreUtilities::CMemMessageLog& log, std::string& te
         }
         text += "\n- ";
         text += prefix;
-        text += entries[i].GetText();
+        text += Printable(entries[i].GetText());
         ++listed;
     }
 }
@@ -110,33 +121,79 @@ void ShowLoadReport(Velk::CoreUtilities::CMemMessageLog& log, HWND parent, bool 
     }
 }
 
-bool WriteLoadReportToFile(Velk::CoreUtilities::CMemMessageLog& log, const char* reportPath, bool showWarnings,
-                           bool showInfo, const char* filePath)
+std::string BuildLoadReportFileText(Velk::CoreUtilities::CMemMessageLog& log, bool showWarnings, bool showInfo,
+                                    const char* filePath)
 {
-    Velk::CoreUtilities::CFileMessageLog file(reportPath);
+    std::string text;
+    const auto line = [&text](const std::string& message) {
+        text += message;
+        text += '\n';
+    };
     const std::string name = DisplayName(filePath);
     const auto& entries = log.GetEntries();
     if (log.CountMessages(0) > 0) {
-        file.Log(0, ("There were errors while loading " + (name.empty() ? std::string("the VUIML file") : name) + ":")
-                        .c_str(),
-                 0);
+        line("There were errors while loading " + (name.empty() ? std::string("the VUIML file") : name) + ":");
         for (const auto& entry : entries)
-            file.Log(entry.type, entry.GetText(), 0);
+            line(Printable(entry.GetText()));
     } else if (log.CountMessages(1) > 0 && showWarnings) {
-        file.Log(1, ("There were warnings while loading " + (name.empty() ? std::string("the skin") : name) + ":")
-                        .c_str(),
-                 0);
+        line("There were warnings while loading " + (name.empty() ? std::string("the skin") : name) + ":");
         for (const auto& entry : entries)
             if (entry.type == 1 || entry.type == 2)
-                file.Log(entry.type, entry.GetText(), 0);
+                line(Printable(entry.GetText()));
     } else {
         log.Log(2, kSuccess, 0);
         if (showInfo)
             for (const auto& entry : log.GetEntries())
                 if (entry.type == 2)
-                    file.Log(entry.type, entry.GetText(), 0);
+                    line(Printable(entry.GetText()));
     }
-    return file.HasWritten() || !file.HasLogged();
+    return text;
+}
+
+bool WriteLoadReportToFile(Velk::CoreUtilities::CMemMessageLog& log, const char* reportPath, bool showWarnings,
+                           bool showInfo, const char* filePath)
+{
+    const std::string text = BuildLoadReportFileText(log, showWarnings, showInfo, filePath);
+    std::FILE* file = reportPath ? std::fopen(reportPath, "w") : nullptr;
+    if (!file)
+        return text.empty();
+    const bool written = std::fwrite(text.data(), 1, text.size(), file) == text.size();
+    return std::fclose(file) == 0 && written;
+}
+
+std::string ResolveLoadLogFilePath(const char* logPath, const char* folder)
+{
+    const std::filesystem::path relative(logPath ? logPath : "");
+    if (relative.empty() || relative.is_absolute() || !Velk::System::IsAcceptablePathText(relative.string()))
+        return {};
+    for (const auto& part : relative)
+        if (part == "..")
+            return {};
+    return Velk::System::AbsoluteContentPath(relative.string(), folder ? folder : "");
+}
+
+bool WriteLoadLogFile(Velk::CoreUtilities::CMemMessageLog& log, const char* logPath, const char* folder,
+                      bool showWarnings, bool showInfo, const char* filePath)
+{
+    const std::string target = ResolveLoadLogFilePath(logPath, folder);
+    const std::vector<std::string> writable = GetContentWritableFolders();
+    if (target.empty() || !Velk::System::IsBelowFolders(target, std::string(), writable)) {
+        log.Log(1, ("log_file_path '" + Printable(logPath) +
+                    "': not written, skins write only below the product's data and documents folders")
+                       .c_str(),
+                0);
+        return false;
+    }
+    const std::string text = BuildLoadReportFileText(log, showWarnings, showInfo, filePath);
+    if (Velk::System::WriteConfinedFile(target, writable, text.data(), text.size()))
+        return true;
+    // A link on the way (or a missing folder) leaves everything as it was.
+    log.Log(1, ("log_file_path '" + Printable(logPath) + "': not written, " +
+                (Velk::System::IsConfinementRefusal(errno) ? "a link or something else is in the way"
+                                                           : "the file cannot be written"))
+                   .c_str(),
+            0);
+    return false;
 }
 
 } // namespace Velk::AppEngine

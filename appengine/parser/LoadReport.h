@@ -27,9 +27,25 @@ SLoadReport BuildLoadReport(Velk::CoreUtilities::CMemMessageLog& log, bool showW
 void ShowLoadReport(Velk::CoreUtilities::CMemMessageLog& log, HWND parent, bool showWarnings, bool showInfo,
                     const char* filePath);
 
-// The report written to reportPath (created or emptied); false when the file
-// cannot be written.
+// The report as a file holds it: one line per message, control characters
+// of the messages written "\xNN" so that no message makes lines of its own.
+std::string BuildLoadReportFileText(Velk::CoreUtilities::CMemMessageLog& log, bool showWarnings, bool showInfo,
+                                    const char* filePath);
+
+// The report written to reportPath (created or emptied), a path the user
+// chose; false when the file cannot be written.
 bool WriteLoadReportToFile(Velk::CoreUtilities::CMemMessageLog& log, const char* reportPath, bool showWarnings,
                            bool showInfo, const char* filePath);
+
+// Where a skin's "log_file_path" puts its log: relative, below folder (the
+// skin's), without ".."; empty when refused.
+std::string ResolveLoadLogFilePath(const char* logPath, const char* folder);
+
+// The report written where a skin's "log_file_path" says, only when that is
+// below the product's data or documents folders, replaced whole and reached
+// without following a link. A refusal is logged into log as a warning
+// (before the report box is built from it); false then.
+bool WriteLoadLogFile(Velk::CoreUtilities::CMemMessageLog& log, const char* logPath, const char* folder,
+                      bool showWarnings, bool showInfo, const char* filePath);
 
 } // namespace Velk::AppEngine

@@ -1,15 +1,26 @@
 #include "appengine/parser/SkinAttributeReaders.h"
 
+#include "appengine/access/ContentBudgets.h"
+#include "appengine/access/ContentFolders.h"
+#include "appengine/parser/CContentLoadBudget.h"
+#include "core/files/ConfinedFiles.h"
+#include "core/serialization/IMessageLog.h"
+
 #include "core/attributes/INamedAttributes.h"
 #include "core/containers/IConstValueIterator.h"
 #include "core/files/CFilePath.h"
 #include "core/utilities/StringFunctions.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include <cerrno>
 #include <climits>
 #include <cstdlib>
 #include <cstring>
 #include <memory>
+#include <string>
 
 namespace Velk::AppEngine {
 
@@ -200,6 +211,38 @@ void CopyPrefixedAttributes(const Velk::Containers::IConstNamedAttributes& attri
         else if (std::strncmp(attributeName, prefix, length) == 0)
             destination.SetValue(attributeName + length, values->GetValue());
     }
+}
+
+bool LoadTextFile(const char* path, char*& text, Velk::Core::IMessageLog* log)
+{
+    text = nullptr;
+    const std::string file = Velk::CoreUtilities::NonNull(path);
+    const auto fail = [&](const char* what) {
+        if (log)
+            log->Log(0, (std::string(what) + " '" + Velk::System::PrintablePath(file) + "'").c_str(), 0);
+        return false;
+    };
+    CContentLoadBudget* budget = CContentLoadBudget::GetCurrent();
+    const std::vector<std::string> folders =
+        budget && !budget->GetReadableFolders().empty() ? budget->GetReadableFolders() : GetContentReadableFolders();
+    if (!Velk::System::IsAcceptablePathText(file))
+        return fail("Failed to open file");
+    if (budget && !budget->Charge(CContentLoadBudget::kDocuments, 1))
+        return fail("Failed to load file");
+    const int handle = Velk::System::OpenConfinedFile(file, std::string(), folders, O_RDONLY);
+    if (handle < 0)
+        return fail("Failed to open file");
+    const size_t limit =
+        budget ? budget->GetRemaining(CContentLoadBudget::kDocumentBytes) : ContentBudgets::kMaxDocumentBytes;
+    std::string content;
+    if (!Velk::System::ReadWholeFile(handle, content, limit) ||
+        (budget && !budget->Charge(CContentLoadBudget::kDocumentBytes, content.size())))
+        return fail("Failed to load file");
+    if (content.empty())
+        return true;
+    text = new char[content.size() + 1];
+    std::memcpy(text, content.c_str(), content.size() + 1);
+    return true;
 }
 
 } // namespace Velk::AppEngine

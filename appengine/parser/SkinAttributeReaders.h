@@ -2,6 +2,10 @@
 
 #include "graphics/surface/DrawingUtilities.h"
 
+namespace Velk::Core {
+class IMessageLog;
+}
+
 namespace Velk::Containers {
 class IConstNamedAttributes;
 class INamedAttributes;
@@ -40,6 +44,14 @@ char* ResolveFileAttribute(const Velk::Containers::IConstNamedAttributes& attrib
 // Every attribute whose name starts with prefix, under the name without it.
 void CopyPrefixedAttributes(const Velk::Containers::IConstNamedAttributes& attributes,
                             Velk::Containers::INamedAttributes& destination, const char* prefix);
+
+// A text file a skin names (a script to pre-process) read whole: text is a
+// new text (delete[]), null for an empty file. Only below the folders the
+// running load reads from (the product's readable folders without one),
+// reached without a link, within the load's budget of documents and bytes.
+// False with "Failed to open file '<path>'" or "Failed to load file '<path>'"
+// logged.
+bool LoadTextFile(const char* path, char*& text, Velk::Core::IMessageLog* log);
 
 // Whether the whole text is a number / decimal integer (read into value).
 bool ParseWholeDouble(const char* text, double& value);

@@ -71,8 +71,10 @@ bool SubstituteNames(const Velk::Containers::IConstNamedAttributes& lookup, Velk
 
 bool SubstituteAttributeValues(const Velk::Containers::IConstNamedAttributes& lookup,
                                Velk::Containers::CNamedAttributes& attributes, char separator, int32_t maxLength,
-                               bool* tooLong)
+                               bool* tooLong, size_t* written)
 {
+    if (written)
+        *written = 0;
     std::unique_ptr<Velk::Containers::IConstValueIterator<const char*>> names(attributes.GetNames());
     std::unique_ptr<Velk::Containers::IConstValueIterator<const char*>> values(attributes.GetValues());
     if (!names || !values)
@@ -91,8 +93,11 @@ bool SubstituteAttributeValues(const Velk::Containers::IConstNamedAttributes& lo
     }
     if (overflow && tooLong)
         *tooLong = true;
-    for (const auto& change : changes)
+    for (const auto& change : changes) {
         attributes.SetValue(change.first.c_str(), change.second.c_str());
+        if (written)
+            *written += change.second.size();
+    }
     return !changes.empty();
 }
 

@@ -2,6 +2,7 @@
 
 #include "core/containers/CCharString.h"
 
+#include <cstddef>
 #include <cstdint>
 
 namespace Velk::Containers {
@@ -24,9 +25,11 @@ bool SubstituteNames(const Velk::Containers::IConstNamedAttributes& lookup, Velk
                      char separator = '$', int32_t maxLength = kMaxSubstitutedLength, bool* tooLong = nullptr);
 
 // SubstituteNames on every value; changed values are written back. True when
-// any value changed.
+// any value changed. written (when given) receives the bytes of the changed
+// values.
 bool SubstituteAttributeValues(const Velk::Containers::IConstNamedAttributes& lookup,
                                Velk::Containers::CNamedAttributes& attributes, char separator = '$',
-                               int32_t maxLength = kMaxSubstitutedLength, bool* tooLong = nullptr);
+                               int32_t maxLength = kMaxSubstitutedLength, bool* tooLong = nullptr,
+                               size_t* written = nullptr);
 
 } // namespace Velk::AppEngine

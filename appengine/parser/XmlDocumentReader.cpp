@@ -27,15 +27,16 @@ const CXmlModule& Module()
 
 } // namespace
 
-int ReadXmlDocument(const char* source, bool isFile, unsigned entityExpansionLimit, IXmlDocumentSink& sink,
-                    std::string& reason)
+int ReadXmlDocument(const std::string& data, const char* name, const SXmlReadLimits& limits, size_t& expandedText,
+                    IXmlDocumentSink& sink, std::string& reason)
 {
     const CXmlModule& module = Module();
     if (!module.read) {
         reason = module.reason;
         return -1;
     }
-    return module.read(source, isFile ? 1 : 0, entityExpansionLimit, &sink);
+    expandedText = 0;
+    return module.read(data.data(), data.size(), name ? name : "", &limits, &expandedText, &sink);
 }
 
 } // namespace Velk::AppEngine

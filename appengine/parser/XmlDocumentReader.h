@@ -10,8 +10,8 @@
 namespace Velk::AppEngine {
 
 // One of EXmlReadResult, or -1 when the module cannot be opened (reason
-// then names the file and why).
-int ReadXmlDocument(const char* source, bool isFile, unsigned entityExpansionLimit, IXmlDocumentSink& sink,
-                    std::string& reason);
+// then names the file and why). See XmlReadDocumentFunction.
+int ReadXmlDocument(const std::string& data, const char* name, const SXmlReadLimits& limits, size_t& expandedText,
+                    IXmlDocumentSink& sink, std::string& reason);
 
 } // namespace Velk::AppEngine

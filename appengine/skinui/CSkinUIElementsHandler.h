@@ -11,6 +11,8 @@
 #include <deque>
 #include <list>
 #include <memory>
+#include <set>
+#include <string>
 #include <vector>
 
 namespace Velk::Core {
@@ -428,6 +430,8 @@ public:
                                      const char* prefix = nullptr);
     // The cursor of "cursor" (the caller's), or null.
     Velk::GUI::ICursor* GetCursor(const Attributes& attributes);
+    // A cursor file of the skin, or null (the reason logged once per file).
+    Velk::GUI::ICursor* LoadCursorFile(const char* path);
     bool PublishControlValue(Velk::DataModel::Controls::CParamControl& control, const Attributes& attributes,
                              const char* prefix = nullptr);
     // <id>.pushed over a pressable widget's state.
@@ -583,6 +587,7 @@ private:
     std::deque<ISkinWidgetOpenList*> m_openListStack;
     Velk::Core::IMessageLog* m_log;
     ISkinResourceProvider* m_resources;
+    std::set<std::string> m_failedCursorFiles;
     std::unique_ptr<Velk::Graphics::IFont> m_tooltipFont;
     std::unique_ptr<CSkinModelFactory> m_modelFactory;
     ISkinUI* m_skinUI;

@@ -5,7 +5,7 @@ class IGraphicResourcesManager;
 }
 
 namespace Velk::GUI {
-class CCursor;
+class ICursor;
 }
 
 namespace Velk::AppEngine {
@@ -16,8 +16,10 @@ class ISkinResourceProvider
 {
 public:
     virtual Velk::Graphics::IGraphicResourcesManager* GetGraphicResourcesManager() = 0;
-    // A new cursor loaded from the file, or null.
-    virtual Velk::GUI::CCursor* LoadCursor(const char* path) = 0;
+    // A new cursor of the cursor file path, or null. The caller has opened the
+    // file where content may read it; opened names that open file (its bytes
+    // are read from there), path is what the cursor is kept under.
+    virtual Velk::GUI::ICursor* LoadCursor(const char* path, const char* opened) = 0;
     virtual ~ISkinResourceProvider() = default;
 };
 

@@ -1,6 +1,8 @@
 // The parameter control elements of skins (knobs, sliders, buttons, toggle
 // switches, meters), the view settings every parameter-bound element shares,
 // cursors, and the published value, capture and pushed state of controls.
+#include "appengine/access/ContentBudgets.h"
+#include "appengine/access/ContentFolders.h"
 #include "appengine/factory/CSkinModelFactory.h"
 #include "appengine/model/ISkinModel.h"
 #include "appengine/parser/CSkinParser.h"
@@ -17,6 +19,7 @@
 #include "core/events/CEventProvider.h"
 #include "core/events/ICommand.h"
 #include "core/events/TCommand.h"
+#include "core/files/ConfinedFiles.h"
 #include "core/utilities/StringFunctions.h"
 #include "datamodel/objects/CEnumToText.h"
 #include "datamodel/objects/CParamInfo.h"
@@ -32,11 +35,17 @@
 #include "widgets/linear/CGUIImageParamLinearMeter.h"
 #include "widgets/meter/CGUIImageParamMeter.h"
 
+#include <cerrno>
 #include <climits>
 #include <cmath>
 #include <cstring>
 #include <memory>
 #include <string>
+#include <vector>
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 namespace Velk::AppEngine {
 
@@ -244,6 +253,48 @@ private:
 
 // ------------------------------------------------------------------ cursors
 
+// Reads a cursor file of the skin: only below the folders skins may read (the
+// skin's own among them), opened without following links, through the
+// resources shared by every skin of the process. Why a file gave no cursor
+// is logged once per file and load; a file that failed is not read again.
+Velk::GUI::ICursor* H::LoadCursorFile(const char* path)
+{
+    const std::string name(path);
+    if (m_failedCursorFiles.count(name))
+        return nullptr;
+    std::string reason;
+    Velk::GUI::ICursor* cursor = nullptr;
+    const char* directory = m_parser ? m_parser->GetSkinDirectory() : nullptr;
+    const std::vector<std::string> folders =
+        GetContentReadableFolders(IsNullOrEmpty(directory) ? std::vector<std::string>() : std::vector<std::string>{directory});
+    const int file = Velk::System::IsAcceptablePathText(name) ? Velk::System::OpenConfinedFile(name, "", folders, O_RDONLY) : -1;
+    struct stat status {};
+    if (!Velk::System::IsAcceptablePathText(name))
+        reason = "not a path a skin may name";
+    else if (file < 0)
+        reason = errno == ENOENT || errno == ENOTDIR      ? "no such file"
+                 : Velk::System::IsConfinementRefusal(errno) ? "outside the folders a skin may read, or a link"
+                                                            : std::strerror(errno);
+    else if (fstat(file, &status) != 0 || !S_ISREG(status.st_mode))
+        reason = "not a file";
+    else if (size_t(status.st_size) > ContentBudgets::kMaxCursorFileBytes)
+        reason = "larger than " + std::to_string(ContentBudgets::kMaxCursorFileBytes) + " bytes";
+    else {
+        const std::string opened = Velk::System::OpenedFilePath(file);
+        cursor = m_resources ? m_resources->LoadCursor(path, opened.c_str())
+                             : Velk::GUI::LoadFileCursor(opened.c_str());
+        if (!cursor)
+            reason = "not a cursor file";
+    }
+    if (file >= 0)
+        close(file);
+    if (!cursor) {
+        m_failedCursorFiles.insert(name);
+        Log(1, ("'" + Velk::System::PrintablePath(name) + "': " + reason + ".").c_str());
+    }
+    return cursor;
+}
+
 Velk::GUI::ICursor* H::GetCursor(const Attributes& attributes)
 {
     std::unique_ptr<char[]> path(m_parser ? m_parser->ResolveFileAttributeWithSuffix(attributes, "cursor", nullptr,
@@ -254,11 +305,10 @@ Velk::GUI::ICursor* H::GetCursor(const Attributes& attributes)
         return nullptr;
     const char* system = std::strstr(text, "system::");
     if (!system) {
-        Velk::GUI::ICursor* cursor =
-            m_resources ? m_resources->LoadCursor(text) : Velk::GUI::LoadFileCursor(text);
+        Velk::GUI::ICursor* cursor = LoadCursorFile(text);
         if (!cursor) {
-            const std::string message =
-                std::string("'") + text + "': could not load cursor. Using default cursor instead.";
+            const std::string message = "'" + Velk::System::PrintablePath(text) +
+                                        "': could not load cursor. Using default cursor instead.";
             Log(1, message.c_str());
         }
         return cursor;

@@ -4,15 +4,54 @@
 #include "appengine/skinui/CSkinUIElementsHandler.h"
 #include "core/events/TArgReturnCommand.h"
 #include "core/events/TReturnCommand.h"
+#include "core/serialization/CMemMessageLog.h"
+
+#include <string>
 
 namespace Velk::AppEngine {
 
 using H = CSkinUIElementsHandler;
 
+namespace {
+
+// Runs an element's start command; when it fails without a word in the log
+// (some failures deep in the layout or a widget say nothing), it names the
+// element and its line, so that no load fails silently.
+class CCheckedStart : public CSkinParser::StartCommand
+{
+public:
+    CCheckedStart(const char* element, H* handler, H::StartMember member)
+        : m_element(element ? element : ""), m_handler(handler), m_member(member)
+    {
+    }
+    bool Execute(const H::Attributes& attributes) override
+    {
+        if (!m_handler || !m_member)
+            return false;
+        auto* log = dynamic_cast<Velk::CoreUtilities::CMemMessageLog*>(m_handler->GetMessageLog());
+        const int before = log ? log->CountMessages(0) : 0;
+        const bool built = (m_handler->*m_member)(attributes);
+        if (!built && log && log->CountMessages(0) == before) {
+            std::string text = m_element + " could not be built";
+            if (const CSkinParser* parser = m_handler->GetParser())
+                text += " (line " + std::to_string(parser->GetCurrentLineNumber()) + ")";
+            text += ": check its size, its place and its attributes.";
+            log->Log(0, text.c_str(), 0);
+        }
+        return built;
+    }
+
+private:
+    std::string m_element;
+    H* m_handler;
+    H::StartMember m_member;
+};
+
+} // namespace
+
 bool H::RegisterStartHandler(CSkinParser& parser, const char* element, H* handler, StartMember member)
 {
-    return parser.SetElementStartHandler(
-        element, new Velk::Core::TArgReturnCommand<H, bool, const Attributes&>(handler, member));
+    return parser.SetElementStartHandler(element, new CCheckedStart(element, handler, member));
 }
 
 bool H::RegisterEndHandler(CSkinParser& parser, const char* element, H* handler, EndMember member)

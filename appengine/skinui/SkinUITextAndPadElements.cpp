@@ -7,6 +7,7 @@
 #include "appengine/wrappers/TCaptureValueWrapper.h"
 #include "appengine/publish/PublishFontProperties.h"
 #include "appengine/skinui/CSkinUIElementsHandler.h"
+#include "gui/layout/CWidgetLayoutCell.h"
 #include "appengine/skinui/SkinUIStateImages.h"
 #include "appengine/skinwidget/ISkinUI.h"
 #include "core/utilities/StringFunctions.h"
@@ -189,11 +190,18 @@ static void PlaceTooltip(H& handler, const H::Attributes& attributes, const Velk
     const int balloon = AttributeEquals(attributes, "tip_style", "balloon") ? 1 : 0;
     auto* shared = static_cast<Velk::GUI::Widgets::CTooltipBase*>(handler.GetHostExtra());
     Velk::GUI::ILightWidget* parent = handler.GetLightWidgetHost();
+    // The area is the container the element stands in, not the whole widget
+    // that hosts it: a CELL or ROW has no widget of its own. Directly inside a
+    // widget, the area is that widget.
+    const Velk::Layout::ILayoutCell* region = handler.GetContainer();
+    if (const auto* own = dynamic_cast<const Velk::GUI::CLightWidgetLayoutCell*>(region); own && own->GetWidget() == parent)
+        region = nullptr;
     if (shared && parent && !IsOff(attributes, "shared")) {
-        shared->AddArea(parent, text, true);
+        shared->AddArea(parent, text, true, region);
         return;
     }
     auto* tooltip = new Velk::GUI::Widgets::CTooltipBase(text, balloon, true);
+    tooltip->SetDefaultRegion(region);
     if (ISkinUI* skinUI = handler.GetSkinUI())
         skinUI->AddNativeWidget(tooltip);
     handler.ApplyTooltipAttributes(*tooltip, attributes);

@@ -168,17 +168,26 @@ void CGUISkinData::ChangeActive(bool active)
 
 void CGUISkinData::SetActive(bool active)
 {
+    // Shown again: what opens now is closed again at the next close.
+    if (active)
+        m_closed = false;
     ChangeActive(active);
 }
 
 void CGUISkinData::OnParentActiveChanged()
 {
+    if (IsActive())
+        m_closed = false;
     if (m_active)
         m_activeChanged.Notify();
 }
 
 void CGUISkinData::CloseAll()
 {
+    // An unload closes, then clears: the close commands run once.
+    if (m_closed)
+        return;
+    m_closed = true;
     for (Velk::GUI::ISystemObjectDestroy* object : m_topLevelObjects)
         object->DestroySystemObject();
     for (Velk::GUI::ISystemObjectDestroy* widget : m_nativeWidgets)
@@ -264,6 +273,7 @@ void CGUISkinData::Clear()
         delete widget;
     for (const std::string& path : take(m_fontFiles))
         Velk::GUI::RemovePrivateFontFile(path.c_str());
+    m_closed = false;
     m_clearing = false;
 }
 

@@ -117,6 +117,8 @@ private:
     Velk::Core::CEventProvider m_activeChanged;
     // Clear runs once at a time (a close command may unload again).
     bool m_clearing = false;
+    // Closed since it was last shown or cleared.
+    bool m_closed = false;
 };
 
 } // namespace Velk::AppEngine

@@ -31,20 +31,6 @@ private:
     Velk::Core::CEventProvider& m_events;
 };
 
-// A log file named by a skin stays under the skin's folder: no absolute
-// path, no "..". Empty when refused.
-std::string ResolveLogFilePath(const char* logPath, const char* skinPath)
-{
-    const std::filesystem::path relative(logPath ? logPath : "");
-    if (relative.empty() || relative.is_absolute())
-        return {};
-    for (const auto& part : relative)
-        if (part == "..")
-            return {};
-    const std::filesystem::path folder = std::filesystem::path(skinPath ? skinPath : "").parent_path();
-    return (folder / relative).string();
-}
-
 } // namespace
 
 CGUISkinWidget::CGUISkinWidget(ISkinModel::CustomPropertyContext* context)
@@ -84,8 +70,19 @@ HWND CGUISkinWidget::GetTopLevelHandle() const
     return window ? Velk::GUI::Win32::GetTopLevelWindow(window) : nullptr;
 }
 
+bool CGUISkinWidget::RefuseWhileUnloading(const char* path)
+{
+    if (!m_unloadPending)
+        return false;
+    m_log.Log(0, "The skin cannot be loaded from one of the events of the skin it replaces.", 0);
+    Report(path);
+    return true;
+}
+
 const ISkinModelExposure* CGUISkinWidget::PreParseSkin(const char* path)
 {
+    if (RefuseWhileUnloading(path))
+        return nullptr;
     m_preParsedPath = "";
     const bool parsed = m_loader.PreParseFile(path);
     const bool errors = m_log.CountMessages(0) > 0;
@@ -98,6 +95,8 @@ const ISkinModelExposure* CGUISkinWidget::PreParseSkin(const char* path)
 
 bool CGUISkinWidget::LoadSkin(const char* path, double zoom)
 {
+    if (RefuseWhileUnloading(path))
+        return false;
     m_preParsedPath = "";
     m_loadedPath = "";
     m_loadedZoom = 0;
@@ -116,6 +115,17 @@ bool CGUISkinWidget::LoadSkin(const char* path, double zoom)
     m_skinData.SetZoom(zoom);
     const bool loaded = m_loader.LoadFile(path, &m_savedState);
     const bool errors = m_log.CountMessages(0) > 0;
+    if (loaded && !errors && IsCreated()) {
+        // Nothing would show: say why rather than leave an empty window.
+        Velk::Core::C2DSize size;
+        GetSize(size);
+        if (size.width <= 0 || size.height <= 0) {
+            const std::string text = "The skin is " + std::to_string(size.width) + " x " +
+                                     std::to_string(size.height) +
+                                     " pixels: give SKIN, or the widgets in it, a width and a height.";
+            m_log.Log(1, text.c_str(), 0);
+        }
+    }
     m_skinData.GetModel().Enable(true);
     Report(path);
     m_resources.Purge(false);
@@ -136,10 +146,11 @@ bool CGUISkinWidget::LoadSkin(const char* path, double zoom)
 
 void CGUISkinWidget::Report(const char* path)
 {
-    if (m_showMessages)
-        ShowLoadReport(m_log, GetTopLevelHandle(), m_showWarnings, m_showInfo, path);
+    // The file first: a refusal to write it is part of the report shown.
     if (!m_logFilePath.IsEmpty())
         WriteLogFile(path);
+    if (m_showMessages)
+        ShowLoadReport(m_log, GetTopLevelHandle(), m_showWarnings, m_showInfo, path);
     m_lastMessages.clear();
     for (const auto& entry : m_log.GetEntries())
         m_lastMessages.emplace_back(entry.type, entry.GetText());
@@ -148,17 +159,8 @@ void CGUISkinWidget::Report(const char* path)
 
 void CGUISkinWidget::WriteLogFile(const char* path)
 {
-    const std::string target = ResolveLogFilePath(m_logFilePath.GetString(), path);
-    if (target.empty())
-        return;
-    // Written whole or not at all.
-    const std::string temporary = target + ".tmp";
-    if (WriteLoadReportToFile(m_log, temporary.c_str(), m_showWarnings, m_showInfo, path)) {
-        if (std::rename(temporary.c_str(), target.c_str()) != 0)
-            std::remove(temporary.c_str());
-    } else {
-        std::remove(temporary.c_str());
-    }
+    const std::string folder = std::filesystem::path(path ? path : "").parent_path().string();
+    WriteLoadLogFile(m_log, m_logFilePath.GetString(), folder.c_str(), m_showWarnings, m_showInfo, path);
 }
 
 bool CGUISkinWidget::IsSameSkin(const char* path, double zoom) const
@@ -171,11 +173,45 @@ bool CGUISkinWidget::UnloadSkin()
     if (Velk::DataModel::GUIWidgets::CModalLoopGuard::IsRunning())
         return false;
     TearDownUI();
-    TearDownModel();
     m_preParsedPath = "";
     m_loadedPath = "";
     m_loadedZoom = 0;
+    // The widget, publisher or action whose event called here is still on
+    // the stack: the objects go once the event has returned. They let go of
+    // everything outside the skin now, as the caller may free it next.
+    if (m_eventDepth > 0) {
+        m_skinData.Disconnect();
+        m_unloadPending = true;
+    } else {
+        TearDownModel();
+    }
     return true;
+}
+
+void CGUISkinWidget::ProcessNativeEvent(Velk::GUI::INativeEvent& event)
+{
+    // Input only: the mouse and the keys reach the skin's widgets and their
+    // publishers. Posted work (a deferred reload) runs outside any of them.
+    const UINT message = event.GetMessage();
+    const bool input = (message >= 0x0100 && message <= 0x0109) || (message >= WM_MOUSEMOVE && message <= 0x020E) ||
+                       message == WM_MOUSEHOVER || message == WM_MOUSELEAVE;
+    if (!input) {
+        CLightWidgetAdapter::ProcessNativeEvent(event);
+        return;
+    }
+    struct SDepth
+    {
+        CGUISkinWidget& widget;
+        explicit SDepth(CGUISkinWidget& w) : widget(w) { ++widget.m_eventDepth; }
+        ~SDepth()
+        {
+            if (--widget.m_eventDepth == 0 && widget.m_unloadPending) {
+                widget.m_unloadPending = false;
+                widget.TearDownModel();
+            }
+        }
+    } depth(*this);
+    CLightWidgetAdapter::ProcessNativeEvent(event);
 }
 
 bool CGUISkinWidget::Create(HWND parent)

@@ -60,8 +60,13 @@ public:
     bool LoadSkin(const char* path, double zoom);
     bool IsSameSkin(const char* path, double zoom) const;
     // Refused (false) while a widget's modal loop runs on the thread: the
-    // widgets under it must outlive it.
+    // widgets under it must outlive it. Called from one of the skin's own
+    // events (a script run by a key, a click...), the skin goes off screen at
+    // once and its objects go when that event has returned; a load asked for
+    // before then is refused.
     bool UnloadSkin();
+    // True between such an unload and the end of the event it came from.
+    bool IsUnloadPending() const { return m_unloadPending; }
     // The native window, visible, in the parent window.
     bool Create(HWND parent);
     Velk::Core::IEventProvider& GetStateChangedEvent() { return m_stateChanged; }
@@ -103,11 +108,16 @@ public:
     // Events target
     bool OnCreate(const Velk::GUI::IWindowCreateEvent& event) override;
     void OnDestroy(const Velk::GUI::IEvent& event) override;
+
+protected:
+    // Counts the events on the way through the skin, so that an unload
+    // inside one waits for it to return.
+    void ProcessNativeEvent(Velk::GUI::INativeEvent& event) override;
     void OnRootChanged(const Velk::GUI::IEvent& event) override;
 
 private:
-    // The resources a skin's elements load: images through the proxy;
-    // cursor files are not read here.
+    // The resources a skin's elements load, images and cursor files, through
+    // the proxy: one of each per file for the whole process.
     class CResourceProvider : public ISkinResourceProvider
     {
     public:
@@ -116,7 +126,10 @@ private:
         {
             return m_proxy.GetGraphicResourcesManager();
         }
-        Velk::GUI::CCursor* LoadCursor(const char*) override { return nullptr; }
+        Velk::GUI::ICursor* LoadCursor(const char* path, const char* opened) override
+        {
+            return m_proxy.GetFileCursor(path, opened);
+        }
 
     private:
         Velk::GUI::CResourcesManagerProxy& m_proxy;
@@ -171,6 +184,9 @@ private:
     void Activate();
     void TearDownUI();
     void TearDownModel();
+    // False (with the reason logged and reported) while an unload waits for
+    // the event it came from.
+    bool RefuseWhileUnloading(const char* path);
     void RelayStateChange();
     // Shows and writes the load report, keeps its messages, empties the log.
     void Report(const char* path);
@@ -204,6 +220,8 @@ private:
     double m_loadedZoom = 0;
     double m_opacity = 1.0;
     bool m_topWasLayered = false;
+    int m_eventDepth = 0;
+    bool m_unloadPending = false;
     CModelState m_savedState;
     std::vector<std::pair<int, std::string>> m_lastMessages;
 };

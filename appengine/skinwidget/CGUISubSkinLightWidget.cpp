@@ -1,6 +1,8 @@
 #include "appengine/skinwidget/CGUISubSkinLightWidget.h"
 
 #include "appengine/model/ISkinModel.h"
+#include "appengine/access/ContentFolders.h"
+#include "appengine/parser/CContentLoadBudget.h"
 #include "appengine/parser/CSkinParser.h"
 #include "appengine/parser/CSkinParserContext.h"
 #include "appengine/parser/LoadReport.h"
@@ -77,6 +79,25 @@ public:
 };
 
 const char* const kTooDeep = "VUIML_WIDGET: sub-skins nested too deep; the sub-skin is not loaded.";
+
+// Counts one sub-skin load (or pre-parse) against the load running, which it
+// joins; a sub-skin loaded on its own starts a load that reads from the
+// enclosing skin's folder. False (logged) when the load's sub-skins are spent.
+bool ChargeSubSkinLoad(CContentLoadScope& scope, const std::string& baseFolder, Velk::Core::IMessageLog* log)
+{
+    CContentLoadBudget& budget = scope.GetBudget();
+    if (budget.GetReadableFolders().empty())
+        budget.SetReadableFolders(GetContentReadableFolders(
+            baseFolder.empty() ? std::vector<std::string>() : std::vector<std::string>{baseFolder}));
+    if (budget.Charge(CContentLoadBudget::kSubSkinLoads, 1))
+        return true;
+    if (log)
+        log->Log(0, ("VUIML_WIDGET: " + budget.DescribeLimit(CContentLoadBudget::kSubSkinLoads) +
+                     " in one load; the sub-skin is not loaded.")
+                        .c_str(),
+                 0);
+    return false;
+}
 
 bool IsExcludedFromImport(const char* id)
 {
@@ -240,6 +261,9 @@ bool CGUISubSkinLightWidget::LoadInto(const char* source, int kind, CModelState*
         m_log.Log(0, kTooDeep, 0);
         return false;
     }
+    CContentLoadScope scope;
+    if (!ChargeSubSkinLoad(scope, m_baseFolder.GetString(), &m_log))
+        return false;
     std::unique_ptr<CSkinParser> parser =
         m_restricted ? std::make_unique<CRestrictedSkinParser>(&m_log) : std::make_unique<CSkinParser>(&m_log);
     if (m_context)
@@ -315,6 +339,9 @@ bool CGUISubSkinLightWidget::LoadInto(const char* source, int kind, CModelState*
 
 void CGUISubSkinLightWidget::Report(const char* name)
 {
+    // The file first: a refusal to write it is part of the report.
+    if (!m_logFilePath.IsEmpty())
+        WriteLoadLogFile(m_log, m_logFilePath.GetString(), Folder().c_str(), m_showWarnings, m_showInfo, name);
     m_lastMessages.clear();
     for (const auto& entry : m_log.GetEntries())
         m_lastMessages.emplace_back(entry.type, entry.GetText());
@@ -324,16 +351,6 @@ void CGUISubSkinLightWidget::Report(const char* name)
                                 static_cast<int>(entry.level));
     } else if (m_showMessages) {
         ShowLoadReport(m_log, nullptr, m_showWarnings, m_showInfo, name);
-    }
-    if (!m_logFilePath.IsEmpty()) {
-        // Under the sub-skin's folder only, as for a skin's own log.
-        const std::filesystem::path relative(m_logFilePath.GetString());
-        bool inside = !relative.is_absolute();
-        for (const auto& part : relative)
-            inside = inside && part != "..";
-        if (inside)
-            WriteLoadReportToFile(m_log, (std::filesystem::path(Folder()) / relative).string().c_str(),
-                                  m_showWarnings, m_showInfo, name);
     }
 }
 
@@ -349,6 +366,9 @@ bool CGUISubSkinLightWidget::PreParse(const char* source, int kind, Velk::Core::
             log->Log(0, kTooDeep, 0);
         return false;
     }
+    CContentLoadScope scope;
+    if (!ChargeSubSkinLoad(scope, m_baseFolder.GetString(), log))
+        return false;
     CSkinParser parser(log);
     if (m_context)
         parser.ApplyContextSnapshot(*m_context);

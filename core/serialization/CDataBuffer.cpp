@@ -191,7 +191,10 @@ bool CDataBuffer::WriteValue(IWriteDataStream& stream, const char* name, bool na
         return GetInt64(v) && stream.WriteInt64(name, v);
     }
     case kDataTypeString:
-        // A null string goes as null: a memory object keeps it apart from "", so copies lose nothing.
+        // A value holder writes a null string as null; a plain entry without text is refused, so a
+        // copy of a memory object leaves it out rather than turning it into "".
+        if (!named && !m_data)
+            return false;
         return stream.WriteString(name, static_cast<const char*>(m_data));
     case kDataTypeBytes:
         return stream.WriteBytes(name, m_data, m_data ? m_size : 0);

@@ -4,8 +4,8 @@
 
 namespace Velk::GUI {
 
-CCursor::CCursor(HCURSOR cursor)
-    : m_record(new CCursorHandleRecord(cursor, true))
+CCursor::CCursor(HCURSOR cursor, bool owns)
+    : m_record(new CCursorHandleRecord(cursor, owns))
 {
 }
 
@@ -35,7 +35,7 @@ ICursor* CreateStandardCursor(int kind)
 {
     const auto load = Velk::Graphics::GetToolkitServices().GetStandardCursor;
     HCURSOR cursor = load ? load(kind) : nullptr;
-    return cursor ? new CCursor(cursor) : nullptr;
+    return cursor ? new CCursor(cursor, false) : nullptr;
 }
 
 ICursor* LoadFileCursor(const char* path)

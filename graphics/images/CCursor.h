@@ -2,6 +2,7 @@
 
 #include "graphics/bitmaps/TNativeHandleRecord.h"
 #include "platform/win32/WinTypes.h"
+#include "platform/win32/WinUser.h"
 
 namespace Velk::GUI {
 
@@ -16,12 +17,18 @@ public:
     virtual ~ICursor() = default;
 };
 
-using CCursorHandleRecord = Velk::Graphics::TNativeHandleRecord<HCURSOR>;
+// Cursors go back with DestroyCursor (system cursors are shared and stay).
+struct CDestroyCursor
+{
+    void operator()(HCURSOR cursor) const { DestroyCursor(cursor); }
+};
+using CCursorHandleRecord = Velk::Graphics::TNativeHandleRecord<HCURSOR, CDestroyCursor>;
 
 class CCursor : public ICursor
 {
 public:
-    explicit CCursor(HCURSOR cursor);
+    // owns: the last clone destroys the handle (not for shared system cursors).
+    explicit CCursor(HCURSOR cursor, bool owns = true);
     CCursor(const CCursor&) = delete;
     CCursor& operator=(const CCursor&) = delete;
     ~CCursor() override;

@@ -9,9 +9,12 @@
 #include "graphics/images/SVGImages.h"
 
 #include <cctype>
+#include <string>
 #include <cstring>
 #include <memory>
 #include <vector>
+
+#include <sys/stat.h>
 
 namespace Velk::Graphics {
 
@@ -84,6 +87,21 @@ uint64_t GetBitmapByteSize(const IBitmap* bitmap)
         return 0;
     const Velk::Core::C2DSize size = bitmap->GetSize();
     return uint64_t(size.width) * uint64_t(size.height) * uint64_t(bitmap->GetBitsPerPixel()) / 8;
+}
+
+std::string DensePicturePath(const char* path, double scale)
+{
+    if (scale <= 1.0 || IsEmpty(path) || IsSVGPath(path))
+        return std::string();
+    const char* slash = std::strrchr(path, '/');
+    const char* dot = std::strrchr(path, '.');
+    if (!dot || (slash && dot < slash) || dot == path || (slash && dot == slash + 1))
+        return std::string();
+    std::string dense(path, size_t(dot - path));
+    dense += "@2x";
+    dense += dot;
+    struct stat info {};
+    return ::stat(dense.c_str(), &info) == 0 && S_ISREG(info.st_mode) ? dense : std::string();
 }
 
 // CGraphicResourcesManagerBase
@@ -363,6 +381,12 @@ ISharedBitmap* CGraphicResourcesManager::LoadImage(const ResourceKey& key, bool&
         return raster ? new CSharedBitmap(raster) : nullptr;
     }
     if (key.scale != 1.0) {
+        const std::string dense = DensePicturePath(path, key.scale);
+        if (!dense.empty()) {
+            std::unique_ptr<ISharedBitmap> denser(GetImage(dense.c_str(), 1.0, &hasAlpha));
+            if (denser)
+                return ScaleBitmap(*denser, key.scale / kDensePictureScale);
+        }
         std::unique_ptr<ISharedBitmap> original(GetImage(path, 1.0, &hasAlpha));
         return original ? ScaleBitmap(*original, key.scale) : nullptr;
     }
@@ -420,7 +444,11 @@ ISharedBitmap* CGraphicResourcesManager::FindScaledBitmap(const char* path, doub
     auto original = map.find(ResourceKey{path, 1.0});
     if (original == map.end() || !original->second.bitmap)
         return nullptr;
-    ISharedBitmap* scaled = ScaleBitmap(*original->second.bitmap, scale);
+    const std::string dense = DensePicturePath(path, scale);
+    std::unique_ptr<ISharedBitmap> denser(dense.empty() ? nullptr : fromCopies ? GetBitmapCopy(dense.c_str(), 1.0)
+                                                                                : GetImage(dense.c_str(), 1.0));
+    ISharedBitmap* scaled = denser ? ScaleBitmap(*denser, scale / kDensePictureScale)
+                                   : ScaleBitmap(*original->second.bitmap, scale);
     Insert(fromCopies, ResourceKey{path, scale}, scaled, original->second.hasAlpha);
     return scaled;
 }

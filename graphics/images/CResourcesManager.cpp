@@ -15,7 +15,7 @@ CResourcesManager::~CResourcesManager()
     Purge(true);
 }
 
-ICursor* CResourcesManager::GetFileCursor(const char* path)
+ICursor* CResourcesManager::GetFileCursor(const char* path, const char* source)
 {
     Velk::Core::CScopedLock lock(m_cursorLock);
     const Velk::Core::CCharString key(path);
@@ -24,7 +24,7 @@ ICursor* CResourcesManager::GetFileCursor(const char* path)
     auto it = m_cursors.find(key);
     if (it != m_cursors.end())
         return it->second->Clone();
-    ICursor* cursor = LoadFileCursor(key.GetString());
+    ICursor* cursor = LoadFileCursor(source ? source : key.GetString());
     if (cursor)
         m_cursors.emplace(key, cursor->Clone());
     return cursor;

@@ -17,8 +17,10 @@ class IResourcesManager
 public:
     virtual ~IResourcesManager() = default;
     virtual Velk::Graphics::IGraphicResourcesManager* GetGraphicResourcesManager() = 0;
-    // A new cursor (the caller's) or null.
-    virtual ICursor* GetFileCursor(const char* path) = 0;
+    // A new cursor (the caller's) or null. One cursor per path is read and
+    // kept; with source (the name an opened file is read by), the first read
+    // takes the bytes from there.
+    virtual ICursor* GetFileCursor(const char* path, const char* source = nullptr) = 0;
     virtual void Purge(bool all) = 0;
     virtual void Trim() = 0;
 };
@@ -33,7 +35,7 @@ public:
     CResourcesManager& operator=(const CResourcesManager&) = delete;
 
     Velk::Graphics::IGraphicResourcesManager* GetGraphicResourcesManager() override { return &m_graphics; }
-    ICursor* GetFileCursor(const char* path) override;
+    ICursor* GetFileCursor(const char* path, const char* source = nullptr) override;
     void Purge(bool all) override;
     void Trim() override;
 
@@ -58,7 +60,10 @@ public:
     CResourcesManagerProxy& operator=(const CResourcesManagerProxy&) = delete;
 
     Velk::Graphics::IGraphicResourcesManager* GetGraphicResourcesManager() override { return &m_graphics; }
-    ICursor* GetFileCursor(const char* path) override { return m_shared->GetFileCursor(path); }
+    ICursor* GetFileCursor(const char* path, const char* source = nullptr) override
+    {
+        return m_shared->GetFileCursor(path, source);
+    }
     void Purge(bool all) override;
     void Trim() override;
 

@@ -2,6 +2,7 @@
 
 #include "graphics/bitmaps/BitmapOperations.h"
 #include "graphics/bitmaps/CBitmap.h"
+#include "graphics/images/CGraphicResourcesManager.h"
 #include "graphics/images/SVGImages.h"
 #include "graphics/surface/IDrawSurface.h"
 #include "graphics/surface/Rounding.h"
@@ -9,6 +10,7 @@
 #include <algorithm>
 #include <cmath>
 #include <memory>
+#include <string>
 
 namespace Velk::Graphics {
 
@@ -52,6 +54,7 @@ CSharedBitmapResource::CSharedBitmapResource(ISharedBitmap* bitmap, double loadS
 CSharedBitmapResource::~CSharedBitmapResource()
 {
     delete m_part;
+    delete m_denseBitmap;
     delete m_deviceBitmap;
     delete m_bitmap;
 }
@@ -131,9 +134,28 @@ void CSharedBitmapResource::Draw(IDrawSurface& surface)
 void CSharedBitmapResource::DrawPart(IDrawSurface& surface, const Velk::Geometry::Rectangle<double>& part)
 {
     const Velk::Core::C2DSize logical = GetSize();
-    const Velk::Core::C2DSize pixels = m_bitmap ? m_bitmap->GetSize() : Velk::Core::C2DSize();
-    if (logical.width <= 0 || logical.height <= 0 || pixels.width <= 0 || pixels.height <= 0 || part.width <= 0 ||
-        part.height <= 0)
+    if (!m_bitmap || logical.width <= 0 || logical.height <= 0 || part.width <= 0 || part.height <= 0)
+        return;
+    // A device that needs more pixels than were loaded cuts the frame from
+    // the denser picture when there is one, so that a zoomed frame is not
+    // an upscale of the loaded one (the cell is still scaled alone).
+    const IBitmap* source = m_bitmap;
+    double sx = 0, sy = 0;
+    surface.GetDeviceScale(sx, sy);
+    const double wanted = sx > 0 && sx == sy ? logical.width * sx / m_bitmap->GetSize().width : 0.0;
+    if (wanted > 1.0 && m_manager) {
+        if (!m_denseChecked) {
+            m_denseChecked = true;
+            const std::string dense = DensePicturePath(m_path.GetString(), wanted);
+            if (!dense.empty())
+                m_denseBitmap = m_fromCopies ? m_manager->GetBitmapCopy(dense.c_str(), 1.0)
+                                             : m_manager->GetImage(dense.c_str(), 1.0);
+        }
+        if (m_denseBitmap)
+            source = m_denseBitmap;
+    }
+    const Velk::Core::C2DSize pixels = source->GetSize();
+    if (pixels.width <= 0 || pixels.height <= 0)
         return;
     // The part's cell in the loaded pixels. Scaled copies of the whole
     // picture mix neighbouring cells at their borders, so the cell is taken
@@ -146,15 +168,16 @@ void CSharedBitmapResource::DrawPart(IDrawSurface& surface, const Velk::Geometry
     if (right <= left || bottom <= top)
         return;
     const Velk::Core::C2DRectangle cell(left, top, right - left, bottom - top);
-    if (!m_part || !(m_partCell == cell)) {
+    if (!m_part || !(m_partCell == cell) || m_partSource != source) {
         delete m_part;
         auto* copy = new CDIBBitmap(Velk::Core::C2DSize(cell.width, cell.height), 32);
         m_part = copy;
         m_partCell = cell;
+        m_partSource = source;
         copy->Clear();
         std::unique_ptr<IDrawSurface> target(copy->CreateDrawSurface());
         if (target) {
-            target->GetSource().SetBitmap(m_bitmap, left, top, kExtendNone, kFilterNearest);
+            target->GetSource().SetBitmap(source, left, top, kExtendNone, kFilterNearest);
             target->Paint();
         }
     }

@@ -44,6 +44,12 @@ private:
     // The last part drawn, copied out of the bitmap, and where it came from.
     ISharedBitmap* m_part = nullptr;
     Velk::Core::C2DRectangle m_partCell;
+    // The bitmap the part was cut from (the loaded one or the denser one).
+    const IBitmap* m_partSource = nullptr;
+    // The picture drawn at twice the density, looked for once when a device
+    // first needs more pixels than were loaded.
+    ISharedBitmap* m_denseBitmap = nullptr;
+    bool m_denseChecked = false;
 };
 
 // An SVG image of the cache drawn as vectors at a scale.

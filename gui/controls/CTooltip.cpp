@@ -7,6 +7,7 @@
 #include "graphics/fonts/CSharedFont.h"
 #include "gui/controls/CommonControls.h"
 #include "gui/core/CWidgetAdapter.h"
+#include "gui/core/Events.h"
 #include "gui/lightwidgets/ILightWidget.h"
 #include "gui/windows/WindowClasses.h"
 
@@ -59,14 +60,24 @@ void CTooltipBase::TTArea::OnEnterLeave()
         owner->Activate(true);
     }
     active = !area || over;
-    if (active)
-        if (const TextValue* shown = GetShownText())
+    // An area that is a part of its widget shows once the mouse is inside it;
+    // a move may have shown this area's text already.
+    if (active && !region && owner->m_shownArea != this)
+        if (const TextValue* shown = GetShownText()) {
             owner->ShowText(shown);
+            owner->m_shownArea = this;
+        }
+}
+
+void CTooltipBase::TTArea::OnNativeEvent(const IEvent& event)
+{
+    if (owner->FindArea(widget) == this)
+        owner->OnNativeEvent(widget, event);
 }
 
 void CTooltipBase::TTArea::OnTextChanged()
 {
-    if (active)
+    if (active && (!region || owner->m_shownArea == this))
         if (const TextValue* shown = GetShownText())
             owner->ShowText(shown);
 }
@@ -111,11 +122,13 @@ CTooltipBase::TTArea* CTooltipBase::FindArea(IWidgetBase* widget) const
     return it == m_areas.end() ? nullptr : *it;
 }
 
-bool CTooltipBase::AddArea(ILightWidget* area, const TextValue* text, bool ownsText)
+bool CTooltipBase::AddArea(ILightWidget* area, const TextValue* text, bool ownsText,
+                           const Velk::Layout::ILayoutCell* region)
 {
     if (area)
         area->SetMouseSensitive(true);
     auto* entry = new TTArea(this, area, area);
+    entry->region = region;
     entry->text.Set(text, ownsText);
     m_areas.push_back(entry);
     if (m_window)
@@ -126,8 +139,7 @@ bool CTooltipBase::AddArea(ILightWidget* area, const TextValue* text, bool ownsT
 void CTooltipBase::Connect(TTArea& area)
 {
     if (area.widget && !area.nativeListener) {
-        area.nativeListener =
-            new Velk::Core::TArgCommand<CTooltipBase, const IEvent&>(this, &CTooltipBase::OnNativeEvent);
+        area.nativeListener = new Velk::Core::TArgCommand<TTArea, const IEvent&>(&area, &TTArea::OnNativeEvent);
         area.widget->GetNativeEvents()->AddListener(area.nativeListener);
     }
     if (area.area && !area.enterLeaveListener) {
@@ -166,6 +178,7 @@ void CTooltipBase::Disconnect(TTArea& area)
 
 void CTooltipBase::ClearAreas()
 {
+    m_shownArea = nullptr;
     for (TTArea* area : m_areas) {
         Disconnect(*area);
         area->text.Reset();
@@ -195,9 +208,14 @@ bool CTooltipBase::CreateInLightWidget(ILightWidget* lightParent)
     IWidget* host = lightParent ? lightParent->GetParentWidget() : nullptr;
     if (!host)
         return false;
+    // Areas that other elements shared into this tooltip may sit in the same
+    // widget: the tooltip's own text gets its own area all the same.
+    const bool own = std::any_of(m_areas.begin(), m_areas.end(), [&](const TTArea* a) {
+        return a->widget == lightParent && a->text.Get() == m_defaultText.Get();
+    });
     bool added = true;
-    if (!FindArea(lightParent))
-        added = AddArea(lightParent, m_defaultText.Get(), false);
+    if (!own)
+        added = AddArea(lightParent, m_defaultText.Get(), false, m_defaultRegion);
     return CreateTooltipWindow(host) && added;
 }
 
@@ -234,12 +252,52 @@ void CTooltipBase::Activate(bool active)
         SendMessageW(m_window, TTM_ACTIVATE, active ? TRUE : FALSE, 0);
 }
 
-void CTooltipBase::OnNativeEvent(const IEvent& event)
+CTooltipBase::TTArea* CTooltipBase::AreaAt(IWidgetBase* sender, const Velk::Core::C2DPoint& point) const
+{
+    TTArea* host = nullptr;
+    for (TTArea* area : m_areas) {
+        if (!area->area) {
+            host = host ? host : area; // the whole host, when no part of it matches
+            continue;
+        }
+        if (area->widget != sender)
+            continue;
+        if (!area->region)
+            return area;
+        const Velk::Core::C2DPoint at = area->region->GetPosition();
+        Velk::Core::C2DSize size;
+        area->region->GetSize(size);
+        if (point.x >= at.x && point.x < at.x + size.width && point.y >= at.y && point.y < at.y + size.height)
+            return area;
+    }
+    return host;
+}
+
+void CTooltipBase::OnNativeEvent(IWidgetBase* sender, const IEvent& event)
 {
     if (!m_window)
         return;
     switch (event.GetNativeEvent().GetMessage()) {
-    case WM_MOUSEMOVE: Relay(); break;
+    case WM_MOUSEMOVE: {
+        const auto* position = dynamic_cast<const IPositionEvent*>(&event);
+        TTArea* area = position ? AreaAt(sender, position->GetPosition()) : nullptr;
+        if (!position) {
+            Relay();
+        } else if (!area) {
+            // Over the widget but outside every area: no tip, armed again.
+            m_shownArea = nullptr;
+            Activate(false);
+            Activate(true);
+        } else {
+            if (area != m_shownArea)
+                if (const TextValue* shown = area->GetShownText()) {
+                    ShowText(shown);
+                    m_shownArea = area;
+                }
+            Relay();
+        }
+        break;
+    }
     case WM_LBUTTONDOWN:
     case WM_RBUTTONDOWN:
     case WM_MBUTTONDOWN:

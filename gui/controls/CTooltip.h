@@ -1,7 +1,8 @@
 #pragma once
 
 // Tooltips: one system tooltip window over a host widget, whose text follows
-// the area (a widget of the host, often a light widget) under the mouse.
+// the area (a widget of the host, often a light widget, or a part of one: the
+// place of a layout cell) under the mouse. Away from every area no tip shows.
 #include "core/events/TArgCommand.h"
 #include "core/events/TCommand.h"
 #include "core/ownership/THolder.h"
@@ -10,6 +11,7 @@
 #include "datamodel/capture/TIValue.h"
 #include "gui/controls/CSystemFontHolder.h"
 #include "gui/core/CWidget.h"
+#include "gui/layout/ILayoutCell.h"
 
 #include <list>
 
@@ -31,14 +33,18 @@ public:
 
         void OnEnterLeave();
         void OnTextChanged();
+        // Input of the area's widget, handled once per widget.
+        void OnNativeEvent(const IEvent& event);
         // The area's text, or the default one.
         const TextValue* GetShownText() const;
 
         Velk::Core::TOwnership<const TextValue> text{nullptr, false};
-        Velk::Core::TArgCommand<CTooltipBase, const IEvent&>* nativeListener = nullptr;
+        Velk::Core::TArgCommand<TTArea, const IEvent&>* nativeListener = nullptr;
         Velk::Core::TCommand<TTArea>* enterLeaveListener = nullptr;
         IWidgetBase* widget;
         ILightWidget* area;
+        // Where in the widget the area lies (null: all of it). Not owned.
+        const Velk::Layout::ILayoutCell* region = nullptr;
         CTooltipBase* owner;
         bool active = false;
         bool textConnected = false;
@@ -47,8 +53,13 @@ public:
     CTooltipBase(const TextValue* text, int balloon, bool ownsText);
     ~CTooltipBase() override;
 
-    // Always true.
-    bool AddArea(ILightWidget* area, const TextValue* text, bool ownsText);
+    // Always true. With a region, only that part of the widget (a layout
+    // cell placed in it, in its coordinates; it must outlive the tooltip's
+    // window) is the area.
+    bool AddArea(ILightWidget* area, const TextValue* text, bool ownsText,
+                 const Velk::Layout::ILayoutCell* region = nullptr);
+    // The region of the area made for the light widget the tooltip opens in.
+    void SetDefaultRegion(const Velk::Layout::ILayoutCell* region) { m_defaultRegion = region; }
     void SetShowOnClick(bool showOnClick) { m_showOnClick = showOnClick; }
     void SetFont(const Velk::Graphics::IFont* font);
     // What the control uses (also when nothing was set).
@@ -78,10 +89,13 @@ private:
     TTArea* FindArea(IWidgetBase* widget) const;
     void Connect(TTArea& area);
     void Disconnect(TTArea& area);
-    void OnNativeEvent(const IEvent& event);
+    void OnNativeEvent(IWidgetBase* sender, const IEvent& event);
     void Relay();
     void Activate(bool active);
     void ShowText(const TextValue* text);
+    // The area of sender under the mouse, point being in sender's
+    // coordinates; null away from every area.
+    TTArea* AreaAt(IWidgetBase* sender, const Velk::Core::C2DPoint& point) const;
 
     CEventsTarget m_eventsTarget;
     HWND m_toolWindow = nullptr;
@@ -91,6 +105,9 @@ private:
     bool m_fontSet = false;
     Velk::Core::TOwnership<const TextValue> m_defaultText;
     std::list<TTArea*> m_areas;
+    const Velk::Layout::ILayoutCell* m_defaultRegion = nullptr;
+    // The area whose text the tool holds.
+    const TTArea* m_shownArea = nullptr;
 };
 
 // A tooltip with a text of its own: setting the held text changes the tip.

@@ -345,6 +345,7 @@ Velk::Core::ICommand* CASAppScriptEngine::CreateScriptCommand(const char* text, 
                                                               const char* sectionName, int lineNumber)
 {
     auto* command = new CASCommand(nullptr, true, nullptr);
+    command->SetLabel(thisName);
     const std::string name = thisName ? thisName : "";
     m_pending.push_back({name, ReplaceThis(text ? text : "", name), sectionName ? sectionName : "", lineNumber,
                          command, command->GetLifeToken()});

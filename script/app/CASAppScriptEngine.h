@@ -74,6 +74,7 @@ public:
     bool SetScriptObjectClass(const char* objectPathPattern, const char* className) override;
     bool PreCompileScriptModel(const Velk::AppEngine::IConstAppObjectsDictionary& objects,
                                Velk::Core::IMessageLog* log) override;
+    void SetRunMessageLog(Velk::Core::IMessageLog* log) override { m_engine.SetMessageLog(log); }
     bool BuildScriptModel(const Velk::AppEngine::IConstAppObjectsDictionary& objects,
                           Velk::Core::IMessageLog* log) override;
 

@@ -1,10 +1,12 @@
 #pragma once
 
 #include "core/events/ICommand.h"
+#include "core/serialization/IMessageLog.h"
 #include "core/ownership/TOwnership.h"
 #include "script/engine/IASScript.h"
 
 #include <memory>
+#include <string>
 
 namespace Velk::AngelScriptEngine {
 
@@ -21,9 +23,20 @@ public:
 
     void Execute() override
     {
-        if (m_script)
+        if (!m_script)
+            return;
+        Velk::Core::IMessageLog* target = m_messageLog ? m_messageLog : m_script->GetMessageLog();
+        if (m_label.empty() || !target) {
             m_script->Run(m_messageLog);
+            return;
+        }
+        CLabelledLog labelled(*target, m_label);
+        m_script->Run(&labelled);
     }
+
+    // Errors and warnings of a run start with "Script of '<label>': " (the
+    // object the script belongs to, such as an action's identifier).
+    void SetLabel(const char* label) { m_label = label ? label : ""; }
 
     // Destroys the previous script when it was owned.
     void SetScript(IASScript* script, bool owned) { m_script.Set(script, owned); }
@@ -34,6 +47,26 @@ public:
     std::weak_ptr<void> GetLifeToken() const { return m_life; }
 
 private:
+    class CLabelledLog : public Velk::Core::IMessageLog
+    {
+    public:
+        CLabelledLog(Velk::Core::IMessageLog& target, const std::string& label) : m_target(target), m_label(label) {}
+        void Log(int type, const char* text, int level) override
+        {
+            if (type > 1) {
+                m_target.Log(type, text, level);
+                return;
+            }
+            const std::string line = "Script of '" + m_label + "': " + (text ? text : "");
+            m_target.Log(type, line.c_str(), level);
+        }
+
+    private:
+        Velk::Core::IMessageLog& m_target;
+        const std::string& m_label;
+    };
+
+    std::string m_label;
     std::shared_ptr<void> m_life = std::make_shared<char>(0);
     Velk::Core::TOwnership<IASScript> m_script;
     Velk::Core::IMessageLog* m_messageLog;

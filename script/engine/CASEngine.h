@@ -77,6 +77,8 @@ public:
     AngelScript::asIScriptContext* GetContext() const { return m_context; }
     AngelScript::asIScriptModule* GetModule() const { return m_module; }
     Velk::Core::IMessageLog* GetMessageLog() const { return m_messageLog; }
+    // The log used while no operation gives another (not during one).
+    void SetMessageLog(Velk::Core::IMessageLog* log) { m_messageLog = log; }
     int GetAnyTypeId() const { return m_anyTypeId; }
     int GetStringTypeId() const { return m_stringTypeId; }
     CMersenneTwister& GetRandomGenerator() { return m_random; }
@@ -245,6 +247,7 @@ public:
     ~CASScript() override;
 
     bool Run(Velk::Core::IMessageLog* log) override;
+        Velk::Core::IMessageLog* GetMessageLog() const override { return m_engine ? m_engine->GetMessageLog() : nullptr; }
     bool Eval(void* result, int typeId, Velk::Core::IMessageLog* log) override;
 
 private:

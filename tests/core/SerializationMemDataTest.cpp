@@ -109,10 +109,8 @@ TEST(SerializationDataBuffer, NullStringAndBytes)
     EXPECT_TRUE(b.IsEqualString(nullptr));
     EXPECT_FALSE(b.IsEqualString(""));
     CMemDataObject target;
-    EXPECT_TRUE(b.WriteTo(target, "s")); // and stays null there
-    ASSERT_TRUE(target.Has("s"));
-    EXPECT_EQ(target.Find("s")->GetType(), kDataTypeString);
-    EXPECT_TRUE(target.Find("s")->IsEqualString(nullptr));
+    EXPECT_FALSE(b.WriteTo(target, "s"));
+    EXPECT_FALSE(target.Has("s"));
 
     b.SetString("ab");
     EXPECT_TRUE(b.IsEqualString("ab"));
@@ -741,23 +739,21 @@ TEST(SerializationMemData, BlocksKeepTheOrderOfFirstWrites)
     EXPECT_EQ(value, 98);
 }
 
-// A copy keeps every entry: names, order, types and values, a null string as null (not
-// ""), also inside nested objects, through the copy constructor, a copy of a copy and a
-// nested copy written with CMemDataObjectWriter.
-TEST(SerializationMemData, CopiesKeepEveryEntryAlsoNullStrings)
+// A copy keeps every entry with a value: names, order, types and values, also inside nested
+// objects, through the copy constructor, a copy of a copy and a nested copy written with
+// CMemDataObjectWriter. A string without text has no value to write: every copy leaves it
+// out (never as ""), and the writer that met it reports the failure.
+TEST(SerializationMemData, CopiesKeepEveryEntryButNullStrings)
 {
-    auto nullString = [](const CMemDataObject& o, const char* name) {
-        const CDataBuffer* b = o.Find(name);
-        return b && b->GetType() == kDataTypeString && b->GetSize() == 0u && b->IsEqualString(nullptr);
-    };
-    auto withNull = [](CMemDataObject& o) { o.WriteString("null", nullptr); };
-    auto mixed = [](CMemDataObject& o) {
+    auto mixed = [](CMemDataObject& o, bool withNull) {
         const uint8_t bytes[3] = {1, 2, 3};
         o.WriteInt("i", -7);
-        o.WriteString("null", nullptr);
+        if (withNull)
+            o.WriteString("null", nullptr);
         o.WriteString("empty", "");
         o.WriteDouble("d", 0.5);
-        o.WriteString("null2", nullptr);
+        if (withNull)
+            o.WriteString("null2", nullptr);
         o.WriteBytes("bytes", bytes, 3);
         o.WriteBytes("noBytes", nullptr, 0);
         o.WriteBool("b", true);
@@ -765,48 +761,67 @@ TEST(SerializationMemData, CopiesKeepEveryEntryAlsoNullStrings)
         o.WriteInt64("l", -(int64_t(1) << 40));
         o.WriteString("text", "a longer text than fits inline");
     };
-    auto nested = [&](CMemDataObject& o) {
+    auto nested = [&](CMemDataObject& o, bool withNull) {
         CMemDataObject inner;
-        mixed(inner);
+        mixed(inner, withNull);
         CMemDataObject deeper;
-        withNull(deeper);
+        deeper.WriteInt("x", 1);
+        if (withNull)
+            deeper.WriteString("null", nullptr);
         inner.WriteObject("deeper", CMemDataObjectWriter(&deeper));
         o.WriteString("top", "t");
-        EXPECT_TRUE(o.WriteObject("inner", CMemDataObjectWriter(&inner)));
-        o.WriteString("null", nullptr);
+        o.WriteObject("inner", CMemDataObjectWriter(&inner));
+        if (withNull)
+            o.WriteString("null", nullptr);
     };
     const struct
     {
         const char* what;
-        std::function<void(CMemDataObject&)> fill;
+        std::function<void(CMemDataObject&, bool)> fill;
     } cases[] = {
-        {"a null string alone", withNull},
-        {"a null string between other types", mixed},
+        {"a null string alone", [](CMemDataObject& o, bool withNull) {
+             o.WriteInt("i", 1);
+             if (withNull)
+                 o.WriteString("null", nullptr);
+         }},
+        {"null strings between other types", mixed},
         {"null strings in nested objects", nested},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
-        CMemDataObject source;
-        c.fill(source);
-        // The block carries names, order, types and values; a null string has size 0, "" size 1.
-        const std::vector<uint8_t> block = ExportBlock(source);
+        CMemDataObject source, expected;
+        c.fill(source, true);
+        c.fill(expected, false);
+        ASSERT_TRUE(source.Has("null"));
+        const std::vector<uint8_t> block = ExportBlock(expected);
         const CMemDataObject copy(source);
         const CMemDataObject copyOfCopy(copy);
         CMemDataObject holder;
-        EXPECT_TRUE(holder.WriteObject("o", CMemDataObjectWriter(&source)));
+        EXPECT_FALSE(CMemDataObjectWriter(&source).SerializeTo(holder));
+        EXPECT_TRUE(CMemDataObjectWriter(&expected).SerializeTo(holder));
+        // The nested copy is made; the write reports the entry it left out.
+        EXPECT_FALSE(holder.WriteObject("o", CMemDataObjectWriter(&source)));
+        ASSERT_NE(holder.Find("o"), nullptr);
         const CMemDataObject* viaWriter = holder.Find("o")->GetNestedObject();
         ASSERT_NE(viaWriter, nullptr);
         for (const CMemDataObject* o : {&copy, &copyOfCopy, viaWriter}) {
-            EXPECT_EQ(o->GetCount(), source.GetCount());
+            EXPECT_EQ(o->GetCount(), expected.GetCount());
             EXPECT_EQ(ExportBlock(*o), block);
-            EXPECT_TRUE(nullString(*o, "null"));
+            EXPECT_FALSE(o->Has("null"));
             if (const CDataBuffer* inner = o->Find("inner")) {
                 ASSERT_NE(inner->GetNestedObject(), nullptr);
-                EXPECT_TRUE(nullString(*inner->GetNestedObject(), "null2"));
-                EXPECT_FALSE(nullString(*inner->GetNestedObject(), "empty"));
+                EXPECT_FALSE(inner->GetNestedObject()->Has("null2"));
+                EXPECT_TRUE(inner->GetNestedObject()->Find("empty")->IsEqualString(""));
             }
         }
     }
+    // As a value holder the buffer still writes its null text: "type" and a null "value".
+    CDataBuffer nullText;
+    nullText.SetString(nullptr);
+    CMemDataObject asHolder;
+    EXPECT_TRUE(nullText.SerializeTo(asHolder));
+    ASSERT_TRUE(asHolder.Has("value"));
+    EXPECT_TRUE(asHolder.Find("value")->IsEqualString(nullptr));
 }
 
 // Name hashes depend on the process's seed, which stays put once read: names that collide

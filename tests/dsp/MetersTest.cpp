@@ -146,20 +146,32 @@ TEST(DspMIDIActivityMeter, RiseAndFall)
     meter.Process(block); // ninth event-free block
     EXPECT_EQ(meter.GetActivity(), 0.0);
 
-    // Through silent blocks only the first one after processing runs (tail 1).
+    // A block of no samples leaves the light where it is.
     block.midiInput = &events.GetEvents();
     meter.Process(block);
     block.midiInput = &empty.GetEvents();
     EXPECT_TRUE(meter.ProcessSilentBlock(block));
     const double after = meter.GetActivity();
-    EXPECT_FALSE(meter.ProcessSilentBlock(block));
-    EXPECT_EQ(meter.GetActivity(), after);
+    EXPECT_NEAR(after, 1.0 - 512.0 / 4410.0, 1e-12);
     block.samplesCount = 0;
     meter.Process(block);
     EXPECT_EQ(meter.GetActivity(), after);
-
     meter.UpdateOutputParams();
     EXPECT_EQ(meter.GetPrivateOutputParamsValues().GetValue(0), after);
+
+    // Through silent blocks it keeps falling while lit (its tail has no end
+    // then) and, once out, the silent blocks are skipped (tail 1).
+    block.samplesCount = 512;
+    block.midiInput = &events.GetEvents();
+    meter.Process(block);
+    block.midiInput = &empty.GetEvents();
+    EXPECT_EQ(meter.GetTailLength(), -1);
+    int processed = 0;
+    while (processed < 20 && meter.ProcessSilentBlock(block))
+        ++processed;
+    EXPECT_EQ(processed, 9) << "the ninth silent block puts it out";
+    EXPECT_EQ(meter.GetActivity(), 0.0);
+    EXPECT_EQ(meter.GetTailLength(), 1);
     meter.Reset();
     meter.UpdateOutputParams();
     EXPECT_EQ(meter.GetPrivateOutputParamsValues().GetValue(0), 0.0);

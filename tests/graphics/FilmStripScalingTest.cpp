@@ -120,4 +120,56 @@ TEST_F(FilmStripScalingTest, FramesKeepTheirOwnEdgesAtEveryScale)
     }
 }
 
+// A strip drawn at twice the density beside the picture ("@2x"): zoomed
+// frames are cut from it (its own colours show, not an upscale of the 1x
+// one) and still keep to their own rows; at 100 % the 1x picture is used.
+TEST_F(FilmStripScalingTest, ZoomedFramesComeFromTheDenserPictureBesideIt)
+{
+    const auto denseBody = [](int k) { return 0xFF000000u | uint32_t(30 + 50 * k) << 16 | uint32_t(160) << 8 | 40u; };
+    Velk::Test::PngSpec spec;
+    spec.width = 2 * kSide;
+    spec.height = 2 * kSide * kFrames;
+    spec.colorType = 6;
+    for (int k = 0; k < kFrames; ++k)
+        for (int y = 0; y < 2 * kSide; ++y)
+            for (int x = 0; x < 2 * kSide; ++x)
+                spec.pixels.push_back(y < 2 ? TopOf(k) : y >= 2 * kSide - 2 ? BottomOf(k) : denseBody(k));
+    Velk::Test::WriteFile(m_folder.Path("strip@2x.png"), Velk::Test::MakePng(spec));
+    for (const double scale : {1.0, 1.5, 2.0}) {
+        SCOPED_TRACE(testing::Message() << "scale " << scale);
+        CGraphicResourcesManager cache;
+        CMultiFilmStripDrawer strip;
+        strip.SetElement(0, cache.CreateImageResource(m_strip.c_str(), 1.0));
+        strip.SetFrameCount(kFrames);
+        strip.UpdateSize();
+        const int side = int(std::lround(kSide * scale));
+        constexpr int kPitch = 60;
+        CDIBBitmap canvas(C2DSize(kPitch * kFrames, kPitch), 32);
+        {
+            std::unique_ptr<IDrawSurface> surface(canvas.CreateDrawSurface());
+            ASSERT_TRUE(surface);
+            surface->GetSource().SetRGB(1, 1, 1);
+            surface->Paint();
+            surface->GetTransform().Scale(scale, scale);
+            for (int k = 0; k < kFrames; ++k) {
+                strip.SetFrame(k);
+                surface->SaveState();
+                surface->GetTransform().Translate(k * kPitch / scale, 10 / scale);
+                strip.Draw(*surface);
+                surface->RestoreState();
+            }
+        }
+        for (int k = 0; k < kFrames; ++k) {
+            const int x = k * kPitch + side / 2;
+            const uint32_t body = scale == 1.0 ? BodyOf(k) : denseBody(k);
+            EXPECT_TRUE(Near(Probe(canvas, x, 10 + side / 2), body, 1))
+                << "frame " << k << " body: " << std::hex << Probe(canvas, x, 10 + side / 2);
+            EXPECT_TRUE(Near(Probe(canvas, x, 10), TopOf(k), 1)) << "frame " << k << " top";
+            EXPECT_TRUE(Near(Probe(canvas, x, 10 + side - 1), BottomOf(k), 1)) << "frame " << k << " bottom";
+            EXPECT_EQ(Probe(canvas, x, 9), 0xFFFFFFFFu) << "nothing above frame " << k;
+            EXPECT_EQ(Probe(canvas, x, 10 + side), 0xFFFFFFFFu) << "nothing below frame " << k;
+        }
+    }
+}
+
 } // namespace

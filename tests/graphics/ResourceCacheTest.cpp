@@ -240,12 +240,17 @@ TEST_F(ResourceCacheTest, CursorsFromFilesAreLoadedOncePerPath)
     first.reset();
     second.reset();
     shared.Purge(true);
-    // The records free their handle with DeleteObject, which does not take
-    // cursors: the file cursor stays, as the design has it.
+    // The last holder gone and the cache purged, the file's cursor is
+    // destroyed: a skin loaded again reads it anew without leaving one behind.
     int width = 0, height = 0;
     POINT hot{};
-    EXPECT_TRUE(Velk::Platform::Test::GetCursorImage(handle, width, height, hot));
-    DestroyCursor(handle);
+    EXPECT_FALSE(Velk::Platform::Test::GetCursorImage(handle, width, height, hot));
+    // A system cursor is shared: its holders never destroy it.
+    std::unique_ptr<Velk::GUI::ICursor> arrow(Velk::GUI::CreateStandardCursor(0));
+    ASSERT_TRUE(arrow);
+    HCURSOR system = arrow->GetHandle();
+    arrow.reset();
+    EXPECT_TRUE(Velk::Platform::Test::GetCursorImage(system, width, height, hot));
 }
 
 } // namespace

@@ -15,6 +15,7 @@
 #include "gui/windows/WindowClasses.h"
 #include "platform/win32/StandInControlsTest.h"
 #include "platform/win32/StandInTest.h"
+#include "platform/win32/WinGdi.h"
 #include "platform/win32/WinMenus.h"
 #include "appengine/factory/ModelLookups.h"
 #include "platform/win32/WinUser.h"
@@ -23,6 +24,7 @@
 
 #include <dlfcn.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -155,7 +157,7 @@ TEST_F(FactorySkin, ASkinWithoutScriptsLeavesTheScriptModuleClosed)
         {
             std::string report;
             if (scriptsOpenedBefore || !core->LoadPluginModel(&coreTimers, &coreInvoker) ||
-                !Load("Skins/Default/Default.xml", report, {}))
+                !Load("Skins/Default.xml", report, {}))
                 std::_Exit(2);
             std::_Exit(ScriptModuleLoaded() ? 1 : 0);
         },
@@ -195,6 +197,18 @@ TEST_F(FactorySkin, TheWindowShowsTheDefaultSkinCleanlyWithTheMetersMoving)
     EXPECT_EQ(report.find("1 "), std::string::npos) << report;
     EXPECT_STREQ(gui.GetSkinWidget().GetName(), "Default");
     EXPECT_EQ(gui.GetSize(), Velk::Core::C2DSize(600, 400));
+
+    // A new instance is the "Default" preset: named, and modified by an edit.
+    {
+        const auto& objects = gui.GetSkinWidget().GetSkinData().GetModel().GetObjectsDictionary();
+        const auto* name = AE::FindTypedObject<Velk::DataModel::ModelFaces::IConstString>(objects, "current_preset.name", false);
+        const auto* modified =
+            AE::FindTypedObject<Velk::DataModel::ModelFaces::IConstParam>(objects, "current_preset.modified", false);
+        ASSERT_NE(name, nullptr);
+        ASSERT_NE(modified, nullptr);
+        EXPECT_STREQ(name->GetValue(), "Default");
+        EXPECT_EQ(modified->GetValue(), 0.0);
+    }
 
     // A preset chosen in the presets menu: its name shows, unmodified.
     std::string chosen;
@@ -286,6 +300,103 @@ TEST_F(FactorySkin, TheWindowShowsTheDefaultSkinCleanlyWithTheMetersMoving)
     gui.DisplayAbout();
     EXPECT_EQ(title, "About Corvanel's Vantrel");
     EXPECT_EQ(StandIn::ModalStepsLeft(), 0u);
+    host.Close();
+}
+
+// The window's pixels (0x00RRGGBB) as the stand-in holds them.
+std::vector<uint32_t> WindowPixels(HWND window, int& width, int& height)
+{
+    RECT client {};
+    GetClientRect(window, &client);
+    width = client.right;
+    height = client.bottom;
+    BITMAPINFO info {};
+    info.bmiHeader.biSize = sizeof info.bmiHeader;
+    info.bmiHeader.biWidth = width;
+    info.bmiHeader.biHeight = -height;
+    info.bmiHeader.biPlanes = 1;
+    info.bmiHeader.biBitCount = 32;
+    info.bmiHeader.biCompression = BI_RGB;
+    void* bits = nullptr;
+    HDC screen = GetDC(window);
+    HDC memory = CreateCompatibleDC(screen);
+    HBITMAP bitmap = CreateDIBSection(memory, &info, DIB_RGB_COLORS, &bits, nullptr, 0);
+    std::vector<uint32_t> out;
+    if (bitmap && bits) {
+        HGDIOBJ old = SelectObject(memory, bitmap);
+        BitBlt(memory, 0, 0, width, height, screen, 0, 0, SRCCOPY);
+        const auto* p = static_cast<const uint32_t*>(bits);
+        out.assign(p, p + size_t(width) * size_t(height));
+        SelectObject(memory, old);
+        DeleteObject(bitmap);
+    }
+    DeleteDC(memory);
+    ReleaseDC(window, screen);
+    return out;
+}
+
+// The largest step of the green channel between two neighbouring pixels of
+// a square (in 100 % units) drawn at `zoom`.
+int SharpestEdge(const std::vector<uint32_t>& pixels, int width, int x0, int y0, int size, int zoom)
+{
+    int sharpest = 0;
+    for (int y = y0 * zoom; y < (y0 + size) * zoom; ++y)
+        for (int x = x0 * zoom; x + 1 < (x0 + size) * zoom; ++x) {
+            const int a = int((pixels[size_t(y) * size_t(width) + size_t(x)] >> 8) & 0xFF);
+            const int b = int((pixels[size_t(y) * size_t(width) + size_t(x) + 1] >> 8) & 0xFF);
+            sharpest = std::max(sharpest, std::abs(a - b));
+        }
+    return sharpest;
+}
+
+// At 200 % the pictures come from the art drawn at twice the density, so
+// their edges are as sharp as at 100 % (an upscale would halve the steps),
+// and the 150 % window takes the same denser art.
+TEST_F(FactorySkin, PicturesStaySharpWhenTheWindowIsZoomed)
+{
+    ASSERT_TRUE(core->LoadPluginModel(&coreTimers, &coreInvoker));
+    auto& gui = dynamic_cast<CAudioPluginSkinGUI&>(*core->CreatePluginGUI());
+    CPluginHostFrame host(gui);
+    ASSERT_TRUE(host.Open("Vantrel"));
+    StandIn::PumpMessages();
+    const char* folder = std::getenv("VELK_SKIN_PICTURES");
+    // The Send knob's picture, the previous-preset button and a meter.
+    struct SArea
+    {
+        const char* what;
+        int x, y, size;
+    };
+    const SArea areas[] = {{"knob", 24, 104, 84}, {"button", 8, 11, 26}, {"meter", 146, 104, 10}};
+    int sharp100[3] = {};
+    for (int zoom : {1, 2, 3}) {
+        if (zoom > 1) {
+            auto* percent = AE::FindTypedObject<Velk::DataModel::ModelFaces::IParam>(
+                gui.GetSkinWidget().GetSkinData().GetModel().GetObjectsDictionary(), "gui.zoom", false);
+            ASSERT_NE(percent, nullptr);
+            percent->SetValue(zoom == 2 ? 200.0 : 150.0);
+            for (int i = 0; i < 5; ++i) {
+                StandIn::AdvanceTime(60);
+                StandIn::PumpMessages();
+            }
+        }
+        const std::string name = zoom == 1 ? "zoom-100.png" : zoom == 2 ? "zoom-200.png" : "zoom-150.png";
+        EXPECT_TRUE(StandIn::CaptureWindow(host.GetHandle(),
+                                           (std::filesystem::path(folder ? folder : temp.Path()) / name).c_str()));
+        if (zoom == 3)
+            break;
+        int width = 0, height = 0;
+        const std::vector<uint32_t> pixels = WindowPixels(host.GetHandle(), width, height);
+        ASSERT_EQ(width, 600 * zoom);
+        ASSERT_EQ(height, 400 * zoom);
+        for (size_t a = 0; a < std::size(areas); ++a) {
+            const int sharpest = SharpestEdge(pixels, width, areas[a].x, areas[a].y, areas[a].size, zoom);
+            if (zoom == 1)
+                sharp100[a] = sharpest;
+            else
+                EXPECT_GE(sharpest * 10, sharp100[a] * 8)
+                    << areas[a].what << ": sharpest step " << sharpest << " at 200 %, " << sharp100[a] << " at 100 %";
+        }
+    }
     host.Close();
 }
 

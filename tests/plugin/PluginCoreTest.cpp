@@ -14,6 +14,7 @@
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
+#include <string>
 #include <thread>
 
 using namespace Velk::Audio::Plugin;
@@ -101,6 +102,40 @@ TEST_F(PluginCoreFixture, CC7OnChannel1SetsSendGainAtTheNextBlockAndShowsAsTheLa
     core->Idle();
     EXPECT_DOUBLE_EQ(core->GetInputParam(send).GetValue(), -60.0);
     message.GetChangedEventProvider().RemoveListener(&changed);
+}
+
+// The MIDI light: the host's events reach the chain, so the activity meter
+// lights in a block with MIDI and falls back over 100 ms after it.
+TEST_F(PluginCoreFixture, MIDIActivityLightsWithTheHostsEventsAndFallsBackAfter)
+{
+    auto core = MakeCore();
+    int light = -1;
+    for (int i = 0; i < core->GetPrivateOutputParams().GetCount(); ++i)
+        if (std::string(core->GetPrivateOutputParams().Item(i).GetInfo().GetName()) == "MIDI Activity")
+            light = i;
+    ASSERT_GE(light, 0);
+    const auto activity = [&] {
+        core->Idle();
+        return core->GetPrivateOutputParams().Item(light).GetValue();
+    };
+    RunBlock(*core);
+    EXPECT_EQ(activity(), 0.0);
+    const CMIDIEvent events[] = {CMIDIEvent(0xB0, 7, 64, 0.0)};
+    RunBlock(*core, events, 1);
+    EXPECT_EQ(activity(), 1.0);
+    RunBlock(*core);
+    EXPECT_GT(activity(), 0.0);
+    EXPECT_LT(activity(), 1.0);
+    // 100 ms at 48 kHz is 4800 samples.
+    for (int done = kBlock; done < 4800 + kBlock; done += kBlock)
+        RunBlock(*core);
+    EXPECT_EQ(activity(), 0.0);
+    // The same in silence: the light goes out too.
+    RunBlock(*core, events, 1, 0.0f);
+    EXPECT_EQ(activity(), 1.0);
+    for (int done = 0; done < 4800 + kBlock; done += kBlock)
+        RunBlock(*core, nullptr, 0, 0.0f);
+    EXPECT_EQ(activity(), 0.0);
 }
 
 TEST_F(PluginCoreFixture, BlocksWithControlChangesAllocateNothing)

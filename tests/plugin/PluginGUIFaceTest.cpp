@@ -162,14 +162,16 @@ TEST_F(PluginGUIFace, PresetsMenuNumbersBanksAndProgramsOnlyWithProgramChange)
     WriteFile(user / "B" / "B1.preset", preset);
     WriteFile(user / "Loose.preset", preset);
     WriteFile(user / "Empty" / "readme.txt", "");
-    const std::string fileSection = "--\nLoad...\nRevert (off)\nSave (off)\nSave As...\n--\nCopy\nPaste (off)\n"
+    // The current preset's file (the factory "Default") can be revealed.
+    const std::string fileSection = "--\nReveal In File Explorer\nLoad...\nRevert (off)\nSave (off)\nSave As...\n--\nCopy\nPaste (off)\n"
                                     "--\nSave As User Default\nClear User Default\n";
     std::string channels;
     for (int c = 1; c <= 16; ++c)
         channels += "  Channel " + std::to_string(c) + "\n";
 
     SetProgramChange(0);
-    EXPECT_EQ(PresetsMenu(), FactoryLines(true) +
+    // A new instance is its "Default" preset.
+    EXPECT_EQ(PresetsMenu(), FactoryLines(true, 0) +
                                  "001 - A\n  001/000 - A1\n  001/001 - A2\n"
                                  "002 - B\n  002/000 - B1\n"
                                  "003 - Empty\n  (None) (off)\n"
@@ -185,7 +187,7 @@ TEST_F(PluginGUIFace, PresetsMenuNumbersBanksAndProgramsOnlyWithProgramChange)
     // Program change off: no numbers; the bank items are greyed and unchecked.
     SetProgramChange(-1);
     const std::string off = PresetsMenu();
-    EXPECT_EQ(off.substr(0, off.find("--")), FactoryLines(false) +
+    EXPECT_EQ(off.substr(0, off.find("--")), FactoryLines(false, 0) +
                                                  "A\n  A1\n  A2\nB\n  B1\nEmpty\n  (None) (off)\nLoose\n");
     EXPECT_NE(off.find("  Disabled [x]\n"), std::string::npos) << off;
     EXPECT_NE(off.find("  Send Bank Select Events (off)\n  Send Program Change Events (off)\n"), std::string::npos)
@@ -238,7 +240,8 @@ TEST_F(PluginGUIFace, MainMenuOffersUpdatesOnlyForTheMakerAndOnlyExistingDocumen
     const std::string tail = menu.substr(menu.find("Preset Settings..."));
     EXPECT_EQ(tail, "Preset Settings...\nGlobal Settings...\n--\nUser Manual\nCheck for Updates\n--\n"
                     "Legal Information\nAbout\n");
-    EXPECT_NE(menu.find("Preset Skin\n  Use Global Skin [x] (off)\n  Load...\n  --\n"
+    // The factory skin is listed first.
+    EXPECT_NE(menu.find("Preset Skin\n  Default\n  --\n  Use Global Skin [x] (off)\n  Load...\n  --\n"
                         "  Save As Global Skin (off)\n"),
               std::string::npos)
         << menu;

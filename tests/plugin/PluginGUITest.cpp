@@ -2,6 +2,7 @@
 #include "appengine/model/CSkinModel.h"
 #include "audio/plugin/core/CAudioPluginDataPath.h"
 #include "audio/plugin/core/CAudioPluginInternalsBase.h"
+#include "appengine/skinui/CSkinUIFactory.h"
 #include "audio/plugin/gui/CAudioPluginSkinGUI.h"
 #include "audio/plugin/gui/CPluginHostFrame.h"
 #include "audio/plugin/hosting/IAudioPlugin.h"
@@ -60,7 +61,7 @@ class PluginGUIFixture : public VelkPluginTest::PluginCoreFixture
 protected:
     PluginGUIFixture() : installed(Install(fs::path(temp.Path()) / "install"))
     {
-        std::ofstream(FactorySkins() / "Default" / "Default.xml") << kSmallSkin;
+        std::ofstream(FactorySkins() / "Default.xml") << kSmallSkin;
     }
 
     fs::path FactorySkins() const { return fs::path(temp.Path()) / "install" / "CV Vantrel data" / "Skins"; }
@@ -467,7 +468,7 @@ TEST_F(PluginGUIFixture, AStateKeepsFactorySkinsPortableAndRefusesSkinFilesOutsi
         window.ClearStateWarnings();
         ASSERT_TRUE(target->LoadStateText(text.data(), text.size(), nullptr)) << file;
         EXPECT_TRUE(window.GetUseGlobalSkin()) << file;
-        EXPECT_EQ(window.GetSkinFilePath(), (second / "Skins" / "Default" / "Default.xml").string()) << file;
+        EXPECT_EQ(window.GetSkinFilePath(), (second / "Skins" / "Default.xml").string()) << file;
         ASSERT_EQ(window.GetStateWarnings().size(), 1u) << file;
         EXPECT_NE(window.GetStateWarnings()[0].find("outside the skins folders"), std::string::npos);
         EXPECT_TRUE(window.IsChangedSincePresetLoaded()) << "the other values are read";
@@ -512,7 +513,7 @@ TEST_F(PluginGUIFixture, AFailedSkinFallsBackWithThreeErrorBoxesAndOnlyAPickedSk
         EXPECT_EQ(text(boxes[0].first), failed);
         EXPECT_EQ(text(boxes[0].second), "Error");
         EXPECT_EQ(text(titles.at(0)), "Choose global skin");
-        EXPECT_EQ(gui.GetSkinFilePath(), (FactorySkins() / "Default" / "Default.xml").string());
+        EXPECT_EQ(gui.GetSkinFilePath(), (FactorySkins() / "Default.xml").string());
         Velk::Core::CCharString global;
         core->GetDefaultSettings().GetSkinFile(global);
         EXPECT_EQ(std::string(global.GetString()), broken);
@@ -533,7 +534,7 @@ TEST_F(PluginGUIFixture, AFailedSkinFallsBackWithThreeErrorBoxesAndOnlyAPickedSk
     }
     boxes.clear();
     {   // Every fall-back fails: the three texts, the window stays empty.
-        std::ofstream(FactorySkins() / "Default" / "Default.xml") << "<SKIN><ROW>";
+        std::ofstream(FactorySkins() / "Default.xml") << "<SKIN><ROW>";
         auto core = MakeCore();
         core->GetDefaultSettings().SetSkinFile(broken.c_str());
         CAudioPluginSkinGUI& gui = Controller(*core);
@@ -579,7 +580,7 @@ TEST_F(PluginGUIFixture, APresetPathFromASkinResolvesInTheFactoryFolderFirstAndS
 
 TEST_F(PluginGUIFixture, VelkHostGuiPlaysAScriptAndReportsBadLinesAndFailedSkins)
 {
-    const std::string skin = (FactorySkins() / "Default" / "Default.xml").string();
+    const std::string skin = (FactorySkins() / "Default.xml").string();
     const std::string script = temp / "tour.txt";
     const std::string frame = temp / "frame.png";
     std::ofstream(script) << "# a knob turned, then the zoom\nprint gui.zoom\ndrag 40,40 0,30\naudio 0.2\n"
@@ -625,6 +626,43 @@ TEST_F(PluginGUIFixture, VelkHostGuiPlaysAScriptAndReportsBadLinesAndFailedSkins
     EXPECT_EQ(broken.exitCode, 1) << broken.out << broken.err;
     EXPECT_NE(broken.out.find("message box \"Error\": Could not load skin."), std::string::npos) << broken.out;
     EXPECT_NE(broken.out.find("fall-backs shown"), std::string::npos) << broken.out;
+    // The failed skin's report comes first, then the fallback's.
+    const size_t report = broken.out.find("There were errors while loading Broken.xml:");
+    ASSERT_NE(report, std::string::npos) << broken.out;
+    const size_t error = broken.out.find("error: ", report);
+    EXPECT_LT(error, broken.out.find("Could not load skin.")) << broken.out;
+    EXPECT_LT(report, broken.out.find("skin loaded: ")) << broken.out;
+
+    // Every menu shown is printed as a tree.
+    std::ofstream(temp / "menu.txt") << "menu About\nclick 115,60\n";
+    const auto menu = VelkTest::RunHost({"gui", temp / "menu.png", "--script", temp / "menu.txt"});
+    EXPECT_NE(menu.out.find("menu tree:\n"), std::string::npos) << menu.out;
+
+    // `skin` on the product's skin says which command it is made for.
+    const auto other = VelkTest::RunHost({"skin", skin, temp / "other.png"});
+    EXPECT_EQ(other.exitCode, 1) << other.out << other.err;
+    EXPECT_NE(other.out.find("this skin is made for another command: velk-host gui OUT.png --skin " + skin),
+              std::string::npos)
+        << other.out;
+}
+
+// velk-host about fills what the product's about box fills: the product's
+// texts and the window skin's name, author and engine version. The about
+// skin here includes a file named by them, so its size shows they came.
+TEST_F(PluginGUIFixture, VelkHostAboutFillsTheWindowSkinsNameAuthorAndEngineVersion)
+{
+    const fs::path folder = temp / "about";
+    fs::create_directories(folder);
+    std::ofstream(folder / "tiny.xml") << "<SKIN name=\"Tiny\" author=\"Me\"><WIDGET width=\"50\" height=\"30\"/></SKIN>\n";
+    const std::string engine = Velk::AppEngine::CSkinUIFactory::kEngineVersion;
+    std::ofstream(folder / ("Tiny-Me-" + engine + ".xml"))
+        << "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<INCLUDED><WIDGET width=\"123\" height=\"45\"/></INCLUDED>\n";
+    std::ofstream(folder / "about.xml")
+        << "<SKIN><INCLUDE file=\"$_DIR_$$SKIN_NAME$-$SKIN_AUTHOR$-$SKIN_ENGINE_VERSION$.xml\"/></SKIN>\n";
+    const auto run =
+        VelkTest::RunHost({"about", (folder / "about.xml").string(), temp / "about.png", "--skin", (folder / "tiny.xml").string()});
+    EXPECT_EQ(run.exitCode, 0) << run.out << run.err;
+    EXPECT_NE(run.out.find("\"About Corvanel's Vantrel\": 123x45 written to"), std::string::npos) << run.out;
 }
 
 TEST_F(PluginGUIFixture, TheAudioThreadAllocatesNothingWhileTheWindowTicksAndIsDragged)

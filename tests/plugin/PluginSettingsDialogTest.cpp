@@ -177,6 +177,10 @@ TEST_F(SettingsDialogProduct, OkWritesEveryInputSettingAndRecordsOneStep)
                   std::abs((d.top + d.bottom) - (h.top + h.bottom)) <= 2;
         EXPECT_FALSE(IsWindowEnabled(host->GetHandle())) << "the plug-in window waits";
         EditInputPage(dialog);
+        // Every row fits: the page shows no scroll bar.
+        const LONG style = GetWindowLongW(dialog.GetInputPage().GetHandle(), GWL_STYLE);
+        EXPECT_FALSE(style & WS_VSCROLL);
+        EXPECT_FALSE(style & WS_HSCROLL);
         EXPECT_TRUE(StandIn::CaptureWindow(dialog.GetHandle(), (temp / "input.png").c_str()));
         // A skin reload asked for meanwhile waits for the dialog.
         loadsWhileOpen = gui->GetSkinLoadCount();

@@ -649,4 +649,55 @@ TEST_F(PluginWindowX11Test, ADebianOpenGLEditorOpensInTheSlotDemoIntoAnXChildOfI
     EXPECT_EQ(X11::ErrorCount(), 0);
 }
 
+// Closing the live slot demo with a Debian plug-in's own editor open (or
+// after the user closed that editor): the editor lets go of its X window
+// before the slot's windows go, no X error ends the host, and everything
+// written after the close is there.
+TEST_F(PluginWindowX11Test, ClosingTheLiveSlotWithADebianEditorEndsCleanlyAfterTheValuesAndPictures)
+{
+    struct SCase
+    {
+        const char* module;
+        const char* editorTitle;
+    };
+    const SCase cases[] = {{"MVerb-vst.so", "Slot 1 - MVerb"}, {"3BandEQ-vst.so", "Slot 1 - 3 Band EQ"}};
+    int ran = 0;
+    for (const SCase& c : cases) {
+        const fs::path module = fs::path("/usr/lib/vst") / c.module;
+        if (!fs::exists(module))
+            continue;
+        for (const bool editorClosedFirst : {false, true}) {
+            SCOPED_TRACE(std::string(c.module) + (editorClosedFirst ? ", editor closed first" : ", editor open"));
+            ++ran;
+            const std::string png = temp / (std::string(editorClosedFirst ? "closed-" : "open-") + c.module + ".png");
+            std::optional<TestSupport::CScopedEnv> env;
+            env.emplace("DISPLAY", s_xvfb->Display());
+            VelkTest::CChild shown({VelkTest::HostPath(), "gui", "--show", "--slot", "--tone", "--plugin", module.string(), png});
+            env.reset();
+            CWatchdog watchdog(shown.GetPid(), 90);
+            const xcb_window_t slot = user->WaitFor("Plug-in Slot", 40);
+            ASSERT_NE(slot, 0u) << "the slot window never showed";
+            const xcb_window_t editor = user->WaitFor(c.editorTitle, 40);
+            ASSERT_NE(editor, 0u) << "the editor window never showed";
+            std::this_thread::sleep_for(std::chrono::milliseconds(300));
+            if (editorClosedFirst) {
+                user->RequestClose(editor);
+                for (int i = 0; i < 200 && user->Find(c.editorTitle); ++i)
+                    std::this_thread::sleep_for(std::chrono::milliseconds(10));
+            }
+            user->RequestClose(slot);
+            const VelkTest::SChildResult closed = shown.Wait();
+            EXPECT_EQ(closed.exitCode, 0) << closed.out << closed.err;
+            EXPECT_EQ(closed.err.find("X Error of failed request"), std::string::npos) << closed.err;
+            EXPECT_NE(closed.out.find(editorClosedFirst ? "plugin.show_editor = 0" : "plugin.show_editor = 1"),
+                      std::string::npos)
+                << closed.out;
+            EXPECT_NE(closed.out.find("window written to " + png), std::string::npos) << closed.out;
+            EXPECT_GT(fs::exists(png) ? fs::file_size(png) : 0, 1000u);
+            EXPECT_EQ(user->Find("Plug-in Slot"), 0u);
+        }
+    }
+    EXPECT_GT(ran, 0) << "no plug-in of Debian's dpf-plugins-vst in /usr/lib/vst (scripts/install-deps.sh installs it)";
+}
+
 } // namespace

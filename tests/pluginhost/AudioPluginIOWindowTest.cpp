@@ -2,6 +2,7 @@
 // host's channels, over the test VST2 effect (two inputs, two outputs).
 #include "audio/plugin/hosting/IAudioProcessor.h"
 #include "audio/pluginhost/gui/CAudioPluginIOWindow.h"
+#include "audio/dsp/io/CProcessInfo.h"
 #include "audio/pluginhost/vst2/CVSTPluginAdapter.h"
 #include "platform/win32/StandInControlsTest.h"
 #include "platform/win32/WinControls.h"
@@ -125,4 +126,61 @@ TEST_F(AudioPluginIOWindowTest, AChannelBeyondTheHostsShowsNone)
         Click(w.GetCancelButton());
     });
     EXPECT_EQ(map.GetInputChannel(0), 5) << "showing None writes nothing";
+}
+
+// A plug-in offering many channels: its rows outgrow the columns' height and
+// scroll in their pane, every row reachable.
+class CWideProcessor : public Velk::Audio::Plugin::IAudioProcessor
+{
+public:
+    explicit CWideProcessor(Velk::Audio::Plugin::IAudioProcessor& inner) : m_inner(inner), m_info(32, 32) {}
+    const Velk::Audio::DSP::IProcessInfo& GetProcessInfo() const override { return m_info; }
+    const Velk::Audio::DSP::IIOConfiguration& GetIOConfiguration() const override { return m_info; }
+    int32_t GetTailSize() const override { return 0; }
+    int32_t GetLatency() const override { return 0; }
+    void Initialize(double, const Velk::Audio::Plugin::CProcessorSetup&) override {}
+    void Start() override {}
+    void Process(const Velk::Audio::Plugin::CProcessBlock&) override {}
+    void Reset() override {}
+    void Stop() override {}
+    void SetBypass(bool) override {}
+    bool IsBypassed() const override { return false; }
+    Velk::Core::IEventProvider* GetBypassEvents() override { return nullptr; }
+    const Velk::Audio::Plugin::IPluginParams* GetParams() const override { return m_inner.GetParams(); }
+    Velk::Audio::Plugin::IPluginParams* GetParams() override { return m_inner.GetParams(); }
+    const Velk::Audio::Plugin::IPluginParams* GetOutputParams() const override { return m_inner.GetOutputParams(); }
+    Velk::Audio::Plugin::IPluginParams* GetOutputParams() override { return m_inner.GetOutputParams(); }
+    void SetParamValue(int32_t, double) override {}
+
+private:
+    Velk::Audio::Plugin::IAudioProcessor& m_inner;
+    Velk::Audio::DSP::CProcessInfo m_info;
+};
+
+TEST_F(AudioPluginIOWindowTest, ManyChannelsScrollToTheirLastRow)
+{
+    CWideProcessor wide(*plugin->GetProcessor());
+    CProcessorIOMap map;
+    map.SetInputsCount(32);
+    CAudioPluginIOWindow window(map, wide, 32, 32);
+    StandIn::AddModalStep(
+        [&] {
+            ASSERT_EQ(window.GetInputRowCount(), 32);
+            HWND pane = window.GetChannelPane().GetHandle();
+            EXPECT_TRUE(GetWindowLongW(pane, GWL_STYLE) & WS_VSCROLL);
+            EXPECT_FALSE(GetWindowLongW(pane, GWL_STYLE) & WS_HSCROLL);
+            RECT paneRect {}, last {};
+            GetWindowRect(pane, &paneRect);
+            HWND row = window.GetInputSelector(31).GetHandle();
+            EXPECT_TRUE(IsWindowVisible(row));
+            GetWindowRect(row, &last);
+            EXPECT_GT(last.bottom, paneRect.bottom) << "below the pane before scrolling";
+            SendMessageW(pane, WM_VSCROLL, SB_BOTTOM, 0);
+            GetWindowRect(row, &last);
+            EXPECT_LE(last.bottom, paneRect.bottom) << "the last row scrolled into the pane";
+            EXPECT_GE(last.top, paneRect.top);
+            Click(window.GetCancelButton());
+        },
+        "I/O window step");
+    window.ShowModal(nullptr);
 }

@@ -2,6 +2,7 @@
 #include "audio/pluginhost/vst2/CVSTPluginAdapter.h"
 #include "tests/pluginhost/HostingTestSupport.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <cstring>
@@ -350,5 +351,287 @@ TEST(HostPluginCommands, TailNonFiniteOutputPresetsAndMidi)
     for (const std::string& bad : {std::string("MThd not really"), noEnd, statusInData, notes.substr(0, 30)}) {
         std::ofstream(folder / "bad.mid", std::ios::binary) << bad;
         EXPECT_EQ(RunHost("plugin " + instrument + " " + (folder / "synth2.wav") + " --midi " + (folder / "bad.mid")), 1);
+    }
+}
+
+namespace {
+
+std::string HostErrors(const std::string& arguments, int& code)
+{
+    const std::string errors = ::testing::TempDir() + "velk_host_errors_" + std::to_string(::getpid()) + ".txt";
+    const int status = ::system((Host() + " " + arguments + " >/dev/null 2>" + errors).c_str());
+    code = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    std::ifstream in(errors);
+    std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    std::filesystem::remove(errors);
+    return text;
+}
+
+std::string HostilePlugin()
+{
+    return std::string(VELK_BINARY_DIR) + "/testplugins/hostile/VelkTestHostile.so";
+}
+
+// Names in the folder other than the ones given: what a run left behind.
+std::vector<std::string> Litter(const std::filesystem::path& folder, const std::vector<std::string>& known)
+{
+    std::vector<std::string> out;
+    for (const auto& entry : std::filesystem::directory_iterator(folder))
+        if (std::find(known.begin(), known.end(), entry.path().filename().string()) == known.end())
+            out.push_back(entry.path().filename().string());
+    return out;
+}
+
+} // namespace
+
+// A plug-in that tells its latency only once running (and says its I/O
+// changed) is aligned to the sample like one that tells it at once; one
+// telling a latency beyond belief is refused before anything is sized for it.
+TEST(HostPluginCommands, LatencyToldLateIsCompensatedAndHugeLatencyRefused)
+{
+    VelkTest::CTempFolder folder;
+    SWav click;
+    click.channels = 3;
+    click.rate = 8000;
+    const int frames = 20000, at = 12000;
+    click.samples.assign(size_t(frames) * 3, 0.0f);
+    for (int c = 0; c < 3; ++c)
+        click.samples[size_t(at) * 3 + size_t(c)] = 1.0f;
+    WriteWav(folder / "click.wav", click);
+    for (const char* module : {"VelkTestLate", "VelkTestEffect"}) {
+        std::string summary;
+        ASSERT_EQ(RunHost("plugin " + VelkTest::TestVSTPath(module) + " " + (folder / "out.wav") + " " +
+                              (folder / "click.wav"),
+                          &summary),
+                  0)
+            << module;
+        EXPECT_NE(summary.find(std::string("latency ") + (module[8] == 'L' ? "480" : "64")), std::string::npos)
+            << summary;
+        const SWav out = ReadWav(folder / "out.wav");
+        ASSERT_EQ(out.Frames(), frames) << module;
+        for (int c = 0; c < 3; ++c)
+            for (int64_t i = 0; i < frames; ++i)
+                ASSERT_EQ(out.At(i, c), i == at ? (c < 2 ? 0.5f : 1.0f) : 0.0f)
+                    << module << ", channel " << c + 1 << ", frame " << i;
+    }
+
+    VelkTest::CScopedEnv hostile("VELK_TEST_HOSTILE", "latency");
+    int code = 0;
+    const std::string errors =
+        HostErrors("plugin " + HostilePlugin() + " " + (folder / "huge.wav") + " " + (folder / "click.wav"), code);
+    EXPECT_EQ(code, 1);
+    EXPECT_NE(errors.find("latency of 2147483647 samples"), std::string::npos) << errors;
+    EXPECT_NE(errors.find("at most 10 s"), std::string::npos) << errors;
+    EXPECT_EQ(Litter(folder.Path(), {"click.wav", "out.wav"}), std::vector<std::string>());
+}
+
+// However a plug-in ends the process during a render, the run fails, the
+// earlier output stays and no temporary file is left.
+TEST(HostPluginCommands, APluginEndingTheProcessFailsTheRunAndLeavesNoLitter)
+{
+    VelkTest::CTempFolder folder;
+    WriteWav(folder / "in.wav", MakeInput(2, 20000));
+    { std::ofstream(folder / "old.wav") << "old"; }
+    for (const char* how : {"crash", "abort", "exit"}) {
+        VelkTest::CScopedEnv hostile("VELK_TEST_HOSTILE", how);
+        int code = 0;
+        const std::string errors =
+            HostErrors("plugin " + HostilePlugin() + " " + (folder / "old.wav") + " " + (folder / "in.wav"), code);
+        EXPECT_EQ(code, 1) << how << ": " << errors;
+        EXPECT_EQ(Litter(folder.Path(), {"in.wav", "old.wav"}), std::vector<std::string>()) << how;
+        std::ifstream old(folder / "old.wav");
+        const std::string kept((std::istreambuf_iterator<char>(old)), std::istreambuf_iterator<char>());
+        EXPECT_EQ(kept, "old") << how;
+    }
+    VelkTest::CScopedEnv hostile("VELK_TEST_HOSTILE", "exit");
+    int code = 0;
+    const std::string errors =
+        HostErrors("plugin " + HostilePlugin() + " " + (folder / "new.wav") + " " + (folder / "in.wav"), code);
+    EXPECT_NE(errors.find("exit status 0 before the run was over; nothing was written"), std::string::npos) << errors;
+}
+
+// What a module is asked for and what it declares: --id naming a plug-in it
+// does not hold, a library that is no plug-in, and a channel count beyond
+// hosting are each refused with the reason.
+TEST(HostPluginCommands, ModulesThatCannotServeAreRefusedWithTheReason)
+{
+    VelkTest::CTempFolder folder;
+    const std::string effect = VelkTest::TestVSTPath("VelkTestEffect");
+    const std::string out = folder / "out.wav";
+    int code = 0;
+    std::string errors = HostErrors("plugin " + effect + " " + out + " --tone --id ZTUB", code);
+    EXPECT_EQ(code, 2);
+    EXPECT_NE(errors.find("holds no such plug-in; it made 'Velk Test Effect' (VkG1)"), std::string::npos) << errors;
+    EXPECT_EQ(RunHost("plugin " + effect + " " + out + " --tone --id VkG1 --quiet"), 0);
+    EXPECT_EQ(RunHost("plugin " + VelkTest::TestVSTPath("VelkTestShell") + " " + out + " --tone --id VkS9"), 2);
+    EXPECT_EQ(RunHost("plugin " + VelkTest::TestVST3Path("VelkTestVST3Effect") + " " + out +
+                      " --tone --id 0123456789ABCDEF0123456789ABCDEF"),
+              2);
+
+    // A shared library of the system that is no plug-in.
+    std::string library;
+    for (const char* candidate : {"/usr/lib/x86_64-linux-gnu/libz.so.1", "/lib/x86_64-linux-gnu/libz.so.1",
+                                  "/usr/lib/aarch64-linux-gnu/libz.so.1"})
+        if (std::filesystem::exists(candidate))
+            library = candidate;
+    if (!library.empty()) {
+        errors = HostErrors("plugin " + library + " " + out + " --tone", code);
+        EXPECT_EQ(code, 1);
+        EXPECT_NE(errors.find("neither \"VSTPluginMain\" nor \"main\""), std::string::npos) << errors;
+    }
+
+    VelkTest::CScopedEnv hostile("VELK_TEST_HOSTILE", "channels");
+    errors = HostErrors("plugin " + HostilePlugin() + " " + (folder / "wide.wav") + " --tone", code);
+    EXPECT_EQ(code, 1);
+    EXPECT_NE(errors.find("declares 100000 inputs and 100000 outputs; at most 1024"), std::string::npos) << errors;
+    EXPECT_FALSE(std::filesystem::exists(folder / "wide.wav"));
+    errors = HostErrors("plugin " + VelkTest::TestVST3Path("VelkTestVST3Effect") + " " + (folder / "wide.wav") + " --tone",
+                        code);
+    EXPECT_EQ(code, 1);
+    EXPECT_NE(errors.find("declares 2001 audio buses of input; at most 1024"), std::string::npos)
+        << errors;
+}
+
+// The VST2 walk lists no module from inside a VST3 bundle.
+TEST(HostPluginCommands, TheVST2ListingSkipsVST3Bundles)
+{
+    VelkTest::CTempFolder folder;
+    namespace fs = std::filesystem;
+    fs::create_directories(folder / "vst/Thing.vst3/Contents/x86_64-linux");
+    fs::copy_file(VelkTest::TestVSTPath("VelkTestMono"), folder / "vst/Thing.vst3/Contents/x86_64-linux/Thing.so");
+    fs::copy_file(VelkTest::TestVSTPath("VelkTestSplit"), folder / "vst/VelkTestSplit.so");
+    VelkTest::CScopedEnv vst("VST_PATH", folder / "vst");
+    std::string listing;
+    ASSERT_EQ(RunHost("plugins --format vst2", &listing), 0);
+    EXPECT_NE(listing.find("Velk Test Split"), std::string::npos) << listing;
+    EXPECT_EQ(listing.find("Velk Test Mono"), std::string::npos) << listing;
+}
+
+namespace {
+
+// A format-0 file at 120 bpm (96 ticks a quarter: half a second) of the given
+// track events, an end-of-track marker added.
+void WriteTrack(const std::string& path, const std::vector<unsigned char>& events)
+{
+    std::vector<unsigned char> bytes = {'M', 'T', 'h', 'd', 0, 0, 0, 6, 0, 0, 0, 1, 0, 96, 'M', 'T', 'r', 'k'};
+    const size_t length = events.size() + 4;
+    for (int shift = 24; shift >= 0; shift -= 8)
+        bytes.push_back(static_cast<unsigned char>(length >> shift));
+    bytes.insert(bytes.end(), events.begin(), events.end());
+    bytes.insert(bytes.end(), {0x00, 0xFF, 0x2F, 0x00});
+    std::ofstream(path, std::ios::binary).write(reinterpret_cast<const char*>(bytes.data()), std::streamsize(bytes.size()));
+}
+
+} // namespace
+
+// A render driven by MIDI alone ends when the sound does: a note left on is
+// held and released, and the output runs on until the instrument is silent
+// (or for --tail); with an audio input, MIDI past its end is reported.
+TEST(HostPluginCommands, MidiRendersEndWhenTheSoundDoes)
+{
+    VelkTest::CTempFolder folder;
+    const std::string instrument = VelkTest::TestVSTPath("VelkTestInstrument");
+    WriteTrack(folder / "lone.mid", {0x60, 0x90, 0x3C, 0x40}); // one note on at 0.5 s
+    int code = 0;
+    std::string errors = HostErrors("plugin " + instrument + " " + (folder / "lone.wav") + " --midi " + (folder / "lone.mid"), code);
+    ASSERT_EQ(code, 0) << errors;
+    EXPECT_NE(errors.find("1 note is never released"), std::string::npos) << errors;
+    SWav out = ReadWav(folder / "lone.wav");
+    // The test instrument sounds, for one block, the count of events it got in it.
+    ASSERT_GT(out.Frames(), 72000);
+    EXPECT_EQ(out.At(24000, 0), 1.0f) << "the note on";
+    EXPECT_EQ(out.At(72000, 0), 1.0f) << "its release a second later";
+    EXPECT_EQ(out.At(48000, 0), 0.0f);
+    EXPECT_LT(out.Frames(), 72000 + 4800 + 2 * 512) << "silence of 0.1 s ends the render";
+    {
+        // Of a length not known ahead, libsndfile keeps a PEAK chunk: it carries
+        // no time of writing, so the same audio gives the same file.
+        std::ifstream f(folder / "lone.wav", std::ios::binary);
+        const std::string bytes((std::istreambuf_iterator<char>(f)), std::istreambuf_iterator<char>());
+        const size_t peak = bytes.find("PEAK");
+        ASSERT_NE(peak, std::string::npos);
+        EXPECT_EQ(bytes.substr(peak + 12, 4), std::string(4, '\0'));
+    }
+
+    ASSERT_EQ(RunHost("plugin " + instrument + " " + (folder / "tail.wav") + " --midi " + (folder / "lone.mid") +
+                      " --tail 0.5"),
+              0);
+    EXPECT_EQ(ReadWav(folder / "tail.wav").Frames(), 72001 + 24000) << "until the release, then the tail";
+
+    // One second of tone, and a note two seconds in.
+    WriteTrack(folder / "late.mid", {0x00, 0x90, 0x3C, 0x40, 0x83, 0x00, 0x80, 0x3C, 0x00});
+    errors = HostErrors("plugin " + VelkTest::TestVSTPath("VelkTestEffect") + " " + (folder / "tone.wav") +
+                            " --tone --midi " + (folder / "late.mid"),
+                        code);
+    EXPECT_EQ(code, 0) << errors;
+    EXPECT_NE(errors.find("1 MIDI message after the end of the input (1 s) not played; the MIDI file runs to 2"), std::string::npos)
+        << errors;
+    EXPECT_EQ(ReadWav(folder / "tone.wav").Frames(), 48000);
+}
+
+// Parameters are listed as the plug-in names them, with the value it holds
+// when loaded as the default; a preset obeys the ranges --param does.
+TEST(HostPluginCommands, ParametersAsThePluginNamesThemAndPresetsWithinRange)
+{
+    VelkTest::CTempFolder folder;
+    const std::string effect = VelkTest::TestVSTPath("VelkTestEffect");
+    std::string out;
+    ASSERT_EQ(RunHost("plugin " + effect + " --list-params", &out), 0);
+    EXPECT_NE(out.find("\n0\t0\tGain (dB)\t0\t1\t0.5\t-\t-6.0 dB\n"), std::string::npos) << out;
+    EXPECT_NE(out.find("\n1\t1\tDrive\t0\t1\t0\t-\t"), std::string::npos) << out;
+
+    {
+        std::unique_ptr<Velk::Audio::VSTHost::CVSTPluginAdapter> plugin(
+            Velk::Audio::VSTHost::LoadVSTPlugin(effect.c_str(), 0));
+        ASSERT_TRUE(plugin);
+        plugin->GetProcessor()->SetParamValue(0, 0.25);
+        ASSERT_TRUE(plugin->GetPresetSaver()->SaveFile((folder / "loud.fxp").c_str()));
+    }
+    {
+        std::fstream f(folder / "loud.fxp", std::ios::in | std::ios::out | std::ios::binary);
+        const unsigned char huge[4] = {0x71, 0x49, 0xF2, 0xCA}; // 1e30, big-endian
+        f.seekp(56);
+        f.write(reinterpret_cast<const char*>(huge), 4);
+    }
+    int code = 0;
+    const std::string errors = HostErrors("plugin " + effect + " " + (folder / "p.wav") + " --tone --preset " +
+                                              (folder / "loud.fxp"),
+                                          code);
+    EXPECT_EQ(code, 2);
+    EXPECT_NE(errors.find("gives parameter 0 'Gain' the value 1.00000002e+30; it takes 0 to 1"), std::string::npos)
+        << errors;
+    EXPECT_FALSE(std::filesystem::exists(folder / "p.wav"));
+}
+
+// Debian's DPF plug-ins (zam-plugins, which scripts/install-deps.sh installs):
+// the VST3 build runs in this build too (a module kept mapped after its last
+// release gets its entry function again), and the VST2 build, which tells its
+// latency only once running, lines up with its input like the VST3 one.
+TEST(HostPluginCommands, DebianDPFPluginsInBothFormatsLineUpWithTheInput)
+{
+    const std::string vst2 = "/usr/lib/vst/ZaMaximX2-vst.so", vst3 = "/usr/lib/vst3/ZaMaximX2.vst3";
+    if (!std::filesystem::exists(vst2) || !std::filesystem::exists(vst3))
+        GTEST_SKIP() << "zam-plugins is not installed";
+    VelkTest::CTempFolder folder;
+    SWav click;
+    click.channels = 2;
+    click.rate = 48000;
+    const int frames = 24000, at = 12000;
+    click.samples.assign(size_t(frames) * 2, 0.0f);
+    click.samples[size_t(at) * 2] = click.samples[size_t(at) * 2 + 1] = 0.5f;
+    WriteWav(folder / "click.wav", click);
+    for (const std::string& module : {vst2, vst3}) {
+        std::string summary;
+        ASSERT_EQ(RunHost("plugin " + module + " " + (folder / "out.wav") + " " + (folder / "click.wav"), &summary), 0)
+            << module;
+        EXPECT_NE(summary.find("latency 480 samples compensated"), std::string::npos) << summary;
+        const SWav out = ReadWav(folder / "out.wav");
+        ASSERT_EQ(out.Frames(), frames) << module;
+        int64_t loudest = -1;
+        float peak = 0.0f;
+        for (int64_t i = 0; i < frames; ++i)
+            if (std::fabs(out.At(i, 0)) > peak)
+                peak = std::fabs(out.At(i, 0)), loudest = i;
+        EXPECT_EQ(loudest, at) << module;
     }
 }

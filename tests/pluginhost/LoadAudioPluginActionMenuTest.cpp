@@ -420,6 +420,42 @@ TEST_F(LoadAudioPluginActionUI, PasteWithMapAssignsTheListAndReportsWhatDoesNotF
     EXPECT_EQ(skin.Text("message"), "Not enough controls for all parameters.");
 }
 
+// A mapping's range shows on its control at once, and Paste with Map brings
+// the ranges back as they were copied.
+TEST_F(LoadAudioPluginActionUI, RangesShowAtOnceAndPasteWithMapKeepsThem)
+{
+    CLoadAudioPluginAction& action = MakeSlot();
+    HostEffect();
+    const int32_t m = action.GetMappingIndex();
+    action.GetProcessor()->GetParams()->GetAt(0)->SetValue(0.5);
+    skin.invoker.RunAll();
+    struct SStep
+    {
+        double min, max, control;
+    };
+    for (const SStep& step : {SStep {0.0, 1.0, 0.5}, SStep {0.25, 0.75, 0.5}, SStep {0.5, 1.0, 0.0}, SStep {0.0, 0.5, 1.0},
+                              SStep {0.3, 0.3, 0.3}}) {
+        Map({{{m, 0, step.min, step.max}}});
+        EXPECT_NEAR(skin.Value("slot0"), step.control, 1e-9) << step.min << ".." << step.max;
+    }
+
+    Map({{{m, 1, 0.25, 0.75}}, {{m, 0, 0.1, 0.2}}});
+    action.CopyPlugin();
+    Map({});
+    action.RemovePlugin();
+    action.PastePluginWithMap();
+    ASSERT_NE(action.GetPluginInstance(), nullptr);
+    const auto* table = dynamic_cast<const CParamsMappingTable*>(&skin.customs["map"]->GetValue());
+    ASSERT_NE(table, nullptr);
+    ASSERT_EQ(table->GetMap().size(), 2u);
+    const CParamsMappingTable::PluginParamIndex expected[] = {{m, 1, 0.25, 0.75}, {m, 0, 0.1, 0.2}};
+    for (size_t s = 0; s < 2; ++s) {
+        ASSERT_EQ(table->GetMap()[s].entries.size(), 1u);
+        EXPECT_EQ(table->GetMap()[s].entries[0], expected[s]) << "slot " << s;
+    }
+    EXPECT_TRUE(boxes.empty());
+}
+
 TEST_F(LoadAudioPluginActionUI, HostilePastedParameterListsChangeNoAssignment)
 {
     CLoadAudioPluginAction& action = MakeSlot();

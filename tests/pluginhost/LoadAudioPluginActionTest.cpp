@@ -508,7 +508,7 @@ TEST_F(LoadAudioPluginAction, AMissingModuleIsReportedWithItsPath)
     EXPECT_NE(text.find("properly installed and 64-bit Linux compatible."), std::string::npos) << text;
 }
 
-TEST_F(LoadAudioPluginAction, TheEditorOpensCentredAndStoredPositionsAreFittedToTheDesktop)
+TEST_F(LoadAudioPluginAction, TheEditorOpensBesideItsOwnerAndStoredPositionsAreFittedToTheDesktop)
 {
     Velk::GUI::CFrameWindow frame;
     frame.SetPosition(Velk::Core::C2DPoint(200, 150));
@@ -526,12 +526,13 @@ TEST_F(LoadAudioPluginAction, TheEditorOpensCentredAndStoredPositionsAreFittedTo
         CPluginEditorWindow* window = action.GetEditorWindow();
         ASSERT_NE(window, nullptr);
         EXPECT_TRUE(window->IsShown());
-        // Centred over the owner: the two centres meet.
+        // Beside the owner, to its right and level with its top: it covers
+        // neither the slot nor its menu.
         RECT owner {}, editor {};
         GetWindowRect(frame.GetHandle(), &owner);
         GetWindowRect(window->GetHandle(), &editor);
-        EXPECT_NEAR((editor.left + editor.right) / 2, (owner.left + owner.right) / 2, 1);
-        EXPECT_NEAR((editor.top + editor.bottom) / 2, (owner.top + owner.bottom) / 2, 1);
+        EXPECT_EQ(editor.left, owner.right + 8);
+        EXPECT_EQ(editor.top, owner.top);
 
         // Moving the window stores its position; a stored position far off
         // the screen is brought back inside the desktop.

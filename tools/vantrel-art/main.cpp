@@ -42,9 +42,18 @@ void RoundedRectangle(cairo_t* cr, double x, double y, double w, double h, doubl
     cairo_close_path(cr);
 }
 
+// The density the pictures are drawn at: 1, then 2 for the "@2x" set that
+// zoomed windows use.
+int g_density = 1;
+
 bool Write(cairo_surface_t* surface, const std::string& folder, const char* name)
 {
-    const std::string path = folder + "/" + name;
+    std::string file = name;
+    if (g_density != 1) {
+        const size_t dot = file.rfind('.');
+        file.insert(dot == std::string::npos ? file.size() : dot, "@" + std::to_string(g_density) + "x");
+    }
+    const std::string path = folder + "/" + file;
     const bool ok = cairo_surface_write_to_png(surface, path.c_str()) == CAIRO_STATUS_SUCCESS;
     if (!ok)
         std::fprintf(stderr, "vantrel-art: cannot write %s\n", path.c_str());
@@ -54,8 +63,10 @@ bool Write(cairo_surface_t* surface, const std::string& folder, const char* name
 // A picture of w x h drawn by `draw` and written as `name`.
 bool Picture(const std::string& folder, const char* name, int w, int h, const std::function<void(cairo_t*)>& draw)
 {
-    cairo_surface_t* surface = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, w, h);
+    cairo_surface_t* surface = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, w * g_density, h * g_density);
     cairo_t* cr = cairo_create(surface);
+    // Drawn in the 1x picture's units: the denser set is the same drawing.
+    cairo_scale(cr, g_density, g_density);
     draw(cr);
     cairo_destroy(cr);
     cairo_surface_flush(surface);
@@ -261,15 +272,9 @@ void Background(cairo_t* cr, int w, int h)
     }
 }
 
-} // namespace
-
-int main(int argc, char** argv)
+// Every picture of the factory skin at the current density.
+bool DrawAll(const std::string& out)
 {
-    if (argc != 2) {
-        std::fprintf(stderr, "usage: vantrel-art FOLDER\n");
-        return 2;
-    }
-    const std::string out = argv[1];
     const int kKnobFrames = 61;
     bool ok = true;
     ok = Picture(out, "background.png", 600, 400, [](cairo_t* cr) { Background(cr, 600, 400); }) && ok;
@@ -326,5 +331,22 @@ int main(int argc, char** argv)
         cairo_line_to(cr, 21, 11);
         cairo_stroke(cr);
     }) && ok;
+    return ok;
+}
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    if (argc != 2) {
+        std::fprintf(stderr, "usage: vantrel-art FOLDER\n");
+        return 2;
+    }
+    const std::string out = argv[1];
+    bool ok = true;
+    for (int density : {1, 2}) {
+        g_density = density;
+        ok = DrawAll(out) && ok;
+    }
     return ok ? 0 : 1;
 }

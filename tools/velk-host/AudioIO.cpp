@@ -6,6 +6,7 @@
 
 #include <fcntl.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -34,22 +35,98 @@ std::string Quoted(const std::string& text)
 // outside the handler, with the flag cleared around the change.
 char s_pendingPath[PATH_MAX];
 volatile sig_atomic_t s_hasPending = 0;
+// In a watched run: where the watching process learns of the temporary file
+// and of the end of the run.
+int s_statusDescriptor = -1;
+
+void WriteStatus(const std::string& line)
+{
+    if (s_statusDescriptor < 0)
+        return;
+    const std::string text = line + "\n";
+    for (size_t done = 0; done < text.size();) {
+        const ssize_t n = write(s_statusDescriptor, text.data() + done, text.size() - done);
+        if (n <= 0 && errno != EINTR)
+            return;
+        done += n > 0 ? size_t(n) : 0;
+    }
+}
 
 void SetPending(const std::string& path)
 {
     s_hasPending = 0;
+    WriteStatus("P" + path);
     if (path.empty() || path.size() >= sizeof s_pendingPath)
         return;
     std::memcpy(s_pendingPath, path.c_str(), path.size() + 1);
     s_hasPending = 1;
 }
 
+// Signals that end the process: the ones asked for and the faults.
+constexpr int kEndingSignals[] = {SIGINT, SIGTERM, SIGHUP, SIGQUIT, SIGPIPE,
+                                  SIGSEGV, SIGBUS, SIGILL, SIGFPE, SIGABRT, SIGTRAP, SIGSYS};
+struct sigaction s_previous[NSIG];
+
+// Removes the temporary file, then lets whatever handled the signal before
+// (the default, or a sanitizer's report) end the process as it would have.
 extern "C" void RemovePendingAndEnd(int signalNumber)
 {
     if (s_hasPending)
         unlink(s_pendingPath);
-    std::signal(signalNumber, SIG_DFL);
+    s_hasPending = 0;
+    if (signalNumber > 0 && signalNumber < NSIG)
+        sigaction(signalNumber, &s_previous[signalNumber], nullptr);
+    else
+        std::signal(signalNumber, SIG_DFL);
+    // Blocked until the handler returns; a fault also strikes again then.
     raise(signalNumber);
+}
+
+// Room for the handler when a plug-in overflows the stack.
+alignas(16) char s_alternateStack[64 * 1024];
+
+// libsndfile keeps a PEAK chunk in float files it writes as RF64 (the switch
+// that leaves it out does not reach that format) and stamps it with the time of
+// writing: the stamp is cleared, so that the same audio gives the same file.
+void ClearPeakTime(int given)
+{
+    // Standard output redirected to a file is opened for writing only: the
+    // file is opened again to read its header.
+    int descriptor = given;
+    int reopened = -1;
+    if ((fcntl(given, F_GETFL) & O_ACCMODE) == O_WRONLY) {
+        reopened = open(("/proc/self/fd/" + std::to_string(given)).c_str(), O_RDWR | O_CLOEXEC);
+        if (reopened < 0)
+            return;
+        descriptor = reopened;
+    }
+    struct SClose
+    {
+        int fd;
+        ~SClose()
+        {
+            if (fd >= 0)
+                close(fd);
+        }
+    } closeLater {reopened};
+    char header[4096];
+    const ssize_t n = pread(descriptor, header, sizeof header, 0);
+    if (n < 12 || std::memcmp(header, "RIFF", 4) != 0 || std::memcmp(header + 8, "WAVE", 4) != 0)
+        return;
+    for (ssize_t p = 12; p + 16 <= n;) {
+        uint32_t size = 0;
+        std::memcpy(&size, header + p + 4, 4);
+        if (std::memcmp(header + p, "PEAK", 4) == 0) {
+            const uint32_t zero = 0;
+            // Version, then the time stamp.
+            if (pwrite(descriptor, &zero, 4, off_t(p + 12)) != 4)
+                return;
+            return;
+        }
+        if (std::memcmp(header + p, "data", 4) == 0)
+            return;
+        p += 8 + ssize_t(size) + ssize_t(size & 1);
+    }
 }
 
 // libsndfile notes in its log when a chunk announces more bytes than the file
@@ -133,7 +210,7 @@ int CAudioSource::Read(float* interleaved, int frames)
     if (!m_file) {
         const int n = int(std::min<int64_t>(frames, kToneFrames - m_read));
         for (int i = 0; i < n; ++i) {
-            const float v = 0.5f * float(std::sin(2.0 * M_PI * 440.0 * double(m_read + i) / kToneRate));
+            const float v = kToneLevel * float(std::sin(2.0 * M_PI * 440.0 * double(m_read + i) / kToneRate));
             for (int c = 0; c < m_channels; ++c)
                 interleaved[size_t(i) * size_t(m_channels) + size_t(c)] = v;
         }
@@ -191,7 +268,7 @@ void CAudioTarget::Open(int channels, double rate, int64_t frames, const std::ve
         const bool appending = (fcntl(STDOUT_FILENO, F_GETFL) & O_APPEND) != 0;
         if (file && !appending && lseek(STDOUT_FILENO, 0, SEEK_CUR) == 0) {
             // Redirected to a file: it can be completed in place.
-            OpenFile(STDOUT_FILENO, channels, rate, channelMap);
+            OpenFile(STDOUT_FILENO, channels, rate, channelMap, frames);
             return;
         }
         Velk::Audio::Wav::SFormat format;
@@ -230,16 +307,21 @@ void CAudioTarget::Open(int channels, double rate, int64_t frames, const std::ve
     }
     if (fchmod(m_descriptor, mode) != 0)
         Fail("write", std::strerror(errno));
-    OpenFile(m_descriptor, channels, rate, channelMap);
+    OpenFile(m_descriptor, channels, rate, channelMap, frames);
 }
 
-void CAudioTarget::OpenFile(int descriptor, int channels, double rate, const std::vector<int>& channelMap)
+void CAudioTarget::OpenFile(int descriptor, int channels, double rate, const std::vector<int>& channelMap,
+                            int64_t frames)
 {
     SF_INFO info = {};
     info.channels = channels;
     info.samplerate = int(rate);
-    // RF64 turns into a plain WAV file at close unless the data outgrows 4 GiB.
-    info.format = SF_FORMAT_RF64 | SF_FORMAT_FLOAT;
+    // A length known to stay well inside 4 GiB is written as WAV, which
+    // libsndfile keeps without a PEAK chunk (nor the time spent on it); any
+    // other as RF64, which turns into a plain WAV file at close unless the
+    // data outgrows 4 GiB.
+    const bool small = frames >= 0 && uint64_t(frames) * uint64_t(channels) * 4u < (2ull << 30);
+    info.format = (small ? SF_FORMAT_WAV : SF_FORMAT_RF64) | SF_FORMAT_FLOAT;
     m_file = sf_open_fd(descriptor, SFM_WRITE, &info, SF_FALSE);
     if (!m_file)
         Fail("write", sf_strerror(nullptr));
@@ -279,6 +361,7 @@ void CAudioTarget::Commit()
     m_file = nullptr;
     if (closed != 0)
         Fail("write", sf_error_number(closed));
+    ClearPeakTime(m_descriptor >= 0 ? m_descriptor : STDOUT_FILENO);
     if (m_descriptor < 0) {
         if (fsync(STDOUT_FILENO) != 0 && errno != EINVAL)
             Fail("write", std::strerror(errno));
@@ -298,18 +381,101 @@ void CAudioTarget::Commit()
 
 void InstallSignalHandlers()
 {
+    stack_t current = {};
+    if (sigaltstack(nullptr, &current) == 0 && (current.ss_flags & SS_DISABLE)) {
+        stack_t ours = {};
+        ours.ss_sp = s_alternateStack;
+        ours.ss_size = sizeof s_alternateStack;
+        sigaltstack(&ours, nullptr);
+    }
     struct sigaction action = {};
     action.sa_handler = RemovePendingAndEnd;
+    action.sa_flags = SA_ONSTACK;
     sigemptyset(&action.sa_mask);
-    for (const int signalNumber : {SIGINT, SIGTERM, SIGHUP, SIGQUIT, SIGPIPE}) {
+    for (const int signalNumber : kEndingSignals) {
         // A signal ignored by whoever started us (nohup) stays ignored.
-        struct sigaction previous = {};
-        if (sigaction(signalNumber, nullptr, &previous) == 0 && previous.sa_handler == SIG_IGN)
+        struct sigaction& previous = s_previous[signalNumber];
+        if (sigaction(signalNumber, nullptr, &previous) != 0 || previous.sa_handler == SIG_IGN)
             continue;
         sigaction(signalNumber, &action, nullptr);
     }
     // Past the file size limit, a write fails with EFBIG and is reported.
     std::signal(SIGXFSZ, SIG_IGN);
+}
+
+namespace {
+
+std::string SignalText(int signalNumber)
+{
+    const char* name = strsignal(signalNumber);
+    return "signal " + std::to_string(signalNumber) + (name ? std::string(" (") + name + ")" : std::string());
+}
+
+} // namespace
+
+int RunWatched(const std::function<int()>& run)
+{
+    int status[2];
+    if (pipe2(status, O_CLOEXEC) != 0)
+        return run();
+    std::fflush(stdout);
+    std::fflush(stderr);
+    const pid_t child = fork();
+    if (child < 0) {
+        close(status[0]);
+        close(status[1]);
+        return run();
+    }
+    if (child == 0) {
+        close(status[0]);
+        s_statusDescriptor = status[1];
+        return run();
+    }
+    close(status[1]);
+    // The watcher is told of the temporary file and removes it when the run
+    // ends in a way the run itself could not clean up after.
+    std::string pending, line;
+    bool finished = false;
+    char buffer[4096];
+    for (;;) {
+        const ssize_t n = read(status[0], buffer, sizeof buffer);
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n <= 0)
+            break;
+        for (ssize_t i = 0; i < n; ++i) {
+            if (buffer[i] != '\n') {
+                line += buffer[i];
+                continue;
+            }
+            if (!line.empty() && line[0] == 'P') {
+                pending = line.substr(1);
+                SetPending(pending);
+            } else if (line == "F") {
+                finished = true;
+            }
+            line.clear();
+        }
+    }
+    close(status[0]);
+    int result = 0;
+    while (waitpid(child, &result, 0) < 0 && errno == EINTR) {
+    }
+    if (!pending.empty())
+        unlink(pending.c_str());
+    SetPending(std::string());
+    if (WIFEXITED(result) && (WEXITSTATUS(result) != 0 || finished))
+        return WEXITSTATUS(result);
+    const std::string how = WIFSIGNALED(result) ? "was ended by " + SignalText(WTERMSIG(result))
+                                                : "ended with exit status " + std::to_string(WEXITSTATUS(result)) +
+                                                      " before the run was over";
+    throw CFailure(finished ? "the output was written, but the process hosting the plug-in then " + how
+                            : "the process hosting the plug-in " + how + "; nothing was written");
+}
+
+void ReportRunFinished()
+{
+    WriteStatus("F");
 }
 
 } // namespace VelkHost

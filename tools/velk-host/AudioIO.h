@@ -6,12 +6,16 @@
 #include "audio/dsp/data/WavWriter.h"
 
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <vector>
 
 struct sf_private_tag;
 
 namespace VelkHost {
+
+// The amplitude of the test tone CAudioSource() plays (-6 dBFS).
+constexpr float kToneLevel = 0.5f;
 
 // Where the audio comes from: a file read through libsndfile, standard input
 // ("-") or the built-in test tone. Errors throw CFailure with the reason.
@@ -75,7 +79,7 @@ public:
     bool IsStandardOutput() const { return m_path == "-"; }
 
 private:
-    void OpenFile(int descriptor, int channels, double rate, const std::vector<int>& channelMap);
+    void OpenFile(int descriptor, int channels, double rate, const std::vector<int>& channelMap, int64_t frames);
     [[noreturn]] void Fail(const std::string& what, const std::string& reason) const;
 
     std::string m_path;
@@ -92,8 +96,18 @@ private:
     bool m_committed = false;
 };
 
-// Interrupted by a signal, velk-host removes its temporary file before it
-// ends; a failing write reports the reason instead of ending the process.
+// Ended by a signal (asked for, or a fault such as a crash inside a hosted
+// plug-in), velk-host removes its temporary file and then ends as the signal
+// would have; a failing write reports the reason instead of ending the process.
 void InstallSignalHandlers();
+
+// Runs `run` in a child process and returns its exit code there; here (the
+// watcher) waits for it, removes the temporary file it leaves behind, and
+// turns an end that `run` did not choose (a signal, or exit status 0 before
+// ReportRunFinished, as from a plug-in calling _exit) into a CFailure. Runs
+// `run` in this process when no child can be made.
+int RunWatched(const std::function<int()>& run);
+// In the child of RunWatched: the run is over and its output in place.
+void ReportRunFinished();
 
 } // namespace VelkHost

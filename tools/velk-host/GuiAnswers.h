@@ -7,6 +7,7 @@
 #include "platform/win32/WinMenus.h"
 
 #include <deque>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -39,6 +40,9 @@ public:
         bool answerColourDialogs = false;
         std::string plugin; // the file answer "$PLUGIN" stands for it (empty: no such answer)
     };
+    // Runs before an error box is printed (the skin that failed prints its
+    // report there, before a fallback loads).
+    std::function<void()> beforeErrorBox;
 
     explicit CGuiAnswers(SOptions options);
     ~CGuiAnswers();

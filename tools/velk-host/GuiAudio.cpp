@@ -21,7 +21,7 @@ void CGuiAudio::Run(double seconds)
         const int n = int(std::min<int64_t>(kBlock, frames - done));
         for (int i = 0; i < n; ++i) {
             const float sample =
-                m_tone ? 0.5f * float(std::sin(6.283185307179586 * 440.0 * double(m_phase++) / m_rate)) : 0.0f;
+                m_tone ? kGuiToneLevel * float(std::sin(6.283185307179586 * 440.0 * double(m_phase++) / m_rate)) : 0.0f;
             m_in[0][size_t(i)] = m_in[1][size_t(i)] = sample;
         }
         const float* in[2] = {m_in[0].data(), m_in[1].data()};

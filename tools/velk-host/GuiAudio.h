@@ -10,6 +10,10 @@
 
 namespace VelkHost {
 
+// The windows' test tone: -18 dBFS, so that the meters show it below their
+// red segments (the chain's sum of paths included).
+constexpr float kGuiToneLevel = 0.125f;
+
 class CGuiAudio
 {
 public:

@@ -29,6 +29,7 @@
 #include <charconv>
 #include <cmath>
 #include <cstdio>
+#include <filesystem>
 #include <fstream>
 #include <memory>
 #include <string>
@@ -201,6 +202,7 @@ int RunGui(const SGuiOptions& options)
         return VelkHost::RunGuiSlot({options.output, steps, options.plugin, options.skin, options.zoom, options.tone, live.get()});
     VelkHost::CGuiAnswers::SOptions answerOptions;
     answerOptions.listItemsOnMiss = true;
+    answerOptions.printMenuTree = true;
     VelkHost::CGuiAnswers answers(answerOptions);
     // A hidden window gives the plug-in model its clock.
     Velk::GUI::CFrameWindow clock;
@@ -221,6 +223,17 @@ int RunGui(const SGuiOptions& options)
             core.GetDefaultSettings().SetSkinFile(VelkHost::AbsolutePath(options.skin).c_str());
         auto& gui = dynamic_cast<Plugin::CAudioPluginSkinGUI&>(*core.CreatePluginGUI());
         gui.GetSkinWidget().GetSkinHost().SetShowMessages(false);
+        // A skin that failed prints its report before the fallback loads.
+        answers.beforeErrorBox = [&gui] {
+            const auto& messages = gui.GetSkinWidget().GetLastLoadMessages();
+            if (messages.empty())
+                return;
+            const std::string path = gui.GetSkinFilePath();
+            std::printf("skin failed: %s\nThere were errors while loading %s:\n", path.c_str(),
+                        std::filesystem::path(path).filename().c_str());
+            for (const auto& [type, text] : messages)
+                std::printf("%s%s\n", type == 0 ? "error: " : type == 1 ? "warning: " : "", text.c_str());
+        };
         gui.SetHostZoom(options.zoom / 100.0);
         VelkHost::CGuiAudio audio(core, options.tone, kRate);
         Plugin::CPluginHostFrame host(gui);
@@ -313,6 +326,7 @@ int RunGui(const SGuiOptions& options)
         else
             ok = false;
         host.Close();
+        answers.beforeErrorBox = nullptr;
     }
     clock.DestroySystemObject();
     StandIn::PumpMessages();
@@ -333,7 +347,7 @@ void RegisterGuiCommand(CLI::App& tool)
         "Open the product's window headless as a host does (the product core, its window attached to a frame, shown "
         "and sized), run the audio, play a script and write the window as a PNG file. Prints the skin loaded, its "
         "load report, the values printed and each input's text. Exit 1 when the skin failed or fell back, 2 on a bad "
-        "script line.");
+        "script line. Every menu shown is printed as a tree before it is answered.");
     command.add_option("output", options->output, "the PNG file to write (optional with --show)")
         ->type_name("OUT.png")
         ->check(WritableOutput());
@@ -351,7 +365,11 @@ void RegisterGuiCommand(CLI::App& tool)
                     "closed; a modal window without one is closed); wait MS; audio SECONDS; shot FILE; print ID; cc CHANNEL "
                     "NUMBER VALUE (a control change into the plug-in's MIDI input); dialog shot FILE|close|key "
                     "NAME|click X,Y (the set-up dialog the window opened); action ID (runs the window's action, e.g. "
-                    "OpenPresetSettings). Steps after one that opens a modal window are played in that window (clicks "
+                    "OpenPresetSettings). With --slot also: hosted N VALUE (the hosted plug-in's parameter N moved in one "
+                    "gesture, as its editor would); range N MIN MAX (the range, 0..1, over which mapped control N "
+                    "follows its parameters); state save FILE|load FILE (the slot core's whole state written or read "
+                    "back); print mapping (the mapped controls, their ranges and values). Steps after one that opens a "
+                    "modal window are played in that window (clicks "
                     "in its client pixels, shot writes it, 'modal close' or 'key escape' ends it) until it closes. '#' "
                     "starts a comment")
         ->type_name("FILE")
@@ -363,8 +381,8 @@ void RegisterGuiCommand(CLI::App& tool)
         ->type_name("FILE")
         ->check(ReadableInput());
     command.add_flag("--slot", options->slot,
-                     "the demo plug-in whose skin holds one plug-in slot (the sample slot skin unless --skin); every "
-                     "menu shown is printed as a tree, other windows still shown are written beside OUT.png");
+                     "the demo plug-in whose skin holds one plug-in slot (the sample slot skin unless --skin); the "
+                     "other windows still shown (the plug-in's editor) are written beside OUT.png");
     command.add_option("--plugin", options->plugin, "with --slot: the module that 'file $PLUGIN' answers (default: "
                                                     "the project's test VST2 effect)")
         ->type_name("MODULE");

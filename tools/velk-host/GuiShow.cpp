@@ -2,9 +2,11 @@
 // audio on a thread of its own paced by the wall clock (no sound device), the
 // close request ending the run so the values and the picture can follow.
 #include "GuiShow.h"
+#include "GuiAudio.h"
 
 #include "CommandLine.h"
 #include "LiveWindow.h"
+#include "SanitizerDefaults.h"
 
 #include "appengine/factory/ModelLookups.h"
 #include "audio/plugin/core/CAudioPluginInternalsBase.h"
@@ -119,6 +121,11 @@ void CShowAudio::Fill(int frames)
     }
     for (int c = 0; c < 2; ++c)
         std::fill(m_channels[c].begin() + done, m_channels[c].begin() + frames, 0.0f);
+    // The windows' tone is quieter than the tone source's.
+    if (m_tone && m_input.empty())
+        for (int c = 0; c < 2; ++c)
+            for (int i = 0; i < done; ++i)
+                m_channels[c][size_t(i)] *= kGuiToneLevel / kToneLevel;
 }
 
 void CShowAudio::Play(Velk::Audio::Plugin::CAudioPluginInternalsBase& core)
@@ -178,8 +185,9 @@ std::string CShowAudio::RunUntilClosed(Velk::Audio::Plugin::CAudioPluginInternal
     audio.join();
     if (!m_audioError.empty())
         std::printf("warning: the input stopped: %s\n", m_audioError.c_str());
+    // The display stays until the caller closed the frame: the plug-in
+    // editors in its windows let go of their X windows before those go.
     const std::string lost = X11::LostReason();
-    X11::Disconnect();
     StandIn::SetMenuResponder(menus);
     StandIn::SetFileDialogResponder(files);
     StandIn::SetMessageBoxResponder(boxes);
@@ -190,6 +198,7 @@ std::string ShowSlotLive(CShowAudio& live, Velk::Audio::PluginHost::CSlotDemoCor
                          Velk::Audio::Plugin::CAudioPluginSkinGUI& gui, HWND frame, const std::string& module)
 {
     const bool vst3 = module.size() > 5 && module.compare(module.size() - 5, 5, ".vst3") == 0;
+    KeepEditorLibrariesMapped();
     Velk::Audio::VSTHost::CVSTPluginPropertyLoader vst2Loader;
     Velk::Audio::VST3Host::CVST3PluginPropertyLoader vst3Loader;
     std::unique_ptr<Velk::DataModel::Objects::IDynamicPropertyValue> value(

@@ -36,8 +36,9 @@ public:
 
     // Shows the host frame and runs its messages live until its close request
     // (or a lost display), the audio playing through `core` on a thread of its
-    // own meanwhile; then lets the display go. The reason when the display
-    // went away, else "".
+    // own meanwhile. The display stays until this object goes, so close the
+    // frame first: its plug-in editors let go of their X windows while those
+    // still exist. The reason when the display went away, else "".
     std::string RunUntilClosed(Velk::Audio::Plugin::CAudioPluginInternalsBase& core, HWND frame);
 
 private:

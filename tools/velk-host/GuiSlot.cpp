@@ -9,6 +9,7 @@
 #include "CommandLine.h"
 #include "GuiModalSteps.h"
 #include "ModelValues.h"
+#include "SanitizerDefaults.h"
 
 #include "appengine/factory/ModelLookups.h"
 #include "audio/plugin/core/CAudioPluginInternalsBase.h"
@@ -21,6 +22,7 @@
 #include "audio/plugin/hosting/IAudioPlugin.h"
 #include "audio/plugin/hosting/IAudioProcessor.h"
 #include "audio/pluginhost/maps/HostingTables.h"
+#include "audio/pluginhost/module/PluginModule.h"
 #include "core/ownership/IRefCountItem.h"
 #include "core/system/CMutexThreadInvoker.h"
 #include "gui/windows/WindowClasses.h"
@@ -238,6 +240,11 @@ int RunGuiSlot(const SGuiSlotOptions& options)
     if (!folders || !*folders)
         ::setenv("VST_PATH", std::filesystem::path(plugin).parent_path().c_str(), 1);
     std::printf("plug-in folders: %s\n", std::getenv("VST_PATH"));
+    // Plug-ins' own memory (and their editors' libraries) stays out of the
+    // sanitizer build's leak report.
+    if (IsLeakCheckedBuild())
+        PH::KeepPluginModulesMapped(true);
+    SetHostedModuleForLeakReports(plugin);
     CGuiAnswers::SOptions answerOptions;
     answerOptions.printMenuTree = true;
     answerOptions.answerColourDialogs = true;

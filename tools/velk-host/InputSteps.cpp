@@ -1,5 +1,7 @@
 #include "InputSteps.h"
 
+#include "core/win32/CUTF8Converter.h"
+#include "platform/win32/StandInControlsTest.h"
 #include "platform/win32/StandInTest.h"
 
 #include <charconv>
@@ -66,6 +68,12 @@ bool PlayInputStep(HWND window, const SInputStep& step)
         }
     } else if (step.verb == "key") {
         StandIn::PressKey(step.count);
+    } else if (step.verb == "hover") {
+        StandIn::MouseMoveTo(window, step.x, step.y);
+        StandIn::PumpMessages();
+        // Longer than any tooltip's initial delay (the double-click time by default).
+        StandIn::AdvanceTime(GetDoubleClickTime() + 100);
+        StandIn::PumpMessages();
     } else if (step.verb == "type") {
         std::u16string wide;
         for (unsigned char c : step.text)
@@ -75,6 +83,22 @@ bool PlayInputStep(HWND window, const SInputStep& step)
         return false;
     }
     return true;
+}
+
+std::vector<std::string> ShownTooltips(HWND window)
+{
+    std::vector<std::string> texts;
+    Velk::System::CUTF8Converter converter;
+    WCHAR name[32] = {};
+    for (HWND w = GetWindow(window, GW_HWNDFIRST); w; w = GetWindow(w, GW_HWNDNEXT)) {
+        StandIn::TooltipState state;
+        if (GetClassNameW(w, name, 32) > 0 && std::u16string(name) == u"tooltips_class32" &&
+            StandIn::GetTooltipState(w, state) && state.showing && IsWindowVisible(w)) {
+            const char* text = converter.ToUTF8(state.shownText.c_str());
+            texts.push_back(text ? text : "");
+        }
+    }
+    return texts;
 }
 
 } // namespace VelkHost

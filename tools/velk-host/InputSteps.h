@@ -4,6 +4,7 @@
 #include "platform/win32/WinUser.h"
 
 #include <string>
+#include <vector>
 
 namespace VelkHost {
 
@@ -20,8 +21,12 @@ bool ParsePair(const std::string& text, int& a, int& b);
 // The virtual key of a key name ("enter", "pageup", a letter or digit...), or 0.
 int KeyCode(const std::string& name);
 
-// Plays "click", "rclick", "drag", "wheel", "key" and "type" as a hand would;
-// false (nothing done) for any other verb.
+// Plays "click", "rclick", "drag", "wheel", "key", "type" and "hover" (the
+// mouse rests there until a tooltip's delay is over) as a hand would; false
+// (nothing done) for any other verb.
 bool PlayInputStep(HWND window, const SInputStep& step);
+
+// The texts of the tooltips on show now, in window order (UTF-8).
+std::vector<std::string> ShownTooltips(HWND window);
 
 } // namespace VelkHost

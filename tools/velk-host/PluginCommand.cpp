@@ -13,6 +13,7 @@
 #include "audio/dsp/midi/CBufferMIDITarget.h"
 #include "audio/pluginhost/core/HostingUtilities.h"
 #include "audio/pluginhost/module/PluginModule.h"
+#include "audio/pluginhost/vst2/CVSTHostParamsAdapter.h"
 #include "audio/pluginhost/vst2/CVSTPluginAdapter.h"
 #include "audio/pluginhost/vst3/VST3Host.h"
 
@@ -21,6 +22,7 @@
 #include <cstdio>
 #include <cstdint>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <memory>
 #include <string>
@@ -33,8 +35,18 @@ namespace {
 
 constexpr double kMidiOnlyRate = 48000.0;
 constexpr double kMaxTailSeconds = 3600.0;
-constexpr double kMaxLatencySeconds = 60.0;
 constexpr int32_t kInstrumentCategory = 1;
+// Blocks run before the latency is asked again and the output placed.
+constexpr int kLatencyProbeBlocks = 8;
+// After the last note of a render driven by MIDI alone: silence this long
+// ends it; it never runs on longer than the bound.
+constexpr double kSilenceToEndSeconds = 0.1;
+constexpr double kMaxAutoTailSeconds = 30.0;
+// A note the MIDI file never releases sounds at least this long.
+constexpr double kHeldNoteSeconds = 1.0;
+constexpr float kSilence = 1e-6f; // -120 dBFS
+// libsndfile's limit on the channels of a file.
+constexpr int kMaxOutputChannels = 1024;
 
 struct SPluginArguments
 {
@@ -44,6 +56,7 @@ struct SPluginArguments
     std::string preset;
     std::string midi;
     double tail = 0.0;
+    bool tailGiven = false;
     bool listParams = false;
     bool allowNonFinite = false;
     VelkHost::SAudioArguments audio;
@@ -67,6 +80,16 @@ std::unique_ptr<IAudioPlugin> LoadPlugin(const SPluginArguments& a)
         if (!a.id.empty()) {
             if (!Velk::Audio::VST3Host::CVST3ClassId::FromString(a.id.c_str(), id))
                 throw VelkHost::CUsageError("--id: a VST3 class identifier is 32 hexadecimal digits");
+            Velk::Audio::VST3Host::CVST3ShellIterator classes(a.module.c_str());
+            bool found = false;
+            std::string held;
+            for (classes.First(); !classes.IsDone() && !found; classes.Next()) {
+                found = classes.GetCurrentClassId().ToString() == id.ToString();
+                held += (held.empty() ? "" : ", ") + classes.GetCurrentClassId().ToString();
+            }
+            if (!found && !held.empty())
+                throw VelkHost::CUsageError("--id " + a.id + ": '" + a.module + "' holds no such audio class (it has " +
+                                            held + ")");
         } else {
             Velk::Audio::VST3Host::CVST3ShellIterator classes(a.module.c_str());
             classes.First();
@@ -86,9 +109,16 @@ std::unique_ptr<IAudioPlugin> LoadPlugin(const SPluginArguments& a)
     if (!a.id.empty() && !Velk::Audio::VSTHost::ParseVSTUniqueID(a.id.c_str(), shellId))
         throw VelkHost::CUsageError("--id: a VST2 identifier is a whole number or four characters (as `plugins` "
                                     "lists it)");
-    std::unique_ptr<IAudioPlugin> plugin(Velk::Audio::VSTHost::LoadVSTPlugin(a.module.c_str(), shellId));
+    std::unique_ptr<Velk::Audio::VSTHost::CVSTPluginAdapter> plugin(
+        Velk::Audio::VSTHost::LoadVSTPlugin(a.module.c_str(), shellId));
     if (!plugin)
         throw VelkHost::CFailure(LoadFailure("VST2", a.module));
+    // A module of one plug-in makes it whatever --id asks for: it must be that one.
+    if (!a.id.empty() && plugin->GetUniqueID() != shellId)
+        throw VelkHost::CUsageError("--id " + a.id + ": '" + a.module + "' holds no such plug-in; it made '" +
+                                    plugin->GetProductInfo().GetName() + "' (" +
+                                    Velk::Audio::VSTHost::FormatVSTUniqueID(plugin->GetUniqueID()) +
+                                    "); `velk-host plugins` lists what a module holds");
     return plugin;
 }
 
@@ -102,30 +132,50 @@ struct SParam
     double min = 0.0;
     double max = 1.0;
     double defaultValue = 0.0;
+    std::string display; // the plug-in's text for the value it holds
     bool hidden = false;
     bool readOnly = false;
 };
 
+// Plug-ins pad their texts with spaces; a text of spaces says nothing.
+std::string Trimmed(const std::string& text)
+{
+    const size_t first = text.find_first_not_of(" \t");
+    return first == std::string::npos ? std::string() : text.substr(first, text.find_last_not_of(" \t") - first + 1);
+}
+
+std::string TakeText(char* text)
+{
+    std::unique_ptr<char[]> owned(text);
+    return owned ? Trimmed(owned.get()) : std::string();
+}
+
 std::vector<SParam> DescribeParams(IAudioPlugin& plugin, bool vst3)
 {
     std::vector<SParam> out;
+    const Velk::Audio::Plugin::IPluginParams* list = plugin.GetProcessor()->GetParams();
     if (vst3) {
         const int32_t count = Velk::Audio::VST3Host::GetVST3ParamCount(&plugin);
         for (int32_t i = 0; i < count; ++i) {
             Velk::Audio::VST3Host::CVST3ParamFacts facts;
             if (!Velk::Audio::VST3Host::GetVST3ParamFacts(&plugin, i, facts))
                 continue;
+            const std::string display = list && i < list->GetCount() ? TakeText(list->GetAt(i)->GetValueAsText()) : "";
             out.push_back({std::to_string(facts.id), facts.name, facts.unit, facts.min, facts.max, facts.defaultValue,
-                           facts.hidden, facts.readOnly});
+                           display, facts.hidden, facts.readOnly});
         }
         return out;
     }
-    const Velk::Audio::Plugin::IPluginParams* list = plugin.GetProcessor()->GetParams();
     for (int32_t i = 0; list && i < list->GetCount(); ++i) {
-        const auto& info = list->GetAt(i)->GetInfo();
-        // A VST 2.x parameter is known by its index; its value is 0 to 1.
-        out.push_back({std::to_string(i), info.GetName() ? info.GetName() : "", info.GetUnit() ? info.GetUnit() : "",
-                       info.GetMin(), info.GetMax(), info.GetDefault(), false, false});
+        const Velk::Audio::Plugin::IPluginParam& param = *list->GetAt(i);
+        const auto& info = param.GetInfo();
+        // A VST 2.x parameter is known by its index; its value is 0 to 1. The
+        // plug-in declares no default: the value it holds stands for one, and
+        // its label is the unit.
+        const auto* own = dynamic_cast<const Velk::Audio::VSTHost::CVSTHostParamAdapter*>(&param);
+        out.push_back({std::to_string(i), info.GetName() ? info.GetName() : "",
+                       Trimmed(own ? own->GetLabel() : (info.GetUnit() ? info.GetUnit() : "")), info.GetMin(), info.GetMax(),
+                       param.GetValue(), TakeText(param.GetValueAsText()), false, false});
     }
     return out;
 }
@@ -140,7 +190,7 @@ std::string Number(double value)
 int ListParams(IAudioPlugin& plugin, bool vst3)
 {
     const std::vector<SParam> params = DescribeParams(plugin, vst3);
-    std::printf("index\tidentifier\tname\tminimum\tmaximum\tdefault\tflags\n");
+    std::printf("index\tidentifier\tname\tminimum\tmaximum\tdefault\tflags\tdisplay\n");
     for (size_t i = 0; i < params.size(); ++i) {
         const SParam& p = params[i];
         std::string flags;
@@ -149,8 +199,9 @@ int ListParams(IAudioPlugin& plugin, bool vst3)
         if (p.readOnly)
             flags += flags.empty() ? "read-only" : ",read-only";
         const std::string name = p.unit.empty() ? p.name : p.name + " (" + p.unit + ")";
-        std::printf("%zu\t%s\t%s\t%s\t%s\t%s\t%s\n", i, p.identifier.c_str(), name.c_str(), Number(p.min).c_str(),
-                    Number(p.max).c_str(), Number(p.defaultValue).c_str(), flags.empty() ? "-" : flags.c_str());
+        std::printf("%zu\t%s\t%s\t%s\t%s\t%s\t%s\t%s\n", i, p.identifier.c_str(), name.c_str(), Number(p.min).c_str(),
+                    Number(p.max).c_str(), Number(p.defaultValue).c_str(), flags.empty() ? "-" : flags.c_str(),
+                    p.display.empty() ? "-" : p.display.c_str());
     }
     std::fflush(stdout);
     return VelkHost::kExitSuccess;
@@ -185,14 +236,34 @@ void ApplyParams(IAudioPlugin& plugin, bool vst3, const std::vector<std::string>
     }
 }
 
-// Refuses a preset that left a parameter without a number.
-void CheckParamsFinite(IAudioPlugin& plugin, const std::string& preset)
+// Loads a preset and holds it to the ranges --param keeps: a value the
+// preset changed that is not a finite number, or lies outside its parameter's
+// range, refuses the run (what the plug-in holds afterwards is checked, so
+// opaque chunks count too).
+void LoadPreset(IAudioPlugin& plugin, bool vst3, const std::string& preset)
 {
     const Velk::Audio::Plugin::IPluginParams* list = plugin.GetProcessor()->GetParams();
+    std::vector<double> before;
     for (int32_t i = 0; list && i < list->GetCount(); ++i)
-        if (!std::isfinite(list->GetAt(i)->GetValue()))
+        before.push_back(list->GetAt(i)->GetValue());
+    Velk::System::IFileLoader* loader = plugin.GetPresetLoader();
+    if (!loader || !loader->LoadFile(preset.c_str()))
+        throw VelkHost::CFailure("the preset '" + preset + "' could not be loaded");
+    const std::vector<SParam> params = DescribeParams(plugin, vst3);
+    for (int32_t i = 0; list && i < list->GetCount(); ++i) {
+        const double value = list->GetAt(i)->GetValue();
+        if (!std::isfinite(value))
             throw VelkHost::CFailure("the preset '" + preset + "' gives parameter " + std::to_string(i) +
                                      " a value that is not a finite number");
+        if (size_t(i) >= params.size() || (size_t(i) < before.size() && value == before[size_t(i)]))
+            continue;
+        const SParam& p = params[size_t(i)];
+        const double low = std::min(p.min, p.max), high = std::max(p.min, p.max);
+        if (!(value >= low && value <= high))
+            throw VelkHost::CUsageError("the preset '" + preset + "' gives parameter " + std::to_string(i) + " '" +
+                                        p.name + "' the value " + Number(value) + "; it takes " + Number(low) +
+                                        " to " + Number(high));
+    }
 }
 
 // Where each channel of the output comes from: the plug-in's outputs first,
@@ -263,6 +334,100 @@ private:
     int64_t m_midiFrames = 0;
 };
 
+// Notes the file leaves on are released where it ends, but no sooner than a
+// second after they began, so that a render driven by MIDI alone can end and
+// a note left on at the end still sounds; returns how many.
+size_t ReleaseHeldNotes(VelkHost::SMidiFile& midi, double rate)
+{
+    std::vector<int64_t> onAt(16 * 128, -1);
+    for (const VelkHost::SMidiMessage& m : midi.messages) {
+        const int kind = m.bytes[0] & 0xF0, channel = m.bytes[0] & 0x0F, key = m.bytes[1] & 0x7F;
+        if (m.size < 3)
+            continue;
+        int64_t& on = onAt[size_t(channel * 128 + key)];
+        if (kind == 0x90 && m.bytes[2] > 0)
+            on = m.frame;
+        else if (kind == 0x80 || kind == 0x90)
+            on = -1;
+    }
+    const int64_t hold = std::llround(kHeldNoteSeconds * rate);
+    size_t released = 0;
+    for (size_t i = 0; i < onAt.size(); ++i) {
+        if (onAt[i] < 0)
+            continue;
+        VelkHost::SMidiMessage off;
+        off.frame = std::max(midi.frames - 1, onAt[i] + hold);
+        off.bytes[0] = uint8_t(0x80 | (i / 128));
+        off.bytes[1] = uint8_t(i % 128);
+        off.size = 3;
+        midi.messages.push_back(off);
+        midi.frames = std::max(midi.frames, off.frame + 1);
+        ++released;
+    }
+    std::stable_sort(midi.messages.begin(), midi.messages.end(),
+                     [](const VelkHost::SMidiMessage& a, const VelkHost::SMidiMessage& b) { return a.frame < b.frame; });
+    return released;
+}
+
+// Planar channels to interleaved frames and back; the usual stereo case with
+// the count known, so that the loops run vectorised.
+void Interleave(const float* const* from, int channels, float* to, size_t stride, int frames)
+{
+    if (channels == 2 && stride == 2) {
+        const float* a = from[0];
+        const float* b = from[1];
+        for (int i = 0; i < frames; ++i) {
+            to[2 * size_t(i)] = a[i];
+            to[2 * size_t(i) + 1] = b[i];
+        }
+        return;
+    }
+    for (int c = 0; c < channels; ++c)
+        for (int i = 0; i < frames; ++i)
+            to[size_t(i) * stride + size_t(c)] = from[c][i];
+}
+
+void Deinterleave(const float* from, size_t stride, int channels, float* const* to, int frames)
+{
+    if (channels == 2 && stride == 2) {
+        float* a = to[0];
+        float* b = to[1];
+        for (int i = 0; i < frames; ++i) {
+            a[i] = from[2 * size_t(i)];
+            b[i] = from[2 * size_t(i) + 1];
+        }
+        return;
+    }
+    for (int c = 0; c < channels; ++c)
+        for (int i = 0; i < frames; ++i)
+            to[c][i] = from[size_t(i) * stride + size_t(c)];
+}
+
+// On the bits, so that the loop runs vectorised: a float is not finite when
+// its exponent bits are all set.
+bool AllFinite(const float* samples, size_t count)
+{
+    uint32_t any = 0;
+    for (size_t i = 0; i < count; ++i) {
+        uint32_t bits;
+        std::memcpy(&bits, samples + i, sizeof bits);
+        any |= uint32_t((bits & 0x7F800000u) == 0x7F800000u);
+    }
+    return any == 0;
+}
+
+// The latency as the output places it: refused when not believable.
+int64_t CheckedLatency(int64_t latency, double rate)
+{
+    if (latency < 0 || latency > PH::MaxLatencySamples(rate))
+        throw VelkHost::CFailure("the plug-in reports a latency of " + std::to_string(latency) + " samples (" +
+                                 Number(double(latency) / rate) + " s); this host compensates at most " +
+                                 Number(PH::kMaxLatencySeconds) + " s (" +
+                                 std::to_string(PH::MaxLatencySamples(rate)) + " samples at " + Number(rate) +
+                                 " Hz); nothing was written");
+    return latency;
+}
+
 int RunPlugin(const SPluginArguments& arguments)
 {
     // Plug-ins' own memory stays out of the sanitizer build's leak report.
@@ -273,7 +438,9 @@ int RunPlugin(const SPluginArguments& arguments)
     const bool vst3 = IsVST3(arguments.module);
     if (arguments.listParams) {
         std::unique_ptr<IAudioPlugin> plugin = LoadPlugin(arguments);
-        return ListParams(*plugin, vst3);
+        const int code = ListParams(*plugin, vst3);
+        ReportRunFinished();
+        return code;
     }
     if (arguments.audio.output.empty())
         throw CUsageError("output is required (or --list-params)");
@@ -289,16 +456,24 @@ int RunPlugin(const SPluginArguments& arguments)
         throw CUsageError("'" + std::string(plugin->GetProductInfo().GetName()) +
                           "' is an instrument: give it notes with --midi FILE.mid");
     SMidiFile midi;
+    const bool midiOnly = !arguments.midi.empty() && !input.HasAudio();
+    // Without --tail, a render driven by MIDI alone goes on after the last
+    // note's release until the plug-in falls silent.
+    const bool untilSilent = midiOnly && !arguments.tailGiven;
     if (!arguments.midi.empty()) {
         midi = ReadMidiFile(arguments.midi, rate);
+        if (midiOnly) {
+            if (const size_t released = ReleaseHeldNotes(midi, rate))
+                reporter.Warning(std::to_string(released) + " note" + (released == 1 ? " is" : "s are") +
+                                 " never released in '" + arguments.midi + "'; released at its end, at least " +
+                                 Number(kHeldNoteSeconds) + " s after the note began");
+        }
         input.SetMidiFrames(midi.frames);
+        if (midiOnly && midi.messages.empty() && !arguments.tailGiven)
+            throw CFailure("the MIDI file holds no events and no --tail was given; nothing was written");
     }
-    if (!arguments.preset.empty()) {
-        Velk::System::IFileLoader* loader = plugin->GetPresetLoader();
-        if (!loader || !loader->LoadFile(arguments.preset.c_str()))
-            throw CFailure("the preset '" + arguments.preset + "' could not be loaded");
-        CheckParamsFinite(*plugin, arguments.preset);
-    }
+    if (!arguments.preset.empty())
+        LoadPreset(*plugin, vst3, arguments.preset);
     ApplyParams(*plugin, vst3, arguments.params);
 
     Velk::Audio::Plugin::IAudioProcessor& processor = *plugin->GetProcessor();
@@ -308,6 +483,9 @@ int RunPlugin(const SPluginArguments& arguments)
     plan.pluginOutputs = processor.GetProcessInfo().GetOutputs().GetCount();
     if (plan.OutputChannels() == 0)
         throw CFailure("the plug-in has no audio outputs and the input no channels to pass: nothing to write");
+    if (plan.OutputChannels() > kMaxOutputChannels)
+        throw CFailure("the output would have " + std::to_string(plan.OutputChannels()) + " channels (" +
+                       plan.Describe() + "); a WAV file here holds at most " + std::to_string(kMaxOutputChannels));
     if (plan.pluginOutputs == 0)
         reporter.Warning("the plug-in has no audio outputs; the output holds only the input's channels");
 
@@ -318,22 +496,18 @@ int RunPlugin(const SPluginArguments& arguments)
     setup.offline = 1;
     processor.Initialize(rate, setup);
     processor.Start();
-
-    // Latency is compensated: the plug-in runs that much longer and its first
-    // samples are dropped, so the output lines up with the input.
-    int64_t latency = processor.GetLatency();
-    if (latency < 0 || double(latency) > kMaxLatencySeconds * rate) {
-        reporter.Warning("the plug-in reports a latency of " + std::to_string(latency) +
-                         " samples; it is not compensated");
-        latency = 0;
-    }
+    // A latency beyond belief is refused before anything is sized for it.
+    CheckedLatency(processor.GetLatency(), rate);
     const int64_t tail = std::llround(arguments.tail * rate);
+    const int64_t silenceToEnd = std::llround(kSilenceToEndSeconds * rate);
+    const int64_t maxAutoTail = std::llround(kMaxAutoTailSeconds * rate);
 
     const int fileChannels = plan.fileChannels;
     const int outChannels = plan.OutputChannels();
     const int passThrough = plan.PassThrough();
     const size_t block = size_t(kBlockSize);
-    std::vector<float> interleavedIn(block * size_t(std::max(fileChannels, 1)));
+    const size_t inFrame = size_t(std::max(fileChannels, 1));
+    std::vector<float> interleavedIn(block * inFrame);
     std::vector<float> pluginIn(block * size_t(std::max(plan.pluginInputs, 1)), 0.0f);
     std::vector<float> pluginOut(block * size_t(std::max(plan.pluginOutputs, 1)), 0.0f);
     std::vector<float*> inPointers(size_t(plan.pluginInputs)), outPointers(size_t(plan.pluginOutputs));
@@ -342,17 +516,124 @@ int RunPlugin(const SPluginArguments& arguments)
     for (size_t c = 0; c < outPointers.size(); ++c)
         outPointers[c] = pluginOut.data() + c * block;
     CChannelViews inViews(plan.pluginInputs), outViews(plan.pluginOutputs);
-    // Passed-through channels wait as long as the plug-in's output does.
-    const size_t ringFrames = size_t(latency) + block + 1;
-    std::vector<float> ring(ringFrames * size_t(std::max(passThrough, 1)), 0.0f);
+    // Many plug-ins tell their latency only once running: the first blocks are
+    // held until it is asked again, then placed.
+    const size_t heldOutFrame = size_t(std::max(plan.pluginOutputs, 1));
+    std::vector<float> heldIn(size_t(kLatencyProbeBlocks) * block * inFrame);
+    std::vector<float> heldOut(size_t(kLatencyProbeBlocks) * block * heldOutFrame);
+    std::vector<int> heldGot(size_t(kLatencyProbeBlocks), 0);
+    int heldBlocks = 0;
+    int64_t latency = -1; // placed output follows it once decided
+    std::vector<float> ring;
+    size_t ringFrames = 1;
     std::vector<float> interleavedOut(block * size_t(outChannels));
     Velk::Audio::MIDI::CBufferMIDITarget events(1024);
     size_t nextMessage = 0;
     CLevelStats stats(outChannels);
 
     int64_t fed = 0;       // frames given to the plug-in
-    int64_t inputEnd = -1; // frames of input, once known
+    int64_t inputEnd = -1; // frames of input (or of MIDI), once known
     int64_t written = 0;
+    int64_t lastSound = -1; // the last output frame that was not silent
+    bool silentEnd = false; // ended by the silence that follows the last note
+    bool autoTailCut = false;
+    int64_t laterLatency = -1;
+    const auto wantedEnd = [&]() -> int64_t {
+        if (inputEnd < 0)
+            return -1;
+        if (!untilSilent)
+            return inputEnd + tail;
+        return -1;
+    };
+    // Places one block of the plug-in's output (outs, planar) that began at
+    // frame `start`, with the input it was fed (for the passed channels).
+    const auto place = [&](const float* in, int got, const float* const* outs, int64_t start) {
+        for (int c = 0; c < passThrough; ++c)
+            for (int i = 0; i < kBlockSize; ++i)
+                ring[(size_t(start + i) % ringFrames) * size_t(passThrough) + size_t(c)] =
+                    i < got ? in[size_t(i) * size_t(fileChannels) + size_t(plan.pluginInputs + c)] : 0.0f;
+        if (silentEnd)
+            return;
+        // The block's frames that belong to the output: one run [first, last).
+        const int64_t wanted = wantedEnd();
+        const int first = int(std::clamp<int64_t>(latency - start, 0, kBlockSize));
+        int last = wanted >= 0 ? int(std::clamp<int64_t>(wanted + latency - start, first, kBlockSize)) : kBlockSize;
+        if (untilSilent && inputEnd >= 0) {
+            // After the last note: ends once silent long enough, or at the bound.
+            for (int i = first; i < last; ++i) {
+                const int64_t k = start + i - latency;
+                for (int c = 0; c < plan.pluginOutputs; ++c)
+                    if (!(std::fabs(outs[c][i]) < kSilence))
+                        lastSound = k;
+                if (k < inputEnd)
+                    continue;
+                if (k - std::max(lastSound, inputEnd - 1) >= silenceToEnd)
+                    silentEnd = true;
+                else if (k - inputEnd + 1 >= maxAutoTail)
+                    silentEnd = autoTailCut = true;
+                if (silentEnd) {
+                    last = i + 1;
+                    break;
+                }
+            }
+        }
+        const int n = last - first;
+        if (n <= 0)
+            return;
+        const size_t stride = size_t(outChannels);
+        const float* from[kMaxOutputChannels];
+        for (int c = 0; c < plan.pluginOutputs; ++c)
+            from[c] = outs[c] + first;
+        Interleave(from, plan.pluginOutputs, interleavedOut.data(), stride, n);
+        for (int c = 0; c < passThrough; ++c) {
+            float* to = interleavedOut.data() + size_t(plan.pluginOutputs + c);
+            for (int i = 0; i < n; ++i) {
+                const int64_t k = start + first + i - latency;
+                to[size_t(i) * stride] =
+                    inputEnd < 0 || k < inputEnd ? ring[(size_t(k) % ringFrames) * size_t(passThrough) + size_t(c)] : 0.0f;
+            }
+        }
+        // Levels are measured only for the summary; a quiet run checks finiteness alone.
+        bool nonFinite = false;
+        if (!arguments.audio.quiet) {
+            const int64_t before = stats.GetNonFinite();
+            stats.Add(interleavedOut.data(), n);
+            nonFinite = stats.GetNonFinite() > before;
+        } else if (!arguments.allowNonFinite) {
+            nonFinite = !AllFinite(interleavedOut.data(), size_t(n) * stride);
+        }
+        if (nonFinite && !arguments.allowNonFinite) {
+            for (size_t s = 0; s < size_t(n) * stride; ++s)
+                if (!std::isfinite(interleavedOut[s]))
+                    throw CFailure("the plug-in's output holds a sample that is not a finite number (frame " +
+                                   std::to_string(written + int64_t(s / stride)) + ", channel " +
+                                   std::to_string(s % stride + 1) +
+                                   "); nothing was written (--allow-nonfinite keeps such output)");
+        }
+        if (!target.IsOpen()) {
+            const int64_t total = !untilSilent && input.GetFrames() >= 0 ? input.GetFrames() + tail : -1;
+            target.Open(outChannels, rate, total,
+                        outChannels == fileChannels && plan.pluginInputs == plan.pluginOutputs ? input.GetChannelMap()
+                                                                                               : std::vector<int>());
+        }
+        target.Write(interleavedOut.data(), n);
+        written += n;
+        reporter.Progress(written, !untilSilent && input.GetFrames() >= 0 ? input.GetFrames() + tail : -1, rate);
+    };
+    const auto decideLatency = [&]() {
+        latency = CheckedLatency(processor.GetLatency(), rate);
+        // Passed-through channels wait as long as the plug-in's output does.
+        ringFrames = size_t(latency) + block + 1;
+        ring.assign(ringFrames * size_t(std::max(passThrough, 1)), 0.0f);
+        std::vector<const float*> outs(size_t(plan.pluginOutputs));
+        for (int b = 0; b < heldBlocks; ++b) {
+            for (int c = 0; c < plan.pluginOutputs; ++c)
+                outs[size_t(c)] = heldOut.data() + (size_t(b) * heldOutFrame + size_t(c)) * block;
+            place(heldIn.data() + size_t(b) * block * inFrame, heldGot[size_t(b)], outs.data(),
+                  int64_t(b) * kBlockSize);
+        }
+    };
+
     for (;;) {
         // The input's frames for this block, zeros past its end: every block is full.
         int got = 0;
@@ -367,18 +648,15 @@ int RunPlugin(const SPluginArguments& arguments)
                     inputEnd = fed + got;
             }
         }
-        for (int c = 0; c < plan.pluginInputs; ++c) {
-            float* to = inPointers[size_t(c)];
-            for (int i = 0; i < kBlockSize; ++i)
-                to[i] = c < fileChannels && i < got ? interleavedIn[size_t(i) * size_t(fileChannels) + size_t(c)] : 0.0f;
-        }
-        for (int c = 0; c < passThrough; ++c)
-            for (int i = 0; i < kBlockSize; ++i)
-                ring[(size_t(fed + i) % ringFrames) * size_t(passThrough) + size_t(c)] =
-                    i < got ? interleavedIn[size_t(i) * size_t(fileChannels) + size_t(plan.pluginInputs + c)] : 0.0f;
+        const int filled = std::min(fileChannels, plan.pluginInputs);
+        Deinterleave(interleavedIn.data(), size_t(fileChannels), filled, inPointers.data(), got);
+        for (int c = 0; c < plan.pluginInputs; ++c)
+            std::fill(inPointers[size_t(c)] + (c < filled ? got : 0), inPointers[size_t(c)] + kBlockSize, 0.0f);
 
         events.Clear();
-        for (; nextMessage < midi.messages.size() && midi.messages[nextMessage].frame < fed + kBlockSize; ++nextMessage) {
+        // MIDI past the end of the audio input is not played (counted below).
+        const int64_t midiLimit = input.HasAudio() && inputEnd >= 0 ? std::min(fed + kBlockSize, inputEnd) : fed + kBlockSize;
+        for (; nextMessage < midi.messages.size() && midi.messages[nextMessage].frame < midiLimit; ++nextMessage) {
             const SMidiMessage& m = midi.messages[nextMessage];
             events.ReceiveEvent(Velk::Audio::MIDI::CMIDIEvent(m.bytes[0], m.bytes[1], m.bytes[2],
                                                               double(std::max<int64_t>(m.frame - fed, 0)), m.size));
@@ -396,48 +674,27 @@ int RunPlugin(const SPluginArguments& arguments)
             if (b.outputs->GetAt(c)->IsSilent())
                 std::fill(outPointers[size_t(c)], outPointers[size_t(c)] + kBlockSize, 0.0f);
 
-        // The frames of this block that belong to the output.
-        const int64_t wanted = inputEnd < 0 ? -1 : inputEnd + tail;
-        int n = 0;
-        int first = -1;
-        for (int i = 0; i < kBlockSize; ++i) {
-            const int64_t k = fed + i - latency;
-            if (k < 0 || (wanted >= 0 && k >= wanted))
-                continue;
-            if (first < 0)
-                first = i;
-            float* frame = interleavedOut.data() + size_t(n) * size_t(outChannels);
+        if (latency < 0) {
+            float* in = heldIn.data() + size_t(heldBlocks) * block * inFrame;
+            std::copy(interleavedIn.begin(), interleavedIn.begin() + std::ptrdiff_t(size_t(got) * size_t(fileChannels)), in);
             for (int c = 0; c < plan.pluginOutputs; ++c)
-                frame[c] = outPointers[size_t(c)][i];
-            for (int c = 0; c < passThrough; ++c)
-                frame[plan.pluginOutputs + c] =
-                    k < (inputEnd < 0 ? INT64_MAX : inputEnd) ? ring[(size_t(k) % ringFrames) * size_t(passThrough) + size_t(c)]
-                                                              : 0.0f;
-            ++n;
+                std::copy(outPointers[size_t(c)], outPointers[size_t(c)] + kBlockSize,
+                          heldOut.data() + (size_t(heldBlocks) * heldOutFrame + size_t(c)) * block);
+            heldGot[size_t(heldBlocks)] = got;
+            ++heldBlocks;
+            if (heldBlocks == kLatencyProbeBlocks)
+                decideLatency();
+        } else {
+            place(interleavedIn.data(), got, outPointers.data(), fed);
+            const int64_t now = processor.GetLatency();
+            if (now != latency && laterLatency < 0)
+                laterLatency = now;
         }
         fed += kBlockSize;
-        if (n > 0) {
-            for (size_t s = 0; s < size_t(n) * size_t(outChannels); ++s) {
-                if (!std::isfinite(interleavedOut[s]) && !arguments.allowNonFinite)
-                    throw CFailure("the plug-in's output holds a sample that is not a finite number (frame " +
-                                   std::to_string(written + int64_t(s / size_t(outChannels))) + ", channel " +
-                                   std::to_string(s % size_t(outChannels) + 1) +
-                                   "); nothing was written (--allow-nonfinite keeps such output)");
-            }
-            if (!target.IsOpen()) {
-                const int64_t total = input.GetFrames() >= 0 ? input.GetFrames() + tail : -1;
-                target.Open(outChannels, rate, total,
-                            outChannels == fileChannels && plan.pluginInputs == plan.pluginOutputs ? input.GetChannelMap()
-                                                                                                   : std::vector<int>());
-            }
-            stats.Add(interleavedOut.data(), n);
-            target.Write(interleavedOut.data(), n);
-            written += n;
-            reporter.Progress(written, input.GetFrames() >= 0 ? input.GetFrames() + tail : -1, rate);
-        }
-        if (wanted >= 0 && written >= wanted)
-            break;
-        if (first < 0 && wanted >= 0 && fed - latency >= wanted)
+        if (latency < 0)
+            continue;
+        const int64_t wanted = wantedEnd();
+        if (silentEnd || (wanted >= 0 && (written >= wanted || fed - latency >= wanted)))
             break;
     }
     reporter.EndProgress();
@@ -450,9 +707,22 @@ int RunPlugin(const SPluginArguments& arguments)
         if (!shortfall.empty())
             reporter.Warning("input " + source->GetName() + " is truncated (" + shortfall + ")");
     }
+    if (nextMessage < midi.messages.size())
+        reporter.Warning(std::to_string(midi.messages.size() - nextMessage) + " MIDI message" +
+                         (midi.messages.size() - nextMessage == 1 ? "" : "s") + " after the end of the input (" +
+                         Number(double(inputEnd) / rate) + " s) not played; the MIDI file runs to " +
+                         Number(double(midi.frames) / rate) + " s");
+    if (laterLatency >= 0)
+        reporter.Warning("the plug-in changed its latency to " + std::to_string(laterLatency) +
+                         " samples after the output began; the output keeps the " + std::to_string(latency) +
+                         " it reported first");
+    if (autoTailCut)
+        reporter.Warning("the plug-in was still sounding " + Number(kMaxAutoTailSeconds) +
+                         " s after the last note; the render stops there (--tail sets the length)");
     if (stats.GetNonFinite() > 0)
         reporter.Warning(std::to_string(stats.GetNonFinite()) + " output samples are not finite numbers (kept as asked)");
     target.Commit();
+    ReportRunFinished();
 
     char description[200];
     std::snprintf(description, sizeof description, "%d channel%s, %lld frames (%.3f s) at %.0f Hz", outChannels,
@@ -483,34 +753,57 @@ void RegisterPluginCommand(CLI::App& tool)
         "file. Channels: the plug-in gets exactly its declared inputs, the input's channels in order and silence "
         "for the rest; the output takes the plug-in's outputs, followed by the input's channels beyond the "
         "plug-in's inputs passed through unchanged (the summary says which is which). The plug-in's latency is "
-        "compensated (the output lines up with the input), the last block is filled to full size with silence, "
-        "and --tail renders what rings on after the input. An instrument needs --midi; with --midi alone the "
-        "render is as long as the MIDI file at 48000 Hz. A sample that is not a finite number fails the run and "
-        "leaves an existing output untouched, unless --allow-nonfinite.");
+        "compensated (the output lines up with the input): it is asked again after the first 8 blocks of 512 "
+        "frames, so a plug-in that tells it only once running (or through its I/O-changed call) is aligned too; "
+        "a later change is reported and not followed. A latency above 10 s at the rate fails the run before "
+        "anything is sized for it. The last block is filled to full size with silence, and --tail renders what "
+        "rings on after the input. An instrument needs --midi. With --midi alone the render is at 48000 Hz and "
+        "lasts until every note has been released (notes the file leaves on are released at its end but at "
+        "least 1 s after they began, with a warning) and then --tail, or without --tail until the plug-in has been silent for 0.1 s (at most 30 s). "
+        "With an audio input the output is as long as the input: MIDI events after its end are not played and "
+        "a warning counts them. A sample that is not a finite number fails the run and leaves an existing output "
+        "untouched, unless --allow-nonfinite. The plug-in runs in a process of its own: when it crashes, aborts "
+        "or ends the process in any way (even with exit status 0) before the output is complete, the run fails "
+        "(exit 1) and no temporary file is left. A library that is no plug-in, or a plug-in declaring more than "
+        "1024 channels each way, is refused with the reason.");
     command.add_option("module", arguments->module, "the plug-in module or bundle")->required()->check(CLI::ExistingPath);
     command.add_option("--id", arguments->id,
                        "the plug-in inside the module: a VST2 identifier (a number, or four characters as `plugins` "
-                       "lists it), or a VST3 class identifier (32 hexadecimal digits; default: the first audio class)");
+                       "lists it), or a VST3 class identifier (32 hexadecimal digits; default: the first audio "
+                       "class); one the module does not hold is refused (exit 2), also for a module of one plug-in");
     command.add_option("--param", arguments->params,
                        "a parameter value as index=value, within the parameter's range (repeatable; "
                        "see --list-params)");
-    command.add_option("--preset", arguments->preset, "a preset to load first (.fxp, .fxb or .vstpreset)")
+    command.add_option("--preset", arguments->preset,
+                       "a preset to load first (.fxp, .fxb or .vstpreset); one that gives a parameter a value "
+                       "outside its range (as --param takes it) is refused (exit 2, naming the parameter and the "
+                       "value), one that gives a value that is not a finite number fails the run (exit 1)")
         ->check(CLI::ExistingFile);
     command.add_option("--midi", arguments->midi,
                        "a Standard MIDI File (.mid) whose channel messages drive the plug-in, in time with the audio")
         ->check(CLI::ExistingFile);
-    AddNumber(command, "--tail", arguments->tail, "seconds rendered after the end of the input (default 0)", 0.0,
-              kMaxTailSeconds, "s");
+    CLI::Option* tail =
+        AddNumber(command, "--tail", arguments->tail,
+                  "seconds rendered after the end of the input (default 0); with --midi alone, after the last "
+                  "note's release (default: until the plug-in has been silent for 0.1 s, at most 30 s)",
+                  0.0, kMaxTailSeconds, "s");
     command.add_flag("--list-params", arguments->listParams,
-                     "print the parameters (index, identifier, name, minimum, maximum, default, flags: hidden, "
-                     "read-only) and nothing else");
+                     "print the parameters (index, identifier, name with its unit, minimum, maximum, default, "
+                     "flags: hidden, read-only, and the plug-in's display text of the value it holds) and nothing "
+                     "else. A VST2 parameter's unit is the plug-in's label and its default the value it holds "
+                     "when loaded (VST2 declares none)");
     command.add_flag("--allow-nonfinite", arguments->allowNonFinite,
                      "write the output even when it holds samples that are not finite numbers (NaN, infinity)");
     AddAudioArguments(command, arguments->audio);
     // The output is not needed to list the parameters.
     if (CLI::Option* output = command.get_option("output"))
         output->required(false);
-    command.SetRun([arguments] { return RunPlugin(*arguments); });
+    command.SetRun([arguments, tail] {
+        arguments->tailGiven = tail->count() > 0;
+        // The plug-in runs in a process of its own: however it ends that
+        // process, no temporary file stays and no run looks successful.
+        return RunWatched([arguments] { return RunPlugin(*arguments); });
+    });
 }
 
 } // namespace VelkHost

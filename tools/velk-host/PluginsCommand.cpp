@@ -23,8 +23,8 @@ namespace PH = Velk::Audio::PluginHost;
 
 namespace {
 
-// Module files below the folders: ".so" files, and ".vst3" bundles (not
-// entered). Linked folders are followed, each folder once, as loading and
+// Module files below the folders: ".so" files (".vst3" bundles skipped), and
+// ".vst3" bundles (not entered). Linked folders are followed, each folder once, as loading and
 // relocation see them; each module is handed on as soon as it is found.
 void ForEachModule(const std::vector<std::string>& folders, const std::string& extension,
                    const std::function<void(const std::string&)>& take)
@@ -32,6 +32,9 @@ void ForEachModule(const std::vector<std::string>& folders, const std::string& e
     std::set<std::string> seen;
     PH::WalkFolders(folders, [&](const std::string& folder, const std::string& name, bool isFolder) {
         const std::string path = folder + "/" + name;
+        // A VST3 bundle is one module of the other format, never a folder of VST2 ones.
+        if (isFolder && extension != ".vst3" && fs::path(name).extension() == ".vst3")
+            return PH::EWalk::Skip;
         if (fs::path(name).extension() != extension)
             return PH::EWalk::Enter;
         if (extension == ".vst3" || !isFolder)
@@ -109,7 +112,7 @@ void RegisterPluginsCommand(CLI::App& tool)
         tool, "plugins",
         "List the VST2 and VST3 plug-ins in the plug-in folders, one per line as each is found: format, "
         "identifier (a VST2 unique identifier as its four characters where printable, else a number; a VST3 "
-        "class identifier), name, module. Linked folders are followed. A module that cannot be loaded (damaged, "
+        "class identifier), name, module. Linked folders are followed; the VST2 walk does not enter .vst3 bundles. A module that cannot be loaded (damaged, "
         "for another processor or word size) is named on standard error with the reason and skipped. "
         "VST_PATH and VST3_PATH (folders separated by ':') replace the default folders "
         "(~/.vst ~/.lxvst /usr/lib/vst /usr/lib/lxvst /usr/local/lib/vst /usr/local/lib/lxvst; "

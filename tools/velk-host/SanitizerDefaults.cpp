@@ -6,6 +6,7 @@
 #include "SanitizerDefaults.h"
 
 #include <cstdlib>
+#include <dlfcn.h>
 #include <cstring>
 
 #if defined(VELK_LSAN_SUPPRESSIONS_HEADER)
@@ -86,6 +87,15 @@ void SetHostedModuleForLeakReports(const std::string& path)
     std::strncpy(g_hostedModule, path.c_str(), sizeof g_hostedModule - 1);
 }
 
+void KeepEditorLibrariesMapped()
+{
+    // Loaded before any editor, marked to stay: an editor's GL context loads
+    // Mesa's driver and unloads it again when it closes.
+    for (const char* library : {"libX11.so.6", "libGL.so.1", "libGLX_mesa.so.0",
+                                "/usr/lib/x86_64-linux-gnu/dri/swrast_dri.so"})
+        dlopen(library, RTLD_NOW | RTLD_LOCAL | RTLD_NODELETE);
+}
+
 } // namespace VelkHost
 
 #else
@@ -107,6 +117,8 @@ bool IsLeakCheckedBuild()
 }
 
 void SetHostedModuleForLeakReports(const std::string&) {}
+
+void KeepEditorLibrariesMapped() {}
 
 } // namespace VelkHost
 

@@ -13,6 +13,7 @@
 
 #include "appengine/factory/ModelLookups.h"
 #include "appengine/skinwidget/CGUISkinWidget.h"
+#include "core/files/ConfinedFiles.h"
 #include "gui/windows/Win32Windows.h"
 #include "gui/windows/WindowClasses.h"
 #include "platform/win32/StandInTest.h"
@@ -23,6 +24,8 @@
 #include <memory>
 #include <string>
 #include <vector>
+
+#include <fcntl.h>
 
 namespace AE = Velk::AppEngine;
 namespace StandIn = Velk::Platform::Test;
@@ -66,7 +69,7 @@ std::string GetValue(const AE::IAppObjectsDictionary& objects, const std::string
 }
 
 // One scripted input step: "click X,Y", "drag X,Y DX,DY", "wheel X,Y N",
-// "key NAME", "type TEXT" or "menu N".
+// "key NAME", "type TEXT", "menu N" or "hover X,Y".
 using VelkHost::KeyCode;
 using VelkHost::ParsePair;
 using VelkHost::SInputStep;
@@ -84,7 +87,7 @@ std::string ParseInputStep(const std::string& text, SInputStep& step)
         const auto r = std::from_chars(t.data(), t.data() + t.size(), value);
         return !t.empty() && r.ec == std::errc() && r.ptr == t.data() + t.size();
     };
-    if (step.verb == "click" && ParsePair(rest, step.x, step.y))
+    if ((step.verb == "click" || step.verb == "hover") && ParsePair(rest, step.x, step.y))
         return std::string();
     if (step.verb == "drag" && ParsePair(first, step.x, step.y) && ParsePair(tail, step.dx, step.dy))
         return std::string();
@@ -102,13 +105,15 @@ std::string ParseInputStep(const std::string& text, SInputStep& step)
     std::vector<int> path;
     if (step.verb == "menu" && VelkHost::ParseMenuStep(text, path))
         return std::string();
-    return "'" + text + "' is not click X,Y, drag X,Y DX,DY, wheel X,Y N, key NAME, type TEXT or menu N";
+    return "'" + text + "' is not click X,Y, drag X,Y DX,DY, wheel X,Y N, key NAME, type TEXT, menu N or hover X,Y";
 }
 
 // Plays the steps on the window as a user would; timers run on so that
-// gestures that end by time (the wheel) end before the next step.
-void PlayInput(HWND window, const std::vector<std::string>& steps)
+// gestures that end by time (the wheel) end before the next step. Gives back
+// a line per hover: the tooltip it shows.
+std::string PlayInput(HWND window, const std::vector<std::string>& steps)
 {
+    std::string lines;
     VelkHost::CMenuAnswers answers;
     for (const std::string& text : steps) {
         SInputStep step;
@@ -121,10 +126,47 @@ void PlayInput(HWND window, const std::vector<std::string>& steps)
         } else {
             VelkHost::PlayInputStep(window, step);
         }
+        if (step.verb == "hover") {
+            const std::vector<std::string> tips = VelkHost::ShownTooltips(window);
+            lines += text + ": ";
+            if (tips.empty())
+                lines += "no tooltip";
+            for (size_t i = 0; i < tips.size(); ++i)
+                lines += (i ? ", tooltip \"" : "tooltip \"") + tips[i] + "\"";
+            lines += "\n";
+            // The mouse stays: the next step starts from here.
+            continue;
+        }
         StandIn::PumpMessages();
         StandIn::AdvanceTime(1000);
         StandIn::PumpMessages();
     }
+    return lines;
+}
+
+// Which command a skin is made for, read from what it names: the product's
+// window and the slot demo publish objects and actions that `skin` does not
+// have, an about skin reads the product's texts. "" when it looks like a
+// skin of its own.
+std::string CommandForSkin(const std::string& path)
+{
+    std::string text;
+    const int file = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    if (file < 0 || !Velk::System::ReadWholeFile(file, text, size_t(16) << 20))
+        return std::string();
+    const auto names = [&](std::initializer_list<const char*> markers) {
+        for (const char* marker : markers)
+            if (text.find(marker) != std::string::npos)
+                return true;
+        return false;
+    };
+    if (names({"$SOFTWARE_NAME$", "$SOFTWARE_VERSION$", "$SKIN_NAME$", "$SKIN_ENGINE_VERSION$"}))
+        return "velk-host about " + path + " OUT.png (the product's about box)";
+    if (names({"LOAD_AUDIO_PLUGIN", "plugin_property_id", "$PLUGIN_INPUT_PARAMS_COUNT$"}))
+        return "velk-host gui OUT.png --slot --skin " + path + " (the slot demo)";
+    if (names({"\"dsp.", "\"midi.", "current_preset.", "OpenPresetsMenu", "$PLUGIN_NAME$"}))
+        return "velk-host gui OUT.png --skin " + path + " (the product's window)";
+    return std::string();
 }
 
 void PrintMessages(const AE::CGUISkinWidget& widget)
@@ -191,7 +233,7 @@ int RunSkin(const SSkinOptions& options)
             if (size.width > 0 && size.height > 0)
                 Velk::GUI::Win32::SetSize(frame.GetHandle(), size);
             StandIn::PumpMessages();
-            PlayInput(frame.GetHandle(), options.inputs);
+            values += PlayInput(frame.GetHandle(), options.inputs);
         }
         VelkHost::PlaySkinDragDrop(frame.GetHandle(), widget, options.dragDrop);
         values += VelkHost::RunSkinActions(objects, options.execs, options.answers, valuesFound);
@@ -221,8 +263,12 @@ int RunSkin(const SSkinOptions& options)
     }
     frame.DestroySystemObject();
     StandIn::PumpMessages();
+    const std::string other = loaded ? std::string() : CommandForSkin(path);
+    if (!other.empty())
+        std::printf("note: this skin is made for another command: %s\n", other.c_str());
     if (empty && !loaded)
-        throw VelkHost::CFailure("the skin did not load: no picture written");
+        throw VelkHost::CFailure("the skin did not load: no picture written" +
+                                 (other.empty() ? std::string() : "; it is made for " + other));
     if (!written)
         throw VelkHost::CFailure("the window could not be written to " + options.output);
     return loaded && valuesFound ? VelkHost::kExitSuccess : VelkHost::kExitFailure;
@@ -259,9 +305,10 @@ void RegisterSkinCommand(CLI::App& tool)
                     "after the sets, play a user's input on the window, in order: 'click X,Y', 'drag X,Y DX,DY', "
                     "'wheel X,Y N' (N notches, negative towards the user), 'key NAME' (up, down, left, right, "
                     "enter, escape, tab, space, home, end, pageup, pagedown, delete, backspace, a letter or a "
-                    "digit), 'type TEXT' or 'menu N' (the next menu that opens chooses its N-th item, counted "
-                    "from 1 with separators; 'N,M' goes on into sub-menu N; 0 dismisses it); points are window "
-                    "pixels")
+                    "digit), 'type TEXT', 'menu N' (the next menu that opens chooses its N-th item, counted "
+                    "from 1 with separators; 'N,M' goes on into sub-menu N; 0 dismisses it) or 'hover X,Y' (the "
+                    "mouse rests there past the tooltip delay; prints \"hover X,Y: tooltip \"TEXT\"\" or "
+                    "\"hover X,Y: no tooltip\" before the values); points are window pixels")
         ->type_name("STEP")
         ->check(CLI::Validator(
             [](std::string& text) {

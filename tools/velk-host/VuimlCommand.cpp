@@ -6,6 +6,7 @@
 
 #include "appengine/parser/CSkinParserToXmlString.h"
 #include "appengine/parser/LoadReport.h"
+#include "core/files/ConfinedFiles.h"
 #include "core/serialization/CMemMessageLog.h"
 
 #include <cstdio>
@@ -31,8 +32,10 @@ public:
         if (type > 1 || !m_parser)
             return;
         const char* file = m_parser->GetCurrentFilePath();
-        std::fprintf(stderr, "%s:%d: %s: %s\n", *file ? file : "<text>", m_parser->GetCurrentLineNumber(),
-                     type == 0 ? "error" : "warning", text ? text : "");
+        // One line per message, whatever the skin put in it.
+        std::fprintf(stderr, "%s:%d: %s: %s\n", *file ? Velk::System::PrintablePath(file).c_str() : "<text>",
+                     m_parser->GetCurrentLineNumber(), type == 0 ? "error" : "warning",
+                     Velk::System::PrintablePath(text ? text : "").c_str());
     }
 
 private:

@@ -312,7 +312,10 @@ double CParamViewerConfig::PositionToValue(double position) const
     case ParamType::kParamTypeBoolean:
     case ParamType::kParamTypeTwoState: return v - m_min > (m_max - m_min) / 2 ? m_max : m_min;
     case ParamType::kParamTypeContinuous: return v;
-    default: return v > 0 ? std::trunc(v + 0.5) : std::trunc(v - 0.5);
+    default:
+        // Adding 0 turns the -0 that rounds from zero or a small negative into 0: a written
+        // integer reads and prints as "0", never "-0".
+        return (v > 0 ? std::trunc(v + 0.5) : std::trunc(v - 0.5)) + 0.0;
     }
 }
 

@@ -5,7 +5,6 @@
 
 #include "appengine/parser/IXmlDocumentSink.h"
 
-#include <xercesc/framework/LocalFileInputSource.hpp>
 #include <xercesc/framework/MemBufInputSource.hpp>
 #include <xercesc/sax/Locator.hpp>
 #include <xercesc/sax/SAXParseException.hpp>
@@ -134,11 +133,22 @@ std::string Utf8(const XMLCh* text)
     return out;
 }
 
+// Thrown out of the reader to end a document that went past a limit.
+struct SStopRead
+{
+};
+
 // Receives the reader's events for one document and hands them to the sink.
 class CXmlHandler final : public xercesc::DefaultHandler, public IXmlLineSource
 {
 public:
-    explicit CXmlHandler(IXmlDocumentSink& sink) : m_sink(sink) {}
+    // allowedText: the attribute text the document may hand on in all.
+    CXmlHandler(IXmlDocumentSink& sink, size_t allowedText, size_t expandedTextLimit)
+        : m_sink(sink), m_allowedText(allowedText), m_expandedTextLimit(expandedTextLimit)
+    {
+    }
+
+    size_t GetDeliveredText() const { return m_deliveredText; }
 
     int GetLineNumber() const override { return m_locator ? int(m_locator->getLineNumber()) : 0; }
 
@@ -158,8 +168,19 @@ public:
             AppendUtf8(m_texts[2 * i], attributes.getQName(i));
             AppendUtf8(m_texts[2 * i + 1], attributes.getValue(i));
         }
-        for (size_t i = 0; i < m_texts.size(); ++i)
+        for (size_t i = 0; i < m_texts.size(); ++i) {
             m_pointers[i] = m_texts[i].c_str();
+            m_deliveredText += m_texts[i].size();
+        }
+        // Entities and attribute defaults can make far more text than the
+        // document holds: the document ends where they pass their share.
+        if (m_deliveredText > m_allowedText) {
+            m_sink.OnXmlMessage(2, GetLineNumber(),
+                                ("entities and attribute defaults put in more than " +
+                                 std::to_string(m_expandedTextLimit) + " bytes of text; the document is not read further")
+                                    .c_str());
+            throw SStopRead();
+        }
         m_sink.OnXmlStart(m_name.c_str(), m_pointers.data(), count);
     }
 
@@ -201,6 +222,9 @@ private:
 
     IXmlDocumentSink& m_sink;
     const xercesc::Locator* m_locator = nullptr;
+    size_t m_allowedText;
+    size_t m_expandedTextLimit;
+    size_t m_deliveredText = 0;
     std::u16string m_dtdSystemId;
     std::string m_name;
     std::vector<std::string> m_texts;
@@ -215,41 +239,185 @@ struct CLineSourceScope
     IXmlDocumentSink& m_sink;
 };
 
+// No line is known before the reader starts.
+class CNoLines final : public IXmlLineSource
+{
+public:
+    static const CNoLines& Get()
+    {
+        static const CNoLines lines;
+        return lines;
+    }
+    int GetLineNumber() const override { return 0; }
+};
+
+// Reads only the document type declaration, expanding no entity: the longest
+// replacement text an internal entity has. A declaration that itself needs
+// an expansion (a parameter entity, an entity in a default value) stops it
+// short.
+class CEntityScan final : public xercesc::DefaultHandler
+{
+public:
+    size_t GetLongestEntity() const { return m_longest; }
+    // False when the declarations could not be read to their end.
+    bool IsComplete() const { return m_complete; }
+
+    void internalEntityDecl(const XMLCh* const, const XMLCh* const value) override
+    {
+        std::string text;
+        AppendUtf8(text, value);
+        if (text.size() > m_longest)
+            m_longest = text.size();
+    }
+    void endDTD() override
+    {
+        m_complete = true;
+        throw SStopRead();
+    }
+    void startElement(const XMLCh* const, const XMLCh* const, const XMLCh* const, const xercesc::Attributes&) override
+    {
+        m_complete = true;
+        throw SStopRead();
+    }
+    xercesc::InputSource* resolveEntity(const XMLCh* const, const XMLCh* const systemId) override
+    {
+        static const XMLByte kNothing[] = {0};
+        return new xercesc::MemBufInputSource(kNothing, 0, systemId ? systemId : u"", false);
+    }
+
+private:
+    size_t m_longest = 0;
+    bool m_complete = false;
+};
+
+// The document's bytes as ASCII where it is in a wide encoding (UTF-16 or
+// UTF-32, by its byte order mark or its first '<'): one byte per code unit,
+// enough to find markup.
+std::string AsciiView(const char* data, size_t size)
+{
+    const auto byte = [&](size_t i) { return i < size ? static_cast<unsigned char>(data[i]) : 0x100u; };
+    size_t stride = 1;
+    size_t offset = 0;
+    if ((byte(0) == 0xFF && byte(1) == 0xFE && byte(2) == 0 && byte(3) == 0) || (byte(0) == '<' && byte(1) == 0 && byte(2) == 0))
+        stride = 4;
+    else if ((byte(0) == 0 && byte(1) == 0 && byte(2) == 0xFE && byte(3) == 0xFF) || (byte(0) == 0 && byte(1) == 0 && byte(3) == '<'))
+        stride = 4, offset = 3;
+    else if ((byte(0) == 0xFF && byte(1) == 0xFE) || (byte(0) == '<' && byte(1) == 0))
+        stride = 2;
+    else if ((byte(0) == 0xFE && byte(1) == 0xFF) || (byte(0) == 0 && byte(1) == '<'))
+        stride = 2, offset = 1;
+    if (stride == 1)
+        return std::string(data, size);
+    std::string view;
+    view.reserve(size / stride + 1);
+    for (size_t i = offset; i < size; i += stride)
+        view.push_back(data[i]);
+    return view;
+}
+
+// What a document type declaration of a skin may not hold, or null. The XML
+// reader bounds the entities the document expands, but not those that
+// parameter entities and attribute defaults expand inside the declaration.
+const char* RefusedDeclarations(const std::string& view, bool& hasDoctype)
+{
+    const size_t doctype = view.find("<!DOCTYPE");
+    hasDoctype = doctype != std::string::npos;
+    if (!hasDoctype)
+        return nullptr;
+    const size_t subset = view.find('[', doctype);
+    const size_t close = view.find('>', doctype);
+    if (subset == std::string::npos || (close != std::string::npos && close < subset))
+        return nullptr;
+    const size_t end = view.find("]>", subset);
+    const std::string declarations = view.substr(subset, end == std::string::npos ? std::string::npos : end - subset);
+    if (declarations.find('%') != std::string::npos)
+        return "parameter entities are not read";
+    const size_t attlist = declarations.find("<!ATTLIST");
+    if (attlist != std::string::npos && declarations.find('&', attlist) != std::string::npos)
+        return "entity references in attribute defaults are not read";
+    return nullptr;
+}
+
+// Nothing outside the document, no validation, no schema.
+std::unique_ptr<xercesc::SAX2XMLReader> CreateReader(xercesc::DefaultHandler& handler,
+                                                     xercesc::SecurityManager& security)
+{
+    std::unique_ptr<xercesc::SAX2XMLReader> reader(xercesc::XMLReaderFactory::createXMLReader());
+    reader->setContentHandler(&handler);
+    reader->setErrorHandler(&handler);
+    reader->setEntityResolver(&handler);
+    reader->setLexicalHandler(&handler);
+    reader->setDeclarationHandler(&handler);
+    reader->setFeature(xercesc::XMLUni::fgSAX2CoreValidation, false);
+    reader->setFeature(xercesc::XMLUni::fgXercesLoadExternalDTD, false);
+    reader->setFeature(xercesc::XMLUni::fgXercesDisableDefaultEntityResolution, true);
+    // No schema either: a schema location is a file or an address to fetch.
+    reader->setFeature(xercesc::XMLUni::fgXercesSchema, false);
+    reader->setFeature(xercesc::XMLUni::fgXercesLoadSchema, false);
+    reader->setProperty(xercesc::XMLUni::fgXercesSecurityManager, &security);
+    return reader;
+}
+
 } // namespace
 
-extern "C" __attribute__((visibility("default"))) int VelkXmlReadDocument(const char* source, int isFile,
-                                                                         unsigned entityExpansionLimit,
-                                                                         IXmlDocumentSink* sink)
+extern "C" __attribute__((visibility("default"))) int VelkXmlReadDocument(const char* data, size_t size,
+                                                                         const char* name,
+                                                                         const Velk::AppEngine::SXmlReadLimits* limits,
+                                                                         size_t* expandedText, IXmlDocumentSink* sink)
 {
-    if (!sink)
+    if (!sink || !limits || (!data && size > 0))
         return Velk::AppEngine::kXmlReadInternalError;
+    if (expandedText)
+        *expandedText = 0;
     InitialiseXmlLibrary();
     try {
-        CXmlHandler handler(*sink);
+        const std::u16string systemId = ToUtf16(name);
+        const XMLByte* bytes = reinterpret_cast<const XMLByte*>(data ? data : "");
+        // Every expansion puts in at most the longest entity's text: so many
+        // expansions keep within the text allowed.
+        unsigned expansions = limits->entityExpansions;
+        bool hasDoctype = false;
+        if (const char* refused = RefusedDeclarations(AsciiView(data ? data : "", size), hasDoctype)) {
+            CLineSourceScope lines(*sink, CNoLines::Get());
+            sink->OnXmlMessage(2, 1, (std::string("document type declaration: ") + refused).c_str());
+            return Velk::AppEngine::kXmlReadCompleted;
+        }
+        if (hasDoctype) {
+            CEntityScan scan;
+            xercesc::SecurityManager security;
+            security.setEntityExpansionLimit(0);
+            std::unique_ptr<xercesc::SAX2XMLReader> reader = CreateReader(scan, security);
+            try {
+                xercesc::MemBufInputSource input(bytes, size, systemId.c_str(), false);
+                reader->parse(input);
+            } catch (const SStopRead&) {
+            } catch (const xercesc::OutOfMemoryException&) {
+                throw;
+            } catch (...) {
+                // The real read reports what is wrong with the document.
+            }
+            // Declarations that expand entities themselves are not read: the
+            // read below stops where this one did, with the reader's error.
+            if (!scan.IsComplete())
+                expansions = 0;
+            else if (scan.GetLongestEntity() > 0) {
+                const size_t affordable = limits->expandedText / scan.GetLongestEntity();
+                if (affordable < expansions)
+                    expansions = unsigned(affordable);
+            }
+        }
+        CXmlHandler handler(*sink, size + limits->expandedText, limits->expandedText);
         CLineSourceScope lines(*sink, handler);
         xercesc::SecurityManager security;
-        security.setEntityExpansionLimit(entityExpansionLimit);
-        std::unique_ptr<xercesc::SAX2XMLReader> reader(xercesc::XMLReaderFactory::createXMLReader());
-        reader->setContentHandler(&handler);
-        reader->setErrorHandler(&handler);
-        reader->setEntityResolver(&handler);
-        reader->setLexicalHandler(&handler);
-        reader->setFeature(xercesc::XMLUni::fgSAX2CoreValidation, false);
-        reader->setFeature(xercesc::XMLUni::fgXercesLoadExternalDTD, false);
-        reader->setFeature(xercesc::XMLUni::fgXercesDisableDefaultEntityResolution, true);
-        // No schema either: a schema location is a file or an address to fetch.
-        reader->setFeature(xercesc::XMLUni::fgXercesSchema, false);
-        reader->setFeature(xercesc::XMLUni::fgXercesLoadSchema, false);
-        reader->setProperty(xercesc::XMLUni::fgXercesSecurityManager, &security);
-        if (isFile) {
-            const std::u16string path = ToUtf16(source);
-            xercesc::LocalFileInputSource input(path.c_str());
+        security.setEntityExpansionLimit(expansions);
+        std::unique_ptr<xercesc::SAX2XMLReader> reader = CreateReader(handler, security);
+        try {
+            xercesc::MemBufInputSource input(bytes, size, systemId.c_str(), false);
             reader->parse(input);
-        } else {
-            xercesc::MemBufInputSource input(reinterpret_cast<const XMLByte*>(source), std::strlen(source), u"",
-                                             false);
-            reader->parse(input);
+        } catch (const SStopRead&) {
         }
+        if (expandedText && handler.GetDeliveredText() > size)
+            *expandedText = handler.GetDeliveredText() - size;
         return Velk::AppEngine::kXmlReadCompleted;
     } catch (const xercesc::OutOfMemoryException&) {
         return Velk::AppEngine::kXmlReadOutOfMemory;

@@ -19,7 +19,10 @@ public:
     IFilter* Clone() const override { return new CMIDIActivityMeter(*this); }
     const IConstFilterProductInfo& GetProductInfo() const override;
     const IProcessInfo& GetProcessInfo() const override;
-    int32_t GetTailLength() const override { return 1; }
+    // While lit it has a tail with no end, so that silent blocks keep
+    // letting it fall (a light that stayed lit after the last MIDI until the
+    // audio came back would be wrong); out, one sample.
+    int32_t GetTailLength() const override { return m_activity > 0.0 ? -1 : 1; }
     void UpdateOutputParams() override { m_outputValues.SetValue(0, m_activity); }
     const Velk::Containers::IConstValueVector<double>& GetPrivateOutputParamsValues() const override
     {

@@ -16,6 +16,7 @@
 #include "audio/plugin/info/ProductIdentity.h"
 #include "core/attributes/CNamedAttributes.h"
 #include "core/containers/CCharString.h"
+#include "core/files/FileSystem.h"
 #include "core/serialization/CXmlDataObject.h"
 #include "core/serialization/IReadDataStream.h"
 #include "core/serialization/IWriteDataStream.h"
@@ -215,7 +216,7 @@ CAudioPluginInternalsBase::CAudioPluginInternalsBase(Velk::Audio::DSP::IFilter* 
     PublishIOCounts(ReadIOCounts());
 
     m_settings = std::make_unique<CAudioPluginDefaultSettings>(
-        m_dataPath.GetGlobalSettingsPath(), std::string(m_dataPath.GetFactorySkinsFolder()) + "Default/Default.xml",
+        m_dataPath.GetGlobalSettingsPath(), std::string(m_dataPath.GetFactorySkinsFolder()) + "Default.xml",
         RangesOf(params), RangesOf(outputs));
     m_settings->Load();
     m_midi.SetMIDIFeedbackEnabled(m_settings->IsMIDIFeedbackEnabled());
@@ -237,6 +238,11 @@ CAudioPluginInternalsBase::CAudioPluginInternalsBase(Velk::Audio::DSP::IFilter* 
     m_history->SetMaxSnapshots(m_connections.m_Options.MaxUndoSteps);
     m_connections.m_HistoryManager = m_history.get();
     m_guiStateListener.Set(this, &CAudioPluginInternalsBase::OnGUIStateChanged);
+    // A new instance holds the descriptions' defaults, which the factory
+    // "Default" preset keeps: it starts as that preset, named and listed.
+    const std::string factoryDefault = std::string(m_dataPath.GetFactoryPresetsFolder()) + "Default.preset";
+    if (*m_dataPath.GetFactoryPresetsFolder() && Velk::System::PathExists(factoryDefault.c_str()))
+        m_presets->SetCurrentFile(factoryDefault.c_str());
 }
 
 IPluginGUI* CAudioPluginInternalsBase::CreatePluginGUI()
@@ -466,6 +472,11 @@ void CAudioPluginInternalsBase::Process(const float* const* inputs, float* const
     block.samplesCount = frames;
     block.variations = &m_pair;
     block.hostFlag = 1;
+    // The block's MIDI reaches the filters (the activity meter shows it).
+    if (eventsCount > 0) {
+        m_blockEvents.Set(events, eventsCount);
+        block.midiInput = &m_blockEvents;
+    }
     if (AreStreamsBelow(*m_inStreams, 1e-10f))
         m_bypass.ProcessSilentBlock(block);
     else

@@ -3,6 +3,7 @@
 #include "audio/dsp/core/CFilterProperties.h"
 #include "audio/dsp/bypass/CFilterBypassManager.h"
 #include "audio/dsp/io/CDynamicParamsValues.h"
+#include "audio/dsp/midi/IMIDITarget.h"
 #include "audio/dsp/streams/CAudioStream.h"
 #include "audio/dsp/streams/CAudioStreams.h"
 #include "audio/plugin/core/CAudioPluginDataPath.h"
@@ -212,6 +213,25 @@ private:
     Velk::Audio::DSP::CDynamicParamsValues m_rise, m_fall;
     bool m_first = true;
     Velk::Audio::DSP::CFilterBypassManager m_bypass;
+    // The host's events of the block being processed, as the filter reads them.
+    class CBlockEvents : public Velk::Audio::MIDI::IConstMIDIEvents
+    {
+    public:
+        void Set(const Velk::Audio::MIDI::CMIDIEvent* events, int count)
+        {
+            m_events = events;
+            m_count = events ? count : 0;
+        }
+        int32_t GetCount() const override { return m_count; }
+        const Velk::Audio::MIDI::IConstMIDIEvent* GetAt(int32_t index) const override
+        {
+            return index >= 0 && index < m_count ? &m_events[index] : nullptr;
+        }
+
+    private:
+        const Velk::Audio::MIDI::CMIDIEvent* m_events = nullptr;
+        int32_t m_count = 0;
+    } m_blockEvents;
     std::atomic<bool> m_bypassRequest {false};
     // Who has the filter: a block, a reconfiguration or nobody.
     static constexpr int kEngineIdle = 0, kEngineProcessing = 1, kEngineReconfiguring = 2;

@@ -1,5 +1,6 @@
 // The about box drawn by the data folder's about skin.
 #include "audio/plugin/gui/CAudioPluginSkinGUI.h"
+#include "audio/plugin/gui/PluginAboutValues.h"
 
 #include "appengine/skinwidget/CGUISkinAboutDialog.h"
 #include "audio/plugin/core/IAudioPluginDataPath.h"
@@ -20,6 +21,18 @@ std::string Text(const char* text)
 
 } // namespace
 
+void FillAboutValues(Velk::AppEngine::CGUISkinAboutDialog& dialog,
+                     const Velk::DataModel::Objects::IConstProductInfo& product,
+                     const Velk::AppEngine::CGUISkinWidget& windowSkin)
+{
+    dialog.SetProductInfo(product);
+    const std::string name = Text(windowSkin.GetName());
+    const std::string author = Text(windowSkin.GetAuthor());
+    dialog.DeclareConstant("SKIN_NAME", name.empty() ? "No Name" : name.c_str());
+    dialog.DeclareConstant("SKIN_AUTHOR", author.empty() ? "Unknown" : author.c_str());
+    dialog.DeclareConstant("SKIN_ENGINE_VERSION", Text(windowSkin.GetEngineVersion()).c_str());
+}
+
 bool CAudioPluginSkinGUI::RunSkinAboutDialog()
 {
     const IAudioPluginDataPath* data = m_Connections.GetDataPath();
@@ -28,14 +41,8 @@ bool CAudioPluginSkinGUI::RunSkinAboutDialog()
         return false;
     Velk::AppEngine::CGUISkinAboutDialog dialog(path.c_str(), GetHostZoom() * GetSkinZoom());
     dialog.Show(false);
-    if (const Velk::DataModel::Objects::IConstProductInfo* product = m_Connections.GetProductInfo()) {
-        dialog.SetProductInfo(*product);
-        const std::string name = Text(m_SkinWidget.GetName());
-        const std::string author = Text(m_SkinWidget.GetAuthor());
-        dialog.DeclareConstant("SKIN_NAME", name.empty() ? "No Name" : name.c_str());
-        dialog.DeclareConstant("SKIN_AUTHOR", author.empty() ? "Unknown" : author.c_str());
-        dialog.DeclareConstant("SKIN_ENGINE_VERSION", Text(m_SkinWidget.GetEngineVersion()).c_str());
-    }
+    if (const Velk::DataModel::Objects::IConstProductInfo* product = m_Connections.GetProductInfo())
+        FillAboutValues(dialog, *product, m_SkinWidget);
     HWND owner = m_SkinWidget.GetHandle();
     if (!dialog.Create(owner)) {
         dialog.DestroySystemObject();

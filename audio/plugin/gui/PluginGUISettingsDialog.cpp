@@ -96,9 +96,10 @@ bool CAudioPluginSkinGUI::RunSettingsDialog(CPluginSettingsDialog& dialog, const
         return false;
     }
     dialog.SetTitle(title);
-    Velk::GUI::Win32::CenterWindow(dialog.GetHandle(), owner);
     dialog.DeSerializeFrom(layout);
     dialog.SelectTab(tab);
+    // Centred once its pages have given it its final size.
+    Velk::GUI::Win32::CenterWindow(dialog.GetHandle(), owner);
     dialog.Show(true);
     m_SettingsDialog = &dialog;
     m_SettingsDialogCancelled = false;

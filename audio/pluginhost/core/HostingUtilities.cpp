@@ -371,4 +371,15 @@ std::string MakeLoadErrorText(const char* moduleName, const char* formatName)
     return text;
 }
 
+int64_t MaxLatencySamples(double sampleRate)
+{
+    const double rate = sampleRate > 0.0 && sampleRate < 1e7 ? sampleRate : 44100.0;
+    return int64_t(kMaxLatencySeconds * rate);
+}
+
+int32_t BoundedLatency(int64_t latency, double sampleRate)
+{
+    return latency >= 0 && latency <= MaxLatencySamples(sampleRate) ? int32_t(latency) : 0;
+}
+
 } // namespace Velk::Audio::PluginHost

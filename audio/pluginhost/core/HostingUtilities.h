@@ -3,6 +3,7 @@
 #include "core/containers/CCharString.h"
 
 #include <cstddef>
+#include <cstdint>
 #include <functional>
 #include <list>
 #include <mutex>
@@ -99,6 +100,16 @@ private:
     std::mutex m_mutex;
     std::list<std::pair<std::string, std::string>> m_entries;
 };
+
+// Bounds on what a hosted plug-in may declare. A latency above the bound (or
+// below 0) is not believed: nothing is sized for it. A plug-in with more
+// channels than the bound is refused before its buffers are made.
+inline constexpr double kMaxLatencySeconds = 10.0;
+inline constexpr int32_t kMaxHostedChannels = 1024;
+// The longest latency believed at the rate (10 s of it).
+int64_t MaxLatencySamples(double sampleRate);
+// The latency when believable at the rate, else 0.
+int32_t BoundedLatency(int64_t latency, double sampleRate);
 
 // The message of a module that cannot be loaded.
 std::string MakeLoadErrorText(const char* moduleName, const char* formatName);

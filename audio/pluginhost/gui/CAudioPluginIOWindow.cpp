@@ -4,6 +4,7 @@
 #include "audio/plugin/hosting/IAudioProcessor.h"
 #include "datamodel/capture/CCaptureText.h"
 #include "graphics/drawers/CTextDrawer.h"
+#include "gui/lightwidgets/CGraphicsLightWidget.h"
 #include "gui/core/IWidget.h"
 #include "gui/windows/CenterWindow.h"
 #include "gui/windows/Win32Windows.h"
@@ -234,37 +235,65 @@ bool CAudioPluginIOWindow::Build()
         width = std::max(width, kLabelWidth + kListWidth);
     }
 
-    // The channel columns.
+    // The channel columns: their titles, then every row in a pane that
+    // scrolls when the rows outgrow the columns' height.
     y += kRowSpacing;
     const int columnWidth = kNumberWidth + kListWidth;
-    int bottom = y;
+    const int columnsWidth = 2 * columnWidth + kColumnSpacing;
+    int titleHeight = 0;
     int x = kMarginX;
     for (auto* rows : {&m_inputRows, &m_outputRows}) {
         CLabel* title = label(rows == &m_inputRows ? "Input Channels" : "Output Channels");
         (rows == &m_inputRows ? m_inputsTitle : m_outputsTitle) = title;
         title->SetPosition(C2DPoint(x, y));
-        int rowY = y + title->TextSize().height + kRowSpacing;
-        const int limit = rowY + kChannelListHeight;
+        titleHeight = std::max(titleHeight, title->TextSize().height);
+        x += columnWidth + kColumnSpacing;
+    }
+    y += titleHeight + kRowSpacing;
+    const DWORD face = GetSysColor(COLOR_BTNFACE);
+    m_channelHost = std::make_unique<Velk::GUI::CLightWidgetAdapter>(
+        new Velk::GUI::LightWidgets::CGraphicsLightWidget(
+            new Velk::Graphics::CColorDrawer(
+                Velk::Graphics::CColor3 {uint8_t(face & 0xFF), uint8_t((face >> 8) & 0xFF), uint8_t((face >> 16) & 0xFF)},
+                false),
+            true),
+        true);
+    m_channelPane.SetPosition(C2DPoint(kMarginX, y));
+    m_channelPane.SetSize(C2DSize(columnsWidth, 1));
+    m_channelPane.CreateUnder(content);
+    m_channelHost->CreateUnder(&m_channelPane);
+    int rowsHeight = 0;
+    x = 0;
+    for (auto* rows : {&m_inputRows, &m_outputRows}) {
+        int rowY = 0;
         for (SChannelRow& row : *rows) {
-            row.label->CreateUnder(content);
-            row.selector->CreateUnder(content);
+            row.label->CreateUnder(m_channelHost.get());
+            row.selector->CreateUnder(m_channelHost.get());
             C2DSize size;
             row.selector->GetSize(size);
             row.selector->SetSize(C2DSize(kListWidth, size.height));
-            // Past the column's height the rows are made but not shown.
-            const bool shown = rowY + size.height <= limit;
             row.label->SetPosition(C2DPoint(x, rowY + (size.height - row.label->TextSize().height) / 2));
             row.selector->SetPosition(C2DPoint(x + kNumberWidth, rowY));
-            row.label->Show(shown);
-            row.selector->Show(shown);
-            if (shown)
-                rowY += size.height + kRowSpacing;
+            row.label->Show(true);
+            row.selector->Show(true);
+            rowY += size.height + kRowSpacing;
         }
-        bottom = std::max(bottom, rowY);
+        rowsHeight = std::max(rowsHeight, rowY);
         x += columnWidth + kColumnSpacing;
     }
-    width = std::max(width, 2 * columnWidth + kColumnSpacing);
-    y = bottom + kRowSpacing;
+    const bool scrolls = rowsHeight > kChannelListHeight;
+    m_channelHost->SetSize(C2DSize(columnsWidth, std::max(rowsHeight, 1)));
+    m_channelPane.SetContent(m_channelHost.get(), false);
+    m_channelPane.SetVerticalStep(20);
+    m_channelPane.SetVerticalScrollBar(scrolls);
+    // The bar takes its width beside the rows, not from them.
+    const int barWidth = scrolls ? GetSystemMetrics(SM_CXVSCROLL) : 0;
+    m_channelPane.SetSize(C2DSize(columnsWidth + barWidth, std::max(std::min(rowsHeight, kChannelListHeight), 1)));
+    m_channelHost->Show(true);
+    m_channelPane.Show(true);
+    m_channelPane.UpdateScrollRanges();
+    width = std::max(width, columnsWidth + barWidth);
+    y += std::min(rowsHeight, kChannelListHeight) + kRowSpacing;
 
     // Mute, then the buttons.
     m_muteBox->CreateUnder(content);
@@ -310,6 +339,11 @@ void CAudioPluginIOWindow::TearDown()
         }
     m_inputsList->DestroySystemObject();
     m_outputsList->DestroySystemObject();
+    m_channelPane.SetContent(nullptr, false);
+    if (m_channelHost)
+        m_channelHost->DestroySystemObject();
+    m_channelPane.DestroySystemObject();
+    m_channelHost.reset();
     m_muteBox->DestroySystemObject();
     m_ok.DestroySystemObject();
     m_cancel.DestroySystemObject();

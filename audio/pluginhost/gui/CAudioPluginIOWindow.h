@@ -6,6 +6,8 @@
 #include "datamodel/actions/CPostGuard.h"
 #include "gui/controls/CButtons.h"
 #include "gui/controls/CDropDownList.h"
+#include "gui/controls/CScrollablePane.h"
+#include "gui/lightwidgets/CLightWidgetAdapter.h"
 #include "gui/windows/CWindow.h"
 
 #include <memory>
@@ -54,6 +56,7 @@ public:
     Velk::DataModel::GUIWidgets::CGUISysParamDropDownList& GetInputsCountList() { return *m_inputsList; }
     Velk::DataModel::GUIWidgets::CGUISysParamDropDownList& GetOutputsCountList() { return *m_outputsList; }
     Velk::GUI::Widgets::CDropDownList& GetInputSelector(int row) { return *m_inputRows[size_t(row)].selector; }
+    Velk::GUI::Widgets::CScrollablePane& GetChannelPane() { return m_channelPane; }
     Velk::GUI::Widgets::CDropDownList& GetOutputSelector(int row) { return *m_outputRows[size_t(row)].selector; }
     int GetInputRowCount() const { return int(m_inputRows.size()); }
     int GetOutputRowCount() const { return int(m_outputRows.size()); }
@@ -110,6 +113,10 @@ private:
     std::unique_ptr<Velk::DataModel::GUIWidgets::CGUISysParamCheckBox> m_muteBox;
     std::vector<SChannelRow> m_inputRows;
     std::vector<SChannelRow> m_outputRows;
+    // The channel rows scroll in a pane of their own when they outgrow the
+    // columns' height.
+    Velk::GUI::Widgets::CScrollablePane m_channelPane;
+    std::unique_ptr<Velk::GUI::CLightWidgetAdapter> m_channelHost;
     std::vector<std::unique_ptr<CLabel>> m_labels;
     CLabel* m_inputsTitle = nullptr;
     CLabel* m_outputsTitle = nullptr;

@@ -245,15 +245,36 @@ void CLoadAudioPluginAction::CMappedParameter::CaptureBegunOnGUIThread()
     m_control->BeginCapture();
 }
 
-void CLoadAudioPluginAction::CMappedParameter::ValueChangedOnGUIThread()
+double CLoadAudioPluginAction::CMappedParameter::ControlValue() const
 {
-    if (!m_param || !m_control || !m_captured)
-        return;
     const double p = ToPosition(m_param->GetInfo(), m_param->GetValue());
     double q = m_max != m_min ? (p - m_min) / (m_max - m_min) : m_min;
     q = std::min(q, 1.0);
     q = std::max(q, 0.0);
-    m_control->SetValue(FromPosition(m_control->GetInfo(), q));
+    return FromPosition(m_control->GetInfo(), q);
+}
+
+void CLoadAudioPluginAction::CMappedParameter::ValueChangedOnGUIThread()
+{
+    if (!m_param || !m_control || !m_captured)
+        return;
+    m_control->SetValue(ControlValue());
+}
+
+void CLoadAudioPluginAction::CMappedParameter::ShowParameter()
+{
+    if (!m_param || !m_control)
+        return;
+    const double value = ControlValue();
+    if (value == m_control->GetValue())
+        return;
+    if (m_captured) {
+        m_control->SetValue(value);
+        return;
+    }
+    m_control->BeginCapture();
+    m_control->SetValue(value);
+    m_control->EndCapture();
 }
 
 void CLoadAudioPluginAction::CMappedParameter::CaptureEndedOnGUIThread()

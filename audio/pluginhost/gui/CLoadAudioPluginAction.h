@@ -121,8 +121,13 @@ public:
         void ValueChangedOnGUIThread() override;
         void CaptureEndedOnGUIThread() override;
         IParam* GetControl() const { return m_control; }
+        // Sets the control (in a capture of its own) to the parameter's
+        // position through the range, outside a gesture too.
+        void ShowParameter();
 
     private:
+        double ControlValue() const;
+
         IParam* m_control;
         double m_min;
         double m_max;
@@ -160,6 +165,7 @@ public:
     // list of parameter indexes, "itemCount" and "item0"...) and of its
     // custom name (raw text with its NUL, category "PluginName").
     static constexpr const char* kParamsMapClipboardType = "PluginParamsMap";
+    static constexpr const char* kParamsMapRangesClipboardType = "PluginParamsMapRanges";
 
     // Takes neither service.
     CLoadAudioPluginAction(Velk::Core::ILock* guiLock, Velk::Core::ICommand* stateChangeCommand);

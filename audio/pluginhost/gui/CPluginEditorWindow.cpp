@@ -10,6 +10,7 @@
 #include "gui/windows/Win32Dpi.h"
 #include "gui/windows/Win32Windows.h"
 #include "platform/win32/WinUser.h"
+#include "platform/x11/XlibErrors.h"
 
 #include <algorithm>
 #include <memory>
@@ -211,7 +212,10 @@ bool CPluginEditorWindow::CWindowEvents::OnCreate(const Velk::GUI::IWindowCreate
     const bool result = CWidgetEventsTarget::OnCreate(event);
     HWND window = event.GetNativeEvent().GetHandle();
     if (Velk::Audio::Plugin::IPluginEditor* editor = m_window.m_editor) {
+        // A foreign editor's X error must not end the host.
+        Velk::Platform::X11::ReportXlibErrors();
         m_window.m_editorOpen = editor->Open(window);
+        Velk::Platform::X11::ReportXlibErrors();
         m_window.m_editorOpenFailed = !m_window.m_editorOpen;
         if (m_window.m_editorOpen)
             m_window.FitToEditor();
@@ -226,8 +230,10 @@ bool CPluginEditorWindow::CWindowEvents::OnCreate(const Velk::GUI::IWindowCreate
 void CPluginEditorWindow::CWindowEvents::OnDestroy(const Velk::GUI::IEvent& event)
 {
     Velk::Audio::Plugin::IPluginEditor* editor = m_window.m_editor;
-    if (editor && m_window.m_editorOpen)
+    if (editor && m_window.m_editorOpen) {
+        Velk::Platform::X11::ReportXlibErrors();
         editor->Close();
+    }
     m_window.m_editorOpen = false;
     StopIdle();
     CWidgetEventsTarget::OnDestroy(event);

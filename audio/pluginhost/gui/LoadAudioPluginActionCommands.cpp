@@ -78,6 +78,34 @@ public:
     std::vector<int32_t> items;
 };
 
+// The ranges beside that list: "itemCount", then "min0", "max0", ... Read
+// whole or not at all, like the list.
+class CParamsMapRangesReader : public Velk::Serialization::IDeSerialize
+{
+public:
+    bool DeSerializeFrom(const Velk::Serialization::IReadDataStream& stream) override
+    {
+        ranges.clear();
+        int count = 0;
+        if (!stream.ReadInt("itemCount", count) || count < 0 || count > CLoadAudioPluginAction::kMaxPastedParams)
+            return false;
+        ranges.reserve(size_t(count));
+        for (int i = 0; i < count; ++i) {
+            double min = 0.0, max = 1.0;
+            if (!stream.ReadDouble(("min" + std::to_string(i)).c_str(), min) ||
+                !stream.ReadDouble(("max" + std::to_string(i)).c_str(), max) || !std::isfinite(min) ||
+                !std::isfinite(max)) {
+                ranges.clear();
+                return false;
+            }
+            ranges.emplace_back(min, max);
+        }
+        return true;
+    }
+
+    std::vector<std::pair<double, double>> ranges;
+};
+
 // The colour dialog's callback: every colour the dialog reports goes to the
 // three parameters.
 class CColorCallback : public Velk::GUI::Dialogs::IColorDialogCallback
@@ -317,6 +345,18 @@ void CLoadAudioPluginAction::PastePluginWithMap()
         }
         assigned = true;
     }
+    // The ranges the items had when copied, when they came with the list.
+    CParamsMapRangesReader ranges;
+    if (assigned && clipboard.CanPaste(kParamsMapRangesClipboardType, nullptr) &&
+        clipboard.PasteObject(ranges, kParamsMapRangesClipboardType, nullptr) &&
+        ranges.ranges.size() == list.items.size())
+        for (size_t i = 0; i < list.items.size(); ++i)
+            for (auto& entry : copy.GetMap())
+                for (auto& item : entry.entries)
+                    if (item.pluginPropIndex == m_mappingIndex && item.paramIndex == list.items[i]) {
+                        item.min = ranges.ranges[i].first;
+                        item.max = ranges.ranges[i].second;
+                    }
     if (assigned)
         m_paramMappingProperty->SetValue(copy);
     m_paramMappingProperty->EndCapture();

@@ -32,6 +32,36 @@ namespace Velk::Audio::PluginHost {
 
 namespace {
 
+// A fresh editor goes beside its owner's window (right, else left, else
+// below), so that it covers neither the slot nor its menu; centred over the
+// owner only when no side of the desktop has room.
+void PlaceBesideOwner(HWND editor, HWND owner)
+{
+    RECT self {}, over {};
+    HWND top = owner ? GetAncestor(owner, GA_ROOT) : nullptr;
+    if (!editor || !top || !GetWindowRect(editor, &self) || !GetWindowRect(top, &over)) {
+        Velk::GUI::Win32::CenterWindow(editor, owner);
+        return;
+    }
+    const int width = self.right - self.left, height = self.bottom - self.top;
+    const int left = GetSystemMetrics(SM_XVIRTUALSCREEN), topEdge = GetSystemMetrics(SM_YVIRTUALSCREEN);
+    const int right = left + GetSystemMetrics(SM_CXVIRTUALSCREEN), bottom = topEdge + GetSystemMetrics(SM_CYVIRTUALSCREEN);
+    constexpr int kGap = 8;
+    const int y = std::clamp<int>(over.top, topEdge, std::max(topEdge, bottom - height));
+    const int x = std::clamp<int>(over.left, left, std::max(left, right - width));
+    const POINT candidates[] = {{over.right + kGap, y}, {over.left - kGap - width, y}, {x, over.bottom + kGap}};
+    for (const POINT& at : candidates)
+        if (at.x >= left && at.y >= topEdge && at.x + width <= right && at.y + height <= bottom) {
+            SetWindowPos(editor, nullptr, at.x, at.y, 0, 0, SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
+            return;
+        }
+    Velk::GUI::Win32::CenterWindow(editor, owner);
+}
+
+} // namespace
+
+namespace {
+
 constexpr int32_t kNoPositionInt = 9999999;
 
 // A position parameter's value rounded half away from zero, kept inside the
@@ -317,7 +347,7 @@ void CLoadAudioPluginAction::PlaceEditor()
         return;
     m_editorWindow->GetMovedEvent()->RemoveListener(&m_editorMovedCommand);
     if (x == kNoPositionInt || y == kNoPositionInt)
-        Velk::GUI::Win32::CenterWindow(m_editorWindow->GetHandle(), m_widget ? m_widget->GetOwnerHandle() : nullptr);
+        PlaceBesideOwner(m_editorWindow->GetHandle(), m_widget ? m_widget->GetOwnerHandle() : nullptr);
     else
         m_editorWindow->SetPosition(Velk::Core::C2DPoint(x, y));
     m_editorWindow->GetMovedEvent()->AddListener(&m_editorMovedCommand);

@@ -71,6 +71,25 @@ private:
     const std::vector<int32_t>& m_items;
 };
 
+// The ranges of the same items: "itemCount", then "min0", "max0", ...
+class CRangeListWriter : public Velk::Serialization::ISerialize
+{
+public:
+    explicit CRangeListWriter(const std::vector<std::pair<double, double>>& ranges) : m_ranges(ranges) {}
+    bool SerializeTo(Velk::Serialization::IWriteDataStream& stream) const override
+    {
+        bool ok = stream.WriteInt("itemCount", int32_t(m_ranges.size()));
+        for (size_t i = 0; i < m_ranges.size(); ++i) {
+            ok = stream.WriteDouble(("min" + std::to_string(i)).c_str(), m_ranges[i].first) && ok;
+            ok = stream.WriteDouble(("max" + std::to_string(i)).c_str(), m_ranges[i].second) && ok;
+        }
+        return ok;
+    }
+
+private:
+    const std::vector<std::pair<double, double>>& m_ranges;
+};
+
 } // namespace
 
 const CParamsMappingTable* CLoadAudioPluginAction::GetMappingTable() const
@@ -121,6 +140,10 @@ void CLoadAudioPluginAction::ApplyParamMapping()
                 continue;
             auto mirror = std::make_unique<CMappedParameter>(param, m_mappingParams[s], item.min, item.max, m_invoker);
             mirror->SetEnabled(active);
+            // A new range or a new mapping shows at once, not at the
+            // parameter's next move.
+            if (active && entry.size() == 1)
+                mirror->ShowParameter();
             m_mappedParams.push_back(std::move(mirror));
             if (size_t(item.paramIndex) < m_learners.size())
                 m_learners[size_t(item.paramIndex)]->SetLearning(false);
@@ -289,13 +312,19 @@ void CLoadAudioPluginAction::CopyPlugin()
     }
     if (const CParamsMappingTable* table = GetMappingTable()) {
         std::vector<int32_t> indexes;
+        std::vector<std::pair<double, double>> ranges;
         for (const auto& entry : table->GetMap())
             for (const auto& item : entry.entries)
-                if (item.pluginPropIndex == m_mappingIndex && item.paramIndex >= 0)
+                if (item.pluginPropIndex == m_mappingIndex && item.paramIndex >= 0) {
                     indexes.push_back(item.paramIndex);
+                    ranges.emplace_back(item.min, item.max);
+                }
         if (!indexes.empty()) {
             CIntListWriter writer(indexes);
             clipboard.CopyObject(writer, kParamsMapClipboardType, nullptr);
+            // The ranges go beside the list, which keeps its own form.
+            CRangeListWriter rangeWriter(ranges);
+            clipboard.CopyObject(rangeWriter, kParamsMapRangesClipboardType, nullptr);
         }
     }
     if (m_extraDataProvider)

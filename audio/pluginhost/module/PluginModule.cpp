@@ -217,6 +217,11 @@ std::string GetPluginModuleError()
     return t_lastError;
 }
 
+void SetPluginModuleError(const std::string& reason)
+{
+    t_lastError = reason;
+}
+
 HMODULE LoadPluginModule(const char* path, bool* newlyLoaded)
 {
     t_lastError.clear();
@@ -227,9 +232,13 @@ HMODULE LoadPluginModule(const char* path, bool* newlyLoaded)
     const std::string loaderPath = LoaderPath(path);
     // RTLD_NOLOAD finds a module the process has, under any path naming the same file.
     if (void* loaded = dlopen(loaderPath.c_str(), RTLD_NOW | RTLD_LOCAL | RTLD_NOLOAD)) {
+        // New to the host when it holds no reference yet: a module kept mapped
+        // after the host's last release has been through its exit function
+        // and needs its entry function again.
+        HMODULE module = AddReference(loaded);
         if (newlyLoaded)
-            *newlyLoaded = false;
-        return AddReference(loaded);
+            *newlyLoaded = module && GetModuleLoadCount(module) == 1;
+        return module;
     }
     if (newlyLoaded)
         *newlyLoaded = true;

@@ -12,8 +12,9 @@ namespace Velk::Audio::PluginHost {
 // count of the references it took, so that a module's exit function runs only
 // before the host's last release.
 
-// With newlyLoaded, a module that the process already has is referenced again
-// and reported as not new. Null on failure, with the reason kept for
+// With newlyLoaded, a module that the host already holds is referenced again
+// and reported as not new; one the process has mapped without the host holding
+// it (kept mapped after its last release) counts as new. Null on failure, with the reason kept for
 // GetPluginModuleError. A path without a folder is taken in the working
 // folder, never searched for on the library path. A file the process does not
 // have yet is checked first (CheckPluginModuleFile), so that a damaged file is
@@ -24,8 +25,10 @@ HMODULE LoadPluginModule(const char* path, bool* newlyLoaded = nullptr);
 // build of a tool sets it, so that leak reports at exit can still name the
 // module that allocated.
 void KeepPluginModulesMapped(bool keep);
-// Why the calling thread's last LoadPluginModule failed.
+// Why the calling thread's last LoadPluginModule failed, or why the module it
+// loaded then yielded no plug-in (as the format's loader notes it).
 std::string GetPluginModuleError();
+void SetPluginModuleError(const std::string& reason);
 // Empty when the file is an ELF shared object this process can load: its
 // class, byte order and machine are the process's own, and the program headers
 // and every loadable segment lie inside the file. Otherwise the reason.

@@ -262,7 +262,7 @@ void CVSTAudioProcessor::Initialize(double sampleRate, const CProcessorSetup& se
     Start();
     SizeChannels(pluginIn, pluginOut, sent);
     m_delays.Init(0, std::min(pluginIn, pluginOut));
-    m_delays.SetDelay(GetLatency());
+    m_delays.SetDelay(PH::BoundedLatency(GetLatency(), m_sampleRate));
 }
 
 void CVSTAudioProcessor::Start()
@@ -369,14 +369,18 @@ void CVSTAudioProcessor::UpdateTimeInfo(const Velk::Audio::DSP::ITransportInfo* 
 
 bool CVSTAudioProcessor::BypassByHost(const CProcessBlock& block)
 {
-    m_delays.SetDelay(GetLatency());
+    const int32_t latency = PH::BoundedLatency(GetLatency(), m_sampleRate);
+    m_delays.SetDelay(latency);
     if (m_bypassed.load()) {
         m_delays.ProcessBlock(block);
         if (block.midiInput && block.midiOutput)
             block.midiOutput->ReceiveEvents(*block.midiInput);
         return true;
     }
-    m_delays.Feed(block);
+    // Without latency a bypass needs no history: the inputs are copied only
+    // when they will be wanted.
+    if (latency > 0)
+        m_delays.Feed(block);
     return false;
 }
 

@@ -80,9 +80,13 @@ AEffect* CallEntry(EntryProc entry, int32_t shellId)
     }
     t_inEntry = false;
     g_currentShellId.store(0);
-    // A record without the interface's magic is not a VST 2.x effect.
-    if (effect && effect->magic != kEffectMagic)
+    if (!effect) {
+        PluginHost::SetPluginModuleError("its entry function made no plug-in");
+    } else if (effect->magic != kEffectMagic) {
+        // A record without the interface's magic is not a VST 2.x effect.
+        PluginHost::SetPluginModuleError("its entry function returned a record without the VST 2.x magic");
         effect = nullptr;
+    }
     return effect;
 }
 
@@ -287,6 +291,10 @@ VstIntPtr CVSTPluginAdapter::HostCallback(AEffect* effect, int opcode, int index
             return valid ? adapter->m_processor->GetTimeInfoAddress() : 0;
         case Master::kProcessEvents:
             return valid ? adapter->m_processor->ReceiveOutputEvents(static_cast<const VstEvents*>(ptr)) : 0;
+        case Master::kIOChanged:
+            // Latency and channel counts are read from the record at every
+            // block, so a change counts from the next one.
+            return valid ? 1 : 0;
         case Master::kSizeWindow:
             if (valid && adapter->m_editor) {
                 adapter->m_editor->StopPolling();
@@ -321,7 +329,8 @@ VstIntPtr CVSTPluginAdapter::HostCallback(AEffect* effect, int opcode, int index
                 return 1;
             }
             static const char* const kYes[] = {"sendVstEvents",    "sendVstMidiEvent", "receiveVstMidiEvent",
-                                               "receiveVstEvents", "shellCategory",    "sendVstTimeInfo"};
+                                               "receiveVstEvents", "shellCategory",    "sendVstTimeInfo",
+                                               "acceptIOChanges"};
             for (const char* yes : kYes)
                 if (std::strcmp(text, yes) == 0)
                     return 1;
@@ -351,7 +360,19 @@ CVSTPluginAdapter* LoadVSTPlugin(const char* path, int32_t shellId)
     if (!module)
         return nullptr;
     EntryProc entry = FindEntry(module);
+    if (!entry)
+        PluginHost::SetPluginModuleError("it exports neither \"VSTPluginMain\" nor \"main\": not a VST 2.x plug-in");
     AEffect* effect = entry ? CallEntry(entry, shellId) : nullptr;
+    if (effect && (effect->numInputs > PluginHost::kMaxHostedChannels ||
+                   effect->numOutputs > PluginHost::kMaxHostedChannels || effect->numInputs < 0 ||
+                   effect->numOutputs < 0)) {
+        // Its buffers would be sized before anything else could refuse it.
+        PluginHost::SetPluginModuleError("the plug-in declares " + std::to_string(effect->numInputs) + " inputs and " +
+                                         std::to_string(effect->numOutputs) + " outputs; at most " +
+                                         std::to_string(PluginHost::kMaxHostedChannels) + " of each are hosted");
+        Dispatch(effect, Eff::kClose);
+        effect = nullptr;
+    }
     if (!effect) {
         PluginHost::FreePluginModule(module);
         return nullptr;
@@ -451,8 +472,11 @@ void CVSTShellIterator::First()
     if (!m_module)
         m_module = PluginHost::LoadPluginModule(m_path.c_str());
     EntryProc entry = m_module ? FindEntry(m_module) : nullptr;
-    if (!entry)
+    if (!entry) {
+        if (m_module)
+            PluginHost::SetPluginModuleError("it exports neither \"VSTPluginMain\" nor \"main\": not a VST 2.x plug-in");
         return;
+    }
     if (!m_effect)
         m_effect = CallEntry(entry, 0);
     if (!m_effect)

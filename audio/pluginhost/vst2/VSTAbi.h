@@ -57,6 +57,7 @@ inline constexpr int kVersion = 1;
 inline constexpr int kCurrentId = 2;
 inline constexpr int kGetTime = 7;
 inline constexpr int kProcessEvents = 8;
+inline constexpr int kIOChanged = 13;
 inline constexpr int kSizeWindow = 15;
 inline constexpr int kGetSampleRate = 16;
 inline constexpr int kGetBlockSize = 17;

@@ -4,6 +4,7 @@
 #include "audio/dsp/core/ITransportInfo.h"
 #include "audio/dsp/midi/MIDIMessages.h"
 #include "audio/pluginhost/core/HostStreams.h"
+#include "audio/pluginhost/core/HostingUtilities.h"
 #include "core/system/CMessageLoop.h"
 #include "core/system/IThreadInvoker.h"
 #include "gui/core/ThreadInvokers.h"
@@ -452,7 +453,7 @@ void CVST3AudioProcessor::Initialize(double sampleRate, const CProcessorSetup& s
         m_delays.Init(0, std::min(m_totalIn, m_totalOut));
         m_component->setActive(true);
         Start();
-        m_delays.SetDelay(GetLatency());
+        m_delays.SetDelay(PH::BoundedLatency(GetLatency(), m_sampleRate));
     }
     m_initialized.store(true);
     m_processedSinceTick.store(true);
@@ -724,7 +725,7 @@ void CVST3AudioProcessor::Process(const CProcessBlock& block)
     const bool changes = BuildInputChanges();
 
     if (m_bypassIndex < 0) {
-        m_delays.SetDelay(GetLatency());
+        m_delays.SetDelay(PH::BoundedLatency(GetLatency(), m_sampleRate));
         if (m_bypassed.load()) {
             m_delays.ProcessBlock(block);
             if (block.midiInput && block.midiOutput)

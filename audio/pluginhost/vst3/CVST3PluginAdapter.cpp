@@ -269,6 +269,26 @@ Velk::Audio::Plugin::IAudioPlugin* LoadVST3Plugin(const char* path, const CVST3C
             throw 0;
         }
         componentInitialized = true;
+        // Buffers are sized by what the buses declare: a count beyond hosting
+        // is refused before any is made.
+        for (const Vst::BusDirection direction : {Vst::kInput, Vst::kOutput}) {
+            const int32 buses = component->getBusCount(Vst::kAudio, direction);
+            int64_t channels = 0;
+            for (int32 b = 0; b < buses && b <= PH::kMaxHostedChannels; ++b) {
+                Vst::BusInfo bus {};
+                if (component->getBusInfo(Vst::kAudio, direction, b, bus) == kResultOk)
+                    channels += std::max(bus.channelCount, 0);
+            }
+            if (buses > PH::kMaxHostedChannels || channels > PH::kMaxHostedChannels) {
+                const std::string what = buses > PH::kMaxHostedChannels
+                                             ? std::to_string(buses) + " audio buses"
+                                             : std::to_string(channels) + " audio channels";
+                PH::SetPluginModuleError("the plug-in declares " + what + " of " +
+                                         (direction == Vst::kInput ? "input" : "output") + "; at most " +
+                                         std::to_string(PH::kMaxHostedChannels) + " channels of each are hosted");
+                throw 0;
+            }
+        }
 
         controller = Query<Vst::IEditController>(component, Vst::IEditController::iid);
         if (!controller) {

@@ -160,7 +160,7 @@ TEST_F(ScanTest, ASecondThreadedScanStopsTheFirstWhichPublishesNothing)
     settings.threaded = true;
     settings.filesCollectionId = "files";
     CHeldScan scan(settings);
-    scan.SetRunContext(&log, temp.Path().c_str());
+    scan.SetContentContext(temp.Path().c_str(), &log);
     Velk::AppEngine::CLinkAppModel connection(factory);
     ASSERT_TRUE(scan.Connect(connection));
     scan.Execute();

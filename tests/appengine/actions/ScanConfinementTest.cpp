@@ -163,7 +163,7 @@ TEST_F(ScanConfinementTest, EntriesStopAtTheirBudget)
     settings.dirsCollectionId = "found";
     settings.maxEntries = 6;
     CScanDirectoryAction scan(settings);
-    scan.SetRunContext(&log, skin.c_str());
+    scan.SetContentContext(skin.c_str(), &log);
     Velk::AppEngine::CLinkAppModel connection(factory);
     ASSERT_TRUE(scan.Connect(connection));
     for (const char* name : {"a", "b", "sub/c", "sub/d", "sub/e"})

@@ -6,6 +6,8 @@
 #include "appengine/publish/CWidgetMousePositionWrapper.h"
 #include "appengine/publish/FontWrapper.h"
 #include "appengine/skinui/CScriptCanvasGraphics.h"
+#include "appengine/skinui/CWindowController.h"
+#include "appengine/skinwidget/CGUISubSkinLightWidget.h"
 #include "appengine/skinwidget/ISkinWidget.h"
 #include "appengine/wrappers/TCaptureValueWrapper.h"
 #include "core/color/CColor.h"
@@ -103,8 +105,6 @@ using Velk::Core::Align::EHAlign;
 using Velk::Core::Align::EVAlign;
 using Velk::Layout::ELayoutType;
 
-// The skin-window owners (the window controller's double and bool rows, the
-// sub-skin widget's bool and text rows) join with those classes.
 using Rows = decltype(std::tuple_cat(
     std::tuple<ComponentRW<Velk::Graphics::CColorDrawer, CColor, float>,
                ComponentRW<Velk::Graphics::CSVGSourceGraphics, CColor, float>,
@@ -150,10 +150,13 @@ using Rows = decltype(std::tuple_cat(
                ParamRO<DM::Controls::IParamViewer, double>, ParamRW<DM::Controls::IParamViewerConfig, int>,
                ParamRW<DM::Controls::IParamViewerConfig, double>, ParamRW<Velk::AppEngine::ISkinWidget, double>,
                ParamRO<Velk::AppEngine::ISkinWidget, bool>, ParamRO<Velk::GUI::IWidgetBase, bool>,
-               StringRW<Velk::GUI::IWindow>>()));
+               StringRW<Velk::GUI::IWindow>>(),
+    // The skin windows: the window controller's positions and flags, the sub-skin's load flag and sources.
+    std::tuple<ParamRW<Velk::AppEngine::CWindowController, double>, ParamRW<Velk::AppEngine::CWindowController, bool>,
+               ParamRW<Velk::AppEngine::CGUISubSkinLightWidget, bool>,
+               StringRW<Velk::AppEngine::CGUISubSkinLightWidget>>()));
 
-// 85 less the four rows of the skin-window owners.
-static_assert(std::tuple_size_v<Rows> == 81);
+static_assert(std::tuple_size_v<Rows> == 85);
 
 template <class TTuple>
 struct TToTypes;

@@ -219,7 +219,7 @@ TEST_F(SkinValueTextElementsTest, TooltipsOfOneContainerShareOneNativeTooltip)
 TEST_F(SkinValueTextElementsTest, PadsBindTheirAxesAndScaleTheirPixels)
 {
     ASSERT_TRUE(Load(R"(<SKIN>
-        <PARAM id="x"/><PARAM id="y"/><PARAM id="seen" min="0" max="10000"/>
+        <PARAM id="x" max="1"/><PARAM id="y" max="1"/><PARAM id="seen" min="0" max="10000"/>
         <PARAM_LINK from="pad.x_pixel_range" to="seen"/>
         <ROW scaling="1.25">
           <XYZ_PARAM_SCRATCH_PAD id="pad" x_param_id="x" y_param_id="y" x_pixel_range="200" width="50" height="50"/>

@@ -1,3 +1,4 @@
+#include "appengine/access/ContentFolders.h"
 #include "appengine/factory/ModelLookups.h"
 #include "appengine/skinwidget/CGUISkinWidget.h"
 #include "core/serialization/CMemDataObject.h"
@@ -6,6 +7,7 @@
 #include "platform/win32/WinUser.h"
 #include "tests/appengine/skinwidget/SkinWidgetTestSupport.h"
 #include "tests/gui/GuiFixture.h"
+#include "tests/support/CScopedEnv.h"
 #include "tests/support/HostProcess.h"
 #include "widgets/buttons/ModalLoopGuard.h"
 
@@ -216,7 +218,8 @@ TEST_F(SkinWidgetTest, ModelValuesSurviveReloadsAndTheWidgetState)
     EXPECT_DOUBLE_EQ(Param("level")->GetValue(), 0.25);
 }
 
-// A skin names its log file: beside the skin only, written whole.
+// A skin names its log file: beside the skin only (in the product's
+// documents folder here), written whole.
 TEST_F(SkinWidgetTest, TheSkinsLogFileStaysInTheSkinsFolder)
 {
     struct SCase
@@ -224,24 +227,29 @@ TEST_F(SkinWidgetTest, TheSkinsLogFileStaysInTheSkinsFolder)
         std::string attribute;
         bool accepted;
     };
+    const TestSupport::CScopedEnv documents("XDG_DOCUMENTS_DIR", folder / "Documents");
+    const std::filesystem::path skin = AppEngine::GetContentWritableFolders().back() + "/skin";
     const std::string outside = folder / "outside.txt";
     const SCase cases[] = {{"../load.log", false}, {outside, false}, {"sub/../load.log", false}, {"load.log", true}};
     for (const SCase& c : cases) {
         SCOPED_TRACE(c.attribute);
-        std::filesystem::create_directories(folder / "skin");
-        std::filesystem::remove(folder / "skin/load.log");
-        const std::string path =
-            Write("skin/log.xml", "<SKIN show_messages=\"false\" show_info=\"true\" log_file_path=\"" + c.attribute + "\"/>");
+        std::filesystem::create_directories(skin);
+        std::filesystem::remove(skin / "load.log");
+        const std::string path = skin / "log.xml";
+        std::ofstream(path) << "<SKIN show_messages=\"false\" show_info=\"true\" log_file_path=\"" + c.attribute +
+                                   "\"/>";
         widget = std::make_unique<CGUISkinWidget>();
         EXPECT_EQ(widget->LoadSkin(path.c_str(), 1.0), c.accepted) << Messages();
-        EXPECT_EQ(std::filesystem::exists(folder / "skin/load.log"), c.accepted);
-        EXPECT_FALSE(std::filesystem::exists(folder / "load.log"));
+        EXPECT_EQ(std::filesystem::exists(skin / "load.log"), c.accepted);
+        EXPECT_FALSE(std::filesystem::exists(skin.parent_path() / "load.log"));
         EXPECT_FALSE(std::filesystem::exists(outside));
-        EXPECT_FALSE(std::filesystem::exists(folder / "skin/load.log.tmp"));
+        EXPECT_EQ(std::distance(std::filesystem::directory_iterator(skin), std::filesystem::directory_iterator()),
+                  c.accepted ? 2 : 1)
+            << "no partial file is left";
     }
     ASSERT_TRUE(widget->UnloadSkin());
-    ASSERT_TRUE(widget->LoadSkin((folder / "skin/log.xml").c_str(), 1.0)) << Messages();
-    const std::string written = VelkTest::ReadWholeFile(folder / "skin/load.log");
+    ASSERT_TRUE(widget->LoadSkin((skin / "log.xml").c_str(), 1.0)) << Messages();
+    const std::string written = VelkTest::ReadWholeFile(skin / "load.log");
     EXPECT_NE(written.find("Skin loading successful"), std::string::npos) << written;
 }
 
@@ -279,9 +287,9 @@ TEST_F(SkinWidgetTest, MouseInputDuringUnloadReachesOnlyLiveObjects)
         widget->GetSkinData().RemoveCloseCommand(&close);
         StandIn::PumpMessages();
     }
-    // Closed by the unloading and again by the clearing; disconnected once.
-    EXPECT_EQ(journal, (std::vector<std::string>{"close", "close", "disconnect", "~disconnect", "~close", "close",
-                                                 "close", "disconnect", "~disconnect", "~close"}));
+    // Closed and disconnected once each time.
+    EXPECT_EQ(journal, (std::vector<std::string>{"close", "disconnect", "~disconnect", "~close", "close", "disconnect",
+                                                 "~disconnect", "~close"}));
 }
 
 TEST_F(SkinWidgetTest, UnloadingIsRefusedWhileAModalMenuRuns)

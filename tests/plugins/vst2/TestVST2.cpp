@@ -7,6 +7,12 @@
 //   VELK_TEST_SPLIT       the effect with one input and two outputs (the input on both)
 //   VELK_TEST_LEAKY       the effect keeping memory of its own for good, unreachable (as
 //                         some modules do), in a folder of its own
+//   VELK_TEST_LATE        the effect delaying by 480 samples but reporting it only in its
+//                         first processReplacing call (then telling the host its I/O changed)
+//   VELK_TEST_HOSTILE     the effect misbehaving as the environment variable VELK_TEST_HOSTILE
+//                         says: "latency" (2^31 - 1), "channels" (100,000 each way), or, in its
+//                         third processReplacing call, "crash" (SIGSEGV), "abort", "exit" (_exit(0));
+//                         in a folder of its own
 // The effects write NaN while their Drive parameter is at 1.
 // The effect's editor is a child window of the host's, painted with GDI.
 #pragma push_macro("__GNUC__")
@@ -18,10 +24,14 @@
 #include "tests/plugins/TestEditorWindow.h"
 
 #include <algorithm>
+#include <climits>
 #include <cmath>
+#include <csignal>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <string>
+#include <unistd.h>
 #include <vector>
 
 #define EXPORT extern "C" __attribute__((visibility("default")))
@@ -30,7 +40,11 @@ namespace {
 
 CVelkTestRecord g_record;
 
+#if defined(VELK_TEST_LATE)
+constexpr int kLatency = 480;
+#else
 constexpr int kLatency = 64;
+#endif
 constexpr int kShellIds[3] = {0x566b5331, 0x566b5332, 0x566b5333}; // 'VkS1'..'VkS3'
 const char* const kShellNames[3] = {"Shell One", "Shell Two", "Shell Three"};
 
@@ -239,6 +253,10 @@ VstIntPtr Dispatcher(AEffect* e, int opcode, int index, VstIntPtr value, void* p
         CopyText(ptr, "Velk Test Split", 64);
 #elif defined(VELK_TEST_LEAKY)
         CopyText(ptr, "Velk Test Leaky", 64);
+#elif defined(VELK_TEST_LATE)
+        CopyText(ptr, "Velk Test Late Latency", 64);
+#elif defined(VELK_TEST_HOSTILE)
+        CopyText(ptr, "Velk Test Hostile", 64);
 #else
         CopyText(ptr, "Velk Test Effect", 64);
 #endif
@@ -282,6 +300,23 @@ void ProcessReplacing(AEffect* e, float** in, float** out, int frames)
     if (g_record.processCalls < 16)
         g_record.blockSizes[g_record.processCalls] = frames;
     ++g_record.processCalls;
+#if defined(VELK_TEST_LATE)
+    if (e->initialDelay != kLatency) {
+        e->initialDelay = kLatency;
+        p->host(e, 13, 0, 0, nullptr, 0.0f); // audioMasterIOChanged
+    }
+#elif defined(VELK_TEST_HOSTILE)
+    if (g_record.processCalls == 3) {
+        const char* how = std::getenv("VELK_TEST_HOSTILE");
+        const std::string what = how ? how : "";
+        if (what == "crash")
+            std::raise(SIGSEGV);
+        else if (what == "abort")
+            std::abort();
+        else if (what == "exit")
+            ::_exit(0);
+    }
+#endif
     if (auto* time = reinterpret_cast<VstTimeInfo*>(p->host(e, 7, 0, 0, nullptr, 0.0f))) {
         g_record.tempo = time->tempo;
         g_record.ppqPos = time->ppqPos;
@@ -399,6 +434,18 @@ AEffect* Create(audioMasterCallback host)
     e.flags = effFlagsCanReplacing | effFlagsHasEditor;
     e.uniqueID = 0x566b4731; // 'VkG1'
     e.initialDelay = kLatency;
+#endif
+#if defined(VELK_TEST_LATE)
+    e.uniqueID = 0x566b4c31; // 'VkL1'
+    e.initialDelay = 0;      // told once running
+#elif defined(VELK_TEST_HOSTILE)
+    e.uniqueID = 0x566b4831; // 'VkH1'
+    if (const char* how = std::getenv("VELK_TEST_HOSTILE")) {
+        if (std::strcmp(how, "latency") == 0)
+            e.initialDelay = INT_MAX;
+        if (std::strcmp(how, "channels") == 0)
+            e.numInputs = e.numOutputs = 100000;
+    }
 #endif
     p->delay[0].assign(kLatency, 0.0f);
     p->delay[1].assign(kLatency, 0.0f);

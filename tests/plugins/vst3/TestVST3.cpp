@@ -292,6 +292,10 @@ public:
             return result;
         AddAudioBus(audioInputs, STR16("Stereo In"), SpeakerArr::kStereo);
         AddAudioBus(audioOutputs, STR16("Stereo Out"), SpeakerArr::kStereo);
+        // VELK_TEST_HOSTILE=channels: 2000 more stereo inputs, beyond what hosts take.
+        if (const char* how = std::getenv("VELK_TEST_HOSTILE"); how && std::strcmp(how, "channels") == 0)
+            for (int i = 0; i < 2000; ++i)
+                AddAudioBus(audioInputs, STR16("More In"), SpeakerArr::kStereo);
         return kResultOk;
     }
     tresult PLUGIN_API terminate() override
@@ -704,6 +708,10 @@ public:
     tresult PLUGIN_API createInstance(FIDString cid, FIDString iid, void** obj) override
     {
         *obj = nullptr;
+        // Like modules that build their description in ModuleEntry and free it
+        // in ModuleExit: nothing is made outside that pair.
+        if (g_record.moduleEntries <= g_record.moduleExits)
+            return kResultFalse;
         FUnknown* object = nullptr;
 #if defined(VELK_TEST_VST3_EFFECT)
         if (FUnknownPrivate::iidEqual(cid, kEffectUID))

@@ -436,13 +436,42 @@ bool CMIDICCSettingsPane::BuildContent()
     outer.SetOrigin(Velk::Core::C2DDoublePoint());
     m_contentHost.SetSize(outer.GetContentSize());
     SetContent(&m_contentHost, false);
-    SetHorizontalScrollBar(true);
-    SetVerticalScrollBar(true);
+    ShowNeededScrollBars(outer.GetContentSize());
     for (auto& control : m_controls)
         control->Show(true);
     m_contentHost.Show(true);
     UpdateScrollRanges();
     return true;
+}
+
+void CMIDICCSettingsPane::ShowNeededScrollBars(const Velk::Core::C2DSize& content)
+{
+    // Only the bars the content needs: a bar takes room from the other
+    // direction, so each is decided with the other's room taken off.
+    HWND window = GetHandle();
+    if (!window) {
+        SetHorizontalScrollBar(true);
+        SetVerticalScrollBar(true);
+        return;
+    }
+    const auto clientOf = [window] {
+        RECT client {};
+        ::GetClientRect(window, &client);
+        return Velk::Core::C2DSize(client.right - client.left, client.bottom - client.top);
+    };
+    SetHorizontalScrollBar(false);
+    SetVerticalScrollBar(false);
+    const Velk::Core::C2DSize bare = clientOf();
+    SetHorizontalScrollBar(true);
+    SetVerticalScrollBar(true);
+    const Velk::Core::C2DSize both = clientOf();
+    const int barWidth = bare.width - both.width, barHeight = bare.height - both.height;
+    bool vertical = content.height > bare.height;
+    const bool horizontal = content.width > bare.width - (vertical ? barWidth : 0);
+    if (horizontal && !vertical)
+        vertical = content.height > bare.height - barHeight;
+    SetHorizontalScrollBar(horizontal);
+    SetVerticalScrollBar(vertical);
 }
 
 void CMIDICCSettingsPane::LinkEnabledStateToUseGlobalSetting(Velk::Core::IEnable& control)

@@ -67,6 +67,8 @@ public:
     static const char* const kResponseLabels[13];
 
 private:
+    // The scroll bars the content needs at the pane's size, no more.
+    void ShowNeededScrollBars(const Velk::Core::C2DSize& content);
     using Value = IConstParamCapture;
     using Param = IParamCapture;
     template <class T>

@@ -1,0 +1,84 @@
+#pragma once
+
+#include <cstddef>
+#include <memory>
+#include <string>
+#include <utility>
+#include <vector>
+
+// What one load of content (a skin with its includes, scripts and sub-skins,
+// a model file) has spent, shared by all its levels: the outermost load on a
+// thread owns it and every load started inside it joins it.
+namespace Velk::AppEngine {
+
+class CContentLoadBudget
+{
+public:
+    enum EKind
+    {
+        kDocuments,
+        kDocumentBytes,
+        kElements,
+        kSubstitutedBytes,
+        kSubSkinLoads,
+        kKindCount
+    };
+
+    // The limits of ContentBudgets.h.
+    CContentLoadBudget();
+    CContentLoadBudget(const CContentLoadBudget&) = delete;
+    CContentLoadBudget& operator=(const CContentLoadBudget&) = delete;
+
+    void SetLimit(EKind kind, size_t limit) { m_limit[kind] = limit; }
+    size_t GetLimit(EKind kind) const { return m_limit[kind]; }
+    size_t GetUsed(EKind kind) const { return m_used[kind]; }
+    size_t GetRemaining(EKind kind) const { return m_limit[kind] - m_used[kind]; }
+
+    // Adds amount to what kind has spent; false (nothing added, the kind and
+    // so the load spent) when that would pass its limit.
+    bool Charge(EKind kind, size_t amount);
+    bool IsSpent(EKind kind) const { return m_spent[kind]; }
+    // The first kind refused in this load, or kKindCount.
+    EKind GetSpentKind() const { return m_firstSpent; }
+    bool IsAnySpent() const { return m_firstSpent != kKindCount; }
+
+    // The reason a refused load gives: "more than 4096 documents read".
+    std::string DescribeLimit(EKind kind) const;
+
+    // The folders this load reads from, set by the load that starts it
+    // (from the product's folders and the top file's folder); empty until then.
+    void SetReadableFolders(std::vector<std::string> folders) { m_readableFolders = std::move(folders); }
+    const std::vector<std::string>& GetReadableFolders() const { return m_readableFolders; }
+
+    // The budget of the load running on this thread, or null.
+    static CContentLoadBudget* GetCurrent();
+
+private:
+    friend class CContentLoadScope;
+    std::vector<std::string> m_readableFolders;
+    size_t m_limit[kKindCount];
+    size_t m_used[kKindCount] = {};
+    bool m_spent[kKindCount] = {};
+    EKind m_firstSpent = kKindCount;
+};
+
+// Joins the load running on this thread, or starts a new one (with a fresh
+// budget) when none runs. Scopes nest strictly.
+class CContentLoadScope
+{
+public:
+    CContentLoadScope();
+    ~CContentLoadScope();
+    CContentLoadScope(const CContentLoadScope&) = delete;
+    CContentLoadScope& operator=(const CContentLoadScope&) = delete;
+
+    CContentLoadBudget& GetBudget() { return *m_budget; }
+    // True for the scope that started the load.
+    bool IsOutermost() const { return m_own != nullptr; }
+
+private:
+    std::unique_ptr<CContentLoadBudget> m_own;
+    CContentLoadBudget* m_budget;
+};
+
+} // namespace Velk::AppEngine

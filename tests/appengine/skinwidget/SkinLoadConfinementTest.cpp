@@ -1,0 +1,217 @@
+// A skin's load log lands only below the product's writable folders, never
+// through a link the skin ships; sub-skins loaded by one skin load, all
+// levels together, have a ceiling.
+#include "appengine/access/ContentFolders.h"
+#include "appengine/parser/CContentLoadBudget.h"
+#include "appengine/skinwidget/CGUISkinWidget.h"
+#include "gui/windows/WindowClasses.h"
+#include "platform/win32/StandInTest.h"
+#include "tests/gui/GuiFixture.h"
+#include "tests/support/CScopedEnv.h"
+#include "tests/support/HostProcess.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <memory>
+#include <algorithm>
+#include <cstdio>
+#include <sstream>
+#include <vector>
+#include <string>
+
+using namespace Velk;
+using AppEngine::CContentLoadBudget;
+using AppEngine::CContentLoadScope;
+using AppEngine::CGUISkinWidget;
+namespace StandIn = Velk::Platform::Test;
+
+namespace {
+
+const std::string kAttacks = std::string(VELK_TEST_DATA_DIR) + "/attacks/vuiml";
+
+class SkinLoadConfinementTest : public Velk::Test::GuiTest
+{
+protected:
+    void SetUp() override
+    {
+        GuiTest::SetUp();
+        ASSERT_TRUE(frame.Create(nullptr));
+        ASSERT_TRUE(widget->Create(frame.GetHandle()));
+        StandIn::PumpMessages();
+    }
+    void TearDown() override
+    {
+        widget.reset();
+        frame.DestroySystemObject();
+        GuiTest::TearDown();
+    }
+    std::string Write(const std::string& path, const std::string& text)
+    {
+        std::filesystem::create_directories(std::filesystem::path(path).parent_path());
+        std::ofstream(path, std::ios::binary) << text;
+        return path;
+    }
+    std::string Copy(const char* fixture, const std::string& folder)
+    {
+        std::filesystem::create_directories(folder);
+        const std::string target = folder + "/" + fixture;
+        std::filesystem::copy_file(kAttacks + "/" + fixture, target, std::filesystem::copy_options::overwrite_existing);
+        return target;
+    }
+    std::string Messages() const
+    {
+        std::string all;
+        for (const auto& [type, text] : widget->GetLastLoadMessages())
+            all += std::to_string(type) + " " + text + "\n";
+        return all;
+    }
+
+    VelkTest::CTemporaryFolder folder;
+    TestSupport::CScopedEnv documents {"XDG_DOCUMENTS_DIR", folder / "Documents"};
+    TestSupport::CScopedEnv data {"XDG_DATA_HOME", folder / "Data"};
+    GUI::CFrameWindow frame;
+    std::unique_ptr<CGUISkinWidget> widget = std::make_unique<CGUISkinWidget>();
+};
+
+} // namespace
+
+TEST_F(SkinLoadConfinementTest, TheLogFileNeverGoesThroughALinkOrOutsideTheWritableFolders)
+{
+    const std::string skins = AppEngine::GetContentWritableFolders().back() + "/Skins/evil";
+    const std::string outside = Write(folder / "outside/victim.txt", "precious");
+    const std::string skin = Copy("LogThroughLink.xml", skins);
+    // The link ships with the skin, relative, pointing out of every allowed folder.
+    std::filesystem::create_directory_symlink("../../../../outside", skins + "/logs");
+    ASSERT_TRUE(std::filesystem::exists(skins + "/logs/victim.txt"));
+
+    // Its warnings never fail the load; the refused log is one of them.
+    EXPECT_TRUE(widget->LoadSkin(skin.c_str(), 1.0)) << Messages();
+    std::ifstream kept(outside);
+    EXPECT_EQ(std::string(std::istreambuf_iterator<char>(kept), std::istreambuf_iterator<char>()), "precious");
+    EXPECT_NE(Messages().find("1 log_file_path 'logs/victim.txt': not written, a link or something else is in the way"),
+              std::string::npos)
+        << Messages();
+
+    // A real folder there gets the log, one line per message however the
+    // skin's values are made.
+    std::filesystem::remove(skins + "/logs");
+    std::filesystem::create_directory(skins + "/logs");
+    ASSERT_TRUE(widget->UnloadSkin());
+    EXPECT_TRUE(widget->LoadSkin(skin.c_str(), 1.0)) << Messages();
+    std::ifstream written(skins + "/logs/victim.txt");
+    ASSERT_TRUE(written) << Messages();
+    std::string line;
+    bool quoted = false;
+    while (std::getline(written, line)) {
+        EXPECT_NE(line.rfind("error: forged", 0), 0u) << line;
+        quoted = quoted || line.find("x\\x0Aerror: forged line") != std::string::npos;
+    }
+    EXPECT_TRUE(quoted);
+
+    // A skin outside the product's writable folders writes no log at all.
+    const std::string elsewhere = Copy("LogThroughLink.xml", folder / "elsewhere");
+    std::filesystem::create_directory(folder / "elsewhere/logs");
+    ASSERT_TRUE(widget->UnloadSkin());
+    EXPECT_TRUE(widget->LoadSkin(elsewhere.c_str(), 1.0)) << Messages();
+    EXPECT_FALSE(std::filesystem::exists(folder / "elsewhere/logs/victim.txt"));
+    EXPECT_NE(Messages().find("not written, skins write only below the product's data and documents folders"),
+              std::string::npos)
+        << Messages();
+}
+
+TEST_F(SkinLoadConfinementTest, SubSkinLoadsShareOneCeilingOverAllLevels)
+{
+    const std::string skins = folder / "skins";
+    Write(skins + "/leaf.xml", "<SKIN width=\"4\" height=\"4\"/>");
+    const auto skinWith = [&](int count) {
+        std::string text = "<SKIN width=\"40\" height=\"40\" show_messages=\"false\">";
+        for (int i = 0; i < count; ++i)
+            text += "<VUIML_WIDGET src=\"leaf.xml\" width=\"4\" height=\"4\"/>";
+        return Write(skins + "/top" + std::to_string(count) + ".xml", text + "</SKIN>");
+    };
+    // Each sub-skin a skin holds is loaded twice (its build reads it for the
+    // skin's pre-parse and for the load): two of the budget.
+    size_t used = 0;
+    {
+        CContentLoadScope scope;
+        ASSERT_TRUE(widget->LoadSkin(skinWith(3).c_str(), 1.0)) << Messages();
+        used = scope.GetBudget().GetUsed(CContentLoadBudget::kSubSkinLoads);
+    }
+    EXPECT_EQ(used, 6u);
+    {
+        CContentLoadScope scope;
+        scope.GetBudget().SetLimit(CContentLoadBudget::kSubSkinLoads, used);
+        ASSERT_TRUE(widget->UnloadSkin());
+        EXPECT_TRUE(widget->LoadSkin(skinWith(3).c_str(), 1.0)) << Messages();
+    }
+    {
+        CContentLoadScope scope;
+        scope.GetBudget().SetLimit(CContentLoadBudget::kSubSkinLoads, used - 1);
+        ASSERT_TRUE(widget->UnloadSkin());
+        EXPECT_FALSE(widget->LoadSkin(skinWith(3).c_str(), 1.0));
+        EXPECT_NE(Messages().find("more than 5 sub-skins loaded in one load; the sub-skin is not loaded."),
+                  std::string::npos)
+            << Messages();
+    }
+
+    // Ten sub-skins per level, eight levels deep: 10^8 loads unbounded; the
+    // fan-out stops at the ceiling.
+    const std::string fanOut = Copy("SubSkinFanOut.xml", skins);
+    {
+        CContentLoadScope scope;
+        scope.GetBudget().SetLimit(CContentLoadBudget::kSubSkinLoads, 40);
+        widget->UnloadSkin();
+        EXPECT_FALSE(widget->LoadSkin(fanOut.c_str(), 1.0));
+        EXPECT_EQ(scope.GetBudget().GetUsed(CContentLoadBudget::kSubSkinLoads), 40u);
+    }
+}
+
+// The budgets are far above what real skins spend: the factory skins and the
+// samples each use a small part of every one.
+TEST_F(SkinLoadConfinementTest, FactoryAndSampleSkinsUseASmallPartOfEachBudget)
+{
+    std::vector<std::string> skins = {std::string(VELK_BINARY_DIR) + "/CV Vantrel data/Skins/Default/Default.xml",
+                                      std::string(VELK_BINARY_DIR) + "/CV Vantrel data/Skins/About/About.xml"};
+    for (const auto& entry :
+         std::filesystem::directory_iterator(std::string(VELK_TEST_DATA_DIR) + "/../../tools/samples/skin"))
+        if (entry.path().extension() == ".xml")
+            skins.push_back(entry.path().string());
+    // Text drawing keeps a process-wide measuring context: made before counting.
+    namespace StandIn = Velk::Platform::Test;
+    int before[int(StandIn::EObjectKind::Count)];
+    for (int k = 0; k < int(StandIn::EObjectKind::Count); ++k)
+        before[k] = StandIn::LiveObjects(StandIn::EObjectKind(k));
+    for (const std::string& skin : skins) {
+        widget->LoadSkin(skin.c_str(), 1.0);
+        widget->UnloadSkin();
+    }
+    widget = std::make_unique<CGUISkinWidget>();
+    ASSERT_TRUE(widget->Create(frame.GetHandle()));
+    StandIn::PumpMessages();
+    for (int k = 0; k < int(StandIn::EObjectKind::Count); ++k)
+        if (StandIn::LiveObjects(StandIn::EObjectKind(k)) > before[k])
+            m_leaks.Allow(StandIn::EObjectKind(k), StandIn::LiveObjects(StandIn::EObjectKind(k)) - before[k]);
+    const char* const names[] = {"documents", "bytes", "elements", "substituted bytes", "sub-skins"};
+    size_t most[CContentLoadBudget::kKindCount] = {};
+    for (const std::string& skin : skins) {
+        SCOPED_TRACE(skin);
+        ASSERT_TRUE(std::filesystem::exists(skin));
+        CContentLoadScope scope;
+        widget->LoadSkin(skin.c_str(), 1.0);
+        const CContentLoadBudget& budget = scope.GetBudget();
+        EXPECT_FALSE(budget.IsAnySpent()) << Messages();
+        for (int kind = 0; kind < CContentLoadBudget::kKindCount; ++kind) {
+            const auto k = CContentLoadBudget::EKind(kind);
+            EXPECT_LT(budget.GetUsed(k) * 20, budget.GetLimit(k)) << names[kind];
+            most[kind] = std::max(most[kind], budget.GetUsed(k));
+        }
+        widget->UnloadSkin();
+    }
+    std::string summary = "most any skin used:";
+    for (int kind = 0; kind < CContentLoadBudget::kKindCount; ++kind)
+        summary += std::string(" ") + names[kind] + " " + std::to_string(most[kind]);
+    RecordProperty("usage", summary);
+    std::printf("%s\n", summary.c_str());
+}

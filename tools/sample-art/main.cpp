@@ -1,0 +1,175 @@
+// Draws the sample skins' drawn pictures at 1x and at 2x ("@2x" beside the
+// 1x file), so that a zoomed window shows them as sharp as its text. The
+// panel skin's logo is a 24-bit BMP with a mask BMP of its own (white shows,
+// black hides), as old skins ship their pictures. The knob strip of the
+// controls and slot samples is drawn at 2x only: its 1x picture is the
+// hand-made one, whose design (disc, rim, pointer over 270 degrees) this
+// follows.
+#include <cairo.h>
+
+#include <algorithm>
+#include <cmath>
+#include <cstdint>
+#include <cstdio>
+#include <string>
+#include <vector>
+
+namespace {
+
+constexpr double kPi = 3.14159265358979323846;
+
+void Put16(std::vector<uint8_t>& out, uint16_t v)
+{
+    out.push_back(uint8_t(v & 0xFF));
+    out.push_back(uint8_t(v >> 8));
+}
+
+void Put32(std::vector<uint8_t>& out, uint32_t v)
+{
+    for (int i = 0; i < 4; ++i)
+        out.push_back(uint8_t((v >> (8 * i)) & 0xFF));
+}
+
+// A 24-bit bottom-up BMP of the surface's colours, or of its coverage when
+// `mask` (white where the picture shows).
+bool WriteBmp(cairo_surface_t* surface, const std::string& path, bool mask)
+{
+    const int w = cairo_image_surface_get_width(surface), h = cairo_image_surface_get_height(surface);
+    const int stride = cairo_image_surface_get_stride(surface);
+    const uint8_t* data = cairo_image_surface_get_data(surface);
+    const int row = (w * 3 + 3) / 4 * 4;
+    std::vector<uint8_t> out;
+    out.push_back('B');
+    out.push_back('M');
+    Put32(out, uint32_t(54 + row * h));
+    Put32(out, 0);
+    Put32(out, 54);
+    Put32(out, 40);
+    Put32(out, uint32_t(w));
+    Put32(out, uint32_t(h));
+    Put16(out, 1);
+    Put16(out, 24);
+    Put32(out, 0);
+    Put32(out, uint32_t(row * h));
+    Put32(out, 2835);
+    Put32(out, 2835);
+    Put32(out, 0);
+    Put32(out, 0);
+    for (int y = h - 1; y >= 0; --y) {
+        const auto* p = reinterpret_cast<const uint32_t*>(data + size_t(y) * size_t(stride));
+        for (int x = 0; x < w; ++x) {
+            const uint32_t v = p[x];
+            const uint8_t a = uint8_t(v >> 24);
+            if (mask) {
+                const uint8_t m = a >= 128 ? 0xFF : 0x00;
+                out.insert(out.end(), {m, m, m});
+            } else {
+                // Premultiplied inside the picture; the masked-off corners keep the paint's colour.
+                const auto un = [a](uint32_t c) { return uint8_t(a ? std::min<uint32_t>(255, c * 255 / a) : 0); };
+                out.push_back(un(v & 0xFF));
+                out.push_back(un((v >> 8) & 0xFF));
+                out.push_back(un((v >> 16) & 0xFF));
+            }
+        }
+        out.insert(out.end(), size_t(row - w * 3), uint8_t(0));
+    }
+    FILE* f = std::fopen(path.c_str(), "wb");
+    if (!f) {
+        std::fprintf(stderr, "sample-art: cannot write %s\n", path.c_str());
+        return false;
+    }
+    const bool ok = std::fwrite(out.data(), 1, out.size(), f) == out.size();
+    return std::fclose(f) == 0 && ok;
+}
+
+// The panel's logo, 48 x 48 units: a disc shading from orange to violet
+// with a cream ring.
+void Logo(cairo_t* cr)
+{
+    cairo_pattern_t* shade = cairo_pattern_create_linear(0, 0, 48, 48);
+    cairo_pattern_add_color_stop_rgb(shade, 0, 240 / 255.0, 120 / 255.0, 40 / 255.0);
+    cairo_pattern_add_color_stop_rgb(shade, 1, 55 / 255.0, 38 / 255.0, 163 / 255.0);
+    cairo_set_source(cr, shade);
+    cairo_arc(cr, 24, 24, 22.5, 0, 2 * kPi);
+    cairo_fill(cr);
+    cairo_pattern_destroy(shade);
+    cairo_set_source_rgb(cr, 0xFA / 255.0, 0xF0 / 255.0, 0xC8 / 255.0);
+    cairo_set_line_width(cr, 3.5);
+    cairo_arc(cr, 24, 24, 15.5, 0, 2 * kPi);
+    cairo_stroke(cr);
+}
+
+bool Logos(const std::string& folder)
+{
+    bool ok = true;
+    for (int density : {1, 2}) {
+        cairo_surface_t* surface = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, 48 * density, 48 * density);
+        cairo_t* cr = cairo_create(surface);
+        cairo_scale(cr, density, density);
+        Logo(cr);
+        cairo_destroy(cr);
+        cairo_surface_flush(surface);
+        const std::string suffix = density == 1 ? "" : "@2x";
+        ok = WriteBmp(surface, folder + "/logo" + suffix + ".bmp", false) && ok;
+        ok = WriteBmp(surface, folder + "/logo_mask" + suffix + ".bmp", true) && ok;
+        cairo_surface_destroy(surface);
+    }
+    return ok;
+}
+
+// One 40 x 40 frame of the sample knob at position v (0..1): a dark disc
+// with a darker rim and a yellow pointer from the centre, from lower left
+// (0) over the top to lower right (1).
+void Knob(cairo_t* cr, double v)
+{
+    cairo_arc(cr, 20, 20, 19, 0, 2 * kPi);
+    cairo_set_source_rgb(cr, 0x14 / 255.0, 0x14 / 255.0, 0x19 / 255.0);
+    cairo_fill(cr);
+    cairo_arc(cr, 20, 20, 17, 0, 2 * kPi);
+    cairo_set_source_rgb(cr, 0x3C / 255.0, 0x3C / 255.0, 0x46 / 255.0);
+    cairo_fill(cr);
+    const double angle = (135.0 + 270.0 * v) * kPi / 180.0;
+    cairo_set_source_rgb(cr, 0xFF / 255.0, 0xC8 / 255.0, 0x28 / 255.0);
+    cairo_set_line_width(cr, 5);
+    cairo_set_line_cap(cr, CAIRO_LINE_CAP_BUTT);
+    cairo_move_to(cr, 20 + std::cos(angle) * 1.5, 20 + std::sin(angle) * 1.5);
+    cairo_line_to(cr, 20 + std::cos(angle) * 16, 20 + std::sin(angle) * 16);
+    cairo_stroke(cr);
+}
+
+bool KnobStrip(const std::string& path, int density)
+{
+    constexpr int kFrames = 16, kSide = 40;
+    cairo_surface_t* surface =
+        cairo_image_surface_create(CAIRO_FORMAT_ARGB32, kSide * density, kSide * kFrames * density);
+    cairo_t* cr = cairo_create(surface);
+    cairo_scale(cr, density, density);
+    for (int i = 0; i < kFrames; ++i) {
+        cairo_save(cr);
+        cairo_translate(cr, 0, kSide * i);
+        Knob(cr, double(i) / (kFrames - 1));
+        cairo_restore(cr);
+    }
+    cairo_destroy(cr);
+    cairo_surface_flush(surface);
+    const bool ok = cairo_surface_write_to_png(surface, path.c_str()) == CAIRO_STATUS_SUCCESS;
+    if (!ok)
+        std::fprintf(stderr, "sample-art: cannot write %s\n", path.c_str());
+    cairo_surface_destroy(surface);
+    return ok;
+}
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    if (argc != 2) {
+        std::fprintf(stderr, "usage: sample-art SAMPLE_SKINS_FOLDER (tools/samples/skin)\n");
+        return 2;
+    }
+    const std::string skins = argv[1];
+    bool ok = Logos(skins + "/panel/images");
+    for (const char* folder : {"/controls", "/slot"})
+        ok = KnobStrip(skins + folder + "/knob@2x.png", 2) && ok;
+    return ok ? 0 : 1;
+}
