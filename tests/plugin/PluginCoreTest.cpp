@@ -289,7 +289,7 @@ TEST_F(PluginCoreFixture, HostileStateFailsAndChangesNothing)
         replace("max=\"60\" type=\"CC\"/></inputCCSettings>", "type=\"CC\"/></inputCCSettings>"), // no maximum
         replace("<model version=\"5\"/>", "<model version=\"5\"><params count=\"1\"/></model>"), // a refused model
         replace("<model version=\"5\"/>", ""),                                          // no model
-        replace("presetName=\"\"", "presetName=\"\xAD\xAD\""),                            // a name it could not save
+        replace("presetName=\"Default\"", "presetName=\"\xAD\xAD\""),                     // a name it could not save
     };
     auto target = MakeCore();
     target->GetInputParam(2).SetValue(12.0);
