@@ -5,7 +5,8 @@
 // which reads the state under "state" and applies it; otherwise the model
 // state alone). The rest is the document. A state that reads completely
 // writes back, and what it writes reads again and writes the same; what a
-// partial or failed read leaves writes a state that does.
+// partial or failed read leaves writes a state that does. A complete read
+// that fails leaves the skin model as it was.
 
 #include "appengine/model/CSkinModel.h"
 #include "appengine/state/CModelState.h"
@@ -105,6 +106,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 
     std::unique_ptr<CSkinModel> model = skinModel ? MakeModel() : nullptr;
     std::unique_ptr<CModelState> state = skinModel ? nullptr : MakeState();
+    CMemDataObject before(context.get());
+    if (model)
+        FUZZ_CHECK(model->SerializeTo(before));
     bool read = false;
     auto reader = [&](const IReadDataStream& stream) {
         read = model ? model->DeSerializeFrom(stream) : state->DeSerializeFrom(stream);
@@ -120,6 +124,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         reader(CXmlBaseDataObject(document.GetElement(), 0, context.get(), partial));
     }
     const bool completeRead = read && !partial;
+    if (model && !read && !partial) {
+        CMemDataObject after(context.get());
+        FUZZ_CHECK(model->SerializeTo(after) && VelkFuzz::SameValues(before, after));
+    }
     if (model)
         CheckRoundTrip<CSkinModel>(*model, completeRead, &MakeModel, context.get());
     else

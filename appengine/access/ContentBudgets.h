@@ -30,6 +30,10 @@ constexpr size_t kMaxSubSkinLoads = 1024;
 
 // Leaf actions one run of a sequence may start, nested sequences expanded.
 constexpr size_t kMaxSequenceLeafActions = 100000;
+// Sequences one run may start, itself and nested ones counted: a fan-out
+// over sequences that run nothing stops here (a binary fan-out reaches the
+// leaf budget first).
+constexpr size_t kMaxSequenceRuns = 4 * kMaxSequenceLeafActions;
 // Sequences running inside one another on one thread (a loop through
 // actions that are not sequences, such as triggers, ends here).
 constexpr size_t kMaxSequenceDepth = 64;

@@ -20,6 +20,7 @@ struct SRun
 {
     size_t depth = 0;
     size_t leaves = 0;
+    size_t sequences = 0;
     bool stopped = false;
 };
 
@@ -53,10 +54,19 @@ void CSequenceAction::Execute()
     SRun& run = t_run;
     if (run.depth == 0) {
         run.leaves = 0;
+        run.sequences = 0;
         run.stopped = false;
     }
     if (run.stopped)
         return;
+    // Sequences count too: a fan-out of sequences whose actions are missing
+    // (or were refused) runs no action but would still take exponential time.
+    if (++run.sequences > ContentBudgets::kMaxSequenceRuns) {
+        run.stopped = true;
+        Refuse("stopped, one run would start more than " + std::to_string(ContentBudgets::kMaxSequenceRuns) +
+               " sequences.");
+        return;
+    }
     if (run.depth >= ContentBudgets::kMaxSequenceDepth) {
         run.stopped = true;
         Refuse("stopped, sequences run inside one another more than " +
@@ -66,16 +76,16 @@ void CSequenceAction::Execute()
     const SLevel level(run);
     for (size_t i = 0; i < m_actions.size() && !run.stopped; ++i) {
         Velk::DataModel::Objects::IConstAction* action = m_actions[i];
-        if (!action)
-            continue;
-        // Nested sequences count their own actions.
+        // Nested sequences count their own actions; a missing one counts as
+        // one, as it would have been run.
         if (!m_sequences[i] && ++run.leaves > ContentBudgets::kMaxSequenceLeafActions) {
             run.stopped = true;
             Refuse("stopped, one run would start more than " +
                    std::to_string(ContentBudgets::kMaxSequenceLeafActions) + " actions.");
             break;
         }
-        action->Execute();
+        if (action)
+            action->Execute();
     }
 }
 

@@ -5,6 +5,7 @@
 #include "core/serialization/IMessageLog.h"
 #include "core/serialization/IReadDataStream.h"
 #include "core/serialization/IWriteDataStream.h"
+#include "core/serialization/XmlNames.h"
 #include "core/utilities/StringFunctions.h"
 
 #include <memory>
@@ -95,6 +96,12 @@ bool CDefineParser::AddDefinition(const char* name, const Velk::Containers::ICon
     }
     if (!*baseType)
         return false;
+    // The alias's elements are written out under this name.
+    if (!Velk::Serialization::IsXmlName(baseType)) {
+        if (m_log)
+            m_log->Log(0, (subject + ": base_type is not an element name.").c_str(), 0);
+        return false;
+    }
     auto copy = std::make_unique<Velk::Containers::CNamedAttributes>(attributes);
     if (!Velk::CoreUtilities::InsertCharKeyCopy(m_definitions, name, copy.get()).second)
         return false;

@@ -1195,13 +1195,14 @@ char* CSkinParser::ExpandText(const char* text) const
 
 void CSkinParser::StartRecordingContent(const IConstNamedAttributes* attributes)
 {
+    std::unique_ptr<const IConstNamedAttributes> owned(attributes);
     if (m_contentRecorder)
         return;
     m_contentRecorder = std::make_unique<CTemplateParser>("", "", nullptr);
     CNamedAttributes definition;
     definition.SetValue("id", "RecordedContent");
     m_contentRecorder->BeginDefinition(definition);
-    m_contentAttributes = attributes;
+    m_contentAttributes = std::move(owned);
     m_recordedDepth = 0;
 }
 
@@ -1213,8 +1214,7 @@ IParsedTemplate* CSkinParser::StopRecordingContent(const IConstNamedAttributes*&
     m_contentRecorder->EndDefinition();
     IParsedTemplate* tree = m_contentRecorder->GetTemplates().Remove("RecordedContent");
     m_contentRecorder.reset();
-    attributes = m_contentAttributes;
-    m_contentAttributes = nullptr;
+    attributes = m_contentAttributes.release();
     m_recordedDepth = 0;
     return tree;
 }

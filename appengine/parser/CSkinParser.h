@@ -99,7 +99,9 @@ public:
     // Content recording for collections: from the start to the stop, elements
     // that reach dispatch are also recorded (after substitution). Stop hands
     // back the recorded tree (owned by the caller, null when nothing was
-    // recording) and the attributes given to Start.
+    // recording) and the attributes given to Start. The parser owns those
+    // attributes until the stop hands them back (a parse that ends before
+    // the element's end frees them; so does a start while recording).
     void StartRecordingContent(const Velk::Containers::IConstNamedAttributes* attributes);
     IParsedTemplate* StopRecordingContent(const Velk::Containers::IConstNamedAttributes*& attributes);
 
@@ -230,7 +232,7 @@ private:
     bool m_repeatRecording = false;
 
     std::unique_ptr<CTemplateParser> m_contentRecorder;
-    const Velk::Containers::IConstNamedAttributes* m_contentAttributes = nullptr;
+    std::unique_ptr<const Velk::Containers::IConstNamedAttributes> m_contentAttributes;
     int m_recordedDepth = 0;
 
     bool m_defineMode = false;

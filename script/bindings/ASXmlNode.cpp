@@ -1,6 +1,7 @@
 // "XmlNode": a small XML document model for scripts, parsed and printed with
 // tinyxml2.
 
+#include "core/serialization/XmlNames.h"
 #include "script/bindings/ScriptLibraries.h"
 #include "script/engine/ASCallingConvention.h"
 #include "script/engine/CASEngine.h"
@@ -10,7 +11,6 @@
 #include <angelscript/scriptarray.h>
 #include <angelscript/scriptdictionary.h>
 #include <tinyxml2.h>
-#include <utf8.h>
 
 #include <algorithm>
 #include <atomic>
@@ -119,12 +119,34 @@ asIScriptEngine* ActiveEngine()
     return context ? context->GetEngine() : nullptr;
 }
 
+// The names XML allows
+
+// One rule for what is read and what is written: a tree XmlParse gives can
+// always be written back. tinyxml2 reads more than XML allows (any byte
+// above 127 in a name, "--" in a comment); such a document is refused.
+
+// An XML name (the Name production of XML 1.0) in UTF-8.
+bool IsXmlName(const std::string& name)
+{
+    return name.find('\0') == std::string::npos && Velk::Serialization::IsXmlName(name.c_str());
+}
+
+// A comment text XML can hold: no "--" and no "-" at the end.
+bool IsXmlCommentText(const std::string& text)
+{
+    return text.find("--") == std::string::npos && (text.empty() || text.back() != '-');
+}
+
 // Reading
 
+// Null when the node holds a name or comment XML does not allow.
 CXmlNode* FromTiny(asIScriptEngine* engine, const tinyxml2::XMLNode& source)
 {
+    const std::string value = source.Value() ? source.Value() : "";
+    if (source.ToComment() ? !IsXmlCommentText(value) : source.ToElement() && !IsXmlName(value))
+        return nullptr;
     CXmlNode* node = new CXmlNode(engine);
-    node->name = source.Value() ? source.Value() : "";
+    node->name = value;
     if (source.ToComment()) {
         node->type = kXmlComment;
     } else if (source.ToText()) {
@@ -132,8 +154,13 @@ CXmlNode* FromTiny(asIScriptEngine* engine, const tinyxml2::XMLNode& source)
     } else if (const tinyxml2::XMLElement* element = source.ToElement()) {
         const int stringType = engine->GetTypeIdByDecl("string");
         for (const tinyxml2::XMLAttribute* a = element->FirstAttribute(); a; a = a->Next()) {
-            std::string value = a->Value() ? a->Value() : "";
-            node->attributes->Set(a->Name(), &value, stringType);
+            const std::string name = a->Name() ? a->Name() : "";
+            if (!IsXmlName(name)) {
+                node->Release();
+                return nullptr;
+            }
+            std::string attribute = a->Value() ? a->Value() : "";
+            node->attributes->Set(name, &attribute, stringType);
         }
         // tinyxml2 bounds the depth of what it parses.
         for (const tinyxml2::XMLNode* child = source.FirstChild(); child; child = child->NextSibling()) {
@@ -142,6 +169,10 @@ CXmlNode* FromTiny(asIScriptEngine* engine, const tinyxml2::XMLNode& source)
             if (!child->ToComment() && !child->ToText() && !child->ToElement())
                 continue;
             CXmlNode* converted = FromTiny(engine, *child);
+            if (!converted) {
+                node->Release();
+                return nullptr;
+            }
             node->childNodes->InsertLast(&converted);
             converted->Release();
         }
@@ -182,39 +213,6 @@ CXmlNode* XmlParseFile(const std::string& file)
 }
 
 // Writing
-
-// An XML name (the Name production of XML 1.0) in UTF-8.
-bool IsXmlName(const std::string& name)
-{
-    if (name.empty() || !utf8::is_valid(name.begin(), name.end()))
-        return false;
-    const auto isStart = [](char32_t c) {
-        return c == ':' || c == '_' || (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= 0xC0 && c <= 0xD6)
-               || (c >= 0xD8 && c <= 0xF6) || (c >= 0xF8 && c <= 0x2FF) || (c >= 0x370 && c <= 0x37D)
-               || (c >= 0x37F && c <= 0x1FFF) || (c >= 0x200C && c <= 0x200D) || (c >= 0x2070 && c <= 0x218F)
-               || (c >= 0x2C00 && c <= 0x2FEF) || (c >= 0x3001 && c <= 0xD7FF) || (c >= 0xF900 && c <= 0xFDCF)
-               || (c >= 0xFDF0 && c <= 0xFFFD) || (c >= 0x10000 && c <= 0xEFFFF);
-    };
-    const auto isName = [&isStart](char32_t c) {
-        return isStart(c) || c == '-' || c == '.' || (c >= '0' && c <= '9') || c == 0xB7
-               || (c >= 0x300 && c <= 0x36F) || (c >= 0x203F && c <= 0x2040);
-    };
-    auto it = name.begin();
-    bool first = true;
-    while (it != name.end()) {
-        const char32_t c = utf8::next(it, name.end());
-        if (first ? !isStart(c) : !isName(c))
-            return false;
-        first = false;
-    }
-    return true;
-}
-
-// A comment text XML can hold: no "--" and no "-" at the end.
-bool IsXmlCommentText(const std::string& text)
-{
-    return text.find("--") == std::string::npos && (text.empty() || text.back() != '-');
-}
 
 // What stops a tree from being written: the first refused text.
 struct CWriteState

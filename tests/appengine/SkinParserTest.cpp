@@ -13,6 +13,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -353,11 +354,15 @@ TEST_F(SkinParserTest, AliasesTakeDefaultsWithoutOverriding)
     EXPECT_EQ(parser.events, (Events {"+R", "+B base_type=B", "-B", "+AFTER", "-AFTER", "-R"}));
     EXPECT_EQ(parser.GetElementDepth(), 0);
 
-    EXPECT_FALSE(Parse("<R><DEFINE><VARIABLE base_type=\"B\"/><S/><S base_type=\"S\"/></DEFINE></R>"));
+    EXPECT_FALSE(Parse("<R><DEFINE><VARIABLE base_type=\"B\"/><S/><S base_type=\"S\"/><P base_type=\"$\"/></DEFINE>"
+                       "<P/></R>"));
     EXPECT_TRUE(log.Has(0, "VARIABLE: you cannot redefine reserved elements. Please choose another name for your "
                            "definition"));
     EXPECT_TRUE(log.Has(0, "S: invalid definition, the mandatory 'base_type' attribute is not defined"));
     EXPECT_TRUE(log.Has(0, "S: base_type cannot be the same as the defined element name."));
+    // Found by fuzzing: the writer printed an element named "$".
+    EXPECT_TRUE(log.Has(0, "P: base_type is not an element name."));
+    EXPECT_EQ(std::count(parser.events.begin(), parser.events.end(), "+P"), 1);
 }
 
 TEST_F(SkinParserTest, XmlWriterGivesTheExpandedSkin)

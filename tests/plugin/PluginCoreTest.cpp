@@ -283,6 +283,13 @@ TEST_F(PluginCoreFixture, HostileStateFailsAndChangesNothing)
         replace("<inputCCSettings count=\"5\">", "<inputCCSettings count=\"6\">"), // list shorter than said
         std::string("<!DOCTYPE Preset [<!ENTITY e SYSTEM \"file:///etc/passwd\">]><Preset version=\"1\">&e;</Preset>"),
         std::string(),
+        // Late failures, after good values (found by fuzzing: the values
+        // stayed while the load failed).
+        replace("midiEnabled=\"0\" type=\"CC\"/></triggers>", "midiEnabled=\"0\" type=\"Bogus\"/></triggers>"),
+        replace("max=\"60\" type=\"CC\"/></inputCCSettings>", "type=\"CC\"/></inputCCSettings>"), // no maximum
+        replace("<model version=\"5\"/>", "<model version=\"5\"><params count=\"1\"/></model>"), // a refused model
+        replace("<model version=\"5\"/>", ""),                                          // no model
+        replace("presetName=\"Default\"", "presetName=\"\xAD\xAD\""),                     // a name it could not save
     };
     auto target = MakeCore();
     target->GetInputParam(2).SetValue(12.0);

@@ -194,6 +194,18 @@ TEST_F(SlotDemoCore, StateReloadsTheModuleFromThePluginFolderAndRefusesOneOutsid
             EXPECT_EQ(demo.GetPluginName(), "Velk Test Effect");
             EXPECT_NE(Param(demo, 0), nullptr);
         }
+        // A state that would empty the slot but whose model part is refused
+        // changes nothing either.
+        std::string badModel = CSlotDemoCore(44100.0, kBlock).GetCore().SaveStateText(nullptr);
+        const size_t model = badModel.find("<model");
+        const size_t tagEnd = badModel.find('>', model);
+        ASSERT_NE(tagEnd, std::string::npos) << badModel;
+        if (badModel[tagEnd - 1] == '/')
+            badModel.replace(tagEnd - 1, 2, "><params count=\"1\"/></model>");
+        else
+            badModel.insert(tagEnd + 1, "<params count=\"1\"/>");
+        EXPECT_FALSE(demo.GetCore().LoadStateText(badModel.data(), badModel.size(), nullptr)) << badModel;
+        EXPECT_EQ(demo.GetPluginName(), "Velk Test Effect");
         Run(demo, 2);
         demo.GetFilter().Collect();
     }

@@ -82,6 +82,61 @@ TEST_F(XmlTest, ARoundTripKeepsTheTree)
     EXPECT_EQ(again, once);
 }
 
+TEST_F(XmlTest, WhatParsesIsWhatWrites)
+{
+    // tinyxml2 reads any byte above 127 in a name and "--" in a comment;
+    // XmlParse refuses what XmlWrite would refuse (found by fuzzing: a tree
+    // was read that could not be written back).
+    std::string input;
+    bool written = false;
+    ASSERT_GE(Engine()->RegisterGlobalProperty("string input", &input), 0);
+    ASSERT_GE(Engine()->RegisterGlobalProperty("bool written", &written), 0);
+    // A refused tree stops the script with an exception.
+    auto writes = [&](const std::string& build) {
+        written = false;
+        return Exec(build + " string t; written = XmlWrite(r, t);") && written;
+    };
+    struct SCase
+    {
+        std::string name;
+        bool xml;
+    };
+    const std::vector<SCase> names = {
+        {"a", true},
+        {"_x:y-z.1", true},
+        {"\xC3\xA9t\xC3\xA9", true},      // "été"
+        {"a\xC2\xB7\xCC\x80", true},      // a middle dot and a combining grave after the start
+        {"a\xC3\x97" "b", false},         // U+00D7, the multiplication sign
+        {"a\xE2\x80\x80" "b", false},     // U+2000, a space
+        {"\xC2\xB7" "a", false},          // a middle dot cannot start
+        {"a\xC3", false},                 // cut UTF-8
+        {"\xEF\xBF\xBE", false},          // U+FFFE
+        {"\xF0\x9F\x98\x80", true},       // an emoji (above U+FFFF)
+    };
+    for (const SCase& c : names) {
+        input = "<" + c.name + "/>";
+        EXPECT_EQ(Eval<bool>("return XmlParse(input) !is null;"), c.xml) << "element " << c.name;
+        input = "<r " + c.name + "=\"1\"/>";
+        EXPECT_EQ(Eval<bool>("return XmlParse(input) !is null;"), c.xml) << "attribute " << c.name;
+        input = c.name;
+        EXPECT_EQ(writes("XmlNode r; r.name = input;"), c.xml) << "element " << c.name;
+        EXPECT_EQ(writes("XmlNode r; r.name = \"r\"; r.attributes.set(input, \"1\");"), c.xml) << "attribute " << c.name;
+    }
+    const std::vector<SCase> comments = {{" fine ", true}, {"a--b", false}, {"ends-", false}, {"-starts", true}};
+    for (const SCase& c : comments) {
+        input = "<r><!--" + c.name + "--></r>";
+        EXPECT_EQ(Eval<bool>("return XmlParse(input) !is null;"), c.xml) << "comment " << c.name;
+        input = c.name;
+        EXPECT_EQ(writes("XmlNode r; r.name = \"r\"; XmlNode c; c.type = kXmlComment; c.name = input;"
+                         " r.childNodes.insertLast(c);"),
+                  c.xml)
+            << "comment " << c.name;
+    }
+    // A refused name deep inside refuses the whole document.
+    input = "<r><a><b c\xC3\x97=\"1\"/></a></r>";
+    EXPECT_TRUE(Eval<bool>("return XmlParse(input) is null;"));
+}
+
 TEST_F(XmlTest, MarkupOfNoNodeKindIsLeftOutWhenRead)
 {
     // "<!...>" inside an element (found by fuzzing: it was read

@@ -11,6 +11,7 @@
 #include "audio/dsp/midi/CMIDIEvent.h"
 #include "audio/dsp/streams/StreamFunctions.h"
 #include "audio/plugin/core/CInputMIDICCSetting.h"
+#include "audio/plugin/core/IStagedStatePart.h"
 #include "audio/plugin/core/PluginFiles.h"
 #include "audio/plugin/info/ProductIdentity.h"
 #include "core/attributes/CNamedAttributes.h"
@@ -19,11 +20,13 @@
 #include "core/serialization/CXmlDataObject.h"
 #include "core/serialization/IReadDataStream.h"
 #include "core/serialization/IWriteDataStream.h"
+#include "core/serialization/XmlNames.h"
 #include "datamodel/objects/CParamInfo.h"
 
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <functional>
 #include <thread>
 
 namespace Velk::Audio::Plugin {
@@ -84,14 +87,17 @@ bool ReadWith(const IReadDataStream& stream, const char* key, F f)
     return stream.ReadObject(key, reader);
 }
 
+// Only text the state can be written with again: a state that loads must
+// save (files written before control characters were refused still parse).
 bool ReadText(const IReadDataStream& stream, const char* key, std::string& text)
 {
     char* read = nullptr;
     if (!stream.ReadString(key, &read))
         return false;
-    text = read ? read : "";
+    const bool ok = Velk::Serialization::IsXmlText(read);
+    text = read && ok ? read : "";
     delete[] read;
-    return true;
+    return ok;
 }
 
 // Through the setters, so that whoever watches a setting hears of a change.
@@ -608,6 +614,19 @@ bool CAudioPluginInternalsBase::DeSerializeFrom(const IReadDataStream& stream)
     SStagedState staged;
     if (!ReadStaged(stream, staged))
         return false;
+    // The model's part is read before anything is applied as well: a state
+    // whose model part is refused changes nothing.
+    std::function<void()> applyModel;
+    if (auto* part = dynamic_cast<IStagedStatePart*>(m_modelState)) {
+        if (!ReadWith(stream, "model", [&applyModel, part](const IReadDataStream& s) {
+                applyModel = part->StageState(s);
+                return bool(applyModel);
+            }))
+            return false;
+    } else if (m_modelState && !stream.ReadObject("model", *m_modelState)) {
+        // A part that cannot stage is read first and answers for itself.
+        return false;
+    }
     // Read whole: apply it, clamped to what this plug-in has.
     const int params = std::min(int(staged.params.size()), m_inputParams.GetCount());
     for (int i = 0; i < params; ++i)
@@ -626,15 +645,16 @@ bool CAudioPluginInternalsBase::DeSerializeFrom(const IReadDataStream& stream)
     m_useGlobalOutput.SetValue(staged.useGlobalOutput);
     m_presets->SetCurrent(staged.presetName.c_str(), staged.presetFile.c_str());
     ApplyUseGlobal();
-    bool ok = true;
-    if (m_modelState)
-        ok = stream.ReadObject("model", *m_modelState);
+    if (applyModel)
+        applyModel();
+    // The window's settings come last and never refuse the state: what they
+    // cannot read, they leave or take from an empty state.
     if (m_guiState && !stream.ReadObject("GUI", *m_guiState) && !stream.IsIncremental()) {
         // No "GUI": the window starts from an empty state.
         Velk::Serialization::CXmlDataObject empty("GUI");
-        ok = m_guiState->DeSerializeFrom(empty) && ok;
+        m_guiState->DeSerializeFrom(empty);
     }
-    return ok;
+    return true;
 }
 
 namespace {

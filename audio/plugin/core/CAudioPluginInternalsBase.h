@@ -152,12 +152,15 @@ public:
     Velk::Serialization::CIncrementalHistoryManager& GetHistoryManager() { return *m_history; }
 
     // The GUI's state ("GUI") and the model's ("model", the core's own
-    // model unless replaced); null: none.
+    // model unless replaced); null: none. A model part that is an
+    // IStagedStatePart is read with the core's values and applied after them;
+    // any other is read (and applied) before the core's values.
     void SetGUIState(Velk::Serialization::ISerializable* gui) { m_guiState = gui; }
     void SetModelState(Velk::Serialization::ISerializable* model) { m_modelState = model; }
 
     // The plug-in state. Writing gives the whole preset state; reading
-    // applies one, all or nothing for the core's own values. The stream's
+    // applies one, all or nothing: the core's values and the model's part are
+    // read whole before anything is applied, the GUI's last. The stream's
     // "ApplicativeContext" tells why ("Preset" for preset files).
     bool SerializeTo(Velk::Serialization::IWriteDataStream& stream) const override;
     bool DeSerializeFrom(const Velk::Serialization::IReadDataStream& stream) override;

@@ -53,14 +53,30 @@ bool CAudioPluginModel::SerializeTo(Velk::Serialization::IWriteDataStream& strea
 
 bool CAudioPluginModel::DeSerializeFrom(const Velk::Serialization::IReadDataStream& stream)
 {
-    auto state = std::make_unique<Velk::AppEngine::CModelState>();
-    if (!state->DeSerializeFrom(stream))
+    const std::function<void()> apply = StageState(stream);
+    if (!apply)
         return false;
+    apply();
+    return true;
+}
+
+std::function<void()> CAudioPluginModel::StageState(const Velk::Serialization::IReadDataStream& stream)
+{
+    auto state = std::make_shared<std::unique_ptr<Velk::AppEngine::CModelState>>(
+        std::make_unique<Velk::AppEngine::CModelState>());
+    if (!(*state)->DeSerializeFrom(stream))
+        return {};
+    return [this, state] { ApplyState(std::move(*state)); };
+}
+
+void CAudioPluginModel::ApplyState(std::unique_ptr<Velk::AppEngine::CModelState> state)
+{
+    if (!state)
+        return;
     if (m_model)
         m_model->ApplyState(*state);
     else
         m_pendingState = std::move(state);
-    return true;
 }
 
 void CAudioPluginModel::RunLoad()

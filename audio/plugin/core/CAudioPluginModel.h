@@ -2,6 +2,7 @@
 
 #include "appengine/state/CModelState.h"
 #include "audio/plugin/core/IAudioPluginModel.h"
+#include "audio/plugin/core/IStagedStatePart.h"
 #include "core/events/TCommand.h"
 #include "core/serialization/ISerializable.h"
 #include "core/serialization/CMemMessageLog.h"
@@ -29,7 +30,9 @@ class IPluginGUIConnections;
 // ("model" in the plug-in state); a state read before the first load is
 // applied by that load. Must be destroyed before the objects `connections`
 // hands out.
-class CAudioPluginModel : public virtual IAudioPluginModel, public virtual Velk::Serialization::ISerializable
+class CAudioPluginModel : public virtual IAudioPluginModel,
+                          public virtual Velk::Serialization::ISerializable,
+                          public virtual IStagedStatePart
 {
 public:
     CAudioPluginModel(const IPluginGUIConnections& connections, Velk::System::ITimerProvider* timers,
@@ -65,8 +68,13 @@ public:
     // ISerializable: the model's persistent values.
     bool SerializeTo(Velk::Serialization::IWriteDataStream& stream) const override;
     bool DeSerializeFrom(const Velk::Serialization::IReadDataStream& stream) override;
+    // IStagedStatePart: the state is read into a model state of its own,
+    // applied to the model (or kept for the first load) by the answer.
+    std::function<void()> StageState(const Velk::Serialization::IReadDataStream& stream) override;
 
 private:
+    void ApplyState(std::unique_ptr<Velk::AppEngine::CModelState> state);
+
     void RunLoad();
     void NotifyA() { m_changedA.Notify(); }
     void NotifyB() { m_changedB.Notify(); }

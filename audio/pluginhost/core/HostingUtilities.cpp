@@ -153,6 +153,17 @@ std::string MakeValidUTF8(const char* buffer, size_t size)
     return repaired;
 }
 
+std::string CutValidUTF8(std::string text, size_t maxBytes)
+{
+    if (text.size() <= maxBytes)
+        return text;
+    size_t end = maxBytes;
+    while (end > 0 && (static_cast<unsigned char>(text[end]) & 0xC0) == 0x80)
+        --end;
+    text.resize(end);
+    return text;
+}
+
 std::vector<std::string> GetDefaultVSTFolders()
 {
     return FoldersFrom(kVSTPathVariable, {".vst", ".lxvst"},

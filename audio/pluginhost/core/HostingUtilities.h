@@ -18,6 +18,9 @@ namespace Velk::Audio::PluginHost {
 std::string MakeValidUTF8(const char* text);
 // The same over a fixed buffer that may lack its terminator.
 std::string MakeValidUTF8(const char* buffer, size_t size);
+// Valid UTF-8 text cut to at most maxBytes, before a character that would
+// not fit whole.
+std::string CutValidUTF8(std::string text, size_t maxBytes);
 
 // Plug-in folders: a colon-separated environment variable replaces the
 // defaults (VST_PATH for VST2, VST3_PATH for VST3).

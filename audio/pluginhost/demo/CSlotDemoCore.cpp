@@ -1,6 +1,7 @@
 #include "audio/pluginhost/demo/CSlotDemoCore.h"
 
 #include "audio/plugin/core/CAudioPluginModel.h"
+#include "audio/plugin/core/IStagedStatePart.h"
 #include "audio/plugin/gui/publishing/TCaptureObjectFactory.h"
 #include "audio/pluginhost/demo/CHostedPluginFilter.h"
 #include "audio/pluginhost/demo/SlotValues.h"
@@ -64,8 +65,10 @@ private:
     CMTCaptureCustomProperty& m_slot;
 };
 
-// The state's "model": the product's model and the slot.
-class CSlotDemoCore::CState : public virtual Velk::Serialization::ISerializable
+// The state's "model": the product's model and the slot, both read before
+// either is applied.
+class CSlotDemoCore::CState : public virtual Velk::Serialization::ISerializable,
+                              public virtual Velk::Audio::Plugin::IStagedStatePart
 {
 public:
     explicit CState(CSlotDemoCore& demo) : m_demo(demo) {}
@@ -77,19 +80,30 @@ public:
     }
     bool DeSerializeFrom(const Velk::Serialization::IReadDataStream& stream) override
     {
-        // The slot first: a refused slot changes nothing.
+        const std::function<void()> apply = StageState(stream);
+        if (!apply)
+            return false;
+        apply();
+        return true;
+    }
+    std::function<void()> StageState(const Velk::Serialization::IReadDataStream& stream) override
+    {
         bool slotOk = true, present = false;
-        std::unique_ptr<IDynamicPropertyValue> value =
+        std::shared_ptr<IDynamicPropertyValue> value =
             ReadSlotValue(stream, &m_demo.m_loaders, m_demo.m_sampleRate, m_demo.m_maxBlockSize, slotOk, present);
         if (!slotOk)
-            return false;
+            return {};
         Velk::Audio::Plugin::CAudioPluginModel* model = m_demo.m_core->GetPluginModel();
-        const bool ok = !model || model->DeSerializeFrom(stream);
-        if (value)
-            m_demo.m_slot.SetValue(*value);
-        else if (present)
-            m_demo.m_slot.SetValue(Velk::DataModel::Objects::CEmptyDynamicPropertyValue());
-        return ok;
+        std::function<void()> applyModel = model ? model->StageState(stream) : [] {};
+        if (!applyModel)
+            return {};
+        return [this, value, present, applyModel] {
+            applyModel();
+            if (value)
+                m_demo.m_slot.SetValue(*value);
+            else if (present)
+                m_demo.m_slot.SetValue(Velk::DataModel::Objects::CEmptyDynamicPropertyValue());
+        };
     }
 
 private:

@@ -97,6 +97,14 @@ std::string ReadEffectText(AEffect* effect, int opcode, size_t size = 256)
     return PluginHost::MakeValidUTF8(buffer.data(), size);
 }
 
+// Program names as plug-ins take them (24 bytes): the same text is written
+// and given to the plug-in, so that a state reads back as it was saved.
+constexpr size_t kProgramNameBytes = 24;
+std::string ProgramNameText(const char* buffer, size_t size)
+{
+    return PluginHost::CutValidUTF8(PluginHost::MakeValidUTF8(buffer, size), kProgramNameBytes);
+}
+
 } // namespace
 
 std::string VSTParamKey(int32_t index)
@@ -201,7 +209,7 @@ bool CVSTPluginAdapter::SerializeTo(Velk::Serialization::IWriteDataStream& strea
     ok = stream.WriteInt("programNumber", int(Dispatch(m_effect, Eff::kGetProgram))) && ok;
     char name[97] = {};
     Dispatch(m_effect, Eff::kGetProgramName, 0, 0, name);
-    ok = stream.WriteString("programName", PluginHost::MakeValidUTF8(name, 96).c_str()) && ok;
+    ok = stream.WriteString("programName", ProgramNameText(name, sizeof(name) - 1).c_str()) && ok;
     return ok;
 }
 
@@ -240,8 +248,9 @@ bool CVSTPluginAdapter::DeSerializeFrom(const Velk::Serialization::IReadDataStre
         char* name = nullptr;
         if (stream.ReadString("programName", &name) && name) {
             // Program names are short; the plug-in gets a bounded copy.
-            char bounded[25] = {};
-            std::strncpy(bounded, name, 24);
+            char bounded[kProgramNameBytes + 1] = {};
+            const std::string text = ProgramNameText(name, std::strlen(name));
+            std::memcpy(bounded, text.data(), text.size());
             Dispatch(m_effect, Eff::kSetProgramName, 0, 0, bounded);
         }
         delete[] name;

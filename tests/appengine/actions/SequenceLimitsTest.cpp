@@ -175,6 +175,19 @@ TEST_F(SequenceLimitsTest, AFanOutStartedByATimerStopsEveryTickAndSaysSoOnce)
     EXPECT_EQ(Errors("stopped, one run would start more than"), 1);
 }
 
+TEST_F(SequenceLimitsTest, AFanOutOverMissingActionsStopsAtItsBudget)
+{
+    // Found by fuzzing: s1 names an action that does not exist, so no run
+    // started a leaf, and s40 ran 2^40 sequences that did nothing.
+    std::string body = Sequence("s1", "missing;missing");
+    for (int k = 2; k <= 40; ++k)
+        body += Sequence("s" + std::to_string(k), Repeated("s" + std::to_string(k - 1), 2));
+    Build(body);
+    Action("s40")->Execute();
+    EXPECT_EQ(leaves, 0u);
+    EXPECT_EQ(Errors("stopped, one run would start more than"), 1) << Messages();
+}
+
 TEST_F(SequenceLimitsTest, NestingStopsAtItsDepth)
 {
     // A chain of nested sequences: c1 runs c2 ... runs cN runs x.
