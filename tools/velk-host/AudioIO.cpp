@@ -464,11 +464,16 @@ int RunWatched(const std::function<int()>& run)
     if (!pending.empty())
         unlink(pending.c_str());
     SetPending(std::string());
-    if (WIFEXITED(result) && (WEXITSTATUS(result) != 0 || finished))
-        return WEXITSTATUS(result);
+    // The child's own verdicts (1 and 2, or 0 once the output is in place)
+    // are the run's; any other status comes from something that ended it
+    // under the host (a sanitizer's report of a plug-in's crash, a plug-in's
+    // own exit code).
+    const int code = WIFEXITED(result) ? WEXITSTATUS(result) : -1;
+    if (code == 1 || code == 2 || (code == 0 && finished))
+        return code;
     const std::string how = WIFSIGNALED(result) ? "was ended by " + SignalText(WTERMSIG(result))
-                                                : "ended with exit status " + std::to_string(WEXITSTATUS(result)) +
-                                                      " before the run was over";
+                                                : "ended with exit status " + std::to_string(code) +
+                                                      (finished ? "" : " before the run was over");
     throw CFailure(finished ? "the output was written, but the process hosting the plug-in then " + how
                             : "the process hosting the plug-in " + how + "; nothing was written");
 }
