@@ -15,8 +15,9 @@ constexpr size_t kMaxDocuments = 4096;
 // Bytes of all those documents together.
 constexpr size_t kMaxDocumentBytes = size_t(256) << 20;
 // Elements handed on to the element handlers, those of included files and
-// every repeat's copies counted.
-constexpr size_t kMaxReplayedElements = 1000000;
+// every repeat's copies counted. Real skins hand on a few hundred; at a
+// million a template that calls itself twice kept a load busy for seconds.
+constexpr size_t kMaxReplayedElements = 250000;
 // Bytes of text that variables, defines and entities put in, all together,
 // with the attribute text of every element a template or repeat copies.
 constexpr size_t kMaxSubstitutedBytes = size_t(256) << 20;
