@@ -610,8 +610,8 @@ TEST(HostPluginCommands, ParametersAsThePluginNamesThemAndPresetsWithinRange)
 TEST(HostPluginCommands, DebianDPFPluginsInBothFormatsLineUpWithTheInput)
 {
     const std::string vst2 = "/usr/lib/vst/ZaMaximX2-vst.so", vst3 = "/usr/lib/vst3/ZaMaximX2.vst3";
-    if (!std::filesystem::exists(vst2) || !std::filesystem::exists(vst3))
-        GTEST_SKIP() << "zam-plugins is not installed";
+    // scripts/install-deps.sh installs zam-plugins.
+    ASSERT_TRUE(std::filesystem::exists(vst2) && std::filesystem::exists(vst3)) << "zam-plugins is not installed";
     VelkTest::CTempFolder folder;
     SWav click;
     click.channels = 2;
