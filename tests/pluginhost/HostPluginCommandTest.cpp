@@ -1,6 +1,7 @@
 // velk-host's plug-in commands on the test plug-ins.
 #include "audio/pluginhost/vst2/CVSTPluginAdapter.h"
 #include "tests/pluginhost/HostingTestSupport.h"
+#include "tests/support/HostProcess.h"
 
 #include <algorithm>
 #include <cmath>
@@ -274,6 +275,67 @@ TEST(HostPluginCommands, ChannelsFollowTheStatedRuleForEveryModuleShape)
             const auto [source, gain] = c.expected[size_t(ch)];
             for (int64_t i = 0; i < frames; ++i)
                 ASSERT_NEAR(out.At(i, ch), gain * in.At(i, source), 1e-6f) << what << ", channel " << ch + 1 << ", frame " << i;
+        }
+    }
+}
+
+// Whole-number PCM inputs reach the plug-in as the same floats libsndfile
+// (and sox) make of them, bit for bit, in every container and width; the
+// summary measures each channel on its own.
+TEST(HostPluginCommands, WholeNumberInputsAreReadExactlyAndEachChannelIsMeasured)
+{
+    VelkTest::CTempFolder folder;
+    const std::string sox = VelkTest::FindProgram("sox");
+    ASSERT_FALSE(sox.empty()) << "sox is missing (scripts/install-deps.sh installs it)";
+    // Two channels at different levels, full scale reached on the first; a
+    // length that is no whole number of blocks or of lanes.
+    const int frames = 1001;
+    SWav in;
+    in.channels = 2;
+    in.rate = 8000;
+    for (int i = 0; i < frames; ++i) {
+        const float wave = float(std::sin(0.05 * i) * std::cos(0.0031 * i * i));
+        in.samples.push_back(i == 500 ? -1.0f : wave * 0.9f);
+        in.samples.push_back(wave * 0.2f + 0.01f);
+    }
+    WriteWav(folder / "float.wav", in);
+    const std::vector<std::vector<std::string>> encodings = {
+        {"-b", "8", "-e", "unsigned-integer", "u8.wav"}, {"-b", "16", "s16.wav"}, {"-b", "24", "s24.wav"},
+        {"-b", "32", "s32.wav"}, {"-b", "24", "s24.aiff"}, {"-b", "32", "-e", "floating-point", "f32.wav"}};
+    for (const auto& encoding : encodings) {
+        const std::string name = encoding.back();
+        std::vector<std::string> convert = {sox, "-D", folder / "float.wav"};
+        for (size_t k = 0; k + 1 < encoding.size(); ++k)
+            convert.push_back(encoding[k]);
+        convert.push_back(folder / name);
+        ASSERT_EQ(VelkTest::RunChild(convert).exitCode, 0) << name;
+        ASSERT_EQ(VelkTest::RunChild({sox, folder / name, "-e", "floating-point", "-b", "32", folder / "ref.wav"}).exitCode, 0);
+        const SWav ref = ReadWav(folder / "ref.wav");
+        ASSERT_EQ(ref.Frames(), frames) << name;
+
+        std::string summary;
+        ASSERT_EQ(RunHost("plugin " + VelkTest::TestVSTPath("VelkTestMono") + " " + (folder / "out.wav") + " " +
+                              (folder / name),
+                          &summary),
+                  0)
+            << name;
+        const SWav out = ReadWav(folder / "out.wav");
+        ASSERT_EQ(out.Frames(), frames) << name;
+        double peak[2] = {0, 0}, squares[2] = {0, 0};
+        for (int64_t i = 0; i < frames; ++i) {
+            // Channel 1 goes through the plug-in's gain of one half, channel 2 passes.
+            ASSERT_EQ(out.At(i, 0), 0.5f * ref.At(i, 0)) << name << ", frame " << i;
+            ASSERT_EQ(out.At(i, 1), ref.At(i, 1)) << name << ", frame " << i;
+            for (int c = 0; c < 2; ++c) {
+                peak[c] = std::max(peak[c], std::fabs(double(out.At(i, c))));
+                squares[c] += double(out.At(i, c)) * out.At(i, c);
+            }
+        }
+        for (int c = 0; c < 2; ++c) {
+            char line[128];
+            std::snprintf(line, sizeof line, "channel %d: peak %+.2f dBFS, RMS %+.2f dBFS", c + 1,
+                          20.0 * std::log10(peak[c]), 20.0 * std::log10(std::sqrt(squares[c] / frames)));
+            EXPECT_NE(summary.find(line), std::string::npos) << name << ": " << line << "\n" << summary;
         }
     }
 }

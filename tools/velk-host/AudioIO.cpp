@@ -17,6 +17,10 @@
 #include <cstring>
 #include <sstream>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 namespace VelkHost {
 
 namespace {
@@ -29,6 +33,48 @@ constexpr double kToneRate = 48000.0;
 std::string Quoted(const std::string& text)
 {
     return "'" + text + "'";
+}
+
+// Whole-number PCM in the containers whose integer reading is a plain copy:
+// read as integers (left-aligned in 32 bits) and scaled here.
+bool IsWholeNumberPcm(int format)
+{
+    switch (format & SF_FORMAT_TYPEMASK) {
+    case SF_FORMAT_WAV:
+    case SF_FORMAT_WAVEX:
+    case SF_FORMAT_RF64:
+    case SF_FORMAT_W64:
+    case SF_FORMAT_AIFF:
+    case SF_FORMAT_CAF:
+        break;
+    default:
+        return false;
+    }
+    switch (format & SF_FORMAT_SUBMASK) {
+    case SF_FORMAT_PCM_S8:
+    case SF_FORMAT_PCM_U8:
+    case SF_FORMAT_PCM_16:
+    case SF_FORMAT_PCM_24:
+    case SF_FORMAT_PCM_32:
+        return true;
+    default:
+        return false;
+    }
+}
+
+// The same floats as libsndfile's own conversion (the value times an exact
+// power of two), four at a time.
+void WholeNumbersToFloats(const int32_t* from, float* to, size_t count)
+{
+    constexpr float kScale = 1.0f / 2147483648.0f;
+    size_t i = 0;
+#if defined(__SSE2__)
+    const __m128 scale = _mm_set1_ps(kScale);
+    for (; i + 4 <= count; i += 4)
+        _mm_storeu_ps(to + i, _mm_mul_ps(_mm_cvtepi32_ps(_mm_loadu_si128(reinterpret_cast<const __m128i*>(from + i))), scale));
+#endif
+    for (; i < count; ++i)
+        to[i] = float(from[i]) * kScale;
 }
 
 // The temporary file to remove when a signal ends the process. Written only
@@ -183,6 +229,7 @@ CAudioSource::CAudioSource(const std::string& path)
         refuse("its sample rate of " + std::to_string(info.samplerate) + " Hz is outside 1000 to 768000 Hz");
     m_channels = info.channels;
     m_rate = info.samplerate;
+    m_wholeNumbers = IsWholeNumberPcm(info.format);
     // A stream's header may announce any length; only a file's can be trusted.
     m_frames = info.seekable ? std::max<sf_count_t>(info.frames, 0) : -1;
     m_headerTooLong = info.seekable && HeaderAnnouncesMore(m_file);
@@ -217,7 +264,15 @@ int CAudioSource::Read(float* interleaved, int frames)
         m_read += n;
         return n;
     }
-    const sf_count_t n = sf_readf_float(m_file, interleaved, frames);
+    sf_count_t n;
+    if (m_wholeNumbers) {
+        m_integers.resize(size_t(std::max(frames, 0)) * size_t(m_channels));
+        n = sf_readf_int(m_file, m_integers.data(), frames);
+        if (n > 0)
+            WholeNumbersToFloats(m_integers.data(), interleaved, size_t(n) * size_t(m_channels));
+    } else {
+        n = sf_readf_float(m_file, interleaved, frames);
+    }
     if (n < 0 || sf_error(m_file) != SF_ERR_NO_ERROR)
         throw CFailure("cannot read " + m_name + " after " + std::to_string(m_read) +
                        " frames: " + sf_strerror(m_file));

@@ -55,6 +55,9 @@ private:
     int64_t m_read = 0;
     bool m_headerTooLong = false;
     std::vector<int> m_channelMap;
+    // Whole-number PCM is read as integers into this and converted by us.
+    bool m_wholeNumbers = false;
+    std::vector<int32_t> m_integers;
 };
 
 // Where the result goes: a file, written beside its target under a temporary

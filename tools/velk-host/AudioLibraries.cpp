@@ -73,6 +73,10 @@ sf_count_t sf_readf_float(SNDFILE* file, float* frames, sf_count_t count)
 {
     VELK_FORWARD(g_sndfile, sf_readf_float)(file, frames, count);
 }
+sf_count_t sf_readf_int(SNDFILE* file, int* frames, sf_count_t count)
+{
+    VELK_FORWARD(g_sndfile, sf_readf_int)(file, frames, count);
+}
 sf_count_t sf_writef_float(SNDFILE* file, const float* frames, sf_count_t count)
 {
     VELK_FORWARD(g_sndfile, sf_writef_float)(file, frames, count);

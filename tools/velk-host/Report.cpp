@@ -2,9 +2,14 @@
 
 #include <unistd.h>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 #include <algorithm>
 #include <cmath>
 #include <cstdarg>
+#include <cstring>
 
 namespace VelkHost {
 
@@ -14,11 +19,84 @@ CLevelStats::CLevelStats(int channels)
 {
 }
 
+namespace {
+
+// Peaks and sums of squares of interleaved samples in four lanes, sample i
+// in lane i % 4: with a channel count that divides four, a lane holds one
+// channel only. Squares are summed in single precision over runs of 256
+// samples (a relative error below 1e-5, far under the 0.01 dB the summary
+// shows) and the runs in double precision. A sum that overflows is not
+// finite, and the caller then measures the block one sample at a time.
+void AddInLanes(const float* samples, size_t count, double (&peak)[4], double (&sum)[4])
+{
+    size_t i = 0;
+    for (int k = 0; k < 4; ++k)
+        peak[k] = sum[k] = 0.0;
+#if defined(__SSE2__)
+    constexpr size_t kRun = 256;
+    const __m128 magnitude = _mm_castsi128_ps(_mm_set1_epi32(0x7FFFFFFF));
+    __m128 peakA = _mm_setzero_ps(), peakB = peakA;
+    while (i + 8 <= count) {
+        const size_t end = i + std::min(kRun, (count - i) / 8 * 8);
+        __m128 sumA = _mm_setzero_ps(), sumB = sumA;
+        for (; i < end; i += 8) {
+            const __m128 a = _mm_loadu_ps(samples + i);
+            const __m128 b = _mm_loadu_ps(samples + i + 4);
+            sumA = _mm_add_ps(sumA, _mm_mul_ps(a, a));
+            sumB = _mm_add_ps(sumB, _mm_mul_ps(b, b));
+            // The second operand wins when either is NaN: a NaN leaves the
+            // peak, and the sum shows it.
+            peakA = _mm_max_ps(_mm_and_ps(a, magnitude), peakA);
+            peakB = _mm_max_ps(_mm_and_ps(b, magnitude), peakB);
+        }
+        float run[4];
+        _mm_storeu_ps(run, _mm_add_ps(sumA, sumB));
+        for (int k = 0; k < 4; ++k)
+            sum[k] += double(run[k]);
+    }
+    float peaks[4];
+    _mm_storeu_ps(peaks, _mm_max_ps(peakA, peakB));
+    for (int k = 0; k < 4; ++k)
+        peak[k] = double(peaks[k]);
+#endif
+    for (; i < count; ++i) {
+        const double v = samples[i];
+        peak[i % 4] = std::max(peak[i % 4], std::fabs(v));
+        sum[i % 4] += v * v;
+    }
+}
+
+} // namespace
+
 void CLevelStats::Add(const float* interleaved, int frames)
 {
-    // One channel at a time with its sums in locals, in the same order of
-    // additions as frame by frame. A non-finite sample makes the plain sums
-    // non-finite: only then is the channel read again, skipping those.
+    const size_t channels = m_peak.size();
+    if (frames <= 0 || channels == 0)
+        return;
+    if (4 % channels == 0) {
+        double peak[4], sum[4];
+        AddInLanes(interleaved, size_t(frames) * channels, peak, sum);
+        bool finite = true;
+        for (int k = 0; k < 4; ++k)
+            finite = finite && std::isfinite(sum[k]);
+        if (finite) {
+            for (size_t lane = 0; lane < 4; ++lane) {
+                const size_t c = lane % channels;
+                m_peak[c] = std::max(m_peak[c], peak[lane]);
+                m_sumOfSquares[c] += sum[lane];
+            }
+            m_frames += frames;
+            return;
+        }
+    }
+    AddOneByOne(interleaved, frames);
+}
+
+void CLevelStats::AddOneByOne(const float* interleaved, int frames)
+{
+    // One channel at a time with its sums in locals. A non-finite sample
+    // makes the plain sums non-finite: only then is the channel read again,
+    // skipping those.
     const size_t channels = m_peak.size();
     for (size_t c = 0; c < channels; ++c) {
         double peak = m_peak[c];

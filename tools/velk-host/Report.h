@@ -25,6 +25,8 @@ public:
     int64_t GetNonFinite() const { return m_nonFinite; }
 
 private:
+    void AddOneByOne(const float* interleaved, int frames);
+
     std::vector<double> m_peak;
     std::vector<double> m_sumOfSquares;
     int64_t m_frames = 0;
