@@ -226,14 +226,8 @@ TEST_F(PluginWindowX11Test, TheWindowMapsAtItsClientSizeWithTheStandInsPixelsAnd
     std::atomic<bool> sawMenu {false};
     std::thread person([&] {
         VelkTest::CXUser hand(s_xvfb->Display());
-        hand.Click(xid, kZoomX, kZoomY);
-        const xcb_window_t menu = hand.WaitFor(nullptr, 10);
-        if (!menu)
-            return;
-        sawMenu = true;
-        std::this_thread::sleep_for(std::chrono::milliseconds(100));
-        // Rows of 22 pixels below a 2-pixel edge: 70, 80, ... 150 is the ninth.
-        hand.Click(menu, 40, 2 + 8 * 22 + 11);
+        // 70, 80, ... 150 is the ninth row.
+        sawMenu = hand.ChooseFromMenu(xid, kZoomX, kZoomY, 8);
     });
     const bool resized = PumpLive([&] {
         const VelkTest::CXUser::SPlace now = user->Place(xid);
@@ -323,13 +317,7 @@ TEST_F(PluginWindowX11Test, ARightClickOnSendGainOpensItsMenuAsAnOverrideRedirec
     std::atomic<bool> sawMenu {false};
     std::thread person([&] {
         VelkTest::CXUser hand(s_xvfb->Display());
-        hand.Click(xid, kSendX, kSendValueY, 3);
-        const xcb_window_t menu = hand.WaitFor(nullptr, 10);
-        if (!menu)
-            return;
-        sawMenu = true;
-        std::this_thread::sleep_for(std::chrono::milliseconds(100));
-        hand.Click(menu, 40, 2 + 11);
+        sawMenu = hand.ChooseFromMenu(xid, kSendX, kSendValueY, 0, 3);
     });
     const bool chosen = PumpLive([&] { return send->IsMIDIEnabled() && !user->Find(nullptr); });
     person.join();
@@ -642,10 +630,11 @@ TEST_F(PluginWindowX11Test, ADebianOpenGLEditorOpensInTheSlotDemoIntoAnXChildOfI
     EXPECT_EQ(X11::ErrorCount(), 0);
 }
 
-// Closing the live slot demo with a Debian plug-in's own editor open (or
-// after the user closed that editor): the editor lets go of its X window
-// before the slot's windows go, no X error ends the host, and everything
-// written after the close is there.
+// Closing the live slot demo with a Debian plug-in's own editor open, after
+// the user closed that editor's window, or after the user hid it with the
+// slot menu's "Hide Editor": the editor lets go of its X window before the
+// slot's windows go, no X error ends the host, and everything written after
+// the close is there.
 TEST_F(PluginWindowX11Test, ClosingTheLiveSlotWithADebianEditorEndsCleanlyAfterTheValuesAndPictures)
 {
     struct SCase
@@ -654,15 +643,27 @@ TEST_F(PluginWindowX11Test, ClosingTheLiveSlotWithADebianEditorEndsCleanlyAfterT
         const char* editorTitle;
     };
     const SCase cases[] = {{"MVerb-vst.so", "Slot 1 - MVerb"}, {"3BandEQ-vst.so", "Slot 1 - 3 Band EQ"}};
+    enum class EBefore { Nothing, EditorWindowClosed, HiddenThroughTheMenu };
+    struct SWay
+    {
+        EBefore before;
+        const char* name;
+    };
+    const SWay ways[] = {{EBefore::Nothing, "editor open"},
+                         {EBefore::EditorWindowClosed, "editor window closed"},
+                         {EBefore::HiddenThroughTheMenu, "hidden through the menu"}};
+    // The slot's line in tools/samples/skin/Slot.xml: a click opens its menu,
+    // whose first row is "Hide Editor" while the editor shows.
+    constexpr int kSlotX = 180, kSlotY = 53;
     int ran = 0;
     for (const SCase& c : cases) {
         const fs::path module = fs::path("/usr/lib/vst") / c.module;
         if (!fs::exists(module))
             continue;
-        for (const bool editorClosedFirst : {false, true}) {
-            SCOPED_TRACE(std::string(c.module) + (editorClosedFirst ? ", editor closed first" : ", editor open"));
+        for (const SWay& way : ways) {
+            SCOPED_TRACE(std::string(c.module) + ", " + way.name);
             ++ran;
-            const std::string png = temp / (std::string(editorClosedFirst ? "closed-" : "open-") + c.module + ".png");
+            const std::string png = temp / (std::to_string(int(way.before)) + "-" + c.module + ".png");
             std::optional<TestSupport::CScopedEnv> env;
             env.emplace("DISPLAY", s_xvfb->Display());
             VelkTest::CChild shown({VelkTest::HostPath(), "gui", "--show", "--slot", "--tone", "--plugin", module.string(), png});
@@ -673,16 +674,20 @@ TEST_F(PluginWindowX11Test, ClosingTheLiveSlotWithADebianEditorEndsCleanlyAfterT
             const xcb_window_t editor = user->WaitFor(c.editorTitle, 40);
             ASSERT_NE(editor, 0u) << "the editor window never showed";
             std::this_thread::sleep_for(std::chrono::milliseconds(300));
-            if (editorClosedFirst) {
+            if (way.before == EBefore::EditorWindowClosed)
                 user->RequestClose(editor);
-                for (int i = 0; i < 200 && user->Find(c.editorTitle); ++i)
+            if (way.before == EBefore::HiddenThroughTheMenu)
+                EXPECT_TRUE(user->ChooseFromMenu(slot, kSlotX, kSlotY, 0)) << "no menu window came up";
+            if (way.before != EBefore::Nothing) {
+                for (int i = 0; i < 500 && user->Find(c.editorTitle); ++i)
                     std::this_thread::sleep_for(std::chrono::milliseconds(10));
+                EXPECT_EQ(user->Find(c.editorTitle), 0u) << "the editor window stayed";
             }
             user->RequestClose(slot);
             const VelkTest::SChildResult closed = shown.Wait();
             EXPECT_EQ(closed.exitCode, 0) << closed.out << closed.err;
             EXPECT_EQ(closed.err.find("X Error of failed request"), std::string::npos) << closed.err;
-            EXPECT_NE(closed.out.find(editorClosedFirst ? "plugin.show_editor = 0" : "plugin.show_editor = 1"),
+            EXPECT_NE(closed.out.find(way.before == EBefore::Nothing ? "plugin.show_editor = 1" : "plugin.show_editor = 0"),
                       std::string::npos)
                 << closed.out;
             EXPECT_NE(closed.out.find("window written to " + png), std::string::npos) << closed.out;

@@ -247,6 +247,20 @@ public:
         Sync();
     }
 
+    // A click (of `button`) at a point of a window that opens a menu, then a
+    // click on the menu's row `row` (rows of 22 pixels below a 2-pixel edge,
+    // the first is 0); false when no menu window came up in time.
+    bool ChooseFromMenu(xcb_window_t window, int x, int y, int row, int button = 1, int seconds = 10)
+    {
+        Click(window, x, y, button);
+        const xcb_window_t menu = WaitFor(nullptr, seconds);
+        if (!menu)
+            return false;
+        std::this_thread::sleep_for(std::chrono::milliseconds(100));
+        Click(menu, 40, 2 + row * 22 + 11);
+        return true;
+    }
+
     // The window manager's close request.
     void RequestClose(xcb_window_t window)
     {

@@ -1,10 +1,11 @@
 // Draws the sample skins' drawn pictures at 1x and at 2x ("@2x" beside the
 // 1x file), so that a zoomed window shows them as sharp as its text. The
 // panel skin's logo is a 24-bit BMP with a mask BMP of its own (white shows,
-// black hides), as old skins ship their pictures. The knob strip of the
-// controls and slot samples is drawn at 2x only: its 1x picture is the
-// hand-made one, whose design (disc, rim, pointer over 270 degrees) this
-// follows.
+// black hides), as old skins ship their pictures. The other pictures are
+// drawn at 2x only: their 1x files are the hand-made ones, whose designs
+// (the knob's disc, rim and pointer over 270 degrees; the flat button,
+// slider and pad thumb; the rounded menu button with its arrow) these
+// follow, in the same units.
 #include <cairo.h>
 
 #include <algorithm>
@@ -28,6 +29,12 @@ void Put32(std::vector<uint8_t>& out, uint32_t v)
 {
     for (int i = 0; i < 4; ++i)
         out.push_back(uint8_t((v >> (8 * i)) & 0xFF));
+}
+
+// "" for the 1x file, "@2x" for the 2x one beside it.
+std::string DensitySuffix(int density)
+{
+    return density == 1 ? "" : "@" + std::to_string(density) + "x";
 }
 
 // A 24-bit bottom-up BMP of the surface's colours, or of its coverage when
@@ -109,12 +116,42 @@ bool Logos(const std::string& folder)
         Logo(cr);
         cairo_destroy(cr);
         cairo_surface_flush(surface);
-        const std::string suffix = density == 1 ? "" : "@2x";
+        const std::string suffix = DensitySuffix(density);
         ok = WriteBmp(surface, folder + "/logo" + suffix + ".bmp", false) && ok;
         ok = WriteBmp(surface, folder + "/logo_mask" + suffix + ".bmp", true) && ok;
         cairo_surface_destroy(surface);
     }
     return ok;
+}
+
+// Writes a picture drawn in 1x units at `density`; false (said on stderr)
+// when it cannot be written.
+template <class Draw>
+bool WritePng(const std::string& path, int width, int height, int density, Draw draw)
+{
+    cairo_surface_t* surface = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, width * density, height * density);
+    cairo_t* cr = cairo_create(surface);
+    cairo_scale(cr, density, density);
+    draw(cr);
+    cairo_destroy(cr);
+    cairo_surface_flush(surface);
+    const bool ok = cairo_surface_write_to_png(surface, path.c_str()) == CAIRO_STATUS_SUCCESS;
+    if (!ok)
+        std::fprintf(stderr, "sample-art: cannot write %s\n", path.c_str());
+    cairo_surface_destroy(surface);
+    return ok;
+}
+
+void SetRgb(cairo_t* cr, uint32_t rgb)
+{
+    cairo_set_source_rgb(cr, ((rgb >> 16) & 0xFF) / 255.0, ((rgb >> 8) & 0xFF) / 255.0, (rgb & 0xFF) / 255.0);
+}
+
+void FillRect(cairo_t* cr, double x, double y, double width, double height, uint32_t rgb)
+{
+    cairo_rectangle(cr, x, y, width, height);
+    SetRgb(cr, rgb);
+    cairo_fill(cr);
 }
 
 // One 40 x 40 frame of the sample knob at position v (0..1): a dark disc
@@ -140,22 +177,84 @@ void Knob(cairo_t* cr, double v)
 bool KnobStrip(const std::string& path, int density)
 {
     constexpr int kFrames = 16, kSide = 40;
-    cairo_surface_t* surface =
-        cairo_image_surface_create(CAIRO_FORMAT_ARGB32, kSide * density, kSide * kFrames * density);
-    cairo_t* cr = cairo_create(surface);
-    cairo_scale(cr, density, density);
-    for (int i = 0; i < kFrames; ++i) {
-        cairo_save(cr);
-        cairo_translate(cr, 0, kSide * i);
-        Knob(cr, double(i) / (kFrames - 1));
-        cairo_restore(cr);
-    }
-    cairo_destroy(cr);
-    cairo_surface_flush(surface);
-    const bool ok = cairo_surface_write_to_png(surface, path.c_str()) == CAIRO_STATUS_SUCCESS;
-    if (!ok)
-        std::fprintf(stderr, "sample-art: cannot write %s\n", path.c_str());
-    cairo_surface_destroy(surface);
+    return WritePng(path, kSide, kSide * kFrames, density, [](cairo_t* cr) {
+        for (int i = 0; i < kFrames; ++i) {
+            cairo_save(cr);
+            cairo_translate(cr, 0, kSide * i);
+            Knob(cr, double(i) / (kFrames - 1));
+            cairo_restore(cr);
+        }
+    });
+}
+
+// The controls sample's flat pictures, on whole units: the two-frame button
+// (48 x 24 each: a 3-unit dark frame around grey when off, green when on),
+// the slider's thumb (24 x 12: light with darker 2-unit ends) and its track,
+// empty and full (10 x 120).
+bool ControlPictures(const std::string& folder, int density)
+{
+    const std::string suffix = DensitySuffix(density);
+    bool ok = WritePng(folder + "/button" + suffix + ".png", 48, 48, density, [](cairo_t* cr) {
+        FillRect(cr, 0, 0, 48, 48, 0x141414);
+        FillRect(cr, 3, 3, 42, 18, 0x464646);
+        FillRect(cr, 3, 27, 42, 18, 0x28C850);
+    });
+    ok = WritePng(folder + "/thumb" + suffix + ".png", 24, 12, density, [](cairo_t* cr) {
+        FillRect(cr, 0, 0, 24, 12, 0x787878);
+        FillRect(cr, 0, 2, 24, 8, 0xEBEBEB);
+    }) && ok;
+    ok = WritePng(folder + "/track" + suffix + ".png", 10, 120, density,
+                  [](cairo_t* cr) { FillRect(cr, 0, 0, 10, 120, 0x50505A); }) && ok;
+    ok = WritePng(folder + "/track_full" + suffix + ".png", 10, 120, density,
+                  [](cairo_t* cr) { FillRect(cr, 0, 0, 10, 120, 0xF0781E); }) && ok;
+    return ok;
+}
+
+void RoundedRect(cairo_t* cr, double x, double y, double width, double height, double radius)
+{
+    cairo_new_sub_path(cr);
+    cairo_arc(cr, x + width - radius, y + radius, radius, -kPi / 2, 0);
+    cairo_arc(cr, x + width - radius, y + height - radius, radius, 0, kPi / 2);
+    cairo_arc(cr, x + radius, y + height - radius, radius, kPi / 2, kPi);
+    cairo_arc(cr, x + radius, y + radius, radius, kPi, 3 * kPi / 2);
+    cairo_close_path(cr);
+}
+
+// The all-controls sample's pad thumb (14 x 14: a light disc with an orange
+// centre) and its menu button (72 x 24, rounded, a 1-unit border and a
+// downward arrow on the right), up and pushed.
+bool AllControlsPictures(const std::string& folder, int density)
+{
+    const std::string suffix = DensitySuffix(density);
+    bool ok = WritePng(folder + "/dot" + suffix + ".png", 14, 14, density, [](cairo_t* cr) {
+        cairo_arc(cr, 7, 7, 6.5, 0, 2 * kPi);
+        SetRgb(cr, 0xF0F0F0);
+        cairo_fill(cr);
+        cairo_arc(cr, 7, 7, 5, 0, 2 * kPi);
+        SetRgb(cr, 0xF0781E);
+        cairo_fill(cr);
+    });
+    struct SMenuLook
+    {
+        const char* name;
+        uint32_t border, face, arrow;
+    };
+    for (const SMenuLook& look :
+         {SMenuLook {"menu", 0x606876, 0x3A3F48, 0xDCE0E6}, SMenuLook {"menu_pushed", 0x8296B4, 0x50607A, 0xFFFFFF}})
+        ok = WritePng(folder + "/" + look.name + suffix + ".png", 72, 24, density, [&look](cairo_t* cr) {
+            RoundedRect(cr, 0, 0, 72, 24, 5);
+            SetRgb(cr, look.border);
+            cairo_fill(cr);
+            RoundedRect(cr, 1, 1, 70, 22, 4);
+            SetRgb(cr, look.face);
+            cairo_fill(cr);
+            cairo_move_to(cr, 56.5, 9);
+            cairo_line_to(cr, 65.5, 9);
+            cairo_line_to(cr, 61, 15);
+            cairo_close_path(cr);
+            SetRgb(cr, look.arrow);
+            cairo_fill(cr);
+        }) && ok;
     return ok;
 }
 
@@ -171,5 +270,7 @@ int main(int argc, char** argv)
     bool ok = Logos(skins + "/panel/images");
     for (const char* folder : {"/controls", "/slot"})
         ok = KnobStrip(skins + folder + "/knob@2x.png", 2) && ok;
+    ok = ControlPictures(skins + "/controls", 2) && ok;
+    ok = AllControlsPictures(skins + "/allcontrols", 2) && ok;
     return ok ? 0 : 1;
 }
