@@ -6,6 +6,8 @@
 // (the knob's disc, rim and pointer over 270 degrees; the flat button,
 // slider and pad thumb; the rounded menu button with its arrow) these
 // follow, in the same units.
+#include "tools/art-common/CairoShapes.h"
+
 #include <cairo.h>
 
 #include <algorithm>
@@ -17,7 +19,8 @@
 
 namespace {
 
-constexpr double kPi = 3.14159265358979323846;
+using VelkArt::kPi;
+using VelkArt::RoundedRectangle;
 
 void Put16(std::vector<uint8_t>& out, uint16_t v)
 {
@@ -210,16 +213,6 @@ bool ControlPictures(const std::string& folder, int density)
     return ok;
 }
 
-void RoundedRect(cairo_t* cr, double x, double y, double width, double height, double radius)
-{
-    cairo_new_sub_path(cr);
-    cairo_arc(cr, x + width - radius, y + radius, radius, -kPi / 2, 0);
-    cairo_arc(cr, x + width - radius, y + height - radius, radius, 0, kPi / 2);
-    cairo_arc(cr, x + radius, y + height - radius, radius, kPi / 2, kPi);
-    cairo_arc(cr, x + radius, y + radius, radius, kPi, 3 * kPi / 2);
-    cairo_close_path(cr);
-}
-
 // The all-controls sample's pad thumb (14 x 14: a light disc with an orange
 // centre) and its menu button (72 x 24, rounded, a 1-unit border and a
 // downward arrow on the right), up and pushed.
@@ -242,10 +235,10 @@ bool AllControlsPictures(const std::string& folder, int density)
     for (const SMenuLook& look :
          {SMenuLook {"menu", 0x606876, 0x3A3F48, 0xDCE0E6}, SMenuLook {"menu_pushed", 0x8296B4, 0x50607A, 0xFFFFFF}})
         ok = WritePng(folder + "/" + look.name + suffix + ".png", 72, 24, density, [&look](cairo_t* cr) {
-            RoundedRect(cr, 0, 0, 72, 24, 5);
+            RoundedRectangle(cr, 0, 0, 72, 24, 5);
             SetRgb(cr, look.border);
             cairo_fill(cr);
-            RoundedRect(cr, 1, 1, 70, 22, 4);
+            RoundedRectangle(cr, 1, 1, 70, 22, 4);
             SetRgb(cr, look.face);
             cairo_fill(cr);
             cairo_move_to(cr, 56.5, 9);

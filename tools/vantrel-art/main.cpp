@@ -2,6 +2,8 @@
 // of the knobs, meters, the light, switch and button faces, the panel
 // background) into a folder. Run at build time; it draws with fixed numbers
 // only (no fonts, no clock), so every run writes the same bytes.
+#include "tools/art-common/CairoShapes.h"
+
 #include <cairo.h>
 
 #include <cmath>
@@ -11,7 +13,8 @@
 
 namespace {
 
-constexpr double kPi = 3.14159265358979323846;
+using VelkArt::kPi;
+using VelkArt::RoundedRectangle;
 
 struct SColor
 {
@@ -30,16 +33,6 @@ constexpr SColor kFace {0.784, 0.804, 0.835};
 void SetColor(cairo_t* cr, SColor c, double alpha = 1.0)
 {
     cairo_set_source_rgba(cr, c.r, c.g, c.b, alpha);
-}
-
-void RoundedRectangle(cairo_t* cr, double x, double y, double w, double h, double r)
-{
-    cairo_new_sub_path(cr);
-    cairo_arc(cr, x + w - r, y + r, r, -kPi / 2, 0);
-    cairo_arc(cr, x + w - r, y + h - r, r, 0, kPi / 2);
-    cairo_arc(cr, x + r, y + h - r, r, kPi / 2, kPi);
-    cairo_arc(cr, x + r, y + r, r, kPi, 3 * kPi / 2);
-    cairo_close_path(cr);
 }
 
 // The density the pictures are drawn at: 1, then 2 for the "@2x" set that
