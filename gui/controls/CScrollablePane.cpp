@@ -165,6 +165,15 @@ void CScrollablePane::SetRanges(const C2DSize& client)
     info.nMax = std::max(m_contentSize.width - 1, 0);
     info.nPage = UINT(std::max(client.width, 0));
     SetScrollInfo(m_window, SB_HORZ, &info, TRUE);
+    // A smaller content or a larger pane can pull the positions back: the
+    // content follows them.
+    if (m_content) {
+        SCROLLINFO position{sizeof(SCROLLINFO), SIF_POS, 0, 0, 0, 0, 0};
+        GetScrollInfo(m_window, SB_HORZ, &position);
+        const int x = position.nPos;
+        GetScrollInfo(m_window, SB_VERT, &position);
+        m_content->SetPosition(Velk::Core::C2DPoint(-x, -position.nPos));
+    }
 }
 
 void CScrollablePane::UpdateScrollRanges()
@@ -176,6 +185,28 @@ void CScrollablePane::UpdateScrollRanges()
         return;
     m_contentSize = size;
     SetRanges(GetClientSize());
+}
+
+C2DSize CScrollablePane::FitToContent(const C2DSize& maxVisible)
+{
+    C2DSize content;
+    if (m_content)
+        m_content->GetSize(content);
+    const bool horizontal = content.width > maxVisible.width;
+    const bool vertical = content.height > maxVisible.height;
+    if (horizontal != m_horizontalBar || vertical != m_verticalBar) {
+        m_horizontalBar = horizontal;
+        m_verticalBar = vertical;
+        ApplyScrollBarStyles();
+    }
+    const C2DSize size(std::max(std::min(content.width, maxVisible.width), 1) +
+                           (vertical ? GetSystemMetrics(SM_CXVSCROLL) : 0),
+                       std::max(std::min(content.height, maxVisible.height), 1) +
+                           (horizontal ? GetSystemMetrics(SM_CYHSCROLL) : 0));
+    SetSize(size);
+    m_contentSize = content;
+    SetRanges(GetClientSize());
+    return size;
 }
 
 void CScrollablePane::ScrollVertically(int steps)

@@ -30,6 +30,10 @@ public:
     void ScrollVertically(int steps);
     // The bars follow the content's size.
     void UpdateScrollRanges();
+    // Shows the content through at most maxVisible of it: turns on only the
+    // bars needed, sizes the pane to the visible part plus those bars (beside
+    // the content, not taken from it) and gives that size.
+    Velk::Core::C2DSize FitToContent(const Velk::Core::C2DSize& maxVisible);
 
     Velk::Graphics::I2DGraphics* GetHostedGraphics() override { return &m_background; }
     IMouseTarget* GetMouseTarget() override { return &m_mouse; }
