@@ -149,6 +149,18 @@ void CScrollablePane::ApplyScrollBarStyles()
                  SWP_NOMOVE | SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE | SWP_FRAMECHANGED);
 }
 
+C2DSize CScrollablePane::GetViewSize()
+{
+    // The widget's client size leaves the bars in (the frame the system
+    // adjusts a window for has none): the part the content shows in does not.
+    C2DSize size = GetClientSize();
+    if (HasStyle(WS_VSCROLL))
+        size.width -= GetSystemMetrics(SM_CXVSCROLL);
+    if (HasStyle(WS_HSCROLL))
+        size.height -= GetSystemMetrics(SM_CYHSCROLL);
+    return size;
+}
+
 void CScrollablePane::SetRanges(const C2DSize& client)
 {
     if (!m_window)
@@ -184,7 +196,7 @@ void CScrollablePane::UpdateScrollRanges()
     if (size == m_contentSize)
         return;
     m_contentSize = size;
-    SetRanges(GetClientSize());
+    SetRanges(GetViewSize());
 }
 
 C2DSize CScrollablePane::FitToContent(const C2DSize& maxVisible)
@@ -205,7 +217,7 @@ C2DSize CScrollablePane::FitToContent(const C2DSize& maxVisible)
                            (horizontal ? GetSystemMetrics(SM_CYHSCROLL) : 0));
     SetSize(size);
     m_contentSize = content;
-    SetRanges(GetClientSize());
+    SetRanges(GetViewSize());
     return size;
 }
 
@@ -294,7 +306,7 @@ void CScrollablePane::HandleNativeEvent(INativeEvent& event)
     }
     case WM_SIZE:
         CWidget::HandleNativeEvent(event);
-        SetRanges(GetClientSize());
+        SetRanges(GetViewSize());
         event.SetResult(0);
         return;
     case WM_DPICHANGED_AFTERPARENT:

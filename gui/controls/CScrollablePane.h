@@ -67,6 +67,8 @@ private:
     // Moves a bar by a number of logical units and the content with it.
     void ScrollBy(int bar, int delta);
     void SetRanges(const Velk::Core::C2DSize& client);
+    // The client area less the bars shown.
+    Velk::Core::C2DSize GetViewSize();
     void ApplyScrollBarStyles();
 
     CPaneMouseTarget m_mouse;

@@ -371,11 +371,7 @@ void CWidget::HandleMouse(INativeEvent& event)
         m_middleDown = false;
         ReleaseCaptureIfIdle();
         break;
-    case WM_MOUSEWHEEL:
-        // A wheel nobody here takes goes up to the parent (a scrolling pane).
-        if (!target->OnMouseWheel(CWin32MouseWheelEvent(event)) && m_window)
-            CallDefaultWindowProc(event);
-        break;
+    case WM_MOUSEWHEEL: target->OnMouseWheel(CWin32MouseWheelEvent(event)); break;
     case WM_MOUSEHOVER: target->OnMouseHover(mouse); break;
     case WM_MOUSELEAVE:
         m_mouseOver = false;

@@ -3,6 +3,7 @@
 #include "audio/pluginhost/gui/CGenericPluginEditor.h"
 #include "audio/pluginhost/gui/CPluginEditorWindow.h"
 #include "audio/pluginhost/vst2/CVSTPluginAdapter.h"
+#include "gui/windows/WindowClasses.h"
 #include "gui/windows/Win32Windows.h"
 #include "platform/win32/WinControls.h"
 #include "tests/gui/GuiFixture.h"
@@ -216,10 +217,14 @@ TEST_P(GenericEditorListTest, ShowsEveryParameterScrollingPastADozenRows)
     const C2DSize skinSize = generic.GetGUI().GetSize();
     // Rows of 44 px at 100 % under a title: the list grows downwards only.
     const int rowPitch = int(std::lround(44 * c.scale));
-    EXPECT_NEAR(skinSize.height, (32 + 44 * c.params + 2) * c.scale, 2 + c.params * 0.5 * c.scale);
+    auto listHeight = [&](double scale) { return (34 + 44 * c.params) * scale; };
+    EXPECT_NEAR(skinSize.height, listHeight(c.scale), 2);
     EXPECT_LT(skinSize.width, 400 * c.scale) << "one column";
     const C2DSize client = Velk::GUI::Win32::GetClientSize(handle);
     const int maxHeight = int(std::lround(600 * c.scale));
+    auto shownSize = [](const C2DSize& list, int cap) {
+        return list.height <= cap ? list : C2DSize(list.width + GetSystemMetrics(SM_CXVSCROLL), cap);
+    };
     if (skinSize.height <= maxHeight) {
         EXPECT_FALSE(HasStyle(pane, WS_VSCROLL));
         EXPECT_FALSE(HasStyle(pane, WS_HSCROLL));
@@ -227,8 +232,7 @@ TEST_P(GenericEditorListTest, ShowsEveryParameterScrollingPastADozenRows)
     } else {
         EXPECT_TRUE(HasStyle(pane, WS_VSCROLL));
         EXPECT_FALSE(HasStyle(pane, WS_HSCROLL));
-        EXPECT_EQ(client, C2DSize(skinSize.width + GetSystemMetrics(SM_CXVSCROLL), maxHeight))
-            << "capped, the bar beside the list";
+        EXPECT_EQ(client, shownSize(skinSize, maxHeight)) << "capped, the bar beside the list";
         const RECT paneRect = ScreenRect(pane);
         EXPECT_GT(ScreenRect(skin).bottom, paneRect.bottom);
         EXPECT_TRUE(StandIn::CaptureWindow(handle, Picture("top.png").c_str(), false));
@@ -240,6 +244,13 @@ TEST_P(GenericEditorListTest, ShowsEveryParameterScrollingPastADozenRows)
         StandIn::PumpMessages();
         EXPECT_EQ(ScreenRect(skin).top, paneRect.top - rowPitch) << "one row down";
         StandIn::Wheel(WHEEL_DELTA);
+        StandIn::PumpMessages();
+        EXPECT_EQ(ScreenRect(skin).top, paneRect.top);
+        // Keys the skin leaves go up to the pane: a page down, and back.
+        StandIn::PressKey(VK_NEXT);
+        StandIn::PumpMessages();
+        EXPECT_EQ(ScreenRect(skin).top, paneRect.top - maxHeight) << "one page down";
+        StandIn::PressKey(VK_PRIOR);
         StandIn::PumpMessages();
         EXPECT_EQ(ScreenRect(skin).top, paneRect.top);
 
@@ -254,6 +265,19 @@ TEST_P(GenericEditorListTest, ShowsEveryParameterScrollingPastADozenRows)
         EXPECT_TRUE(HasText(handle, int(172 * c.scale), lastRowTop, int(312 * c.scale), lastRowBottom)) << "value";
         EXPECT_TRUE(StandIn::CaptureWindow(handle, Picture("end.png").c_str(), false));
     }
+
+    // Another zoom: the list takes its new size, the window the capped part
+    // of it, and the list still fills the pane where its bar says (a position
+    // past the new end is pulled back).
+    const double other = c.scale == 1.0 ? 1.5 : 1.0;
+    ASSERT_TRUE(generic.GetEditor()->SetScale(other));
+    EXPECT_TRUE(PumpUntil([&] { return std::abs(generic.GetGUI().GetSize().height - listHeight(other)) <= 2; }));
+    const C2DSize expected = shownSize(generic.GetGUI().GetSize(), int(std::lround(600 * other)));
+    EXPECT_TRUE(PumpUntil([&] { return Velk::GUI::Win32::GetClientSize(handle) == expected; }));
+    skin = generic.GetGUI().GetWindowHandle();
+    pane = Pane(generic);
+    EXPECT_EQ(ScreenRect(skin).top, ScreenRect(pane).top - GetScrollPos(pane, SB_VERT)) << "where the bar says";
+    EXPECT_GE(ScreenRect(skin).bottom, ScreenRect(pane).bottom);
     window.SetEditor(nullptr, nullptr, nullptr, false);
     StandIn::PumpMessages();
 }
@@ -265,3 +289,38 @@ INSTANTIATE_TEST_SUITE_P(Params, GenericEditorListTest,
                          [](const auto& info) {
                              return std::string(info.param.module + 8) + (info.param.scale == 1.0 ? "At100" : "At150");
                          });
+
+// Keys the scrolling list leaves (neither its skin nor its pane takes them)
+// still reach the window's forward widget, as the host's skin.
+TEST_F(GenericEditorListTest, KeysTheListLeavesReachTheForwardWidget)
+{
+    std::unique_ptr<VSTHost::CVSTPluginAdapter> plugin(
+        VSTHost::LoadVSTPlugin(VelkTest::TestVSTPath("VelkTestMany").c_str(), 0));
+    ASSERT_TRUE(plugin);
+    Velk::GUI::CFrameWindow hostFrame;
+    ASSERT_TRUE(hostFrame.Create(nullptr));
+    Velk::GUI::Widgets::CScrollablePane hostSkin;
+    ASSERT_TRUE(hostSkin.CreateInWindow(&hostFrame));
+    {
+        CGenericPluginEditor generic(plugin.get(), 1.0);
+        ASSERT_TRUE(generic.LoadSkin(kSlotGenericSkin.c_str()));
+        CPluginEditorWindow window(&hostSkin);
+        ASSERT_TRUE(window.OpenEditor(generic.GetEditor(), nullptr, &hostSkin, false));
+        window.Show(true);
+        StandIn::PumpMessages();
+        ASSERT_TRUE(HasStyle(Pane(generic), WS_VSCROLL));
+        StandIn::Click(window.GetHandle(), 30, 40);
+        StandIn::PumpMessages();
+        ASSERT_EQ(GetFocus(), generic.GetGUI().GetWindowHandle());
+        StandIn::StartSpy();
+        StandIn::PressKey('K');
+        StandIn::PumpMessages();
+        int down = 0;
+        for (const StandIn::SpyEntry& entry : StandIn::StopSpy())
+            down += entry.hwnd == hostSkin.GetHandle() && entry.message == WM_KEYDOWN;
+        EXPECT_EQ(down, 1);
+        window.DestroySystemObject();
+    }
+    hostSkin.DestroySystemObject();
+    hostFrame.DestroySystemObject();
+}
