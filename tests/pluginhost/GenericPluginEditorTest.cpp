@@ -229,6 +229,7 @@ TEST_P(GenericEditorListTest, ShowsEveryParameterScrollingPastADozenRows)
         EXPECT_FALSE(HasStyle(pane, WS_VSCROLL));
         EXPECT_FALSE(HasStyle(pane, WS_HSCROLL));
         EXPECT_EQ(client, skinSize) << "the window takes the skin's size";
+        EXPECT_TRUE(StandIn::CaptureWindow(handle, Picture("all.png").c_str(), false));
     } else {
         EXPECT_TRUE(HasStyle(pane, WS_VSCROLL));
         EXPECT_FALSE(HasStyle(pane, WS_HSCROLL));

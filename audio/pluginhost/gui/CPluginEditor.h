@@ -31,8 +31,6 @@ public:
     void Idle() override {}
 
     IPluginGUI* GetGUI() const { return m_gui; }
-    // The pane holding the GUI while it is open in one (scrolling editors).
-    Velk::GUI::Widgets::CScrollablePane& GetPane() { return m_pane; }
 
 private:
     bool Scrolls() const { return m_maxVisible.width > 0 && m_maxVisible.height > 0; }
