@@ -149,6 +149,18 @@ void CScrollablePane::ApplyScrollBarStyles()
                  SWP_NOMOVE | SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE | SWP_FRAMECHANGED);
 }
 
+C2DSize CScrollablePane::GetViewSize()
+{
+    // The widget's client size leaves the bars in (the frame the system
+    // adjusts a window for has none): the part the content shows in does not.
+    C2DSize size = GetClientSize();
+    if (HasStyle(WS_VSCROLL))
+        size.width -= GetSystemMetrics(SM_CXVSCROLL);
+    if (HasStyle(WS_HSCROLL))
+        size.height -= GetSystemMetrics(SM_CYHSCROLL);
+    return size;
+}
+
 void CScrollablePane::SetRanges(const C2DSize& client)
 {
     if (!m_window)
@@ -165,6 +177,15 @@ void CScrollablePane::SetRanges(const C2DSize& client)
     info.nMax = std::max(m_contentSize.width - 1, 0);
     info.nPage = UINT(std::max(client.width, 0));
     SetScrollInfo(m_window, SB_HORZ, &info, TRUE);
+    // A smaller content or a larger pane can pull the positions back: the
+    // content follows them.
+    if (m_content) {
+        SCROLLINFO position{sizeof(SCROLLINFO), SIF_POS, 0, 0, 0, 0, 0};
+        GetScrollInfo(m_window, SB_HORZ, &position);
+        const int x = position.nPos;
+        GetScrollInfo(m_window, SB_VERT, &position);
+        m_content->SetPosition(Velk::Core::C2DPoint(-x, -position.nPos));
+    }
 }
 
 void CScrollablePane::UpdateScrollRanges()
@@ -175,7 +196,29 @@ void CScrollablePane::UpdateScrollRanges()
     if (size == m_contentSize)
         return;
     m_contentSize = size;
-    SetRanges(GetClientSize());
+    SetRanges(GetViewSize());
+}
+
+C2DSize CScrollablePane::FitToContent(const C2DSize& maxVisible)
+{
+    C2DSize content;
+    if (m_content)
+        m_content->GetSize(content);
+    const bool horizontal = content.width > maxVisible.width;
+    const bool vertical = content.height > maxVisible.height;
+    if (horizontal != m_horizontalBar || vertical != m_verticalBar) {
+        m_horizontalBar = horizontal;
+        m_verticalBar = vertical;
+        ApplyScrollBarStyles();
+    }
+    const C2DSize size(std::max(std::min(content.width, maxVisible.width), 1) +
+                           (vertical ? GetSystemMetrics(SM_CXVSCROLL) : 0),
+                       std::max(std::min(content.height, maxVisible.height), 1) +
+                           (horizontal ? GetSystemMetrics(SM_CYHSCROLL) : 0));
+    SetSize(size);
+    m_contentSize = content;
+    SetRanges(GetViewSize());
+    return size;
 }
 
 void CScrollablePane::ScrollVertically(int steps)
@@ -263,7 +306,7 @@ void CScrollablePane::HandleNativeEvent(INativeEvent& event)
     }
     case WM_SIZE:
         CWidget::HandleNativeEvent(event);
-        SetRanges(GetClientSize());
+        SetRanges(GetViewSize());
         event.SetResult(0);
         return;
     case WM_DPICHANGED_AFTERPARENT:

@@ -30,6 +30,10 @@ public:
     void ScrollVertically(int steps);
     // The bars follow the content's size.
     void UpdateScrollRanges();
+    // Shows the content through at most maxVisible of it: turns on only the
+    // bars needed, sizes the pane to the visible part plus those bars (beside
+    // the content, not taken from it) and gives that size.
+    Velk::Core::C2DSize FitToContent(const Velk::Core::C2DSize& maxVisible);
 
     Velk::Graphics::I2DGraphics* GetHostedGraphics() override { return &m_background; }
     IMouseTarget* GetMouseTarget() override { return &m_mouse; }
@@ -63,6 +67,8 @@ private:
     // Moves a bar by a number of logical units and the content with it.
     void ScrollBy(int bar, int delta);
     void SetRanges(const Velk::Core::C2DSize& client);
+    // The client area less the bars shown.
+    Velk::Core::C2DSize GetViewSize();
     void ApplyScrollBarStyles();
 
     CPaneMouseTarget m_mouse;

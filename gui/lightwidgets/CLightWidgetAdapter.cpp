@@ -535,7 +535,11 @@ bool CLightWidgetAdapter::CMouseTarget::OnMouseWheel(const IMouseWheelEvent& eve
 {
     // The wheel follows the keyboard focus, not the mouse.
     ILightWidget* focused = m_manager->GetFocus();
-    return focused && focused->GetMouseTarget().OnMouseWheel(event);
+    if (focused && focused->GetMouseTarget().OnMouseWheel(event))
+        return true;
+    // Nothing here takes it: the window's default passes it up to the parent
+    // (a pane that scrolls the widget).
+    return m_manager->GetHost()->CWidget::GetMouseTarget()->OnMouseWheel(event);
 }
 
 // Keyboard target

@@ -128,6 +128,7 @@ public:
         void RegisterDropType(const char* formatName, bool add) override;
         void ForgetWidget(ILightWidget* widget) override;
 
+        CLightWidgetAdapter* GetHost() const { return m_host; }
         CLightWidgetAdapterDragSource* GetDragSource() const { return m_dragSource.get(); }
         CLightWidgetAdapterDropTarget* GetDropTarget() const { return m_dropTarget.get(); }
 

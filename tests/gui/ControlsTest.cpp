@@ -531,4 +531,55 @@ TEST_F(ControlsTest, ScrollablePaneWithoutBarsLeavesTheWheelToItsNativeTarget)
     pane.SetContent(nullptr, false);
 }
 
+// A pane fitted to its content turns on only the bars the largest visible
+// size needs, takes the visible part plus those bars, and keeps the content
+// where its bars say when the content shrinks under a scrolled position.
+TEST_F(ControlsTest, ScrollablePaneFitsToItsContentWithOnlyTheBarsNeeded)
+{
+    const int bar = GetSystemMetrics(SM_CXVSCROLL);
+    const int hbar = GetSystemMetrics(SM_CYHSCROLL);
+    struct SCase
+    {
+        C2DSize content;
+        bool horizontal, vertical;
+        C2DSize pane;
+    };
+    const SCase cases[] = {
+        {{150, 80}, false, false, {150, 80}},
+        {{150, 400}, false, true, {150 + bar, 100}},
+        {{300, 80}, true, false, {200, 80 + hbar}},
+        {{300, 400}, true, true, {200 + bar, 100 + hbar}},
+    };
+    for (const SCase& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.content.width << " x " << c.content.height);
+        CScrollablePane pane;
+        Place(pane, 10, 10, 20, 20);
+        CColorWidget inner{{30, 120, 200}};
+        inner.SetSize(c.content);
+        ASSERT_TRUE(inner.CreateUnder(&pane));
+        pane.SetContent(&inner, false);
+        EXPECT_EQ(pane.FitToContent(C2DSize(200, 100)), c.pane);
+        C2DSize size;
+        pane.GetSize(size);
+        EXPECT_EQ(size, c.pane);
+        const DWORD style = DWORD(GetWindowLongW(pane.GetHandle(), GWL_STYLE));
+        EXPECT_EQ((style & WS_HSCROLL) != 0, c.horizontal);
+        EXPECT_EQ((style & WS_VSCROLL) != 0, c.vertical);
+        if (c.vertical) {
+            // The wheel over content that does not take it scrolls the pane.
+            inner.SetFocus(true);
+            StandIn::Wheel(-WHEEL_DELTA);
+            StandIn::PumpMessages();
+            EXPECT_EQ(GetScrollPos(pane.GetHandle(), SB_VERT), 1);
+            SendMessageW(pane.GetHandle(), WM_VSCROLL, SB_TOP, 0);
+            SendMessageW(pane.GetHandle(), WM_VSCROLL, SB_BOTTOM, 0);
+            inner.SetSize(C2DSize(c.content.width, 250));
+            pane.FitToContent(C2DSize(200, 100));
+            EXPECT_EQ(GetScrollPos(pane.GetHandle(), SB_VERT), 150);
+            EXPECT_EQ(Velk::GUI::Win32::GetPosition(inner.GetHandle()).y, -150) << "where the bar says";
+        }
+        pane.SetContent(nullptr, false);
+    }
+}
+
 } // namespace

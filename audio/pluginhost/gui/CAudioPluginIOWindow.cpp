@@ -281,19 +281,14 @@ bool CAudioPluginIOWindow::Build()
         rowsHeight = std::max(rowsHeight, rowY);
         x += columnWidth + kColumnSpacing;
     }
-    const bool scrolls = rowsHeight > kChannelListHeight;
     m_channelHost->SetSize(C2DSize(columnsWidth, std::max(rowsHeight, 1)));
     m_channelPane.SetContent(m_channelHost.get(), false);
     m_channelPane.SetVerticalStep(20);
-    m_channelPane.SetVerticalScrollBar(scrolls);
-    // The bar takes its width beside the rows, not from them.
-    const int barWidth = scrolls ? GetSystemMetrics(SM_CXVSCROLL) : 0;
-    m_channelPane.SetSize(C2DSize(columnsWidth + barWidth, std::max(std::min(rowsHeight, kChannelListHeight), 1)));
+    const C2DSize paneSize = m_channelPane.FitToContent(C2DSize(columnsWidth, kChannelListHeight));
     m_channelHost->Show(true);
     m_channelPane.Show(true);
-    m_channelPane.UpdateScrollRanges();
-    width = std::max(width, columnsWidth + barWidth);
-    y += std::min(rowsHeight, kChannelListHeight) + kRowSpacing;
+    width = std::max(width, paneSize.width);
+    y += paneSize.height + kRowSpacing;
 
     // Mute, then the buttons.
     m_muteBox->CreateUnder(content);

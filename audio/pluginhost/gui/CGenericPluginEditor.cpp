@@ -5,11 +5,21 @@
 
 namespace Velk::Audio::PluginHost {
 
+namespace {
+
+// A plug-in with many parameters scrolls its list rather than growing the
+// window past a screen: about a dozen rows of the slot's generic skin are
+// shown at once, at a scale of 1, and the wheel moves one row.
+const Velk::Core::C2DSize kMaxVisibleSize(640, 600);
+constexpr int kScrollStep = 44;
+
+} // namespace
+
 CGenericPluginEditor::CGenericPluginEditor(Velk::Audio::Plugin::IAudioPlugin* plugin, double scale)
-    : m_editor(&m_gui)
+    : m_editor(&m_gui, kMaxVisibleSize, kScrollStep)
 {
     m_plugin = nullptr;
-    m_gui.SetHostZoom(scale);
+    m_editor.SetScale(scale);
     Bind(plugin);
 }
 

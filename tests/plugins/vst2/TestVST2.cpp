@@ -13,6 +13,8 @@
 //                         says: "latency" (2^31 - 1), "channels" (100,000 each way), or, in its
 //                         third processReplacing call, "crash" (SIGSEGV), "abort", "exit" (_exit(0));
 //                         in a folder of its own
+//   VELK_TEST_MANY        the effect with 150 parameters and no editor of its own ("Gain",
+//                         "Drive", then "Band 3".."Band 150" shown as "NN %")
 // The effects write NaN while their Drive parameter is at 1.
 // The effect's editor is a child window of the host's, painted with GDI.
 #pragma push_macro("__GNUC__")
@@ -45,6 +47,11 @@ constexpr int kLatency = 480;
 #else
 constexpr int kLatency = 64;
 #endif
+#if defined(VELK_TEST_MANY)
+constexpr int kParamCount = 150;
+#else
+constexpr int kParamCount = 2;
+#endif
 constexpr int kShellIds[3] = {0x566b5331, 0x566b5332, 0x566b5333}; // 'VkS1'..'VkS3'
 const char* const kShellNames[3] = {"Shell One", "Shell Two", "Shell Three"};
 
@@ -52,7 +59,7 @@ struct CPlugin
 {
     AEffect effect {};
     audioMasterCallback host = nullptr;
-    float params[2] = {0.5f, 0.0f};
+    float params[kParamCount] = {0.5f, 0.0f};
     int program = 0;
     char programNames[3][32] = {"Init", "Half", "Loud"};
     float programGains[3] = {0.5f, 0.25f, 1.0f};
@@ -128,19 +135,29 @@ VstIntPtr Dispatcher(AEffect* e, int opcode, int index, VstIntPtr value, void* p
         CopyText(ptr, p->programNames[p->program], 25);
         return 0;
     case 6: // label
-        CopyText(ptr, index == 0 ? "dB" : "", 9);
+        CopyText(ptr, index == 0 ? "dB" : index >= 2 ? "%" : "", 9);
         return 0;
     case 7: // display
         if (index == 0) {
             char text[32];
             std::snprintf(text, sizeof(text), "%.1f", 20.0 * std::log10(std::max(p->params[0], 1e-6f)));
             CopyText(ptr, text, 9);
+        } else if (index >= 2 && index < kParamCount) {
+            char text[32];
+            std::snprintf(text, sizeof(text), "%.0f", 100.0 * p->params[index]);
+            CopyText(ptr, text, 9);
         } else {
             static_cast<char*>(ptr)[0] = '\0';
         }
         return 0;
     case 8: // name
-        CopyText(ptr, index == 0 ? "Gain" : "Drive", 9);
+        if (index >= 2) {
+            char text[16];
+            std::snprintf(text, sizeof(text), "Band %d", index + 1);
+            CopyText(ptr, text, 9);
+        } else {
+            CopyText(ptr, index == 0 ? "Gain" : "Drive", 9);
+        }
         return 0;
     case 10:
         ++g_record.sampleRateCalls;
@@ -257,6 +274,8 @@ VstIntPtr Dispatcher(AEffect* e, int opcode, int index, VstIntPtr value, void* p
         CopyText(ptr, "Velk Test Late Latency", 64);
 #elif defined(VELK_TEST_HOSTILE)
         CopyText(ptr, "Velk Test Hostile", 64);
+#elif defined(VELK_TEST_MANY)
+        CopyText(ptr, "Velk Test Many", 64);
 #else
         CopyText(ptr, "Velk Test Effect", 64);
 #endif
@@ -285,13 +304,13 @@ VstIntPtr Dispatcher(AEffect* e, int opcode, int index, VstIntPtr value, void* p
 
 void SetParameter(AEffect* e, int index, float value)
 {
-    if (index >= 0 && index < 2)
+    if (index >= 0 && index < kParamCount)
         Self(e)->params[index] = value;
 }
 
 float GetParameter(AEffect* e, int index)
 {
-    return index >= 0 && index < 2 ? Self(e)->params[index] : 0.0f;
+    return index >= 0 && index < kParamCount ? Self(e)->params[index] : 0.0f;
 }
 
 void ProcessReplacing(AEffect* e, float** in, float** out, int frames)
@@ -397,7 +416,7 @@ AEffect* Create(audioMasterCallback host)
     e.processReplacing = ProcessReplacing;
     e.object = p;
     e.numPrograms = 3;
-    e.numParams = 2;
+    e.numParams = kParamCount;
     e.version = 1;
 #if defined(VELK_TEST_INSTRUMENT)
     e.numInputs = 0;
@@ -427,6 +446,12 @@ AEffect* Create(audioMasterCallback host)
     e.numOutputs = 2;
     e.flags = effFlagsCanReplacing;
     e.uniqueID = 0x566b5331 + 0x100; // 'VkT1'
+    e.initialDelay = kLatency;
+#elif defined(VELK_TEST_MANY)
+    e.numInputs = 2;
+    e.numOutputs = 2;
+    e.flags = effFlagsCanReplacing;
+    e.uniqueID = 0x566b5031; // 'VkP1'
     e.initialDelay = kLatency;
 #else
     e.numInputs = 2;
