@@ -55,18 +55,15 @@ bool CSubSkinPersistentData::SerializeTo(Velk::Serialization::IWriteDataStream& 
 bool CSubSkinPersistentData::DeSerializeFrom(const Velk::Serialization::IReadDataStream& stream)
 {
     // Read whole into locals first: a damaged state changes nothing. An
-    // incremental stream changes only what it holds.
+    // incremental stream changes only what it holds. A missing or unknown
+    // source type keeps the current one.
     const bool incremental = stream.IsIncremental();
     int sourceType = m_sourceType;
     char* type = nullptr;
-    bool typeRead = stream.ReadString("srcType", &type) && type;
-    if (typeRead) {
-        typeRead = false;
+    if (stream.ReadString("srcType", &type) && type) {
         for (int i = 0; i < 2; ++i)
-            if (std::strcmp(type, kSourceTypes[i]) == 0) {
+            if (std::strcmp(type, kSourceTypes[i]) == 0)
                 sourceType = i;
-                typeRead = true;
-            }
     }
     delete[] type;
     char* text = nullptr;
@@ -75,7 +72,7 @@ bool CSubSkinPersistentData::DeSerializeFrom(const Velk::Serialization::IReadDat
     delete[] text;
     CModelState state(m_state);
     const bool stateRead = stream.ReadObject("state", state);
-    if (!incremental && !(typeRead && sourceRead && stateRead))
+    if (!incremental && !(sourceRead && stateRead))
         return false;
     m_sourceType = sourceType;
     m_source = source;

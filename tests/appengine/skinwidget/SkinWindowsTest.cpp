@@ -510,7 +510,8 @@ TEST(SubSkinPersistentDataTest, ReadsWhatItWritesAndNeedsItsState)
     EXPECT_STREQ(read.GetState().GetParams().front().GetName(), "a");
 
     // A damaged state is read whole or not at all: the data keeps its
-    // source and state. An incremental stream changes only what it holds.
+    // source and state. An incremental stream changes only what it holds; a
+    // missing or unknown source type keeps the current one.
     struct SCase
     {
         const char* type; // null: none written
@@ -518,9 +519,10 @@ TEST(SubSkinPersistentDataTest, ReadsWhatItWritesAndNeedsItsState)
         bool incremental;
         bool reads;
         bool applied;
-    } const cases[] = {{"file", "good", false, true, true},   {"elsewhere", "good", false, false, false},
-                       {"file", "", false, false, false},     {"file", "short", false, false, false},
-                       {nullptr, "good", false, false, false}, {"file", "", true, true, true}};
+        int sourceType; // after the read
+    } const cases[] = {{"file", "good", false, true, true, 0},      {"file", "", false, false, false, 1},
+                       {"file", "short", false, false, false, 1},   {"file", "", true, true, true, 0},
+                       {"elsewhere", "good", false, true, true, 1}, {nullptr, "good", false, true, true, 1}};
     for (const SCase& test : cases) {
         const std::string state = test.state;
         const std::string what = std::string(test.type ? test.type : "(none)") + "/" + state;
@@ -533,7 +535,7 @@ TEST(SubSkinPersistentDataTest, ReadsWhatItWritesAndNeedsItsState)
         AppEngine::CSubSkinPersistentData data(text);
         VelkTestSupport::CIncrementalView view(stream);
         EXPECT_EQ(test.incremental ? data.DeSerializeFrom(view) : data.DeSerializeFrom(stream), test.reads) << what;
-        EXPECT_EQ(data.GetSourceType(), test.applied ? 0 : 1) << what;
+        EXPECT_EQ(data.GetSourceType(), test.sourceType) << what;
         EXPECT_STREQ(data.GetSource(), test.applied ? "part.xml" : "<SKIN/>") << what;
         ASSERT_EQ(data.GetState().GetParams().size(), 1u) << what;
         EXPECT_STREQ(data.GetState().GetParams().front().GetName(), test.applied && !state.empty() ? "b" : "a")
