@@ -342,8 +342,10 @@ bool CSkinModelFactory::StartFunctionInvokeAction(const IConstNamedAttributes& a
     ISkinModel* model = GetTargetModel();
     auto* command = new COpenUrlFunctionWrapperCommand();
     // Addresses other than http, https and mailto are refused there and
-    // reported here.
-    command->SetMessageLog(m_log);
+    // reported to the model's log as it is then: the command outlives this
+    // factory and its log (a collection item's build log is gone once the
+    // item is built).
+    command->SetModelObjects(&model->GetObjectsDictionary());
     model->AddDisconnect(command, false);
     const std::string text(url);
     if (text.size() >= 2 && text.front() == '\'' && text.back() == '\'') {

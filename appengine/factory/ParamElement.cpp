@@ -16,6 +16,7 @@
 #include "datamodel/objects/CParamValueToText.h"
 #include "datamodel/objects/IObjectInfo.h"
 #include "datamodel/templates/CParamDataToText.h"
+#include "datamodel/values/CCustomPropertyLoading.h"
 #include "datamodel/values/CustomPropertyFiles.h"
 
 #include <algorithm>
@@ -56,6 +57,16 @@ std::string PrintableFileName(const char* path)
     const size_t slash = text.find_last_of('/');
     const std::string name = slash == std::string::npos ? text : text.substr(slash + 1);
     return name.empty() ? "skin" : name;
+}
+
+// The metadata name a file of that type asks its loader for: the type in
+// lower case (its last extension) with "_file_loader", or "ANY_file_loader".
+std::string LoaderItemName(const std::string& type)
+{
+    Velk::Core::CCharString name;
+    if (type == "ANY" || !MakeFileHandlerName(("." + type).c_str(), "_file_loader", name))
+        return type + "_file_loader";
+    return name.GetString();
 }
 
 std::string FormatRangeEnd(double value)
@@ -115,7 +126,8 @@ bool CSkinModelFactory::ApplyObjectMetadataAttributes(DataModel::IObjectInfo& in
                 Log(0, (std::string(classId) + ": invalid file loader type").c_str());
                 ok = false;
             } else {
-                metadata.AddFactory(TRuntimeObjectFactory<IDynamicPropertyValueLoader>(item.c_str(), classId));
+                metadata.AddFactory(
+                    TRuntimeObjectFactory<IDynamicPropertyValueLoader>(LoaderItemName(item).c_str(), classId));
                 changed = true;
             }
         }

@@ -1,5 +1,6 @@
 #include "appengine/helpers/COpenUrlFunctionWrapperCommand.h"
 
+#include "appengine/model/IAppObjectsDictionary.h"
 #include "core/containers/CCharString.h"
 #include "core/files/FileSystem.h"
 #include "core/serialization/IMessageLog.h"
@@ -168,11 +169,12 @@ void COpenUrlFunctionWrapperCommand::Execute()
     const char* url = m_string->GetValue();
     const std::string openable = MakeOpenableUrl(url);
     if (openable.empty()) {
-        if (m_log) {
+        Velk::Core::IMessageLog* log = m_log ? m_log : m_objects ? m_objects->GetMessageLog() : nullptr;
+        if (log) {
             Velk::Core::CCharString text("'");
             text.Append(url ? url : "");
             text.Append("': refused to open, only http, https and mailto addresses are opened.");
-            m_log->Log(0, text.GetString(), 0);
+            log->Log(0, text.GetString(), 0);
         }
         return;
     }

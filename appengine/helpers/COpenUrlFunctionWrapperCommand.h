@@ -14,6 +14,8 @@ class IMessageLog;
 
 namespace Velk::AppEngine {
 
+class IConstAppObjectsDictionary;
+
 using IConstCaptureStringObject = Velk::DataModel::TIConstCaptureObject<const char*, Velk::DataModel::Objects::IConstStringInfo>;
 
 // Whether a text is a well-formed address that may be handed to the desktop:
@@ -44,12 +46,16 @@ public:
 
     // Where refused addresses are reported (not owned, may be null).
     void SetMessageLog(Velk::Core::IMessageLog* log) { m_log = log; }
+    // Else the log the model's objects have when the command runs (a log of
+    // the build may be gone by then; a worker model has none once built).
+    void SetModelObjects(const IConstAppObjectsDictionary* objects) { m_objects = objects; }
     // Whether the last Execute handed an address to the shell.
     bool GetLastResult() const { return m_lastResult; }
 
 private:
     IConstCaptureStringObject* m_string = nullptr;
     Velk::Core::IMessageLog* m_log = nullptr;
+    const IConstAppObjectsDictionary* m_objects = nullptr;
     bool m_lastResult = false;
 };
 

@@ -54,20 +54,31 @@ bool CSubSkinPersistentData::SerializeTo(Velk::Serialization::IWriteDataStream& 
 
 bool CSubSkinPersistentData::DeSerializeFrom(const Velk::Serialization::IReadDataStream& stream)
 {
+    // Read whole into locals first: a damaged state changes nothing. An
+    // incremental stream changes only what it holds. A missing or unknown
+    // source type keeps the current one.
+    const bool incremental = stream.IsIncremental();
+    int sourceType = m_sourceType;
     char* type = nullptr;
     if (stream.ReadString("srcType", &type) && type) {
         for (int i = 0; i < 2; ++i)
             if (std::strcmp(type, kSourceTypes[i]) == 0)
-                m_sourceType = i;
+                sourceType = i;
     }
     delete[] type;
-    char* source = nullptr;
-    const bool sourceRead = stream.ReadString("src", &source);
-    if (sourceRead)
-        m_source = source ? source : "";
-    delete[] source;
-    const bool stateRead = stream.ReadObject("state", m_state);
-    return (sourceRead && stateRead) || stream.IsIncremental();
+    char* text = nullptr;
+    const bool sourceRead = stream.ReadString("src", &text);
+    Velk::Core::CCharString source = sourceRead ? Velk::Core::CCharString(text ? text : "") : m_source;
+    delete[] text;
+    CModelState state(m_state);
+    const bool stateRead = stream.ReadObject("state", state);
+    if (!incremental && !(sourceRead && stateRead))
+        return false;
+    m_sourceType = sourceType;
+    m_source = source;
+    if (stateRead)
+        m_state = std::move(state);
+    return true;
 }
 
 bool CSubSkinPersistentData::IsEqual(const IDynamicPropertyValue* other) const

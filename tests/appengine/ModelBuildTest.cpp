@@ -5,6 +5,10 @@
 #include "appengine/objects/TParametrizedCaptureObject.h"
 #include "appengine/parser/SkinAttributeReaders.h"
 #include "core/attributes/CNamedAttributes.h"
+#include "core/runtime/TStaticFactory.h"
+#include "datamodel/objects/CEmptyDynamicPropertyValue.h"
+#include "datamodel/persistence/ModelObjectInterfaces.h"
+#include "datamodel/values/CustomPropertyFiles.h"
 #include "datamodel/objects/CParamValueToText.h"
 #include "math/functions/CConstantFunction.h"
 
@@ -439,6 +443,59 @@ TEST_F(ModelBuildTest, ValueElementErrorsAndUnusedValues)
     EXPECT_EQ(FindTypedObject<ICurve>(other.GetObjectsDictionary(), "unused", false), nullptr);
     EXPECT_NE(FindTypedObject<IString>(other.GetObjectsDictionary(), "kept", false), nullptr);
     EXPECT_EQ(log.Count(0), 0);
+}
+
+// Loaders that note the files they are given, one per declared type.
+std::vector<std::string> g_loaded;
+class CNotingLoader : public IDynamicPropertyValueLoader
+{
+public:
+    explicit CNotingLoader(const char* tag) : m_tag(tag) {}
+    IDynamicPropertyValue* Load(const char* path) override
+    {
+        g_loaded.push_back(m_tag + (path ? path : ""));
+        return new CEmptyDynamicPropertyValue();
+    }
+
+private:
+    std::string m_tag;
+};
+struct CWavLoader : CNotingLoader
+{
+    static constexpr const char* ClassId = "{6E0D9A41-3C2B-4F7A-9E15-2B8C4D1F7A01}";
+    CWavLoader() : CNotingLoader("wav:") {}
+};
+struct CAnyLoader : CNotingLoader
+{
+    static constexpr const char* ClassId = "{6E0D9A41-3C2B-4F7A-9E15-2B8C4D1F7A02}";
+    CAnyLoader() : CNotingLoader("any:") {}
+};
+struct CGzLoader : CNotingLoader
+{
+    static constexpr const char* ClassId = "{6E0D9A41-3C2B-4F7A-9E15-2B8C4D1F7A03}";
+    CGzLoader() : CNotingLoader("gz:") {}
+};
+VELK_REGISTER_CLASS(CWavLoader, IDynamicPropertyValueLoader);
+VELK_REGISTER_CLASS(CAnyLoader, IDynamicPropertyValueLoader);
+VELK_REGISTER_CLASS(CGzLoader, IDynamicPropertyValueLoader);
+
+// A file type a skin declares reaches the loader it names: a file is asked
+// for by its last extension in any case, else by "ANY".
+TEST_F(ModelBuildTest, DeclaredFileTypesReachTheirLoaders)
+{
+    ASSERT_TRUE(Load("<PROPERTY id=\"sample\" load_file_types=\"*.WAV;*.tar.gz;*.*\""
+                     " WAV_file_loader=\"{6E0D9A41-3C2B-4F7A-9E15-2B8C4D1F7A01}\""
+                     " tar.gz_file_loader=\"{6E0D9A41-3C2B-4F7A-9E15-2B8C4D1F7A03}\""
+                     " ANY_file_loader=\"{6E0D9A41-3C2B-4F7A-9E15-2B8C4D1F7A02}\"/>"))
+        << log.messages.size();
+    Velk::Runtime::IDynamicObject* sample = model.GetObjectsDictionary().GetObject("sample");
+    ASSERT_NE(sample, nullptr);
+    auto* loader = static_cast<IFileLoader*>(sample->GetInterface(kFileLoader));
+    ASSERT_NE(loader, nullptr);
+    g_loaded.clear();
+    for (const char* path : {"a/take.wav", "b/TAKE.Wav", "c/notes.txt", "d/x.tar.gz"})
+        EXPECT_TRUE(loader->Load(path)) << path;
+    EXPECT_EQ(g_loaded, (std::vector<std::string> {"wav:a/take.wav", "wav:b/TAKE.Wav", "any:c/notes.txt", "gz:d/x.tar.gz"}));
 }
 
 TEST_F(ModelBuildTest, StringAndCurveLinksFollowTheirSources)

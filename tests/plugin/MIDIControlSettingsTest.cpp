@@ -158,6 +158,37 @@ TEST(MIDICCSetting, ReadsOlderVersionsAndRejectsUnknownNames)
     }
 }
 
+// Channel 0 (any) to 16 and numbers 0 to 127 are all a setting may hold: a
+// stored value outside them is refused, and that field keeps its value.
+TEST(MIDICCSetting, OutOfRangeChannelsAndNumbersAreRefusedAndKeepTheField)
+{
+    struct SCase
+    {
+        int channel, number;
+    } const cases[] = {{99, 3}, {17, 3}, {-1, 3}, {2, 300}, {2, 128}, {2, -1}, {-2147483647, 2147483647}, {0, 0}, {16, 127}};
+    for (const SCase& c : cases) {
+        const bool channelOk = c.channel >= 0 && c.channel <= 16, numberOk = c.number >= 0 && c.number <= 127;
+        const std::string fields = "channel=\"" + std::to_string(c.channel) + "\" number=\"" + std::to_string(c.number) + "\"";
+        const std::string what = fields;
+        CMIDICCSetting setting(false);
+        setting.SetChannel(5);
+        setting.SetNumber(9);
+        const std::string cc = "<S version=\"3\" " + fields +
+                               " midiEnabled=\"1\" automationEnabled=\"0\" curve=\"Log\" min=\"0\" max=\"1\" type=\"CC\"/>";
+        EXPECT_EQ(setting.DeSerializeFrom(Parsed(cc.c_str())), channelOk && numberOk) << what;
+        EXPECT_EQ(setting.GetChannel(), channelOk ? c.channel : 5) << what;
+        EXPECT_EQ(setting.GetNumber(), numberOk ? c.number : 9) << what;
+
+        CMIDIActionTriggerSetting trigger;
+        trigger.SetChannel(5);
+        trigger.SetNumber(9);
+        const std::string t = "<T " + fields + " midiEnabled=\"1\" type=\"CC\"/>";
+        EXPECT_EQ(trigger.DeSerializeFrom(Parsed(t.c_str())), channelOk && numberOk) << what;
+        EXPECT_EQ(trigger.GetChannel(), channelOk ? c.channel : 5) << what;
+        EXPECT_EQ(trigger.GetNumber(), numberOk ? c.number : 9) << what;
+    }
+}
+
 TEST(MIDICCSetting, ListsFillAndWriteBackThroughTheSetters)
 {
     class CList : public Velk::Containers::IVector<IMIDICCSetting>

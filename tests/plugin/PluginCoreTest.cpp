@@ -12,6 +12,7 @@
 
 #include <atomic>
 #include <cstdio>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <string>
@@ -406,6 +407,40 @@ TEST_F(PluginCoreFixture, GlobalSettingsRoundTripByteExactlyAndRefuseMalformedFi
     EXPECT_FALSE(reread.Load());
     EXPECT_EQ(reread.GetOutputRefreshRate(), 20.0);
     EXPECT_FALSE(CAudioPluginDefaultSettings((temp / "no/such/folder/x.xml"), "", {}, {}).Save() && false);
+}
+
+// A global settings file whose control settings name a channel or number no
+// MIDI message has is refused whole and reported; the settings keep theirs.
+TEST_F(PluginCoreFixture, GlobalSettingsWithOutOfRangeControlSettingsAreRefused)
+{
+    auto core = MakeCore();
+    CAudioPluginDefaultSettings& settings = core->GetDefaultSettings();
+    core->GetMIDIController().GetInputCCSettings().GetAt(1)->SetNumber(7);
+    core->GetMIDIController().GetInputCCSettings().GetAt(1)->SetChannel(3);
+    settings.SetInputCCSettings(core->GetMIDIController().GetInputCCSettings());
+    ASSERT_TRUE(settings.Save());
+    const std::string path = settings.GetPath();
+    const std::string saved = ReadFile(path);
+    for (const auto& [from, to] : {std::pair("number=\"7\"", "number=\"300\""), std::pair("channel=\"3\"", "channel=\"99\""),
+                                   std::pair("channel=\"3\"", "channel=\"-1\"")}) {
+        std::string text = saved;
+        const size_t at = text.find(from);
+        ASSERT_NE(at, std::string::npos) << saved;
+        text.replace(at, std::strlen(from), to);
+        {
+            std::ofstream out(path, std::ios::binary | std::ios::trunc);
+            out << text;
+        }
+        CAudioPluginDefaultSettings reread(path, "", {{0.0, 1.0}, {0.0, 1.0}}, {});
+        testing::internal::CaptureStderr();
+        EXPECT_FALSE(reread.Load()) << to;
+        const std::string report = testing::internal::GetCapturedStderr();
+        EXPECT_NE(report.find("the global settings file could not be read"), std::string::npos) << report;
+        for (int i = 0; i < 2; ++i) {
+            EXPECT_EQ(reread.GetInputCCSettings().GetAt(i)->GetNumber(), 0) << to;
+            EXPECT_EQ(reread.GetInputCCSettings().GetAt(i)->GetChannel(), 0) << to;
+        }
+    }
 }
 
 TEST_F(PluginCoreFixture, TheSelectedIOConfigurationSetsTheChannelCountsWithoutAllocatingOnTheAudioThread)

@@ -23,4 +23,9 @@ inline constexpr int kMIDIControlTypesCount = 3;
 const char* GetMIDIControlTypeName(int type);
 int FindMIDIControlType(const char* name);
 
+// What a stored control setting may hold: channel 0 (any channel) or 1..16,
+// controller or note number 0..127. Readers refuse anything else.
+inline constexpr bool IsMIDISettingChannel(int channel) { return channel >= 0 && channel <= 16; }
+inline constexpr bool IsMIDISettingNumber(int number) { return number >= 0 && number <= 127; }
+
 } // namespace Velk::Audio::Plugin

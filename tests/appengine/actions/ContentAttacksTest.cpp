@@ -145,9 +145,11 @@ TEST_F(ObjectFileAttacks, LoadObjectNeverMapsAModuleTheSkinNames)
     ASSERT_TRUE(Parse());
     Run("load_module");
     Run("load_module_dir");
+    // The skin's own property whose declared loader is the module loader.
+    Run("load_module_own");
     EXPECT_EQ(ReadAll("/proc/self/maps").find("NotChosen.so"), std::string::npos) << "the skin's module was mapped";
-    EXPECT_EQ(log.CountContaining(0, "refused to load, a plug-in module loads only from the plug-in folders"), 2);
-    EXPECT_EQ(boxes, (std::vector<std::string>{"Load File Error", "Load File Error"}));
+    EXPECT_EQ(log.CountContaining(0, "refused to load, a plug-in module loads only from the plug-in folders"), 3);
+    EXPECT_EQ(boxes, (std::vector<std::string>{"Load File Error", "Load File Error", "Load File Error"}));
 
     // The plug-in folder rule still holds for content: a module there may be named.
     const fs::path plugins = fs::path(temp.Path()) / "plugins";

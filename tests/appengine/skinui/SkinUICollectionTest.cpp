@@ -1,6 +1,7 @@
 // COLLECTION and FOREACH in a skin: every item is a child skin UI built from
 // the recorded content.
 #include "appengine/factory/ModelLookups.h"
+#include "datamodel/actions/IAction.h"
 #include "datamodel/collections/ICollection.h"
 #include "datamodel/persistence/ModelObjectInterfaces.h"
 #include "datamodel/runtime/ModelTypeInfo.h"
@@ -76,6 +77,30 @@ TEST_F(SkinUICollectionTest, AnItemWithAnErrorShowsItsOwnReport)
     ASSERT_EQ(boxes.size(), 1u);
     std::string text(boxes.front().begin(), boxes.front().end());
     EXPECT_NE(text.find("Cannot create group, id field is empty."), std::string::npos) << text;
+}
+
+// An item's actions outlive the build of the item: what they refuse later is
+// reported to the skin's log (the item's build log is gone by then).
+TEST_F(SkinUICollectionTest, AnItemsOpenUrlReportsARefusalToTheSkinsLog)
+{
+    ASSERT_TRUE(Load("<SKIN><COLLECTION id=\"rows\" count=\"2\">"
+                     "<FUNCTION_INVOKE_ACTION id=\"$item_id$.open\" function=\"OpenUrl\" arg_url=\"'file:///etc/passwd'\"/>"
+                     "<INVISIBLE_ACTION_BUTTON action_id=\"$item_id$.open\" width=\"4\" height=\"4\"/>"
+                     "</COLLECTION></SKIN>"));
+    EXPECT_EQ(0, log.Count(0));
+    Velk::Runtime::IDynamicObject* holder = host.ui.GetSkinModel().GetObjectsDictionary().GetObject("rows");
+    ASSERT_NE(holder, nullptr);
+    auto* rows = static_cast<Velk::DataModel::ICollection*>(
+        holder->GetInterface(Velk::Runtime::ModelInterfaceIds::kCollection));
+    ASSERT_NE(rows, nullptr);
+    ASSERT_NE(rows->GetItem(1), nullptr);
+    Velk::Runtime::IDynamicObject* object = rows->GetItem(1)->GetObject("open");
+    ASSERT_NE(object, nullptr);
+    auto* open = static_cast<Velk::DataModel::Objects::IConstAction*>(
+        object->GetInterface(Velk::Runtime::ModelInterfaceIds::kConstAction));
+    ASSERT_NE(open, nullptr);
+    open->Execute();
+    EXPECT_TRUE(log.Has(0, "'file:///etc/passwd': refused to open, only http, https and mailto addresses are opened."));
 }
 
 } // namespace

@@ -19,10 +19,12 @@
 #include "platform/win32/WinUser.h"
 #include "tests/gui/GuiFixture.h"
 #include "tests/support/HostProcess.h"
+#include "tests/support/IncrementalView.h"
 
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <functional>
 #include <fstream>
 #include <memory>
 #include <string>
@@ -459,11 +461,41 @@ TEST_F(SkinWindowsTest, SubSkinPersistentDataFollowsTheSubSkin)
               nullptr);
 }
 
+// Writes whatever a function writes.
+class CStreamWriter : public Serialization::ISerialize
+{
+public:
+    explicit CStreamWriter(std::function<bool(Serialization::IWriteDataStream&)> write) : m_write(std::move(write)) {}
+    bool SerializeTo(Serialization::IWriteDataStream& stream) const override { return m_write(stream); }
+
+private:
+    std::function<bool(Serialization::IWriteDataStream&)> m_write;
+};
+
+// A model state holding the param "name"; "short" announces two entries and
+// holds one.
+void WriteSubSkinState(Serialization::IWriteDataStream& stream, const char* name, bool whole)
+{
+    stream.WriteObject("state", CStreamWriter([=](Serialization::IWriteDataStream& state) {
+                           return state.WriteInt("version", 5) &&
+                                  state.WriteObject("params", CStreamWriter([=](Serialization::IWriteDataStream& list) {
+                                                        return list.WriteInt("pCount", whole ? 1 : 2) &&
+                                                               list.WriteObject("p0", CStreamWriter([=](auto& entry) {
+                                                                                    return entry.WriteString("name", name) &&
+                                                                                           entry.WriteDouble("value", 0.5);
+                                                                                }));
+                                                    }));
+                       }));
+}
+
 TEST(SubSkinPersistentDataTest, ReadsWhatItWritesAndNeedsItsState)
 {
+    Serialization::CMemDataObject first;
+    first.WriteString("srcType", "string");
+    first.WriteString("src", "<SKIN/>");
+    WriteSubSkinState(first, "a", true);
     AppEngine::CSubSkinPersistentData text;
-    text.SetSourceType(1);
-    text.SetSource("<SKIN/>");
+    ASSERT_TRUE(text.DeSerializeFrom(first));
     Serialization::CMemDataObject written;
     ASSERT_TRUE(text.SerializeTo(written));
     char* type = nullptr;
@@ -474,23 +506,40 @@ TEST(SubSkinPersistentDataTest, ReadsWhatItWritesAndNeedsItsState)
     EXPECT_TRUE(read.DeSerializeFrom(written));
     EXPECT_EQ(read.GetSourceType(), 1);
     EXPECT_STREQ(read.GetSource(), "<SKIN/>");
+    ASSERT_EQ(read.GetState().GetParams().size(), 1u);
+    EXPECT_STREQ(read.GetState().GetParams().front().GetName(), "a");
 
+    // A damaged state is read whole or not at all: the data keeps its
+    // source and state. An incremental stream changes only what it holds; a
+    // missing or unknown source type keeps the current one.
     struct SCase
     {
-        const char* type;
-        bool withState;
+        const char* type; // null: none written
+        const char* state; // "" none, "good", "short"
+        bool incremental;
         bool reads;
-        int sourceType;
-    } const cases[] = {{"file", true, true, 0}, {"elsewhere", true, true, 0}, {"string", false, false, 1}};
+        bool applied;
+        int sourceType; // after the read
+    } const cases[] = {{"file", "good", false, true, true, 0},      {"file", "", false, false, false, 1},
+                       {"file", "short", false, false, false, 1},   {"file", "", true, true, true, 0},
+                       {"elsewhere", "good", false, true, true, 1}, {nullptr, "good", false, true, true, 1}};
     for (const SCase& test : cases) {
+        const std::string state = test.state;
+        const std::string what = std::string(test.type ? test.type : "(none)") + "/" + state;
         Serialization::CMemDataObject stream;
-        stream.WriteString("srcType", test.type);
+        if (test.type)
+            stream.WriteString("srcType", test.type);
         stream.WriteString("src", "part.xml");
-        if (test.withState)
-            stream.WriteObject("state", AppEngine::CModelState());
-        AppEngine::CSubSkinPersistentData data;
-        EXPECT_EQ(data.DeSerializeFrom(stream), test.reads) << test.type;
-        EXPECT_EQ(data.GetSourceType(), test.sourceType) << test.type;
+        if (!state.empty())
+            WriteSubSkinState(stream, "b", state == "good");
+        AppEngine::CSubSkinPersistentData data(text);
+        VelkTestSupport::CIncrementalView view(stream);
+        EXPECT_EQ(test.incremental ? data.DeSerializeFrom(view) : data.DeSerializeFrom(stream), test.reads) << what;
+        EXPECT_EQ(data.GetSourceType(), test.sourceType) << what;
+        EXPECT_STREQ(data.GetSource(), test.applied ? "part.xml" : "<SKIN/>") << what;
+        ASSERT_EQ(data.GetState().GetParams().size(), 1u) << what;
+        EXPECT_STREQ(data.GetState().GetParams().front().GetName(), test.applied && !state.empty() ? "b" : "a")
+            << what;
     }
     AppEngine::CSubSkinPersistentData unknown;
     unknown.SetSourceType(7);

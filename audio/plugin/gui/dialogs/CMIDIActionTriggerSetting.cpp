@@ -1,6 +1,7 @@
 #include "audio/plugin/gui/dialogs/CMIDIActionTriggerSetting.h"
 
 #include "audio/plugin/core/MIDICurves.h"
+#include "audio/plugin/gui/dialogs/CMIDICCSetting.h"
 #include "core/serialization/IReadDataStream.h"
 #include "core/serialization/IWriteDataStream.h"
 
@@ -52,8 +53,8 @@ bool CMIDIActionTriggerSetting::DeSerializeFrom(const Velk::Serialization::IRead
 {
     int channel = m_channel, number = m_number, type = m_type;
     bool enabled = m_midiEnabled;
-    bool ok = stream.ReadInt("channel", channel);
-    ok = stream.ReadInt("number", number) && ok;
+    bool ok = ReadInRange(stream, "channel", IsMIDISettingChannel, channel);
+    ok = ReadInRange(stream, "number", IsMIDISettingNumber, number) && ok;
     ok = stream.ReadBool("midiEnabled", enabled) && ok;
     char* text = nullptr;
     if (stream.ReadString("type", &text)) {

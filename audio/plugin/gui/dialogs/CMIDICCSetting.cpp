@@ -29,6 +29,15 @@ bool ReadName(const Velk::Serialization::IReadDataStream& stream, const char* ke
 
 } // namespace
 
+bool ReadInRange(const Velk::Serialization::IReadDataStream& stream, const char* key, bool (*accepts)(int), int& field)
+{
+    int value = field;
+    if (!stream.ReadInt(key, value) || !accepts(value))
+        return false;
+    field = value;
+    return true;
+}
+
 CMIDICCSetting::CMIDICCSetting(bool automationDefault)
     : m_automationEnabled(automationDefault)
     , m_automationDefault(automationDefault)
@@ -119,8 +128,8 @@ bool CMIDICCSetting::DeSerializeFrom(const Velk::Serialization::IReadDataStream&
     int version = 0;
     stream.ReadInt("version", version);
     int channel = m_channel, number = m_number;
-    bool ok = stream.ReadInt("channel", channel);
-    ok = stream.ReadInt("number", number) && ok;
+    bool ok = ReadInRange(stream, "channel", IsMIDISettingChannel, channel);
+    ok = ReadInRange(stream, "number", IsMIDISettingNumber, number) && ok;
     m_channel = channel;
     m_number = number;
     const bool partial = stream.IsIncremental();

@@ -84,6 +84,9 @@ void FillMIDICCSettings(std::vector<CMIDICCSetting>& target,
 // below the smaller length; only changed values notify.
 void WriteBackMIDICCSettings(const std::vector<CMIDICCSetting>& source,
                              Velk::Containers::IVector<IMIDICCSetting>& target);
+// Reads an int that `accepts`; anything else (absent, out of range) leaves
+// `field` and fails.
+bool ReadInRange(const Velk::Serialization::IReadDataStream& stream, const char* key, bool (*accepts)(int), int& field);
 void CopyMIDICCSettings(const CMIDICCSetting* source, CMIDICCSetting* target, int count);
 
 } // namespace Velk::Audio::Plugin
