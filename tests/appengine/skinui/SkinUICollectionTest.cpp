@@ -103,4 +103,31 @@ TEST_F(SkinUICollectionTest, AnItemsOpenUrlReportsARefusalToTheSkinsLog)
     EXPECT_TRUE(log.Has(0, "'file:///etc/passwd': refused to open, only http, https and mailto addresses are opened."));
 }
 
+// The same for a custom action: a sequence of an item that would start more
+// actions than a run may reports so to the skin's log when it runs.
+TEST_F(SkinUICollectionTest, AnItemsSequenceReportsItsRefusalToTheSkinsLog)
+{
+    std::string item = "<PARAM id=\"$item_id$.p\"/>"
+                       "<ACTION type=\"Sequence\" id=\"$item_id$.s0\" action_ids=\"$item_id$.p.ResetValue\"/>";
+    for (int k = 1; k <= 17; ++k)
+        item += "<ACTION type=\"Sequence\" id=\"$item_id$.s" + std::to_string(k) + "\" action_ids=\"$item_id$.s" +
+                std::to_string(k - 1) + ";$item_id$.s" + std::to_string(k - 1) + "\"/>";
+    item += "<INVISIBLE_ACTION_BUTTON action_id=\"$item_id$.s17\" width=\"4\" height=\"4\"/>";
+    ASSERT_TRUE(Load(("<SKIN><COLLECTION id=\"rows\" count=\"2\">" + item + "</COLLECTION></SKIN>").c_str()));
+    EXPECT_EQ(0, log.Count(0));
+    Velk::Runtime::IDynamicObject* holder = host.ui.GetSkinModel().GetObjectsDictionary().GetObject("rows");
+    ASSERT_NE(holder, nullptr);
+    auto* rows = static_cast<Velk::DataModel::ICollection*>(
+        holder->GetInterface(Velk::Runtime::ModelInterfaceIds::kCollection));
+    ASSERT_NE(rows, nullptr);
+    ASSERT_NE(rows->GetItem(1), nullptr);
+    Velk::Runtime::IDynamicObject* object = rows->GetItem(1)->GetObject("s17");
+    ASSERT_NE(object, nullptr);
+    auto* fanOut = static_cast<Velk::DataModel::Objects::IConstAction*>(
+        object->GetInterface(Velk::Runtime::ModelInterfaceIds::kConstAction));
+    ASSERT_NE(fanOut, nullptr);
+    fanOut->Execute();
+    EXPECT_EQ(1, log.Count(0));
+}
+
 } // namespace
