@@ -287,8 +287,8 @@ void RegisterSkinCommand(CLI::App& tool)
     CCommand& command = AddCommand(
         tool, "skin",
         "Load a skin file (root element SKIN) into a skin widget in a headless window as the product does, set "
-        "values of its model, print the load log and each value asked for as \"ID = value (text)\", and write the "
-        "window as a PNG file. Exit 1 when the load failed (the failed skin is taken down) or a value "
+        "values of its model, print the load log, what the skin logs while the steps run (before the values) and "
+        "each value asked for as \"ID = value (text)\", and write the window as a PNG file. Exit 1 when the load failed (the failed skin is taken down) or a value "
         "named does not exist.");
     command.add_option("file", options->file, "the skin file")->required()->type_name("FILE")->check(ReadableInput());
     command.add_option("output", options->output, "the PNG file to write")
