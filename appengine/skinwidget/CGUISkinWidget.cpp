@@ -157,6 +157,15 @@ void CGUISkinWidget::Report(const char* path)
     m_log.Clear();
 }
 
+std::vector<std::pair<int, std::string>> CGUISkinWidget::TakeRunMessages()
+{
+    std::vector<std::pair<int, std::string>> messages;
+    for (const auto& entry : m_log.GetEntries())
+        messages.emplace_back(entry.type, entry.GetText());
+    m_log.Clear();
+    return messages;
+}
+
 void CGUISkinWidget::WriteLogFile(const char* path)
 {
     const std::string folder = std::filesystem::path(path ? path : "").parent_path().string();

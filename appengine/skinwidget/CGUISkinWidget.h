@@ -74,6 +74,10 @@ public:
     // What the last load or pre-parse logged (the log itself is emptied
     // after each): type (0 error, 1 warning, 2 information) and text.
     const std::vector<std::pair<int, std::string>>& GetLastLoadMessages() const { return m_lastMessages; }
+    // What the skin logged since that report while it ran (its actions,
+    // timers and scripts), in order, taken out of the log: the next load's
+    // report holds only what that load logs.
+    std::vector<std::pair<int, std::string>> TakeRunMessages();
     const char* GetLoadedPath() const { return m_loadedPath.GetString(); }
     double GetLoadedZoom() const { return m_loadedZoom; }
     bool GetShowMessages() const { return m_showMessages; }

@@ -515,6 +515,7 @@ TEST_F(PluginGUIFixture, AFailedSkinFallsBackWithThreeErrorBoxesAndOnlyAPickedSk
         EXPECT_EQ(text(boxes[0].second), "Error");
         EXPECT_EQ(text(titles.at(0)), "Choose global skin");
         EXPECT_EQ(gui.GetSkinFilePath(), (FactorySkins() / "Default.xml").string());
+        EXPECT_EQ(gui.GetFailedSkinLoadCount(), 1);
         Velk::Core::CCharString global;
         core->GetDefaultSettings().GetSkinFile(global);
         EXPECT_EQ(std::string(global.GetString()), broken);
@@ -548,6 +549,7 @@ TEST_F(PluginGUIFixture, AFailedSkinFallsBackWithThreeErrorBoxesAndOnlyAPickedSk
         EXPECT_EQ(text(boxes[2].first), "Could not load factory default skin. Please reinstall the software.");
         for (const auto& box : boxes)
             EXPECT_EQ(text(box.second), "Error");
+        EXPECT_EQ(gui.GetFailedSkinLoadCount(), 3) << "the global skin, the picked one, the factory default";
     }
     StandIn::SetMessageBoxResponder(previousBoxes);
     StandIn::SetFileDialogResponder(previousFiles);
@@ -645,6 +647,30 @@ TEST_F(PluginGUIFixture, VelkHostGuiPlaysAScriptAndReportsBadLinesAndFailedSkins
     EXPECT_NE(other.out.find("this skin is made for another command: velk-host gui OUT.png --skin " + skin),
               std::string::npos)
         << other.out;
+}
+
+// A box the skin opens on purpose, titled "Error" like the window's own, is
+// no fall-back: the window's load result says so, not a box's title.
+TEST_F(PluginGUIFixture, VelkHostGuiTellsASkinsOwnErrorBoxFromAFallBack)
+{
+    // The box opens on the skin's first timer tick, while the window settles.
+    const std::string skin = temp / "Oops.xml";
+    std::ofstream(skin) << R"(<SKIN>
+  <TIMER id="clock" refresh_time_ms="20"/>
+  <PARAM id="running" max="1" default="1" type="integer" exposed="true"/>
+  <PARAM_LINK from="running" to="clock.enabled"/>
+  <ACTION type="Script" id="stop" script="running=0;"/>
+  <ACTION type="DisplayMessageBox" id="oops" title="Error" message="The skin says so."/>
+  <ACTION type="Sequence" id="once" action_ids="stop;oops"/>
+  <ACTION_TRIGGER event_id="clock.elapsed" action_id="once"/>
+  <WIDGET width="60" height="40"/>
+</SKIN>)";
+    const auto run = VelkTest::RunHost({"gui", temp / "oops.png", "--skin", skin});
+    EXPECT_EQ(run.exitCode, 0) << run.out << run.err;
+    EXPECT_NE(run.out.find("message box \"Error\": The skin says so."), std::string::npos) << run.out;
+    EXPECT_NE(run.out.find("skin loaded: " + skin), std::string::npos) << run.out;
+    for (const char* wrong : {"skin failed", "There were errors while loading", "fall-backs shown"})
+        EXPECT_EQ(run.out.find(wrong), std::string::npos) << wrong << "\n" << run.out;
 }
 
 // velk-host about fills what the product's about box fills: the product's

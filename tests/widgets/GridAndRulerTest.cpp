@@ -110,17 +110,18 @@ TEST(GridGraphicsTest, HorizontalLinesRiseFromTheBottomRow)
     EXPECT_EQ(grid.Rows(canvas, 10, kOrigin), std::vector<int>{50});
     EXPECT_EQ(grid.Rows(canvas, 10, kMain), (std::vector<int>{0, 100}));
 
-    // A continuous axis puts a line on every pixel.
+    // A continuous axis puts a line on every pixel; the origin's stays its own.
     grid.y.SetParamInfo(&continuous);
     grid.y.SetPositionsCount(-1);
     grid.drawer.SetYSubdivCount(3);
     canvas.Fill(1, 1, 1);
     canvas.Draw(grid.drawer);
-    EXPECT_EQ(grid.Rows(canvas, 10, kMain).size(), 101u) << "the main rows cover the origin's too";
+    EXPECT_EQ(grid.Rows(canvas, 10, kMain).size(), 100u);
+    EXPECT_EQ(grid.Rows(canvas, 10, kOrigin), std::vector<int>{100}) << "the origin at the bottom, over its rows";
     EXPECT_TRUE(grid.Rows(canvas, 10, kSub).empty()) << "no room for sub-divisions";
 }
 
-TEST(GridGraphicsTest, TheXOriginLiesOverEverythingTheYOriginUnderTheRows)
+TEST(GridGraphicsTest, TheOriginsLieOverTheOtherLinesTheXOriginOverAll)
 {
     CParamInfo x(kParamTypeInteger, 0, 4, 2);
     CParamInfo y(kParamTypeInteger, 0, 4, 2);
@@ -136,6 +137,69 @@ TEST(GridGraphicsTest, TheXOriginLiesOverEverythingTheYOriginUnderTheRows)
     EXPECT_EQ(canvas.Pixel(10, 20), kOrigin) << "the Y origin over a main column";
     EXPECT_EQ(canvas.Pixel(10, 10), 0xFFFF0000u);
     EXPECT_EQ(canvas.Pixel(5, 5), 0u);
+}
+
+// A skin built at 150 % or 200 %, or drawn on a high-DPI window, widens every
+// line to whole device pixels: no line is blurred over half pixels, a line at
+// the far edge keeps its width, and the origins of a continuous axis (a line on
+// every pixel, as under a pad) stay visible over their wider neighbours.
+TEST(GridGraphicsTest, LinesCoverWholeDevicePixelsAtEveryScale)
+{
+    CParamInfo continuous(kParamTypeContinuous, -1, 1, 0);
+    CParamInfo five(kParamTypeInteger, 0, 4, 2);
+    struct Case
+    {
+        const char* name;
+        double zoom, deviceScale;
+        std::vector<int> originRows, originColumns;
+        int band;
+    } cases[] = {
+        {"100 %", 1, 1, {59}, {60}, 1},
+        {"skin at 150 %", 1.5, 1, {89, 90}, {90, 91}, 2},
+        {"skin at 200 %", 2, 1, {119, 120}, {120, 121}, 2},
+        {"window at 150 %", 1, 1.5, {88, 89}, {90, 91}, 2},
+        {"window at 200 %", 1, 2, {118, 119}, {120, 121}, 2},
+    };
+    for (const Case& c : cases) {
+        const int size = int(120 * c.zoom), pixels = int(120 * c.zoom * c.deviceScale);
+        Grid grid(size, size);
+        Velk::Containers::CNamedAttributes element;
+        ApplyGridOptions(grid.drawer, element, c.zoom);
+        grid.x.SetParamInfo(&continuous);
+        grid.y.SetParamInfo(&continuous);
+        CCanvas canvas(pixels, pixels, c.deviceScale);
+        canvas.Draw(grid.drawer);
+        canvas.Save(std::string("grid-continuous-") + std::to_string(int(c.zoom * c.deviceScale * 100)));
+        EXPECT_EQ(grid.Rows(canvas, 10, kOrigin), c.originRows) << c.name;
+        EXPECT_EQ(grid.Columns(canvas, 10, kOrigin), c.originColumns) << c.name;
+        int others = 0;
+        for (int y = 0; y < pixels; ++y)
+            for (int x = 0; x < pixels; ++x)
+                others += canvas.Pixel(x, y) != kMain && canvas.Pixel(x, y) != kOrigin;
+        EXPECT_EQ(others, 0) << c.name << ": every pixel covered whole, none twice while its neighbour is left out";
+
+        // Five rows of a stepped axis: bands of whole pixels, the edge ones
+        // inside the area, nothing half-covered around them.
+        grid.x.SetParamInfo(nullptr);
+        grid.drawer.SetXEnabled(false);
+        grid.y.SetParamInfo(&five);
+        CCanvas stepped(pixels, pixels, c.deviceScale);
+        stepped.Draw(grid.drawer);
+        std::vector<int> runs;
+        bool partial = false;
+        for (int y = 0; y < pixels; ++y) {
+            const uint32_t pixel = stepped.Pixel(10, y);
+            partial = partial || (pixel != 0 && pixel != kMain && pixel != kOrigin);
+            if (pixel != 0 && (y == 0 || stepped.Pixel(10, y - 1) == 0))
+                runs.push_back(0);
+            if (pixel != 0)
+                ++runs.back();
+        }
+        EXPECT_FALSE(partial) << c.name;
+        EXPECT_EQ(runs, std::vector<int>(5, c.band)) << c.name;
+        EXPECT_EQ(stepped.Pixel(10, 0), kMain) << c.name;
+        EXPECT_EQ(stepped.Pixel(10, pixels - 1), kMain) << c.name;
+    }
 }
 
 // Counts published to skins and scripts reach 2^31 - 1 and zooms have no
@@ -188,11 +252,14 @@ TEST(GridGraphicsTest, SkinOptionsEventsAndExtraPixels)
     grid.y.SetParamInfo(&info);
     CRecordingSurface surface;
     grid.drawer.Draw(surface);
-    // Sub-divisions and main columns, the Y origin, the main rows, the X origin.
-    EXPECT_EQ(Matching(surface.calls, "SetLineWidth"), (Calls{"SetLineWidth 1", "SetLineWidth 1.5", "SetLineWidth 3",
-                                                               "SetLineWidth 1.5", "SetLineWidth 3", "SetLineWidth 3",
-                                                               "SetLineWidth 3", "SetLineWidth 3"}))
-        << "main and origin widths 2 x 1.5, the origin's defaulting to the main one; sub-divisions 1 x 1.5";
+    EXPECT_EQ(grid.drawer.GetLineWidth(), 3);
+    EXPECT_EQ(grid.drawer.GetOriginLineWidth(), 3) << "the origin's defaulting to the main one";
+    EXPECT_EQ(grid.drawer.GetSubdivLineWidth(), 1.5);
+    // Sub-divisions and main columns, then the rows and the origins, all of
+    // main and origin width; each set only when it changes.
+    EXPECT_EQ(Matching(surface.calls, "SetLineWidth"),
+              (Calls{"SetLineWidth 1", "SetLineWidth 2", "SetLineWidth 3", "SetLineWidth 2", "SetLineWidth 3"}))
+        << "sub-divisions 1.5 pixels wide are drawn on 2 whole pixels";
 
     CEventRecorder events;
     events.Watch(grid.drawer.GetExtraPixelsChangedEvent(), "extra");

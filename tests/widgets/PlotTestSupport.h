@@ -83,12 +83,14 @@ private:
     bool m_vertical = false;
 };
 
-// An ARGB32 image with a drawing surface on it, transparent at first.
+// An ARGB32 image with a drawing surface on it, transparent at first; its
+// width and height in device pixels, drawn to in units of deviceScale pixels
+// (a high-DPI window).
 class CCanvas
 {
 public:
-    CCanvas(int width, int height)
-        : m_image(cairo_image_surface_create(CAIRO_FORMAT_ARGB32, width, height))
+    CCanvas(int width, int height, double deviceScale = 1)
+        : m_image(ScaledImage(width, height, deviceScale))
         , m_context(cairo_create(m_image))
         , m_surface(std::make_unique<Velk::Graphics::CairoDrawSurface>(m_context))
     {
@@ -157,6 +159,13 @@ public:
     }
 
 private:
+    static cairo_surface_t* ScaledImage(int width, int height, double deviceScale)
+    {
+        cairo_surface_t* image = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, width, height);
+        cairo_surface_set_device_scale(image, deviceScale, deviceScale);
+        return image;
+    }
+
     cairo_surface_t* m_image;
     cairo_t* m_context;
     std::unique_ptr<Velk::Graphics::CairoDrawSurface> m_surface;

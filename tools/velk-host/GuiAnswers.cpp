@@ -67,11 +67,7 @@ CGuiAnswers::CGuiAnswers(SOptions options) : m_options(std::move(options))
         [this](const StandIn::FileDialogRequest& request) { return AnswerFile(request); });
     m_previousBox = StandIn::SetMessageBoxResponder([this](const std::u16string& text, const std::u16string& caption,
                                                            UINT) {
-        if (caption == u"Error" && beforeErrorBox)
-            beforeErrorBox();
         std::printf("message box \"%s\": %s\n", Narrow(caption).c_str(), Narrow(text).c_str());
-        if (caption == u"Error")
-            ++errorBoxes;
         return IDOK;
     });
     if (m_options.answerColourDialogs)

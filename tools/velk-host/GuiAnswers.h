@@ -7,7 +7,6 @@
 #include "platform/win32/WinMenus.h"
 
 #include <deque>
-#include <functional>
 #include <string>
 #include <vector>
 
@@ -40,10 +39,6 @@ public:
         bool answerColourDialogs = false;
         std::string plugin; // the file answer "$PLUGIN" stands for it (empty: no such answer)
     };
-    // Runs before an error box is printed (the skin that failed prints its
-    // report there, before a fallback loads).
-    std::function<void()> beforeErrorBox;
-
     explicit CGuiAnswers(SOptions options);
     ~CGuiAnswers();
     CGuiAnswers(const CGuiAnswers&) = delete;
@@ -52,7 +47,6 @@ public:
     std::deque<std::string> menus;
     std::deque<std::string> files;
     std::deque<std::string> modals;
-    int errorBoxes = 0; // message boxes captioned "Error"
     std::vector<std::string> problems;
 
 private:

@@ -19,6 +19,7 @@
 #include "audio/plugin/core/CAudioPluginInternalsBase.h"
 #include "audio/plugin/gui/CAudioPluginSkinGUI.h"
 #include "audio/plugin/gui/CPluginHostFrame.h"
+#include "core/events/INotify.h"
 #include "core/system/CMutexThreadInvoker.h"
 #include "gui/windows/WindowClasses.h"
 #include "platform/win32/StandInControlsTest.h"
@@ -44,6 +45,36 @@ namespace {
 constexpr double kRate = 48000.0;
 constexpr int kBlock = 512;
 constexpr int kChannels = 2;
+
+// Prints the report of each skin load the window says failed, as it fails:
+// before the window tells the user and falls back to another skin.
+class CFailedLoadPrinter : public Velk::Core::INotify
+{
+public:
+    explicit CFailedLoadPrinter(Plugin::CAudioPluginSkinGUI& gui) : m_gui(gui)
+    {
+        m_gui.GetSkinLoadFailedEvent().AddListener(this);
+    }
+    ~CFailedLoadPrinter() override
+    {
+        Velk::Core::INotify* self = this;
+        m_gui.GetSkinLoadFailedEvent().RemoveListener(self, false);
+    }
+    CFailedLoadPrinter(const CFailedLoadPrinter&) = delete;
+    CFailedLoadPrinter& operator=(const CFailedLoadPrinter&) = delete;
+
+    void Notify() override
+    {
+        const std::string path = m_gui.GetSkinFilePath();
+        std::printf("skin failed: %s\nThere were errors while loading %s:\n", path.c_str(),
+                    std::filesystem::path(path).filename().c_str());
+        for (const auto& [type, text] : m_gui.GetSkinWidget().GetLastLoadMessages())
+            std::printf("%s%s\n", type == 0 ? "error: " : type == 1 ? "warning: " : "", text.c_str());
+    }
+
+private:
+    Plugin::CAudioPluginSkinGUI& m_gui;
+};
 
 struct SGuiOptions
 {
@@ -223,17 +254,7 @@ int RunGui(const SGuiOptions& options)
             core.GetDefaultSettings().SetSkinFile(VelkHost::AbsolutePath(options.skin).c_str());
         auto& gui = dynamic_cast<Plugin::CAudioPluginSkinGUI&>(*core.CreatePluginGUI());
         gui.GetSkinWidget().GetSkinHost().SetShowMessages(false);
-        // A skin that failed prints its report before the fallback loads.
-        answers.beforeErrorBox = [&gui] {
-            const auto& messages = gui.GetSkinWidget().GetLastLoadMessages();
-            if (messages.empty())
-                return;
-            const std::string path = gui.GetSkinFilePath();
-            std::printf("skin failed: %s\nThere were errors while loading %s:\n", path.c_str(),
-                        std::filesystem::path(path).filename().c_str());
-            for (const auto& [type, text] : messages)
-                std::printf("%s%s\n", type == 0 ? "error: " : type == 1 ? "warning: " : "", text.c_str());
-        };
+        const CFailedLoadPrinter failures(gui);
         gui.SetHostZoom(options.zoom / 100.0);
         VelkHost::CGuiAudio audio(core, options.tone, kRate);
         Plugin::CPluginHostFrame host(gui);
@@ -250,8 +271,11 @@ int RunGui(const SGuiOptions& options)
             std::printf("%s%s\n", type == 0 ? "error: " : type == 1 ? "warning: " : "", text.c_str());
         for (const std::string& warning : gui.GetStateWarnings())
             std::printf("warning: %s\n", warning.c_str());
-        if (!loaded || answers.errorBoxes > 0) {
-            std::printf("the skin did not load%s\n", answers.errorBoxes > 0 ? " (fall-backs shown)" : "");
+        // The window's own word on its loads: a box a skin opens on purpose
+        // is no fall-back, whatever its title.
+        const bool fellBack = gui.GetFailedSkinLoadCount() > 0;
+        if (!loaded || fellBack) {
+            std::printf("the skin did not load%s\n", fellBack ? " (fall-backs shown)" : "");
             ok = false;
         }
 
@@ -326,7 +350,6 @@ int RunGui(const SGuiOptions& options)
         else
             ok = false;
         host.Close();
-        answers.beforeErrorBox = nullptr;
     }
     clock.DestroySystemObject();
     StandIn::PumpMessages();

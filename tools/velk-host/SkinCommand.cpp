@@ -169,9 +169,9 @@ std::string CommandForSkin(const std::string& path)
     return std::string();
 }
 
-void PrintMessages(const AE::CGUISkinWidget& widget)
+void PrintMessages(const std::vector<std::pair<int, std::string>>& messages)
 {
-    for (const auto& [type, text] : widget.GetLastLoadMessages())
+    for (const auto& [type, text] : messages)
         std::printf("%s%s\n", type == 0 ? "error: " : type == 1 ? "warning: " : "", text.c_str());
 }
 
@@ -197,7 +197,7 @@ int RunSkin(const SSkinOptions& options)
             throw VelkHost::CFailure("the skin widget could not be created");
         // What the command line names is in use, as if the skin referred to it.
         const AE::ISkinModelExposure* used = widget.PreParseSkin(path.c_str());
-        PrintMessages(widget);
+        PrintMessages(widget.GetLastLoadMessages());
         if (used) {
             AE::ISkinModelExposure& required = widget.GetSkinData().GetModel().GetRequiredIdSet();
             for (const std::string& assignment : options.assignments)
@@ -208,7 +208,7 @@ int RunSkin(const SSkinOptions& options)
                 required.AddIdentifier(id.c_str());
             widget.SetSystemScaleFactor(options.scale);
             loaded = widget.LoadSkin(path.c_str(), options.zoom);
-            PrintMessages(widget);
+            PrintMessages(widget.GetLastLoadMessages());
         }
         StandIn::PumpMessages();
         if (loaded)
@@ -255,6 +255,9 @@ int RunSkin(const SSkinOptions& options)
         // A skin that failed is taken down: a window without size has no picture.
         empty = size.width <= 0 || size.height <= 0;
         written = !empty && StandIn::CaptureWindow(frame.GetHandle(), options.output.c_str());
+        // What the skin logged while the steps ran (a refusal, a script's
+        // message), before the values, as the model command prints its log.
+        PrintMessages(widget.TakeRunMessages());
         std::fputs(values.c_str(), stdout);
         if (written)
             std::printf("skin %s: %dx%d written to %s\n", loaded ? "loaded" : "failed", size.width, size.height,
@@ -284,8 +287,8 @@ void RegisterSkinCommand(CLI::App& tool)
     CCommand& command = AddCommand(
         tool, "skin",
         "Load a skin file (root element SKIN) into a skin widget in a headless window as the product does, set "
-        "values of its model, print the load log and each value asked for as \"ID = value (text)\", and write the "
-        "window as a PNG file. Exit 1 when the load failed (the failed skin is taken down) or a value "
+        "values of its model, print the load log, what the skin logs while the steps run (before the values) and "
+        "each value asked for as \"ID = value (text)\", and write the window as a PNG file. Exit 1 when the load failed (the failed skin is taken down) or a value "
         "named does not exist.");
     command.add_option("file", options->file, "the skin file")->required()->type_name("FILE")->check(ReadableInput());
     command.add_option("output", options->output, "the PNG file to write")

@@ -8,9 +8,10 @@ class IParamViewerConfig;
 
 namespace Velk::DataModel::GUIWidgets {
 
-// The drawer of a grid: one-pixel lines at the value-grid positions of two
-// axis configurations (not owned), sub-division lines between them and one
-// origin line per axis at the default value, in three colours and widths.
+// The drawer of a grid: lines at the value-grid positions of two axis
+// configurations (not owned), sub-division lines between them and one origin
+// line per axis at the default value, in three colours and widths. Lines lie
+// on whole device pixels; the origins are drawn over the other lines.
 class CGridGraphics : public CPlotGraphicsBase
 {
 public:
@@ -54,8 +55,8 @@ private:
         double width = 1.0;
     };
     class CLinePainter;
-    void DrawVerticalLines(CLinePainter& painter, int width, int height);
-    void DrawHorizontalLines(CLinePainter& painter, int width, int height);
+    void DrawVerticalLines(CLinePainter& painter, int width);
+    void DrawHorizontalLines(CLinePainter& painter, int height);
 
     Velk::DataModel::Controls::IParamViewerConfig& m_x;
     Velk::DataModel::Controls::IParamViewerConfig& m_y;

@@ -256,6 +256,12 @@ public:
     void ClearStateWarnings() { m_StateWarnings.clear(); }
     // How many skin loads the widget did (a reload counts once).
     int GetSkinLoadCount() const { return m_SkinLoadCount; }
+    // How many of them failed (the skin widget refused the file or its
+    // build): after each the window falls back to another skin. The event
+    // comes right after the failed load, while the widget still holds its
+    // report and before the window tells the user.
+    int GetFailedSkinLoadCount() const { return m_FailedSkinLoadCount; }
+    Velk::Core::IEventProvider& GetSkinLoadFailedEvent() { return m_SkinLoadFailed; }
 
     // The current preset as the refresh found it.
     const std::string& GetPresetName() const { return m_PresetName; }
@@ -391,6 +397,8 @@ private:
     bool m_ReloadRequested = false;
     bool m_Hosted = false;
     int m_SkinLoadCount = 0;
+    int m_FailedSkinLoadCount = 0;
+    Velk::Core::CEventProvider m_SkinLoadFailed;
     std::vector<std::string> m_StateWarnings;
     // A user gesture on the skin: an edit inside it marks the preset changed
     // and records one history step when it ends.

@@ -374,6 +374,10 @@ bool CAudioPluginSkinGUI::LoadSkin(HWND parent)
             ++m_SkinLoadCount;
             attach = result;
         }
+        if (!result) {
+            ++m_FailedSkinLoadCount;
+            m_SkinLoadFailed.Notify();
+        }
     }
     if (attach && !m_SkinWidget.IsCreated())
         result = m_SkinWidget.Create(parent);

@@ -142,6 +142,22 @@ TEST_F(SkinExecCommandTest, AThreadedScanIsWaitedForUntilItEnds)
     EXPECT_EQ(Printed(run.out, "files.count"), 4.0) << run.out;
 }
 
+// What an action logs while it runs is printed as the load log is, before
+// the values; a refusal is the skin's own business, not a failed run.
+TEST_F(SkinExecCommandTest, WhatTheActionsLogIsPrinted)
+{
+    const std::string outside = folder / "elsewhere.export";
+    const auto run = Run({"--set", "export_file=" + outside, "--exec", "save", "--get", "gain"});
+    ASSERT_EQ(run.exitCode, 0) << run.out << run.err;
+    const std::string refusal =
+        "\nerror: '" + outside + "': refused to write, a skin saves only in the product's data and documents folders.\n";
+    const size_t at = run.out.find(refusal);
+    EXPECT_NE(at, std::string::npos) << run.out;
+    EXPECT_EQ(run.out.find(refusal, at + 1), std::string::npos) << "printed once";
+    EXPECT_LT(at, run.out.find("\nran save\n")) << run.out;
+    EXPECT_FALSE(std::filesystem::exists(outside));
+}
+
 TEST_F(SkinExecCommandTest, AnswersGoToTheDialogsInOrder)
 {
     const std::string chosen = folder / "presets/a.preset";
