@@ -25,6 +25,19 @@ protected:
     {
         return FindTypedObject<IParam>(host.ui.GetSkinModel().GetObjectsDictionary(), id.c_str(), false);
     }
+    // The action `id` of item `index` of the collection "rows".
+    Velk::DataModel::Objects::IConstAction* ItemAction(int index, const char* id)
+    {
+        Velk::Runtime::IDynamicObject* holder = host.ui.GetSkinModel().GetObjectsDictionary().GetObject("rows");
+        auto* rows = holder ? static_cast<Velk::DataModel::ICollection*>(
+                                  holder->GetInterface(Velk::Runtime::ModelInterfaceIds::kCollection))
+                            : nullptr;
+        Velk::Runtime::IDynamicObject* object =
+            rows && rows->GetItem(index) ? rows->GetItem(index)->GetObject(id) : nullptr;
+        return object ? static_cast<Velk::DataModel::Objects::IConstAction*>(
+                            object->GetInterface(Velk::Runtime::ModelInterfaceIds::kConstAction))
+                      : nullptr;
+    }
 };
 
 TEST_F(SkinUICollectionTest, ItemsAreChildSkinsThatFollowTheCount)
@@ -88,16 +101,7 @@ TEST_F(SkinUICollectionTest, AnItemsOpenUrlReportsARefusalToTheSkinsLog)
                      "<INVISIBLE_ACTION_BUTTON action_id=\"$item_id$.open\" width=\"4\" height=\"4\"/>"
                      "</COLLECTION></SKIN>"));
     EXPECT_EQ(0, log.Count(0));
-    Velk::Runtime::IDynamicObject* holder = host.ui.GetSkinModel().GetObjectsDictionary().GetObject("rows");
-    ASSERT_NE(holder, nullptr);
-    auto* rows = static_cast<Velk::DataModel::ICollection*>(
-        holder->GetInterface(Velk::Runtime::ModelInterfaceIds::kCollection));
-    ASSERT_NE(rows, nullptr);
-    ASSERT_NE(rows->GetItem(1), nullptr);
-    Velk::Runtime::IDynamicObject* object = rows->GetItem(1)->GetObject("open");
-    ASSERT_NE(object, nullptr);
-    auto* open = static_cast<Velk::DataModel::Objects::IConstAction*>(
-        object->GetInterface(Velk::Runtime::ModelInterfaceIds::kConstAction));
+    Velk::DataModel::Objects::IConstAction* open = ItemAction(1, "open");
     ASSERT_NE(open, nullptr);
     open->Execute();
     EXPECT_TRUE(log.Has(0, "'file:///etc/passwd': refused to open, only http, https and mailto addresses are opened."));
@@ -115,16 +119,7 @@ TEST_F(SkinUICollectionTest, AnItemsSequenceReportsItsRefusalToTheSkinsLog)
     item += "<INVISIBLE_ACTION_BUTTON action_id=\"$item_id$.s17\" width=\"4\" height=\"4\"/>";
     ASSERT_TRUE(Load(("<SKIN><COLLECTION id=\"rows\" count=\"2\">" + item + "</COLLECTION></SKIN>").c_str()));
     EXPECT_EQ(0, log.Count(0));
-    Velk::Runtime::IDynamicObject* holder = host.ui.GetSkinModel().GetObjectsDictionary().GetObject("rows");
-    ASSERT_NE(holder, nullptr);
-    auto* rows = static_cast<Velk::DataModel::ICollection*>(
-        holder->GetInterface(Velk::Runtime::ModelInterfaceIds::kCollection));
-    ASSERT_NE(rows, nullptr);
-    ASSERT_NE(rows->GetItem(1), nullptr);
-    Velk::Runtime::IDynamicObject* object = rows->GetItem(1)->GetObject("s17");
-    ASSERT_NE(object, nullptr);
-    auto* fanOut = static_cast<Velk::DataModel::Objects::IConstAction*>(
-        object->GetInterface(Velk::Runtime::ModelInterfaceIds::kConstAction));
+    Velk::DataModel::Objects::IConstAction* fanOut = ItemAction(1, "s17");
     ASSERT_NE(fanOut, nullptr);
     fanOut->Execute();
     EXPECT_EQ(1, log.Count(0));
