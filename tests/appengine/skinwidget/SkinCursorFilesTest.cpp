@@ -6,6 +6,7 @@
 #include "gui/windows/GUIUtilities.h"
 #include "gui/windows/WindowClasses.h"
 #include "platform/win32/StandInTest.h"
+#include "tests/appengine/skinwidget/SkinWidgetFrameTest.h"
 #include "tests/gui/GuiFixture.h"
 #include "tests/support/HostProcess.h"
 
@@ -22,7 +23,7 @@ namespace StandIn = Velk::Platform::Test;
 
 namespace {
 
-class SkinCursorFilesTest : public Velk::Test::GuiTest
+class SkinCursorFilesTest : public ::SkinWidgetTest::CSkinWidgetFrameTest
 {
 protected:
     // The system's arrow lives for the process: made before the count starts.
@@ -30,12 +31,6 @@ protected:
     {
         std::unique_ptr<GUI::ICursor> arrow(GUI::CreateStandardCursor(0));
         GuiTest::SetUp();
-    }
-    void TearDown() override
-    {
-        widget.reset();
-        frame.DestroySystemObject();
-        GuiTest::TearDown();
     }
 
     static void WriteFile(const std::string& path, const std::string& bytes)
@@ -55,13 +50,6 @@ protected:
         for (const auto& entry : widget->GetLastLoadMessages())
             n += entry.second == text ? 1 : 0;
         return n;
-    }
-    std::string Messages() const
-    {
-        std::string all;
-        for (const auto& [type, text] : widget->GetLastLoadMessages())
-            all += std::to_string(type) + " " + text + "\n";
-        return all;
     }
     // The cursors of the skin's widgets, depth first (sub-skins included).
     static void Collect(GUI::ILightWidget& parent, std::vector<GUI::ILightWidget*>& out)
@@ -85,8 +73,6 @@ protected:
 
     VelkTest::CTemporaryFolder folder;
     VelkTest::CTemporaryFolder elsewhere;
-    GUI::CFrameWindow frame;
-    std::unique_ptr<AppEngine::CGUISkinWidget> widget = std::make_unique<AppEngine::CGUISkinWidget>();
 };
 
 TEST_F(SkinCursorFilesTest, FilesOfTheSkinLoadOncePerFileAndOthersSayWhyOnce)

@@ -6,6 +6,7 @@
 #include "appengine/skinwidget/CGUISkinWidget.h"
 #include "gui/windows/WindowClasses.h"
 #include "platform/win32/StandInTest.h"
+#include "tests/appengine/skinwidget/SkinWidgetFrameTest.h"
 #include "tests/gui/GuiFixture.h"
 #include "tests/support/CScopedEnv.h"
 #include "tests/support/HostProcess.h"
@@ -31,21 +32,13 @@ namespace {
 
 const std::string kAttacks = std::string(VELK_TEST_DATA_DIR) + "/attacks/vuiml";
 
-class SkinLoadConfinementTest : public Velk::Test::GuiTest
+class SkinLoadConfinementTest : public ::SkinWidgetTest::CSkinWidgetFrameTest
 {
 protected:
     void SetUp() override
     {
         GuiTest::SetUp();
-        ASSERT_TRUE(frame.Create(nullptr));
-        ASSERT_TRUE(widget->Create(frame.GetHandle()));
-        StandIn::PumpMessages();
-    }
-    void TearDown() override
-    {
-        widget.reset();
-        frame.DestroySystemObject();
-        GuiTest::TearDown();
+        Open();
     }
     std::string Write(const std::string& path, const std::string& text)
     {
@@ -60,19 +53,10 @@ protected:
         std::filesystem::copy_file(kAttacks + "/" + fixture, target, std::filesystem::copy_options::overwrite_existing);
         return target;
     }
-    std::string Messages() const
-    {
-        std::string all;
-        for (const auto& [type, text] : widget->GetLastLoadMessages())
-            all += std::to_string(type) + " " + text + "\n";
-        return all;
-    }
 
     VelkTest::CTemporaryFolder folder;
     TestSupport::CScopedEnv documents {"XDG_DOCUMENTS_DIR", folder / "Documents"};
     TestSupport::CScopedEnv data {"XDG_DATA_HOME", folder / "Data"};
-    GUI::CFrameWindow frame;
-    std::unique_ptr<CGUISkinWidget> widget = std::make_unique<CGUISkinWidget>();
 };
 
 } // namespace

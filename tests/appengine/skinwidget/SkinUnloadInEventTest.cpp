@@ -8,6 +8,7 @@
 #include "platform/win32/StandInTest.h"
 #include "platform/win32/WinUser.h"
 #include "tests/appengine/skinwidget/SkinWidgetTestSupport.h"
+#include "tests/appengine/skinwidget/SkinWidgetFrameTest.h"
 #include "tests/gui/GuiFixture.h"
 #include "tests/support/HostProcess.h"
 
@@ -23,15 +24,9 @@ namespace StandIn = Velk::Platform::Test;
 
 namespace {
 
-class SkinUnloadInEventTest : public Velk::Test::GuiTest
+class SkinUnloadInEventTest : public ::SkinWidgetTest::CSkinWidgetFrameTest
 {
 protected:
-    void TearDown() override
-    {
-        widget.reset();
-        frame.DestroySystemObject();
-        GuiTest::TearDown();
-    }
 
     // Loads the skin with the action "react" running what the test gives.
     void Load(const std::function<void()>& reaction)
@@ -44,19 +39,10 @@ protected:
         StandIn::PumpMessages();
         ASSERT_TRUE(widget->IsSkinActive());
     }
-    std::string Messages() const
-    {
-        std::string all;
-        for (const auto& [type, text] : widget->GetLastLoadMessages())
-            all += std::to_string(type) + " " + text + "\n";
-        return all;
-    }
 
     VelkTest::CTemporaryFolder folder;
     const std::string path = folder / "keys.xml";
     std::vector<std::string> journal;
-    GUI::CFrameWindow frame;
-    std::unique_ptr<AppEngine::CGUISkinWidget> widget = std::make_unique<AppEngine::CGUISkinWidget>();
 };
 
 TEST_F(SkinUnloadInEventTest, AKeyThatRepeatsMayUnloadTheSkin)

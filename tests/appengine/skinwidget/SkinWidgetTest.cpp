@@ -6,6 +6,7 @@
 #include "platform/win32/StandInTest.h"
 #include "platform/win32/WinUser.h"
 #include "tests/appengine/skinwidget/SkinWidgetTestSupport.h"
+#include "tests/appengine/skinwidget/SkinWidgetFrameTest.h"
 #include "tests/gui/GuiFixture.h"
 #include "tests/support/CScopedEnv.h"
 #include "tests/support/HostProcess.h"
@@ -22,34 +23,15 @@ namespace StandIn = Velk::Platform::Test;
 
 namespace {
 
-class SkinWidgetTest : public Velk::Test::GuiTest
+class SkinWidgetTest : public ::SkinWidgetTest::CSkinWidgetFrameTest
 {
 protected:
-    void TearDown() override
-    {
-        widget.reset();
-        frame.DestroySystemObject();
-        GuiTest::TearDown();
-    }
 
     std::string Write(const char* name, const std::string& text)
     {
         const std::string path = folder / name;
         std::ofstream(path) << text;
         return path;
-    }
-    void Open()
-    {
-        ASSERT_TRUE(frame.Create(nullptr));
-        ASSERT_TRUE(widget->Create(frame.GetHandle()));
-        StandIn::PumpMessages();
-    }
-    std::string Messages() const
-    {
-        std::string all;
-        for (const auto& [type, text] : widget->GetLastLoadMessages())
-            all += std::to_string(type) + " " + text + "\n";
-        return all;
     }
     bool HasError() const
     {
@@ -66,8 +48,6 @@ protected:
 
     std::vector<std::string> journal;
     VelkTest::CTemporaryFolder folder;
-    GUI::CFrameWindow frame;
-    std::unique_ptr<CGUISkinWidget> widget = std::make_unique<CGUISkinWidget>();
 };
 
 const char* const kPlainSkin = "<SKIN width=\"120\" height=\"80\" background_color=\"#204080\" show_messages=\"false\">"

@@ -17,6 +17,7 @@
 #include "gui/windows/WindowClasses.h"
 #include "platform/win32/StandInTest.h"
 #include "platform/win32/WinUser.h"
+#include "tests/appengine/skinwidget/SkinWidgetFrameTest.h"
 #include "tests/gui/GuiFixture.h"
 #include "tests/support/HostProcess.h"
 #include "tests/support/IncrementalView.h"
@@ -47,21 +48,13 @@ struct CCount : Core::ICommand
     int count = 0;
 };
 
-class SkinWindowsTest : public Velk::Test::GuiTest
+class SkinWindowsTest : public ::SkinWidgetTest::CSkinWidgetFrameTest
 {
 protected:
     void SetUp() override
     {
         GuiTest::SetUp();
-        ASSERT_TRUE(frame.Create(nullptr));
-        ASSERT_TRUE(widget->Create(frame.GetHandle()));
-        StandIn::PumpMessages();
-    }
-    void TearDown() override
-    {
-        widget.reset();
-        frame.DestroySystemObject();
-        GuiTest::TearDown();
+        Open();
     }
 
     std::string Write(const char* name, const std::string& text)
@@ -86,13 +79,6 @@ protected:
         GUI::Win32::SetSize(frame.GetHandle(), size);
         StandIn::PumpMessages();
         return loaded;
-    }
-    std::string Messages() const
-    {
-        std::string all;
-        for (const auto& [type, text] : widget->GetLastLoadMessages())
-            all += std::to_string(type) + " " + text + "\n";
-        return all;
     }
     const AppEngine::IAppObjectsDictionary& Objects() { return widget->GetSkinData().GetModel().GetObjectsDictionary(); }
     IParam* Param(const char* id) { return AppEngine::FindTypedObject<IParam>(Objects(), id, false); }
@@ -120,8 +106,6 @@ protected:
     CGUISubSkinLightWidget* SubSkin() { return FindSubSkin(&widget->GetHeld()); }
 
     VelkTest::CTemporaryFolder folder;
-    GUI::CFrameWindow frame;
-    std::unique_ptr<CGUISkinWidget> widget = std::make_unique<CGUISkinWidget>();
 };
 
 const char* const kWindowSkin =
