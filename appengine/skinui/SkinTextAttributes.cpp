@@ -4,6 +4,7 @@
 #include "appengine/skinui/SkinFontAttributes.h"
 #include "core/attributes/INamedAttributes.h"
 #include "graphics/drawers/CTextDrawer.h"
+#include "graphics/drawers/TextMeasuring.h"
 #include "gui/controls/CTextEditBoxBase.h"
 
 #include <cmath>
@@ -89,7 +90,9 @@ void ApplyTextSize(Velk::Graphics::CTextDrawer& drawer, const Velk::Containers::
             drawer.SetTextFormat(format);
         }
     }
-    // Fitting sizes the axes without a given size to the text.
+    // Fitting sizes the axes without a given size to the text, its padding
+    // growing with the skin's fonts.
+    drawer.SetFitPadding(Velk::Graphics::kTextFitPadding * scale);
     drawer.SetFitText(!widthGiven, !heightGiven);
     Velk::Core::C2DSize size;
     drawer.GetSize(size);

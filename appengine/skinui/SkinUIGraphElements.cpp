@@ -234,7 +234,7 @@ bool H::StartCurveGrid(const Attributes& attributes)
     PushStyleContext(attributes, false);
     auto* grid = new GW::CGUICurveGridViewer();
     BindCurve("curve_id", grid->GetCurveViewer(), attributes);
-    grid->ApplyOptions(attributes);
+    grid->ApplyOptions(attributes, PixelScaleFactor());
     bool result = ApplyXYViewAttributes(grid->GetCurveViewer(), attributes);
     Velk::Graphics::CColor3 colour, origin, subdiv;
     ReadColorAttribute(origin, attributes, "origin_color", GetTextColor());

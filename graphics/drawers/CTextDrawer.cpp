@@ -199,6 +199,14 @@ void CTextDrawer::SetFitText(bool width, bool height)
     UpdateFitSize();
 }
 
+void CTextDrawer::SetFitPadding(double padding)
+{
+    if (!std::isfinite(padding) || padding < 0 || padding == m_fitPadding)
+        return;
+    m_fitPadding = padding;
+    UpdateFitSize();
+}
+
 void CTextDrawer::SetScaleFactor(double scale)
 {
     if (scale == m_measureScale)
@@ -226,7 +234,7 @@ Velk::Core::C2DSize CTextDrawer::MeasureBox()
         MeasureText(m_extents, text.GetString(), m_font, nullptr, m_measureScale);
     }
     Velk::Core::C2DSize box;
-    GetRotatedTextSize(box, m_extents.width, m_extents.height, m_format.angle);
+    GetRotatedTextSize(box, m_extents.width, m_extents.height, m_format.angle, m_fitPadding);
     return box;
 }
 

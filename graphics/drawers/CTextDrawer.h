@@ -4,6 +4,7 @@
 #include "core/events/TCommand.h"
 #include "datamodel/capture/TIValue.h"
 #include "graphics/drawers/C2DGraphicsBase.h"
+#include "graphics/drawers/TextMeasuring.h"
 #include "graphics/surface/DrawingUtilities.h"
 #include "graphics/surface/IDrawSurface.h"
 
@@ -50,6 +51,10 @@ public:
     void SetCaseTransform(int32_t transform);
     void SetFitText(bool width, bool height);
     void SetFitText(bool both) { SetFitText(both, both); }
+    // The padding a fitted size adds to the text's box: a skin built at a
+    // zoom widens it with its fonts, so fitted texts keep their proportions.
+    void SetFitPadding(double padding);
+    double GetFitPadding() const { return m_fitPadding; }
 
     void Draw(IDrawSurface& surface) override;
     bool SetOpacity(double opacity) override;
@@ -77,6 +82,7 @@ private:
     Velk::Core::TCommand<CTextDrawer> m_changeCommand;
     double m_opacity = 1.0;
     double m_measureScale = 1.0;
+    double m_fitPadding = kTextFitPadding;
     DoubleRectangle m_extents;
     bool m_extentsDirty = true;
 };

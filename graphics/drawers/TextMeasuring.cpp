@@ -77,9 +77,9 @@ void MeasureText(DoubleRectangle& extents, const char* text, const IFont* font, 
         MeasuringLock().Unlock();
 }
 
-void GetRotatedTextSize(Velk::Core::C2DSize& size, double width, double height, double angle)
+void GetRotatedTextSize(Velk::Core::C2DSize& size, double width, double height, double angle, double padding)
 {
-    const int32_t w0 = RoundHalfAway(width + 3), h0 = RoundHalfAway(height + 3);
+    const int32_t w0 = RoundHalfAway(width + padding), h0 = RoundHalfAway(height + padding);
     if (angle == 0) {
         size = Velk::Core::C2DSize(w0, h0);
         return;

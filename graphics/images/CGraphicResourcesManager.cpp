@@ -57,6 +57,9 @@ ISharedBitmap* CloneOf(const ISharedBitmap* bitmap)
 
 // Loading scale and draw scale of copies: SVG files above scale 1 are
 // rasterised at that scale and drawn 1:1, everything else is loaded at 1.
+// Joins an image's path and its mask's into the key of the masked image.
+constexpr const char* kMaskJoint = "<+>";
+
 void ChooseScales(const char* path, double scale, double& loadScale, double& drawScale)
 {
     if (IsSVGPath(path) && scale > 1) {
@@ -196,7 +199,7 @@ ISharedBitmap* CGraphicResourcesManagerBase::GetMaskedImage(const char* path, co
         return nullptr;
     }
     Velk::Core::CCharString combined(path);
-    combined.Append("<+>");
+    combined.Append(kMaskJoint);
     combined.Append(maskPath);
     const ResourceKey key{combined, scale};
     auto it = m_images.find(key);
@@ -288,7 +291,7 @@ ISharedImageResource* CGraphicResourcesManagerBase::CreateMaskedImageResource(co
     bool hasAlpha = false;
     ISharedBitmap* bitmap = GetMaskedImage(path, maskPath, loadScale, &hasAlpha);
     Velk::Core::CCharString combined(path);
-    combined.Append("<+>");
+    combined.Append(kMaskJoint);
     combined.Append(maskPath);
     return bitmap ? new CSharedBitmapResource(bitmap, loadScale, drawScale, hasAlpha, false, this, combined)
                   : nullptr;
@@ -444,6 +447,13 @@ ISharedBitmap* CGraphicResourcesManager::FindScaledBitmap(const char* path, doub
     auto original = map.find(ResourceKey{path, 1.0});
     if (original == map.end() || !original->second.bitmap)
         return nullptr;
+    // A masked image is made again at the scale from its two pictures, each
+    // taking its denser picture when there is one: an upscale of the
+    // combination would blur the image and step the mask's edges.
+    if (const char* joint = fromCopies ? nullptr : std::strstr(path, kMaskJoint)) {
+        const std::string image(path, size_t(joint - path));
+        return GetMaskedImage(image.c_str(), joint + std::strlen(kMaskJoint), scale);
+    }
     const std::string dense = DensePicturePath(path, scale);
     std::unique_ptr<ISharedBitmap> denser(dense.empty() ? nullptr : fromCopies ? GetBitmapCopy(dense.c_str(), 1.0)
                                                                                 : GetImage(dense.c_str(), 1.0));

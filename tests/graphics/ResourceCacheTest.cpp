@@ -225,6 +225,46 @@ TEST_F(ResourceCacheTest, AlphaMasksAndMaskedResources)
     EXPECT_FALSE(plain->HasTransparency()) << "no mask path: the plain image";
 }
 
+// A masked image in a zoomed skin is made from the pictures drawn at twice the
+// density beside the image and its mask: their colours and their finer mask
+// edge show, not an upscale of the 1x combination.
+TEST_F(ResourceCacheTest, AZoomedMaskedImageTakesTheDenserPicturesBesideIt)
+{
+    const std::string image = WritePng("logo.png", 0xFF102030);
+    const std::string mask = WritePng("mask.png", 0xFFFFFFFF);
+    Velk::Test::PngSpec dense;
+    dense.width = 8;
+    dense.height = 4;
+    dense.pixels.assign(32, 0xFFC86432);
+    Velk::Test::WriteFile(m_folder.Path("logo@2x.png"), Velk::Test::MakePng(dense));
+    // The dense mask cuts the left two columns away, which the 1x one cannot.
+    for (int i = 0; i < 32; ++i)
+        dense.pixels[i] = i % 8 < 2 ? 0xFF000000 : 0xFFFFFFFF;
+    Velk::Test::WriteFile(m_folder.Path("mask@2x.png"), Velk::Test::MakePng(dense));
+    struct Case
+    {
+        double scale;
+        uint32_t colour;
+        bool leftCut;
+    } cases[] = {{1, 0xFF102030, false}, {1.5, 0xFFC86432, true}, {2, 0xFFC86432, true}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << "scale " << c.scale);
+        CGraphicResourcesManager cache;
+        std::unique_ptr<ISharedImageResource> resource(
+            cache.CreateMaskedImageResource(image.c_str(), mask.c_str(), c.scale));
+        ASSERT_TRUE(resource);
+        std::unique_ptr<ISharedBitmap> drawn(resource->GetBitmap(1.0));
+        ASSERT_TRUE(drawn);
+        const IBitmap& bitmap = *drawn;
+        const C2DSize size = bitmap.GetSize();
+        ASSERT_EQ(size, C2DSize(int(4 * c.scale), int(2 * c.scale)));
+        const auto* pixels = static_cast<const uint32_t*>(bitmap.GetPixels());
+        ASSERT_TRUE(pixels);
+        EXPECT_EQ(pixels[size.width - 1], c.colour) << std::hex << pixels[size.width - 1];
+        EXPECT_EQ(pixels[0] >> 24 < 0x80, c.leftCut) << std::hex << pixels[0];
+    }
+}
+
 TEST_F(ResourceCacheTest, CursorsFromFilesAreLoadedOncePerPath)
 {
     Velk::GUI::CResourcesManager shared;

@@ -8,6 +8,7 @@
 #include "widgets/plots/CGUIRulerGraphics.h"
 #include "widgets/plots/CGridGraphics.h"
 #include "widgets/plots/PlotAttributes.h"
+#include "widgets/plotwidgets/CGUICurveGridViewer.h"
 #include "graphics/fonts/CFontDescription.h"
 #include "tests/graphics/RecordingSurface.h"
 #include "tests/widgets/PlotTestSupport.h"
@@ -218,6 +219,7 @@ TEST(GridGraphicsTest, HugeCountsAndZoomsAreBoundedByThePixels)
         {"huge positions count", 2147483647, 0, 1, 0},
         {"huge positions count with sub-divisions", 2147483647, 2147483647, 1, 0},
         {"origin a million widths away", 11, 3, 1e6, 1},
+        {"origin so far that a step no longer moves the count", 11, 3, 1e30, 1},
     };
     for (const Case& c : cases) {
         Grid grid(101, 101);
@@ -297,6 +299,45 @@ TEST(GridGraphicsTest, ACurveGridDrawsAsAGridOverTheSameAxes)
     CCanvas canvas(101, 10);
     canvas.Draw(curveGrid);
     EXPECT_EQ(canvas.InkedColumns(5), (std::vector<int>{0, 10, 20, 30, 40, 50, 60, 70, 80, 90, 100}));
+}
+
+// A curve grid in a skin built at 150 % or 200 % widens its lines with the
+// rest of the skin, as a grid does; "line_width" reads as a grid's.
+TEST(GridGraphicsTest, ACurveGridsLinesWidenWithTheSkinsScale)
+{
+    auto curve = std::make_unique<CCaptureCurve>();
+    curve->GetWritableInfo().SetXInfo(std::make_unique<CParamInfo>(kParamTypeContinuous, 0, 1, 0).get());
+    curve->GetWritableInfo().SetYInfo(std::make_unique<CParamInfo>(kParamTypeContinuous, 0, 1, 0).get());
+    struct Case
+    {
+        double scale;
+        const char* lineWidth;
+        int band;
+    } cases[] = {{1, nullptr, 1}, {1.5, nullptr, 2}, {2, nullptr, 2}, {1, "2", 2}, {2, "1.5", 3}};
+    for (const Case& c : cases) {
+        const std::string name = std::to_string(c.scale) + (c.lineWidth ? std::string(" width ") + c.lineWidth : "");
+        CGUICurveGridViewer grid(curve.get());
+        Velk::Containers::CNamedAttributes element;
+        element.SetValue("x_positions_count", "5");
+        element.SetValue("y_positions_count", "2");
+        if (c.lineWidth)
+            element.SetValue("line_width", c.lineWidth);
+        grid.ApplyOptions(element, c.scale);
+        const int width = int(100 * c.scale), height = int(20 * c.scale);
+        grid.GetDrawer().SetSize(C2DSize(width, height));
+        CCanvas canvas(width, height);
+        canvas.Draw(grid.GetDrawer());
+        canvas.Save("curve-grid-" + std::to_string(int(c.scale * 100)));
+        std::vector<int> runs;
+        const std::vector<int> inked = canvas.InkedColumns(height / 2);
+        for (size_t i = 0; i < inked.size(); ++i) {
+            if (i == 0 || inked[i] != inked[i - 1] + 1)
+                runs.push_back(0);
+            ++runs.back();
+        }
+        EXPECT_EQ(runs, std::vector<int>(5, c.band)) << name;
+        EXPECT_EQ(canvas.InkedRows(width / 3).size(), size_t(2 * c.band)) << name << ": the top and bottom rows";
+    }
 }
 
 // The labels a ruler writes, in order, each with where it was placed.
@@ -394,6 +435,8 @@ TEST(RulerGraphicsTest, NothingWithoutDescriptionAndBoundedLabels)
     far.config.SetZoom(1e7);
     far.config.SetOffset(1);
     EXPECT_LE(far.Labels().size(), 40u) << "a deep zoom starts near the area";
+    far.config.SetZoom(1e30);
+    EXPECT_LE(far.Labels().size(), 40u) << "so far that a step no longer moves the count";
 }
 
 TEST(RulerGraphicsTest, SkinOptionsAndAPicture)
@@ -431,6 +474,44 @@ TEST(RulerGraphicsTest, SkinOptionsAndAPicture)
         for (int y = 0; y < size.height; ++y)
             ink += (canvas.Pixel(x, y) & 0xFF) < 128;
     EXPECT_GT(ink, 5) << "the label of 5 in the middle";
+}
+
+// Each label sits on the column of its grid line at every scale: positions
+// are reckoned from the origin in pixels as the grid's are, so an origin on a
+// half pixel (the middle of an even extent) never puts a label one pixel
+// beside its line.
+TEST(RulerGraphicsTest, LabelsSitOnTheGridsColumnsAtEveryScale)
+{
+    CParamInfo info(kParamTypeContinuous, -1, 1, 0);
+    for (const double scale : {1.0, 1.5, 2.0}) {
+        for (const int positions : {7, 15, 29, 35, 36}) {
+            const std::string name = std::to_string(scale) + ", " + std::to_string(positions) + " positions";
+            const int margin = int(4 * scale), width = int(120 * scale);
+            Grid grid(width, 10);
+            grid.x.SetParamInfo(&info);
+            grid.x.SetPositionsCount(positions);
+            grid.drawer.SetYEnabled(false);
+            CCanvas canvas(width, 10);
+            canvas.Draw(grid.drawer);
+            std::vector<int> lines = grid.Columns(canvas, 5, kMain);
+            const std::vector<int> origin = grid.Columns(canvas, 5, kOrigin);
+            lines.insert(lines.end(), origin.begin(), origin.end());
+            std::sort(lines.begin(), lines.end());
+
+            Ruler ruler(width + 2 * margin, 20, -1, 1, 0);
+            ruler.config.SetPositionsCount(positions);
+            ruler.drawer.SetMargin(margin);
+            std::vector<int> labels;
+            for (const std::string& label : ruler.Labels()) {
+                // Labels within half a step beyond the ends have no line.
+                const int at = std::stoi(label.substr(label.find('@') + 2)) - margin;
+                if (at >= 0 && at < width)
+                    labels.push_back(at);
+            }
+            std::sort(labels.begin(), labels.end());
+            EXPECT_EQ(labels, lines) << name;
+        }
+    }
 }
 
 // Curve rulers: the ruler over a curve control's axes, so that its labels

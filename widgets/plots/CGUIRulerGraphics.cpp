@@ -69,8 +69,12 @@ void CGUIRulerGraphics::Draw(IDrawSurface& surface)
     m_textDrawer.SetFitText(false);
     m_textDrawer.SetFitText(!m_vertical, m_vertical);
 
+    // Positions are reckoned from the origin, k steps away, in pixels as the
+    // grid reckons its lines: a running sum would drift to the other side of a
+    // half pixel and put a label one pixel beside its line.
     const double step = 1.0 / (count - 1);
     const int length = (m_vertical ? size.height : size.width) - 2 * m_margin - 1;
+    const double start = origin * length, pixels = length / (count - 1);
     // The first label also renders its text afresh (the description may have
     // changed while the value did not); the others follow their values.
     m_labelParam.SetValue(m_config.PositionToValue(origin));
@@ -79,27 +83,32 @@ void CGUIRulerGraphics::Draw(IDrawSurface& surface)
     m_textDrawer.GetSize(text);
     // All labels are as high: a vertical ruler's shift is taken once.
     const int verticalShift = m_vertical && m_centerLabels ? text.height / 2 : 0;
-    DrawLabel(surface, origin, length, verticalShift);
-    double p = origin + step;
-    // An origin far outside (a deep zoom) starts near the area, on the same grid.
-    if (p < -1)
-        p = origin + std::floor((-1 - origin) / step) * step;
-    for (; p <= 1 + step / 2; p += step)
-        DrawLabel(surface, p, length, verticalShift);
-    p = origin - step;
-    if (p > 2)
-        p = origin - std::floor((origin - 2) / step) * step;
-    for (; p >= -step / 2; p -= step)
-        DrawLabel(surface, p, length, verticalShift);
+    const auto label = [&](double k) {
+        DrawLabel(surface, origin + k * step, TruncToInt(start + k * pixels + 0.5), verticalShift);
+    };
+    label(0);
+    // An origin far outside (a deep zoom) starts near the area, on the same
+    // grid; no more labels than positions, even where a step no longer moves a
+    // huge k.
+    const int most = TruncToInt(count) + 1;
+    double k = 1;
+    if (origin + step < -1)
+        k = std::floor((-1 - origin) / step);
+    for (int i = 0; i < most && origin + k * step <= 1 + step / 2; ++i, ++k)
+        label(k);
+    k = -1;
+    if (origin - step > 2)
+        k = -std::floor((origin - 2) / step);
+    for (int i = 0; i < most && origin + k * step >= -step / 2; ++i, --k)
+        label(k);
     m_textDrawer.SetFitText(false);
 }
 
-void CGUIRulerGraphics::DrawLabel(IDrawSurface& surface, double p, int length, int verticalShift)
+void CGUIRulerGraphics::DrawLabel(IDrawSurface& surface, double p, int along, int verticalShift)
 {
     m_labelParam.SetValue(m_config.PositionToValue(p));
     C2DSize text;
     m_textDrawer.GetSize(text);
-    const int along = TruncToInt(p * length + 0.5);
     int x = 0, y = 0;
     if (m_vertical)
         y = GetCurrentSize().height - along - m_margin - verticalShift;

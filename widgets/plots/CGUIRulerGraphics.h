@@ -52,8 +52,9 @@ public:
     void SetScaleFactor(double scale) override { m_textDrawer.SetScaleFactor(scale); }
 
 private:
-    // Sets the label parameter to the value of position p and draws its text.
-    void DrawLabel(Velk::Graphics::IDrawSurface& surface, double p, int length, int verticalShift);
+    // Sets the label parameter to the value of position p and draws its text
+    // `along` pixels from the near end.
+    void DrawLabel(Velk::Graphics::IDrawSurface& surface, double p, int along, int verticalShift);
 
     Velk::DataModel::Controls::IParamViewerConfig& m_config;
     bool m_vertical = false;

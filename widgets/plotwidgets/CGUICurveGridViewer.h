@@ -34,9 +34,10 @@ public:
     ~CGUICurveGridViewer() override;
 
     Velk::DataModel::Controls::CCurveViewer& GetCurveViewer() { return m_parts.viewer; }
-    // The curve's axes, the pen styles and the sub-division counts; widths
-    // stay one pixel.
-    void ApplyOptions(const Velk::Containers::IConstNamedAttributes& element);
+    // The curve's axes and the grid's options as a grid reads them: pen
+    // styles, sub-division counts and line widths (one pixel when not given)
+    // times the skin's scale, so the lines widen with the rest of the skin.
+    void ApplyOptions(const Velk::Containers::IConstNamedAttributes& element, double scale);
 };
 
 class CGUIXCurveRuler : public TPlotWidget<CCurveRulerParts>

@@ -127,16 +127,10 @@ CGUICurveGridViewer::CGUICurveGridViewer(IConstCaptureCurveObject* curve) : TPlo
 
 CGUICurveGridViewer::~CGUICurveGridViewer() = default;
 
-void CGUICurveGridViewer::ApplyOptions(const IConstNamedAttributes& element)
+void CGUICurveGridViewer::ApplyOptions(const IConstNamedAttributes& element, double scale)
 {
     ApplyCurveViewerAttributes(m_parts.viewer, element);
-    const CPrefixedAttributes attributes(element);
-    CGridGraphics& grid = m_parts.drawer;
-    grid.SetPenStyle(PenStyleOf(attributes.Get("pen_style")));
-    grid.SetOriginPenStyle(PenStyleOf(attributes.Get("origin_pen_style")));
-    grid.SetSubdivPenStyle(PenStyleOf(attributes.Get("subdiv_pen_style")));
-    grid.SetXSubdivCount(attributes.Integer("x_subdiv_count", 0));
-    grid.SetYSubdivCount(attributes.Integer("y_subdiv_count", 0));
+    ApplyGridOptions(m_parts.drawer, element, scale);
 }
 
 CGUIXCurveRuler::CGUIXCurveRuler(IConstCaptureCurveObject* curve) : TPlotWidget(curve, false) {}

@@ -122,6 +122,32 @@ TEST(SkinTextAttributesTest, SizeFromTheTextOrFromWidthAndHeight)
     EXPECT_EQ(SizeOf(both), C2DSize(18, 30));
 }
 
+// A skin built at a zoom pads its fitted texts by as many more pixels as its
+// fonts grow: a column of texts at 200 % is its 100 % picture scaled, not a
+// tighter one.
+TEST(SkinTextAttributesTest, FittedTextsArePaddedAtTheSkinsScale)
+{
+    CText text("Hg");
+    for (const double scale : {1.0, 1.5, 2.0, 3.0}) {
+        SCOPED_TRACE(testing::Message() << "scale " << scale);
+        Velk::Graphics::CFontDescription description;
+        description.SetFaceName("DejaVu Sans");
+        description.SetSize(int(11 * scale), Velk::Graphics::kFontSizeEm);
+        const Velk::Graphics::CFont font(description);
+        CTextStyle style;
+        style.font = &font;
+        CTextDrawer drawer(&text, false);
+        ApplyTextDrawerAttributes(drawer, Attributes({}), style);
+        bool widthGiven = true, heightGiven = true;
+        ApplyTextSize(drawer, Attributes({}), scale, widthGiven, heightGiven);
+        const C2DSize fitted = SizeOf(drawer);
+        drawer.SetFitPadding(0);
+        const C2DSize bare = SizeOf(drawer);
+        EXPECT_NEAR(fitted.width - bare.width, 3 * scale, 1);
+        EXPECT_NEAR(fitted.height - bare.height, 3 * scale, 1);
+    }
+}
+
 TEST(SkinTextAttributesTest, EditBoxColoursEdgesAndTyping)
 {
     Velk::GUI::Widgets::CTextEditBoxBase box(nullptr);
