@@ -64,14 +64,23 @@ void CHostedPluginFilter::Offer(CSlotPluginHolder* holder)
     if (holder)
         holder->AddRef();
     // The slot's latency is the plug-in's: set before the audio thread takes it.
-    Velk::Audio::Plugin::IAudioPlugin* plugin = holder ? holder->GetItem() : nullptr;
-    Velk::Audio::Plugin::IAudioProcessor* processor = plugin ? plugin->GetProcessor() : nullptr;
-    m_latency = processor ? std::max<int32_t>(0, processor->GetLatency()) : 0;
+    FollowLatency(holder);
     CSlotPluginHolder* replaced = m_pending.exchange(holder ? holder : NoPlugin());
     // An offer the audio thread never took was never used there.
     if (replaced != NoPlugin())
         Drop(replaced);
     Collect();
+}
+
+bool CHostedPluginFilter::FollowLatency(CSlotPluginHolder* holder)
+{
+    Velk::Audio::Plugin::IAudioPlugin* plugin = holder ? holder->GetItem() : nullptr;
+    Velk::Audio::Plugin::IAudioProcessor* processor = plugin ? plugin->GetProcessor() : nullptr;
+    const int32_t latency = processor ? std::max<int32_t>(0, processor->GetLatency()) : 0;
+    if (latency == m_latency)
+        return false;
+    m_latency = latency;
+    return true;
 }
 
 void CHostedPluginFilter::Collect()

@@ -43,6 +43,10 @@ public:
     // to run from the next block on (a reference is taken), or null for none.
     // The filter's latency becomes the plug-in's.
     void Offer(CSlotPluginHolder* holder);
+    // Off the audio thread, as Offer: the filter's latency becomes that of the
+    // holder's plug-in now (plug-ins may tell theirs only once running);
+    // true when it changed.
+    bool FollowLatency(CSlotPluginHolder* holder);
     // Releases the holders the audio thread no longer uses.
     void Collect();
     // True when the audio thread runs a plug-in (for tests and reports).
