@@ -15,10 +15,13 @@
 #include "tests/support/AllocationCounter.h"
 
 #include <algorithm>
+#include <atomic>
+#include <chrono>
 #include <cmath>
 #include <cstring>
 #include <filesystem>
 #include <memory>
+#include <thread>
 #include <vector>
 
 namespace {
@@ -196,6 +199,40 @@ TEST_F(SlotDemoCore, FollowsALatencyThePluginTellsOnceRunningOrChanges)
         Run(demo, 2);
         demo.GetFilter().Collect();
     }
+}
+
+// The same with the audio on a thread of its own (a race here is a fault in
+// the sanitizer builds).
+TEST_F(SlotDemoCore, FollowsALateLatencyWhileTheAudioRunsOnItsOwnThread)
+{
+    fs::copy_file(VelkTest::TestVSTPath("VelkTestLate"), m_folder / "plugins/VelkTestLate.so");
+    CSlotDemoCore demo(44100.0, kBlock);
+    LoadEffect(demo, m_folder / "plugins/VelkTestLate.so");
+    std::atomic<bool> stop {false};
+    std::atomic<int> blocks {0};
+    std::thread audio([&] {
+        std::vector<float> in(kBlock, 0.1f), left(kBlock), right(kBlock);
+        const float* ins[2] = {in.data(), in.data()};
+        float* outs[2] = {left.data(), right.data()};
+        while (!stop.load()) {
+            demo.GetCore().Process(ins, outs, kBlock, nullptr, 0);
+            blocks.fetch_add(1);
+            std::this_thread::yield();
+        }
+    });
+    // The GUI side's idle ticks, a bounded number of them.
+    for (int i = 0; i < 2000 && Latency(demo) != 480; ++i) {
+        demo.GetCore().Idle();
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+    const int seen = Latency(demo);
+    stop.store(true);
+    audio.join();
+    EXPECT_EQ(seen, 480);
+    EXPECT_GT(blocks.load(), 0);
+    demo.GetSlot().SetValue(Velk::DataModel::Objects::CEmptyDynamicPropertyValue());
+    Run(demo, 2);
+    demo.GetFilter().Collect();
 }
 
 TEST_F(SlotDemoCore, StateReloadsTheModuleFromThePluginFolderAndRefusesOneOutsideIt)
