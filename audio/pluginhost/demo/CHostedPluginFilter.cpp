@@ -77,9 +77,11 @@ bool CHostedPluginFilter::FollowLatency(CSlotPluginHolder* holder)
     Velk::Audio::Plugin::IAudioPlugin* plugin = holder ? holder->GetItem() : nullptr;
     Velk::Audio::Plugin::IAudioProcessor* processor = plugin ? plugin->GetProcessor() : nullptr;
     const int32_t latency = processor ? std::max<int32_t>(0, processor->GetLatency()) : 0;
-    if (latency == m_latency)
+    if (latency == m_slotLatency.load(std::memory_order_relaxed))
         return false;
-    m_latency = latency;
+    // Stored before the notice: an aggregate that sees the notice reads the new value.
+    m_slotLatency.store(latency, std::memory_order_relaxed);
+    Velk::Audio::DSP::CLatencyNotice::NoteChange();
     return true;
 }
 
