@@ -7,16 +7,21 @@
 #include "audio/plugin/hosting/IAudioPlugin.h"
 #include "audio/plugin/hosting/IAudioProcessor.h"
 #include "core/ownership/IRefCountItem.h"
+#include "audio/pluginhost/core/HostingUtilities.h"
 #include "audio/pluginhost/vst2/CVSTPluginPropertyValue.h"
+#include "audio/pluginhost/vst3/VST3Host.h"
 #include "datamodel/objects/CEmptyDynamicPropertyValue.h"
 #include "tests/pluginhost/HostingTestSupport.h"
 #include "tests/support/AllocationCounter.h"
 
 #include <algorithm>
+#include <atomic>
+#include <chrono>
 #include <cmath>
 #include <cstring>
 #include <filesystem>
 #include <memory>
+#include <thread>
 #include <vector>
 
 namespace {
@@ -124,6 +129,108 @@ TEST_F(SlotDemoCore, PublishesTheLatencyOfTheSlotsPlugin)
     Run(demo, 4);
     demo.GetSlot().SetValue(Velk::DataModel::Objects::CEmptyDynamicPropertyValue());
     EXPECT_EQ(Latency(demo), 0);
+    Run(demo, 2);
+    demo.GetFilter().Collect();
+}
+
+// Plug-ins that tell their latency only once running, or change it later:
+// the audio thread notes it, the core's idle (GUI thread) publishes it.
+TEST_F(SlotDemoCore, FollowsALatencyThePluginTellsOnceRunningOrChanges)
+{
+    fs::copy_file(VelkTest::TestVSTPath("VelkTestLate"), m_folder / "plugins/VelkTestLate.so");
+    {
+        CSlotDemoCore demo(44100.0, kBlock);
+        LoadEffect(demo, m_folder / "plugins/VelkTestLate.so");
+        EXPECT_EQ(Latency(demo), 0) << "not told before its first block";
+        Run(demo, 2);
+        EXPECT_EQ(Latency(demo), 0) << "the audio thread only notes it";
+        demo.GetCore().Idle();
+        EXPECT_EQ(demo.GetFilter().GetLatency(), 480);
+        EXPECT_EQ(Latency(demo), 480);
+
+        // The host's bypass of the plug-in delays by the latency it told late.
+        auto* holder = Velk::Audio::PluginHost::SlotPluginHolder(demo.GetSlot().GetValue());
+        ASSERT_NE(holder, nullptr);
+        holder->GetItem()->GetProcessor()->SetBypass(true);
+        Run(demo, 4); // the delay line fills with the tone, then with silence
+        std::fill(m_in.begin(), m_in.end(), 0.0f);
+        const float* in[2] = {m_in.data(), m_in.data()};
+        float* out[2] = {m_left.data(), m_right.data()};
+        for (int b = 0; b < 3; ++b)
+            demo.GetCore().Process(in, out, kBlock, nullptr, 0);
+        int at = -1;
+        for (int b = 0; b < 3 && at < 0; ++b) {
+            m_in[0] = b == 0 ? 1.0f : 0.0f;
+            demo.GetCore().Process(in, out, kBlock, nullptr, 0);
+            for (int i = 0; i < kBlock && at < 0; ++i)
+                if (m_left[size_t(i)] > 0.5f)
+                    at = b * kBlock + i;
+        }
+        EXPECT_EQ(at, 480);
+        demo.GetSlot().SetValue(Velk::DataModel::Objects::CEmptyDynamicPropertyValue());
+        Run(demo, 2);
+        demo.GetFilter().Collect();
+    }
+
+    // A VST3 plug-in restarts its component with a latency change (here when
+    // its Mode reaches the top step).
+    VelkTest::CScopedEnv vst3(Velk::Audio::PluginHost::kVST3PathVariable, m_folder / "vst3");
+    fs::create_directories(m_folder / "vst3");
+    fs::copy(VelkTest::TestVST3Path("VelkTestVST3Effect"), m_folder / "vst3/VelkTestVST3Effect.vst3",
+             fs::copy_options::recursive);
+    {
+        CSlotDemoCore demo(44100.0, kBlock);
+        Velk::Audio::VST3Host::CVST3PluginPropertyLoader loader;
+        std::unique_ptr<Velk::DataModel::Objects::IDynamicPropertyValue> effect(
+            loader.Load((m_folder / "vst3/VelkTestVST3Effect.vst3").c_str()));
+        ASSERT_NE(effect, nullptr);
+        demo.GetSlot().SetValue(*effect);
+        effect.reset();
+        EXPECT_EQ(Latency(demo), 32);
+        Run(demo, 2);
+        ASSERT_NE(Param(demo, 2), nullptr);
+        for (const auto& [mode, latency] : {std::pair {4.0, 96}, std::pair {1.0, 32}}) {
+            Param(demo, 2)->SetValue(mode);
+            Run(demo, 2);
+            demo.GetCore().Idle();
+            EXPECT_EQ(Latency(demo), latency) << "mode " << mode;
+        }
+        demo.GetSlot().SetValue(Velk::DataModel::Objects::CEmptyDynamicPropertyValue());
+        Run(demo, 2);
+        demo.GetFilter().Collect();
+    }
+}
+
+// The same with the audio on a thread of its own (a race here is a fault in
+// the sanitizer builds).
+TEST_F(SlotDemoCore, FollowsALateLatencyWhileTheAudioRunsOnItsOwnThread)
+{
+    fs::copy_file(VelkTest::TestVSTPath("VelkTestLate"), m_folder / "plugins/VelkTestLate.so");
+    CSlotDemoCore demo(44100.0, kBlock);
+    LoadEffect(demo, m_folder / "plugins/VelkTestLate.so");
+    std::atomic<bool> stop {false};
+    std::atomic<int> blocks {0};
+    std::thread audio([&] {
+        std::vector<float> in(kBlock, 0.1f), left(kBlock), right(kBlock);
+        const float* ins[2] = {in.data(), in.data()};
+        float* outs[2] = {left.data(), right.data()};
+        while (!stop.load()) {
+            demo.GetCore().Process(ins, outs, kBlock, nullptr, 0);
+            blocks.fetch_add(1);
+            std::this_thread::yield();
+        }
+    });
+    // The GUI side's idle ticks, a bounded number of them.
+    for (int i = 0; i < 2000 && Latency(demo) != 480; ++i) {
+        demo.GetCore().Idle();
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+    const int seen = Latency(demo);
+    stop.store(true);
+    audio.join();
+    EXPECT_EQ(seen, 480);
+    EXPECT_GT(blocks.load(), 0);
+    demo.GetSlot().SetValue(Velk::DataModel::Objects::CEmptyDynamicPropertyValue());
     Run(demo, 2);
     demo.GetFilter().Collect();
 }

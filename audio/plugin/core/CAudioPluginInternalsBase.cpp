@@ -507,6 +507,7 @@ void CAudioPluginInternalsBase::Idle()
         m_presets->LoadNextPreset();
     else if (action == 1)
         m_presets->LoadPreviousPreset();
+    m_idleEvents.Notify();
 }
 
 void CAudioPluginInternalsBase::SetIdleTimer(Velk::System::ITimerProvider* timers, int periodMs)

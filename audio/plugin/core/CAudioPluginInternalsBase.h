@@ -12,6 +12,7 @@
 #include "audio/plugin/core/CPresetsManager.h"
 #include "audio/plugin/core/IEngineInterfaces.h"
 #include "audio/plugin/gui/CGUIConnections.h"
+#include "core/events/CEventProvider.h"
 #include "core/events/TCommand.h"
 #include "core/system/ITimerProvider.h"
 #include "core/serialization/ISerializable.h"
@@ -108,6 +109,9 @@ public:
     // host without a window); null stops it. The provider must outlive the core
     // or be replaced first.
     void SetIdleTimer(Velk::System::ITimerProvider* timers, int periodMs);
+    // Raised at the end of each Idle (on its thread): a host built around the
+    // core follows there what its filter runs.
+    Velk::Core::IEventProvider& GetIdleEvents() { return m_idleEvents; }
 
     // The live objects.
     int GetInputParamsCount() const { return m_inputParams.GetCount(); }
@@ -272,6 +276,7 @@ private:
     Velk::Core::TCommand<CAudioPluginInternalsBase> m_idleCommand;
     Velk::Core::TCommand<CAudioPluginInternalsBase> m_idleTimerCommand;
     Velk::System::ITimerProvider* m_idleTimers = nullptr;
+    Velk::Core::CEventProvider m_idleEvents;
     Velk::Serialization::ISerializable* m_guiState = nullptr;
     Velk::Serialization::ISerializable* m_modelState = nullptr;
     std::atomic<bool> m_guiConnected {false};

@@ -64,14 +64,25 @@ void CHostedPluginFilter::Offer(CSlotPluginHolder* holder)
     if (holder)
         holder->AddRef();
     // The slot's latency is the plug-in's: set before the audio thread takes it.
-    Velk::Audio::Plugin::IAudioPlugin* plugin = holder ? holder->GetItem() : nullptr;
-    Velk::Audio::Plugin::IAudioProcessor* processor = plugin ? plugin->GetProcessor() : nullptr;
-    m_latency = processor ? std::max<int32_t>(0, processor->GetLatency()) : 0;
+    FollowLatency(holder);
     CSlotPluginHolder* replaced = m_pending.exchange(holder ? holder : NoPlugin());
     // An offer the audio thread never took was never used there.
     if (replaced != NoPlugin())
         Drop(replaced);
     Collect();
+}
+
+bool CHostedPluginFilter::FollowLatency(CSlotPluginHolder* holder)
+{
+    Velk::Audio::Plugin::IAudioPlugin* plugin = holder ? holder->GetItem() : nullptr;
+    Velk::Audio::Plugin::IAudioProcessor* processor = plugin ? plugin->GetProcessor() : nullptr;
+    const int32_t latency = processor ? std::max<int32_t>(0, processor->GetLatency()) : 0;
+    if (latency == m_slotLatency.load(std::memory_order_relaxed))
+        return false;
+    // Stored before the notice: an aggregate that sees the notice reads the new value.
+    m_slotLatency.store(latency, std::memory_order_relaxed);
+    Velk::Audio::DSP::CLatencyNotice::NoteChange();
+    return true;
 }
 
 void CHostedPluginFilter::Collect()

@@ -38,11 +38,22 @@ public:
     // A held plug-in may sound without input (an instrument, a tail).
     bool AlwaysProcess() const override { return true; }
     void ProcessBlock(const Velk::Audio::DSP::CProcessBlock& block) override;
+    // Any thread: the audio thread asks through the bypass manager while the
+    // offering side may change it.
+    int32_t GetLatency() const override
+    {
+        Answer(true);
+        return m_slotLatency.load(std::memory_order_relaxed);
+    }
 
     // Off the audio thread, one thread at a time: the holder of the plug-in
     // to run from the next block on (a reference is taken), or null for none.
     // The filter's latency becomes the plug-in's.
     void Offer(CSlotPluginHolder* holder);
+    // Off the audio thread, as Offer: the filter's latency becomes that of the
+    // holder's plug-in now (plug-ins may tell theirs only once running);
+    // true when it changed.
+    bool FollowLatency(CSlotPluginHolder* holder);
     // Releases the holders the audio thread no longer uses.
     void Collect();
     // True when the audio thread runs a plug-in (for tests and reports).
@@ -61,6 +72,9 @@ private:
     // Handed back by the audio thread; Collect releases it.
     std::atomic<CSlotPluginHolder*> m_retired {nullptr};
     std::atomic<bool> m_running {false};
+    // The plug-in's latency, written by the offering side (the base's plain
+    // field is for filters that set theirs on the audio thread).
+    std::atomic<int32_t> m_slotLatency {0};
 };
 
 } // namespace Velk::Audio::PluginHost

@@ -116,6 +116,7 @@ CSlotDemoCore::CSlotDemoCore(double sampleRate, int maxBlockSize)
     , m_filter(new CHostedPluginFilter)
     , m_core(std::make_unique<Velk::Audio::Plugin::CAudioPluginInternalsBase>(m_filter, sampleRate, maxBlockSize))
     , m_slotChanged(this, &CSlotDemoCore::OnSlotChanged)
+    , m_idle(this, &CSlotDemoCore::OnIdle)
 {
     m_slot.GetWritableInfo() = Velk::DataModel::Objects::CCustomPropertyInfo(*m_filter->GetCustomProperties().GetAt(0));
     m_slot.GetWritableInfo().SetMetaDataFactory(&m_loaders);
@@ -125,6 +126,7 @@ CSlotDemoCore::CSlotDemoCore(double sampleRate, int maxBlockSize)
     m_core->SetInputCustomProperties(&m_published);
     m_state = std::make_unique<CState>(*this);
     m_core->SetModelState(m_state.get());
+    m_core->GetIdleEvents().AddListener(&m_idle);
 }
 
 CSlotDemoCore::~CSlotDemoCore()
@@ -143,6 +145,13 @@ void CSlotDemoCore::OnSlotChanged()
 {
     m_filter->Offer(SlotPluginHolder(m_slot.GetValue()));
     m_core->RefreshLatency();
+}
+
+// A plug-in may tell its latency only once running (or change it later).
+void CSlotDemoCore::OnIdle()
+{
+    if (m_filter->FollowLatency(SlotPluginHolder(m_slot.GetValue())))
+        m_core->RefreshLatency();
 }
 
 std::string CSlotDemoCore::GetPluginName() const

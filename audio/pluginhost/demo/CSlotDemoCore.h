@@ -44,6 +44,7 @@ private:
     class CState;
     Velk::DataModel::Objects::ICustomPropertyAdapter* CreateAdapter() override;
     void OnSlotChanged();
+    void OnIdle();
 
     double m_sampleRate;
     int m_maxBlockSize;
@@ -53,6 +54,7 @@ private:
     CHostedPluginFilter* m_filter;
     std::unique_ptr<Velk::Audio::Plugin::CAudioPluginInternalsBase> m_core;
     Velk::Core::TCommand<CSlotDemoCore> m_slotChanged;
+    Velk::Core::TCommand<CSlotDemoCore> m_idle;
     std::unique_ptr<CState> m_state;
 };
 

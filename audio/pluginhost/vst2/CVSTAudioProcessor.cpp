@@ -182,6 +182,7 @@ CVSTAudioProcessor::CVSTAudioProcessor(AEffect* effect, HostCallbackProc callbac
       m_outputQueue(CVSTMIDITargetCapacity())
 {
     m_outputQueue.growable = false;
+    NoteLatency();
     m_time.sampleRate = 44100.0;
     CompleteTimeInfo();
     const int32_t inputs = m_processInfo.GetInputs().GetCount();
@@ -234,7 +235,14 @@ int32_t CVSTAudioProcessor::GetTailSize() const
 
 int32_t CVSTAudioProcessor::GetLatency() const
 {
-    return m_effect ? m_effect->initialDelay : 0;
+    return m_latency.load(std::memory_order_relaxed);
+}
+
+void CVSTAudioProcessor::NoteLatency()
+{
+    const int32_t latency = RecordLatency();
+    if (latency != m_latency.load(std::memory_order_relaxed))
+        m_latency.store(latency, std::memory_order_relaxed);
 }
 
 void CVSTAudioProcessor::Initialize(double sampleRate, const CProcessorSetup& setup)
@@ -262,6 +270,7 @@ void CVSTAudioProcessor::Initialize(double sampleRate, const CProcessorSetup& se
     Start();
     SizeChannels(pluginIn, pluginOut, sent);
     m_delays.Init(0, std::min(pluginIn, pluginOut));
+    NoteLatency();
     m_delays.SetDelay(PH::BoundedLatency(GetLatency(), m_sampleRate));
 }
 
@@ -271,6 +280,7 @@ void CVSTAudioProcessor::Start()
         return;
     m_resumed = true;
     Dispatch(m_effect, Eff::kMainsChanged, 0, 1);
+    NoteLatency();
 }
 
 void CVSTAudioProcessor::Stop()
@@ -369,7 +379,7 @@ void CVSTAudioProcessor::UpdateTimeInfo(const Velk::Audio::DSP::ITransportInfo* 
 
 bool CVSTAudioProcessor::BypassByHost(const CProcessBlock& block)
 {
-    const int32_t latency = PH::BoundedLatency(GetLatency(), m_sampleRate);
+    const int32_t latency = PH::BoundedLatency(RecordLatency(), m_sampleRate);
     m_delays.SetDelay(latency);
     if (m_bypassed.load()) {
         m_delays.ProcessBlock(block);
@@ -436,6 +446,8 @@ void CVSTAudioProcessor::Process(const CProcessBlock& block)
                     done += slice;
                 }
             }
+            // Many plug-ins tell their latency only once running.
+            NoteLatency();
         }
         if (block.outputs) {
             const int32_t count = std::min(block.outputs->GetCount(), m_current.GetOutputs().GetCount());

@@ -98,6 +98,9 @@ public:
     CVSTHostParamsAdapter& GetParamsAdapter() { return m_params; }
     bool SupportsBypass() const { return m_supportsBypass; }
     bool WantsTimeInfo() const { return m_wantsTime.load(); }
+    // On the thread that calls the plug-in (its I/O-changed call included):
+    // takes the latency the plug-in's record holds now.
+    void NoteLatency();
 
 private:
     static int CVSTMIDITargetCapacity();
@@ -105,6 +108,7 @@ private:
     void CompleteTimeInfo();
     void SizeChannels(int32_t inputs, int32_t outputs, int32_t samples);
     bool BypassByHost(const Velk::Audio::Plugin::CProcessBlock& block);
+    int32_t RecordLatency() const { return m_effect ? m_effect->initialDelay : 0; }
 
     AEffect* m_effect;
     CVSTHostParamsAdapter m_params;
@@ -113,6 +117,9 @@ private:
     double m_sampleRate = 44100.0;
     int32_t m_maxBlockSize = 0;
     std::atomic<int32_t> m_processLevel {0};
+    // The record's latency as last taken: plug-ins set it from any of their
+    // threads, often only once running, so other threads read this copy.
+    std::atomic<int32_t> m_latency {0};
     Velk::Audio::DSP::CMultiChannelDelay m_delays;
     std::vector<float*> m_inputs;
     std::vector<float*> m_outputs;

@@ -292,9 +292,12 @@ VstIntPtr CVSTPluginAdapter::HostCallback(AEffect* effect, int opcode, int index
         case Master::kProcessEvents:
             return valid ? adapter->m_processor->ReceiveOutputEvents(static_cast<const VstEvents*>(ptr)) : 0;
         case Master::kIOChanged:
-            // Latency and channel counts are read from the record at every
-            // block, so a change counts from the next one.
-            return valid ? 1 : 0;
+            // Channel counts are read from the record at every block; the
+            // latency is taken now, on the thread that changed it.
+            if (!valid)
+                return 0;
+            adapter->m_processor->NoteLatency();
+            return 1;
         case Master::kSizeWindow:
             if (valid && adapter->m_editor) {
                 adapter->m_editor->StopPolling();

@@ -168,6 +168,7 @@ CVST3AudioProcessor::CVST3AudioProcessor(Vst::IAudioProcessor* processor, Vst::I
         m_params.GetAdapter(m_bypassIndex)->GetValueChangedEventProvider().AddListener(&m_bypassCommand);
     }
     m_guiThread = std::this_thread::get_id();
+    m_latency.store(AskLatency());
     m_invoker = std::make_unique<Velk::GUI::CMainThreadInvoker>();
     m_invoker->ResetOnCurrentThread();
     m_loop = AcquireLoop();
@@ -357,7 +358,9 @@ int32_t CVST3AudioProcessor::GetTailSize() const
 
 int32_t CVST3AudioProcessor::GetLatency() const
 {
-    return m_processor ? int32_t(m_processor->getLatencySamples()) : 0;
+    if (m_latencyChanged.load() && IsUpdateThread() && m_latencyChanged.exchange(false))
+        m_latency.store(AskLatency());
+    return m_latency.load();
 }
 
 void CVST3AudioProcessor::Start()
@@ -453,6 +456,7 @@ void CVST3AudioProcessor::Initialize(double sampleRate, const CProcessorSetup& s
         m_delays.Init(0, std::min(m_totalIn, m_totalOut));
         m_component->setActive(true);
         Start();
+        m_latency.store(AskLatency());
         m_delays.SetDelay(PH::BoundedLatency(GetLatency(), m_sampleRate));
     }
     m_initialized.store(true);

@@ -769,6 +769,14 @@ tresult PLUGIN_API CVST3ComponentHandler::endEdit(Vst::ParamID id)
     return kResultOk;
 }
 
+tresult PLUGIN_API CVST3ComponentHandler::restartComponent(int32 flags)
+{
+    // Other restarts (I/O, parameter values) are read at the next set-up or block.
+    if (m_processor && (flags & Vst::kLatencyChanged))
+        m_processor->NoteLatencyChanged();
+    return kResultOk;
+}
+
 // ---- presets ----
 
 void CVST3Preset::Apply()
@@ -885,7 +893,7 @@ CVST3PluginAdapter::CVST3PluginAdapter(Vst::IComponent* component, Vst::IAudioPr
     }
     m_processor = std::make_unique<CVST3AudioProcessor>(processor, component, controller);
     if (m_controller) {
-        m_handler = new CVST3ComponentHandler(&m_processor->GetParamsAdapter());
+        m_handler = new CVST3ComponentHandler(&m_processor->GetParamsAdapter(), m_processor.get());
         m_controller->setComponentHandler(m_handler);
         if (auto* controller2 = Query<Vst::IEditController2>(m_controller, Vst::IEditController2::iid)) {
             controller2->setKnobMode(Vst::kLinearMode);

@@ -254,6 +254,9 @@ public:
 
     bool IsUpdateThread() const override { return std::this_thread::get_id() == m_guiThread; }
     void NotifyUpdate() override { m_updatePending.store(1); }
+    // Any thread (the plug-in's restart with a latency change): the latency is
+    // asked again at the next GetLatency on the GUI thread.
+    void NoteLatencyChanged() { m_latencyChanged.store(true); }
 
     CVST3HostParamsAdapter& GetParamsAdapter() { return m_params; }
     void Teardown();
@@ -269,6 +272,7 @@ private:
     };
     using CActivation = std::vector<CBusRecord>;
 
+    int32_t AskLatency() const { return m_processor ? int32_t(m_processor->getLatencySamples()) : 0; }
     void DiscoverConfigurations();
     bool AddConfiguration(int32 inputBuses, int32 outputBuses, const CActivation& record);
     bool BuildInputChanges();
@@ -305,6 +309,10 @@ private:
     int32 m_bypassIndex = -1;
     std::atomic<bool> m_bypassed {false};
     bool m_bypassGuard = false;
+    // The plug-in is asked for its latency on the GUI thread only (set-up,
+    // or after it said the latency changed); the audio thread reads the copy.
+    mutable std::atomic<int32_t> m_latency {0};
+    mutable std::atomic<bool> m_latencyChanged {false};
     Velk::Core::CEventProvider m_bypassEvents;
     bool m_processing = false;
     std::mutex m_processLock;
@@ -413,18 +421,25 @@ class CVST3ComponentHandler : public FObject,
                               public Vst::IComponentHandler2
 {
 public:
-    explicit CVST3ComponentHandler(CVST3HostParamsAdapter* params) : m_params(params) {}
+    CVST3ComponentHandler(CVST3HostParamsAdapter* params, CVST3AudioProcessor* processor)
+        : m_params(params), m_processor(processor)
+    {
+    }
     tresult PLUGIN_API beginEdit(Vst::ParamID id) override;
     tresult PLUGIN_API performEdit(Vst::ParamID id, Vst::ParamValue value) override;
     tresult PLUGIN_API endEdit(Vst::ParamID id) override;
-    tresult PLUGIN_API restartComponent(int32) override { return kResultOk; }
+    tresult PLUGIN_API restartComponent(int32 flags) override;
     tresult PLUGIN_API notifyUnitSelection(Vst::UnitID) override { return kResultOk; }
     tresult PLUGIN_API notifyProgramListChange(Vst::ProgramListID, int32) override { return kResultOk; }
     tresult PLUGIN_API setDirty(TBool) override { return kResultOk; }
     tresult PLUGIN_API requestOpenEditor(FIDString) override { return kNotImplemented; }
     tresult PLUGIN_API startGroupEdit() override { return kResultOk; }
     tresult PLUGIN_API finishGroupEdit() override { return kResultOk; }
-    void Forget() { m_params = nullptr; }
+    void Forget()
+    {
+        m_params = nullptr;
+        m_processor = nullptr;
+    }
 
     OBJ_METHODS(CVST3ComponentHandler, FObject)
     DEFINE_INTERFACES
@@ -436,6 +451,7 @@ public:
 
 private:
     CVST3HostParamsAdapter* m_params;
+    CVST3AudioProcessor* m_processor;
 };
 
 class CVST3HostApplication : public Vst::HostApplication

@@ -1,6 +1,8 @@
 // Small VST3 plug-ins with known behaviour for the hosting tests:
 //   VELK_TEST_VST3_EFFECT      a stereo gain (32 samples of latency) with a separate controller:
-//                              Gain, Bypass, Mode (4 steps), a program list and a read-only Meter
+//                              Gain, Bypass, Mode (4 steps), a program list and a read-only Meter;
+//                              Mode at its top step makes it report 64 samples more (its sound
+//                              unchanged) and restart the component with a latency change
 //   VELK_TEST_VST3_INSTRUMENT  one object that is component, processor and controller: echoes
 //                              its events, maps CC 7 and pitch bend to parameters
 // The effect's editor view is a child window of the host's, painted with GDI.
@@ -30,6 +32,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <atomic>
 #include <cstdlib>
 #include <thread>
 #include <cstring>
@@ -56,6 +59,8 @@ const FUID kEffectUID(0x56454C4B, 0x54455354, 0x47414E31, 0x50524F43);
 const FUID kControllerUID(0x56454C4B, 0x54455354, 0x47414E31, 0x43545231);
 const FUID kInstrumentUID(0x56454C4B, 0x54455354, 0x494E5354, 0x52554D31);
 constexpr int32 kLatency = 32;
+// What the effect reports: its controller moves it (a new controller starts over).
+std::atomic<uint32> g_reportedLatency {kLatency};
 
 void AddAudioBus(BusList& list, const TChar* name, SpeakerArrangement arrangement)
 {
@@ -337,7 +342,7 @@ public:
         return kResultOk;
     }
     tresult PLUGIN_API canProcessSampleSize(int32 size) override { return size == kSample32 ? kResultOk : kResultFalse; }
-    uint32 PLUGIN_API getLatencySamples() override { return kLatency; }
+    uint32 PLUGIN_API getLatencySamples() override { return g_reportedLatency.load(); }
     tresult PLUGIN_API setupProcessing(ProcessSetup& setup) override
     {
         g_record.setupMaxBlock = setup.maxSamplesPerBlock;
@@ -420,6 +425,7 @@ public:
     tresult PLUGIN_API initialize(FUnknown* context) override
     {
         ++g_record.controllerInitializes;
+        g_reportedLatency.store(kLatency);
         const tresult result = EditControllerEx1::initialize(context);
         if (result != kResultOk)
             return result;
@@ -485,6 +491,9 @@ public:
     {
         ++g_record.controllerValueSets;
         const tresult result = EditControllerEx1::setParamNormalized(id, value);
+        const uint32 latency = id == 2 && value >= 1.0 ? kLatency + 64 : kLatency;
+        if (id == 2 && g_reportedLatency.exchange(latency) != latency && componentHandler)
+            componentHandler->restartComponent(kLatencyChanged);
         if (g_view)
             g_view->Refresh();
         return result;
