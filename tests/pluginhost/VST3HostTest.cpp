@@ -215,6 +215,11 @@ TEST(VST3Host, ParametersFlowBetweenFrameworkControllerAndProcessor)
     EXPECT_EQ(parsed, 3.0);
     delete[] text;
     EXPECT_EQ(params.GetAt(1)->GetInfo().GetType(), 0) << "one step: boolean";
+    // The mapper is lent, as every description lends it: asking twice gives the same one.
+    const Velk::DataModel::Objects::IParamPositionMapper* mapper = mode.GetPositionMapper();
+    ASSERT_NE(mapper, nullptr);
+    EXPECT_EQ(mode.GetPositionMapper(), mapper);
+    EXPECT_DOUBLE_EQ(mapper->PositionToValue(mapper->ValueToPosition(3.0)), 3.0);
 
     CVelkTestVST3Record& r = *Record("VelkTestVST3Effect");
     CBlockStreams in(2, 256), out(2, 256);

@@ -239,9 +239,17 @@ int CVST3ParamInfoAdapter::GetType() const
     return Velk::DataModel::Objects::kParamTypeContinuous;
 }
 
+CVST3ParamInfoAdapter::CVST3ParamInfoAdapter(const CVST3HostParamAdapter& owner)
+    : m_owner(owner)
+    , m_mapper(std::make_unique<CVST3PositionMapper>(owner))
+{
+}
+
+CVST3ParamInfoAdapter::~CVST3ParamInfoAdapter() = default;
+
 Velk::DataModel::Objects::IParamPositionMapper* CVST3ParamInfoAdapter::GetPositionMapper() const
 {
-    return new CVST3PositionMapper(m_owner);
+    return m_mapper.get();
 }
 
 double CVST3ParamInfoAdapter::GetMin() const

@@ -125,7 +125,8 @@ class CVST3ParamInfoAdapter : public virtual Velk::DataModel::Objects::IConstPar
                               public virtual Velk::DataModel::Objects::IParamValueToText
 {
 public:
-    explicit CVST3ParamInfoAdapter(const class CVST3HostParamAdapter& owner) : m_owner(owner) {}
+    explicit CVST3ParamInfoAdapter(const class CVST3HostParamAdapter& owner);
+    ~CVST3ParamInfoAdapter() override;
     const char* GetName() const override;
     const char* GetComment() const override { return ""; }
     const Velk::Runtime::IClonableNamedObjectsFactory* GetMetaDataFactory() const override { return nullptr; }
@@ -147,6 +148,8 @@ public:
 private:
     const CVST3HostParamAdapter& m_owner;
     mutable Velk::Core::CEventProvider m_changed;
+    // Lent to callers, as every parameter description lends its mapper.
+    std::unique_ptr<Velk::DataModel::Objects::IParamPositionMapper> m_mapper;
 };
 
 // One parameter of a VST3 controller; its framework value is the plain value.
