@@ -676,8 +676,9 @@ TEST_F(PluginWindowX11Test, ClosingTheLiveSlotWithADebianEditorEndsCleanlyAfterT
             std::this_thread::sleep_for(std::chrono::milliseconds(300));
             if (way.before == EBefore::EditorWindowClosed)
                 user->RequestClose(editor);
-            if (way.before == EBefore::HiddenThroughTheMenu)
+            if (way.before == EBefore::HiddenThroughTheMenu) {
                 EXPECT_TRUE(user->ChooseFromMenu(slot, kSlotX, kSlotY, 0)) << "no menu window came up";
+            }
             if (way.before != EBefore::Nothing) {
                 for (int i = 0; i < 500 && user->Find(c.editorTitle); ++i)
                     std::this_thread::sleep_for(std::chrono::milliseconds(10));
