@@ -31,6 +31,19 @@ constexpr const char* kGenericSkin = R"(<?xml version="1.0" encoding="UTF-8"?>
 </SKIN>
 )";
 
+// Shows the plug-in's generic editor with the skin once and closes it, so
+// that what a first showing makes for the process exists before counting.
+void ShowOnce(Velk::Audio::Plugin::IAudioPlugin* plugin, const std::string& skin)
+{
+    CGenericPluginEditor generic(plugin, 1.0);
+    generic.LoadSkin(skin.c_str());
+    CPluginEditorWindow window;
+    window.SetEditor(generic.GetEditor(), nullptr, nullptr, false);
+    StandIn::PumpMessages();
+    window.SetEditor(nullptr, nullptr, nullptr, false);
+    StandIn::PumpMessages();
+}
+
 class GenericPluginEditorTest : public Velk::Test::GuiTest
 {
 protected:
@@ -43,13 +56,7 @@ protected:
         static bool warmedUp = false;
         if (!warmedUp) {
             warmedUp = true;
-            CGenericPluginEditor generic(plugin.get(), 1.0);
-            generic.LoadSkin((temp / "Generic.xml").c_str());
-            CPluginEditorWindow window;
-            window.SetEditor(generic.GetEditor(), nullptr, nullptr, false);
-            StandIn::PumpMessages();
-            window.SetEditor(nullptr, nullptr, nullptr, false);
-            StandIn::PumpMessages();
+            ShowOnce(plugin.get(), temp / "Generic.xml");
         }
         GuiTest::SetUp();
     }
@@ -147,13 +154,7 @@ protected:
             std::unique_ptr<VSTHost::CVSTPluginAdapter> plugin(
                 VSTHost::LoadVSTPlugin(VelkTest::TestVSTPath("VelkTestEffect").c_str(), 0));
             ASSERT_TRUE(plugin);
-            CGenericPluginEditor generic(plugin.get(), 1.0);
-            generic.LoadSkin(kSlotGenericSkin.c_str());
-            CPluginEditorWindow window;
-            window.SetEditor(generic.GetEditor(), nullptr, nullptr, false);
-            StandIn::PumpMessages();
-            window.SetEditor(nullptr, nullptr, nullptr, false);
-            StandIn::PumpMessages();
+            ShowOnce(plugin.get(), kSlotGenericSkin);
         }
         GuiTest::SetUp();
     }
