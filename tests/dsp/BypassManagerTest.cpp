@@ -274,3 +274,26 @@ TEST(BypassManager, SwitchingAndSilentBlocksAllocateNothing)
     }
     EXPECT_EQ(scope.Count(), 0u);
 }
+
+TEST(BypassManager, ALatencyToldOnceRunningAllocatesNothing)
+{
+    // A plug-in may tell its latency only after its first blocks: the dry
+    // delay lines were made ahead for it.
+    CManaged m(2, 2, 0, 64, 1.0);
+    CBuffers in(2, 64, 0.25f), out(2, 64);
+    m.Run(in, out);
+    m.filter.SetLatency(480);
+    CFilterInitConfig config;
+    config.blockSize = 64;
+    m.filter.Init(48000.0, config);
+    VelkTest::CAllocationScope scope;
+    for (int round = 0; round < 3; ++round) {
+        m.manager.SetBypass(round == 1);
+        for (int b = 0; b < 12; ++b) {
+            in.Fill(0.25f);
+            m.Run(in, out);
+        }
+    }
+    EXPECT_EQ(scope.Count(), 0u);
+    EXPECT_EQ(m.filter.GetLatency(), 480);
+}

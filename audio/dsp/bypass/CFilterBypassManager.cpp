@@ -9,6 +9,14 @@
 #include <cstring>
 
 namespace Velk::Audio::DSP {
+
+namespace {
+
+// Samples of latency the delay lines hold without growing (a third of a second
+// at 48 kHz); a longer one grows them once.
+constexpr int kPreparedLatency = 16384;
+
+} // namespace
 namespace {
 
 // The MIDI input of a filter that MIDI bypasses: one shared empty list, so
@@ -106,6 +114,10 @@ void CFilterBypassManager::Init(IFilter* filter, double sampleRate, int blockSiz
         for (int32_t c = 0; c < scratch.count; ++c)
             scratch.data[c].Resize(blockSize, false);
     for (int32_t c = 0; c < lines.count; ++c) {
+        // Room ahead for a latency told only once running (common with
+        // look-ahead plug-ins), so that the audio thread need not grow a line.
+        if (blockSize > 0)
+            lines.data[c].Resize(blockSize + std::max(latency, kPreparedLatency), false);
         lines.data[c].Resize(blockSize > 0 ? blockSize + latency : latency, false);
         ClearStream(lines.data[c]);
     }
