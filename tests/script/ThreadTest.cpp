@@ -135,7 +135,11 @@ TEST_F(ScriptThreadTest, WaitersOfOneThreadAllSeeItsEnd)
         @self = null;
         @other = null;
         return mine * 100 + theirs;)");
-    EXPECT_TRUE(result == 100 - 10 + 1 || result == 100 - 10 - 1) << result;
+    // Either waiter may be the one that joins: at least one of them sees 1.
+    const int mine = result >= 0 ? 1 : -1;
+    const int theirs = result - mine * 100 + 10;
+    EXPECT_TRUE(theirs == 1 || theirs == -1) << result;
+    EXPECT_TRUE(mine == 1 || theirs == 1) << result;
 }
 
 TEST_F(ScriptThreadTest, MessagesAreCopiedWhenSent)
