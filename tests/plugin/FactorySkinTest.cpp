@@ -21,6 +21,7 @@
 #include "platform/win32/WinUser.h"
 #include "tests/plugin/DrivenTimers.h"
 #include "tests/plugin/PluginCoreFixture.h"
+#include "tests/support/StandInPixels.h"
 
 #include <dlfcn.h>
 
@@ -309,38 +310,6 @@ TEST_F(FactorySkin, TheWindowShowsTheDefaultSkinCleanlyWithTheMetersMoving)
     host.Close();
 }
 
-// The window's pixels (0x00RRGGBB) as the stand-in holds them.
-std::vector<uint32_t> WindowPixels(HWND window, int& width, int& height)
-{
-    RECT client {};
-    GetClientRect(window, &client);
-    width = client.right;
-    height = client.bottom;
-    BITMAPINFO info {};
-    info.bmiHeader.biSize = sizeof info.bmiHeader;
-    info.bmiHeader.biWidth = width;
-    info.bmiHeader.biHeight = -height;
-    info.bmiHeader.biPlanes = 1;
-    info.bmiHeader.biBitCount = 32;
-    info.bmiHeader.biCompression = BI_RGB;
-    void* bits = nullptr;
-    HDC screen = GetDC(window);
-    HDC memory = CreateCompatibleDC(screen);
-    HBITMAP bitmap = CreateDIBSection(memory, &info, DIB_RGB_COLORS, &bits, nullptr, 0);
-    std::vector<uint32_t> out;
-    if (bitmap && bits) {
-        HGDIOBJ old = SelectObject(memory, bitmap);
-        BitBlt(memory, 0, 0, width, height, screen, 0, 0, SRCCOPY);
-        const auto* p = static_cast<const uint32_t*>(bits);
-        out.assign(p, p + size_t(width) * size_t(height));
-        SelectObject(memory, old);
-        DeleteObject(bitmap);
-    }
-    DeleteDC(memory);
-    ReleaseDC(window, screen);
-    return out;
-}
-
 // The largest step of the green channel between two neighbouring pixels of
 // a square (in 100 % units) drawn at `zoom`.
 int SharpestEdge(const std::vector<uint32_t>& pixels, int width, int x0, int y0, int size, int zoom)
@@ -391,7 +360,7 @@ TEST_F(FactorySkin, PicturesStaySharpWhenTheWindowIsZoomed)
         if (zoom == 3)
             break;
         int width = 0, height = 0;
-        const std::vector<uint32_t> pixels = WindowPixels(host.GetHandle(), width, height);
+        const std::vector<uint32_t> pixels = VelkTest::ClientPixels(host.GetHandle(), width, height);
         ASSERT_EQ(width, 600 * zoom);
         ASSERT_EQ(height, 400 * zoom);
         for (size_t a = 0; a < std::size(areas); ++a) {

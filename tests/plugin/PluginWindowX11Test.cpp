@@ -26,6 +26,7 @@
 #include "tests/support/CScopedEnv.h"
 #include "tests/support/HostProcess.h"
 #include "tests/support/LiveLoop.h"
+#include "tests/support/StandInPixels.h"
 #include "tests/support/Xvfb.h"
 
 #include <algorithm>
@@ -137,45 +138,13 @@ protected:
         return {0, 0, client.right, client.bottom};
     }
 
-    // The stand-in's pixels of a window's client area, 0x00RRGGBB, read back
-    // from its store after what is pending was painted.
-    static std::vector<uint32_t> StandInPixels(HWND window)
-    {
-        const VelkTest::CXUser::SPlace client = ClientOf(window);
-        UpdateWindow(window);
-        BITMAPINFO info {};
-        info.bmiHeader.biSize = sizeof info.bmiHeader;
-        info.bmiHeader.biWidth = client.width;
-        info.bmiHeader.biHeight = -client.height;
-        info.bmiHeader.biPlanes = 1;
-        info.bmiHeader.biBitCount = 32;
-        info.bmiHeader.biCompression = BI_RGB;
-        void* bits = nullptr;
-        HDC screen = GetDC(window);
-        HDC memory = CreateCompatibleDC(screen);
-        HBITMAP bitmap = CreateDIBSection(memory, &info, DIB_RGB_COLORS, &bits, nullptr, 0);
-        std::vector<uint32_t> out;
-        if (bitmap && bits) {
-            HGDIOBJ old = SelectObject(memory, bitmap);
-            BitBlt(memory, 0, 0, client.width, client.height, screen, 0, 0, SRCCOPY);
-            const auto* p = static_cast<const uint32_t*>(bits);
-            out.assign(p, p + size_t(client.width) * size_t(client.height));
-            for (uint32_t& v : out)
-                v &= 0xFFFFFF;
-            SelectObject(memory, old);
-            DeleteObject(bitmap);
-        }
-        DeleteDC(memory);
-        ReleaseDC(window, screen);
-        return out;
-    }
-
     // Pixels of the X window that differ from the stand-in's own (-1: either
     // could not be read whole).
     int DifferingPixels(HWND window)
     {
         const VelkTest::CXUser::SPlace client = ClientOf(window);
-        const std::vector<uint32_t> own = StandInPixels(window);
+        int width = 0, height = 0;
+        const std::vector<uint32_t> own = VelkTest::ClientPixels(window, width, height);
         X11::Sync();
         const std::vector<uint32_t> x = user->Pixels(X11::WindowOf(window), client.width, client.height);
         if (x.size() != size_t(client.width) * size_t(client.height) || own.size() != x.size())

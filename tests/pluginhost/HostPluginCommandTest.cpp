@@ -4,6 +4,7 @@
 #include "tests/support/HostProcess.h"
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <cstdio>
 #include <cstring>
@@ -57,6 +58,26 @@ float Peak(const std::string& path)
         p += 8 + size + (size & 1);
     }
     return -1.0f;
+}
+
+// A program file saved from the module, its first parameter's value then
+// replaced by the given big-endian float bytes (values the plug-in would
+// never save).
+bool WriteProgramWithFirstValue(const std::string& module, const std::string& path, const std::array<uint8_t, 4>& bytes)
+{
+    {
+        std::unique_ptr<Velk::Audio::VSTHost::CVSTPluginAdapter> plugin(
+            Velk::Audio::VSTHost::LoadVSTPlugin(module.c_str(), 0));
+        if (!plugin)
+            return false;
+        plugin->GetProcessor()->SetParamValue(0, 0.25);
+        if (!plugin->GetPresetSaver()->SaveFile(path.c_str()))
+            return false;
+    }
+    std::fstream f(path, std::ios::in | std::ios::out | std::ios::binary);
+    f.seekp(56); // the first parameter
+    f.write(reinterpret_cast<const char*>(bytes.data()), 4);
+    return bool(f);
 }
 
 } // namespace
@@ -362,19 +383,7 @@ TEST(HostPluginCommands, TailNonFiniteOutputPresetsAndMidi)
     EXPECT_TRUE(std::isnan(ReadWav(folder / "old.wav").At(100, 0)));
 
     // A program file holding NaN is refused before anything plays.
-    {
-        std::unique_ptr<Velk::Audio::VSTHost::CVSTPluginAdapter> plugin(
-            Velk::Audio::VSTHost::LoadVSTPlugin(effect.c_str(), 0));
-        ASSERT_TRUE(plugin);
-        plugin->GetProcessor()->SetParamValue(0, 0.25);
-        ASSERT_TRUE(plugin->GetPresetSaver()->SaveFile((folder / "nan.fxp").c_str()));
-    }
-    {
-        std::fstream f(folder / "nan.fxp", std::ios::in | std::ios::out | std::ios::binary);
-        const unsigned char nan[4] = {0x7F, 0xC0, 0x00, 0x00};
-        f.seekp(56); // the first parameter, big-endian
-        f.write(reinterpret_cast<const char*>(nan), 4);
-    }
+    ASSERT_TRUE(WriteProgramWithFirstValue(effect, folder / "nan.fxp", {0x7F, 0xC0, 0x00, 0x00}));
     EXPECT_EQ(RunHost("plugin " + effect + " " + (folder / "p.wav") + " --tone --preset " + (folder / "nan.fxp")), 1);
     EXPECT_FALSE(std::ifstream(folder / "p.wav").good());
 
@@ -642,19 +651,7 @@ TEST(HostPluginCommands, ParametersAsThePluginNamesThemAndPresetsWithinRange)
     EXPECT_NE(out.find("\n0\t0\tGain (dB)\t0\t1\t0.5\t-\t-6.0 dB\n"), std::string::npos) << out;
     EXPECT_NE(out.find("\n1\t1\tDrive\t0\t1\t0\t-\t"), std::string::npos) << out;
 
-    {
-        std::unique_ptr<Velk::Audio::VSTHost::CVSTPluginAdapter> plugin(
-            Velk::Audio::VSTHost::LoadVSTPlugin(effect.c_str(), 0));
-        ASSERT_TRUE(plugin);
-        plugin->GetProcessor()->SetParamValue(0, 0.25);
-        ASSERT_TRUE(plugin->GetPresetSaver()->SaveFile((folder / "loud.fxp").c_str()));
-    }
-    {
-        std::fstream f(folder / "loud.fxp", std::ios::in | std::ios::out | std::ios::binary);
-        const unsigned char huge[4] = {0x71, 0x49, 0xF2, 0xCA}; // 1e30, big-endian
-        f.seekp(56);
-        f.write(reinterpret_cast<const char*>(huge), 4);
-    }
+    ASSERT_TRUE(WriteProgramWithFirstValue(effect, folder / "loud.fxp", {0x71, 0x49, 0xF2, 0xCA})); // 1e30
     int code = 0;
     const std::string errors = HostErrors("plugin " + effect + " " + (folder / "p.wav") + " --tone --preset " +
                                               (folder / "loud.fxp"),
