@@ -453,12 +453,19 @@ bool CASEngine::RequireLibrary(const char* name)
     return false;
 }
 
+bool CASEngine::LogLine(int type, const char* text)
+{
+    std::lock_guard<std::recursive_mutex> lock(m_logLock);
+    if (!m_messageLog)
+        return false;
+    m_messageLog->Log(type, text, 0);
+    return true;
+}
+
 void CASEngine::OnMessage(const asSMessageInfo* message)
 {
-    if (!m_messageLog)
-        return;
     if (!message) {
-        m_messageLog->Log(2, "Unknown Error", 0);
+        LogLine(2, "Unknown Error");
         return;
     }
     std::string line;
@@ -469,12 +476,12 @@ void CASEngine::OnMessage(const asSMessageInfo* message)
     line += message->message ? message->message : "";
     if (message->section)
         line += Position(message->section, message->row, message->col);
-    m_messageLog->Log(int(message->type), line.c_str(), 0);
+    LogLine(int(message->type), line.c_str());
 }
 
 void CASEngine::OnException(asIScriptContext* context)
 {
-    if (!m_messageLog || !context)
+    if (!context)
         return;
     std::string line = "Exception: ";
     const char* text = context->GetExceptionString();
@@ -484,17 +491,15 @@ void CASEngine::OnException(asIScriptContext* context)
     const int row = context->GetExceptionLineNumber(&column, &section);
     if (section)
         line += Position(section, row, column);
-    m_messageLog->Log(0, line.c_str(), 0);
+    LogLine(0, line.c_str());
 }
 
 // Global script functions
 
 void CASEngine::ScriptPrint(const std::string& text)
 {
-    if (m_messageLog) {
-        m_messageLog->Log(2, text.c_str(), 0);
+    if (LogLine(2, text.c_str()))
         return;
-    }
     if (!text.empty()) {
         std::fputs(text.c_str(), stdout);
         std::fflush(stdout);

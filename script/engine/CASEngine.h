@@ -78,7 +78,11 @@ public:
     AngelScript::asIScriptModule* GetModule() const { return m_module; }
     Velk::Core::IMessageLog* GetMessageLog() const { return m_messageLog; }
     // The log used while no operation gives another (not during one).
-    void SetMessageLog(Velk::Core::IMessageLog* log) { m_messageLog = log; }
+    void SetMessageLog(Velk::Core::IMessageLog* log)
+    {
+        std::lock_guard<std::recursive_mutex> lock(m_logLock);
+        m_messageLog = log;
+    }
     int GetAnyTypeId() const { return m_anyTypeId; }
     int GetStringTypeId() const { return m_stringTypeId; }
     CMersenneTwister& GetRandomGenerator() { return m_random; }
@@ -158,19 +162,29 @@ private:
     public:
         CScopedMessageLog(CASEngine& engine, Velk::Core::IMessageLog* log)
             : m_engine(engine)
-            , m_previous(engine.m_messageLog)
         {
+            std::lock_guard<std::recursive_mutex> lock(engine.m_logLock);
+            m_previous = engine.m_messageLog;
             if (log)
                 engine.m_messageLog = log;
         }
         CScopedMessageLog(const CScopedMessageLog&) = delete;
         CScopedMessageLog& operator=(const CScopedMessageLog&) = delete;
-        ~CScopedMessageLog() { m_engine.m_messageLog = m_previous; }
+        // Once restored, no script thread writes to the operation's log any more.
+        ~CScopedMessageLog()
+        {
+            std::lock_guard<std::recursive_mutex> lock(m_engine.m_logLock);
+            m_engine.m_messageLog = m_previous;
+        }
 
     private:
         CASEngine& m_engine;
-        Velk::Core::IMessageLog* m_previous;
+        Velk::Core::IMessageLog* m_previous = nullptr;
     };
+
+    // Writes a line to the current log, if any; script threads write while
+    // the owner's operations change the log.
+    bool LogLine(int type, const char* text);
 
     bool EnsureModule();
     // A function "<type> _LocalScript_() {...}" compiled into the module, or null.
@@ -210,6 +224,7 @@ private:
     AngelScript::asIScriptModule* m_module = nullptr;
     AngelScript::CScriptBuilder* m_builder = nullptr;
     Velk::Core::IMessageLog* m_messageLog = nullptr;
+    std::recursive_mutex m_logLock;
     bool m_openGLRegistered = false;
     bool m_graphicsRegistered = false;
     bool m_guiRegistered = false;

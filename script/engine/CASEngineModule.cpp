@@ -103,10 +103,10 @@ int CASEngine::Run(asIScriptContext* context, asIScriptFunction* function, void*
     }
     const int state = RunNested(context, function, result, typeId, checkReturnOf);
     if (outermost) {
-        if (m_timedOut && m_messageLog)
-            m_messageLog->Log(0, "Script execution timed out", 0);
-        if (m_objectLimitHit && m_messageLog)
-            m_messageLog->Log(0, "Exception: Too many script objects", 0);
+        if (m_timedOut)
+            LogLine(0, "Script execution timed out");
+        if (m_objectLimitHit)
+            LogLine(0, "Exception: Too many script objects");
         m_deadline = 0;
         m_timedOut = false;
         m_objectLimitHit = false;
