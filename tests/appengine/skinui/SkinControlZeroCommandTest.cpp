@@ -88,7 +88,9 @@ TEST(SkinControlZeroCommandTest, NoControlWritesMinusZero)
         }
         const auto run = VelkTest::RunHost(arguments);
         ASSERT_EQ(run.exitCode, 0) << run.out << run.err;
-        EXPECT_EQ(run.out.find("-0"), std::string::npos) << run.out;
+        // Only the value lines: the temporary folder's name may hold "-0".
+        EXPECT_EQ(run.out.find("= -0"), std::string::npos) << run.out;
+        EXPECT_EQ(run.out.find("(-0"), std::string::npos) << run.out;
         for (const std::string& line : c.expected)
             EXPECT_NE(run.out.find(line), std::string::npos) << line << "\n" << run.out;
     }
