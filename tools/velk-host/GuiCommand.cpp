@@ -326,6 +326,8 @@ int RunGui(const SGuiOptions& options)
                     Settle(audio);
                 } else if (step.verb == "cc") {
                     audio.QueueMIDI(VelkHost::ControlChangeOf(step));
+                    // A learned controller takes effect a timer tick or two
+                    // after its message: the next step must find it in place.
                     Settle(audio);
                 } else if (step.verb == "dialog") {
                     ok = VelkHost::PlayDialogStep(host.GetHandle(), step) && ok;
