@@ -16,9 +16,6 @@ namespace {
 // at 48 kHz); a longer one grows them once.
 constexpr int kPreparedLatency = 16384;
 
-} // namespace
-namespace {
-
 // The MIDI input of a filter that MIDI bypasses: one shared empty list, so
 // that a block allocates nothing.
 const Velk::Audio::MIDI::IConstMIDIEvents& NoMIDIEvents()
