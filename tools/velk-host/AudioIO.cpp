@@ -10,6 +10,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <bit>
 #include <cerrno>
 #include <climits>
 #include <cmath>
@@ -75,6 +76,83 @@ void WholeNumbersToFloats(const int32_t* from, float* to, size_t count)
 #endif
     for (; i < count; ++i)
         to[i] = float(from[i]) * kScale;
+}
+
+// Whole-number PCM of 16, 24 or 32 bits is read raw and converted here in
+// one pass: libsndfile's integer reading would copy and shift every sample
+// first. The sample width in bytes, or 0 for formats read otherwise.
+int RawPcmWidth(int format)
+{
+    if (!IsWholeNumberPcm(format))
+        return 0;
+    switch (format & SF_FORMAT_SUBMASK) {
+    case SF_FORMAT_PCM_16: return 2;
+    case SF_FORMAT_PCM_24: return 3;
+    case SF_FORMAT_PCM_32: return 4;
+    default: return 0;
+    }
+}
+
+// Raw samples of `Width` bytes in the file's byte order, left-aligned in 32
+// bits as libsndfile's integer reading gives them.
+template <int Width, bool Little>
+int32_t RawSample(const unsigned char* p)
+{
+    uint32_t v = 0;
+    for (int b = 0; b < Width; ++b)
+        v |= uint32_t(p[Little ? Width - 1 - b : b]) << (24 - 8 * b);
+    return int32_t(v);
+}
+
+template <int Width, bool Little>
+void RawToFloats(const unsigned char* from, float* to, size_t count, size_t done)
+{
+    constexpr float kScale = 1.0f / 2147483648.0f;
+    for (size_t i = done; i < count; ++i)
+        to[i] = float(RawSample<Width, Little>(from + Width * i)) * kScale;
+}
+
+void RawPcmToFloats(const int32_t* raw, int width, bool little, float* to, size_t count)
+{
+    const auto* from = reinterpret_cast<const unsigned char*>(raw);
+    size_t done = 0;
+    if (width == 4 && little && std::endian::native == std::endian::little) {
+        WholeNumbersToFloats(raw, to, count);
+        return;
+    }
+#if defined(__SSE2__)
+    if (width == 2 && little) {
+        // Each 16-bit sample in the top half of a 32-bit lane.
+        const __m128 scale = _mm_set1_ps(1.0f / 2147483648.0f);
+        for (; done + 8 <= count; done += 8) {
+            const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(from + 2 * done));
+            _mm_storeu_ps(to + done, _mm_mul_ps(_mm_cvtepi32_ps(_mm_unpacklo_epi16(_mm_setzero_si128(), v)), scale));
+            _mm_storeu_ps(to + done + 4,
+                          _mm_mul_ps(_mm_cvtepi32_ps(_mm_unpackhi_epi16(_mm_setzero_si128(), v)), scale));
+        }
+    }
+    if (width == 3 && little) {
+        // Four samples a step, each loaded as 32 bits whose top byte (the next
+        // sample's, or the buffer's spare one) is shifted out.
+        const __m128 scale = _mm_set1_ps(1.0f / 2147483648.0f);
+        for (; done + 4 <= count; done += 4) {
+            uint32_t words[4];
+            for (int k = 0; k < 4; ++k)
+                std::memcpy(&words[k], from + 3 * (done + size_t(k)), sizeof(uint32_t));
+            const __m128i v = _mm_slli_epi32(_mm_loadu_si128(reinterpret_cast<const __m128i*>(words)), 8);
+            _mm_storeu_ps(to + done, _mm_mul_ps(_mm_cvtepi32_ps(v), scale));
+        }
+    }
+#endif
+    switch (width * 2 + (little ? 1 : 0)) {
+    case 5: RawToFloats<2, true>(from, to, count, done); break;
+    case 4: RawToFloats<2, false>(from, to, count, done); break;
+    case 7: RawToFloats<3, true>(from, to, count, done); break;
+    case 6: RawToFloats<3, false>(from, to, count, done); break;
+    case 9: RawToFloats<4, true>(from, to, count, done); break;
+    case 8: RawToFloats<4, false>(from, to, count, done); break;
+    default: break;
+    }
 }
 
 // The temporary file to remove when a signal ends the process. Written only
@@ -230,6 +308,11 @@ CAudioSource::CAudioSource(const std::string& path)
     m_channels = info.channels;
     m_rate = info.samplerate;
     m_wholeNumbers = IsWholeNumberPcm(info.format);
+    m_rawWidth = RawPcmWidth(info.format);
+    // Raw bytes come in the file's order: whether that is little-endian.
+    if (m_rawWidth > 0)
+        m_rawLittle = (sf_command(m_file, SFC_RAW_DATA_NEEDS_ENDSWAP, nullptr, 0) == SF_TRUE) !=
+                      (std::endian::native == std::endian::little);
     // A stream's header may announce any length; only a file's can be trusted.
     m_frames = info.seekable ? std::max<sf_count_t>(info.frames, 0) : -1;
     m_headerTooLong = info.seekable && HeaderAnnouncesMore(m_file);
@@ -265,7 +348,16 @@ int CAudioSource::Read(float* interleaved, int frames)
         return n;
     }
     sf_count_t n;
-    if (m_wholeNumbers) {
+    if (m_rawWidth > 0) {
+        const size_t frameBytes = size_t(m_channels) * size_t(m_rawWidth);
+        const size_t bytes = size_t(std::max(frames, 0)) * frameBytes;
+        // A spare word past the samples: 24-bit samples are loaded 32 bits at a time.
+        m_integers.resize(bytes / sizeof(int32_t) + 1);
+        const sf_count_t got = sf_read_raw(m_file, m_integers.data(), sf_count_t(bytes));
+        n = got > 0 ? got / sf_count_t(frameBytes) : got;
+        if (n > 0)
+            RawPcmToFloats(m_integers.data(), m_rawWidth, m_rawLittle, interleaved, size_t(n) * size_t(m_channels));
+    } else if (m_wholeNumbers) {
         m_integers.resize(size_t(std::max(frames, 0)) * size_t(m_channels));
         n = sf_readf_int(m_file, m_integers.data(), frames);
         if (n > 0)

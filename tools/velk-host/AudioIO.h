@@ -57,6 +57,10 @@ private:
     std::vector<int> m_channelMap;
     // Whole-number PCM is read as integers into this and converted by us.
     bool m_wholeNumbers = false;
+    // 16, 24 and 32 bits are read as raw bytes (of that many bytes a sample,
+    // in the byte order given) into the same buffer.
+    int m_rawWidth = 0;
+    bool m_rawLittle = true;
     std::vector<int32_t> m_integers;
 };
 

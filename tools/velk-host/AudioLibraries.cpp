@@ -77,6 +77,10 @@ sf_count_t sf_readf_int(SNDFILE* file, int* frames, sf_count_t count)
 {
     VELK_FORWARD(g_sndfile, sf_readf_int)(file, frames, count);
 }
+sf_count_t sf_read_raw(SNDFILE* file, void* data, sf_count_t bytes)
+{
+    VELK_FORWARD(g_sndfile, sf_read_raw)(file, data, bytes);
+}
 sf_count_t sf_writef_float(SNDFILE* file, const float* frames, sf_count_t count)
 {
     VELK_FORWARD(g_sndfile, sf_writef_float)(file, frames, count);
