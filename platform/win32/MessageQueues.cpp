@@ -189,6 +189,13 @@ void WaitForWork(HWND filter, UINT first, UINT last)
     const QueuePtr queue = CurrentQueue();
     auto deadline = Clock::now() + std::chrono::milliseconds(BlockLimitMs());
     for (;;) {
+        // Kicks are counted from before the presenter is drained: one that
+        // comes while it is drained (the display's next event) is not lost.
+        uint64_t kicks = 0;
+        {
+            std::lock_guard<std::mutex> guard(queue->mutex);
+            kicks = queue->kicks;
+        }
         PumpPresenter();
         ProcessSentMessages(*queue);
         if (HasWork(*queue, filter, first, last))
@@ -213,7 +220,6 @@ void WaitForWork(HWND filter, UINT first, UINT last)
             continue;
         }
         std::unique_lock<std::mutex> guard(queue->mutex);
-        const uint64_t kicks = queue->kicks;
         const auto ready = [&] {
             return !queue->sent.empty() || !queue->posted.empty() || !queue->input.empty() || queue->quit ||
                    queue->kicks != kicks;
