@@ -72,6 +72,14 @@ protected:
         return processor && processor->GetParams() ? processor->GetParams()->GetAt(index) : nullptr;
     }
     static int Latency(CSlotDemoCore& demo) { return demo.GetCore().GetConnections().GetLatency()->GetValue(); }
+    // Empties the slot, lets the audio thread let go of the plug-in in a few
+    // blocks and releases it.
+    void Unload(CSlotDemoCore& demo)
+    {
+        demo.GetSlot().SetValue(Velk::DataModel::Objects::CEmptyDynamicPropertyValue());
+        Run(demo, 2);
+        demo.GetFilter().Collect();
+    }
 
     VelkTest::CTempFolder m_folder;
     VelkTest::CScopedEnv m_data {"XDG_DATA_HOME", m_folder / "data"};
@@ -167,9 +175,7 @@ TEST_F(SlotDemoCore, FollowsALatencyThePluginTellsOnceRunningOrChanges)
                     at = b * kBlock + i;
         }
         EXPECT_EQ(at, 480);
-        demo.GetSlot().SetValue(Velk::DataModel::Objects::CEmptyDynamicPropertyValue());
-        Run(demo, 2);
-        demo.GetFilter().Collect();
+        Unload(demo);
     }
 
     // A VST3 plug-in restarts its component with a latency change (here when
@@ -195,9 +201,7 @@ TEST_F(SlotDemoCore, FollowsALatencyThePluginTellsOnceRunningOrChanges)
             demo.GetCore().Idle();
             EXPECT_EQ(Latency(demo), latency) << "mode " << mode;
         }
-        demo.GetSlot().SetValue(Velk::DataModel::Objects::CEmptyDynamicPropertyValue());
-        Run(demo, 2);
-        demo.GetFilter().Collect();
+        Unload(demo);
     }
 }
 
@@ -230,9 +234,7 @@ TEST_F(SlotDemoCore, FollowsALateLatencyWhileTheAudioRunsOnItsOwnThread)
     audio.join();
     EXPECT_EQ(seen, 480);
     EXPECT_GT(blocks.load(), 0);
-    demo.GetSlot().SetValue(Velk::DataModel::Objects::CEmptyDynamicPropertyValue());
-    Run(demo, 2);
-    demo.GetFilter().Collect();
+    Unload(demo);
 }
 
 TEST_F(SlotDemoCore, StateReloadsTheModuleFromThePluginFolderAndRefusesOneOutsideIt)
