@@ -215,6 +215,46 @@ TEST_F(PluginGUIFixture, AKnobDragMarksThePresetChangedAndOneUndoRevertsIt)
     EXPECT_TRUE(core->GetHistoryManager().CanRedo());
 }
 
+TEST_F(PluginGUIFixture, ChoosingAPresetIsOneUndoStepThatBringsBackTheUnsavedEdit)
+{
+    auto core = MakeCore();
+    CAudioPluginSkinGUI& gui = Controller(*core);
+    CPluginHostFrame host(gui);
+    ASSERT_TRUE(host.Open("Host"));
+    Settle();
+    StandIn::MouseMoveTo(host.GetHandle(), 40, 40);
+    StandIn::MouseDown();
+    StandIn::PumpMessages();
+    StandIn::MouseMoveTo(host.GetHandle(), 40, 10);
+    StandIn::PumpMessages();
+    StandIn::MouseUp();
+    Settle();
+    const double edited = core->GetInputParam(1).GetValue();
+    ASSERT_NE(edited, -6.0);
+    ASSERT_TRUE(gui.IsChangedSincePresetLoaded());
+    const std::string name = core->GetPresetsManager().GetCurrentPresetName();
+
+    const fs::path preset = fs::path(core->GetDataPath().GetFactoryPresetsFolder()) / "Send -6 dB.preset";
+    ASSERT_TRUE(gui.LoadPresetFile(preset.c_str(), nullptr));
+    Settle();
+    EXPECT_EQ(core->GetInputParam(1).GetValue(), -6.0);
+    EXPECT_FALSE(gui.IsChangedSincePresetLoaded());
+
+    gui.GetUndoAction()->Execute();
+    Settle();
+    EXPECT_EQ(core->GetInputParam(1).GetValue(), edited);
+    EXPECT_EQ(core->GetPresetsManager().GetCurrentPresetName(), name);
+    EXPECT_TRUE(gui.IsChangedSincePresetLoaded()) << "the edit was unsaved";
+    EXPECT_TRUE(core->GetHistoryManager().CanUndo()) << "the edit itself is the step before";
+
+    gui.GetRedoAction()->Execute();
+    Settle();
+    EXPECT_EQ(core->GetInputParam(1).GetValue(), -6.0);
+    EXPECT_EQ(core->GetPresetsManager().GetCurrentPresetName(), std::string("Send -6 dB"));
+    EXPECT_FALSE(gui.IsChangedSincePresetLoaded());
+    EXPECT_FALSE(core->GetHistoryManager().CanRedo());
+}
+
 namespace {
 
 // Commands posted to it wait until the test runs them.
