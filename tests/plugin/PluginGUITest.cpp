@@ -516,6 +516,55 @@ TEST_F(PluginGUIFixture, AStateKeepsFactorySkinsPortableAndRefusesSkinFilesOutsi
     }
 }
 
+TEST_F(PluginGUIFixture, TheFactorySkinNamedAtItsFormerPlaceIsTheFactorySkinWhereItLiesNow)
+{
+    fs::create_directories(FactorySkins() / "Other");
+    const std::string other = (FactorySkins() / "Other" / "Other.xml").string();
+    std::ofstream(other) << kSmallSkin;
+    const std::string factory = (FactorySkins() / "Default.xml").string();
+    const std::string former = (FactorySkins() / "Default" / "Default.xml").string();
+    // A state of the previous layout: the preset's own skin is the factory
+    // skin in a folder of its own.
+    std::string state;
+    {
+        auto core = MakeCore();
+        CAudioPluginSkinGUI& gui = Controller(*core);
+        CPluginHostFrame host(gui);
+        ASSERT_TRUE(host.Open("Host"));
+        ASSERT_TRUE(gui.SelectListedSkin(factory.c_str()));
+        state = core->SaveStateText(nullptr);
+        const std::string now = "\"%FACTORY_SKINS_PATH%/Default.xml\"";
+        ASSERT_NE(state.find(now), std::string::npos) << state;
+        state.replace(state.find(now), now.size(), "\"%FACTORY_SKINS_PATH%/Default/Default.xml\"");
+        // The global settings of then named it too; the global skin is another.
+        core->GetDefaultSettings().SetSkinFile(former.c_str());
+        ASSERT_TRUE(core->GetDefaultSettings().Save());
+    }
+    {
+        auto core = MakeCore();
+        Velk::Core::CCharString global;
+        core->GetDefaultSettings().GetSkinFile(global);
+        EXPECT_EQ(std::string(global.GetString()), factory);
+        core->GetDefaultSettings().SetSkinFile(other.c_str());
+        CAudioPluginSkinGUI& gui = Controller(*core);
+        CPluginHostFrame host(gui);
+        ASSERT_TRUE(host.Open("Host"));
+        Settle();
+        ASSERT_TRUE(core->LoadStateText(state.data(), state.size(), nullptr));
+        Settle();
+        EXPECT_FALSE(gui.GetUseGlobalSkin());
+        EXPECT_EQ(gui.GetSkinFilePath(), factory);
+        EXPECT_STREQ(gui.GetSkinWidget().GetLoadedPath(), factory.c_str());
+        EXPECT_TRUE(gui.GetStateWarnings().empty());
+    }
+    // A skin that lies at the old place is that skin.
+    std::ofstream(former) << kSmallSkin;
+    auto core = MakeCore();
+    CAudioPluginSkinGUI& gui = Controller(*core);
+    ASSERT_TRUE(core->LoadStateText(state.data(), state.size(), nullptr));
+    EXPECT_EQ(gui.GetSkinFilePath(), former);
+}
+
 TEST_F(PluginGUIFixture, AFailedSkinFallsBackWithThreeErrorBoxesAndOnlyAPickedSkinBecomesGlobal)
 {
     // The window's own boxes; the skin widget's load reports come too.
