@@ -738,6 +738,23 @@ TEST_F(PluginGUIFixture, VelkHostGuiPlaysAScriptAndReportsBadLinesAndFailedSkins
         << other.out;
 }
 
+// A shot shows what the user sees, the fine-edit box over the window; an open
+// dialog takes no file that does not exist, as the desktop's refuses it.
+TEST_F(PluginGUIFixture, VelkHostGuiShotsTheFineEditBoxAndOpensNoMissingFile)
+{
+    const std::string shot = temp / "edit.png";
+    const std::string missing = temp / "missing.preset";
+    std::ofstream(temp / "edit.txt") << "click 40,40\nkey E\ntype -2,5\nshot " << shot << "\nkey return\n"
+                                     << "menu Presets/Load...\nfile " << missing << "\nclick 115,60\n";
+    const auto run = VelkTest::RunHost({"gui", temp / "out.png", "--script", temp / "edit.txt"});
+    EXPECT_EQ(run.exitCode, 0) << run.out << run.err;
+    EXPECT_NE(run.out.find("window written to " + shot + ", \"Send Gain\" over it\n"), std::string::npos) << run.out;
+    EXPECT_NE(run.out.find("Send Gain = -2.50 dB"), std::string::npos) << run.out;
+    EXPECT_NE(run.out.find("file dialog \"Load Preset\": " + missing + " does not exist, cancelled"), std::string::npos)
+        << run.out;
+    EXPECT_EQ(run.out.find("message box"), std::string::npos) << run.out;
+}
+
 // A box the skin opens on purpose, titled "Error" like the window's own, is
 // no fall-back: the window's load result says so, not a box's title.
 TEST_F(PluginGUIFixture, VelkHostGuiTellsASkinsOwnErrorBoxFromAFallBack)
