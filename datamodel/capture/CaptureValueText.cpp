@@ -1,12 +1,15 @@
 #include "datamodel/capture/CaptureValueText.h"
 
 #include "core/utilities/StringFunctions.h"
+#include "datamodel/objects/CEnumToText.h"
 #include "datamodel/objects/IParamInfo.h"
 #include "datamodel/objects/IStringInfo.h"
 #include "datamodel/objects/ParamValueFunctions.h"
 
 #include <cstring>
 #include <memory>
+#include <string>
+#include <strings.h>
 
 namespace Velk::DataModel {
 
@@ -46,12 +49,67 @@ char* ObjectNameAsText(const IConstObjectInfo& info)
     return DuplicateString(name ? name : "");
 }
 
+namespace {
+
+bool IsDigit(char c)
+{
+    return c >= '0' && c <= '9';
+}
+
+bool IsEnumItem(const Objects::IParamValueToText& converter, const char* text)
+{
+    const auto* items = dynamic_cast<const Objects::CEnumToText*>(&converter);
+    if (!items)
+        return false;
+    for (int i = 0; i < items->GetItemsCount(); ++i) {
+        const char* item = items->GetItem(i);
+        if (items->IsCaseSensitive() ? std::strcmp(item, text) == 0 : ::strcasecmp(item, text) == 0)
+            return true;
+    }
+    return false;
+}
+
+// A number typed with a decimal comma ("-2,5", "0,25 dB"), as a user of a
+// comma locale writes it, reads as the number it shows: the comma becomes the
+// point in `dotted`. A number that a comma cuts short otherwise ("1,000.5",
+// "1,2,3") is refused: read up to the comma it would silently be another one.
+enum class ECommaNumber { None, Decimal, Refused };
+
+ECommaNumber ReadCommaNumber(const char* text, std::string& dotted)
+{
+    const char* c = text;
+    while (*c == ' ' || *c == '\t')
+        ++c;
+    if (*c == '+' || *c == '-')
+        ++c;
+    const char* digits = c;
+    while (IsDigit(*c))
+        ++c;
+    if (c == digits || *c != ',' || !IsDigit(c[1]))
+        return ECommaNumber::None;
+    const char* after = c + 1;
+    while (IsDigit(*after))
+        ++after;
+    if (*after == '.' || *after == ',')
+        return ECommaNumber::Refused;
+    dotted = text;
+    dotted[size_t(c - text)] = '.';
+    return ECommaNumber::Decimal;
+}
+
+} // namespace
+
 bool SetParamValueFromText(TICaptureObject<double, Objects::IConstParamInfo>& object, const char* text)
 {
     const Objects::IConstParamInfo& info = object.GetInfo();
     const Objects::IParamValueToText* converter = info.GetValueToText();
     double value = 0.0;
-    if (!converter || !text || !converter->TextToValue(text, &value))
+    if (!converter || !text)
+        return false;
+    std::string dotted;
+    const ECommaNumber comma = IsEnumItem(*converter, text) ? ECommaNumber::None : ReadCommaNumber(text, dotted);
+    if (comma == ECommaNumber::Refused ||
+        !converter->TextToValue(comma == ECommaNumber::Decimal ? dotted.c_str() : text, &value))
         return false;
     // Written so that a NaN passes both comparisons unchanged.
     const double min = info.GetMin();

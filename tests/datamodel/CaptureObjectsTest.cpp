@@ -4,6 +4,7 @@
 #include "datamodel/capture/CCaptureString.h"
 #include "datamodel/capture/CCaptureSurface.h"
 #include "math/functions/CConstantFunction.h"
+#include "datamodel/objects/CEnumToText.h"
 #include "datamodel/objects/CParamValueToText.h"
 #include "math/functions/TFunction.h"
 
@@ -185,6 +186,35 @@ TEST(CaptureParamTest, ValueAsTextAndFromText)
     EXPECT_EQ(param.GetValue(), -20);
     EXPECT_EQ(changes.count, 2);
     param.GetValueChangedEventProvider().RemoveListener(&changes);
+}
+
+TEST(CaptureParamTest, TypedDecimalCommasReadAsTheNumberShownOrChangeNothing)
+{
+    struct SCase
+    {
+        const char* text;
+        double expected; // the value before, 1.5, when refused
+    };
+    const SCase cases[] = {
+        {"-2,5", -2.5},      {" -2,5 dB", -2.5}, {"0,25", 0.25},   {"+3,75k", 3.75}, {"-2.5", -2.5},
+        {"4, 5", 4},         {"7,", 7},          {"1,000.5", 1.5}, {"1,2,3", 1.5},
+    };
+    for (const SCase& c : cases) {
+        CCaptureParam param;
+        param.GetWritableInfo().SetMin(-20);
+        param.GetWritableInfo().SetMax(10);
+        param.GetWritableInfo().SetValueToText(new CParamValueToText("%.2f"), true);
+        param.SetValue(1.5);
+        param.SetValueFromText(c.text);
+        EXPECT_EQ(param.GetValue(), c.expected) << c.text;
+    }
+
+    // An enumeration's own item that looks like a number with a comma stays that item.
+    CCaptureParam choice;
+    choice.GetWritableInfo().SetMax(2);
+    choice.GetWritableInfo().SetValueToText(new Velk::DataModel::Objects::CEnumToText("Off;1,5;2,5"), true);
+    choice.SetValueFromText("2,5");
+    EXPECT_EQ(choice.GetValue(), 2);
 }
 
 TEST(CaptureTest, CapturesDoNotNestAndNotifyRealTransitionsOnly)

@@ -349,10 +349,19 @@ TEST_F(PluginCoreFixture, FactoryPresetsLoadAndNumberingFollowsTheDataFolder)
     ASSERT_EQ(presets.GetUserPresets().GetCount(), 1);
     EXPECT_EQ(presets.GetUserRoot().GetSubFolders().GetCount(), 1);
     EXPECT_EQ(presets.GetCurrentPresetIndex(), presets.GetFactoryPresets().GetCount());
+    core->GetInputParam(1).SetValue(-9.0);
     EXPECT_TRUE(presets.SaveUserDefaultPreset());
     EXPECT_TRUE(std::filesystem::exists(presets.GetUserDefaultPath()));
+    {   // A new instance starts as the user default, under its name.
+        auto fresh = MakeCore();
+        EXPECT_DOUBLE_EQ(fresh->GetInputParam(1).GetValue(), -9.0);
+        EXPECT_STREQ(fresh->GetPresetsManager().GetCurrentPresetName(), "Mine");
+    }
     EXPECT_TRUE(presets.ClearUserDefaultPreset());
     EXPECT_FALSE(std::filesystem::exists(presets.GetUserDefaultPath()));
+    auto fresh = MakeCore();
+    EXPECT_DOUBLE_EQ(fresh->GetInputParam(1).GetValue(), 0.0);
+    EXPECT_STREQ(fresh->GetPresetsManager().GetCurrentPresetName(), "Default");
 }
 
 TEST_F(PluginCoreFixture, DataFoldersFollowTheEnvironment)

@@ -215,6 +215,46 @@ TEST_F(PluginGUIFixture, AKnobDragMarksThePresetChangedAndOneUndoRevertsIt)
     EXPECT_TRUE(core->GetHistoryManager().CanRedo());
 }
 
+TEST_F(PluginGUIFixture, ChoosingAPresetIsOneUndoStepThatBringsBackTheUnsavedEdit)
+{
+    auto core = MakeCore();
+    CAudioPluginSkinGUI& gui = Controller(*core);
+    CPluginHostFrame host(gui);
+    ASSERT_TRUE(host.Open("Host"));
+    Settle();
+    StandIn::MouseMoveTo(host.GetHandle(), 40, 40);
+    StandIn::MouseDown();
+    StandIn::PumpMessages();
+    StandIn::MouseMoveTo(host.GetHandle(), 40, 10);
+    StandIn::PumpMessages();
+    StandIn::MouseUp();
+    Settle();
+    const double edited = core->GetInputParam(1).GetValue();
+    ASSERT_NE(edited, -6.0);
+    ASSERT_TRUE(gui.IsChangedSincePresetLoaded());
+    const std::string name = core->GetPresetsManager().GetCurrentPresetName();
+
+    const fs::path preset = fs::path(core->GetDataPath().GetFactoryPresetsFolder()) / "Send -6 dB.preset";
+    ASSERT_TRUE(gui.LoadPresetFile(preset.c_str(), nullptr));
+    Settle();
+    EXPECT_EQ(core->GetInputParam(1).GetValue(), -6.0);
+    EXPECT_FALSE(gui.IsChangedSincePresetLoaded());
+
+    gui.GetUndoAction()->Execute();
+    Settle();
+    EXPECT_EQ(core->GetInputParam(1).GetValue(), edited);
+    EXPECT_EQ(core->GetPresetsManager().GetCurrentPresetName(), name);
+    EXPECT_TRUE(gui.IsChangedSincePresetLoaded()) << "the edit was unsaved";
+    EXPECT_TRUE(core->GetHistoryManager().CanUndo()) << "the edit itself is the step before";
+
+    gui.GetRedoAction()->Execute();
+    Settle();
+    EXPECT_EQ(core->GetInputParam(1).GetValue(), -6.0);
+    EXPECT_EQ(core->GetPresetsManager().GetCurrentPresetName(), std::string("Send -6 dB"));
+    EXPECT_FALSE(gui.IsChangedSincePresetLoaded());
+    EXPECT_FALSE(core->GetHistoryManager().CanRedo());
+}
+
 namespace {
 
 // Commands posted to it wait until the test runs them.
@@ -476,6 +516,55 @@ TEST_F(PluginGUIFixture, AStateKeepsFactorySkinsPortableAndRefusesSkinFilesOutsi
     }
 }
 
+TEST_F(PluginGUIFixture, TheFactorySkinNamedAtItsFormerPlaceIsTheFactorySkinWhereItLiesNow)
+{
+    fs::create_directories(FactorySkins() / "Other");
+    const std::string other = (FactorySkins() / "Other" / "Other.xml").string();
+    std::ofstream(other) << kSmallSkin;
+    const std::string factory = (FactorySkins() / "Default.xml").string();
+    const std::string former = (FactorySkins() / "Default" / "Default.xml").string();
+    // A state of the previous layout: the preset's own skin is the factory
+    // skin in a folder of its own.
+    std::string state;
+    {
+        auto core = MakeCore();
+        CAudioPluginSkinGUI& gui = Controller(*core);
+        CPluginHostFrame host(gui);
+        ASSERT_TRUE(host.Open("Host"));
+        ASSERT_TRUE(gui.SelectListedSkin(factory.c_str()));
+        state = core->SaveStateText(nullptr);
+        const std::string now = "\"%FACTORY_SKINS_PATH%/Default.xml\"";
+        ASSERT_NE(state.find(now), std::string::npos) << state;
+        state.replace(state.find(now), now.size(), "\"%FACTORY_SKINS_PATH%/Default/Default.xml\"");
+        // The global settings of then named it too; the global skin is another.
+        core->GetDefaultSettings().SetSkinFile(former.c_str());
+        ASSERT_TRUE(core->GetDefaultSettings().Save());
+    }
+    {
+        auto core = MakeCore();
+        Velk::Core::CCharString global;
+        core->GetDefaultSettings().GetSkinFile(global);
+        EXPECT_EQ(std::string(global.GetString()), factory);
+        core->GetDefaultSettings().SetSkinFile(other.c_str());
+        CAudioPluginSkinGUI& gui = Controller(*core);
+        CPluginHostFrame host(gui);
+        ASSERT_TRUE(host.Open("Host"));
+        Settle();
+        ASSERT_TRUE(core->LoadStateText(state.data(), state.size(), nullptr));
+        Settle();
+        EXPECT_FALSE(gui.GetUseGlobalSkin());
+        EXPECT_EQ(gui.GetSkinFilePath(), factory);
+        EXPECT_STREQ(gui.GetSkinWidget().GetLoadedPath(), factory.c_str());
+        EXPECT_TRUE(gui.GetStateWarnings().empty());
+    }
+    // A skin that lies at the old place is that skin.
+    std::ofstream(former) << kSmallSkin;
+    auto core = MakeCore();
+    CAudioPluginSkinGUI& gui = Controller(*core);
+    ASSERT_TRUE(core->LoadStateText(state.data(), state.size(), nullptr));
+    EXPECT_EQ(gui.GetSkinFilePath(), former);
+}
+
 TEST_F(PluginGUIFixture, AFailedSkinFallsBackWithThreeErrorBoxesAndOnlyAPickedSkinBecomesGlobal)
 {
     // The window's own boxes; the skin widget's load reports come too.
@@ -647,6 +736,23 @@ TEST_F(PluginGUIFixture, VelkHostGuiPlaysAScriptAndReportsBadLinesAndFailedSkins
     EXPECT_NE(other.out.find("this skin is made for another command: velk-host gui OUT.png --skin " + skin),
               std::string::npos)
         << other.out;
+}
+
+// A shot shows what the user sees, the fine-edit box over the window; an open
+// dialog takes no file that does not exist, as the desktop's refuses it.
+TEST_F(PluginGUIFixture, VelkHostGuiShotsTheFineEditBoxAndOpensNoMissingFile)
+{
+    const std::string shot = temp / "edit.png";
+    const std::string missing = temp / "missing.preset";
+    std::ofstream(temp / "edit.txt") << "click 40,40\nkey E\ntype -2,5\nshot " << shot << "\nkey return\n"
+                                     << "menu Presets/Load...\nfile " << missing << "\nclick 115,60\n";
+    const auto run = VelkTest::RunHost({"gui", temp / "out.png", "--script", temp / "edit.txt"});
+    EXPECT_EQ(run.exitCode, 0) << run.out << run.err;
+    EXPECT_NE(run.out.find("window written to " + shot + ", \"Send Gain\" over it\n"), std::string::npos) << run.out;
+    EXPECT_NE(run.out.find("Send Gain = -2.50 dB"), std::string::npos) << run.out;
+    EXPECT_NE(run.out.find("file dialog \"Load Preset\": " + missing + " does not exist, cancelled"), std::string::npos)
+        << run.out;
+    EXPECT_EQ(run.out.find("message box"), std::string::npos) << run.out;
 }
 
 // A box the skin opens on purpose, titled "Error" like the window's own, is

@@ -2,7 +2,10 @@
 
 #include "CommandLine.h"
 
+#include "platform/win32/WinCommonDialogs.h"
+
 #include <cstdio>
+#include <sys/stat.h>
 
 namespace StandIn = Velk::Platform::Test;
 
@@ -154,6 +157,13 @@ StandIn::FileDialogAnswer CGuiAnswers::AnswerFile(const StandIn::FileDialogReque
     const bool plugin = !m_options.plugin.empty() && files.front() == "$PLUGIN";
     const std::string path = plugin ? m_options.plugin : AbsolutePath(files.front());
     files.pop_front();
+    // An open dialog takes only a file that exists, as the desktop's does.
+    struct stat info {};
+    if (!request.save && (request.flags & OFN_FILEMUSTEXIST) &&
+        (::stat(path.c_str(), &info) != 0 || !S_ISREG(info.st_mode))) {
+        std::printf(": %s does not exist, cancelled\n", path.c_str());
+        return answer;
+    }
     std::printf(": %s\n", path.c_str());
     answer.kind = StandIn::FileDialogAnswer::EKind::Choose;
     answer.path = std::u16string(path.begin(), path.end());

@@ -12,6 +12,7 @@
 #include "GuiSlot.h"
 #include "InputSteps.h"
 #include "ModelValues.h"
+#include "WindowShot.h"
 
 #include "appengine/factory/ModelLookups.h"
 #include "audio/dsp/aggregate/CFilterChain.h"
@@ -210,12 +211,7 @@ bool PrintValue(Plugin::CAudioPluginSkinGUI& gui, const std::string& id)
 
 bool Shot(HWND window, const std::string& file)
 {
-    const bool written = StandIn::CaptureWindow(window, file.c_str());
-    if (written)
-        std::printf("window written to %s\n", file.c_str());
-    else
-        std::printf("error: the window could not be written to %s\n", file.c_str());
-    return written;
+    return VelkHost::ShotStep(window, file);
 }
 
 int RunGui(const SGuiOptions& options)

@@ -9,6 +9,7 @@
 #include "CommandLine.h"
 #include "GuiModalSteps.h"
 #include "ModelValues.h"
+#include "WindowShot.h"
 #include "SanitizerDefaults.h"
 
 #include "appengine/factory/ModelLookups.h"
@@ -56,9 +57,7 @@ constexpr const char* kPrinted[] = {"plugin.name", "plugin.loaded", "plugin.bypa
 
 bool Shot(HWND window, const std::string& file)
 {
-    const bool written = StandIn::CaptureWindow(window, file.c_str());
-    std::printf(written ? "window written to %s\n" : "error: the window could not be written to %s\n", file.c_str());
-    return written;
+    return ShotStep(window, file);
 }
 
 // A window opened modally by a step runs its own loop; when that loop has

@@ -11,16 +11,16 @@ namespace Velk::DataModel::GUIWidgets {
 
 using Velk::Graphics::IDrawSurface;
 
-// Strokes each line as a band of whole device pixels inside the area: at one
-// device pixel per unit a line one unit wide covers exactly its pixel; a wider
-// one (a zoomed skin, a high-DPI screen) covers its width rounded to whole
-// device pixels around it, never part of a neighbour, so lines stay crisp and
-// the next line over replaces whole pixels. The colour and width change only
-// when the group does.
+// At one device pixel per skin unit (a skin at 100 %) each line is a stroke
+// on the pixel grid, the group's width centred on its pixel. At other scales
+// (a zoomed skin, a high-DPI screen) each line is a band of whole device
+// pixels inside the area: its width rounded to whole device pixels around it,
+// never part of a neighbour, so lines stay crisp and the next line over
+// replaces whole pixels. The colour and width change only when the group does.
 class CGridGraphics::CLinePainter
 {
 public:
-    CLinePainter(IDrawSurface& surface, double opacity, const Velk::Core::C2DSize& size)
+    CLinePainter(IDrawSurface& surface, double opacity, const Velk::Core::C2DSize& size, double skinScale)
         : m_surface(surface)
         , m_opacity(opacity)
         , m_size(size)
@@ -28,10 +28,19 @@ public:
         m_surface.GetDeviceScale(m_scaleX, m_scaleY);
         for (double* scale : {&m_scaleX, &m_scaleY})
             *scale = std::isfinite(*scale) && *scale != 0 ? std::fabs(*scale) : 1.0;
+        m_pixelGrid = m_scaleX == 1 && m_scaleY == 1 && skinScale == 1;
     }
+
+    // Whether lines are strokes on the pixel grid (one device pixel a unit).
+    bool OnPixelGrid() const { return m_pixelGrid; }
 
     void Vertical(const CLineGroup& group, int x)
     {
+        if (m_pixelGrid) {
+            UseStroke(group);
+            Velk::Graphics::StrokePixelLine(m_surface, {x, 0}, {x, m_size.height});
+            return;
+        }
         double centre = 0;
         if (!Use(group) || !Band(x, m_size.width, m_columnWidth, true, centre))
             return;
@@ -42,6 +51,11 @@ public:
     }
     void Horizontal(const CLineGroup& group, int y)
     {
+        if (m_pixelGrid) {
+            UseStroke(group);
+            Velk::Graphics::StrokePixelLine(m_surface, {0, y}, {m_size.width, y});
+            return;
+        }
         double centre = 0;
         if (!Use(group) || !Band(y, m_size.height, m_rowWidth, false, centre))
             return;
@@ -52,6 +66,14 @@ public:
     }
 
 private:
+    void UseStroke(const CLineGroup& group)
+    {
+        if (&group == m_group)
+            return;
+        m_group = &group;
+        Velk::Graphics::SetSourceColor(m_surface, group.color, m_opacity);
+        m_surface.GetSettings().SetLineWidth(group.width);
+    }
     // False when the group's lines are not drawn (no width).
     bool Use(const CLineGroup& group)
     {
@@ -101,6 +123,7 @@ private:
     double m_opacity;
     Velk::Core::C2DSize m_size;
     double m_scaleX = 1, m_scaleY = 1;
+    bool m_pixelGrid = true;
     const CLineGroup* m_group = nullptr;
     double m_columnWidth = 0, m_rowWidth = 0, m_lineWidth = -1;
 };
@@ -189,7 +212,7 @@ void CGridGraphics::Draw(IDrawSurface& surface)
         return;
     surface.SaveState();
     surface.GetSettings().SetLineWidth(1.0);
-    CLinePainter painter(surface, m_opacity, size);
+    CLinePainter painter(surface, m_opacity, size, m_skinScale);
     DrawVerticalLines(painter, size.width);
     DrawHorizontalLines(painter, size.height);
     // The X origin last, over every other line.
@@ -225,12 +248,17 @@ void CGridGraphics::DrawHorizontalLines(CLinePainter& painter, int height)
     // Rows grow downwards: position 0 is the bottom row.
     const auto row = [height](int fromBottom) { return height - fromBottom - 1; };
     const double origin = m_y.GetDefaultPosition(false);
+    const int originRow = row(TruncToInt(origin * (height - 1) + 0.5));
+    // The origin lies under the rows, over the columns. In a zoomed skin it
+    // goes over the rows instead: lines wider than a pixel, one on every pixel
+    // of a continuous axis, would cover it whole.
+    if (painter.OnPixelGrid())
+        painter.Horizontal(m_origin, originRow);
     AxisLines(
         count, origin, height, m_ySubdivisions, [&](int y) { painter.Horizontal(m_main, row(y)); },
         [&](int y) { painter.Horizontal(m_subdivision, row(y)); });
-    // The origin over the rows: lines wider than a pixel, one on every pixel
-    // of a continuous axis, would cover it whole.
-    painter.Horizontal(m_origin, row(TruncToInt(origin * (height - 1) + 0.5)));
+    if (!painter.OnPixelGrid())
+        painter.Horizontal(m_origin, originRow);
 }
 
 } // namespace Velk::DataModel::GUIWidgets

@@ -10,8 +10,10 @@ namespace Velk::DataModel::GUIWidgets {
 
 // The drawer of a grid: lines at the value-grid positions of two axis
 // configurations (not owned), sub-division lines between them and one origin
-// line per axis at the default value, in three colours and widths. Lines lie
-// on whole device pixels; the origins are drawn over the other lines.
+// line per axis at the default value, in three colours and widths. At 100 %
+// lines are strokes on the pixel grid and the Y origin lies under the rows;
+// scaled, lines lie on whole device pixels and both origins are drawn over the
+// other lines.
 class CGridGraphics : public CPlotGraphicsBase
 {
 public:
@@ -41,6 +43,8 @@ public:
     bool IsXEnabled() const { return m_xEnabled; }
     void SetYEnabled(bool enabled) { SetOption(m_yEnabled, enabled); }
     bool IsYEnabled() const { return m_yEnabled; }
+    // The skin's scale, by which the widths are already multiplied.
+    void SetSkinScale(double scale) { SetOption(m_skinScale, scale); }
 
     double GetXExtraPixels() const;
     double GetYExtraPixels() const;
@@ -67,6 +71,7 @@ private:
     CLineGroup m_subdivision;
     int m_xSubdivisions = 0;
     int m_ySubdivisions = 0;
+    double m_skinScale = 1.0;
 };
 
 } // namespace Velk::DataModel::GUIWidgets

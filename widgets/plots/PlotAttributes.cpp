@@ -85,6 +85,7 @@ void ApplyGridOptions(CGridGraphics& drawer, const IConstNamedAttributes& elemen
 {
     const CPrefixedAttributes attributes(element);
     const double width = attributes.Number("line_width", 1.0);
+    drawer.SetSkinScale(scale);
     drawer.SetPenStyle(PenStyleOf(attributes.Get("pen_style")));
     drawer.SetLineWidth(width * scale);
     drawer.SetOriginPenStyle(PenStyleOf(attributes.Get("origin_pen_style")));

@@ -90,7 +90,7 @@ bool CAudioPluginDefaultSettings::DeSerializeFrom(const Velk::Serialization::IRe
         || !stream.ReadInt("programChangeChannel", channel) || channel < 0 || channel > 16
         || !stream.ReadBool("midiOutForInputParamsEnabled", feedback))
         return false;
-    m_skinFile = skin ? skin : "";
+    m_skinFile = CurrentFactorySkinPath(skin ? skin : "", m_defaultSkin);
     for (size_t i = 0; i < inputs.size() && int(i) < m_inputs.GetCount(); ++i)
         m_inputs.Item(int(i)) = inputs[i];
     for (size_t i = 0; i < outputs.size() && int(i) < m_outputs.GetCount(); ++i)

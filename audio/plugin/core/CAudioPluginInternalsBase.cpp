@@ -243,6 +243,12 @@ CAudioPluginInternalsBase::CAudioPluginInternalsBase(Velk::Audio::DSP::IFilter* 
     const std::string factoryDefault = std::string(m_dataPath.GetFactoryPresetsFolder()) + "Default.preset";
     if (*m_dataPath.GetFactoryPresetsFolder() && Velk::System::PathExists(factoryDefault.c_str()))
         m_presets->SetCurrentFile(factoryDefault.c_str());
+    // What the user saved as the default ("Save As User Default") is what a
+    // new instance starts as, under the name it was saved with.
+    const std::string userDefault = settingsFolder.empty() ? std::string() : settingsFolder + "Default.preset";
+    if (!userDefault.empty() && Velk::System::PathExists(userDefault.c_str()) &&
+        !LoadStateFile(userDefault.c_str(), "Preset"))
+        LogPluginError("the default preset could not be loaded", userDefault.c_str());
 }
 
 IPluginGUI* CAudioPluginInternalsBase::CreatePluginGUI()

@@ -1,5 +1,7 @@
 #include "audio/plugin/core/PluginFiles.h"
 
+#include "core/files/CFilePath.h"
+#include "core/files/FileSystem.h"
 #include "core/serialization/CXmlDataObject.h"
 
 #include <tinyxml2.h>
@@ -74,6 +76,28 @@ std::string FileTitle(const char* path)
     if (dot != std::string::npos && dot > 0)
         name.erase(dot);
     return name;
+}
+
+std::string CurrentFactorySkinPath(const std::string& path, const std::string& factorySkin)
+{
+    const auto normalised = [](const std::string& text) {
+        Velk::System::CFilePath file(text.c_str());
+        file.Normalize();
+        return std::string(file.GetString());
+    };
+    const std::string skin = normalised(factorySkin);
+    const size_t slash = skin.rfind('/');
+    if (path.empty() || slash == std::string::npos)
+        return path;
+    const std::string folder = skin.substr(0, slash + 1);
+    const std::string former = folder + "Default/Default.xml";
+    std::string named = path;
+    constexpr const char* kVariable = "%FACTORY_SKINS_PATH%/";
+    if (named.compare(0, std::strlen(kVariable), kVariable) == 0)
+        named = folder + named.substr(std::strlen(kVariable));
+    if (normalised(named) != former || Velk::System::PathExists(former.c_str()))
+        return path;
+    return skin;
 }
 
 } // namespace Velk::Audio::Plugin

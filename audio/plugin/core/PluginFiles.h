@@ -26,6 +26,14 @@ bool SavePluginXmlFile(const Velk::Serialization::CXmlDataObject& data, const ch
 // "dir/name.ext" -> "name".
 std::string FileTitle(const char* path);
 
+// The factory skin lay in a folder of its own, "Default/Default.xml" in the
+// factory skins folder, before it moved beside its pictures as "Default.xml".
+// States, presets and settings written then name the old place, directly or
+// through "%FACTORY_SKINS_PATH%": while nothing lies there such a path gives
+// `factorySkin`, the factory skin's place now. Any other path is returned as
+// it is.
+std::string CurrentFactorySkinPath(const std::string& path, const std::string& factorySkin);
+
 } // namespace Velk::Audio::Plugin
 
 namespace Velk::Serialization {

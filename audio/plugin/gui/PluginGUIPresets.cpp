@@ -88,6 +88,9 @@ bool CAudioPluginSkinGUI::RunPresetLoad(const std::function<bool()>& load)
     m_ChangeCountAtPresetLoad = m_SkinLoadCount;
     capture.EndCapture();
     m_LoadingPreset = false;
+    // The preset is one step of the edit history: an undo brings back the
+    // state it replaced, unsaved edits included.
+    RecordHistoryStep();
     return result;
 }
 

@@ -6,6 +6,7 @@
 #include "appengine/state/CModelState.h"
 #include "audio/plugin/core/IAudioPluginDataPath.h"
 #include "audio/plugin/core/IAudioPluginDefaultSettings.h"
+#include "audio/plugin/core/PluginFiles.h"
 #include "core/attributes/INamedAttributes.h"
 #include "core/files/CFilePath.h"
 #include "core/files/FileSystem.h"
@@ -366,7 +367,9 @@ bool CAudioPluginSkinGUI::ReadGUIStateValues(const Velk::Serialization::IReadDat
         resolved.Normalize();
         if (!replaced)
             resolved.MakeAbsolute(m_DataFolder.c_str());
-        const std::string candidate = resolved.GetString();
+        std::string candidate = resolved.GetString();
+        if (data)
+            candidate = CurrentFactorySkinPath(candidate, Normalised(data->GetFactorySkinsFolder()) + "/Default.xml");
         // A state comes from anyone and skins run scripts: only the
         // installed skins folders are taken.
         const bool allowed = data ? IsInside(candidate, data->GetFactorySkinsFolder()) ||
