@@ -32,14 +32,15 @@ double CNanoSVGImage::GetHeight() const
 
 void CNanoSVGImage::Draw(IDrawSurface& surface) const
 {
-    if (m_image)
-        DrawSVGShapes(*m_image, surface);
+    if (m_image && DrawSVGShapes(*m_image, surface) > 0)
+        m_replacedPaints.store(true, std::memory_order_relaxed);
 }
 
-void DrawSVGShapes(const SVG::CParsedImage& image, IDrawSurface& surface)
+size_t DrawSVGShapes(const SVG::CParsedImage& image, IDrawSurface& surface)
 {
     if (auto* context = static_cast<cairo_t*>(surface.GetInterface(kCairoContextInterfaceId)))
-        SVG::DrawShapes(context, image);
+        return SVG::DrawShapes(context, image);
+    return 0;
 }
 
 HBITMAP RasterizeSVGImage(const IConstSVGImage& image, double scale, bool* hasAlpha)
