@@ -56,6 +56,10 @@ private:
 // and also when rasterising fails.
 HBITMAP RasterizeSVGFile(const char* path, double scale, bool* hasAlpha = nullptr);
 HBITMAP RasterizeSVGImage(const IConstSVGImage& image, double scale, bool* hasAlpha = nullptr);
+// Counts the pixels of a raster of the image at scale against the budget of
+// the load running (nothing outside a load); false when the raster would be
+// larger than any picture may be or the load refuses it.
+bool ChargeSVGRaster(const char* path, const IConstSVGImage& image, double scale);
 // New images (the caller's) or null.
 IConstSVGImage* LoadSVGFile(const char* path);
 // currentColor (0xBBGGRR) is what "currentColor" takes.
