@@ -50,6 +50,13 @@ constexpr size_t kMaxScanDepth = 64;
 // Bytes of one object file a skin's load or save action reads or writes.
 constexpr size_t kMaxObjectFileBytes = size_t(256) << 20;
 
+// Pixels of the pictures one load decodes, rasterises or scales, its
+// sub-skins included (256 MB of 32-bit pixels), counted from each picture's
+// header before it is decoded; a picture that would pass it is left out and
+// the load goes on. One 16384 x 16384 picture alone passes it; the factory
+// skin and the samples use about 1.3 million.
+constexpr size_t kMaxDecodedPixels = size_t(1) << 26;
+
 // A cursor file an element names (a 256 x 256 true-colour cursor is about 260 KB).
 constexpr size_t kMaxCursorFileBytes = size_t(4) << 20;
 

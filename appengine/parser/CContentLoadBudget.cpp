@@ -1,6 +1,10 @@
 #include "appengine/parser/CContentLoadBudget.h"
 
 #include "appengine/access/ContentBudgets.h"
+#include "core/files/ConfinedFiles.h"
+#include "core/serialization/IMessageLog.h"
+
+#include <algorithm>
 
 namespace Velk::AppEngine {
 
@@ -15,6 +19,26 @@ CContentLoadBudget::CContentLoadBudget()
     m_limit[kElements] = ContentBudgets::kMaxReplayedElements;
     m_limit[kSubstitutedBytes] = ContentBudgets::kMaxSubstitutedBytes;
     m_limit[kSubSkinLoads] = ContentBudgets::kMaxSubSkinLoads;
+    m_limit[kDecodedPixels] = ContentBudgets::kMaxDecodedPixels;
+}
+
+bool CContentLoadBudget::ChargeDecodedPixels(const std::string& path, uint64_t width, uint64_t height)
+{
+    const uint64_t remaining = m_limit[kDecodedPixels] - m_used[kDecodedPixels];
+    if (height == 0 || width <= remaining / height) {
+        m_used[kDecodedPixels] += size_t(width * height);
+        return true;
+    }
+    if (std::find(m_refusedPictures.begin(), m_refusedPictures.end(), path) == m_refusedPictures.end()) {
+        m_refusedPictures.push_back(path);
+        if (m_log)
+            m_log->Log(1,
+                       ("'" + Velk::System::PrintablePath(path) + "': a picture of " + std::to_string(width) + " x " +
+                        std::to_string(height) + " pixels is left out, " + DescribeLimit(kDecodedPixels) + ".")
+                           .c_str(),
+                       0);
+    }
+    return false;
 }
 
 bool CContentLoadBudget::Charge(EKind kind, size_t amount)
@@ -43,6 +67,8 @@ std::string CContentLoadBudget::DescribeLimit(EKind kind) const
         return "more than " + limit + " bytes of text put in by variables, templates and entities";
     case kSubSkinLoads:
         return "more than " + limit + " sub-skins loaded";
+    case kDecodedPixels:
+        return "more than " + limit + " pixels of pictures decoded in one load";
     default:
         return "a load budget spent";
     }
@@ -58,12 +84,14 @@ CContentLoadScope::CContentLoadScope()
     if (!t_current) {
         m_own = std::make_unique<CContentLoadBudget>();
         t_current = m_own.get();
+        m_context = std::make_unique<Velk::System::CContentReadContextScope>(m_own.get());
     }
     m_budget = t_current;
 }
 
 CContentLoadScope::~CContentLoadScope()
 {
+    m_context.reset();
     if (m_own)
         t_current = nullptr;
 }

@@ -1,17 +1,25 @@
 #pragma once
 
+#include "core/files/ContentReads.h"
+
 #include <cstddef>
+#include <cstdint>
 #include <memory>
 #include <string>
 #include <utility>
 #include <vector>
 
+namespace Velk::Core {
+class IMessageLog;
+}
+
 // What one load of content (a skin with its includes, scripts and sub-skins,
 // a model file) has spent, shared by all its levels: the outermost load on a
-// thread owns it and every load started inside it joins it.
+// thread owns it and every load started inside it joins it. The readers of
+// pictures and fonts below reach it as the thread's content read context.
 namespace Velk::AppEngine {
 
-class CContentLoadBudget
+class CContentLoadBudget : public Velk::System::IContentReadContext
 {
 public:
     enum EKind
@@ -21,6 +29,9 @@ public:
         kElements,
         kSubstitutedBytes,
         kSubSkinLoads,
+        // Pixels of pictures decoded and rasterised. A picture that would
+        // pass it is left out (logged), the load goes on.
+        kDecodedPixels,
         kKindCount
     };
 
@@ -48,7 +59,14 @@ public:
     // The folders this load reads from, set by the load that starts it
     // (from the product's folders and the top file's folder); empty until then.
     void SetReadableFolders(std::vector<std::string> folders) { m_readableFolders = std::move(folders); }
-    const std::vector<std::string>& GetReadableFolders() const { return m_readableFolders; }
+    const std::vector<std::string>& GetReadableFolders() const override { return m_readableFolders; }
+
+    // Counts a picture's pixels; false (logged once per path as a warning in
+    // the load log, nothing counted) when they would pass kDecodedPixels.
+    bool ChargeDecodedPixels(const std::string& path, uint64_t width, uint64_t height) override;
+    // The log of the load's first parse, where refused pictures are told.
+    void SetLog(Velk::Core::IMessageLog* log) { m_log = log; }
+    Velk::Core::IMessageLog* GetLog() const { return m_log; }
 
     // The budget of the load running on this thread, or null.
     static CContentLoadBudget* GetCurrent();
@@ -56,6 +74,8 @@ public:
 private:
     friend class CContentLoadScope;
     std::vector<std::string> m_readableFolders;
+    std::vector<std::string> m_refusedPictures;
+    Velk::Core::IMessageLog* m_log = nullptr;
     size_t m_limit[kKindCount];
     size_t m_used[kKindCount] = {};
     bool m_spent[kKindCount] = {};
@@ -79,6 +99,7 @@ public:
 private:
     std::unique_ptr<CContentLoadBudget> m_own;
     CContentLoadBudget* m_budget;
+    std::unique_ptr<Velk::System::CContentReadContextScope> m_context;
 };
 
 } // namespace Velk::AppEngine

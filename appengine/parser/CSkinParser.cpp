@@ -238,20 +238,31 @@ namespace {
 class CLoadBinding
 {
 public:
-    CLoadBinding(CContentLoadBudget*& slot, CContentLoadScope& scope, int64_t elementLimit)
-        : m_slot(slot), m_previous(slot)
+    CLoadBinding(CContentLoadBudget*& slot, CContentLoadScope& scope, int64_t elementLimit,
+                 Velk::Core::IMessageLog* log)
+        : m_slot(slot), m_previous(slot), m_previousLog(scope.GetBudget().GetLog())
     {
         m_slot = &scope.GetBudget();
         if (scope.IsOutermost() && elementLimit >= 0)
             m_slot->SetLimit(CContentLoadBudget::kElements, size_t(elementLimit));
+        // What the readers below refuse is logged where the load's first
+        // parse logs: the skin's load log, for its sub-skins too.
+        if (log && !m_previousLog)
+            m_slot->SetLog(log);
     }
-    ~CLoadBinding() { m_slot = m_previous; }
+    ~CLoadBinding()
+    {
+        if (!m_previousLog)
+            m_slot->SetLog(nullptr);
+        m_slot = m_previous;
+    }
     CLoadBinding(const CLoadBinding&) = delete;
     CLoadBinding& operator=(const CLoadBinding&) = delete;
 
 private:
     CContentLoadBudget*& m_slot;
     CContentLoadBudget* m_previous;
+    Velk::Core::IMessageLog* m_previousLog;
 };
 
 size_t AttributeBytes(const CNamedAttributes& attributes)
@@ -299,7 +310,7 @@ bool CSkinParser::ParseFile(const char* path)
 {
     Velk::CoreUtilities::CScopedCLocale cLocale;
     CContentLoadScope scope;
-    const CLoadBinding binding(m_budget, scope, m_replayLimit);
+    const CLoadBinding binding(m_budget, scope, m_replayLimit, m_log);
     BeginParse();
     Velk::System::CFilePath file(path);
     file.Normalize();
@@ -320,7 +331,7 @@ bool CSkinParser::ParseString(const char* text)
 {
     Velk::CoreUtilities::CScopedCLocale cLocale;
     CContentLoadScope scope;
-    const CLoadBinding binding(m_budget, scope, m_replayLimit);
+    const CLoadBinding binding(m_budget, scope, m_replayLimit, m_log);
     if (m_budget->GetReadableFolders().empty())
         m_budget->SetReadableFolders(GetContentReadableFolders(
             m_skinDirectory.IsEmpty() ? std::vector<std::string>() : std::vector<std::string>{m_skinDirectory.GetString()}));
@@ -486,6 +497,8 @@ bool CSkinParser::ReadConfinedFile(const std::string& path, std::string& text)
     if (file < 0) {
         if (errno == ENOENT)
             Log(0, (shown + ": file does not exist").c_str());
+        else if (errno == ENXIO || errno == EISDIR)
+            Log(0, (shown + ": not a regular file").c_str());
         else if (Velk::System::IsConfinementRefusal(errno))
             Log(0, (shown + ": refused, the file is outside the folders a skin may read or reached through a link")
                        .c_str());

@@ -273,6 +273,7 @@ Velk::GUI::ICursor* H::LoadCursorFile(const char* path)
         reason = "not a path a skin may name";
     else if (file < 0)
         reason = errno == ENOENT || errno == ENOTDIR      ? "no such file"
+                 : errno == ENXIO || errno == EISDIR         ? "not a file"
                  : Velk::System::IsConfinementRefusal(errno) ? "outside the folders a skin may read, or a link"
                                                             : std::strerror(errno);
     else if (fstat(file, &status) != 0 || !S_ISREG(status.st_mode))

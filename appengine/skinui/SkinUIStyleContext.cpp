@@ -4,6 +4,8 @@
 #include "appengine/skinui/CSkinUIElementsHandler.h"
 #include "appengine/skinwidget/ISkinUI.h"
 #include "appengine/skinwidget/ISkinWidgetOpenList.h"
+#include "core/files/ConfinedFiles.h"
+#include "core/files/ContentReads.h"
 #include "core/utilities/DoubleToString.h"
 #include "graphics/fonts/SystemFonts.h"
 #include "gui/layout/ILayoutCell.h"
@@ -12,6 +14,8 @@
 
 #include <algorithm>
 #include <cmath>
+
+#include <unistd.h>
 
 namespace Velk::AppEngine {
 
@@ -126,8 +130,13 @@ bool CSkinUIElementsHandler::StartLoadFont(const Attributes& attributes)
     }
     // Registrations are counted per path: each one here is undone once by
     // the skin UI that receives the path, so another skin's use of the same
-    // file survives this skin's unloading.
-    const bool registered = Velk::GUI::AddPrivateFontFile(path.get());
+    // file survives this skin's unloading. The file is opened as content is
+    // (below the load's folders, through no link, a regular file) and the
+    // font library reads that very file; both name it by its real path.
+    const int file = Velk::System::OpenContentFile(path.get());
+    const bool registered = file >= 0 && Velk::GUI::AddPrivateFontFile(Velk::System::OpenedFilePath(file).c_str());
+    if (file >= 0)
+        ::close(file);
     if (m_skinUI && registered)
         m_skinUI->AddFontFile(path.get());
     if (registered || AttributeEquals(attributes, "ignore_missing", "true"))

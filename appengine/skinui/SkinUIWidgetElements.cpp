@@ -387,6 +387,7 @@ bool H::EndSvg()
         Velk::Graphics::CColor3 color;
         ReadColorAttribute(color, attributes, "currentcolor", GetTextColor());
         svg->SetColor(color);
+        svg->SetMessageLog(m_log, attributes.GetValue("id"));
         auto* widget = new Velk::GUI::LightWidgets::CGraphicsLightWidget(svg, true);
         const double margin = GetFloatAttribute(attributes, "margin", 0.0);
         const double hMargin = GetFloatAttribute(attributes, "h_margin", margin);

@@ -204,13 +204,48 @@ bool OpenConfinedEntry(const std::string& path, const std::string& base, const s
     return true;
 }
 
+int CheckOpenedKind(int file, int flags)
+{
+    if (file < 0)
+        return -1;
+    struct stat status {};
+    const bool folder = (flags & O_DIRECTORY) != 0;
+    if (::fstat(file, &status) != 0 || (folder ? !S_ISDIR(status.st_mode) : !S_ISREG(status.st_mode))) {
+        const int error = S_ISDIR(status.st_mode) ? EISDIR : folder ? ENOTDIR : ENXIO;
+        ::close(file);
+        errno = error;
+        return -1;
+    }
+    // Reads and writes wait as usual once the file is known to be one.
+    if (!(flags & O_NONBLOCK)) {
+        const int current = ::fcntl(file, F_GETFL);
+        if (current < 0 || ::fcntl(file, F_SETFL, current & ~O_NONBLOCK) < 0) {
+            const int error = errno;
+            ::close(file);
+            errno = error;
+            return -1;
+        }
+    }
+    return file;
+}
+
+int OpenRegularFile(const std::string& path, int flags)
+{
+    if (path.empty()) {
+        errno = ENOENT;
+        return -1;
+    }
+    return CheckOpenedKind(::open(path.c_str(), flags | O_NONBLOCK | O_CLOEXEC, 0666), flags);
+}
+
 int OpenConfinedFile(const std::string& path, const std::string& base, const std::vector<std::string>& folders,
                      int flags)
 {
     CConfinedEntry entry;
     if (!OpenConfinedEntry(path, base, folders, entry))
         return -1;
-    return ::openat(entry.Folder(), entry.Name().c_str(), flags | O_NOFOLLOW | O_CLOEXEC, 0666);
+    return CheckOpenedKind(
+        ::openat(entry.Folder(), entry.Name().c_str(), flags | O_NONBLOCK | O_NOFOLLOW | O_CLOEXEC, 0666), flags);
 }
 
 int OpenConfinedFolder(const std::string& path, const std::string& base, const std::vector<std::string>& folders)
@@ -227,11 +262,11 @@ int OpenConfinedFolder(const std::string& path, const std::string& base, const s
         return -1;
     }
     if (rest.empty())
-        return ::open(folder.real.c_str(), kDirectoryFlags);
+        return CheckOpenedKind(::open(folder.real.c_str(), kDirectoryFlags | O_NONBLOCK), O_DIRECTORY);
     CConfinedEntry entry;
     if (!OpenConfinedEntry(absolute, std::string(), folders, entry))
         return -1;
-    return ::openat(entry.Folder(), entry.Name().c_str(), kDirectoryFlags);
+    return CheckOpenedKind(::openat(entry.Folder(), entry.Name().c_str(), kDirectoryFlags | O_NONBLOCK), O_DIRECTORY);
 }
 
 bool ReadWholeFile(int file, std::string& text, size_t maxSize)

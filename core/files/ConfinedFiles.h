@@ -56,8 +56,20 @@ private:
 bool OpenConfinedEntry(const std::string& path, const std::string& base, const std::vector<std::string>& folders,
                        CConfinedEntry& entry);
 
-// A file below folders opened with flags of open(2) (O_NOFOLLOW and
-// O_CLOEXEC added), or -1 with errno set.
+// Checks what an open(2) with flags gave: a folder for O_DIRECTORY, else a
+// regular file, switched back to blocking reads unless flags asked for
+// O_NONBLOCK. The file, or -1 (closed; errno ENXIO for a pipe, device or
+// socket, EISDIR or ENOTDIR for the wrong kind).
+int CheckOpenedKind(int file, int flags);
+
+// A regular file opened as named with flags of open(2). Opened without
+// waiting (O_NONBLOCK, then switched back), so that a named pipe or a device
+// in its place is refused instead of blocking the caller for ever.
+int OpenRegularFile(const std::string& path, int flags);
+
+// A regular file below folders opened with flags of open(2) (O_NOFOLLOW and
+// O_CLOEXEC added, opened without waiting as OpenRegularFile does), or -1
+// with errno set.
 int OpenConfinedFile(const std::string& path, const std::string& base, const std::vector<std::string>& folders,
                      int flags);
 

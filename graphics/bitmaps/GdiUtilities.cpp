@@ -1,16 +1,43 @@
 #include "graphics/bitmaps/GdiUtilities.h"
 
+#include "core/files/ConfinedFiles.h"
+#include "core/files/ContentReads.h"
 #include "core/win32/Win32UTF8Windows.h"
+#include "platform/win32/ImageLimits.h"
 #include "platform/win32/WinBase.h"
 #include "platform/win32/WinGdi.h"
 #include "platform/win32/WinUser.h"
 
+#include <cstdint>
 #include <cstring>
 #include <vector>
+
+#include <unistd.h>
 
 namespace Velk::Graphics {
 
 namespace {
+
+// Width and height of a bitmap file from its headers (a core header's 16-bit
+// sizes or an info header's 32-bit ones, the height's sign being the row
+// order).
+bool ReadBitmapFileSize(int file, int64_t& width, int64_t& height)
+{
+    uint8_t header[26];
+    if (::pread(file, header, sizeof(header), 0) != ssize_t(sizeof(header)) || header[0] != 'B' || header[1] != 'M')
+        return false;
+    const auto u16 = [&](size_t o) { return uint32_t(header[o]) | uint32_t(header[o + 1]) << 8; };
+    const auto u32 = [&](size_t o) { return u16(o) | u16(o + 2) << 16; };
+    if (u32(14) == 12) {
+        width = u16(18);
+        height = u16(20);
+    } else {
+        width = int32_t(u32(18));
+        height = int32_t(u32(22));
+        height = height < 0 ? -height : height;
+    }
+    return true;
+}
 
 // A 32-bit top-down copy of any bitmap; GDI's blit converts the rows and
 // the depth. Null when the copy cannot be made.
@@ -154,8 +181,21 @@ HBITMAP LoadBitmapFile(const char* path, bool* hasAlpha)
 {
     if (!path || !*path)
         return nullptr;
+    // Opened as content is, its size counted from its header before the
+    // loader reads it through the descriptor.
+    const int file = Velk::System::OpenContentFile(path);
+    if (file < 0)
+        return nullptr;
+    int64_t width = 0, height = 0;
+    if (!ReadBitmapFileSize(file, width, height) || !Velk::Platform::IsImageSizeAllowed(width, height) ||
+        !Velk::System::ChargeContentPixels(path, uint64_t(width), uint64_t(height))) {
+        ::close(file);
+        return nullptr;
+    }
     auto loaded = static_cast<HBITMAP>(Velk::System::Win32UTF8::LoadImageA(
-        nullptr, path, IMAGE_BITMAP, 0, 0, LR_CREATEDIBSECTION | LR_DEFAULTSIZE | LR_LOADFROMFILE));
+        nullptr, Velk::System::OpenedFilePath(file).c_str(), IMAGE_BITMAP, 0, 0,
+        LR_CREATEDIBSECTION | LR_DEFAULTSIZE | LR_LOADFROMFILE));
+    ::close(file);
     if (GetBitmapBitsPerPixel(loaded) != 32) {
         if (hasAlpha)
             *hasAlpha = false;

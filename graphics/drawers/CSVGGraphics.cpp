@@ -2,6 +2,7 @@
 
 #include "core/attributes/INamedAttributes.h"
 #include "core/containers/IConstValueIterator.h"
+#include "core/serialization/IMessageLog.h"
 #include "datamodel/persistence/SerializationText.h"
 #include "graphics/images/CSharedImageResources.h"
 #include "graphics/surface/IDrawSurface.h"
@@ -87,9 +88,16 @@ void CSVGSourceGraphics::Changed()
     InvalidateAll();
 }
 
+void CSVGSourceGraphics::SetMessageLog(Velk::Core::IMessageLog* log, const char* name)
+{
+    m_log = log;
+    m_name = name ? name : "";
+}
+
 void CSVGSourceGraphics::SetSource(const char* content, const Velk::Containers::IConstNamedAttributes* attributes)
 {
     m_content = content;
+    m_reported = false;
     m_attributes.clear();
     if (attributes) {
         std::unique_ptr<Velk::Containers::IConstValueIterator<const char*>> names(attributes->GetNames());
@@ -107,6 +115,7 @@ void CSVGSourceGraphics::SetContent(const char* content)
     if (m_content == content)
         return;
     m_content = content;
+    m_reported = false;
     Changed();
 }
 
@@ -199,6 +208,14 @@ void CSVGSourceGraphics::Draw(IDrawSurface& surface)
     BuildDocument(true);
     surface.GetTransform().Translate(m_horizontalMargin, m_verticalMargin);
     m_inner.Draw(surface);
+    const auto* image = dynamic_cast<const CNanoSVGImage*>(m_inner.GetImage());
+    if (m_log && !m_reported && image && image->HasReplacedPaints()) {
+        m_reported = true;
+        const std::string text = "svg" + (m_name.empty() ? std::string() : " '" + m_name + "'") +
+                                 ": a gradient too far from its shape to be drawn at this size is drawn in its "
+                                 "last colour.";
+        m_log->Log(1, text.c_str(), 0);
+    }
 }
 
 bool CSVGSourceGraphics::HitTest(const Velk::Core::C2DPoint& point)

@@ -15,6 +15,10 @@ namespace Velk::Containers {
 class IConstNamedAttributes;
 }
 
+namespace Velk::Core {
+class IMessageLog;
+}
+
 namespace Velk::Graphics {
 
 // An SVG image drawn as vectors, stretched to the drawer's size. A raster
@@ -60,6 +64,9 @@ public:
     void SetHorizontalMargin(double margin);
     void SetVerticalMargin(double margin);
     void FitToContent();
+    // Where a picture that cannot be drawn as written says so, once per
+    // content, under the given name (the element's id).
+    void SetMessageLog(Velk::Core::IMessageLog* log, const char* name);
 
     void SetSize(const Velk::Core::C2DSize& size) override;
     void Draw(IDrawSurface& surface) override;
@@ -83,6 +90,9 @@ private:
     CColor3 m_color;
     bool m_dirty = false;
     std::string m_document;
+    Velk::Core::IMessageLog* m_log = nullptr;
+    std::string m_name;
+    bool m_reported = false;
 };
 
 } // namespace Velk::Graphics

@@ -1,5 +1,6 @@
 #include "graphics/images/CGraphicResourcesManager.h"
 
+#include "core/files/ContentReads.h"
 #include "graphics/bitmaps/BitmapOperations.h"
 #include "graphics/bitmaps/CBitmap.h"
 #include "graphics/fonts/CFontManager.h"
@@ -7,8 +8,11 @@
 #include "graphics/images/CSharedImageResources.h"
 #include "graphics/images/ImageFiles.h"
 #include "graphics/images/SVGImages.h"
+#include "platform/win32/ImageLimits.h"
 
+#include <algorithm>
 #include <cctype>
+#include <cmath>
 #include <string>
 #include <cstring>
 #include <memory>
@@ -48,6 +52,19 @@ bool IsSVGPath(const char* path)
     for (char& c : ext)
         c = char(std::tolower(static_cast<unsigned char>(c)));
     return ext == ".svg";
+}
+
+// A scaled copy counts against the pixels of the load running as a decoded
+// picture does.
+ISharedBitmap* ChargedScale(const char* path, const ISharedBitmap& bitmap, double scale)
+{
+    const Velk::Core::C2DSize size = bitmap.GetSize();
+    const double width = std::round(size.width * scale), height = std::round(size.height * scale);
+    if (!(width < 1.0 || height < 1.0) &&
+        (!Velk::Platform::IsImageSizeAllowed(int64_t(std::min(width, 1e9)), int64_t(std::min(height, 1e9))) ||
+         !Velk::System::ChargeContentPixels(path, uint64_t(width), uint64_t(height))))
+        return nullptr;
+    return ScaleBitmap(bitmap, scale);
 }
 
 ISharedBitmap* CloneOf(const ISharedBitmap* bitmap)
@@ -103,8 +120,10 @@ std::string DensePicturePath(const char* path, double scale)
     std::string dense(path, size_t(dot - path));
     dense += "@2x";
     dense += dot;
+    // A link of that name is not taken: the denser picture lies beside the
+    // picture itself.
     struct stat info {};
-    return ::stat(dense.c_str(), &info) == 0 && S_ISREG(info.st_mode) ? dense : std::string();
+    return ::lstat(dense.c_str(), &info) == 0 && S_ISREG(info.st_mode) ? dense : std::string();
 }
 
 // CGraphicResourcesManagerBase
@@ -379,6 +398,10 @@ ISharedBitmap* CGraphicResourcesManager::LoadImage(const ResourceKey& key, bool&
         SVGItem* item = GetSVGImage(path);
         if (!item)
             return nullptr;
+        if (!ChargeSVGRaster(path, item->GetItem(), key.scale)) {
+            item->Release();
+            return nullptr;
+        }
         HBITMAP raster = RasterizeSVGImage(item->GetItem(), key.scale, &hasAlpha);
         item->Release();
         return raster ? new CSharedBitmap(raster) : nullptr;
@@ -388,10 +411,10 @@ ISharedBitmap* CGraphicResourcesManager::LoadImage(const ResourceKey& key, bool&
         if (!dense.empty()) {
             std::unique_ptr<ISharedBitmap> denser(GetImage(dense.c_str(), 1.0, &hasAlpha));
             if (denser)
-                return ScaleBitmap(*denser, key.scale / kDensePictureScale);
+                return ChargedScale(path, *denser, key.scale / kDensePictureScale);
         }
         std::unique_ptr<ISharedBitmap> original(GetImage(path, 1.0, &hasAlpha));
-        return original ? ScaleBitmap(*original, key.scale) : nullptr;
+        return original ? ChargedScale(path, *original, key.scale) : nullptr;
     }
     HBITMAP bitmap = LoadImageFile(path, &hasAlpha);
     return bitmap ? new CSharedBitmap(bitmap) : nullptr;

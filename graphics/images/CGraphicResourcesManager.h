@@ -32,8 +32,8 @@ uint32_t HashResourceKey(const ResourceKey& key);
 // width x height x bits per pixel / 8; 0 without a bitmap.
 uint64_t GetBitmapByteSize(const IBitmap* bitmap);
 // A bitmap picture drawn at twice its density lies beside it as
-// "name@2x.ext"; its path when it exists and `scale` (pixels wanted per
-// picture pixel) is above 1, else "".
+// "name@2x.ext"; its path when it is a regular file (not a link) and
+// `scale` (pixels wanted per picture pixel) is above 1, else "".
 std::string DensePicturePath(const char* path, double scale);
 constexpr double kDensePictureScale = 2.0;
 

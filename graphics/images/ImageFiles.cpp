@@ -1,6 +1,6 @@
 #include "graphics/images/ImageFiles.h"
 
-#include "core/win32/Win32UTF8.h"
+#include "core/files/ContentReads.h"
 #include "graphics/bitmaps/GdiUtilities.h"
 #include "graphics/images/SVGImages.h"
 #include "platform/win32/ImageLimits.h"
@@ -13,6 +13,8 @@
 #include <cstring>
 #include <string>
 #include <vector>
+
+#include <unistd.h>
 
 namespace Velk::Graphics {
 
@@ -40,6 +42,7 @@ std::string LowerExtension(const char* path)
 
 struct CPngReader
 {
+    std::string path;
     FILE* file = nullptr;
     png_structp png = nullptr;
     png_infop info = nullptr;
@@ -63,7 +66,7 @@ bool ReadPng(CPngReader& r, HBITMAP& bitmap, std::vector<png_bytep>& rows)
     png_uint_32 width = 0, height = 0;
     int depth = 0, colorType = 0, interlace = 0;
     png_get_IHDR(r.png, r.info, &width, &height, &depth, &colorType, &interlace, nullptr, nullptr);
-    if (!Velk::Platform::IsImageSizeAllowed(width, height))
+    if (!Velk::Platform::IsImageSizeAllowed(width, height) || !Velk::System::ChargeContentPixels(r.path, width, height))
         return false;
     if (colorType == PNG_COLOR_TYPE_PALETTE)
         png_set_palette_to_rgb(r.png);
@@ -101,9 +104,15 @@ HBITMAP LoadPNGFile(const char* path, bool* hasAlpha)
     if (!path || !*path)
         return nullptr;
     CPngReader reader;
-    reader.file = Velk::System::Win32UTF8::fopen(path, "rb");
-    if (!reader.file)
+    reader.path = path;
+    const int file = Velk::System::OpenContentFile(path);
+    if (file < 0)
         return nullptr;
+    reader.file = ::fdopen(file, "rb");
+    if (!reader.file) {
+        ::close(file);
+        return nullptr;
+    }
     reader.png = png_create_read_struct(PNG_LIBPNG_VER_STRING, nullptr, QuietError, QuietWarning);
     if (!reader.png)
         return nullptr;

@@ -1,14 +1,18 @@
 #include "graphics/images/SVGImages.h"
 
+#include "core/files/ContentReads.h"
 #include "graphics/bitmaps/CBitmap.h"
 #include "graphics/bitmaps/GdiUtilities.h"
 #include "graphics/surface/IDrawSurface.h"
 #include "graphics/surface/Rounding.h"
 #include "graphics/svg/SVGParser.h"
 #include "graphics/svg/SVGRenderer.h"
+#include "platform/win32/ImageLimits.h"
 
 #include <cairo.h>
 
+#include <algorithm>
+#include <cmath>
 #include <cstring>
 
 namespace Velk::Graphics {
@@ -32,14 +36,15 @@ double CNanoSVGImage::GetHeight() const
 
 void CNanoSVGImage::Draw(IDrawSurface& surface) const
 {
-    if (m_image)
-        DrawSVGShapes(*m_image, surface);
+    if (m_image && DrawSVGShapes(*m_image, surface) > 0)
+        m_replacedPaints.store(true, std::memory_order_relaxed);
 }
 
-void DrawSVGShapes(const SVG::CParsedImage& image, IDrawSurface& surface)
+size_t DrawSVGShapes(const SVG::CParsedImage& image, IDrawSurface& surface)
 {
     if (auto* context = static_cast<cairo_t*>(surface.GetInterface(kCairoContextInterfaceId)))
-        SVG::DrawShapes(context, image);
+        return SVG::DrawShapes(context, image);
+    return 0;
 }
 
 HBITMAP RasterizeSVGImage(const IConstSVGImage& image, double scale, bool* hasAlpha)
@@ -72,12 +77,22 @@ HBITMAP RasterizeSVGImage(const IConstSVGImage& image, double scale, bool* hasAl
 HBITMAP RasterizeSVGFile(const char* path, double scale, bool* hasAlpha)
 {
     std::unique_ptr<IConstSVGImage> image(LoadSVGFile(path));
-    if (!image) {
+    if (!image || !ChargeSVGRaster(path, *image, scale)) {
         if (hasAlpha)
             *hasAlpha = true;
         return nullptr;
     }
     return RasterizeSVGImage(*image, scale, hasAlpha);
+}
+
+bool ChargeSVGRaster(const char* path, const IConstSVGImage& image, double scale)
+{
+    const double width = std::round(image.GetWidth() * scale), height = std::round(image.GetHeight() * scale);
+    if (!(width >= 1.0 && height >= 1.0))
+        return true; // nothing to rasterise
+    if (!Velk::Platform::IsImageSizeAllowed(int64_t(std::min(width, 1e9)), int64_t(std::min(height, 1e9))))
+        return false;
+    return Velk::System::ChargeContentPixels(path ? path : "", uint64_t(width), uint64_t(height));
 }
 
 IConstSVGImage* LoadSVGFile(const char* path)

@@ -4,6 +4,8 @@
 // their rasters.
 #include "platform/win32/WinTypes.h"
 
+#include <atomic>
+#include <cstddef>
 #include <cstdint>
 #include <memory>
 
@@ -40,9 +42,12 @@ public:
     void Draw(IDrawSurface& surface) const override;
 
     const SVG::CParsedImage* GetParsedImage() const { return m_image.get(); }
+    // True once a draw had to give a gradient its last stop's colour.
+    bool HasReplacedPaints() const { return m_replacedPaints.load(std::memory_order_relaxed); }
 
 private:
     std::unique_ptr<SVG::CParsedImage> m_image;
+    mutable std::atomic<bool> m_replacedPaints {false};
 };
 
 // Rasters (32-bit top-down DIB sections, the caller's) of round(width x
@@ -51,11 +56,16 @@ private:
 // and also when rasterising fails.
 HBITMAP RasterizeSVGFile(const char* path, double scale, bool* hasAlpha = nullptr);
 HBITMAP RasterizeSVGImage(const IConstSVGImage& image, double scale, bool* hasAlpha = nullptr);
+// Counts the pixels of a raster of the image at scale against the budget of
+// the load running (nothing outside a load); false when the raster would be
+// larger than any picture may be or the load refuses it.
+bool ChargeSVGRaster(const char* path, const IConstSVGImage& image, double scale);
 // New images (the caller's) or null.
 IConstSVGImage* LoadSVGFile(const char* path);
 // currentColor (0xBBGGRR) is what "currentColor" takes.
 IConstSVGImage* ParseSVGText(const char* text, uint32_t currentColor);
-// Draws the shapes of a parsed image through the surface's cairo context.
-void DrawSVGShapes(const SVG::CParsedImage& image, IDrawSurface& surface);
+// Draws the shapes of a parsed image through the surface's cairo context;
+// returns how many gradients were drawn in their last stop's colour.
+size_t DrawSVGShapes(const SVG::CParsedImage& image, IDrawSurface& surface);
 
 } // namespace Velk::Graphics

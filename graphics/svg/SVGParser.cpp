@@ -1,5 +1,7 @@
 #include "graphics/svg/SVGParser.h"
 
+#include "core/files/ConfinedFiles.h"
+#include "core/files/ContentReads.h"
 #include "graphics/svg/SVGPathBuilder.h"
 #include "graphics/svg/SVGValues.h"
 
@@ -15,6 +17,9 @@
 #include <unordered_map>
 #include <utility>
 #include <vector>
+
+#include <sys/stat.h>
+#include <unistd.h>
 
 namespace Velk::Graphics::SVG {
 
@@ -1082,21 +1087,20 @@ std::unique_ptr<CParsedImage> ParseFile(const char* path, const char* units, flo
     }
     std::string text;
     try {
-        std::unique_ptr<FILE, int (*)(FILE*)> file(std::fopen(path, "rb"), &std::fclose);
-        if (!file) {
+        // Opened as content is: only a regular file, below the folders of
+        // the load running, and never waiting on a named pipe.
+        const int file = Velk::System::OpenContentFile(path);
+        if (file < 0) {
             SetReason(reason, std::string("cannot open ") + path);
             return nullptr;
         }
-        char buffer[65536];
-        size_t n = 0;
-        while ((n = std::fread(buffer, 1, sizeof buffer, file.get())) > 0) {
-            if (text.size() + n > kMaxTextBytes) {
-                SetReason(reason, "document larger than " + std::to_string(kMaxTextBytes) + " bytes");
-                return nullptr;
-            }
-            text.append(buffer, n);
+        struct stat status {};
+        if (::fstat(file, &status) == 0 && uint64_t(status.st_size) > kMaxTextBytes) {
+            ::close(file);
+            SetReason(reason, "document larger than " + std::to_string(kMaxTextBytes) + " bytes");
+            return nullptr;
         }
-        if (std::ferror(file.get())) {
+        if (!Velk::System::ReadWholeFile(file, text, kMaxTextBytes)) {
             SetReason(reason, std::string("cannot read ") + path);
             return nullptr;
         }

@@ -1,6 +1,8 @@
 #include "graphics/svg/SVGRenderer.h"
 
+#include <algorithm>
 #include <cmath>
+#include <limits>
 
 namespace Velk::Graphics::SVG {
 
@@ -74,9 +76,80 @@ cairo_pattern_t* MakeGradient(EPaintType type, const CGradient& g)
     return pattern;
 }
 
+// True when cairo can draw with the pattern in the context's current space.
+// cairo hands a gradient to pixman in 16.16 fixed point; one whose device
+// matrix does not fit there (a centre thousands of shapes away) fails the
+// drawing and leaves the context and its surface in error for good, so that
+// nothing after it draws. The pattern is tried first on a one-pixel surface
+// with the target's device transform, which builds the same pixman matrix.
+bool CanDrawPattern(cairo_t* cr, cairo_pattern_t* pattern)
+{
+    cairo_surface_t* target = cairo_get_group_target(cr);
+    double ox = 0.0, oy = 0.0, sx = 1.0, sy = 1.0;
+    cairo_surface_get_device_offset(target, &ox, &oy);
+    cairo_surface_get_device_scale(target, &sx, &sy);
+    cairo_surface_t* probe = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, 1, 1);
+    cairo_surface_set_device_scale(probe, sx, sy);
+    cairo_surface_set_device_offset(probe, ox, oy);
+    cairo_t* test = cairo_create(probe);
+    cairo_matrix_t matrix;
+    cairo_get_matrix(cr, &matrix);
+    cairo_set_matrix(test, &matrix);
+    cairo_set_source(test, pattern);
+    cairo_paint(test);
+    const bool drawn = cairo_status(test) == CAIRO_STATUS_SUCCESS;
+    cairo_destroy(test);
+    cairo_surface_destroy(probe);
+    return drawn;
+}
+
+// True when the user-space box lies wholly outside the end circle of a
+// radial gradient (the unit circle of gradient space): with the focal point
+// inside it, every point there is past the last stop. pixman loses the
+// gradient far from its centre (transparent pixels), so such a shape is
+// given the last stop's colour that it would show.
+bool IsBeyondEndCircle(const CGradient& g, double x0, double y0, double x1, double y1)
+{
+    const float* m = g.xform;
+    double qx[4], qy[4];
+    const double xs[4] = {x0, x1, x1, x0}, ys[4] = {y0, y0, y1, y1};
+    for (int i = 0; i < 4; ++i) {
+        qx[i] = m[0] * xs[i] + m[2] * ys[i] + m[4];
+        qy[i] = m[1] * xs[i] + m[3] * ys[i] + m[5];
+        if (!std::isfinite(qx[i]) || !std::isfinite(qy[i]))
+            return false;
+    }
+    // The box is a parallelogram there: outside it when the centre is on
+    // the outer side of one of its edges, then at least 1 from every edge.
+    bool inside = true;
+    double nearest = std::numeric_limits<double>::infinity();
+    double turn = 0.0;
+    for (int i = 0; i < 4; ++i) {
+        const int j = (i + 1) % 4;
+        const double ex = qx[j] - qx[i], ey = qy[j] - qy[i];
+        const double cross = ex * -qy[i] - ey * -qx[i];
+        if (cross != 0.0) {
+            if (turn == 0.0)
+                turn = cross;
+            else if ((cross > 0.0) != (turn > 0.0))
+                inside = false;
+        }
+        const double length2 = ex * ex + ey * ey;
+        double t = length2 > 0.0 ? (-qx[i] * ex - qy[i] * ey) / length2 : 0.0;
+        t = std::clamp(t, 0.0, 1.0);
+        const double dx = qx[i] + t * ex, dy = qy[i] + t * ey;
+        nearest = std::min(nearest, dx * dx + dy * dy);
+    }
+    return !inside && nearest > 1.0;
+}
+
 // Sets the source for a paint; returns the pattern made for it (the caller
-// destroys it), and false when the paint draws nothing.
-bool SelectPaint(cairo_t* cr, const CPaint& paint, double opacity, cairo_pattern_t*& pattern)
+// destroys it), and false when the paint draws nothing. A gradient cairo
+// cannot draw here takes its last stop's colour, counted in replaced; so
+// does, uncounted, a padded radial gradient whose end circle the path's
+// extents (of its stroke or fill) lie wholly outside.
+bool SelectPaint(cairo_t* cr, const CPaint& paint, double opacity, bool stroke, cairo_pattern_t*& pattern,
+                 size_t& replaced)
 {
     pattern = nullptr;
     double rgba[4];
@@ -87,6 +160,20 @@ bool SelectPaint(cairo_t* cr, const CPaint& paint, double opacity, cairo_pattern
     }
     if (paint.type != EPaintType::LinearGradient && paint.type != EPaintType::RadialGradient)
         return false;
+    if (paint.gradient.stops.empty())
+        return false;
+    if (paint.type == EPaintType::RadialGradient && paint.gradient.spread == ESpread::Pad) {
+        double x0 = 0.0, y0 = 0.0, x1 = 0.0, y1 = 0.0;
+        if (stroke)
+            cairo_stroke_extents(cr, &x0, &y0, &x1, &y1);
+        else
+            cairo_fill_extents(cr, &x0, &y0, &x1, &y1);
+        if (IsBeyondEndCircle(paint.gradient, x0, y0, x1, y1)) {
+            ColorComponents(paint.gradient.stops.back().color, opacity, rgba);
+            cairo_set_source_rgba(cr, rgba[0], rgba[1], rgba[2], rgba[3]);
+            return true;
+        }
+    }
     pattern = MakeGradient(paint.type, paint.gradient);
     if (!pattern)
         return false;
@@ -110,6 +197,14 @@ bool SelectPaint(cairo_t* cr, const CPaint& paint, double opacity, cairo_pattern
         pattern = nullptr;
         return false;
     }
+    if (!CanDrawPattern(cr, pattern)) {
+        cairo_pattern_destroy(pattern);
+        pattern = nullptr;
+        ++replaced;
+        ColorComponents(paint.gradient.stops.back().color, opacity, rgba);
+        cairo_set_source_rgba(cr, rgba[0], rgba[1], rgba[2], rgba[3]);
+        return true;
+    }
     cairo_set_source(cr, pattern);
     return true;
 }
@@ -130,10 +225,11 @@ void AddPaths(cairo_t* cr, const CShape& shape)
 
 } // namespace
 
-void DrawShapes(cairo_t* cr, const CParsedImage& image)
+size_t DrawShapes(cairo_t* cr, const CParsedImage& image)
 {
+    size_t replaced = 0;
     if (!cr || cairo_status(cr) != CAIRO_STATUS_SUCCESS)
-        return;
+        return replaced;
     // save/restore keeps the graphics state but not the path.
     cairo_path_t* callerPath = cairo_copy_path(cr);
     cairo_save(cr);
@@ -148,13 +244,13 @@ void DrawShapes(cairo_t* cr, const CParsedImage& image)
         cairo_new_path(cr);
         AddPaths(cr, shape);
         cairo_pattern_t* pattern = nullptr;
-        if (fill && SelectPaint(cr, shape.fill, shape.opacity, pattern))
+        if (fill && SelectPaint(cr, shape.fill, shape.opacity, false, pattern, replaced))
             cairo_fill_preserve(cr);
         if (pattern)
             cairo_pattern_destroy(pattern);
         if (stroke) {
             cairo_set_line_width(cr, shape.strokeWidth);
-            if (SelectPaint(cr, shape.stroke, shape.opacity, pattern))
+            if (SelectPaint(cr, shape.stroke, shape.opacity, true, pattern, replaced))
                 cairo_stroke_preserve(cr);
             if (pattern)
                 cairo_pattern_destroy(pattern);
@@ -167,6 +263,7 @@ void DrawShapes(cairo_t* cr, const CParsedImage& image)
             cairo_append_path(cr, callerPath);
         cairo_path_destroy(callerPath);
     }
+    return replaced;
 }
 
 } // namespace Velk::Graphics::SVG

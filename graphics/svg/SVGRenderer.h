@@ -4,14 +4,18 @@
 // (one image pixel per user unit). Fill rule, fill and stroke paints, opacity
 // and stroke width are applied; line caps, joins, miter limit and dashes are
 // left to the context's own settings. The context's state and current path
-// are as they were afterwards.
+// are as they were afterwards, and it carries no error: a gradient cairo
+// cannot draw at the context's transform is drawn in its last stop's colour.
+// Returns how many paints were drawn so.
 
 #include "graphics/svg/CParsedImage.h"
 
 #include <cairo.h>
 
+#include <cstddef>
+
 namespace Velk::Graphics::SVG {
 
-void DrawShapes(cairo_t* cr, const CParsedImage& image);
+size_t DrawShapes(cairo_t* cr, const CParsedImage& image);
 
 } // namespace Velk::Graphics::SVG

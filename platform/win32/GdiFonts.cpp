@@ -470,6 +470,13 @@ int AddFontResourceExW(const WCHAR* fileName, DWORD flags, void* reserved)
         return 0;
     }
     const std::string path = FontFileKey(ToUtf8(fileName));
+    // The font libraries open the file by name and would wait on a named
+    // pipe for ever: only regular files are fonts.
+    struct stat status {};
+    if (::stat(path.c_str(), &status) != 0 || !S_ISREG(status.st_mode)) {
+        SetLastError(ERROR_FILE_NOT_FOUND);
+        return 0;
+    }
     CFontSystem& fonts = Fonts();
     std::lock_guard<std::mutex> guard(fonts.lock);
     std::set<std::string> families;

@@ -16,6 +16,11 @@
 #include <mutex>
 #include <vector>
 
+#include <cerrno>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
 using namespace Velk::Platform::Detail;
 
 namespace {
@@ -39,23 +44,32 @@ CCursorObject* FindCursorOrIcon(const void* handle)
     return static_cast<CCursorObject*>(o);
 }
 
-// Reads a whole file, refusing anything larger than an image could be.
+// Reads a whole regular file, refusing anything larger than an image could
+// be. Opened without waiting: a named pipe in its place is refused, never
+// waited on.
 bool ReadFile(const char* path, std::vector<uint8_t>& bytes)
 {
-    FILE* f = std::fopen(path, "rb");
-    if (!f) {
+    const int file = ::open(path, O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+    if (file < 0) {
         SetLastError(ERROR_FILE_NOT_FOUND);
         return false;
     }
-    bool ok = std::fseek(f, 0, SEEK_END) == 0;
-    const long size = ok ? std::ftell(f) : -1;
-    const long limit = long(Velk::Platform::kMaxImagePixels * 4 + (1 << 20));
-    ok = ok && size >= 0 && size <= limit && std::fseek(f, 0, SEEK_SET) == 0;
+    struct stat status {};
+    const off_t limit = off_t(Velk::Platform::kMaxImagePixels * 4 + (1 << 20));
+    bool ok = ::fstat(file, &status) == 0 && S_ISREG(status.st_mode) && status.st_size <= limit;
     if (ok) {
-        bytes.resize(size_t(size));
-        ok = size == 0 || std::fread(bytes.data(), 1, size_t(size), f) == size_t(size);
+        bytes.resize(size_t(status.st_size));
+        size_t done = 0;
+        while (ok && done < bytes.size()) {
+            const ssize_t count = ::read(file, bytes.data() + done, bytes.size() - done);
+            if (count < 0 && errno == EINTR)
+                continue;
+            ok = count > 0;
+            if (ok)
+                done += size_t(count);
+        }
     }
-    std::fclose(f);
+    ::close(file);
     if (!ok)
         SetLastError(ERROR_INVALID_DATA);
     return ok;

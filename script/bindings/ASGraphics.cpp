@@ -1,6 +1,7 @@
 // "Vk::Graphics": drawing from scripts, on the surface a skin is drawing or
 // on bitmaps that scripts make or load.
 
+#include "core/files/ContentReads.h"
 #include "core/geometry/C2DSize.h"
 #include "graphics/bitmaps/CBitmap.h"
 #include "graphics/bitmaps/GdiUtilities.h"
@@ -214,17 +215,20 @@ CBitmapHolder* LoadImage(const std::string& path)
     const int file = OpenReadableFile(context->GetEngine(), path);
     if (file < 0)
         return nullptr;
-    const std::string opened = OpenedFilePath(file);
+    const std::string openedPath = OpenedFilePath(file);
     std::string extension = std::filesystem::path(path).extension().string();
     std::transform(extension.begin(), extension.end(), extension.begin(),
                    [](unsigned char c) { return char(std::tolower(c)); });
     HBITMAP handle = nullptr;
+    // The script's own rule placed the file: a load running around the
+    // script does not confine the descriptor's path again.
+    const Velk::System::CContentReadContextScope asOpened(nullptr);
     if (extension == ".png")
-        handle = G::LoadPNGFile(opened.c_str());
+        handle = G::LoadPNGFile(openedPath.c_str());
     else if (extension == ".svg")
-        handle = G::RasterizeSVGFile(opened.c_str(), 1.0);
+        handle = G::RasterizeSVGFile(openedPath.c_str(), 1.0);
     else
-        handle = G::LoadBitmapFile(opened.c_str());
+        handle = G::LoadBitmapFile(openedPath.c_str());
     ::close(file);
     return handle ? new CBitmapHolder(new G::CSharedBitmap(handle)) : nullptr;
 }

@@ -158,7 +158,15 @@ bool CASEngine::AddScriptFile(const char* path, Velk::Core::IMessageLog* log)
     const std::string absolute = AbsoluteScriptPath(path);
     if (!absolute.empty())
         AddReadableFolder(std::filesystem::path(absolute).parent_path().string());
-    return m_builder->AddSectionFromFile(path) >= 0;
+    // Read as every other script file is (a regular file, by the engine's
+    // rule of folders), never by the add-on's own open, which waits on a
+    // named pipe for ever.
+    std::string text;
+    if (absolute.empty() || !ReadWholeFile(OpenReadableFile(m_engine, absolute), text, GetMaxObjectBytes())) {
+        m_engine->WriteMessage(path, 0, 0, asMSGTYPE_ERROR, "Cannot read the script file");
+        return false;
+    }
+    return m_builder->AddSectionFromMemory(absolute.c_str(), text.c_str(), unsigned(text.size()), 0) >= 0;
 }
 
 bool CASEngine::AddScriptCode(const char* sectionName, const char* text, Velk::Core::IMessageLog* log,

@@ -95,7 +95,7 @@ int OpenReadableFile(AngelScript::asIScriptEngine* engine, const std::string& pa
             RaiseReadRefusal(path);
             return -1;
         }
-        return ::open(absolute.c_str(), O_RDONLY | O_CLOEXEC);
+        return Velk::System::OpenRegularFile(absolute, O_RDONLY);
     }
     const int file = Velk::System::OpenConfinedFile(path, base, GetReadableFolders(engine), O_RDONLY);
     if (file < 0 && Velk::System::IsConfinementRefusal(errno))

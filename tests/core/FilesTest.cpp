@@ -1,6 +1,8 @@
 #include "core/files/CDirectoryWalker.h"
 #include "core/files/CFilePath.h"
 #include "core/files/CSortedDirectoryWalker.h"
+#include "core/files/ConfinedFiles.h"
+#include "core/files/ContentReads.h"
 #include "core/files/FileSystem.h"
 #include "core/win32/Win32UTF8.h"
 #include "platform/win32/Shell.h"
@@ -8,6 +10,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cerrno>
 #include <chrono>
 #include <cstdlib>
 #include <filesystem>
@@ -16,6 +19,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <fcntl.h>
 #include <sys/stat.h>
 #include <thread>
 #include <unistd.h>
@@ -379,4 +383,95 @@ TEST_F(FilesTest, FileWrappers)
     EXPECT_EQ(W::GetTempFileNameA(root.c_str(), "x", 0xAB, temp), 0xABu);
     EXPECT_EQ(std::string(temp), (root / "xAB.TMP").string());
     EXPECT_EQ(W::GetTempFileNameA(std::string(300, 'd').c_str(), "x", 1, temp), 0u);
+}
+
+namespace {
+
+// A content read context of a test: a folder, and a pixel budget it counts.
+class CTestReadContext : public IContentReadContext
+{
+public:
+    explicit CTestReadContext(std::vector<std::string> folders) : m_folders(std::move(folders)) {}
+    const std::vector<std::string>& GetReadableFolders() const override { return m_folders; }
+    bool ChargeDecodedPixels(const std::string&, uint64_t width, uint64_t height) override
+    {
+        if (width * height > left)
+            return false;
+        left -= width * height;
+        return true;
+    }
+    uint64_t left = 100;
+
+private:
+    std::vector<std::string> m_folders;
+};
+
+} // namespace
+
+TEST_F(FilesTest, ContentOpensTakeOnlyRegularFilesAndNeverWaitOnAPipe)
+{
+    const std::string folder = root.string();
+    std::ofstream(folder + "/file.txt") << "text";
+    fs::create_directory(folder + "/dir");
+    ASSERT_EQ(::mkfifo((folder + "/pipe").c_str(), 0644), 0);
+    fs::create_symlink("file.txt", folder + "/link.txt");
+    const std::vector<std::string> folders{folder};
+    const struct
+    {
+        const char* name;
+        int flags;
+        int error; // 0: opened
+    } cases[] = {
+        {"file.txt", O_RDONLY, 0},
+        {"pipe", O_RDONLY, ENXIO},
+        {"pipe", O_WRONLY | O_CREAT, ENXIO},
+        {"dir", O_RDONLY, EISDIR},
+        {"file.txt", O_RDONLY | O_DIRECTORY, ENOTDIR},
+        {"dir", O_RDONLY | O_DIRECTORY, 0},
+    };
+    for (const auto& c : cases) {
+        for (const bool confined : {false, true}) {
+            const std::string path = folder + "/" + c.name;
+            errno = 0;
+            const int file = confined ? OpenConfinedFile(path, "", folders, c.flags) : OpenRegularFile(path, c.flags);
+            const std::string what = std::string(c.name) + (confined ? ", confined" : ", as named");
+            if (c.error == 0) {
+                ASSERT_GE(file, 0) << what;
+                // Reads wait again as usual once the kind is known.
+                EXPECT_EQ(::fcntl(file, F_GETFL) & O_NONBLOCK, 0) << what;
+                ::close(file);
+            } else {
+                EXPECT_EQ(file, -1) << what;
+                EXPECT_EQ(errno, c.error) << what;
+            }
+        }
+    }
+    EXPECT_EQ(OpenConfinedFolder(folder + "/pipe", "", folders), -1);
+    EXPECT_EQ(errno, ENOTDIR);
+
+    // Content opens: as named outside a load, confined within one.
+    const int named = OpenContentFile(folder + "/link.txt");
+    EXPECT_GE(named, 0);
+    ::close(named);
+    CTestReadContext context({folder + "/dir"});
+    {
+        const CContentReadContextScope scope(&context);
+        EXPECT_EQ(GetContentReadContext(), &context);
+        EXPECT_EQ(OpenContentFile(folder + "/file.txt"), -1) << "outside the load's folders";
+        EXPECT_TRUE(IsConfinementRefusal(errno));
+        std::ofstream(folder + "/dir/inside.txt") << "text";
+        fs::create_symlink("inside.txt", folder + "/dir/link.txt");
+        const int inside = OpenContentFile(folder + "/dir/inside.txt");
+        EXPECT_GE(inside, 0);
+        ::close(inside);
+        EXPECT_EQ(OpenContentFile(folder + "/dir/link.txt"), -1) << "a link";
+        EXPECT_TRUE(ChargeContentPixels("a", 10, 10));
+        EXPECT_FALSE(ChargeContentPixels("b", 1, 1));
+        {
+            const CContentReadContextScope none(nullptr);
+            EXPECT_TRUE(ChargeContentPixels("c", 1000, 1000));
+        }
+        EXPECT_EQ(GetContentReadContext(), &context);
+    }
+    EXPECT_EQ(GetContentReadContext(), nullptr);
 }

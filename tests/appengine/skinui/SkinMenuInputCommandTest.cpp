@@ -72,10 +72,12 @@ TEST(SkinMenuInputCommandTest, AFileMenuListsATemporaryTreeAndASubMenuPathReache
     std::filesystem::create_directories(folder / "tree/drums");
     for (const char* file : {"tree/drums/kick.wav", "tree/drums/snare.wav", "tree/pad.wav", "tree/notes.txt"})
         std::ofstream(folder / file) << "x";
+    // A skin reads pictures only in its own folder (and the product's).
+    std::filesystem::copy_file(std::string(VELK_TEST_DATA_DIR) + "/../../tools/samples/skin/controls/button.png",
+                               folder / "button.png");
     const std::string skin = folder / "files.xml";
     std::ofstream(skin) << "<SKIN><STRING id=\"path\"/><ROW h_margin=\"10\" v_margin=\"10\">"
-                           "<IMAGE_ACTION_BUTTON action_id=\"files.Popup\" image=\""
-                        << std::string(VELK_TEST_DATA_DIR) << "/../../tools/samples/skin/controls/button.png\"/></ROW>"
+                           "<IMAGE_ACTION_BUTTON action_id=\"files.Popup\" image=\"button.png\"/></ROW>"
                         << "<FILE_SELECT_MENU id=\"files\" directories=\"" << folder / "tree"
                         << "\" root_path=\"" << folder / "tree" << "\" file_types=\"*.wav\" file_path_string_id=\"path\"/>"
                         << "</SKIN>";

@@ -133,6 +133,51 @@ const char* const kRow = R"(<SKIN width="160" height="30">
 
 } // namespace
 
+TEST_F(WidgetElementsTest, SvgGradientFarFromItsShapeSparesTheRestOfTheSkin)
+{
+    // A radial gradient centred far from its square (padded, or repeated,
+    // which cairo cannot draw at every zoom) with a circle after it, and a
+    // red widget after the svg: everything draws at every zoom, and a
+    // gradient given its last colour is said once.
+    for (const char* spread : {"pad", "repeat"}) {
+        for (const double zoom : {0.5, 2.0}) {
+            const std::string what = std::string(spread) + " at zoom " + std::to_string(zoom);
+            AE::CGUISkinWidget widget;
+            const std::string skin =
+                std::string(R"(<SKIN><ROW spacing="0"><svg width="40" height="40"><radialGradient id="r" cy="1e4" )") +
+                "spreadMethod=\"" + spread + "\">" +
+                R"(<stop/><stop offset="1" stop-color="white"/></radialGradient>)"
+                R"svg(<rect width="6" height="6" fill="url(#r)"/><circle cx="20" cy="20" r="10" fill="blue"/></svg>)svg"
+                R"(<WIDGET width="48" height="48" background_color="#FF0000"/></ROW></SKIN>)";
+            ASSERT_TRUE(Load(widget, skin, zoom)) << what;
+            ASSERT_TRUE(Near(Pixel(int(20 * zoom), int(20 * zoom)), 0x0000FF)) << what;
+            ASSERT_TRUE(Near(Pixel(int(60 * zoom), int(24 * zoom)), 0xFF0000)) << what;
+            // The row centres the 40-pixel svg beside the 48-pixel widget. A
+            // repeated gradient that cairo draws keeps its own colours.
+            if (std::string(spread) == "pad" || zoom == 2.0)
+                EXPECT_TRUE(Near(Pixel(int(3 * zoom), int(7 * zoom)), 0xFFFFFF)) << what << ": the square";
+            RedrawWindow(m_window, nullptr, nullptr, RDW_INVALIDATE | RDW_UPDATENOW);
+            StandIn::PumpMessages();
+            ASSERT_TRUE(Near(Pixel(int(60 * zoom), int(24 * zoom)), 0xFF0000)) << what << ", drawn again";
+            int said = 0;
+            auto messages = widget.GetLastLoadMessages();
+            for (const auto& message : widget.TakeRunMessages())
+                messages.push_back(message);
+            for (const auto& [type, text] : messages)
+                said += type == 1 && text.find("drawn in its last colour") != std::string::npos;
+            // Padded, the square is past the end circle and shows that colour
+            // as drawn; repeated, cairo cannot draw it at zoom 2.
+            if (std::string(spread) == "pad")
+                EXPECT_EQ(said, 0) << what;
+            else if (zoom == 2.0)
+                EXPECT_EQ(said, 1) << what;
+            else
+                EXPECT_LE(said, 1) << what;
+            widget.UnloadSkin();
+        }
+    }
+}
+
 TEST_F(WidgetElementsTest, WidgetImageSvgAndCanvasDrawAndFollowTheirProperties)
 {
     AE::CGUISkinWidget widget;

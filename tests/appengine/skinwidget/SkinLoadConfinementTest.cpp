@@ -177,7 +177,8 @@ TEST_F(SkinLoadConfinementTest, FactoryAndSampleSkinsUseASmallPartOfEachBudget)
     for (int k = 0; k < int(StandIn::EObjectKind::Count); ++k)
         if (StandIn::LiveObjects(StandIn::EObjectKind(k)) > before[k])
             m_leaks.Allow(StandIn::EObjectKind(k), StandIn::LiveObjects(StandIn::EObjectKind(k)) - before[k]);
-    const char* const names[] = {"documents", "bytes", "elements", "substituted bytes", "sub-skins"};
+    const char* const names[] = {"documents", "bytes", "elements", "substituted bytes", "sub-skins",
+                                 "decoded pixels"};
     size_t most[CContentLoadBudget::kKindCount] = {};
     for (const std::string& skin : skins) {
         SCOPED_TRACE(skin);

@@ -246,6 +246,83 @@ TEST(SvgRender, UnusableGradientTransformDrawsNothingAndHarmsNothing)
     EXPECT_EQ(s->Pixel(1, 1), 0xFF00FF00u);
 }
 
+TEST(SvgRender, GradientFarFromItsShapeTakesItsLastColourAndSparesWhatFollows)
+{
+    // A 6 x 6 square filled by a radial gradient whose centre lies far away,
+    // then a blue circle; after the picture the caller draws a red square.
+    // cairo cannot build such gradients at some scales, and a failed fill
+    // would leave the context (and its surface) unable to draw anything more.
+    const struct
+    {
+        const char* name;
+        const char* gradient;
+    } cases[] = {
+        {"bounding-box centre 1e4", "<radialGradient id=\"r\" cy=\"1e4\">"},
+        {"bounding-box centre 1e31", "<radialGradient id=\"r\" cy=\"1e31\">"},
+        {"user-space centre 1e5",
+         "<radialGradient id=\"r\" gradientUnits=\"userSpaceOnUse\" cx=\"1e5\" cy=\"3\" r=\"3\">"},
+        {"translate 1e5", "<radialGradient id=\"r\" gradientTransform=\"translate(1e5)\">"},
+    };
+    for (const auto& c : cases) {
+        const std::string body = std::string(c.gradient) +
+                                 "<stop/><stop offset=\"1\" stop-color=\"white\"/></radialGradient>"
+                                 "<rect width=\"6\" height=\"6\" fill=\"url(#r)\"/>"
+                                 "<circle cx=\"20\" cy=\"20\" r=\"10\" fill=\"blue\"/>";
+        auto image = MustParse(Doc(body, "width=\"40\" height=\"40\""));
+        ASSERT_TRUE(image) << c.name;
+        for (const double zoom : {0.5, 1.0, 2.0}) {
+            const std::string what = std::string(c.name) + " at zoom " + std::to_string(zoom);
+            const int side = int(48 * zoom);
+            CSurface surface(side, side);
+            cairo_t* cr = cairo_create(surface.Get());
+            cairo_scale(cr, zoom, zoom);
+            DrawShapes(cr, *image);
+            EXPECT_EQ(cairo_status(cr), CAIRO_STATUS_SUCCESS) << what;
+            cairo_rectangle(cr, 40, 40, 8, 8);
+            cairo_set_source_rgb(cr, 1, 0, 0);
+            cairo_fill(cr);
+            EXPECT_EQ(cairo_status(cr), CAIRO_STATUS_SUCCESS) << what;
+            EXPECT_EQ(cairo_surface_status(surface.Get()), CAIRO_STATUS_SUCCESS) << what;
+            cairo_destroy(cr);
+            const auto at = [&](double x, double y) { return surface.Pixel(int(x * zoom), int(y * zoom)); };
+            ExpectNear(at(3, 3), 255, 255, 255, 255, 2, what + ": the square, in the last colour");
+            EXPECT_EQ(at(20, 20), 0xFF0000FFu) << what << ": the circle";
+            EXPECT_EQ(at(44, 44), 0xFFFF0000u) << what << ": what the caller drew after";
+        }
+    }
+}
+
+TEST(SvgRender, GradientCheckFollowsTheTargetsDeviceTransform)
+{
+    // The caller's surface may be offset and scaled (a group, a HiDPI
+    // window): a gradient that fits draws as it is, one that does not (a
+    // repeated one, which has no one colour far away) takes its last colour,
+    // and the context stays usable either way.
+    auto near = MustParse(Doc("<radialGradient id=\"r\"><stop stop-color=\"red\"/><stop offset=\"1\" "
+                              "stop-color=\"blue\"/></radialGradient><rect width=\"20\" height=\"20\" "
+                              "fill=\"url(#r)\"/>",
+                              "width=\"20\" height=\"20\""));
+    auto far = MustParse(Doc("<radialGradient id=\"r\" cx=\"-1e6\" spreadMethod=\"repeat\"><stop "
+                             "stop-color=\"red\"/><stop "
+                             "offset=\"1\" stop-color=\"blue\"/></radialGradient><rect width=\"20\" "
+                             "height=\"20\" fill=\"url(#r)\"/>",
+                             "width=\"20\" height=\"20\""));
+    ASSERT_TRUE(near && far);
+    CSurface surface(80, 80);
+    cairo_surface_set_device_scale(surface.Get(), 2.0, 2.0);
+    cairo_t* cr = cairo_create(surface.Get());
+    cairo_push_group(cr);
+    EXPECT_EQ(DrawShapes(cr, *near), 0u);
+    cairo_translate(cr, 20, 20);
+    EXPECT_EQ(DrawShapes(cr, *far), 1u);
+    cairo_pop_group_to_source(cr);
+    cairo_paint(cr);
+    EXPECT_EQ(cairo_status(cr), CAIRO_STATUS_SUCCESS);
+    cairo_destroy(cr);
+    EXPECT_GT(Red(surface.Pixel(20, 20)), 200) << "the near gradient's centre";
+    EXPECT_EQ(surface.Pixel(60, 60), 0xFF0000FFu) << "the far one in its last colour";
+}
+
 // --- Against a real renderer ---------------------------------------------------
 
 namespace {

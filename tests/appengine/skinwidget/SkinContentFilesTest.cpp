@@ -1,0 +1,208 @@
+// Files a skin names (includes, pictures, SVG documents, bitmaps, cursors,
+// fonts, scripts and what they include) are read only when they are regular
+// files below the folders a skin may read, reached through no link, and the
+// pictures of one load decode within one budget of pixels.
+#include "tests/appengine/skinwidget/SkinWidgetFrameTest.h"
+#include "tests/support/CScopedEnv.h"
+#include "tests/support/HostProcess.h"
+
+#include <gtest/gtest.h>
+#include <cairo.h>
+
+#include <atomic>
+#include <chrono>
+#include <condition_variable>
+#include <filesystem>
+#include <fstream>
+#include <mutex>
+#include <sstream>
+#include <string>
+#include <thread>
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace fs = std::filesystem;
+namespace StandIn = Velk::Platform::Test;
+
+namespace {
+
+const std::string kFixtures = std::string(VELK_TEST_DATA_DIR) + "/attacks/vuiml/content-files";
+
+// A load that waits on a named pipe would hang the suite: after a generous
+// wait this gives the pipe a writer that leaves at once (the reader's open
+// returns and its read ends), again and again until the load is over, and
+// says that it had to.
+class CPipeWatchdog
+{
+public:
+    explicit CPipeWatchdog(std::string pipe)
+        : m_pipe(std::move(pipe))
+        , m_thread([this] { Run(); })
+    {
+    }
+    ~CPipeWatchdog()
+    {
+        {
+            std::lock_guard<std::mutex> hold(m_lock);
+            m_done = true;
+        }
+        m_wake.notify_all();
+        m_thread.join();
+    }
+    CPipeWatchdog(const CPipeWatchdog&) = delete;
+    CPipeWatchdog& operator=(const CPipeWatchdog&) = delete;
+
+    bool Fired() const { return m_fired; }
+
+private:
+    void Run()
+    {
+        std::unique_lock<std::mutex> hold(m_lock);
+        if (m_wake.wait_for(hold, std::chrono::seconds(30), [this] { return m_done; }))
+            return;
+        m_fired = true;
+        while (!m_wake.wait_for(hold, std::chrono::milliseconds(50), [this] { return m_done; })) {
+            const int writer = ::open(m_pipe.c_str(), O_RDWR | O_NONBLOCK | O_CLOEXEC);
+            if (writer >= 0)
+                ::close(writer);
+        }
+    }
+
+    std::string m_pipe;
+    std::mutex m_lock;
+    std::condition_variable m_wake;
+    bool m_done = false;
+    std::atomic<bool> m_fired {false};
+    std::thread m_thread;
+};
+
+class SkinContentFilesTest : public ::SkinWidgetTest::CSkinWidgetFrameTest
+{
+protected:
+    void SetUp() override
+    {
+        GuiTest::SetUp();
+        frame.SetSize(Velk::Core::C2DSize(200, 100));
+        Open();
+        fs::copy(kFixtures, skin, fs::copy_options::recursive);
+    }
+    bool Load(const std::string& name)
+    {
+        if (widget->GetSkinData().IsActive())
+            widget->UnloadSkin();
+        const bool loaded = widget->LoadSkin((skin + "/" + name).c_str(), 1.0);
+        StandIn::PumpMessages();
+        return loaded;
+    }
+    bool Said(const std::string& text) const { return Messages().find(text) != std::string::npos; }
+    static void WriteRedPicture(const std::string& path)
+    {
+        cairo_surface_t* picture = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, 10, 10);
+        cairo_t* cr = cairo_create(picture);
+        cairo_set_source_rgb(cr, 1, 0, 0);
+        cairo_paint(cr);
+        cairo_destroy(cr);
+        cairo_surface_write_to_png(picture, path.c_str());
+        cairo_surface_destroy(picture);
+    }
+    uint32_t Pixel(int x, int y) { return StandIn::GetWindowPixel(widget->GetHandle(), x, y) & 0xFFFFFF; }
+
+    VelkTest::CTemporaryFolder folder;
+    TestSupport::CScopedEnv documents {"XDG_DOCUMENTS_DIR", folder / "Documents"};
+    TestSupport::CScopedEnv data {"XDG_DATA_HOME", folder / "Data"};
+    const std::string skin = folder / "skin";
+};
+
+} // namespace
+
+TEST_F(SkinContentFilesTest, NamedPipesInPlaceOfFilesNeverHoldALoad)
+{
+    // A pipe (as an archive restores it) where the skin names a file would
+    // wait for a writer for ever, on the thread that shows the host's editor.
+    const struct
+    {
+        const char* skin;
+        const char* pipe;
+        const char* said; // what the load says, when it says something
+    } cases[] = {
+        {"fifo-include.xml", "parts.xml", "parts.xml: not a regular file"},
+        {"fifo-png.xml", "pic.png", ""},
+        {"fifo-svg.xml", "pic.svg", ""},
+        {"fifo-bmp.xml", "pic.bmp", ""},
+        {"fifo-cursor.xml", "pic.cur", "pic.cur': not a file."},
+        {"fifo-font.xml", "font.ttf", "Could not load font"},
+        {"fifo-script.xml", "script.as", "Cannot read the script file"},
+        {"fifo-text.xml", "script.as", "Failed to open file"},
+        {"fifo-script-include.xml", "script.as", "Cannot include \"script.as\""},
+    };
+    for (const auto& c : cases) {
+        const std::string pipe = skin + "/" + c.pipe;
+        fs::remove(pipe);
+        ASSERT_EQ(::mkfifo(pipe.c_str(), 0644), 0);
+        {
+            CPipeWatchdog watchdog(pipe);
+            Load(c.skin);
+            EXPECT_FALSE(watchdog.Fired()) << c.skin << " waited on " << c.pipe;
+        }
+        if (*c.said) {
+            EXPECT_TRUE(Said(c.said)) << c.skin << "\n" << Messages();
+        }
+        fs::remove(pipe);
+    }
+}
+
+TEST_F(SkinContentFilesTest, PicturesAndFontsAreReadOnlyInsideTheSkinsFoldersAndThroughNoLink)
+{
+    // Beside the skin folder: a picture and a font the skin reaches by "..",
+    // by absolute path and through links it ships.
+    const std::string outside = folder / "outside";
+    fs::create_directories(outside);
+    WriteRedPicture(outside + "/red.png");
+    const std::string font = "/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf";
+    ASSERT_TRUE(fs::exists(font));
+    fs::copy_file(font, outside + "/font.ttf");
+    fs::create_symlink("../outside/red.png", skin + "/linked.png");
+    fs::create_directory_symlink("../outside", skin + "/linked");
+    fs::create_symlink("../outside/font.ttf", skin + "/linked-font.ttf");
+    // The same files inside the folder are read.
+    WriteRedPicture(skin + "/red.png");
+    fs::copy_file(font, skin + "/font.ttf");
+    std::string text;
+    {
+        std::ifstream in(skin + "/escape-pictures.xml");
+        std::stringstream all;
+        all << in.rdbuf();
+        text = all.str();
+    }
+    text.replace(text.find("$OUTSIDE$"), 9, outside);
+    std::ofstream(skin + "/escape-pictures.xml") << text;
+
+    EXPECT_TRUE(Load("escape-pictures.xml")) << Messages();
+    const char* const names[] = {"../outside/red.png", "absolute path", "linked.png", "linked/red.png"};
+    for (int i = 0; i < 4; ++i)
+        EXPECT_NE(Pixel(i * 10 + 5, 5), 0xFF0000u) << names[i] << " was read";
+    EXPECT_EQ(Pixel(45, 5), 0xFF0000u) << "the picture inside the skin folder";
+
+    Load("escape-fonts.xml");
+    EXPECT_FALSE(Said("font " + skin + "/font.ttf\n")) << Messages();
+    EXPECT_TRUE(Said("Could not load font " + outside + "/font.ttf")) << Messages();
+    EXPECT_TRUE(Said("Could not load font " + skin + "/linked-font.ttf")) << Messages();
+}
+
+TEST_F(SkinContentFilesTest, PicturesOfOneLoadDecodeWithinOneBudgetOfPixels)
+{
+    // Headers claiming 16384 x 16384 pixels (a gigabyte each once decoded):
+    // each is left out before anything is decoded, said in the load log, and
+    // the load goes on.
+    EXPECT_TRUE(Load("pixels-huge.xml")) << Messages();
+    for (const char* name : {"huge.png", "huge.svg", "huge.bmp"})
+        EXPECT_TRUE(Said("1 '" + skin + "/" + name + "': a picture of 16384 x 16384 pixels is left out")) << Messages();
+
+    // The skin's picture and its sub-skin's share the budget: the second
+    // 6000 x 6000 one is too many.
+    EXPECT_TRUE(Load("pixels-shared.xml")) << Messages();
+    EXPECT_FALSE(Said("large1.png")) << Messages();
+    EXPECT_TRUE(Said("1 '" + skin + "/large2.png': a picture of 6000 x 6000 pixels is left out")) << Messages();
+}

@@ -1,0 +1,2 @@
+#include "script.as"
+void f() {}
