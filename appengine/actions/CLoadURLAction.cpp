@@ -1,21 +1,27 @@
 #include "appengine/actions/CLoadURLAction.h"
 
+#include "appengine/access/ContentFolders.h"
 #include "appengine/actions/FindObjectOfType.h"
 #include "appengine/actions/GUIActionSupport.h"
 #include "appengine/actions/HttpGet.h"
+#include "core/files/ConfinedFiles.h"
 #include "core/files/FileSystem.h"
 #include "core/system/CCancellableThreadInvoker.h"
 #include "datamodel/actions/IAction.h"
 
 #include <utf8cpp/utf8.h>
 
+#include <fcntl.h>
 #include <strings.h>
 #include <unistd.h>
 
+#include <algorithm>
+#include <atomic>
+#include <cerrno>
 #include <cmath>
 #include <cstdio>
+#include <filesystem>
 #include <mutex>
-#include <algorithm>
 
 namespace Velk::AppEngine::ModelActions {
 
@@ -27,7 +33,9 @@ struct CLoadURLAction::SRequest
 {
     std::mutex lock;
     std::string url;
-    std::string outputPath;
+    // The folder and name of the response file (none: no file), reached
+    // without following a link when the request was made.
+    std::shared_ptr<Velk::System::CConfinedEntry> output;
     int status = -1;
     std::string headers;
     std::string body;
@@ -160,21 +168,6 @@ std::string ResolveLocation(const SParsedUrl& from, const std::string& location)
 bool IsRedirect(int status)
 {
     return status == 301 || status == 302 || status == 303 || status == 307 || status == 308;
-}
-
-// Where a response file may go: inside the user's data or documents folder.
-bool IsUnderUserFolders(const std::string& path)
-{
-    const std::unique_ptr<char[]> roots[] = {std::unique_ptr<char[]>(Velk::System::GetAppDataFolder()),
-                                             std::unique_ptr<char[]>(Velk::System::GetDocumentsFolder())};
-    for (const auto& owned : roots) {
-        const char* root = owned.get();
-        Velk::System::CFilePath inside(path.c_str());
-        if (!Velk::CoreUtilities::IsNullOrEmpty(root) &&
-            inside.MakeRelativeTo(GUIActions::NormalizedPath(root).c_str()) && !inside.IsEmpty())
-            return true;
-    }
-    return false;
 }
 
 bool IsFalse(const char* text)
@@ -375,8 +368,7 @@ void CLoadURLAction::Execute()
     {
         std::lock_guard<std::mutex> lock(m_request->lock);
         m_request->url = url;
-        m_request->outputPath =
-            m_filePathString ? Velk::CoreUtilities::NonNull(m_filePathString->GetValue()) : std::string();
+        m_request->output = OutputEntry();
         m_request->status = 0;
         m_request->headers.clear();
         m_request->body.clear();
@@ -421,27 +413,61 @@ void CLoadURLAction::RequestBodyUpdate(uint64_t generation)
     Run(kBodyAndProgress, generation);
 }
 
+std::shared_ptr<Velk::System::CConfinedEntry> CLoadURLAction::OutputEntry()
+{
+    const std::string named =
+        m_filePathString ? GUIActions::NormalizedPath(Velk::CoreUtilities::NonNull(m_filePathString->GetValue()))
+                         : std::string();
+    if (named.empty())
+        return nullptr;
+    // Only in the skin's own data folder; a relative name is its.
+    Velk::Core::IMessageLog* log = m_refusals.To(GetRunLog());
+    const std::string& dataFolder = m_folders.DataFolder(GetSkinFolder());
+    const std::string path = dataFolder.empty() ? std::string() : Velk::System::AbsoluteContentPath(named, dataFolder);
+    if (path.empty() || !Velk::System::IsBelowFolders(path, std::string(), {dataFolder})) {
+        GUIActions::ReportRefusal(log, named,
+                                  "LoadURL: refused to write the response, a skin writes only in its own data folder" +
+                                      (dataFolder.empty() ? std::string(".")
+                                                          : " '" + Velk::System::PrintablePath(dataFolder) + "'."));
+        return nullptr;
+    }
+    const std::vector<std::string> writable = GetContentWritableFolders();
+    auto entry = std::make_shared<Velk::System::CConfinedEntry>();
+    if (!GUIActions::MakeConfinedFolders(std::filesystem::path(path).parent_path().string(), writable) ||
+        !Velk::System::OpenConfinedEntry(path, std::string(), writable, *entry)) {
+        if (Velk::System::IsConfinementRefusal(errno))
+            GUIActions::ReportRefusal(log, named,
+                                      "LoadURL: refused to write the response, a link or something else is in the way.");
+        return nullptr;
+    }
+    return entry;
+}
+
 void CLoadURLAction::RunRequest()
 {
     const uint64_t generation = m_generation.load();
     SRequest& request = *m_request;
     std::string url;
-    std::string outputPath;
+    std::shared_ptr<Velk::System::CConfinedEntry> output;
     {
         std::lock_guard<std::mutex> lock(request.lock);
         url = request.url;
-        outputPath = GUIActions::NormalizedPath(request.outputPath);
+        output = request.output;
     }
     // The file goes to a temporary file beside it, renamed only after a
     // complete answer.
     FILE* file = nullptr;
     std::string temporary;
-    if (!outputPath.empty() && IsUnderUserFolders(outputPath)) {
-        temporary = outputPath + ".XXXXXX";
-        const int descriptor = mkstemp(temporary.data());
+    if (output) {
+        static std::atomic<unsigned> counter {0};
+        temporary = "." + output->Name() + ".part" + std::to_string(::getpid()) + "-" + std::to_string(++counter);
+        const int descriptor = ::openat(output->Folder(), temporary.c_str(),
+                                        O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666);
         file = descriptor >= 0 ? fdopen(descriptor, "wb") : nullptr;
         if (!file && descriptor >= 0)
             close(descriptor);
+        if (descriptor < 0)
+            temporary.clear();
     }
     const bool wantHeaders = m_headersString != nullptr;
     const bool wantBody = m_bodyString != nullptr;
@@ -546,11 +572,11 @@ void CLoadURLAction::RunRequest()
     if (file) {
         const bool closed = std::fclose(file) == 0;
         if (complete && closed && finalStatus >= 200 && finalStatus < 300 && m_running)
-            std::rename(temporary.c_str(), outputPath.c_str());
+            ::renameat(output->Folder(), temporary.c_str(), output->Folder(), output->Name().c_str());
         else
-            std::remove(temporary.c_str());
+            ::unlinkat(output->Folder(), temporary.c_str(), 0);
     } else if (!temporary.empty()) {
-        std::remove(temporary.c_str());
+        ::unlinkat(output->Folder(), temporary.c_str(), 0);
     }
     {
         std::lock_guard<std::mutex> lock(request.lock);

@@ -59,6 +59,23 @@ inline void ShowErrorBox(const char* text, const char* caption)
     Velk::GUI::ShowMessageBox(box);
 }
 
+// An action's error box, shown once per load: an action that a timer
+// repeats does not bury the user in boxes.
+class COnceErrorBox
+{
+public:
+    void Show(const char* text, const char* caption)
+    {
+        if (m_shown)
+            return;
+        m_shown = true;
+        ShowErrorBox(text, caption);
+    }
+
+private:
+    bool m_shown = false;
+};
+
 // Skins name the folders that dialogs open in: a missing one is made only
 // inside the user's data or documents folder. True when it exists after.
 inline bool CreateFolderUnderUserFolders(const std::string& path)

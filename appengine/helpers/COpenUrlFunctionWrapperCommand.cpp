@@ -4,6 +4,7 @@
 #include "core/containers/CCharString.h"
 #include "core/files/FileSystem.h"
 #include "core/serialization/IMessageLog.h"
+#include "platform/win32/UserActivation.h"
 
 #include <algorithm>
 #include <cctype>
@@ -168,12 +169,22 @@ void COpenUrlFunctionWrapperCommand::Execute()
         return;
     const char* url = m_string->GetValue();
     const std::string openable = MakeOpenableUrl(url);
+    const char* refusal = nullptr;
     if (openable.empty()) {
+        refusal = "': refused to open, only http, https and mailto addresses are opened.";
+    } else if (!Velk::Platform::TakeUserActivation()) {
+        // Said once: a timer that asks again is not answered with a line per tick.
+        if (m_notAskedReported)
+            return;
+        m_notAskedReported = true;
+        refusal = "': not opened, a skin opens addresses only in answer to a click or a key.";
+    }
+    if (refusal) {
         Velk::Core::IMessageLog* log = m_log ? m_log : m_objects ? m_objects->GetMessageLog() : nullptr;
         if (log) {
             Velk::Core::CCharString text("'");
             text.Append(url ? url : "");
-            text.Append("': refused to open, only http, https and mailto addresses are opened.");
+            text.Append(refusal);
             log->Log(0, text.GetString(), 0);
         }
         return;

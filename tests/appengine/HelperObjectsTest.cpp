@@ -14,6 +14,7 @@
 #include "core/runtime/TStaticFactory.h"
 #include "datamodel/values/CustomPropertyFiles.h"
 #include "platform/win32/Shell.h"
+#include "platform/win32/UserActivation.h"
 
 #include <atomic>
 #include <mutex>
@@ -349,7 +350,10 @@ TEST(OpenUrlCommandTest, OnlyWellFormedWebAndMailAddressesReachTheLauncher)
         command.SetMessageLog(&log);
         command.ConnectString(url);
         requests.clear();
-        command.Execute();
+        {
+            const Velk::Platform::CUserInputScope click(Velk::Platform::EUserInput::Start);
+            command.Execute();
+        }
         EXPECT_EQ(command.GetLastResult(), c.opened) << c.url;
         ASSERT_EQ(requests.size(), c.opened ? 1u : 0u) << c.url;
         if (c.opened) {
@@ -359,6 +363,18 @@ TEST(OpenUrlCommandTest, OnlyWellFormedWebAndMailAddressesReachTheLauncher)
         }
     }
     EXPECT_TRUE(log.Has(0, "'file:///etc/passwd': refused to open, only http, https and mailto addresses are opened."));
+
+    // Not in answer to the user (a timer): nothing opens, said once.
+    CCaptureString url("https://example.com/");
+    COpenUrlFunctionWrapperCommand command;
+    command.SetMessageLog(&log);
+    command.ConnectString(url);
+    requests.clear();
+    for (int tick = 0; tick < 3; ++tick)
+        command.Execute();
+    EXPECT_TRUE(requests.empty());
+    EXPECT_FALSE(command.GetLastResult());
+    EXPECT_EQ(log.CountContaining(0, "not opened, a skin opens addresses only in answer to a click or a key."), 1);
     Velk::Platform::SetShellLauncher(previous);
 }
 
@@ -390,7 +406,10 @@ TEST(OpenUrlCommandTest, MailAddressesKeepOnlyTheMessageFields)
         COpenUrlFunctionWrapperCommand command;
         command.ConnectString(url);
         requests.clear();
-        command.Execute();
+        {
+            const Velk::Platform::CUserInputScope click(Velk::Platform::EUserInput::Start);
+            command.Execute();
+        }
         ASSERT_EQ(requests.size(), c.opened ? 1u : 0u) << c.url;
         if (c.opened) {
             EXPECT_EQ(requests[0].file, c.opened);

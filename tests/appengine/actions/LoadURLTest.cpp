@@ -1,7 +1,9 @@
 // The load-URL action against a loopback server the test starts.
 #include "tests/appengine/actions/ModelActionsTestSupport.h"
 
+#include "appengine/access/ContentFolders.h"
 #include "appengine/actions/CLoadURLAction.h"
+#include "appengine/actions/ContentAccess.h"
 #include "appengine/factory/CLinkAppModel.h"
 #include "core/attributes/CNamedAttributes.h"
 #include "tests/support/CLoopbackHttpServer.h"
@@ -43,6 +45,8 @@ protected:
         for (const auto& [name, value] : attributes)
             named.SetValue(name, value.c_str());
         std::unique_ptr<CLoadURLAction> action(dynamic_cast<CLoadURLAction*>(types.CreateAction(named)));
+        // The test's folder stands for the skin's own.
+        action->SetContentContext(temp.Path().c_str(), &log);
         EXPECT_TRUE(action->Connect(link));
         if (auto* events = action->GetCompletionEvents())
             events->AddListener(&completed);
@@ -76,27 +80,36 @@ protected:
 TEST_F(LoadURLTest, DeliversBodyHeadersStatusAndTheRawFile)
 {
     TestSupport::CScopedEnv data("XDG_DATA_HOME", temp / "data");
-    std::filesystem::create_directories(temp / "data");
-    StringOf(model, "file")->SetValue((temp / "data/out.bin").c_str());
+    // A response file goes to the skin's own data folder, made when missing.
+    const std::string own = Velk::AppEngine::GUIActions::SkinDataFolderFor(temp.Path());
+    StringOf(model, "file")->SetValue("out.bin");
     auto action = Make({{"response_file_path_id", "file"}});
     Request(*action, "/bytes");
     EXPECT_EQ(Value("status"), 200.0);
     EXPECT_EQ(Text("body"), "a\xEF\xBF\xBD"
                             "b");
-    EXPECT_EQ(VelkTest::ReadWholeFile(temp / "data/out.bin"), std::string("a\xFF"
-                                                                           "b",
-                                                                           3));
+    EXPECT_EQ(VelkTest::ReadWholeFile(own + "/out.bin"), std::string("a\xFF"
+                                                                      "b",
+                                                                      3));
     EXPECT_NE(Text("headers").find("Content-Length=3\r\n"), std::string::npos) << Text("headers");
     EXPECT_EQ(Text("rurl"), Url("/bytes"));
     EXPECT_EQ(Value("progress"), 3.0);
     EXPECT_GE(Value("maxp"), Value("progress"));
-    EXPECT_EQ(temp.List().size(), 1u) << "no temporary file left";
+    EXPECT_EQ(std::distance(std::filesystem::directory_iterator(own), std::filesystem::directory_iterator()), 1)
+        << "no temporary file left";
 
-    // Outside the user's folders no file is written.
-    StringOf(model, "file")->SetValue((temp / "outside.bin").c_str());
-    Request(*action, "/ua");
-    EXPECT_EQ(Text("body"), "Velk-HttpClient");
-    EXPECT_FALSE(std::filesystem::exists(temp / "outside.bin"));
+    // Elsewhere (the product's own files included) no file is written; the
+    // request still runs.
+    for (const std::string& elsewhere :
+         {temp / "outside.bin", Velk::AppEngine::GetContentWritableFolders().front() + "/CV Vantrel/Settings.xml"}) {
+        StringOf(model, "file")->SetValue(elsewhere.c_str());
+        Request(*action, "/ua");
+        EXPECT_EQ(Text("body"), "Velk-HttpClient");
+        EXPECT_FALSE(std::filesystem::exists(elsewhere)) << elsewhere;
+    }
+    EXPECT_EQ(log.CountContaining(0, "LoadURL: refused to write the response, a skin writes only in its own data "
+                                     "folder"),
+              2);
     action->Disconnect();
 }
 

@@ -4,6 +4,7 @@
 
 #include "appengine/access/ContentFolders.h"
 #include "appengine/actions/CCopyObjectAction.h"
+#include "appengine/actions/ContentAccess.h"
 #include "core/clipboard/IClipboard.h"
 #include "gui/dragdrop/ClipboardData.h"
 #include "gui/windows/MessageBox.h"
@@ -57,9 +58,9 @@ protected:
 
 TEST_F(ObjectActionsTest, SaveThenLoadRoundTripsAnExportFileOfMatchingTypes)
 {
-    // A skin saves in the product's data folder, and reads there too.
+    // A skin saves in its own data folder, and reads there too.
     TestSupport::CScopedEnv data("XDG_DATA_HOME", temp / "data");
-    const std::string folder = Velk::AppEngine::GetContentWritableFolders().front();
+    const std::string folder = SkinDataFolderFor(temp.Path());
     const std::string file = folder + "/gain.xml";
     Set("gain", 3.5);
     Make(&CreateSaveObjectActionFactory, {{"object_id", "gain"}, {"applicative_type", "preset"}, {"file_path", file}})
