@@ -43,6 +43,8 @@ struct CLoadURLAction::SRequest
     uint64_t received = 0;
     uint64_t total = 0;
     bool updateReady = true;
+    // Why an address was not asked ("" when none was refused).
+    std::string refusal;
 };
 
 namespace {
@@ -90,6 +92,7 @@ struct SParsedUrl
 {
     std::string base;   // scheme://host[:port]
     std::string target; // path and query
+    std::string host;   // without the brackets of an IPv6 address
     bool https = false;
 };
 
@@ -146,6 +149,7 @@ bool ParseUrl(const std::string& url, SParsedUrl& parsed)
     if (pathEnd < url.size() && url[pathEnd] == '?')
         query = url.substr(pathEnd, std::min(url.find('#', pathEnd), url.size()) - pathEnd);
     parsed.https = scheme == "https";
+    parsed.host = host[0] == '[' ? host.substr(1, host.size() - 2) : host;
     parsed.base = scheme + "://" + host + (port.empty() ? "" : ":" + port);
     parsed.target = (path.empty() ? "/" : path) + query;
     return true;
@@ -375,6 +379,7 @@ void CLoadURLAction::Execute()
         m_request->finalUrl = url;
         m_request->received = m_request->total = 0;
         m_request->updateReady = true;
+        m_request->refusal.clear();
     }
     ++m_generation;
     m_running = true;
@@ -480,9 +485,20 @@ void CLoadURLAction::RunRequest()
     SParsedUrl parsed;
     bool valid = ParseUrl(url, parsed);
     for (int hop = 0; valid && m_running && hop <= kMaxRedirects; ++hop) {
+        // Every hop's host is looked up and checked here, and reached at the
+        // address checked: never a service of this computer or its network.
+        std::string address;
+        std::string refusal;
+        if (!ResolveContentHost(parsed.host, address, refusal)) {
+            std::lock_guard<std::mutex> lock(request.lock);
+            request.refusal = "LoadURL: '" + parsed.base + parsed.target + "' is not asked, " + refusal + ".";
+            break;
+        }
         SHttpGetRequest get;
         get.base = parsed.base.c_str();
         get.target = parsed.target.c_str();
+        get.host = parsed.host.c_str();
+        get.address = address.c_str();
         get.connectionTimeoutSeconds = GetConnectionTimeout();
         get.readTimeoutSeconds = 5;
         get.verifyCertificates = m_settings.verifyCertificates;
@@ -634,13 +650,17 @@ void CLoadURLAction::Complete(uint64_t generation)
     if (generation != m_generation.load())
         return;
     int status;
-    std::string finalUrl, url;
+    std::string finalUrl, url, refusal;
     {
         std::lock_guard<std::mutex> lock(m_request->lock);
         status = m_request->status;
         finalUrl = m_request->finalUrl;
         url = m_request->url;
+        refusal = m_request->refusal;
     }
+    if (!refusal.empty())
+        if (Velk::Core::IMessageLog* log = m_refusals.To(GetRunLog()))
+            log->Log(0, Velk::System::PrintablePath(refusal).c_str(), 0);
     if (status == 1) {
         UpdateStatusAndHeaders();
         UpdateBodyAndProgress();

@@ -66,6 +66,8 @@ protected:
 
     VelkTest::CTemporaryFolder folder;
     const std::string skin = folder / "Actions.xml";
+    // The server is on this computer: only tests let content ask it.
+    TestSupport::CScopedEnv loopback {"VELK_TEST_ALLOW_LOOPBACK_HTTP", "1"};
     VelkTest::CLoopbackHttpServer server;
     int port = 0;
 };
