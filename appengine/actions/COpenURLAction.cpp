@@ -5,6 +5,7 @@
 #include "appengine/helpers/COpenUrlFunctionWrapperCommand.h"
 #include "core/files/ConfinedFiles.h"
 #include "core/files/FileSystem.h"
+#include "core/shell/OpenableDocuments.h"
 #include "gui/windows/MessageBox.h"
 #include "platform/win32/UserActivation.h"
 
@@ -36,20 +37,6 @@ bool IsWebAddressForm(const std::string& location)
 {
     const std::string lower = Lower(location.substr(0, 7));
     return lower.rfind("http:", 0) == 0 || lower.rfind("https:", 0) == 0 || lower.rfind("mailto:", 0) == 0;
-}
-
-// Files a desktop opener runs instead of showing: launchers and scripts.
-bool IsLauncherFile(const std::string& path)
-{
-    static const char* const kRun[] = {".desktop", ".sh", ".bash", ".csh", ".zsh", ".py", ".pl", ".rb",
-                                       ".jar", ".appimage", ".run", ".bin", ".exe", ".bat", ".cmd", ".com",
-                                       ".msi", ".lnk", ".url", ".scr"};
-    const size_t dot = path.rfind('.');
-    const size_t slash = path.rfind('/');
-    if (dot == std::string::npos || (slash != std::string::npos && dot < slash))
-        return false;
-    const std::string extension = Lower(path.substr(dot));
-    return std::any_of(std::begin(kRun), std::end(kRun), [&](const char* run) { return extension == run; });
 }
 
 } // namespace
@@ -86,12 +73,17 @@ bool ResolveOpenableFile(const Velk::System::CSearchPathList& roots, const std::
     // Where the file really is, for the box and the opener.
     char real[4096];
     const ssize_t length = ::readlink(Velk::System::OpenedFilePath(opened).c_str(), real, sizeof(real) - 1);
+    // Only documents of the types the desktop shows rather than runs, by
+    // name and by content; nothing anybody may execute.
+    const bool openable =
+        known && length > 0 &&
+        (folders ? S_ISDIR(status.st_mode)
+                 : S_ISREG(status.st_mode) && (status.st_mode & (S_IXUSR | S_IXGRP | S_IXOTH)) == 0 &&
+                       Velk::System::IsOpenableDocumentName(path.GetString()) &&
+                       Velk::System::IsOpenableDocumentName(std::string(real, size_t(length))) &&
+                       Velk::System::IsOpenableDocumentContent(opened));
     close(opened);
-    if (!known || length <= 0)
-        return false;
-    if (folders ? !S_ISDIR(status.st_mode)
-                : (!S_ISREG(status.st_mode) || (status.st_mode & (S_IXUSR | S_IXGRP | S_IXOTH)) != 0 ||
-                   IsLauncherFile(path.GetString())))
+    if (!openable)
         return false;
     location.assign(real, size_t(length));
     return true;

@@ -14,8 +14,9 @@ namespace Velk::AppEngine::GUIActions {
 // against the roots (must exist), an existing file (a folder when folders is
 // set) inside one of them, reached down from one of readable (the product's
 // folders) with no link followed, the roots' own components included, that
-// nobody can execute and that the desktop would not run as a launcher. The
-// location becomes the path where the file really is.
+// nobody can execute and that is a document the desktop shows rather than
+// runs (by name and by content). The location becomes the path where the
+// file really is.
 bool ResolveOpenableFile(const Velk::System::CSearchPathList& roots, const std::vector<std::string>& readable,
                          std::string& location, int preferred, bool folders);
 

@@ -338,7 +338,9 @@ TEST(OpenUrlCommandTest, OnlyWellFormedWebAndMailAddressesReachTheLauncher)
     };
     const SCase cases[] = {
         {"https://example.com/a?b=c#d", true}, {"HTTP://Example.com:8080", true}, {"mailto:someone@example.com", true},
-        {"http://[::1]:80/x", true},           {"https://user@host.org/%20x", true},
+        {"http://[::1]:80/x", true},           {"https://host.org/%20x", true},
+        {"https://user@host.org/", false},     {"http://www.corvanel.example@evil.example/", false},
+        {"http://a%40b@evil.example/", false},
         {"file:///etc/passwd", false},         {"javascript:alert(1)", false}, {"http://", false},
         {"https://-rf/", false},               {"http://a b", false},          {"https://x.org/\"; rm", false},
         {"http://host:80a/", false},           {"mailto:", false},             {"/usr/bin/xterm", false},
@@ -399,6 +401,15 @@ TEST(OpenUrlCommandTest, MailAddressesKeepOnlyTheMessageFields)
         {"mailto:?to=a@b.org&attach=x", "mailto:?to=a@b.org"},
         {"mailto:?attach=/etc/passwd", nullptr},
         {"https://x.org/?attach=kept", "https://x.org/?attach=kept"},
+        // Fields are told apart after decoding, at ';' too; what is kept is
+        // encoded again.
+        {"mailto:a@b.org?subject=x;attach=/etc/passwd", "mailto:a@b.org?subject=x"},
+        {"mailto:a@b.org?body=x%26attach%3D/etc/passwd", "mailto:a@b.org?body=x"},
+        {"mailto:a@b.org?body=x%2526attach%253D/etc/passwd", "mailto:a@b.org?body=x"},
+        {"mailto:a@b.org%3Fattach=/etc/passwd", nullptr},
+        {"mailto:a@b.org?subject=Hi%20there!&cc=x%40y.org", "mailto:a@b.org?subject=Hi%20there%21&cc=x@y.org"},
+        {"mailto:a@b.org?to=c@d.org%26attach=/x", "mailto:a@b.org?to=c@d.org"},
+        {"mailto:a@b.org?body=%00", "mailto:a@b.org"},
     };
     for (const SCase& c : cases) {
         EXPECT_EQ(MakeOpenableUrl(c.url), c.opened ? c.opened : "") << c.url;

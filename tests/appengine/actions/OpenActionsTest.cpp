@@ -112,6 +112,17 @@ TEST_F(OpenActionsTest, OpenUrlKeepsToTheSkinsFoldersAndChecksAddressesAsTheScri
 {
     std::filesystem::create_symlink("/etc/hostname", temp / "B/link.txt");
     Touch("B/start.desktop");
+    // Documents the desktop would run, by name or by content.
+    for (const auto& [name, content] : std::initializer_list<std::pair<const char*, const char*>> {
+             {"B/evil.desktop ", "[Desktop Entry]\nExec=sh"},
+             {"B/evil.txt.", "x"},
+             {"B/evil.txt\xC2\xA0", "x"},
+             {"B/script", "#!/bin/sh\n"},
+             {"B/script.txt", "#!/bin/sh\n"},
+             {"B/entry.txt", "# a comment\n\n[Desktop Entry]\nExec=sh\n"},
+             {"B/app.jnlp", "<jnlp/>"},
+             {"B/manual.PDF", "%PDF-1.4"}})
+        std::ofstream(temp / name) << content;
     // A root of the skin's that is a link to a folder outside.
     Touch("outside/secret.txt");
     std::filesystem::create_directory_symlink(temp / "outside", temp / "out");
@@ -130,6 +141,14 @@ TEST_F(OpenActionsTest, OpenUrlKeepsToTheSkinsFoldersAndChecksAddressesAsTheScri
         {"secret.txt", temp / "out", ""}, // through a root that is a link
         {"out/secret.txt", "", ""},
         {"start.desktop", Roots(), ""},  // a launcher the desktop would run
+        {"evil.desktop ", Roots(), ""},
+        {"evil.txt.", Roots(), ""},
+        {"evil.txt\xC2\xA0", Roots(), ""},
+        {"script", Roots(), ""},
+        {"script.txt", Roots(), ""},
+        {"entry.txt", Roots(), ""},
+        {"app.jnlp", Roots(), ""},
+        {"manual.PDF", Roots(), temp / "B/manual.PDF"},
         {"mailto:a@example.org?attach=/etc/passwd&subject=hi", "", "mailto:a@example.org?subject=hi"},
         {"http://-x/\";id", "", ""},
         {"http://example.org/\"x", "", ""},
