@@ -142,6 +142,15 @@ bool MakeConfinedFolders(const std::string& path, const std::vector<std::string>
     return true;
 }
 
+bool MakeDialogFolder(const std::string& path)
+{
+    if (Velk::System::IsDirectory(path.c_str()))
+        return true;
+    const std::vector<std::string> writable = GetContentWritableFolders();
+    return Velk::System::IsAcceptablePathText(path) && Velk::System::IsBelowFolders(path, std::string(), writable) &&
+           MakeConfinedFolders(path, writable);
+}
+
 std::vector<std::string> CContentFolders::Readable(const std::string& skinFolder)
 {
     Learn(skinFolder);

@@ -49,6 +49,11 @@ std::string SkinDataFolderFor(const std::string& skinFolder);
 // False (errno set) outside roots, through a link or when one cannot be made.
 bool MakeConfinedFolders(const std::string& path, const std::vector<std::string>& roots);
 
+// Skins name the folders that dialogs open in: one that is missing is made
+// once the user confirms the dialog, only below the product's writable
+// folders and following no link. True when it exists after.
+bool MakeDialogFolder(const std::string& path);
+
 // What an action keeps of the folders of the skin that declares it, worked
 // out once per load (the product's folders are looked up once, not on every
 // run of a timer's action); what the user chose in a dialog is added as it

@@ -76,21 +76,4 @@ private:
     bool m_shown = false;
 };
 
-// Skins name the folders that dialogs open in: a missing one is made only
-// inside the user's data or documents folder. True when it exists after.
-inline bool CreateFolderUnderUserFolders(const std::string& path)
-{
-    if (Velk::System::IsDirectory(path.c_str()))
-        return true;
-    const std::unique_ptr<char[]> roots[] = {std::unique_ptr<char[]>(Velk::System::GetAppDataFolder()),
-                                             std::unique_ptr<char[]>(Velk::System::GetDocumentsFolder())};
-    for (const auto& owned : roots) {
-        const char* root = owned.get();
-        Velk::System::CFilePath inside(path.c_str());
-        if (!Velk::CoreUtilities::IsNullOrEmpty(root) && inside.MakeRelativeTo(NormalizedPath(root).c_str()))
-            return Velk::System::CreateFolderRecursive(path.c_str());
-    }
-    return false;
-}
-
 } // namespace Velk::AppEngine::GUIActions
