@@ -76,7 +76,7 @@ bool ResolveOpenableFile(const Velk::System::CSearchPathList& roots, const std::
     // Only documents of the types the desktop shows rather than runs, by
     // name and by content; nothing anybody may execute.
     const bool openable =
-        known && length > 0 &&
+        known && length > 0 && length < ssize_t(sizeof(real) - 1) &&
         (folders ? S_ISDIR(status.st_mode)
                  : S_ISREG(status.st_mode) && (status.st_mode & (S_IXUSR | S_IXGRP | S_IXOTH)) == 0 &&
                        Velk::System::IsOpenableDocumentName(path.GetString()) &&

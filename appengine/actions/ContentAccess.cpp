@@ -40,10 +40,6 @@ std::string FolderForm(const std::string& path)
     return absolute;
 }
 
-} // namespace
-
-namespace {
-
 void AddFolderOnce(std::vector<std::string>& folders, const std::string& folder)
 {
     const std::string form = folder.empty() ? std::string() : FolderForm(folder);

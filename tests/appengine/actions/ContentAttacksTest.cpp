@@ -78,6 +78,28 @@ TEST(ContentAttacks, OpenUrlNeverRunsTheSkinsProgram)
     EXPECT_FALSE(MarkerAppears(fs::path(temp.Path()) / "openurl-marker")) << "/bin/sh ran the skin's payload";
 }
 
+// A timer asks on every millisecond: no program is asked about without the
+// user's click, and a load that fails shows its box once, not a flood.
+TEST(ContentAttacks, ATimerOpensNothingAndBoxesShowOnce)
+{
+    VelkTest::CTemporaryFolder temp;
+    const fs::path skin = fs::path(temp.Path()) / "skin";
+    fs::create_directories(skin);
+    for (const char* name : {"skin.xml", "payload.txt"})
+        fs::copy_file(kAttacks / "timers" / name, skin / name);
+    VelkTest::SChildOptions options;
+    options.workingDirectory = temp.Path();
+    std::ofstream(temp / "script.txt") << "wait 300\n";
+    const auto shown = VelkTest::RunHost(
+        {"gui", "--skin", (skin / "skin.xml").string(), "--script", temp / "script.txt", temp / "gui.png"}, options);
+    EXPECT_EQ(shown.exitCode, 0) << shown.out << shown.err;
+    EXPECT_EQ(shown.out.find("Run a program?"), std::string::npos) << shown.out;
+    const size_t box = shown.out.find("message box \"Load File Error\"");
+    EXPECT_NE(box, std::string::npos) << shown.out;
+    EXPECT_EQ(shown.out.find("message box \"Load File Error\"", box + 1), std::string::npos) << "once" << shown.out;
+    EXPECT_FALSE(MarkerAppears(fs::path(temp.Path()) / "timers-marker"));
+}
+
 TEST(ContentAttacks, TheHeadlessHostAnswersEveryBoxASkinOpens)
 {
     VelkTest::CTemporaryFolder temp;
