@@ -91,7 +91,12 @@ void CLoadObjectAction::Execute()
     }
     if (m_loader.Load(path.GetString(), m_origin))
         return;
-    m_errorBox.Show("Could not load data from file.", "Load File Error");
+    // A file the user chose in a dialog is answered every time; what content
+    // names, once per load (a timer may repeat it).
+    if (m_origin == EPathOrigin::UserChoice)
+        ShowErrorBox("Could not load data from file.", "Load File Error");
+    else
+        m_errorBox.Show("Could not load data from file.", "Load File Error");
 }
 
 SObjectFileSettings CLoadObjectActionFactory::ReadSettings(const Velk::Containers::IConstNamedAttributes& attributes,

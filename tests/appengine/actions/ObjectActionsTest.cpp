@@ -82,6 +82,7 @@ TEST_F(ObjectActionsTest, SaveThenLoadRoundTripsAnExportFileOfMatchingTypes)
     auto otherType = Make(&CreateLoadObjectActionFactory,
                           {{"object_id", "gain"}, {"applicative_type", "bank"}, {"file_path", file}});
     EXPECT_EQ(RunExpectingBox(*otherType), "Load File Error / Could not load data from file.");
+    EXPECT_EQ(RunExpectingBox(*otherType), "") << "once per load: a timer may repeat it";
     StringOf(model, "name")->SetValue("hello");
     Make(&CreateSaveObjectActionFactory, {{"object_id", "name"}, {"file_path", "name.xml"}})->Execute();
     auto stringIntoParam =
@@ -177,6 +178,12 @@ TEST_F(ObjectActionsTest, ObjectDialogsSaveAndLoadTheChosenFile)
     answer = StandIn::FileDialogAnswer{};
     load->Execute();
     EXPECT_EQ(Value("result"), 0.0);
+
+    // A file the user chose that does not load is said each time.
+    std::ofstream(temp / "bad.preset") << "not xml";
+    answer = StandIn::FileDialogAnswer {StandIn::FileDialogAnswer::EKind::Choose, Wide(temp / "bad.preset"), 0};
+    for (int i = 0; i < 2; ++i)
+        EXPECT_EQ(RunExpectingBox(*load), "Load File Error / Could not load data from file.") << i;
 }
 
 // A skin's dialog folder is made only once the user confirms, only inside
