@@ -1,6 +1,8 @@
 #include "appengine/actions/CLaunchFileDialogAction.h"
 
+#include "appengine/actions/ContentAccess.h"
 #include "appengine/actions/FindObjectOfType.h"
+#include "core/files/ConfinedFiles.h"
 #include "core/files/FileSystem.h"
 #include "gui/dialogs/CFileDialog.h"
 
@@ -94,6 +96,9 @@ void CLaunchFileDialogAction::Run(Velk::GUI::Dialogs::CFileDialog& dialog)
     }
     const std::string fileName =
         m_fileNameString ? Velk::CoreUtilities::NonNull(m_fileNameString->GetValue()) : std::string();
+    // A missing default folder is made once the user confirms (a file saved
+    // there needs it), never for a dialog cancelled.
+    std::string dialogFolder;
     if (m_pathString) {
         std::string path = NormalizedPath(Velk::CoreUtilities::NonNull(m_pathString->GetValue()));
         bool located = false;
@@ -122,13 +127,8 @@ void CLaunchFileDialogAction::Run(Velk::GUI::Dialogs::CFileDialog& dialog)
                 folder = m_roots.GetPath(preferred == -1 ? 0 : preferred);
         }
         if (!folder.empty()) {
-            if (!Velk::System::IsDirectory(folder.c_str())) {
-                const bool made = CreateFolderUnderUserFolders(folder);
-                if (!made)
-                    if (Velk::Core::IMessageLog* log = GetMessageLog())
-                        log->Log(0, (folder + ": cannot create the dialog's folder.").c_str(), 0);
-            }
             dialog.SetDefaultPath(folder.c_str());
+            dialogFolder = folder;
         }
         if (!located && !m_fileMustExist && (!path.empty() || !fileName.empty())) {
             const std::string name = LastComponent(path).empty() ? fileName : LastComponent(path);
@@ -142,6 +142,11 @@ void CLaunchFileDialogAction::Run(Velk::GUI::Dialogs::CFileDialog& dialog)
     double outcome = 0.0;
     if (dialog.Run(nullptr, chosen) && chosen) {
         std::unique_ptr<char[]> owned(chosen);
+        if (!dialogFolder.empty() && !MakeDialogFolder(dialogFolder))
+            if (Velk::Core::IMessageLog* log = GetRunLog())
+                log->Log(0, ("'" + Velk::System::PrintablePath(dialogFolder) + "': cannot create the dialog's folder.")
+                                .c_str(),
+                         0);
         if (m_pathString || m_rootIndexParam) {
             Velk::Core::CCharString path(chosen);
             const int index = m_roots.FindContainingFolder(path);

@@ -1,5 +1,6 @@
 #include "appengine/actions/CLaunchObjectDialogAction.h"
 
+#include "appengine/actions/ContentAccess.h"
 #include "appengine/actions/FindObjectOfType.h"
 #include "core/files/FileSystem.h"
 #include "gui/dialogs/CFileDialog.h"
@@ -30,20 +31,21 @@ IWritableParam* FindResult(IAppModelConnect& connection, const std::string& id, 
     return found;
 }
 
-// Opens the dialog in the default folder (made when missing), with the
-// title and the one filter; the chosen path or "".
+// Opens the dialog in the default folder, with the title and the one
+// filter; the chosen path or "". A missing default folder is made once the
+// user confirms (a file saved there needs it).
 std::string RunDialog(Velk::GUI::Dialogs::CFileDialog& dialog, const SObjectDialogSettings& settings)
 {
-    if (!settings.defaultPath.empty()) {
-        CreateFolderUnderUserFolders(settings.defaultPath);
+    if (!settings.defaultPath.empty())
         dialog.SetDefaultPath(settings.defaultPath.c_str());
-    }
     dialog.SetTitle(settings.title.c_str());
     dialog.AddFileType(settings.fileTypes.c_str(), settings.fileTypes.c_str());
     char* chosen = nullptr;
     if (!dialog.Run(nullptr, chosen) || !chosen)
         return std::string();
     std::unique_ptr<char[]> owned(chosen);
+    if (!settings.defaultPath.empty())
+        MakeDialogFolder(settings.defaultPath);
     return chosen;
 }
 

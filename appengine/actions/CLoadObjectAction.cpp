@@ -73,15 +73,16 @@ void CLoadObjectAction::Execute()
 {
     Velk::Core::CCharString path(
         NormalizedPath(m_pathString ? Velk::CoreUtilities::NonNull(m_pathString->GetValue()) : m_filePath).c_str());
-    m_loader.skinFolder = GetSkinFolder();
+    m_loader.readable = m_folders.Readable(GetSkinFolder());
     m_loader.log = m_refusals.To(GetRunLog());
     if (m_origin == EPathOrigin::Content) {
         // Without "root_path" a relative file is looked for in the skin's
-        // folder, then in the product's (where the skin's saves go).
+        // folder, then in its data folder (where its saves go), then in the
+        // product's.
         const bool file = NamesAFile(m_loader.applicativeType);
         if (!m_rootPath.empty() || file) {
             Velk::System::CSearchPathList roots;
-            FillAllowedRootFolders(roots, m_rootPath, ReadableFoldersFor(GetSkinFolder()), m_loader.log);
+            FillAllowedRootFolders(roots, m_rootPath, m_loader.readable, m_loader.log);
             const int preferred = m_rootIndexParam ? static_cast<int>(std::trunc(m_rootIndexParam->GetValue())) : -1;
             roots.ResolvePath(path, true, preferred);
         }
@@ -90,7 +91,12 @@ void CLoadObjectAction::Execute()
     }
     if (m_loader.Load(path.GetString(), m_origin))
         return;
-    ShowErrorBox("Could not load data from file.", "Load File Error");
+    // A file the user chose in a dialog is answered every time; what content
+    // names, once per load (a timer may repeat it).
+    if (m_origin == EPathOrigin::UserChoice)
+        ShowErrorBox("Could not load data from file.", "Load File Error");
+    else
+        m_errorBox.Show("Could not load data from file.", "Load File Error");
 }
 
 SObjectFileSettings CLoadObjectActionFactory::ReadSettings(const Velk::Containers::IConstNamedAttributes& attributes,

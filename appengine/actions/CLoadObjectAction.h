@@ -55,6 +55,8 @@ private:
     EPathOrigin m_origin = EPathOrigin::Content;
     CObjectFileLoader m_loader;
     COnceLog m_refusals;
+    CContentFolders m_folders;
+    COnceErrorBox m_errorBox;
     Velk::Runtime::ModelInterfaces::IConstCaptureString* m_pathString = nullptr;
     Velk::Runtime::ModelInterfaces::IConstCaptureParam* m_rootIndexParam = nullptr;
     std::string m_objectId;

@@ -1,21 +1,27 @@
 #include "appengine/actions/CLoadURLAction.h"
 
+#include "appengine/access/ContentFolders.h"
 #include "appengine/actions/FindObjectOfType.h"
 #include "appengine/actions/GUIActionSupport.h"
 #include "appengine/actions/HttpGet.h"
+#include "core/files/ConfinedFiles.h"
 #include "core/files/FileSystem.h"
 #include "core/system/CCancellableThreadInvoker.h"
 #include "datamodel/actions/IAction.h"
 
 #include <utf8cpp/utf8.h>
 
+#include <fcntl.h>
 #include <strings.h>
 #include <unistd.h>
 
+#include <algorithm>
+#include <atomic>
+#include <cerrno>
 #include <cmath>
 #include <cstdio>
+#include <filesystem>
 #include <mutex>
-#include <algorithm>
 
 namespace Velk::AppEngine::ModelActions {
 
@@ -27,7 +33,9 @@ struct CLoadURLAction::SRequest
 {
     std::mutex lock;
     std::string url;
-    std::string outputPath;
+    // The folder and name of the response file (none: no file), reached
+    // without following a link when the request was made.
+    std::shared_ptr<Velk::System::CConfinedEntry> output;
     int status = -1;
     std::string headers;
     std::string body;
@@ -35,6 +43,8 @@ struct CLoadURLAction::SRequest
     uint64_t received = 0;
     uint64_t total = 0;
     bool updateReady = true;
+    // Why an address was not asked ("" when none was refused).
+    std::string refusal;
 };
 
 namespace {
@@ -82,6 +92,7 @@ struct SParsedUrl
 {
     std::string base;   // scheme://host[:port]
     std::string target; // path and query
+    std::string host;   // without the brackets of an IPv6 address
     bool https = false;
 };
 
@@ -138,6 +149,7 @@ bool ParseUrl(const std::string& url, SParsedUrl& parsed)
     if (pathEnd < url.size() && url[pathEnd] == '?')
         query = url.substr(pathEnd, std::min(url.find('#', pathEnd), url.size()) - pathEnd);
     parsed.https = scheme == "https";
+    parsed.host = host[0] == '[' ? host.substr(1, host.size() - 2) : host;
     parsed.base = scheme + "://" + host + (port.empty() ? "" : ":" + port);
     parsed.target = (path.empty() ? "/" : path) + query;
     return true;
@@ -160,21 +172,6 @@ std::string ResolveLocation(const SParsedUrl& from, const std::string& location)
 bool IsRedirect(int status)
 {
     return status == 301 || status == 302 || status == 303 || status == 307 || status == 308;
-}
-
-// Where a response file may go: inside the user's data or documents folder.
-bool IsUnderUserFolders(const std::string& path)
-{
-    const std::unique_ptr<char[]> roots[] = {std::unique_ptr<char[]>(Velk::System::GetAppDataFolder()),
-                                             std::unique_ptr<char[]>(Velk::System::GetDocumentsFolder())};
-    for (const auto& owned : roots) {
-        const char* root = owned.get();
-        Velk::System::CFilePath inside(path.c_str());
-        if (!Velk::CoreUtilities::IsNullOrEmpty(root) &&
-            inside.MakeRelativeTo(GUIActions::NormalizedPath(root).c_str()) && !inside.IsEmpty())
-            return true;
-    }
-    return false;
 }
 
 bool IsFalse(const char* text)
@@ -375,14 +372,14 @@ void CLoadURLAction::Execute()
     {
         std::lock_guard<std::mutex> lock(m_request->lock);
         m_request->url = url;
-        m_request->outputPath =
-            m_filePathString ? Velk::CoreUtilities::NonNull(m_filePathString->GetValue()) : std::string();
+        m_request->output = OutputEntry();
         m_request->status = 0;
         m_request->headers.clear();
         m_request->body.clear();
         m_request->finalUrl = url;
         m_request->received = m_request->total = 0;
         m_request->updateReady = true;
+        m_request->refusal.clear();
     }
     ++m_generation;
     m_running = true;
@@ -421,27 +418,61 @@ void CLoadURLAction::RequestBodyUpdate(uint64_t generation)
     Run(kBodyAndProgress, generation);
 }
 
+std::shared_ptr<Velk::System::CConfinedEntry> CLoadURLAction::OutputEntry()
+{
+    const std::string named =
+        m_filePathString ? GUIActions::NormalizedPath(Velk::CoreUtilities::NonNull(m_filePathString->GetValue()))
+                         : std::string();
+    if (named.empty())
+        return nullptr;
+    // Only in the skin's own data folder; a relative name is its.
+    Velk::Core::IMessageLog* log = m_refusals.To(GetRunLog());
+    const std::string& dataFolder = m_folders.DataFolder(GetSkinFolder());
+    const std::string path = dataFolder.empty() ? std::string() : Velk::System::AbsoluteContentPath(named, dataFolder);
+    if (path.empty() || !Velk::System::IsBelowFolders(path, std::string(), {dataFolder})) {
+        GUIActions::ReportRefusal(log, named,
+                                  "LoadURL: refused to write the response, a skin writes only in its own data folder" +
+                                      (dataFolder.empty() ? std::string(".")
+                                                          : " '" + Velk::System::PrintablePath(dataFolder) + "'."));
+        return nullptr;
+    }
+    const std::vector<std::string> writable = GetContentWritableFolders();
+    auto entry = std::make_shared<Velk::System::CConfinedEntry>();
+    if (!GUIActions::MakeConfinedFolders(std::filesystem::path(path).parent_path().string(), writable) ||
+        !Velk::System::OpenConfinedEntry(path, std::string(), writable, *entry)) {
+        if (Velk::System::IsConfinementRefusal(errno))
+            GUIActions::ReportRefusal(log, named,
+                                      "LoadURL: refused to write the response, a link or something else is in the way.");
+        return nullptr;
+    }
+    return entry;
+}
+
 void CLoadURLAction::RunRequest()
 {
     const uint64_t generation = m_generation.load();
     SRequest& request = *m_request;
     std::string url;
-    std::string outputPath;
+    std::shared_ptr<Velk::System::CConfinedEntry> output;
     {
         std::lock_guard<std::mutex> lock(request.lock);
         url = request.url;
-        outputPath = GUIActions::NormalizedPath(request.outputPath);
+        output = request.output;
     }
     // The file goes to a temporary file beside it, renamed only after a
     // complete answer.
     FILE* file = nullptr;
     std::string temporary;
-    if (!outputPath.empty() && IsUnderUserFolders(outputPath)) {
-        temporary = outputPath + ".XXXXXX";
-        const int descriptor = mkstemp(temporary.data());
+    if (output) {
+        static std::atomic<unsigned> counter {0};
+        temporary = "." + output->Name() + ".part" + std::to_string(::getpid()) + "-" + std::to_string(++counter);
+        const int descriptor = ::openat(output->Folder(), temporary.c_str(),
+                                        O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666);
         file = descriptor >= 0 ? fdopen(descriptor, "wb") : nullptr;
         if (!file && descriptor >= 0)
             close(descriptor);
+        if (descriptor < 0)
+            temporary.clear();
     }
     const bool wantHeaders = m_headersString != nullptr;
     const bool wantBody = m_bodyString != nullptr;
@@ -454,9 +485,20 @@ void CLoadURLAction::RunRequest()
     SParsedUrl parsed;
     bool valid = ParseUrl(url, parsed);
     for (int hop = 0; valid && m_running && hop <= kMaxRedirects; ++hop) {
+        // Every hop's host is looked up and checked here, and reached at the
+        // address checked: never a service of this computer or its network.
+        std::string address;
+        std::string refusal;
+        if (!ResolveContentHost(parsed.host, address, refusal)) {
+            std::lock_guard<std::mutex> lock(request.lock);
+            request.refusal = "LoadURL: '" + parsed.base + parsed.target + "' is not asked, " + refusal + ".";
+            break;
+        }
         SHttpGetRequest get;
         get.base = parsed.base.c_str();
         get.target = parsed.target.c_str();
+        get.host = parsed.host.c_str();
+        get.address = address.c_str();
         get.connectionTimeoutSeconds = GetConnectionTimeout();
         get.readTimeoutSeconds = 5;
         get.verifyCertificates = m_settings.verifyCertificates;
@@ -546,11 +588,11 @@ void CLoadURLAction::RunRequest()
     if (file) {
         const bool closed = std::fclose(file) == 0;
         if (complete && closed && finalStatus >= 200 && finalStatus < 300 && m_running)
-            std::rename(temporary.c_str(), outputPath.c_str());
+            ::renameat(output->Folder(), temporary.c_str(), output->Folder(), output->Name().c_str());
         else
-            std::remove(temporary.c_str());
+            ::unlinkat(output->Folder(), temporary.c_str(), 0);
     } else if (!temporary.empty()) {
-        std::remove(temporary.c_str());
+        ::unlinkat(output->Folder(), temporary.c_str(), 0);
     }
     {
         std::lock_guard<std::mutex> lock(request.lock);
@@ -608,13 +650,17 @@ void CLoadURLAction::Complete(uint64_t generation)
     if (generation != m_generation.load())
         return;
     int status;
-    std::string finalUrl, url;
+    std::string finalUrl, url, refusal;
     {
         std::lock_guard<std::mutex> lock(m_request->lock);
         status = m_request->status;
         finalUrl = m_request->finalUrl;
         url = m_request->url;
+        refusal = m_request->refusal;
     }
+    if (!refusal.empty())
+        if (Velk::Core::IMessageLog* log = m_refusals.To(GetRunLog()))
+            log->Log(0, Velk::System::PrintablePath(refusal).c_str(), 0);
     if (status == 1) {
         UpdateStatusAndHeaders();
         UpdateBodyAndProgress();

@@ -2,6 +2,7 @@
 
 #include "appengine/actions/CBaseCustomAction.h"
 #include "appengine/actions/CBaseCustomActionFactory.h"
+#include "appengine/actions/ContentAccess.h"
 #include "core/events/CEventProvider.h"
 #include "core/events/TCommand.h"
 #include "core/system/CThread.h"
@@ -18,7 +19,8 @@ class IConstAction;
 
 namespace Velk::System {
 class CCancellableThreadInvoker;
-}
+class CConfinedEntry;
+} // namespace Velk::System
 
 namespace Velk::AppEngine::ModelActions {
 
@@ -26,7 +28,7 @@ namespace Velk::AppEngine::ModelActions {
 // response (body, headers, status, final address, progress, optionally a
 // file) into model objects, on a thread of its own by default. Redirects
 // are followed here, TLS certificates are verified unless the skin says
-// otherwise, files are written only inside the user's folders.
+// otherwise, a response file is written only in the skin's data folder.
 class CLoadURLAction : public CBaseCustomAction
 {
 public:
@@ -72,6 +74,8 @@ private:
     // kIdleCompletion: the completion of a run that started no request.
     enum EUpdate { kStatusAndHeaders, kBodyAndProgress, kCompletion, kIdleCompletion };
 
+    // The response file's folder and name, or none (a refusal is logged).
+    std::shared_ptr<Velk::System::CConfinedEntry> OutputEntry();
     void RunRequest();
     void Run(EUpdate update, uint64_t generation);
     void PostIdleCompletion();
@@ -83,6 +87,8 @@ private:
     void EndCaptures();
 
     SSettings m_settings;
+    GUIActions::CContentFolders m_folders;
+    GUIActions::COnceLog m_refusals;
     Velk::Runtime::ModelInterfaces::IConstCaptureString* m_urlString = nullptr;
     Velk::Runtime::ModelInterfaces::IConstCaptureString* m_filePathString = nullptr;
     Velk::Runtime::ModelInterfaces::ICaptureString* m_bodyString = nullptr;

@@ -5,7 +5,9 @@
 #include "appengine/helpers/COpenUrlFunctionWrapperCommand.h"
 #include "core/files/ConfinedFiles.h"
 #include "core/files/FileSystem.h"
+#include "core/shell/OpenableDocuments.h"
 #include "gui/windows/MessageBox.h"
+#include "platform/win32/UserActivation.h"
 
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -14,6 +16,9 @@
 #include <algorithm>
 #include <cctype>
 #include <cmath>
+#include <mutex>
+#include <set>
+#include <utility>
 
 namespace Velk::AppEngine::GUIActions {
 
@@ -34,23 +39,10 @@ bool IsWebAddressForm(const std::string& location)
     return lower.rfind("http:", 0) == 0 || lower.rfind("https:", 0) == 0 || lower.rfind("mailto:", 0) == 0;
 }
 
-// Files a desktop opener runs instead of showing: launchers and scripts.
-bool IsLauncherFile(const std::string& path)
-{
-    static const char* const kRun[] = {".desktop", ".sh", ".bash", ".csh", ".zsh", ".py", ".pl", ".rb",
-                                       ".jar", ".appimage", ".run", ".bin", ".exe", ".bat", ".cmd", ".com",
-                                       ".msi", ".lnk", ".url", ".scr"};
-    const size_t dot = path.rfind('.');
-    const size_t slash = path.rfind('/');
-    if (dot == std::string::npos || (slash != std::string::npos && dot < slash))
-        return false;
-    const std::string extension = Lower(path.substr(dot));
-    return std::any_of(std::begin(kRun), std::end(kRun), [&](const char* run) { return extension == run; });
-}
-
 } // namespace
 
-bool ResolveOpenableFile(const Velk::System::CSearchPathList& roots, std::string& location, int preferred, bool folders)
+bool ResolveOpenableFile(const Velk::System::CSearchPathList& roots, const std::vector<std::string>& readable,
+                         std::string& location, int preferred, bool folders)
 {
     if (roots.IsEmpty() || location.empty() || !Velk::System::IsAcceptablePathText(location))
         return false;
@@ -68,24 +60,32 @@ bool ResolveOpenableFile(const Velk::System::CSearchPathList& roots, std::string
         inside = NormalizedPath(roots.GetPath(i)) == path.GetString();
     if (!inside)
         return false;
-    // Opened below its root with no link followed: the file checked is one
-    // of the skin's, not what a link in its folder points to.
-    const std::vector<std::string> allowed = FoldersOf(roots);
-    const int opened = folders ? Velk::System::OpenConfinedFolder(path.GetString(), std::string(), allowed)
-                               : Velk::System::OpenConfinedFile(path.GetString(), std::string(), allowed,
+    // Opened down from the product's folders with no link followed, the
+    // root's own components included: the file checked is one of the
+    // skin's, not what a link in its folder points to.
+    const int opened = folders ? Velk::System::OpenConfinedFolder(path.GetString(), std::string(), readable)
+                               : Velk::System::OpenConfinedFile(path.GetString(), std::string(), readable,
                                                                 O_RDONLY | O_NONBLOCK | O_NOCTTY);
     if (opened < 0)
         return false;
     struct stat status {};
     const bool known = fstat(opened, &status) == 0;
+    // Where the file really is, for the box and the opener.
+    char real[4096];
+    const ssize_t length = ::readlink(Velk::System::OpenedFilePath(opened).c_str(), real, sizeof(real) - 1);
+    // Only documents of the types the desktop shows rather than runs, by
+    // name and by content; nothing anybody may execute.
+    const bool openable =
+        known && length > 0 && length < ssize_t(sizeof(real) - 1) &&
+        (folders ? S_ISDIR(status.st_mode)
+                 : S_ISREG(status.st_mode) && (status.st_mode & (S_IXUSR | S_IXGRP | S_IXOTH)) == 0 &&
+                       Velk::System::IsOpenableDocumentName(path.GetString()) &&
+                       Velk::System::IsOpenableDocumentName(std::string(real, size_t(length))) &&
+                       Velk::System::IsOpenableDocumentContent(opened));
     close(opened);
-    if (!known)
+    if (!openable)
         return false;
-    if (folders ? !S_ISDIR(status.st_mode)
-                : (!S_ISREG(status.st_mode) || (status.st_mode & (S_IXUSR | S_IXGRP | S_IXOTH)) != 0 ||
-                   IsLauncherFile(path.GetString())))
-        return false;
-    location = path.GetString();
+    location.assign(real, size_t(length));
     return true;
 }
 
@@ -136,10 +136,11 @@ std::string COpenURLAction::OpenableTarget()
         return address;
     }
     Velk::System::CSearchPathList roots;
-    FillAllowedRootFolders(roots, m_rootPath, ReadableFoldersFor(GetSkinFolder()), log);
+    const std::vector<std::string> readable = m_folders.Readable(GetSkinFolder());
+    FillAllowedRootFolders(roots, m_rootPath, readable, log);
     const int preferred = m_rootIndexParam ? static_cast<int>(std::trunc(m_rootIndexParam->GetValue())) : -1;
     std::string location = m_url;
-    if (!ResolveOpenableFile(roots, location, preferred, false)) {
+    if (!ResolveOpenableFile(roots, readable, location, preferred, false)) {
         ReportRefusal(log, m_url,
                       "refused to open, a document must be a file in the skin's folders that the desktop does not "
                       "run.");
@@ -148,10 +149,52 @@ std::string COpenURLAction::OpenableTarget()
     return location;
 }
 
+namespace {
+
+// The programs the user declined, per skin folder, for the program's life:
+// a skin that asks again (another action, another file, a reload) is not
+// asked about again.
+class CDeclinedPrograms
+{
+public:
+    bool Has(const std::string& skin, const std::string& program)
+    {
+        std::lock_guard<std::mutex> hold(m_lock);
+        return m_declined.count({skin, program}) != 0;
+    }
+    void Add(const std::string& skin, const std::string& program)
+    {
+        std::lock_guard<std::mutex> hold(m_lock);
+        constexpr size_t kMaxKept = 4096;
+        if (m_declined.size() < kMaxKept)
+            m_declined.insert({skin, program});
+    }
+
+private:
+    std::mutex m_lock;
+    std::set<std::pair<std::string, std::string>> m_declined;
+};
+
+CDeclinedPrograms& DeclinedPrograms()
+{
+    static CDeclinedPrograms declined;
+    return declined;
+}
+
+} // namespace
+
+bool AnswersTheUser(Velk::Core::IMessageLog* log, const std::string& what)
+{
+    if (Velk::Platform::TakeUserActivation())
+        return true;
+    ReportRefusal(log, what,
+                  "not opened, a skin opens addresses, documents and programs only in answer to a click or a key.");
+    return false;
+}
+
 bool COpenURLAction::UserAgrees(const std::string& application, const std::string& target)
 {
-    const std::string request = application + '\n' + target;
-    if (std::find(m_declined.begin(), m_declined.end(), request) != m_declined.end()) {
+    if (DeclinedPrograms().Has(GetSkinFolder(), application)) {
         ReportRefusal(m_refusals.To(GetRunLog()), application, "not run, the user declined it before.");
         return false;
     }
@@ -169,7 +212,7 @@ bool COpenURLAction::UserAgrees(const std::string& application, const std::strin
     box.severity = 3;
     if (Velk::GUI::ShowMessageBox(box) == 1)
         return true;
-    m_declined.push_back(request);
+    DeclinedPrograms().Add(GetSkinFolder(), application);
     ReportRefusal(m_refusals.To(GetRunLog()), application, "not run, the user did not agree.");
     return false;
 }
@@ -181,6 +224,8 @@ void COpenURLAction::Execute()
     if (m_applicationString)
         m_application = Velk::CoreUtilities::NonNull(m_applicationString->GetValue());
     if (m_url.empty() && m_application.empty())
+        return;
+    if (!AnswersTheUser(m_refusals.To(GetRunLog()), m_url.empty() ? m_application : m_url))
         return;
     std::string target;
     if (!m_url.empty()) {
@@ -232,10 +277,13 @@ void COpenDirectoryAction::Execute()
     std::string location = NormalizedPath(m_location);
     if (location.empty())
         return;
-    Velk::System::CSearchPathList roots;
     Velk::Core::IMessageLog* log = m_refusals.To(GetRunLog());
-    FillAllowedRootFolders(roots, m_rootPath, ReadableFoldersFor(GetSkinFolder()), log);
-    if (!ResolveOpenableFile(roots, location, -1, true)) {
+    if (!AnswersTheUser(log, m_location))
+        return;
+    Velk::System::CSearchPathList roots;
+    const std::vector<std::string> readable = m_folders.Readable(GetSkinFolder());
+    FillAllowedRootFolders(roots, m_rootPath, readable, log);
+    if (!ResolveOpenableFile(roots, readable, location, -1, true)) {
         ReportRefusal(log, m_location, "refused to show, not a folder of the skin's folders.");
         return;
     }

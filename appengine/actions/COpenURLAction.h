@@ -12,15 +12,25 @@ namespace Velk::AppEngine::GUIActions {
 
 // Whether a file location may be handed to the desktop's opener: resolved
 // against the roots (must exist), an existing file (a folder when folders is
-// set) inside one of them, reached with no link followed, that nobody can
-// execute and that the desktop would not run as a launcher.
-bool ResolveOpenableFile(const Velk::System::CSearchPathList& roots, std::string& location, int preferred,
-                         bool folders);
+// set) inside one of them, reached down from one of readable (the product's
+// folders) with no link followed, the roots' own components included, that
+// nobody can execute and that is a document the desktop shows rather than
+// runs (by name and by content). The location becomes the path where the
+// file really is.
+bool ResolveOpenableFile(const Velk::System::CSearchPathList& roots, const std::vector<std::string>& readable,
+                         std::string& location, int preferred, bool folders);
 
-// Opens a web address or a document with the desktop's opener. The skin may
-// name an application to open it with: that program runs only when the user
-// agrees in a message box that names it and the file (closing the box, or
-// no answer, declines; a declined request is not asked again).
+// True, spending it, when the message being handled is the user's own click
+// or key on the skin (or an action the user named); otherwise reports what
+// was not opened and why.
+bool AnswersTheUser(Velk::Core::IMessageLog* log, const std::string& what);
+
+// Opens a web address or a document with the desktop's opener, only in
+// answer to the user's click or key, once per input. The skin may name an
+// application to open it with: that program runs only when the user agrees
+// in a message box that names it and the file (closing the box, or no
+// answer, declines; a program declined is not asked about again for that
+// skin).
 class COpenURLAction : public CBaseCustomAction
 {
 public:
@@ -56,11 +66,12 @@ private:
     Velk::Runtime::ModelInterfaces::IConstCaptureString* m_urlString = nullptr;
     Velk::Runtime::ModelInterfaces::IConstCaptureString* m_applicationString = nullptr;
     Velk::Runtime::ModelInterfaces::IConstCaptureParam* m_rootIndexParam = nullptr;
-    std::vector<std::string> m_declined;
     COnceLog m_refusals;
+    CContentFolders m_folders;
 };
 
-// Shows a folder (or the folder of a file) in the file browser.
+// Shows a folder (or the folder of a file) in the file browser, only in
+// answer to the user's click or key, once per input.
 class COpenDirectoryAction : public CBaseCustomAction
 {
 public:
@@ -77,6 +88,7 @@ private:
     std::string m_rootPath;
     Velk::Runtime::ModelInterfaces::IConstCaptureString* m_locationString = nullptr;
     COnceLog m_refusals;
+    CContentFolders m_folders;
 };
 
 class COpenURLActionFactory : public CBaseCustomActionFactory

@@ -1,10 +1,12 @@
 #include "appengine/actions/CPCAnalyzeAction.h"
 
+#include "appengine/access/ContentBudgets.h"
 #include "appengine/actions/FindObjectOfType.h"
 #include "appengine/actions/PCAActionSupport.h"
 #include "core/attributes/INamedAttributes.h"
 #include "core/files/CFilePath.h"
 #include "core/files/CSortedDirectoryWalker.h"
+#include "core/files/ConfinedFiles.h"
 #include "core/utilities/DoubleToString.h"
 #include "core/utilities/StringFunctions.h"
 #include "datamodel/capture/TICaptureObject.h"
@@ -12,10 +14,16 @@
 
 #include <tinyxml2.h>
 
+#include <dirent.h>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
 #include <charconv>
 #include <cmath>
 #include <cstring>
-#include <filesystem>
 #include <utility>
 
 namespace Velk::AppEngine::ModelActions {
@@ -28,7 +36,7 @@ using Velk::Runtime::ModelInterfaces::IConstCaptureString;
 namespace Ids = Velk::Runtime::ModelInterfaceIds;
 
 // Larger files are not read as presets.
-constexpr std::uintmax_t kMaxFileBytes = 64u << 20;
+constexpr size_t kMaxFileBytes = 64u << 20;
 // Folder trees deeper than this are not walked further.
 constexpr int kMaxDepth = 64;
 
@@ -185,16 +193,28 @@ void CPCAnalyzeAction::Execute()
     if (m_wildcardsString)
         m_settings.wildcards = Normalized(Velk::CoreUtilities::NonNull(m_wildcardsString->GetValue()));
 
+    m_readable = m_folders.Readable(GetSkinFolder());
+    m_refusal.clear();
+    m_entries = 0;
     if (m_ioFiles) {
         const int count = m_ioFiles->GetCount();
-        for (int i = 0; i < count; ++i) {
+        for (int i = 0; i < count && m_refusal.empty(); ++i) {
             auto* path = Member<IConstCaptureString>(*m_ioFiles, i, "path", Ids::kConstCaptureString);
             if (path)
-                AnalyseFile(nullptr, Normalized(Velk::CoreUtilities::NonNull(path->GetValue())));
+                AnalyseFile(nullptr, Normalized(Velk::CoreUtilities::NonNull(path->GetValue())), -1);
         }
     } else {
-        for (int i = 0; i < m_roots.GetCount(); ++i)
-            WalkRoot(m_roots.GetPath(i), std::string(), 0);
+        for (int i = 0; i < m_roots.GetCount() && m_refusal.empty(); ++i)
+            WalkRoot(m_roots.GetPath(i));
+    }
+    // A refused folder or file publishes nothing: what the skin showed stays.
+    if (!m_refusal.empty()) {
+        if (Velk::Core::IMessageLog* log = GetModelLog() ? GetModelLog() : GetMessageLog())
+            log->Log(0, ("PCAnalyze: " + m_refusal).c_str(), 0);
+        m_rows.clear();
+        for (auto* list : {&m_acceptedNames, &m_acceptedPaths, &m_acceptedFullPaths})
+            list->clear();
+        return;
     }
 
     const Eigen::Index observations = Eigen::Index(m_acceptedNames.size());
@@ -255,26 +275,89 @@ void CPCAnalyzeAction::Publish()
     }
 }
 
-void CPCAnalyzeAction::WalkRoot(const std::string& root, const std::string& relative, int depth)
+void CPCAnalyzeAction::Refuse(const std::string& path, int error)
 {
-    Velk::System::CSortedDirectoryWalker walker(Join(root, relative).c_str(), 1);
-    for (walker.Start(); !walker.IsDone(); walker.Next()) {
-        const std::string name = Velk::CoreUtilities::NonNull(walker.GetValue());
+    const char* reason = error == ELOOP                         ? "it is reached through a link"
+                         : error == ENOTDIR                     ? "it is reached through a link or is no folder"
+                         : error == EACCES || error == EXDEV    ? "it is outside the folders a skin may read"
+                                                                : "it cannot be read";
+    m_refusal = "'" + Velk::System::PrintablePath(path) + "' is not analysed: " + reason + ".";
+}
+
+void CPCAnalyzeAction::WalkRoot(const std::string& root)
+{
+    if (root.empty())
+        return;
+    if (!Velk::System::IsAcceptablePathText(root)) {
+        Refuse(root, EACCES);
+        return;
+    }
+    const int folder = Velk::System::OpenConfinedFolder(root, std::string(), m_readable);
+    if (folder < 0) {
+        // A missing folder has nothing to analyse.
+        if (Velk::System::IsConfinementRefusal(errno))
+            Refuse(root, errno);
+        return;
+    }
+    WalkFolder(folder, root, std::string(), 0);
+    ::close(folder);
+}
+
+void CPCAnalyzeAction::WalkFolder(int folder, const std::string& root, const std::string& relative, int depth)
+{
+    // The listing has its own handle (closedir closes it).
+    const int listed = ::fcntl(folder, F_DUPFD_CLOEXEC, 0);
+    DIR* directory = listed >= 0 ? ::fdopendir(listed) : nullptr;
+    if (!directory) {
+        if (listed >= 0)
+            ::close(listed);
+        return;
+    }
+    struct SEntry
+    {
+        std::string name;
+        bool isDirectory;
+    };
+    std::vector<SEntry> entries;
+    while (const dirent* entry = ::readdir(directory)) {
+        const std::string name = entry->d_name;
         if (name == "." || name == "..")
             continue;
-        const std::string path = Join(relative, name);
-        if (!walker.IsDirectory()) {
-            AnalyseFile(&root, path);
+        if (++m_entries > ContentBudgets::kMaxScanEntries) {
+            m_refusal = "'" + Velk::System::PrintablePath(root) + "' is not analysed: it holds more than " +
+                        std::to_string(ContentBudgets::kMaxScanEntries) + " entries.";
+            break;
+        }
+        struct stat status {};
+        // Links are neither read nor walked into: they may lead anywhere.
+        if (::fstatat(folder, name.c_str(), &status, AT_SYMLINK_NOFOLLOW) != 0 || S_ISLNK(status.st_mode))
+            continue;
+        entries.push_back({name, S_ISDIR(status.st_mode)});
+    }
+    ::closedir(directory);
+    std::stable_sort(entries.begin(), entries.end(), [](const SEntry& a, const SEntry& b) {
+        return Velk::System::CSortedDirectoryWalker::ComesBefore(a.name.c_str(), b.name.c_str(), 1);
+    });
+    for (const SEntry& entry : entries) {
+        if (!m_refusal.empty())
+            return;
+        const std::string path = Join(relative, entry.name);
+        if (!entry.isDirectory) {
+            AnalyseFile(&root, path, folder, entry.name);
             continue;
         }
-        // Linked folders are not followed: a link to a parent would loop.
-        std::error_code error;
-        if (depth < kMaxDepth && !std::filesystem::is_symlink(Join(root, path), error))
-            WalkRoot(root, path, depth + 1);
+        if (depth >= kMaxDepth)
+            continue;
+        const int child = ::openat(folder, entry.name.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+        if (child >= 0) {
+            WalkFolder(child, root, path, depth + 1);
+            ::close(child);
+        }
     }
 }
 
-void CPCAnalyzeAction::AnalyseFile(const std::string* root, const std::string& path)
+void CPCAnalyzeAction::AnalyseFile(const std::string* root, const std::string& path, int folder,
+                                   const std::string& name)
 {
     if (!m_settings.wildcards.empty() && !MatchesWildcards(path))
         return;
@@ -287,21 +370,31 @@ void CPCAnalyzeAction::AnalyseFile(const std::string* root, const std::string& p
         return;
     }
     std::string fullPath;
+    int file = -1;
     if (root) {
         fullPath = Join(*root, path);
+        file = ::openat(folder, name.c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_NOFOLLOW | O_CLOEXEC);
     } else {
         Velk::Core::CCharString resolved(path.c_str());
         m_roots.ResolvePath(resolved, true);
         fullPath = resolved.GetString();
+        // Only below the folders a skin may read, with no link on the way.
+        if (!Velk::System::IsAcceptablePathText(fullPath)) {
+            Refuse(fullPath, EACCES);
+            return;
+        }
+        file = Velk::System::OpenConfinedFile(fullPath, std::string(), m_readable, O_RDONLY | O_NONBLOCK | O_NOCTTY);
+        if (file < 0 && Velk::System::IsConfinementRefusal(errno)) {
+            Refuse(fullPath, errno);
+            return;
+        }
     }
-    std::error_code error;
-    const std::uintmax_t size = std::filesystem::file_size(fullPath, error);
-    if (error || size > kMaxFileBytes)
+    std::string text;
+    if (file < 0 || !Velk::System::ReadWholeFile(file, text, kMaxFileBytes))
         return;
     tinyxml2::XMLDocument document;
-    if (document.LoadFile(fullPath.c_str()) != tinyxml2::XML_SUCCESS || !document.RootElement())
+    if (document.Parse(text.data(), text.size()) != tinyxml2::XML_SUCCESS || !document.RootElement())
         return;
-
     const std::vector<std::string> items = PCASupport::SplitList(m_settings.paramPaths);
     std::vector<double> values;
     values.reserve(items.size());

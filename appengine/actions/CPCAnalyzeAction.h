@@ -3,6 +3,7 @@
 #include "appengine/actions/CBaseCustomAction.h"
 #include "appengine/actions/CBaseCustomActionFactory.h"
 #include "appengine/actions/CPCADataPropertyValue.h"
+#include "appengine/actions/ContentAccess.h"
 #include "core/files/CSearchPathList.h"
 #include "datamodel/runtime/ModelTypeInfo.h"
 
@@ -18,6 +19,11 @@ namespace Velk::AppEngine::ModelActions {
 // Reads parameter values out of XML files, analyses them into a custom
 // property and publishes every file's place on the map of the two main
 // components.
+//
+// Only folders the product gives to content are read, as a folder scan
+// reads them: a root or a file is opened below them without following
+// links, links inside are neither read nor walked into, and a refused root
+// or file (or a tree over the scan's entry budget) publishes nothing.
 class CPCAnalyzeAction : public CBaseCustomAction
 {
 public:
@@ -47,8 +53,13 @@ public:
     void Disconnect() override;
 
 private:
-    void WalkRoot(const std::string& root, const std::string& relative, int depth);
-    void AnalyseFile(const std::string* root, const std::string& path);
+    void WalkRoot(const std::string& root);
+    void WalkFolder(int folder, const std::string& root, const std::string& relative, int depth);
+    // A file below root, in the open folder as name; without a root, the
+    // path is opened below the readable folders (folder unused).
+    void AnalyseFile(const std::string* root, const std::string& path, int folder,
+                     const std::string& name = std::string());
+    void Refuse(const std::string& path, int error);
     bool MatchesWildcards(const std::string& path) const;
     void Publish();
 
@@ -69,6 +80,11 @@ private:
     std::vector<double> m_rows;
     bool m_tooManyReported = false;
     CPCADataPropertyValue m_analysis;
+    GUIActions::CContentFolders m_folders;
+    std::vector<std::string> m_readable;
+    // Why this run publishes nothing ("" while it may).
+    std::string m_refusal;
+    size_t m_entries = 0;
 };
 
 // "PCAnalyze": never fails.

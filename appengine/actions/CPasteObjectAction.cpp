@@ -181,7 +181,7 @@ void CPasteObjectAction::Execute()
 {
     if (m_receiver.LoadData(Velk::System::GetSystemClipboard()))
         return;
-    ShowErrorBox("Could not paste data from clipboard.", "Paste Error");
+    m_errorBox.Show("Could not paste data from clipboard.", "Paste Error");
 }
 
 ICustomAction* CPasteObjectActionFactory::CreateAction(const Velk::Containers::IConstNamedAttributes& attributes)

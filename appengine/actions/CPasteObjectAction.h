@@ -60,6 +60,7 @@ private:
     std::string m_objectId;
     IWritableParam* m_enabled = nullptr;
     int64_t m_lastSequence = -1;
+    COnceErrorBox m_errorBox;
     Velk::Core::TCommand<CPasteObjectAction> m_update;
 };
 

@@ -1,6 +1,5 @@
 #include "appengine/actions/CSaveObjectAction.h"
 
-#include "appengine/access/ContentFolders.h"
 #include "appengine/actions/ContentAccess.h"
 #include "appengine/actions/FindObjectOfType.h"
 #include "core/files/ConfinedFiles.h"
@@ -46,17 +45,19 @@ void CSaveObjectAction::Execute()
         SaveObjectToFile(m_object, path.GetString(), m_applicativeType, m_saveContext);
         return;
     }
-    const std::vector<std::string> writable = GetContentWritableFolders();
-    if (!m_rootPath.empty()) {
+    // A skin writes only in its own data folder: "root_path" may narrow it,
+    // a relative path is its.
+    const std::string& dataFolder = m_folders.DataFolder(GetSkinFolder());
+    Velk::Core::IMessageLog* log = m_refusals.To(GetRunLog());
+    if (!m_rootPath.empty() && !dataFolder.empty()) {
         Velk::System::CSearchPathList roots;
-        FillAllowedRootFolders(roots, m_rootPath, writable, m_refusals.To(GetRunLog()));
+        FillAllowedRootFolders(roots, m_rootPath, {dataFolder}, log);
         const int preferred = m_rootIndexParam ? static_cast<int>(std::trunc(m_rootIndexParam->GetValue())) : -1;
         roots.ResolvePath(path, false, preferred);
     }
-    const std::string target =
-        Velk::System::AbsoluteContentPath(path.GetString(), writable.empty() ? std::string() : writable.front());
+    const std::string target = Velk::System::AbsoluteContentPath(path.GetString(), dataFolder);
     SaveObjectToContentFile(m_object, target.empty() ? std::string(path.GetString()) : target, m_applicativeType,
-                            m_saveContext, writable, m_refusals.To(GetRunLog()));
+                            m_saveContext, dataFolder, log);
 }
 
 ICustomAction* CSaveObjectActionFactory::CreateAction(const Velk::Containers::IConstNamedAttributes& attributes)

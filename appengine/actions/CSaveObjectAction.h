@@ -5,8 +5,8 @@
 namespace Velk::AppEngine::GUIActions {
 
 // Saves a model object to a file; failures are silent. A skin's path
-// writes only below the product's data and documents folders ("root_path"
-// may only narrow them; a relative path without one is the data folder's).
+// writes only below the skin's own data folder ("root_path" may only narrow
+// it; a relative path is the data folder's).
 class CSaveObjectAction : public CBaseCustomAction
 {
 public:
@@ -29,6 +29,7 @@ private:
     std::string m_rootPath;
     EPathOrigin m_origin = EPathOrigin::Content;
     COnceLog m_refusals;
+    CContentFolders m_folders;
     std::string m_rootIndexParamId;
     Velk::Runtime::IDynamicObject* m_object = nullptr;
     Velk::Runtime::ModelInterfaces::IConstCaptureString* m_pathString = nullptr;

@@ -3,6 +3,7 @@
 #include "appengine/access/ContentBudgets.h"
 #include "appengine/actions/CBaseCustomAction.h"
 #include "appengine/actions/CBaseCustomActionFactory.h"
+#include "appengine/actions/ContentAccess.h"
 #include "core/events/CEventProvider.h"
 #include "core/containers/CCharString.h"
 #include "core/events/TCommand.h"
@@ -115,6 +116,7 @@ private:
     std::string m_directory;
     bool m_directoryBound = false;
     std::vector<std::string> m_readableFolders;
+    GUIActions::CContentFolders m_contentFolders;
     // Runs not reported yet; written by the walk only when it publishes.
     int m_unreportedRuns = 0;
     // Written by the walk only.

@@ -3,8 +3,15 @@
 #include "appengine/access/ContentFolders.h"
 #include "appengine/actions/GUIActionSupport.h"
 #include "core/files/ConfinedFiles.h"
+#include "core/files/FileSystem.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include <algorithm>
+#include <cerrno>
+#include <filesystem>
 
 namespace Velk::AppEngine::GUIActions {
 
@@ -33,20 +40,135 @@ std::string FolderForm(const std::string& path)
     return absolute;
 }
 
+void AddFolderOnce(std::vector<std::string>& folders, const std::string& folder)
+{
+    const std::string form = folder.empty() ? std::string() : FolderForm(folder);
+    if (!form.empty() && std::find(folders.begin(), folders.end(), form) == folders.end())
+        folders.push_back(form);
+}
+
+// What the product gives the skin to read, without the user's choices.
+std::vector<std::string> ProductReadableFoldersFor(const std::string& skinFolder)
+{
+    std::vector<std::string> folders;
+    AddFolderOnce(folders, skinFolder);
+    AddFolderOnce(folders, SkinDataFolderFor(skinFolder));
+    for (const std::string& folder : GetContentWritableFolders())
+        AddFolderOnce(folders, folder);
+    for (const std::string& folder : GetFactoryFolders())
+        AddFolderOnce(folders, folder);
+    return folders;
+}
+
+void AddUserChoices(std::vector<std::string>& folders)
+{
+    for (const std::string& folder : Velk::System::GetUserChosenPaths())
+        AddFolderOnce(folders, folder);
+}
+
 } // namespace
 
 std::vector<std::string> ReadableFoldersFor(const std::string& skinFolder)
 {
-    std::vector<std::string> folders;
-    std::vector<std::string> all{skinFolder};
-    for (const std::string& folder : GetContentReadableFolders())
-        all.push_back(folder);
-    for (const std::string& folder : all) {
-        const std::string form = folder.empty() ? std::string() : FolderForm(folder);
-        if (!form.empty() && std::find(folders.begin(), folders.end(), form) == folders.end())
-            folders.push_back(form);
-    }
+    std::vector<std::string> folders = ProductReadableFoldersFor(skinFolder);
+    AddUserChoices(folders);
     return folders;
+}
+
+std::string SkinDataFolderFor(const std::string& skinFolder)
+{
+    const std::vector<std::string> writable = GetContentWritableFolders();
+    const std::string skin = skinFolder.empty() ? std::string() : FolderForm(skinFolder);
+    if (writable.empty() || skin.empty() || skin == "/")
+        return std::string();
+    return FolderForm(writable.front()) + "/Skin Data" + skin;
+}
+
+bool MakeConfinedFolders(const std::string& path, const std::vector<std::string>& roots)
+{
+    namespace fs = std::filesystem;
+    const std::string absolute = FolderForm(path);
+    // The root it lies at or below, as named or as it really is, and the
+    // levels below it.
+    std::string rest;
+    std::string root;
+    for (const std::string& folder : roots) {
+        std::error_code error;
+        const std::string named = FolderForm(folder);
+        const std::string real = fs::weakly_canonical(named, error).string();
+        for (const std::string& form : {named, error ? std::string() : real}) {
+            if (form.empty() || absolute.empty())
+                continue;
+            if (absolute == form || (absolute.compare(0, form.size(), form) == 0 && absolute[form.size()] == '/')) {
+                root = named;
+                rest = absolute.substr(std::min(absolute.size(), form.size() + 1));
+                break;
+            }
+        }
+        if (!root.empty())
+            break;
+    }
+    if (root.empty()) {
+        errno = EACCES;
+        return false;
+    }
+    // The root is the product's: made as it is named.
+    if (!Velk::System::IsDirectory(root.c_str()) && !Velk::System::CreateFolderRecursive(root.c_str()))
+        return false;
+    int folder = ::open(root.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    for (size_t start = 0; folder >= 0 && start < rest.size();) {
+        const size_t end = std::min(rest.find('/', start), rest.size());
+        const std::string name = rest.substr(start, end - start);
+        start = end + 1;
+        if (::mkdirat(folder, name.c_str(), 0777) != 0 && errno != EEXIST) {
+            const int error = errno;
+            ::close(folder);
+            errno = error;
+            return false;
+        }
+        const int next = ::openat(folder, name.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+        const int error = errno;
+        ::close(folder);
+        errno = error;
+        folder = next;
+    }
+    if (folder < 0)
+        return false;
+    ::close(folder);
+    return true;
+}
+
+bool MakeDialogFolder(const std::string& path)
+{
+    if (Velk::System::IsDirectory(path.c_str()))
+        return true;
+    const std::vector<std::string> writable = GetContentWritableFolders();
+    return Velk::System::IsAcceptablePathText(path) && Velk::System::IsBelowFolders(path, std::string(), writable) &&
+           MakeConfinedFolders(path, writable);
+}
+
+std::vector<std::string> CContentFolders::Readable(const std::string& skinFolder)
+{
+    Learn(skinFolder);
+    std::vector<std::string> folders = m_readable;
+    AddUserChoices(folders);
+    return folders;
+}
+
+const std::string& CContentFolders::DataFolder(const std::string& skinFolder)
+{
+    Learn(skinFolder);
+    return m_dataFolder;
+}
+
+void CContentFolders::Learn(const std::string& skinFolder)
+{
+    if (m_known && skinFolder == m_skinFolder)
+        return;
+    m_known = true;
+    m_skinFolder = skinFolder;
+    m_readable = ProductReadableFoldersFor(skinFolder);
+    m_dataFolder = SkinDataFolderFor(skinFolder);
 }
 
 bool IsAtOrBelowFolders(const std::string& path, const std::vector<std::string>& folders)

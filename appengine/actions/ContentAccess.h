@@ -33,8 +33,47 @@ private:
 // Reports a refusal as "'<what>': <reason>" (control characters escaped).
 void ReportRefusal(Velk::Core::IMessageLog* log, const std::string& what, const std::string& reason);
 
-// Where content may read: the skin's folder first, then the product's.
+// Where content may read: the skin's folder first, then its data folder,
+// then the product's.
 std::vector<std::string> ReadableFoldersFor(const std::string& skinFolder);
+
+// The one folder where the content of the skin in skinFolder writes: "Skin
+// Data" in the product's data folder, followed by the skin folder's absolute
+// path. So each skin folder has its own, none holds the product's files, and
+// the only data folders inside one are those of folders inside the skin's
+// own (its own content). "" when the skin has no folder or the product none.
+std::string SkinDataFolderFor(const std::string& skinFolder);
+
+// Makes the folder path and the missing folders above it, down from the one
+// of roots it lies at or below, one level at a time and following no link.
+// False (errno set) outside roots, through a link or when one cannot be made.
+bool MakeConfinedFolders(const std::string& path, const std::vector<std::string>& roots);
+
+// Skins name the folders that dialogs open in: one that is missing is made
+// once the user confirms the dialog, only below the product's writable
+// folders and following no link. True when it exists after.
+bool MakeDialogFolder(const std::string& path);
+
+// What an action keeps of the folders of the skin that declares it, worked
+// out once per load (the product's folders are looked up once, not on every
+// run of a timer's action); what the user chose in a dialog is added as it
+// comes.
+class CContentFolders
+{
+public:
+    // ReadableFoldersFor the skin folder, and the user's choices.
+    std::vector<std::string> Readable(const std::string& skinFolder);
+    // SkinDataFolderFor the skin folder.
+    const std::string& DataFolder(const std::string& skinFolder);
+
+private:
+    void Learn(const std::string& skinFolder);
+
+    bool m_known = false;
+    std::string m_skinFolder;
+    std::vector<std::string> m_readable;
+    std::string m_dataFolder;
+};
 
 // True when path is one of folders or lies below one.
 bool IsAtOrBelowFolders(const std::string& path, const std::vector<std::string>& folders);

@@ -59,21 +59,21 @@ inline void ShowErrorBox(const char* text, const char* caption)
     Velk::GUI::ShowMessageBox(box);
 }
 
-// Skins name the folders that dialogs open in: a missing one is made only
-// inside the user's data or documents folder. True when it exists after.
-inline bool CreateFolderUnderUserFolders(const std::string& path)
+// An action's error box, shown once per load: an action that a timer
+// repeats does not bury the user in boxes.
+class COnceErrorBox
 {
-    if (Velk::System::IsDirectory(path.c_str()))
-        return true;
-    const std::unique_ptr<char[]> roots[] = {std::unique_ptr<char[]>(Velk::System::GetAppDataFolder()),
-                                             std::unique_ptr<char[]>(Velk::System::GetDocumentsFolder())};
-    for (const auto& owned : roots) {
-        const char* root = owned.get();
-        Velk::System::CFilePath inside(path.c_str());
-        if (!Velk::CoreUtilities::IsNullOrEmpty(root) && inside.MakeRelativeTo(NormalizedPath(root).c_str()))
-            return Velk::System::CreateFolderRecursive(path.c_str());
+public:
+    void Show(const char* text, const char* caption)
+    {
+        if (m_shown)
+            return;
+        m_shown = true;
+        ShowErrorBox(text, caption);
     }
-    return false;
-}
+
+private:
+    bool m_shown = false;
+};
 
 } // namespace Velk::AppEngine::GUIActions

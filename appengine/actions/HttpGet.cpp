@@ -2,9 +2,129 @@
 
 #include "core/system/LibraryModule.h"
 
+#include <arpa/inet.h>
+#include <netdb.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
+
+#include <cstdlib>
+#include <cstring>
+#include <memory>
 #include <mutex>
 
 namespace Velk::AppEngine {
+
+namespace {
+
+bool InNetwork(uint32_t address, uint32_t network, int bits)
+{
+    const uint32_t mask = bits == 0 ? 0 : ~uint32_t(0) << (32 - bits);
+    return (address & mask) == (network & mask);
+}
+
+// An IPv4 address in host order.
+bool IsPublicV4(uint32_t a, bool allowLoopback)
+{
+    if (InNetwork(a, 0x7F000000, 8))
+        return allowLoopback;
+    static const struct
+    {
+        uint32_t network;
+        int bits;
+    } kRefused[] = {
+        {0x00000000, 8},  // "this" network
+        {0x0A000000, 8},  // private
+        {0x64400000, 10}, // shared (carrier NAT)
+        {0xA9FE0000, 16}, // link-local
+        {0xAC100000, 12}, // private
+        {0xC0000000, 24}, // protocol assignments
+        {0xC0A80000, 16}, // private
+        {0xC6120000, 15}, // benchmarking
+        {0xE0000000, 4},  // multicast
+        {0xF0000000, 4},  // reserved, broadcast
+    };
+    for (const auto& range : kRefused)
+        if (InNetwork(a, range.network, range.bits))
+            return false;
+    return true;
+}
+
+uint32_t V4At(const unsigned char* bytes)
+{
+    return uint32_t(bytes[0]) << 24 | uint32_t(bytes[1]) << 16 | uint32_t(bytes[2]) << 8 | bytes[3];
+}
+
+bool IsPublicV6(const unsigned char* b, bool allowLoopback)
+{
+    static const unsigned char kZero[16] = {};
+    static const unsigned char kMapped[12] = {0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0xFF, 0xFF};
+    static const unsigned char kNat64[12] = {0x00, 0x64, 0xFF, 0x9B};
+    if (std::memcmp(b, kZero, 15) == 0)
+        return b[15] == 1 ? allowLoopback : false; // loopback, unspecified
+    // Forms that carry an IPv4 address: what counts is that address.
+    if (std::memcmp(b, kMapped, 12) == 0 || std::memcmp(b, kZero, 12) == 0 || std::memcmp(b, kNat64, 12) == 0)
+        return IsPublicV4(V4At(b + 12), allowLoopback);
+    if (b[0] == 0x20 && b[1] == 0x02) // 6to4
+        return IsPublicV4(V4At(b + 2), allowLoopback);
+    if (b[0] == 0xFF)                      // multicast
+        return false;
+    if (b[0] == 0xFE && (b[1] & 0xC0) != 0) // link-local and the old site-local
+        return false;
+    if ((b[0] & 0xFE) == 0xFC) // unique local (private)
+        return false;
+    return true;
+}
+
+bool LoopbackAllowedForTests()
+{
+    const char* value = std::getenv("VELK_TEST_ALLOW_LOOPBACK_HTTP");
+    return value && std::strcmp(value, "1") == 0;
+}
+
+} // namespace
+
+bool IsPublicAddress(const std::string& address, bool allowLoopback)
+{
+    in_addr v4 {};
+    if (inet_pton(AF_INET, address.c_str(), &v4) == 1)
+        return IsPublicV4(ntohl(v4.s_addr), allowLoopback);
+    in6_addr v6 {};
+    if (inet_pton(AF_INET6, address.c_str(), &v6) == 1)
+        return IsPublicV6(v6.s6_addr, allowLoopback);
+    return false;
+}
+
+bool ResolveContentHost(const std::string& host, std::string& address, std::string& reason)
+{
+    address.clear();
+    addrinfo hints {};
+    hints.ai_family = AF_UNSPEC;
+    hints.ai_socktype = SOCK_STREAM;
+    addrinfo* found = nullptr;
+    if (host.empty() || getaddrinfo(host.c_str(), nullptr, &hints, &found) != 0 || !found) {
+        reason = "its host name is not known";
+        return false;
+    }
+    const std::unique_ptr<addrinfo, void (*)(addrinfo*)> owned(found, freeaddrinfo);
+    const bool loopback = LoopbackAllowedForTests();
+    // Every address must pass: the connection may go to any of them.
+    for (const addrinfo* entry = found; entry; entry = entry->ai_next) {
+        char text[INET6_ADDRSTRLEN] = {};
+        const void* bytes = entry->ai_family == AF_INET
+                                ? static_cast<const void*>(&reinterpret_cast<const sockaddr_in*>(entry->ai_addr)->sin_addr)
+                                : static_cast<const void*>(&reinterpret_cast<const sockaddr_in6*>(entry->ai_addr)->sin6_addr);
+        if ((entry->ai_family != AF_INET && entry->ai_family != AF_INET6) ||
+            !inet_ntop(entry->ai_family, bytes, text, sizeof(text)) || !IsPublicAddress(text, loopback)) {
+            reason = std::string("it leads to ") + (*text ? text : "an address") +
+                     ", on this computer or a local or private network";
+            address.clear();
+            return false;
+        }
+        if (address.empty())
+            address = text;
+    }
+    return true;
+}
 
 bool HttpGet(const SHttpGetRequest& request, IHttpGetSink& sink, std::string& reason)
 {

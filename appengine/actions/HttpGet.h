@@ -12,6 +12,10 @@ struct SHttpGetRequest
 {
     const char* base = nullptr;   // scheme, host and port: "https://example.org:8443"
     const char* target = nullptr; // path and query
+    // When set, the host (as the base names it, without brackets) is reached
+    // at this numeric address only: the one its name was checked against.
+    const char* host = nullptr;
+    const char* address = nullptr;
     int connectionTimeoutSeconds = 300;
     int readTimeoutSeconds = 5;
     bool verifyCertificates = true;
@@ -37,6 +41,19 @@ protected:
 // no answer came, the sink stopped it or the module cannot be used (reason
 // says which).
 bool HttpGet(const SHttpGetRequest& request, IHttpGetSink& sink, std::string& reason);
+
+// Where content may send a request: the addresses host resolves to must all
+// be public ones (not loopback, link-local, private, shared, multicast or
+// reserved), or a page of a skin could read a local service's answers. True
+// with the first one in address (numeric, to connect to); false with the
+// reason otherwise. Tests that serve on 127.0.0.1 set the environment
+// variable "VELK_TEST_ALLOW_LOOPBACK_HTTP" to "1", which lets loopback pass
+// (never on for anyone else).
+bool ResolveContentHost(const std::string& host, std::string& address, std::string& reason);
+
+// Whether a numeric IPv4 or IPv6 address is public in that sense (false for
+// what is not an address); loopback passes when allowLoopback is set.
+bool IsPublicAddress(const std::string& address, bool allowLoopback = false);
 
 // What the module exports (C linkage, so that its name is plain).
 using HttpGetFunction = int (*)(const SHttpGetRequest* request, IHttpGetSink* sink);

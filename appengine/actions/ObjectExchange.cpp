@@ -1,6 +1,7 @@
 #include "appengine/actions/ObjectExchange.h"
 
 #include "appengine/access/ContentBudgets.h"
+#include "appengine/access/ContentFolders.h"
 #include "appengine/actions/ContentAccess.h"
 #include "core/attributes/CNamedAttributes.h"
 #include "core/files/ConfinedFiles.h"
@@ -125,18 +126,26 @@ bool SaveObjectToFile(Velk::Runtime::IDynamicObject* object, const char* path, c
 
 bool SaveObjectToContentFile(Velk::Runtime::IDynamicObject* object, const std::string& path,
                              const std::string& applicativeType, const std::string& context,
-                             const std::vector<std::string>& writable, Velk::Core::IMessageLog* log)
+                             const std::string& dataFolder, Velk::Core::IMessageLog* log)
 {
     if (!object)
         return false;
-    if (!Velk::System::IsAcceptablePathText(path) || !Velk::System::IsBelowFolders(path, std::string(), writable)) {
-        ReportRefusal(log, path, "refused to write, a skin saves only in the product's data and documents folders.");
+    if (dataFolder.empty() || !Velk::System::IsAcceptablePathText(path) ||
+        !Velk::System::IsBelowFolders(path, std::string(), {dataFolder})) {
+        ReportRefusal(log, path,
+                      "refused to write, a skin saves only in its own data folder" +
+                          (dataFolder.empty() ? std::string(".")
+                                              : " '" + Velk::System::PrintablePath(dataFolder) + "'."));
         return false;
     }
+    const std::vector<std::string> writable = GetContentWritableFolders();
     const std::string absolute = Velk::System::AbsoluteContentPath(path);
     const std::string parent = std::filesystem::path(absolute).parent_path().string();
-    if (!Velk::System::IsDirectory(parent.c_str()) && IsAtOrBelowFolders(parent, writable))
-        Velk::System::CreateFolderRecursive(parent.c_str());
+    if (!MakeConfinedFolders(parent, writable)) {
+        if (Velk::System::IsConfinementRefusal(errno))
+            ReportRefusal(log, path, "refused to write, a link or something else is in the way.");
+        return false;
+    }
     // Written whole into a private folder first (a saver writes by name),
     // then moved in below the writable folder without following a link.
     CScratchFolder scratch;
@@ -191,7 +200,7 @@ bool CObjectFileLoader::Load(const char* path, EPathOrigin origin)
             ReportRefusal(log, path, "refused to read, not a file name.");
             return false;
         }
-        opened = Velk::System::OpenConfinedFile(path, std::string(), ReadableFoldersFor(skinFolder),
+        opened = Velk::System::OpenConfinedFile(path, std::string(), readable,
                                                 O_RDONLY | O_NONBLOCK | O_NOCTTY);
         if (opened < 0) {
             if (Velk::System::IsConfinementRefusal(errno))

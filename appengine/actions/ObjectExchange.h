@@ -44,12 +44,13 @@ enum class EPathOrigin
 // a path the user chose.
 bool SaveObjectToFile(Velk::Runtime::IDynamicObject* object, const char* path, const std::string& applicativeType,
                       const std::string& context);
-// The same at a path content gave: only strictly below one of writable,
-// made whole beside it and renamed over it, with no link followed (missing
-// folders below a writable folder are made). Refusals are reported to log.
+// The same at a path content gave: only strictly below the skin's data
+// folder, made whole beside it and renamed over it, with no link followed on
+// the way from the product's writable folders (missing folders below them
+// are made). Refusals are reported to log.
 bool SaveObjectToContentFile(Velk::Runtime::IDynamicObject* object, const std::string& path,
                              const std::string& applicativeType, const std::string& context,
-                             const std::vector<std::string>& writable, Velk::Core::IMessageLog* log);
+                             const std::string& dataFolder, Velk::Core::IMessageLog* log);
 
 // Sets "alive" to 0 for a scope when it was on, and back to 1 after.
 class CAlivePause
@@ -76,8 +77,8 @@ public:
     std::string loadContext;
     Velk::Runtime::IDynamicObject* object = nullptr;
     IWritableParam* alive = nullptr;
-    // The folder of the skin, where content may read besides the product's.
-    std::string skinFolder;
+    // Where a content path may be read: the skin's folders and the product's.
+    std::vector<std::string> readable;
     Velk::Core::IMessageLog* log = nullptr;
 };
 

@@ -4,6 +4,7 @@
 #include "core/containers/CCharString.h"
 #include "core/files/FileSystem.h"
 #include "core/serialization/IMessageLog.h"
+#include "platform/win32/UserActivation.h"
 
 #include <algorithm>
 #include <cctype>
@@ -44,14 +45,14 @@ bool HasOnlyUrlCharacters(const char* text)
 }
 
 // A host name, an IPv4 address or a bracketed IPv6 address, with an optional
-// user part before '@' and an optional numeric port.
+// numeric port. No user part: "https://trusted.example@elsewhere.example/"
+// goes to elsewhere.example, whatever it reads like.
 bool IsValidAuthority(const char* begin, const char* end)
 {
-    const char* at = nullptr;
     for (const char* p = begin; p < end; ++p)
         if (*p == '@')
-            at = p;
-    const char* host = at ? at + 1 : begin;
+            return false;
+    const char* host = begin;
     if (host >= end)
         return false;
     const char* hostEnd = end;
@@ -84,46 +85,103 @@ bool IsValidAuthority(const char* begin, const char* end)
     return true;
 }
 
-// A query key with its escapes decoded, in lower case.
-std::string DecodedKey(const std::string& field)
+// One round of "%XX" escapes decoded.
+std::string Decoded(const std::string& text)
 {
-    const std::string key = field.substr(0, field.find('='));
     std::string out;
-    for (size_t i = 0; i < key.size(); ++i) {
-        if (key[i] == '%' && i + 2 < key.size() && IsHex(key[i + 1]) && IsHex(key[i + 2])) {
-            out += char(std::stoi(key.substr(i + 1, 2), nullptr, 16));
+    for (size_t i = 0; i < text.size(); ++i) {
+        if (text[i] == '%' && i + 2 < text.size() && IsHex(text[i + 1]) && IsHex(text[i + 2])) {
+            out += char(std::stoi(text.substr(i + 1, 2), nullptr, 16));
             i += 2;
         } else {
-            out += key[i];
+            out += text[i];
         }
     }
-    for (char& c : out)
-        c = char(std::tolower(static_cast<unsigned char>(c)));
+    return out;
+}
+
+// Decoded until nothing changes (a mail program may decode more than once);
+// false for a text still encoded after a few rounds, or one that decodes to
+// control characters.
+bool FullyDecoded(const std::string& text, std::string& out)
+{
+    out = text;
+    for (int round = 0; round < 4; ++round) {
+        std::string next = Decoded(out);
+        if (next == out) {
+            for (const char c : out)
+                if (static_cast<unsigned char>(c) < 0x20 || c == 0x7F)
+                    return false;
+            return true;
+        }
+        out.swap(next);
+    }
+    return false;
+}
+
+// Mail addresses, one or more separated by ',', in the characters addresses
+// are commonly written with: nothing that could start another field.
+bool IsAddressList(const std::string& text)
+{
+    for (const char c : text) {
+        const unsigned char u = static_cast<unsigned char>(c);
+        if (!(std::isalnum(u) || std::strchr(".-_+@,", c) || u >= 0x80))
+            return false;
+    }
+    return true;
+}
+
+std::string Encoded(const std::string& text, bool address)
+{
+    static const char kHex[] = "0123456789ABCDEF";
+    std::string out;
+    for (const char c : text) {
+        const unsigned char u = static_cast<unsigned char>(c);
+        if (std::isalnum(u) || std::strchr("-._~", c) || (address && (c == '@' || c == ',')))
+            out += c;
+        else
+            out += std::string("%") + kHex[u >> 4] + kHex[u & 15];
+    }
     return out;
 }
 
 // A mail address keeps only the fields that fill in a message: some mail
-// programs read others ("attach=") as files to send.
+// programs read others ("attach=") as files to send. What counts is the
+// text as decoded, split at '&' and ';' alike, and what is kept is encoded
+// again, so no program finds another field in it. Empty when the address
+// itself, decoded, is no list of addresses.
 std::string KeepMessageFields(const char* text)
 {
     const std::string url = text;
     const size_t query = url.find('?');
-    std::string out = url.substr(0, query);
-    if (query == std::string::npos)
+    std::string address;
+    if (!FullyDecoded(url.substr(7, query == std::string::npos ? std::string::npos : query - 7), address) ||
+        !IsAddressList(address))
+        return std::string();
+    std::string out = url.substr(0, 7) + Encoded(address, true);
+    std::string fields;
+    if (query == std::string::npos || !FullyDecoded(url.substr(query + 1), fields))
         return out;
     static const char* const kKept[] = {"to", "cc", "bcc", "subject", "body"};
     std::string kept;
-    size_t start = query + 1;
-    while (start <= url.size()) {
-        const size_t end = std::min(url.find('&', start), url.size());
-        const std::string field = url.substr(start, end - start);
-        const std::string key = DecodedKey(field);
-        for (const char* allowed : kKept)
-            if (key == allowed && field.find('=') != std::string::npos) {
-                kept += (kept.empty() ? "" : "&") + field;
-                break;
-            }
+    size_t start = 0;
+    while (start <= fields.size()) {
+        const size_t end = std::min(fields.find_first_of("&;", start), fields.size());
+        const std::string field = fields.substr(start, end - start);
         start = end + 1;
+        const size_t equals = field.find('=');
+        if (equals == std::string::npos)
+            continue;
+        const std::string key = field.substr(0, equals);
+        const std::string value = field.substr(equals + 1);
+        std::string lower = key;
+        for (char& c : lower)
+            c = char(std::tolower(static_cast<unsigned char>(c)));
+        const bool isAddress = lower == "to" || lower == "cc" || lower == "bcc";
+        if (std::find(std::begin(kKept), std::end(kKept), lower) == std::end(kKept) ||
+            (isAddress && !IsAddressList(value)))
+            continue;
+        kept += (kept.empty() ? "" : "&") + key + "=" + Encoded(value, isAddress);
     }
     return kept.empty() ? out : out + "?" + kept;
 }
@@ -168,12 +226,22 @@ void COpenUrlFunctionWrapperCommand::Execute()
         return;
     const char* url = m_string->GetValue();
     const std::string openable = MakeOpenableUrl(url);
+    const char* refusal = nullptr;
     if (openable.empty()) {
+        refusal = "': refused to open, only http, https and mailto addresses are opened.";
+    } else if (!Velk::Platform::TakeUserActivation()) {
+        // Said once: a timer that asks again is not answered with a line per tick.
+        if (m_notAskedReported)
+            return;
+        m_notAskedReported = true;
+        refusal = "': not opened, a skin opens addresses only in answer to a click or a key.";
+    }
+    if (refusal) {
         Velk::Core::IMessageLog* log = m_log ? m_log : m_objects ? m_objects->GetMessageLog() : nullptr;
         if (log) {
             Velk::Core::CCharString text("'");
             text.Append(url ? url : "");
-            text.Append("': refused to open, only http, https and mailto addresses are opened.");
+            text.Append(refusal);
             log->Log(0, text.GetString(), 0);
         }
         return;

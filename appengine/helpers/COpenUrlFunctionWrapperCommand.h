@@ -28,8 +28,9 @@ bool IsOpenableUrl(const char* text);
 std::string MakeOpenableUrl(const char* text);
 
 // The command behind the skin function "OpenUrl": opens the text of a string
-// object through the shell launcher (never a shell). Anything but an
-// openable address (see IsOpenableUrl) is refused and logged.
+// object through the shell launcher (never a shell), only in answer to the
+// user's click or key, once per input. Anything but an openable address (see
+// IsOpenableUrl) is refused and logged.
 class COpenUrlFunctionWrapperCommand : public virtual Velk::Core::ICommand,
                                        public virtual Velk::Core::IDisconnect,
                                        public virtual Velk::Core::TIConnect<IConstCaptureStringObject>
@@ -57,6 +58,7 @@ private:
     Velk::Core::IMessageLog* m_log = nullptr;
     const IConstAppObjectsDictionary* m_objects = nullptr;
     bool m_lastResult = false;
+    bool m_notAskedReported = false;
 };
 
 } // namespace Velk::AppEngine

@@ -2,6 +2,7 @@
 // the platform's order, translation and dispatch, and waiting that never
 // blocks a test for good.
 #include "platform/win32/StandInTest.h"
+#include "platform/win32/UserActivation.h"
 #include "platform/win32/internal/PresenterHooks.h"
 #include "platform/win32/internal/Queues.h"
 #include "platform/win32/internal/WindowObjects.h"
@@ -484,6 +485,10 @@ LRESULT DispatchMessageW(const MSG* msg)
 {
     if (!msg)
         return 0;
+    // Only what came through the input queue is the user's.
+    const Velk::Platform::CUserInputScope input(EMessageSource(msg->lPrivate) == EMessageSource::Input
+                                                    ? Velk::Platform::UserInputOf(msg->message)
+                                                    : Velk::Platform::EUserInput::None);
     if (msg->message == WM_TIMER && msg->lParam) {
         auto procedure = reinterpret_cast<TIMERPROC>(msg->lParam);
         procedure(msg->hwnd, WM_TIMER, UINT_PTR(msg->wParam), GetTickCount());

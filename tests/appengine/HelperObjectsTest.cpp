@@ -14,6 +14,7 @@
 #include "core/runtime/TStaticFactory.h"
 #include "datamodel/values/CustomPropertyFiles.h"
 #include "platform/win32/Shell.h"
+#include "platform/win32/UserActivation.h"
 
 #include <atomic>
 #include <mutex>
@@ -337,7 +338,9 @@ TEST(OpenUrlCommandTest, OnlyWellFormedWebAndMailAddressesReachTheLauncher)
     };
     const SCase cases[] = {
         {"https://example.com/a?b=c#d", true}, {"HTTP://Example.com:8080", true}, {"mailto:someone@example.com", true},
-        {"http://[::1]:80/x", true},           {"https://user@host.org/%20x", true},
+        {"http://[::1]:80/x", true},           {"https://host.org/%20x", true},
+        {"https://user@host.org/", false},     {"http://www.corvanel.example@evil.example/", false},
+        {"http://a%40b@evil.example/", false},
         {"file:///etc/passwd", false},         {"javascript:alert(1)", false}, {"http://", false},
         {"https://-rf/", false},               {"http://a b", false},          {"https://x.org/\"; rm", false},
         {"http://host:80a/", false},           {"mailto:", false},             {"/usr/bin/xterm", false},
@@ -349,7 +352,10 @@ TEST(OpenUrlCommandTest, OnlyWellFormedWebAndMailAddressesReachTheLauncher)
         command.SetMessageLog(&log);
         command.ConnectString(url);
         requests.clear();
-        command.Execute();
+        {
+            const Velk::Platform::CUserInputScope click(Velk::Platform::EUserInput::Start);
+            command.Execute();
+        }
         EXPECT_EQ(command.GetLastResult(), c.opened) << c.url;
         ASSERT_EQ(requests.size(), c.opened ? 1u : 0u) << c.url;
         if (c.opened) {
@@ -359,6 +365,18 @@ TEST(OpenUrlCommandTest, OnlyWellFormedWebAndMailAddressesReachTheLauncher)
         }
     }
     EXPECT_TRUE(log.Has(0, "'file:///etc/passwd': refused to open, only http, https and mailto addresses are opened."));
+
+    // Not in answer to the user (a timer): nothing opens, said once.
+    CCaptureString url("https://example.com/");
+    COpenUrlFunctionWrapperCommand command;
+    command.SetMessageLog(&log);
+    command.ConnectString(url);
+    requests.clear();
+    for (int tick = 0; tick < 3; ++tick)
+        command.Execute();
+    EXPECT_TRUE(requests.empty());
+    EXPECT_FALSE(command.GetLastResult());
+    EXPECT_EQ(log.CountContaining(0, "not opened, a skin opens addresses only in answer to a click or a key."), 1);
     Velk::Platform::SetShellLauncher(previous);
 }
 
@@ -383,6 +401,15 @@ TEST(OpenUrlCommandTest, MailAddressesKeepOnlyTheMessageFields)
         {"mailto:?to=a@b.org&attach=x", "mailto:?to=a@b.org"},
         {"mailto:?attach=/etc/passwd", nullptr},
         {"https://x.org/?attach=kept", "https://x.org/?attach=kept"},
+        // Fields are told apart after decoding, at ';' too; what is kept is
+        // encoded again.
+        {"mailto:a@b.org?subject=x;attach=/etc/passwd", "mailto:a@b.org?subject=x"},
+        {"mailto:a@b.org?body=x%26attach%3D/etc/passwd", "mailto:a@b.org?body=x"},
+        {"mailto:a@b.org?body=x%2526attach%253D/etc/passwd", "mailto:a@b.org?body=x"},
+        {"mailto:a@b.org%3Fattach=/etc/passwd", nullptr},
+        {"mailto:a@b.org?subject=Hi%20there!&cc=x%40y.org", "mailto:a@b.org?subject=Hi%20there%21&cc=x@y.org"},
+        {"mailto:a@b.org?to=c@d.org%26attach=/x", "mailto:a@b.org?to=c@d.org"},
+        {"mailto:a@b.org?body=%00", "mailto:a@b.org"},
     };
     for (const SCase& c : cases) {
         EXPECT_EQ(MakeOpenableUrl(c.url), c.opened ? c.opened : "") << c.url;
@@ -390,7 +417,10 @@ TEST(OpenUrlCommandTest, MailAddressesKeepOnlyTheMessageFields)
         COpenUrlFunctionWrapperCommand command;
         command.ConnectString(url);
         requests.clear();
-        command.Execute();
+        {
+            const Velk::Platform::CUserInputScope click(Velk::Platform::EUserInput::Start);
+            command.Execute();
+        }
         ASSERT_EQ(requests.size(), c.opened ? 1u : 0u) << c.url;
         if (c.opened) {
             EXPECT_EQ(requests[0].file, c.opened);

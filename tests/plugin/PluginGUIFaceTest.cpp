@@ -631,4 +631,38 @@ TEST_F(PluginGUIFace, LoadPresetFileActionsResolveTheirFileAndLoadOnTheSkinsThre
     }
     EXPECT_EQ(log.lines, (std::vector<std::string> {"missing: Unknown identifier (object does not exist).",
                                                      "link_gains: Unknown object identifier (wrong object type)."}));
+    connect.objects = nullptr;
+
+    // A skin loads presets only from the preset folders: a relative name is
+    // the user's (then the factory's); the user's default preset, a skin's
+    // own file, a root of its own outside and a link in the user's folder
+    // are refused, each said once, and the current preset stays.
+    const auto run = [&](std::vector<std::pair<const char*, std::string>> values) {
+        auto action = make(std::move(values));
+        action->SetContentContext(temp.Path().c_str(), &log);
+        EXPECT_TRUE(action->Connect(connect));
+        action->Execute();
+        action->Execute();
+        StandIn::PumpMessages();
+        action->Disconnect();
+        return std::string(core->GetConnections().GetPresetsManager()->GetCurrentPresetFile());
+    };
+    EXPECT_EQ(run({{"file_path", "Only.preset"}}), (user / "Only.preset").string());
+    const fs::path settingsDefault = fs::path(core->GetDataPath().GetUserSettingsFolder()) / "Default.preset";
+    WriteFile(settingsDefault, preset);
+    WriteFile(temp / "skin/mine.preset", preset);
+    fs::create_symlink(temp / "skin/mine.preset", user / "linked.preset");
+    log.lines.clear();
+    for (const auto& values : std::vector<std::vector<std::pair<const char*, std::string>>> {
+             {{"file_path", settingsDefault.string()}},
+             {{"file_path", temp / "skin/mine.preset"}},
+             {{"file_path", "mine.preset"}, {"root_path", temp / "skin"}},
+             {{"file_path", "linked.preset"}},
+             {{"file_path", (user / "../../../../../skin/mine.preset").string()}}})
+        EXPECT_EQ(run(values), (user / "Only.preset").string()) << values[0].second;
+    EXPECT_EQ(log.lines.size(), 5u);
+    for (const std::string& line : log.lines)
+        EXPECT_NE(line.find("refused to load, a skin loads presets only from the factory and user preset folders."),
+                  std::string::npos)
+            << line;
 }

@@ -4,6 +4,7 @@
 //   /bytes   "a\xFF" "b" as application/octet-stream
 //   /ua      the request's User-Agent
 //   /r1      a redirect to /r2, which answers "two"
+//   /away    a redirect to its query's "to"
 //   /silent  "late" after 8 s or when the server stops
 //   /slow    "x", then the end of the chunked body after 10 s or when the server stops
 //   /hello   "hi there" with the header "X-Test: yes"

@@ -41,6 +41,9 @@ void AddAnswers(CServer& s)
     });
     server.Get("/r1", [](const httplib::Request&, httplib::Response& res) { res.set_redirect("/r2"); });
     server.Get("/r2", [](const httplib::Request&, httplib::Response& res) { res.set_content("two", "text/plain"); });
+    server.Get("/away", [](const httplib::Request& req, httplib::Response& res) {
+        res.set_redirect(req.get_param_value("to"));
+    });
     server.Get("/silent", [&release](const httplib::Request&, httplib::Response& res) {
         Hold(release, std::chrono::seconds(8));
         res.set_content("late", "text/plain");

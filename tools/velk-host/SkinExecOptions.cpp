@@ -6,6 +6,7 @@
 #include "gui/windows/MessageBox.h"
 #include "platform/win32/StandInControlsTest.h"
 #include "platform/win32/StandInTest.h"
+#include "platform/win32/UserActivation.h"
 #include "platform/win32/WinDialogs.h"
 #include "platform/win32/WinUser.h"
 
@@ -216,7 +217,11 @@ std::string RunSkinActions(const Velk::AppEngine::IAppObjectsDictionary& objects
             continue;
         }
         answering.ScriptMessageBoxes();
-        action->Execute();
+        {
+            // The user named the action: it runs as a click on the skin would.
+            const Velk::Platform::CUserInputScope input(Velk::Platform::EUserInput::Start);
+            action->Execute();
+        }
         if (!WaitUntilIdle(objects, waitSeconds)) {
             lines += "error: " + id + ": the action did not complete in time.\n";
             ok = false;

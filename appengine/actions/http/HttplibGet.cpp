@@ -4,6 +4,8 @@
 
 #include <httplib.h>
 
+#include <map>
+#include <string>
 #include <vector>
 
 using Velk::AppEngine::IHttpGetSink;
@@ -14,6 +16,10 @@ extern "C" __attribute__((visibility("default"))) int VelkHttpGet(const SHttpGet
     if (!request || !sink || !request->base || !request->target)
         return 0;
     httplib::Client client(request->base);
+    // The name is reached at the address it was checked against, not at
+    // whatever a second look-up would give.
+    if (request->host && request->address && *request->address)
+        client.set_hostname_addr_map({{request->host, request->address}});
     client.set_connection_timeout(request->connectionTimeoutSeconds, 0);
     client.set_read_timeout(request->readTimeoutSeconds, 0);
     client.set_follow_location(false);

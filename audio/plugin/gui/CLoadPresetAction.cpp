@@ -1,10 +1,20 @@
 #include "audio/plugin/gui/CLoadPresetAction.h"
 
+#include "appengine/actions/ContentAccess.h"
 #include "appengine/actions/FindObjectOfType.h"
+#include "audio/plugin/core/IAudioPluginDataPath.h"
 #include "audio/plugin/gui/CAudioPluginSkinGUI.h"
 #include "core/attributes/INamedAttributes.h"
 #include "core/files/CFilePath.h"
+#include "core/files/ConfinedFiles.h"
 #include "core/system/IThreadInvoker.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <string>
+#include <vector>
 
 namespace Velk::Audio::Plugin {
 
@@ -69,7 +79,32 @@ void CLoadPresetAction::Run()
     Velk::Core::CCharString path(Normalised(m_string ? value : m_filePath.c_str()).c_str());
     if (!m_rootFolders.IsEmpty())
         m_rootFolders.ResolvePath(path, true);
-    m_gui.LoadPresetFile(path.GetString(), m_loadContext.c_str());
+    // A skin loads presets only from the preset folders: a relative name is
+    // looked for in the user's, then in the factory's.
+    std::vector<std::string> folders;
+    if (const IAudioPluginDataPath* data = m_gui.GetConnections().GetDataPath())
+        for (const char* folder : {data->GetUserPresetsFolder(), data->GetFactoryPresetsFolder()})
+            if (folder && *folder)
+                folders.push_back(Normalised(folder));
+    Velk::System::CSearchPathList presets;
+    for (const std::string& folder : folders)
+        presets.AddPaths(folder.c_str(), '\n');
+    presets.ResolvePath(path, true);
+    const std::string file = path.GetString();
+    int opened = -1;
+    if (Velk::System::IsAcceptablePathText(file) && Velk::System::CFilePath(file.c_str()).IsAbsolute())
+        opened = Velk::System::OpenConfinedFile(file, std::string(), folders, O_RDONLY | O_NONBLOCK | O_NOCTTY);
+    struct stat status {};
+    const bool regular = opened >= 0 && ::fstat(opened, &status) == 0 && S_ISREG(status.st_mode);
+    if (opened >= 0)
+        ::close(opened);
+    if (!regular) {
+        Velk::AppEngine::GUIActions::ReportRefusal(
+            m_refusals.To(GetRunLog()), file,
+            "refused to load, a skin loads presets only from the factory and user preset folders.");
+        return;
+    }
+    m_gui.LoadPresetFile(file.c_str(), m_loadContext.c_str());
 }
 
 CLoadPresetAction* CLoadPresetActionFactory::CreateLoadPresetAction(

@@ -2,6 +2,7 @@
 
 #include "appengine/actions/CBaseCustomAction.h"
 #include "appengine/actions/CBaseCustomActionFactory.h"
+#include "appengine/actions/ContentAccess.h"
 #include "core/files/CSearchPathList.h"
 #include "datamodel/actions/CPostGuard.h"
 #include "datamodel/runtime/ModelTypeInfo.h"
@@ -13,7 +14,9 @@ namespace Velk::Audio::Plugin {
 class CAudioPluginSkinGUI;
 
 // "LoadPresetFile": loads a preset file, named by the skin or by one of its
-// strings, through the plug-in window, on the skin's thread.
+// strings, through the plug-in window, on the skin's thread. Only a file of
+// the factory or the user's preset folders is loaded, reached with no link
+// on the way; anything else is refused and logged.
 class CLoadPresetAction : public Velk::AppEngine::CBaseCustomAction
 {
 public:
@@ -43,6 +46,7 @@ private:
     Velk::System::CSearchPathList m_rootFolders;
     const Velk::Runtime::ModelInterfaces::IConstCaptureString* m_string = nullptr;
     Velk::System::IThreadInvoker* m_invoker = nullptr;
+    Velk::AppEngine::GUIActions::COnceLog m_refusals;
     // Last: a posted load is withdrawn when the action dies.
     Velk::DataModel::Objects::CPostGuard m_posted;
 };

@@ -4,6 +4,7 @@
 #include "tests/appengine/actions/ModelActionsTestSupport.h"
 
 #include "appengine/access/ContentFolders.h"
+#include "appengine/actions/ContentAccess.h"
 #include "appengine/actions/ObjectExchange.h"
 #include "audio/pluginhost/demo/CSlotLoaders.h"
 #include "audio/pluginhost/vst2/CVSTPluginPropertyValue.h"
@@ -55,21 +56,48 @@ TEST(ContentAttacks, OpenUrlNeverRunsTheSkinsProgram)
     VelkTest::SChildOptions options;
     options.workingDirectory = temp.Path();
 
-    // Run by name: the box asking the user is answered "no" (cancelled).
+    // Run by name, as the user's own: the box asking the user is answered
+    // "no" (cancelled). The skin's timer, ticking meanwhile, is not the user.
     const auto executed = VelkTest::RunHost({"skin", (skin / "skin.xml").string(), temp / "exec.png", "--exec", "run_sh"},
                                             options);
     EXPECT_EQ(executed.exitCode, 0) << executed.out << executed.err;
     EXPECT_NE(executed.out.find("ran run_sh"), std::string::npos) << executed.out;
+    EXPECT_NE(executed.out.find("error: '/bin/sh': not run, the user did not agree."), std::string::npos)
+        << executed.out;
+    EXPECT_NE(executed.out.find("error: 'payload.txt': not opened, a skin opens addresses, documents and programs "
+                                "only in answer to a click or a key."),
+              std::string::npos)
+        << executed.out;
 
-    // By the timer, as soon as the window shows it: the headless host answers
-    // every box with its default (no) and ends instead of spinning.
+    // By the timer alone, as soon as the window shows it: nobody is asked.
     std::ofstream(temp / "script.txt") << "wait 200\n";
     const auto shown = VelkTest::RunHost(
         {"gui", "--skin", (skin / "skin.xml").string(), "--script", temp / "script.txt", temp / "gui.png"}, options);
     EXPECT_EQ(shown.exitCode, 0) << shown.out << shown.err;
-    EXPECT_NE(shown.out.find("message box \"Run a program?\": This skin asks to run the program"), std::string::npos)
-        << shown.out;
+    EXPECT_EQ(shown.out.find("message box"), std::string::npos) << shown.out;
     EXPECT_FALSE(MarkerAppears(fs::path(temp.Path()) / "openurl-marker")) << "/bin/sh ran the skin's payload";
+}
+
+// A timer asks on every millisecond: no program is asked about without the
+// user's click, and a load that fails shows its box once, not a flood.
+TEST(ContentAttacks, ATimerOpensNothingAndBoxesShowOnce)
+{
+    VelkTest::CTemporaryFolder temp;
+    const fs::path skin = fs::path(temp.Path()) / "skin";
+    fs::create_directories(skin);
+    for (const char* name : {"skin.xml", "payload.txt"})
+        fs::copy_file(kAttacks / "timers" / name, skin / name);
+    VelkTest::SChildOptions options;
+    options.workingDirectory = temp.Path();
+    std::ofstream(temp / "script.txt") << "wait 300\n";
+    const auto shown = VelkTest::RunHost(
+        {"gui", "--skin", (skin / "skin.xml").string(), "--script", temp / "script.txt", temp / "gui.png"}, options);
+    EXPECT_EQ(shown.exitCode, 0) << shown.out << shown.err;
+    EXPECT_EQ(shown.out.find("Run a program?"), std::string::npos) << shown.out;
+    const size_t box = shown.out.find("message box \"Load File Error\"");
+    EXPECT_NE(box, std::string::npos) << shown.out;
+    EXPECT_EQ(shown.out.find("message box \"Load File Error\"", box + 1), std::string::npos) << "once" << shown.out;
+    EXPECT_FALSE(MarkerAppears(fs::path(temp.Path()) / "timers-marker"));
 }
 
 TEST(ContentAttacks, TheHeadlessHostAnswersEveryBoxASkinOpens)
@@ -161,22 +189,34 @@ TEST_F(ObjectFileAttacks, LoadObjectNeverMapsAModuleTheSkinNames)
     EXPECT_TRUE(loader.MayLoadForContent((plugins / "Chosen.so").c_str()));
 }
 
-TEST_F(ObjectFileAttacks, SaveObjectWritesOnlyBelowTheProductsFolders)
+TEST_F(ObjectFileAttacks, SaveObjectWritesOnlyInTheSkinsOwnDataFolder)
 {
     ASSERT_TRUE(Parse());
+    const fs::path own = Velk::AppEngine::GUIActions::SkinDataFolderFor(skin.string());
+    fs::create_directories(own);
     Export(outside / "victim.export", 0.25);
+    // The product's own files, and another skin's data folder beside it.
+    const fs::path settings = writable / "CV Vantrel/Settings.xml";
+    const fs::path preset = fs::path(temp.Path()) / "documents/Corvanel Audio/CV Vantrel/Presets/Mine.preset";
+    const fs::path other = Velk::AppEngine::GUIActions::SkinDataFolderFor(temp / "other");
+    for (const fs::path& file : {settings, preset, other / "x.export"}) {
+        fs::create_directories(file.parent_path());
+        std::ofstream(file) << "mine";
+    }
     const std::string victim = ReadAll(outside / "victim.export");
-    fs::create_directory_symlink(outside, writable / "linkdir");
-    fs::create_symlink(outside / "victim.export", writable / "link.export");
+    fs::create_directory_symlink(outside, own / "linkdir");
+    fs::create_symlink(outside / "victim.export", own / "link.export");
     ParamOf(model, "gain")->SetValue(0.9);
-    const std::string refused[] = {(outside / "victim.export").string(), "../../outside/victim.export",
-                                   "linkdir/victim.export", "../data/victim.export"};
+    const std::string refused[] = {(outside / "victim.export").string(), settings.string(), preset.string(),
+                                   (other / "x.export").string(), "../other/x.export", "linkdir/victim.export"};
     for (const std::string& path : refused) {
         StringOf(model, "path")->SetValue(path.c_str());
         Run("save");
     }
-    // Each file refused is reported once (the first two name the same one).
-    EXPECT_EQ(log.CountContaining(0, "refused to write"), 3);
+    // Each file refused is reported once (two name the other skin's file).
+    EXPECT_EQ(log.CountContaining(0, "refused to write"), 5);
+    for (const fs::path& file : {settings, preset, other / "x.export"})
+        EXPECT_EQ(ReadAll(file), "mine") << file;
     // A link in the data folder is replaced, never followed; a skin's root
     // outside is dropped and the path taken in the data folder.
     StringOf(model, "path")->SetValue("link.export");
@@ -184,13 +224,18 @@ TEST_F(ObjectFileAttacks, SaveObjectWritesOnlyBelowTheProductsFolders)
     Run("save_rooted");
     EXPECT_EQ(log.CountContaining(0, "root folder refused"), 1);
     EXPECT_EQ(ReadAll(outside / "victim.export"), victim);
-    EXPECT_FALSE(fs::is_symlink(writable / "link.export"));
-    EXPECT_TRUE(fs::is_regular_file(writable / "victim.export"));
+    EXPECT_FALSE(fs::is_symlink(own / "link.export"));
+    EXPECT_TRUE(fs::is_regular_file(own / "victim.export"));
 
-    // Inside, missing folders are made.
+    // Inside, missing folders are made; the data folder itself too.
+    fs::remove_all(own);
     StringOf(model, "path")->SetValue("presets/gain.export");
     Run("save");
-    EXPECT_NE(ReadAll(writable / "presets/gain.export").find("<Export"), std::string::npos);
+    EXPECT_NE(ReadAll(own / "presets/gain.export").find("<Export"), std::string::npos);
+    // And a load finds it there by the same name.
+    ParamOf(model, "gain")->SetValue(0.0);
+    Run("load");
+    EXPECT_EQ(Value("gain"), 0.9);
 }
 
 TEST_F(ObjectFileAttacks, LoadObjectReadsOnlyTheSkinsFoldersAndWhatTheUserChose)

@@ -1,7 +1,10 @@
 // The load-URL action against a loopback server the test starts.
 #include "tests/appengine/actions/ModelActionsTestSupport.h"
 
+#include "appengine/access/ContentFolders.h"
 #include "appengine/actions/CLoadURLAction.h"
+#include "appengine/actions/ContentAccess.h"
+#include "appengine/actions/HttpGet.h"
 #include "appengine/factory/CLinkAppModel.h"
 #include "core/attributes/CNamedAttributes.h"
 #include "tests/support/CLoopbackHttpServer.h"
@@ -43,6 +46,8 @@ protected:
         for (const auto& [name, value] : attributes)
             named.SetValue(name, value.c_str());
         std::unique_ptr<CLoadURLAction> action(dynamic_cast<CLoadURLAction*>(types.CreateAction(named)));
+        // The test's folder stands for the skin's own.
+        action->SetContentContext(temp.Path().c_str(), &log);
         EXPECT_TRUE(action->Connect(link));
         if (auto* events = action->GetCompletionEvents())
             events->AddListener(&completed);
@@ -67,6 +72,8 @@ protected:
     Velk::Core::CEventProvider cancel;
     VelkTestSupport::CFunctionCommand completed;
     Velk::AppEngine::CLinkAppModel link {factory};
+    // The server is on this computer: only tests let content ask it.
+    TestSupport::CScopedEnv loopback {"VELK_TEST_ALLOW_LOOPBACK_HTTP", "1"};
     // Last: stopped first, releasing the answers it holds back.
     VelkTest::CLoopbackHttpServer server;
 };
@@ -76,27 +83,36 @@ protected:
 TEST_F(LoadURLTest, DeliversBodyHeadersStatusAndTheRawFile)
 {
     TestSupport::CScopedEnv data("XDG_DATA_HOME", temp / "data");
-    std::filesystem::create_directories(temp / "data");
-    StringOf(model, "file")->SetValue((temp / "data/out.bin").c_str());
+    // A response file goes to the skin's own data folder, made when missing.
+    const std::string own = Velk::AppEngine::GUIActions::SkinDataFolderFor(temp.Path());
+    StringOf(model, "file")->SetValue("out.bin");
     auto action = Make({{"response_file_path_id", "file"}});
     Request(*action, "/bytes");
     EXPECT_EQ(Value("status"), 200.0);
     EXPECT_EQ(Text("body"), "a\xEF\xBF\xBD"
                             "b");
-    EXPECT_EQ(VelkTest::ReadWholeFile(temp / "data/out.bin"), std::string("a\xFF"
-                                                                           "b",
-                                                                           3));
+    EXPECT_EQ(VelkTest::ReadWholeFile(own + "/out.bin"), std::string("a\xFF"
+                                                                      "b",
+                                                                      3));
     EXPECT_NE(Text("headers").find("Content-Length=3\r\n"), std::string::npos) << Text("headers");
     EXPECT_EQ(Text("rurl"), Url("/bytes"));
     EXPECT_EQ(Value("progress"), 3.0);
     EXPECT_GE(Value("maxp"), Value("progress"));
-    EXPECT_EQ(temp.List().size(), 1u) << "no temporary file left";
+    EXPECT_EQ(std::distance(std::filesystem::directory_iterator(own), std::filesystem::directory_iterator()), 1)
+        << "no temporary file left";
 
-    // Outside the user's folders no file is written.
-    StringOf(model, "file")->SetValue((temp / "outside.bin").c_str());
-    Request(*action, "/ua");
-    EXPECT_EQ(Text("body"), "Velk-HttpClient");
-    EXPECT_FALSE(std::filesystem::exists(temp / "outside.bin"));
+    // Elsewhere (the product's own files included) no file is written; the
+    // request still runs.
+    for (const std::string& elsewhere :
+         {temp / "outside.bin", Velk::AppEngine::GetContentWritableFolders().front() + "/CV Vantrel/Settings.xml"}) {
+        StringOf(model, "file")->SetValue(elsewhere.c_str());
+        Request(*action, "/ua");
+        EXPECT_EQ(Text("body"), "Velk-HttpClient");
+        EXPECT_FALSE(std::filesystem::exists(elsewhere)) << elsewhere;
+    }
+    EXPECT_EQ(log.CountContaining(0, "LoadURL: refused to write the response, a skin writes only in its own data "
+                                     "folder"),
+              2);
     action->Disconnect();
 }
 
@@ -126,6 +142,57 @@ TEST_F(LoadURLTest, RedirectsNoResponseAndRefusedAddresses)
     }
     EXPECT_EQ(direct->GetCompletionEvents(), nullptr);
     direct->Disconnect();
+}
+
+// A skin's page may not read a service of this computer or its network:
+// every host is checked after its name is looked up, at every redirect.
+TEST_F(LoadURLTest, LocalAndPrivateAddressesAreNeverAsked)
+{
+    auto action = Make({{"threaded", "false"}});
+    const auto refused = [&](const std::string& url) {
+        StringOf(model, "body")->SetValue("old");
+        StringOf(model, "url")->SetValue(url.c_str());
+        action->Execute();
+        return Value("status") == 1.0 && Text("body") == "";
+    };
+    {
+        // The test server itself, by address and by name, as any skin sees it.
+        TestSupport::CScopedEnv off("VELK_TEST_ALLOW_LOOPBACK_HTTP", std::nullopt);
+        EXPECT_TRUE(refused(Url("/hello")));
+        EXPECT_TRUE(refused("http://localhost:" + std::to_string(port) + "/hello"));
+        EXPECT_TRUE(refused("http://[::1]:" + std::to_string(port) + "/hello"));
+    }
+    EXPECT_EQ(log.CountContaining(0, "LoadURL: 'http://127.0.0.1:" + std::to_string(port) +
+                                         "/hello' is not asked, it leads to 127.0.0.1, on this computer or a local "
+                                         "or private network."),
+              1);
+    EXPECT_EQ(log.CountContaining(0, "it leads to ::1"), 1);
+    // Redirected to a private, link-local or multicast address: the hop is
+    // refused before anything connects (nothing waits for a timeout).
+    for (const char* to : {"http://10.1.2.3/", "http://169.254.169.254/latest/meta-data/", "http://192.168.0.1:8080/",
+                           "http://[fe80::1]/", "http://224.0.0.1/", "http://0.0.0.0/"})
+        EXPECT_TRUE(refused(Url("/away?to=") + to)) << to;
+    EXPECT_EQ(log.CountContaining(0, "it leads to 169.254.169.254"), 1);
+    // The same server allowed (for tests only) still answers.
+    EXPECT_FALSE(refused(Url("/hello")));
+    EXPECT_EQ(Text("body"), "hi there");
+    action->Disconnect();
+}
+
+TEST(LoadURLAddresses, OnlyPublicAddressesPass)
+{
+    using Velk::AppEngine::IsPublicAddress;
+    for (const char* address : {"93.184.216.34", "8.8.8.8", "172.32.0.1", "2606:4700::1111", "100.128.0.1"})
+        EXPECT_TRUE(IsPublicAddress(address)) << address;
+    for (const char* address :
+         {"127.0.0.1", "127.9.9.9", "10.0.0.1", "172.16.5.4", "172.31.255.255", "192.168.1.1", "169.254.1.1",
+          "100.64.0.1", "0.0.0.0", "224.0.0.251", "239.1.1.1", "255.255.255.255", "240.0.0.1", "::", "::1",
+          "fe80::1", "fd00::1", "fc12::1", "ff02::1", "::ffff:127.0.0.1", "::ffff:10.0.0.1", "64:ff9b::a00:1",
+          "2002:c0a8:101::1", "::127.0.0.1", "localhost", "", "1.2.3"})
+        EXPECT_FALSE(IsPublicAddress(address)) << address;
+    EXPECT_TRUE(IsPublicAddress("127.0.0.1", true));
+    EXPECT_TRUE(IsPublicAddress("::1", true));
+    EXPECT_FALSE(IsPublicAddress("10.0.0.1", true)) << "only loopback is let through for tests";
 }
 
 TEST_F(LoadURLTest, StatusRunsWithoutARequestAndTheReadTimeout)

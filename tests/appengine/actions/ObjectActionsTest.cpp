@@ -4,6 +4,7 @@
 
 #include "appengine/access/ContentFolders.h"
 #include "appengine/actions/CCopyObjectAction.h"
+#include "appengine/actions/ContentAccess.h"
 #include "core/clipboard/IClipboard.h"
 #include "gui/dragdrop/ClipboardData.h"
 #include "gui/windows/MessageBox.h"
@@ -57,9 +58,9 @@ protected:
 
 TEST_F(ObjectActionsTest, SaveThenLoadRoundTripsAnExportFileOfMatchingTypes)
 {
-    // A skin saves in the product's data folder, and reads there too.
+    // A skin saves in its own data folder, and reads there too.
     TestSupport::CScopedEnv data("XDG_DATA_HOME", temp / "data");
-    const std::string folder = Velk::AppEngine::GetContentWritableFolders().front();
+    const std::string folder = SkinDataFolderFor(temp.Path());
     const std::string file = folder + "/gain.xml";
     Set("gain", 3.5);
     Make(&CreateSaveObjectActionFactory, {{"object_id", "gain"}, {"applicative_type", "preset"}, {"file_path", file}})
@@ -81,6 +82,7 @@ TEST_F(ObjectActionsTest, SaveThenLoadRoundTripsAnExportFileOfMatchingTypes)
     auto otherType = Make(&CreateLoadObjectActionFactory,
                           {{"object_id", "gain"}, {"applicative_type", "bank"}, {"file_path", file}});
     EXPECT_EQ(RunExpectingBox(*otherType), "Load File Error / Could not load data from file.");
+    EXPECT_EQ(RunExpectingBox(*otherType), "") << "once per load: a timer may repeat it";
     StringOf(model, "name")->SetValue("hello");
     Make(&CreateSaveObjectActionFactory, {{"object_id", "name"}, {"file_path", "name.xml"}})->Execute();
     auto stringIntoParam =
@@ -154,15 +156,16 @@ TEST_F(ObjectActionsTest, ObjectDialogsSaveAndLoadTheChosenFile)
         return answer;
     });
     Set("gain", 6.0);
+    const std::string exports = docs + "/Corvanel Audio/Exports";
     auto save = Make(&CreateObjectSaveDialogActionFactory,
                      {{"object_id", "gain"}, {"file_types", "*.preset"}, {"result_param_id", "result"},
-                      {"default_path", docs + "/Presets"}, {"title", "Save"}});
+                      {"default_path", exports}, {"title", "Save"}});
     save->Execute();
     EXPECT_TRUE(request.save);
     EXPECT_EQ(request.defaultExtension, u"preset");
     EXPECT_EQ(request.title, u"Save");
     EXPECT_EQ(Value("result"), 1.0);
-    EXPECT_TRUE(std::filesystem::is_directory(docs + "/Presets")) << "made inside the documents folder";
+    EXPECT_TRUE(std::filesystem::is_directory(exports)) << "made inside the product's folder, once confirmed";
 
     Set("gain", 0.0);
     auto load = Make(&CreateObjectLoadDialogActionFactory,
@@ -175,4 +178,39 @@ TEST_F(ObjectActionsTest, ObjectDialogsSaveAndLoadTheChosenFile)
     answer = StandIn::FileDialogAnswer{};
     load->Execute();
     EXPECT_EQ(Value("result"), 0.0);
+
+    // A file the user chose that does not load is said each time.
+    std::ofstream(temp / "bad.preset") << "not xml";
+    answer = StandIn::FileDialogAnswer {StandIn::FileDialogAnswer::EKind::Choose, Wide(temp / "bad.preset"), 0};
+    for (int i = 0; i < 2; ++i)
+        EXPECT_EQ(RunExpectingBox(*load), "Load File Error / Could not load data from file.") << i;
+}
+
+// A skin's dialog folder is made only once the user confirms, only inside
+// the product's writable folders, never through a link.
+TEST_F(ObjectActionsTest, DialogFoldersAreMadeOnlyWhereAndWhenTheUserConfirms)
+{
+    const std::string docs = temp / "docs";
+    TestSupport::CScopedEnv docsEnv("XDG_DOCUMENTS_DIR", docs);
+    std::filesystem::create_directories(docs + "/Corvanel Audio");
+    std::filesystem::create_directories(temp / "outside");
+    std::filesystem::create_directory_symlink(temp / "outside", docs + "/Corvanel Audio/link");
+    StandIn::FileDialogAnswer answer {StandIn::FileDialogAnswer::EKind::Choose, Wide(temp / "chosen.preset"), 0};
+    StandIn::SetFileDialogResponder([&](const StandIn::FileDialogRequest&) { return answer; });
+    const auto save = [&](const std::string& folder) {
+        Make(&CreateObjectSaveDialogActionFactory, {{"object_id", "gain"}, {"default_path", folder}})->Execute();
+        return std::filesystem::exists(folder);
+    };
+    EXPECT_FALSE(save(docs + "/Presets")) << "the documents folder is the user's, not the product's";
+    EXPECT_FALSE(save(docs + "/Corvanel Audio/link/made")) << "through a link";
+    EXPECT_FALSE(std::filesystem::exists(temp / "outside/made"));
+    EXPECT_FALSE(save(temp / "data/../docs/elsewhere"));
+    answer = StandIn::FileDialogAnswer {};
+    EXPECT_FALSE(save(docs + "/Corvanel Audio/Cancelled")) << "the dialog was cancelled";
+    // The file dialog's folder likewise.
+    StringOf(model, "path")->SetValue("");
+    Make(&CreateFileSaveDialogActionFactory,
+         {{"file_path_string_id", "path"}, {"default_path", docs + "/Corvanel Audio/Cancelled"}})
+        ->Execute();
+    EXPECT_FALSE(std::filesystem::exists(docs + "/Corvanel Audio/Cancelled"));
 }

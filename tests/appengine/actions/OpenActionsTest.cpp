@@ -9,6 +9,7 @@
 #include "gui/windows/MessageBox.h"
 #include "platform/win32/Shell.h"
 #include "platform/win32/StandInTest.h"
+#include "platform/win32/UserActivation.h"
 #include "platform/win32/WinUser.h"
 
 #include <sys/stat.h>
@@ -57,6 +58,12 @@ protected:
         return action;
     }
     std::string Roots() { return temp / "A" + ";" + temp / "B"; }
+    // Runs the action as a click on the skin would.
+    static void Click(Velk::AppEngine::ICustomAction& action)
+    {
+        const Velk::Platform::CUserInputScope input(Velk::Platform::EUserInput::Start);
+        action.Execute();
+    }
 
     Velk::AppEngine::CLinkAppModel link {factory};
     std::vector<std::string> requests;
@@ -94,7 +101,7 @@ TEST_F(OpenActionsTest, OpenUrlHandsOnlyWebAddressesAndSafeFilesToTheShell)
     for (const SCase& c : cases) {
         requests.clear();
         StringOf(model, "path")->SetValue(c.url.c_str());
-        Make(&CreateOpenURLActionFactory, {{"url_string_id", "path"}, {"root_path", c.roots ? Roots() : ""}})->Execute();
+        Click(*Make(&CreateOpenURLActionFactory, {{"url_string_id", "path"}, {"root_path", c.roots ? Roots() : ""}}));
         EXPECT_EQ(requests, c.opened.empty() ? std::vector<std::string>{} : std::vector<std::string>{c.opened})
             << c.url;
     }
@@ -105,6 +112,20 @@ TEST_F(OpenActionsTest, OpenUrlKeepsToTheSkinsFoldersAndChecksAddressesAsTheScri
 {
     std::filesystem::create_symlink("/etc/hostname", temp / "B/link.txt");
     Touch("B/start.desktop");
+    // Documents the desktop would run, by name or by content.
+    for (const auto& [name, content] : std::initializer_list<std::pair<const char*, const char*>> {
+             {"B/evil.desktop ", "[Desktop Entry]\nExec=sh"},
+             {"B/evil.txt.", "x"},
+             {"B/evil.txt\xC2\xA0", "x"},
+             {"B/script", "#!/bin/sh\n"},
+             {"B/script.txt", "#!/bin/sh\n"},
+             {"B/entry.txt", "# a comment\n\n[Desktop Entry]\nExec=sh\n"},
+             {"B/app.jnlp", "<jnlp/>"},
+             {"B/manual.PDF", "%PDF-1.4"}})
+        std::ofstream(temp / name) << content;
+    // A root of the skin's that is a link to a folder outside.
+    Touch("outside/secret.txt");
+    std::filesystem::create_directory_symlink(temp / "outside", temp / "out");
     struct SCase
     {
         std::string url;
@@ -117,7 +138,17 @@ TEST_F(OpenActionsTest, OpenUrlKeepsToTheSkinsFoldersAndChecksAddressesAsTheScri
         {"passwd", "/etc", ""},
         {"/etc/passwd", "", ""},
         {"link.txt", Roots(), ""},       // a link in the skin's folder
+        {"secret.txt", temp / "out", ""}, // through a root that is a link
+        {"out/secret.txt", "", ""},
         {"start.desktop", Roots(), ""},  // a launcher the desktop would run
+        {"evil.desktop ", Roots(), ""},
+        {"evil.txt.", Roots(), ""},
+        {"evil.txt\xC2\xA0", Roots(), ""},
+        {"script", Roots(), ""},
+        {"script.txt", Roots(), ""},
+        {"entry.txt", Roots(), ""},
+        {"app.jnlp", Roots(), ""},
+        {"manual.PDF", Roots(), temp / "B/manual.PDF"},
         {"mailto:a@example.org?attach=/etc/passwd&subject=hi", "", "mailto:a@example.org?subject=hi"},
         {"http://-x/\";id", "", ""},
         {"http://example.org/\"x", "", ""},
@@ -125,7 +156,7 @@ TEST_F(OpenActionsTest, OpenUrlKeepsToTheSkinsFoldersAndChecksAddressesAsTheScri
     for (const SCase& c : cases) {
         requests.clear();
         log.messages.clear();
-        Make(&CreateOpenURLActionFactory, {{"url", c.url}, {"root_path", c.roots}})->Execute();
+        Click(*Make(&CreateOpenURLActionFactory, {{"url", c.url}, {"root_path", c.roots}}));
         EXPECT_EQ(requests, c.opened.empty() ? std::vector<std::string>{} : std::vector<std::string>{c.opened})
             << c.url;
         if (c.opened.empty()) {
@@ -146,9 +177,9 @@ TEST_F(OpenActionsTest, AnApplicationRunsOnlyWhenTheUserAgrees)
     auto named = Make(&CreateOpenURLActionFactory,
                       {{"application", "/usr/bin/viewer"}, {"url", "doc.txt"}, {"root_path", Roots()},
                        {"application_string_id", "name"}});
-    alone->Execute();
-    named->Execute();
-    named->Execute(); // declined before: not asked again
+    Click(*alone);
+    Click(*named);
+    Click(*named); // declined before: not asked again
     StandIn::SetMessageBoxResponder(previous);
     EXPECT_TRUE(requests.empty());
     ASSERT_EQ(asked.size(), 2u);
@@ -158,16 +189,23 @@ TEST_F(OpenActionsTest, AnApplicationRunsOnlyWhenTheUserAgrees)
     EXPECT_EQ(log.CountContaining(0, "not run, the user did not agree."), 2);
     EXPECT_EQ(log.CountContaining(0, "not run, the user declined it before."), 1);
 
+    // A program declined is not asked about again for this skin, whatever
+    // the action and the file.
+    Click(*Make(&CreateOpenURLActionFactory,
+                {{"application", "/bin/sh"}, {"url", "sub/inner.txt"}, {"root_path", Roots()}}));
+    EXPECT_EQ(asked.size(), 2u);
+    EXPECT_EQ(log.CountContaining(0, "not run, the user declined it before."), 2) << "once per action";
+
     // "Run", pressed in the box: the program gets the file.
     StandIn::AddModalStep(
         [] {
             PostMessageW(GetActiveWindow(), WM_COMMAND, WPARAM(Velk::GUI::kMessageBoxFirstCustomId + 1), 0);
         },
         "Run");
-    Make(&CreateOpenURLActionFactory, {{"application", "/usr/bin/viewer"}, {"url", "doc.txt"}, {"root_path", Roots()}})
-        ->Execute();
+    Click(*Make(&CreateOpenURLActionFactory,
+                {{"application", "/usr/bin/editor"}, {"url", "doc.txt"}, {"root_path", Roots()}}));
     StandIn::ClearModalScript();
-    EXPECT_EQ(requests, (std::vector<std::string>{"/usr/bin/viewer | " + temp / "B/doc.txt"}));
+    EXPECT_EQ(requests, (std::vector<std::string>{"/usr/bin/editor | " + temp / "B/doc.txt"}));
 }
 
 TEST_F(OpenActionsTest, OpenDirectoryShowsFoldersUnderTheRootsOnly)
@@ -185,8 +223,48 @@ TEST_F(OpenActionsTest, OpenDirectoryShowsFoldersUnderTheRootsOnly)
     };
     for (const SCase& c : cases) {
         requests.clear();
-        Make(&CreateOpenDirectoryActionFactory, {{"url", c.location}, {"root_path", Roots()}})->Execute();
+        Click(*Make(&CreateOpenDirectoryActionFactory, {{"url", c.location}, {"root_path", Roots()}}));
         EXPECT_EQ(requests, c.opened.empty() ? std::vector<std::string>{} : std::vector<std::string>{c.opened})
             << c.location;
     }
+    // A root that is a link to a folder outside shows nothing.
+    std::filesystem::create_directories(temp / "outside/inner");
+    std::filesystem::create_directory_symlink(temp / "outside", temp / "out");
+    requests.clear();
+    for (const char* location : {"inner", "."})
+        Click(*Make(&CreateOpenDirectoryActionFactory, {{"url", location}, {"root_path", temp / "out"}}));
+    EXPECT_TRUE(requests.empty());
+}
+
+TEST_F(OpenActionsTest, OpensOnlyInAnswerToTheUsersInputOncePerInput)
+{
+    StringOf(model, "path")->SetValue("https://example.com/");
+    auto url = Make(&CreateOpenURLActionFactory, {{"url_string_id", "path"}});
+    auto program = Make(&CreateOpenURLActionFactory, {{"application", "/bin/sh"}});
+    auto folder = Make(&CreateOpenDirectoryActionFactory, {{"url", "sub"}, {"root_path", Roots()}});
+    std::vector<std::u16string> asked;
+    auto previous = StandIn::SetMessageBoxResponder([&](const std::u16string& text, const std::u16string&, UINT) {
+        asked.push_back(text);
+        return IDOK;
+    });
+    // A timer's ticks, or a load: nothing opens, nobody is asked, and each
+    // action says so once.
+    for (int tick = 0; tick < 3; ++tick)
+        for (auto* action : {url.get(), program.get(), folder.get()})
+            action->Execute();
+    EXPECT_TRUE(requests.empty());
+    EXPECT_TRUE(asked.empty());
+    EXPECT_EQ(log.CountContaining(0, "only in answer to a click or a key."), 3);
+
+    // One click that runs all three (a sequence): the first opens, no more.
+    {
+        const Velk::Platform::CUserInputScope input(Velk::Platform::EUserInput::Start);
+        for (auto* action : {url.get(), folder.get(), program.get()})
+            action->Execute();
+    }
+    EXPECT_EQ(requests, std::vector<std::string>{"https://example.com/"});
+    Click(*folder);
+    EXPECT_EQ(requests, (std::vector<std::string>{"https://example.com/", temp / "B/sub"}));
+    EXPECT_TRUE(asked.empty());
+    StandIn::SetMessageBoxResponder(previous);
 }

@@ -29,6 +29,8 @@ protected:
     // analysis, synthesis and the model.
     void LoadActions(const std::string& analyze, const std::string& synthesize = "", const std::string& extra = "")
     {
+        // The test's folder stands for the skin's own.
+        parser.SetSkinDirectory(temp.Path().c_str());
         ASSERT_TRUE(Load(std::string(kModel) + extra +
                          "<ACTION type=\"PCAnalyze\" id=\"analyze\" property_id=\"pca\" param_ids=\"a;b;c\" "
                          "results_string_id=\"results\" results_collection_id=\"map\" accuracy_param_id=\"accuracy\" "
@@ -118,6 +120,48 @@ TEST_F(PCATest, AnalysisPublishesEveryFileAndProjectionAndSynthesisGoBackAndFort
         EXPECT_NEAR(Value("c"), presets[i][2], 1e-6);
         EXPECT_EQ(Value("closest"), i);
     }
+}
+
+// The map reads only what a folder scan may list: a root outside the skin's
+// folders, through a link, or a file named outside them is refused, reads
+// nothing and publishes nothing; links inside are neither read nor walked.
+TEST_F(PCATest, OnlyTheSkinsFoldersAreReadAndARefusalPublishesNothing)
+{
+    VelkTest::CTemporaryFolder outside;
+    std::ofstream(outside / "secret.preset") << "<Preset gain=\"7\"><Filter cutoff=\"0.3\" q=\"0.3\"/></Preset>";
+    Preset("a.preset", 2, 0.1, 0.9);
+    Preset("b.preset", 8, 0.7, 0.2);
+    Preset("c.preset", 5, 0.9, 0.6);
+    std::filesystem::create_directory_symlink(outside.Path(), temp / "away");
+    std::filesystem::create_symlink(outside / "secret.preset", temp / "linked.preset");
+    const std::string paths = "param_paths=\"gain;Filter/cutoff;Filter/q\" ";
+    const auto evil = [&](const char* id, const std::string& attributes) {
+        return "<ACTION type=\"PCAnalyze\" id=\"" + std::string(id) + "\" property_id=\"pca\" param_ids=\"a;b;c\" " +
+               paths +
+               "results_string_id=\"results\" results_collection_id=\"map\" " + attributes + "/>";
+    };
+    LoadActions(paths, "",
+                evil("etc", "root_path=\"/etc\"") + evil("away", "root_path=\"" + temp / "away" + "\"") +
+                    evil("named", "io_files_collection_id=\"io\""));
+    Run("analyze");
+    const std::string results = Text("results");
+    EXPECT_EQ(Value("map.count"), 3.0) << results;
+    EXPECT_EQ(results.find("linked"), std::string::npos) << results;
+
+    ParamOf(model, "io.count")->SetValue(2);
+    StringOf(model, "io[0].path")->SetValue((temp / "a.preset").c_str());
+    StringOf(model, "io[1].path")->SetValue((outside / "secret.preset").c_str());
+    for (const char* id : {"etc", "away", "named"})
+        Run(id);
+    EXPECT_EQ(Text("results"), results);
+    EXPECT_EQ(Value("map.count"), 3.0);
+    EXPECT_EQ(Value("io.count"), 2.0) << "the files named stay as they were";
+    EXPECT_EQ(log.CountContaining(0, "PCAnalyze: '/etc' is not analysed: it is outside the folders a skin may read."),
+              1)
+        << Messages();
+    EXPECT_EQ(log.CountContaining(0, "away' is not analysed: it is reached through a link or is no folder."), 1);
+    EXPECT_EQ(log.CountContaining(0, "secret.preset' is not analysed: it is outside the folders a skin may read."),
+              1);
 }
 
 TEST_F(PCATest, ParameterPathsDefaultsAndFileSelection)

@@ -5,6 +5,7 @@
 #include "tests/support/CScopedEnv.h"
 
 #include "appengine/access/ContentFolders.h"
+#include "appengine/actions/ContentAccess.h"
 #include "tests/support/HostProcess.h"
 
 #include <gtest/gtest.h>
@@ -65,6 +66,8 @@ protected:
 
     VelkTest::CTemporaryFolder folder;
     const std::string skin = folder / "Actions.xml";
+    // The server is on this computer: only tests let content ask it.
+    TestSupport::CScopedEnv loopback {"VELK_TEST_ALLOW_LOOPBACK_HTTP", "1"};
     VelkTest::CLoopbackHttpServer server;
     int port = 0;
 };
@@ -72,10 +75,10 @@ protected:
 TEST_F(SkinExecCommandTest, SequenceMapCopyPasteAndFiles)
 {
     const std::string url = "http://127.0.0.1:" + std::to_string(port) + "/hello";
-    // The skin saves in the product's data folder (its default, relative
-    // name) and loads from there.
+    // The skin saves in its own data folder (its default, relative name)
+    // and loads from there.
     TestSupport::CScopedEnv data("XDG_DATA_HOME", folder / "data");
-    const std::string exported = Velk::AppEngine::GetContentWritableFolders().front() + "/gain.export";
+    const std::string exported = Velk::AppEngine::GUIActions::SkinDataFolderFor(folder.Path()) + "/gain.export";
     const auto first = Run({"--set", "url=" + url, "--set",
                             "gain=0.7", "--set", "tone=0.3", "--set", "drive=0.6", "--exec", "fetch", "--exec",
                             "analyze", "--exec", "project", "--exec", "copy", "--exec", "paste", "--exec", "save",
@@ -149,8 +152,8 @@ TEST_F(SkinExecCommandTest, WhatTheActionsLogIsPrinted)
     const std::string outside = folder / "elsewhere.export";
     const auto run = Run({"--set", "export_file=" + outside, "--exec", "save", "--get", "gain"});
     ASSERT_EQ(run.exitCode, 0) << run.out << run.err;
-    const std::string refusal =
-        "\nerror: '" + outside + "': refused to write, a skin saves only in the product's data and documents folders.\n";
+    const std::string refusal = "\nerror: '" + outside + "': refused to write, a skin saves only in its own data folder '" +
+                                Velk::AppEngine::GUIActions::SkinDataFolderFor(folder.Path()) + "'.\n";
     const size_t at = run.out.find(refusal);
     EXPECT_NE(at, std::string::npos) << run.out;
     EXPECT_EQ(run.out.find(refusal, at + 1), std::string::npos) << "printed once";

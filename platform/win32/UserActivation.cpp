@@ -1,0 +1,65 @@
+#include "platform/win32/UserActivation.h"
+
+#include "platform/win32/WinUser.h"
+
+namespace Velk::Platform {
+
+namespace {
+
+// Per thread: a message of the user's being handled, and whether its input
+// may still be answered. At the outermost level the second outlives the
+// message, so that a release continues its press.
+thread_local bool t_inInput = false;
+thread_local bool t_available = false;
+thread_local int t_depth = 0;
+
+} // namespace
+
+CUserInputScope::CUserInputScope(EUserInput input)
+    : m_wasInInput(t_inInput)
+    , m_wasAvailable(t_available)
+    , m_nested(t_depth > 0)
+{
+    ++t_depth;
+    t_inInput = input != EUserInput::None;
+    if (input == EUserInput::Start)
+        t_available = true;
+}
+
+CUserInputScope::~CUserInputScope()
+{
+    --t_depth;
+    t_inInput = m_wasInInput;
+    // Inside another message's handling (a box's own loop), what the user
+    // did there does not give the outer message another go.
+    if (m_nested)
+        t_available = m_wasAvailable;
+}
+
+bool TakeUserActivation()
+{
+    if (!t_inInput || !t_available)
+        return false;
+    t_available = false;
+    return true;
+}
+
+EUserInput UserInputOf(unsigned message)
+{
+    switch (message) {
+    case WM_LBUTTONDOWN:
+    case WM_RBUTTONDOWN:
+    case WM_MBUTTONDOWN:
+    case WM_LBUTTONDBLCLK:
+    case WM_RBUTTONDBLCLK:
+    case WM_MBUTTONDBLCLK:
+    case WM_KEYDOWN:
+    case WM_SYSKEYDOWN: return EUserInput::Start;
+    case WM_LBUTTONUP:
+    case WM_RBUTTONUP:
+    case WM_MBUTTONUP: return EUserInput::Continue;
+    default: return EUserInput::None;
+    }
+}
+
+} // namespace Velk::Platform
