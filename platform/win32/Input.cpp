@@ -182,8 +182,17 @@ bool QueueInput(HWND target, UINT message, WPARAM wParam, LPARAM lParam, LRESULT
     return true;
 }
 
+// Where a screen point lies in a window's client area, in the window's own
+// coordinates (those of its DPI awareness), whichever thread asks.
 LPARAM ClientPoint(HWND window, POINT physical)
 {
+    DPI_AWARENESS_CONTEXT own = nullptr;
+    {
+        Lock lock(TableLock());
+        if (const CWindowObject* w = PeekWindowObject(window))
+            own = w->dpiContext;
+    }
+    const CThreadDpiScope scope(own);
     POINT p = ScreenToView(physical);
     ScreenToClient(window, &p);
     return MAKELPARAM(p.x, p.y);

@@ -125,6 +125,21 @@ DPI_AWARENESS_CONTEXT ThreadDpiContext();
 DPI_AWARENESS AwarenessOf(DPI_AWARENESS_CONTEXT context);
 // The DPI in which the calling thread sees a monitor of the given DPI.
 UINT ThreadViewDpi(UINT monitorDpi);
+// Switches the calling thread to a DPI context for a while (nothing for a
+// null or invalid one); its own setting, or its lack of one, comes back.
+class CThreadDpiScope
+{
+public:
+    explicit CThreadDpiScope(DPI_AWARENESS_CONTEXT context);
+    ~CThreadDpiScope();
+    CThreadDpiScope(const CThreadDpiScope&) = delete;
+    CThreadDpiScope& operator=(const CThreadDpiScope&) = delete;
+
+private:
+    bool m_switched = false;
+    bool m_hadOwn = false;
+    DPI_AWARENESS_CONTEXT m_previous = nullptr;
+};
 
 // Desktop rectangle of a window, its top-level ancestor and that one's DPI.
 RECT ScreenRectOf(const CWindowObject& window);
