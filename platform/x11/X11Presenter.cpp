@@ -240,6 +240,7 @@ public:
     // Hooks (any thread that owns windows).
     void Pump();
     void Painted(HWND top, const RECT& storeArea);
+    void OverlayForeign(HWND top, const RECT& storeArea, uint32_t* pixels, BYTE alpha);
 
     void SyncThread();
     uint32_t WindowOf(HWND hwnd);
@@ -337,6 +338,12 @@ void PaintedHook(HWND top, const RECT& area)
         p->Painted(top, area);
 }
 
+void OverlayForeignHook(HWND top, const RECT& area, uint32_t* pixels, BYTE alpha)
+{
+    if (CPresenter* p = g_active.load())
+        p->OverlayForeign(top, area, pixels, alpha);
+}
+
 void PublishTextHook(const std::u16string& text)
 {
     if (CPresenter* p = g_active.load())
@@ -374,8 +381,9 @@ Test::ColorDialogAnswer ColorDialogHook(const Test::ColorDialogRequest& request)
     return g_active.load() ? ColorDialogLive(request) : Test::ColorDialogAnswer{};
 }
 
-const CPresenterHooks kHooks{PumpHook,       PaintedHook,    PublishTextHook,  ReadForeignTextHook, TrackMenuHook,
-                             MessageBoxHook, FileDialogHook, FolderDialogHook, ColorDialogHook};
+const CPresenterHooks kHooks{PumpHook,         PaintedHook,     OverlayForeignHook, PublishTextHook,
+                             ReadForeignTextHook, TrackMenuHook, MessageBoxHook,  FileDialogHook,
+                             FolderDialogHook, ColorDialogHook};
 
 void Log(const char* format, const std::string& what)
 {
@@ -1196,6 +1204,58 @@ void CPresenter::Painted(HWND top, const RECT& storeArea)
     CopyClient(top, RECT{storeArea.left - insets.left, storeArea.top - insets.top, storeArea.right - insets.left,
                          storeArea.bottom - insets.top});
     xcb_flush(m_conn);
+}
+
+// What the display shows of the foreign editors' X windows inside an area of
+// a top-level window's store, read back from the server over the picture.
+void CPresenter::OverlayForeign(HWND top, const RECT& storeArea, uint32_t* pixels, BYTE alpha)
+{
+    if (!m_conn || lost.load() || !m_pixelsShown)
+        return;
+    RECT insets{};
+    {
+        std::lock_guard<std::recursive_mutex> lock(TableLock());
+        const CWindowObject* w = PeekWindowObject(top);
+        if (!w)
+            return;
+        insets = w->insets;
+    }
+    std::vector<std::pair<xcb_window_t, RECT>> children;
+    {
+        std::lock_guard<std::mutex> guard(m_mutex);
+        auto it = m_windows.find(top);
+        if (it == m_windows.end() || !it->second.mapped)
+            return;
+        for (const auto& [host, child] : it->second.foreign)
+            if (child.mapped)
+                children.push_back({child.xid, child.rect});
+    }
+    const int areaWidth = storeArea.right - storeArea.left;
+    for (const auto& [xid, rect] : children) {
+        // The child in store pixels, and the part of it in the area.
+        const RECT inStore{rect.left + insets.left, rect.top + insets.top, rect.right + insets.left,
+                           rect.bottom + insets.top};
+        const RECT part{std::max(inStore.left, storeArea.left), std::max(inStore.top, storeArea.top),
+                        std::min(inStore.right, storeArea.right), std::min(inStore.bottom, storeArea.bottom)};
+        const int width = part.right - part.left, height = part.bottom - part.top;
+        if (width <= 0 || height <= 0)
+            continue;
+        auto* image = xcb_get_image_reply(m_conn,
+                                          xcb_get_image(m_conn, XCB_IMAGE_FORMAT_Z_PIXMAP, xid,
+                                                        int16_t(part.left - inStore.left), int16_t(part.top - inStore.top),
+                                                        uint16_t(width), uint16_t(height), ~0u),
+                                          nullptr);
+        if (!image)
+            continue;
+        if (size_t(xcb_get_image_data_length(image)) >= size_t(width) * size_t(height) * 4) {
+            const auto* data = reinterpret_cast<const uint32_t*>(xcb_get_image_data(image));
+            for (int y = 0; y < height; ++y)
+                for (int x = 0; x < width; ++x)
+                    pixels[size_t(part.top - storeArea.top + y) * size_t(areaWidth) + size_t(part.left - storeArea.left + x)] =
+                        (uint32_t(alpha) << 24) | (data[size_t(y) * size_t(width) + size_t(x)] & 0xFFFFFF);
+        }
+        std::free(image);
+    }
 }
 
 // Copies a rectangle of a window's client area (client pixels) to its X window,

@@ -794,6 +794,12 @@ TEST_F(PluginWindowX11Test, ClosingTheLiveSlotWithADebianEditorEndsCleanlyAfterT
                 << closed.out;
             EXPECT_NE(closed.out.find("window written to " + png), std::string::npos) << closed.out;
             EXPECT_GT(fs::exists(png) ? fs::file_size(png) : 0, 1000u);
+            if (way.before == EBefore::Nothing) {
+                // The editor's picture shows what the plug-in drew: a flat box
+                // (its host's face alone) packs into a few hundred bytes.
+                const fs::path editorPng = fs::path(png).parent_path() / (fs::path(png).stem().string() + "-editor.png");
+                EXPECT_GT(fs::exists(editorPng) ? fs::file_size(editorPng) : 0, 8000u) << closed.out;
+            }
             EXPECT_EQ(user->Find("Plug-in Slot"), 0u);
         }
     }

@@ -1174,6 +1174,12 @@ TEST_F(X11PresenterTest, ForeignHostsGetRealXChildWindowsThatFollowThem)
     EXPECT_EQ(at(20 + 150, 30 + 80), 0x202020u);
     EXPECT_NE(at(5, 5), 0x202020u); // the window's own pixels around it
     WriteScreen(OutputPath("foreign.png"));
+    // A picture of the window, or of the host, shows what the editor drew.
+    EXPECT_EQ(StandIn::GetWindowPixel(w, 20 + 20, 30 + 20), 0xFF3366CCu);
+    EXPECT_EQ(StandIn::GetWindowPixel(w, 20 + 150, 30 + 80), 0xFF202020u);
+    EXPECT_EQ(StandIn::GetWindowPixel(w, 5, 5) & 0xFFFFFF, at(5, 5));
+    EXPECT_EQ(StandIn::GetWindowPixel(host, 20, 20), 0xFF3366CCu);
+    EXPECT_TRUE(StandIn::CaptureWindow(w, OutputPath("captured.png").c_str()));
 
     // Moves, sizes and visibility follow.
     SetWindowPos(host, nullptr, 40, 50, 150, 80, SWP_NOZORDER | SWP_NOACTIVATE);
