@@ -261,11 +261,12 @@ void MoveToMonitor(HWND window, int monitor)
             return;
         const RECT before = w->rect;
         w->rect = RECT{left, top, left + (before.right - before.left), top + (before.bottom - before.top)};
-        w->insets = FrameInsets(w->style, w->exStyle, false, MonitorDpiOf(*w), true);
+        w->insets = FrameInsets(w->style, w->exStyle, false, TreeDpiOf(*w), true);
         UpdateStore(*w);
     }
     if (!perMonitor) {
-        SetWindowPos(window, nullptr, 0, 0, size.cx, size.cy, SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
+        // Its own pixels stay as they were; the system scales them anew.
+        OnWindowRectChanged(window, rect, true);
         return;
     }
     if (v2)

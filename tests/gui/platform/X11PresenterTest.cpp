@@ -873,9 +873,9 @@ TEST_F(X11PresenterTest, MenusAndSubMenusOpenWholeOnTheScreenAtEachEdge)
     EXPECT_EQ(X11::ErrorCount(), 0);
 }
 
-// On a desktop at 200 % (Xft.dpi 192) a DPI-unaware program's menu and
-// message box are drawn at the display's scale, not at 96 DPI in a corner,
-// and a click where a row or button is drawn chooses it.
+// On a desktop at 200 % (Xft.dpi 192) a DPI-unaware program's window is
+// shown stretched to the display's scale, its menu and message box are drawn
+// at that scale, and the mouse acts where things are drawn.
 TEST_F(X11PresenterTest, AtXftDpi192MenusAndMessageBoxesAreDrawnAtTheScaleAndClickedWhereDrawn)
 {
     m_user->SetResources("Xft.dpi:\t192\n");
@@ -885,7 +885,30 @@ TEST_F(X11PresenterTest, AtXftDpi192MenusAndMessageBoxesAreDrawnAtTheScaleAndCli
     HWND w = Make(u"Scaled", WS_POPUP | WS_VISIBLE, 0, {10, 10, 150, 110}, RGB(0, 0, 0));
     ASSERT_TRUE(WaitExposed(w));
     const xcb_window_t owner = X11::WindowOf(w);
-    EXPECT_EQ(m_user->Place(owner).width, 280);
+    const VelkTest::CXUser::SPlace place = m_user->Place(owner);
+    EXPECT_EQ(place.x, 20);
+    EXPECT_EQ(place.width, 280);
+    EXPECT_EQ(place.height, 200);
+
+    // The window itself is unaware: it draws at 96 DPI, each of its pixels
+    // shown as 2 x 2, and the mouse over a shown pixel is at that pixel.
+    const std::vector<uint32_t> shown = m_user->Pixels(owner, 280, 200);
+    ASSERT_EQ(shown.size(), size_t(280 * 200));
+    int apart = 0;
+    for (int y = 0; y < 100; y += 3)
+        for (int x = 0; x < 140; x += 3)
+            for (int d = 0; d < 4; ++d)
+                apart += shown[size_t(2 * y + d / 2) * 280 + size_t(2 * x + d % 2)] !=
+                         (StandIn::GetWindowPixel(w, x, y) & 0xFFFFFF);
+    EXPECT_EQ(apart, 0);
+    m_log.clear();
+    FakeMotion({20 + 2 * 50 + 1, 20 + 2 * 30 + 1});
+    EXPECT_TRUE(PumpLive([&] {
+        return std::any_of(m_log.begin(), m_log.end(), [](const CRecord& r) {
+            return r.message == WM_MOUSEMOVE && r.lParam == MAKELPARAM(50, 30);
+        });
+    })) << (m_log.empty() ? -1 : int(LOWORD(m_log.back().lParam))) << "," << (m_log.empty() ? -1 : int(HIWORD(m_log.back().lParam)));
+    m_log.clear();
 
     // The menu: rows of 44 pixels, "MIDI Learn" the third below a separator.
     VelkTest::CXUser::SPlace menu;
