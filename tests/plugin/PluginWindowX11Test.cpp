@@ -736,6 +736,51 @@ TEST_F(PluginWindowX11Test, ADebianOpenGLEditorOpensInTheSlotDemoIntoAnXChildOfI
 // slot menu's "Hide Editor": the editor lets go of its X window before the
 // slot's windows go, no X error ends the host, and everything written after
 // the close is there.
+// On a desktop at 200 % the live slot demo is drawn at 2x and a hosted
+// editor that draws its own view at the desktop's scale gets a frame the size
+// of that view, not twice it.
+TEST_F(PluginWindowX11Test, AtXftDpi192TheLiveSlotIsTwiceItsSizeAndAnEditorsFrameFitsItsView)
+{
+    const std::string module = DebianGLPlugin();
+    if (module.empty())
+        GTEST_SKIP() << "no OpenGL plug-in of Debian's dpf-plugins-vst in /usr/lib/vst";
+    user->SetResources("Xft.dpi:\t192\n");
+    const std::shared_ptr<void> resources(nullptr, [&](void*) { user->SetResources(""); });
+    std::optional<TestSupport::CScopedEnv> env;
+    env.emplace("DISPLAY", s_xvfb->Display());
+    VelkTest::CChild shown({VelkTest::HostPath(), "gui", "--show", "--slot", "--plugin", module});
+    env.reset();
+    CWatchdog watchdog(shown.GetPid(), 90);
+    const xcb_window_t slot = user->WaitFor("Plug-in Slot", 40);
+    ASSERT_NE(slot, 0u) << "the slot window never showed";
+    xcb_window_t editor = 0;
+    for (int i = 0; i < 400 && !editor; ++i) {
+        for (const xcb_window_t child : user->Children(user->Root()))
+            if (child != slot && user->IsViewable(child) && user->PropertyText(child, "_NET_WM_NAME").rfind("Slot 1 - ", 0) == 0)
+                editor = child;
+        if (!editor)
+            std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    }
+    ASSERT_NE(editor, 0u) << "the editor window never showed";
+    std::this_thread::sleep_for(std::chrono::milliseconds(500));
+    // The slot skin is 360 x 382 at 96 DPI.
+    const VelkTest::CXUser::SPlace slotPlace = user->Place(slot);
+    EXPECT_EQ(slotPlace.width, 720);
+    EXPECT_EQ(slotPlace.height, 764);
+    // The frame, the host's X child and the plug-in's own window inside it.
+    const VelkTest::CXUser::SPlace frame = user->Place(editor);
+    const std::vector<xcb_window_t> hosts = user->Children(editor);
+    ASSERT_EQ(hosts.size(), 1u);
+    const std::vector<xcb_window_t> views = user->Children(hosts[0]);
+    ASSERT_FALSE(views.empty());
+    const VelkTest::CXUser::SPlace view = user->Place(views.back());
+    EXPECT_EQ(frame.width, view.width);
+    EXPECT_EQ(frame.height, view.height);
+    user->RequestClose(slot);
+    const VelkTest::SChildResult closed = shown.Wait();
+    EXPECT_EQ(closed.exitCode, 0) << closed.out << closed.err;
+}
+
 TEST_F(PluginWindowX11Test, ClosingTheLiveSlotWithADebianEditorEndsCleanlyAfterTheValuesAndPictures)
 {
     struct SCase
