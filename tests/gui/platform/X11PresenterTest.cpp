@@ -1733,6 +1733,9 @@ TEST_F(X11PresenterTest, ControlsShowRunsTheWindowUntilItsCloseRequestAndNeedsAD
         unsetenv("DISPLAY");
     EXPECT_EQ(nowhere.exitCode, 1);
     EXPECT_NE(nowhere.err.find("--show needs a display"), std::string::npos) << nowhere.err;
+    // The display has its own DPI.
+    const VelkTest::SChildResult twoDpis = VelkTest::RunHost({"controls", "--show", "--dpi", "144"});
+    EXPECT_EQ(twoDpis.exitCode, 2) << twoDpis.err;
 
     // Its window appears; the window manager's close request ends it.
     const xcb_window_t window = m_user->WaitFor("Velk controls");
