@@ -2,6 +2,7 @@
 // window to a monitor of another DPI as a user would.
 #include "platform/win32/StandInTest.h"
 #include "platform/win32/internal/Painting.h"
+#include "platform/win32/internal/PresenterHooks.h"
 
 #include <cairo.h>
 
@@ -29,6 +30,8 @@ struct CArea
     int width = 0;
     int height = 0;
     BYTE alpha = 255;
+    HWND top = nullptr;  // whose store it came from (null: printed)
+    RECT inStore{0, 0, 0, 0};
 };
 
 // Copies an area of a window (client or whole) out of its top-level store.
@@ -52,6 +55,8 @@ bool CopyFromStore(HWND window, bool clientOnly, CArea& area)
         area.height = ClientHeight(*w);
     }
     area.alpha = (top->exStyle & WS_EX_LAYERED) && (top->layeredFlags & LWA_ALPHA) ? top->layeredAlpha : 255;
+    area.top = top->handle;
+    area.inStore = RECT{x, y, x + area.width, y + area.height};
     area.pixels.assign(size_t(std::max(area.width, 0)) * size_t(std::max(area.height, 0)), 0);
     const CBitmapObject& store = *top->store;
     for (int j = 0; j < area.height; ++j)
@@ -106,7 +111,13 @@ bool CaptureArea(HWND window, bool clientOnly, CArea& area)
     if (IsWindowVisible(window)) {
         if (GetWindowThreadProcessId(window, nullptr) == GetCurrentThreadId())
             PaintTree(window);
-        return CopyFromStore(window, clientOnly, area);
+        if (!CopyFromStore(window, clientOnly, area))
+            return false;
+        // Foreign editors draw into real windows of the display, not the store.
+        const CPresenterHooks* hooks = PresenterHooks();
+        if (hooks && hooks->overlayForeign && !area.pixels.empty())
+            hooks->overlayForeign(area.top, area.inStore, area.pixels.data(), area.alpha);
+        return true;
     }
     return CopyFromPrint(window, clientOnly, area);
 }
@@ -250,11 +261,12 @@ void MoveToMonitor(HWND window, int monitor)
             return;
         const RECT before = w->rect;
         w->rect = RECT{left, top, left + (before.right - before.left), top + (before.bottom - before.top)};
-        w->insets = FrameInsets(w->style, w->exStyle, false, MonitorDpiOf(*w), true);
+        w->insets = FrameInsets(w->style, w->exStyle, false, TreeDpiOf(*w), true);
         UpdateStore(*w);
     }
     if (!perMonitor) {
-        SetWindowPos(window, nullptr, 0, 0, size.cx, size.cy, SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
+        // Its own pixels stay as they were; the system scales them anew.
+        OnWindowRectChanged(window, rect, true);
         return;
     }
     if (v2)

@@ -147,7 +147,7 @@ LRESULT ComboBoxWindowProc(HWND window, UINT message, WPARAM wParam, LPARAM lPar
         std::lock_guard<std::recursive_mutex> lock(TableLock());
         if (CWindowObject* w = PeekWindowObject(window)) {
             w->style &= ~(WS_VSCROLL | WS_HSCROLL);
-            w->insets = FrameInsets(w->style, w->exStyle, false, MonitorDpiOf(*w), true);
+            w->insets = FrameInsets(w->style, w->exStyle, false, TreeDpiOf(*w), true);
         }
     }
     if (HandleControlBasics(window, message, wParam, lParam, result, [] { return new CComboState; }))

@@ -196,6 +196,26 @@ UINT ThreadViewDpi(UINT monitorDpi)
     }
 }
 
+CThreadDpiScope::CThreadDpiScope(DPI_AWARENESS_CONTEXT context)
+{
+    if (!IsValidContext(context))
+        return;
+    m_switched = true;
+    m_hadOwn = t_threadContext.has_value();
+    m_previous = m_hadOwn ? *t_threadContext : nullptr;
+    t_threadContext = context;
+}
+
+CThreadDpiScope::~CThreadDpiScope()
+{
+    if (!m_switched)
+        return;
+    if (m_hadOwn)
+        t_threadContext = m_previous;
+    else
+        t_threadContext.reset();
+}
+
 POINT ScreenToView(POINT physical)
 {
     if (AwarenessOf(ThreadDpiContext()) == DPI_AWARENESS_PER_MONITOR_AWARE)

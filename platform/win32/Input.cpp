@@ -4,6 +4,7 @@
 #include "platform/win32/StandInTest.h"
 #include "platform/win32/internal/Painting.h"
 
+#include <cmath>
 #include <cstdlib>
 #include <vector>
 
@@ -100,7 +101,7 @@ std::vector<CCandidate> Candidates(const std::vector<HWND>& list, POINT p)
         const CWindowObject* c = PeekWindowObject(h);
         if (!c || !(c->style & WS_VISIBLE) || (c->style & WS_DISABLED))
             continue;
-        const RECT r = ScreenRectOf(*c);
+        const RECT r = DesktopRectOf(*c);
         if (ContainsPoint(r, p))
             found.push_back({h, r, c->thread == GetCurrentThreadId()});
     }
@@ -119,8 +120,9 @@ HWND HitIn(HWND window, bool sameThread, POINT physical, LRESULT& hit)
         if (!w)
             return nullptr;
         const RECT screen = ScreenRectOf(*w);
-        const RECT client{screen.left + w->insets.left, screen.top + w->insets.top,
-                          screen.left + w->insets.left + ClientWidth(*w), screen.top + w->insets.top + ClientHeight(*w)};
+        const RECT client = TreeToDesktop(*w, RECT{screen.left + w->insets.left, screen.top + w->insets.top,
+                                                   screen.left + w->insets.left + ClientWidth(*w),
+                                                   screen.top + w->insets.top + ClientHeight(*w)});
         inClient = ContainsPoint(client, physical);
         if (inClient)
             children = Candidates(w->children, physical);
@@ -182,8 +184,23 @@ bool QueueInput(HWND target, UINT message, WPARAM wParam, LPARAM lParam, LRESULT
     return true;
 }
 
+// Where a screen point lies in a window's client area, in the window's own
+// coordinates (those of its DPI awareness), whichever thread asks.
 LPARAM ClientPoint(HWND window, POINT physical)
 {
+    DPI_AWARENESS_CONTEXT own = nullptr;
+    {
+        Lock lock(TableLock());
+        if (const CWindowObject* w = PeekWindowObject(window)) {
+            own = w->dpiContext;
+            // A stretched window: the pixel drawn where the mouse is.
+            if (const double k = TreeScaleOf(*w); k != 1.0) {
+                const POINT origin = DesktopClientOrigin(*w);
+                return MAKELPARAM(int(std::floor((physical.x - origin.x) / k)), int(std::floor((physical.y - origin.y) / k)));
+            }
+        }
+    }
+    const CThreadDpiScope scope(own);
     POINT p = ScreenToView(physical);
     ScreenToClient(window, &p);
     return MAKELPARAM(p.x, p.y);

@@ -149,7 +149,7 @@ LRESULT TooltipWindowProc(HWND window, UINT message, WPARAM wParam, LPARAM lPara
         if (CWindowObject* w = PeekWindowObject(window)) {
             w->style = (w->style & ~(WS_CHILD | WS_BORDER | WS_CAPTION)) | WS_POPUP;
             w->exStyle |= WS_EX_TOOLWINDOW | WS_EX_TOPMOST;
-            w->insets = FrameInsets(w->style, w->exStyle, false, MonitorDpiOf(*w), true);
+            w->insets = FrameInsets(w->style, w->exStyle, false, TreeDpiOf(*w), true);
         }
     }
     if (HandleControlBasics(window, message, wParam, lParam, result, [] { return new CTooltipState; })) {

@@ -18,6 +18,7 @@ int Round(double v)
     return int(v < 0 ? v - 0.5 : v + 0.5);
 }
 
+// The client origin in the tree's pixels.
 POINT ClientOrigin(const CWindowObject& w)
 {
     const RECT r = ScreenRectOf(w);
@@ -37,7 +38,14 @@ UINT OwnDpi(const CWindowObject& w)
 // The client origin in the calling thread's view of the screen.
 POINT ViewClientOrigin(const CWindowObject& w)
 {
-    return ScreenToView(ClientOrigin(w));
+    return ScreenToView(DesktopClientOrigin(w));
+}
+
+// Desktop pixels per physical one of the calling thread's view of a window.
+double ThreadViewScale(const CWindowObject& w)
+{
+    const UINT dpi = MonitorDpiOf(w);
+    return double(ThreadViewDpi(dpi)) / dpi;
 }
 
 void PlaceInZOrder(CWindowObject& w, HWND after)
@@ -111,10 +119,47 @@ UINT MonitorDpiOf(const CWindowObject& window)
     return Monitors()[size_t(m)].dpi;
 }
 
+UINT TreeDpiOf(const CWindowObject& window)
+{
+    const CWindowObject* top = TopLevelOf(window);
+    return top->messageOnly || top->desktop ? MonitorDpiOf(window) : OwnDpi(*top);
+}
+
+double TreeScaleOf(const CWindowObject& window)
+{
+    const CWindowObject* top = TopLevelOf(window);
+    if (top->messageOnly || top->desktop)
+        return 1.0;
+    const UINT own = OwnDpi(*top), monitor = MonitorDpiOf(*top);
+    return own == monitor || own == 0 ? 1.0 : double(monitor) / own;
+}
+
+RECT TreeToDesktop(const CWindowObject& window, const RECT& inTree)
+{
+    const double k = TreeScaleOf(window);
+    if (k == 1.0)
+        return inTree;
+    const CWindowObject* top = TopLevelOf(window);
+    const LONG x = top->rect.left, y = top->rect.top;
+    return RECT{x + Round((inTree.left - x) * k), y + Round((inTree.top - y) * k), x + Round((inTree.right - x) * k),
+                y + Round((inTree.bottom - y) * k)};
+}
+
+RECT DesktopRectOf(const CWindowObject& window)
+{
+    return TreeToDesktop(window, ScreenRectOf(window));
+}
+
+POINT DesktopClientOrigin(const CWindowObject& window)
+{
+    const POINT p = ClientOrigin(window);
+    const RECT r = TreeToDesktop(window, RECT{p.x, p.y, p.x, p.y});
+    return POINT{r.left, r.top};
+}
+
 double ViewScaleOf(const CWindowObject& window)
 {
-    const UINT dpi = MonitorDpiOf(window);
-    return double(ThreadViewDpi(dpi)) / dpi;
+    return ThreadViewScale(window) * TreeScaleOf(window);
 }
 
 } // namespace Velk::Platform::Detail
@@ -126,7 +171,8 @@ BOOL GetWindowRect(HWND window, RECT* rect)
     if (!w || !rect)
         return FALSE;
     const RECT r = ScreenRectOf(*w);
-    const POINT origin = ScreenToView(POINT{r.left, r.top});
+    const RECT desktop = TreeToDesktop(*w, r);
+    const POINT origin = ScreenToView(POINT{desktop.left, desktop.top});
     const double f = ViewScaleOf(*w);
     *rect = RECT{origin.x, origin.y, origin.x + Round((r.right - r.left) * f), origin.y + Round((r.bottom - r.top) * f)};
     return TRUE;
@@ -140,7 +186,9 @@ BOOL GetClientRect(HWND window, RECT* rect)
         return FALSE;
     const int width = std::max(0, int(w->rect.right - w->rect.left - w->insets.left - w->insets.right));
     const int height = std::max(0, int(w->rect.bottom - w->rect.top - w->insets.top - w->insets.bottom));
-    const double f = double(OwnDpi(*w)) / MonitorDpiOf(*w);
+    // The tree's pixels are the top-level window's own; a child of another
+    // awareness than its top-level window sees them at its own DPI.
+    const double f = double(OwnDpi(*w)) / TreeDpiOf(*w);
     *rect = RECT{0, 0, Round(width * f), Round(height * f)};
     return TRUE;
 }
@@ -249,7 +297,7 @@ BOOL SetWindowPos(HWND window, HWND insertAfter, int x, int y, int cx, int cy, U
         }
         if ((pos.flags & SWP_HIDEWINDOW) && (w->style & WS_VISIBLE))
             visibility = -1;
-        w->insets = FrameInsets(w->style, w->exStyle, false, MonitorDpiOf(*w), true);
+        w->insets = FrameInsets(w->style, w->exStyle, false, TreeDpiOf(*w), true);
         previous = before;
     }
     if (visibility < 0) {

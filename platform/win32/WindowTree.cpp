@@ -204,10 +204,10 @@ void FinishDestroy(HWND window)
     RemoveObject(window);
 }
 
-// Frame insets of a window at the DPI of its monitor.
+// Frame insets of a window at the DPI of its tree's pixels.
 void UpdateInsets(CWindowObject& w)
 {
-    w.insets = FrameInsets(w.style, w.exStyle, false, MonitorDpiOf(w), true);
+    w.insets = FrameInsets(w.style, w.exStyle, false, TreeDpiOf(w), true);
 }
 
 ATOM PropertyAtom(const WCHAR* name, bool add)
@@ -419,13 +419,10 @@ HWND CreateWindowExW(DWORD exStyle, const WCHAR* className, const WCHAR* windowN
                 width = 800;
                 height = 600;
             }
+            // The window takes the thread's awareness, so the size the
+            // thread sees is the window's own (see TreeScaleOf).
             const POINT origin = ViewToScreen(POINT{x, y});
-            int m = MonitorOfPoint(origin);
-            if (m < 0)
-                m = NearestMonitor(origin);
-            const double toPhysical = double(Monitors()[size_t(m)].dpi) / ThreadViewDpi(Monitors()[size_t(m)].dpi);
-            w.rect = RECT{origin.x, origin.y, origin.x + int(std::max(width, 0) * toPhysical + 0.5),
-                          origin.y + int(std::max(height, 0) * toPhysical + 0.5)};
+            w.rect = RECT{origin.x, origin.y, origin.x + std::max(width, 0), origin.y + std::max(height, 0)};
         }
         w.handle = static_cast<HWND>(AddObject(std::move(object)));
         if (!w.handle)

@@ -55,6 +55,7 @@ struct CPrompt
     std::vector<COLORREF> picks; // swatches clicked on the way
     int answer = 0;
     HWND edit = nullptr;
+    UINT dpi = 96; // of the popup
 };
 
 std::u16string WindowTextOf(HWND window)
@@ -105,15 +106,21 @@ int SwatchTop()
     return kMargin + kLineHeight + 4 + kEditHeight + kGap;
 }
 
-RECT SwatchRect(int i)
+// A rectangle of the 96-DPI design at a DPI.
+RECT ScaledRect(int left, int top, int right, int bottom, UINT dpi)
 {
-    const int left = kMargin + i * (kSwatch + 6);
-    return RECT{left, SwatchTop(), left + kSwatch, SwatchTop() + kSwatch};
+    return RECT{Scaled(left, dpi), Scaled(top, dpi), Scaled(right, dpi), Scaled(bottom, dpi)};
 }
 
-RECT PreviewRect()
+RECT SwatchRect(int i, UINT dpi)
 {
-    return RECT{kWidth - kMargin - 2 * kSwatch, SwatchTop(), kWidth - kMargin, SwatchTop() + kSwatch};
+    const int left = kMargin + i * (kSwatch + 6);
+    return ScaledRect(left, SwatchTop(), left + kSwatch, SwatchTop() + kSwatch, dpi);
+}
+
+RECT PreviewRect(UINT dpi)
+{
+    return ScaledRect(kWidth - kMargin - 2 * kSwatch, SwatchTop(), kWidth - kMargin, SwatchTop() + kSwatch, dpi);
 }
 
 void Fill(HDC dc, const RECT& r, COLORREF colour)
@@ -138,15 +145,16 @@ LRESULT PromptProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam)
         PAINTSTRUCT paint;
         HDC dc = BeginModalPaint(window, paint);
         if (prompt) {
-            HGDIOBJ old = SelectLabelFont(dc);
-            TextOutW(dc, kMargin, kMargin, prompt->label.c_str(), int(prompt->label.size()));
+            HGDIOBJ old = SelectLabelFont(dc, prompt->dpi);
+            const int margin = Scaled(kMargin, prompt->dpi);
+            TextOutW(dc, margin, margin, prompt->label.c_str(), int(prompt->label.size()));
             SelectObject(dc, old);
             if (prompt->colour) {
                 for (int i = 0; i < kSwatchCount; ++i)
-                    Framed(dc, SwatchRect(i), kSwatches[i]);
+                    Framed(dc, SwatchRect(i, prompt->dpi), kSwatches[i]);
                 const std::optional<COLORREF> shown = ParseColour(WindowTextOf(prompt->edit));
                 if (shown)
-                    Framed(dc, PreviewRect(), *shown);
+                    Framed(dc, PreviewRect(prompt->dpi), *shown);
             }
         }
         EndPaint(window, &paint);
@@ -156,7 +164,7 @@ LRESULT PromptProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam)
         if (prompt && prompt->colour) {
             const POINT at{short(LOWORD(lParam)), short(HIWORD(lParam))};
             for (int i = 0; i < kSwatchCount; ++i) {
-                const RECT r = SwatchRect(i);
+                const RECT r = SwatchRect(i, prompt->dpi);
                 if (Inside(r, at)) {
                     prompt->picks.push_back(kSwatches[i]);
                     SetWindowTextW(prompt->edit, ColourText(kSwatches[i]).c_str());
@@ -172,7 +180,7 @@ LRESULT PromptProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam)
         if (!prompt)
             return 0;
         if (LOWORD(wParam) == kEditId && HIWORD(wParam) == EN_CHANGE) {
-            const RECT preview = PreviewRect();
+            const RECT preview = PreviewRect(prompt->dpi);
             InvalidateRect(window, &preview, FALSE);
         } else if (LOWORD(wParam) == IDOK) {
             const std::u16string text = WindowTextOf(prompt->edit);
@@ -206,17 +214,21 @@ bool RunPrompt(HWND owner, CPrompt& prompt)
     if (!modal.window)
         return false;
     HWND window = modal.window;
-    prompt.edit = CreateWindowExW(WS_EX_CLIENTEDGE, u"Edit", prompt.text.c_str(),
-                                  WS_CHILD | WS_VISIBLE | WS_TABSTOP | ES_AUTOHSCROLL, kMargin, editTop,
-                                  kWidth - 2 * kMargin, kEditHeight, window, reinterpret_cast<HMENU>(intptr_t(kEditId)),
-                                  nullptr, nullptr);
-    int bx = kWidth - kMargin - 2 * kButtonWidth - kGap;
-    for (const auto& [id, label] : {std::pair{IDOK, u"OK"}, std::pair{IDCANCEL, u"Cancel"}}) {
-        CreateWindowExW(0, u"Button", label,
-                        WS_CHILD | WS_VISIBLE | WS_TABSTOP | (id == IDOK ? BS_DEFPUSHBUTTON : BS_PUSHBUTTON), bx,
-                        buttonsTop, kButtonWidth, kButtonHeight, window, reinterpret_cast<HMENU>(intptr_t(id)), nullptr,
-                        nullptr);
-        bx += kButtonWidth + kGap;
+    prompt.dpi = modal.dpi;
+    {
+        const CPerMonitorScope perMonitor;
+        prompt.edit = CreateWindowExW(WS_EX_CLIENTEDGE, u"Edit", prompt.text.c_str(),
+                                      WS_CHILD | WS_VISIBLE | WS_TABSTOP | ES_AUTOHSCROLL, modal.Scale(kMargin),
+                                      modal.Scale(editTop), modal.Scale(kWidth - 2 * kMargin), modal.Scale(kEditHeight),
+                                      window, reinterpret_cast<HMENU>(intptr_t(kEditId)), nullptr, nullptr);
+        int bx = kWidth - kMargin - 2 * kButtonWidth - kGap;
+        for (const auto& [id, label] : {std::pair{IDOK, u"OK"}, std::pair{IDCANCEL, u"Cancel"}}) {
+            CreateWindowExW(0, u"Button", label,
+                            WS_CHILD | WS_VISIBLE | WS_TABSTOP | (id == IDOK ? BS_DEFPUSHBUTTON : BS_PUSHBUTTON),
+                            modal.Scale(bx), modal.Scale(buttonsTop), modal.Scale(kButtonWidth),
+                            modal.Scale(kButtonHeight), window, reinterpret_cast<HMENU>(intptr_t(id)), nullptr, nullptr);
+            bx += kButtonWidth + kGap;
+        }
     }
     ShowWindow(window, SW_SHOW);
     SetForegroundWindow(window);

@@ -1,11 +1,13 @@
 // Live popup menus: one popup window per level, painted with the stand-in's
-// GDI, and a loop that reads the mouse (captured) and the keys before the
-// windows do, as a menu loop does.
+// GDI at the DPI of the monitor they open on and kept whole on that monitor,
+// and a loop that reads the mouse (captured) and the keys before the windows
+// do, as a menu loop does.
 #include "platform/x11/X11Menus.h"
 
 #include "platform/win32/WinGdi.h"
 #include "platform/win32/WinMenus.h"
 #include "platform/win32/WinUser.h"
+#include "platform/x11/X11ModalWindow.h"
 #include "platform/x11/X11Presenter.h"
 
 #include <algorithm>
@@ -15,9 +17,13 @@ namespace Velk::Platform::X11 {
 
 namespace {
 
+// Lengths of the 96-DPI design.
 constexpr int kItemHeight = 22;
 constexpr int kSeparatorHeight = 7;
 constexpr int kPadding = 24;
+constexpr int kEdge = 2;       // above the first item, and twice as much below the last
+constexpr int kMinWidth = 120;
+constexpr int kSubMenuOverlap = 2;
 constexpr const char16_t* kClassName = u"#32768";
 constexpr UINT kFirstMouseMessage = 0x0200;
 constexpr UINT kLastMouseMessage = 0x020E;
@@ -34,12 +40,15 @@ struct CItem
     int bottom = 0;
 };
 
+// Item tops and bottoms are in the level's window pixels.
 struct CLevel
 {
     HMENU menu = nullptr;
     HWND window = nullptr;
     std::vector<CItem> items;
     int hot = -1;
+    UINT dpi = 96;
+    int Scale(int length) const { return Scaled(length, dpi); }
 };
 
 std::vector<CItem> ReadItems(HMENU menu)
@@ -85,13 +94,15 @@ LRESULT MenuProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam)
         FillRect(dc, &client, face);
         DeleteObject(face);
         if (level) {
-            HGDIOBJ old = SelectObject(dc, GetStockObject(DEFAULT_GUI_FONT));
+            HGDIOBJ old = SelectObject(dc, LabelFont(level->dpi));
             SetBkMode(dc, TRANSPARENT);
+            const int textTop = level->Scale(4);
             for (size_t i = 0; i < level->items.size(); ++i) {
                 const CItem& item = level->items[i];
                 RECT r{0, item.top, client.right, item.bottom};
                 if (item.separator) {
-                    RECT line{4, item.top + 3, client.right - 4, item.top + 4};
+                    const int inset = level->Scale(4), top = item.top + level->Scale(3);
+                    RECT line{inset, top, client.right - inset, top + level->Scale(1)};
                     HBRUSH grey = CreateSolidBrush(RGB(200, 200, 200));
                     FillRect(dc, &line, grey);
                     DeleteObject(grey);
@@ -105,10 +116,10 @@ LRESULT MenuProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam)
                 }
                 SetTextColor(dc, item.disabled ? RGB(150, 150, 150) : hot ? RGB(255, 255, 255) : RGB(0, 0, 0));
                 if (item.checked)
-                    TextOutW(dc, 6, item.top + 4, u"\u2713", 1);
-                TextOutW(dc, kPadding, item.top + 4, item.text.c_str(), int(item.text.size()));
+                    TextOutW(dc, level->Scale(6), item.top + textTop, u"\u2713", 1);
+                TextOutW(dc, level->Scale(kPadding), item.top + textTop, item.text.c_str(), int(item.text.size()));
                 if (item.subMenu)
-                    TextOutW(dc, client.right - 14, item.top + 4, u">", 1);
+                    TextOutW(dc, client.right - level->Scale(14), item.top + textTop, u">", 1);
             }
             SelectObject(dc, old);
         }
@@ -130,27 +141,57 @@ bool Register()
     return atom != 0;
 }
 
-// Opens one level at a screen point: lays the items out and shows the window.
-bool Open(CLevel& level, HWND owner, POINT at)
+// Where a menu of a size goes: at the wanted corner when it fits on the
+// monitor, else flipped to the other side of the point (or of the parent
+// level for a sub-menu), and in any case kept within the monitor as far as it
+// fits. All in physical pixels.
+struct CPlacement
+{
+    POINT at{0, 0};        // the wanted top-left corner
+    LONG flippedLeft = 0;  // the right edge when it opens to the left instead
+    LONG flippedUp = 0;    // the bottom edge when it opens upwards instead
+};
+
+POINT Place(const CPlacement& p, SIZE size, const RECT& screen)
+{
+    POINT corner = p.at;
+    if (corner.x + size.cx > screen.right)
+        corner.x = p.flippedLeft - size.cx;
+    if (corner.y + size.cy > screen.bottom)
+        corner.y = p.flippedUp - size.cy;
+    corner.x = std::max<LONG>(screen.left, std::min<LONG>(corner.x, screen.right - size.cx));
+    corner.y = std::max<LONG>(screen.top, std::min<LONG>(corner.y, screen.bottom - size.cy));
+    return corner;
+}
+
+// Opens one level: lays the items out at the DPI of the monitor where it
+// opens and shows the window, whole on that monitor.
+bool Open(CLevel& level, HWND owner, const CPlacement& placement)
 {
     level.items = ReadItems(level.menu);
     if (level.items.empty())
         return false;
+    const CPerMonitorScope perMonitor;
+    level.dpi = DpiAtPoint(placement.at);
     HDC dc = GetDC(nullptr);
-    HGDIOBJ old = SelectObject(dc, GetStockObject(DEFAULT_GUI_FONT));
-    int width = 120, y = 2;
+    HGDIOBJ old = SelectObject(dc, LabelFont(level.dpi));
+    int width = level.Scale(kMinWidth), y = level.Scale(kEdge);
     for (CItem& item : level.items) {
         SIZE size{};
         GetTextExtentPoint32W(dc, item.text.c_str(), int(item.text.size()), &size);
-        width = std::max<int>(width, size.cx + 2 * kPadding);
+        width = std::max<int>(width, size.cx + 2 * level.Scale(kPadding));
         item.top = y;
-        y += item.separator ? kSeparatorHeight : kItemHeight;
+        y += level.Scale(item.separator ? kSeparatorHeight : kItemHeight);
         item.bottom = y;
     }
     SelectObject(dc, old);
     ReleaseDC(nullptr, dc);
+    const SIZE size{width, y + 2 * level.Scale(kEdge)};
+    MONITORINFO monitor{sizeof(MONITORINFO), {}, {}, 0};
+    GetMonitorInfoW(MonitorFromPoint(placement.at, MONITOR_DEFAULTTONEAREST), &monitor);
+    const POINT at = Place(placement, size, monitor.rcWork);
     level.window = CreateWindowExW(WS_EX_TOPMOST | WS_EX_TOOLWINDOW, kClassName, u"", WS_POPUP | WS_BORDER, at.x, at.y,
-                                   width, y + 4, owner, nullptr, nullptr, nullptr);
+                                   size.cx, size.cy, owner, nullptr, nullptr, nullptr);
     if (!level.window)
         return false;
     SetWindowLongPtrW(level.window, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(&level));
@@ -170,7 +211,7 @@ void SetHot(CLevel& level, int hot)
 int ItemAt(const CLevel& level, POINT client)
 {
     RECT r;
-    GetClientRect(level.window, &r);
+    GetClientRect(level.window, &r); // the window's own pixels, whatever the thread's awareness
     if (client.x < 0 || client.x >= r.right)
         return -1;
     for (size_t i = 0; i < level.items.size(); ++i)
@@ -200,7 +241,9 @@ std::vector<int> TrackMenuLive(HMENU menu, HWND owner, POINT screen)
     levels.reserve(kDeepest); // windows point at their level
     levels.emplace_back();
     levels.back().menu = menu;
-    if (!Open(levels.back(), owner, screen))
+    // At the point, else to its left and above it.
+    const POINT physical = PhysicalPoint(screen);
+    if (!Open(levels.back(), owner, CPlacement{physical, physical.x, physical.y}))
         return {};
     SetCapture(levels.back().window);
 
@@ -225,11 +268,19 @@ std::vector<int> TrackMenuLive(HMENU menu, HWND owner, POINT screen)
             if (levels.size() >= kDeepest)
                 return;
             RECT r;
-            GetWindowRect(level.window, &r);
+            {
+                const CPerMonitorScope perMonitor;
+                GetWindowRect(level.window, &r);
+            }
+            // Beside the item to the right, else to the left of the level;
+            // raised as far as it must be to fit.
+            const int overlap = level.Scale(kSubMenuOverlap);
             const HMENU subMenu = item.subMenu;
+            const int itemTop = item.top, itemBottom = item.bottom;
             levels.emplace_back();
             levels.back().menu = subMenu;
-            if (!Open(levels.back(), owner, POINT{r.right - 2, r.top + item.top}))
+            if (!Open(levels.back(), owner,
+                      CPlacement{POINT{r.right - overlap, r.top + itemTop}, r.left + overlap, r.top + itemBottom}))
                 levels.pop_back();
             else
                 SetCapture(levels.back().window);
@@ -242,8 +293,9 @@ std::vector<int> TrackMenuLive(HMENU menu, HWND owner, POINT screen)
         }
         done = true;
     };
-    // The deepest level under a screen point.
+    // The deepest level under a screen point (physical pixels).
     const auto levelAt = [&](POINT p, int& item) -> int {
+        const CPerMonitorScope perMonitor;
         for (size_t d = levels.size(); d-- > 0;) {
             POINT c = p;
             ScreenToClient(levels[d].window, &c);
@@ -269,7 +321,10 @@ std::vector<int> TrackMenuLive(HMENU menu, HWND owner, POINT screen)
         const bool mouse = msg.message >= kFirstMouseMessage && msg.message <= kLastMouseMessage;
         if (mouse && msg.hwnd == levels.back().window) {
             POINT p{short(LOWORD(msg.lParam)), short(HIWORD(msg.lParam))};
-            ClientToScreen(msg.hwnd, &p);
+            {
+                const CPerMonitorScope perMonitor;
+                ClientToScreen(msg.hwnd, &p);
+            }
             int item = -1;
             const int depth = levelAt(p, item);
             if (msg.message == WM_MOUSEMOVE) {

@@ -58,6 +58,7 @@ struct CBox
     std::vector<std::u16string> lines;
     UINT type = 0;
     int answer = 0;
+    UINT dpi = 96;
 };
 
 std::vector<std::u16string> Lines(const std::u16string& text)
@@ -80,9 +81,10 @@ LRESULT BoxProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam)
         PAINTSTRUCT paint;
         HDC dc = BeginModalPaint(window, paint);
         if (box) {
-            HGDIOBJ old = SelectLabelFont(dc);
+            HGDIOBJ old = SelectLabelFont(dc, box->dpi);
+            const int margin = Scaled(kMargin, box->dpi), line = Scaled(kLineHeight, box->dpi);
             for (size_t i = 0; i < box->lines.size(); ++i)
-                TextOutW(dc, kMargin, kMargin + int(i) * kLineHeight, box->lines[i].c_str(), int(box->lines[i].size()));
+                TextOutW(dc, margin, margin + int(i) * line, box->lines[i].c_str(), int(box->lines[i].size()));
             SelectObject(dc, old);
         }
         EndPaint(window, &paint);
@@ -112,13 +114,16 @@ int MessageBoxLive(HWND owner, const std::u16string& text, const std::u16string&
     box.type = type;
     const std::vector<CButton> buttons = ButtonsOf(type);
 
+    // Laid out in design pixels: the text is measured in the font it is
+    // drawn with, its width taken back to 96 DPI (rounded up).
+    const UINT dpi = ModalDpi(owner);
     HDC dc = GetDC(nullptr);
-    HGDIOBJ old = SelectObject(dc, GetStockObject(DEFAULT_GUI_FONT));
+    HGDIOBJ old = SelectObject(dc, LabelFont(dpi));
     int textWidth = 0;
     for (const std::u16string& line : box.lines) {
         SIZE size{};
         GetTextExtentPoint32W(dc, line.c_str(), int(line.size()), &size);
-        textWidth = std::max<int>(textWidth, size.cx);
+        textWidth = std::max<int>(textWidth, int((int64_t(size.cx) * 96 + dpi - 1) / dpi));
     }
     SelectObject(dc, old);
     ReleaseDC(nullptr, dc);
@@ -130,17 +135,22 @@ int MessageBoxLive(HWND owner, const std::u16string& text, const std::u16string&
     const CModalWindow modal = OpenModalWindow(owner, u"Velk::MessageBox", caption, width, height, &box);
     if (!modal.window)
         return EscapeAnswer(type);
+    box.dpi = modal.dpi;
     HWND window = modal.window;
     int bx = width - kMargin - buttonsWidth;
     HWND first = nullptr;
-    for (const CButton& b : buttons) {
-        HWND button = CreateWindowExW(0, u"Button", b.label, WS_CHILD | WS_VISIBLE | WS_TABSTOP |
-                                      (first ? BS_PUSHBUTTON : BS_DEFPUSHBUTTON), bx, height - kMargin - kButtonHeight,
-                                      kButtonWidth, kButtonHeight, window, reinterpret_cast<HMENU>(intptr_t(b.id)),
-                                      nullptr, nullptr);
-        if (!first)
-            first = button;
-        bx += kButtonWidth + kGap;
+    {
+        const CPerMonitorScope perMonitor;
+        for (const CButton& b : buttons) {
+            HWND button = CreateWindowExW(0, u"Button", b.label,
+                                          WS_CHILD | WS_VISIBLE | WS_TABSTOP | (first ? BS_PUSHBUTTON : BS_DEFPUSHBUTTON),
+                                          modal.Scale(bx), modal.Scale(height - kMargin - kButtonHeight),
+                                          modal.Scale(kButtonWidth), modal.Scale(kButtonHeight), window,
+                                          reinterpret_cast<HMENU>(intptr_t(b.id)), nullptr, nullptr);
+            if (!first)
+                first = button;
+            bx += kButtonWidth + kGap;
+        }
     }
     ShowWindow(window, SW_SHOW);
     SetForegroundWindow(window);

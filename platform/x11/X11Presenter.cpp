@@ -31,6 +31,7 @@
 #include <algorithm>
 #include <atomic>
 #include <chrono>
+#include <cmath>
 #include <condition_variable>
 #include <cstdio>
 #include <cstdlib>
@@ -70,13 +71,15 @@ constexpr const char16_t* kForeignHostProperty = u"Velk.ForeignHost";
 struct CForeignHost
 {
     HWND hwnd = nullptr;
-    RECT rect{0, 0, 0, 0}; // in the top-level window's client area
+    RECT rect{0, 0, 0, 0};     // in the top-level window's client area, display pixels
+    RECT treeRect{0, 0, 0, 0}; // the same in the tree's own pixels
     bool visible = false;
 };
 struct CForeignChild
 {
     xcb_window_t xid = 0;
     RECT rect{0, 0, 0, 0};
+    RECT treeRect{0, 0, 0, 0};
     bool mapped = false;
 };
 
@@ -88,6 +91,7 @@ struct CShown
     DWORD thread = 0;
     bool mapped = false;
     RECT client{0, 0, 0, 0}; // desktop pixels, as last agreed with the server
+    double scale = 1.0;      // display pixels per pixel of the window's store
     std::u16string title;
     int exposures = 0;
     int configures = 0; // our own configure requests whose notify is still to come
@@ -99,7 +103,8 @@ struct CTreeWindow
 {
     HWND hwnd = nullptr;
     bool shown = false;
-    RECT client{0, 0, 0, 0};
+    RECT client{0, 0, 0, 0}; // desktop pixels
+    double scale = 1.0;      // the tree's (see TreeScaleOf)
     RECT insets{0, 0, 0, 0};
     std::u16string title;
     std::u16string className;
@@ -123,8 +128,13 @@ void CollectForeignHosts(const CWindowObject& parent, POINT origin, bool visible
         const bool shown = visible && (c->style & WS_VISIBLE);
         const POINT at{origin.x + c->rect.left, origin.y + c->rect.top};
         if (GetPropW(hwnd, kForeignHostProperty))
-            out.push_back({hwnd, RECT{at.x, at.y, at.x + (c->rect.right - c->rect.left), at.y + (c->rect.bottom - c->rect.top)},
-                           shown});
+        {
+            CForeignHost host;
+            host.hwnd = hwnd;
+            host.rect = RECT{at.x, at.y, at.x + (c->rect.right - c->rect.left), at.y + (c->rect.bottom - c->rect.top)};
+            host.visible = shown;
+            out.push_back(host);
+        }
         CollectForeignHosts(*c, POINT{at.x + c->insets.left, at.y + c->insets.top}, shown, out, depth + 1);
     }
 }
@@ -224,6 +234,19 @@ std::u16string FromUtf8(const std::string& text)
     return out;
 }
 
+// A copy of all of a client area (the copy keeps to the store).
+constexpr RECT kWholeClient{0, 0, 1 << 20, 1 << 20};
+
+// A rectangle of display pixels as store pixels it shows, or the other way,
+// both rounded outwards.
+RECT ScaleOutwards(const RECT& r, double factor)
+{
+    if (factor == 1.0)
+        return r;
+    return RECT{LONG(std::floor(r.left * factor)), LONG(std::floor(r.top * factor)), LONG(std::ceil(r.right * factor)),
+                LONG(std::ceil(r.bottom * factor))};
+}
+
 bool SameRect(const RECT& a, const RECT& b)
 {
     return a.left == b.left && a.top == b.top && a.right == b.right && a.bottom == b.bottom;
@@ -240,6 +263,7 @@ public:
     // Hooks (any thread that owns windows).
     void Pump();
     void Painted(HWND top, const RECT& storeArea);
+    void OverlayForeign(HWND top, const RECT& storeArea, uint32_t* pixels, BYTE alpha);
 
     void SyncThread();
     uint32_t WindowOf(HWND hwnd);
@@ -278,6 +302,8 @@ private:
     void EndTransfersTo(xcb_window_t requestor);
     std::vector<CTreeWindow> ReadTree();
     HWND Find(xcb_window_t xid, DWORD* thread = nullptr, RECT* client = nullptr);
+    // Display pixels per store pixel of a shown window (1 when not shown).
+    double ScaleOf(HWND hwnd);
 
     xcb_connection_t* m_conn = nullptr;
     xcb_screen_t* m_screen = nullptr;
@@ -337,6 +363,12 @@ void PaintedHook(HWND top, const RECT& area)
         p->Painted(top, area);
 }
 
+void OverlayForeignHook(HWND top, const RECT& area, uint32_t* pixels, BYTE alpha)
+{
+    if (CPresenter* p = g_active.load())
+        p->OverlayForeign(top, area, pixels, alpha);
+}
+
 void PublishTextHook(const std::u16string& text)
 {
     if (CPresenter* p = g_active.load())
@@ -374,8 +406,9 @@ Test::ColorDialogAnswer ColorDialogHook(const Test::ColorDialogRequest& request)
     return g_active.load() ? ColorDialogLive(request) : Test::ColorDialogAnswer{};
 }
 
-const CPresenterHooks kHooks{PumpHook,       PaintedHook,    PublishTextHook,  ReadForeignTextHook, TrackMenuHook,
-                             MessageBoxHook, FileDialogHook, FolderDialogHook, ColorDialogHook};
+const CPresenterHooks kHooks{PumpHook,         PaintedHook,     OverlayForeignHook, PublishTextHook,
+                             ReadForeignTextHook, TrackMenuHook, MessageBoxHook,  FileDialogHook,
+                             FolderDialogHook, ColorDialogHook};
 
 void Log(const char* format, const std::string& what)
 {
@@ -572,6 +605,13 @@ void CPresenter::SetupKeyboard()
         Log("x11: %s\n", "the keyboard's keymap could not be read; keys are not read");
 }
 
+double CPresenter::ScaleOf(HWND hwnd)
+{
+    std::lock_guard<std::mutex> guard(m_mutex);
+    auto it = m_windows.find(hwnd);
+    return it == m_windows.end() ? 1.0 : it->second.scale;
+}
+
 HWND CPresenter::Find(xcb_window_t xid, DWORD* thread, RECT* client)
 {
     std::lock_guard<std::mutex> guard(m_mutex);
@@ -744,14 +784,24 @@ std::vector<CTreeWindow> CPresenter::ReadTree()
         t.shown = (w->style & WS_VISIBLE) && !(w->style & WS_MINIMIZE) && w->state == CWindowObject::EState::Alive &&
                   ClientWidth(*w) > 0 && ClientHeight(*w) > 0;
         t.insets = w->insets;
-        t.client = RECT{w->rect.left + w->insets.left, w->rect.top + w->insets.top, w->rect.left + w->insets.left + ClientWidth(*w),
-                        w->rect.top + w->insets.top + ClientHeight(*w)};
+        // An unaware window on a monitor of another DPI is shown stretched.
+        t.scale = TreeScaleOf(*w);
+        t.client = TreeToDesktop(*w, RECT{w->rect.left + w->insets.left, w->rect.top + w->insets.top,
+                                          w->rect.left + w->insets.left + ClientWidth(*w),
+                                          w->rect.top + w->insets.top + ClientHeight(*w)});
         t.title = w->text;
         t.className = w->windowClass ? w->windowClass->name : std::u16string();
         t.owner = w->owner;
         if (const CWindowObject* o = PeekWindowObject(w->owner))
             t.ownerDisabled = (o->style & WS_DISABLED) != 0;
         CollectForeignHosts(*w, POINT{0, 0}, true, t.hosts, 0);
+        for (CForeignHost& host : t.hosts) {
+            host.treeRect = host.rect;
+            if (t.scale != 1.0) {
+                const auto at = [&](LONG v) { return LONG(v * t.scale + (v < 0 ? -0.5 : 0.5)); };
+                host.rect = RECT{at(host.rect.left), at(host.rect.top), at(host.rect.right), at(host.rect.bottom)};
+            }
+        }
         tree.push_back(std::move(t));
     }
     return tree;
@@ -900,6 +950,7 @@ void CPresenter::Reconcile(const std::vector<CTreeWindow>& given)
                 shown.hwnd = w.hwnd;
                 shown.thread = self;
                 shown.client = w.client;
+                shown.scale = w.scale;
                 shown.title = w.title;
                 CreateXWindow(shown, w);
                 it = m_windows.emplace(w.hwnd, shown).first;
@@ -917,8 +968,13 @@ void CPresenter::Reconcile(const std::vector<CTreeWindow>& given)
                 const bool grew = (w.client.right - w.client.left) > (shown.client.right - shown.client.left) ||
                                   (w.client.bottom - w.client.top) > (shown.client.bottom - shown.client.top);
                 shown.client = w.client;
-                if (grew && shown.mapped)
-                    fullCopies.push_back({w.hwnd, RECT{0, 0, w.client.right - w.client.left, w.client.bottom - w.client.top}});
+                if (grew && shown.mapped && shown.scale == w.scale)
+                    fullCopies.push_back({w.hwnd, kWholeClient});
+            }
+            if (shown.scale != w.scale) {
+                shown.scale = w.scale;
+                if (shown.mapped)
+                    fullCopies.push_back({w.hwnd, kWholeClient});
             }
             if (shown.title != w.title) {
                 shown.title = w.title;
@@ -961,6 +1017,7 @@ void CPresenter::ReconcileForeign(CShown& shown, const CTreeWindow& w)
             CForeignChild child;
             child.xid = xcb_generate_id(m_conn);
             child.rect = host.rect;
+            child.treeRect = host.treeRect;
             const uint32_t values[] = {m_screen->black_pixel, XCB_GRAVITY_NORTH_WEST};
             xcb_create_window(m_conn, XCB_COPY_FROM_PARENT, child.xid, shown.xid, int16_t(host.rect.left),
                               int16_t(host.rect.top), uint16_t(width), uint16_t(height), 0,
@@ -977,6 +1034,7 @@ void CPresenter::ReconcileForeign(CShown& shown, const CTreeWindow& w)
                                  geometry);
             child.rect = host.rect;
         }
+        child.treeRect = host.treeRect;
         if (host.visible != child.mapped) {
             if (host.visible)
                 xcb_map_window(m_conn, child.xid);
@@ -1016,11 +1074,15 @@ void CPresenter::HandleOnOwner(const xcb_generic_event_t* e)
         return;
     // The pointer moved only when it is somewhere else (enter, motion and
     // buttons all tell where it is).
+    // Injected as display pixels: a thread's view of the screen may be
+    // coarser than them (a stretched window's pixel is several of them).
     const auto moveTo = [&](int x, int y) {
         const POINT physical{client.left + x, client.top + y};
         const POINT cursor = CursorPosition();
-        if (cursor.x != physical.x || cursor.y != physical.y)
-            StandIn::MouseMove(ScreenToView(physical));
+        if (cursor.x != physical.x || cursor.y != physical.y) {
+            const CThreadDpiScope displayPixels(DPI_AWARENESS_CONTEXT_PER_MONITOR_AWARE_V2);
+            StandIn::MouseMove(physical);
+        }
     };
     switch (e->response_type & 0x7F) {
     case XCB_MOTION_NOTIFY: {
@@ -1037,8 +1099,10 @@ void CPresenter::HandleOnOwner(const xcb_generic_event_t* e)
         // The pointer went where no stand-in window shows (or to another that
         // tells its own enter).
         const auto* m = reinterpret_cast<const xcb_leave_notify_event_t*>(e);
-        if (!(m->state & (XCB_BUTTON_MASK_1 | XCB_BUTTON_MASK_2 | XCB_BUTTON_MASK_3)) && m->mode == XCB_NOTIFY_MODE_NORMAL)
-            StandIn::MouseMove(ScreenToView(POINT{m->root_x, m->root_y}));
+        if (!(m->state & (XCB_BUTTON_MASK_1 | XCB_BUTTON_MASK_2 | XCB_BUTTON_MASK_3)) && m->mode == XCB_NOTIFY_MODE_NORMAL) {
+            const CThreadDpiScope displayPixels(DPI_AWARENESS_CONTEXT_PER_MONITOR_AWARE_V2);
+            StandIn::MouseMove(POINT{m->root_x, m->root_y});
+        }
         break;
     }
     case XCB_BUTTON_PRESS:
@@ -1073,7 +1137,7 @@ void CPresenter::HandleOnOwner(const xcb_generic_event_t* e)
     }
     case XCB_EXPOSE: {
         const auto* x = reinterpret_cast<const xcb_expose_event_t*>(e);
-        CopyClient(hwnd, RECT{x->x, x->y, x->x + x->width, x->y + x->height});
+        CopyClient(hwnd, ScaleOutwards(RECT{x->x, x->y, x->x + x->width, x->y + x->height}, 1.0 / ScaleOf(hwnd)));
         break;
     }
     case XCB_KEY_PRESS:
@@ -1126,9 +1190,12 @@ void CPresenter::HandleOnOwner(const xcb_generic_event_t* e)
             if (it != m_windows.end())
                 it->second.client = now;
         }
-        // Stand-in positions are in the thread's view; the store follows the size.
-        const POINT corner = ScreenToView(POINT{now.left - insets.left, now.top - insets.top});
-        const POINT far = ScreenToView(POINT{now.right + insets.right, now.bottom + insets.bottom});
+        // Stand-in positions are in the thread's view; the store follows the
+        // size. The frame is in the window's own pixels.
+        const double scale = ScaleOf(hwnd);
+        const auto frame = [scale](LONG v) { return LONG(v * scale + 0.5); };
+        const POINT corner = ScreenToView(POINT{now.left - frame(insets.left), now.top - frame(insets.top)});
+        const POINT far = ScreenToView(POINT{now.right + frame(insets.right), now.bottom + frame(insets.bottom)});
         SetWindowPos(hwnd, nullptr, corner.x, corner.y, far.x - corner.x, far.y - corner.y,
                      SWP_NOZORDER | SWP_NOACTIVATE);
         UpdateWindow(hwnd);
@@ -1198,19 +1265,95 @@ void CPresenter::Painted(HWND top, const RECT& storeArea)
     xcb_flush(m_conn);
 }
 
-// Copies a rectangle of a window's client area (client pixels) to its X window,
-// on the window's own thread (the one that draws into the store).
+// What the display shows of the foreign editors' X windows inside an area of
+// a top-level window's store, read back from the server over the picture.
+void CPresenter::OverlayForeign(HWND top, const RECT& storeArea, uint32_t* pixels, BYTE alpha)
+{
+    if (!m_conn || lost.load() || !m_pixelsShown)
+        return;
+    RECT insets{};
+    {
+        std::lock_guard<std::recursive_mutex> lock(TableLock());
+        const CWindowObject* w = PeekWindowObject(top);
+        if (!w)
+            return;
+        insets = w->insets;
+    }
+    struct CChild
+    {
+        xcb_window_t xid;
+        RECT rect, treeRect;
+    };
+    std::vector<CChild> children;
+    double scale = 1.0;
+    {
+        std::lock_guard<std::mutex> guard(m_mutex);
+        auto it = m_windows.find(top);
+        if (it == m_windows.end() || !it->second.mapped)
+            return;
+        scale = it->second.scale;
+        for (const auto& [host, child] : it->second.foreign)
+            if (child.mapped)
+                children.push_back({child.xid, child.rect, child.treeRect});
+    }
+    const int areaWidth = storeArea.right - storeArea.left;
+    for (const CChild& child : children) {
+        // The child in store pixels, and the part of it in the area.
+        const RECT inStore{child.treeRect.left + insets.left, child.treeRect.top + insets.top,
+                           child.treeRect.right + insets.left, child.treeRect.bottom + insets.top};
+        const RECT part{std::max(inStore.left, storeArea.left), std::max(inStore.top, storeArea.top),
+                        std::min(inStore.right, storeArea.right), std::min(inStore.bottom, storeArea.bottom)};
+        if (part.right <= part.left || part.bottom <= part.top)
+            continue;
+        // What the display shows of it there (a stretched window's part is larger).
+        const RECT relative{part.left - inStore.left, part.top - inStore.top, part.right - inStore.left,
+                            part.bottom - inStore.top};
+        RECT shown = ScaleOutwards(relative, scale);
+        shown.right = std::min<LONG>(shown.right, child.rect.right - child.rect.left);
+        shown.bottom = std::min<LONG>(shown.bottom, child.rect.bottom - child.rect.top);
+        const int shownWidth = shown.right - shown.left, shownHeight = shown.bottom - shown.top;
+        if (shownWidth <= 0 || shownHeight <= 0)
+            continue;
+        auto* image = xcb_get_image_reply(m_conn,
+                                          xcb_get_image(m_conn, XCB_IMAGE_FORMAT_Z_PIXMAP, child.xid, int16_t(shown.left),
+                                                        int16_t(shown.top), uint16_t(shownWidth), uint16_t(shownHeight), ~0u),
+                                          nullptr);
+        if (!image)
+            continue;
+        if (size_t(xcb_get_image_data_length(image)) >= size_t(shownWidth) * size_t(shownHeight) * 4) {
+            const auto* data = reinterpret_cast<const uint32_t*>(xcb_get_image_data(image));
+            for (int y = part.top; y < part.bottom; ++y)
+                for (int x = part.left; x < part.right; ++x) {
+                    // The display pixel at the store pixel's centre.
+                    const int u = std::clamp(int((x - inStore.left + 0.5) * scale) - int(shown.left), 0, shownWidth - 1);
+                    const int v = std::clamp(int((y - inStore.top + 0.5) * scale) - int(shown.top), 0, shownHeight - 1);
+                    pixels[size_t(y - storeArea.top) * size_t(areaWidth) + size_t(x - storeArea.left)] =
+                        (uint32_t(alpha) << 24) | (data[size_t(v) * size_t(shownWidth) + size_t(u)] & 0xFFFFFF);
+                }
+        }
+        std::free(image);
+    }
+}
+
+// Copies a rectangle of a window's client area (store pixels) to its X window,
+// on the window's own thread (the one that draws into the store); a scaled
+// window's pixels are stretched to the display's, each display pixel taking
+// the store pixel it lies on.
 void CPresenter::CopyClient(HWND hwnd, RECT area)
 {
     if (!m_pixelsShown)
         return;
     xcb_window_t xid = 0;
+    double scale = 1.0;
+    RECT shownClient{};
     {
         std::lock_guard<std::mutex> guard(m_mutex);
         auto it = m_windows.find(hwnd);
         if (it == m_windows.end() || !it->second.mapped)
             return;
         xid = it->second.xid;
+        scale = it->second.scale;
+        shownClient = it->second.client;
     }
     std::vector<uint32_t> pixels;
     int width = 0, height = 0;
@@ -1231,11 +1374,32 @@ void CPresenter::CopyClient(HWND hwnd, RECT area)
         height = area.bottom - area.top;
         if (width <= 0 || height <= 0)
             return;
-        pixels.resize(size_t(width) * size_t(height));
-        for (int y = 0; y < height; ++y)
-            std::memcpy(&pixels[size_t(y) * size_t(width)],
-                        store.Row(w->insets.top + area.top + y) + size_t(w->insets.left + area.left) * 4,
-                        size_t(width) * 4);
+        if (scale == 1.0) {
+            pixels.resize(size_t(width) * size_t(height));
+            for (int y = 0; y < height; ++y)
+                std::memcpy(&pixels[size_t(y) * size_t(width)],
+                            store.Row(w->insets.top + area.top + y) + size_t(w->insets.left + area.left) * 4,
+                            size_t(width) * 4);
+        } else {
+            const RECT shown = ScaleOutwards(area, scale);
+            const RECT target{shown.left, shown.top, std::min<LONG>(shown.right, shownClient.right - shownClient.left),
+                              std::min<LONG>(shown.bottom, shownClient.bottom - shownClient.top)};
+            const int sourceRight = area.right, sourceBottom = area.bottom;
+            area = target;
+            width = target.right - target.left;
+            height = target.bottom - target.top;
+            if (width <= 0 || height <= 0)
+                return;
+            pixels.resize(size_t(width) * size_t(height));
+            for (int y = 0; y < height; ++y) {
+                const int sy = std::min(sourceBottom - 1, int((target.top + y + 0.5) / scale));
+                const auto* row = reinterpret_cast<const uint32_t*>(store.Row(w->insets.top + sy));
+                for (int x = 0; x < width; ++x) {
+                    const int sx = std::min(sourceRight - 1, int((target.left + x + 0.5) / scale));
+                    pixels[size_t(y) * size_t(width) + size_t(x)] = row[w->insets.left + sx];
+                }
+            }
+        }
     }
     PutPixels(xid, area.left, area.top, width, height, pixels.data());
 }

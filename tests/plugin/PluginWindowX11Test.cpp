@@ -19,6 +19,7 @@
 #include "core/system/CMutexThreadInvoker.h"
 #include "gui/windows/WindowClasses.h"
 #include "platform/win32/StandInTest.h"
+#include "platform/win32/WinDpi.h"
 #include "platform/win32/WinGdi.h"
 #include "platform/win32/WinUser.h"
 #include "platform/x11/X11Presenter.h"
@@ -265,6 +266,137 @@ TEST_F(PluginWindowX11Test, ADragOnSendGainThroughXTestLeavesTheValueTheInjected
     EXPECT_EQ(core->GetInputParam(1).GetValue(), injected);
     EXPECT_EQ(X11::ErrorCount(), 0);
     host.Close();
+}
+
+// Pixels of one picture with no pixel like them (each channel within 24)
+// within a pixel of their place in the other, both 0x00RRGGBB row by row.
+int PixelsApart(const std::vector<uint32_t>& a, const std::vector<uint32_t>& b, int width, int height)
+{
+    const auto near = [](uint32_t p, uint32_t q) {
+        for (int shift = 0; shift < 24; shift += 8)
+            if (std::abs(int((p >> shift) & 0xFF) - int((q >> shift) & 0xFF)) > 24)
+                return false;
+        return true;
+    };
+    int apart = 0;
+    for (int y = 0; y < height; ++y)
+        for (int x = 0; x < width; ++x) {
+            const uint32_t p = a[size_t(y) * size_t(width) + size_t(x)];
+            bool found = false;
+            for (int dy = -1; dy <= 1 && !found; ++dy)
+                for (int dx = -1; dx <= 1 && !found; ++dx) {
+                    const int u = x + dx, v = y + dy;
+                    found = u >= 0 && v >= 0 && u < width && v < height &&
+                            near(p, b[size_t(v) * size_t(width) + size_t(u)]);
+                }
+            if (!found && ++apart <= 5)
+                std::printf("apart at %d,%d: %06x\n", x, y, p);
+        }
+    return apart;
+}
+
+// A desktop at a scale: Xft.dpi on the root window, and the thread
+// per-monitor aware as velk-host runs on a display. Both go at the end.
+class CDesktopScale
+{
+public:
+    CDesktopScale(VelkTest::CXUser& user, int dpi) : m_user(user)
+    {
+        m_user.SetResources("Xft.antialias:\t1\nXft.dpi:\t" + std::to_string(dpi) + "\n");
+        m_previous = SetThreadDpiAwarenessContext(DPI_AWARENESS_CONTEXT_PER_MONITOR_AWARE_V2);
+    }
+    ~CDesktopScale()
+    {
+        SetThreadDpiAwarenessContext(m_previous);
+        m_user.SetResources("");
+    }
+    CDesktopScale(const CDesktopScale&) = delete;
+    CDesktopScale& operator=(const CDesktopScale&) = delete;
+
+private:
+    VelkTest::CXUser& m_user;
+    DPI_AWARENESS_CONTEXT m_previous = nullptr;
+};
+
+TEST_F(PluginWindowX11Test, OnADesktopAt200And150PercentTheWindowIsTheHeadlessPictureAtThatZoomAndTakesDragsWhereDrawn)
+{
+    // The drag of the test above, injected at 96 DPI.
+    double atNinetySix = 0;
+    {
+        auto core = MakeCore();
+        CPluginHostFrame host(*dynamic_cast<CAudioPluginSkinGUI*>(core->CreatePluginGUI()));
+        OpenWindow(*core, host);
+        atNinetySix = DragSendGain(*core, [&](int x, int y, int step) {
+            StandIn::MouseMoveTo(host.GetHandle(), x, y);
+            if (step == 0)
+                StandIn::MouseDown();
+            if (step == 5)
+                StandIn::MouseUp();
+            StandIn::PumpMessages();
+        });
+        host.Close();
+        StandIn::ResetInput();
+    }
+    for (const auto& [dpi, zoom] : {std::pair{192, 2.0}, std::pair{144, 1.5}}) {
+        SCOPED_TRACE(dpi);
+        std::vector<uint32_t> headless;
+        int width = 0, height = 0;
+        {
+            auto core = MakeCore();
+            auto& gui = *dynamic_cast<CAudioPluginSkinGUI*>(core->CreatePluginGUI());
+            gui.SetHostZoom(zoom);
+            CPluginHostFrame host(gui);
+            OpenWindow(*core, host);
+            headless = VelkTest::ClientPixels(host.GetHandle(), width, height);
+            host.Close();
+        }
+        ASSERT_EQ(width, int(600 * zoom));
+        ASSERT_EQ(height, int(400 * zoom));
+
+        const CDesktopScale desktop(*user, dpi);
+        ASSERT_TRUE(ConnectPresenter());
+        ASSERT_EQ(X11::DisplayDpi(), UINT(dpi));
+        auto core = MakeCore();
+        CPluginHostFrame host(*dynamic_cast<CAudioPluginSkinGUI*>(core->CreatePluginGUI()));
+        OpenWindow(*core, host);
+        const HWND frame = host.GetHandle();
+        ASSERT_TRUE(PumpLive([&] { return X11::ExposuresOf(frame) > 0; }));
+        PumpFor(100);
+        const uint32_t xid = X11::WindowOf(frame);
+        const VelkTest::CXUser::SPlace shown = user->Place(xid);
+        EXPECT_EQ(shown.width, width);
+        EXPECT_EQ(shown.height, height);
+        // The same picture. At 150 % the live window draws its 96-DPI layout
+        // scaled where the headless zoom builds it at 1.5, so text and the
+        // edges of pictures may fall half a pixel apart: a pixel matches one
+        // within a pixel of its place, and a few edge pixels may not (a
+        // picture at 1x in a corner, or shifted, leaves most of them apart).
+        const std::vector<uint32_t> live = user->Pixels(xid, width, height);
+        ASSERT_EQ(live.size(), headless.size());
+        if (dpi == 192) {
+            EXPECT_TRUE(live == headless) << "at 200 % the pictures are the same pixel for pixel";
+        }
+        EXPECT_LE(PixelsApart(live, headless, width, height), width * height / 200);
+
+        // The knob where it is drawn, dragged as far as at 96 DPI.
+        const double dragged = DragSendGain(*core, [&](int x, int y, int step) {
+            user->MoveTo(xid, int(x * zoom + 0.5), int(y * zoom + 0.5));
+            if (step == 0) {
+                PumpFor(50);
+                user->Button(1, true);
+            }
+            if (step == 5)
+                user->Button(1, false);
+            user->Sync();
+            PumpFor(50);
+        });
+        PumpFor(100);
+        EXPECT_EQ(dragged, atNinetySix);
+        EXPECT_EQ(X11::ErrorCount(), 0);
+        host.Close();
+        X11::Disconnect();
+        StandIn::ResetInput();
+    }
 }
 
 TEST_F(PluginWindowX11Test, ARightClickOnSendGainOpensItsMenuAsAnOverrideRedirectWindowAndMIDILearnLearns)
@@ -604,6 +736,51 @@ TEST_F(PluginWindowX11Test, ADebianOpenGLEditorOpensInTheSlotDemoIntoAnXChildOfI
 // slot menu's "Hide Editor": the editor lets go of its X window before the
 // slot's windows go, no X error ends the host, and everything written after
 // the close is there.
+// On a desktop at 200 % the live slot demo is drawn at 2x and a hosted
+// editor that draws its own view at the desktop's scale gets a frame the size
+// of that view, not twice it.
+TEST_F(PluginWindowX11Test, AtXftDpi192TheLiveSlotIsTwiceItsSizeAndAnEditorsFrameFitsItsView)
+{
+    const std::string module = DebianGLPlugin();
+    if (module.empty())
+        GTEST_SKIP() << "no OpenGL plug-in of Debian's dpf-plugins-vst in /usr/lib/vst";
+    user->SetResources("Xft.dpi:\t192\n");
+    const std::shared_ptr<void> resources(nullptr, [&](void*) { user->SetResources(""); });
+    std::optional<TestSupport::CScopedEnv> env;
+    env.emplace("DISPLAY", s_xvfb->Display());
+    VelkTest::CChild shown({VelkTest::HostPath(), "gui", "--show", "--slot", "--plugin", module});
+    env.reset();
+    CWatchdog watchdog(shown.GetPid(), 90);
+    const xcb_window_t slot = user->WaitFor("Plug-in Slot", 40);
+    ASSERT_NE(slot, 0u) << "the slot window never showed";
+    xcb_window_t editor = 0;
+    for (int i = 0; i < 400 && !editor; ++i) {
+        for (const xcb_window_t child : user->Children(user->Root()))
+            if (child != slot && user->IsViewable(child) && user->PropertyText(child, "_NET_WM_NAME").rfind("Slot 1 - ", 0) == 0)
+                editor = child;
+        if (!editor)
+            std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    }
+    ASSERT_NE(editor, 0u) << "the editor window never showed";
+    std::this_thread::sleep_for(std::chrono::milliseconds(500));
+    // The slot skin is 360 x 382 at 96 DPI.
+    const VelkTest::CXUser::SPlace slotPlace = user->Place(slot);
+    EXPECT_EQ(slotPlace.width, 720);
+    EXPECT_EQ(slotPlace.height, 764);
+    // The frame, the host's X child and the plug-in's own window inside it.
+    const VelkTest::CXUser::SPlace frame = user->Place(editor);
+    const std::vector<xcb_window_t> hosts = user->Children(editor);
+    ASSERT_EQ(hosts.size(), 1u);
+    const std::vector<xcb_window_t> views = user->Children(hosts[0]);
+    ASSERT_FALSE(views.empty());
+    const VelkTest::CXUser::SPlace view = user->Place(views.back());
+    EXPECT_EQ(frame.width, view.width);
+    EXPECT_EQ(frame.height, view.height);
+    user->RequestClose(slot);
+    const VelkTest::SChildResult closed = shown.Wait();
+    EXPECT_EQ(closed.exitCode, 0) << closed.out << closed.err;
+}
+
 TEST_F(PluginWindowX11Test, ClosingTheLiveSlotWithADebianEditorEndsCleanlyAfterTheValuesAndPictures)
 {
     struct SCase
@@ -662,6 +839,12 @@ TEST_F(PluginWindowX11Test, ClosingTheLiveSlotWithADebianEditorEndsCleanlyAfterT
                 << closed.out;
             EXPECT_NE(closed.out.find("window written to " + png), std::string::npos) << closed.out;
             EXPECT_GT(fs::exists(png) ? fs::file_size(png) : 0, 1000u);
+            if (way.before == EBefore::Nothing) {
+                // The editor's picture shows what the plug-in drew: a flat box
+                // (its host's face alone) packs into a few hundred bytes.
+                const fs::path editorPng = fs::path(png).parent_path() / (fs::path(png).stem().string() + "-editor.png");
+                EXPECT_GT(fs::exists(editorPng) ? fs::file_size(editorPng) : 0, 8000u) << closed.out;
+            }
             EXPECT_EQ(user->Find("Plug-in Slot"), 0u);
         }
     }

@@ -300,6 +300,18 @@ public:
         return viewable;
     }
 
+    // The root window's resources as a desktop sets them (Xft.dpi: the
+    // desktop's scale); empty text removes them.
+    void SetResources(const std::string& text)
+    {
+        if (text.empty())
+            xcb_delete_property(m_conn, m_root, Atom("RESOURCE_MANAGER"));
+        else
+            xcb_change_property(m_conn, XCB_PROP_MODE_REPLACE, m_root, Atom("RESOURCE_MANAGER"), XCB_ATOM_STRING, 8,
+                                uint32_t(text.size()), text.data());
+        Sync();
+    }
+
     // Waits until the server has handled everything sent.
     void Sync() { std::free(xcb_get_input_focus_reply(m_conn, xcb_get_input_focus(m_conn), nullptr)); }
 

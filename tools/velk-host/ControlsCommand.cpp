@@ -157,6 +157,10 @@ void ClickOn(IWidget& widget)
 
 int RunControls(const SControlsArguments& arguments)
 {
+    // A display has its own DPI (Xft.dpi): a second one would put its
+    // monitors out of step with it.
+    if (arguments.show && arguments.dpi != 96)
+        throw VelkHost::CUsageError("--dpi sets the picture's screen: with --show the display's own DPI applies");
     if (arguments.show)
         VelkHost::ConnectDisplay();
     else if (arguments.output.empty())
@@ -315,7 +319,8 @@ void RegisterControlsCommand(CLI::App& tool)
     command.add_option("--choice", arguments->choice, "the item chosen in the output gain list (default 1, -1: none)")
         ->check(CLI::Range(-1, 4));
     command.add_flag("!--no-toggle", arguments->toggle, "leave the Thru check box alone");
-    command.add_option("--dpi", arguments->dpi, "the DPI of the screen the window is shown on (default 96)")
+    command.add_option("--dpi", arguments->dpi,
+                       "the DPI of the screen the window is shown on (default 96; with --show the display's)")
         ->check(CLI::Range(48, 480));
     command.add_flag("--show", arguments->show,
                      "show the window on the X display ($DISPLAY) and run it live until it is closed, then print the "

@@ -4,6 +4,7 @@
 
 #include "CommandLine.h"
 
+#include "platform/win32/WinDpi.h"
 #include "platform/win32/WinUser.h"
 #include "platform/x11/X11Presenter.h"
 
@@ -14,6 +15,10 @@ void ConnectDisplay()
     std::string why;
     if (!Velk::Platform::X11::Connect(nullptr, &why))
         throw CFailure("--show needs a display: " + why);
+    // As a host on a desktop of today: per-monitor aware, so the product's
+    // windows draw at the display's scale (Xft.dpi) instead of being left
+    // at 96 DPI. Only a first setting holds, as on the real system.
+    SetProcessDpiAwarenessContext(DPI_AWARENESS_CONTEXT_PER_MONITOR_AWARE_V2);
 }
 
 std::string RunUntilClosed(HWND window)

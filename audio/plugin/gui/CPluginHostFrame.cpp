@@ -2,6 +2,7 @@
 
 #include "audio/plugin/gui/IPluginGUI.h"
 #include "core/events/IEventProvider.h"
+#include "gui/windows/Win32Dpi.h"
 #include "gui/windows/Win32Windows.h"
 #include "platform/win32/WinUser.h"
 
@@ -59,8 +60,14 @@ void CPluginHostFrame::FitToGUI()
     const Velk::Core::C2DSize size = m_gui.GetSize();
     if (size.width <= 0 || size.height <= 0 || !IsOpen())
         return;
-    // The client area is the view the plug-in fills.
-    Velk::GUI::Win32::SetSize(m_frame.GetHandle(), size);
+    // The client area is the view the plug-in fills: its size is the view's
+    // own pixels, as a host takes an editor's rectangle, not 96-DPI units
+    // to scale once more.
+    const HWND frame = m_frame.GetHandle();
+    RECT rect {0, 0, size.width, size.height};
+    Velk::GUI::Win32::AdjustWindowRectForDpi(frame, rect, Velk::GUI::Win32::GetWindowDpi(frame));
+    SetWindowPos(frame, nullptr, 0, 0, rect.right - rect.left, rect.bottom - rect.top,
+                 SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE | SWP_NOOWNERZORDER);
 }
 
 } // namespace Velk::Audio::Plugin

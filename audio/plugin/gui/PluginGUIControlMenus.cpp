@@ -10,6 +10,7 @@
 #include "datamodel/capture/TIValue.h"
 #include "gui/core/IWidget.h"
 #include "gui/windows/CenterWindow.h"
+#include "gui/windows/GUIUtilities.h"
 #include "gui/windows/Menus.h"
 #include "platform/win32/WinUser.h"
 
@@ -42,9 +43,7 @@ private:
 
 Velk::Core::C2DPoint MousePosition()
 {
-    POINT cursor {};
-    GetCursorPos(&cursor);
-    return Velk::Core::C2DPoint(cursor.x, cursor.y);
+    return Velk::GUI::GetMouseScreenPosition();
 }
 
 // The top-level window of the widget that owns the dialogs.

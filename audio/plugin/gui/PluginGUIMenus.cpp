@@ -11,6 +11,7 @@
 #include "core/files/FileSystem.h"
 #include "datamodel/capture/TIValue.h"
 #include "datamodel/objects/IConstProductInfo.h"
+#include "gui/windows/GUIUtilities.h"
 #include "gui/windows/Menus.h"
 #include "platform/win32/WinUser.h"
 
@@ -341,18 +342,14 @@ void CAudioPluginSkinGUI::OpenMenu()
 {
     Velk::GUI::CPopupMenu menu;
     FillMainMenu(menu);
-    POINT cursor {};
-    GetCursorPos(&cursor);
-    menu.Track(m_SkinWidget.GetHandle(), Velk::Core::C2DPoint(cursor.x, cursor.y));
+    menu.Track(m_SkinWidget.GetHandle(), Velk::GUI::GetMouseScreenPosition());
 }
 
 void CAudioPluginSkinGUI::OpenPresetsMenu()
 {
     Velk::GUI::CPopupMenu menu;
     FillPresetsMenu(menu);
-    POINT cursor {};
-    GetCursorPos(&cursor);
-    menu.Track(m_SkinWidget.GetHandle(), Velk::Core::C2DPoint(cursor.x, cursor.y));
+    menu.Track(m_SkinWidget.GetHandle(), Velk::GUI::GetMouseScreenPosition());
 }
 
 } // namespace Velk::Audio::Plugin

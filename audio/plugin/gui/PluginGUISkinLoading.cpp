@@ -15,7 +15,6 @@
 #include "core/containers/IVector.h"
 #include "core/files/CSearchPathList.h"
 #include "datamodel/objects/CParamValueToText.h"
-#include "gui/windows/Win32Dpi.h"
 
 #include <cstring>
 #include <memory>
@@ -368,8 +367,10 @@ bool CAudioPluginSkinGUI::LoadSkin(HWND parent)
                            bindings.bindings, &m_PluginActionDoneCommand, nullptr, &m_UseGlobalInputsOffCommand,
                            &m_UseGlobalOutputsOffCommand, m_PollValues);
             AddGlobalObjects(m_SkinWidget.GetSkinData().GetModel());
-            HWND scaleWindow = m_SkinWidget.IsCreated() ? m_SkinWidget.GetHandle() : parent;
-            m_SkinWidget.SetSystemScaleFactor(scaleWindow ? Velk::GUI::Win32::GetWindowScaleFactor(scaleWindow) : 1.0);
+            // The skin is built in 96-DPI units: its native widgets are sized
+            // and drawn at their window's DPI by the toolkit already, so a
+            // screen scale here would scale it a second time.
+            m_SkinWidget.SetSystemScaleFactor(1.0);
             result = m_SkinWidget.LoadSkin(m_SkinFilePath.c_str(), zoom);
             ++m_SkinLoadCount;
             attach = result;

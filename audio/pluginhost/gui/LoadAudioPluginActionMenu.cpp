@@ -7,6 +7,7 @@
 #include "core/clipboard/CObjectClipboard.h"
 #include "core/clipboard/IClipboard.h"
 #include "datamodel/actions/CAction.h"
+#include "gui/windows/GUIUtilities.h"
 #include "platform/win32/WinDpi.h"
 #include "platform/win32/WinUser.h"
 
@@ -93,9 +94,7 @@ void CLoadAudioPluginAction::ShowPluginMenu()
     std::unique_ptr<CPluginMenu> menu = BuildPluginMenu();
     if (!menu || !m_widget)
         return;
-    POINT cursor {};
-    GetCursorPos(&cursor);
-    m_menuPoint = Velk::Core::C2DPoint(cursor.x, cursor.y);
+    m_menuPoint = Velk::GUI::GetMouseScreenPosition();
     if (m_guiLock)
         m_guiLock->Lock();
     menu->GetMenu().TrackFor(m_widget, m_menuPoint);

@@ -6,6 +6,7 @@
 #include "platform/win32/StandInControlsTest.h"
 #include "platform/win32/WinTypes.h"
 
+#include <cstdint>
 #include <string>
 #include <vector>
 
@@ -18,6 +19,10 @@ struct CPresenterHooks
     void (*pump)() = nullptr;
     // A top-level window's store changed inside a rectangle (store pixels).
     void (*painted)(HWND topLevel, const RECT& area) = nullptr;
+    // A picture taken of an area of a top-level window's store (store
+    // pixels, 0xAARRGGBB row by row): what the display shows of foreign
+    // editors' real windows there is laid over it, with the given alpha.
+    void (*overlayForeign)(HWND topLevel, const RECT& area, uint32_t* pixels, BYTE alpha) = nullptr;
     // The clipboard was closed with new text on it: other programs get it.
     void (*publishText)(const std::u16string& text) = nullptr;
     // The clipboard is being opened: the text another program holds, when

@@ -67,8 +67,10 @@ public:
     bool messageOnly = false;
     bool desktop = false;
 
-    // Physical pixels: for a child relative to the parent's client origin,
-    // for a top-level window in desktop coordinates.
+    // The tree's own pixels (physical ones unless the tree is scaled, see
+    // TreeScaleOf): for a child relative to the parent's client origin; for
+    // a top-level window its corner in desktop pixels and its size in its
+    // own.
     RECT rect{0, 0, 0, 0};
     RECT insets{0, 0, 0, 0}; // client area inside rect
 
@@ -125,12 +127,42 @@ DPI_AWARENESS_CONTEXT ThreadDpiContext();
 DPI_AWARENESS AwarenessOf(DPI_AWARENESS_CONTEXT context);
 // The DPI in which the calling thread sees a monitor of the given DPI.
 UINT ThreadViewDpi(UINT monitorDpi);
+// Switches the calling thread to a DPI context for a while (nothing for a
+// null or invalid one); its own setting, or its lack of one, comes back.
+class CThreadDpiScope
+{
+public:
+    explicit CThreadDpiScope(DPI_AWARENESS_CONTEXT context);
+    ~CThreadDpiScope();
+    CThreadDpiScope(const CThreadDpiScope&) = delete;
+    CThreadDpiScope& operator=(const CThreadDpiScope&) = delete;
 
-// Desktop rectangle of a window, its top-level ancestor and that one's DPI.
+private:
+    bool m_switched = false;
+    bool m_hadOwn = false;
+    DPI_AWARENESS_CONTEXT m_previous = nullptr;
+};
+
+// Rectangle of a window in its tree's pixels from the top-level window's
+// corner on the desktop (what drawing into the store goes by), its top-level
+// ancestor and that one's DPI.
 RECT ScreenRectOf(const CWindowObject& window);
 const CWindowObject* TopLevelOf(const CWindowObject& window);
 UINT MonitorDpiOf(const CWindowObject& window);
-// Scale from physical pixels to the calling thread's view of a window.
+// Desktop pixels per pixel of a window's tree: 1 for a tree aware of its
+// monitor's DPI; for an unaware (or system-aware) top-level window on a
+// monitor of another DPI, that monitor's DPI over its own. Such a tree lives
+// in its own pixels (its store, sizes, children, update regions) and is
+// shown stretched, as the system's bitmap scaling shows it.
+double TreeScaleOf(const CWindowObject& window);
+// The DPI of a tree's own pixels (its frame's metrics).
+UINT TreeDpiOf(const CWindowObject& window);
+// A rectangle in a window's tree pixels (as ScreenRectOf gives) on the desktop.
+RECT TreeToDesktop(const CWindowObject& window, const RECT& inTree);
+// A window's rectangle, and its client area's corner, on the desktop.
+RECT DesktopRectOf(const CWindowObject& window);
+POINT DesktopClientOrigin(const CWindowObject& window);
+// Scale from a window's tree pixels to the calling thread's view of it.
 double ViewScaleOf(const CWindowObject& window);
 // Screen points between the desktop and the calling thread's view.
 POINT ScreenToView(POINT physical);

@@ -10,6 +10,7 @@
 
 #include <string>
 #include <thread>
+#include <algorithm>
 #include <vector>
 
 namespace StandIn = Velk::Platform::Test;
@@ -315,6 +316,45 @@ TEST_F(WindowsTest, PerMonitorWindowsSeePhysicalPixelsAndUnawareCallersLogicalOn
     EXPECT_EQ(GetSystemMetrics(SM_CXSCREEN), 1920);
     GetClientRect(w, &r);
     EXPECT_EQ(r.right, 300) << "client sizes stay in the window's own pixels";
+    DestroyWindow(w);
+}
+
+// As the system scales an unaware window's bitmap: it keeps its own 96-DPI
+// pixels for drawing and the mouse, and covers twice as many desktop pixels.
+TEST_F(WindowsTest, AnUnawareWindowOnA192DpiMonitorKeepsItsOwnPixelsAndCoversTwiceAsManyOnTheDesktop)
+{
+    const StandIn::MonitorSpec monitor{RECT{0, 0, 1920, 1080}, 192};
+    StandIn::SetMonitors(&monitor, 1);
+    SetThreadDpiAwarenessContext(DPI_AWARENESS_CONTEXT_UNAWARE);
+    HWND w = Create(WS_POPUP | WS_VISIBLE, nullptr, {100, 100, 300, 200});
+    HWND child = Create(WS_CHILD | WS_VISIBLE, w, {20, 10, 70, 40});
+    RECT r{};
+    GetClientRect(w, &r);
+    EXPECT_EQ(r.right, 200);
+    GetWindowRect(child, &r);
+    EXPECT_EQ(r.left, 120);
+    EXPECT_EQ(r.right - r.left, 50);
+    const std::string png = ::testing::TempDir() + "unaware-192.png";
+    ASSERT_TRUE(StandIn::CaptureWindow(w, png.c_str()));
+    EXPECT_EQ(StandIn::GetWindowPixel(w, 199, 99) >> 24, 0xFFu) << "the picture is in the window's own pixels";
+    EXPECT_EQ(StandIn::GetWindowPixel(w, 200, 99), 0u);
+
+    const DPI_AWARENESS_CONTEXT unaware = SetThreadDpiAwarenessContext(DPI_AWARENESS_CONTEXT_PER_MONITOR_AWARE_V2);
+    GetWindowRect(w, &r);
+    EXPECT_EQ(r.left, 200);
+    EXPECT_EQ(r.right - r.left, 400) << "a per-monitor-aware caller sees the desktop";
+    GetWindowRect(child, &r);
+    EXPECT_EQ(r.left, 240);
+    EXPECT_EQ(r.right - r.left, 100);
+    // Both desktop pixels of a window pixel are that pixel.
+    g_log.clear();
+    StandIn::MouseMove(POINT{240 + 2 * 5 + 1, 220 + 2 * 7});
+    StandIn::PumpMessages();
+    const auto move = std::find_if(g_log.begin(), g_log.end(), [&](const Message& m) { return m.message == WM_MOUSEMOVE; });
+    ASSERT_NE(move, g_log.end());
+    EXPECT_EQ(move->window, child);
+    EXPECT_EQ(move->lParam, MAKELPARAM(5, 7));
+    SetThreadDpiAwarenessContext(unaware);
     DestroyWindow(w);
 }
 

@@ -172,6 +172,28 @@ LRESULT PatternProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam)
             g_log->push_back({message, WPARAM(answer), 0});
         return 0;
     }
+    case WM_APP + 3: {
+        // A menu with a sub-menu at a screen point (lParam).
+        const auto add = [](HMENU to, UINT id, const std::u16string& text, HMENU subMenu) {
+            MENUITEMINFOW item{};
+            item.cbSize = sizeof item;
+            item.fMask = MIIM_ID | MIIM_FTYPE | MIIM_STRING | (subMenu ? MIIM_SUBMENU : 0);
+            item.wID = id;
+            item.hSubMenu = subMenu;
+            item.dwTypeData = const_cast<WCHAR*>(text.c_str());
+            InsertMenuItemW(to, UINT(GetMenuItemCount(to)), TRUE, &item);
+        };
+        HMENU sub = CreatePopupMenu();
+        for (UINT i = 0; i < 6; ++i)
+            add(sub, 201 + i, u"Sub item " + std::u16string(1, char16_t(u'1' + i)), nullptr);
+        HMENU menu = CreatePopupMenu();
+        add(menu, 200, u"First", nullptr);
+        add(menu, 0, u"More", sub);
+        add(menu, 210, u"Last", nullptr);
+        TrackPopupMenu(menu, TPM_RIGHTBUTTON, short(LOWORD(lParam)), short(HIWORD(lParam)), 0, window, nullptr);
+        DestroyMenu(menu);
+        return 0;
+    }
     case WM_APP: {
         // A context menu at a client point (lParam).
         HMENU menu = CreatePopupMenu();
@@ -759,6 +781,202 @@ TEST_F(X11PresenterTest, PopupMenusOpenAsOverrideRedirectWindowsAndAreChosenWith
     EXPECT_EQ(X11::ErrorCount(), 0);
 }
 
+// Menus near each edge of the 640 x 480 screen open whole on it: to the left
+// of the point or above it where they do not fit, a sub-menu to the left of
+// its menu or raised; a click on a sub-menu's row where it is drawn chooses it.
+TEST_F(X11PresenterTest, MenusAndSubMenusOpenWholeOnTheScreenAtEachEdge)
+{
+    ASSERT_TRUE(ConnectPresenter());
+    HWND w = Make(u"Edges", WS_POPUP | WS_VISIBLE, 0, {0, 0, 640, 480}, RGB(0, 0, 0));
+    ASSERT_TRUE(WaitExposed(w));
+    struct SCase
+    {
+        POINT at;
+        bool left, up; // the menu's right (bottom) edge at the point instead of its left (top)
+    };
+    const SCase cases[] = {
+        {{40, 30}, false, false}, {{630, 30}, true, false}, {{40, 470}, false, true}, {{630, 470}, true, true}};
+    const xcb_window_t owner = X11::WindowOf(w);
+    for (const SCase& c : cases) {
+        SCOPED_TRACE(std::to_string(c.at.x) + "," + std::to_string(c.at.y));
+        std::vector<VelkTest::CXUser::SPlace> seen;
+        std::thread person([&] {
+            const auto menus = [&] {
+                std::vector<VelkTest::CXUser::SPlace> out;
+                for (const xcb_window_t child : m_user->Children(m_root)) {
+                    auto* a = xcb_get_window_attributes_reply(m_conn, xcb_get_window_attributes(m_conn, child), nullptr);
+                    if (a && a->map_state == XCB_MAP_STATE_VIEWABLE && a->override_redirect && child != owner)
+                        out.push_back(m_user->Place(child));
+                    std::free(a);
+                }
+                return out;
+            };
+            const auto waitFor = [&](size_t count) {
+                const auto until = Clock::now() + std::chrono::seconds(5);
+                std::vector<VelkTest::CXUser::SPlace> now;
+                while (Clock::now() < until && (now = menus()).size() < count)
+                    std::this_thread::sleep_for(std::chrono::milliseconds(5));
+                return now;
+            };
+            std::vector<VelkTest::CXUser::SPlace> open = waitFor(1);
+            if (open.empty())
+                return;
+            // Onto "More", the second row: its sub-menu opens.
+            FakeMotion({open[0].x + 30, open[0].y + 2 + 22 + 11});
+            open = waitFor(2);
+            seen = open;
+            if (open.size() < 2)
+                return;
+            std::this_thread::sleep_for(std::chrono::milliseconds(50));
+            WriteScreen(OutputPath(std::to_string(c.at.x) + "-" + std::to_string(c.at.y) + ".png"));
+            // The sub-menu's third row.
+            FakeMotion({open[1].x + 30, open[1].y + 2 + 2 * 22 + 11});
+            std::this_thread::sleep_for(std::chrono::milliseconds(30));
+            FakeInput(XCB_BUTTON_PRESS, 1);
+            FakeInput(XCB_BUTTON_RELEASE, 1);
+        });
+        m_log.clear();
+        PostMessageW(w, WM_APP + 3, 0, MAKELPARAM(c.at.x, c.at.y));
+        const bool chosen = PumpLive([&] {
+            return std::any_of(m_log.begin(), m_log.end(), [](const CRecord& r) { return r.message == WM_COMMAND; });
+        });
+        person.join();
+        ASSERT_EQ(seen.size(), 2u);
+        for (const VelkTest::CXUser::SPlace& p : seen) {
+            EXPECT_GE(p.x, 0);
+            EXPECT_GE(p.y, 0);
+            EXPECT_LE(p.x + p.width + 2, 640) << "the menu's frame included";
+            EXPECT_LE(p.y + p.height + 2, 480);
+        }
+        // The X windows show the client areas, inside a one-pixel border.
+        const VelkTest::CXUser::SPlace& menu = seen[0];
+        const VelkTest::CXUser::SPlace& sub = seen[1];
+        if (c.left) {
+            EXPECT_EQ(menu.x + menu.width + 1, c.at.x);
+            EXPECT_LT(sub.x + sub.width, menu.x + 2) << "the sub-menu goes to the left of its menu";
+        } else {
+            EXPECT_EQ(menu.x - 1, c.at.x);
+            EXPECT_GT(sub.x, menu.x + menu.width - 3) << "the sub-menu goes to the right of its menu";
+        }
+        if (c.up) {
+            EXPECT_EQ(menu.y + menu.height + 1, c.at.y);
+            EXPECT_LE(sub.y + sub.height + 1, 480);
+        } else {
+            EXPECT_EQ(menu.y - 1, c.at.y);
+            EXPECT_EQ(sub.y, menu.y + 2 + 22) << "beside its item";
+        }
+        ASSERT_TRUE(chosen);
+        const auto command = std::find_if(m_log.begin(), m_log.end(), [](const CRecord& r) { return r.message == WM_COMMAND; });
+        EXPECT_EQ(LOWORD(command->wParam), 203);
+        X11::Sync();
+    }
+    EXPECT_EQ(X11::ErrorCount(), 0);
+}
+
+// On a desktop at 200 % (Xft.dpi 192) a DPI-unaware program's window is
+// shown stretched to the display's scale, its menu and message box are drawn
+// at that scale, and the mouse acts where things are drawn.
+TEST_F(X11PresenterTest, AtXftDpi192MenusAndMessageBoxesAreDrawnAtTheScaleAndClickedWhereDrawn)
+{
+    m_user->SetResources("Xft.dpi:\t192\n");
+    const std::shared_ptr<void> resources(nullptr, [&](void*) { m_user->SetResources(""); });
+    ASSERT_TRUE(ConnectPresenter());
+    ASSERT_EQ(X11::DisplayDpi(), 192u);
+    HWND w = Make(u"Scaled", WS_POPUP | WS_VISIBLE, 0, {10, 10, 150, 110}, RGB(0, 0, 0));
+    ASSERT_TRUE(WaitExposed(w));
+    const xcb_window_t owner = X11::WindowOf(w);
+    const VelkTest::CXUser::SPlace place = m_user->Place(owner);
+    EXPECT_EQ(place.x, 20);
+    EXPECT_EQ(place.width, 280);
+    EXPECT_EQ(place.height, 200);
+
+    // The window itself is unaware: it draws at 96 DPI, each of its pixels
+    // shown as 2 x 2, and the mouse over a shown pixel is at that pixel.
+    const std::vector<uint32_t> shown = m_user->Pixels(owner, 280, 200);
+    ASSERT_EQ(shown.size(), size_t(280 * 200));
+    int apart = 0;
+    for (int y = 0; y < 100; y += 3)
+        for (int x = 0; x < 140; x += 3)
+            for (int d = 0; d < 4; ++d)
+                apart += shown[size_t(2 * y + d / 2) * 280 + size_t(2 * x + d % 2)] !=
+                         (StandIn::GetWindowPixel(w, x, y) & 0xFFFFFF);
+    EXPECT_EQ(apart, 0);
+    m_log.clear();
+    FakeMotion({20 + 2 * 50 + 1, 20 + 2 * 30 + 1});
+    EXPECT_TRUE(PumpLive([&] {
+        return std::any_of(m_log.begin(), m_log.end(), [](const CRecord& r) {
+            return r.message == WM_MOUSEMOVE && r.lParam == MAKELPARAM(50, 30);
+        });
+    })) << (m_log.empty() ? -1 : int(LOWORD(m_log.back().lParam))) << "," << (m_log.empty() ? -1 : int(HIWORD(m_log.back().lParam)));
+    m_log.clear();
+
+    // The menu: rows of 44 pixels, "MIDI Learn" the third below a separator.
+    VelkTest::CXUser::SPlace menu;
+    std::thread person([&] {
+        const auto until = Clock::now() + std::chrono::seconds(5);
+        while (Clock::now() < until) {
+            xcb_window_t found = 0;
+            for (const xcb_window_t child : m_user->Children(m_root)) {
+                auto* a = xcb_get_window_attributes_reply(m_conn, xcb_get_window_attributes(m_conn, child), nullptr);
+                if (a && a->map_state == XCB_MAP_STATE_VIEWABLE && a->override_redirect && child != owner)
+                    found = child;
+                std::free(a);
+            }
+            if (!found) {
+                std::this_thread::sleep_for(std::chrono::milliseconds(5));
+                continue;
+            }
+            menu = m_user->Place(found);
+            std::this_thread::sleep_for(std::chrono::milliseconds(50));
+            WriteScreen(OutputPath("menu.png"));
+            FakeMotion({menu.x + 80, menu.y + 2 * (2 + 22 + 7 + 11)});
+            std::this_thread::sleep_for(std::chrono::milliseconds(30));
+            FakeInput(XCB_BUTTON_PRESS, 1);
+            FakeInput(XCB_BUTTON_RELEASE, 1);
+            return;
+        }
+    });
+    PostMessageW(w, WM_APP, 0, MAKELPARAM(30, 40));
+    const bool chosen = PumpLive([&] {
+        return std::any_of(m_log.begin(), m_log.end(), [](const CRecord& r) { return r.message == WM_COMMAND; });
+    });
+    person.join();
+    // At the point: the owner's client corner (20, 20 on the screen) and 30, 40 of its 96-DPI pixels.
+    EXPECT_EQ(menu.x - 1, 20 + 60);
+    EXPECT_EQ(menu.y - 1, 20 + 80);
+    EXPECT_EQ(menu.height, 2 * (2 + 22 + 7 + 22 + 22 + 4) - 2) << "the rows, the separator and the edges at 2x";
+    ASSERT_TRUE(chosen);
+    const auto command = std::find_if(m_log.begin(), m_log.end(), [](const CRecord& r) { return r.message == WM_COMMAND; });
+    EXPECT_EQ(LOWORD(command->wParam), 102);
+
+    // The message box: two lines and a row of buttons, all at 2x; "No" is
+    // the last button, at the bottom right.
+    VelkTest::CXUser::SPlace box;
+    std::thread answerer([&] {
+        const xcb_window_t found = WaitTitled("Frage");
+        if (!found)
+            return;
+        std::this_thread::sleep_for(std::chrono::milliseconds(100));
+        box = m_user->Place(found);
+        WriteScreen(OutputPath("box.png"));
+        FakeMotion({box.x + box.width - 2 * (12 + 37), box.y + box.height - 2 * (12 + 11)});
+        std::this_thread::sleep_for(std::chrono::milliseconds(30));
+        FakeInput(XCB_BUTTON_PRESS, 1);
+        FakeInput(XCB_BUTTON_RELEASE, 1);
+    });
+    m_log.clear();
+    PostMessageW(w, WM_APP + 1, 0, 0);
+    const bool answered = PumpLive([&] {
+        return std::any_of(m_log.begin(), m_log.end(), [](const CRecord& r) { return r.message == WM_APP + 1; });
+    });
+    answerer.join();
+    EXPECT_EQ(box.height, 2 * (12 + 2 * 16 + 12 + 23 + 12));
+    ASSERT_TRUE(answered);
+    const auto answer = std::find_if(m_log.begin(), m_log.end(), [](const CRecord& r) { return r.message == WM_APP + 1; });
+    EXPECT_EQ(int(answer->wParam), IDNO);
+    EXPECT_EQ(X11::ErrorCount(), 0);
+}
+
 TEST_F(X11PresenterTest, MessageBoxesAreModalDialogsAnsweredWithTheMouse)
 {
     ASSERT_TRUE(ConnectPresenter());
@@ -979,6 +1197,12 @@ TEST_F(X11PresenterTest, ForeignHostsGetRealXChildWindowsThatFollowThem)
     EXPECT_EQ(at(20 + 150, 30 + 80), 0x202020u);
     EXPECT_NE(at(5, 5), 0x202020u); // the window's own pixels around it
     WriteScreen(OutputPath("foreign.png"));
+    // A picture of the window, or of the host, shows what the editor drew.
+    EXPECT_EQ(StandIn::GetWindowPixel(w, 20 + 20, 30 + 20), 0xFF3366CCu);
+    EXPECT_EQ(StandIn::GetWindowPixel(w, 20 + 150, 30 + 80), 0xFF202020u);
+    EXPECT_EQ(StandIn::GetWindowPixel(w, 5, 5) & 0xFFFFFF, at(5, 5));
+    EXPECT_EQ(StandIn::GetWindowPixel(host, 20, 20), 0xFF3366CCu);
+    EXPECT_TRUE(StandIn::CaptureWindow(w, OutputPath("captured.png").c_str()));
 
     // Moves, sizes and visibility follow.
     SetWindowPos(host, nullptr, 40, 50, 150, 80, SWP_NOZORDER | SWP_NOACTIVATE);
@@ -1509,6 +1733,9 @@ TEST_F(X11PresenterTest, ControlsShowRunsTheWindowUntilItsCloseRequestAndNeedsAD
         unsetenv("DISPLAY");
     EXPECT_EQ(nowhere.exitCode, 1);
     EXPECT_NE(nowhere.err.find("--show needs a display"), std::string::npos) << nowhere.err;
+    // The display has its own DPI.
+    const VelkTest::SChildResult twoDpis = VelkTest::RunHost({"controls", "--show", "--dpi", "144"});
+    EXPECT_EQ(twoDpis.exitCode, 2) << twoDpis.err;
 
     // Its window appears; the window manager's close request ends it.
     const xcb_window_t window = m_user->WaitFor("Velk controls");
