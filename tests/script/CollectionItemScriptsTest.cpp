@@ -1,9 +1,11 @@
-// Scripts of collection items: worker models built inside an item run and
-// report their errors as those of the model itself do, for the items built
-// with the model and for those the count adds later.
+// Scripts of collection items: script actions and worker models built inside
+// an item run and report their errors as those of the model itself do, for
+// the items built with the model and for those the count adds later; an item
+// whose script does not build says why.
 
 #include "ScriptTestSupport.h"
 
+#include "appengine/collections/CSkinModelCollectionItemFactory.h"
 #include "appengine/factory/CSkinModelFactory.h"
 #include "appengine/factory/ModelLookups.h"
 #include "appengine/model/CSkinModel.h"
@@ -78,8 +80,8 @@ protected:
     {
         const fs::path file = folder.path / "model.xml";
         std::ofstream(file) << "<MODEL>" << body << "</MODEL>\n";
-        for (const char* id : {"mark", "items.count", "items[].ok", "items[].bad", "items[0].w.boom", "items[1].w.boom",
-                               "items[2].w.boom"})
+        for (const char* id : {"mark", "items.count", "items[].ok", "items[].bad", "items[].broken", "items[0].w.boom",
+                               "items[1].w.boom", "items[2].w.boom"})
             model.GetRequiredIdSet().AddIdentifier(id);
         AE::CSkinModelFactory factory(&log, &parser, &model);
         const bool built = factory.ParseModelFile(file.string().c_str(), true);
@@ -105,6 +107,12 @@ protected:
         }
         return log.Count(text) == count;
     }
+    std::string Mark()
+    {
+        using Velk::DataModel::ModelFaces::IConstString;
+        auto* mark = AE::FindTypedObject<IConstString>(model.GetObjectsDictionary(), "mark", false);
+        return mark && mark->GetValue() ? mark->GetValue() : "<none>";
+    }
 
     CTempFolder folder;
     COwnerInvoker gui;
@@ -113,10 +121,14 @@ protected:
     AE::CSkinModel model;
 };
 
-TEST_F(CollectionItemScriptsTest, ItemWorkersRunAndReportAtLoadAndAfterTheCountGrows)
+TEST_F(CollectionItemScriptsTest, ItemScriptsAndWorkersRunAndReportAtLoadAndAfterTheCountGrows)
 {
-    ASSERT_TRUE(Load("<COLLECTION id=\"items\" count=\"1\">"
+    ASSERT_TRUE(Load("<STRING id=\"mark\" default=\"none\"/>"
+                     "<COLLECTION id=\"items\" count=\"1\">"
                      "<WORKER_MODEL id=\"$item_id$.w\" src=\"worker.xml\"/>"
+                     "<ACTION id=\"$item_id$.ok\" type=\"Script\" requires=\"mark\" "
+                     "script=\"mark = &quot;$item_id$ ran&quot;;\"/>"
+                     "<ACTION id=\"$item_id$.bad\" type=\"Script\" script=\"array&lt;int&gt; a; a[5] = 1;\"/>"
                      "</COLLECTION>"))
         << log.All();
     EXPECT_EQ(log.Count("rror"), 0) << log.All();
@@ -133,11 +145,31 @@ TEST_F(CollectionItemScriptsTest, ItemWorkersRunAndReportAtLoadAndAfterTheCountG
             count->EndCapture();
             gui.RunAll();
         }
+        ASSERT_TRUE(Run(id + ".ok")) << id;
+        EXPECT_EQ(Mark(), id + " ran");
+        ASSERT_TRUE(Run(id + ".bad")) << id;
+        EXPECT_EQ(log.Count("Script of '" + id + ".bad': Exception: Index out of bounds"), 1) << log.All();
         // The worker's script runs on its own thread; its error reaches the
         // model's log on the model's thread.
         ASSERT_TRUE(Run(id + ".w.boom")) << id;
         EXPECT_TRUE(WaitForLogged("Script of 'boom': Exception: Index out of bounds", item + 1)) << log.All();
     }
+}
+
+TEST_F(CollectionItemScriptsTest, AnItemWhoseScriptDoesNotBuildSaysWhyForTheFirstFewItems)
+{
+    // The model itself loads; each broken item is told (led by its id) up to
+    // a few, then one line says that there were more.
+    ASSERT_TRUE(Load("<COLLECTION id=\"items\" count=\"6\">"
+                     "<ACTION id=\"$item_id$.broken\" type=\"Script\" script=\"nothere = 1;\"/>"
+                     "</COLLECTION>"))
+        << log.All();
+    EXPECT_EQ(log.Count("failed: Error: No matching symbol 'nothere'"), AE::kMaxReportedItems) << log.All();
+    EXPECT_EQ(log.Count("Collection item 'items[0]' failed: Error: No matching symbol 'nothere'"), 1) << log.All();
+    EXPECT_EQ(log.Count("Collection item 'items[4]': more items logged errors or warnings; they are not shown."), 1)
+        << log.All();
+    for (const CRecordingLog::CMessage& message : log.messages)
+        EXPECT_NE(message.type, 0) << message.text;
 }
 
 } // namespace
