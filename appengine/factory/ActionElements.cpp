@@ -299,6 +299,7 @@ bool CSkinModelFactory::StartActionTrigger(const IConstNamedAttributes& attribut
     const bool asynchronous = IsAttributeTrue(attributes, "async");
     for (const std::string& event : SplitList(!IsNullOrEmpty(eventIds) ? eventIds : eventId)) {
         auto* trigger = new CActionTrigger(model->GetThreadInvoker(), GetCaptureTarget());
+        trigger->SetMessageLog(model->GetObjectsDictionary().GetMessageLog());
         model->AddDisconnectAndPause(trigger, true);
         trigger->SetAsynchronous(asynchronous);
         if (condition)
