@@ -173,10 +173,13 @@ std::string CommandForSkin(const std::string& path)
     return std::string();
 }
 
+// One line per message, whatever the skin put in it: control characters
+// are escaped as the report file and vuiml escape them.
 void PrintMessages(const std::vector<std::pair<int, std::string>>& messages)
 {
     for (const auto& [type, text] : messages)
-        std::printf("%s%s\n", type == 0 ? "error: " : type == 1 ? "warning: " : "", text.c_str());
+        std::printf("%s%s\n", type == 0 ? "error: " : type == 1 ? "warning: " : "",
+                    Velk::System::PrintablePath(text).c_str());
 }
 
 int RunSkin(const SSkinOptions& options)
