@@ -91,7 +91,7 @@ void CSequenceAction::Execute()
             run.stopped = true;
             if (TriggeredWork::TakeCutReport())
                 if (Velk::Core::IMessageLog* log = GetModelLog())
-                    log->Log(1, TriggeredWork::GetCutMessage().c_str(), 0);
+                    log->Log(0, TriggeredWork::GetCutMessage().c_str(), 0);
             break;
         }
         if (action)

@@ -126,7 +126,7 @@ void CActionTrigger::RunAction(Velk::Core::ICommand& action)
 {
     if (TriggeredWork::IsSpent()) {
         if (TriggeredWork::TakeCutReport() && m_log)
-            m_log->Log(1, TriggeredWork::GetCutMessage().c_str(), 0);
+            m_log->Log(0, TriggeredWork::GetCutMessage().c_str(), 0);
         return;
     }
     const TriggeredWork::CRun run;

@@ -167,8 +167,8 @@ TEST(ModelCommandTest, TimersThatFanOutAreBoundedPerTurnNotPerRun)
     const auto run = RunHost({"model", file, "--advance", "100"});
     EXPECT_LT(run.processorSeconds, 0.5) << run.out;
     size_t cuts = 0;
-    for (size_t at = run.out.find("warning: Timers and triggers: their runs took more than 50 ms"); at != std::string::npos;
-         at = run.out.find("warning: Timers and triggers:", at + 1))
+    for (size_t at = run.out.find("error: Timers and triggers: their runs took more than 50 ms"); at != std::string::npos;
+         at = run.out.find("error: Timers and triggers:", at + 1))
         ++cuts;
     EXPECT_EQ(cuts, 1u) << run.out;
 }

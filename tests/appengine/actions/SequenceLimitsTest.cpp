@@ -177,9 +177,8 @@ TEST_F(SequenceLimitsTest, AFanOutStartedByATimerStopsEveryTickAndSaysSoOnce)
     Tick();
     EXPECT_LE(leaves, 2 * Budgets::kMaxSequenceLeafActions);
     EXPECT_LE(Errors("stopped, one run would start more than"), 1);
-    EXPECT_LE(log.CountContaining(1, "Timers and triggers: their runs took more than"), 1);
-    EXPECT_GE(Errors("stopped, one run would start more than") +
-                  log.CountContaining(1, "Timers and triggers: their runs took more than"),
+    EXPECT_LE(Errors("Timers and triggers: their runs took more than"), 1);
+    EXPECT_GE(Errors("stopped, one run would start more than") + Errors("Timers and triggers: their runs took more than"),
               1)
         << Messages();
 }
