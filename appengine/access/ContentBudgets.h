@@ -44,10 +44,12 @@ constexpr size_t kMaxSequenceDepth = 64;
 constexpr size_t kMaxSequenceLoopCheck = 256;
 
 // What a skin's timers and triggers may do on one thread: within each turn
-// of this much real time, their runs may take this much of the thread's
-// processor time together; what would go beyond waits for the next turn.
+// of this much real time, their runs may take this much of it together; what
+// would go beyond waits for the next turn. Runs are cut only once they have
+// also computed for a while (not merely waited for a processor).
 constexpr int kTriggeredTurnSpanMs = 100;
 constexpr int kMaxTriggeredWorkPerTurnMs = 50;
+constexpr int kMinTriggeredComputingPerCutMs = 10;
 
 // Directory scans: entries listed and folder depth below the scanned folder.
 constexpr size_t kMaxScanEntries = 200000;

@@ -2,8 +2,8 @@
 
 // The work that a skin's timers and triggers start on one thread, bounded
 // per turn: a turn is a span of the thread's real time, and the runs of one
-// turn may take only so much of the thread's processor time together, so
-// that a skin whose timers fan out cannot keep its window's thread busy.
+// turn may take only so much of it together, so that a skin whose timers fan
+// out cannot keep its window's thread busy.
 // What comes after the budget in a turn is skipped (a sequence stops between
 // its actions, a trigger does not run its action); the next turn starts
 // afresh.
@@ -28,8 +28,8 @@ public:
 bool IsSpent();
 // Inside a run started by a trigger on this thread.
 bool IsInRun();
-// Called for each cut: true for the first cut of a series of turns that all
-// cut, which is the one to log.
+// Called for each cut: true for the first cut of a series (cuts that follow
+// one another closely), which is the one to log.
 bool TakeCutReport();
 // The text to log for it.
 std::string GetCutMessage();
