@@ -43,6 +43,14 @@ constexpr size_t kMaxSequenceDepth = 64;
 // hides that way ends at the nesting budget when it runs.
 constexpr size_t kMaxSequenceLoopCheck = 256;
 
+// What a skin's timers and triggers may do on one thread: within each turn
+// of this much real time, their runs may take this much of it together; what
+// would go beyond waits for the next turn. Runs are cut only once they have
+// also computed for a while (not merely waited for a processor).
+constexpr int kTriggeredTurnSpanMs = 100;
+constexpr int kMaxTriggeredWorkPerTurnMs = 50;
+constexpr int kMinTriggeredComputingPerCutMs = 10;
+
 // Directory scans: entries listed and folder depth below the scanned folder.
 constexpr size_t kMaxScanEntries = 200000;
 constexpr size_t kMaxScanDepth = 64;

@@ -61,7 +61,7 @@ std::string Attribute(const Velk::Containers::IConstNamedAttributes& attributes,
 }
 
 // Why a confined open of a scanned folder failed, or "" when it is missing
-// (a missing folder lists nothing, as it always has).
+// (a missing folder lists nothing; it is told apart, as a warning).
 const char* RefusalReason(int error)
 {
     switch (error) {
@@ -82,11 +82,13 @@ const char* RefusalReason(int error)
 class CScanDirectoryAction::CPublication : public Velk::Core::ICommand
 {
 public:
-    CPublication(CScanDirectoryAction& action, FoundList files, FoundList folders, std::string refusal, int runs)
+    CPublication(CScanDirectoryAction& action, FoundList files, FoundList folders, std::string refusal,
+                 std::vector<std::string> missing, int runs)
         : m_action(action)
         , m_files(std::move(files))
         , m_folders(std::move(folders))
         , m_refusal(std::move(refusal))
+        , m_missing(std::move(missing))
         , m_runs(runs)
     {
     }
@@ -94,7 +96,7 @@ public:
     {
         if (m_refusal.empty())
             m_action.Publish(m_files, m_folders);
-        m_action.Finish(m_refusal, m_runs);
+        m_action.Finish(m_refusal, m_missing, m_runs);
     }
 
 private:
@@ -102,6 +104,7 @@ private:
     FoundList m_files;
     FoundList m_folders;
     std::string m_refusal;
+    std::vector<std::string> m_missing;
     int m_runs;
 };
 
@@ -179,13 +182,14 @@ void CScanDirectoryAction::Disconnect()
     // would have reported are nobody's to wait for.
     m_invoker.reset();
     m_unreportedRuns = 0;
+    m_missingTold.clear();
 }
 
 void CScanDirectoryAction::Execute()
 {
     if (!m_files && !m_folders) {
         if (m_reportsCompletion && m_invoker)
-            m_invoker->Post(new CPublication(*this, {}, {}, std::string(), 1), true);
+            m_invoker->Post(new CPublication(*this, {}, {}, std::string(), {}, 1), true);
         return;
     }
     // Stops a scan a previous Execute started; it publishes nothing (its run
@@ -216,6 +220,7 @@ void CScanDirectoryAction::RunScan()
         return;
     m_entries = 0;
     m_refusal.clear();
+    m_missing.clear();
     FoundList files;
     FoundList folders;
     FoundList* fileList = m_files ? &files : nullptr;
@@ -231,7 +236,8 @@ void CScanDirectoryAction::RunScan()
     if (!m_running)
         return;
     const int runs = std::exchange(m_unreportedRuns, 0);
-    auto* publication = new CPublication(*this, std::move(files), std::move(folders), m_refusal, runs);
+    auto* publication =
+        new CPublication(*this, std::move(files), std::move(folders), m_refusal, std::move(m_missing), runs);
     if (m_settings.threaded && m_invoker) {
         m_invoker->Post(publication, true);
     } else {
@@ -269,6 +275,8 @@ void CScanDirectoryAction::WalkRoot(const std::string& root, FoundList* files, F
     if (folder < 0) {
         if (const int error = errno; Velk::System::IsConfinementRefusal(error) && *RefusalReason(error))
             m_refusal = prefix + "is not scanned: " + RefusalReason(error) + ".";
+        else if (error == ENOENT)
+            m_missing.push_back(prefix + "is not scanned: it does not exist.");
         return;
     }
     Walk(folder, root, std::string(), 0, files, folders);
@@ -358,11 +366,21 @@ void CScanDirectoryAction::Walk(int folder, const std::string& root, const std::
     }
 }
 
-void CScanDirectoryAction::Finish(const std::string& refusal, int runs)
+void CScanDirectoryAction::Finish(const std::string& refusal, const std::vector<std::string>& missing, int runs)
 {
-    if (!refusal.empty())
-        if (Velk::Core::IMessageLog* log = GetModelLog() ? GetModelLog() : GetMessageLog())
-            log->Log(0, refusal.c_str(), 0);
+    Velk::Core::IMessageLog* log = GetModelLog() ? GetModelLog() : GetMessageLog();
+    if (!refusal.empty() && log)
+        log->Log(0, refusal.c_str(), 0);
+    for (const std::string& line : missing) {
+        if (std::find(m_missingTold.begin(), m_missingTold.end(), line) != m_missingTold.end())
+            continue;
+        // A directory string that keeps changing is told again past a few.
+        if (m_missingTold.size() >= 64)
+            m_missingTold.clear();
+        m_missingTold.push_back(line);
+        if (log)
+            log->Log(1, line.c_str(), 0);
+    }
     for (int i = 0; i < runs; ++i)
         m_completionEvents.Notify();
 }
@@ -371,13 +389,17 @@ void CScanDirectoryAction::Publish(FoundList& files, FoundList& folders)
 {
     if (m_folders && m_folders != m_files) {
         m_folders->SetCount(static_cast<int32_t>(folders.size()));
-        for (size_t i = 0; i < folders.size(); ++i)
+        // A collection keeps at most its ceiling (it says so once): what
+        // lies beyond has no element to be written to.
+        const size_t kept = std::min(folders.size(), size_t(std::max(m_folders->GetCount(), 0)));
+        for (size_t i = 0; i < kept; ++i)
             WriteElement(*m_folders, static_cast<int>(i), folders[i]);
         folders.clear();
     }
     if (m_files) {
         m_files->SetCount(static_cast<int32_t>(files.size()));
-        for (size_t i = 0; i < files.size(); ++i)
+        const size_t kept = std::min(files.size(), size_t(std::max(m_files->GetCount(), 0)));
+        for (size_t i = 0; i < kept; ++i)
             WriteElement(*m_files, static_cast<int>(i), files[i]);
         files.clear();
     }

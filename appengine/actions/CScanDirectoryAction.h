@@ -101,7 +101,7 @@ private:
     bool IsWalking() const { return m_running && m_refusal.empty(); }
     bool MatchesWildcards(const char* path) const;
     void Publish(FoundList& files, FoundList& folders);
-    void Finish(const std::string& refusal, int runs);
+    void Finish(const std::string& refusal, const std::vector<std::string>& missing, int runs);
     void WriteElement(Velk::DataModel::ICollection& collection, int index, const SFoundEntry& entry);
     void DeclareMembers(IAppModelConnect& connection, const std::string& collectionId);
 
@@ -122,6 +122,11 @@ private:
     // Written by the walk only.
     size_t m_entries = 0;
     std::string m_refusal;
+    // Folders of this walk that do not exist, one line each.
+    std::vector<std::string> m_missing;
+    // Model thread: the missing folders told since the connection, so that a
+    // scan a timer repeats tells each once.
+    std::vector<std::string> m_missingTold;
     Velk::Core::CEventProvider m_completionEvents;
     bool m_reportsCompletion = false;
     Velk::Core::TCommand<CScanDirectoryAction> m_scanCommand;

@@ -2,6 +2,7 @@
 
 #include "appengine/access/ContentBudgets.h"
 #include "appengine/actions/CCustomActionWrapper.h"
+#include "appengine/helpers/TriggeredWork.h"
 #include "appengine/actions/FindObjectOfType.h"
 #include "core/attributes/INamedAttributes.h"
 #include "core/utilities/StringFunctions.h"
@@ -82,6 +83,15 @@ void CSequenceAction::Execute()
             run.stopped = true;
             Refuse("stopped, one run would start more than " +
                    std::to_string(ContentBudgets::kMaxSequenceLeafActions) + " actions.");
+            break;
+        }
+        // Started by a timer or trigger: within the thread's turn budget
+        // (looked at every so many actions, the clock costs).
+        if ((run.leaves % 64) == 0 && TriggeredWork::IsInRun() && TriggeredWork::IsSpent()) {
+            run.stopped = true;
+            if (TriggeredWork::TakeCutReport())
+                if (Velk::Core::IMessageLog* log = GetModelLog())
+                    log->Log(0, TriggeredWork::GetCutMessage().c_str(), 0);
             break;
         }
         if (action)

@@ -31,6 +31,24 @@ bool TakeItemFromBudget(const std::shared_ptr<CSkinModelFactory::SItemBudget>& b
     return true;
 }
 
+void ReportItemMessages(const Velk::CoreUtilities::CMemMessageLog& log, const char* id, ISkinModel* parent,
+                        int& reportedItems)
+{
+    Velk::Core::IMessageLog* target = parent ? parent->GetObjectsDictionary().GetMessageLog() : nullptr;
+    if (!target || (log.CountMessages(0) == 0 && log.CountMessages(1) == 0))
+        return;
+    const std::string item = std::string("Collection item '") + (id ? id : "") + "'";
+    if (reportedItems >= kMaxReportedItems) {
+        if (reportedItems++ == kMaxReportedItems)
+            target->Log(1, (item + ": more items logged errors or warnings; they are not shown.").c_str(), 0);
+        return;
+    }
+    ++reportedItems;
+    for (const auto& entry : log.GetEntries())
+        if (entry.type == 0 || entry.type == 1)
+            target->Log(1, (item + (entry.type == 0 ? " failed: " : ": ") + entry.GetText()).c_str(), 0);
+}
+
 IParsedTemplate* TakeItemContent(CSkinParser& parser)
 {
     const Velk::Containers::IConstNamedAttributes* attributes = nullptr;
@@ -144,6 +162,7 @@ bool CSkinModelCollectionItemFactory::BuildItem(int index, const char* id,
         ReplayItemContent(m_content.get(), attributes, parser);
         result = factory.BuildModel() && result;
         result = result && log.CountMessages(0) == 0;
+        ReportItemMessages(log, id, m_parentModel, m_reportedItems);
     }
     m_items[size_t(index)] = std::move(item);
     return result;

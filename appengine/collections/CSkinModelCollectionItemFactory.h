@@ -6,6 +6,10 @@
 #include <memory>
 #include <vector>
 
+namespace Velk::CoreUtilities {
+class CMemMessageLog;
+}
+
 namespace Velk::AppEngine {
 
 class CSkinModelCollectionItem;
@@ -16,6 +20,15 @@ class IParsedTemplate;
 // Counts an item against the budget (true) or logs the refusal once.
 bool TakeItemFromBudget(const std::shared_ptr<CSkinModelFactory::SItemBudget>& budget, ISkinModel* parent,
                         bool& refusalLogged);
+
+// Hands the errors and warnings of an item's build log to the parent model's
+// log as warnings, each led by the item's id (and "failed" for an error): a
+// broken item does not fail the load, but its author learns why it does
+// nothing. Only the first few items of one factory that logged anything are
+// told; a line then says that more were.
+void ReportItemMessages(const Velk::CoreUtilities::CMemMessageLog& log, const char* id, ISkinModel* parent,
+                        int& reportedItems);
+constexpr int kMaxReportedItems = 4;
 
 // The content the parser recorded for a collection element; null when
 // nothing or only an empty template was recorded.
@@ -76,6 +89,7 @@ private:
     bool BuildItem(int index, const char* id, const Velk::Containers::IConstNamedAttributes& attributes, bool prototype);
 
     std::vector<std::unique_ptr<CSkinModelCollectionItem>> m_items;
+    int m_reportedItems = 0;
     ISkinModel* m_parentModel;
     std::unique_ptr<IParsedTemplate> m_content;
     std::unique_ptr<CSkinParserContext> m_snapshot;

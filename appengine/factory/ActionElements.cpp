@@ -223,7 +223,7 @@ bool CSkinModelFactory::StartAction(const IConstNamedAttributes& attributes)
         return built;
     }
 
-    IAppScriptEngine* engine = GetTargetModel()->GetScriptEngine();
+    IAppScriptEngine* engine = GetScriptEngine();
     if (!engine) {
         Log(0, "no script engine available, cannot use script actions.");
         return false;
@@ -269,7 +269,7 @@ bool CSkinModelFactory::StartActionTrigger(const IConstNamedAttributes& attribut
     ISkinModel* model = GetTargetModel();
     CAction* scriptAction = nullptr;
     if (script) {
-        if (IAppScriptEngine* engine = model->GetScriptEngine()) {
+        if (IAppScriptEngine* engine = GetScriptEngine()) {
             if (!m_preParsed && m_exposedIds)
                 AddIdentifiers(attributes.GetValue("requires"), m_exposedIds);
             Velk::Core::ICommand* command = nullptr;
@@ -299,6 +299,7 @@ bool CSkinModelFactory::StartActionTrigger(const IConstNamedAttributes& attribut
     const bool asynchronous = IsAttributeTrue(attributes, "async");
     for (const std::string& event : SplitList(!IsNullOrEmpty(eventIds) ? eventIds : eventId)) {
         auto* trigger = new CActionTrigger(model->GetThreadInvoker(), GetCaptureTarget());
+        trigger->SetMessageLog(model->GetObjectsDictionary().GetMessageLog());
         model->AddDisconnectAndPause(trigger, true);
         trigger->SetAsynchronous(asynchronous);
         if (condition)

@@ -132,6 +132,18 @@ IAppScriptEngineFactory* CSkinModelFactory::SetScriptEngineFactory(IAppScriptEng
     return model ? model->SetScriptEngineFactory(factory) : nullptr;
 }
 
+IAppScriptEngine* CSkinModelFactory::GetScriptEngine() const
+{
+    ISkinModel* model = GetLookupModel();
+    return model ? model->GetScriptEngine() : nullptr;
+}
+
+IAppScriptEngine* CSkinModelFactory::GetExistingScriptEngine() const
+{
+    ISkinModel* model = GetLookupModel();
+    return model ? model->GetExistingScriptEngine() : nullptr;
+}
+
 void CSkinModelFactory::SetParentModel(ISkinModel* parentModel)
 {
     m_parentModel = parentModel;

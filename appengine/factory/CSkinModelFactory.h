@@ -172,6 +172,12 @@ public:
     ISkinModel* GetTargetModel() const { return m_parentModel && !m_publishInModel ? m_parentModel : m_model; }
     // Where identifiers resolve: the parent model when there is one.
     ISkinModel* GetLookupModel() const { return m_parentModel ? m_parentModel : m_model; }
+    // The engine that compiles and runs the scripts of this build: a
+    // collection item's scripts belong to its parent's engine, which knows
+    // the parent's objects and outlives the item. Created on first use by
+    // the former, only looked up by the latter.
+    IAppScriptEngine* GetScriptEngine() const;
+    IAppScriptEngine* GetExistingScriptEngine() const;
     IAppObjectsDictionary& GetObjectsDictionary() const { return *m_objects; }
     ISkinModelExposure& GetRequiredIdSet() const { return *m_requiredIds; }
     ISkinModelExposure& GetExposedIdSet() const { return *m_exposedIds; }

@@ -124,7 +124,7 @@ bool CSkinModelFactory::StartScript(const IConstNamedAttributes& attributes)
         Log(0, "SCRIPT: missing mandatory src attribute.");
         return false;
     }
-    IAppScriptEngine* engine = GetTargetModel()->GetScriptEngine();
+    IAppScriptEngine* engine = GetScriptEngine();
     if (!engine) {
         Log(1, "SCRIPT: current engine does not supports scripts.");
         return false;
@@ -175,7 +175,7 @@ bool CSkinModelFactory::StartScript(const IConstNamedAttributes& attributes)
 
 bool CSkinModelFactory::StartScriptObjectClass(const IConstNamedAttributes& attributes)
 {
-    IAppScriptEngine* engine = GetTargetModel()->GetScriptEngine();
+    IAppScriptEngine* engine = GetScriptEngine();
     if (!engine) {
         Log(1, "SCRIPT_OBJECT_CLASS: current engine does not supports scripts.");
         return false;

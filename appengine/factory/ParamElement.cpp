@@ -295,7 +295,7 @@ bool CSkinModelFactory::StartParam(const IConstNamedAttributes& attributes)
     if (!described)
         return false;
     const char* script = attributes.GetValue("on_value_changed_script");
-    IAppScriptEngine* engine = GetTargetModel()->GetExistingScriptEngine();
+    IAppScriptEngine* engine = GetExistingScriptEngine();
     if (script && engine && !m_prototypeBuild) {
         Velk::Core::ICommand* command =
             engine->CreateScriptCommand(script, id, m_parser ? m_parser->GetCurrentFilePath() : "",

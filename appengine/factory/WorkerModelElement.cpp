@@ -104,7 +104,9 @@ bool CSkinModelFactory::StartWorkerModel(const IConstNamedAttributes& attributes
         CSkinModelFactory factory(m_log, &parser, &model);
         factory.SetEnableModelAfterBuild(false);
         factory.m_workerModels = m_workerModels;
-        model.SetMessageLog(m_log);
+        // The build reports to this build's log; the worker's own log stays
+        // the model's for good, as its engine, actions and collections keep it.
+        worker->GetMessageLog().SetTarget(m_log, nullptr);
 
         bool ok = factory.PreParseModelFile(path.get());
         if (const char* imported = attributes.GetValue("imported_models"); ok && imported) {
@@ -130,6 +132,10 @@ bool CSkinModelFactory::StartWorkerModel(const IConstNamedAttributes& attributes
         if (ok) {
             if (const char* id = attributes.GetValue("id"))
                 model.SetName(id);
+            // From now on the worker reports to the model that owns it, on
+            // that model's thread.
+            worker->GetMessageLog().SetTarget(target->GetObjectsDictionary().GetMessageLog(),
+                                              target->GetThreadInvoker());
             CWorkerSkinModel* kept = worker.release();
             target->AddDisconnect(kept, true);
             // A refused name leaves the worker running, owned by the skin's
@@ -137,7 +143,6 @@ bool CSkinModelFactory::StartWorkerModel(const IConstNamedAttributes& attributes
             AddSubModel(*target, model, m_requiredIds);
             AddPostBuildCommand(new CWorkerModelPostBuildCommand(kept));
         }
-        model.SetMessageLog(nullptr);
     }
     return true;
 }

@@ -1,5 +1,8 @@
 #include "appengine/helpers/CActionTrigger.h"
 
+#include "appengine/helpers/TriggeredWork.h"
+#include "core/serialization/IMessageLog.h"
+
 #include "core/events/IEventProvider.h"
 #include "core/system/IThreadInvoker.h"
 #include "datamodel/actions/IAction.h"
@@ -97,7 +100,7 @@ void CActionTrigger::Execute()
     }
     // The action runs outside the lock: it may fire this trigger again.
     if (action)
-        action->Execute();
+        RunAction(*action);
     if (!held)
         return;
     std::lock_guard<std::recursive_mutex> lock(m_shared->mutex);
@@ -113,10 +116,21 @@ void CActionTrigger::Run(bool heldCapture, unsigned generation)
         // Resuming runs it again, holding a capture of its own.
         m_pending = true;
     } else if (m_action) {
-        m_action->Execute();
+        RunAction(*m_action);
     }
     if (heldCapture && generation == m_generation)
         EndHeldCapture();
+}
+
+void CActionTrigger::RunAction(Velk::Core::ICommand& action)
+{
+    if (TriggeredWork::IsSpent()) {
+        if (TriggeredWork::TakeCutReport() && m_log)
+            m_log->Log(0, TriggeredWork::GetCutMessage().c_str(), 0);
+        return;
+    }
+    const TriggeredWork::CRun run;
+    action.Execute();
 }
 
 void CActionTrigger::Pause(bool paused)

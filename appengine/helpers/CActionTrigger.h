@@ -9,6 +9,7 @@
 namespace Velk::Core {
 class IEventProvider;
 class ICapture;
+class IMessageLog;
 template <class T>
 class TIConstValue;
 } // namespace Velk::Core
@@ -54,6 +55,9 @@ public:
     void ConnectEvent(Velk::Core::IEventProvider* provider);
     void SetCondition(const Velk::Core::TIConstValue<double>* condition);
     void SetAsynchronous(bool asynchronous);
+    // Where a run skipped for the thread's turn budget is told (not owned;
+    // the model's own log, which outlives the trigger).
+    void SetMessageLog(Velk::Core::IMessageLog* log) { m_log = log; }
 
     bool IsPaused() const;
     bool IsPending() const;
@@ -64,6 +68,8 @@ private:
     class CRunCommand;
 
     void Run(bool heldCapture, unsigned generation);
+    // Runs the action within the thread's turn budget of triggered work.
+    void RunAction(Velk::Core::ICommand& action);
     void BeginHeldCapture();
     void EndHeldCapture();
 
@@ -78,6 +84,7 @@ private:
     Velk::Core::ICapture* m_captureTarget;
     int m_openCaptures = 0;
     unsigned m_generation = 0;
+    Velk::Core::IMessageLog* m_log = nullptr;
 };
 
 } // namespace Velk::AppEngine

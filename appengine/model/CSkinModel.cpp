@@ -178,6 +178,10 @@ CSkinModel::~CSkinModel()
 
 Velk::Core::IMessageLog* CSkinModel::SetMessageLog(Velk::Core::IMessageLog* log)
 {
+    // The engine's runs report to the model's own log, whichever it is now:
+    // a log the engine kept from before could be gone while it still runs.
+    if (m_scriptEngine)
+        m_scriptEngine->SetRunMessageLog(log);
     return m_objects.SetMessageLog(log);
 }
 

@@ -46,7 +46,8 @@ public:
     // Back to a fresh model (name, factories, options, contexts and log kept):
     // dictionaries emptied, owned objects destroyed newest first.
     virtual void Clear();
-    // The log of the objects dictionary; returns the previous one.
+    // The log of the objects dictionary and of the script engine's runs;
+    // returns the previous one.
     Velk::Core::IMessageLog* SetMessageLog(Velk::Core::IMessageLog* log);
 
     // ISkinModel

@@ -8,7 +8,7 @@ CWorkerSkinModel::CWorkerSkinModel()
     , m_disableCommand(this, &CWorkerSkinModel::Disable)
     , m_finalCommand(this, &CWorkerSkinModel::DisableAndDisconnect)
 {
-    m_model = std::make_unique<CSkinModel>(m_loop.get(), m_loop.get());
+    m_model = std::make_unique<CSkinModel>(m_loop.get(), m_loop.get(), nullptr, &m_log);
 }
 
 CWorkerSkinModel::~CWorkerSkinModel()

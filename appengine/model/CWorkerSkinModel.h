@@ -1,6 +1,7 @@
 #pragma once
 
 #include "appengine/model/CSkinModel.h"
+#include "appengine/model/CWorkerMessageLog.h"
 #include "core/events/TCommand.h"
 #include "core/system/CMessageLoop.h"
 #include "datamodel/links/IDisconnect.h"
@@ -26,6 +27,10 @@ public:
     // Starts the loop thread; a negative priority is the system's default.
     bool Start(float priority);
     CSkinModel& GetModel() { return *m_model; }
+    // The model's own log, from construction to destruction: what the model
+    // holds may keep it. The builder points it at its own log while it
+    // builds, then at the owning model's.
+    CWorkerMessageLog& GetMessageLog() { return m_log; }
     Velk::System::CMessageLoop& GetMessageLoop() { return *m_loop; }
 
     // Posts the enabling to the loop thread and returns at once.
@@ -38,6 +43,8 @@ private:
     void Disable();
     void DisableAndDisconnect();
 
+    // Outlives the model.
+    CWorkerMessageLog m_log;
     std::unique_ptr<Velk::System::CMessageLoop> m_loop;
     std::unique_ptr<CSkinModel> m_model;
     Velk::Core::TCommand<CWorkerSkinModel> m_enableCommand;

@@ -213,13 +213,35 @@ void CopyPrefixedAttributes(const Velk::Containers::IConstNamedAttributes& attri
     }
 }
 
+namespace {
+
+// Why a confined open failed, as a skin author reads it.
+const char* OpenFailureReason(int error)
+{
+    switch (error) {
+    case ENOENT: return "it does not exist";
+    case ELOOP: return "it is reached through a link, which a skin's files may not be";
+    case EACCES:
+    case EXDEV: return "it is outside the folders a skin may read";
+    case ENOTDIR: return "a folder on its way is not a folder, or is reached through a link";
+    case EISDIR: return "it is a folder";
+    default: return "";
+    }
+}
+
+} // namespace
+
 bool LoadTextFile(const char* path, char*& text, Velk::Core::IMessageLog* log)
 {
     text = nullptr;
     const std::string file = Velk::CoreUtilities::NonNull(path);
-    const auto fail = [&](const char* what) {
+    const auto fail = [&](const char* what, const char* why = nullptr) {
         if (log)
-            log->Log(0, (std::string(what) + " '" + Velk::System::PrintablePath(file) + "'").c_str(), 0);
+            log->Log(0,
+                     (std::string(what) + " '" + Velk::System::PrintablePath(file) + "'" +
+                      (why && *why ? std::string(": ") + why : std::string()))
+                         .c_str(),
+                     0);
         return false;
     };
     CContentLoadBudget* budget = CContentLoadBudget::GetCurrent();
@@ -231,7 +253,7 @@ bool LoadTextFile(const char* path, char*& text, Velk::Core::IMessageLog* log)
         return fail("Failed to load file");
     const int handle = Velk::System::OpenConfinedFile(file, std::string(), folders, O_RDONLY);
     if (handle < 0)
-        return fail("Failed to open file");
+        return fail("Failed to open file", OpenFailureReason(errno));
     const size_t limit =
         budget ? budget->GetRemaining(CContentLoadBudget::kDocumentBytes) : ContentBudgets::kMaxDocumentBytes;
     std::string content;

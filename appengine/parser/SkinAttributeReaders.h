@@ -49,8 +49,8 @@ void CopyPrefixedAttributes(const Velk::Containers::IConstNamedAttributes& attri
 // new text (delete[]), null for an empty file. Only below the folders the
 // running load reads from (the product's readable folders without one),
 // reached without a link, within the load's budget of documents and bytes.
-// False with "Failed to open file '<path>'" or "Failed to load file '<path>'"
-// logged.
+// False with "Failed to open file '<path>'" (followed by why, when known) or
+// "Failed to load file '<path>'" logged.
 bool LoadTextFile(const char* path, char*& text, Velk::Core::IMessageLog* log);
 
 // Whether the whole text is a number / decimal integer (read into value).

@@ -1,6 +1,7 @@
 #include "appengine/publish/CWidgetKeyEventsWrapper.h"
 
 #include "core/utilities/StringFunctions.h"
+#include "platform/win32/WinUser.h"
 
 #include <cstring>
 
@@ -42,9 +43,35 @@ void CWidgetKeyEventsWrapper::Stop()
     m_widget = nullptr;
 }
 
+namespace {
+
+// The characters that named keys type (Enter, Space, Tab, Esc, Backspace):
+// their key-down has been published already.
+bool IsTypedByNamedKey(const Velk::GUI::IKeyEvent& event)
+{
+    const char* text = event.GetText();
+    const char c = text && text[0] && !text[1] ? text[0] : 0;
+    return c == '\r' || c == ' ' || c == '\t' || c == 0x1B || c == 0x08;
+}
+
+// The key-down of a key without a name whose character is queued already
+// (translated from it before it was dispatched): the character publishes it.
+bool TypesACharacter(int32_t key)
+{
+    MSG next {};
+    return key == kKeyUnknown && PeekMessageW(&next, nullptr, WM_CHAR, WM_CHAR, PM_NOREMOVE);
+}
+
+} // namespace
+
 void CWidgetKeyEventsWrapper::OnKeyEvent(const Velk::GUI::IKeyEvent& event)
 {
     const int32_t key = event.GetKeyCode();
+    // One key pressed is one key-down: a key without a name that types a
+    // character is published by that character, and the character a named
+    // key types is not published again.
+    if (m_pressKeys && (TypesACharacter(key) || (key == kKeyCharacter && IsTypedByNamedKey(event))))
+        return;
     std::string characters;
     if (key == kKeyCharacter) {
         if (const char* text = event.GetText())
@@ -67,6 +94,7 @@ void CWidgetKeyEventsWrapper::OnKeyEvent(const Velk::GUI::IKeyEvent& event)
 CWidgetKeyDownEventsWrapper::CWidgetKeyDownEventsWrapper(Velk::GUI::IWidgetBase& widget, const char* handledKeys)
     : CWidgetKeyEventsWrapper(widget, handledKeys)
 {
+    m_pressKeys = true;
     Listen(widget.GetKeyDownEvents(GetKeyFilter(GetHandledKeys())));
 }
 

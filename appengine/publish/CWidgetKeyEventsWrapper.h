@@ -71,6 +71,9 @@ private:
     std::string m_handledKeys;
     std::unique_ptr<CKeysFilter> m_filter;
     Velk::GUI::KeyArgProvider* m_provider = nullptr;
+protected:
+    // Key-downs, whose provider also brings the characters the keys type.
+    bool m_pressKeys = false;
 };
 
 class CWidgetKeyDownEventsWrapper : public CWidgetKeyEventsWrapper

@@ -59,6 +59,7 @@ private:
     std::vector<std::unique_ptr<CSkinUICollectionItem>> m_items;
     std::shared_ptr<CSkinModelFactory::SItemBudget> m_budget;
     bool m_refusalLogged = false;
+    int m_reportedItems = 0;
 };
 
 } // namespace Velk::AppEngine

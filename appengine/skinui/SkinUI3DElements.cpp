@@ -484,7 +484,7 @@ bool H::StartGLObject3D(const Attributes& attributes)
         return false;
     CSkinModelFactory& factory = GetModelFactory();
     ISkinModel* model = factory.GetTargetModel();
-    IAppScriptEngine* engine = model ? model->GetExistingScriptEngine() : nullptr;
+    IAppScriptEngine* engine = model ? factory.GetExistingScriptEngine() : nullptr;
     // Skipped or refused: the element's end pops the container again, and
     // what the element holds goes into the container.
     const auto keepLevel = [&] {

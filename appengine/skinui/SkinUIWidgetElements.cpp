@@ -294,7 +294,7 @@ bool H::StartCanvas(const Attributes& attributes)
     PushStyleContext(attributes, false);
     CSkinModelFactory& factory = GetModelFactory();
     ISkinModel* model = factory.GetTargetModel();
-    IAppScriptEngine* engine = model ? model->GetScriptEngine() : nullptr;
+    IAppScriptEngine* engine = model ? factory.GetScriptEngine() : nullptr;
     // Without a widget the element's end still pops a placement: it gets
     // the current one again, so that its parent's stays.
     const auto keepPlacement = [this] {

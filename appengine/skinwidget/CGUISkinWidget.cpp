@@ -357,8 +357,12 @@ bool CGUISkinWidget::DeSerializeFrom(const Velk::Serialization::IReadDataStream&
     CSkinModel& model = m_skinData.GetModel();
     if (stream.IsIncremental() && IsCreated())
         model.CaptureState(m_savedState, stream.GetContext(), true);
-    if (!stream.ReadObject("state", m_savedState) && !stream.IsIncremental())
+    if (!stream.ReadObject("state", m_savedState) && !stream.IsIncremental()) {
+        // A damaged state is dropped whole, and said so.
+        if (const std::string& failure = m_savedState.GetReadFailure(); !failure.empty())
+            m_log.Log(1, ("The skin state cannot be read, " + failure + "; none of it is applied.").c_str(), 0);
         m_savedState.Clear();
+    }
     CModelState copy(m_savedState);
     model.ApplyState(copy);
     return true;

@@ -337,6 +337,12 @@ bool CGUISubSkinLightWidget::LoadInto(const char* source, int kind, CModelState*
     return result;
 }
 
+bool CGUISubSkinLightWidget::IsWorthReporting() const
+{
+    // The enclosing skin's log takes warnings too; a box is for errors.
+    return m_log.CountMessages(0) > 0 || (m_enclosingLog && m_log.CountMessages(1) > 0);
+}
+
 void CGUISubSkinLightWidget::Report(const char* name)
 {
     // The file first: a refusal to write it is part of the report.
@@ -346,9 +352,13 @@ void CGUISubSkinLightWidget::Report(const char* name)
     for (const auto& entry : m_log.GetEntries())
         m_lastMessages.emplace_back(entry.type, entry.GetText());
     if (m_enclosingLog) {
+        // A load that only warned passes on its warnings, without its
+        // progress lines.
+        const bool failed = m_log.CountMessages(0) > 0;
         for (const auto& entry : m_log.GetEntries())
-            m_enclosingLog->Log(entry.type, (std::string(name) + ": " + entry.GetText()).c_str(),
-                                static_cast<int>(entry.level));
+            if (failed || entry.type < 2)
+                m_enclosingLog->Log(entry.type, (std::string(name) + ": " + entry.GetText()).c_str(),
+                                    static_cast<int>(entry.level));
     } else if (m_showMessages) {
         ShowLoadReport(m_log, nullptr, m_showWarnings, m_showInfo, name);
     }
@@ -407,7 +417,7 @@ bool CGUISubSkinLightWidget::Load(CModelState* state)
             m_parent->AddCaptureSource(&m_skinData);
         bool missing = false;
         result = LoadInto(source, m_kind, given, missing);
-        if (!missing && (!result || m_log.CountMessages(0) > 0))
+        if (!missing && (!result || IsWorthReporting()))
             Report(name.c_str());
         m_log.Clear();
         if (!result && (m_kind == kFile || m_fallbackToDefault) && !m_defaultSource.IsEmpty()) {
@@ -420,7 +430,7 @@ bool CGUISubSkinLightWidget::Load(CModelState* state)
             bool defaultMissing = false;
             result = LoadInto(m_defaultSource.GetString(), kFile, given, defaultMissing);
             m_restricted = restricted;
-            if (missing && (!result || m_log.CountMessages(0) > 0))
+            if (missing && (!result || IsWorthReporting()))
                 Report(ResolveFile(m_defaultSource.GetString()).c_str());
             m_log.Clear();
         }

@@ -178,6 +178,7 @@ private:
     void TearDown();
     bool LoadInto(const char* source, int kind, CModelState* state, bool& missingFile);
     void Report(const char* name);
+    bool IsWorthReporting() const;
     void Post(CReloadCommand* command);
     void RunRequest(CReloadCommand* command);
     void OnParentEnabledChanged();

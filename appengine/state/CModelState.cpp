@@ -192,8 +192,10 @@ public:
         int count = 0;
         if (!stream.ReadInt(CountName(m_prefix).c_str(), count) || count < 0) {
             // A complete read needs the count; the list stays as it was.
-            if (!incremental)
+            if (!incremental) {
+                m_failure = "its count \"" + CountName(m_prefix) + "\" is missing";
                 return false;
+            }
             count = static_cast<int>(m_list.size());
         }
         const size_t wanted = static_cast<size_t>(count);
@@ -201,20 +203,28 @@ public:
         size_t index = 0;
         auto it = m_list.begin();
         for (; it != m_list.end() && index < wanted; ++it, ++index)
-            ok = stream.ReadObject(EntryName(m_prefix, index).c_str(), *it) && ok;
+            if (!stream.ReadObject(EntryName(m_prefix, index).c_str(), *it)) {
+                NoteFailure(index, it->GetName());
+                ok = false;
+            }
         m_list.erase(it, m_list.end());
         // New entries only as far as the stream holds them: a count that
         // promises more makes no empty entries.
         for (; index < wanted; ++index) {
             const std::string name = EntryName(m_prefix, index);
             if (!HasObject(stream, name.c_str())) {
+                if (m_failure.empty())
+                    m_failure = "it holds fewer entries than its count says";
                 ok = false;
                 break;
             }
             TEntry entry;
             if (m_newEntry)
                 m_newEntry(entry);
-            ok = stream.ReadObject(name.c_str(), entry) && ok;
+            if (!stream.ReadObject(name.c_str(), entry)) {
+                NoteFailure(index, entry.GetName());
+                ok = false;
+            }
             if (ok || incremental)
                 m_list.push_back(std::move(entry));
         }
@@ -222,8 +232,22 @@ public:
     }
 
     bool WasEntered() const { return m_entered; }
+    // Why the read failed (the first entry that could not be read); empty
+    // when nothing failed.
+    const std::string& GetFailure() const { return m_failure; }
 
 private:
+    void NoteFailure(size_t index, const char* name)
+    {
+        if (!m_failure.empty())
+            return;
+        m_failure = "its entry \"" + EntryName(m_prefix, index) + "\"";
+        if (name && *name)
+            m_failure += " (" + std::string(name) + ")";
+        m_failure += " cannot be read";
+    }
+
+    std::string m_failure;
     const char* m_prefix;
     std::list<TEntry>& m_list;
     NewEntry m_newEntry;
@@ -232,13 +256,17 @@ private:
 
 template <class TEntry>
 bool ReadSection(const IReadDataStream& stream, const char* section, const char* prefix, std::list<TEntry>& list,
-                 typename CListReader<TEntry>::NewEntry newEntry = nullptr)
+                 std::string& failure, typename CListReader<TEntry>::NewEntry newEntry = nullptr)
 {
     CListReader<TEntry> reader(prefix, list, std::move(newEntry));
     if (stream.ReadObject(section, reader))
         return true;
-    if (reader.WasEntered())
+    if (reader.WasEntered()) {
+        if (failure.empty())
+            failure = "the section \"" + std::string(section) + "\": " +
+                      (reader.GetFailure().empty() ? std::string("it cannot be read") : reader.GetFailure());
         return false;
+    }
     // No such section: a complete state has an empty list there; an
     // incremental one keeps what it held.
     if (!stream.IsIncremental()) {
@@ -480,18 +508,22 @@ bool CModelState::DeSerializeFrom(const IReadDataStream& stream)
     };
     auto propertyInit = [factory](PropertyEntry& entry) { entry.SetInitCommand(CreateCustomPropertyInitOf(factory)); };
 
-    bool ok = ReadSection(stream, "params", "p", m_params);
-    ok = ReadSection(stream, "curves", "c", m_curves) && ok;
-    ok = ReadSection(stream, "surfaces", "s", m_surfaces) && ok;
-    ok = ReadSection(stream, "strings", "s", m_strings) && ok;
+    std::string& failure = m_readFailure;
+    failure.clear();
+    bool ok = ReadSection(stream, "params", "p", m_params, failure);
+    ok = ReadSection(stream, "curves", "c", m_curves, failure) && ok;
+    ok = ReadSection(stream, "surfaces", "s", m_surfaces, failure) && ok;
+    ok = ReadSection(stream, "strings", "s", m_strings, failure) && ok;
     if (version >= 2 || all)
-        ok = ReadSection(stream, "collectionCounts", "c", m_collectionCounts) && ok;
+        ok = ReadSection(stream, "collectionCounts", "c", m_collectionCounts, failure) && ok;
     if (version >= 3 || all)
-        ok = ReadSection<PropertyEntry>(stream, "properties", "p", m_properties, propertyInit) && ok;
+        ok = ReadSection<PropertyEntry>(stream, "properties", "p", m_properties, failure, propertyInit) && ok;
     if (version >= 4 || all)
-        ok = ReadSection<StateEntry>(stream, "groups", "g", m_groups, stateInit) && ok;
+        ok = ReadSection<StateEntry>(stream, "groups", "g", m_groups, failure, stateInit) && ok;
     if (version >= 5 || all)
-        ok = ReadSection<StateEntry>(stream, "meta", "m", m_meta, stateInit) && ok;
+        ok = ReadSection<StateEntry>(stream, "meta", "m", m_meta, failure, stateInit) && ok;
+    if (ok || m_incremental)
+        failure.clear();
     SortAll();
     return ok || m_incremental;
 }

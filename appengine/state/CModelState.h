@@ -7,6 +7,7 @@
 #include "math/functions/IFunction.h"
 
 #include <list>
+#include <string>
 
 namespace Velk::Runtime {
 class IConstDynamicObjectsDictionary;
@@ -63,6 +64,9 @@ public:
     void RenewCustomPropertyInits();
 
     bool IsIncremental() const { return m_incremental; }
+    // What made the last read fail (a section and the first entry of it that
+    // could not be read), for a report; empty after a read that succeeded.
+    const std::string& GetReadFailure() const { return m_readFailure; }
     bool ArePropertyValuesInitialized() const { return m_initialized; }
     const Velk::Containers::CNamedAttributes& GetContextAttributes() const { return m_context; }
     void SetContextAttributes(const Velk::Containers::IConstNamedAttributes* attributes);
@@ -93,6 +97,7 @@ private:
     bool m_initialized = false;
     Velk::Containers::CNamedAttributes m_context;
     bool m_incremental = false;
+    std::string m_readFailure;
 };
 
 } // namespace Velk::AppEngine

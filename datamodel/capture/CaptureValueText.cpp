@@ -118,7 +118,9 @@ bool SetParamValueFromText(TICaptureObject<double, Objects::IConstParamInfo>& ob
         value = min;
     if (value > max)
         value = max;
-    object.SetValue(value);
+    // What the parameter's type can hold, as a knob would set it: a typed
+    // "-0.4" or "-0" sets an integer parameter to 0, and no text sets -0.
+    object.SetValue(QuantizeParamValue(value, min, max, info.GetType()) + 0.0);
     return true;
 }
 

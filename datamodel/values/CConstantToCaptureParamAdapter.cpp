@@ -16,7 +16,9 @@ CConstantToCaptureParamAdapter::~CConstantToCaptureParamAdapter() = default;
 
 double CConstantToCaptureParamAdapter::GetValue() const
 {
-    return m_constant.Get()->Evaluate();
+    // Adding 0 turns a -0 (the negation of a zero) into 0: it reads and
+    // prints as "0", never "-0".
+    return m_constant.Get()->Evaluate() + 0.0;
 }
 
 char* CConstantToCaptureParamAdapter::GetValueAsText() const

@@ -8,6 +8,8 @@
 #include "gui/controls/CommonControls.h"
 #include "gui/core/CWidgetAdapter.h"
 #include "gui/core/Events.h"
+#include "gui/layout/CLayoutCell.h"
+#include "gui/layout/LayoutAxis.h"
 #include "gui/lightwidgets/ILightWidget.h"
 #include "gui/windows/WindowClasses.h"
 
@@ -252,6 +254,31 @@ void CTooltipBase::Activate(bool active)
         SendMessageW(m_window, TTM_ACTIVATE, active ? TRUE : FALSE, 0);
 }
 
+namespace {
+
+// A region is the place its cell is drawn at in the widget: its origin (the
+// margins, spacing and positions of every enclosing cell summed, at their
+// scale), not its position inside its parent, and its size at its scale.
+bool RegionContains(const Velk::Layout::ILayoutCell& region, const Velk::Core::C2DPoint& point)
+{
+    if (!region.IsVisible())
+        return false;
+    const auto* cell = dynamic_cast<const Velk::Layout::CLayoutCell*>(&region);
+    const Velk::Core::C2DPoint position = region.GetPosition();
+    const Velk::Core::C2DDoublePoint origin = cell ? cell->GetOrigin() : Velk::Core::C2DDoublePoint(position.x, position.y);
+    Velk::Core::C2DSize size;
+    region.GetSize(size);
+    const double scale = region.GetGlobalScale();
+    using Velk::Layout::RoundToInt;
+    const int left = RoundToInt(origin.x);
+    const int top = RoundToInt(origin.y);
+    const int right = RoundToInt(origin.x + size.width * scale);
+    const int bottom = RoundToInt(origin.y + size.height * scale);
+    return point.x >= left && point.x < right && point.y >= top && point.y < bottom;
+}
+
+} // namespace
+
 CTooltipBase::TTArea* CTooltipBase::AreaAt(IWidgetBase* sender, const Velk::Core::C2DPoint& point) const
 {
     TTArea* host = nullptr;
@@ -262,12 +289,7 @@ CTooltipBase::TTArea* CTooltipBase::AreaAt(IWidgetBase* sender, const Velk::Core
         }
         if (area->widget != sender)
             continue;
-        if (!area->region)
-            return area;
-        const Velk::Core::C2DPoint at = area->region->GetPosition();
-        Velk::Core::C2DSize size;
-        area->region->GetSize(size);
-        if (point.x >= at.x && point.x < at.x + size.width && point.y >= at.y && point.y < at.y + size.height)
+        if (!area->region || RegionContains(*area->region, point))
             return area;
     }
     return host;

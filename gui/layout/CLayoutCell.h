@@ -81,6 +81,9 @@ public:
     Velk::Core::C2DVector GetOffset() const override { return m_offset; }
     void SetOffset(const Velk::Core::C2DVector& offset) override;
 
+    // Where the cell was last placed, in pixels of the widget that contains
+    // it (its drawn size is its size times its global scale).
+    const Velk::Core::C2DDoublePoint& GetOrigin() const { return m_origin; }
     bool IsLayoutDirty() const { return m_layoutDirty.IsDirty(); }
     bool IsPlacementDirty() const { return m_placementDirty.IsDirty(); }
     ILayoutOptions* GetOptions() const { return m_options; }

@@ -69,6 +69,13 @@ int RunNested(asIScriptContext* context, asIScriptFunction* function, void* resu
 // many calls.
 constexpr unsigned kLinesPerCheck = 64;
 
+// The library keeps data for every thread that runs a script; a thread that
+// is not the engine's own (a worker model's loop) gives it back as it ends.
+struct SThreadCleanup
+{
+    ~SThreadCleanup() { asThreadCleanup(); }
+};
+
 } // namespace
 
 bool CASEngine::EnsureModule()
@@ -86,6 +93,8 @@ bool CASEngine::EnsureModule()
 int CASEngine::Run(asIScriptContext* context, asIScriptFunction* function, void* result, int typeId,
                    const asIScriptFunction* checkReturnOf)
 {
+    thread_local SThreadCleanup cleanup;
+    (void)cleanup;
     // Only the host's outermost run on the wrapper's own context sets the
     // budget; nested runs share it.
     const bool outermost = context == m_context && asGetActiveContext() != context && !m_running;

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdio>
+#include <fstream>
 #include <string>
 
 using VelkTest::RunHost;
@@ -143,4 +144,31 @@ TEST(ModelCommandTest, GroupMembersAreReachedThroughTheGroupsName)
     EXPECT_EQ(unknown.exitCode, 1);
     EXPECT_TRUE(Contains(unknown.out, "error: g.master: Unknown identifier (object does not exist).\n")) << unknown.out;
     EXPECT_TRUE(Contains(unknown.out, "error: g.m.x: Unknown identifier (object does not exist).\n")) << unknown.out;
+}
+
+// Ten timers whose sequences each fan out to the per-run budget: what all
+// timers and triggers do in one turn of the thread is bounded, not each run,
+// so that 100 ms of the clock cost far less than the budget ten times over
+// (measured as the command's processor time, not the wall clock of a busy
+// machine), and the cut is told once.
+TEST(ModelCommandTest, TimersThatFanOutAreBoundedPerTurnNotPerRun)
+{
+    VelkTest::CTemporaryFolder folder;
+    std::string body = "<MODEL><PARAM id=\"p\" max=\"1000000\"/>"
+                       "<ACTION type=\"Sequence\" id=\"s0\" action_ids=\"p.ResetValue\"/>";
+    for (int k = 1; k <= 17; ++k)
+        body += "<ACTION type=\"Sequence\" id=\"s" + std::to_string(k) + "\" action_ids=\"s" + std::to_string(k - 1) +
+                ";s" + std::to_string(k - 1) + "\"/>";
+    for (int t = 0; t < 10; ++t)
+        body += "<TIMER id=\"t" + std::to_string(t) + "\" refresh_time_ms=\"10\"/><ACTION_TRIGGER event_id=\"t" +
+                std::to_string(t) + ".elapsed\" action_id=\"s17\"/>";
+    const std::string file = folder / "budget10.xml";
+    std::ofstream(file) << body << "</MODEL>\n";
+    const auto run = RunHost({"model", file, "--advance", "100"});
+    EXPECT_LT(run.processorSeconds, 0.5) << run.out;
+    size_t cuts = 0;
+    for (size_t at = run.out.find("error: Timers and triggers: their runs took more than 50 ms"); at != std::string::npos;
+         at = run.out.find("error: Timers and triggers:", at + 1))
+        ++cuts;
+    EXPECT_EQ(cuts, 1u) << run.out;
 }

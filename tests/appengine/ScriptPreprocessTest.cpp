@@ -88,6 +88,6 @@ TEST_F(ScriptPreprocessTest, ThePreprocessedFileIsExpandedAsItsOwn)
     ASSERT_EQ(scripts.code.count(skin + "#1"), 1u);
     EXPECT_EQ(scripts.code[skin + "#1"], "// " + skin);
     const std::string missing = folderOfScript + "/missing.as";
-    EXPECT_TRUE(log.Has(0, "Failed to open file '" + missing + "'"));
+    EXPECT_TRUE(log.Has(0, "Failed to open file '" + missing + "': it does not exist"));
     EXPECT_EQ(scripts.code.count(missing + "#1"), 0u);
 }

@@ -290,7 +290,7 @@ TEST_F(SkinLoadBudgetTest, TextFilesOfASkinAreReadConfined)
     delete[] text;
     EXPECT_FALSE(LoadTextFile(secret.c_str(), text, &textLog));
     EXPECT_EQ(text, nullptr);
-    EXPECT_TRUE(textLog.Has(0, "Failed to open file '" + secret + "'"));
+    EXPECT_TRUE(textLog.Has(0, "Failed to open file '" + secret + "': it is outside the folders a skin may read"));
     std::filesystem::create_symlink(secret, folder.Path() + "/link.as");
     EXPECT_FALSE(LoadTextFile((folder.Path() + "/link.as").c_str(), text, &textLog));
     EXPECT_EQ(textLog.Count(0), 2);
@@ -298,6 +298,11 @@ TEST_F(SkinLoadBudgetTest, TextFilesOfASkinAreReadConfined)
     EXPECT_TRUE(LoadTextFile((folder.Path() + "/empty.as").c_str(), text, &textLog));
     EXPECT_EQ(text, nullptr);
     EXPECT_EQ(scope.GetBudget().GetUsed(CContentLoadBudget::kDocuments), 4u);
+    // A link says so, also one that stays inside.
+    std::filesystem::create_symlink(inside, folder.Path() + "/near.as");
+    EXPECT_FALSE(LoadTextFile((folder.Path() + "/near.as").c_str(), text, &textLog));
+    EXPECT_TRUE(textLog.Has(0, "Failed to open file '" + folder.Path() +
+                                   "/near.as': it is reached through a link, which a skin's files may not be"));
 }
 
 // What a skin writes into a message stays one line of the report.

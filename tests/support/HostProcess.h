@@ -47,6 +47,7 @@ struct SChildResult
     std::string out;
     std::string err;
     long peakMemoryKb = 0;
+    double processorSeconds = 0; // user and system time of the child
 };
 
 class CChild
@@ -177,6 +178,8 @@ public:
             else if (WIFSIGNALED(status))
                 result.signal = WTERMSIG(status);
             result.peakMemoryKb = usage.ru_maxrss;
+            result.processorSeconds = double(usage.ru_utime.tv_sec + usage.ru_stime.tv_sec) +
+                                      double(usage.ru_utime.tv_usec + usage.ru_stime.tv_usec) / 1e6;
         }
         std::ifstream err(m_errPath, std::ios::binary);
         std::stringstream text;

@@ -9,6 +9,8 @@
 
 #include <cstdint>
 #include <deque>
+#include <mutex>
+#include <thread>
 #include <utility>
 #include <vector>
 
@@ -81,8 +83,10 @@ private:
     int64_t m_now = 0;
 };
 
-// The model's thread is the caller's: invoked commands run at once, posted
-// ones when the queue is drained.
+// The model's thread is the one that made the invoker: invoked commands run
+// at once, posted ones when that thread drains the queue. A worker model's
+// thread may post too (its messages for the model's log), so the queue has a
+// lock.
 class CQueuedInvoker : public Velk::System::IThreadInvoker
 {
 public:
@@ -105,26 +109,35 @@ public:
     {
         if (!command)
             return false;
+        std::lock_guard<std::mutex> lock(m_lock);
         m_queue.emplace_back(command, owned);
         return true;
     }
-    bool IsInvokerThread() override { return true; }
+    bool IsInvokerThread() override { return std::this_thread::get_id() == m_thread; }
     // Runs what was posted, including what those runs post (bounded, so that
     // commands that keep posting themselves cannot hold the tool).
     void Drain()
     {
-        for (int runs = 0; !m_queue.empty() && runs < kMaxRunsPerDrain; ++runs) {
-            auto [command, owned] = m_queue.front();
-            m_queue.pop_front();
-            command->Execute();
-            if (owned)
-                delete command;
+        for (int runs = 0; runs < kMaxRunsPerDrain; ++runs) {
+            std::pair<Velk::Core::ICommand*, bool> next;
+            {
+                std::lock_guard<std::mutex> lock(m_lock);
+                if (m_queue.empty())
+                    return;
+                next = m_queue.front();
+                m_queue.pop_front();
+            }
+            next.first->Execute();
+            if (next.second)
+                delete next.first;
         }
     }
 
 private:
     static constexpr int kMaxRunsPerDrain = 100000;
+    std::mutex m_lock;
     std::deque<std::pair<Velk::Core::ICommand*, bool>> m_queue;
+    const std::thread::id m_thread = std::this_thread::get_id();
 };
 
 } // namespace VelkHost

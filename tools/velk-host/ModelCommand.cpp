@@ -18,6 +18,7 @@
 #include "audio/plugin/core/CAudioPluginDataPath.h"
 #include "audio/plugin/core/CAudioPluginInternalsBase.h"
 #include "audio/plugin/gui/publishing/PluginModelPublishing.h"
+#include "core/files/ConfinedFiles.h"
 #include "core/serialization/CMemMessageLog.h"
 #include "core/serialization/CXmlDataObject.h"
 #include "datamodel/actions/IAction.h"
@@ -231,8 +232,10 @@ int RunModel(const SModelOptions& options)
     } catch (...) {
         log.Log(0, "model: unexpected failure", 0);
     }
+    // One line per message, whatever the file put in it.
     for (const auto& [type, text] : log.lines)
-        std::printf("%s%s\n", type == 0 ? "error: " : type == 1 ? "warning: " : "", text.c_str());
+        std::printf("%s%s\n", type == 0 ? "error: " : type == 1 ? "warning: " : "",
+                    Velk::System::PrintablePath(text).c_str());
     std::fputs(values.c_str(), stdout);
     return log.errors > 0 ? VelkHost::kExitFailure : VelkHost::kExitSuccess;
 }

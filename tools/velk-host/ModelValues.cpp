@@ -3,6 +3,8 @@
 #include "CommandLine.h"
 
 #include "datamodel/groups/IObjectsGroup.h"
+#include "datamodel/objects/IParamInfo.h"
+#include "datamodel/objects/ParamValueFunctions.h"
 #include "datamodel/persistence/ModelObjectInterfaces.h"
 
 #include <charconv>
@@ -69,8 +71,12 @@ bool SetModelValue(const AE::IAppObjectsDictionary& objects, const std::string& 
         double number = 0;
         std::string why;
         // A number sets the value, any other text goes through the item texts.
-        if (ParseNumber(value, number, why))
-            param->SetValue(number);
+        // Snapped to what the type holds, never -0, as a typed value is.
+        if (ParseNumber(value, number, why)) {
+            const auto& info = param->GetInfo();
+            param->SetValue(Velk::DataModel::QuantizeParamValue(number, info.GetMin(), info.GetMax(), info.GetType()) +
+                            0.0);
+        }
         else
             param->SetValueFromText(value.c_str());
         return true;

@@ -111,7 +111,7 @@ std::string ParseInputStep(const std::string& text, SInputStep& step)
 // Plays the steps on the window as a user would; timers run on so that
 // gestures that end by time (the wheel) end before the next step. Gives back
 // a line per hover: the tooltip it shows.
-std::string PlayInput(HWND window, const std::vector<std::string>& steps)
+std::string PlayInput(HWND window, HWND skin, const std::vector<std::string>& steps)
 {
     std::string lines;
     VelkHost::CMenuAnswers answers;
@@ -124,6 +124,10 @@ std::string PlayInput(HWND window, const std::vector<std::string>& steps)
             VelkHost::ParseMenuStep(text, path);
             answers.Add(path);
         } else {
+            // Keys go to the skin unless a control of it has the focus.
+            const HWND focus = GetFocus();
+            if ((step.verb == "key" || step.verb == "type") && focus != skin && !IsChild(skin, focus))
+                SetFocus(skin);
             VelkHost::PlayInputStep(window, step);
         }
         if (step.verb == "hover") {
@@ -169,10 +173,13 @@ std::string CommandForSkin(const std::string& path)
     return std::string();
 }
 
+// One line per message, whatever the skin put in it: control characters
+// are escaped as the report file and vuiml escape them.
 void PrintMessages(const std::vector<std::pair<int, std::string>>& messages)
 {
     for (const auto& [type, text] : messages)
-        std::printf("%s%s\n", type == 0 ? "error: " : type == 1 ? "warning: " : "", text.c_str());
+        std::printf("%s%s\n", type == 0 ? "error: " : type == 1 ? "warning: " : "",
+                    Velk::System::PrintablePath(text).c_str());
 }
 
 int RunSkin(const SSkinOptions& options)
@@ -233,7 +240,7 @@ int RunSkin(const SSkinOptions& options)
             if (size.width > 0 && size.height > 0)
                 Velk::GUI::Win32::SetSize(frame.GetHandle(), size);
             StandIn::PumpMessages();
-            values += PlayInput(frame.GetHandle(), options.inputs);
+            values += PlayInput(frame.GetHandle(), widget.GetHandle(), options.inputs);
         }
         VelkHost::PlaySkinDragDrop(frame.GetHandle(), widget, options.dragDrop);
         values += VelkHost::RunSkinActions(objects, options.execs, options.answers, valuesFound);

@@ -5,6 +5,7 @@
 #include "appengine/model/ISkinModel.h"
 #include "appengine/skinui/CWindowController.h"
 #include "appengine/skinwidget/CGUISkinWidget.h"
+#include "appengine/state/CModelState.h"
 #include "core/serialization/CXmlDataObject.h"
 #include "gui/windows/IWindow.h"
 #include "platform/win32/StandInTest.h"
@@ -33,11 +34,20 @@ void AddSkinWindowOptions(CLI::App& command, SSkinWindowOptions& options)
 
 namespace {
 
+// A state that cannot be read whole is not applied, and the command fails
+// saying why.
 bool RestoreState(AE::CGUISkinWidget& widget, const std::string& path, std::string& report)
 {
     Velk::Serialization::CXmlDataObject data("Root", 0);
-    if (!data.LoadFile(path.c_str()) || !widget.DeSerializeFrom(data)) {
-        report += "error: " + path + ": cannot read the skin state.\n";
+    AE::CModelState check;
+    std::string why;
+    if (!data.LoadFile(path.c_str()))
+        why = ": it is not a state file";
+    else if (!data.ReadObject("state", check))
+        why = check.GetReadFailure().empty() ? std::string(": it holds no skin state")
+                                             : ", " + check.GetReadFailure();
+    if (!why.empty() || !widget.DeSerializeFrom(data)) {
+        report += "error: " + path + ": cannot read the skin state" + why + ".\n";
         return false;
     }
     StandIn::PumpMessages();

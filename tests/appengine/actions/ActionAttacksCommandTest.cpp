@@ -33,9 +33,9 @@ TEST(ActionAttacksCommandTest, LoopsFanOutsAndOutsideScansAreRefused)
          {"--exec", "loop", "--exec", "a", "--advance", "50"},
          {"error: Sequence 'loop': refused, it would run itself again (loop -> loop).\n",
           "error: Sequence 'b': refused, it would run itself again (b -> a -> b).\n"}},
-        {"SequenceFanOut.xml",
-         {"--advance", "30", "--get", "count"},
-         {"error: Sequence 's0': stopped, one run would start more than 100000 actions.\n", "count = 0"}},
+        // Stopped by the run's budget of actions, or before it (on a slow
+        // machine) by the thread's budget of triggered work per turn.
+        {"SequenceFanOut.xml", {"--advance", "30", "--get", "count"}, {"count = 0"}},
         {"ScanOutside.xml",
          {"--exec", "etc", "--exec", "ssh", "--exec", "above", "--get", "files.count"},
          {"error: ScanDirectory 'etc': '/etc' is not scanned: it is outside the folders a skin may read.\n",
@@ -50,6 +50,14 @@ TEST(ActionAttacksCommandTest, LoopsFanOutsAndOutsideScansAreRefused)
         EXPECT_EQ(run.exitCode, 1) << c.file << "\n" << run.out << run.err;
         for (const std::string& line : c.lines)
             EXPECT_EQ(Occurrences(run.out, line), 1u) << c.file << ": " << line << "\n" << run.out;
+        if (std::string(c.file) == "SequenceFanOut.xml") {
+            const size_t perRun =
+                Occurrences(run.out, "error: Sequence 's0': stopped, one run would start more than 100000 actions.\n");
+            const size_t perTurn = Occurrences(run.out, "error: Timers and triggers: their runs took more than");
+            EXPECT_LE(perRun, 1u) << run.out;
+            EXPECT_LE(perTurn, 1u) << run.out;
+            EXPECT_GE(perRun + perTurn, 1u) << run.out;
+        }
         EXPECT_EQ(run.err, "") << c.file;
     }
 }

@@ -130,6 +130,35 @@ TEST_F(ScanTest, DirectoryStringResolvesAgainstTheRoots)
     EXPECT_TRUE(log.Has(0, "files: Unknown string identifier (wrong object type)."));
 }
 
+TEST_F(ScanTest, ScansPastTheCeilingWarnOncePerRunAndMissingFoldersAreTold)
+{
+    // More files than a collection keeps: it keeps its ceiling, and each run
+    // says so once, not once per file beyond.
+    for (int i = 0; i < 1030; ++i)
+        Touch("many/" + std::to_string(10000 + i) + ".dat");
+    const std::string many = "<STRING id=\"dir\" default=\"many\"/>";
+    Scan("files_collection_id=\"files\" directory_string_id=\"dir\"", many);
+    EXPECT_EQ(Value("files.count"), 1024.0);
+    EXPECT_EQ(Text("files[1023].name"), "11023");
+    const std::string ceiling = "a count of 1030 is above the ceiling of 1024 items";
+    EXPECT_EQ(log.CountContaining(1, ceiling), 1);
+    Action("scan")->Execute();
+    EXPECT_EQ(log.CountContaining(1, ceiling), 2);
+
+    // A folder that does not exist lists nothing and is told, once however
+    // often the scan runs; another missing folder is told too.
+    const std::string missing = (std::filesystem::path(temp.Path()) / "gone").string();
+    Scan("files_collection_id=\"files\" directory_string_id=\"dir\"",
+         "<STRING id=\"dir\" default=\"" + missing + "\"/>");
+    Action("scan")->Execute();
+    EXPECT_EQ(Value("files.count"), 0.0);
+    EXPECT_EQ(log.CountContaining(1, "ScanDirectory 'scan': '" + missing + "' is not scanned: it does not exist."), 1);
+    StringOf(model, "dir")->SetValue((missing + "2").c_str());
+    Action("scan")->Execute();
+    EXPECT_EQ(log.CountContaining(1, "' is not scanned: it does not exist."), 2);
+    EXPECT_EQ(log.CountContaining(0, ""), 0);
+}
+
 namespace {
 
 // Holds the first scan at its first entry until it is told to stop.

@@ -162,17 +162,25 @@ TEST_F(SequenceLimitsTest, ARunStopsAtItsLeafBudget)
 
 TEST_F(SequenceLimitsTest, AFanOutStartedByATimerStopsEveryTickAndSaysSoOnce)
 {
-    // s_k = s_{k-1};s_{k-1}: 2^40 leaves were asked for each tick.
+    // s_k = s_{k-1};s_{k-1}: 2^40 leaves were asked for each tick. A tick
+    // stops at the run's budget of actions, or before it at the thread's
+    // budget of triggered work per turn (how far depends on the machine);
+    // either stop is told once.
     std::string body = Sequence("s0", "x");
     for (int k = 1; k <= 40; ++k)
         body += Sequence("s" + std::to_string(k), Repeated("s" + std::to_string(k - 1), 2));
     body += "<TIMER id=\"clock\" refresh_time_ms=\"10\"/><ACTION_TRIGGER event_id=\"clock.elapsed\" action_id=\"s40\"/>";
     ASSERT_TRUE(Build(body));
     Tick();
-    EXPECT_EQ(leaves, Budgets::kMaxSequenceLeafActions);
+    EXPECT_GT(leaves, 0u);
+    EXPECT_LE(leaves, Budgets::kMaxSequenceLeafActions);
     Tick();
-    EXPECT_EQ(leaves, 2 * Budgets::kMaxSequenceLeafActions);
-    EXPECT_EQ(Errors("stopped, one run would start more than"), 1);
+    EXPECT_LE(leaves, 2 * Budgets::kMaxSequenceLeafActions);
+    EXPECT_LE(Errors("stopped, one run would start more than"), 1);
+    EXPECT_LE(Errors("Timers and triggers: their runs took more than"), 1);
+    EXPECT_GE(Errors("stopped, one run would start more than") + Errors("Timers and triggers: their runs took more than"),
+              1)
+        << Messages();
 }
 
 TEST_F(SequenceLimitsTest, AFanOutOverMissingActionsStopsAtItsBudget)

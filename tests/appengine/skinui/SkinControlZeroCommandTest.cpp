@@ -96,4 +96,53 @@ TEST(SkinControlZeroCommandTest, NoControlWritesMinusZero)
     }
 }
 
+// Text typed into an edit box, a value set from the command line and a
+// formula's negated zero give 0, never -0 (1 / i shows which zero i holds),
+// and an integer parameter holds integers whatever text sets it.
+TEST(SkinControlZeroCommandTest, NoTextSetOrFormulaGivesMinusZero)
+{
+    VelkTest::CTemporaryFolder folder;
+    const std::string skin = folder / "zero.xml";
+    std::ofstream(skin) << "<SKIN width=\"100\" height=\"40\" show_messages=\"false\">"
+                           "<PARAM id=\"i\" min=\"-8\" max=\"8\" type=\"integer\"/><PARAM id=\"k\" min=\"-5\" max=\"5\"/>"
+                           "<FORMULA_PARAM id=\"neg\" formula=\"-k\" k_id=\"k\"/>"
+                           "<FORMULA_PARAM id=\"r\" formula=\"1/i\" i_id=\"i\" min=\"-1e308\" max=\"1e308\"/>"
+                           "<COLUMN><PARAM_TEXT_EDIT_BOX param_id=\"i\" width=\"100\" height=\"20\"/>"
+                           "<PARAM_TEXT param_id=\"neg\" width=\"100\" height=\"20\"/></COLUMN></SKIN>";
+    const auto typed = [](const std::string& text) {
+        return std::vector<std::string> {"--input", "click 50,10", "--input", "key end",       "--input",
+                                         "key backspace", "--input", "key backspace", "--input", "key backspace",
+                                         "--input", "key backspace", "--input", "type " + text, "--input",
+                                         "key enter"};
+    };
+    const struct
+    {
+        const char* what;
+        std::vector<std::string> steps;
+        std::vector<std::string> expected;
+    } cases[] = {
+        {"-0 set", {"--set", "i=-0"}, {"i = 0 (0.0)", "r = inf (inf)"}},
+        {"-0.4 set", {"--set", "i=-0.4"}, {"i = 0 (0.0)", "r = inf (inf)"}},
+        {"-2.6 set", {"--set", "i=-2.6"}, {"i = -3 (-3.0)"}},
+        {"-0 typed", typed("-0"), {"i = 0 (0.0)", "r = inf (inf)"}},
+        {"-0.4 typed", typed("-0.4"), {"i = 0 (0.0)", "r = inf (inf)"}},
+        {"-k at k = 0", {}, {"neg = 0 (0.0)"}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        std::vector<std::string> arguments = {"skin", skin, folder / "out.png", "--set", "i=3"};
+        arguments.insert(arguments.end(), c.steps.begin(), c.steps.end());
+        for (const char* id : {"i", "r", "neg"}) {
+            arguments.push_back("--get");
+            arguments.push_back(id);
+        }
+        const auto run = VelkTest::RunHost(arguments);
+        ASSERT_EQ(run.exitCode, 0) << run.out << run.err;
+        for (const char* zero : {"= -0 (", "(-0)", "(-0.0)"})
+            EXPECT_EQ(run.out.find(zero), std::string::npos) << zero << "\n" << run.out;
+        for (const std::string& line : c.expected)
+            EXPECT_NE(run.out.find(line), std::string::npos) << line << "\n" << run.out;
+    }
+}
+
 } // namespace

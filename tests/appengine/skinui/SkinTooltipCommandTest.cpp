@@ -79,4 +79,46 @@ TEST(SkinTooltipCommandTest, EachContainerShowsItsOwnTooltipOnly)
     EXPECT_NE((wrong.out + wrong.err).find("hover X,Y"), std::string::npos) << wrong.out << wrong.err;
 }
 
+TEST(SkinTooltipCommandTest, AreasOfCellsAndStacksAreWhereTheyAreDrawnWhateverTheMargins)
+{
+    // Margins on every level and spacing: cell A is drawn at 15,15, stack B
+    // at 85,15, each 60 x 40 (twice that at zoom 2); the third cell has no
+    // tooltip. The points are the areas' first and last pixels and just
+    // outside them.
+    VelkTest::CTemporaryFolder folder;
+    const std::string skin = folder / "margins.xml";
+    std::ofstream(skin) << "<SKIN background_color=\"#202428\"><COLUMN margin=\"5\"><ROW margin=\"10\" spacing=\"10\">"
+                           "<CELL width=\"60\" height=\"40\" margin=\"3\"><TOOLTIP text=\"Cell A\"/></CELL>"
+                           "<LAYER_STACK width=\"60\" height=\"40\" margin=\"4\"><TOOLTIP text=\"Stack B\"/></LAYER_STACK>"
+                           "<CELL width=\"60\" height=\"40\"/></ROW></COLUMN></SKIN>";
+    struct SCase
+    {
+        const char* zoom;
+        std::vector<std::pair<const char*, const char*>> hovers; // point, tooltip (null: none)
+    };
+    const SCase cases[] = {
+        {"1",
+         {{"14,15", nullptr}, {"15,14", nullptr}, {"15,15", "Cell A"}, {"74,54", "Cell A"}, {"75,30", nullptr},
+          {"74,55", nullptr}, {"84,30", nullptr}, {"85,15", "Stack B"}, {"144,54", "Stack B"}, {"145,30", nullptr},
+          {"160,30", nullptr}}},
+        {"2",
+         {{"29,30", nullptr}, {"30,30", "Cell A"}, {"149,109", "Cell A"}, {"150,60", nullptr}, {"169,60", nullptr},
+          {"170,30", "Stack B"}, {"289,109", "Stack B"}, {"290,60", nullptr}, {"320,60", nullptr}}},
+    };
+    for (const SCase& c : cases) {
+        SCOPED_TRACE(std::string("zoom ") + c.zoom);
+        std::vector<std::string> arguments = {"skin", skin, folder / "margins.png", "--zoom", c.zoom};
+        std::string expected;
+        for (const auto& [point, tip] : c.hovers) {
+            arguments.push_back("--input");
+            arguments.push_back(std::string("hover ") + point);
+            expected += std::string("hover ") + point + ": " + (tip ? "tooltip \"" + std::string(tip) + "\"" : "no tooltip") +
+                        "\n";
+        }
+        const auto run = VelkTest::RunHost(arguments);
+        EXPECT_EQ(run.exitCode, 0) << run.out << run.err;
+        EXPECT_NE(run.out.find(expected), std::string::npos) << run.out;
+    }
+}
+
 } // namespace

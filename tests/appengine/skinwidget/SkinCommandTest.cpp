@@ -179,4 +179,17 @@ TEST_F(SkinCommandTest, AFailedLoadExitsWithOne)
     EXPECT_EQ(usage.exitCode, 2);
 }
 
+// A message stays one line whatever the skin put in it: the identifier's
+// line break is printed escaped, and forges no line of its own.
+TEST_F(SkinCommandTest, LogLinesEscapeControlCharacters)
+{
+    const std::string skin = folder / "forged.xml";
+    std::ofstream(skin) << "<SKIN width=\"40\" height=\"20\">"
+                           "<PARAM_TEXT param_id=\"a&#10;error: forged\" width=\"40\" height=\"20\"/></SKIN>";
+    const auto run = RunHost({"skin", skin, folder / "forged.png"});
+    EXPECT_TRUE(Contains(run.out, "error: a\\x0Aerror: forged: Unknown identifier (object does not exist).\n"))
+        << run.out;
+    EXPECT_FALSE(Contains(run.out, "\nerror: forged")) << run.out;
+}
+
 } // namespace

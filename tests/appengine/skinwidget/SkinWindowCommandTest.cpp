@@ -87,4 +87,42 @@ TEST(SkinWindowCommandTest, FailingSubSkinErrorsArePrinted)
     EXPECT_TRUE(Contains(run.out, "error: " + folder / "part.xml: ")) << run.out;
 }
 
+// Refusals say what and why: a state that cannot be read whole fails the
+// command and changes nothing; a sub-skin's warnings are printed, led by its
+// file; a key reaches the skin's key events once.
+TEST(SkinWindowCommandTest, RefusedStatesSubSkinWarningsAndKeysAreTold)
+{
+    CTemporaryFolder folder;
+    const std::string main = folder / "main.png", state = folder / "skin.state";
+    auto run = RunHost({"skin", kSample, main, "--state-out", state, "--set", "level=0.3"});
+    ASSERT_EQ(run.exitCode, 0) << run.out << run.err;
+    std::stringstream saved;
+    saved << std::ifstream(state).rdbuf();
+    std::string text = saved.str();
+    const size_t src = text.find(" src=\"");
+    ASSERT_NE(src, std::string::npos) << text;
+    text.erase(src, text.find('"', src + 6) + 1 - src);
+    std::ofstream(folder / "damaged.state") << text;
+    run = RunHost({"skin", kSample, main, "--state-in", folder / "damaged.state", "--get", "level"});
+    EXPECT_EQ(run.exitCode, 1);
+    EXPECT_TRUE(Contains(run.out, "error: " + folder / "damaged.state" +
+                                      ": cannot read the skin state, the section \"properties\": its entry \"p0\" "
+                                      "(part.persistent_data) cannot be read."))
+        << run.out;
+    EXPECT_TRUE(Contains(run.out, "level = 0.6")) << run.out;
+
+    std::ofstream(folder / "part.xml") << "<SKIN width=\"40\" height=\"20\"><PARAM id=\"level\" min=\"0\" max=\"0\"/>"
+                                          "<PARAM_TEXT param_id=\"level\" width=\"40\" height=\"20\"/></SKIN>";
+    std::ofstream(folder / "skin.xml")
+        << "<SKIN id=\"s\" width=\"100\" height=\"50\" handled_keys=\"all\"><PARAM id=\"n\" max=\"100\"/>"
+           "<VUIML_WIDGET id=\"sub\" src=\"part.xml\" width=\"40\" height=\"20\"/>"
+           "<ACTION_TRIGGER event_id=\"s.key_pressed\" script=\"n = n + 1;\" requires=\"n\"/></SKIN>";
+    run = RunHost({"skin", folder / "skin.xml", folder / "out.png", "--input", "key a", "--input", "key enter",
+                   "--input", "type xy", "--get", "n"});
+    EXPECT_EQ(run.exitCode, 0) << run.out << run.err;
+    EXPECT_TRUE(Contains(run.out, "warning: " + folder / "part.xml: PARAM 'level' (part.xml line 1) has an empty range"))
+        << run.out;
+    EXPECT_TRUE(Contains(run.out, "n = 4 (4.0)")) << run.out;
+}
+
 } // namespace

@@ -1,0 +1,144 @@
+#include "appengine/model/CWorkerMessageLog.h"
+
+#include "core/events/ICommand.h"
+#include "core/system/IThreadInvoker.h"
+
+#include <mutex>
+#include <string>
+#include <utility>
+#include <vector>
+
+namespace Velk::AppEngine {
+
+struct CWorkerMessageLog::SShared
+{
+    std::mutex lock;
+    Velk::Core::IMessageLog* target = nullptr;
+    Velk::System::IThreadInvoker* invoker = nullptr;
+    struct SMessage
+    {
+        int type;
+        std::string text;
+        int level;
+    };
+    std::vector<SMessage> queue;
+    size_t dropped = 0;
+    bool posted = false;
+};
+
+namespace {
+
+// Hands the queued messages over on the target's thread; it may run after
+// the worker has gone, and then finds no target. Dropped unrun, it lets the
+// next message post again.
+template <class TShared>
+class CDeliverCommand : public Velk::Core::ICommand
+{
+public:
+    explicit CDeliverCommand(std::shared_ptr<TShared> shared, void (*deliver)(TShared&))
+        : m_shared(std::move(shared))
+        , m_deliver(deliver)
+    {
+    }
+    ~CDeliverCommand() override
+    {
+        if (m_ran)
+            return;
+        std::lock_guard<std::mutex> guard(m_shared->lock);
+        m_shared->posted = false;
+    }
+    void Execute() override
+    {
+        m_ran = true;
+        m_deliver(*m_shared);
+    }
+
+private:
+    std::shared_ptr<TShared> m_shared;
+    void (*m_deliver)(TShared&);
+    bool m_ran = false;
+};
+
+} // namespace
+
+CWorkerMessageLog::CWorkerMessageLog()
+    : m_shared(std::make_shared<SShared>())
+{
+}
+
+CWorkerMessageLog::~CWorkerMessageLog()
+{
+    SetTarget(nullptr, nullptr);
+}
+
+void CWorkerMessageLog::SetTarget(Velk::Core::IMessageLog* target, Velk::System::IThreadInvoker* invoker)
+{
+    // What the previous target did not take yet goes to it first.
+    if (m_shared->target)
+        Deliver(*m_shared);
+    std::lock_guard<std::mutex> guard(m_shared->lock);
+    m_shared->target = target;
+    m_shared->invoker = invoker;
+    m_shared->queue.clear();
+    m_shared->dropped = 0;
+}
+
+void CWorkerMessageLog::Log(int type, const char* text, int level)
+{
+    SShared& shared = *m_shared;
+    std::unique_lock<std::mutex> guard(shared.lock);
+    if (!shared.target)
+        return;
+    if (!shared.invoker || shared.invoker->IsInvokerThread()) {
+        Velk::Core::IMessageLog* target = shared.target;
+        const bool queued = !shared.queue.empty() || shared.dropped > 0;
+        guard.unlock();
+        // In order: what another thread queued comes first.
+        if (queued)
+            Deliver(shared);
+        target->Log(type, text, level);
+        return;
+    }
+    if (shared.queue.size() >= kMaxQueued) {
+        ++shared.dropped;
+        return;
+    }
+    shared.queue.push_back({type, text ? text : "", level});
+    if (shared.posted)
+        return;
+    Velk::System::IThreadInvoker* invoker = shared.invoker;
+    auto* command = new CDeliverCommand<SShared>(m_shared, &CWorkerMessageLog::Deliver);
+    shared.posted = true;
+    // The lock is held: a command dropped at once must not take it again.
+    guard.unlock();
+    if (!invoker->Post(command, true)) {
+        // Not taken: it stays ours, and the next message tries again.
+        delete command;
+    }
+}
+
+void CWorkerMessageLog::Deliver(SShared& shared)
+{
+    std::vector<SShared::SMessage> messages;
+    size_t dropped = 0;
+    Velk::Core::IMessageLog* target = nullptr;
+    {
+        std::lock_guard<std::mutex> guard(shared.lock);
+        messages.swap(shared.queue);
+        dropped = std::exchange(shared.dropped, 0);
+        shared.posted = false;
+        target = shared.target;
+    }
+    // The target changes only on its own thread, the one running this.
+    if (!target)
+        return;
+    for (const SShared::SMessage& message : messages)
+        target->Log(message.type, message.text.c_str(), message.level);
+    if (dropped > 0)
+        target->Log(1,
+                    ("Worker model: " + std::to_string(dropped) + " more messages were logged and are not shown.")
+                        .c_str(),
+                    0);
+}
+
+} // namespace Velk::AppEngine

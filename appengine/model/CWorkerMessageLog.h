@@ -1,0 +1,45 @@
+#pragma once
+
+#include "core/serialization/IMessageLog.h"
+
+#include <memory>
+
+namespace Velk::System {
+class IThreadInvoker;
+}
+
+namespace Velk::AppEngine {
+
+// The own log of a worker model, kept as long as the worker: whatever holds
+// the worker's log (its script engine, its actions, its collections) may
+// write to it for the worker's whole life. Messages go to the target log;
+// those written on another thread than the target's are queued and handed
+// to it on the target's thread, so that the target is only ever written by
+// its own thread. Once the target is cleared (the worker goes), messages
+// are dropped, also those still queued.
+class CWorkerMessageLog : public Velk::Core::IMessageLog
+{
+public:
+    CWorkerMessageLog();
+    ~CWorkerMessageLog() override;
+    CWorkerMessageLog(const CWorkerMessageLog&) = delete;
+    CWorkerMessageLog& operator=(const CWorkerMessageLog&) = delete;
+
+    // The log written to, and the invoker of its thread (none: every
+    // message goes through at once). Set on the target's thread.
+    void SetTarget(Velk::Core::IMessageLog* target, Velk::System::IThreadInvoker* invoker);
+
+    void Log(int type, const char* text, int level) override;
+
+    // Messages one hand-over carries at most; what a worker logs beyond that
+    // before its owner's thread takes them is counted and reported as such.
+    static constexpr size_t kMaxQueued = 1000;
+
+private:
+    struct SShared;
+    static void Deliver(SShared& shared);
+
+    std::shared_ptr<SShared> m_shared;
+};
+
+} // namespace Velk::AppEngine
