@@ -97,11 +97,11 @@ protected:
         return loaded;
     }
     bool Said(const std::string& text) const { return Messages().find(text) != std::string::npos; }
-    static void WriteRedPicture(const std::string& path)
+    static void WriteRedPicture(const std::string& path, int side = 10, bool blue = false)
     {
-        cairo_surface_t* picture = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, 10, 10);
+        cairo_surface_t* picture = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, side, side);
         cairo_t* cr = cairo_create(picture);
-        cairo_set_source_rgb(cr, 1, 0, 0);
+        cairo_set_source_rgb(cr, blue ? 0 : 1, 0, blue ? 1 : 0);
         cairo_paint(cr);
         cairo_destroy(cr);
         cairo_surface_write_to_png(picture, path.c_str());
@@ -241,4 +241,32 @@ TEST_F(SkinContentFilesTest, AnSvgFileGivingAGradientItsLastColourIsSaidOnceInTh
             ++said;
         EXPECT_EQ(said, lines) << "zoom " << zoom << "\n" << run.out;
     }
+}
+
+TEST_F(SkinContentFilesTest, DenserPicturesDrawnAfterTheLoadAreReadAsTheLoadWould)
+{
+    // At zoom 2 the "@2x" picture beside a picture is read when the picture
+    // is first drawn, after the load. Its folder, replaced by a link to a
+    // folder outside in between, is not followed: the picture is scaled up.
+    const std::string outside = folder / "outside";
+    fs::create_directories(skin + "/pics");
+    fs::create_directories(outside + "/pics");
+    WriteRedPicture(skin + "/pics/dense.png");
+    WriteRedPicture(outside + "/pics/dense.png");
+    WriteRedPicture(outside + "/pics/dense@2x.png", 20, true);
+    std::ofstream(skin + "/dense.xml") << R"(<SKIN width="10" height="10"><IMAGE image="pics/dense.png"/></SKIN>)";
+    ASSERT_TRUE(widget->LoadSkin((skin + "/dense.xml").c_str(), 2.0)) << Messages();
+    fs::remove_all(skin + "/pics");
+    fs::create_directory_symlink(outside + "/pics", skin + "/pics");
+    StandIn::PumpMessages();
+    EXPECT_EQ(Pixel(10, 10), 0xFF0000u) << std::hex << Pixel(10, 10);
+
+    // Without the link the denser picture shows (another folder: the
+    // process's cache remembers the refusal).
+    widget->UnloadSkin();
+    fs::rename(outside + "/pics", skin + "/pics2");
+    std::ofstream(skin + "/dense2.xml") << R"(<SKIN width="10" height="10"><IMAGE image="pics2/dense.png"/></SKIN>)";
+    ASSERT_TRUE(widget->LoadSkin((skin + "/dense2.xml").c_str(), 2.0)) << Messages();
+    StandIn::PumpMessages();
+    EXPECT_EQ(Pixel(10, 10), 0x0000FFu) << std::hex << Pixel(10, 10);
 }
