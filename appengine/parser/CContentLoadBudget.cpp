@@ -22,14 +22,15 @@ CContentLoadBudget::CContentLoadBudget()
     m_limit[kDecodedPixels] = ContentBudgets::kMaxDecodedPixels;
 }
 
-bool CContentLoadBudget::ChargeDecodedPixels(const std::string& path, uint64_t width, uint64_t height)
+bool CContentLoadBudget::ChargeDecodedPixels(const std::string& path, uint64_t width, uint64_t height,
+                                             bool logRefusal)
 {
     const uint64_t remaining = m_limit[kDecodedPixels] - m_used[kDecodedPixels];
     if (height == 0 || width <= remaining / height) {
         m_used[kDecodedPixels] += size_t(width * height);
         return true;
     }
-    if (std::find(m_refusedPictures.begin(), m_refusedPictures.end(), path) == m_refusedPictures.end()) {
+    if (logRefusal && std::find(m_refusedPictures.begin(), m_refusedPictures.end(), path) == m_refusedPictures.end()) {
         m_refusedPictures.push_back(path);
         if (m_log)
             m_log->Log(1,
@@ -39,6 +40,28 @@ bool CContentLoadBudget::ChargeDecodedPixels(const std::string& path, uint64_t w
                        0);
     }
     return false;
+}
+
+void CContentLoadBudget::ReportPicture(const std::string& path, const std::string& text)
+{
+    std::string key = path;
+    key += '\0';
+    key += text;
+    if (std::find(m_reportedPictures.begin(), m_reportedPictures.end(), key) != m_reportedPictures.end())
+        return;
+    m_reportedPictures.push_back(std::move(key));
+    if (m_log)
+        m_log->Log(1, ("'" + Velk::System::PrintablePath(path) + "': " + text).c_str(), 0);
+}
+
+std::shared_ptr<Velk::System::IContentReadContext> CContentLoadBudget::Retain()
+{
+    // Made once the folders are known: every picture of the load draws
+    // within the same folders and one budget after the load.
+    if (!m_retained)
+        m_retained = std::make_shared<Velk::System::CRetainedContentReads>(m_readableFolders,
+                                                                           ContentBudgets::kMaxDecodedPixels);
+    return m_retained;
 }
 
 bool CContentLoadBudget::Charge(EKind kind, size_t amount)

@@ -61,9 +61,13 @@ public:
     void SetReadableFolders(std::vector<std::string> folders) { m_readableFolders = std::move(folders); }
     const std::vector<std::string>& GetReadableFolders() const override { return m_readableFolders; }
 
-    // Counts a picture's pixels; false (logged once per path as a warning in
-    // the load log, nothing counted) when they would pass kDecodedPixels.
-    bool ChargeDecodedPixels(const std::string& path, uint64_t width, uint64_t height) override;
+    // Counts a picture's pixels; false (nothing counted; when asked, logged
+    // once per path as a warning in the load log) when they would pass
+    // kDecodedPixels.
+    bool ChargeDecodedPixels(const std::string& path, uint64_t width, uint64_t height, bool logRefusal) override;
+    void ReportPicture(const std::string& path, const std::string& text) override;
+    // The load's folders, with a pixel budget of kDecodedPixels's constant.
+    std::shared_ptr<Velk::System::IContentReadContext> Retain() override;
     // The log of the load's first parse, where refused pictures are told.
     void SetLog(Velk::Core::IMessageLog* log) { m_log = log; }
     Velk::Core::IMessageLog* GetLog() const { return m_log; }
@@ -75,6 +79,8 @@ private:
     friend class CContentLoadScope;
     std::vector<std::string> m_readableFolders;
     std::vector<std::string> m_refusedPictures;
+    std::vector<std::string> m_reportedPictures;
+    std::shared_ptr<Velk::System::IContentReadContext> m_retained;
     Velk::Core::IMessageLog* m_log = nullptr;
     size_t m_limit[kKindCount];
     size_t m_used[kKindCount] = {};

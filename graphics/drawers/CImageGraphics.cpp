@@ -1,5 +1,6 @@
 #include "graphics/drawers/CImageGraphics.h"
 
+#include "graphics/images/CSharedImageResources.h"
 #include "graphics/surface/IDrawSurface.h"
 #include "graphics/surface/Rounding.h"
 
@@ -117,8 +118,18 @@ void CImageGraphics::UpdateRepeatCache(double sx, double sy)
         return;
     m_cachedScale = s;
     ISharedImageResource* image = m_catalog.GetElementResource(0);
-    std::unique_ptr<ISharedBitmap> rendered(image ? image->GetBitmap(s) : nullptr);
-    const Velk::Core::C2DSize logical = GetImageSize();
+    // The pattern's cell: the whole picture, but of an SVG picture larger
+    // than the drawer only the part that shows, so that a huge declared
+    // size is never rasterised.
+    Velk::Core::C2DSize logical = GetImageSize();
+    std::unique_ptr<ISharedBitmap> rendered;
+    if (auto* svg = dynamic_cast<CSharedSVGResource*>(image)) {
+        const Velk::Core::C2DSize& size = GetCurrentSize();
+        logical = Velk::Core::C2DSize(std::min(logical.width, size.width), std::min(logical.height, size.height));
+        rendered.reset(svg->RasterizePart(Velk::Core::C2DRectangle(0, 0, logical.width, logical.height), s));
+    } else if (image) {
+        rendered.reset(image->GetBitmap(s));
+    }
     if (rendered && logical.width != 0 && logical.height != 0) {
         const Velk::Core::C2DSize pixels = rendered->GetSize();
         const double rx = double(pixels.width) / logical.width, ry = double(pixels.height) / logical.height;

@@ -262,25 +262,38 @@ SVGItem* CGraphicResourcesManagerBase::GetSVGImage(const char* path)
 }
 
 ISharedImageResource* CGraphicResourcesManagerBase::CreateCopyResource(const char* path, double scale,
-                                                                      CopyGetter get)
+                                                                      CopyGetter get, int hitTest)
 {
     CScopedLock lock(m_lock);
     if (IsEmpty(path))
         return nullptr;
     double loadScale, drawScale;
     ChooseScales(path, scale, loadScale, drawScale);
+    // An SVG picture too large to rasterise whole for a copy answers from
+    // its vectors, rasterised where it is hit.
+    if (IsSVGPath(path)) {
+        SVGItem* item = GetSVGImage(path);
+        if (!item)
+            return nullptr;
+        const double width = std::round(item->GetItem().GetWidth() * loadScale);
+        const double height = std::round(item->GetItem().GetHeight() * loadScale);
+        if (width * height > double(kMaxSVGRasterPixels))
+            return new CSharedSVGResource(item, scale, this, path, CSharedSVGResource::EHitTest(hitTest));
+        item->Release();
+    }
     ISharedBitmap* bitmap = (this->*get)(path, loadScale);
     return bitmap ? new CSharedBitmapResource(bitmap, loadScale, drawScale, false, true, this, path) : nullptr;
 }
 
 ISharedImageResource* CGraphicResourcesManagerBase::CreateBitmapCopyResource(const char* path, double scale)
 {
-    return CreateCopyResource(path, scale, &CGraphicResourcesManagerBase::GetBitmapCopy);
+    return CreateCopyResource(path, scale, &CGraphicResourcesManagerBase::GetBitmapCopy,
+                              CSharedSVGResource::kHitBrightness);
 }
 
 ISharedImageResource* CGraphicResourcesManagerBase::CreateAlphaMaskResource(const char* path, double scale)
 {
-    return CreateCopyResource(path, scale, &CGraphicResourcesManagerBase::GetAlphaMask);
+    return CreateCopyResource(path, scale, &CGraphicResourcesManagerBase::GetAlphaMask, CSharedSVGResource::kHitAlpha);
 }
 
 ISharedImageResource* CGraphicResourcesManagerBase::CreateImageResource(const char* path, double scale)
@@ -290,7 +303,14 @@ ISharedImageResource* CGraphicResourcesManagerBase::CreateImageResource(const ch
         return nullptr;
     if (IsSVGPath(path)) {
         SVGItem* item = GetSVGImage(path);
-        return item ? new CSharedSVGResource(item, scale, this, path) : nullptr;
+        if (!item)
+            return nullptr;
+        // A load hears once per picture that the picture shows a gradient
+        // in one colour.
+        if (Velk::System::GetContentReadContext() && CountReplacedPaints(item->GetItem(), scale) > 0)
+            Velk::System::ReportContentPicture(path, "a gradient too far from its shape to be drawn at this size is "
+                                                     "drawn in its last colour.");
+        return new CSharedSVGResource(item, scale, this, path);
     }
     bool hasAlpha = false;
     ISharedBitmap* bitmap = GetImage(path, 1.0, &hasAlpha);

@@ -107,8 +107,9 @@ private:
 
     template <class TLoader>
     ISharedBitmap* Lookup(bool copies, const ResourceKey& key, bool* hasAlpha, TLoader load);
-    // A resource on a copy (bitmap copy or alpha mask) at the scales of copies.
-    ISharedImageResource* CreateCopyResource(const char* path, double scale, CopyGetter get);
+    // A resource on a copy (bitmap copy or alpha mask) at the scales of
+    // copies; hitTest is the SVG resource's EHitTest for a large SVG.
+    ISharedImageResource* CreateCopyResource(const char* path, double scale, CopyGetter get, int hitTest);
     void PurgeMap(BitmapMap& map, uint64_t& total, bool all);
     void PurgeSVGs(bool all);
 

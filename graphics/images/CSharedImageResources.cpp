@@ -1,5 +1,7 @@
 #include "graphics/images/CSharedImageResources.h"
 
+#include "core/files/ContentReads.h"
+#include "core/geometry/C2DRectangle.h"
 #include "graphics/bitmaps/BitmapOperations.h"
 #include "graphics/bitmaps/CBitmap.h"
 #include "graphics/images/CGraphicResourcesManager.h"
@@ -48,6 +50,7 @@ CSharedBitmapResource::CSharedBitmapResource(ISharedBitmap* bitmap, double loadS
     , m_hasAlpha(hasAlpha)
     , m_manager(manager)
     , m_path(path)
+    , m_reads(Velk::System::RetainContentReadContext())
 {
 }
 
@@ -93,8 +96,10 @@ ISharedBitmap* CSharedBitmapResource::GetBitmap(double s)
         if (tw != RoundHalfAway(ow * e) || th != RoundHalfAway(oh * e))
             e = oh < ow ? tw / ow : th / oh;
     }
-    if (m_manager)
+    if (m_manager) {
+        const Velk::System::CRetainedContentReadScope reads(m_reads);
         return m_manager->GetScaledBitmap(m_path.GetString(), e, m_fromCopies);
+    }
     return ScaleBitmap(*m_bitmap, e / m_loadScale);
 }
 
@@ -146,6 +151,7 @@ void CSharedBitmapResource::DrawPart(IDrawSurface& surface, const Velk::Geometry
     if (wanted > 1.0 && m_manager) {
         if (!m_denseChecked) {
             m_denseChecked = true;
+            const Velk::System::CRetainedContentReadScope reads(m_reads);
             const std::string dense = DensePicturePath(m_path.GetString(), wanted);
             if (!dense.empty())
                 m_denseBitmap = m_fromCopies ? m_manager->GetBitmapCopy(dense.c_str(), 1.0)
@@ -207,12 +213,32 @@ bool CSharedBitmapResource::HitTest(const Velk::Core::C2DPoint& point)
 
 // CSharedSVGResource
 
+namespace {
+
+// At most this many tiles are kept per resource.
+constexpr size_t kKeptTiles = 4;
+
+bool AnyPixelNotOpaque(const IBitmap& bitmap)
+{
+    const auto* pixels = static_cast<const uint32_t*>(bitmap.GetPixels());
+    const Velk::Core::C2DSize size = bitmap.GetSize();
+    if (!pixels)
+        return true;
+    for (size_t i = 0; i < size_t(size.width) * size_t(size.height); ++i)
+        if ((pixels[i] >> 24) != 0xFF)
+            return true;
+    return false;
+}
+
+} // namespace
+
 CSharedSVGResource::CSharedSVGResource(SVGItem* item, double scale, IGraphicResourcesManager* manager,
-                                       const char* path)
+                                       const char* path, EHitTest hitTest)
     : m_item(item)
     , m_scale(scale)
     , m_width(RoundHalfAway(item->GetItem().GetWidth() * scale))
     , m_height(RoundHalfAway(item->GetItem().GetHeight() * scale))
+    , m_hitTest(hitTest)
     , m_manager(manager)
     , m_path(path)
 {
@@ -220,7 +246,6 @@ CSharedSVGResource::CSharedSVGResource(SVGItem* item, double scale, IGraphicReso
 
 CSharedSVGResource::~CSharedSVGResource()
 {
-    delete m_raster;
     m_item->Release();
 }
 
@@ -246,35 +271,78 @@ ISharedBitmap* CSharedSVGResource::GetBitmap(double s)
     return raster ? new CSharedBitmap(raster) : nullptr;
 }
 
-const ISharedBitmap* CSharedSVGResource::Raster()
+ISharedBitmap* CSharedSVGResource::RasterizePart(const Velk::Core::C2DRectangle& part, double deviceScale) const
 {
-    if (!m_raster) {
-        m_raster = GetBitmap(1.0);
-        m_hasTransparency = true;
-        if (m_raster)
-            if (const auto* pixels = static_cast<const uint32_t*>(static_cast<const IBitmap*>(m_raster)->GetPixels())) {
-                const Velk::Core::C2DSize size = m_raster->GetSize();
-                bool any = false;
-                for (size_t i = 0; i < size_t(size.width) * size_t(size.height) && !any; ++i)
-                    any = (pixels[i] >> 24) != 0xFF;
-                m_hasTransparency = any;
-            }
+    // The part in device pixels; the transform is the whole raster's, moved
+    // by whole pixels, so that every pixel is the one the whole would hold.
+    const int32_t left = std::clamp(part.x, 0, m_width), top = std::clamp(part.y, 0, m_height);
+    const int32_t right = std::clamp(part.x + part.width, left, m_width);
+    const int32_t bottom = std::clamp(part.y + part.height, top, m_height);
+    const IConstSVGImage& image = m_item->GetItem();
+    const double width = RoundHalfAway(m_width * deviceScale), height = RoundHalfAway(m_height * deviceScale);
+    const int32_t x0 = RoundHalfAway(left * deviceScale), y0 = RoundHalfAway(top * deviceScale);
+    const int32_t x1 = RoundHalfAway(right * deviceScale), y1 = RoundHalfAway(bottom * deviceScale);
+    if (x1 <= x0 || y1 <= y0 || image.GetWidth() <= 0 || image.GetHeight() <= 0)
+        return nullptr;
+    auto* bitmap = new CDIBBitmap(Velk::Core::C2DSize(x1 - x0, y1 - y0), 32);
+    bitmap->Clear();
+    if (std::unique_ptr<IDrawSurface> surface{bitmap->CreateDrawSurface()}) {
+        surface->GetTransform().Translate(-x0, -y0);
+        surface->GetTransform().Scale(width / image.GetWidth(), height / image.GetHeight());
+        image.Draw(*surface);
     }
-    return m_raster;
+    return bitmap;
+}
+
+const CSharedSVGResource::CTile* CSharedSVGResource::TileAt(const Velk::Core::C2DPoint& point)
+{
+    const Velk::Core::C2DRectangle area(point.x / kTileSide * kTileSide, point.y / kTileSide * kTileSide,
+                                        std::min(kTileSide, m_width - point.x / kTileSide * kTileSide),
+                                        std::min(kTileSide, m_height - point.y / kTileSide * kTileSide));
+    for (size_t i = 0; i < m_tiles.size(); ++i)
+        if (m_tiles[i].area == area) {
+            std::rotate(m_tiles.begin(), m_tiles.begin() + ptrdiff_t(i), m_tiles.begin() + ptrdiff_t(i) + 1);
+            return &m_tiles.front();
+        }
+    if (!Velk::System::ChargeContentPixels(m_path.GetString(), uint64_t(area.width), uint64_t(area.height), false))
+        return nullptr;
+    std::unique_ptr<ISharedBitmap> pixels(RasterizePart(area, 1.0));
+    if (!pixels)
+        return nullptr;
+    if (m_tiles.size() == kKeptTiles)
+        m_tiles.pop_back();
+    m_tiles.insert(m_tiles.begin(), CTile{area, std::move(pixels)});
+    return &m_tiles.front();
 }
 
 bool CSharedSVGResource::HasTransparency()
 {
-    Raster();
-    return m_hasTransparency;
+    if (m_transparency < 0) {
+        // Unknown (a picture too large to look at whole, or refused by the
+        // load running) counts as transparent: what lies under it is drawn.
+        m_transparency = 1;
+        const uint64_t pixels = uint64_t(std::max(m_width, 0)) * uint64_t(std::max(m_height, 0));
+        if (pixels > 0 && pixels <= kMaxSVGRasterPixels &&
+            Velk::System::ChargeContentPixels(m_path.GetString(), uint64_t(m_width), uint64_t(m_height), false)) {
+            std::unique_ptr<ISharedBitmap> whole(RasterizePart(Velk::Core::C2DRectangle(0, 0, m_width, m_height), 1.0));
+            m_transparency = !whole || AnyPixelNotOpaque(*whole) ? 1 : 0;
+        }
+    }
+    return m_transparency != 0;
 }
 
 bool CSharedSVGResource::HitTest(const Velk::Core::C2DPoint& point)
 {
     if (point.x < 0 || point.y < 0 || point.x >= m_width || point.y >= m_height)
         return false;
-    const ISharedBitmap* raster = Raster();
-    return raster && IsPixelHit(*raster, point);
+    const CTile* tile = TileAt(point);
+    if (!tile)
+        return false;
+    const Velk::Core::C2DPoint local(point.x - tile->area.x, point.y - tile->area.y);
+    if (m_hitTest == kHitBrightness)
+        return IsPixelHit(*tile->pixels, local);
+    const auto* pixels = static_cast<const uint32_t*>(static_cast<const IBitmap&>(*tile->pixels).GetPixels());
+    return pixels && (pixels[size_t(local.y) * size_t(tile->area.width) + size_t(local.x)] >> 24) / 255.0 > 0.2;
 }
 
 } // namespace Velk::Graphics

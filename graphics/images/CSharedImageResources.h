@@ -5,6 +5,13 @@
 #include "graphics/images/CGraphicResourcesManager.h"
 #include "graphics/images/ISharedImageResource.h"
 
+#include <memory>
+#include <vector>
+
+namespace Velk::System {
+class IContentReadContext;
+}
+
 namespace Velk::Graphics {
 
 // A bitmap of the cache drawn at a logical size; it keeps a bitmap made for
@@ -50,14 +57,30 @@ private:
     // first needs more pixels than were loaded.
     ISharedBitmap* m_denseBitmap = nullptr;
     bool m_denseChecked = false;
+    // The reads of the load that made the resource, for the pictures read
+    // when drawn (the denser picture): its folders and a pixel budget.
+    std::shared_ptr<Velk::System::IContentReadContext> m_reads;
 };
 
-// An SVG image of the cache drawn as vectors at a scale.
+// An SVG image of the cache drawn as vectors at a scale. Hit tests and the
+// transparency read pixels of the picture at its logical size, rasterised
+// only where they are asked for: a tile around each point tested, the whole
+// picture only while it is small. A huge declared size costs nothing until
+// it is drawn, and then only what shows.
 class CSharedSVGResource : public ISharedImageResource
 {
 public:
+    // What a hit test reads of a pixel: its brightness (the picture and
+    // copies of it) or its alpha (the picture's alpha mask).
+    enum EHitTest
+    {
+        kHitBrightness,
+        kHitAlpha,
+    };
+
     // Takes the item reference.
-    CSharedSVGResource(SVGItem* item, double scale, IGraphicResourcesManager* manager, const char* path);
+    CSharedSVGResource(SVGItem* item, double scale, IGraphicResourcesManager* manager, const char* path,
+                       EHitTest hitTest = kHitBrightness);
     CSharedSVGResource(const CSharedSVGResource&) = delete;
     CSharedSVGResource& operator=(const CSharedSVGResource&) = delete;
     ~CSharedSVGResource() override;
@@ -71,15 +94,32 @@ public:
     void SetExtendEdges(bool) override {}
     const void* GetNativeBitmap() const override;
 
+    // The picture's pixels at its logical size over part of it (clipped to
+    // it), as a raster of the whole would hold them; null when empty.
+    ISharedBitmap* RasterizePart(const Velk::Core::C2DRectangle& part, double deviceScale) const;
+
+    // Side of the square tiles hit tests rasterise, in logical pixels.
+    static constexpr int32_t kTileSide = 128;
+
 private:
-    const ISharedBitmap* Raster();
+    struct CTile
+    {
+        Velk::Core::C2DRectangle area;
+        std::unique_ptr<ISharedBitmap> pixels;
+    };
+    // The tile holding the point, made on first need; null when the load
+    // running refuses its pixels.
+    const CTile* TileAt(const Velk::Core::C2DPoint& point);
 
     SVGItem* m_item;
     double m_scale;
     int32_t m_width;
     int32_t m_height;
-    bool m_hasTransparency = true;
-    ISharedBitmap* m_raster = nullptr;
+    // -1 until the transparency is known.
+    int32_t m_transparency = -1;
+    EHitTest m_hitTest;
+    // The tiles made last, the most recent first.
+    std::vector<CTile> m_tiles;
     IGraphicResourcesManager* m_manager;
     Velk::Core::CCharString m_path;
 };

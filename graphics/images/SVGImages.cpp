@@ -14,6 +14,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <memory>
 
 namespace Velk::Graphics {
 
@@ -93,6 +94,31 @@ bool ChargeSVGRaster(const char* path, const IConstSVGImage& image, double scale
     if (!Velk::Platform::IsImageSizeAllowed(int64_t(std::min(width, 1e9)), int64_t(std::min(height, 1e9))))
         return false;
     return Velk::System::ChargeContentPixels(path ? path : "", uint64_t(width), uint64_t(height));
+}
+
+size_t CountReplacedPaints(const IConstSVGImage& image, double scale)
+{
+    const auto* nano = dynamic_cast<const CNanoSVGImage*>(&image);
+    const SVG::CParsedImage* parsed = nano ? nano->GetParsedImage() : nullptr;
+    if (!parsed || !(image.GetWidth() > 0 && image.GetHeight() > 0))
+        return 0;
+    const auto gradient = [](const SVG::CPaint& paint) {
+        return paint.type == SVG::EPaintType::LinearGradient || paint.type == SVG::EPaintType::RadialGradient;
+    };
+    if (std::none_of(parsed->shapes.begin(), parsed->shapes.end(),
+                     [&](const SVG::CShape& shape) { return gradient(shape.fill) || gradient(shape.stroke); }))
+        return 0;
+    // Whether cairo can draw a gradient depends on the transform only: one
+    // pixel of the picture drawn at the scale tells.
+    const int w = RoundHalfAway(image.GetWidth() * scale), h = RoundHalfAway(image.GetHeight() * scale);
+    if (w < 1 || h < 1)
+        return 0;
+    CDIBBitmap probe(Velk::Core::C2DSize(1, 1), 32);
+    std::unique_ptr<IDrawSurface> surface(probe.CreateDrawSurface());
+    if (!surface)
+        return 0;
+    surface->GetTransform().Scale(w / image.GetWidth(), h / image.GetHeight());
+    return DrawSVGShapes(*parsed, *surface);
 }
 
 IConstSVGImage* LoadSVGFile(const char* path)

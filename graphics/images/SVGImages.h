@@ -60,6 +60,13 @@ HBITMAP RasterizeSVGImage(const IConstSVGImage& image, double scale, bool* hasAl
 // the load running (nothing outside a load); false when the raster would be
 // larger than any picture may be or the load refuses it.
 bool ChargeSVGRaster(const char* path, const IConstSVGImage& image, double scale);
+// Rasters made to answer questions about an SVG picture (is it transparent,
+// where does it react) take the whole picture only up to this many pixels
+// (1024 x 1024); beyond it they take the parts asked about.
+constexpr uint64_t kMaxSVGRasterPixels = uint64_t(1) << 20;
+// How many of the image's gradients cannot be drawn at the scale and take
+// their last stop's colour (0 at once for an image without gradients).
+size_t CountReplacedPaints(const IConstSVGImage& image, double scale);
 // New images (the caller's) or null.
 IConstSVGImage* LoadSVGFile(const char* path);
 // currentColor (0xBBGGRR) is what "currentColor" takes.

@@ -393,13 +393,15 @@ class CTestReadContext : public IContentReadContext
 public:
     explicit CTestReadContext(std::vector<std::string> folders) : m_folders(std::move(folders)) {}
     const std::vector<std::string>& GetReadableFolders() const override { return m_folders; }
-    bool ChargeDecodedPixels(const std::string&, uint64_t width, uint64_t height) override
+    bool ChargeDecodedPixels(const std::string&, uint64_t width, uint64_t height, bool) override
     {
         if (width * height > left)
             return false;
         left -= width * height;
         return true;
     }
+    void ReportPicture(const std::string&, const std::string&) override {}
+    std::shared_ptr<IContentReadContext> Retain() override { return nullptr; }
     uint64_t left = 100;
 
 private:

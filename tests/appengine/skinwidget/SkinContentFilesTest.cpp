@@ -97,11 +97,11 @@ protected:
         return loaded;
     }
     bool Said(const std::string& text) const { return Messages().find(text) != std::string::npos; }
-    static void WriteRedPicture(const std::string& path)
+    static void WriteRedPicture(const std::string& path, int side = 10, bool blue = false)
     {
-        cairo_surface_t* picture = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, 10, 10);
+        cairo_surface_t* picture = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, side, side);
         cairo_t* cr = cairo_create(picture);
-        cairo_set_source_rgb(cr, 1, 0, 0);
+        cairo_set_source_rgb(cr, blue ? 0 : 1, 0, blue ? 1 : 0);
         cairo_paint(cr);
         cairo_destroy(cr);
         cairo_surface_write_to_png(picture, path.c_str());
@@ -197,12 +197,76 @@ TEST_F(SkinContentFilesTest, PicturesOfOneLoadDecodeWithinOneBudgetOfPixels)
     // each is left out before anything is decoded, said in the load log, and
     // the load goes on.
     EXPECT_TRUE(Load("pixels-huge.xml")) << Messages();
-    for (const char* name : {"huge.png", "huge.svg", "huge.bmp"})
+    for (const char* name : {"huge.png", "huge.bmp"})
         EXPECT_TRUE(Said("1 '" + skin + "/" + name + "': a picture of 16384 x 16384 pixels is left out")) << Messages();
+    EXPECT_FALSE(Said("huge.svg")) << "vectors draw at any size, rasters only where needed\n" << Messages();
 
     // The skin's picture and its sub-skin's share the budget: the second
     // 6000 x 6000 one is too many.
     EXPECT_TRUE(Load("pixels-shared.xml")) << Messages();
     EXPECT_FALSE(Said("large1.png")) << Messages();
     EXPECT_TRUE(Said("1 '" + skin + "/large2.png': a picture of 6000 x 6000 pixels is left out")) << Messages();
+}
+
+TEST_F(SkinContentFilesTest, SvgPicturesAreRasterisedOnlyAtTheSizeTheyShow)
+{
+    // A 40 x 20 button from a picture declared 16384 x 16384: nothing is
+    // left out, and a click reacts only where the picture shows (its left
+    // half; the right half is transparent).
+    const struct
+    {
+        const char* point;
+        const char* value;
+    } clicks[] = {{"10,20", "on = 1"}, {"30,20", "on = 0"}};
+    for (const auto& click : clicks) {
+        const auto run = VelkTest::RunHost({"skin", skin + "/svg-drawn-size.xml", folder / "shot.png", "--input",
+                                            std::string("click ") + click.point, "--get", "on"});
+        EXPECT_EQ(run.exitCode, 0) << run.err;
+        EXPECT_EQ(run.out.find("left out"), std::string::npos) << run.out;
+        EXPECT_NE(run.out.find(click.value), std::string::npos) << click.point << "\n" << run.out;
+    }
+}
+
+TEST_F(SkinContentFilesTest, AnSvgFileGivingAGradientItsLastColourIsSaidOnceInTheLoadLog)
+{
+    // Cairo draws the gradient at zoom 1, not at zoom 2: there the load log
+    // says so once for the two pictures of the file.
+    for (const auto& [zoom, lines] : {std::pair{"1", size_t(0)}, std::pair{"2", size_t(1)}}) {
+        const auto run = VelkTest::RunHost(
+            {"skin", skin + "/svg-gradient.xml", folder / "shot.png", "--zoom", zoom});
+        EXPECT_EQ(run.exitCode, 0) << run.err;
+        const std::string line = "warning: '" + skin + "/far-gradient.svg': a gradient too far from its shape";
+        size_t said = 0;
+        for (size_t at = run.out.find(line); at != std::string::npos; at = run.out.find(line, at + 1))
+            ++said;
+        EXPECT_EQ(said, lines) << "zoom " << zoom << "\n" << run.out;
+    }
+}
+
+TEST_F(SkinContentFilesTest, DenserPicturesDrawnAfterTheLoadAreReadAsTheLoadWould)
+{
+    // At zoom 2 the "@2x" picture beside a picture is read when the picture
+    // is first drawn, after the load. Its folder, replaced by a link to a
+    // folder outside in between, is not followed: the picture is scaled up.
+    const std::string outside = folder / "outside";
+    fs::create_directories(skin + "/pics");
+    fs::create_directories(outside + "/pics");
+    WriteRedPicture(skin + "/pics/dense.png");
+    WriteRedPicture(outside + "/pics/dense.png");
+    WriteRedPicture(outside + "/pics/dense@2x.png", 20, true);
+    std::ofstream(skin + "/dense.xml") << R"(<SKIN width="10" height="10"><IMAGE image="pics/dense.png"/></SKIN>)";
+    ASSERT_TRUE(widget->LoadSkin((skin + "/dense.xml").c_str(), 2.0)) << Messages();
+    fs::remove_all(skin + "/pics");
+    fs::create_directory_symlink(outside + "/pics", skin + "/pics");
+    StandIn::PumpMessages();
+    EXPECT_EQ(Pixel(10, 10), 0xFF0000u) << std::hex << Pixel(10, 10);
+
+    // Without the link the denser picture shows (another folder: the
+    // process's cache remembers the refusal).
+    widget->UnloadSkin();
+    fs::rename(outside + "/pics", skin + "/pics2");
+    std::ofstream(skin + "/dense2.xml") << R"(<SKIN width="10" height="10"><IMAGE image="pics2/dense.png"/></SKIN>)";
+    ASSERT_TRUE(widget->LoadSkin((skin + "/dense2.xml").c_str(), 2.0)) << Messages();
+    StandIn::PumpMessages();
+    EXPECT_EQ(Pixel(10, 10), 0x0000FFu) << std::hex << Pixel(10, 10);
 }

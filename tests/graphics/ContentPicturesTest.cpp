@@ -1,0 +1,234 @@
+// Pictures a load names, used after it: SVG pictures rasterised only where
+// they are asked about (never at a huge declared size), denser pictures read
+// while drawing within the folders and a pixel budget the load left them,
+// and gradients an SVG file cannot draw told to the load.
+#include "core/files/ContentReads.h"
+#include "graphics/bitmaps/CBitmap.h"
+#include "graphics/images/CGraphicResourcesManager.h"
+#include "graphics/images/CSharedImageResources.h"
+#include "graphics/surface/IDrawSurface.h"
+#include "tests/graphics/ImageFiles.h"
+#include "tests/support/StandInFixture.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <filesystem>
+#include <memory>
+#include <string>
+#include <vector>
+
+using namespace Velk::Graphics;
+using Velk::Core::C2DPoint;
+using Velk::Core::C2DSize;
+using Velk::System::IContentReadContext;
+
+namespace {
+
+// The context of a load of a test: its folders, the pixels charged (each
+// charge and whether a refusal was to be logged), what it was told, and a
+// retained context with its own budget.
+class CTestLoad : public IContentReadContext
+{
+public:
+    CTestLoad(std::vector<std::string> folders, uint64_t limit)
+        : m_folders(std::move(folders))
+        , m_limit(limit)
+    {
+    }
+    const std::vector<std::string>& GetReadableFolders() const override { return m_folders; }
+    bool ChargeDecodedPixels(const std::string&, uint64_t width, uint64_t height, bool) override
+    {
+        largest = std::max(largest, width * height);
+        if (width * height > m_limit - used)
+            return false;
+        used += width * height;
+        return true;
+    }
+    void ReportPicture(const std::string& path, const std::string& text) override
+    {
+        reports.push_back(path + ": " + text);
+    }
+    std::shared_ptr<IContentReadContext> Retain() override
+    {
+        if (!retained)
+            retained = std::make_shared<Velk::System::CRetainedContentReads>(m_folders, m_limit);
+        return retained;
+    }
+
+    uint64_t used = 0;
+    uint64_t largest = 0;
+    std::vector<std::string> reports;
+    std::shared_ptr<Velk::System::CRetainedContentReads> retained;
+
+private:
+    std::vector<std::string> m_folders;
+    uint64_t m_limit;
+};
+
+class ContentPicturesTest : public Velk::Test::StandInTest
+{
+protected:
+    std::string Write(const std::string& name, const std::string& text)
+    {
+        const std::string path = m_folder.Path(name);
+        Velk::Test::WriteFile(path, std::vector<uint8_t>(text.begin(), text.end()));
+        return path;
+    }
+    std::string WritePng(const std::string& name, int side, uint32_t argb)
+    {
+        Velk::Test::PngSpec spec;
+        spec.width = spec.height = side;
+        spec.pixels.assign(size_t(side) * size_t(side), argb);
+        const std::string path = m_folder.Path(name);
+        Velk::Test::WriteFile(path, Velk::Test::MakePng(spec));
+        return path;
+    }
+
+    std::string Root() const { return std::filesystem::path(m_folder.Path("x")).parent_path().string(); }
+
+    Velk::Test::CTempFolder m_folder;
+};
+
+// Shapes with antialiased edges across tile borders, translucent and opaque.
+const char* const kShapes =
+    R"(<svg xmlns="http://www.w3.org/2000/svg" width="300" height="200"><rect x="0.5" y="0.5" width="129.3" )"
+    R"(height="131.6" fill="#FFFFFF"/><circle cx="150" cy="100" r="90.4" fill="#0000FF" fill-opacity="0.3"/>)"
+    R"(<path d="M250 0 L300 200 L200 200 Z" fill="#40FF40"/></svg>)";
+
+} // namespace
+
+TEST_F(ContentPicturesTest, SvgHitTestsReadTilesThatHoldTheWholeRastersPixels)
+{
+    // Every point of a picture larger than a tile answers as a raster of the
+    // whole picture does: its brightness for the picture, its alpha for an
+    // alpha mask.
+    CGraphicResourcesManager cache;
+    const std::string path = Write("shapes.svg", kShapes);
+    std::unique_ptr<ISharedImageResource> picture(cache.CreateImageResource(path.c_str(), 1.0));
+    SVGItem* item = cache.GetSVGImage(path.c_str());
+    ASSERT_TRUE(picture && item);
+    CSharedSVGResource alpha(item, 1.0, &cache, path.c_str(), CSharedSVGResource::kHitAlpha);
+    std::unique_ptr<ISharedBitmap> whole(cache.GetImage(path.c_str(), 1.0));
+    std::unique_ptr<ISharedBitmap> mask(cache.GetAlphaMask(path.c_str(), 1.0));
+    ASSERT_TRUE(whole && mask);
+    ASSERT_EQ(whole->GetSize(), C2DSize(300, 200));
+    int brightnessDiffers = 0, alphaDiffers = 0, hits = 0, misses = 0;
+    for (int y = -1; y <= 200; ++y)
+        for (int x = -1; x <= 300; ++x) {
+            const C2DPoint p(x, y);
+            const bool hit = picture->HitTest(p);
+            brightnessDiffers += hit != IsPixelHit(*whole, p);
+            alphaDiffers += alpha.HitTest(p) != IsPixelHit(*mask, p);
+            (hit ? hits : misses)++;
+        }
+    EXPECT_EQ(brightnessDiffers, 0);
+    EXPECT_EQ(alphaDiffers, 0);
+    EXPECT_GT(hits, 1000);
+    EXPECT_GT(misses, 1000);
+    EXPECT_TRUE(picture->HasTransparency());
+}
+
+TEST_F(ContentPicturesTest, AHugeDeclaredSvgCostsOnlyTheTilesThatAreHit)
+{
+    // 16384 x 16384, red in the top-left and bottom-right quarters: within a
+    // load, no raster larger than a tile is asked for; the picture counts as
+    // transparent (what lies under it is drawn), and its alpha mask and copy
+    // react only where it shows.
+    CGraphicResourcesManager cache;
+    const std::string path = Write(
+        "quarters.svg", R"(<svg xmlns="http://www.w3.org/2000/svg" width="16384" height="16384" viewBox="0 0 2 2">)"
+                        R"(<rect width="1" height="1" fill="red"/><rect x="1" y="1" width="1" height="1" fill="red"/></svg>)");
+    CTestLoad load({Root()}, uint64_t(1) << 26);
+    const Velk::System::CContentReadContextScope scope(&load);
+    for (const double scale : {1.0, 0.5, 2.0}) {
+        SCOPED_TRACE(testing::Message() << "scale " << scale);
+        std::unique_ptr<ISharedImageResource> picture(cache.CreateImageResource(path.c_str(), scale));
+        std::unique_ptr<ISharedImageResource> alpha(cache.CreateAlphaMaskResource(path.c_str(), scale));
+        std::unique_ptr<ISharedImageResource> copy(cache.CreateBitmapCopyResource(path.c_str(), scale));
+        ASSERT_TRUE(picture && alpha && copy);
+        const int side = int(16384 * scale);
+        EXPECT_EQ(alpha->GetSize(), C2DSize(side, side));
+        EXPECT_TRUE(picture->HasTransparency());
+        for (ISharedImageResource* resource : {picture.get(), alpha.get(), copy.get()}) {
+            EXPECT_TRUE(resource->HitTest(C2DPoint(10, 10)));
+            EXPECT_FALSE(resource->HitTest(C2DPoint(side - 10, 10)));
+            EXPECT_TRUE(resource->HitTest(C2DPoint(side - 1, side - 1)));
+            EXPECT_FALSE(resource->HitTest(C2DPoint(side / 2 - 1, side / 2)));
+            EXPECT_FALSE(resource->HitTest(C2DPoint(side, 0))) << "outside";
+        }
+    }
+    EXPECT_LE(load.largest, uint64_t(CSharedSVGResource::kTileSide * CSharedSVGResource::kTileSide));
+    EXPECT_GT(load.used, 0u) << "the tiles are counted";
+}
+
+TEST_F(ContentPicturesTest, DenserPicturesReadWhileDrawingStayWithinTheirLoadsFoldersAndBudget)
+{
+    // A 4 x 4 picture loaded in a load, drawn later at scale 2 where its
+    // "@2x" picture would be read: taken when inside the load's folders and
+    // within its budget; else the picture is scaled up.
+    const std::string skin = m_folder.Path("skin");
+    std::filesystem::create_directories(m_folder.Path("outside"));
+    struct Case
+    {
+        const char* what;
+        uint64_t limit;
+        bool linkedFolder;
+        uint32_t shown;
+    } cases[] = {
+        {"inside, within the budget", 1000, false, 0xFF0000FF},
+        {"over the budget", 63, false, 0xFFFF0000},
+        {"its folder replaced by a link after the load", 1000, true, 0xFFFF0000},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        std::filesystem::create_directories(skin + "/pics");
+        const std::string path = WritePng("skin/pics/pic.png", 4, 0xFFFF0000);
+        WritePng("skin/pics/pic@2x.png", 8, 0xFF0000FF);
+        CGraphicResourcesManager cache;
+        std::unique_ptr<ISharedImageResource> resource;
+        {
+            CTestLoad load({skin}, c.limit);
+            const Velk::System::CContentReadContextScope scope(&load);
+            resource.reset(cache.CreateImageResource(path.c_str(), 1.0));
+            ASSERT_TRUE(resource);
+            EXPECT_EQ(load.used, 16u);
+        }
+        if (c.linkedFolder) {
+            std::filesystem::rename(skin + "/pics", m_folder.Path("outside/pics"));
+            std::filesystem::create_directory_symlink(m_folder.Path("outside/pics"), skin + "/pics");
+        }
+        CDIBBitmap target(C2DSize(8, 8), 32);
+        std::unique_ptr<IDrawSurface> surface(target.CreateDrawSurface());
+        surface->GetTransform().Scale(2, 2);
+        resource->Draw(*surface);
+        const auto* pixels = static_cast<const uint32_t*>(static_cast<const IBitmap&>(target).GetPixels());
+        EXPECT_EQ(pixels[3 * 8 + 3], c.shown) << std::hex << pixels[3 * 8 + 3];
+        std::filesystem::remove_all(skin + "/pics");
+        std::filesystem::remove_all(m_folder.Path("outside/pics"));
+    }
+}
+
+TEST_F(ContentPicturesTest, AnSvgFileWhoseGradientCannotBeDrawnIsToldToItsLoadOnce)
+{
+    CGraphicResourcesManager cache;
+    const std::string far = Write(
+        "far.svg", R"(<svg xmlns="http://www.w3.org/2000/svg" width="40" height="40"><radialGradient id="r" )"
+                   R"(cy="1e4" spreadMethod="repeat"><stop/><stop offset="1" stop-color="white"/></radialGradient>)"
+                   R"svg(<rect width="6" height="6" fill="url(#r)"/></svg>)svg");
+    const std::string plain = Write("plain.svg", kShapes);
+    CTestLoad load({Root()}, uint64_t(1) << 26);
+    {
+        const Velk::System::CContentReadContextScope scope(&load);
+        for (int i = 0; i < 2; ++i) {
+            delete cache.CreateImageResource(far.c_str(), 2.0);
+            delete cache.CreateImageResource(plain.c_str(), 2.0);
+        }
+    }
+    delete cache.CreateImageResource(far.c_str(), 2.0);
+    // The load keeps each report once; the resources ask it each time.
+    ASSERT_EQ(load.reports.size(), 2u);
+    EXPECT_EQ(load.reports[1], load.reports[0]);
+    EXPECT_EQ(load.reports[0], far + ": a gradient too far from its shape to be drawn at this size is drawn in its "
+                                     "last colour.");
+}
