@@ -450,6 +450,9 @@ int RunPlugin(const SPluginArguments& arguments)
     CReporter reporter("plugin", arguments.audio.quiet, arguments.audio.progress, target.IsStandardOutput());
     const double rate = input.GetSampleRate();
 
+    // A VST2 plug-in is told the file's rate and the block size from its
+    // first call to the host: many size their state while being created.
+    Velk::Audio::VSTHost::SetVSTDefaultFormat(rate, kBlockSize);
     std::unique_ptr<IAudioPlugin> plugin = LoadPlugin(arguments);
     const bool instrument = plugin->GetProductInfo().GetCategory() == kInstrumentCategory;
     if (instrument && arguments.midi.empty())

@@ -112,6 +112,8 @@ VstIntPtr Dispatcher(AEffect* e, int opcode, int index, VstIntPtr value, void* p
     case 0: // open
         p->opened = true;
         ++g_record.opens;
+        g_record.openSampleRate = int32_t(p->host(e, 16, 0, 0, nullptr, 0.0f));
+        g_record.openBlockSize = int32_t(p->host(e, 17, 0, 0, nullptr, 0.0f));
         return 0;
     case 1: // close
         ++g_record.closes;
@@ -392,6 +394,8 @@ AEffect* Create(audioMasterCallback host)
 {
     if (!host || host(nullptr, 1, 0, 0, nullptr, 0.0f) == 0)
         return nullptr;
+    g_record.entrySampleRate = int32_t(host(nullptr, 16, 0, 0, nullptr, 0.0f));
+    g_record.entryBlockSize = int32_t(host(nullptr, 17, 0, 0, nullptr, 0.0f));
 #if defined(VELK_TEST_LEAKY)
     g_scrambled = reinterpret_cast<uintptr_t>(new char[100]) ^ 0x5A5A5A5A5A5A5A5Au;
 #endif
