@@ -13,7 +13,9 @@
 #include <fstream>
 #include <iterator>
 #include <memory>
+#include <sys/prctl.h>
 #include <sys/wait.h>
+#include <unistd.h>
 
 namespace {
 
@@ -503,22 +505,111 @@ TEST(HostPluginCommands, APluginEndingTheProcessFailsTheRunAndLeavesNoLitter)
     VelkTest::CTempFolder folder;
     WriteWav(folder / "in.wav", MakeInput(2, 20000));
     { std::ofstream(folder / "old.wav") << "old"; }
-    for (const char* how : {"crash", "abort", "exit"}) {
-        VelkTest::CScopedEnv hostile("VELK_TEST_HOSTILE", how);
+    // Every end is named with its status; the plug-in's exit status is never
+    // passed on as one of velk-host's own codes.
+    const struct
+    {
+        const char* how;
+        const char* named;
+    } ends[] = {{"crash", "the process hosting the plug-in "},
+                {"abort", "the process hosting the plug-in "},
+                {"exit", "ended with exit status 0 before the run was over; nothing was written"},
+                {"exit1", "ended with exit status 1 before the run was over; nothing was written"},
+                {"exit2", "ended with exit status 2 before the run was over; nothing was written"}};
+    for (const auto& end : ends) {
+        VelkTest::CScopedEnv hostile("VELK_TEST_HOSTILE", end.how);
         int code = 0;
         const std::string errors =
             HostErrors("plugin " + HostilePlugin() + " " + (folder / "old.wav") + " " + (folder / "in.wav"), code);
-        EXPECT_EQ(code, 1) << how << ": " << errors;
-        EXPECT_EQ(Litter(folder.Path(), {"in.wav", "old.wav"}), std::vector<std::string>()) << how;
+        EXPECT_EQ(code, 1) << end.how << ": " << errors;
+        EXPECT_NE(errors.find(end.named), std::string::npos) << end.how << ": " << errors;
+        EXPECT_EQ(Litter(folder.Path(), {"in.wav", "old.wav"}), std::vector<std::string>()) << end.how;
         std::ifstream old(folder / "old.wav");
         const std::string kept((std::istreambuf_iterator<char>(old)), std::istreambuf_iterator<char>());
-        EXPECT_EQ(kept, "old") << how;
+        EXPECT_EQ(kept, "old") << end.how;
     }
-    VelkTest::CScopedEnv hostile("VELK_TEST_HOSTILE", "exit");
+
+    // Once audio has gone to standard output, a failure says it is cut short.
+    VelkTest::CScopedEnv hostile("VELK_TEST_HOSTILE", "exit1");
+    VelkTest::CScopedEnv late("VELK_TEST_HOSTILE_CALL", "20");
     int code = 0;
-    const std::string errors =
-        HostErrors("plugin " + HostilePlugin() + " " + (folder / "new.wav") + " " + (folder / "in.wav"), code);
-    EXPECT_NE(errors.find("exit status 0 before the run was over; nothing was written"), std::string::npos) << errors;
+    const std::string errors = HostErrors("plugin " + HostilePlugin() + " - " + (folder / "in.wav"), code);
+    EXPECT_EQ(code, 1);
+    EXPECT_NE(errors.find("exit status 1 before the run was over; the output sent to standard output is cut short"),
+              std::string::npos)
+        << errors;
+}
+
+namespace {
+
+// The processes whose parent is `parent`.
+std::vector<pid_t> ChildrenOf(pid_t parent)
+{
+    std::vector<pid_t> out;
+    for (const auto& entry : std::filesystem::directory_iterator("/proc")) {
+        const std::string name = entry.path().filename().string();
+        if (name.find_first_not_of("0123456789") != std::string::npos)
+            continue;
+        std::ifstream stat(entry.path() / "stat");
+        std::string text((std::istreambuf_iterator<char>(stat)), std::istreambuf_iterator<char>());
+        const size_t close = text.rfind(')');
+        if (close == std::string::npos)
+            continue;
+        char state = 0;
+        int ppid = 0;
+        if (std::sscanf(text.c_str() + close + 1, " %c %d", &state, &ppid) == 2 && ppid == parent)
+            out.push_back(pid_t(std::stoi(name)));
+    }
+    return out;
+}
+
+} // namespace
+
+// Killed as job control or a supervisor kills it, velk-host takes the plug-in's
+// process with it: nothing of the run goes on, and the output keeps its old bytes.
+TEST(HostPluginCommands, KillingTheHostEndsThePluginsProcessAndKeepsTheOutput)
+{
+    // Orphans come to this process, so that the test sees them end and reaps them.
+    ASSERT_EQ(::prctl(PR_SET_CHILD_SUBREAPER, 1), 0);
+    VelkTest::CTempFolder folder;
+    WriteWav(folder / "in.wav", MakeInput(2, 40000));
+    // The plug-in hangs well after the output has been opened.
+    VelkTest::CScopedEnv hostile("VELK_TEST_HOSTILE", "hang");
+    VelkTest::CScopedEnv late("VELK_TEST_HOSTILE_CALL", "20");
+    for (const int signalNumber : {SIGTERM, SIGKILL}) {
+        { std::ofstream(folder / "old.wav") << "old"; }
+        VelkTest::SChildOptions options;
+        options.standardOutputFile = "/dev/null";
+        VelkTest::CChild host({VelkTest::HostPath(), "plugin", HostilePlugin(), folder / "old.wav", folder / "in.wav"},
+                              options);
+        // The render is under way once its temporary file is there.
+        const auto begun = std::chrono::steady_clock::now();
+        while (Litter(folder.Path(), {"in.wav", "old.wav"}).empty() &&
+               std::chrono::steady_clock::now() - begun < std::chrono::seconds(60))
+            ::usleep(5000);
+        ASSERT_FALSE(Litter(folder.Path(), {"in.wav", "old.wav"}).empty()) << "the render never began";
+        const std::vector<pid_t> run = ChildrenOf(host.GetPid());
+        ASSERT_EQ(run.size(), 1u);
+        ::kill(host.GetPid(), signalNumber);
+        host.Wait();
+        const auto killed = std::chrono::steady_clock::now();
+        bool ended = false;
+        while (!ended && std::chrono::steady_clock::now() - killed < std::chrono::seconds(2)) {
+            ended = ::waitpid(run[0], nullptr, WNOHANG) == run[0];
+            if (!ended)
+                ::usleep(5000);
+        }
+        EXPECT_TRUE(ended) << "signal " << signalNumber << ": the plug-in's process is still running";
+        if (!ended) {
+            ::kill(run[0], SIGKILL);
+            ::waitpid(run[0], nullptr, 0);
+        }
+        std::ifstream old(folder / "old.wav");
+        const std::string kept((std::istreambuf_iterator<char>(old)), std::istreambuf_iterator<char>());
+        EXPECT_EQ(kept, "old") << "signal " << signalNumber;
+        EXPECT_EQ(Litter(folder.Path(), {"in.wav", "old.wav"}), std::vector<std::string>()) << "signal " << signalNumber;
+    }
+    ::prctl(PR_SET_CHILD_SUBREAPER, 0);
 }
 
 // What a module is asked for and what it declares: --id naming a plug-in it

@@ -610,8 +610,8 @@ int RunPlugin(const SPluginArguments& arguments)
                 if (!std::isfinite(interleavedOut[s]))
                     throw CFailure("the plug-in's output holds a sample that is not a finite number (frame " +
                                    std::to_string(written + int64_t(s / stride)) + ", channel " +
-                                   std::to_string(s % stride + 1) +
-                                   "); nothing was written (--allow-nonfinite keeps such output)");
+                                   std::to_string(s % stride + 1) + "); " + target.DescribeLoss() +
+                                   " (--allow-nonfinite keeps such output)");
         }
         if (!target.IsOpen()) {
             const int64_t total = !untilSilent && input.GetFrames() >= 0 ? input.GetFrames() + tail : -1;
@@ -637,94 +637,102 @@ int RunPlugin(const SPluginArguments& arguments)
         }
     };
 
-    for (;;) {
-        // The input's frames for this block, zeros past its end: every block is full.
-        int got = 0;
-        if (inputEnd < 0) {
-            if (VelkHost::CAudioSource* source = input.GetSource()) {
-                got = source->Read(interleavedIn.data(), kBlockSize);
-                if (got < kBlockSize)
-                    inputEnd = fed + got;
-            } else {
-                got = int(std::min<int64_t>(kBlockSize, std::max<int64_t>(midi.frames - fed, 0)));
-                if (got < kBlockSize)
-                    inputEnd = fed + got;
+    // A failure once audio has gone to standard output says it is cut short.
+    try {
+        for (;;) {
+            // The input's frames for this block, zeros past its end: every block is full.
+            int got = 0;
+            if (inputEnd < 0) {
+                if (VelkHost::CAudioSource* source = input.GetSource()) {
+                    got = source->Read(interleavedIn.data(), kBlockSize);
+                    if (got < kBlockSize)
+                        inputEnd = fed + got;
+                } else {
+                    got = int(std::min<int64_t>(kBlockSize, std::max<int64_t>(midi.frames - fed, 0)));
+                    if (got < kBlockSize)
+                        inputEnd = fed + got;
+                }
             }
-        }
-        const int filled = std::min(fileChannels, plan.pluginInputs);
-        Deinterleave(interleavedIn.data(), size_t(fileChannels), filled, inPointers.data(), got);
-        for (int c = 0; c < plan.pluginInputs; ++c)
-            std::fill(inPointers[size_t(c)] + (c < filled ? got : 0), inPointers[size_t(c)] + kBlockSize, 0.0f);
+            const int filled = std::min(fileChannels, plan.pluginInputs);
+            Deinterleave(interleavedIn.data(), size_t(fileChannels), filled, inPointers.data(), got);
+            for (int c = 0; c < plan.pluginInputs; ++c)
+                std::fill(inPointers[size_t(c)] + (c < filled ? got : 0), inPointers[size_t(c)] + kBlockSize, 0.0f);
 
-        events.Clear();
-        // MIDI past the end of the audio input is not played (counted below).
-        const int64_t midiLimit = input.HasAudio() && inputEnd >= 0 ? std::min(fed + kBlockSize, inputEnd) : fed + kBlockSize;
-        for (; nextMessage < midi.messages.size() && midi.messages[nextMessage].frame < midiLimit; ++nextMessage) {
-            const SMidiMessage& m = midi.messages[nextMessage];
-            events.ReceiveEvent(Velk::Audio::MIDI::CMIDIEvent(m.bytes[0], m.bytes[1], m.bytes[2],
-                                                              double(std::max<int64_t>(m.frame - fed, 0)), m.size));
-        }
+            events.Clear();
+            // MIDI past the end of the audio input is not played (counted below).
+            const int64_t midiLimit = input.HasAudio() && inputEnd >= 0 ? std::min(fed + kBlockSize, inputEnd) : fed + kBlockSize;
+            for (; nextMessage < midi.messages.size() && midi.messages[nextMessage].frame < midiLimit; ++nextMessage) {
+                const SMidiMessage& m = midi.messages[nextMessage];
+                events.ReceiveEvent(Velk::Audio::MIDI::CMIDIEvent(m.bytes[0], m.bytes[1], m.bytes[2],
+                                                                  double(std::max<int64_t>(m.frame - fed, 0)), m.size));
+            }
 
-        Velk::Audio::Plugin::CProcessBlock b;
-        b.inputs = &inViews.Point(inPointers.data(), 0, kBlockSize);
-        b.outputs = &outViews.Point(outPointers.data(), 0, kBlockSize);
-        b.samplesCount = kBlockSize;
-        b.midiInput = events.GetCount() > 0 ? &events.GetEvents() : nullptr;
-        b.reserved = 1; // offline
-        processor.Process(b);
-        // Channels the plug-in leaves silent by flag hold zeros in the file.
-        for (int c = 0; c < plan.pluginOutputs; ++c)
-            if (b.outputs->GetAt(c)->IsSilent())
-                std::fill(outPointers[size_t(c)], outPointers[size_t(c)] + kBlockSize, 0.0f);
-
-        if (latency < 0) {
-            float* in = heldIn.data() + size_t(heldBlocks) * block * inFrame;
-            std::copy(interleavedIn.begin(), interleavedIn.begin() + std::ptrdiff_t(size_t(got) * size_t(fileChannels)), in);
+            Velk::Audio::Plugin::CProcessBlock b;
+            b.inputs = &inViews.Point(inPointers.data(), 0, kBlockSize);
+            b.outputs = &outViews.Point(outPointers.data(), 0, kBlockSize);
+            b.samplesCount = kBlockSize;
+            b.midiInput = events.GetCount() > 0 ? &events.GetEvents() : nullptr;
+            b.reserved = 1; // offline
+            processor.Process(b);
+            // Channels the plug-in leaves silent by flag hold zeros in the file.
             for (int c = 0; c < plan.pluginOutputs; ++c)
-                std::copy(outPointers[size_t(c)], outPointers[size_t(c)] + kBlockSize,
-                          heldOut.data() + (size_t(heldBlocks) * heldOutFrame + size_t(c)) * block);
-            heldGot[size_t(heldBlocks)] = got;
-            ++heldBlocks;
-            if (heldBlocks == kLatencyProbeBlocks)
-                decideLatency();
-        } else {
-            place(interleavedIn.data(), got, outPointers.data(), fed);
-            const int64_t now = processor.GetLatency();
-            if (now != latency && laterLatency < 0)
-                laterLatency = now;
+                if (b.outputs->GetAt(c)->IsSilent())
+                    std::fill(outPointers[size_t(c)], outPointers[size_t(c)] + kBlockSize, 0.0f);
+
+            if (latency < 0) {
+                float* in = heldIn.data() + size_t(heldBlocks) * block * inFrame;
+                std::copy(interleavedIn.begin(), interleavedIn.begin() + std::ptrdiff_t(size_t(got) * size_t(fileChannels)), in);
+                for (int c = 0; c < plan.pluginOutputs; ++c)
+                    std::copy(outPointers[size_t(c)], outPointers[size_t(c)] + kBlockSize,
+                              heldOut.data() + (size_t(heldBlocks) * heldOutFrame + size_t(c)) * block);
+                heldGot[size_t(heldBlocks)] = got;
+                ++heldBlocks;
+                if (heldBlocks == kLatencyProbeBlocks)
+                    decideLatency();
+            } else {
+                place(interleavedIn.data(), got, outPointers.data(), fed);
+                const int64_t now = processor.GetLatency();
+                if (now != latency && laterLatency < 0)
+                    laterLatency = now;
+            }
+            fed += kBlockSize;
+            if (latency < 0)
+                continue;
+            const int64_t wanted = wantedEnd();
+            if (silentEnd || (wanted >= 0 && (written >= wanted || fed - latency >= wanted)))
+                break;
         }
-        fed += kBlockSize;
-        if (latency < 0)
-            continue;
-        const int64_t wanted = wantedEnd();
-        if (silentEnd || (wanted >= 0 && (written >= wanted || fed - latency >= wanted)))
-            break;
+        reporter.EndProgress();
+        processor.Stop();
+        if (written == 0)
+            throw CFailure(input.HasAudio() ? "input " + input.GetName() + " holds no audio; nothing was written"
+                                            : "the MIDI file holds no events and no --tail was given; nothing was written");
+        if (VelkHost::CAudioSource* source = input.GetSource()) {
+            const std::string shortfall = source->GetShortfall();
+            if (!shortfall.empty())
+                reporter.Warning("input " + source->GetName() + " is truncated (" + shortfall + ")");
+        }
+        if (nextMessage < midi.messages.size())
+            reporter.Warning(std::to_string(midi.messages.size() - nextMessage) + " MIDI message" +
+                             (midi.messages.size() - nextMessage == 1 ? "" : "s") + " after the end of the input (" +
+                             Number(double(inputEnd) / rate) + " s) not played; the MIDI file runs to " +
+                             Number(double(midi.frames) / rate) + " s");
+        if (laterLatency >= 0)
+            reporter.Warning("the plug-in changed its latency to " + std::to_string(laterLatency) +
+                             " samples after the output began; the output keeps the " + std::to_string(latency) +
+                             " it reported first");
+        if (autoTailCut)
+            reporter.Warning("the plug-in was still sounding " + Number(kMaxAutoTailSeconds) +
+                             " s after the last note; the render stops there (--tail sets the length)");
+        if (stats.GetNonFinite() > 0)
+            reporter.Warning(std::to_string(stats.GetNonFinite()) + " output samples are not finite numbers (kept as asked)");
+        target.Commit();
+    } catch (const CFailure& failure) {
+        const std::string what = failure.what();
+        if (target.HasSent() && what.find(target.DescribeLoss()) == std::string::npos)
+            throw CFailure(what + "; " + target.DescribeLoss());
+        throw;
     }
-    reporter.EndProgress();
-    processor.Stop();
-    if (written == 0)
-        throw CFailure(input.HasAudio() ? "input " + input.GetName() + " holds no audio; nothing was written"
-                                        : "the MIDI file holds no events and no --tail was given; nothing was written");
-    if (VelkHost::CAudioSource* source = input.GetSource()) {
-        const std::string shortfall = source->GetShortfall();
-        if (!shortfall.empty())
-            reporter.Warning("input " + source->GetName() + " is truncated (" + shortfall + ")");
-    }
-    if (nextMessage < midi.messages.size())
-        reporter.Warning(std::to_string(midi.messages.size() - nextMessage) + " MIDI message" +
-                         (midi.messages.size() - nextMessage == 1 ? "" : "s") + " after the end of the input (" +
-                         Number(double(inputEnd) / rate) + " s) not played; the MIDI file runs to " +
-                         Number(double(midi.frames) / rate) + " s");
-    if (laterLatency >= 0)
-        reporter.Warning("the plug-in changed its latency to " + std::to_string(laterLatency) +
-                         " samples after the output began; the output keeps the " + std::to_string(latency) +
-                         " it reported first");
-    if (autoTailCut)
-        reporter.Warning("the plug-in was still sounding " + Number(kMaxAutoTailSeconds) +
-                         " s after the last note; the render stops there (--tail sets the length)");
-    if (stats.GetNonFinite() > 0)
-        reporter.Warning(std::to_string(stats.GetNonFinite()) + " output samples are not finite numbers (kept as asked)");
-    target.Commit();
     ReportRunFinished();
 
     char description[200];
@@ -766,8 +774,10 @@ void RegisterPluginCommand(CLI::App& tool)
         "With an audio input the output is as long as the input: MIDI events after its end are not played and "
         "a warning counts them. A sample that is not a finite number fails the run and leaves an existing output "
         "untouched, unless --allow-nonfinite. The plug-in runs in a process of its own: when it crashes, aborts "
-        "or ends the process in any way (even with exit status 0) before the output is complete, the run fails "
-        "(exit 1) and no temporary file is left. A library that is no plug-in, or a plug-in declaring more than "
+        "or ends the process in any way (even with exit status 0, 1 or 2) before the output is complete, the run "
+        "fails (exit 1) with one line naming how it ended and its status, and no temporary file is left; with - as "
+        "the output, a failure after audio was sent says the output is cut short. That process ends with "
+        "velk-host however velk-host ends (killed too) and then places no output. A library that is no plug-in, or a plug-in declaring more than "
         "1024 channels each way, is refused with the reason.");
     command.add_option("module", arguments->module, "the plug-in module or bundle")->required()->check(CLI::ExistingPath);
     command.add_option("--id", arguments->id,
