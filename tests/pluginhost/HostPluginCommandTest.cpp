@@ -267,6 +267,8 @@ TEST(HostPluginCommands, ChannelsFollowTheStatedRuleForEveryModuleShape)
         // Per output channel: the input channel it follows and its gain (0: silence).
         std::vector<std::pair<int, float>> expected;
         const char* summary;
+        // Per output channel: the input channel a side-chain adds to it (-1: none).
+        std::vector<int> sideChain = {};
     };
     const SCase cases[] = {
         {"VelkTestEffect", false, 2, {{0, 0.5f}, {1, 0.5f}}, "output 2 (1-2 from the plug-in)"},
@@ -279,6 +281,12 @@ TEST(HostPluginCommands, ChannelsFollowTheStatedRuleForEveryModuleShape)
         {"VelkTestSplit", false, 2, {{0, 0.5f}, {0, 0.5f}, {1, 1}}, "3 = input channel 2 passed through unchanged"},
         {"VelkTestVST3Effect", true, 1, {{0, 0.5f}, {0, 0.0f}}, "plug-in input 2 gets silence"},
         {"VelkTestVST3Effect", true, 3, {{0, 0.5f}, {1, 0.5f}, {2, 1}}, "3 = input channel 3 passed through"},
+        // An auxiliary input bus takes the file's channels after the main bus's.
+        {"VelkTestVST3Sidechain", true, 3, {{0, 0.5f}, {1, 0.5f}},
+         "plug-in 3 in (1-2 bus 'Stereo In', 3 bus 'Side In') / 2 out; output 2 (1-2 from the plug-in)", {2, 2}},
+        {"VelkTestVST3Sidechain", true, 4, {{0, 0.5f}, {1, 0.5f}, {3, 1}}, "3 = input channel 4 passed through",
+         {2, 2, -1}},
+        {"VelkTestVST3Sidechain", true, 2, {{0, 0.5f}, {1, 0.5f}}, "plug-in 2 in / 2 out; output 2"},
     };
     const int frames = 1000; // not a whole number of blocks
     for (const SCase& c : cases) {
@@ -296,8 +304,10 @@ TEST(HostPluginCommands, ChannelsFollowTheStatedRuleForEveryModuleShape)
         EXPECT_EQ(out.rate, 8000);
         for (int ch = 0; ch < out.channels; ++ch) {
             const auto [source, gain] = c.expected[size_t(ch)];
+            const int side = size_t(ch) < c.sideChain.size() ? c.sideChain[size_t(ch)] : -1;
             for (int64_t i = 0; i < frames; ++i)
-                ASSERT_NEAR(out.At(i, ch), gain * in.At(i, source), 1e-6f) << what << ", channel " << ch + 1 << ", frame " << i;
+                ASSERT_NEAR(out.At(i, ch), gain * (in.At(i, source) + (side >= 0 ? in.At(i, side) : 0.0f)), 1e-6f)
+                    << what << ", channel " << ch + 1 << ", frame " << i;
         }
     }
 }

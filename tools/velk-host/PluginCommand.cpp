@@ -273,14 +273,29 @@ struct SChannelPlan
     int fileChannels = 0;
     int pluginInputs = 0;
     int pluginOutputs = 0;
+    // A VST3 plug-in's input buses when it takes more than its main one
+    // (side-chains): their names and channel counts, in the order they are fed.
+    std::vector<std::pair<std::string, int>> inputBuses;
     int PassThrough() const { return std::max(0, fileChannels - pluginInputs); }
     int OutputChannels() const { return pluginOutputs + PassThrough(); }
 
     std::string Describe() const
     {
         std::string text = "channels: input " + std::to_string(fileChannels) + ", plug-in " +
-                           std::to_string(pluginInputs) + " in / " + std::to_string(pluginOutputs) + " out; output " +
-                           std::to_string(OutputChannels()) + " (";
+                           std::to_string(pluginInputs) + " in";
+        if (inputBuses.size() > 1) {
+            text += " (";
+            int first = 1;
+            for (size_t b = 0; b < inputBuses.size(); ++b) {
+                const int last = first + inputBuses[b].second - 1;
+                text += (b > 0 ? ", " : "") +
+                        (last <= first ? std::to_string(first) : std::to_string(first) + "-" + std::to_string(last)) +
+                        " bus '" + inputBuses[b].first + "'";
+                first = last + 1;
+            }
+            text += ")";
+        }
+        text += " / " + std::to_string(pluginOutputs) + " out; output " + std::to_string(OutputChannels()) + " (";
         text += pluginOutputs == 0 ? "none from the plug-in"
                                    : (pluginOutputs == 1 ? "1" : "1-" + std::to_string(pluginOutputs)) +
                                          " from the plug-in";
@@ -302,6 +317,39 @@ struct SChannelPlan
         return text;
     }
 };
+
+// A VST3 plug-in's auxiliary input buses (side-chains) take the file's
+// channels after its main bus's: when the file has such channels, the
+// configuration with the most input buses that keeps the main input and the
+// outputs as they are by default. -1 for the default configuration.
+int AuxiliaryConfiguration(const Velk::Audio::DSP::IProcessInfo& info, int fileChannels)
+{
+    const auto& list = info.GetConfigurations();
+    if (list.GetCount() < 2 || fileChannels <= list.GetAt(0)->GetInputs().GetCount())
+        return -1;
+    const Velk::Audio::DSP::IIOConfiguration& main = *list.GetAt(0);
+    const auto sameBuses = [](const auto& a, const auto& b, int32_t count) {
+        for (int32_t i = 0; i < count; ++i)
+            if (a.GetAt(i)->GetChannelsCount() != b.GetAt(i)->GetChannelsCount())
+                return false;
+        return true;
+    };
+    int best = -1;
+    int32_t bestBuses = main.GetInputBuses().GetCount();
+    for (int32_t k = 1; k < list.GetCount(); ++k) {
+        const Velk::Audio::DSP::IIOConfiguration& c = *list.GetAt(k);
+        const int32_t mainBuses = main.GetInputBuses().GetCount();
+        if (c.GetInputBuses().GetCount() <= bestBuses ||
+            c.GetOutputBuses().GetCount() != main.GetOutputBuses().GetCount() ||
+            c.GetOutputs().GetCount() != main.GetOutputs().GetCount() ||
+            !sameBuses(c.GetOutputBuses(), main.GetOutputBuses(), main.GetOutputBuses().GetCount()) ||
+            !sameBuses(c.GetInputBuses(), main.GetInputBuses(), mainBuses))
+            continue;
+        best = int(k);
+        bestBuses = c.GetInputBuses().GetCount();
+    }
+    return best;
+}
 
 // The audio the plug-in is fed: a file (or the tone), or nothing but a length
 // when only MIDI drives it.
@@ -484,6 +532,20 @@ int RunPlugin(const SPluginArguments& arguments)
     plan.fileChannels = input.GetChannels();
     plan.pluginInputs = processor.GetProcessInfo().GetInputs().GetCount();
     plan.pluginOutputs = processor.GetProcessInfo().GetOutputs().GetCount();
+    // A VST3 plug-in is set up as chosen here: its default buses, or with its
+    // side-chains when the file has channels for them.
+    const int auxiliary = vst3 ? AuxiliaryConfiguration(processor.GetProcessInfo(), plan.fileChannels) : -1;
+    const int configuration =
+        auxiliary >= 0 ? auxiliary : (vst3 && processor.GetProcessInfo().GetConfigurations().GetCount() > 0 ? 0 : -1);
+    if (auxiliary >= 0) {
+        const Velk::Audio::DSP::IIOConfiguration& chosen =
+            *processor.GetProcessInfo().GetConfigurations().GetAt(configuration);
+        plan.pluginInputs = chosen.GetInputs().GetCount();
+        for (int32_t b = 0; b < chosen.GetInputBuses().GetCount(); ++b) {
+            const Velk::Audio::DSP::IBusInfo& bus = *chosen.GetInputBuses().GetAt(b);
+            plan.inputBuses.emplace_back(bus.GetName() ? bus.GetName() : "", bus.GetChannelsCount());
+        }
+    }
     if (plan.OutputChannels() == 0)
         throw CFailure("the plug-in has no audio outputs and the input no channels to pass: nothing to write");
     if (plan.OutputChannels() > kMaxOutputChannels)
@@ -496,6 +558,7 @@ int RunPlugin(const SPluginArguments& arguments)
     setup.maxBlockSize = kBlockSize;
     setup.inputsCount = plan.pluginInputs;
     setup.outputsCount = plan.pluginOutputs;
+    setup.ioConfigurationIndex = configuration;
     setup.offline = 1;
     processor.Initialize(rate, setup);
     processor.Start();
@@ -763,7 +826,10 @@ void RegisterPluginCommand(CLI::App& tool)
         "Run the input through a hosted VST2 module (.so) or VST3 bundle (.vst3) and write the result as a float WAV "
         "file. Channels: the plug-in gets exactly its declared inputs, the input's channels in order and silence "
         "for the rest; the output takes the plug-in's outputs, followed by the input's channels beyond the "
-        "plug-in's inputs passed through unchanged (the summary says which is which). The plug-in's latency is "
+        "plug-in's inputs passed through unchanged (the summary says which is which). A VST3 plug-in's auxiliary "
+        "input buses (side-chains) are used when the input has more channels than its main input bus: they take "
+        "the channels after the main bus's, bus after bus (silence for channels the input lacks); otherwise they "
+        "stay off. The plug-in's latency is "
         "compensated (the output lines up with the input): it is asked again after the first 8 blocks of 512 "
         "frames, so a plug-in that tells it only once running (or through its I/O-changed call) is aligned too; "
         "a later change is reported and not followed. A latency above 10 s at the rate fails the run before "
