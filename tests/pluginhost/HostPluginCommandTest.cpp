@@ -763,6 +763,43 @@ TEST(HostPluginCommands, ParametersAsThePluginNamesThemAndPresetsWithinRange)
     EXPECT_FALSE(std::filesystem::exists(folder / "p.wav"));
 }
 
+// A plug-in that reports its values clamped (as DPF's do) but processes what it
+// was given: a program or bank is checked as read, before the plug-in gets a value.
+TEST(HostPluginCommands, PresetValuesAreCheckedBeforeAClampingPluginGetsThem)
+{
+    VelkTest::CTempFolder folder;
+    VelkTest::CScopedEnv hostile("VELK_TEST_HOSTILE", "clamp");
+    const std::string clamping = HostilePlugin();
+    ASSERT_TRUE(WriteProgramWithFirstValue(clamping, folder / "over.fxp", {0x3F, 0xC0, 0x00, 0x00})); // 1.5
+    {
+        // A bank whose second program's Gain is 3.
+        std::unique_ptr<Velk::Audio::VSTHost::CVSTPluginAdapter> plugin(
+            Velk::Audio::VSTHost::LoadVSTPlugin(clamping.c_str(), 0));
+        ASSERT_TRUE(plugin);
+        ASSERT_TRUE(plugin->GetPresetSaver()->SaveFile((folder / "over.fxb").c_str()));
+        std::fstream f(folder / "over.fxb", std::ios::in | std::ios::out | std::ios::binary);
+        f.seekp(156 + 64 + 56); // bank header, the first record (two values), the second's first value
+        const char three[4] = {0x40, 0x40, 0x00, 0x00};
+        f.write(three, 4);
+        ASSERT_TRUE(f);
+    }
+    const struct
+    {
+        const char* preset;
+        const char* named;
+    } cases[] = {{"over.fxp", "gives parameter 0 'Gain' the value 1.5; it takes 0 to 1"},
+                 {"over.fxb", "gives parameter 0 'Gain' in program 1 of the bank the value 3; it takes 0 to 1"}};
+    for (const auto& c : cases) {
+        int code = 0;
+        const std::string errors = HostErrors("plugin " + clamping + " " + (folder / "p.wav") + " --tone --preset " +
+                                                  (folder / c.preset),
+                                              code);
+        EXPECT_EQ(code, 2) << c.preset << ": " << errors;
+        EXPECT_NE(errors.find(c.named), std::string::npos) << errors;
+        EXPECT_FALSE(std::filesystem::exists(folder / "p.wav"));
+    }
+}
+
 // Debian's DPF plug-ins (zam-plugins, which scripts/install-deps.sh installs):
 // the VST3 build runs in this build too (a module kept mapped after its last
 // release gets its entry function again), and the VST2 build, which tells its

@@ -15,6 +15,7 @@
 #include "audio/pluginhost/module/PluginModule.h"
 #include "audio/pluginhost/vst2/CVSTHostParamsAdapter.h"
 #include "audio/pluginhost/vst2/CVSTPluginAdapter.h"
+#include "audio/pluginhost/vst2/CVSTPresetFile.h"
 #include "audio/pluginhost/vst3/VST3Host.h"
 
 #include <algorithm>
@@ -24,6 +25,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
+#include <fstream>
 #include <memory>
 #include <string>
 #include <vector>
@@ -236,33 +238,79 @@ void ApplyParams(IAudioPlugin& plugin, bool vst3, const std::vector<std::string>
     }
 }
 
-// Loads a preset and holds it to the ranges --param keeps: a value the
-// preset changed that is not a finite number, or lies outside its parameter's
-// range, refuses the run (what the plug-in holds afterwards is checked, so
-// opaque chunks count too).
+// A preset's value as --param would take it: not a finite number fails the
+// run, one outside its parameter's range is refused. `where` places it in a bank.
+void CheckPresetValue(const std::string& preset, const std::vector<SParam>& params, int32_t index, double value,
+                      const std::string& where)
+{
+    if (!std::isfinite(value))
+        throw VelkHost::CFailure("the preset '" + preset + "' gives parameter " + std::to_string(index) + where +
+                                 " a value that is not a finite number");
+    if (index < 0 || size_t(index) >= params.size())
+        return;
+    const SParam& p = params[size_t(index)];
+    const double low = std::min(p.min, p.max), high = std::max(p.min, p.max);
+    if (!(value >= low && value <= high))
+        throw VelkHost::CUsageError("the preset '" + preset + "' gives parameter " + std::to_string(index) + " '" +
+                                    p.name + "'" + where + " the value " + Number(value) + "; it takes " +
+                                    Number(low) + " to " + Number(high));
+}
+
+// Presets of more than this are no presets of any plug-in.
+constexpr std::streamoff kMaxPresetBytes = std::streamoff(1) << 30;
+
+std::vector<uint8_t> ReadPresetFile(const std::string& preset)
+{
+    std::ifstream in(preset, std::ios::binary);
+    in.seekg(0, std::ios::end);
+    const std::streamoff size = in ? std::streamoff(in.tellg()) : -1;
+    if (size <= 0 || size > kMaxPresetBytes)
+        throw VelkHost::CFailure("the preset '" + preset + "' could not be loaded");
+    std::vector<uint8_t> bytes(static_cast<size_t>(size));
+    in.seekg(0);
+    if (!in.read(reinterpret_cast<char*>(bytes.data()), size))
+        throw VelkHost::CFailure("the preset '" + preset + "' could not be loaded");
+    return bytes;
+}
+
+// Loads a preset held to the ranges --param keeps. The values of a VST2
+// program or bank of parameters are checked as read, before any reaches the
+// plug-in (plug-ins may report a value clamped and still process what they
+// were given); an opaque preset (a VST2 chunk, a .vstpreset) can only be
+// checked after loading, by the values the plug-in then reports.
 void LoadPreset(IAudioPlugin& plugin, bool vst3, const std::string& preset)
 {
+    const std::vector<SParam> params = DescribeParams(plugin, vst3);
     const Velk::Audio::Plugin::IPluginParams* list = plugin.GetProcessor()->GetParams();
     std::vector<double> before;
     for (int32_t i = 0; list && i < list->GetCount(); ++i)
         before.push_back(list->GetAt(i)->GetValue());
     Velk::System::IFileLoader* loader = plugin.GetPresetLoader();
-    if (!loader || !loader->LoadFile(preset.c_str()))
+    if (!loader)
         throw VelkHost::CFailure("the preset '" + preset + "' could not be loaded");
-    const std::vector<SParam> params = DescribeParams(plugin, vst3);
+    bool loaded = false;
+    if (auto* file = vst3 ? nullptr : dynamic_cast<Velk::Audio::VSTHost::CVSTPresetFile*>(loader)) {
+        const std::vector<uint8_t> bytes = ReadPresetFile(preset);
+        std::vector<Velk::Audio::VSTHost::CVSTPresetFile::SValue> values;
+        if (file->ReadValues(bytes.data(), bytes.size(), values)) {
+            const bool bank = bytes.size() >= 12 && (std::memcmp(bytes.data() + 8, "FxBk", 4) == 0 ||
+                                                     std::memcmp(bytes.data() + 8, "kBxF", 4) == 0);
+            for (const auto& v : values)
+                CheckPresetValue(preset, params, v.index, double(v.value),
+                                 bank ? " in program " + std::to_string(v.program) + " of the bank" : std::string());
+        }
+        loaded = file->LoadData(bytes.data(), bytes.size());
+    } else {
+        loaded = loader->LoadFile(preset.c_str());
+    }
+    if (!loaded)
+        throw VelkHost::CFailure("the preset '" + preset + "' could not be loaded");
+    // What the preset changed, as the plug-in now reports it.
     for (int32_t i = 0; list && i < list->GetCount(); ++i) {
         const double value = list->GetAt(i)->GetValue();
-        if (!std::isfinite(value))
-            throw VelkHost::CFailure("the preset '" + preset + "' gives parameter " + std::to_string(i) +
-                                     " a value that is not a finite number");
-        if (size_t(i) >= params.size() || (size_t(i) < before.size() && value == before[size_t(i)]))
+        if (size_t(i) < before.size() && value == before[size_t(i)])
             continue;
-        const SParam& p = params[size_t(i)];
-        const double low = std::min(p.min, p.max), high = std::max(p.min, p.max);
-        if (!(value >= low && value <= high))
-            throw VelkHost::CUsageError("the preset '" + preset + "' gives parameter " + std::to_string(i) + " '" +
-                                        p.name + "' the value " + Number(value) + "; it takes " + Number(low) +
-                                        " to " + Number(high));
+        CheckPresetValue(preset, params, i, value, std::string());
     }
 }
 
@@ -856,7 +904,10 @@ void RegisterPluginCommand(CLI::App& tool)
     command.add_option("--preset", arguments->preset,
                        "a preset to load first (.fxp, .fxb or .vstpreset); one that gives a parameter a value "
                        "outside its range (as --param takes it) is refused (exit 2, naming the parameter and the "
-                       "value), one that gives a value that is not a finite number fails the run (exit 1)")
+                       "value), one that gives a value that is not a finite number fails the run (exit 1). The "
+                       "values of a program or bank of parameters (.fxp, .fxb) are checked as read, before the "
+                       "plug-in gets any; an opaque preset (a plug-in's own chunk in .fxp or .fxb, or a .vstpreset) "
+                       "can only be checked after loading, by the values the plug-in then reports")
         ->check(CLI::ExistingFile);
     command.add_option("--midi", arguments->midi,
                        "a Standard MIDI File (.mid) whose channel messages drive the plug-in, in time with the audio")
