@@ -1,5 +1,6 @@
 // velk-host's plug-in commands on the test plug-ins.
 #include "audio/pluginhost/vst2/CVSTPluginAdapter.h"
+#include "audio/pluginhost/vst3/VST3Host.h"
 #include "tests/pluginhost/HostingTestSupport.h"
 #include "tests/support/HostProcess.h"
 
@@ -162,6 +163,11 @@ TEST(HostPluginCommands, RunsAFileThroughVST2AndVST3PluginsWithParametersAndPres
     const std::string bundle = VelkTest::TestVST3Path("VelkTestVST3Effect");
     ASSERT_EQ(RunHost("plugin " + bundle + " " + (folder / "vst3.wav") + " --tone --quiet --param 0=0.25"), 0);
     EXPECT_NEAR(Peak(folder / "vst3.wav"), quarter, 1e-6f);
+    // Named with a trailing '/', as completion gives it, it is the same bundle.
+    ASSERT_EQ(RunHost("plugin " + bundle + "/ " + (folder / "slash.wav") + " --tone --quiet --param 0=0.25"), 0);
+    EXPECT_NEAR(Peak(folder / "slash.wav"), quarter, 1e-6f);
+    EXPECT_EQ(Velk::Audio::VST3Host::ResolveVST3ModulePath((bundle + "//").c_str()),
+              Velk::Audio::VST3Host::ResolveVST3ModulePath(bundle.c_str()));
 
     EXPECT_EQ(RunHost("plugin " + effect + " " + (folder / "bad.wav") + " --tone --quiet --param 7=0.5"), 2);
     EXPECT_EQ(RunHost("plugin " + bundle + " " + (folder / "bad.wav") + " --tone --quiet --id 1234"), 2);

@@ -930,6 +930,9 @@ void RegisterPluginCommand(CLI::App& tool)
         output->required(false);
     command.SetRun([arguments, tail] {
         arguments->tailGiven = tail->count() > 0;
+        // A bundle named with a trailing '/' (as completion gives it) is the same bundle.
+        while (arguments->module.size() > 1 && arguments->module.back() == '/')
+            arguments->module.pop_back();
         // The plug-in runs in a process of its own: however it ends that
         // process, no temporary file stays and no run looks successful.
         return RunWatched([arguments] { return RunPlugin(*arguments); });
