@@ -122,12 +122,16 @@ TEST(HostPluginCommands, ListingFollowsLinksAndGoesOnPastDamagedModules)
         bytes.resize(3000); // a broken download
         std::ofstream(folder / "vst/aaa-broken.so", std::ios::binary).write(bytes.data(), std::streamsize(bytes.size()));
     }
+    // A module that crashes in its entry function, examined in a process of its own.
+    fs::copy_file(std::string(VELK_BINARY_DIR) + "/testplugins/hostile/VelkTestHostile.so", folder / "vst/crashing.so");
+    VelkTest::CScopedEnv crash("VELK_TEST_HOSTILE", "entry");
     VelkTest::CScopedEnv vst("VST_PATH", folder / "vst");
     std::string out;
     ASSERT_EQ(RunHost("plugins --format vst2", &out), 0);
     EXPECT_NE(out.find("VST2\tVkM1\tVelk Test Mono\t" + (folder / "vst/loop/elsewhere/VelkTestMono.so")),
               std::string::npos)
         << out;
+    EXPECT_EQ(out.find("crashing"), std::string::npos) << out;
     EXPECT_EQ(out.find("Velk Test Mono"), out.rfind("Velk Test Mono")) << "listed once";
     EXPECT_EQ(out.find("broken"), std::string::npos);
     const std::string errors = folder / "errors.txt";
@@ -135,6 +139,8 @@ TEST(HostPluginCommands, ListingFollowsLinksAndGoesOnPastDamagedModules)
     std::ifstream in(errors);
     const std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
     EXPECT_NE(text.find("skipped '" + (folder / "vst/aaa-broken.so") + "': truncated"), std::string::npos) << text;
+    EXPECT_NE(text.find("skipped '" + (folder / "vst/crashing.so") + "': the process examining it "), std::string::npos)
+        << text;
 }
 
 TEST(HostPluginCommands, RunsAFileThroughVST2AndVST3PluginsWithParametersAndPresets)

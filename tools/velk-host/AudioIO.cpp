@@ -560,15 +560,11 @@ void InstallSignalHandlers()
     std::signal(SIGXFSZ, SIG_IGN);
 }
 
-namespace {
-
 std::string SignalText(int signalNumber)
 {
     const char* name = strsignal(signalNumber);
     return "signal " + std::to_string(signalNumber) + (name ? std::string(" (") + name + ")" : std::string());
 }
-
-} // namespace
 
 int RunWatched(const std::function<int()>& run)
 {
