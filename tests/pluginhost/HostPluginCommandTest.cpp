@@ -3,9 +3,11 @@
 #include "audio/pluginhost/vst3/VST3Host.h"
 #include "tests/pluginhost/HostingTestSupport.h"
 #include "tests/support/HostProcess.h"
+#include "tools/velk-host/MidiFile.h"
 
 #include <algorithm>
 #include <array>
+#include <chrono>
 #include <cmath>
 #include <cstdio>
 #include <cstring>
@@ -740,7 +742,7 @@ TEST(HostPluginCommands, MidiRendersEndWhenTheSoundDoes)
     ASSERT_EQ(RunHost("plugin " + instrument + " " + (folder / "tail.wav") + " --midi " + (folder / "lone.mid") +
                       " --tail 0.5"),
               0);
-    EXPECT_EQ(ReadWav(folder / "tail.wav").Frames(), 72001 + 24000) << "until the release, then the tail";
+    EXPECT_EQ(ReadWav(folder / "tail.wav").Frames(), 72000 + 24000) << "until the release, then the tail";
 
     // One second of tone, and a note two seconds in.
     WriteTrack(folder / "late.mid", {0x00, 0x90, 0x3C, 0x40, 0x83, 0x00, 0x80, 0x3C, 0x00});
@@ -751,6 +753,82 @@ TEST(HostPluginCommands, MidiRendersEndWhenTheSoundDoes)
     EXPECT_NE(errors.find("1 MIDI message after the end of the input (1 s) not played; the MIDI file runs to 2"), std::string::npos)
         << errors;
     EXPECT_EQ(ReadWav(folder / "tone.wav").Frames(), 48000);
+}
+
+namespace {
+
+// A Standard MIDI File of the given tracks (each a list of events, an
+// end-of-track marker added) at `division` ticks a quarter note.
+void WriteTracks(const std::string& path, const std::vector<std::vector<unsigned char>>& tracks, int division)
+{
+    std::vector<unsigned char> bytes = {'M', 'T', 'h', 'd', 0, 0, 0, 6, 0, static_cast<unsigned char>(tracks.size() > 1),
+                                        static_cast<unsigned char>(tracks.size() >> 8),
+                                        static_cast<unsigned char>(tracks.size()),
+                                        static_cast<unsigned char>(division >> 8), static_cast<unsigned char>(division)};
+    for (const auto& events : tracks) {
+        const size_t length = events.size() + 4;
+        bytes.insert(bytes.end(), {'M', 'T', 'r', 'k'});
+        for (int shift = 24; shift >= 0; shift -= 8)
+            bytes.push_back(static_cast<unsigned char>(length >> shift));
+        bytes.insert(bytes.end(), events.begin(), events.end());
+        bytes.insert(bytes.end(), {0x00, 0xFF, 0x2F, 0x00});
+    }
+    std::ofstream(path, std::ios::binary).write(reinterpret_cast<const char*>(bytes.data()), std::streamsize(bytes.size()));
+}
+
+// `count` events a tick apart: notes on and off, or tempo changes.
+std::vector<unsigned char> Events(size_t count, bool tempo)
+{
+    std::vector<unsigned char> events;
+    events.reserve(count * 7);
+    for (size_t i = 0; i < count; ++i) {
+        if (tempo)
+            events.insert(events.end(), {0x01, 0xFF, 0x51, 0x03, 0x07, 0xA1, 0x20});
+        else
+            events.insert(events.end(), {0x01, static_cast<unsigned char>(i % 2 ? 0x80 : 0x90), 0x3C, 0x40});
+    }
+    return events;
+}
+
+} // namespace
+
+// A MIDI file is read in time linear in its events, and one beyond what the
+// reader takes is refused before it is read into memory.
+TEST(HostPluginCommands, MidiFilesAreReadInTimeLinearInTheirEvents)
+{
+    VelkTest::CTempFolder folder;
+    const std::string instrument = VelkTest::TestVSTPath("VelkTestInstrument");
+    // 500,000 events over some 7 s (32767 ticks a quarter note at 120 bpm).
+    WriteTracks(folder / "many.mid", {Events(500000, false)}, 0x7FFF);
+    const auto started = std::chrono::steady_clock::now();
+    std::string out;
+    ASSERT_EQ(RunHost("plugin " + instrument + " " + (folder / "many.wav") + " --midi " + (folder / "many.mid") +
+                      " --tail 0",
+                      &out),
+              0);
+    EXPECT_LT(std::chrono::steady_clock::now() - started, std::chrono::seconds(5));
+    EXPECT_NE(out.find("MIDI: 500000 messages"), std::string::npos) << out;
+    // As long as the file, to its last event.
+    EXPECT_EQ(ReadWav(folder / "many.wav").Frames(), std::llround(500000.0 / 32767 * 0.5 * 48000));
+
+    const struct
+    {
+        const char* name;
+        std::vector<std::vector<unsigned char>> tracks;
+        const char* why;
+    } refused[] = {
+        {"too many events", {Events(VelkHost::kMaxMidiEvents + 1, false)}, "more than 1048576 events"},
+        {"too many tracks", std::vector<std::vector<unsigned char>>(1025), "1025 tracks (this reader takes at most 1024)"},
+        {"a tempo map beyond its events", {Events(40000, true), Events(40000, false)}, "40000 tempo changes against"},
+    };
+    for (const auto& r : refused) {
+        WriteTracks(folder / "bad.mid", r.tracks, 96);
+        int code = 0;
+        const std::string errors =
+            HostErrors("plugin " + instrument + " " + (folder / "bad.wav") + " --midi " + (folder / "bad.mid"), code);
+        EXPECT_EQ(code, 1) << r.name;
+        EXPECT_NE(errors.find(r.why), std::string::npos) << r.name << ": " << errors;
+    }
 }
 
 // Parameters are listed as the plug-in names them, with the value it holds

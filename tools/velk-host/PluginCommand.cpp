@@ -44,6 +44,8 @@ constexpr int kLatencyProbeBlocks = 8;
 // ends it; it never runs on longer than the bound.
 constexpr double kSilenceToEndSeconds = 0.1;
 constexpr double kMaxAutoTailSeconds = 30.0;
+// The most MIDI messages one block hands the plug-in (a VST2 event list's own limit).
+constexpr int kMaxBlockEvents = 32000;
 // A note the MIDI file never releases sounds at least this long.
 constexpr double kHeldNoteSeconds = 1.0;
 constexpr float kSilence = 1e-6f; // -120 dBFS
@@ -452,12 +454,12 @@ size_t ReleaseHeldNotes(VelkHost::SMidiFile& midi, double rate)
         if (onAt[i] < 0)
             continue;
         VelkHost::SMidiMessage off;
-        off.frame = std::max(midi.frames - 1, onAt[i] + hold);
+        off.frame = std::max(midi.frames, onAt[i] + hold);
         off.bytes[0] = uint8_t(0x80 | (i / 128));
         off.bytes[1] = uint8_t(i % 128);
         off.size = 3;
         midi.messages.push_back(off);
-        midi.frames = std::max(midi.frames, off.frame + 1);
+        midi.frames = std::max(midi.frames, off.frame);
         ++released;
     }
     std::stable_sort(midi.messages.begin(), midi.messages.end(),
@@ -641,7 +643,10 @@ int RunPlugin(const SPluginArguments& arguments)
     std::vector<float> ring;
     size_t ringFrames = 1;
     std::vector<float> interleavedOut(block * size_t(outChannels));
-    Velk::Audio::MIDI::CBufferMIDITarget events(1024);
+    // One block's MIDI, as much as a plug-in's event list takes; more in one
+    // block is left out and counted.
+    Velk::Audio::MIDI::CBufferMIDITarget events(kMaxBlockEvents);
+    events.growable = false;
     size_t nextMessage = 0;
     CLevelStats stats(outChannels);
 
@@ -828,6 +833,11 @@ int RunPlugin(const SPluginArguments& arguments)
                              (midi.messages.size() - nextMessage == 1 ? "" : "s") + " after the end of the input (" +
                              Number(double(inputEnd) / rate) + " s) not played; the MIDI file runs to " +
                              Number(double(midi.frames) / rate) + " s");
+        if (events.GetDroppedCount() > 0)
+            reporter.Warning(std::to_string(events.GetDroppedCount()) + " MIDI message" +
+                             (events.GetDroppedCount() == 1 ? "" : "s") + " beyond " +
+                             std::to_string(kMaxBlockEvents) + " in one block of " + std::to_string(kBlockSize) +
+                             " frames not played");
         if (laterLatency >= 0)
             reporter.Warning("the plug-in changed its latency to " + std::to_string(laterLatency) +
                              " samples after the output began; the output keeps the " + std::to_string(latency) +
@@ -910,7 +920,9 @@ void RegisterPluginCommand(CLI::App& tool)
                        "can only be checked after loading, by the values the plug-in then reports")
         ->check(CLI::ExistingFile);
     command.add_option("--midi", arguments->midi,
-                       "a Standard MIDI File (.mid) whose channel messages drive the plug-in, in time with the audio")
+                       "a Standard MIDI File (.mid) whose channel messages drive the plug-in, in time with the audio "
+                       "(files of up to 64 MiB, 1048576 events and 1024 tracks; up to 32000 messages in one block "
+                       "of 512 frames, more are counted in a warning and not played)")
         ->check(CLI::ExistingFile);
     CLI::Option* tail =
         AddNumber(command, "--tail", arguments->tail,
