@@ -520,6 +520,13 @@ TEST(HostPluginCommands, LatencyToldLateIsCompensatedAndHugeLatencyRefused)
     EXPECT_NE(errors.find("latency of 2147483647 samples"), std::string::npos) << errors;
     EXPECT_NE(errors.find("at most 10 s"), std::string::npos) << errors;
     EXPECT_EQ(Litter(folder.Path(), {"click.wav", "out.wav"}), std::vector<std::string>());
+
+    VelkTest::CScopedEnv negative("VELK_TEST_HOSTILE", "negative");
+    const std::string said =
+        HostErrors("plugin " + HostilePlugin() + " " + (folder / "huge.wav") + " " + (folder / "click.wav"), code);
+    EXPECT_EQ(code, 1);
+    EXPECT_NE(said.find("a latency of -5 samples, which cannot be"), std::string::npos) << said;
+    EXPECT_EQ(said.find("at most"), std::string::npos) << said;
 }
 
 // However a plug-in ends the process during a render, the run fails, the

@@ -517,7 +517,10 @@ bool AllFinite(const float* samples, size_t count)
 // The latency as the output places it: refused when not believable.
 int64_t CheckedLatency(int64_t latency, double rate)
 {
-    if (latency < 0 || latency > PH::MaxLatencySamples(rate))
+    if (latency < 0)
+        throw VelkHost::CFailure("the plug-in reports a latency of " + std::to_string(latency) +
+                                 " samples, which cannot be (a latency is 0 samples or more); nothing was written");
+    if (latency > PH::MaxLatencySamples(rate))
         throw VelkHost::CFailure("the plug-in reports a latency of " + std::to_string(latency) + " samples (" +
                                  Number(double(latency) / rate) + " s); this host compensates at most " +
                                  Number(PH::kMaxLatencySeconds) + " s (" +

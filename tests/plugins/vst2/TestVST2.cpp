@@ -10,7 +10,7 @@
 //   VELK_TEST_LATE        the effect delaying by 480 samples but reporting it only in its
 //                         first processReplacing call (then telling the host its I/O changed)
 //   VELK_TEST_HOSTILE     the effect misbehaving as the environment variable VELK_TEST_HOSTILE
-//                         says: "latency" (2^31 - 1), "channels" (100,000 each way), "clamp"
+//                         says: "latency" (2^31 - 1), "negative" (-5), "channels" (100,000 each way), "clamp"
 //                         (its parameters report values clamped to 0..1 but process the values
 //                         set), "entry" (SIGSEGV in its entry function), or, in its third
 //                         processReplacing call (VELK_TEST_HOSTILE_CALL gives another), "crash"
@@ -499,6 +499,8 @@ AEffect* Create(audioMasterCallback host)
     if (const char* how = std::getenv("VELK_TEST_HOSTILE")) {
         if (std::strcmp(how, "latency") == 0)
             e.initialDelay = INT_MAX;
+        if (std::strcmp(how, "negative") == 0)
+            e.initialDelay = -5;
         if (std::strcmp(how, "channels") == 0)
             e.numInputs = e.numOutputs = 100000;
     }
