@@ -481,6 +481,41 @@ std::vector<std::string> Litter(const std::filesystem::path& folder, const std::
 
 } // namespace
 
+// The summary measures wide outputs (channel counts the four-lane path does
+// not fit) as it measures stereo ones, leaving samples that are not finite
+// out of the levels and counting them.
+TEST(HostPluginCommands, TheSummaryMeasuresEveryChannelOfAWideOutput)
+{
+    VelkTest::CTempFolder folder;
+    const int frames = 1000;
+    SWav in = MakeInput(7, frames);
+    in.samples[size_t(300) * 7 + 4] = std::nanf("");
+    in.samples[size_t(301) * 7 + 6] = INFINITY;
+    in.samples[size_t(900) * 7 + 5] = -0.9f;
+    WriteWav(folder / "wide.wav", in);
+    const std::string arguments = "plugin " + VelkTest::TestVSTPath("VelkTestEffect") + " " + (folder / "out.wav") +
+                                  " " + (folder / "wide.wav") + " --allow-nonfinite";
+    std::string summary;
+    ASSERT_EQ(RunHost(arguments, &summary), 0);
+    const SWav out = ReadWav(folder / "out.wav");
+    ASSERT_EQ(out.channels, 7);
+    for (int c = 0; c < 7; ++c) {
+        double peak = 0.0, squares = 0.0;
+        for (int64_t i = 0; i < frames; ++i) {
+            const double v = out.At(i, c);
+            if (std::isfinite(v))
+                peak = std::max(peak, std::fabs(v)), squares += v * v;
+        }
+        char line[128];
+        std::snprintf(line, sizeof line, "channel %d: peak %+.2f dBFS, RMS %+.2f dBFS", c + 1, 20.0 * std::log10(peak),
+                      20.0 * std::log10(std::sqrt(squares / frames)));
+        EXPECT_NE(summary.find(line), std::string::npos) << line << "\n" << summary;
+    }
+    int code = 0;
+    const std::string errors = HostErrors(arguments, code);
+    EXPECT_NE(errors.find("2 output samples are not finite numbers"), std::string::npos) << errors;
+}
+
 // A plug-in that tells its latency only once running (and says its I/O
 // changed) is aligned to the sample like one that tells it at once; one
 // telling a latency beyond belief is refused before anything is sized for it.
