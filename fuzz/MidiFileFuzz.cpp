@@ -74,8 +74,9 @@ void CheckFile(const VelkHost::SMidiFile& file, double sampleRate)
         for (int i = 1; i < message.size; ++i)
             FUZZ_CHECK(message.bytes[i] < 0x80);
     }
-    FUZZ_CHECK(file.frames >= 0 && file.frames <= lastFrame + 1);
-    FUZZ_CHECK(file.messages.empty() || file.frames > file.messages.back().frame);
+    // The file lasts to its last event.
+    FUZZ_CHECK(file.frames >= 0 && file.frames <= lastFrame);
+    FUZZ_CHECK(file.messages.empty() || file.frames >= file.messages.back().frame);
 }
 
 } // namespace

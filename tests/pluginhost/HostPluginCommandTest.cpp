@@ -1,10 +1,13 @@
 // velk-host's plug-in commands on the test plug-ins.
 #include "audio/pluginhost/vst2/CVSTPluginAdapter.h"
+#include "audio/pluginhost/vst3/VST3Host.h"
 #include "tests/pluginhost/HostingTestSupport.h"
 #include "tests/support/HostProcess.h"
+#include "tools/velk-host/MidiFile.h"
 
 #include <algorithm>
 #include <array>
+#include <chrono>
 #include <cmath>
 #include <cstdio>
 #include <cstring>
@@ -13,7 +16,9 @@
 #include <fstream>
 #include <iterator>
 #include <memory>
+#include <sys/prctl.h>
 #include <sys/wait.h>
+#include <unistd.h>
 
 namespace {
 
@@ -119,12 +124,16 @@ TEST(HostPluginCommands, ListingFollowsLinksAndGoesOnPastDamagedModules)
         bytes.resize(3000); // a broken download
         std::ofstream(folder / "vst/aaa-broken.so", std::ios::binary).write(bytes.data(), std::streamsize(bytes.size()));
     }
+    // A module that crashes in its entry function, examined in a process of its own.
+    fs::copy_file(std::string(VELK_BINARY_DIR) + "/testplugins/hostile/VelkTestHostile.so", folder / "vst/crashing.so");
+    VelkTest::CScopedEnv crash("VELK_TEST_HOSTILE", "entry");
     VelkTest::CScopedEnv vst("VST_PATH", folder / "vst");
     std::string out;
     ASSERT_EQ(RunHost("plugins --format vst2", &out), 0);
     EXPECT_NE(out.find("VST2\tVkM1\tVelk Test Mono\t" + (folder / "vst/loop/elsewhere/VelkTestMono.so")),
               std::string::npos)
         << out;
+    EXPECT_EQ(out.find("crashing"), std::string::npos) << out;
     EXPECT_EQ(out.find("Velk Test Mono"), out.rfind("Velk Test Mono")) << "listed once";
     EXPECT_EQ(out.find("broken"), std::string::npos);
     const std::string errors = folder / "errors.txt";
@@ -132,6 +141,8 @@ TEST(HostPluginCommands, ListingFollowsLinksAndGoesOnPastDamagedModules)
     std::ifstream in(errors);
     const std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
     EXPECT_NE(text.find("skipped '" + (folder / "vst/aaa-broken.so") + "': truncated"), std::string::npos) << text;
+    EXPECT_NE(text.find("skipped '" + (folder / "vst/crashing.so") + "': the process examining it "), std::string::npos)
+        << text;
 }
 
 TEST(HostPluginCommands, RunsAFileThroughVST2AndVST3PluginsWithParametersAndPresets)
@@ -160,6 +171,11 @@ TEST(HostPluginCommands, RunsAFileThroughVST2AndVST3PluginsWithParametersAndPres
     const std::string bundle = VelkTest::TestVST3Path("VelkTestVST3Effect");
     ASSERT_EQ(RunHost("plugin " + bundle + " " + (folder / "vst3.wav") + " --tone --quiet --param 0=0.25"), 0);
     EXPECT_NEAR(Peak(folder / "vst3.wav"), quarter, 1e-6f);
+    // Named with a trailing '/', as completion gives it, it is the same bundle.
+    ASSERT_EQ(RunHost("plugin " + bundle + "/ " + (folder / "slash.wav") + " --tone --quiet --param 0=0.25"), 0);
+    EXPECT_NEAR(Peak(folder / "slash.wav"), quarter, 1e-6f);
+    EXPECT_EQ(Velk::Audio::VST3Host::ResolveVST3ModulePath((bundle + "//").c_str()),
+              Velk::Audio::VST3Host::ResolveVST3ModulePath(bundle.c_str()));
 
     EXPECT_EQ(RunHost("plugin " + effect + " " + (folder / "bad.wav") + " --tone --quiet --param 7=0.5"), 2);
     EXPECT_EQ(RunHost("plugin " + bundle + " " + (folder / "bad.wav") + " --tone --quiet --id 1234"), 2);
@@ -265,6 +281,8 @@ TEST(HostPluginCommands, ChannelsFollowTheStatedRuleForEveryModuleShape)
         // Per output channel: the input channel it follows and its gain (0: silence).
         std::vector<std::pair<int, float>> expected;
         const char* summary;
+        // Per output channel: the input channel a side-chain adds to it (-1: none).
+        std::vector<int> sideChain = {};
     };
     const SCase cases[] = {
         {"VelkTestEffect", false, 2, {{0, 0.5f}, {1, 0.5f}}, "output 2 (1-2 from the plug-in)"},
@@ -277,6 +295,12 @@ TEST(HostPluginCommands, ChannelsFollowTheStatedRuleForEveryModuleShape)
         {"VelkTestSplit", false, 2, {{0, 0.5f}, {0, 0.5f}, {1, 1}}, "3 = input channel 2 passed through unchanged"},
         {"VelkTestVST3Effect", true, 1, {{0, 0.5f}, {0, 0.0f}}, "plug-in input 2 gets silence"},
         {"VelkTestVST3Effect", true, 3, {{0, 0.5f}, {1, 0.5f}, {2, 1}}, "3 = input channel 3 passed through"},
+        // An auxiliary input bus takes the file's channels after the main bus's.
+        {"VelkTestVST3Sidechain", true, 3, {{0, 0.5f}, {1, 0.5f}},
+         "plug-in 3 in (1-2 bus 'Stereo In', 3 bus 'Side In') / 2 out; output 2 (1-2 from the plug-in)", {2, 2}},
+        {"VelkTestVST3Sidechain", true, 4, {{0, 0.5f}, {1, 0.5f}, {3, 1}}, "3 = input channel 4 passed through",
+         {2, 2, -1}},
+        {"VelkTestVST3Sidechain", true, 2, {{0, 0.5f}, {1, 0.5f}}, "plug-in 2 in / 2 out; output 2"},
     };
     const int frames = 1000; // not a whole number of blocks
     for (const SCase& c : cases) {
@@ -294,8 +318,10 @@ TEST(HostPluginCommands, ChannelsFollowTheStatedRuleForEveryModuleShape)
         EXPECT_EQ(out.rate, 8000);
         for (int ch = 0; ch < out.channels; ++ch) {
             const auto [source, gain] = c.expected[size_t(ch)];
+            const int side = size_t(ch) < c.sideChain.size() ? c.sideChain[size_t(ch)] : -1;
             for (int64_t i = 0; i < frames; ++i)
-                ASSERT_NEAR(out.At(i, ch), gain * in.At(i, source), 1e-6f) << what << ", channel " << ch + 1 << ", frame " << i;
+                ASSERT_NEAR(out.At(i, ch), gain * (in.At(i, source) + (side >= 0 ? in.At(i, side) : 0.0f)), 1e-6f)
+                    << what << ", channel " << ch + 1 << ", frame " << i;
         }
     }
 }
@@ -455,6 +481,41 @@ std::vector<std::string> Litter(const std::filesystem::path& folder, const std::
 
 } // namespace
 
+// The summary measures wide outputs (channel counts the four-lane path does
+// not fit) as it measures stereo ones, leaving samples that are not finite
+// out of the levels and counting them.
+TEST(HostPluginCommands, TheSummaryMeasuresEveryChannelOfAWideOutput)
+{
+    VelkTest::CTempFolder folder;
+    const int frames = 1000;
+    SWav in = MakeInput(7, frames);
+    in.samples[size_t(300) * 7 + 4] = std::nanf("");
+    in.samples[size_t(301) * 7 + 6] = INFINITY;
+    in.samples[size_t(900) * 7 + 5] = -0.9f;
+    WriteWav(folder / "wide.wav", in);
+    const std::string arguments = "plugin " + VelkTest::TestVSTPath("VelkTestEffect") + " " + (folder / "out.wav") +
+                                  " " + (folder / "wide.wav") + " --allow-nonfinite";
+    std::string summary;
+    ASSERT_EQ(RunHost(arguments, &summary), 0);
+    const SWav out = ReadWav(folder / "out.wav");
+    ASSERT_EQ(out.channels, 7);
+    for (int c = 0; c < 7; ++c) {
+        double peak = 0.0, squares = 0.0;
+        for (int64_t i = 0; i < frames; ++i) {
+            const double v = out.At(i, c);
+            if (std::isfinite(v))
+                peak = std::max(peak, std::fabs(v)), squares += v * v;
+        }
+        char line[128];
+        std::snprintf(line, sizeof line, "channel %d: peak %+.2f dBFS, RMS %+.2f dBFS", c + 1, 20.0 * std::log10(peak),
+                      20.0 * std::log10(std::sqrt(squares / frames)));
+        EXPECT_NE(summary.find(line), std::string::npos) << line << "\n" << summary;
+    }
+    int code = 0;
+    const std::string errors = HostErrors(arguments, code);
+    EXPECT_NE(errors.find("2 output samples are not finite numbers"), std::string::npos) << errors;
+}
+
 // A plug-in that tells its latency only once running (and says its I/O
 // changed) is aligned to the sample like one that tells it at once; one
 // telling a latency beyond belief is refused before anything is sized for it.
@@ -494,6 +555,13 @@ TEST(HostPluginCommands, LatencyToldLateIsCompensatedAndHugeLatencyRefused)
     EXPECT_NE(errors.find("latency of 2147483647 samples"), std::string::npos) << errors;
     EXPECT_NE(errors.find("at most 10 s"), std::string::npos) << errors;
     EXPECT_EQ(Litter(folder.Path(), {"click.wav", "out.wav"}), std::vector<std::string>());
+
+    VelkTest::CScopedEnv negative("VELK_TEST_HOSTILE", "negative");
+    const std::string said =
+        HostErrors("plugin " + HostilePlugin() + " " + (folder / "huge.wav") + " " + (folder / "click.wav"), code);
+    EXPECT_EQ(code, 1);
+    EXPECT_NE(said.find("a latency of -5 samples, which cannot be"), std::string::npos) << said;
+    EXPECT_EQ(said.find("at most"), std::string::npos) << said;
 }
 
 // However a plug-in ends the process during a render, the run fails, the
@@ -503,22 +571,111 @@ TEST(HostPluginCommands, APluginEndingTheProcessFailsTheRunAndLeavesNoLitter)
     VelkTest::CTempFolder folder;
     WriteWav(folder / "in.wav", MakeInput(2, 20000));
     { std::ofstream(folder / "old.wav") << "old"; }
-    for (const char* how : {"crash", "abort", "exit"}) {
-        VelkTest::CScopedEnv hostile("VELK_TEST_HOSTILE", how);
+    // Every end is named with its status; the plug-in's exit status is never
+    // passed on as one of velk-host's own codes.
+    const struct
+    {
+        const char* how;
+        const char* named;
+    } ends[] = {{"crash", "the process hosting the plug-in "},
+                {"abort", "the process hosting the plug-in "},
+                {"exit", "ended with exit status 0 before the run was over; nothing was written"},
+                {"exit1", "ended with exit status 1 before the run was over; nothing was written"},
+                {"exit2", "ended with exit status 2 before the run was over; nothing was written"}};
+    for (const auto& end : ends) {
+        VelkTest::CScopedEnv hostile("VELK_TEST_HOSTILE", end.how);
         int code = 0;
         const std::string errors =
             HostErrors("plugin " + HostilePlugin() + " " + (folder / "old.wav") + " " + (folder / "in.wav"), code);
-        EXPECT_EQ(code, 1) << how << ": " << errors;
-        EXPECT_EQ(Litter(folder.Path(), {"in.wav", "old.wav"}), std::vector<std::string>()) << how;
+        EXPECT_EQ(code, 1) << end.how << ": " << errors;
+        EXPECT_NE(errors.find(end.named), std::string::npos) << end.how << ": " << errors;
+        EXPECT_EQ(Litter(folder.Path(), {"in.wav", "old.wav"}), std::vector<std::string>()) << end.how;
         std::ifstream old(folder / "old.wav");
         const std::string kept((std::istreambuf_iterator<char>(old)), std::istreambuf_iterator<char>());
-        EXPECT_EQ(kept, "old") << how;
+        EXPECT_EQ(kept, "old") << end.how;
     }
-    VelkTest::CScopedEnv hostile("VELK_TEST_HOSTILE", "exit");
+
+    // Once audio has gone to standard output, a failure says it is cut short.
+    VelkTest::CScopedEnv hostile("VELK_TEST_HOSTILE", "exit1");
+    VelkTest::CScopedEnv late("VELK_TEST_HOSTILE_CALL", "20");
     int code = 0;
-    const std::string errors =
-        HostErrors("plugin " + HostilePlugin() + " " + (folder / "new.wav") + " " + (folder / "in.wav"), code);
-    EXPECT_NE(errors.find("exit status 0 before the run was over; nothing was written"), std::string::npos) << errors;
+    const std::string errors = HostErrors("plugin " + HostilePlugin() + " - " + (folder / "in.wav"), code);
+    EXPECT_EQ(code, 1);
+    EXPECT_NE(errors.find("exit status 1 before the run was over; the output sent to standard output is cut short"),
+              std::string::npos)
+        << errors;
+}
+
+namespace {
+
+// The processes whose parent is `parent`.
+std::vector<pid_t> ChildrenOf(pid_t parent)
+{
+    std::vector<pid_t> out;
+    for (const auto& entry : std::filesystem::directory_iterator("/proc")) {
+        const std::string name = entry.path().filename().string();
+        if (name.find_first_not_of("0123456789") != std::string::npos)
+            continue;
+        std::ifstream stat(entry.path() / "stat");
+        std::string text((std::istreambuf_iterator<char>(stat)), std::istreambuf_iterator<char>());
+        const size_t close = text.rfind(')');
+        if (close == std::string::npos)
+            continue;
+        char state = 0;
+        int ppid = 0;
+        if (std::sscanf(text.c_str() + close + 1, " %c %d", &state, &ppid) == 2 && ppid == parent)
+            out.push_back(pid_t(std::stoi(name)));
+    }
+    return out;
+}
+
+} // namespace
+
+// Killed as job control or a supervisor kills it, velk-host takes the plug-in's
+// process with it: nothing of the run goes on, and the output keeps its old bytes.
+TEST(HostPluginCommands, KillingTheHostEndsThePluginsProcessAndKeepsTheOutput)
+{
+    // Orphans come to this process, so that the test sees them end and reaps them.
+    ASSERT_EQ(::prctl(PR_SET_CHILD_SUBREAPER, 1), 0);
+    VelkTest::CTempFolder folder;
+    WriteWav(folder / "in.wav", MakeInput(2, 40000));
+    // The plug-in hangs well after the output has been opened.
+    VelkTest::CScopedEnv hostile("VELK_TEST_HOSTILE", "hang");
+    VelkTest::CScopedEnv late("VELK_TEST_HOSTILE_CALL", "20");
+    for (const int signalNumber : {SIGTERM, SIGKILL}) {
+        { std::ofstream(folder / "old.wav") << "old"; }
+        VelkTest::SChildOptions options;
+        options.standardOutputFile = "/dev/null";
+        VelkTest::CChild host({VelkTest::HostPath(), "plugin", HostilePlugin(), folder / "old.wav", folder / "in.wav"},
+                              options);
+        // The render is under way once its temporary file is there.
+        const auto begun = std::chrono::steady_clock::now();
+        while (Litter(folder.Path(), {"in.wav", "old.wav"}).empty() &&
+               std::chrono::steady_clock::now() - begun < std::chrono::seconds(60))
+            ::usleep(5000);
+        ASSERT_FALSE(Litter(folder.Path(), {"in.wav", "old.wav"}).empty()) << "the render never began";
+        const std::vector<pid_t> run = ChildrenOf(host.GetPid());
+        ASSERT_EQ(run.size(), 1u);
+        ::kill(host.GetPid(), signalNumber);
+        host.Wait();
+        const auto killed = std::chrono::steady_clock::now();
+        bool ended = false;
+        while (!ended && std::chrono::steady_clock::now() - killed < std::chrono::seconds(2)) {
+            ended = ::waitpid(run[0], nullptr, WNOHANG) == run[0];
+            if (!ended)
+                ::usleep(5000);
+        }
+        EXPECT_TRUE(ended) << "signal " << signalNumber << ": the plug-in's process is still running";
+        if (!ended) {
+            ::kill(run[0], SIGKILL);
+            ::waitpid(run[0], nullptr, 0);
+        }
+        std::ifstream old(folder / "old.wav");
+        const std::string kept((std::istreambuf_iterator<char>(old)), std::istreambuf_iterator<char>());
+        EXPECT_EQ(kept, "old") << "signal " << signalNumber;
+        EXPECT_EQ(Litter(folder.Path(), {"in.wav", "old.wav"}), std::vector<std::string>()) << "signal " << signalNumber;
+    }
+    ::prctl(PR_SET_CHILD_SUBREAPER, 0);
 }
 
 // What a module is asked for and what it declares: --id naming a plug-in it
@@ -627,7 +784,7 @@ TEST(HostPluginCommands, MidiRendersEndWhenTheSoundDoes)
     ASSERT_EQ(RunHost("plugin " + instrument + " " + (folder / "tail.wav") + " --midi " + (folder / "lone.mid") +
                       " --tail 0.5"),
               0);
-    EXPECT_EQ(ReadWav(folder / "tail.wav").Frames(), 72001 + 24000) << "until the release, then the tail";
+    EXPECT_EQ(ReadWav(folder / "tail.wav").Frames(), 72000 + 24000) << "until the release, then the tail";
 
     // One second of tone, and a note two seconds in.
     WriteTrack(folder / "late.mid", {0x00, 0x90, 0x3C, 0x40, 0x83, 0x00, 0x80, 0x3C, 0x00});
@@ -638,6 +795,82 @@ TEST(HostPluginCommands, MidiRendersEndWhenTheSoundDoes)
     EXPECT_NE(errors.find("1 MIDI message after the end of the input (1 s) not played; the MIDI file runs to 2"), std::string::npos)
         << errors;
     EXPECT_EQ(ReadWav(folder / "tone.wav").Frames(), 48000);
+}
+
+namespace {
+
+// A Standard MIDI File of the given tracks (each a list of events, an
+// end-of-track marker added) at `division` ticks a quarter note.
+void WriteTracks(const std::string& path, const std::vector<std::vector<unsigned char>>& tracks, int division)
+{
+    std::vector<unsigned char> bytes = {'M', 'T', 'h', 'd', 0, 0, 0, 6, 0, static_cast<unsigned char>(tracks.size() > 1),
+                                        static_cast<unsigned char>(tracks.size() >> 8),
+                                        static_cast<unsigned char>(tracks.size()),
+                                        static_cast<unsigned char>(division >> 8), static_cast<unsigned char>(division)};
+    for (const auto& events : tracks) {
+        const size_t length = events.size() + 4;
+        bytes.insert(bytes.end(), {'M', 'T', 'r', 'k'});
+        for (int shift = 24; shift >= 0; shift -= 8)
+            bytes.push_back(static_cast<unsigned char>(length >> shift));
+        bytes.insert(bytes.end(), events.begin(), events.end());
+        bytes.insert(bytes.end(), {0x00, 0xFF, 0x2F, 0x00});
+    }
+    std::ofstream(path, std::ios::binary).write(reinterpret_cast<const char*>(bytes.data()), std::streamsize(bytes.size()));
+}
+
+// `count` events a tick apart: notes on and off, or tempo changes.
+std::vector<unsigned char> Events(size_t count, bool tempo)
+{
+    std::vector<unsigned char> events;
+    events.reserve(count * 7);
+    for (size_t i = 0; i < count; ++i) {
+        if (tempo)
+            events.insert(events.end(), {0x01, 0xFF, 0x51, 0x03, 0x07, 0xA1, 0x20});
+        else
+            events.insert(events.end(), {0x01, static_cast<unsigned char>(i % 2 ? 0x80 : 0x90), 0x3C, 0x40});
+    }
+    return events;
+}
+
+} // namespace
+
+// A MIDI file is read in time linear in its events, and one beyond what the
+// reader takes is refused before it is read into memory.
+TEST(HostPluginCommands, MidiFilesAreReadInTimeLinearInTheirEvents)
+{
+    VelkTest::CTempFolder folder;
+    const std::string instrument = VelkTest::TestVSTPath("VelkTestInstrument");
+    // 500,000 events over some 7 s (32767 ticks a quarter note at 120 bpm).
+    WriteTracks(folder / "many.mid", {Events(500000, false)}, 0x7FFF);
+    const auto started = std::chrono::steady_clock::now();
+    std::string out;
+    ASSERT_EQ(RunHost("plugin " + instrument + " " + (folder / "many.wav") + " --midi " + (folder / "many.mid") +
+                      " --tail 0",
+                      &out),
+              0);
+    EXPECT_LT(std::chrono::steady_clock::now() - started, std::chrono::seconds(5));
+    EXPECT_NE(out.find("MIDI: 500000 messages"), std::string::npos) << out;
+    // As long as the file, to its last event.
+    EXPECT_EQ(ReadWav(folder / "many.wav").Frames(), std::llround(500000.0 / 32767 * 0.5 * 48000));
+
+    const struct
+    {
+        const char* name;
+        std::vector<std::vector<unsigned char>> tracks;
+        const char* why;
+    } refused[] = {
+        {"too many events", {Events(VelkHost::kMaxMidiEvents + 1, false)}, "more than 1048576 events"},
+        {"too many tracks", std::vector<std::vector<unsigned char>>(1025), "1025 tracks (this reader takes at most 1024)"},
+        {"a tempo map beyond its events", {Events(40000, true), Events(40000, false)}, "40000 tempo changes against"},
+    };
+    for (const auto& r : refused) {
+        WriteTracks(folder / "bad.mid", r.tracks, 96);
+        int code = 0;
+        const std::string errors =
+            HostErrors("plugin " + instrument + " " + (folder / "bad.wav") + " --midi " + (folder / "bad.mid"), code);
+        EXPECT_EQ(code, 1) << r.name;
+        EXPECT_NE(errors.find(r.why), std::string::npos) << r.name << ": " << errors;
+    }
 }
 
 // Parameters are listed as the plug-in names them, with the value it holds
@@ -660,6 +893,43 @@ TEST(HostPluginCommands, ParametersAsThePluginNamesThemAndPresetsWithinRange)
     EXPECT_NE(errors.find("gives parameter 0 'Gain' the value 1.00000002e+30; it takes 0 to 1"), std::string::npos)
         << errors;
     EXPECT_FALSE(std::filesystem::exists(folder / "p.wav"));
+}
+
+// A plug-in that reports its values clamped (as DPF's do) but processes what it
+// was given: a program or bank is checked as read, before the plug-in gets a value.
+TEST(HostPluginCommands, PresetValuesAreCheckedBeforeAClampingPluginGetsThem)
+{
+    VelkTest::CTempFolder folder;
+    VelkTest::CScopedEnv hostile("VELK_TEST_HOSTILE", "clamp");
+    const std::string clamping = HostilePlugin();
+    ASSERT_TRUE(WriteProgramWithFirstValue(clamping, folder / "over.fxp", {0x3F, 0xC0, 0x00, 0x00})); // 1.5
+    {
+        // A bank whose second program's Gain is 3.
+        std::unique_ptr<Velk::Audio::VSTHost::CVSTPluginAdapter> plugin(
+            Velk::Audio::VSTHost::LoadVSTPlugin(clamping.c_str(), 0));
+        ASSERT_TRUE(plugin);
+        ASSERT_TRUE(plugin->GetPresetSaver()->SaveFile((folder / "over.fxb").c_str()));
+        std::fstream f(folder / "over.fxb", std::ios::in | std::ios::out | std::ios::binary);
+        f.seekp(156 + 64 + 56); // bank header, the first record (two values), the second's first value
+        const char three[4] = {0x40, 0x40, 0x00, 0x00};
+        f.write(three, 4);
+        ASSERT_TRUE(f);
+    }
+    const struct
+    {
+        const char* preset;
+        const char* named;
+    } cases[] = {{"over.fxp", "gives parameter 0 'Gain' the value 1.5; it takes 0 to 1"},
+                 {"over.fxb", "gives parameter 0 'Gain' in program 1 of the bank the value 3; it takes 0 to 1"}};
+    for (const auto& c : cases) {
+        int code = 0;
+        const std::string errors = HostErrors("plugin " + clamping + " " + (folder / "p.wav") + " --tone --preset " +
+                                                  (folder / c.preset),
+                                              code);
+        EXPECT_EQ(code, 2) << c.preset << ": " << errors;
+        EXPECT_NE(errors.find(c.named), std::string::npos) << errors;
+        EXPECT_FALSE(std::filesystem::exists(folder / "p.wav"));
+    }
 }
 
 // Debian's DPF plug-ins (zam-plugins, which scripts/install-deps.sh installs):

@@ -82,6 +82,36 @@ TEST(VST2Host, CallbackAnswersWithoutAnAdapter)
     EXPECT_EQ(Host(37, nullptr), 0);
 }
 
+// Plug-ins size their state while being made: a host that knows its rate and
+// block size tells them from the first call on, and until the first set-up.
+TEST(VST2Host, ThePluginIsToldTheHostsFormatFromItsFirstCall)
+{
+    const struct
+    {
+        double rate;
+        int32_t block;
+        int32_t expectedBlock;
+        int32_t expectedOpenBlock; // once open, before a set-up
+    } cases[] = {{44100.0, 0, 512, 1024}, {96000.0, 256, 256, 256}};
+    for (const auto& c : cases) {
+        VSTHost::SetVSTDefaultFormat(c.rate, c.block);
+        auto plugin = Load("VelkTestEffect");
+        ASSERT_TRUE(plugin);
+        const CVelkTestRecord& r = *RecordOf(TestVSTPath("VelkTestEffect"));
+        EXPECT_EQ(r.entrySampleRate, int32_t(c.rate));
+        EXPECT_EQ(r.entryBlockSize, c.expectedBlock);
+        EXPECT_EQ(r.openSampleRate, int32_t(c.rate));
+        EXPECT_EQ(r.openBlockSize, c.expectedBlock);
+        AEffect* effect = plugin->GetEffect();
+        EXPECT_EQ(Host(16, nullptr, effect), VstIntPtr(c.rate));
+        EXPECT_EQ(Host(17, nullptr, effect), c.expectedOpenBlock);
+        Init(*plugin->GetProcessor(), 128);
+        EXPECT_EQ(Host(16, nullptr, effect), 48000);
+        EXPECT_EQ(Host(17, nullptr, effect), 128);
+    }
+    VSTHost::SetVSTDefaultFormat(44100.0, 0);
+}
+
 TEST(VST2Host, OpensBeforeAskingNamesAndDescribesThePlugin)
 {
     auto plugin = Load("VelkTestEffect");

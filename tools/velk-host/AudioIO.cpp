@@ -5,6 +5,7 @@
 #include <sndfile.h>
 
 #include <fcntl.h>
+#include <sys/prctl.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -160,8 +161,9 @@ void RawPcmToFloats(const int32_t* raw, int width, bool little, float* to, size_
 char s_pendingPath[PATH_MAX];
 volatile sig_atomic_t s_hasPending = 0;
 // In a watched run: where the watching process learns of the temporary file
-// and of the end of the run.
+// and of the end of the run, and which process that is.
 int s_statusDescriptor = -1;
+pid_t s_watcher = 0;
 
 void WriteStatus(const std::string& line)
 {
@@ -483,6 +485,11 @@ void CAudioTarget::Write(const float* interleaved, int frames)
 {
     if (frames <= 0)
         return;
+    if (!m_sent && IsStandardOutput()) {
+        // From here on a failure cuts the output short: it cannot be taken back.
+        m_sent = true;
+        WriteStatus("O");
+    }
     if (m_file) {
         if (sf_writef_float(m_file, interleaved, frames) != frames)
             Fail("write", sf_strerror(m_file));
@@ -520,6 +527,9 @@ void CAudioTarget::Commit()
     m_descriptor = -1;
     if (close(descriptor) != 0)
         Fail("write", std::strerror(errno));
+    // A run whose velk-host has gone (killed) places nothing.
+    if (s_watcher > 0 && getppid() != s_watcher)
+        Fail("replace", "velk-host has ended");
     if (rename(m_temporary.c_str(), m_target.c_str()) != 0)
         Fail("replace", std::strerror(errno));
     m_committed = true;
@@ -550,15 +560,11 @@ void InstallSignalHandlers()
     std::signal(SIGXFSZ, SIG_IGN);
 }
 
-namespace {
-
 std::string SignalText(int signalNumber)
 {
     const char* name = strsignal(signalNumber);
     return "signal " + std::to_string(signalNumber) + (name ? std::string(" (") + name + ")" : std::string());
 }
-
-} // namespace
 
 int RunWatched(const std::function<int()>& run)
 {
@@ -567,6 +573,7 @@ int RunWatched(const std::function<int()>& run)
         return run();
     std::fflush(stdout);
     std::fflush(stderr);
+    const pid_t watcher = getpid();
     const pid_t child = fork();
     if (child < 0) {
         close(status[0]);
@@ -576,13 +583,43 @@ int RunWatched(const std::function<int()>& run)
     if (child == 0) {
         close(status[0]);
         s_statusDescriptor = status[1];
-        return run();
+        s_watcher = watcher;
+        // The run ends with velk-host, however that ends (killed included):
+        // the kernel sends SIGTERM, whose handler removes the temporary file.
+        // It is taken here even where velk-host was started with it ignored.
+        struct sigaction previous = {};
+        if (sigaction(SIGTERM, nullptr, &previous) == 0 && previous.sa_handler == SIG_IGN) {
+            s_previous[SIGTERM].sa_handler = SIG_DFL;
+            struct sigaction action = {};
+            action.sa_handler = RemovePendingAndEnd;
+            action.sa_flags = SA_ONSTACK;
+            sigemptyset(&action.sa_mask);
+            sigaction(SIGTERM, &action, nullptr);
+        }
+        prctl(PR_SET_PDEATHSIG, SIGTERM);
+        if (getppid() != watcher)
+            raise(SIGTERM);
+        // The run's own verdict, told before its message is printed: an exit
+        // status without one comes from something else (a plug-in's exit()).
+        int code = kExitFailure;
+        try {
+            code = run();
+        } catch (const CUsageError&) {
+            WriteStatus("V" + std::to_string(int(kExitUsage)));
+            throw;
+        } catch (...) {
+            WriteStatus("V" + std::to_string(int(kExitFailure)));
+            throw;
+        }
+        WriteStatus("V" + std::to_string(code));
+        return code;
     }
     close(status[1]);
     // The watcher is told of the temporary file and removes it when the run
     // ends in a way the run itself could not clean up after.
     std::string pending, line;
-    bool finished = false;
+    bool finished = false, sent = false;
+    int verdict = -1;
     char buffer[4096];
     for (;;) {
         const ssize_t n = read(status[0], buffer, sizeof buffer);
@@ -600,6 +637,10 @@ int RunWatched(const std::function<int()>& run)
                 SetPending(pending);
             } else if (line == "F") {
                 finished = true;
+            } else if (line == "O") {
+                sent = true;
+            } else if (line.size() > 1 && line[0] == 'V') {
+                verdict = std::atoi(line.c_str() + 1);
             }
             line.clear();
         }
@@ -611,18 +652,20 @@ int RunWatched(const std::function<int()>& run)
     if (!pending.empty())
         unlink(pending.c_str());
     SetPending(std::string());
-    // The child's own verdicts (1 and 2, or 0 once the output is in place)
-    // are the run's; any other status comes from something that ended it
-    // under the host (a sanitizer's report of a plug-in's crash, a plug-in's
-    // own exit code).
+    // The run's own verdict (its message printed) is the run's exit code.
+    // Any other end comes from something that ended the process under the
+    // host (a plug-in's crash or exit(), a sanitizer's report): it is named
+    // with its status and fails the run, never passed on as a code of ours.
     const int code = WIFEXITED(result) ? WEXITSTATUS(result) : -1;
-    if (code == 1 || code == 2 || (code == 0 && finished))
+    if (WIFEXITED(result) && code == verdict && (code != kExitSuccess || finished))
         return code;
     const std::string how = WIFSIGNALED(result) ? "was ended by " + SignalText(WTERMSIG(result))
                                                 : "ended with exit status " + std::to_string(code) +
                                                       (finished ? "" : " before the run was over");
-    throw CFailure(finished ? "the output was written, but the process hosting the plug-in then " + how
-                            : "the process hosting the plug-in " + how + "; nothing was written");
+    if (finished)
+        throw CFailure("the output was written, but the process hosting the plug-in then " + how);
+    throw CFailure("the process hosting the plug-in " + how +
+                   (sent ? "; the output sent to standard output is cut short" : "; nothing was written"));
 }
 
 void ReportRunFinished()

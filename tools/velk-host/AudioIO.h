@@ -84,6 +84,13 @@ public:
 
     const std::string& GetName() const { return m_name; }
     bool IsStandardOutput() const { return m_path == "-"; }
+    // Whether audio has gone to standard output: a failure then leaves it cut short.
+    bool HasSent() const { return m_sent; }
+    // How a failure leaves the output: "nothing was written", or cut short.
+    std::string DescribeLoss() const
+    {
+        return m_sent ? "the output sent to " + m_name + " is cut short" : "nothing was written";
+    }
 
 private:
     void OpenFile(int descriptor, int channels, double rate, const std::vector<int>& channelMap, int64_t frames);
@@ -101,6 +108,7 @@ private:
     int m_streamError = 0;
     bool m_knownLength = false;
     bool m_committed = false;
+    bool m_sent = false;
 };
 
 // Ended by a signal (asked for, or a fault such as a crash inside a hosted
@@ -110,11 +118,16 @@ void InstallSignalHandlers();
 
 // Runs `run` in a child process and returns its exit code there; here (the
 // watcher) waits for it, removes the temporary file it leaves behind, and
-// turns an end that `run` did not choose (a signal, or exit status 0 before
-// ReportRunFinished, as from a plug-in calling _exit) into a CFailure. Runs
-// `run` in this process when no child can be made.
+// turns an end that `run` did not choose (a signal, or an exit status other
+// than the one `run` returned or threw for, as from a plug-in calling exit)
+// into a CFailure naming it. The child ends when this process does, however
+// it ends, and places no output once it has. Runs `run` in this process when
+// no child can be made.
 int RunWatched(const std::function<int()>& run);
 // In the child of RunWatched: the run is over and its output in place.
 void ReportRunFinished();
+
+// "signal 11 (Segmentation fault)".
+std::string SignalText(int signalNumber);
 
 } // namespace VelkHost

@@ -88,8 +88,7 @@ sf_count_t sf_writef_float(SNDFILE* file, const float* frames, sf_count_t count)
 
 smf_t* smf_load_from_memory(const void* buffer, const int length) { VELK_FORWARD(g_smf, smf_load_from_memory)(buffer, length); }
 void smf_delete(smf_t* smf) { VELK_FORWARD(g_smf, smf_delete)(smf); }
-double smf_get_length_seconds(const smf_t* smf) { VELK_FORWARD(g_smf, smf_get_length_seconds)(smf); }
-smf_event_t* smf_get_next_event(smf_t* smf) { VELK_FORWARD(g_smf, smf_get_next_event)(smf); }
+void smf_event_delete(smf_event_t* event) { VELK_FORWARD(g_smf, smf_event_delete)(event); }
 int smf_event_is_metadata(const smf_event_t* event) { VELK_FORWARD(g_smf, smf_event_is_metadata)(event); }
 
 guint g_log_set_handler(const gchar* domain, GLogLevelFlags levels, GLogFunc handler, gpointer data)
@@ -97,5 +96,6 @@ guint g_log_set_handler(const gchar* domain, GLogLevelFlags levels, GLogFunc han
     VELK_FORWARD(g_glib, g_log_set_handler)(domain, levels, handler, data);
 }
 void g_log_remove_handler(const gchar* domain, guint id) { VELK_FORWARD(g_glib, g_log_remove_handler)(domain, id); }
+void g_ptr_array_set_size(GPtrArray* array, gint length) { VELK_FORWARD(g_glib, g_ptr_array_set_size)(array, length); }
 
 } // extern "C"

@@ -53,10 +53,13 @@ bool ReadVLQ(const unsigned char*& p, const unsigned char* end, uint32_t& value)
 }
 
 // One track: every event inside the chunk, ended by an end-of-track event.
-std::string CheckTrack(const unsigned char* p, const unsigned char* end)
+// Its events are added to `events`, which may not pass kMaxMidiEvents.
+std::string CheckTrack(const unsigned char* p, const unsigned char* end, size_t& events, size_t& tempos)
 {
     unsigned char running = 0;
     while (p < end) {
+        if (++events > kMaxMidiEvents)
+            return "more than " + std::to_string(kMaxMidiEvents) + " events";
         uint32_t delta = 0;
         if (!ReadVLQ(p, end, delta))
             return "a track has a broken event time";
@@ -72,6 +75,8 @@ std::string CheckTrack(const unsigned char* p, const unsigned char* end)
             if (!ReadVLQ(p, end, length) || length > uint32_t(end - p))
                 return "a meta event runs past its track";
             p += length;
+            if (type == 0x51)
+                ++tempos;
             // libsmf reads on past the end-of-track event (and ends the
             // process on what it finds there).
             if (type == 0x2F)
@@ -129,20 +134,33 @@ std::string CheckStructure(const std::vector<char>& file)
     const unsigned division = unsigned(bytes[12]) << 8 | bytes[13];
     if (format > 2 || tracks == 0 || (format == 0 && tracks != 1))
         return "a header naming no valid format and track count";
+    if (tracks > kMaxMidiTracks)
+        return std::to_string(tracks) + " tracks (this reader takes at most " + std::to_string(kMaxMidiTracks) + ")";
     if (format == 2)
         return "format 2 (independent patterns), which this reader does not take";
     if (division == 0 || (division & 0x8000))
         return "a time division this reader does not take (only ticks per quarter note)";
     unsigned found = 0;
+    size_t events = 0, tempos = 0;
+    // libsmf times each event by searching its tempo map, and retimes every
+    // event when a later track brings a tempo change: its work grows with
+    // the product of one track's events and the others' tempo changes.
+    double tempoWork = 0.0;
     size_t offset = 8 + size_t(headerLength);
     while (offset + 8 <= size && found < tracks) {
         const uint32_t length = ReadBE32(bytes + offset + 4);
         if (length > size - offset - 8)
             return "a chunk runs past the end of the file";
         if (std::memcmp(bytes + offset, "MTrk", 4) == 0) {
-            const std::string why = CheckTrack(bytes + offset + 8, bytes + offset + 8 + length);
+            const size_t eventsBefore = events, temposBefore = tempos;
+            const std::string why = CheckTrack(bytes + offset + 8, bytes + offset + 8 + length, events, tempos);
             if (!why.empty())
                 return why;
+            tempoWork += double(events - eventsBefore) * double(temposBefore) +
+                         double(tempos - temposBefore) * double(eventsBefore);
+            if (tempoWork > kMaxMidiTempoWork)
+                return std::to_string(tempos) + " tempo changes against events in other tracks, more than this "
+                       "reader takes (it times every event by every tempo change before it in the tracks)";
             ++found;
         }
         offset += 8 + size_t(length);
@@ -152,9 +170,28 @@ std::string CheckStructure(const std::vector<char>& file)
     return std::string();
 }
 
+// libsmf frees an event by finding it in its track's list and moving the rest
+// of the list up (and renumbering it): freeing a file takes time growing with
+// the square of its events. The events are taken out of their tracks first,
+// so that each is freed on its own.
 struct CSmfDeleter
 {
-    void operator()(smf_t* smf) const { smf_delete(smf); }
+    void operator()(smf_t* smf) const
+    {
+        for (guint t = 0; smf->tracks_array && t < smf->tracks_array->len; ++t) {
+            auto* track = static_cast<smf_track_t*>(g_ptr_array_index(smf->tracks_array, t));
+            if (!track || !track->events_array)
+                continue;
+            for (guint e = 0; e < track->events_array->len; ++e) {
+                auto* event = static_cast<smf_event_t*>(g_ptr_array_index(track->events_array, e));
+                event->track = nullptr;
+                smf_event_delete(event);
+            }
+            g_ptr_array_set_size(track->events_array, 0);
+            track->number_of_events = 0;
+        }
+        smf_delete(smf);
+    }
 };
 
 } // namespace
@@ -180,36 +217,53 @@ SMidiFile ReadMidiFile(const std::string& path, double sampleRate)
     if (!smf)
         throw CFailure(name + " cannot be read" + (log.last.empty() ? std::string() : ": " + log.last));
 
-    SMidiFile file;
-    double end = smf_get_length_seconds(smf.get());
-    while (smf_event_t* event = smf_get_next_event(smf.get())) {
-        const double seconds = event->time_seconds;
-        if (!std::isfinite(seconds) || seconds < 0.0 || seconds > kMaxMidiSeconds)
-            throw CFailure(name + ": an event lies outside 0 to 24 hours");
-        if (smf_event_is_metadata(event) || event->midi_buffer_length < 1)
-            continue;
-        const uint8_t status = event->midi_buffer[0];
-        // Channel messages only; system-exclusive and system messages are left out.
-        if (status < 0x80 || status >= 0xF0)
-            continue;
-        if (file.messages.size() >= kMaxMidiMessages)
-            throw CFailure(name + " holds more than " + std::to_string(kMaxMidiMessages) + " messages");
+    // Every track's events, in time order (then by ticks, then track by
+    // track as in the file): times from a tempo change in a later track can
+    // run against the ticks. libsmf's own walk over the tracks looks at every
+    // track for each event.
+    struct STimed
+    {
         SMidiMessage message;
-        message.frame = std::llround(seconds * sampleRate);
-        message.size = std::min(int(event->midi_buffer_length), 3);
-        for (int i = 0; i < message.size; ++i)
-            message.bytes[i] = event->midi_buffer[i];
-        file.messages.push_back(message);
+        int pulses;
+    };
+    std::vector<STimed> timed;
+    double end = 0.0;
+    for (guint t = 0; t < smf->tracks_array->len; ++t) {
+        const auto* track = static_cast<const smf_track_t*>(g_ptr_array_index(smf->tracks_array, t));
+        for (guint e = 0; track && track->events_array && e < track->events_array->len; ++e) {
+            const auto* event = static_cast<const smf_event_t*>(g_ptr_array_index(track->events_array, e));
+            const double seconds = event->time_seconds;
+            if (!std::isfinite(seconds) || seconds < 0.0 || seconds > kMaxMidiSeconds)
+                throw CFailure(name + ": an event lies outside 0 to 24 hours");
+            end = std::max(end, seconds);
+            if (event->midi_buffer_length < 1 || smf_event_is_metadata(event))
+                continue;
+            const uint8_t status = event->midi_buffer[0];
+            // Channel messages only; system-exclusive and system messages are left out.
+            if (status < 0x80 || status >= 0xF0)
+                continue;
+            if (timed.size() >= kMaxMidiMessages)
+                throw CFailure(name + " holds more than " + std::to_string(kMaxMidiMessages) + " messages");
+            STimed m;
+            m.message.frame = std::llround(seconds * sampleRate);
+            m.message.size = std::min(event->midi_buffer_length, 3);
+            for (int i = 0; i < m.message.size; ++i)
+                m.message.bytes[i] = event->midi_buffer[i];
+            m.pulses = event->time_pulses;
+            timed.push_back(m);
+        }
     }
-    // libsmf orders events by ticks, but times from a tempo change in a later
-    // track can run backwards: the messages go in time order.
-    std::stable_sort(file.messages.begin(), file.messages.end(),
-                     [](const SMidiMessage& a, const SMidiMessage& b) { return a.frame < b.frame; });
-    if (!std::isfinite(end) || end < 0.0 || end > kMaxMidiSeconds)
-        end = 0.0;
+    std::stable_sort(timed.begin(), timed.end(), [](const STimed& a, const STimed& b) {
+        return a.message.frame != b.message.frame ? a.message.frame < b.message.frame : a.pulses < b.pulses;
+    });
+    SMidiFile file;
+    file.messages.reserve(timed.size());
+    for (const STimed& m : timed)
+        file.messages.push_back(m.message);
+    // The file lasts until its last event (end-of-track markers included).
     file.frames = std::llround(end * sampleRate);
     if (!file.messages.empty())
-        file.frames = std::max(file.frames, file.messages.back().frame + 1);
+        file.frames = std::max(file.frames, file.messages.back().frame);
     return file;
 }
 

@@ -19,7 +19,8 @@ struct SMidiMessage
 struct SMidiFile
 {
     std::vector<SMidiMessage> messages;
-    // The frame after the last event (end-of-track markers included).
+    // The frame of the last event (end-of-track markers included): the
+    // file's length.
     int64_t frames = 0;
 };
 
@@ -28,7 +29,13 @@ struct SMidiFile
 SMidiFile ReadMidiFile(const std::string& path, double sampleRate);
 
 inline constexpr int64_t kMaxMidiFileBytes = 64ll << 20;
-inline constexpr size_t kMaxMidiMessages = 4u << 20;
+// Events of every kind, counted before the file is read into memory (the
+// reader holds some 140 bytes an event), and the channel messages kept.
+inline constexpr size_t kMaxMidiEvents = 1u << 20;
+inline constexpr size_t kMaxMidiMessages = 1u << 20;
+inline constexpr unsigned kMaxMidiTracks = 1024;
+// Tempo changes times the events of the other tracks (see CheckStructure).
+inline constexpr double kMaxMidiTempoWork = 1e9;
 inline constexpr double kMaxMidiSeconds = 24.0 * 3600.0;
 
 } // namespace VelkHost

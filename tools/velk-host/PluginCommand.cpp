@@ -15,6 +15,7 @@
 #include "audio/pluginhost/module/PluginModule.h"
 #include "audio/pluginhost/vst2/CVSTHostParamsAdapter.h"
 #include "audio/pluginhost/vst2/CVSTPluginAdapter.h"
+#include "audio/pluginhost/vst2/CVSTPresetFile.h"
 #include "audio/pluginhost/vst3/VST3Host.h"
 
 #include <algorithm>
@@ -24,6 +25,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
+#include <fstream>
 #include <memory>
 #include <string>
 #include <vector>
@@ -42,6 +44,8 @@ constexpr int kLatencyProbeBlocks = 8;
 // ends it; it never runs on longer than the bound.
 constexpr double kSilenceToEndSeconds = 0.1;
 constexpr double kMaxAutoTailSeconds = 30.0;
+// The most MIDI messages one block hands the plug-in (a VST2 event list's own limit).
+constexpr int kMaxBlockEvents = 32000;
 // A note the MIDI file never releases sounds at least this long.
 constexpr double kHeldNoteSeconds = 1.0;
 constexpr float kSilence = 1e-6f; // -120 dBFS
@@ -236,33 +240,79 @@ void ApplyParams(IAudioPlugin& plugin, bool vst3, const std::vector<std::string>
     }
 }
 
-// Loads a preset and holds it to the ranges --param keeps: a value the
-// preset changed that is not a finite number, or lies outside its parameter's
-// range, refuses the run (what the plug-in holds afterwards is checked, so
-// opaque chunks count too).
+// A preset's value as --param would take it: not a finite number fails the
+// run, one outside its parameter's range is refused. `where` places it in a bank.
+void CheckPresetValue(const std::string& preset, const std::vector<SParam>& params, int32_t index, double value,
+                      const std::string& where)
+{
+    if (!std::isfinite(value))
+        throw VelkHost::CFailure("the preset '" + preset + "' gives parameter " + std::to_string(index) + where +
+                                 " a value that is not a finite number");
+    if (index < 0 || size_t(index) >= params.size())
+        return;
+    const SParam& p = params[size_t(index)];
+    const double low = std::min(p.min, p.max), high = std::max(p.min, p.max);
+    if (!(value >= low && value <= high))
+        throw VelkHost::CUsageError("the preset '" + preset + "' gives parameter " + std::to_string(index) + " '" +
+                                    p.name + "'" + where + " the value " + Number(value) + "; it takes " +
+                                    Number(low) + " to " + Number(high));
+}
+
+// Presets of more than this are no presets of any plug-in.
+constexpr std::streamoff kMaxPresetBytes = std::streamoff(1) << 30;
+
+std::vector<uint8_t> ReadPresetFile(const std::string& preset)
+{
+    std::ifstream in(preset, std::ios::binary);
+    in.seekg(0, std::ios::end);
+    const std::streamoff size = in ? std::streamoff(in.tellg()) : -1;
+    if (size <= 0 || size > kMaxPresetBytes)
+        throw VelkHost::CFailure("the preset '" + preset + "' could not be loaded");
+    std::vector<uint8_t> bytes(static_cast<size_t>(size));
+    in.seekg(0);
+    if (!in.read(reinterpret_cast<char*>(bytes.data()), size))
+        throw VelkHost::CFailure("the preset '" + preset + "' could not be loaded");
+    return bytes;
+}
+
+// Loads a preset held to the ranges --param keeps. The values of a VST2
+// program or bank of parameters are checked as read, before any reaches the
+// plug-in (plug-ins may report a value clamped and still process what they
+// were given); an opaque preset (a VST2 chunk, a .vstpreset) can only be
+// checked after loading, by the values the plug-in then reports.
 void LoadPreset(IAudioPlugin& plugin, bool vst3, const std::string& preset)
 {
+    const std::vector<SParam> params = DescribeParams(plugin, vst3);
     const Velk::Audio::Plugin::IPluginParams* list = plugin.GetProcessor()->GetParams();
     std::vector<double> before;
     for (int32_t i = 0; list && i < list->GetCount(); ++i)
         before.push_back(list->GetAt(i)->GetValue());
     Velk::System::IFileLoader* loader = plugin.GetPresetLoader();
-    if (!loader || !loader->LoadFile(preset.c_str()))
+    if (!loader)
         throw VelkHost::CFailure("the preset '" + preset + "' could not be loaded");
-    const std::vector<SParam> params = DescribeParams(plugin, vst3);
+    bool loaded = false;
+    if (auto* file = vst3 ? nullptr : dynamic_cast<Velk::Audio::VSTHost::CVSTPresetFile*>(loader)) {
+        const std::vector<uint8_t> bytes = ReadPresetFile(preset);
+        std::vector<Velk::Audio::VSTHost::CVSTPresetFile::SValue> values;
+        if (file->ReadValues(bytes.data(), bytes.size(), values)) {
+            const bool bank = bytes.size() >= 12 && (std::memcmp(bytes.data() + 8, "FxBk", 4) == 0 ||
+                                                     std::memcmp(bytes.data() + 8, "kBxF", 4) == 0);
+            for (const auto& v : values)
+                CheckPresetValue(preset, params, v.index, double(v.value),
+                                 bank ? " in program " + std::to_string(v.program) + " of the bank" : std::string());
+        }
+        loaded = file->LoadData(bytes.data(), bytes.size());
+    } else {
+        loaded = loader->LoadFile(preset.c_str());
+    }
+    if (!loaded)
+        throw VelkHost::CFailure("the preset '" + preset + "' could not be loaded");
+    // What the preset changed, as the plug-in now reports it.
     for (int32_t i = 0; list && i < list->GetCount(); ++i) {
         const double value = list->GetAt(i)->GetValue();
-        if (!std::isfinite(value))
-            throw VelkHost::CFailure("the preset '" + preset + "' gives parameter " + std::to_string(i) +
-                                     " a value that is not a finite number");
-        if (size_t(i) >= params.size() || (size_t(i) < before.size() && value == before[size_t(i)]))
+        if (size_t(i) < before.size() && value == before[size_t(i)])
             continue;
-        const SParam& p = params[size_t(i)];
-        const double low = std::min(p.min, p.max), high = std::max(p.min, p.max);
-        if (!(value >= low && value <= high))
-            throw VelkHost::CUsageError("the preset '" + preset + "' gives parameter " + std::to_string(i) + " '" +
-                                        p.name + "' the value " + Number(value) + "; it takes " + Number(low) +
-                                        " to " + Number(high));
+        CheckPresetValue(preset, params, i, value, std::string());
     }
 }
 
@@ -273,14 +323,29 @@ struct SChannelPlan
     int fileChannels = 0;
     int pluginInputs = 0;
     int pluginOutputs = 0;
+    // A VST3 plug-in's input buses when it takes more than its main one
+    // (side-chains): their names and channel counts, in the order they are fed.
+    std::vector<std::pair<std::string, int>> inputBuses;
     int PassThrough() const { return std::max(0, fileChannels - pluginInputs); }
     int OutputChannels() const { return pluginOutputs + PassThrough(); }
 
     std::string Describe() const
     {
         std::string text = "channels: input " + std::to_string(fileChannels) + ", plug-in " +
-                           std::to_string(pluginInputs) + " in / " + std::to_string(pluginOutputs) + " out; output " +
-                           std::to_string(OutputChannels()) + " (";
+                           std::to_string(pluginInputs) + " in";
+        if (inputBuses.size() > 1) {
+            text += " (";
+            int first = 1;
+            for (size_t b = 0; b < inputBuses.size(); ++b) {
+                const int last = first + inputBuses[b].second - 1;
+                text += (b > 0 ? ", " : "") +
+                        (last <= first ? std::to_string(first) : std::to_string(first) + "-" + std::to_string(last)) +
+                        " bus '" + inputBuses[b].first + "'";
+                first = last + 1;
+            }
+            text += ")";
+        }
+        text += " / " + std::to_string(pluginOutputs) + " out; output " + std::to_string(OutputChannels()) + " (";
         text += pluginOutputs == 0 ? "none from the plug-in"
                                    : (pluginOutputs == 1 ? "1" : "1-" + std::to_string(pluginOutputs)) +
                                          " from the plug-in";
@@ -302,6 +367,39 @@ struct SChannelPlan
         return text;
     }
 };
+
+// A VST3 plug-in's auxiliary input buses (side-chains) take the file's
+// channels after its main bus's: when the file has such channels, the
+// configuration with the most input buses that keeps the main input and the
+// outputs as they are by default. -1 for the default configuration.
+int AuxiliaryConfiguration(const Velk::Audio::DSP::IProcessInfo& info, int fileChannels)
+{
+    const auto& list = info.GetConfigurations();
+    if (list.GetCount() < 2 || fileChannels <= list.GetAt(0)->GetInputs().GetCount())
+        return -1;
+    const Velk::Audio::DSP::IIOConfiguration& main = *list.GetAt(0);
+    const auto sameBuses = [](const auto& a, const auto& b, int32_t count) {
+        for (int32_t i = 0; i < count; ++i)
+            if (a.GetAt(i)->GetChannelsCount() != b.GetAt(i)->GetChannelsCount())
+                return false;
+        return true;
+    };
+    int best = -1;
+    int32_t bestBuses = main.GetInputBuses().GetCount();
+    for (int32_t k = 1; k < list.GetCount(); ++k) {
+        const Velk::Audio::DSP::IIOConfiguration& c = *list.GetAt(k);
+        const int32_t mainBuses = main.GetInputBuses().GetCount();
+        if (c.GetInputBuses().GetCount() <= bestBuses ||
+            c.GetOutputBuses().GetCount() != main.GetOutputBuses().GetCount() ||
+            c.GetOutputs().GetCount() != main.GetOutputs().GetCount() ||
+            !sameBuses(c.GetOutputBuses(), main.GetOutputBuses(), main.GetOutputBuses().GetCount()) ||
+            !sameBuses(c.GetInputBuses(), main.GetInputBuses(), mainBuses))
+            continue;
+        best = int(k);
+        bestBuses = c.GetInputBuses().GetCount();
+    }
+    return best;
+}
 
 // The audio the plug-in is fed: a file (or the tone), or nothing but a length
 // when only MIDI drives it.
@@ -356,12 +454,12 @@ size_t ReleaseHeldNotes(VelkHost::SMidiFile& midi, double rate)
         if (onAt[i] < 0)
             continue;
         VelkHost::SMidiMessage off;
-        off.frame = std::max(midi.frames - 1, onAt[i] + hold);
+        off.frame = std::max(midi.frames, onAt[i] + hold);
         off.bytes[0] = uint8_t(0x80 | (i / 128));
         off.bytes[1] = uint8_t(i % 128);
         off.size = 3;
         midi.messages.push_back(off);
-        midi.frames = std::max(midi.frames, off.frame + 1);
+        midi.frames = std::max(midi.frames, off.frame);
         ++released;
     }
     std::stable_sort(midi.messages.begin(), midi.messages.end(),
@@ -419,7 +517,10 @@ bool AllFinite(const float* samples, size_t count)
 // The latency as the output places it: refused when not believable.
 int64_t CheckedLatency(int64_t latency, double rate)
 {
-    if (latency < 0 || latency > PH::MaxLatencySamples(rate))
+    if (latency < 0)
+        throw VelkHost::CFailure("the plug-in reports a latency of " + std::to_string(latency) +
+                                 " samples, which cannot be (a latency is 0 samples or more); nothing was written");
+    if (latency > PH::MaxLatencySamples(rate))
         throw VelkHost::CFailure("the plug-in reports a latency of " + std::to_string(latency) + " samples (" +
                                  Number(double(latency) / rate) + " s); this host compensates at most " +
                                  Number(PH::kMaxLatencySeconds) + " s (" +
@@ -450,6 +551,9 @@ int RunPlugin(const SPluginArguments& arguments)
     CReporter reporter("plugin", arguments.audio.quiet, arguments.audio.progress, target.IsStandardOutput());
     const double rate = input.GetSampleRate();
 
+    // A VST2 plug-in is told the file's rate and the block size from its
+    // first call to the host: many size their state while being created.
+    Velk::Audio::VSTHost::SetVSTDefaultFormat(rate, kBlockSize);
     std::unique_ptr<IAudioPlugin> plugin = LoadPlugin(arguments);
     const bool instrument = plugin->GetProductInfo().GetCategory() == kInstrumentCategory;
     if (instrument && arguments.midi.empty())
@@ -481,6 +585,20 @@ int RunPlugin(const SPluginArguments& arguments)
     plan.fileChannels = input.GetChannels();
     plan.pluginInputs = processor.GetProcessInfo().GetInputs().GetCount();
     plan.pluginOutputs = processor.GetProcessInfo().GetOutputs().GetCount();
+    // A VST3 plug-in is set up as chosen here: its default buses, or with its
+    // side-chains when the file has channels for them.
+    const int auxiliary = vst3 ? AuxiliaryConfiguration(processor.GetProcessInfo(), plan.fileChannels) : -1;
+    const int configuration =
+        auxiliary >= 0 ? auxiliary : (vst3 && processor.GetProcessInfo().GetConfigurations().GetCount() > 0 ? 0 : -1);
+    if (auxiliary >= 0) {
+        const Velk::Audio::DSP::IIOConfiguration& chosen =
+            *processor.GetProcessInfo().GetConfigurations().GetAt(configuration);
+        plan.pluginInputs = chosen.GetInputs().GetCount();
+        for (int32_t b = 0; b < chosen.GetInputBuses().GetCount(); ++b) {
+            const Velk::Audio::DSP::IBusInfo& bus = *chosen.GetInputBuses().GetAt(b);
+            plan.inputBuses.emplace_back(bus.GetName() ? bus.GetName() : "", bus.GetChannelsCount());
+        }
+    }
     if (plan.OutputChannels() == 0)
         throw CFailure("the plug-in has no audio outputs and the input no channels to pass: nothing to write");
     if (plan.OutputChannels() > kMaxOutputChannels)
@@ -493,6 +611,7 @@ int RunPlugin(const SPluginArguments& arguments)
     setup.maxBlockSize = kBlockSize;
     setup.inputsCount = plan.pluginInputs;
     setup.outputsCount = plan.pluginOutputs;
+    setup.ioConfigurationIndex = configuration;
     setup.offline = 1;
     processor.Initialize(rate, setup);
     processor.Start();
@@ -527,7 +646,10 @@ int RunPlugin(const SPluginArguments& arguments)
     std::vector<float> ring;
     size_t ringFrames = 1;
     std::vector<float> interleavedOut(block * size_t(outChannels));
-    Velk::Audio::MIDI::CBufferMIDITarget events(1024);
+    // One block's MIDI, as much as a plug-in's event list takes; more in one
+    // block is left out and counted.
+    Velk::Audio::MIDI::CBufferMIDITarget events(kMaxBlockEvents);
+    events.growable = false;
     size_t nextMessage = 0;
     CLevelStats stats(outChannels);
 
@@ -607,8 +729,8 @@ int RunPlugin(const SPluginArguments& arguments)
                 if (!std::isfinite(interleavedOut[s]))
                     throw CFailure("the plug-in's output holds a sample that is not a finite number (frame " +
                                    std::to_string(written + int64_t(s / stride)) + ", channel " +
-                                   std::to_string(s % stride + 1) +
-                                   "); nothing was written (--allow-nonfinite keeps such output)");
+                                   std::to_string(s % stride + 1) + "); " + target.DescribeLoss() +
+                                   " (--allow-nonfinite keeps such output)");
         }
         if (!target.IsOpen()) {
             const int64_t total = !untilSilent && input.GetFrames() >= 0 ? input.GetFrames() + tail : -1;
@@ -634,94 +756,107 @@ int RunPlugin(const SPluginArguments& arguments)
         }
     };
 
-    for (;;) {
-        // The input's frames for this block, zeros past its end: every block is full.
-        int got = 0;
-        if (inputEnd < 0) {
-            if (VelkHost::CAudioSource* source = input.GetSource()) {
-                got = source->Read(interleavedIn.data(), kBlockSize);
-                if (got < kBlockSize)
-                    inputEnd = fed + got;
-            } else {
-                got = int(std::min<int64_t>(kBlockSize, std::max<int64_t>(midi.frames - fed, 0)));
-                if (got < kBlockSize)
-                    inputEnd = fed + got;
+    // A failure once audio has gone to standard output says it is cut short.
+    try {
+        for (;;) {
+            // The input's frames for this block, zeros past its end: every block is full.
+            int got = 0;
+            if (inputEnd < 0) {
+                if (VelkHost::CAudioSource* source = input.GetSource()) {
+                    got = source->Read(interleavedIn.data(), kBlockSize);
+                    if (got < kBlockSize)
+                        inputEnd = fed + got;
+                } else {
+                    got = int(std::min<int64_t>(kBlockSize, std::max<int64_t>(midi.frames - fed, 0)));
+                    if (got < kBlockSize)
+                        inputEnd = fed + got;
+                }
             }
-        }
-        const int filled = std::min(fileChannels, plan.pluginInputs);
-        Deinterleave(interleavedIn.data(), size_t(fileChannels), filled, inPointers.data(), got);
-        for (int c = 0; c < plan.pluginInputs; ++c)
-            std::fill(inPointers[size_t(c)] + (c < filled ? got : 0), inPointers[size_t(c)] + kBlockSize, 0.0f);
+            const int filled = std::min(fileChannels, plan.pluginInputs);
+            Deinterleave(interleavedIn.data(), size_t(fileChannels), filled, inPointers.data(), got);
+            for (int c = 0; c < plan.pluginInputs; ++c)
+                std::fill(inPointers[size_t(c)] + (c < filled ? got : 0), inPointers[size_t(c)] + kBlockSize, 0.0f);
 
-        events.Clear();
-        // MIDI past the end of the audio input is not played (counted below).
-        const int64_t midiLimit = input.HasAudio() && inputEnd >= 0 ? std::min(fed + kBlockSize, inputEnd) : fed + kBlockSize;
-        for (; nextMessage < midi.messages.size() && midi.messages[nextMessage].frame < midiLimit; ++nextMessage) {
-            const SMidiMessage& m = midi.messages[nextMessage];
-            events.ReceiveEvent(Velk::Audio::MIDI::CMIDIEvent(m.bytes[0], m.bytes[1], m.bytes[2],
-                                                              double(std::max<int64_t>(m.frame - fed, 0)), m.size));
-        }
+            events.Clear();
+            // MIDI past the end of the audio input is not played (counted below).
+            const int64_t midiLimit = input.HasAudio() && inputEnd >= 0 ? std::min(fed + kBlockSize, inputEnd) : fed + kBlockSize;
+            for (; nextMessage < midi.messages.size() && midi.messages[nextMessage].frame < midiLimit; ++nextMessage) {
+                const SMidiMessage& m = midi.messages[nextMessage];
+                events.ReceiveEvent(Velk::Audio::MIDI::CMIDIEvent(m.bytes[0], m.bytes[1], m.bytes[2],
+                                                                  double(std::max<int64_t>(m.frame - fed, 0)), m.size));
+            }
 
-        Velk::Audio::Plugin::CProcessBlock b;
-        b.inputs = &inViews.Point(inPointers.data(), 0, kBlockSize);
-        b.outputs = &outViews.Point(outPointers.data(), 0, kBlockSize);
-        b.samplesCount = kBlockSize;
-        b.midiInput = events.GetCount() > 0 ? &events.GetEvents() : nullptr;
-        b.reserved = 1; // offline
-        processor.Process(b);
-        // Channels the plug-in leaves silent by flag hold zeros in the file.
-        for (int c = 0; c < plan.pluginOutputs; ++c)
-            if (b.outputs->GetAt(c)->IsSilent())
-                std::fill(outPointers[size_t(c)], outPointers[size_t(c)] + kBlockSize, 0.0f);
-
-        if (latency < 0) {
-            float* in = heldIn.data() + size_t(heldBlocks) * block * inFrame;
-            std::copy(interleavedIn.begin(), interleavedIn.begin() + std::ptrdiff_t(size_t(got) * size_t(fileChannels)), in);
+            Velk::Audio::Plugin::CProcessBlock b;
+            b.inputs = &inViews.Point(inPointers.data(), 0, kBlockSize);
+            b.outputs = &outViews.Point(outPointers.data(), 0, kBlockSize);
+            b.samplesCount = kBlockSize;
+            b.midiInput = events.GetCount() > 0 ? &events.GetEvents() : nullptr;
+            b.reserved = 1; // offline
+            processor.Process(b);
+            // Channels the plug-in leaves silent by flag hold zeros in the file.
             for (int c = 0; c < plan.pluginOutputs; ++c)
-                std::copy(outPointers[size_t(c)], outPointers[size_t(c)] + kBlockSize,
-                          heldOut.data() + (size_t(heldBlocks) * heldOutFrame + size_t(c)) * block);
-            heldGot[size_t(heldBlocks)] = got;
-            ++heldBlocks;
-            if (heldBlocks == kLatencyProbeBlocks)
-                decideLatency();
-        } else {
-            place(interleavedIn.data(), got, outPointers.data(), fed);
-            const int64_t now = processor.GetLatency();
-            if (now != latency && laterLatency < 0)
-                laterLatency = now;
+                if (b.outputs->GetAt(c)->IsSilent())
+                    std::fill(outPointers[size_t(c)], outPointers[size_t(c)] + kBlockSize, 0.0f);
+
+            if (latency < 0) {
+                float* in = heldIn.data() + size_t(heldBlocks) * block * inFrame;
+                std::copy(interleavedIn.begin(), interleavedIn.begin() + std::ptrdiff_t(size_t(got) * size_t(fileChannels)), in);
+                for (int c = 0; c < plan.pluginOutputs; ++c)
+                    std::copy(outPointers[size_t(c)], outPointers[size_t(c)] + kBlockSize,
+                              heldOut.data() + (size_t(heldBlocks) * heldOutFrame + size_t(c)) * block);
+                heldGot[size_t(heldBlocks)] = got;
+                ++heldBlocks;
+                if (heldBlocks == kLatencyProbeBlocks)
+                    decideLatency();
+            } else {
+                place(interleavedIn.data(), got, outPointers.data(), fed);
+                const int64_t now = processor.GetLatency();
+                if (now != latency && laterLatency < 0)
+                    laterLatency = now;
+            }
+            fed += kBlockSize;
+            if (latency < 0)
+                continue;
+            const int64_t wanted = wantedEnd();
+            if (silentEnd || (wanted >= 0 && (written >= wanted || fed - latency >= wanted)))
+                break;
         }
-        fed += kBlockSize;
-        if (latency < 0)
-            continue;
-        const int64_t wanted = wantedEnd();
-        if (silentEnd || (wanted >= 0 && (written >= wanted || fed - latency >= wanted)))
-            break;
+        reporter.EndProgress();
+        processor.Stop();
+        if (written == 0)
+            throw CFailure(input.HasAudio() ? "input " + input.GetName() + " holds no audio; nothing was written"
+                                            : "the MIDI file holds no events and no --tail was given; nothing was written");
+        if (VelkHost::CAudioSource* source = input.GetSource()) {
+            const std::string shortfall = source->GetShortfall();
+            if (!shortfall.empty())
+                reporter.Warning("input " + source->GetName() + " is truncated (" + shortfall + ")");
+        }
+        if (nextMessage < midi.messages.size())
+            reporter.Warning(std::to_string(midi.messages.size() - nextMessage) + " MIDI message" +
+                             (midi.messages.size() - nextMessage == 1 ? "" : "s") + " after the end of the input (" +
+                             Number(double(inputEnd) / rate) + " s) not played; the MIDI file runs to " +
+                             Number(double(midi.frames) / rate) + " s");
+        if (events.GetDroppedCount() > 0)
+            reporter.Warning(std::to_string(events.GetDroppedCount()) + " MIDI message" +
+                             (events.GetDroppedCount() == 1 ? "" : "s") + " beyond " +
+                             std::to_string(kMaxBlockEvents) + " in one block of " + std::to_string(kBlockSize) +
+                             " frames not played");
+        if (laterLatency >= 0)
+            reporter.Warning("the plug-in changed its latency to " + std::to_string(laterLatency) +
+                             " samples after the output began; the output keeps the " + std::to_string(latency) +
+                             " it reported first");
+        if (autoTailCut)
+            reporter.Warning("the plug-in was still sounding " + Number(kMaxAutoTailSeconds) +
+                             " s after the last note; the render stops there (--tail sets the length)");
+        if (stats.GetNonFinite() > 0)
+            reporter.Warning(std::to_string(stats.GetNonFinite()) + " output samples are not finite numbers (kept as asked)");
+        target.Commit();
+    } catch (const CFailure& failure) {
+        const std::string what = failure.what();
+        if (target.HasSent() && what.find(target.DescribeLoss()) == std::string::npos)
+            throw CFailure(what + "; " + target.DescribeLoss());
+        throw;
     }
-    reporter.EndProgress();
-    processor.Stop();
-    if (written == 0)
-        throw CFailure(input.HasAudio() ? "input " + input.GetName() + " holds no audio; nothing was written"
-                                        : "the MIDI file holds no events and no --tail was given; nothing was written");
-    if (VelkHost::CAudioSource* source = input.GetSource()) {
-        const std::string shortfall = source->GetShortfall();
-        if (!shortfall.empty())
-            reporter.Warning("input " + source->GetName() + " is truncated (" + shortfall + ")");
-    }
-    if (nextMessage < midi.messages.size())
-        reporter.Warning(std::to_string(midi.messages.size() - nextMessage) + " MIDI message" +
-                         (midi.messages.size() - nextMessage == 1 ? "" : "s") + " after the end of the input (" +
-                         Number(double(inputEnd) / rate) + " s) not played; the MIDI file runs to " +
-                         Number(double(midi.frames) / rate) + " s");
-    if (laterLatency >= 0)
-        reporter.Warning("the plug-in changed its latency to " + std::to_string(laterLatency) +
-                         " samples after the output began; the output keeps the " + std::to_string(latency) +
-                         " it reported first");
-    if (autoTailCut)
-        reporter.Warning("the plug-in was still sounding " + Number(kMaxAutoTailSeconds) +
-                         " s after the last note; the render stops there (--tail sets the length)");
-    if (stats.GetNonFinite() > 0)
-        reporter.Warning(std::to_string(stats.GetNonFinite()) + " output samples are not finite numbers (kept as asked)");
-    target.Commit();
     ReportRunFinished();
 
     char description[200];
@@ -752,7 +887,11 @@ void RegisterPluginCommand(CLI::App& tool)
         "Run the input through a hosted VST2 module (.so) or VST3 bundle (.vst3) and write the result as a float WAV "
         "file. Channels: the plug-in gets exactly its declared inputs, the input's channels in order and silence "
         "for the rest; the output takes the plug-in's outputs, followed by the input's channels beyond the "
-        "plug-in's inputs passed through unchanged (the summary says which is which). The plug-in's latency is "
+        "plug-in's inputs passed through unchanged (the summary says which is which). A VST3 plug-in's auxiliary "
+        "input buses (side-chains) are used when the input has more channels than its main input bus: they take "
+        "the channels after the main bus's, bus after bus (silence for channels the input lacks); otherwise they "
+        "stay off. A VST2 plug-in is told the input's sample rate and the block size (512) from its first call "
+        "to the host, while it is being made. The plug-in's latency is "
         "compensated (the output lines up with the input): it is asked again after the first 8 blocks of 512 "
         "frames, so a plug-in that tells it only once running (or through its I/O-changed call) is aligned too; "
         "a later change is reported and not followed. A latency above 10 s at the rate fails the run before "
@@ -763,8 +902,10 @@ void RegisterPluginCommand(CLI::App& tool)
         "With an audio input the output is as long as the input: MIDI events after its end are not played and "
         "a warning counts them. A sample that is not a finite number fails the run and leaves an existing output "
         "untouched, unless --allow-nonfinite. The plug-in runs in a process of its own: when it crashes, aborts "
-        "or ends the process in any way (even with exit status 0) before the output is complete, the run fails "
-        "(exit 1) and no temporary file is left. A library that is no plug-in, or a plug-in declaring more than "
+        "or ends the process in any way (even with exit status 0, 1 or 2) before the output is complete, the run "
+        "fails (exit 1) with one line naming how it ended and its status, and no temporary file is left; with - as "
+        "the output, a failure after audio was sent says the output is cut short. That process ends with "
+        "velk-host however velk-host ends (killed too) and then places no output. A library that is no plug-in, or a plug-in declaring more than "
         "1024 channels each way, is refused with the reason.");
     command.add_option("module", arguments->module, "the plug-in module or bundle")->required()->check(CLI::ExistingPath);
     command.add_option("--id", arguments->id,
@@ -777,10 +918,15 @@ void RegisterPluginCommand(CLI::App& tool)
     command.add_option("--preset", arguments->preset,
                        "a preset to load first (.fxp, .fxb or .vstpreset); one that gives a parameter a value "
                        "outside its range (as --param takes it) is refused (exit 2, naming the parameter and the "
-                       "value), one that gives a value that is not a finite number fails the run (exit 1)")
+                       "value), one that gives a value that is not a finite number fails the run (exit 1). The "
+                       "values of a program or bank of parameters (.fxp, .fxb) are checked as read, before the "
+                       "plug-in gets any; an opaque preset (a plug-in's own chunk in .fxp or .fxb, or a .vstpreset) "
+                       "can only be checked after loading, by the values the plug-in then reports")
         ->check(CLI::ExistingFile);
     command.add_option("--midi", arguments->midi,
-                       "a Standard MIDI File (.mid) whose channel messages drive the plug-in, in time with the audio")
+                       "a Standard MIDI File (.mid) whose channel messages drive the plug-in, in time with the audio "
+                       "(files of up to 64 MiB, 1048576 events and 1024 tracks; up to 32000 messages in one block "
+                       "of 512 frames, more are counted in a warning and not played)")
         ->check(CLI::ExistingFile);
     CLI::Option* tail =
         AddNumber(command, "--tail", arguments->tail,
@@ -800,6 +946,9 @@ void RegisterPluginCommand(CLI::App& tool)
         output->required(false);
     command.SetRun([arguments, tail] {
         arguments->tailGiven = tail->count() > 0;
+        // A bundle named with a trailing '/' (as completion gives it) is the same bundle.
+        while (arguments->module.size() > 1 && arguments->module.back() == '/')
+            arguments->module.pop_back();
         // The plug-in runs in a process of its own: however it ends that
         // process, no temporary file stays and no run looks successful.
         return RunWatched([arguments] { return RunPlugin(*arguments); });

@@ -1,15 +1,25 @@
 // velk-host plugins: lists the VST2 and VST3 plug-ins found in the plug-in
 // folders (VST_PATH and VST3_PATH, colon-separated, replace the defaults).
+#include "AudioIO.h"
 #include "CommandLine.h"
 #include "Commands.h"
-#include "SanitizerDefaults.h"
 
 #include "audio/pluginhost/core/HostingUtilities.h"
 #include "audio/pluginhost/module/PluginModule.h"
 #include "audio/pluginhost/vst2/CVSTPluginAdapter.h"
 #include "audio/pluginhost/vst3/VST3Host.h"
 
+#include <fcntl.h>
+#include <poll.h>
+#include <sys/prctl.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <chrono>
+#include <csignal>
 #include <cstdio>
+#include <cstring>
 #include <filesystem>
 #include <functional>
 #include <memory>
@@ -22,6 +32,8 @@ namespace fs = std::filesystem;
 namespace PH = Velk::Audio::PluginHost;
 
 namespace {
+
+int s_found = 0;
 
 // Module files below the folders: ".so" files (".vst3" bundles skipped), and
 // ".vst3" bundles (not entered). Linked folders are followed, each folder once, as loading and
@@ -54,50 +66,189 @@ bool CheckModule(const std::string& listed, const std::string& file)
     return false;
 }
 
+// Longer than any module takes to tell what it holds.
+constexpr int kExamineSeconds = 60;
+
+// What the examining process found: listing lines, or why the module was skipped.
+struct SFindings
+{
+    std::vector<std::string> lines;
+    std::string skipped;
+};
+
+// A name as one field of a line: control characters would break the line.
+std::string Field(const char* text)
+{
+    std::string out = text ? text : "";
+    for (char& c : out)
+        if (static_cast<unsigned char>(c) < 0x20 || c == 0x7F)
+            c = ' ';
+    return out;
+}
+
+void Send(int descriptor, const std::string& record)
+{
+    const std::string text = record + "\n";
+    for (size_t done = 0; done < text.size();) {
+        const ssize_t n = write(descriptor, text.data() + done, text.size() - done);
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n <= 0)
+            return;
+        done += size_t(n);
+    }
+}
+
+// Examines one module in a process of its own, as `plugin` runs one: a module
+// that crashes, ends the process or hangs in its entry function is named as
+// failing, and the listing goes on. The child sends "L" lines to list, an "S"
+// reason to skip the module and "E" once done.
+void Examine(const std::string& path, const std::function<void(SFindings&)>& examine)
+{
+    int channel[2];
+    if (pipe2(channel, O_CLOEXEC) != 0) {
+        std::fprintf(stderr, "velk-host plugins: skipped '%s': no process to examine it in: %s\n", path.c_str(),
+                     std::strerror(errno));
+        return;
+    }
+    std::fflush(stdout);
+    std::fflush(stderr);
+    const pid_t watcher = getpid();
+    const pid_t child = fork();
+    if (child == 0) {
+        close(channel[0]);
+        prctl(PR_SET_PDEATHSIG, SIGKILL);
+        if (getppid() != watcher)
+            _exit(1);
+        // What a module prints stays out of the listing.
+        dup2(STDERR_FILENO, STDOUT_FILENO);
+        SFindings findings;
+        try {
+            examine(findings);
+        } catch (...) {
+            findings.skipped = "examining it failed";
+        }
+        for (const std::string& line : findings.lines)
+            Send(channel[1], "L" + line);
+        if (!findings.skipped.empty())
+            Send(channel[1], "S" + findings.skipped);
+        Send(channel[1], "E");
+        std::fflush(nullptr);
+        _exit(0);
+    }
+    close(channel[1]);
+    if (child < 0) {
+        close(channel[0]);
+        std::fprintf(stderr, "velk-host plugins: skipped '%s': no process to examine it in: %s\n", path.c_str(),
+                     std::strerror(errno));
+        return;
+    }
+    std::string text;
+    bool timedOut = false;
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(kExamineSeconds);
+    for (;;) {
+        const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now());
+        if (left.count() <= 0) {
+            timedOut = true;
+            break;
+        }
+        pollfd wait = {channel[0], POLLIN, 0};
+        const int ready = poll(&wait, 1, int(left.count()));
+        if (ready < 0 && errno == EINTR)
+            continue;
+        if (ready <= 0) {
+            timedOut = ready == 0;
+            break;
+        }
+        char buffer[4096];
+        const ssize_t n = read(channel[0], buffer, sizeof buffer);
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n <= 0)
+            break;
+        text.append(buffer, size_t(n));
+    }
+    close(channel[0]);
+    if (timedOut)
+        kill(child, SIGKILL);
+    int status = 0;
+    while (waitpid(child, &status, 0) < 0 && errno == EINTR) {
+    }
+    SFindings findings;
+    bool complete = false;
+    for (size_t at = 0; at < text.size();) {
+        const size_t end = text.find('\n', at);
+        if (end == std::string::npos)
+            break;
+        const std::string record = text.substr(at, end - at);
+        at = end + 1;
+        if (record.empty())
+            continue;
+        if (record[0] == 'L')
+            findings.lines.push_back(record.substr(1));
+        else if (record[0] == 'S')
+            findings.skipped = record.substr(1);
+        else if (record == "E")
+            complete = true;
+    }
+    std::string failure;
+    if (timedOut)
+        failure = "it did not answer within " + std::to_string(kExamineSeconds) + " s";
+    else if (WIFSIGNALED(status))
+        failure = "the process examining it was ended by " + VelkHost::SignalText(WTERMSIG(status));
+    else if (!complete || !WIFEXITED(status) || WEXITSTATUS(status) != 0)
+        failure = "the process examining it ended with exit status " +
+                  std::to_string(WIFEXITED(status) ? WEXITSTATUS(status) : -1) + " before it was done";
+    if (!failure.empty()) {
+        std::fprintf(stderr, "velk-host plugins: skipped '%s': %s\n", path.c_str(), failure.c_str());
+        return;
+    }
+    for (const std::string& line : findings.lines)
+        std::printf("%s\n", line.c_str());
+    std::fflush(stdout);
+    if (!findings.skipped.empty())
+        std::fprintf(stderr, "velk-host plugins: skipped '%s': %s\n", path.c_str(), findings.skipped.c_str());
+    s_found += int(findings.lines.size());
+}
+
 int RunPlugins(bool vst2, bool vst3)
 {
-    // Plug-ins' own memory stays out of the sanitizer build's leak report.
-    if (VelkHost::IsLeakCheckedBuild())
-        PH::KeepPluginModulesMapped(true);
-    int count = 0;
-    // Each line goes out as it is found, so a module that ends the process
-    // leaves the lines before it.
-    const auto line = [&count](const char* format, const char* a, const char* b, const char* c) {
-        std::printf(format, a, b, c);
-        std::fflush(stdout);
-        ++count;
-    };
+    // Each module is examined in a process of its own, and each line goes out
+    // as its module is done.
     if (vst2) {
         ForEachModule(PH::GetDefaultVSTFolders(), ".so", [&](const std::string& path) {
             if (!CheckModule(path, path))
                 return;
-            Velk::Audio::VSTHost::CVSTShellIterator shell(path.c_str());
-            shell.First();
-            if (shell.IsDone())
-                std::fprintf(stderr, "velk-host plugins: skipped '%s': %s\n", path.c_str(),
-                             PH::GetPluginModuleError().empty() ? "no VST2 plug-in in it"
-                                                                : PH::GetPluginModuleError().c_str());
-            for (; !shell.IsDone(); shell.Next())
-                line("VST2\t%s\t%s\t%s\n", Velk::Audio::VSTHost::FormatVSTUniqueID(shell.GetCurrentUniqueID()).c_str(),
-                     shell.GetCurrentName(), path.c_str());
+            Examine(path, [&path](SFindings& findings) {
+                Velk::Audio::VSTHost::CVSTShellIterator shell(path.c_str());
+                shell.First();
+                if (shell.IsDone())
+                    findings.skipped = PH::GetPluginModuleError().empty() ? "no VST2 plug-in in it"
+                                                                          : PH::GetPluginModuleError();
+                for (; !shell.IsDone(); shell.Next())
+                    findings.lines.push_back("VST2\t" +
+                                             Velk::Audio::VSTHost::FormatVSTUniqueID(shell.GetCurrentUniqueID()) +
+                                             "\t" + Field(shell.GetCurrentName()) + "\t" + path);
+            });
         });
     }
     if (vst3) {
         ForEachModule(PH::GetDefaultVST3Folders(), ".vst3", [&](const std::string& path) {
             if (!CheckModule(path, Velk::Audio::VST3Host::ResolveVST3ModulePath(path.c_str())))
                 return;
-            Velk::Audio::VST3Host::CVST3ShellIterator shell(path.c_str());
-            shell.First();
-            if (shell.IsDone())
-                std::fprintf(stderr, "velk-host plugins: skipped '%s': %s\n", path.c_str(),
-                             PH::GetPluginModuleError().empty() ? "no VST3 audio class in it"
-                                                                : PH::GetPluginModuleError().c_str());
-            for (; !shell.IsDone(); shell.Next())
-                line("VST3\t%s\t%s\t%s\n", shell.GetCurrentClassId().ToString().c_str(), shell.GetCurrentName(),
-                     path.c_str());
+            Examine(path, [&path](SFindings& findings) {
+                Velk::Audio::VST3Host::CVST3ShellIterator shell(path.c_str());
+                shell.First();
+                if (shell.IsDone())
+                    findings.skipped = PH::GetPluginModuleError().empty() ? "no VST3 audio class in it"
+                                                                          : PH::GetPluginModuleError();
+                for (; !shell.IsDone(); shell.Next())
+                    findings.lines.push_back("VST3\t" + shell.GetCurrentClassId().ToString() + "\t" +
+                                             Field(shell.GetCurrentName()) + "\t" + path);
+            });
         });
     }
-    std::fprintf(stderr, "%d plug-in%s found\n", count, count == 1 ? "" : "s");
+    std::fprintf(stderr, "%d plug-in%s found\n", s_found, s_found == 1 ? "" : "s");
     return VelkHost::kExitSuccess;
 }
 
@@ -113,7 +264,10 @@ void RegisterPluginsCommand(CLI::App& tool)
         "List the VST2 and VST3 plug-ins in the plug-in folders, one per line as each is found: format, "
         "identifier (a VST2 unique identifier as its four characters where printable, else a number; a VST3 "
         "class identifier), name, module. Linked folders are followed; the VST2 walk does not enter .vst3 bundles. A module that cannot be loaded (damaged, "
-        "for another processor or word size) is named on standard error with the reason and skipped. "
+        "for another processor or word size) is named on standard error with the reason and skipped. Each "
+        "module is examined in a process of its own: one that crashes, ends that process or does not answer "
+        "within 60 s is named on standard error as skipped with how it failed, and the listing goes on (exit 0); "
+        "what a module prints goes to standard error. "
         "VST_PATH and VST3_PATH (folders separated by ':') replace the default folders "
         "(~/.vst ~/.lxvst /usr/lib/vst /usr/lib/lxvst /usr/local/lib/vst /usr/local/lib/lxvst; "
         "~/.vst3 /usr/lib/vst3 /usr/local/lib/vst3). Listing loads each module.");

@@ -16,6 +16,8 @@ namespace VelkHost {
 CLevelStats::CLevelStats(int channels)
     : m_peak(size_t(std::max(channels, 0)), 0.0)
     , m_sumOfSquares(size_t(std::max(channels, 0)), 0.0)
+    , m_runPeak(size_t(std::max(channels, 0)), 0.0f)
+    , m_runSum(size_t(std::max(channels, 0)), 0.0f)
 {
 }
 
@@ -73,6 +75,7 @@ void CLevelStats::Add(const float* interleaved, int frames)
     const size_t channels = m_peak.size();
     if (frames <= 0 || channels == 0)
         return;
+    m_frames += frames;
     if (4 % channels == 0) {
         double peak[4], sum[4];
         AddInLanes(interleaved, size_t(frames) * channels, peak, sum);
@@ -85,11 +88,45 @@ void CLevelStats::Add(const float* interleaved, int frames)
                 m_peak[c] = std::max(m_peak[c], peak[lane]);
                 m_sumOfSquares[c] += sum[lane];
             }
-            m_frames += frames;
             return;
         }
+        AddOneByOne(interleaved, frames);
+        return;
     }
-    AddOneByOne(interleaved, frames);
+    // Any other count: a frame's channels side by side, each channel's sums
+    // in single precision over runs of 256 frames (as in the lanes above),
+    // so that the loop over the channels runs vectorised.
+    constexpr int kRun = 256;
+    for (int start = 0; start < frames; start += kRun) {
+        const int n = std::min(kRun, frames - start);
+        const float* run = interleaved + size_t(start) * channels;
+        float* peak = m_runPeak.data();
+        float* sum = m_runSum.data();
+        std::fill(m_runPeak.begin(), m_runPeak.end(), 0.0f);
+        std::fill(m_runSum.begin(), m_runSum.end(), 0.0f);
+        for (int i = 0; i < n; ++i) {
+            const float* frame = run + size_t(i) * channels;
+            for (size_t c = 0; c < channels; ++c) {
+                const float v = frame[c];
+                const float a = std::fabs(v);
+                sum[c] += v * v;
+                peak[c] = a > peak[c] ? a : peak[c];
+            }
+        }
+        // A sample that is not finite (or a square beyond float) shows in
+        // the sums: that run is measured again one sample at a time.
+        float any = 0.0f;
+        for (size_t c = 0; c < channels; ++c)
+            any += sum[c] * 0.0f;
+        if (!std::isfinite(any)) {
+            AddOneByOne(run, n);
+            continue;
+        }
+        for (size_t c = 0; c < channels; ++c) {
+            m_peak[c] = std::max(m_peak[c], double(peak[c]));
+            m_sumOfSquares[c] += double(sum[c]);
+        }
+    }
 }
 
 void CLevelStats::AddOneByOne(const float* interleaved, int frames)
@@ -125,7 +162,6 @@ void CLevelStats::AddOneByOne(const float* interleaved, int frames)
         m_peak[c] = peak;
         m_sumOfSquares[c] = sum;
     }
-    m_frames += frames;
 }
 
 double CLevelStats::GetRms(int channel) const

@@ -29,6 +29,9 @@ private:
 
     std::vector<double> m_peak;
     std::vector<double> m_sumOfSquares;
+    // One run's sums, for channel counts the four lanes do not fit.
+    std::vector<float> m_runPeak;
+    std::vector<float> m_runSum;
     int64_t m_frames = 0;
     int64_t m_nonFinite = 0;
 };

@@ -4,6 +4,7 @@
 #include "audio/dsp/midi/MIDIMessages.h"
 #include "audio/pluginhost/core/HostStreams.h"
 #include "audio/pluginhost/core/HostingUtilities.h"
+#include "audio/pluginhost/vst2/CVSTPluginAdapter.h"
 #include "core/system/ILock.h"
 
 #include <algorithm>
@@ -183,7 +184,8 @@ CVSTAudioProcessor::CVSTAudioProcessor(AEffect* effect, HostCallbackProc callbac
 {
     m_outputQueue.growable = false;
     NoteLatency();
-    m_time.sampleRate = 44100.0;
+    m_sampleRate = GetVSTDefaultSampleRate();
+    m_time.sampleRate = m_sampleRate;
     CompleteTimeInfo();
     const int32_t inputs = m_processInfo.GetInputs().GetCount();
     const int32_t outputs = m_processInfo.GetOutputs().GetCount();
@@ -312,6 +314,14 @@ void CVSTAudioProcessor::SetParamValue(int32_t index, double value)
 {
     if (CVSTHostParamAdapter* param = m_params.GetAdapter(index))
         param->SetValue(value);
+}
+
+int32_t CVSTAudioProcessor::GetBlockSize() const
+{
+    if (m_maxBlockSize > 0)
+        return m_maxBlockSize;
+    const int32_t told = GetVSTDefaultBlockSize();
+    return told > 0 ? told : 1024;
 }
 
 VstIntPtr CVSTAudioProcessor::GetTimeInfoAddress()

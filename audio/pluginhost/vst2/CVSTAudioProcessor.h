@@ -91,7 +91,7 @@ public:
 
     // For the host callback.
     VstIntPtr GetTimeInfoAddress();
-    int32_t GetBlockSize() const { return m_maxBlockSize > 0 ? m_maxBlockSize : 1024; }
+    int32_t GetBlockSize() const;
     int32_t GetProcessLevel() const { return m_processLevel.load(); }
     double GetSampleRate() const { return m_sampleRate; }
     VstIntPtr ReceiveOutputEvents(const VstEvents* events);

@@ -36,6 +36,9 @@ thread_local bool t_inEntry = false;
 
 constexpr int32_t kUnknownCategory = 13;
 
+std::atomic<double> g_defaultSampleRate {44100.0};
+std::atomic<int32_t> g_defaultBlockSize {0};
+
 int32_t MapCategory(VstIntPtr category)
 {
     switch (category) {
@@ -113,6 +116,22 @@ std::string VSTParamKey(int32_t index)
     std::string key = std::to_string(index);
     key.insert(key.begin(), 'p');
     return key;
+}
+
+void SetVSTDefaultFormat(double sampleRate, int32_t blockSize)
+{
+    g_defaultSampleRate.store(sampleRate > 0.0 ? sampleRate : 44100.0);
+    g_defaultBlockSize.store(std::max(blockSize, 0));
+}
+
+double GetVSTDefaultSampleRate()
+{
+    return g_defaultSampleRate.load();
+}
+
+int32_t GetVSTDefaultBlockSize()
+{
+    return g_defaultBlockSize.load();
 }
 
 const char* CVSTPreset::GetName()
@@ -305,10 +324,10 @@ VstIntPtr CVSTPluginAdapter::HostCallback(AEffect* effect, int opcode, int index
             }
             return 1;
         case Master::kGetSampleRate:
-            return valid ? VstIntPtr(float(adapter->m_processor->GetSampleRate())) : 44100;
+            return VstIntPtr(float(valid ? adapter->m_processor->GetSampleRate() : g_defaultSampleRate.load()));
         case Master::kGetBlockSize: {
             if (!valid)
-                return 512;
+                return g_defaultBlockSize.load() > 0 ? g_defaultBlockSize.load() : 512;
             const int32_t size = adapter->m_processor->GetBlockSize();
             return size < 1 ? 0 : size;
         }

@@ -90,6 +90,16 @@ private:
 // The state key of parameter index: "p" and the index in decimal.
 std::string VSTParamKey(int32_t index);
 
+// The sample rate and block size a plug-in is told before its processor is
+// set up: inside its entry function and effOpen, where many plug-ins size
+// their state, and until the first set-up. 44100 and 512 (1024 once the
+// plug-in is open) unless a host that knows them sets its own (0 for the
+// block size: unset).
+void SetVSTDefaultFormat(double sampleRate, int32_t blockSize);
+double GetVSTDefaultSampleRate();
+// 0 when no host set one.
+int32_t GetVSTDefaultBlockSize();
+
 // Opens the module at path and makes an adapter for the plug-in with that
 // shell identifier (0 for an ordinary module). Null when it cannot.
 CVSTPluginAdapter* LoadVSTPlugin(const char* path, int32_t shellId);

@@ -78,18 +78,26 @@ std::string DefaultFolder()
     return folder;
 }
 
-// Checks one program record ("FxCk") that starts at offset; its size goes to recordSize.
-bool CheckProgramRecord(const uint8_t* data, size_t size, uint64_t offset, uint64_t& recordSize)
+// The layout of one program record ("FxCk") that starts at offset: false when
+// it is none or runs past the data; its size goes to recordSize.
+bool MeasureProgramRecord(const uint8_t* data, size_t size, uint64_t offset, uint64_t& recordSize)
 {
     if (offset + kProgramHeader > size)
         return false;
     const uint8_t* p = data + offset;
     if (!IsTag(ReadBE(p), "CcnK") || !IsTag(ReadBE(p + 8), "FxCk"))
         return false;
-    const uint64_t count = ReadBE(p + 24);
-    recordSize = kProgramHeader + 4 * count;
-    if (offset + recordSize > size)
+    recordSize = kProgramHeader + 4 * uint64_t(ReadBE(p + 24));
+    return offset + recordSize <= size;
+}
+
+// Checks one program record ("FxCk") that starts at offset; its size goes to recordSize.
+bool CheckProgramRecord(const uint8_t* data, size_t size, uint64_t offset, uint64_t& recordSize)
+{
+    if (!MeasureProgramRecord(data, size, offset, recordSize))
         return false;
+    const uint8_t* p = data + offset;
+    const uint64_t count = ReadBE(p + 24);
     // A value that is no number would reach the audio as NaN or infinity.
     for (uint64_t i = 0; i < count; ++i)
         if (!std::isfinite(ReadFloatBE(p + kProgramHeader + 4 * i)))
@@ -276,6 +284,41 @@ bool CVSTPresetFile::LoadData(const uint8_t* data, size_t size)
         Dispatch(m_effect, Eff::kSetProgram, 0, current);
         if (current < programs)
             ApplyProgramRecord(data + offsets[size_t(current)], size_t(size - offsets[size_t(current)]));
+    }
+    return true;
+}
+
+bool CVSTPresetFile::ReadValues(const uint8_t* data, size_t size, std::vector<SValue>& values) const
+{
+    values.clear();
+    if (!m_effect || !data || size < 28 || !IsTag(ReadBE(data), "CcnK") || ReadBE(data + 12) > 1)
+        return false;
+    const uint32_t kind = ReadBE(data + 8);
+    const uint64_t params = uint64_t(std::max(m_effect->numParams, 0));
+    // As loading applies them: the plug-in's parameters of each record.
+    const auto take = [&](uint64_t offset, int32_t program) {
+        uint64_t recordSize = 0;
+        if (!MeasureProgramRecord(data, size, offset, recordSize))
+            return false;
+        const uint64_t count = std::min<uint64_t>(ReadBE(data + offset + 24), params);
+        for (uint64_t i = 0; i < count; ++i)
+            values.push_back({program, int32_t(i), ReadFloatBE(data + offset + kProgramHeader + 4 * i)});
+        return true;
+    };
+    if (IsTag(kind, "FxCk"))
+        return take(0, 0);
+    if (!IsTag(kind, "FxBk") || size < kBankHeader)
+        return false;
+    const int32_t declared = int32_t(ReadBE(data + 24));
+    if (declared < 0)
+        return false;
+    const int32_t programs = std::min(declared, std::max(m_effect->numPrograms, 0));
+    uint64_t offset = kBankHeader;
+    for (int32_t i = 0; i < programs; ++i) {
+        uint64_t recordSize = 0;
+        if (!MeasureProgramRecord(data, size, offset, recordSize) || !take(offset, i))
+            return false;
+        offset += recordSize;
     }
     return true;
 }

@@ -24,6 +24,20 @@ public:
 
     // The same over bytes in memory (what LoadFile reads).
     bool LoadData(const uint8_t* data, size_t size);
+
+    // A parameter value as a program (".fxp" of kind "FxCk") or a bank of
+    // programs ("FxBk") holds it: the program's index in the bank (0 in a
+    // program file), the parameter and the value.
+    struct SValue
+    {
+        int32_t program = 0;
+        int32_t index = 0;
+        float value = 0.0f;
+    };
+    // The values loading `data` would hand the plug-in, read without loading,
+    // so that a host can refuse a file before any value reaches the plug-in.
+    // False for a file of another kind (an opaque chunk) or a malformed one.
+    bool ReadValues(const uint8_t* data, size_t size, std::vector<SValue>& values) const;
     // The bytes a save writes; bank when true.
     std::vector<uint8_t> MakeData(bool bank);
 

@@ -185,8 +185,12 @@ std::string ResolveVST3ModulePath(const char* path)
     std::error_code ec;
     if (!std::filesystem::is_directory(path, ec))
         return path;
-    std::string stem = PH::FileStem(path);
-    return std::string(path) + "/Contents/" + ArchitectureFolder() + "/" + stem + ".so";
+    // "Name.vst3/" (as completion gives it) is the same bundle.
+    std::string bundle = path;
+    while (bundle.size() > 1 && bundle.back() == '/')
+        bundle.pop_back();
+    const std::string stem = PH::FileStem(bundle.c_str());
+    return bundle + "/Contents/" + ArchitectureFolder() + "/" + stem + ".so";
 }
 
 int32_t MapVST3Category(const char* sub)

@@ -42,6 +42,12 @@ struct CVelkTestRecord
     int32_t editorOpens;
     int32_t editorCloses;
     void* editorWindow;
+    // The sample rate and block size the host answered inside the entry
+    // function and inside effOpen.
+    int32_t entrySampleRate;
+    int32_t entryBlockSize;
+    int32_t openSampleRate;
+    int32_t openBlockSize;
 };
 
 using VelkTestRecordProc = CVelkTestRecord* (*)();

@@ -10,9 +10,12 @@
 //   VELK_TEST_LATE        the effect delaying by 480 samples but reporting it only in its
 //                         first processReplacing call (then telling the host its I/O changed)
 //   VELK_TEST_HOSTILE     the effect misbehaving as the environment variable VELK_TEST_HOSTILE
-//                         says: "latency" (2^31 - 1), "channels" (100,000 each way), or, in its
-//                         third processReplacing call, "crash" (SIGSEGV), "abort", "exit" (_exit(0));
-//                         in a folder of its own
+//                         says: "latency" (2^31 - 1), "negative" (-5), "channels" (100,000 each way), "clamp"
+//                         (its parameters report values clamped to 0..1 but process the values
+//                         set), "entry" (SIGSEGV in its entry function), or, in its third
+//                         processReplacing call (VELK_TEST_HOSTILE_CALL gives another), "crash"
+//                         (SIGSEGV), "abort", "exit" (_exit(0)), "exit1", "exit2", "exit3"
+//                         (exit(N)), "hang" (sleeps for good); in a folder of its own
 //   VELK_TEST_MANY        the effect with 150 parameters and no editor of its own ("Gain",
 //                         "Drive", then "Band 3".."Band 150" shown as "NN %")
 // The effects write NaN while their Drive parameter is at 1.
@@ -112,6 +115,8 @@ VstIntPtr Dispatcher(AEffect* e, int opcode, int index, VstIntPtr value, void* p
     case 0: // open
         p->opened = true;
         ++g_record.opens;
+        g_record.openSampleRate = int32_t(p->host(e, 16, 0, 0, nullptr, 0.0f));
+        g_record.openBlockSize = int32_t(p->host(e, 17, 0, 0, nullptr, 0.0f));
         return 0;
     case 1: // close
         ++g_record.closes;
@@ -302,6 +307,17 @@ VstIntPtr Dispatcher(AEffect* e, int opcode, int index, VstIntPtr value, void* p
     }
 }
 
+// VELK_TEST_HOSTILE=clamp: values are processed as set but read back clamped.
+bool Clamps()
+{
+#if defined(VELK_TEST_HOSTILE)
+    const char* how = std::getenv("VELK_TEST_HOSTILE");
+    return how && std::strcmp(how, "clamp") == 0;
+#else
+    return false;
+#endif
+}
+
 void SetParameter(AEffect* e, int index, float value)
 {
     if (index >= 0 && index < kParamCount)
@@ -310,7 +326,10 @@ void SetParameter(AEffect* e, int index, float value)
 
 float GetParameter(AEffect* e, int index)
 {
-    return index >= 0 && index < kParamCount ? Self(e)->params[index] : 0.0f;
+    if (index < 0 || index >= kParamCount)
+        return 0.0f;
+    const float value = Self(e)->params[index];
+    return Clamps() ? std::clamp(value, 0.0f, 1.0f) : value;
 }
 
 void ProcessReplacing(AEffect* e, float** in, float** out, int frames)
@@ -325,7 +344,8 @@ void ProcessReplacing(AEffect* e, float** in, float** out, int frames)
         p->host(e, 13, 0, 0, nullptr, 0.0f); // audioMasterIOChanged
     }
 #elif defined(VELK_TEST_HOSTILE)
-    if (g_record.processCalls == 3) {
+    const char* call = std::getenv("VELK_TEST_HOSTILE_CALL");
+    if (g_record.processCalls == (call ? std::atoi(call) : 3)) {
         const char* how = std::getenv("VELK_TEST_HOSTILE");
         const std::string what = how ? how : "";
         if (what == "crash")
@@ -334,6 +354,11 @@ void ProcessReplacing(AEffect* e, float** in, float** out, int frames)
             std::abort();
         else if (what == "exit")
             ::_exit(0);
+        else if (what.size() == 5 && what.compare(0, 4, "exit") == 0)
+            std::exit(what[4] - '0');
+        else if (what == "hang")
+            for (;;)
+                ::usleep(10000);
     }
 #endif
     if (auto* time = reinterpret_cast<VstTimeInfo*>(p->host(e, 7, 0, 0, nullptr, 0.0f))) {
@@ -392,6 +417,12 @@ AEffect* Create(audioMasterCallback host)
 {
     if (!host || host(nullptr, 1, 0, 0, nullptr, 0.0f) == 0)
         return nullptr;
+#if defined(VELK_TEST_HOSTILE)
+    if (const char* how = std::getenv("VELK_TEST_HOSTILE"); how && std::strcmp(how, "entry") == 0)
+        std::raise(SIGSEGV);
+#endif
+    g_record.entrySampleRate = int32_t(host(nullptr, 16, 0, 0, nullptr, 0.0f));
+    g_record.entryBlockSize = int32_t(host(nullptr, 17, 0, 0, nullptr, 0.0f));
 #if defined(VELK_TEST_LEAKY)
     g_scrambled = reinterpret_cast<uintptr_t>(new char[100]) ^ 0x5A5A5A5A5A5A5A5Au;
 #endif
@@ -468,6 +499,8 @@ AEffect* Create(audioMasterCallback host)
     if (const char* how = std::getenv("VELK_TEST_HOSTILE")) {
         if (std::strcmp(how, "latency") == 0)
             e.initialDelay = INT_MAX;
+        if (std::strcmp(how, "negative") == 0)
+            e.initialDelay = -5;
         if (std::strcmp(how, "channels") == 0)
             e.numInputs = e.numOutputs = 100000;
     }

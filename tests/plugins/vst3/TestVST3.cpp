@@ -3,6 +3,8 @@
 //                              Gain, Bypass, Mode (4 steps), a program list and a read-only Meter;
 //                              Mode at its top step makes it report 64 samples more (its sound
 //                              unchanged) and restart the component with a latency change
+//   VELK_TEST_VST3_SIDECHAIN   (with VELK_TEST_VST3_EFFECT) the effect with a mono auxiliary input
+//                              bus, not active by default, whose channel it adds to both outputs
 //   VELK_TEST_VST3_INSTRUMENT  one object that is component, processor and controller: echoes
 //                              its events, maps CC 7 and pitch bend to parameters
 // The effect's editor view is a child window of the host's, painted with GDI.
@@ -55,8 +57,13 @@ namespace {
 
 CVelkTestVST3Record g_record;
 
+#if defined(VELK_TEST_VST3_SIDECHAIN)
+const FUID kEffectUID(0x56454C4B, 0x54455354, 0x53494445, 0x50524F43);
+const FUID kControllerUID(0x56454C4B, 0x54455354, 0x53494445, 0x43545231);
+#else
 const FUID kEffectUID(0x56454C4B, 0x54455354, 0x47414E31, 0x50524F43);
 const FUID kControllerUID(0x56454C4B, 0x54455354, 0x47414E31, 0x43545231);
+#endif
 const FUID kInstrumentUID(0x56454C4B, 0x54455354, 0x494E5354, 0x52554D31);
 constexpr int32 kLatency = 32;
 // What the effect reports: its controller moves it (a new controller starts over).
@@ -296,6 +303,9 @@ public:
         if (result != kResultOk)
             return result;
         AddAudioBus(audioInputs, STR16("Stereo In"), SpeakerArr::kStereo);
+#if defined(VELK_TEST_VST3_SIDECHAIN)
+        audioInputs.push_back(owned(new AudioBus(STR16("Side In"), kAux, 0, SpeakerArr::kMono)));
+#endif
         AddAudioBus(audioOutputs, STR16("Stereo Out"), SpeakerArr::kStereo);
         // VELK_TEST_HOSTILE=channels: 2000 more stereo inputs, beyond what hosts take.
         if (const char* how = std::getenv("VELK_TEST_HOSTILE"); how && std::strcmp(how, "channels") == 0)
@@ -327,18 +337,22 @@ public:
                                           int32 numOuts) override
     {
         const auto ok = [](SpeakerArrangement a) { return a == SpeakerArr::kMono || a == SpeakerArr::kStereo; };
-        if (numIns != 1 || numOuts != 1 || !ok(inputs[0]) || !ok(outputs[0]))
+        if (numIns != int32(audioInputs.size()) || numOuts != 1 || !ok(inputs[0]) || !ok(outputs[0]))
             return kResultFalse;
-        FCast<AudioBus>(audioInputs.at(0))->setArrangement(inputs[0]);
+        // The side-chain is mono, or left out.
+        if (numIns > 1 && inputs[1] != SpeakerArr::kMono && inputs[1] != SpeakerArr::kEmpty)
+            return kResultFalse;
+        for (int32 b = 0; b < numIns; ++b)
+            FCast<AudioBus>(audioInputs.at(b))->setArrangement(inputs[b]);
         FCast<AudioBus>(audioOutputs.at(0))->setArrangement(outputs[0]);
         return kResultOk;
     }
     tresult PLUGIN_API getBusArrangement(BusDirection dir, int32 index, SpeakerArrangement& arr) override
     {
         BusList& list = dir == kInput ? audioInputs : audioOutputs;
-        if (index != 0 || list.empty())
+        if (index < 0 || index >= int32(list.size()))
             return kResultFalse;
-        arr = FCast<AudioBus>(list.at(0))->getArrangement();
+        arr = FCast<AudioBus>(list.at(index))->getArrangement();
         return kResultOk;
     }
     tresult PLUGIN_API canProcessSampleSize(int32 size) override { return size == kSample32 ? kResultOk : kResultFalse; }
@@ -368,10 +382,15 @@ public:
         AudioBusBuffers& out = data.outputs[0];
         g_record.inputChannels = in.numChannels;
         g_record.outputChannels = out.numChannels;
+        // The side-chain's channel, when its bus is there and active.
+        const float* side = data.numInputs > 1 && data.inputs[1].numChannels > 0 && audioInputs.size() > 1 &&
+                                    audioInputs.at(1)->isActive()
+                                ? data.inputs[1].channelBuffers32[0]
+                                : nullptr;
         float peak = 0.0f;
         for (int32 i = 0; i < data.numSamples; ++i) {
             for (int32 c = 0; c < out.numChannels; ++c) {
-                const float x = in.channelBuffers32[std::min(c, in.numChannels - 1)][i];
+                const float x = in.channelBuffers32[std::min(c, in.numChannels - 1)][i] + (side ? side[i] : 0.0f);
                 float& slot = m_delay[size_t(c)][size_t(m_position)];
                 const float delayed = slot;
                 slot = x;
@@ -696,8 +715,13 @@ public:
     {
 #if defined(VELK_TEST_VST3_EFFECT)
         if (index == 0) {
+#if defined(VELK_TEST_VST3_SIDECHAIN)
+            *info = PClassInfo2(kEffectUID, PClassInfo::kManyInstances, kVstAudioEffectClass,
+                                "Velk Test VST3 Sidechain", 0, "Fx|Dynamics", "Velk Tests", "1.2.3", kVstVersionString);
+#else
             *info = PClassInfo2(kEffectUID, PClassInfo::kManyInstances, kVstAudioEffectClass, "Velk Test VST3 Effect",
                                 0, "Fx|Filter|EQ", "Velk Tests", "1.2.3", kVstVersionString);
+#endif
             return kResultOk;
         }
         if (index == 1) {
