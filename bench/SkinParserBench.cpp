@@ -8,10 +8,20 @@
 //   Scaling            the same skin with 10x the elements (100 included
 //                      files) against the 5,000-element one ("x_base" near 10
 //                      is linear)
+//   RealSkins          the factory skins and the samples each loaded into a
+//                      skin widget and unloaded, at zoom 1 and 2, against the
+//                      parser alone reading the same files ("x_base": what
+//                      building the skins costs beyond reading them)
+//   DeepSkin           a skin of 253 rows nested in one another, each with a
+//                      margin and a small widget, loaded and unloaded, against
+//                      the same rows side by side ("x_base" near 1: nesting
+//                      as deep as the budget allows costs no more than width)
 #include "appengine/parser/CSkinParser.h"
 #include "appengine/parser/CSkinParserToXmlString.h"
+#include "appengine/skinwidget/CGUISkinWidget.h"
 #include "bench/BenchClock.h"
 #include "bench/BenchRatio.h"
+#include "gui/windows/WindowClasses.h"
 
 #include <xercesc/framework/MemBufInputSource.hpp>
 #include <xercesc/sax2/DefaultHandler.hpp>
@@ -19,6 +29,7 @@
 #include <xercesc/sax2/XMLReaderFactory.hpp>
 #include <xercesc/util/XMLUni.hpp>
 
+#include <algorithm>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -150,9 +161,101 @@ void Scaling(benchmark::State& state)
     state.counters["cpu_x_base"] = VelkBench::Median(largeCpu) / VelkBench::Median(smallCpu);
 }
 
+// The skins the product and the samples ship, in a fixed order.
+std::vector<std::string> RealSkinFiles()
+{
+    std::vector<std::string> files = {std::string(VELK_BINARY_DIR) + "/CV Vantrel data/Skins/Default.xml",
+                                      std::string(VELK_BINARY_DIR) + "/CV Vantrel data/Skins/About/About.xml"};
+    std::vector<std::string> samples;
+    for (const auto& entry : std::filesystem::directory_iterator(std::string(VELK_SOURCE_DIR) + "/tools/samples/skin"))
+        if (entry.path().extension() == ".xml")
+            samples.push_back(entry.path().string());
+    std::sort(samples.begin(), samples.end());
+    files.insert(files.end(), samples.begin(), samples.end());
+    return files;
+}
+
+void RealSkins(benchmark::State& state)
+{
+    setenv("XDG_DOCUMENTS_DIR", "/tmp/velk-bench-documents", 0);
+    const std::vector<std::string> files = RealSkinFiles();
+    Velk::GUI::CFrameWindow frame;
+    frame.Create(nullptr);
+    Velk::AppEngine::CGUISkinWidget widget;
+    widget.GetSkinHost().SetShowMessages(false);
+    widget.Create(frame.GetHandle());
+    Velk::AppEngine::CSkinParser parser(nullptr);
+    parser.ReportUnknownTags = false;
+    parser.SetRootElement("SKIN");
+    VelkBench::MeasureAgainst(
+        state,
+        [&] {
+            for (const std::string& file : files)
+                for (const double zoom : {1.0, 2.0}) {
+                    widget.LoadSkin(file.c_str(), zoom);
+                    widget.UnloadSkin();
+                }
+        },
+        [&] {
+            for (const std::string& file : files)
+                for (int twice = 0; twice < 2; ++twice)
+                    Preprocess(parser, file);
+        });
+    state.counters["skins"] = double(files.size());
+    widget.DestroySystemObject();
+    frame.DestroySystemObject();
+}
+
+// rows ROW elements with a margin and a widget each: nested, or side by
+// side in one column.
+std::string RowsSkin(int rows, bool nested)
+{
+    std::string text = "<SKIN width=\"800\" height=\"800\" show_messages=\"false\"><COLUMN>";
+    const std::string row = "<ROW margin=\"1\"><WIDGET width=\"4\" height=\"4\" background_color=\"#20C040\"/>";
+    for (int i = 0; i < rows; ++i) {
+        text += row;
+        if (!nested)
+            text += "</ROW>";
+    }
+    if (nested)
+        for (int i = 0; i < rows; ++i)
+            text += "</ROW>";
+    return text + "</COLUMN></SKIN>";
+}
+
+void DeepSkin(benchmark::State& state)
+{
+    setenv("XDG_DOCUMENTS_DIR", "/tmp/velk-bench-documents", 0);
+    // The skin, its column and the innermost widget take three of the 256 levels.
+    constexpr int kRows = 253;
+    const CGeneratedSkin folder(0);
+    const std::string deep = folder.MainFile() + ".deep.xml";
+    const std::string flat = folder.MainFile() + ".flat.xml";
+    std::ofstream(deep) << RowsSkin(kRows, true);
+    std::ofstream(flat) << RowsSkin(kRows, false);
+    Velk::GUI::CFrameWindow frame;
+    frame.Create(nullptr);
+    Velk::AppEngine::CGUISkinWidget widget;
+    widget.GetSkinHost().SetShowMessages(false);
+    widget.Create(frame.GetHandle());
+    bool loaded = true;
+    const auto load = [&](const std::string& file) {
+        loaded = widget.LoadSkin(file.c_str(), 1.0) && loaded;
+        widget.UnloadSkin();
+    };
+    VelkBench::MeasureAgainst(state, [&] { load(deep); }, [&] { load(flat); });
+    if (!loaded)
+        state.SkipWithError("a skin did not load");
+    state.counters["rows"] = kRows;
+    widget.DestroySystemObject();
+    frame.DestroySystemObject();
+}
+
 } // namespace
 
 BENCHMARK(Preprocess5000)->Iterations(15)->Unit(benchmark::kMillisecond);
 BENCHMARK(Scaling)->Iterations(9)->Unit(benchmark::kMillisecond);
+BENCHMARK(RealSkins)->Iterations(9)->Unit(benchmark::kMillisecond);
+BENCHMARK(DeepSkin)->Iterations(9)->Unit(benchmark::kMillisecond);
 
 BENCHMARK_MAIN();

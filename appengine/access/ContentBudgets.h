@@ -29,6 +29,15 @@ constexpr size_t kMaxEntityTextPerDocument = size_t(32) << 20;
 // Sub-skins (VUIML_WIDGET, windows) loaded by one skin, all levels together.
 constexpr size_t kMaxSubSkinLoads = 1024;
 
+// Elements open inside one another in one skin's parse, its includes,
+// templates and repeats counted (real skins nest about ten deep). Every
+// level beyond costs a frame in each walk of the widgets and layout cells
+// the elements build.
+constexpr size_t kMaxElementDepth = 256;
+// Layout cells inside one another in one tree, the cells of sub-skins below
+// the cell that holds them counted: room for a deep sub-skin in a deep skin.
+constexpr size_t kMaxLayoutDepth = 2 * kMaxElementDepth;
+
 // Leaf actions one run of a sequence may start, nested sequences expanded.
 constexpr size_t kMaxSequenceLeafActions = 100000;
 // Sequences one run may start, itself and nested ones counted: a fan-out

@@ -365,7 +365,7 @@ void CSkinParser::BeginParse()
     m_replaying = 0;
     m_stopped = false;
     m_includeTooDeep = false;
-    m_replayTooDeep = false;
+    m_elementsTooDeep = false;
     m_skippedOpen = 0;
     m_refusedDepths.clear();
     // The engine is made again for every parse, when a skin first needs it.
@@ -641,12 +641,13 @@ bool CSkinParser::SkipStart(const CNamedAttributes* attributes)
                  !budget.Charge(CContentLoadBudget::kSubstitutedBytes, AttributeBytes(*attributes)))
             StopLoad(CContentLoadBudget::kSubstitutedBytes);
     }
-    if (!m_stopped && m_replaying > 0 && m_depth >= kMaxReplayDepth) {
-        // Everything inside stays at this depth and is skipped too.
-        if (!m_replayTooDeep) {
-            m_replayTooDeep = true;
-            Log(0, ("Elements nested more than " + std::to_string(kMaxReplayDepth) +
-                    " levels deep are not replayed from templates and repeats")
+    if (!m_stopped && m_depth >= int(ContentBudgets::kMaxElementDepth)) {
+        // Everything inside stays at this depth and is skipped too; replays
+        // that recurse end here as well.
+        if (!m_elementsTooDeep) {
+            m_elementsTooDeep = true;
+            Log(0, ("Line " + std::to_string(GetCurrentLineNumber()) + ": elements nested more than " +
+                    std::to_string(ContentBudgets::kMaxElementDepth) + " levels deep are skipped")
                        .c_str());
         }
         m_success = false;

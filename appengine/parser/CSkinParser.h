@@ -45,8 +45,6 @@ public:
     static constexpr int kMaxTemplateInstances = 128;
     // Iterations of one REPEAT (count or index list items).
     static constexpr int kMaxRepeatCount = 100000;
-    // Element depth up to which templates and repeats replay (replays recurse).
-    static constexpr int kMaxReplayDepth = 1024;
     // Entity references the XML reader expands in one document.
     static constexpr unsigned kMaxEntityExpansions = 1000;
 
@@ -256,7 +254,8 @@ private:
     bool m_stopped = false;
     Velk::AppEngine::CContentLoadBudget* m_budget = nullptr;
     std::unique_ptr<Velk::AppEngine::CContentLoadBudget> m_idleBudget;
-    bool m_replayTooDeep = false;
+    // Elements nested beyond the depth budget are reported once per parse.
+    bool m_elementsTooDeep = false;
     // Includes refused for their depth are reported once per parse: a file
     // that includes itself many times would fill the log.
     bool m_includeTooDeep = false;

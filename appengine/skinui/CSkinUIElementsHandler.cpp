@@ -129,6 +129,9 @@ void CSkinUIElementsHandler::ClearBuildContext()
     m_refusedPopups = 0;
     m_escapementStack.clear();
     m_postOpenCommands.clear();
+    // A load that did not complete leaves its cells held: its skin is taken down.
+    m_heldLayoutCells.clear();
+    m_layoutTooDeep = false;
     if (m_modelFactory)
         m_modelFactory->Reset();
 }
@@ -167,6 +170,7 @@ bool CSkinUIElementsHandler::CompleteSkin()
     bool result = m_modelFactory->BuildModel();
     const bool prototype = IsPrototypeBuild();
     if (!prototype) {
+        ReleaseLayoutCells();
         if (m_rootState.container)
             m_rootState.container->Update();
         for (Velk::Layout::ILayoutCell* window : m_windows)

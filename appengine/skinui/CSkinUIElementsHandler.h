@@ -297,6 +297,12 @@ public:
                             bool layoutFlag1, bool layoutFlag2, bool openBySkin, bool ownedBySkin);
     bool AttachWindow(Velk::GUI::IWindow* window, const Attributes& attributes);
     bool AddLayoutCell(Velk::Layout::IGroupLayoutCell* cell, const Attributes& attributes);
+    // A cell nested beyond the layout budget: logged once per load, kept
+    // outside every tree.
+    void RefuseLayoutCell(Velk::Layout::IGroupLayoutCell* cell);
+    // The cells this load holds from layout go back to updating, every size
+    // to be taken again (CompleteSkin updates them).
+    void ReleaseLayoutCells();
 
     // ======================================================================
     // j36b: common widget attributes (SkinUICommonWidgetSteps.cpp)
@@ -599,6 +605,11 @@ private:
     std::list<std::unique_ptr<CCustomWidgetType>> m_customWidgets;
     std::list<std::unique_ptr<ReturnCommand>> m_postOpenCommands;
     std::list<Velk::Layout::ILayoutCell*> m_windows;
+    // The outermost cells this load added with their updates off (the
+    // cells inside them follow them), not owned.
+    std::vector<Velk::Layout::ILayoutCell*> m_heldLayoutCells;
+    std::vector<std::unique_ptr<Velk::Layout::ILayoutCell>> m_refusedLayoutCells;
+    bool m_layoutTooDeep = false;
     Velk::Containers::CNamedAttributes m_pendingAttributes;
     ISkinWidget* m_skinHost = nullptr;
 };

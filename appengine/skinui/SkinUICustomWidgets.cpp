@@ -191,7 +191,13 @@ bool H::StartCustomWidget(const CCustomWidgetType& type, const Attributes& attri
         copy.SetValue("width", std::to_string(preferredWidth).c_str());
     if (!attributes.GetValue("height") && preferredHeight != -1)
         copy.SetValue("height", std::to_string(preferredHeight).c_str());
-    wrapper->SetSize(Velk::Core::C2DSize(width < 0 ? 0 : width, height < 0 ? 0 : height));
+    // In pixels, as every widget's size: the layout takes the design size
+    // back at the scale the element is built at.
+    const double scale = PixelScaleFactor();
+    const auto pixels = [scale](int size) {
+        return size <= 0 || !std::isfinite(scale) ? 0 : Truncate(std::round(size * scale));
+    };
+    wrapper->SetSize(Velk::Core::C2DSize(pixels(width), pixels(height)));
 
     const bool mouseSensitive = widget->GetMouseHandler() != nullptr;
     const bool attached =

@@ -1,5 +1,6 @@
 // Placement of widgets and windows in the build context, and the queue of
 // commands that open them once the skin is complete.
+#include "appengine/access/ContentBudgets.h"
 #include "appengine/parser/SkinAttributeReaders.h"
 #include "appengine/skinui/CSkinUIElementsHandler.h"
 #include "appengine/skinui/TOpenWidgetCommand.h"
@@ -10,11 +11,22 @@
 #include "gui/layout/ILayoutCell.h"
 #include "gui/lightwidgets/CLightWidgetAdapter.h"
 
+#include <string>
+
 namespace Velk::AppEngine {
 
 using H = CSkinUIElementsHandler;
 
 namespace {
+
+// Cells from this one up to its tree's root, counted up to one past the budget.
+size_t LayoutDepth(Velk::Layout::ILayoutCell* cell)
+{
+    size_t depth = 0;
+    for (; cell && depth <= ContentBudgets::kMaxLayoutDepth; cell = cell->GetParent())
+        ++depth;
+    return depth;
+}
 
 // The open list does not own its commands: the skin UI keeps them.
 void Queue(ISkinUI* skinUI, ISkinWidgetOpenList* list, Velk::Core::TIReturnCommand<bool>* command)
@@ -136,7 +148,24 @@ bool H::AttachWindow(Velk::GUI::IWindow* window, const Attributes& attributes)
 bool H::AddLayoutCell(Velk::Layout::IGroupLayoutCell* cell, const Attributes& attributes)
 {
     Velk::Layout::IGroupLayoutCell* container = GetContainer();
+    if (cell && container && LayoutDepth(container) >= ContentBudgets::kMaxLayoutDepth) {
+        // The first refusal fails the load; the others, inside it or beside
+        // it, add nothing to what the log says.
+        const bool first = !m_layoutTooDeep;
+        RefuseLayoutCell(cell);
+        // What the element holds lands here too, and is refused the same way.
+        m_containerStack.push_back(container);
+        return !first;
+    }
     const bool inRoot = !container || container == m_rootState.container;
+    if (cell && !IsPrototypeBuild()) {
+        // Laid out once, when the skin is complete: a cell added to a tree
+        // that updates lays out and places again all that holds it.
+        cell->SetAutoUpdate(false, false);
+        // A cell added to one of this load's own is let go with it.
+        if (!container || m_containerStack.empty())
+            m_heldLayoutCells.push_back(cell);
+    }
     bool result = true;
     if (container && cell) {
         // Cells directly under the root belong to the skin UI, the others
@@ -153,6 +182,35 @@ bool H::AddLayoutCell(Velk::Layout::IGroupLayoutCell* cell, const Attributes& at
     }
     m_containerStack.push_back(cell);
     return result;
+}
+
+void H::RefuseLayoutCell(Velk::Layout::IGroupLayoutCell* cell)
+{
+    if (!m_layoutTooDeep) {
+        m_layoutTooDeep = true;
+        Log(0, ("Layout cells nested more than " + std::to_string(ContentBudgets::kMaxLayoutDepth) +
+                " levels deep are not laid out")
+                   .c_str());
+    }
+    // Outside every tree, but kept as long as the skin: the element may have
+    // published the cell's values already.
+    if (m_skinUI)
+        m_skinUI->AddLayoutCell(cell);
+    else
+        m_refusedLayoutCells.emplace_back(cell);
+}
+
+void H::ReleaseLayoutCells()
+{
+    std::vector<Velk::Layout::ILayoutCell*> held;
+    held.swap(m_heldLayoutCells);
+    for (Velk::Layout::ILayoutCell* cell : held) {
+        // Nothing held was laid out since it was added, and its widgets were
+        // not listened to: every size is taken again.
+        if (auto* own = dynamic_cast<Velk::Layout::CLayoutCell*>(cell))
+            own->MarkLayoutDirty();
+        cell->SetAutoUpdate(true, false);
+    }
 }
 
 } // namespace Velk::AppEngine

@@ -1,6 +1,7 @@
 #include "gui/layout/CLayoutCell.h"
 
 #include <algorithm>
+#include <atomic>
 
 namespace Velk::Layout {
 
@@ -9,6 +10,9 @@ using Velk::Core::C2DPoint;
 using Velk::Core::C2DSize;
 
 namespace {
+
+// Starts above the generation that new cells hold.
+std::atomic<uint64_t> s_ancestryGeneration{1};
 
 int32_t ClampComponent(int32_t value, int32_t minimum, int32_t maximum)
 {
@@ -119,11 +123,27 @@ void CLayoutCell::PlacementChanged()
         Place(m_origin, m_position);
 }
 
+void CLayoutCell::AncestryChanged()
+{
+    s_ancestryGeneration.fetch_add(1, std::memory_order_relaxed);
+}
+
+void CLayoutCell::Inherit() const
+{
+    const uint64_t generation = s_ancestryGeneration.load(std::memory_order_relaxed);
+    if (m_inheritedGeneration == generation)
+        return;
+    m_globalScale = m_parent ? m_scale * m_parent->GetGlobalScale() : m_scale;
+    m_visible = m_display && (!m_parent || m_parent->IsVisible());
+    m_inheritedGeneration = generation;
+}
+
 void CLayoutCell::Show(bool show)
 {
     if (show == m_display)
         return;
     m_display = show;
+    AncestryChanged();
     m_displayChanged = true;
     Update();
 }
@@ -133,6 +153,7 @@ void CLayoutCell::SetScale(double scale)
     if (scale == m_scale)
         return;
     m_scale = scale;
+    AncestryChanged();
     m_scaleChanged = true;
     // Every size below is measured at the global scale.
     MarkLayoutDirty();
@@ -149,12 +170,14 @@ void CLayoutCell::SetOffset(const Velk::Core::C2DVector& offset)
 
 bool CLayoutCell::IsVisible() const
 {
-    return m_display && (!m_parent || m_parent->IsVisible());
+    Inherit();
+    return m_visible;
 }
 
 double CLayoutCell::GetGlobalScale() const
 {
-    return m_parent ? m_scale * m_parent->GetGlobalScale() : m_scale;
+    Inherit();
+    return m_globalScale;
 }
 
 ILayoutCell* CLayoutCell::GetParent()
@@ -166,6 +189,7 @@ void CLayoutCell::SetParent(IGroupLayoutCell* parent, ILayoutOptions* options)
 {
     m_parent = parent;
     m_options = options;
+    AncestryChanged();
 }
 
 void CLayoutCell::Detach()
@@ -175,6 +199,7 @@ void CLayoutCell::Detach()
     m_options = nullptr;
     m_parent->RemoveCell(this, false);
     m_parent = nullptr;
+    AncestryChanged();
 }
 
 void CLayoutCell::SetOrigin(const C2DDoublePoint& origin)

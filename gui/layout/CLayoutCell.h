@@ -121,6 +121,18 @@ protected:
     bool m_sizeChangePending = false;
     Velk::Core::C2DSize m_maxSize{-1, -1};
     Velk::Core::C2DSize m_minSize{-1, -1};
+
+private:
+    // What the cell inherits from its ancestors, kept from the last time it
+    // was asked: a placement asks at every cell, and asking up the whole
+    // chain each time made the placement of a deep tree grow with the
+    // square of its depth. Any change of a scale, a display flag or a
+    // parent, in any tree, makes every kept copy stale.
+    static void AncestryChanged();
+    void Inherit() const;
+    mutable uint64_t m_inheritedGeneration = 0;
+    mutable double m_globalScale = 1.0;
+    mutable bool m_visible = true;
 };
 
 } // namespace Velk::Layout

@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 
 using namespace Velk::AppEngine;
@@ -111,6 +112,46 @@ TEST_F(SkinParserHostileTest, LoopingAliasesStopNamingTheAlias)
     EXPECT_EQ(parser.GetElementDepth(), 0);
 }
 
+TEST_F(SkinParserHostileTest, ElementsNestedBeyondTheDepthBudgetAreSkippedWithTheirContent)
+{
+    const auto nested = [](const char* name, int count) {
+        std::string text;
+        for (int i = 0; i < count; ++i)
+            text += std::string("<") + name + ">";
+        for (int i = 0; i < count; ++i)
+            text += std::string("</") + name + ">";
+        return text;
+    };
+    const auto count = [&](const std::string& event) {
+        return int(std::count(parser.events.begin(), parser.events.end(), event));
+    };
+    // R is the first level: 255 levels of N fit below it.
+    EXPECT_FALSE(parser.ParseString(("<R>" + nested("N", 10000) + "<AFTER/></R>").c_str()));
+    EXPECT_EQ(log.CountContaining(0, "Line 1: elements nested more than 256 levels deep are skipped"), 1);
+    EXPECT_EQ(count("+N"), 255);
+    EXPECT_EQ(count("-N"), 255);
+    EXPECT_EQ(parser.events[parser.events.size() - 3], "+AFTER");
+    EXPECT_EQ(parser.GetElementDepth(), 0);
+
+    // The depth goes on through an include: R, 200 N, the INCLUDE and the
+    // included root leave 53 levels for the included file's content.
+    log.messages.clear();
+    parser.events.clear();
+    const std::string inner = folder.Write("inner.xml", "<I>" + nested("M", 100) + "</I>");
+    const std::string outer =
+        folder.Write("outer.xml", "<R>" + nested("N", 200).insert(200 * 3, "<INCLUDE file=\"inner.xml\"/>") + "</R>");
+    EXPECT_FALSE(parser.ParseFile(outer.c_str()));
+    EXPECT_EQ(count("+I"), 1);
+    EXPECT_EQ(count("+M"), 53);
+    EXPECT_EQ(log.CountContaining(0, "levels deep are skipped"), 1);
+    EXPECT_EQ(parser.GetElementDepth(), 0);
+
+    // At the budget exactly, nothing is skipped.
+    log.messages.clear();
+    EXPECT_TRUE(parser.ParseString(("<R>" + nested("N", 255) + "</R>").c_str()));
+    EXPECT_EQ(log.CountContaining(0, "levels deep"), 0);
+}
+
 TEST_F(SkinParserHostileTest, RepeatsAndReplaysHaveCeilings)
 {
     EXPECT_FALSE(parser.ParseString("<R><REPEAT count=\"100001\"><E/></REPEAT></R>"));
@@ -167,7 +208,7 @@ TEST_F(SkinParserHostileTest, DeepNestingAndGrowingValues)
     EXPECT_GE(log.CountContaining(0, "bytes; its variables are not substituted"), 1);
 
     // Templates that call one another, each at the end of a deep body: the
-    // replay stops at its depth ceiling instead of exhausting the stack.
+    // replay stops at the depth ceiling instead of exhausting the stack.
     log.messages.clear();
     parser.events.clear();
     std::string body;
@@ -182,7 +223,7 @@ TEST_F(SkinParserHostileTest, DeepNestingAndGrowingValues)
                   closing + "</TEMPLATE>";
     mutual += "<T0/><AFTER/></R>";
     EXPECT_FALSE(parser.ParseString(mutual.c_str()));
-    EXPECT_EQ(log.CountContaining(0, "Elements nested more than 1024 levels deep are not replayed"), 1);
+    EXPECT_EQ(log.CountContaining(0, "elements nested more than 256 levels deep are skipped"), 1);
     EXPECT_EQ(parser.events[parser.events.size() - 3], "+AFTER");
     EXPECT_EQ(parser.GetElementDepth(), 0);
 }

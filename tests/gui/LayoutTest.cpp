@@ -171,6 +171,67 @@ TEST(LayoutCellTest, NestedChangeBracketsUpdateOnceAtTheOuterEnd)
     EXPECT_TRUE(row.group.IsAutoUpdate());
 }
 
+TEST(LayoutCellTest, InheritedScaleAndVisibilityFollowEveryAncestorChange)
+{
+    CGroupLayoutCell root(0, 0, 0, 0, 0, kLayoutVertical);
+    root.SetScale(2.0);
+    auto* middle = new CGroupLayoutCell(0, 0, 0, 0, 0, kLayoutVertical);
+    middle->SetScale(1.5);
+    root.AddCell(middle, CLayoutOptions(), true);
+    CBox leaf(4, 4);
+    leaf.SetScale(0.5);
+    middle->AddCell(&leaf, CLayoutOptions(), false);
+    // Each step is read once before the change, so a kept copy would show.
+    EXPECT_DOUBLE_EQ(leaf.GetGlobalScale(), 1.5);
+    EXPECT_TRUE(leaf.IsVisible());
+    root.SetScale(4.0);
+    EXPECT_DOUBLE_EQ(leaf.GetGlobalScale(), 3.0);
+    middle->Show(false);
+    EXPECT_FALSE(leaf.IsVisible());
+    middle->Show(true);
+    EXPECT_TRUE(leaf.IsVisible());
+    CGroupLayoutCell other(0, 0, 0, 0, 0, kLayoutVertical);
+    other.SetScale(3.0);
+    other.Show(false);
+    leaf.Detach();
+    EXPECT_DOUBLE_EQ(leaf.GetGlobalScale(), 0.5) << "a root has its own factor";
+    EXPECT_TRUE(leaf.IsVisible());
+    other.AddCell(&leaf, CLayoutOptions(), false);
+    EXPECT_DOUBLE_EQ(leaf.GetGlobalScale(), 1.5);
+    EXPECT_FALSE(leaf.IsVisible());
+    leaf.SetScale(1.0);
+    EXPECT_DOUBLE_EQ(leaf.GetGlobalScale(), 3.0);
+    other.RemoveCell(&leaf, false);
+    EXPECT_DOUBLE_EQ(leaf.GetGlobalScale(), 1.0);
+}
+
+TEST(LayoutCellTest, ADeepChainIsPlacedOnceAtItsScale)
+{
+    // Rows in rows, each with a margin of 1, around one box, built with
+    // their updates off as a skin builds them, then laid out in one go.
+    constexpr int kDepth = 400;
+    CGroupLayoutCell root(0, 0, 1, 1, 0, kLayoutHorizontal);
+    root.SetAutoUpdate(false, false);
+    root.SetScale(2.0);
+    CGroupLayoutCell* inner = &root;
+    for (int i = 1; i < kDepth; ++i) {
+        auto* row = new CGroupLayoutCell(0, 0, 1, 1, 0, kLayoutHorizontal);
+        row->SetAutoUpdate(false, false);
+        inner->AddCell(row, CLayoutOptions(), true);
+        inner = row;
+    }
+    CBox* box = new CBox(10, 10);
+    box->SetAutoUpdate(false, false);
+    box->placements = 0;
+    inner->AddCell(box, CLayoutOptions(), true);
+    EXPECT_EQ(box->placements, 0);
+    root.SetAutoUpdate(true, true);
+    EXPECT_EQ(box->placements, 1);
+    EXPECT_EQ(SizeOf(root), C2DSize(10 + 2 * kDepth, 10 + 2 * kDepth));
+    EXPECT_DOUBLE_EQ(box->lastOrigin.x, 2.0 * kDepth);
+    EXPECT_DOUBLE_EQ(box->lastOrigin.y, 2.0 * kDepth);
+}
+
 TEST(GroupLayoutTest, EmptyRowHasItsMarginsOnly)
 {
     CRow row(kLayoutHorizontal, 7, 5);

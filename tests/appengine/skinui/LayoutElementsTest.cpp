@@ -54,8 +54,13 @@ protected:
 
     CSkinModel& Model() { return dynamic_cast<CSkinModel&>(ui->GetSkinModel()); }
     CGroupLayoutCell* Group() { return dynamic_cast<CGroupLayoutCell*>(handler->GetContainer()); }
-    // Lays out the skin's first top cell at the origin.
-    void Place(Velk::Layout::ILayoutCell& top) { top.SetOrigin(C2DDoublePoint()); }
+    // Ends the load's hold on layout, as a complete skin does, and lays out
+    // the skin's first top cell at the origin.
+    void Place(Velk::Layout::ILayoutCell& top)
+    {
+        handler->ReleaseLayoutCells();
+        top.SetOrigin(C2DDoublePoint());
+    }
 
     CRecordingLog log;
     CSkinParser parser;
@@ -221,6 +226,34 @@ TEST_F(LayoutElementsTest, WidgetCellsMeasureTheWidgetAtThePixelScale)
     visible->SetValue(1);
     EXPECT_TRUE(widget->IsShown());
     EXPECT_NE(ParamOf(Model(), "w.h_align"), nullptr);
+}
+
+TEST_F(LayoutElementsTest, CellsAreLaidOutOnceTheLoadCompletesWithTheWidgetSizesOfThen)
+{
+    ASSERT_TRUE(handler->StartRow(Attributes({{"margin", "2"}})));
+    CGroupLayoutCell* row = Group();
+    ASSERT_TRUE(handler->StartColumn(Attributes({{"width", "10"}, {"height", "10"}})));
+    handler->EndLayout();
+    const auto attributes = Attributes({{"id", "w"}});
+    handler->PushStyleContext(attributes, false);
+    widgets.push_back(std::make_unique<Velk::GUI::LightWidgets::CGraphicsLightWidget>(
+        new Velk::Graphics::CColorDrawer(Velk::Graphics::CColor3{1, 2, 3}, true), true));
+    auto* widget = widgets.back().get();
+    widget->SetSize(C2DSize(20, 8));
+    Velk::GUI::CLightWidgetLayoutCell* cell = handler->CreateLightWidgetCell(widget, attributes, false, false, false);
+    ASSERT_NE(cell, nullptr);
+    handler->PopStyleContext();
+    // Measured while the load runs, then the widget grows (a text set by the
+    // model as it is built): nobody listens to it yet.
+    cell->UpdateSize();
+    widget->SetSize(C2DSize(30, 12));
+    handler->EndLayout();
+    EXPECT_EQ(SizeOf(*row), C2DSize(4, 0)) << "the size of the empty row: nothing is laid out before the load completes";
+    Place(*row);
+    EXPECT_EQ(SizeOf(*row), C2DSize(2 + 10 + 30 + 2, 2 + 12 + 2));
+    EXPECT_EQ(cell->GetPosition(), C2DPoint(10, 0));
+    widget->SetSize(C2DSize(40, 12));
+    EXPECT_EQ(SizeOf(*row).width, 2 + 10 + 40 + 2) << "once complete, the cells follow their widgets";
 }
 
 TEST_F(LayoutElementsTest, ControlsConnectAtLinkTimeAndDisconnectWithTheSkin)
