@@ -10,6 +10,7 @@
 #include "audio/plugin/gui/dialogs/IMIDICCSetting.h"
 #include "audio/plugin/gui/CAudioPluginSkinGUI.h"
 #include "audio/plugin/gui/CPluginHostFrame.h"
+#include "audio/pluginhost/core/HostingInterfaces.h"
 #include "audio/pluginhost/demo/CSlotDemoCore.h"
 #include "audio/pluginhost/vst2/CVSTPluginPropertyValue.h"
 #include "appengine/factory/ModelLookups.h"
@@ -18,9 +19,11 @@
 #include "datamodel/proxies/CCaptureParamTimerProxy.h"
 #include "core/system/CMutexThreadInvoker.h"
 #include "gui/windows/WindowClasses.h"
+#include "platform/win32/StandInControlsTest.h"
 #include "platform/win32/StandInTest.h"
 #include "platform/win32/WinDpi.h"
 #include "platform/win32/WinGdi.h"
+#include "platform/win32/WinMenus.h"
 #include "platform/win32/WinUser.h"
 #include "platform/x11/X11Presenter.h"
 #include "tests/plugin/PluginCoreFixture.h"
@@ -731,11 +734,6 @@ TEST_F(PluginWindowX11Test, ADebianOpenGLEditorOpensInTheSlotDemoIntoAnXChildOfI
     EXPECT_EQ(X11::ErrorCount(), 0);
 }
 
-// Closing the live slot demo with a Debian plug-in's own editor open, after
-// the user closed that editor's window, or after the user hid it with the
-// slot menu's "Hide Editor": the editor lets go of its X window before the
-// slot's windows go, no X error ends the host, and everything written after
-// the close is there.
 // On a desktop at 200 % the live slot demo is drawn at 2x and a hosted
 // editor that draws its own view at the desktop's scale gets a frame the size
 // of that view, not twice it.
@@ -781,6 +779,116 @@ TEST_F(PluginWindowX11Test, AtXftDpi192TheLiveSlotIsTwiceItsSizeAndAnEditorsFram
     EXPECT_EQ(closed.exitCode, 0) << closed.out << closed.err;
 }
 
+// The labels of a menu's entries (separators are empty).
+std::vector<std::string> MenuLabels(HMENU menu)
+{
+    std::vector<std::string> labels;
+    for (int i = 0; i < GetMenuItemCount(menu); ++i) {
+        WCHAR buffer[128] = {};
+        MENUITEMINFOW info {};
+        info.cbSize = sizeof info;
+        info.fMask = MIIM_STRING;
+        info.dwTypeData = buffer;
+        info.cch = 127;
+        GetMenuItemInfoW(menu, UINT(i), TRUE, &info);
+        labels.emplace_back(buffer, buffer + std::char_traits<WCHAR>::length(buffer));
+    }
+    return labels;
+}
+
+// On a desktop at 200 % with the slot's "Auto Scale Plugin Window" on (a
+// stored slot may carry it), a Debian plug-in's editor draws into an X window
+// of its own, which nothing can stretch, at the scale it takes from Xft.dpi:
+// its frame is the size of that view, not twice it, and the slot's menu does
+// not offer the option for it.
+TEST_F(PluginWindowX11Test, AtXftDpi192WithAutoScaleOnAForeignEditorsFrameFitsItsViewAndItsMenuLacksTheOption)
+{
+    const std::string module = DebianGLPlugin();
+    if (module.empty())
+        GTEST_SKIP() << "no OpenGL plug-in of Debian's dpf-plugins-vst in /usr/lib/vst";
+    ASSERT_NE(dlopen(module.c_str(), RTLD_NOW | RTLD_NODELETE), nullptr) << dlerror();
+    for (const char* library : {"libGLX_mesa.so.0", "swrast_dri.so", "/usr/lib/x86_64-linux-gnu/dri/swrast_dri.so"})
+        dlopen(library, RTLD_NOW | RTLD_NODELETE);
+    const CDesktopScale desktop(*user, 192);
+    ASSERT_TRUE(ConnectPresenter());
+    TestSupport::CScopedEnv display("DISPLAY", s_xvfb->Display());
+    const auto previousBox = StandIn::SetMessageBoxResponder([](const std::u16string& text, const std::u16string&, UINT) {
+        ADD_FAILURE() << "a message box: " << std::string(text.begin(), text.end());
+        return IDCANCEL;
+    });
+    std::vector<std::string> menu;
+    const auto previousMenu = StandIn::SetMenuResponder([&](HMENU shown, HWND, POINT) {
+        menu = MenuLabels(shown);
+        return std::vector<int>();
+    });
+    const std::shared_ptr<void> responders(nullptr, [&](void*) {
+        StandIn::SetMenuResponder(previousMenu);
+        StandIn::SetMessageBoxResponder(previousBox);
+    });
+    ASSERT_TRUE(clock.Create(nullptr));
+    {
+        Velk::Audio::PluginHost::CSlotDemoCore demo(44100.0, 256);
+        CAudioPluginInternalsBase& core = demo.GetCore();
+        core.GetPluginModel()->SetThreads(clock.GetTimerProvider(), &modelThread);
+        const fs::path skin = fs::path(VELK_TEST_DATA_DIR).parent_path().parent_path() / "tools/samples/skin/Slot.xml";
+        core.GetDefaultSettings().SetSkinFile(skin.c_str());
+        auto& gui = dynamic_cast<CAudioPluginSkinGUI&>(*core.CreatePluginGUI());
+        gui.GetSkinWidget().GetSkinHost().SetShowMessages(false);
+        CPluginHostFrame host(gui);
+        ASSERT_TRUE(host.Open("Plug-in Slot"));
+        PumpFor(100);
+        auto* show = Velk::AppEngine::FindTypedObject<Velk::DataModel::ModelFaces::IParam>(
+            gui.GetSkinWidget().GetSkinData().GetModel().GetObjectsDictionary(), "plugin.show_editor", false);
+        ASSERT_NE(show, nullptr);
+        Velk::Audio::VSTHost::CVSTPluginPropertyLoader loader;
+        std::unique_ptr<Velk::DataModel::Objects::IDynamicPropertyValue> value(loader.Load(module.c_str()));
+        auto* scaling = dynamic_cast<Velk::Audio::PluginHost::IPluginEditorScaling*>(value.get());
+        ASSERT_NE(scaling, nullptr) << module;
+        scaling->SetAutoScaleEditor(true);
+        demo.GetSlot().SetValue(*value);
+        value.reset();
+        ASSERT_TRUE(PumpLive([&] { return !demo.GetPluginName().empty(); })) << "the slot never took " << module;
+
+        // The frame, the foreign host's X child and the plug-in's own window.
+        show->SetValue(1.0);
+        xcb_window_t frame = 0, view = 0;
+        ASSERT_TRUE(PumpLive([&] {
+            const std::vector<HWND> others = OtherShownWindows({host.GetHandle(), clock.GetHandle()});
+            frame = others.size() == 1 ? X11::WindowOf(others[0]) : 0;
+            const std::vector<xcb_window_t> hosts = frame ? user->Children(frame) : std::vector<xcb_window_t>();
+            const std::vector<xcb_window_t> views = hosts.size() == 1 ? user->Children(hosts[0]) : std::vector<xcb_window_t>();
+            view = views.size() == 1 && user->IsViewable(views[0]) ? views[0] : 0;
+            return view != 0;
+        })) << "the editor's own window never showed";
+        PumpFor(300);
+        const VelkTest::CXUser::SPlace framePlace = user->Place(frame), viewPlace = user->Place(view);
+        EXPECT_EQ(framePlace.width, viewPlace.width);
+        EXPECT_EQ(framePlace.height, viewPlace.height);
+
+        // A click on the slot's line (180,53 in the skin) opens its menu.
+        const xcb_window_t slot = X11::WindowOf(host.GetHandle());
+        user->MoveTo(slot, 2 * 180, 2 * 53);
+        user->Button(1, true);
+        user->Button(1, false);
+        user->Sync();
+        ASSERT_TRUE(PumpLive([&] { return !menu.empty(); })) << "the slot's menu never showed";
+        const auto offers = [&](const char* label) { return std::find(menu.begin(), menu.end(), label) != menu.end(); };
+        EXPECT_TRUE(offers("Hide Editor"));
+        EXPECT_FALSE(offers("Auto Scale Plugin Window"));
+
+        demo.GetSlot().SetValue(Velk::DataModel::Objects::CEmptyDynamicPropertyValue());
+        ASSERT_TRUE(PumpLive([&] { return demo.GetPluginName().empty(); }));
+        host.Close();
+        PumpFor(100);
+    }
+    EXPECT_EQ(X11::ErrorCount(), 0);
+}
+
+// Closing the live slot demo with a Debian plug-in's own editor open, after
+// the user closed that editor's window, or after the user hid it with the
+// slot menu's "Hide Editor": the editor lets go of its X window before the
+// slot's windows go, no X error ends the host, and everything written after
+// the close is there.
 TEST_F(PluginWindowX11Test, ClosingTheLiveSlotWithADebianEditorEndsCleanlyAfterTheValuesAndPictures)
 {
     struct SCase

@@ -3,6 +3,7 @@
 #include "audio/pluginhost/gui/CLoadAudioPluginAction.h"
 
 #include "audio/pluginhost/gui/CLoadAudioPluginActionFactory.h"
+#include "audio/pluginhost/gui/CPluginEditorWindow.h"
 #include "audio/pluginhost/gui/LoadAudioPluginActionMenu.h"
 #include "audio/pluginhost/demo/CSlotLoaders.h"
 #include "audio/pluginhost/vst2/CVSTPluginPropertyValue.h"
@@ -20,6 +21,7 @@
 #include "gui/windows/WindowClasses.h"
 #include "platform/win32/StandInControlsTest.h"
 #include "platform/win32/StandInTest.h"
+#include "platform/win32/WinDpi.h"
 #include "platform/win32/WinMenus.h"
 #include "tests/gui/GuiFixture.h"
 #include "tests/pluginhost/HostingTestSupport.h"
@@ -268,6 +270,34 @@ TEST_F(LoadAudioPluginActionUI, MenuOfAnEmptyAMissingAndALoadedSlot)
     CLoadAudioPluginAction& noRate = Make({{"plugin_property_id", "dsp.input_property2"},
                                            {"sample_rate_param_id", "missing_rate"}});
     EXPECT_EQ(noRate.BuildPluginMenu(), nullptr);
+}
+
+// "Auto Scale Plugin Window" is offered in a DPI-aware thread only; once on,
+// the test effect's editor, drawn in our own windows, opens in a DPI-unaware
+// window whose picture the system stretches.
+TEST_F(LoadAudioPluginActionUI, AutoScaleIsOfferedInADpiAwareThreadAndOpensTheEditorUnaware)
+{
+    skin.Param("show");
+    AttachWidget();
+    CLoadAudioPluginAction& action = Make({{"plugin_property_id", "dsp.input_property2"},
+                                           {"plugin_show_editor_param_id", "show"}});
+    HostEffect();
+    EXPECT_FALSE(Has(MenuLines(action), "Auto Scale Plugin Window"));
+    const DPI_AWARENESS_CONTEXT previous = SetThreadDpiAwarenessContext(DPI_AWARENESS_CONTEXT_PER_MONITOR_AWARE_V2);
+    EXPECT_TRUE(Has(MenuLines(action), "Auto Scale Plugin Window"));
+    action.ToggleAutoScaleEditor();
+    skin.invoker.RunAll();
+    ASSERT_NE(action.GetPluginInstance(), nullptr);
+    EXPECT_TRUE(Has(MenuLines(action), "Auto Scale Plugin Window [x]"));
+    skin.params["show"]->SetValue(1.0);
+    skin.invoker.RunAll();
+    ASSERT_NE(action.GetEditorWindow(), nullptr);
+    ASSERT_TRUE(action.GetEditorWindow()->IsEditorOpen());
+    EXPECT_EQ(GetAwarenessFromDpiAwarenessContext(GetWindowDpiAwarenessContext(action.GetEditorWindow()->GetHandle())),
+              DPI_AWARENESS_UNAWARE);
+    skin.params["show"]->SetValue(0.0);
+    skin.invoker.RunAll();
+    SetThreadDpiAwarenessContext(previous);
 }
 
 TEST_F(LoadAudioPluginActionUI, OversamplingLabelsFollowTheSampleRateAndKeepTheOtherSetting)

@@ -1,6 +1,7 @@
 // The hosting skin's editor window: its client area follows the editor, it
 // drives the editor's idle work, forwards keys to the skin and closes the
 // editor with itself.
+#include "audio/pluginhost/core/HostingInterfaces.h"
 #include "audio/pluginhost/gui/CPluginEditorWindow.h"
 #include "audio/pluginhost/vst2/CVSTEditorAdapter.h"
 #include "audio/pluginhost/vst2/CVSTPluginAdapter.h"
@@ -61,6 +62,14 @@ public:
 private:
     C2DSize m_size {200, 100};
     Velk::Core::CEventProvider m_events;
+};
+
+// An editor of a plug-in built for Linux: it draws into a real X window of
+// its own.
+class CForeignFakeEditor : public CFakeEditor, public PluginHost::IForeignPluginEditor
+{
+public:
+    bool IsForeign() const override { return true; }
 };
 
 std::string Title(CPluginEditorWindow& window)
@@ -273,7 +282,7 @@ TEST_F(PluginEditorWindowTest, ADpiChangeKeepsTheSuggestedPositionAndTheEditorsS
     StandIn::ResetMonitors();
 }
 
-TEST_F(PluginEditorWindowTest, AutoScaleMakesTheEditorInTheUnawareContextAndRestoresTheThreads)
+TEST_F(PluginEditorWindowTest, AutoScaleMakesAStandInEditorInTheUnawareContextNotAForeignOneAndRestoresTheThreads)
 {
     DPI_AWARENESS_CONTEXT previous = SetThreadDpiAwarenessContext(DPI_AWARENESS_CONTEXT_PER_MONITOR_AWARE_V2);
     {
@@ -286,6 +295,13 @@ TEST_F(PluginEditorWindowTest, AutoScaleMakesTheEditorInTheUnawareContextAndRest
         CFakeEditor plain;
         ASSERT_TRUE(window.SetEditor(&plain, nullptr, nullptr, false));
         EXPECT_EQ(plain.awarenessAtOpen, DPI_AWARENESS_PER_MONITOR_AWARE);
+        // Nothing stretches a real X window, and such an editor scales its
+        // view from the display itself.
+        CForeignFakeEditor foreign;
+        ASSERT_TRUE(window.SetEditor(&foreign, nullptr, nullptr, true));
+        EXPECT_EQ(foreign.awarenessAtOpen, DPI_AWARENESS_PER_MONITOR_AWARE);
+        EXPECT_EQ(GetAwarenessFromDpiAwarenessContext(GetWindowDpiAwarenessContext(window.GetHandle())),
+                  DPI_AWARENESS_PER_MONITOR_AWARE);
         window.SetEditor(nullptr, nullptr, nullptr, false);
     }
     SetThreadDpiAwarenessContext(previous);

@@ -227,6 +227,9 @@ public:
     bool ShowEditor();
     // The generic editor made on first use; null without a generic skin.
     Velk::Audio::Plugin::IPluginEditor* GetGenericEditor(IAudioPlugin& plugin);
+    // The plug-in's own editor when the editor window would show it; null
+    // when the generic editor takes its place.
+    Velk::Audio::Plugin::IPluginEditor* GetOwnEditorToShow(IAudioPlugin& plugin) const;
     void ReportEditorOpenFailure(IAudioPlugin& plugin, bool genericShown);
     void ShowOrHideEditor(bool show, bool updateParameter);
     void PlaceEditor();

@@ -1,6 +1,7 @@
 #include "audio/pluginhost/gui/CPluginEditorWindow.h"
 
 #include "audio/plugin/hosting/IAudioPlugin.h"
+#include "audio/pluginhost/core/HostingInterfaces.h"
 #include "core/events/IEventProvider.h"
 #include "core/geometry/C2DSize.h"
 #include "core/system/ITimerProvider.h"
@@ -119,7 +120,7 @@ bool CPluginEditorWindow::SetEditor(Velk::Audio::Plugin::IPluginEditor* editor,
 
     // An old editor is scaled by the system when made in the unaware context.
     std::unique_ptr<CScopedThreadDpi> unaware;
-    if (autoScale)
+    if (autoScale && CanAutoScale(m_editor))
         unaware = std::make_unique<CScopedThreadDpi>(DPI_AWARENESS_CONTEXT_UNAWARE);
 
     const bool shown = IsShown();
@@ -132,6 +133,12 @@ bool CPluginEditorWindow::SetEditor(Velk::Audio::Plugin::IPluginEditor* editor,
     SetTitle((std::string(m_titlePrefix.GetString()) + m_editorName.GetString()).c_str());
     Show(shown);
     return created;
+}
+
+bool CPluginEditorWindow::CanAutoScale(const Velk::Audio::Plugin::IPluginEditor* editor)
+{
+    const auto* foreign = dynamic_cast<const IForeignPluginEditor*>(editor);
+    return !foreign || !foreign->IsForeign();
 }
 
 void CPluginEditorWindow::Detach()

@@ -48,9 +48,15 @@ public:
     bool OpenEditor(Velk::Audio::Plugin::IPluginEditor* editor, const Velk::DataModel::IConstObjectInfo* nameSource,
                     Velk::GUI::IWidget* owner, bool autoScale);
     // Whether the native window was created; with no editor it only detaches.
+    // Auto scale makes the window in the DPI-unaware context, whose picture
+    // the system stretches, for an editor that CanAutoScale.
     bool SetEditor(Velk::Audio::Plugin::IPluginEditor* editor, const Velk::DataModel::IConstObjectInfo* nameSource,
                    HWND owner, bool autoScale);
     Velk::Audio::Plugin::IPluginEditor* GetEditor() const { return m_editor; }
+    // Whether the system can stretch the editor's picture: not a foreign
+    // editor, which draws into a real X window of its own that nobody can
+    // stretch, and which scales its view from the display by itself.
+    static bool CanAutoScale(const Velk::Audio::Plugin::IPluginEditor* editor);
     // Whether the editor's Open refused the window since the last SetEditor.
     bool HasEditorOpenFailed() const { return m_editorOpenFailed; }
     bool IsEditorOpen() const { return m_editorOpen; }

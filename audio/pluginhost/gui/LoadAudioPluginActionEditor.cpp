@@ -240,12 +240,7 @@ bool CLoadAudioPluginAction::ShowEditor()
     if (IAudioPluginPropertyValue* value = GetPropertyValue())
         if (auto* scaling = static_cast<IPluginEditorScaling*>(value->GetInterface(IPluginEditorScaling::InterfaceId)))
             autoScale = scaling->GetAutoScaleEditor();
-    Velk::Audio::Plugin::IPluginEditor* editor = m_ownEditorFailed ? nullptr : plugin->GetEditor();
-    // A foreign Linux editor draws only into a real X window: without a
-    // display presenter it counts as absent.
-    if (auto* foreign = dynamic_cast<IForeignPluginEditor*>(editor))
-        if (foreign->IsForeign() && !Velk::Platform::X11::IsConnected())
-            editor = nullptr;
+    Velk::Audio::Plugin::IPluginEditor* editor = GetOwnEditorToShow(*plugin);
     if (!editor)
         editor = GetGenericEditor(*plugin);
     m_editorWindow->GetMovedEvent()->RemoveListener(&m_editorMovedCommand);
@@ -283,6 +278,17 @@ bool CLoadAudioPluginAction::ShowEditor()
     if (failed)
         ReportEditorOpenFailure(*plugin, true);
     return true;
+}
+
+Velk::Audio::Plugin::IPluginEditor* CLoadAudioPluginAction::GetOwnEditorToShow(IAudioPlugin& plugin) const
+{
+    Velk::Audio::Plugin::IPluginEditor* editor = m_ownEditorFailed ? nullptr : plugin.GetEditor();
+    // A foreign Linux editor draws only into a real X window: without a
+    // display presenter it counts as absent.
+    if (auto* foreign = dynamic_cast<IForeignPluginEditor*>(editor))
+        if (foreign->IsForeign() && !Velk::Platform::X11::IsConnected())
+            return nullptr;
+    return editor;
 }
 
 Velk::Audio::Plugin::IPluginEditor* CLoadAudioPluginAction::GetGenericEditor(IAudioPlugin& plugin)

@@ -2,6 +2,7 @@
 #include "audio/pluginhost/gui/LoadAudioPluginActionMenu.h"
 
 #include "appengine/skinui/CDirectoryMenuBuilder.h"
+#include "audio/pluginhost/gui/CPluginEditorWindow.h"
 #include "audio/pluginhost/vst2/CVSTPluginPropertyValue.h"
 #include "audio/pluginhost/vst3/VST3Host.h"
 #include "core/clipboard/CObjectClipboard.h"
@@ -368,7 +369,9 @@ std::unique_ptr<CLoadAudioPluginAction::CPluginMenu> CLoadAudioPluginAction::Bui
 
     menu.SetItemChecked(Add(menu, "Track Undo", [this] { ToggleUndoTracking(); }), IsUndoTracked());
 
-    if (loaded && m_pluginProperty && IsDPIAware())
+    // Not offered for an editor that draws into a real X window: nothing
+    // can stretch it, and it follows the display's scale by itself.
+    if (loaded && m_pluginProperty && IsDPIAware() && CPluginEditorWindow::CanAutoScale(GetOwnEditorToShow(*instance)))
         if (auto* scaling = dynamic_cast<IPluginEditorScaling*>(hosted)) {
             menu.AddSeparator();
             menu.SetItemChecked(Add(menu, "Auto Scale Plugin Window", [this] { ToggleAutoScaleEditor(); }),
