@@ -154,8 +154,9 @@ TEST_F(WidgetElementsTest, SvgGradientFarFromItsShapeSparesTheRestOfTheSkin)
             ASSERT_TRUE(Near(Pixel(int(60 * zoom), int(24 * zoom)), 0xFF0000)) << what;
             // The row centres the 40-pixel svg beside the 48-pixel widget. A
             // repeated gradient that cairo draws keeps its own colours.
-            if (std::string(spread) == "pad" || zoom == 2.0)
+            if (std::string(spread) == "pad" || zoom == 2.0) {
                 EXPECT_TRUE(Near(Pixel(int(3 * zoom), int(7 * zoom)), 0xFFFFFF)) << what << ": the square";
+            }
             RedrawWindow(m_window, nullptr, nullptr, RDW_INVALIDATE | RDW_UPDATENOW);
             StandIn::PumpMessages();
             ASSERT_TRUE(Near(Pixel(int(60 * zoom), int(24 * zoom)), 0xFF0000)) << what << ", drawn again";
