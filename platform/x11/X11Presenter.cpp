@@ -1248,18 +1248,24 @@ void CPresenter::HandleKey(HWND /*hwnd*/, const xcb_key_press_event_t* e, bool d
     }
 }
 
+// The frame around a window's client area; false once the window is gone.
+static bool ClientInsets(HWND hwnd, RECT& insets)
+{
+    std::lock_guard<std::recursive_mutex> lock(TableLock());
+    const CWindowObject* w = PeekWindowObject(hwnd);
+    if (!w)
+        return false;
+    insets = w->insets;
+    return true;
+}
+
 void CPresenter::Painted(HWND top, const RECT& storeArea)
 {
     if (!m_conn || lost.load())
         return;
     RECT insets{};
-    {
-        std::lock_guard<std::recursive_mutex> lock(TableLock());
-        const CWindowObject* w = PeekWindowObject(top);
-        if (!w)
-            return;
-        insets = w->insets;
-    }
+    if (!ClientInsets(top, insets))
+        return;
     CopyClient(top, RECT{storeArea.left - insets.left, storeArea.top - insets.top, storeArea.right - insets.left,
                          storeArea.bottom - insets.top});
     xcb_flush(m_conn);
@@ -1272,13 +1278,8 @@ void CPresenter::OverlayForeign(HWND top, const RECT& storeArea, uint32_t* pixel
     if (!m_conn || lost.load() || !m_pixelsShown)
         return;
     RECT insets{};
-    {
-        std::lock_guard<std::recursive_mutex> lock(TableLock());
-        const CWindowObject* w = PeekWindowObject(top);
-        if (!w)
-            return;
-        insets = w->insets;
-    }
+    if (!ClientInsets(top, insets))
+        return;
     struct CChild
     {
         xcb_window_t xid;

@@ -121,6 +121,31 @@ protected:
         return gui;
     }
 
+    // The slot demo with the sample slot skin, its window open as a host
+    // opens it, and the skin's "plugin.show_editor" switch.
+    struct SLiveSlot
+    {
+        Velk::Audio::PluginHost::CSlotDemoCore demo{44100.0, 256};
+        std::unique_ptr<CPluginHostFrame> host;
+        Velk::DataModel::ModelFaces::IParam* show = nullptr;
+    };
+
+    void OpenSlot(SLiveSlot& slot)
+    {
+        CAudioPluginInternalsBase& core = slot.demo.GetCore();
+        core.GetPluginModel()->SetThreads(clock.GetTimerProvider(), &modelThread);
+        const fs::path skin = fs::path(VELK_TEST_DATA_DIR).parent_path().parent_path() / "tools/samples/skin/Slot.xml";
+        core.GetDefaultSettings().SetSkinFile(skin.c_str());
+        auto& gui = dynamic_cast<CAudioPluginSkinGUI&>(*core.CreatePluginGUI());
+        gui.GetSkinWidget().GetSkinHost().SetShowMessages(false);
+        slot.host = std::make_unique<CPluginHostFrame>(gui);
+        ASSERT_TRUE(slot.host->Open("Plug-in Slot"));
+        PumpFor(100);
+        slot.show = Velk::AppEngine::FindTypedObject<Velk::DataModel::ModelFaces::IParam>(
+            gui.GetSkinWidget().GetSkinData().GetModel().GetObjectsDictionary(), "plugin.show_editor", false);
+        ASSERT_NE(slot.show, nullptr);
+    }
+
     // Runs the live loop until the condition holds (bounded).
     template <class F>
     static bool PumpLive(F condition, int seconds = 10)
@@ -634,19 +659,11 @@ TEST_F(PluginWindowX11Test, ADebianOpenGLEditorOpensInTheSlotDemoIntoAnXChildOfI
     ASSERT_TRUE(clock.Create(nullptr));
     const int windowsBefore = user->CountWindows();
     {
-        Velk::Audio::PluginHost::CSlotDemoCore demo(44100.0, 256);
-        CAudioPluginInternalsBase& core = demo.GetCore();
-        core.GetPluginModel()->SetThreads(clock.GetTimerProvider(), &modelThread);
-        const fs::path skin = fs::path(VELK_TEST_DATA_DIR).parent_path().parent_path() / "tools/samples/skin/Slot.xml";
-        core.GetDefaultSettings().SetSkinFile(skin.c_str());
-        auto& gui = dynamic_cast<CAudioPluginSkinGUI&>(*core.CreatePluginGUI());
-        gui.GetSkinWidget().GetSkinHost().SetShowMessages(false);
-        CPluginHostFrame host(gui);
-        ASSERT_TRUE(host.Open("Plug-in Slot"));
-        PumpFor(100);
-        auto* show = Velk::AppEngine::FindTypedObject<Velk::DataModel::ModelFaces::IParam>(
-            gui.GetSkinWidget().GetSkinData().GetModel().GetObjectsDictionary(), "plugin.show_editor", false);
-        ASSERT_NE(show, nullptr);
+        SLiveSlot live;
+        ASSERT_NO_FATAL_FAILURE(OpenSlot(live));
+        auto& demo = live.demo;
+        CPluginHostFrame& host = *live.host;
+        auto* const show = live.show;
 
         Velk::Audio::VSTHost::CVSTPluginPropertyLoader loader;
         std::unique_ptr<Velk::DataModel::Objects::IDynamicPropertyValue> value(loader.Load(module.c_str()));
@@ -740,8 +757,8 @@ TEST_F(PluginWindowX11Test, ADebianOpenGLEditorOpensInTheSlotDemoIntoAnXChildOfI
 TEST_F(PluginWindowX11Test, AtXftDpi192TheLiveSlotIsTwiceItsSizeAndAnEditorsFrameFitsItsView)
 {
     const std::string module = DebianGLPlugin();
-    if (module.empty())
-        GTEST_SKIP() << "no OpenGL plug-in of Debian's dpf-plugins-vst in /usr/lib/vst";
+    ASSERT_FALSE(module.empty()) << "no OpenGL VST2 plug-in of Debian's dpf-plugins-vst in /usr/lib/vst "
+                                    "(scripts/install-deps.sh installs the package)";
     user->SetResources("Xft.dpi:\t192\n");
     const std::shared_ptr<void> resources(nullptr, [&](void*) { user->SetResources(""); });
     std::optional<TestSupport::CScopedEnv> env;
@@ -804,8 +821,8 @@ std::vector<std::string> MenuLabels(HMENU menu)
 TEST_F(PluginWindowX11Test, AtXftDpi192WithAutoScaleOnAForeignEditorsFrameFitsItsViewAndItsMenuLacksTheOption)
 {
     const std::string module = DebianGLPlugin();
-    if (module.empty())
-        GTEST_SKIP() << "no OpenGL plug-in of Debian's dpf-plugins-vst in /usr/lib/vst";
+    ASSERT_FALSE(module.empty()) << "no OpenGL VST2 plug-in of Debian's dpf-plugins-vst in /usr/lib/vst "
+                                    "(scripts/install-deps.sh installs the package)";
     ASSERT_NE(dlopen(module.c_str(), RTLD_NOW | RTLD_NODELETE), nullptr) << dlerror();
     for (const char* library : {"libGLX_mesa.so.0", "swrast_dri.so", "/usr/lib/x86_64-linux-gnu/dri/swrast_dri.so"})
         dlopen(library, RTLD_NOW | RTLD_NODELETE);
@@ -827,19 +844,11 @@ TEST_F(PluginWindowX11Test, AtXftDpi192WithAutoScaleOnAForeignEditorsFrameFitsIt
     });
     ASSERT_TRUE(clock.Create(nullptr));
     {
-        Velk::Audio::PluginHost::CSlotDemoCore demo(44100.0, 256);
-        CAudioPluginInternalsBase& core = demo.GetCore();
-        core.GetPluginModel()->SetThreads(clock.GetTimerProvider(), &modelThread);
-        const fs::path skin = fs::path(VELK_TEST_DATA_DIR).parent_path().parent_path() / "tools/samples/skin/Slot.xml";
-        core.GetDefaultSettings().SetSkinFile(skin.c_str());
-        auto& gui = dynamic_cast<CAudioPluginSkinGUI&>(*core.CreatePluginGUI());
-        gui.GetSkinWidget().GetSkinHost().SetShowMessages(false);
-        CPluginHostFrame host(gui);
-        ASSERT_TRUE(host.Open("Plug-in Slot"));
-        PumpFor(100);
-        auto* show = Velk::AppEngine::FindTypedObject<Velk::DataModel::ModelFaces::IParam>(
-            gui.GetSkinWidget().GetSkinData().GetModel().GetObjectsDictionary(), "plugin.show_editor", false);
-        ASSERT_NE(show, nullptr);
+        SLiveSlot live;
+        ASSERT_NO_FATAL_FAILURE(OpenSlot(live));
+        auto& demo = live.demo;
+        CPluginHostFrame& host = *live.host;
+        auto* const show = live.show;
         Velk::Audio::VSTHost::CVSTPluginPropertyLoader loader;
         std::unique_ptr<Velk::DataModel::Objects::IDynamicPropertyValue> value(loader.Load(module.c_str()));
         auto* scaling = dynamic_cast<Velk::Audio::PluginHost::IPluginEditorScaling*>(value.get());
