@@ -118,6 +118,35 @@ TEST_F(SkinLoadConfinementTest, TheLogFileGoesOnlyToTheSkinsDataFolderThroughNoL
         << Messages();
 }
 
+TEST_F(SkinLoadConfinementTest, ScriptsWithoutSystemAccessWriteOnlyInTheSkinsDataFolder)
+{
+    // A skin among the user's skins whose scripts, while it is read and
+    // from its actions, write over the user's preset and the skin's own file.
+    const std::string product = AppEngine::GetContentWritableFolders().back() + "/CV Vantrel";
+    const std::string skins = product + "/Skins/evil";
+    const std::string preset = Write(product + "/Presets/Mine.preset", "<Preset/>");
+    const std::string skinData = AppEngine::GetContentWritableFolders().front() + "/Skin Data" + skins;
+    const std::string whileRead = Copy("ScriptWritesWhileRead.xml", skins);
+    const std::string skin = Copy("ScriptWrites.xml", skins);
+    const std::string original = VelkTest::ReadWholeFile(skin);
+    const std::string refused = "Writing outside the skin's data folder '" + skinData + "' is not allowed: " + skins;
+
+    auto run = VelkTest::RunHost({"skin", whileRead, folder / "shot.png"});
+    EXPECT_EQ(run.exitCode, 1) << run.out << run.err;
+    EXPECT_NE(run.out.find(refused + "//../../Presets/Mine.preset"), std::string::npos) << run.out;
+
+    run = VelkTest::RunHost(
+        {"skin", skin, folder / "shot.png", "--exec", "over_preset", "--exec", "over_skin", "--exec", "own"});
+    EXPECT_EQ(run.exitCode, 0) << run.out << run.err;
+    EXPECT_NE(run.out.find("Script of 'over_skin': Exception: " + refused + "//ScriptWrites.xml"), std::string::npos)
+        << run.out;
+    EXPECT_EQ(VelkTest::ReadWholeFile(preset), "<Preset/>");
+    EXPECT_EQ(VelkTest::ReadWholeFile(skin), original);
+    // A relative name is the skin's data folder's, made as needed.
+    for (const char* own : {"/notes/read.xml", "/notes/run.xml"})
+        EXPECT_NE(VelkTest::ReadWholeFile(skinData + own).find("<Own"), std::string::npos) << own << run.out;
+}
+
 TEST_F(SkinLoadConfinementTest, SubSkinLoadsShareOneCeilingOverAllLevels)
 {
     const std::string skins = folder / "skins";
