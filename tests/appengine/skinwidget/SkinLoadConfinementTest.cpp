@@ -147,6 +147,41 @@ TEST_F(SkinLoadConfinementTest, ScriptsWithoutSystemAccessWriteOnlyInTheSkinsDat
         EXPECT_NE(VelkTest::ReadWholeFile(skinData + own).find("<Own"), std::string::npos) << own << run.out;
 }
 
+TEST_F(SkinLoadConfinementTest, ASubSkinsRootOnlyNarrowsTheSkinsFolder)
+{
+    // The sub-skin's actions read and save as the skin's own in the folder
+    // of its root: one beside the skin would hand them that folder.
+    const std::string skins = folder / "skins";
+    Write(folder / "outside/secret.preset", "<Export/>");
+    const std::string attack = Copy("SubSkinRootOutside.xml", skins);
+    EXPECT_FALSE(widget->LoadSkin(attack.c_str(), 1.0));
+    EXPECT_NE(Messages().find("0 VUIML_WIDGET: root_path '" + (folder / "outside") + "' refused"), std::string::npos)
+        << Messages();
+    EXPECT_FALSE(std::filesystem::exists(AppEngine::GetContentWritableFolders().front() + "/Skin Data"));
+
+    std::filesystem::create_directories(skins + "/parts");
+    std::filesystem::create_directory_symlink("../outside", skins + "/linked");
+    const struct
+    {
+        const char* root;
+        bool loads;
+    } cases[] = {{"parts", true},  {"missing", true}, {"../outside", false}, {"/", false},
+                 {"linked", false}, {"parts/../../outside", false}};
+    for (const auto& c : cases) {
+        const std::string skin = Write(skins + "/rooted.xml",
+                                       std::string("<SKIN width=\"8\" height=\"8\"><VUIML_WIDGET root_path=\"") + c.root +
+                                           "\" width=\"4\" height=\"4\" innerVUIML=\"&lt;SKIN width=&quot;4&quot; "
+                                           "height=&quot;4&quot;/&gt;\"/></SKIN>");
+        if (widget->GetSkinData().IsActive()) {
+            ASSERT_TRUE(widget->UnloadSkin());
+        }
+        EXPECT_EQ(widget->LoadSkin(skin.c_str(), 1.0), c.loads) << c.root << "\n" << Messages();
+        EXPECT_EQ(Messages().find("refused, a sub-skin's root lies inside the skin's folder") == std::string::npos,
+                  c.loads)
+            << c.root;
+    }
+}
+
 TEST_F(SkinLoadConfinementTest, SubSkinLoadsShareOneCeilingOverAllLevels)
 {
     const std::string skins = folder / "skins";
