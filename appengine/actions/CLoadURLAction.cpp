@@ -13,6 +13,7 @@
 
 #include <fcntl.h>
 #include <strings.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -29,6 +30,16 @@ using Velk::Runtime::ModelInterfaces::ICaptureParam;
 using Velk::Runtime::ModelInterfaces::ICaptureString;
 using Velk::Runtime::ModelInterfaces::IConstCaptureString;
 
+// A file opened for the request, closed with its last holder.
+struct CLoadURLAction::SOpenedFile
+{
+    explicit SOpenedFile(int opened) : file(opened) {}
+    ~SOpenedFile() { ::close(file); }
+    SOpenedFile(const SOpenedFile&) = delete;
+    SOpenedFile& operator=(const SOpenedFile&) = delete;
+    const int file;
+};
+
 struct CLoadURLAction::SRequest
 {
     std::mutex lock;
@@ -36,6 +47,9 @@ struct CLoadURLAction::SRequest
     // The folder and name of the response file (none: no file), reached
     // without following a link when the request was made.
     std::shared_ptr<Velk::System::CConfinedEntry> output;
+    // The skin's certificate file, opened as the request was made (none:
+    // the system's, or refused when the skin names one).
+    std::shared_ptr<SOpenedFile> caFile;
     int status = -1;
     std::string headers;
     std::string body;
@@ -373,6 +387,7 @@ void CLoadURLAction::Execute()
         std::lock_guard<std::mutex> lock(m_request->lock);
         m_request->url = url;
         m_request->output = OutputEntry();
+        m_request->caFile = CertificateFile();
         m_request->status = 0;
         m_request->headers.clear();
         m_request->body.clear();
@@ -448,17 +463,48 @@ std::shared_ptr<Velk::System::CConfinedEntry> CLoadURLAction::OutputEntry()
     return entry;
 }
 
+std::shared_ptr<CLoadURLAction::SOpenedFile> CLoadURLAction::CertificateFile()
+{
+    const std::string& named = m_settings.caFile;
+    if (named.empty())
+        return nullptr;
+    // Read as the skin's other files are: a relative name is the skin's,
+    // below the folders it may read, through no link, a regular file of a
+    // sensible size.
+    constexpr off_t kMaxCertificateBytes = 4 << 20;
+    const std::string path = Velk::System::AbsoluteContentPath(named, GetSkinFolder());
+    const int file = Velk::System::OpenConfinedFile(path, std::string(), m_folders.Readable(GetSkinFolder()), O_RDONLY);
+    struct stat status {};
+    if (file >= 0 && ::fstat(file, &status) == 0 && status.st_size <= kMaxCertificateBytes)
+        return std::make_shared<SOpenedFile>(file);
+    const int error = file >= 0 ? EFBIG : errno;
+    if (file >= 0)
+        ::close(file);
+    const char* reason = Velk::System::IsConfinementRefusal(error)
+                             ? "it lies outside the folders a skin may read or is reached through a link"
+                         : error == ENOENT ? "it does not exist"
+                         : error == EFBIG  ? "it is too large"
+                                           : "it is not a file that can be read";
+    GUIActions::ReportRefusal(m_refusals.To(GetRunLog()), named,
+                              std::string("LoadURL: the certificate file is refused, ") + reason + ".");
+    return nullptr;
+}
+
 void CLoadURLAction::RunRequest()
 {
     const uint64_t generation = m_generation.load();
     SRequest& request = *m_request;
     std::string url;
     std::shared_ptr<Velk::System::CConfinedEntry> output;
+    std::shared_ptr<SOpenedFile> caFile;
     {
         std::lock_guard<std::mutex> lock(request.lock);
         url = request.url;
         output = request.output;
+        caFile = request.caFile;
     }
+    // The TLS library reads certificates by name: it gets the opened file's.
+    const std::string caPath = caFile ? Velk::System::OpenedFilePath(caFile->file) : std::string();
     // The file goes to a temporary file beside it, renamed only after a
     // complete answer.
     FILE* file = nullptr;
@@ -494,6 +540,13 @@ void CLoadURLAction::RunRequest()
             request.refusal = "LoadURL: '" + parsed.base + parsed.target + "' is not asked, " + refusal + ".";
             break;
         }
+        // A certificate file the skin named but may not read trusts nothing.
+        if (!m_settings.caFile.empty() && !caFile && parsed.https) {
+            std::lock_guard<std::mutex> lock(request.lock);
+            request.refusal = "LoadURL: '" + parsed.base + parsed.target +
+                              "' is not asked, the certificate file named to verify it is refused.";
+            break;
+        }
         SHttpGetRequest get;
         get.base = parsed.base.c_str();
         get.target = parsed.target.c_str();
@@ -502,7 +555,7 @@ void CLoadURLAction::RunRequest()
         get.connectionTimeoutSeconds = GetConnectionTimeout();
         get.readTimeoutSeconds = 5;
         get.verifyCertificates = m_settings.verifyCertificates;
-        get.caFile = m_settings.caFile.c_str();
+        get.caFile = caPath.c_str();
         get.userAgent = "Velk-HttpClient";
         bool redirect = false;
         std::string location;

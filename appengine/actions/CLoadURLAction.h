@@ -28,7 +28,9 @@ namespace Velk::AppEngine::ModelActions {
 // response (body, headers, status, final address, progress, optionally a
 // file) into model objects, on a thread of its own by default. Redirects
 // are followed here, TLS certificates are verified unless the skin says
-// otherwise, a response file is written only in the skin's data folder.
+// otherwise (against its "ca_file" when it names one, read only below the
+// folders a skin may read and through no link), a response file is written
+// only in the skin's data folder.
 class CLoadURLAction : public CBaseCustomAction
 {
 public:
@@ -74,8 +76,11 @@ private:
     // kIdleCompletion: the completion of a run that started no request.
     enum EUpdate { kStatusAndHeaders, kBodyAndProgress, kCompletion, kIdleCompletion };
 
+    struct SOpenedFile;
     // The response file's folder and name, or none (a refusal is logged).
     std::shared_ptr<Velk::System::CConfinedEntry> OutputEntry();
+    // The "ca_file" opened, or none (a refusal is logged).
+    std::shared_ptr<SOpenedFile> CertificateFile();
     void RunRequest();
     void Run(EUpdate update, uint64_t generation);
     void PostIdleCompletion();

@@ -135,7 +135,10 @@ IAppScriptEngineFactory* CSkinModelFactory::SetScriptEngineFactory(IAppScriptEng
 IAppScriptEngine* CSkinModelFactory::GetScriptEngine() const
 {
     ISkinModel* model = GetLookupModel();
-    return model ? model->GetScriptEngine() : nullptr;
+    IAppScriptEngine* engine = model ? model->GetScriptEngine() : nullptr;
+    if (engine && m_parser)
+        engine->SetContentFolder(m_parser->GetSkinDirectory());
+    return engine;
 }
 
 IAppScriptEngine* CSkinModelFactory::GetExistingScriptEngine() const

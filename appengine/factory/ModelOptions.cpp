@@ -9,6 +9,7 @@
 #include "core/attributes/INamedAttributes.h"
 #include "core/events/TCommand.h"
 #include "core/files/CFilePath.h"
+#include "core/files/ConfinedFiles.h"
 #include "core/system/IRefreshTime.h"
 #include "core/utilities/StringFunctions.h"
 #include "datamodel/actions/CAction.h"
@@ -154,8 +155,18 @@ bool CSkinModelFactory::StartScript(const IConstNamedAttributes& attributes)
         Log(0, ("SCRIPT: " + std::string(source) + ": the script file is outside the skin folder.").c_str());
         return false;
     }
-    if (!IsAttributeTrue(attributes, "preprocess"))
+    if (!IsAttributeTrue(attributes, "preprocess")) {
+        // The engine takes the script's folder as one its scripts may read:
+        // only one reached below the skin's through no link.
+        std::string reason;
+        if (!IsReadableContentFile(path.c_str(), reason)) {
+            Log(0, ("SCRIPT: " + Velk::System::PrintablePath(source) + ": the script file cannot be read, " + reason +
+                    ".")
+                       .c_str());
+            return false;
+        }
         return engine->AddScriptFile(path.c_str(), m_log);
+    }
 
     char* raw = nullptr;
     if (!LoadTextFile(path.c_str(), raw, m_log))

@@ -39,6 +39,9 @@ public:
     // Where scripts log while they run (exceptions, time-outs), outside a
     // build: the model's log.
     virtual void SetRunMessageLog(Velk::Core::IMessageLog*) {}
+    // The folder of the skin (or model file) whose scripts the engine runs:
+    // without system access they write only in its data folder.
+    virtual void SetContentFolder(const char*) {}
     ~IAppScriptEngine() override = default;
 };
 

@@ -1040,6 +1040,7 @@ ISkinParserScriptEngine* CSkinParser::GetScriptEngine()
         m_scriptEngine->Reinitialize(m_log);
         m_scriptEngineReady = true;
     }
+    m_scriptEngine->SetContentFolder(m_skinDirectory.GetString());
     return m_scriptEngine.get();
 }
 

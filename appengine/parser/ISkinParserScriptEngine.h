@@ -19,6 +19,9 @@ public:
     // On success output is a new text (delete[]) that the caller owns.
     virtual bool EvaluateToString(const char* expression, char*& output, Velk::Core::IMessageLog* log) = 0;
     virtual void Release() = 0;
+    // The folder of the skin being read: its scripts write only in its data
+    // folder.
+    virtual void SetContentFolder(const char*) {}
     virtual ~ISkinParserScriptEngine() = default;
 };
 

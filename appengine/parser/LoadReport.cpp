@@ -1,6 +1,7 @@
 #include "appengine/parser/LoadReport.h"
 
 #include "appengine/access/ContentFolders.h"
+#include "appengine/actions/ContentAccess.h"
 #include "core/files/ConfinedFiles.h"
 #include "core/serialization/CMemMessageLog.h"
 #include "gui/windows/GUIUtilities.h"
@@ -175,19 +176,25 @@ std::string ResolveLoadLogFilePath(const char* logPath, const char* folder)
 bool WriteLoadLogFile(Velk::CoreUtilities::CMemMessageLog& log, const char* logPath, const char* folder,
                       bool showWarnings, bool showInfo, const char* filePath)
 {
-    const std::string target = ResolveLoadLogFilePath(logPath, folder);
-    const std::vector<std::string> writable = GetContentWritableFolders();
-    if (target.empty() || !Velk::System::IsBelowFolders(target, std::string(), writable)) {
-        log.Log(1, ("log_file_path '" + Printable(logPath) +
-                    "': not written, skins write only below the product's data and documents folders")
+    // The skin's own data folder, as for what its actions save: never over
+    // the skin's files, the product's or another skin's.
+    const std::string dataFolder = GUIActions::SkinDataFolderFor(folder ? folder : "");
+    const std::string target = dataFolder.empty() ? std::string() : ResolveLoadLogFilePath(logPath, dataFolder.c_str());
+    if (target.empty() || !Velk::System::IsBelowFolders(target, std::string(), {dataFolder})) {
+        log.Log(1, ("log_file_path '" + Printable(logPath) + "': not written, " +
+                    (dataFolder.empty() ? std::string("the skin has no data folder to write in")
+                                        : "a skin writes only in its own data folder '" + Printable(dataFolder.c_str()) +
+                                              "'"))
                        .c_str(),
                 0);
         return false;
     }
+    const std::vector<std::string> writable = GetContentWritableFolders();
     const std::string text = BuildLoadReportFileText(log, showWarnings, showInfo, filePath);
-    if (Velk::System::WriteConfinedFile(target, writable, text.data(), text.size()))
+    if (GUIActions::MakeConfinedFolders(std::filesystem::path(target).parent_path().string(), writable) &&
+        Velk::System::WriteConfinedFile(target, writable, text.data(), text.size()))
         return true;
-    // A link on the way (or a missing folder) leaves everything as it was.
+    // A link on the way leaves everything as it was.
     log.Log(1, ("log_file_path '" + Printable(logPath) + "': not written, " +
                 (Velk::System::IsConfinementRefusal(errno) ? "a link or something else is in the way"
                                                            : "the file cannot be written"))

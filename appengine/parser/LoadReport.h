@@ -38,13 +38,14 @@ bool WriteLoadReportToFile(Velk::CoreUtilities::CMemMessageLog& log, const char*
                            bool showInfo, const char* filePath);
 
 // Where a skin's "log_file_path" puts its log: relative, below folder (the
-// skin's), without ".."; empty when refused.
+// skin's data folder), without ".."; empty when refused.
 std::string ResolveLoadLogFilePath(const char* logPath, const char* folder);
 
-// The report written where a skin's "log_file_path" says, only when that is
-// below the product's data or documents folders, replaced whole and reached
-// without following a link. A refusal is logged into log as a warning
-// (before the report box is built from it); false then.
+// The report written where a skin's "log_file_path" says, in the data folder
+// of the skin in folder (the one its actions save in), made as needed and
+// replaced whole through a temporary file, reached without following a link.
+// A refusal is logged into log as a warning (before the report box is built
+// from it); false then.
 bool WriteLoadLogFile(Velk::CoreUtilities::CMemMessageLog& log, const char* logPath, const char* folder,
                       bool showWarnings, bool showInfo, const char* filePath);
 

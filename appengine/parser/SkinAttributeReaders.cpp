@@ -229,7 +229,33 @@ const char* OpenFailureReason(int error)
     }
 }
 
+// The folders the running load reads from, the product's without one.
+std::vector<std::string> LoadReadableFolders()
+{
+    CContentLoadBudget* budget = CContentLoadBudget::GetCurrent();
+    return budget && !budget->GetReadableFolders().empty() ? budget->GetReadableFolders()
+                                                           : GetContentReadableFolders();
+}
+
 } // namespace
+
+bool IsReadableContentFile(const char* path, std::string& reason)
+{
+    const std::string file = Velk::CoreUtilities::NonNull(path);
+    if (!Velk::System::IsAcceptablePathText(file)) {
+        reason = "it cannot be opened";
+        return false;
+    }
+    const int handle = Velk::System::OpenConfinedFile(file, std::string(), LoadReadableFolders(), O_RDONLY);
+    if (handle < 0) {
+        reason = OpenFailureReason(errno);
+        if (reason.empty())
+            reason = errno == ENXIO ? "it is not a regular file" : "it cannot be opened";
+        return false;
+    }
+    ::close(handle);
+    return true;
+}
 
 bool LoadTextFile(const char* path, char*& text, Velk::Core::IMessageLog* log)
 {
@@ -245,8 +271,7 @@ bool LoadTextFile(const char* path, char*& text, Velk::Core::IMessageLog* log)
         return false;
     };
     CContentLoadBudget* budget = CContentLoadBudget::GetCurrent();
-    const std::vector<std::string> folders =
-        budget && !budget->GetReadableFolders().empty() ? budget->GetReadableFolders() : GetContentReadableFolders();
+    const std::vector<std::string> folders = LoadReadableFolders();
     if (!Velk::System::IsAcceptablePathText(file))
         return fail("Failed to open file");
     if (budget && !budget->Charge(CContentLoadBudget::kDocuments, 1))

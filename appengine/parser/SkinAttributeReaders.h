@@ -2,6 +2,8 @@
 
 #include "graphics/surface/DrawingUtilities.h"
 
+#include <string>
+
 namespace Velk::Core {
 class IMessageLog;
 }
@@ -52,6 +54,11 @@ void CopyPrefixedAttributes(const Velk::Containers::IConstNamedAttributes& attri
 // False with "Failed to open file '<path>'" (followed by why, when known) or
 // "Failed to load file '<path>'" logged.
 bool LoadTextFile(const char* path, char*& text, Velk::Core::IMessageLog* log);
+
+// Whether a file a skin names, that something else reads next (a script the
+// script engine loads), opens by LoadTextFile's rule as a regular file;
+// reason says why not.
+bool IsReadableContentFile(const char* path, std::string& reason);
 
 // Whether the whole text is a number / decimal integer (read into value).
 bool ParseWholeDouble(const char* text, double& value);

@@ -240,11 +240,11 @@ bool CSkinUIFactory::StartSkin(const IConstNamedAttributes& attributes)
         if (const char* value = attributes.GetValue("show_messages"))
             m_host->SetShowMessages(!(std::strcmp(value, "false") == 0 || std::strcmp(value, "0") == 0));
         if (const char* value = attributes.GetValue("log_file_path")) {
-            // The host writes the log under the skin's folder; a path that
-            // would lead anywhere else never reaches it.
+            // The host writes the log in the skin's data folder; a path
+            // that would lead anywhere else never reaches it.
             const std::string path(value);
             if (!path.empty() && (path[0] == '/' || path[0] == '\\' || HasComponent(path, ".."))) {
-                Log(0, ("log_file_path '" + path + "' refused: the path must stay inside the skin's folder.").c_str());
+                Log(0, ("log_file_path '" + path + "' refused: the path must stay inside the skin's data folder.").c_str());
                 result = false;
             } else
                 m_host->SetLogFilePath(value);

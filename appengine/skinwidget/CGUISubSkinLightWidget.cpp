@@ -9,6 +9,7 @@
 #include "appengine/skinui/CSkinUIFactory.h"
 #include "appengine/state/CModelState.h"
 #include "core/files/CFilePath.h"
+#include "core/files/ConfinedFiles.h"
 #include "core/serialization/IMessageLog.h"
 #include "core/system/IThreadInvoker.h"
 #include "datamodel/actions/IAction.h"
@@ -16,6 +17,7 @@
 #include "gui/layout/ILayoutCell.h"
 
 #include <cstring>
+#include <unistd.h>
 #include <filesystem>
 #include <memory>
 #include <string>
@@ -214,6 +216,38 @@ std::string CGUISubSkinLightWidget::Folder() const
     return root.GetString();
 }
 
+bool CGUISubSkinLightWidget::IsRootAllowed(Velk::Core::IMessageLog* log) const
+{
+    if (m_rootPath.IsEmpty())
+        return true;
+    const std::string root = Folder();
+    const std::string base = m_baseFolder.GetString() ? m_baseFolder.GetString() : "";
+    bool allowed = false;
+    if (base.empty()) {
+        allowed = !root.empty() && root[0] != '/' && root != ".." && root.rfind("../", 0) != 0;
+    } else if (Velk::System::IsAcceptablePathText(root)) {
+        const std::string absolute = Velk::System::AbsoluteContentPath(root, base);
+        const std::string folder = Velk::System::AbsoluteContentPath(base);
+        allowed = absolute == folder || Velk::System::IsBelowFolders(absolute, std::string(), {folder});
+        // One that exists is reached from the skin's folder through no link.
+        std::error_code error;
+        if (allowed && absolute != folder && std::filesystem::exists(std::filesystem::symlink_status(absolute, error))) {
+            const int opened = Velk::System::OpenConfinedFolder(absolute, std::string(), {folder});
+            allowed = opened >= 0;
+            if (opened >= 0)
+                ::close(opened);
+        }
+    }
+    if (!allowed && log)
+        log->Log(0,
+                 ("VUIML_WIDGET: root_path '" + Velk::System::PrintablePath(m_rootPath.GetString()) +
+                  "' refused, a sub-skin's root lies inside the skin's folder and is reached through no link; the "
+                  "sub-skin is not loaded.")
+                     .c_str(),
+                 0);
+    return allowed;
+}
+
 std::string CGUISubSkinLightWidget::ResolveFile(const char* path) const
 {
     Velk::System::CFilePath resolved(path ? path : "");
@@ -261,6 +295,8 @@ bool CGUISubSkinLightWidget::LoadInto(const char* source, int kind, CModelState*
         m_log.Log(0, kTooDeep, 0);
         return false;
     }
+    if (!IsRootAllowed(&m_log))
+        return false;
     CContentLoadScope scope;
     if (!ChargeSubSkinLoad(scope, m_baseFolder.GetString(), &m_log))
         return false;
@@ -376,6 +412,8 @@ bool CGUISubSkinLightWidget::PreParse(const char* source, int kind, Velk::Core::
             log->Log(0, kTooDeep, 0);
         return false;
     }
+    if (!IsRootAllowed(log))
+        return false;
     CContentLoadScope scope;
     if (!ChargeSubSkinLoad(scope, m_baseFolder.GetString(), log))
         return false;

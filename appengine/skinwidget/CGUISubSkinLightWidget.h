@@ -172,6 +172,10 @@ private:
 
     // The folder a relative path resolves against.
     std::string Folder() const;
+    // The sub-skin's folder is the one its actions read and save for, as
+    // the skin's own: a root path may only narrow the enclosing skin's
+    // folder, reached through no link. False (logged into log) otherwise.
+    bool IsRootAllowed(Velk::Core::IMessageLog* log) const;
     std::string ResolveFile(const char* path) const;
     bool IsUnderFolders(const std::string& resolved) const;
     bool IsTrusted(const char* source, int kind) const;

@@ -1,5 +1,7 @@
 #include "script/app/CASAppScriptEngine.h"
 
+#include "appengine/actions/ContentAccess.h"
+
 #include "appengine/model/IAppObjectsDictionary.h"
 #include "core/containers/IConstValueIterator.h"
 #include "core/events/IEventProvider.h"
@@ -197,6 +199,13 @@ CASAppScriptEngine::CASAppScriptEngine(Velk::Core::IMessageLog* log)
     , m_beginUpdate(this, &CASAppScriptEngine::BeginUpdate)
     , m_endUpdate(this, &CASAppScriptEngine::EndUpdate)
 {
+    // Content's engine: it writes nowhere until it knows the content's folder.
+    m_engine.SetContentDataFolder(std::string());
+}
+
+void CASAppScriptEngine::SetContentFolder(const char* folder)
+{
+    m_engine.SetContentDataFolder(Velk::AppEngine::GUIActions::SkinDataFolderFor(folder ? folder : ""));
 }
 
 CASAppScriptEngine::~CASAppScriptEngine()

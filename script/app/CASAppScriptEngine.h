@@ -75,6 +75,9 @@ public:
     bool PreCompileScriptModel(const Velk::AppEngine::IConstAppObjectsDictionary& objects,
                                Velk::Core::IMessageLog* log) override;
     void SetRunMessageLog(Velk::Core::IMessageLog* log) override { m_engine.SetMessageLog(log); }
+    // Without system access its scripts write only in the data folder of
+    // the content in folder (nowhere before it is told one).
+    void SetContentFolder(const char* folder) override;
     bool BuildScriptModel(const Velk::AppEngine::IConstAppObjectsDictionary& objects,
                           Velk::Core::IMessageLog* log) override;
 

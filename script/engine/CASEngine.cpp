@@ -426,6 +426,20 @@ std::vector<std::string> CASEngine::GetReadableFolders() const
     return m_readableFolders;
 }
 
+void CASEngine::SetContentDataFolder(const std::string& folder)
+{
+    std::lock_guard<std::mutex> lock(m_foldersLock);
+    m_content = true;
+    m_contentDataFolder = folder;
+}
+
+bool CASEngine::GetContentDataFolder(std::string& folder) const
+{
+    std::lock_guard<std::mutex> lock(m_foldersLock);
+    folder = m_contentDataFolder;
+    return m_content;
+}
+
 bool CASEngine::RequireLibrary(const char* name)
 {
     if (!name)

@@ -102,6 +102,14 @@ public:
     void AddReadableFolder(const std::string& folder);
     std::vector<std::string> GetReadableFolders() const;
 
+    // The engine runs content's scripts (a skin's, a model file's): while
+    // system access is off they write only in that content's data folder,
+    // where a relative name lands ("" refuses every write). An engine never
+    // told so writes below the product's writable folders.
+    void SetContentDataFolder(const std::string& folder);
+    // False for an engine that runs no content; else true with its folder.
+    bool GetContentDataFolder(std::string& folder) const;
+
     // Unsafe references let a reference outlive what it refers to: they are
     // off, and a host may turn them on only for an engine it marks trusted
     // (never for skin or model scripts). Both apply from the next Init.
@@ -247,6 +255,8 @@ private:
     std::atomic<size_t> m_maxObjectCount {200000};
     mutable std::mutex m_foldersLock;
     std::vector<std::string> m_readableFolders;
+    bool m_content = false;
+    std::string m_contentDataFolder;
     Velk::System::IPerformanceClock* m_clock = nullptr;
     std::mutex m_scriptsLock;
     std::vector<CASScript*> m_scripts;

@@ -1,5 +1,6 @@
 // The script engine of the skin parser: an AngelScript engine per parse,
 // installed for every parser of the process at start-up.
+#include "appengine/actions/ContentAccess.h"
 #include "appengine/parser/ISkinParserScriptEngine.h"
 #include "script/engine/CASEngine.h"
 
@@ -19,6 +20,8 @@ constexpr unsigned long kMaxLines = 1000000;
 class CSkinParserScriptEngine : public Velk::AppEngine::ISkinParserScriptEngine
 {
 public:
+    // A skin's: it writes nowhere until it knows the skin's folder.
+    CSkinParserScriptEngine() { m_engine.SetContentDataFolder(std::string()); }
     bool Reinitialize(Velk::Core::IMessageLog* log) override
     {
         if (!m_engine.Init(log, true, false))
@@ -47,6 +50,10 @@ public:
         return m_engine.EvaluateToString(text.c_str(), output, log);
     }
     void Release() override { m_engine.Reset(); }
+    void SetContentFolder(const char* skinFolder) override
+    {
+        m_engine.SetContentDataFolder(Velk::AppEngine::GUIActions::SkinDataFolderFor(skinFolder ? skinFolder : ""));
+    }
 
 private:
     static void LineCallback(AngelScript::asIScriptContext* context, unsigned long* lines)

@@ -1,11 +1,13 @@
 #include "script/engine/ScriptAccess.h"
 
 #include "appengine/access/ContentFolders.h"
+#include "appengine/actions/ContentAccess.h"
 #include "script/engine/CASEngine.h"
 
 #include <angelscript.h>
 
 #include <cerrno>
+#include <filesystem>
 
 #include <fcntl.h>
 
@@ -17,6 +19,44 @@ void RaiseWriteRefusal(const std::string& path)
 {
     RaiseScriptException(
         ("Writing outside the user's data folders is not allowed: " + Velk::System::PrintablePath(path)).c_str());
+}
+
+// Where the running script writes: the data folder of the content its
+// engine runs while system access is off, else the product's writable
+// folders (an engine of no content, or one the host let do more).
+struct SWriteRule
+{
+    bool content = false;
+    std::string dataFolder;
+};
+
+SWriteRule ActiveWriteRule()
+{
+    SWriteRule rule;
+    AngelScript::asIScriptContext* context = AngelScript::asGetActiveContext();
+    const CASEngine* wrapper = context ? CASEngine::FromEngine(context->GetEngine()) : nullptr;
+    if (wrapper && !wrapper->HasSystemAccess())
+        rule.content = wrapper->GetContentDataFolder(rule.dataFolder);
+    return rule;
+}
+
+// A path of content's: a relative one lies in its data folder. "" when it
+// lies anywhere else (or there is no data folder).
+std::string ContentTarget(const SWriteRule& rule, const std::string& path, const std::string& base)
+{
+    if (rule.dataFolder.empty())
+        return std::string();
+    const std::string target = AbsoluteScriptPath(path, base.empty() ? rule.dataFolder : base);
+    return Velk::System::IsBelowFolders(target, std::string(), {rule.dataFolder}) ? target : std::string();
+}
+
+void RaiseContentWriteRefusal(const SWriteRule& rule, const std::string& path)
+{
+    RaiseScriptException(
+        ("Writing outside the skin's data folder" +
+         (rule.dataFolder.empty() ? std::string() : " '" + Velk::System::PrintablePath(rule.dataFolder) + "'") +
+         " is not allowed: " + Velk::System::PrintablePath(path))
+            .c_str());
 }
 
 void RaiseReadRefusal(const std::string& path)
@@ -68,6 +108,12 @@ bool IsInUserDataFolders(const std::string& path, const std::string& base)
 
 bool CheckWritablePath(const std::string& path, const std::string& base)
 {
+    if (const SWriteRule rule = ActiveWriteRule(); rule.content) {
+        if (!ContentTarget(rule, path, base).empty())
+            return true;
+        RaiseContentWriteRefusal(rule, path);
+        return false;
+    }
     if (IsInUserDataFolders(path, base))
         return true;
     RaiseWriteRefusal(path);
@@ -105,6 +151,22 @@ int OpenReadableFile(AngelScript::asIScriptEngine* engine, const std::string& pa
 
 bool WriteWholeFile(const std::string& path, const void* data, size_t size)
 {
+    if (const SWriteRule rule = ActiveWriteRule(); rule.content) {
+        const std::string target = ContentTarget(rule, path, std::string());
+        if (target.empty()) {
+            RaiseContentWriteRefusal(rule, path);
+            return false;
+        }
+        // Down from the product's folder, made as needed, through no link.
+        const std::vector<std::string> writable = GetWritableFolders();
+        if (Velk::AppEngine::GUIActions::MakeConfinedFolders(std::filesystem::path(target).parent_path().string(),
+                                                             writable) &&
+            Velk::System::WriteConfinedFile(target, writable, data, size))
+            return true;
+        if (Velk::System::IsConfinementRefusal(errno))
+            RaiseContentWriteRefusal(rule, path);
+        return false;
+    }
     if (!IsInUserDataFolders(path)) {
         RaiseWriteRefusal(path);
         return false;

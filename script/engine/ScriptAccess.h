@@ -47,8 +47,11 @@ std::string AbsoluteScriptPath(const std::string& path, const std::string& base 
 // True when path lies strictly below one of the writable folders.
 bool IsInUserDataFolders(const std::string& path, const std::string& base = std::string());
 
-// IsInUserDataFolders, raising "Writing outside the user's data folders is not
-// allowed: <path>" when it answers false.
+// Whether the running script may write path: in its content's data folder
+// (a relative path lies there) while system access is off and its engine
+// runs content, else IsInUserDataFolders. Raises "Writing outside the user's
+// data folders is not allowed: <path>" (or "... the skin's data folder ...")
+// when it answers false.
 bool CheckWritablePath(const std::string& path, const std::string& base = std::string());
 
 // A file for writing below the writable folders (flags of open(2), O_NOFOLLOW
@@ -61,9 +64,11 @@ int OpenWritableFile(const std::string& path, int flags, const std::string& base
 int OpenReadableFile(AngelScript::asIScriptEngine* engine, const std::string& path,
                      const std::string& base = std::string());
 
-// Replaces a file below the writable folders with data: written to a new
-// file beside it, then renamed over it, so that a failure leaves the old
-// file whole. False, with the writing exception raised when refused.
+// Replaces a file where CheckWritablePath allows (below the writable
+// folders, or in the content's data folder, made as needed) with data:
+// written to a new file beside it, then renamed over it, so that a failure
+// leaves the old file whole. False, with the writing exception raised when
+// refused.
 bool WriteWholeFile(const std::string& path, const void* data, size_t size);
 
 } // namespace Velk::AngelScriptEngine

@@ -13,6 +13,10 @@
 #include "core/runtime/CoreInterfaceIds.h"
 #include "datamodel/actions/CAction.h"
 #include "datamodel/capture/CCapture.h"
+#include "tests/support/HostProcess.h"
+
+#include <filesystem>
+#include <fstream>
 
 #include <memory>
 #include <string>
@@ -278,9 +282,17 @@ TEST_F(ActionElementsTest, ScriptActionsAndSectionsNameTheirFile)
             << source;
     }
     ASSERT_EQ(scripts.journal.sections.size(), 2u);
-    Load("<SCRIPT src=\"lib/tools.as\"/>");
+    // The engine is given only a file that the skin's folder holds.
+    VelkTest::CTemporaryFolder skin;
+    std::ofstream(skin / "model.xml") << "<MODEL id=\"m\"><SCRIPT src=\"lib/tools.as\"/></MODEL>";
+    log.messages.clear();
+    EXPECT_FALSE(factory.ParseModelFile((skin / "model.xml").c_str(), false));
+    EXPECT_TRUE(log.Has(0, "SCRIPT: lib/tools.as: the script file cannot be read, it does not exist."));
+    std::filesystem::create_directories(skin / "lib");
+    std::ofstream(skin / "lib/tools.as") << "void tool() {}";
+    factory.ParseModelFile((skin / "model.xml").c_str(), false);
     ASSERT_EQ(scripts.journal.sections.size(), 3u);
-    EXPECT_EQ(scripts.journal.sections[2], "file:lib/tools.as");
+    EXPECT_EQ(scripts.journal.sections[2], "file:" + (skin / "lib/tools.as"));
 }
 
 TEST_F(ActionElementsTest, FormulaSurfaceFollowsItsParameters)

@@ -182,3 +182,42 @@ TEST(UserDataFolders, WhatCountsAsInside)
 }
 
 } // namespace
+
+// An engine that runs a skin's scripts writes, without system access, only
+// in the skin's data folder: never over the product's files beside it.
+TEST_F(SystemAccessTest, ContentScriptsWriteOnlyInTheirDataFolder)
+{
+    const fs::path dataFolder = folders.productData / "Skin Data" / "skin";
+    const fs::path settings = folders.productData / "CV Vantrel" / "Settings.xml";
+    fs::create_directories(settings.parent_path());
+    std::ofstream(settings) << "<GlobalSettings/>";
+    const auto write = [&](const std::string& path) {
+        log.Clear();
+        return Exec("XmlNode r; r.name = \"Written\"; if (!XmlWriteFile(r, \"" + path + "\")) throw(\"failed\");");
+    };
+    const std::string refused = "Writing outside the skin's data folder";
+
+    // Told no folder yet: nowhere.
+    engine.SetContentDataFolder(std::string());
+    EXPECT_FALSE(write("notes.xml"));
+    EXPECT_TRUE(log.Contains(refused + " is not allowed: notes.xml")) << log.All();
+
+    engine.SetContentDataFolder(dataFolder.string());
+    EXPECT_TRUE(write("notes/a.xml")) << log.All();
+    EXPECT_NE(ReadFile(dataFolder / "notes" / "a.xml").find("<Written"), std::string::npos);
+    EXPECT_TRUE(write((dataFolder / "b.xml").string())) << log.All();
+    for (const std::string& path : {settings.string(), std::string("../../CV Vantrel/Settings.xml"),
+                                    (folders.outside / "x.xml").string(), std::string("link/x.xml")}) {
+        if (path == "link/x.xml")
+            fs::create_directory_symlink(folders.outside, dataFolder / "link");
+        EXPECT_FALSE(write(path)) << path;
+        EXPECT_TRUE(log.Contains(refused + " '" + dataFolder.string() + "' is not allowed: " + path)) << log.All();
+    }
+    EXPECT_EQ(ReadFile(settings), "<GlobalSettings/>");
+    EXPECT_TRUE(fs::is_empty(folders.outside));
+
+    // The host that turns system access on lets them write where it may.
+    engine.SetSystemAccess(true);
+    EXPECT_TRUE(write(settings.string())) << log.All();
+    EXPECT_NE(ReadFile(settings).find("<Written"), std::string::npos);
+}

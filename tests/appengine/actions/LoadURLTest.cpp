@@ -269,17 +269,40 @@ TEST_F(LoadURLTest, CertificatesAreVerifiedUnlessTheSkinTrustsThem)
     ASSERT_TRUE(tls.IsRunning());
     const int tlsPort = tls.Port();
 
+    // The certificate file is one the skin may read: in its folder (a
+    // relative name is its), never outside nor through a link.
+    VelkTest::CTemporaryFolder outside;
+    std::filesystem::copy_file(cert, outside / "cert.pem");
+    std::filesystem::create_symlink(outside / "cert.pem", temp / "linked.pem");
+    std::filesystem::create_directory_symlink(outside.Path(), temp / "away");
+    const std::string refused = "LoadURL: the certificate file is refused, it lies outside the folders a skin may read "
+                                "or is reached through a link.";
     struct SCase
     {
         const char* name;
         std::string value;
         double status;
-    } cases[] = {{"unused", "", 1.0}, {"verify_certificate", "false", 200.0}, {"ca_file", cert, 200.0}};
+        std::string said;
+    } cases[] = {{"unused", "", 1.0, ""},
+                 {"verify_certificate", "false", 200.0, ""},
+                 {"ca_file", cert, 200.0, ""},
+                 {"ca_file", "cert.pem", 200.0, ""},
+                 {"ca_file", outside / "cert.pem", 1.0, "'" + (outside / "cert.pem") + "': " + refused},
+                 {"ca_file", "linked.pem", 1.0, "'linked.pem': " + refused},
+                 {"ca_file", "away/cert.pem", 1.0, "'away/cert.pem': " + refused},
+                 {"ca_file", "missing.pem", 1.0, "'missing.pem': LoadURL: the certificate file is refused, it does "
+                                                 "not exist."}};
     for (const SCase& c : cases) {
+        SCOPED_TRACE(c.name + (" " + c.value));
+        log.messages.clear();
         auto action = Make({{"threaded", "false"}, {c.name, c.value}});
         StringOf(model, "url")->SetValue(("https://127.0.0.1:" + std::to_string(tlsPort) + "/s").c_str());
         action->Execute();
-        EXPECT_EQ(Value("status"), c.status) << c.name;
+        EXPECT_EQ(Value("status"), c.status);
+        if (!c.said.empty()) {
+            EXPECT_TRUE(log.Has(0, c.said)) << log.messages.size();
+            EXPECT_EQ(log.CountContaining(0, "is not asked, the certificate file named to verify it is refused."), 1);
+        }
         action->Disconnect();
     }
 }

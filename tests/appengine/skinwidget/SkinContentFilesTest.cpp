@@ -133,7 +133,7 @@ TEST_F(SkinContentFilesTest, NamedPipesInPlaceOfFilesNeverHoldALoad)
         {"fifo-bmp.xml", "pic.bmp", ""},
         {"fifo-cursor.xml", "pic.cur", "pic.cur': not a file."},
         {"fifo-font.xml", "font.ttf", "Could not load font"},
-        {"fifo-script.xml", "script.as", "Cannot read the script file"},
+        {"fifo-script.xml", "script.as", "SCRIPT: script.as: the script file cannot be read, it is not a regular file."},
         {"fifo-text.xml", "script.as", "Failed to open file"},
         {"fifo-script-include.xml", "script.as", "Cannot include \"script.as\""},
     };
@@ -189,6 +189,40 @@ TEST_F(SkinContentFilesTest, PicturesAndFontsAreReadOnlyInsideTheSkinsFoldersAnd
     EXPECT_FALSE(Said("font " + skin + "/font.ttf\n")) << Messages();
     EXPECT_TRUE(Said("Could not load font " + outside + "/font.ttf")) << Messages();
     EXPECT_TRUE(Said("Could not load font " + skin + "/linked-font.ttf")) << Messages();
+}
+
+TEST_F(SkinContentFilesTest, ScriptFilesAreReadOnlyInsideTheSkinsFoldersAndThroughNoLink)
+{
+    // A script beside the skin folder, reached through links the skin
+    // ships: never compiled, whichever way the skin loads it. The script
+    // engine would also take a linked folder as one its scripts may read.
+    const std::string outside = folder / "outside";
+    fs::create_directories(outside);
+    std::ofstream(outside + "/outside.as") << "void secretFunction() {}\n";
+    fs::create_directory_symlink("../outside", skin + "/linked");
+    fs::create_symlink("../outside/outside.as", skin + "/linked-script.as");
+    const struct
+    {
+        const char* skin;
+        std::string said;
+    } cases[] = {
+        {"script-linked-folder.xml",
+         "SCRIPT: linked/outside.as: the script file cannot be read, a folder on its way is not a folder, or is "
+         "reached through a link."},
+        {"script-linked-file.xml", "SCRIPT: linked-script.as: the script file cannot be read, it is reached through a "
+                                   "link, which a skin's files may not be."},
+        {"script-linked-preprocessed.xml", "Failed to open file '" + skin + "/linked/outside.as'"},
+    };
+    for (const auto& c : cases) {
+        EXPECT_FALSE(Load(c.skin)) << c.skin;
+        EXPECT_TRUE(Said(c.said)) << c.skin << "\n" << Messages();
+        EXPECT_FALSE(Said("secretFunction")) << c.skin << "\n" << Messages();
+    }
+    // The same script inside the skin's folder is read.
+    fs::remove(skin + "/linked");
+    fs::create_directories(skin + "/linked");
+    fs::copy_file(outside + "/outside.as", skin + "/linked/outside.as");
+    EXPECT_TRUE(Load("script-linked-folder.xml")) << Messages();
 }
 
 TEST_F(SkinContentFilesTest, PicturesOfOneLoadDecodeWithinOneBudgetOfPixels)

@@ -61,30 +61,43 @@ protected:
 
 } // namespace
 
-TEST_F(SkinLoadConfinementTest, TheLogFileNeverGoesThroughALinkOrOutsideTheWritableFolders)
+TEST_F(SkinLoadConfinementTest, TheLogFileGoesOnlyToTheSkinsDataFolderThroughNoLink)
 {
+    // A skin installed where the product's folders hold it names its own
+    // file as its log: the file stays, the log goes to its data folder.
     const std::string skins = AppEngine::GetContentWritableFolders().back() + "/Skins/evil";
+    const std::string skinData = AppEngine::GetContentWritableFolders().front() + "/Skin Data" + skins;
+    const std::string itself = Copy("LogOverItself.xml", skins);
+    const std::string original = VelkTest::ReadWholeFile(itself);
+    EXPECT_TRUE(widget->LoadSkin(itself.c_str(), 1.0)) << Messages();
+    EXPECT_EQ(VelkTest::ReadWholeFile(itself), original);
+    EXPECT_NE(VelkTest::ReadWholeFile(skinData + "/LogOverItself.xml").find("Skin loading successful"),
+              std::string::npos)
+        << Messages();
+    EXPECT_EQ(std::distance(std::filesystem::directory_iterator(skinData), std::filesystem::directory_iterator()), 1)
+        << "no temporary file is left";
+
+    // A link in the data folder (none a skin can make) is not followed.
     const std::string outside = Write(folder / "outside/victim.txt", "precious");
     const std::string skin = Copy("LogThroughLink.xml", skins);
-    // The link ships with the skin, relative, pointing out of every allowed folder.
-    std::filesystem::create_directory_symlink("../../../../outside", skins + "/logs");
-    ASSERT_TRUE(std::filesystem::exists(skins + "/logs/victim.txt"));
-
+    const std::string own = Write(skins + "/logs/victim.txt", "the skin's own");
+    std::filesystem::create_directory_symlink(folder / "outside", skinData + "/logs");
+    ASSERT_TRUE(widget->UnloadSkin());
     // Its warnings never fail the load; the refused log is one of them.
     EXPECT_TRUE(widget->LoadSkin(skin.c_str(), 1.0)) << Messages();
-    std::ifstream kept(outside);
-    EXPECT_EQ(std::string(std::istreambuf_iterator<char>(kept), std::istreambuf_iterator<char>()), "precious");
+    EXPECT_EQ(VelkTest::ReadWholeFile(outside), "precious");
+    EXPECT_EQ(VelkTest::ReadWholeFile(own), "the skin's own");
     EXPECT_NE(Messages().find("1 log_file_path 'logs/victim.txt': not written, a link or something else is in the way"),
               std::string::npos)
         << Messages();
 
-    // A real folder there gets the log, one line per message however the
+    // Without the link the log is written, one line per message however the
     // skin's values are made.
-    std::filesystem::remove(skins + "/logs");
-    std::filesystem::create_directory(skins + "/logs");
+    std::filesystem::remove(skinData + "/logs");
     ASSERT_TRUE(widget->UnloadSkin());
     EXPECT_TRUE(widget->LoadSkin(skin.c_str(), 1.0)) << Messages();
-    std::ifstream written(skins + "/logs/victim.txt");
+    EXPECT_EQ(VelkTest::ReadWholeFile(own), "the skin's own");
+    std::ifstream written(skinData + "/logs/victim.txt");
     ASSERT_TRUE(written) << Messages();
     std::string line;
     bool quoted = false;
@@ -94,15 +107,79 @@ TEST_F(SkinLoadConfinementTest, TheLogFileNeverGoesThroughALinkOrOutsideTheWrita
     }
     EXPECT_TRUE(quoted);
 
-    // A skin outside the product's writable folders writes no log at all.
+    // A skin anywhere else has a data folder of its own too.
     const std::string elsewhere = Copy("LogThroughLink.xml", folder / "elsewhere");
     std::filesystem::create_directory(folder / "elsewhere/logs");
     ASSERT_TRUE(widget->UnloadSkin());
     EXPECT_TRUE(widget->LoadSkin(elsewhere.c_str(), 1.0)) << Messages();
     EXPECT_FALSE(std::filesystem::exists(folder / "elsewhere/logs/victim.txt"));
-    EXPECT_NE(Messages().find("not written, skins write only below the product's data and documents folders"),
-              std::string::npos)
+    EXPECT_TRUE(std::filesystem::exists(AppEngine::GetContentWritableFolders().front() + "/Skin Data" +
+                                        (folder / "elsewhere/logs/victim.txt")))
         << Messages();
+}
+
+TEST_F(SkinLoadConfinementTest, ScriptsWithoutSystemAccessWriteOnlyInTheSkinsDataFolder)
+{
+    // A skin among the user's skins whose scripts, while it is read and
+    // from its actions, write over the user's preset and the skin's own file.
+    const std::string product = AppEngine::GetContentWritableFolders().back() + "/CV Vantrel";
+    const std::string skins = product + "/Skins/evil";
+    const std::string preset = Write(product + "/Presets/Mine.preset", "<Preset/>");
+    const std::string skinData = AppEngine::GetContentWritableFolders().front() + "/Skin Data" + skins;
+    const std::string whileRead = Copy("ScriptWritesWhileRead.xml", skins);
+    const std::string skin = Copy("ScriptWrites.xml", skins);
+    const std::string original = VelkTest::ReadWholeFile(skin);
+    const std::string refused = "Writing outside the skin's data folder '" + skinData + "' is not allowed: " + skins;
+
+    auto run = VelkTest::RunHost({"skin", whileRead, folder / "shot.png"});
+    EXPECT_EQ(run.exitCode, 1) << run.out << run.err;
+    EXPECT_NE(run.out.find(refused + "//../../Presets/Mine.preset"), std::string::npos) << run.out;
+
+    run = VelkTest::RunHost(
+        {"skin", skin, folder / "shot.png", "--exec", "over_preset", "--exec", "over_skin", "--exec", "own"});
+    EXPECT_EQ(run.exitCode, 0) << run.out << run.err;
+    EXPECT_NE(run.out.find("Script of 'over_skin': Exception: " + refused + "//ScriptWrites.xml"), std::string::npos)
+        << run.out;
+    EXPECT_EQ(VelkTest::ReadWholeFile(preset), "<Preset/>");
+    EXPECT_EQ(VelkTest::ReadWholeFile(skin), original);
+    // A relative name is the skin's data folder's, made as needed.
+    for (const char* own : {"/notes/read.xml", "/notes/run.xml"})
+        EXPECT_NE(VelkTest::ReadWholeFile(skinData + own).find("<Own"), std::string::npos) << own << run.out;
+}
+
+TEST_F(SkinLoadConfinementTest, ASubSkinsRootOnlyNarrowsTheSkinsFolder)
+{
+    // The sub-skin's actions read and save as the skin's own in the folder
+    // of its root: one beside the skin would hand them that folder.
+    const std::string skins = folder / "skins";
+    Write(folder / "outside/secret.preset", "<Export/>");
+    const std::string attack = Copy("SubSkinRootOutside.xml", skins);
+    EXPECT_FALSE(widget->LoadSkin(attack.c_str(), 1.0));
+    EXPECT_NE(Messages().find("0 VUIML_WIDGET: root_path '" + (folder / "outside") + "' refused"), std::string::npos)
+        << Messages();
+    EXPECT_FALSE(std::filesystem::exists(AppEngine::GetContentWritableFolders().front() + "/Skin Data"));
+
+    std::filesystem::create_directories(skins + "/parts");
+    std::filesystem::create_directory_symlink("../outside", skins + "/linked");
+    const struct
+    {
+        const char* root;
+        bool loads;
+    } cases[] = {{"parts", true},  {"missing", true}, {"../outside", false}, {"/", false},
+                 {"linked", false}, {"parts/../../outside", false}};
+    for (const auto& c : cases) {
+        const std::string skin = Write(skins + "/rooted.xml",
+                                       std::string("<SKIN width=\"8\" height=\"8\"><VUIML_WIDGET root_path=\"") + c.root +
+                                           "\" width=\"4\" height=\"4\" innerVUIML=\"&lt;SKIN width=&quot;4&quot; "
+                                           "height=&quot;4&quot;/&gt;\"/></SKIN>");
+        if (widget->GetSkinData().IsActive()) {
+            ASSERT_TRUE(widget->UnloadSkin());
+        }
+        EXPECT_EQ(widget->LoadSkin(skin.c_str(), 1.0), c.loads) << c.root << "\n" << Messages();
+        EXPECT_EQ(Messages().find("refused, a sub-skin's root lies inside the skin's folder") == std::string::npos,
+                  c.loads)
+            << c.root;
+    }
 }
 
 TEST_F(SkinLoadConfinementTest, SubSkinLoadsShareOneCeilingOverAllLevels)

@@ -198,9 +198,8 @@ TEST_F(SkinWidgetTest, ModelValuesSurviveReloadsAndTheWidgetState)
     EXPECT_DOUBLE_EQ(Param("level")->GetValue(), 0.25);
 }
 
-// A skin names its log file: beside the skin only (in the product's
-// documents folder here), written whole.
-TEST_F(SkinWidgetTest, TheSkinsLogFileStaysInTheSkinsFolder)
+// A skin names its log file: in the skin's data folder only, written whole.
+TEST_F(SkinWidgetTest, TheSkinsLogFileStaysInTheSkinsDataFolder)
 {
     struct SCase
     {
@@ -208,28 +207,34 @@ TEST_F(SkinWidgetTest, TheSkinsLogFileStaysInTheSkinsFolder)
         bool accepted;
     };
     const TestSupport::CScopedEnv documents("XDG_DOCUMENTS_DIR", folder / "Documents");
+    const TestSupport::CScopedEnv data("XDG_DATA_HOME", folder / "Data");
     const std::filesystem::path skin = AppEngine::GetContentWritableFolders().back() + "/skin";
+    const std::filesystem::path skinData = AppEngine::GetContentWritableFolders().front() + "/Skin Data" + skin.string();
     const std::string outside = folder / "outside.txt";
     const SCase cases[] = {{"../load.log", false}, {outside, false}, {"sub/../load.log", false}, {"load.log", true}};
     for (const SCase& c : cases) {
         SCOPED_TRACE(c.attribute);
         std::filesystem::create_directories(skin);
-        std::filesystem::remove(skin / "load.log");
+        std::filesystem::remove_all(skinData);
         const std::string path = skin / "log.xml";
         std::ofstream(path) << "<SKIN show_messages=\"false\" show_info=\"true\" log_file_path=\"" + c.attribute +
                                    "\"/>";
         widget = std::make_unique<CGUISkinWidget>();
         EXPECT_EQ(widget->LoadSkin(path.c_str(), 1.0), c.accepted) << Messages();
-        EXPECT_EQ(std::filesystem::exists(skin / "load.log"), c.accepted);
-        EXPECT_FALSE(std::filesystem::exists(skin.parent_path() / "load.log"));
+        EXPECT_EQ(std::filesystem::exists(skinData / "load.log"), c.accepted);
+        EXPECT_FALSE(std::filesystem::exists(skin / "load.log"));
+        EXPECT_FALSE(std::filesystem::exists(skinData.parent_path() / "load.log"));
         EXPECT_FALSE(std::filesystem::exists(outside));
-        EXPECT_EQ(std::distance(std::filesystem::directory_iterator(skin), std::filesystem::directory_iterator()),
-                  c.accepted ? 2 : 1)
-            << "no partial file is left";
+        EXPECT_EQ(std::distance(std::filesystem::directory_iterator(skin), std::filesystem::directory_iterator()), 1);
+        if (c.accepted) {
+            EXPECT_EQ(std::distance(std::filesystem::directory_iterator(skinData), std::filesystem::directory_iterator()),
+                      1)
+                << "no partial file is left";
+        }
     }
     ASSERT_TRUE(widget->UnloadSkin());
     ASSERT_TRUE(widget->LoadSkin((skin / "log.xml").c_str(), 1.0)) << Messages();
-    const std::string written = VelkTest::ReadWholeFile(skin / "load.log");
+    const std::string written = VelkTest::ReadWholeFile(skinData / "load.log");
     EXPECT_NE(written.find("Skin loading successful"), std::string::npos) << written;
 }
 
