@@ -618,6 +618,19 @@ std::string DebianGLPlugin()
     return {};
 }
 
+// The plug-in to host in this process, kept mapped with Mesa's GLX
+// libraries: what they keep for the process would otherwise count as leaked
+// once they are unloaded.
+void MapDebianGLPlugin(std::string& module)
+{
+    module = DebianGLPlugin();
+    ASSERT_FALSE(module.empty()) << "no OpenGL VST2 plug-in of Debian's dpf-plugins-vst in /usr/lib/vst (MVerb-vst.so, "
+                                    "Kars-vst.so or 3BandEQ-vst.so; scripts/install-deps.sh installs the package)";
+    ASSERT_NE(dlopen(module.c_str(), RTLD_NOW | RTLD_NODELETE), nullptr) << dlerror();
+    for (const char* library : {"libGLX_mesa.so.0", "swrast_dri.so", "/usr/lib/x86_64-linux-gnu/dri/swrast_dri.so"})
+        dlopen(library, RTLD_NOW | RTLD_NODELETE);
+}
+
 int OpenDescriptors()
 {
     int n = 0;
@@ -641,14 +654,8 @@ std::vector<HWND> OtherShownWindows(std::initializer_list<HWND> known)
 
 TEST_F(PluginWindowX11Test, ADebianOpenGLEditorOpensInTheSlotDemoIntoAnXChildOfItsForeignHost)
 {
-    const std::string module = DebianGLPlugin();
-    ASSERT_FALSE(module.empty()) << "no OpenGL VST2 plug-in of Debian's dpf-plugins-vst in /usr/lib/vst (MVerb-vst.so, "
-                                    "Kars-vst.so or 3BandEQ-vst.so; scripts/install-deps.sh installs the package)";
-    // The module and Mesa's GLX libraries stay mapped: what they keep for the
-    // process would otherwise count as leaked once they are unloaded.
-    ASSERT_NE(dlopen(module.c_str(), RTLD_NOW | RTLD_NODELETE), nullptr) << dlerror();
-    for (const char* library : {"libGLX_mesa.so.0", "swrast_dri.so", "/usr/lib/x86_64-linux-gnu/dri/swrast_dri.so"})
-        dlopen(library, RTLD_NOW | RTLD_NODELETE);
+    std::string module;
+    ASSERT_NO_FATAL_FAILURE(MapDebianGLPlugin(module));
     ASSERT_TRUE(ConnectPresenter());
     // The plug-in finds the display as any X client does.
     TestSupport::CScopedEnv display("DISPLAY", s_xvfb->Display());
@@ -820,12 +827,8 @@ std::vector<std::string> MenuLabels(HMENU menu)
 // not offer the option for it.
 TEST_F(PluginWindowX11Test, AtXftDpi192WithAutoScaleOnAForeignEditorsFrameFitsItsViewAndItsMenuLacksTheOption)
 {
-    const std::string module = DebianGLPlugin();
-    ASSERT_FALSE(module.empty()) << "no OpenGL VST2 plug-in of Debian's dpf-plugins-vst in /usr/lib/vst "
-                                    "(scripts/install-deps.sh installs the package)";
-    ASSERT_NE(dlopen(module.c_str(), RTLD_NOW | RTLD_NODELETE), nullptr) << dlerror();
-    for (const char* library : {"libGLX_mesa.so.0", "swrast_dri.so", "/usr/lib/x86_64-linux-gnu/dri/swrast_dri.so"})
-        dlopen(library, RTLD_NOW | RTLD_NODELETE);
+    std::string module;
+    ASSERT_NO_FATAL_FAILURE(MapDebianGLPlugin(module));
     const CDesktopScale desktop(*user, 192);
     ASSERT_TRUE(ConnectPresenter());
     TestSupport::CScopedEnv display("DISPLAY", s_xvfb->Display());
