@@ -1394,13 +1394,16 @@ void CPresenter::CopyClient(HWND hwnd, RECT area)
             if (width <= 0 || height <= 0)
                 return;
             pixels.resize(size_t(width) * size_t(height));
+            // The store's column under each display column, the same on every row.
+            std::vector<int> columns(static_cast<size_t>(width));
+            for (int x = 0; x < width; ++x)
+                columns[size_t(x)] = w->insets.left + std::min(sourceRight - 1, int((target.left + x + 0.5) / scale));
             for (int y = 0; y < height; ++y) {
                 const int sy = std::min(sourceBottom - 1, int((target.top + y + 0.5) / scale));
                 const auto* row = reinterpret_cast<const uint32_t*>(store.Row(w->insets.top + sy));
-                for (int x = 0; x < width; ++x) {
-                    const int sx = std::min(sourceRight - 1, int((target.left + x + 0.5) / scale));
-                    pixels[size_t(y) * size_t(width) + size_t(x)] = row[w->insets.left + sx];
-                }
+                uint32_t* out = &pixels[size_t(y) * size_t(width)];
+                for (int x = 0; x < width; ++x)
+                    out[x] = row[columns[size_t(x)]];
             }
         }
     }
