@@ -9,7 +9,6 @@
 #include <cstring>
 #include <memory>
 #include <string>
-#include <strings.h>
 
 namespace Velk::DataModel {
 
@@ -59,14 +58,7 @@ bool IsDigit(char c)
 bool IsEnumItem(const Objects::IParamValueToText& converter, const char* text)
 {
     const auto* items = dynamic_cast<const Objects::CEnumToText*>(&converter);
-    if (!items)
-        return false;
-    for (int i = 0; i < items->GetItemsCount(); ++i) {
-        const char* item = items->GetItem(i);
-        if (items->IsCaseSensitive() ? std::strcmp(item, text) == 0 : ::strcasecmp(item, text) == 0)
-            return true;
-    }
-    return false;
+    return items && items->FindItem(text) >= 0;
 }
 
 // A number typed with a decimal comma ("-2,5", "0,25 dB"), as a user of a

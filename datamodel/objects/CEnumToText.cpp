@@ -76,6 +76,18 @@ bool CEnumToText::TextToValue(const char* text, double* value) const
     const int kind = m_parseAsReal ? 2 : 1;
     if (!text || !value || m_items.GetCount() == 0)
         return Velk::DataModel::ParseValueText(text, value, kind);
+    const int index = FindItem(text);
+    if (index >= 0) {
+        *value = double(m_firstValue) + double(index);
+        return true;
+    }
+    return Velk::DataModel::ParseValueText(text, value, kind);
+}
+
+int CEnumToText::FindItem(const char* text) const
+{
+    if (!text)
+        return -1;
     CCharString wanted(text);
     if (!m_caseSensitive && wanted.GetBuffer())
         Velk::CoreUtilities::MakeUpper(wanted.GetBuffer());
@@ -83,12 +95,10 @@ bool CEnumToText::TextToValue(const char* text, double* value) const
         CCharString item(m_items[i]);
         if (!m_caseSensitive && item.GetBuffer())
             Velk::CoreUtilities::MakeUpper(item.GetBuffer());
-        if (item == wanted) {
-            *value = double(m_firstValue) + double(i);
-            return true;
-        }
+        if (item == wanted)
+            return int(i);
     }
-    return Velk::DataModel::ParseValueText(text, value, kind);
+    return -1;
 }
 
 IParamValueToText* CEnumToText::Clone() const

@@ -26,6 +26,8 @@ public:
     void SetOutOfBoundsText(const char* text);
 
     int GetItemsCount() const { return m_items.GetCount(); }
+    // The index of the item a text names (as TextToValue reads it), or -1.
+    int FindItem(const char* text) const;
     const char* GetItem(int index) const { return m_items[index].GetString(); }
     int GetFirstValue() const { return m_firstValue; }
     bool IsCaseSensitive() const { return m_caseSensitive; }

@@ -12,23 +12,32 @@ POINT PhysicalPoint(POINT point)
     return Detail::ViewToScreen(point);
 }
 
+namespace {
+
+// The DPI of a monitor (96 when it tells none).
+UINT MonitorDpi(HMONITOR monitor)
+{
+    UINT dpiX = 96, dpiY = 96;
+    if (GetDpiForMonitor(monitor, MDT_EFFECTIVE_DPI, &dpiX, &dpiY) != S_OK || !dpiX)
+        return 96;
+    return dpiX;
+}
+
+// The monitor a popup owned by a window shows on: its owner's, or the
+// primary monitor.
+HMONITOR ModalMonitor(HWND owner)
+{
+    const CPerMonitorScope perMonitor;
+    return owner && IsWindowVisible(owner) ? MonitorFromWindow(owner, MONITOR_DEFAULTTONEAREST)
+                                           : MonitorFromPoint(POINT{0, 0}, MONITOR_DEFAULTTOPRIMARY);
+}
+
+} // namespace
+
 UINT DpiAtPoint(POINT physical)
 {
     const CPerMonitorScope perMonitor;
-    UINT dpiX = 96, dpiY = 96;
-    if (GetDpiForMonitor(MonitorFromPoint(physical, MONITOR_DEFAULTTONEAREST), MDT_EFFECTIVE_DPI, &dpiX, &dpiY) != S_OK)
-        return 96;
-    return dpiX ? dpiX : 96;
-}
-
-UINT DpiOfWindow(HWND window)
-{
-    UINT dpiX = 96, dpiY = 96;
-    const HMONITOR monitor = window && IsWindow(window) ? MonitorFromWindow(window, MONITOR_DEFAULTTONEAREST)
-                                                         : MonitorFromPoint(POINT{0, 0}, MONITOR_DEFAULTTOPRIMARY);
-    if (GetDpiForMonitor(monitor, MDT_EFFECTIVE_DPI, &dpiX, &dpiY) != S_OK)
-        return 96;
-    return dpiX ? dpiX : 96;
+    return MonitorDpi(MonitorFromPoint(physical, MONITOR_DEFAULTTONEAREST));
 }
 
 HFONT LabelFont(UINT dpi)
@@ -38,7 +47,7 @@ HFONT LabelFont(UINT dpi)
 
 UINT ModalDpi(HWND owner)
 {
-    return DpiOfWindow(owner && IsWindowVisible(owner) ? owner : nullptr);
+    return MonitorDpi(ModalMonitor(owner));
 }
 
 ATOM RegisterModalClass(WNDPROC proc, const char16_t* className)
@@ -55,13 +64,12 @@ CModalWindow OpenModalWindow(HWND owner, const char16_t* className, const std::u
 {
     CModalWindow modal;
     modal.owner = owner;
-    modal.dpi = ModalDpi(owner);
+    const HMONITOR monitor = ModalMonitor(owner);
+    modal.dpi = MonitorDpi(monitor);
     const CPerMonitorScope perMonitor;
     RECT frame{0, 0, modal.Scale(width), modal.Scale(height)};
     const DWORD style = WS_POPUP | WS_CAPTION | WS_SYSMENU;
     AdjustWindowRectExForDpi(&frame, style, FALSE, 0, modal.dpi);
-    const HMONITOR monitor = owner && IsWindowVisible(owner) ? MonitorFromWindow(owner, MONITOR_DEFAULTTONEAREST)
-                                                               : MonitorFromPoint(POINT{0, 0}, MONITOR_DEFAULTTOPRIMARY);
     MONITORINFO info{sizeof(MONITORINFO), {}, {}, 0};
     GetMonitorInfoW(monitor, &info);
     RECT area = info.rcMonitor;

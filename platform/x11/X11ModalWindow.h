@@ -26,13 +26,12 @@ public:
 // pixels.
 POINT PhysicalPoint(POINT point);
 // The DPI of the monitor at a physical point (the nearest monitor's when
-// none holds it), or of a window's monitor (the primary's for null).
+// none holds it).
 UINT DpiAtPoint(POINT physical);
-UINT DpiOfWindow(HWND window);
-// A length of the 96-DPI design at a DPI.
+// A length of the 96-DPI design at a DPI, as the system's metrics scale.
 inline int Scaled(int length, UINT dpi)
 {
-    return dpi == 96 ? length : int((int64_t(length) * dpi + 48) / 96);
+    return Detail::ScaleMetric(length, dpi);
 }
 // The label font at a DPI (kept for the process, never deleted).
 HFONT LabelFont(UINT dpi);

@@ -247,6 +247,16 @@ RECT ScaleOutwards(const RECT& r, double factor)
                 LONG(std::ceil(r.bottom * factor))};
 }
 
+// A rectangle (or the insets of a frame) scaled, each side rounded to the
+// nearest pixel.
+RECT ScaleRounded(const RECT& r, double factor)
+{
+    if (factor == 1.0)
+        return r;
+    const auto at = [factor](LONG v) { return LONG(v * factor + (v < 0 ? -0.5 : 0.5)); };
+    return RECT{at(r.left), at(r.top), at(r.right), at(r.bottom)};
+}
+
 bool SameRect(const RECT& a, const RECT& b)
 {
     return a.left == b.left && a.top == b.top && a.right == b.right && a.bottom == b.bottom;
@@ -301,9 +311,9 @@ private:
     void ContinueTransfer(const xcb_property_notify_event_t* e);
     void EndTransfersTo(xcb_window_t requestor);
     std::vector<CTreeWindow> ReadTree();
-    HWND Find(xcb_window_t xid, DWORD* thread = nullptr, RECT* client = nullptr);
-    // Display pixels per store pixel of a shown window (1 when not shown).
-    double ScaleOf(HWND hwnd);
+    // The window shown as an X window, with its thread, its client area and
+    // its scale (display pixels per pixel of its store).
+    HWND Find(xcb_window_t xid, DWORD* thread = nullptr, RECT* client = nullptr, double* scale = nullptr);
 
     xcb_connection_t* m_conn = nullptr;
     xcb_screen_t* m_screen = nullptr;
@@ -605,14 +615,7 @@ void CPresenter::SetupKeyboard()
         Log("x11: %s\n", "the keyboard's keymap could not be read; keys are not read");
 }
 
-double CPresenter::ScaleOf(HWND hwnd)
-{
-    std::lock_guard<std::mutex> guard(m_mutex);
-    auto it = m_windows.find(hwnd);
-    return it == m_windows.end() ? 1.0 : it->second.scale;
-}
-
-HWND CPresenter::Find(xcb_window_t xid, DWORD* thread, RECT* client)
+HWND CPresenter::Find(xcb_window_t xid, DWORD* thread, RECT* client, double* scale)
 {
     std::lock_guard<std::mutex> guard(m_mutex);
     for (const auto& [hwnd, shown] : m_windows)
@@ -621,6 +624,8 @@ HWND CPresenter::Find(xcb_window_t xid, DWORD* thread, RECT* client)
                 *thread = shown.thread;
             if (client)
                 *client = shown.client;
+            if (scale)
+                *scale = shown.scale;
             return hwnd;
         }
     return nullptr;
@@ -797,10 +802,7 @@ std::vector<CTreeWindow> CPresenter::ReadTree()
         CollectForeignHosts(*w, POINT{0, 0}, true, t.hosts, 0);
         for (CForeignHost& host : t.hosts) {
             host.treeRect = host.rect;
-            if (t.scale != 1.0) {
-                const auto at = [&](LONG v) { return LONG(v * t.scale + (v < 0 ? -0.5 : 0.5)); };
-                host.rect = RECT{at(host.rect.left), at(host.rect.top), at(host.rect.right), at(host.rect.bottom)};
-            }
+            host.rect = ScaleRounded(host.rect, t.scale);
         }
         tree.push_back(std::move(t));
     }
@@ -1068,8 +1070,9 @@ uint32_t CPresenter::ForeignWindowOf(HWND host)
 void CPresenter::HandleOnOwner(const xcb_generic_event_t* e)
 {
     RECT client{};
+    double scale = 1.0;
     const xcb_window_t window = EventWindow(e);
-    HWND hwnd = Find(window, nullptr, &client);
+    HWND hwnd = Find(window, nullptr, &client, &scale);
     if (!hwnd || !IsWindow(hwnd))
         return;
     // The pointer moved only when it is somewhere else (enter, motion and
@@ -1137,7 +1140,7 @@ void CPresenter::HandleOnOwner(const xcb_generic_event_t* e)
     }
     case XCB_EXPOSE: {
         const auto* x = reinterpret_cast<const xcb_expose_event_t*>(e);
-        CopyClient(hwnd, ScaleOutwards(RECT{x->x, x->y, x->x + x->width, x->y + x->height}, 1.0 / ScaleOf(hwnd)));
+        CopyClient(hwnd, ScaleOutwards(RECT{x->x, x->y, x->x + x->width, x->y + x->height}, 1.0 / scale));
         break;
     }
     case XCB_KEY_PRESS:
@@ -1192,10 +1195,9 @@ void CPresenter::HandleOnOwner(const xcb_generic_event_t* e)
         }
         // Stand-in positions are in the thread's view; the store follows the
         // size. The frame is in the window's own pixels.
-        const double scale = ScaleOf(hwnd);
-        const auto frame = [scale](LONG v) { return LONG(v * scale + 0.5); };
-        const POINT corner = ScreenToView(POINT{now.left - frame(insets.left), now.top - frame(insets.top)});
-        const POINT far = ScreenToView(POINT{now.right + frame(insets.right), now.bottom + frame(insets.bottom)});
+        const RECT frame = ScaleRounded(insets, scale);
+        const POINT corner = ScreenToView(POINT{now.left - frame.left, now.top - frame.top});
+        const POINT far = ScreenToView(POINT{now.right + frame.right, now.bottom + frame.bottom});
         SetWindowPos(hwnd, nullptr, corner.x, corner.y, far.x - corner.x, far.y - corner.y,
                      SWP_NOZORDER | SWP_NOACTIVATE);
         UpdateWindow(hwnd);
@@ -1392,13 +1394,16 @@ void CPresenter::CopyClient(HWND hwnd, RECT area)
             if (width <= 0 || height <= 0)
                 return;
             pixels.resize(size_t(width) * size_t(height));
+            // The store's column under each display column, the same on every row.
+            std::vector<int> columns(static_cast<size_t>(width));
+            for (int x = 0; x < width; ++x)
+                columns[size_t(x)] = w->insets.left + std::min(sourceRight - 1, int((target.left + x + 0.5) / scale));
             for (int y = 0; y < height; ++y) {
                 const int sy = std::min(sourceBottom - 1, int((target.top + y + 0.5) / scale));
                 const auto* row = reinterpret_cast<const uint32_t*>(store.Row(w->insets.top + sy));
-                for (int x = 0; x < width; ++x) {
-                    const int sx = std::min(sourceRight - 1, int((target.left + x + 0.5) / scale));
-                    pixels[size_t(y) * size_t(width) + size_t(x)] = row[w->insets.left + sx];
-                }
+                uint32_t* out = &pixels[size_t(y) * size_t(width)];
+                for (int x = 0; x < width; ++x)
+                    out[x] = row[columns[size_t(x)]];
             }
         }
     }

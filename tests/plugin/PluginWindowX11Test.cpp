@@ -59,6 +59,19 @@ namespace {
 
 constexpr const char* kTitle = "Corvanel's Vantrel";
 
+// The knob of Send Gain in the factory skin (its value below it), and the
+// footer's zoom control.
+constexpr int kSendX = 66, kSendY = 146, kSendValueY = 200;
+constexpr int kZoomX = 59, kZoomY = 385;
+
+// Sets the knob of Send Gain in the same four steps as a person drags it up.
+double DragSendGain(CAudioPluginInternalsBase& core, const std::function<void(int x, int y, int step)>& move)
+{
+    for (int step = 0; step <= 5; ++step)
+        move(kSendX, kSendY - 10 * std::min(step, 4), step);
+    return core.GetInputParam(1).GetValue();
+}
+
 class PluginWindowX11Test : public VelkPluginTest::PluginCoreFixture
 {
 protected:
@@ -159,6 +172,35 @@ protected:
         PumpLive([&] { return Clock::now() >= until; });
     }
 
+    // That drag with the stand-in's injected mouse, in the window's pixels.
+    static double InjectedDrag(CAudioPluginInternalsBase& core, HWND window)
+    {
+        return DragSendGain(core, [&](int x, int y, int step) {
+            StandIn::MouseMoveTo(window, x, y);
+            if (step == 0)
+                StandIn::MouseDown();
+            if (step == 5)
+                StandIn::MouseUp();
+            StandIn::PumpMessages();
+        });
+    }
+
+    // That drag through XTest on the X window, the skin's pixels shown at a zoom.
+    double XTestDrag(CAudioPluginInternalsBase& core, uint32_t xid, double zoom = 1.0)
+    {
+        return DragSendGain(core, [&](int x, int y, int step) {
+            user->MoveTo(xid, int(x * zoom + 0.5), int(y * zoom + 0.5));
+            if (step == 0) {
+                PumpFor(50);
+                user->Button(1, true);
+            }
+            if (step == 5)
+                user->Button(1, false);
+            user->Sync();
+            PumpFor(50);
+        });
+    }
+
     // The client size of a stand-in window.
     static VelkTest::CXUser::SPlace ClientOf(HWND window)
     {
@@ -193,11 +235,6 @@ protected:
     Velk::GUI::CFrameWindow clock;
     Velk::System::CMutexThreadInvoker modelThread;
 };
-
-// The knob of Send Gain in the factory skin (its value below it), and the
-// footer's zoom control.
-constexpr int kSendX = 66, kSendY = 146, kSendValueY = 200;
-constexpr int kZoomX = 59, kZoomY = 385;
 
 TEST_F(PluginWindowX11Test, TheWindowMapsAtItsClientSizeWithTheStandInsPixelsAndTheFooterZoomResizesIt)
 {
@@ -242,14 +279,6 @@ TEST_F(PluginWindowX11Test, TheWindowMapsAtItsClientSizeWithTheStandInsPixelsAnd
     host.Close();
 }
 
-// Sets the knob of Send Gain in the same four steps as a person drags it up.
-double DragSendGain(CAudioPluginInternalsBase& core, const std::function<void(int x, int y, int step)>& move)
-{
-    for (int step = 0; step <= 5; ++step)
-        move(kSendX, kSendY - 10 * std::min(step, 4), step);
-    return core.GetInputParam(1).GetValue();
-}
-
 TEST_F(PluginWindowX11Test, ADragOnSendGainThroughXTestLeavesTheValueTheInjectedDragLeaves)
 {
     double injected = 0;
@@ -258,14 +287,7 @@ TEST_F(PluginWindowX11Test, ADragOnSendGainThroughXTestLeavesTheValueTheInjected
         CPluginHostFrame host(*dynamic_cast<CAudioPluginSkinGUI*>(core->CreatePluginGUI()));
         OpenWindow(*core, host);
         const double before = core->GetInputParam(1).GetValue();
-        injected = DragSendGain(*core, [&](int x, int y, int step) {
-            StandIn::MouseMoveTo(host.GetHandle(), x, y);
-            if (step == 0)
-                StandIn::MouseDown();
-            if (step == 5)
-                StandIn::MouseUp();
-            StandIn::PumpMessages();
-        });
+        injected = InjectedDrag(*core, host.GetHandle());
         ASSERT_NE(injected, before) << "the injected drag moved nothing";
         host.Close();
         StandIn::ResetInput();
@@ -278,17 +300,7 @@ TEST_F(PluginWindowX11Test, ADragOnSendGainThroughXTestLeavesTheValueTheInjected
     const HWND frame = host.GetHandle();
     ASSERT_TRUE(PumpLive([&] { return X11::ExposuresOf(frame) > 0; }));
     const uint32_t xid = X11::WindowOf(frame);
-    const double live = DragSendGain(*core, [&](int x, int y, int step) {
-        user->MoveTo(xid, x, y);
-        if (step == 0) {
-            PumpFor(50);
-            user->Button(1, true);
-        }
-        if (step == 5)
-            user->Button(1, false);
-        user->Sync();
-        PumpFor(50);
-    });
+    const double live = XTestDrag(*core, xid);
     PumpFor(100);
     EXPECT_EQ(live, injected);
     EXPECT_EQ(core->GetInputParam(1).GetValue(), injected);
@@ -354,14 +366,7 @@ TEST_F(PluginWindowX11Test, OnADesktopAt200And150PercentTheWindowIsTheHeadlessPi
         auto core = MakeCore();
         CPluginHostFrame host(*dynamic_cast<CAudioPluginSkinGUI*>(core->CreatePluginGUI()));
         OpenWindow(*core, host);
-        atNinetySix = DragSendGain(*core, [&](int x, int y, int step) {
-            StandIn::MouseMoveTo(host.GetHandle(), x, y);
-            if (step == 0)
-                StandIn::MouseDown();
-            if (step == 5)
-                StandIn::MouseUp();
-            StandIn::PumpMessages();
-        });
+        atNinetySix = InjectedDrag(*core, host.GetHandle());
         host.Close();
         StandIn::ResetInput();
     }
@@ -407,17 +412,7 @@ TEST_F(PluginWindowX11Test, OnADesktopAt200And150PercentTheWindowIsTheHeadlessPi
         EXPECT_LE(PixelsApart(live, headless, width, height), width * height / 200);
 
         // The knob where it is drawn, dragged as far as at 96 DPI.
-        const double dragged = DragSendGain(*core, [&](int x, int y, int step) {
-            user->MoveTo(xid, int(x * zoom + 0.5), int(y * zoom + 0.5));
-            if (step == 0) {
-                PumpFor(50);
-                user->Button(1, true);
-            }
-            if (step == 5)
-                user->Button(1, false);
-            user->Sync();
-            PumpFor(50);
-        });
+        const double dragged = XTestDrag(*core, xid, zoom);
         PumpFor(100);
         EXPECT_EQ(dragged, atNinetySix);
         EXPECT_EQ(X11::ErrorCount(), 0);

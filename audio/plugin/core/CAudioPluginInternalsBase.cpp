@@ -222,9 +222,9 @@ CAudioPluginInternalsBase::CAudioPluginInternalsBase(Velk::Audio::DSP::IFilter* 
     m_midi.SetMIDIFeedbackEnabled(m_settings->IsMIDIFeedbackEnabled());
     m_programChangeChannel.SetValue(m_settings->GetProgramChangeChannel());
     const std::string settingsFolder = m_dataPath.GetUserSettingsFolder();
+    const std::string userDefault = settingsFolder.empty() ? std::string() : settingsFolder + "Default.preset";
     m_presets = std::make_unique<CPresetsManager>(*this, m_dataPath.GetFactoryPresetsFolder(),
-                                                  m_dataPath.GetUserPresetsFolder(),
-                                                  settingsFolder.empty() ? std::string() : settingsFolder + "Default.preset");
+                                                  m_dataPath.GetUserPresetsFolder(), userDefault);
     m_useGlobalInput.GetValueChangedEventProvider().AddListener(&m_useGlobalListener);
     m_useGlobalOutput.GetValueChangedEventProvider().AddListener(&m_useGlobalListener);
     m_selectedIOConfig.GetValueChangedEventProvider().AddListener(&m_ioConfigListener);
@@ -245,7 +245,6 @@ CAudioPluginInternalsBase::CAudioPluginInternalsBase(Velk::Audio::DSP::IFilter* 
         m_presets->SetCurrentFile(factoryDefault.c_str());
     // What the user saved as the default ("Save As User Default") is what a
     // new instance starts as, under the name it was saved with.
-    const std::string userDefault = settingsFolder.empty() ? std::string() : settingsFolder + "Default.preset";
     if (!userDefault.empty() && Velk::System::PathExists(userDefault.c_str()) &&
         !LoadStateFile(userDefault.c_str(), "Preset"))
         LogPluginError("the default preset could not be loaded", userDefault.c_str());

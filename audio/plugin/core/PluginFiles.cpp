@@ -78,14 +78,16 @@ std::string FileTitle(const char* path)
     return name;
 }
 
+std::string NormalisedPath(const char* path)
+{
+    Velk::System::CFilePath normalised(path ? path : "");
+    normalised.Normalize();
+    return normalised.GetString();
+}
+
 std::string CurrentFactorySkinPath(const std::string& path, const std::string& factorySkin)
 {
-    const auto normalised = [](const std::string& text) {
-        Velk::System::CFilePath file(text.c_str());
-        file.Normalize();
-        return std::string(file.GetString());
-    };
-    const std::string skin = normalised(factorySkin);
+    const std::string skin = NormalisedPath(factorySkin.c_str());
     const size_t slash = skin.rfind('/');
     if (path.empty() || slash == std::string::npos)
         return path;
@@ -95,7 +97,7 @@ std::string CurrentFactorySkinPath(const std::string& path, const std::string& f
     constexpr const char* kVariable = "%FACTORY_SKINS_PATH%/";
     if (named.compare(0, std::strlen(kVariable), kVariable) == 0)
         named = folder + named.substr(std::strlen(kVariable));
-    if (normalised(named) != former || Velk::System::PathExists(former.c_str()))
+    if (NormalisedPath(named.c_str()) != former || Velk::System::PathExists(former.c_str()))
         return path;
     return skin;
 }

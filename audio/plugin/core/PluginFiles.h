@@ -26,6 +26,9 @@ bool SavePluginXmlFile(const Velk::Serialization::CXmlDataObject& data, const ch
 // "dir/name.ext" -> "name".
 std::string FileTitle(const char* path);
 
+// A path normalised as CFilePath::Normalize does ("" for null).
+std::string NormalisedPath(const char* path);
+
 // The factory skin lay in a folder of its own, "Default/Default.xml" in the
 // factory skins folder, before it moved beside its pictures as "Default.xml".
 // States, presets and settings written then name the old place, directly or

@@ -4,6 +4,7 @@
 
 #include "audio/plugin/core/IAudioPluginDataPath.h"
 #include "audio/plugin/core/IPresetsManager.h"
+#include "audio/plugin/core/PluginFiles.h"
 #include "core/clipboard/CObjectClipboard.h"
 #include "core/files/CFilePath.h"
 #include "core/files/FileSystem.h"
@@ -36,20 +37,13 @@ void ShowError(HWND owner, const char* text, const char* title)
                 reinterpret_cast<const WCHAR*>(wideTitle.c_str()), MB_OK | MB_ICONERROR);
 }
 
-std::string Normalised(const char* path)
-{
-    Velk::System::CFilePath normalised(path ? path : "");
-    normalised.Normalize();
-    return normalised.GetString();
-}
-
 // `path` (normalised) below `folder`, or "" when it does not lie inside it.
 std::string RelativeTo(const std::string& path, const char* folder)
 {
     if (!folder || !*folder || path.empty())
         return std::string();
     Velk::System::CFilePath relative(path.c_str());
-    if (!relative.MakeRelativeTo(Normalised(folder).c_str()))
+    if (!relative.MakeRelativeTo(NormalisedPath(folder).c_str()))
         return std::string();
     return relative.GetString();
 }
@@ -189,7 +183,7 @@ void CAudioPluginSkinGUI::SavePresetAs()
         return;
     const std::unique_ptr<char[]> path(chosen);
     SetChangedSincePresetLoaded(false, true);
-    const bool factory = data && IsInside(Normalised(path.get()), data->GetFactoryPresetsFolder());
+    const bool factory = data && IsInside(NormalisedPath(path.get()), data->GetFactoryPresetsFolder());
     if (factory || !presets->SavePresetFile(path.get(), nullptr))
         ShowError(m_SkinWidget.GetHandle(), kCouldNotSave, kSaveError);
     PostHistoryStep();
@@ -252,7 +246,7 @@ void CAudioPluginSkinGUI::RefreshPresetInfo()
     m_PresetPath = Text(presets->GetCurrentPresetFile());
     if (!m_PresetPath.empty()) {
         const IAudioPluginDataPath* data = m_Connections.GetDataPath();
-        const std::string path = Normalised(m_PresetPath.c_str());
+        const std::string path = NormalisedPath(m_PresetPath.c_str());
         const char* factory = data ? data->GetFactoryPresetsFolder() : nullptr;
         const char* user = data ? data->GetUserPresetsFolder() : nullptr;
         if (IsInside(path, factory)) {

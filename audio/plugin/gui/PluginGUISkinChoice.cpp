@@ -60,19 +60,12 @@ bool ReplaceAll(std::string& text, const std::string& what, const std::string& w
     return replaced;
 }
 
-std::string Normalised(const std::string& path)
-{
-    Velk::System::CFilePath normalised(path.c_str());
-    normalised.Normalize();
-    return normalised.GetString();
-}
-
 // True when `path` (normalised) lies below `folder`.
 bool IsInside(const std::string& path, const char* folder)
 {
     if (!folder || !*folder)
         return false;
-    std::string base = Normalised(folder);
+    std::string base = NormalisedPath(folder);
     if (base.empty())
         return false;
     if (base.back() != '/')
@@ -317,10 +310,10 @@ void CAudioPluginSkinGUI::WriteGUIState(Velk::Serialization::IWriteDataStream& s
     const bool useDefault = m_UseGlobalSkin;
     stream.WriteBool("useDefault", useDefault);
     if (!m_UseGlobalSkin) {
-        std::string portable = Normalised(m_SkinFilePath);
+        std::string portable = NormalisedPath(m_SkinFilePath.c_str());
         if (const IAudioPluginDataPath* data = m_Connections.GetDataPath()) {
-            const std::string factory = Normalised(data->GetFactorySkinsFolder()) + "/";
-            const std::string user = Normalised(data->GetUserSkinsFolder()) + "/";
+            const std::string factory = NormalisedPath(data->GetFactorySkinsFolder()) + "/";
+            const std::string user = NormalisedPath(data->GetUserSkinsFolder()) + "/";
             if (!ReplaceAll(portable, factory, kFactoryPrefix))
                 ReplaceAll(portable, user, kUserPrefix);
         } else {
@@ -359,9 +352,9 @@ bool CAudioPluginSkinGUI::ReadGUIStateValues(const Velk::Serialization::IReadDat
         bool replaced = false;
         const IAudioPluginDataPath* data = m_Connections.GetDataPath();
         if (data) {
-            replaced = ReplaceAll(text, kFactoryPrefix, Normalised(data->GetFactorySkinsFolder()) + "/");
+            replaced = ReplaceAll(text, kFactoryPrefix, NormalisedPath(data->GetFactorySkinsFolder()) + "/");
             if (!replaced)
-                replaced = ReplaceAll(text, kUserPrefix, Normalised(data->GetUserSkinsFolder()) + "/");
+                replaced = ReplaceAll(text, kUserPrefix, NormalisedPath(data->GetUserSkinsFolder()) + "/");
         }
         Velk::System::CFilePath resolved(text.c_str());
         resolved.Normalize();
@@ -369,7 +362,7 @@ bool CAudioPluginSkinGUI::ReadGUIStateValues(const Velk::Serialization::IReadDat
             resolved.MakeAbsolute(m_DataFolder.c_str());
         std::string candidate = resolved.GetString();
         if (data)
-            candidate = CurrentFactorySkinPath(candidate, Normalised(data->GetFactorySkinsFolder()) + "/Default.xml");
+            candidate = CurrentFactorySkinPath(candidate, NormalisedPath(data->GetFactorySkinsFolder()) + "/Default.xml");
         // A state comes from anyone and skins run scripts: only the
         // installed skins folders are taken.
         const bool allowed = data ? IsInside(candidate, data->GetFactorySkinsFolder()) ||

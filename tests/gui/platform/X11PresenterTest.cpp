@@ -401,6 +401,30 @@ protected:
         xcb_flush(m_conn);
     }
 
+    // Where the open menus are: the viewable override-redirect windows on the
+    // root but one (the window they belong to).
+    std::vector<VelkTest::CXUser::SPlace> ShownMenus(xcb_window_t except)
+    {
+        std::vector<VelkTest::CXUser::SPlace> out;
+        for (const xcb_window_t child : m_user->Children(m_root)) {
+            auto* a = xcb_get_window_attributes_reply(m_conn, xcb_get_window_attributes(m_conn, child), nullptr);
+            if (a && a->map_state == XCB_MAP_STATE_VIEWABLE && a->override_redirect && child != except)
+                out.push_back(m_user->Place(child));
+            std::free(a);
+        }
+        return out;
+    }
+
+    // The open menus once there are as many as asked (fewer after 5 s).
+    std::vector<VelkTest::CXUser::SPlace> WaitMenus(size_t count, xcb_window_t except)
+    {
+        const auto until = Clock::now() + std::chrono::seconds(5);
+        std::vector<VelkTest::CXUser::SPlace> now;
+        while (Clock::now() < until && (now = ShownMenus(except)).size() < count)
+            std::this_thread::sleep_for(std::chrono::milliseconds(5));
+        return now;
+    }
+
     xcb_window_t WaitTitled(const std::string& title)
     {
         const auto until = Clock::now() + std::chrono::seconds(5);
@@ -801,29 +825,12 @@ TEST_F(X11PresenterTest, MenusAndSubMenusOpenWholeOnTheScreenAtEachEdge)
         SCOPED_TRACE(std::to_string(c.at.x) + "," + std::to_string(c.at.y));
         std::vector<VelkTest::CXUser::SPlace> seen;
         std::thread person([&] {
-            const auto menus = [&] {
-                std::vector<VelkTest::CXUser::SPlace> out;
-                for (const xcb_window_t child : m_user->Children(m_root)) {
-                    auto* a = xcb_get_window_attributes_reply(m_conn, xcb_get_window_attributes(m_conn, child), nullptr);
-                    if (a && a->map_state == XCB_MAP_STATE_VIEWABLE && a->override_redirect && child != owner)
-                        out.push_back(m_user->Place(child));
-                    std::free(a);
-                }
-                return out;
-            };
-            const auto waitFor = [&](size_t count) {
-                const auto until = Clock::now() + std::chrono::seconds(5);
-                std::vector<VelkTest::CXUser::SPlace> now;
-                while (Clock::now() < until && (now = menus()).size() < count)
-                    std::this_thread::sleep_for(std::chrono::milliseconds(5));
-                return now;
-            };
-            std::vector<VelkTest::CXUser::SPlace> open = waitFor(1);
+            std::vector<VelkTest::CXUser::SPlace> open = WaitMenus(1, owner);
             if (open.empty())
                 return;
             // Onto "More", the second row: its sub-menu opens.
             FakeMotion({open[0].x + 30, open[0].y + 2 + 22 + 11});
-            open = waitFor(2);
+            open = WaitMenus(2, owner);
             seen = open;
             if (open.size() < 2)
                 return;
@@ -913,28 +920,16 @@ TEST_F(X11PresenterTest, AtXftDpi192MenusAndMessageBoxesAreDrawnAtTheScaleAndCli
     // The menu: rows of 44 pixels, "MIDI Learn" the third below a separator.
     VelkTest::CXUser::SPlace menu;
     std::thread person([&] {
-        const auto until = Clock::now() + std::chrono::seconds(5);
-        while (Clock::now() < until) {
-            xcb_window_t found = 0;
-            for (const xcb_window_t child : m_user->Children(m_root)) {
-                auto* a = xcb_get_window_attributes_reply(m_conn, xcb_get_window_attributes(m_conn, child), nullptr);
-                if (a && a->map_state == XCB_MAP_STATE_VIEWABLE && a->override_redirect && child != owner)
-                    found = child;
-                std::free(a);
-            }
-            if (!found) {
-                std::this_thread::sleep_for(std::chrono::milliseconds(5));
-                continue;
-            }
-            menu = m_user->Place(found);
-            std::this_thread::sleep_for(std::chrono::milliseconds(50));
-            WriteScreen(OutputPath("menu.png"));
-            FakeMotion({menu.x + 80, menu.y + 2 * (2 + 22 + 7 + 11)});
-            std::this_thread::sleep_for(std::chrono::milliseconds(30));
-            FakeInput(XCB_BUTTON_PRESS, 1);
-            FakeInput(XCB_BUTTON_RELEASE, 1);
+        const std::vector<VelkTest::CXUser::SPlace> open = WaitMenus(1, owner);
+        if (open.empty())
             return;
-        }
+        menu = open.back();
+        std::this_thread::sleep_for(std::chrono::milliseconds(50));
+        WriteScreen(OutputPath("menu.png"));
+        FakeMotion({menu.x + 80, menu.y + 2 * (2 + 22 + 7 + 11)});
+        std::this_thread::sleep_for(std::chrono::milliseconds(30));
+        FakeInput(XCB_BUTTON_PRESS, 1);
+        FakeInput(XCB_BUTTON_RELEASE, 1);
     });
     PostMessageW(w, WM_APP, 0, MAKELPARAM(30, 40));
     const bool chosen = PumpLive([&] {
