@@ -1,18 +1,16 @@
 #include "graphics/images/SVGImages.h"
 
-#include "core/files/ContentReads.h"
 #include "graphics/bitmaps/CBitmap.h"
 #include "graphics/bitmaps/GdiUtilities.h"
+#include "graphics/images/ImageFiles.h"
 #include "graphics/surface/IDrawSurface.h"
 #include "graphics/surface/Rounding.h"
 #include "graphics/svg/SVGParser.h"
 #include "graphics/svg/SVGRenderer.h"
-#include "platform/win32/ImageLimits.h"
 
 #include <cairo.h>
 
 #include <algorithm>
-#include <cmath>
 #include <cstring>
 #include <memory>
 
@@ -88,12 +86,7 @@ HBITMAP RasterizeSVGFile(const char* path, double scale, bool* hasAlpha)
 
 bool ChargeSVGRaster(const char* path, const IConstSVGImage& image, double scale)
 {
-    const double width = std::round(image.GetWidth() * scale), height = std::round(image.GetHeight() * scale);
-    if (!(width >= 1.0 && height >= 1.0))
-        return true; // nothing to rasterise
-    if (!Velk::Platform::IsImageSizeAllowed(int64_t(std::min(width, 1e9)), int64_t(std::min(height, 1e9))))
-        return false;
-    return Velk::System::ChargeContentPixels(path ? path : "", uint64_t(width), uint64_t(height));
+    return ChargeScaledPixels(path, image.GetWidth(), image.GetHeight(), scale);
 }
 
 size_t CountReplacedPaints(const IConstSVGImage& image, double scale)
