@@ -3,7 +3,8 @@
 // document is either refused with a reason or read into shapes whose every
 // coordinate, bound, stroke value and gradient is finite, with focal points
 // within their circles and stops in order within 0..1; what is read then
-// draws without error.
+// draws without error, drawn again through the gradient checks of a draw
+// as it was without them.
 
 #include "fuzz/FuzzSupport.h"
 #include "graphics/svg/SVGParser.h"
@@ -42,18 +43,20 @@ void CheckPaint(const CPaint& paint)
     }
 }
 
-void Draw(const CParsedImage& image)
+// Draws into a small surface, scaled to fit it; the gradients the draw gave
+// their last colour.
+size_t Draw(const CParsedImage& image, CGradientChecks* checks)
 {
-    // Drawn into a small surface, scaled to fit it.
     cairo_surface_t* surface = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, 24, 24);
     cairo_t* cr = cairo_create(surface);
     const double side = std::max(image.width, image.height);
     if (side > 0.0)
         cairo_scale(cr, 24.0 / side, 24.0 / side);
-    DrawShapes(cr, image);
+    const size_t replaced = DrawShapes(cr, image, checks);
     FUZZ_CHECK(cairo_status(cr) == CAIRO_STATUS_SUCCESS);
     cairo_destroy(cr);
     cairo_surface_destroy(surface);
+    return replaced;
 }
 
 } // namespace
@@ -89,6 +92,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         CheckPaint(shape.fill);
         CheckPaint(shape.stroke);
     }
-    Draw(*image);
+    // Checks kept from a draw answer the next one as a fresh try does.
+    CGradientChecks checks;
+    const size_t replaced = Draw(*image, nullptr);
+    FUZZ_CHECK(Draw(*image, &checks) == replaced);
+    FUZZ_CHECK(Draw(*image, &checks) == replaced);
     return 0;
 }

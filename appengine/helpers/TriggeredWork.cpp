@@ -47,9 +47,8 @@ constexpr int64_t kComputed = int64_t(ContentBudgets::kMinTriggeredComputingPerC
 // Cuts closer than this to the previous one belong to the same series.
 constexpr int64_t kSeries = 10 * kSpan;
 
-void RenewTurn(STurn& turn)
+void RenewTurn(STurn& turn, int64_t now)
 {
-    const int64_t now = RealNow();
     if (turn.started && now - turn.start < kSpan)
         return;
     turn.started = true;
@@ -65,8 +64,9 @@ CRun::CRun()
     STurn& turn = t_turn;
     if (turn.depth++ > 0)
         return;
-    RenewTurn(turn);
-    turn.runStartReal = RealNow();
+    const int64_t now = RealNow();
+    RenewTurn(turn, now);
+    turn.runStartReal = now;
     turn.runStartThread = ThreadNow();
 }
 
@@ -85,7 +85,7 @@ bool IsSpent()
     int64_t real = turn.spentReal;
     int64_t thread = turn.spentThread;
     if (turn.depth == 0) {
-        RenewTurn(turn);
+        RenewTurn(turn, RealNow());
         real = turn.spentReal;
         thread = turn.spentThread;
     } else {

@@ -26,18 +26,14 @@ struct CWorkerMessageLog::SShared
     bool posted = false;
 };
 
-namespace {
-
 // Hands the queued messages over on the target's thread; it may run after
 // the worker has gone, and then finds no target. Dropped unrun, it lets the
 // next message post again.
-template <class TShared>
-class CDeliverCommand : public Velk::Core::ICommand
+class CWorkerMessageLog::CDeliverCommand : public Velk::Core::ICommand
 {
 public:
-    explicit CDeliverCommand(std::shared_ptr<TShared> shared, void (*deliver)(TShared&))
+    explicit CDeliverCommand(std::shared_ptr<SShared> shared)
         : m_shared(std::move(shared))
-        , m_deliver(deliver)
     {
     }
     ~CDeliverCommand() override
@@ -50,16 +46,13 @@ public:
     void Execute() override
     {
         m_ran = true;
-        m_deliver(*m_shared);
+        Deliver(*m_shared);
     }
 
 private:
-    std::shared_ptr<TShared> m_shared;
-    void (*m_deliver)(TShared&);
+    std::shared_ptr<SShared> m_shared;
     bool m_ran = false;
 };
-
-} // namespace
 
 CWorkerMessageLog::CWorkerMessageLog()
     : m_shared(std::make_shared<SShared>())
@@ -107,7 +100,7 @@ void CWorkerMessageLog::Log(int type, const char* text, int level)
     if (shared.posted)
         return;
     Velk::System::IThreadInvoker* invoker = shared.invoker;
-    auto* command = new CDeliverCommand<SShared>(m_shared, &CWorkerMessageLog::Deliver);
+    auto* command = new CDeliverCommand(m_shared);
     shared.posted = true;
     // The lock is held: a command dropped at once must not take it again.
     guard.unlock();

@@ -37,6 +37,7 @@ public:
 
 private:
     struct SShared;
+    class CDeliverCommand;
     static void Deliver(SShared& shared);
 
     std::shared_ptr<SShared> m_shared;

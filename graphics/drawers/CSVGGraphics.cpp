@@ -208,8 +208,10 @@ void CSVGSourceGraphics::Draw(IDrawSurface& surface)
     BuildDocument(true);
     surface.GetTransform().Translate(m_horizontalMargin, m_verticalMargin);
     m_inner.Draw(surface);
+    if (!m_log || m_reported)
+        return;
     const auto* image = dynamic_cast<const CNanoSVGImage*>(m_inner.GetImage());
-    if (m_log && !m_reported && image && image->HasReplacedPaints()) {
+    if (image && image->HasReplacedPaints()) {
         m_reported = true;
         const std::string text = "svg" + (m_name.empty() ? std::string() : " '" + m_name + "'") +
                                  ": a gradient too far from its shape to be drawn at this size is drawn in its "

@@ -8,9 +8,7 @@
 #include "graphics/images/CSharedImageResources.h"
 #include "graphics/images/ImageFiles.h"
 #include "graphics/images/SVGImages.h"
-#include "platform/win32/ImageLimits.h"
 
-#include <algorithm>
 #include <cctype>
 #include <cmath>
 #include <string>
@@ -59,12 +57,7 @@ bool IsSVGPath(const char* path)
 ISharedBitmap* ChargedScale(const char* path, const ISharedBitmap& bitmap, double scale)
 {
     const Velk::Core::C2DSize size = bitmap.GetSize();
-    const double width = std::round(size.width * scale), height = std::round(size.height * scale);
-    if (!(width < 1.0 || height < 1.0) &&
-        (!Velk::Platform::IsImageSizeAllowed(int64_t(std::min(width, 1e9)), int64_t(std::min(height, 1e9))) ||
-         !Velk::System::ChargeContentPixels(path, uint64_t(width), uint64_t(height))))
-        return nullptr;
-    return ScaleBitmap(bitmap, scale);
+    return ChargeScaledPixels(path, size.width, size.height, scale) ? ScaleBitmap(bitmap, scale) : nullptr;
 }
 
 ISharedBitmap* CloneOf(const ISharedBitmap* bitmap)

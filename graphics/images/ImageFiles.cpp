@@ -8,7 +8,10 @@
 
 #include <png.h>
 
+#include <algorithm>
 #include <cctype>
+#include <cmath>
+#include <cstdint>
 #include <csetjmp>
 #include <cstring>
 #include <string>
@@ -98,6 +101,17 @@ bool ReadPng(CPngReader& r, HBITMAP& bitmap, std::vector<png_bytep>& rows)
 }
 
 } // namespace
+
+bool ChargeScaledPixels(const char* path, double width, double height, double scale)
+{
+    width = std::round(width * scale);
+    height = std::round(height * scale);
+    if (!(width >= 1.0 && height >= 1.0))
+        return true;
+    if (!Velk::Platform::IsImageSizeAllowed(int64_t(std::min(width, 1e9)), int64_t(std::min(height, 1e9))))
+        return false;
+    return Velk::System::ChargeContentPixels(path ? path : "", uint64_t(width), uint64_t(height));
+}
 
 HBITMAP LoadPNGFile(const char* path, bool* hasAlpha)
 {

@@ -12,4 +12,10 @@ namespace Velk::Graphics {
 HBITMAP LoadImageFile(const char* path, bool* hasAlpha = nullptr);
 HBITMAP LoadPNGFile(const char* path, bool* hasAlpha = nullptr);
 
+// Counts the pixels of a raster of width x height at scale (each side
+// rounded) against the budget of the load running (nothing outside a load);
+// false when the raster would be larger than any picture may be or the load
+// refuses it. Below one pixel there is nothing to count: true.
+bool ChargeScaledPixels(const char* path, double width, double height, double scale);
+
 } // namespace Velk::Graphics

@@ -1,26 +1,39 @@
 #include "graphics/images/SVGImages.h"
 
-#include "core/files/ContentReads.h"
 #include "graphics/bitmaps/CBitmap.h"
 #include "graphics/bitmaps/GdiUtilities.h"
+#include "graphics/images/ImageFiles.h"
 #include "graphics/surface/IDrawSurface.h"
 #include "graphics/surface/Rounding.h"
 #include "graphics/svg/SVGParser.h"
 #include "graphics/svg/SVGRenderer.h"
-#include "platform/win32/ImageLimits.h"
 
 #include <cairo.h>
 
 #include <algorithm>
-#include <cmath>
 #include <cstring>
 #include <memory>
 
 namespace Velk::Graphics {
 
+namespace {
+
+bool HasGradients(const SVG::CParsedImage& image)
+{
+    const auto gradient = [](const SVG::CPaint& paint) {
+        return paint.type == SVG::EPaintType::LinearGradient || paint.type == SVG::EPaintType::RadialGradient;
+    };
+    return std::any_of(image.shapes.begin(), image.shapes.end(),
+                       [&](const SVG::CShape& shape) { return gradient(shape.fill) || gradient(shape.stroke); });
+}
+
+} // namespace
+
 CNanoSVGImage::CNanoSVGImage(std::unique_ptr<SVG::CParsedImage> image)
     : m_image(std::move(image))
 {
+    if (m_image && HasGradients(*m_image))
+        m_checks = std::make_unique<SVG::CGradientChecks>();
 }
 
 CNanoSVGImage::~CNanoSVGImage() = default;
@@ -37,14 +50,20 @@ double CNanoSVGImage::GetHeight() const
 
 void CNanoSVGImage::Draw(IDrawSurface& surface) const
 {
-    if (m_image && DrawSVGShapes(*m_image, surface) > 0)
+    if (!m_image)
+        return;
+    const bool checking = m_checks && !m_checking.test_and_set(std::memory_order_acquire);
+    const size_t replaced = DrawSVGShapes(*m_image, surface, checking ? m_checks.get() : nullptr);
+    if (checking)
+        m_checking.clear(std::memory_order_release);
+    if (replaced > 0)
         m_replacedPaints.store(true, std::memory_order_relaxed);
 }
 
-size_t DrawSVGShapes(const SVG::CParsedImage& image, IDrawSurface& surface)
+size_t DrawSVGShapes(const SVG::CParsedImage& image, IDrawSurface& surface, SVG::CGradientChecks* checks)
 {
     if (auto* context = static_cast<cairo_t*>(surface.GetInterface(kCairoContextInterfaceId)))
-        return SVG::DrawShapes(context, image);
+        return SVG::DrawShapes(context, image, checks);
     return 0;
 }
 
@@ -88,12 +107,7 @@ HBITMAP RasterizeSVGFile(const char* path, double scale, bool* hasAlpha)
 
 bool ChargeSVGRaster(const char* path, const IConstSVGImage& image, double scale)
 {
-    const double width = std::round(image.GetWidth() * scale), height = std::round(image.GetHeight() * scale);
-    if (!(width >= 1.0 && height >= 1.0))
-        return true; // nothing to rasterise
-    if (!Velk::Platform::IsImageSizeAllowed(int64_t(std::min(width, 1e9)), int64_t(std::min(height, 1e9))))
-        return false;
-    return Velk::System::ChargeContentPixels(path ? path : "", uint64_t(width), uint64_t(height));
+    return ChargeScaledPixels(path, image.GetWidth(), image.GetHeight(), scale);
 }
 
 size_t CountReplacedPaints(const IConstSVGImage& image, double scale)
@@ -102,11 +116,7 @@ size_t CountReplacedPaints(const IConstSVGImage& image, double scale)
     const SVG::CParsedImage* parsed = nano ? nano->GetParsedImage() : nullptr;
     if (!parsed || !(image.GetWidth() > 0 && image.GetHeight() > 0))
         return 0;
-    const auto gradient = [](const SVG::CPaint& paint) {
-        return paint.type == SVG::EPaintType::LinearGradient || paint.type == SVG::EPaintType::RadialGradient;
-    };
-    if (std::none_of(parsed->shapes.begin(), parsed->shapes.end(),
-                     [&](const SVG::CShape& shape) { return gradient(shape.fill) || gradient(shape.stroke); }))
+    if (!HasGradients(*parsed))
         return 0;
     // Whether cairo can draw a gradient depends on the transform only: one
     // pixel of the picture drawn at the scale tells.

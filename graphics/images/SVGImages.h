@@ -13,7 +13,8 @@ namespace Velk::Graphics {
 
 namespace SVG {
 struct CParsedImage;
-}
+class CGradientChecks;
+} // namespace SVG
 
 class IDrawSurface;
 
@@ -48,6 +49,11 @@ public:
 private:
     std::unique_ptr<SVG::CParsedImage> m_image;
     mutable std::atomic<bool> m_replacedPaints {false};
+    // Whether its gradients draw at the transforms it was drawn at (none
+    // without gradients); taken by one drawing thread at a time, the others
+    // draw without.
+    std::unique_ptr<SVG::CGradientChecks> m_checks;
+    mutable std::atomic_flag m_checking = ATOMIC_FLAG_INIT;
 };
 
 // Rasters (32-bit top-down DIB sections, the caller's) of round(width x
@@ -73,6 +79,6 @@ IConstSVGImage* LoadSVGFile(const char* path);
 IConstSVGImage* ParseSVGText(const char* text, uint32_t currentColor);
 // Draws the shapes of a parsed image through the surface's cairo context;
 // returns how many gradients were drawn in their last stop's colour.
-size_t DrawSVGShapes(const SVG::CParsedImage& image, IDrawSurface& surface);
+size_t DrawSVGShapes(const SVG::CParsedImage& image, IDrawSurface& surface, SVG::CGradientChecks* checks = nullptr);
 
 } // namespace Velk::Graphics

@@ -76,24 +76,33 @@ cairo_pattern_t* MakeGradient(EPaintType type, const CGradient& g)
     return pattern;
 }
 
-// True when cairo can draw with the pattern in the context's current space.
+// The context's user-to-device transform as the gradient check reads it:
+// its matrix, then the target's device offset and scale.
+void ReadDeviceTransform(cairo_t* cr, CGradientChecks::Transform& transform)
+{
+    cairo_matrix_t matrix;
+    cairo_get_matrix(cr, &matrix);
+    cairo_surface_t* target = cairo_get_group_target(cr);
+    double ox = 0.0, oy = 0.0, sx = 1.0, sy = 1.0;
+    cairo_surface_get_device_offset(target, &ox, &oy);
+    cairo_surface_get_device_scale(target, &sx, &sy);
+    transform = {matrix.xx, matrix.yx, matrix.xy, matrix.yy, matrix.x0, matrix.y0, ox, oy, sx, sy};
+}
+
+// True when cairo can draw with the pattern at the device transform.
 // cairo hands a gradient to pixman in 16.16 fixed point; one whose device
 // matrix does not fit there (a centre thousands of shapes away) fails the
 // drawing and leaves the context and its surface in error for good, so that
 // nothing after it draws. The pattern is tried first on a one-pixel surface
 // with the target's device transform, which builds the same pixman matrix.
-bool CanDrawPattern(cairo_t* cr, cairo_pattern_t* pattern)
+bool CanDrawPattern(const CGradientChecks::Transform& transform, cairo_pattern_t* pattern)
 {
-    cairo_surface_t* target = cairo_get_group_target(cr);
-    double ox = 0.0, oy = 0.0, sx = 1.0, sy = 1.0;
-    cairo_surface_get_device_offset(target, &ox, &oy);
-    cairo_surface_get_device_scale(target, &sx, &sy);
     cairo_surface_t* probe = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, 1, 1);
-    cairo_surface_set_device_scale(probe, sx, sy);
-    cairo_surface_set_device_offset(probe, ox, oy);
+    cairo_surface_set_device_scale(probe, transform[8], transform[9]);
+    cairo_surface_set_device_offset(probe, transform[6], transform[7]);
     cairo_t* test = cairo_create(probe);
     cairo_matrix_t matrix;
-    cairo_get_matrix(cr, &matrix);
+    cairo_matrix_init(&matrix, transform[0], transform[1], transform[2], transform[3], transform[4], transform[5]);
     cairo_set_matrix(test, &matrix);
     cairo_set_source(test, pattern);
     cairo_paint(test);
@@ -143,14 +152,26 @@ bool IsBeyondEndCircle(const CGradient& g, double x0, double y0, double x1, doub
     return !inside && nearest > 1.0;
 }
 
+// What one DrawShapes call paints with: the context, its device transform,
+// what is known of the gradients there, and the count of replaced paints.
+struct SDrawing
+{
+    cairo_t* cr;
+    CGradientChecks::Transform transform;
+    int8_t* drawable = nullptr;
+    size_t replaced = 0;
+};
+
 // Sets the source for a paint; returns the pattern made for it (the caller
 // destroys it), and false when the paint draws nothing. A gradient cairo
 // cannot draw here takes its last stop's colour, counted in replaced; so
 // does, uncounted, a padded radial gradient whose end circle the path's
-// extents (of its stroke or fill) lie wholly outside.
-bool SelectPaint(cairo_t* cr, const CPaint& paint, double opacity, bool stroke, cairo_pattern_t*& pattern,
-                 size_t& replaced)
+// extents (of its stroke or fill) lie wholly outside. known is the paint's
+// slot in the drawing's checks, if any.
+bool SelectPaint(SDrawing& drawing, const CPaint& paint, double opacity, bool stroke, cairo_pattern_t*& pattern,
+                 int8_t* known)
 {
+    cairo_t* cr = drawing.cr;
     pattern = nullptr;
     double rgba[4];
     if (paint.type == EPaintType::Color) {
@@ -197,10 +218,12 @@ bool SelectPaint(cairo_t* cr, const CPaint& paint, double opacity, bool stroke, 
         pattern = nullptr;
         return false;
     }
-    if (!CanDrawPattern(cr, pattern)) {
+    if (known && *known < 0)
+        *known = CanDrawPattern(drawing.transform, pattern) ? 1 : 0;
+    if (known ? *known == 0 : !CanDrawPattern(drawing.transform, pattern)) {
         cairo_pattern_destroy(pattern);
         pattern = nullptr;
-        ++replaced;
+        ++drawing.replaced;
         ColorComponents(paint.gradient.stops.back().color, opacity, rgba);
         cairo_set_source_rgba(cr, rgba[0], rgba[1], rgba[2], rgba[3]);
         return true;
@@ -225,32 +248,53 @@ void AddPaths(cairo_t* cr, const CShape& shape)
 
 } // namespace
 
-size_t DrawShapes(cairo_t* cr, const CParsedImage& image)
+int8_t* CGradientChecks::At(const Transform& transform, size_t paints)
 {
-    size_t replaced = 0;
+    for (auto it = m_entries.begin(); it != m_entries.end(); ++it)
+        if (it->transform == transform && it->drawable.size() == paints) {
+            std::rotate(m_entries.begin(), it, it + 1);
+            return m_entries.front().drawable.data();
+        }
+    if (m_entries.size() < kKept)
+        m_entries.emplace_back();
+    std::rotate(m_entries.begin(), m_entries.end() - 1, m_entries.end());
+    SEntry& entry = m_entries.front();
+    entry.transform = transform;
+    entry.drawable.assign(paints, -1);
+    return entry.drawable.data();
+}
+
+size_t DrawShapes(cairo_t* cr, const CParsedImage& image, CGradientChecks* checks)
+{
     if (!cr || cairo_status(cr) != CAIRO_STATUS_SUCCESS)
-        return replaced;
+        return 0;
+    SDrawing drawing {cr, {}};
+    ReadDeviceTransform(cr, drawing.transform);
+    if (checks)
+        drawing.drawable = checks->At(drawing.transform, 2 * image.shapes.size());
     // save/restore keeps the graphics state but not the path.
     cairo_path_t* callerPath = cairo_copy_path(cr);
     cairo_save(cr);
-    for (const CShape& shape : image.shapes) {
+    for (size_t i = 0; i < image.shapes.size(); ++i) {
+        const CShape& shape = image.shapes[i];
         const bool fill = shape.fill.type != EPaintType::None;
         const bool stroke = shape.stroke.type != EPaintType::None && shape.strokeWidth > 0.0f &&
                             std::isfinite(shape.strokeWidth);
         if (!shape.visible || (!fill && !stroke))
             continue;
+        int8_t* known = drawing.drawable ? drawing.drawable + 2 * i : nullptr;
         cairo_set_fill_rule(cr, shape.fillRule == EFillRule::EvenOdd ? CAIRO_FILL_RULE_EVEN_ODD
                                                                      : CAIRO_FILL_RULE_WINDING);
         cairo_new_path(cr);
         AddPaths(cr, shape);
         cairo_pattern_t* pattern = nullptr;
-        if (fill && SelectPaint(cr, shape.fill, shape.opacity, false, pattern, replaced))
+        if (fill && SelectPaint(drawing, shape.fill, shape.opacity, false, pattern, known))
             cairo_fill_preserve(cr);
         if (pattern)
             cairo_pattern_destroy(pattern);
         if (stroke) {
             cairo_set_line_width(cr, shape.strokeWidth);
-            if (SelectPaint(cr, shape.stroke, shape.opacity, true, pattern, replaced))
+            if (SelectPaint(drawing, shape.stroke, shape.opacity, true, pattern, known ? known + 1 : nullptr))
                 cairo_stroke_preserve(cr);
             if (pattern)
                 cairo_pattern_destroy(pattern);
@@ -263,7 +307,7 @@ size_t DrawShapes(cairo_t* cr, const CParsedImage& image)
             cairo_append_path(cr, callerPath);
         cairo_path_destroy(callerPath);
     }
-    return replaced;
+    return drawing.replaced;
 }
 
 } // namespace Velk::Graphics::SVG

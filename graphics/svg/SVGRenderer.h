@@ -6,16 +6,45 @@
 // left to the context's own settings. The context's state and current path
 // are as they were afterwards, and it carries no error: a gradient cairo
 // cannot draw at the context's transform is drawn in its last stop's colour.
-// Returns how many paints were drawn so.
+// Returns how many paints were drawn so. Checks, when given, keep what was
+// found out about the gradients for the next draws of the same image.
 
 #include "graphics/svg/CParsedImage.h"
 
 #include <cairo.h>
 
+#include <array>
 #include <cstddef>
+#include <cstdint>
+#include <vector>
 
 namespace Velk::Graphics::SVG {
 
-size_t DrawShapes(cairo_t* cr, const CParsedImage& image);
+// Whether cairo can draw each gradient of one image, found by DrawShapes at
+// the device transforms it drew the image at. Handed to every draw of the
+// image, it lets the gradients be tried once per transform rather than at
+// every draw. The last few transforms are kept (an image that several
+// widgets share is drawn at each one's place). One thread at a time.
+class CGradientChecks
+{
+public:
+    // The context's matrix, then its target's device offset and scale.
+    using Transform = std::array<double, 10>;
+    // The answers at the transform for an image of paints paints (fill and
+    // stroke of each shape): 1 drawable, 0 not, -1 not tried yet.
+    int8_t* At(const Transform& transform, size_t paints);
+
+private:
+    static constexpr size_t kKept = 8;
+    struct SEntry
+    {
+        Transform transform {};
+        std::vector<int8_t> drawable;
+    };
+    // The most recent first.
+    std::vector<SEntry> m_entries;
+};
+
+size_t DrawShapes(cairo_t* cr, const CParsedImage& image, CGradientChecks* checks = nullptr);
 
 } // namespace Velk::Graphics::SVG

@@ -5,16 +5,15 @@
 #include "tests/appengine/skinwidget/SkinWidgetFrameTest.h"
 #include "tests/support/CScopedEnv.h"
 #include "tests/support/HostProcess.h"
+#include "tests/support/Watchdog.h"
 
 #include <gtest/gtest.h>
 #include <cairo.h>
 
 #include <atomic>
 #include <chrono>
-#include <condition_variable>
 #include <filesystem>
 #include <fstream>
-#include <mutex>
 #include <sstream>
 #include <string>
 #include <thread>
@@ -31,51 +30,30 @@ namespace {
 const std::string kFixtures = std::string(VELK_TEST_DATA_DIR) + "/attacks/vuiml/content-files";
 
 // A load that waits on a named pipe would hang the suite: after a generous
-// wait this gives the pipe a writer that leaves at once (the reader's open
-// returns and its read ends), again and again until the load is over, and
-// says that it had to.
+// wait the watchdog fails the test and gives the pipe a writer that leaves
+// at once (the reader's open returns and its read ends), again and again
+// until the load is over.
 class CPipeWatchdog
 {
 public:
-    explicit CPipeWatchdog(std::string pipe)
-        : m_pipe(std::move(pipe))
-        , m_thread([this] { Run(); })
+    explicit CPipeWatchdog(const std::string& pipe)
+        : m_watchdog("a load to stop waiting on " + pipe, std::chrono::seconds(30), [this, pipe] {
+            while (!m_over) {
+                const int writer = ::open(pipe.c_str(), O_RDWR | O_NONBLOCK | O_CLOEXEC);
+                if (writer >= 0)
+                    ::close(writer);
+                std::this_thread::sleep_for(std::chrono::milliseconds(50));
+            }
+        })
     {
     }
-    ~CPipeWatchdog()
-    {
-        {
-            std::lock_guard<std::mutex> hold(m_lock);
-            m_done = true;
-        }
-        m_wake.notify_all();
-        m_thread.join();
-    }
-    CPipeWatchdog(const CPipeWatchdog&) = delete;
-    CPipeWatchdog& operator=(const CPipeWatchdog&) = delete;
+    ~CPipeWatchdog() { m_over = true; }
 
-    bool Fired() const { return m_fired; }
+    bool Fired() const { return m_watchdog.Fired(); }
 
 private:
-    void Run()
-    {
-        std::unique_lock<std::mutex> hold(m_lock);
-        if (m_wake.wait_for(hold, std::chrono::seconds(30), [this] { return m_done; }))
-            return;
-        m_fired = true;
-        while (!m_wake.wait_for(hold, std::chrono::milliseconds(50), [this] { return m_done; })) {
-            const int writer = ::open(m_pipe.c_str(), O_RDWR | O_NONBLOCK | O_CLOEXEC);
-            if (writer >= 0)
-                ::close(writer);
-        }
-    }
-
-    std::string m_pipe;
-    std::mutex m_lock;
-    std::condition_variable m_wake;
-    bool m_done = false;
-    std::atomic<bool> m_fired {false};
-    std::thread m_thread;
+    std::atomic<bool> m_over {false};
+    VelkTest::CWatchdog m_watchdog; // last: its thread reads m_over
 };
 
 class SkinContentFilesTest : public ::SkinWidgetTest::CSkinWidgetFrameTest

@@ -323,6 +323,55 @@ TEST(SvgRender, GradientCheckFollowsTheTargetsDeviceTransform)
     EXPECT_EQ(surface.Pixel(60, 60), 0xFF0000FFu) << "the far one in its last colour";
 }
 
+TEST(SvgRender, KeptGradientChecksAnswerAsAFreshTryAtEveryTransform)
+{
+    // A repeated gradient centred far to the left draws at some scales and
+    // places and not at others (shifted far right, it may); a blue square
+    // follows it. Drawn through checks kept over draws at changing transforms
+    // (ten of them, more than the checks keep, twice over), every draw is
+    // the draw made without them.
+    auto image = MustParse(Doc("<radialGradient id=\"r\" cx=\"-3e3\" spreadMethod=\"repeat\"><stop "
+                               "stop-color=\"red\"/><stop offset=\"1\" stop-color=\"white\"/></radialGradient>"
+                               "<rect width=\"20\" height=\"20\" fill=\"url(#r)\"/>"
+                               "<rect x=\"20\" width=\"4\" height=\"4\" fill=\"blue\"/>",
+                               "width=\"24\" height=\"20\""));
+    ASSERT_TRUE(image);
+    const auto draw = [&](double zoom, double x, CGradientChecks* checks, std::vector<uint32_t>& pixels) {
+        CSurface surface(8, 8);
+        cairo_t* cr = cairo_create(surface.Get());
+        cairo_translate(cr, x, 0);
+        cairo_scale(cr, zoom, zoom);
+        const size_t replaced = DrawShapes(cr, *image, checks);
+        EXPECT_EQ(cairo_status(cr), CAIRO_STATUS_SUCCESS);
+        cairo_destroy(cr);
+        pixels.clear();
+        for (int y = 0; y < 8; ++y)
+            for (int px = 0; px < 8; ++px)
+                pixels.push_back(surface.Pixel(px, y));
+        return replaced;
+    };
+    const struct
+    {
+        double zoom, x;
+    } transforms[] = {{2, 0},    {2, 30000}, {1, 0}, {4, 0}, {0.5, 0},   {2, 5000},
+                      {4, 30000}, {1, 5000},  {0.25, 0}, {2, 0}, {3, 0}, {2, 30000}};
+    CGradientChecks checks;
+    std::vector<uint32_t> kept, fresh;
+    size_t replacedSeen = 0, drawnSeen = 0;
+    for (int round = 0; round < 2; ++round)
+        for (const auto& t : transforms) {
+            const std::string what = "zoom " + std::to_string(t.zoom) + " at " + std::to_string(t.x);
+            const size_t withChecks = draw(t.zoom, t.x, &checks, kept);
+            const size_t without = draw(t.zoom, t.x, nullptr, fresh);
+            EXPECT_EQ(withChecks, without) << what;
+            EXPECT_EQ(kept, fresh) << what;
+            (without > 0 ? replacedSeen : drawnSeen) += 1;
+        }
+    // The table holds both answers.
+    EXPECT_GT(replacedSeen, 0u);
+    EXPECT_GT(drawnSeen, 0u);
+}
+
 // --- Against a real renderer ---------------------------------------------------
 
 namespace {
