@@ -335,12 +335,12 @@ bool CVSTPresetFile::ReadValues(const uint8_t* data, size_t size, std::vector<SV
     return true;
 }
 
-bool CVSTPresetFile::LoadFile(const char* path)
+bool CVSTPresetFile::ReadFile(const char* path, std::vector<uint8_t>& data)
 {
+    data.clear();
     FILE* file = path ? Velk::System::Win32UTF8::fopen(path, "rb") : nullptr;
     if (!file)
         return false;
-    std::vector<uint8_t> data;
     bool ok = std::fseek(file, 0, SEEK_END) == 0;
     const long length = ok ? std::ftell(file) : -1;
     ok = ok && length > 0 && uint64_t(length) <= kMaxFileSize && std::fseek(file, 0, SEEK_SET) == 0;
@@ -349,7 +349,13 @@ bool CVSTPresetFile::LoadFile(const char* path)
         ok = std::fread(data.data(), 1, data.size(), file) == data.size();
     }
     std::fclose(file);
-    return ok && LoadData(data.data(), data.size());
+    return ok;
+}
+
+bool CVSTPresetFile::LoadFile(const char* path)
+{
+    std::vector<uint8_t> data;
+    return ReadFile(path, data) && LoadData(data.data(), data.size());
 }
 
 } // namespace Velk::Audio::VSTHost
