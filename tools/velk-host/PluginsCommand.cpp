@@ -29,8 +29,6 @@ namespace PH = Velk::Audio::PluginHost;
 
 namespace {
 
-int s_found = 0;
-
 // Module files below the folders: ".so" files (".vst3" bundles skipped), and
 // ".vst3" bundles (not entered). Linked folders are followed, each folder once, as loading and
 // relocation see them; each module is handed on as soon as it is found.
@@ -85,14 +83,14 @@ std::string Field(const char* text)
 // Examines one module in a process of its own, as `plugin` runs one: a module
 // that crashes, ends the process or hangs in its entry function is named as
 // failing, and the listing goes on. The child sends "L" lines to list, an "S"
-// reason to skip the module and "E" once done.
-void Examine(const std::string& path, const std::function<void(SFindings&)>& examine)
+// reason to skip the module and "E" once done. Gives back the lines listed.
+int Examine(const std::string& path, const std::function<void(SFindings&)>& examine)
 {
     const VelkHost::SChildProcess child = VelkHost::ForkTiedChild(SIGKILL);
     if (child.pid < 0) {
         std::fprintf(stderr, "velk-host plugins: skipped '%s': no process to examine it in: %s\n", path.c_str(),
                      std::strerror(errno));
-        return;
+        return 0;
     }
     if (child.pid == 0) {
         // What a module prints stays out of the listing.
@@ -136,54 +134,56 @@ void Examine(const std::string& path, const std::function<void(SFindings&)>& exa
                   std::to_string(WIFEXITED(status) ? WEXITSTATUS(status) : -1) + " before it was done";
     if (!failure.empty()) {
         std::fprintf(stderr, "velk-host plugins: skipped '%s': %s\n", path.c_str(), failure.c_str());
-        return;
+        return 0;
     }
     for (const std::string& line : findings.lines)
         std::printf("%s\n", line.c_str());
     std::fflush(stdout);
     if (!findings.skipped.empty())
         std::fprintf(stderr, "velk-host plugins: skipped '%s': %s\n", path.c_str(), findings.skipped.c_str());
-    s_found += int(findings.lines.size());
+    return int(findings.lines.size());
+}
+
+// Lists the plug-ins of one module, as its shell iterator (TShell) finds them:
+// a line of the format, the identifier `id` gives, the name and the module.
+template <class TShell, class TId>
+int ListModule(const std::string& path, const char* format, const char* none, TId id)
+{
+    return Examine(path, [&](SFindings& findings) {
+        TShell shell(path.c_str());
+        shell.First();
+        if (shell.IsDone())
+            findings.skipped = PH::GetPluginModuleError().empty() ? none : PH::GetPluginModuleError();
+        for (; !shell.IsDone(); shell.Next())
+            findings.lines.push_back(std::string(format) + "\t" + id(shell) + "\t" + Field(shell.GetCurrentName()) +
+                                     "\t" + path);
+    });
 }
 
 int RunPlugins(bool vst2, bool vst3)
 {
+    namespace VST2 = Velk::Audio::VSTHost;
+    namespace VST3 = Velk::Audio::VST3Host;
     // Each module is examined in a process of its own, and each line goes out
     // as its module is done.
+    int found = 0;
     if (vst2) {
         ForEachModule(PH::GetDefaultVSTFolders(), ".so", [&](const std::string& path) {
-            if (!CheckModule(path, path))
-                return;
-            Examine(path, [&path](SFindings& findings) {
-                Velk::Audio::VSTHost::CVSTShellIterator shell(path.c_str());
-                shell.First();
-                if (shell.IsDone())
-                    findings.skipped = PH::GetPluginModuleError().empty() ? "no VST2 plug-in in it"
-                                                                          : PH::GetPluginModuleError();
-                for (; !shell.IsDone(); shell.Next())
-                    findings.lines.push_back("VST2\t" +
-                                             Velk::Audio::VSTHost::FormatVSTUniqueID(shell.GetCurrentUniqueID()) +
-                                             "\t" + Field(shell.GetCurrentName()) + "\t" + path);
-            });
+            if (CheckModule(path, path))
+                found += ListModule<VST2::CVSTShellIterator>(path, "VST2", "no VST2 plug-in in it", [](auto& shell) {
+                    return VST2::FormatVSTUniqueID(shell.GetCurrentUniqueID());
+                });
         });
     }
     if (vst3) {
         ForEachModule(PH::GetDefaultVST3Folders(), ".vst3", [&](const std::string& path) {
-            if (!CheckModule(path, Velk::Audio::VST3Host::ResolveVST3ModulePath(path.c_str())))
-                return;
-            Examine(path, [&path](SFindings& findings) {
-                Velk::Audio::VST3Host::CVST3ShellIterator shell(path.c_str());
-                shell.First();
-                if (shell.IsDone())
-                    findings.skipped = PH::GetPluginModuleError().empty() ? "no VST3 audio class in it"
-                                                                          : PH::GetPluginModuleError();
-                for (; !shell.IsDone(); shell.Next())
-                    findings.lines.push_back("VST3\t" + shell.GetCurrentClassId().ToString() + "\t" +
-                                             Field(shell.GetCurrentName()) + "\t" + path);
-            });
+            if (CheckModule(path, VST3::ResolveVST3ModulePath(path.c_str())))
+                found += ListModule<VST3::CVST3ShellIterator>(
+                    path, "VST3", "no VST3 audio class in it",
+                    [](auto& shell) { return shell.GetCurrentClassId().ToString(); });
         });
     }
-    std::fprintf(stderr, "%d plug-in%s found\n", s_found, s_found == 1 ? "" : "s");
+    std::fprintf(stderr, "%d plug-in%s found\n", found, found == 1 ? "" : "s");
     return VelkHost::kExitSuccess;
 }
 
