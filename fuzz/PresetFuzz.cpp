@@ -5,6 +5,8 @@
 //   bit 0 set: a ".vstpreset" file, loaded into the VST3 test effect.
 // The rest is the file. A preset that loads saves and reloads to the same
 // values: what a fresh plug-in saves after loading the saved file is that file.
+// A VST 2 program or bank of parameters that loads reads, without loading, as
+// the values the plug-in then holds.
 
 #include "audio/pluginhost/vst2/CVSTPresetFile.h"
 #include "audio/pluginhost/vst3/VST3Host.h"
@@ -50,6 +52,7 @@ public:
         }
     }
     AEffect* Effect() { return &m_effect; }
+    float Value(int program, int index) const { return m_programs[size_t(program)].params[size_t(index)]; }
 
 private:
     struct CProgram
@@ -110,12 +113,27 @@ private:
     std::vector<uint8_t> m_chunks[2];
 };
 
+std::string Kind(const uint8_t* data, size_t size)
+{
+    return size < 12 ? std::string() : std::string(reinterpret_cast<const char*>(data) + 8, 4);
+}
+
 bool IsBank(const uint8_t* data, size_t size)
 {
-    if (size < 12)
-        return false;
-    const std::string kind(reinterpret_cast<const char*>(data) + 8, 4);
+    const std::string kind = Kind(data, size);
     return kind == "FxBk" || kind == "FBCh" || kind == "kBxF" || kind == "hCBF";
+}
+
+// A program or bank of parameters, not an opaque chunk.
+bool HoldsParameters(const uint8_t* data, size_t size)
+{
+    const std::string kind = Kind(data, size);
+    return kind == "FxCk" || kind == "FxBk" || kind == "kCxF" || kind == "kBxF";
+}
+
+bool SameBits(float a, float b)
+{
+    return std::memcmp(&a, &b, sizeof a) == 0;
 }
 
 void Vst2(uint8_t selector, const uint8_t* data, size_t size)
@@ -125,8 +143,16 @@ void Vst2(uint8_t selector, const uint8_t* data, size_t size)
     const bool chunks = (selector & 2) != 0;
     const int programCount = programs[(selector >> 2) & 3], paramCount = params[(selector >> 4) & 3];
     CFakeEffect loaded(chunks, programCount, paramCount);
+    std::vector<CVSTPresetFile::SValue> values;
+    const bool read = CVSTPresetFile(loaded.Effect()).ReadValues(data, size, values);
+    FUZZ_CHECK(read || values.empty());
     if (!CVSTPresetFile(loaded.Effect()).LoadData(data, size))
         return;
+    FUZZ_CHECK(read == HoldsParameters(data, size));
+    for (const CVSTPresetFile::SValue& v : values) {
+        FUZZ_CHECK(v.program >= 0 && v.program < std::max(programCount, 1) && v.index >= 0 && v.index < paramCount);
+        FUZZ_CHECK(SameBits(loaded.Value(v.program, v.index), v.value));
+    }
     const bool bank = IsBank(data, size);
     const std::vector<uint8_t> saved = CVSTPresetFile(loaded.Effect()).MakeData(bank);
     CFakeEffect fresh(chunks, programCount, paramCount);

@@ -1,11 +1,11 @@
 #include "AudioIO.h"
 
+#include "ChildProcess.h"
 #include "CommandLine.h"
 
 #include <sndfile.h>
 
 #include <fcntl.h>
-#include <sys/prctl.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -167,15 +167,8 @@ pid_t s_watcher = 0;
 
 void WriteStatus(const std::string& line)
 {
-    if (s_statusDescriptor < 0)
-        return;
-    const std::string text = line + "\n";
-    for (size_t done = 0; done < text.size();) {
-        const ssize_t n = write(s_statusDescriptor, text.data() + done, text.size() - done);
-        if (n <= 0 && errno != EINTR)
-            return;
-        done += n > 0 ? size_t(n) : 0;
-    }
+    if (s_statusDescriptor >= 0)
+        WriteLine(s_statusDescriptor, line);
 }
 
 void SetPending(const std::string& path)
@@ -560,33 +553,12 @@ void InstallSignalHandlers()
     std::signal(SIGXFSZ, SIG_IGN);
 }
 
-std::string SignalText(int signalNumber)
-{
-    const char* name = strsignal(signalNumber);
-    return "signal " + std::to_string(signalNumber) + (name ? std::string(" (") + name + ")" : std::string());
-}
-
 int RunWatched(const std::function<int()>& run)
 {
-    int status[2];
-    if (pipe2(status, O_CLOEXEC) != 0)
-        return run();
-    std::fflush(stdout);
-    std::fflush(stderr);
-    const pid_t watcher = getpid();
-    const pid_t child = fork();
-    if (child < 0) {
-        close(status[0]);
-        close(status[1]);
-        return run();
-    }
-    if (child == 0) {
-        close(status[0]);
-        s_statusDescriptor = status[1];
-        s_watcher = watcher;
-        // The run ends with velk-host, however that ends (killed included):
-        // the kernel sends SIGTERM, whose handler removes the temporary file.
-        // It is taken here even where velk-host was started with it ignored.
+    // The run ends with velk-host, however that ends (killed included):
+    // the kernel sends SIGTERM, whose handler removes the temporary file.
+    // It is taken in the child even where velk-host was started with it ignored.
+    const SChildProcess child = ForkTiedChild(SIGTERM, [] {
         struct sigaction previous = {};
         if (sigaction(SIGTERM, nullptr, &previous) == 0 && previous.sa_handler == SIG_IGN) {
             s_previous[SIGTERM].sa_handler = SIG_DFL;
@@ -596,9 +568,12 @@ int RunWatched(const std::function<int()>& run)
             sigemptyset(&action.sa_mask);
             sigaction(SIGTERM, &action, nullptr);
         }
-        prctl(PR_SET_PDEATHSIG, SIGTERM);
-        if (getppid() != watcher)
-            raise(SIGTERM);
+    });
+    if (child.pid < 0)
+        return run();
+    if (child.pid == 0) {
+        s_statusDescriptor = child.channel;
+        s_watcher = child.parent;
         // The run's own verdict, told before its message is printed: an exit
         // status without one comes from something else (a plug-in's exit()).
         int code = kExitFailure;
@@ -614,41 +589,24 @@ int RunWatched(const std::function<int()>& run)
         WriteStatus("V" + std::to_string(code));
         return code;
     }
-    close(status[1]);
     // The watcher is told of the temporary file and removes it when the run
     // ends in a way the run itself could not clean up after.
-    std::string pending, line;
+    std::string pending;
     bool finished = false, sent = false;
     int verdict = -1;
-    char buffer[4096];
-    for (;;) {
-        const ssize_t n = read(status[0], buffer, sizeof buffer);
-        if (n < 0 && errno == EINTR)
-            continue;
-        if (n <= 0)
-            break;
-        for (ssize_t i = 0; i < n; ++i) {
-            if (buffer[i] != '\n') {
-                line += buffer[i];
-                continue;
-            }
-            if (!line.empty() && line[0] == 'P') {
-                pending = line.substr(1);
-                SetPending(pending);
-            } else if (line == "F") {
-                finished = true;
-            } else if (line == "O") {
-                sent = true;
-            } else if (line.size() > 1 && line[0] == 'V') {
-                verdict = std::atoi(line.c_str() + 1);
-            }
-            line.clear();
+    ReadLines(child.channel, 0, [&](const std::string& line) {
+        if (!line.empty() && line[0] == 'P') {
+            pending = line.substr(1);
+            SetPending(pending);
+        } else if (line == "F") {
+            finished = true;
+        } else if (line == "O") {
+            sent = true;
+        } else if (line.size() > 1 && line[0] == 'V') {
+            verdict = std::atoi(line.c_str() + 1);
         }
-    }
-    close(status[0]);
-    int result = 0;
-    while (waitpid(child, &result, 0) < 0 && errno == EINTR) {
-    }
+    });
+    const int result = WaitForChild(child.pid);
     if (!pending.empty())
         unlink(pending.c_str());
     SetPending(std::string());

@@ -127,7 +127,4 @@ int RunWatched(const std::function<int()>& run);
 // In the child of RunWatched: the run is over and its output in place.
 void ReportRunFinished();
 
-// "signal 11 (Segmentation fault)".
-std::string SignalText(int signalNumber);
-
 } // namespace VelkHost

@@ -1,5 +1,7 @@
 #include "CommandLine.h"
 
+#include "core/files/ConfinedFiles.h"
+
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -160,6 +162,13 @@ std::string AbsolutePath(const std::string& path)
     if (!getcwd(folder, sizeof folder))
         return path;
     return std::string(folder) + "/" + path;
+}
+
+void PrintMessages(const std::vector<std::pair<int, std::string>>& messages)
+{
+    for (const auto& [type, text] : messages)
+        std::printf("%s%s\n", type == 0 ? "error: " : type == 1 ? "warning: " : "",
+                    Velk::System::PrintablePath(text).c_str());
 }
 
 std::string ResolveOutputPath(const std::string& path)

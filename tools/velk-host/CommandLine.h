@@ -10,6 +10,8 @@
 #include <limits>
 #include <stdexcept>
 #include <string>
+#include <utility>
+#include <vector>
 
 namespace VelkHost {
 
@@ -78,6 +80,11 @@ CLI::Validator Assignment(const std::string& form, const std::string& key);
 
 // `path` against the current folder unless it is absolute.
 std::string AbsolutePath(const std::string& path);
+
+// Prints a load's or a run's messages (0: error, 1: warning, else a note),
+// one line each whatever the content put in them: control characters are
+// escaped as the report file and vuiml escape them.
+void PrintMessages(const std::vector<std::pair<int, std::string>>& messages);
 
 // The file that writing `path` replaces: an existing symbolic link is
 // followed, so the link stays and its target gets the new content.

@@ -209,11 +209,6 @@ bool PrintValue(Plugin::CAudioPluginSkinGUI& gui, const std::string& id)
     return true;
 }
 
-bool Shot(HWND window, const std::string& file)
-{
-    return VelkHost::ShotStep(window, file);
-}
-
 int RunGui(const SGuiOptions& options)
 {
     // --show: the window on the display, the audio in real time.
@@ -314,7 +309,7 @@ int RunGui(const SGuiOptions& options)
                 } else if (step.verb == "audio") {
                     audio.Run(step.seconds);
                 } else if (step.verb == "shot") {
-                    ok = Shot(window, step.text) && ok;
+                    ok = VelkHost::ShotStep(window, step.text) && ok;
                 } else if (step.verb == "print") {
                     ok = PrintValue(gui, step.text) && ok;
                 } else if (step.verb == "action") {
@@ -343,7 +338,8 @@ int RunGui(const SGuiOptions& options)
         }
         ok = answers.problems.empty() && ok;
         const Velk::Core::C2DSize size = gui.GetSize();
-        if (size.width > 0 && size.height > 0 && (options.output.empty() || Shot(host.GetHandle(), options.output)))
+        if (size.width > 0 && size.height > 0 &&
+            (options.output.empty() || VelkHost::ShotStep(host.GetHandle(), options.output)))
             std::printf("window %dx%d\n", size.width, size.height);
         else
             ok = false;

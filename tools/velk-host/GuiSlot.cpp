@@ -55,11 +55,6 @@ constexpr const char* kPrinted[] = {"plugin.name", "plugin.loaded", "plugin.bypa
                                     "map0_name", "map0",        "map1_name",   "map1",
                                     "plugin.message"};
 
-bool Shot(HWND window, const std::string& file)
-{
-    return ShotStep(window, file);
-}
-
 // A window opened modally by a step runs its own loop; when that loop has
 // nothing left to do, the window gets the script's next "modal" answer (a
 // picture, then closing) or is closed, so no script waits for a user.
@@ -81,7 +76,7 @@ void AnswerModalWindows(HWND host, CGuiAnswers& answers, bool& ok, int ticksLeft
                 answers.modals.pop_front();
             }
             if (answer != "close")
-                ok = Shot(active, answer) && ok;
+                ok = ShotStep(active, answer) && ok;
             std::printf("modal window \"%s\" closed\n", WindowTitle(active).c_str());
             PostMessageW(active, WM_CLOSE, 0, 0);
             AnswerModalWindows(host, answers, ok, ticksLeft);
@@ -296,7 +291,7 @@ int RunGuiSlot(const SGuiSlotOptions& options)
                 std::printf("audio %.2f s: output peak %.4f, %s\n", step.seconds, double(audio.TakePeak()),
                             demo.GetFilter().IsRunningPlugin() ? "through the plug-in" : "passed through");
             } else if (step.verb == "shot") {
-                ok = Shot(host.GetHandle(), step.text) && ok;
+                ok = ShotStep(host.GetHandle(), step.text) && ok;
             } else if (step.verb == "print" && step.text == "mapping") {
                 PrintMapping(gui, demo);
             } else if (step.verb == "print") {
@@ -338,7 +333,7 @@ int RunGuiSlot(const SGuiSlotOptions& options)
         for (const char* id : kPrinted)
             PrintValue(gui, id);
         ok = answers.problems.empty() && ok;
-        if (!options.output.empty() && !Shot(host.GetHandle(), options.output))
+        if (!options.output.empty() && !ShotStep(host.GetHandle(), options.output))
             ok = false;
         // The other windows still shown (the plug-in's editor) go beside it.
         const std::filesystem::path out(options.output);
@@ -349,7 +344,7 @@ int RunGuiSlot(const SGuiSlotOptions& options)
             const std::string name = (out.parent_path() / out.stem()).string() +
                                      (written == 0 ? "-editor" : "-window" + std::to_string(written)) + ".png";
             std::printf("window \"%s\":\n", WindowTitle(window).c_str());
-            ok = Shot(window, name) && ok;
+            ok = ShotStep(window, name) && ok;
             ++written;
         }
         host.Close();

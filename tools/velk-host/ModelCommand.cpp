@@ -18,7 +18,6 @@
 #include "audio/plugin/core/CAudioPluginDataPath.h"
 #include "audio/plugin/core/CAudioPluginInternalsBase.h"
 #include "audio/plugin/gui/publishing/PluginModelPublishing.h"
-#include "core/files/ConfinedFiles.h"
 #include "core/serialization/CMemMessageLog.h"
 #include "core/serialization/CXmlDataObject.h"
 #include "datamodel/actions/IAction.h"
@@ -232,10 +231,7 @@ int RunModel(const SModelOptions& options)
     } catch (...) {
         log.Log(0, "model: unexpected failure", 0);
     }
-    // One line per message, whatever the file put in it.
-    for (const auto& [type, text] : log.lines)
-        std::printf("%s%s\n", type == 0 ? "error: " : type == 1 ? "warning: " : "",
-                    Velk::System::PrintablePath(text).c_str());
+    VelkHost::PrintMessages(log.lines);
     std::fputs(values.c_str(), stdout);
     return log.errors > 0 ? VelkHost::kExitFailure : VelkHost::kExitSuccess;
 }

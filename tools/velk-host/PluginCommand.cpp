@@ -25,7 +25,6 @@
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
-#include <fstream>
 #include <memory>
 #include <string>
 #include <vector>
@@ -258,23 +257,6 @@ void CheckPresetValue(const std::string& preset, const std::vector<SParam>& para
                                     Number(low) + " to " + Number(high));
 }
 
-// Presets of more than this are no presets of any plug-in.
-constexpr std::streamoff kMaxPresetBytes = std::streamoff(1) << 30;
-
-std::vector<uint8_t> ReadPresetFile(const std::string& preset)
-{
-    std::ifstream in(preset, std::ios::binary);
-    in.seekg(0, std::ios::end);
-    const std::streamoff size = in ? std::streamoff(in.tellg()) : -1;
-    if (size <= 0 || size > kMaxPresetBytes)
-        throw VelkHost::CFailure("the preset '" + preset + "' could not be loaded");
-    std::vector<uint8_t> bytes(static_cast<size_t>(size));
-    in.seekg(0);
-    if (!in.read(reinterpret_cast<char*>(bytes.data()), size))
-        throw VelkHost::CFailure("the preset '" + preset + "' could not be loaded");
-    return bytes;
-}
-
 // Loads a preset held to the ranges --param keeps. The values of a VST2
 // program or bank of parameters are checked as read, before any reaches the
 // plug-in (plug-ins may report a value clamped and still process what they
@@ -290,11 +272,12 @@ void LoadPreset(IAudioPlugin& plugin, bool vst3, const std::string& preset)
     Velk::System::IFileLoader* loader = plugin.GetPresetLoader();
     if (!loader)
         throw VelkHost::CFailure("the preset '" + preset + "' could not be loaded");
+    using Velk::Audio::VSTHost::CVSTPresetFile;
     bool loaded = false;
-    if (auto* file = vst3 ? nullptr : dynamic_cast<Velk::Audio::VSTHost::CVSTPresetFile*>(loader)) {
-        const std::vector<uint8_t> bytes = ReadPresetFile(preset);
-        std::vector<Velk::Audio::VSTHost::CVSTPresetFile::SValue> values;
-        if (file->ReadValues(bytes.data(), bytes.size(), values)) {
+    if (auto* file = vst3 ? nullptr : dynamic_cast<CVSTPresetFile*>(loader)) {
+        std::vector<uint8_t> bytes;
+        std::vector<CVSTPresetFile::SValue> values;
+        if (CVSTPresetFile::ReadFile(preset.c_str(), bytes) && file->ReadValues(bytes.data(), bytes.size(), values)) {
             const bool bank = bytes.size() >= 12 && (std::memcmp(bytes.data() + 8, "FxBk", 4) == 0 ||
                                                      std::memcmp(bytes.data() + 8, "kBxF", 4) == 0);
             for (const auto& v : values)

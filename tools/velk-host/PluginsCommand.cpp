@@ -1,6 +1,6 @@
 // velk-host plugins: lists the VST2 and VST3 plug-ins found in the plug-in
 // folders (VST_PATH and VST3_PATH, colon-separated, replace the defaults).
-#include "AudioIO.h"
+#include "ChildProcess.h"
 #include "CommandLine.h"
 #include "Commands.h"
 
@@ -9,14 +9,10 @@
 #include "audio/pluginhost/vst2/CVSTPluginAdapter.h"
 #include "audio/pluginhost/vst3/VST3Host.h"
 
-#include <fcntl.h>
-#include <poll.h>
-#include <sys/prctl.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <cerrno>
-#include <chrono>
 #include <csignal>
 #include <cstdio>
 #include <cstring>
@@ -32,8 +28,6 @@ namespace fs = std::filesystem;
 namespace PH = Velk::Audio::PluginHost;
 
 namespace {
-
-int s_found = 0;
 
 // Module files below the folders: ".so" files (".vst3" bundles skipped), and
 // ".vst3" bundles (not entered). Linked folders are followed, each folder once, as loading and
@@ -86,40 +80,19 @@ std::string Field(const char* text)
     return out;
 }
 
-void Send(int descriptor, const std::string& record)
-{
-    const std::string text = record + "\n";
-    for (size_t done = 0; done < text.size();) {
-        const ssize_t n = write(descriptor, text.data() + done, text.size() - done);
-        if (n < 0 && errno == EINTR)
-            continue;
-        if (n <= 0)
-            return;
-        done += size_t(n);
-    }
-}
-
 // Examines one module in a process of its own, as `plugin` runs one: a module
 // that crashes, ends the process or hangs in its entry function is named as
 // failing, and the listing goes on. The child sends "L" lines to list, an "S"
-// reason to skip the module and "E" once done.
-void Examine(const std::string& path, const std::function<void(SFindings&)>& examine)
+// reason to skip the module and "E" once done. Gives back the lines listed.
+int Examine(const std::string& path, const std::function<void(SFindings&)>& examine)
 {
-    int channel[2];
-    if (pipe2(channel, O_CLOEXEC) != 0) {
+    const VelkHost::SChildProcess child = VelkHost::ForkTiedChild(SIGKILL);
+    if (child.pid < 0) {
         std::fprintf(stderr, "velk-host plugins: skipped '%s': no process to examine it in: %s\n", path.c_str(),
                      std::strerror(errno));
-        return;
+        return 0;
     }
-    std::fflush(stdout);
-    std::fflush(stderr);
-    const pid_t watcher = getpid();
-    const pid_t child = fork();
-    if (child == 0) {
-        close(channel[0]);
-        prctl(PR_SET_PDEATHSIG, SIGKILL);
-        if (getppid() != watcher)
-            _exit(1);
+    if (child.pid == 0) {
         // What a module prints stays out of the listing.
         dup2(STDERR_FILENO, STDOUT_FILENO);
         SFindings findings;
@@ -129,70 +102,30 @@ void Examine(const std::string& path, const std::function<void(SFindings&)>& exa
             findings.skipped = "examining it failed";
         }
         for (const std::string& line : findings.lines)
-            Send(channel[1], "L" + line);
+            VelkHost::WriteLine(child.channel, "L" + line);
         if (!findings.skipped.empty())
-            Send(channel[1], "S" + findings.skipped);
-        Send(channel[1], "E");
+            VelkHost::WriteLine(child.channel, "S" + findings.skipped);
+        VelkHost::WriteLine(child.channel, "E");
         std::fflush(nullptr);
         _exit(0);
     }
-    close(channel[1]);
-    if (child < 0) {
-        close(channel[0]);
-        std::fprintf(stderr, "velk-host plugins: skipped '%s': no process to examine it in: %s\n", path.c_str(),
-                     std::strerror(errno));
-        return;
-    }
-    std::string text;
-    bool timedOut = false;
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(kExamineSeconds);
-    for (;;) {
-        const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now());
-        if (left.count() <= 0) {
-            timedOut = true;
-            break;
-        }
-        pollfd wait = {channel[0], POLLIN, 0};
-        const int ready = poll(&wait, 1, int(left.count()));
-        if (ready < 0 && errno == EINTR)
-            continue;
-        if (ready <= 0) {
-            timedOut = ready == 0;
-            break;
-        }
-        char buffer[4096];
-        const ssize_t n = read(channel[0], buffer, sizeof buffer);
-        if (n < 0 && errno == EINTR)
-            continue;
-        if (n <= 0)
-            break;
-        text.append(buffer, size_t(n));
-    }
-    close(channel[0]);
-    if (timedOut)
-        kill(child, SIGKILL);
-    int status = 0;
-    while (waitpid(child, &status, 0) < 0 && errno == EINTR) {
-    }
     SFindings findings;
     bool complete = false;
-    for (size_t at = 0; at < text.size();) {
-        const size_t end = text.find('\n', at);
-        if (end == std::string::npos)
-            break;
-        const std::string record = text.substr(at, end - at);
-        at = end + 1;
+    const bool answered = VelkHost::ReadLines(child.channel, kExamineSeconds, [&](const std::string& record) {
         if (record.empty())
-            continue;
+            return;
         if (record[0] == 'L')
             findings.lines.push_back(record.substr(1));
         else if (record[0] == 'S')
             findings.skipped = record.substr(1);
         else if (record == "E")
             complete = true;
-    }
+    });
+    if (!answered)
+        kill(child.pid, SIGKILL);
+    const int status = VelkHost::WaitForChild(child.pid);
     std::string failure;
-    if (timedOut)
+    if (!answered)
         failure = "it did not answer within " + std::to_string(kExamineSeconds) + " s";
     else if (WIFSIGNALED(status))
         failure = "the process examining it was ended by " + VelkHost::SignalText(WTERMSIG(status));
@@ -201,54 +134,56 @@ void Examine(const std::string& path, const std::function<void(SFindings&)>& exa
                   std::to_string(WIFEXITED(status) ? WEXITSTATUS(status) : -1) + " before it was done";
     if (!failure.empty()) {
         std::fprintf(stderr, "velk-host plugins: skipped '%s': %s\n", path.c_str(), failure.c_str());
-        return;
+        return 0;
     }
     for (const std::string& line : findings.lines)
         std::printf("%s\n", line.c_str());
     std::fflush(stdout);
     if (!findings.skipped.empty())
         std::fprintf(stderr, "velk-host plugins: skipped '%s': %s\n", path.c_str(), findings.skipped.c_str());
-    s_found += int(findings.lines.size());
+    return int(findings.lines.size());
+}
+
+// Lists the plug-ins of one module, as its shell iterator (TShell) finds them:
+// a line of the format, the identifier `id` gives, the name and the module.
+template <class TShell, class TId>
+int ListModule(const std::string& path, const char* format, const char* none, TId id)
+{
+    return Examine(path, [&](SFindings& findings) {
+        TShell shell(path.c_str());
+        shell.First();
+        if (shell.IsDone())
+            findings.skipped = PH::GetPluginModuleError().empty() ? none : PH::GetPluginModuleError();
+        for (; !shell.IsDone(); shell.Next())
+            findings.lines.push_back(std::string(format) + "\t" + id(shell) + "\t" + Field(shell.GetCurrentName()) +
+                                     "\t" + path);
+    });
 }
 
 int RunPlugins(bool vst2, bool vst3)
 {
+    namespace VST2 = Velk::Audio::VSTHost;
+    namespace VST3 = Velk::Audio::VST3Host;
     // Each module is examined in a process of its own, and each line goes out
     // as its module is done.
+    int found = 0;
     if (vst2) {
         ForEachModule(PH::GetDefaultVSTFolders(), ".so", [&](const std::string& path) {
-            if (!CheckModule(path, path))
-                return;
-            Examine(path, [&path](SFindings& findings) {
-                Velk::Audio::VSTHost::CVSTShellIterator shell(path.c_str());
-                shell.First();
-                if (shell.IsDone())
-                    findings.skipped = PH::GetPluginModuleError().empty() ? "no VST2 plug-in in it"
-                                                                          : PH::GetPluginModuleError();
-                for (; !shell.IsDone(); shell.Next())
-                    findings.lines.push_back("VST2\t" +
-                                             Velk::Audio::VSTHost::FormatVSTUniqueID(shell.GetCurrentUniqueID()) +
-                                             "\t" + Field(shell.GetCurrentName()) + "\t" + path);
-            });
+            if (CheckModule(path, path))
+                found += ListModule<VST2::CVSTShellIterator>(path, "VST2", "no VST2 plug-in in it", [](auto& shell) {
+                    return VST2::FormatVSTUniqueID(shell.GetCurrentUniqueID());
+                });
         });
     }
     if (vst3) {
         ForEachModule(PH::GetDefaultVST3Folders(), ".vst3", [&](const std::string& path) {
-            if (!CheckModule(path, Velk::Audio::VST3Host::ResolveVST3ModulePath(path.c_str())))
-                return;
-            Examine(path, [&path](SFindings& findings) {
-                Velk::Audio::VST3Host::CVST3ShellIterator shell(path.c_str());
-                shell.First();
-                if (shell.IsDone())
-                    findings.skipped = PH::GetPluginModuleError().empty() ? "no VST3 audio class in it"
-                                                                          : PH::GetPluginModuleError();
-                for (; !shell.IsDone(); shell.Next())
-                    findings.lines.push_back("VST3\t" + shell.GetCurrentClassId().ToString() + "\t" +
-                                             Field(shell.GetCurrentName()) + "\t" + path);
-            });
+            if (CheckModule(path, VST3::ResolveVST3ModulePath(path.c_str())))
+                found += ListModule<VST3::CVST3ShellIterator>(
+                    path, "VST3", "no VST3 audio class in it",
+                    [](auto& shell) { return shell.GetCurrentClassId().ToString(); });
         });
     }
-    std::fprintf(stderr, "%d plug-in%s found\n", s_found, s_found == 1 ? "" : "s");
+    std::fprintf(stderr, "%d plug-in%s found\n", found, found == 1 ? "" : "s");
     return VelkHost::kExitSuccess;
 }
 

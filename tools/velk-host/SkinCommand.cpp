@@ -173,15 +173,6 @@ std::string CommandForSkin(const std::string& path)
     return std::string();
 }
 
-// One line per message, whatever the skin put in it: control characters
-// are escaped as the report file and vuiml escape them.
-void PrintMessages(const std::vector<std::pair<int, std::string>>& messages)
-{
-    for (const auto& [type, text] : messages)
-        std::printf("%s%s\n", type == 0 ? "error: " : type == 1 ? "warning: " : "",
-                    Velk::System::PrintablePath(text).c_str());
-}
-
 int RunSkin(const SSkinOptions& options)
 {
     VelkHost::CheckOutputIsNotInput(options.file, options.output);
@@ -204,7 +195,7 @@ int RunSkin(const SSkinOptions& options)
             throw VelkHost::CFailure("the skin widget could not be created");
         // What the command line names is in use, as if the skin referred to it.
         const AE::ISkinModelExposure* used = widget.PreParseSkin(path.c_str());
-        PrintMessages(widget.GetLastLoadMessages());
+        VelkHost::PrintMessages(widget.GetLastLoadMessages());
         if (used) {
             AE::ISkinModelExposure& required = widget.GetSkinData().GetModel().GetRequiredIdSet();
             for (const std::string& assignment : options.assignments)
@@ -215,7 +206,7 @@ int RunSkin(const SSkinOptions& options)
                 required.AddIdentifier(id.c_str());
             widget.SetSystemScaleFactor(options.scale);
             loaded = widget.LoadSkin(path.c_str(), options.zoom);
-            PrintMessages(widget.GetLastLoadMessages());
+            VelkHost::PrintMessages(widget.GetLastLoadMessages());
         }
         StandIn::PumpMessages();
         if (loaded)
@@ -264,7 +255,7 @@ int RunSkin(const SSkinOptions& options)
         written = !empty && StandIn::CaptureWindow(frame.GetHandle(), options.output.c_str());
         // What the skin logged while the steps ran (a refusal, a script's
         // message), before the values, as the model command prints its log.
-        PrintMessages(widget.TakeRunMessages());
+        VelkHost::PrintMessages(widget.TakeRunMessages());
         std::fputs(values.c_str(), stdout);
         if (written)
             std::printf("skin %s: %dx%d written to %s\n", loaded ? "loaded" : "failed", size.width, size.height,

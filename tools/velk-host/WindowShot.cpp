@@ -42,9 +42,7 @@ bool IsOwnedBy(HWND window, HWND top)
 
 bool WriteWindowShot(HWND window, const std::string& file, std::vector<std::string>* over)
 {
-    HWND top = window;
-    while (GetWindowLongPtrW(top, GWL_STYLE) & WS_CHILD)
-        top = GetParent(top);
+    const HWND top = GetAncestor(window, GA_ROOT);
     // The topmost owned windows above it (the fine-edit box), the nearest
     // first: drawn in that order. Editors and dialogs that open beside the
     // window are windows of their own, written by their own steps.

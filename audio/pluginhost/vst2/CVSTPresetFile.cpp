@@ -105,6 +105,41 @@ bool CheckProgramRecord(const uint8_t* data, size_t size, uint64_t offset, uint6
     return true;
 }
 
+// The kind of a program or bank file ("CcnK", format version 0 or 1): false
+// when the data is none.
+bool ReadKind(const uint8_t* data, size_t size, uint32_t& kind)
+{
+    if (!data || size < 28 || !IsTag(ReadBE(data), "CcnK") || ReadBE(data + 12) > 1)
+        return false;
+    kind = ReadBE(data + 8);
+    return true;
+}
+
+// Where the program records of a bank ("FxBk") lie that loading applies: the
+// first ones, as many as the plug-in has programs. False when one of them is
+// malformed, or (when checked) holds a value that is no number.
+bool FindBankRecords(const uint8_t* data, size_t size, int32_t pluginPrograms, bool checked,
+                     std::vector<uint64_t>& offsets)
+{
+    offsets.clear();
+    if (size < kBankHeader)
+        return false;
+    const int32_t declared = int32_t(ReadBE(data + 24));
+    if (declared < 0)
+        return false;
+    const int32_t programs = std::min(declared, std::max(pluginPrograms, 0));
+    offsets.reserve(size_t(programs));
+    uint64_t offset = kBankHeader;
+    for (int32_t i = 0; i < programs; ++i) {
+        uint64_t recordSize = 0;
+        if (!(checked ? CheckProgramRecord : MeasureProgramRecord)(data, size, offset, recordSize))
+            return false;
+        offsets.push_back(offset);
+        offset += recordSize;
+    }
+    return true;
+}
+
 } // namespace
 
 CVSTPresetFile::CVSTPresetFile(AEffect* effect) : m_effect(effect), m_folder(DefaultFolder()) {}
@@ -232,11 +267,9 @@ bool CVSTPresetFile::ApplyProgramRecord(const uint8_t* data, size_t size)
 
 bool CVSTPresetFile::LoadData(const uint8_t* data, size_t size)
 {
-    if (!m_effect || !data || size < 28)
+    uint32_t kind = 0;
+    if (!m_effect || !ReadKind(data, size, kind))
         return false;
-    if (!IsTag(ReadBE(data), "CcnK") || ReadBE(data + 12) > 1)
-        return false;
-    const uint32_t kind = ReadBE(data + 8);
     if (IsTag(kind, "FxCk"))
         return ApplyProgramRecord(data, size);
     if (IsTag(kind, "FBCh") || IsTag(kind, "FPCh")) {
@@ -255,24 +288,12 @@ bool CVSTPresetFile::LoadData(const uint8_t* data, size_t size)
         }
         return true;
     }
-    if (!IsTag(kind, "FxBk") || size < kBankHeader)
-        return false;
-    const int32_t declared = int32_t(ReadBE(data + 24));
-    if (declared < 0)
-        return false;
     // Every record is checked before any is applied; the count is limited to
     // the programs the plug-in has.
-    const int32_t programs = std::min(declared, std::max(m_effect->numPrograms, 0));
     std::vector<uint64_t> offsets;
-    offsets.reserve(size_t(programs));
-    uint64_t offset = kBankHeader;
-    for (int32_t i = 0; i < programs; ++i) {
-        uint64_t recordSize = 0;
-        if (!CheckProgramRecord(data, size, offset, recordSize))
-            return false;
-        offsets.push_back(offset);
-        offset += recordSize;
-    }
+    if (!IsTag(kind, "FxBk") || !FindBankRecords(data, size, m_effect->numPrograms, true, offsets))
+        return false;
+    const int32_t programs = int32_t(offsets.size());
     const int32_t current = int32_t(Dispatch(m_effect, Eff::kGetProgram));
     for (int32_t i = 0; i < programs; ++i) {
         if (i == current)
@@ -291,44 +312,35 @@ bool CVSTPresetFile::LoadData(const uint8_t* data, size_t size)
 bool CVSTPresetFile::ReadValues(const uint8_t* data, size_t size, std::vector<SValue>& values) const
 {
     values.clear();
-    if (!m_effect || !data || size < 28 || !IsTag(ReadBE(data), "CcnK") || ReadBE(data + 12) > 1)
+    uint32_t kind = 0;
+    if (!m_effect || !ReadKind(data, size, kind))
         return false;
-    const uint32_t kind = ReadBE(data + 8);
-    const uint64_t params = uint64_t(std::max(m_effect->numParams, 0));
+    std::vector<uint64_t> offsets;
+    uint64_t recordSize = 0;
+    if (IsTag(kind, "FxCk")) {
+        if (!MeasureProgramRecord(data, size, 0, recordSize))
+            return false;
+        offsets.push_back(0);
+    } else if (!IsTag(kind, "FxBk") || !FindBankRecords(data, size, m_effect->numPrograms, false, offsets)) {
+        return false;
+    }
     // As loading applies them: the plug-in's parameters of each record.
-    const auto take = [&](uint64_t offset, int32_t program) {
-        uint64_t recordSize = 0;
-        if (!MeasureProgramRecord(data, size, offset, recordSize))
-            return false;
-        const uint64_t count = std::min<uint64_t>(ReadBE(data + offset + 24), params);
+    const uint64_t params = uint64_t(std::max(m_effect->numParams, 0));
+    for (size_t program = 0; program < offsets.size(); ++program) {
+        const uint8_t* record = data + offsets[program];
+        const uint64_t count = std::min<uint64_t>(ReadBE(record + 24), params);
         for (uint64_t i = 0; i < count; ++i)
-            values.push_back({program, int32_t(i), ReadFloatBE(data + offset + kProgramHeader + 4 * i)});
-        return true;
-    };
-    if (IsTag(kind, "FxCk"))
-        return take(0, 0);
-    if (!IsTag(kind, "FxBk") || size < kBankHeader)
-        return false;
-    const int32_t declared = int32_t(ReadBE(data + 24));
-    if (declared < 0)
-        return false;
-    const int32_t programs = std::min(declared, std::max(m_effect->numPrograms, 0));
-    uint64_t offset = kBankHeader;
-    for (int32_t i = 0; i < programs; ++i) {
-        uint64_t recordSize = 0;
-        if (!MeasureProgramRecord(data, size, offset, recordSize) || !take(offset, i))
-            return false;
-        offset += recordSize;
+            values.push_back({int32_t(program), int32_t(i), ReadFloatBE(record + kProgramHeader + 4 * i)});
     }
     return true;
 }
 
-bool CVSTPresetFile::LoadFile(const char* path)
+bool CVSTPresetFile::ReadFile(const char* path, std::vector<uint8_t>& data)
 {
+    data.clear();
     FILE* file = path ? Velk::System::Win32UTF8::fopen(path, "rb") : nullptr;
     if (!file)
         return false;
-    std::vector<uint8_t> data;
     bool ok = std::fseek(file, 0, SEEK_END) == 0;
     const long length = ok ? std::ftell(file) : -1;
     ok = ok && length > 0 && uint64_t(length) <= kMaxFileSize && std::fseek(file, 0, SEEK_SET) == 0;
@@ -337,7 +349,13 @@ bool CVSTPresetFile::LoadFile(const char* path)
         ok = std::fread(data.data(), 1, data.size(), file) == data.size();
     }
     std::fclose(file);
-    return ok && LoadData(data.data(), data.size());
+    return ok;
+}
+
+bool CVSTPresetFile::LoadFile(const char* path)
+{
+    std::vector<uint8_t> data;
+    return ReadFile(path, data) && LoadData(data.data(), data.size());
 }
 
 } // namespace Velk::Audio::VSTHost

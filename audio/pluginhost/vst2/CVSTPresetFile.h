@@ -24,6 +24,9 @@ public:
 
     // The same over bytes in memory (what LoadFile reads).
     bool LoadData(const uint8_t* data, size_t size);
+    // A file's bytes as LoadFile reads them: false when it cannot be read, is
+    // empty, or is larger than any plug-in's preset.
+    static bool ReadFile(const char* path, std::vector<uint8_t>& data);
 
     // A parameter value as a program (".fxp" of kind "FxCk") or a bank of
     // programs ("FxBk") holds it: the program's index in the bank (0 in a
