@@ -1,5 +1,7 @@
 #include "core/files/ConfinedFiles.h"
 
+#include "core/files/CSortedDirectoryWalker.h"
+
 #include <algorithm>
 #include <atomic>
 #include <cerrno>
@@ -7,6 +9,7 @@
 #include <filesystem>
 #include <mutex>
 
+#include <dirent.h>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -267,6 +270,43 @@ int OpenConfinedFolder(const std::string& path, const std::string& base, const s
     if (!OpenConfinedEntry(absolute, std::string(), folders, entry))
         return -1;
     return CheckOpenedKind(::openat(entry.Folder(), entry.Name().c_str(), kDirectoryFlags | O_NONBLOCK), O_DIRECTORY);
+}
+
+std::vector<SFolderEntry> ListOpenedFolder(int folder, size_t most)
+{
+    std::vector<SFolderEntry> entries;
+    // The listing has its own handle (closedir closes it), which shares the
+    // folder's position: it starts from the first entry.
+    const int listed = ::fcntl(folder, F_DUPFD_CLOEXEC, 0);
+    DIR* directory = listed >= 0 ? ::fdopendir(listed) : nullptr;
+    if (!directory) {
+        if (listed >= 0)
+            ::close(listed);
+        return entries;
+    }
+    ::rewinddir(directory);
+    while (entries.size() < most) {
+        const dirent* entry = ::readdir(directory);
+        if (!entry)
+            break;
+        const std::string name = entry->d_name;
+        if (name == "." || name == "..")
+            continue;
+        SFolderEntry listedEntry {name, entry->d_type == DT_DIR, entry->d_type == DT_LNK};
+        struct stat status {};
+        if (entry->d_type == DT_UNKNOWN && ::fstatat(folder, name.c_str(), &status, AT_SYMLINK_NOFOLLOW) == 0) {
+            listedEntry.isDirectory = S_ISDIR(status.st_mode);
+            listedEntry.isLink = S_ISLNK(status.st_mode);
+        }
+        if (listedEntry.isLink)
+            listedEntry.isDirectory = ::fstatat(folder, name.c_str(), &status, 0) == 0 && S_ISDIR(status.st_mode);
+        entries.push_back(std::move(listedEntry));
+    }
+    ::closedir(directory);
+    std::stable_sort(entries.begin(), entries.end(), [](const SFolderEntry& a, const SFolderEntry& b) {
+        return CSortedDirectoryWalker::ComesBefore(a.name.c_str(), b.name.c_str(), 1);
+    });
+    return entries;
 }
 
 bool ReadWholeFile(int file, std::string& text, size_t maxSize)

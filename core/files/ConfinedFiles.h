@@ -77,6 +77,21 @@ int OpenConfinedFile(const std::string& path, const std::string& base, const std
 // (O_DIRECTORY), or -1 with errno set.
 int OpenConfinedFolder(const std::string& path, const std::string& base, const std::vector<std::string>& folders);
 
+// An entry of a listed folder. A link is marked, and isDirectory tells
+// whether it leads to a folder.
+struct SFolderEntry
+{
+    std::string name;
+    bool isDirectory = false;
+    bool isLink = false;
+};
+
+// The entries of an opened folder ("." and ".." left out), the first most
+// of them the file system gives, sorted by name without its extension as
+// CSortedDirectoryWalker's sort mode 1 does. The folder stays open, and each
+// listing of it starts from its first entry.
+std::vector<SFolderEntry> ListOpenedFolder(int folder, size_t most);
+
 // Reads a whole opened file (closing it) into text; false beyond maxSize
 // bytes, for anything but a regular file, or on a read error.
 bool ReadWholeFile(int file, std::string& text, size_t maxSize);

@@ -477,3 +477,22 @@ TEST_F(FilesTest, ContentOpensTakeOnlyRegularFilesAndNeverWaitOnAPipe)
     }
     EXPECT_EQ(GetContentReadContext(), nullptr);
 }
+
+TEST_F(FilesTest, OpenedFolderListsSortedWithLinksMarked)
+{
+    Touch(root / "b.txt");
+    Touch(root / "a.txt");
+    fs::create_directory(root / "c");
+    fs::create_directory_symlink(root / "c", root / "d");
+    fs::create_symlink(root / "a.txt", root / "e.txt");
+    const int folder = ::open(root.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    ASSERT_GE(folder, 0);
+    std::vector<std::string> listed;
+    for (const SFolderEntry& entry : ListOpenedFolder(folder, 100))
+        listed.push_back(entry.name + (entry.isDirectory ? "/" : "") + (entry.isLink ? "@" : ""));
+    EXPECT_EQ(listed, (std::vector<std::string>{"a.txt", "b.txt", "c/", "d/@", "e.txt@"}));
+    // At most as many as asked (the folder stays open for another listing).
+    EXPECT_EQ(ListOpenedFolder(folder, 2).size(), 2u);
+    EXPECT_EQ(ListOpenedFolder(folder, 100).size(), 5u);
+    ::close(folder);
+}
