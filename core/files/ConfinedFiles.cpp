@@ -1,6 +1,7 @@
 #include "core/files/ConfinedFiles.h"
 
 #include "core/files/CSortedDirectoryWalker.h"
+#include "core/files/FileSystem.h"
 
 #include <algorithm>
 #include <atomic>
@@ -207,6 +208,39 @@ bool OpenConfinedEntry(const std::string& path, const std::string& base, const s
     return true;
 }
 
+bool MakeConfinedFolders(const std::string& path, const std::vector<std::string>& folders)
+{
+    const std::string absolute = AbsoluteContentPath(path);
+    CFolder folder;
+    fs::path rest;
+    if (absolute.empty() || !FindFolder(fs::path(absolute), folders, folder, rest)) {
+        errno = EACCES;
+        return false;
+    }
+    // The root is the product's: made as it is named.
+    const std::string root = folder.named.string();
+    if (!IsDirectory(root.c_str()) && !CreateFolderRecursive(root.c_str()))
+        return false;
+    int current = ::open(root.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    for (auto part = rest.begin(); current >= 0 && part != rest.end(); ++part) {
+        if (::mkdirat(current, part->c_str(), 0777) != 0 && errno != EEXIST) {
+            const int error = errno;
+            ::close(current);
+            errno = error;
+            return false;
+        }
+        const int next = ::openat(current, part->c_str(), kDirectoryFlags);
+        const int error = errno;
+        ::close(current);
+        errno = error;
+        current = next;
+    }
+    if (current < 0)
+        return false;
+    ::close(current);
+    return true;
+}
+
 int CheckOpenedKind(int file, int flags)
 {
     if (file < 0)
@@ -335,17 +369,21 @@ bool ReadWholeFile(int file, std::string& text, size_t maxSize)
     return ok;
 }
 
-bool WriteConfinedFile(const std::string& path, const std::vector<std::string>& folders, const void* data,
-                       size_t size)
+int CreateFileBeside(const CConfinedEntry& entry, std::string& name)
 {
-    CConfinedEntry entry;
-    if (!OpenConfinedEntry(path, std::string(), folders, entry))
-        return false;
     static std::atomic<unsigned> counter {0};
-    const std::string temporary =
-        "." + entry.Name() + ".part" + std::to_string(::getpid()) + "-" + std::to_string(++counter);
-    const int file = ::openat(entry.Folder(), temporary.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC,
+    name = "." + entry.Name() + ".part" + std::to_string(::getpid()) + "-" + std::to_string(++counter);
+    const int file = ::openat(entry.Folder(), name.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC,
                               0666);
+    if (file < 0)
+        name.clear();
+    return file;
+}
+
+bool WriteConfinedEntry(const CConfinedEntry& entry, const void* data, size_t size)
+{
+    std::string temporary;
+    const int file = CreateFileBeside(entry, temporary);
     if (file < 0)
         return false;
     bool written = true;
@@ -367,6 +405,13 @@ bool WriteConfinedFile(const std::string& path, const std::vector<std::string>& 
         errno = error;
     }
     return written;
+}
+
+bool WriteConfinedFile(const std::string& path, const std::vector<std::string>& folders, const void* data,
+                       size_t size)
+{
+    CConfinedEntry entry;
+    return OpenConfinedEntry(path, std::string(), folders, entry) && WriteConfinedEntry(entry, data, size);
 }
 
 std::string OpenedFilePath(int file)
