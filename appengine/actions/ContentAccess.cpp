@@ -63,13 +63,6 @@ void AddUserChoices(std::vector<std::string>& folders)
 
 } // namespace
 
-std::vector<std::string> ReadableFoldersFor(const std::string& skinFolder)
-{
-    std::vector<std::string> folders = ProductReadableFoldersFor(skinFolder);
-    AddUserChoices(folders);
-    return folders;
-}
-
 std::string SkinDataFolderFor(const std::string& skinFolder)
 {
     const std::vector<std::string> writable = GetContentWritableFolders();

@@ -37,10 +37,6 @@ private:
 // Reports a refusal as "'<what>': <reason>" (control characters escaped).
 void ReportRefusal(Velk::Core::IMessageLog* log, const std::string& what, const std::string& reason);
 
-// Where content may read: the skin's folder first, then its data folder,
-// then the product's.
-std::vector<std::string> ReadableFoldersFor(const std::string& skinFolder);
-
 // The one folder where the content of the skin in skinFolder writes: "Skin
 // Data" in the product's data folder, followed by the skin folder's absolute
 // path. So each skin folder has its own, none holds the product's files, and
@@ -71,7 +67,8 @@ bool MakeDialogFolder(const std::string& path);
 class CContentFolders
 {
 public:
-    // ReadableFoldersFor the skin folder, and the user's choices.
+    // Where content may read: the skin's folder first, then its data
+    // folder, then the product's, then what the user chose.
     std::vector<std::string> Readable(const std::string& skinFolder);
     // SkinDataFolderFor the skin folder.
     const std::string& DataFolder(const std::string& skinFolder);
