@@ -20,6 +20,7 @@
 #include <cmath>
 #include <cstdio>
 #include <mutex>
+#include <utility>
 
 namespace Velk::AppEngine::ModelActions {
 
@@ -380,11 +381,14 @@ void CLoadURLAction::Execute()
     m_capturesOpen = true;
     if (url.find("://") == std::string::npos)
         url = "http://" + url;
+    // Opened (and refusals logged) before the request is locked.
+    std::shared_ptr<Velk::System::CConfinedEntry> output = OutputEntry();
+    std::shared_ptr<SOpenedFile> caFile = CertificateFile();
     {
         std::lock_guard<std::mutex> lock(m_request->lock);
         m_request->url = url;
-        m_request->output = OutputEntry();
-        m_request->caFile = CertificateFile();
+        m_request->output = std::move(output);
+        m_request->caFile = std::move(caFile);
         m_request->status = 0;
         m_request->headers.clear();
         m_request->body.clear();
