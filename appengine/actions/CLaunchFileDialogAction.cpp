@@ -2,7 +2,6 @@
 
 #include "appengine/actions/ContentAccess.h"
 #include "appengine/actions/FindObjectOfType.h"
-#include "core/files/ConfinedFiles.h"
 #include "core/files/FileSystem.h"
 #include "gui/dialogs/CFileDialog.h"
 
@@ -143,10 +142,7 @@ void CLaunchFileDialogAction::Run(Velk::GUI::Dialogs::CFileDialog& dialog)
     if (dialog.Run(nullptr, chosen) && chosen) {
         std::unique_ptr<char[]> owned(chosen);
         if (!dialogFolder.empty() && !MakeDialogFolder(dialogFolder))
-            if (Velk::Core::IMessageLog* log = GetRunLog())
-                log->Log(0, ("'" + Velk::System::PrintablePath(dialogFolder) + "': cannot create the dialog's folder.")
-                                .c_str(),
-                         0);
+            ReportRefusal(GetRunLog(), dialogFolder, "cannot create the dialog's folder.");
         if (m_pathString || m_rootIndexParam) {
             Velk::Core::CCharString path(chosen);
             const int index = m_roots.FindContainingFolder(path);

@@ -1,6 +1,5 @@
 #include "appengine/actions/CLoadURLAction.h"
 
-#include "appengine/access/ContentFolders.h"
 #include "appengine/actions/FindObjectOfType.h"
 #include "appengine/actions/GUIActionSupport.h"
 #include "appengine/actions/HttpGet.h"
@@ -17,12 +16,11 @@
 #include <unistd.h>
 
 #include <algorithm>
-#include <atomic>
 #include <cerrno>
 #include <cmath>
 #include <cstdio>
-#include <filesystem>
 #include <mutex>
+#include <utility>
 
 namespace Velk::AppEngine::ModelActions {
 
@@ -383,11 +381,14 @@ void CLoadURLAction::Execute()
     m_capturesOpen = true;
     if (url.find("://") == std::string::npos)
         url = "http://" + url;
+    // Opened (and refusals logged) before the request is locked.
+    std::shared_ptr<Velk::System::CConfinedEntry> output = OutputEntry();
+    std::shared_ptr<SOpenedFile> caFile = CertificateFile();
     {
         std::lock_guard<std::mutex> lock(m_request->lock);
         m_request->url = url;
-        m_request->output = OutputEntry();
-        m_request->caFile = CertificateFile();
+        m_request->output = std::move(output);
+        m_request->caFile = std::move(caFile);
         m_request->status = 0;
         m_request->headers.clear();
         m_request->body.clear();
@@ -451,10 +452,8 @@ std::shared_ptr<Velk::System::CConfinedEntry> CLoadURLAction::OutputEntry()
                                                           : " '" + Velk::System::PrintablePath(dataFolder) + "'."));
         return nullptr;
     }
-    const std::vector<std::string> writable = GetContentWritableFolders();
     auto entry = std::make_shared<Velk::System::CConfinedEntry>();
-    if (!GUIActions::MakeConfinedFolders(std::filesystem::path(path).parent_path().string(), writable) ||
-        !Velk::System::OpenConfinedEntry(path, std::string(), writable, *entry)) {
+    if (!GUIActions::OpenDataFolderEntry(path, *entry)) {
         if (Velk::System::IsConfinementRefusal(errno))
             GUIActions::ReportRefusal(log, named,
                                       "LoadURL: refused to write the response, a link or something else is in the way.");
@@ -510,15 +509,10 @@ void CLoadURLAction::RunRequest()
     FILE* file = nullptr;
     std::string temporary;
     if (output) {
-        static std::atomic<unsigned> counter {0};
-        temporary = "." + output->Name() + ".part" + std::to_string(::getpid()) + "-" + std::to_string(++counter);
-        const int descriptor = ::openat(output->Folder(), temporary.c_str(),
-                                        O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666);
+        const int descriptor = Velk::System::CreateFileBeside(*output, temporary);
         file = descriptor >= 0 ? fdopen(descriptor, "wb") : nullptr;
         if (!file && descriptor >= 0)
             close(descriptor);
-        if (descriptor < 0)
-            temporary.clear();
     }
     const bool wantHeaders = m_headersString != nullptr;
     const bool wantBody = m_bodyString != nullptr;

@@ -5,7 +5,6 @@
 #include "appengine/actions/PCAActionSupport.h"
 #include "core/attributes/INamedAttributes.h"
 #include "core/files/CFilePath.h"
-#include "core/files/CSortedDirectoryWalker.h"
 #include "core/files/ConfinedFiles.h"
 #include "core/utilities/DoubleToString.h"
 #include "core/utilities/StringFunctions.h"
@@ -14,9 +13,7 @@
 
 #include <tinyxml2.h>
 
-#include <dirent.h>
 #include <fcntl.h>
-#include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -305,42 +302,21 @@ void CPCAnalyzeAction::WalkRoot(const std::string& root)
 
 void CPCAnalyzeAction::WalkFolder(int folder, const std::string& root, const std::string& relative, int depth)
 {
-    // The listing has its own handle (closedir closes it).
-    const int listed = ::fcntl(folder, F_DUPFD_CLOEXEC, 0);
-    DIR* directory = listed >= 0 ? ::fdopendir(listed) : nullptr;
-    if (!directory) {
-        if (listed >= 0)
-            ::close(listed);
+    // One entry past what the budget leaves is enough to refuse the tree.
+    const size_t room = ContentBudgets::kMaxScanEntries - std::min(m_entries, ContentBudgets::kMaxScanEntries) + 1;
+    const std::vector<Velk::System::SFolderEntry> entries = Velk::System::ListOpenedFolder(folder, room);
+    m_entries += entries.size();
+    if (m_entries > ContentBudgets::kMaxScanEntries) {
+        m_refusal = "'" + Velk::System::PrintablePath(root) + "' is not analysed: it holds more than " +
+                    std::to_string(ContentBudgets::kMaxScanEntries) + " entries.";
         return;
     }
-    struct SEntry
-    {
-        std::string name;
-        bool isDirectory;
-    };
-    std::vector<SEntry> entries;
-    while (const dirent* entry = ::readdir(directory)) {
-        const std::string name = entry->d_name;
-        if (name == "." || name == "..")
-            continue;
-        if (++m_entries > ContentBudgets::kMaxScanEntries) {
-            m_refusal = "'" + Velk::System::PrintablePath(root) + "' is not analysed: it holds more than " +
-                        std::to_string(ContentBudgets::kMaxScanEntries) + " entries.";
-            break;
-        }
-        struct stat status {};
-        // Links are neither read nor walked into: they may lead anywhere.
-        if (::fstatat(folder, name.c_str(), &status, AT_SYMLINK_NOFOLLOW) != 0 || S_ISLNK(status.st_mode))
-            continue;
-        entries.push_back({name, S_ISDIR(status.st_mode)});
-    }
-    ::closedir(directory);
-    std::stable_sort(entries.begin(), entries.end(), [](const SEntry& a, const SEntry& b) {
-        return Velk::System::CSortedDirectoryWalker::ComesBefore(a.name.c_str(), b.name.c_str(), 1);
-    });
-    for (const SEntry& entry : entries) {
+    for (const Velk::System::SFolderEntry& entry : entries) {
         if (!m_refusal.empty())
             return;
+        // Links are neither read nor walked into: they may lead anywhere.
+        if (entry.isLink)
+            continue;
         const std::string path = Join(relative, entry.name);
         if (!entry.isDirectory) {
             AnalyseFile(&root, path, folder, entry.name);

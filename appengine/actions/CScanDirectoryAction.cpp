@@ -4,7 +4,6 @@
 #include "appengine/actions/FindObjectOfType.h"
 #include "core/attributes/INamedAttributes.h"
 #include "core/files/CFilePath.h"
-#include "core/files/CSortedDirectoryWalker.h"
 #include "core/files/ConfinedFiles.h"
 #include "core/system/CCancellableThreadInvoker.h"
 #include "core/utilities/StringFunctions.h"
@@ -15,9 +14,7 @@
 #include <cerrno>
 #include <utility>
 
-#include <dirent.h>
 #include <fcntl.h>
-#include <sys/stat.h>
 #include <unistd.h>
 
 namespace Velk::AppEngine::ModelActions {
@@ -286,47 +283,13 @@ void CScanDirectoryAction::WalkRoot(const std::string& root, FoundList* files, F
     m_refusal = prefix + "is not scanned: " + m_refusal;
 }
 
-std::vector<CScanDirectoryAction::SListedEntry> CScanDirectoryAction::ListFolder(int folder) const
-{
-    std::vector<SListedEntry> entries;
-    // The listing has its own handle (closedir closes it).
-    const int listed = ::fcntl(folder, F_DUPFD_CLOEXEC, 0);
-    DIR* directory = listed >= 0 ? ::fdopendir(listed) : nullptr;
-    if (!directory) {
-        if (listed >= 0)
-            ::close(listed);
-        return entries;
-    }
-    // One entry past what the budget leaves is enough to refuse the scan.
-    const size_t room = m_settings.maxEntries - std::min(m_entries, m_settings.maxEntries) + 1;
-    while (const dirent* entry = ::readdir(directory)) {
-        const std::string name = entry->d_name;
-        if (name == "." || name == "..")
-            continue;
-        SListedEntry listedEntry {name, entry->d_type == DT_DIR, entry->d_type == DT_LNK};
-        struct stat status {};
-        if (entry->d_type == DT_UNKNOWN && ::fstatat(folder, name.c_str(), &status, AT_SYMLINK_NOFOLLOW) == 0) {
-            listedEntry.isDirectory = S_ISDIR(status.st_mode);
-            listedEntry.isLink = S_ISLNK(status.st_mode);
-        }
-        // A link is listed as what it leads to, and never walked into.
-        if (listedEntry.isLink)
-            listedEntry.isDirectory = ::fstatat(folder, name.c_str(), &status, 0) == 0 && S_ISDIR(status.st_mode);
-        entries.push_back(std::move(listedEntry));
-        if (entries.size() >= room)
-            break;
-    }
-    ::closedir(directory);
-    std::stable_sort(entries.begin(), entries.end(), [](const SListedEntry& a, const SListedEntry& b) {
-        return Velk::System::CSortedDirectoryWalker::ComesBefore(a.name.c_str(), b.name.c_str(), 1);
-    });
-    return entries;
-}
-
 void CScanDirectoryAction::Walk(int folder, const std::string& root, const std::string& relative, size_t depth,
                                 FoundList* files, FoundList* folders)
 {
-    for (const SListedEntry& entry : ListFolder(folder)) {
+    // One entry past what the budget leaves is enough to refuse the scan.
+    const size_t room = m_settings.maxEntries - std::min(m_entries, m_settings.maxEntries) + 1;
+    // A link is listed as what it leads to, and never walked into.
+    for (const Velk::System::SFolderEntry& entry : Velk::System::ListOpenedFolder(folder, room)) {
         OnEntry();
         if (!IsWalking())
             return;

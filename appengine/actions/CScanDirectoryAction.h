@@ -86,18 +86,10 @@ private:
     class CPublication;
     using FoundList = std::vector<SFoundEntry>;
 
-    struct SListedEntry
-    {
-        std::string name;
-        bool isDirectory = false;
-        bool isLink = false;
-    };
-
     void RunScan();
     void WalkRoot(const std::string& root, FoundList* files, FoundList* folders);
     void Walk(int folder, const std::string& root, const std::string& relative, size_t depth, FoundList* files,
               FoundList* folders);
-    std::vector<SListedEntry> ListFolder(int folder) const;
     bool IsWalking() const { return m_running && m_refusal.empty(); }
     bool MatchesWildcards(const char* path) const;
     void Publish(FoundList& files, FoundList& folders);

@@ -5,12 +5,7 @@
 #include "core/files/ConfinedFiles.h"
 #include "core/files/FileSystem.h"
 
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
-
 #include <algorithm>
-#include <cerrno>
 #include <filesystem>
 
 namespace Velk::AppEngine::GUIActions {
@@ -68,13 +63,6 @@ void AddUserChoices(std::vector<std::string>& folders)
 
 } // namespace
 
-std::vector<std::string> ReadableFoldersFor(const std::string& skinFolder)
-{
-    std::vector<std::string> folders = ProductReadableFoldersFor(skinFolder);
-    AddUserChoices(folders);
-    return folders;
-}
-
 std::string SkinDataFolderFor(const std::string& skinFolder)
 {
     const std::vector<std::string> writable = GetContentWritableFolders();
@@ -84,58 +72,17 @@ std::string SkinDataFolderFor(const std::string& skinFolder)
     return FolderForm(writable.front()) + "/Skin Data" + skin;
 }
 
-bool MakeConfinedFolders(const std::string& path, const std::vector<std::string>& roots)
+bool OpenDataFolderEntry(const std::string& path, Velk::System::CConfinedEntry& entry)
 {
-    namespace fs = std::filesystem;
-    const std::string absolute = FolderForm(path);
-    // The root it lies at or below, as named or as it really is, and the
-    // levels below it.
-    std::string rest;
-    std::string root;
-    for (const std::string& folder : roots) {
-        std::error_code error;
-        const std::string named = FolderForm(folder);
-        const std::string real = fs::weakly_canonical(named, error).string();
-        for (const std::string& form : {named, error ? std::string() : real}) {
-            if (form.empty() || absolute.empty())
-                continue;
-            if (absolute == form || (absolute.compare(0, form.size(), form) == 0 && absolute[form.size()] == '/')) {
-                root = named;
-                rest = absolute.substr(std::min(absolute.size(), form.size() + 1));
-                break;
-            }
-        }
-        if (!root.empty())
-            break;
-    }
-    if (root.empty()) {
-        errno = EACCES;
-        return false;
-    }
-    // The root is the product's: made as it is named.
-    if (!Velk::System::IsDirectory(root.c_str()) && !Velk::System::CreateFolderRecursive(root.c_str()))
-        return false;
-    int folder = ::open(root.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    for (size_t start = 0; folder >= 0 && start < rest.size();) {
-        const size_t end = std::min(rest.find('/', start), rest.size());
-        const std::string name = rest.substr(start, end - start);
-        start = end + 1;
-        if (::mkdirat(folder, name.c_str(), 0777) != 0 && errno != EEXIST) {
-            const int error = errno;
-            ::close(folder);
-            errno = error;
-            return false;
-        }
-        const int next = ::openat(folder, name.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
-        const int error = errno;
-        ::close(folder);
-        errno = error;
-        folder = next;
-    }
-    if (folder < 0)
-        return false;
-    ::close(folder);
-    return true;
+    const std::vector<std::string> writable = GetContentWritableFolders();
+    return Velk::System::MakeConfinedFolders(std::filesystem::path(path).parent_path().string(), writable) &&
+           Velk::System::OpenConfinedEntry(path, std::string(), writable, entry);
+}
+
+bool WriteDataFolderFile(const std::string& path, const void* data, size_t size)
+{
+    Velk::System::CConfinedEntry entry;
+    return OpenDataFolderEntry(path, entry) && Velk::System::WriteConfinedEntry(entry, data, size);
 }
 
 bool MakeDialogFolder(const std::string& path)
@@ -144,7 +91,7 @@ bool MakeDialogFolder(const std::string& path)
         return true;
     const std::vector<std::string> writable = GetContentWritableFolders();
     return Velk::System::IsAcceptablePathText(path) && Velk::System::IsBelowFolders(path, std::string(), writable) &&
-           MakeConfinedFolders(path, writable);
+           Velk::System::MakeConfinedFolders(path, writable);
 }
 
 std::vector<std::string> CContentFolders::Readable(const std::string& skinFolder)

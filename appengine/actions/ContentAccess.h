@@ -11,6 +11,10 @@
 #include <string>
 #include <vector>
 
+namespace Velk::System {
+class CConfinedEntry;
+}
+
 namespace Velk::AppEngine::GUIActions {
 
 // Passes each distinct message on once (at most a few hundred): an action
@@ -33,10 +37,6 @@ private:
 // Reports a refusal as "'<what>': <reason>" (control characters escaped).
 void ReportRefusal(Velk::Core::IMessageLog* log, const std::string& what, const std::string& reason);
 
-// Where content may read: the skin's folder first, then its data folder,
-// then the product's.
-std::vector<std::string> ReadableFoldersFor(const std::string& skinFolder);
-
 // The one folder where the content of the skin in skinFolder writes: "Skin
 // Data" in the product's data folder, followed by the skin folder's absolute
 // path. So each skin folder has its own, none holds the product's files, and
@@ -44,10 +44,16 @@ std::vector<std::string> ReadableFoldersFor(const std::string& skinFolder);
 // own (its own content). "" when the skin has no folder or the product none.
 std::string SkinDataFolderFor(const std::string& skinFolder);
 
-// Makes the folder path and the missing folders above it, down from the one
-// of roots it lies at or below, one level at a time and following no link.
-// False (errno set) outside roots, through a link or when one cannot be made.
-bool MakeConfinedFolders(const std::string& path, const std::vector<std::string>& roots);
+// Opens the entry of path, a file in a skin's data folder, for writing: the
+// folders above it are made down from the product's writable folders, one
+// level at a time and following no link. False (errno set) outside them,
+// through a link or when one cannot be made.
+bool OpenDataFolderEntry(const std::string& path, Velk::System::CConfinedEntry& entry);
+
+// Replaces the file path in a skin's data folder with data, whole or not at
+// all (WriteConfinedEntry), its folders made as OpenDataFolderEntry makes
+// them. False with errno set.
+bool WriteDataFolderFile(const std::string& path, const void* data, size_t size);
 
 // Skins name the folders that dialogs open in: one that is missing is made
 // once the user confirms the dialog, only below the product's writable
@@ -61,7 +67,8 @@ bool MakeDialogFolder(const std::string& path);
 class CContentFolders
 {
 public:
-    // ReadableFoldersFor the skin folder, and the user's choices.
+    // Where content may read: the skin's folder first, then its data
+    // folder, then the product's, then what the user chose.
     std::vector<std::string> Readable(const std::string& skinFolder);
     // SkinDataFolderFor the skin folder.
     const std::string& DataFolder(const std::string& skinFolder);

@@ -1,7 +1,6 @@
 #include "appengine/actions/ObjectExchange.h"
 
 #include "appengine/access/ContentBudgets.h"
-#include "appengine/access/ContentFolders.h"
 #include "appengine/actions/ContentAccess.h"
 #include "core/attributes/CNamedAttributes.h"
 #include "core/files/ConfinedFiles.h"
@@ -138,10 +137,9 @@ bool SaveObjectToContentFile(Velk::Runtime::IDynamicObject* object, const std::s
                                               : " '" + Velk::System::PrintablePath(dataFolder) + "'."));
         return false;
     }
-    const std::vector<std::string> writable = GetContentWritableFolders();
     const std::string absolute = Velk::System::AbsoluteContentPath(path);
-    const std::string parent = std::filesystem::path(absolute).parent_path().string();
-    if (!MakeConfinedFolders(parent, writable)) {
+    Velk::System::CConfinedEntry entry;
+    if (!OpenDataFolderEntry(absolute, entry)) {
         if (Velk::System::IsConfinementRefusal(errno))
             ReportRefusal(log, path, "refused to write, a link or something else is in the way.");
         return false;
@@ -160,7 +158,7 @@ bool SaveObjectToContentFile(Velk::Runtime::IDynamicObject* object, const std::s
         ReportRefusal(log, path, "not written, the saved object is larger than a skin may write.");
         return false;
     }
-    if (Velk::System::WriteConfinedFile(absolute, writable, bytes.data(), bytes.size()))
+    if (Velk::System::WriteConfinedEntry(entry, bytes.data(), bytes.size()))
         return true;
     if (Velk::System::IsConfinementRefusal(errno))
         ReportRefusal(log, path, "refused to write, a link or something else is in the way.");

@@ -189,10 +189,8 @@ bool WriteLoadLogFile(Velk::CoreUtilities::CMemMessageLog& log, const char* logP
                 0);
         return false;
     }
-    const std::vector<std::string> writable = GetContentWritableFolders();
     const std::string text = BuildLoadReportFileText(log, showWarnings, showInfo, filePath);
-    if (GUIActions::MakeConfinedFolders(std::filesystem::path(target).parent_path().string(), writable) &&
-        Velk::System::WriteConfinedFile(target, writable, text.data(), text.size()))
+    if (GUIActions::WriteDataFolderFile(target, text.data(), text.size()))
         return true;
     // A link on the way leaves everything as it was.
     log.Log(1, ("log_file_path '" + Printable(logPath) + "': not written, " +

@@ -1,5 +1,8 @@
 #include "core/files/ConfinedFiles.h"
 
+#include "core/files/CSortedDirectoryWalker.h"
+#include "core/files/FileSystem.h"
+
 #include <algorithm>
 #include <atomic>
 #include <cerrno>
@@ -7,6 +10,7 @@
 #include <filesystem>
 #include <mutex>
 
+#include <dirent.h>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -204,6 +208,39 @@ bool OpenConfinedEntry(const std::string& path, const std::string& base, const s
     return true;
 }
 
+bool MakeConfinedFolders(const std::string& path, const std::vector<std::string>& folders)
+{
+    const std::string absolute = AbsoluteContentPath(path);
+    CFolder folder;
+    fs::path rest;
+    if (absolute.empty() || !FindFolder(fs::path(absolute), folders, folder, rest)) {
+        errno = EACCES;
+        return false;
+    }
+    // The root is the product's: made as it is named.
+    const std::string root = folder.named.string();
+    if (!IsDirectory(root.c_str()) && !CreateFolderRecursive(root.c_str()))
+        return false;
+    int current = ::open(root.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    for (auto part = rest.begin(); current >= 0 && part != rest.end(); ++part) {
+        if (::mkdirat(current, part->c_str(), 0777) != 0 && errno != EEXIST) {
+            const int error = errno;
+            ::close(current);
+            errno = error;
+            return false;
+        }
+        const int next = ::openat(current, part->c_str(), kDirectoryFlags);
+        const int error = errno;
+        ::close(current);
+        errno = error;
+        current = next;
+    }
+    if (current < 0)
+        return false;
+    ::close(current);
+    return true;
+}
+
 int CheckOpenedKind(int file, int flags)
 {
     if (file < 0)
@@ -269,6 +306,43 @@ int OpenConfinedFolder(const std::string& path, const std::string& base, const s
     return CheckOpenedKind(::openat(entry.Folder(), entry.Name().c_str(), kDirectoryFlags | O_NONBLOCK), O_DIRECTORY);
 }
 
+std::vector<SFolderEntry> ListOpenedFolder(int folder, size_t most)
+{
+    std::vector<SFolderEntry> entries;
+    // The listing has its own handle (closedir closes it), which shares the
+    // folder's position: it starts from the first entry.
+    const int listed = ::fcntl(folder, F_DUPFD_CLOEXEC, 0);
+    DIR* directory = listed >= 0 ? ::fdopendir(listed) : nullptr;
+    if (!directory) {
+        if (listed >= 0)
+            ::close(listed);
+        return entries;
+    }
+    ::rewinddir(directory);
+    while (entries.size() < most) {
+        const dirent* entry = ::readdir(directory);
+        if (!entry)
+            break;
+        const std::string name = entry->d_name;
+        if (name == "." || name == "..")
+            continue;
+        SFolderEntry listedEntry {name, entry->d_type == DT_DIR, entry->d_type == DT_LNK};
+        struct stat status {};
+        if (entry->d_type == DT_UNKNOWN && ::fstatat(folder, name.c_str(), &status, AT_SYMLINK_NOFOLLOW) == 0) {
+            listedEntry.isDirectory = S_ISDIR(status.st_mode);
+            listedEntry.isLink = S_ISLNK(status.st_mode);
+        }
+        if (listedEntry.isLink)
+            listedEntry.isDirectory = ::fstatat(folder, name.c_str(), &status, 0) == 0 && S_ISDIR(status.st_mode);
+        entries.push_back(std::move(listedEntry));
+    }
+    ::closedir(directory);
+    std::stable_sort(entries.begin(), entries.end(), [](const SFolderEntry& a, const SFolderEntry& b) {
+        return CSortedDirectoryWalker::ComesBefore(a.name.c_str(), b.name.c_str(), 1);
+    });
+    return entries;
+}
+
 bool ReadWholeFile(int file, std::string& text, size_t maxSize)
 {
     text.clear();
@@ -295,17 +369,21 @@ bool ReadWholeFile(int file, std::string& text, size_t maxSize)
     return ok;
 }
 
-bool WriteConfinedFile(const std::string& path, const std::vector<std::string>& folders, const void* data,
-                       size_t size)
+int CreateFileBeside(const CConfinedEntry& entry, std::string& name)
 {
-    CConfinedEntry entry;
-    if (!OpenConfinedEntry(path, std::string(), folders, entry))
-        return false;
     static std::atomic<unsigned> counter {0};
-    const std::string temporary =
-        "." + entry.Name() + ".part" + std::to_string(::getpid()) + "-" + std::to_string(++counter);
-    const int file = ::openat(entry.Folder(), temporary.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC,
+    name = "." + entry.Name() + ".part" + std::to_string(::getpid()) + "-" + std::to_string(++counter);
+    const int file = ::openat(entry.Folder(), name.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC,
                               0666);
+    if (file < 0)
+        name.clear();
+    return file;
+}
+
+bool WriteConfinedEntry(const CConfinedEntry& entry, const void* data, size_t size)
+{
+    std::string temporary;
+    const int file = CreateFileBeside(entry, temporary);
     if (file < 0)
         return false;
     bool written = true;
@@ -327,6 +405,13 @@ bool WriteConfinedFile(const std::string& path, const std::vector<std::string>& 
         errno = error;
     }
     return written;
+}
+
+bool WriteConfinedFile(const std::string& path, const std::vector<std::string>& folders, const void* data,
+                       size_t size)
+{
+    CConfinedEntry entry;
+    return OpenConfinedEntry(path, std::string(), folders, entry) && WriteConfinedEntry(entry, data, size);
 }
 
 std::string OpenedFilePath(int file)

@@ -56,6 +56,12 @@ private:
 bool OpenConfinedEntry(const std::string& path, const std::string& base, const std::vector<std::string>& folders,
                        CConfinedEntry& entry);
 
+// Makes the folder path and the missing folders above it, down from the one
+// of folders it lies at or below (made as named when missing: the roots are
+// the product's), one level at a time and following no link. False (errno
+// set) outside folders, through a link or when one cannot be made.
+bool MakeConfinedFolders(const std::string& path, const std::vector<std::string>& folders);
+
 // Checks what an open(2) with flags gave: a folder for O_DIRECTORY, else a
 // regular file, switched back to blocking reads unless flags asked for
 // O_NONBLOCK. The file, or -1 (closed; errno ENXIO for a pipe, device or
@@ -77,13 +83,37 @@ int OpenConfinedFile(const std::string& path, const std::string& base, const std
 // (O_DIRECTORY), or -1 with errno set.
 int OpenConfinedFolder(const std::string& path, const std::string& base, const std::vector<std::string>& folders);
 
+// An entry of a listed folder. A link is marked, and isDirectory tells
+// whether it leads to a folder.
+struct SFolderEntry
+{
+    std::string name;
+    bool isDirectory = false;
+    bool isLink = false;
+};
+
+// The entries of an opened folder ("." and ".." left out), the first most
+// of them the file system gives, sorted by name without its extension as
+// CSortedDirectoryWalker's sort mode 1 does. The folder stays open, and each
+// listing of it starts from its first entry.
+std::vector<SFolderEntry> ListOpenedFolder(int folder, size_t most);
+
 // Reads a whole opened file (closing it) into text; false beyond maxSize
 // bytes, for anything but a regular file, or on a read error.
 bool ReadWholeFile(int file, std::string& text, size_t maxSize);
 
-// Replaces a file below folders with data: written to a new file beside it,
-// then renamed over it, so that a failure leaves the old file whole and a
-// link of that name is replaced, never followed. False with errno set.
+// A new file beside the entry, opened for writing under a name of its own
+// (set in name, "" on failure) that no other writer takes and that no link
+// stands in for: what is written there is renamed over the entry once whole.
+// The file, or -1 with errno set.
+int CreateFileBeside(const CConfinedEntry& entry, std::string& name);
+
+// Replaces the entry's file with data: written to a new file beside it, then
+// renamed over it, so that a failure leaves the old file whole and a link of
+// that name is replaced, never followed. False with errno set.
+bool WriteConfinedEntry(const CConfinedEntry& entry, const void* data, size_t size);
+
+// WriteConfinedEntry for a file below folders.
 bool WriteConfinedFile(const std::string& path, const std::vector<std::string>& folders, const void* data,
                        size_t size);
 

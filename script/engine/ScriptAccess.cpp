@@ -7,7 +7,6 @@
 #include <angelscript.h>
 
 #include <cerrno>
-#include <filesystem>
 
 #include <fcntl.h>
 
@@ -158,10 +157,7 @@ bool WriteWholeFile(const std::string& path, const void* data, size_t size)
             return false;
         }
         // Down from the product's folder, made as needed, through no link.
-        const std::vector<std::string> writable = GetWritableFolders();
-        if (Velk::AppEngine::GUIActions::MakeConfinedFolders(std::filesystem::path(target).parent_path().string(),
-                                                             writable) &&
-            Velk::System::WriteConfinedFile(target, writable, data, size))
+        if (Velk::AppEngine::GUIActions::WriteDataFolderFile(target, data, size))
             return true;
         if (Velk::System::IsConfinementRefusal(errno))
             RaiseContentWriteRefusal(rule, path);

@@ -477,3 +477,50 @@ TEST_F(FilesTest, ContentOpensTakeOnlyRegularFilesAndNeverWaitOnAPipe)
     }
     EXPECT_EQ(GetContentReadContext(), nullptr);
 }
+
+// Folders content writes in are made down from the product's folder one level
+// at a time: outside it, or with a link, a pipe or a file in the way, nothing
+// is made anywhere else.
+TEST_F(FilesTest, ConfinedFoldersAreMadeThroughNoLink)
+{
+    const fs::path product = root / "data/Product";
+    const fs::path outside = root / "outside";
+    fs::create_directories(outside);
+    const std::vector<std::string> folders{product.string()};
+    // The product's folder itself is made when missing.
+    ASSERT_TRUE(MakeConfinedFolders((product / "Skin Data/a/b").string(), folders));
+    EXPECT_TRUE(fs::is_directory(product / "Skin Data/a/b"));
+    EXPECT_TRUE(MakeConfinedFolders(product.string(), folders));
+    fs::create_directory_symlink(outside, product / "link");
+    ASSERT_EQ(::mkfifo((product / "pipe").c_str(), 0644), 0);
+    std::ofstream(product / "file") << "x";
+    const std::string refused[] = {(outside / "x").string(), (product / "../../outside/x").string(),
+                                   (product / "link/x").string(), (product / "link").string(),
+                                   (product / "pipe/x").string(), (product / "file/x").string()};
+    for (const std::string& path : refused) {
+        errno = 0;
+        EXPECT_FALSE(MakeConfinedFolders(path, folders)) << path;
+        EXPECT_TRUE(IsConfinementRefusal(errno)) << path << ": " << errno;
+    }
+    EXPECT_TRUE(fs::is_empty(outside));
+    EXPECT_TRUE(fs::is_fifo(product / "pipe"));
+}
+
+TEST_F(FilesTest, OpenedFolderListsSortedWithLinksMarked)
+{
+    Touch(root / "b.txt");
+    Touch(root / "a.txt");
+    fs::create_directory(root / "c");
+    fs::create_directory_symlink(root / "c", root / "d");
+    fs::create_symlink(root / "a.txt", root / "e.txt");
+    const int folder = ::open(root.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    ASSERT_GE(folder, 0);
+    std::vector<std::string> listed;
+    for (const SFolderEntry& entry : ListOpenedFolder(folder, 100))
+        listed.push_back(entry.name + (entry.isDirectory ? "/" : "") + (entry.isLink ? "@" : ""));
+    EXPECT_EQ(listed, (std::vector<std::string>{"a.txt", "b.txt", "c/", "d/@", "e.txt@"}));
+    // At most as many as asked (the folder stays open for another listing).
+    EXPECT_EQ(ListOpenedFolder(folder, 2).size(), 2u);
+    EXPECT_EQ(ListOpenedFolder(folder, 100).size(), 5u);
+    ::close(folder);
+}

@@ -10,7 +10,6 @@
 #include "core/system/IThreadInvoker.h"
 
 #include <fcntl.h>
-#include <sys/stat.h>
 #include <unistd.h>
 
 #include <string>
@@ -91,19 +90,17 @@ void CLoadPresetAction::Run()
         presets.AddPaths(folder.c_str(), '\n');
     presets.ResolvePath(path, true);
     const std::string file = path.GetString();
+    // A confined open answers only for a regular file there.
     int opened = -1;
     if (Velk::System::IsAcceptablePathText(file) && Velk::System::CFilePath(file.c_str()).IsAbsolute())
         opened = Velk::System::OpenConfinedFile(file, std::string(), folders, O_RDONLY | O_NONBLOCK | O_NOCTTY);
-    struct stat status {};
-    const bool regular = opened >= 0 && ::fstat(opened, &status) == 0 && S_ISREG(status.st_mode);
-    if (opened >= 0)
-        ::close(opened);
-    if (!regular) {
+    if (opened < 0) {
         Velk::AppEngine::GUIActions::ReportRefusal(
             m_refusals.To(GetRunLog()), file,
             "refused to load, a skin loads presets only from the factory and user preset folders.");
         return;
     }
+    ::close(opened);
     m_gui.LoadPresetFile(file.c_str(), m_loadContext.c_str());
 }
 

@@ -44,13 +44,20 @@ bool MarkerAppears(const fs::path& marker)
     return fs::exists(marker);
 }
 
-TEST(ContentAttacks, OpenUrlNeverRunsTheSkinsProgram)
+// The skin of an attack fixture and its payload, copied into temp's "skin".
+fs::path CopyAttackSkin(const VelkTest::CTemporaryFolder& temp, const char* attack)
 {
-    VelkTest::CTemporaryFolder temp;
     const fs::path skin = fs::path(temp.Path()) / "skin";
     fs::create_directories(skin);
     for (const char* name : {"skin.xml", "payload.txt"})
-        fs::copy_file(kAttacks / "openurl" / name, skin / name);
+        fs::copy_file(kAttacks / attack / name, skin / name);
+    return skin;
+}
+
+TEST(ContentAttacks, OpenUrlNeverRunsTheSkinsProgram)
+{
+    VelkTest::CTemporaryFolder temp;
+    const fs::path skin = CopyAttackSkin(temp, "openurl");
     TestSupport::CScopedEnv data("XDG_DATA_HOME", temp / "data");
     TestSupport::CScopedEnv documents("XDG_DOCUMENTS_DIR", temp / "documents");
     VelkTest::SChildOptions options;
@@ -83,10 +90,7 @@ TEST(ContentAttacks, OpenUrlNeverRunsTheSkinsProgram)
 TEST(ContentAttacks, ATimerOpensNothingAndBoxesShowOnce)
 {
     VelkTest::CTemporaryFolder temp;
-    const fs::path skin = fs::path(temp.Path()) / "skin";
-    fs::create_directories(skin);
-    for (const char* name : {"skin.xml", "payload.txt"})
-        fs::copy_file(kAttacks / "timers" / name, skin / name);
+    const fs::path skin = CopyAttackSkin(temp, "timers");
     VelkTest::SChildOptions options;
     options.workingDirectory = temp.Path();
     std::ofstream(temp / "script.txt") << "wait 300\n";
