@@ -45,6 +45,23 @@ void CSaveObjectAction::Execute()
         SaveObjectToFile(m_object, path.GetString(), m_applicativeType, m_saveContext);
         return;
     }
+    // A file the user chose in a save dialog (its path handed on through a
+    // string, relative to the root folders the dialog was given) is the
+    // user's choice, wherever it lies.
+    const int preferred = m_rootIndexParam ? static_cast<int>(std::trunc(m_rootIndexParam->GetValue())) : -1;
+    {
+        Velk::Core::CCharString chosen(path);
+        Velk::System::CSearchPathList roots;
+        FillRootFolders(roots, m_rootPath);
+        roots.ResolvePath(chosen, false, preferred);
+        const std::string absolute = chosen.GetString();
+        if (!absolute.empty() && absolute[0] == '/' && Velk::System::IsAcceptablePathText(absolute) &&
+            Velk::System::IsUserChosenPathToWrite(absolute)) {
+            SaveObjectToFile(m_object, Velk::System::AbsoluteContentPath(absolute).c_str(), m_applicativeType,
+                             m_saveContext);
+            return;
+        }
+    }
     // A skin writes only in its own data folder: "root_path" may narrow it,
     // a relative path is its.
     const std::string& dataFolder = m_folders.DataFolder(GetSkinFolder());
@@ -52,7 +69,6 @@ void CSaveObjectAction::Execute()
     if (!m_rootPath.empty() && !dataFolder.empty()) {
         Velk::System::CSearchPathList roots;
         FillAllowedRootFolders(roots, m_rootPath, {dataFolder}, log);
-        const int preferred = m_rootIndexParam ? static_cast<int>(std::trunc(m_rootIndexParam->GetValue())) : -1;
         roots.ResolvePath(path, false, preferred);
     }
     const std::string target = Velk::System::AbsoluteContentPath(path.GetString(), dataFolder);

@@ -91,6 +91,12 @@ std::vector<std::string>& ChosenPaths()
     return paths;
 }
 
+std::vector<std::string>& ChosenPathsToWrite()
+{
+    static std::vector<std::string> paths;
+    return paths;
+}
+
 } // namespace
 
 bool IsAcceptablePathText(const std::string& path)
@@ -419,15 +425,15 @@ std::string OpenedFilePath(int file)
     return "/proc/self/fd/" + std::to_string(file);
 }
 
-void AddUserChosenPath(const std::string& path)
+void AddUserChosenPath(const std::string& path, EUserChoice choice)
 {
     const std::string absolute = AbsoluteContentPath(path);
     if (absolute.empty())
         return;
     std::lock_guard<std::mutex> hold(ChosenLock());
-    auto& paths = ChosenPaths();
-    if (std::find(paths.begin(), paths.end(), absolute) == paths.end())
-        paths.push_back(absolute);
+    for (auto* paths : {&ChosenPaths(), choice == EUserChoice::FileToWrite ? &ChosenPathsToWrite() : nullptr})
+        if (paths && std::find(paths->begin(), paths->end(), absolute) == paths->end())
+            paths->push_back(absolute);
 }
 
 std::vector<std::string> GetUserChosenPaths()
@@ -449,10 +455,19 @@ bool IsUserChosenPath(const std::string& path, const std::string& base)
     return FindFolder(fs::path(absolute), chosen, folder, rest);
 }
 
+bool IsUserChosenPathToWrite(const std::string& path, const std::string& base)
+{
+    const std::string absolute = AbsoluteContentPath(path, base);
+    std::lock_guard<std::mutex> hold(ChosenLock());
+    const auto& paths = ChosenPathsToWrite();
+    return !absolute.empty() && std::find(paths.begin(), paths.end(), absolute) != paths.end();
+}
+
 void ClearUserChosenPaths()
 {
     std::lock_guard<std::mutex> hold(ChosenLock());
     ChosenPaths().clear();
+    ChosenPathsToWrite().clear();
 }
 
 } // namespace Velk::System

@@ -159,8 +159,10 @@ bool CFileDialog::Run(IWindow* owner, char*& path)
         chosen = RunSystemDialog(&record);
     }
     if (chosen) {
-        // The user's own choice: content may read it from now on.
-        Velk::System::AddUserChosenPath(buffer);
+        // The user's own choice: content may read it from now on (and write
+        // it, when chosen to save to).
+        Velk::System::AddUserChosenPath(buffer, m_choosesFileToWrite ? Velk::System::EUserChoice::FileToWrite
+                                                                     : Velk::System::EUserChoice::PathToRead);
         path = CCharString(buffer).CreateCopy();
         if (record.nFilterIndex > 0)
             m_filterIndex = int(record.nFilterIndex) - 1;

@@ -43,6 +43,8 @@ protected:
     virtual bool RunSystemDialog(void* record) = 0;
 
     bool m_folderThroughFileName = false;
+    // A save dialog's answer is a file the user agreed to have written.
+    bool m_choosesFileToWrite = false;
     int m_filterIndex = 0;
     Velk::Core::CCharString m_initialPath;
     Velk::Core::CCharString m_fileName;
@@ -67,7 +69,11 @@ protected:
 class CFileSaveDialog : public CFileDialog
 {
 public:
-    CFileSaveDialog() { m_folderThroughFileName = true; }
+    CFileSaveDialog()
+    {
+        m_folderThroughFileName = true;
+        m_choosesFileToWrite = true;
+    }
 
 protected:
     bool RunSystemDialog(void* record) override;
