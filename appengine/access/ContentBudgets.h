@@ -67,6 +67,15 @@ constexpr size_t kMaxScanDepth = 64;
 // Bytes of one object file a skin's load or save action reads or writes.
 constexpr size_t kMaxObjectFileBytes = size_t(256) << 20;
 
+// A LoadURL response file (as much as its body string), and what all the
+// files of a skin's data folder may hold together once a response file is
+// written there: a skin that downloads on a timer fills no disk.
+constexpr size_t kMaxResponseFileBytes = size_t(64) << 20;
+constexpr size_t kMaxDataFolderBytes = size_t(256) << 20;
+// Entries looked at when a data folder is measured; one with more counts as
+// full.
+constexpr size_t kMaxDataFolderEntries = 10000;
+
 // Pixels of the pictures one load decodes, rasterises or scales, its
 // sub-skins included (256 MB of 32-bit pixels), counted from each picture's
 // header before it is decoded; a picture that would pass it is left out and

@@ -1,5 +1,6 @@
 #include "appengine/actions/CLoadURLAction.h"
 
+#include "appengine/access/ContentBudgets.h"
 #include "appengine/actions/FindObjectOfType.h"
 #include "appengine/actions/GUIActionSupport.h"
 #include "appengine/actions/HttpGet.h"
@@ -19,6 +20,7 @@
 #include <cerrno>
 #include <cmath>
 #include <cstdio>
+#include <filesystem>
 #include <mutex>
 #include <utility>
 
@@ -45,6 +47,8 @@ struct CLoadURLAction::SRequest
     // The folder and name of the response file (none: no file), reached
     // without following a link when the request was made.
     std::shared_ptr<Velk::System::CConfinedEntry> output;
+    // The skin's data folder the file lies in ("" for one the user chose).
+    std::string outputDataFolder;
     // The skin's certificate file, opened as the request was made (none:
     // the system's, or refused when the skin names one).
     std::shared_ptr<SOpenedFile> caFile;
@@ -179,6 +183,11 @@ std::string ResolveLocation(const SParsedUrl& from, const std::string& location)
     std::string folder = from.target.substr(0, from.target.find('?'));
     folder = folder.substr(0, folder.rfind('/') + 1);
     return from.base + folder + location;
+}
+
+std::string Mebibytes(size_t bytes)
+{
+    return std::to_string(bytes >> 20) + " MiB";
 }
 
 bool IsRedirect(int status)
@@ -382,12 +391,14 @@ void CLoadURLAction::Execute()
     if (url.find("://") == std::string::npos)
         url = "http://" + url;
     // Opened (and refusals logged) before the request is locked.
-    std::shared_ptr<Velk::System::CConfinedEntry> output = OutputEntry();
+    std::string outputDataFolder;
+    std::shared_ptr<Velk::System::CConfinedEntry> output = OutputEntry(outputDataFolder);
     std::shared_ptr<SOpenedFile> caFile = CertificateFile();
     {
         std::lock_guard<std::mutex> lock(m_request->lock);
         m_request->url = url;
         m_request->output = std::move(output);
+        m_request->outputDataFolder = outputDataFolder;
         m_request->caFile = std::move(caFile);
         m_request->status = 0;
         m_request->headers.clear();
@@ -434,16 +445,27 @@ void CLoadURLAction::RequestBodyUpdate(uint64_t generation)
     Run(kBodyAndProgress, generation);
 }
 
-std::shared_ptr<Velk::System::CConfinedEntry> CLoadURLAction::OutputEntry()
+std::shared_ptr<Velk::System::CConfinedEntry> CLoadURLAction::OutputEntry(std::string& dataFolder)
 {
+    dataFolder.clear();
     const std::string named =
         m_filePathString ? GUIActions::NormalizedPath(Velk::CoreUtilities::NonNull(m_filePathString->GetValue()))
                          : std::string();
     if (named.empty())
         return nullptr;
-    // Only in the skin's own data folder; a relative name is its.
     Velk::Core::IMessageLog* log = m_refusals.To(GetRunLog());
-    const std::string& dataFolder = m_folders.DataFolder(GetSkinFolder());
+    // A file the user chose to save to, wherever it lies.
+    if (named[0] == '/' && Velk::System::IsAcceptablePathText(named) && Velk::System::IsUserChosenPathToWrite(named)) {
+        const std::string path = Velk::System::AbsoluteContentPath(named);
+        auto entry = std::make_shared<Velk::System::CConfinedEntry>();
+        if (Velk::System::OpenConfinedEntry(path, std::string(), {std::filesystem::path(path).parent_path().string()},
+                                            *entry))
+            return entry;
+        GUIActions::ReportRefusal(log, named, "LoadURL: the response file cannot be written there.");
+        return nullptr;
+    }
+    // Otherwise only in the skin's own data folder; a relative name is its.
+    dataFolder = m_folders.DataFolder(GetSkinFolder());
     const std::string path = dataFolder.empty() ? std::string() : Velk::System::AbsoluteContentPath(named, dataFolder);
     if (path.empty() || !Velk::System::IsBelowFolders(path, std::string(), {dataFolder})) {
         GUIActions::ReportRefusal(log, named,
@@ -495,11 +517,13 @@ void CLoadURLAction::RunRequest()
     SRequest& request = *m_request;
     std::string url;
     std::shared_ptr<Velk::System::CConfinedEntry> output;
+    std::string dataFolder;
     std::shared_ptr<SOpenedFile> caFile;
     {
         std::lock_guard<std::mutex> lock(request.lock);
         url = request.url;
         output = request.output;
+        dataFolder = request.outputDataFolder;
         caFile = request.caFile;
     }
     // The TLS library reads certificates by name: it gets the opened file's.
@@ -508,6 +532,16 @@ void CLoadURLAction::RunRequest()
     // complete answer.
     FILE* file = nullptr;
     std::string temporary;
+    // Up to a size, and in a data folder up to what it may hold in all
+    // (measured here, off the model thread).
+    size_t fileRoom = ContentBudgets::kMaxResponseFileBytes;
+    size_t written = 0;
+    bool fileOverflow = false;
+    if (output && !dataFolder.empty()) {
+        const size_t used = GUIActions::DataFolderBytes(dataFolder);
+        const size_t most = ContentBudgets::kMaxDataFolderBytes;
+        fileRoom = std::min(fileRoom, most - std::min(used, most));
+    }
     if (output) {
         const int descriptor = Velk::System::CreateFileBeside(*output, temporary);
         file = descriptor >= 0 ? fdopen(descriptor, "wb") : nullptr;
@@ -524,6 +558,10 @@ void CLoadURLAction::RunRequest()
     std::string finalUrl;
     SParsedUrl parsed;
     bool valid = ParseUrl(url, parsed);
+    if (!valid) {
+        std::lock_guard<std::mutex> lock(request.lock);
+        request.refusal = "LoadURL: '" + url + "' is not asked, its address is not in a form LoadURL reads.";
+    }
     for (int hop = 0; valid && m_running && hop <= kMaxRedirects; ++hop) {
         // Every hop's host is looked up and checked here, and reached at the
         // address checked: never a service of this computer or its network.
@@ -587,14 +625,22 @@ void CLoadURLAction::RunRequest()
                     std::lock_guard<std::mutex> lock(request.lock);
                     if (request.body.size() + length > kMaxBodyBytes) {
                         overflow = true;
+                        request.refusal = "LoadURL: the answer of '" + parsed.base + parsed.target +
+                                          "' is stopped, it is larger than the " + Mebibytes(kMaxBodyBytes) +
+                                          " a response body may hold.";
                         return false;
                     }
                     request.body.append(data, length);
+                }
+                if (file && length > fileRoom - written) {
+                    fileOverflow = overflow = true;
+                    return false;
                 }
                 if (file && std::fwrite(data, 1, length, file) != length) {
                     std::fclose(file);
                     file = nullptr;
                 }
+                written += length;
                 if (wantBody)
                     RequestBodyUpdate(generation);
                 return true;
@@ -621,8 +667,13 @@ void CLoadURLAction::RunRequest()
             const std::string next = ResolveLocation(parsed, location);
             SParsedUrl nextParsed;
             // Never from https down to http; no user information.
-            if (!ParseUrl(next, nextParsed) || (parsed.https && !nextParsed.https))
+            const bool readable = ParseUrl(next, nextParsed);
+            if (!readable || (parsed.https && !nextParsed.https)) {
+                std::lock_guard<std::mutex> lock(request.lock);
+                request.refusal = "LoadURL: the redirect to '" + next + "' is not followed, " +
+                                  (readable ? "it leaves https." : "its address is not in a form LoadURL reads.");
                 break;
+            }
             parsed = nextParsed;
             finalUrl = next;
             continue;
@@ -640,6 +691,16 @@ void CLoadURLAction::RunRequest()
             ::unlinkat(output->Folder(), temporary.c_str(), 0);
     } else if (!temporary.empty()) {
         ::unlinkat(output->Folder(), temporary.c_str(), 0);
+    }
+    if (fileOverflow) {
+        std::lock_guard<std::mutex> lock(request.lock);
+        request.refusal = "LoadURL: the answer of '" + url + "' is not written to '" + output->Name() +
+                          "', it is larger than " +
+                          (fileRoom < ContentBudgets::kMaxResponseFileBytes
+                               ? "the room left in the skin's data folder (" +
+                                     Mebibytes(ContentBudgets::kMaxDataFolderBytes) + " in all)."
+                               : "the " + Mebibytes(ContentBudgets::kMaxResponseFileBytes) +
+                                     " a response file may hold.");
     }
     {
         std::lock_guard<std::mutex> lock(request.lock);

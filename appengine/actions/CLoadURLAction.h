@@ -30,7 +30,8 @@ namespace Velk::AppEngine::ModelActions {
 // are followed here, TLS certificates are verified unless the skin says
 // otherwise (against its "ca_file" when it names one, read only below the
 // folders a skin may read and through no link), a response file is written
-// only in the skin's data folder.
+// only in the skin's data folder (or where the user chose to save it), up
+// to a size.
 class CLoadURLAction : public CBaseCustomAction
 {
 public:
@@ -77,8 +78,10 @@ private:
     enum EUpdate { kStatusAndHeaders, kBodyAndProgress, kCompletion, kIdleCompletion };
 
     struct SOpenedFile;
-    // The response file's folder and name, or none (a refusal is logged).
-    std::shared_ptr<Velk::System::CConfinedEntry> OutputEntry();
+    // The response file's folder and name, or none (a refusal is logged);
+    // dataFolder is the skin's data folder it lies in ("" for a file the
+    // user chose).
+    std::shared_ptr<Velk::System::CConfinedEntry> OutputEntry(std::string& dataFolder);
     // The "ca_file" opened, or none (a refusal is logged).
     std::shared_ptr<SOpenedFile> CertificateFile();
     void RunRequest();

@@ -1,9 +1,13 @@
 #include "appengine/actions/ContentAccess.h"
 
+#include "appengine/access/ContentBudgets.h"
 #include "appengine/access/ContentFolders.h"
 #include "appengine/actions/GUIActionSupport.h"
 #include "core/files/ConfinedFiles.h"
 #include "core/files/FileSystem.h"
+
+#include <boost/uuid/name_generator_sha1.hpp>
+#include <boost/uuid/uuid_io.hpp>
 
 #include <algorithm>
 #include <filesystem>
@@ -69,7 +73,19 @@ std::string SkinDataFolderFor(const std::string& skinFolder)
     const std::string skin = skinFolder.empty() ? std::string() : FolderForm(skinFolder);
     if (writable.empty() || skin.empty() || skin == "/")
         return std::string();
-    return FolderForm(writable.front()) + "/Skin Data" + skin;
+    // One folder name per skin folder, so that no skin's data folder lies in
+    // another's (as a folder of skins holds its skins): the folder's own name
+    // for people to find it, and a name-based id of its whole path.
+    constexpr size_t kMaxNameBytes = 48;
+    std::string name = skin.substr(skin.rfind('/') + 1);
+    if (name.size() > kMaxNameBytes) {
+        size_t cut = kMaxNameBytes;
+        while (cut > 0 && (static_cast<unsigned char>(name[cut]) & 0xC0) == 0x80)
+            --cut;
+        name.resize(cut);
+    }
+    const boost::uuids::uuid id = boost::uuids::name_generator_sha1(boost::uuids::ns::url())(skin);
+    return FolderForm(writable.front()) + "/Skin Data/" + name + " " + boost::uuids::to_string(id);
 }
 
 bool OpenDataFolderEntry(const std::string& path, Velk::System::CConfinedEntry& entry)
@@ -83,6 +99,24 @@ bool WriteDataFolderFile(const std::string& path, const void* data, size_t size)
 {
     Velk::System::CConfinedEntry entry;
     return OpenDataFolderEntry(path, entry) && Velk::System::WriteConfinedEntry(entry, data, size);
+}
+
+size_t DataFolderBytes(const std::string& dataFolder)
+{
+    std::error_code error;
+    std::filesystem::recursive_directory_iterator entry(dataFolder, error), end;
+    size_t bytes = 0;
+    for (size_t count = 0; !error && entry != end; entry.increment(error)) {
+        if (++count > ContentBudgets::kMaxDataFolderEntries)
+            return ContentBudgets::kMaxDataFolderBytes;
+        // A file may go while it is looked at (a write renamed in place).
+        std::error_code gone;
+        if (entry->symlink_status(gone).type() == std::filesystem::file_type::regular) {
+            const uintmax_t size = entry->file_size(gone);
+            bytes += gone ? 0 : size_t(size);
+        }
+    }
+    return bytes;
 }
 
 bool MakeDialogFolder(const std::string& path)

@@ -37,11 +37,11 @@ private:
 // Reports a refusal as "'<what>': <reason>" (control characters escaped).
 void ReportRefusal(Velk::Core::IMessageLog* log, const std::string& what, const std::string& reason);
 
-// The one folder where the content of the skin in skinFolder writes: "Skin
-// Data" in the product's data folder, followed by the skin folder's absolute
-// path. So each skin folder has its own, none holds the product's files, and
-// the only data folders inside one are those of folders inside the skin's
-// own (its own content). "" when the skin has no folder or the product none.
+// The one folder where the content of the skin in skinFolder writes: in
+// "Skin Data" of the product's data folder, one folder named after the skin
+// folder's name and an id of its absolute path. So each skin folder has its
+// own, none holds the product's files nor another skin's data folder. ""
+// when the skin has no folder or the product none.
 std::string SkinDataFolderFor(const std::string& skinFolder);
 
 // Opens the entry of path, a file in a skin's data folder, for writing: the
@@ -54,6 +54,11 @@ bool OpenDataFolderEntry(const std::string& path, Velk::System::CConfinedEntry& 
 // all (WriteConfinedEntry), its folders made as OpenDataFolderEntry makes
 // them. False with errno set.
 bool WriteDataFolderFile(const std::string& path, const void* data, size_t size);
+
+// The bytes the regular files below a data folder hold together (0 when it
+// is missing), links not followed; ContentBudgets::kMaxDataFolderBytes when
+// it holds more entries than are measured.
+size_t DataFolderBytes(const std::string& dataFolder);
 
 // Skins name the folders that dialogs open in: one that is missing is made
 // once the user confirms the dialog, only below the product's writable

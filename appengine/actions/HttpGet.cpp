@@ -3,10 +3,13 @@
 #include "core/system/LibraryModule.h"
 
 #include <arpa/inet.h>
+#include <ifaddrs.h>
 #include <netdb.h>
 #include <netinet/in.h>
 #include <sys/socket.h>
 
+#include <algorithm>
+#include <array>
 #include <cstdlib>
 #include <cstring>
 #include <memory>
@@ -81,7 +84,99 @@ bool LoopbackAllowedForTests()
     return value && std::strcmp(value, "1") == 0;
 }
 
+using CAddressBytes = std::array<unsigned char, 16>;
+
+// An IPv4 address (network order) in its IPv4-mapped IPv6 form, so that both
+// families compare as one.
+CAddressBytes MappedV4(const unsigned char* v4)
+{
+    CAddressBytes bytes {};
+    bytes[10] = bytes[11] = 0xFF;
+    std::memcpy(bytes.data() + 12, v4, 4);
+    return bytes;
+}
+
+// The forms an address may reach a service of this computer by: itself, and
+// the IPv4 address an IPv6 form carries.
+std::vector<CAddressBytes> ReachedForms(const std::string& address)
+{
+    std::vector<CAddressBytes> forms;
+    in_addr v4 {};
+    in6_addr v6 {};
+    if (inet_pton(AF_INET, address.c_str(), &v4) == 1) {
+        forms.push_back(MappedV4(reinterpret_cast<const unsigned char*>(&v4)));
+    } else if (inet_pton(AF_INET6, address.c_str(), &v6) == 1) {
+        const unsigned char* b = v6.s6_addr;
+        static const unsigned char kZero[12] = {};
+        static const unsigned char kNat64[12] = {0x00, 0x64, 0xFF, 0x9B};
+        CAddressBytes bytes;
+        std::memcpy(bytes.data(), b, 16);
+        forms.push_back(bytes);
+        if (std::memcmp(b, kZero, 12) == 0 || std::memcmp(b, kNat64, 12) == 0)
+            forms.push_back(MappedV4(b + 12));
+        else if (b[0] == 0x20 && b[1] == 0x02)
+            forms.push_back(MappedV4(b + 2));
+    }
+    return forms;
+}
+
+bool IsLoopbackForm(const CAddressBytes& bytes)
+{
+    static const unsigned char kLoopback6[16] = {0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 1};
+    return std::memcmp(bytes.data(), kLoopback6, 16) == 0 || (bytes == MappedV4(bytes.data() + 12) && bytes[12] == 127);
+}
+
+std::mutex& TestAddressLock()
+{
+    static std::mutex lock;
+    return lock;
+}
+
+std::vector<std::string>& TestAddresses()
+{
+    static std::vector<std::string> addresses;
+    return addresses;
+}
+
 } // namespace
+
+std::vector<std::string> GetInterfaceAddresses()
+{
+    std::vector<std::string> addresses;
+    ifaddrs* list = nullptr;
+    if (getifaddrs(&list) != 0)
+        return addresses;
+    for (const ifaddrs* entry = list; entry; entry = entry->ifa_next) {
+        const sockaddr* address = entry->ifa_addr;
+        if (!address || (address->sa_family != AF_INET && address->sa_family != AF_INET6))
+            continue;
+        char text[INET6_ADDRSTRLEN] = {};
+        const void* bytes = address->sa_family == AF_INET
+                                ? static_cast<const void*>(&reinterpret_cast<const sockaddr_in*>(address)->sin_addr)
+                                : static_cast<const void*>(&reinterpret_cast<const sockaddr_in6*>(address)->sin6_addr);
+        if (inet_ntop(address->sa_family, bytes, text, sizeof(text)))
+            addresses.emplace_back(text);
+    }
+    freeifaddrs(list);
+    return addresses;
+}
+
+void SetInterfaceAddressesForTests(const std::vector<std::string>& addresses)
+{
+    std::lock_guard<std::mutex> hold(TestAddressLock());
+    TestAddresses() = addresses;
+}
+
+bool IsInterfaceAddress(const std::string& address, const std::vector<std::string>& interfaces, bool allowLoopback)
+{
+    const std::vector<CAddressBytes> reached = ReachedForms(address);
+    for (const std::string& own : interfaces)
+        for (const CAddressBytes& form : ReachedForms(own))
+            if (!(allowLoopback && IsLoopbackForm(form)) &&
+                std::find(reached.begin(), reached.end(), form) != reached.end())
+                return true;
+    return false;
+}
 
 bool IsPublicAddress(const std::string& address, bool allowLoopback)
 {
@@ -107,6 +202,13 @@ bool ResolveContentHost(const std::string& host, std::string& address, std::stri
     }
     const std::unique_ptr<addrinfo, void (*)(addrinfo*)> owned(found, freeaddrinfo);
     const bool loopback = LoopbackAllowedForTests();
+    // Asked now: an address may have come or changed since the last request.
+    const std::vector<std::string> interfaces = GetInterfaceAddresses();
+    std::vector<std::string> testInterfaces;
+    {
+        std::lock_guard<std::mutex> hold(TestAddressLock());
+        testInterfaces = TestAddresses();
+    }
     // Every address must pass: the connection may go to any of them.
     for (const addrinfo* entry = found; entry; entry = entry->ai_next) {
         char text[INET6_ADDRSTRLEN] = {};
@@ -114,7 +216,8 @@ bool ResolveContentHost(const std::string& host, std::string& address, std::stri
                                 ? static_cast<const void*>(&reinterpret_cast<const sockaddr_in*>(entry->ai_addr)->sin_addr)
                                 : static_cast<const void*>(&reinterpret_cast<const sockaddr_in6*>(entry->ai_addr)->sin6_addr);
         if ((entry->ai_family != AF_INET && entry->ai_family != AF_INET6) ||
-            !inet_ntop(entry->ai_family, bytes, text, sizeof(text)) || !IsPublicAddress(text, loopback)) {
+            !inet_ntop(entry->ai_family, bytes, text, sizeof(text)) || !IsPublicAddress(text, loopback) ||
+            IsInterfaceAddress(text, interfaces, loopback) || IsInterfaceAddress(text, testInterfaces)) {
             reason = std::string("it leads to ") + (*text ? text : "an address") +
                      ", on this computer or a local or private network";
             address.clear();

@@ -5,6 +5,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <string>
+#include <vector>
 
 namespace Velk::AppEngine {
 
@@ -44,7 +45,8 @@ bool HttpGet(const SHttpGetRequest& request, IHttpGetSink& sink, std::string& re
 
 // Where content may send a request: the addresses host resolves to must all
 // be public ones (not loopback, link-local, private, shared, multicast or
-// reserved), or a page of a skin could read a local service's answers. True
+// reserved) and none of this computer's own, or a page of a skin could read
+// a local service's answers. True
 // with the first one in address (numeric, to connect to); false with the
 // reason otherwise. Tests that serve on 127.0.0.1 set the environment
 // variable "VELK_TEST_ALLOW_LOOPBACK_HTTP" to "1", which lets loopback pass
@@ -54,6 +56,18 @@ bool ResolveContentHost(const std::string& host, std::string& address, std::stri
 // Whether a numeric IPv4 or IPv6 address is public in that sense (false for
 // what is not an address); loopback passes when allowLoopback is set.
 bool IsPublicAddress(const std::string& address, bool allowLoopback = false);
+
+// The numeric addresses of this computer's network interfaces, asked anew
+// each time: a service listening on all of them answers at each, whatever
+// range it lies in.
+std::vector<std::string> GetInterfaceAddresses();
+// Whether address (or the IPv4 address an IPv6 form of it carries) is one of
+// interfaces; loopback ones do not count when allowLoopback is set.
+bool IsInterfaceAddress(const std::string& address, const std::vector<std::string>& interfaces,
+                        bool allowLoopback = false);
+// Tests: addresses that ResolveContentHost counts as this computer's besides
+// its interfaces', loopback ones included.
+void SetInterfaceAddressesForTests(const std::vector<std::string>& addresses);
 
 // What the module exports (C linkage, so that its name is plain).
 using HttpGetFunction = int (*)(const SHttpGetRequest* request, IHttpGetSink* sink);

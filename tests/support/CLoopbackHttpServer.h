@@ -1,6 +1,7 @@
 #pragma once
 // A loopback HTTP server on a free port (HTTPS when given a certificate and key),
-// running until destroyed. It answers:
+// running until destroyed; listening on 127.0.0.1 unless given another host
+// ("0.0.0.0": every IPv4 address of this computer). It answers:
 //   /bytes   "a\xFF" "b" as application/octet-stream
 //   /ua      the request's User-Agent
 //   /r1      a redirect to /r2, which answers "two"
@@ -9,6 +10,7 @@
 //   /slow    "x", then the end of the chunked body after 10 s or when the server stops
 //   /hello   "hi there" with the header "X-Test: yes"
 //   /s       "secure"
+//   /big     its query's "bytes" bytes of letters
 // The server is a module of its own (tests/support/LoopbackHttpServer.cpp),
 // opened with the first one: cpp-httplib and OpenSSL load only in the processes
 // of the tests that serve.
@@ -21,12 +23,13 @@ namespace VelkTest {
 class CLoopbackHttpServer
 {
 public:
-    explicit CLoopbackHttpServer(const char* certificate = nullptr, const char* key = nullptr)
+    explicit CLoopbackHttpServer(const char* certificate = nullptr, const char* key = nullptr,
+                                 const char* host = "127.0.0.1")
     {
         static const SModule module = Open();
         m_stop = module.stop;
         if (module.start != nullptr)
-            m_server = module.start(certificate, key, &m_port);
+            m_server = module.start(certificate, key, host, &m_port);
     }
     ~CLoopbackHttpServer()
     {
@@ -42,7 +45,7 @@ public:
 private:
     struct SModule
     {
-        void* (*start)(const char*, const char*, int*) = nullptr;
+        void* (*start)(const char*, const char*, const char*, int*) = nullptr;
         void (*stop)(void*) = nullptr;
     };
     // Kept open for the rest of the process (OpenSSL is not made to be unloaded).
@@ -51,7 +54,7 @@ private:
         SModule module;
         void* handle = dlopen(VELK_BINARY_DIR "/tests/libvelk-test-http.so", RTLD_NOW | RTLD_LOCAL);
         if (handle != nullptr) {
-            module.start = reinterpret_cast<void* (*)(const char*, const char*, int*)>(
+            module.start = reinterpret_cast<void* (*)(const char*, const char*, const char*, int*)>(
                 dlsym(handle, "velk_test_http_start"));
             module.stop = reinterpret_cast<void (*)(void*)>(dlsym(handle, "velk_test_http_stop"));
         }

@@ -3,6 +3,7 @@
 // processes that serve.
 #include <httplib.h>
 
+#include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <memory>
@@ -61,13 +62,22 @@ void AddAnswers(CServer& s)
         res.set_content("hi there", "text/plain");
     });
     server.Get("/s", [](const httplib::Request&, httplib::Response& res) { res.set_content("secure", "text/plain"); });
+    server.Get("/big", [](const httplib::Request& req, httplib::Response& res) {
+        const size_t bytes = std::stoull(req.get_param_value("bytes"));
+        res.set_content_provider(bytes, "application/octet-stream",
+                                 [](size_t offset, size_t length, httplib::DataSink& sink) {
+                                     const std::string block(std::min<size_t>(length, 1 << 16), char('a' + offset % 26));
+                                     return sink.write(block.data(), block.size());
+                                 });
+    });
 }
 
 } // namespace
 
 // Null when the server cannot be made or bound.
 extern "C" __attribute__((visibility("default"))) void* velk_test_http_start(const char* certificate,
-                                                                            const char* key, int* port)
+                                                                            const char* key, const char* host,
+                                                                            int* port)
 {
     auto s = std::make_unique<CServer>();
     if (certificate != nullptr)
@@ -77,7 +87,7 @@ extern "C" __attribute__((visibility("default"))) void* velk_test_http_start(con
     if (!s->server->is_valid())
         return nullptr;
     AddAnswers(*s);
-    *port = s->server->bind_to_any_port("127.0.0.1");
+    *port = s->server->bind_to_any_port(host);
     if (*port <= 0)
         return nullptr;
     httplib::Server* server = s->server.get();
