@@ -97,8 +97,8 @@ CAddressBytes MappedV4(const unsigned char* v4)
 }
 
 // The forms an address may reach a service of this computer by: itself, and
-// the IPv4 address an IPv6 form carries.
-std::vector<CAddressBytes> ReachedForms(const std::string& address)
+// (carried) the IPv4 address an IPv6 form carries.
+std::vector<CAddressBytes> ReachedForms(const std::string& address, bool carried = true)
 {
     std::vector<CAddressBytes> forms;
     in_addr v4 {};
@@ -112,6 +112,8 @@ std::vector<CAddressBytes> ReachedForms(const std::string& address)
         CAddressBytes bytes;
         std::memcpy(bytes.data(), b, 16);
         forms.push_back(bytes);
+        if (!carried)
+            return forms;
         if (std::memcmp(b, kZero, 12) == 0 || std::memcmp(b, kNat64, 12) == 0)
             forms.push_back(MappedV4(b + 12));
         else if (b[0] == 0x20 && b[1] == 0x02)
@@ -171,7 +173,7 @@ bool IsInterfaceAddress(const std::string& address, const std::vector<std::strin
 {
     const std::vector<CAddressBytes> reached = ReachedForms(address);
     for (const std::string& own : interfaces)
-        for (const CAddressBytes& form : ReachedForms(own))
+        for (const CAddressBytes& form : ReachedForms(own, false))
             if (!(allowLoopback && IsLoopbackForm(form)) &&
                 std::find(reached.begin(), reached.end(), form) != reached.end())
                 return true;

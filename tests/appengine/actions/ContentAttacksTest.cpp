@@ -11,6 +11,7 @@
 #include "datamodel/capture/CCaptureCustomProperty.h"
 #include "appengine/skinui/SkinUIGUIActions.h"
 #include "core/files/ConfinedFiles.h"
+#include "platform/win32/StandInControlsTest.h"
 #include "platform/win32/StandInTest.h"
 #include "platform/win32/WinUser.h"
 #include "tests/support/CScopedEnv.h"
@@ -212,7 +213,8 @@ TEST_F(ObjectFileAttacks, SaveObjectWritesOnlyInTheSkinsOwnDataFolder)
     fs::create_symlink(outside / "victim.export", own / "link.export");
     ParamOf(model, "gain")->SetValue(0.9);
     const std::string refused[] = {(outside / "victim.export").string(), settings.string(), preset.string(),
-                                   (other / "x.export").string(), "../other/x.export", "linkdir/victim.export"};
+                                   (other / "x.export").string(), "../" + other.filename().string() + "/x.export",
+                                   "linkdir/victim.export"};
     for (const std::string& path : refused) {
         StringOf(model, "path")->SetValue(path.c_str());
         Run("save");
@@ -240,6 +242,66 @@ TEST_F(ObjectFileAttacks, SaveObjectWritesOnlyInTheSkinsOwnDataFolder)
     ParamOf(model, "gain")->SetValue(0.0);
     Run("load");
     EXPECT_EQ(Value("gain"), 0.9);
+}
+
+// A one-file skin placed right in the skins folder: every other skin's
+// folder lies in its folder, but no other skin's data folder in its own.
+TEST_F(ObjectFileAttacks, ASkinHoldingOtherSkinsHoldsNoneOfTheirData)
+{
+    const fs::path skins = Velk::AppEngine::GetContentWritableFolders().back() + "/Skins";
+    fs::create_directories(skins / "Other");
+    fs::copy_file(kAttacks / "objects/model.xml", skins / "model.xml");
+    ASSERT_TRUE(factory.ParseModelFile((skins / "model.xml").c_str(), false));
+    const fs::path own = Velk::AppEngine::GUIActions::SkinDataFolderFor(skins.string());
+    const fs::path other = Velk::AppEngine::GUIActions::SkinDataFolderFor((skins / "Other").string());
+    EXPECT_EQ(own.parent_path(), other.parent_path()) << "side by side";
+    fs::create_directories(other);
+    Export(other / "gain.export", 0.25);
+    const std::string saved = ReadAll(other / "gain.export");
+    ParamOf(model, "gain")->SetValue(0.5);
+    StringOf(model, "path")->SetValue("Other/gain.export");
+    Run("load");
+    EXPECT_EQ(Value("gain"), 0.5) << "the other skin's saved file is not the skin's";
+    Run("save");
+    EXPECT_NE(ReadAll(own / "Other/gain.export").find("<Export"), std::string::npos);
+    EXPECT_EQ(ReadAll(other / "gain.export"), saved) << "the other skin's file is unchanged";
+}
+
+TEST_F(ObjectFileAttacks, SaveObjectWritesTheFileTheUserChoseToSaveTo)
+{
+    ASSERT_TRUE(Parse());
+    const fs::path documents = fs::path(temp.Path()) / "documents";
+    fs::create_directories(documents);
+    std::u16string chosen;
+    const auto responder = StandIn::SetFileDialogResponder([&](const StandIn::FileDialogRequest&) {
+        return StandIn::FileDialogAnswer {StandIn::FileDialogAnswer::EKind::Choose, chosen, 0};
+    });
+    const auto choose = [&](const fs::path& path) { chosen = std::u16string(path.u16string()); };
+    ParamOf(model, "gain")->SetValue(0.75);
+    // Inside the dialog's root (the path string then holds "Mine.export" and
+    // the root's index) and outside it (the absolute path).
+    for (const fs::path& file : {documents / "Mine.export", outside / "Elsewhere.export"}) {
+        choose(file);
+        Run("export_dialog");
+        Run("export");
+        EXPECT_NE(ReadAll(file).find("<Export"), std::string::npos) << file;
+    }
+    EXPECT_EQ(Text("path"), (outside / "Elsewhere.export").string());
+    EXPECT_EQ(log.CountContaining(0, "refused"), 0);
+
+    // What the skin names itself stays in its data folder: a file beside the
+    // chosen one, and a file the user chose only to open.
+    std::ofstream(outside / "Read.export") << "mine";
+    choose(outside / "Read.export");
+    Run("import_dialog");
+    for (const fs::path& file : {outside / "Beside.export", outside / "Read.export"}) {
+        StringOf(model, "path")->SetValue(file.c_str());
+        Run("export");
+    }
+    EXPECT_FALSE(fs::exists(outside / "Beside.export"));
+    EXPECT_EQ(ReadAll(outside / "Read.export"), "mine");
+    EXPECT_EQ(log.CountContaining(0, "refused to write, a skin saves only in its own data folder"), 2);
+    StandIn::SetFileDialogResponder(responder);
 }
 
 TEST_F(ObjectFileAttacks, LoadObjectReadsOnlyTheSkinsFoldersAndWhatTheUserChose)

@@ -1,16 +1,25 @@
 // The load-URL action against a loopback server the test starts.
 #include "tests/appengine/actions/ModelActionsTestSupport.h"
 
+#include "appengine/access/ContentBudgets.h"
 #include "appengine/access/ContentFolders.h"
 #include "appengine/actions/CLoadURLAction.h"
 #include "appengine/actions/ContentAccess.h"
 #include "appengine/actions/HttpGet.h"
 #include "appengine/factory/CLinkAppModel.h"
 #include "core/attributes/CNamedAttributes.h"
+#include "core/files/ConfinedFiles.h"
 #include "tests/support/CLoopbackHttpServer.h"
 #include "tests/support/CScopedEnv.h"
 
+#include <arpa/inet.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
 #include <chrono>
+#include <filesystem>
+#include <fstream>
 #include <thread>
 
 using namespace ModelActionsTest;
@@ -179,6 +188,76 @@ TEST_F(LoadURLTest, LocalAndPrivateAddressesAreNeverAsked)
     action->Disconnect();
 }
 
+// A service listening on every address of this computer answers at each of
+// them, public ones included: none is asked, whatever range it lies in.
+TEST_F(LoadURLTest, NoAddressOfThisComputerIsAsked)
+{
+    VelkTest::CLoopbackHttpServer any(nullptr, nullptr, "0.0.0.0");
+    ASSERT_TRUE(any.IsRunning());
+    const std::string at = ":" + std::to_string(any.Port()) + "/hello";
+    auto action = Make({{"threaded", "false"}});
+    const auto ask = [&](const std::string& url) {
+        StringOf(model, "body")->SetValue("old");
+        StringOf(model, "url")->SetValue(url.c_str());
+        action->Execute();
+        return Text("body");
+    };
+    // Loopback, which tests let through, stands for an address the range
+    // check passes: once it is one of this computer's, it is refused.
+    EXPECT_EQ(ask("http://127.0.0.1" + at), "hi there");
+    Velk::AppEngine::SetInterfaceAddressesForTests({"127.0.0.1"});
+    EXPECT_EQ(ask("http://127.0.0.1" + at), "");
+    EXPECT_EQ(ask("http://localhost" + at), "") << "by a name that leads to it";
+    Velk::AppEngine::SetInterfaceAddressesForTests({});
+    EXPECT_EQ(log.CountContaining(0, "it leads to 127.0.0.1, on this computer"), 2);
+
+    // This machine's own addresses but loopback, as any skin sees them.
+    TestSupport::CScopedEnv off("VELK_TEST_ALLOW_LOOPBACK_HTTP", std::nullopt);
+    int tried = 0;
+    for (const std::string& own : Velk::AppEngine::GetInterfaceAddresses()) {
+        if (own.find(':') != std::string::npos || own.rfind("127.", 0) == 0)
+            continue;
+        // The service answers there (a plain connection reaches it).
+        sockaddr_in address {};
+        address.sin_family = AF_INET;
+        address.sin_port = htons(uint16_t(any.Port()));
+        ASSERT_EQ(inet_pton(AF_INET, own.c_str(), &address.sin_addr), 1);
+        const int probe = socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+        const bool reached = connect(probe, reinterpret_cast<const sockaddr*>(&address), sizeof(address)) == 0;
+        close(probe);
+        EXPECT_TRUE(reached) << own;
+        EXPECT_EQ(ask("http://" + own + at), "") << own;
+        EXPECT_EQ(Value("status"), 1.0) << own;
+        EXPECT_EQ(log.CountContaining(0, "it leads to " + own + ", on this computer"), 1) << own;
+        ++tried;
+    }
+    if (tried == 0)
+        std::printf("note: this machine has no IPv4 address but loopback to try\n");
+
+    // An IPv6 form the address parser does not read is refused aloud.
+    EXPECT_EQ(ask("http://[::ffff:127.0.0.1]" + at), "");
+    EXPECT_EQ(log.CountContaining(0, "LoadURL: 'http://[::ffff:127.0.0.1]" + at +
+                                         "' is not asked, its address is not in a form LoadURL reads."),
+              1);
+    action->Disconnect();
+}
+
+TEST(LoadURLAddresses, EveryFormOfAnInterfaceAddressIsOneOfThisComputers)
+{
+    using Velk::AppEngine::IsInterfaceAddress;
+    const std::vector<std::string> own = {"192.0.2.2", "2001:db8::5", "127.0.0.1"};
+    for (const char* address : {"192.0.2.2", "::ffff:192.0.2.2", "::192.0.2.2", "64:ff9b::c000:202",
+                                "2002:c000:202::1", "2001:db8::5", "2001:0db8:0:0::5"})
+        EXPECT_TRUE(IsInterfaceAddress(address, own)) << address;
+    for (const char* address : {"192.0.2.3", "2001:db8::6", "8.8.8.8", "", "name"})
+        EXPECT_FALSE(IsInterfaceAddress(address, own)) << address;
+    // Loopback let through for tests, in every form.
+    EXPECT_TRUE(IsInterfaceAddress("::ffff:127.0.0.1", own));
+    EXPECT_FALSE(IsInterfaceAddress("::ffff:127.0.0.1", own, true));
+    EXPECT_FALSE(IsInterfaceAddress("::1", {"::1"}, true));
+    EXPECT_TRUE(IsInterfaceAddress("::1", {"::1"}));
+}
+
 TEST(LoadURLAddresses, OnlyPublicAddressesPass)
 {
     using Velk::AppEngine::IsPublicAddress;
@@ -193,6 +272,77 @@ TEST(LoadURLAddresses, OnlyPublicAddressesPass)
     EXPECT_TRUE(IsPublicAddress("127.0.0.1", true));
     EXPECT_TRUE(IsPublicAddress("::1", true));
     EXPECT_FALSE(IsPublicAddress("10.0.0.1", true)) << "only loopback is let through for tests";
+}
+
+// A timer's download fills no disk: a response file has a size, a skin's
+// data folder a total; what would pass them is not kept, and said.
+TEST_F(LoadURLTest, ResponseFilesAreBounded)
+{
+    namespace Budgets = Velk::AppEngine::ContentBudgets;
+    TestSupport::CScopedEnv data("XDG_DATA_HOME", temp / "data");
+    const std::filesystem::path own = Velk::AppEngine::GUIActions::SkinDataFolderFor(temp.Path());
+    const auto files = [&] {
+        return std::distance(std::filesystem::directory_iterator(own), std::filesystem::directory_iterator());
+    };
+    StringOf(model, "file")->SetValue("out.bin");
+    auto action = Make({{"response_file_path_id", "file"}, {"response_body_string_id", ""}});
+    Request(*action, "/big?bytes=" + std::to_string(Budgets::kMaxResponseFileBytes + 1));
+    EXPECT_EQ(Value("status"), 1.0);
+    EXPECT_EQ(files(), 0) << "the partial file is removed";
+    EXPECT_EQ(log.CountContaining(0, "is not written to 'out.bin', it is larger than the 64 MiB a response file may "
+                                     "hold."),
+              1);
+    Request(*action, "/big?bytes=" + std::to_string(Budgets::kMaxResponseFileBytes));
+    EXPECT_EQ(Value("status"), 200.0);
+    EXPECT_EQ(std::filesystem::file_size(own / "out.bin"), Budgets::kMaxResponseFileBytes);
+
+    // The data folder nearly full (a sparse file): a small answer is refused,
+    // the files there stay as they were.
+    std::ofstream(own / "filler.bin").close();
+    std::filesystem::resize_file(own / "filler.bin",
+                                 Budgets::kMaxDataFolderBytes - Budgets::kMaxResponseFileBytes - 10);
+    StringOf(model, "file")->SetValue("more.bin");
+    Request(*action, "/big?bytes=11");
+    EXPECT_EQ(Value("status"), 1.0);
+    EXPECT_EQ(files(), 2);
+    EXPECT_FALSE(std::filesystem::exists(own / "more.bin"));
+    EXPECT_EQ(log.CountContaining(0, "is not written to 'more.bin', it is larger than the room left in the skin's "
+                                     "data folder (256 MiB in all)."),
+              1);
+    Request(*action, "/big?bytes=10");
+    EXPECT_EQ(std::filesystem::file_size(own / "more.bin"), 10u);
+
+    // A body string has its own limit, said too.
+    auto body = Make({});
+    Request(*body, "/big?bytes=" + std::to_string(CLoadURLAction::kMaxBodyBytes + 1));
+    EXPECT_EQ(Value("status"), 1.0);
+    EXPECT_EQ(log.CountContaining(0, "is stopped, it is larger than the 64 MiB a response body may hold."), 1);
+    body->Disconnect();
+    action->Disconnect();
+}
+
+// A file the user chose in a save dialog takes the response wherever it
+// lies; what the skin names outside its data folder stays refused.
+TEST_F(LoadURLTest, TheResponseFileMayBeTheUsersChoice)
+{
+    TestSupport::CScopedEnv data("XDG_DATA_HOME", temp / "data");
+    VelkTest::CTemporaryFolder elsewhere;
+    Velk::System::AddUserChosenPath(elsewhere / "chosen.bin", Velk::System::EUserChoice::FileToWrite);
+    Velk::System::AddUserChosenPath(elsewhere / "opened.bin");
+    auto action = Make({{"response_file_path_id", "file"}});
+    for (const char* name : {"chosen.bin", "opened.bin", "beside.bin"}) {
+        StringOf(model, "file")->SetValue((elsewhere / name).c_str());
+        Request(*action, "/hello");
+        EXPECT_EQ(Value("status"), 200.0);
+    }
+    Velk::System::ClearUserChosenPaths();
+    EXPECT_EQ(VelkTest::ReadWholeFile(elsewhere / "chosen.bin"), "hi there");
+    EXPECT_FALSE(std::filesystem::exists(elsewhere / "opened.bin"));
+    EXPECT_FALSE(std::filesystem::exists(elsewhere / "beside.bin"));
+    EXPECT_EQ(log.CountContaining(0, "LoadURL: refused to write the response, a skin writes only in its own data "
+                                     "folder"),
+              2);
+    action->Disconnect();
 }
 
 TEST_F(LoadURLTest, StatusRunsWithoutARequestAndTheReadTimeout)

@@ -2,6 +2,7 @@
 // through a link the skin ships; sub-skins loaded by one skin load, all
 // levels together, have a ceiling.
 #include "appengine/access/ContentFolders.h"
+#include "appengine/actions/ContentAccess.h"
 #include "appengine/parser/CContentLoadBudget.h"
 #include "appengine/skinwidget/CGUISkinWidget.h"
 #include "gui/windows/WindowClasses.h"
@@ -66,7 +67,7 @@ TEST_F(SkinLoadConfinementTest, TheLogFileGoesOnlyToTheSkinsDataFolderThroughNoL
     // A skin installed where the product's folders hold it names its own
     // file as its log: the file stays, the log goes to its data folder.
     const std::string skins = AppEngine::GetContentWritableFolders().back() + "/Skins/evil";
-    const std::string skinData = AppEngine::GetContentWritableFolders().front() + "/Skin Data" + skins;
+    const std::string skinData = AppEngine::GUIActions::SkinDataFolderFor(skins);
     const std::string itself = Copy("LogOverItself.xml", skins);
     const std::string original = VelkTest::ReadWholeFile(itself);
     EXPECT_TRUE(widget->LoadSkin(itself.c_str(), 1.0)) << Messages();
@@ -113,8 +114,8 @@ TEST_F(SkinLoadConfinementTest, TheLogFileGoesOnlyToTheSkinsDataFolderThroughNoL
     ASSERT_TRUE(widget->UnloadSkin());
     EXPECT_TRUE(widget->LoadSkin(elsewhere.c_str(), 1.0)) << Messages();
     EXPECT_FALSE(std::filesystem::exists(folder / "elsewhere/logs/victim.txt"));
-    EXPECT_TRUE(std::filesystem::exists(AppEngine::GetContentWritableFolders().front() + "/Skin Data" +
-                                        (folder / "elsewhere/logs/victim.txt")))
+    EXPECT_TRUE(std::filesystem::exists(AppEngine::GUIActions::SkinDataFolderFor(folder / "elsewhere") +
+                                        "/logs/victim.txt"))
         << Messages();
 }
 
@@ -125,7 +126,7 @@ TEST_F(SkinLoadConfinementTest, ScriptsWithoutSystemAccessWriteOnlyInTheSkinsDat
     const std::string product = AppEngine::GetContentWritableFolders().back() + "/CV Vantrel";
     const std::string skins = product + "/Skins/evil";
     const std::string preset = Write(product + "/Presets/Mine.preset", "<Preset/>");
-    const std::string skinData = AppEngine::GetContentWritableFolders().front() + "/Skin Data" + skins;
+    const std::string skinData = AppEngine::GUIActions::SkinDataFolderFor(skins);
     const std::string whileRead = Copy("ScriptWritesWhileRead.xml", skins);
     const std::string skin = Copy("ScriptWrites.xml", skins);
     const std::string original = VelkTest::ReadWholeFile(skin);

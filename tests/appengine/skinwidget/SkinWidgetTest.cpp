@@ -1,4 +1,5 @@
 #include "appengine/access/ContentFolders.h"
+#include "appengine/actions/ContentAccess.h"
 #include "appengine/factory/ModelLookups.h"
 #include "appengine/skinwidget/CGUISkinWidget.h"
 #include "core/serialization/CMemDataObject.h"
@@ -209,7 +210,7 @@ TEST_F(SkinWidgetTest, TheSkinsLogFileStaysInTheSkinsDataFolder)
     const TestSupport::CScopedEnv documents("XDG_DOCUMENTS_DIR", folder / "Documents");
     const TestSupport::CScopedEnv data("XDG_DATA_HOME", folder / "Data");
     const std::filesystem::path skin = AppEngine::GetContentWritableFolders().back() + "/skin";
-    const std::filesystem::path skinData = AppEngine::GetContentWritableFolders().front() + "/Skin Data" + skin.string();
+    const std::filesystem::path skinData = AppEngine::GUIActions::SkinDataFolderFor(skin.string());
     const std::string outside = folder / "outside.txt";
     const SCase cases[] = {{"../load.log", false}, {outside, false}, {"sub/../load.log", false}, {"load.log", true}};
     for (const SCase& c : cases) {
