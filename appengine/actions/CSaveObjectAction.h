@@ -6,7 +6,8 @@ namespace Velk::AppEngine::GUIActions {
 
 // Saves a model object to a file; failures are silent. A skin's path
 // writes only below the skin's own data folder ("root_path" may only narrow
-// it; a relative path is the data folder's).
+// it; a relative path is the data folder's), unless it names a file the
+// user chose to save to in a dialog.
 class CSaveObjectAction : public CBaseCustomAction
 {
 public:

@@ -283,10 +283,10 @@ TEST_F(ObjectFileAttacks, SaveObjectWritesTheFileTheUserChoseToSaveTo)
     for (const fs::path& file : {documents / "Mine.export", outside / "Elsewhere.export"}) {
         choose(file);
         Run("export_dialog");
+        EXPECT_EQ(Text("path"), file.parent_path() == documents ? std::string("Mine.export") : file.string());
         Run("export");
         EXPECT_NE(ReadAll(file).find("<Export"), std::string::npos) << file;
     }
-    EXPECT_EQ(Text("path"), (outside / "Elsewhere.export").string());
     EXPECT_EQ(log.CountContaining(0, "refused"), 0);
 
     // What the skin names itself stays in its data folder: a file beside the
