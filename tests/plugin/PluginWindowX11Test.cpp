@@ -764,11 +764,13 @@ TEST_F(PluginWindowX11Test, SelectColorInTheLiveSlotOpensTheLiveColourDialog)
     CWatchdog watchdog(shown.GetPid(), 90);
     const xcb_window_t slot = user->WaitFor("Plug-in Slot", 40);
     ASSERT_NE(slot, 0u) << "the slot window never showed";
-    std::this_thread::sleep_for(std::chrono::milliseconds(300));
-    // The slot's line opens its menu; with the test effect loaded
+    // The slot's line opens its menu once the test effect is loaded; then
     // "Select Color..." follows 18 rows and 3 separators (7 pixels each).
-    user->Click(slot, 180, 53);
-    const xcb_window_t menu = user->WaitFor(nullptr, 10);
+    xcb_window_t menu = 0;
+    for (int tries = 0; tries < 20 && !menu; ++tries) {
+        user->Click(slot, 180, 53);
+        menu = user->WaitFor(nullptr, 1);
+    }
     ASSERT_NE(menu, 0u) << "no menu window came up";
     std::this_thread::sleep_for(std::chrono::milliseconds(100));
     user->Click(menu, 40, 2 + 18 * 22 + 3 * 7 + 11);
