@@ -61,10 +61,11 @@ bool IsEnumItem(const Objects::IParamValueToText& converter, const char* text)
     return items && items->FindItem(text) >= 0;
 }
 
-// A number typed with a decimal comma ("-2,5", "0,25 dB"), as a user of a
-// comma locale writes it, reads as the number it shows: the comma becomes the
-// point in `dotted`. A number that a comma cuts short otherwise ("1,000.5",
-// "1,2,3") is refused: read up to the comma it would silently be another one.
+// A number typed with a decimal comma ("-2,5", ",5", "0,25 dB"), as a user of
+// a comma locale writes it, reads as the number it shows: the comma becomes
+// the point in `dotted`. A number with more than one separator ("1,000.5",
+// "1.000,5", "-1.5,5", "1,2,3") is refused: one of them would have to be a
+// thousands mark, and read up to it the number would silently be another one.
 enum class ECommaNumber { None, Decimal, Refused };
 
 ECommaNumber ReadCommaNumber(const char* text, std::string& dotted)
@@ -74,18 +75,25 @@ ECommaNumber ReadCommaNumber(const char* text, std::string& dotted)
         ++c;
     if (*c == '+' || *c == '-')
         ++c;
-    const char* digits = c;
-    while (IsDigit(*c))
-        ++c;
-    if (c == digits || *c != ',' || !IsDigit(c[1]))
-        return ECommaNumber::None;
-    const char* after = c + 1;
-    while (IsDigit(*after))
-        ++after;
-    if (*after == '.' || *after == ',')
+    // The number's digits and the separators between or before them; a
+    // separator not followed by a digit ends it ("7," is 7).
+    const char* comma = nullptr;
+    int separators = 0;
+    for (;; ++c) {
+        if (IsDigit(*c))
+            continue;
+        if ((*c != ',' && *c != '.') || !IsDigit(c[1]))
+            break;
+        ++separators;
+        if (*c == ',')
+            comma = c;
+    }
+    if (separators > 1)
         return ECommaNumber::Refused;
+    if (!comma)
+        return ECommaNumber::None;
     dotted = text;
-    dotted[size_t(c - text)] = '.';
+    dotted[size_t(comma - text)] = '.';
     return ECommaNumber::Decimal;
 }
 

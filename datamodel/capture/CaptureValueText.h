@@ -24,8 +24,9 @@ char* ObjectNameAsText(const IConstObjectInfo& info);
 // Parses with the description's converter and sets the number clamped to the
 // description's range (a NaN stays NaN; minimum above maximum gives the
 // maximum); text that does not parse changes nothing and gives false. A
-// number written with a decimal comma reads as the number it shows; one that a
-// comma would cut short otherwise does not parse.
+// number written with a decimal comma reads as the number it shows; one with
+// more than one separator (a thousands mark beside the decimal one) does not
+// parse.
 bool SetParamValueFromText(TICaptureObject<double, Objects::IConstParamInfo>& object, const char* text);
 void SetStringValueFromText(TICaptureObject<const char*, Objects::IConstStringInfo>& object, const char* text);
 

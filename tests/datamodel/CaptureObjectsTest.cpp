@@ -197,7 +197,10 @@ TEST(CaptureParamTest, TypedDecimalCommasReadAsTheNumberShownOrChangeNothing)
     };
     const SCase cases[] = {
         {"-2,5", -2.5},      {" -2,5 dB", -2.5}, {"0,25", 0.25},   {"+3,75k", 3.75}, {"-2.5", -2.5},
-        {"4, 5", 4},         {"7,", 7},          {"1,000.5", 1.5}, {"1,2,3", 1.5},
+        {"4, 5", 4},         {"7,", 7},          {",5", 0.5},      {"-,5", -0.5},    {".5", 0.5},
+        // Two separators: one would be a thousands mark, and the number cut short at it.
+        {"1,000.5", 1.5},    {"1,2,3", 1.5},     {"1.000,5", 1.5}, {"-1.5,5", 1.5},  {"1.2.3", 1.5},
+        {"-1.000,5 dB", 1.5},
     };
     for (const SCase& c : cases) {
         CCaptureParam param;

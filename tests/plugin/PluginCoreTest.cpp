@@ -352,10 +352,12 @@ TEST_F(PluginCoreFixture, FactoryPresetsLoadAndNumberingFollowsTheDataFolder)
     core->GetInputParam(1).SetValue(-9.0);
     EXPECT_TRUE(presets.SaveUserDefaultPreset());
     EXPECT_TRUE(std::filesystem::exists(presets.GetUserDefaultPath()));
-    {   // A new instance starts as the user default, under its name.
+    {   // A new instance starts as the user default, named so: "Mine" holds other values.
         auto fresh = MakeCore();
         EXPECT_DOUBLE_EQ(fresh->GetInputParam(1).GetValue(), -9.0);
-        EXPECT_STREQ(fresh->GetPresetsManager().GetCurrentPresetName(), "Mine");
+        EXPECT_STREQ(fresh->GetPresetsManager().GetCurrentPresetName(), "User Default");
+        EXPECT_STREQ(fresh->GetPresetsManager().GetCurrentPresetFile(), presets.GetUserDefaultPath());
+        EXPECT_EQ(fresh->GetPresetsManager().GetCurrentPresetIndex(), -1);
     }
     EXPECT_TRUE(presets.ClearUserDefaultPreset());
     EXPECT_FALSE(std::filesystem::exists(presets.GetUserDefaultPath()));

@@ -753,6 +753,40 @@ TEST_F(PluginWindowX11Test, ADebianOpenGLEditorOpensInTheSlotDemoIntoAnXChildOfI
     EXPECT_EQ(X11::ErrorCount(), 0);
 }
 
+// "Select Color..." of the live slot's menu opens the colour dialog on the
+// display for the user to answer; nothing answers it for them.
+TEST_F(PluginWindowX11Test, SelectColorInTheLiveSlotOpensTheLiveColourDialog)
+{
+    std::optional<TestSupport::CScopedEnv> env;
+    env.emplace("DISPLAY", s_xvfb->Display());
+    VelkTest::CChild shown({VelkTest::HostPath(), "gui", "--show", "--slot"});
+    env.reset();
+    CWatchdog watchdog(shown.GetPid(), 90);
+    const xcb_window_t slot = user->WaitFor("Plug-in Slot", 40);
+    ASSERT_NE(slot, 0u) << "the slot window never showed";
+    // The slot's line opens its menu once the test effect is loaded; then
+    // "Select Color..." follows 18 rows and 3 separators (7 pixels each).
+    xcb_window_t menu = 0;
+    for (int tries = 0; tries < 20 && !menu; ++tries) {
+        user->Click(slot, 180, 53);
+        menu = user->WaitFor(nullptr, 1);
+    }
+    ASSERT_NE(menu, 0u) << "no menu window came up";
+    std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    user->Click(menu, 40, 2 + 18 * 22 + 3 * 7 + 11);
+    const xcb_window_t dialog = user->WaitFor("Color", 10);
+    EXPECT_NE(dialog, 0u) << "no colour dialog came up";
+    if (dialog) {
+        user->RequestClose(dialog);
+        for (int i = 0; i < 500 && user->Find("Color"); ++i)
+            std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+    user->RequestClose(slot);
+    const VelkTest::SChildResult closed = shown.Wait();
+    EXPECT_EQ(closed.exitCode, 0) << closed.out << closed.err;
+    EXPECT_EQ(closed.out.find("colour dialog:"), std::string::npos) << "a script answered it: " << closed.out;
+}
+
 // On a desktop at 200 % the live slot demo is drawn at 2x and a hosted
 // editor that draws its own view at the desktop's scale gets a frame the size
 // of that view, not twice it.

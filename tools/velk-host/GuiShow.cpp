@@ -140,9 +140,12 @@ std::string CShowAudio::RunUntilClosed(Velk::Audio::Plugin::CAudioPluginInternal
 {
     namespace X11 = Velk::Platform::X11;
     using Clock = std::chrono::steady_clock;
-    // A person answers now: menus, message boxes and file dialogs come up live.
+    // A person answers now: menus, message boxes, file, folder and colour
+    // dialogs come up live.
     const auto menus = StandIn::SetMenuResponder(nullptr);
     const auto files = StandIn::SetFileDialogResponder(nullptr);
+    const auto folders = StandIn::SetFolderBrowserResponder(nullptr);
+    const auto colours = StandIn::SetColorDialogResponder(nullptr);
     const auto boxes = StandIn::SetMessageBoxResponder(nullptr);
 
     // The audio thread: one block each time its length of wall time passed.
@@ -190,6 +193,8 @@ std::string CShowAudio::RunUntilClosed(Velk::Audio::Plugin::CAudioPluginInternal
     const std::string lost = X11::LostReason();
     StandIn::SetMenuResponder(menus);
     StandIn::SetFileDialogResponder(files);
+    StandIn::SetFolderBrowserResponder(folders);
+    StandIn::SetColorDialogResponder(colours);
     StandIn::SetMessageBoxResponder(boxes);
     return lost;
 }

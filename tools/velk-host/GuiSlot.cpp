@@ -241,7 +241,8 @@ int RunGuiSlot(const SGuiSlotOptions& options)
     SetHostedModuleForLeakReports(plugin);
     CGuiAnswers::SOptions answerOptions;
     answerOptions.printMenuTree = true;
-    answerOptions.answerColourDialogs = true;
+    // Live, a person answers the colour dialog.
+    answerOptions.answerColourDialogs = !options.live;
     answerOptions.plugin = plugin;
     CGuiAnswers answers(answerOptions);
     Velk::GUI::CFrameWindow clock;

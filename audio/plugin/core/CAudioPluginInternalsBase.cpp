@@ -244,10 +244,14 @@ CAudioPluginInternalsBase::CAudioPluginInternalsBase(Velk::Audio::DSP::IFilter* 
     if (*m_dataPath.GetFactoryPresetsFolder() && Velk::System::PathExists(factoryDefault.c_str()))
         m_presets->SetCurrentFile(factoryDefault.c_str());
     // What the user saved as the default ("Save As User Default") is what a
-    // new instance starts as, under the name it was saved with.
-    if (!userDefault.empty() && Velk::System::PathExists(userDefault.c_str()) &&
-        !LoadStateFile(userDefault.c_str(), "Preset"))
-        LogPluginError("the default preset could not be loaded", userDefault.c_str());
+    // new instance starts as, named as the user default: the name of the
+    // preset it was saved from would pass its values off as that preset's.
+    if (!userDefault.empty() && Velk::System::PathExists(userDefault.c_str())) {
+        if (LoadStateFile(userDefault.c_str(), "Preset"))
+            m_presets->SetCurrent(CPresetsManager::kUserDefaultName, userDefault.c_str());
+        else
+            LogPluginError("the default preset could not be loaded", userDefault.c_str());
+    }
 }
 
 IPluginGUI* CAudioPluginInternalsBase::CreatePluginGUI()

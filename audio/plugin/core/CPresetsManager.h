@@ -26,6 +26,8 @@ class CPresetsManager : public virtual IPresetsManager
 {
 public:
     static constexpr const char* kExtension = ".preset";
+    // What a new instance started from the user default shows as its preset.
+    static constexpr const char* kUserDefaultName = "User Default";
 
     CPresetsManager(IPresetStateStore& store, std::string factoryRoot, std::string userRoot,
                     std::string userDefaultPath);
