@@ -224,9 +224,9 @@ int ListParams(IAudioPlugin& plugin, bool vst3)
         if (p.readOnly)
             flags += flags.empty() ? "read-only" : ",read-only";
         const std::string name = p.unit.empty() ? p.name : p.name + " (" + p.unit + ")";
-        std::fprintf(out, "%zu\t%s\t%s\t%s\t%s\t%s\t%s\t%s\n", i, p.identifier.c_str(), name.c_str(), Number(p.min).c_str(),
-                    Number(p.max).c_str(), Number(p.defaultValue).c_str(), flags.empty() ? "-" : flags.c_str(),
-                    p.display.empty() ? "-" : p.display.c_str());
+        std::fprintf(out, "%zu\t%s\t%s\t%s\t%s\t%s\t%s\t%s\n", i, p.identifier.c_str(), name.c_str(),
+                     Number(p.min).c_str(), Number(p.max).c_str(), Number(p.defaultValue).c_str(),
+                     flags.empty() ? "-" : flags.c_str(), p.display.empty() ? "-" : p.display.c_str());
     }
     std::fflush(out);
     return VelkHost::kExitSuccess;
@@ -754,7 +754,8 @@ int RunPlugin(const SPluginArguments& arguments)
         }
         if (!target.IsOpen()) {
             const int64_t total = !untilSilent && input.GetFrames() >= 0 ? input.GetFrames() + tail : -1;
-            const int64_t expected = !untilSilent && input.GetExpectedFrames() >= 0 ? input.GetExpectedFrames() + tail : -1;
+            const int64_t expected =
+                !untilSilent && input.GetExpectedFrames() >= 0 ? input.GetExpectedFrames() + tail : -1;
             target.Open(outChannels, rate, total,
                         outChannels == fileChannels && plan.pluginInputs == plan.pluginOutputs ? input.GetChannelMap()
                                                                                                : std::vector<int>(),

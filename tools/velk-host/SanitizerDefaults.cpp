@@ -1,8 +1,8 @@
 // In the sanitizer build, LeakSanitizer skips the memory hosted plug-ins keep
 // for themselves: the suppressions of lsan-plugins.supp (built in, so that
 // listing and hosting need no environment), the plug-in folders named by
-// VST_PATH and VST3_PATH, and the module given to `plugin`. Leak detection
-// itself stays on for everything else.
+// VST_PATH and VST3_PATH, the module given to `plugin` and every library
+// loaded with or by it. Leak detection itself stays on for everything else.
 #include "SanitizerDefaults.h"
 
 #include <cstdint>
