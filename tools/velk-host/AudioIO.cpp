@@ -470,8 +470,10 @@ void CAudioTarget::Open(int channels, double rate, int64_t frames, const std::ve
     m_temporary = (slash == std::string::npos ? std::string() : folder) + "." + base + ".XXXXXX";
     // A file without a name until Commit links it in: whatever ends the run
     // before (a plug-in, a kill), nothing is left to clean. A file system
-    // without such files gets a named one, removed when the run fails.
-    m_descriptor = open(folder.c_str(), O_TMPFILE | O_RDWR | O_CLOEXEC, 0600);
+    // without such files (or a system without /proc to link one through)
+    // gets a named one, removed when the run fails.
+    m_descriptor = access("/proc/self/fd", X_OK) == 0 ? open(folder.c_str(), O_TMPFILE | O_RDWR | O_CLOEXEC, 0600)
+                                                      : -1;
     m_unnamed = m_descriptor >= 0;
     if (!m_unnamed) {
         m_descriptor = mkstemp(m_temporary.data());
