@@ -192,8 +192,9 @@ TEST_F(HostCli, InterruptedRunLeavesNoOutput)
     auto writing = [&] {
         std::error_code error;
         const std::string folder = "/proc/" + std::to_string(child.GetPid()) + "/fd";
-        for (const auto& fd : std::filesystem::directory_iterator(folder, error)) {
-            const std::string target = std::filesystem::read_symlink(fd.path(), error).string();
+        for (std::filesystem::directory_iterator fd(folder, error), end; !error && fd != end; fd.increment(error)) {
+            std::error_code unread;
+            const std::string target = std::filesystem::read_symlink(fd->path(), unread).string();
             if (target.rfind(m_folder.Path() + "/", 0) == 0 && target.find("(deleted)") != std::string::npos)
                 return true;
         }

@@ -615,12 +615,21 @@ namespace {
 std::vector<pid_t> ChildrenOf(pid_t parent)
 {
     std::vector<pid_t> out;
-    for (const auto& entry : std::filesystem::directory_iterator("/proc")) {
-        const std::string name = entry.path().filename().string();
+    std::error_code error;
+    for (std::filesystem::directory_iterator entry("/proc", error), end; !error && entry != end; entry.increment(error)) {
+        const std::string name = entry->path().filename().string();
         if (name.find_first_not_of("0123456789") != std::string::npos)
             continue;
-        std::ifstream stat(entry.path() / "stat");
-        std::string text((std::istreambuf_iterator<char>(stat)), std::istreambuf_iterator<char>());
+        // Read with a plain read: a process ending meanwhile makes it fail (a
+        // stream would throw).
+        char buffer[1024];
+        const int stat = ::open((entry->path() / "stat").c_str(), O_RDONLY | O_CLOEXEC);
+        const ssize_t got = stat >= 0 ? ::read(stat, buffer, sizeof buffer - 1) : -1;
+        if (stat >= 0)
+            ::close(stat);
+        if (got <= 0)
+            continue;
+        const std::string text(buffer, size_t(got));
         const size_t close = text.rfind(')');
         if (close == std::string::npos)
             continue;
@@ -643,9 +652,12 @@ pid_t RunWithOpenOutput(pid_t host, const std::string& folder, const std::vector
         if (run.size() == 1) {
             if (!Litter(folder, known).empty())
                 return run[0];
+            // The process may end while it is looked at: no step throws.
             std::error_code error;
-            for (const auto& fd : std::filesystem::directory_iterator("/proc/" + std::to_string(run[0]) + "/fd", error)) {
-                const std::string target = std::filesystem::read_symlink(fd.path(), error).string();
+            for (std::filesystem::directory_iterator fd("/proc/" + std::to_string(run[0]) + "/fd", error), end;
+                 !error && fd != end; fd.increment(error)) {
+                std::error_code unread;
+                const std::string target = std::filesystem::read_symlink(fd->path(), unread).string();
                 if (target.rfind(folder + "/", 0) == 0 && target.find("(deleted)") != std::string::npos)
                     return run[0];
             }

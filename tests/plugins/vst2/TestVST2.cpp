@@ -316,9 +316,17 @@ VstIntPtr Dispatcher(AEffect* e, int opcode, int index, VstIntPtr value, void* p
 [[maybe_unused]] bool Hostile(const char* mode)
 {
 #if defined(VELK_TEST_HOSTILE)
+    // Read afresh each time (tests change it between loads), without allocating.
     const char* how = std::getenv("VELK_TEST_HOSTILE");
-    const std::string list = std::string(",") + (how ? how : "") + ",";
-    return list.find(std::string(",") + mode + ",") != std::string::npos;
+    const size_t length = std::strlen(mode);
+    for (const char* p = how; p && *p;) {
+        const char* end = std::strchr(p, ',');
+        const size_t size = end ? size_t(end - p) : std::strlen(p);
+        if (size == length && std::strncmp(p, mode, length) == 0)
+            return true;
+        p = end ? end + 1 : p + size;
+    }
+    return false;
 #else
     (void)mode;
     return false;
