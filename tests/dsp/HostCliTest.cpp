@@ -169,7 +169,7 @@ TEST_F(HostCli, FailedWriteLeavesNoFileAndKeepsTheOldOutput)
 }
 
 // Interrupted while the input still streams in, the run ends by the signal
-// and leaves neither the output nor its temporary file.
+// and leaves neither the output nor a temporary file.
 TEST_F(HostCli, InterruptedRunLeavesNoOutput)
 {
     Sox({"-n", "-r", "44100", "-c", "2", "-b", "16", m_folder / "long.wav", "synth", "5", "sine", "440"});
@@ -187,10 +187,23 @@ TEST_F(HostCli, InterruptedRunLeavesNoOutput)
                 return true;
         return false;
     };
+    // The output is written to a file without a name (where the file system
+    // has them), open in the process, or else to a temporary file beside it.
+    auto writing = [&] {
+        std::error_code error;
+        const std::string folder = "/proc/" + std::to_string(child.GetPid()) + "/fd";
+        for (std::filesystem::directory_iterator fd(folder, error), end; !error && fd != end; fd.increment(error)) {
+            std::error_code unread;
+            const std::string target = std::filesystem::read_symlink(fd->path(), unread).string();
+            if (target.rfind(m_folder.Path() + "/", 0) == 0 && target.find("(deleted)") != std::string::npos)
+                return true;
+        }
+        return temporaryExists();
+    };
     const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
-    while (!temporaryExists() && std::chrono::steady_clock::now() < deadline)
+    while (!writing() && std::chrono::steady_clock::now() < deadline)
         std::this_thread::sleep_for(std::chrono::milliseconds(2));
-    ASSERT_TRUE(temporaryExists()) << "the run never started writing";
+    ASSERT_TRUE(writing()) << "the run never started writing";
     kill(child.GetPid(), SIGINT);
     const SChildResult result = child.Wait();
     EXPECT_EQ(result.signal, SIGINT) << result.exitCode << result.err;

@@ -16,7 +16,10 @@
 #include <fstream>
 #include <iterator>
 #include <memory>
+#include <fcntl.h>
+#include <poll.h>
 #include <sys/prctl.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -612,12 +615,21 @@ namespace {
 std::vector<pid_t> ChildrenOf(pid_t parent)
 {
     std::vector<pid_t> out;
-    for (const auto& entry : std::filesystem::directory_iterator("/proc")) {
-        const std::string name = entry.path().filename().string();
+    std::error_code error;
+    for (std::filesystem::directory_iterator entry("/proc", error), end; !error && entry != end; entry.increment(error)) {
+        const std::string name = entry->path().filename().string();
         if (name.find_first_not_of("0123456789") != std::string::npos)
             continue;
-        std::ifstream stat(entry.path() / "stat");
-        std::string text((std::istreambuf_iterator<char>(stat)), std::istreambuf_iterator<char>());
+        // Read with a plain read: a process ending meanwhile makes it fail (a
+        // stream would throw).
+        char buffer[1024];
+        const int stat = ::open((entry->path() / "stat").c_str(), O_RDONLY | O_CLOEXEC);
+        const ssize_t got = stat >= 0 ? ::read(stat, buffer, sizeof buffer - 1) : -1;
+        if (stat >= 0)
+            ::close(stat);
+        if (got <= 0)
+            continue;
+        const std::string text(buffer, size_t(got));
         const size_t close = text.rfind(')');
         if (close == std::string::npos)
             continue;
@@ -629,51 +641,136 @@ std::vector<pid_t> ChildrenOf(pid_t parent)
     return out;
 }
 
+// The plug-in's process once its output is open: the output, unnamed until
+// it is complete, is open in it (or, where files cannot be unnamed, a
+// temporary file is there). 0 when that did not come within 60 s.
+pid_t RunWithOpenOutput(pid_t host, const std::string& folder, const std::vector<std::string>& known)
+{
+    const auto begun = std::chrono::steady_clock::now();
+    while (std::chrono::steady_clock::now() - begun < std::chrono::seconds(60)) {
+        const std::vector<pid_t> run = ChildrenOf(host);
+        if (run.size() == 1) {
+            if (!Litter(folder, known).empty())
+                return run[0];
+            // The process may end while it is looked at: no step throws.
+            std::error_code error;
+            for (std::filesystem::directory_iterator fd("/proc/" + std::to_string(run[0]) + "/fd", error), end;
+                 !error && fd != end; fd.increment(error)) {
+                std::error_code unread;
+                const std::string target = std::filesystem::read_symlink(fd->path(), unread).string();
+                if (target.rfind(folder + "/", 0) == 0 && target.find("(deleted)") != std::string::npos)
+                    return run[0];
+            }
+        }
+        ::usleep(5000);
+    }
+    return 0;
+}
+
+// Whether `pid` (a child of this process, a subreaper) ends within 2 s;
+// killed and reaped when not.
+bool EndsWithinTwoSeconds(pid_t pid)
+{
+    const auto from = std::chrono::steady_clock::now();
+    while (std::chrono::steady_clock::now() - from < std::chrono::seconds(2)) {
+        if (::waitpid(pid, nullptr, WNOHANG) == pid)
+            return true;
+        ::usleep(5000);
+    }
+    ::kill(pid, SIGKILL);
+    ::waitpid(pid, nullptr, 0);
+    return false;
+}
+
 } // namespace
 
 // Killed as job control or a supervisor kills it, velk-host takes the plug-in's
-// process with it: nothing of the run goes on, and the output keeps its old bytes.
+// process with it, whatever the plug-in does with SIGTERM and whether it hangs
+// or renders on: nothing of the run goes on, and the output keeps its old bytes.
 TEST(HostPluginCommands, KillingTheHostEndsThePluginsProcessAndKeepsTheOutput)
 {
     // Orphans come to this process, so that the test sees them end and reaps them.
     ASSERT_EQ(::prctl(PR_SET_CHILD_SUBREAPER, 1), 0);
     VelkTest::CTempFolder folder;
-    WriteWav(folder / "in.wav", MakeInput(2, 40000));
-    // The plug-in hangs well after the output has been opened.
-    VelkTest::CScopedEnv hostile("VELK_TEST_HOSTILE", "hang");
+    // Long enough that a slow render is still going when velk-host is killed.
+    WriteWav(folder / "in.wav", MakeInput(2, 400000));
+    // The hanging plug-in hangs well after the output has been opened.
     VelkTest::CScopedEnv late("VELK_TEST_HOSTILE_CALL", "20");
-    for (const int signalNumber : {SIGTERM, SIGKILL}) {
-        { std::ofstream(folder / "old.wav") << "old"; }
-        VelkTest::SChildOptions options;
-        options.standardOutputFile = "/dev/null";
-        VelkTest::CChild host({VelkTest::HostPath(), "plugin", HostilePlugin(), folder / "old.wav", folder / "in.wav"},
-                              options);
-        // The render is under way once its temporary file is there.
-        const auto begun = std::chrono::steady_clock::now();
-        while (Litter(folder.Path(), {"in.wav", "old.wav"}).empty() &&
-               std::chrono::steady_clock::now() - begun < std::chrono::seconds(60))
-            ::usleep(5000);
-        ASSERT_FALSE(Litter(folder.Path(), {"in.wav", "old.wav"}).empty()) << "the render never began";
-        const std::vector<pid_t> run = ChildrenOf(host.GetPid());
-        ASSERT_EQ(run.size(), 1u);
-        ::kill(host.GetPid(), signalNumber);
-        host.Wait();
-        const auto killed = std::chrono::steady_clock::now();
-        bool ended = false;
-        while (!ended && std::chrono::steady_clock::now() - killed < std::chrono::seconds(2)) {
-            ended = ::waitpid(run[0], nullptr, WNOHANG) == run[0];
-            if (!ended)
-                ::usleep(5000);
+    for (const char* work : {"hang", "slow"}) {
+        for (const char* term : {"", ",ignore-term", ",block-term"}) {
+            VelkTest::CScopedEnv hostile("VELK_TEST_HOSTILE", std::string(work) + term);
+            for (const int signalNumber : {SIGTERM, SIGKILL}) {
+                const std::string named = std::string(work) + term + ", signal " + std::to_string(signalNumber);
+                { std::ofstream(folder / "old.wav") << "old"; }
+                VelkTest::SChildOptions options;
+                options.standardOutputFile = "/dev/null";
+                VelkTest::CChild host(
+                    {VelkTest::HostPath(), "plugin", HostilePlugin(), folder / "old.wav", folder / "in.wav"}, options);
+                const pid_t run = RunWithOpenOutput(host.GetPid(), folder.Path(), {"in.wav", "old.wav"});
+                ASSERT_NE(run, 0) << named << ": the render never began";
+                ::kill(host.GetPid(), signalNumber);
+                host.Wait();
+                EXPECT_TRUE(EndsWithinTwoSeconds(run)) << named << ": the plug-in's process is still running";
+                std::ifstream old(folder / "old.wav");
+                const std::string kept((std::istreambuf_iterator<char>(old)), std::istreambuf_iterator<char>());
+                EXPECT_EQ(kept, "old") << named;
+                EXPECT_EQ(Litter(folder.Path(), {"in.wav", "old.wav"}), std::vector<std::string>()) << named;
+            }
         }
-        EXPECT_TRUE(ended) << "signal " << signalNumber << ": the plug-in's process is still running";
-        if (!ended) {
-            ::kill(run[0], SIGKILL);
-            ::waitpid(run[0], nullptr, 0);
+    }
+    ::prctl(PR_SET_CHILD_SUBREAPER, 0);
+}
+
+// With - as the output, the stream ends with velk-host: the plug-in's process,
+// rendering on and deaf to SIGTERM, writes nothing more once velk-host is gone.
+TEST(HostPluginCommands, KillingTheHostEndsTheStreamOnStandardOutput)
+{
+    ASSERT_EQ(::prctl(PR_SET_CHILD_SUBREAPER, 1), 0);
+    VelkTest::CTempFolder folder;
+    const int frames = 400000;
+    WriteWav(folder / "in.wav", MakeInput(2, frames));
+    ASSERT_EQ(::mkfifo((folder / "stream").c_str(), 0600), 0);
+    for (const char* term : {"slow,ignore-term", "slow,block-term"}) {
+        VelkTest::CScopedEnv hostile("VELK_TEST_HOSTILE", term);
+        for (const int signalNumber : {SIGTERM, SIGKILL}) {
+            const std::string named = std::string(term) + ", signal " + std::to_string(signalNumber);
+            // Open for reading first, so that velk-host's opening it for writing does not wait.
+            const int stream = ::open((folder / "stream").c_str(), O_RDONLY | O_NONBLOCK);
+            ASSERT_GE(stream, 0);
+            VelkTest::SChildOptions options;
+            options.standardOutputFile = folder / "stream";
+            VelkTest::CChild host({VelkTest::HostPath(), "plugin", HostilePlugin(), "-", folder / "in.wav"}, options);
+            std::string got;
+            // Reads what is there, waiting up to `limit` for more; false at the end of the stream.
+            const auto readSome = [&](int limitMs) {
+                pollfd wait = {stream, POLLIN, 0};
+                if (::poll(&wait, 1, limitMs) <= 0)
+                    return true;
+                char buffer[65536];
+                const ssize_t n = ::read(stream, buffer, sizeof buffer);
+                if (n > 0)
+                    got.append(buffer, size_t(n));
+                return n != 0;
+            };
+            const auto begun = std::chrono::steady_clock::now();
+            while (got.size() < 4096 && std::chrono::steady_clock::now() - begun < std::chrono::seconds(60))
+                readSome(100);
+            ASSERT_GE(got.size(), 4096u) << named << ": no audio came";
+            const std::vector<pid_t> run = ChildrenOf(host.GetPid());
+            ASSERT_EQ(run.size(), 1u) << named;
+            ::kill(host.GetPid(), signalNumber);
+            // Reading on, so that a writer left behind is not held up by a full pipe.
+            bool open = true;
+            const auto killed = std::chrono::steady_clock::now();
+            while (open && std::chrono::steady_clock::now() - killed < std::chrono::seconds(2))
+                open = readSome(50);
+            host.Wait();
+            EXPECT_FALSE(open) << named << ": the stream is still being written";
+            EXPECT_TRUE(EndsWithinTwoSeconds(run[0])) << named << ": the plug-in's process is still running";
+            EXPECT_EQ(got.compare(0, 4, "RIFF"), 0) << named;
+            EXPECT_LT(got.size(), size_t(frames) * 8) << named;
+            ::close(stream);
         }
-        std::ifstream old(folder / "old.wav");
-        const std::string kept((std::istreambuf_iterator<char>(old)), std::istreambuf_iterator<char>());
-        EXPECT_EQ(kept, "old") << "signal " << signalNumber;
-        EXPECT_EQ(Litter(folder.Path(), {"in.wav", "old.wav"}), std::vector<std::string>()) << "signal " << signalNumber;
     }
     ::prctl(PR_SET_CHILD_SUBREAPER, 0);
 }
@@ -962,5 +1059,131 @@ TEST(HostPluginCommands, DebianDPFPluginsInBothFormatsLineUpWithTheInput)
             if (std::fabs(out.At(i, 0)) > peak)
                 peak = std::fabs(out.At(i, 0)), loudest = i;
         EXPECT_EQ(loudest, at) << module;
+    }
+}
+
+// What a plug-in prints (a debug build's lines, while its module loads, while
+// it is made and while it processes) goes to standard error: the audio
+// stream is a WAV file from its first byte, the summary and the parameter
+// list hold velk-host's lines alone.
+TEST(HostPluginCommands, APluginsOwnOutputStaysOffStandardOutput)
+{
+    VelkTest::CTempFolder folder;
+    const int frames = 5000;
+    WriteWav(folder / "in.wav", MakeInput(2, frames));
+    VelkTest::CScopedEnv hostile("VELK_TEST_HOSTILE", "print");
+    const VelkTest::SChildResult stream = VelkTest::RunHost({"plugin", HostilePlugin(), "-", folder / "in.wav"});
+    ASSERT_EQ(stream.exitCode, 0) << stream.err;
+    for (const char* said : {"says: loaded", "says: made", "says: processing", "writes: loaded", "writes: processing"})
+        EXPECT_NE(stream.err.find(said), std::string::npos) << said << "\n" << stream.err;
+    ASSERT_EQ(stream.out.compare(0, 4, "RIFF"), 0) << stream.out.substr(0, 80);
+    { std::ofstream(folder / "stream.wav", std::ios::binary) << stream.out; }
+    const SWav got = ReadWav(folder / "stream.wav");
+    EXPECT_EQ(got.channels, 2);
+    EXPECT_EQ(got.Frames(), frames);
+
+    const VelkTest::SChildResult file =
+        VelkTest::RunHost({"plugin", HostilePlugin(), folder / "out.wav", folder / "in.wav"});
+    ASSERT_EQ(file.exitCode, 0) << file.err;
+    EXPECT_EQ(file.out.rfind("Velk Test Hostile (VST2", 0), 0u) << file.out;
+    EXPECT_EQ(file.out.find("Velk Test Hostile says"), std::string::npos) << file.out;
+    EXPECT_EQ(file.out.find("Velk Test Hostile writes"), std::string::npos) << file.out;
+    EXPECT_EQ(ReadWav(folder / "out.wav").samples, got.samples);
+
+    const VelkTest::SChildResult list = VelkTest::RunHost({"plugin", HostilePlugin(), "--list-params"});
+    ASSERT_EQ(list.exitCode, 0) << list.err;
+    EXPECT_EQ(list.out.rfind("index\tidentifier", 0), 0u) << list.out;
+    EXPECT_EQ(list.out.find("Velk Test Hostile"), std::string::npos) << list.out;
+}
+
+// A WAV stream on standard input is read as the same bytes in a file are: the
+// same output file, and a stream that ends before the length its header
+// announces is named as truncated.
+TEST(HostPluginCommands, StandardInputIsReadAsTheSameFile)
+{
+    VelkTest::CTempFolder folder;
+    WriteWav(folder / "whole.wav", MakeInput(2, 30000));
+    const std::string whole = VelkTest::ReadWholeFile(folder / "whole.wav");
+    { std::ofstream(folder / "cut.wav", std::ios::binary) << whole.substr(0, 100000); }
+    const std::string effect = VelkTest::TestVSTPath("VelkTestEffect");
+    for (const char* name : {"whole.wav", "cut.wav"}) {
+        const bool cut = name[0] == 'c';
+        const VelkTest::SChildResult fromFile = VelkTest::RunHost({"plugin", effect, folder / "file.wav", folder / name});
+        ASSERT_EQ(fromFile.exitCode, 0) << fromFile.err;
+        VelkTest::SChildOptions options;
+        options.standardInputPipe = true;
+        VelkTest::CChild host({VelkTest::HostPath(), "plugin", effect, folder / "stdin.wav", "-"}, options);
+        const std::string bytes = VelkTest::ReadWholeFile(folder / name);
+        for (size_t done = 0; done < bytes.size();) {
+            const ssize_t n = ::write(host.GetInput(), bytes.data() + done, bytes.size() - done);
+            if (n <= 0)
+                break;
+            done += size_t(n);
+        }
+        const VelkTest::SChildResult fromStream = host.Wait();
+        ASSERT_EQ(fromStream.exitCode, 0) << fromStream.err;
+        EXPECT_EQ(VelkTest::ReadWholeFile(folder / "stdin.wav"), VelkTest::ReadWholeFile(folder / "file.wav")) << name;
+        EXPECT_EQ(fromFile.err.find("input '" + (folder / name) + "' is truncated (") != std::string::npos, cut)
+            << name << ": " << fromFile.err;
+        EXPECT_EQ(fromStream.err.find("input standard input is truncated (it ended before the 30000 frames its "
+                                      "header announces)") != std::string::npos,
+                  cut)
+            << name << ": " << fromStream.err;
+    }
+}
+
+// How the plug-in and its settings are named: a path anywhere into a VST3
+// bundle is the bundle; a bank holding programs the plug-in does not have
+// and a parameter given twice are refused before anything is written.
+TEST(HostPluginCommands, BundlePathsBanksAndRepeatedParameters)
+{
+    VelkTest::CTempFolder folder;
+    const std::string bundle = VelkTest::TestVST3Path("VelkTestVST3Effect");
+    std::string inside;
+    for (const auto& entry : std::filesystem::recursive_directory_iterator(bundle))
+        if (entry.path().extension() == ".so")
+            inside = entry.path().string();
+    ASSERT_FALSE(inside.empty());
+    const std::string effect = VelkTest::TestVSTPath("VelkTestEffect");
+    {
+        // The effect's bank (3 programs) with a fourth program appended.
+        std::unique_ptr<Velk::Audio::VSTHost::CVSTPluginAdapter> plugin(
+            Velk::Audio::VSTHost::LoadVSTPlugin(effect.c_str(), 0));
+        ASSERT_TRUE(plugin);
+        ASSERT_TRUE(plugin->GetPresetSaver()->SaveFile((folder / "three.fxb").c_str()));
+        std::string bank = VelkTest::ReadWholeFile(folder / "three.fxb");
+        ASSERT_GT(bank.size(), 156u + 64u);
+        bank += bank.substr(bank.size() - 64);
+        bank[27] = 4;
+        const uint32_t size = uint32_t(bank.size() - 8);
+        for (int i = 0; i < 4; ++i)
+            bank[size_t(4 + i)] = char(size >> (24 - 8 * i));
+        std::ofstream(folder / "four.fxb", std::ios::binary) << bank;
+    }
+    const struct
+    {
+        std::vector<std::string> arguments;
+        int code;
+        const char* said; // in the summary (code 0) or the error
+    } cases[] = {
+        {{bundle + "/."}, 0, "(VST3"},
+        {{bundle + "/Contents/"}, 0, "(VST3"},
+        {{bundle + "/Contents/../Contents/."}, 0, "(VST3"},
+        {{inside}, 0, "(VST3"},
+        {{effect, "--preset", folder / "three.fxb"}, 0, "(VST2"},
+        {{effect, "--preset", folder / "four.fxb"}, 2, "holds 4 programs; the plug-in has 3, and programs beyond them"},
+        {{effect, "--param", "0=0.2", "--param", "1=0.5"}, 0, "(VST2"},
+        {{effect, "--param", "0=0.2", "--param", "0=0.7"},
+         2,
+         "--param 0=0.7: parameter 0 'Gain' is already given (--param 0=0.2)"},
+    };
+    for (const auto& c : cases) {
+        std::vector<std::string> arguments = {"plugin", c.arguments[0], folder / "out.wav", "--tone"};
+        arguments.insert(arguments.end(), c.arguments.begin() + 1, c.arguments.end());
+        std::filesystem::remove(folder / "out.wav");
+        const VelkTest::SChildResult r = VelkTest::RunHost(arguments);
+        EXPECT_EQ(r.exitCode, c.code) << c.arguments.back() << ": " << r.err;
+        EXPECT_NE((c.code == 0 ? r.out : r.err).find(c.said), std::string::npos) << c.arguments.back() << ": " << r.out << r.err;
+        EXPECT_EQ(std::filesystem::exists(folder / "out.wav"), c.code == 0) << c.arguments.back();
     }
 }

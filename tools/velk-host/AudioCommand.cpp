@@ -67,7 +67,8 @@ void CAudioRun::Stream(int blockSize, const std::function<void(const SAudioBlock
         if (n <= 0)
             break;
         if (!m_target.IsOpen())
-            m_target.Open(GetChannels(), GetSampleRate(), m_source->GetFrames(), m_source->GetChannelMap());
+            m_target.Open(GetChannels(), GetSampleRate(), m_source->GetFrames(), m_source->GetChannelMap(),
+                          m_source->GetExpectedFrames());
         for (int i = 0; i < n; ++i)
             for (size_t c = 0; c < channels; ++c)
                 inputPointers[c][i] = interleaved[size_t(i) * channels + c];

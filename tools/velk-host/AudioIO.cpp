@@ -6,6 +6,7 @@
 #include <sndfile.h>
 
 #include <fcntl.h>
+#include <sys/random.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -248,6 +249,29 @@ void ClearPeakTime(int given)
     }
 }
 
+// The bytes of one sample in WAV-like containers, 0 when not fixed.
+int SampleBytes(int format)
+{
+    switch (format & SF_FORMAT_TYPEMASK) {
+    case SF_FORMAT_WAV:
+    case SF_FORMAT_WAVEX:
+    case SF_FORMAT_AIFF:
+        break;
+    default:
+        return 0;
+    }
+    switch (format & SF_FORMAT_SUBMASK) {
+    case SF_FORMAT_PCM_S8:
+    case SF_FORMAT_PCM_U8: return 1;
+    case SF_FORMAT_PCM_16: return 2;
+    case SF_FORMAT_PCM_24: return 3;
+    case SF_FORMAT_PCM_32:
+    case SF_FORMAT_FLOAT: return 4;
+    case SF_FORMAT_DOUBLE: return 8;
+    default: return 0;
+    }
+}
+
 // libsndfile notes in its log when a chunk announces more bytes than the file
 // holds ("data : 192000 (should be 99956)"); it then reads only what is there.
 bool HeaderAnnouncesMore(SNDFILE* file)
@@ -268,7 +292,7 @@ size_t WriteToDescriptor(void* userData, const void* data, size_t bytes)
     const char* p = static_cast<const char*>(data);
     size_t done = 0;
     while (done < bytes) {
-        const ssize_t n = write(STDOUT_FILENO, p + done, bytes - done);
+        const ssize_t n = write(OwnOutputDescriptor(), p + done, bytes - done);
         if (n < 0) {
             if (errno == EINTR)
                 continue;
@@ -309,7 +333,16 @@ CAudioSource::CAudioSource(const std::string& path)
         m_rawLittle = (sf_command(m_file, SFC_RAW_DATA_NEEDS_ENDSWAP, nullptr, 0) == SF_TRUE) !=
                       (std::endian::native == std::endian::little);
     // A stream's header may announce any length; only a file's can be trusted.
+    // What it announces still names a stream that ends short of it, and
+    // sizes the output as the same file's length would, unless it is the
+    // most a header can hold (written before the length was known).
     m_frames = info.seekable ? std::max<sf_count_t>(info.frames, 0) : -1;
+    if (!info.seekable && info.frames > 0 && info.frames < SF_COUNT_MAX) {
+        const int width = SampleBytes(info.format);
+        const double bytes = double(info.frames) * double(info.channels) * width;
+        if (width > 0 && bytes < double(0xFFFF0000u))
+            m_announced = info.frames;
+    }
     m_headerTooLong = info.seekable && HeaderAnnouncesMore(m_file);
     std::vector<int> map(static_cast<size_t>(m_channels));
     if (sf_command(m_file, SFC_GET_CHANNEL_MAP_INFO, map.data(), int(map.size() * sizeof(int))) == SF_TRUE)
@@ -371,8 +404,9 @@ std::string CAudioSource::GetShortfall() const
 {
     if (m_headerTooLong)
         return "its header announces more audio than the file holds";
-    if (m_frames >= 0 && m_read < m_frames)
-        return "it ended before the " + std::to_string(m_frames) + " frames its header announces";
+    const int64_t announced = GetExpectedFrames();
+    if (announced >= 0 && m_read < announced)
+        return "it ended before the " + std::to_string(announced) + " frames its header announces";
     return std::string();
 }
 
@@ -390,7 +424,7 @@ CAudioTarget::~CAudioTarget()
         sf_close(m_file);
     if (m_descriptor >= 0)
         close(m_descriptor);
-    if (!m_temporary.empty() && !m_committed) {
+    if (!m_temporary.empty() && !m_committed && !m_unnamed) {
         SetPending(std::string());
         unlink(m_temporary.c_str());
     }
@@ -401,16 +435,18 @@ void CAudioTarget::Fail(const std::string& what, const std::string& reason) cons
     throw CFailure("cannot " + what + " " + m_name + ": " + reason);
 }
 
-void CAudioTarget::Open(int channels, double rate, int64_t frames, const std::vector<int>& channelMap)
+void CAudioTarget::Open(int channels, double rate, int64_t frames, const std::vector<int>& channelMap, int64_t expected)
 {
+    const int64_t sized = frames >= 0 ? frames : expected;
     m_channels = channels;
     if (m_path == "-") {
+        const int output = OwnOutputDescriptor();
         struct stat st;
-        const bool file = fstat(STDOUT_FILENO, &st) == 0 && S_ISREG(st.st_mode);
-        const bool appending = (fcntl(STDOUT_FILENO, F_GETFL) & O_APPEND) != 0;
-        if (file && !appending && lseek(STDOUT_FILENO, 0, SEEK_CUR) == 0) {
+        const bool file = fstat(output, &st) == 0 && S_ISREG(st.st_mode);
+        const bool appending = (fcntl(output, F_GETFL) & O_APPEND) != 0;
+        if (file && !appending && lseek(output, 0, SEEK_CUR) == 0) {
             // Redirected to a file: it can be completed in place.
-            OpenFile(STDOUT_FILENO, channels, rate, channelMap, frames);
+            OpenFile(output, channels, rate, channelMap, sized);
             return;
         }
         Velk::Audio::Wav::SFormat format;
@@ -431,12 +467,20 @@ void CAudioTarget::Open(int channels, double rate, int64_t frames, const std::ve
     const size_t slash = m_target.find_last_of('/');
     const std::string folder = slash == std::string::npos ? "." : m_target.substr(0, slash + 1);
     const std::string base = slash == std::string::npos ? m_target : m_target.substr(slash + 1);
-    std::string temporary = (slash == std::string::npos ? std::string() : folder) + "." + base + ".XXXXXX";
-    m_descriptor = mkstemp(temporary.data());
-    if (m_descriptor < 0)
-        Fail("create a file beside", std::strerror(errno));
-    m_temporary = temporary;
-    SetPending(m_temporary);
+    m_temporary = (slash == std::string::npos ? std::string() : folder) + "." + base + ".XXXXXX";
+    // A file without a name until Commit links it in: whatever ends the run
+    // before (a plug-in, a kill), nothing is left to clean. A file system
+    // without such files (or a system without /proc to link one through)
+    // gets a named one, removed when the run fails.
+    m_descriptor = access("/proc/self/fd", X_OK) == 0 ? open(folder.c_str(), O_TMPFILE | O_RDWR | O_CLOEXEC, 0600)
+                                                      : -1;
+    m_unnamed = m_descriptor >= 0;
+    if (!m_unnamed) {
+        m_descriptor = mkstemp(m_temporary.data());
+        if (m_descriptor < 0)
+            Fail("create a file beside", std::strerror(errno));
+        SetPending(m_temporary);
+    }
     // The result gets the mode of the file it replaces, or the usual one of a new file.
     struct stat st;
     mode_t mode;
@@ -449,7 +493,7 @@ void CAudioTarget::Open(int channels, double rate, int64_t frames, const std::ve
     }
     if (fchmod(m_descriptor, mode) != 0)
         Fail("write", std::strerror(errno));
-    OpenFile(m_descriptor, channels, rate, channelMap, frames);
+    OpenFile(m_descriptor, channels, rate, channelMap, sized);
 }
 
 void CAudioTarget::OpenFile(int descriptor, int channels, double rate, const std::vector<int>& channelMap,
@@ -508,25 +552,61 @@ void CAudioTarget::Commit()
     m_file = nullptr;
     if (closed != 0)
         Fail("write", sf_error_number(closed));
-    ClearPeakTime(m_descriptor >= 0 ? m_descriptor : STDOUT_FILENO);
+    ClearPeakTime(m_descriptor >= 0 ? m_descriptor : OwnOutputDescriptor());
     if (m_descriptor < 0) {
-        if (fsync(STDOUT_FILENO) != 0 && errno != EINVAL)
+        if (fsync(OwnOutputDescriptor()) != 0 && errno != EINVAL)
             Fail("write", std::strerror(errno));
         return;
     }
     if (fsync(m_descriptor) != 0)
         Fail("write", std::strerror(errno));
-    const int descriptor = m_descriptor;
-    m_descriptor = -1;
-    if (close(descriptor) != 0)
-        Fail("write", std::strerror(errno));
     // A run whose velk-host has gone (killed) places nothing.
     if (s_watcher > 0 && getppid() != s_watcher)
         Fail("replace", "velk-host has ended");
-    if (rename(m_temporary.c_str(), m_target.c_str()) != 0)
-        Fail("replace", std::strerror(errno));
+    if (m_unnamed)
+        LinkBeside(m_descriptor);
+    const int descriptor = m_descriptor;
+    m_descriptor = -1;
+    if (close(descriptor) != 0) {
+        const int error = errno;
+        if (m_unnamed)
+            unlink(m_temporary.c_str());
+        SetPending(std::string());
+        Fail("write", std::strerror(error));
+    }
+    if (rename(m_temporary.c_str(), m_target.c_str()) != 0) {
+        const int error = errno;
+        if (m_unnamed)
+            unlink(m_temporary.c_str());
+        SetPending(std::string());
+        Fail("replace", std::strerror(error));
+    }
     m_committed = true;
     SetPending(std::string());
+}
+
+void CAudioTarget::LinkBeside(int descriptor)
+{
+    // A name cannot be linked over an existing one: the file gets a free
+    // temporary name, which rename then moves over the target.
+    const std::string link = "/proc/self/fd/" + std::to_string(descriptor);
+    const std::string pattern = m_temporary;
+    for (int attempt = 0;; ++attempt) {
+        m_temporary = pattern;
+        uint64_t bits = 0;
+        if (getrandom(&bits, sizeof bits, 0) != sizeof bits)
+            bits = uint64_t(getpid()) * 2654435761u + uint64_t(attempt);
+        static constexpr char kLetters[] = "abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789";
+        for (size_t i = m_temporary.size() - 6; i < m_temporary.size(); ++i, bits /= 62)
+            m_temporary[i] = kLetters[bits % 62];
+        SetPending(m_temporary);
+        if (linkat(AT_FDCWD, link.c_str(), AT_FDCWD, m_temporary.c_str(), AT_SYMLINK_FOLLOW) == 0)
+            return;
+        const int error = errno;
+        SetPending(std::string());
+        if (error != EEXIST || attempt >= 100)
+            Fail("replace", std::strerror(error));
+    }
 }
 
 void InstallSignalHandlers()
@@ -555,23 +635,14 @@ void InstallSignalHandlers()
 
 int RunWatched(const std::function<int()>& run)
 {
-    // The run ends with velk-host, however that ends (killed included):
-    // the kernel sends SIGTERM, whose handler removes the temporary file.
-    // It is taken in the child even where velk-host was started with it ignored.
-    const SChildProcess child = ForkTiedChild(SIGTERM, [] {
-        struct sigaction previous = {};
-        if (sigaction(SIGTERM, nullptr, &previous) == 0 && previous.sa_handler == SIG_IGN) {
-            s_previous[SIGTERM].sa_handler = SIG_DFL;
-            struct sigaction action = {};
-            action.sa_handler = RemovePendingAndEnd;
-            action.sa_flags = SA_ONSTACK;
-            sigemptyset(&action.sa_mask);
-            sigaction(SIGTERM, &action, nullptr);
-        }
-    });
+    // The run ends with velk-host, however that ends (killed included), and
+    // whatever the plug-in does with its signals: the kernel sends SIGKILL.
+    // Its output has no name until complete, so nothing is left behind.
+    const SChildProcess child = ForkTiedChild(SIGKILL);
     if (child.pid < 0)
         return run();
     if (child.pid == 0) {
+        SetOwnOutput(child.output);
         s_statusDescriptor = child.channel;
         s_watcher = child.parent;
         // The run's own verdict, told before its message is printed: an exit
@@ -592,7 +663,7 @@ int RunWatched(const std::function<int()>& run)
     // The watcher is told of the temporary file and removes it when the run
     // ends in a way the run itself could not clean up after.
     std::string pending;
-    bool finished = false, sent = false;
+    bool finished = false, sent = false, leakCheck = false;
     int verdict = -1;
     ReadLines(child.channel, 0, [&](const std::string& line) {
         if (!line.empty() && line[0] == 'P') {
@@ -600,6 +671,8 @@ int RunWatched(const std::function<int()>& run)
             SetPending(pending);
         } else if (line == "F") {
             finished = true;
+        } else if (line == "K" || line == "k") {
+            leakCheck = line == "K";
         } else if (line == "O") {
             sent = true;
         } else if (line.size() > 1 && line[0] == 'V') {
@@ -622,6 +695,10 @@ int RunWatched(const std::function<int()>& run)
                                                       (finished ? "" : " before the run was over");
     if (finished)
         throw CFailure("the output was written, but the process hosting the plug-in then " + how);
+    if (leakCheck)
+        throw CFailure("the process hosting the plug-in failed the sanitizer's leak check (" +
+                       (WIFSIGNALED(result) ? SignalText(WTERMSIG(result)) : "exit status " + std::to_string(code)) +
+                       ", its report above); " + (sent ? "the output sent to standard output is cut short" : "nothing was written"));
     throw CFailure("the process hosting the plug-in " + how +
                    (sent ? "; the output sent to standard output is cut short" : "; nothing was written"));
 }
@@ -629,6 +706,13 @@ int RunWatched(const std::function<int()>& run)
 void ReportRunFinished()
 {
     WriteStatus("F");
+}
+
+void ReportLeakCheck(const std::function<void()>& check)
+{
+    WriteStatus("K");
+    check();
+    WriteStatus("k");
 }
 
 } // namespace VelkHost

@@ -36,6 +36,8 @@ public:
     double GetSampleRate() const { return m_rate; }
     // -1 when the length is not known before the end (a stream).
     int64_t GetFrames() const { return m_frames; }
+    // The length a stream's header announces (-1 when it says none), or the file's.
+    int64_t GetExpectedFrames() const { return m_frames >= 0 ? m_frames : m_announced; }
     int64_t GetFramesRead() const { return m_read; }
     // The speaker of each channel when the file names them (libsndfile's
     // SF_CHANNEL_MAP values), otherwise empty.
@@ -52,6 +54,7 @@ private:
     int m_channels = 0;
     double m_rate = 0.0;
     int64_t m_frames = -1;
+    int64_t m_announced = -1;
     int64_t m_read = 0;
     bool m_headerTooLong = false;
     std::vector<int> m_channelMap;
@@ -76,8 +79,9 @@ public:
     CAudioTarget(const CAudioTarget&) = delete;
     CAudioTarget& operator=(const CAudioTarget&) = delete;
 
-    // `frames` is -1 when not known in advance.
-    void Open(int channels, double rate, int64_t frames, const std::vector<int>& channelMap);
+    // `frames` is -1 when not known in advance; `expected`, when known, the
+    // length the input announces, which sizes a file as `frames` would.
+    void Open(int channels, double rate, int64_t frames, const std::vector<int>& channelMap, int64_t expected = -1);
     bool IsOpen() const { return m_file || m_stream.write; }
     void Write(const float* interleaved, int frames);
     void Commit();
@@ -95,6 +99,8 @@ public:
 private:
     void OpenFile(int descriptor, int channels, double rate, const std::vector<int>& channelMap, int64_t frames);
     [[noreturn]] void Fail(const std::string& what, const std::string& reason) const;
+    // Gives the unnamed file open on `descriptor` the name m_temporary (a fresh one).
+    void LinkBeside(int descriptor);
 
     std::string m_path;
     std::string m_name;
@@ -109,6 +115,8 @@ private:
     bool m_knownLength = false;
     bool m_committed = false;
     bool m_sent = false;
+    // The file has no name until Commit.
+    bool m_unnamed = false;
 };
 
 // Ended by a signal (asked for, or a fault such as a crash inside a hosted
@@ -126,5 +134,8 @@ void InstallSignalHandlers();
 int RunWatched(const std::function<int()>& run);
 // In the child of RunWatched: the run is over and its output in place.
 void ReportRunFinished();
+// In the child of RunWatched: runs `check`, a sanitizer's check that ends the
+// process with its report, so that the watcher names such an end.
+void ReportLeakCheck(const std::function<void()>& check);
 
 } // namespace VelkHost

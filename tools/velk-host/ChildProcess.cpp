@@ -14,14 +14,41 @@
 
 namespace VelkHost {
 
-SChildProcess ForkTiedChild(int deathSignal, const std::function<void()>& prepare)
+namespace {
+
+int s_ownOutput = STDOUT_FILENO;
+FILE* s_ownOutputFile = nullptr;
+
+} // namespace
+
+void SetOwnOutput(int descriptor)
+{
+    s_ownOutput = descriptor;
+    s_ownOutputFile = nullptr;
+    if (descriptor == STDOUT_FILENO)
+        return;
+    s_ownOutputFile = fdopen(descriptor, "w");
+    if (s_ownOutputFile && isatty(descriptor))
+        setvbuf(s_ownOutputFile, nullptr, _IOLBF, 0);
+}
+
+int OwnOutputDescriptor()
+{
+    return s_ownOutput;
+}
+
+FILE* OwnOutput()
+{
+    return s_ownOutputFile ? s_ownOutputFile : stdout;
+}
+
+SChildProcess ForkTiedChild(int deathSignal)
 {
     SChildProcess child;
     int channel[2];
     if (pipe2(channel, O_CLOEXEC) != 0)
         return child;
-    std::fflush(stdout);
-    std::fflush(stderr);
+    std::fflush(nullptr);
     const pid_t parent = getpid();
     child.pid = fork();
     if (child.pid < 0) {
@@ -35,8 +62,15 @@ SChildProcess ForkTiedChild(int deathSignal, const std::function<void()>& prepar
         close(channel[0]);
         child.channel = channel[1];
         child.parent = parent;
-        if (prepare)
-            prepare();
+        // Before any code of a plug-in runs: what it prints goes to standard error.
+        child.output = fcntl(STDOUT_FILENO, F_DUPFD_CLOEXEC, 3);
+        if (dup2(STDERR_FILENO, STDOUT_FILENO) < 0) {
+            const int none = open("/dev/null", O_WRONLY);
+            if (none >= 0 && none != STDOUT_FILENO) {
+                dup2(none, STDOUT_FILENO);
+                close(none);
+            }
+        }
         prctl(PR_SET_PDEATHSIG, deathSignal);
         if (getppid() != parent)
             raise(deathSignal);

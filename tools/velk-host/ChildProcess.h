@@ -6,6 +6,8 @@
 
 #include <sys/types.h>
 
+#include <cstdio>
+
 #include <functional>
 #include <string>
 
@@ -19,13 +21,23 @@ struct SChildProcess
     int channel = -1;
     // In the child: the process that made it.
     pid_t parent = 0;
+    // In the child: the standard output it was started with. Its own standard
+    // output is joined to standard error, so that nothing a plug-in prints
+    // reaches the output of velk-host.
+    int output = -1;
 };
 
 // Forks a child that ends when this process ends, however that ends: the
 // kernel sends it deathSignal (at once when this process has already gone).
-// `prepare` runs in the child first, to handle that signal. Standard output
-// and error are flushed before, so that nothing buffered goes out twice.
-SChildProcess ForkTiedChild(int deathSignal, const std::function<void()>& prepare = nullptr);
+// Standard output and error are flushed before, so that nothing buffered goes
+// out twice.
+SChildProcess ForkTiedChild(int deathSignal);
+
+// velk-host's own standard output: the process's, or in a child that writes
+// on its parent's behalf the one it was started with (SChildProcess::output).
+void SetOwnOutput(int descriptor);
+int OwnOutputDescriptor();
+FILE* OwnOutput();
 
 // In the child: one line to the parent.
 void WriteLine(int channel, const std::string& line);

@@ -2,6 +2,7 @@
 // or VST3 plug-in, optionally with parameter values and a preset, into a float
 // WAV file; or lists the plug-in's parameters.
 #include "AudioCommand.h"
+#include "ChildProcess.h"
 #include "CommandLine.h"
 #include "Commands.h"
 #include "SanitizerDefaults.h"
@@ -68,6 +69,26 @@ struct SPluginArguments
 bool IsVST3(const std::string& path)
 {
     return std::filesystem::path(path).extension() == ".vst3";
+}
+
+// A path into a VST3 bundle ("X.vst3/", "X.vst3/.", its Contents or the
+// module inside) names the bundle; any other path stays as given.
+std::string BundleOf(const std::string& module)
+{
+    namespace fs = std::filesystem;
+    fs::path bundle;
+    for (const fs::path& part : fs::path(module).lexically_normal()) {
+        if (part.empty())
+            break;
+        bundle /= part;
+        std::error_code error;
+        if (part.extension() == ".vst3" && fs::is_directory(bundle, error))
+            return bundle.string();
+    }
+    std::string path = module;
+    while (path.size() > 1 && path.back() == '/')
+        path.pop_back();
+    return path;
 }
 
 std::string LoadFailure(const char* format, const std::string& module)
@@ -193,7 +214,8 @@ std::string Number(double value)
 int ListParams(IAudioPlugin& plugin, bool vst3)
 {
     const std::vector<SParam> params = DescribeParams(plugin, vst3);
-    std::printf("index\tidentifier\tname\tminimum\tmaximum\tdefault\tflags\tdisplay\n");
+    FILE* out = VelkHost::OwnOutput();
+    std::fprintf(out, "index\tidentifier\tname\tminimum\tmaximum\tdefault\tflags\tdisplay\n");
     for (size_t i = 0; i < params.size(); ++i) {
         const SParam& p = params[i];
         std::string flags;
@@ -202,11 +224,11 @@ int ListParams(IAudioPlugin& plugin, bool vst3)
         if (p.readOnly)
             flags += flags.empty() ? "read-only" : ",read-only";
         const std::string name = p.unit.empty() ? p.name : p.name + " (" + p.unit + ")";
-        std::printf("%zu\t%s\t%s\t%s\t%s\t%s\t%s\t%s\n", i, p.identifier.c_str(), name.c_str(), Number(p.min).c_str(),
-                    Number(p.max).c_str(), Number(p.defaultValue).c_str(), flags.empty() ? "-" : flags.c_str(),
-                    p.display.empty() ? "-" : p.display.c_str());
+        std::fprintf(out, "%zu\t%s\t%s\t%s\t%s\t%s\t%s\t%s\n", i, p.identifier.c_str(), name.c_str(),
+                     Number(p.min).c_str(), Number(p.max).c_str(), Number(p.defaultValue).c_str(),
+                     flags.empty() ? "-" : flags.c_str(), p.display.empty() ? "-" : p.display.c_str());
     }
-    std::fflush(stdout);
+    std::fflush(out);
     return VelkHost::kExitSuccess;
 }
 
@@ -216,6 +238,7 @@ void ApplyParams(IAudioPlugin& plugin, bool vst3, const std::vector<std::string>
         return;
     const std::vector<SParam> params = DescribeParams(plugin, vst3);
     Velk::Audio::Plugin::IAudioProcessor& processor = *plugin.GetProcessor();
+    std::vector<std::string> given(params.size());
     for (const std::string& text : texts) {
         const size_t eq = text.find('=');
         double index = 0.0, value = 0.0;
@@ -231,6 +254,10 @@ void ApplyParams(IAudioPlugin& plugin, bool vst3, const std::vector<std::string>
         const std::string named = "parameter " + std::to_string(size_t(index)) + " '" + p.name + "'";
         if (p.readOnly)
             throw VelkHost::CUsageError("--param " + text + ": " + named + " is read-only");
+        if (!given[size_t(index)].empty())
+            throw VelkHost::CUsageError("--param " + text + ": " + named + " is already given (--param " +
+                                        given[size_t(index)] + "); give each parameter once");
+        given[size_t(index)] = text;
         const double low = std::min(p.min, p.max), high = std::max(p.min, p.max);
         if (!(value >= low && value <= high))
             throw VelkHost::CUsageError("--param " + text + ": " + named + " takes " + Number(low) + " to " +
@@ -277,7 +304,14 @@ void LoadPreset(IAudioPlugin& plugin, bool vst3, const std::string& preset)
     if (auto* file = vst3 ? nullptr : dynamic_cast<CVSTPresetFile*>(loader)) {
         std::vector<uint8_t> bytes;
         std::vector<CVSTPresetFile::SValue> values;
-        if (CVSTPresetFile::ReadFile(preset.c_str(), bytes) && file->ReadValues(bytes.data(), bytes.size(), values)) {
+        const bool read = CVSTPresetFile::ReadFile(preset.c_str(), bytes);
+        // Programs past the plug-in's count would be dropped unread.
+        const int32_t bankPrograms = read ? CVSTPresetFile::GetBankPrograms(bytes.data(), bytes.size()) : -1;
+        if (bankPrograms > file->GetPluginPrograms())
+            throw VelkHost::CUsageError("the bank '" + preset + "' holds " + std::to_string(bankPrograms) +
+                                        " programs; the plug-in has " + std::to_string(file->GetPluginPrograms()) +
+                                        ", and programs beyond them would not be loaded");
+        if (read && file->ReadValues(bytes.data(), bytes.size(), values)) {
             const bool bank = bytes.size() >= 12 && (std::memcmp(bytes.data() + 8, "FxBk", 4) == 0 ||
                                                      std::memcmp(bytes.data() + 8, "kBxF", 4) == 0);
             for (const auto& v : values)
@@ -406,6 +440,7 @@ public:
     double GetSampleRate() const { return m_source ? m_source->GetSampleRate() : kMidiOnlyRate; }
     std::string GetName() const { return m_source ? m_source->GetName() : "no audio input"; }
     int64_t GetFrames() const { return m_source ? m_source->GetFrames() : m_midiFrames; }
+    int64_t GetExpectedFrames() const { return m_source ? m_source->GetExpectedFrames() : m_midiFrames; }
     std::vector<int> GetChannelMap() const { return m_source ? m_source->GetChannelMap() : std::vector<int>(); }
     VelkHost::CAudioSource* GetSource() { return m_source.get(); }
     void SetMidiFrames(int64_t frames) { m_midiFrames = frames; }
@@ -521,6 +556,7 @@ int RunPlugin(const SPluginArguments& arguments)
     using namespace VelkHost;
     const bool vst3 = IsVST3(arguments.module);
     if (arguments.listParams) {
+        NoteLibrariesBeforePlugin();
         std::unique_ptr<IAudioPlugin> plugin = LoadPlugin(arguments);
         const int code = ListParams(*plugin, vst3);
         ReportRunFinished();
@@ -537,11 +573,6 @@ int RunPlugin(const SPluginArguments& arguments)
     // A VST2 plug-in is told the file's rate and the block size from its
     // first call to the host: many size their state while being created.
     Velk::Audio::VSTHost::SetVSTDefaultFormat(rate, kBlockSize);
-    std::unique_ptr<IAudioPlugin> plugin = LoadPlugin(arguments);
-    const bool instrument = plugin->GetProductInfo().GetCategory() == kInstrumentCategory;
-    if (instrument && arguments.midi.empty())
-        throw CUsageError("'" + std::string(plugin->GetProductInfo().GetName()) +
-                          "' is an instrument: give it notes with --midi FILE.mid");
     SMidiFile midi;
     const bool midiOnly = !arguments.midi.empty() && !input.HasAudio();
     // Without --tail, a render driven by MIDI alone goes on after the last
@@ -559,6 +590,12 @@ int RunPlugin(const SPluginArguments& arguments)
         if (midiOnly && midi.messages.empty() && !arguments.tailGiven)
             throw CFailure("the MIDI file holds no events and no --tail was given; nothing was written");
     }
+    // The MIDI file is read first: what the plug-in loads after this is its own.
+    NoteLibrariesBeforePlugin();
+    std::unique_ptr<IAudioPlugin> plugin = LoadPlugin(arguments);
+    const std::string pluginName = plugin->GetProductInfo().GetName();
+    if (plugin->GetProductInfo().GetCategory() == kInstrumentCategory && arguments.midi.empty())
+        throw CUsageError("'" + pluginName + "' is an instrument: give it notes with --midi FILE.mid");
     if (!arguments.preset.empty())
         LoadPreset(*plugin, vst3, arguments.preset);
     ApplyParams(*plugin, vst3, arguments.params);
@@ -717,9 +754,12 @@ int RunPlugin(const SPluginArguments& arguments)
         }
         if (!target.IsOpen()) {
             const int64_t total = !untilSilent && input.GetFrames() >= 0 ? input.GetFrames() + tail : -1;
+            const int64_t expected =
+                !untilSilent && input.GetExpectedFrames() >= 0 ? input.GetExpectedFrames() + tail : -1;
             target.Open(outChannels, rate, total,
                         outChannels == fileChannels && plan.pluginInputs == plan.pluginOutputs ? input.GetChannelMap()
-                                                                                               : std::vector<int>());
+                                                                                               : std::vector<int>(),
+                        expected);
         }
         target.Write(interleavedOut.data(), n);
         written += n;
@@ -806,6 +846,9 @@ int RunPlugin(const SPluginArguments& arguments)
         }
         reporter.EndProgress();
         processor.Stop();
+        // All of the plug-in's code runs before the output is placed: however
+        // its release ends, a failed run leaves the output as it was.
+        plugin.reset();
         if (written == 0)
             throw CFailure(input.HasAudio() ? "input " + input.GetName() + " holds no audio; nothing was written"
                                             : "the MIDI file holds no events and no --tail was given; nothing was written");
@@ -833,6 +876,9 @@ int RunPlugin(const SPluginArguments& arguments)
                              " s after the last note; the render stops there (--tail sets the length)");
         if (stats.GetNonFinite() > 0)
             reporter.Warning(std::to_string(stats.GetNonFinite()) + " output samples are not finite numbers (kept as asked)");
+        // In the sanitizer build a leak in the plug-in's process fails the run
+        // before its output is placed.
+        ReportLeakCheck([] { CheckLeaksNow(); });
         target.Commit();
     } catch (const CFailure& failure) {
         const std::string what = failure.what();
@@ -845,7 +891,7 @@ int RunPlugin(const SPluginArguments& arguments)
     char description[200];
     std::snprintf(description, sizeof description, "%d channel%s, %lld frames (%.3f s) at %.0f Hz", outChannels,
                   outChannels == 1 ? "" : "s", static_cast<long long>(written), double(written) / rate, rate);
-    reporter.Line("%s (%s, latency %lld samples compensated%s): %s, %s -> %s", plugin->GetProductInfo().GetName(),
+    reporter.Line("%s (%s, latency %lld samples compensated%s): %s, %s -> %s", pluginName.c_str(),
                   vst3 ? "VST3" : "VST2", static_cast<long long>(latency),
                   tail > 0 ? (", tail " + Number(arguments.tail) + " s").c_str() : "", description,
                   input.GetName().c_str(), target.GetName().c_str());
@@ -888,7 +934,9 @@ void RegisterPluginCommand(CLI::App& tool)
         "or ends the process in any way (even with exit status 0, 1 or 2) before the output is complete, the run "
         "fails (exit 1) with one line naming how it ended and its status, and no temporary file is left; with - as "
         "the output, a failure after audio was sent says the output is cut short. That process ends with "
-        "velk-host however velk-host ends (killed too) and then places no output. A library that is no plug-in, or a plug-in declaring more than "
+        "velk-host however velk-host ends (killed too, whatever the plug-in does with SIGTERM) and then places no "
+        "output; the output has no name until it is complete. What the plug-in prints goes to standard error. A "
+        "path into a .vst3 bundle (its Contents, its module) names the bundle. A library that is no plug-in, or a plug-in declaring more than "
         "1024 channels each way, is refused with the reason.");
     command.add_option("module", arguments->module, "the plug-in module or bundle")->required()->check(CLI::ExistingPath);
     command.add_option("--id", arguments->id,
@@ -896,15 +944,16 @@ void RegisterPluginCommand(CLI::App& tool)
                        "lists it), or a VST3 class identifier (32 hexadecimal digits; default: the first audio "
                        "class); one the module does not hold is refused (exit 2), also for a module of one plug-in");
     command.add_option("--param", arguments->params,
-                       "a parameter value as index=value, within the parameter's range (repeatable; "
-                       "see --list-params)");
+                       "a parameter value as index=value, within the parameter's range (repeatable, each "
+                       "parameter once; see --list-params)");
     command.add_option("--preset", arguments->preset,
                        "a preset to load first (.fxp, .fxb or .vstpreset); one that gives a parameter a value "
                        "outside its range (as --param takes it) is refused (exit 2, naming the parameter and the "
                        "value), one that gives a value that is not a finite number fails the run (exit 1). The "
                        "values of a program or bank of parameters (.fxp, .fxb) are checked as read, before the "
-                       "plug-in gets any; an opaque preset (a plug-in's own chunk in .fxp or .fxb, or a .vstpreset) "
-                       "can only be checked after loading, by the values the plug-in then reports")
+                       "plug-in gets any, and a bank with more programs than the plug-in has is refused (exit "
+                       "2); an opaque preset (a plug-in's own chunk in .fxp or .fxb, or a .vstpreset) can only be "
+                       "checked after loading, by the values the plug-in then reports")
         ->check(CLI::ExistingFile);
     command.add_option("--midi", arguments->midi,
                        "a Standard MIDI File (.mid) whose channel messages drive the plug-in, in time with the audio "
@@ -929,9 +978,7 @@ void RegisterPluginCommand(CLI::App& tool)
         output->required(false);
     command.SetRun([arguments, tail] {
         arguments->tailGiven = tail->count() > 0;
-        // A bundle named with a trailing '/' (as completion gives it) is the same bundle.
-        while (arguments->module.size() > 1 && arguments->module.back() == '/')
-            arguments->module.pop_back();
+        arguments->module = BundleOf(arguments->module);
         // The plug-in runs in a process of its own: however it ends that
         // process, no temporary file stays and no run looks successful.
         return RunWatched([arguments] { return RunPlugin(*arguments); });

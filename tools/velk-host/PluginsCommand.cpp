@@ -93,8 +93,8 @@ int Examine(const std::string& path, const std::function<void(SFindings&)>& exam
         return 0;
     }
     if (child.pid == 0) {
-        // What a module prints stays out of the listing.
-        dup2(STDERR_FILENO, STDOUT_FILENO);
+        // What a module prints went to standard error; the listing is the parent's.
+        close(child.output);
         SFindings findings;
         try {
             examine(findings);

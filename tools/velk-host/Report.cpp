@@ -1,5 +1,7 @@
 #include "Report.h"
 
+#include "ChildProcess.h"
+
 #include <unistd.h>
 
 #if defined(__SSE2__)
@@ -182,7 +184,7 @@ CReporter::CReporter(std::string command, bool quiet, bool progress, bool audioO
     : m_command(std::move(command))
     , m_quiet(quiet)
     , m_terminal(isatty(STDERR_FILENO) != 0)
-    , m_summary(audioOnStandardOutput ? stderr : stdout)
+    , m_summary(audioOnStandardOutput ? stderr : OwnOutput())
 {
     m_progress = !quiet && (progress || m_terminal);
 }

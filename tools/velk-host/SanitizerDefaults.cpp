@@ -1,22 +1,30 @@
 // In the sanitizer build, LeakSanitizer skips the memory hosted plug-ins keep
 // for themselves: the suppressions of lsan-plugins.supp (built in, so that
 // listing and hosting need no environment), the plug-in folders named by
-// VST_PATH and VST3_PATH, and the module given to `plugin`. Leak detection
-// itself stays on for everything else.
+// VST_PATH and VST3_PATH, the module given to `plugin` and every library
+// loaded with or by it. Leak detection itself stays on for everything else.
 #include "SanitizerDefaults.h"
 
+#include <cstdint>
 #include <cstdlib>
-#include <dlfcn.h>
 #include <cstring>
+#include <dlfcn.h>
+#include <link.h>
 
 #if defined(VELK_LSAN_SUPPRESSIONS_HEADER)
 #include VELK_LSAN_SUPPRESSIONS_HEADER
+
+#include <sanitizer/lsan_interface.h>
 
 namespace {
 
 // Filled without allocating: LeakSanitizer asks while the process ends.
 char g_text[32768];
 char g_hostedModule[4096];
+// Where the libraries loaded before the plug-in are mapped.
+uintptr_t g_before[1024];
+size_t g_beforeCount = 0;
+bool g_noted = false;
 
 void Append(const char* text, size_t length)
 {
@@ -43,6 +51,28 @@ void AppendFolders(const char* variable)
     }
 }
 
+int NoteLibrary(dl_phdr_info* info, size_t, void*)
+{
+    if (g_beforeCount < sizeof g_before / sizeof g_before[0])
+        g_before[g_beforeCount++] = uintptr_t(info->dlpi_addr);
+    return 0;
+}
+
+// A library loaded since NoteLibrariesBeforePlugin: a suppression for it.
+int AppendLibraryOfPlugin(dl_phdr_info* info, size_t, void*)
+{
+    const char* name = info->dlpi_name;
+    if (!name || name[0] != '/')
+        return 0;
+    for (size_t i = 0; i < g_beforeCount; ++i)
+        if (g_before[i] == uintptr_t(info->dlpi_addr))
+            return 0;
+    Append("leak:", 5);
+    Append(name, std::strlen(name));
+    Append("\n", 1);
+    return 0;
+}
+
 } // namespace
 
 extern "C" __attribute__((visibility("default"), used)) const char* __lsan_default_suppressions()
@@ -57,6 +87,9 @@ extern "C" __attribute__((visibility("default"), used)) const char* __lsan_defau
         Append(g_hostedModule, std::strlen(g_hostedModule));
         Append("\n", 1);
     }
+    // A plug-in's own libraries (a shared core its module is a stub for).
+    if (g_noted)
+        dl_iterate_phdr(AppendLibraryOfPlugin, nullptr);
     return g_text;
 }
 
@@ -85,6 +118,18 @@ bool IsLeakCheckedBuild()
 void SetHostedModuleForLeakReports(const std::string& path)
 {
     std::strncpy(g_hostedModule, path.c_str(), sizeof g_hostedModule - 1);
+}
+
+void NoteLibrariesBeforePlugin()
+{
+    g_beforeCount = 0;
+    dl_iterate_phdr(NoteLibrary, nullptr);
+    g_noted = true;
+}
+
+void CheckLeaksNow()
+{
+    __lsan_do_leak_check();
 }
 
 void KeepEditorLibrariesMapped()
@@ -117,6 +162,10 @@ bool IsLeakCheckedBuild()
 }
 
 void SetHostedModuleForLeakReports(const std::string&) {}
+
+void NoteLibrariesBeforePlugin() {}
+
+void CheckLeaksNow() {}
 
 void KeepEditorLibrariesMapped() {}
 

@@ -335,6 +335,19 @@ bool CVSTPresetFile::ReadValues(const uint8_t* data, size_t size, std::vector<SV
     return true;
 }
 
+int32_t CVSTPresetFile::GetBankPrograms(const uint8_t* data, size_t size)
+{
+    uint32_t kind = 0;
+    if (!ReadKind(data, size, kind) || !IsTag(kind, "FxBk"))
+        return -1;
+    return int32_t(ReadBE(data + 24));
+}
+
+int32_t CVSTPresetFile::GetPluginPrograms() const
+{
+    return m_effect ? std::max(m_effect->numPrograms, 0) : 0;
+}
+
 bool CVSTPresetFile::ReadFile(const char* path, std::vector<uint8_t>& data)
 {
     data.clear();

@@ -15,7 +15,12 @@
 //                         set), "entry" (SIGSEGV in its entry function), or, in its third
 //                         processReplacing call (VELK_TEST_HOSTILE_CALL gives another), "crash"
 //                         (SIGSEGV), "abort", "exit" (_exit(0)), "exit1", "exit2", "exit3"
-//                         (exit(N)), "hang" (sleeps for good); in a folder of its own
+//                         (exit(N)), "hang" (sleeps for good); in a folder of its own. Modes
+//                         that add to these (comma-separated, "print,hang"): "print" (prints
+//                         to standard output when its module loads, in its entry function
+//                         and in its first processReplacing calls), "ignore-term" and
+//                         "block-term" (SIGTERM ignored or blocked from its entry function
+//                         on), "slow" (10 ms a processReplacing call)
 //   VELK_TEST_MANY        the effect with 150 parameters and no editor of its own ("Gain",
 //                         "Drive", then "Band 3".."Band 150" shown as "NN %")
 // The effects write NaN while their Drive parameter is at 1.
@@ -307,15 +312,50 @@ VstIntPtr Dispatcher(AEffect* e, int opcode, int index, VstIntPtr value, void* p
     }
 }
 
+// Whether VELK_TEST_HOSTILE lists `mode` (a comma-separated list).
+[[maybe_unused]] bool Hostile(const char* mode)
+{
+#if defined(VELK_TEST_HOSTILE)
+    // Read afresh each time (tests change it between loads), without allocating.
+    const char* how = std::getenv("VELK_TEST_HOSTILE");
+    const size_t length = std::strlen(mode);
+    for (const char* p = how; p && *p;) {
+        const char* end = std::strchr(p, ',');
+        const size_t size = end ? size_t(end - p) : std::strlen(p);
+        if (size == length && std::strncmp(p, mode, length) == 0)
+            return true;
+        p = end ? end + 1 : p + size;
+    }
+    return false;
+#else
+    (void)mode;
+    return false;
+#endif
+}
+
+// What a debug build of a plug-in does: a line on standard output, through
+// the C library and straight to the descriptor.
+[[maybe_unused]] void Say(const char* where)
+{
+    std::printf("Velk Test Hostile says: %s\n", where);
+    std::fflush(stdout);
+    const std::string line = std::string("Velk Test Hostile writes: ") + where + "\n";
+    if (::write(STDOUT_FILENO, line.data(), line.size()) < 0)
+        return;
+}
+
+#if defined(VELK_TEST_HOSTILE)
+__attribute__((constructor)) void SayLoaded()
+{
+    if (Hostile("print"))
+        Say("loaded");
+}
+#endif
+
 // VELK_TEST_HOSTILE=clamp: values are processed as set but read back clamped.
 bool Clamps()
 {
-#if defined(VELK_TEST_HOSTILE)
-    const char* how = std::getenv("VELK_TEST_HOSTILE");
-    return how && std::strcmp(how, "clamp") == 0;
-#else
-    return false;
-#endif
+    return Hostile("clamp");
 }
 
 void SetParameter(AEffect* e, int index, float value)
@@ -345,18 +385,20 @@ void ProcessReplacing(AEffect* e, float** in, float** out, int frames)
     }
 #elif defined(VELK_TEST_HOSTILE)
     const char* call = std::getenv("VELK_TEST_HOSTILE_CALL");
+    if (g_record.processCalls <= 3 && Hostile("print"))
+        Say("processing");
+    if (Hostile("slow"))
+        ::usleep(10000);
     if (g_record.processCalls == (call ? std::atoi(call) : 3)) {
-        const char* how = std::getenv("VELK_TEST_HOSTILE");
-        const std::string what = how ? how : "";
-        if (what == "crash")
+        if (Hostile("crash"))
             std::raise(SIGSEGV);
-        else if (what == "abort")
+        else if (Hostile("abort"))
             std::abort();
-        else if (what == "exit")
+        else if (Hostile("exit"))
             ::_exit(0);
-        else if (what.size() == 5 && what.compare(0, 4, "exit") == 0)
-            std::exit(what[4] - '0');
-        else if (what == "hang")
+        else if (Hostile("exit1") || Hostile("exit2") || Hostile("exit3"))
+            std::exit(Hostile("exit1") ? 1 : Hostile("exit2") ? 2 : 3);
+        else if (Hostile("hang"))
             for (;;)
                 ::usleep(10000);
     }
@@ -418,8 +460,18 @@ AEffect* Create(audioMasterCallback host)
     if (!host || host(nullptr, 1, 0, 0, nullptr, 0.0f) == 0)
         return nullptr;
 #if defined(VELK_TEST_HOSTILE)
-    if (const char* how = std::getenv("VELK_TEST_HOSTILE"); how && std::strcmp(how, "entry") == 0)
+    if (Hostile("entry"))
         std::raise(SIGSEGV);
+    if (Hostile("print"))
+        Say("made");
+    if (Hostile("ignore-term"))
+        std::signal(SIGTERM, SIG_IGN);
+    if (Hostile("block-term")) {
+        sigset_t term;
+        sigemptyset(&term);
+        sigaddset(&term, SIGTERM);
+        sigprocmask(SIG_BLOCK, &term, nullptr);
+    }
 #endif
     g_record.entrySampleRate = int32_t(host(nullptr, 16, 0, 0, nullptr, 0.0f));
     g_record.entryBlockSize = int32_t(host(nullptr, 17, 0, 0, nullptr, 0.0f));
@@ -496,14 +548,12 @@ AEffect* Create(audioMasterCallback host)
     e.initialDelay = 0;      // told once running
 #elif defined(VELK_TEST_HOSTILE)
     e.uniqueID = 0x566b4831; // 'VkH1'
-    if (const char* how = std::getenv("VELK_TEST_HOSTILE")) {
-        if (std::strcmp(how, "latency") == 0)
-            e.initialDelay = INT_MAX;
-        if (std::strcmp(how, "negative") == 0)
-            e.initialDelay = -5;
-        if (std::strcmp(how, "channels") == 0)
-            e.numInputs = e.numOutputs = 100000;
-    }
+    if (Hostile("latency"))
+        e.initialDelay = INT_MAX;
+    if (Hostile("negative"))
+        e.initialDelay = -5;
+    if (Hostile("channels"))
+        e.numInputs = e.numOutputs = 100000;
 #endif
     p->delay[0].assign(kLatency, 0.0f);
     p->delay[1].assign(kLatency, 0.0f);
