@@ -137,7 +137,9 @@ void ShowList(HWND combo, CComboState& s)
     UINT dpi = 96, dpiY = 96;
     if (GetDpiForMonitor(monitor, MDT_EFFECTIVE_DPI, &dpi, &dpiY) != S_OK || !dpi)
         dpi = 96;
-    const int edge = ScaleMetric(1, dpi), row = ScaleMetric(kRowHeight, dpi);
+    // As ScaleForWindow will scale the list's own drawing.
+    const auto scale = [&](int value96) { return MulDiv(value96, int(dpi), 96); };
+    const int edge = scale(1), row = scale(kRowHeight);
     const auto heightOf = [&](int rows) { return rows * row + 2 * edge; };
     const RECT& work = info.rcWork;
     const int below = work.bottom - box.bottom, above = box.top - work.top;

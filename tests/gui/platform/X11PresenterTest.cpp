@@ -976,7 +976,7 @@ TEST_F(X11PresenterTest, AtXftDpi192MenusAndMessageBoxesAreDrawnAtTheScaleAndCli
 // A drop-down list on a desktop at 100 % and 200 %: a click on the box opens
 // its list as an override-redirect window below it, drawn at the desktop's
 // scale with the current item marked; a click on a row where it is drawn
-// chooses it, and Escape closes the list unchanged.
+// chooses it, and Escape or a click outside closes the list unchanged.
 class X11DropDownListTest : public X11PresenterTest, public ::testing::WithParamInterface<int>
 {
 };
@@ -1054,14 +1054,25 @@ TEST_P(X11DropDownListTest, OpensBelowTheBoxAtTheDesktopsScaleAndIsChosenWhereDr
     EXPECT_EQ(codes, (std::vector<WORD>{CBN_SETFOCUS, CBN_DROPDOWN, CBN_SELENDOK, CBN_SELCHANGE, CBN_CLOSEUP}));
     EXPECT_TRUE(PumpLive([&] { return ShownMenus(owner).empty(); }));
 
-    // The keys while it is open: up moves the mark, Escape undoes it.
-    ASSERT_EQ(openList().size(), 1u);
-    Press(0xFF52); // Up
-    ASSERT_TRUE(PumpLive([&] { return SendMessageW(combo, CB_GETCURSEL, 0, 0) == 1; }));
-    Press(0xFF1B); // Escape
-    ASSERT_TRUE(PumpLive(closedUp));
-    EXPECT_EQ(SendMessageW(combo, CB_GETCURSEL, 0, 0), 2);
-    EXPECT_TRUE(PumpLive([&] { return ShownMenus(owner).empty(); }));
+    // The keys while it is open: up moves the mark, Escape undoes it; so
+    // does a click outside every window of ours.
+    for (const bool escape : {true, false}) {
+        SCOPED_TRACE(escape ? "Escape" : "a click outside");
+        ASSERT_EQ(openList().size(), 1u);
+        Press(0xFF52); // Up
+        ASSERT_TRUE(PumpLive([&] { return SendMessageW(combo, CB_GETCURSEL, 0, 0) == 1; }));
+        if (escape) {
+            Press(0xFF1B);
+        } else {
+            FakeMotion({630, 470});
+            std::this_thread::sleep_for(std::chrono::milliseconds(30));
+            FakeInput(XCB_BUTTON_PRESS, 1);
+            FakeInput(XCB_BUTTON_RELEASE, 1);
+        }
+        ASSERT_TRUE(PumpLive(closedUp));
+        EXPECT_EQ(SendMessageW(combo, CB_GETCURSEL, 0, 0), 2);
+        EXPECT_TRUE(PumpLive([&] { return ShownMenus(owner).empty(); }));
+    }
     EXPECT_EQ(X11::ErrorCount(), 0);
 }
 
