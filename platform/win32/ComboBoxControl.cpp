@@ -3,9 +3,13 @@
 // (CBN_SELCHANGE only); a choice from the open list tells CBN_SELENDOK,
 // CBN_SELCHANGE (also when the item was selected already) and CBN_CLOSEUP,
 // a close without choice CBN_SELENDCANCEL and CBN_CLOSEUP. CB_SETCURSEL
-// tells nothing. The open list is state only: it is not drawn.
+// tells nothing. The open list of a shown box is a popup window of its own
+// ("ComboLBox") below the box, or above it where it does not fit, drawn at
+// the DPI of the box's monitor; it holds the mouse while it is open (a click
+// outside closes it unchanged) and the box keeps the keys.
 #include "platform/win32/StandInControlsTest.h"
 #include "platform/win32/internal/Controls.h"
+#include "platform/win32/internal/GdiInternal.h"
 #include "platform/win32/internal/WindowObjects.h"
 
 #include <algorithm>
@@ -15,7 +19,15 @@ using namespace Velk::Platform::Detail;
 
 namespace {
 
+// Lengths of the 96-DPI design.
 constexpr int kArrowWidth = 17;
+constexpr int kRowHeight = 18;
+constexpr int kListBarWidth = 12;
+constexpr int kTextInset = 4;
+constexpr int kMinThumb = 8;
+// Rows the open list shows before it scrolls.
+constexpr int kMostRows = 30;
+constexpr LRESULT kNoActivate = 3; // MA_NOACTIVATE
 
 struct CComboState : CControlState
 {
@@ -24,6 +36,16 @@ struct CComboState : CControlState
     bool open = false;
     int selectionAtOpen = -1;
     bool focused = false;
+    // The open list, while it shows: its window and font (owned when it is
+    // not the box's), the rows it shows, the first of them, the item under
+    // the mouse or the keys, and where its thumb was taken while dragged.
+    HWND list = nullptr;
+    HFONT listFont = nullptr;
+    bool ownsListFont = false;
+    int rows = 0;
+    int top = 0;
+    int hot = -1;
+    int dragOffset = -1;
 };
 
 CComboState* Combo(HWND window)
@@ -31,13 +53,165 @@ CComboState* Combo(HWND window)
     return StateOf<CComboState>(window);
 }
 
-void Open(HWND window, CComboState& s)
+// The open list's parts, in its window's pixels.
+struct CListLayout
 {
-    if (s.open)
+    int edge = 1;
+    int row = kRowHeight;
+    RECT rows{0, 0, 0, 0};
+    bool scrolls = false;
+    RECT bar{0, 0, 0, 0};
+    RECT thumb{0, 0, 0, 0};
+};
+
+CListLayout LayOut(HWND list, const CComboState& s)
+{
+    CListLayout l;
+    l.edge = ScaleForWindow(list, 1);
+    l.row = ScaleForWindow(list, kRowHeight);
+    const int width = ControlWidth(list), height = ControlHeight(list);
+    const int count = int(s.items.size());
+    l.scrolls = count > s.rows;
+    const int barLeft = l.scrolls ? std::max(l.edge, width - l.edge - ScaleForWindow(list, kListBarWidth)) : width - l.edge;
+    l.rows = RECT{l.edge, l.edge, barLeft, l.edge + s.rows * l.row};
+    if (l.scrolls) {
+        l.bar = RECT{barLeft, l.edge, width - l.edge, height - l.edge};
+        const int track = l.bar.bottom - l.bar.top;
+        const int thumb = std::min(track, std::max(ScaleForWindow(list, kMinThumb), track * s.rows / count));
+        const int at = l.bar.top + (track - thumb) * s.top / std::max(1, count - s.rows);
+        l.thumb = RECT{l.bar.left, at, l.bar.right, at + thumb};
+    }
+    return l;
+}
+
+bool Inside(const RECT& r, POINT p)
+{
+    return p.x >= r.left && p.x < r.right && p.y >= r.top && p.y < r.bottom;
+}
+
+// The item of the list's row at a point of its window (-1: none).
+int ItemAt(HWND list, const CComboState& s, POINT p)
+{
+    const CListLayout l = LayOut(list, s);
+    if (!Inside(l.rows, p))
+        return -1;
+    const int at = s.top + (p.y - l.rows.top) / l.row;
+    return at < int(s.items.size()) ? at : -1;
+}
+
+void ScrollListTo(CComboState& s, int top)
+{
+    top = std::clamp(top, 0, std::max(0, int(s.items.size()) - s.rows));
+    if (top == s.top)
+        return;
+    s.top = top;
+    if (s.list)
+        InvalidateRect(s.list, nullptr, FALSE);
+}
+
+// The marked item moves with the keys and the list scrolls to show it.
+void FollowSelection(CComboState& s)
+{
+    s.hot = s.selection;
+    if (s.selection >= 0) {
+        if (s.selection < s.top)
+            ScrollListTo(s, s.selection);
+        else if (s.selection >= s.top + s.rows)
+            ScrollListTo(s, s.selection - s.rows + 1);
+    }
+    if (s.list)
+        InvalidateRect(s.list, nullptr, FALSE);
+}
+
+// Shows the open list of a shown box: as wide as the box, below it or above
+// it on the box's monitor, kMostRows at most (fewer where neither side has
+// room); it takes the mouse.
+void ShowList(HWND combo, CComboState& s)
+{
+    const CThreadDpiScope physical(DPI_AWARENESS_CONTEXT_PER_MONITOR_AWARE_V2);
+    RECT box{};
+    GetWindowRect(combo, &box);
+    const HMONITOR monitor = MonitorFromRect(&box, MONITOR_DEFAULTTONEAREST);
+    MONITORINFO info{sizeof(MONITORINFO), {}, {}, 0};
+    GetMonitorInfoW(monitor, &info);
+    UINT dpi = 96, dpiY = 96;
+    if (GetDpiForMonitor(monitor, MDT_EFFECTIVE_DPI, &dpi, &dpiY) != S_OK || !dpi)
+        dpi = 96;
+    // As ScaleForWindow will scale the list's own drawing.
+    const auto scale = [&](int value96) { return MulDiv(value96, int(dpi), 96); };
+    const int edge = scale(1), row = scale(kRowHeight);
+    const auto heightOf = [&](int rows) { return rows * row + 2 * edge; };
+    const RECT& work = info.rcWork;
+    const int below = work.bottom - box.bottom, above = box.top - work.top;
+    int rows = std::clamp(int(s.items.size()), 1, kMostRows);
+    bool up = false;
+    if (heightOf(rows) > below) {
+        up = heightOf(rows) <= above || above > below;
+        if (heightOf(rows) > (up ? above : below))
+            rows = std::max(1, ((up ? above : below) - 2 * edge) / row);
+    }
+    const int width = box.right - box.left, height = heightOf(rows);
+    const int x = std::max<int>(work.left, std::min<int>(box.left, work.right - width));
+    const int y = up ? box.top - height : box.bottom;
+    s.rows = rows;
+    s.top = 0;
+    s.dragOffset = -1;
+    FollowSelection(s);
+    const HWND list = CreateWindowExW(WS_EX_TOPMOST | WS_EX_TOOLWINDOW | WS_EX_NOACTIVATE, kComboListClassName, u"",
+                                      WS_POPUP, x, y, width, height, GetAncestor(combo, GA_ROOT), nullptr, nullptr,
+                                      nullptr);
+    if (!list)
+        return;
+    SetWindowLongPtrW(list, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(combo));
+    // The box's font at the list's DPI.
+    const HFONT boxFont = FontOf(combo);
+    const UINT boxDpi = GetDpiForWindow(combo);
+    s.listFont = boxFont;
+    s.ownsListFont = false;
+    if (boxDpi && boxDpi != dpi) {
+        LOGFONTW font{};
+        if (GetObjectW(boxFont, sizeof font, &font) == int(sizeof font)) {
+            font.lfHeight = MulDiv(font.lfHeight, int(dpi), int(boxDpi));
+            if (HFONT scaled = CreateFontIndirectW(&font)) {
+                s.listFont = scaled;
+                s.ownsListFont = true;
+            }
+        }
+        if (!s.ownsListFont)
+            s.listFont = GetGuiFontForDpi(dpi);
+    }
+    s.list = list;
+    ShowWindow(list, SW_SHOWNOACTIVATE);
+    SetCapture(list);
+}
+
+void HideList(CComboState& s)
+{
+    const HWND list = s.list;
+    s.list = nullptr; // before the capture goes: the list takes that for a close otherwise
+    s.dragOffset = -1;
+    if (list && IsWindow(list)) {
+        if (GetCapture() == list)
+            ReleaseCapture();
+        DestroyWindow(list);
+    }
+    if (s.ownsListFont)
+        DeleteObject(s.listFont);
+    s.listFont = nullptr;
+    s.ownsListFont = false;
+}
+
+void Open(HWND window, CComboState* s)
+{
+    if (s->open)
         return;
     NotifyParent(window, CBN_DROPDOWN);
-    s.open = true;
-    s.selectionAtOpen = s.selection;
+    if ((s = Combo(window)) == nullptr || s->open)
+        return;
+    s->open = true;
+    s->selectionAtOpen = s->selection;
+    if (IsWindowVisible(window))
+        ShowList(window, *s);
     InvalidateRect(window, nullptr, TRUE);
 }
 
@@ -46,6 +220,7 @@ void Close(HWND window, CComboState& s, bool accept)
     if (!s.open)
         return;
     s.open = false;
+    HideList(s);
     if (accept) {
         NotifyParent(window, CBN_SELENDOK);
         NotifyParent(window, CBN_SELCHANGE);
@@ -56,22 +231,36 @@ void Close(HWND window, CComboState& s, bool accept)
     InvalidateRect(window, nullptr, TRUE);
 }
 
+// Escape, or a click outside the open list: the selection it had.
+void Cancel(HWND window, CComboState& s)
+{
+    if (!s.open)
+        return;
+    s.selection = s.selectionAtOpen;
+    Close(window, s, false);
+}
+
+// The open list moves from the item it marks, the closed box from its selection.
 void Step(HWND window, CComboState& s, int delta)
 {
     if (s.items.empty())
         return;
-    const int next = std::clamp(s.selection < 0 ? 0 : s.selection + delta, 0, int(s.items.size()) - 1);
-    if (next == s.selection)
+    const int from = s.open && s.hot >= 0 ? s.hot : s.selection;
+    const int next = std::clamp(from < 0 ? 0 : from + delta, 0, int(s.items.size()) - 1);
+    if (next == s.selection && next == from)
         return;
     s.selection = next;
     InvalidateRect(window, nullptr, TRUE);
-    if (!s.open)
+    if (s.open)
+        FollowSelection(s);
+    else
         NotifyParent(window, CBN_SELCHANGE);
 }
 
 void KeyDown(HWND window, CComboState& s, WPARAM key)
 {
     const bool alt = GetKeyState(VK_MENU) < 0;
+    const int page = s.open ? std::max(1, s.rows - 1) : 1;
     switch (key) {
     case VK_UP:
     case VK_DOWN:
@@ -79,26 +268,23 @@ void KeyDown(HWND window, CComboState& s, WPARAM key)
             if (s.open)
                 Close(window, s, true);
             else
-                Open(window, s);
+                Open(window, &s);
         } else {
             Step(window, s, key == VK_UP ? -1 : 1);
         }
         break;
+    case VK_PRIOR: Step(window, s, -page); break;
+    case VK_NEXT: Step(window, s, page); break;
     case VK_HOME: Step(window, s, -int(s.items.size())); break;
     case VK_END: Step(window, s, int(s.items.size())); break;
     case VK_F1 + 3: // F4
         if (s.open)
             Close(window, s, true);
         else
-            Open(window, s);
+            Open(window, &s);
         break;
     case VK_RETURN: Close(window, s, true); break;
-    case VK_ESCAPE:
-        if (s.open) {
-            s.selection = s.selectionAtOpen;
-            Close(window, s, false);
-        }
-        break;
+    case VK_ESCAPE: Cancel(window, s); break;
     default: break;
     }
 }
@@ -121,7 +307,7 @@ void Draw(HWND window, CComboState& s, HDC dc)
         color = GetSysColor(COLOR_HIGHLIGHTTEXT);
     }
     DrawTextIn(dc, FontOf(window), color, text,
-               RECT{field.left + ScaleForWindow(window, 4), field.top, field.right - two, field.bottom},
+               RECT{field.left + ScaleForWindow(window, kTextInset), field.top, field.right - two, field.bottom},
                DT_LEFT | DT_VCENTER | DT_SINGLELINE | DT_NOPREFIX);
     FillSolid(dc, arrow, GetSysColor(COLOR_BTNFACE));
     DrawEdge3D(dc, arrow, s.open, 1);
@@ -133,6 +319,60 @@ void Draw(HWND window, CComboState& s, HDC dc)
         FillSolid(dc, RECT{cx - half + inset, cy - rows / 4 + i, cx + half + 1 - inset, cy - rows / 4 + i + 1},
                   GetSysColor(COLOR_BTNTEXT));
     }
+}
+
+// The open list: a frame, the rows (the marked one highlighted, the
+// selection framed when the mark is elsewhere) and, when not all items fit,
+// a bar whose thumb shows where the rows are.
+void DrawList(HWND list, const CComboState& s, HDC dc)
+{
+    const CListLayout l = LayOut(list, s);
+    const RECT client{0, 0, ControlWidth(list), ControlHeight(list)};
+    FillSolid(dc, client, GetSysColor(COLOR_WINDOW));
+    FrameRectangle(dc, client, GetSysColor(COLOR_3DDKSHADOW), l.edge);
+    const int inset = ScaleForWindow(list, kTextInset), two = ScaleForWindow(list, 2);
+    for (int k = 0; k < s.rows && s.top + k < int(s.items.size()); ++k) {
+        const int item = s.top + k;
+        const RECT r{l.rows.left, l.rows.top + k * l.row, l.rows.right, l.rows.top + (k + 1) * l.row};
+        COLORREF color = GetSysColor(COLOR_WINDOWTEXT);
+        if (item == s.hot) {
+            FillSolid(dc, r, GetSysColor(COLOR_HIGHLIGHT));
+            color = GetSysColor(COLOR_HIGHLIGHTTEXT);
+        } else if (item == s.selection) {
+            FrameRectangle(dc, r, GetSysColor(COLOR_HIGHLIGHT), l.edge);
+        }
+        DrawTextIn(dc, s.listFont ? s.listFont : FontOf(list), color, s.items[size_t(item)],
+                   RECT{r.left + inset, r.top, r.right - two, r.bottom}, DT_LEFT | DT_VCENTER | DT_SINGLELINE | DT_NOPREFIX);
+    }
+    if (l.scrolls) {
+        FillSolid(dc, l.bar, GetSysColor(COLOR_BTNFACE));
+        FillSolid(dc, RECT{l.thumb.left + two, l.thumb.top + two / 2, l.thumb.right - two, l.thumb.bottom - two / 2},
+                  GetSysColor(COLOR_BTNSHADOW));
+    }
+}
+
+// A press in the list's bar: on the thumb it takes it, above or below it
+// pages.
+void PressBar(HWND list, CComboState& s, POINT p)
+{
+    const CListLayout l = LayOut(list, s);
+    if (!l.scrolls || !Inside(l.bar, p))
+        return;
+    if (Inside(l.thumb, p))
+        s.dragOffset = p.y - l.thumb.top;
+    else
+        ScrollListTo(s, s.top + (p.y < l.thumb.top ? -s.rows : s.rows));
+}
+
+void DragThumb(HWND list, CComboState& s, int y)
+{
+    const CListLayout l = LayOut(list, s);
+    const int span = (l.bar.bottom - l.bar.top) - (l.thumb.bottom - l.thumb.top);
+    const int scrollable = int(s.items.size()) - s.rows;
+    if (span <= 0 || scrollable <= 0)
+        return;
+    const int offset = std::clamp(y - s.dragOffset - l.bar.top, 0, span);
+    ScrollListTo(s, (offset * scrollable + span / 2) / span);
 }
 
 } // namespace
@@ -211,7 +451,7 @@ LRESULT ComboBoxWindowProc(HWND window, UINT message, WPARAM wParam, LPARAM lPar
     }
     case CB_SHOWDROPDOWN:
         if (wParam)
-            Open(window, *s);
+            Open(window, s);
         else
             Close(window, *s, false);
         return TRUE;
@@ -229,18 +469,75 @@ LRESULT ComboBoxWindowProc(HWND window, UINT message, WPARAM wParam, LPARAM lPar
         NotifyParent(window, CBN_KILLFOCUS);
         return 0;
     case WM_LBUTTONDOWN:
+    case WM_LBUTTONDBLCLK:
         SetFocus(window);
+        if ((s = Combo(window)) == nullptr)
+            return 0;
         if (s->open)
-            Close(window, *s, false);
+            Cancel(window, *s);
         else
-            Open(window, *s);
+            Open(window, s);
         return 0;
+    case WM_MOUSEWHEEL: {
+        // The open list's mark moves a row a notch; a closed box passes it on.
+        if (!s->open)
+            return DefWindowProcW(window, message, wParam, lParam);
+        const int delta = short(HIWORD(wParam));
+        const int notches = delta / WHEEL_DELTA;
+        Step(window, *s, notches ? -notches : (delta > 0 ? -1 : delta < 0 ? 1 : 0));
+        return 0;
+    }
+    case WM_DESTROY: HideList(*s); return 0;
     case WM_KEYDOWN:
     case WM_SYSKEYDOWN: KeyDown(window, *s, wParam); return 0;
     case WM_CHAR: return 0;
     case WM_SETTEXT: return CB_ERR; // a drop-down list has no text of its own
     case WM_ENABLE: InvalidateRect(window, nullptr, TRUE); return 0;
     default: return PaintOrDefault(window, message, wParam, lParam, [&](HDC dc) { Draw(window, *s, dc); });
+    }
+}
+
+LRESULT ComboListWindowProc(HWND list, UINT message, WPARAM wParam, LPARAM lParam)
+{
+    const auto combo = reinterpret_cast<HWND>(GetWindowLongPtrW(list, GWLP_USERDATA));
+    CComboState* s = combo && IsWindow(combo) ? Combo(combo) : nullptr;
+    if (!s || s->list != list)
+        return DefWindowProcW(list, message, wParam, lParam);
+    const POINT p{short(LOWORD(lParam)), short(HIWORD(lParam))};
+    switch (message) {
+    case WM_MOUSEACTIVATE: return kNoActivate;
+    case WM_MOUSEMOVE:
+        if (s->dragOffset >= 0) {
+            DragThumb(list, *s, p.y);
+        } else if (const int at = ItemAt(list, *s, p); at >= 0 && at != s->hot) {
+            s->hot = at;
+            InvalidateRect(list, nullptr, FALSE);
+        }
+        return 0;
+    case WM_LBUTTONDOWN:
+    case WM_RBUTTONDOWN:
+    case WM_MBUTTONDOWN:
+        if (!Inside(RECT{0, 0, ControlWidth(list), ControlHeight(list)}, p))
+            Cancel(combo, *s);
+        else if (message == WM_LBUTTONDOWN)
+            PressBar(list, *s, p);
+        return 0;
+    case WM_LBUTTONUP:
+        if (s->dragOffset >= 0) {
+            s->dragOffset = -1;
+        } else if (const int at = ItemAt(list, *s, p); at >= 0) {
+            s->selection = at;
+            Close(combo, *s, true);
+        }
+        return 0;
+    case WM_CAPTURECHANGED:
+        // Another window took the mouse: the list goes as Escape closes it.
+        if (reinterpret_cast<HWND>(lParam) != list)
+            Cancel(combo, *s);
+        return 0;
+    case WM_ERASEBKGND: return 1;
+    case WM_PAINT: PaintControl(list, [&](HDC dc) { DrawList(list, *s, dc); }); return 0;
+    default: return DefWindowProcW(list, message, wParam, lParam);
     }
 }
 
@@ -260,12 +557,18 @@ bool IsComboListOpen(HWND combo)
     return s && s->open;
 }
 
+HWND GetComboListWindow(HWND combo)
+{
+    CComboState* s = Combo(combo);
+    return s && s->open ? s->list : nullptr;
+}
+
 bool ChooseComboItem(HWND combo, int index)
 {
     CComboState* s = Combo(combo);
     if (!s || index < 0 || size_t(index) >= s->items.size())
         return false;
-    Open(combo, *s);
+    Open(combo, s);
     if ((s = Combo(combo)) == nullptr)
         return false;
     s->selection = index;
@@ -278,7 +581,7 @@ bool CancelComboList(HWND combo)
     CComboState* s = Combo(combo);
     if (!s)
         return false;
-    Open(combo, *s);
+    Open(combo, s);
     if ((s = Combo(combo)) == nullptr)
         return false;
     Close(combo, *s, false);

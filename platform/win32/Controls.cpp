@@ -43,6 +43,7 @@ const bool g_userClasses = [] {
                                     LoadCursorA(nullptr, IDC_IBEAM), kControlExtraBytes));
     RegisterSystemClass(
         SystemClass(u"ComboBox", ComboBoxWindowProc, CS_DBLCLKS | CS_PARENTDC, -1, arrow, kControlExtraBytes));
+    RegisterSystemClass(SystemClass(kComboListClassName, ComboListWindowProc, CS_SAVEBITS, -1, arrow, 0));
     RegisterSystemClass(SystemClass(u"Static", StaticWindowProc, CS_PARENTDC, -1, arrow, kControlExtraBytes));
     RegisterSystemClass(SystemClass(kDialogClassName, DialogClassProc, CS_DBLCLKS | CS_SAVEBITS, COLOR_BTNFACE, arrow,
                                     kDialogExtraBytes));

@@ -283,9 +283,11 @@ void Button(EMouseButton button, bool down)
             s.lastDownTime = Now();
             s.lastDownPoint = physical;
         }
-        // A press activates the top-level window.
+        // A press activates the top-level window, unless it never takes
+        // activation (an open drop-down list).
         HWND top = GetAncestor(target, GA_ROOT);
-        if (top && GetWindowThreadProcessId(top, nullptr) == GetCurrentThreadId())
+        if (top && GetWindowThreadProcessId(top, nullptr) == GetCurrentThreadId() &&
+            !(GetWindowLongPtrW(top, GWL_EXSTYLE) & WS_EX_NOACTIVATE))
             SetActiveWindow(top);
     }
     WPARAM wParam = MouseKeyState();

@@ -27,6 +27,8 @@ bool GetEditState(HWND edit, EditState& state);
 // Combo boxes: the items and whether the list is open.
 std::vector<std::u16string> GetComboItems(HWND combo);
 bool IsComboListOpen(HWND combo);
+// The popup window that shows the open list of a shown box (null: none).
+HWND GetComboListWindow(HWND combo);
 // The user opens the list and picks an item: CBN_DROPDOWN, then the
 // selection changes and the parent gets CBN_SELENDOK, CBN_SELCHANGE and
 // CBN_CLOSEUP. False for a bad index or another window.

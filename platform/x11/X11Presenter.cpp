@@ -8,6 +8,7 @@
 
 #include "platform/win32/StandInTest.h"
 #include "platform/win32/WinUser.h"
+#include "platform/win32/internal/Controls.h"
 #include "platform/win32/internal/Painting.h"
 #include "platform/win32/internal/PresenterHooks.h"
 #include "platform/win32/internal/Queues.h"
@@ -299,6 +300,7 @@ private:
     void HandleOnOwner(const xcb_generic_event_t* e);
     void KickOwnerOf(HWND hwnd);
     void HandleKey(HWND hwnd, const xcb_key_press_event_t* e, bool down);
+    void GrabPointerFor(xcb_window_t xid);
     void Reconcile(const std::vector<CTreeWindow>& given);
     void ReconcileForeign(CShown& shown, const CTreeWindow& w);
     void CreateXWindow(CShown& shown, const CTreeWindow& w);
@@ -988,6 +990,8 @@ void CPresenter::Reconcile(const std::vector<CTreeWindow>& given)
             if (!shown.mapped) {
                 xcb_map_window(m_conn, shown.xid);
                 shown.mapped = true;
+                if (w.className == kComboListClassName)
+                    GrabPointerFor(shown.xid);
             }
         }
         // Windows of this thread that are gone.
@@ -1004,6 +1008,17 @@ void CPresenter::Reconcile(const std::vector<CTreeWindow>& given)
     for (const auto& [hwnd, area] : fullCopies)
         CopyClient(hwnd, area);
     xcb_flush(m_conn);
+}
+
+// An open drop-down list holds the mouse as its stand-in window does: a
+// press anywhere on the screen, not only on our windows, reaches it (and
+// closes it). The server ends the grab when the list is unmapped.
+void CPresenter::GrabPointerFor(xcb_window_t xid)
+{
+    const uint16_t events = XCB_EVENT_MASK_BUTTON_PRESS | XCB_EVENT_MASK_BUTTON_RELEASE | XCB_EVENT_MASK_POINTER_MOTION;
+    xcb_discard_reply(m_conn, xcb_grab_pointer(m_conn, 1, xid, events, XCB_GRAB_MODE_ASYNC, XCB_GRAB_MODE_ASYNC,
+                                               XCB_NONE, XCB_NONE, XCB_CURRENT_TIME)
+                                  .sequence);
 }
 
 // The X children of the foreign hosts follow their rectangles and

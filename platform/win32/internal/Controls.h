@@ -18,6 +18,9 @@ namespace Velk::Platform::Detail {
 LRESULT EditWindowProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
 LRESULT ButtonWindowProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
 LRESULT ComboBoxWindowProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
+// The open list of a combo box, a popup window of its own.
+LRESULT ComboListWindowProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
+constexpr const WCHAR* kComboListClassName = u"ComboLBox";
 LRESULT StaticWindowProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
 LRESULT TabControlWindowProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
 LRESULT TooltipWindowProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam);

@@ -247,6 +247,147 @@ TEST_F(StandInControlsTest, ComboBoxNotificationsFollowTheWayOfTheChange)
     DestroyWindow(combo);
 }
 
+// The open list of a shown box is a popup window at the monitor's scale:
+// below the box (above it near the monitor's bottom), the current item
+// marked, a click on a drawn row choosing it, Escape and a click outside
+// closing it unchanged, the keys and the wheel moving the mark, a long list
+// scrolled to show it.
+TEST_F(StandInControlsTest, TheOpenListShowsBelowTheBoxAtTheMonitorsScaleAndIsChosenWhereDrawn)
+{
+    for (const UINT dpi : {96u, 192u}) {
+        SCOPED_TRACE(dpi);
+        const int k = int(dpi / 96), row = 18 * k, edge = k;
+        const StandIn::MonitorSpec monitor{{0, 0, 1920 * k, 1080 * k}, dpi};
+        StandIn::SetMonitors(&monitor, 1);
+        const DPI_AWARENESS_CONTEXT previous = SetThreadDpiAwarenessContext(DPI_AWARENESS_CONTEXT_PER_MONITOR_AWARE_V2);
+        DestroyWindow(host);
+        host = CreateWindowExW(0, u"ControlsHost", u"host", WS_POPUP | WS_VISIBLE | WS_CLIPCHILDREN, 50, 50, 400 * k,
+                               300 * k, nullptr, nullptr, Instance(), nullptr);
+        HWND combo = Control(u"ComboBox", WS_TABSTOP | WS_VSCROLL | CBS_DROPDOWNLIST, 10 * k, 10 * k, 120 * k, 23 * k);
+        ASSERT_NE(combo, nullptr);
+        for (const char16_t* text : {u"one", u"two", u"three", u"four", u"five"})
+            SendMessageW(combo, CB_ADDSTRING, 0, reinterpret_cast<LPARAM>(text));
+        SendMessageW(combo, CB_SETCURSEL, 1, 0);
+        g_notes.clear();
+        RECT box;
+        GetWindowRect(combo, &box);
+        const auto openList = [&] {
+            StandIn::Click(combo, 110 * k, 10 * k);
+            StandIn::PumpMessages();
+            return StandIn::GetComboListWindow(combo);
+        };
+        HWND list = openList();
+        ASSERT_NE(list, nullptr);
+        EXPECT_EQ(Codes(), (std::vector<int>{CBN_SETFOCUS, CBN_DROPDOWN}));
+        RECT at;
+        GetWindowRect(list, &at);
+        EXPECT_EQ(at.left, box.left);
+        EXPECT_EQ(at.top, box.bottom);
+        EXPECT_EQ(at.right, box.right);
+        EXPECT_EQ(at.bottom - at.top, 5 * row + 2 * edge);
+        EXPECT_EQ(GetDpiForWindow(list), dpi);
+        EXPECT_EQ(GetFocus(), combo) << "the box keeps the keys";
+        int x = (at.right - at.left) - 6 * k; // right of every text
+        const auto rowPixel = [&](int item) { return StandIn::GetWindowPixel(list, x, edge + item * row + row / 2); };
+        EXPECT_TRUE(Near(rowPixel(1), Argb(GetSysColor(COLOR_HIGHLIGHT)))) << "the current item is marked";
+        EXPECT_TRUE(Near(rowPixel(0), Argb(GetSysColor(COLOR_WINDOW))));
+        StandIn::CaptureWindow(list, OutputPath("list-" + std::to_string(dpi) + ".png").c_str());
+
+        // The mark follows the mouse; a click on a row chooses it.
+        StandIn::MouseMoveTo(list, 20 * k, edge + 3 * row + row / 2);
+        StandIn::PumpMessages();
+        EXPECT_TRUE(Near(rowPixel(3), Argb(GetSysColor(COLOR_HIGHLIGHT))));
+        EXPECT_TRUE(Near(rowPixel(1), Argb(GetSysColor(COLOR_WINDOW)))) << "framed, not filled";
+        g_notes.clear();
+        StandIn::MouseDown();
+        StandIn::MouseUp();
+        StandIn::PumpMessages();
+        EXPECT_EQ(Codes(), (std::vector<int>{CBN_SELENDOK, CBN_SELCHANGE, CBN_CLOSEUP}));
+        EXPECT_EQ(SendMessageW(combo, CB_GETCURSEL, 0, 0), 3);
+        EXPECT_FALSE(IsWindow(list));
+        EXPECT_EQ(GetCapture(), nullptr);
+
+        // Keys and the wheel move the mark; Escape and a click outside undo it.
+        for (const bool escape : {true, false}) {
+            list = openList();
+            ASSERT_NE(list, nullptr);
+            StandIn::PressKey(VK_DOWN);
+            StandIn::PumpMessages();
+            EXPECT_EQ(SendMessageW(combo, CB_GETCURSEL, 0, 0), 4);
+            StandIn::Wheel(WHEEL_DELTA);
+            StandIn::Wheel(WHEEL_DELTA);
+            StandIn::PumpMessages();
+            EXPECT_EQ(SendMessageW(combo, CB_GETCURSEL, 0, 0), 2);
+            EXPECT_TRUE(Near(rowPixel(2), Argb(GetSysColor(COLOR_HIGHLIGHT))));
+            g_notes.clear();
+            if (escape) {
+                StandIn::PressKey(VK_ESCAPE);
+            } else {
+                StandIn::Click(host, 300 * k, 200 * k);
+            }
+            StandIn::PumpMessages();
+            EXPECT_EQ(Codes(), (std::vector<int>{CBN_SELENDCANCEL, CBN_CLOSEUP})) << escape;
+            EXPECT_EQ(SendMessageW(combo, CB_GETCURSEL, 0, 0), 3) << escape;
+            EXPECT_FALSE(IsWindow(list));
+        }
+
+        // Near the monitor's bottom it opens above the box; forty items
+        // scroll, the keys keep the mark in view and a drawn row is chosen.
+        SetWindowPos(host, nullptr, 50, (1080 - 100) * k, 0, 0, SWP_NOSIZE | SWP_NOZORDER);
+        SendMessageW(combo, CB_RESETCONTENT, 0, 0);
+        for (int i = 0; i < 40; ++i) {
+            const std::u16string text = u"Item " + std::u16string(1, char16_t(u'A' + i / 10)) +
+                                        std::u16string(1, char16_t(u'0' + i % 10));
+            SendMessageW(combo, CB_ADDSTRING, 0, reinterpret_cast<LPARAM>(text.c_str()));
+        }
+        SendMessageW(combo, CB_SETCURSEL, 0, 0);
+        GetWindowRect(combo, &box);
+        list = openList();
+        ASSERT_NE(list, nullptr);
+        GetWindowRect(list, &at);
+        EXPECT_EQ(at.bottom, box.top);
+        EXPECT_EQ(at.bottom - at.top, 30 * row + 2 * edge);
+        StandIn::PressKey(VK_END);
+        StandIn::PumpMessages();
+        x -= 12 * k; // left of the scroll bar
+        EXPECT_TRUE(Near(rowPixel(29), Argb(GetSysColor(COLOR_HIGHLIGHT)))) << "the last item, scrolled into the last row";
+        StandIn::CaptureWindow(list, OutputPath("long-" + std::to_string(dpi) + ".png").c_str());
+        g_notes.clear();
+        StandIn::Click(list, 20 * k, edge + 27 * row + row / 2);
+        StandIn::PumpMessages();
+        EXPECT_EQ(SendMessageW(combo, CB_GETCURSEL, 0, 0), 37);
+        EXPECT_EQ(Codes(), (std::vector<int>{CBN_SELENDOK, CBN_SELCHANGE, CBN_CLOSEUP}));
+        DestroyWindow(combo);
+        SetThreadDpiAwarenessContext(previous);
+    }
+    StandIn::ResetMonitors();
+}
+
+// CB_SHOWDROPDOWN opens the popup too; a hidden box keeps its list as state,
+// and a box destroyed while open takes its list along.
+TEST_F(StandInControlsTest, TheListOfAHiddenBoxIsStateOnlyAndGoesWithItsBox)
+{
+    HWND combo = Control(u"ComboBox", WS_TABSTOP | CBS_DROPDOWNLIST, 10, 10, 120, 23);
+    SendMessageW(combo, CB_ADDSTRING, 0, reinterpret_cast<LPARAM>(u"one"));
+    EXPECT_TRUE(SendMessageW(combo, CB_SHOWDROPDOWN, TRUE, 0));
+    HWND list = StandIn::GetComboListWindow(combo);
+    ASSERT_NE(list, nullptr);
+    EXPECT_EQ(GetCapture(), list);
+    EXPECT_TRUE(SendMessageW(combo, CB_GETDROPPEDSTATE, 0, 0));
+    DestroyWindow(combo);
+    EXPECT_FALSE(IsWindow(list));
+    EXPECT_EQ(GetCapture(), nullptr);
+
+    combo = Control(u"ComboBox", WS_TABSTOP | CBS_DROPDOWNLIST, 10, 10, 120, 23);
+    ShowWindow(combo, SW_HIDE);
+    SendMessageW(combo, CB_SHOWDROPDOWN, TRUE, 0);
+    EXPECT_TRUE(StandIn::IsComboListOpen(combo));
+    EXPECT_EQ(StandIn::GetComboListWindow(combo), nullptr);
+    SendMessageW(combo, CB_SHOWDROPDOWN, FALSE, 0);
+    EXPECT_FALSE(StandIn::IsComboListOpen(combo));
+    DestroyWindow(combo);
+}
+
 TEST_F(StandInControlsTest, TabClicksAskTheParentFirst)
 {
     HWND tab = Control(u"SysTabControl32", WS_TABSTOP, 10, 10, 300, 200);

@@ -9,6 +9,7 @@
 #include "platform/win32/Clipboard.h"
 #include "platform/win32/StandInTest.h"
 #include "platform/win32/WinCommonDialogs.h"
+#include "platform/win32/WinControls.h"
 #include "platform/win32/StandInControlsTest.h"
 #include "platform/win32/WinDpi.h"
 #include "platform/win32/WinGL.h"
@@ -971,6 +972,111 @@ TEST_F(X11PresenterTest, AtXftDpi192MenusAndMessageBoxesAreDrawnAtTheScaleAndCli
     EXPECT_EQ(int(answer->wParam), IDNO);
     EXPECT_EQ(X11::ErrorCount(), 0);
 }
+
+// A drop-down list on a desktop at 100 % and 200 %: a click on the box opens
+// its list as an override-redirect window below it, drawn at the desktop's
+// scale with the current item marked; a click on a row where it is drawn
+// chooses it, and Escape or a click outside closes the list unchanged.
+class X11DropDownListTest : public X11PresenterTest, public ::testing::WithParamInterface<int>
+{
+};
+
+TEST_P(X11DropDownListTest, OpensBelowTheBoxAtTheDesktopsScaleAndIsChosenWhereDrawn)
+{
+    const int dpi = GetParam();
+    const int k = dpi / 96, row = 18 * k, edge = k;
+    m_user->SetResources(dpi == 96 ? "" : "Xft.dpi:\t192\n");
+    const std::shared_ptr<void> resources(nullptr, [&](void*) { m_user->SetResources(""); });
+    ASSERT_TRUE(ConnectPresenter());
+    ASSERT_EQ(X11::DisplayDpi(), UINT(dpi));
+    const DPI_AWARENESS_CONTEXT previous = SetThreadDpiAwarenessContext(DPI_AWARENESS_CONTEXT_PER_MONITOR_AWARE_V2);
+    const std::shared_ptr<void> context(nullptr, [&](void*) { SetThreadDpiAwarenessContext(previous); });
+    HWND w = Make(u"Lists", WS_POPUP | WS_VISIBLE, 0, {20, 20, 20 + 300 * k, 20 + 200 * k}, RGB(0, 0, 0));
+    HWND combo = CreateWindowExW(WS_EX_CLIENTEDGE, u"ComboBox", u"", WS_CHILD | WS_VISIBLE | WS_TABSTOP | CBS_DROPDOWNLIST,
+                                 20 * k, 20 * k, 150 * k, 23 * k, w, reinterpret_cast<HMENU>(uintptr_t(9)), nullptr,
+                                 nullptr);
+    ASSERT_NE(combo, nullptr);
+    for (const char16_t* text : {u"Circular", u"Relative circular", u"Linear"})
+        SendMessageW(combo, CB_ADDSTRING, 0, reinterpret_cast<LPARAM>(text));
+    SendMessageW(combo, CB_SETCURSEL, 0, 0);
+    ASSERT_TRUE(WaitExposed(w));
+    const xcb_window_t owner = X11::WindowOf(w);
+    RECT box;
+    GetWindowRect(combo, &box);
+    const auto closedUp = [&] {
+        return std::any_of(m_log.begin(), m_log.end(),
+                           [](const CRecord& r) { return r.message == WM_COMMAND && HIWORD(r.wParam) == CBN_CLOSEUP; });
+    };
+    const auto openList = [&] {
+        m_log.clear();
+        FakeMotion({box.right - 8 * k, box.top + 10 * k});
+        std::this_thread::sleep_for(std::chrono::milliseconds(30));
+        FakeInput(XCB_BUTTON_PRESS, 1);
+        FakeInput(XCB_BUTTON_RELEASE, 1);
+        std::vector<VelkTest::CXUser::SPlace> open;
+        PumpLive([&] { return (open = ShownMenus(owner)).size() == 1 && StandIn::IsComboListOpen(combo); });
+        return open;
+    };
+
+    std::vector<VelkTest::CXUser::SPlace> open = openList();
+    ASSERT_EQ(open.size(), 1u);
+    const VelkTest::CXUser::SPlace list = open[0];
+    EXPECT_EQ(list.x, box.left);
+    EXPECT_EQ(list.y, box.bottom);
+    EXPECT_EQ(list.width, box.right - box.left);
+    EXPECT_EQ(list.height, 3 * row + 2 * edge);
+    const auto rgbOf = [](COLORREF c) {
+        return (uint32_t(GetRValue(c)) << 16) | (uint32_t(GetGValue(c)) << 8) | GetBValue(c);
+    };
+    const uint32_t markRgb = rgbOf(GetSysColor(COLOR_HIGHLIGHT));
+    std::vector<uint32_t> screen;
+    const auto shownAt = [&](int x, int y) { return screen[size_t(y) * 640 + size_t(x)]; };
+    const int right = list.x + list.width - 6 * k; // right of every text
+    EXPECT_TRUE(PumpLive([&] {
+        screen = m_user->Pixels(m_root, 640, 480);
+        return screen.size() == size_t(640 * 480) && shownAt(right, list.y + edge + row / 2) == markRgb;
+    })) << "the current item is marked";
+    ASSERT_EQ(screen.size(), size_t(640 * 480));
+    EXPECT_EQ(shownAt(right, list.y + edge + 2 * row + row / 2), rgbOf(GetSysColor(COLOR_WINDOW)));
+    WriteScreen(OutputPath("list-" + std::to_string(dpi) + ".png"));
+
+    // "Linear", the third row, where it is drawn.
+    FakeMotion({list.x + 20 * k, list.y + edge + 2 * row + row / 2});
+    std::this_thread::sleep_for(std::chrono::milliseconds(30));
+    FakeInput(XCB_BUTTON_PRESS, 1);
+    FakeInput(XCB_BUTTON_RELEASE, 1);
+    ASSERT_TRUE(PumpLive(closedUp));
+    EXPECT_EQ(SendMessageW(combo, CB_GETCURSEL, 0, 0), 2);
+    std::vector<WORD> codes;
+    for (const CRecord& r : m_log)
+        if (r.message == WM_COMMAND)
+            codes.push_back(HIWORD(r.wParam));
+    EXPECT_EQ(codes, (std::vector<WORD>{CBN_SETFOCUS, CBN_DROPDOWN, CBN_SELENDOK, CBN_SELCHANGE, CBN_CLOSEUP}));
+    EXPECT_TRUE(PumpLive([&] { return ShownMenus(owner).empty(); }));
+
+    // The keys while it is open: up moves the mark, Escape undoes it; so
+    // does a click outside every window of ours.
+    for (const bool escape : {true, false}) {
+        SCOPED_TRACE(escape ? "Escape" : "a click outside");
+        ASSERT_EQ(openList().size(), 1u);
+        Press(0xFF52); // Up
+        ASSERT_TRUE(PumpLive([&] { return SendMessageW(combo, CB_GETCURSEL, 0, 0) == 1; }));
+        if (escape) {
+            Press(0xFF1B);
+        } else {
+            FakeMotion({630, 470});
+            std::this_thread::sleep_for(std::chrono::milliseconds(30));
+            FakeInput(XCB_BUTTON_PRESS, 1);
+            FakeInput(XCB_BUTTON_RELEASE, 1);
+        }
+        ASSERT_TRUE(PumpLive(closedUp));
+        EXPECT_EQ(SendMessageW(combo, CB_GETCURSEL, 0, 0), 2);
+        EXPECT_TRUE(PumpLive([&] { return ShownMenus(owner).empty(); }));
+    }
+    EXPECT_EQ(X11::ErrorCount(), 0);
+}
+
+INSTANTIATE_TEST_SUITE_P(AtXftDpi, X11DropDownListTest, ::testing::Values(96, 192));
 
 TEST_F(X11PresenterTest, MessageBoxesAreModalDialogsAnsweredWithTheMouse)
 {
