@@ -271,18 +271,26 @@ void MeasureDrawCost(CShape& shape)
         shape.stroke.type != EPaintType::None && shape.strokeWidth > 0.0f && std::isfinite(shape.strokeWidth);
     shape.segments = 0;
     shape.rows = 0.0;
+    shape.overlap = 0.0;
     if (!fill && !stroke)
         return;
     const double width = stroke ? double(shape.strokeWidth) : 0.0;
     for (const CPath& path : shape.paths) {
         const auto& p = path.points;
+        double rows = 0.0;
+        size_t segments = 0;
         for (size_t i = 0; i + 3 < p.size(); i += 3) {
             const double top = std::min({p[i].y, p[i + 1].y, p[i + 2].y, p[i + 3].y});
             const double bottom = std::max({p[i].y, p[i + 1].y, p[i + 2].y, p[i + 3].y});
             const double extent = double(bottom) - double(top);
-            shape.rows += (fill ? extent : 0.0) + (stroke ? extent + width : 0.0);
-            ++shape.segments;
+            rows += (fill ? extent : 0.0) + (stroke ? extent + width : 0.0);
+            ++segments;
         }
+        // The edges a row of the path holds on average, met by every segment.
+        const double height = std::max(1.0, double(path.bounds[3]) - double(path.bounds[1]) + width);
+        shape.overlap += kOverlapDrawCost * double(segments) * rows / height;
+        shape.rows += rows;
+        shape.segments += segments;
     }
 }
 
@@ -293,7 +301,7 @@ size_t CountShapesWithinBudget(const CParsedImage& image, double scale)
     double cost = 0.0;
     for (size_t i = 0; i < image.shapes.size(); ++i) {
         const CShape& shape = image.shapes[i];
-        cost += double(shape.segments) * kSegmentDrawCost + shape.rows * scale;
+        cost += double(shape.segments) * kSegmentDrawCost + shape.rows * scale + shape.overlap;
         if (cost > kMaxDrawCost)
             return i;
     }

@@ -47,12 +47,15 @@ private:
 
 // What drawing costs, in pixel rows that the edges of shapes cross (cairo
 // steps along every edge row by row, and stroking a segment makes edges
-// that span it and the stroke's width), with a fixed share per segment. A
-// picture drawn at a scale costs each shape's segments plus its rows times
-// the scale; the shapes past the budget, in document order, are left out.
-// About a second of drawing on a fast machine.
+// that span it and the stroke's width), with a fixed share per segment and
+// one for the edges of a path that every row keeps in order (a path whose
+// many segments cross the same rows costs with the square of its segments).
+// A picture drawn at a scale costs each shape's segments, its rows times the
+// scale and its overlap; the shapes past the budget, in document order, are
+// left out. About a second of drawing on a fast machine.
 constexpr double kMaxDrawCost = 3.0e6;
 constexpr double kSegmentDrawCost = 16.0;
+constexpr double kOverlapDrawCost = 0.2;
 // Sets the shape's segments and rows (CShape) from its paths and paints.
 void MeasureDrawCost(CShape& shape);
 // How many of the image's shapes, from the first, are drawn at the scale
