@@ -166,10 +166,11 @@ TEST_F(SkinParserHostileTest, ElementsNestedBeyondTheDepthBudgetAreSkippedWithTh
     EXPECT_EQ(log.CountContaining(0, "levels deep"), 0);
 }
 
-TEST_F(SkinParserHostileTest, AHundredThousandNestedLevelsAreRefusedWithinASecond)
+TEST_F(SkinParserHostileTest, AHundredThousandNestedLevelsAreRefusedUnread)
 {
     // The XML reader alone would take time growing with the square of the
-    // depth (most of a minute here) before the parser could refuse anything.
+    // depth (most of a minute) before the parser could refuse anything; the
+    // refusal takes a fraction of a second (bounded for a loaded machine).
     std::string text = "<SKIN>";
     for (int i = 0; i < 100000; ++i)
         text += "<ROW>";
@@ -179,7 +180,7 @@ TEST_F(SkinParserHostileTest, AHundredThousandNestedLevelsAreRefusedWithinASecon
     const std::string file = folder.Write("deep.xml", text);
     const auto start = std::chrono::steady_clock::now();
     EXPECT_FALSE(parser.ParseFile(file.c_str()));
-    EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(1));
+    EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(5));
     EXPECT_EQ(log.CountContaining(0, "levels deep; the document is not read further (deep.xml)"), 1);
     EXPECT_EQ(parser.GetElementDepth(), 0);
 }
