@@ -144,19 +144,18 @@ void CNanoSVGImage::Draw(IDrawSurface& surface) const
         return;
     void* context = surface.GetInterface(kCairoContextInterfaceId);
     if (context && !DrawRaster(context))
-        DrawVectors(context, nullptr);
+        DrawVectors(context);
 }
 
-size_t CNanoSVGImage::DrawVectors(void* context, size_t* leftOut) const
+void CNanoSVGImage::DrawVectors(void* context) const
 {
     const bool checking = m_checks && !m_checking.test_and_set(std::memory_order_acquire);
     const size_t replaced =
-        SVG::DrawShapes(static_cast<cairo_t*>(context), *m_image, checking ? m_checks.get() : nullptr, leftOut);
+        SVG::DrawShapes(static_cast<cairo_t*>(context), *m_image, checking ? m_checks.get() : nullptr);
     if (checking)
         m_checking.clear(std::memory_order_release);
     if (replaced > 0)
         m_replacedPaints.store(true, std::memory_order_relaxed);
-    return replaced;
 }
 
 bool CNanoSVGImage::DrawRaster(void* context) const
@@ -190,7 +189,7 @@ bool CNanoSVGImage::DrawRaster(void* context) const
         cairo_t* own = cairo_create(raster);
         cairo_translate(own, key.fx, key.fy);
         cairo_scale(own, sx, sy);
-        DrawVectors(own, nullptr);
+        DrawVectors(own);
         cairo_destroy(own);
         cairo_surface_flush(raster);
         m_rasters->Keep(key, raster);

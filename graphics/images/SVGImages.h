@@ -54,8 +54,8 @@ private:
     // made on first need; false where a raster does not serve (rotated or
     // skewed, too large, another operator than over).
     bool DrawRaster(void* cairoContext) const;
-    // Draws the shapes; the shapes the draw budget left out, when asked.
-    size_t DrawVectors(void* cairoContext, size_t* leftOut) const;
+    // Draws the shapes within the draw budget.
+    void DrawVectors(void* cairoContext) const;
 
     std::unique_ptr<SVG::CParsedImage> m_image;
     std::unique_ptr<CRasters> m_rasters;

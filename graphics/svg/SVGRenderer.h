@@ -62,8 +62,7 @@ void MeasureDrawCost(CShape& shape);
 // (device pixels per image pixel) within the budget.
 size_t CountShapesWithinBudget(const CParsedImage& image, double scale);
 
-// leftOut, when given, receives how many shapes the budget left out.
-size_t DrawShapes(cairo_t* cr, const CParsedImage& image, CGradientChecks* checks = nullptr,
-                  size_t* leftOut = nullptr);
+// Draws the shapes within the draw budget at the context's scale.
+size_t DrawShapes(cairo_t* cr, const CParsedImage& image, CGradientChecks* checks = nullptr);
 
 } // namespace Velk::Graphics::SVG
