@@ -34,6 +34,11 @@ constexpr size_t kMaxSubSkinLoads = 1024;
 // level beyond costs a frame in each walk of the widgets and layout cells
 // the elements build.
 constexpr size_t kMaxElementDepth = 256;
+// Elements open inside one another in one document as the XML reader reads
+// it: what lies deeper than the element budget is skipped up to here, and
+// the document ends here (the reader's own bookkeeping grows with the square
+// of the depth).
+constexpr size_t kMaxDocumentDepth = 2 * kMaxElementDepth;
 // Layout cells inside one another in one tree, the cells of sub-skins below
 // the cell that holds them counted: room for a deep sub-skin in a deep skin.
 constexpr size_t kMaxLayoutDepth = 2 * kMaxElementDepth;

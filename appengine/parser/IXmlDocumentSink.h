@@ -48,6 +48,9 @@ struct SXmlReadLimits
 {
     unsigned entityExpansions = 0;
     size_t expandedText = 0;
+    // Elements open inside one another; the first one deeper ends the
+    // document, with a fatal error, before it is handed on. 0: no limit.
+    size_t elementDepth = 0;
 };
 
 // Reads the document held in data (size bytes, in any encoding the document

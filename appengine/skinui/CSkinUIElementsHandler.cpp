@@ -169,14 +169,9 @@ bool CSkinUIElementsHandler::CompleteSkin()
     m_dialogParent = nullptr;
     bool result = m_modelFactory->BuildModel();
     const bool prototype = IsPrototypeBuild();
-    if (!prototype) {
-        ReleaseLayoutCells();
-        if (m_rootState.container)
-            m_rootState.container->Update();
-        for (Velk::Layout::ILayoutCell* window : m_windows)
-            if (window && window != m_rootState.container)
-                window->Update();
-    }
+    // The post-open commands load the sub-skins into cells this load still
+    // holds: laid out with them below, once, rather than each sub-skin
+    // laying out again all that holds it.
     Log(2, "Executing Post Open Commands");
     std::list<std::unique_ptr<ReturnCommand>> commands;
     commands.swap(m_postOpenCommands);
@@ -185,6 +180,12 @@ bool CSkinUIElementsHandler::CompleteSkin()
             result = false;
     commands.clear();
     if (!prototype) {
+        ReleaseLayoutCells();
+        if (m_rootState.container)
+            m_rootState.container->Update();
+        for (Velk::Layout::ILayoutCell* window : m_windows)
+            if (window && window != m_rootState.container)
+                window->Update();
         if (m_rootState.container)
             m_rootState.container->Show(m_rootVisible);
         // The root's own cell keeps the root's visibility.

@@ -268,6 +268,7 @@ ISharedImageResource* CGraphicResourcesManagerBase::CreateCopyResource(const cha
         SVGItem* item = GetSVGImage(path);
         if (!item)
             return nullptr;
+        ReportSVGDrawBudget(path, item->GetItem(), loadScale);
         const double width = std::round(item->GetItem().GetWidth() * loadScale);
         const double height = std::round(item->GetItem().GetHeight() * loadScale);
         if (width * height > double(kMaxSVGRasterPixels))
@@ -303,6 +304,7 @@ ISharedImageResource* CGraphicResourcesManagerBase::CreateImageResource(const ch
         if (Velk::System::GetContentReadContext() && CountReplacedPaints(item->GetItem(), scale) > 0)
             Velk::System::ReportContentPicture(path, "a gradient too far from its shape to be drawn at this size is "
                                                      "drawn in its last colour.");
+        ReportSVGDrawBudget(path, item->GetItem(), scale);
         return new CSharedSVGResource(item, scale, this, path);
     }
     bool hasAlpha = false;

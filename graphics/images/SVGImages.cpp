@@ -10,9 +10,16 @@
 
 #include <cairo.h>
 
+#include "core/files/ContentReads.h"
+
 #include <algorithm>
+#include <atomic>
+#include <cmath>
 #include <cstring>
 #include <memory>
+#include <mutex>
+#include <string>
+#include <vector>
 
 namespace Velk::Graphics {
 
@@ -27,16 +34,99 @@ bool HasGradients(const SVG::CParsedImage& image)
                        [&](const SVG::CShape& shape) { return gradient(shape.fill) || gradient(shape.stroke); });
 }
 
+// Bytes of the rasters all pictures keep.
+std::atomic<uint64_t> s_keptRasterBytes {0};
+
 } // namespace
+
+// The rasters of one picture by scale and phase, the most recent first.
+class CNanoSVGImage::CRasters
+{
+public:
+    // Device pixels per picture pixel, and the fraction of a pixel that the
+    // picture's origin lies past a device pixel's corner.
+    struct SKey
+    {
+        double sx, sy, fx, fy;
+        bool operator==(const SKey& o) const { return sx == o.sx && sy == o.sy && fx == o.fx && fy == o.fy; }
+    };
+
+    ~CRasters()
+    {
+        for (SEntry& entry : m_entries)
+            Drop(entry);
+    }
+
+    // A reference of the raster (the caller's), or null.
+    cairo_surface_t* Find(const SKey& key)
+    {
+        std::lock_guard<std::mutex> lock(m_lock);
+        for (auto it = m_entries.begin(); it != m_entries.end(); ++it)
+            if (it->key == key) {
+                std::rotate(m_entries.begin(), it, it + 1);
+                return cairo_surface_reference(m_entries.front().surface);
+            }
+        return nullptr;
+    }
+
+    // Keeps a reference of the raster while the bytes of all pictures allow.
+    void Keep(const SKey& key, cairo_surface_t* surface)
+    {
+        const uint64_t bytes = uint64_t(cairo_image_surface_get_stride(surface)) *
+                               uint64_t(cairo_image_surface_get_height(surface));
+        std::lock_guard<std::mutex> lock(m_lock);
+        for (const SEntry& entry : m_entries)
+            if (entry.key == key)
+                return;
+        if (m_entries.size() == kKept) {
+            Drop(m_entries.back());
+            m_entries.pop_back();
+        }
+        if (s_keptRasterBytes.fetch_add(bytes) + bytes > kMaxKeptSVGRasterBytes) {
+            s_keptRasterBytes.fetch_sub(bytes);
+            return;
+        }
+        m_entries.insert(m_entries.begin(), SEntry {key, cairo_surface_reference(surface), bytes});
+    }
+
+    size_t Count()
+    {
+        std::lock_guard<std::mutex> lock(m_lock);
+        return m_entries.size();
+    }
+
+private:
+    static constexpr size_t kKept = 4;
+    struct SEntry
+    {
+        SKey key;
+        cairo_surface_t* surface;
+        uint64_t bytes;
+    };
+    static void Drop(SEntry& entry)
+    {
+        cairo_surface_destroy(entry.surface);
+        s_keptRasterBytes.fetch_sub(entry.bytes);
+    }
+
+    std::mutex m_lock;
+    std::vector<SEntry> m_entries;
+};
 
 CNanoSVGImage::CNanoSVGImage(std::unique_ptr<SVG::CParsedImage> image)
     : m_image(std::move(image))
+    , m_rasters(std::make_unique<CRasters>())
 {
     if (m_image && HasGradients(*m_image))
         m_checks = std::make_unique<SVG::CGradientChecks>();
 }
 
 CNanoSVGImage::~CNanoSVGImage() = default;
+
+size_t CNanoSVGImage::GetRasterCount() const
+{
+    return m_rasters->Count();
+}
 
 double CNanoSVGImage::GetWidth() const
 {
@@ -52,12 +142,83 @@ void CNanoSVGImage::Draw(IDrawSurface& surface) const
 {
     if (!m_image)
         return;
+    void* context = surface.GetInterface(kCairoContextInterfaceId);
+    if (context && !DrawRaster(context))
+        DrawVectors(context);
+}
+
+void CNanoSVGImage::DrawVectors(void* context) const
+{
     const bool checking = m_checks && !m_checking.test_and_set(std::memory_order_acquire);
-    const size_t replaced = DrawSVGShapes(*m_image, surface, checking ? m_checks.get() : nullptr);
+    const size_t replaced =
+        SVG::DrawShapes(static_cast<cairo_t*>(context), *m_image, checking ? m_checks.get() : nullptr);
     if (checking)
         m_checking.clear(std::memory_order_release);
     if (replaced > 0)
         m_replacedPaints.store(true, std::memory_order_relaxed);
+}
+
+bool CNanoSVGImage::DrawRaster(void* context) const
+{
+    auto* cr = static_cast<cairo_t*>(context);
+    if (cairo_status(cr) != CAIRO_STATUS_SUCCESS || cairo_get_operator(cr) != CAIRO_OPERATOR_OVER)
+        return false;
+    cairo_matrix_t m;
+    cairo_get_matrix(cr, &m);
+    if (m.xy != 0.0 || m.yx != 0.0 || !(m.xx > 0.0) || !(m.yy > 0.0))
+        return false;
+    double ox = 0.0, oy = 0.0, dx = 1.0, dy = 1.0;
+    cairo_surface_t* target = cairo_get_group_target(cr);
+    cairo_surface_get_device_offset(target, &ox, &oy);
+    cairo_surface_get_device_scale(target, &dx, &dy);
+    const double sx = m.xx * dx, sy = m.yy * dy;
+    const double x0 = m.x0 * dx + ox, y0 = m.y0 * dy + oy;
+    const double left = std::floor(x0), top = std::floor(y0);
+    const CRasters::SKey key {sx, sy, x0 - left, y0 - top};
+    const double width = std::ceil(key.fx + m_image->width * sx), height = std::ceil(key.fy + m_image->height * sy);
+    if (!std::isfinite(left) || !std::isfinite(top) || !(dx > 0.0) || !(dy > 0.0) || !(width >= 1.0) ||
+        !(height >= 1.0) || width * height > double(kMaxSVGRasterPixels))
+        return false;
+    cairo_surface_t* raster = m_rasters->Find(key);
+    if (!raster) {
+        raster = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, int(width), int(height));
+        if (cairo_surface_status(raster) != CAIRO_STATUS_SUCCESS) {
+            cairo_surface_destroy(raster);
+            return false;
+        }
+        cairo_t* own = cairo_create(raster);
+        cairo_translate(own, key.fx, key.fy);
+        cairo_scale(own, sx, sy);
+        DrawVectors(own);
+        cairo_destroy(own);
+        cairo_surface_flush(raster);
+        m_rasters->Keep(key, raster);
+    }
+    // One raster pixel on each device pixel.
+    cairo_save(cr);
+    cairo_matrix_t place;
+    cairo_matrix_init(&place, 1.0 / dx, 0.0, 0.0, 1.0 / dy, (left - ox) / dx, (top - oy) / dy);
+    cairo_set_matrix(cr, &place);
+    cairo_set_source_surface(cr, raster, 0.0, 0.0);
+    cairo_pattern_set_filter(cairo_get_source(cr), CAIRO_FILTER_NEAREST);
+    cairo_paint(cr);
+    cairo_restore(cr);
+    cairo_surface_destroy(raster);
+    return true;
+}
+
+void ReportSVGDrawBudget(const char* path, const IConstSVGImage& image, double scale)
+{
+    const auto* nano = dynamic_cast<const CNanoSVGImage*>(&image);
+    const SVG::CParsedImage* parsed = nano ? nano->GetParsedImage() : nullptr;
+    if (!parsed || !Velk::System::GetContentReadContext())
+        return;
+    const size_t drawn = SVG::CountShapesWithinBudget(*parsed, scale);
+    if (drawn < parsed->shapes.size())
+        Velk::System::ReportContentPicture(path ? path : "",
+                                           "drawing it whole would take too long; only its first " +
+                                               std::to_string(drawn) + " of " +
+                                               std::to_string(parsed->shapes.size()) + " shapes are drawn.");
 }
 
 size_t DrawSVGShapes(const SVG::CParsedImage& image, IDrawSurface& surface, SVG::CGradientChecks* checks)

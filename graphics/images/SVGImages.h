@@ -45,9 +45,20 @@ public:
     const SVG::CParsedImage* GetParsedImage() const { return m_image.get(); }
     // True once a draw had to give a gradient its last stop's colour.
     bool HasReplacedPaints() const { return m_replacedPaints.load(std::memory_order_relaxed); }
+    // Rasters made so far (each size the picture was drawn at once).
+    size_t GetRasterCount() const;
 
 private:
+    class CRasters;
+    // Draws the picture from its raster at the context's scale and phase,
+    // made on first need; false where a raster does not serve (rotated or
+    // skewed, too large, another operator than over).
+    bool DrawRaster(void* cairoContext) const;
+    // Draws the shapes within the draw budget.
+    void DrawVectors(void* cairoContext) const;
+
     std::unique_ptr<SVG::CParsedImage> m_image;
+    std::unique_ptr<CRasters> m_rasters;
     mutable std::atomic<bool> m_replacedPaints {false};
     // Whether its gradients draw at the transforms it was drawn at (none
     // without gradients); taken by one drawing thread at a time, the others
@@ -66,6 +77,14 @@ HBITMAP RasterizeSVGImage(const IConstSVGImage& image, double scale, bool* hasAl
 // the load running (nothing outside a load); false when the raster would be
 // larger than any picture may be or the load refuses it.
 bool ChargeSVGRaster(const char* path, const IConstSVGImage& image, double scale);
+// Every picture that several widgets show, or that is shown again, is drawn
+// from rasters made once per scale: drawing its vectors may take up to the
+// draw budget each time. Rasters are kept up to this many pixels each
+// (1024 x 1024), a few per picture, and this many bytes for all pictures.
+constexpr uint64_t kMaxKeptSVGRasterBytes = uint64_t(64) << 20;
+// Tells the load running, once per picture, when the draw budget leaves out
+// part of it at the scale.
+void ReportSVGDrawBudget(const char* path, const IConstSVGImage& image, double scale);
 // Rasters made to answer questions about an SVG picture (is it transparent,
 // where does it react) take the whole picture only up to this many pixels
 // (1024 x 1024); beyond it they take the parts asked about.

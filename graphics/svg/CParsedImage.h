@@ -3,6 +3,7 @@
 // The vector form of a parsed SVG document: shapes in document order, each a
 // set of cubic Bezier paths in pixels with its paints and stroke settings.
 
+#include <cstddef>
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -103,6 +104,12 @@ struct CShape
     bool visible = true;
     float bounds[4] = {0.0f, 0.0f, 0.0f, 0.0f};
     std::vector<CPath> paths;
+    // What drawing the shape costs (SVGRenderer.h): its segments, the pixel
+    // rows that the edges of its fill and stroke cross at one pixel per
+    // unit, and how many edges of each path lie across one another's rows.
+    size_t segments = 0;
+    double rows = 0.0;
+    double overlap = 0.0;
 };
 
 struct CParsedImage

@@ -1,5 +1,7 @@
 #include "graphics/svg/SVGParser.h"
 
+#include "graphics/svg/SVGRenderer.h"
+
 #include "core/files/ConfinedFiles.h"
 #include "core/files/ContentReads.h"
 #include "graphics/svg/SVGPathBuilder.h"
@@ -1005,8 +1007,10 @@ void CParser::Finish(const XMLElement* root, const char* units, CParsedImage& im
             finite = finite && std::isfinite(b);
         for (float d : shape.strokeDashArray)
             finite = finite && std::isfinite(d);
-        if (finite)
+        if (finite) {
+            MeasureDrawCost(shape);
             kept.push_back(std::move(shape));
+        }
     }
     image.shapes = std::move(kept);
 }

@@ -264,18 +264,66 @@ int8_t* CGradientChecks::At(const Transform& transform, size_t paints)
     return entry.drawable.data();
 }
 
+void MeasureDrawCost(CShape& shape)
+{
+    const bool fill = shape.fill.type != EPaintType::None;
+    const bool stroke =
+        shape.stroke.type != EPaintType::None && shape.strokeWidth > 0.0f && std::isfinite(shape.strokeWidth);
+    shape.segments = 0;
+    shape.rows = 0.0;
+    shape.overlap = 0.0;
+    if (!fill && !stroke)
+        return;
+    const double width = stroke ? double(shape.strokeWidth) : 0.0;
+    for (const CPath& path : shape.paths) {
+        const auto& p = path.points;
+        double rows = 0.0;
+        size_t segments = 0;
+        for (size_t i = 0; i + 3 < p.size(); i += 3) {
+            const double top = std::min({p[i].y, p[i + 1].y, p[i + 2].y, p[i + 3].y});
+            const double bottom = std::max({p[i].y, p[i + 1].y, p[i + 2].y, p[i + 3].y});
+            const double extent = double(bottom) - double(top);
+            rows += (fill ? extent : 0.0) + (stroke ? extent + width : 0.0);
+            ++segments;
+        }
+        // The edges a row of the path holds on average, met by every segment.
+        const double height = std::max(1.0, double(path.bounds[3]) - double(path.bounds[1]) + width);
+        shape.overlap += kOverlapDrawCost * double(segments) * rows / height;
+        shape.rows += rows;
+        shape.segments += segments;
+    }
+}
+
+size_t CountShapesWithinBudget(const CParsedImage& image, double scale)
+{
+    if (!(scale >= 0.0) || !std::isfinite(scale))
+        scale = 1.0;
+    double cost = 0.0;
+    for (size_t i = 0; i < image.shapes.size(); ++i) {
+        const CShape& shape = image.shapes[i];
+        cost += double(shape.segments) * kSegmentDrawCost + shape.rows * scale + shape.overlap;
+        if (cost > kMaxDrawCost)
+            return i;
+    }
+    return image.shapes.size();
+}
+
 size_t DrawShapes(cairo_t* cr, const CParsedImage& image, CGradientChecks* checks)
 {
     if (!cr || cairo_status(cr) != CAIRO_STATUS_SUCCESS)
         return 0;
     SDrawing drawing {cr, {}};
     ReadDeviceTransform(cr, drawing.transform);
+    // Device pixels per image pixel, as the rows are counted.
+    const auto& t = drawing.transform;
+    const double scale = std::sqrt(std::fabs((t[0] * t[3] - t[1] * t[2]) * t[8] * t[9]));
+    const size_t drawn = CountShapesWithinBudget(image, scale);
     if (checks)
         drawing.drawable = checks->At(drawing.transform, 2 * image.shapes.size());
     // save/restore keeps the graphics state but not the path.
     cairo_path_t* callerPath = cairo_copy_path(cr);
     cairo_save(cr);
-    for (size_t i = 0; i < image.shapes.size(); ++i) {
+    for (size_t i = 0; i < drawn; ++i) {
         const CShape& shape = image.shapes[i];
         const bool fill = shape.fill.type != EPaintType::None;
         const bool stroke = shape.stroke.type != EPaintType::None && shape.strokeWidth > 0.0f &&

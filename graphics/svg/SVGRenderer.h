@@ -45,6 +45,24 @@ private:
     std::vector<SEntry> m_entries;
 };
 
+// What drawing costs, in pixel rows that the edges of shapes cross (cairo
+// steps along every edge row by row, and stroking a segment makes edges
+// that span it and the stroke's width), with a fixed share per segment and
+// one for the edges of a path that every row keeps in order (a path whose
+// many segments cross the same rows costs with the square of its segments).
+// A picture drawn at a scale costs each shape's segments, its rows times the
+// scale and its overlap; the shapes past the budget, in document order, are
+// left out. About a second of drawing on a fast machine.
+constexpr double kMaxDrawCost = 3.0e6;
+constexpr double kSegmentDrawCost = 16.0;
+constexpr double kOverlapDrawCost = 0.2;
+// Sets the shape's segments and rows (CShape) from its paths and paints.
+void MeasureDrawCost(CShape& shape);
+// How many of the image's shapes, from the first, are drawn at the scale
+// (device pixels per image pixel) within the budget.
+size_t CountShapesWithinBudget(const CParsedImage& image, double scale);
+
+// Draws the shapes within the draw budget at the context's scale.
 size_t DrawShapes(cairo_t* cr, const CParsedImage& image, CGradientChecks* checks = nullptr);
 
 } // namespace Velk::Graphics::SVG

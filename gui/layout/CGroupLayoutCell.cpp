@@ -337,6 +337,12 @@ void CGroupLayoutCell::SetAutoUpdate(bool enable, bool updateNow)
 
 bool CGroupLayoutCell::EnableNotifications(bool enable)
 {
+    // Children follow their group: one that is switched already needs no
+    // walk below it. Every update switches its own cell and, climbing, each
+    // cell above: walking each one's whole tree again made an update of a
+    // deep tree grow with its depth times its size.
+    if (enable == m_notificationsEnabled)
+        return enable;
     for (CLayoutElement& entry : m_entries)
         if (entry.m_cell)
             entry.m_cell->EnableNotifications(enable);

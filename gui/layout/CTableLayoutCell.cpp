@@ -203,6 +203,9 @@ void CTableLayoutCell::SetAutoUpdate(bool enable, bool updateNow)
 
 bool CTableLayoutCell::EnableNotifications(bool enable)
 {
+    // Cells follow their table, as in groups.
+    if (enable == m_notificationsEnabled)
+        return enable;
     WalkCells([enable](CLayoutElement& entry) { entry.m_cell->EnableNotifications(enable); });
     return CBaseGroupLayoutCell::EnableNotifications(enable);
 }

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <chrono>
 #include <string>
 
 using namespace Velk::AppEngine;
@@ -125,12 +126,25 @@ TEST_F(SkinParserHostileTest, ElementsNestedBeyondTheDepthBudgetAreSkippedWithTh
     const auto count = [&](const std::string& event) {
         return int(std::count(parser.events.begin(), parser.events.end(), event));
     };
-    // R is the first level: 255 levels of N fit below it.
-    EXPECT_FALSE(parser.ParseString(("<R>" + nested("N", 10000) + "<AFTER/></R>").c_str()));
+    // R is the first level: 255 levels of N fit below it; what lies deeper
+    // is skipped, and what follows is read.
+    EXPECT_FALSE(parser.ParseString(("<R>" + nested("N", 400) + "<AFTER/></R>").c_str()));
     EXPECT_EQ(log.CountContaining(0, "Line 1: elements nested more than 256 levels deep are skipped"), 1);
     EXPECT_EQ(count("+N"), 255);
     EXPECT_EQ(count("-N"), 255);
     EXPECT_EQ(parser.events[parser.events.size() - 3], "+AFTER");
+    EXPECT_EQ(parser.GetElementDepth(), 0);
+
+    // Twice the budget deep, the reader ends the document.
+    log.messages.clear();
+    parser.events.clear();
+    EXPECT_FALSE(parser.ParseString(("<R>" + nested("N", 10000) + "<AFTER/></R>").c_str()));
+    EXPECT_EQ(log.CountContaining(0, "Line 1: elements nested more than 256 levels deep are skipped"), 1);
+    EXPECT_EQ(log.CountContaining(0, "line 1: elements nested more than 512 levels deep; the document is not read "
+                                     "further"),
+              1);
+    EXPECT_EQ(count("+N"), 255);
+    EXPECT_EQ(count("+AFTER"), 0);
     EXPECT_EQ(parser.GetElementDepth(), 0);
 
     // The depth goes on through an include: R, 200 N, the INCLUDE and the
@@ -150,6 +164,25 @@ TEST_F(SkinParserHostileTest, ElementsNestedBeyondTheDepthBudgetAreSkippedWithTh
     log.messages.clear();
     EXPECT_TRUE(parser.ParseString(("<R>" + nested("N", 255) + "</R>").c_str()));
     EXPECT_EQ(log.CountContaining(0, "levels deep"), 0);
+}
+
+TEST_F(SkinParserHostileTest, AHundredThousandNestedLevelsAreRefusedUnread)
+{
+    // The XML reader alone would take time growing with the square of the
+    // depth (most of a minute) before the parser could refuse anything; the
+    // refusal takes a fraction of a second (bounded for a loaded machine).
+    std::string text = "<SKIN>";
+    for (int i = 0; i < 100000; ++i)
+        text += "<ROW>";
+    for (int i = 0; i < 100000; ++i)
+        text += "</ROW>";
+    text += "</SKIN>";
+    const std::string file = folder.Write("deep.xml", text);
+    const auto start = std::chrono::steady_clock::now();
+    EXPECT_FALSE(parser.ParseFile(file.c_str()));
+    EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(5));
+    EXPECT_EQ(log.CountContaining(0, "levels deep; the document is not read further (deep.xml)"), 1);
+    EXPECT_EQ(parser.GetElementDepth(), 0);
 }
 
 TEST_F(SkinParserHostileTest, RepeatsAndReplaysHaveCeilings)

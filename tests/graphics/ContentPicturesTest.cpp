@@ -6,6 +6,8 @@
 #include "graphics/bitmaps/CBitmap.h"
 #include "graphics/images/CGraphicResourcesManager.h"
 #include "graphics/images/CSharedImageResources.h"
+#include "graphics/images/SVGImages.h"
+#include "graphics/svg/SVGRenderer.h"
 #include "graphics/surface/IDrawSurface.h"
 #include "tests/graphics/ImageFiles.h"
 #include "tests/support/StandInFixture.h"
@@ -231,4 +233,71 @@ TEST_F(ContentPicturesTest, AnSvgFileWhoseGradientCannotBeDrawnIsToldToItsLoadOn
     EXPECT_EQ(load.reports[1], load.reports[0]);
     EXPECT_EQ(load.reports[0], far + ": a gradient too far from its shape to be drawn at this size is drawn in its "
                                      "last colour.");
+}
+
+TEST_F(ContentPicturesTest, AnSvgIsRasterisedOncePerSizeForEveryResourceThatShowsIt)
+{
+    // Forty widgets showing one picture, and their transparency: one raster,
+    // whose pixels are those the vectors draw, at whole and fractional places.
+    CGraphicResourcesManager cache;
+    const std::string path = Write("shapes.svg", kShapes);
+    std::vector<std::unique_ptr<ISharedImageResource>> pictures;
+    for (int i = 0; i < 40; ++i) {
+        pictures.emplace_back(cache.CreateImageResource(path.c_str(), 1.0));
+        ASSERT_TRUE(pictures.back());
+        EXPECT_TRUE(pictures.back()->HasTransparency());
+    }
+    SVGItem* item = cache.GetSVGImage(path.c_str());
+    ASSERT_TRUE(item);
+    const auto& image = dynamic_cast<const CNanoSVGImage&>(item->GetItem());
+    EXPECT_EQ(image.GetRasterCount(), 1u);
+    for (const double offset : {3.0, 2.25}) {
+        SCOPED_TRACE(offset);
+        CDIBBitmap fromRaster(C2DSize(310, 210), 32), fromVectors(C2DSize(310, 210), 32);
+        for (CDIBBitmap* target : {&fromRaster, &fromVectors}) {
+            auto* pixels = static_cast<uint32_t*>(const_cast<void*>(static_cast<const IBitmap&>(*target).GetPixels()));
+            std::fill(pixels, pixels + 310 * 210, 0xFF804020u);
+            std::unique_ptr<IDrawSurface> surface(target->CreateDrawSurface());
+            surface->GetTransform().Translate(offset, offset);
+            if (target == &fromRaster)
+                pictures[7]->Draw(*surface);
+            else
+                DrawSVGShapes(*image.GetParsedImage(), *surface);
+        }
+        const auto* a = static_cast<const uint8_t*>(static_cast<const IBitmap&>(fromRaster).GetPixels());
+        const auto* b = static_cast<const uint8_t*>(static_cast<const IBitmap&>(fromVectors).GetPixels());
+        int largest = 0;
+        for (size_t i = 0; i < size_t(310) * 210 * 4; ++i)
+            largest = std::max(largest, std::abs(int(a[i]) - int(b[i])));
+        EXPECT_LE(largest, 1);
+    }
+    EXPECT_EQ(image.GetRasterCount(), 2u);
+    item->Release();
+}
+
+TEST_F(ContentPicturesTest, AnSvgOverTheDrawBudgetIsDrawnInPartAsItsLoadIsTold)
+{
+    // Shapes whose edges cross a thousand rows each: the budget takes about
+    // 3,000 of them at scale 1, half as many at scale 2.
+    std::string svg = "<svg xmlns=\"http://www.w3.org/2000/svg\" width=\"10\" height=\"1000\">";
+    for (int i = 0; i < 4000; ++i)
+        svg += "<path d=\"M0 0 L1 1000\" fill=\"none\" stroke=\"black\" stroke-width=\"0.001\"/>";
+    const std::string path = Write("rows.svg", svg + "</svg>");
+    CGraphicResourcesManager cache;
+    CTestLoad load({Root()}, uint64_t(1) << 26);
+    {
+        const Velk::System::CContentReadContextScope scope(&load);
+        delete cache.CreateImageResource(path.c_str(), 1.0);
+        delete cache.CreateImageResource(path.c_str(), 2.0);
+    }
+    ASSERT_EQ(load.reports.size(), 2u);
+    const auto shown = [](size_t drawn) {
+        return "drawing it whole would take too long; only its first " + std::to_string(drawn) +
+               " of 4000 shapes are drawn.";
+    };
+    const double overlap = SVG::kOverlapDrawCost * 1000.001 / 1000.001;
+    const size_t atOne = size_t(SVG::kMaxDrawCost / (1000.001 + SVG::kSegmentDrawCost + overlap));
+    const size_t atTwo = size_t(SVG::kMaxDrawCost / (2000.002 + SVG::kSegmentDrawCost + overlap));
+    EXPECT_EQ(load.reports[0], path + ": " + shown(atOne));
+    EXPECT_EQ(load.reports[1], path + ": " + shown(atTwo));
 }

@@ -143,8 +143,8 @@ class CXmlHandler final : public xercesc::DefaultHandler, public IXmlLineSource
 {
 public:
     // allowedText: the attribute text the document may hand on in all.
-    CXmlHandler(IXmlDocumentSink& sink, size_t allowedText, size_t expandedTextLimit)
-        : m_sink(sink), m_allowedText(allowedText), m_expandedTextLimit(expandedTextLimit)
+    CXmlHandler(IXmlDocumentSink& sink, size_t allowedText, size_t expandedTextLimit, size_t maxDepth)
+        : m_sink(sink), m_allowedText(allowedText), m_expandedTextLimit(expandedTextLimit), m_maxDepth(maxDepth)
     {
     }
 
@@ -157,6 +157,16 @@ public:
     void startElement(const XMLCh* const, const XMLCh* const, const XMLCh* const qname,
                       const xercesc::Attributes& attributes) override
     {
+        // The reader keeps every open element and looks through all of them
+        // at each new one: a deep document would take time growing with the
+        // square of its depth before any budget of the sink could refuse it.
+        if (m_maxDepth > 0 && ++m_depth > m_maxDepth) {
+            m_sink.OnXmlMessage(2, GetLineNumber(),
+                                ("elements nested more than " + std::to_string(m_maxDepth) +
+                                 " levels deep; the document is not read further")
+                                    .c_str());
+            throw SStopRead();
+        }
         m_name.clear();
         AppendUtf8(m_name, qname);
         const XMLSize_t count = attributes.getLength();
@@ -186,6 +196,8 @@ public:
 
     void endElement(const XMLCh* const, const XMLCh* const, const XMLCh* const qname) override
     {
+        if (m_depth > 0)
+            --m_depth;
         m_name.clear();
         AppendUtf8(m_name, qname);
         m_sink.OnXmlEnd(m_name.c_str());
@@ -225,6 +237,8 @@ private:
     size_t m_allowedText;
     size_t m_expandedTextLimit;
     size_t m_deliveredText = 0;
+    size_t m_maxDepth;
+    size_t m_depth = 0;
     std::u16string m_dtdSystemId;
     std::string m_name;
     std::vector<std::string> m_texts;
@@ -406,7 +420,7 @@ extern "C" __attribute__((visibility("default"))) int VelkXmlReadDocument(const 
                     expansions = unsigned(affordable);
             }
         }
-        CXmlHandler handler(*sink, size + limits->expandedText, limits->expandedText);
+        CXmlHandler handler(*sink, size + limits->expandedText, limits->expandedText, limits->elementDepth);
         CLineSourceScope lines(*sink, handler);
         xercesc::SecurityManager security;
         security.setEntityExpansionLimit(expansions);

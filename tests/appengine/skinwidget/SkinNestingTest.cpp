@@ -129,3 +129,31 @@ TEST_F(SkinNestingTest, SubSkinsAddTheirDepthToTheCellThatHoldsThem)
     EXPECT_EQ(Messages().find("could not be built"), std::string::npos) << "the reason is told once";
     EXPECT_TRUE(widget->UnloadSkin());
 }
+
+TEST_F(SkinNestingTest, DeepSubSkinsAreLaidOutOnceWithTheirHolder)
+{
+    // 250 rows around a hundred sub-skins, each itself 250 rows deep: every
+    // sub-skin laying out the whole tree again took more than a minute of an
+    // optimised build. Loading them is linear (about a tenth of a second
+    // each under the sanitizers).
+    constexpr int kSubSkins = 100;
+    Write("sub.xml", "<SKIN width=\"4\" height=\"4\" show_messages=\"false\">" +
+                         Nested(250, "<ROW>", "</ROW>", "<WIDGET width=\"4\" height=\"4\" background_color=\"#20C040\"/>") +
+                         "</SKIN>");
+    std::string widgets;
+    for (int i = 0; i < kSubSkins; ++i)
+        widgets += "<VUIML_WIDGET src=\"sub.xml\" width=\"4\" height=\"4\" show_messages=\"false\"/>";
+    const std::string skin = Write("main.xml", "<SKIN background_color=\"#000000\">" +
+                                                   Nested(250, "<ROW>", "</ROW>", widgets) + "</SKIN>");
+    const auto start = std::chrono::steady_clock::now();
+    ASSERT_TRUE(widget->LoadSkin(skin.c_str(), 1.0)) << Messages();
+    EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(40));
+    // Side by side in the innermost row, each sub-skin at its place.
+    Velk::Core::C2DSize size;
+    widget->GetSize(size);
+    EXPECT_EQ(size.width, 4 * kSubSkins);
+    EXPECT_EQ(size.height, 4);
+    for (const int i : {0, 1, kSubSkins - 1})
+        EXPECT_EQ(Rgb(4 * i + 2, 2), 0x20C040u) << i;
+    EXPECT_TRUE(widget->UnloadSkin());
+}
