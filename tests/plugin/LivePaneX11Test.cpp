@@ -90,8 +90,15 @@ public:
             m_settle();
             now = Thumb();
         }
-        // The content is copied to the display with the frame or just after.
-        Settle(5);
+        // Then until it holds still (a drag's moves may still be on their
+        // way); the content is copied to the display with the frame.
+        for (int i = 0; i < 50; ++i) {
+            Settle(5);
+            const SThumb later = Thumb();
+            if (later.offset == now.offset)
+                break;
+            now = later;
+        }
         return now;
     }
 
