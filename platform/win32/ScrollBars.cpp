@@ -133,7 +133,6 @@ void DrawBar(HDC dc, const CBarLayout& layout, UINT dpi)
 // A child window's frame: its edges and where its bars lie, in its own pixels.
 struct CChildFrame
 {
-    HWND window = nullptr;
     DWORD style = 0;
     DWORD exStyle = 0;
     RECT rect{};  // the whole window from (0, 0)
@@ -159,7 +158,6 @@ bool ReadChildFrame(HWND window, CChildFrame& frame)
         frame.bars[0] = w->scrollBars[0];
         frame.bars[1] = w->scrollBars[1];
     }
-    frame.window = window;
     frame.dpi = std::max(GetDpiForWindow(window), UINT(1));
     RECT& inner = frame.inner;
     inner = frame.rect;
