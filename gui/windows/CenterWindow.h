@@ -8,4 +8,8 @@ namespace Velk::GUI::Win32 {
 // the monitor that holds it when there is none; it stays on that area.
 void CenterWindow(HWND window, HWND over);
 
+// Moves a top-level window that crosses an edge of its monitor's work area
+// inside it (its top-left corner first when it is larger than the area).
+void KeepWindowOnMonitor(HWND window);
+
 } // namespace Velk::GUI::Win32

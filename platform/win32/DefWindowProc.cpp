@@ -1,5 +1,6 @@
 // The default window procedure: what a window does with a message its own
 // procedure passes on.
+#include "platform/win32/WinNonClient.h"
 #include "platform/win32/internal/Controls.h"
 #include "platform/win32/internal/Painting.h"
 #include "platform/win32/internal/Utf16.h"
@@ -154,6 +155,8 @@ LRESULT HitTest(HWND window, LPARAM lParam)
     const DWORD style = DWORD(GetWindowLongW(window, GWL_STYLE));
     if ((style & WS_CAPTION) == WS_CAPTION && client.y < 0 && client.x >= 0 && client.x < clientRect.right)
         return HTCAPTION;
+    if (const LRESULT bar = HitScrollBar(window, p); bar != HTNOWHERE)
+        return bar;
     return HTBORDER;
 }
 
@@ -226,6 +229,17 @@ LRESULT DefWindowProcW(HWND window, UINT message, WPARAM wParam, LPARAM lParam)
         return 0;
     }
     case WM_NCHITTEST: return HitTest(window, lParam);
+    case WM_NCLBUTTONDOWN:
+    case WM_NCLBUTTONDBLCLK:
+        if (wParam == WPARAM(HTVSCROLL) || wParam == WPARAM(HTHSCROLL))
+            PressScrollBar(window, LRESULT(wParam), POINT{GET_X_LPARAM(lParam), GET_Y_LPARAM(lParam)});
+        return 0;
+    case WM_NCMOUSEMOVE:
+        DragScrollBar(window, POINT{GET_X_LPARAM(lParam), GET_Y_LPARAM(lParam)});
+        return 0;
+    case WM_NCLBUTTONUP:
+        ReleaseScrollBar(window, POINT{GET_X_LPARAM(lParam), GET_Y_LPARAM(lParam)});
+        return 0;
     case WM_NCPAINT:
         if (GetWindowLongW(window, GWL_STYLE) & WS_CHILD) {
             HDC dc = GetWindowDC(window);

@@ -2,7 +2,9 @@
 // that walk through HTTRANSPARENT), capture, hover and leave tracking on the
 // stand-in's clock, and the key tables.
 #include "platform/win32/StandInTest.h"
+#include "platform/win32/WinNonClient.h"
 #include "platform/win32/internal/Painting.h"
+#include "platform/win32/internal/PresenterHooks.h"
 
 #include <cmath>
 #include <cstdlib>
@@ -35,6 +37,10 @@ struct CInputState
     uint64_t lastDownTime = 0;
     POINT lastDownPoint{0, 0};
     bool lastWasDouble = false;
+    // A left press on a window's own scroll bar: the moves and the release
+    // go to that window's bar until the button is up.
+    HWND barPress = nullptr;
+    LRESULT barHit = HTNOWHERE;
 };
 
 CInputState& State()
@@ -206,6 +212,20 @@ LPARAM ClientPoint(HWND window, POINT physical)
     return MAKELPARAM(p.x, p.y);
 }
 
+// A screen point as its hit test saw it (the calling thread's view).
+LPARAM ViewPoint(POINT physical)
+{
+    const POINT p = ScreenToView(physical);
+    return MAKELPARAM(p.x, p.y);
+}
+
+HWND BarPressWindow(LRESULT& hit)
+{
+    std::lock_guard<std::mutex> guard(State().mutex);
+    hit = State().barHit;
+    return State().barPress;
+}
+
 HWND CapturedWindow()
 {
     std::lock_guard<std::mutex> guard(State().mutex);
@@ -262,6 +282,17 @@ void Button(EMouseButton button, bool down)
     Velk::Platform::Test::SetAsyncKeyDown(key, down);
     const POINT physical = CursorPosition();
     LRESULT hit = HTCLIENT;
+    if (button == EMouseButton::Left && !down) {
+        LRESULT barHit;
+        if (HWND bar = BarPressWindow(barHit)) {
+            {
+                std::lock_guard<std::mutex> guard(State().mutex);
+                State().barPress = nullptr;
+            }
+            QueueInput(bar, WM_NCLBUTTONUP, WPARAM(barHit), ViewPoint(physical), barHit, key, down);
+            return;
+        }
+    }
     HWND target = CapturedWindow();
     if (!target)
         target = WindowAt(physical, hit);
@@ -289,6 +320,15 @@ void Button(EMouseButton button, bool down)
         if (top && GetWindowThreadProcessId(top, nullptr) == GetCurrentThreadId() &&
             !(GetWindowLongPtrW(top, GWL_EXSTYLE) & WS_EX_NOACTIVATE))
             SetActiveWindow(top);
+    }
+    if (button == EMouseButton::Left && !CapturedWindow() && (hit == HTVSCROLL || hit == HTHSCROLL)) {
+        if (down) {
+            std::lock_guard<std::mutex> guard(State().mutex);
+            State().barPress = target;
+            State().barHit = hit;
+        }
+        QueueInput(target, WM_NCLBUTTONDOWN, WPARAM(hit), ViewPoint(physical), hit, key, down);
+        return;
     }
     WPARAM wParam = MouseKeyState();
     if (button == EMouseButton::X1 || button == EMouseButton::X2)
@@ -390,6 +430,21 @@ void OnInputRemoved(const CInputRecord& record)
                      MAKELPARAM(int(record.hitTest), int(m)));
 }
 
+void WheelUnderMouse(int delta)
+{
+    POINT cursor{};
+    GetCursorPos(&cursor);
+    LRESULT hit = HTCLIENT;
+    HWND target = CapturedWindow();
+    if (!target)
+        target = WindowAt(CursorPosition(), hit);
+    if (!target)
+        target = KeyTarget();
+    if (target)
+        QueueInput(target, WM_MOUSEWHEEL, MAKEWPARAM(int(MouseKeyState()), delta), MAKELPARAM(cursor.x, cursor.y),
+                   HTCLIENT, -1, false);
+}
+
 void CheckHover()
 {
     HWND window = nullptr;
@@ -418,6 +473,8 @@ void ForgetInputWindow(HWND window)
     }
     if (s.lastDownWindow == window)
         s.lastDownWindow = nullptr;
+    if (s.barPress == window)
+        s.barPress = nullptr;
 }
 
 } // namespace Velk::Platform::Detail
@@ -524,6 +581,11 @@ void MouseMove(POINT screen)
     LRESULT hit = HTCLIENT;
     HWND under = WindowAt(physical, hit);
     TrackMove(under);
+    LRESULT barHit;
+    if (HWND bar = BarPressWindow(barHit)) {
+        QueueInput(bar, WM_NCMOUSEMOVE, WPARAM(barHit), ViewPoint(physical), barHit, -1, false);
+        return;
+    }
     HWND target = CapturedWindow();
     if (!target) {
         target = under;

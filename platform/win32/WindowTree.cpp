@@ -190,6 +190,7 @@ void FinishDestroy(HWND window)
     KillTimersOf(window);
     ForgetSystemMenuOf(window);
     ForgetInputWindow(window);
+    ForgetScrollBarDrag(window);
     RevokeDropTargetOf(window);
     Lock lock(TableLock());
     CWindowObject* w = PeekWindowObject(window);

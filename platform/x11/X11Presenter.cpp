@@ -1135,7 +1135,7 @@ void CPresenter::HandleOnOwner(const xcb_generic_event_t* e)
         case 4:
         case 5:
             if (down)
-                StandIn::Wheel(b->detail == 4 ? WHEEL_DELTA : -WHEEL_DELTA);
+                Detail::WheelUnderMouse(b->detail == 4 ? WHEEL_DELTA : -WHEEL_DELTA);
             break;
         case 6:
         case 7:

@@ -71,6 +71,17 @@ void BringUp(TDialog& dialog, Velk::GUI::IWidget* parent)
     dialog.SetTopMost();
 }
 
+// Shows a dialog at the mouse point its menu opened at, moved inside the
+// monitor's work area where it would cross an edge.
+template <class TDialog>
+void ShowAtMenuPoint(TDialog& dialog, const Velk::Core::C2DPoint& point)
+{
+    dialog.SetPosition(point);
+    if (dialog.IsCreated())
+        Velk::GUI::Win32::KeepWindowOnMonitor(dialog.GetHandle());
+    dialog.Show(true);
+}
+
 } // namespace
 
 Velk::Core::ICommand* CAudioPluginSkinGUI::GetControlSetupCommand(const char* id) const
@@ -195,8 +206,7 @@ void Self::CMIDIAutomSetupMenuCommand::ShowDialog()
         m_dialog->GetGestureEvents()->AddListener(&m_gestureListener);
     }
     BringUp(*m_dialog, m_parent);
-    m_dialog->SetPosition(m_menuPoint);
-    m_dialog->Show(true);
+    ShowAtMenuPoint(*m_dialog, m_menuPoint);
 }
 
 void Self::CMIDIAutomSetupMenuCommand::OnDialogGesture()
@@ -285,9 +295,7 @@ void Self::CMIDITriggerSetupMenuCommand::Choose(int position)
         m_setting->SetMIDIEnabled(false);
         break;
     case kSettings: {
-        CGUIActionTriggerSetupDialog& dialog = OpenDialog();
-        dialog.SetPosition(m_menuPoint);
-        dialog.Show(true);
+        ShowAtMenuPoint(OpenDialog(), m_menuPoint);
         break;
     }
     default:

@@ -101,6 +101,8 @@ bool CAudioPluginSkinGUI::RunSettingsDialog(CPluginSettingsDialog& dialog, const
     // Centred once its pages have given it its final size.
     Velk::GUI::Win32::CenterWindow(dialog.GetHandle(), owner);
     dialog.Show(true);
+    // Shown on a monitor of another scale it may have grown: still whole on it.
+    Velk::GUI::Win32::KeepWindowOnMonitor(dialog.GetHandle());
     m_SettingsDialog = &dialog;
     m_SettingsDialogCancelled = false;
     const bool accepted = dialog.DoModal();

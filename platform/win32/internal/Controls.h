@@ -118,6 +118,18 @@ void ForgetSystemMenuOf(HWND window);
 
 // Non-client painting of child windows: client edges and scroll bars.
 void PaintChildNonClient(HWND window, HDC windowDC);
+// A child window's own scroll bars under the mouse: HTVSCROLL, HTHSCROLL or
+// HTNOWHERE for a screen point of the calling thread's view.
+LRESULT HitScrollBar(HWND window, POINT screen);
+// The left button on them: a press on an arrow or the track scrolls a line
+// or a page (WM_VSCROLL / WM_HSCROLL, then SB_ENDSCROLL); one on the thumb
+// drags it (SB_THUMBTRACK with the track position) until the release
+// (SB_THUMBPOSITION, SB_ENDSCROLL).
+void PressScrollBar(HWND window, LRESULT hit, POINT screen);
+void DragScrollBar(HWND window, POINT screen);
+void ReleaseScrollBar(HWND window, POINT screen);
+void ForgetScrollBarDrag(HWND window);
+void SetScrollTrackPosition(HWND window, int bar, int position);
 
 // An icon of straight 0xAARRGGBB pixels, rows from the top; shared icons
 // are never freed (system icons).

@@ -50,6 +50,12 @@ const CPresenterHooks* PresenterHooks();
 void SetLiveClock(bool live);
 bool IsLiveClock();
 
+// WM_MOUSEWHEEL as a desktop routes a real wheel: to the window under the
+// mouse (a pane scrolls whatever has the focus), to the capture while there
+// is one, and to the focus window where no enabled window is under it
+// (beside a modal dialog).
+void WheelUnderMouse(int delta);
+
 // Connects the presenter once when the environment asks for it
 // (VELK_PRESENT=x11); called when a top-level window is first shown.
 void PresentIfRequested();

@@ -1,0 +1,221 @@
+// The product's dialogs lie wholly on their monitor, at 96 and 192 DPI: the
+// set-up dialogs open at the mouse and move inside the monitor where they
+// would cross an edge, the settings dialog and the about box are centred
+// over the plug-in window and kept on the monitor when that window is at an
+// edge.
+#include "audio/plugin/core/CAudioPluginInternalsBase.h"
+#include "audio/plugin/gui/CAudioPluginSkinGUI.h"
+#include "audio/plugin/gui/CPluginHostFrame.h"
+#include "audio/plugin/gui/PluginGUIControlMenus.h"
+#include "audio/plugin/gui/dialogs/CConstMIDICCMessageTimerProxy.h"
+#include "audio/plugin/gui/dialogs/CMIDIActionTriggerSetting.h"
+#include "audio/plugin/gui/dialogs/CPluginSettingsDialog.h"
+#include "core/system/CMutexThreadInvoker.h"
+#include "platform/win32/StandInControlsTest.h"
+#include "platform/win32/StandInTest.h"
+#include "platform/win32/WinDpi.h"
+#include "platform/win32/WinMenus.h"
+#include "platform/win32/WinUser.h"
+#include "tests/plugin/DrivenTimers.h"
+#include "tests/plugin/PluginCoreFixture.h"
+
+#include <string>
+#include <vector>
+
+using namespace Velk::Audio::Plugin;
+namespace StandIn = Velk::Platform::Test;
+using MenuCommand = CAudioPluginSkinGUI::CMIDIAutomSetupMenuCommand;
+using TriggerMenuCommand = CAudioPluginSkinGUI::CMIDITriggerSetupMenuCommand;
+
+namespace {
+
+constexpr RECT kScreen{0, 0, 1600, 1200};
+
+std::string Describe(const RECT& r)
+{
+    return std::to_string(r.right - r.left) + "x" + std::to_string(r.bottom - r.top) + " at " +
+           std::to_string(r.left) + "," + std::to_string(r.top);
+}
+
+// Wholly on the screen; one larger than the screen starts at its edge.
+bool OnScreen(const RECT& r)
+{
+    const bool wide = r.right - r.left > kScreen.right - kScreen.left;
+    const bool tall = r.bottom - r.top > kScreen.bottom - kScreen.top;
+    return (wide ? r.left == kScreen.left : r.left >= kScreen.left && r.right <= kScreen.right) &&
+           (tall ? r.top == kScreen.top : r.top >= kScreen.top && r.bottom <= kScreen.bottom);
+}
+
+class DialogPlacement : public VelkPluginTest::PluginCoreFixture, public ::testing::WithParamInterface<int>
+{
+protected:
+    void SetUp() override
+    {
+        const StandIn::MonitorSpec monitor{kScreen, UINT(GetParam())};
+        StandIn::SetMonitors(&monitor, 1);
+        previous = SetThreadDpiAwarenessContext(DPI_AWARENESS_CONTEXT_PER_MONITOR_AWARE_V2);
+        core = MakeCore();
+        ASSERT_TRUE(core->LoadPluginModel(&coreTimers, &coreInvoker));
+        gui = &dynamic_cast<CAudioPluginSkinGUI&>(*core->CreatePluginGUI());
+        host = std::make_unique<CPluginHostFrame>(*gui);
+        ASSERT_TRUE(host->Open("Vantrel"));
+        Settle();
+        m_menus = StandIn::SetMenuResponder([this](HMENU, HWND, POINT) {
+            return std::vector<int>{menuAnswer};
+        });
+    }
+    void TearDown() override
+    {
+        StandIn::SetMenuResponder(m_menus);
+        StandIn::ClearModalScript();
+        host.reset();
+        core.reset();
+        StandIn::PumpMessages();
+        SetThreadDpiAwarenessContext(previous);
+        StandIn::ResetMonitors();
+        StandIn::ResetInput();
+    }
+
+    static void Settle()
+    {
+        for (int i = 0; i < 4; ++i) {
+            StandIn::PumpMessages();
+            StandIn::AdvanceTime(60);
+        }
+        StandIn::PumpMessages();
+    }
+
+    // The plug-in window with its top-left corner at a point of the screen
+    // (display pixels), and the mouse over a point.
+    void PlaceWindow(int x, int y)
+    {
+        SetWindowPos(host->GetHandle(), nullptr, x, y, 0, 0, SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
+        Settle();
+    }
+
+    // At the mouse where it fits there, else moved in just as far as needed.
+    static void ExpectAtTheMouseOnScreen(const RECT& dialog, POINT mouse)
+    {
+        EXPECT_TRUE(OnScreen(dialog)) << Describe(dialog);
+        if (mouse.x + (dialog.right - dialog.left) <= kScreen.right)
+            EXPECT_EQ(dialog.left, mouse.x) << Describe(dialog);
+        else
+            EXPECT_EQ(dialog.right, kScreen.right) << Describe(dialog);
+        if (mouse.y + (dialog.bottom - dialog.top) <= kScreen.bottom)
+            EXPECT_EQ(dialog.top, mouse.y) << Describe(dialog);
+        else
+            EXPECT_EQ(dialog.bottom, kScreen.bottom) << Describe(dialog);
+    }
+
+    static RECT RectOf(HWND window)
+    {
+        RECT r{};
+        GetWindowRect(window, &r);
+        return r;
+    }
+
+    int menuAnswer = -1;
+    VelkPluginTest::CDrivenTimers coreTimers;
+    Velk::System::CMutexThreadInvoker coreInvoker;
+    std::unique_ptr<CAudioPluginInternalsBase> core;
+    CAudioPluginSkinGUI* gui = nullptr;
+    std::unique_ptr<CPluginHostFrame> host;
+    DPI_AWARENESS_CONTEXT previous = nullptr;
+
+private:
+    StandIn::MenuResponder m_menus;
+};
+
+} // namespace
+
+TEST_P(DialogPlacement, SetUpDialogsOpenAtTheMouseAndMoveInsideTheScreenAtItsEdges)
+{
+    auto* input = dynamic_cast<MenuCommand*>(gui->GetControlSetupCommand("Show_dsp.input1_ControlSetup"));
+    ASSERT_NE(input, nullptr);
+    CMIDIActionTriggerSetting setting;
+    setting.SetType(2);
+    TriggerMenuCommand trigger(&gui->GetSkinWidget(), &setting, gui->GetLastMIDIMessageProxy(), "Tap Tempo", nullptr,
+                               nullptr);
+    // The mouse in the open, at each edge and in the far corner.
+    const struct
+    {
+        const char* where;
+        POINT mouse;
+    } cases[] = {{"inside", {400, 300}},        {"left", {0, 600}},    {"top", {800, 0}},
+                 {"right", {1599, 600}},        {"bottom", {800, 1199}}, {"corner", {1599, 1199}}};
+    PlaceWindow(500, 400);
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.where);
+        StandIn::MouseMove(c.mouse);
+        Settle();
+        menuAnswer = MenuCommand::kSettings;
+        input->Execute();
+        Settle();
+        ASSERT_NE(input->GetDialog(), nullptr);
+        ExpectAtTheMouseOnScreen(RectOf(input->GetDialog()->GetHandle()), c.mouse);
+
+        menuAnswer = TriggerMenuCommand::kSettings;
+        trigger.Execute();
+        Settle();
+        ASSERT_NE(trigger.GetDialog(), nullptr);
+        ExpectAtTheMouseOnScreen(RectOf(trigger.GetDialog()->GetHandle()), c.mouse);
+    }
+}
+
+TEST_P(DialogPlacement, TheSettingsDialogAndTheAboutBoxStayOnTheScreenWithTheWindowAtAnEdge)
+{
+    const RECT window = RectOf(host->GetHandle());
+    const int width = window.right - window.left, height = window.bottom - window.top;
+    const struct
+    {
+        const char* where;
+        POINT corner;
+    } cases[] = {{"centre", {(1600 - width) / 2, (1200 - height) / 2}},
+                 {"left", {-width / 2, 300}},
+                 {"top", {300, -height / 2}},
+                 {"right", {1600 - width / 2, 300}},
+                 {"bottom", {300, 1200 - height / 2}}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.where);
+        PlaceWindow(c.corner.x, c.corner.y);
+        RECT settings{};
+        StandIn::AddModalStep(
+            [&] {
+                CPluginSettingsDialog* dialog = gui->GetRunningSettingsDialog();
+                ASSERT_NE(dialog, nullptr);
+                settings = RectOf(dialog->GetHandle());
+                dialog->DestroySystemObject();
+            },
+            "look at the settings dialog");
+        gui->OpenPresetSettings();
+        EXPECT_EQ(StandIn::ModalStepsLeft(), 0u);
+        EXPECT_TRUE(OnScreen(settings)) << Describe(settings);
+        if (c.where == std::string("centre")) {
+            EXPECT_EQ((settings.left + settings.right) / 2, c.corner.x + width / 2) << Describe(settings);
+        }
+
+        RECT about{};
+        StandIn::AddModalStep(
+            [&] {
+                HWND box = nullptr;
+                for (HWND w = GetWindow(GetDesktopWindow(), GW_CHILD); w && !box; w = GetWindow(w, GW_HWNDNEXT))
+                    if (w != host->GetHandle() && IsWindowVisible(w) && GetWindow(w, GW_OWNER) == host->GetHandle())
+                        box = w;
+                if (!box) {
+                    ADD_FAILURE() << "no about box";
+                    PostQuitMessage(0);
+                    return;
+                }
+                about = RectOf(box);
+                DestroyWindow(box);
+            },
+            "look at the about box");
+        if (gui->RunSkinAboutDialog()) {
+            EXPECT_TRUE(OnScreen(about)) << Describe(about);
+        }
+        StandIn::ClearModalScript();
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Dpi, DialogPlacement, ::testing::Values(96, 192),
+                         [](const ::testing::TestParamInfo<int>& info) { return "At" + std::to_string(info.param); });
