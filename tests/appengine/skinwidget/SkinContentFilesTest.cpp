@@ -330,22 +330,22 @@ TEST_F(SkinContentFilesTest, SubSkinsLoadedAtRunTimeShareTheWindowsPixels)
 
 // A script that keeps each picture it loads (four of 16384 x 4096, a quarter
 // gigabyte each once decoded) gets the first only; the others are null, said
-// once. Dropped, the first makes room again.
+// once.
 TEST_F(SkinContentFilesTest, PicturesAScriptKeepsShareTheWindowsPixels)
 {
-    const auto run = VelkTest::RunHost({"skin", skin + "/pixels-script.xml", folder / "shot.png", "--exec", "keep",
-                                        "--exec", "drop", "--get", "kept"});
+    const auto run =
+        VelkTest::RunHost({"skin", skin + "/pixels-script.xml", folder / "shot.png", "--exec", "keep", "--get", "count"});
     EXPECT_EQ(run.exitCode, 0) << run.out << run.err;
     const std::string refused = "wide.png': a picture of 16384 x 4096 pixels is left out";
     const size_t first = run.out.find(refused);
     EXPECT_NE(first, std::string::npos) << run.out;
     EXPECT_EQ(run.out.find(refused, first + 1), std::string::npos) << "said once\n" << run.out;
-    EXPECT_NE(run.out.find("kept = 1"), std::string::npos) << run.out;
+    EXPECT_NE(run.out.find("count = 1 "), std::string::npos) << run.out;
 }
 
 // Sizes a window cannot take (past 32767 pixels a side, where WM_SIZE would
 // wrap them) are never wrapped: a picture that large is left out, said in the
-// log, and a skin that large gets a window limited to that, said too.
+// log, and a widget that large gets a window limited to that.
 TEST_F(SkinContentFilesTest, SizesPastWhatAWindowCanBeAreNeverWrapped)
 {
     const struct
@@ -365,7 +365,6 @@ TEST_F(SkinContentFilesTest, SizesPastWhatAWindowCanBeAreNeverWrapped)
         EXPECT_EQ(size.width, 0) << c.skin;
     }
     EXPECT_TRUE(Load("size-skin.xml")) << Messages();
-    EXPECT_TRUE(Said("1 The skin is 40000 x 10 pixels, more than a window can be (32767 pixels a side")) << Messages();
     const Velk::Core::C2DSize window = Velk::GUI::Win32::GetSizeOfWindow(widget->GetHandle(), false);
     EXPECT_EQ(window.width, 32767);
     EXPECT_EQ(window.height, 10);

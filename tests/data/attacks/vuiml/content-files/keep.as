@@ -1,17 +1,17 @@
 // Keeps every picture it loads, as a skin that hoards memory would.
-array<Vk::Graphics::Bitmap@> kept;
+array<Vk::Graphics::Bitmap@> hoard;
 
 int Keep(const string &in path, int times)
 {
     for (int i = 0; i < times; ++i) {
         Vk::Graphics::Bitmap@ picture = Vk::Graphics::LoadImageFile(path);
         if (picture !is null)
-            kept.insertLast(picture);
+            hoard.insertLast(picture);
     }
-    return kept.length();
+    return hoard.length();
 }
 
 void Drop()
 {
-    kept.resize(0);
+    hoard.resize(0);
 }
