@@ -378,7 +378,7 @@ TEST_F(ScriptAttackTest, BitmapsOfAScriptCountInTheirSkinsPixels)
     ASSERT_TRUE(skin->RequireLibrary("Vk::Graphics"));
     const std::string load = "array<Vk::Graphics::Bitmap@> kept; string r;"
                              "for (uint i = 0; i < names.length(); ++i) {"
-                             "  Vk::Graphics::Bitmap@ b = names[i] == \"\" ? Vk::Graphics::CreateBitmap(10, 10, 32)"
+                             "  Vk::Graphics::Bitmap@ b = names[i] == \"\" ? Vk::Graphics::CreateBitmap(10, 10)"
                              "      : Vk::Graphics::LoadImageFile(\"" + folders.productData.string() + "/\" + names[i]);"
                              "  if (b !is null) kept.insertLast(b);"
                              "  r += b is null ? \"-\" : names[i] == \"\" ? \"c\" : names[i].substr(4, 1); }";
@@ -401,7 +401,7 @@ TEST_F(ScriptAttackTest, BitmapsOfAScriptCountInTheirSkinsPixels)
     // A drawing context on a bitmap keeps its pixels while it lives.
     ASSERT_TRUE(skin->EvaluateScript(("array<string> names = {\"dot.bmp\"};" + load +
                                       " Vk::Graphics::Context@ c = kept[0].BuildContext(); kept.resize(0);"
-                                      " return r + (c is null ? \"\" : \"x\") + (Vk::Graphics::CreateBitmap(26, 20, 32) "
+                                      " return r + (c is null ? \"\" : \"x\") + (Vk::Graphics::CreateBitmap(26, 20) "
                                       "is null ? \"-\" : \"c\");")
                                          .c_str(),
                                      &result, skin->GetStringTypeId(), &log))

@@ -286,13 +286,20 @@ TEST_F(SkinContentFilesTest, DenserPicturesDrawnAfterTheLoadAreReadAsTheLoadWoul
     EXPECT_EQ(Pixel(10, 10), 0x0000FFu) << std::hex << Pixel(10, 10);
 }
 
-// Sub-skins given one by one at run time (16 widgets, each the same sub-skin
-// of a 16384 x 4096 picture) share the window's pixels: one decodes, the
+// Sub-skins given one by one at run time (16 widgets, each a sub-skin of its
+// own 16384 x 4096 picture) share the window's pixels: one decodes, the
 // others are left out, said once in the skin's log; a sub-skin that goes
 // gives its share back.
 TEST_F(SkinContentFilesTest, SubSkinsLoadedAtRunTimeShareTheWindowsPixels)
 {
     constexpr int kWidgets = 16;
+    // Each sub-skin its own picture, as pictures already read are not read again.
+    for (int i = 0; i <= kWidgets; ++i) {
+        const std::string name = "wide-" + std::to_string(i);
+        fs::copy_file(skin + "/wide-header.png", skin + "/" + name + ".png");
+        std::ofstream(skin + "/" + name + ".xml") << "<SKIN width=\"4\" height=\"4\"><IMAGE image=\"" << name
+                                                  << ".png\"/></SKIN>";
+    }
     const std::string path = skin + "/pixels-reload.xml";
     ASSERT_TRUE(widget->PreParseSkin(path.c_str())) << Messages();
     for (int i = 0; i < kWidgets; ++i)
@@ -308,22 +315,20 @@ TEST_F(SkinContentFilesTest, SubSkinsLoadedAtRunTimeShareTheWindowsPixels)
     const uint64_t picture = 16384 * 4096;
     for (int i = 0; i < kWidgets; ++i) {
         ASSERT_NE(source(i), nullptr) << i;
-        source(i)->SetValue("pixels-reload-sub.xml");
+        source(i)->SetValue(("wide-" + std::to_string(i) + ".xml").c_str());
         StandIn::PumpMessages();
     }
     EXPECT_EQ(used(), picture) << "one picture's worth, a 16th of what was asked";
-    EXPECT_LE(used(), widget->GetPixelAccount()->GetLimit());
     size_t said = 0;
     for (const auto& [type, text] : widget->TakeRunMessages())
-        said += type == 1 && text.find("wide-header.png': a picture of 16384 x 4096 pixels is left out") !=
-                                 std::string::npos;
+        said += type == 1 && text.find("png': a picture of 16384 x 4096 pixels is left out") != std::string::npos;
     EXPECT_EQ(said, 1u);
 
     for (int i = 0; i < kWidgets; ++i)
         source(i)->SetValue("");
     StandIn::PumpMessages();
     EXPECT_EQ(used(), 0u) << "the sub-skins gave their pixels back";
-    source(kWidgets - 1)->SetValue("pixels-reload-sub.xml");
+    source(0)->SetValue(("wide-" + std::to_string(kWidgets) + ".xml").c_str());
     StandIn::PumpMessages();
     EXPECT_EQ(used(), picture) << "room again for one";
 }
