@@ -10,6 +10,7 @@ namespace Velk::AppEngine {
 
 namespace {
 thread_local CContentLoadBudget* t_current = nullptr;
+thread_local std::shared_ptr<Velk::System::CContentPixelAccount> t_windowPixels;
 }
 
 CContentLoadBudget::CContentLoadBudget()
@@ -20,24 +21,29 @@ CContentLoadBudget::CContentLoadBudget()
     m_limit[kSubstitutedBytes] = ContentBudgets::kMaxSubstitutedBytes;
     m_limit[kSubSkinLoads] = ContentBudgets::kMaxSubSkinLoads;
     m_limit[kDecodedPixels] = ContentBudgets::kMaxDecodedPixels;
+    m_pixels = t_windowPixels ? t_windowPixels
+                              : std::make_shared<Velk::System::CContentPixelAccount>(ContentBudgets::kMaxDecodedPixels);
 }
 
 bool CContentLoadBudget::ChargeDecodedPixels(const std::string& path, uint64_t width, uint64_t height,
                                              bool logRefusal)
 {
     const uint64_t remaining = m_limit[kDecodedPixels] - m_used[kDecodedPixels];
-    if (height == 0 || width <= remaining / height) {
+    const bool withinLoad = height == 0 || width <= remaining / height;
+    if (withinLoad && m_pixels->Charge(width, height)) {
         m_used[kDecodedPixels] += size_t(width * height);
         return true;
     }
     if (logRefusal && std::find(m_refusedPictures.begin(), m_refusedPictures.end(), path) == m_refusedPictures.end()) {
         m_refusedPictures.push_back(path);
+        const std::string text = withinLoad ? m_pixels->DescribeRefusal(path, width, height)
+                                            : "'" + Velk::System::PrintablePath(path) + "': a picture of " +
+                                                  std::to_string(width) + " x " + std::to_string(height) +
+                                                  " pixels is left out, " + DescribeLimit(kDecodedPixels) + ".";
         if (m_log)
-            m_log->Log(1,
-                       ("'" + Velk::System::PrintablePath(path) + "': a picture of " + std::to_string(width) + " x " +
-                        std::to_string(height) + " pixels is left out, " + DescribeLimit(kDecodedPixels) + ".")
-                           .c_str(),
-                       0);
+            m_log->Log(1, text.c_str(), 0);
+        // A load at run time (a sub-skin's) tells the window too, once.
+        m_pixels->TellRefusal(text);
     }
     return false;
 }
@@ -57,11 +63,14 @@ void CContentLoadBudget::ReportPicture(const std::string& path, const std::strin
 std::shared_ptr<Velk::System::IContentReadContext> CContentLoadBudget::Retain()
 {
     // Made once the folders are known: every picture of the load draws
-    // within the same folders and one budget after the load.
-    if (!m_retained)
-        m_retained = std::make_shared<Velk::System::CRetainedContentReads>(m_readableFolders,
-                                                                           ContentBudgets::kMaxDecodedPixels);
-    return m_retained;
+    // within the same folders after the load, counted where the part of the
+    // load that named it counts (a sub-skin's share goes with the sub-skin).
+    for (const auto& [pixels, retained] : m_retained)
+        if (pixels == m_pixels)
+            return retained;
+    m_retained.emplace_back(m_pixels,
+                            std::make_shared<Velk::System::CRetainedContentReads>(m_readableFolders, m_pixels));
+    return m_retained.back().second;
 }
 
 bool CContentLoadBudget::Charge(EKind kind, size_t amount)
@@ -117,6 +126,31 @@ CContentLoadScope::~CContentLoadScope()
     m_context.reset();
     if (m_own)
         t_current = nullptr;
+}
+
+CWindowPixelScope::CWindowPixelScope(std::shared_ptr<Velk::System::CContentPixelAccount> pixels)
+    : m_previous(std::move(t_windowPixels))
+{
+    t_windowPixels = std::move(pixels);
+}
+
+CWindowPixelScope::~CWindowPixelScope()
+{
+    t_windowPixels = std::move(m_previous);
+}
+
+CPixelShareScope::CPixelShareScope(CContentLoadBudget& budget,
+                                   const std::shared_ptr<Velk::System::CContentPixelAccount>& parent)
+    : m_budget(budget)
+    , m_previous(budget.m_pixels)
+    , m_share(std::make_shared<Velk::System::CContentPixelAccount>(parent ? parent : budget.m_pixels))
+{
+    m_budget.m_pixels = m_share;
+}
+
+CPixelShareScope::~CPixelShareScope()
+{
+    m_budget.m_pixels = std::move(m_previous);
 }
 
 } // namespace Velk::AppEngine

@@ -66,8 +66,12 @@ public:
     // kDecodedPixels.
     bool ChargeDecodedPixels(const std::string& path, uint64_t width, uint64_t height, bool logRefusal) override;
     void ReportPicture(const std::string& path, const std::string& text) override;
-    // The load's folders, with a pixel budget of kDecodedPixels's constant.
+    // The load's folders, with its pixels counted in the account where the
+    // load's own go (the same one for each account).
     std::shared_ptr<Velk::System::IContentReadContext> Retain() override;
+    // Where the load's pixels go besides its own count: the skin window's
+    // account (or a sub-skin's share of it), else one of the load's own.
+    std::shared_ptr<Velk::System::CContentPixelAccount> GetPixelAccount() override { return m_pixels; }
     // The log of the load's first parse, where refused pictures are told.
     void SetLog(Velk::Core::IMessageLog* log) { m_log = log; }
     Velk::Core::IMessageLog* GetLog() const { return m_log; }
@@ -77,10 +81,14 @@ public:
 
 private:
     friend class CContentLoadScope;
+    friend class CPixelShareScope;
     std::vector<std::string> m_readableFolders;
     std::vector<std::string> m_refusedPictures;
     std::vector<std::string> m_reportedPictures;
-    std::shared_ptr<Velk::System::IContentReadContext> m_retained;
+    std::shared_ptr<Velk::System::CContentPixelAccount> m_pixels;
+    std::vector<std::pair<std::shared_ptr<Velk::System::CContentPixelAccount>,
+                          std::shared_ptr<Velk::System::IContentReadContext>>>
+        m_retained;
     Velk::Core::IMessageLog* m_log = nullptr;
     size_t m_limit[kKindCount];
     size_t m_used[kKindCount] = {};
@@ -106,6 +114,39 @@ private:
     std::unique_ptr<CContentLoadBudget> m_own;
     CContentLoadBudget* m_budget;
     std::unique_ptr<Velk::System::CContentReadContextScope> m_context;
+};
+
+// The pixels of the loads started on this thread while it lives go to a skin
+// window's account (the loads joined by them too).
+class CWindowPixelScope
+{
+public:
+    explicit CWindowPixelScope(std::shared_ptr<Velk::System::CContentPixelAccount> pixels);
+    ~CWindowPixelScope();
+    CWindowPixelScope(const CWindowPixelScope&) = delete;
+    CWindowPixelScope& operator=(const CWindowPixelScope&) = delete;
+
+private:
+    std::shared_ptr<Velk::System::CContentPixelAccount> m_previous;
+};
+
+// While it lives, the pixels of a load go to a new share of parent (of the
+// load's account when null): what one sub-skin decodes, given back when it
+// goes.
+class CPixelShareScope
+{
+public:
+    CPixelShareScope(CContentLoadBudget& budget, const std::shared_ptr<Velk::System::CContentPixelAccount>& parent);
+    ~CPixelShareScope();
+    CPixelShareScope(const CPixelShareScope&) = delete;
+    CPixelShareScope& operator=(const CPixelShareScope&) = delete;
+
+    const std::shared_ptr<Velk::System::CContentPixelAccount>& GetShare() const { return m_share; }
+
+private:
+    CContentLoadBudget& m_budget;
+    std::shared_ptr<Velk::System::CContentPixelAccount> m_previous;
+    std::shared_ptr<Velk::System::CContentPixelAccount> m_share;
 };
 
 } // namespace Velk::AppEngine

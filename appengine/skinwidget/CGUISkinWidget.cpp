@@ -1,5 +1,7 @@
 #include "appengine/skinwidget/CGUISkinWidget.h"
 
+#include "appengine/access/ContentBudgets.h"
+#include "appengine/parser/CContentLoadBudget.h"
 #include "appengine/parser/LoadReport.h"
 #include "core/runtime/CDynamicObject.h"
 #include "datamodel/actions/IAction.h"
@@ -113,7 +115,18 @@ bool CGUISkinWidget::LoadSkin(const char* path, double zoom)
     objects.AddObject(kWidgetId, widget, true);
 
     m_skinData.SetZoom(zoom);
-    const bool loaded = m_loader.LoadFile(path, &m_savedState);
+    // One budget of pixels for all the skin decodes while it is shown; what
+    // it refuses after the load is told in the skin's log, once.
+    if (m_pixels)
+        m_pixels->SetRefusalSink(nullptr);
+    m_pixels = std::make_shared<Velk::System::CContentPixelAccount>(ContentBudgets::kMaxDecodedPixels);
+    m_sizeLimitTold = false;
+    bool loaded = false;
+    {
+        const CWindowPixelScope pixels(m_pixels);
+        loaded = m_loader.LoadFile(path, &m_savedState);
+    }
+    m_pixels->SetRefusalSink([this](const std::string& text) { m_log.Log(1, text.c_str(), 0); });
     const bool errors = m_log.CountMessages(0) > 0;
     if (loaded && !errors && IsCreated()) {
         // Nothing would show: say why rather than leave an empty window.
@@ -270,6 +283,9 @@ void CGUISkinWidget::TearDownUI()
 
 void CGUISkinWidget::TearDownModel()
 {
+    // Pictures may keep the account after the skin: they tell this log nothing.
+    if (m_pixels)
+        m_pixels->SetRefusalSink(nullptr);
     m_threadedTimer.Enable(false);
     m_modelTimer.Enable(false);
     m_modelInvoker.Deactivate();
@@ -386,6 +402,18 @@ void CGUISkinWidget::OnDestroy(const Velk::GUI::IEvent& event)
     if (HWND top = GetTopLevelHandle())
         Velk::GUI::Win32::SetExStyleBits(top, WS_EX_LAYERED, m_topWasLayered);
     CLightWidgetAdapter::OnDestroy(event);
+}
+
+void CGUISkinWidget::OnSizeLimited(const Velk::Core::C2DSize& asked)
+{
+    if (m_sizeLimitTold)
+        return;
+    m_sizeLimitTold = true;
+    const std::string text = "The skin is " + std::to_string(asked.width) + " x " + std::to_string(asked.height) +
+                             " pixels, more than a window can be (" +
+                             std::to_string(Velk::GUI::Win32::kMaxWindowSide) +
+                             " pixels a side on the screen): the window is limited to that.";
+    m_log.Log(1, text.c_str(), 0);
 }
 
 void CGUISkinWidget::OnRootChanged(const Velk::GUI::IEvent& event)

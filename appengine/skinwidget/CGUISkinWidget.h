@@ -8,6 +8,7 @@
 #include "appengine/skinwidget/ISkinWidget.h"
 #include "appengine/state/CModelState.h"
 #include "core/containers/CCharString.h"
+#include "core/files/ContentReads.h"
 #include "core/ownership/THolder.h"
 #include "core/serialization/CMemMessageLog.h"
 #include "core/serialization/ISerialize.h"
@@ -17,6 +18,7 @@
 #include "graphics/images/CResourcesManager.h"
 #include "gui/lightwidgets/CLightWidgetAdapter.h"
 
+#include <memory>
 #include <string>
 #include <utility>
 #include <vector>
@@ -87,6 +89,9 @@ public:
     Velk::System::CThreadedTimer& GetThreadedTimer() { return m_threadedTimer; }
     Velk::System::CTimerSerializer& GetModelTimer() { return m_modelTimer; }
     const CModelState& GetSavedState() const { return m_savedState; }
+    // The pixels the loaded skin's pictures take, its sub-skins', windows'
+    // and scripts' included: one budget while it is shown. Null before a load.
+    const Velk::System::CContentPixelAccount* GetPixelAccount() const { return m_pixels.get(); }
     // The window opacity that a skin opacity stands for: never fully
     // transparent, so the window can still be found.
     static float WindowOpacityFor(double opacity);
@@ -118,6 +123,8 @@ protected:
     // inside one waits for it to return.
     void ProcessNativeEvent(Velk::GUI::INativeEvent& event) override;
     void OnRootChanged(const Velk::GUI::IEvent& event) override;
+    // Said once a load in the skin's log.
+    void OnSizeLimited(const Velk::Core::C2DSize& asked) override;
 
 private:
     // The resources a skin's elements load, images and cursor files, through
@@ -228,6 +235,8 @@ private:
     bool m_unloadPending = false;
     CModelState m_savedState;
     std::vector<std::pair<int, std::string>> m_lastMessages;
+    std::shared_ptr<Velk::System::CContentPixelAccount> m_pixels;
+    bool m_sizeLimitTold = false;
 };
 
 } // namespace Velk::AppEngine

@@ -7,12 +7,14 @@
 #include "appengine/parser/CSkinParserContext.h"
 #include "appengine/parser/LoadReport.h"
 #include "appengine/skinui/CSkinUIFactory.h"
+#include "appengine/skinui/ISkinResourceProvider.h"
 #include "appengine/state/CModelState.h"
 #include "core/files/CFilePath.h"
 #include "core/files/ConfinedFiles.h"
 #include "core/serialization/IMessageLog.h"
 #include "core/system/IThreadInvoker.h"
 #include "datamodel/actions/IAction.h"
+#include "graphics/images/IGraphicResourcesManager.h"
 #include "widgets/composition/C2DEmptyGraphics.h"
 #include "gui/layout/ILayoutCell.h"
 
@@ -150,6 +152,9 @@ CGUISubSkinLightWidget::CGUISubSkinLightWidget(ISkinUI* parent, ISkinResourcePro
 {
     m_background.SetDrawer(new Velk::Graphics::C2DEmptyGraphics(true, false));
     ConnectGraphics();
+    // Built by the load of the skin window it shows in: its reloads decode
+    // within that window's pixels.
+    m_pixels = Velk::System::GetContentPixelAccount();
     if (m_parent) {
         if (Velk::Core::IEventProvider* events = m_parent->GetSkinModel().GetEnabledEventProvider())
             events->AddListener(&m_parentEnableRelay);
@@ -285,6 +290,7 @@ void CGUISubSkinLightWidget::TearDown()
     m_skinData.SetActive(false);
     delete m_background.SetDrawer(new Velk::Graphics::C2DEmptyGraphics(true, false));
     m_loaded = false;
+    m_pixelShare.reset();
 }
 
 bool CGUISubSkinLightWidget::LoadInto(const char* source, int kind, CModelState* state, bool& missingFile)
@@ -300,6 +306,7 @@ bool CGUISubSkinLightWidget::LoadInto(const char* source, int kind, CModelState*
     CContentLoadScope scope;
     if (!ChargeSubSkinLoad(scope, m_baseFolder.GetString(), &m_log))
         return false;
+    const CPixelShareScope pixels(scope.GetBudget(), m_pixels);
     std::unique_ptr<CSkinParser> parser =
         m_restricted ? std::make_unique<CRestrictedSkinParser>(&m_log) : std::make_unique<CSkinParser>(&m_log);
     if (m_context)
@@ -369,6 +376,7 @@ bool CGUISubSkinLightWidget::LoadInto(const char* source, int kind, CModelState*
     if (result) {
         m_skinData.GetModel().Enable(!m_parent || m_parent->GetSkinModel().IsEnabled());
         m_skinData.SetActive(true);
+        m_pixelShare = pixels.GetShare();
     }
     return result;
 }
@@ -444,7 +452,13 @@ bool CGUISubSkinLightWidget::Load(CModelState* state)
     const bool autoUpdate = cell && cell->IsAutoUpdate();
     if (cell)
         cell->SetAutoUpdate(false, false);
+    const bool hadPictures = m_pixelShare && m_pixelShare->GetUsed() > 0;
     TearDown();
+    // The pictures only the old sub-skin showed go with it, as its share of
+    // the window's pixels did.
+    if (hadPictures && m_resources)
+        if (Velk::Graphics::IGraphicResourcesManager* graphics = m_resources->GetGraphicResourcesManager())
+            graphics->Purge(false);
     if (cell)
         cell->SetAutoUpdate(autoUpdate, false);
     bool result = true;

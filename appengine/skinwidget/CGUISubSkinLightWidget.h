@@ -9,6 +9,7 @@
 #include "core/containers/CCharString.h"
 #include "core/events/CEventProvider.h"
 #include "core/events/TCommand.h"
+#include "core/files/ContentReads.h"
 #include "core/serialization/CMemMessageLog.h"
 #include "datamodel/links/IDisconnect.h"
 #include "gui/lightwidgets/CLightWidget.h"
@@ -225,6 +226,10 @@ private:
     std::vector<std::pair<int, std::string>> m_lastMessages;
     Velk::Core::IMessageLog* m_enclosingLog = nullptr;
     CHost m_host{*this};
+    // The account of the skin window this sub-skin shows in (that of the
+    // load that built it), and the share the loaded sub-skin's pictures take.
+    std::shared_ptr<Velk::System::CContentPixelAccount> m_pixels;
+    std::shared_ptr<Velk::System::CContentPixelAccount> m_pixelShare;
 };
 
 } // namespace Velk::AppEngine

@@ -35,7 +35,7 @@ int OpenContentFile(const std::string& path)
         errno = ENOENT;
         return -1;
     }
-    if (IContentReadContext* context = t_context)
+    if (IContentReadContext* context = t_context; context && context->ConfinesReads())
         return OpenConfinedFile(path, std::string(), context->GetReadableFolders(), O_RDONLY);
     return OpenRegularFile(path, O_RDONLY);
 }
@@ -52,6 +52,12 @@ void ReportContentPicture(const std::string& path, const std::string& text)
         context->ReportPicture(path, text);
 }
 
+std::shared_ptr<CContentPixelAccount> GetContentPixelAccount()
+{
+    IContentReadContext* context = t_context;
+    return context ? context->GetPixelAccount() : nullptr;
+}
+
 std::shared_ptr<IContentReadContext> RetainContentReadContext()
 {
     IContentReadContext* context = t_context;
@@ -64,20 +70,88 @@ CRetainedContentReadScope::CRetainedContentReadScope(const std::shared_ptr<ICont
 }
 
 CRetainedContentReads::CRetainedContentReads(std::vector<std::string> folders, uint64_t pixelLimit)
-    : m_folders(std::move(folders))
-    , m_limit(pixelLimit)
+    : CRetainedContentReads(std::move(folders), std::make_shared<CContentPixelAccount>(pixelLimit))
 {
 }
 
-bool CRetainedContentReads::ChargeDecodedPixels(const std::string&, uint64_t width, uint64_t height, bool)
+CRetainedContentReads::CRetainedContentReads(std::vector<std::string> folders,
+                                             std::shared_ptr<CContentPixelAccount> pixels)
+    : m_folders(std::move(folders))
+    , m_pixels(std::move(pixels))
 {
-    uint64_t used = m_used.load();
+}
+
+bool CRetainedContentReads::ChargeDecodedPixels(const std::string& path, uint64_t width, uint64_t height,
+                                                bool logRefusal)
+{
+    if (m_pixels->Charge(width, height))
+        return true;
+    if (logRefusal)
+        m_pixels->TellRefusal(m_pixels->DescribeRefusal(path, width, height));
+    return false;
+}
+
+// CContentPixelAccount
+
+CContentPixelAccount::CContentPixelAccount(uint64_t limit)
+    : m_limit(limit)
+{
+}
+
+CContentPixelAccount::CContentPixelAccount(std::shared_ptr<CContentPixelAccount> parent)
+    : m_parent(std::move(parent))
+    , m_limit(0)
+{
+}
+
+CContentPixelAccount::~CContentPixelAccount()
+{
+    const uint64_t used = m_used.load();
+    for (CContentPixelAccount* above = m_parent.get(); above && used; above = above->m_parent.get())
+        above->m_used.fetch_sub(used);
+}
+
+bool CContentPixelAccount::Charge(uint64_t width, uint64_t height)
+{
+    CContentPixelAccount& root = Root();
+    uint64_t used = root.m_used.load();
+    uint64_t pixels = 0;
     do {
-        const uint64_t remaining = m_limit - used;
+        const uint64_t remaining = used < root.m_limit ? root.m_limit - used : 0;
         if (height != 0 && width > remaining / height)
             return false;
-    } while (!m_used.compare_exchange_weak(used, used + width * height));
+        pixels = width * height;
+    } while (!root.m_used.compare_exchange_weak(used, used + pixels));
+    for (CContentPixelAccount* account = this; account != &root; account = account->m_parent.get())
+        account->m_used.fetch_add(pixels);
     return true;
+}
+
+bool CContentPixelAccount::ClaimRefusalReport()
+{
+    return !Root().m_told.exchange(true);
+}
+
+void CContentPixelAccount::SetRefusalSink(std::function<void(const std::string&)> sink)
+{
+    CContentPixelAccount& root = Root();
+    const std::lock_guard<std::mutex> lock(root.m_sinkLock);
+    root.m_sink = std::move(sink);
+}
+
+void CContentPixelAccount::TellRefusal(const std::string& text)
+{
+    CContentPixelAccount& root = Root();
+    const std::lock_guard<std::mutex> lock(root.m_sinkLock);
+    if (root.m_sink && ClaimRefusalReport())
+        root.m_sink(text);
+}
+
+std::string CContentPixelAccount::DescribeRefusal(const std::string& path, uint64_t width, uint64_t height) const
+{
+    return "'" + PrintablePath(path) + "': a picture of " + std::to_string(width) + " x " + std::to_string(height) +
+           " pixels is left out, more than " + std::to_string(GetLimit()) +
+           " pixels of pictures decoded for one skin.";
 }
 
 } // namespace Velk::System

@@ -2,7 +2,9 @@
 
 #include <atomic>
 #include <cstdint>
+#include <functional>
 #include <memory>
+#include <mutex>
 #include <string>
 #include <vector>
 
@@ -11,6 +13,54 @@
 // thread: the load says where they may be read and how many pixels its
 // pictures may decode.
 namespace Velk::System {
+
+// Pixels of pictures decoded for one skin window (or one load shown in
+// none): the skin, its sub-skins and windows, the pictures drawn later and
+// its scripts' own bitmaps all count here. A share counts what one part
+// decoded, in the whole too, and gives it back when it goes (the last
+// holder of a sub-skin's or a bitmap's share). Charged from any thread.
+class CContentPixelAccount
+{
+public:
+    // A whole, of limit pixels.
+    explicit CContentPixelAccount(uint64_t limit);
+    // A share of parent (of its whole).
+    explicit CContentPixelAccount(std::shared_ptr<CContentPixelAccount> parent);
+    ~CContentPixelAccount();
+    CContentPixelAccount(const CContentPixelAccount&) = delete;
+    CContentPixelAccount& operator=(const CContentPixelAccount&) = delete;
+
+    // Counts width x height pixels here and in every account above; false,
+    // nothing counted, when the whole would pass its limit.
+    bool Charge(uint64_t width, uint64_t height);
+    // This account's pixels, its shares' included.
+    uint64_t GetUsed() const { return m_used.load(); }
+    uint64_t GetLimit() const { return Root().m_limit; }
+
+    // True the first time it is asked of the whole: a refusal told once.
+    bool ClaimRefusalReport();
+    // Where the whole tells what it refuses once a window shows it (its
+    // log); none before, nor after it is cleared. Called on the thread
+    // that is refused.
+    void SetRefusalSink(std::function<void(const std::string&)> sink);
+    // Tells the sink, when there is one and nothing was told yet.
+    void TellRefusal(const std::string& text);
+
+    // What a refusal says: "'path': a picture of W x H pixels is left out,
+    // more than N pixels of pictures decoded for one skin."
+    std::string DescribeRefusal(const std::string& path, uint64_t width, uint64_t height) const;
+
+private:
+    const CContentPixelAccount& Root() const { return m_parent ? m_parent->Root() : *this; }
+    CContentPixelAccount& Root() { return m_parent ? m_parent->Root() : *this; }
+
+    const std::shared_ptr<CContentPixelAccount> m_parent;
+    const uint64_t m_limit;
+    std::atomic<uint64_t> m_used {0};
+    std::atomic<bool> m_told {false};
+    std::mutex m_sinkLock;
+    std::function<void(const std::string&)> m_sink;
+};
 
 class IContentReadContext
 {
@@ -30,6 +80,13 @@ public:
     // they are drawn later (denser pictures on a denser screen): the same
     // folders and a pixel budget of its own. The same one each time.
     virtual std::shared_ptr<IContentReadContext> Retain() = 0;
+    // The account the pixels go to, for what is made during the load and
+    // decodes later (a sub-skin's reload, a script's bitmaps); null when
+    // the context keeps none.
+    virtual std::shared_ptr<CContentPixelAccount> GetPixelAccount() { return nullptr; }
+    // False for a context whose files were placed by a rule of their own
+    // (a script's): they are opened as named, only the pixels are counted.
+    virtual bool ConfinesReads() const { return true; }
 };
 
 // What a load leaves its pictures: the load's folders, and pixels counted
@@ -38,23 +95,28 @@ class CRetainedContentReads : public IContentReadContext
 {
 public:
     CRetainedContentReads(std::vector<std::string> folders, uint64_t pixelLimit);
+    // Pixels counted in the load's account (a refusal told to its window once).
+    CRetainedContentReads(std::vector<std::string> folders, std::shared_ptr<CContentPixelAccount> pixels);
 
     const std::vector<std::string>& GetReadableFolders() const override { return m_folders; }
     bool ChargeDecodedPixels(const std::string& path, uint64_t width, uint64_t height, bool logRefusal) override;
     // No log outlives the load.
     void ReportPicture(const std::string&, const std::string&) override {}
     std::shared_ptr<IContentReadContext> Retain() override { return nullptr; }
+    std::shared_ptr<CContentPixelAccount> GetPixelAccount() override { return m_pixels; }
 
-    uint64_t GetUsedPixels() const { return m_used.load(); }
+    uint64_t GetUsedPixels() const { return m_pixels->GetUsed(); }
 
 private:
     const std::vector<std::string> m_folders;
-    const uint64_t m_limit;
-    std::atomic<uint64_t> m_used {0};
+    const std::shared_ptr<CContentPixelAccount> m_pixels;
 };
 
 // The context of the load running on this thread, or null.
 IContentReadContext* GetContentReadContext();
+
+// The pixel account of the load running on this thread, or null.
+std::shared_ptr<CContentPixelAccount> GetContentPixelAccount();
 
 // Makes a context the thread's for its lifetime (the previous one after).
 class CContentReadContextScope

@@ -617,6 +617,13 @@ void CLightWidgetAdapter::OnRootSizeChanged()
     SetSize(size);
 }
 
+void CLightWidgetAdapter::SetSize(const C2DSize& size)
+{
+    if (!Win32::IsWithinWindowSides(GetHandle(), size))
+        OnSizeLimited(size);
+    CWidget::SetSize(size);
+}
+
 void CLightWidgetAdapter::OnRootEnableChanged()
 {
     Enable(m_root->IsEnabled());

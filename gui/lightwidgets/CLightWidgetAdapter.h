@@ -203,6 +203,7 @@ public:
     // CWidget
     IWidgetEventsTarget* GetEventsTarget() override { return this; }
     bool CreateUnder(IWidget* parent) override;
+    void SetSize(const Velk::Core::C2DSize& size) override;
     Velk::Graphics::I2DGraphics* GetHostedGraphics() override;
     IMouseTarget* GetMouseTarget() override { return &m_mouse; }
     IKeyboardTarget* GetKeyboardTarget() override { return &m_keyboard; }
@@ -216,6 +217,11 @@ public:
     void OnSize(const ISizeEvent& event) override;
     void OnEnable(const IEnableEvent& event) override;
     void OnDestroy(const IEvent& event) override;
+
+protected:
+    // The content asked for a size past what a window can take
+    // (Win32::kMaxWindowSide a side): the window is limited to it.
+    virtual void OnSizeLimited(const Velk::Core::C2DSize& asked) { (void)asked; }
 
 private:
     void OnRootSizeChanged();

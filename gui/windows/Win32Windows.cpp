@@ -6,6 +6,7 @@
 #include "gui/windows/Win32Dpi.h"
 #include "platform/win32/WinBase.h"
 
+#include <algorithm>
 #include <cstring>
 #include <vector>
 
@@ -258,24 +259,38 @@ Velk::Core::C2DRectangle GetClientRectangle(HWND window)
                                                             client.right, client.bottom));
 }
 
+namespace {
+int32_t WithinWindowSide(int64_t side)
+{
+    return int32_t(std::clamp<int64_t>(side, 0, kMaxWindowSide));
+}
+} // namespace
+
 void SetSize(HWND window, const Velk::Core::C2DSize& size)
 {
     const Velk::Core::C2DSize scaled = ScaleToWindow(window, size);
     constexpr UINT flags = SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE | SWP_NOOWNERZORDER;
     if (IsChildWindow(window)) {
-        SetWindowPos(window, nullptr, 0, 0, scaled.width, scaled.height, flags);
+        SetWindowPos(window, nullptr, 0, 0, WithinWindowSide(scaled.width), WithinWindowSide(scaled.height), flags);
         return;
     }
-    RECT r{0, 0, scaled.width, scaled.height};
+    RECT r{0, 0, WithinWindowSide(scaled.width), WithinWindowSide(scaled.height)};
     AdjustWindowRectForDpi(window, r, GetWindowDpi(window));
-    SetWindowPos(window, nullptr, 0, 0, r.right - r.left, r.bottom - r.top, flags);
+    SetWindowPos(window, nullptr, 0, 0, WithinWindowSide(int64_t(r.right) - r.left),
+                 WithinWindowSide(int64_t(r.bottom) - r.top), flags);
 }
 
 void SetOuterSize(HWND window, const Velk::Core::C2DSize& size)
 {
     const Velk::Core::C2DSize scaled = ScaleToWindow(window, size);
-    SetWindowPos(window, nullptr, 0, 0, scaled.width, scaled.height,
+    SetWindowPos(window, nullptr, 0, 0, WithinWindowSide(scaled.width), WithinWindowSide(scaled.height),
                  SWP_NOOWNERZORDER | SWP_NOACTIVATE | SWP_NOZORDER | SWP_NOMOVE);
+}
+
+bool IsWithinWindowSides(HWND window, const Velk::Core::C2DSize& size)
+{
+    const Velk::Core::C2DSize scaled = window ? ScaleToWindow(window, size) : size;
+    return scaled.width <= kMaxWindowSide && scaled.height <= kMaxWindowSide;
 }
 
 Velk::Core::C2DPoint ClientToScreen(HWND window, const Velk::Core::C2DPoint& point)

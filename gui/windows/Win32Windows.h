@@ -53,8 +53,13 @@ Velk::Core::C2DSize GetClientSize(HWND window);
 // The client area in the window's rectangle.
 Velk::Core::C2DRectangle GetClientRectangle(HWND window);
 // A child gets the size as its outer size, a top-level window as its client size.
+// Sides are limited to kMaxWindowSide window pixels (WM_SIZE carries 16 bits
+// a side: a larger window would be told a wrapped size).
 void SetSize(HWND window, const Velk::Core::C2DSize& size);
 void SetOuterSize(HWND window, const Velk::Core::C2DSize& size);
+constexpr int32_t kMaxWindowSide = 32767;
+// Whether a window (or one not made yet, at 96 DPI) can take size whole.
+bool IsWithinWindowSides(HWND window, const Velk::Core::C2DSize& size);
 Velk::Core::C2DPoint ClientToScreen(HWND window, const Velk::Core::C2DPoint& point);
 Velk::Core::C2DPoint ScreenToClient(HWND window, const Velk::Core::C2DPoint& point);
 // Sends WM_NCHITTEST: inside unless the answer is HTERROR.

@@ -50,12 +50,16 @@ struct CRectangle
     CXYCoordinates size;
 };
 
-// A counted holder of one bitmap. Contexts built on it share its pixels.
+using PixelShare = std::shared_ptr<Velk::System::CContentPixelAccount>;
+
+// A counted holder of one bitmap. Contexts built on it share its pixels, and
+// with them the share of the skin's pixel budget they take.
 class CBitmapHolder
 {
 public:
-    explicit CBitmapHolder(G::ISharedBitmap* bitmap)
+    explicit CBitmapHolder(G::ISharedBitmap* bitmap, PixelShare pixels = nullptr)
         : m_bitmap(bitmap)
+        , m_pixels(std::move(pixels))
     {
     }
     void AddRef() { ++m_refCount; }
@@ -65,10 +69,60 @@ public:
             delete this;
     }
     G::ISharedBitmap& Bitmap() const { return *m_bitmap; }
+    const PixelShare& Pixels() const { return m_pixels; }
 
 private:
     std::atomic<int> m_refCount {1};
     std::unique_ptr<G::ISharedBitmap> m_bitmap;
+    PixelShare m_pixels;
+};
+
+// The pixels a script's bitmap takes, in a share of the skin window's budget
+// (see CASEngine::GetPixelAccount) given back with the bitmap. While a
+// picture loads it is the thread's read context: the script's own rule
+// placed the file, only the pixels are counted here.
+class CScriptPixels : public Velk::System::IContentReadContext
+{
+public:
+    // shown: the picture as the script named it.
+    CScriptPixels(CASEngine* engine, std::string shown)
+        : m_engine(engine)
+        , m_shown(std::move(shown))
+        , m_account(engine ? engine->GetPixelAccount() : nullptr)
+        , m_share(m_account ? std::make_shared<Velk::System::CContentPixelAccount>(m_account) : nullptr)
+    {
+    }
+
+    // Counts a bitmap a script makes; false (told once) past the budget.
+    bool Charge(uint64_t width, uint64_t height) { return ChargeDecodedPixels(m_shown, width, height, true); }
+    // The share for the bitmap made (null when nothing is counted).
+    PixelShare TakeShare() { return std::move(m_share); }
+
+    const std::vector<std::string>& GetReadableFolders() const override
+    {
+        static const std::vector<std::string> none;
+        return none;
+    }
+    bool ChargeDecodedPixels(const std::string&, uint64_t width, uint64_t height, bool) override
+    {
+        if (!m_share || m_share->Charge(width, height))
+            return true;
+        // Once for the window: a script that asks again and again is not
+        // told again and again.
+        if (m_share->ClaimRefusalReport())
+            m_engine->LogMessage(1, m_share->DescribeRefusal(m_shown, width, height).c_str());
+        return false;
+    }
+    void ReportPicture(const std::string&, const std::string&) override {}
+    std::shared_ptr<Velk::System::IContentReadContext> Retain() override { return nullptr; }
+    PixelShare GetPixelAccount() override { return m_share; }
+    bool ConfinesReads() const override { return false; }
+
+private:
+    CASEngine* m_engine;
+    const std::string m_shown;
+    PixelShare m_account;
+    PixelShare m_share;
 };
 
 // A counted holder of a drawing surface: owned when built on a bitmap (with
@@ -78,8 +132,9 @@ private:
 class CDrawSurfaceWrapper
 {
 public:
-    CDrawSurfaceWrapper(G::IDrawSurface* surface, G::ISharedBitmap* bitmap)
+    CDrawSurfaceWrapper(G::IDrawSurface* surface, G::ISharedBitmap* bitmap, PixelShare pixels)
         : m_bitmap(bitmap)
+        , m_pixels(std::move(pixels))
         , m_surface(surface)
         , m_owned(true)
     {
@@ -119,6 +174,7 @@ private:
 
     std::atomic<int> m_refCount {1};
     std::unique_ptr<G::ISharedBitmap> m_bitmap;
+    PixelShare m_pixels;
     G::IDrawSurface* m_surface;
     bool m_owned;
 };
@@ -201,7 +257,7 @@ CDrawSurfaceWrapper* BuildContext(CBitmapHolder* bitmap)
     G::IDrawSurface* surface = share ? share->CreateDrawSurface() : nullptr;
     if (!surface)
         return nullptr;
-    return new CDrawSurfaceWrapper(surface, share.release());
+    return new CDrawSurfaceWrapper(surface, share.release(), bitmap->Pixels());
 }
 
 // The loaders of the image files, as LoadImageFile picks them by extension;
@@ -221,16 +277,20 @@ CBitmapHolder* LoadImage(const std::string& path)
                    [](unsigned char c) { return char(std::tolower(c)); });
     HBITMAP handle = nullptr;
     // The script's own rule placed the file: a load running around the
-    // script does not confine the descriptor's path again.
-    const Velk::System::CContentReadContextScope asOpened(nullptr);
-    if (extension == ".png")
-        handle = G::LoadPNGFile(openedPath.c_str());
-    else if (extension == ".svg")
-        handle = G::RasterizeSVGFile(openedPath.c_str(), 1.0);
-    else
-        handle = G::LoadBitmapFile(openedPath.c_str());
+    // script does not confine the descriptor's path again. The pixels are
+    // counted from the picture's header, as the path the script gave.
+    CScriptPixels pixels(CASEngine::FromEngine(context->GetEngine()), path);
+    {
+        const Velk::System::CContentReadContextScope asOpened(&pixels);
+        if (extension == ".png")
+            handle = G::LoadPNGFile(openedPath.c_str());
+        else if (extension == ".svg")
+            handle = G::RasterizeSVGFile(openedPath.c_str(), 1.0);
+        else
+            handle = G::LoadBitmapFile(openedPath.c_str());
+    }
     ::close(file);
-    return handle ? new CBitmapHolder(new G::CSharedBitmap(handle)) : nullptr;
+    return handle ? new CBitmapHolder(new G::CSharedBitmap(handle), pixels.TakeShare()) : nullptr;
 }
 
 cairo_status_t AppendToText(void* closure, const unsigned char* data, unsigned int length)
@@ -258,15 +318,18 @@ CBitmapHolder* CreateBitmap(int width, int height, int format)
         || (format != 8 && format != 24 && format != 32))
         return nullptr;
     asIScriptContext* context = asGetActiveContext();
-    const CASEngine* wrapper = context ? CASEngine::FromEngine(context->GetEngine()) : nullptr;
+    CASEngine* wrapper = context ? CASEngine::FromEngine(context->GetEngine()) : nullptr;
     if (wrapper && uint64_t(width) * uint64_t(height) * 4 > wrapper->GetMaxObjectBytes()) {
         RaiseScriptException("Bitmap too large");
         return nullptr;
     }
+    CScriptPixels pixels(wrapper, "CreateBitmap");
+    if (!pixels.Charge(uint64_t(width), uint64_t(height)))
+        return nullptr;
     auto bitmap = std::make_unique<G::CDIBBitmap>(Velk::Core::C2DSize(width, height), format);
     if (!bitmap->GetNativeHandle())
         return nullptr;
-    return new CBitmapHolder(bitmap.release());
+    return new CBitmapHolder(bitmap.release(), pixels.TakeShare());
 }
 
 CDrawSurfaceWrapper* GetCurrentContext()

@@ -1,6 +1,8 @@
 #include "script/engine/CASEngine.h"
 
+#include "appengine/access/ContentBudgets.h"
 #include "core/containers/CCharString.h"
+#include "core/files/ContentReads.h"
 #include "core/ownership/OwnedPtr.h"
 #include "core/ownership/RefCountItem.h"
 #include "core/serialization/IMessageLog.h"
@@ -269,7 +271,18 @@ std::string SafeDeclaration(asIScriptEngine* engine, const char* declaration)
 CASEngine::CASEngine(Velk::Core::IMessageLog* log)
     : m_messageLog(log)
     , m_systemAccess(g_defaultSystemAccess.load())
+    // A skin's engine is made by its load.
+    , m_pixels(Velk::System::GetContentPixelAccount())
 {
+}
+
+std::shared_ptr<Velk::System::CContentPixelAccount> CASEngine::GetPixelAccount()
+{
+    const std::lock_guard<std::mutex> lock(m_pixelsLock);
+    if (!m_pixels && !m_systemAccess)
+        m_pixels = std::make_shared<Velk::System::CContentPixelAccount>(
+            Velk::AppEngine::ContentBudgets::kMaxDecodedPixels);
+    return m_pixels;
 }
 
 CASEngine::~CASEngine()

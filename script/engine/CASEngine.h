@@ -6,6 +6,7 @@
 #include <atomic>
 #include <cstddef>
 #include <cstdint>
+#include <memory>
 #include <mutex>
 #include <string>
 #include <vector>
@@ -21,8 +22,9 @@ struct asSMessageInfo;
 } // namespace AngelScript
 
 namespace Velk::System {
+class CContentPixelAccount;
 class IPerformanceClock;
-}
+} // namespace Velk::System
 
 namespace Velk::Core {
 class IMessageLog;
@@ -160,6 +162,14 @@ public:
     void SetMaxObjectCount(size_t count) { m_maxObjectCount = count; }
     size_t GetMaxObjectCount() const { return m_maxObjectCount; }
 
+    // Where the pixels of the bitmaps scripts load and make are counted: the
+    // account of the skin window whose load made the engine, else, while
+    // system access is off, one of the engine's own; null for an engine the
+    // application trusts with the system.
+    std::shared_ptr<Velk::System::CContentPixelAccount> GetPixelAccount();
+    // Logs a line to the current message log (0 error, 1 warning, 2 information).
+    void LogMessage(int type, const char* text) { LogLine(type, text); }
+
 private:
     friend class CASScript;
 
@@ -253,6 +263,8 @@ private:
     std::atomic<int> m_maxThreads {16};
     std::atomic<size_t> m_maxObjectBytes {size_t(64) << 20};
     std::atomic<size_t> m_maxObjectCount {200000};
+    std::mutex m_pixelsLock;
+    std::shared_ptr<Velk::System::CContentPixelAccount> m_pixels;
     mutable std::mutex m_foldersLock;
     std::vector<std::string> m_readableFolders;
     bool m_content = false;

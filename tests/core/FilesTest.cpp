@@ -478,6 +478,49 @@ TEST_F(FilesTest, ContentOpensTakeOnlyRegularFilesAndNeverWaitOnAPipe)
     EXPECT_EQ(GetContentReadContext(), nullptr);
 }
 
+// One account for a skin window: its shares count in it and give their pixels
+// back when they go, the whole never passes its limit, and a refusal is told
+// once, and only once a window listens.
+TEST(ContentPixelAccountTest, SharesCountInTheWholeAndGiveBackWhenTheyGo)
+{
+    auto whole = std::make_shared<CContentPixelAccount>(1000);
+    std::vector<std::string> told;
+    auto share = std::make_shared<CContentPixelAccount>(whole);
+    auto inner = std::make_shared<CContentPixelAccount>(share);
+    EXPECT_TRUE(inner->Charge(20, 20));
+    EXPECT_TRUE(share->Charge(10, 30));
+    EXPECT_TRUE(whole->Charge(10, 10));
+    EXPECT_EQ(inner->GetUsed(), 400u);
+    EXPECT_EQ(share->GetUsed(), 700u);
+    EXPECT_EQ(whole->GetUsed(), 800u);
+    EXPECT_FALSE(inner->Charge(201, 1)) << "past the whole's limit, wherever it is asked";
+    EXPECT_FALSE(whole->Charge(uint64_t(1) << 40, uint64_t(1) << 40)) << "no overflow";
+    EXPECT_TRUE(inner->Charge(200, 1));
+    EXPECT_EQ(whole->GetUsed(), 1000u);
+    EXPECT_EQ(inner->GetLimit(), 1000u);
+
+    inner.reset();
+    EXPECT_EQ(share->GetUsed(), 300u);
+    EXPECT_EQ(whole->GetUsed(), 400u);
+    // A share kept by something else (a picture drawn later) keeps its pixels.
+    auto kept = share;
+    share.reset();
+    EXPECT_EQ(whole->GetUsed(), 400u);
+    kept.reset();
+    EXPECT_EQ(whole->GetUsed(), 100u);
+
+    // Told once, and only once there is somewhere to tell.
+    auto part = std::make_shared<CContentPixelAccount>(whole);
+    part->TellRefusal("before");
+    whole->SetRefusalSink([&told](const std::string& text) { told.push_back(text); });
+    part->TellRefusal(part->DescribeRefusal("a.png", 40, 30));
+    part->TellRefusal("again");
+    EXPECT_FALSE(whole->ClaimRefusalReport());
+    ASSERT_EQ(told.size(), 1u);
+    EXPECT_EQ(told[0], "'a.png': a picture of 40 x 30 pixels is left out, more than 1000 pixels of pictures decoded "
+                       "for one skin.");
+}
+
 // Folders content writes in are made down from the product's folder one level
 // at a time: outside it, or with a link, a pipe or a file in the way, nothing
 // is made anywhere else.

@@ -4,6 +4,7 @@
 
 #include "ScriptTestSupport.h"
 
+#include "core/files/ContentReads.h"
 #include "core/system/IPerformanceClock.h"
 #include "script/engine/ScriptAccess.h"
 
@@ -310,3 +311,101 @@ TEST(ScriptEngineDeletion, EndsThreadsWhateverTheyWaitFor)
 }
 
 } // namespace
+
+namespace {
+
+// The read context of a skin's load, as far as its scripts see it: the
+// account of the window the skin shows in.
+class CWindowPixels : public Velk::System::IContentReadContext
+{
+public:
+    explicit CWindowPixels(std::shared_ptr<Velk::System::CContentPixelAccount> pixels) : m_pixels(std::move(pixels)) {}
+    const std::vector<std::string>& GetReadableFolders() const override { return m_folders; }
+    bool ChargeDecodedPixels(const std::string&, uint64_t width, uint64_t height, bool) override
+    {
+        return m_pixels->Charge(width, height);
+    }
+    void ReportPicture(const std::string&, const std::string&) override {}
+    std::shared_ptr<IContentReadContext> Retain() override { return nullptr; }
+    std::shared_ptr<Velk::System::CContentPixelAccount> GetPixelAccount() override { return m_pixels; }
+
+private:
+    std::shared_ptr<Velk::System::CContentPixelAccount> m_pixels;
+    std::vector<std::string> m_folders;
+};
+
+// A 10 x 10 bitmap file of 24 bits.
+void WriteSmallBmp(const fs::path& path)
+{
+    std::string bytes(54 + 10 * 32, '\0');
+    const auto put32 = [&bytes](size_t at, uint32_t value) {
+        for (int i = 0; i < 4; ++i)
+            bytes[at + i] = char(value >> (8 * i));
+    };
+    bytes[0] = 'B';
+    bytes[1] = 'M';
+    put32(2, uint32_t(bytes.size()));
+    put32(10, 54);
+    put32(14, 40);
+    put32(18, 10);
+    put32(22, 10);
+    bytes[26] = 1;
+    bytes[28] = 24;
+    std::ofstream(path, std::ios::binary) << bytes;
+}
+
+} // namespace
+
+// The bitmaps a skin's scripts load (PNG, SVG, BMP) and make count in the
+// pixels of the skin's window: past them a load or a new bitmap is null, said
+// once however often it is asked, and a bitmap let go gives its pixels back.
+TEST_F(ScriptAttackTest, BitmapsOfAScriptCountInTheirSkinsPixels)
+{
+    const fs::path png = folders.productData / "palette.png"; // 20 x 10
+    fs::copy_file(VELK_TEST_DATA_DIR "/graphics/palette.png", png);
+    std::ofstream(folders.productData / "dot.svg")
+        << "<svg xmlns=\"http://www.w3.org/2000/svg\" width=\"10\" height=\"10\"><rect width=\"10\" height=\"10\"/></svg>";
+    WriteSmallBmp(folders.productData / "dot.bmp");
+
+    auto pixels = std::make_shared<Velk::System::CContentPixelAccount>(600);
+    std::unique_ptr<CASEngine> skin;
+    {
+        CWindowPixels load(pixels);
+        const Velk::System::CContentReadContextScope during(&load);
+        skin = std::make_unique<CASEngine>(&log);
+    }
+    ASSERT_TRUE(skin->Init(&log, true, false));
+    ASSERT_TRUE(skin->RequireLibrary("Vk::Graphics"));
+    const std::string load = "array<Vk::Graphics::Bitmap@> kept; string r;"
+                             "for (uint i = 0; i < names.length(); ++i) {"
+                             "  Vk::Graphics::Bitmap@ b = names[i] == \"\" ? Vk::Graphics::CreateBitmap(10, 10)"
+                             "      : Vk::Graphics::LoadImageFile(\"" + folders.productData.string() + "/\" + names[i]);"
+                             "  if (b !is null) kept.insertLast(b);"
+                             "  r += b is null ? \"-\" : names[i] == \"\" ? \"c\" : names[i].substr(4, 1); }";
+    std::string result;
+    log.Clear();
+    ASSERT_TRUE(skin->EvaluateScript(("array<string> names = {\"palette.png\", \"palette.png\", \"dot.svg\", \"dot.bmp\", "
+                                      "\"palette.png\", \"\", \"dot.svg\"};" + load + " return r;").c_str(),
+                                     &result, skin->GetStringTypeId(), &log))
+        << log.All();
+    EXPECT_EQ(result, "ttsb---") << log.All();
+    size_t said = 0;
+    for (const auto& message : log.messages)
+        said += message.text.find("is left out, more than 600 pixels of pictures decoded for one skin") !=
+                std::string::npos;
+    EXPECT_EQ(said, 1u) << log.All();
+    EXPECT_TRUE(log.Contains("'" + folders.productData.string() + "/palette.png': a picture of 20 x 10 pixels"))
+        << log.All();
+    EXPECT_EQ(pixels->GetUsed(), 0u) << "the bitmaps went with the script's array";
+
+    // A drawing context on a bitmap keeps its pixels while it lives.
+    ASSERT_TRUE(skin->EvaluateScript(("array<string> names = {\"dot.bmp\"};" + load +
+                                      " Vk::Graphics::Context@ c = kept[0].BuildContext(); kept.resize(0);"
+                                      " return r + (c is null ? \"\" : \"x\") + (Vk::Graphics::CreateBitmap(26, 20) "
+                                      "is null ? \"-\" : \"c\");")
+                                         .c_str(),
+                                     &result, skin->GetStringTypeId(), &log))
+        << log.All();
+    EXPECT_EQ(result, "bx-");
+    EXPECT_EQ(pixels->GetUsed(), 0u);
+}

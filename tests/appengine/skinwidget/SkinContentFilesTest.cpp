@@ -2,6 +2,9 @@
 // fonts, scripts and what they include) are read only when they are regular
 // files below the folders a skin may read, reached through no link, and the
 // pictures of one load decode within one budget of pixels.
+#include "appengine/factory/ModelLookups.h"
+#include "datamodel/persistence/ModelObjectInterfaces.h"
+#include "gui/windows/Win32Windows.h"
 #include "tests/appengine/skinwidget/SkinWidgetFrameTest.h"
 #include "tests/support/CScopedEnv.h"
 #include "tests/support/HostProcess.h"
@@ -281,4 +284,93 @@ TEST_F(SkinContentFilesTest, DenserPicturesDrawnAfterTheLoadAreReadAsTheLoadWoul
     ASSERT_TRUE(widget->LoadSkin((skin + "/dense2.xml").c_str(), 2.0)) << Messages();
     StandIn::PumpMessages();
     EXPECT_EQ(Pixel(10, 10), 0x0000FFu) << std::hex << Pixel(10, 10);
+}
+
+// Sub-skins given one by one at run time (16 widgets, each a sub-skin of its
+// own 16384 x 4096 picture) share the window's pixels: one decodes, the
+// others are left out, said once in the skin's log; a sub-skin that goes
+// gives its share back.
+TEST_F(SkinContentFilesTest, SubSkinsLoadedAtRunTimeShareTheWindowsPixels)
+{
+    constexpr int kWidgets = 16;
+    // Each sub-skin its own picture, as pictures already read are not read again.
+    for (int i = 0; i <= kWidgets; ++i) {
+        const std::string name = "wide-" + std::to_string(i);
+        fs::copy_file(skin + "/wide-header.png", skin + "/" + name + ".png");
+        std::ofstream(skin + "/" + name + ".xml") << "<SKIN width=\"4\" height=\"4\"><IMAGE image=\"" << name
+                                                  << ".png\"/></SKIN>";
+    }
+    const std::string path = skin + "/pixels-reload.xml";
+    ASSERT_TRUE(widget->PreParseSkin(path.c_str())) << Messages();
+    for (int i = 0; i < kWidgets; ++i)
+        widget->GetSkinData().GetModel().GetRequiredIdSet().AddIdentifier(("w" + std::to_string(i) + ".src").c_str());
+    ASSERT_TRUE(widget->LoadSkin(path.c_str(), 1.0)) << Messages();
+    StandIn::PumpMessages();
+    const auto source = [this](int i) {
+        return Velk::AppEngine::FindTypedObject<Velk::DataModel::ModelFaces::IString>(
+            widget->GetSkinData().GetModel().GetObjectsDictionary(), ("w" + std::to_string(i) + ".src").c_str(),
+            false);
+    };
+    const auto used = [this] { return widget->GetPixelAccount()->GetUsed(); };
+    const uint64_t picture = 16384 * 4096;
+    for (int i = 0; i < kWidgets; ++i) {
+        ASSERT_NE(source(i), nullptr) << i;
+        source(i)->SetValue(("wide-" + std::to_string(i) + ".xml").c_str());
+        StandIn::PumpMessages();
+    }
+    EXPECT_EQ(used(), picture) << "one picture's worth, a 16th of what was asked";
+    size_t said = 0;
+    for (const auto& [type, text] : widget->TakeRunMessages())
+        said += type == 1 && text.find("png': a picture of 16384 x 4096 pixels is left out") != std::string::npos;
+    EXPECT_EQ(said, 1u);
+
+    for (int i = 0; i < kWidgets; ++i)
+        source(i)->SetValue("");
+    StandIn::PumpMessages();
+    EXPECT_EQ(used(), 0u) << "the sub-skins gave their pixels back";
+    source(0)->SetValue(("wide-" + std::to_string(kWidgets) + ".xml").c_str());
+    StandIn::PumpMessages();
+    EXPECT_EQ(used(), picture) << "room again for one";
+}
+
+// A script that keeps each picture it loads (four of 16384 x 4096, a quarter
+// gigabyte each once decoded) gets the first only; the others are null, said
+// once.
+TEST_F(SkinContentFilesTest, PicturesAScriptKeepsShareTheWindowsPixels)
+{
+    const auto run =
+        VelkTest::RunHost({"skin", skin + "/pixels-script.xml", folder / "shot.png", "--exec", "keep", "--get", "count"});
+    EXPECT_EQ(run.exitCode, 0) << run.out << run.err;
+    const std::string refused = "wide.png': a picture of 16384 x 4096 pixels is left out";
+    const size_t first = run.out.find(refused);
+    EXPECT_NE(first, std::string::npos) << run.out;
+    EXPECT_EQ(run.out.find(refused, first + 1), std::string::npos) << "said once\n" << run.out;
+    EXPECT_NE(run.out.find("count = 1 "), std::string::npos) << run.out;
+}
+
+// Sizes a window cannot take (past 32767 pixels a side, where WM_SIZE would
+// wrap them) are never wrapped: a picture that large is left out, said in the
+// log, and a widget that large gets a window limited to that.
+TEST_F(SkinContentFilesTest, SizesPastWhatAWindowCanBeAreNeverWrapped)
+{
+    const struct
+    {
+        const char* skin;
+        const char* said;
+    } pictures[] = {
+        {"size-wraps.xml", "red100.png': a picture shown 65636 x 65636 pixels large is left out"},
+        {"size-negative.xml", "red100.png': a picture shown 40000 x 40000 pixels large is left out"},
+        {"size-svg.xml", "huge-declared.svg': a picture shown 40000 x 100 pixels large is left out"},
+    };
+    for (const auto& c : pictures) {
+        Load(c.skin);
+        EXPECT_TRUE(Said(c.said)) << c.skin << "\n" << Messages();
+        Velk::Core::C2DSize size;
+        widget->GetSize(size);
+        EXPECT_EQ(size.width, 0) << c.skin;
+    }
+    EXPECT_TRUE(Load("size-skin.xml")) << Messages();
+    const Velk::Core::C2DSize window = Velk::GUI::Win32::GetSizeOfWindow(widget->GetHandle(), false);
+    EXPECT_EQ(window.width, 32767);
+    EXPECT_EQ(window.height, 10);
 }
