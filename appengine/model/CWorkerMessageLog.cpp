@@ -46,6 +46,8 @@ struct CWorkerMessageLog::SShared
         const std::string shown = last.text.size() > kShown ? last.text.substr(0, kShown) + "..." : last.text;
         return "Repeated " + std::to_string(repeats) + (repeats == 1 ? " time " : " times ") + when + ": " + shown;
     }
+    // A count of errors is a warning; of anything else, of its own kind.
+    int NoteType() const { return last.type > 1 ? last.type : 1; }
     // The count of repeats not told yet, when the series ends; empty when none.
     std::string TakeRepeatNote()
     {
@@ -100,12 +102,14 @@ void CWorkerMessageLog::SetTarget(Velk::Core::IMessageLog* target, Velk::System:
     if (Velk::Core::IMessageLog* previous = m_shared->target) {
         Deliver(*m_shared);
         std::string note;
+        int noteType = 1;
         {
             std::lock_guard<std::mutex> guard(m_shared->lock);
+            noteType = m_shared->NoteType();
             note = m_shared->TakeRepeatNote();
         }
         if (!note.empty())
-            previous->Log(1, note.c_str(), 0);
+            previous->Log(noteType, note.c_str(), 0);
     }
     std::lock_guard<std::mutex> guard(m_shared->lock);
     m_shared->target = target;
@@ -124,6 +128,8 @@ void CWorkerMessageLog::Log(int type, const char* text, int level)
         return;
     const char* given = text ? text : "";
     std::string note;
+    // Of the series before this message.
+    const int noteType = shared.NoteType();
     const bool repeated = type == shared.last.type && level == shared.last.level && shared.last.text == given;
     if (repeated) {
         if (!SShared::IsPowerOfTen(++shared.repeats))
@@ -142,7 +148,7 @@ void CWorkerMessageLog::Log(int type, const char* text, int level)
         if (queued)
             Deliver(shared);
         if (!note.empty())
-            target->Log(1, note.c_str(), 0);
+            target->Log(noteType, note.c_str(), 0);
         if (!repeated)
             target->Log(type, given, level);
         return;
@@ -152,7 +158,7 @@ void CWorkerMessageLog::Log(int type, const char* text, int level)
         return;
     }
     if (!note.empty())
-        shared.queue.push_back({1, note, 0});
+        shared.queue.push_back({noteType, note, 0});
     if (!repeated)
         shared.queue.push_back({type, given, level});
     if (shared.posted)
