@@ -389,12 +389,13 @@ void CGUISubSkinLightWidget::Report(const char* name)
         m_lastMessages.emplace_back(entry.type, entry.GetText());
     if (Velk::Core::IMessageLog* log = GetReportLog()) {
         // A load that only warned passes on its warnings, without its
-        // progress lines.
+        // progress lines. After the enclosing load, errors are told as
+        // warnings: they are no error of the enclosing skin's next load.
         const bool failed = m_log.CountMessages(0) > 0;
         for (const auto& entry : m_log.GetEntries())
             if (failed || entry.type < 2)
-                log->Log(entry.type, (std::string(name) + ": " + entry.GetText()).c_str(),
-                         static_cast<int>(entry.level));
+                log->Log(m_enclosingLog || entry.type > 0 ? entry.type : 1,
+                         (std::string(name) + ": " + entry.GetText()).c_str(), static_cast<int>(entry.level));
     }
     if (!m_enclosingLog && m_showMessages)
         ShowLoadReport(m_log, nullptr, m_showWarnings, m_showInfo, name);

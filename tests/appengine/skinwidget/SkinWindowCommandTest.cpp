@@ -144,7 +144,7 @@ TEST(SkinWindowCommandTest, SubSkinsRefusedOrMissingAfterTheLoadAreNamed)
     EXPECT_EQ(run.exitCode, 0) << run.out << run.err;
     EXPECT_TRUE(Contains(run.out, "warning: " + folder / missing)) << run.out;
     run = RunHost({"skin", skin, out, "--set", "sub.src=../../../../etc/passwd"});
-    EXPECT_TRUE(Contains(run.out, "error: ../../../../etc/passwd: " + refused)) << run.out;
+    EXPECT_TRUE(Contains(run.out, "warning: ../../../../etc/passwd: " + refused)) << run.out;
 
     // The same names in a saved state.
     const std::string state = folder / "skin.state";
@@ -161,7 +161,7 @@ TEST(SkinWindowCommandTest, SubSkinsRefusedOrMissingAfterTheLoadAreNamed)
         std::ofstream(folder / "changed.state") << changed;
         run = RunHost({"skin", skin, out, "--state-in", folder / "changed.state"});
         EXPECT_TRUE(Contains(run.out, name[0] == 'm' ? "warning: " + folder / missing
-                                                     : "error: ../../../../etc/passwd: " + refused))
+                                                     : "warning: ../../../../etc/passwd: " + refused))
             << name << "\n"
             << run.out;
     }
