@@ -162,7 +162,9 @@ bool CSkinModelCollectionItemFactory::BuildItem(int index, const char* id,
         ReplayItemContent(m_content.get(), attributes, parser);
         result = factory.BuildModel() && result;
         result = result && log.CountMessages(0) == 0;
-        ReportItemMessages(log, id, m_parentModel, m_reportedItems);
+        // The pattern build's messages are those every item repeats.
+        if (!prototype)
+            ReportItemMessages(log, id, m_parentModel, m_reportedItems);
     }
     m_items[size_t(index)] = std::move(item);
     return result;

@@ -8,6 +8,7 @@
 #include "datamodel/actions/IAction.h"
 #include "datamodel/capture/ICapture.h"
 #include "datamodel/capture/TIValue.h"
+#include "platform/win32/UserActivation.h"
 
 namespace Velk::AppEngine {
 
@@ -26,10 +27,14 @@ public:
         : m_shared(std::move(shared))
         , m_heldCapture(heldCapture)
         , m_generation(generation)
+        , m_fromUser(Velk::Platform::IsHandlingUserInput())
     {
     }
     void Execute() override
     {
+        // A run the user's input posted still answers the user (it gives no
+        // activation of its own).
+        const Velk::Platform::CUserInputScope input(Velk::Platform::EUserInput::None, m_fromUser);
         std::lock_guard<std::recursive_mutex> lock(m_shared->mutex);
         if (m_shared->trigger)
             m_shared->trigger->Run(m_heldCapture, m_generation);
@@ -39,6 +44,7 @@ private:
     std::shared_ptr<SShared> m_shared;
     bool m_heldCapture;
     unsigned m_generation;
+    bool m_fromUser;
 };
 
 CActionTrigger::CActionTrigger(Velk::System::IThreadInvoker* threadInvoker, Velk::Core::ICapture* captureTarget)

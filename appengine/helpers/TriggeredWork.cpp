@@ -1,6 +1,7 @@
 #include "appengine/helpers/TriggeredWork.h"
 
 #include "appengine/access/ContentBudgets.h"
+#include "platform/win32/UserActivation.h"
 
 #include <chrono>
 #include <cstdint>
@@ -81,6 +82,11 @@ CRun::~CRun()
 
 bool IsSpent()
 {
+    // What answers the user's own input (a key, a click, the skin's key and
+    // mouse triggers) is never cut for what the skin did by itself; its time
+    // still counts against the turn.
+    if (Velk::Platform::IsHandlingUserInput())
+        return false;
     STurn& turn = t_turn;
     int64_t real = turn.spentReal;
     int64_t thread = turn.spentThread;

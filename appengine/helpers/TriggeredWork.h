@@ -23,8 +23,9 @@ public:
 };
 
 // True when this thread's turn has no work left: a run should not start
-// (outside a run) or go on (inside one). Starts a new turn when the span of
-// the current one is over and no run is going on.
+// (outside a run) or go on (inside one). Never while the thread handles the
+// user's input. Starts a new turn when the span of the current one is over
+// and no run is going on.
 bool IsSpent();
 // Inside a run started by a trigger on this thread.
 bool IsInRun();

@@ -16,7 +16,8 @@ namespace Velk::AppEngine {
 // those written on another thread than the target's are queued and handed
 // to it on the target's thread, so that the target is only ever written by
 // its own thread. Once the target is cleared (the worker goes), messages
-// are dropped, also those still queued.
+// are dropped, also those still queued. A message that comes again and again
+// in a row (a timer failing on every tick) is told once, then by counts.
 class CWorkerMessageLog : public Velk::Core::IMessageLog
 {
 public:

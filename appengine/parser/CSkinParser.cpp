@@ -4,6 +4,7 @@
 #include "appengine/access/ContentFolders.h"
 #include "appengine/parser/CContentLoadBudget.h"
 #include "appengine/parser/CSkinParserContext.h"
+#include "appengine/parser/CTemplateNode.h"
 #include "appengine/parser/ISkinParserScriptEngine.h"
 #include "appengine/parser/SkinAttributeReaders.h"
 #include "appengine/parser/SubstituteNames.h"
@@ -213,7 +214,9 @@ void CSkinParser::Log(int type, const char* text) const
 
 int CSkinParser::GetCurrentLineNumber() const
 {
-    return m_read && m_read->lines ? m_read->lines->GetLineNumber() : 0;
+    // Outside a file read (a collection item built from its recorded
+    // content), the line the replayed element was recorded at.
+    return m_read && m_read->lines ? m_read->lines->GetLineNumber() : CTemplateNode::GetReplayedLine();
 }
 
 bool CSkinParser::FileExists(const char* path)
@@ -720,7 +723,7 @@ bool CSkinParser::StartElementAt(const char* name, CNamedAttributes& attributes,
 {
     // 1 to 4: recording and definition modes.
     if (m_repeatRecording) {
-        m_repeatRecorder.RecordStart(name, &attributes);
+        m_repeatRecorder.RecordStart(name, &attributes, GetCurrentLineNumber());
         return true;
     }
     if (m_defineMode) {
@@ -738,7 +741,7 @@ bool CSkinParser::StartElementAt(const char* name, CNamedAttributes& attributes,
         return true;
     }
     if (m_templateMode) {
-        m_templates.RecordStart(name, &attributes);
+        m_templates.RecordStart(name, &attributes, GetCurrentLineNumber());
         return true;
     }
     if (m_undefineMode) {
@@ -810,7 +813,7 @@ bool CSkinParser::StartElementAt(const char* name, CNamedAttributes& attributes,
     // 9: content recording.
     if (m_contentRecorder && m_recordedDepth >= 0) {
         ++m_recordedDepth;
-        m_contentRecorder->RecordStart(name, &attributes);
+        m_contentRecorder->RecordStart(name, &attributes, GetCurrentLineNumber());
         return true;
     }
     // 10: dispatch.

@@ -19,6 +19,21 @@ std::string ChildName(size_t index)
     return "child" + std::to_string(index);
 }
 
+thread_local int t_replayedLine = 0;
+
+// Tells the element's line while its start or end is replayed.
+class CReplayedLine
+{
+public:
+    explicit CReplayedLine(int line) : m_previous(t_replayedLine) { t_replayedLine = line; }
+    ~CReplayedLine() { t_replayedLine = m_previous; }
+    CReplayedLine(const CReplayedLine&) = delete;
+    CReplayedLine& operator=(const CReplayedLine&) = delete;
+
+private:
+    int m_previous;
+};
+
 } // namespace
 
 // Reads one child at a depth below its parent.
@@ -47,6 +62,7 @@ CTemplateNode::CTemplateNode(const CTemplateNode& other)
     : m_name(other.m_name)
     , m_attributes(other.m_attributes)
     , m_contentNode(other.m_contentNode)
+    , m_line(other.m_line)
 {
     m_children.reserve(other.m_children.size());
     for (const auto& child : other.m_children)
@@ -144,16 +160,23 @@ bool CParsedTemplateNodeInstance::StepChildren(const Velk::Containers::IConstNam
     return true;
 }
 
+int CTemplateNode::GetReplayedLine()
+{
+    return t_replayedLine;
+}
+
 bool CParsedTemplateNodeInstance::Step(const Velk::Containers::IConstNamedAttributes& parameters)
 {
     if (!m_started) {
         m_started = true;
         Velk::Containers::CNamedAttributes attributes(m_node->GetAttributes());
         SubstituteAttributeValues(parameters, attributes);
+        const CReplayedLine line(m_node->GetLine());
         m_receiver->StartElement(m_node->GetName(), &attributes);
     }
     if (!StepChildren(parameters))
         return false;
+    const CReplayedLine line(m_node->GetLine());
     m_receiver->EndElement(m_node->GetName());
     return true;
 }

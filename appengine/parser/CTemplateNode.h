@@ -35,6 +35,11 @@ public:
     const char* GetName() const { return m_name.GetString(); }
     const Velk::Containers::CNamedAttributes& GetAttributes() const { return m_attributes; }
     Velk::Containers::CNamedAttributes& GetAttributes() { return m_attributes; }
+    // Where the element was read (0: not known).
+    int GetLine() const { return m_line; }
+    void SetLine(int line) { m_line = line; }
+    // The line of the element this thread replays now (0: none).
+    static int GetReplayedLine();
     bool IsContentNode() const { return m_contentNode; }
     void SetContentNode(bool content) { m_contentNode = content; }
     size_t GetChildCount() const { return m_children.size(); }
@@ -52,6 +57,7 @@ protected:
     Velk::Containers::CNamedAttributes m_attributes;
     std::vector<std::unique_ptr<CTemplateNode>> m_children;
     bool m_contentNode = false;
+    int m_line = 0;
     int m_liveInstances = 0;
 
     friend class CParsedTemplateRootNodeInstance;

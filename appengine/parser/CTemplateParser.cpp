@@ -164,7 +164,7 @@ bool CTemplateParser::EndDefinition()
     return true;
 }
 
-void CTemplateParser::RecordStart(const char* name, const Velk::Containers::IConstNamedAttributes* attributes)
+void CTemplateParser::RecordStart(const char* name, const Velk::Containers::IConstNamedAttributes* attributes, int line)
 {
     const bool directive = Velk::CoreUtilities::StringEquals(name, m_directiveName.GetString());
     if (directive)
@@ -177,6 +177,7 @@ void CTemplateParser::RecordStart(const char* name, const Velk::Containers::ICon
         return;
     }
     auto node = std::make_unique<CTemplateNode>(name, attributes);
+    node->SetLine(line);
     if (!m_markerName.IsEmpty() && m_nesting == 0 && Velk::CoreUtilities::StringEquals(name, m_markerName)) {
         if (!m_markerUsed || !m_log) {
             node->SetContentNode(true);

@@ -53,7 +53,9 @@ public:
 
     virtual bool BeginDefinition(const Velk::Containers::IConstNamedAttributes& attributes);
     virtual bool EndDefinition();
-    virtual void RecordStart(const char* name, const Velk::Containers::IConstNamedAttributes* attributes);
+    // line: where the element starts in its file, told again when it is
+    // replayed outside any file (0: not known).
+    virtual void RecordStart(const char* name, const Velk::Containers::IConstNamedAttributes* attributes, int line = 0);
     virtual void RecordEnd(const char* name);
     virtual bool AddTemplate(const char* name, const Velk::Containers::IConstNamedAttributes& attributes);
 

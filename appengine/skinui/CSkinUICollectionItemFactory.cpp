@@ -125,7 +125,9 @@ bool CSkinUICollectionItemFactory::BuildItem(int index, const char* id,
         if (log.CountMessages(0) > 0 || (prototype && log.CountMessages(1) > 0))
             ShowLoadReport(log, nullptr, true, false, nullptr);
         result = result && log.CountMessages(0) == 0;
-        ReportItemMessages(log, id, &m_parent->GetSkinModel(), m_reportedItems);
+        // The pattern build's messages are those every item repeats.
+        if (!prototype)
+            ReportItemMessages(log, id, &m_parent->GetSkinModel(), m_reportedItems);
     }
     m_items[size_t(index)] = std::move(item);
     return result;

@@ -395,17 +395,41 @@ void CGUISubSkinLightWidget::Report(const char* name)
     m_lastMessages.clear();
     for (const auto& entry : m_log.GetEntries())
         m_lastMessages.emplace_back(entry.type, entry.GetText());
-    if (m_enclosingLog) {
+    if (Velk::Core::IMessageLog* log = GetReportLog()) {
         // A load that only warned passes on its warnings, without its
-        // progress lines.
+        // progress lines. After the enclosing load, errors are told as
+        // warnings: they are no error of the enclosing skin's next load.
         const bool failed = m_log.CountMessages(0) > 0;
         for (const auto& entry : m_log.GetEntries())
             if (failed || entry.type < 2)
-                m_enclosingLog->Log(entry.type, (std::string(name) + ": " + entry.GetText()).c_str(),
-                                    static_cast<int>(entry.level));
-    } else if (m_showMessages) {
-        ShowLoadReport(m_log, nullptr, m_showWarnings, m_showInfo, name);
+                log->Log(m_enclosingLog || entry.type > 0 ? entry.type : 1,
+                         (std::string(name) + ": " + entry.GetText()).c_str(), static_cast<int>(entry.level));
     }
+    if (!m_enclosingLog && m_showMessages)
+        ShowLoadReport(m_log, nullptr, m_showWarnings, m_showInfo, name);
+}
+
+Velk::Core::IMessageLog* CGUISubSkinLightWidget::GetReportLog() const
+{
+    // During the enclosing skin's load, its load log; later (a source set
+    // by a state, a script or the command line), the enclosing skin's own.
+    if (m_enclosingLog)
+        return m_enclosingLog;
+    return m_parent ? m_parent->GetSkinModel().GetObjectsDictionary().GetMessageLog() : nullptr;
+}
+
+void CGUISubSkinLightWidget::TellMissing(const std::string& name, bool fallsBack)
+{
+    Velk::Core::IMessageLog* log = GetReportLog();
+    if (!log)
+        return;
+    const std::string fallback = fallsBack ? ResolveFile(m_defaultSource.GetString()) : std::string();
+    // A default that is the same missing file is reported as the default.
+    if (fallback == name)
+        return;
+    const std::string text = name + ": the sub-skin's file does not exist; " +
+                             (fallsBack ? "its default '" + fallback + "' is loaded instead." : "nothing is loaded.");
+    log->Log(1, text.c_str(), 0);
 }
 
 bool CGUISubSkinLightWidget::PreParse(const char* source, int kind, Velk::Core::IMessageLog* log)
@@ -472,7 +496,10 @@ bool CGUISubSkinLightWidget::Load(CModelState* state)
         if (!missing && (!result || IsWorthReporting()))
             Report(name.c_str());
         m_log.Clear();
-        if (!result && (m_kind == kFile || m_fallbackToDefault) && !m_defaultSource.IsEmpty()) {
+        const bool fallsBack = !result && (m_kind == kFile || m_fallbackToDefault) && !m_defaultSource.IsEmpty();
+        if (missing)
+            TellMissing(name, fallsBack);
+        if (fallsBack) {
             TearDown();
             if (m_parent)
                 m_parent->AddCaptureSource(&m_skinData);

@@ -184,6 +184,10 @@ private:
     bool LoadInto(const char* source, int kind, CModelState* state, bool& missingFile);
     void Report(const char* name);
     bool IsWorthReporting() const;
+    // Where a report goes besides its box.
+    Velk::Core::IMessageLog* GetReportLog() const;
+    // A missing file is told in the log only (it is no load error).
+    void TellMissing(const std::string& name, bool fallsBack);
     void Post(CReloadCommand* command);
     void RunRequest(CReloadCommand* command);
     void OnParentEnabledChanged();

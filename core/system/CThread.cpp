@@ -41,6 +41,19 @@ std::unordered_map<ThreadId, std::weak_ptr<CThreadControl>>& Registry()
     return *registry;
 }
 
+// Clean-ups run by every CThread as it ends; a fixed table, read without a
+// lock by ending threads.
+constexpr int kMaxEndCleanups = 8;
+std::atomic<void (*)()> g_endCleanups[kMaxEndCleanups];
+std::mutex g_endCleanupsMutex;
+
+void RunEndCleanups()
+{
+    for (auto& slot : g_endCleanups)
+        if (void (*cleanup)() = slot.load())
+            cleanup();
+}
+
 struct StartBlock
 {
     ThreadHandle control;
@@ -59,6 +72,7 @@ void* ThreadEntry(void* argument)
     control->condition.notify_all();
 
     control->procedure(control->userPointer);
+    RunEndCleanups();
 
     {
         std::lock_guard<std::mutex> lock(g_registryMutex);
@@ -122,6 +136,23 @@ void WaitForThreadEnd(ThreadId threadId)
         return;
     std::unique_lock<std::mutex> lock(control->mutex);
     control->condition.wait(lock, [&] { return control->ended; });
+}
+
+bool AddThreadEndCleanup(void (*cleanup)())
+{
+    if (!cleanup)
+        return false;
+    std::lock_guard<std::mutex> lock(g_endCleanupsMutex);
+    for (auto& slot : g_endCleanups) {
+        void (*present)() = slot.load();
+        if (present == cleanup)
+            return true;
+        if (!present) {
+            slot.store(cleanup);
+            return true;
+        }
+    }
+    return false;
 }
 
 EThreadPriorityLevel MapThreadPriority(float priority)

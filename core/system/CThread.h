@@ -90,6 +90,12 @@ int GetProcessorCount();
 // Waits until the thread with that id has ended; returns at once for ids of
 // threads not started by CThread, for ended threads and for the calling thread.
 void WaitForThreadEnd(ThreadId threadId);
+// Adds a clean-up that every thread started by CThread runs as its procedure
+// returns, before its end is published: what a library keeps per thread is
+// given back before an owner that waited for the end lets the process exit
+// (thread_local destructors run only after that). Adding one twice adds it
+// once; false when the table is full.
+bool AddThreadEndCleanup(void (*cleanup)());
 // Applies the seven-level mapping of MapThreadPriority; best effort.
 bool SetThreadPriorityLevel(const ThreadHandle& thread, float priority);
 // Clamps to [0, 1], times 6, truncated: idle, lowest, below normal, normal,

@@ -476,8 +476,16 @@ BOOL TranslateMessage(const MSG* msg)
     GetKeyboardState(state);
     WCHAR chars[4];
     const int n = ToUnicode(UINT(msg->wParam), (UINT(msg->lParam) >> 16) & 0xFF, state, chars, 4, 0);
-    for (int i = 0; i < n; ++i)
-        PostMessageW(msg->hwnd, system ? WM_SYSCHAR : WM_CHAR, WPARAM(chars[i]), msg->lParam);
+    // The characters a key of the user types are the user's input too.
+    const QueuePtr queue = EMessageSource(msg->lPrivate) == EMessageSource::Input ? QueueOf(msg->hwnd) : nullptr;
+    for (int i = 0; i < n; ++i) {
+        const UINT message = system ? WM_SYSCHAR : WM_CHAR;
+        if (queue)
+            Post(*queue, MSG{msg->hwnd, message, WPARAM(chars[i]), msg->lParam, GetTickCount(), msg->pt,
+                             DWORD(EMessageSource::Input)});
+        else
+            PostMessageW(msg->hwnd, message, WPARAM(chars[i]), msg->lParam);
+    }
     return TRUE;
 }
 
@@ -486,9 +494,9 @@ LRESULT DispatchMessageW(const MSG* msg)
     if (!msg)
         return 0;
     // Only what came through the input queue is the user's.
-    const Velk::Platform::CUserInputScope input(EMessageSource(msg->lPrivate) == EMessageSource::Input
-                                                    ? Velk::Platform::UserInputOf(msg->message)
-                                                    : Velk::Platform::EUserInput::None);
+    const bool fromUser = EMessageSource(msg->lPrivate) == EMessageSource::Input;
+    const Velk::Platform::CUserInputScope input(
+        fromUser ? Velk::Platform::UserInputOf(msg->message) : Velk::Platform::EUserInput::None, fromUser);
     if (msg->message == WM_TIMER && msg->lParam) {
         auto procedure = reinterpret_cast<TIMERPROC>(msg->lParam);
         procedure(msg->hwnd, WM_TIMER, UINT_PTR(msg->wParam), GetTickCount());

@@ -9,6 +9,7 @@ namespace {
 // Per thread: a message of the user's being handled, and whether its input
 // may still be answered. At the outermost level the second outlives the
 // message, so that a release continues its press.
+thread_local bool t_fromUser = false;
 thread_local bool t_inInput = false;
 thread_local bool t_available = false;
 thread_local int t_depth = 0;
@@ -16,11 +17,18 @@ thread_local int t_depth = 0;
 } // namespace
 
 CUserInputScope::CUserInputScope(EUserInput input)
-    : m_wasInInput(t_inInput)
+    : CUserInputScope(input, input != EUserInput::None)
+{
+}
+
+CUserInputScope::CUserInputScope(EUserInput input, bool fromUser)
+    : m_wasFromUser(t_fromUser)
+    , m_wasInInput(t_inInput)
     , m_wasAvailable(t_available)
     , m_nested(t_depth > 0)
 {
     ++t_depth;
+    t_fromUser = fromUser || input != EUserInput::None;
     t_inInput = input != EUserInput::None;
     if (input == EUserInput::Start)
         t_available = true;
@@ -29,6 +37,7 @@ CUserInputScope::CUserInputScope(EUserInput input)
 CUserInputScope::~CUserInputScope()
 {
     --t_depth;
+    t_fromUser = m_wasFromUser;
     t_inInput = m_wasInInput;
     // Inside another message's handling (a box's own loop), what the user
     // did there does not give the outer message another go.
@@ -42,6 +51,11 @@ bool TakeUserActivation()
         return false;
     t_available = false;
     return true;
+}
+
+bool IsHandlingUserInput()
+{
+    return t_fromUser;
 }
 
 EUserInput UserInputOf(unsigned message)

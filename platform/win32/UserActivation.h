@@ -24,11 +24,15 @@ class CUserInputScope
 {
 public:
     explicit CUserInputScope(EUserInput input);
+    // fromUser: the message is the user's even when it gives no activation
+    // (a mouse move, a key's release, the character a key typed).
+    CUserInputScope(EUserInput input, bool fromUser);
     ~CUserInputScope();
     CUserInputScope(const CUserInputScope&) = delete;
     CUserInputScope& operator=(const CUserInputScope&) = delete;
 
 private:
+    bool m_wasFromUser;
     bool m_wasInInput;
     bool m_wasAvailable;
     bool m_nested;
@@ -37,6 +41,11 @@ private:
 // True once per user input while it is being handled on this thread: the
 // caller spends it.
 bool TakeUserActivation();
+
+// True while a message of the user's own input, of any kind, is being handled
+// on this thread (not spent by TakeUserActivation): work it starts answers the
+// user, and budgets meant for what content does by itself do not cut it.
+bool IsHandlingUserInput();
 
 // The kind of input a message of the real input queue is (None for every
 // other message).

@@ -7,6 +7,7 @@
 #include "core/ownership/RefCountItem.h"
 #include "core/serialization/IMessageLog.h"
 #include "core/shell/RunShellCommand.h"
+#include "core/system/CThread.h"
 #include "script/bindings/ScriptLibraries.h"
 #include "script/engine/ASCallingConvention.h"
 #include "script/engine/ScriptAccess.h"
@@ -322,6 +323,11 @@ bool CASEngine::Init(Velk::Core::IMessageLog* log, bool autoGarbageCollect, bool
     CScopedMessageLog scope(*this, log);
     Reset();
     PrepareMultithread();
+    // A thread of ours that ran a script (a worker model's loop) gives the
+    // library's data for it back before its end is published, so that an
+    // owner waiting for it may let the process exit with nothing left.
+    static const bool cleanupAdded = Velk::System::AddThreadEndCleanup([] { asThreadCleanup(); });
+    (void)cleanupAdded;
 
     m_engine = asCreateScriptEngine(ANGELSCRIPT_VERSION);
     if (!m_engine)

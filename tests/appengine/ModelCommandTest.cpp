@@ -172,3 +172,22 @@ TEST(ModelCommandTest, TimersThatFanOutAreBoundedPerTurnNotPerRun)
         ++cuts;
     EXPECT_EQ(cuts, 1u) << run.out;
 }
+
+// What a collection's items log is told once per item, from the item's own
+// build (not from the build of the pattern they are made from), with the
+// line of the file it comes from.
+TEST(ModelCommandTest, CollectionItemsTellTheirOwnMessagesWithTheirLines)
+{
+    VelkTest::CTemporaryFolder folder;
+    const std::string file = folder / "items.xml";
+    std::ofstream(file) << "<MODEL>\n<COLLECTION id=\"items\" count=\"1\">\n\n"
+                           "<PARAM id=\"$item_id$.q\" min=\"0\" max=\"0\"/>\n"
+                           "<ACTION id=\"$item_id$.broken\" type=\"Script\" script=\"nothere = 1;\"/>\n"
+                           "</COLLECTION>\n</MODEL>\n";
+    const auto run = RunHost({"model", file, "--get", "items[0].q", "--exec", "items[0].broken"});
+    EXPECT_FALSE(Contains(run.out, "'items[]'")) << run.out;
+    EXPECT_TRUE(Contains(run.out, "warning: Collection item 'items[0]': PARAM 'items[0].q' (items.xml line 4) has an "
+                                  "empty range"))
+        << run.out;
+    EXPECT_TRUE(Contains(run.out, "No matching symbol 'nothere' in " + file + "(5:1)")) << run.out;
+}

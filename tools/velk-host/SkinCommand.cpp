@@ -322,8 +322,9 @@ void RegisterSkinCommand(CLI::App& tool)
     command
         .add_option("--exec", options->execs,
                     "after the input, run this action of the skin's model, in order, and wait until the work it "
-                    "started has completed (at most 60 s), then let a second pass; prints \"ran ID\" before the "
-                    "values")
+                    "started has completed (at most 60 s; messages that keep coming once no action runs, as from a "
+                    "worker model's timers, are not waited for beyond 2 s, and a note says so), then let a second "
+                    "pass; prints \"ran ID\" before the values")
         ->type_name("ID");
     command
         .add_option("--answer", options->answers,

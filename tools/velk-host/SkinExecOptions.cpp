@@ -161,9 +161,17 @@ ModelActions(const Velk::AppEngine::IAppObjectsDictionary& objects)
 // own, sequences of them) keeps its action running until its completion is
 // posted to this thread, however long the work takes. What a completion
 // starts in turn comes as posted messages, so the run has ended when no
-// action is running and nothing has come for a while. False when the time
-// ran out.
-bool WaitUntilIdle(const Velk::AppEngine::IAppObjectsDictionary& objects, double waitSeconds)
+// action is running and nothing has come for a while. Messages that keep
+// coming once no action runs (the timers of a worker model, which post to
+// this thread on every tick) are not waited for beyond a while either.
+enum class EIdle
+{
+    Quiet,
+    StillRunning, // the time ran out with an action running
+    StillPosting, // no action runs, but messages keep coming
+};
+
+EIdle WaitUntilIdle(const Velk::AppEngine::IAppObjectsDictionary& objects, double waitSeconds)
 {
     using Clock = std::chrono::steady_clock;
     const auto actions = ModelActions(objects);
@@ -175,15 +183,21 @@ bool WaitUntilIdle(const Velk::AppEngine::IAppObjectsDictionary& objects, double
     };
     const auto deadline = Clock::now() + std::chrono::duration<double>(waitSeconds);
     auto quietSince = Clock::now();
+    auto idleSince = Clock::now();
     while (Clock::now() < deadline) {
         const int pumped = StandIn::PumpMessages();
-        if (pumped > 0 || busy())
+        const bool running = busy();
+        if (running)
+            idleSince = Clock::now();
+        if (pumped > 0 || running)
             quietSince = Clock::now();
-        else if (Clock::now() - quietSince >= std::chrono::milliseconds(200))
-            return true;
+        if (Clock::now() - quietSince >= std::chrono::milliseconds(200))
+            return EIdle::Quiet;
+        if (Clock::now() - idleSince >= std::chrono::seconds(2))
+            return EIdle::StillPosting;
         std::this_thread::sleep_for(std::chrono::milliseconds(5));
     }
-    return !busy();
+    return busy() ? EIdle::StillRunning : EIdle::StillPosting;
 }
 
 } // namespace
@@ -222,11 +236,15 @@ std::string RunSkinActions(const Velk::AppEngine::IAppObjectsDictionary& objects
             const Velk::Platform::CUserInputScope input(Velk::Platform::EUserInput::Start);
             action->Execute();
         }
-        if (!WaitUntilIdle(objects, waitSeconds)) {
+        const EIdle idle = WaitUntilIdle(objects, waitSeconds);
+        if (idle == EIdle::StillRunning) {
             lines += "error: " + id + ": the action did not complete in time.\n";
             ok = false;
         } else {
             lines += "ran " + id + "\n";
+            if (idle == EIdle::StillPosting)
+                lines += "note: " + id + ": no action runs, but messages keep coming (a timer of a worker "
+                         "model?); not waited for.\n";
         }
         // A second passes before the next, as between a user's clicks: the
         // skin's timers (a paste action's poll of the clipboard) run.

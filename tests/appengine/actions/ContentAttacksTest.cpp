@@ -17,6 +17,7 @@
 #include "tests/support/CScopedEnv.h"
 
 #include <chrono>
+#include <sstream>
 #include <thread>
 
 using namespace ModelActionsTest;
@@ -103,6 +104,45 @@ TEST(ContentAttacks, ATimerOpensNothingAndBoxesShowOnce)
     EXPECT_NE(box, std::string::npos) << shown.out;
     EXPECT_EQ(shown.out.find("message box \"Load File Error\"", box + 1), std::string::npos) << "once" << shown.out;
     EXPECT_FALSE(MarkerAppears(fs::path(temp.Path()) / "timers-marker"));
+}
+
+// Ten timers spend the budget of what timers and triggers may do in a turn
+// on every tick; the skin's answers to the user's keys and wheel are no
+// such work: each one runs, however busy the timers keep the thread.
+TEST(ContentAttacks, TimersThatSpendTheirBudgetNeverCutTheAnswersToTheUser)
+{
+    VelkTest::CTemporaryFolder temp;
+    const auto run = VelkTest::RunHost({"skin", (kAttacks / "keys/skin.xml").string(), temp / "out.png", "--input",
+                                        "key a", "--input", "key b", "--input", "wheel 20,20 1", "--input", "key c",
+                                        "--input", "wheel 20,20 1", "--get", "keys", "--get", "wheels"});
+    EXPECT_EQ(run.exitCode, 0) << run.out << run.err;
+    // The timers were cut (so the input met a spent budget), and said so.
+    EXPECT_NE(run.out.find("Timers and triggers: their runs took more than"), std::string::npos) << run.out;
+    EXPECT_NE(run.out.find("keys = 3"), std::string::npos) << run.out;
+    EXPECT_NE(run.out.find("wheels = 2"), std::string::npos) << run.out;
+}
+
+// A worker model's timer fails on every tick while the skin is shown: the
+// error is told once and then counted, and running an action of the skin
+// does not wait the full minute for ticks that never stop.
+TEST(ContentAttacks, AWorkerThatFailsOnEveryTickIsToldOnceAndNotWaitedFor)
+{
+    VelkTest::CTemporaryFolder temp;
+    const auto start = std::chrono::steady_clock::now();
+    const auto run = VelkTest::RunHost(
+        {"skin", (kAttacks / "worker/skin.xml").string(), temp / "out.png", "--exec", "touch", "--get", "n"});
+    const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    EXPECT_EQ(run.exitCode, 0) << run.out << run.err;
+    EXPECT_LT(seconds, 30.0) << run.out;
+    EXPECT_NE(run.out.find("ran touch\n"), std::string::npos) << run.out;
+    EXPECT_NE(run.out.find("n = 1"), std::string::npos) << run.out;
+    const std::string error = "Script of 'boom': Exception: Index out of bounds";
+    size_t told = 0;
+    std::istringstream lines(run.out);
+    for (std::string line; std::getline(lines, line);)
+        told += line.find(error) != std::string::npos && line.find("Repeated ") == std::string::npos;
+    EXPECT_EQ(told, 1u) << run.out;
+    EXPECT_NE(run.out.find("Repeated 10 times so far: " + error), std::string::npos) << run.out;
 }
 
 TEST(ContentAttacks, TheHeadlessHostAnswersEveryBoxASkinOpens)

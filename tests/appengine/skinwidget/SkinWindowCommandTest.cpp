@@ -125,4 +125,46 @@ TEST(SkinWindowCommandTest, RefusedStatesSubSkinWarningsAndKeysAreTold)
     EXPECT_TRUE(Contains(run.out, "n = 4 (4.0)")) << run.out;
 }
 
+// A sub-skin file that a state, a script or the command line names after the
+// load, and that is refused or missing, is named in what the skin logs.
+TEST(SkinWindowCommandTest, SubSkinsRefusedOrMissingAfterTheLoadAreNamed)
+{
+    CTemporaryFolder folder;
+    for (const char* name : {"part.xml", "other.xml"})
+        std::ofstream(folder / name) << "<SKIN width=\"40\" height=\"20\"><TEXT value=\"x\" width=\"40\" "
+                                        "height=\"20\"/></SKIN>";
+    std::ofstream(folder / "skin.xml") << "<SKIN width=\"100\" height=\"50\"><VUIML_WIDGET id=\"sub\" "
+                                          "src=\"part.xml\" persistent=\"true\" width=\"40\" height=\"20\"/></SKIN>";
+    const std::string skin = folder / "skin.xml", out = folder / "out.png";
+    const std::string missing = "missing.xml: the sub-skin's file does not exist; its default '" + folder /
+                                "part.xml' is loaded instead.";
+    const std::string refused = "src '../../../../etc/passwd' refused: a sub-skin loads only files under its "
+                                "skin's folders.";
+    auto run = RunHost({"skin", skin, out, "--set", "sub.src=missing.xml"});
+    EXPECT_EQ(run.exitCode, 0) << run.out << run.err;
+    EXPECT_TRUE(Contains(run.out, "warning: " + folder / missing)) << run.out;
+    run = RunHost({"skin", skin, out, "--set", "sub.src=../../../../etc/passwd"});
+    EXPECT_TRUE(Contains(run.out, "warning: ../../../../etc/passwd: " + refused)) << run.out;
+
+    // The same names in a saved state.
+    const std::string state = folder / "skin.state";
+    run = RunHost({"skin", skin, out, "--set", "sub.src=other.xml", "--state-out", state});
+    ASSERT_EQ(run.exitCode, 0) << run.out << run.err;
+    std::stringstream saved;
+    saved << std::ifstream(state).rdbuf();
+    const std::string text = saved.str();
+    const size_t at = text.find("src=\"other.xml\"");
+    ASSERT_NE(at, std::string::npos) << text;
+    for (const char* name : {"missing.xml", "../../../../etc/passwd"}) {
+        std::string changed = text;
+        changed.replace(at, 15, std::string("src=\"") + name + "\"");
+        std::ofstream(folder / "changed.state") << changed;
+        run = RunHost({"skin", skin, out, "--state-in", folder / "changed.state"});
+        EXPECT_TRUE(Contains(run.out, name[0] == 'm' ? "warning: " + folder / missing
+                                                     : "warning: ../../../../etc/passwd: " + refused))
+            << name << "\n"
+            << run.out;
+    }
+}
+
 } // namespace

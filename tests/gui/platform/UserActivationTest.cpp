@@ -21,8 +21,18 @@ namespace {
 // (a press takes nothing).
 thread_local std::vector<std::string>* t_takes = nullptr;
 
+// Whether each message handled was the user's: "message:1" or "message:0".
+thread_local std::vector<std::string>* t_users = nullptr;
+
 LRESULT TakingProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam)
 {
+    const char* kind = message == WM_MOUSEMOVE ? "move"
+                       : message == WM_CHAR    ? "char"
+                       : message == WM_KEYUP   ? "keyup"
+                       : message == WM_TIMER   ? "timer"
+                                               : nullptr;
+    if (kind && t_users)
+        t_users->push_back(std::string(kind) + ":" + (Velk::Platform::IsHandlingUserInput() ? "1" : "0"));
     const char* name = message == WM_LBUTTONDOWN ? "down"
                        : message == WM_LBUTTONUP ? "up"
                        : message == WM_KEYDOWN   ? "key"
@@ -46,6 +56,7 @@ protected:
     {
         GuiTest::SetUp();
         t_takes = &takes;
+        t_users = &users;
         static const ATOM atom = [] {
             WNDCLASSEXW wc {};
             wc.cbSize = sizeof(wc);
@@ -64,11 +75,13 @@ protected:
     {
         DestroyWindow(window);
         t_takes = nullptr;
+        t_users = nullptr;
         GuiTest::TearDown();
     }
 
     HWND window = nullptr;
     std::vector<std::string> takes;
+    std::vector<std::string> users;
 };
 
 TEST_F(UserActivationTest, OnlyTheUsersClicksAndKeysCountEachOnce)
@@ -116,6 +129,34 @@ TEST_F(UserActivationTest, ALoopInsideAHandlerGivesTheOuterInputNoSecondGo)
         const CUserInputScope tick(EUserInput::None);
         EXPECT_FALSE(TakeUserActivation());
     }
+}
+
+// Every message of the user's input is the user's, the characters a key types
+// included, though only presses give an activation; what anyone posts and a
+// timer are not, nor is a run a user's message did not start.
+TEST_F(UserActivationTest, EveryMessageOfTheUsersInputIsTheUsers)
+{
+    StandIn::MouseMoveTo(window, 7, 7);
+    StandIn::PressKey('A');
+    StandIn::PumpMessages();
+    PostMessageW(window, WM_CHAR, 'b', 0);
+    PostMessageW(window, WM_MOUSEMOVE, 0, 0);
+    SetTimer(window, 1, 10, nullptr);
+    StandIn::AdvanceTime(20);
+    StandIn::PumpMessages();
+    KillTimer(window, 1);
+    EXPECT_EQ(users, (std::vector<std::string>{"move:1", "char:1", "keyup:1", "char:0", "move:0", "timer:0"}));
+    EXPECT_EQ(takes, (std::vector<std::string>{"key:10", "timer:00"}));
+    EXPECT_FALSE(Velk::Platform::IsHandlingUserInput());
+    {
+        // A run a key posted still answers the user, with no activation.
+        const CUserInputScope posted(EUserInput::None, true);
+        EXPECT_TRUE(Velk::Platform::IsHandlingUserInput());
+        EXPECT_FALSE(TakeUserActivation());
+        const CUserInputScope tick(EUserInput::None);
+        EXPECT_FALSE(Velk::Platform::IsHandlingUserInput());
+    }
+    EXPECT_FALSE(Velk::Platform::IsHandlingUserInput());
 }
 
 } // namespace
