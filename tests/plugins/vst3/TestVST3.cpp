@@ -292,11 +292,11 @@ public:
             }
             std::free(e);
         }
-        auto* g = xcb_get_geometry_reply(m_conn, xcb_get_geometry(m_conn, m_x11Window), nullptr);
-        if (!exposed || !g) {
-            std::free(g);
+        if (!exposed)
             return;
-        }
+        auto* g = xcb_get_geometry_reply(m_conn, xcb_get_geometry(m_conn, m_x11Window), nullptr);
+        if (!g)
+            return;
         const xcb_gcontext_t gc = xcb_generate_id(m_conn);
         const uint32_t blue[] = {0x3060D0};
         xcb_create_gc(m_conn, gc, m_x11Window, XCB_GC_FOREGROUND, blue);
