@@ -15,6 +15,7 @@
 #include "platform/win32/internal/Utf16.h"
 #include "platform/win32/internal/WindowObjects.h"
 #include "platform/x11/X11Dialogs.h"
+#include "platform/x11/X11ForeignExpose.h"
 #include "platform/x11/X11Keys.h"
 #include "platform/x11/X11Menus.h"
 #include "platform/x11/X11MessageBox.h"
@@ -280,6 +281,7 @@ public:
     uint32_t WindowOf(HWND hwnd);
     int ExposuresOf(HWND hwnd);
     uint32_t ForeignWindowOf(HWND host);
+    void ExposeForeign(HWND host) { ExposeTree(m_conn, ForeignWindowOf(host)); }
 
     std::atomic<int> errors{0};
     std::atomic<bool> lost{false};
@@ -1759,6 +1761,12 @@ void ReleaseForeignHost(HWND host)
 {
     if (IsWindow(host) && RemovePropW(host, kForeignHostProperty))
         Sync();
+}
+
+void ExposeForeignHost(HWND host)
+{
+    if (CPresenter* p = g_active.load())
+        p->ExposeForeign(host);
 }
 
 int ExposuresOf(HWND window)

@@ -37,6 +37,9 @@ uint32_t WindowOf(HWND window);
 // when the host is released or destroyed, so close the editor first.
 uint32_t ForeignHostWindow(HWND host);
 void ReleaseForeignHost(HWND host);
+// Sends the foreign editor in a host's X child (and its windows) one Expose,
+// so that an editor that draws only then repaints at its settled size.
+void ExposeForeignHost(HWND host);
 // Expose events the presenter answered for a window since it was mapped.
 int ExposuresOf(HWND window);
 // X errors logged since the connection was made.

@@ -44,6 +44,16 @@ constexpr const char* kEditorPlatformType = "HWND";
 constexpr const char* kX11PlatformType = "X11EmbedWindowID";
 // How often descriptors of the run loop are looked at.
 constexpr UINT kDescriptorPollMs = 10;
+// Some editors size their own window while they attach and then draw only on
+// Expose, at the size their surface had: once the sizes have settled for this
+// long, the host's X child and the windows in it get one Expose.
+constexpr UINT_PTR kExposeTimer = 0x7E5E;
+constexpr UINT kExposeSettleMs = 200;
+void ExposeWhenSettled(HWND host, UINT, UINT_PTR id, DWORD)
+{
+    KillTimer(host, id);
+    Velk::Platform::X11::ExposeForeignHost(host);
+}
 
 const char* ArchitectureFolder()
 {
@@ -541,6 +551,7 @@ bool CVST3EditorAdapter::Open(HWND parent)
         given = reinterpret_cast<void*>(uintptr_t(xid));
         m_runLoop = new CVST3RunLoop;
         m_runLoop->Attach(m_foreignHost);
+        SetTimer(m_foreignHost, kExposeTimer, kExposeSettleMs, ExposeWhenSettled);
     }
     m_parent = parent;
     m_requests.Open();
@@ -599,9 +610,11 @@ void CVST3EditorAdapter::ApplyResize(ViewRect rect)
     if (m_parent)
         dpi.emplace(m_parent);
     // The view takes its new size before the editor window hears of it.
-    if (m_foreignHost)
+    if (m_foreignHost) {
         SetWindowPos(m_foreignHost, nullptr, 0, 0, std::max<int>(1, width), std::max<int>(1, height),
                      SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
+        SetTimer(m_foreignHost, kExposeTimer, kExposeSettleMs, ExposeWhenSettled);
+    }
     m_view->onSize(&rect);
     m_size.Update(width, height);
 }

@@ -1549,6 +1549,77 @@ TEST_F(X11PresenterTest, X11VST3ViewsAttachWithTheEmbedWindowAndARunLoopOnTheGUI
     EXPECT_EQ(X11::ErrorCount(), 0);
 }
 
+// An editor that grows its own window while it attaches and then paints only
+// on Expose is sent one once the sizes have settled, so it paints whole.
+TEST_F(X11PresenterTest, AnX11VST3ViewThatGrowsWhileAttachingIsExposedOnceItsSizeSettled)
+{
+    ASSERT_TRUE(ConnectPresenter());
+    const char* previous = std::getenv("DISPLAY");
+    const std::string saved = previous ? previous : "";
+    setenv("DISPLAY", s_xvfb->Display().c_str(), 1);
+    struct CRestore
+    {
+        bool had;
+        std::string value;
+        ~CRestore() { had ? setenv("DISPLAY", value.c_str(), 1) : unsetenv("DISPLAY"); }
+    } restore{previous != nullptr, saved};
+
+    void* module = dlopen(VELK_TEST_VST3_EFFECT_MODULE, RTLD_NOW);
+    ASSERT_NE(module, nullptr);
+    struct CClose
+    {
+        void* m;
+        ~CClose() { dlclose(m); }
+    } pin{module};
+    auto useX11 = reinterpret_cast<VelkTestVST3UseX11Proc>(dlsym(module, "VelkTestVST3UseX11"));
+    auto drain = reinterpret_cast<VelkTestVST3DrainProc>(dlsym(module, "VelkTestVST3DrainX11"));
+    ASSERT_TRUE(useX11 && drain);
+    CVelkTestVST3X11* x11 = useX11(2);
+    struct CMode
+    {
+        VelkTestVST3UseX11Proc use;
+        ~CMode() { use(0); }
+    } mode{useX11};
+
+    HWND w = Make(u"View", WS_OVERLAPPEDWINDOW | WS_VISIBLE, 0, {20, 20, 620, 470}, RGB(0, 0, 0));
+    ASSERT_TRUE(WaitExposed(w));
+    Velk::Audio::VST3Host::CVST3ClassId id;
+    ASSERT_TRUE(Velk::Audio::VST3Host::CVST3ClassId::FromString("56454C4B5445535447414E3150524F43", id));
+    const std::string path = Velk::Audio::VST3Host::ResolveVST3ModulePath(VELK_TEST_VST3_EFFECT_MODULE);
+    std::unique_ptr<Velk::Audio::Plugin::IAudioPlugin> plugin(Velk::Audio::VST3Host::LoadVST3Plugin(path.c_str(), id));
+    ASSERT_TRUE(plugin);
+    Velk::Audio::Plugin::IPluginEditor* editor = plugin->GetEditor();
+    ASSERT_NE(editor, nullptr);
+    ASSERT_TRUE(editor->Open(w));
+    Velk::Core::C2DSize size;
+    editor->GetSize(size);
+    EXPECT_EQ(size.width, 800);
+    EXPECT_EQ(size.height, 600);
+    // What the server sent while the sizes changed is gone: only a later
+    // Expose makes it paint.
+    X11::Sync();
+    drain();
+    EXPECT_TRUE(PumpLive([&] { return x11->exposures >= 1; }, 2));
+    PumpLive([] { return false; }, 0);
+    X11::Sync();
+    RECT client;
+    GetClientRect(w, &client);
+    ASSERT_GT(client.right, 460);
+    ASSERT_GT(client.bottom, 340);
+    const std::vector<uint32_t> pixels = m_user->Pixels(X11::WindowOf(w), client.right, client.bottom);
+    ASSERT_EQ(pixels.size(), size_t(client.right * client.bottom));
+    EXPECT_EQ(pixels[size_t(20) * size_t(client.right) + 20], 0x3060D0u);
+    EXPECT_EQ(pixels[size_t(330) * size_t(client.right) + 450], 0x3060D0u); // past the first size
+    WriteScreen(OutputPath("vst3-grown.png"));
+    // One Expose, not a stream of them.
+    std::this_thread::sleep_for(std::chrono::milliseconds(400));
+    PumpLive([] { return false; }, 0);
+    EXPECT_EQ(x11->exposures, 1);
+    editor->Close();
+    plugin.reset();
+    EXPECT_EQ(X11::ErrorCount(), 0);
+}
+
 TEST_F(X11PresenterTest, TheCloseRequestEndsTheLoopAndTimersTickInRealTime)
 {
     ASSERT_TRUE(ConnectPresenter());

@@ -64,7 +64,12 @@ struct CVelkTestVST3X11
     int32_t timerTicks;
     int32_t descriptorCalls;
     int32_t offThreadCalls; // handlers called on another thread than attached()
+    int32_t exposures;      // Expose events its timer read (mode 2)
 };
+// on: 0 off, 1 the X11 view, 2 an X11 view that doubles its own window while
+// it attaches and from then on paints (all of it, blue) only on Expose.
 using VelkTestVST3UseX11Proc = CVelkTestVST3X11* (*)(int32_t on);
+// Mode 2: forgets the Expose events the server sent it until now.
+using VelkTestVST3DrainProc = void (*)();
 // Writes a byte into the pipe the handler watches.
 using VelkTestVST3PokeProc = void (*)();

@@ -131,6 +131,7 @@ CTestView* g_view = nullptr;
 
 CVelkTestVST3X11 g_x11 {};
 bool g_x11Mode = false;
+bool g_x11Lazy = false; // mode 2
 int g_pipe[2] = {-1, -1};
 
 // The X11 view's handlers: they count and note the thread they run on.
@@ -145,11 +146,7 @@ public:
             ++g_x11.descriptorCalls;
         Note();
     }
-    void PLUGIN_API onTimer() override
-    {
-        ++g_x11.timerTicks;
-        Note();
-    }
+    void PLUGIN_API onTimer() override;
     tresult PLUGIN_API queryInterface(const TUID, void** obj) override
     {
         *obj = nullptr;
@@ -214,9 +211,11 @@ public:
         const xcb_screen_t* screen = xcb_setup_roots_iterator(xcb_get_setup(m_conn)).data;
         m_x11Window = xcb_generate_id(m_conn);
         const uint32_t back[] = {0x209050};
+        // Mode 2: no background, so only its own paints show.
+        const uint32_t lazy[] = {XCB_BACK_PIXMAP_NONE, XCB_EVENT_MASK_EXPOSURE};
         xcb_create_window(m_conn, XCB_COPY_FROM_PARENT, m_x11Window, g_x11.parent, 0, 0, uint16_t(rect.getWidth()),
                           uint16_t(rect.getHeight()), 0, XCB_WINDOW_CLASS_INPUT_OUTPUT, screen->root_visual,
-                          XCB_CW_BACK_PIXEL, back);
+                          g_x11Lazy ? XCB_CW_BACK_PIXMAP | XCB_CW_EVENT_MASK : XCB_CW_BACK_PIXEL, g_x11Lazy ? lazy : back);
         xcb_map_window(m_conn, m_x11Window);
         const xcb_gcontext_t gc = xcb_generate_id(m_conn);
         const uint32_t yellow[] = {0xF0C020};
@@ -226,6 +225,14 @@ public:
         xcb_free_gc(m_conn, gc);
         std::free(xcb_get_input_focus_reply(m_conn, xcb_get_input_focus(m_conn), nullptr));
         g_x11.window = m_x11Window;
+        if (g_x11Lazy && plugFrame) {
+            // Grows its own window, then asks the frame for the size.
+            const uint32_t size[] = {uint32_t(rect.getWidth() * 2), uint32_t(rect.getHeight() * 2)};
+            xcb_configure_window(m_conn, m_x11Window, XCB_CONFIG_WINDOW_WIDTH | XCB_CONFIG_WINDOW_HEIGHT, size);
+            xcb_flush(m_conn);
+            ViewRect doubled(0, 0, rect.getWidth() * 2, rect.getHeight() * 2);
+            plugFrame->resizeView(this, &doubled);
+        }
         g_handlers.thread = std::this_thread::get_id();
         if (plugFrame && plugFrame->queryInterface(Linux::IRunLoop::iid, reinterpret_cast<void**>(&m_runLoop)) == kResultOk &&
             m_runLoop) {
@@ -272,6 +279,42 @@ public:
         return result;
     }
     IPlugFrame* Frame() { return plugFrame; }
+    // Mode 2: each Expose read paints the whole window as it is now.
+    void PaintOnExpose()
+    {
+        if (!m_conn || !g_x11Lazy)
+            return;
+        bool exposed = false;
+        while (xcb_generic_event_t* e = xcb_poll_for_event(m_conn)) {
+            if ((e->response_type & 0x7F) == XCB_EXPOSE) {
+                ++g_x11.exposures;
+                exposed = true;
+            }
+            std::free(e);
+        }
+        if (!exposed)
+            return;
+        auto* g = xcb_get_geometry_reply(m_conn, xcb_get_geometry(m_conn, m_x11Window), nullptr);
+        if (!g)
+            return;
+        const xcb_gcontext_t gc = xcb_generate_id(m_conn);
+        const uint32_t blue[] = {0x3060D0};
+        xcb_create_gc(m_conn, gc, m_x11Window, XCB_GC_FOREGROUND, blue);
+        const xcb_rectangle_t all{0, 0, g->width, g->height};
+        xcb_poly_fill_rectangle(m_conn, m_x11Window, gc, 1, &all);
+        xcb_free_gc(m_conn, gc);
+        xcb_flush(m_conn);
+        std::free(g);
+    }
+    void Drain()
+    {
+        if (!m_conn)
+            return;
+        std::free(xcb_get_input_focus_reply(m_conn, xcb_get_input_focus(m_conn), nullptr));
+        while (xcb_generic_event_t* e = xcb_poll_for_event(m_conn))
+            std::free(e);
+        g_x11.exposures = 0;
+    }
     // Shows the controller's values again.
     void Refresh()
     {
@@ -291,6 +334,14 @@ private:
     xcb_window_t m_x11Window = 0;
     Linux::IRunLoop* m_runLoop = nullptr;
 };
+void PLUGIN_API CX11Handlers::onTimer()
+{
+    ++g_x11.timerTicks;
+    Note();
+    if (g_view)
+        g_view->PaintOnExpose();
+}
+
 class CGainProcessor : public Component, public IAudioProcessor
 {
 public:
@@ -792,8 +843,15 @@ EXPORT bool ModuleExit()
 EXPORT CVelkTestVST3X11* VelkTestVST3UseX11(int32_t on)
 {
     g_x11Mode = on != 0;
+    g_x11Lazy = on == 2;
     g_x11 = {};
     return &g_x11;
+}
+
+EXPORT void VelkTestVST3DrainX11()
+{
+    if (g_view)
+        g_view->Drain();
 }
 
 EXPORT void VelkTestVST3Poke()
