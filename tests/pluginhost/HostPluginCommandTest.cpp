@@ -945,7 +945,9 @@ TEST(HostPluginCommands, MidiFilesAreReadInTimeLinearInTheirEvents)
                       " --tail 0",
                       &out),
               0);
-    EXPECT_LT(std::chrono::steady_clock::now() - started, std::chrono::seconds(5));
+    // Read in quadratic time, these events took minutes; linear, a few seconds
+    // of a sanitizer build, more on a crowded machine.
+    EXPECT_LT(std::chrono::steady_clock::now() - started, std::chrono::seconds(20));
     EXPECT_NE(out.find("MIDI: 500000 messages"), std::string::npos) << out;
     // As long as the file, to its last event.
     EXPECT_EQ(ReadWav(folder / "many.wav").Frames(), std::llround(500000.0 / 32767 * 0.5 * 48000));

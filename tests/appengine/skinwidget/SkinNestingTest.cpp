@@ -19,20 +19,9 @@ namespace StandIn = Velk::Platform::Test;
 
 namespace {
 
-class SkinNestingTest : public ::SkinWidgetTest::CSkinWidgetFrameTest
+class SkinNestingTest : public ::SkinWidgetTest::CSkinFileFrameTest
 {
 protected:
-    void SetUp() override
-    {
-        GuiTest::SetUp();
-        Open();
-    }
-    std::string Write(const std::string& name, const std::string& text)
-    {
-        const std::string path = folder / name;
-        std::ofstream(path, std::ios::binary) << text;
-        return path;
-    }
     // A pixel of the skin, the window at the skin's size.
     uint32_t Rgb(int x, int y)
     {
@@ -42,10 +31,6 @@ protected:
         StandIn::PumpMessages();
         return StandIn::GetWindowPixel(frame.GetHandle(), x, y) & 0xFFFFFF;
     }
-
-    VelkTest::CTemporaryFolder folder;
-    TestSupport::CScopedEnv documents {"XDG_DOCUMENTS_DIR", folder / "Documents"};
-    TestSupport::CScopedEnv data {"XDG_DATA_HOME", folder / "Data"};
 };
 
 // count elements inside one another around inner.

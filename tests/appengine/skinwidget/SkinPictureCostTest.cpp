@@ -18,20 +18,9 @@ namespace StandIn = Velk::Platform::Test;
 
 namespace {
 
-class SkinPictureCostTest : public ::SkinWidgetTest::CSkinWidgetFrameTest
+class SkinPictureCostTest : public ::SkinWidgetTest::CSkinFileFrameTest
 {
 protected:
-    void SetUp() override
-    {
-        GuiTest::SetUp();
-        Open();
-    }
-    std::string Write(const std::string& name, const std::string& text)
-    {
-        const std::string path = folder / name;
-        std::ofstream(path, std::ios::binary) << text;
-        return path;
-    }
     // Loads the skin and shows it whole; how long that took.
     std::chrono::duration<double> LoadAndShow(const std::string& skin)
     {
@@ -44,10 +33,6 @@ protected:
         StandIn::GetWindowPixel(frame.GetHandle(), 0, 0);
         return std::chrono::steady_clock::now() - start;
     }
-
-    VelkTest::CTemporaryFolder folder;
-    TestSupport::CScopedEnv documents {"XDG_DOCUMENTS_DIR", folder / "Documents"};
-    TestSupport::CScopedEnv data {"XDG_DATA_HOME", folder / "Data"};
 };
 
 // paths wide, half-transparent strokes of points points each across a

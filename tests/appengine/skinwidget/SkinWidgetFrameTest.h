@@ -7,9 +7,12 @@
 #include "gui/windows/WindowClasses.h"
 #include "platform/win32/StandInTest.h"
 #include "tests/gui/GuiFixture.h"
+#include "tests/support/CScopedEnv.h"
+#include "tests/support/HostProcess.h"
 
 #include <gtest/gtest.h>
 
+#include <fstream>
 #include <memory>
 #include <string>
 
@@ -42,6 +45,28 @@ protected:
 
     Velk::GUI::CFrameWindow frame;
     std::unique_ptr<Velk::AppEngine::CGUISkinWidget> widget = std::make_unique<Velk::AppEngine::CGUISkinWidget>();
+};
+
+// The frame opened at once, with skin files written to a temporary folder that
+// also holds the user's documents and data.
+class CSkinFileFrameTest : public CSkinWidgetFrameTest
+{
+protected:
+    void SetUp() override
+    {
+        GuiTest::SetUp();
+        Open();
+    }
+    std::string Write(const std::string& name, const std::string& text)
+    {
+        const std::string path = folder / name;
+        std::ofstream(path, std::ios::binary) << text;
+        return path;
+    }
+
+    VelkTest::CTemporaryFolder folder;
+    TestSupport::CScopedEnv documents {"XDG_DOCUMENTS_DIR", folder / "Documents"};
+    TestSupport::CScopedEnv data {"XDG_DATA_HOME", folder / "Data"};
 };
 
 } // namespace SkinWidgetTest

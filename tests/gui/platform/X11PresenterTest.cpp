@@ -47,6 +47,7 @@
 #include <filesystem>
 #include <fstream>
 #include <memory>
+#include <optional>
 #include <string>
 #include <thread>
 #include <vector>
@@ -1458,26 +1459,33 @@ TEST_F(X11PresenterTest, ForeignVST2EditorsOpenIntoAnXChildOfTheirHostWindow)
     plugin.reset();
 }
 
+// The VST3 test module held open, with DISPLAY pointing at the suite's
+// server while it is: the module's X views open their own connection there.
+struct CVST3TestModuleOnDisplay
+{
+    explicit CVST3TestModuleOnDisplay(const std::string& display)
+    {
+        if (const char* previous = std::getenv("DISPLAY"))
+            saved = previous;
+        setenv("DISPLAY", display.c_str(), 1);
+        module = dlopen(VELK_TEST_VST3_EFFECT_MODULE, RTLD_NOW);
+    }
+    ~CVST3TestModuleOnDisplay()
+    {
+        if (module)
+            dlclose(module);
+        saved ? setenv("DISPLAY", saved->c_str(), 1) : unsetenv("DISPLAY");
+    }
+    std::optional<std::string> saved;
+    void* module = nullptr;
+};
+
 TEST_F(X11PresenterTest, X11VST3ViewsAttachWithTheEmbedWindowAndARunLoopOnTheGUIThread)
 {
     ASSERT_TRUE(ConnectPresenter());
-    const char* previous = std::getenv("DISPLAY");
-    const std::string saved = previous ? previous : "";
-    setenv("DISPLAY", s_xvfb->Display().c_str(), 1);
-    struct CRestore
-    {
-        bool had;
-        std::string value;
-        ~CRestore() { had ? setenv("DISPLAY", value.c_str(), 1) : unsetenv("DISPLAY"); }
-    } restore{previous != nullptr, saved};
-
-    void* module = dlopen(VELK_TEST_VST3_EFFECT_MODULE, RTLD_NOW);
+    CVST3TestModuleOnDisplay pin(s_xvfb->Display());
+    void* module = pin.module;
     ASSERT_NE(module, nullptr);
-    struct CClose
-    {
-        void* m;
-        ~CClose() { dlclose(m); }
-    } pin{module};
     auto useX11 = reinterpret_cast<VelkTestVST3UseX11Proc>(dlsym(module, "VelkTestVST3UseX11"));
     auto poke = reinterpret_cast<VelkTestVST3PokeProc>(dlsym(module, "VelkTestVST3Poke"));
     auto resize = reinterpret_cast<VelkTestVST3ResizeProc>(dlsym(module, "VelkTestVST3ResizeView"));
@@ -1554,23 +1562,9 @@ TEST_F(X11PresenterTest, X11VST3ViewsAttachWithTheEmbedWindowAndARunLoopOnTheGUI
 TEST_F(X11PresenterTest, AnX11VST3ViewThatGrowsWhileAttachingIsExposedOnceItsSizeSettled)
 {
     ASSERT_TRUE(ConnectPresenter());
-    const char* previous = std::getenv("DISPLAY");
-    const std::string saved = previous ? previous : "";
-    setenv("DISPLAY", s_xvfb->Display().c_str(), 1);
-    struct CRestore
-    {
-        bool had;
-        std::string value;
-        ~CRestore() { had ? setenv("DISPLAY", value.c_str(), 1) : unsetenv("DISPLAY"); }
-    } restore{previous != nullptr, saved};
-
-    void* module = dlopen(VELK_TEST_VST3_EFFECT_MODULE, RTLD_NOW);
+    CVST3TestModuleOnDisplay pin(s_xvfb->Display());
+    void* module = pin.module;
     ASSERT_NE(module, nullptr);
-    struct CClose
-    {
-        void* m;
-        ~CClose() { dlclose(m); }
-    } pin{module};
     auto useX11 = reinterpret_cast<VelkTestVST3UseX11Proc>(dlsym(module, "VelkTestVST3UseX11"));
     auto drain = reinterpret_cast<VelkTestVST3DrainProc>(dlsym(module, "VelkTestVST3DrainX11"));
     ASSERT_TRUE(useX11 && drain);
