@@ -8,6 +8,30 @@ namespace Velk::GUI::Win32 {
 
 namespace {
 
+// Where a window of size, at pos along one axis, goes to lie within lo..hi.
+// One larger than that keeps at least its client part (at clientOffset from
+// its edge, clientSize long) inside, its frame crossing the edge: shown
+// without a frame, as on a desktop without a window manager, it is whole.
+int Fit(int pos, int size, int lo, int hi, int clientOffset, int clientSize)
+{
+    if (size <= hi - lo)
+        return std::max(lo, std::min(pos, hi - size));
+    if (clientSize > hi - lo)
+        return lo - clientOffset;
+    return std::max(lo - clientOffset, std::min(pos, hi - clientOffset - clientSize));
+}
+
+// The window's place moved inside the area, size kept.
+POINT FitInto(HWND window, const RECT& self, const RECT& area)
+{
+    RECT client{};
+    GetClientRect(window, &client);
+    POINT origin{0, 0};
+    ClientToScreen(window, &origin);
+    return POINT{Fit(self.left, self.right - self.left, area.left, area.right, origin.x - self.left, client.right),
+                 Fit(self.top, self.bottom - self.top, area.top, area.bottom, origin.y - self.top, client.bottom)};
+}
+
 // One centring; the window's size afterwards.
 SIZE CenterOnce(HWND window, HWND over, const RECT& self)
 {
@@ -18,11 +42,10 @@ SIZE CenterOnce(HWND window, HWND over, const RECT& self)
     if (over && IsWindow(over))
         GetWindowRect(over, &target);
     const int width = self.right - self.left, height = self.bottom - self.top;
-    int x = target.left + (target.right - target.left - width) / 2;
-    int y = target.top + (target.bottom - target.top - height) / 2;
-    x = std::max<int>(area.left, std::min<int>(x, area.right - width));
-    y = std::max<int>(area.top, std::min<int>(y, area.bottom - height));
-    SetWindowPos(window, nullptr, x, y, 0, 0, SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
+    const int x = target.left + (target.right - target.left - width) / 2;
+    const int y = target.top + (target.bottom - target.top - height) / 2;
+    const POINT at = FitInto(window, RECT{x, y, x + width, y + height}, area);
+    SetWindowPos(window, nullptr, at.x, at.y, 0, 0, SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
     RECT now{};
     GetWindowRect(window, &now);
     return SIZE{now.right - now.left, now.bottom - now.top};
@@ -53,12 +76,9 @@ void KeepWindowOnMonitor(HWND window)
     MONITORINFO monitor{sizeof(MONITORINFO), {}, {}, 0};
     if (!GetMonitorInfoW(MonitorFromWindow(window, MONITOR_DEFAULTTONEAREST), &monitor))
         return;
-    const RECT& area = monitor.rcWork;
-    const int width = self.right - self.left, height = self.bottom - self.top;
-    const int x = std::max<int>(area.left, std::min<int>(self.left, area.right - width));
-    const int y = std::max<int>(area.top, std::min<int>(self.top, area.bottom - height));
-    if (x != self.left || y != self.top)
-        SetWindowPos(window, nullptr, x, y, 0, 0, SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
+    const POINT at = FitInto(window, self, monitor.rcWork);
+    if (at.x != self.left || at.y != self.top)
+        SetWindowPos(window, nullptr, at.x, at.y, 0, 0, SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
 }
 
 } // namespace Velk::GUI::Win32

@@ -9,7 +9,9 @@ namespace Velk::GUI::Win32 {
 void CenterWindow(HWND window, HWND over);
 
 // Moves a top-level window that crosses an edge of its monitor's work area
-// inside it (its top-left corner first when it is larger than the area).
+// inside it; one larger than the area keeps its client area inside, its frame
+// crossing the edge (its client's top-left corner first when even that is
+// larger). Centring keeps to the same rule.
 void KeepWindowOnMonitor(HWND window);
 
 } // namespace Velk::GUI::Win32

@@ -37,13 +37,25 @@ std::string Describe(const RECT& r)
            std::to_string(r.left) + "," + std::to_string(r.top);
 }
 
-// Wholly on the screen; one larger than the screen starts at its edge.
-bool OnScreen(const RECT& r)
+// Wholly on the screen; one larger than the screen has its client area
+// whole on it (a frame is not drawn on a desktop without a window manager).
+bool OnScreen(const RECT& r, const RECT& client)
 {
-    const bool wide = r.right - r.left > kScreen.right - kScreen.left;
-    const bool tall = r.bottom - r.top > kScreen.bottom - kScreen.top;
-    return (wide ? r.left == kScreen.left : r.left >= kScreen.left && r.right <= kScreen.right) &&
-           (tall ? r.top == kScreen.top : r.top >= kScreen.top && r.bottom <= kScreen.bottom);
+    const auto within = [](const RECT& x) {
+        return x.left >= kScreen.left && x.right <= kScreen.right && x.top >= kScreen.top && x.bottom <= kScreen.bottom;
+    };
+    const bool large = r.right - r.left > kScreen.right - kScreen.left || r.bottom - r.top > kScreen.bottom - kScreen.top;
+    return large ? within(client) : within(r);
+}
+
+// A window's client area on the screen.
+RECT ClientOf(HWND window)
+{
+    RECT client{};
+    GetClientRect(window, &client);
+    POINT origin{0, 0};
+    ClientToScreen(window, &origin);
+    return RECT{origin.x, origin.y, origin.x + client.right, origin.y + client.bottom};
 }
 
 class DialogPlacement : public VelkPluginTest::PluginCoreFixture, public ::testing::WithParamInterface<int>
@@ -94,9 +106,10 @@ protected:
     }
 
     // At the mouse where it fits there, else moved in just as far as needed.
-    static void ExpectAtTheMouseOnScreen(const RECT& dialog, POINT mouse)
+    static void ExpectAtTheMouseOnScreen(HWND window, POINT mouse)
     {
-        EXPECT_TRUE(OnScreen(dialog)) << Describe(dialog);
+        const RECT dialog = RectOf(window);
+        EXPECT_TRUE(OnScreen(dialog, ClientOf(window))) << Describe(dialog);
         if (mouse.x + (dialog.right - dialog.left) <= kScreen.right)
             EXPECT_EQ(dialog.left, mouse.x) << Describe(dialog);
         else
@@ -152,13 +165,13 @@ TEST_P(DialogPlacement, SetUpDialogsOpenAtTheMouseAndMoveInsideTheScreenAtItsEdg
         input->Execute();
         Settle();
         ASSERT_NE(input->GetDialog(), nullptr);
-        ExpectAtTheMouseOnScreen(RectOf(input->GetDialog()->GetHandle()), c.mouse);
+        ExpectAtTheMouseOnScreen(input->GetDialog()->GetHandle(), c.mouse);
 
         menuAnswer = TriggerMenuCommand::kSettings;
         trigger.Execute();
         Settle();
         ASSERT_NE(trigger.GetDialog(), nullptr);
-        ExpectAtTheMouseOnScreen(RectOf(trigger.GetDialog()->GetHandle()), c.mouse);
+        ExpectAtTheMouseOnScreen(trigger.GetDialog()->GetHandle(), c.mouse);
     }
 }
 
@@ -178,23 +191,24 @@ TEST_P(DialogPlacement, TheSettingsDialogAndTheAboutBoxStayOnTheScreenWithTheWin
     for (const auto& c : cases) {
         SCOPED_TRACE(c.where);
         PlaceWindow(c.corner.x, c.corner.y);
-        RECT settings{};
+        RECT settings{}, settingsClient{};
         StandIn::AddModalStep(
             [&] {
                 CPluginSettingsDialog* dialog = gui->GetRunningSettingsDialog();
                 ASSERT_NE(dialog, nullptr);
                 settings = RectOf(dialog->GetHandle());
+                settingsClient = ClientOf(dialog->GetHandle());
                 dialog->DestroySystemObject();
             },
             "look at the settings dialog");
         gui->OpenPresetSettings();
         EXPECT_EQ(StandIn::ModalStepsLeft(), 0u);
-        EXPECT_TRUE(OnScreen(settings)) << Describe(settings);
+        EXPECT_TRUE(OnScreen(settings, settingsClient)) << Describe(settings) << ", client " << Describe(settingsClient);
         if (c.where == std::string("centre")) {
             EXPECT_EQ((settings.left + settings.right) / 2, c.corner.x + width / 2) << Describe(settings);
         }
 
-        RECT about{};
+        RECT about{}, aboutClient{};
         StandIn::AddModalStep(
             [&] {
                 HWND box = nullptr;
@@ -207,11 +221,12 @@ TEST_P(DialogPlacement, TheSettingsDialogAndTheAboutBoxStayOnTheScreenWithTheWin
                     return;
                 }
                 about = RectOf(box);
+                aboutClient = ClientOf(box);
                 DestroyWindow(box);
             },
             "look at the about box");
         if (gui->RunSkinAboutDialog()) {
-            EXPECT_TRUE(OnScreen(about)) << Describe(about);
+            EXPECT_TRUE(OnScreen(about, aboutClient)) << Describe(about);
         }
         StandIn::ClearModalScript();
     }
