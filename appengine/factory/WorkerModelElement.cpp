@@ -94,6 +94,9 @@ bool CSkinModelFactory::StartWorkerModel(const IConstNamedAttributes& attributes
     } nested(*m_workerModels);
     ISkinModel* target = GetTargetModel();
     auto worker = std::make_unique<CWorkerSkinModel>();
+    // Its timers tick on its thread only once this thread has built their
+    // listeners.
+    worker->GetMessageLoop().HoldTimers(true);
     if (!worker->Start(-1.0f)) {
         Log(0, "cannot create worker model, its thread does not start");
         return true;
@@ -130,6 +133,7 @@ bool CSkinModelFactory::StartWorkerModel(const IConstNamedAttributes& attributes
         if (ok)
             ok = factory.ParseModelFile(path.get(), true);
         if (ok) {
+            worker->GetMessageLoop().HoldTimers(false);
             if (const char* id = attributes.GetValue("id"))
                 model.SetName(id);
             // From now on the worker reports to the model that owns it, on

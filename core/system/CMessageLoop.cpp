@@ -103,6 +103,13 @@ bool CMessageLoop::Invoke(ICommand* command, bool owned)
     return waiter.ran;
 }
 
+void CMessageLoop::HoldTimers(bool hold)
+{
+    m_timersHeld = hold;
+    if (!hold)
+        m_wakeEvent.Set();
+}
+
 bool CMessageLoop::Post(ICommand* command, bool owned)
 {
     if (!command)
@@ -251,7 +258,8 @@ void CMessageLoop::Run()
     m_startedEvent.Set();
 
     for (;;) {
-        m_clock->WaitForEvent(m_wakeEvent, m_waitMs);
+        // Held timers due now would wake the loop at once, again and again.
+        m_clock->WaitForEvent(m_wakeEvent, m_timersHeld.load() ? -1.0 : m_waitMs);
 
         bool stopping = false;
         for (;;) {
@@ -284,7 +292,7 @@ void CMessageLoop::Run()
             TimerRecordPtr record;
             {
                 CScopedLock lock(m_timerLock);
-                if (!m_due.empty()) {
+                if (!m_due.empty() && !m_timersHeld.load()) {
                     record = std::move(m_due.front());
                     m_due.pop_front();
                     record->due = false;

@@ -51,6 +51,10 @@ public:
     void Clear();
 
     CTimerSerializer& GetTimerSerializer();
+    // While held, commands run but no timer ticks: what builds the timers'
+    // listeners on another thread finishes first. Ticks due meanwhile run
+    // once released.
+    void HoldTimers(bool hold);
     bool IsRunning() const { return m_running.load(); }
     ThreadId GetLoopThreadId() const { return m_loopThreadId.load(); }
 
@@ -114,6 +118,7 @@ private:
     CCriticalSection m_timerLock;
     std::atomic<bool> m_keepRunning{false};
     std::atomic<bool> m_running{false};
+    std::atomic<bool> m_timersHeld{false};
     CWaitableEvent m_wakeEvent{false};
     CEvent m_startedEvent{false};
     CCommandThread m_thread;
