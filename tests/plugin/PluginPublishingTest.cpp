@@ -116,14 +116,17 @@ TEST_F(PluginCoreFixture, SkinModelSetUpPublishesOnlyWhatTheSkinUses)
     meter->GetValueChangedEventProvider().AddListener(&meterChanges);
     std::atomic<bool> stop {false};
     std::atomic<int> blocks {0};
+    // A level of its own for each tick, so that no tick can find the one before.
+    std::atomic<int> level {0};
     std::thread audio([&] {
         while (!stop) {
-            RunBlock(*core, nullptr, 0, 0.2f + 0.1f * float(blocks % 5));
+            RunBlock(*core, nullptr, 0, 0.2f + 0.1f * float(level.load()));
             ++blocks;
             std::this_thread::yield();
         }
     });
     for (int tick = 1; tick <= 4; ++tick) {
+        level = tick;
         const int seen = blocks;
         while (blocks < seen + 2)
             std::this_thread::yield();
