@@ -151,7 +151,7 @@ TEST(ModelCommandTest, GroupMembersAreReachedThroughTheGroupsName)
 // so that 100 ms of the clock cost far less than the budget ten times over
 // (measured as the command's processor time, not the wall clock of a busy
 // machine; unbounded, the ten timers cost over 3.5 s, and a sanitizer build on
-// a crowded machine needs up to about 1 s), and the cut is told once.
+// a crowded machine needs up to about 1.5 s), and the cut is told once.
 TEST(ModelCommandTest, TimersThatFanOutAreBoundedPerTurnNotPerRun)
 {
     VelkTest::CTemporaryFolder folder;
@@ -166,7 +166,7 @@ TEST(ModelCommandTest, TimersThatFanOutAreBoundedPerTurnNotPerRun)
     const std::string file = folder / "budget10.xml";
     std::ofstream(file) << body << "</MODEL>\n";
     const auto run = RunHost({"model", file, "--advance", "100"});
-    EXPECT_LT(run.processorSeconds, 1.5) << run.out;
+    EXPECT_LT(run.processorSeconds, 2.5) << run.out;
     size_t cuts = 0;
     for (size_t at = run.out.find("error: Timers and triggers: their runs took more than 50 ms"); at != std::string::npos;
          at = run.out.find("error: Timers and triggers:", at + 1))

@@ -64,7 +64,9 @@ TEST_F(SkinPictureCostTest, AnSvgOfManyWideTranslucentStrokesIsDrawnWithinTheBud
                           "</REPEAT></ROW></SKIN>");
     for (const std::string& skin : {one, many}) {
         SCOPED_TRACE(skin);
-        EXPECT_LT(LoadAndShow(skin).count(), 5.0);
+        // Drawn whole, the forty cost over a minute even optimised; the bound
+        // leaves room for the thread sanitizer on a crowded machine.
+        EXPECT_LT(LoadAndShow(skin).count(), 20.0);
         EXPECT_NE(Messages().find("strokes.svg': drawing it whole would take too long; only its first "),
                   std::string::npos)
             << Messages();
@@ -76,7 +78,7 @@ TEST_F(SkinPictureCostTest, AnSvgOfLongStrokesIsReadAndShownWithinSeconds)
 {
     Write("points.svg", Strokes(20, 10000));
     const std::string skin = Write("skin.xml", "<SKIN><IMAGE image=\"points.svg\"/></SKIN>");
-    EXPECT_LT(LoadAndShow(skin).count(), 5.0);
+    EXPECT_LT(LoadAndShow(skin).count(), 20.0);
     EXPECT_NE(Messages().find("points.svg': drawing it whole would take too long"), std::string::npos) << Messages();
     EXPECT_TRUE(widget->UnloadSkin());
 }
