@@ -1472,13 +1472,32 @@ struct CVST3TestModuleOnDisplay
     }
     ~CVST3TestModuleOnDisplay()
     {
+        if (use)
+            use(0);
         if (module)
             dlclose(module);
         saved ? setenv("DISPLAY", saved->c_str(), 1) : unsetenv("DISPLAY");
     }
+    // The module's views on X in the given mode until the test ends.
+    CVelkTestVST3X11* UseX11(VelkTestVST3UseX11Proc proc, int mode)
+    {
+        use = proc;
+        return use(mode);
+    }
     std::optional<std::string> saved;
     void* module = nullptr;
+    VelkTestVST3UseX11Proc use = nullptr;
 };
+
+// The test effect of the module, loaded as a VST3 host loads it.
+Velk::Audio::Plugin::IAudioPlugin* LoadTestVST3Effect()
+{
+    Velk::Audio::VST3Host::CVST3ClassId id;
+    if (!Velk::Audio::VST3Host::CVST3ClassId::FromString("56454C4B5445535447414E3150524F43", id))
+        return nullptr;
+    const std::string path = Velk::Audio::VST3Host::ResolveVST3ModulePath(VELK_TEST_VST3_EFFECT_MODULE);
+    return Velk::Audio::VST3Host::LoadVST3Plugin(path.c_str(), id);
+}
 
 TEST_F(X11PresenterTest, X11VST3ViewsAttachWithTheEmbedWindowAndARunLoopOnTheGUIThread)
 {
@@ -1490,19 +1509,11 @@ TEST_F(X11PresenterTest, X11VST3ViewsAttachWithTheEmbedWindowAndARunLoopOnTheGUI
     auto poke = reinterpret_cast<VelkTestVST3PokeProc>(dlsym(module, "VelkTestVST3Poke"));
     auto resize = reinterpret_cast<VelkTestVST3ResizeProc>(dlsym(module, "VelkTestVST3ResizeView"));
     ASSERT_TRUE(useX11 && poke && resize);
-    CVelkTestVST3X11* x11 = useX11(1);
-    struct CMode
-    {
-        VelkTestVST3UseX11Proc use;
-        ~CMode() { use(0); }
-    } mode{useX11};
+    CVelkTestVST3X11* x11 = pin.UseX11(useX11, 1);
 
     HWND w = Make(u"View", WS_OVERLAPPEDWINDOW | WS_VISIBLE, 0, {60, 50, 560, 450}, RGB(0, 0, 0));
     ASSERT_TRUE(WaitExposed(w));
-    Velk::Audio::VST3Host::CVST3ClassId id;
-    ASSERT_TRUE(Velk::Audio::VST3Host::CVST3ClassId::FromString("56454C4B5445535447414E3150524F43", id));
-    const std::string path = Velk::Audio::VST3Host::ResolveVST3ModulePath(VELK_TEST_VST3_EFFECT_MODULE);
-    std::unique_ptr<Velk::Audio::Plugin::IAudioPlugin> plugin(Velk::Audio::VST3Host::LoadVST3Plugin(path.c_str(), id));
+    std::unique_ptr<Velk::Audio::Plugin::IAudioPlugin> plugin(LoadTestVST3Effect());
     ASSERT_TRUE(plugin);
     Velk::Audio::Plugin::IPluginEditor* editor = plugin->GetEditor();
     ASSERT_NE(editor, nullptr);
@@ -1568,19 +1579,11 @@ TEST_F(X11PresenterTest, AnX11VST3ViewThatGrowsWhileAttachingIsExposedOnceItsSiz
     auto useX11 = reinterpret_cast<VelkTestVST3UseX11Proc>(dlsym(module, "VelkTestVST3UseX11"));
     auto drain = reinterpret_cast<VelkTestVST3DrainProc>(dlsym(module, "VelkTestVST3DrainX11"));
     ASSERT_TRUE(useX11 && drain);
-    CVelkTestVST3X11* x11 = useX11(2);
-    struct CMode
-    {
-        VelkTestVST3UseX11Proc use;
-        ~CMode() { use(0); }
-    } mode{useX11};
+    CVelkTestVST3X11* x11 = pin.UseX11(useX11, 2);
 
     HWND w = Make(u"View", WS_OVERLAPPEDWINDOW | WS_VISIBLE, 0, {20, 20, 620, 470}, RGB(0, 0, 0));
     ASSERT_TRUE(WaitExposed(w));
-    Velk::Audio::VST3Host::CVST3ClassId id;
-    ASSERT_TRUE(Velk::Audio::VST3Host::CVST3ClassId::FromString("56454C4B5445535447414E3150524F43", id));
-    const std::string path = Velk::Audio::VST3Host::ResolveVST3ModulePath(VELK_TEST_VST3_EFFECT_MODULE);
-    std::unique_ptr<Velk::Audio::Plugin::IAudioPlugin> plugin(Velk::Audio::VST3Host::LoadVST3Plugin(path.c_str(), id));
+    std::unique_ptr<Velk::Audio::Plugin::IAudioPlugin> plugin(LoadTestVST3Effect());
     ASSERT_TRUE(plugin);
     Velk::Audio::Plugin::IPluginEditor* editor = plugin->GetEditor();
     ASSERT_NE(editor, nullptr);
