@@ -81,12 +81,15 @@ public:
     }
     int Track() const { return m_bar.bottom - m_bar.top - 2 * m_bar.arrow; }
 
-    // The thumb once it changed from before (bounded); the last seen when it
-    // never did.
-    SThumb ThumbAfter(const SThumb& before)
+    // The thumb once it changed from before (and reached `want`, when given),
+    // bounded in time, not in tries: a crowded machine can take seconds to
+    // paint; the last seen when it never did.
+    SThumb ThumbAfter(const SThumb& before, int want = -1)
     {
         SThumb now = Thumb();
-        for (int i = 0; i < 100 && now.offset == before.offset; ++i) {
+        const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+        while ((now.offset == before.offset || (want >= 0 && now.offset != want)) &&
+               std::chrono::steady_clock::now() < until) {
             m_settle();
             now = Thumb();
         }
@@ -145,11 +148,22 @@ public:
     // `content` gives the pixels the pane's content shows.
     void ScrollEveryWay(int wheelX, int wheelY, const std::function<std::vector<uint32_t>()>& content)
     {
-        // The window drawn whole: its content holds still.
+        // The window drawn whole: its bar shows a thumb shorter than its
+        // track and its content holds still. A slow machine maps the window
+        // well before it paints it, and an unpainted window holds still too.
         std::vector<uint32_t> top = content(), again;
-        for (int i = 0; i < 50 && (again = (Settle(5), content())) != top; ++i)
-            top = again;
-        const SThumb start = Thumb();
+        SThumb start = Thumb();
+        const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+        while (std::chrono::steady_clock::now() < until) {
+            Settle(5);
+            again = content();
+            const SThumb now = Thumb();
+            const bool drawn = now.offset >= 0 && now.length > 0 && now.length < Track();
+            if (drawn && again == top && now.offset == start.offset && now.length == start.length)
+                break;
+            top = std::move(again);
+            start = now;
+        }
         ASSERT_EQ(start.offset, 0) << "the top rows show: the thumb is at the top of the track";
         ASSERT_GT(start.length, 0);
         const int room = Track() - start.length;
@@ -174,14 +188,15 @@ public:
         // The thumb dragged beyond the bottom, then back beyond the top.
         const int grab = m_bar.top + m_bar.arrow + paged.offset + paged.length / 2;
         Drag(grab, m_bar.bottom + 40);
-        const SThumb bottom = ThumbAfter(paged);
+        const SThumb bottom = ThumbAfter(paged, room);
         EXPECT_EQ(bottom.offset, room) << "dragged to the end: the thumb rests on the down arrow";
         const std::vector<uint32_t> last = content();
         EXPECT_NE(last, top);
         Drag(m_bar.top + m_bar.arrow + bottom.offset + bottom.length / 2, m_bar.top - 40);
-        const SThumb back = ThumbAfter(bottom);
+        const SThumb back = ThumbAfter(bottom, 0);
         EXPECT_EQ(back.offset, 0);
-        Settle();
+        for (int i = 0; i < 100 && content() != top; ++i)
+            Settle();
         EXPECT_EQ(content(), top) << "dragged back to the top: the top rows show again as at first";
     }
 
