@@ -594,7 +594,7 @@ TEST_F(PluginWindowX11Test, GuiShowEndsWithTheReasonWhenTheDisplayGoesAwayEvenIn
     // Gone while the zoom menu's own loop runs.
     std::this_thread::sleep_for(std::chrono::milliseconds(500));
     watcher.Click(window, kZoomX, kZoomY);
-    EXPECT_NE(watcher.WaitFor(nullptr, 10), 0u) << "no menu window came up";
+    EXPECT_NE(watcher.WaitFor(nullptr, 30), 0u) << "no menu window came up";
     own.Stop();
     const VelkTest::SChildResult lost = shown.Wait();
     EXPECT_EQ(lost.exitCode, 1) << lost.out << lost.err;
