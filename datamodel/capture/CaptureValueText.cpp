@@ -64,8 +64,9 @@ bool IsEnumItem(const Objects::IParamValueToText& converter, const char* text)
 // A number typed with a decimal comma ("-2,5", ",5", "0,25 dB"), as a user of
 // a comma locale writes it, reads as the number it shows: the comma becomes
 // the point in `dotted`. A number with more than one separator ("1,000.5",
-// "1.000,5", "-1.5,5", "1,2,3") is refused: one of them would have to be a
-// thousands mark, and read up to it the number would silently be another one.
+// "1.000,5", "-1.5,5", "1,2,3", "1 000,5") is refused: one of them would have
+// to be a thousands mark, and read up to it the number would silently be
+// another one.
 enum class ECommaNumber { None, Decimal, Refused };
 
 ECommaNumber ReadCommaNumber(const char* text, std::string& dotted)
@@ -89,6 +90,14 @@ ECommaNumber ReadCommaNumber(const char* text, std::string& dotted)
             comma = c;
     }
     if (separators > 1)
+        return ECommaNumber::Refused;
+    // Digits again after a blank ("1 000,5", "1 000"): a space as the
+    // thousands mark, which would cut the number short just the same.
+    const bool digits = c > text && IsDigit(c[-1]);
+    const char* after = c;
+    while (*after == ' ' || *after == '\t')
+        ++after;
+    if (digits && after > c && (IsDigit(*after) || ((*after == ',' || *after == '.') && IsDigit(after[1]))))
         return ECommaNumber::Refused;
     if (!comma)
         return ECommaNumber::None;

@@ -201,6 +201,8 @@ TEST(CaptureParamTest, TypedDecimalCommasReadAsTheNumberShownOrChangeNothing)
         // Two separators: one would be a thousands mark, and the number cut short at it.
         {"1,000.5", 1.5},    {"1,2,3", 1.5},     {"1.000,5", 1.5}, {"-1.5,5", 1.5},  {"1.2.3", 1.5},
         {"-1.000,5 dB", 1.5},
+        // A blank as the thousands mark; a unit after the blank stays a unit.
+        {"1 000,5", 1.5},    {"1 000", 1.5},     {"-2 500.5", 1.5}, {"2 ,5", 1.5},    {"3 dB", 3},
     };
     for (const SCase& c : cases) {
         CCaptureParam param;
