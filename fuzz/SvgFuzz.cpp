@@ -2,7 +2,8 @@
 // unit (low 3 bits) and the dots per inch; the rest is the document. A
 // document is either refused with a reason or read into shapes whose every
 // coordinate, bound, stroke value and gradient is finite, with focal points
-// within their circles and stops in order within 0..1; what is read then
+// within their circles and stops in order within 0..1 and no more than are
+// kept, and whose costs are never negative; what is read then
 // draws without error, drawn again through the gradient checks of a draw
 // as it was without them.
 
@@ -31,7 +32,7 @@ void CheckPaint(const CPaint& paint)
     const CGradient& g = paint.gradient;
     for (float v : g.xform)
         FUZZ_CHECK(Finite(v));
-    FUZZ_CHECK(g.stops.size() >= 2);
+    FUZZ_CHECK(g.stops.size() >= 2 && g.stops.size() <= kMostKeptGradientStops);
     float last = 0.0f;
     for (const CGradientStop& stop : g.stops) {
         FUZZ_CHECK(stop.offset >= last && stop.offset <= 1.0f);
@@ -91,6 +92,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         }
         CheckPaint(shape.fill);
         CheckPaint(shape.stroke);
+        for (double cost : {shape.rows, shape.overlap, shape.pixels, shape.gradients})
+            FUZZ_CHECK(cost >= 0.0 && !std::isnan(cost));
     }
     // Checks kept from a draw answer the next one as a fresh try does.
     CGradientChecks checks;

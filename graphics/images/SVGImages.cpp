@@ -161,16 +161,17 @@ void CNanoSVGImage::DrawVectors(void* context) const
 bool CNanoSVGImage::DrawRaster(void* context) const
 {
     auto* cr = static_cast<cairo_t*>(context);
-    if (cairo_status(cr) != CAIRO_STATUS_SUCCESS || cairo_get_operator(cr) != CAIRO_OPERATOR_OVER)
+    if (cairo_status(cr) != CAIRO_STATUS_SUCCESS)
         return false;
     cairo_matrix_t m;
     cairo_get_matrix(cr, &m);
-    if (m.xy != 0.0 || m.yx != 0.0 || !(m.xx > 0.0) || !(m.yy > 0.0))
-        return false;
     double ox = 0.0, oy = 0.0, dx = 1.0, dy = 1.0;
     cairo_surface_t* target = cairo_get_group_target(cr);
     cairo_surface_get_device_offset(target, &ox, &oy);
     cairo_surface_get_device_scale(target, &dx, &dy);
+    if (cairo_get_operator(cr) != CAIRO_OPERATOR_OVER || m.xy != 0.0 || m.yx != 0.0 || !(m.xx > 0.0) ||
+        !(m.yy > 0.0))
+        return DrawPlacedRaster(cr);
     const double sx = m.xx * dx, sy = m.yy * dy;
     const double x0 = m.x0 * dx + ox, y0 = m.y0 * dy + oy;
     const double left = std::floor(x0), top = std::floor(y0);
@@ -202,6 +203,51 @@ bool CNanoSVGImage::DrawRaster(void* context) const
     cairo_set_source_surface(cr, raster, 0.0, 0.0);
     cairo_pattern_set_filter(cairo_get_source(cr), CAIRO_FILTER_NEAREST);
     cairo_paint(cr);
+    cairo_restore(cr);
+    cairo_surface_destroy(raster);
+    return true;
+}
+
+bool CNanoSVGImage::DrawPlacedRaster(void* context) const
+{
+    auto* cr = static_cast<cairo_t*>(context);
+    cairo_matrix_t m;
+    cairo_get_matrix(cr, &m);
+    double dx = 1.0, dy = 1.0;
+    cairo_surface_get_device_scale(cairo_get_group_target(cr), &dx, &dy);
+    // Device pixels per picture pixel along each of the picture's sides.
+    const double sx = std::hypot(m.xx * dx, m.yx * dy), sy = std::hypot(m.xy * dx, m.yy * dy);
+    if (!(sx > 0.0) || !(sy > 0.0) || !std::isfinite(sx) || !std::isfinite(sy) || !(dx > 0.0) || !(dy > 0.0))
+        return false;
+    if (SVG::MeasureDrawCost(*m_image, std::sqrt(sx * sy)) <= kMaxSVGRedrawCost)
+        return false;
+    const double width = std::ceil(m_image->width * sx), height = std::ceil(m_image->height * sy);
+    if (!(width >= 1.0) || !(height >= 1.0) || width * height > double(kMaxSVGRasterPixels))
+        return false;
+    // A phase of -1: the raster is placed through the context's transform.
+    const CRasters::SKey key {sx, sy, -1.0, -1.0};
+    cairo_surface_t* raster = m_rasters->Find(key);
+    if (!raster) {
+        raster = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, int(width), int(height));
+        if (cairo_surface_status(raster) != CAIRO_STATUS_SUCCESS) {
+            cairo_surface_destroy(raster);
+            return false;
+        }
+        cairo_t* own = cairo_create(raster);
+        cairo_scale(own, width / m_image->width, height / m_image->height);
+        DrawVectors(own);
+        cairo_destroy(own);
+        cairo_surface_flush(raster);
+        m_rasters->Keep(key, raster);
+    }
+    // Within the picture's box only, as its shapes would be.
+    cairo_save(cr);
+    cairo_scale(cr, m_image->width / width, m_image->height / height);
+    cairo_set_source_surface(cr, raster, 0.0, 0.0);
+    cairo_pattern_set_filter(cairo_get_source(cr), CAIRO_FILTER_GOOD);
+    cairo_new_path(cr);
+    cairo_rectangle(cr, 0.0, 0.0, width, height);
+    cairo_fill(cr);
     cairo_restore(cr);
     cairo_surface_destroy(raster);
     return true;
@@ -292,9 +338,23 @@ size_t CountReplacedPaints(const IConstSVGImage& image, double scale)
     return DrawSVGShapes(*parsed, *surface);
 }
 
+std::string DescribeCutGradients(const SVG::CParsedImage& image)
+{
+    if (image.cutGradients == 0)
+        return std::string();
+    const std::string most = std::to_string(SVG::kMostKeptGradientStops);
+    if (image.cutGradients == 1)
+        return "a gradient of " + std::to_string(image.mostStopsCut) +
+               " stops is drawn with those that can show (at most " + most + ").";
+    return std::to_string(image.cutGradients) + " gradients of up to " + std::to_string(image.mostStopsCut) +
+           " stops are drawn with those that can show (at most " + most + " each).";
+}
+
 IConstSVGImage* LoadSVGFile(const char* path)
 {
     auto parsed = SVG::ParseFile(path, "px", 96.0f, 0);
+    if (parsed && parsed->cutGradients > 0)
+        Velk::System::ReportContentPicture(path, DescribeCutGradients(*parsed));
     return parsed ? new CNanoSVGImage(std::move(parsed)) : nullptr;
 }
 

@@ -8,6 +8,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <memory>
+#include <string>
 
 namespace Velk::Graphics {
 
@@ -51,9 +52,14 @@ public:
 private:
     class CRasters;
     // Draws the picture from its raster at the context's scale and phase,
-    // made on first need; false where a raster does not serve (rotated or
-    // skewed, too large, another operator than over).
+    // made on first need; false where a raster does not serve (too large;
+    // rotated, skewed or another operator than over, unless its vectors
+    // cost more than a redraw may).
     bool DrawRaster(void* cairoContext) const;
+    // Draws the picture, when its vectors cost more than a redraw may, from
+    // a raster at the transform's scale along each side, placed through
+    // the transform; false where it does not.
+    bool DrawPlacedRaster(void* cairoContext) const;
     // Draws the shapes within the draw budget.
     void DrawVectors(void* cairoContext) const;
 
@@ -82,6 +88,12 @@ bool ChargeSVGRaster(const char* path, const IConstSVGImage& image, double scale
 // draw budget each time. Rasters are kept up to this many pixels each
 // (1024 x 1024), a few per picture, and this many bytes for all pictures.
 constexpr uint64_t kMaxKeptSVGRasterBytes = uint64_t(64) << 20;
+// A picture drawn rotated, skewed or with another operator than over is
+// drawn from a raster made once per scale (along each side, and placed
+// through the transform) when drawing its vectors would cost more than this,
+// about three hundredths of a second: each paint would cost it again. Below,
+// it is drawn from its vectors, sharp at every angle.
+constexpr double kMaxSVGRedrawCost = 1.0e5;
 // Tells the load running, once per picture, when the draw budget leaves out
 // part of it at the scale.
 void ReportSVGDrawBudget(const char* path, const IConstSVGImage& image, double scale);
@@ -92,7 +104,11 @@ constexpr uint64_t kMaxSVGRasterPixels = uint64_t(1) << 20;
 // How many of the image's gradients cannot be drawn at the scale and take
 // their last stop's colour (0 at once for an image without gradients).
 size_t CountReplacedPaints(const IConstSVGImage& image, double scale);
-// New images (the caller's) or null.
+// What the load is told of an image whose gradients had more stops than can
+// show (SVG::CutGradientStops); empty when none had.
+std::string DescribeCutGradients(const SVG::CParsedImage& image);
+// New images (the caller's) or null; the load running is told of gradients
+// cut to the stops that can show.
 IConstSVGImage* LoadSVGFile(const char* path);
 // currentColor (0xBBGGRR) is what "currentColor" takes.
 IConstSVGImage* ParseSVGText(const char* text, uint32_t currentColor);

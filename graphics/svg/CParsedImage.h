@@ -106,10 +106,14 @@ struct CShape
     std::vector<CPath> paths;
     // What drawing the shape costs (SVGRenderer.h): its segments, the pixel
     // rows that the edges of its fill and stroke cross at one pixel per
-    // unit, and how many edges of each path lie across one another's rows.
+    // unit, how many edges of each path lie across one another's rows, the
+    // pixels of the picture its fill and stroke cover times what a pixel of
+    // each paint costs, and what making its gradients costs.
     size_t segments = 0;
     double rows = 0.0;
     double overlap = 0.0;
+    double pixels = 0.0;
+    double gradients = 0.0;
 };
 
 struct CParsedImage
@@ -117,6 +121,10 @@ struct CParsedImage
     float width = 0.0f;   // pixels
     float height = 0.0f;  // pixels
     std::vector<CShape> shapes;
+    // Gradients (one per painted shape) whose stops were cut to those that
+    // can show, and the most stops one of them had.
+    size_t cutGradients = 0;
+    size_t mostStopsCut = 0;
 };
 
 } // namespace Velk::Graphics::SVG

@@ -1008,7 +1008,12 @@ void CParser::Finish(const XMLElement* root, const char* units, CParsedImage& im
         for (float d : shape.strokeDashArray)
             finite = finite && std::isfinite(d);
         if (finite) {
-            MeasureDrawCost(shape);
+            for (CPaint* paint : {&shape.fill, &shape.stroke})
+                if (const size_t had = CutGradientStops(*paint)) {
+                    ++image.cutGradients;
+                    image.mostStopsCut = std::max(image.mostStopsCut, had);
+                }
+            MeasureDrawCost(shape, image.width, image.height);
             kept.push_back(std::move(shape));
         }
     }

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <limits>
+#include <vector>
 
 namespace Velk::Graphics::SVG {
 
@@ -264,7 +265,54 @@ int8_t* CGradientChecks::At(const Transform& transform, size_t paints)
     return entry.drawable.data();
 }
 
-void MeasureDrawCost(CShape& shape)
+namespace {
+
+// What one pixel of the paint costs, with the shape's opacity.
+double PixelCost(const CPaint& paint, double opacity)
+{
+    if (paint.type == EPaintType::None)
+        return 0.0;
+    double cost = kPixelDrawCost;
+    bool translucent = !(opacity >= 1.0);
+    if (paint.type == EPaintType::Color) {
+        translucent = translucent || (paint.color >> 24) != 0xFF;
+    } else {
+        cost += paint.type == EPaintType::RadialGradient ? kRadialPixelDrawCost : kLinearPixelDrawCost;
+        cost += kStopPixelDrawCost * double(paint.gradient.stops.size());
+        for (const CGradientStop& stop : paint.gradient.stops)
+            translucent = translucent || (stop.color >> 24) != 0xFF;
+    }
+    return translucent ? cost + kTranslucentPixelDrawCost : cost;
+}
+
+double GradientCost(const CPaint& paint)
+{
+    if (paint.type != EPaintType::LinearGradient && paint.type != EPaintType::RadialGradient)
+        return 0.0;
+    const double stops = double(paint.gradient.stops.size());
+    return kStopSquareDrawCost * stops * stops;
+}
+
+// The area of the box grown by margin on every side, within the picture
+// of width x height (unbounded for a picture without a size).
+double CoveredArea(const float bounds[4], double margin, double width, double height)
+{
+    double x0 = double(bounds[0]) - margin, y0 = double(bounds[1]) - margin;
+    double x1 = double(bounds[2]) + margin, y1 = double(bounds[3]) + margin;
+    if (width > 0.0 && height > 0.0) {
+        x0 = std::max(x0, 0.0);
+        y0 = std::max(y0, 0.0);
+        x1 = std::min(x1, width);
+        y1 = std::min(y1, height);
+    }
+    if (!(x1 > x0) || !(y1 > y0))
+        return 0.0;
+    return (x1 - x0) * (y1 - y0);
+}
+
+} // namespace
+
+void MeasureDrawCost(CShape& shape, double width, double height)
 {
     const bool fill = shape.fill.type != EPaintType::None;
     const bool stroke =
@@ -272,9 +320,12 @@ void MeasureDrawCost(CShape& shape)
     shape.segments = 0;
     shape.rows = 0.0;
     shape.overlap = 0.0;
+    shape.pixels = 0.0;
+    shape.gradients = 0.0;
     if (!fill && !stroke)
         return;
-    const double width = stroke ? double(shape.strokeWidth) : 0.0;
+    const double lineWidth = stroke ? double(shape.strokeWidth) : 0.0;
+    double length = 0.0;
     for (const CPath& path : shape.paths) {
         const auto& p = path.points;
         double rows = 0.0;
@@ -283,29 +334,110 @@ void MeasureDrawCost(CShape& shape)
             const double top = std::min({p[i].y, p[i + 1].y, p[i + 2].y, p[i + 3].y});
             const double bottom = std::max({p[i].y, p[i + 1].y, p[i + 2].y, p[i + 3].y});
             const double extent = double(bottom) - double(top);
-            rows += (fill ? extent : 0.0) + (stroke ? extent + width : 0.0);
+            rows += (fill ? extent : 0.0) + (stroke ? extent + lineWidth : 0.0);
             ++segments;
+            // The control polygon is never shorter than its curve.
+            for (size_t j = i; j < i + 3; ++j)
+                length += std::hypot(double(p[j + 1].x) - p[j].x, double(p[j + 1].y) - p[j].y);
         }
         // The edges a row of the path holds on average, met by every segment.
-        const double height = std::max(1.0, double(path.bounds[3]) - double(path.bounds[1]) + width);
-        shape.overlap += kOverlapDrawCost * double(segments) * rows / height;
+        const double pathHeight = std::max(1.0, double(path.bounds[3]) - double(path.bounds[1]) + lineWidth);
+        shape.overlap += kOverlapDrawCost * double(segments) * rows / pathHeight;
         shape.rows += rows;
         shape.segments += segments;
     }
+    // Every pixel an edge passes through is drawn, hence the margin of one.
+    if (fill)
+        shape.pixels += CoveredArea(shape.bounds, 1.0, width, height) * PixelCost(shape.fill, shape.opacity);
+    if (stroke) {
+        // Joins and caps reach past half the width.
+        const double area = std::min(CoveredArea(shape.bounds, lineWidth + 1.0, width, height),
+                                     length * (lineWidth + 2.0) + (lineWidth + 2.0) * (lineWidth + 2.0));
+        shape.pixels += area * PixelCost(shape.stroke, shape.opacity);
+    }
+    shape.gradients = (fill ? GradientCost(shape.fill) : 0.0) + (stroke ? GradientCost(shape.stroke) : 0.0);
 }
 
-size_t CountShapesWithinBudget(const CParsedImage& image, double scale)
+namespace {
+
+// The shapes within the budget at the scale, and what drawing them costs.
+size_t WithinBudget(const CParsedImage& image, double scale, double& cost)
 {
     if (!(scale >= 0.0) || !std::isfinite(scale))
         scale = 1.0;
-    double cost = 0.0;
+    cost = 0.0;
     for (size_t i = 0; i < image.shapes.size(); ++i) {
         const CShape& shape = image.shapes[i];
-        cost += double(shape.segments) * kSegmentDrawCost + shape.rows * scale + shape.overlap;
-        if (cost > kMaxDrawCost)
+        const double more = double(shape.segments) * kSegmentDrawCost + shape.rows * scale + shape.overlap +
+                            shape.pixels * scale * scale + shape.gradients;
+        if (!(cost + more <= kMaxDrawCost))
             return i;
+        cost += more;
     }
     return image.shapes.size();
+}
+
+} // namespace
+
+size_t CountShapesWithinBudget(const CParsedImage& image, double scale)
+{
+    double cost = 0.0;
+    return WithinBudget(image, scale, cost);
+}
+
+double MeasureDrawCost(const CParsedImage& image, double scale)
+{
+    double cost = 0.0;
+    WithinBudget(image, scale, cost);
+    return cost;
+}
+
+size_t CutGradientStops(CPaint& paint)
+{
+    if (paint.type != EPaintType::LinearGradient && paint.type != EPaintType::RadialGradient)
+        return 0;
+    std::vector<CGradientStop>& stops = paint.gradient.stops;
+    if (stops.size() <= kLeastKeptGradientStops)
+        return 0;
+    // Picture pixels from the start to the end: across the lines of equal
+    // colour for a linear gradient; along the circle's widest radius (the
+    // matrix's norm bounds it) for a radial one.
+    const float* x = paint.gradient.xform;
+    double length = 0.0;
+    if (paint.type == EPaintType::LinearGradient) {
+        length = 1.0 / std::hypot(double(x[1]), double(x[3]));
+    } else {
+        const double determinant = double(x[0]) * x[3] - double(x[1]) * x[2];
+        length = std::hypot(std::hypot(double(x[0]), double(x[1])), std::hypot(double(x[2]), double(x[3]))) /
+                 std::fabs(determinant);
+    }
+    // Stretches of a pixel, two stops each.
+    const double most = double(kMostKeptGradientStops / 2), least = double(kLeastKeptGradientStops / 2);
+    const size_t stretches = size_t(length >= least ? std::min(std::ceil(length), most) : least);
+    if (stops.size() <= 2 * stretches)
+        return 0;
+    const size_t had = stops.size();
+    std::vector<CGradientStop> kept;
+    kept.reserve(2 * stretches);
+    size_t current = 0, first = 0;
+    for (size_t i = 0; i <= had; ++i) {
+        size_t stretch = 0;
+        if (i < had) {
+            const double offset = double(stops[i].offset);
+            stretch = offset > 0.0 ? std::min(stretches - 1, size_t(std::min(offset, 1.0) * double(stretches))) : 0;
+        }
+        if (i == 0) {
+            current = stretch;
+        } else if (i == had || stretch != current) {
+            kept.push_back(stops[first]);
+            if (i - 1 != first)
+                kept.push_back(stops[i - 1]);
+            current = stretch;
+            first = i;
+        }
+    }
+    stops = std::move(kept);
+    return had;
 }
 
 size_t DrawShapes(cairo_t* cr, const CParsedImage& image, CGradientChecks* checks)
@@ -323,6 +455,11 @@ size_t DrawShapes(cairo_t* cr, const CParsedImage& image, CGradientChecks* check
     // save/restore keeps the graphics state but not the path.
     cairo_path_t* callerPath = cairo_copy_path(cr);
     cairo_save(cr);
+    if (image.width > 0.0f && image.height > 0.0f) {
+        cairo_new_path(cr);
+        cairo_rectangle(cr, 0.0, 0.0, image.width, image.height);
+        cairo_clip(cr);
+    }
     for (size_t i = 0; i < drawn; ++i) {
         const CShape& shape = image.shapes[i];
         const bool fill = shape.fill.type != EPaintType::None;

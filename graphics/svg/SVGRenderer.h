@@ -1,7 +1,8 @@
 #pragma once
 
 // Draws a parsed SVG image with cairo, in the context's current user space
-// (one image pixel per user unit). Fill rule, fill and stroke paints, opacity
+// (one image pixel per user unit), clipped to the image's box as SVG's
+// viewport is (nothing is clipped for an image without a size). Fill rule, fill and stroke paints, opacity
 // and stroke width are applied; line caps, joins, miter limit and dashes are
 // left to the context's own settings. The context's state and current path
 // are as they were afterwards, and it carries no error: a gradient cairo
@@ -50,17 +51,46 @@ private:
 // that span it and the stroke's width), with a fixed share per segment and
 // one for the edges of a path that every row keeps in order (a path whose
 // many segments cross the same rows costs with the square of its segments).
-// A picture drawn at a scale costs each shape's segments, its rows times the
-// scale and its overlap; the shapes past the budget, in document order, are
-// left out. About a second of drawing on a fast machine.
+// Then what filling the pixels costs: the pixels of the picture that a
+// fill or stroke covers (its box within the picture, a stroke no more than
+// its length times its width) times what one pixel of its paint costs. A
+// gradient costs many times a colour, a radial one more, a translucent
+// paint more again, and each pixel looks its colour up through the
+// gradient's stops (pixman walks them from the first each time a pixel
+// passes one). Making a gradient costs with the square of its stops.
+// A picture drawn at a scale costs each shape's segments, its rows times
+// the scale, its overlap, its pixels times the square of the scale and its
+// gradients; the shapes past the budget, in document order, are left out.
+// About a second of drawing on a fast machine.
 constexpr double kMaxDrawCost = 3.0e6;
 constexpr double kSegmentDrawCost = 16.0;
 constexpr double kOverlapDrawCost = 0.2;
-// Sets the shape's segments and rows (CShape) from its paths and paints.
-void MeasureDrawCost(CShape& shape);
+constexpr double kPixelDrawCost = 0.004;
+constexpr double kTranslucentPixelDrawCost = 0.01;
+constexpr double kLinearPixelDrawCost = 0.03;
+constexpr double kRadialPixelDrawCost = 0.045;
+constexpr double kStopPixelDrawCost = 0.0005;
+constexpr double kStopSquareDrawCost = 2.0e-6;
+// Sets the shape's costs (CShape) from its paths and paints, for a picture
+// of width x height (no bound for a picture without a size).
+void MeasureDrawCost(CShape& shape, double width = 0.0, double height = 0.0);
 // How many of the image's shapes, from the first, are drawn at the scale
 // (device pixels per image pixel) within the budget.
 size_t CountShapesWithinBudget(const CParsedImage& image, double scale);
+// What drawing those shapes costs.
+double MeasureDrawCost(const CParsedImage& image, double scale);
+
+// A gradient keeps no more stops than can show: at most two for every
+// picture pixel along its length (from its start to its end, or its
+// radius), never fewer than the least kept and never more than the most.
+// Past that, the stops of each stretch of the length are cut to the first
+// and the last of them: the colours at the stretch's ends, and any sudden
+// change there, stay as they were.
+constexpr size_t kLeastKeptGradientStops = 64;
+constexpr size_t kMostKeptGradientStops = 1024;
+// Cuts the stops of a gradient paint to those that can show; the count it
+// had when it cut them, else 0.
+size_t CutGradientStops(CPaint& paint);
 
 // Draws the shapes within the draw budget at the context's scale.
 size_t DrawShapes(cairo_t* cr, const CParsedImage& image, CGradientChecks* checks = nullptr);

@@ -15,9 +15,12 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <chrono>
+#include <cstdio>
 #include <filesystem>
 #include <memory>
 #include <string>
+#include <tuple>
 #include <vector>
 
 using namespace Velk::Graphics;
@@ -295,9 +298,130 @@ TEST_F(ContentPicturesTest, AnSvgOverTheDrawBudgetIsDrawnInPartAsItsLoadIsTold)
         return "drawing it whole would take too long; only its first " + std::to_string(drawn) +
                " of 4000 shapes are drawn.";
     };
+    // The pixels of its black fill and its stroke, a line two pixels wide.
+    SVGItem* item = cache.GetSVGImage(path.c_str());
+    ASSERT_TRUE(item);
+    const double pixels = dynamic_cast<const CNanoSVGImage&>(item->GetItem()).GetParsedImage()->shapes[0].pixels;
+    item->Release();
+    EXPECT_GT(pixels, 2 * 1000 * SVG::kPixelDrawCost);
+    EXPECT_LT(pixels, 2 * 2020 * SVG::kPixelDrawCost);
     const double overlap = SVG::kOverlapDrawCost * 1000.001 / 1000.001;
-    const size_t atOne = size_t(SVG::kMaxDrawCost / (1000.001 + SVG::kSegmentDrawCost + overlap));
-    const size_t atTwo = size_t(SVG::kMaxDrawCost / (2000.002 + SVG::kSegmentDrawCost + overlap));
+    const size_t atOne = size_t(SVG::kMaxDrawCost / (1000.001 + SVG::kSegmentDrawCost + overlap + pixels));
+    const size_t atTwo = size_t(SVG::kMaxDrawCost / (2000.002 + SVG::kSegmentDrawCost + overlap + 4 * pixels));
     EXPECT_EQ(load.reports[0], path + ": " + shown(atOne));
     EXPECT_EQ(load.reports[1], path + ": " + shown(atTwo));
+}
+
+TEST_F(ContentPicturesTest, SvgPaintsCostWhatTheirPixelsCostAndTheLoadHearsOnceWhatWasLeftOut)
+{
+    // 1000 x 1000 pictures whose paints cost seconds to minutes per draw:
+    // gradients of 65,536 stops (3.1 MB), once and four times, and 1,400
+    // half-transparent squares of a radial gradient. Each is shown, its
+    // transparency asked, and drawn again: within seconds, with one line
+    // in the load's log.
+    const auto stops = [](int count) {
+        std::string text;
+        char colour[8];
+        for (int i = 0; i < count; ++i) {
+            std::snprintf(colour, sizeof colour, "#%06X", unsigned(i * 2654435761u) & 0xFFFFFFu);
+            text += "<stop offset=\"" + std::to_string(double(i) / (count - 1)) + "\" stop-color=\"" + colour + "\"/>";
+        }
+        return text;
+    };
+    const std::string head = "<svg xmlns=\"http://www.w3.org/2000/svg\" width=\"1000\" height=\"1000\">";
+    const std::string diagonal = "<linearGradient id=\"g\" gradientUnits=\"userSpaceOnUse\" x2=\"1000\" y2=\"1000\">" +
+                                 stops(65536) + "</linearGradient>";
+    const std::string square = "<rect width=\"1000\" height=\"1000\" fill=\"url(#g)\"/>";
+    std::string radial = head + "<radialGradient id=\"r\"><stop offset=\"0\" stop-color=\"red\"/>"
+                                "<stop offset=\"1\" stop-color=\"blue\"/></radialGradient>";
+    for (int i = 0; i < 1400; ++i)
+        radial += "<rect width=\"1000\" height=\"1000\" fill=\"url(#r)\" fill-opacity=\"0.5\"/>";
+    const struct
+    {
+        const char* name;
+        std::string svg;
+        std::string told;
+    } cases[] = {
+        {"stops.svg", head + diagonal + square + "</svg>",
+         "a gradient of 65536 stops is drawn with those that can show (at most 1024)."},
+        {"four.svg", head + diagonal + square + square + square + square + "</svg>",
+         "4 gradients of up to 65536 stops are drawn with those that can show (at most 1024 each)."},
+        {"radial.svg", radial + "</svg>", "drawing it whole would take too long; only its first "},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::string path = Write(c.name, c.svg);
+        CGraphicResourcesManager cache;
+        CTestLoad load({Root()}, uint64_t(1) << 26);
+        const auto start = std::chrono::steady_clock::now();
+        {
+            const Velk::System::CContentReadContextScope scope(&load);
+            std::unique_ptr<ISharedImageResource> picture(cache.CreateImageResource(path.c_str(), 1.0));
+            ASSERT_TRUE(picture);
+            picture->HasTransparency();
+            CDIBBitmap target(C2DSize(1000, 1000), 32);
+            for (int i = 0; i < 2; ++i) {
+                std::unique_ptr<IDrawSurface> surface(target.CreateDrawSurface());
+                picture->Draw(*surface);
+            }
+        }
+        const std::chrono::duration<double> took = std::chrono::steady_clock::now() - start;
+        std::printf("%s: %.2f s\n", c.name, took.count());
+        // Drawn whole, each took 30 s or more; the bound leaves room for the
+        // sanitizers on a crowded machine.
+        EXPECT_LT(took.count(), 10.0);
+        ASSERT_EQ(load.reports.size(), 1u);
+        EXPECT_EQ(load.reports[0].rfind(path + ": " + c.told, 0), 0u) << load.reports[0];
+    }
+}
+
+TEST_F(ContentPicturesTest, ADearSvgDrawnRotatedIsDrawnFromOneRasterPerScaleAndACheapOneFromItsVectors)
+{
+    // 200 half-transparent squares of a radial gradient cost each paint of
+    // their vectors a good part of the budget; the few shapes of kShapes
+    // almost nothing.
+    std::string dear = "<svg xmlns=\"http://www.w3.org/2000/svg\" width=\"300\" height=\"200\"><radialGradient "
+                       "id=\"r\"><stop offset=\"0\" stop-color=\"red\"/><stop offset=\"1\" stop-color=\"blue\"/>"
+                       "</radialGradient>";
+    for (int i = 0; i < 200; ++i)
+        dear += "<rect width=\"300\" height=\"200\" fill=\"url(#r)\" fill-opacity=\"0.02\"/>";
+    CGraphicResourcesManager cache;
+    for (const auto& [name, svg, rasters] :
+         {std::tuple<const char*, std::string, size_t>{"dear.svg", dear + "</svg>", 1},
+          std::tuple<const char*, std::string, size_t>{"cheap.svg", kShapes, 0}}) {
+        SCOPED_TRACE(name);
+        const std::string path = Write(name, svg);
+        SVGItem* item = cache.GetSVGImage(path.c_str());
+        ASSERT_TRUE(item);
+        const auto& image = dynamic_cast<const CNanoSVGImage&>(item->GetItem());
+        // At angles, and the dear one with another operator (over nothing,
+        // as over): the same scale, one raster.
+        CDIBBitmap fromImage(C2DSize(400, 400), 32), fromVectors(C2DSize(400, 400), 32);
+        for (const double degrees : {30.0, 75.0, 0.0}) {
+            if (degrees == 0.0 && rasters == 0)
+                continue;
+            for (CDIBBitmap* target : {&fromImage, &fromVectors}) {
+                target->Clear();
+                std::unique_ptr<IDrawSurface> surface(target->CreateDrawSurface());
+                surface->GetTransform().Translate(200, 200);
+                surface->GetTransform().Rotate(degrees);
+                surface->GetTransform().Translate(-150, -100);
+                if (degrees == 0.0 && target == &fromImage)
+                    surface->GetSettings().SetOperator(kOperatorAdd);
+                if (target == &fromImage)
+                    image.Draw(*surface);
+                else
+                    DrawSVGShapes(*image.GetParsedImage(), *surface);
+            }
+            // The raster, resampled, shows what the vectors draw.
+            const auto* a = static_cast<const uint8_t*>(static_cast<const IBitmap&>(fromImage).GetPixels());
+            const auto* b = static_cast<const uint8_t*>(static_cast<const IBitmap&>(fromVectors).GetPixels());
+            double difference = 0.0;
+            for (size_t i = 0; i < size_t(400) * 400 * 4; ++i)
+                difference += std::abs(int(a[i]) - int(b[i]));
+            EXPECT_LT(difference / (400.0 * 400.0 * 4.0), 1.0) << degrees;
+        }
+        EXPECT_EQ(image.GetRasterCount(), rasters);
+        item->Release();
+    }
 }

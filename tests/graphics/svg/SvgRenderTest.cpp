@@ -4,6 +4,8 @@
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
+#include <filesystem>
+#include <fstream>
 #include <limits>
 #include <signal.h>
 #include <spawn.h>
@@ -438,12 +440,44 @@ CDifference Compare(const CSurface& a, const CSurface& b)
     return d;
 }
 
+// Draws the file at width x height (0: the image's own size) as we do and as
+// librsvg does, and compares the two, premultiplied ARGB. Both antialias
+// with cairo, so the tolerance is tight: a mean difference per channel of at
+// most 1 of 255, and at most 0.5% of the pixels with a channel more than 32
+// off.
+void ExpectMatchesReference(const std::string& file, int width, int height, CTempDir& dir)
+{
+    std::string reason;
+    auto image = ParseFile(file.c_str(), "px", 96.0f, 0, &reason);
+    ASSERT_TRUE(image) << file << ": " << reason;
+    const int w = width ? width : int(std::lround(image->width));
+    const int h = height ? height : int(std::lround(image->height));
+    const std::string name = std::filesystem::path(file).filename().string();
+    const std::string stem = (dir.Path() / (name + "_" + std::to_string(w) + "x" + std::to_string(h))).string();
+    auto ours = Render(*image, w, h);
+    cairo_surface_write_to_png(ours->Get(), (stem + "_ours.png").c_str());
+
+    std::string error;
+    ASSERT_TRUE(RunReference({"-w", std::to_string(w), "-h", std::to_string(h), "-f", "png", "-o",
+                              stem + "_reference.png", file},
+                             error))
+        << error;
+    CSurface reference(cairo_image_surface_create_from_png((stem + "_reference.png").c_str()));
+    ASSERT_EQ(cairo_surface_status(reference.Get()), CAIRO_STATUS_SUCCESS) << stem;
+    ASSERT_EQ(reference.Width(), w);
+    ASSERT_EQ(reference.Height(), h);
+
+    const CDifference d = Compare(*ours, reference);
+    EXPECT_LE(d.meanPerChannel, 1.0) << stem;
+    EXPECT_LE(d.shareBeyond, 0.005) << stem;
+    if (d.meanPerChannel > 1.0 || d.shareBeyond > 0.005)
+        dir.Keep();
+    std::printf("%s at %dx%d: mean difference %.3f/255 per channel, %.3f%% of pixels beyond %d\n", name.c_str(), w,
+                h, d.meanPerChannel, d.shareBeyond * 100.0, kThreshold);
+}
+
 } // namespace
 
-// Our rasters and librsvg's, at the same size, premultiplied ARGB compared.
-// Both antialias with cairo, so the tolerance is tight: a mean difference per
-// channel of at most 1 of 255, and at most 0.5% of the pixels with a channel
-// more than 32 off.
 TEST(SvgRender, MatchesAReferenceRenderer)
 {
     const struct
@@ -457,33 +491,42 @@ TEST(SvgRender, MatchesAReferenceRenderer)
         {"viewbox.svg", 320, 200},
     };
     CTempDir dir("reference");
-    for (const auto& c : cases) {
-        std::string reason;
-        auto image = ParseFile(DataPath(c.file).c_str(), "px", 96.0f, 0, &reason);
-        ASSERT_TRUE(image) << c.file << ": " << reason;
-        const int w = c.width ? c.width : int(std::lround(image->width));
-        const int h = c.height ? c.height : int(std::lround(image->height));
-        const std::string stem = (dir.Path() / (std::string(c.file) + "_" + std::to_string(w) + "x" +
-                                                std::to_string(h))).string();
-        auto ours = Render(*image, w, h);
-        cairo_surface_write_to_png(ours->Get(), (stem + "_ours.png").c_str());
+    for (const auto& c : cases)
+        ExpectMatchesReference(DataPath(c.file), c.width, c.height, dir);
+}
 
-        std::string error;
-        ASSERT_TRUE(RunReference({"-w", std::to_string(w), "-h", std::to_string(h), "-f", "png", "-o",
-                                  stem + "_reference.png", DataPath(c.file)},
-                                 error))
-            << error;
-        CSurface reference(cairo_image_surface_create_from_png((stem + "_reference.png").c_str()));
-        ASSERT_EQ(cairo_surface_status(reference.Get()), CAIRO_STATUS_SUCCESS) << stem;
-        ASSERT_EQ(reference.Width(), w);
-        ASSERT_EQ(reference.Height(), h);
-
-        const CDifference d = Compare(*ours, reference);
-        EXPECT_LE(d.meanPerChannel, 1.0) << stem;
-        EXPECT_LE(d.shareBeyond, 0.005) << stem;
-        if (d.meanPerChannel > 1.0 || d.shareBeyond > 0.005)
-            dir.Keep();
-        std::printf("%s at %dx%d: mean difference %.3f/255 per channel, %.3f%% of pixels beyond %d\n", c.file, w, h,
-                    d.meanPerChannel, d.shareBeyond * 100.0, kThreshold);
+TEST(SvgRender, GradientsCutToTheStopsThatCanShowMatchAReferenceRenderer)
+{
+    // Smooth colours through thousands of stops, with a sudden change, in a
+    // linear and a radial gradient; drawn at two sizes.
+    const auto stops = [](int count, bool sudden) {
+        std::string text;
+        char colour[8];
+        for (int i = 0; i < count; ++i) {
+            const double t = double(i) / (count - 1);
+            const double offset = sudden && i == count / 2 ? double(i - 1) / (count - 1) : t;
+            std::snprintf(colour, sizeof colour, "#%02X%02X%02X",
+                          int(std::lround(127.5 + 127.0 * std::sin(6.0 * M_PI * t))), int(std::lround(255.0 * t)),
+                          sudden && i >= count / 2 ? 255 : int(std::lround(127.5 + 127.0 * std::cos(4.0 * M_PI * t))));
+            text += "<stop offset=\"" + std::to_string(offset) + "\" stop-color=\"" + colour + "\"/>";
+        }
+        return text;
+    };
+    CTempDir dir("cut_gradients");
+    const std::string file = (dir.Path() / "stops.svg").string();
+    {
+        std::ofstream out(file);
+        out << "<svg xmlns=\"http://www.w3.org/2000/svg\" width=\"300\" height=\"200\">"
+            << "<linearGradient id=\"a\" gradientUnits=\"userSpaceOnUse\" x2=\"300\">" << stops(3000, true)
+            << "</linearGradient><radialGradient id=\"b\" gradientUnits=\"userSpaceOnUse\" cx=\"150\" cy=\"150\" "
+            << "r=\"150\">" << stops(2000, false) << "</radialGradient>"
+            << "<rect width=\"300\" height=\"100\" fill=\"url(#a)\"/>"
+            << "<rect y=\"100\" width=\"300\" height=\"100\" fill=\"url(#b)\"/></svg>";
     }
+    auto image = ParseFile(file.c_str());
+    ASSERT_TRUE(image);
+    EXPECT_EQ(image->cutGradients, 2u);
+    EXPECT_EQ(image->mostStopsCut, 3000u);
+    ExpectMatchesReference(file, 0, 0, dir);
+    ExpectMatchesReference(file, 600, 400, dir);
 }
