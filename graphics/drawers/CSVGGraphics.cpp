@@ -7,6 +7,7 @@
 #include "graphics/images/CSharedImageResources.h"
 #include "graphics/surface/IDrawSurface.h"
 #include "graphics/surface/Rounding.h"
+#include "graphics/svg/CParsedImage.h"
 
 #include <algorithm>
 #include <memory>
@@ -98,6 +99,7 @@ void CSVGSourceGraphics::SetSource(const char* content, const Velk::Containers::
 {
     m_content = content;
     m_reported = false;
+    m_reportedCut = false;
     m_attributes.clear();
     if (attributes) {
         std::unique_ptr<Velk::Containers::IConstValueIterator<const char*>> names(attributes->GetNames());
@@ -116,6 +118,7 @@ void CSVGSourceGraphics::SetContent(const char* content)
         return;
     m_content = content;
     m_reported = false;
+    m_reportedCut = false;
     Changed();
 }
 
@@ -208,14 +211,18 @@ void CSVGSourceGraphics::Draw(IDrawSurface& surface)
     BuildDocument(true);
     surface.GetTransform().Translate(m_horizontalMargin, m_verticalMargin);
     m_inner.Draw(surface);
-    if (!m_log || m_reported)
-        return;
     const auto* image = dynamic_cast<const CNanoSVGImage*>(m_inner.GetImage());
-    if (image && image->HasReplacedPaints()) {
+    if (!m_log || !image || (m_reported && m_reportedCut))
+        return;
+    const std::string name = "svg" + (m_name.empty() ? std::string() : " '" + m_name + "'");
+    if (!m_reportedCut && image->GetParsedImage() && image->GetParsedImage()->cutGradients > 0) {
+        m_reportedCut = true;
+        m_log->Log(1, (name + ": " + DescribeCutGradients(*image->GetParsedImage())).c_str(), 0);
+    }
+    if (!m_reported && image->HasReplacedPaints()) {
         m_reported = true;
-        const std::string text = "svg" + (m_name.empty() ? std::string() : " '" + m_name + "'") +
-                                 ": a gradient too far from its shape to be drawn at this size is drawn in its "
-                                 "last colour.";
+        const std::string text = name + ": a gradient too far from its shape to be drawn at this size is drawn in its "
+                                        "last colour.";
         m_log->Log(1, text.c_str(), 0);
     }
 }

@@ -93,6 +93,7 @@ private:
     Velk::Core::IMessageLog* m_log = nullptr;
     std::string m_name;
     bool m_reported = false;
+    bool m_reportedCut = false;
 };
 
 } // namespace Velk::Graphics

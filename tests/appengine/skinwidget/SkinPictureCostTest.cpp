@@ -8,7 +8,9 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
+#include <cstdio>
 #include <fstream>
 #include <random>
 #include <string>
@@ -51,7 +53,79 @@ std::string Strokes(int paths, int points)
     return svg + "</svg>";
 }
 
+// The stops of a gradient of id g from (0,0) to (1000,1000), colours
+// scattered.
+std::string Diagonal(int stops)
+{
+    std::string svg = "<linearGradient id=\"g\" gradientUnits=\"userSpaceOnUse\" x2=\"1000\" y2=\"1000\">";
+    char colour[8];
+    for (int i = 0; i < stops; ++i) {
+        std::snprintf(colour, sizeof colour, "#%06X", unsigned(i * 2654435761u) & 0xFFFFFFu);
+        svg += "<stop offset=\"" + std::to_string(double(i) / (stops - 1)) + "\" stop-color=\"" + colour + "\"/>";
+    }
+    return svg + "</linearGradient>";
+}
+
 } // namespace
+
+TEST_F(SkinPictureCostTest, SvgPaintsOfManyStopsOrManyTranslucentGradientsAreShownWithinSecondsAndToldOnce)
+{
+    // 1000 x 1000 pictures: a square of a diagonal gradient of 65,536 stops
+    // (3.1 MB), four such squares, 1,400 half-transparent picture-filling
+    // squares of a radial gradient. Each took 15 s to over a minute.
+    const std::string head = "<svg xmlns=\"http://www.w3.org/2000/svg\" width=\"1000\" height=\"1000\">";
+    const std::string square = "<rect width=\"1000\" height=\"1000\" fill=\"url(#g)\"/>";
+    std::string radial = head + "<radialGradient id=\"r\"><stop offset=\"0\" stop-color=\"red\"/>"
+                                "<stop offset=\"1\" stop-color=\"blue\"/></radialGradient>";
+    for (int i = 0; i < 1400; ++i)
+        radial += "<rect width=\"1000\" height=\"1000\" fill=\"url(#r)\" fill-opacity=\"0.5\"/>";
+    const struct
+    {
+        const char* name;
+        std::string svg;
+        const char* told;
+    } cases[] = {
+        {"stops.svg", head + Diagonal(65536) + square + "</svg>",
+         "stops.svg': a gradient of 65536 stops is drawn with those that can show (at most 1024)."},
+        {"four.svg", head + Diagonal(65536) + square + square + square + square + "</svg>",
+         "four.svg': 4 gradients of up to 65536 stops are drawn with those that can show (at most 1024 each)."},
+        {"radial.svg", radial + "</svg>", "radial.svg': drawing it whole would take too long; only its first "},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        Write(c.name, c.svg);
+        const std::string skin =
+            Write("skin.xml", std::string("<SKIN><IMAGE image=\"") + c.name + "\"/><IMAGE image=\"" + c.name +
+                                  "\" width=\"500\" height=\"500\"/></SKIN>");
+        // The bound leaves room for the sanitizers on a crowded machine.
+        EXPECT_LT(LoadAndShow(skin).count(), 10.0);
+        // One warning, and no error.
+        const std::string messages = Messages();
+        EXPECT_NE(messages.find(c.told), std::string::npos) << messages;
+        int warnings = 0;
+        for (const auto& [type, text] : widget->GetLastLoadMessages())
+            warnings += type < 2;
+        EXPECT_EQ(warnings, 1) << messages;
+        EXPECT_TRUE(widget->UnloadSkin());
+    }
+}
+
+TEST_F(SkinPictureCostTest, AnInlineSvgsGradientOfMoreStopsThanCanShowIsCutAndToldOnce)
+{
+    const std::string skin = Write("skin.xml", "<SKIN><svg id=\"many\" width=\"200\" height=\"200\">" +
+                                                   Diagonal(5000) + "<rect width=\"200\" height=\"200\" "
+                                                   "fill=\"url(#g)\"/></svg></SKIN>");
+    EXPECT_LT(LoadAndShow(skin).count(), 10.0);
+    int told = 0;
+    auto messages = widget->GetLastLoadMessages();
+    for (const auto& message : widget->TakeRunMessages())
+        messages.push_back(message);
+    for (const auto& [type, text] : messages)
+        told += type == 1 && text == "svg 'many': a gradient of 5000 stops is drawn with those that can show (at most "
+                                     "1024).";
+    EXPECT_EQ(told, 1);
+    EXPECT_TRUE(widget->UnloadSkin());
+}
 
 TEST_F(SkinPictureCostTest, AnSvgOfManyWideTranslucentStrokesIsDrawnWithinTheBudgetOncePerSize)
 {
