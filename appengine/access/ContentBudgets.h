@@ -80,6 +80,16 @@ constexpr size_t kMaxDataFolderBytes = size_t(256) << 20;
 // Entries looked at when a data folder is measured; one with more counts as
 // full.
 constexpr size_t kMaxDataFolderEntries = 10000;
+// A LoadURL answer's status line and header lines together, and how many
+// lines they may be: real answers send a few kilobytes in a few dozen lines,
+// and the HTTP library keeps every line it reads until the last. A line of
+// the body's framing (a chunk size) is held to the same bytes.
+constexpr size_t kMaxResponseHeaderBytes = size_t(256) << 10;
+constexpr size_t kMaxResponseHeaderLines = 1000;
+// What one LoadURL request may take in all, from its first connection to the
+// end of its last redirect's answer (a full response file at 1 Mbit/s takes
+// about 9 minutes); an answer still coming then is stopped.
+constexpr int kMaxRequestSeconds = 900;
 
 // Pixels of the pictures one load decodes, rasterises or scales, its
 // sub-skins included (256 MB of 32-bit pixels), counted from each picture's

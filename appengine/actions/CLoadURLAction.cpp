@@ -11,6 +11,7 @@
 
 #include <utf8cpp/utf8.h>
 
+#include <arpa/inet.h>
 #include <fcntl.h>
 #include <strings.h>
 #include <sys/stat.h>
@@ -18,6 +19,7 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <chrono>
 #include <cmath>
 #include <cstdio>
 #include <filesystem>
@@ -109,12 +111,15 @@ struct SParsedUrl
     std::string base;   // scheme://host[:port]
     std::string target; // path and query
     std::string host;   // without the brackets of an IPv6 address
+    int port = 0;       // 0: the scheme's
     bool https = false;
 };
 
 // Splits an http or https address the way the pattern
 // (?:(https?):)?(?://(?:\[([\d:]+)\]|([^:/?#]+))(?::(\d+))?)?([^?#]*)(\?[^#]*)?(?:#.*)?
-// reads it; false without a host, and for addresses that carry user
+// reads it, an IPv6 address in brackets in any of its forms (with letters,
+// with an IPv4 tail) too; false without a host, for an address in brackets
+// that is not one, a port past 65535, and for addresses that carry user
 // information.
 bool ParseUrl(const std::string& url, SParsedUrl& parsed)
 {
@@ -139,8 +144,10 @@ bool ParseUrl(const std::string& url, SParsedUrl& parsed)
     std::string host;
     if (at < url.size() && url[at] == '[') {
         const size_t close = url.find(']', at);
+        in6_addr v6 {};
         if (close == std::string::npos || close == at + 1 ||
-            url.find_first_not_of("0123456789:", at + 1) != close)
+            url.find_first_not_of("0123456789abcdefABCDEF:.", at + 1) != close ||
+            inet_pton(AF_INET6, url.substr(at + 1, close - at - 1).c_str(), &v6) != 1)
             return false;
         host = url.substr(at, close + 1 - at);
         at = close + 1;
@@ -157,6 +164,8 @@ bool ParseUrl(const std::string& url, SParsedUrl& parsed)
         if (digits > at + 1) {
             port = url.substr(at + 1, digits - at - 1);
             at = digits;
+            if (port.size() > 5 || std::stoi(port) > 65535 || std::stoi(port) == 0)
+                return false;
         }
     }
     const size_t pathEnd = std::min(url.find_first_of("?#", at), url.size());
@@ -167,6 +176,7 @@ bool ParseUrl(const std::string& url, SParsedUrl& parsed)
     parsed.https = scheme == "https";
     parsed.host = host[0] == '[' ? host.substr(1, host.size() - 2) : host;
     parsed.base = scheme + "://" + host + (port.empty() ? "" : ":" + port);
+    parsed.port = port.empty() ? 0 : std::stoi(port);
     parsed.target = (path.empty() ? "/" : path) + query;
     return true;
 }
@@ -562,6 +572,9 @@ void CLoadURLAction::RunRequest()
         std::lock_guard<std::mutex> lock(request.lock);
         request.refusal = "LoadURL: '" + url + "' is not asked, its address is not in a form LoadURL reads.";
     }
+    // One time for the request, its redirects included.
+    const auto deadline =
+        std::chrono::steady_clock::now() + std::chrono::seconds(ContentBudgets::kMaxRequestSeconds);
     for (int hop = 0; valid && m_running && hop <= kMaxRedirects; ++hop) {
         // Every hop's host is looked up and checked here, and reached at the
         // address checked: never a service of this computer or its network.
@@ -580,12 +593,17 @@ void CLoadURLAction::RunRequest()
             break;
         }
         SHttpGetRequest get;
-        get.base = parsed.base.c_str();
+        get.https = parsed.https;
+        get.port = parsed.port;
         get.target = parsed.target.c_str();
         get.host = parsed.host.c_str();
         get.address = address.c_str();
         get.connectionTimeoutSeconds = GetConnectionTimeout();
         get.readTimeoutSeconds = 5;
+        get.totalTimeoutMilliseconds = std::chrono::duration_cast<std::chrono::milliseconds>(
+                                           deadline - std::chrono::steady_clock::now())
+                                           .count();
+        get.running = &m_running;
         get.verifyCertificates = m_settings.verifyCertificates;
         get.caFile = caPath.c_str();
         get.userAgent = "Velk-HttpClient";
@@ -661,6 +679,10 @@ void CLoadURLAction::RunRequest()
             });
         std::string reason;
         const bool result = HttpGet(get, sink, reason);
+        if (!result && !reason.empty()) {
+            std::lock_guard<std::mutex> lock(request.lock);
+            request.refusal = "LoadURL: the answer of '" + parsed.base + parsed.target + "' is stopped, " + reason + ".";
+        }
         if (!result || overflow)
             break;
         if (redirect) {

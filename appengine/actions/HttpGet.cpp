@@ -4,6 +4,7 @@
 
 #include <arpa/inet.h>
 #include <ifaddrs.h>
+#include <net/if.h>
 #include <netdb.h>
 #include <netinet/in.h>
 #include <sys/socket.h>
@@ -128,6 +129,110 @@ bool IsLoopbackForm(const CAddressBytes& bytes)
     return std::memcmp(bytes.data(), kLoopback6, 16) == 0 || (bytes == MappedV4(bytes.data() + 12) && bytes[12] == 127);
 }
 
+// An interface entry: an address, or "address/bits" for the network it
+// lies in; bits counted in the IPv6 form (an IPv4 prefix is 96 more).
+struct SNetwork
+{
+    CAddressBytes address {};
+    int bits = 128;
+};
+
+bool ReadNetwork(const std::string& entry, SNetwork& network)
+{
+    const size_t slash = entry.find('/');
+    const std::vector<CAddressBytes> forms = ReachedForms(entry.substr(0, slash), false);
+    if (forms.empty())
+        return false;
+    network.address = forms.front();
+    network.bits = 128;
+    if (slash == std::string::npos)
+        return true;
+    const bool v4 = entry.find(':') == std::string::npos;
+    const std::string digits = entry.substr(slash + 1);
+    if (digits.empty() || digits.size() > 3 || digits.find_first_not_of("0123456789") != std::string::npos)
+        return false;
+    const int bits = std::stoi(digits);
+    if (bits > (v4 ? 32 : 128))
+        return false;
+    network.bits = v4 ? bits + 96 : bits;
+    return true;
+}
+
+bool InPrefix(const CAddressBytes& address, const SNetwork& network)
+{
+    const int whole = network.bits / 8;
+    if (std::memcmp(address.data(), network.address.data(), size_t(whole)) != 0)
+        return false;
+    const int rest = network.bits % 8;
+    if (rest == 0)
+        return true;
+    const unsigned char mask = static_cast<unsigned char>(0xFF << (8 - rest));
+    return (address[size_t(whole)] & mask) == (network.address[size_t(whole)] & mask);
+}
+
+// The leading ones of a netmask (a mask with a gap counts up to the gap).
+int PrefixBits(const sockaddr* mask)
+{
+    const unsigned char* bytes = nullptr;
+    size_t size = 0;
+    if (mask && mask->sa_family == AF_INET) {
+        bytes = reinterpret_cast<const unsigned char*>(&reinterpret_cast<const sockaddr_in*>(mask)->sin_addr);
+        size = 4;
+    } else if (mask && mask->sa_family == AF_INET6) {
+        bytes = reinterpret_cast<const sockaddr_in6*>(mask)->sin6_addr.s6_addr;
+        size = 16;
+    }
+    int bits = 0;
+    for (size_t i = 0; i < size; ++i)
+        for (int bit = 7; bit >= 0; --bit) {
+            if (!(bytes[i] >> bit & 1))
+                return bits;
+            ++bits;
+        }
+    return bits;
+}
+
+std::string AddressText(const sockaddr* address)
+{
+    char text[INET6_ADDRSTRLEN] = {};
+    if (!address || (address->sa_family != AF_INET && address->sa_family != AF_INET6))
+        return std::string();
+    const void* bytes = address->sa_family == AF_INET
+                            ? static_cast<const void*>(&reinterpret_cast<const sockaddr_in*>(address)->sin_addr)
+                            : static_cast<const void*>(&reinterpret_cast<const sockaddr_in6*>(address)->sin6_addr);
+    return inet_ntop(address->sa_family, bytes, text, sizeof(text)) ? std::string(text) : std::string();
+}
+
+// Each interface address, with its prefix when withPrefix is set (and then
+// the far end of a point-to-point link as well).
+std::vector<std::string> ListInterfaces(bool withPrefix)
+{
+    std::vector<std::string> entries;
+    ifaddrs* list = nullptr;
+    if (getifaddrs(&list) != 0)
+        return entries;
+    for (const ifaddrs* entry = list; entry; entry = entry->ifa_next) {
+        const std::string address = AddressText(entry->ifa_addr);
+        if (address.empty())
+            continue;
+        if (!withPrefix) {
+            entries.push_back(address);
+            continue;
+        }
+        const bool v4 = entry->ifa_addr->sa_family == AF_INET;
+        // No mask (or one of another family): the address alone.
+        const bool masked = entry->ifa_netmask && entry->ifa_netmask->sa_family == entry->ifa_addr->sa_family;
+        entries.push_back(address + "/" + std::to_string(masked ? PrefixBits(entry->ifa_netmask) : v4 ? 32 : 128));
+        if ((entry->ifa_flags & IFF_POINTOPOINT) && entry->ifa_dstaddr) {
+            const std::string peer = AddressText(entry->ifa_dstaddr);
+            if (!peer.empty())
+                entries.push_back(peer + (entry->ifa_dstaddr->sa_family == AF_INET ? "/32" : "/128"));
+        }
+    }
+    freeifaddrs(list);
+    return entries;
+}
+
 std::mutex& TestAddressLock()
 {
     static std::mutex lock;
@@ -144,23 +249,12 @@ std::vector<std::string>& TestAddresses()
 
 std::vector<std::string> GetInterfaceAddresses()
 {
-    std::vector<std::string> addresses;
-    ifaddrs* list = nullptr;
-    if (getifaddrs(&list) != 0)
-        return addresses;
-    for (const ifaddrs* entry = list; entry; entry = entry->ifa_next) {
-        const sockaddr* address = entry->ifa_addr;
-        if (!address || (address->sa_family != AF_INET && address->sa_family != AF_INET6))
-            continue;
-        char text[INET6_ADDRSTRLEN] = {};
-        const void* bytes = address->sa_family == AF_INET
-                                ? static_cast<const void*>(&reinterpret_cast<const sockaddr_in*>(address)->sin_addr)
-                                : static_cast<const void*>(&reinterpret_cast<const sockaddr_in6*>(address)->sin6_addr);
-        if (inet_ntop(address->sa_family, bytes, text, sizeof(text)))
-            addresses.emplace_back(text);
-    }
-    freeifaddrs(list);
-    return addresses;
+    return ListInterfaces(false);
+}
+
+std::vector<std::string> GetInterfaceNetworks()
+{
+    return ListInterfaces(true);
 }
 
 void SetInterfaceAddressesForTests(const std::vector<std::string>& addresses)
@@ -172,11 +266,14 @@ void SetInterfaceAddressesForTests(const std::vector<std::string>& addresses)
 bool IsInterfaceAddress(const std::string& address, const std::vector<std::string>& interfaces, bool allowLoopback)
 {
     const std::vector<CAddressBytes> reached = ReachedForms(address);
-    for (const std::string& own : interfaces)
-        for (const CAddressBytes& form : ReachedForms(own, false))
-            if (!(allowLoopback && IsLoopbackForm(form)) &&
-                std::find(reached.begin(), reached.end(), form) != reached.end())
+    for (const std::string& own : interfaces) {
+        SNetwork network;
+        if (!ReadNetwork(own, network) || (allowLoopback && IsLoopbackForm(network.address)))
+            continue;
+        for (const CAddressBytes& form : reached)
+            if (InPrefix(form, network))
                 return true;
+    }
     return false;
 }
 
@@ -204,8 +301,9 @@ bool ResolveContentHost(const std::string& host, std::string& address, std::stri
     }
     const std::unique_ptr<addrinfo, void (*)(addrinfo*)> owned(found, freeaddrinfo);
     const bool loopback = LoopbackAllowedForTests();
-    // Asked now: an address may have come or changed since the last request.
-    const std::vector<std::string> interfaces = GetInterfaceAddresses();
+    // Asked now: an address or a network may have come or changed since the
+    // last request or hop.
+    const std::vector<std::string> interfaces = GetInterfaceNetworks();
     std::vector<std::string> testInterfaces;
     {
         std::lock_guard<std::mutex> hold(TestAddressLock());
@@ -240,11 +338,26 @@ bool HttpGet(const SHttpGetRequest& request, IHttpGetSink& sink, std::string& re
         get = reinterpret_cast<HttpGetFunction>(
             Velk::System::OpenLibraryModuleSymbol(kHttpModuleFileName, kHttpGetSymbol, failure));
     });
+    reason.clear();
     if (!get) {
-        reason = failure;
+        reason = "the HTTP module cannot be used (" + failure + ")";
         return false;
     }
-    return get(&request, &sink) != 0;
+    const auto kib = [](size_t bytes) { return std::to_string(bytes >> 10) + " KiB"; };
+    switch (get(&request, &sink)) {
+    case kHttpGetRead: return true;
+    case kHttpGetHeaderTooLarge: reason = "its header section is larger than " + kib(request.maxHeaderBytes); break;
+    case kHttpGetTooManyHeaderLines:
+        reason = "its header section has more than " + std::to_string(request.maxHeaderLines) + " lines";
+        break;
+    case kHttpGetLineTooLong: reason = "a line of it is longer than " + kib(request.maxHeaderBytes); break;
+    case kHttpGetTookTooLong:
+        reason = "it took longer than the " + std::to_string(request.totalTimeoutMilliseconds / 1000) +
+                 " s a request may take";
+        break;
+    default: break;
+    }
+    return false;
 }
 
 } // namespace Velk::AppEngine

@@ -5,9 +5,11 @@
 # first request (appengine/actions/HttpGet.cpp).
 find_package(PkgConfig REQUIRED)
 pkg_check_modules(CPPHTTPLIB REQUIRED IMPORTED_TARGET cpp-httplib)
+# The module reads the library's TLS connections itself (bounded).
+pkg_check_modules(VELK_LIBSSL REQUIRED IMPORTED_TARGET libssl)
 add_library(velk_http MODULE ${CMAKE_SOURCE_DIR}/appengine/actions/http/HttplibGet.cpp)
 target_include_directories(velk_http PRIVATE ${CMAKE_SOURCE_DIR})
-target_link_libraries(velk_http PRIVATE PkgConfig::CPPHTTPLIB)
+target_link_libraries(velk_http PRIVATE PkgConfig::CPPHTTPLIB PkgConfig::VELK_LIBSSL)
 set_target_properties(velk_http PROPERTIES OUTPUT_NAME velk-http PREFIX lib
                       LIBRARY_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}
                       CXX_VISIBILITY_PRESET hidden VISIBILITY_INLINES_HIDDEN ON)

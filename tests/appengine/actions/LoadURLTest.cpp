@@ -9,15 +9,20 @@
 #include "appengine/factory/CLinkAppModel.h"
 #include "core/attributes/CNamedAttributes.h"
 #include "core/files/ConfinedFiles.h"
+#include "tests/support/CHostileHttpServer.h"
 #include "tests/support/CLoopbackHttpServer.h"
 #include "tests/support/CScopedEnv.h"
+#include "tests/support/NetworkNamespace.h"
 
 #include <arpa/inet.h>
 #include <netinet/in.h>
 #include <sys/socket.h>
 #include <unistd.h>
 
+#include <algorithm>
+#include <atomic>
 #include <chrono>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <thread>
@@ -65,7 +70,11 @@ protected:
     // Runs the model thread's posts until the request has completed.
     void Request(CLoadURLAction& action, const std::string& path)
     {
-        StringOf(model, "url")->SetValue(("127.0.0.1:" + std::to_string(port) + path).c_str());
+        RequestUrl(action, "127.0.0.1:" + std::to_string(port) + path);
+    }
+    void RequestUrl(CLoadURLAction& action, const std::string& url)
+    {
+        StringOf(model, "url")->SetValue(url.c_str());
         const int before = completed.runs;
         action.Execute();
         const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(20);
@@ -234,11 +243,19 @@ TEST_F(LoadURLTest, NoAddressOfThisComputerIsAsked)
     if (tried == 0)
         std::printf("note: this machine has no IPv4 address but loopback to try\n");
 
-    // An IPv6 form the address parser does not read is refused aloud.
+    // Every IPv6 form in brackets is read (and this one is this computer's);
+    // what is no address is refused aloud.
     EXPECT_EQ(ask("http://[::ffff:127.0.0.1]" + at), "");
     EXPECT_EQ(log.CountContaining(0, "LoadURL: 'http://[::ffff:127.0.0.1]" + at +
-                                         "' is not asked, its address is not in a form LoadURL reads."),
+                                         "' is not asked, it leads to ::ffff:127.0.0.1, on this computer"),
               1);
+    for (const std::string& unread : {"http://[12345::1]" + at, "http://[::1%25lo]" + at, "http://[1.2.3.4]" + at,
+                                      std::string("http://127.0.0.1:65536/hello")}) {
+        EXPECT_EQ(ask(unread), "");
+        EXPECT_EQ(log.CountContaining(0, "LoadURL: '" + unread +
+                                             "' is not asked, its address is not in a form LoadURL reads."),
+                  1);
+    }
     action->Disconnect();
 }
 
@@ -455,4 +472,253 @@ TEST_F(LoadURLTest, CertificatesAreVerifiedUnlessTheSkinTrustsThem)
         }
         action->Disconnect();
     }
+}
+
+// A header section is counted as it is read: endless header lines, one line
+// without end or a chunk size line without end stop at once (long before the
+// server's own bounds), with the reason logged; a large but fair header
+// section still passes.
+TEST_F(LoadURLTest, HeaderSectionsAreBoundedWhileRead)
+{
+    VelkTest::CHostileHttpServer hostile;
+    ASSERT_TRUE(hostile.IsRunning());
+    const std::string at = "http://127.0.0.1:" + std::to_string(hostile.Port());
+    auto action = Make({});
+    struct SCase
+    {
+        const char* path;
+        const char* said;
+    } cases[] = {
+        {"/endless-headers", "its header section is larger than 256 KiB."},
+        {"/many-lines", "its header section has more than 1000 lines."},
+        {"/long-line", "its header section is larger than 256 KiB."},
+        {"/chunk-line", "a line of it is longer than 256 KiB."},
+    };
+    for (const SCase& c : cases) {
+        SCOPED_TRACE(c.path);
+        const int answered = hostile.Answered();
+        const auto start = std::chrono::steady_clock::now();
+        RequestUrl(*action, at + c.path);
+        EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(10));
+        EXPECT_EQ(Value("status"), 1.0);
+        EXPECT_EQ(log.CountContaining(0, "LoadURL: the answer of '" + at + c.path + "' is stopped, " + c.said), 1);
+        const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+        while (hostile.Answered() == answered && std::chrono::steady_clock::now() < until)
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        EXPECT_TRUE(hostile.LastClientWent());
+        EXPECT_LT(hostile.LastSent(), size_t(64) << 20);
+    }
+    RequestUrl(*action, at + "/big-headers");
+    EXPECT_EQ(Value("status"), 200.0);
+    EXPECT_EQ(Text("body"), "ok");
+    EXPECT_NE(Text("headers").find("X-Big-199="), std::string::npos);
+    action->Disconnect();
+}
+
+namespace {
+
+// Counts what a request delivers.
+class CCountingSink final : public Velk::AppEngine::IHttpGetSink
+{
+public:
+    bool OnResponse(int status, const char* const*, size_t) override
+    {
+        this->status = status;
+        return true;
+    }
+    bool OnData(const char*, size_t length) override
+    {
+        bytes += length;
+        return true;
+    }
+    bool OnProgress(uint64_t, uint64_t) override { return true; }
+    int status = 0;
+    size_t bytes = 0;
+};
+
+} // namespace
+
+// A request ends with its time, whatever it waits for (an answer that drips,
+// a TLS handshake that never comes), and at once when its caller stops it,
+// well before a read's own timeout.
+TEST(LoadURLHttpGet, ARequestEndsWithItsTimeOrWhenItsCallerStops)
+{
+    using Clock = std::chrono::steady_clock;
+    VelkTest::CHostileHttpServer hostile;
+    ASSERT_TRUE(hostile.IsRunning());
+    Velk::AppEngine::SHttpGetRequest get;
+    get.host = "127.0.0.1";
+    get.address = "127.0.0.1";
+    get.port = hostile.Port();
+    get.target = "/drip";
+    get.totalTimeoutMilliseconds = 1000;
+    for (const bool https : {false, true}) {
+        SCOPED_TRACE(https ? "https" : "http");
+        get.https = https;
+        CCountingSink sink;
+        std::string reason;
+        const auto start = Clock::now();
+        EXPECT_FALSE(Velk::AppEngine::HttpGet(get, sink, reason));
+        const auto took = Clock::now() - start;
+        EXPECT_EQ(reason, "it took longer than the 1 s a request may take");
+        EXPECT_GE(took, std::chrono::milliseconds(950));
+        EXPECT_LT(took, std::chrono::seconds(4));
+        if (!https) {
+            EXPECT_EQ(sink.status, 200);
+            EXPECT_GT(sink.bytes, 0u) << "the body was coming";
+        }
+    }
+
+    // A server that says nothing: the caller stops once it is connected.
+    std::atomic<bool> running {true};
+    get.https = false;
+    get.target = "/quiet";
+    get.totalTimeoutMilliseconds = 60000;
+    get.running = &running;
+    const int connected = hostile.Connected();
+    std::thread caller([&] {
+        const auto until = Clock::now() + std::chrono::seconds(20);
+        while (hostile.Connected() == connected && Clock::now() < until)
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        running = false;
+    });
+    CCountingSink sink;
+    std::string reason;
+    const auto start = Clock::now();
+    EXPECT_FALSE(Velk::AppEngine::HttpGet(get, sink, reason));
+    const auto took = Clock::now() - start;
+    caller.join();
+    EXPECT_EQ(reason, "");
+    EXPECT_LT(took, std::chrono::seconds(3)) << "a read waits 5 s for a byte";
+}
+
+TEST(LoadURLAddresses, AddressesInsideThePrefixOfAnInterfaceAreOnLink)
+{
+    using Velk::AppEngine::IsInterfaceAddress;
+    const std::vector<std::string> networks = {"192.0.2.7/24", "2001:db8:1::5/64", "198.51.100.9/31",
+                                               "2001:db8:2::5/65"};
+    for (const char* address : {"192.0.2.1", "192.0.2.255", "::ffff:192.0.2.1", "64:ff9b::c000:201",
+                                "2002:c000:201::1", "2001:db8:1::1", "2001:db8:1:0:ffff:ffff:ffff:ffff",
+                                "198.51.100.8", "2001:db8:2:0:7fff::1"})
+        EXPECT_TRUE(IsInterfaceAddress(address, networks)) << address;
+    for (const char* address :
+         {"192.0.3.1", "198.51.100.10", "2001:db8:1:1::1", "2001:db8:2:0:8000::1", "8.8.8.8", "", "name"})
+        EXPECT_FALSE(IsInterfaceAddress(address, networks)) << address;
+    // What is no network counts for nothing, not even its address.
+    for (const char* entry : {"192.0.2.7/33", "2001:db8::1/129", "name/8", "192.0.2.7/", "192.0.2.7/x"})
+        EXPECT_FALSE(IsInterfaceAddress("192.0.2.7", {entry}) || IsInterfaceAddress("2001:db8::1", {entry}))
+            << entry;
+    // Loopback networks let through for tests.
+    EXPECT_FALSE(IsInterfaceAddress("127.0.0.9", {"127.0.0.1/8"}, true));
+    EXPECT_TRUE(IsInterfaceAddress("127.0.0.9", {"127.0.0.1/8"}));
+    // This computer's loopback is one of its networks, with its prefix.
+    const std::vector<std::string> own = Velk::AppEngine::GetInterfaceNetworks();
+    EXPECT_NE(std::find(own.begin(), own.end(), "127.0.0.1/8"), own.end());
+}
+
+// A neighbour on a link of this computer is refused as the computer itself
+// is: by number, in brackets, by name and at a redirect. Loopback stands for
+// a link here: a prefix of it registered as an interface's.
+TEST_F(LoadURLTest, NeighboursOnALinkOfThisComputerAreNeverAsked)
+{
+    VelkTest::CLoopbackHttpServer neighbour(nullptr, nullptr, "127.0.0.200");
+    VelkTest::CLoopbackHttpServer neighbour6(nullptr, nullptr, "::1");
+    ASSERT_TRUE(neighbour.IsRunning());
+    ASSERT_TRUE(neighbour6.IsRunning());
+    const std::string to4 = "http://127.0.0.200:" + std::to_string(neighbour.Port()) + "/hello";
+    const std::string to6 = "http://[::1]:" + std::to_string(neighbour6.Port()) + "/hello";
+    const std::string to6Long = "http://[0:0:0:0:0:0:0:1]:" + std::to_string(neighbour6.Port()) + "/hello";
+    auto action = Make({{"threaded", "false"}});
+    const auto ask = [&](const std::string& url) {
+        StringOf(model, "body")->SetValue("old");
+        StringOf(model, "url")->SetValue(url.c_str());
+        action->Execute();
+        return Text("body");
+    };
+    for (const std::string& url : {to4, to6, to6Long})
+        EXPECT_EQ(ask(url), "hi there") << url;
+
+    Velk::AppEngine::SetInterfaceAddressesForTests({"127.0.0.130/25", "::/127"});
+    // (The redirect's target named apart: a refusal is logged once per text.)
+    for (const std::string& url : {to4, to6, to6Long, Url("/away?to=") + to4 + "-hop"})
+        EXPECT_EQ(ask(url), "") << url;
+    EXPECT_EQ(log.CountContaining(0, "it leads to 127.0.0.200, on this computer or a local or private network."), 2);
+    EXPECT_EQ(log.CountContaining(0, "it leads to ::1, on this computer"), 2);
+    EXPECT_EQ(ask(Url("/hello")), "hi there") << "127.0.0.1 lies outside 127.0.0.128/25";
+
+    // By name: every address it leads to is checked.
+    Velk::AppEngine::SetInterfaceAddressesForTests({"127.0.0.77/8"});
+    EXPECT_EQ(ask("http://localhost:" + std::to_string(port) + "/hello"), "");
+    EXPECT_EQ(log.CountContaining(0, "LoadURL: 'http://localhost:" + std::to_string(port) +
+                                         "/hello' is not asked, it leads to 127.0.0.1, on this computer"),
+              1);
+    Velk::AppEngine::SetInterfaceAddressesForTests({});
+    action->Disconnect();
+}
+
+// In a network namespace of the test's own (where the machine lets it make
+// one): its loopback holds 1.2.3.5/24 and 2001:db8:1::5/64, so 1.2.3.1 and
+// 2001:db8:1::1 are neighbours on its links; 5.6.7.0/24 and 2001:db8:2::/64
+// are delivered here by routes alone. A server answers at all of them.
+TEST_F(LoadURLTest, NeighboursInANetworkNamespaceAreNeverAsked)
+{
+    std::string failure;
+    std::thread inside([&] {
+        if (!VelkTest::EnterNewNetworkNamespace(failure))
+            return;
+        for (const char* network : {"1.2.3.5/24", "2001:db8:1::5/64"})
+            ASSERT_TRUE(VelkTest::AddLoopbackAddress(network, failure)) << network << ": " << failure;
+        for (const char* network : {"2001:db8:1::/64", "5.6.7.0/24", "2001:db8:2::/64"})
+            ASSERT_TRUE(VelkTest::AddLocalRoute(network, failure)) << network << ": " << failure;
+        failure.clear();
+        VelkTest::CLoopbackHttpServer any(nullptr, nullptr, "::");
+        ASSERT_TRUE(any.IsRunning());
+        const std::string at = ":" + std::to_string(any.Port()) + "/hello";
+        for (const char* address : {"1.2.3.1", "2001:db8:1::1", "5.6.7.8", "2001:db8:2::1"}) {
+            // The service answers there (a plain connection reaches it).
+            const bool v6 = std::strchr(address, ':') != nullptr;
+            sockaddr_in6 a6 {};
+            sockaddr_in a4 {};
+            a6.sin6_family = AF_INET6;
+            a6.sin6_port = a4.sin_port = htons(uint16_t(any.Port()));
+            a4.sin_family = AF_INET;
+            ASSERT_EQ(v6 ? inet_pton(AF_INET6, address, &a6.sin6_addr) : inet_pton(AF_INET, address, &a4.sin_addr), 1);
+            const int probe = socket(v6 ? AF_INET6 : AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+            EXPECT_EQ(v6 ? connect(probe, reinterpret_cast<const sockaddr*>(&a6), sizeof(a6))
+                         : connect(probe, reinterpret_cast<const sockaddr*>(&a4), sizeof(a4)),
+                      0)
+                << address;
+            close(probe);
+        }
+        auto action = Make({{"threaded", "false"}});
+        const auto ask = [&](const std::string& url) {
+            StringOf(model, "body")->SetValue("old");
+            StringOf(model, "url")->SetValue(url.c_str());
+            action->Execute();
+            return Text("body");
+        };
+        EXPECT_EQ(ask("http://5.6.7.8" + at), "hi there");
+        EXPECT_EQ(ask("http://[2001:db8:2::1]" + at), "hi there") << "a bracketed IPv6 address is asked";
+        for (const std::string& url : {"http://1.2.3.1" + at, "http://1.2.3.5" + at, "http://[2001:db8:1::1]" + at,
+                                       "http://[2001:DB8:1:0::1]" + at})
+            EXPECT_EQ(ask(url), "") << url;
+        EXPECT_EQ(log.CountContaining(0, "LoadURL: 'http://1.2.3.1" + at +
+                                             "' is not asked, it leads to 1.2.3.1, on this computer or a local or "
+                                             "private network."),
+                  1);
+        EXPECT_EQ(log.CountContaining(0, "it leads to 2001:db8:1::1, on this computer"), 2);
+        // At a redirect too.
+        EXPECT_EQ(ask("http://5.6.7.8:" + std::to_string(any.Port()) + "/away?to=http://[2001:db8:1::1]" + at + "-hop"),
+                  "");
+        EXPECT_EQ(log.CountContaining(0, "it leads to 2001:db8:1::1, on this computer"), 3);
+        // Networks are read at each request: one that comes makes its
+        // neighbours refused from then on.
+        ASSERT_TRUE(VelkTest::AddLoopbackAddress("5.6.7.9/24", failure)) << failure;
+        EXPECT_EQ(ask("http://5.6.7.8" + at), "");
+        EXPECT_EQ(log.CountContaining(0, "it leads to 5.6.7.8, on this computer"), 1);
+        action->Disconnect();
+    });
+    inside.join();
+    if (!failure.empty())
+        std::printf("note: %s; NeighboursOnALinkOfThisComputerAreNeverAsked stands in\n", failure.c_str());
 }
