@@ -25,6 +25,12 @@ constexpr size_t kMaxSubstitutedBytes = size_t(256) << 20;
 // Of those, what the entities of one XML document may expand to: the reader
 // builds an attribute whole before it can be refused.
 constexpr size_t kMaxEntityTextPerDocument = size_t(32) << 20;
+// Bytes of one attribute value (or name) as the document holds it or its
+// entities make it: the reader builds each whole, at about a dozen bytes of
+// memory per byte, before anything can refuse it, so a longer one ends the
+// document before its element is read. Real skins stay below a kilobyte; a
+// script or sub-skin written inline in an attribute has room here.
+constexpr size_t kMaxAttributeBytes = size_t(1) << 20;
 
 // Sub-skins (VUIML_WIDGET, windows) loaded by one skin, all levels together.
 constexpr size_t kMaxSubSkinLoads = 1024;
@@ -100,5 +106,11 @@ constexpr size_t kMaxDecodedPixels = size_t(1) << 26;
 
 // A cursor file an element names (a 256 x 256 true-colour cursor is about 260 KB).
 constexpr size_t kMaxCursorFileBytes = size_t(4) << 20;
+
+// Messages (and bytes of their text) the log of a running skin keeps until
+// they are taken: beyond, the oldest are dropped and counted. A load keeps
+// all of its own.
+constexpr size_t kMaxRunLogMessages = 1000;
+constexpr size_t kMaxRunLogBytes = size_t(1) << 20;
 
 } // namespace Velk::AppEngine::ContentBudgets

@@ -180,8 +180,9 @@ Velk::Core::IMessageLog* CSkinModel::SetMessageLog(Velk::Core::IMessageLog* log)
 {
     // The engine's runs report to the model's own log, whichever it is now:
     // a log the engine kept from before could be gone while it still runs.
+    m_scriptLog.SetTarget(log);
     if (m_scriptEngine)
-        m_scriptEngine->SetRunMessageLog(log);
+        m_scriptEngine->SetRunMessageLog(log ? &m_scriptLog : nullptr);
     return m_objects.SetMessageLog(log);
 }
 
@@ -216,7 +217,8 @@ IAppScriptEngine* CSkinModel::GetScriptEngine()
     const uint8_t options[2] = {uint8_t(m_jitCompilation ? 1 : 0), uint8_t(m_garbageCollection ? 1 : 0)};
     m_scriptEngine.reset(m_scriptEngineFactory->Create(options));
     if (m_scriptEngine) {
-        m_scriptEngine->SetRunMessageLog(m_objects.GetMessageLog());
+        m_scriptLog.SetTarget(m_objects.GetMessageLog());
+        m_scriptEngine->SetRunMessageLog(m_objects.GetMessageLog() ? &m_scriptLog : nullptr);
         m_disconnect.push_back(m_scriptEngine.get());
     }
     return m_scriptEngine.get();
@@ -1169,9 +1171,11 @@ void CSkinModel::SetEnabled(bool enabled)
         for (DataModel::IDisconnectAndPause* object : m_pausable)
             object->Pause(false);
         m_enabled = true;
+        m_scriptLog.SetCounting(true);
         m_enableEvent.Notify();
     } else {
         m_enabled = false;
+        m_scriptLog.SetCounting(false);
         m_enableEvent.Notify();
         for (DataModel::IDisconnectAndPause* object : m_pausable)
             object->Pause(true);
@@ -1214,6 +1218,8 @@ void CSkinModel::Clear()
     m_requiredIds.ClearIdentifiers();
     m_exposedIds.ClearIdentifiers();
     m_scriptEngine.reset();
+    // The counts of what the scripts repeated, now that they are done.
+    m_scriptLog.Flush();
 }
 
 // ------------------------------------------------------------- persistence

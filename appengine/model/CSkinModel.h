@@ -1,6 +1,7 @@
 #pragma once
 
 #include "appengine/model/CAppObjectsDictionary.h"
+#include "appengine/model/CRepeatCountingLog.h"
 #include "appengine/model/CSkinModelExposure.h"
 #include "appengine/model/ISkinModel.h"
 #include "core/events/CEventProvider.h"
@@ -251,6 +252,10 @@ private:
     bool m_enabled = false;
     CSkinModelExposure m_requiredIds;
     CSkinModelExposure m_exposedIds;
+    // What scripts log as they run, on to the model's log: once the model
+    // runs, a text that comes again (a timer's script failing on every tick)
+    // is counted.
+    CRepeatCountingLog m_scriptLog;
     IAppScriptEngineFactory* m_scriptEngineFactory = nullptr;
     std::unique_ptr<IAppScriptEngine> m_scriptEngine;
     bool m_jitCompilation = true;

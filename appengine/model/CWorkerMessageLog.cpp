@@ -1,5 +1,7 @@
 #include "appengine/model/CWorkerMessageLog.h"
 
+#include "appengine/model/CRepeatedMessages.h"
+
 #include "core/events/ICommand.h"
 #include "core/system/IThreadInvoker.h"
 
@@ -24,37 +26,9 @@ struct CWorkerMessageLog::SShared
     std::vector<SMessage> queue;
     size_t dropped = 0;
     bool posted = false;
-    // The latest message, how often it came again since, and the count last
-    // told: a timer that fails on every tick is told once, then with counts
-    // at 10, 100, 1000... repeats and when something else comes.
-    SMessage last{-1, std::string(), 0};
-    size_t repeats = 0;
-    size_t told = 0;
-
-    // 10, 100, 1000...
-    static bool IsPowerOfTen(size_t n)
-    {
-        if (n < 10)
-            return false;
-        while (n % 10 == 0)
-            n /= 10;
-        return n == 1;
-    }
-    std::string RepeatNote(const char* when) const
-    {
-        constexpr size_t kShown = 200;
-        const std::string shown = last.text.size() > kShown ? last.text.substr(0, kShown) + "..." : last.text;
-        return "Repeated " + std::to_string(repeats) + (repeats == 1 ? " time " : " times ") + when + ": " + shown;
-    }
-    // A count of errors is a warning; of anything else, of its own kind.
-    int NoteType() const { return last.type > 1 ? last.type : 1; }
-    // The count of repeats not told yet, when the series ends; empty when none.
-    std::string TakeRepeatNote()
-    {
-        const std::string note = repeats > told ? RepeatNote("in all") : std::string();
-        repeats = told = 0;
-        return note;
-    }
+    // Each text that came before and how often: a timer that fails on
+    // every tick (or two that take turns) is told once, then by counts.
+    CRepeatedMessages repeats;
 };
 
 // Hands the queued messages over on the target's thread; it may run after
@@ -101,23 +75,20 @@ void CWorkerMessageLog::SetTarget(Velk::Core::IMessageLog* target, Velk::System:
     // count of a repeating message.
     if (Velk::Core::IMessageLog* previous = m_shared->target) {
         Deliver(*m_shared);
-        std::string note;
-        int noteType = 1;
+        std::vector<CRepeatedMessages::SNote> notes;
         {
             std::lock_guard<std::mutex> guard(m_shared->lock);
-            noteType = m_shared->NoteType();
-            note = m_shared->TakeRepeatNote();
+            m_shared->repeats.TakeAll(notes);
         }
-        if (!note.empty())
-            previous->Log(noteType, note.c_str(), 0);
+        for (const CRepeatedMessages::SNote& note : notes)
+            previous->Log(note.type, note.text.c_str(), 0);
     }
     std::lock_guard<std::mutex> guard(m_shared->lock);
     m_shared->target = target;
     m_shared->invoker = invoker;
     m_shared->queue.clear();
     m_shared->dropped = 0;
-    m_shared->last = SShared::SMessage{-1, std::string(), 0};
-    m_shared->repeats = m_shared->told = 0;
+    m_shared->repeats.Clear();
 }
 
 void CWorkerMessageLog::Log(int type, const char* text, int level)
@@ -127,19 +98,10 @@ void CWorkerMessageLog::Log(int type, const char* text, int level)
     if (!shared.target)
         return;
     const char* given = text ? text : "";
-    std::string note;
-    // Of the series before this message.
-    const int noteType = shared.NoteType();
-    const bool repeated = type == shared.last.type && level == shared.last.level && shared.last.text == given;
-    if (repeated) {
-        if (!SShared::IsPowerOfTen(++shared.repeats))
-            return;
-        note = shared.RepeatNote("so far");
-        shared.told = shared.repeats;
-    } else {
-        note = shared.TakeRepeatNote();
-        shared.last = SShared::SMessage{type, given, level};
-    }
+    std::vector<CRepeatedMessages::SNote> notes;
+    const bool told = shared.repeats.Take(type, given, level, notes);
+    if (!told && notes.empty())
+        return;
     if (!shared.invoker || shared.invoker->IsInvokerThread()) {
         Velk::Core::IMessageLog* target = shared.target;
         const bool queued = !shared.queue.empty() || shared.dropped > 0;
@@ -147,19 +109,19 @@ void CWorkerMessageLog::Log(int type, const char* text, int level)
         // In order: what another thread queued comes first.
         if (queued)
             Deliver(shared);
-        if (!note.empty())
-            target->Log(noteType, note.c_str(), 0);
-        if (!repeated)
+        for (const CRepeatedMessages::SNote& note : notes)
+            target->Log(note.type, note.text.c_str(), 0);
+        if (told)
             target->Log(type, given, level);
         return;
     }
-    if (shared.queue.size() + (note.empty() ? 0 : 1) + (repeated ? 0 : 1) > kMaxQueued) {
+    if (shared.queue.size() + notes.size() + (told ? 1 : 0) > kMaxQueued) {
         ++shared.dropped;
         return;
     }
-    if (!note.empty())
-        shared.queue.push_back({noteType, note, 0});
-    if (!repeated)
+    for (CRepeatedMessages::SNote& note : notes)
+        shared.queue.push_back({note.type, std::move(note.text), 0});
+    if (told)
         shared.queue.push_back({type, given, level});
     if (shared.posted)
         return;

@@ -17,7 +17,8 @@ namespace Velk::AppEngine {
 // to it on the target's thread, so that the target is only ever written by
 // its own thread. Once the target is cleared (the worker goes), messages
 // are dropped, also those still queued. A message that comes again and again
-// in a row (a timer failing on every tick) is told once, then by counts.
+// (a timer failing on every tick, two failing in turn) is told once, then by
+// counts, each text on its own (CRepeatedMessages).
 class CWorkerMessageLog : public Velk::Core::IMessageLog
 {
 public:

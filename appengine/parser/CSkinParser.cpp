@@ -556,6 +556,7 @@ bool CSkinParser::ReadDocument(const std::string& data, const char* name)
     limits.expandedText = std::min(budget.GetRemaining(CContentLoadBudget::kSubstitutedBytes),
                                    ContentBudgets::kMaxEntityTextPerDocument);
     limits.elementDepth = ContentBudgets::kMaxDocumentDepth;
+    limits.attributeBytes = ContentBudgets::kMaxAttributeBytes;
     size_t expanded = 0;
     const int result = ReadXmlDocument(data, name, limits, expanded, handler, reason);
     if (expanded > 0 && !budget.Charge(CContentLoadBudget::kSubstitutedBytes, expanded))

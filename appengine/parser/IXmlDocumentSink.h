@@ -51,6 +51,10 @@ struct SXmlReadLimits
     // Elements open inside one another; the first one deeper ends the
     // document, with a fatal error, before it is handed on. 0: no limit.
     size_t elementDepth = 0;
+    // Bytes of one attribute value (or name, or literal of a declaration),
+    // measured before the reader builds it: the document ends before the
+    // element that holds a longer one, with a fatal error. 0: no limit.
+    size_t attributeBytes = 0;
 };
 
 // Reads the document held in data (size bytes, in any encoding the document

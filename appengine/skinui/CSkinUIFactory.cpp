@@ -336,6 +336,18 @@ bool CSkinUIFactory::StartSkin(const IConstNamedAttributes& attributes)
         if (given(height))
             size.height = BoundSide(std::clamp(std::trunc(height), -1e9, 1e9) * factor);
     }
+    // A size no window can take is cut, and said: the skin's author sees why
+    // the window is smaller than the skin asks.
+    const auto asked = [&](double value, int32_t bound) {
+        return given(value) ? std::clamp(std::trunc(value) * factor, -1e9, 1e9) : double(bound);
+    };
+    const double askedWidth = asked(width, size.width);
+    const double askedHeight = asked(height, size.height);
+    if (askedWidth > kMaxRootSide || askedHeight > kMaxRootSide)
+        Log(1, ("The skin is " + std::to_string(int64_t(askedWidth)) + " x " + std::to_string(int64_t(askedHeight)) +
+                " pixels, more than a window can be (" + std::to_string(kMaxRootSide) +
+                " pixels a side on the screen): the window is limited to that.")
+                   .c_str());
 
     if (Velk::Layout::IGroupLayoutCell* container = handler.GetRootState().container)
         container->Show(false);

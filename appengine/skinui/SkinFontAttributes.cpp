@@ -12,6 +12,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <string>
+#include <utility>
 
 namespace Velk::AppEngine {
 
@@ -60,10 +61,23 @@ int32_t SkinUnitsToPixels(double value, double scale)
 }
 
 void ApplyWidgetSize(Velk::Graphics::I2DSize& size, const Velk::Containers::IConstNamedAttributes& attributes,
-                     double scale)
+                     double scale, const char* elementName, Velk::Core::IMessageLog* log)
 {
     double width = GetDoubleAttributeStrict(attributes, "width", -1.0);
     double height = GetDoubleAttributeStrict(attributes, "height", -1.0);
+    if (log) {
+        const double factor = std::isfinite(scale) ? scale : 1.0;
+        for (const auto& [name, value] : {std::pair<const char*, double>{"width", width}, {"height", height}}) {
+            const double pixels = std::trunc(value) * factor;
+            if (std::isnan(pixels) || std::fabs(pixels) <= double(kMaxSkinPixels))
+                continue;
+            const std::string text = std::string(IsEmpty(elementName) ? "element" : elementName) + " " + name + "=" +
+                                     std::string(attributes.GetValue(name) ? attributes.GetValue(name) : "") +
+                                     ": more than " + std::to_string(kMaxSkinPixels) +
+                                     " pixels; it is limited to that.";
+            log->Log(kWarning, text.c_str(), 0);
+        }
+    }
     Velk::Core::C2DSize result;
     size.GetSize(result);
     // Values are cut to whole units first (12.7 counts as 12); NaN is ignored.

@@ -30,9 +30,10 @@ constexpr int32_t kMaxFontPixels = 16384;
 int32_t SkinUnitsToPixels(double value, double scale);
 
 // "width" and "height" (whole numbers, truncated) scaled into the size; an
-// absent or unreadable one keeps the current value.
+// absent or unreadable one keeps the current value. One beyond
+// kMaxSkinPixels is cut to it, with a warning in the log naming the element.
 void ApplyWidgetSize(Velk::Graphics::I2DSize& size, const Velk::Containers::IConstNamedAttributes& attributes,
-                     double scale);
+                     double scale, const char* elementName = nullptr, Velk::Core::IMessageLog* log = nullptr);
 
 // Applies "font_face", "font_size" / "font_height" (absolute, "+n", "-n",
 // "n%"), "font_size_mode", "font_weight", "text_decoration", "font_style"

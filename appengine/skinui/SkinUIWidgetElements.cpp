@@ -93,7 +93,8 @@ const Velk::Graphics::IFontDescription& H::GetTooltipFont()
 
 void H::ApplyWidgetSize(Velk::Graphics::I2DSize& size, const Attributes& attributes)
 {
-    Velk::AppEngine::ApplyWidgetSize(size, attributes, PixelScaleFactor());
+    Velk::AppEngine::ApplyWidgetSize(size, attributes, PixelScaleFactor(),
+                                     m_parser ? m_parser->GetCurrentElementName() : "", m_log);
 }
 
 void H::ApplyFontAttributes(Velk::Graphics::IFontDescription& font, int32_t& sizeMode, const Attributes& attributes)

@@ -85,6 +85,8 @@ const ISkinModelExposure* CGUISkinWidget::PreParseSkin(const char* path)
 {
     if (RefuseWhileUnloading(path))
         return nullptr;
+    // A load keeps every message: its errors decide whether it failed.
+    m_log.SetBounds(0, 0);
     m_preParsedPath = "";
     const bool parsed = m_loader.PreParseFile(path);
     const bool errors = m_log.CountMessages(0) > 0;
@@ -99,6 +101,7 @@ bool CGUISkinWidget::LoadSkin(const char* path, double zoom)
 {
     if (RefuseWhileUnloading(path))
         return false;
+    m_log.SetBounds(0, 0);
     m_preParsedPath = "";
     m_loadedPath = "";
     m_loadedZoom = 0;
@@ -164,15 +167,19 @@ void CGUISkinWidget::Report(const char* path)
         WriteLogFile(path);
     if (m_showMessages)
         ShowLoadReport(m_log, GetTopLevelHandle(), m_showWarnings, m_showInfo, path);
-    m_lastMessages.clear();
-    for (const auto& entry : m_log.GetEntries())
-        m_lastMessages.emplace_back(entry.type, entry.GetText());
-    m_log.Clear();
+    m_lastMessages = TakeRunMessages();
+    // What comes now comes while the skin runs, for as long as it runs:
+    // the latest messages are kept.
+    m_log.SetBounds(ContentBudgets::kMaxRunLogMessages, ContentBudgets::kMaxRunLogBytes);
 }
 
 std::vector<std::pair<int, std::string>> CGUISkinWidget::TakeRunMessages()
 {
     std::vector<std::pair<int, std::string>> messages;
+    if (const size_t dropped = m_log.GetDroppedCount())
+        messages.emplace_back(1, std::to_string(dropped) + (dropped == 1 ? " earlier message was" : " earlier messages were") +
+                                     " dropped: the log of a running skin keeps its latest " +
+                                     std::to_string(ContentBudgets::kMaxRunLogMessages) + " messages.");
     for (const auto& entry : m_log.GetEntries())
         messages.emplace_back(entry.type, entry.GetText());
     m_log.Clear();

@@ -383,11 +383,12 @@ bool CGUISubSkinLightWidget::LoadInto(const char* source, int kind, CModelState*
 
 bool CGUISubSkinLightWidget::IsWorthReporting() const
 {
-    // The enclosing skin's log takes warnings too; a box is for errors.
-    return m_log.CountMessages(0) > 0 || (m_enclosingLog && m_log.CountMessages(1) > 0);
+    // The enclosing skin's log takes warnings too, during its load and at
+    // run time; a box is for errors.
+    return m_log.CountMessages(0) > 0 || m_log.CountMessages(1) > 0;
 }
 
-void CGUISubSkinLightWidget::Report(const char* name)
+void CGUISubSkinLightWidget::Report(const char* name, bool box)
 {
     // The file first: a refusal to write it is part of the report.
     if (!m_logFilePath.IsEmpty())
@@ -405,7 +406,7 @@ void CGUISubSkinLightWidget::Report(const char* name)
                 log->Log(m_enclosingLog || entry.type > 0 ? entry.type : 1,
                          (std::string(name) + ": " + entry.GetText()).c_str(), static_cast<int>(entry.level));
     }
-    if (!m_enclosingLog && m_showMessages)
+    if (!m_enclosingLog && m_showMessages && box)
         ShowLoadReport(m_log, nullptr, m_showWarnings, m_showInfo, name);
 }
 
@@ -494,7 +495,7 @@ bool CGUISubSkinLightWidget::Load(CModelState* state)
         bool missing = false;
         result = LoadInto(source, m_kind, given, missing);
         if (!missing && (!result || IsWorthReporting()))
-            Report(name.c_str());
+            Report(name.c_str(), !result || m_log.CountMessages(0) > 0);
         m_log.Clear();
         const bool fallsBack = !result && (m_kind == kFile || m_fallbackToDefault) && !m_defaultSource.IsEmpty();
         if (missing)
@@ -510,7 +511,7 @@ bool CGUISubSkinLightWidget::Load(CModelState* state)
             result = LoadInto(m_defaultSource.GetString(), kFile, given, defaultMissing);
             m_restricted = restricted;
             if (missing && (!result || IsWorthReporting()))
-                Report(ResolveFile(m_defaultSource.GetString()).c_str());
+                Report(ResolveFile(m_defaultSource.GetString()).c_str(), !result || m_log.CountMessages(0) > 0);
             m_log.Clear();
         }
         if (!result)

@@ -182,7 +182,9 @@ private:
     bool IsTrusted(const char* source, int kind) const;
     void TearDown();
     bool LoadInto(const char* source, int kind, CModelState* state, bool& missingFile);
-    void Report(const char* name);
+    // box: a failed load's report may show a box (a load that only warned
+    // is told in the logs alone).
+    void Report(const char* name, bool box = true);
     bool IsWorthReporting() const;
     // Where a report goes besides its box.
     Velk::Core::IMessageLog* GetReportLog() const;

@@ -2,6 +2,7 @@
 
 #include "core/serialization/IMessageLog.h"
 
+#include <cstddef>
 #include <memory>
 #include <vector>
 
@@ -37,9 +38,21 @@ public:
     void SetMaxLevel(unsigned level) { m_maxLevel = level; }
     const std::vector<SEntry>& GetEntries() const { return m_entries; }
 
+    // At most so many messages and bytes of text are kept, the oldest
+    // dropped for a new one (and counted until the log is cleared); 0: no
+    // bound. A log kept while something runs stays this small.
+    void SetBounds(size_t messages, size_t bytes);
+    size_t GetDroppedCount() const { return m_dropped; }
+
 private:
+    void DropOldest(size_t count);
+
     unsigned m_maxLevel = ~0u;
     std::vector<SEntry> m_entries;
+    size_t m_maxEntries = 0;
+    size_t m_maxBytes = 0;
+    size_t m_bytes = 0;
+    size_t m_dropped = 0;
 };
 
 } // namespace Velk::CoreUtilities

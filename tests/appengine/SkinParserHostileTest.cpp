@@ -1,5 +1,6 @@
 // Skins come from anyone: files that try to read elsewhere, expand without
 // end or nest without end get an error and the parse ends.
+#include "appengine/access/ContentBudgets.h"
 #include "tests/appengine/SkinParserTestSupport.h"
 
 #include <gtest/gtest.h>
@@ -14,6 +15,14 @@ using VelkSkinTest::CRecordingParser;
 using VelkSkinTest::CSkinFolder;
 
 namespace {
+
+std::string Dump(const CLog& log)
+{
+    std::string text;
+    for (const auto& [type, message] : log.messages)
+        text += std::to_string(type) + " " + message.substr(0, 300) + "\n";
+    return text;
+}
 
 class SkinParserHostileTest : public ::testing::Test
 {
@@ -259,4 +268,78 @@ TEST_F(SkinParserHostileTest, DeepNestingAndGrowingValues)
     EXPECT_EQ(log.CountContaining(0, "elements nested more than 256 levels deep are skipped"), 1);
     EXPECT_EQ(parser.events[parser.events.size() - 3], "+AFTER");
     EXPECT_EQ(parser.GetElementDepth(), 0);
+}
+
+// The reader builds an attribute whole, at about a dozen bytes of memory per
+// byte, before anything can refuse it: a value longer than the limit is
+// found before the read, and the document ends before the element that
+// holds it, with one error naming it. The elements before it are read.
+TEST_F(SkinParserHostileTest, AnAttributeLongerThanTheLimitEndsTheDocumentBeforeIt)
+{
+    const size_t limit = ContentBudgets::kMaxAttributeBytes;
+    const std::string atLimit(limit, 'v');
+    const std::string over(limit + 1, 'v');
+    const std::string entity(limit / 2 + 1, 'e');
+    const struct
+    {
+        const char* name;
+        std::string text;
+        // Expected events, then the error's text ("" for none).
+        std::vector<std::string> events;
+        std::string error;
+    } cases[] = {
+        {"at the limit", "<R><A/><B v=\"" + atLimit + "\"/></R>", {"+R", "+A", "-A", "+B v=" + atLimit, "-B", "-R"}, ""},
+        {"a value past it", "<R><A/>\n<B k=\"1\" v='" + over + "'/><C/></R>", {"+R", "+A", "-A"},
+         "line 2: attribute 'v' of <B> is longer than 1048576 bytes; the document is not read further"},
+        {"in the root", "<R v=\"" + over + "\"><A/></R>", {},
+         "line 1: attribute 'v' of <R> is longer than 1048576 bytes; the document is not read further"},
+        {"a name", "<R><A/><B " + over + "=\"1\"/></R>", {"+R", "+A", "-A"},
+         "line 1: a name or value in <B> is longer than 1048576 bytes"},
+        {"a declaration's literal", "<!DOCTYPE R [<!ENTITY e \"" + over + "\">]><R/>", {},
+         "line 1: a name or value in <!ENTITY> is longer than 1048576 bytes"},
+        {"made by entities", "<!DOCTYPE R [<!ENTITY e \"" + entity + "\">]><R><A/><B v=\"&e;&e;\"/></R>",
+         {"+R", "+A", "-A"}, "attribute 'v' of <B> is longer than 1048576 bytes as read, its entities expanded"},
+        // Quotes and brackets in comments, text and sections are no markup.
+        {"not in markup", "<R><!-- \" <B v=' --><A t=\"'>\"/>\"' <![CDATA[ <x a=\" ]]><?p \" ?></R>",
+         {"+R", "+A t='>", "-A", "-R"}, ""},
+    };
+    for (const auto& c : cases) {
+        log.messages.clear();
+        parser.events.clear();
+        const std::string file = folder.Write("long.xml", c.text);
+        const bool parsed = parser.ParseFile(file.c_str());
+        EXPECT_EQ(parsed, c.error.empty()) << c.name;
+        EXPECT_EQ(parser.events, c.events) << c.name;
+        if (!c.error.empty())
+            EXPECT_EQ(log.CountContaining(0, c.error), 1) << c.name << "\n" << Dump(log);
+        EXPECT_EQ(log.CountContaining(0, "Fatal error"), c.error.empty() ? 0 : 1) << c.name << "\n" << Dump(log);
+        EXPECT_EQ(parser.GetElementDepth(), 0) << c.name;
+    }
+
+    // In UTF-16 the cut falls between the same elements.
+    std::u16string wide = u"<R><A/><B v=\"" + std::u16string(limit + 1, u'v') + u"\"/></R>";
+    std::string bytes = "\xFF\xFE";
+    for (char16_t unit : wide)
+        bytes += {char(unit & 0xFF), char(unit >> 8)};
+    log.messages.clear();
+    parser.events.clear();
+    EXPECT_FALSE(parser.ParseFile(folder.Write("wide.xml", bytes).c_str()));
+    EXPECT_EQ(parser.events, (std::vector<std::string>{"+R", "+A", "-A"}));
+    EXPECT_EQ(log.CountContaining(0, "attribute 'v' of <B> is longer than 1048576 bytes"), 1) << Dump(log);
+}
+
+// One 100 MB value (97 KB once gzipped) took most of a minute and more than
+// a gigabyte; refused, it takes a fraction of a second (bounded for a
+// loaded machine and the sanitizers).
+TEST_F(SkinParserHostileTest, AHundredMegabyteAttributeIsRefusedUnread)
+{
+    const std::string file =
+        folder.Write("big.xml", "<SKIN><IMAGE id=\"i\" src=\"" + std::string(size_t(100) << 20, 'a') + "\"/></SKIN>");
+    const auto start = std::chrono::steady_clock::now();
+    EXPECT_FALSE(parser.ParseFile(file.c_str()));
+    EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(5));
+    EXPECT_EQ(log.CountContaining(0, "attribute 'src' of <IMAGE> is longer than 1048576 bytes; the document is not "
+                                     "read further (big.xml)"),
+              1)
+        << Dump(log);
 }

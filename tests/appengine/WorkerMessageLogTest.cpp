@@ -1,5 +1,7 @@
-// A worker model's log: a message that comes in a row on every tick of a
-// timer is told once, then by counts, however long it goes on.
+// A worker model's log: a message that comes again on every tick of a timer
+// is told once, then by counts, however long it goes on and whatever else
+// comes between.
+#include "appengine/model/CRepeatedMessages.h"
 #include "appengine/model/CWorkerMessageLog.h"
 #include "tests/appengine/RecordingLog.h"
 
@@ -24,14 +26,14 @@ TEST(WorkerMessageLogTest, ARepeatedMessageIsToldOnceThenByCounts)
         log.Log(1, "something else", 0);
         log.Log(1, "something else", 0);
         log.Log(1, "something else", 0);
-        // The worker goes: the count of its last series is told.
+        // The worker goes: the counts not told yet are.
     }
     const Messages expected{
         {0, "Script of 'tick': Exception: boom"},
         {1, "Repeated 10 times so far: Script of 'tick': Exception: boom"},
         {1, "Repeated 100 times so far: Script of 'tick': Exception: boom"},
-        {1, "Repeated 124 times in all: Script of 'tick': Exception: boom"},
         {1, "something else"},
+        {1, "Repeated 124 times in all: Script of 'tick': Exception: boom"},
         {1, "Repeated 2 times in all: something else"},
     };
     EXPECT_EQ(target.messages, expected);
@@ -46,6 +48,59 @@ TEST(WorkerMessageLogTest, ARepeatedMessageIsToldOnceThenByCounts)
         log.Log(0, "other", 0);
     }
     EXPECT_EQ(second.messages, (Messages{{0, "again"}, {1, "Repeated 10 times so far: again"}, {0, "other"}}));
+}
+
+// Two timers that fail in turn: each text is counted on its own, so 372
+// ticks of each make a handful of lines, not 744. Printed messages (of
+// their own kind) count the same way; an error and a warning of one text
+// are two texts.
+TEST(WorkerMessageLogTest, MessagesThatTakeTurnsAreCountedEachOnItsOwn)
+{
+    AppEngineTest::CRecordingLog target;
+    {
+        Velk::AppEngine::CWorkerMessageLog log;
+        log.SetTarget(&target, nullptr);
+        for (int tick = 0; tick < 372; ++tick) {
+            log.Log(0, "Script of 'a': Exception: A", 0);
+            log.Log(0, "Script of 'b': Exception: B", 0);
+            log.Log(2, "printed", 0);
+        }
+        log.Log(1, "Script of 'a': Exception: A", 0);
+    }
+    const Messages expected{
+        {0, "Script of 'a': Exception: A"},
+        {0, "Script of 'b': Exception: B"},
+        {2, "printed"},
+        {1, "Repeated 10 times so far: Script of 'a': Exception: A"},
+        {1, "Repeated 10 times so far: Script of 'b': Exception: B"},
+        {2, "Repeated 10 times so far: printed"},
+        {1, "Repeated 100 times so far: Script of 'a': Exception: A"},
+        {1, "Repeated 100 times so far: Script of 'b': Exception: B"},
+        {2, "Repeated 100 times so far: printed"},
+        {1, "Script of 'a': Exception: A"},
+        {1, "Repeated 371 times in all: Script of 'a': Exception: A"},
+        {1, "Repeated 371 times in all: Script of 'b': Exception: B"},
+        {2, "Repeated 371 times in all: printed"},
+    };
+    EXPECT_EQ(target.messages, expected);
+}
+
+// Texts are counted up to a bound: a log of ever new texts keeps no more, and
+// a text forgotten to make room has its count told then.
+TEST(WorkerMessageLogTest, TheTextsCountedAreBounded)
+{
+    AppEngineTest::CRecordingLog target;
+    Velk::AppEngine::CWorkerMessageLog log;
+    log.SetTarget(&target, nullptr);
+    log.Log(0, "first", 0);
+    log.Log(0, "first", 0);
+    for (size_t i = 0; i < Velk::AppEngine::CRepeatedMessages::kMaxTexts; ++i)
+        log.Log(0, ("text " + std::to_string(i)).c_str(), 0);
+    ASSERT_EQ(target.messages.size(), 2 + Velk::AppEngine::CRepeatedMessages::kMaxTexts);
+    EXPECT_EQ(target.messages[target.messages.size() - 2], (std::pair<int, std::string>{1, "Repeated 1 time in all: first"}));
+    // Forgotten: told again as new.
+    log.Log(0, "first", 0);
+    EXPECT_EQ(target.messages.back(), (std::pair<int, std::string>{0, "first"}));
 }
 
 } // namespace

@@ -16,6 +16,7 @@
 #include "core/files/ConfinedFiles.h"
 #include "gui/windows/Win32Windows.h"
 #include "gui/windows/WindowClasses.h"
+#include "platform/win32/ImageLimits.h"
 #include "platform/win32/StandInTest.h"
 #include "platform/win32/WinUser.h"
 
@@ -186,6 +187,8 @@ int RunSkin(const SSkinOptions& options)
     std::string values;
     bool written = false;
     bool empty = false;
+    // Why no picture was made, when it is known.
+    std::string refusal;
     {
         AE::CGUISkinWidget widget;
         // The report boxes are answered by the stand-in; the log is printed.
@@ -252,7 +255,12 @@ int RunSkin(const SSkinOptions& options)
         StandIn::PumpMessages();
         // A skin that failed is taken down: a window without size has no picture.
         empty = size.width <= 0 || size.height <= 0;
-        written = !empty && StandIn::CaptureWindow(frame.GetHandle(), options.output.c_str());
+        if (!empty && !Velk::Platform::IsImageSizeAllowed(size.width, size.height))
+            refusal = "the window is " + std::to_string(size.width) + " x " + std::to_string(size.height) +
+                      " pixels, larger than a picture may be (" + std::to_string(Velk::Platform::kMaxImageSide) +
+                      " pixels a side, " + std::to_string(Velk::Platform::kMaxImagePixels) +
+                      " in all): no picture written to " + options.output;
+        written = !empty && refusal.empty() && StandIn::CaptureWindow(frame.GetHandle(), options.output.c_str());
         // What the skin logged while the steps ran (a refusal, a script's
         // message), before the values, as the model command prints its log.
         VelkHost::PrintMessages(widget.TakeRunMessages());
@@ -271,7 +279,7 @@ int RunSkin(const SSkinOptions& options)
         throw VelkHost::CFailure("the skin did not load: no picture written" +
                                  (other.empty() ? std::string() : "; it is made for " + other));
     if (!written)
-        throw VelkHost::CFailure("the window could not be written to " + options.output);
+        throw VelkHost::CFailure(refusal.empty() ? "the window could not be written to " + options.output : refusal);
     return loaded && valuesFound ? VelkHost::kExitSuccess : VelkHost::kExitFailure;
 }
 

@@ -6,23 +6,27 @@
 #include "appengine/parser/IXmlDocumentSink.h"
 
 #include <xercesc/framework/MemBufInputSource.hpp>
+#include <xercesc/sax/InputSource.hpp>
 #include <xercesc/sax/Locator.hpp>
 #include <xercesc/sax/SAXParseException.hpp>
 #include <xercesc/sax2/Attributes.hpp>
 #include <xercesc/sax2/DefaultHandler.hpp>
 #include <xercesc/sax2/SAX2XMLReader.hpp>
 #include <xercesc/sax2/XMLReaderFactory.hpp>
+#include <xercesc/util/BinInputStream.hpp>
 #include <xercesc/util/OutOfMemoryException.hpp>
 #include <xercesc/util/PlatformUtils.hpp>
 #include <xercesc/util/SecurityManager.hpp>
 #include <xercesc/util/XMLException.hpp>
 #include <xercesc/util/XMLUni.hpp>
 
+#include <algorithm>
 #include <cstdint>
 #include <cstring>
 #include <memory>
 #include <mutex>
 #include <string>
+#include <string_view>
 #include <vector>
 
 using Velk::AppEngine::IXmlDocumentSink;
@@ -138,14 +142,89 @@ struct SStopRead
 {
 };
 
+// Where a document is cut before an attribute too long to read: the reader
+// gets the bytes before the element that holds it, and the end it meets
+// there is told as the attribute's refusal.
+struct SCut
+{
+    bool active = false;
+    // The reader asked for bytes past the cut.
+    bool reached = false;
+    bool told = false;
+    int line = 0;
+    std::string message;
+};
+
+// The document's bytes up to the cut.
+class CCutStream final : public xercesc::BinInputStream
+{
+public:
+    CCutStream(const XMLByte* data, XMLSize_t size, SCut& cut) : m_data(data), m_size(size), m_cut(cut) {}
+    XMLFilePos curPos() const override { return m_position; }
+    XMLSize_t readBytes(XMLByte* const to, const XMLSize_t maxToRead) override
+    {
+        const XMLSize_t count = std::min(maxToRead, m_size - m_position);
+        if (count == 0)
+            m_cut.reached = true;
+        std::memcpy(to, m_data + m_position, count);
+        m_position += count;
+        return count;
+    }
+    const XMLCh* getContentType() const override { return nullptr; }
+
+private:
+    const XMLByte* m_data;
+    XMLSize_t m_size;
+    XMLSize_t m_position = 0;
+    SCut& m_cut;
+};
+
+class CCutSource final : public xercesc::InputSource
+{
+public:
+    CCutSource(const XMLByte* data, XMLSize_t size, const XMLCh* systemId, SCut& cut)
+        : xercesc::InputSource(systemId), m_data(data), m_size(size), m_cut(cut)
+    {
+    }
+    xercesc::BinInputStream* makeStream() const override { return new CCutStream(m_data, m_size, m_cut); }
+
+private:
+    const XMLByte* m_data;
+    XMLSize_t m_size;
+    SCut& m_cut;
+};
+
+// A name as a message shows it: a long one is cut short.
+std::string Shown(const std::string& name)
+{
+    constexpr size_t kShown = 64;
+    return name.size() > kShown ? name.substr(0, kShown) + "..." : name;
+}
+
 // Receives the reader's events for one document and hands them to the sink.
 class CXmlHandler final : public xercesc::DefaultHandler, public IXmlLineSource
 {
 public:
     // allowedText: the attribute text the document may hand on in all.
-    CXmlHandler(IXmlDocumentSink& sink, size_t allowedText, size_t expandedTextLimit, size_t maxDepth)
-        : m_sink(sink), m_allowedText(allowedText), m_expandedTextLimit(expandedTextLimit), m_maxDepth(maxDepth)
+    CXmlHandler(IXmlDocumentSink& sink, size_t allowedText, size_t expandedTextLimit, size_t maxDepth,
+                size_t attributeBytes, SCut& cut)
+        : m_sink(sink)
+        , m_allowedText(allowedText)
+        , m_expandedTextLimit(expandedTextLimit)
+        , m_maxDepth(maxDepth)
+        , m_attributeBytes(attributeBytes)
+        , m_cut(cut)
     {
+    }
+
+    // Tells the refusal of the attribute the document was cut before, once
+    // the reader got there.
+    void TellCut()
+    {
+        if (!m_cut.active || !m_cut.reached || m_cut.told)
+            return;
+        m_cut.told = true;
+        m_sink.OnXmlMessage(2, m_cut.line, m_cut.message.c_str());
     }
 
     size_t GetDeliveredText() const { return m_deliveredText; }
@@ -181,6 +260,16 @@ public:
         for (size_t i = 0; i < m_texts.size(); ++i) {
             m_pointers[i] = m_texts[i].c_str();
             m_deliveredText += m_texts[i].size();
+            // What the document holds was measured before it was read; this
+            // is what its entities made of it.
+            if (m_attributeBytes > 0 && m_texts[i].size() > m_attributeBytes) {
+                m_sink.OnXmlMessage(2, GetLineNumber(),
+                                    ("attribute '" + Shown(m_texts[i & ~size_t(1)]) + "' of <" + Shown(m_name) +
+                                     "> is longer than " + std::to_string(m_attributeBytes) +
+                                     " bytes as read, its entities expanded; the document is not read further")
+                                        .c_str());
+                throw SStopRead();
+            }
         }
         // Entities and attribute defaults can make far more text than the
         // document holds: the document ends where they pass their share.
@@ -229,6 +318,11 @@ public:
 private:
     void Report(int kind, const xercesc::SAXParseException& e)
     {
+        // Past the cut, what the reader finds wrong is that the document ends.
+        if (m_cut.active && m_cut.reached) {
+            TellCut();
+            throw SStopRead();
+        }
         m_sink.OnXmlMessage(kind, int(e.getLineNumber()), Utf8(e.getMessage()).c_str());
     }
 
@@ -239,6 +333,8 @@ private:
     size_t m_deliveredText = 0;
     size_t m_maxDepth;
     size_t m_depth = 0;
+    size_t m_attributeBytes;
+    SCut& m_cut;
     std::u16string m_dtdSystemId;
     std::string m_name;
     std::vector<std::string> m_texts;
@@ -306,8 +402,10 @@ private:
 
 // The document's bytes as ASCII where it is in a wide encoding (UTF-16 or
 // UTF-32, by its byte order mark or its first '<'): one byte per code unit,
-// enough to find markup.
-std::string AsciiView(const char* data, size_t size)
+// enough to find markup. stride: bytes per code unit. A document in a
+// one-byte encoding is its own view: nothing is copied; a wide one is copied
+// into storage.
+std::string_view AsciiView(const char* data, size_t size, size_t& strideOut, std::string& storage)
 {
     const auto byte = [&](size_t i) { return i < size ? static_cast<unsigned char>(data[i]) : 0x100u; };
     size_t stride = 1;
@@ -320,19 +418,20 @@ std::string AsciiView(const char* data, size_t size)
         stride = 2;
     else if ((byte(0) == 0xFE && byte(1) == 0xFF) || (byte(0) == 0 && byte(1) == '<'))
         stride = 2, offset = 1;
+    strideOut = stride;
     if (stride == 1)
-        return std::string(data, size);
-    std::string view;
-    view.reserve(size / stride + 1);
+        return std::string_view(data, size);
+    storage.clear();
+    storage.reserve(size / stride + 1);
     for (size_t i = offset; i < size; i += stride)
-        view.push_back(data[i]);
-    return view;
+        storage.push_back(data[i]);
+    return storage;
 }
 
 // What a document type declaration of a skin may not hold, or null. The XML
 // reader bounds the entities the document expands, but not those that
 // parameter entities and attribute defaults expand inside the declaration.
-const char* RefusedDeclarations(const std::string& view, bool& hasDoctype)
+const char* RefusedDeclarations(std::string_view view, bool& hasDoctype)
 {
     const size_t doctype = view.find("<!DOCTYPE");
     hasDoctype = doctype != std::string::npos;
@@ -343,13 +442,97 @@ const char* RefusedDeclarations(const std::string& view, bool& hasDoctype)
     if (subset == std::string::npos || (close != std::string::npos && close < subset))
         return nullptr;
     const size_t end = view.find("]>", subset);
-    const std::string declarations = view.substr(subset, end == std::string::npos ? std::string::npos : end - subset);
+    const std::string_view declarations = view.substr(subset, end == std::string::npos ? std::string::npos : end - subset);
     if (declarations.find('%') != std::string::npos)
         return "parameter entities are not read";
     const size_t attlist = declarations.find("<!ATTLIST");
     if (attlist != std::string::npos && declarations.find('&', attlist) != std::string::npos)
         return "entity references in attribute defaults are not read";
     return nullptr;
+}
+
+// The first markup of a document that holds a name or quoted value longer
+// than limit bytes (the view's characters counted), found without building
+// any of it: Xerces builds an attribute whole, at about a dozen bytes per
+// byte, before anything can refuse it.
+struct SLongLiteral
+{
+    // Where the markup that holds it starts, in the view.
+    size_t markup = 0;
+    // Whether an element started before it.
+    bool afterElement = false;
+    int line = 1;
+    std::string element;
+    std::string attribute;
+};
+
+bool FindLongLiteral(std::string_view view, size_t limit, SLongLiteral& found)
+{
+    const auto isNameChar = [](char c) {
+        return !(c == ' ' || c == '\t' || c == '\r' || c == '\n' || c == '=' || c == '"' || c == '\'' || c == '<' ||
+                 c == '>' || c == '/');
+    };
+    const size_t size = view.size();
+    bool sawElement = false;
+    size_t at = 0;
+    while (true) {
+        const size_t open = view.find('<', at);
+        if (open == std::string::npos || open + 1 >= size)
+            return false;
+        const auto skipTo = [&](const char* start, const char* end) {
+            if (view.compare(open, std::strlen(start), start) != 0)
+                return false;
+            const size_t close = view.find(end, open + std::strlen(start));
+            at = close == std::string::npos ? size : close + std::strlen(end);
+            return true;
+        };
+        if (skipTo("<!--", "-->") || skipTo("<![CDATA[", "]]>") || skipTo("<?", "?>") || skipTo("</", ">"))
+            continue;
+        // A start tag or a declaration: its names and quoted values.
+        std::string element;
+        std::string attribute;
+        size_t i = open + 1;
+        at = size;
+        while (i < size) {
+            const char c = view[i];
+            if (c == '>' || c == '<') {
+                at = c == '>' ? i + 1 : i;
+                break;
+            }
+            size_t start = i;
+            size_t length = 0;
+            if (c == '"' || c == '\'') {
+                const size_t close = view.find(c, i + 1);
+                if (close == std::string::npos)
+                    return false;
+                ++start;
+                length = close - start;
+                i = close + 1;
+            } else if (isNameChar(c)) {
+                while (i < size && isNameChar(view[i]))
+                    ++i;
+                length = i - start;
+                // A declaration's words are no attribute names.
+                const std::string word(view.substr(start, std::min<size_t>(length, 65)));
+                if (element.empty())
+                    element = Shown(word);
+                else if (element[0] != '!')
+                    attribute = length > limit ? std::string() : word;
+            } else {
+                ++i;
+            }
+            if (length > limit) {
+                found.markup = open;
+                found.afterElement = sawElement;
+                found.line = 1 + int(std::count(view.begin(), view.begin() + std::ptrdiff_t(start), '\n'));
+                found.element = element;
+                found.attribute = Shown(attribute);
+                return true;
+            }
+        }
+        if (view[open + 1] != '!')
+            sawElement = true;
+    }
 }
 
 // Nothing outside the document, no validation, no schema.
@@ -391,18 +574,40 @@ extern "C" __attribute__((visibility("default"))) int VelkXmlReadDocument(const 
         // expansions keep within the text allowed.
         unsigned expansions = limits->entityExpansions;
         bool hasDoctype = false;
-        if (const char* refused = RefusedDeclarations(AsciiView(data ? data : "", size), hasDoctype)) {
+        size_t stride = 1;
+        std::string wide;
+        const std::string_view view = AsciiView(data ? data : "", size, stride, wide);
+        if (const char* refused = RefusedDeclarations(view, hasDoctype)) {
             CLineSourceScope lines(*sink, CNoLines::Get());
             sink->OnXmlMessage(2, 1, (std::string("document type declaration: ") + refused).c_str());
             return Velk::AppEngine::kXmlReadCompleted;
         }
+        // A value too long to read: the document ends before the element
+        // that holds it (where nothing would be handed on, it is not read).
+        SCut cut;
+        SLongLiteral longest;
+        if (limits->attributeBytes > 0 && FindLongLiteral(view, limits->attributeBytes, longest)) {
+            cut.active = true;
+            cut.line = longest.line;
+            const std::string where = longest.attribute.empty() ? "a name or value in <" + longest.element + ">"
+                                                                : "attribute '" + longest.attribute + "' of <" +
+                                                                      longest.element + ">";
+            cut.message = where + " is longer than " + std::to_string(limits->attributeBytes) +
+                          " bytes; the document is not read further";
+            if (!longest.afterElement) {
+                CLineSourceScope lines(*sink, CNoLines::Get());
+                sink->OnXmlMessage(2, cut.line, cut.message.c_str());
+                return Velk::AppEngine::kXmlReadCompleted;
+            }
+        }
+        const size_t readable = cut.active ? std::min(size, longest.markup * stride) : size;
         if (hasDoctype) {
             CEntityScan scan;
             xercesc::SecurityManager security;
             security.setEntityExpansionLimit(0);
             std::unique_ptr<xercesc::SAX2XMLReader> reader = CreateReader(scan, security);
             try {
-                xercesc::MemBufInputSource input(bytes, size, systemId.c_str(), false);
+                xercesc::MemBufInputSource input(bytes, readable, systemId.c_str(), false);
                 reader->parse(input);
             } catch (const SStopRead&) {
             } catch (const xercesc::OutOfMemoryException&) {
@@ -420,16 +625,18 @@ extern "C" __attribute__((visibility("default"))) int VelkXmlReadDocument(const 
                     expansions = unsigned(affordable);
             }
         }
-        CXmlHandler handler(*sink, size + limits->expandedText, limits->expandedText, limits->elementDepth);
+        CXmlHandler handler(*sink, size + limits->expandedText, limits->expandedText, limits->elementDepth,
+                            limits->attributeBytes, cut);
         CLineSourceScope lines(*sink, handler);
         xercesc::SecurityManager security;
         security.setEntityExpansionLimit(expansions);
         std::unique_ptr<xercesc::SAX2XMLReader> reader = CreateReader(handler, security);
         try {
-            xercesc::MemBufInputSource input(bytes, size, systemId.c_str(), false);
+            CCutSource input(bytes, readable, systemId.c_str(), cut);
             reader->parse(input);
         } catch (const SStopRead&) {
         }
+        handler.TellCut();
         if (expandedText && handler.GetDeliveredText() > size)
             *expandedText = handler.GetDeliveredText() - size;
         return Velk::AppEngine::kXmlReadCompleted;

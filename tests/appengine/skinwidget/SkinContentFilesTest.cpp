@@ -350,7 +350,8 @@ TEST_F(SkinContentFilesTest, PicturesAScriptKeepsShareTheWindowsPixels)
 
 // Sizes a window cannot take (past 32767 pixels a side, where WM_SIZE would
 // wrap them) are never wrapped: a picture that large is left out, said in the
-// log, and a widget that large gets a window limited to that.
+// log, and a skin or a widget that large gets a window limited to that, said
+// too.
 TEST_F(SkinContentFilesTest, SizesPastWhatAWindowCanBeAreNeverWrapped)
 {
     const struct
@@ -369,8 +370,27 @@ TEST_F(SkinContentFilesTest, SizesPastWhatAWindowCanBeAreNeverWrapped)
         widget->GetSize(size);
         EXPECT_EQ(size.width, 0) << c.skin;
     }
-    EXPECT_TRUE(Load("size-skin.xml")) << Messages();
-    const Velk::Core::C2DSize window = Velk::GUI::Win32::GetSizeOfWindow(widget->GetHandle(), false);
-    EXPECT_EQ(window.width, 32767);
-    EXPECT_EQ(window.height, 10);
+    const struct
+    {
+        const char* skin;
+        const char* said;
+    } limited[] = {
+        {"size-skin.xml", "1 The skin is 40000 x 10 pixels, more than a window can be (32767 pixels a side"},
+        {"size-widget.xml", "1 WIDGET width=40000: more than 32767 pixels; it is limited to that."},
+    };
+    for (const auto& c : limited) {
+        EXPECT_TRUE(Load(c.skin)) << Messages();
+        EXPECT_TRUE(Said(c.said)) << c.skin << "\n" << Messages();
+        const Velk::Core::C2DSize window = Velk::GUI::Win32::GetSizeOfWindow(widget->GetHandle(), false);
+        EXPECT_EQ(window.width, 32767) << c.skin;
+        EXPECT_EQ(window.height, 10) << c.skin;
+    }
+    // The command says the size too, and why it writes no picture.
+    const auto run = VelkTest::RunHost({"skin", skin + "/size-skin.xml", folder / "shot.png"});
+    EXPECT_EQ(run.exitCode, 1) << run.out << run.err;
+    EXPECT_NE(run.out.find("warning: The skin is 40000 x 10 pixels, more than a window can be"), std::string::npos)
+        << run.out;
+    EXPECT_NE(run.err.find("the window is 32767 x 10 pixels, larger than a picture may be (16384 pixels a side"),
+              std::string::npos)
+        << run.err;
 }
