@@ -116,18 +116,24 @@ CCopyObjectAction::CCopyObjectAction(std::string objectId, std::string applicati
 
 bool CCopyObjectAction::Connect(IAppModelConnect& connection)
 {
-    Velk::Runtime::IDynamicObject* object = FindExistingObject(connection, m_objectId.c_str(), GetMessageLog());
-    m_provider.SetObject(object);
-    return object != nullptr;
+    const bool found = m_object.Connect(connection, m_objectId, GetMessageLog(), nullptr, nullptr) && !m_objectId.empty();
+    if (m_objectId.empty())
+        ReportActionLookupFailure(GetMessageLog(), "", nullptr);
+    m_provider.SetObject(m_object);
+    return found;
 }
 
 void CCopyObjectAction::Disconnect()
 {
     m_provider.Disconnect();
+    m_object.Reset();
 }
 
 void CCopyObjectAction::Execute()
 {
+    if (!AllPresentOrTell(GetRunLog(), "CopyObject", m_object))
+        return;
+    m_provider.SetObject(m_object);
     Velk::System::IClipboard& clipboard = Velk::System::GetSystemClipboard();
     clipboard.Clear();
     m_provider.SaveDataForType(clipboard, nullptr);

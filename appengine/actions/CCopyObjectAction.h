@@ -3,6 +3,7 @@
 #include "appengine/actions/CBaseCustomAction.h"
 #include "appengine/actions/CBaseCustomActionFactory.h"
 #include "appengine/actions/ObjectExchange.h"
+#include "appengine/actions/TModelObjectRef.h"
 #include "datamodel/links/IDisconnect.h"
 #include "gui/dragdrop/IDragDrop.h"
 
@@ -51,6 +52,8 @@ public:
 private:
     CObjectDataProvider m_provider;
     std::string m_objectId;
+    // Looked up when the action runs (see TModelObjectRef).
+    TModelObjectRef<Velk::Runtime::IDynamicObject> m_object;
 };
 
 class CCopyObjectActionFactory : public CBaseCustomActionFactory

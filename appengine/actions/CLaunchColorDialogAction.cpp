@@ -13,10 +13,9 @@ namespace {
 constexpr const char* kWidgetInterfaceId = "{38101C8C-BF9A-4DC9-A467-2ED34D14D7CB}";
 
 template <class T>
-T* FindSilently(IAppModelConnect& connection, const char* id, const char* interfaceId)
+void FindSilently(TModelObjectRef<T>& ref, IAppModelConnect& connection, const char* id, const char* interfaceId)
 {
-    Velk::Runtime::IDynamicObject* object = connection.GetObject(id);
-    return object ? static_cast<T*>(object->GetInterface(interfaceId)) : nullptr;
+    ref.Connect(connection, id, nullptr, interfaceId, nullptr);
 }
 
 } // namespace
@@ -43,33 +42,33 @@ uint8_t CLaunchColorDialogAction::ToByte(double value)
 
 bool CLaunchColorDialogAction::Connect(IAppModelConnect& connection)
 {
-    m_beginCapture = FindSilently<Velk::DataModel::Objects::IConstAction>(
-        connection, "gui.BeginCapture", Velk::Runtime::ModelInterfaceIds::kConstAction);
-    m_endCapture = FindSilently<Velk::DataModel::Objects::IConstAction>(
-        connection, "gui.EndCapture", Velk::Runtime::ModelInterfaceIds::kConstAction);
-    m_widget = FindSilently<Velk::GUI::IWidget>(connection, "velkUI.widget", kWidgetInterfaceId);
+    FindSilently(m_beginCapture, connection, "gui.BeginCapture", Velk::Runtime::ModelInterfaceIds::kConstAction);
+    FindSilently(m_endCapture, connection, "gui.EndCapture", Velk::Runtime::ModelInterfaceIds::kConstAction);
+    FindSilently(m_widget, connection, "velkUI.widget", kWidgetInterfaceId);
     if (m_colorId.empty())
         return false;
-    IWritableParam** slots[] = {&m_callback.r, &m_callback.g, &m_callback.b};
+    TModelObjectRef<IWritableParam>* slots[] = {&m_callback.r, &m_callback.g, &m_callback.b};
     const char* suffixes[] = {".r", ".g", ".b"};
     for (int i = 0; i < 3; ++i)
-        *slots[i] = FindObjectOfType<IWritableParam>(connection, (m_colorId + suffixes[i]).c_str(), GetMessageLog(),
-                                                     Velk::Runtime::ModelInterfaceIds::kCaptureParam,
-                                                     "writable param");
+        slots[i]->Connect(connection, m_colorId + suffixes[i], GetMessageLog(),
+                          Velk::Runtime::ModelInterfaceIds::kCaptureParam, "writable param");
     return m_callback.r && m_callback.g && m_callback.b;
 }
 
 void CLaunchColorDialogAction::Disconnect()
 {
-    m_callback.r = m_callback.g = m_callback.b = nullptr;
-    m_widget = nullptr;
-    m_beginCapture = m_endCapture = nullptr;
+    for (auto* ref : {&m_callback.r, &m_callback.g, &m_callback.b})
+        ref->Reset();
+    m_widget.Reset();
+    m_beginCapture.Reset();
+    m_endCapture.Reset();
     m_busy = false;
 }
 
 void CLaunchColorDialogAction::Execute()
 {
-    if (m_busy || !m_callback.r || !m_callback.g || !m_callback.b)
+    if (m_busy || !AllPresentOrTell(GetRunLog(), "DisplayColorDialog", m_callback.r, m_callback.g, m_callback.b) ||
+        !m_callback.r || !m_callback.g || !m_callback.b)
         return;
     m_busy = true;
     const Velk::Graphics::CColor3 initial{ToByte(m_callback.r->GetValue()), ToByte(m_callback.g->GetValue()),
@@ -82,11 +81,13 @@ void CLaunchColorDialogAction::Execute()
     for (IWritableParam* param : params)
         param->BeginCapture();
     // The dialog is owned by the skin's window when the widget is one.
-    auto* owner = dynamic_cast<Velk::GUI::IWindow*>(m_widget);
+    auto* owner = dynamic_cast<Velk::GUI::IWindow*>(m_widget.Get());
     if (!dialog.Run(owner, &m_callback))
         m_callback.OnColor(initial);
-    for (IWritableParam* param : params)
-        param->EndCapture();
+    // Looked up again: the dialog is modal.
+    for (IWritableParam* param : {m_callback.r.Get(), m_callback.g.Get(), m_callback.b.Get()})
+        if (param)
+            param->EndCapture();
     if (m_endCapture)
         m_endCapture->Execute();
     m_busy = false;

@@ -3,6 +3,7 @@
 #include "appengine/actions/CBaseCustomAction.h"
 #include "appengine/actions/CBaseCustomActionFactory.h"
 #include "appengine/actions/GUIActionSupport.h"
+#include "appengine/actions/TModelObjectRef.h"
 #include "gui/dialogs/CFileDialog.h"
 
 #include <string>
@@ -26,9 +27,10 @@ public:
     {
     public:
         void OnColor(const Velk::Graphics::CColor3& color) override;
-        IWritableParam* r = nullptr;
-        IWritableParam* g = nullptr;
-        IWritableParam* b = nullptr;
+        // Looked up at each colour: the dialog is modal, they may go meanwhile.
+        TModelObjectRef<IWritableParam> r;
+        TModelObjectRef<IWritableParam> g;
+        TModelObjectRef<IWritableParam> b;
     };
 
     explicit CLaunchColorDialogAction(std::string colorId);
@@ -44,9 +46,9 @@ public:
 private:
     CColorCallback m_callback;
     std::string m_colorId;
-    Velk::GUI::IWidget* m_widget = nullptr;
-    Velk::DataModel::Objects::IConstAction* m_beginCapture = nullptr;
-    Velk::DataModel::Objects::IConstAction* m_endCapture = nullptr;
+    TModelObjectRef<Velk::GUI::IWidget> m_widget;
+    TModelObjectRef<Velk::DataModel::Objects::IConstAction> m_beginCapture;
+    TModelObjectRef<Velk::DataModel::Objects::IConstAction> m_endCapture;
     bool m_busy = false;
 };
 

@@ -52,41 +52,34 @@ bool CLaunchFileDialogAction::Connect(IAppModelConnect& connection)
 {
     Velk::Core::IMessageLog* log = GetMessageLog();
     bool all = true;
-    auto findString = [&](const std::string& id) -> IWritableString* {
-        if (id.empty())
-            return nullptr;
-        auto* found = FindObjectOfType<IWritableString>(connection, id.c_str(), log,
-                                                        Velk::Runtime::ModelInterfaceIds::kCaptureString,
-                                                        "writable string");
-        all = all && found;
-        return found;
+    auto findString = [&](TModelObjectRef<IWritableString>& ref, const std::string& id) {
+        all = ref.Connect(connection, id, log, Velk::Runtime::ModelInterfaceIds::kCaptureString, "writable string") &&
+              all;
     };
-    auto findParam = [&](const std::string& id) -> IWritableParam* {
-        if (id.empty())
-            return nullptr;
-        auto* found = FindObjectOfType<IWritableParam>(connection, id.c_str(), log,
-                                                       Velk::Runtime::ModelInterfaceIds::kCaptureParam,
-                                                       "writable parameter");
-        all = all && found;
-        return found;
+    auto findParam = [&](TModelObjectRef<IWritableParam>& ref, const std::string& id) {
+        all = ref.Connect(connection, id, log, Velk::Runtime::ModelInterfaceIds::kCaptureParam, "writable parameter") &&
+              all;
     };
-    m_pathString = findString(m_pathStringId);
-    m_fileNameString = findString(m_fileNameStringId);
-    m_resultParam = findParam(m_resultParamId);
-    m_rootIndexParam = findParam(m_rootIndexParamId);
+    findString(m_pathString, m_pathStringId);
+    findString(m_fileNameString, m_fileNameStringId);
+    findParam(m_resultParam, m_resultParamId);
+    findParam(m_rootIndexParam, m_rootIndexParamId);
     return all;
 }
 
 void CLaunchFileDialogAction::Disconnect()
 {
-    m_pathString = nullptr;
-    m_fileNameString = nullptr;
-    m_resultParam = nullptr;
-    m_rootIndexParam = nullptr;
+    m_pathString.Reset();
+    m_fileNameString.Reset();
+    m_resultParam.Reset();
+    m_rootIndexParam.Reset();
 }
 
 void CLaunchFileDialogAction::Run(Velk::GUI::Dialogs::CFileDialog& dialog)
 {
+    if (!AllPresentOrTell(GetRunLog(), "file dialog", m_pathString, m_fileNameString, m_resultParam,
+                          m_rootIndexParam))
+        return;
     dialog.SetFileMustExist(m_fileMustExist);
     int preferred = -1;
     if (m_rootIndexParam) {

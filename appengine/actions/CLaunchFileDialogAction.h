@@ -3,6 +3,7 @@
 #include "appengine/actions/CBaseCustomAction.h"
 #include "appengine/actions/CBaseCustomActionFactory.h"
 #include "appengine/actions/GUIActionSupport.h"
+#include "appengine/actions/TModelObjectRef.h"
 
 #include <string>
 
@@ -49,10 +50,11 @@ private:
     std::string m_fileNameStringId;
     std::string m_resultParamId;
     std::string m_rootIndexParamId;
-    IWritableString* m_pathString = nullptr;
-    IWritableString* m_fileNameString = nullptr;
-    IWritableParam* m_resultParam = nullptr;
-    IWritableParam* m_rootIndexParam = nullptr;
+    // Looked up when used, also after the dialog (see TModelObjectRef).
+    TModelObjectRef<IWritableString> m_pathString;
+    TModelObjectRef<IWritableString> m_fileNameString;
+    TModelObjectRef<IWritableParam> m_resultParam;
+    TModelObjectRef<IWritableParam> m_rootIndexParam;
     std::string m_pathStringId;
 };
 

@@ -15,21 +15,19 @@ CLaunchFolderSelectDialogAction::CLaunchFolderSelectDialogAction(const std::stri
 
 bool CLaunchFolderSelectDialogAction::Connect(IAppModelConnect& connection)
 {
-    if (m_pathStringId.empty())
-        return true;
-    m_pathString = FindObjectOfType<IWritableString>(connection, m_pathStringId.c_str(), GetMessageLog(),
-                                                     Velk::Runtime::ModelInterfaceIds::kCaptureString,
-                                                     "writable string");
-    return m_pathString != nullptr;
+    return m_pathString.Connect(connection, m_pathStringId, GetMessageLog(),
+                                Velk::Runtime::ModelInterfaceIds::kCaptureString, "writable string");
 }
 
 void CLaunchFolderSelectDialogAction::Disconnect()
 {
-    m_pathString = nullptr;
+    m_pathString.Reset();
 }
 
 void CLaunchFolderSelectDialogAction::Execute()
 {
+    if (!AllPresentOrTell(GetRunLog(), "folder dialog", m_pathString))
+        return;
     Velk::GUI::Dialogs::CFolderSelectDialog dialog;
     if (m_pathString) {
         Velk::Core::CCharString path(NormalizedPath(Velk::CoreUtilities::NonNull(m_pathString->GetValue())).c_str());

@@ -3,6 +3,7 @@
 #include "appengine/actions/CBaseCustomAction.h"
 #include "appengine/actions/CBaseCustomActionFactory.h"
 #include "appengine/actions/GUIActionSupport.h"
+#include "appengine/actions/TModelObjectRef.h"
 
 #include <string>
 
@@ -22,7 +23,8 @@ public:
 
 private:
     Velk::System::CSearchPathList m_roots;
-    IWritableString* m_pathString = nullptr;
+    // Looked up when used, also after the dialog (see TModelObjectRef).
+    TModelObjectRef<IWritableString> m_pathString;
     std::string m_pathStringId;
 };
 

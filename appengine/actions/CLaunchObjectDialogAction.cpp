@@ -20,15 +20,11 @@ SObjectFileSettings Inner(SObjectFileSettings settings)
     return settings;
 }
 
-IWritableParam* FindResult(IAppModelConnect& connection, const std::string& id, Velk::Core::IMessageLog* log,
-                           bool& all)
+void FindResult(TModelObjectRef<IWritableParam>& result, IAppModelConnect& connection, const std::string& id,
+                Velk::Core::IMessageLog* log, bool& all)
 {
-    if (id.empty())
-        return nullptr;
-    auto* found = FindObjectOfType<IWritableParam>(connection, id.c_str(), log,
-                                                   Velk::Runtime::ModelInterfaceIds::kCaptureParam, "writable parameter");
-    all = all && found;
-    return found;
+    all = result.Connect(connection, id, log, Velk::Runtime::ModelInterfaceIds::kCaptureParam, "writable parameter") &&
+          all;
 }
 
 // Opens the dialog in the default folder, with the title and the one
@@ -71,7 +67,7 @@ CLaunchObjectLoadDialogAction::CLaunchObjectLoadDialogAction(const SObjectDialog
 bool CLaunchObjectLoadDialogAction::Connect(IAppModelConnect& connection)
 {
     bool all = m_load.Connect(connection);
-    m_resultParam = FindResult(connection, m_settings.resultParamId, GetMessageLog(), all);
+    FindResult(m_resultParam, connection, m_settings.resultParamId, GetMessageLog(), all);
     return all;
 }
 
@@ -84,7 +80,7 @@ void CLaunchObjectLoadDialogAction::SetContentContext(const char* skinFolder, Ve
 void CLaunchObjectLoadDialogAction::Disconnect()
 {
     m_load.Disconnect();
-    m_resultParam = nullptr;
+    m_resultParam.Reset();
 }
 
 void CLaunchObjectLoadDialogAction::Execute()
@@ -117,7 +113,7 @@ bool CLaunchObjectSaveDialogAction::Connect(IAppModelConnect& connection)
         m_defaultExtension = extension;
     }
     bool all = m_save.Connect(connection);
-    m_resultParam = FindResult(connection, m_settings.resultParamId, GetMessageLog(), all);
+    FindResult(m_resultParam, connection, m_settings.resultParamId, GetMessageLog(), all);
     return all;
 }
 
@@ -130,7 +126,7 @@ void CLaunchObjectSaveDialogAction::SetContentContext(const char* skinFolder, Ve
 void CLaunchObjectSaveDialogAction::Disconnect()
 {
     m_save.Disconnect();
-    m_resultParam = nullptr;
+    m_resultParam.Reset();
 }
 
 void CLaunchObjectSaveDialogAction::Execute()

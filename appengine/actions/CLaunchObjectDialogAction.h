@@ -32,7 +32,7 @@ public:
 private:
     SObjectDialogSettings m_settings;
     CLoadObjectAction m_load;
-    IWritableParam* m_resultParam = nullptr;
+    TModelObjectRef<IWritableParam> m_resultParam;
 };
 
 // Chooses a file with the save dialog and saves the object there.
@@ -52,7 +52,7 @@ private:
     SObjectDialogSettings m_settings;
     CSaveObjectAction m_save;
     std::string m_defaultExtension;
-    IWritableParam* m_resultParam = nullptr;
+    TModelObjectRef<IWritableParam> m_resultParam;
 };
 
 class CLaunchObjectLoadDialogActionFactory : public CBaseCustomActionFactory

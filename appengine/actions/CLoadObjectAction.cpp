@@ -20,22 +20,15 @@ bool NamesAFile(const std::string& applicativeType)
 } // namespace
 
 bool ConnectPathSources(IAppModelConnect& connection, Velk::Core::IMessageLog* log, const std::string& pathStringId,
-                        Velk::Runtime::ModelInterfaces::IConstCaptureString*& pathString,
+                        TModelObjectRef<Velk::Runtime::ModelInterfaces::IConstCaptureString>& pathString,
                         const std::string& rootIndexParamId,
-                        Velk::Runtime::ModelInterfaces::IConstCaptureParam*& rootIndexParam)
+                        TModelObjectRef<Velk::Runtime::ModelInterfaces::IConstCaptureParam>& rootIndexParam)
 {
-    bool all = true;
-    if (!pathStringId.empty()) {
-        pathString = FindObjectOfType<Velk::Runtime::ModelInterfaces::IConstCaptureString>(
-            connection, pathStringId.c_str(), log, Velk::Runtime::ModelInterfaceIds::kConstCaptureString, "object");
-        all = all && pathString;
-    }
-    if (!rootIndexParamId.empty()) {
-        rootIndexParam = FindObjectOfType<Velk::Runtime::ModelInterfaces::IConstCaptureParam>(
-            connection, rootIndexParamId.c_str(), log, Velk::Runtime::ModelInterfaceIds::kConstCaptureParam,
-            "parameter");
-        all = all && rootIndexParam;
-    }
+    bool all = pathString.Connect(connection, pathStringId, log, Velk::Runtime::ModelInterfaceIds::kConstCaptureString,
+                                  "object");
+    all = rootIndexParam.Connect(connection, rootIndexParamId, log,
+                                 Velk::Runtime::ModelInterfaceIds::kConstCaptureParam, "parameter") &&
+          all;
     return all;
 }
 
@@ -53,11 +46,11 @@ CLoadObjectAction::CLoadObjectAction(const SObjectFileSettings& settings)
 bool CLoadObjectAction::Connect(IAppModelConnect& connection)
 {
     Velk::Core::IMessageLog* log = GetMessageLog();
-    m_loader.object = FindExistingObject(connection, m_objectId.c_str(), log);
-    bool all = m_loader.object != nullptr;
+    bool all = m_object.Connect(connection, m_objectId, log, nullptr, nullptr) && !m_objectId.empty();
+    if (m_objectId.empty())
+        ReportActionLookupFailure(log, "", nullptr);
     all = ConnectPathSources(connection, log, m_pathStringId, m_pathString, m_rootIndexParamId, m_rootIndexParam) && all;
-    m_loader.alive = FindObjectOfType<IWritableParam>(connection, "alive", log,
-                                                      Velk::Runtime::ModelInterfaceIds::kCaptureParam, "object");
+    m_alive.Connect(connection, "alive", log, Velk::Runtime::ModelInterfaceIds::kCaptureParam, "object");
     return all;
 }
 
@@ -65,12 +58,18 @@ void CLoadObjectAction::Disconnect()
 {
     m_loader.object = nullptr;
     m_loader.alive = nullptr;
-    m_pathString = nullptr;
-    m_rootIndexParam = nullptr;
+    m_object.Reset();
+    m_alive.Reset();
+    m_pathString.Reset();
+    m_rootIndexParam.Reset();
 }
 
 void CLoadObjectAction::Execute()
 {
+    if (!AllPresentOrTell(GetRunLog(), "LoadObject", m_object, m_pathString, m_rootIndexParam))
+        return;
+    m_loader.object = m_object;
+    m_loader.alive = m_alive;
     Velk::Core::CCharString path(
         NormalizedPath(m_pathString ? Velk::CoreUtilities::NonNull(m_pathString->GetValue()) : m_filePath).c_str());
     m_loader.readable = m_folders.Readable(GetSkinFolder());

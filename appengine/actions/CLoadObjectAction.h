@@ -4,6 +4,7 @@
 #include "appengine/actions/CBaseCustomActionFactory.h"
 #include "appengine/actions/ContentAccess.h"
 #include "appengine/actions/ObjectExchange.h"
+#include "appengine/actions/TModelObjectRef.h"
 
 #include <string>
 
@@ -24,9 +25,9 @@ struct SObjectFileSettings
 // Finds the string that gives the path and the parameter that picks the
 // root folder, where their identifiers are given; false when one is missing.
 bool ConnectPathSources(IAppModelConnect& connection, Velk::Core::IMessageLog* log, const std::string& pathStringId,
-                        Velk::Runtime::ModelInterfaces::IConstCaptureString*& pathString,
+                        TModelObjectRef<Velk::Runtime::ModelInterfaces::IConstCaptureString>& pathString,
                         const std::string& rootIndexParamId,
-                        Velk::Runtime::ModelInterfaces::IConstCaptureParam*& rootIndexParam);
+                        TModelObjectRef<Velk::Runtime::ModelInterfaces::IConstCaptureParam>& rootIndexParam);
 
 // Loads a file into a model object; a failure shows "Could not load data
 // from file.". A skin's path reads only below the folders the product gives
@@ -57,8 +58,11 @@ private:
     COnceLog m_refusals;
     CContentFolders m_folders;
     COnceErrorBox m_errorBox;
-    Velk::Runtime::ModelInterfaces::IConstCaptureString* m_pathString = nullptr;
-    Velk::Runtime::ModelInterfaces::IConstCaptureParam* m_rootIndexParam = nullptr;
+    // Looked up when the action runs (see TModelObjectRef).
+    TModelObjectRef<Velk::Runtime::IDynamicObject> m_object;
+    TModelObjectRef<IWritableParam> m_alive;
+    TModelObjectRef<Velk::Runtime::ModelInterfaces::IConstCaptureString> m_pathString;
+    TModelObjectRef<Velk::Runtime::ModelInterfaces::IConstCaptureParam> m_rootIndexParam;
     std::string m_objectId;
     std::string m_pathStringId;
 };

@@ -259,8 +259,8 @@ CLoadURLAction::~CLoadURLAction()
 {
     m_running = false;
     m_thread.Wait(Velk::System::kWaitInfinite);
-    if (m_cancelEvent)
-        m_cancelEvent->RemoveListener(&m_cancelListener);
+    if (m_cancelListened && m_cancelEvent.Get() == m_cancelListened)
+        m_cancelListened->RemoveListener(&m_cancelListener);
 }
 
 int CLoadURLAction::GetStatus() const
@@ -286,49 +286,37 @@ bool CLoadURLAction::Connect(IAppModelConnect& connection)
 {
     Velk::Core::IMessageLog* log = GetMessageLog();
     if (m_settings.trackUndo) {
-        auto silent = [&](const char* id) -> Velk::DataModel::Objects::IConstAction* {
-            Velk::Runtime::IDynamicObject* object = connection.GetObject(id);
-            return object ? static_cast<Velk::DataModel::Objects::IConstAction*>(
-                                object->GetInterface(Velk::Runtime::ModelInterfaceIds::kConstAction))
-                          : nullptr;
-        };
-        m_beginCapture = silent("gui.BeginCapture");
-        m_endCapture = silent("gui.EndCapture");
+        m_beginCapture.Connect(connection, "gui.BeginCapture", nullptr, Velk::Runtime::ModelInterfaceIds::kConstAction,
+                               nullptr);
+        m_endCapture.Connect(connection, "gui.EndCapture", nullptr, Velk::Runtime::ModelInterfaceIds::kConstAction,
+                             nullptr);
     }
     if (m_settings.threaded && connection.GetThreadInvoker())
         m_invoker = std::make_unique<Velk::System::CCancellableThreadInvoker>(connection.GetThreadInvoker());
-    auto constString = [&](const std::string& id) -> IConstCaptureString* {
-        return id.empty() ? nullptr
-                          : FindObjectOfType<IConstCaptureString>(connection, id.c_str(), log,
-                                                                  Velk::Runtime::ModelInterfaceIds::kConstCaptureString,
-                                                                  "string");
+    auto constString = [&](TModelObjectRef<IConstCaptureString>& ref, const std::string& id) {
+        ref.Connect(connection, id, log, Velk::Runtime::ModelInterfaceIds::kConstCaptureString, "string");
     };
-    auto string = [&](const std::string& id) -> ICaptureString* {
-        return id.empty() ? nullptr
-                          : FindObjectOfType<ICaptureString>(connection, id.c_str(), log,
-                                                             Velk::Runtime::ModelInterfaceIds::kCaptureString, "string");
+    auto string = [&](TModelObjectRef<ICaptureString>& ref, const std::string& id) {
+        ref.Connect(connection, id, log, Velk::Runtime::ModelInterfaceIds::kCaptureString, "string");
     };
-    auto param = [&](const std::string& id) -> ICaptureParam* {
-        return id.empty() ? nullptr
-                          : FindObjectOfType<ICaptureParam>(connection, id.c_str(), log,
-                                                            Velk::Runtime::ModelInterfaceIds::kCaptureParam, "param");
+    auto param = [&](TModelObjectRef<ICaptureParam>& ref, const std::string& id) {
+        ref.Connect(connection, id, log, Velk::Runtime::ModelInterfaceIds::kCaptureParam, "param");
     };
-    m_urlString = FindObjectOfType<IConstCaptureString>(connection, m_settings.urlStringId.c_str(), log,
-                                                        Velk::Runtime::ModelInterfaceIds::kConstCaptureString, "string");
-    m_bodyString = string(m_settings.bodyStringId);
-    m_headersString = string(m_settings.headersStringId);
-    m_responseUrlString = string(m_settings.responseUrlStringId);
-    m_statusParam = param(m_settings.statusParamId);
-    if (!m_settings.cancelEventId.empty()) {
-        m_cancelEvent = FindObjectOfType<Velk::Core::IEventProvider>(
-            connection, m_settings.cancelEventId.c_str(), log, Velk::Runtime::ModelInterfaceIds::kEventProvider, "event");
-        if (m_cancelEvent)
-            m_cancelEvent->AddListener(&m_cancelListener);
-    }
-    m_filePathString = constString(m_settings.filePathStringId);
-    m_progressParam = param(m_settings.progressParamId);
-    m_maxProgressParam = param(m_settings.maxProgressParamId);
-    return m_urlString != nullptr;
+    if (m_settings.urlStringId.empty())
+        ReportActionLookupFailure(log, "", nullptr);
+    constString(m_urlString, m_settings.urlStringId);
+    string(m_bodyString, m_settings.bodyStringId);
+    string(m_headersString, m_settings.headersStringId);
+    string(m_responseUrlString, m_settings.responseUrlStringId);
+    param(m_statusParam, m_settings.statusParamId);
+    if (m_cancelEvent.Connect(connection, m_settings.cancelEventId, log,
+                              Velk::Runtime::ModelInterfaceIds::kEventProvider, "event") &&
+        (m_cancelListened = m_cancelEvent.Get()))
+        m_cancelListened->AddListener(&m_cancelListener);
+    constString(m_filePathString, m_settings.filePathStringId);
+    param(m_progressParam, m_settings.progressParamId);
+    param(m_maxProgressParam, m_settings.maxProgressParamId);
+    return m_urlString.IsConnected();
 }
 
 void CLoadURLAction::Disconnect()
@@ -341,13 +329,19 @@ void CLoadURLAction::Disconnect()
     // Captures a request began end with it, also when it never completes.
     EndCaptures();
     m_invoker.reset();
-    m_urlString = m_filePathString = nullptr;
-    m_bodyString = m_headersString = m_responseUrlString = nullptr;
-    m_statusParam = m_progressParam = m_maxProgressParam = nullptr;
-    m_beginCapture = m_endCapture = nullptr;
-    if (m_cancelEvent)
-        m_cancelEvent->RemoveListener(&m_cancelListener);
-    m_cancelEvent = nullptr;
+    for (auto* ref : {&m_urlString, &m_filePathString})
+        ref->Reset();
+    for (auto* ref : {&m_bodyString, &m_headersString, &m_responseUrlString})
+        ref->Reset();
+    for (auto* ref : {&m_statusParam, &m_progressParam, &m_maxProgressParam})
+        ref->Reset();
+    m_beginCapture.Reset();
+    m_endCapture.Reset();
+    // A cancel event that went (an item of a collection) has no listener left.
+    if (m_cancelListened && m_cancelEvent.Get() == m_cancelListened)
+        m_cancelListened->RemoveListener(&m_cancelListener);
+    m_cancelListened = nullptr;
+    m_cancelEvent.Reset();
 }
 
 void CLoadURLAction::Cancel()
@@ -372,7 +366,9 @@ void CLoadURLAction::EndCaptures()
 
 void CLoadURLAction::Execute()
 {
-    if (!m_urlString) {
+    if (!AllPresentOrTell(GetRunLog(), "LoadURL", m_urlString, m_filePathString, m_bodyString, m_headersString,
+                          m_responseUrlString, m_statusParam, m_progressParam, m_maxProgressParam, m_cancelEvent) ||
+        !m_urlString) {
         PostIdleCompletion();
         return;
     }
@@ -558,9 +554,10 @@ void CLoadURLAction::RunRequest()
         if (!file && descriptor >= 0)
             close(descriptor);
     }
-    const bool wantHeaders = m_headersString != nullptr;
-    const bool wantBody = m_bodyString != nullptr;
-    const bool wantProgress = m_progressParam || m_maxProgressParam;
+    // Decided by what was connected: this thread looks nothing up.
+    const bool wantHeaders = m_headersString.IsConnected();
+    const bool wantBody = m_bodyString.IsConnected();
+    const bool wantProgress = m_progressParam.IsConnected() || m_maxProgressParam.IsConnected();
 
     bool answered = false;
     bool complete = false;

@@ -3,6 +3,7 @@
 #include "appengine/actions/CBaseCustomAction.h"
 #include "appengine/actions/CBaseCustomActionFactory.h"
 #include "appengine/actions/ContentAccess.h"
+#include "appengine/actions/TModelObjectRef.h"
 #include "core/events/CEventProvider.h"
 #include "core/events/TCommand.h"
 #include "core/system/CThread.h"
@@ -97,22 +98,25 @@ private:
     SSettings m_settings;
     GUIActions::CContentFolders m_folders;
     GUIActions::COnceLog m_refusals;
-    Velk::Runtime::ModelInterfaces::IConstCaptureString* m_urlString = nullptr;
-    Velk::Runtime::ModelInterfaces::IConstCaptureString* m_filePathString = nullptr;
-    Velk::Runtime::ModelInterfaces::ICaptureString* m_bodyString = nullptr;
-    Velk::Runtime::ModelInterfaces::ICaptureString* m_headersString = nullptr;
-    Velk::Runtime::ModelInterfaces::ICaptureString* m_responseUrlString = nullptr;
-    Velk::Runtime::ModelInterfaces::ICaptureParam* m_statusParam = nullptr;
-    Velk::Runtime::ModelInterfaces::ICaptureParam* m_progressParam = nullptr;
-    Velk::Runtime::ModelInterfaces::ICaptureParam* m_maxProgressParam = nullptr;
-    Velk::Core::IEventProvider* m_cancelEvent = nullptr;
+    // Looked up when used, on the model's thread (see TModelObjectRef).
+    TModelObjectRef<Velk::Runtime::ModelInterfaces::IConstCaptureString> m_urlString;
+    TModelObjectRef<Velk::Runtime::ModelInterfaces::IConstCaptureString> m_filePathString;
+    TModelObjectRef<Velk::Runtime::ModelInterfaces::ICaptureString> m_bodyString;
+    TModelObjectRef<Velk::Runtime::ModelInterfaces::ICaptureString> m_headersString;
+    TModelObjectRef<Velk::Runtime::ModelInterfaces::ICaptureString> m_responseUrlString;
+    TModelObjectRef<Velk::Runtime::ModelInterfaces::ICaptureParam> m_statusParam;
+    TModelObjectRef<Velk::Runtime::ModelInterfaces::ICaptureParam> m_progressParam;
+    TModelObjectRef<Velk::Runtime::ModelInterfaces::ICaptureParam> m_maxProgressParam;
+    TModelObjectRef<Velk::Core::IEventProvider> m_cancelEvent;
+    // The cancel event listened to, left only while it is still there.
+    Velk::Core::IEventProvider* m_cancelListened = nullptr;
     std::shared_ptr<SRequest> m_request;
     Velk::Core::TCommand<CLoadURLAction> m_workerCommand;
     Velk::System::CCommandThread m_thread;
     std::unique_ptr<Velk::System::CCancellableThreadInvoker> m_invoker;
     Velk::Core::TCommand<CLoadURLAction> m_cancelListener;
-    Velk::DataModel::Objects::IConstAction* m_beginCapture = nullptr;
-    Velk::DataModel::Objects::IConstAction* m_endCapture = nullptr;
+    TModelObjectRef<Velk::DataModel::Objects::IConstAction> m_beginCapture;
+    TModelObjectRef<Velk::DataModel::Objects::IConstAction> m_endCapture;
     bool m_alreadyCaptured[6] = {};
     bool m_capturesOpen = false;
     Velk::Core::CEventProvider m_completionEvents;

@@ -102,26 +102,21 @@ COpenURLAction::COpenURLAction(const SSettings& settings)
 bool COpenURLAction::Connect(IAppModelConnect& connection)
 {
     using Velk::Runtime::ModelInterfaces::IConstCaptureString;
-    const auto string = [&](const std::string& id) {
-        return id.empty() ? nullptr
-                          : FindObjectOfType<IConstCaptureString>(connection, id.c_str(), GetMessageLog(),
-                                                                  Velk::Runtime::ModelInterfaceIds::kConstCaptureString,
-                                                                  "string");
+    const auto string = [&](TModelObjectRef<IConstCaptureString>& ref, const std::string& id) {
+        ref.Connect(connection, id, GetMessageLog(), Velk::Runtime::ModelInterfaceIds::kConstCaptureString, "string");
     };
-    m_urlString = string(m_urlStringId);
-    m_applicationString = string(m_applicationStringId);
-    if (!m_rootIndexParamId.empty())
-        m_rootIndexParam = FindObjectOfType<Velk::Runtime::ModelInterfaces::IConstCaptureParam>(
-            connection, m_rootIndexParamId.c_str(), GetMessageLog(),
-            Velk::Runtime::ModelInterfaceIds::kConstCaptureParam, "parameter");
+    string(m_urlString, m_urlStringId);
+    string(m_applicationString, m_applicationStringId);
+    m_rootIndexParam.Connect(connection, m_rootIndexParamId, GetMessageLog(),
+                             Velk::Runtime::ModelInterfaceIds::kConstCaptureParam, "parameter");
     return true;
 }
 
 void COpenURLAction::Disconnect()
 {
-    m_urlString = nullptr;
-    m_applicationString = nullptr;
-    m_rootIndexParam = nullptr;
+    m_urlString.Reset();
+    m_applicationString.Reset();
+    m_rootIndexParam.Reset();
 }
 
 std::string COpenURLAction::OpenableTarget()
@@ -219,6 +214,8 @@ bool COpenURLAction::UserAgrees(const std::string& application, const std::strin
 
 void COpenURLAction::Execute()
 {
+    if (!AllPresentOrTell(GetRunLog(), "OpenUrl", m_urlString, m_applicationString, m_rootIndexParam))
+        return;
     if (m_urlString)
         m_url = Velk::CoreUtilities::NonNull(m_urlString->GetValue());
     if (m_applicationString)
@@ -258,20 +255,20 @@ COpenDirectoryAction::COpenDirectoryAction(std::string location, std::string loc
 
 bool COpenDirectoryAction::Connect(IAppModelConnect& connection)
 {
-    if (!m_locationStringId.empty())
-        m_locationString = FindObjectOfType<Velk::Runtime::ModelInterfaces::IConstCaptureString>(
-            connection, m_locationStringId.c_str(), GetMessageLog(),
-            Velk::Runtime::ModelInterfaceIds::kConstCaptureString, "string");
+    m_locationString.Connect(connection, m_locationStringId, GetMessageLog(),
+                             Velk::Runtime::ModelInterfaceIds::kConstCaptureString, "string");
     return true;
 }
 
 void COpenDirectoryAction::Disconnect()
 {
-    m_locationString = nullptr;
+    m_locationString.Reset();
 }
 
 void COpenDirectoryAction::Execute()
 {
+    if (!AllPresentOrTell(GetRunLog(), "OpenDirectory", m_locationString))
+        return;
     if (m_locationString)
         m_location = Velk::CoreUtilities::NonNull(m_locationString->GetValue());
     std::string location = NormalizedPath(m_location);

@@ -4,6 +4,7 @@
 #include "appengine/actions/CBaseCustomActionFactory.h"
 #include "appengine/actions/ContentAccess.h"
 #include "appengine/actions/GUIActionSupport.h"
+#include "appengine/actions/TModelObjectRef.h"
 
 #include <string>
 #include <vector>
@@ -63,9 +64,10 @@ private:
     std::string m_applicationStringId;
     std::string m_rootIndexParamId;
     std::string m_rootPath;
-    Velk::Runtime::ModelInterfaces::IConstCaptureString* m_urlString = nullptr;
-    Velk::Runtime::ModelInterfaces::IConstCaptureString* m_applicationString = nullptr;
-    Velk::Runtime::ModelInterfaces::IConstCaptureParam* m_rootIndexParam = nullptr;
+    // Looked up when the action runs (see TModelObjectRef).
+    TModelObjectRef<Velk::Runtime::ModelInterfaces::IConstCaptureString> m_urlString;
+    TModelObjectRef<Velk::Runtime::ModelInterfaces::IConstCaptureString> m_applicationString;
+    TModelObjectRef<Velk::Runtime::ModelInterfaces::IConstCaptureParam> m_rootIndexParam;
     COnceLog m_refusals;
     CContentFolders m_folders;
 };
@@ -86,7 +88,7 @@ private:
     std::string m_location;
     std::string m_locationStringId;
     std::string m_rootPath;
-    Velk::Runtime::ModelInterfaces::IConstCaptureString* m_locationString = nullptr;
+    TModelObjectRef<Velk::Runtime::ModelInterfaces::IConstCaptureString> m_locationString;
     COnceLog m_refusals;
     CContentFolders m_folders;
 };

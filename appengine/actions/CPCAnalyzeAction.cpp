@@ -113,51 +113,46 @@ bool CPCAnalyzeAction::Connect(IAppModelConnect& connection)
 {
     Velk::Core::IMessageLog* log = GetMessageLog();
     // Looked up even when empty, so that a missing identifier is reported.
-    m_property = FindObjectOfType<Velk::Runtime::ModelInterfaces::ICaptureCustomProperty>(
-        connection, m_settings.propertyId.c_str(), log, Ids::kCaptureCustomProperty, "property");
-    if (!m_settings.resultsStringId.empty())
-        m_resultsString = FindObjectOfType<ICaptureString>(connection, m_settings.resultsStringId.c_str(), log,
-                                                           Ids::kCaptureString, "string");
-    if (!m_settings.wildcardsStringId.empty())
-        m_wildcardsString = FindObjectOfType<IConstCaptureString>(connection, m_settings.wildcardsStringId.c_str(),
-                                                                  log, Ids::kConstCaptureString, "string");
-    if (!m_settings.accuracyParamId.empty())
-        m_accuracyParam = FindObjectOfType<ICaptureParam>(connection, m_settings.accuracyParamId.c_str(), log,
-                                                          Ids::kCaptureParam, "param");
-    if (!m_settings.currentFilePathStringId.empty())
-        m_currentFilePathString = FindObjectOfType<ICaptureString>(
-            connection, m_settings.currentFilePathStringId.c_str(), log, Ids::kCaptureString, "string");
+    if (m_settings.propertyId.empty())
+        ReportActionLookupFailure(log, "", nullptr);
+    m_property.Connect(connection, m_settings.propertyId, log, Ids::kCaptureCustomProperty, "property");
+    m_resultsString.Connect(connection, m_settings.resultsStringId, log, Ids::kCaptureString, "string");
+    m_wildcardsString.Connect(connection, m_settings.wildcardsStringId, log, Ids::kConstCaptureString, "string");
+    m_accuracyParam.Connect(connection, m_settings.accuracyParamId, log, Ids::kCaptureParam, "param");
+    m_currentFilePathString.Connect(connection, m_settings.currentFilePathStringId, log, Ids::kCaptureString,
+                                    "string");
     // One entry per item, unresolved ones included: the variable count.
-    m_params.clear();
-    m_params.reserve(10);
-    for (const std::string& id : PCASupport::SplitList(m_settings.paramIds))
-        m_params.push_back(FindObjectOfType<Velk::Runtime::ModelInterfaces::IConstCaptureParam>(
-            connection, id.c_str(), log, Ids::kConstCaptureParam, "parameter"));
+    m_paramRefs.clear();
+    m_paramRefs.reserve(10);
+    for (const std::string& id : PCASupport::SplitList(m_settings.paramIds)) {
+        m_paramRefs.emplace_back();
+        if (id.empty())
+            ReportActionLookupFailure(log, "", nullptr);
+        m_paramRefs.back().Connect(connection, id, log, Ids::kConstCaptureParam, "parameter");
+    }
     if (!m_settings.ioFilesCollectionId.empty()) {
-        m_ioFiles = FindObjectOfType<Velk::DataModel::ICollection>(connection, m_settings.ioFilesCollectionId.c_str(),
-                                                                   log, Ids::kCollection, "collection");
-        if (!m_ioFiles)
+        if (!m_ioFiles.Connect(connection, m_settings.ioFilesCollectionId, log, Ids::kCollection, "collection"))
             connection.GetObject((m_settings.ioFilesCollectionId + "[].path").c_str());
     }
     if (!m_settings.resultsCollectionId.empty()) {
-        m_results = FindObjectOfType<Velk::DataModel::ICollection>(connection, m_settings.resultsCollectionId.c_str(),
-                                                                   log, Ids::kCollection, "collection");
-        if (!m_results)
+        if (!m_results.Connect(connection, m_settings.resultsCollectionId, log, Ids::kCollection, "collection"))
             for (const char* member : {"[].name", "[].x", "[].y"})
                 connection.GetObject((m_settings.resultsCollectionId + member).c_str());
     }
-    return m_property != nullptr;
+    return m_property.IsConnected();
 }
 
 void CPCAnalyzeAction::Disconnect()
 {
-    m_property = nullptr;
-    m_wildcardsString = nullptr;
-    m_resultsString = nullptr;
-    m_accuracyParam = nullptr;
-    m_currentFilePathString = nullptr;
-    m_results = nullptr;
-    m_ioFiles = nullptr;
+    m_property.Reset();
+    m_wildcardsString.Reset();
+    m_resultsString.Reset();
+    m_accuracyParam.Reset();
+    m_currentFilePathString.Reset();
+    m_results.Reset();
+    m_ioFiles.Reset();
+    m_paramRefs.clear();
+    m_params.clear();
 }
 
 bool CPCAnalyzeAction::MatchesWildcards(const std::string& path) const
@@ -170,8 +165,15 @@ bool CPCAnalyzeAction::MatchesWildcards(const std::string& path) const
 
 void CPCAnalyzeAction::Execute()
 {
-    if (!m_property)
+    bool present = AllPresentOrTell(GetRunLog(), "PCAnalyze", m_property, m_wildcardsString, m_ioFiles);
+    for (const auto& param : m_paramRefs)
+        present = param.IsPresentOrTell(GetRunLog(), "PCAnalyze") && present;
+    if (!present || !m_property)
         return;
+    // The parameters as they are for this run (the walk reads them per file).
+    m_params.clear();
+    for (const auto& param : m_paramRefs)
+        m_params.push_back(param);
     CPCAModel& model = m_analysis.GetModel();
     model.Clear();
     if (m_params.size() > size_t(CPCAModel::kMaxVariables)) {
@@ -408,7 +410,7 @@ void CPCAnalyzeAction::AnalyseFile(const std::string* root, const std::string& p
     m_rows.insert(m_rows.end(), values.begin(), values.end());
     m_acceptedNames.push_back(BaseName(path));
     m_acceptedPaths.push_back(path);
-    if (m_currentFilePathString)
+    if (m_currentFilePathString.IsConnected())
         m_acceptedFullPaths.push_back(fullPath);
 }
 

@@ -2,6 +2,7 @@
 
 #include "appengine/actions/CBaseCustomAction.h"
 #include "appengine/actions/CBaseCustomActionFactory.h"
+#include "appengine/actions/TModelObjectRef.h"
 #include "appengine/actions/CPCADataPropertyValue.h"
 #include "appengine/actions/ContentAccess.h"
 #include "core/files/CSearchPathList.h"
@@ -65,14 +66,17 @@ private:
 
     SSettings m_settings;
     Velk::System::CSearchPathList m_roots;
-    Velk::Runtime::ModelInterfaces::IConstCaptureString* m_wildcardsString = nullptr;
+    // Looked up when the action runs (see TModelObjectRef); the parameters
+    // once per run, into m_params.
+    TModelObjectRef<Velk::Runtime::ModelInterfaces::IConstCaptureString> m_wildcardsString;
+    std::vector<TModelObjectRef<Velk::Runtime::ModelInterfaces::IConstCaptureParam>> m_paramRefs;
     std::vector<Velk::Runtime::ModelInterfaces::IConstCaptureParam*> m_params;
-    Velk::DataModel::ICollection* m_ioFiles = nullptr;
-    Velk::DataModel::ICollection* m_results = nullptr;
-    Velk::Runtime::ModelInterfaces::ICaptureCustomProperty* m_property = nullptr;
-    Velk::Runtime::ModelInterfaces::ICaptureString* m_resultsString = nullptr;
-    Velk::Runtime::ModelInterfaces::ICaptureParam* m_accuracyParam = nullptr;
-    Velk::Runtime::ModelInterfaces::ICaptureString* m_currentFilePathString = nullptr;
+    TModelObjectRef<Velk::DataModel::ICollection> m_ioFiles;
+    TModelObjectRef<Velk::DataModel::ICollection> m_results;
+    TModelObjectRef<Velk::Runtime::ModelInterfaces::ICaptureCustomProperty> m_property;
+    TModelObjectRef<Velk::Runtime::ModelInterfaces::ICaptureString> m_resultsString;
+    TModelObjectRef<Velk::Runtime::ModelInterfaces::ICaptureParam> m_accuracyParam;
+    TModelObjectRef<Velk::Runtime::ModelInterfaces::ICaptureString> m_currentFilePathString;
     std::vector<std::string> m_acceptedNames;
     std::vector<std::string> m_acceptedPaths;
     std::vector<std::string> m_acceptedFullPaths;

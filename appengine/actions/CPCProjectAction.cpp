@@ -27,28 +27,37 @@ CPCProjectAction::CPCProjectAction(std::string propertyId, std::string paramIds,
 bool CPCProjectAction::Connect(IAppModelConnect& connection)
 {
     Velk::Core::IMessageLog* log = GetMessageLog();
-    m_property = FindObjectOfType<Velk::Runtime::ModelInterfaces::IConstCaptureCustomProperty>(
-        connection, m_propertyId.c_str(), log, Ids::kConstCaptureCustomProperty, "property");
-    m_x = FindObjectOfType<ICaptureParam>(connection, m_xParamId.c_str(), log, Ids::kCaptureParam, "param");
-    m_y = FindObjectOfType<ICaptureParam>(connection, m_yParamId.c_str(), log, Ids::kCaptureParam, "param");
+    for (const std::string* id : {&m_propertyId, &m_xParamId, &m_yParamId})
+        if (id->empty())
+            ReportActionLookupFailure(log, "", nullptr);
+    m_property.Connect(connection, m_propertyId, log, Ids::kConstCaptureCustomProperty, "property");
+    m_x.Connect(connection, m_xParamId, log, Ids::kCaptureParam, "param");
+    m_y.Connect(connection, m_yParamId, log, Ids::kCaptureParam, "param");
     m_params.clear();
     m_params.reserve(10);
-    for (const std::string& id : PCASupport::SplitList(m_paramIds))
-        m_params.push_back(
-            FindObjectOfType<ICaptureParam>(connection, id.c_str(), log, Ids::kCaptureParam, "parameter"));
-    return m_property && m_x && m_y;
+    for (const std::string& id : PCASupport::SplitList(m_paramIds)) {
+        m_params.emplace_back();
+        if (id.empty())
+            ReportActionLookupFailure(log, "", nullptr);
+        m_params.back().Connect(connection, id, log, Ids::kCaptureParam, "parameter");
+    }
+    return m_property.IsConnected() && m_x.IsConnected() && m_y.IsConnected();
 }
 
 void CPCProjectAction::Disconnect()
 {
-    m_property = nullptr;
-    m_x = nullptr;
-    m_y = nullptr;
+    m_property.Reset();
+    m_x.Reset();
+    m_y.Reset();
+    m_params.clear();
 }
 
 void CPCProjectAction::Execute()
 {
-    if (!m_property || !m_x || !m_y)
+    bool present = AllPresentOrTell(GetRunLog(), "PCProject", m_property, m_x, m_y);
+    for (const auto& param : m_params)
+        present = param.IsPresentOrTell(GetRunLog(), "PCProject") && present;
+    if (!present || !m_property || !m_x || !m_y)
         return;
     const CPCADataPropertyValue* analysis = CPCADataPropertyValue::FromObject(m_property->GetValue());
     if (!analysis)
@@ -56,21 +65,27 @@ void CPCProjectAction::Execute()
     const int m = analysis->GetModel().GetVariableCount();
     if (m != int(m_params.size()) || m <= 1)
         return;
-    if (std::find(m_params.begin(), m_params.end(), nullptr) != m_params.end())
+    std::vector<const Velk::Runtime::ModelInterfaces::IConstCaptureParam*> params(m_params.begin(), m_params.end());
+    if (std::find(params.begin(), params.end(), nullptr) != params.end())
         return;
     Eigen::RowVectorXd values(m);
     for (int i = 0; i < m; ++i)
-        values[i] = PCASupport::ToPosition(m_params[size_t(i)]->GetInfo(), m_params[size_t(i)]->GetValue());
+        values[i] = PCASupport::ToPosition(params[size_t(i)]->GetInfo(), params[size_t(i)]->GetValue());
     double x = 0.0, y = 0.0;
     analysis->GetMap().Project(values, x, y);
     x = std::clamp(x, 0.0, 1.0);
     y = std::clamp(y, 0.0, 1.0);
-    m_x->BeginCapture();
-    m_y->BeginCapture();
-    m_x->SetValue(PCASupport::FromPosition(m_x->GetInfo(), x));
-    m_y->SetValue(PCASupport::FromPosition(m_y->GetInfo(), y));
-    m_x->EndCapture();
-    m_y->EndCapture();
+    // Each step looks them up again: what a value change runs may take one away.
+    const double both[] = {x, y};
+    for (const auto* ref : {&m_x, &m_y})
+        if (ICaptureParam* param = *ref)
+            param->BeginCapture();
+    for (int i = 0; i < 2; ++i)
+        if (ICaptureParam* param = i == 0 ? m_x.Get() : m_y.Get())
+            param->SetValue(PCASupport::FromPosition(param->GetInfo(), both[i]));
+    for (const auto* ref : {&m_x, &m_y})
+        if (ICaptureParam* param = *ref)
+            param->EndCapture();
 }
 
 ICustomAction* CPCProjectActionFactory::CreateAction(const Velk::Containers::IConstNamedAttributes& attributes)

@@ -2,6 +2,7 @@
 
 #include "appengine/actions/CBaseCustomAction.h"
 #include "appengine/actions/CBaseCustomActionFactory.h"
+#include "appengine/actions/TModelObjectRef.h"
 #include "datamodel/runtime/ModelTypeInfo.h"
 
 #include <string>
@@ -27,10 +28,11 @@ private:
     std::string m_paramIds;
     std::string m_xParamId;
     std::string m_yParamId;
-    Velk::Runtime::ModelInterfaces::IConstCaptureCustomProperty* m_property = nullptr;
-    Velk::Runtime::ModelInterfaces::ICaptureParam* m_x = nullptr;
-    Velk::Runtime::ModelInterfaces::ICaptureParam* m_y = nullptr;
-    std::vector<const Velk::Runtime::ModelInterfaces::IConstCaptureParam*> m_params;
+    // Looked up when the action runs (see TModelObjectRef).
+    TModelObjectRef<Velk::Runtime::ModelInterfaces::IConstCaptureCustomProperty> m_property;
+    TModelObjectRef<Velk::Runtime::ModelInterfaces::ICaptureParam> m_x;
+    TModelObjectRef<Velk::Runtime::ModelInterfaces::ICaptureParam> m_y;
+    std::vector<TModelObjectRef<Velk::Runtime::ModelInterfaces::ICaptureParam>> m_params;
 };
 
 // "PCProject": never fails.

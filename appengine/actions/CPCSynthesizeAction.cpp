@@ -32,46 +32,54 @@ bool CPCSynthesizeAction::Connect(IAppModelConnect& connection)
 {
     Velk::Core::IMessageLog* log = GetMessageLog();
     DetachRelays();
-    m_property = FindObjectOfType<Velk::Runtime::ModelInterfaces::IConstCaptureCustomProperty>(
-        connection, m_settings.propertyId.c_str(), log, Ids::kConstCaptureCustomProperty, "property");
-    m_x = FindObjectOfType<IConstCaptureParam>(connection, m_settings.xParamId.c_str(), log, Ids::kConstCaptureParam,
-                                               "param");
-    m_y = FindObjectOfType<IConstCaptureParam>(connection, m_settings.yParamId.c_str(), log, Ids::kConstCaptureParam,
-                                               "param");
-    for (IConstCaptureParam* axis : {m_x, m_y}) {
+    for (const std::string* id : {&m_settings.propertyId, &m_settings.xParamId, &m_settings.yParamId})
+        if (id->empty())
+            ReportActionLookupFailure(log, "", nullptr);
+    m_property.Connect(connection, m_settings.propertyId, log, Ids::kConstCaptureCustomProperty, "property");
+    m_x.Connect(connection, m_settings.xParamId, log, Ids::kConstCaptureParam, "param");
+    m_y.Connect(connection, m_settings.yParamId, log, Ids::kConstCaptureParam, "param");
+    m_listened[0] = m_x;
+    m_listened[1] = m_y;
+    for (IConstCaptureParam* axis : m_listened) {
         if (!axis)
             continue;
         axis->GetBeginCaptureEventProvider().AddListener(&m_beginRelay);
         axis->GetEndCaptureEventProvider().AddListener(&m_endRelay);
     }
-    if (!m_settings.closestItemParamId.empty())
-        m_closestItem = FindObjectOfType<ICaptureParam>(connection, m_settings.closestItemParamId.c_str(), log,
-                                                        Ids::kCaptureParam, "param");
+    m_closestItem.Connect(connection, m_settings.closestItemParamId, log, Ids::kCaptureParam, "param");
     m_params.clear();
     m_params.reserve(10);
-    for (const std::string& id : PCASupport::SplitList(m_settings.paramIds))
-        m_params.push_back(
-            FindObjectOfType<ICaptureParam>(connection, id.c_str(), log, Ids::kCaptureParam, "parameter"));
-    return m_property && m_x && m_y;
+    for (const std::string& id : PCASupport::SplitList(m_settings.paramIds)) {
+        m_params.emplace_back();
+        if (id.empty())
+            ReportActionLookupFailure(log, "", nullptr);
+        m_params.back().Connect(connection, id, log, Ids::kCaptureParam, "parameter");
+    }
+    return m_property.IsConnected() && m_x.IsConnected() && m_y.IsConnected();
 }
 
 void CPCSynthesizeAction::DetachRelays()
 {
-    for (IConstCaptureParam* axis : {m_x, m_y}) {
-        if (!axis)
+    // An axis that went (an item of a collection) took its listeners along.
+    const IConstCaptureParam* now[] = {m_x, m_y};
+    for (int i = 0; i < 2; ++i) {
+        IConstCaptureParam* axis = m_listened[i];
+        m_listened[i] = nullptr;
+        if (!axis || axis != now[i])
             continue;
         axis->GetBeginCaptureEventProvider().RemoveListener(&m_beginRelay);
         axis->GetEndCaptureEventProvider().RemoveListener(&m_endRelay);
     }
-    m_x = nullptr;
-    m_y = nullptr;
+    m_x.Reset();
+    m_y.Reset();
 }
 
 void CPCSynthesizeAction::Disconnect()
 {
     DetachRelays();
-    m_property = nullptr;
-    m_closestItem = nullptr;
+    m_property.Reset();
+    m_closestItem.Reset();
+    m_params.clear();
 }
 
 void CPCSynthesizeAction::BeginCaptures()
@@ -101,7 +109,10 @@ bool CPCSynthesizeAction::IsLocked(const ICaptureParam& param) const
 
 void CPCSynthesizeAction::Execute()
 {
-    if (!m_property || !m_x || !m_y)
+    bool present = AllPresentOrTell(GetRunLog(), "PCSynthesize", m_property, m_x, m_y, m_closestItem);
+    for (const auto& param : m_params)
+        present = param.IsPresentOrTell(GetRunLog(), "PCSynthesize") && present;
+    if (!present || !m_property || !m_x || !m_y)
         return;
     const CPCADataPropertyValue* analysis = CPCADataPropertyValue::FromObject(m_property->GetValue());
     if (!analysis)
@@ -140,10 +151,10 @@ void CPCSynthesizeAction::Execute()
         param->SetValue(PCASupport::FromPosition(info, v));
     }
     EndCaptures();
-    if (m_closestItem) {
-        m_closestItem->BeginCapture();
-        m_closestItem->SetValue(double(closest));
-        m_closestItem->EndCapture();
+    if (ICaptureParam* closestItem = m_closestItem) {
+        closestItem->BeginCapture();
+        closestItem->SetValue(double(closest));
+        closestItem->EndCapture();
     }
 }
 

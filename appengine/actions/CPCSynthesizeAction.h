@@ -2,6 +2,7 @@
 
 #include "appengine/actions/CBaseCustomAction.h"
 #include "appengine/actions/CBaseCustomActionFactory.h"
+#include "appengine/actions/TModelObjectRef.h"
 #include "core/events/TCommand.h"
 #include "datamodel/runtime/ModelTypeInfo.h"
 
@@ -44,11 +45,14 @@ private:
     Velk::Core::TCommand<CPCSynthesizeAction> m_beginRelay;
     Velk::Core::TCommand<CPCSynthesizeAction> m_endRelay;
     int m_captureDepth = 0;
-    Velk::Runtime::ModelInterfaces::IConstCaptureCustomProperty* m_property = nullptr;
-    Velk::Runtime::ModelInterfaces::IConstCaptureParam* m_x = nullptr;
-    Velk::Runtime::ModelInterfaces::IConstCaptureParam* m_y = nullptr;
-    std::vector<Velk::Runtime::ModelInterfaces::ICaptureParam*> m_params;
-    Velk::Runtime::ModelInterfaces::ICaptureParam* m_closestItem = nullptr;
+    // Looked up when used (see TModelObjectRef).
+    TModelObjectRef<Velk::Runtime::ModelInterfaces::IConstCaptureCustomProperty> m_property;
+    TModelObjectRef<Velk::Runtime::ModelInterfaces::IConstCaptureParam> m_x;
+    TModelObjectRef<Velk::Runtime::ModelInterfaces::IConstCaptureParam> m_y;
+    // The axes the relays listen to, left only while they are still there.
+    Velk::Runtime::ModelInterfaces::IConstCaptureParam* m_listened[2] = {};
+    std::vector<TModelObjectRef<Velk::Runtime::ModelInterfaces::ICaptureParam>> m_params;
+    TModelObjectRef<Velk::Runtime::ModelInterfaces::ICaptureParam> m_closestItem;
 };
 
 // "PCSynthesize": never fails; "ignore_locked_params" holds only for "true".

@@ -134,18 +134,21 @@ CPasteObjectAction::~CPasteObjectAction()
 
 bool CPasteObjectAction::Connect(IAppModelConnect& connection)
 {
-    Velk::Runtime::IDynamicObject* object = FindExistingObject(connection, m_objectId.c_str(), GetMessageLog());
-    m_receiver.SetObject(object);
-    IWritableParam* alive = FindObjectOfType<IWritableParam>(connection, "alive", GetMessageLog(),
-                                                             Velk::Runtime::ModelInterfaceIds::kCaptureParam, "object");
-    m_receiver.SetAlive(alive);
+    const bool object = m_object.Connect(connection, m_objectId, GetMessageLog(), nullptr, nullptr) && !m_objectId.empty();
+    if (m_objectId.empty())
+        ReportActionLookupFailure(GetMessageLog(), "", nullptr);
+    m_receiver.SetObject(m_object);
+    const bool alive =
+        m_alive.Connect(connection, "alive", GetMessageLog(), Velk::Runtime::ModelInterfaceIds::kCaptureParam, "object");
+    m_receiver.SetAlive(m_alive);
     m_timers = connection.GetTimerProvider();
-    if (!m_enabledParamId.empty())
-        if (Velk::Runtime::IDynamicObject* enabled = connection.GetObject(m_enabledParamId.c_str()))
-            m_enabled = static_cast<IWritableParam*>(enabled->GetInterface(Velk::Runtime::ModelInterfaceIds::kCaptureParam));
+    // Looked up silently: a paste action without its element has none.
+    m_enabled.Connect(connection, m_enabledParamId, nullptr, Velk::Runtime::ModelInterfaceIds::kCaptureParam, nullptr);
     if (m_enabled) {
-        if (m_timers)
+        if (m_timers) {
             m_timers->AddTimer(500, &m_update);
+            m_timerAdded = true;
+        }
         Update();
     }
     return object && alive;
@@ -153,32 +156,42 @@ bool CPasteObjectAction::Connect(IAppModelConnect& connection)
 
 void CPasteObjectAction::Disconnect()
 {
-    if (m_enabled && m_timers)
+    if (m_timerAdded && m_timers)
         m_timers->RemoveTimer(&m_update, false);
+    m_timerAdded = false;
     m_receiver.Disconnect();
     m_receiver.SetAlive(nullptr);
-    m_enabled = nullptr;
+    m_object.Reset();
+    m_alive.Reset();
+    m_enabled.Reset();
     m_timers = nullptr;
 }
 
 void CPasteObjectAction::Update()
 {
-    if (!m_enabled)
+    IWritableParam* enabled = m_enabled;
+    if (!enabled)
         return;
     Velk::System::IClipboard& clipboard = Velk::System::GetSystemClipboard();
     const int64_t sequence = clipboard.GetSequenceNumber();
     if (sequence == m_lastSequence)
         return;
     m_lastSequence = sequence;
-    const bool captured = m_enabled->IsCaptured();
-    m_enabled->BeginCapture();
-    m_enabled->SetValue(m_receiver.CanLoadData(clipboard) ? 1.0 : 0.0);
+    // The object may have gone since the last step (an item of a collection).
+    m_receiver.SetObject(m_object);
+    const bool captured = enabled->IsCaptured();
+    enabled->BeginCapture();
+    enabled->SetValue(m_receiver.CanLoadData(clipboard) ? 1.0 : 0.0);
     if (!captured)
-        m_enabled->EndCapture();
+        enabled->EndCapture();
 }
 
 void CPasteObjectAction::Execute()
 {
+    if (!AllPresentOrTell(GetRunLog(), "PasteObject", m_object))
+        return;
+    m_receiver.SetObject(m_object);
+    m_receiver.SetAlive(m_alive);
     if (m_receiver.LoadData(Velk::System::GetSystemClipboard()))
         return;
     m_errorBox.Show("Could not paste data from clipboard.", "Paste Error");

@@ -3,6 +3,7 @@
 #include "appengine/actions/CBaseCustomAction.h"
 #include "appengine/actions/CBaseCustomActionFactory.h"
 #include "appengine/actions/ObjectExchange.h"
+#include "appengine/actions/TModelObjectRef.h"
 #include "core/events/TCommand.h"
 #include "datamodel/links/IDisconnect.h"
 #include "gui/dragdrop/IDragDrop.h"
@@ -58,7 +59,12 @@ private:
     CObjectDataReceiver m_receiver;
     Velk::System::ITimerProvider* m_timers = nullptr;
     std::string m_objectId;
-    IWritableParam* m_enabled = nullptr;
+    // Looked up when used (see TModelObjectRef); the receiver is handed them
+    // each time.
+    TModelObjectRef<Velk::Runtime::IDynamicObject> m_object;
+    TModelObjectRef<IWritableParam> m_alive;
+    TModelObjectRef<IWritableParam> m_enabled;
+    bool m_timerAdded = false;
     int64_t m_lastSequence = -1;
     COnceErrorBox m_errorBox;
     Velk::Core::TCommand<CPasteObjectAction> m_update;

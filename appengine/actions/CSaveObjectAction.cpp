@@ -22,22 +22,23 @@ CSaveObjectAction::CSaveObjectAction(const SObjectFileSettings& settings)
 bool CSaveObjectAction::Connect(IAppModelConnect& connection)
 {
     Velk::Core::IMessageLog* log = GetMessageLog();
-    m_object = FindExistingObject(connection, m_objectId.c_str(), log);
-    bool all = m_object != nullptr;
+    bool all = m_object.Connect(connection, m_objectId, log, nullptr, nullptr) && !m_objectId.empty();
+    if (m_objectId.empty())
+        ReportActionLookupFailure(log, "", nullptr);
     all = ConnectPathSources(connection, log, m_pathStringId, m_pathString, m_rootIndexParamId, m_rootIndexParam) && all;
     return all;
 }
 
 void CSaveObjectAction::Disconnect()
 {
-    m_object = nullptr;
-    m_pathString = nullptr;
-    m_rootIndexParam = nullptr;
+    m_object.Reset();
+    m_pathString.Reset();
+    m_rootIndexParam.Reset();
 }
 
 void CSaveObjectAction::Execute()
 {
-    if (!m_object)
+    if (!AllPresentOrTell(GetRunLog(), "SaveObject", m_object, m_pathString, m_rootIndexParam) || !m_object)
         return;
     Velk::Core::CCharString path(
         NormalizedPath(m_pathString ? Velk::CoreUtilities::NonNull(m_pathString->GetValue()) : m_filePath).c_str());

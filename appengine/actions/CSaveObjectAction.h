@@ -32,9 +32,10 @@ private:
     COnceLog m_refusals;
     CContentFolders m_folders;
     std::string m_rootIndexParamId;
-    Velk::Runtime::IDynamicObject* m_object = nullptr;
-    Velk::Runtime::ModelInterfaces::IConstCaptureString* m_pathString = nullptr;
-    Velk::Runtime::ModelInterfaces::IConstCaptureParam* m_rootIndexParam = nullptr;
+    // Looked up when the action runs (see TModelObjectRef).
+    TModelObjectRef<Velk::Runtime::IDynamicObject> m_object;
+    TModelObjectRef<Velk::Runtime::ModelInterfaces::IConstCaptureString> m_pathString;
+    TModelObjectRef<Velk::Runtime::ModelInterfaces::IConstCaptureParam> m_rootIndexParam;
     std::string m_objectId;
     std::string m_pathStringId;
 };

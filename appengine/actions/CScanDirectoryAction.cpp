@@ -134,29 +134,21 @@ bool CScanDirectoryAction::Connect(IAppModelConnect& connection)
         m_reportsCompletion = true;
     }
     Velk::Core::IMessageLog* log = GetMessageLog();
-    if (!m_settings.wildcardsStringId.empty())
-        m_wildcardsString = FindObjectOfType<IConstCaptureString>(
-            connection, m_settings.wildcardsStringId.c_str(), log, Velk::Runtime::ModelInterfaceIds::kConstCaptureString,
-            "string");
-    if (!m_settings.directoryStringId.empty())
-        m_directoryString = FindObjectOfType<IConstCaptureString>(
-            connection, m_settings.directoryStringId.c_str(), log, Velk::Runtime::ModelInterfaceIds::kConstCaptureString,
-            "string");
+    m_wildcardsString.Connect(connection, m_settings.wildcardsStringId, log,
+                              Velk::Runtime::ModelInterfaceIds::kConstCaptureString, "string");
+    m_directoryString.Connect(connection, m_settings.directoryStringId, log,
+                              Velk::Runtime::ModelInterfaceIds::kConstCaptureString, "string");
     if (!m_settings.filesCollectionId.empty()) {
-        m_files = FindObjectOfType<Velk::DataModel::ICollection>(connection, m_settings.filesCollectionId.c_str(), log,
-                                                                 Velk::Runtime::ModelInterfaceIds::kCollection,
-                                                                 "collection");
-        if (!m_files)
+        if (!m_files.Connect(connection, m_settings.filesCollectionId, log, Velk::Runtime::ModelInterfaceIds::kCollection,
+                             "collection"))
             DeclareMembers(connection, m_settings.filesCollectionId);
     }
     if (!m_settings.dirsCollectionId.empty()) {
-        m_folders = FindObjectOfType<Velk::DataModel::ICollection>(connection, m_settings.dirsCollectionId.c_str(), log,
-                                                                   Velk::Runtime::ModelInterfaceIds::kCollection,
-                                                                   "collection");
-        if (!m_folders)
+        if (!m_folders.Connect(connection, m_settings.dirsCollectionId, log,
+                               Velk::Runtime::ModelInterfaceIds::kCollection, "collection"))
             DeclareMembers(connection, m_settings.dirsCollectionId);
     }
-    return m_files != nullptr;
+    return m_files.IsConnected();
 }
 
 void CScanDirectoryAction::DeclareMembers(IAppModelConnect& connection, const std::string& collectionId)
@@ -171,10 +163,10 @@ void CScanDirectoryAction::Disconnect()
     m_thread.Wait(Velk::System::kWaitInfinite);
     if (m_invoker)
         m_invoker->SetEnabled(false);
-    m_wildcardsString = nullptr;
-    m_directoryString = nullptr;
-    m_files = nullptr;
-    m_folders = nullptr;
+    m_wildcardsString.Reset();
+    m_directoryString.Reset();
+    m_files.Reset();
+    m_folders.Reset();
     // Publications still queued are cancelled with it, and the runs they
     // would have reported are nobody's to wait for.
     m_invoker.reset();
@@ -184,7 +176,8 @@ void CScanDirectoryAction::Disconnect()
 
 void CScanDirectoryAction::Execute()
 {
-    if (!m_files && !m_folders) {
+    if (!AllPresentOrTell(GetRunLog(), "ScanDirectory", m_files, m_folders, m_directoryString, m_wildcardsString) ||
+        (!m_files && !m_folders)) {
         if (m_reportsCompletion && m_invoker)
             m_invoker->Post(new CPublication(*this, {}, {}, std::string(), {}, 1), true);
         return;
@@ -213,15 +206,20 @@ void CScanDirectoryAction::Execute()
 
 void CScanDirectoryAction::RunScan()
 {
-    if (!m_files && !m_folders)
+    // This thread looks nothing up: what was connected decides.
+    const bool withFiles = m_files.IsConnected();
+    const bool withFolders = m_folders.IsConnected();
+    if (!withFiles && !withFolders)
         return;
     m_entries = 0;
     m_refusal.clear();
     m_missing.clear();
     FoundList files;
     FoundList folders;
-    FoundList* fileList = m_files ? &files : nullptr;
-    FoundList* folderList = m_folders == m_files ? fileList : (m_folders ? &folders : nullptr);
+    FoundList* fileList = withFiles ? &files : nullptr;
+    FoundList* folderList = withFiles && withFolders && m_settings.dirsCollectionId == m_settings.filesCollectionId
+                                ? fileList
+                                : (withFolders ? &folders : nullptr);
     if (m_directoryBound && (!m_directory.empty() || m_roots.IsEmpty())) {
         Velk::Core::CCharString directory(Normalized(m_directory).c_str());
         m_roots.ResolvePath(directory, true);
@@ -350,31 +348,33 @@ void CScanDirectoryAction::Finish(const std::string& refusal, const std::vector<
 
 void CScanDirectoryAction::Publish(FoundList& files, FoundList& folders)
 {
-    if (m_folders && m_folders != m_files) {
+    // The collections are looked up at each step: a count set, a value
+    // written (and what its triggers run) may delete one inside another.
+    if (m_folders && m_folders.Get() != m_files.Get()) {
         m_folders->SetCount(static_cast<int32_t>(folders.size()));
         // A collection keeps at most its ceiling (it says so once): what
         // lies beyond has no element to be written to.
-        const size_t kept = std::min(folders.size(), size_t(std::max(m_folders->GetCount(), 0)));
+        const size_t kept = std::min(folders.size(), size_t(std::max(m_folders ? m_folders->GetCount() : 0, 0)));
         for (size_t i = 0; i < kept; ++i)
-            WriteElement(*m_folders, static_cast<int>(i), folders[i]);
+            WriteElement(m_folders, static_cast<int>(i), folders[i]);
         folders.clear();
     }
     if (m_files) {
         m_files->SetCount(static_cast<int32_t>(files.size()));
-        const size_t kept = std::min(files.size(), size_t(std::max(m_files->GetCount(), 0)));
+        const size_t kept = std::min(files.size(), size_t(std::max(m_files ? m_files->GetCount() : 0, 0)));
         for (size_t i = 0; i < kept; ++i)
-            WriteElement(*m_files, static_cast<int>(i), files[i]);
+            WriteElement(m_files, static_cast<int>(i), files[i]);
         files.clear();
     }
 }
 
-void CScanDirectoryAction::WriteElement(Velk::DataModel::ICollection& collection, int index, const SFoundEntry& entry)
+void CScanDirectoryAction::WriteElement(const TModelObjectRef<Velk::DataModel::ICollection>& collection, int index,
+                                        const SFoundEntry& entry)
 {
-    if (index >= collection.GetCount())
-        collection.SetCount(index + 1);
-    Velk::DataModel::ICollectionItem* item = collection.GetItem(index);
-    if (!item)
+    if (!collection)
         return;
+    if (index >= collection->GetCount())
+        collection->SetCount(index + 1);
     const std::string name = m_settings.fileExtensions || entry.name.rfind('.') == std::string::npos
                                  ? entry.name
                                  : entry.name.substr(0, entry.name.rfind('.'));
@@ -384,6 +384,11 @@ void CScanDirectoryAction::WriteElement(Velk::DataModel::ICollection& collection
     m_roots.FindContainingFolder(path);
     const std::string values[] = {name, path.GetString(), relativePath, absolutePath};
     for (size_t i = 0; i < std::size(kMembers); ++i) {
+        // The item may have gone with the value written before.
+        Velk::DataModel::ICollection* now = collection;
+        Velk::DataModel::ICollectionItem* item = now ? now->GetItem(index) : nullptr;
+        if (!item)
+            return;
         Velk::Runtime::IDynamicObject* object = item->GetObject(kMembers[i]);
         auto* text = object ? static_cast<ICaptureString*>(
                                   object->GetInterface(Velk::Runtime::ModelInterfaceIds::kCaptureString))

@@ -4,6 +4,7 @@
 #include "appengine/actions/CBaseCustomAction.h"
 #include "appengine/actions/CBaseCustomActionFactory.h"
 #include "appengine/actions/ContentAccess.h"
+#include "appengine/actions/TModelObjectRef.h"
 #include "core/events/CEventProvider.h"
 #include "core/containers/CCharString.h"
 #include "core/events/TCommand.h"
@@ -94,15 +95,18 @@ private:
     bool MatchesWildcards(const char* path) const;
     void Publish(FoundList& files, FoundList& folders);
     void Finish(const std::string& refusal, const std::vector<std::string>& missing, int runs);
-    void WriteElement(Velk::DataModel::ICollection& collection, int index, const SFoundEntry& entry);
+    void WriteElement(const TModelObjectRef<Velk::DataModel::ICollection>& collection, int index,
+                      const SFoundEntry& entry);
     void DeclareMembers(IAppModelConnect& connection, const std::string& collectionId);
 
     SSettings m_settings;
     Velk::System::CSearchPathList m_roots;
-    Velk::Runtime::ModelInterfaces::IConstCaptureString* m_directoryString = nullptr;
-    Velk::Runtime::ModelInterfaces::IConstCaptureString* m_wildcardsString = nullptr;
-    Velk::DataModel::ICollection* m_files = nullptr;
-    Velk::DataModel::ICollection* m_folders = nullptr;
+    // Looked up on the model thread when used (see TModelObjectRef); the walk
+    // asks only whether they were connected.
+    TModelObjectRef<Velk::Runtime::ModelInterfaces::IConstCaptureString> m_directoryString;
+    TModelObjectRef<Velk::Runtime::ModelInterfaces::IConstCaptureString> m_wildcardsString;
+    TModelObjectRef<Velk::DataModel::ICollection> m_files;
+    TModelObjectRef<Velk::DataModel::ICollection> m_folders;
     std::unique_ptr<Velk::System::CCancellableThreadInvoker> m_invoker;
     // Read by the walk; set only while no walk runs.
     std::string m_directory;

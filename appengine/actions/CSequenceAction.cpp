@@ -77,9 +77,12 @@ void CSequenceAction::Execute()
     const SLevel level(run);
     for (size_t i = 0; i < m_actions.size() && !run.stopped; ++i) {
         Velk::DataModel::Objects::IConstAction* action = m_actions[i];
+        if (!action && m_actions[i].IsConnected() &&
+            !m_actions[i].IsPresentOrTell(GetModelLog(), ("Sequence '" + m_id + "'").c_str()))
+            continue;
         // Nested sequences count their own actions; a missing one counts as
         // one, as it would have been run.
-        if (!m_sequences[i] && ++run.leaves > ContentBudgets::kMaxSequenceLeafActions) {
+        if (!Of(action) && ++run.leaves > ContentBudgets::kMaxSequenceLeafActions) {
             run.stopped = true;
             Refuse("stopped, one run would start more than " +
                    std::to_string(ContentBudgets::kMaxSequenceLeafActions) + " actions.");
@@ -118,12 +121,15 @@ bool CSequenceAction::Connect(IAppModelConnect& connection)
     while (true) {
         const size_t end = ids.find(';', start);
         const std::string id = ids.substr(start, end == std::string::npos ? std::string::npos : end - start);
-        auto* action = FindObjectOfType<Velk::DataModel::Objects::IConstAction>(
-            connection, id.c_str(), GetMessageLog(), Velk::Runtime::ModelInterfaceIds::kConstAction, "action");
-        all = all && action != nullptr;
-        m_actions.push_back(action);
+        m_actions.emplace_back();
+        // An empty item is looked up (and reported) as before.
+        const bool found = id.empty() ? FindObjectOfType<Velk::DataModel::Objects::IConstAction>(
+                                            connection, "", GetMessageLog(), Velk::Runtime::ModelInterfaceIds::kConstAction,
+                                            "action") != nullptr
+                                      : m_actions.back().Connect(connection, id, GetMessageLog(),
+                                                                 Velk::Runtime::ModelInterfaceIds::kConstAction, "action");
+        all = all && found;
         m_itemIds.push_back(id);
-        m_sequences.push_back(Of(action));
         if (end == std::string::npos)
             break;
         start = end + 1;
@@ -136,7 +142,6 @@ bool CSequenceAction::Connect(IAppModelConnect& connection)
         // Left with nothing to run, so the loop is broken here.
         m_actions.clear();
         m_itemIds.clear();
-        m_sequences.clear();
         return false;
     }
     m_connected = true;
@@ -147,9 +152,16 @@ bool CSequenceAction::Connect(IAppModelConnect& connection)
 void CSequenceAction::UpdateClosed()
 {
     bool closed = m_connected;
-    for (const CSequenceAction* sequence : m_sequences)
-        closed = closed && (!sequence || sequence->m_closed);
+    for (size_t i = 0; closed && i < m_actions.size(); ++i) {
+        const CSequenceAction* sequence = SequenceAt(i);
+        closed = !sequence || sequence->m_closed;
+    }
     m_closed = closed;
+}
+
+CSequenceAction* CSequenceAction::SequenceAt(size_t i) const
+{
+    return i < m_actions.size() ? Of(m_actions[i].Get()) : nullptr;
 }
 
 std::string CSequenceAction::FindLoop()
@@ -169,14 +181,14 @@ std::string CSequenceAction::FindLoop()
     while (!stack.empty()) {
         CSequenceAction* sequence = stack.back().sequence;
         const size_t i = stack.back().next;
-        if (i == sequence->m_sequences.size()) {
+        if (i == sequence->m_actions.size()) {
             if (sequence != this)
                 sequence->UpdateClosed();
             stack.pop_back();
             continue;
         }
         ++stack.back().next;
-        CSequenceAction* child = sequence->m_sequences[i];
+        CSequenceAction* child = sequence->SequenceAt(i);
         if (!child || child->m_closed)
             continue;
         if (child == this) {
@@ -198,7 +210,6 @@ void CSequenceAction::Disconnect()
 {
     m_actions.clear();
     m_itemIds.clear();
-    m_sequences.clear();
     m_connected = false;
     m_closed = false;
     m_runRefusalLogged = false;

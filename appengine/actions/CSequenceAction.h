@@ -2,6 +2,7 @@
 
 #include "appengine/actions/CBaseCustomAction.h"
 #include "appengine/actions/CBaseCustomActionFactory.h"
+#include "appengine/actions/TModelObjectRef.h"
 #include "core/containers/CCharString.h"
 
 #include <string>
@@ -47,14 +48,16 @@ private:
     // that connects later can be below it.
     void UpdateClosed();
     void Refuse(const std::string& text);
+    // The sequence item i runs now, or null.
+    CSequenceAction* SequenceAt(size_t i) const;
 
     Velk::Core::CCharString m_actionIds;
     std::string m_id;
-    std::vector<Velk::DataModel::Objects::IConstAction*> m_actions;
-    // Per resolved action: its identifier, and the sequence it runs (null
-    // for an action that is not a sequence).
+    // Looked up when the sequence runs (see TModelObjectRef), and so is the
+    // sequence an item runs: an item of a collection may go meanwhile.
+    std::vector<TModelObjectRef<Velk::DataModel::Objects::IConstAction>> m_actions;
+    // Per action: its identifier.
     std::vector<std::string> m_itemIds;
-    std::vector<CSequenceAction*> m_sequences;
     bool m_connected = false;
     bool m_closed = false;
     bool m_runRefusalLogged = false;

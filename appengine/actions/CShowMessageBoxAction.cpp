@@ -18,27 +18,21 @@ bool CShowMessageBoxAction::Connect(IAppModelConnect& connection)
     Disconnect();
     bool all = true;
     for (int i = 0; i < m_settings.buttonCount; ++i) {
-        if (m_settings.actionIds[i].empty())
-            continue;
-        m_actions[i] = FindObjectOfType<Velk::DataModel::Objects::IConstAction>(
-            connection, m_settings.actionIds[i].c_str(), GetMessageLog(), Velk::Runtime::ModelInterfaceIds::kConstAction,
-            "action");
-        all = all && m_actions[i];
+        all = m_actions[i].Connect(connection, m_settings.actionIds[i], GetMessageLog(),
+                                   Velk::Runtime::ModelInterfaceIds::kConstAction, "action") &&
+              all;
     }
-    if (!m_settings.resultParamId.empty()) {
-        m_resultParam = FindObjectOfType<IWritableParam>(connection, m_settings.resultParamId.c_str(), GetMessageLog(),
-                                                         Velk::Runtime::ModelInterfaceIds::kCaptureParam,
-                                                         "writable parameter");
-        all = all && m_resultParam;
-    }
+    all = m_resultParam.Connect(connection, m_settings.resultParamId, GetMessageLog(),
+                                Velk::Runtime::ModelInterfaceIds::kCaptureParam, "writable parameter") &&
+          all;
     return all;
 }
 
 void CShowMessageBoxAction::Disconnect()
 {
-    for (auto*& action : m_actions)
-        action = nullptr;
-    m_resultParam = nullptr;
+    for (auto& action : m_actions)
+        action.Reset();
+    m_resultParam.Reset();
 }
 
 void CShowMessageBoxAction::Execute()
@@ -53,8 +47,11 @@ void CShowMessageBoxAction::Execute()
     description.severity = m_settings.style;
     const int answer = Velk::GUI::ShowMessageBox(description);
     const int index = answer < 0 ? m_settings.closeButton : answer;
-    WriteWithCapture(m_resultParam, index);
-    if (index >= 0 && index <= 3 && m_actions[index])
+    // The box is modal: what it names may have gone while it was shown.
+    if (m_resultParam.IsPresentOrTell(GetRunLog(), "DisplayMessageBox"))
+        WriteWithCapture(m_resultParam, index);
+    if (index >= 0 && index <= 3 && m_actions[index].IsPresentOrTell(GetRunLog(), "DisplayMessageBox") &&
+        m_actions[index])
         m_actions[index]->Execute();
 }
 

@@ -3,6 +3,7 @@
 #include "appengine/actions/CBaseCustomAction.h"
 #include "appengine/actions/CBaseCustomActionFactory.h"
 #include "appengine/actions/GUIActionSupport.h"
+#include "appengine/actions/TModelObjectRef.h"
 
 #include <string>
 
@@ -42,8 +43,9 @@ public:
 
 private:
     SSettings m_settings;
-    Velk::DataModel::Objects::IConstAction* m_actions[4] = {};
-    IWritableParam* m_resultParam = nullptr;
+    // Looked up after the box (see TModelObjectRef).
+    TModelObjectRef<Velk::DataModel::Objects::IConstAction> m_actions[4];
+    TModelObjectRef<IWritableParam> m_resultParam;
 };
 
 class CShowMessageBoxActionFactory : public CBaseCustomActionFactory

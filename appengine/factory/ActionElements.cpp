@@ -80,6 +80,11 @@ Velk::Runtime::IDynamicObject* CLinkAppModel::GetObject(const char* identifier)
     return identifier ? m_factory.GetObjectsDictionary().GetObject(identifier) : nullptr;
 }
 
+const Velk::Runtime::IConstDynamicObjectsDictionary* CLinkAppModel::GetObjects()
+{
+    return &m_factory.GetObjectsDictionary();
+}
+
 Velk::Runtime::IDynamicObject* CPreProAppModel::GetObject(const char* identifier)
 {
     if (identifier)
@@ -309,6 +314,8 @@ bool CSkinModelFactory::StartActionTrigger(const IConstNamedAttributes& attribut
         else if (!script)
             Connect<CActionTrigger, DataModel::Objects::IConstAction>(trigger, &CActionTrigger::ConnectAction, actionId);
         Connect<CActionTrigger, Velk::Core::IEventProvider>(trigger, &CActionTrigger::ConnectEvent, event.c_str());
+        // An item of a collection, a sub-skin's object may go before the trigger.
+        trigger->FollowObjects(&model->GetObjectsDictionary(), !script ? actionId : nullptr, event.c_str());
     }
     return result;
 }
@@ -356,6 +363,7 @@ bool CSkinModelFactory::StartFunctionInvokeAction(const IConstNamedAttributes& a
     } else {
         ConnectByRef<COpenUrlFunctionWrapperCommand, DataModel::ModelFaces::IConstString>(
             command, &COpenUrlFunctionWrapperCommand::ConnectString, url);
+        command->SetStringId(url);
     }
     model->AddAction(id, new CAction(command, true), m_requiredIds, true);
     return true;

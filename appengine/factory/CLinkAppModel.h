@@ -11,6 +11,7 @@ class CLinkAppModel : public CFactoryAppModel
 public:
     using CFactoryAppModel::CFactoryAppModel;
     Velk::Runtime::IDynamicObject* GetObject(const char* identifier) override;
+    const Velk::Runtime::IConstDynamicObjectsDictionary* GetObjects() override;
 };
 
 } // namespace Velk::AppEngine

@@ -18,7 +18,8 @@ class ITimerProvider;
 
 namespace Velk::Runtime {
 class IDynamicObject;
-}
+class IConstDynamicObjectsDictionary;
+} // namespace Velk::Runtime
 
 namespace Velk::AppEngine {
 
@@ -29,6 +30,11 @@ public:
     virtual Velk::Runtime::IDynamicObject* GetObject(const char* identifier) = 0;
     virtual Velk::System::IThreadInvoker* GetThreadInvoker() = 0;
     virtual Velk::System::ITimerProvider* GetTimerProvider() = 0;
+    // Where GetObject looks, for an action that looks its objects up again
+    // when it runs: a collection, a sub-skin reload or a worker may delete
+    // them first. It lives as long as the model the action is in; null when
+    // the connection has none (the action keeps what it found).
+    virtual const Velk::Runtime::IConstDynamicObjectsDictionary* GetObjects() { return nullptr; }
     virtual ~IAppModelConnect() = default;
 };
 

@@ -62,6 +62,16 @@ VELK_LOOKUP_KIND(Velk::Runtime::IDynamicObject, "object", nullptr);
 // by ": Unknown ", the kind and " identifier (wrong object type).".
 void ReportLookupFailure(const IConstAppObjectsDictionary& dictionary, const char* identifier, const char* kind);
 
+// An object seen as TObject, or null.
+template <class TObject>
+TObject* AsTypedObject(Velk::Runtime::IDynamicObject* object)
+{
+    if constexpr (std::is_same_v<TObject, Velk::Runtime::IDynamicObject>)
+        return object;
+    else
+        return object ? static_cast<TObject*>(object->GetInterface(TLookupKind<TObject>::GetId())) : nullptr;
+}
+
 // The object of an identifier seen as TObject, or null. With report set, a
 // missing object or one of another kind is logged (as an error) when the
 // dictionary has a log.

@@ -1,6 +1,8 @@
 #include "appengine/helpers/CActionTrigger.h"
 
+#include "appengine/helpers/CIdentifierWatch.h"
 #include "appengine/helpers/TriggeredWork.h"
+#include "datamodel/runtime/ModelTypeInfo.h"
 #include "core/serialization/IMessageLog.h"
 
 #include "core/events/IEventProvider.h"
@@ -159,6 +161,7 @@ void CActionTrigger::Pause(bool paused)
 void CActionTrigger::Disconnect()
 {
     std::lock_guard<std::recursive_mutex> lock(m_shared->mutex);
+    m_watch.reset();
     if (m_eventProvider)
         m_eventProvider->RemoveListener(static_cast<Velk::Core::ICommand*>(this));
     m_eventProvider = nullptr;
@@ -177,12 +180,15 @@ void CActionTrigger::SetAction(Velk::Core::ICommand* action)
 
 void CActionTrigger::ConnectAction(Velk::DataModel::Objects::IConstAction* action)
 {
+    std::lock_guard<std::recursive_mutex> lock(m_shared->mutex);
+    StartWatch();
     SetAction(action);
 }
 
 void CActionTrigger::ConnectEvent(Velk::Core::IEventProvider* provider)
 {
     std::lock_guard<std::recursive_mutex> lock(m_shared->mutex);
+    StartWatch();
     if (provider == m_eventProvider)
         return;
     if (m_eventProvider)
@@ -190,6 +196,42 @@ void CActionTrigger::ConnectEvent(Velk::Core::IEventProvider* provider)
     m_eventProvider = provider;
     if (m_eventProvider)
         m_eventProvider->AddListener(static_cast<Velk::Core::ICommand*>(this));
+}
+
+void CActionTrigger::FollowObjects(const Velk::Runtime::IConstDynamicObjectsDictionary* objects, const char* actionId,
+                                   const char* eventId)
+{
+    std::lock_guard<std::recursive_mutex> lock(m_shared->mutex);
+    m_actionId = actionId ? actionId : "";
+    m_eventId = eventId ? eventId : "";
+    m_watch.reset();
+    m_objects = objects;
+}
+
+void CActionTrigger::StartWatch()
+{
+    // Called with the lock held; started at the link, not for every object
+    // the load adds before it.
+    if (m_watch || !m_objects)
+        return;
+    m_watch = std::make_unique<CIdentifierWatch>(*m_objects, std::vector<std::string> {m_actionId, m_eventId},
+                                                 [this](const std::string& identifier,
+                                                        Velk::Runtime::IDynamicObject* object) {
+                                                     OnObjectChanged(identifier, object);
+                                                 });
+}
+
+void CActionTrigger::OnObjectChanged(const std::string& identifier, Velk::Runtime::IDynamicObject* object)
+{
+    // Told while a leaving object still lives: its event is left here.
+    if (identifier == m_eventId)
+        ConnectEvent(object ? static_cast<Velk::Core::IEventProvider*>(
+                                  object->GetInterface(Velk::Runtime::ModelInterfaceIds::kEventProvider))
+                            : nullptr);
+    if (identifier == m_actionId)
+        ConnectAction(object ? static_cast<Velk::DataModel::Objects::IConstAction*>(
+                                   object->GetInterface(Velk::Runtime::ModelInterfaceIds::kConstAction))
+                             : nullptr);
 }
 
 void CActionTrigger::SetCondition(const Velk::Core::TIConstValue<double>* condition)

@@ -5,6 +5,7 @@
 
 #include <memory>
 #include <mutex>
+#include <string>
 
 namespace Velk::Core {
 class IEventProvider;
@@ -22,7 +23,14 @@ namespace Velk::DataModel::Objects {
 class IConstAction;
 }
 
+namespace Velk::Runtime {
+class IConstDynamicObjectsDictionary;
+class IDynamicObject;
+} // namespace Velk::Runtime
+
 namespace Velk::AppEngine {
+
+class CIdentifierWatch;
 
 // Runs an action whenever an event fires: while paused it only remembers
 // that a trigger came (one run on resume), a condition of exactly 0 stops
@@ -55,6 +63,13 @@ public:
     void ConnectEvent(Velk::Core::IEventProvider* provider);
     void SetCondition(const Velk::Core::TIConstValue<double>* condition);
     void SetAsynchronous(bool asynchronous);
+    // Follows the model's objects (not owned) from the first connection of
+    // the action or the event until the trigger disconnects: the action and
+    // the event of these identifiers (empty: not followed) are let go when
+    // their entries go (a collection item, a sub-skin) and taken again when
+    // an entry of the name comes back.
+    void FollowObjects(const Velk::Runtime::IConstDynamicObjectsDictionary* objects, const char* actionId,
+                       const char* eventId);
     // Where a run skipped for the thread's turn budget is told (not owned;
     // the model's own log, which outlives the trigger).
     void SetMessageLog(Velk::Core::IMessageLog* log) { m_log = log; }
@@ -72,6 +87,8 @@ private:
     void RunAction(Velk::Core::ICommand& action);
     void BeginHeldCapture();
     void EndHeldCapture();
+    void OnObjectChanged(const std::string& identifier, Velk::Runtime::IDynamicObject* object);
+    void StartWatch();
 
     std::shared_ptr<SShared> m_shared;
     Velk::Core::IEventProvider* m_eventProvider = nullptr;
@@ -85,6 +102,10 @@ private:
     int m_openCaptures = 0;
     unsigned m_generation = 0;
     Velk::Core::IMessageLog* m_log = nullptr;
+    const Velk::Runtime::IConstDynamicObjectsDictionary* m_objects = nullptr;
+    std::unique_ptr<CIdentifierWatch> m_watch;
+    std::string m_actionId;
+    std::string m_eventId;
 };
 
 } // namespace Velk::AppEngine

@@ -1,5 +1,6 @@
 #include "appengine/helpers/COpenUrlFunctionWrapperCommand.h"
 
+#include "appengine/factory/ModelLookups.h"
 #include "appengine/model/IAppObjectsDictionary.h"
 #include "core/containers/CCharString.h"
 #include "core/files/FileSystem.h"
@@ -224,6 +225,20 @@ void COpenUrlFunctionWrapperCommand::Execute()
     m_lastResult = false;
     if (!m_string)
         return;
+    if (!m_stringId.empty() && m_objects) {
+        IConstCaptureStringObject* now =
+            FindTypedObject<Velk::DataModel::ModelFaces::IConstString>(*m_objects, m_stringId.c_str(), false);
+        if (!now) {
+            if (!m_goneReported)
+                if (Velk::Core::IMessageLog* log = m_log ? m_log : m_objects->GetMessageLog())
+                    log->Log(1, ("'" + m_stringId + "': OpenUrl did nothing, the object it names is gone (its "
+                                 "collection item, sub-skin or worker went).").c_str(), 0);
+            m_goneReported = true;
+            return;
+        }
+        m_goneReported = false;
+        m_string = now;
+    }
     const char* url = m_string->GetValue();
     const std::string openable = MakeOpenableUrl(url);
     const char* refusal = nullptr;

@@ -50,6 +50,10 @@ public:
     // Else the log the model's objects have when the command runs (a log of
     // the build may be gone by then; a worker model has none once built).
     void SetModelObjects(const IConstAppObjectsDictionary* objects) { m_objects = objects; }
+    // The identifier of the string connected by reference: looked up in the
+    // model's objects at each run, since a collection item or a sub-skin
+    // holding it may go while the command lives.
+    void SetStringId(const char* identifier) { m_stringId = identifier ? identifier : ""; }
     // Whether the last Execute handed an address to the shell.
     bool GetLastResult() const { return m_lastResult; }
 
@@ -57,6 +61,8 @@ private:
     IConstCaptureStringObject* m_string = nullptr;
     Velk::Core::IMessageLog* m_log = nullptr;
     const IConstAppObjectsDictionary* m_objects = nullptr;
+    std::string m_stringId;
+    bool m_goneReported = false;
     bool m_lastResult = false;
     bool m_notAskedReported = false;
 };

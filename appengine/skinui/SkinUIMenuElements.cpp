@@ -3,6 +3,7 @@
 // model links, so that the actions and parameters they name exist by then.
 #include "appengine/factory/CSkinModelFactory.h"
 #include "appengine/factory/ModelLookups.h"
+#include "appengine/factory/TFollowedConnectCommand.h"
 #include "appengine/model/ISkinModel.h"
 #include "appengine/skinui/CDirectoryMenuBuilder.h"
 #include "appengine/skinui/CMenuItemConnect.h"
@@ -22,6 +23,7 @@
 #include "gui/windows/Menus.h"
 
 #include <cstring>
+#include <memory>
 #include <string>
 #include <type_traits>
 
@@ -333,12 +335,23 @@ bool H::StartFileSelectMenu(const Attributes& attributes)
     builder->SetSubItemsFirst(before && std::strcmp(before, "true") == 0);
     model->AddDisconnect(builder, true);
 
+    // Followed where the skin stops the watch when it disconnects: a
+    // collection item's string may go while the menu lives.
+    auto connect = [&](auto member, const char* id, auto* typed) {
+        using TObject = std::remove_pointer_t<decltype(typed)>;
+        ISkinUI* skinUI = GetSkinUI();
+        auto watch = skinUI ? std::make_shared<CDeferredWatch>() : nullptr;
+        factory.AddLinkCommand(new TFollowedMemberConnectCommand<CDirectoryMenuBuilder, TObject>(
+            &factory.GetObjectsDictionary(), builder, member, id, watch));
+        if (watch)
+            skinUI->AddDisconnectCommand(new CStopWatchCommand(watch));
+    };
     if (const char* path = attributes.GetValue("file_path_string_id"))
-        factory.Connect<CDirectoryMenuBuilder, IString>(builder, &CDirectoryMenuBuilder::SetPathString, path);
+        connect(&CDirectoryMenuBuilder::SetPathString, path, static_cast<IString*>(nullptr));
     if (const char* name = attributes.GetValue("file_name_string_id"))
-        factory.Connect<CDirectoryMenuBuilder, IString>(builder, &CDirectoryMenuBuilder::SetNameString, name);
+        connect(&CDirectoryMenuBuilder::SetNameString, name, static_cast<IString*>(nullptr));
     if (const char* root = attributes.GetValue("root_path_index_param_id"))
-        factory.Connect<CDirectoryMenuBuilder, IParam>(builder, &CDirectoryMenuBuilder::SetRootIndexParam, root);
+        connect(&CDirectoryMenuBuilder::SetRootIndexParam, root, static_cast<IParam*>(nullptr));
 
     const char* id = attributes.GetValue("id");
     if (!IsNullOrEmpty(id)) {

@@ -1,0 +1,47 @@
+#pragma once
+
+#include "appengine/factory/TConnectCommand.h"
+#include "appengine/helpers/CIdentifierWatch.h"
+
+#include <memory>
+#include <string>
+
+namespace Velk::AppEngine {
+
+// A reference by identifier, resolved at the link like TConnectCommand, then
+// followed: when the object goes (a collection item, a sub-skin) the target's
+// member is called with null while the object still lives, and with the new
+// object when one comes under the name. For members that take null as "none".
+// The watch is started here and stopped by whoever owns it (a command run
+// when the skin disconnects).
+template <class T, class TObject>
+class TFollowedMemberConnectCommand : public TConnectCommand<T, TObject>
+{
+public:
+    template <class R, class TBase>
+    TFollowedMemberConnectCommand(const IConstAppObjectsDictionary* model, T* target, R (TBase::*connect)(TObject*),
+                                  const char* identifier, std::shared_ptr<CDeferredWatch> watch)
+        : TConnectCommand<T, TObject>(model, target, connect, identifier, true)
+        , m_model(model)
+        , m_connect([target, connect](TObject* object) { (target->*connect)(object); })
+        , m_watch(std::move(watch))
+    {
+    }
+    bool Execute() override
+    {
+        const bool connected = TConnectCommand<T, TObject>::Execute();
+        if (connected && m_watch && m_model && this->GetIdentifier())
+            m_watch->Start(*m_model, {this->GetIdentifier()},
+                           [connect = m_connect](const std::string&, Velk::Runtime::IDynamicObject* object) {
+                               connect(AsTypedObject<TObject>(object));
+                           });
+        return connected;
+    }
+
+private:
+    const IConstAppObjectsDictionary* m_model;
+    std::function<void(TObject*)> m_connect;
+    std::shared_ptr<CDeferredWatch> m_watch;
+};
+
+} // namespace Velk::AppEngine

@@ -1,0 +1,301 @@
+// A collection that shrinks deletes the objects of its items. Every action
+// type that names a model object by identifier, the triggers and the
+// function actions are run after the item they name went (by a set count,
+// from a sequence that shrinks first, from a timer): they do nothing, say so
+// once, and find the object again when an item of the name comes back.
+#include "tests/appengine/actions/GuiActionsTestSupport.h"
+
+#include "appengine/skinui/SkinUIGUIActions.h"
+#include "platform/win32/StandInControlsTest.h"
+#include "tests/support/CScopedEnv.h"
+
+#include <vector>
+
+using namespace ModelActionsTest;
+
+namespace {
+
+const char* const kGone = "the object it names is gone";
+
+// Item 1 of "files" holds one object of each kind the actions name.
+const char* const kItems =
+    "<COLLECTION id=\"files\" count=\"4\">"
+    "<STRING id=\"$item_id$.path\" default=\"p.xml\"/><STRING id=\"$item_id$.name\" default=\"*.none\"/>"
+    "<PARAM id=\"$item_id$.v\" max=\"10\"/><PARAM id=\"$item_id$.x\" max=\"1\"/><PARAM id=\"$item_id$.y\" max=\"1\"/>"
+    "<PARAM id=\"$item_id$.r\" max=\"1\"/><PARAM id=\"$item_id$.g\" max=\"1\"/><PARAM id=\"$item_id$.b\" max=\"1\"/>"
+    "<PROPERTY id=\"$item_id$.map\"/>"
+    "<COLLECTION id=\"$item_id$.found\" count=\"2\" item_name=\"sub\"><STRING id=\"$sub_id$.name\"/>"
+    "<STRING id=\"$sub_id$.path\"/></COLLECTION>"
+    "<ACTION type=\"Sequence\" id=\"$item_id$.act\" action_ids=\"count\"/>"
+    "</COLLECTION>"
+    "<PARAM id=\"gain\" max=\"1\"/><PARAM id=\"x\" max=\"1\"/><PARAM id=\"y\" max=\"1\"/><STRING id=\"s\"/>"
+    "<PROPERTY id=\"pca\"/><COLLECTION id=\"found\" count=\"0\"><STRING id=\"$item_id$.name\"/></COLLECTION>"
+    "<TIMER id=\"tick\" refresh_time_ms=\"10\" enabled=\"true\"/>"
+    "<ACTION type=\"Sequence\" id=\"shrink_then\" action_ids=\"shrink;under\"/>";
+
+// How the item goes before the action runs.
+enum class EWay
+{
+    SetCount,       // as --set files.count=1 does
+    SequenceFirst,  // an action run just before it in the same sequence
+    Timer,          // the count set, then a timer's trigger runs it, no click
+};
+
+struct SCase
+{
+    const char* name;
+    // The element under test, with id "under".
+    const char* element;
+    // A modal box comes up (answered with Return).
+    bool box = false;
+};
+
+const SCase kCases[] = {
+    {"SaveObjectPath", "<ACTION type=\"SaveObject\" id=\"under\" object_id=\"gain\" file_path_string_id=\"files[1].path\"/>"},
+    {"SaveObjectObject", "<ACTION type=\"SaveObject\" id=\"under\" object_id=\"files[1].v\" file_path=\"v.xml\"/>"},
+    {"SaveObjectRoot", "<ACTION type=\"SaveObject\" id=\"under\" object_id=\"gain\" file_path=\"v.xml\" "
+                       "root_path_index_param_id=\"files[1].v\"/>"},
+    {"LoadObjectPath", "<ACTION type=\"LoadObject\" id=\"under\" object_id=\"gain\" file_path_string_id=\"files[1].path\"/>"},
+    {"LoadObjectObject", "<ACTION type=\"LoadObject\" id=\"under\" object_id=\"files[1].v\" file_path=\"v.xml\"/>"},
+    {"LoadObjectRoot", "<ACTION type=\"LoadObject\" id=\"under\" object_id=\"gain\" file_path=\"v.xml\" "
+                       "root_path_index_param_id=\"files[1].v\"/>"},
+    {"LoadURLAddress", "<ACTION type=\"LoadURL\" id=\"under\" threaded=\"false\" url_string_id=\"files[1].path\"/>"},
+    {"LoadURLOutputs", "<ACTION type=\"LoadURL\" id=\"under\" threaded=\"false\" url_string_id=\"s\" "
+                       "response_body_string_id=\"files[1].name\" response_headers_string_id=\"files[1].path\" "
+                       "response_status_param_id=\"files[1].v\" response_url_string_id=\"files[1].name\" "
+                       "progress_param_id=\"files[1].x\" max_progress_param_id=\"files[1].y\" "
+                       "response_file_path_id=\"files[1].path\" cancel_event_id=\"files[1].v.value_changed\"/>"},
+    {"OpenUrl", "<ACTION type=\"OpenUrl\" id=\"under\" url_string_id=\"files[1].path\"/>"},
+    {"OpenUrlApplication", "<ACTION type=\"OpenUrl\" id=\"under\" url=\"p.xml\" application_string_id=\"files[1].name\" "
+                           "root_path_index_param_id=\"files[1].v\"/>"},
+    {"OpenDirectory", "<ACTION type=\"OpenDirectory\" id=\"under\" url_string_id=\"files[1].path\"/>"},
+    {"CopyObject", "<ACTION type=\"CopyObject\" id=\"under\" object_id=\"files[1].v\"/>"},
+    {"PasteObject", "<ACTION type=\"PasteObject\" id=\"under\" object_id=\"files[1].v\"/>"},
+    {"FileOpenDialog", "<ACTION type=\"DisplayFileOpenDialog\" id=\"under\" file_path_string_id=\"files[1].path\" "
+                       "file_name_string_id=\"files[1].name\" result_param_id=\"files[1].v\" "
+                       "root_path_index_param_id=\"files[1].x\"/>"},
+    {"FileSaveDialog", "<ACTION type=\"DisplayFileSaveDialog\" id=\"under\" file_path_string_id=\"files[1].path\"/>"},
+    {"FolderDialog", "<ACTION type=\"DisplayFolderSelectDialog\" id=\"under\" file_path_string_id=\"files[1].path\"/>"},
+    {"ObjectLoadDialog", "<ACTION type=\"DisplayObjectLoadDialog\" id=\"under\" object_id=\"files[1].v\" "
+                         "result_param_id=\"files[1].x\"/>"},
+    {"ObjectSaveDialog", "<ACTION type=\"DisplayObjectSaveDialog\" id=\"under\" object_id=\"files[1].v\" "
+                         "result_param_id=\"files[1].x\"/>"},
+    {"MessageBox", "<ACTION type=\"DisplayMessageBox\" id=\"under\" message=\"m\" button0=\"OK\" "
+                   "button0_action_id=\"files[1].act\" result_param_id=\"files[1].v\"/>",
+     true},
+    {"ColorDialog", "<ACTION type=\"DisplayColorDialog\" id=\"under\" color_id=\"files[1]\"/>"},
+    {"ScanDirectoryStrings", "<ACTION type=\"ScanDirectory\" id=\"under\" directory_string_id=\"files[1].path\" "
+                             "wildcards_string_id=\"files[1].name\" files_collection_id=\"found\"/>"},
+    {"ScanDirectoryCollections", "<ACTION type=\"ScanDirectory\" id=\"under\" files_collection_id=\"files[1].found\" "
+                                 "dirs_collection_id=\"files[1].found\"/>"},
+    {"Sequence", "<ACTION type=\"Sequence\" id=\"under\" action_ids=\"files[1].act\"/>"},
+    {"PCAnalyze", "<ACTION type=\"PCAnalyze\" id=\"under\" property_id=\"files[1].map\" param_ids=\"gain;files[1].v\" "
+                  "param_paths=\"a;b\" results_string_id=\"files[1].name\" accuracy_param_id=\"files[1].x\" "
+                  "io_files_collection_id=\"files[1].found\" results_collection_id=\"files[1].found\" "
+                  "current_file_path_string_id=\"files[1].path\" wildcards_string_id=\"files[1].name\"/>"},
+    {"PCProject", "<ACTION type=\"PCProject\" id=\"under\" property_id=\"pca\" param_ids=\"gain;files[1].v\" "
+                  "x_param_id=\"files[1].x\" y_param_id=\"files[1].y\"/>"},
+    {"PCSynthesize", "<ACTION type=\"PCSynthesize\" id=\"under\" property_id=\"pca\" param_ids=\"gain;files[1].v\" "
+                     "x_param_id=\"files[1].x\" y_param_id=\"files[1].y\" closest_item_param_id=\"files[1].v\"/>"},
+    {"FunctionOpenUrl", "<FUNCTION_INVOKE_ACTION id=\"under\" function=\"OpenUrl\" arg_url=\"files[1].path\"/>"},
+};
+
+class CItemModelFixture : public Velk::Test::GuiTest
+{
+protected:
+    CItemModelFixture()
+        : model(&timers, &invoker, nullptr, &log)
+        , parser(&log)
+        , factory(&log, &parser, &model)
+    {
+        Velk::AppEngine::RegisterGUIActionFactories(factory);
+        model.AddAction("count", &countAction, nullptr, false);
+        model.AddAction("shrink", &shrinkAction, nullptr, false);
+    }
+    ~CItemModelFixture() override
+    {
+        model.DisconnectAll();
+        model.Clear();
+    }
+    void TearDown() override
+    {
+        StandIn::SetFileDialogResponder(nullptr);
+        StandIn::SetColorDialogResponder(nullptr);
+        StandIn::SetFolderBrowserResponder(nullptr);
+        GuiTest::TearDown();
+    }
+    bool Load(const std::string& body)
+    {
+        const std::string text = std::string("<MODEL id=\"m\">") + kItems + body + "</MODEL>";
+        return factory.ParseModelString(text.c_str(), false);
+    }
+    void Run(const char* id)
+    {
+        Velk::Runtime::IDynamicObject* object = model.GetObjectsDictionary().GetObject(id);
+        auto* action = object ? static_cast<Velk::DataModel::Objects::IConstAction*>(
+                                    object->GetInterface(Velk::Runtime::ModelInterfaceIds::kConstAction))
+                              : nullptr;
+        ASSERT_NE(action, nullptr) << id;
+        action->Execute();
+    }
+    // Every timer fires once.
+    void Tick()
+    {
+        std::vector<Velk::Core::ICommand*> commands;
+        for (const auto& [command, period] : timers.timers)
+            commands.push_back(command);
+        for (Velk::Core::ICommand* command : commands)
+            if (timers.timers.count(command))
+                command->Execute();
+    }
+    void SetCount(int count) { ParamOf(model, "files.count")->SetValue(count); }
+    int Told() const { return log.CountContaining(1, kGone); }
+
+    CManualTimerProvider timers;
+    VelkTestSupport::CQueuedInvoker invoker {true};
+    CRecordingLog log;
+    CSkinModel model;
+    CSkinParser parser;
+    CSkinModelFactory factory;
+    VelkTest::CTemporaryFolder temp;
+    int counted = 0;
+    VelkTestSupport::CFunctionCommand countCommand {[this] { ++counted; }};
+    VelkTestSupport::CFunctionCommand shrinkCommand {[this] { SetCount(1); }};
+    Velk::DataModel::Objects::CAction countAction {&countCommand, false}, shrinkAction {&shrinkCommand, false};
+};
+
+class ItemRemovalTest : public CItemModelFixture, public ::testing::WithParamInterface<std::tuple<SCase, EWay>>
+{
+};
+
+TEST_P(ItemRemovalTest, AnActionWhoseItemWentDoesNothingAndSaysSoOnce)
+{
+    const auto& [c, way] = GetParam();
+    std::string body = c.element;
+    if (way == EWay::Timer)
+        body += "<ACTION_TRIGGER event_id=\"tick.elapsed\" action_id=\"under\"/>";
+    ASSERT_TRUE(Load(body)) << c.name;
+    ASSERT_NE(model.GetObjectsDictionary().GetObject("files[1].path"), nullptr);
+    const int before = counted;
+    int told = 0;
+    for (int run = 0; run < 2; ++run) {
+        if (c.box)
+            StandIn::AddModalStep([] { StandIn::PressKey(VK_RETURN); }, "message box");
+        switch (way) {
+        case EWay::SetCount:
+            SetCount(1);
+            Run("under");
+            break;
+        case EWay::SequenceFirst:
+            Run("shrink_then");
+            break;
+        case EWay::Timer:
+            SetCount(1);
+            Tick();
+            break;
+        }
+        ASSERT_EQ(model.GetObjectsDictionary().GetObject("files[1].path"), nullptr) << c.name;
+        // Each gone object is told on the first run, none again on the next.
+        if (run == 0)
+            told = Told();
+    }
+    EXPECT_GE(told, 1) << c.name;
+    EXPECT_EQ(Told(), told) << c.name;
+    EXPECT_EQ(counted, before) << c.name << ": an action of the gone item ran";
+    // The item comes back; what holds on to it finds the new one and the
+    // model goes down cleanly.
+    SetCount(4);
+    EXPECT_NE(model.GetObjectsDictionary().GetObject("files[1].path"), nullptr);
+}
+
+std::string CaseName(const ::testing::TestParamInfo<std::tuple<SCase, EWay>>& info)
+{
+    const char* ways[] = {"SetCount", "SequenceFirst", "Timer"};
+    return std::string(std::get<0>(info.param).name) + "_" + ways[int(std::get<1>(info.param))];
+}
+
+INSTANTIATE_TEST_SUITE_P(EveryActionType, ItemRemovalTest,
+                         ::testing::Combine(::testing::ValuesIn(kCases),
+                                            ::testing::Values(EWay::SetCount, EWay::SequenceFirst, EWay::Timer)),
+                         CaseName);
+
+using ItemObjectsTest = CItemModelFixture;
+
+TEST_F(ItemObjectsTest, TriggersLetGoOfAGoneItemsEventAndActionAndTakeTheNewOnes)
+{
+    ASSERT_TRUE(Load("<ACTION_TRIGGER event_id=\"files[1].v.value_changed\" action_id=\"count\"/>"
+                     "<ACTION_TRIGGER event_id=\"gain.value_changed\" action_id=\"files[2].act\"/>"));
+    ParamOf(model, "files[1].v")->SetValue(1);
+    ParamOf(model, "gain")->SetValue(0.5);
+    EXPECT_EQ(counted, 2);
+
+    SetCount(1);
+    ParamOf(model, "gain")->SetValue(0.25);
+    EXPECT_EQ(counted, 2) << "the gone item's action does not run";
+
+    SetCount(4);
+    ParamOf(model, "files[1].v")->SetValue(2);
+    ParamOf(model, "gain")->SetValue(0.75);
+    EXPECT_EQ(counted, 4) << "the new item's event and action are taken";
+}
+
+TEST_F(ItemObjectsTest, AnActionFindsTheObjectOfAnItemMadeAgain)
+{
+    ASSERT_TRUE(Load("<ACTION type=\"Sequence\" id=\"under\" action_ids=\"files[1].act\"/>"));
+    Run("under");
+    EXPECT_EQ(counted, 1);
+    SetCount(0);
+    Run("under");
+    EXPECT_EQ(counted, 1);
+    SetCount(2);
+    Run("under");
+    Run("under");
+    EXPECT_EQ(counted, 3);
+    EXPECT_EQ(Told(), 1);
+
+    // Gone again after it came back: told again.
+    SetCount(1);
+    Run("under");
+    EXPECT_EQ(Told(), 2);
+}
+
+// The skin of the attack, as velk-host skin runs it: the item goes by a set
+// count, a script, a scan that finds fewer files or before a timer's run; its
+// actions, trigger and widgets live on without touching it.
+TEST(ItemRemovalCommandTest, ActionsTriggersAndWidgetsOfAGoneItemTouchNothing)
+{
+    VelkTest::CTemporaryFolder temp;
+    const std::filesystem::path skin = temp / "count.xml";
+    std::filesystem::copy_file(std::string(VELK_TEST_DATA_DIR) + "/attacks/actions/items/count.xml", skin);
+    TestSupport::CScopedEnv data("XDG_DATA_HOME", temp / "data");
+    const std::vector<std::vector<std::string>> runs = {
+        {"--set", "files.count=1", "--exec", "save1"},
+        {"--set", "files.count=1", "--exec", "load1"},
+        {"--set", "files.count=1", "--exec", "url1"},
+        {"--exec", "shrink", "--exec", "save1", "--exec", "save1"},
+        {"--exec", "scan", "--exec", "all1", "--get", "files.count"},
+        {"--set", "tick.enabled=1", "--set", "files.count=1", "--exec", "count_seen"},
+    };
+    for (const auto& steps : runs) {
+        std::vector<std::string> arguments {"skin", skin.string(), temp / "o.png"};
+        arguments.insert(arguments.end(), steps.begin(), steps.end());
+        const auto run = VelkTest::RunHost(arguments);
+        const std::string what = steps[1] + " " + steps[3];
+        EXPECT_EQ(run.signal, 0) << what << "\n" << run.err;
+        EXPECT_EQ(run.exitCode, 0) << what << "\n" << run.out << run.err;
+        EXPECT_EQ(run.err, "") << what;
+        const size_t first = run.out.find("'files[1].path': ");
+        EXPECT_NE(first, std::string::npos) << what << "\n" << run.out;
+        EXPECT_NE(run.out.find(" did nothing, the object it names is gone", first), std::string::npos) << run.out;
+    }
+
+    // The widgets and the trigger of the item let it go and take the new one.
+    const auto back = VelkTest::RunHost({"skin", skin.string(), temp / "back.png", "--set", "files.count=1", "--set",
+                                         "files.count=4", "--set", "files[1].v=3", "--get", "seen"});
+    EXPECT_EQ(back.signal, 0) << back.err;
+    EXPECT_EQ(back.exitCode, 0) << back.out << back.err;
+    EXPECT_EQ(back.err, "");
+    EXPECT_NE(back.out.find("seen = 1 "), std::string::npos) << back.out;
+}
+
+} // namespace
