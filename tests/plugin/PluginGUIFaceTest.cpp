@@ -334,10 +334,13 @@ TEST_F(PluginGUIFace, RevertOfAnInstanceStartedFromTheUserDefaultKeepsTheUserDef
     freshGui.RevertCurrentPreset();
     shown("reverted");
     EXPECT_FALSE(freshGui.IsChangedSincePresetLoaded());
-    // Nothing in the list is ticked: the user default is none of its presets.
-    Velk::GUI::CPopupMenu menu;
-    freshGui.FillPresetsMenu(menu);
-    EXPECT_EQ(Dump(menu.GetHandle()).find("[x]"), std::string::npos) << Dump(menu.GetHandle());
+    // No preset in the list is ticked: the user default is none of them.
+    {
+        Velk::GUI::CPopupMenu menu;
+        freshGui.FillPresetsMenu(menu);
+        const std::string text = Dump(menu.GetHandle());
+        EXPECT_EQ(text.substr(0, text.find("--")), FactoryLines(true)) << text;
+    }
     freshGui.SetConnections(nullptr);
 }
 
