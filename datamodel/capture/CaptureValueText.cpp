@@ -55,6 +55,38 @@ bool IsDigit(char c)
     return c >= '0' && c <= '9';
 }
 
+// The length of a thousands mark at `c` that the number reader does not take
+// for one (0: none): a blank, an apostrophe (straight or typographic), an
+// underscore, or a no-break, narrow no-break, figure, thin or hair space in
+// UTF-8.
+size_t ThousandsMarkLength(const char* c)
+{
+    switch (*c) {
+    case ' ':
+    case '\t':
+    case '\'':
+    case '_':
+        return 1;
+    default: break;
+    }
+    const auto* u = reinterpret_cast<const unsigned char*>(c);
+    if (u[0] == 0xC2 && u[1] == 0xA0) // U+00A0
+        return 2;
+    if (u[0] == 0xE2 && u[1] == 0x80) {
+        switch (u[2]) {
+        case 0x87: // U+2007 figure space
+        case 0x88: // U+2008 punctuation space
+        case 0x89: // U+2009 thin space
+        case 0x8A: // U+200A hair space
+        case 0x99: // U+2019 right single quotation mark
+        case 0xAF: // U+202F narrow no-break space
+            return 3;
+        default: break;
+        }
+    }
+    return 0;
+}
+
 bool IsEnumItem(const Objects::IParamValueToText& converter, const char* text)
 {
     const auto* items = dynamic_cast<const Objects::CEnumToText*>(&converter);
@@ -64,9 +96,9 @@ bool IsEnumItem(const Objects::IParamValueToText& converter, const char* text)
 // A number typed with a decimal comma ("-2,5", ",5", "0,25 dB"), as a user of
 // a comma locale writes it, reads as the number it shows: the comma becomes
 // the point in `dotted`. A number with more than one separator ("1,000.5",
-// "1.000,5", "-1.5,5", "1,2,3", "1 000,5") is refused: one of them would have
-// to be a thousands mark, and read up to it the number would silently be
-// another one.
+// "1.000,5", "-1.5,5", "1,2,3", "1 000,5", "1'000") is refused: one of them
+// would have to be a thousands mark, and read up to it the number would
+// silently be another one.
 enum class ECommaNumber { None, Decimal, Refused };
 
 ECommaNumber ReadCommaNumber(const char* text, std::string& dotted)
@@ -91,12 +123,13 @@ ECommaNumber ReadCommaNumber(const char* text, std::string& dotted)
     }
     if (separators > 1)
         return ECommaNumber::Refused;
-    // Digits again after a blank ("1 000,5", "1 000"): a space as the
-    // thousands mark, which would cut the number short just the same.
+    // Digits again after a blank or another thousands mark ("1 000,5",
+    // "1'000", "1_000", "1\u202F000"), which would cut the number short just
+    // the same.
     const bool digits = c > text && IsDigit(c[-1]);
     const char* after = c;
-    while (*after == ' ' || *after == '\t')
-        ++after;
+    while (const size_t mark = ThousandsMarkLength(after))
+        after += mark;
     if (digits && after > c && (IsDigit(*after) || ((*after == ',' || *after == '.') && IsDigit(after[1]))))
         return ECommaNumber::Refused;
     if (!comma)

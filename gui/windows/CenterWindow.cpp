@@ -21,15 +21,22 @@ int Fit(int pos, int size, int lo, int hi, int clientOffset, int clientSize)
     return std::max(lo - clientOffset, std::min(pos, hi - clientOffset - clientSize));
 }
 
-// The window's place moved inside the area, size kept.
-POINT FitInto(HWND window, const RECT& self, const RECT& area)
+// Where a window whose rectangle would be `proposed` goes to lie inside the
+// area, size kept. Its client area's offset from its edge is read from where
+// it stands now, which the proposal does not change: read against the
+// proposal, the place of a window as wide as the area would depend on where
+// it stood before.
+POINT FitInto(HWND window, const RECT& proposed, const RECT& area)
 {
-    RECT client{};
+    RECT now{}, client{};
+    GetWindowRect(window, &now);
     GetClientRect(window, &client);
     POINT origin{0, 0};
     ClientToScreen(window, &origin);
-    return POINT{Fit(self.left, self.right - self.left, area.left, area.right, origin.x - self.left, client.right),
-                 Fit(self.top, self.bottom - self.top, area.top, area.bottom, origin.y - self.top, client.bottom)};
+    return POINT{Fit(proposed.left, proposed.right - proposed.left, area.left, area.right, origin.x - now.left,
+                     client.right),
+                 Fit(proposed.top, proposed.bottom - proposed.top, area.top, area.bottom, origin.y - now.top,
+                     client.bottom)};
 }
 
 // One centring; the window's size afterwards.

@@ -65,6 +65,15 @@ RECT ItemRect(HWND window, const CTabState& s, int index)
     return RECT{x, two, x + ItemWidth(window, s.items[size_t(index)].text), StripHeight(window)};
 }
 
+// The strip of tabs: what a change of selection or focus redraws. The page
+// area below it stays: the pages stand over it, and a redraw of the area
+// would paint over them without their repainting.
+void InvalidateStrip(HWND window)
+{
+    const RECT strip{0, 0, ControlWidth(window), StripHeight(window) + ScaleForWindow(window, 1)};
+    InvalidateRect(window, &strip, TRUE);
+}
+
 void Select(HWND window, CTabState& s, int index)
 {
     if (index == s.selection || index < 0 || size_t(index) >= s.items.size())
@@ -75,7 +84,7 @@ void Select(HWND window, CTabState& s, int index)
     if (!now || size_t(index) >= now->items.size())
         return;
     now->selection = index;
-    InvalidateRect(window, nullptr, TRUE);
+    InvalidateStrip(window);
     NotifyParentNM(window, TCN_SELCHANGE);
 }
 
@@ -190,7 +199,7 @@ LRESULT TabControlWindowProc(HWND window, UINT message, WPARAM wParam, LPARAM lP
             return -1;
         const int previous = s->selection;
         s->selection = at;
-        InvalidateRect(window, nullptr, TRUE);
+        InvalidateStrip(window);
         return previous;
     }
     case TCM_GETITEMRECT: {
@@ -222,8 +231,9 @@ LRESULT TabControlWindowProc(HWND window, UINT message, WPARAM wParam, LPARAM lP
     case WM_GETDLGCODE: return DLGC_WANTARROWS | DLGC_WANTCHARS;
     case WM_SETFOCUS:
     case WM_KILLFOCUS:
+        // Only the selected tab shows the focus.
         s->focused = message == WM_SETFOCUS;
-        InvalidateRect(window, nullptr, TRUE);
+        InvalidateStrip(window);
         return 0;
     case WM_LBUTTONDOWN: {
         const POINT p{GET_X_LPARAM(lParam), GET_Y_LPARAM(lParam)};

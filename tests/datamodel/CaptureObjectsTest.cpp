@@ -203,6 +203,11 @@ TEST(CaptureParamTest, TypedDecimalCommasReadAsTheNumberShownOrChangeNothing)
         {"-1.000,5 dB", 1.5},
         // A blank as the thousands mark; a unit after the blank stays a unit.
         {"1 000,5", 1.5},    {"1 000", 1.5},     {"-2 500.5", 1.5}, {"2 ,5", 1.5},    {"3 dB", 3},
+        // Other thousands marks the reader does not take for one: apostrophes,
+        // an underscore, no-break, narrow no-break and thin spaces.
+        {"1'500", 1.5},      {"1\u2019500", 1.5}, {"1_500", 1.5},    {"-2'500.5", 1.5}, {"1\u00A0500", 1.5},
+        {"1\u202F500", 1.5}, {"1\u2009500", 1.5}, {"1\u202F500,5 dB", 1.5}, {"2_,5", 1.5}, {"3'", 3},
+        {"3\u00A0dB", 3},
     };
     for (const SCase& c : cases) {
         CCaptureParam param;

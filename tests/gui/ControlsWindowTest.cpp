@@ -256,4 +256,50 @@ TEST_F(ControlsWindowTest, EveryControlInOneWindow)
     pane.SetContent(nullptr, false);
 }
 
+// A click on the selected tab, then one in a box outside the tab control:
+// the tab bar's focus comes and goes, and the page over its area stays
+// drawn (it once turned blank until something else repainted it).
+TEST_F(ControlsWindowTest, ThePageStaysDrawnWhenTheTabBarTakesAndLosesTheFocus)
+{
+    Velk::DataModel::Objects::CCaptureString name("Init");
+    CGUISysStringEditBox nameBox(&name);
+    Place(nameBox, *adapter, 60, 10, 180, 23);
+    CTabWidget tabs;
+    Place(tabs, *adapter, 10, 112, 440, 238);
+    // As in `velk-host controls`: a scrolling pane of rows, and another page.
+    CScrollablePane page;
+    page.SetPosition(C2DPoint(6, 28));
+    page.SetSize(C2DSize(426, 200));
+    page.SetVerticalScrollBar(true);
+    page.SetVerticalStep(20);
+    Velk::Test::CColorWidget other{{60, 90, 170}};
+    other.SetPosition(C2DPoint(6, 28));
+    other.SetSize(C2DSize(426, 200));
+    tabs.AddPage(&page, "Parameters", false);
+    tabs.AddPage(&other, "About", false);
+    Velk::Test::CColorWidget rows{{60, 160, 90}};
+    rows.SetSize(C2DSize(400, 600));
+    ASSERT_TRUE(rows.CreateUnder(&page));
+    page.SetContent(&rows, false);
+    StandIn::PumpMessages();
+    // The page's middle, in the panel's pixels.
+    const C2DPoint at = Velk::GUI::Win32::GetPosition(tabs.GetHandle());
+    const C2DPoint middle(at.x + 6 + 213, at.y + 28 + 100);
+    constexpr uint32_t kPage = 0xFF3CA05Au;
+    ASSERT_EQ(StandIn::GetWindowPixel(adapter->GetHandle(), middle.x, middle.y), kPage);
+    for (int round = 0; round < 2; ++round) {
+        SCOPED_TRACE(round);
+        StandIn::Click(tabs.GetHandle(), 20, 10); // the selected tab, "Parameters"
+        StandIn::PumpMessages();
+        EXPECT_EQ(GetFocus(), tabs.GetHandle());
+        EXPECT_EQ(StandIn::GetWindowPixel(adapter->GetHandle(), middle.x, middle.y), kPage) << "the tab bar focused";
+        StandIn::Click(nameBox.GetHandle(), 4, 4);
+        StandIn::PumpMessages();
+        EXPECT_EQ(GetFocus(), nameBox.GetHandle());
+        EXPECT_EQ(StandIn::GetWindowPixel(adapter->GetHandle(), middle.x, middle.y), kPage) << "the tab bar left";
+    }
+    ASSERT_TRUE(StandIn::CaptureWindow(frame.GetHandle(), OutputPath("tab-focus.png").c_str()));
+    page.SetContent(nullptr, false);
+}
+
 } // namespace

@@ -4,11 +4,13 @@
 #include "graphics/images/CCursor.h"
 #include "gui/core/AsynchronousKeysFlag.h"
 #include "gui/windows/CWin32WindowClassManager.h"
+#include "gui/windows/CenterWindow.h"
 #include "gui/windows/DpiApi.h"
 #include "gui/windows/GUIUtilities.h"
 #include "gui/windows/Win32Dpi.h"
 #include "gui/windows/Win32Windows.h"
 #include "platform/win32/StandInTest.h"
+#include "platform/win32/WinDpi.h"
 #include "tests/support/StandInFixture.h"
 
 #include <gtest/gtest.h>
@@ -266,6 +268,94 @@ TEST_F(WindowUtilitiesTest, DesktopFittingAndSystemColours)
     EXPECT_EQ(GetSystemColor(7), (Velk::Graphics::CColor3{0, 0, 0}));
     EXPECT_FALSE(IsRunningUnderWow64());
     EXPECT_EQ(ShowErrorMessage(nullptr, "text", "caption"), IDOK);
+}
+
+// Centring and keeping a framed window on its monitor put it whole on the
+// work area, or, larger than the area, its client area (a desktop without a
+// window manager draws no frame), wherever it stood before: a window whose
+// client is exactly as wide as the area once went to two places in turn.
+TEST_F(WindowUtilitiesTest, CentredAndKeptWindowsLandWholeWhereverTheyStood)
+{
+    constexpr RECT kArea{0, 0, 1600, 1200};
+    constexpr DWORD kStyle = WS_OVERLAPPEDWINDOW;
+    const auto text = [](const RECT& r) {
+        return std::to_string(r.right - r.left) + "x" + std::to_string(r.bottom - r.top) + " at " +
+               std::to_string(r.left) + "," + std::to_string(r.top);
+    };
+    for (const UINT dpi : {96u, 192u}) {
+        const StandIn::MonitorSpec monitor{kArea, dpi};
+        StandIn::SetMonitors(&monitor, 1);
+        SetThreadDpiAwarenessContext(DPI_AWARENESS_CONTEXT_PER_MONITOR_AWARE_V2);
+        // The frame around a client area at this DPI.
+        RECT frame{0, 0, 0, 0};
+        AdjustWindowRectExForDpi(&frame, kStyle, FALSE, 0, dpi);
+        const int frameWidth = frame.right - frame.left, frameHeight = frame.bottom - frame.top;
+        struct SSize
+        {
+            const char* what;
+            int width, height;
+        };
+        const SSize sizes[] = {
+            {"smaller than the area", 700, 500},
+            {"as wide as the area", 1600, 300},
+            {"its client as wide as the area", 1600 + frameWidth, 214 + frameHeight},
+            {"its client wider than the area", 2100, 400},
+            {"its client as tall as the area", 600, 1200 + frameHeight},
+            {"larger every way", 1700 + frameWidth, 1300 + frameHeight},
+        };
+        const POINT starts[] = {{0, 0}, {16, 62}, {-425, 314}, {1, 314}, {1500, 1100}, {-3000, -2000}};
+        // The window the centred ones go over: near the top-left corner.
+        const HWND over = Create(kStyle, nullptr, {16, 62, 16 + 720, 62 + 764});
+        for (const SSize& size : sizes) {
+            const bool wide = size.width > kArea.right, tall = size.height > kArea.bottom;
+            const auto whole = [&](HWND w, const char* how, const RECT& before) {
+                RECT r{}, client{};
+                GetWindowRect(w, &r);
+                GetClientRect(w, &client);
+                POINT origin{0, 0};
+                ClientToScreen(w, &origin);
+                const RECT c{origin.x, origin.y, origin.x + client.right, origin.y + client.bottom};
+                const RECT& x = wide ? c : r;
+                const RECT& y = tall ? c : r;
+                const bool clientTooWide = client.right > kArea.right, clientTooTall = client.bottom > kArea.bottom;
+                const bool across = clientTooWide ? c.left == kArea.left : x.left >= kArea.left && x.right <= kArea.right;
+                const bool down = clientTooTall ? c.top == kArea.top : y.top >= kArea.top && y.bottom <= kArea.bottom;
+                EXPECT_TRUE(across && down) << dpi << " DPI, " << size.what << ", " << how << " from " << text(before)
+                                            << ": " << text(r) << ", client " << text(c);
+                return r;
+            };
+            std::vector<RECT> centred, centredOver;
+            for (const POINT start : starts) {
+                const HWND w = Create(kStyle, nullptr, {start.x, start.y, start.x + size.width, start.y + size.height});
+                RECT before{};
+                GetWindowRect(w, &before);
+                ASSERT_EQ(before.right - before.left, size.width);
+                const RECT kept = (Win32::KeepWindowOnMonitor(w), whole(w, "kept on its monitor", before));
+                // Kept once more, a window that is whole stays.
+                Win32::KeepWindowOnMonitor(w);
+                RECT again{};
+                GetWindowRect(w, &again);
+                EXPECT_EQ(text(again), text(kept)) << dpi << " DPI, " << size.what;
+
+                SetWindowPos(w, nullptr, start.x, start.y, 0, 0, SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
+                Win32::CenterWindow(w, nullptr);
+                centred.push_back(whole(w, "centred on the area", before));
+                Win32::CenterWindow(w, over);
+                centredOver.push_back(whole(w, "centred over a window", before));
+                Win32::CenterWindow(w, over);
+                RECT twice{};
+                GetWindowRect(w, &twice);
+                EXPECT_EQ(text(twice), text(centredOver.back())) << dpi << " DPI, " << size.what << ": centred twice";
+                DestroyWindow(w);
+            }
+            // Centring gives one place whatever the start.
+            for (size_t i = 1; i < centred.size(); ++i) {
+                EXPECT_EQ(text(centred[i]), text(centred[0])) << dpi << " DPI, " << size.what << ", start " << i;
+                EXPECT_EQ(text(centredOver[i]), text(centredOver[0])) << dpi << " DPI, " << size.what << ", start " << i;
+            }
+        }
+        DestroyWindow(over);
+    }
 }
 
 TEST_F(WindowUtilitiesTest, StandardCursorsAndTheGrabCursor)

@@ -307,6 +307,43 @@ TEST_F(PluginGUIFace, FactoryPresetsAreNeverSavedAndUserPresetsAreSavedInPlace)
         EXPECT_EQ(entry.path().filename().string().find(".tmp"), std::string::npos) << entry.path();
 }
 
+// An instance started from the user default is named so, and Revert brings
+// back the user default under that name from its own file, not the preset
+// it was saved from.
+TEST_F(PluginGUIFace, RevertOfAnInstanceStartedFromTheUserDefaultKeepsTheUserDefault)
+{
+    core->GetInputParam(1).SetValue(-9.0);
+    gui.SaveAsUserDefault();
+    const std::string userDefault = core->GetPresetsManager().GetUserDefaultPath();
+    ASSERT_TRUE(fs::exists(userDefault));
+
+    auto fresh = MakeCore();
+    GUI freshGui;
+    freshGui.SetConnections(&fresh->GetConnections());
+    const auto shown = [&](const char* when) {
+        EXPECT_EQ(freshGui.GetPresetName(), "User Default") << when;
+        EXPECT_EQ(freshGui.GetPresetPath(), userDefault) << when;
+        EXPECT_STREQ(fresh->GetPresetsManager().GetCurrentPresetName(), "User Default") << when;
+        EXPECT_EQ(fresh->GetPresetsManager().GetCurrentPresetFile(), userDefault) << when;
+        EXPECT_DOUBLE_EQ(fresh->GetInputParam(1).GetValue(), -9.0) << when;
+    };
+    shown("started");
+    fresh->GetInputParam(1).SetValue(-3.0);
+    freshGui.SetChangedSincePresetLoaded(true, true);
+    ASSERT_TRUE(freshGui.GetAction(GUI::kRevertCurrentPreset).IsEnabled());
+    freshGui.RevertCurrentPreset();
+    shown("reverted");
+    EXPECT_FALSE(freshGui.IsChangedSincePresetLoaded());
+    // No preset in the list is ticked: the user default is none of them.
+    {
+        Velk::GUI::CPopupMenu menu;
+        freshGui.FillPresetsMenu(menu);
+        const std::string text = Dump(menu.GetHandle());
+        EXPECT_EQ(text.substr(0, text.find("--")), FactoryLines(true)) << text;
+    }
+    freshGui.SetConnections(nullptr);
+}
+
 TEST_F(PluginGUIFace, PresetErrorsShowTheirTextsAndTitles)
 {
     SBoxes boxes;

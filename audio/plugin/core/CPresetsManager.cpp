@@ -196,7 +196,12 @@ bool CPresetsManager::LoadPresetFile(const char* path, const char* context)
 
 void CPresetsManager::SetCurrentFile(const char* path)
 {
-    SetCurrent(FileTitle(path).c_str(), path);
+    // The user default's file (Revert of an instance started from it) keeps
+    // the user default's name: its file title is the factory default's.
+    if (path && !m_userDefault.empty() && m_userDefault == path)
+        SetCurrent(kUserDefaultName, path);
+    else
+        SetCurrent(FileTitle(path).c_str(), path);
 }
 
 void CPresetsManager::SetCurrent(const char* name, const char* file)
