@@ -2,13 +2,14 @@
 
 // Draws a parsed SVG image with cairo, in the context's current user space
 // (one image pixel per user unit), clipped to the image's box as SVG's
-// viewport is (nothing is clipped for an image without a size). Fill rule, fill and stroke paints, opacity
-// and stroke width are applied; line caps, joins, miter limit and dashes are
-// left to the context's own settings. The context's state and current path
-// are as they were afterwards, and it carries no error: a gradient cairo
-// cannot draw at the context's transform is drawn in its last stop's colour.
-// Returns how many paints were drawn so. Checks, when given, keep what was
-// found out about the gradients for the next draws of the same image.
+// viewport is (nothing is clipped for an image without a size). Fill rule,
+// fill and stroke paints, opacity and stroke width are applied; line caps,
+// joins, miter limit and dashes are left to the context's own settings.
+// The context's state and current path are as they were afterwards, and it
+// carries no error: a gradient cairo cannot draw at the context's transform
+// is drawn in its last stop's colour. Returns how many paints were drawn
+// so. Checks, when given, keep what was found out about the gradients for
+// the next draws of the same image.
 
 #include "graphics/svg/CParsedImage.h"
 
