@@ -200,16 +200,19 @@ private:
         return -1;
     }
 
-    // Waits at most timeoutMs, and never past the request's end.
+    // Waits at most timeoutMs, and never past the request's end (which ends
+    // the request).
     bool Wait(short events, int timeoutMs) const
     {
-        const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(m_watch.Deadline() - Clock::now());
+        const auto left = std::chrono::ceil<std::chrono::milliseconds>(m_watch.Deadline() - Clock::now());
         pollfd entry {m_socket, events, 0};
         const int wait = int(std::clamp<int64_t>(left.count(), 0, timeoutMs));
         int ready;
         do
             ready = ::poll(&entry, 1, wait);
         while (ready < 0 && errno == EINTR);
+        if (ready <= 0 && wait < timeoutMs)
+            m_end = Velk::AppEngine::kHttpGetTookTooLong;
         return ready > 0;
     }
 

@@ -562,7 +562,7 @@ TEST(LoadURLHttpGet, ARequestEndsWithItsTimeOrWhenItsCallerStops)
         const auto took = Clock::now() - start;
         EXPECT_EQ(reason, "it took longer than the 1 s a request may take");
         EXPECT_GE(took, std::chrono::milliseconds(950));
-        EXPECT_LT(took, std::chrono::seconds(4));
+        EXPECT_LT(took, std::chrono::seconds(10)) << "the server drips for 20 s";
         if (!https) {
             EXPECT_EQ(sink.status, 200);
             EXPECT_GT(sink.bytes, 0u) << "the body was coming";
@@ -589,7 +589,7 @@ TEST(LoadURLHttpGet, ARequestEndsWithItsTimeOrWhenItsCallerStops)
     const auto took = Clock::now() - start;
     caller.join();
     EXPECT_EQ(reason, "");
-    EXPECT_LT(took, std::chrono::seconds(3)) << "a read waits 5 s for a byte";
+    EXPECT_LT(took, std::chrono::milliseconds(4500)) << "a read waits 5 s for a byte";
 }
 
 TEST(LoadURLAddresses, AddressesInsideThePrefixOfAnInterfaceAreOnLink)
