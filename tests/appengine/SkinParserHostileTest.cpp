@@ -310,8 +310,9 @@ TEST_F(SkinParserHostileTest, AnAttributeLongerThanTheLimitEndsTheDocumentBefore
         const bool parsed = parser.ParseFile(file.c_str());
         EXPECT_EQ(parsed, c.error.empty()) << c.name;
         EXPECT_EQ(parser.events, c.events) << c.name;
-        if (!c.error.empty())
+        if (!c.error.empty()) {
             EXPECT_EQ(log.CountContaining(0, c.error), 1) << c.name << "\n" << Dump(log);
+        }
         EXPECT_EQ(log.CountContaining(0, "Fatal error"), c.error.empty() ? 0 : 1) << c.name << "\n" << Dump(log);
         EXPECT_EQ(parser.GetElementDepth(), 0) << c.name;
     }
@@ -329,15 +330,16 @@ TEST_F(SkinParserHostileTest, AnAttributeLongerThanTheLimitEndsTheDocumentBefore
 }
 
 // One 100 MB value (97 KB once gzipped) took most of a minute and more than
-// a gigabyte; refused, it takes a fraction of a second (bounded for a
-// loaded machine and the sanitizers).
-TEST_F(SkinParserHostileTest, AHundredMegabyteAttributeIsRefusedUnread)
+// a gigabyte, 8 MB some seconds (far more under the sanitizers); refused, it
+// takes a fraction of a second (bounded for a loaded machine and the
+// sanitizers, which make reading the file itself slow).
+TEST_F(SkinParserHostileTest, AVeryLongAttributeIsRefusedUnread)
 {
     const std::string file =
-        folder.Write("big.xml", "<SKIN><IMAGE id=\"i\" src=\"" + std::string(size_t(100) << 20, 'a') + "\"/></SKIN>");
+        folder.Write("big.xml", "<SKIN><IMAGE id=\"i\" src=\"" + std::string(size_t(8) << 20, 'a') + "\"/></SKIN>");
     const auto start = std::chrono::steady_clock::now();
     EXPECT_FALSE(parser.ParseFile(file.c_str()));
-    EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(5));
+    EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(10));
     EXPECT_EQ(log.CountContaining(0, "attribute 'src' of <IMAGE> is longer than 1048576 bytes; the document is not "
                                      "read further (big.xml)"),
               1)

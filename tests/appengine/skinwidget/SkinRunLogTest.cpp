@@ -88,7 +88,9 @@ protected:
 
 // A sub-skin reloaded from a missing file again and again warns each time:
 // the running skin's log keeps the latest messages and counts the others
-// (before, 6,013 reloads grew it by 1.6 MB, never emptied).
+// (before, 6,013 reloads grew it by 1.6 MB, never emptied). The bulk of the
+// messages is logged straight into the skin's log, as a timer's reloads
+// would, to keep the test short.
 TEST_F(SkinRunLogFrameTest, TheLogOfARunningSkinIsBounded)
 {
     const std::string path = skin / "subrun.xml";
@@ -96,12 +98,19 @@ TEST_F(SkinRunLogFrameTest, TheLogOfARunningSkinIsBounded)
     widget->GetSkinData().GetModel().GetRequiredIdSet().AddIdentifier("sub.src");
     ASSERT_TRUE(widget->LoadSkin(path.c_str(), 1.0)) << Messages();
     StandIn::PumpMessages();
-    auto* source = Velk::AppEngine::FindTypedObject<Velk::DataModel::ModelFaces::IString>(
-        widget->GetSkinData().GetModel().GetObjectsDictionary(), "sub.src", false);
+    Velk::AppEngine::IAppObjectsDictionary& objects = widget->GetSkinData().GetModel().GetObjectsDictionary();
+    auto* source = Velk::AppEngine::FindTypedObject<Velk::DataModel::ModelFaces::IString>(objects, "sub.src", false);
     ASSERT_NE(source, nullptr);
-    constexpr int kReloads = 1500;
+    ASSERT_NE(objects.GetMessageLog(), nullptr);
+    constexpr int kLogged = 1500;
+    for (int i = 0; i < kLogged; ++i)
+        objects.GetMessageLog()->Log(1, ("missing-" + std::to_string(i) + ".xml: the sub-skin's file does not exist; "
+                                                                          "nothing is loaded.")
+                                            .c_str(),
+                                     0);
+    constexpr int kReloads = 3;
     for (int i = 0; i < kReloads; ++i) {
-        source->SetValue(("missing-" + std::to_string(i) + ".xml").c_str());
+        source->SetValue(("missing-" + std::to_string(kLogged + i) + ".xml").c_str());
         StandIn::PumpMessages();
     }
     const auto messages = widget->TakeRunMessages();
@@ -113,8 +122,8 @@ TEST_F(SkinRunLogFrameTest, TheLogOfARunningSkinIsBounded)
               std::string::npos)
         << note;
     // The count and what is kept are every message.
-    EXPECT_EQ(std::stoul(note) + messages.size() - 1, size_t(kReloads)) << note;
-    EXPECT_NE(messages.back().second.find("missing-" + std::to_string(kReloads - 1) +
+    EXPECT_EQ(std::stoul(note) + messages.size() - 1, size_t(kLogged + kReloads)) << note;
+    EXPECT_NE(messages.back().second.find("missing-" + std::to_string(kLogged + kReloads - 1) +
                                           ".xml: the sub-skin's file does not exist; nothing is loaded."),
               std::string::npos)
         << messages.back().second;
