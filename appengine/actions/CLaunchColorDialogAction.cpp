@@ -79,7 +79,8 @@ void CLaunchColorDialogAction::Execute()
     dialog.SetInitialColor(&initial);
     IWritableParam* params[] = {m_callback.r, m_callback.g, m_callback.b};
     for (IWritableParam* param : params)
-        param->BeginCapture();
+        if (param)
+            param->BeginCapture();
     // The dialog is owned by the skin's window when the widget is one.
     auto* owner = dynamic_cast<Velk::GUI::IWindow*>(m_widget.Get());
     if (!dialog.Run(owner, &m_callback))

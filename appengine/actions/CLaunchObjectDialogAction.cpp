@@ -61,12 +61,14 @@ CLaunchObjectLoadDialogAction::CLaunchObjectLoadDialogAction(const SObjectDialog
                                                              const SObjectFileSettings& object)
     : m_settings(dialog)
     , m_load(Inner(object))
+    , m_objectId(object.objectId)
 {
 }
 
 bool CLaunchObjectLoadDialogAction::Connect(IAppModelConnect& connection)
 {
     bool all = m_load.Connect(connection);
+    m_object.Connect(connection, m_objectId, nullptr, nullptr, nullptr);
     FindResult(m_resultParam, connection, m_settings.resultParamId, GetMessageLog(), all);
     return all;
 }
@@ -81,10 +83,13 @@ void CLaunchObjectLoadDialogAction::Disconnect()
 {
     m_load.Disconnect();
     m_resultParam.Reset();
+    m_object.Reset();
 }
 
 void CLaunchObjectLoadDialogAction::Execute()
 {
+    if (!AllPresentOrTell(GetRunLog(), "DisplayObjectLoadDialog", m_object, m_resultParam))
+        return;
     Velk::GUI::Dialogs::CFileOpenDialog dialog;
     dialog.SetFileMustExist(true);
     const std::string chosen = RunDialog(dialog, m_settings);
@@ -100,6 +105,7 @@ CLaunchObjectSaveDialogAction::CLaunchObjectSaveDialogAction(const SObjectDialog
                                                              const SObjectFileSettings& object)
     : m_settings(dialog)
     , m_save(Inner(object))
+    , m_objectId(object.objectId)
 {
 }
 
@@ -113,6 +119,7 @@ bool CLaunchObjectSaveDialogAction::Connect(IAppModelConnect& connection)
         m_defaultExtension = extension;
     }
     bool all = m_save.Connect(connection);
+    m_object.Connect(connection, m_objectId, nullptr, nullptr, nullptr);
     FindResult(m_resultParam, connection, m_settings.resultParamId, GetMessageLog(), all);
     return all;
 }
@@ -127,10 +134,13 @@ void CLaunchObjectSaveDialogAction::Disconnect()
 {
     m_save.Disconnect();
     m_resultParam.Reset();
+    m_object.Reset();
 }
 
 void CLaunchObjectSaveDialogAction::Execute()
 {
+    if (!AllPresentOrTell(GetRunLog(), "DisplayObjectSaveDialog", m_object, m_resultParam))
+        return;
     Velk::GUI::Dialogs::CFileSaveDialog dialog;
     dialog.SetFileMustExist(false);
     if (!m_defaultExtension.empty())

@@ -33,6 +33,9 @@ private:
     SObjectDialogSettings m_settings;
     CLoadObjectAction m_load;
     TModelObjectRef<IWritableParam> m_resultParam;
+    // The object loaded or saved, looked at before the dialog opens.
+    std::string m_objectId;
+    TModelObjectRef<Velk::Runtime::IDynamicObject> m_object;
 };
 
 // Chooses a file with the save dialog and saves the object there.
@@ -53,6 +56,9 @@ private:
     CSaveObjectAction m_save;
     std::string m_defaultExtension;
     TModelObjectRef<IWritableParam> m_resultParam;
+    // The object loaded or saved, looked at before the dialog opens.
+    std::string m_objectId;
+    TModelObjectRef<Velk::Runtime::IDynamicObject> m_object;
 };
 
 class CLaunchObjectLoadDialogActionFactory : public CBaseCustomActionFactory

@@ -250,25 +250,28 @@ void CPCAnalyzeAction::Publish()
     }
     if (m_results) {
         m_results->SetCount(count);
-        for (int i = 0; i < count; ++i) {
+        // Looked up at each item: what a written value runs may take it away.
+        for (int i = 0; i < count && m_results; ++i) {
             if (auto* name = Member<ICaptureString>(*m_results, i, "name", Ids::kCaptureString))
                 SetCaptured(*name, m_acceptedNames[size_t(i)].c_str());
-            if (auto* x = Member<ICaptureParam>(*m_results, i, "x", Ids::kCaptureParam))
+            if (auto* x = m_results ? Member<ICaptureParam>(*m_results, i, "x", Ids::kCaptureParam) : nullptr)
                 SetCaptured(*x, coordinates(i, m - 1));
-            if (auto* y = Member<ICaptureParam>(*m_results, i, "y", Ids::kCaptureParam))
+            if (auto* y = m_results ? Member<ICaptureParam>(*m_results, i, "y", Ids::kCaptureParam) : nullptr)
                 SetCaptured(*y, coordinates(i, m - 2));
         }
     }
     if (m_currentFilePathString) {
         m_currentFilePathString->BeginCapture();
         for (const std::string& path : m_acceptedFullPaths)
-            m_currentFilePathString->SetValue(path.c_str());
-        m_currentFilePathString->EndCapture();
+            if (ICaptureString* current = m_currentFilePathString)
+                current->SetValue(path.c_str());
+        if (ICaptureString* current = m_currentFilePathString)
+            current->EndCapture();
     }
     // The files collection loses the files that were not accepted.
     if (m_ioFiles && m_ioFiles->GetCount() != int(m_acceptedPaths.size())) {
         m_ioFiles->SetCount(int(m_acceptedPaths.size()));
-        for (size_t i = 0; i < m_acceptedPaths.size(); ++i)
+        for (size_t i = 0; i < m_acceptedPaths.size() && m_ioFiles; ++i)
             if (auto* path = Member<ICaptureString>(*m_ioFiles, int(i), "path", Ids::kCaptureString))
                 SetCaptured(*path, m_acceptedPaths[i].c_str());
     }

@@ -56,10 +56,15 @@ public:
         if (!m_objects)
             return m_kept;
         Velk::Runtime::IDynamicObject* object = m_objects->GetObject(m_identifier.c_str());
+        TInterface* typed = nullptr;
         if constexpr (std::is_same_v<TInterface, Velk::Runtime::IDynamicObject>)
-            return object;
+            typed = object;
         else
-            return object ? static_cast<TInterface*>(object->GetInterface(m_interfaceId)) : nullptr;
+            typed = object ? static_cast<TInterface*>(object->GetInterface(m_interfaceId)) : nullptr;
+        // Found again: its next going is told again.
+        if (typed)
+            m_toldGone = false;
+        return typed;
     }
     operator TInterface*() const { return Get(); }
     TInterface* operator->() const { return Get(); }
@@ -75,10 +80,8 @@ public:
     // type), and again only after it came back and went once more.
     bool IsPresentOrTell(Velk::Core::IMessageLog* log, const char* who) const
     {
-        if (!m_connected || Get()) {
-            m_toldGone = false;
+        if (!m_connected || Get())
             return true;
-        }
         if (!m_toldGone && log) {
             const std::string text = "'" + m_identifier + "': " + (who ? who : "action") +
                                      " did nothing, the object it names is gone (its collection item, sub-skin or "

@@ -6,6 +6,9 @@
 #include "tests/appengine/actions/GuiActionsTestSupport.h"
 
 #include "appengine/skinui/SkinUIGUIActions.h"
+#include "core/clipboard/IClipboard.h"
+#include "gui/dragdrop/ClipboardData.h"
+#include "platform/win32/Clipboard.h"
 #include "platform/win32/StandInControlsTest.h"
 #include "tests/support/CScopedEnv.h"
 
@@ -70,7 +73,9 @@ const SCase kCases[] = {
                            "root_path_index_param_id=\"files[1].v\"/>"},
     {"OpenDirectory", "<ACTION type=\"OpenDirectory\" id=\"under\" url_string_id=\"files[1].path\"/>"},
     {"CopyObject", "<ACTION type=\"CopyObject\" id=\"under\" object_id=\"files[1].v\"/>"},
-    {"PasteObject", "<ACTION type=\"PasteObject\" id=\"under\" object_id=\"files[1].v\"/>"},
+    // Enabled while the clipboard holds a text (the fixture puts one there).
+    {"PasteObject", "<ACTION type=\"PasteObject\" id=\"under\" object_id=\"files[1].v\" "
+                    "applicative_type=\"system::text\"/>"},
     {"FileOpenDialog", "<ACTION type=\"DisplayFileOpenDialog\" id=\"under\" file_path_string_id=\"files[1].path\" "
                        "file_name_string_id=\"files[1].name\" result_param_id=\"files[1].v\" "
                        "root_path_index_param_id=\"files[1].x\"/>"},
@@ -109,6 +114,8 @@ protected:
         , factory(&log, &parser, &model)
     {
         Velk::AppEngine::RegisterGUIActionFactories(factory);
+        Velk::Platform::ResetClipboard();
+        Velk::GUI::Win32::WriteUnicodeText(Velk::System::GetSystemClipboard(), "1");
         model.AddAction("count", &countAction, nullptr, false);
         model.AddAction("shrink", &shrinkAction, nullptr, false);
     }
@@ -138,7 +145,7 @@ protected:
         ASSERT_NE(action, nullptr) << id;
         action->Execute();
     }
-    // Every timer fires once.
+    // Every timer fires once, then what they posted runs.
     void Tick()
     {
         std::vector<Velk::Core::ICommand*> commands;
@@ -147,9 +154,17 @@ protected:
         for (Velk::Core::ICommand* command : commands)
             if (timers.timers.count(command))
                 command->Execute();
+        invoker.RunAll();
     }
     void SetCount(int count) { ParamOf(model, "files.count")->SetValue(count); }
     int Told() const { return log.CountContaining(1, kGone); }
+    std::string Messages() const
+    {
+        std::string all;
+        for (const auto& [type, text] : log.messages)
+            all += std::to_string(type) + ": " + text + "\n";
+        return all;
+    }
 
     CManualTimerProvider timers;
     VelkTestSupport::CQueuedInvoker invoker {true};
@@ -174,7 +189,7 @@ TEST_P(ItemRemovalTest, AnActionWhoseItemWentDoesNothingAndSaysSoOnce)
     std::string body = c.element;
     if (way == EWay::Timer)
         body += "<ACTION_TRIGGER event_id=\"tick.elapsed\" action_id=\"under\"/>";
-    ASSERT_TRUE(Load(body)) << c.name;
+    ASSERT_TRUE(Load(body)) << c.name << "\n" << Messages();
     ASSERT_NE(model.GetObjectsDictionary().GetObject("files[1].path"), nullptr);
     const int before = counted;
     int told = 0;
@@ -223,8 +238,10 @@ using ItemObjectsTest = CItemModelFixture;
 
 TEST_F(ItemObjectsTest, TriggersLetGoOfAGoneItemsEventAndActionAndTakeTheNewOnes)
 {
-    ASSERT_TRUE(Load("<ACTION_TRIGGER event_id=\"files[1].v.value_changed\" action_id=\"count\"/>"
-                     "<ACTION_TRIGGER event_id=\"gain.value_changed\" action_id=\"files[2].act\"/>"));
+    ASSERT_TRUE(Load("<ACTION type=\"Sequence\" id=\"under\" action_ids=\"count\"/>"
+                     "<ACTION_TRIGGER event_id=\"files[1].v.value_changed\" action_id=\"count\"/>"
+                     "<ACTION_TRIGGER event_id=\"gain.value_changed\" action_id=\"files[2].act\"/>"))
+        << Messages();
     ParamOf(model, "files[1].v")->SetValue(1);
     ParamOf(model, "gain")->SetValue(0.5);
     EXPECT_EQ(counted, 2);
