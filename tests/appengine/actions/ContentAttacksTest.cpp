@@ -435,14 +435,19 @@ TEST_F(ObjectFileAttacks, ASaveDialogsAnswerIsItsWindowsUntilItsNextSaveDialog)
     const fs::path mine = outside / "Mine.export";
     StandIn::FileDialogResponder previous = Choose(mine);
     Run("export_dialog");
-    // Another skin window with the same skin, and a load for no window.
+    // Another skin window with the skin's "Export..." of the same file.
     CSkinModel otherModel(&timers, &invoker, nullptr, &log);
     CSkinParser otherParser(&log);
     CSkinModelFactory otherFactory(&log, &otherParser, &otherModel);
     Velk::AppEngine::RegisterGUIActionFactories(otherFactory);
+    otherParser.SetSkinDirectory(skin.c_str());
     {
         const Velk::AppEngine::CSkinAuthorityScope window(std::make_shared<Velk::AppEngine::CSkinAuthority>());
-        ASSERT_TRUE(otherFactory.ParseModelFile((skin / "model.xml").c_str(), false));
+        ASSERT_TRUE(otherFactory.ParseModelString(
+            "<MODEL id=\"other\"><PARAM id=\"gain\" max=\"1\"/><STRING id=\"path\"/>"
+            "<ACTION type=\"SaveObject\" id=\"export\" object_id=\"gain\" applicative_type=\"preset\" "
+            "file_path_string_id=\"path\"/></MODEL>",
+            false));
     }
     StringOf(otherModel, "path")->SetValue(mine.c_str());
     ParamOf(otherModel, "gain")->SetValue(0.1);

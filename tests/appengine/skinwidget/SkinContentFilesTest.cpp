@@ -359,7 +359,8 @@ TEST_F(SkinContentFilesTest, EnlargedCopiesOfAPictureCountInTheWindowsPixels)
     const std::string refused = "red100.png': a picture of 12000 x 12000 pixels is left out, more than";
     const size_t first = run.out.find(refused);
     EXPECT_NE(first, std::string::npos) << run.out;
-    EXPECT_EQ(run.out.find("is left out", first + 1), std::string::npos) << "said once\n" << run.out;
+    EXPECT_EQ(run.out.find("is left out", run.out.find('\n', first)), std::string::npos) << "said once\n"
+                                                                                           << run.out;
 }
 
 // Sizes a window cannot take (past 32767 pixels a side, where WM_SIZE would
