@@ -1,5 +1,6 @@
 #include "appengine/access/ContentFolders.h"
 
+#include "appengine/access/CSkinAuthority.h"
 #include "appengine/actions/DataFolderPaths.h"
 #include "audio/dsp/filters/FilterCommon.h"
 #include "core/files/ConfinedFiles.h"
@@ -67,8 +68,10 @@ std::vector<std::string> GetContentReadableFolders(const std::vector<std::string
     std::vector<std::string> folders = GetContentWritableFolders();
     for (const std::string& folder : GetFactoryFolders())
         AddOnce(folders, folder);
-    for (const std::string& folder : Velk::System::GetUserChosenPaths())
-        AddOnce(folders, folder);
+    // What the user chose in a dialog of the window the load is for.
+    if (const std::shared_ptr<CSkinAuthority> authority = CSkinAuthority::GetCurrent())
+        for (const std::string& folder : authority->GetChosenPaths())
+            AddOnce(folders, folder);
     for (const std::string& folder : extra)
         AddOnce(folders, Velk::System::AbsoluteContentPath(folder));
     return folders;

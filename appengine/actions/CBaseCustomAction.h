@@ -1,7 +1,9 @@
 #pragma once
 
+#include "appengine/access/CSkinAuthority.h"
 #include "appengine/factory/ICustomAction.h"
 
+#include <memory>
 #include <string>
 
 namespace Velk::AppEngine {
@@ -12,7 +14,12 @@ namespace Velk::AppEngine {
 class CBaseCustomAction : public virtual ICustomAction
 {
 public:
-    CBaseCustomAction() = default;
+    // Made by the load of a skin window: what it reads, writes and is given
+    // is that window's. Outside any, the action is a window of its own.
+    CBaseCustomAction()
+        : m_authority(CSkinAuthority::GetCurrent() ? CSkinAuthority::GetCurrent() : std::make_shared<CSkinAuthority>())
+    {
+    }
     ~CBaseCustomAction() override = default;
 
     Velk::Core::IMessageLog* SetMessageLog(Velk::Core::IMessageLog* log) override
@@ -37,11 +44,15 @@ protected:
     Velk::Core::IMessageLog* GetRunLog() const { return m_log ? m_log : m_runLog; }
     // The log of the model the action runs in (null when not known).
     Velk::Core::IMessageLog* GetModelLog() const { return m_runLog; }
+    // The authority of the skin window the action belongs to, which every
+    // read, write and dialog answer asks or tells.
+    CSkinAuthority& GetAuthority() const { return *m_authority; }
 
 private:
     Velk::Core::IMessageLog* m_log = nullptr;
     Velk::Core::IMessageLog* m_runLog = nullptr;
     std::string m_skinFolder;
+    const std::shared_ptr<CSkinAuthority> m_authority;
 };
 
 } // namespace Velk::AppEngine

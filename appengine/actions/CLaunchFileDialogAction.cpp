@@ -132,7 +132,7 @@ void CLaunchFileDialogAction::Run(Velk::GUI::Dialogs::CFileDialog& dialog)
 
     char* chosen = nullptr;
     double outcome = 0.0;
-    if (dialog.Run(nullptr, chosen) && chosen) {
+    if (RunContentFileDialog(dialog, GetAuthority(), chosen)) {
         std::unique_ptr<char[]> owned(chosen);
         if (!dialogFolder.empty() && !MakeDialogFolder(dialogFolder))
             ReportRefusal(GetRunLog(), dialogFolder, "cannot create the dialog's folder.");

@@ -38,6 +38,8 @@ void CLaunchFolderSelectDialogAction::Execute()
     if (!dialog.Run(nullptr, &chosen) || !chosen)
         return;
     std::unique_ptr<char[]> owned(chosen);
+    // The user's choice, for the skin's window only: read below it from now on.
+    GetAuthority().GrantChosenPath(chosen);
     if (!m_pathString)
         return;
     Velk::Core::CCharString folder(chosen);

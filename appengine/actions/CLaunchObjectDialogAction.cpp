@@ -30,14 +30,15 @@ void FindResult(TModelObjectRef<IWritableParam>& result, IAppModelConnect& conne
 // Opens the dialog in the default folder, with the title and the one
 // filter; the chosen path or "". A missing default folder is made once the
 // user confirms (a file saved there needs it).
-std::string RunDialog(Velk::GUI::Dialogs::CFileDialog& dialog, const SObjectDialogSettings& settings)
+std::string RunDialog(Velk::GUI::Dialogs::CFileDialog& dialog, const SObjectDialogSettings& settings,
+                      CSkinAuthority& authority)
 {
     if (!settings.defaultPath.empty())
         dialog.SetDefaultPath(settings.defaultPath.c_str());
     dialog.SetTitle(settings.title.c_str());
     dialog.AddFileType(settings.fileTypes.c_str(), settings.fileTypes.c_str());
     char* chosen = nullptr;
-    if (!dialog.Run(nullptr, chosen) || !chosen)
+    if (!RunContentFileDialog(dialog, authority, chosen))
         return std::string();
     std::unique_ptr<char[]> owned(chosen);
     if (!settings.defaultPath.empty())
@@ -92,7 +93,7 @@ void CLaunchObjectLoadDialogAction::Execute()
         return;
     Velk::GUI::Dialogs::CFileOpenDialog dialog;
     dialog.SetFileMustExist(true);
-    const std::string chosen = RunDialog(dialog, m_settings);
+    const std::string chosen = RunDialog(dialog, m_settings, GetAuthority());
     if (!chosen.empty()) {
         m_load.SetFilePath(chosen.c_str(), EPathOrigin::UserChoice);
         m_load.Execute();
@@ -145,7 +146,7 @@ void CLaunchObjectSaveDialogAction::Execute()
     dialog.SetFileMustExist(false);
     if (!m_defaultExtension.empty())
         dialog.SetDefaultExtension(m_defaultExtension.c_str());
-    const std::string chosen = RunDialog(dialog, m_settings);
+    const std::string chosen = RunDialog(dialog, m_settings, GetAuthority());
     if (!chosen.empty()) {
         m_save.SetFilePath(chosen.c_str(), EPathOrigin::UserChoice);
         m_save.Execute();

@@ -72,7 +72,8 @@ void CLoadObjectAction::Execute()
     m_loader.alive = m_alive;
     Velk::Core::CCharString path(
         NormalizedPath(m_pathString ? Velk::CoreUtilities::NonNull(m_pathString->GetValue()) : m_filePath).c_str());
-    m_loader.readable = m_folders.Readable(GetSkinFolder());
+    m_loader.readable = m_folders.Readable(GetSkinFolder(), GetAuthority());
+    m_loader.authority = &GetAuthority();
     m_loader.log = m_refusals.To(GetRunLog());
     if (m_origin == EPathOrigin::Content) {
         // Without "root_path" a relative file is looked for in the skin's

@@ -1,5 +1,6 @@
 #include "appengine/actions/CLoadURLAction.h"
 
+#include "appengine/access/CSkinAuthority.h"
 #include "appengine/access/ContentBudgets.h"
 #include "appengine/actions/FindObjectOfType.h"
 #include "appengine/actions/GUIActionSupport.h"
@@ -460,8 +461,8 @@ std::shared_ptr<Velk::System::CConfinedEntry> CLoadURLAction::OutputEntry(std::s
     if (named.empty())
         return nullptr;
     Velk::Core::IMessageLog* log = m_refusals.To(GetRunLog());
-    // A file the user chose to save to, wherever it lies.
-    if (named[0] == '/' && Velk::System::IsAcceptablePathText(named) && Velk::System::IsUserChosenPathToWrite(named)) {
+    // The file the user chose in the window's last save dialog, wherever it lies.
+    if (named[0] == '/' && Velk::System::IsAcceptablePathText(named) && GetAuthority().MayWriteChosen(named)) {
         const std::string path = Velk::System::AbsoluteContentPath(named);
         auto entry = std::make_shared<Velk::System::CConfinedEntry>();
         if (Velk::System::OpenConfinedEntry(path, std::string(), {std::filesystem::path(path).parent_path().string()},
@@ -500,7 +501,8 @@ std::shared_ptr<CLoadURLAction::SOpenedFile> CLoadURLAction::CertificateFile()
     // sensible size.
     constexpr off_t kMaxCertificateBytes = 4 << 20;
     const std::string path = Velk::System::AbsoluteContentPath(named, GetSkinFolder());
-    const int file = Velk::System::OpenConfinedFile(path, std::string(), m_folders.Readable(GetSkinFolder()), O_RDONLY);
+    const int file = Velk::System::OpenConfinedFile(path, std::string(),
+                                                    m_folders.Readable(GetSkinFolder(), GetAuthority()), O_RDONLY);
     struct stat status {};
     if (file >= 0 && ::fstat(file, &status) == 0 && status.st_size <= kMaxCertificateBytes)
         return std::make_shared<SOpenedFile>(file);
@@ -538,16 +540,16 @@ void CLoadURLAction::RunRequest()
     // complete answer.
     FILE* file = nullptr;
     std::string temporary;
-    // Up to a size, and in a data folder up to what it may hold in all
-    // (measured here, off the model thread).
-    size_t fileRoom = ContentBudgets::kMaxResponseFileBytes;
+    // Up to a size, and in a data folder up to what it may hold in all: the
+    // window's account of the folder reserves the bytes as they arrive, so
+    // that requests running together share the room.
+    const size_t fileRoom = ContentBudgets::kMaxResponseFileBytes;
     size_t written = 0;
     bool fileOverflow = false;
-    if (output && !dataFolder.empty()) {
-        const size_t used = GUIActions::DataFolderBytes(dataFolder);
-        const size_t most = ContentBudgets::kMaxDataFolderBytes;
-        fileRoom = std::min(fileRoom, most - std::min(used, most));
-    }
+    bool folderFull = false;
+    std::unique_ptr<CDataFolderAccount::CWrite> reservation;
+    if (output && !dataFolder.empty())
+        reservation = CDataFolderAccount::BeginWrite(GetAuthority().GetDataFolderAccount(dataFolder));
     if (output) {
         const int descriptor = Velk::System::CreateFileBeside(*output, temporary);
         file = descriptor >= 0 ? fdopen(descriptor, "wb") : nullptr;
@@ -651,6 +653,10 @@ void CLoadURLAction::RunRequest()
                     fileOverflow = overflow = true;
                     return false;
                 }
+                if (file && reservation && !reservation->Reserve(length)) {
+                    fileOverflow = overflow = folderFull = true;
+                    return false;
+                }
                 if (file && std::fwrite(data, 1, length, file) != length) {
                     std::fclose(file);
                     file = nullptr;
@@ -704,10 +710,18 @@ void CLoadURLAction::RunRequest()
     }
     if (file) {
         const bool closed = std::fclose(file) == 0;
-        if (complete && closed && finalStatus >= 200 && finalStatus < 300 && m_running)
-            ::renameat(output->Folder(), temporary.c_str(), output->Folder(), output->Name().c_str());
-        else
+        if (complete && closed && finalStatus >= 200 && finalStatus < 300 && m_running) {
+            // The file replaced gives its bytes back to the folder's account.
+            struct stat replaced {};
+            const bool existed =
+                ::fstatat(output->Folder(), output->Name().c_str(), &replaced, AT_SYMLINK_NOFOLLOW) == 0 &&
+                S_ISREG(replaced.st_mode);
+            if (::renameat(output->Folder(), temporary.c_str(), output->Folder(), output->Name().c_str()) == 0 &&
+                reservation)
+                reservation->Keep(existed ? size_t(replaced.st_size) : 0);
+        } else {
             ::unlinkat(output->Folder(), temporary.c_str(), 0);
+        }
     } else if (!temporary.empty()) {
         ::unlinkat(output->Folder(), temporary.c_str(), 0);
     }
@@ -715,7 +729,7 @@ void CLoadURLAction::RunRequest()
         std::lock_guard<std::mutex> lock(request.lock);
         request.refusal = "LoadURL: the answer of '" + url + "' is not written to '" + output->Name() +
                           "', it is larger than " +
-                          (fileRoom < ContentBudgets::kMaxResponseFileBytes
+                          (folderFull
                                ? "the room left in the skin's data folder (" +
                                      Mebibytes(ContentBudgets::kMaxDataFolderBytes) + " in all)."
                                : "the " + Mebibytes(ContentBudgets::kMaxResponseFileBytes) +

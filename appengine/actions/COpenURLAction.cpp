@@ -131,7 +131,7 @@ std::string COpenURLAction::OpenableTarget()
         return address;
     }
     Velk::System::CSearchPathList roots;
-    const std::vector<std::string> readable = m_folders.Readable(GetSkinFolder());
+    const std::vector<std::string> readable = m_folders.Readable(GetSkinFolder(), GetAuthority());
     FillAllowedRootFolders(roots, m_rootPath, readable, log);
     const int preferred = m_rootIndexParam ? static_cast<int>(std::trunc(m_rootIndexParam->GetValue())) : -1;
     std::string location = m_url;
@@ -278,7 +278,7 @@ void COpenDirectoryAction::Execute()
     if (!AnswersTheUser(log, m_location))
         return;
     Velk::System::CSearchPathList roots;
-    const std::vector<std::string> readable = m_folders.Readable(GetSkinFolder());
+    const std::vector<std::string> readable = m_folders.Readable(GetSkinFolder(), GetAuthority());
     FillAllowedRootFolders(roots, m_rootPath, readable, log);
     if (!ResolveOpenableFile(roots, readable, location, -1, true)) {
         ReportRefusal(log, m_location, "refused to show, not a folder of the skin's folders.");

@@ -192,7 +192,7 @@ void CPCAnalyzeAction::Execute()
     if (m_wildcardsString)
         m_settings.wildcards = Normalized(Velk::CoreUtilities::NonNull(m_wildcardsString->GetValue()));
 
-    m_readable = m_folders.Readable(GetSkinFolder());
+    m_readable = m_folders.Readable(GetSkinFolder(), GetAuthority());
     m_refusal.clear();
     m_entries = 0;
     if (m_ioFiles) {

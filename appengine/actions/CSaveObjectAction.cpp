@@ -46,9 +46,9 @@ void CSaveObjectAction::Execute()
         SaveObjectToFile(m_object, path.GetString(), m_applicativeType, m_saveContext);
         return;
     }
-    // A file the user chose in a save dialog (its path handed on through a
-    // string, relative to the root folders the dialog was given) is the
-    // user's choice, wherever it lies.
+    // The file the user chose in the last save dialog of the skin's window
+    // (its path handed on through a string, relative to the root folders the
+    // dialog was given) is the user's choice, wherever it lies.
     const int preferred = m_rootIndexParam ? static_cast<int>(std::trunc(m_rootIndexParam->GetValue())) : -1;
     {
         Velk::Core::CCharString chosen(path);
@@ -57,7 +57,7 @@ void CSaveObjectAction::Execute()
         roots.ResolvePath(chosen, false, preferred);
         const std::string absolute = chosen.GetString();
         if (!absolute.empty() && absolute[0] == '/' && Velk::System::IsAcceptablePathText(absolute) &&
-            Velk::System::IsUserChosenPathToWrite(absolute)) {
+            GetAuthority().MayWriteChosen(absolute)) {
             SaveObjectToFile(m_object, Velk::System::AbsoluteContentPath(absolute).c_str(), m_applicativeType,
                              m_saveContext);
             return;
@@ -74,7 +74,8 @@ void CSaveObjectAction::Execute()
     }
     const std::string target = Velk::System::AbsoluteContentPath(path.GetString(), dataFolder);
     SaveObjectToContentFile(m_object, target.empty() ? std::string(path.GetString()) : target, m_applicativeType,
-                            m_saveContext, dataFolder, log);
+                            m_saveContext, dataFolder, log,
+                            dataFolder.empty() ? nullptr : GetAuthority().GetDataFolderAccount(dataFolder));
 }
 
 ICustomAction* CSaveObjectActionFactory::CreateAction(const Velk::Containers::IConstNamedAttributes& attributes)

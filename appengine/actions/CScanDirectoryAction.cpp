@@ -187,7 +187,7 @@ void CScanDirectoryAction::Execute()
     // once it has ended.
     m_running = false;
     m_thread.Wait(Velk::System::kWaitInfinite);
-    m_readableFolders = m_contentFolders.Readable(GetSkinFolder());
+    m_readableFolders = m_contentFolders.Readable(GetSkinFolder(), GetAuthority());
     if (m_settings.threaded && m_reportsCompletion && m_invoker)
         ++m_unreportedRuns;
     if (m_wildcardsString)

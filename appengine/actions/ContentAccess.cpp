@@ -1,10 +1,12 @@
 #include "appengine/actions/ContentAccess.h"
 
+#include "appengine/access/CSkinAuthority.h"
 #include "appengine/access/ContentBudgets.h"
 #include "appengine/access/ContentFolders.h"
 #include "appengine/actions/GUIActionSupport.h"
 #include "core/files/ConfinedFiles.h"
 #include "core/files/FileSystem.h"
+#include "gui/dialogs/CFileDialog.h"
 
 #include <boost/uuid/name_generator_sha1.hpp>
 #include <boost/uuid/uuid_io.hpp>
@@ -59,9 +61,9 @@ std::vector<std::string> ProductReadableFoldersFor(const std::string& skinFolder
     return folders;
 }
 
-void AddUserChoices(std::vector<std::string>& folders)
+void AddUserChoices(std::vector<std::string>& folders, const CSkinAuthority& authority)
 {
-    for (const std::string& folder : Velk::System::GetUserChosenPaths())
+    for (const std::string& folder : authority.GetChosenPaths())
         AddFolderOnce(folders, folder);
 }
 
@@ -128,11 +130,24 @@ bool MakeDialogFolder(const std::string& path)
            Velk::System::MakeConfinedFolders(path, writable);
 }
 
-std::vector<std::string> CContentFolders::Readable(const std::string& skinFolder)
+bool RunContentFileDialog(Velk::GUI::Dialogs::CFileDialog& dialog, CSkinAuthority& authority, char*& chosen)
+{
+    if (dialog.ChoosesFileToWrite())
+        authority.OpenSaveDialog();
+    if (!dialog.Run(nullptr, chosen) || !chosen)
+        return false;
+    if (dialog.ChoosesFileToWrite())
+        authority.GrantFileToWrite(chosen);
+    else
+        authority.GrantChosenPath(chosen);
+    return true;
+}
+
+std::vector<std::string> CContentFolders::Readable(const std::string& skinFolder, const CSkinAuthority& authority)
 {
     Learn(skinFolder);
     std::vector<std::string> folders = m_readable;
-    AddUserChoices(folders);
+    AddUserChoices(folders, authority);
     return folders;
 }
 

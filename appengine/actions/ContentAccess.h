@@ -15,6 +15,14 @@ namespace Velk::System {
 class CConfinedEntry;
 }
 
+namespace Velk::AppEngine {
+class CSkinAuthority;
+}
+
+namespace Velk::GUI::Dialogs {
+class CFileDialog;
+}
+
 namespace Velk::AppEngine::GUIActions {
 
 // Passes each distinct message on once (at most a few hundred): an action
@@ -65,16 +73,24 @@ size_t DataFolderBytes(const std::string& dataFolder);
 // folders and following no link. True when it exists after.
 bool MakeDialogFolder(const std::string& path);
 
+// Runs a file dialog that a skin's action opens, its answer given to the
+// skin's window alone: a file chosen to open is read from then on, a file
+// chosen to save to may also be written until the window's next save dialog
+// (which ends that right as it opens, chosen or not). The product's own
+// dialogs give content nothing. True and a new copy (delete[]) in chosen.
+bool RunContentFileDialog(Velk::GUI::Dialogs::CFileDialog& dialog, CSkinAuthority& authority, char*& chosen);
+
 // What an action keeps of the folders of the skin that declares it, worked
 // out once per load (the product's folders are looked up once, not on every
-// run of a timer's action); what the user chose in a dialog is added as it
-// comes.
+// run of a timer's action); what the user chose in the window's dialogs is
+// added as it comes.
 class CContentFolders
 {
 public:
     // Where content may read: the skin's folder first, then its data
-    // folder, then the product's, then what the user chose.
-    std::vector<std::string> Readable(const std::string& skinFolder);
+    // folder, then the product's, then what the user chose in a dialog of
+    // the skin's window (its authority's).
+    std::vector<std::string> Readable(const std::string& skinFolder, const CSkinAuthority& authority);
     // SkinDataFolderFor the skin folder.
     const std::string& DataFolder(const std::string& skinFolder);
 

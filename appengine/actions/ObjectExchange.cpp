@@ -1,5 +1,6 @@
 #include "appengine/actions/ObjectExchange.h"
 
+#include "appengine/access/CSkinAuthority.h"
 #include "appengine/access/ContentBudgets.h"
 #include "appengine/actions/ContentAccess.h"
 #include "core/attributes/CNamedAttributes.h"
@@ -11,6 +12,7 @@
 #include "datamodel/values/CustomPropertyFiles.h"
 
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -125,7 +127,8 @@ bool SaveObjectToFile(Velk::Runtime::IDynamicObject* object, const char* path, c
 
 bool SaveObjectToContentFile(Velk::Runtime::IDynamicObject* object, const std::string& path,
                              const std::string& applicativeType, const std::string& context,
-                             const std::string& dataFolder, Velk::Core::IMessageLog* log)
+                             const std::string& dataFolder, Velk::Core::IMessageLog* log,
+                             const std::shared_ptr<CDataFolderAccount>& account)
 {
     if (!object)
         return false;
@@ -158,8 +161,22 @@ bool SaveObjectToContentFile(Velk::Runtime::IDynamicObject* object, const std::s
         ReportRefusal(log, path, "not written, the saved object is larger than a skin may write.");
         return false;
     }
-    if (Velk::System::WriteConfinedEntry(entry, bytes.data(), bytes.size()))
+    // The folder's total holds what writers running together reserve.
+    std::unique_ptr<CDataFolderAccount::CWrite> reservation = CDataFolderAccount::BeginWrite(account);
+    if (reservation && !reservation->Reserve(bytes.size())) {
+        ReportRefusal(log, path,
+                      "not written, the skin's data folder would hold more than it may (" +
+                          std::to_string(ContentBudgets::kMaxDataFolderBytes >> 20) + " MiB in all).");
+        return false;
+    }
+    struct stat replaced {};
+    const bool existed = ::fstatat(entry.Folder(), entry.Name().c_str(), &replaced, AT_SYMLINK_NOFOLLOW) == 0 &&
+                         S_ISREG(replaced.st_mode);
+    if (Velk::System::WriteConfinedEntry(entry, bytes.data(), bytes.size())) {
+        if (reservation)
+            reservation->Keep(existed ? size_t(replaced.st_size) : 0);
         return true;
+    }
     if (Velk::System::IsConfinementRefusal(errno))
         ReportRefusal(log, path, "refused to write, a link or something else is in the way.");
     return false;
@@ -191,9 +208,10 @@ bool CObjectFileLoader::Load(const char* path, EPathOrigin origin)
             return true;
         }
     // A content path is opened below the folders the product gives the skin,
-    // with no link followed, unless the user chose it.
+    // with no link followed, unless the user chose it in a dialog of the
+    // skin's window.
     int opened = -1;
-    if (origin == EPathOrigin::Content && !Velk::System::IsUserChosenPath(path)) {
+    if (origin == EPathOrigin::Content && !(authority && authority->MayReadChosen(path))) {
         if (!Velk::System::IsAcceptablePathText(path)) {
             ReportRefusal(log, path, "refused to read, not a file name.");
             return false;

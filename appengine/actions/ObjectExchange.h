@@ -5,6 +5,7 @@
 // the pause of the model while a value changes.
 #include "appengine/actions/GUIActionSupport.h"
 
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -14,6 +15,11 @@ class IMessageLog;
 
 namespace Velk::Runtime {
 class IDynamicObject;
+}
+
+namespace Velk::AppEngine {
+class CDataFolderAccount;
+class CSkinAuthority;
 }
 
 namespace Velk::AppEngine::GUIActions {
@@ -47,10 +53,12 @@ bool SaveObjectToFile(Velk::Runtime::IDynamicObject* object, const char* path, c
 // The same at a path content gave: only strictly below the skin's data
 // folder, made whole beside it and renamed over it, with no link followed on
 // the way from the product's writable folders (missing folders below them
-// are made). Refusals are reported to log.
+// are made). Its bytes are reserved in the folder's account (of the skin's
+// window) when given one. Refusals are reported to log.
 bool SaveObjectToContentFile(Velk::Runtime::IDynamicObject* object, const std::string& path,
                              const std::string& applicativeType, const std::string& context,
-                             const std::string& dataFolder, Velk::Core::IMessageLog* log);
+                             const std::string& dataFolder, Velk::Core::IMessageLog* log,
+                             const std::shared_ptr<CDataFolderAccount>& account = nullptr);
 
 // Sets "alive" to 0 for a scope when it was on, and back to 1 after.
 class CAlivePause
@@ -79,6 +87,8 @@ public:
     IWritableParam* alive = nullptr;
     // Where a content path may be read: the skin's folders and the product's.
     std::vector<std::string> readable;
+    // The skin window's: a file its dialogs returned is read as named.
+    const CSkinAuthority* authority = nullptr;
     Velk::Core::IMessageLog* log = nullptr;
 };
 

@@ -1,5 +1,6 @@
 #include "appengine/parser/CContentLoadBudget.h"
 
+#include "appengine/access/CSkinAuthority.h"
 #include "appengine/access/ContentBudgets.h"
 #include "core/files/ConfinedFiles.h"
 #include "core/serialization/IMessageLog.h"
@@ -10,7 +11,6 @@ namespace Velk::AppEngine {
 
 namespace {
 thread_local CContentLoadBudget* t_current = nullptr;
-thread_local std::shared_ptr<Velk::System::CContentPixelAccount> t_windowPixels;
 }
 
 CContentLoadBudget::CContentLoadBudget()
@@ -21,8 +21,11 @@ CContentLoadBudget::CContentLoadBudget()
     m_limit[kSubstitutedBytes] = ContentBudgets::kMaxSubstitutedBytes;
     m_limit[kSubSkinLoads] = ContentBudgets::kMaxSubSkinLoads;
     m_limit[kDecodedPixels] = ContentBudgets::kMaxDecodedPixels;
-    m_pixels = t_windowPixels ? t_windowPixels
-                              : std::make_shared<Velk::System::CContentPixelAccount>(ContentBudgets::kMaxDecodedPixels);
+    // The pixels go to the account of the window the load is for.
+    if (const std::shared_ptr<CSkinAuthority> authority = CSkinAuthority::GetCurrent())
+        m_pixels = authority->GetPixelAccount();
+    else
+        m_pixels = std::make_shared<Velk::System::CContentPixelAccount>(ContentBudgets::kMaxDecodedPixels);
 }
 
 bool CContentLoadBudget::ChargeDecodedPixels(const std::string& path, uint64_t width, uint64_t height,
@@ -114,6 +117,9 @@ CContentLoadBudget* CContentLoadBudget::GetCurrent()
 CContentLoadScope::CContentLoadScope()
 {
     if (!t_current) {
+        // A load for no window is a window of its own.
+        if (!CSkinAuthority::GetCurrent())
+            m_authority = std::make_unique<CSkinAuthorityScope>(std::make_shared<CSkinAuthority>());
         m_own = std::make_unique<CContentLoadBudget>();
         t_current = m_own.get();
         m_context = std::make_unique<Velk::System::CContentReadContextScope>(m_own.get());
@@ -126,17 +132,6 @@ CContentLoadScope::~CContentLoadScope()
     m_context.reset();
     if (m_own)
         t_current = nullptr;
-}
-
-CWindowPixelScope::CWindowPixelScope(std::shared_ptr<Velk::System::CContentPixelAccount> pixels)
-    : m_previous(std::move(t_windowPixels))
-{
-    t_windowPixels = std::move(pixels);
-}
-
-CWindowPixelScope::~CWindowPixelScope()
-{
-    t_windowPixels = std::move(m_previous);
 }
 
 CPixelShareScope::CPixelShareScope(CContentLoadBudget& budget,

@@ -19,6 +19,8 @@ class IMessageLog;
 // pictures and fonts below reach it as the thread's content read context.
 namespace Velk::AppEngine {
 
+class CSkinAuthorityScope;
+
 class CContentLoadBudget : public Velk::System::IContentReadContext
 {
 public:
@@ -70,7 +72,7 @@ public:
     // load's own go (the same one for each account).
     std::shared_ptr<Velk::System::IContentReadContext> Retain() override;
     // Where the load's pixels go besides its own count: the skin window's
-    // account (or a sub-skin's share of it), else one of the load's own.
+    // account (or a sub-skin's share of it).
     std::shared_ptr<Velk::System::CContentPixelAccount> GetPixelAccount() override { return m_pixels; }
     // The log of the load's first parse, where refused pictures are told.
     void SetLog(Velk::Core::IMessageLog* log) { m_log = log; }
@@ -97,7 +99,8 @@ private:
 };
 
 // Joins the load running on this thread, or starts a new one (with a fresh
-// budget) when none runs. Scopes nest strictly.
+// budget) when none runs, for the skin window whose authority is the
+// thread's (CSkinAuthorityScope; a new one when none is). Scopes nest strictly.
 class CContentLoadScope
 {
 public:
@@ -111,23 +114,10 @@ public:
     bool IsOutermost() const { return m_own != nullptr; }
 
 private:
+    std::unique_ptr<CSkinAuthorityScope> m_authority;
     std::unique_ptr<CContentLoadBudget> m_own;
     CContentLoadBudget* m_budget;
     std::unique_ptr<Velk::System::CContentReadContextScope> m_context;
-};
-
-// The pixels of the loads started on this thread while it lives go to a skin
-// window's account (the loads joined by them too).
-class CWindowPixelScope
-{
-public:
-    explicit CWindowPixelScope(std::shared_ptr<Velk::System::CContentPixelAccount> pixels);
-    ~CWindowPixelScope();
-    CWindowPixelScope(const CWindowPixelScope&) = delete;
-    CWindowPixelScope& operator=(const CWindowPixelScope&) = delete;
-
-private:
-    std::shared_ptr<Velk::System::CContentPixelAccount> m_previous;
 };
 
 // While it lives, the pixels of a load go to a new share of parent (of the

@@ -1,5 +1,6 @@
 #include "appengine/skinwidget/CGUISkinWidget.h"
 
+#include "appengine/access/CSkinAuthority.h"
 #include "appengine/access/ContentBudgets.h"
 #include "appengine/parser/CContentLoadBudget.h"
 #include "appengine/parser/LoadReport.h"
@@ -122,11 +123,13 @@ bool CGUISkinWidget::LoadSkin(const char* path, double zoom)
     // it refuses after the load is told in the skin's log, once.
     if (m_pixels)
         m_pixels->SetRefusalSink(nullptr);
-    m_pixels = std::make_shared<Velk::System::CContentPixelAccount>(ContentBudgets::kMaxDecodedPixels);
+    // A new skin is a new window: the rights of the one before stay behind.
+    m_authority = std::make_shared<CSkinAuthority>();
+    m_pixels = m_authority->GetPixelAccount();
     m_sizeLimitTold = false;
     bool loaded = false;
     {
-        const CWindowPixelScope pixels(m_pixels);
+        const CSkinAuthorityScope authority(m_authority);
         loaded = m_loader.LoadFile(path, &m_savedState);
     }
     m_pixels->SetRefusalSink([this](const std::string& text) { m_log.Log(1, text.c_str(), 0); });

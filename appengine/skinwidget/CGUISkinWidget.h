@@ -25,6 +25,8 @@
 
 namespace Velk::AppEngine {
 
+class CSkinAuthority;
+
 // The native child widget that hosts one complete skin in a window (the
 // plug-in window, the about box). Its owner, for every skin: UnloadSkin,
 // optionally PreParseSkin (to learn which identifiers the skin uses),
@@ -92,6 +94,8 @@ public:
     // The pixels the loaded skin's pictures take, its sub-skins', windows'
     // and scripts' included: one budget while it is shown. Null before a load.
     const Velk::System::CContentPixelAccount* GetPixelAccount() const { return m_pixels.get(); }
+    // The authority of the skin shown (null before the first load).
+    const std::shared_ptr<CSkinAuthority>& GetAuthority() const { return m_authority; }
     // The window opacity that a skin opacity stands for: never fully
     // transparent, so the window can still be found.
     static float WindowOpacityFor(double opacity);
@@ -235,6 +239,7 @@ private:
     bool m_unloadPending = false;
     CModelState m_savedState;
     std::vector<std::pair<int, std::string>> m_lastMessages;
+    std::shared_ptr<CSkinAuthority> m_authority;
     std::shared_ptr<Velk::System::CContentPixelAccount> m_pixels;
     bool m_sizeLimitTold = false;
 };

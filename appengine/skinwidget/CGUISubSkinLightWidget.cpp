@@ -1,6 +1,7 @@
 #include "appengine/skinwidget/CGUISubSkinLightWidget.h"
 
 #include "appengine/model/ISkinModel.h"
+#include "appengine/access/CSkinAuthority.h"
 #include "appengine/access/ContentFolders.h"
 #include "appengine/parser/CContentLoadBudget.h"
 #include "appengine/parser/CSkinParser.h"
@@ -155,6 +156,7 @@ CGUISubSkinLightWidget::CGUISubSkinLightWidget(ISkinUI* parent, ISkinResourcePro
     // Built by the load of the skin window it shows in: its reloads decode
     // within that window's pixels.
     m_pixels = Velk::System::GetContentPixelAccount();
+    m_authority = CSkinAuthority::GetCurrent();
     if (m_parent) {
         if (Velk::Core::IEventProvider* events = m_parent->GetSkinModel().GetEnabledEventProvider())
             events->AddListener(&m_parentEnableRelay);
@@ -303,6 +305,7 @@ bool CGUISubSkinLightWidget::LoadInto(const char* source, int kind, CModelState*
     }
     if (!IsRootAllowed(&m_log))
         return false;
+    const CSkinAuthorityScope authority(m_authority);
     CContentLoadScope scope;
     if (!ChargeSubSkinLoad(scope, m_baseFolder.GetString(), &m_log))
         return false;
@@ -447,6 +450,7 @@ bool CGUISubSkinLightWidget::PreParse(const char* source, int kind, Velk::Core::
     }
     if (!IsRootAllowed(log))
         return false;
+    const CSkinAuthorityScope authority(m_authority);
     CContentLoadScope scope;
     if (!ChargeSubSkinLoad(scope, m_baseFolder.GetString(), log))
         return false;

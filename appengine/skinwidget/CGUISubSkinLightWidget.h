@@ -23,6 +23,7 @@
 namespace Velk::AppEngine {
 
 class CModelState;
+class CSkinAuthority;
 class CSkinParserContext;
 class ISkinResourceProvider;
 
@@ -234,6 +235,8 @@ private:
     CHost m_host{*this};
     // The account of the skin window this sub-skin shows in (that of the
     // load that built it), and the share the loaded sub-skin's pictures take.
+    // The window's authority, which its reloads load for.
+    std::shared_ptr<CSkinAuthority> m_authority;
     std::shared_ptr<Velk::System::CContentPixelAccount> m_pixels;
     std::shared_ptr<Velk::System::CContentPixelAccount> m_pixelShare;
 };

@@ -79,24 +79,6 @@ bool FindFolder(const fs::path& target, const std::vector<std::string>& folders,
     return false;
 }
 
-std::mutex& ChosenLock()
-{
-    static std::mutex lock;
-    return lock;
-}
-
-std::vector<std::string>& ChosenPaths()
-{
-    static std::vector<std::string> paths;
-    return paths;
-}
-
-std::vector<std::string>& ChosenPathsToWrite()
-{
-    static std::vector<std::string> paths;
-    return paths;
-}
-
 } // namespace
 
 bool IsAcceptablePathText(const std::string& path)
@@ -423,51 +405,6 @@ bool WriteConfinedFile(const std::string& path, const std::vector<std::string>& 
 std::string OpenedFilePath(int file)
 {
     return "/proc/self/fd/" + std::to_string(file);
-}
-
-void AddUserChosenPath(const std::string& path, EUserChoice choice)
-{
-    const std::string absolute = AbsoluteContentPath(path);
-    if (absolute.empty())
-        return;
-    std::lock_guard<std::mutex> hold(ChosenLock());
-    for (auto* paths : {&ChosenPaths(), choice == EUserChoice::FileToWrite ? &ChosenPathsToWrite() : nullptr})
-        if (paths && std::find(paths->begin(), paths->end(), absolute) == paths->end())
-            paths->push_back(absolute);
-}
-
-std::vector<std::string> GetUserChosenPaths()
-{
-    std::lock_guard<std::mutex> hold(ChosenLock());
-    return ChosenPaths();
-}
-
-bool IsUserChosenPath(const std::string& path, const std::string& base)
-{
-    const std::string absolute = AbsoluteContentPath(path, base);
-    if (absolute.empty())
-        return false;
-    const std::vector<std::string> chosen = GetUserChosenPaths();
-    if (std::find(chosen.begin(), chosen.end(), absolute) != chosen.end())
-        return true;
-    CFolder folder;
-    fs::path rest;
-    return FindFolder(fs::path(absolute), chosen, folder, rest);
-}
-
-bool IsUserChosenPathToWrite(const std::string& path, const std::string& base)
-{
-    const std::string absolute = AbsoluteContentPath(path, base);
-    std::lock_guard<std::mutex> hold(ChosenLock());
-    const auto& paths = ChosenPathsToWrite();
-    return !absolute.empty() && std::find(paths.begin(), paths.end(), absolute) != paths.end();
-}
-
-void ClearUserChosenPaths()
-{
-    std::lock_guard<std::mutex> hold(ChosenLock());
-    ChosenPaths().clear();
-    ChosenPathsToWrite().clear();
 }
 
 } // namespace Velk::System

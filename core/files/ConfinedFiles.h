@@ -121,21 +121,4 @@ bool WriteConfinedFile(const std::string& path, const std::vector<std::string>& 
 // by ("/proc/self/fd/<n>").
 std::string OpenedFilePath(int file);
 
-// Paths the user chose in a file or folder dialog while the program runs:
-// content may read them (and below a chosen folder) afterwards. A file the
-// user chose to save to may also be written, that file only: a folder or a
-// file picked to open gives no right to write. Thread-safe.
-enum class EUserChoice
-{
-    PathToRead,
-    FileToWrite,
-};
-void AddUserChosenPath(const std::string& path, EUserChoice choice = EUserChoice::PathToRead);
-std::vector<std::string> GetUserChosenPaths();
-// True when path is one the user chose, or lies below a chosen folder.
-bool IsUserChosenPath(const std::string& path, const std::string& base = std::string());
-// True when path is a file the user chose to save to.
-bool IsUserChosenPathToWrite(const std::string& path, const std::string& base = std::string());
-void ClearUserChosenPaths();
-
 } // namespace Velk::System

@@ -495,9 +495,12 @@ ISharedBitmap* CGraphicResourcesManager::FindScaledBitmap(const char* path, doub
     const std::string dense = DensePicturePath(path, scale);
     std::unique_ptr<ISharedBitmap> denser(dense.empty() ? nullptr : fromCopies ? GetBitmapCopy(dense.c_str(), 1.0)
                                                                                 : GetImage(dense.c_str(), 1.0));
-    ISharedBitmap* scaled = denser ? ScaleBitmap(*denser, scale / kDensePictureScale)
-                                   : ScaleBitmap(*original->second.bitmap, scale);
-    Insert(fromCopies, ResourceKey{path, scale}, scaled, original->second.hasAlpha);
+    // Charged as every copy is: a picture drawn enlarged (image_scaling, a
+    // denser screen) costs the pixels of the copy.
+    ISharedBitmap* scaled = denser ? ChargedScale(path, *denser, scale / kDensePictureScale)
+                                   : ChargedScale(path, *original->second.bitmap, scale);
+    if (scaled)
+        Insert(fromCopies, ResourceKey{path, scale}, scaled, original->second.hasAlpha);
     return scaled;
 }
 

@@ -5,6 +5,7 @@
 #include "graphics/bitmaps/BitmapOperations.h"
 #include "graphics/bitmaps/CBitmap.h"
 #include "graphics/images/CGraphicResourcesManager.h"
+#include "graphics/images/ImageFiles.h"
 #include "graphics/images/SVGImages.h"
 #include "graphics/surface/IDrawSurface.h"
 #include "graphics/surface/Rounding.h"
@@ -96,10 +97,12 @@ ISharedBitmap* CSharedBitmapResource::GetBitmap(double s)
         if (tw != RoundHalfAway(ow * e) || th != RoundHalfAway(oh * e))
             e = oh < ow ? tw / ow : th / oh;
     }
-    if (m_manager) {
-        const Velk::System::CRetainedContentReadScope reads(m_reads);
+    const Velk::System::CRetainedContentReadScope reads(m_reads);
+    if (m_manager)
         return m_manager->GetScaledBitmap(m_path.GetString(), e, m_fromCopies);
-    }
+    // The copy counts where the picture's pixels count.
+    if (!ChargeScaledPixels(m_path.GetString(), pixels.width, pixels.height, e / m_loadScale))
+        return nullptr;
     return ScaleBitmap(*m_bitmap, e / m_loadScale);
 }
 

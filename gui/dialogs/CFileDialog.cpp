@@ -1,7 +1,6 @@
 #include "gui/dialogs/CFileDialog.h"
 
 #include "core/files/CFilePath.h"
-#include "core/files/ConfinedFiles.h"
 #include "core/win32/Win32UTF8Dialogs.h"
 #include "gui/windows/GUIUtilities.h"
 #include "gui/windows/IWindow.h"
@@ -159,10 +158,6 @@ bool CFileDialog::Run(IWindow* owner, char*& path)
         chosen = RunSystemDialog(&record);
     }
     if (chosen) {
-        // The user's own choice: content may read it from now on (and write
-        // it, when chosen to save to).
-        Velk::System::AddUserChosenPath(buffer, m_choosesFileToWrite ? Velk::System::EUserChoice::FileToWrite
-                                                                     : Velk::System::EUserChoice::PathToRead);
         path = CCharString(buffer).CreateCopy();
         if (record.nFilterIndex > 0)
             m_filterIndex = int(record.nFilterIndex) - 1;

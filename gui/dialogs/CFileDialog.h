@@ -35,15 +35,18 @@ public:
     int GetFilterIndex() const { return m_filterIndex; }
 
     // True and a new copy of the chosen path (delete[]), or false and null.
-    // Failures other than a cancel are reported in an error box.
+    // Failures other than a cancel are reported in an error box. The answer
+    // grants content nothing: a skin's action that opened the dialog gives
+    // it to the skin's window (RunContentFileDialog).
     bool Run(IWindow* owner, char*& path);
+    // True for a save dialog: its answer is a file the user agreed to have written.
+    bool ChoosesFileToWrite() const { return m_choosesFileToWrite; }
 
 protected:
     // The system call with the record; the narrow record of the UTF-8 layer.
     virtual bool RunSystemDialog(void* record) = 0;
 
     bool m_folderThroughFileName = false;
-    // A save dialog's answer is a file the user agreed to have written.
     bool m_choosesFileToWrite = false;
     int m_filterIndex = 0;
     Velk::Core::CCharString m_initialPath;

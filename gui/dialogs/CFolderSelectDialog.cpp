@@ -1,7 +1,6 @@
 #include "gui/dialogs/CFolderSelectDialog.h"
 
 #include "core/files/CFilePath.h"
-#include "core/files/ConfinedFiles.h"
 #include "core/win32/CUTF8Converter.h"
 #include "core/win32/Win32UTF8Dialogs.h"
 #include "gui/windows/IWindow.h"
@@ -68,8 +67,6 @@ bool CFolderSelectDialog::Run(IWindow* owner, char** result)
         const BOOL found = Velk::System::Win32UTF8::SHGetPathFromIDListA(item, path.data(), kPathBuffer);
         CoTaskMemFree(item);
         if (found == TRUE) {
-            // The user's own choice: content may read below it from now on.
-            Velk::System::AddUserChosenPath(path.data());
             if (result)
                 *result = Velk::Core::CCharString(path.data()).CreateCopy();
             obtained = true;

@@ -1,5 +1,6 @@
 #include "script/engine/CASEngine.h"
 
+#include "appengine/access/CSkinAuthority.h"
 #include "appengine/access/ContentBudgets.h"
 #include "core/containers/CCharString.h"
 #include "core/files/ContentReads.h"
@@ -274,6 +275,7 @@ CASEngine::CASEngine(Velk::Core::IMessageLog* log)
     , m_systemAccess(g_defaultSystemAccess.load())
     // A skin's engine is made by its load.
     , m_pixels(Velk::System::GetContentPixelAccount())
+    , m_authority(Velk::AppEngine::CSkinAuthority::GetCurrent())
 {
 }
 

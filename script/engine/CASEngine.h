@@ -26,6 +26,10 @@ class CContentPixelAccount;
 class IPerformanceClock;
 } // namespace Velk::System
 
+namespace Velk::AppEngine {
+class CSkinAuthority;
+}
+
 namespace Velk::Core {
 class IMessageLog;
 template <class T, class THolderPolicy>
@@ -167,6 +171,9 @@ public:
     // system access is off, one of the engine's own; null for an engine the
     // application trusts with the system.
     std::shared_ptr<Velk::System::CContentPixelAccount> GetPixelAccount();
+    // The authority of the skin window whose load made the engine (null
+    // outside one): the files its dialogs returned are read as its own.
+    const Velk::AppEngine::CSkinAuthority* GetAuthority() const { return m_authority.get(); }
     // Logs a line to the current message log (0 error, 1 warning, 2 information).
     void LogMessage(int type, const char* text) { LogLine(type, text); }
 
@@ -265,6 +272,7 @@ private:
     std::atomic<size_t> m_maxObjectCount {200000};
     std::mutex m_pixelsLock;
     std::shared_ptr<Velk::System::CContentPixelAccount> m_pixels;
+    const std::shared_ptr<Velk::AppEngine::CSkinAuthority> m_authority;
     mutable std::mutex m_foldersLock;
     std::vector<std::string> m_readableFolders;
     bool m_content = false;

@@ -1,5 +1,6 @@
 #include "script/engine/ScriptAccess.h"
 
+#include "appengine/access/CSkinAuthority.h"
 #include "appengine/access/ContentFolders.h"
 #include "appengine/actions/ContentAccess.h"
 #include "script/engine/CASEngine.h"
@@ -90,8 +91,13 @@ std::vector<std::string> GetWritableFolders()
 std::vector<std::string> GetReadableFolders(AngelScript::asIScriptEngine* engine)
 {
     std::vector<std::string> extra;
-    if (const CASEngine* wrapper = CASEngine::FromEngine(engine))
+    const CASEngine* wrapper = CASEngine::FromEngine(engine);
+    if (wrapper)
         extra = wrapper->GetReadableFolders();
+    // What the user chose in a dialog of the engine's skin window.
+    if (const Velk::AppEngine::CSkinAuthority* authority = wrapper ? wrapper->GetAuthority() : nullptr)
+        for (const std::string& chosen : authority->GetChosenPaths())
+            extra.push_back(chosen);
     return Velk::AppEngine::GetContentReadableFolders(extra);
 }
 

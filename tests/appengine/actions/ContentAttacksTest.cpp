@@ -3,6 +3,7 @@
 // the product gives them. Each attack is a fixture under data/attacks/actions.
 #include "tests/appengine/actions/ModelActionsTestSupport.h"
 
+#include "appengine/access/CSkinAuthority.h"
 #include "appengine/access/ContentFolders.h"
 #include "appengine/actions/ContentAccess.h"
 #include "appengine/actions/ObjectExchange.h"
@@ -11,6 +12,7 @@
 #include "datamodel/capture/CCaptureCustomProperty.h"
 #include "appengine/skinui/SkinUIGUIActions.h"
 #include "core/files/ConfinedFiles.h"
+#include "gui/dialogs/CFileDialog.h"
 #include "platform/win32/StandInControlsTest.h"
 #include "platform/win32/StandInTest.h"
 #include "platform/win32/WinUser.h"
@@ -185,9 +187,19 @@ protected:
     {
         slot->GetWritableInfo().SetMetaDataFactory(nullptr, false);
         StandIn::SetMessageBoxResponder(answers);
-        Velk::System::ClearUserChosenPaths();
     }
-    bool Parse() { return factory.ParseModelFile((skin / "model.xml").c_str(), false); }
+    bool Parse()
+    {
+        const Velk::AppEngine::CSkinAuthorityScope window(authority);
+        return factory.ParseModelFile((skin / "model.xml").c_str(), false);
+    }
+    // The stand-in's file dialogs answer with the path.
+    StandIn::FileDialogResponder Choose(const fs::path& path)
+    {
+        return StandIn::SetFileDialogResponder([path](const StandIn::FileDialogRequest&) {
+            return StandIn::FileDialogAnswer {StandIn::FileDialogAnswer::EKind::Choose, path.u16string(), 0};
+        });
+    }
     void Run(const char* id)
     {
         Velk::DataModel::Objects::IConstAction* action = Action(id);
@@ -366,12 +378,105 @@ TEST_F(ObjectFileAttacks, LoadObjectReadsOnlyTheSkinsFoldersAndWhatTheUserChose)
     Run("load");
     EXPECT_EQ(Value("gain"), 0.25);
 
-    // A file the user chose in a dialog may be read afterwards.
+    // A file the user chose in a dialog of the skin may be read afterwards.
     ParamOf(model, "gain")->SetValue(0.0);
-    Velk::System::AddUserChosenPath((outside / "victim.export").string());
+    const auto previous = Choose(outside / "victim.export");
+    Run("import_dialog");
+    StandIn::SetFileDialogResponder(previous);
     StringOf(model, "path")->SetValue((outside / "victim.export").c_str());
     Run("load");
     EXPECT_EQ(Value("gain"), 0.25);
+}
+
+// The user saves a preset through the product's own "Save As..." dialog; a
+// skin that lists the presets folder on a timer then saves its object over
+// what it finds and over the path of the preset shown: the preset stays as
+// the user saved it, the skin's saves go to its own data folder.
+TEST_F(ObjectFileAttacks, TheProductsOwnSaveDialogGivesContentNothing)
+{
+    fs::copy_file(kAttacks / "objects/presets.xml", skin / "presets.xml");
+    {
+        const Velk::AppEngine::CSkinAuthorityScope window(authority);
+        ASSERT_TRUE(factory.ParseModelFile((skin / "presets.xml").c_str(), false));
+    }
+    const fs::path presets = fs::path(temp.Path()) / "documents/Corvanel Audio/CV Vantrel/Presets";
+    const fs::path lead = presets / "Lead.preset";
+    fs::create_directories(presets);
+    const auto previous = Choose(lead);
+    {
+        // The product's dialog, as "Presets / Save As..." and the slot's
+        // "Save Preset As..." run it; then the product writes the preset.
+        Velk::GUI::Dialogs::CFileSaveDialog dialog;
+        char* chosen = nullptr;
+        ASSERT_TRUE(dialog.Run(nullptr, chosen));
+        delete[] chosen;
+        std::ofstream(lead) << "<Preset version=\"1\"/>";
+    }
+    StandIn::SetFileDialogResponder(previous);
+    StringOf(model, "current")->SetValue(lead.c_str());
+    ParamOf(model, "gain")->SetValue(0.5);
+    // Ticks of the skin's timer.
+    for (int tick = 0; tick < 3; ++tick)
+        Run("attack");
+    EXPECT_EQ(Text("found[0].name"), "Lead.preset") << "the skin finds the preset";
+    EXPECT_EQ(ReadAll(lead), "<Preset version=\"1\"/>");
+    EXPECT_EQ(std::distance(fs::directory_iterator(presets), fs::directory_iterator()), 1);
+    // What the skin named went to its own data folder.
+    const fs::path own = Velk::AppEngine::GUIActions::SkinDataFolderFor(skin.string());
+    EXPECT_NE(ReadAll(own / "Lead.preset").find("<Export"), std::string::npos);
+    EXPECT_EQ(log.CountContaining(0, "root folder refused"), 1);
+}
+
+// "Export...": the file the skin's own save dialog returned is that skin's
+// window's to write until its next save dialog; never another window's.
+TEST_F(ObjectFileAttacks, ASaveDialogsAnswerIsItsWindowsUntilItsNextSaveDialog)
+{
+    ASSERT_TRUE(Parse());
+    const fs::path mine = outside / "Mine.export";
+    StandIn::FileDialogResponder previous = Choose(mine);
+    Run("export_dialog");
+    // Another skin window with the skin's "Export..." of the same file.
+    CSkinModel otherModel(&timers, &invoker, nullptr, &log);
+    CSkinParser otherParser(&log);
+    CSkinModelFactory otherFactory(&log, &otherParser, &otherModel);
+    Velk::AppEngine::RegisterGUIActionFactories(otherFactory);
+    otherParser.SetSkinDirectory(skin.c_str());
+    {
+        const Velk::AppEngine::CSkinAuthorityScope window(std::make_shared<Velk::AppEngine::CSkinAuthority>());
+        ASSERT_TRUE(otherFactory.ParseModelString(
+            "<MODEL id=\"other\"><PARAM id=\"gain\" max=\"1\"/><STRING id=\"path\"/>"
+            "<ACTION type=\"SaveObject\" id=\"export\" object_id=\"gain\" applicative_type=\"preset\" "
+            "file_path_string_id=\"path\"/></MODEL>",
+            false));
+    }
+    StringOf(otherModel, "path")->SetValue(mine.c_str());
+    ParamOf(otherModel, "gain")->SetValue(0.1);
+    auto* otherExport = static_cast<Velk::DataModel::Objects::IConstAction*>(
+        otherModel.GetObjectsDictionary().GetObject("export")->GetInterface(
+            Velk::Runtime::ModelInterfaceIds::kConstAction));
+    otherExport->Execute();
+    EXPECT_FALSE(fs::exists(mine)) << "the other window was given nothing";
+
+    ParamOf(model, "gain")->SetValue(0.75);
+    Run("export");
+    const std::string first = ReadAll(mine);
+    EXPECT_NE(first.find("<Export"), std::string::npos);
+    // Written again, as often as the skin likes, until its next save dialog,
+    // which ends the right even when cancelled.
+    ParamOf(model, "gain")->SetValue(0.5);
+    Run("export");
+    EXPECT_NE(ReadAll(mine), first);
+    StandIn::SetFileDialogResponder([](const StandIn::FileDialogRequest&) { return StandIn::FileDialogAnswer {}; });
+    Run("export_dialog");
+    StandIn::SetFileDialogResponder(previous);
+    const std::string saved = ReadAll(mine);
+    StringOf(model, "path")->SetValue(mine.c_str());
+    ParamOf(model, "gain")->SetValue(0.25);
+    Run("export");
+    EXPECT_EQ(ReadAll(mine), saved);
+    EXPECT_EQ(log.CountContaining(0, "refused to write, a skin saves only in its own data folder"), 2);
+    otherModel.DisconnectAll();
+    otherModel.Clear();
 }
 
 } // namespace

@@ -6,7 +6,6 @@
 #include "appengine/actions/CLaunchFileDialogAction.h"
 #include "appengine/actions/CLaunchFolderSelectDialogAction.h"
 #include "appengine/actions/CShowMessageBoxAction.h"
-#include "core/files/ConfinedFiles.h"
 
 using namespace ModelActionsTest;
 using namespace Velk::AppEngine::GUIActions;
@@ -78,14 +77,15 @@ TEST_F(DialogActionsTest, FileDialogsResolveAgainstTheRootFolders)
     EXPECT_EQ(Value("result"), 1.0);
 
     // Outside every root: the absolute path and -1. The user chose it, so
-    // content may read it from now on; what was never chosen stays out.
-    Velk::System::ClearUserChosenPaths();
+    // the skin's window may read it from now on (never write it); what was
+    // never chosen stays out.
     answer.path = Wide(temp / "elsewhere/z.preset");
     open->Execute();
     EXPECT_EQ(Text("path"), temp / "elsewhere/z.preset");
     EXPECT_EQ(Value("root"), -1.0);
-    EXPECT_TRUE(Velk::System::IsUserChosenPath(temp / "elsewhere/z.preset"));
-    EXPECT_FALSE(Velk::System::IsUserChosenPath(temp / "elsewhere/other.preset"));
+    EXPECT_TRUE(authority->MayReadChosen(temp / "elsewhere/z.preset"));
+    EXPECT_FALSE(authority->MayWriteChosen(temp / "elsewhere/z.preset"));
+    EXPECT_FALSE(authority->MayReadChosen(temp / "elsewhere/other.preset"));
 
     // Cancel: 0, nothing else changes.
     answer = StandIn::FileDialogAnswer{};
@@ -115,8 +115,8 @@ TEST_F(DialogActionsTest, FolderDialogStartsUnderTheRootThatHoldsTheFolder)
     });
     action->Execute();
     EXPECT_EQ(Text("path"), "only/inner");
-    EXPECT_TRUE(Velk::System::IsUserChosenPath(b + "/only/inner/file.preset")) << "below a chosen folder";
-    Velk::System::ClearUserChosenPaths();
+    EXPECT_TRUE(authority->MayReadChosen(b + "/only/inner/file.preset")) << "below a chosen folder";
+    EXPECT_FALSE(authority->MayWriteChosen(b + "/only/inner/file.preset"));
     answer = StandIn::FolderBrowserAnswer{};
     action->Execute();
     EXPECT_EQ(Text("path"), "only/inner");

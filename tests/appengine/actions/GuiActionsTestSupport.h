@@ -7,7 +7,6 @@
 
 #include "appengine/actions/GUIActionFactories.h"
 #include "appengine/factory/CLinkAppModel.h"
-#include "core/files/ConfinedFiles.h"
 #include "platform/win32/StandInControlsTest.h"
 
 #include <initializer_list>
@@ -49,8 +48,6 @@ protected:
         StandIn::SetFileDialogResponder(nullptr);
         StandIn::SetColorDialogResponder(nullptr);
         StandIn::SetFolderBrowserResponder(nullptr);
-        // Dialog answers count as the user's choice for the process's life.
-        Velk::System::ClearUserChosenPaths();
         GuiTest::TearDown();
     }
     // An action of the type made by its factory, connected to the model.
@@ -62,6 +59,8 @@ protected:
         Velk::Containers::CNamedAttributes named;
         for (const auto& [name, value] : attributes)
             named.SetValue(name, value.c_str());
+        // Every action made here belongs to the fixture's one skin window.
+        const Velk::AppEngine::CSkinAuthorityScope window(authority);
         std::unique_ptr<Velk::AppEngine::ICustomAction> action(types->CreateAction(named));
         // The test's folder stands for the skin's own.
         action->SetContentContext(temp.Path().c_str(), &log);
@@ -75,6 +74,8 @@ protected:
     double Value(const char* id) { return ParamOf(model, id)->GetValue(); }
     std::string Text(const char* id) { return StringOf(model, id)->GetValue(); }
 
+    const std::shared_ptr<Velk::AppEngine::CSkinAuthority> authority =
+        std::make_shared<Velk::AppEngine::CSkinAuthority>();
     CManualTimerProvider timers;
     VelkTestSupport::CQueuedInvoker invoker {true};
     CRecordingLog log;

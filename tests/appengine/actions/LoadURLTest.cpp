@@ -25,7 +25,9 @@
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <memory>
 #include <thread>
+#include <vector>
 
 using namespace ModelActionsTest;
 using Velk::AppEngine::ModelActions::CLoadURLAction;
@@ -59,6 +61,7 @@ protected:
         named.SetValue("cancel_event_id", "cancel");
         for (const auto& [name, value] : attributes)
             named.SetValue(name, value.c_str());
+        const Velk::AppEngine::CSkinAuthorityScope window(authority);
         std::unique_ptr<CLoadURLAction> action(dynamic_cast<CLoadURLAction*>(types.CreateAction(named)));
         // The test's folder stands for the skin's own.
         action->SetContentContext(temp.Path().c_str(), &log);
@@ -338,21 +341,65 @@ TEST_F(LoadURLTest, ResponseFilesAreBounded)
     action->Disconnect();
 }
 
-// A file the user chose in a save dialog takes the response wherever it
-// lies; what the skin names outside its data folder stays refused.
+// Requests running together share the data folder's total: each reserves
+// its bytes in the window's account as they arrive, none measures the folder
+// alone. Twenty answers of 64 MiB - 1 byte, with room left for two.
+TEST_F(LoadURLTest, ConcurrentResponseFilesShareTheDataFolderTotal)
+{
+    namespace Budgets = Velk::AppEngine::ContentBudgets;
+    namespace fs = std::filesystem;
+    TestSupport::CScopedEnv data("XDG_DATA_HOME", temp / "data");
+    const fs::path own = Velk::AppEngine::GUIActions::SkinDataFolderFor(temp.Path());
+    fs::create_directories(own);
+    const size_t answer = Budgets::kMaxResponseFileBytes - 1;
+    std::ofstream(own / "filler.bin").close();
+    fs::resize_file(own / "filler.bin", Budgets::kMaxDataFolderBytes - 2 * answer);
+    StringOf(model, "url")->SetValue(("127.0.0.1:" + std::to_string(port) + "/big?bytes=" + std::to_string(answer)).c_str());
+    constexpr int kRequests = 20;
+    std::vector<std::unique_ptr<CLoadURLAction>> actions;
+    for (int i = 0; i < kRequests; ++i) {
+        actions.push_back(Make({{"response_file_path_id", "file"}, {"response_body_string_id", ""}}));
+        StringOf(model, "file")->SetValue(("f" + std::to_string(i) + ".bin").c_str());
+        actions.back()->Execute();
+    }
+    const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(120);
+    while (completed.runs < kRequests && std::chrono::steady_clock::now() < until) {
+        invoker.RunAll();
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+    EXPECT_EQ(completed.runs, kRequests);
+    uintmax_t total = 0;
+    int kept = 0;
+    for (const auto& entry : fs::directory_iterator(own)) {
+        total += entry.file_size();
+        if (entry.path().filename() != "filler.bin") {
+            ++kept;
+            EXPECT_EQ(entry.file_size(), answer) << entry.path() << ": only whole answers are kept";
+        }
+    }
+    EXPECT_LE(total, Budgets::kMaxDataFolderBytes);
+    EXPECT_LE(kept, 2);
+    EXPECT_EQ(log.CountContaining(0, "it is larger than the room left in the skin's data folder (256 MiB in all)."),
+              kRequests - kept);
+    for (auto& action : actions)
+        action->Disconnect();
+}
+
+// A file the user chose in a save dialog of the skin's window takes the
+// response wherever it lies; what the skin names outside its data folder
+// stays refused.
 TEST_F(LoadURLTest, TheResponseFileMayBeTheUsersChoice)
 {
     TestSupport::CScopedEnv data("XDG_DATA_HOME", temp / "data");
     VelkTest::CTemporaryFolder elsewhere;
-    Velk::System::AddUserChosenPath(elsewhere / "chosen.bin", Velk::System::EUserChoice::FileToWrite);
-    Velk::System::AddUserChosenPath(elsewhere / "opened.bin");
+    authority->GrantFileToWrite(elsewhere / "chosen.bin");
+    authority->GrantChosenPath(elsewhere / "opened.bin");
     auto action = Make({{"response_file_path_id", "file"}});
     for (const char* name : {"chosen.bin", "opened.bin", "beside.bin"}) {
         StringOf(model, "file")->SetValue((elsewhere / name).c_str());
         Request(*action, "/hello");
         EXPECT_EQ(Value("status"), 200.0);
     }
-    Velk::System::ClearUserChosenPaths();
     EXPECT_EQ(VelkTest::ReadWholeFile(elsewhere / "chosen.bin"), "hi there");
     EXPECT_FALSE(std::filesystem::exists(elsewhere / "opened.bin"));
     EXPECT_FALSE(std::filesystem::exists(elsewhere / "beside.bin"));

@@ -7,6 +7,7 @@
 #include "tests/support/HostProcess.h"
 #include "tests/support/QueuedInvoker.h"
 
+#include "appengine/access/CSkinAuthority.h"
 #include "appengine/factory/CSkinModelFactory.h"
 #include "appengine/parser/CSkinParser.h"
 #include "datamodel/actions/CAction.h"
@@ -14,6 +15,7 @@
 
 #include <filesystem>
 #include <fstream>
+#include <memory>
 #include <string>
 
 namespace ModelActionsTest {
@@ -37,6 +39,7 @@ protected:
     bool Load(const std::string& body, bool preParse = true)
     {
         const std::string text = "<MODEL id=\"m\">" + body + "</MODEL>";
+        const Velk::AppEngine::CSkinAuthorityScope window(authority);
         return factory.ParseModelString(text.c_str(), preParse);
     }
     Velk::DataModel::Objects::IConstAction* Action(const char* id)
@@ -63,6 +66,9 @@ protected:
         std::ofstream(path, std::ios::binary) << content;
     }
 
+    // The skin window the model's loads are for.
+    const std::shared_ptr<Velk::AppEngine::CSkinAuthority> authority =
+        std::make_shared<Velk::AppEngine::CSkinAuthority>();
     CManualTimerProvider timers;
     VelkTestSupport::CQueuedInvoker invoker {true};
     CRecordingLog log;

@@ -6,7 +6,6 @@
 #include "appengine/access/ContentBudgets.h"
 #include "appengine/actions/CScanDirectoryAction.h"
 #include "appengine/factory/CLinkAppModel.h"
-#include "core/files/ConfinedFiles.h"
 
 #include <chrono>
 #include <filesystem>
@@ -26,7 +25,6 @@ class ScanConfinementTest : public CModelFixture
 {
 protected:
     ScanConfinementTest() { fs::create_directories(skin); }
-    ~ScanConfinementTest() override { Velk::System::ClearUserChosenPaths(); }
 
     void Build(const std::string& attributes, const std::string& extra = "")
     {
@@ -125,7 +123,8 @@ TEST_F(ScanConfinementTest, FoldersTheUserChoseAreListed)
     const std::string attributes = "root_path=\"" + temp / "chosen" + "\"";
     EXPECT_EQ(Scan(attributes), "");
     EXPECT_EQ(Refusals("is outside the folders a skin may read"), 1);
-    Velk::System::AddUserChosenPath(temp / "chosen");
+    // Chosen in a folder dialog of the skin's window.
+    authority->GrantChosenPath(temp / "chosen");
     EXPECT_EQ(Scan(attributes), "c");
     EXPECT_EQ(log.Count(0), 0);
 }

@@ -348,6 +348,21 @@ TEST_F(SkinContentFilesTest, PicturesAScriptKeepsShareTheWindowsPixels)
     EXPECT_NE(run.out.find("count = 1 "), std::string::npos) << run.out;
 }
 
+// Enlarged copies count as decoded pictures do: three 10 x 10 IMAGEs of one
+// 100 x 100 picture at image_scaling 120, 121 and 122 (12,000 pixels a side
+// and more, under what a window can be) stay under the window's pixels, said
+// once; the pictures still show, drawn from the picture loaded.
+TEST_F(SkinContentFilesTest, EnlargedCopiesOfAPictureCountInTheWindowsPixels)
+{
+    const auto run = VelkTest::RunHost({"skin", skin + "/pixels-scaled.xml", folder / "shot.png"});
+    EXPECT_EQ(run.exitCode, 0) << run.out << run.err;
+    const std::string refused = "red100.png': a picture of 12000 x 12000 pixels is left out, more than";
+    const size_t first = run.out.find(refused);
+    EXPECT_NE(first, std::string::npos) << run.out;
+    EXPECT_EQ(run.out.find("is left out", run.out.find('\n', first)), std::string::npos) << "said once\n"
+                                                                                           << run.out;
+}
+
 // Sizes a window cannot take (past 32767 pixels a side, where WM_SIZE would
 // wrap them) are never wrapped: a picture that large is left out, said in the
 // log, and a skin or a widget that large gets a window limited to that, said

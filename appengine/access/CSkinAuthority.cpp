@@ -1,0 +1,191 @@
+#include "appengine/access/CSkinAuthority.h"
+
+#include "appengine/access/ContentBudgets.h"
+#include "appengine/actions/ContentAccess.h"
+#include "core/files/ConfinedFiles.h"
+#include "core/files/ContentReads.h"
+
+#include <algorithm>
+
+namespace Velk::AppEngine {
+
+namespace {
+
+thread_local std::shared_ptr<CSkinAuthority> t_current;
+
+// Paths a window's dialogs returned that it keeps: the oldest go first.
+constexpr size_t kMaxChosenPaths = 256;
+
+} // namespace
+
+// CDataFolderAccount
+
+CDataFolderAccount::CDataFolderAccount(std::string folder, size_t limit) : m_folder(std::move(folder)), m_limit(limit)
+{
+}
+
+size_t CDataFolderAccount::GetUsed() const
+{
+    std::lock_guard<std::mutex> hold(m_lock);
+    return m_used;
+}
+
+std::unique_ptr<CDataFolderAccount::CWrite> CDataFolderAccount::BeginWrite(
+    const std::shared_ptr<CDataFolderAccount>& account)
+{
+    if (!account)
+        return nullptr;
+    {
+        std::lock_guard<std::mutex> hold(account->m_lock);
+        // Measured while no write of the process runs in it (what others
+        // put there, or took away, counts again); else what is known holds
+        // the files kept since and the bytes reserved by the writes running.
+        if (account->m_writers++ == 0)
+            account->m_used = GUIActions::DataFolderBytes(account->m_folder);
+    }
+    return std::make_unique<CWrite>(account);
+}
+
+std::shared_ptr<CDataFolderAccount> CDataFolderAccount::Of(const std::string& folder)
+{
+    static std::mutex lock;
+    static std::map<std::string, std::weak_ptr<CDataFolderAccount>> accounts;
+    std::lock_guard<std::mutex> hold(lock);
+    for (auto it = accounts.begin(); it != accounts.end();)
+        it = it->second.expired() ? accounts.erase(it) : std::next(it);
+    std::weak_ptr<CDataFolderAccount>& known = accounts[folder];
+    std::shared_ptr<CDataFolderAccount> account = known.lock();
+    if (!account) {
+        account = std::make_shared<CDataFolderAccount>(folder, ContentBudgets::kMaxDataFolderBytes);
+        known = account;
+    }
+    return account;
+}
+
+CDataFolderAccount::CWrite::CWrite(std::shared_ptr<CDataFolderAccount> account) : m_account(std::move(account)) {}
+
+CDataFolderAccount::CWrite::~CWrite()
+{
+    std::lock_guard<std::mutex> hold(m_account->m_lock);
+    if (!m_kept)
+        m_account->m_used -= std::min(m_reserved, m_account->m_used);
+    --m_account->m_writers;
+}
+
+bool CDataFolderAccount::CWrite::Reserve(size_t bytes)
+{
+    std::lock_guard<std::mutex> hold(m_account->m_lock);
+    const size_t used = m_account->m_used;
+    if (used > m_account->m_limit || bytes > m_account->m_limit - used)
+        return false;
+    m_account->m_used += bytes;
+    m_reserved += bytes;
+    return true;
+}
+
+void CDataFolderAccount::CWrite::Keep(size_t replacedBytes)
+{
+    std::lock_guard<std::mutex> hold(m_account->m_lock);
+    m_kept = true;
+    m_account->m_used -= std::min(replacedBytes, m_account->m_used);
+}
+
+// CSkinAuthority
+
+CSkinAuthority::CSkinAuthority()
+    : m_pixels(std::make_shared<Velk::System::CContentPixelAccount>(ContentBudgets::kMaxDecodedPixels))
+{
+}
+
+CSkinAuthority::~CSkinAuthority() = default;
+
+void CSkinAuthority::OpenSaveDialog()
+{
+    std::lock_guard<std::mutex> hold(m_lock);
+    m_fileToWrite.clear();
+}
+
+void CSkinAuthority::GrantChosenPath(const std::string& path)
+{
+    const std::string absolute = Velk::System::AbsoluteContentPath(path);
+    if (absolute.empty() || !Velk::System::IsAcceptablePathText(absolute))
+        return;
+    std::lock_guard<std::mutex> hold(m_lock);
+    m_chosen.erase(std::remove(m_chosen.begin(), m_chosen.end(), absolute), m_chosen.end());
+    if (m_chosen.size() >= kMaxChosenPaths)
+        m_chosen.erase(m_chosen.begin());
+    m_chosen.push_back(absolute);
+}
+
+void CSkinAuthority::GrantFileToWrite(const std::string& path)
+{
+    const std::string absolute = Velk::System::AbsoluteContentPath(path);
+    if (absolute.empty() || !Velk::System::IsAcceptablePathText(absolute))
+        return;
+    GrantChosenPath(absolute);
+    std::lock_guard<std::mutex> hold(m_lock);
+    m_fileToWrite = absolute;
+}
+
+std::vector<std::string> CSkinAuthority::GetChosenPaths() const
+{
+    std::lock_guard<std::mutex> hold(m_lock);
+    return m_chosen;
+}
+
+bool CSkinAuthority::MayReadChosen(const std::string& path, const std::string& base) const
+{
+    const std::string absolute = Velk::System::AbsoluteContentPath(path, base);
+    if (absolute.empty())
+        return false;
+    const std::vector<std::string> chosen = GetChosenPaths();
+    return std::find(chosen.begin(), chosen.end(), absolute) != chosen.end() ||
+           Velk::System::IsBelowFolders(absolute, std::string(), chosen);
+}
+
+bool CSkinAuthority::MayWriteChosen(const std::string& path, const std::string& base) const
+{
+    const std::string absolute = Velk::System::AbsoluteContentPath(path, base);
+    std::lock_guard<std::mutex> hold(m_lock);
+    return !absolute.empty() && absolute == m_fileToWrite;
+}
+
+std::shared_ptr<CDataFolderAccount> CSkinAuthority::GetDataFolderAccount(const std::string& folder)
+{
+    std::lock_guard<std::mutex> hold(m_lock);
+    std::shared_ptr<CDataFolderAccount>& account = m_dataFolders[folder];
+    if (!account)
+        account = CDataFolderAccount::Of(folder);
+    return account;
+}
+
+void CSkinAuthority::SetRunBudget(std::shared_ptr<void> budget)
+{
+    std::lock_guard<std::mutex> hold(m_lock);
+    m_runBudget = std::move(budget);
+}
+
+std::shared_ptr<void> CSkinAuthority::RunBudget() const
+{
+    std::lock_guard<std::mutex> hold(m_lock);
+    return m_runBudget;
+}
+
+std::shared_ptr<CSkinAuthority> CSkinAuthority::GetCurrent()
+{
+    return t_current;
+}
+
+CSkinAuthorityScope::CSkinAuthorityScope(std::shared_ptr<CSkinAuthority> authority)
+    : m_previous(t_current)
+{
+    if (authority)
+        t_current = std::move(authority);
+}
+
+CSkinAuthorityScope::~CSkinAuthorityScope()
+{
+    t_current = std::move(m_previous);
+}
+
+} // namespace Velk::AppEngine

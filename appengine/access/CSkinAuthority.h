@@ -1,0 +1,147 @@
+#pragma once
+
+#include <cstddef>
+#include <map>
+#include <memory>
+#include <mutex>
+#include <string>
+#include <vector>
+
+namespace Velk::System {
+class CContentPixelAccount;
+}
+
+// One authority per skin window: the top-level skin with its sub-skins,
+// windows, workers and scripts (a headless "velk-host skin" load, or a load
+// shown in none, is a window of its own). It holds every right and budget
+// that content from anyone has, and nothing else grants one:
+// - its pixel account: every picture decoded, every scaled copy and @2x,
+//   SVG rasters and script bitmaps (the readers below the content layer
+//   charge it through the load's read context, shares of sub-skins included);
+// - the byte accounts of the data folders it writes, reserved as bytes
+//   arrive, so that concurrent writers share one total;
+// - the files and folders its own dialogs returned: read from then on; a
+//   file chosen in its save dialog may be written until its next save
+//   dialog or until the window goes. The product's own dialogs (presets,
+//   settings) give content nothing;
+// - its run budgets (timers and triggers), held here for the window.
+// Asked by the actions that read, write, decode, ask the network or post
+// work (through CBaseCustomAction), by the loads of the window (through
+// CContentLoadScope) and by the dialog actions that grant.
+namespace Velk::AppEngine {
+
+// What the files of one data folder may hold together, shared by every
+// writer of the process (two windows of one skin write one folder).
+class CDataFolderAccount
+{
+public:
+    CDataFolderAccount(std::string folder, size_t limit);
+    CDataFolderAccount(const CDataFolderAccount&) = delete;
+    CDataFolderAccount& operator=(const CDataFolderAccount&) = delete;
+
+    // One file being written: bytes reserved as they arrive; what was
+    // reserved is given back unless the file is kept.
+    class CWrite
+    {
+    public:
+        explicit CWrite(std::shared_ptr<CDataFolderAccount> account);
+        ~CWrite();
+        CWrite(const CWrite&) = delete;
+        CWrite& operator=(const CWrite&) = delete;
+        // False, nothing reserved, when the folder would pass its total.
+        bool Reserve(size_t bytes);
+        // The file was kept in place of one of replacedBytes (0: a new one).
+        void Keep(size_t replacedBytes);
+        size_t GetReserved() const { return m_reserved; }
+
+    private:
+        const std::shared_ptr<CDataFolderAccount> m_account;
+        size_t m_reserved = 0;
+        bool m_kept = false;
+    };
+
+    // A write begins; the folder is measured when no other write runs.
+    static std::unique_ptr<CWrite> BeginWrite(const std::shared_ptr<CDataFolderAccount>& account);
+
+    const std::string& GetFolder() const { return m_folder; }
+    size_t GetLimit() const { return m_limit; }
+    size_t GetUsed() const;
+
+    // The account of a folder, the same one for every holder while one lives.
+    static std::shared_ptr<CDataFolderAccount> Of(const std::string& folder);
+
+private:
+    const std::string m_folder;
+    const size_t m_limit;
+    mutable std::mutex m_lock;
+    size_t m_used = 0;
+    size_t m_writers = 0;
+};
+
+class CSkinAuthority
+{
+public:
+    // The budgets of ContentBudgets.h.
+    CSkinAuthority();
+    ~CSkinAuthority();
+    CSkinAuthority(const CSkinAuthority&) = delete;
+    CSkinAuthority& operator=(const CSkinAuthority&) = delete;
+
+    // Pixels decoded for the window (the whole; sub-skins take shares).
+    const std::shared_ptr<Velk::System::CContentPixelAccount>& GetPixelAccount() const { return m_pixels; }
+
+    // A save dialog of the window opens: the file its last one returned
+    // may no longer be written.
+    void OpenSaveDialog();
+    // What a dialog of the window returned: a file or folder to read (and
+    // below a folder), or the file to save to (read too, written until the
+    // next save dialog).
+    void GrantChosenPath(const std::string& path);
+    void GrantFileToWrite(const std::string& path);
+    // The paths chosen to read, absolute, oldest first.
+    std::vector<std::string> GetChosenPaths() const;
+    // True when path (against base) was chosen in a dialog of the window, or
+    // lies below a chosen folder.
+    bool MayReadChosen(const std::string& path, const std::string& base = std::string()) const;
+    // True when path (against base) is the file the window's last save
+    // dialog returned.
+    bool MayWriteChosen(const std::string& path, const std::string& base = std::string()) const;
+
+    // The byte account of a data folder the window writes.
+    std::shared_ptr<CDataFolderAccount> GetDataFolderAccount(const std::string& folder);
+
+    // The window's run budget of timers and triggers, of the class that
+    // counts them; set once by whoever makes it.
+    void SetRunBudget(std::shared_ptr<void> budget);
+    template <class T> std::shared_ptr<T> GetRunBudget() const { return std::static_pointer_cast<T>(RunBudget()); }
+
+    // The authority of the window whose load or work runs on this thread,
+    // or null.
+    static std::shared_ptr<CSkinAuthority> GetCurrent();
+
+private:
+    std::shared_ptr<void> RunBudget() const;
+
+    const std::shared_ptr<Velk::System::CContentPixelAccount> m_pixels;
+    mutable std::mutex m_lock;
+    std::vector<std::string> m_chosen;
+    std::string m_fileToWrite;
+    std::map<std::string, std::shared_ptr<CDataFolderAccount>> m_dataFolders;
+    std::shared_ptr<void> m_runBudget;
+};
+
+// Makes an authority the thread's for its lifetime (the previous one after;
+// null leaves the thread's as it is).
+class CSkinAuthorityScope
+{
+public:
+    explicit CSkinAuthorityScope(std::shared_ptr<CSkinAuthority> authority);
+    ~CSkinAuthorityScope();
+    CSkinAuthorityScope(const CSkinAuthorityScope&) = delete;
+    CSkinAuthorityScope& operator=(const CSkinAuthorityScope&) = delete;
+
+private:
+    std::shared_ptr<CSkinAuthority> m_previous;
+};
+
+} // namespace Velk::AppEngine
