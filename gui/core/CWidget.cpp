@@ -392,6 +392,11 @@ void CWidget::HandleKeyDown(INativeEvent& event)
     } else {
         handled = m_keyDown.Accepts(key);
     }
+    // The system keys nobody here wants (Alt+F4) have their default.
+    if (event.GetMessage() == WM_SYSKEYDOWN && !handled && m_window) {
+        CallDefaultWindowProc(event);
+        return;
+    }
     const HWND parent = GetParent(m_window);
     if (event.GetMessage() != WM_KEYDOWN || handled || !parent)
         return;

@@ -210,6 +210,7 @@ void Open(HWND window, CComboState* s)
         return;
     s->open = true;
     s->selectionAtOpen = s->selection;
+    s->hot = s->selection;
     if (IsWindowVisible(window))
         ShowList(window, *s);
     InvalidateRect(window, nullptr, TRUE);
@@ -257,6 +258,14 @@ void Step(HWND window, CComboState& s, int delta)
         NotifyParent(window, CBN_SELCHANGE);
 }
 
+// The open list's mark moves a row a notch, the list scrolling with it.
+void Wheel(HWND window, CComboState& s, WPARAM wParam)
+{
+    const int delta = short(HIWORD(wParam));
+    const int notches = delta / WHEEL_DELTA;
+    Step(window, s, notches ? -notches : (delta > 0 ? -1 : delta < 0 ? 1 : 0));
+}
+
 void KeyDown(HWND window, CComboState& s, WPARAM key)
 {
     const bool alt = GetKeyState(VK_MENU) < 0;
@@ -283,7 +292,12 @@ void KeyDown(HWND window, CComboState& s, WPARAM key)
         else
             Open(window, &s);
         break;
-    case VK_RETURN: Close(window, s, true); break;
+    case VK_RETURN:
+        // The row the mouse or the keys marked last.
+        if (s.open && s.hot >= 0 && s.hot < int(s.items.size()))
+            s.selection = s.hot;
+        Close(window, s, true);
+        break;
     case VK_ESCAPE: Cancel(window, s); break;
     default: break;
     }
@@ -478,18 +492,19 @@ LRESULT ComboBoxWindowProc(HWND window, UINT message, WPARAM wParam, LPARAM lPar
         else
             Open(window, s);
         return 0;
-    case WM_MOUSEWHEEL: {
-        // The open list's mark moves a row a notch; a closed box passes it on.
+    case WM_MOUSEWHEEL:
+        // A closed box passes the wheel on.
         if (!s->open)
             return DefWindowProcW(window, message, wParam, lParam);
-        const int delta = short(HIWORD(wParam));
-        const int notches = delta / WHEEL_DELTA;
-        Step(window, *s, notches ? -notches : (delta > 0 ? -1 : delta < 0 ? 1 : 0));
+        Wheel(window, *s, wParam);
         return 0;
-    }
     case WM_DESTROY: HideList(*s); return 0;
-    case WM_KEYDOWN:
-    case WM_SYSKEYDOWN: KeyDown(window, *s, wParam); return 0;
+    case WM_SYSKEYDOWN:
+        if (wParam == VK_F1 + 3) // Alt+F4 closes the window, not the list
+            return DefWindowProcW(window, message, wParam, lParam);
+        KeyDown(window, *s, wParam);
+        return 0;
+    case WM_KEYDOWN: KeyDown(window, *s, wParam); return 0;
     case WM_CHAR: return 0;
     case WM_SETTEXT: return CB_ERR; // a drop-down list has no text of its own
     case WM_ENABLE: InvalidateRect(window, nullptr, TRUE); return 0;
@@ -529,6 +544,10 @@ LRESULT ComboListWindowProc(HWND list, UINT message, WPARAM wParam, LPARAM lPara
             s->selection = at;
             Close(combo, *s, true);
         }
+        return 0;
+    case WM_MOUSEWHEEL:
+        // The list holds the mouse, so the wheel comes here first.
+        Wheel(combo, *s, wParam);
         return 0;
     case WM_CAPTURECHANGED:
         // Another window took the mouse: the list goes as Escape closes it.

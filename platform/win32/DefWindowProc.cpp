@@ -206,6 +206,13 @@ LRESULT DefWindowProcW(HWND window, UINT message, WPARAM wParam, LPARAM lParam)
         return 0;
     }
     case WM_CLOSE: DestroyWindow(window); return 0;
+    case WM_SYSKEYDOWN:
+        // Alt+F4 closes the top-level window, whichever of its windows has
+        // the focus.
+        if (wParam == WPARAM(VK_F1 + 3) && !(lParam & (LPARAM(1) << 30)))
+            if (const HWND top = GetAncestor(window, GA_ROOT))
+                PostMessageW(top, WM_SYSCOMMAND, SC_CLOSE, 0);
+        return 0;
     case WM_SYSCOMMAND:
         if ((wParam & 0xFFF0) == SC_CLOSE)
             Send(window, WM_CLOSE);

@@ -807,15 +807,24 @@ HWND GetActiveWindow()
 HWND SetActiveWindow(HWND window)
 {
     const HWND previous = GetActiveWindow();
+    bool takesFocus = false;
     if (window) {
         Lock lock(TableLock());
         CWindowObject* w = FindWindowObject(window);
         if (!w || w->thread != GetCurrentThreadId())
             return nullptr;
-        t_active = TopLevelOf(*w)->handle;
+        const CWindowObject* top = TopLevelOf(*w);
+        t_active = top->handle;
+        takesFocus = !(top->exStyle & WS_EX_NOACTIVATE);
     } else {
         t_active = nullptr;
     }
+    // The focus belongs to the active window: left in another top-level
+    // window, it goes to the one activated (as WM_ACTIVATE's default gives
+    // it), so that its keys (Escape, Alt+F4) reach it.
+    const HWND focus = GetFocus();
+    if (takesFocus && t_active != previous && focus && GetAncestor(focus, GA_ROOT) != t_active)
+        SetFocus(t_active);
     return previous;
 }
 

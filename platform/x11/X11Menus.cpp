@@ -190,8 +190,9 @@ bool Open(CLevel& level, HWND owner, const CPlacement& placement)
     MONITORINFO monitor{sizeof(MONITORINFO), {}, {}, 0};
     GetMonitorInfoW(MonitorFromPoint(placement.at, MONITOR_DEFAULTTONEAREST), &monitor);
     const POINT at = Place(placement, size, monitor.rcWork);
-    level.window = CreateWindowExW(WS_EX_TOPMOST | WS_EX_TOOLWINDOW, kClassName, u"", WS_POPUP | WS_BORDER, at.x, at.y,
-                                   size.cx, size.cy, owner, nullptr, nullptr, nullptr);
+    // A menu never takes the activation, nor the focus with it.
+    level.window = CreateWindowExW(WS_EX_TOPMOST | WS_EX_TOOLWINDOW | WS_EX_NOACTIVATE, kClassName, u"",
+                                   WS_POPUP | WS_BORDER, at.x, at.y, size.cx, size.cy, owner, nullptr, nullptr, nullptr);
     if (!level.window)
         return false;
     SetWindowLongPtrW(level.window, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(&level));

@@ -97,6 +97,8 @@ struct CShown
     std::u16string title;
     int exposures = 0;
     int configures = 0; // our own configure requests whose notify is still to come
+    bool painted = false;     // its pixels were put on its X window
+    bool readyMarked = false; // it carries _VELK_READY
     std::map<HWND, CForeignChild> foreign;
 };
 
@@ -161,6 +163,7 @@ enum EAtom {
     VELK_SELECTION,
     RESOURCE_MANAGER_ATOM,
     INCR_ATOM,
+    VELK_READY_ATOM,
     kAtomCount
 };
 
@@ -184,6 +187,7 @@ constexpr const char* kAtomNames[kAtomCount] = {
     "VELK_SELECTION",
     "RESOURCE_MANAGER",
     "INCR",
+    "_VELK_READY",
 };
 
 std::string ToUtf8(const std::u16string& text)
@@ -278,6 +282,7 @@ public:
     void OverlayForeign(HWND top, const RECT& storeArea, uint32_t* pixels, BYTE alpha);
 
     void SyncThread();
+    void PublishReady();
     uint32_t WindowOf(HWND hwnd);
     int ExposuresOf(HWND hwnd);
     uint32_t ForeignWindowOf(HWND host);
@@ -308,6 +313,7 @@ private:
     void CreateXWindow(CShown& shown, const CTreeWindow& w);
     void SetTitle(xcb_window_t xid, const std::u16string& title);
     void CopyClient(HWND hwnd, RECT clientArea);
+    void MarkReady(CShown& shown);
     void PutPixels(xcb_window_t xid, int x, int y, int width, int height, const uint32_t* pixels);
     bool EnsureShm(size_t bytes);
     void DropShm();
@@ -331,6 +337,7 @@ private:
     std::map<DWORD, std::deque<EventPtr>> m_pending;
     std::thread m_reader;
     std::atomic<bool> m_stopping{false};
+    bool m_ready = false; // the program takes the user's input (PublishReady); under m_mutex
 
     std::mutex m_pixelMutex; // the shared segment and the server's use of it
     xcb_shm_seg_t m_seg = 0;
@@ -1168,8 +1175,11 @@ void CPresenter::HandleOnOwner(const xcb_generic_event_t* e)
         break;
     case XCB_FOCUS_IN: {
         const auto* f = reinterpret_cast<const xcb_focus_in_event_t*>(e);
+        // A window that never activates (an open list, a menu) leaves the
+        // active window and its focus as they are.
+        const bool activates = !(GetWindowLongW(hwnd, GWL_EXSTYLE) & WS_EX_NOACTIVATE);
         if (f->mode == XCB_NOTIFY_MODE_NORMAL || f->mode == XCB_NOTIFY_MODE_WHILE_GRABBED)
-            if (GetActiveWindow() != hwnd && IsWindowEnabled(hwnd))
+            if (activates && GetActiveWindow() != hwnd && IsWindowEnabled(hwnd))
                 SetForegroundWindow(hwnd);
         break;
     }
@@ -1425,6 +1435,38 @@ void CPresenter::CopyClient(HWND hwnd, RECT area)
         }
     }
     PutPixels(xid, area.left, area.top, width, height, pixels.data());
+    std::lock_guard<std::mutex> guard(m_mutex);
+    auto it = m_windows.find(hwnd);
+    if (it != m_windows.end() && it->second.xid == xid) {
+        it->second.painted = true;
+        MarkReady(it->second);
+    }
+}
+
+// A window the program takes the user's input in, whose pixels reached the
+// display, says so with _VELK_READY (1): a program or test driving it waits
+// for that before its first click or key. Under m_mutex.
+void CPresenter::MarkReady(CShown& shown)
+{
+    if (!m_ready || !shown.painted || shown.readyMarked || !shown.mapped)
+        return;
+    const uint32_t one = 1;
+    xcb_change_property(m_conn, XCB_PROP_MODE_REPLACE, shown.xid, m_atoms[VELK_READY_ATOM], XCB_ATOM_CARDINAL, 32, 1,
+                        &one);
+    shown.readyMarked = true;
+}
+
+void CPresenter::PublishReady()
+{
+    if (!m_conn || lost.load())
+        return;
+    {
+        std::lock_guard<std::mutex> guard(m_mutex);
+        m_ready = true;
+        for (auto& [hwnd, shown] : m_windows)
+            MarkReady(shown);
+    }
+    xcb_flush(m_conn);
 }
 
 bool CPresenter::EnsureShm(size_t bytes)
@@ -1739,6 +1781,12 @@ void Sync()
 {
     if (CPresenter* p = g_active.load())
         p->SyncThread();
+}
+
+void PublishReady()
+{
+    if (CPresenter* p = g_active.load())
+        p->PublishReady();
 }
 
 uint32_t WindowOf(HWND window)

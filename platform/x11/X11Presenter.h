@@ -28,6 +28,11 @@ std::string LostReason();
 // whenever they look for messages) and waits until the server has done it.
 void Sync();
 
+// The program takes the user's input from now on (its live loop runs): each
+// shown window, once its pixels reached the display, carries the property
+// _VELK_READY (CARDINAL 1), for whoever drives it to wait for before the
+// first click or key.
+void PublishReady();
 // The X window that shows a stand-in top-level window (0: none).
 uint32_t WindowOf(HWND window);
 // Marks a stand-in child window (of the calling thread) as the host of a

@@ -19,6 +19,7 @@
 #include "tests/plugin/DrivenTimers.h"
 #include "tests/plugin/PluginCoreFixture.h"
 
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -229,6 +230,86 @@ TEST_P(DialogPlacement, TheSettingsDialogAndTheAboutBoxStayOnTheScreenWithTheWin
             EXPECT_TRUE(OnScreen(about, aboutClient)) << Describe(about);
         }
         StandIn::ClearModalScript();
+    }
+}
+
+// The first edit box below a window (depth first), or null.
+HWND FindEditBox(HWND parent)
+{
+    for (HWND child = GetWindow(parent, GW_CHILD); child; child = GetWindow(child, GW_HWNDNEXT)) {
+        WCHAR name[32] = {};
+        GetClassNameW(child, name, 32);
+        if (std::u16string(name) == u"Edit" && IsWindowVisible(child))
+            return child;
+        if (HWND inner = FindEditBox(child))
+            return inner;
+    }
+    return nullptr;
+}
+
+// The set-up dialogs close on Escape and Alt+F4 as soon as they are up,
+// though the plug-in window held the focus when they opened, and with the
+// focus in one of their boxes.
+TEST_P(DialogPlacement, SetUpDialogsCloseOnEscapeAndAltF4RightAfterOpeningAndFromABox)
+{
+    auto* input = dynamic_cast<MenuCommand*>(gui->GetControlSetupCommand("Show_dsp.input1_ControlSetup"));
+    ASSERT_NE(input, nullptr);
+    CMIDIActionTriggerSetting setting;
+    setting.SetType(2);
+    TriggerMenuCommand trigger(&gui->GetSkinWidget(), &setting, gui->GetLastMIDIMessageProxy(), "Tap Tempo", nullptr,
+                               nullptr);
+    const struct
+    {
+        const char* name;
+        std::function<HWND()> open;
+    } dialogs[] = {{"Control Settings",
+                    [&] {
+                        menuAnswer = MenuCommand::kSettings;
+                        input->Execute();
+                        Settle();
+                        return input->GetDialog() ? input->GetDialog()->GetHandle() : nullptr;
+                    }},
+                   {"MIDI trigger settings", [&] {
+                        menuAnswer = TriggerMenuCommand::kSettings;
+                        trigger.Execute();
+                        Settle();
+                        return trigger.GetDialog() ? trigger.GetDialog()->GetHandle() : nullptr;
+                    }}};
+    enum class EWay { EscapeAtOnce, EscapeInABox, AltF4AtOnce, AltF4InABox };
+    const std::pair<EWay, const char*> ways[] = {{EWay::EscapeAtOnce, "Escape right after opening"},
+                                                 {EWay::EscapeInABox, "Escape in a box"},
+                                                 {EWay::AltF4AtOnce, "Alt+F4 right after opening"},
+                                                 {EWay::AltF4InABox, "Alt+F4 in a box"}};
+    PlaceWindow(300, 200);
+    StandIn::MouseMove(POINT{400, 300});
+    for (const auto& dialog : dialogs) {
+        for (const auto& [way, wayName] : ways) {
+            SCOPED_TRACE(std::string(dialog.name) + ", " + wayName);
+            // The plug-in window has the focus, as after a click on it.
+            SetFocus(gui->GetSkinWidget().GetHandle());
+            ASSERT_EQ(GetFocus(), gui->GetSkinWidget().GetHandle());
+            const HWND window = dialog.open();
+            ASSERT_NE(window, nullptr);
+            ASSERT_TRUE(IsWindowVisible(window));
+            EXPECT_EQ(GetActiveWindow(), window);
+            if (way == EWay::EscapeInABox || way == EWay::AltF4InABox) {
+                const HWND box = FindEditBox(window);
+                ASSERT_NE(box, nullptr);
+                StandIn::Click(box, 4, 4);
+                Settle();
+                ASSERT_EQ(GetFocus(), box);
+            }
+            if (way == EWay::EscapeAtOnce || way == EWay::EscapeInABox) {
+                StandIn::PressKey(VK_ESCAPE);
+            } else {
+                StandIn::KeyDown(VK_MENU);
+                StandIn::PressKey(VK_F1 + 3);
+                StandIn::KeyUp(VK_MENU);
+            }
+            Settle();
+            EXPECT_FALSE(IsWindow(window) && IsWindowVisible(window)) << "the dialog stayed";
+            EXPECT_TRUE(IsWindow(host->GetHandle())) << "only the dialog closed";
+        }
     }
 }
 

@@ -276,9 +276,8 @@ TEST_P(LivePaneX11Test, TheControlsWindowsParameterPageScrollsByWheelArrowTrackA
     env.emplace("DISPLAY", s_xvfb->Display());
     VelkTest::CChild shown({VelkTest::HostPath(), "controls", "--show"});
     env.reset();
-    const xcb_window_t window = user->WaitFor("Velk controls", 40);
-    ASSERT_NE(window, 0u) << "the window never showed";
-    std::this_thread::sleep_for(std::chrono::milliseconds(500));
+    const xcb_window_t window = user->WaitForReady("Velk controls");
+    ASSERT_NE(window, 0u) << "the window never showed ready for input";
 
     // The page's pane: 406 x 200 at (16, 108) of the client area, its bar on
     // the right.
@@ -307,6 +306,7 @@ TEST_P(LivePaneX11Test, TheAudioIOWindowsChannelRowsScrollByWheelArrowTrackAndTh
     const std::shared_ptr<void> restore(nullptr, [&](void*) { SetThreadDpiAwarenessContext(previous); });
     std::string why;
     ASSERT_TRUE(X11::Connect(s_xvfb->Display().c_str(), &why)) << why;
+    X11::PublishReady(); // this test's loop takes the user's input
     ASSERT_EQ(X11::DisplayDpi(), UINT(GetParam()));
 
     CWideProcessor wide;
@@ -317,7 +317,8 @@ TEST_P(LivePaneX11Test, TheAudioIOWindowsChannelRowsScrollByWheelArrowTrackAndTh
     ASSERT_TRUE(window.Create(nullptr));
     window.Show(true);
     const HWND frame = window.GetHandle();
-    ASSERT_TRUE(VelkTest::PumpLiveUntil([&] { return X11::ExposuresOf(frame) > 0; }, 10));
+    ASSERT_TRUE(VelkTest::PumpLiveUntil(
+        [&] { return X11::ExposuresOf(frame) > 0 && user->IsReady(X11::WindowOf(frame)); }, 60));
     const auto settle = [] {
         const auto until = Clock::now() + std::chrono::milliseconds(20);
         VelkTest::PumpLiveUntil([&] { return Clock::now() >= until; }, 5);

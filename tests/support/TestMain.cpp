@@ -27,7 +27,8 @@ namespace {
 
 // Every test within a bound: one that waits for good on a thread (or on
 // anything the closer watchdogs of tests/support do not cover) fails naming
-// itself, well before CTest's timeout.
+// itself, before CTest's timeout (300 s). The bound leaves room for the live
+// tests' many rounds on a machine busy on every core.
 class CTestBound : public ::testing::EmptyTestEventListener
 {
     void OnTestStart(const ::testing::TestInfo& test) override
@@ -35,7 +36,7 @@ class CTestBound : public ::testing::EmptyTestEventListener
         m_watchdog = std::make_unique<VelkTest::CWatchdog>(
             std::string("the test ") + test.test_suite_name() + "." + test.name() +
                 " to end (a thread, loop or child it waits for)",
-            std::chrono::seconds(150));
+            std::chrono::seconds(240));
     }
     void OnTestEnd(const ::testing::TestInfo&) override { m_watchdog.reset(); }
 

@@ -225,6 +225,43 @@ public:
         return 0;
     }
 
+    // Whether the program that shows a window takes the user's input in it
+    // and has drawn it: the property its presenter sets then (_VELK_READY).
+    bool IsReady(xcb_window_t window)
+    {
+        auto* r = xcb_get_property_reply(
+            m_conn, xcb_get_property(m_conn, 0, window, Atom("_VELK_READY"), XCB_ATOM_CARDINAL, 0, 1), nullptr);
+        const bool ready = r && r->format == 32 && xcb_get_property_value_length(r) == 4 &&
+                           *static_cast<const uint32_t*>(xcb_get_property_value(r)) == 1;
+        std::free(r);
+        return ready;
+    }
+
+    // Waits (bounded) until a window is ready for input; false when it never was.
+    bool WaitReady(xcb_window_t window, int seconds = 60)
+    {
+        const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(seconds);
+        while (std::chrono::steady_clock::now() < until) {
+            if (window && IsReady(window))
+                return true;
+            std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        }
+        return false;
+    }
+
+    // The window with that title (null: a menu) once it is shown and ready
+    // for input (bounded; 0: never).
+    xcb_window_t WaitForReady(const char* title, int seconds = 60)
+    {
+        const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(seconds);
+        while (std::chrono::steady_clock::now() < until) {
+            if (const xcb_window_t w = Find(title); w && IsReady(w))
+                return w;
+            std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        }
+        return 0;
+    }
+
     // The pointer to a point of a window; a button pressed or released there.
     void MoveTo(xcb_window_t window, int x, int y)
     {
@@ -249,14 +286,16 @@ public:
 
     // A click (of `button`) at a point of a window that opens a menu, then a
     // click on the menu's row `row` (rows of 22 pixels below a 2-pixel edge,
-    // the first is 0); false when no menu window came up in time.
-    bool ChooseFromMenu(xcb_window_t window, int x, int y, int row, int button = 1, int seconds = 10)
+    // the first is 0), each once its window is ready for input; false when
+    // the window or the menu was not ready in time.
+    bool ChooseFromMenu(xcb_window_t window, int x, int y, int row, int button = 1, int seconds = 60)
     {
+        if (!WaitReady(window, seconds))
+            return false;
         Click(window, x, y, button);
-        const xcb_window_t menu = WaitFor(nullptr, seconds);
+        const xcb_window_t menu = WaitForReady(nullptr, seconds);
         if (!menu)
             return false;
-        std::this_thread::sleep_for(std::chrono::milliseconds(100));
         Click(menu, 40, 2 + row * 22 + 11);
         return true;
     }

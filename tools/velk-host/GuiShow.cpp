@@ -173,6 +173,8 @@ std::string CShowAudio::RunUntilClosed(Velk::Audio::Plugin::CAudioPluginInternal
     ShowWindow(frame, SW_SHOW);
     SetForegroundWindow(frame);
     UpdateWindow(frame);
+    // The user's input is taken from here on: the windows say so once drawn.
+    X11::PublishReady();
     MSG msg;
     // The close request (or the lost display's close) ends the run; the frame
     // stays until the plug-in window was detached from it.

@@ -27,6 +27,8 @@ std::string RunUntilClosed(HWND window)
     ShowWindow(window, SW_SHOW);
     SetForegroundWindow(window);
     UpdateWindow(window);
+    // The user's input is taken from here on: the windows say so once drawn.
+    X11::PublishReady();
     MSG msg;
     // A window that hides on close ends the run as one that is destroyed.
     while (IsWindow(window) && IsWindowVisible(window)) {

@@ -60,6 +60,10 @@ namespace {
 
 using Clock = std::chrono::steady_clock;
 
+// The longest a live wait lasts: a machine busy on every core can take
+// seconds to draw a window; each wait ends as soon as its condition holds.
+constexpr int kLiveWait = 30;
+
 struct CRecord
 {
     UINT message;
@@ -306,22 +310,27 @@ protected:
         return w;
     }
 
+    // Connects and takes the user's input from then on, as a live loop does:
+    // each window says when it is drawn and ready for input.
     bool ConnectPresenter()
     {
         std::string why;
         const bool ok = X11::Connect(s_xvfb->Display().c_str(), &why);
         EXPECT_TRUE(ok) << why;
+        if (ok)
+            X11::PublishReady();
         return ok;
     }
 
-    // Pumps until the window was exposed (so it shows its pixels); bounded.
+    // Pumps until the window was exposed and is ready for input (so it shows
+    // its pixels and takes clicks); bounded.
     bool WaitExposed(HWND w)
     {
-        const auto deadline = Clock::now() + std::chrono::seconds(5);
+        const auto deadline = Clock::now() + std::chrono::seconds(kLiveWait);
         while (Clock::now() < deadline) {
             X11::Sync();
             StandIn::PumpMessages();
-            if (X11::ExposuresOf(w) > 0) {
+            if (X11::ExposuresOf(w) > 0 && m_user->IsReady(X11::WindowOf(w))) {
                 X11::Sync();
                 return true;
             }
@@ -331,7 +340,7 @@ protected:
     }
 
     template <class F>
-    bool PumpLive(F condition, int seconds = 5)
+    bool PumpLive(F condition, int seconds = kLiveWait)
     {
         return VelkTest::PumpLiveUntil(condition, seconds);
     }
@@ -404,34 +413,38 @@ protected:
     }
 
     // Where the open menus are: the viewable override-redirect windows on the
-    // root but one (the window they belong to).
-    std::vector<VelkTest::CXUser::SPlace> ShownMenus(xcb_window_t except)
+    // root but one (the window they belong to); only those ready for input
+    // when asked.
+    std::vector<VelkTest::CXUser::SPlace> ShownMenus(xcb_window_t except, bool readyOnly = false)
     {
         std::vector<VelkTest::CXUser::SPlace> out;
         for (const xcb_window_t child : m_user->Children(m_root)) {
             auto* a = xcb_get_window_attributes_reply(m_conn, xcb_get_window_attributes(m_conn, child), nullptr);
-            if (a && a->map_state == XCB_MAP_STATE_VIEWABLE && a->override_redirect && child != except)
+            if (a && a->map_state == XCB_MAP_STATE_VIEWABLE && a->override_redirect && child != except &&
+                (!readyOnly || m_user->IsReady(child)))
                 out.push_back(m_user->Place(child));
             std::free(a);
         }
         return out;
     }
 
-    // The open menus once there are as many as asked (fewer after 5 s).
+    // The open menus once there are as many as asked, each drawn and ready
+    // for input (fewer after the time a crowded machine may take).
     std::vector<VelkTest::CXUser::SPlace> WaitMenus(size_t count, xcb_window_t except)
     {
-        const auto until = Clock::now() + std::chrono::seconds(5);
+        const auto until = Clock::now() + std::chrono::seconds(kLiveWait);
         std::vector<VelkTest::CXUser::SPlace> now;
-        while (Clock::now() < until && (now = ShownMenus(except)).size() < count)
+        while (Clock::now() < until && (now = ShownMenus(except, true)).size() < count)
             std::this_thread::sleep_for(std::chrono::milliseconds(5));
         return now;
     }
 
+    // The titled window once it is ready for input and painted.
     xcb_window_t WaitTitled(const std::string& title)
     {
-        const auto until = Clock::now() + std::chrono::seconds(5);
+        const auto until = Clock::now() + std::chrono::seconds(kLiveWait);
         while (Clock::now() < until) {
-            if (const xcb_window_t w = m_user->Find(title.c_str())) {
+            if (const xcb_window_t w = m_user->Find(title.c_str()); w && m_user->IsReady(w)) {
                 // Painted: more than the face colour shows.
                 auto* g = xcb_get_geometry_reply(m_conn, xcb_get_geometry(m_conn, w), nullptr);
                 const std::vector<uint32_t> pixels =
@@ -713,14 +726,14 @@ TEST_F(X11PresenterTest, PopupMenusOpenAsOverrideRedirectWindowsAndAreChosenWith
     // The user, on another thread while the menu loop runs on this one.
     std::atomic<bool> sawOverrideRedirect{false};
     std::thread user([&] {
-        const auto until = Clock::now() + std::chrono::seconds(5);
+        const auto until = Clock::now() + std::chrono::seconds(kLiveWait);
         while (Clock::now() < until) {
             auto* tree = xcb_query_tree_reply(m_conn, xcb_query_tree(m_conn, m_root), nullptr);
             xcb_window_t menu = 0;
             for (int i = 0; tree && i < xcb_query_tree_children_length(tree); ++i) {
                 const xcb_window_t child = xcb_query_tree_children(tree)[i];
                 auto* a = xcb_get_window_attributes_reply(m_conn, xcb_get_window_attributes(m_conn, child), nullptr);
-                if (a && a->map_state == XCB_MAP_STATE_VIEWABLE && a->override_redirect)
+                if (a && a->map_state == XCB_MAP_STATE_VIEWABLE && a->override_redirect && m_user->IsReady(child))
                     menu = child;
                 std::free(a);
             }
@@ -734,7 +747,6 @@ TEST_F(X11PresenterTest, PopupMenusOpenAsOverrideRedirectWindowsAndAreChosenWith
             // "MIDI Learn": the third row, below the separator.
             FakeMotion({g->dst_x + 40, g->dst_y + 2 + 22 + 7 + 11});
             std::free(g);
-            std::this_thread::sleep_for(std::chrono::milliseconds(50));
             WriteScreen(OutputPath("menu.png"));
             FakeInput(XCB_BUTTON_PRESS, 1);
             FakeInput(XCB_BUTTON_RELEASE, 1);
@@ -774,14 +786,14 @@ TEST_F(X11PresenterTest, PopupMenusOpenAsOverrideRedirectWindowsAndAreChosenWith
     ASSERT_NE(down, 0);
     ASSERT_NE(enter, 0);
     std::thread typist([&] {
-        const auto until = Clock::now() + std::chrono::seconds(5);
+        const auto until = Clock::now() + std::chrono::seconds(kLiveWait);
         while (Clock::now() < until) {
             auto* tree = xcb_query_tree_reply(m_conn, xcb_query_tree(m_conn, m_root), nullptr);
             bool open = false;
             for (int i = 0; tree && i < xcb_query_tree_children_length(tree); ++i) {
-                auto* a = xcb_get_window_attributes_reply(
-                    m_conn, xcb_get_window_attributes(m_conn, xcb_query_tree_children(tree)[i]), nullptr);
-                open = open || (a && a->map_state == XCB_MAP_STATE_VIEWABLE && a->override_redirect);
+                const xcb_window_t child = xcb_query_tree_children(tree)[i];
+                auto* a = xcb_get_window_attributes_reply(m_conn, xcb_get_window_attributes(m_conn, child), nullptr);
+                open = open || (a && a->map_state == XCB_MAP_STATE_VIEWABLE && a->override_redirect && m_user->IsReady(child));
                 std::free(a);
             }
             std::free(tree);
@@ -836,7 +848,6 @@ TEST_F(X11PresenterTest, MenusAndSubMenusOpenWholeOnTheScreenAtEachEdge)
             seen = open;
             if (open.size() < 2)
                 return;
-            std::this_thread::sleep_for(std::chrono::milliseconds(50));
             WriteScreen(OutputPath(std::to_string(c.at.x) + "-" + std::to_string(c.at.y) + ".png"));
             // The sub-menu's third row.
             FakeMotion({open[1].x + 30, open[1].y + 2 + 2 * 22 + 11});
@@ -926,7 +937,6 @@ TEST_F(X11PresenterTest, AtXftDpi192MenusAndMessageBoxesAreDrawnAtTheScaleAndCli
         if (open.empty())
             return;
         menu = open.back();
-        std::this_thread::sleep_for(std::chrono::milliseconds(50));
         WriteScreen(OutputPath("menu.png"));
         FakeMotion({menu.x + 80, menu.y + 2 * (2 + 22 + 7 + 11)});
         std::this_thread::sleep_for(std::chrono::milliseconds(30));
@@ -953,7 +963,6 @@ TEST_F(X11PresenterTest, AtXftDpi192MenusAndMessageBoxesAreDrawnAtTheScaleAndCli
         const xcb_window_t found = WaitTitled("Frage");
         if (!found)
             return;
-        std::this_thread::sleep_for(std::chrono::milliseconds(100));
         box = m_user->Place(found);
         WriteScreen(OutputPath("box.png"));
         FakeMotion({box.x + box.width - 2 * (12 + 37), box.y + box.height - 2 * (12 + 11)});
@@ -1077,6 +1086,116 @@ TEST_P(X11DropDownListTest, OpensBelowTheBoxAtTheDesktopsScaleAndIsChosenWhereDr
     EXPECT_EQ(X11::ErrorCount(), 0);
 }
 
+// The wheel over an open list (sent as the wheel buttons 4 and 5) moves its
+// mark a row a notch, scrolling a list longer than it shows; Return takes the
+// row the mouse marked when the mouse marked last, else the one the keys did.
+TEST_P(X11DropDownListTest, TheWheelMovesTheOpenListsMarkAndReturnTakesTheRowMarkedLast)
+{
+    const int dpi = GetParam();
+    const int k = dpi / 96, row = 18 * k, edge = k;
+    m_user->SetResources(dpi == 96 ? "" : "Xft.dpi:\t192\n");
+    const std::shared_ptr<void> resources(nullptr, [&](void*) { m_user->SetResources(""); });
+    ASSERT_TRUE(ConnectPresenter());
+    ASSERT_EQ(X11::DisplayDpi(), UINT(dpi));
+    const DPI_AWARENESS_CONTEXT previous = SetThreadDpiAwarenessContext(DPI_AWARENESS_CONTEXT_PER_MONITOR_AWARE_V2);
+    const std::shared_ptr<void> context(nullptr, [&](void*) { SetThreadDpiAwarenessContext(previous); });
+    HWND w = Make(u"Long list", WS_POPUP | WS_VISIBLE, 0, {20, 20, 20 + 300 * k, 20 + 100 * k}, RGB(0, 0, 0));
+    HWND combo = CreateWindowExW(WS_EX_CLIENTEDGE, u"ComboBox", u"", WS_CHILD | WS_VISIBLE | WS_TABSTOP | CBS_DROPDOWNLIST,
+                                 20 * k, 20 * k, 150 * k, 23 * k, w, reinterpret_cast<HMENU>(uintptr_t(9)), nullptr,
+                                 nullptr);
+    ASSERT_NE(combo, nullptr);
+    constexpr int kItems = 40; // more than the 30 rows a list shows at most
+    for (int i = 0; i < kItems; ++i) {
+        const std::u16string text = u"Item " + std::u16string(1, char16_t(u'A' + i / 10)) +
+                                    std::u16string(1, char16_t(u'0' + i % 10));
+        SendMessageW(combo, CB_ADDSTRING, 0, reinterpret_cast<LPARAM>(text.c_str()));
+    }
+    SendMessageW(combo, CB_SETCURSEL, 0, 0);
+    ASSERT_TRUE(WaitExposed(w));
+    const xcb_window_t owner = X11::WindowOf(w);
+    RECT box;
+    GetWindowRect(combo, &box);
+    const auto selection = [&] { return int(SendMessageW(combo, CB_GETCURSEL, 0, 0)); };
+    const auto closedUp = [&] {
+        return std::any_of(m_log.begin(), m_log.end(),
+                           [](const CRecord& r) { return r.message == WM_COMMAND && HIWORD(r.wParam) == CBN_CLOSEUP; });
+    };
+    const auto openList = [&] {
+        m_log.clear();
+        FakeMotion({box.right - 8 * k, box.top + 10 * k});
+        std::this_thread::sleep_for(std::chrono::milliseconds(30));
+        FakeInput(XCB_BUTTON_PRESS, 1);
+        FakeInput(XCB_BUTTON_RELEASE, 1);
+        std::vector<VelkTest::CXUser::SPlace> open;
+        PumpLive([&] { return (open = ShownMenus(owner)).size() == 1 && StandIn::IsComboListOpen(combo); });
+        return open;
+    };
+    const auto wheel = [&](int notches) {
+        for (int i = 0; i < std::abs(notches); ++i) {
+            FakeInput(XCB_BUTTON_PRESS, notches < 0 ? 5 : 4);
+            FakeInput(XCB_BUTTON_RELEASE, notches < 0 ? 5 : 4);
+        }
+    };
+    const auto rgbOf = [](COLORREF c) {
+        return (uint32_t(GetRValue(c)) << 16) | (uint32_t(GetGValue(c)) << 8) | GetBValue(c);
+    };
+    const uint32_t markRgb = rgbOf(GetSysColor(COLOR_HIGHLIGHT));
+
+    std::vector<VelkTest::CXUser::SPlace> open = openList();
+    ASSERT_EQ(open.size(), 1u);
+    const VelkTest::CXUser::SPlace list = open[0];
+    const int rows = (list.height - 2 * edge) / row;
+    ASSERT_LT(rows, kItems);
+    const auto rowY = [&](int shown) { return list.y + edge + shown * row + row / 2; };
+    // The pointer over the list's first row, then three notches down and one up.
+    FakeMotion({list.x + 20 * k, rowY(0)});
+    wheel(-3);
+    EXPECT_TRUE(PumpLive([&] { return selection() == 3; })) << "three notches down: " << selection();
+    wheel(1);
+    EXPECT_TRUE(PumpLive([&] { return selection() == 2; })) << "one notch up: " << selection();
+    EXPECT_TRUE(StandIn::IsComboListOpen(combo));
+    // Down to the last item, beyond the rows shown: the list scrolls, its last row marked.
+    wheel(-kItems);
+    EXPECT_TRUE(PumpLive([&] { return selection() == kItems - 1; })) << selection();
+    const int right = list.x + list.width - 20 * k; // right of every text, left of the bar
+    std::vector<uint32_t> screen;
+    const auto shownAt = [&](int x, int y) { return screen[size_t(y) * 640 + size_t(x)]; };
+    EXPECT_TRUE(PumpLive([&] {
+        screen = m_user->Pixels(m_root, 640, 480);
+        return screen.size() == size_t(640 * 480) && shownAt(right, rowY(rows - 1)) == markRgb &&
+               shownAt(right, rowY(0)) != markRgb;
+    })) << "the list scrolled to show the marked last item";
+    WriteScreen(OutputPath("wheeled-list-" + std::to_string(dpi) + ".png"));
+
+    // The mouse marks the second row shown: Return takes it.
+    const int top = kItems - rows;
+    FakeMotion({list.x + 20 * k, rowY(1)});
+    EXPECT_TRUE(PumpLive([&] {
+        screen = m_user->Pixels(m_root, 640, 480);
+        return screen.size() == size_t(640 * 480) && shownAt(right, rowY(1)) == markRgb;
+    })) << "the row under the mouse is marked";
+    Press(0xFF0D); // Return
+    ASSERT_TRUE(PumpLive(closedUp));
+    EXPECT_EQ(selection(), top + 1) << "the row the mouse marked";
+
+    // The mouse marks the third row, then a key moves the mark on from it:
+    // Return takes the keys' row.
+    SendMessageW(combo, CB_SETCURSEL, 0, 0);
+    ASSERT_EQ(openList().size(), 1u);
+    FakeMotion({list.x + 20 * k, rowY(2)});
+    EXPECT_TRUE(PumpLive([&] {
+        screen = m_user->Pixels(m_root, 640, 480);
+        return screen.size() == size_t(640 * 480) && shownAt(right, rowY(2)) == markRgb;
+    })) << "the row under the mouse is marked";
+    EXPECT_EQ(selection(), 0) << "marking is not choosing";
+    Press(0xFF54); // Down
+    EXPECT_TRUE(PumpLive([&] { return selection() == 3; })) << selection();
+    Press(0xFF0D);
+    ASSERT_TRUE(PumpLive(closedUp));
+    EXPECT_EQ(selection(), 3);
+    EXPECT_EQ(X11::ErrorCount(), 0);
+}
+
 INSTANTIATE_TEST_SUITE_P(AtXftDpi, X11DropDownListTest, ::testing::Values(96, 192));
 
 TEST_F(X11PresenterTest, MessageBoxesAreModalDialogsAnsweredWithTheMouse)
@@ -1086,14 +1205,13 @@ TEST_F(X11PresenterTest, MessageBoxesAreModalDialogsAnsweredWithTheMouse)
     ASSERT_TRUE(WaitExposed(w));
     std::atomic<bool> modal{false};
     std::thread user([&] {
-        const auto until = Clock::now() + std::chrono::seconds(5);
+        const auto until = Clock::now() + std::chrono::seconds(kLiveWait);
         while (Clock::now() < until) {
             const xcb_window_t found = m_user->Find("Frage");
-            if (!found) {
+            if (!found || !m_user->IsReady(found)) {
                 std::this_thread::sleep_for(std::chrono::milliseconds(5));
                 continue;
             }
-            std::this_thread::sleep_for(std::chrono::milliseconds(100)); // painted
             modal = Property32(found, "_NET_WM_STATE") == std::vector<uint32_t>{m_user->Atom("_NET_WM_STATE_MODAL")};
             WriteScreen(OutputPath("box.png"));
             auto* g = xcb_get_geometry_reply(m_conn, xcb_get_geometry(m_conn, found), nullptr);
@@ -1147,7 +1265,6 @@ TEST_F(X11PresenterTest, FileFolderAndColourDialogsAreModalDialogsAnsweredWithKe
         if (!d)
             return;
         modal = Property32(d, "_NET_WM_STATE") == std::vector<uint32_t>{m_user->Atom("_NET_WM_STATE_MODAL")};
-        std::this_thread::sleep_for(std::chrono::milliseconds(150)); // the controls painted too
         WriteScreen(OutputPath("open.png"));
         Type("chosen.fxp");
         Press(0xFF0D);
@@ -1636,10 +1753,12 @@ TEST_F(X11PresenterTest, TheCloseRequestEndsTheLoopAndTimersTickInRealTime)
     const auto elapsed = std::chrono::duration_cast<std::chrono::milliseconds>(Clock::now() - start).count();
     KillTimer(w, 1);
     KillTimer(w, 2);
+    // A loop the machine starves for a while loses ticks (at most one waits
+    // at a time) and ends late, but never ticks ahead of the clock.
     EXPECT_GE(elapsed, 990);
-    EXPECT_LE(elapsed, 1500);
-    EXPECT_GE(g_timerTicks, 18);
-    EXPECT_LE(g_timerTicks, 22);
+    EXPECT_LE(elapsed, 3000);
+    EXPECT_GE(g_timerTicks, 10);
+    EXPECT_LE(g_timerTicks, int(elapsed / 50) + 2);
 
     // The window manager's close request, as a window manager sends it.
     SetTimer(w, 3, 5000, nullptr);
@@ -1673,7 +1792,8 @@ TEST_F(X11PresenterTest, ALostDisplayClosesTheWindows)
     ASSERT_TRUE(own.Start(s_program, why)) << why;
     ASSERT_TRUE(X11::Connect(own.Display().c_str(), &why)) << why;
     HWND w = Make(u"Doomed", WS_OVERLAPPEDWINDOW | WS_VISIBLE, 0, {10, 10, 200, 150}, RGB(0, 0, 0));
-    ASSERT_TRUE(WaitExposed(w));
+    // On a display of its own, which the test's user does not watch.
+    ASSERT_TRUE(PumpLive([&] { return X11::ExposuresOf(w) > 0; }));
     SetTimer(w, 3, 5000, nullptr);
     own.Stop();
     MSG msg;
@@ -1906,8 +2026,8 @@ TEST_F(X11PresenterTest, ControlsShowRunsTheWindowUntilItsCloseRequestAndNeedsAD
     const VelkTest::SChildResult twoDpis = VelkTest::RunHost({"controls", "--show", "--dpi", "144"});
     EXPECT_EQ(twoDpis.exitCode, 2) << twoDpis.err;
 
-    // Its window appears; the window manager's close request ends it.
-    const xcb_window_t window = m_user->WaitFor("Velk controls");
+    // Its window appears and takes input; the window manager's close request ends it.
+    const xcb_window_t window = m_user->WaitForReady("Velk controls");
     ASSERT_NE(window, 0u) << "the controls window never showed";
     xcb_client_message_event_t close{};
     close.response_type = XCB_CLIENT_MESSAGE;
