@@ -3,6 +3,7 @@
 #include "core/events/ICommand.h"
 #include "datamodel/links/IDisconnect.h"
 
+#include <cstdint>
 #include <memory>
 #include <mutex>
 
@@ -23,6 +24,8 @@ class IConstAction;
 }
 
 namespace Velk::AppEngine {
+
+class CRunBudget;
 
 // Runs an action whenever an event fires: while paused it only remembers
 // that a trigger came (one run on resume), a condition of exactly 0 stops
@@ -58,6 +61,9 @@ public:
     // Where a run skipped for the thread's turn budget is told (not owned;
     // the model's own log, which outlives the trigger).
     void SetMessageLog(Velk::Core::IMessageLog* log) { m_log = log; }
+    // The run budget of the skin window the trigger belongs to; set before
+    // the trigger is connected. Without one, runs are never cut.
+    void SetRunBudget(std::shared_ptr<CRunBudget> budget) { m_runBudget = std::move(budget); }
 
     bool IsPaused() const;
     bool IsPending() const;
@@ -67,9 +73,10 @@ private:
     struct SShared;
     class CRunCommand;
 
-    void Run(bool heldCapture, unsigned generation);
-    // Runs the action within the thread's turn budget of triggered work.
-    void RunAction(Velk::Core::ICommand& action);
+    void Run(bool heldCapture, unsigned generation, uint64_t userInput);
+    // Runs the action within its window's run budget: as the skin's own
+    // work, or (userInput not 0) within the allowance of that input.
+    void RunAction(Velk::Core::ICommand& action, uint64_t userInput);
     void BeginHeldCapture();
     void EndHeldCapture();
 
@@ -85,6 +92,7 @@ private:
     int m_openCaptures = 0;
     unsigned m_generation = 0;
     Velk::Core::IMessageLog* m_log = nullptr;
+    std::shared_ptr<CRunBudget> m_runBudget;
 };
 
 } // namespace Velk::AppEngine

@@ -1,6 +1,7 @@
 #include "appengine/skinwidget/CGUISkinWidget.h"
 
 #include "appengine/access/ContentBudgets.h"
+#include "appengine/model/CWorkerMessageLog.h"
 #include "appengine/parser/CContentLoadBudget.h"
 #include "appengine/parser/LoadReport.h"
 #include "core/runtime/CDynamicObject.h"
@@ -49,6 +50,7 @@ CGUISkinWidget::CGUISkinWidget(ISkinModel::CustomPropertyContext* context)
     , m_loader(&m_log, &m_parser, &m_host, &m_resourceProvider)
 {
     m_skinData.SetGUIThreadInvoker(GetThreadInvoker());
+    m_skinData.GetModel().SetRunBudget(m_runBudget);
 }
 
 CGUISkinWidget::~CGUISkinWidget()
@@ -122,12 +124,18 @@ bool CGUISkinWidget::LoadSkin(const char* path, double zoom)
     m_pixels = std::make_shared<Velk::System::CContentPixelAccount>(ContentBudgets::kMaxDecodedPixels);
     m_sizeLimitTold = false;
     bool loaded = false;
+    int runTimeErrors = 0;
     {
         const CWindowPixelScope pixels(m_pixels);
+        // What workers' ticks log while the skin loads is told, but it is
+        // not the load's: whether a skin loads does not depend on how fast
+        // the machine is.
+        const CWorkerRunTimeErrors runTime(&m_log);
         loaded = m_loader.LoadFile(path, &m_savedState);
+        runTimeErrors = runTime.GetCount();
     }
     m_pixels->SetRefusalSink([this](const std::string& text) { m_log.Log(1, text.c_str(), 0); });
-    const bool errors = m_log.CountMessages(0) > 0;
+    const bool errors = m_log.CountMessages(0) > runTimeErrors;
     if (loaded && !errors && IsCreated()) {
         // Nothing would show: say why rather than leave an empty window.
         Velk::Core::C2DSize size;
