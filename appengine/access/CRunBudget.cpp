@@ -24,6 +24,11 @@ int64_t ThreadNow()
 }
 
 constexpr int64_t kMs = 1000000;
+// A run of the skin's own that starts this soon after the previous one ended
+// follows it with the thread busy in between (the message loop taking the
+// next posted run): the time between counts as theirs, or a chain of cheap
+// posted runs would keep the thread busy for good at less than the budget.
+constexpr int64_t kBackToBack = 2 * kMs;
 // Threads a window's work ran on that are remembered; beyond, those with no
 // run going on are forgotten (a worker's thread ends with its worker).
 constexpr size_t kMaxLanes = 64;
@@ -49,6 +54,10 @@ struct CRunBudget::SLane
     int64_t userSpentThread = 0;
     bool cutSeen = false;
     int64_t lastCut = 0; // real time of the latest cut, ns
+    // The end of the latest outermost run, and whether it was the skin's.
+    int64_t lastEndReal = 0;
+    int64_t lastEndThread = 0;
+    bool lastWasSkin = false;
 };
 
 CRunBudget::SLimits CRunBudget::DefaultLimits()
@@ -113,6 +122,11 @@ CRunBudget::CRun::CRun(CRunBudget& budget, uint64_t userInput)
     if (userInput < lane.userInput)
         userInput = 0;
     lane.runInput = userInput;
+    if (userInput == 0 && lane.lastWasSkin && lane.lastEndReal >= lane.start &&
+        now - lane.lastEndReal < kBackToBack) {
+        lane.spentReal += now - lane.lastEndReal;
+        lane.spentThread += lane.runStartThread - lane.lastEndThread;
+    }
     if (userInput != 0 && userInput != lane.userInput) {
         lane.userInput = userInput;
         lane.userSpentReal = 0;
@@ -127,8 +141,13 @@ CRunBudget::CRun::~CRun()
     SLane& lane = m_budget.LaneOfThisThread();
     if (--lane.depth > 0)
         return;
-    const int64_t real = RealNow() - lane.runStartReal;
-    const int64_t thread = ThreadNow() - lane.runStartThread;
+    const int64_t endReal = RealNow();
+    const int64_t endThread = ThreadNow();
+    const int64_t real = endReal - lane.runStartReal;
+    const int64_t thread = endThread - lane.runStartThread;
+    lane.lastEndReal = endReal;
+    lane.lastEndThread = endThread;
+    lane.lastWasSkin = lane.runInput == 0;
     // What answers the user counts against the turn too: the skin's own
     // work after it gets less of it.
     lane.spentReal += real;

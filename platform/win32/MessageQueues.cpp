@@ -465,8 +465,10 @@ BOOL PeekMessageW(MSG* out, HWND window, UINT first, UINT last, UINT remove)
         }
     if (paintFirst) {
         // Nothing to paint: the chained message after all.
-        std::lock_guard<std::mutex> guard(queue->mutex);
-        queue->paintedBeforeChained = true;
+        {
+            std::lock_guard<std::mutex> guard(queue->mutex);
+            queue->paintedBeforeChained = true;
+        }
         return PeekMessageW(out, window, first, last, remove);
     }
     return TakeDueTimer(queue->thread, window, first, last, take, *out) ? TRUE : FALSE;
