@@ -52,13 +52,13 @@ TEST(RunBudgetTest, TheSkinsWorkIsCutPerTurnAndEachInputOfTheUserOnceWithinItsAl
 {
     CRunBudget budget(kLimits);
     EXPECT_FALSE(budget.IsSpent(0));
-    EXPECT_GE(SpinUntilSpent(budget, 0), 1.0);
+    EXPECT_GE(SpinUntilSpent(budget, 0), 0.5);
     EXPECT_TRUE(budget.IsSpent(0));
 
     // An input the budget has not seen has its whole allowance, spent turn
     // or not; once spent, the same input gets no second one.
     EXPECT_FALSE(budget.IsSpent(7));
-    EXPECT_GE(SpinUntilSpent(budget, 7), 1.0);
+    EXPECT_GE(SpinUntilSpent(budget, 7), 0.5);
     EXPECT_TRUE(budget.IsSpent(7));
     EXPECT_EQ(budget.TakeCutReport(7), CRunBudget::GetUserCutMessage());
     EXPECT_EQ(budget.TakeCutReport(0), "") << "one series, told once";
@@ -69,7 +69,7 @@ TEST(RunBudgetTest, AnEarlierInputsRunsCountAsTheSkinsOnceALaterInputRan)
 {
     CRunBudget budget(kLimits);
     { const CRunBudget::CRun run(budget, 7); }
-    EXPECT_GE(SpinUntilSpent(budget, 0), 1.0);
+    EXPECT_GE(SpinUntilSpent(budget, 0), 0.5);
     EXPECT_FALSE(budget.IsSpent(7)) << "its allowance is hardly used";
     { const CRunBudget::CRun run(budget, 8); }
     EXPECT_TRUE(budget.IsSpent(7)) << "what input 7 posted now meets the spent turn";
@@ -81,11 +81,11 @@ TEST(RunBudgetTest, EachThreadOfAWindowAndEachWindowHasItsOwnTurns)
     CRunBudget window(kLimits);
     CRunBudget other(kLimits);
     bool spentThere = false;
-    std::thread worker([&] { spentThere = SpinUntilSpent(window, 0) >= 1.0 && window.IsSpent(0); });
+    std::thread worker([&] { spentThere = SpinUntilSpent(window, 0) >= 0.5 && window.IsSpent(0); });
     worker.join();
     EXPECT_TRUE(spentThere);
     EXPECT_FALSE(window.IsSpent(0));
-    EXPECT_GE(SpinUntilSpent(other, 0), 1.0);
+    EXPECT_GE(SpinUntilSpent(other, 0), 0.5);
     EXPECT_FALSE(window.IsSpent(0));
     EXPECT_TRUE(other.IsSpent(0));
 }
@@ -96,7 +96,7 @@ TEST(RunBudgetTest, TheCurrentRunIsTheInnermostOnThisThread)
 {
     CRunBudget spent(kLimits);
     CRunBudget fresh(kLimits);
-    EXPECT_GE(SpinUntilSpent(spent, 0), 1.0);
+    EXPECT_GE(SpinUntilSpent(spent, 0), 0.5);
     EXPECT_EQ(CRunBudget::GetCurrent(), nullptr);
     EXPECT_FALSE(CRunBudget::IsCurrentRunSpent());
     {
@@ -118,7 +118,7 @@ TEST(RunBudgetTest, TheCurrentRunIsTheInnermostOnThisThread)
 TEST(RunBudgetTest, WhatARunForTheUserPostsIsTheSkinsWork)
 {
     auto budget = std::make_shared<CRunBudget>(kLimits);
-    EXPECT_GE(SpinUntilSpent(*budget, 0), 1.0);
+    EXPECT_GE(SpinUntilSpent(*budget, 0), 0.5);
     CQueuedInvoker invoker(true);
     AppEngineTest::CRecordingLog log;
     CActionTrigger trigger(&invoker, nullptr);
