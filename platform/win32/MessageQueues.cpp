@@ -46,8 +46,6 @@ struct CQueueHolder
 
 thread_local CQueueHolder t_queue;
 thread_local int t_inSend = 0;
-// Posted messages being dispatched on this thread.
-thread_local int t_inPosted = 0;
 
 std::atomic<bool> g_autoAdvance{true};
 std::atomic<const CPresenterHooks*> g_presenter{nullptr};
@@ -171,8 +169,8 @@ bool HasWork(CThreadQueue& queue, HWND filter, UINT first, UINT last)
         std::lock_guard<std::mutex> guard(queue.mutex);
         if (!queue.sent.empty() || queue.quit)
             return true;
-        for (const CPostedRecord& r : queue.posted)
-            if (Passes(r.msg, filter, first, last))
+        for (const MSG& m : queue.posted)
+            if (Passes(m, filter, first, last))
                 return true;
         for (const CInputRecord& r : queue.input)
             if (Passes(r.msg, filter, first, last))
@@ -254,12 +252,11 @@ void WaitForWork(HWND filter, UINT first, UINT last)
 
 BOOL Post(CThreadQueue& queue, const MSG& msg)
 {
-    const bool chained = t_inPosted > 0 && queue.thread == GetCurrentThreadId();
     {
         std::lock_guard<std::mutex> guard(queue.mutex);
         if (!queue.alive)
             return FALSE;
-        queue.posted.push_back(CPostedRecord{msg, chained});
+        queue.posted.push_back(msg);
     }
     queue.wake.notify_all();
     return TRUE;
@@ -407,32 +404,16 @@ BOOL PeekMessageW(MSG* out, HWND window, UINT first, UINT last, UINT remove)
     const QueuePtr queue = CurrentQueue();
     const bool take = (remove & PM_REMOVE) != 0;
     ProcessSentMessages(*queue);
-    bool paintFirst = false;
     {
         auto table = LockTableForFilter(window);
         std::unique_lock<std::mutex> guard(queue->mutex);
-        // Posted messages come before input, as on the platform; but one
-        // that the thread posted while it handled a posted message (the next
-        // step of posted work that keeps posting its next) lets the waiting
-        // input, then one paint, go first: a chain of posted work never
-        // starves the window.
-        auto posted = queue->posted.begin();
-        while (posted != queue->posted.end() && !Passes(posted->msg, window, first, last))
-            ++posted;
-        bool inputFirst = false;
-        if (posted != queue->posted.end() && posted->chained) {
-            for (const CInputRecord& r : queue->input)
-                inputFirst = inputFirst || Passes(r.msg, window, first, last);
-            paintFirst = !inputFirst && !queue->paintedBeforeChained && PassesRange(WM_PAINT, first, last);
-        }
-        if (posted != queue->posted.end() && !inputFirst && !paintFirst) {
-            *out = posted->msg;
-            if (take) {
-                queue->posted.erase(posted);
-                queue->paintedBeforeChained = false;
+        for (auto it = queue->posted.begin(); it != queue->posted.end(); ++it)
+            if (Passes(*it, window, first, last)) {
+                *out = *it;
+                if (take)
+                    queue->posted.erase(it);
+                return TRUE;
             }
-            return TRUE;
-        }
         for (auto it = queue->input.begin(); it != queue->input.end(); ++it)
             if (Passes(it->msg, window, first, last)) {
                 const CInputRecord record = *it;
@@ -446,7 +427,7 @@ BOOL PeekMessageW(MSG* out, HWND window, UINT first, UINT last, UINT remove)
                 }
                 return TRUE;
             }
-        if (queue->quit && !paintFirst && (!window || window == reinterpret_cast<HWND>(intptr_t(-1))) &&
+        if (queue->quit && (!window || window == reinterpret_cast<HWND>(intptr_t(-1))) &&
             PassesRange(WM_QUIT, first, last)) {
             *out = MSG{nullptr, WM_QUIT, WPARAM(queue->quitCode), 0, GetTickCount(), {0, 0}, DWORD(EMessageSource::Quit)};
             if (take)
@@ -457,20 +438,8 @@ BOOL PeekMessageW(MSG* out, HWND window, UINT first, UINT last, UINT remove)
     if (PassesRange(WM_PAINT, first, last))
         if (HWND paint = FindWindowToPaint(queue->thread, window)) {
             *out = MSG{paint, WM_PAINT, 0, 0, GetTickCount(), {0, 0}, DWORD(EMessageSource::Paint)};
-            if (paintFirst && take) {
-                std::lock_guard<std::mutex> guard(queue->mutex);
-                queue->paintedBeforeChained = true;
-            }
             return TRUE;
         }
-    if (paintFirst) {
-        // Nothing to paint: the chained message after all.
-        {
-            std::lock_guard<std::mutex> guard(queue->mutex);
-            queue->paintedBeforeChained = true;
-        }
-        return PeekMessageW(out, window, first, last, remove);
-    }
     return TakeDueTimer(queue->thread, window, first, last, take, *out) ? TRUE : FALSE;
 }
 
@@ -542,12 +511,6 @@ LRESULT DispatchMessageW(const MSG* msg)
         if (!w || w->queue.get() != CurrentQueue().get())
             return 0;
     }
-    struct SPostedScope
-    {
-        explicit SPostedScope(bool posted) : posted(posted) { t_inPosted += posted ? 1 : 0; }
-        ~SPostedScope() { t_inPosted -= posted ? 1 : 0; }
-        bool posted;
-    } postedScope(EMessageSource(msg->lPrivate) == EMessageSource::Posted);
     const LRESULT result = CallWindowProcedure(msg->hwnd, msg->message, msg->wParam, msg->lParam);
     SpyRecord(*msg, EMessageSource(msg->lPrivate), result);
     return result;

@@ -44,14 +44,6 @@ struct CInputRecord
     bool down = false;
 };
 
-// A posted message, and whether its thread posted it while it handled a
-// posted message of its own (the next step of a chain of posted work).
-struct CPostedRecord
-{
-    MSG msg{};
-    bool chained = false;
-};
-
 struct CModalStep
 {
     std::function<void()> run;
@@ -69,15 +61,13 @@ public:
     std::mutex mutex;
     std::condition_variable wake;
     std::deque<std::shared_ptr<CSentRecord>> sent;
-    std::deque<CPostedRecord> posted;
+    std::deque<MSG> posted;
     std::deque<CInputRecord> input;
     std::deque<CModalStep> script;
     bool quit = false;
     int quitCode = 0;
     bool alive = true;
     uint64_t kicks = 0; // something other than a queued message may be ready
-    // A paint was let before the chained message now first in line.
-    bool paintedBeforeChained = false;
 
     // Wakes the thread to look again (paint, timers, the clock).
     void Kick();

@@ -27,17 +27,11 @@ struct CRecord
 thread_local std::vector<CRecord>* t_log = nullptr;
 thread_local HWND t_sendBack = nullptr;
 thread_local HWND t_transparent = nullptr;
-// WM_USER + 5 posts itself again while some are left.
-thread_local int t_chainLeft = 0;
 
 LRESULT LoggingProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam)
 {
     if (t_log)
         t_log->push_back({window, message, wParam, lParam});
-    if (message == WM_USER + 5 && t_chainLeft > 0) {
-        --t_chainLeft;
-        PostMessageW(window, WM_USER + 5, 0, 0);
-    }
     if (message == WM_NCHITTEST && window == t_transparent)
         return HTTRANSPARENT;
     if (message == WM_APP)
@@ -138,37 +132,6 @@ TEST_F(StandInMessagesTest, RetrievalOrderIsSentPostedInputPaintTimer)
     }
     EXPECT_EQ(order, (std::vector<UINT>{WM_USER + 1, WM_KEYDOWN, WM_PAINT, WM_TIMER}));
     KillTimer(w, 7);
-}
-
-// Posted work that posts its next step while it is handled (a chain of
-// posted runs) lets the waiting input, then one paint, go before each next
-// step; what others posted keeps the platform's order.
-TEST_F(StandInMessagesTest, AChainOfPostedMessagesLetsInputAndPaintThrough)
-{
-    HWND w = Make(WS_POPUP | WS_VISIBLE, nullptr, {0, 0, 50, 50});
-    StandIn::PumpMessages();
-    SetFocus(w);
-    t_chainLeft = 3;
-    PostMessageW(w, WM_USER + 5, 0, 0);
-    StandIn::KeyDown('Q');
-    InvalidateRect(w, nullptr, FALSE);
-    MSG msg;
-    std::vector<UINT> order;
-    int steps = 0;
-    while (PeekMessageW(&msg, nullptr, 0, 0, PM_REMOVE)) {
-        if (msg.message == WM_USER + 5 && ++steps == 2) {
-            // While the chain goes on, the user presses another key.
-            StandIn::KeyUp('Q');
-            InvalidateRect(w, nullptr, FALSE);
-        }
-        if (msg.message == WM_USER + 5 || msg.message == WM_KEYDOWN || msg.message == WM_KEYUP ||
-            msg.message == WM_PAINT)
-            order.push_back(msg.message);
-        DispatchMessageW(&msg);
-    }
-    EXPECT_EQ(order, (std::vector<UINT>{WM_USER + 5, WM_KEYDOWN, WM_PAINT, WM_USER + 5, WM_KEYUP, WM_PAINT,
-                                        WM_USER + 5, WM_USER + 5}));
-    EXPECT_EQ(t_chainLeft, 0);
 }
 
 TEST_F(StandInMessagesTest, CrossThreadSendsWhileTheCallerServesItsInbox)
