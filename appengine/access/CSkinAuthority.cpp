@@ -159,13 +159,13 @@ std::shared_ptr<CDataFolderAccount> CSkinAuthority::GetDataFolderAccount(const s
     return account;
 }
 
-void CSkinAuthority::SetRunBudget(std::shared_ptr<void> budget)
+void CSkinAuthority::SetRunBudget(std::shared_ptr<CRunBudget> budget)
 {
     std::lock_guard<std::mutex> hold(m_lock);
     m_runBudget = std::move(budget);
 }
 
-std::shared_ptr<void> CSkinAuthority::RunBudget() const
+std::shared_ptr<CRunBudget> CSkinAuthority::GetRunBudget() const
 {
     std::lock_guard<std::mutex> hold(m_lock);
     return m_runBudget;

@@ -30,6 +30,8 @@ class CContentPixelAccount;
 // CContentLoadScope) and by the dialog actions that grant.
 namespace Velk::AppEngine {
 
+class CRunBudget;
+
 // What the files of one data folder may hold together, shared by every
 // writer of the process (two windows of one skin write one folder).
 class CDataFolderAccount
@@ -110,24 +112,22 @@ public:
     // The byte account of a data folder the window writes.
     std::shared_ptr<CDataFolderAccount> GetDataFolderAccount(const std::string& folder);
 
-    // The window's run budget of timers and triggers, of the class that
-    // counts them; set once by whoever makes it.
-    void SetRunBudget(std::shared_ptr<void> budget);
-    template <class T> std::shared_ptr<T> GetRunBudget() const { return std::static_pointer_cast<T>(RunBudget()); }
+    // The window's run budget of timers and triggers (its skin widget's,
+    // which its models, sub-skins and workers share).
+    void SetRunBudget(std::shared_ptr<CRunBudget> budget);
+    std::shared_ptr<CRunBudget> GetRunBudget() const;
 
     // The authority of the window whose load or work runs on this thread,
     // or null.
     static std::shared_ptr<CSkinAuthority> GetCurrent();
 
 private:
-    std::shared_ptr<void> RunBudget() const;
-
     const std::shared_ptr<Velk::System::CContentPixelAccount> m_pixels;
     mutable std::mutex m_lock;
     std::vector<std::string> m_chosen;
     std::string m_fileToWrite;
     std::map<std::string, std::shared_ptr<CDataFolderAccount>> m_dataFolders;
-    std::shared_ptr<void> m_runBudget;
+    std::shared_ptr<CRunBudget> m_runBudget;
 };
 
 // Makes an authority the thread's for its lifetime (the previous one after;

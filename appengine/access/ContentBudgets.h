@@ -63,13 +63,17 @@ constexpr size_t kMaxSequenceDepth = 64;
 // hides that way ends at the nesting budget when it runs.
 constexpr size_t kMaxSequenceLoopCheck = 256;
 
-// What a skin's timers and triggers may do on one thread: within each turn
-// of this much real time, their runs may take this much of it together; what
-// would go beyond waits for the next turn. Runs are cut only once they have
-// also computed for a while (not merely waited for a processor).
+// What a skin window's timers and triggers may do on one thread: within each
+// turn of this much real time, their runs may take this much of it together;
+// what would go beyond waits for the next turn. Runs are cut only once they
+// have also computed for a while (not merely waited for a processor).
 constexpr int kTriggeredTurnSpanMs = 100;
 constexpr int kMaxTriggeredWorkPerTurnMs = 50;
 constexpr int kMinTriggeredComputingPerCutMs = 10;
+// What the runs that answer one input of the user (those it starts and those
+// posted while it is handled, not what they post) may take together, outside
+// the turns.
+constexpr int kMaxUserInputRunMs = 1000;
 
 // Directory scans: entries listed and folder depth below the scanned folder.
 constexpr size_t kMaxScanEntries = 200000;

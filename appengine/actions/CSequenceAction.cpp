@@ -1,8 +1,8 @@
 #include "appengine/actions/CSequenceAction.h"
 
+#include "appengine/access/CRunBudget.h"
 #include "appengine/access/ContentBudgets.h"
 #include "appengine/actions/CCustomActionWrapper.h"
-#include "appengine/helpers/TriggeredWork.h"
 #include "appengine/actions/FindObjectOfType.h"
 #include "core/attributes/INamedAttributes.h"
 #include "core/utilities/StringFunctions.h"
@@ -88,13 +88,14 @@ void CSequenceAction::Execute()
                    std::to_string(ContentBudgets::kMaxSequenceLeafActions) + " actions.");
             break;
         }
-        // Started by a timer or trigger: within the thread's turn budget
+        // Started by a timer or trigger: within its window's run budget
         // (looked at every so many actions, the clock costs).
-        if ((run.leaves % 64) == 0 && TriggeredWork::IsInRun() && TriggeredWork::IsSpent()) {
+        if ((run.leaves % 64) == 0 && CRunBudget::IsCurrentRunSpent()) {
             run.stopped = true;
-            if (TriggeredWork::TakeCutReport())
+            const std::string report = CRunBudget::TakeCurrentCutReport();
+            if (!report.empty())
                 if (Velk::Core::IMessageLog* log = GetModelLog())
-                    log->Log(0, TriggeredWork::GetCutMessage().c_str(), 0);
+                    log->Log(0, report.c_str(), 0);
             break;
         }
         if (action)

@@ -13,6 +13,7 @@ CSkinModelCollectionItem::CSkinModelCollectionItem(ISkinModel& parent, const cha
               parent.GetObjectsDictionary().GetMessageLog())
 {
     m_model.SetName(id);
+    m_model.SetRunBudget(parent.GetRunBudget());
 }
 
 CSkinModelCollectionItem::~CSkinModelCollectionItem()

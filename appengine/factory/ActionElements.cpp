@@ -305,6 +305,7 @@ bool CSkinModelFactory::StartActionTrigger(const IConstNamedAttributes& attribut
     for (const std::string& event : SplitList(!IsNullOrEmpty(eventIds) ? eventIds : eventId)) {
         auto* trigger = new CActionTrigger(model->GetThreadInvoker(), GetCaptureTarget());
         trigger->SetMessageLog(model->GetObjectsDictionary().GetMessageLog());
+        trigger->SetRunBudget(model->GetRunBudget());
         model->AddDisconnectAndPause(trigger, true);
         trigger->SetAsynchronous(asynchronous);
         if (condition)

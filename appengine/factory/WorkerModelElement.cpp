@@ -102,11 +102,16 @@ bool CSkinModelFactory::StartWorkerModel(const IConstNamedAttributes& attributes
         return true;
     }
     CSkinModel& model = worker->GetModel();
+    // The worker's timers and triggers spend its window's budget (on the
+    // worker's thread).
+    model.SetRunBudget(target->GetRunBudget());
     {
         CSkinParser parser(m_log);
         CSkinModelFactory factory(m_log, &parser, &model);
         factory.SetEnableModelAfterBuild(false);
         factory.m_workerModels = m_workerModels;
+        // A worker in a collection's pattern is part of the pattern.
+        factory.SetPrototypeBuild(m_prototypeBuild);
         // The build reports to this build's log; the worker's own log stays
         // the model's for good, as its engine, actions and collections keep it.
         worker->GetMessageLog().SetTarget(m_log, nullptr);
@@ -133,19 +138,24 @@ bool CSkinModelFactory::StartWorkerModel(const IConstNamedAttributes& attributes
         if (ok)
             ok = factory.ParseModelFile(path.get(), true);
         if (ok) {
-            worker->GetMessageLoop().HoldTimers(false);
             if (const char* id = attributes.GetValue("id"))
                 model.SetName(id);
             // From now on the worker reports to the model that owns it, on
-            // that model's thread.
+            // that model's thread: before its first tick, which is run time
+            // (never this build's).
             worker->GetMessageLog().SetTarget(target->GetObjectsDictionary().GetMessageLog(),
                                               target->GetThreadInvoker());
+            // The pattern of a collection's items is built to be copied and
+            // never runs: its worker never ticks.
+            if (!m_prototypeBuild)
+                worker->GetMessageLoop().HoldTimers(false);
             CWorkerSkinModel* kept = worker.release();
             target->AddDisconnect(kept, true);
             // A refused name leaves the worker running, owned by the skin's
             // model but out of its reach.
             AddSubModel(*target, model, m_requiredIds);
-            AddPostBuildCommand(new CWorkerModelPostBuildCommand(kept));
+            if (!m_prototypeBuild)
+                AddPostBuildCommand(new CWorkerModelPostBuildCommand(kept));
         }
     }
     return true;

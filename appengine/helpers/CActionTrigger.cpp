@@ -1,7 +1,7 @@
 #include "appengine/helpers/CActionTrigger.h"
 
+#include "appengine/access/CRunBudget.h"
 #include "appengine/helpers/CIdentifierWatch.h"
-#include "appengine/helpers/TriggeredWork.h"
 #include "datamodel/runtime/ModelTypeInfo.h"
 #include "core/serialization/IMessageLog.h"
 
@@ -29,24 +29,24 @@ public:
         : m_shared(std::move(shared))
         , m_heldCapture(heldCapture)
         , m_generation(generation)
-        , m_fromUser(Velk::Platform::IsHandlingUserInput())
+        , m_userInput(Velk::Platform::GetUserInputId())
     {
     }
     void Execute() override
     {
-        // A run the user's input posted still answers the user (it gives no
-        // activation of its own).
-        const Velk::Platform::CUserInputScope input(Velk::Platform::EUserInput::None, m_fromUser);
+        // A run the user's input posted still answers that input, within its
+        // allowance; it runs as no input of the user, so that what it posts
+        // is the skin's own work.
         std::lock_guard<std::recursive_mutex> lock(m_shared->mutex);
         if (m_shared->trigger)
-            m_shared->trigger->Run(m_heldCapture, m_generation);
+            m_shared->trigger->Run(m_heldCapture, m_generation, m_userInput);
     }
 
 private:
     std::shared_ptr<SShared> m_shared;
     bool m_heldCapture;
     unsigned m_generation;
-    bool m_fromUser;
+    uint64_t m_userInput;
 };
 
 CActionTrigger::CActionTrigger(Velk::System::IThreadInvoker* threadInvoker, Velk::Core::ICapture* captureTarget)
@@ -108,14 +108,14 @@ void CActionTrigger::Execute()
     }
     // The action runs outside the lock: it may fire this trigger again.
     if (action)
-        RunAction(*action);
+        RunAction(*action, Velk::Platform::GetUserInputId());
     if (!held)
         return;
     std::lock_guard<std::recursive_mutex> lock(m_shared->mutex);
     EndHeldCapture();
 }
 
-void CActionTrigger::Run(bool heldCapture, unsigned generation)
+void CActionTrigger::Run(bool heldCapture, unsigned generation, uint64_t userInput)
 {
     // Called with the shared lock held, on the invoker's thread. A capture
     // held for this run is ended here and nowhere else (unless Disconnect
@@ -124,20 +124,27 @@ void CActionTrigger::Run(bool heldCapture, unsigned generation)
         // Resuming runs it again, holding a capture of its own.
         m_pending = true;
     } else if (m_action) {
-        RunAction(*m_action);
+        RunAction(*m_action, userInput);
     }
     if (heldCapture && generation == m_generation)
         EndHeldCapture();
 }
 
-void CActionTrigger::RunAction(Velk::Core::ICommand& action)
+void CActionTrigger::RunAction(Velk::Core::ICommand& action, uint64_t userInput)
 {
-    if (TriggeredWork::IsSpent()) {
-        if (TriggeredWork::TakeCutReport() && m_log)
-            m_log->Log(0, TriggeredWork::GetCutMessage().c_str(), 0);
+    // Kept for the run: the trigger may go while its action runs.
+    const std::shared_ptr<CRunBudget> budget = m_runBudget;
+    if (!budget) {
+        action.Execute();
         return;
     }
-    const TriggeredWork::CRun run;
+    if (budget->IsSpent(userInput)) {
+        const std::string report = budget->TakeCutReport(userInput);
+        if (!report.empty() && m_log)
+            m_log->Log(0, report.c_str(), 0);
+        return;
+    }
+    const CRunBudget::CRun run(*budget, userInput);
     action.Execute();
 }
 

@@ -3,6 +3,7 @@
 #include "core/events/ICommand.h"
 #include "datamodel/links/IDisconnect.h"
 
+#include <cstdint>
 #include <memory>
 #include <mutex>
 #include <string>
@@ -31,6 +32,7 @@ class IDynamicObject;
 namespace Velk::AppEngine {
 
 class CIdentifierWatch;
+class CRunBudget;
 
 // Runs an action whenever an event fires: while paused it only remembers
 // that a trigger came (one run on resume), a condition of exactly 0 stops
@@ -73,6 +75,9 @@ public:
     // Where a run skipped for the thread's turn budget is told (not owned;
     // the model's own log, which outlives the trigger).
     void SetMessageLog(Velk::Core::IMessageLog* log) { m_log = log; }
+    // The run budget of the skin window the trigger belongs to; set before
+    // the trigger is connected. Without one, runs are never cut.
+    void SetRunBudget(std::shared_ptr<CRunBudget> budget) { m_runBudget = std::move(budget); }
 
     bool IsPaused() const;
     bool IsPending() const;
@@ -82,9 +87,10 @@ private:
     struct SShared;
     class CRunCommand;
 
-    void Run(bool heldCapture, unsigned generation);
-    // Runs the action within the thread's turn budget of triggered work.
-    void RunAction(Velk::Core::ICommand& action);
+    void Run(bool heldCapture, unsigned generation, uint64_t userInput);
+    // Runs the action within its window's run budget: as the skin's own
+    // work, or (userInput not 0) within the allowance of that input.
+    void RunAction(Velk::Core::ICommand& action, uint64_t userInput);
     void BeginHeldCapture();
     void EndHeldCapture();
     void OnObjectChanged(const std::string& identifier, Velk::Runtime::IDynamicObject* object);
@@ -106,6 +112,7 @@ private:
     std::unique_ptr<CIdentifierWatch> m_watch;
     std::string m_actionId;
     std::string m_eventId;
+    std::shared_ptr<CRunBudget> m_runBudget;
 };
 
 } // namespace Velk::AppEngine

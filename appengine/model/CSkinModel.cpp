@@ -1,5 +1,6 @@
 #include "appengine/model/CSkinModel.h"
 
+#include "appengine/access/CRunBudget.h"
 #include "appengine/helpers/CCallbackHelper.h"
 #include "appengine/helpers/CEventProviderMux.h"
 #include "appengine/model/CStringLength.h"
@@ -158,6 +159,7 @@ CSkinModel::CSkinModel(Velk::System::ITimerProvider* timerProvider, Velk::System
     : m_watched(11)
     , m_timerProvider(timerProvider)
     , m_threadInvoker(threadInvoker)
+    , m_runBudget(std::make_shared<CRunBudget>())
     , m_customPropertyContext(customPropertyContext)
     , m_objects(log)
     , m_persistentRelay(&m_persistentChange, &Velk::Core::CEventProvider::Notify)
@@ -174,6 +176,11 @@ CSkinModel::~CSkinModel()
 {
     DisconnectAll();
     Clear();
+}
+
+void CSkinModel::SetRunBudget(std::shared_ptr<CRunBudget> budget)
+{
+    m_runBudget = budget ? std::move(budget) : std::make_shared<CRunBudget>();
 }
 
 Velk::Core::IMessageLog* CSkinModel::SetMessageLog(Velk::Core::IMessageLog* log)

@@ -56,6 +56,9 @@ public:
     void SetName(const char* name) override { m_name = name; }
     Velk::System::ITimerProvider* GetTimerProvider() const override { return m_timerProvider; }
     Velk::System::IThreadInvoker* GetThreadInvoker() const override { return m_threadInvoker; }
+    const std::shared_ptr<CRunBudget>& GetRunBudget() const override { return m_runBudget; }
+    // A null budget gives the model one of its own.
+    void SetRunBudget(std::shared_ptr<CRunBudget> budget) override;
     CustomPropertyContext* GetCustomPropertyContext() const override { return m_customPropertyContext; }
     CustomPropertyContext* SetCustomPropertyContext(CustomPropertyContext* context) override;
     IAppScriptEngineFactory* SetScriptEngineFactory(IAppScriptEngineFactory* factory) override;
@@ -239,6 +242,7 @@ private:
     boost::unordered_map<Velk::Runtime::IDynamicObject*, std::unique_ptr<SWatch>> m_watched;
     Velk::System::ITimerProvider* m_timerProvider;
     Velk::System::IThreadInvoker* m_threadInvoker;
+    std::shared_ptr<CRunBudget> m_runBudget;
     CustomPropertyContext* m_customPropertyContext;
     CAppObjectsDictionary m_persistentObjects;
     CAppObjectsDictionary m_exposedObjects;

@@ -12,6 +12,22 @@
 
 namespace Velk::AppEngine {
 
+namespace {
+thread_local CWorkerRunTimeErrors* t_runTimeErrors = nullptr;
+}
+
+CWorkerRunTimeErrors::CWorkerRunTimeErrors(const Velk::Core::IMessageLog* log)
+    : m_log(log)
+    , m_outer(t_runTimeErrors)
+{
+    t_runTimeErrors = this;
+}
+
+CWorkerRunTimeErrors::~CWorkerRunTimeErrors()
+{
+    t_runTimeErrors = m_outer;
+}
+
 struct CWorkerMessageLog::SShared
 {
     std::mutex lock;
@@ -151,8 +167,13 @@ void CWorkerMessageLog::Deliver(SShared& shared)
     // The target changes only on its own thread, the one running this.
     if (!target)
         return;
-    for (const SShared::SMessage& message : messages)
+    for (const SShared::SMessage& message : messages) {
+        // Queued messages were logged on the worker's thread: run time.
+        for (CWorkerRunTimeErrors* count = t_runTimeErrors; count && message.type == 0; count = count->m_outer)
+            if (count->m_log == target)
+                ++count->m_count;
         target->Log(message.type, message.text.c_str(), message.level);
+    }
     if (dropped > 0)
         target->Log(1,
                     ("Worker model: " + std::to_string(dropped) + " more messages were logged and are not shown.")

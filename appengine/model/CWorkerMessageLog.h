@@ -45,4 +45,25 @@ private:
     std::shared_ptr<SShared> m_shared;
 };
 
+// While it lives, counts the errors that workers' run time (their ticks, on
+// their own threads) hands to one log on this thread: a load told them while
+// it runs (a worker that goes hands over what it still holds) does not take
+// them for its own. They are logged all the same.
+class CWorkerRunTimeErrors
+{
+public:
+    explicit CWorkerRunTimeErrors(const Velk::Core::IMessageLog* log);
+    ~CWorkerRunTimeErrors();
+    CWorkerRunTimeErrors(const CWorkerRunTimeErrors&) = delete;
+    CWorkerRunTimeErrors& operator=(const CWorkerRunTimeErrors&) = delete;
+
+    int GetCount() const { return m_count; }
+
+private:
+    friend class CWorkerMessageLog;
+    const Velk::Core::IMessageLog* m_log;
+    int m_count = 0;
+    CWorkerRunTimeErrors* m_outer;
+};
+
 } // namespace Velk::AppEngine

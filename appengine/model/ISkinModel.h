@@ -9,6 +9,8 @@
 #include "datamodel/proxies/CCaptureParamTimerProxy.h"
 #include "datamodel/proxies/IProxyValueUpdate.h"
 
+#include <memory>
+
 namespace Velk::Containers {
 class IConstNamedAttributes;
 }
@@ -46,6 +48,7 @@ class ICustomPropertyAdapterSource;
 namespace Velk::AppEngine {
 
 class CModelState;
+class CRunBudget;
 class IAppScriptEngine;
 class IAppScriptEngineFactory;
 
@@ -80,6 +83,11 @@ public:
     virtual void SetName(const char* name) = 0;
     virtual Velk::System::ITimerProvider* GetTimerProvider() const = 0;
     virtual Velk::System::IThreadInvoker* GetThreadInvoker() const = 0;
+    // The run budget of the skin window the model belongs to: the window
+    // hands its own to its model, and the models built under it (sub-skins,
+    // collection items, workers) share their parent's. Never null.
+    virtual const std::shared_ptr<CRunBudget>& GetRunBudget() const = 0;
+    virtual void SetRunBudget(std::shared_ptr<CRunBudget> budget) = 0;
     virtual CustomPropertyContext* GetCustomPropertyContext() const = 0;
     virtual CustomPropertyContext* SetCustomPropertyContext(CustomPropertyContext* context) = 0;
     virtual IAppScriptEngineFactory* SetScriptEngineFactory(IAppScriptEngineFactory* factory) = 0;

@@ -21,6 +21,9 @@ CGUISkinData::CGUISkinData(Velk::System::ITimerProvider* timerProvider, Velk::Sy
     , m_parent(parent)
 {
     if (m_parent) {
+        // One window, one run budget: a sub-skin's or item's timers and
+        // triggers spend the window's.
+        m_model.SetRunBudget(m_parent->GetSkinModel().GetRunBudget());
         m_parent->GetActiveChangedEvent().AddListener(&m_parentActiveRelay);
         m_parent->AddCloseCommand(&m_closeRelay);
         m_guiInvoker = m_parent->GetGUIThreadInvoker();

@@ -2,6 +2,7 @@
 
 #include "appengine/access/CSkinAuthority.h"
 #include "appengine/access/ContentBudgets.h"
+#include "appengine/model/CWorkerMessageLog.h"
 #include "appengine/parser/CContentLoadBudget.h"
 #include "appengine/parser/LoadReport.h"
 #include "core/runtime/CDynamicObject.h"
@@ -50,6 +51,7 @@ CGUISkinWidget::CGUISkinWidget(ISkinModel::CustomPropertyContext* context)
     , m_loader(&m_log, &m_parser, &m_host, &m_resourceProvider)
 {
     m_skinData.SetGUIThreadInvoker(GetThreadInvoker());
+    m_skinData.GetModel().SetRunBudget(m_runBudget);
 }
 
 CGUISkinWidget::~CGUISkinWidget()
@@ -125,15 +127,22 @@ bool CGUISkinWidget::LoadSkin(const char* path, double zoom)
         m_pixels->SetRefusalSink(nullptr);
     // A new skin is a new window: the rights of the one before stay behind.
     m_authority = std::make_shared<CSkinAuthority>();
+    m_authority->SetRunBudget(m_runBudget);
     m_pixels = m_authority->GetPixelAccount();
     m_sizeLimitTold = false;
     bool loaded = false;
+    int runTimeErrors = 0;
     {
         const CSkinAuthorityScope authority(m_authority);
+        // What workers' ticks log while the skin loads is told, but it is
+        // not the load's: whether a skin loads does not depend on how fast
+        // the machine is.
+        const CWorkerRunTimeErrors runTime(&m_log);
         loaded = m_loader.LoadFile(path, &m_savedState);
+        runTimeErrors = runTime.GetCount();
     }
     m_pixels->SetRefusalSink([this](const std::string& text) { m_log.Log(1, text.c_str(), 0); });
-    const bool errors = m_log.CountMessages(0) > 0;
+    const bool errors = m_log.CountMessages(0) > runTimeErrors;
     if (loaded && !errors && IsCreated()) {
         // Nothing would show: say why rather than leave an empty window.
         Velk::Core::C2DSize size;

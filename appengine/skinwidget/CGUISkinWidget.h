@@ -1,5 +1,6 @@
 #pragma once
 
+#include "appengine/access/CRunBudget.h"
 #include "appengine/parser/CSkinParser.h"
 #include "appengine/skinui/CSkinUIFactory.h"
 #include "appengine/skinui/ISkinResourceProvider.h"
@@ -242,6 +243,11 @@ private:
     std::shared_ptr<CSkinAuthority> m_authority;
     std::shared_ptr<Velk::System::CContentPixelAccount> m_pixels;
     bool m_sizeLimitTold = false;
+    // The run time of the window's timers and triggers, its sub-skins',
+    // collection items' and workers' included, for as long as the window
+    // lives (reloads keep it): handed to its model, shared by every model
+    // built under it.
+    std::shared_ptr<CRunBudget> m_runBudget = std::make_shared<CRunBudget>();
 };
 
 } // namespace Velk::AppEngine

@@ -47,8 +47,11 @@ bool CThreadInvokerSerializer::Post(ICommand* command, bool owned)
         CScopedLock lock(m_queueLock);
         if (!m_accepting)
             return false;
-        postSelf = m_queue.empty() && !UsesTimer();
+        // A queue already waiting has its drain asked for (or waits for the
+        // activation, which asks for it).
+        postSelf = m_queue.empty() && !m_selfPosted && !UsesTimer();
         m_queue.emplace_back(command, owned);
+        m_selfPosted = m_selfPosted || postSelf;
     }
     if (postSelf)
         PostSelf();
@@ -62,19 +65,44 @@ void CThreadInvokerSerializer::PostSelf()
     // Not `this`: the target may run the post after this serializer is gone.
     auto* drain = new TLifeLineCommand<CThreadInvokerSerializer>(m_lifeLine, this,
                                                                  &CThreadInvokerSerializer::DrainFromTarget);
-    if (!m_target->Post(drain, true))
+    if (!m_target->Post(drain, true)) {
         delete drain;
+        CScopedLock lock(m_queueLock);
+        m_selfPosted = false;
+    }
 }
 
 void CThreadInvokerSerializer::DrainFromTarget()
 {
+    {
+        CScopedLock lock(m_queueLock);
+        m_selfPosted = false;
+    }
     Execute();
+    // What the batch posted comes in a drain of its own, behind what the
+    // target's thread has to do meanwhile (its window's input and paint).
+    bool postSelf = false;
+    {
+        CScopedLock executionLock(m_executionLock);
+        CScopedLock lock(m_queueLock);
+        postSelf = m_active && !m_queue.empty() && !m_selfPosted && !UsesTimer();
+        m_selfPosted = m_selfPosted || postSelf;
+    }
+    if (postSelf)
+        PostSelf();
 }
 
 void CThreadInvokerSerializer::Execute()
 {
     CScopedLock executionLock(m_executionLock);
-    while (m_active) {
+    // One batch: what was queued when it started. A command that posts the
+    // next one does not hold the thread for as long as it keeps doing so.
+    size_t batch = 0;
+    {
+        CScopedLock lock(m_queueLock);
+        batch = m_queue.size();
+    }
+    for (; batch > 0 && m_active; --batch) {
         Velk::Core::TOwnership<ICommand> holder;
         {
             CScopedLock lock(m_queueLock);
@@ -96,7 +124,9 @@ void CThreadInvokerSerializer::Activate()
         m_active = true;
         if (!UsesTimer()) {
             CScopedLock lock(m_queueLock);
+            // Also when a drain was asked for: the target may have dropped it.
             postSelf = !m_queue.empty();
+            m_selfPosted = m_selfPosted || postSelf;
         }
     }
     // The timer is (un)registered outside the execution lock: a tick in
@@ -139,6 +169,7 @@ void CThreadInvokerSerializer::Clear()
         CScopedLock executionLock(m_executionLock);
         CScopedLock lock(m_queueLock);
         dropped.swap(m_queue);
+        m_selfPosted = false;
     }
     // Owned commands are deleted here, outside the locks.
 }

@@ -14,7 +14,9 @@
 namespace Velk::System {
 
 // Collects posted commands and runs them in order, in batches, on another
-// invoker's thread (one self-post per batch) or on each tick of a timer.
+// invoker's thread (one self-post per batch) or on each tick of a timer. A
+// batch is what was queued when it started: commands posted while it runs
+// wait for the next one.
 class CThreadInvokerSerializer : public virtual IThreadInvoker,
                                  public virtual Velk::Core::ICommand,
                                  public virtual Velk::Core::IRefreshTime
@@ -32,7 +34,7 @@ public:
     bool Post(Velk::Core::ICommand* command, bool owned) override;
     bool IsInvokerThread() override;
 
-    // Drains the queue (while active).
+    // Runs one batch (while active).
     void Execute() override;
 
     void Activate();
@@ -61,6 +63,7 @@ private:
     std::atomic<int> m_refreshMs;
     bool m_active = false;   // under the execution lock
     bool m_accepting = true; // under the queue lock
+    bool m_selfPosted = false; // under the queue lock: a drain is asked of the target
     LifeLinePtr m_lifeLine;
 };
 

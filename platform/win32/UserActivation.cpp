@@ -2,6 +2,8 @@
 
 #include "platform/win32/WinUser.h"
 
+#include <atomic>
+
 namespace Velk::Platform {
 
 namespace {
@@ -13,6 +15,8 @@ thread_local bool t_fromUser = false;
 thread_local bool t_inInput = false;
 thread_local bool t_available = false;
 thread_local int t_depth = 0;
+thread_local uint64_t t_inputId = 0;
+std::atomic<uint64_t> g_lastInputId{0};
 
 } // namespace
 
@@ -22,13 +26,15 @@ CUserInputScope::CUserInputScope(EUserInput input)
 }
 
 CUserInputScope::CUserInputScope(EUserInput input, bool fromUser)
-    : m_wasFromUser(t_fromUser)
+    : m_wasInputId(t_inputId)
+    , m_wasFromUser(t_fromUser)
     , m_wasInInput(t_inInput)
     , m_wasAvailable(t_available)
     , m_nested(t_depth > 0)
 {
     ++t_depth;
     t_fromUser = fromUser || input != EUserInput::None;
+    t_inputId = t_fromUser ? g_lastInputId.fetch_add(1, std::memory_order_relaxed) + 1 : 0;
     t_inInput = input != EUserInput::None;
     if (input == EUserInput::Start)
         t_available = true;
@@ -37,6 +43,7 @@ CUserInputScope::CUserInputScope(EUserInput input, bool fromUser)
 CUserInputScope::~CUserInputScope()
 {
     --t_depth;
+    t_inputId = m_wasInputId;
     t_fromUser = m_wasFromUser;
     t_inInput = m_wasInInput;
     // Inside another message's handling (a box's own loop), what the user
@@ -56,6 +63,11 @@ bool TakeUserActivation()
 bool IsHandlingUserInput()
 {
     return t_fromUser;
+}
+
+uint64_t GetUserInputId()
+{
+    return t_inputId;
 }
 
 EUserInput UserInputOf(unsigned message)

@@ -1,5 +1,7 @@
 #pragma once
 
+#include <cstdint>
+
 // Whether the message being handled on this thread answers the user's own
 // input. Content (a skin) may start something that leaves the program (open
 // an address or a document, run a program) only in answer to a click or a key
@@ -32,6 +34,7 @@ public:
     CUserInputScope& operator=(const CUserInputScope&) = delete;
 
 private:
+    uint64_t m_wasInputId;
     bool m_wasFromUser;
     bool m_wasInInput;
     bool m_wasAvailable;
@@ -46,6 +49,11 @@ bool TakeUserActivation();
 // on this thread (not spent by TakeUserActivation): work it starts answers the
 // user, and budgets meant for what content does by itself do not cut it.
 bool IsHandlingUserInput();
+
+// Which message of the user's input is being handled on this thread: a new
+// number for each (never 0, never given twice in the process), 0 while none
+// is. Work may be given an allowance for one input by it.
+uint64_t GetUserInputId();
 
 // The kind of input a message of the real input queue is (None for every
 // other message).

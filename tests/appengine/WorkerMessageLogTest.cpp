@@ -4,10 +4,12 @@
 #include "appengine/model/CRepeatedMessages.h"
 #include "appengine/model/CWorkerMessageLog.h"
 #include "tests/appengine/RecordingLog.h"
+#include "tests/support/QueuedInvoker.h"
 
 #include <gtest/gtest.h>
 
 #include <string>
+#include <thread>
 #include <utility>
 #include <vector>
 
@@ -101,6 +103,40 @@ TEST(WorkerMessageLogTest, TheTextsCountedAreBounded)
     // Forgotten: told again as new.
     log.Log(0, "first", 0);
     EXPECT_EQ(target.messages.back(), (std::pair<int, std::string>{0, "first"}));
+}
+
+// What a worker's thread logged and its owner's thread has not taken yet is
+// handed over when the worker goes, during a load maybe: counted as run time
+// for the log it goes to (a load does not take it for its own), logged all
+// the same. What the owner's thread logs itself is not run time.
+TEST(WorkerMessageLogTest, WhatTheWorkersThreadLoggedIsCountedAsRunTime)
+{
+    AppEngineTest::CRecordingLog target;
+    AppEngineTest::CRecordingLog other;
+    VelkTestSupport::CQueuedInvoker ownerThread(false);
+    Velk::AppEngine::CWorkerRunTimeErrors runTime(&target);
+    Velk::AppEngine::CWorkerRunTimeErrors elsewhere(&other);
+    {
+        Velk::AppEngine::CWorkerMessageLog log;
+        log.SetTarget(&target, &ownerThread);
+        std::thread worker([&log] {
+            log.Log(0, "Script of 'tick': Exception: boom", 0);
+            log.Log(1, "a warning", 0);
+            log.Log(0, "Script of 'tock': Exception: bang", 0);
+        });
+        worker.join();
+        EXPECT_TRUE(target.messages.empty());
+        // The worker goes on the owner's thread.
+    }
+    EXPECT_EQ(target.Count(0), 2);
+    EXPECT_EQ(runTime.GetCount(), 2);
+    EXPECT_EQ(elsewhere.GetCount(), 0);
+
+    Velk::AppEngine::CWorkerMessageLog built;
+    built.SetTarget(&target, nullptr);
+    built.Log(0, "a build error", 0);
+    EXPECT_EQ(target.Count(0), 3);
+    EXPECT_EQ(runTime.GetCount(), 2);
 }
 
 } // namespace

@@ -7,7 +7,9 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <atomic>
+#include <functional>
 #include <memory>
 #include <string>
 #include <thread>
@@ -50,6 +52,37 @@ TEST(InvokerSerializer, BatchesPostsWithOneSelfPost)
     target.RunAll();
     EXPECT_EQ(recorder.log.back(), "4");
     EXPECT_TRUE(serializer.IsInvokerThread());
+}
+
+// A command that posts the next one (a chain of posted work) has it run in
+// the next batch, through a self-post of its own: the target's thread does
+// what else it has between the two. One self-post at a time, however the
+// chain posts.
+TEST(InvokerSerializer, WhatABatchPostsWaitsForTheNextBatch)
+{
+    CManualInvoker target;
+    CThreadInvokerSerializer serializer(&target, nullptr, 0);
+    serializer.Activate();
+    std::vector<std::string> log;
+    int left = 3;
+    std::function<void()> step = [&] {
+        log.push_back("step");
+        if (--left > 0) {
+            serializer.Post(new CFunctionCommand(step), true);
+            serializer.Post(new CFunctionCommand([&log] { log.push_back("after"); }), true);
+        }
+    };
+    serializer.Post(new CFunctionCommand(step), true);
+    EXPECT_EQ(target.posts, 1);
+    for (int batch = 1; batch <= 3; ++batch) {
+        EXPECT_EQ(target.Queued(), 1) << batch;
+        target.RunOne();
+        EXPECT_EQ(std::count(log.begin(), log.end(), "step"), batch);
+    }
+    EXPECT_EQ(target.Queued(), 0);
+    EXPECT_EQ(target.posts, 3);
+    EXPECT_EQ(log, (std::vector<std::string>{"step", "step", "after", "step", "after"}));
+    EXPECT_EQ(serializer.GetQueuedCount(), 0);
 }
 
 TEST(InvokerSerializer, TimerDrivenNeverPostsItself)

@@ -91,6 +91,22 @@ public:
             ++count;
         }
     }
+    // Runs the first command queued; false when there is none.
+    bool RunOne()
+    {
+        std::pair<Velk::Core::ICommand*, bool> item;
+        {
+            std::lock_guard<std::mutex> lock(m_mutex);
+            if (m_queue.empty())
+                return false;
+            item = m_queue.front();
+            m_queue.pop_front();
+        }
+        item.first->Execute();
+        if (item.second)
+            delete item.first;
+        return true;
+    }
     // Drops everything unrun, as a target that goes away would (outside the
     // lock: a dropped command may post while it is deleted).
     void DropAll()

@@ -18,9 +18,11 @@
 #include "platform/win32/WinUser.h"
 #include "tests/support/CScopedEnv.h"
 
+#include <atomic>
 #include <chrono>
 #include <sstream>
 #include <thread>
+#include <vector>
 
 using namespace ModelActionsTest;
 namespace StandIn = Velk::Platform::Test;
@@ -122,6 +124,65 @@ TEST(ContentAttacks, TimersThatSpendTheirBudgetNeverCutTheAnswersToTheUser)
     EXPECT_NE(run.out.find("Timers and triggers: their runs took more than"), std::string::npos) << run.out;
     EXPECT_NE(run.out.find("keys = 3"), std::string::npos) << run.out;
     EXPECT_NE(run.out.find("wheels = 2"), std::string::npos) << run.out;
+}
+
+// A change of n posts a run that changes n again. A click, a key or the
+// mouse coming over the button starts the chain: the run the input starts is
+// the user's, once; what it posts is the skin's own work, cut with one line,
+// and the next click still reaches the button. Endless before (60 s and more
+// than a gigabyte for one click).
+TEST(ContentAttacks, AChainOfPostedRunsTheUserStartedIsCutAndTheNextClickWorks)
+{
+    const struct
+    {
+        const char* start;
+        const char* clicks;
+    } cases[] = {{"click 50,50", "clicks = 2"}, {"key x", "clicks = 1"}, {"hover 50,50", "clicks = 1"}};
+    for (const auto& c : cases) {
+        VelkTest::CTemporaryFolder temp;
+        const auto run = VelkTest::RunHost({"skin", (kAttacks / "chains/skin.xml").string(), temp / "out.png",
+                                            "--input", c.start, "--input", "click 50,50", "--get", "clicks", "--get",
+                                            "n"});
+        EXPECT_EQ(run.exitCode, 0) << c.start << "\n" << run.out << run.err;
+        // A second of processor time for the chain is more than ten times
+        // what the budget lets it have; sanitizers and a crowded machine need
+        // a margin beyond the host's own start.
+        EXPECT_LT(run.processorSeconds, 20.0) << c.start;
+        EXPECT_NE(run.out.find(c.clicks), std::string::npos) << c.start << "\n" << run.out;
+        size_t cuts = 0;
+        for (size_t at = run.out.find("Timers and triggers:"); at != std::string::npos;
+             at = run.out.find("Timers and triggers:", at + 1))
+            ++cuts;
+        EXPECT_GE(cuts, 1u) << c.start << "\n" << run.out;
+        // One line per chain (each click's chain is cut, within a second of
+        // the previous cut: one series).
+        EXPECT_LE(cuts, 2u) << c.start << "\n" << run.out;
+    }
+}
+
+// Each item of a collection has a worker whose 20 ms timer fails on every
+// tick, and the items build slowly after their worker starts. The skin
+// loads whatever the machine, also beside busy threads: what the workers log
+// is run time, told (once) while the skin runs, and fails no load.
+TEST(ContentAttacks, ErrorsOfWorkersTicksNeverFailTheLoad)
+{
+    std::atomic<bool> stop{false};
+    std::vector<std::thread> busy;
+    for (int i = 0; i < 2; ++i)
+        busy.emplace_back([&stop] {
+            volatile unsigned spin = 0;
+            while (!stop.load(std::memory_order_relaxed))
+                spin = spin + 1;
+        });
+    VelkTest::CTemporaryFolder temp;
+    const auto run = VelkTest::RunHost(
+        {"skin", (kAttacks / "itemworker/skin.xml").string(), temp / "out.png", "--exec", "touch", "--get", "n"});
+    stop = true;
+    for (std::thread& thread : busy)
+        thread.join();
+    EXPECT_EQ(run.exitCode, 0) << run.out << run.err;
+    EXPECT_NE(run.out.find("ran touch\n"), std::string::npos) << run.out;
+    EXPECT_NE(run.out.find("n = 1"), std::string::npos) << run.out;
 }
 
 // A worker model's timer fails on every tick while the skin is shown: the

@@ -1,0 +1,145 @@
+// The run budget of a skin window: its timers' and triggers' runs are cut
+// per turn, the user's input is exempt once within a finite allowance, and
+// what a run for the user posts is the skin's own work again.
+#include "../support/QueuedInvoker.h"
+#include "RecordingLog.h"
+
+#include "appengine/access/CRunBudget.h"
+#include "appengine/helpers/CActionTrigger.h"
+#include "platform/win32/UserActivation.h"
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <ctime>
+#include <memory>
+#include <thread>
+
+using Velk::AppEngine::CActionTrigger;
+using Velk::AppEngine::CRunBudget;
+using VelkTestSupport::CFunctionCommand;
+using VelkTestSupport::CQueuedInvoker;
+
+namespace {
+
+using Clock = std::chrono::steady_clock;
+
+double ThreadMs()
+{
+    timespec now {};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
+    return double(now.tv_sec) * 1e3 + double(now.tv_nsec) / 1e6;
+}
+
+// Computes inside one run until the budget says the run is spent (at most
+// five seconds); returns the run's processor time in ms, or -1 when it never
+// was spent.
+double SpinUntilSpent(CRunBudget& budget, uint64_t input)
+{
+    const CRunBudget::CRun run(budget, input);
+    const double start = ThreadMs();
+    const auto deadline = Clock::now() + std::chrono::seconds(5);
+    while (Clock::now() < deadline)
+        if (budget.IsSpent(input))
+            return ThreadMs() - start;
+    return -1;
+}
+
+// A turn far longer than the test: what is spent stays spent.
+constexpr CRunBudget::SLimits kLimits {60000, 5, 1, 40};
+
+TEST(RunBudgetTest, TheSkinsWorkIsCutPerTurnAndEachInputOfTheUserOnceWithinItsAllowance)
+{
+    CRunBudget budget(kLimits);
+    EXPECT_FALSE(budget.IsSpent(0));
+    EXPECT_GE(SpinUntilSpent(budget, 0), 0.5);
+    EXPECT_TRUE(budget.IsSpent(0));
+
+    // An input the budget has not seen has its whole allowance, spent turn
+    // or not; once spent, the same input gets no second one.
+    EXPECT_FALSE(budget.IsSpent(7));
+    EXPECT_GE(SpinUntilSpent(budget, 7), 0.5);
+    EXPECT_TRUE(budget.IsSpent(7));
+    EXPECT_EQ(budget.TakeCutReport(7), CRunBudget::GetUserCutMessage());
+    EXPECT_EQ(budget.TakeCutReport(0), "") << "one series, told once";
+    EXPECT_FALSE(budget.IsSpent(8));
+}
+
+TEST(RunBudgetTest, AnEarlierInputsRunsCountAsTheSkinsOnceALaterInputRan)
+{
+    CRunBudget budget(kLimits);
+    { const CRunBudget::CRun run(budget, 7); }
+    EXPECT_GE(SpinUntilSpent(budget, 0), 0.5);
+    EXPECT_FALSE(budget.IsSpent(7)) << "its allowance is hardly used";
+    { const CRunBudget::CRun run(budget, 8); }
+    EXPECT_TRUE(budget.IsSpent(7)) << "what input 7 posted now meets the spent turn";
+    EXPECT_FALSE(budget.IsSpent(8));
+}
+
+TEST(RunBudgetTest, EachThreadOfAWindowAndEachWindowHasItsOwnTurns)
+{
+    CRunBudget window(kLimits);
+    CRunBudget other(kLimits);
+    bool spentThere = false;
+    std::thread worker([&] { spentThere = SpinUntilSpent(window, 0) >= 0.5 && window.IsSpent(0); });
+    worker.join();
+    EXPECT_TRUE(spentThere);
+    EXPECT_FALSE(window.IsSpent(0));
+    EXPECT_GE(SpinUntilSpent(other, 0), 0.5);
+    EXPECT_FALSE(window.IsSpent(0));
+    EXPECT_TRUE(other.IsSpent(0));
+}
+
+// A sequence asks the budget of the run it is part of; outside any run
+// nothing is spent.
+TEST(RunBudgetTest, TheCurrentRunIsTheInnermostOnThisThread)
+{
+    CRunBudget spent(kLimits);
+    CRunBudget fresh(kLimits);
+    EXPECT_GE(SpinUntilSpent(spent, 0), 0.5);
+    EXPECT_EQ(CRunBudget::GetCurrent(), nullptr);
+    EXPECT_FALSE(CRunBudget::IsCurrentRunSpent());
+    {
+        const CRunBudget::CRun outer(spent, 0);
+        EXPECT_TRUE(CRunBudget::IsCurrentRunSpent());
+        {
+            const CRunBudget::CRun inner(fresh, 0);
+            EXPECT_EQ(CRunBudget::GetCurrent(), &fresh);
+            EXPECT_FALSE(CRunBudget::IsCurrentRunSpent());
+        }
+        EXPECT_EQ(CRunBudget::GetCurrent(), &spent);
+    }
+    EXPECT_EQ(CRunBudget::GetCurrent(), nullptr);
+}
+
+// A trigger whose action fires it again, posted: the run the user's click
+// posts runs although the skin's own turn is spent, and is exempt once; the
+// run it posts in turn is the skin's, cut, and the chain ends with one line.
+TEST(RunBudgetTest, WhatARunForTheUserPostsIsTheSkinsWork)
+{
+    auto budget = std::make_shared<CRunBudget>(kLimits);
+    EXPECT_GE(SpinUntilSpent(*budget, 0), 0.5);
+    CQueuedInvoker invoker(true);
+    AppEngineTest::CRecordingLog log;
+    CActionTrigger trigger(&invoker, nullptr);
+    CFunctionCommand action([&trigger] { trigger.Execute(); });
+    trigger.SetAsynchronous(true);
+    trigger.SetAction(&action);
+    trigger.SetMessageLog(&log);
+    trigger.SetRunBudget(budget);
+    {
+        const Velk::Platform::CUserInputScope click(Velk::Platform::EUserInput::Start);
+        trigger.Execute();
+    }
+    EXPECT_EQ(invoker.RunAll(), 2);
+    EXPECT_EQ(action.runs.load(), 1);
+    ASSERT_EQ(log.messages.size(), 1u);
+    EXPECT_EQ(log.messages[0].second, CRunBudget::GetCutMessage());
+
+    // Without the user, the first run already meets the spent turn.
+    trigger.Execute();
+    EXPECT_EQ(invoker.RunAll(), 1);
+    EXPECT_EQ(action.runs.load(), 1);
+}
+
+} // namespace
