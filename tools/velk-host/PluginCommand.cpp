@@ -72,17 +72,21 @@ bool IsVST3(const std::string& path)
 }
 
 // A path into a VST3 bundle ("X.vst3/", "X.vst3/.", its Contents or the
-// module inside) names the bundle; any other path stays as given.
+// module inside), relative (from inside the bundle: ".", "Contents/...") or
+// through links (a link to the bundle, to its module), names the bundle, by
+// its real path; any other path stays as given.
 std::string BundleOf(const std::string& module)
 {
     namespace fs = std::filesystem;
+    std::error_code error;
+    const fs::path real = fs::canonical(module, error);
     fs::path bundle;
-    for (const fs::path& part : fs::path(module).lexically_normal()) {
+    for (const fs::path& part : error ? fs::path(module).lexically_normal() : real) {
         if (part.empty())
             break;
         bundle /= part;
-        std::error_code error;
-        if (part.extension() == ".vst3" && fs::is_directory(bundle, error))
+        std::error_code notFolder;
+        if (part.extension() == ".vst3" && fs::is_directory(bundle, notFolder))
             return bundle.string();
     }
     std::string path = module;
@@ -94,7 +98,10 @@ std::string BundleOf(const std::string& module)
 std::string LoadFailure(const char* format, const std::string& module)
 {
     const std::string why = PH::GetPluginModuleError();
-    return std::string("could not load the ") + format + " plug-in from '" + module + "'" + (why.empty() ? "" : ": " + why);
+    // A bundle is named with the module file inside it that was looked for.
+    const std::string file = IsVST3(module) ? Velk::Audio::VST3Host::ResolveVST3ModulePath(module.c_str()) : module;
+    return std::string("could not load the ") + format + " plug-in from '" + module + "'" +
+           (file != module ? " (its module '" + file + "')" : "") + (why.empty() ? "" : ": " + why);
 }
 
 std::unique_ptr<IAudioPlugin> LoadPlugin(const SPluginArguments& a)
@@ -307,6 +314,8 @@ void LoadPreset(IAudioPlugin& plugin, bool vst3, const std::string& preset)
         const bool read = CVSTPresetFile::ReadFile(preset.c_str(), bytes);
         // Programs past the plug-in's count would be dropped unread.
         const int32_t bankPrograms = read ? CVSTPresetFile::GetBankPrograms(bytes.data(), bytes.size()) : -1;
+        if (bankPrograms == 0)
+            throw VelkHost::CUsageError("the bank '" + preset + "' holds no programs; there is nothing to load");
         if (bankPrograms > file->GetPluginPrograms())
             throw VelkHost::CUsageError("the bank '" + preset + "' holds " + std::to_string(bankPrograms) +
                                         " programs; the plug-in has " + std::to_string(file->GetPluginPrograms()) +
