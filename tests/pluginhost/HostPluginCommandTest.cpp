@@ -1389,8 +1389,9 @@ TEST(HostPluginCommands, BundlePathsBanksAndRepeatedParameters)
         std::filesystem::remove(folder / "out.wav");
         VelkTest::SChildOptions options;
         if (c.fromBundle)
-            options.workingDirectory = bundle;
-        const VelkTest::SChildResult r = VelkTest::RunHost(arguments, options);
+            options.workingDirectory = std::filesystem::absolute(bundle).string();
+        arguments.insert(arguments.begin(), std::filesystem::absolute(VelkTest::HostPath()).string());
+        const VelkTest::SChildResult r = VelkTest::RunChild(arguments, options);
         EXPECT_EQ(r.exitCode, c.code) << c.arguments.back() << ": " << r.err;
         EXPECT_NE((c.code == 0 ? r.out : r.err).find(c.said), std::string::npos) << c.arguments.back() << ": " << r.out << r.err;
         EXPECT_EQ(std::filesystem::exists(folder / "out.wav"), c.code == 0) << c.arguments.back();

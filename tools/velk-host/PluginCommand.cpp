@@ -944,8 +944,13 @@ void RegisterPluginCommand(CLI::App& tool)
         "fails (exit 1) with one line naming how it ended and its status, and no temporary file is left; with - as "
         "the output, a failure after audio was sent says the output is cut short. That process ends with "
         "velk-host however velk-host ends (killed too, whatever the plug-in does with SIGTERM) and then places no "
-        "output; the output has no name until it is complete. What the plug-in prints goes to standard error. A "
-        "path into a .vst3 bundle (its Contents, its module) names the bundle. A library that is no plug-in, or a plug-in declaring more than "
+        "output; the output has no name until it is complete. It leads a process group of its own: velk-host waits "
+        "for that process to end (not for its pipes) and ends the group, so a helper the plug-in forks neither "
+        "holds velk-host nor outlives the run. What the process has for standard output (the audio with -, the "
+        "summary) goes through velk-host, which writes it: once velk-host has gone nothing more reaches standard "
+        "output. What the plug-in prints goes to standard error. A path into a .vst3 bundle (its Contents, its "
+        "module), also relative from inside it or through links to it or to its module, names the bundle; a "
+        "bundle without its module is refused naming the file looked for. A library that is no plug-in, or a plug-in declaring more than "
         "1024 channels each way, is refused with the reason.");
     command.add_option("module", arguments->module, "the plug-in module or bundle")->required()->check(CLI::ExistingPath);
     command.add_option("--id", arguments->id,
@@ -960,8 +965,8 @@ void RegisterPluginCommand(CLI::App& tool)
                        "outside its range (as --param takes it) is refused (exit 2, naming the parameter and the "
                        "value), one that gives a value that is not a finite number fails the run (exit 1). The "
                        "values of a program or bank of parameters (.fxp, .fxb) are checked as read, before the "
-                       "plug-in gets any, and a bank with more programs than the plug-in has is refused (exit "
-                       "2); an opaque preset (a plug-in's own chunk in .fxp or .fxb, or a .vstpreset) can only be "
+                       "plug-in gets any, and a bank with no programs or more programs than the plug-in has is "
+                       "refused (exit 2); an opaque preset (a plug-in's own chunk in .fxp or .fxb, or a .vstpreset) can only be "
                        "checked after loading, by the values the plug-in then reports")
         ->check(CLI::ExistingFile);
     command.add_option("--midi", arguments->midi,
