@@ -739,6 +739,8 @@ void CAudioTarget::Commit()
     if (m_stream.write) {
         const int result = Velk::Audio::Wav::Uninit(&m_stream);
         m_stream = Velk::Audio::Wav::CWriter();
+        if (RelayActive() && !RelayFlush() && !m_streamError)
+            m_streamError = errno ? errno : EPIPE;
         // A stream of unknown length ends short of its header by design.
         if (m_streamError || (m_knownLength && result != Velk::Audio::Wav::kSuccess))
             Fail("write to", m_streamError ? std::strerror(m_streamError) : "fewer frames than announced");
@@ -854,12 +856,16 @@ int RunWatched(const std::function<int()>& run)
         try {
             code = run();
         } catch (const CUsageError&) {
+            RelayFlush();
             WriteStatus("V" + std::to_string(int(kExitUsage)));
             throw;
         } catch (...) {
+            // What was made before the failure goes out, cut short.
+            RelayFlush();
             WriteStatus("V" + std::to_string(int(kExitFailure)));
             throw;
         }
+        RelayFlush();
         WriteStatus("V" + std::to_string(code));
         std::fflush(OwnOutput());
         return code;

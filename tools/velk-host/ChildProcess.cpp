@@ -16,6 +16,7 @@
 #include <csignal>
 #include <cstdio>
 #include <cstring>
+#include <vector>
 
 namespace VelkHost {
 
@@ -41,6 +42,12 @@ static_assert(sizeof(SRecordHeader) == 16);
 
 // Records bigger than this are sent in pieces.
 constexpr size_t kMostRecordBytes = 1u << 20;
+// A stream's bytes are gathered up to this before they are sent: fewer,
+// larger records wake velk-host less often.
+constexpr size_t kGatheredBytes = 256u << 10;
+std::vector<char> s_gathered;
+
+bool SendRecord(char kind, uint64_t offset, const void* data, size_t bytes);
 
 ssize_t RelayText(void*, const char* text, size_t size)
 {
@@ -178,7 +185,30 @@ bool RelayedOutputIsFile()
     return s_relayedFile;
 }
 
+bool RelayFlush()
+{
+    if (s_gathered.empty())
+        return true;
+    const bool sent = SendRecord('A', kAppend, s_gathered.data(), s_gathered.size());
+    s_gathered.clear();
+    return sent;
+}
+
 bool RelayWrite(char kind, uint64_t offset, const void* data, size_t bytes)
+{
+    if (kind == 'A' && offset == kAppend && bytes < kGatheredBytes) {
+        if (s_gathered.size() + bytes > kGatheredBytes && !RelayFlush())
+            return false;
+        const char* p = static_cast<const char*>(data);
+        s_gathered.insert(s_gathered.end(), p, p + bytes);
+        return true;
+    }
+    return RelayFlush() && SendRecord(kind, offset, data, bytes);
+}
+
+namespace {
+
+bool SendRecord(char kind, uint64_t offset, const void* data, size_t bytes)
 {
     const char* p = static_cast<const char*>(data);
     do {
@@ -216,6 +246,8 @@ bool RelayWrite(char kind, uint64_t offset, const void* data, size_t bytes)
     } while (bytes > 0);
     return true;
 }
+
+} // namespace
 
 SChildProcess ForkTiedChild(int deathSignal, bool relay)
 {
@@ -267,6 +299,7 @@ SChildProcess ForkTiedChild(int deathSignal, bool relay)
         if (relay) {
             close(relayPipe[0]);
             child.relay = s_relay = relayPipe[1];
+            s_gathered.reserve(kGatheredBytes);
             s_relayedFile = outputIsFile;
             cookie_io_functions_t functions = {};
             functions.write = RelayText;

@@ -49,7 +49,10 @@ bool RelayedOutputIsFile();
 // In a child with a relay: `bytes` for standard output at `offset` (kAppend:
 // after what went before). False with errno when the parent is gone.
 constexpr uint64_t kAppend = ~uint64_t(0);
+// Appended bytes are gathered and sent in larger pieces: RelayFlush sends what
+// is gathered (any other record sends it first).
 bool RelayWrite(char kind, uint64_t offset, const void* data, size_t bytes);
+bool RelayFlush();
 
 // In the child: one line to the parent.
 void WriteLine(int channel, const std::string& line);
