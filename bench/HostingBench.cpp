@@ -2,7 +2,12 @@
 // with and without MIDI and a transport) against calling the VST2 test
 // plug-in's processReplacing directly on the same buffers ("x_direct": time
 // per block divided by the direct call's time, measured in the same run).
+// And `velk-host plugin` writing its output to standard output, through the
+// host process, against writing it to a file ("x_base": the stream's time
+// divided by the file's).
 #include <benchmark/benchmark.h>
+
+#include "bench/BenchRatio.h"
 
 #include "audio/dsp/core/ITransportInfo.h"
 #include "audio/dsp/midi/CBufferMIDITarget.h"
@@ -14,10 +19,16 @@
 #include <algorithm>
 #include <chrono>
 #include <cmath>
+#include <cstdio>
+#include <cstring>
 #include <map>
 #include <memory>
 #include <string>
 #include <vector>
+
+#include <fcntl.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 using namespace Velk::Audio;
 
@@ -163,8 +174,94 @@ void BM_HostedVST3(benchmark::State& state)
     RunHosted(state, *plugin, false);
 }
 
+// A stereo float WAV file of `frames` frames.
+bool WriteFloatWav(const std::string& path, uint32_t frames)
+{
+    const uint32_t bytes = frames * kChannels * 4;
+    std::vector<char> file(44 + size_t(bytes));
+    const auto put = [&](size_t at, uint32_t v, int size) {
+        for (int i = 0; i < size; ++i)
+            file[at + size_t(i)] = char(v >> (8 * i));
+    };
+    std::memcpy(file.data(), "RIFF", 4);
+    put(4, 36 + bytes, 4);
+    std::memcpy(file.data() + 8, "WAVEfmt ", 8);
+    put(16, 16, 4);
+    put(20, 3, 2); // IEEE float
+    put(22, kChannels, 2);
+    put(24, 48000, 4);
+    put(28, 48000 * kChannels * 4, 4);
+    put(32, kChannels * 4, 2);
+    put(34, 32, 2);
+    std::memcpy(file.data() + 36, "data", 4);
+    put(40, bytes, 4);
+    for (uint32_t i = 0; i < frames * kChannels; ++i) {
+        const float v = 0.5f * float(std::sin(0.01 * double(i / kChannels)));
+        std::memcpy(file.data() + 44 + 4 * size_t(i), &v, 4);
+    }
+    FILE* f = std::fopen(path.c_str(), "wb");
+    if (!f)
+        return false;
+    const bool written = std::fwrite(file.data(), 1, file.size(), f) == file.size();
+    return std::fclose(f) == 0 && written;
+}
+
+// Runs velk-host with `arguments`; its standard output read to the end (as a
+// reader of "-" would) and dropped. Whether it succeeded.
+bool RunHost(const std::vector<std::string>& arguments)
+{
+    int out[2];
+    if (pipe(out) != 0)
+        return false;
+    std::vector<char*> argv;
+    argv.push_back(const_cast<char*>(VELK_HOST));
+    for (const std::string& a : arguments)
+        argv.push_back(const_cast<char*>(a.c_str()));
+    argv.push_back(nullptr);
+    const pid_t pid = fork();
+    if (pid == 0) {
+        dup2(out[1], STDOUT_FILENO);
+        const int none = open("/dev/null", O_WRONLY);
+        dup2(none, STDERR_FILENO);
+        close(out[0]);
+        execv(VELK_HOST, argv.data());
+        _exit(127);
+    }
+    close(out[1]);
+    static char buffer[1 << 16];
+    while (read(out[0], buffer, sizeof buffer) > 0) {
+    }
+    close(out[0]);
+    int status = 0;
+    waitpid(pid, &status, 0);
+    return WIFEXITED(status) && WEXITSTATUS(status) == 0;
+}
+
+// 60 s of stereo audio through the test effect: to "-" (a pipe read to its
+// end) against to a file.
+void BM_PluginStreamAgainstFile(benchmark::State& state)
+{
+    char folder[] = "/tmp/velk-bench-XXXXXX";
+    if (!mkdtemp(folder)) {
+        state.SkipWithError("no temporary folder");
+        return;
+    }
+    const std::string in = std::string(folder) + "/in.wav", out = std::string(folder) + "/out.wav";
+    const std::string effect = PluginPath("vst/VelkTestEffect.so");
+    bool ok = WriteFloatWav(in, 48000 * 60);
+    const auto stream = [&] { ok = RunHost({"plugin", effect, "-", in}) && ok; };
+    const auto file = [&] { ok = RunHost({"plugin", effect, out, in}) && ok; };
+    VelkBench::MeasureAgainst(state, stream, file);
+    if (!ok)
+        state.SkipWithError("velk-host failed");
+    unlink(in.c_str());
+    unlink(out.c_str());
+    rmdir(folder);
+}
+
 } // namespace
 
+BENCHMARK(BM_PluginStreamAgainstFile)->Iterations(15)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_DirectVST2)->Arg(64)->Arg(512)->Arg(4096);
 BENCHMARK(BM_HostedVST2)->Arg(64)->Arg(512)->Arg(4096);
 BENCHMARK(BM_HostedVST2WithMIDIAndTransport)->Arg(64)->Arg(512)->Arg(4096);

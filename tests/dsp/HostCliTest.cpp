@@ -168,19 +168,32 @@ TEST_F(HostCli, FailedWriteLeavesNoFileAndKeepsTheOldOutput)
     EXPECT_EQ(ReadWholeFile(m_folder / "old.wav"), old);
 }
 
-// Interrupted while the input still streams in, the run ends by the signal
-// and leaves neither the output nor a temporary file.
+// Interrupted while it writes, the run ends by the signal and leaves neither
+// the output nor a temporary file; so does a run interrupted while standard
+// input, a pipe, is still coming in (it is read whole before the output is
+// begun).
 TEST_F(HostCli, InterruptedRunLeavesNoOutput)
 {
-    Sox({"-n", "-r", "44100", "-c", "2", "-b", "16", m_folder / "long.wav", "synth", "5", "sine", "440"});
-    const std::string audio = ReadWholeFile(m_folder / "long.wav");
+    Sox({"-n", "-r", "44100", "-c", "2", "-b", "16", m_folder / "long.wav", "synth", "120", "sine", "440"});
+    {
+        SChildOptions options;
+        options.workingDirectory = m_folder.Path();
+        options.standardInputPipe = true;
+        CChild piped({HostPath(), "gain", "-6", "out.wav", "-"}, options);
+        const std::string audio = ReadWholeFile(m_folder / "long.wav");
+        // The header and some blocks; the rest never comes.
+        ASSERT_EQ(write(piped.GetInput(), audio.data(), 100000), 100000);
+        kill(piped.GetPid(), SIGINT);
+        const SChildResult result = piped.Wait();
+        EXPECT_EQ(result.signal, SIGINT) << result.exitCode << result.err;
+        EXPECT_EQ(m_folder.List(), std::vector<std::string>({"hard.wav", "in.wav", "long.wav", "sym.wav"}));
+    }
     SChildOptions options;
     options.workingDirectory = m_folder.Path();
-    options.standardInputPipe = true;
+    // Standard input from a file is read in place, as it comes.
+    options.standardInput = m_folder / "long.wav";
     CChild child({HostPath(), "gain", "-6", "out.wav", "-"}, options);
     ASSERT_GT(child.GetPid(), 0);
-    // The header and some blocks; the rest never comes.
-    ASSERT_EQ(write(child.GetInput(), audio.data(), 100000), 100000);
     auto temporaryExists = [&] {
         for (const auto& name : m_folder.List())
             if (name.rfind(".out.wav.", 0) == 0)

@@ -18,6 +18,8 @@
 #include <memory>
 #include <fcntl.h>
 #include <poll.h>
+#include <sched.h>
+#include <sys/mount.h>
 #include <sys/prctl.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
@@ -730,7 +732,9 @@ TEST(HostPluginCommands, KillingTheHostEndsTheStreamOnStandardOutput)
     const int frames = 400000;
     WriteWav(folder / "in.wav", MakeInput(2, frames));
     ASSERT_EQ(::mkfifo((folder / "stream").c_str(), 0600), 0);
-    for (const char* term : {"slow,ignore-term", "slow,block-term"}) {
+    // A plug-in that clears its parent-death signal outlives a killed velk-host,
+    // but the stream reaches standard output only through velk-host.
+    for (const char* term : {"slow,ignore-term", "slow,block-term", "slow,no-pdeathsig"}) {
         VelkTest::CScopedEnv hostile("VELK_TEST_HOSTILE", term);
         for (const int signalNumber : {SIGTERM, SIGKILL}) {
             const std::string named = std::string(term) + ", signal " + std::to_string(signalNumber);
@@ -770,6 +774,143 @@ TEST(HostPluginCommands, KillingTheHostEndsTheStreamOnStandardOutput)
             EXPECT_EQ(got.compare(0, 4, "RIFF"), 0) << named;
             EXPECT_LT(got.size(), size_t(frames) * 8) << named;
             ::close(stream);
+        }
+    }
+    ::prctl(PR_SET_CHILD_SUBREAPER, 0);
+}
+
+namespace {
+
+// velk-host in a user and mount namespace of its own whose /proc is hidden,
+// so that files cannot be unnamed there: its output is written under a named
+// temporary, as on file systems without unnamed files. Its standard streams
+// are /dev/null.
+pid_t StartWithoutProc(const std::vector<std::string>& arguments)
+{
+    std::vector<char*> argv;
+    for (const std::string& a : arguments)
+        argv.push_back(const_cast<char*>(a.c_str()));
+    argv.push_back(nullptr);
+    const std::string uidMap = "0 " + std::to_string(::getuid()) + " 1\n";
+    const std::string gidMap = "0 " + std::to_string(::getgid()) + " 1\n";
+    const pid_t pid = ::fork();
+    if (pid != 0)
+        return pid;
+    for (const int signalNumber : {SIGINT, SIGQUIT, SIGTERM, SIGHUP, SIGPIPE})
+        ::signal(signalNumber, SIG_DFL);
+    const auto put = [](const char* path, const std::string& text) {
+        const int f = ::open(path, O_WRONLY);
+        const bool done = f >= 0 && ::write(f, text.data(), text.size()) == ssize_t(text.size());
+        if (f >= 0)
+            ::close(f);
+        return done;
+    };
+    if (::unshare(CLONE_NEWUSER | CLONE_NEWNS) != 0 || !put("/proc/self/setgroups", "deny") ||
+        !put("/proc/self/uid_map", uidMap) || !put("/proc/self/gid_map", gidMap) ||
+        ::mount("none", "/proc", "tmpfs", 0, nullptr) != 0)
+        ::_exit(125);
+    const int none = ::open("/dev/null", O_RDWR);
+    ::dup2(none, STDIN_FILENO);
+    ::dup2(none, STDOUT_FILENO);
+    // The sanitizers, without /proc, say so there.
+    ::dup2(none, STDERR_FILENO);
+    ::execv(argv[0], argv.data());
+    ::_exit(127);
+}
+
+} // namespace
+
+// Where only a named temporary can be used, it is removed on every end
+// velk-host sees: the plug-in's process crashing, velk-host ended by a signal
+// (the plug-in deaf to it or not); the old output keeps its bytes.
+TEST(HostPluginCommands, ANamedTemporaryIsRemovedOnEveryEndTheHostSees)
+{
+    ASSERT_EQ(::prctl(PR_SET_CHILD_SUBREAPER, 1), 0);
+    VelkTest::CTempFolder folder;
+    WriteWav(folder / "in.wav", MakeInput(2, 400000));
+    VelkTest::CScopedEnv late("VELK_TEST_HOSTILE_CALL", "20");
+    const struct
+    {
+        const char* hostile;
+        int signalNumber; // sent to velk-host; 0: none
+    } cases[] = {{"crash", 0}, {"hang", SIGTERM}, {"hang,ignore-term", SIGINT}, {"slow,block-term", SIGHUP},
+                 {"slow", SIGTERM}};
+    for (const auto& c : cases) {
+        const std::string named = std::string(c.hostile) + ", signal " + std::to_string(c.signalNumber);
+        VelkTest::CScopedEnv hostile("VELK_TEST_HOSTILE", c.hostile);
+        { std::ofstream(folder / "old.wav") << "old"; }
+        const pid_t host =
+            StartWithoutProc({VelkTest::HostPath(), "plugin", HostilePlugin(), folder / "old.wav", folder / "in.wav"});
+        ASSERT_GT(host, 0);
+        if (c.signalNumber != 0) {
+            // The named temporary is there once the render runs.
+            bool begun = false;
+            for (const auto from = std::chrono::steady_clock::now();
+                 !begun && std::chrono::steady_clock::now() - from < std::chrono::seconds(60);) {
+                begun = !Litter(folder.Path(), {"in.wav", "old.wav"}).empty();
+                if (!begun)
+                    ::usleep(5000);
+            }
+            ASSERT_TRUE(begun) << named << ": no named temporary came";
+            const std::vector<pid_t> run = ChildrenOf(host);
+            ::kill(host, c.signalNumber);
+            for (const pid_t p : run)
+                EXPECT_TRUE(EndsWithinTwoSeconds(p)) << named;
+        }
+        int status = 0;
+        ::waitpid(host, &status, 0);
+        EXPECT_NE(status, 125 << 8) << "no namespace without /proc could be made";
+        EXPECT_FALSE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << named;
+        EXPECT_EQ(Litter(folder.Path(), {"in.wav", "old.wav"}), std::vector<std::string>()) << named;
+        EXPECT_EQ(VelkTest::ReadWholeFile(folder / "old.wav"), "old") << named;
+    }
+    ::prctl(PR_SET_CHILD_SUBREAPER, 0);
+}
+
+// A plug-in that forks a helper without exec (which holds every descriptor the
+// plug-in's process has, and never ends) holds neither velk-host nor the
+// stream: velk-host ends with the render, the reader of - sees the end, and
+// the helper is ended with the plug-in's process.
+TEST(HostPluginCommands, AHelperThePluginForksNeverHoldsTheHostOrTheStream)
+{
+    // Orphans come to this process, so that the test sees the helper end.
+    ASSERT_EQ(::prctl(PR_SET_CHILD_SUBREAPER, 1), 0);
+    VelkTest::CTempFolder folder;
+    WriteWav(folder / "in.wav", MakeInput(2, 30000));
+    VelkTest::CScopedEnv hostile("VELK_TEST_HOSTILE", "fork");
+    VelkTest::CScopedEnv call("VELK_TEST_HOSTILE_CALL", "4");
+    for (const bool stream : {true, false}) {
+        VelkTest::SChildOptions options;
+        options.timeout = std::chrono::seconds(30);
+        const auto begun = std::chrono::steady_clock::now();
+        VelkTest::CChild host(
+            {VelkTest::HostPath(), "plugin", HostilePlugin(), stream ? "-" : folder / "out.wav", folder / "in.wav"},
+            options);
+        // Reads standard output to its end, then waits for velk-host.
+        const VelkTest::SChildResult r = host.Wait();
+        EXPECT_LT(std::chrono::steady_clock::now() - begun, std::chrono::seconds(15)) << stream;
+        EXPECT_EQ(r.exitCode, 0) << r.err;
+        if (stream) {
+            EXPECT_EQ(r.out.compare(0, 4, "RIFF"), 0);
+            EXPECT_GT(r.out.size(), 30000u * 8u);
+        } else {
+            EXPECT_NE(r.out.find("Velk Test Hostile (VST2"), std::string::npos) << r.out;
+            EXPECT_GT(std::filesystem::file_size(folder / "out.wav"), 30000u * 8u);
+        }
+        // The helper, left to this process, is ended.
+        bool alone = false;
+        for (const auto from = std::chrono::steady_clock::now();
+             !alone && std::chrono::steady_clock::now() - from < std::chrono::seconds(2);) {
+            while (::waitpid(-1, nullptr, WNOHANG) > 0) {
+            }
+            alone = ChildrenOf(::getpid()).empty();
+            if (!alone)
+                ::usleep(5000);
+        }
+        EXPECT_TRUE(alone) << stream << ": the helper is still running";
+        for (const pid_t left : ChildrenOf(::getpid())) {
+            ::kill(left, SIGKILL);
+            ::waitpid(left, nullptr, 0);
         }
     }
     ::prctl(PR_SET_CHILD_SUBREAPER, 0);
@@ -1098,24 +1239,59 @@ TEST(HostPluginCommands, APluginsOwnOutputStaysOffStandardOutput)
     EXPECT_EQ(list.out.find("Velk Test Hostile"), std::string::npos) << list.out;
 }
 
-// A WAV stream on standard input is read as the same bytes in a file are: the
-// same output file, and a stream that ends before the length its header
-// announces is named as truncated.
+// Standard input is read as the same bytes in a file are, whatever they hold:
+// the same output file and the same warnings (or the same refusal), for a
+// whole and a cut WAV, streaming writers' headers (sizes 0xFFFFFFFF, sox's
+// 0x7FFFF000: no truncation), one announcing 2 GiB or more, FLAC, AIFF and a
+// header giving 0 Hz.
 TEST(HostPluginCommands, StandardInputIsReadAsTheSameFile)
 {
     VelkTest::CTempFolder folder;
     WriteWav(folder / "whole.wav", MakeInput(2, 30000));
     const std::string whole = VelkTest::ReadWholeFile(folder / "whole.wav");
+    const size_t data = whole.find("data"), format = whole.find("fmt ");
+    ASSERT_NE(data, std::string::npos);
+    ASSERT_NE(format, std::string::npos);
+    const auto patched = [&](const std::string& name, std::vector<std::pair<size_t, uint32_t>> fields) {
+        std::string bytes = whole;
+        for (const auto& [at, value] : fields)
+            for (int i = 0; i < 4; ++i)
+                bytes[at + size_t(i)] = char(value >> (8 * i));
+        std::ofstream(folder / name, std::ios::binary) << bytes;
+    };
     { std::ofstream(folder / "cut.wav", std::ios::binary) << whole.substr(0, 100000); }
+    patched("streaming.wav", {{4, 0xFFFFFFFFu}, {data + 4, 0xFFFFFFFFu}});
+    patched("sox.wav", {{4, 0x7FFFF024u}, {data + 4, 0x7FFFF000u}});
+    patched("huge.wav", {{4, 0x80000024u}, {data + 4, 0x80000000u}});
+    patched("zero.wav", {{format + 12, 0u}});
+    const std::string sox = VelkTest::FindProgram("sox");
+    ASSERT_FALSE(sox.empty()) << "sox is missing (scripts/install-deps.sh installs it)";
+    for (const char* made : {"whole.flac", "whole.aiff"})
+        ASSERT_EQ(VelkTest::RunChild({sox, "-D", folder / "whole.wav", "-b", "24", folder / made}).exitCode, 0) << made;
     const std::string effect = VelkTest::TestVSTPath("VelkTestEffect");
-    for (const char* name : {"whole.wav", "cut.wav"}) {
-        const bool cut = name[0] == 'c';
-        const VelkTest::SChildResult fromFile = VelkTest::RunHost({"plugin", effect, folder / "file.wav", folder / name});
-        ASSERT_EQ(fromFile.exitCode, 0) << fromFile.err;
+    const struct
+    {
+        const char* name;
+        int code;
+        const char* said; // in the errors of both, "" for none
+    } cases[] = {
+        {"whole.wav", 0, ""},
+        {"cut.wav", 0, "is truncated (its header announces more audio than the file holds)"},
+        {"streaming.wav", 0, ""},
+        {"sox.wav", 0, ""},
+        {"huge.wav", 0, "is truncated (its header announces more audio than the file holds)"},
+        {"whole.flac", 0, ""},
+        {"whole.aiff", 0, ""},
+        {"zero.wav", 1, "its header gives a sample rate of 0 Hz"},
+    };
+    for (const auto& c : cases) {
+        std::filesystem::remove(folder / "file.wav");
+        std::filesystem::remove(folder / "stdin.wav");
+        const VelkTest::SChildResult fromFile = VelkTest::RunHost({"plugin", effect, folder / "file.wav", folder / c.name});
         VelkTest::SChildOptions options;
         options.standardInputPipe = true;
         VelkTest::CChild host({VelkTest::HostPath(), "plugin", effect, folder / "stdin.wav", "-"}, options);
-        const std::string bytes = VelkTest::ReadWholeFile(folder / name);
+        const std::string bytes = VelkTest::ReadWholeFile(folder / c.name);
         for (size_t done = 0; done < bytes.size();) {
             const ssize_t n = ::write(host.GetInput(), bytes.data() + done, bytes.size() - done);
             if (n <= 0)
@@ -1123,20 +1299,31 @@ TEST(HostPluginCommands, StandardInputIsReadAsTheSameFile)
             done += size_t(n);
         }
         const VelkTest::SChildResult fromStream = host.Wait();
-        ASSERT_EQ(fromStream.exitCode, 0) << fromStream.err;
-        EXPECT_EQ(VelkTest::ReadWholeFile(folder / "stdin.wav"), VelkTest::ReadWholeFile(folder / "file.wav")) << name;
-        EXPECT_EQ(fromFile.err.find("input '" + (folder / name) + "' is truncated (") != std::string::npos, cut)
-            << name << ": " << fromFile.err;
-        EXPECT_EQ(fromStream.err.find("input standard input is truncated (it ended before the 30000 frames its "
-                                      "header announces)") != std::string::npos,
-                  cut)
-            << name << ": " << fromStream.err;
+        EXPECT_EQ(fromFile.exitCode, c.code) << c.name << ": " << fromFile.err;
+        EXPECT_EQ(fromStream.exitCode, c.code) << c.name << ": " << fromStream.err;
+        if (c.code == 0) {
+            EXPECT_EQ(VelkTest::ReadWholeFile(folder / "stdin.wav"), VelkTest::ReadWholeFile(folder / "file.wav"))
+                << c.name;
+        }
+        // The same messages, the input named as it was given.
+        std::string fileErrors = fromFile.err;
+        const std::string named = "'" + (folder / c.name) + "'";
+        for (size_t at; (at = fileErrors.find(named)) != std::string::npos;)
+            fileErrors.replace(at, named.size(), "standard input");
+        EXPECT_EQ(fromStream.err, fileErrors) << c.name;
+        if (*c.said) {
+            EXPECT_NE(fromStream.err.find(c.said), std::string::npos) << c.name << ": " << fromStream.err;
+        } else {
+            EXPECT_EQ(fromStream.err, "") << c.name;
+        }
     }
 }
 
 // How the plug-in and its settings are named: a path anywhere into a VST3
-// bundle is the bundle; a bank holding programs the plug-in does not have
-// and a parameter given twice are refused before anything is written.
+// bundle is the bundle, also relative from inside it and through links to it
+// or to its module; a bundle without its module names the file looked for; a
+// bank holding programs the plug-in does not have (or none) and a parameter
+// given twice are refused before anything is written.
 TEST(HostPluginCommands, BundlePathsBanksAndRepeatedParameters)
 {
     VelkTest::CTempFolder folder;
@@ -1161,13 +1348,30 @@ TEST(HostPluginCommands, BundlePathsBanksAndRepeatedParameters)
         for (int i = 0; i < 4; ++i)
             bank[size_t(4 + i)] = char(size >> (24 - 8 * i));
         std::ofstream(folder / "four.fxb", std::ios::binary) << bank;
+        bank = VelkTest::ReadWholeFile(folder / "three.fxb");
+        bank[27] = 0;
+        std::ofstream(folder / "none.fxb", std::ios::binary) << bank;
     }
+    std::filesystem::create_directory_symlink(bundle, folder / "EQ.vst3");
+    std::filesystem::create_directory_symlink(bundle, folder / "effect-link");
+    std::filesystem::create_symlink(inside, folder / "inner.so");
+    std::filesystem::create_directories(folder / "Broken.vst3/Contents/x86_64-linux");
+    const std::string relative = std::filesystem::relative(inside, bundle).string();
     const struct
     {
         std::vector<std::string> arguments;
         int code;
         const char* said; // in the summary (code 0) or the error
+        bool fromBundle = false; // run from inside the bundle
     } cases[] = {
+        {{"."}, 0, "(VST3", true},
+        {{relative}, 0, "(VST3", true},
+        {{"Contents"}, 0, "(VST3", true},
+        {{folder / "EQ.vst3"}, 0, "(VST3"},
+        {{folder / "effect-link"}, 0, "(VST3"},
+        {{folder / "inner.so"}, 0, "(VST3"},
+        {{folder / "Broken.vst3"}, 1, "Broken.vst3/Contents/x86_64-linux/Broken.so"},
+        {{effect, "--preset", folder / "none.fxb"}, 2, "holds no programs"},
         {{bundle + "/."}, 0, "(VST3"},
         {{bundle + "/Contents/"}, 0, "(VST3"},
         {{bundle + "/Contents/../Contents/."}, 0, "(VST3"},
@@ -1183,7 +1387,11 @@ TEST(HostPluginCommands, BundlePathsBanksAndRepeatedParameters)
         std::vector<std::string> arguments = {"plugin", c.arguments[0], folder / "out.wav", "--tone"};
         arguments.insert(arguments.end(), c.arguments.begin() + 1, c.arguments.end());
         std::filesystem::remove(folder / "out.wav");
-        const VelkTest::SChildResult r = VelkTest::RunHost(arguments);
+        VelkTest::SChildOptions options;
+        if (c.fromBundle)
+            options.workingDirectory = std::filesystem::absolute(bundle).string();
+        arguments.insert(arguments.begin(), std::filesystem::absolute(VelkTest::HostPath()).string());
+        const VelkTest::SChildResult r = VelkTest::RunChild(arguments, options);
         EXPECT_EQ(r.exitCode, c.code) << c.arguments.back() << ": " << r.err;
         EXPECT_NE((c.code == 0 ? r.out : r.err).find(c.said), std::string::npos) << c.arguments.back() << ": " << r.out << r.err;
         EXPECT_EQ(std::filesystem::exists(folder / "out.wav"), c.code == 0) << c.arguments.back();

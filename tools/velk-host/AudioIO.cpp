@@ -17,8 +17,10 @@
 #include <climits>
 #include <cmath>
 #include <csignal>
+#include <cstdlib>
 #include <cstring>
 #include <sstream>
+#include <vector>
 
 #if defined(__SSE2__)
 #include <emmintrin.h>
@@ -194,6 +196,8 @@ extern "C" void RemovePendingAndEnd(int signalNumber)
     if (s_hasPending)
         unlink(s_pendingPath);
     s_hasPending = 0;
+    // What the plug-in's process started ends with velk-host.
+    EndChildGroupNow();
     if (signalNumber > 0 && signalNumber < NSIG)
         sigaction(signalNumber, &s_previous[signalNumber], nullptr);
     else
@@ -272,27 +276,47 @@ int SampleBytes(int format)
     }
 }
 
+// What streaming writers put in a header's data size when they do not know the
+// length: the most it holds, or sox's 0x7FFFF000 (down to a whole frame).
+bool IsUnknownLengthMark(uint64_t bytes)
+{
+    return bytes >= 0xFFFFF000u || (bytes >= 0x7FFFE000u && bytes <= 0x7FFFF000u);
+}
+
 // libsndfile notes in its log when a chunk announces more bytes than the file
 // holds ("data : 192000 (should be 99956)"); it then reads only what is there.
+// A streaming writer's mark for an unknown length is no truncation.
 bool HeaderAnnouncesMore(SNDFILE* file)
 {
     char log[8192] = {};
     sf_command(file, SFC_GET_LOG_INFO, log, sizeof log);
     std::istringstream lines(log);
     std::string line;
-    while (std::getline(lines, line))
-        if ((line.rfind("data", 0) == 0 || line.rfind("SSND", 0) == 0) && line.find("(should be") != std::string::npos)
+    while (std::getline(lines, line)) {
+        if ((line.rfind("data", 0) != 0 && line.rfind("SSND", 0) != 0) || line.find("(should be") == std::string::npos)
+            continue;
+        const size_t colon = line.find(':');
+        const uint64_t announced = colon == std::string::npos ? 0 : std::strtoull(line.c_str() + colon + 1, nullptr, 10);
+        if (!IsUnknownLengthMark(announced))
             return true;
+    }
     return false;
 }
 
 size_t WriteToDescriptor(void* userData, const void* data, size_t bytes)
 {
     auto* error = static_cast<int*>(userData);
+    // In the plug-in's process the stream goes through velk-host.
+    if (RelayActive()) {
+        if (RelayWrite('A', kAppend, data, bytes))
+            return bytes;
+        *error = errno ? errno : EPIPE;
+        return 0;
+    }
     const char* p = static_cast<const char*>(data);
     size_t done = 0;
     while (done < bytes) {
-        const ssize_t n = write(OwnOutputDescriptor(), p + done, bytes - done);
+        const ssize_t n = write(STDOUT_FILENO, p + done, bytes - done);
         if (n < 0) {
             if (errno == EINTR)
                 continue;
@@ -304,6 +328,150 @@ size_t WriteToDescriptor(void* userData, const void* data, size_t bytes)
     return done;
 }
 
+// A file on velk-host's standard output written from the plug-in's process:
+// each write goes through velk-host, at its place.
+sf_count_t RelayedLength(void* user)
+{
+    return static_cast<CAudioTarget::SRelayedFile*>(user)->length;
+}
+
+sf_count_t RelayedSeek(sf_count_t offset, int whence, void* user)
+{
+    auto* file = static_cast<CAudioTarget::SRelayedFile*>(user);
+    const sf_count_t from = whence == SEEK_CUR ? file->position : whence == SEEK_END ? file->length : 0;
+    if (from + offset < 0)
+        return -1;
+    file->position = from + offset;
+    return file->position;
+}
+
+sf_count_t RelayedRead(void*, sf_count_t, void*)
+{
+    return 0;
+}
+
+sf_count_t RelayedWrite(const void* data, sf_count_t bytes, void* user)
+{
+    auto* file = static_cast<CAudioTarget::SRelayedFile*>(user);
+    if (bytes <= 0)
+        return 0;
+    if (!RelayWrite('A', uint64_t(file->position), data, size_t(bytes)))
+        return 0;
+    file->position += bytes;
+    file->length = std::max(file->length, file->position);
+    return bytes;
+}
+
+sf_count_t RelayedTell(void* user)
+{
+    return static_cast<CAudioTarget::SRelayedFile*>(user)->position;
+}
+
+bool WriteAll(int descriptor, const char* data, size_t size);
+
+// Standard input that cannot seek (a pipe, a terminal) copied whole into a
+// file without a name, so that it is read as the same bytes in a file are:
+// every format a file may have, its length known. The descriptor of the copy,
+// at its start; CFailure when standard input cannot be read or copied.
+int CopyStandardInput()
+{
+    const char* folder = std::getenv("TMPDIR");
+    if (!folder || !*folder)
+        folder = "/tmp";
+    int copy = open(folder, O_TMPFILE | O_RDWR | O_CLOEXEC, 0600);
+    if (copy < 0) {
+        // A file system without unnamed files: a named one, unnamed at once.
+        std::string name = std::string(folder) + "/velk-host-input.XXXXXX";
+        copy = mkostemp(name.data(), O_CLOEXEC);
+        if (copy < 0)
+            throw CFailure("cannot read standard input: no temporary file in " + std::string(folder) + ": " +
+                           std::strerror(errno));
+        unlink(name.c_str());
+    }
+    std::vector<char> buffer(1 << 20);
+    for (;;) {
+        const ssize_t n = read(STDIN_FILENO, buffer.data(), buffer.size());
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n < 0 || (n > 0 && !WriteAll(copy, buffer.data(), size_t(n)))) {
+            const int error = errno;
+            close(copy);
+            throw CFailure(std::string("cannot read standard input: ") +
+                           (n < 0 ? "" : "copying it to " + std::string(folder) + ": ") + std::strerror(error));
+        }
+        if (n == 0)
+            break;
+    }
+    lseek(copy, 0, SEEK_SET);
+    return copy;
+}
+
+bool IsSeekable(int descriptor)
+{
+    struct stat st;
+    return fstat(descriptor, &st) == 0 && S_ISREG(st.st_mode) && lseek(descriptor, 0, SEEK_CUR) >= 0;
+}
+
+// The sample rate a WAV or AIFF header gives, read from its first bytes: -1
+// when the file is neither or the rate is not found. libsndfile refuses a rate
+// of 0 with a message of its own.
+double HeaderSampleRate(int descriptor)
+{
+    unsigned char header[4096];
+    const ssize_t n = pread(descriptor, header, sizeof header, 0);
+    if (n < 12)
+        return -1.0;
+    const bool riff = (std::memcmp(header, "RIFF", 4) == 0 || std::memcmp(header, "RF64", 4) == 0) &&
+                      std::memcmp(header + 8, "WAVE", 4) == 0;
+    const bool aiff = std::memcmp(header, "FORM", 4) == 0 &&
+                      (std::memcmp(header + 8, "AIFF", 4) == 0 || std::memcmp(header + 8, "AIFC", 4) == 0);
+    for (ssize_t p = 12; p + 8 <= n;) {
+        const unsigned char* c = header + p;
+        const uint32_t size = riff ? uint32_t(c[4]) | uint32_t(c[5]) << 8 | uint32_t(c[6]) << 16 | uint32_t(c[7]) << 24
+                                   : uint32_t(c[4]) << 24 | uint32_t(c[5]) << 16 | uint32_t(c[6]) << 8 | uint32_t(c[7]);
+        if (riff && std::memcmp(c, "fmt ", 4) == 0 && p + 16 <= n)
+            return double(uint32_t(c[12]) | uint32_t(c[13]) << 8 | uint32_t(c[14]) << 16 | uint32_t(c[15]) << 24);
+        if (aiff && std::memcmp(c, "COMM", 4) == 0 && p + 26 <= n) {
+            // An 80-bit extended number: sign and exponent, then a 64-bit mantissa.
+            const int exponent = (int(c[16] & 0x7F) << 8 | c[17]) - 16383 - 63;
+            uint64_t mantissa = 0;
+            for (int i = 0; i < 8; ++i)
+                mantissa = mantissa << 8 | c[18 + i];
+            return mantissa == 0 ? 0.0 : std::ldexp(double(mantissa), exponent);
+        }
+        if (!riff && !aiff)
+            return -1.0;
+        p += 8 + ssize_t(size) + ssize_t(size & 1);
+    }
+    return -1.0;
+}
+
+bool PWriteAll(int descriptor, const char* data, size_t size, uint64_t offset)
+{
+    for (size_t done = 0; done < size;) {
+        const ssize_t n = pwrite(descriptor, data + done, size - done, off_t(offset + done));
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n <= 0)
+            return false;
+        done += size_t(n);
+    }
+    return true;
+}
+
+bool WriteAll(int descriptor, const char* data, size_t size)
+{
+    for (size_t done = 0; done < size;) {
+        const ssize_t n = write(descriptor, data + done, size - done);
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n <= 0)
+            return false;
+        done += size_t(n);
+    }
+    return true;
+}
+
 } // namespace
 
 // ---------------------------------------------------------------- source --
@@ -312,9 +480,34 @@ CAudioSource::CAudioSource(const std::string& path)
     : m_name(path == "-" ? std::string("standard input") : Quoted(path))
 {
     SF_INFO info = {};
-    m_file = path == "-" ? sf_open_fd(STDIN_FILENO, SFM_READ, &info, SF_FALSE) : sf_open(path.c_str(), SFM_READ, &info);
-    if (!m_file)
-        throw CFailure("cannot read " + m_name + ": " + sf_strerror(nullptr));
+    int descriptor = -1;
+    bool owned = false;
+    if (path == "-") {
+        if (isatty(STDIN_FILENO))
+            throw CFailure("cannot read standard input: it is a terminal (give a file, or pipe the audio in)");
+        owned = !IsSeekable(STDIN_FILENO);
+        descriptor = owned ? CopyStandardInput() : STDIN_FILENO;
+        // libsndfile closes what it was given when it refuses it: it gets a copy.
+        const int given = fcntl(descriptor, F_DUPFD_CLOEXEC, 3);
+        m_file = given >= 0 ? sf_open_fd(given, SFM_READ, &info, SF_TRUE) : nullptr;
+    } else {
+        m_file = sf_open(path.c_str(), SFM_READ, &info);
+    }
+    if (!m_file) {
+        const std::string why = sf_strerror(nullptr);
+        if (descriptor < 0)
+            descriptor = open(path.c_str(), O_RDONLY | O_CLOEXEC), owned = descriptor >= 0;
+        const double rate = descriptor >= 0 ? HeaderSampleRate(descriptor) : -1.0;
+        if (owned)
+            close(descriptor);
+        if (rate == 0.0)
+            throw CFailure("cannot use " + m_name + ": its header gives a sample rate of 0 Hz (1000 to 768000 Hz are "
+                           "taken)");
+        throw CFailure("cannot read " + m_name + ": " + why);
+    }
+    // The copy of standard input is libsndfile's now.
+    if (owned)
+        close(descriptor);
     auto refuse = [this](const std::string& why) {
         sf_close(m_file);
         m_file = nullptr;
@@ -440,11 +633,11 @@ void CAudioTarget::Open(int channels, double rate, int64_t frames, const std::ve
     const int64_t sized = frames >= 0 ? frames : expected;
     m_channels = channels;
     if (m_path == "-") {
-        const int output = OwnOutputDescriptor();
+        const int output = STDOUT_FILENO;
         struct stat st;
         const bool file = fstat(output, &st) == 0 && S_ISREG(st.st_mode);
         const bool appending = (fcntl(output, F_GETFL) & O_APPEND) != 0;
-        if (file && !appending && lseek(output, 0, SEEK_CUR) == 0) {
+        if (RelayActive() ? RelayedOutputIsFile() : file && !appending && lseek(output, 0, SEEK_CUR) == 0) {
             // Redirected to a file: it can be completed in place.
             OpenFile(output, channels, rate, channelMap, sized);
             return;
@@ -508,7 +701,12 @@ void CAudioTarget::OpenFile(int descriptor, int channels, double rate, const std
     // data outgrows 4 GiB.
     const bool small = frames >= 0 && uint64_t(frames) * uint64_t(channels) * 4u < (2ull << 30);
     info.format = (small ? SF_FORMAT_WAV : SF_FORMAT_RF64) | SF_FORMAT_FLOAT;
-    m_file = sf_open_fd(descriptor, SFM_WRITE, &info, SF_FALSE);
+    if (IsStandardOutput() && RelayActive()) {
+        static SF_VIRTUAL_IO relayed = {RelayedLength, RelayedSeek, RelayedRead, RelayedWrite, RelayedTell};
+        m_file = sf_open_virtual(&relayed, SFM_WRITE, &info, &m_relayedFile);
+    } else {
+        m_file = sf_open_fd(descriptor, SFM_WRITE, &info, SF_FALSE);
+    }
     if (!m_file)
         Fail("write", sf_strerror(nullptr));
     sf_command(m_file, SFC_RF64_AUTO_DOWNGRADE, nullptr, SF_TRUE);
@@ -541,6 +739,8 @@ void CAudioTarget::Commit()
     if (m_stream.write) {
         const int result = Velk::Audio::Wav::Uninit(&m_stream);
         m_stream = Velk::Audio::Wav::CWriter();
+        if (RelayActive() && !RelayFlush() && !m_streamError)
+            m_streamError = errno ? errno : EPIPE;
         // A stream of unknown length ends short of its header by design.
         if (m_streamError || (m_knownLength && result != Velk::Audio::Wav::kSuccess))
             Fail("write to", m_streamError ? std::strerror(m_streamError) : "fewer frames than announced");
@@ -552,9 +752,15 @@ void CAudioTarget::Commit()
     m_file = nullptr;
     if (closed != 0)
         Fail("write", sf_error_number(closed));
-    ClearPeakTime(m_descriptor >= 0 ? m_descriptor : OwnOutputDescriptor());
+    if (IsStandardOutput() && RelayActive()) {
+        // velk-host completes the file it writes.
+        if (!RelayWrite('C', 0, nullptr, 0))
+            Fail("write", std::strerror(errno));
+        return;
+    }
+    ClearPeakTime(m_descriptor >= 0 ? m_descriptor : STDOUT_FILENO);
     if (m_descriptor < 0) {
-        if (fsync(OwnOutputDescriptor()) != 0 && errno != EINVAL)
+        if (fsync(STDOUT_FILENO) != 0 && errno != EINVAL)
             Fail("write", std::strerror(errno));
         return;
     }
@@ -638,11 +844,10 @@ int RunWatched(const std::function<int()>& run)
     // The run ends with velk-host, however that ends (killed included), and
     // whatever the plug-in does with its signals: the kernel sends SIGKILL.
     // Its output has no name until complete, so nothing is left behind.
-    const SChildProcess child = ForkTiedChild(SIGKILL);
+    SChildProcess child = ForkTiedChild(SIGKILL, true);
     if (child.pid < 0)
         return run();
     if (child.pid == 0) {
-        SetOwnOutput(child.output);
         s_statusDescriptor = child.channel;
         s_watcher = child.parent;
         // The run's own verdict, told before its message is printed: an exit
@@ -651,21 +856,48 @@ int RunWatched(const std::function<int()>& run)
         try {
             code = run();
         } catch (const CUsageError&) {
+            RelayFlush();
             WriteStatus("V" + std::to_string(int(kExitUsage)));
             throw;
         } catch (...) {
+            // What was made before the failure goes out, cut short.
+            RelayFlush();
             WriteStatus("V" + std::to_string(int(kExitFailure)));
             throw;
         }
+        RelayFlush();
         WriteStatus("V" + std::to_string(code));
+        std::fflush(OwnOutput());
         return code;
     }
+    SetChildGroupToEnd(child.pid);
     // The watcher is told of the temporary file and removes it when the run
     // ends in a way the run itself could not clean up after.
     std::string pending;
     bool finished = false, sent = false, leakCheck = false;
     int verdict = -1;
-    ReadLines(child.channel, 0, [&](const std::string& line) {
+    // What the run has for standard output, written here: nothing of the
+    // plug-in's process reaches it once velk-host has gone.
+    int writeError = 0;
+    const FRecord relay = [&](char kind, uint64_t offset, const char* data, size_t bytes) {
+        if (writeError)
+            return;
+        bool written = true;
+        if (kind == 'C') {
+            ClearPeakTime(STDOUT_FILENO);
+            written = fsync(STDOUT_FILENO) == 0 || errno == EINVAL;
+            // As a writer that wrote it in order would leave it.
+            lseek(STDOUT_FILENO, 0, SEEK_END);
+        } else if (kind == 'A' || kind == 'T') {
+            written = offset == kAppend ? WriteAll(STDOUT_FILENO, data, bytes)
+                                        : PWriteAll(STDOUT_FILENO, data, bytes, offset);
+        }
+        if (!written) {
+            writeError = errno ? errno : EIO;
+            kill(-child.pid, SIGKILL);
+        }
+    };
+    FollowChild(child, 0, [&](const std::string& line) {
         if (!line.empty() && line[0] == 'P') {
             pending = line.substr(1);
             SetPending(pending);
@@ -678,8 +910,8 @@ int RunWatched(const std::function<int()>& run)
         } else if (line.size() > 1 && line[0] == 'V') {
             verdict = std::atoi(line.c_str() + 1);
         }
-    });
-    const int result = WaitForChild(child.pid);
+    }, relay);
+    const int result = EndChild(child.pid);
     if (!pending.empty())
         unlink(pending.c_str());
     SetPending(std::string());
@@ -687,6 +919,9 @@ int RunWatched(const std::function<int()>& run)
     // Any other end comes from something that ended the process under the
     // host (a plug-in's crash or exit(), a sanitizer's report): it is named
     // with its status and fails the run, never passed on as a code of ours.
+    if (writeError)
+        throw CFailure("cannot write to standard output: " + std::string(std::strerror(writeError)) +
+                       (sent ? "; the output sent to standard output is cut short" : "; nothing was written"));
     const int code = WIFEXITED(result) ? WEXITSTATUS(result) : -1;
     if (WIFEXITED(result) && code == verdict && (code != kExitSuccess || finished))
         return code;

@@ -73,6 +73,14 @@ private:
 class CAudioTarget
 {
 public:
+    // A file on standard output written from a watched run's process: where
+    // its writes are and how long it is.
+    struct SRelayedFile
+    {
+        int64_t position = 0;
+        int64_t length = 0;
+    };
+
     explicit CAudioTarget(const std::string& path);
     // Without Commit the temporary file goes and the target stays as it was.
     ~CAudioTarget();
@@ -117,6 +125,7 @@ private:
     bool m_sent = false;
     // The file has no name until Commit.
     bool m_unnamed = false;
+    SRelayedFile m_relayedFile;
 };
 
 // Ended by a signal (asked for, or a fault such as a crash inside a hosted

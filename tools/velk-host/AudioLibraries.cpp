@@ -61,6 +61,10 @@ SNDFILE* sf_open_fd(int fd, int mode, SF_INFO* info, int closeDescriptor)
 {
     VELK_FORWARD(g_sndfile, sf_open_fd)(fd, mode, info, closeDescriptor);
 }
+SNDFILE* sf_open_virtual(SF_VIRTUAL_IO* io, int mode, SF_INFO* info, void* user)
+{
+    VELK_FORWARD(g_sndfile, sf_open_virtual)(io, mode, info, user);
+}
 int sf_close(SNDFILE* file) { VELK_FORWARD(g_sndfile, sf_close)(file); }
 int sf_command(SNDFILE* file, int command, void* data, int size)
 {

@@ -1,11 +1,14 @@
 #pragma once
 
 // Work that may crash or end its process runs in a child process tied to
-// velk-host: it ends when velk-host does and tells it how it goes in lines
-// over a pipe.
+// velk-host: it ends when velk-host does, tells it how it goes in lines over a
+// pipe, and hands what it has for standard output to velk-host, which writes
+// it, so that nothing of the child reaches standard output once velk-host has
+// gone.
 
 #include <sys/types.h>
 
+#include <cstdint>
 #include <cstdio>
 
 #include <functional>
@@ -19,36 +22,57 @@ struct SChildProcess
     pid_t pid = -1;
     // The child writes its lines to it, the parent reads them from it.
     int channel = -1;
+    // With a relay: the child writes standard output's records to it, the
+    // parent reads them from it.
+    int relay = -1;
     // In the child: the process that made it.
     pid_t parent = 0;
-    // In the child: the standard output it was started with. Its own standard
-    // output is joined to standard error, so that nothing a plug-in prints
-    // reaches the output of velk-host.
-    int output = -1;
 };
 
 // Forks a child that ends when this process ends, however that ends: the
 // kernel sends it deathSignal (at once when this process has already gone).
-// Standard output and error are flushed before, so that nothing buffered goes
-// out twice.
-SChildProcess ForkTiedChild(int deathSignal);
+// The child leads a process group of its own, so that what it starts can be
+// ended with it (EndChild). Its standard output is joined to standard error:
+// nothing a plug-in prints reaches the output of velk-host. With `relay`, what
+// the child writes through OwnOutput() and RelayWrite goes to velk-host's
+// standard output through the parent (FollowChild). Standard output and error
+// are flushed before, so that nothing buffered goes out twice.
+SChildProcess ForkTiedChild(int deathSignal, bool relay = false);
 
-// velk-host's own standard output: the process's, or in a child that writes
-// on its parent's behalf the one it was started with (SChildProcess::output).
-void SetOwnOutput(int descriptor);
-int OwnOutputDescriptor();
+// velk-host's own standard output: the process's, or in a child with a relay
+// the parent's, reached through it.
 FILE* OwnOutput();
+// In a child with a relay: whether the parent's standard output is a regular
+// file written from its start, which can take writes at any place.
+bool RelayActive();
+bool RelayedOutputIsFile();
+// In a child with a relay: `bytes` for standard output at `offset` (kAppend:
+// after what went before). False with errno when the parent is gone.
+constexpr uint64_t kAppend = ~uint64_t(0);
+// Appended bytes are gathered and sent in larger pieces: RelayFlush sends what
+// is gathered (any other record sends it first).
+bool RelayWrite(char kind, uint64_t offset, const void* data, size_t bytes);
+bool RelayFlush();
 
 // In the child: one line to the parent.
 void WriteLine(int channel, const std::string& line);
 
-// In the parent: hands each line the child writes to onLine as it comes,
-// until the child closes its end, then closes the channel. With a limit
-// (seconds, 0: none) false when the child has not closed its end by then.
-bool ReadLines(int channel, int limitSeconds, const std::function<void(const std::string&)>& onLine);
+// In the parent: hands each line the child writes to onLine and each piece of
+// a record it relays to onRecord (kind, offset of the piece, bytes) as they
+// come, until the child has ended; not until the pipes are closed, which a
+// process the child started may hold open. With a limit (seconds, 0: none)
+// false when the child has not ended by then. Closes the channel and relay.
+using FRecord = std::function<void(char kind, uint64_t offset, const char* data, size_t bytes)>;
+bool FollowChild(SChildProcess& child, int limitSeconds, const std::function<void(const std::string&)>& onLine,
+                 const FRecord& onRecord = FRecord());
 
-// Waits for the child to end: its wait status.
-int WaitForChild(pid_t child);
+// Ends the child's process group (what it started and left running) and the
+// child with it, then reaps the child: its wait status.
+int EndChild(pid_t child);
+
+// The process group a signal ending velk-host takes down with it (0: none).
+void SetChildGroupToEnd(pid_t group);
+void EndChildGroupNow();
 
 // "signal 11 (Segmentation fault)".
 std::string SignalText(int signalNumber);

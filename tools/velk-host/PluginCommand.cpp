@@ -72,17 +72,21 @@ bool IsVST3(const std::string& path)
 }
 
 // A path into a VST3 bundle ("X.vst3/", "X.vst3/.", its Contents or the
-// module inside) names the bundle; any other path stays as given.
+// module inside), relative (from inside the bundle: ".", "Contents/...") or
+// through links (a link to the bundle, to its module), names the bundle, by
+// its real path; any other path stays as given.
 std::string BundleOf(const std::string& module)
 {
     namespace fs = std::filesystem;
+    std::error_code error;
+    const fs::path real = fs::canonical(module, error);
     fs::path bundle;
-    for (const fs::path& part : fs::path(module).lexically_normal()) {
+    for (const fs::path& part : error ? fs::path(module).lexically_normal() : real) {
         if (part.empty())
             break;
         bundle /= part;
-        std::error_code error;
-        if (part.extension() == ".vst3" && fs::is_directory(bundle, error))
+        std::error_code notFolder;
+        if (part.extension() == ".vst3" && fs::is_directory(bundle, notFolder))
             return bundle.string();
     }
     std::string path = module;
@@ -94,7 +98,10 @@ std::string BundleOf(const std::string& module)
 std::string LoadFailure(const char* format, const std::string& module)
 {
     const std::string why = PH::GetPluginModuleError();
-    return std::string("could not load the ") + format + " plug-in from '" + module + "'" + (why.empty() ? "" : ": " + why);
+    // A bundle is named with the module file inside it that was looked for.
+    const std::string file = IsVST3(module) ? Velk::Audio::VST3Host::ResolveVST3ModulePath(module.c_str()) : module;
+    return std::string("could not load the ") + format + " plug-in from '" + module + "'" +
+           (file != module ? " (its module '" + file + "')" : "") + (why.empty() ? "" : ": " + why);
 }
 
 std::unique_ptr<IAudioPlugin> LoadPlugin(const SPluginArguments& a)
@@ -307,6 +314,8 @@ void LoadPreset(IAudioPlugin& plugin, bool vst3, const std::string& preset)
         const bool read = CVSTPresetFile::ReadFile(preset.c_str(), bytes);
         // Programs past the plug-in's count would be dropped unread.
         const int32_t bankPrograms = read ? CVSTPresetFile::GetBankPrograms(bytes.data(), bytes.size()) : -1;
+        if (bankPrograms == 0)
+            throw VelkHost::CUsageError("the bank '" + preset + "' holds no programs; there is nothing to load");
         if (bankPrograms > file->GetPluginPrograms())
             throw VelkHost::CUsageError("the bank '" + preset + "' holds " + std::to_string(bankPrograms) +
                                         " programs; the plug-in has " + std::to_string(file->GetPluginPrograms()) +
@@ -935,8 +944,13 @@ void RegisterPluginCommand(CLI::App& tool)
         "fails (exit 1) with one line naming how it ended and its status, and no temporary file is left; with - as "
         "the output, a failure after audio was sent says the output is cut short. That process ends with "
         "velk-host however velk-host ends (killed too, whatever the plug-in does with SIGTERM) and then places no "
-        "output; the output has no name until it is complete. What the plug-in prints goes to standard error. A "
-        "path into a .vst3 bundle (its Contents, its module) names the bundle. A library that is no plug-in, or a plug-in declaring more than "
+        "output; the output has no name until it is complete. It leads a process group of its own: velk-host waits "
+        "for that process to end (not for its pipes) and ends the group, so a helper the plug-in forks neither "
+        "holds velk-host nor outlives the run. What the process has for standard output (the audio with -, the "
+        "summary) goes through velk-host, which writes it: once velk-host has gone nothing more reaches standard "
+        "output. What the plug-in prints goes to standard error. A path into a .vst3 bundle (its Contents, its "
+        "module), also relative from inside it or through links to it or to its module, names the bundle; a "
+        "bundle without its module is refused naming the file looked for. A library that is no plug-in, or a plug-in declaring more than "
         "1024 channels each way, is refused with the reason.");
     command.add_option("module", arguments->module, "the plug-in module or bundle")->required()->check(CLI::ExistingPath);
     command.add_option("--id", arguments->id,
@@ -951,8 +965,8 @@ void RegisterPluginCommand(CLI::App& tool)
                        "outside its range (as --param takes it) is refused (exit 2, naming the parameter and the "
                        "value), one that gives a value that is not a finite number fails the run (exit 1). The "
                        "values of a program or bank of parameters (.fxp, .fxb) are checked as read, before the "
-                       "plug-in gets any, and a bank with more programs than the plug-in has is refused (exit "
-                       "2); an opaque preset (a plug-in's own chunk in .fxp or .fxb, or a .vstpreset) can only be "
+                       "plug-in gets any, and a bank with no programs or more programs than the plug-in has is "
+                       "refused (exit 2); an opaque preset (a plug-in's own chunk in .fxp or .fxb, or a .vstpreset) can only be "
                        "checked after loading, by the values the plug-in then reports")
         ->check(CLI::ExistingFile);
     command.add_option("--midi", arguments->midi,

@@ -93,8 +93,7 @@ int Examine(const std::string& path, const std::function<void(SFindings&)>& exam
         return 0;
     }
     if (child.pid == 0) {
-        // What a module prints went to standard error; the listing is the parent's.
-        close(child.output);
+        // What a module prints goes to standard error; the listing is the parent's.
         SFindings findings;
         try {
             examine(findings);
@@ -111,7 +110,8 @@ int Examine(const std::string& path, const std::function<void(SFindings&)>& exam
     }
     SFindings findings;
     bool complete = false;
-    const bool answered = VelkHost::ReadLines(child.channel, kExamineSeconds, [&](const std::string& record) {
+    VelkHost::SChildProcess followed = child;
+    const bool answered = VelkHost::FollowChild(followed, kExamineSeconds, [&](const std::string& record) {
         if (record.empty())
             return;
         if (record[0] == 'L')
@@ -121,9 +121,7 @@ int Examine(const std::string& path, const std::function<void(SFindings&)>& exam
         else if (record == "E")
             complete = true;
     });
-    if (!answered)
-        kill(child.pid, SIGKILL);
-    const int status = VelkHost::WaitForChild(child.pid);
+    const int status = VelkHost::EndChild(child.pid);
     std::string failure;
     if (!answered)
         failure = "it did not answer within " + std::to_string(kExamineSeconds) + " s";

@@ -200,7 +200,14 @@ std::string ResolveVST3ModulePath(const char* path)
     while (bundle.size() > 1 && bundle.back() == '/')
         bundle.pop_back();
     const std::string stem = PH::FileStem(bundle.c_str());
-    return bundle + "/Contents/" + ArchitectureFolder() + "/" + stem + ".so";
+    const std::string module = bundle + "/Contents/" + ArchitectureFolder() + "/" + stem + ".so";
+    // A link to a bundle, named otherwise, holds the module named after the bundle itself.
+    if (!std::filesystem::exists(module, ec)) {
+        const std::filesystem::path real = std::filesystem::canonical(bundle, ec);
+        if (!ec && real.stem().string() != stem)
+            return (real / "Contents" / ArchitectureFolder() / (real.stem().string() + ".so")).string();
+    }
+    return module;
 }
 
 int32_t MapVST3Category(const char* sub)

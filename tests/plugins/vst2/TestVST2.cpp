@@ -41,6 +41,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <string>
+#include <sys/prctl.h>
 #include <unistd.h>
 #include <vector>
 
@@ -401,6 +402,11 @@ void ProcessReplacing(AEffect* e, float** in, float** out, int frames)
         else if (Hostile("hang"))
             for (;;)
                 ::usleep(10000);
+        // A helper forked without exec that never ends: it holds every
+        // descriptor the plug-in's process has.
+        if (Hostile("fork") && ::fork() == 0)
+            for (;;)
+                ::pause();
     }
 #endif
     if (auto* time = reinterpret_cast<VstTimeInfo*>(p->host(e, 7, 0, 0, nullptr, 0.0f))) {
@@ -466,6 +472,9 @@ AEffect* Create(audioMasterCallback host)
         Say("made");
     if (Hostile("ignore-term"))
         std::signal(SIGTERM, SIG_IGN);
+    // The plug-in's process no longer ends when its parent does.
+    if (Hostile("no-pdeathsig"))
+        ::prctl(PR_SET_PDEATHSIG, 0);
     if (Hostile("block-term")) {
         sigset_t term;
         sigemptyset(&term);
