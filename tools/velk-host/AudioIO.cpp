@@ -367,8 +367,6 @@ sf_count_t RelayedTell(void* user)
     return static_cast<CAudioTarget::SRelayedFile*>(user)->position;
 }
 
-bool WriteAll(int descriptor, const char* data, size_t size);
-
 // Standard input that cannot seek (a pipe, a terminal) copied whole into a
 // file without a name, so that it is read as the same bytes in a file are:
 // every format a file may have, its length known. The descriptor of the copy,
@@ -450,19 +448,6 @@ bool PWriteAll(int descriptor, const char* data, size_t size, uint64_t offset)
 {
     for (size_t done = 0; done < size;) {
         const ssize_t n = pwrite(descriptor, data + done, size - done, off_t(offset + done));
-        if (n < 0 && errno == EINTR)
-            continue;
-        if (n <= 0)
-            return false;
-        done += size_t(n);
-    }
-    return true;
-}
-
-bool WriteAll(int descriptor, const char* data, size_t size)
-{
-    for (size_t done = 0; done < size;) {
-        const ssize_t n = write(descriptor, data + done, size - done);
         if (n < 0 && errno == EINTR)
             continue;
         if (n <= 0)

@@ -63,19 +63,6 @@ bool OutputIsFileFromStart()
            lseek(STDOUT_FILENO, 0, SEEK_CUR) == 0;
 }
 
-bool WriteAll(int descriptor, const char* data, size_t size)
-{
-    for (size_t done = 0; done < size;) {
-        const ssize_t n = write(descriptor, data + done, size - done);
-        if (n < 0 && errno == EINTR)
-            continue;
-        if (n <= 0)
-            return false;
-        done += size_t(n);
-    }
-    return true;
-}
-
 // Reads what the relay holds into records handed on piece by piece.
 class CRecordReader
 {
@@ -429,6 +416,19 @@ std::string SignalText(int signalNumber)
 {
     const char* name = strsignal(signalNumber);
     return "signal " + std::to_string(signalNumber) + (name ? std::string(" (") + name + ")" : std::string());
+}
+
+bool WriteAll(int descriptor, const char* data, size_t size)
+{
+    for (size_t done = 0; done < size;) {
+        const ssize_t n = write(descriptor, data + done, size - done);
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n <= 0)
+            return false;
+        done += size_t(n);
+    }
+    return true;
 }
 
 } // namespace VelkHost

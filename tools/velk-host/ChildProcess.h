@@ -77,4 +77,8 @@ void EndChildGroupNow();
 // "signal 11 (Segmentation fault)".
 std::string SignalText(int signalNumber);
 
+// Writes all of data to descriptor (through interruptions); false on an
+// error or a closed end.
+bool WriteAll(int descriptor, const char* data, size_t size);
+
 } // namespace VelkHost
