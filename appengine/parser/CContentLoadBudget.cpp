@@ -43,10 +43,10 @@ bool CContentLoadBudget::ChargeDecodedPixels(const std::string& path, uint64_t w
                                             : "'" + Velk::System::PrintablePath(path) + "': a picture of " +
                                                   std::to_string(width) + " x " + std::to_string(height) +
                                                   " pixels is left out, " + DescribeLimit(kDecodedPixels) + ".";
-        if (m_log)
+        // A load at run time (a sub-skin's) tells the window, once for all
+        // its loads; a load of its own keeps it in its log.
+        if (!m_pixels->TellRefusal(text) && m_log)
             m_log->Log(1, text.c_str(), 0);
-        // A load at run time (a sub-skin's) tells the window too, once.
-        m_pixels->TellRefusal(text);
     }
     return false;
 }

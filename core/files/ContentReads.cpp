@@ -139,12 +139,15 @@ void CContentPixelAccount::SetRefusalSink(std::function<void(const std::string&)
     root.m_sink = std::move(sink);
 }
 
-void CContentPixelAccount::TellRefusal(const std::string& text)
+bool CContentPixelAccount::TellRefusal(const std::string& text)
 {
     CContentPixelAccount& root = Root();
     const std::lock_guard<std::mutex> lock(root.m_sinkLock);
-    if (root.m_sink && ClaimRefusalReport())
+    if (!root.m_sink)
+        return false;
+    if (ClaimRefusalReport())
         root.m_sink(text);
+    return true;
 }
 
 std::string CContentPixelAccount::DescribeRefusal(const std::string& path, uint64_t width, uint64_t height) const

@@ -43,8 +43,9 @@ public:
     // log); none before, nor after it is cleared. Called on the thread
     // that is refused.
     void SetRefusalSink(std::function<void(const std::string&)> sink);
-    // Tells the sink, when there is one and nothing was told yet.
-    void TellRefusal(const std::string& text);
+    // Tells the sink, when there is one and nothing was told yet; true when
+    // there is one (the window's log has it, or had it before).
+    bool TellRefusal(const std::string& text);
 
     // What a refusal says: "'path': a picture of W x H pixels is left out,
     // more than N pixels of pictures decoded for one skin."

@@ -15,6 +15,7 @@
 #include <fcntl.h>
 #include <netdb.h>
 #include <poll.h>
+#include <signal.h>
 #include <sys/socket.h>
 #include <sys/time.h>
 #include <unistd.h>
@@ -350,6 +351,44 @@ int Get(httplib::ClientImpl& client, const SHttpGetRequest& request, IHttpGetSin
     return result ? Velk::AppEngine::kHttpGetRead : Velk::AppEngine::kHttpGetFailed;
 }
 
+// Writes to a socket its peer closed (the TLS library's writes too, which
+// cannot pass MSG_NOSIGNAL) raise SIGPIPE, which would end the host: the
+// request's thread holds it back and drops what came meanwhile.
+class CHeldBrokenPipes
+{
+public:
+    CHeldBrokenPipes()
+    {
+        sigemptyset(&m_pipe);
+        sigaddset(&m_pipe, SIGPIPE);
+        sigset_t pending;
+        sigemptyset(&pending);
+        m_wasPending = sigpending(&pending) == 0 && sigismember(&pending, SIGPIPE) == 1;
+        m_held = pthread_sigmask(SIG_BLOCK, &m_pipe, &m_previous) == 0;
+    }
+    ~CHeldBrokenPipes()
+    {
+        if (!m_held)
+            return;
+        sigset_t pending;
+        sigemptyset(&pending);
+        if (!m_wasPending && sigpending(&pending) == 0 && sigismember(&pending, SIGPIPE) == 1) {
+            const timespec now {0, 0};
+            while (sigtimedwait(&m_pipe, nullptr, &now) < 0 && errno == EINTR) {
+            }
+        }
+        pthread_sigmask(SIG_SETMASK, &m_previous, nullptr);
+    }
+    CHeldBrokenPipes(const CHeldBrokenPipes&) = delete;
+    CHeldBrokenPipes& operator=(const CHeldBrokenPipes&) = delete;
+
+private:
+    sigset_t m_pipe;
+    sigset_t m_previous;
+    bool m_held = false;
+    bool m_wasPending = false;
+};
+
 } // namespace
 
 extern "C" __attribute__((visibility("default"))) int VelkHttpGet(const SHttpGetRequest* request, IHttpGetSink* sink)
@@ -357,6 +396,7 @@ extern "C" __attribute__((visibility("default"))) int VelkHttpGet(const SHttpGet
     if (!request || !sink || !request->host || !*request->host || !request->target || request->port < 0 ||
         request->port > 65535)
         return Velk::AppEngine::kHttpGetFailed;
+    const CHeldBrokenPipes pipes;
     try {
         if (request->totalTimeoutMilliseconds <= 0)
             return Velk::AppEngine::kHttpGetTookTooLong;
