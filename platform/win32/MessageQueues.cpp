@@ -47,6 +47,21 @@ struct CQueueHolder
 thread_local CQueueHolder t_queue;
 thread_local int t_inSend = 0;
 
+// The message whose handler runs on this thread (the innermost dispatch):
+// whether it was posted, and whether a message loop inside the handler has
+// taken a message since (a modal loop: what is posted from there on belongs
+// to that loop, not to the posted work).
+struct SDispatchFrame
+{
+    bool posted = false;
+    bool retrieved = false;
+};
+thread_local SDispatchFrame* t_dispatch = nullptr;
+
+// Inputs that may go before one chained posted message: a burst of the user's
+// input never waits for the chain, and endless input never holds it for good.
+constexpr int kMaxInputBeforeChained = 16;
+
 std::atomic<bool> g_autoAdvance{true};
 std::atomic<const CPresenterHooks*> g_presenter{nullptr};
 
@@ -169,8 +184,8 @@ bool HasWork(CThreadQueue& queue, HWND filter, UINT first, UINT last)
         std::lock_guard<std::mutex> guard(queue.mutex);
         if (!queue.sent.empty() || queue.quit)
             return true;
-        for (const MSG& m : queue.posted)
-            if (Passes(m, filter, first, last))
+        for (const CPostedRecord& r : queue.posted)
+            if (Passes(r.msg, filter, first, last))
                 return true;
         for (const CInputRecord& r : queue.input)
             if (Passes(r.msg, filter, first, last))
@@ -252,11 +267,15 @@ void WaitForWork(HWND filter, UINT first, UINT last)
 
 BOOL Post(CThreadQueue& queue, const MSG& msg)
 {
+    // Posted by the handler of a posted message on the queue's own thread:
+    // the next step of posted work. Characters a key typed never are.
+    const bool chained = EMessageSource(msg.lPrivate) == EMessageSource::Posted && t_dispatch &&
+                         t_dispatch->posted && !t_dispatch->retrieved && queue.thread == GetCurrentThreadId();
     {
         std::lock_guard<std::mutex> guard(queue.mutex);
         if (!queue.alive)
             return FALSE;
-        queue.posted.push_back(msg);
+        queue.posted.push_back(CPostedRecord{msg, chained});
     }
     queue.wake.notify_all();
     return TRUE;
@@ -396,29 +415,52 @@ void PostQuitMessage(int exitCode)
     queue->wake.notify_all();
 }
 
-BOOL PeekMessageW(MSG* out, HWND window, UINT first, UINT last, UINT remove)
+namespace {
+
+// Retrieval in the platform's order: sent, posted, input, quit, paint,
+// timers. One exception keeps a chain of posted work (a posted message whose
+// handler posts the next) from starving the window: when the posted message
+// first in line is such a next step, the input waiting goes first (at most
+// kMaxInputBeforeChained of it), then one paint. Posted messages keep their
+// order among themselves, and a character a key typed, still waiting among
+// them, is never overtaken by the next key.
+BOOL PeekQueue(const QueuePtr& queue, MSG* out, HWND window, UINT first, UINT last, bool take)
 {
-    if (!out)
-        return FALSE;
-    PumpPresenter();
-    const QueuePtr queue = CurrentQueue();
-    const bool take = (remove & PM_REMOVE) != 0;
-    ProcessSentMessages(*queue);
+    bool paintFirst = false;
     {
         auto table = LockTableForFilter(window);
         std::unique_lock<std::mutex> guard(queue->mutex);
-        for (auto it = queue->posted.begin(); it != queue->posted.end(); ++it)
-            if (Passes(*it, window, first, last)) {
-                *out = *it;
-                if (take)
-                    queue->posted.erase(it);
-                return TRUE;
+        auto posted = queue->posted.begin();
+        while (posted != queue->posted.end() && !Passes(posted->msg, window, first, last))
+            ++posted;
+        bool inputFirst = false;
+        if (posted != queue->posted.end() && posted->chained &&
+            std::none_of(queue->posted.begin(), queue->posted.end(), [](const CPostedRecord& r) {
+                return EMessageSource(r.msg.lPrivate) == EMessageSource::Input;
+            })) {
+            if (queue->inputBeforeChained < kMaxInputBeforeChained)
+                for (const CInputRecord& r : queue->input)
+                    inputFirst = inputFirst || Passes(r.msg, window, first, last);
+            paintFirst = !inputFirst && !queue->paintBeforeChained && PassesRange(WM_PAINT, first, last);
+        }
+        if (posted != queue->posted.end() && !inputFirst && !paintFirst) {
+            *out = posted->msg;
+            if (take) {
+                queue->posted.erase(posted);
+                queue->inputBeforeChained = 0;
+                queue->paintBeforeChained = false;
             }
-        for (auto it = queue->input.begin(); it != queue->input.end(); ++it)
+            return TRUE;
+        }
+        // A paint going first goes before input too (none waits, or as much as
+        // may go before the chained message went).
+        for (auto it = queue->input.begin(); !paintFirst && it != queue->input.end(); ++it)
             if (Passes(it->msg, window, first, last)) {
                 const CInputRecord record = *it;
                 *out = record.msg;
                 if (take) {
+                    if (inputFirst)
+                        ++queue->inputBeforeChained;
                     queue->input.erase(it);
                     guard.unlock();
                     if (table.owns_lock())
@@ -427,7 +469,7 @@ BOOL PeekMessageW(MSG* out, HWND window, UINT first, UINT last, UINT remove)
                 }
                 return TRUE;
             }
-        if (queue->quit && (!window || window == reinterpret_cast<HWND>(intptr_t(-1))) &&
+        if (queue->quit && !paintFirst && (!window || window == reinterpret_cast<HWND>(intptr_t(-1))) &&
             PassesRange(WM_QUIT, first, last)) {
             *out = MSG{nullptr, WM_QUIT, WPARAM(queue->quitCode), 0, GetTickCount(), {0, 0}, DWORD(EMessageSource::Quit)};
             if (take)
@@ -438,9 +480,37 @@ BOOL PeekMessageW(MSG* out, HWND window, UINT first, UINT last, UINT remove)
     if (PassesRange(WM_PAINT, first, last))
         if (HWND paint = FindWindowToPaint(queue->thread, window)) {
             *out = MSG{paint, WM_PAINT, 0, 0, GetTickCount(), {0, 0}, DWORD(EMessageSource::Paint)};
+            if (paintFirst && take) {
+                std::lock_guard<std::mutex> guard(queue->mutex);
+                queue->paintBeforeChained = true;
+            }
             return TRUE;
         }
+    if (paintFirst) {
+        // Nothing to paint: the chained message after all.
+        {
+            std::lock_guard<std::mutex> guard(queue->mutex);
+            queue->paintBeforeChained = true;
+        }
+        return PeekQueue(queue, out, window, first, last, take);
+    }
     return TakeDueTimer(queue->thread, window, first, last, take, *out) ? TRUE : FALSE;
+}
+
+} // namespace
+
+BOOL PeekMessageW(MSG* out, HWND window, UINT first, UINT last, UINT remove)
+{
+    if (!out)
+        return FALSE;
+    PumpPresenter();
+    const QueuePtr queue = CurrentQueue();
+    const bool take = (remove & PM_REMOVE) != 0;
+    ProcessSentMessages(*queue);
+    const BOOL found = PeekQueue(queue, out, window, first, last, take);
+    if (found && take && t_dispatch)
+        t_dispatch->retrieved = true;
+    return found;
 }
 
 BOOL GetMessageW(MSG* out, HWND window, UINT first, UINT last)
@@ -497,6 +567,13 @@ LRESULT DispatchMessageW(const MSG* msg)
     const bool fromUser = EMessageSource(msg->lPrivate) == EMessageSource::Input;
     const Velk::Platform::CUserInputScope input(
         fromUser ? Velk::Platform::UserInputOf(msg->message) : Velk::Platform::EUserInput::None, fromUser);
+    struct SFrameScope
+    {
+        explicit SFrameScope(bool posted) : frame{posted, false}, outer(t_dispatch) { t_dispatch = &frame; }
+        ~SFrameScope() { t_dispatch = outer; }
+        SDispatchFrame frame;
+        SDispatchFrame* outer;
+    } frame(EMessageSource(msg->lPrivate) == EMessageSource::Posted);
     if (msg->message == WM_TIMER && msg->lParam) {
         auto procedure = reinterpret_cast<TIMERPROC>(msg->lParam);
         procedure(msg->hwnd, WM_TIMER, UINT_PTR(msg->wParam), GetTickCount());

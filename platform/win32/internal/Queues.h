@@ -44,6 +44,14 @@ struct CInputRecord
     bool down = false;
 };
 
+// A posted message, and whether the thread posted it from the handler of a
+// posted message of its own (the next step of a chain of posted work).
+struct CPostedRecord
+{
+    MSG msg{};
+    bool chained = false;
+};
+
 struct CModalStep
 {
     std::function<void()> run;
@@ -61,13 +69,17 @@ public:
     std::mutex mutex;
     std::condition_variable wake;
     std::deque<std::shared_ptr<CSentRecord>> sent;
-    std::deque<MSG> posted;
+    std::deque<CPostedRecord> posted;
     std::deque<CInputRecord> input;
     std::deque<CModalStep> script;
     bool quit = false;
     int quitCode = 0;
     bool alive = true;
     uint64_t kicks = 0; // something other than a queued message may be ready
+    // Let before the chained message now first in line (see PeekMessageW):
+    // inputs, and whether a paint was offered.
+    int inputBeforeChained = 0;
+    bool paintBeforeChained = false;
 
     // Wakes the thread to look again (paint, timers, the clock).
     void Kick();

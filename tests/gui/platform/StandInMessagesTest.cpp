@@ -9,7 +9,9 @@
 
 #include <algorithm>
 #include <atomic>
+#include <functional>
 #include <thread>
+#include <utility>
 #include <vector>
 
 namespace StandIn = Velk::Platform::Test;
@@ -27,11 +29,21 @@ struct CRecord
 thread_local std::vector<CRecord>* t_log = nullptr;
 thread_local HWND t_sendBack = nullptr;
 thread_local HWND t_transparent = nullptr;
+// WM_USER + 5 posts itself again while some are left; WM_USER + 6 runs what
+// the test gives (a modal loop).
+thread_local int t_chainLeft = 0;
+thread_local std::function<void()> t_onUser6;
 
 LRESULT LoggingProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam)
 {
     if (t_log)
         t_log->push_back({window, message, wParam, lParam});
+    if (message == WM_USER + 5 && t_chainLeft > 0) {
+        --t_chainLeft;
+        PostMessageW(window, WM_USER + 5, 0, 0);
+    }
+    if (message == WM_USER + 6 && t_onUser6)
+        t_onUser6();
     if (message == WM_NCHITTEST && window == t_transparent)
         return HTTRANSPARENT;
     if (message == WM_APP)
@@ -74,6 +86,8 @@ protected:
                 DestroyWindow(w);
         t_log = nullptr;
         t_transparent = nullptr;
+        t_chainLeft = 0;
+        t_onUser6 = nullptr;
         GuiTest::TearDown();
     }
 
@@ -132,6 +146,120 @@ TEST_F(StandInMessagesTest, RetrievalOrderIsSentPostedInputPaintTimer)
     }
     EXPECT_EQ(order, (std::vector<UINT>{WM_USER + 1, WM_KEYDOWN, WM_PAINT, WM_TIMER}));
     KillTimer(w, 7);
+}
+
+// Posted work that posts its next step from its handler (a chain of posted
+// runs) lets the waiting input, then one paint, go before each next step.
+// Posted messages keep their order among themselves, and a character that a
+// key typed is never overtaken by the next key.
+TEST_F(StandInMessagesTest, AChainOfPostedMessagesLetsInputAndPaintThrough)
+{
+    HWND w = Make(WS_POPUP | WS_VISIBLE, nullptr, {0, 0, 50, 50});
+    StandIn::PumpMessages();
+    SetFocus(w);
+    t_chainLeft = 4;
+    PostMessageW(w, WM_USER + 5, 0, 0);
+    PostMessageW(w, WM_USER + 7, 0, 0);
+    StandIn::KeyDown(VK_F1);
+    InvalidateRect(w, nullptr, FALSE);
+    MSG msg;
+    std::vector<UINT> order;
+    int steps = 0;
+    while (PeekMessageW(&msg, nullptr, 0, 0, PM_REMOVE)) {
+        if (msg.message == WM_USER + 5 && ++steps == 3) {
+            // While the chain goes on, the user types a letter.
+            StandIn::KeyUp(VK_F1);
+            StandIn::PressKey('A');
+            InvalidateRect(w, nullptr, FALSE);
+        }
+        if (msg.message == WM_USER + 5 || msg.message == WM_USER + 7 || msg.message == WM_KEYDOWN ||
+            msg.message == WM_KEYUP || msg.message == WM_CHAR || msg.message == WM_PAINT)
+            order.push_back(msg.message);
+        TranslateMessage(&msg);
+        DispatchMessageW(&msg);
+    }
+    // The first step was posted from outside any handler: the platform's
+    // order. Each next step lets the waiting input and a paint go first; the
+    // character 'a' waits among the posted messages, so the step before it
+    // and then the character go before the key's release.
+    const UINT step = WM_USER + 5, other = WM_USER + 7;
+    EXPECT_EQ(order, (std::vector<UINT>{step, other, WM_KEYDOWN, WM_PAINT, step, step, WM_KEYUP, WM_KEYDOWN, step,
+                                        WM_CHAR, WM_KEYUP, WM_PAINT, step}));
+    EXPECT_EQ(t_chainLeft, 0);
+}
+
+// A flood of input never holds the chain for good: at most a bounded number
+// of inputs go before each next step.
+TEST_F(StandInMessagesTest, InputGoesBeforeAChainedStepOnlySoMuch)
+{
+    HWND w = Make(WS_POPUP | WS_VISIBLE, nullptr, {0, 0, 50, 50});
+    StandIn::PumpMessages();
+    SetFocus(w);
+    t_chainLeft = 3;
+    PostMessageW(w, WM_USER + 5, 0, 0);
+    MSG msg;
+    std::vector<UINT> order;
+    while (PeekMessageW(&msg, nullptr, 0, 0, PM_REMOVE)) {
+        if (order.empty())
+            for (int i = 0; i < 50; ++i)
+                StandIn::PressKey(VK_F20);
+        order.push_back(msg.message);
+        DispatchMessageW(&msg);
+    }
+    ASSERT_EQ(std::count(order.begin(), order.end(), WM_KEYDOWN), 50);
+    ASSERT_EQ(std::count(order.begin(), order.end(), WM_USER + 5), 4);
+    // The inputs taken before each next step: some, never all.
+    std::vector<int> before;
+    int inARow = 0;
+    for (UINT m : order)
+        if (m == WM_USER + 5) {
+            before.push_back(inARow);
+            inARow = 0;
+        } else if (m == WM_KEYDOWN || m == WM_KEYUP) {
+            ++inARow;
+        }
+    ASSERT_EQ(before.size(), 4u);
+    EXPECT_EQ(before[0], 0);
+    for (size_t i = 1; i < before.size(); ++i) {
+        EXPECT_GE(before[i], 1) << i;
+        EXPECT_LE(before[i], 16) << i;
+    }
+    // The chain ended before the input did.
+    EXPECT_EQ(order.back(), UINT(WM_KEYUP));
+}
+
+// A posted message that opens a modal loop (a dialog) is no chain: what is
+// posted while its loop runs, the characters typed into it among them, keeps
+// the platform's order.
+TEST_F(StandInMessagesTest, AModalLoopOpenedByAPostedMessageKeepsThePlatformsOrder)
+{
+    HWND w = Make(WS_POPUP | WS_VISIBLE, nullptr, {0, 0, 50, 50});
+    StandIn::PumpMessages();
+    SetFocus(w);
+    std::vector<std::pair<UINT, WPARAM>> order;
+    t_onUser6 = [&] {
+        StandIn::TypeText(u"ab");
+        MSG msg;
+        bool first = true;
+        while (PeekMessageW(&msg, nullptr, 0, 0, PM_REMOVE)) {
+            if (std::exchange(first, false))
+                PostMessageW(w, WM_USER + 7, 0, 0);
+            if (msg.message == WM_KEYDOWN || msg.message == WM_KEYUP || msg.message == WM_CHAR ||
+                msg.message == WM_USER + 7)
+                order.emplace_back(msg.message, msg.wParam);
+            TranslateMessage(&msg);
+            DispatchMessageW(&msg);
+        }
+    };
+    PostMessageW(w, WM_USER + 6, 0, 0);
+    StandIn::PumpMessages();
+    EXPECT_EQ(order, (std::vector<std::pair<UINT, WPARAM>>{{WM_KEYDOWN, 'A'},
+                                                           {WM_USER + 7, 0},
+                                                           {WM_CHAR, u'a'},
+                                                           {WM_KEYUP, 'A'},
+                                                           {WM_KEYDOWN, 'B'},
+                                                           {WM_CHAR, u'b'},
+                                                           {WM_KEYUP, 'B'}}));
 }
 
 TEST_F(StandInMessagesTest, CrossThreadSendsWhileTheCallerServesItsInbox)
