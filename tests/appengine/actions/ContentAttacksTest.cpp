@@ -7,6 +7,7 @@
 #include "appengine/access/ContentFolders.h"
 #include "appengine/actions/ContentAccess.h"
 #include "appengine/actions/ObjectExchange.h"
+#include "appengine/factory/ModelLookups.h"
 #include "audio/pluginhost/demo/CSlotLoaders.h"
 #include "audio/pluginhost/vst2/CVSTPluginPropertyValue.h"
 #include "datamodel/capture/CCaptureCustomProperty.h"
@@ -16,6 +17,7 @@
 #include "platform/win32/StandInControlsTest.h"
 #include "platform/win32/StandInTest.h"
 #include "platform/win32/WinUser.h"
+#include "tests/appengine/skinwidget/SkinWidgetFrameTest.h"
 #include "tests/support/CScopedEnv.h"
 
 #include <atomic>
@@ -159,6 +161,81 @@ TEST(ContentAttacks, AChainOfPostedRunsTheUserStartedIsCutAndTheNextClickWorks)
         EXPECT_LE(cuts, 2u) << c.start << "\n" << run.out;
     }
 }
+
+// The same chains in a window: while the chain goes on, each of its runs
+// posted by the run before, the next click is answered before the chain's
+// next run, not once the budget has cut the chain.
+enum class EChainStart { Click, Key, Hover };
+
+class ContentAttacksWindow : public SkinWidgetTest::CSkinWidgetFrameTest,
+                             public ::testing::WithParamInterface<EChainStart>
+{
+protected:
+    double Value(const char* id) const
+    {
+        auto* param = Velk::AppEngine::FindTypedObject<Velk::DataModel::ModelFaces::IConstParam>(
+            widget->GetSkinData().GetModel().GetObjectsDictionary(), id, false);
+        return param ? param->GetValue() : -1.0;
+    }
+};
+
+TEST_P(ContentAttacksWindow, AClickWhileAChainOfPostedRunsGoesOnIsAnsweredBeforeItsNextRun)
+{
+    Open();
+    const std::string path = (kAttacks / "chains/skin.xml").string();
+    ASSERT_NE(widget->PreParseSkin(path.c_str()), nullptr);
+    ASSERT_TRUE(widget->LoadSkin(path.c_str(), 1.0)) << Messages();
+    Velk::Core::C2DSize size;
+    widget->GetSize(size);
+    frame.SetSize(size);
+    StandIn::PumpMessages();
+    const HWND skin = widget->GetHandle();
+    switch (GetParam()) {
+    case EChainStart::Click:
+        StandIn::Click(skin, 50, 50);
+        break;
+    case EChainStart::Key:
+        SetFocus(skin);
+        StandIn::PressKey('X');
+        break;
+    case EChainStart::Hover:
+        StandIn::MouseMoveTo(skin, 50, 50);
+        break;
+    }
+    // The chain's runs change n one by one; after a few of them the user
+    // clicks, and that click is counted before n changes more than once.
+    double n = Value("n"), clicksBefore = 0;
+    int runs = 0, runsAfterClick = -1;
+    bool answered = false;
+    MSG msg;
+    for (int i = 0; i < 1000000 && !answered && PeekMessageW(&msg, nullptr, 0, 0, PM_REMOVE); ++i) {
+        TranslateMessage(&msg);
+        DispatchMessageW(&msg);
+        const bool ran = Value("n") != n;
+        n = Value("n");
+        if (runsAfterClick < 0 && ran && ++runs == 5) {
+            clicksBefore = Value("clicks");
+            StandIn::Click(skin, 50, 50);
+            runsAfterClick = 0;
+        } else if (runsAfterClick >= 0) {
+            answered = Value("clicks") > clicksBefore;
+            runsAfterClick += ran && !answered ? 1 : 0;
+        }
+    }
+    ASSERT_GE(runsAfterClick, 0) << "the chain never ran five times";
+    EXPECT_TRUE(answered);
+    EXPECT_LE(runsAfterClick, 1);
+    // The chains end, cut by the budget.
+    StandIn::PumpMessages();
+}
+
+std::string ChainStartName(const ::testing::TestParamInfo<EChainStart>& info)
+{
+    return info.param == EChainStart::Click ? "AClick" : info.param == EChainStart::Key ? "AKey" : "TheMouseComingOver";
+}
+
+INSTANTIATE_TEST_SUITE_P(StartedBy, ContentAttacksWindow,
+                         ::testing::Values(EChainStart::Click, EChainStart::Key, EChainStart::Hover), ChainStartName);
 
 // Each item of a collection has a worker whose 20 ms timer fails on every
 // tick, and the items build slowly after their worker starts. The skin
