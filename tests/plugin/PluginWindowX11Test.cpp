@@ -14,6 +14,7 @@
 #include "audio/pluginhost/demo/CSlotDemoCore.h"
 #include "audio/pluginhost/vst2/CVSTPluginPropertyValue.h"
 #include "appengine/factory/ModelLookups.h"
+#include "appengine/skinwidget/CGUISkinWidget.h"
 #include "datamodel/objects/CEmptyDynamicPropertyValue.h"
 #include "datamodel/capture/CMTCaptureParam.h"
 #include "datamodel/proxies/CCaptureParamTimerProxy.h"
@@ -525,6 +526,71 @@ TEST_F(PluginWindowX11Test, AFiftyMillisecondProxyTicksInRealTimeBesideTheLiveWi
     EXPECT_GE(ticks, 10);
     EXPECT_LE(ticks, int(elapsed / 50) + 2);
     host.Close();
+}
+
+// A skin whose click starts a chain of posted runs (each change of n posts
+// the run that changes it again), shown on the display: the click through
+// XTest starts the chain, and the next click, sent at once, is counted within
+// a second: the chain never holds the window's input.
+TEST_F(PluginWindowX11Test, AClickThatStartsAChainOfPostedRunsLeavesTheNextClickAnsweredWithinASecond)
+{
+    ASSERT_TRUE(ConnectPresenter());
+    Velk::GUI::CFrameWindow frame;
+    auto widget = std::make_unique<Velk::AppEngine::CGUISkinWidget>();
+    const std::shared_ptr<void> down(nullptr, [&](void*) {
+        widget.reset();
+        frame.DestroySystemObject();
+    });
+    ASSERT_TRUE(frame.Create(nullptr));
+    ASSERT_TRUE(widget->Create(frame.GetHandle()));
+    widget->GetSkinHost().SetShowMessages(false);
+    const std::string path = std::string(VELK_TEST_DATA_DIR) + "/attacks/actions/chains/skin.xml";
+    ASSERT_NE(widget->PreParseSkin(path.c_str()), nullptr);
+    ASSERT_TRUE(widget->LoadSkin(path.c_str(), 1.0));
+    Velk::Core::C2DSize size;
+    widget->GetSize(size);
+    frame.SetSize(size);
+    frame.Show(true);
+    ASSERT_TRUE(WaitReady(frame.GetHandle())) << "the window never showed ready for input";
+    const auto value = [&](const char* id) {
+        auto* param = Velk::AppEngine::FindTypedObject<Velk::DataModel::ModelFaces::IConstParam>(
+            widget->GetSkinData().GetModel().GetObjectsDictionary(), id, false);
+        return param ? param->GetValue() : -1.0;
+    };
+    const uint32_t xid = X11::WindowOf(frame.GetHandle());
+    ASSERT_NE(xid, 0u);
+    // Two clicks at once, apart enough not to make a double click.
+    user->MoveTo(xid, 30, 50);
+    user->Sync();
+    PumpFor(50);
+    user->Button(1, true);
+    user->Button(1, false);
+    user->MoveTo(xid, 70, 50);
+    user->Button(1, true);
+    user->Button(1, false);
+    user->Sync();
+    const auto sent = Clock::now();
+    double chainRuns = 0;
+    MSG msg;
+    while (Clock::now() - sent < std::chrono::seconds(30) && value("clicks") < 2) {
+        X11::Sync();
+        if (!PeekMessageW(&msg, nullptr, 0, 0, PM_REMOVE)) {
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+            continue;
+        }
+        TranslateMessage(&msg);
+        DispatchMessageW(&msg);
+        if (value("clicks") == 1)
+            chainRuns = value("n") - 1;
+    }
+    const auto answered = std::chrono::duration_cast<std::chrono::milliseconds>(Clock::now() - sent).count();
+    EXPECT_EQ(value("clicks"), 2);
+    EXPECT_LT(answered, 1000);
+    EXPECT_GE(chainRuns, 1) << "the first click's chain ran";
+    // The chains end, cut by the window's budget; the loop goes on.
+    PumpFor(300);
+    EXPECT_EQ(value("clicks"), 2);
+    EXPECT_EQ(X11::ErrorCount(), 0);
 }
 
 // DISPLAY for the programs started while it lives (unset when null).
