@@ -76,7 +76,7 @@ public:
     int quitCode = 0;
     bool alive = true;
     uint64_t kicks = 0; // something other than a queued message may be ready
-    // Let before the chained message now first in line (see PeekMessageW):
+    // Let before the chained message now first in line (MessageQueues.cpp):
     // inputs, and whether a paint was offered.
     int inputBeforeChained = 0;
     bool paintBeforeChained = false;
