@@ -2,6 +2,7 @@
 
 #include "core/attributes/INamedAttributes.h"
 #include "core/containers/IConstValueIterator.h"
+#include "core/files/ContentReads.h"
 #include "core/serialization/IMessageLog.h"
 #include "datamodel/persistence/SerializationText.h"
 #include "graphics/images/CSharedImageResources.h"
@@ -100,6 +101,8 @@ void CSVGSourceGraphics::SetSource(const char* content, const Velk::Containers::
     m_content = content;
     m_reported = false;
     m_reportedCut = false;
+    m_reportedBudget = false;
+    m_reads = Velk::System::RetainContentReadContext();
     m_attributes.clear();
     if (attributes) {
         std::unique_ptr<Velk::Containers::IConstValueIterator<const char*>> names(attributes->GetNames());
@@ -119,6 +122,7 @@ void CSVGSourceGraphics::SetContent(const char* content)
     m_content = content;
     m_reported = false;
     m_reportedCut = false;
+    m_reportedBudget = false;
     Changed();
 }
 
@@ -202,19 +206,37 @@ void CSVGSourceGraphics::BuildDocument(bool withSize)
     text += "</svg>\n";
     m_document = text;
     const uint32_t color = uint32_t(m_color.r) | uint32_t(m_color.g) << 8 | uint32_t(m_color.b) << 16;
-    m_inner.SetImage(ParseSVGText(m_document.c_str(), color), true);
+    IConstSVGImage* image = ParseSVGText(m_document.c_str(), color);
+    if (auto* nano = dynamic_cast<CNanoSVGImage*>(image))
+        nano->SetName(Name());
+    m_inner.SetImage(image, true);
     m_dirty = false;
+}
+
+std::string CSVGSourceGraphics::Name() const
+{
+    return "svg" + (m_name.empty() ? std::string() : " '" + m_name + "'");
 }
 
 void CSVGSourceGraphics::Draw(IDrawSurface& surface)
 {
+    const Velk::System::CRetainedContentReadScope reads(m_reads);
     BuildDocument(true);
     surface.GetTransform().Translate(m_horizontalMargin, m_verticalMargin);
     m_inner.Draw(surface);
     const auto* image = dynamic_cast<const CNanoSVGImage*>(m_inner.GetImage());
-    if (!m_log || !image || (m_reported && m_reportedCut))
+    if (!m_log || !image || (m_reported && m_reportedCut && m_reportedBudget))
         return;
-    const std::string name = "svg" + (m_name.empty() ? std::string() : " '" + m_name + "'");
+    const std::string name = Name();
+    // Shapes the budget left out are told at the first size that left any
+    // out; another size may leave out more or fewer.
+    if (!m_reportedBudget && image->GetShapesDrawnWhenCut() != SIZE_MAX && image->GetParsedImage()) {
+        m_reportedBudget = true;
+        const std::string text = name + ": drawing it whole would take too long; only its first " +
+                                 std::to_string(image->GetShapesDrawnWhenCut()) + " of " +
+                                 std::to_string(image->GetParsedImage()->shapes.size()) + " shapes are drawn.";
+        m_log->Log(1, text.c_str(), 0);
+    }
     if (!m_reportedCut && image->GetParsedImage() && image->GetParsedImage()->cutGradients > 0) {
         m_reportedCut = true;
         m_log->Log(1, (name + ": " + DescribeCutGradients(*image->GetParsedImage())).c_str(), 0);

@@ -244,6 +244,7 @@ CSharedSVGResource::CSharedSVGResource(SVGItem* item, double scale, IGraphicReso
     , m_hitTest(hitTest)
     , m_manager(manager)
     , m_path(path)
+    , m_reads(Velk::System::RetainContentReadContext())
 {
 }
 
@@ -259,6 +260,7 @@ const void* CSharedSVGResource::GetNativeBitmap() const
 
 void CSharedSVGResource::Draw(IDrawSurface& surface)
 {
+    const Velk::System::CRetainedContentReadScope reads(m_reads);
     const IConstSVGImage& image = m_item->GetItem();
     if (image.GetWidth() > 0 && image.GetHeight() > 0)
         surface.GetTransform().Scale(m_width / image.GetWidth(), m_height / image.GetHeight());
