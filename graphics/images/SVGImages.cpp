@@ -225,16 +225,16 @@ void CNanoSVGImage::DrawVectors(void* context) const
 void CNanoSVGImage::TellRefusedRaster(int width, int height) const
 {
     const std::shared_ptr<Velk::System::CContentPixelAccount> account = Velk::System::GetContentPixelAccount();
-    if (!account || m_refusalTold.load(std::memory_order_relaxed))
+    if (!account)
         return;
     const std::string text = (m_name.empty() ? std::string("an SVG picture") : m_name) + ": its raster of " +
                              std::to_string(width) + " x " + std::to_string(height) +
                              " pixels is left out, more than " + std::to_string(account->GetLimit()) +
                              " pixels of pictures decoded for one skin; it is drawn from its vectors at each "
                              "paint, within the draw budget.";
-    // Once the window has a log: the window tells one refusal.
-    if (account->TellRefusal(text))
-        m_refusalTold.store(true, std::memory_order_relaxed);
+    // The window tells its first refusal, once it has a log (the picture
+    // may be drawn for several windows, one after the other).
+    account->TellRefusal(text);
 }
 
 void* CNanoSVGImage::FindOrMakeRaster(const SRasterKey& key, int width, int height, double x0, double y0, double kx,

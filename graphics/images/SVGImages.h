@@ -86,7 +86,8 @@ private:
     // picture is dear) or when it cannot be made.
     void* FindOrMakeRaster(const SRasterKey& key, int width, int height, double x0, double y0, double kx, double ky,
                            bool onlyIfDear) const;
-    // Tells the window once that a dear picture's raster was refused.
+    // Tells the window (once for all it refuses) that a dear picture's
+    // raster was refused.
     void TellRefusedRaster(int width, int height) const;
     // Draws the shapes within the draw budget.
     void DrawVectors(void* cairoContext) const;
@@ -97,7 +98,6 @@ private:
     mutable std::atomic<bool> m_replacedPaints {false};
     mutable std::atomic<size_t> m_drawnWhenCut {SIZE_MAX};
     mutable std::atomic<size_t> m_vectorDraws {0};
-    mutable std::atomic<bool> m_refusalTold {false};
     // Whether its gradients draw at the transforms it was drawn at (none
     // without gradients); taken by one drawing thread at a time, the others
     // draw without.
