@@ -251,6 +251,8 @@ void CSVGSourceGraphics::Draw(IDrawSurface& surface)
 
 bool CSVGSourceGraphics::HitTest(const Velk::Core::C2DPoint& point)
 {
+    // The raster made for it may be the one its paints are drawn from.
+    const Velk::System::CRetainedContentReadScope reads(m_reads);
     BuildDocument(true);
     return m_inner.HitTest(point);
 }
@@ -263,6 +265,7 @@ bool CSVGSourceGraphics::SetOpacity(double opacity)
 
 bool CSVGSourceGraphics::IsTransparent()
 {
+    const Velk::System::CRetainedContentReadScope reads(m_reads);
     BuildDocument(true);
     return m_inner.IsTransparent();
 }

@@ -249,11 +249,15 @@ TEST_F(SkinPictureCostTest, AnInlineSvgThatTheDrawBudgetDrawsInPartIsToldOnce)
     const std::string skin =
         Write("skin.xml", "<SKIN><svg id=\"rows\" width=\"10\" height=\"1000\" viewBox=\"0 0 10 1000\">" + shapes +
                               "</svg></SKIN>");
-    LoadAndShow(skin);
+    ASSERT_TRUE(widget->LoadSkin(skin.c_str(), 1.0)) << Messages();
+    const uint64_t loaded = widget->GetPixelAccount()->GetUsed();
+    Velk::GUI::Win32::SetSize(frame.GetHandle(), Velk::Core::C2DSize(10, 1000));
     for (int paint = 0; paint < 3; ++paint) {
         InvalidateRect(frame.GetHandle(), nullptr, FALSE);
         StandIn::GetWindowPixel(frame.GetHandle(), 0, 0);
     }
+    // Drawn from one raster, on the window's account.
+    EXPECT_EQ(widget->GetPixelAccount()->GetUsed(), loaded + 10 * 1000);
     int told = 0;
     auto messages = widget->GetLastLoadMessages();
     for (const auto& message : widget->TakeRunMessages())
