@@ -11,6 +11,7 @@
 #include "graphics/svg/CParsedImage.h"
 
 #include <algorithm>
+#include <cstdint>
 #include <memory>
 
 namespace Velk::Graphics {
@@ -53,6 +54,19 @@ void CSVGGraphics::UpdateRaster()
     const Velk::Core::C2DSize& size = GetCurrentSize();
     if (!m_needsRaster && m_raster.GetSize() == size)
         return;
+    // Its pixels count where the window's pictures do; refused, it stays
+    // empty: nothing is hit and what lies under it is drawn.
+    m_rasterPixels.reset();
+    if (const std::shared_ptr<Velk::System::CContentPixelAccount> account = Velk::System::GetContentPixelAccount();
+        account && size.width > 0 && size.height > 0) {
+        auto share = std::make_shared<Velk::System::CContentPixelAccount>(account);
+        if (!share->Charge(uint64_t(size.width), uint64_t(size.height))) {
+            m_raster.Resize(Velk::Core::C2DSize(0, 0));
+            m_hasTransparency = true;
+            return;
+        }
+        m_rasterPixels = std::move(share);
+    }
     m_raster.Resize(size);
     m_raster.Clear();
     if (std::unique_ptr<IDrawSurface> surface{m_raster.CreateDrawSurface()}) {

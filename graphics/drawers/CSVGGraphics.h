@@ -21,6 +21,7 @@ class IMessageLog;
 }
 
 namespace Velk::System {
+class CContentPixelAccount;
 class IContentReadContext;
 }
 
@@ -47,6 +48,9 @@ private:
 
     Velk::Core::TOwnership<const IConstSVGImage> m_image;
     CDIBBitmap m_raster;
+    // The raster's pixels in the account of the window it is made for (the
+    // thread's content read context's), while it holds them.
+    std::shared_ptr<Velk::System::CContentPixelAccount> m_rasterPixels;
     bool m_needsRaster = false;
     bool m_hasTransparency = true;
 };

@@ -256,8 +256,9 @@ TEST_F(SkinPictureCostTest, AnInlineSvgThatTheDrawBudgetDrawsInPartIsToldOnce)
         InvalidateRect(frame.GetHandle(), nullptr, FALSE);
         StandIn::GetWindowPixel(frame.GetHandle(), 0, 0);
     }
-    // Drawn from one raster, on the window's account.
-    EXPECT_EQ(widget->GetPixelAccount()->GetUsed(), loaded + 10 * 1000);
+    // Drawn from one raster, on the window's account, as is the raster its
+    // hit tests and transparency read.
+    EXPECT_EQ(widget->GetPixelAccount()->GetUsed(), loaded + 2 * 10 * 1000);
     int told = 0;
     auto messages = widget->GetLastLoadMessages();
     for (const auto& message : widget->TakeRunMessages())
