@@ -91,6 +91,8 @@ public:
     CSkinUIFactory& GetLoader() { return m_loader; }
     Velk::System::CThreadedTimer& GetThreadedTimer() { return m_threadedTimer; }
     Velk::System::CTimerSerializer& GetModelTimer() { return m_modelTimer; }
+    // The skin's own references of pictures, fonts and cursors.
+    Velk::GUI::CResourcesManagerProxy& GetResources() { return m_resources; }
     const CModelState& GetSavedState() const { return m_savedState; }
     // The pixels the loaded skin's pictures take, its sub-skins', windows'
     // and scripts' included: one budget while it is shown. Null before a load.

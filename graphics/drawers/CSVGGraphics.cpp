@@ -2,6 +2,7 @@
 
 #include "core/attributes/INamedAttributes.h"
 #include "core/containers/IConstValueIterator.h"
+#include "core/files/ContentReads.h"
 #include "core/serialization/IMessageLog.h"
 #include "datamodel/persistence/SerializationText.h"
 #include "graphics/images/CSharedImageResources.h"
@@ -10,6 +11,7 @@
 #include "graphics/svg/CParsedImage.h"
 
 #include <algorithm>
+#include <cstdint>
 #include <memory>
 
 namespace Velk::Graphics {
@@ -52,6 +54,19 @@ void CSVGGraphics::UpdateRaster()
     const Velk::Core::C2DSize& size = GetCurrentSize();
     if (!m_needsRaster && m_raster.GetSize() == size)
         return;
+    // Its pixels count where the window's pictures do; refused, it stays
+    // empty: nothing is hit and what lies under it is drawn.
+    m_rasterPixels.reset();
+    if (const std::shared_ptr<Velk::System::CContentPixelAccount> account = Velk::System::GetContentPixelAccount();
+        account && size.width > 0 && size.height > 0) {
+        auto share = std::make_shared<Velk::System::CContentPixelAccount>(account);
+        if (!share->Charge(uint64_t(size.width), uint64_t(size.height))) {
+            m_raster.Resize(Velk::Core::C2DSize(0, 0));
+            m_hasTransparency = true;
+            return;
+        }
+        m_rasterPixels = std::move(share);
+    }
     m_raster.Resize(size);
     m_raster.Clear();
     if (std::unique_ptr<IDrawSurface> surface{m_raster.CreateDrawSurface()}) {
@@ -100,6 +115,8 @@ void CSVGSourceGraphics::SetSource(const char* content, const Velk::Containers::
     m_content = content;
     m_reported = false;
     m_reportedCut = false;
+    m_reportedBudget = false;
+    m_reads = Velk::System::RetainContentReadContext();
     m_attributes.clear();
     if (attributes) {
         std::unique_ptr<Velk::Containers::IConstValueIterator<const char*>> names(attributes->GetNames());
@@ -119,6 +136,7 @@ void CSVGSourceGraphics::SetContent(const char* content)
     m_content = content;
     m_reported = false;
     m_reportedCut = false;
+    m_reportedBudget = false;
     Changed();
 }
 
@@ -202,19 +220,37 @@ void CSVGSourceGraphics::BuildDocument(bool withSize)
     text += "</svg>\n";
     m_document = text;
     const uint32_t color = uint32_t(m_color.r) | uint32_t(m_color.g) << 8 | uint32_t(m_color.b) << 16;
-    m_inner.SetImage(ParseSVGText(m_document.c_str(), color), true);
+    IConstSVGImage* image = ParseSVGText(m_document.c_str(), color);
+    if (auto* nano = dynamic_cast<CNanoSVGImage*>(image))
+        nano->SetName(Name());
+    m_inner.SetImage(image, true);
     m_dirty = false;
+}
+
+std::string CSVGSourceGraphics::Name() const
+{
+    return "svg" + (m_name.empty() ? std::string() : " '" + m_name + "'");
 }
 
 void CSVGSourceGraphics::Draw(IDrawSurface& surface)
 {
+    const Velk::System::CRetainedContentReadScope reads(m_reads);
     BuildDocument(true);
     surface.GetTransform().Translate(m_horizontalMargin, m_verticalMargin);
     m_inner.Draw(surface);
     const auto* image = dynamic_cast<const CNanoSVGImage*>(m_inner.GetImage());
-    if (!m_log || !image || (m_reported && m_reportedCut))
+    if (!m_log || !image || (m_reported && m_reportedCut && m_reportedBudget))
         return;
-    const std::string name = "svg" + (m_name.empty() ? std::string() : " '" + m_name + "'");
+    const std::string name = Name();
+    // Shapes the budget left out are told at the first size that left any
+    // out; another size may leave out more or fewer.
+    if (!m_reportedBudget && image->GetShapesDrawnWhenCut() != SIZE_MAX && image->GetParsedImage()) {
+        m_reportedBudget = true;
+        const std::string text = name + ": drawing it whole would take too long; only its first " +
+                                 std::to_string(image->GetShapesDrawnWhenCut()) + " of " +
+                                 std::to_string(image->GetParsedImage()->shapes.size()) + " shapes are drawn.";
+        m_log->Log(1, text.c_str(), 0);
+    }
     if (!m_reportedCut && image->GetParsedImage() && image->GetParsedImage()->cutGradients > 0) {
         m_reportedCut = true;
         m_log->Log(1, (name + ": " + DescribeCutGradients(*image->GetParsedImage())).c_str(), 0);
@@ -229,6 +265,8 @@ void CSVGSourceGraphics::Draw(IDrawSurface& surface)
 
 bool CSVGSourceGraphics::HitTest(const Velk::Core::C2DPoint& point)
 {
+    // The raster made for it may be the one its paints are drawn from.
+    const Velk::System::CRetainedContentReadScope reads(m_reads);
     BuildDocument(true);
     return m_inner.HitTest(point);
 }
@@ -241,6 +279,7 @@ bool CSVGSourceGraphics::SetOpacity(double opacity)
 
 bool CSVGSourceGraphics::IsTransparent()
 {
+    const Velk::System::CRetainedContentReadScope reads(m_reads);
     BuildDocument(true);
     return m_inner.IsTransparent();
 }

@@ -7,6 +7,7 @@
 #include "graphics/images/SVGImages.h"
 #include "graphics/surface/DrawingUtilities.h"
 
+#include <memory>
 #include <string>
 #include <utility>
 #include <vector>
@@ -17,6 +18,11 @@ class IConstNamedAttributes;
 
 namespace Velk::Core {
 class IMessageLog;
+}
+
+namespace Velk::System {
+class CContentPixelAccount;
+class IContentReadContext;
 }
 
 namespace Velk::Graphics {
@@ -42,6 +48,9 @@ private:
 
     Velk::Core::TOwnership<const IConstSVGImage> m_image;
     CDIBBitmap m_raster;
+    // The raster's pixels in the account of the window it is made for (the
+    // thread's content read context's), while it holds them.
+    std::shared_ptr<Velk::System::CContentPixelAccount> m_rasterPixels;
     bool m_needsRaster = false;
     bool m_hasTransparency = true;
 };
@@ -64,8 +73,9 @@ public:
     void SetHorizontalMargin(double margin);
     void SetVerticalMargin(double margin);
     void FitToContent();
-    // Where a picture that cannot be drawn as written says so, once per
-    // content, under the given name (the element's id).
+    // Where a picture that cannot be drawn as written (or whole, within the
+    // draw budget) says so, once per content, under the given name (the
+    // element's id).
     void SetMessageLog(Velk::Core::IMessageLog* log, const char* name);
 
     void SetSize(const Velk::Core::C2DSize& size) override;
@@ -80,6 +90,8 @@ public:
 private:
     void Changed();
     void BuildDocument(bool withSize);
+    // What its log lines call it: "svg 'id'".
+    std::string Name() const;
 
     std::vector<std::pair<std::string, std::string>> m_attributes;
     Velk::Core::CCharString m_content;
@@ -94,6 +106,10 @@ private:
     std::string m_name;
     bool m_reported = false;
     bool m_reportedCut = false;
+    bool m_reportedBudget = false;
+    // The reads of the load that wrote it (set with its source): the
+    // rasters its picture keeps are charged to that load's pixel account.
+    std::shared_ptr<Velk::System::IContentReadContext> m_reads;
 };
 
 } // namespace Velk::Graphics

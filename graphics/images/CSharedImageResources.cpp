@@ -244,6 +244,7 @@ CSharedSVGResource::CSharedSVGResource(SVGItem* item, double scale, IGraphicReso
     , m_hitTest(hitTest)
     , m_manager(manager)
     , m_path(path)
+    , m_reads(Velk::System::RetainContentReadContext())
 {
 }
 
@@ -259,6 +260,7 @@ const void* CSharedSVGResource::GetNativeBitmap() const
 
 void CSharedSVGResource::Draw(IDrawSurface& surface)
 {
+    const Velk::System::CRetainedContentReadScope reads(m_reads);
     const IConstSVGImage& image = m_item->GetItem();
     if (image.GetWidth() > 0 && image.GetHeight() > 0)
         surface.GetTransform().Scale(m_width / image.GetWidth(), m_height / image.GetHeight());
@@ -287,6 +289,9 @@ ISharedBitmap* CSharedSVGResource::RasterizePart(const Velk::Core::C2DRectangle&
     const int32_t x1 = RoundHalfAway(right * deviceScale), y1 = RoundHalfAway(bottom * deviceScale);
     if (x1 <= x0 || y1 <= y0 || image.GetWidth() <= 0 || image.GetHeight() <= 0)
         return nullptr;
+    // The picture's raster at the scale, made here for the first part asked
+    // about, is the one its paints are drawn from: charged where theirs are.
+    const Velk::System::CRetainedContentReadScope reads(m_reads);
     auto* bitmap = new CDIBBitmap(Velk::Core::C2DSize(x1 - x0, y1 - y0), 32);
     bitmap->Clear();
     if (std::unique_ptr<IDrawSurface> surface{bitmap->CreateDrawSurface()}) {

@@ -122,6 +122,9 @@ private:
     std::vector<CTile> m_tiles;
     IGraphicResourcesManager* m_manager;
     Velk::Core::CCharString m_path;
+    // The reads of the load that made the resource: the rasters the picture
+    // keeps to be drawn from are charged to its pixel account.
+    std::shared_ptr<Velk::System::IContentReadContext> m_reads;
 };
 
 // The pixel test of image hit tests: grey (c0 + 2 c1 + c2) / 4 above 0.2.

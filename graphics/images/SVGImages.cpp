@@ -10,7 +10,9 @@
 
 #include <cairo.h>
 
+#include "core/files/ConfinedFiles.h"
 #include "core/files/ContentReads.h"
+#include "platform/win32/ImageLimits.h"
 
 #include <algorithm>
 #include <atomic>
@@ -19,6 +21,7 @@
 #include <memory>
 #include <mutex>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace Velk::Graphics {
@@ -34,8 +37,69 @@ bool HasGradients(const SVG::CParsedImage& image)
                        [&](const SVG::CShape& shape) { return gradient(shape.fill) || gradient(shape.stroke); });
 }
 
-// Bytes of the rasters all pictures keep.
+// Bytes of the rasters kept for no window, all pictures together.
 std::atomic<uint64_t> s_keptRasterBytes {0};
+
+struct SSurfaceRelease
+{
+    void operator()(cairo_surface_t* surface) const { cairo_surface_destroy(surface); }
+};
+using SurfacePtr = std::unique_ptr<cairo_surface_t, SSurfaceRelease>;
+
+// What a kept raster holds of a budget, given back when it goes: a share of
+// the window's pixel account, or bytes of the rasters kept for no window.
+class CRasterHold
+{
+public:
+    CRasterHold() = default;
+    CRasterHold(CRasterHold&& other) noexcept
+        : m_share(std::move(other.m_share))
+        , m_bytes(std::exchange(other.m_bytes, 0))
+    {
+    }
+    CRasterHold& operator=(CRasterHold&& other) noexcept
+    {
+        if (this != &other) {
+            Release();
+            m_share = std::move(other.m_share);
+            m_bytes = std::exchange(other.m_bytes, 0);
+        }
+        return *this;
+    }
+    ~CRasterHold() { Release(); }
+
+    // width x height pixels in a share of account, or, without one, their
+    // bytes within what all pictures keep; false, nothing held, when refused.
+    bool Take(const std::shared_ptr<Velk::System::CContentPixelAccount>& account, int width, int height)
+    {
+        Release();
+        if (account) {
+            auto share = std::make_shared<Velk::System::CContentPixelAccount>(account);
+            if (!share->Charge(uint64_t(width), uint64_t(height)))
+                return false;
+            m_share = std::move(share);
+            return true;
+        }
+        const uint64_t bytes = uint64_t(width) * uint64_t(height) * 4;
+        if (s_keptRasterBytes.fetch_add(bytes) + bytes > kMaxKeptSVGRasterBytes) {
+            s_keptRasterBytes.fetch_sub(bytes);
+            return false;
+        }
+        m_bytes = bytes;
+        return true;
+    }
+
+private:
+    void Release()
+    {
+        m_share.reset();
+        if (m_bytes)
+            s_keptRasterBytes.fetch_sub(std::exchange(m_bytes, 0));
+    }
+
+    std::shared_ptr<Velk::System::CContentPixelAccount> m_share;
+    uint64_t m_bytes = 0;
+};
 
 } // namespace
 
@@ -43,50 +107,42 @@ std::atomic<uint64_t> s_keptRasterBytes {0};
 class CNanoSVGImage::CRasters
 {
 public:
-    // Device pixels per picture pixel, and the fraction of a pixel that the
-    // picture's origin lies past a device pixel's corner.
-    struct SKey
-    {
-        double sx, sy, fx, fy;
-        bool operator==(const SKey& o) const { return sx == o.sx && sy == o.sy && fx == o.fx && fy == o.fy; }
-    };
-
-    ~CRasters()
-    {
-        for (SEntry& entry : m_entries)
-            Drop(entry);
-    }
-
     // A reference of the raster (the caller's), or null.
-    cairo_surface_t* Find(const SKey& key)
+    cairo_surface_t* Find(const SRasterKey& key)
     {
         std::lock_guard<std::mutex> lock(m_lock);
         for (auto it = m_entries.begin(); it != m_entries.end(); ++it)
             if (it->key == key) {
                 std::rotate(m_entries.begin(), it, it + 1);
-                return cairo_surface_reference(m_entries.front().surface);
+                return cairo_surface_reference(m_entries.front().surface.get());
             }
         return nullptr;
     }
 
-    // Keeps a reference of the raster while the bytes of all pictures allow.
-    void Keep(const SKey& key, cairo_surface_t* surface)
+    // Room for a new raster: the oldest goes when as many as are kept are
+    // there (its pixels given back first), then the new one's are taken.
+    bool Reserve(const std::shared_ptr<Velk::System::CContentPixelAccount>& account, int width, int height,
+                 CRasterHold& hold)
     {
-        const uint64_t bytes = uint64_t(cairo_image_surface_get_stride(surface)) *
-                               uint64_t(cairo_image_surface_get_height(surface));
+        {
+            std::lock_guard<std::mutex> lock(m_lock);
+            if (m_entries.size() >= kKept)
+                m_entries.pop_back();
+        }
+        return hold.Take(account, width, height);
+    }
+
+    // Keeps a reference of the raster with what it holds (given back at
+    // once when another thread kept one of the key meanwhile).
+    void Keep(const SRasterKey& key, cairo_surface_t* surface, CRasterHold hold)
+    {
         std::lock_guard<std::mutex> lock(m_lock);
         for (const SEntry& entry : m_entries)
             if (entry.key == key)
                 return;
-        if (m_entries.size() == kKept) {
-            Drop(m_entries.back());
+        if (m_entries.size() >= kKept)
             m_entries.pop_back();
-        }
-        if (s_keptRasterBytes.fetch_add(bytes) + bytes > kMaxKeptSVGRasterBytes) {
-            s_keptRasterBytes.fetch_sub(bytes);
-            return;
-        }
-        m_entries.insert(m_entries.begin(), SEntry {key, cairo_surface_reference(surface), bytes});
+        m_entries.insert(m_entries.begin(), SEntry {key, SurfacePtr(cairo_surface_reference(surface)), std::move(hold)});
     }
 
     size_t Count()
@@ -99,15 +155,10 @@ private:
     static constexpr size_t kKept = 4;
     struct SEntry
     {
-        SKey key;
-        cairo_surface_t* surface;
-        uint64_t bytes;
+        SRasterKey key;
+        SurfacePtr surface;
+        CRasterHold hold;
     };
-    static void Drop(SEntry& entry)
-    {
-        cairo_surface_destroy(entry.surface);
-        s_keptRasterBytes.fetch_sub(entry.bytes);
-    }
 
     std::mutex m_lock;
     std::vector<SEntry> m_entries;
@@ -147,15 +198,76 @@ void CNanoSVGImage::Draw(IDrawSurface& surface) const
         DrawVectors(context);
 }
 
+void CNanoSVGImage::DrawVectors(IDrawSurface& surface) const
+{
+    if (!m_image)
+        return;
+    if (void* context = surface.GetInterface(kCairoContextInterfaceId))
+        DrawVectors(context);
+}
+
 void CNanoSVGImage::DrawVectors(void* context) const
 {
+    m_vectorDraws.fetch_add(1, std::memory_order_relaxed);
     const bool checking = m_checks && !m_checking.test_and_set(std::memory_order_acquire);
+    size_t drawn = 0;
     const size_t replaced =
-        SVG::DrawShapes(static_cast<cairo_t*>(context), *m_image, checking ? m_checks.get() : nullptr);
+        SVG::DrawShapes(static_cast<cairo_t*>(context), *m_image, checking ? m_checks.get() : nullptr, &drawn);
     if (checking)
         m_checking.clear(std::memory_order_release);
     if (replaced > 0)
         m_replacedPaints.store(true, std::memory_order_relaxed);
+    size_t none = SIZE_MAX;
+    if (drawn < m_image->shapes.size())
+        m_drawnWhenCut.compare_exchange_strong(none, drawn, std::memory_order_relaxed);
+}
+
+void CNanoSVGImage::TellRefusedRaster(int width, int height) const
+{
+    const std::shared_ptr<Velk::System::CContentPixelAccount> account = Velk::System::GetContentPixelAccount();
+    if (!account)
+        return;
+    const std::string text = (m_name.empty() ? std::string("an SVG picture") : m_name) + ": its raster of " +
+                             std::to_string(width) + " x " + std::to_string(height) +
+                             " pixels is left out, more than " + std::to_string(account->GetLimit()) +
+                             " pixels of pictures decoded for one skin; it is drawn from its vectors at each "
+                             "paint, within the draw budget.";
+    // The window tells its first refusal, once it has a log (the picture
+    // may be drawn for several windows, one after the other).
+    account->TellRefusal(text);
+}
+
+void* CNanoSVGImage::FindOrMakeRaster(const SRasterKey& key, int width, int height, double x0, double y0, double kx,
+                                      double ky, bool onlyIfDear) const
+{
+    if (cairo_surface_t* raster = m_rasters->Find(key))
+        return raster;
+    const bool dear = SVG::MeasureDrawCost(*m_image, std::sqrt(key.sx * key.sy)) > kMaxSVGRedrawCost;
+    if (onlyIfDear && !dear)
+        return nullptr;
+    const std::shared_ptr<Velk::System::CContentPixelAccount> account = Velk::System::GetContentPixelAccount();
+    if (account ? !Velk::Platform::IsImageSizeAllowed(width, height)
+                : uint64_t(width) * uint64_t(height) > kMaxSVGRasterPixels)
+        return nullptr;
+    CRasterHold hold;
+    if (!m_rasters->Reserve(account, width, height, hold)) {
+        if (dear)
+            TellRefusedRaster(width, height);
+        return nullptr;
+    }
+    cairo_surface_t* raster = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, width, height);
+    if (cairo_surface_status(raster) != CAIRO_STATUS_SUCCESS) {
+        cairo_surface_destroy(raster);
+        return nullptr;
+    }
+    cairo_t* own = cairo_create(raster);
+    cairo_translate(own, x0, y0);
+    cairo_scale(own, kx, ky);
+    DrawVectors(own);
+    cairo_destroy(own);
+    cairo_surface_flush(raster);
+    m_rasters->Keep(key, raster, std::move(hold));
+    return raster;
 }
 
 bool CNanoSVGImage::DrawRaster(void* context) const
@@ -175,26 +287,18 @@ bool CNanoSVGImage::DrawRaster(void* context) const
     const double sx = m.xx * dx, sy = m.yy * dy;
     const double x0 = m.x0 * dx + ox, y0 = m.y0 * dy + oy;
     const double left = std::floor(x0), top = std::floor(y0);
-    const CRasters::SKey key {sx, sy, x0 - left, y0 - top};
+    const SRasterKey key {sx, sy, x0 - left, y0 - top};
     const double width = std::ceil(key.fx + m_image->width * sx), height = std::ceil(key.fy + m_image->height * sy);
     if (!std::isfinite(left) || !std::isfinite(top) || !(dx > 0.0) || !(dy > 0.0) || !(width >= 1.0) ||
-        !(height >= 1.0) || width * height > double(kMaxSVGRasterPixels))
+        !(height >= 1.0) || !(width <= double(Velk::Platform::kMaxImageSide)) ||
+        !(height <= double(Velk::Platform::kMaxImageSide)))
         return false;
-    cairo_surface_t* raster = m_rasters->Find(key);
-    if (!raster) {
-        raster = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, int(width), int(height));
-        if (cairo_surface_status(raster) != CAIRO_STATUS_SUCCESS) {
-            cairo_surface_destroy(raster);
-            return false;
-        }
-        cairo_t* own = cairo_create(raster);
-        cairo_translate(own, key.fx, key.fy);
-        cairo_scale(own, sx, sy);
-        DrawVectors(own);
-        cairo_destroy(own);
-        cairo_surface_flush(raster);
-        m_rasters->Keep(key, raster);
-    }
+    // Larger than a raster every picture keeps: only when it is dear.
+    const bool large = width * height > double(kMaxSVGRasterPixels);
+    auto* raster = static_cast<cairo_surface_t*>(
+        FindOrMakeRaster(key, int(width), int(height), key.fx, key.fy, sx, sy, large));
+    if (!raster)
+        return false;
     // One raster pixel on each device pixel.
     cairo_save(cr);
     cairo_matrix_t place;
@@ -219,27 +323,16 @@ bool CNanoSVGImage::DrawPlacedRaster(void* context) const
     const double sx = std::hypot(m.xx * dx, m.yx * dy), sy = std::hypot(m.xy * dx, m.yy * dy);
     if (!(sx > 0.0) || !(sy > 0.0) || !std::isfinite(sx) || !std::isfinite(sy) || !(dx > 0.0) || !(dy > 0.0))
         return false;
-    if (SVG::MeasureDrawCost(*m_image, std::sqrt(sx * sy)) <= kMaxSVGRedrawCost)
-        return false;
     const double width = std::ceil(m_image->width * sx), height = std::ceil(m_image->height * sy);
-    if (!(width >= 1.0) || !(height >= 1.0) || width * height > double(kMaxSVGRasterPixels))
+    if (!(width >= 1.0) || !(height >= 1.0) || !(width <= double(Velk::Platform::kMaxImageSide)) ||
+        !(height <= double(Velk::Platform::kMaxImageSide)))
         return false;
     // A phase of -1: the raster is placed through the context's transform.
-    const CRasters::SKey key {sx, sy, -1.0, -1.0};
-    cairo_surface_t* raster = m_rasters->Find(key);
-    if (!raster) {
-        raster = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, int(width), int(height));
-        if (cairo_surface_status(raster) != CAIRO_STATUS_SUCCESS) {
-            cairo_surface_destroy(raster);
-            return false;
-        }
-        cairo_t* own = cairo_create(raster);
-        cairo_scale(own, width / m_image->width, height / m_image->height);
-        DrawVectors(own);
-        cairo_destroy(own);
-        cairo_surface_flush(raster);
-        m_rasters->Keep(key, raster);
-    }
+    const SRasterKey key {sx, sy, -1.0, -1.0};
+    auto* raster = static_cast<cairo_surface_t*>(FindOrMakeRaster(
+        key, int(width), int(height), 0.0, 0.0, width / m_image->width, height / m_image->height, true));
+    if (!raster)
+        return false;
     // Within the picture's box only, as its shapes would be.
     cairo_save(cr);
     cairo_scale(cr, m_image->width / width, m_image->height / height);
@@ -288,7 +381,11 @@ HBITMAP RasterizeSVGImage(const IConstSVGImage& image, double scale, bool* hasAl
     CBitmapAdapter adapter(bitmap);
     if (IDrawSurface* surface = adapter.CreateDrawSurface()) {
         surface->GetTransform().Scale(w / width, h / height);
-        image.Draw(*surface);
+        // The bitmap is the raster: the picture keeps none of its own for it.
+        if (const auto* nano = dynamic_cast<const CNanoSVGImage*>(&image))
+            nano->DrawVectors(*surface);
+        else
+            image.Draw(*surface);
         delete surface;
     }
     if (hasAlpha) {
@@ -355,7 +452,11 @@ IConstSVGImage* LoadSVGFile(const char* path)
     auto parsed = SVG::ParseFile(path, "px", 96.0f, 0);
     if (parsed && parsed->cutGradients > 0)
         Velk::System::ReportContentPicture(path, DescribeCutGradients(*parsed));
-    return parsed ? new CNanoSVGImage(std::move(parsed)) : nullptr;
+    if (!parsed)
+        return nullptr;
+    auto* image = new CNanoSVGImage(std::move(parsed));
+    image->SetName("'" + Velk::System::PrintablePath(path ? path : "") + "'");
+    return image;
 }
 
 IConstSVGImage* ParseSVGText(const char* text, uint32_t currentColor)

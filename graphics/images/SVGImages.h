@@ -43,29 +43,61 @@ public:
     double GetHeight() const override;
     void Draw(IDrawSurface& surface) const override;
 
+    // Draws its shapes within the draw budget, from no raster (for a raster
+    // of the caller's own).
+    void DrawVectors(IDrawSurface& surface) const;
+
     const SVG::CParsedImage* GetParsedImage() const { return m_image.get(); }
+    // What log lines call it ("'path'", "svg 'id'"); set before it is drawn.
+    void SetName(std::string name) { m_name = std::move(name); }
+    const std::string& GetName() const { return m_name; }
     // True once a draw had to give a gradient its last stop's colour.
     bool HasReplacedPaints() const { return m_replacedPaints.load(std::memory_order_relaxed); }
-    // Rasters made so far (each size the picture was drawn at once).
+    // The shapes the first draw that the budget cut short drew (from the
+    // first); SIZE_MAX while every draw drew them all.
+    size_t GetShapesDrawnWhenCut() const { return m_drawnWhenCut.load(std::memory_order_relaxed); }
+    // Rasters kept now (each size and phase the picture was drawn at once).
     size_t GetRasterCount() const;
+    // Draws of its vectors so far, into rasters or not.
+    size_t GetVectorDrawCount() const { return m_vectorDraws.load(std::memory_order_relaxed); }
 
 private:
     class CRasters;
     // Draws the picture from its raster at the context's scale and phase,
-    // made on first need; false where a raster does not serve (too large;
-    // rotated, skewed or another operator than over, unless its vectors
-    // cost more than a redraw may).
+    // made on first need; false where a raster does not serve (rotated,
+    // skewed or another operator than over, unless its vectors cost more
+    // than a redraw may; too large, unless it costs that too; refused).
     bool DrawRaster(void* cairoContext) const;
     // Draws the picture, when its vectors cost more than a redraw may, from
     // a raster at the transform's scale along each side, placed through
     // the transform; false where it does not.
     bool DrawPlacedRaster(void* cairoContext) const;
+    // Device pixels per picture pixel, and where the picture's origin lies
+    // in the raster (-1, -1: a raster placed through the transform).
+    struct SRasterKey
+    {
+        double sx, sy, fx, fy;
+        bool operator==(const SRasterKey& o) const { return sx == o.sx && sy == o.sy && fx == o.fx && fy == o.fy; }
+    };
+    // The raster of key (a reference, the caller's; a cairo surface), made
+    // on first need with width x height pixels, the picture drawn at
+    // (x0, y0) scaled by kx, ky; null when its vectors cost no more than a
+    // redraw may and onlyIfDear, when it is refused (told once when the
+    // picture is dear) or when it cannot be made.
+    void* FindOrMakeRaster(const SRasterKey& key, int width, int height, double x0, double y0, double kx, double ky,
+                           bool onlyIfDear) const;
+    // Tells the window (once for all it refuses) that a dear picture's
+    // raster was refused.
+    void TellRefusedRaster(int width, int height) const;
     // Draws the shapes within the draw budget.
     void DrawVectors(void* cairoContext) const;
 
     std::unique_ptr<SVG::CParsedImage> m_image;
     std::unique_ptr<CRasters> m_rasters;
+    std::string m_name;
     mutable std::atomic<bool> m_replacedPaints {false};
+    mutable std::atomic<size_t> m_drawnWhenCut {SIZE_MAX};
+    mutable std::atomic<size_t> m_vectorDraws {0};
     // Whether its gradients draw at the transforms it was drawn at (none
     // without gradients); taken by one drawing thread at a time, the others
     // draw without.
@@ -85,14 +117,21 @@ HBITMAP RasterizeSVGImage(const IConstSVGImage& image, double scale, bool* hasAl
 bool ChargeSVGRaster(const char* path, const IConstSVGImage& image, double scale);
 // Every picture that several widgets show, or that is shown again, is drawn
 // from rasters made once per scale: drawing its vectors may take up to the
-// draw budget each time. Rasters are kept up to this many pixels each
-// (1024 x 1024), a few per picture, and this many bytes for all pictures.
+// draw budget each time. A few rasters are kept per picture. Drawn for a
+// skin window (a content read context with a pixel account is the
+// thread's: its resources put the one of their load in place while they
+// draw), each raster is charged to the window's pixel account, given back
+// when the raster goes; a raster the account refuses is not made, the
+// picture is drawn from its vectors within the draw budget (told once when
+// it is dear). Drawn for no window, rasters are kept up to
+// kMaxSVGRasterPixels each and this many bytes for all pictures.
 constexpr uint64_t kMaxKeptSVGRasterBytes = uint64_t(64) << 20;
-// A picture drawn rotated, skewed or with another operator than over is
-// drawn from a raster made once per scale (along each side, and placed
-// through the transform) when drawing its vectors would cost more than this,
-// about three hundredths of a second: each paint would cost it again. Below,
-// it is drawn from its vectors, sharp at every angle.
+// A picture drawn rotated, skewed or with another operator than over, or
+// larger than kMaxSVGRasterPixels, is drawn from a raster made once per
+// scale (along each side, and placed through the transform when turned)
+// when drawing its vectors would cost more than this, about three
+// hundredths of a second: each paint would cost it again. Below, it is
+// drawn from its vectors, sharp at every angle.
 constexpr double kMaxSVGRedrawCost = 1.0e5;
 // Tells the load running, once per picture, when the draw budget leaves out
 // part of it at the scale.

@@ -440,8 +440,10 @@ size_t CutGradientStops(CPaint& paint)
     return had;
 }
 
-size_t DrawShapes(cairo_t* cr, const CParsedImage& image, CGradientChecks* checks)
+size_t DrawShapes(cairo_t* cr, const CParsedImage& image, CGradientChecks* checks, size_t* drawnShapes)
 {
+    if (drawnShapes)
+        *drawnShapes = 0;
     if (!cr || cairo_status(cr) != CAIRO_STATUS_SUCCESS)
         return 0;
     SDrawing drawing {cr, {}};
@@ -450,6 +452,8 @@ size_t DrawShapes(cairo_t* cr, const CParsedImage& image, CGradientChecks* check
     const auto& t = drawing.transform;
     const double scale = std::sqrt(std::fabs((t[0] * t[3] - t[1] * t[2]) * t[8] * t[9]));
     const size_t drawn = CountShapesWithinBudget(image, scale);
+    if (drawnShapes)
+        *drawnShapes = drawn;
     if (checks)
         drawing.drawable = checks->At(drawing.transform, 2 * image.shapes.size());
     // save/restore keeps the graphics state but not the path.

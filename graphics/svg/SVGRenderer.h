@@ -93,7 +93,9 @@ constexpr size_t kMostKeptGradientStops = 1024;
 // had when it cut them, else 0.
 size_t CutGradientStops(CPaint& paint);
 
-// Draws the shapes within the draw budget at the context's scale.
-size_t DrawShapes(cairo_t* cr, const CParsedImage& image, CGradientChecks* checks = nullptr);
+// Draws the shapes within the draw budget at the context's scale; drawn,
+// when given, is set to how many shapes from the first that was.
+size_t DrawShapes(cairo_t* cr, const CParsedImage& image, CGradientChecks* checks = nullptr,
+                  size_t* drawn = nullptr);
 
 } // namespace Velk::Graphics::SVG

@@ -425,3 +425,118 @@ TEST_F(ContentPicturesTest, ADearSvgDrawnRotatedIsDrawnFromOneRasterPerScaleAndA
         item->Release();
     }
 }
+
+namespace {
+
+// 1200 x 1000 (more pixels than a raster every picture keeps), 20 picture-
+// filling half-transparent squares of a radial gradient: each draw of its
+// vectors costs far more than a redraw may, all of it within the budget.
+std::string DearLargeSvg()
+{
+    std::string svg = "<svg xmlns=\"http://www.w3.org/2000/svg\" width=\"1200\" height=\"1000\"><radialGradient "
+                      "id=\"r\"><stop offset=\"0\" stop-color=\"red\"/><stop offset=\"1\" stop-color=\"blue\"/>"
+                      "</radialGradient>";
+    for (int i = 0; i < 20; ++i)
+        svg += "<rect x=\"" + std::to_string(i * 10) + "\" width=\"1000\" height=\"1000\" fill=\"url(#r)\" "
+               "fill-opacity=\"0.3\"/>";
+    return svg + "</svg>";
+}
+
+} // namespace
+
+TEST_F(ContentPicturesTest, ADearSvgLargerThanAKeptRasterIsDrawnFromOneRasterPerScaleChargedToItsLoadsAccount)
+{
+    // Shown at 100 % and 200 %, straight and turned, each paint after the
+    // first of a size comes from the raster; the rasters' pixels are in the
+    // account the load left its pictures, until the picture goes.
+    const std::string path = Write("dear.svg", DearLargeSvg());
+    CTestLoad load({Root()}, uint64_t(1) << 26);
+    {
+        CGraphicResourcesManager cache;
+        std::unique_ptr<ISharedImageResource> picture;
+        {
+            const Velk::System::CContentReadContextScope scope(&load);
+            picture.reset(cache.CreateImageResource(path.c_str(), 1.0));
+        }
+        ASSERT_TRUE(picture && load.retained);
+        SVGItem* item = cache.GetSVGImage(path.c_str());
+        ASSERT_TRUE(item);
+        const auto& image = dynamic_cast<const CNanoSVGImage&>(item->GetItem());
+        ASSERT_GT(SVG::MeasureDrawCost(*image.GetParsedImage(), 1.0), kMaxSVGRedrawCost);
+        ASSERT_EQ(SVG::CountShapesWithinBudget(*image.GetParsedImage(), 1.0), 20u);
+        CDIBBitmap fromRaster(C2DSize(2400, 2000), 32), fromVectors(C2DSize(2400, 2000), 32);
+        uint64_t expected = 0;
+        const struct
+        {
+            double scale, degrees;
+            uint64_t pixels;
+        } paints[] = {{1.0, 0.0, 1200 * 1000}, {2.0, 0.0, 2400 * 2000}, {1.0, 30.0, 1200 * 1000}};
+        for (const auto& paint : paints) {
+            SCOPED_TRACE(paint.scale);
+            SCOPED_TRACE(paint.degrees);
+            const size_t before = image.GetVectorDrawCount();
+            for (int i = 0; i < 3; ++i) {
+                fromRaster.Clear();
+                std::unique_ptr<IDrawSurface> surface(fromRaster.CreateDrawSurface());
+                surface->GetTransform().Scale(paint.scale, paint.scale);
+                surface->GetTransform().Rotate(paint.degrees);
+                picture->Draw(*surface);
+            }
+            EXPECT_EQ(image.GetVectorDrawCount(), before + 1);
+            expected += paint.pixels;
+            EXPECT_EQ(load.retained->GetUsedPixels(), expected);
+            // The raster shows what the vectors draw.
+            fromVectors.Clear();
+            std::unique_ptr<IDrawSurface> surface(fromVectors.CreateDrawSurface());
+            surface->GetTransform().Scale(paint.scale, paint.scale);
+            surface->GetTransform().Rotate(paint.degrees);
+            DrawSVGShapes(*image.GetParsedImage(), *surface);
+            const auto* a = static_cast<const uint8_t*>(static_cast<const IBitmap&>(fromRaster).GetPixels());
+            const auto* b = static_cast<const uint8_t*>(static_cast<const IBitmap&>(fromVectors).GetPixels());
+            double difference = 0.0;
+            for (size_t i = 0; i < size_t(2400) * 2000 * 4; ++i)
+                difference += std::abs(int(a[i]) - int(b[i]));
+            EXPECT_LT(difference / (2400.0 * 2000.0 * 4.0), 1.0);
+        }
+        EXPECT_EQ(image.GetRasterCount(), 3u);
+        item->Release();
+    }
+    // The picture went with its cache, and its rasters' pixels with it.
+    EXPECT_EQ(load.retained->GetUsedPixels(), 0u);
+}
+
+TEST_F(ContentPicturesTest, ADearSvgsRasterTheAccountRefusesIsDrawnFromItsVectorsAndToldOnce)
+{
+    const std::string path = Write("dear.svg", DearLargeSvg());
+    // Room for the pictures a load decodes, not for a raster of this one.
+    CTestLoad load({Root()}, 1000 * 1000);
+    CGraphicResourcesManager cache;
+    std::unique_ptr<ISharedImageResource> picture;
+    {
+        const Velk::System::CContentReadContextScope scope(&load);
+        picture.reset(cache.CreateImageResource(path.c_str(), 1.0));
+    }
+    ASSERT_TRUE(picture && load.retained);
+    std::vector<std::string> told;
+    load.retained->GetPixelAccount()->SetRefusalSink([&](const std::string& text) { told.push_back(text); });
+    SVGItem* item = cache.GetSVGImage(path.c_str());
+    ASSERT_TRUE(item);
+    const auto& image = dynamic_cast<const CNanoSVGImage&>(item->GetItem());
+    CDIBBitmap target(C2DSize(1200, 1000), 32);
+    for (int i = 0; i < 3; ++i) {
+        std::unique_ptr<IDrawSurface> surface(target.CreateDrawSurface());
+        picture->Draw(*surface);
+    }
+    EXPECT_EQ(image.GetVectorDrawCount(), 3u);
+    EXPECT_EQ(image.GetRasterCount(), 0u);
+    EXPECT_EQ(load.retained->GetUsedPixels(), 0u);
+    ASSERT_EQ(told.size(), 1u);
+    EXPECT_EQ(told[0], "'" + path + "': its raster of 1200 x 1000 pixels is left out, more than 1000000 pixels of "
+                                    "pictures decoded for one skin; it is drawn from its vectors at each paint, "
+                                    "within the draw budget.");
+    // Drawn whole all the same.
+    EXPECT_GT(static_cast<const uint32_t*>(static_cast<const IBitmap&>(target).GetPixels())[500 * 1200 + 600] >> 24,
+              0xF0u);
+    load.retained->GetPixelAccount()->SetRefusalSink(nullptr);
+    item->Release();
+}

@@ -2,6 +2,9 @@
 // and no more than the draw budget: what would take longer is left out, as
 // the load log says.
 #include "tests/appengine/skinwidget/SkinWidgetFrameTest.h"
+#include "core/files/ContentReads.h"
+#include "graphics/images/CGraphicResourcesManager.h"
+#include "graphics/images/SVGImages.h"
 #include "gui/windows/Win32Windows.h"
 #include "tests/support/CScopedEnv.h"
 #include "tests/support/HostProcess.h"
@@ -13,6 +16,7 @@
 #include <cstdio>
 #include <fstream>
 #include <random>
+#include <tuple>
 #include <string>
 
 using namespace Velk;
@@ -154,5 +158,114 @@ TEST_F(SkinPictureCostTest, AnSvgOfLongStrokesIsReadAndShownWithinSeconds)
     const std::string skin = Write("skin.xml", "<SKIN><IMAGE image=\"points.svg\"/></SKIN>");
     EXPECT_LT(LoadAndShow(skin).count(), 20.0);
     EXPECT_NE(Messages().find("points.svg': drawing it whole would take too long"), std::string::npos) << Messages();
+    EXPECT_TRUE(widget->UnloadSkin());
+}
+
+TEST_F(SkinPictureCostTest, ADearSvgLargerThanAKeptRasterIsDrawnFromOneRasterChargedToTheWindow)
+{
+    // 1200 x 1000, 20 picture-filling half-transparent radial squares: each
+    // draw of its vectors costs about a tenth of a second (before, at every
+    // paint; at 200 % the budget draws the first 12, as the load is told).
+    // At 100 % and 200 %, each paint after the first comes from one raster,
+    // whose pixels are on the window's account.
+    std::string svg = "<svg xmlns=\"http://www.w3.org/2000/svg\" width=\"1200\" height=\"1000\"><radialGradient "
+                      "id=\"r\"><stop offset=\"0\" stop-color=\"red\"/><stop offset=\"1\" stop-color=\"blue\"/>"
+                      "</radialGradient>";
+    for (int i = 0; i < 20; ++i)
+        svg += "<rect x=\"" + std::to_string(i * 10) + "\" width=\"1000\" height=\"1000\" fill=\"url(#r)\" "
+               "fill-opacity=\"0.3\"/>";
+    const std::string path = Write("dear.svg", svg + "</svg>");
+    const std::string skin = Write("skin.xml", "<SKIN><IMAGE image=\"dear.svg\"/></SKIN>");
+    for (const double zoom : {1.0, 2.0}) {
+        SCOPED_TRACE(zoom);
+        ASSERT_TRUE(widget->LoadSkin(skin.c_str(), zoom)) << Messages();
+        const uint64_t loaded = widget->GetPixelAccount()->GetUsed();
+        Velk::Core::C2DSize size;
+        widget->GetSize(size);
+        ASSERT_EQ(size, Velk::Core::C2DSize(int32_t(1200 * zoom), int32_t(1000 * zoom)));
+        Velk::GUI::Win32::SetSize(frame.GetHandle(), size);
+        auto* cache = dynamic_cast<Velk::Graphics::CGraphicResourcesManagerBase*>(
+            widget->GetResources().GetGraphicResourcesManager());
+        ASSERT_TRUE(cache);
+        Velk::Graphics::SVGItem* item = cache->GetSVGImage(path.c_str());
+        ASSERT_TRUE(item);
+        const auto& image = dynamic_cast<const Velk::Graphics::CNanoSVGImage&>(item->GetItem());
+        const std::string picture = folder / ("dear-" + std::to_string(int(zoom * 100)) + ".png");
+        // The skin's cache keeps the picture from one load to the next.
+        const size_t drawn = image.GetVectorDrawCount();
+        for (int paint = 0; paint < 3; ++paint) {
+            InvalidateRect(frame.GetHandle(), nullptr, FALSE);
+            ASSERT_TRUE(StandIn::CaptureWindow(frame.GetHandle(), picture.c_str()));
+        }
+        EXPECT_EQ(image.GetVectorDrawCount(), drawn + 1);
+        EXPECT_EQ(widget->GetPixelAccount()->GetUsed(), loaded + uint64_t(1200 * zoom) * uint64_t(1000 * zoom));
+        // Red in the middle of the squares, blue at their edges.
+        for (const auto& [x, y, red] : {std::tuple{600, 500, true}, std::tuple{150, 10, false}}) {
+            const uint32_t pixel = StandIn::GetWindowPixel(frame.GetHandle(), int(x * zoom), int(y * zoom));
+            EXPECT_GT((red ? pixel >> 16 : pixel) & 0xFF, 0xC0u) << std::hex << pixel;
+            EXPECT_LT((red ? pixel : pixel >> 16) & 0xFF, 0x40u) << std::hex << pixel;
+        }
+        item->Release();
+        EXPECT_TRUE(widget->UnloadSkin());
+    }
+}
+
+TEST_F(SkinPictureCostTest, ADearSvgsRasterTheWindowsAccountRefusesIsDrawnFromItsVectorsAndToldOnce)
+{
+    // 9000 x 8000: its raster alone passes the pixels of one skin window.
+    std::string svg = "<svg xmlns=\"http://www.w3.org/2000/svg\" width=\"9000\" height=\"8000\">";
+    for (int i = 0; i < 30; ++i)
+        svg += "<rect width=\"9000\" height=\"8000\" fill=\"#2040C0\" fill-opacity=\"0.1\"/>";
+    Write("huge.svg", svg + "</svg>");
+    const std::string skin = Write("skin.xml", "<SKIN><IMAGE image=\"huge.svg\"/></SKIN>");
+    // Twice: each window tells it.
+    for (int load = 0; load < 2; ++load) {
+        ASSERT_TRUE(widget->LoadSkin(skin.c_str(), 1.0)) << Messages();
+        Velk::GUI::Win32::SetSize(frame.GetHandle(), Velk::Core::C2DSize(200, 200));
+        const uint64_t loaded = widget->GetPixelAccount()->GetUsed();
+        for (int paint = 0; paint < 3; ++paint) {
+            InvalidateRect(frame.GetHandle(), nullptr, FALSE);
+            StandIn::GetWindowPixel(frame.GetHandle(), 100, 100);
+        }
+        EXPECT_EQ(widget->GetPixelAccount()->GetUsed(), loaded);
+        int told = 0;
+        for (const auto& [type, text] : widget->TakeRunMessages())
+            told += type == 1 && text.find("huge.svg': its raster of 9000 x 8000 pixels is left out, more than "
+                                           "67108864 pixels of pictures decoded for one skin; it is drawn from its "
+                                           "vectors at each paint, within the draw budget.") != std::string::npos;
+        EXPECT_EQ(told, 1);
+        EXPECT_NE(StandIn::GetWindowPixel(frame.GetHandle(), 100, 100) & 0xFF, 0u);
+        EXPECT_TRUE(widget->UnloadSkin());
+    }
+}
+
+TEST_F(SkinPictureCostTest, AnInlineSvgThatTheDrawBudgetDrawsInPartIsToldOnce)
+{
+    // Shapes whose edges cross a thousand rows each: the budget takes about
+    // 3,000 of them.
+    std::string shapes;
+    for (int i = 0; i < 4000; ++i)
+        shapes += "<path d=\"M0 0 L1 1000\" fill=\"none\" stroke=\"black\" stroke-width=\"0.001\"/>";
+    const std::string skin =
+        Write("skin.xml", "<SKIN><svg id=\"rows\" width=\"10\" height=\"1000\" viewBox=\"0 0 10 1000\">" + shapes +
+                              "</svg></SKIN>");
+    ASSERT_TRUE(widget->LoadSkin(skin.c_str(), 1.0)) << Messages();
+    const uint64_t loaded = widget->GetPixelAccount()->GetUsed();
+    Velk::GUI::Win32::SetSize(frame.GetHandle(), Velk::Core::C2DSize(10, 1000));
+    for (int paint = 0; paint < 3; ++paint) {
+        InvalidateRect(frame.GetHandle(), nullptr, FALSE);
+        StandIn::GetWindowPixel(frame.GetHandle(), 0, 0);
+    }
+    // Drawn from one raster, on the window's account, as is the raster its
+    // hit tests and transparency read.
+    EXPECT_EQ(widget->GetPixelAccount()->GetUsed(), loaded + 2 * 10 * 1000);
+    int told = 0;
+    auto messages = widget->GetLastLoadMessages();
+    for (const auto& message : widget->TakeRunMessages())
+        messages.push_back(message);
+    for (const auto& [type, text] : messages)
+        told += type == 1 && text.rfind("svg 'rows': drawing it whole would take too long; only its first ", 0) == 0 &&
+                text.find(" of 4000 shapes are drawn.") != std::string::npos;
+    EXPECT_EQ(told, 1);
     EXPECT_TRUE(widget->UnloadSkin());
 }

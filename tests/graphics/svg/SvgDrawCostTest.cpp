@@ -172,6 +172,17 @@ TEST(SvgDrawCost, ManyTranslucentGradientSquaresAreDrawnInPartAndWhatIsDrawnIsCl
     EXPECT_GT(atOne, 10u);
     EXPECT_LT(atOne, 100u);
     EXPECT_NEAR(double(atTwo), atOne / 4.0, 1.0);
+    // A draw says how many it drew (a small target: the budget counts the
+    // picture's pixels, cairo fills only the target's).
+    {
+        CSurface small(8, 8);
+        cairo_t* cr = cairo_create(small.Get());
+        cairo_scale(cr, 2, 2);
+        size_t drawn = 0;
+        DrawShapes(cr, *image, nullptr, &drawn);
+        cairo_destroy(cr);
+        EXPECT_EQ(drawn, atTwo);
+    }
 
     // Drawn past its box, a shape is clipped there as SVG's viewport is.
     auto wide = MustParse(Doc("<rect x=\"-10\" y=\"-10\" width=\"40\" height=\"40\" fill=\"red\"/>",
