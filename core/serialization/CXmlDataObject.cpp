@@ -1129,9 +1129,16 @@ bool CXmlDataObject::LoadFile(const char* path)
     m_readRefused = false;
     if (!path)
         return false;
-    std::ifstream in(path, std::ios::binary);
-    const std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-    if (!in.is_open() || (!in.good() && !in.eof())) {
+    // Read in one piece: the scan needs the whole text before tinyxml2 takes it.
+    std::ifstream in(path, std::ios::binary | std::ios::ate);
+    const std::streamoff size = in.is_open() ? std::streamoff(in.tellg()) : -1;
+    std::string text;
+    if (size >= 0) {
+        text.resize(size_t(size));
+        in.seekg(0);
+        in.read(text.data(), size);
+    }
+    if (size < 0 || !in || in.gcount() != size) {
         m_readError = std::string(path) + ": the file could not be read";
         return false;
     }
