@@ -106,12 +106,11 @@ bool FindLongXmlPart(std::string_view view, const SXmlMarkupLimits& limits, SXml
             size_t start = i;
             size_t length = 0;
             if (c == '"' || c == '\'') {
-                const size_t close = view.find(c, i + 1);
-                if (close == std::string::npos)
-                    return false;
+                // An unended value runs to the document's end.
+                const size_t close = std::min(view.find(c, i + 1), size);
                 ++start;
                 length = close - start;
-                i = close + 1;
+                i = std::min(close + 1, size);
             } else if (IsNameChar(c)) {
                 while (i < size && IsNameChar(view[i]))
                     ++i;

@@ -71,6 +71,8 @@ TEST(XmlMarkupScan, EachPartIsMeasuredOnTheRawBytes)
         {"a value", "<R>\n<B k='1' v=\"123456789\"/></R>",
          "d.xml: line 2: attribute 'v' of <B> is longer than 8 bytes; the document is not read"},
         {"a value in single quotes", "<R v='123456789'/>", "attribute 'v' of <R> is longer than 8 bytes"},
+        {"an unended value", "<R v=\"123456789", "attribute 'v' of <R> is longer than 8 bytes"},
+        {"an unended short value", "<R v=\"12345678", ""},
         {"a name", "<R><B abcdefghi=\"1\"/></R>", "a name or value in <B> is longer than 8 bytes"},
         {"an element name", "<Rabcdefghi/>", "a name or value in <Rabcdefghi> is longer than 8 bytes"},
         {"a declaration's literal", "<!DOCTYPE R [<!ENTITY e \"123456789\">]><R/>",
