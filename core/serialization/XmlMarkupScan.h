@@ -14,19 +14,20 @@
 namespace Velk::Serialization {
 
 // Bytes of one attribute value (or name, or literal of a declaration) in a
-// document written by people: skins, pictures, scripts' XML. Real skins stay
-// below a kilobyte; a script or sub-skin written inline in an attribute has
-// room here.
+// document the skin reader reads (a skin, its includes and sub-skins). Real
+// skins stay below a kilobyte; a script or sub-skin written inline in an
+// attribute has room here.
 constexpr size_t kMaxXmlAttributeBytes = size_t(1) << 20;
 // Bytes of one text, comment, CDATA section or processing instruction in such
 // a document. Real skins and pictures hold comments of some hundred bytes and
 // texts shorter still (scripts live in files or attributes).
 constexpr size_t kMaxXmlNodeBytes = size_t(4) << 20;
-// Both, in a document the data objects read (presets, states, settings,
-// exports, clipboard data): they keep binary blocks (a hosted plug-in's
-// chunk, audio samples) as one Base64 attribute or text, so this is as much
-// as a whole preset or state file may hold; the writer refuses what it would
-// not read back. tinyxml2 reads a long value at little more than its bytes.
+// Both, in a document read with tinyxml2 (presets, states, settings, exports,
+// clipboard data, SVG pictures, scripts' XML), which reads a long value at
+// little more than its bytes. The data objects keep binary blocks (a hosted
+// plug-in's chunk, audio samples) as one Base64 attribute or text, so this is
+// as much as a whole preset or state file may hold, and their writer refuses
+// what it would not read back; SVG path data is bounded by its numbers.
 constexpr size_t kMaxXmlDataBytes = size_t(16) << 20;
 
 struct SXmlMarkupLimits

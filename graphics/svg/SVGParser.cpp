@@ -1065,7 +1065,9 @@ std::unique_ptr<CParsedImage> Parse(std::string_view text, const char* units, fl
             dpi = 96.0f;
         tinyxml2::XMLDocument doc;
         std::string refusal;
-        if (!Velk::Serialization::ParseXmlContent(doc, text.data(), text.size(), Velk::Serialization::kXmlContentLimits,
+        // Path data and point lists are bounded by their numbers below, and
+        // may be longer than an attribute of a skin.
+        if (!Velk::Serialization::ParseXmlContent(doc, text.data(), text.size(), Velk::Serialization::kXmlDataLimits,
                                                   nullptr, &refusal)) {
             SetReason(reason, refusal.empty() ? std::string("not well-formed XML: ") + doc.ErrorStr() : refusal);
             return nullptr;

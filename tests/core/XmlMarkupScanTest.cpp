@@ -113,15 +113,15 @@ TEST(XmlMarkupScan, ATinyxmlReadOfContentIsRefusedBeforeItBuildsAnything)
     tinyxml2::XMLDocument document;
     const std::string text = "<svg><path d=\"" + std::string(kMaxXmlAttributeBytes + 1, 'M') + "\"/></svg>";
     std::string refusal;
-    EXPECT_FALSE(ParseXmlContent(document, text.data(), text.size(), kXmlContentLimits, "p.svg", &refusal));
-    EXPECT_EQ(refusal, "p.svg: line 1: attribute 'd' of <path> is longer than 1048576 bytes; the document is not read");
+    EXPECT_FALSE(ParseXmlContent(document, text.data(), text.size(), kXmlContentLimits, "doc.xml", &refusal));
+    EXPECT_EQ(refusal, "doc.xml: line 1: attribute 'd' of <path> is longer than 1048576 bytes; the document is not read");
     EXPECT_EQ(document.RootElement(), nullptr);
 
     // Malformed: tinyxml2's own error, no refusal.
-    EXPECT_FALSE(ParseXmlContent(document, "<svg>", 5, kXmlContentLimits, "p.svg", &refusal));
+    EXPECT_FALSE(ParseXmlContent(document, "<svg>", 5, kXmlContentLimits, "doc.xml", &refusal));
     EXPECT_EQ(refusal, "");
     EXPECT_TRUE(document.Error());
-    EXPECT_TRUE(ParseXmlContent(document, "<svg/>", 6, kXmlContentLimits, "p.svg", &refusal));
+    EXPECT_TRUE(ParseXmlContent(document, "<svg/>", 6, kXmlContentLimits, "doc.xml", &refusal));
 }
 
 // A preset or state whose value is longer than a data document may hold is
