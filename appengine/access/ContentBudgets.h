@@ -1,5 +1,7 @@
 #pragma once
 
+#include "core/serialization/XmlMarkupScan.h"
+
 #include <cstddef>
 
 // What one load of content from anyone (a skin with its includes, sub-skins
@@ -26,11 +28,13 @@ constexpr size_t kMaxSubstitutedBytes = size_t(256) << 20;
 // builds an attribute whole before it can be refused.
 constexpr size_t kMaxEntityTextPerDocument = size_t(32) << 20;
 // Bytes of one attribute value (or name) as the document holds it or its
-// entities make it: the reader builds each whole, at about a dozen bytes of
-// memory per byte, before anything can refuse it, so a longer one ends the
-// document before its element is read. Real skins stay below a kilobyte; a
-// script or sub-skin written inline in an attribute has room here.
-constexpr size_t kMaxAttributeBytes = size_t(1) << 20;
+// entities make it, and of one text, comment, CDATA section or processing
+// instruction as it holds it: the reader builds each whole, an attribute at
+// about a dozen bytes of memory per byte, before anything can refuse it, so
+// a longer one ends the document before it is read. Core's, which the
+// tinyxml2 reads of content share (core/serialization/XmlMarkupScan.h).
+constexpr size_t kMaxAttributeBytes = Velk::Serialization::kMaxXmlAttributeBytes;
+constexpr size_t kMaxNodeBytes = Velk::Serialization::kMaxXmlNodeBytes;
 
 // Sub-skins (VUIML_WIDGET, windows) loaded by one skin, all levels together.
 constexpr size_t kMaxSubSkinLoads = 1024;

@@ -6,6 +6,7 @@
 #include "core/attributes/INamedAttributes.h"
 #include "core/files/CFilePath.h"
 #include "core/files/ConfinedFiles.h"
+#include "core/serialization/ParseXmlContent.h"
 #include "core/utilities/DoubleToString.h"
 #include "core/utilities/StringFunctions.h"
 #include "datamodel/capture/TICaptureObject.h"
@@ -373,8 +374,12 @@ void CPCAnalyzeAction::AnalyseFile(const std::string* root, const std::string& p
     std::string text;
     if (file < 0 || !Velk::System::ReadWholeFile(file, text, kMaxFileBytes))
         return;
+    // Files it analyses are presets and states: a file refused for a value
+    // too long is left out as a malformed one is.
     tinyxml2::XMLDocument document;
-    if (document.Parse(text.data(), text.size()) != tinyxml2::XML_SUCCESS || !document.RootElement())
+    if (!Velk::Serialization::ParseXmlContent(document, text.data(), text.size(), Velk::Serialization::kXmlDataLimits,
+                                              nullptr, nullptr) ||
+        !document.RootElement())
         return;
     const std::vector<std::string> items = PCASupport::SplitList(m_settings.paramPaths);
     std::vector<double> values;

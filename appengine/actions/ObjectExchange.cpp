@@ -251,10 +251,16 @@ bool CObjectFileLoader::Load(const char* path, EPathOrigin origin)
     if (opened >= 0) {
         std::string text;
         const int reading = std::exchange(opened, -1);
-        if (!Velk::System::ReadWholeFile(reading, text, ContentBudgets::kMaxObjectFileBytes) ||
-            !file.Parse(text.data(), text.size()))
+        if (!Velk::System::ReadWholeFile(reading, text, ContentBudgets::kMaxObjectFileBytes))
             return false;
+        if (!file.Parse(text.data(), text.size(), Velk::System::PrintablePath(path).c_str())) {
+            if (file.WasReadRefused() && log)
+                log->Log(0, file.GetReadError().c_str(), 0);
+            return false;
+        }
     } else if (!file.LoadFile(path)) {
+        if (file.WasReadRefused() && log)
+            log->Log(0, file.GetReadError().c_str(), 0);
         return false;
     }
     bool present = false;

@@ -557,6 +557,7 @@ bool CSkinParser::ReadDocument(const std::string& data, const char* name)
                                    ContentBudgets::kMaxEntityTextPerDocument);
     limits.elementDepth = ContentBudgets::kMaxDocumentDepth;
     limits.attributeBytes = ContentBudgets::kMaxAttributeBytes;
+    limits.nodeBytes = ContentBudgets::kMaxNodeBytes;
     size_t expanded = 0;
     const int result = ReadXmlDocument(data, name, limits, expanded, handler, reason);
     if (expanded > 0 && !budget.Charge(CContentLoadBudget::kSubstitutedBytes, expanded))

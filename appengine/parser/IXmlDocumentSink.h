@@ -55,6 +55,9 @@ struct SXmlReadLimits
     // measured before the reader builds it: the document ends before the
     // element that holds a longer one, with a fatal error. 0: no limit.
     size_t attributeBytes = 0;
+    // Bytes of one text, comment, CDATA section or processing instruction,
+    // measured the same way. 0: no limit.
+    size_t nodeBytes = 0;
 };
 
 // Reads the document held in data (size bytes, in any encoding the document

@@ -4,7 +4,10 @@
 # module of its own beside libvelk.so, opened with the first document read
 # (appengine/parser/XmlDocumentReader.cpp); nothing in libvelk links Xerces.
 find_package(XercesC REQUIRED)
-add_library(velk_xml MODULE ${CMAKE_SOURCE_DIR}/appengine/parser/xml/XercesDocumentReader.cpp)
+# The raw-byte scan of long values is core's (the tinyxml2 reads use it too),
+# compiled in: the module shares no symbol with libvelk.
+add_library(velk_xml MODULE ${CMAKE_SOURCE_DIR}/appengine/parser/xml/XercesDocumentReader.cpp
+            ${CMAKE_SOURCE_DIR}/core/serialization/XmlMarkupScan.cpp)
 target_include_directories(velk_xml PRIVATE ${CMAKE_SOURCE_DIR})
 target_link_libraries(velk_xml PRIVATE XercesC::XercesC)
 set_target_properties(velk_xml PROPERTIES OUTPUT_NAME velk-xml PREFIX lib

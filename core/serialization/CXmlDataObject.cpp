@@ -25,6 +25,7 @@
 #include "core/serialization/Base64.h"
 #include "core/serialization/NumberText.h"
 #include "core/serialization/TNameTable.h"
+#include "core/serialization/ParseXmlContent.h"
 #include "core/serialization/XmlNames.h"
 #include "core/utilities/StringFunctions.h"
 
@@ -46,6 +47,30 @@ char* CopyText(const char* text)
 }
 
 const char* const kNameAttribute = "name";
+
+// Bytes of a text as the document prints it, in an attribute or as element text.
+size_t PrintedSize(const char* text, bool attribute)
+{
+    size_t size = 0;
+    for (const char* p = text; *p; ++p) {
+        switch (*p) {
+        case '&':
+            size += 5;
+            break;
+        case '<':
+        case '>':
+            size += 4;
+            break;
+        case '"':
+        case '\'':
+            size += attribute ? 6 : 1;
+            break;
+        default:
+            ++size;
+        }
+    }
+    return size;
+}
 
 bool IsXmlSpace(char c)
 {
@@ -837,6 +862,9 @@ bool CXmlBaseDataObject::WriteText(const char* name, const char* text, const cha
 
 bool CXmlBaseDataObject::WriteCheckedText(const char* name, const char* text, const char* typeElement)
 {
+    // What would not read back is not written.
+    if (PrintedSize(text, m_mode == 0) > kMaxXmlDataBytes)
+        return false;
     Remove(name);
     if (m_mode == 0) {
         if (CElementIndex* index = CElementIndex::Of(m_element))
@@ -901,7 +929,8 @@ bool CXmlBaseDataObject::WriteBool(const char* name, const bool& value)
 
 bool CXmlBaseDataObject::WriteBytes(const char* name, const void* data, unsigned size)
 {
-    if (!CanWrite(name))
+    // Base64 of more bytes would not read back: refused before it is made.
+    if (!CanWrite(name) || (size_t(data ? size : 0) + 2) / 3 * 4 > kMaxXmlDataBytes)
         return false;
     char* text = EncodeBytesAsText(data, data ? size : 0);
     const bool ok = WriteCheckedText(name, text, "DATA"); // Base64 is plain ASCII
@@ -1058,7 +1087,7 @@ CXmlDataObject::CXmlDataObject(const CXmlDataObject& other)
     char* text = nullptr;
     other.ToString(&text);
     ClearDocument();
-    SetElement(text && ParseText(text, std::strlen(text)) ? m_document->FirstChildElement() : nullptr);
+    SetElement(text && ParseText(text, std::strlen(text), nullptr) ? m_document->FirstChildElement() : nullptr);
     delete[] text;
 }
 
@@ -1073,43 +1102,59 @@ void CXmlDataObject::Reset(const char* rootName)
     SetElement(root);
 }
 
-bool CXmlDataObject::ParseText(const char* text, size_t length)
+bool CXmlDataObject::ParseText(const char* text, size_t length, const char* name)
 {
-    const tinyxml2::XMLError result = m_document->Parse(text, length);
-    if (result == tinyxml2::XML_ELEMENT_DEPTH_EXCEEDED) {
+    m_readRefused = false;
+    if (ParseXmlContent(*m_document, text, length, kXmlDataLimits, name, &m_readError))
+        return true;
+    m_readRefused = !m_readError.empty();
+    if (m_readRefused)
+        return false;
+    if (m_document->ErrorID() == tinyxml2::XML_ELEMENT_DEPTH_EXCEEDED) {
         ClearDocument();
-        return ParseDeepDocument(*m_document, text, length);
+        if (ParseDeepDocument(*m_document, text, length))
+            return true;
     }
-    return result == tinyxml2::XML_SUCCESS;
+    const char* problem = m_document->ErrorID() != tinyxml2::XML_SUCCESS ? m_document->ErrorStr() : "nested too deep";
+    m_readError = (name && *name ? std::string(name) + ": " : std::string()) + "not well-formed XML: " + problem;
+    ClearDocument();
+    return false;
 }
 
 bool CXmlDataObject::LoadFile(const char* path)
 {
     ClearDocument();
     SetElement(nullptr);
+    m_readError.clear();
+    m_readRefused = false;
     if (!path)
         return false;
-    const tinyxml2::XMLError result = m_document->LoadFile(path);
-    if (result == tinyxml2::XML_ELEMENT_DEPTH_EXCEEDED) {
-        ClearDocument();
-        std::ifstream in(path, std::ios::binary);
-        const std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-        if (!in.good() && !in.eof())
-            return false;
-        if (!ParseDeepDocument(*m_document, text.data(), text.size()))
-            return false;
-    } else if (result != tinyxml2::XML_SUCCESS) {
+    // Read in one piece: the scan needs the whole text before tinyxml2 takes it.
+    std::ifstream in(path, std::ios::binary | std::ios::ate);
+    const std::streamoff size = in.is_open() ? std::streamoff(in.tellg()) : -1;
+    std::string text;
+    if (size >= 0) {
+        text.resize(size_t(size));
+        in.seekg(0);
+        in.read(text.data(), size);
+    }
+    if (size < 0 || !in || in.gcount() != size) {
+        m_readError = std::string(path) + ": the file could not be read";
         return false;
     }
+    if (!ParseText(text.data(), text.size(), path))
+        return false;
     SetElement(m_document->FirstChildElement());
     return GetElement() != nullptr;
 }
 
-bool CXmlDataObject::Parse(const char* text, size_t length)
+bool CXmlDataObject::Parse(const char* text, size_t length, const char* name)
 {
     ClearDocument();
     SetElement(nullptr);
-    if (!text || !ParseText(text, length))
+    m_readError.clear();
+    m_readRefused = false;
+    if (!text || !ParseText(text, length, name))
         return false;
     SetElement(m_document->FirstChildElement());
     return GetElement() != nullptr;

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstddef>
+#include <string>
 
 #include "core/serialization/IReadWriteDataStream.h"
 
@@ -20,7 +21,9 @@ namespace Velk::Serialization {
 // What it writes is always well-formed XML 1.0 that reads back the same: a text that XML
 // cannot hold (invalid UTF-8, or a control character other than TAB, LF and CR), a name
 // that is no XML name (modes 0 and 1) and an object nested deeper than kMaxObjectDepth
-// are refused, the write returning false and leaving the document as it was.
+// are refused, the write returning false and leaving the document as it was; so is a
+// text that, as printed, would be longer than a data document may hold in one value
+// (kMaxXmlDataBytes, XmlMarkupScan.h).
 class CXmlBaseDataObject : public virtual IReadWriteDataStream
 {
 public:
@@ -118,8 +121,15 @@ public:
     CXmlDataObject& operator=(const CXmlDataObject&) = delete;
     ~CXmlDataObject() override;
 
+    // A document with a value, text or comment longer than kXmlDataLimits allow
+    // (XmlMarkupScan.h) is refused before it is read. False, with the document empty,
+    // for a file or text that is not read; GetReadError() then says why, naming the
+    // file (or `name`).
     bool LoadFile(const char* path);
-    bool Parse(const char* text, size_t length);
+    bool Parse(const char* text, size_t length, const char* name = nullptr);
+    const std::string& GetReadError() const { return m_readError; }
+    // Whether the last read was refused for a part too long (not merely malformed).
+    bool WasReadRefused() const { return m_readRefused; }
     // Indented layout; false, with the file untouched, when the document could not be
     // printed or the file not written.
     bool SaveFile(const char* path) const;
@@ -129,7 +139,10 @@ public:
 
 private:
     void Reset(const char* rootName);
-    bool ParseText(const char* text, size_t length);
+    bool ParseText(const char* text, size_t length, const char* name);
+
+    std::string m_readError;
+    bool m_readRefused = false;
 };
 
 } // namespace Velk::Serialization

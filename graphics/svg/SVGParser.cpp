@@ -4,6 +4,7 @@
 
 #include "core/files/ConfinedFiles.h"
 #include "core/files/ContentReads.h"
+#include "core/serialization/ParseXmlContent.h"
 #include "graphics/svg/SVGPathBuilder.h"
 #include "graphics/svg/SVGValues.h"
 
@@ -1063,8 +1064,12 @@ std::unique_ptr<CParsedImage> Parse(std::string_view text, const char* units, fl
         if (!(dpi > 0.0f && std::isfinite(dpi)))
             dpi = 96.0f;
         tinyxml2::XMLDocument doc;
-        if (doc.Parse(text.data(), text.size()) != tinyxml2::XML_SUCCESS) {
-            SetReason(reason, std::string("not well-formed XML: ") + doc.ErrorStr());
+        std::string refusal;
+        // Path data and point lists are bounded by their numbers below, and
+        // may be longer than an attribute of a skin.
+        if (!Velk::Serialization::ParseXmlContent(doc, text.data(), text.size(), Velk::Serialization::kXmlDataLimits,
+                                                  nullptr, &refusal)) {
+            SetReason(reason, refusal.empty() ? std::string("not well-formed XML: ") + doc.ErrorStr() : refusal);
             return nullptr;
         }
         const XMLElement* root = doc.RootElement();

@@ -1,6 +1,7 @@
 // "XmlNode": a small XML document model for scripts, parsed and printed with
 // tinyxml2.
 
+#include "core/serialization/ParseXmlContent.h"
 #include "core/serialization/XmlNames.h"
 #include "script/bindings/ScriptLibraries.h"
 #include "script/engine/ASCallingConvention.h"
@@ -194,7 +195,9 @@ CXmlNode* XmlParse(const std::string& text)
     if (!engine)
         return nullptr;
     tinyxml2::XMLDocument document(true, tinyxml2::PRESERVE_WHITESPACE);
-    document.Parse(text.c_str(), text.size());
+    // Refused (a value or text too long): an empty document, which gives null.
+    Velk::Serialization::ParseXmlContent(document, text.c_str(), text.size(), Velk::Serialization::kXmlDataLimits,
+                                         nullptr, nullptr);
     return FromDocument(engine, document);
 }
 
@@ -208,7 +211,9 @@ CXmlNode* XmlParseFile(const std::string& file)
     if (!ReadWholeFile(OpenReadableFile(engine, file), text, wrapper ? wrapper->GetMaxObjectBytes() : kMaxFileBytes))
         return nullptr;
     tinyxml2::XMLDocument document(true, tinyxml2::PRESERVE_WHITESPACE);
-    document.Parse(text.c_str(), text.size());
+    // Refused (a value or text too long): an empty document, which gives null.
+    Velk::Serialization::ParseXmlContent(document, text.c_str(), text.size(), Velk::Serialization::kXmlDataLimits,
+                                         nullptr, nullptr);
     return FromDocument(engine, document);
 }
 

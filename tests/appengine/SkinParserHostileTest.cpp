@@ -280,6 +280,7 @@ TEST_F(SkinParserHostileTest, AnAttributeLongerThanTheLimitEndsTheDocumentBefore
     const std::string atLimit(limit, 'v');
     const std::string over(limit + 1, 'v');
     const std::string entity(limit / 2 + 1, 'e');
+    const std::string overNode(ContentBudgets::kMaxNodeBytes + 1, 'n');
     const struct
     {
         const char* name;
@@ -299,6 +300,17 @@ TEST_F(SkinParserHostileTest, AnAttributeLongerThanTheLimitEndsTheDocumentBefore
          "line 1: a name or value in <!ENTITY> is longer than 1048576 bytes"},
         {"made by entities", "<!DOCTYPE R [<!ENTITY e \"" + entity + "\">]><R><A/><B v=\"&e;&e;\"/></R>",
          {"+R", "+A", "-A"}, "attribute 'v' of <B> is longer than 1048576 bytes as read, its entities expanded"},
+        // Texts, comments and sections the reader would buffer whole.
+        {"a text", "<R><A/><B>" + overNode + "</B></R>", {"+R", "+A", "-A", "+B"},
+         "line 1: a text after <B> is longer than 4194304 bytes; the document is not read further"},
+        {"a comment", "<R><A/>\n<!--" + overNode + "--><B/></R>", {"+R", "+A", "-A"},
+         "line 2: a comment after <A> is longer than 4194304 bytes; the document is not read further"},
+        {"a comment first", "<!--" + overNode + "--><R/>", {},
+         "line 1: a comment before the first element is longer than 4194304 bytes"},
+        {"a CDATA section", "<R><![CDATA[" + overNode + "]]></R>", {"+R"},
+         "line 1: a CDATA section after <R> is longer than 4194304 bytes"},
+        {"an instruction", "<R><?p " + overNode + "?></R>", {"+R"},
+         "line 1: a processing instruction after <R> is longer than 4194304 bytes"},
         // Quotes and brackets in comments, text and sections are no markup.
         {"not in markup", "<R><!-- \" <B v=' --><A t=\"'>\"/>\"' <![CDATA[ <x a=\" ]]><?p \" ?></R>",
          {"+R", "+A t='>", "-A", "-R"}, ""},
@@ -342,6 +354,18 @@ TEST_F(SkinParserHostileTest, AVeryLongAttributeIsRefusedUnread)
     EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(10));
     EXPECT_EQ(log.CountContaining(0, "attribute 'src' of <IMAGE> is longer than 1048576 bytes; the document is not "
                                      "read further (big.xml)"),
+              1)
+        << Dump(log);
+
+    // The reader keeps a comment whole until its end.
+    log.messages.clear();
+    const std::string comment =
+        folder.Write("comment.xml", "<SKIN><!--" + std::string(size_t(8) << 20, 'c') + "--></SKIN>");
+    const auto again = std::chrono::steady_clock::now();
+    EXPECT_FALSE(parser.ParseFile(comment.c_str()));
+    EXPECT_LT(std::chrono::steady_clock::now() - again, std::chrono::seconds(10));
+    EXPECT_EQ(log.CountContaining(0, "a comment after <SKIN> is longer than 4194304 bytes; the document is not read "
+                                     "further (comment.xml)"),
               1)
         << Dump(log);
 }

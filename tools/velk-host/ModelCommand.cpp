@@ -107,7 +107,7 @@ bool LoadState(AE::CSkinModel& model, const std::string& path, CPrintLog& log)
     Velk::Serialization::CXmlDataObject data("Root", 0);
     AE::CModelState state;
     if (!data.LoadFile(path.c_str()) || !state.DeSerializeFrom(data)) {
-        log.Log(0, (path + ": cannot read the model state.").c_str(), 0);
+        log.Log(0, (data.WasReadRefused() ? data.GetReadError() : path + ": cannot read the model state.").c_str(), 0);
         return false;
     }
     model.ApplyState(state);

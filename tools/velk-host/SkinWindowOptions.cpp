@@ -42,7 +42,7 @@ bool RestoreState(AE::CGUISkinWidget& widget, const std::string& path, std::stri
     AE::CModelState check;
     std::string why;
     if (!data.LoadFile(path.c_str()))
-        why = ": it is not a state file";
+        why = data.WasReadRefused() ? ": " + data.GetReadError() : ": it is not a state file";
     else if (!data.ReadObject("state", check))
         why = check.GetReadFailure().empty() ? std::string(": it holds no skin state")
                                              : ", " + check.GetReadFailure();

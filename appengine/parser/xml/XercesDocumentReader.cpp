@@ -4,6 +4,7 @@
 // is bounded.
 
 #include "appengine/parser/IXmlDocumentSink.h"
+#include "core/serialization/XmlMarkupScan.h"
 
 #include <xercesc/framework/MemBufInputSource.hpp>
 #include <xercesc/sax/InputSource.hpp>
@@ -400,34 +401,6 @@ private:
     bool m_complete = false;
 };
 
-// The document's bytes as ASCII where it is in a wide encoding (UTF-16 or
-// UTF-32, by its byte order mark or its first '<'): one byte per code unit,
-// enough to find markup. stride: bytes per code unit. A document in a
-// one-byte encoding is its own view: nothing is copied; a wide one is copied
-// into storage.
-std::string_view AsciiView(const char* data, size_t size, size_t& strideOut, std::string& storage)
-{
-    const auto byte = [&](size_t i) { return i < size ? static_cast<unsigned char>(data[i]) : 0x100u; };
-    size_t stride = 1;
-    size_t offset = 0;
-    if ((byte(0) == 0xFF && byte(1) == 0xFE && byte(2) == 0 && byte(3) == 0) || (byte(0) == '<' && byte(1) == 0 && byte(2) == 0))
-        stride = 4;
-    else if ((byte(0) == 0 && byte(1) == 0 && byte(2) == 0xFE && byte(3) == 0xFF) || (byte(0) == 0 && byte(1) == 0 && byte(3) == '<'))
-        stride = 4, offset = 3;
-    else if ((byte(0) == 0xFF && byte(1) == 0xFE) || (byte(0) == '<' && byte(1) == 0))
-        stride = 2;
-    else if ((byte(0) == 0xFE && byte(1) == 0xFF) || (byte(0) == 0 && byte(1) == '<'))
-        stride = 2, offset = 1;
-    strideOut = stride;
-    if (stride == 1)
-        return std::string_view(data, size);
-    storage.clear();
-    storage.reserve(size / stride + 1);
-    for (size_t i = offset; i < size; i += stride)
-        storage.push_back(data[i]);
-    return storage;
-}
-
 // What a document type declaration of a skin may not hold, or null. The XML
 // reader bounds the entities the document expands, but not those that
 // parameter entities and attribute defaults expand inside the declaration.
@@ -449,90 +422,6 @@ const char* RefusedDeclarations(std::string_view view, bool& hasDoctype)
     if (attlist != std::string::npos && declarations.find('&', attlist) != std::string::npos)
         return "entity references in attribute defaults are not read";
     return nullptr;
-}
-
-// The first markup of a document that holds a name or quoted value longer
-// than limit bytes (the view's characters counted), found without building
-// any of it: Xerces builds an attribute whole, at about a dozen bytes per
-// byte, before anything can refuse it.
-struct SLongLiteral
-{
-    // Where the markup that holds it starts, in the view.
-    size_t markup = 0;
-    // Whether an element started before it.
-    bool afterElement = false;
-    int line = 1;
-    std::string element;
-    std::string attribute;
-};
-
-bool FindLongLiteral(std::string_view view, size_t limit, SLongLiteral& found)
-{
-    const auto isNameChar = [](char c) {
-        return !(c == ' ' || c == '\t' || c == '\r' || c == '\n' || c == '=' || c == '"' || c == '\'' || c == '<' ||
-                 c == '>' || c == '/');
-    };
-    const size_t size = view.size();
-    bool sawElement = false;
-    size_t at = 0;
-    while (true) {
-        const size_t open = view.find('<', at);
-        if (open == std::string::npos || open + 1 >= size)
-            return false;
-        const auto skipTo = [&](const char* start, const char* end) {
-            if (view.compare(open, std::strlen(start), start) != 0)
-                return false;
-            const size_t close = view.find(end, open + std::strlen(start));
-            at = close == std::string::npos ? size : close + std::strlen(end);
-            return true;
-        };
-        if (skipTo("<!--", "-->") || skipTo("<![CDATA[", "]]>") || skipTo("<?", "?>") || skipTo("</", ">"))
-            continue;
-        // A start tag or a declaration: its names and quoted values.
-        std::string element;
-        std::string attribute;
-        size_t i = open + 1;
-        at = size;
-        while (i < size) {
-            const char c = view[i];
-            if (c == '>' || c == '<') {
-                at = c == '>' ? i + 1 : i;
-                break;
-            }
-            size_t start = i;
-            size_t length = 0;
-            if (c == '"' || c == '\'') {
-                const size_t close = view.find(c, i + 1);
-                if (close == std::string::npos)
-                    return false;
-                ++start;
-                length = close - start;
-                i = close + 1;
-            } else if (isNameChar(c)) {
-                while (i < size && isNameChar(view[i]))
-                    ++i;
-                length = i - start;
-                // A declaration's words are no attribute names.
-                const std::string word(view.substr(start, std::min<size_t>(length, 65)));
-                if (element.empty())
-                    element = Shown(word);
-                else if (element[0] != '!')
-                    attribute = length > limit ? std::string() : word;
-            } else {
-                ++i;
-            }
-            if (length > limit) {
-                found.markup = open;
-                found.afterElement = sawElement;
-                found.line = 1 + int(std::count(view.begin(), view.begin() + std::ptrdiff_t(start), '\n'));
-                found.element = element;
-                found.attribute = Shown(attribute);
-                return true;
-            }
-        }
-        if (view[open + 1] != '!')
-            sawElement = true;
-    }
 }
 
 // Nothing outside the document, no validation, no schema.
@@ -576,24 +465,21 @@ extern "C" __attribute__((visibility("default"))) int VelkXmlReadDocument(const 
         bool hasDoctype = false;
         size_t stride = 1;
         std::string wide;
-        const std::string_view view = AsciiView(data ? data : "", size, stride, wide);
+        const std::string_view view = Velk::Serialization::XmlAsciiView(data ? data : "", size, stride, wide);
         if (const char* refused = RefusedDeclarations(view, hasDoctype)) {
             CLineSourceScope lines(*sink, CNoLines::Get());
             sink->OnXmlMessage(2, 1, (std::string("document type declaration: ") + refused).c_str());
             return Velk::AppEngine::kXmlReadCompleted;
         }
-        // A value too long to read: the document ends before the element
-        // that holds it (where nothing would be handed on, it is not read).
+        // A value or node too long to read: the document ends before the
+        // markup that holds it (where nothing would be handed on, it is not
+        // read).
         SCut cut;
-        SLongLiteral longest;
-        if (limits->attributeBytes > 0 && FindLongLiteral(view, limits->attributeBytes, longest)) {
+        Velk::Serialization::SXmlLongPart longest;
+        if (Velk::Serialization::FindLongXmlPart(view, {limits->attributeBytes, limits->nodeBytes}, longest)) {
             cut.active = true;
             cut.line = longest.line;
-            const std::string where = longest.attribute.empty() ? "a name or value in <" + longest.element + ">"
-                                                                : "attribute '" + longest.attribute + "' of <" +
-                                                                      longest.element + ">";
-            cut.message = where + " is longer than " + std::to_string(limits->attributeBytes) +
-                          " bytes; the document is not read further";
+            cut.message = Velk::Serialization::DescribeLongXmlPart(longest) + "; the document is not read further";
             if (!longest.afterElement) {
                 CLineSourceScope lines(*sink, CNoLines::Get());
                 sink->OnXmlMessage(2, cut.line, cut.message.c_str());

@@ -24,9 +24,13 @@ bool HasRoot(const Velk::Serialization::CXmlDataObject& data, const char* root)
 
 } // namespace
 
-bool ParsePluginXml(const char* text, size_t length, const char* root, Velk::Serialization::CXmlDataObject& data)
+bool ParsePluginXml(const char* text, size_t length, const char* root, Velk::Serialization::CXmlDataObject& data,
+                    const char* name)
 {
-    if (!text || length > kMaxPluginFileSize || !data.Parse(text, length) || !HasRoot(data, root)) {
+    if (!text || length > kMaxPluginFileSize || !data.Parse(text, length, name) || !HasRoot(data, root)) {
+        // A file refused for a value too long says which.
+        if (data.WasReadRefused())
+            LogPluginError("refused", data.GetReadError().c_str());
         data.Parse("", 0);
         return false;
     }
@@ -47,7 +51,7 @@ bool LoadPluginXmlFile(const char* path, const char* root, Velk::Serialization::
         data.Parse("", 0);
         return false;
     }
-    return ParsePluginXml(text.data(), text.size(), root, data);
+    return ParsePluginXml(text.data(), text.size(), root, data, path);
 }
 
 bool SavePluginXmlFile(const Velk::Serialization::CXmlDataObject& data, const char* path)

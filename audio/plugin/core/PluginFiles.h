@@ -17,8 +17,10 @@ inline constexpr size_t kMaxPluginFileSize = 16u << 20;
 // Loads an XML file whose root element is `root`: false for a missing,
 // oversized or malformed file or another root, `data` then empty.
 bool LoadPluginXmlFile(const char* path, const char* root, Velk::Serialization::CXmlDataObject& data);
-// Parses text the same way (pasted or stored state).
-bool ParsePluginXml(const char* text, size_t length, const char* root, Velk::Serialization::CXmlDataObject& data);
+// Parses text the same way (pasted or stored state); name is what a refusal
+// calls it.
+bool ParsePluginXml(const char* text, size_t length, const char* root, Velk::Serialization::CXmlDataObject& data,
+                    const char* name = nullptr);
 // Writes beside `path` under a temporary name and renames it over `path`
 // only when complete; a failed write leaves any older file untouched.
 bool SavePluginXmlFile(const Velk::Serialization::CXmlDataObject& data, const char* path);
