@@ -4,6 +4,7 @@
 #include "appengine/actions/ContentAccess.h"
 #include "core/files/ConfinedFiles.h"
 #include "core/files/ContentReads.h"
+#include "platform/win32/UserActivation.h"
 
 #include <algorithm>
 
@@ -148,6 +149,40 @@ bool CSkinAuthority::MayWriteChosen(const std::string& path, const std::string& 
     const std::string absolute = Velk::System::AbsoluteContentPath(path, base);
     std::lock_guard<std::mutex> hold(m_lock);
     return !absolute.empty() && absolute == m_fileToWrite;
+}
+
+namespace {
+
+// The window the click or key handled on this thread was given to (or the
+// first that answered it); compared, never followed.
+struct SInputOwner
+{
+    uint64_t activation = 0;
+    const CSkinAuthority* owner = nullptr;
+};
+thread_local SInputOwner t_inputOwner;
+
+} // namespace
+
+void CSkinAuthority::GiveUserInput()
+{
+    if (const uint64_t activation = Velk::Platform::GetUserActivationId())
+        t_inputOwner = {activation, this};
+}
+
+bool CSkinAuthority::TakeUserOpen()
+{
+    const uint64_t activation = Velk::Platform::GetUserActivationId();
+    if (!activation)
+        return false;
+    if (t_inputOwner.activation == activation && t_inputOwner.owner != this)
+        return false;
+    t_inputOwner = {activation, this};
+    std::lock_guard<std::mutex> hold(m_lock);
+    if (m_openSpentFor == activation)
+        return false;
+    m_openSpentFor = activation;
+    return true;
 }
 
 std::shared_ptr<CDataFolderAccount> CSkinAuthority::GetDataFolderAccount(const std::string& folder)

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstddef>
+#include <cstdint>
 #include <map>
 #include <memory>
 #include <mutex>
@@ -24,6 +25,9 @@ class CContentPixelAccount;
 //   file chosen in its save dialog may be written until its next save
 //   dialog or until the window goes. The product's own dialogs (presets,
 //   settings) give content nothing;
+// - the opens the user's input allows: one document or web address (or
+//   program) opened per click or key given to the window, spent here; an
+//   input given to another window, a timer's or posted run allows none;
 // - its run budgets (timers and triggers), held here for the window.
 // Asked by the actions that read, write, decode, ask the network or post
 // work (through CBaseCustomAction), by the loads of the window (through
@@ -109,6 +113,15 @@ public:
     // dialog returned.
     bool MayWriteChosen(const std::string& path, const std::string& base = std::string()) const;
 
+    // The click or key being handled on this thread was given to this
+    // window: no other window may answer it.
+    void GiveUserInput();
+    // True once per click or key given to the window (or given to none, as
+    // an action the user names on the command line, and not yet answered by
+    // another window) while it is being handled: the open it allows is spent.
+    // False in a run the input did not start (a timer's, a posted one).
+    bool TakeUserOpen();
+
     // The byte account of a data folder the window writes.
     std::shared_ptr<CDataFolderAccount> GetDataFolderAccount(const std::string& folder);
 
@@ -128,6 +141,7 @@ private:
     std::string m_fileToWrite;
     std::map<std::string, std::shared_ptr<CDataFolderAccount>> m_dataFolders;
     std::shared_ptr<CRunBudget> m_runBudget;
+    uint64_t m_openSpentFor = 0;
 };
 
 // Makes an authority the thread's for its lifetime (the previous one after;

@@ -7,7 +7,6 @@
 #include "core/files/FileSystem.h"
 #include "core/shell/OpenableDocuments.h"
 #include "gui/windows/MessageBox.h"
-#include "platform/win32/UserActivation.h"
 
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -178,9 +177,9 @@ CDeclinedPrograms& DeclinedPrograms()
 
 } // namespace
 
-bool AnswersTheUser(Velk::Core::IMessageLog* log, const std::string& what)
+bool AnswersTheUser(CSkinAuthority& authority, Velk::Core::IMessageLog* log, const std::string& what)
 {
-    if (Velk::Platform::TakeUserActivation())
+    if (authority.TakeUserOpen())
         return true;
     ReportRefusal(log, what,
                   "not opened, a skin opens addresses, documents and programs only in answer to a click or a key.");
@@ -222,7 +221,7 @@ void COpenURLAction::Execute()
         m_application = Velk::CoreUtilities::NonNull(m_applicationString->GetValue());
     if (m_url.empty() && m_application.empty())
         return;
-    if (!AnswersTheUser(m_refusals.To(GetRunLog()), m_url.empty() ? m_application : m_url))
+    if (!AnswersTheUser(GetAuthority(), m_refusals.To(GetRunLog()), m_url.empty() ? m_application : m_url))
         return;
     std::string target;
     if (!m_url.empty()) {
@@ -275,7 +274,7 @@ void COpenDirectoryAction::Execute()
     if (location.empty())
         return;
     Velk::Core::IMessageLog* log = m_refusals.To(GetRunLog());
-    if (!AnswersTheUser(log, m_location))
+    if (!AnswersTheUser(GetAuthority(), log, m_location))
         return;
     Velk::System::CSearchPathList roots;
     const std::vector<std::string> readable = m_folders.Readable(GetSkinFolder(), GetAuthority());

@@ -22,9 +22,9 @@ bool ResolveOpenableFile(const Velk::System::CSearchPathList& roots, const std::
                          std::string& location, int preferred, bool folders);
 
 // True, spending it, when the message being handled is the user's own click
-// or key on the skin (or an action the user named); otherwise reports what
-// was not opened and why.
-bool AnswersTheUser(Velk::Core::IMessageLog* log, const std::string& what);
+// or key on the skin window of authority (or an action the user named) not
+// answered yet; otherwise reports what was not opened and why.
+bool AnswersTheUser(CSkinAuthority& authority, Velk::Core::IMessageLog* log, const std::string& what);
 
 // Opens a web address or a document with the desktop's opener, only in
 // answer to the user's click or key, once per input. The skin may name an

@@ -12,7 +12,11 @@
 #include <boost/uuid/uuid_io.hpp>
 
 #include <algorithm>
+#include <cerrno>
 #include <filesystem>
+
+#include <fcntl.h>
+#include <sys/stat.h>
 
 namespace Velk::AppEngine::GUIActions {
 
@@ -97,10 +101,46 @@ bool OpenDataFolderEntry(const std::string& path, Velk::System::CConfinedEntry& 
            Velk::System::OpenConfinedEntry(path, std::string(), writable, entry);
 }
 
+std::string DataFolderOf(const std::string& path)
+{
+    const std::string absolute = FolderForm(path);
+    for (const std::string& writable : GetContentWritableFolders()) {
+        const std::string skins = FolderForm(writable) + "/Skin Data/";
+        if (absolute.compare(0, skins.size(), skins) != 0)
+            continue;
+        const size_t end = absolute.find('/', skins.size());
+        if (end != std::string::npos && end > skins.size())
+            return absolute.substr(0, end);
+    }
+    return std::string();
+}
+
 bool WriteDataFolderFile(const std::string& path, const void* data, size_t size)
 {
+    const std::string folder = DataFolderOf(path);
+    return WriteDataFolderFile(path, data, size, folder.empty() ? nullptr : CDataFolderAccount::Of(folder));
+}
+
+bool WriteDataFolderFile(const std::string& path, const void* data, size_t size,
+                         const std::shared_ptr<CDataFolderAccount>& account)
+{
     Velk::System::CConfinedEntry entry;
-    return OpenDataFolderEntry(path, entry) && Velk::System::WriteConfinedEntry(entry, data, size);
+    if (!OpenDataFolderEntry(path, entry))
+        return false;
+    // The folder's total holds what writers running together reserve.
+    std::unique_ptr<CDataFolderAccount::CWrite> reservation = CDataFolderAccount::BeginWrite(account);
+    if (reservation && !reservation->Reserve(size)) {
+        errno = EDQUOT;
+        return false;
+    }
+    struct stat replaced {};
+    const bool existed = ::fstatat(entry.Folder(), entry.Name().c_str(), &replaced, AT_SYMLINK_NOFOLLOW) == 0 &&
+                         S_ISREG(replaced.st_mode);
+    if (!Velk::System::WriteConfinedEntry(entry, data, size))
+        return false;
+    if (reservation)
+        reservation->Keep(existed ? size_t(replaced.st_size) : 0);
+    return true;
 }
 
 size_t DataFolderBytes(const std::string& dataFolder)

@@ -7,6 +7,7 @@
 #include "core/files/CSearchPathList.h"
 #include "core/serialization/IMessageLog.h"
 
+#include <memory>
 #include <set>
 #include <string>
 #include <vector>
@@ -16,6 +17,7 @@ class CConfinedEntry;
 }
 
 namespace Velk::AppEngine {
+class CDataFolderAccount;
 class CSkinAuthority;
 }
 
@@ -58,10 +60,17 @@ std::string SkinDataFolderFor(const std::string& skinFolder);
 // through a link or when one cannot be made.
 bool OpenDataFolderEntry(const std::string& path, Velk::System::CConfinedEntry& entry);
 
+// The data folder (SkinDataFolderFor) that path lies in, or "".
+std::string DataFolderOf(const std::string& path);
+
 // Replaces the file path in a skin's data folder with data, whole or not at
 // all (WriteConfinedEntry), its folders made as OpenDataFolderEntry makes
-// them. False with errno set.
+// them, the bytes reserved in the account of the folder (errno EDQUOT when
+// the folder would pass its total; the account of the data folder path lies
+// in when none is given). False with errno set.
 bool WriteDataFolderFile(const std::string& path, const void* data, size_t size);
+bool WriteDataFolderFile(const std::string& path, const void* data, size_t size,
+                         const std::shared_ptr<CDataFolderAccount>& account);
 
 // The bytes the regular files below a data folder hold together (0 when it
 // is missing), links not followed; ContentBudgets::kMaxDataFolderBytes when

@@ -1,9 +1,13 @@
 #include "appengine/collections/CSkinCollectionBase.h"
 
+#include "datamodel/actions/CModelRunScope.h"
 #include "core/attributes/CNamedAttributes.h"
+#include "core/events/ICommand.h"
+#include "core/system/IThreadInvoker.h"
 #include "core/serialization/IMessageLog.h"
 
 #include <string>
+#include <vector>
 
 namespace Velk::AppEngine {
 
@@ -13,8 +17,50 @@ CSkinCollectionBase::CSkinCollectionBase(const char* id)
 {
 }
 
+struct CSkinCollectionBase::SLeaving
+{
+    std::vector<std::unique_ptr<Velk::DataModel::ICollectionItem>> items;
+    bool posted = false;
+
+    // Deletes them unless a run is still in progress.
+    void Release()
+    {
+        if (Velk::DataModel::Objects::CModelRunScope::IsAnyRunning())
+            return;
+        // Moved out first: an item's destructor may come back here.
+        auto gone = std::move(items);
+        items.clear();
+        gone.clear();
+    }
+};
+
+namespace {
+
+// Deletes the leaving items once the runs that removed them are over.
+class CReleaseLeavingCommand : public Velk::Core::ICommand
+{
+public:
+    explicit CReleaseLeavingCommand(std::weak_ptr<CSkinCollectionBase::SLeaving> leaving)
+        : m_leaving(std::move(leaving))
+    {
+    }
+    void Execute() override
+    {
+        if (auto leaving = m_leaving.lock()) {
+            leaving->posted = false;
+            leaving->Release();
+        }
+    }
+
+private:
+    std::weak_ptr<CSkinCollectionBase::SLeaving> m_leaving;
+};
+
+} // namespace
+
 CSkinCollectionBase::~CSkinCollectionBase()
 {
+    m_leaving.reset();
     if (!m_factory)
         return;
     // Items go newest first, each disconnected before it is destroyed.
@@ -109,11 +155,20 @@ void CSkinCollectionBase::Update()
             if (Velk::DataModel::ICollectionItem* item = m_factory->GetItem(i))
                 if (auto* disconnect = dynamic_cast<Velk::Core::IDisconnect*>(item))
                     disconnect->Disconnect();
+        if (!m_leaving)
+            m_leaving = std::make_shared<SLeaving>();
         for (int i = t; i < n; ++i)
-            delete m_factory->DetachItem(i);
+            m_leaving->items.emplace_back(m_factory->DetachItem(i));
+        m_leaving->Release();
     }
     m_factory->Shrink(t - n);
     EndFactoryUpdate(true);
+    if (m_leaving && !m_leaving->items.empty() && m_invoker && !m_leaving->posted) {
+        auto* release = new CReleaseLeavingCommand(m_leaving);
+        m_leaving->posted = m_invoker->Post(release, true);
+        if (!m_leaving->posted)
+            delete release;
+    }
     m_changed.Notify();
 }
 

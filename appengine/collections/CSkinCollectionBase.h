@@ -17,6 +17,10 @@ namespace Velk::Containers {
 class CNamedAttributes;
 }
 
+namespace Velk::System {
+class IThreadInvoker;
+}
+
 namespace Velk::AppEngine {
 
 // A model object whose items are copies of a recorded piece of skin, built by
@@ -46,6 +50,13 @@ public:
     const char* GetId() const { return m_id.GetString(); }
     // Where a count above the ceiling is reported (not owned, may be null).
     void SetMessageLog(Velk::Core::IMessageLog* log) { m_log = log; }
+    // Where the deletion of items removed during a run is posted (the
+    // model's thread; not owned, may be null: then they go at the next
+    // change of the count made outside a run, or with the collection).
+    void SetThreadInvoker(Velk::System::IThreadInvoker* invoker) { m_invoker = invoker; }
+    // Items removed while a run was in progress (one of theirs may be on the
+    // stack), deleted once none is.
+    struct SLeaving;
 
     // Creates or destroys items until the factory has the target count.
     void Update();
@@ -85,6 +96,8 @@ private:
     int m_minimum = 0;
     int m_maximum = -1;
     Velk::Core::IMessageLog* m_log = nullptr;
+    Velk::System::IThreadInvoker* m_invoker = nullptr;
+    std::shared_ptr<SLeaving> m_leaving;
 };
 
 } // namespace Velk::AppEngine

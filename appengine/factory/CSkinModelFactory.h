@@ -217,6 +217,11 @@ public:
     {
         AddLinkCommand(new TConnectCommand<T, TObject>(m_objects, target, member, identifier, required));
     }
+    // Connect, then followed (TFollowedMemberConnectCommand): the member is
+    // called with null when the object goes (a collection item, a sub-skin)
+    // and with the new one when it comes again. For members taking null.
+    template <class T, class TObject, class R, class TBase>
+    void ConnectFollowed(T* target, R (TBase::*member)(TObject*), const char* identifier);  // LinkElements.cpp
     template <class T, class TObject, class R, class TBase>
     void ConnectByRef(T* target, R (TBase::*member)(TObject&), const char* identifier)
     {

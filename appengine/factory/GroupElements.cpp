@@ -146,6 +146,7 @@ bool CSkinModelFactory::StartCollection(const IConstNamedAttributes& attributes)
         collection->SetItemNamePrefix(itemName);
     ISkinModel* target = GetTargetModel();
     collection->SetMessageLog(target->GetObjectsDictionary().GetMessageLog());
+    collection->SetThreadInvoker(target->GetThreadInvoker());
     bool result = target->AddCollectionWithDisconnect(id, collection, nullptr, true);
 
     const std::string countId = std::string(id) + ".count";
@@ -268,6 +269,7 @@ bool CSkinModelFactory::StartForEach(const IConstNamedAttributes& attributes)
         collection->SetItemNamePrefix(itemName);
     ISkinModel* target = GetTargetModel();
     collection->SetMessageLog(target->GetObjectsDictionary().GetMessageLog());
+    collection->SetThreadInvoker(target->GetThreadInvoker());
     bool result = true;
     if (!IsNullOrEmpty(id))
         result = target->AddConstCollectionWithDisconnect(id, collection, nullptr, true);

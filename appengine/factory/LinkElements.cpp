@@ -1,6 +1,7 @@
 // PARAM_LINK and PARAM_MULTI_LINK, and the optional "enabled" and "reverse"
 // sub-object parameters that links (and other objects) publish.
 #include "appengine/factory/CSkinModelFactory.h"
+#include "appengine/factory/TFollowedConnectCommand.h"
 
 #include "appengine/parser/SkinAttributeReaders.h"
 #include "core/attributes/INamedAttributes.h"
@@ -23,6 +24,16 @@
 #include <utility>
 
 namespace Velk::AppEngine {
+
+template <class T, class TObject, class R, class TBase>
+void CSkinModelFactory::ConnectFollowed(T* target, R (TBase::*member)(TObject*), const char* identifier)
+{
+    // Stopped when the model holding the link disconnects, before the
+    // objects it watches go.
+    auto watch = std::make_shared<CDeferredWatch>();
+    AddLinkCommand(new TFollowedMemberConnectCommand<T, TObject>(m_objects, target, member, identifier, watch));
+    GetTargetModel()->AddDisconnect(new CStopWatchOnDisconnect(watch), true);
+}
 
 using Velk::Containers::IConstNamedAttributes;
 using Velk::CoreUtilities::IsNullOrEmpty;
@@ -129,8 +140,8 @@ bool CSkinModelFactory::StartParamConnection(const IConstNamedAttributes& attrib
         return false;
     auto* connection = new CCaptureParamConnection();
     GetTargetModel()->AddDisconnectAndPause(connection, true);
-    Connect<CCaptureParamConnection, IParam>(connection, &CCaptureParamConnection::SetFirst, id1.c_str());
-    Connect<CCaptureParamConnection, IParam>(connection, &CCaptureParamConnection::SetSecond, id2.c_str());
+    ConnectFollowed<CCaptureParamConnection, IParam>(connection, &CCaptureParamConnection::SetFirst, id1.c_str());
+    ConnectFollowed<CCaptureParamConnection, IParam>(connection, &CCaptureParamConnection::SetSecond, id2.c_str());
     connection->SetResponseCurve(static_cast<int>(Velk::DataModel::ParseResponseCurveAttribute(attributes, "response_curve")));
     connection->SetDiffMode(AttributeEquals(attributes, "mode", "diff"));
     connection->SetConstraint(!IsAttributeFalse(attributes, "constraint"));
@@ -149,8 +160,8 @@ bool CSkinModelFactory::StartParamLink(const IConstNamedAttributes& attributes)
         return false;
     auto* link = new CCaptureParamLink();
     GetTargetModel()->AddDisconnectAndPause(link, true);
-    Connect<CCaptureParamLink, IConstParam>(link, &CCaptureParamLink::SetSource, from.c_str());
-    Connect<CCaptureParamLink, IParam>(link, &CCaptureParamLink::SetTarget, to.c_str());
+    ConnectFollowed<CCaptureParamLink, IConstParam>(link, &CCaptureParamLink::SetSource, from.c_str());
+    ConnectFollowed<CCaptureParamLink, IParam>(link, &CCaptureParamLink::SetTarget, to.c_str());
     link->SetOnlyOnModify(AttributeEquals(attributes, "trigger_condition", "modify"));
     link->SetForwardCapture(!IsAttributeFalse(attributes, "capture_enabled"));
     link->SetDiffMode(AttributeEquals(attributes, "mode", "diff"));
@@ -199,8 +210,8 @@ bool CSkinModelFactory::StartObjectLink(const IConstNamedAttributes& attributes)
         return false;
     auto* link = new TLink();
     GetTargetModel()->AddDisconnectAndPause(link, true);
-    Connect<TLink, Source>(link, &TLink::SetSource, from.c_str());
-    Connect<TLink, Target>(link, &TLink::SetTarget, to.c_str());
+    ConnectFollowed<TLink, Source>(link, &TLink::SetSource, from.c_str());
+    ConnectFollowed<TLink, Target>(link, &TLink::SetTarget, to.c_str());
     link->SetOnlyOnModify(AttributeEquals(attributes, "trigger_condition", "modify"));
     link->SetForwardCapture(!IsAttributeFalse(attributes, "capture_enabled"));
     return ExposeEnabledParam(*link, attributes, nullptr);

@@ -2,6 +2,7 @@
 
 #include "appengine/factory/TConnectCommand.h"
 #include "appengine/helpers/CIdentifierWatch.h"
+#include "datamodel/links/IDisconnect.h"
 
 #include <memory>
 #include <string>
@@ -41,6 +42,21 @@ public:
 private:
     const IConstAppObjectsDictionary* m_model;
     std::function<void(TObject*)> m_connect;
+    std::shared_ptr<CDeferredWatch> m_watch;
+};
+
+// Stops a deferred watch when the model that holds it disconnects (before
+// the objects it watches go).
+class CStopWatchOnDisconnect : public virtual Velk::Core::IDisconnect
+{
+public:
+    explicit CStopWatchOnDisconnect(std::shared_ptr<CDeferredWatch> watch)
+        : m_watch(std::move(watch))
+    {
+    }
+    void Disconnect() override { m_watch->Stop(); }
+
+private:
     std::shared_ptr<CDeferredWatch> m_watch;
 };
 

@@ -2,6 +2,7 @@
 
 #include "appengine/access/CRunBudget.h"
 #include "appengine/helpers/CIdentifierWatch.h"
+#include "datamodel/actions/CModelRunScope.h"
 #include "datamodel/runtime/ModelTypeInfo.h"
 #include "core/serialization/IMessageLog.h"
 
@@ -81,6 +82,7 @@ void CActionTrigger::EndHeldCapture()
 
 void CActionTrigger::Execute()
 {
+    const Velk::DataModel::Objects::CModelRunScope running;
     Velk::Core::ICommand* action = nullptr;
     bool held = false;
     {
@@ -117,6 +119,7 @@ void CActionTrigger::Execute()
 
 void CActionTrigger::Run(bool heldCapture, unsigned generation, uint64_t userInput)
 {
+    const Velk::DataModel::Objects::CModelRunScope running;
     // Called with the shared lock held, on the invoker's thread. A capture
     // held for this run is ended here and nowhere else (unless Disconnect
     // ended every open capture first).

@@ -1,11 +1,11 @@
 #include "appengine/helpers/COpenUrlFunctionWrapperCommand.h"
 
+#include "appengine/access/CSkinAuthority.h"
 #include "appengine/factory/ModelLookups.h"
 #include "appengine/model/IAppObjectsDictionary.h"
 #include "core/containers/CCharString.h"
 #include "core/files/FileSystem.h"
 #include "core/serialization/IMessageLog.h"
-#include "platform/win32/UserActivation.h"
 
 #include <algorithm>
 #include <cctype>
@@ -220,6 +220,11 @@ bool IsOpenableUrl(const char* text)
     return IsValidAuthority(rest, end);
 }
 
+COpenUrlFunctionWrapperCommand::COpenUrlFunctionWrapperCommand()
+    : m_authority(CSkinAuthority::GetCurrent() ? CSkinAuthority::GetCurrent() : std::make_shared<CSkinAuthority>())
+{
+}
+
 void COpenUrlFunctionWrapperCommand::Execute()
 {
     m_lastResult = false;
@@ -244,7 +249,7 @@ void COpenUrlFunctionWrapperCommand::Execute()
     const char* refusal = nullptr;
     if (openable.empty()) {
         refusal = "': refused to open, only http, https and mailto addresses are opened.";
-    } else if (!Velk::Platform::TakeUserActivation()) {
+    } else if (!m_authority->TakeUserOpen()) {
         // Said once: a timer that asks again is not answered with a line per tick.
         if (m_notAskedReported)
             return;

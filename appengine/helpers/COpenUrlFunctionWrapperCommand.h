@@ -6,6 +6,7 @@
 #include "datamodel/links/TIConnect.h"
 #include "datamodel/objects/IStringInfo.h"
 
+#include <memory>
 #include <string>
 
 namespace Velk::Core {
@@ -14,6 +15,7 @@ class IMessageLog;
 
 namespace Velk::AppEngine {
 
+class CSkinAuthority;
 class IConstAppObjectsDictionary;
 
 using IConstCaptureStringObject = Velk::DataModel::TIConstCaptureObject<const char*, Velk::DataModel::Objects::IConstStringInfo>;
@@ -36,7 +38,8 @@ class COpenUrlFunctionWrapperCommand : public virtual Velk::Core::ICommand,
                                        public virtual Velk::Core::TIConnect<IConstCaptureStringObject>
 {
 public:
-    COpenUrlFunctionWrapperCommand() = default;
+    // Answers the user's input for the skin window whose load makes it.
+    COpenUrlFunctionWrapperCommand();
     ~COpenUrlFunctionWrapperCommand() override = default;
 
     void Connect(IConstCaptureStringObject* string) override { m_string = string; }
@@ -65,6 +68,7 @@ private:
     bool m_goneReported = false;
     bool m_lastResult = false;
     bool m_notAskedReported = false;
+    const std::shared_ptr<CSkinAuthority> m_authority;
 };
 
 } // namespace Velk::AppEngine

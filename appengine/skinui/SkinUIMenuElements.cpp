@@ -4,6 +4,7 @@
 #include "appengine/factory/CSkinModelFactory.h"
 #include "appengine/factory/ModelLookups.h"
 #include "appengine/factory/TFollowedConnectCommand.h"
+#include "appengine/helpers/CIdentifierWatch.h"
 #include "appengine/model/ISkinModel.h"
 #include "appengine/skinui/CDirectoryMenuBuilder.h"
 #include "appengine/skinui/CMenuItemConnect.h"
@@ -12,10 +13,13 @@
 #include "appengine/skinwidget/ISkinUI.h"
 #include "appengine/skinwidget/ISkinWidgetOpenList.h"
 #include "core/events/INotify.h"
+#include "core/events/CEventProvider.h"
+#include "core/serialization/IMessageLog.h"
 #include "core/events/TCommand.h"
 #include "core/ownership/TDestroyAdapter.h"
 #include "core/utilities/StringFunctions.h"
 #include "datamodel/actions/CAction.h"
+#include "datamodel/actions/CActionInfo.h"
 #include "datamodel/capture/CCaptureParam.h"
 #include "datamodel/links/IDisconnect.h"
 #include "gui/lightwidgets/ILightWidget.h"
@@ -45,15 +49,24 @@ const char* Text(const H::Attributes& attributes, const char* name)
 }
 
 // Keeps a menu item's tick in step with a parameter (ticked when not 0).
+// The parameter may be a collection item's: the listener leaves it when it
+// goes (the tick stays as it was) and takes one made again under its name.
 class CMenuItemCheckListener : public Velk::Core::INotify, public virtual Velk::Core::IDisconnect
 {
 public:
-    CMenuItemCheckListener(IConstParam* param, Velk::GUI::IMenu* menu, int index)
-        : m_param(param), m_menu(menu), m_index(index)
+    CMenuItemCheckListener(IConstParam* param, Velk::GUI::IMenu* menu, int index,
+                           const IConstAppObjectsDictionary* objects, const std::string& id)
+        : m_menu(menu), m_index(index)
     {
-        if (m_param)
-            m_param->GetValueChangedEventProvider().AddListener(static_cast<Velk::Core::INotify*>(this));
-        Notify();
+        Listen(param);
+        if (objects)
+            m_watch = std::make_unique<CIdentifierWatch>(
+                *objects, std::vector<std::string> {id},
+                [this](const std::string&, Velk::Runtime::IDynamicObject* object) {
+                    Listen(object ? static_cast<IConstParam*>(
+                                        object->GetInterface(TLookupKind<IConstParam>::GetId()))
+                                  : nullptr);
+                });
     }
     ~CMenuItemCheckListener() override { Disconnect(); }
     CMenuItemCheckListener(const CMenuItemCheckListener&) = delete;
@@ -66,18 +79,117 @@ public:
     }
     void Disconnect() override
     {
-        if (m_param) {
-            Velk::Core::INotify* self = this;
-            m_param->GetValueChangedEventProvider().RemoveListener(self, false);
-        }
-        m_param = nullptr;
+        m_watch.reset();
+        Listen(nullptr);
         m_menu = nullptr;
     }
 
 private:
-    IConstParam* m_param;
+    void Listen(IConstParam* param)
+    {
+        if (m_param) {
+            Velk::Core::INotify* self = this;
+            m_param->GetValueChangedEventProvider().RemoveListener(self, false);
+        }
+        m_param = param;
+        if (m_param) {
+            m_param->GetValueChangedEventProvider().AddListener(static_cast<Velk::Core::INotify*>(this));
+            Notify();
+        }
+    }
+
+    IConstParam* m_param = nullptr;
     Velk::GUI::IMenu* m_menu;
     int m_index;
+    std::unique_ptr<CIdentifierWatch> m_watch;
+};
+
+// What a menu item runs: the action its identifier names now. The menu
+// keeps this in place of the action, which may be a collection item's or a
+// sub-skin's and go while the menu lives: the item is then greyed and does
+// nothing (told once), and runs the action made again under the name. The
+// model owns it and disconnects it after the menus it is in.
+class CFollowedMenuAction : public virtual Velk::DataModel::Objects::IConstAction,
+                            public virtual Velk::Core::IDisconnect
+{
+public:
+    CFollowedMenuAction(Velk::DataModel::Objects::IConstAction* action, const IConstAppObjectsDictionary& objects,
+                        std::string id, Velk::Core::IMessageLog* log)
+        : m_id(std::move(id))
+        , m_log(log)
+        , m_info(action->GetInfo().GetName())
+        , m_enabledChanged(this, &CFollowedMenuAction::OnEnabledChanged)
+        , m_runningChanged(this, &CFollowedMenuAction::OnRunningChanged)
+    {
+        Follow(action);
+        m_watch = std::make_unique<CIdentifierWatch>(
+            objects, std::vector<std::string> {m_id}, [this](const std::string&, Velk::Runtime::IDynamicObject* object) {
+                Follow(object ? static_cast<Velk::DataModel::Objects::IConstAction*>(
+                                    object->GetInterface(TLookupKind<Velk::DataModel::Objects::IConstAction>::GetId()))
+                              : nullptr);
+                m_enabledEvents.Notify();
+            });
+    }
+    ~CFollowedMenuAction() override { Disconnect(); }
+    CFollowedMenuAction(const CFollowedMenuAction&) = delete;
+    CFollowedMenuAction& operator=(const CFollowedMenuAction&) = delete;
+
+    void Execute() override
+    {
+        if (m_action) {
+            m_action->Execute();
+            return;
+        }
+        if (!m_toldGone && m_log && m_watch) {
+            const std::string text = "'" + m_id +
+                                     "': the menu item did nothing, the action it names is gone (its collection "
+                                     "item, sub-skin or worker went).";
+            m_log->Log(1, text.c_str(), 0);
+            m_toldGone = true;
+        }
+    }
+    bool IsEnabled() const override { return m_action && m_action->IsEnabled(); }
+    Velk::Core::IEventProvider* GetEnabledEventProvider() override { return &m_enabledEvents; }
+    bool IsRunning() const override { return m_action && m_action->IsRunning(); }
+    Velk::Core::IEventProvider& GetRunningEventProvider() const override { return m_runningEvents; }
+    const Velk::DataModel::Objects::IConstActionInfo& GetInfo() const override
+    {
+        return m_action ? m_action->GetInfo() : m_info;
+    }
+    void Disconnect() override
+    {
+        m_watch.reset();
+        Follow(nullptr);
+    }
+
+private:
+    // Told while a leaving action still lives: its events are left here.
+    void Follow(Velk::DataModel::Objects::IConstAction* action)
+    {
+        if (m_action) {
+            m_action->GetEnabledEventProvider()->RemoveListener(&m_enabledChanged);
+            m_action->GetRunningEventProvider().RemoveListener(&m_runningChanged);
+        }
+        m_action = action;
+        if (m_action) {
+            m_toldGone = false;
+            m_action->GetEnabledEventProvider()->AddListener(&m_enabledChanged);
+            m_action->GetRunningEventProvider().AddListener(&m_runningChanged);
+        }
+    }
+    void OnEnabledChanged() { m_enabledEvents.Notify(); }
+    void OnRunningChanged() { m_runningEvents.Notify(); }
+
+    const std::string m_id;
+    Velk::Core::IMessageLog* const m_log;
+    Velk::DataModel::Objects::CActionInfo m_info;
+    Velk::DataModel::Objects::IConstAction* m_action = nullptr;
+    bool m_toldGone = false;
+    Velk::Core::CEventProvider m_enabledEvents;
+    mutable Velk::Core::CEventProvider m_runningEvents;
+    Velk::Core::TCommand<CFollowedMenuAction> m_enabledChanged;
+    Velk::Core::TCommand<CFollowedMenuAction> m_runningChanged;
+    std::unique_ptr<CIdentifierWatch> m_watch;
 };
 
 // The first scan of a file menu, when the model links.
@@ -196,8 +308,12 @@ bool H::CMenuItemConnect::Execute()
     } else if (!IsNullOrEmpty(actionId.GetString())) {
         using IConstAction = Velk::DataModel::Objects::IConstAction;
         auto* action = objects ? FindTypedObject<IConstAction>(*objects, actionId.GetString(), true) : nullptr;
-        if (action) {
-            index = target->AddActionItem(action, false, nullptr);
+        ISkinModel* model = modelFactory->GetTargetModel();
+        if (action && model) {
+            auto* followed =
+                new CFollowedMenuAction(action, *objects, actionId.GetString(), modelFactory->GetMessageLog());
+            model->AddDisconnect(followed, true);
+            index = target->AddActionItem(followed, false, nullptr);
         } else {
             index = target->AddTextItem("Action Not Found", nullptr);
             result = false;
@@ -213,7 +329,7 @@ bool H::CMenuItemConnect::Execute()
         ISkinModel* model = modelFactory ? modelFactory->GetTargetModel() : nullptr;
         if (!param || index == -1 || !model)
             return false;
-        model->AddDisconnect(new CMenuItemCheckListener(param, target, index), true);
+        model->AddDisconnect(new CMenuItemCheckListener(param, target, index, objects, id), true);
     }
     return result;
 }

@@ -240,6 +240,9 @@ void CGUISkinWidget::ProcessNativeEvent(Velk::GUI::INativeEvent& event)
         CLightWidgetAdapter::ProcessNativeEvent(event);
         return;
     }
+    // A click or key given to this window is its own to answer (one open).
+    if (m_authority)
+        m_authority->GiveUserInput();
     struct SDepth
     {
         CGUISkinWidget& widget;

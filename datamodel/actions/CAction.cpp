@@ -1,5 +1,7 @@
 #include "datamodel/actions/CAction.h"
 
+#include "datamodel/actions/CModelRunScope.h"
+
 namespace Velk::DataModel::Objects {
 
 CAction::CAction(Velk::Core::ICommand* command, bool owned)
@@ -18,6 +20,7 @@ void CAction::Execute()
 {
     if (!m_enabled || !m_command)
         return;
+    const CModelRunScope running;
     if (m_runningCount++ == 0)
         m_runningEvents.Notify();
     // The count must come down even when the command throws.

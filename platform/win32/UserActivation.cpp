@@ -16,6 +16,7 @@ thread_local bool t_inInput = false;
 thread_local bool t_available = false;
 thread_local int t_depth = 0;
 thread_local uint64_t t_inputId = 0;
+thread_local uint64_t t_activationId = 0;
 std::atomic<uint64_t> g_lastInputId{0};
 
 } // namespace
@@ -27,6 +28,7 @@ CUserInputScope::CUserInputScope(EUserInput input)
 
 CUserInputScope::CUserInputScope(EUserInput input, bool fromUser)
     : m_wasInputId(t_inputId)
+    , m_wasActivationId(t_activationId)
     , m_wasFromUser(t_fromUser)
     , m_wasInInput(t_inInput)
     , m_wasAvailable(t_available)
@@ -36,8 +38,10 @@ CUserInputScope::CUserInputScope(EUserInput input, bool fromUser)
     t_fromUser = fromUser || input != EUserInput::None;
     t_inputId = t_fromUser ? g_lastInputId.fetch_add(1, std::memory_order_relaxed) + 1 : 0;
     t_inInput = input != EUserInput::None;
-    if (input == EUserInput::Start)
+    if (input == EUserInput::Start) {
         t_available = true;
+        t_activationId = t_inputId;
+    }
 }
 
 CUserInputScope::~CUserInputScope()
@@ -48,8 +52,10 @@ CUserInputScope::~CUserInputScope()
     t_inInput = m_wasInInput;
     // Inside another message's handling (a box's own loop), what the user
     // did there does not give the outer message another go.
-    if (m_nested)
+    if (m_nested) {
         t_available = m_wasAvailable;
+        t_activationId = m_wasActivationId;
+    }
 }
 
 bool TakeUserActivation()
@@ -68,6 +74,11 @@ bool IsHandlingUserInput()
 uint64_t GetUserInputId()
 {
     return t_inputId;
+}
+
+uint64_t GetUserActivationId()
+{
+    return t_inInput ? t_activationId : 0;
 }
 
 EUserInput UserInputOf(unsigned message)

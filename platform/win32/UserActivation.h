@@ -35,6 +35,7 @@ public:
 
 private:
     uint64_t m_wasInputId;
+    uint64_t m_wasActivationId;
     bool m_wasFromUser;
     bool m_wasInInput;
     bool m_wasAvailable;
@@ -54,6 +55,13 @@ bool IsHandlingUserInput();
 // number for each (never 0, never given twice in the process), 0 while none
 // is. Work may be given an allowance for one input by it.
 uint64_t GetUserInputId();
+
+// The click or key the message being handled on this thread answers: the
+// input number of its press (a release continues its press; a nested loop's
+// own click or key is its own), 0 when it answers none (a timer, a paint, a
+// posted message, a mouse move). What may answer it, and how often, is for
+// the skin window's authority to decide; this spends nothing.
+uint64_t GetUserActivationId();
 
 // The kind of input a message of the real input queue is (None for every
 // other message).

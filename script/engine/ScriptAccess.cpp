@@ -1,6 +1,7 @@
 #include "script/engine/ScriptAccess.h"
 
 #include "appengine/access/CSkinAuthority.h"
+#include "appengine/access/ContentBudgets.h"
 #include "appengine/access/ContentFolders.h"
 #include "appengine/actions/ContentAccess.h"
 #include "script/engine/CASEngine.h"
@@ -8,6 +9,7 @@
 #include <angelscript.h>
 
 #include <cerrno>
+#include <string>
 
 #include <fcntl.h>
 
@@ -163,8 +165,16 @@ bool WriteWholeFile(const std::string& path, const void* data, size_t size)
             return false;
         }
         // Down from the product's folder, made as needed, through no link.
-        if (Velk::AppEngine::GUIActions::WriteDataFolderFile(target, data, size))
+        if (Velk::AppEngine::GUIActions::WriteDataFolderFile(
+                target, data, size, Velk::AppEngine::CDataFolderAccount::Of(rule.dataFolder)))
             return true;
+        if (errno == EDQUOT) {
+            RaiseScriptException(("Not written, the skin's data folder would hold more than it may (" +
+                                  std::to_string(Velk::AppEngine::ContentBudgets::kMaxDataFolderBytes >> 20) +
+                                  " MiB in all): " + Velk::System::PrintablePath(path))
+                                     .c_str());
+            return false;
+        }
         if (Velk::System::IsConfinementRefusal(errno))
             RaiseContentWriteRefusal(rule, path);
         return false;

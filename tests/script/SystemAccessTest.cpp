@@ -3,6 +3,7 @@
 
 #include "ScriptTestSupport.h"
 
+#include "appengine/access/ContentBudgets.h"
 #include "script/engine/ScriptAccess.h"
 
 #include <fstream>
@@ -215,6 +216,23 @@ TEST_F(SystemAccessTest, ContentScriptsWriteOnlyInTheirDataFolder)
     }
     EXPECT_EQ(ReadFile(settings), "<GlobalSettings/>");
     EXPECT_TRUE(fs::is_empty(folders.outside));
+
+    // The folder's total holds for scripts as for what actions save: a file
+    // that would pass it is not written; one it replaces is counted out.
+    const size_t total = Velk::AppEngine::ContentBudgets::kMaxDataFolderBytes;
+    for (const char* name : {"a.xml", "b.xml", "notes/a.xml"})
+        fs::remove(dataFolder / name);
+    std::ofstream(dataFolder / "filler.bin").close();
+    fs::resize_file(dataFolder / "filler.bin", total - 10);
+    EXPECT_FALSE(write("full.xml"));
+    EXPECT_TRUE(log.Contains("Not written, the skin's data folder would hold more than it may (256 MiB in all): "
+                             "full.xml"))
+        << log.All();
+    EXPECT_FALSE(fs::exists(dataFolder / "full.xml"));
+    fs::resize_file(dataFolder / "filler.bin", total - 200);
+    EXPECT_TRUE(write("full.xml")) << log.All();
+    EXPECT_TRUE(write("full.xml")) << "the file it replaces is counted out\n" << log.All();
+    fs::remove(dataFolder / "filler.bin");
 
     // The host that turns system access on lets them write where it may.
     engine.SetSystemAccess(true);

@@ -12,6 +12,7 @@
 #include "platform/win32/StandInControlsTest.h"
 #include "tests/support/CScopedEnv.h"
 
+#include <functional>
 #include <vector>
 
 using namespace ModelActionsTest;
@@ -118,6 +119,7 @@ protected:
         Velk::GUI::Win32::WriteUnicodeText(Velk::System::GetSystemClipboard(), "1");
         model.AddAction("count", &countAction, nullptr, false);
         model.AddAction("shrink", &shrinkAction, nullptr, false);
+        model.AddAction("shrink_own", &shrinkOwnAction, nullptr, false);
     }
     ~CItemModelFixture() override
     {
@@ -176,7 +178,12 @@ protected:
     int counted = 0;
     VelkTestSupport::CFunctionCommand countCommand {[this] { ++counted; }};
     VelkTestSupport::CFunctionCommand shrinkCommand {[this] { SetCount(1); }};
-    Velk::DataModel::Objects::CAction countAction {&countCommand, false}, shrinkAction {&shrinkCommand, false};
+    VelkTestSupport::CFunctionCommand shrinkOwnCommand {[this] {
+        if (auto* own = ParamOf(model, "own.count"))
+            own->SetValue(1);
+    }};
+    Velk::DataModel::Objects::CAction countAction {&countCommand, false}, shrinkAction {&shrinkCommand, false},
+        shrinkOwnAction {&shrinkOwnCommand, false};
 };
 
 class ItemRemovalTest : public CItemModelFixture, public ::testing::WithParamInterface<std::tuple<SCase, EWay>>
@@ -276,6 +283,37 @@ TEST_F(ItemObjectsTest, AnActionFindsTheObjectOfAnItemMadeAgain)
     EXPECT_EQ(Told(), 2);
 }
 
+// An item removed by a run its own action, value or timer started is still on
+// the stack under that run: it leaves the model at once and is deleted once
+// the run is over (what was posted then runs).
+TEST_F(ItemObjectsTest, AnItemRemovedByItsOwnRunGoesOnceTheRunIsOver)
+{
+    ASSERT_TRUE(Load("<ACTION type=\"Sequence\" id=\"under\" action_ids=\"count\"/><COLLECTION id=\"own\" count=\"3\"><PARAM id=\"$item_id$.v\" max=\"10\"/>"
+                     "<ACTION type=\"Sequence\" id=\"$item_id$.go\" action_ids=\"shrink_own;count\"/>"
+                     "<ACTION_TRIGGER event_id=\"$item_id$.v.value_changed\" action_id=\"$item_id$.go\"/>"
+                     "<TIMER id=\"$item_id$.tick\" refresh_time_ms=\"10\" enabled=\"false\"/>"
+                     "<ACTION_TRIGGER event_id=\"$item_id$.tick.elapsed\" action_id=\"shrink_own\"/>"
+                     "</COLLECTION>"))
+        << Messages();
+    const std::vector<std::function<void()>> ways = {
+        [this] { Run("own[2].go"); },
+        [this] { ParamOf(model, "own[2].v")->SetValue(3); },
+        [this] {
+            ParamOf(model, "own[2].tick.enabled")->SetValue(1);
+            Tick();
+        },
+    };
+    for (size_t way = 0; way < ways.size(); ++way) {
+        ParamOf(model, "own.count")->SetValue(3);
+        invoker.RunAll();
+        ASSERT_NE(model.GetObjectsDictionary().GetObject("own[2].go"), nullptr) << way;
+        ways[way]();
+        EXPECT_EQ(model.GetObjectsDictionary().GetObject("own[2].go"), nullptr) << way;
+        EXPECT_EQ(ParamOf(model, "own.count")->GetValue(), 1) << way;
+        invoker.RunAll();
+    }
+}
+
 // The skin of the attack, as velk-host skin runs it: the item goes by a set
 // count, a script, a scan that finds fewer files or before a timer's run; its
 // actions, trigger and widgets live on without touching it.
@@ -305,6 +343,18 @@ TEST(ItemRemovalCommandTest, ActionsTriggersAndWidgetsOfAGoneItemTouchNothing)
         EXPECT_NE(first, std::string::npos) << what << "\n" << run.out;
         EXPECT_NE(run.out.find(" did nothing, the object it names is gone", first), std::string::npos) << run.out;
     }
+
+    // Links to and from an item's objects let go of them and take the new ones.
+    const std::filesystem::path linked = temp / "links.xml";
+    std::filesystem::copy_file(std::string(VELK_TEST_DATA_DIR) + "/attacks/actions/items/links.xml", linked);
+    const auto links = VelkTest::RunHost({"skin", linked.string(), temp / "links.png", "--set", "files.count=1",
+                                          "--set", "gain=3", "--set", "other=2", "--set", "files.count=4", "--set",
+                                          "files[1].v=2", "--set", "gain=4", "--get", "mirror", "--get", "files[2].v"});
+    EXPECT_EQ(links.signal, 0) << links.err;
+    EXPECT_EQ(links.exitCode, 0) << links.out << links.err;
+    EXPECT_EQ(links.err, "");
+    EXPECT_NE(links.out.find("mirror = 2 "), std::string::npos) << links.out;
+    EXPECT_NE(links.out.find("files[2].v = 4 "), std::string::npos) << links.out;
 
     // The widgets and the trigger of the item let it go and take the new one.
     const auto back = VelkTest::RunHost({"skin", skin.string(), temp / "back.png", "--set", "files.count=1", "--set",

@@ -9,6 +9,7 @@
 #include "gui/windows/MessageBox.h"
 #include "platform/win32/Shell.h"
 #include "platform/win32/StandInTest.h"
+#include "appengine/access/CSkinAuthority.h"
 #include "platform/win32/UserActivation.h"
 #include "platform/win32/WinUser.h"
 
@@ -234,6 +235,49 @@ TEST_F(OpenActionsTest, OpenDirectoryShowsFoldersUnderTheRootsOnly)
     for (const char* location : {"inner", "."})
         Click(*Make(&CreateOpenDirectoryActionFactory, {{"url", location}, {"root_path", temp / "out"}}));
     EXPECT_TRUE(requests.empty());
+}
+
+// Each skin window answers the clicks and keys given to it, once each: an
+// input given to one window opens nothing in another, its release opens no
+// second time, and a run it did not start (a timer's) opens nothing.
+TEST_F(OpenActionsTest, AnInputGivenToOneWindowOpensNothingInAnother)
+{
+    StringOf(model, "path")->SetValue("https://example.com/");
+    const auto windowA = std::make_shared<Velk::AppEngine::CSkinAuthority>();
+    const auto windowB = std::make_shared<Velk::AppEngine::CSkinAuthority>();
+    const auto makeIn = [&](const std::shared_ptr<Velk::AppEngine::CSkinAuthority>& window) {
+        const Velk::AppEngine::CSkinAuthorityScope scope(window);
+        return Make(&CreateOpenURLActionFactory, {{"url_string_id", "path"}});
+    };
+    auto inA = makeIn(windowA);
+    auto inB = makeIn(windowB);
+    const std::vector<std::string> one {"https://example.com/"};
+    {
+        const Velk::Platform::CUserInputScope press(Velk::Platform::EUserInput::Start);
+        windowA->GiveUserInput();
+        inB->Execute();
+        EXPECT_TRUE(requests.empty()) << "the click was given to the other window";
+        inA->Execute();
+        EXPECT_EQ(requests, one);
+        inA->Execute();
+    }
+    {
+        const Velk::Platform::CUserInputScope release(Velk::Platform::EUserInput::Continue);
+        inA->Execute();
+        inB->Execute();
+    }
+    inA->Execute();
+    EXPECT_EQ(requests, one) << "once per click, in its own window only";
+    EXPECT_EQ(log.CountContaining(0, "only in answer to a click or a key."), 2) << "each action says so once";
+
+    // The next key given to window B is B's alone.
+    {
+        const Velk::Platform::CUserInputScope key(Velk::Platform::EUserInput::Start);
+        windowB->GiveUserInput();
+        inA->Execute();
+        inB->Execute();
+    }
+    EXPECT_EQ(requests, (std::vector<std::string> {"https://example.com/", "https://example.com/"}));
 }
 
 TEST_F(OpenActionsTest, OpensOnlyInAnswerToTheUsersInputOncePerInput)

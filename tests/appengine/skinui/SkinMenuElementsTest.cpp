@@ -162,6 +162,70 @@ TEST_F(SkinMenuElementsTest, ChoosingAnItemRunsItsActionAndTellsItemSelected)
     frame.DestroySystemObject();
 }
 
+// A collection that shrinks deletes the action and the parameter of an item a
+// menu names: the item is greyed and does nothing, its tick stays,
+// and both follow the objects made again under the names.
+TEST_F(SkinMenuElementsTest, AnItemsActionAndTickFollowTheCollectionItemTheyName)
+{
+    ASSERT_TRUE(Load(R"(<SKIN>
+        <COLLECTION id="files" count="2">
+          <PARAM id="$item_id$.v" max="1"/>
+          <ACTION type="Sequence" id="$item_id$.act" name="Run" action_ids="count"/>
+        </COLLECTION>
+        <PARAM id="seen" max="100"/>
+        <ACTION id="count" type="Script" requires="seen" script="seen = seen + 1;"/>
+        <REQUIRED_OBJECTS object_ids="menu.Popup;files.count"/>
+        <POPUP_MENU id="menu">
+          <MENU_ITEM name="Run" action_id="files[1].act" checked_param_id="files[1].v"/>
+        </POPUP_MENU>
+        </SKIN>)"))
+        << Dump();
+    Velk::GUI::CFrameWindow frame;
+    ASSERT_TRUE(frame.Create(nullptr));
+    CPopupMenuWidget* popup = Popup("menu");
+    ASSERT_NE(popup, nullptr);
+    popup->CreateInWindow(&frame);
+    StandIn::SetMenuResponder([](HMENU, HWND, POINT) { return std::vector<int> {0}; });
+    const HMENU menu = popup->GetMenu().GetHandle();
+    const auto enabled = [&] {
+        MENUITEMINFOW info {};
+        info.cbSize = sizeof(info);
+        info.fMask = MIIM_STATE;
+        GetMenuItemInfoW(menu, 0, TRUE, &info);
+        return !(info.fState & MFS_DISABLED);
+    };
+    const auto choose = [&] { Find<IConstAction>("menu.Popup")->Execute(); };
+    IParam* count = Find<IParam>("files.count");
+
+    Find<IParam>("files[1].v")->SetValue(1);
+    choose();
+    EXPECT_EQ(Find<IParam>("seen")->GetValue(), 1);
+    EXPECT_EQ(Menu("menu"), "*Run");
+    EXPECT_TRUE(enabled());
+
+    count->SetValue(1);
+    EXPECT_FALSE(enabled());
+    choose();
+    choose();
+    EXPECT_EQ(Find<IParam>("seen")->GetValue(), 1) << "nothing of the gone item runs";
+    EXPECT_EQ(Menu("menu"), "*Run") << "the tick stays as it was";
+
+    count->SetValue(2);
+    EXPECT_TRUE(enabled());
+    EXPECT_EQ(Menu("menu"), "Run") << "the new item's parameter ticks";
+    Find<IParam>("files[1].v")->SetValue(1);
+    EXPECT_EQ(Menu("menu"), "*Run");
+    choose();
+    EXPECT_EQ(Find<IParam>("seen")->GetValue(), 2) << "the new item's action runs";
+
+    // Gone again, and the skin goes down with the item gone.
+    count->SetValue(0);
+    EXPECT_FALSE(enabled());
+    choose();
+    EXPECT_EQ(Find<IParam>("seen")->GetValue(), 2);
+    frame.DestroySystemObject();
+}
+
 TEST_F(SkinMenuElementsTest, AMissingActionOrParameterShowsAndFailsButKeepsTheOthers)
 {
     EXPECT_FALSE(Load(R"(<SKIN>
