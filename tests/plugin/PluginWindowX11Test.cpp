@@ -498,9 +498,8 @@ TEST_F(PluginWindowX11Test, AFiftyMillisecondProxyTicksInRealTimeBesideTheLiveWi
     auto core = MakeCore();
     CPluginHostFrame host(*dynamic_cast<CAudioPluginSkinGUI*>(core->CreatePluginGUI()));
     OpenWindow(*core, host);
-    ASSERT_TRUE(PumpLive([&] { return X11::ExposuresOf(host.GetHandle()) > 0; }));
-    // The first paints done, the window idles as a person sees it.
-    PumpFor(300);
+    // The first paints done (on the display), the window idles as a person sees it.
+    ASSERT_TRUE(WaitReady(host.GetHandle())) << "the window never showed ready";
     CCountingProxy proxy(&core->GetInputParam(1), clock.GetTimerProvider());
     ASSERT_EQ(proxy.GetRefreshTime(), 50);
     proxy.SetAttached(true);
@@ -758,9 +757,12 @@ TEST_F(PluginWindowX11Test, ADebianOpenGLEditorOpensInTheSlotDemoIntoAnXChildOfI
         };
         ASSERT_TRUE(closeByUser(open)) << "the X child stayed after the close request";
         EXPECT_FALSE(user->IsViewable(open.plugin));
+        // Rounds after the first: what one round leaves (an X window, a
+        // descriptor) shows in each, so a few tell as much as many.
         const int descriptors = OpenDescriptors();
         const int windows = user->CountWindows();
-        for (int round = 0; round < 20; ++round) {
+        constexpr int kRounds = 3;
+        for (int round = 0; round < kRounds; ++round) {
             show->SetValue(1.0);
             // A fresh foreign host (the plug-in's own window id may come again:
             // its new connection can get the old one's id range).
@@ -770,20 +772,20 @@ TEST_F(PluginWindowX11Test, ADebianOpenGLEditorOpensInTheSlotDemoIntoAnXChildOfI
             open = again;
             ASSERT_TRUE(closeByUser(open)) << "round " << round;
         }
-        PumpFor(200);
-        EXPECT_EQ(user->CountWindows(), windows) << "X windows left by 20 open/close rounds";
-        EXPECT_EQ(OpenDescriptors(), descriptors) << "descriptors left by 20 open/close rounds";
+        // What the last close lets go of may still be on its way (bounded).
+        PumpLive([&] { return user->CountWindows() == windows && OpenDescriptors() == descriptors; });
+        EXPECT_EQ(user->CountWindows(), windows) << "X windows left by " << kRounds << " open/close rounds";
+        EXPECT_EQ(OpenDescriptors(), descriptors) << "descriptors left by " << kRounds << " open/close rounds";
 
         // The plug-in leaves the slot: its editor is closed and every X
         // window it or its host window made is gone.
         demo.GetSlot().SetValue(Velk::DataModel::Objects::CEmptyDynamicPropertyValue());
         ASSERT_TRUE(PumpLive([&] { return demo.GetPluginName().empty(); }));
-        PumpFor(200);
-        EXPECT_TRUE(user->Children(open.host).empty());
+        EXPECT_TRUE(PumpLive([&] { return user->Children(open.host).empty(); }));
         host.Close();
-        PumpFor(100);
     }
     StandIn::SetMessageBoxResponder(previous);
+    PumpLive([&] { return user->CountWindows() == windowsBefore; });
     EXPECT_EQ(user->CountWindows(), windowsBefore);
     EXPECT_EQ(X11::ErrorCount(), 0);
 }

@@ -1024,7 +1024,8 @@ TEST_P(X11DropDownListTest, OpensBelowTheBoxAtTheDesktopsScaleAndIsChosenWhereDr
         FakeInput(XCB_BUTTON_PRESS, 1);
         FakeInput(XCB_BUTTON_RELEASE, 1);
         std::vector<VelkTest::CXUser::SPlace> open;
-        PumpLive([&] { return (open = ShownMenus(owner)).size() == 1 && StandIn::IsComboListOpen(combo); });
+        // Open, drawn and taking input.
+        PumpLive([&] { return (open = ShownMenus(owner, true)).size() == 1 && StandIn::IsComboListOpen(combo); });
         return open;
     };
 
@@ -1127,7 +1128,8 @@ TEST_P(X11DropDownListTest, TheWheelMovesTheOpenListsMarkAndReturnTakesTheRowMar
         FakeInput(XCB_BUTTON_PRESS, 1);
         FakeInput(XCB_BUTTON_RELEASE, 1);
         std::vector<VelkTest::CXUser::SPlace> open;
-        PumpLive([&] { return (open = ShownMenus(owner)).size() == 1 && StandIn::IsComboListOpen(combo); });
+        // Open, drawn and taking input.
+        PumpLive([&] { return (open = ShownMenus(owner, true)).size() == 1 && StandIn::IsComboListOpen(combo); });
         return open;
     };
     const auto wheel = [&](int notches) {
@@ -1307,6 +1309,21 @@ TEST_F(X11PresenterTest, FileFolderAndColourDialogsAreModalDialogsAnsweredWithKe
     EXPECT_TRUE(chosenFolder.ok);
     EXPECT_EQ(chosenFolder.path, u"/tmp");
 
+    // The colour dialog's preview (right of its swatches) shows red: the
+    // swatch's pick was handled and drawn (bounded; false: never).
+    const auto WaitPreviewRed = [&](xcb_window_t d) {
+        const int x = 420 - 12 - 24, y = 12 + 16 + 4 + 22 + 8 + 12;
+        const auto until = Clock::now() + std::chrono::seconds(kLiveWait);
+        while (Clock::now() < until) {
+            const std::vector<uint32_t> pixels = m_user->Pixels(d, x + 1, y + 1);
+            if (!pixels.empty() && pixels.back() == 0xFF0000u)
+                return true;
+            std::this_thread::sleep_for(std::chrono::milliseconds(5));
+        }
+        ADD_FAILURE() << "the preview never showed the picked swatch's red";
+        return false;
+    };
+
     // Colour: a swatch clicked (red, the third), then a value typed over it.
     CDialogCall colour{CDialogCall::EKind::Colour};
     ASSERT_TRUE(RunDialogWith(w, colour, [&] {
@@ -1314,7 +1331,8 @@ TEST_F(X11PresenterTest, FileFolderAndColourDialogsAreModalDialogsAnsweredWithKe
         if (!d)
             return;
         ClickAt(d, 12 + 2 * 30 + 12, 12 + 16 + 4 + 22 + 8 + 12);
-        std::this_thread::sleep_for(std::chrono::milliseconds(100));
+        if (!WaitPreviewRed(d))
+            return;
         WriteScreen(OutputPath("colour.png"));
         Type("00a0ff");
         Press(0xFF0D);
@@ -1326,8 +1344,8 @@ TEST_F(X11PresenterTest, FileFolderAndColourDialogsAreModalDialogsAnsweredWithKe
     ASSERT_TRUE(RunDialogWith(w, kept, [&] {
         if (const xcb_window_t d = WaitTitled("Color")) {
             ClickAt(d, 12 + 2 * 30 + 12, 12 + 16 + 4 + 22 + 8 + 12);
-            std::this_thread::sleep_for(std::chrono::milliseconds(50));
-            Press(0xFF1B);
+            if (WaitPreviewRed(d))
+                Press(0xFF1B);
         }
     }));
     EXPECT_FALSE(kept.ok);
