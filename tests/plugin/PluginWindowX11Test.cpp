@@ -801,13 +801,12 @@ TEST_F(PluginWindowX11Test, SelectColorInTheLiveSlotOpensTheLiveColourDialog)
     CWatchdog watchdog(shown.GetPid(), 180);
     const xcb_window_t slot = user->WaitForReady("Plug-in Slot");
     ASSERT_NE(slot, 0u) << "the slot window never showed ready for input";
-    // The slot's line opens its menu once the test effect is loaded; then
-    // "Select Color..." follows 18 rows and 3 separators (7 pixels each).
-    xcb_window_t menu = 0;
-    for (int tries = 0; tries < 30 && !menu; ++tries) {
-        user->Click(slot, 180, 53);
-        menu = user->WaitForReady(nullptr, 2);
-    }
+    // The test effect is loaded before the window takes input: one click on
+    // the slot's line opens its menu (a second click, sent while a starved
+    // loop is still opening it, would close it); "Select Color..." follows
+    // 18 rows and 3 separators (7 pixels each).
+    user->Click(slot, 180, 53);
+    const xcb_window_t menu = user->WaitForReady(nullptr);
     ASSERT_NE(menu, 0u) << "no menu window came up";
     user->Click(menu, 40, 2 + 18 * 22 + 3 * 7 + 11);
     const xcb_window_t dialog = user->WaitForReady("Color");

@@ -1694,10 +1694,13 @@ TEST_F(X11PresenterTest, X11VST3ViewsAttachWithTheEmbedWindowAndARunLoopOnTheGUI
     auto* gone = xcb_get_geometry_reply(m_conn, xcb_get_geometry(m_conn, parent), nullptr);
     EXPECT_EQ(gone, nullptr);
     std::free(gone);
+    // A 20 ms timer of the window's own, as the view's was, ticks three
+    // times on this loop: the view's would have ticked too.
     const int ticks = x11->timerTicks;
-    PumpLive([] { return false; }, 0);
-    std::this_thread::sleep_for(std::chrono::milliseconds(60));
-    StandIn::PumpMessages();
+    const int reference = g_timerTicks;
+    SetTimer(w, 1, 20, nullptr);
+    EXPECT_TRUE(PumpLive([&] { return g_timerTicks >= reference + 3; }));
+    KillTimer(w, 1);
     EXPECT_EQ(x11->timerTicks, ticks);
     plugin.reset();
     EXPECT_EQ(X11::ErrorCount(), 0);
@@ -1743,9 +1746,10 @@ TEST_F(X11PresenterTest, AnX11VST3ViewThatGrowsWhileAttachingIsExposedOnceItsSiz
     EXPECT_EQ(pixels[size_t(20) * size_t(client.right) + 20], 0x3060D0u);
     EXPECT_EQ(pixels[size_t(330) * size_t(client.right) + 450], 0x3060D0u); // past the first size
     WriteScreen(OutputPath("vst3-grown.png"));
-    // One Expose, not a stream of them.
-    std::this_thread::sleep_for(std::chrono::milliseconds(400));
-    PumpLive([] { return false; }, 0);
+    // One Expose, not a stream of them: the view's timer reads its events
+    // three more times after the display has handled all we sent.
+    const int ticks = x11->timerTicks;
+    EXPECT_TRUE(PumpLive([&] { return x11->timerTicks >= ticks + 3; }));
     EXPECT_EQ(x11->exposures, 1);
     editor->Close();
     plugin.reset();
