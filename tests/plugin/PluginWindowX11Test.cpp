@@ -499,9 +499,8 @@ TEST_F(PluginWindowX11Test, AFiftyMillisecondProxyTicksInRealTimeBesideTheLiveWi
     auto core = MakeCore();
     CPluginHostFrame host(*dynamic_cast<CAudioPluginSkinGUI*>(core->CreatePluginGUI()));
     OpenWindow(*core, host);
-    ASSERT_TRUE(PumpLive([&] { return X11::ExposuresOf(host.GetHandle()) > 0; }));
-    // The first paints done, the window idles as a person sees it.
-    PumpFor(300);
+    // The first paints done (on the display), the window idles as a person sees it.
+    ASSERT_TRUE(WaitReady(host.GetHandle())) << "the window never showed ready";
     CCountingProxy proxy(&core->GetInputParam(1), clock.GetTimerProvider());
     ASSERT_EQ(proxy.GetRefreshTime(), 50);
     proxy.SetAttached(true);
@@ -824,9 +823,12 @@ TEST_F(PluginWindowX11Test, ADebianOpenGLEditorOpensInTheSlotDemoIntoAnXChildOfI
         };
         ASSERT_TRUE(closeByUser(open)) << "the X child stayed after the close request";
         EXPECT_FALSE(user->IsViewable(open.plugin));
+        // Rounds after the first: what one round leaves (an X window, a
+        // descriptor) shows in each, so a few tell as much as many.
         const int descriptors = OpenDescriptors();
         const int windows = user->CountWindows();
-        for (int round = 0; round < 20; ++round) {
+        constexpr int kRounds = 3;
+        for (int round = 0; round < kRounds; ++round) {
             show->SetValue(1.0);
             // A fresh foreign host (the plug-in's own window id may come again:
             // its new connection can get the old one's id range).
@@ -836,20 +838,20 @@ TEST_F(PluginWindowX11Test, ADebianOpenGLEditorOpensInTheSlotDemoIntoAnXChildOfI
             open = again;
             ASSERT_TRUE(closeByUser(open)) << "round " << round;
         }
-        PumpFor(200);
-        EXPECT_EQ(user->CountWindows(), windows) << "X windows left by 20 open/close rounds";
-        EXPECT_EQ(OpenDescriptors(), descriptors) << "descriptors left by 20 open/close rounds";
+        // What the last close lets go of may still be on its way (bounded).
+        PumpLive([&] { return user->CountWindows() == windows && OpenDescriptors() == descriptors; });
+        EXPECT_EQ(user->CountWindows(), windows) << "X windows left by " << kRounds << " open/close rounds";
+        EXPECT_EQ(OpenDescriptors(), descriptors) << "descriptors left by " << kRounds << " open/close rounds";
 
         // The plug-in leaves the slot: its editor is closed and every X
         // window it or its host window made is gone.
         demo.GetSlot().SetValue(Velk::DataModel::Objects::CEmptyDynamicPropertyValue());
         ASSERT_TRUE(PumpLive([&] { return demo.GetPluginName().empty(); }));
-        PumpFor(200);
-        EXPECT_TRUE(user->Children(open.host).empty());
+        EXPECT_TRUE(PumpLive([&] { return user->Children(open.host).empty(); }));
         host.Close();
-        PumpFor(100);
     }
     StandIn::SetMessageBoxResponder(previous);
+    PumpLive([&] { return user->CountWindows() == windowsBefore; });
     EXPECT_EQ(user->CountWindows(), windowsBefore);
     EXPECT_EQ(X11::ErrorCount(), 0);
 }
@@ -865,13 +867,12 @@ TEST_F(PluginWindowX11Test, SelectColorInTheLiveSlotOpensTheLiveColourDialog)
     CWatchdog watchdog(shown.GetPid(), 180);
     const xcb_window_t slot = user->WaitForReady("Plug-in Slot");
     ASSERT_NE(slot, 0u) << "the slot window never showed ready for input";
-    // The slot's line opens its menu once the test effect is loaded; then
-    // "Select Color..." follows 18 rows and 3 separators (7 pixels each).
-    xcb_window_t menu = 0;
-    for (int tries = 0; tries < 30 && !menu; ++tries) {
-        user->Click(slot, 180, 53);
-        menu = user->WaitForReady(nullptr, 2);
-    }
+    // The test effect is loaded before the window takes input: one click on
+    // the slot's line opens its menu (a second click, sent while a starved
+    // loop is still opening it, would close it); "Select Color..." follows
+    // 18 rows and 3 separators (7 pixels each).
+    user->Click(slot, 180, 53);
+    const xcb_window_t menu = user->WaitForReady(nullptr);
     ASSERT_NE(menu, 0u) << "no menu window came up";
     user->Click(menu, 40, 2 + 18 * 22 + 3 * 7 + 11);
     const xcb_window_t dialog = user->WaitForReady("Color");

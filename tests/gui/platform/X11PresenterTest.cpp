@@ -1024,7 +1024,8 @@ TEST_P(X11DropDownListTest, OpensBelowTheBoxAtTheDesktopsScaleAndIsChosenWhereDr
         FakeInput(XCB_BUTTON_PRESS, 1);
         FakeInput(XCB_BUTTON_RELEASE, 1);
         std::vector<VelkTest::CXUser::SPlace> open;
-        PumpLive([&] { return (open = ShownMenus(owner)).size() == 1 && StandIn::IsComboListOpen(combo); });
+        // Open, drawn and taking input.
+        PumpLive([&] { return (open = ShownMenus(owner, true)).size() == 1 && StandIn::IsComboListOpen(combo); });
         return open;
     };
 
@@ -1127,7 +1128,8 @@ TEST_P(X11DropDownListTest, TheWheelMovesTheOpenListsMarkAndReturnTakesTheRowMar
         FakeInput(XCB_BUTTON_PRESS, 1);
         FakeInput(XCB_BUTTON_RELEASE, 1);
         std::vector<VelkTest::CXUser::SPlace> open;
-        PumpLive([&] { return (open = ShownMenus(owner)).size() == 1 && StandIn::IsComboListOpen(combo); });
+        // Open, drawn and taking input.
+        PumpLive([&] { return (open = ShownMenus(owner, true)).size() == 1 && StandIn::IsComboListOpen(combo); });
         return open;
     };
     const auto wheel = [&](int notches) {
@@ -1307,6 +1309,21 @@ TEST_F(X11PresenterTest, FileFolderAndColourDialogsAreModalDialogsAnsweredWithKe
     EXPECT_TRUE(chosenFolder.ok);
     EXPECT_EQ(chosenFolder.path, u"/tmp");
 
+    // The colour dialog's preview (right of its swatches) shows red: the
+    // swatch's pick was handled and drawn (bounded; false: never).
+    const auto WaitPreviewRed = [&](xcb_window_t d) {
+        const int x = 420 - 12 - 24, y = 12 + 16 + 4 + 22 + 8 + 12;
+        const auto until = Clock::now() + std::chrono::seconds(kLiveWait);
+        while (Clock::now() < until) {
+            const std::vector<uint32_t> pixels = m_user->Pixels(d, x + 1, y + 1);
+            if (!pixels.empty() && pixels.back() == 0xFF0000u)
+                return true;
+            std::this_thread::sleep_for(std::chrono::milliseconds(5));
+        }
+        ADD_FAILURE() << "the preview never showed the picked swatch's red";
+        return false;
+    };
+
     // Colour: a swatch clicked (red, the third), then a value typed over it.
     CDialogCall colour{CDialogCall::EKind::Colour};
     ASSERT_TRUE(RunDialogWith(w, colour, [&] {
@@ -1314,7 +1331,8 @@ TEST_F(X11PresenterTest, FileFolderAndColourDialogsAreModalDialogsAnsweredWithKe
         if (!d)
             return;
         ClickAt(d, 12 + 2 * 30 + 12, 12 + 16 + 4 + 22 + 8 + 12);
-        std::this_thread::sleep_for(std::chrono::milliseconds(100));
+        if (!WaitPreviewRed(d))
+            return;
         WriteScreen(OutputPath("colour.png"));
         Type("00a0ff");
         Press(0xFF0D);
@@ -1326,8 +1344,8 @@ TEST_F(X11PresenterTest, FileFolderAndColourDialogsAreModalDialogsAnsweredWithKe
     ASSERT_TRUE(RunDialogWith(w, kept, [&] {
         if (const xcb_window_t d = WaitTitled("Color")) {
             ClickAt(d, 12 + 2 * 30 + 12, 12 + 16 + 4 + 22 + 8 + 12);
-            std::this_thread::sleep_for(std::chrono::milliseconds(50));
-            Press(0xFF1B);
+            if (WaitPreviewRed(d))
+                Press(0xFF1B);
         }
     }));
     EXPECT_FALSE(kept.ok);
@@ -1676,10 +1694,13 @@ TEST_F(X11PresenterTest, X11VST3ViewsAttachWithTheEmbedWindowAndARunLoopOnTheGUI
     auto* gone = xcb_get_geometry_reply(m_conn, xcb_get_geometry(m_conn, parent), nullptr);
     EXPECT_EQ(gone, nullptr);
     std::free(gone);
+    // A 20 ms timer of the window's own, as the view's was, ticks three
+    // times on this loop: the view's would have ticked too.
     const int ticks = x11->timerTicks;
-    PumpLive([] { return false; }, 0);
-    std::this_thread::sleep_for(std::chrono::milliseconds(60));
-    StandIn::PumpMessages();
+    const int reference = g_timerTicks;
+    SetTimer(w, 1, 20, nullptr);
+    EXPECT_TRUE(PumpLive([&] { return g_timerTicks >= reference + 3; }));
+    KillTimer(w, 1);
     EXPECT_EQ(x11->timerTicks, ticks);
     plugin.reset();
     EXPECT_EQ(X11::ErrorCount(), 0);
@@ -1725,9 +1746,10 @@ TEST_F(X11PresenterTest, AnX11VST3ViewThatGrowsWhileAttachingIsExposedOnceItsSiz
     EXPECT_EQ(pixels[size_t(20) * size_t(client.right) + 20], 0x3060D0u);
     EXPECT_EQ(pixels[size_t(330) * size_t(client.right) + 450], 0x3060D0u); // past the first size
     WriteScreen(OutputPath("vst3-grown.png"));
-    // One Expose, not a stream of them.
-    std::this_thread::sleep_for(std::chrono::milliseconds(400));
-    PumpLive([] { return false; }, 0);
+    // One Expose, not a stream of them: the view's timer reads its events
+    // three more times after the display has handled all we sent.
+    const int ticks = x11->timerTicks;
+    EXPECT_TRUE(PumpLive([&] { return x11->timerTicks >= ticks + 3; }));
     EXPECT_EQ(x11->exposures, 1);
     editor->Close();
     plugin.reset();
