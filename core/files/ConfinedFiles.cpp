@@ -338,6 +338,9 @@ bool ReadWholeFile(int file, std::string& text, size_t maxSize)
         return false;
     struct stat status {};
     bool ok = ::fstat(file, &status) == 0 && S_ISREG(status.st_mode) && size_t(status.st_size) <= maxSize;
+    // One allocation for the size the file has now: growing by doubling copies a large file several times.
+    if (ok)
+        text.reserve(size_t(status.st_size) + 1);
     char buffer[65536];
     while (ok) {
         const ssize_t count = ::read(file, buffer, sizeof(buffer));
