@@ -15,6 +15,7 @@
 #include "core/files/ConfinedFiles.h"
 #include "core/files/FileSystem.h"
 #include "core/serialization/IMessageLog.h"
+#include "core/serialization/XmlMarkupScan.h"
 #include "core/utilities/CLocale.h"
 #include "core/utilities/DoubleToString.h"
 #include "core/utilities/StringFunctions.h"
@@ -523,7 +524,12 @@ bool CSkinParser::ReadConfinedFile(const std::string& path, std::string& text)
         return false;
     }
     // The file may have grown since: the read stops at what is left.
-    if (!Velk::System::ReadWholeFile(file, text, remaining)) {
+    // A part too long to read ends the read where it shows: the reader stops before it in any case.
+    const auto decided = [](std::string_view beginning) {
+        return Velk::Serialization::HasLongXmlPart(
+            beginning, {ContentBudgets::kMaxAttributeBytes, ContentBudgets::kMaxNodeBytes});
+    };
+    if (!Velk::System::ReadWholeFile(file, text, remaining, decided)) {
         Log(0, (shown + ": cannot read the file").c_str());
         text.clear();
         return false;

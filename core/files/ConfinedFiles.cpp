@@ -333,6 +333,12 @@ std::vector<SFolderEntry> ListOpenedFolder(int folder, size_t most)
 
 bool ReadWholeFile(int file, std::string& text, size_t maxSize)
 {
+    return ReadWholeFile(file, text, maxSize, {});
+}
+
+bool ReadWholeFile(int file, std::string& text, size_t maxSize,
+                   const std::function<bool(std::string_view)>& decided)
+{
     text.clear();
     if (file < 0)
         return false;
@@ -341,6 +347,8 @@ bool ReadWholeFile(int file, std::string& text, size_t maxSize)
     // One allocation for the size the file has now: growing by doubling copies a large file several times.
     if (ok)
         text.reserve(size_t(status.st_size) + 1);
+    constexpr size_t kFirstAsk = size_t(2) << 20;
+    size_t nextAsk = kFirstAsk;
     char buffer[65536];
     while (ok) {
         const ssize_t count = ::read(file, buffer, sizeof(buffer));
@@ -354,6 +362,12 @@ bool ReadWholeFile(int file, std::string& text, size_t maxSize)
             ok = false;
         } else {
             text.append(buffer, size_t(count));
+            if (decided && text.size() >= nextAsk) {
+                nextAsk = text.size() * 2;
+                // Whole code units of any encoding a reader may find.
+                if (decided(std::string_view(text.data(), text.size() & ~size_t(3))))
+                    break;
+            }
         }
     }
     ::close(file);

@@ -1,6 +1,8 @@
 #pragma once
 
+#include <functional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 // Files reached on behalf of content that comes from anyone (skins, model
@@ -101,6 +103,14 @@ std::vector<SFolderEntry> ListOpenedFolder(int folder, size_t most);
 // Reads a whole opened file (closing it) into text; false beyond maxSize
 // bytes, for anything but a regular file, or on a read error.
 bool ReadWholeFile(int file, std::string& text, size_t maxSize);
+
+// The same, asking decided at each doubling of what was read from 2 MiB on
+// whether that beginning already settles what the reader will do with the
+// file (a part of it too long to read, say). When it does, the read ends
+// there: true, with text holding that beginning, so that a file refused by
+// its first megabytes is not read whole first.
+bool ReadWholeFile(int file, std::string& text, size_t maxSize,
+                   const std::function<bool(std::string_view)>& decided);
 
 // A new file beside the entry, opened for writing under a name of its own
 // (set in name, "" on failure) that no other writer takes and that no link

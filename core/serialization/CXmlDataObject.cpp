@@ -1,6 +1,7 @@
 #include "core/serialization/CXmlDataObject.h"
 
 #include <dlfcn.h>
+#include <fcntl.h>
 #include <libxml/parser.h>
 #include <libxml/tree.h>
 #include <tinyxml2.h>
@@ -11,7 +12,6 @@
 #include <cmath>
 #include <cstdio>
 #include <cstring>
-#include <fstream>
 #include <iterator>
 #include <limits>
 #include <locale>
@@ -22,10 +22,12 @@
 #include <type_traits>
 #include <vector>
 
+#include "core/files/ConfinedFiles.h"
 #include "core/serialization/Base64.h"
 #include "core/serialization/NumberText.h"
 #include "core/serialization/TNameTable.h"
 #include "core/serialization/ParseXmlContent.h"
+#include "core/serialization/XmlMarkupScan.h"
 #include "core/serialization/XmlNames.h"
 #include "core/utilities/StringFunctions.h"
 
@@ -1129,16 +1131,12 @@ bool CXmlDataObject::LoadFile(const char* path)
     m_readRefused = false;
     if (!path)
         return false;
-    // Read in one piece: the scan needs the whole text before tinyxml2 takes it.
-    std::ifstream in(path, std::ios::binary | std::ios::ate);
-    const std::streamoff size = in.is_open() ? std::streamoff(in.tellg()) : -1;
+    // Read in one piece: the scan needs the whole text before tinyxml2 takes it, and a part too
+    // long to read ends the read where it shows.
     std::string text;
-    if (size >= 0) {
-        text.resize(size_t(size));
-        in.seekg(0);
-        in.read(text.data(), size);
-    }
-    if (size < 0 || !in || in.gcount() != size) {
+    const auto decided = [](std::string_view beginning) { return HasLongXmlPart(beginning, kXmlDataLimits); };
+    if (!Velk::System::ReadWholeFile(::open(path, O_RDONLY | O_CLOEXEC), text, std::numeric_limits<size_t>::max(),
+                                     decided)) {
         m_readError = std::string(path) + ": the file could not be read";
         return false;
     }

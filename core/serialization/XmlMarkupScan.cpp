@@ -136,6 +136,17 @@ bool FindLongXmlPart(std::string_view view, const SXmlMarkupLimits& limits, SXml
     return false;
 }
 
+bool HasLongXmlPart(std::string_view beginning, const SXmlMarkupLimits& limits)
+{
+    // Each part is measured from its start and an unended one to the end of
+    // what is there, so a part found too long here is as long or longer in
+    // the whole document, and everything before it reads the same.
+    size_t stride = 1;
+    std::string wide;
+    SXmlLongPart part;
+    return FindLongXmlPart(XmlAsciiView(beginning.data(), beginning.size(), stride, wide), limits, part);
+}
+
 std::string DescribeLongXmlPart(const SXmlLongPart& part)
 {
     const std::string where = part.element.empty() ? " before the first element" : " after <" + part.element + ">";

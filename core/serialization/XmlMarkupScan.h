@@ -76,6 +76,11 @@ std::string_view XmlAsciiView(const char* data, size_t size, size_t& stride, std
 // any of it (lengths in the view's characters).
 bool FindLongXmlPart(std::string_view view, const SXmlMarkupLimits& limits, SXmlLongPart& found);
 
+// Whether the first bytes of a document (whole code units) already hold a
+// part longer than its limit: the whole document then has that same part
+// first, so a reader can stop reading there.
+bool HasLongXmlPart(std::string_view beginning, const SXmlMarkupLimits& limits);
+
 // "attribute 'v' of <B> is longer than 1048576 bytes", "a comment after <B>
 // is longer than ..."; no line, no file.
 std::string DescribeLongXmlPart(const SXmlLongPart& part);

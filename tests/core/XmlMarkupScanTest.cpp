@@ -9,8 +9,10 @@
 #include <fstream>
 #include <string>
 
+#include <fcntl.h>
 #include <unistd.h>
 
+#include "core/files/ConfinedFiles.h"
 #include "core/serialization/CXmlDataObject.h"
 #include "core/serialization/ParseXmlContent.h"
 #include "core/serialization/XmlMarkupScan.h"
@@ -94,6 +96,15 @@ TEST(XmlMarkupScan, EachPartIsMeasuredOnTheRawBytes)
             EXPECT_NE(refusal.find(c.refusal), std::string::npos) << c.name << ": " << refusal;
     }
 
+    // What a document's beginning refuses, the whole document refuses the
+    // same way, so a reader may stop reading there.
+    for (const auto& c : cases) {
+        for (size_t cut = 0; cut < c.text.size(); ++cut) {
+            if (HasLongXmlPart(std::string_view(c.text).substr(0, cut), kSmall))
+                EXPECT_EQ(Refusal(c.text.substr(0, cut)), Refusal(c.text)) << c.name << ", cut at " << cut;
+        }
+    }
+
     // In UTF-16 the same characters are counted.
     std::string wide = "\xFF\xFE";
     for (char c : std::string("<R v=\"123456789\"/>"))
@@ -105,6 +116,27 @@ TEST(XmlMarkupScan, EachPartIsMeasuredOnTheRawBytes)
     EXPECT_EQ(Refusal(wide), "");
     // No limit: nothing refused.
     EXPECT_EQ(Refusal("<R v=\"123456789\"><!--12345678901234567--></R>", {}), "");
+}
+
+// A file whose first megabytes hold a part too long to read is read no
+// further than that; others are read whole.
+TEST(XmlMarkupScan, AFileIsReadNoFurtherThanWhereItsBeginningDecides)
+{
+    CTempFolder folder;
+    const std::string refused = "<R v=\"" + std::string(size_t(8) << 20, 'a') + "\"/>";
+    std::string plain = "<R>";
+    while (plain.size() < refused.size())
+        plain += "<B v=\"1\"/>";
+    plain += "</R>";
+    const auto decided = [](std::string_view beginning) { return HasLongXmlPart(beginning, kXmlContentLimits); };
+    std::string text;
+    ASSERT_TRUE(Velk::System::ReadWholeFile(open(folder.Write("long.xml", refused).c_str(), O_RDONLY), text,
+                                            refused.size(), decided));
+    EXPECT_LT(text.size(), size_t(4) << 20);
+    EXPECT_EQ(Refusal(text, kXmlContentLimits), Refusal(refused, kXmlContentLimits));
+    ASSERT_TRUE(Velk::System::ReadWholeFile(open(folder.Write("plain.xml", plain).c_str(), O_RDONLY), text,
+                                            plain.size(), decided));
+    EXPECT_EQ(text, plain);
 }
 
 // tinyxml2 takes the whole buffer: a refused document builds nothing.
