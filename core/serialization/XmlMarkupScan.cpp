@@ -138,13 +138,18 @@ bool FindLongXmlPart(std::string_view view, const SXmlMarkupLimits& limits, SXml
 
 bool HasLongXmlPart(std::string_view beginning, const SXmlMarkupLimits& limits)
 {
-    // Each part is measured from its start and an unended one to the end of
-    // what is there, so a part found too long here is as long or longer in
-    // the whole document, and everything before it reads the same.
+    // Parts before the last one there read as in the whole document. The
+    // last is measured to the end of what is there, which may hold part of
+    // its closing ("--" of a comment) or cut its name short: it counts only
+    // when longer than its limit by more than that, and then the whole
+    // document holds it too long, or an earlier part, the same in both.
+    constexpr size_t kMargin = 80;
+    const auto widened = [](size_t limit) { return limit ? limit + kMargin : 0; };
     size_t stride = 1;
     std::string wide;
     SXmlLongPart part;
-    return FindLongXmlPart(XmlAsciiView(beginning.data(), beginning.size(), stride, wide), limits, part);
+    return FindLongXmlPart(XmlAsciiView(beginning.data(), beginning.size(), stride, wide),
+                           {widened(limits.attributeBytes), widened(limits.nodeBytes)}, part);
 }
 
 std::string DescribeLongXmlPart(const SXmlLongPart& part)

@@ -96,15 +96,6 @@ TEST(XmlMarkupScan, EachPartIsMeasuredOnTheRawBytes)
             EXPECT_NE(refusal.find(c.refusal), std::string::npos) << c.name << ": " << refusal;
     }
 
-    // What a document's beginning refuses, the whole document refuses the
-    // same way, so a reader may stop reading there.
-    for (const auto& c : cases) {
-        for (size_t cut = 0; cut < c.text.size(); ++cut) {
-            if (HasLongXmlPart(std::string_view(c.text).substr(0, cut), kSmall))
-                EXPECT_EQ(Refusal(c.text.substr(0, cut)), Refusal(c.text)) << c.name << ", cut at " << cut;
-        }
-    }
-
     // In UTF-16 the same characters are counted.
     std::string wide = "\xFF\xFE";
     for (char c : std::string("<R v=\"123456789\"/>"))
@@ -116,6 +107,36 @@ TEST(XmlMarkupScan, EachPartIsMeasuredOnTheRawBytes)
     EXPECT_EQ(Refusal(wide), "");
     // No limit: nothing refused.
     EXPECT_EQ(Refusal("<R v=\"123456789\"><!--12345678901234567--></R>", {}), "");
+}
+
+// A reader may stop where the beginning of a document holds a part too long:
+// the rest reads the same whether it is there or not. Each part around its
+// limit plus what a cut can hide (a closing cut in half, a name cut short).
+TEST(XmlMarkupScan, ABeginningThatHoldsAPartTooLongIsRefusedAsTheWholeDocument)
+{
+    std::vector<std::string> documents;
+    for (size_t length : {size_t(60), size_t(86), size_t(87), size_t(88), size_t(89), size_t(90), size_t(120)}) {
+        const std::string a(length, 'a');
+        documents.push_back("<R v=\"" + a + "\"/>");
+        documents.push_back("<R" + a + "/>");
+        documents.push_back("<R><B/>" + a + "<C/></R>");
+        for (const char* form : {"<!--%s-->", "<![CDATA[%s]]>", "<?p %s?>"}) {
+            std::string node = form;
+            node.replace(node.find("%s"), 2, a);
+            documents.push_back("<R>" + node + "</R>");
+        }
+    }
+    size_t decided = 0;
+    for (const std::string& whole : documents) {
+        for (size_t cut = 0; cut < whole.size(); ++cut) {
+            const std::string beginning = whole.substr(0, cut);
+            if (HasLongXmlPart(beginning, kSmall)) {
+                ++decided;
+                EXPECT_EQ(Refusal(beginning), Refusal(whole)) << whole << ", cut at " << cut;
+            }
+        }
+    }
+    EXPECT_GT(decided, 100u);
 }
 
 // A file whose first megabytes hold a part too long to read is read no
