@@ -240,6 +240,13 @@ public:
         AddLinkCommand(new TConnectByRefWithIdCommand<T, TObject>(m_objects, target, member, identifier, name));
     }
 
+    // ConnectByRefWithId, then followed (TFollowedByRefWithIdCommand): the
+    // member is called with the identifier and null when the object goes,
+    // and with the new one when it comes again.
+    template <class T, class TObject, class R, class TBase>
+    void ConnectByRefWithIdFollowed(T* target, R (TBase::*member)(const char*, TObject*),
+                                    const char* identifier);  // FormulaElements.cpp
+
     // A formula object is usable when it was made: its named parameters then
     // become referenced identifiers. Null: the formula text followed by
     // ": cannot create object (invalid formula)" is logged.

@@ -1,6 +1,7 @@
 // FORMULA_PARAM, FORMULA_CURVE and FORMULA_SURFACE: read only objects computed by a formula
 // over other model objects, bound by name when the model is linked.
 #include "appengine/factory/CSkinModelFactory.h"
+#include "appengine/factory/TFollowedConnectCommand.h"
 
 #include "appengine/objects/TParametrizedCaptureObject.h"
 #include "core/attributes/INamedAttributes.h"
@@ -30,16 +31,29 @@ const char* OrDefault(const char* value, const char* fallback)
 
 } // namespace
 
+template <class T, class TObject, class R, class TBase>
+void CSkinModelFactory::ConnectByRefWithIdFollowed(T* target, R (TBase::*member)(const char*, TObject*),
+                                                   const char* identifier)
+{
+    // Stopped when the model holding the formula disconnects, before the
+    // objects it watches go.
+    auto watch = std::make_shared<CDeferredWatch>();
+    AddLinkCommand(new TFollowedByRefWithIdCommand<T, TObject>(m_objects, target, member, identifier, watch));
+    GetTargetModel()->AddDisconnect(new CStopWatchOnDisconnect(watch), true);
+}
+
+// A variable may name a collection item's object: the formula lets go of it
+// when the item goes and takes the new one when it comes again.
 template <class TObject>
 void CSkinModelFactory::BindFormulaVariables(TObject& object)
 {
     auto& formula = object.GetFormula();
     for (const std::string& name : Velk::Runtime::CollectNames(formula.GetConstantParameterNames()))
-        ConnectByRefWithId<TObject, IConstParam>(&object, &TObject::ConnectParameter, name.c_str());
+        ConnectByRefWithIdFollowed<TObject, IConstParam>(&object, &TObject::FollowParameter, name.c_str());
     for (const std::string& name : Velk::Runtime::CollectNames(formula.GetFunctionParameterNames()))
-        ConnectByRefWithId<TObject, IConstCurve>(&object, &TObject::ConnectParameter, name.c_str());
+        ConnectByRefWithIdFollowed<TObject, IConstCurve>(&object, &TObject::FollowParameter, name.c_str());
     for (const std::string& name : Velk::Runtime::CollectNames(formula.GetBinaryFunctionParameterNames()))
-        ConnectByRefWithId<TObject, IConstSurface>(&object, &TObject::ConnectParameter, name.c_str());
+        ConnectByRefWithIdFollowed<TObject, IConstSurface>(&object, &TObject::FollowParameter, name.c_str());
 }
 
 bool CSkinModelFactory::PreParseFormula(const IConstNamedAttributes& attributes)

@@ -45,6 +45,41 @@ private:
     std::shared_ptr<CDeferredWatch> m_watch;
 };
 
+// TConnectByRefWithIdCommand, followed the same way: the member gets the
+// name and null when the object goes, the name and the new object when one
+// comes again.
+template <class T, class TObject>
+class TFollowedByRefWithIdCommand : public TConnectByRefWithIdCommand<T, TObject>
+{
+public:
+    template <class R, class TBase>
+    TFollowedByRefWithIdCommand(const IConstAppObjectsDictionary* model, T* target,
+                                R (TBase::*connect)(const char*, TObject*), const char* identifier,
+                                std::shared_ptr<CDeferredWatch> watch)
+        : TConnectByRefWithIdCommand<T, TObject>(model, target, connect, identifier)
+        , m_model(model)
+        , m_connect([target, connect](const char* name, TObject* object) { (target->*connect)(name, object); })
+        , m_watch(std::move(watch))
+    {
+    }
+    bool Execute() override
+    {
+        const bool connected = TConnectByRefWithIdCommand<T, TObject>::Execute();
+        if (connected && m_watch && m_model && this->GetIdentifier())
+            m_watch->Start(*m_model, {this->GetIdentifier()},
+                           [connect = m_connect](const std::string& identifier,
+                                                 Velk::Runtime::IDynamicObject* object) {
+                               connect(identifier.c_str(), AsTypedObject<TObject>(object));
+                           });
+        return connected;
+    }
+
+private:
+    const IConstAppObjectsDictionary* m_model;
+    std::function<void(const char*, TObject*)> m_connect;
+    std::shared_ptr<CDeferredWatch> m_watch;
+};
+
 // Stops a deferred watch when the model that holds it disconnects (before
 // the objects it watches go).
 class CStopWatchOnDisconnect : public virtual Velk::Core::IDisconnect

@@ -148,6 +148,36 @@ void TParametrizedCaptureObject<TFormula, TCapture, TWrapper>::ConnectParameter(
 }
 
 template <class TFormula, class TCapture, class TWrapper>
+void TParametrizedCaptureObject<TFormula, TCapture, TWrapper>::FollowParameter(const char* name,
+                                                                               IConstParamSource* source)
+{
+    if (source)
+        ConnectParameter(name, *source);
+    else
+        m_parameterHandlers.erase(name ? name : "");
+}
+
+template <class TFormula, class TCapture, class TWrapper>
+void TParametrizedCaptureObject<TFormula, TCapture, TWrapper>::FollowParameter(const char* name,
+                                                                               IConstCurveSource* source)
+{
+    if (source)
+        ConnectParameter(name, *source);
+    else
+        m_curveHandlers.erase(name ? name : "");
+}
+
+template <class TFormula, class TCapture, class TWrapper>
+void TParametrizedCaptureObject<TFormula, TCapture, TWrapper>::FollowParameter(const char* name,
+                                                                               IConstSurfaceSource* source)
+{
+    if (source)
+        ConnectParameter(name, *source);
+    else
+        m_surfaceHandlers.erase(name ? name : "");
+}
+
+template <class TFormula, class TCapture, class TWrapper>
 void TParametrizedCaptureObject<TFormula, TCapture, TWrapper>::Disconnect()
 {
     m_parameterHandlers.clear();

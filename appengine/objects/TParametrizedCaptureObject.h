@@ -36,6 +36,12 @@ public:
     void ConnectParameter(const char* name, IConstParamSource& source);
     void ConnectParameter(const char* name, IConstCurveSource& source);
     void ConnectParameter(const char* name, IConstSurfaceSource& source);
+    // The same, for a source that may go (a collection item's object): null
+    // drops the handler while the old source still lives; the parameter
+    // keeps its last value until a source comes again.
+    void FollowParameter(const char* name, IConstParamSource* source);
+    void FollowParameter(const char* name, IConstCurveSource* source);
+    void FollowParameter(const char* name, IConstSurfaceSource* source);
 
     // Drops every connection.
     void Disconnect() override;
