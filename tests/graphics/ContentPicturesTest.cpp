@@ -426,30 +426,12 @@ TEST_F(ContentPicturesTest, ADearSvgDrawnRotatedIsDrawnFromOneRasterPerScaleAndA
     }
 }
 
-namespace {
-
-// 1200 x 1000 (more pixels than a raster every picture keeps), 20 picture-
-// filling half-transparent squares of a radial gradient: each draw of its
-// vectors costs far more than a redraw may, all of it within the budget.
-std::string DearLargeSvg()
-{
-    std::string svg = "<svg xmlns=\"http://www.w3.org/2000/svg\" width=\"1200\" height=\"1000\"><radialGradient "
-                      "id=\"r\"><stop offset=\"0\" stop-color=\"red\"/><stop offset=\"1\" stop-color=\"blue\"/>"
-                      "</radialGradient>";
-    for (int i = 0; i < 20; ++i)
-        svg += "<rect x=\"" + std::to_string(i * 10) + "\" width=\"1000\" height=\"1000\" fill=\"url(#r)\" "
-               "fill-opacity=\"0.3\"/>";
-    return svg + "</svg>";
-}
-
-} // namespace
-
 TEST_F(ContentPicturesTest, ADearSvgLargerThanAKeptRasterIsDrawnFromOneRasterPerScaleChargedToItsLoadsAccount)
 {
     // Shown at 100 % and 200 %, straight and turned, each paint after the
     // first of a size comes from the raster; the rasters' pixels are in the
     // account the load left its pictures, until the picture goes.
-    const std::string path = Write("dear.svg", DearLargeSvg());
+    const std::string path = Write("dear.svg", Velk::Test::DearLargeSvg());
     CTestLoad load({Root()}, uint64_t(1) << 26);
     {
         CGraphicResourcesManager cache;
@@ -507,7 +489,7 @@ TEST_F(ContentPicturesTest, ADearSvgLargerThanAKeptRasterIsDrawnFromOneRasterPer
 
 TEST_F(ContentPicturesTest, ADearSvgsRasterTheAccountRefusesIsDrawnFromItsVectorsAndToldOnce)
 {
-    const std::string path = Write("dear.svg", DearLargeSvg());
+    const std::string path = Write("dear.svg", Velk::Test::DearLargeSvg());
     // Room for the pictures a load decodes, not for a raster of this one.
     CTestLoad load({Root()}, 1000 * 1000);
     CGraphicResourcesManager cache;

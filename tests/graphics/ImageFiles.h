@@ -62,4 +62,18 @@ void PrimeProcessWideGraphics();
 // A cursor file of one 32 x 32 image (1 bit with AND mask, or 32 bits).
 std::vector<uint8_t> MakeCursor(int width, int height, int bits, int hotX, int hotY, uint32_t argb);
 
+// 1200 x 1000 (more pixels than a raster every picture keeps), 20 picture-
+// filling half-transparent squares of a radial gradient: each draw of its
+// vectors costs far more than a redraw may, all of it within the budget.
+inline std::string DearLargeSvg()
+{
+    std::string svg = "<svg xmlns=\"http://www.w3.org/2000/svg\" width=\"1200\" height=\"1000\"><radialGradient "
+                      "id=\"r\"><stop offset=\"0\" stop-color=\"red\"/><stop offset=\"1\" stop-color=\"blue\"/>"
+                      "</radialGradient>";
+    for (int i = 0; i < 20; ++i)
+        svg += "<rect x=\"" + std::to_string(i * 10) + "\" width=\"1000\" height=\"1000\" fill=\"url(#r)\" "
+               "fill-opacity=\"0.3\"/>";
+    return svg + "</svg>";
+}
+
 } // namespace Velk::Test

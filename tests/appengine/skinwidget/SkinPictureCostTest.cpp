@@ -6,6 +6,7 @@
 #include "graphics/images/CGraphicResourcesManager.h"
 #include "graphics/images/SVGImages.h"
 #include "gui/windows/Win32Windows.h"
+#include "tests/graphics/ImageFiles.h"
 #include "tests/support/CScopedEnv.h"
 #include "tests/support/HostProcess.h"
 
@@ -168,13 +169,7 @@ TEST_F(SkinPictureCostTest, ADearSvgLargerThanAKeptRasterIsDrawnFromOneRasterCha
     // paint; at 200 % the budget draws the first 12, as the load is told).
     // At 100 % and 200 %, each paint after the first comes from one raster,
     // whose pixels are on the window's account.
-    std::string svg = "<svg xmlns=\"http://www.w3.org/2000/svg\" width=\"1200\" height=\"1000\"><radialGradient "
-                      "id=\"r\"><stop offset=\"0\" stop-color=\"red\"/><stop offset=\"1\" stop-color=\"blue\"/>"
-                      "</radialGradient>";
-    for (int i = 0; i < 20; ++i)
-        svg += "<rect x=\"" + std::to_string(i * 10) + "\" width=\"1000\" height=\"1000\" fill=\"url(#r)\" "
-               "fill-opacity=\"0.3\"/>";
-    const std::string path = Write("dear.svg", svg + "</svg>");
+    const std::string path = Write("dear.svg", Velk::Test::DearLargeSvg());
     const std::string skin = Write("skin.xml", "<SKIN><IMAGE image=\"dear.svg\"/></SKIN>");
     for (const double zoom : {1.0, 2.0}) {
         SCOPED_TRACE(zoom);
