@@ -32,16 +32,17 @@ double ThreadMs()
 }
 
 // Computes inside one run until the budget says the run is spent (at most
-// five seconds); returns the run's processor time in ms, or -1 when it never
-// was spent.
-double SpinUntilSpent(CRunBudget& budget, uint64_t input)
+// five seconds); returns the thread's processor time in ms since `since`
+// (by default from before the run starts, so that it holds all the budget
+// counted of the run, however a crowded machine splits it), or -1 when it
+// never was spent.
+double SpinUntilSpent(CRunBudget& budget, uint64_t input, double since = ThreadMs())
 {
     const CRunBudget::CRun run(budget, input);
-    const double start = ThreadMs();
     const auto deadline = Clock::now() + std::chrono::seconds(5);
     while (Clock::now() < deadline)
         if (budget.IsSpent(input))
-            return ThreadMs() - start;
+            return ThreadMs() - since;
     return -1;
 }
 
@@ -68,8 +69,10 @@ TEST(RunBudgetTest, TheSkinsWorkIsCutPerTurnAndEachInputOfTheUserOnceWithinItsAl
 TEST(RunBudgetTest, AnEarlierInputsRunsCountAsTheSkinsOnceALaterInputRan)
 {
     CRunBudget budget(kLimits);
+    // The input's run counts in the turn too: measured from before it.
+    const double since = ThreadMs();
     { const CRunBudget::CRun run(budget, 7); }
-    EXPECT_GE(SpinUntilSpent(budget, 0), 0.5);
+    EXPECT_GE(SpinUntilSpent(budget, 0, since), 0.5);
     EXPECT_FALSE(budget.IsSpent(7)) << "its allowance is hardly used";
     { const CRunBudget::CRun run(budget, 8); }
     EXPECT_TRUE(budget.IsSpent(7)) << "what input 7 posted now meets the spent turn";

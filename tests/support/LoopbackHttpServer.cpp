@@ -87,6 +87,9 @@ extern "C" __attribute__((visibility("default"))) void* velk_test_http_start(con
     if (!s->server->is_valid())
         return nullptr;
     AddAnswers(*s);
+    // Large answers to many clients at once reach a crowded machine's clients
+    // slowly: the library's 5 s for a write would cut them short.
+    s->server->set_write_timeout(30, 0);
     *port = s->server->bind_to_any_port(host);
     if (*port <= 0)
         return nullptr;

@@ -379,8 +379,13 @@ TEST_F(LoadURLTest, ConcurrentResponseFilesShareTheDataFolderTotal)
     }
     EXPECT_LE(total, Budgets::kMaxDataFolderBytes);
     EXPECT_LE(kept, 2);
+    std::string others;
+    for (const auto& message : log.messages)
+        if (message.first != 2 && message.second.find("larger than the room") == std::string::npos)
+            others += message.second + "\n";
     EXPECT_EQ(log.CountContaining(0, "it is larger than the room left in the skin's data folder (256 MiB in all)."),
-              kRequests - kept);
+              kRequests - kept)
+        << others;
     for (auto& action : actions)
         action->Disconnect();
 }
