@@ -7,6 +7,7 @@
 
 #include <algorithm>
 #include <array>
+#include <cerrno>
 #include <chrono>
 #include <cmath>
 #include <cstdio>
@@ -669,13 +670,14 @@ pid_t RunWithOpenOutput(pid_t host, const std::string& folder, const std::vector
     return 0;
 }
 
-// Whether `pid` (a child of this process, a subreaper) ends within 2 s;
-// killed and reaped when not.
+// Whether `pid` (velk-host's child, which comes to this process, a subreaper,
+// when velk-host ends) ends within 2 s; killed and reaped when not.
 bool EndsWithinTwoSeconds(pid_t pid)
 {
     const auto from = std::chrono::steady_clock::now();
     while (std::chrono::steady_clock::now() - from < std::chrono::seconds(2)) {
-        if (::waitpid(pid, nullptr, WNOHANG) == pid)
+        // Reaped here once it came to this process, or by velk-host before it ended.
+        if (::waitpid(pid, nullptr, WNOHANG) == pid || (::kill(pid, 0) != 0 && errno == ESRCH))
             return true;
         ::usleep(5000);
     }
@@ -843,13 +845,14 @@ TEST(HostPluginCommands, ANamedTemporaryIsRemovedOnEveryEndTheHostSees)
             StartWithoutProc({VelkTest::HostPath(), "plugin", HostilePlugin(), folder / "old.wav", folder / "in.wav"});
         ASSERT_GT(host, 0);
         if (c.signalNumber != 0) {
-            // The named temporary is there once the render runs.
+            // The named temporary is there once the render runs; the signal
+            // comes as soon after the file is made as this can tell.
             bool begun = false;
             for (const auto from = std::chrono::steady_clock::now();
                  !begun && std::chrono::steady_clock::now() - from < std::chrono::seconds(60);) {
                 begun = !Litter(folder.Path(), {"in.wav", "old.wav"}).empty();
                 if (!begun)
-                    ::usleep(5000);
+                    ::usleep(200);
             }
             ASSERT_TRUE(begun) << named << ": no named temporary came";
             const std::vector<pid_t> run = ChildrenOf(host);

@@ -6,12 +6,14 @@
 #include <sndfile.h>
 
 #include <fcntl.h>
+#include <sys/mman.h>
 #include <sys/random.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <algorithm>
+#include <atomic>
 #include <bit>
 #include <cerrno>
 #include <climits>
@@ -19,6 +21,7 @@
 #include <csignal>
 #include <cstdlib>
 #include <cstring>
+#include <new>
 #include <sstream>
 #include <vector>
 
@@ -159,12 +162,23 @@ void RawPcmToFloats(const int32_t* raw, int width, bool little, float* to, size_
     }
 }
 
-// The temporary file to remove when a signal ends the process. Written only
-// outside the handler, with the flag cleared around the change.
-char s_pendingPath[PATH_MAX];
-volatile sig_atomic_t s_hasPending = 0;
-// In a watched run: where the watching process learns of the temporary file
-// and of the end of the run, and which process that is.
+// The temporary file to remove when a signal ends the process: named before
+// the file is made, cleared once it is gone or renamed. A watched run keeps it
+// in memory shared with the watching process, which reads it once the run's
+// process has ended, so that no moment of the run leaves the file behind when
+// velk-host is ended.
+struct SPending
+{
+    std::atomic<int> has{0};
+    char path[PATH_MAX];
+};
+static_assert(std::atomic<int>::is_always_lock_free);
+SPending s_ownPending;
+SPending* s_pending = &s_ownPending;
+// In the watching process: the run's process, reaped before the name is read.
+volatile sig_atomic_t s_watchedRun = 0;
+// In a watched run: where the watching process learns of the end of the run,
+// and which process that is.
 int s_statusDescriptor = -1;
 pid_t s_watcher = 0;
 
@@ -176,12 +190,18 @@ void WriteStatus(const std::string& line)
 
 void SetPending(const std::string& path)
 {
-    s_hasPending = 0;
-    WriteStatus("P" + path);
-    if (path.empty() || path.size() >= sizeof s_pendingPath)
+    s_pending->has.store(0, std::memory_order_release);
+    if (path.empty() || path.size() >= sizeof s_pending->path)
         return;
-    std::memcpy(s_pendingPath, path.c_str(), path.size() + 1);
-    s_hasPending = 1;
+    std::memcpy(s_pending->path, path.c_str(), path.size() + 1);
+    s_pending->has.store(1, std::memory_order_release);
+}
+
+void RemovePending()
+{
+    if (s_pending->has.load(std::memory_order_acquire))
+        unlink(s_pending->path);
+    s_pending->has.store(0, std::memory_order_release);
 }
 
 // Signals that end the process: the ones asked for and the faults.
@@ -193,11 +213,15 @@ struct sigaction s_previous[NSIG];
 // (the default, or a sanitizer's report) end the process as it would have.
 extern "C" void RemovePendingAndEnd(int signalNumber)
 {
-    if (s_hasPending)
-        unlink(s_pendingPath);
-    s_hasPending = 0;
-    // What the plug-in's process started ends with velk-host.
+    // What the plug-in's process started ends with velk-host; the run's
+    // process, once reaped, makes no file any more.
     EndChildGroupNow();
+    if (s_watchedRun > 0) {
+        int status = 0;
+        while (waitpid(pid_t(s_watchedRun), &status, 0) < 0 && errno == EINTR) {
+        }
+    }
+    RemovePending();
     if (signalNumber > 0 && signalNumber < NSIG)
         sigaction(signalNumber, &s_previous[signalNumber], nullptr);
     else
@@ -603,8 +627,8 @@ CAudioTarget::~CAudioTarget()
     if (m_descriptor >= 0)
         close(m_descriptor);
     if (!m_temporary.empty() && !m_committed && !m_unnamed) {
-        SetPending(std::string());
         unlink(m_temporary.c_str());
+        SetPending(std::string());
     }
 }
 
@@ -653,12 +677,11 @@ void CAudioTarget::Open(int channels, double rate, int64_t frames, const std::ve
     m_descriptor = access("/proc/self/fd", X_OK) == 0 ? open(folder.c_str(), O_TMPFILE | O_RDWR | O_CLOEXEC, 0600)
                                                       : -1;
     m_unnamed = m_descriptor >= 0;
-    if (!m_unnamed) {
-        m_descriptor = mkstemp(m_temporary.data());
-        if (m_descriptor < 0)
-            Fail("create a file beside", std::strerror(errno));
-        SetPending(m_temporary);
-    }
+    if (!m_unnamed && !MakeUnderFreeName([this](const std::string& name) {
+            m_descriptor = open(name.c_str(), O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
+            return m_descriptor >= 0;
+        }))
+        Fail("create a file beside", std::strerror(errno));
     // The result gets the mode of the file it replaces, or the usual one of a new file.
     struct stat st;
     mode_t mode;
@@ -758,29 +781,29 @@ void CAudioTarget::Commit()
         LinkBeside(m_descriptor);
     const int descriptor = m_descriptor;
     m_descriptor = -1;
+    // A named temporary is removed by the destructor; a linked one here.
     if (close(descriptor) != 0) {
         const int error = errno;
-        if (m_unnamed)
+        if (m_unnamed) {
             unlink(m_temporary.c_str());
-        SetPending(std::string());
+            SetPending(std::string());
+        }
         Fail("write", std::strerror(error));
     }
     if (rename(m_temporary.c_str(), m_target.c_str()) != 0) {
         const int error = errno;
-        if (m_unnamed)
+        if (m_unnamed) {
             unlink(m_temporary.c_str());
-        SetPending(std::string());
+            SetPending(std::string());
+        }
         Fail("replace", std::strerror(error));
     }
     m_committed = true;
     SetPending(std::string());
 }
 
-void CAudioTarget::LinkBeside(int descriptor)
+bool CAudioTarget::MakeUnderFreeName(const std::function<bool(const std::string&)>& make)
 {
-    // A name cannot be linked over an existing one: the file gets a free
-    // temporary name, which rename then moves over the target.
-    const std::string link = "/proc/self/fd/" + std::to_string(descriptor);
     const std::string pattern = m_temporary;
     for (int attempt = 0;; ++attempt) {
         m_temporary = pattern;
@@ -790,14 +813,29 @@ void CAudioTarget::LinkBeside(int descriptor)
         static constexpr char kLetters[] = "abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789";
         for (size_t i = m_temporary.size() - 6; i < m_temporary.size(); ++i, bits /= 62)
             m_temporary[i] = kLetters[bits % 62];
+        // Named before it exists: whatever ends the run from here on removes it.
         SetPending(m_temporary);
-        if (linkat(AT_FDCWD, link.c_str(), AT_FDCWD, m_temporary.c_str(), AT_SYMLINK_FOLLOW) == 0)
-            return;
+        if (make(m_temporary))
+            return true;
         const int error = errno;
         SetPending(std::string());
-        if (error != EEXIST || attempt >= 100)
-            Fail("replace", std::strerror(error));
+        if (error != EEXIST || attempt >= 100) {
+            m_temporary = pattern;
+            errno = error;
+            return false;
+        }
     }
+}
+
+void CAudioTarget::LinkBeside(int descriptor)
+{
+    // A name cannot be linked over an existing one: the file gets a free
+    // temporary name, which rename then moves over the target.
+    const std::string link = "/proc/self/fd/" + std::to_string(descriptor);
+    if (!MakeUnderFreeName([&link](const std::string& name) {
+            return linkat(AT_FDCWD, link.c_str(), AT_FDCWD, name.c_str(), AT_SYMLINK_FOLLOW) == 0;
+        }))
+        Fail("replace", std::strerror(errno));
 }
 
 void InstallSignalHandlers()
@@ -829,9 +867,17 @@ int RunWatched(const std::function<int()>& run)
     // The run ends with velk-host, however that ends (killed included), and
     // whatever the plug-in does with its signals: the kernel sends SIGKILL.
     // Its output has no name until complete, so nothing is left behind.
-    SChildProcess child = ForkTiedChild(SIGKILL, true);
-    if (child.pid < 0)
+    // Where a named temporary must be used, its name is shared with this process.
+    void* shared = mmap(nullptr, sizeof(SPending), PROT_READ | PROT_WRITE, MAP_SHARED | MAP_ANONYMOUS, -1, 0);
+    if (shared == MAP_FAILED)
         return run();
+    s_pending = new (shared) SPending();
+    SChildProcess child = ForkTiedChild(SIGKILL, true);
+    if (child.pid < 0) {
+        s_pending = &s_ownPending;
+        munmap(shared, sizeof(SPending));
+        return run();
+    }
     if (child.pid == 0) {
         s_statusDescriptor = child.channel;
         s_watcher = child.parent;
@@ -856,9 +902,7 @@ int RunWatched(const std::function<int()>& run)
         return code;
     }
     SetChildGroupToEnd(child.pid);
-    // The watcher is told of the temporary file and removes it when the run
-    // ends in a way the run itself could not clean up after.
-    std::string pending;
+    s_watchedRun = child.pid;
     bool finished = false, sent = false, leakCheck = false;
     int verdict = -1;
     // What the run has for standard output, written here: nothing of the
@@ -883,10 +927,7 @@ int RunWatched(const std::function<int()>& run)
         }
     };
     FollowChild(child, 0, [&](const std::string& line) {
-        if (!line.empty() && line[0] == 'P') {
-            pending = line.substr(1);
-            SetPending(pending);
-        } else if (line == "F") {
+        if (line == "F") {
             finished = true;
         } else if (line == "K" || line == "k") {
             leakCheck = line == "K";
@@ -897,9 +938,11 @@ int RunWatched(const std::function<int()>& run)
         }
     }, relay);
     const int result = EndChild(child.pid);
-    if (!pending.empty())
-        unlink(pending.c_str());
-    SetPending(std::string());
+    // What the run could not clean up after (a crash) is removed here.
+    RemovePending();
+    s_watchedRun = 0;
+    s_pending = &s_ownPending;
+    munmap(shared, sizeof(SPending));
     // The run's own verdict (its message printed) is the run's exit code.
     // Any other end comes from something that ended the process under the
     // host (a plug-in's crash or exit(), a sanitizer's report): it is named

@@ -109,6 +109,9 @@ private:
     [[noreturn]] void Fail(const std::string& what, const std::string& reason) const;
     // Gives the unnamed file open on `descriptor` the name m_temporary (a fresh one).
     void LinkBeside(int descriptor);
+    // Sets m_temporary to free names from its pattern until `make` makes one;
+    // false with errno on a failure other than a name already taken.
+    bool MakeUnderFreeName(const std::function<bool(const std::string&)>& make);
 
     std::string m_path;
     std::string m_name;
