@@ -46,6 +46,24 @@ bool ChargeContentPixels(const std::string& path, uint64_t width, uint64_t heigh
     return !context || context->ChargeDecodedPixels(path, width, height, logRefusal);
 }
 
+bool HoldContentPixels(const std::string& path, uint64_t width, uint64_t height,
+                       std::shared_ptr<CContentPixelAccount>& held, bool logRefusal)
+{
+    held.reset();
+    IContentReadContext* context = t_context;
+    std::shared_ptr<CContentPixelAccount> account = context ? context->GetPixelAccount() : nullptr;
+    if (!account)
+        return ChargeContentPixels(path, width, height, logRefusal);
+    auto share = std::make_shared<CContentPixelAccount>(std::move(account));
+    if (!share->Charge(width, height)) {
+        if (logRefusal)
+            share->TellRefusal(share->DescribeRefusal(path, width, height));
+        return false;
+    }
+    held = std::move(share);
+    return true;
+}
+
 void ReportContentPicture(const std::string& path, const std::string& text)
 {
     if (IContentReadContext* context = t_context)

@@ -142,6 +142,12 @@ int OpenContentFile(const std::string& path);
 // a load, else the load's answer (a refusal logged unless told not to).
 bool ChargeContentPixels(const std::string& path, uint64_t width, uint64_t height, bool logRefusal = true);
 
+// The same for pixels kept a while (a raster, a tile): counted in a share of
+// the account of the load running, given back when `held` goes. Where the
+// load keeps no account, charged as above and `held` stays null.
+bool HoldContentPixels(const std::string& path, uint64_t width, uint64_t height,
+                       std::shared_ptr<CContentPixelAccount>& held, bool logRefusal = true);
+
 // Tells the load running (nothing outside one) about a picture; see
 // IContentReadContext::ReportPicture.
 void ReportContentPicture(const std::string& path, const std::string& text);

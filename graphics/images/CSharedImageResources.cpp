@@ -312,14 +312,20 @@ const CSharedSVGResource::CTile* CSharedSVGResource::TileAt(const Velk::Core::C2
             std::rotate(m_tiles.begin(), m_tiles.begin() + ptrdiff_t(i), m_tiles.begin() + ptrdiff_t(i) + 1);
             return &m_tiles.front();
         }
-    if (!Velk::System::ChargeContentPixels(m_path.GetString(), uint64_t(area.width), uint64_t(area.height), false))
-        return nullptr;
+    // Counted where the picture's other rasters are, for as long as it is kept.
+    std::shared_ptr<Velk::System::CContentPixelAccount> held;
+    {
+        const Velk::System::CRetainedContentReadScope reads(m_reads);
+        if (!Velk::System::HoldContentPixels(m_path.GetString(), uint64_t(area.width), uint64_t(area.height), held,
+                                             false))
+            return nullptr;
+    }
     std::unique_ptr<ISharedBitmap> pixels(RasterizePart(area, 1.0));
     if (!pixels)
         return nullptr;
     if (m_tiles.size() == kKeptTiles)
         m_tiles.pop_back();
-    m_tiles.insert(m_tiles.begin(), CTile{area, std::move(pixels)});
+    m_tiles.insert(m_tiles.begin(), CTile{area, std::move(pixels), std::move(held)});
     return &m_tiles.front();
 }
 
@@ -330,8 +336,11 @@ bool CSharedSVGResource::HasTransparency()
         // load running) counts as transparent: what lies under it is drawn.
         m_transparency = 1;
         const uint64_t pixels = uint64_t(std::max(m_width, 0)) * uint64_t(std::max(m_height, 0));
+        const Velk::System::CRetainedContentReadScope reads(m_reads);
+        std::shared_ptr<Velk::System::CContentPixelAccount> held;
         if (pixels > 0 && pixels <= kMaxSVGRasterPixels &&
-            Velk::System::ChargeContentPixels(m_path.GetString(), uint64_t(m_width), uint64_t(m_height), false)) {
+            Velk::System::HoldContentPixels(m_path.GetString(), uint64_t(m_width), uint64_t(m_height), held,
+                                            false)) {
             std::unique_ptr<ISharedBitmap> whole(RasterizePart(Velk::Core::C2DRectangle(0, 0, m_width, m_height), 1.0));
             m_transparency = !whole || AnyPixelNotOpaque(*whole) ? 1 : 0;
         }

@@ -9,6 +9,7 @@
 #include <vector>
 
 namespace Velk::System {
+class CContentPixelAccount;
 class IContentReadContext;
 }
 
@@ -106,6 +107,8 @@ private:
     {
         Velk::Core::C2DRectangle area;
         std::unique_ptr<ISharedBitmap> pixels;
+        // Its pixels on the account of the load that made the resource.
+        std::shared_ptr<Velk::System::CContentPixelAccount> held;
     };
     // The tile holding the point, made on first need; null when the load
     // running refuses its pixels.

@@ -449,11 +449,18 @@ std::string DescribeCutGradients(const SVG::CParsedImage& image)
 
 IConstSVGImage* LoadSVGFile(const char* path)
 {
-    auto parsed = SVG::ParseFile(path, "px", 96.0f, 0);
+    std::string reason;
+    auto parsed = SVG::ParseFile(path, "px", 96.0f, 0, &reason);
     if (parsed && parsed->cutGradients > 0)
         Velk::System::ReportContentPicture(path, DescribeCutGradients(*parsed));
-    if (!parsed)
+    if (!parsed) {
+        // A picture that is there but cannot be drawn (past a limit, not
+        // well-formed) is named with why; a missing one is left out silently,
+        // as a missing bitmap is.
+        if (!reason.empty() && reason.rfind("cannot open", 0) != 0)
+            Velk::System::ReportContentPicture(path, "the picture is left out: " + reason + ".");
         return nullptr;
+    }
     auto* image = new CNanoSVGImage(std::move(parsed));
     image->SetName("'" + Velk::System::PrintablePath(path ? path : "") + "'");
     return image;

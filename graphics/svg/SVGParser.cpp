@@ -1069,7 +1069,12 @@ std::unique_ptr<CParsedImage> Parse(std::string_view text, const char* units, fl
         // may be longer than an attribute of a skin.
         if (!Velk::Serialization::ParseXmlContent(doc, text.data(), text.size(), Velk::Serialization::kXmlDataLimits,
                                                   nullptr, &refusal)) {
-            SetReason(reason, refusal.empty() ? std::string("not well-formed XML: ") + doc.ErrorStr() : refusal);
+            SetReason(reason, !refusal.empty() ? refusal
+                              : doc.ErrorID() == tinyxml2::XML_ELEMENT_DEPTH_EXCEEDED
+                                  ? "elements nested deeper than the XML reader goes (line " +
+                                        std::to_string(doc.ErrorLineNum()) + ")"
+                                  : "not well-formed XML at line " + std::to_string(doc.ErrorLineNum()) + " (" +
+                                        doc.ErrorName() + ")");
             return nullptr;
         }
         const XMLElement* root = doc.RootElement();

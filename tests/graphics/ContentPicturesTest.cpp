@@ -146,6 +146,7 @@ TEST_F(ContentPicturesTest, AHugeDeclaredSvgCostsOnlyTheTilesThatAreHit)
                         R"(<rect width="1" height="1" fill="red"/><rect x="1" y="1" width="1" height="1" fill="red"/></svg>)");
     CTestLoad load({Root()}, uint64_t(1) << 26);
     const Velk::System::CContentReadContextScope scope(&load);
+    constexpr uint64_t kTile = uint64_t(CSharedSVGResource::kTileSide) * CSharedSVGResource::kTileSide;
     for (const double scale : {1.0, 0.5, 2.0}) {
         SCOPED_TRACE(testing::Message() << "scale " << scale);
         std::unique_ptr<ISharedImageResource> picture(cache.CreateImageResource(path.c_str(), scale));
@@ -162,9 +163,20 @@ TEST_F(ContentPicturesTest, AHugeDeclaredSvgCostsOnlyTheTilesThatAreHit)
             EXPECT_FALSE(resource->HitTest(C2DPoint(side / 2 - 1, side / 2)));
             EXPECT_FALSE(resource->HitTest(C2DPoint(side, 0))) << "outside";
         }
+        // The tiles count on the account the load left its pictures, only
+        // while kept: a sweep over many tiles holds no more than a few.
+        ASSERT_TRUE(load.retained);
+        const auto account = load.retained->GetPixelAccount();
+        EXPECT_GT(account->GetUsed(), 0u) << "the tiles are counted";
+        for (int i = 0; i < 40; ++i)
+            picture->HitTest(C2DPoint(i * CSharedSVGResource::kTileSide % side, i * 37 % side));
+        EXPECT_LE(account->GetUsed(), 3 * 4 * kTile) << "three pictures, four tiles kept each";
+        picture.reset();
+        alpha.reset();
+        copy.reset();
+        EXPECT_EQ(account->GetUsed(), 0u) << "given back with the pictures";
     }
-    EXPECT_LE(load.largest, uint64_t(CSharedSVGResource::kTileSide * CSharedSVGResource::kTileSide));
-    EXPECT_GT(load.used, 0u) << "the tiles are counted";
+    EXPECT_LE(load.largest, kTile);
 }
 
 TEST_F(ContentPicturesTest, DenserPicturesReadWhileDrawingStayWithinTheirLoadsFoldersAndBudget)

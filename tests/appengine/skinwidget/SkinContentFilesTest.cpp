@@ -258,6 +258,27 @@ TEST_F(SkinContentFilesTest, AnSvgFileGivingAGradientItsLastColourIsSaidOnceInTh
     }
 }
 
+TEST_F(SkinContentFilesTest, AnSvgFileThatCannotBeDrawnIsNamedWithWhyInTheLoadLog)
+{
+    // Deeper than pictures may go, though the XML reader would go on.
+    std::string deep = "<svg xmlns=\"http://www.w3.org/2000/svg\" width=\"20\" height=\"20\">";
+    for (int i = 0; i < 70; ++i)
+        deep += "<g>";
+    deep += "<rect width=\"5\" height=\"5\"/>";
+    for (int i = 0; i < 70; ++i)
+        deep += "</g>";
+    std::ofstream(skin + "/deep.svg") << deep << "</svg>";
+    std::ofstream(skin + "/cut.svg") << "<svg width=\"10\" height=\"10\"><rect";
+    std::ofstream(skin + "/unreadable.xml")
+        << R"(<SKIN width="40" height="40"><IMAGE image="deep.svg"/><IMAGE image="cut.svg"/>)"
+        << R"(<IMAGE image="missing.svg"/></SKIN>)";
+    EXPECT_TRUE(Load("unreadable.xml")) << Messages();
+    EXPECT_TRUE(Said("1 '" + skin + "/deep.svg': the picture is left out: elements nested deeper than 64 levels."))
+        << Messages();
+    EXPECT_TRUE(Said("1 '" + skin + "/cut.svg': the picture is left out: not well-formed XML at line 1")) << Messages();
+    EXPECT_FALSE(Said("missing.svg")) << Messages();
+}
+
 TEST_F(SkinContentFilesTest, DenserPicturesDrawnAfterTheLoadAreReadAsTheLoadWould)
 {
     // At zoom 2 the "@2x" picture beside a picture is read when the picture
