@@ -2,6 +2,7 @@
 // candidates connected when the model is linked, and its index (and, for
 // read only parameters, its validity) published when the model uses them.
 #include "appengine/factory/CSkinModelFactory.h"
+#include "appengine/factory/TFollowedConnectCommand.h"
 
 #include "appengine/parser/SkinAttributeReaders.h"
 #include "appengine/selectors/TCaptureObjectSelector.h"
@@ -10,6 +11,7 @@
 #include "datamodel/objects/CParamInfo.h"
 
 #include <algorithm>
+#include <memory>
 #include <string>
 #include <type_traits>
 
@@ -47,8 +49,16 @@ bool CSkinModelFactory::StartSelector(const IConstNamedAttributes& attributes, c
     int count = 0;
     for (size_t start = 0; start <= candidates.size(); ++count) {
         const size_t end = std::min(candidates.find(';', start), candidates.size());
-        Connect<TSelector, TCandidate>(selector, &TSelector::AddObject, candidates.substr(start, end - start).c_str(),
-                                       required);
+        // Followed as ConnectFollowed does: a candidate of a collection item
+        // leaves its place empty when the item goes and fills it again when
+        // the item comes back. The watch stops when the model holding the
+        // selector disconnects, before the objects it watches go.
+        using Place = typename TSelector::CPlace;
+        auto watch = std::make_shared<CDeferredWatch>();
+        AddLinkCommand(new TFollowedMemberConnectCommand<Place, TCandidate>(
+            m_objects, &selector->AddPlace(), &Place::Follow, candidates.substr(start, end - start).c_str(), watch,
+            required));
+        GetTargetModel()->AddDisconnect(new CStopWatchOnDisconnect(watch), true);
         start = end + 1;
     }
 
@@ -76,8 +86,9 @@ bool CSkinModelFactory::StartSelector(const IConstNamedAttributes& attributes, c
             info.SetMin(0);
             info.SetMax(1);
             info.SetDefault(0);
-            IConstParamObject* valid = CreateTargetValidWrapper(
-                selector, info, index ? &index->GetValueChangedEventProvider() : nullptr, selector);
+            // Told on another index and when the selected item goes or comes.
+            IConstParamObject* valid =
+                CreateTargetValidWrapper(selector, info, &selector->GetTargetChangedEventProvider(), selector);
             result = GetTargetModel()->AddConstParam(validId.c_str(), valid, m_requiredIds, true) && result;
         }
     }

@@ -14,15 +14,16 @@ namespace Velk::AppEngine {
 // member is called with null while the object still lives, and with the new
 // object when one comes under the name. For members that take null as "none".
 // The watch is started here and stopped by whoever owns it (a command run
-// when the skin disconnects).
+// when the skin disconnects). An optional reference missing at the link is
+// followed too: the member gets the object when one comes under the name.
 template <class T, class TObject>
 class TFollowedMemberConnectCommand : public TConnectCommand<T, TObject>
 {
 public:
     template <class R, class TBase>
     TFollowedMemberConnectCommand(const IConstAppObjectsDictionary* model, T* target, R (TBase::*connect)(TObject*),
-                                  const char* identifier, std::shared_ptr<CDeferredWatch> watch)
-        : TConnectCommand<T, TObject>(model, target, connect, identifier, true)
+                                  const char* identifier, std::shared_ptr<CDeferredWatch> watch, bool required = true)
+        : TConnectCommand<T, TObject>(model, target, connect, identifier, required)
         , m_model(model)
         , m_connect([target, connect](TObject* object) { (target->*connect)(object); })
         , m_watch(std::move(watch))

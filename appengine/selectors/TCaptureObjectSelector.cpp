@@ -70,19 +70,68 @@ void TConstCaptureObjectSelector<TConstObject, TInfo, TObject>::UpdateDescriptio
 }
 
 template <class TConstObject, class TInfo, class TObject>
+void TConstCaptureObjectSelector<TConstObject, TInfo, TObject>::Relink(bool wasCaptured)
+{
+    Link(GetTarget());
+    UpdateDescription();
+    const bool captured = IsCaptured();
+    if (!wasCaptured && captured)
+        m_beginRelay.Notify();
+    m_valueRelay.Notify();
+    if (wasCaptured && !captured)
+        m_endRelay.Notify();
+    m_targetChanged.Notify();
+}
+
+template <class TConstObject, class TInfo, class TObject>
 void TConstCaptureObjectSelector<TConstObject, TInfo, TObject>::AddObject(TObject* object)
 {
     const bool wasCaptured = IsCaptured();
     m_objects.push_back(object);
     // An index stored as "one past the end" now designates the new object:
     // follow it instead of reading it without its events.
-    if (object && m_selectedIndex == static_cast<int>(m_objects.size()) - 1) {
-        Link(object);
-        UpdateDescription();
-        if (!wasCaptured && IsCaptured())
-            m_beginRelay.Notify();
-        m_valueRelay.Notify();
+    if (object && m_selectedIndex == static_cast<int>(m_objects.size()) - 1)
+        Relink(wasCaptured);
+}
+
+template <class TConstObject, class TInfo, class TObject>
+void TConstCaptureObjectSelector<TConstObject, TInfo, TObject>::SetObject(int index, TObject* object)
+{
+    if (index < 0 || index >= static_cast<int>(m_objects.size()))
+        return;
+    TObject*& entry = m_objects[static_cast<size_t>(index)];
+    if (entry == object)
+        return;
+    if (index != m_selectedIndex) {
+        entry = object;
+        return;
     }
+    // Left while the old object still lives: its events and description.
+    const bool wasCaptured = IsCaptured();
+    Unlink();
+    entry = object;
+    Relink(wasCaptured);
+}
+
+template <class TConstObject, class TInfo, class TObject>
+auto TConstCaptureObjectSelector<TConstObject, TInfo, TObject>::AddPlace() -> CPlace&
+{
+    m_places.push_back(std::make_unique<CPlace>(*this));
+    return *m_places.back();
+}
+
+template <class TConstObject, class TInfo, class TObject>
+void TConstCaptureObjectSelector<TConstObject, TInfo, TObject>::CPlace::Follow(TObject* object)
+{
+    if (m_index >= 0) {
+        m_selector.SetObject(m_index, object);
+        return;
+    }
+    // Not found yet: the first object found takes the next index.
+    if (!object)
+        return;
+    m_index = m_selector.GetObjectCount();
+    m_selector.AddObject(object);
 }
 
 template <class TConstObject, class TInfo, class TObject>
@@ -97,14 +146,7 @@ void TConstCaptureObjectSelector<TConstObject, TInfo, TObject>::SetSelectedIndex
     Unlink();
     const bool wasCaptured = IsCaptured();
     m_selectedIndex = selected;
-    Link(GetTarget());
-    UpdateDescription();
-    const bool captured = IsCaptured();
-    if (!wasCaptured && captured)
-        m_beginRelay.Notify();
-    m_valueRelay.Notify();
-    if (wasCaptured && !captured)
-        m_endRelay.Notify();
+    Relink(wasCaptured);
 }
 
 template <class TConstObject, class TInfo, class TObject>

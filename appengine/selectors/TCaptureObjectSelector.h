@@ -1,5 +1,6 @@
 #pragma once
 
+#include "core/events/CEventProvider.h"
 #include "core/events/CEventProviderWrapper.h"
 #include "core/events/TCommand.h"
 #include "datamodel/capture/TICaptureObject.h"
@@ -9,6 +10,7 @@
 #include "datamodel/objects/CStringInfo.h"
 #include "datamodel/objects/DefaultValueOf.h"
 
+#include <memory>
 #include <vector>
 
 namespace Velk::DataModel {
@@ -26,13 +28,36 @@ struct TSelectorTraits<TIConstCaptureObject<T, TInfoInterface>>
 
 // One model object that stands for one of several others of its kind, chosen
 // by index: reads, value and capture events and the description follow the
-// selected object. Objects are not owned. Single thread (the skin model's).
+// selected object. Objects are not owned: one a collection item (a sub-skin,
+// a worker) can delete is held through a place, emptied while it still lives
+// and refilled with the object that comes under its name again, at the same
+// index. Single thread (the skin model's).
 template <class TConstObject, class TInfo, class TObject>
 class TConstCaptureObjectSelector : public virtual TConstObject, public virtual Velk::Core::IDisconnect
 {
 public:
     using Value = typename Detail::TSelectorTraits<TConstObject>::Value;
     using InfoInterface = typename Detail::TSelectorTraits<TConstObject>::InfoInterface;
+
+    // One listed object, followed by name: takes its index with the first
+    // object it is given, then empties and refills that index. Owned by the
+    // selector; its Follow is what a followed binding calls.
+    class CPlace
+    {
+    public:
+        explicit CPlace(TConstCaptureObjectSelector& selector)
+            : m_selector(selector)
+        {
+        }
+        CPlace(const CPlace&) = delete;
+        CPlace& operator=(const CPlace&) = delete;
+        // Null when the object goes, the new object when one comes again.
+        void Follow(TObject* object);
+
+    private:
+        TConstCaptureObjectSelector& m_selector;
+        int m_index = -1;
+    };
 
     TConstCaptureObjectSelector();
     ~TConstCaptureObjectSelector() override;
@@ -42,6 +67,12 @@ public:
     // Appends (null accepted). When the stored index designates the new
     // entry, the selector follows it at once.
     virtual void AddObject(TObject* object);
+    // Empties (null) or refills the entry at index; outside the entries,
+    // nothing. When it is the selected one, the selector lets go of the old
+    // object before it goes and follows the new one; the index stays.
+    virtual void SetObject(int index, TObject* object);
+    // A new place, living as long as the selector (Disconnect keeps it).
+    CPlace& AddPlace();
     // Clamped to -1 .. number of objects; the number itself selects nothing.
     virtual void SetSelectedIndex(int index);
     virtual int GetSelectedIndex() const { return m_selectedIndex; }
@@ -55,6 +86,9 @@ public:
     const InfoInterface& GetInfo() const override { return m_info; }
     const InfoInterface& GetConstInfo() const override { return m_info; }
     char* GetValueAsText() const override;
+    // Told when the selected object changes: another index, or the selected
+    // entry emptied or refilled (what IsTargetValid reads).
+    Velk::Core::IEventProvider& GetTargetChangedEventProvider() const { return m_targetChanged; }
 
     // Drops every object and the selection without notifying; the
     // description keeps its last copy.
@@ -70,13 +104,18 @@ private:
     void Link(TObject* target);
     void Unlink();
     void UpdateDescription();
+    // After the selected object changed: links it, takes its description and
+    // tells what changed, capture begin before the value and end after.
+    void Relink(bool wasCaptured);
 
     mutable Velk::Core::CEventProviderWrapper m_valueRelay;
     mutable Velk::Core::CEventProviderWrapper m_beginRelay;
     mutable Velk::Core::CEventProviderWrapper m_endRelay;
+    mutable Velk::Core::CEventProvider m_targetChanged;
     TInfo m_info;
     Velk::Core::TCommand<TConstCaptureObjectSelector> m_descriptionFollower;
     std::vector<TObject*> m_objects;
+    std::vector<std::unique_ptr<CPlace>> m_places;
     int m_selectedIndex = -1;
     // The object the relays and the follower are attached to.
     TObject* m_linked = nullptr;

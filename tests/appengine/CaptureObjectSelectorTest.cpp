@@ -154,4 +154,64 @@ TEST_F(SelectorTest, IndexThatBecomesValidFollowsTheNewObject)
     EXPECT_EQ(selector.GetValue(), 6.0);
 }
 
+// A place is what a followed binding fills: the object of a collection item
+// that goes empties it (told while the object still lives), the one that
+// comes under the name fills it again, at the index it took first.
+TEST_F(SelectorTest, APlaceEmptiedAndRefilledKeepsItsIndex)
+{
+    CParamSelector selector;
+    auto& first = selector.AddPlace();
+    auto& second = selector.AddPlace();
+    auto& missing = selector.AddPlace();
+    // In the order they find an object; one that finds none takes no index.
+    missing.Follow(nullptr);
+    second.Follow(params[1].get());
+    first.Follow(params[0].get());
+    ASSERT_EQ(selector.GetObjectCount(), 2);
+    selector.SetSelectedIndex(0);
+    params[1]->BeginCapture();
+    CEvents events(selector);
+    std::string targets;
+    CEvents::CRecorder target {targets, "t"};
+    selector.GetTargetChangedEventProvider().AddListener(&target);
+
+    // The selected object goes: the selector lets go of it and ends its capture.
+    second.Follow(nullptr);
+    EXPECT_EQ(events.log, "ve");
+    EXPECT_EQ(targets, "t");
+    EXPECT_EQ(selector.GetSelectedIndex(), 0);
+    EXPECT_FALSE(selector.IsTargetValid());
+    EXPECT_EQ(selector.GetValue(), 0.0);
+    EXPECT_EQ(selector.GetInfo().GetDefault(), 0.0);
+    EXPECT_EQ(selector.GetValueAsText(), nullptr);
+    selector.SetValue(4.0);
+    selector.BeginCapture();
+    EXPECT_EQ(params[1]->GetValue(), 1.5);
+    params[1]->EndCapture();
+    params[1]->GetWritableInfo().SetUnit("Hz");
+    params[1].reset();
+    // Another place emptied and filled again: nothing to tell.
+    first.Follow(nullptr);
+    first.Follow(params[0].get());
+    EXPECT_EQ(events.log, "ve");
+    EXPECT_EQ(targets, "t");
+
+    // The new object of the name takes the same index and is followed.
+    std::unique_ptr<CCaptureParam> again(MakeParam("p1", 0, 10, 1));
+    again->SetValue(3.0);
+    again->BeginCapture();
+    second.Follow(again.get());
+    EXPECT_EQ(events.log, "ve" "bv");
+    EXPECT_EQ(targets, "tt");
+    EXPECT_EQ(selector.GetValue(), 3.0);
+    EXPECT_EQ(selector.GetInfo().GetDefault(), 1.0);
+    again->EndCapture();
+    selector.SetValue(6.0);
+    EXPECT_EQ(again->GetValue(), 6.0);
+    EXPECT_EQ(events.log, "ve" "bv" "ev");
+    selector.SetSelectedIndex(1);
+    EXPECT_EQ(selector.GetValue(), 0.5);
+    selector.GetTargetChangedEventProvider().RemoveListener(&target);
+}
+
 } // namespace

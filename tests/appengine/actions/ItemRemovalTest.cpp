@@ -5,6 +5,7 @@
 // once, and find the object again when an item of the name comes back.
 #include "tests/appengine/actions/GuiActionsTestSupport.h"
 
+#include "appengine/selectors/TCaptureObjectSelector.h"
 #include "appengine/skinui/SkinUIGUIActions.h"
 #include "core/clipboard/IClipboard.h"
 #include "gui/dragdrop/ClipboardData.h"
@@ -314,6 +315,107 @@ TEST_F(ItemObjectsTest, AnItemRemovedByItsOwnRunGoesOnceTheRunIsOver)
     }
 }
 
+// Every selector kind over an object of an item: the selected one that goes
+// leaves the selector reading its neutral value and writing nowhere, with its
+// index kept; the object the item comes back with takes the same place. A
+// selector in an item of another collection goes with its own item.
+TEST_F(ItemObjectsTest, SelectorsEmptyAGoneItemsPlaceAndFillItAgain)
+{
+    ASSERT_TRUE(Load("<PARAM_SELECTOR id=\"sel\" param_ids=\"gain;files[2].v\"/>"
+                     "<CONST_PARAM_SELECTOR id=\"csel\" param_ids=\"files[2].v;files[5].v;gain\" weak_link=\"true\"/>"
+                     "<STRING_SELECTOR id=\"ssel\" string_ids=\"s;files[2].path\"/>"
+                     "<CONST_STRING_SELECTOR id=\"cssel\" string_ids=\"files[2].path\"/>"
+                     "<PROPERTY_SELECTOR id=\"psel\" object_ids=\"pca;files[2].map\"/>"
+                     "<CONST_PROPERTY_SELECTOR id=\"cpsel\" object_ids=\"files[2].map\"/>"
+                     "<COLLECTION id=\"own\" count=\"2\"><PARAM id=\"$item_id$.w\" max=\"10\"/>"
+                     "<CONST_PARAM_SELECTOR id=\"$item_id$.pick\" param_ids=\"$item_id$.w;files[2].v\" weak_link=\"true\"/>"
+                     "</COLLECTION>"
+                     "<ACTION_TRIGGER event_id=\"csel.is_target_valid.value_changed\" action_id=\"under\"/>"
+                     "<ACTION type=\"Sequence\" id=\"under\" action_ids=\"count\"/>"))
+        << Messages();
+    const auto& objects = model.GetObjectsDictionary();
+    auto* sel = dynamic_cast<Velk::DataModel::CParamSelector*>(ParamOf(model, "sel"));
+    auto* csel = dynamic_cast<Velk::DataModel::CConstParamSelector*>(
+        FindTypedObject<IConstParam>(objects, "csel", false));
+    auto* ssel = dynamic_cast<Velk::DataModel::CStringSelector*>(StringOf(model, "ssel"));
+    auto* cssel = dynamic_cast<Velk::DataModel::CConstStringSelector*>(
+        FindTypedObject<Velk::DataModel::ModelFaces::IConstString>(objects, "cssel", false));
+    auto* psel = dynamic_cast<Velk::DataModel::CPropertySelector*>(
+        FindTypedObject<Velk::DataModel::ModelFaces::ICustom>(objects, "psel", false));
+    auto* cpsel = dynamic_cast<Velk::DataModel::CConstPropertySelector*>(
+        FindTypedObject<Velk::DataModel::ModelFaces::IConstCustom>(objects, "cpsel", false));
+    ASSERT_TRUE(sel && csel && ssel && cssel && psel && cpsel);
+    // The weak candidate missing at the link takes no index yet.
+    EXPECT_EQ(csel->GetObjectCount(), 2);
+    ParamOf(model, "sel.selected_index")->SetValue(1);
+    ParamOf(model, "csel.selected_index")->SetValue(0);
+    ParamOf(model, "ssel.selected_index")->SetValue(1);
+    ParamOf(model, "cssel.selected_index")->SetValue(0);
+    ParamOf(model, "psel.selected_index")->SetValue(1);
+    ParamOf(model, "cpsel.selected_index")->SetValue(0);
+    ParamOf(model, "own[1].pick.selected_index")->SetValue(1);
+    ParamOf(model, "files[2].v")->SetValue(5);
+    StringOf(model, "files[2].path")->SetValue("x.xml");
+    EXPECT_EQ(sel->GetValue(), 5);
+    EXPECT_EQ(csel->GetValue(), 5);
+    EXPECT_STREQ(ssel->GetValue(), "x.xml");
+    EXPECT_STREQ(cssel->GetValue(), "x.xml");
+    const auto pick = [&objects] { return FindTypedObject<IConstParam>(objects, "own[1].pick", false); };
+    EXPECT_EQ(pick()->GetValue(), 5);
+    const IConstParam* valid = FindTypedObject<IConstParam>(objects, "csel.is_target_valid", false);
+    ASSERT_NE(valid, nullptr);
+    EXPECT_EQ(valid->GetValue(), 1);
+    const int before = counted;
+
+    SetCount(1);
+    for (bool gone : {sel->IsTargetValid(), csel->IsTargetValid(), ssel->IsTargetValid(), cssel->IsTargetValid(),
+                      psel->IsTargetValid(), cpsel->IsTargetValid()})
+        EXPECT_FALSE(gone);
+    EXPECT_EQ(sel->GetSelectedIndex(), 1);
+    EXPECT_EQ(psel->GetSelectedIndex(), 1);
+    EXPECT_EQ(sel->GetValue(), 0);
+    EXPECT_EQ(sel->GetValueAsText(), nullptr);
+    EXPECT_STREQ(ssel->GetValue(), "");
+    EXPECT_EQ(valid->GetValue(), 0);
+    EXPECT_EQ(counted, before + 1) << "is_target_valid tells the item went";
+    sel->SetValue(3);
+    sel->BeginCapture();
+    sel->EndCapture();
+    ssel->SetValue("y");
+    psel->SetValue(psel->GetValue());
+    ParamOf(model, "gain")->SetValue(0.5);
+    EXPECT_EQ(pick()->GetValue(), 0);
+    ParamOf(model, "own.count")->SetValue(1);
+
+    // Back: the new objects in the same places, at the kept indices.
+    SetCount(6);
+    for (bool back : {sel->IsTargetValid(), csel->IsTargetValid(), ssel->IsTargetValid(), cssel->IsTargetValid(),
+                      psel->IsTargetValid(), cpsel->IsTargetValid()})
+        EXPECT_TRUE(back);
+    EXPECT_EQ(valid->GetValue(), 1);
+    EXPECT_EQ(counted, before + 2);
+    EXPECT_EQ(sel->GetValue(), 0) << "the write while gone went nowhere";
+    EXPECT_STREQ(cssel->GetValue(), "p.xml");
+    sel->SetValue(7);
+    EXPECT_EQ(ParamOf(model, "files[2].v")->GetValue(), 7);
+    EXPECT_EQ(csel->GetValue(), 7);
+    ssel->SetValue("z.xml");
+    EXPECT_STREQ(StringOf(model, "files[2].path")->GetValue(), "z.xml");
+    EXPECT_EQ(psel->GetSelectedIndex(), 1);
+    // The weak candidate came with its item: it joins after the others.
+    ASSERT_EQ(csel->GetObjectCount(), 3);
+    ParamOf(model, "files[5].v")->SetValue(2);
+    csel->SetSelectedIndex(2);
+    EXPECT_EQ(csel->GetValue(), 2);
+    csel->SetSelectedIndex(1);
+    EXPECT_EQ(csel->GetValue(), 0.5);
+
+    ParamOf(model, "own.count")->SetValue(2);
+    ParamOf(model, "own[1].pick.selected_index")->SetValue(1);
+    EXPECT_EQ(pick()->GetValue(), 7);
+    EXPECT_EQ(Told(), 0);
+}
+
 // The skin of the attack, as velk-host skin runs it: the item goes by a set
 // count, a script, a scan that finds fewer files or before a timer's run; its
 // actions, trigger and widgets live on without touching it.
@@ -365,6 +467,45 @@ TEST(ItemRemovalCommandTest, ActionsTriggersAndWidgetsOfAGoneItemTouchNothing)
     EXPECT_EQ(back.exitCode, 0) << back.out << back.err;
     EXPECT_EQ(back.err, "");
     EXPECT_NE(back.out.find("seen = 1 "), std::string::npos) << back.out;
+}
+
+// Selectors of the attack skin: shrunk before or after the selection, read and
+// written while the item is gone, then grown back.
+TEST(ItemRemovalCommandTest, SelectorsOfAGoneItemReadNeutralAndFollowItsReturn)
+{
+    VelkTest::CTemporaryFolder temp;
+    const std::filesystem::path skin = temp / "selectors.xml";
+    std::filesystem::copy_file(std::string(VELK_TEST_DATA_DIR) + "/attacks/actions/items/selectors.xml", skin);
+    TestSupport::CScopedEnv data("XDG_DATA_HOME", temp / "data");
+    struct SRun
+    {
+        std::vector<std::string> steps;
+        std::vector<const char*> lines;
+    };
+    const std::vector<SRun> runs = {
+        {{"--set", "sel.selected_index=1", "--set", "files.count=1", "--get", "sel", "--get", "ssel"},
+         {"sel = 0 ()", "ssel = \"\""}},
+        {{"--set", "files.count=1", "--set", "sel.selected_index=1", "--set", "ssel.selected_index=1", "--set", "sel=3",
+          "--set", "ssel=x", "--set", "psel.selected_index=1", "--get", "sel", "--get", "sel.selected_index",
+          "--get", "text"},
+         {"sel = 0 ()", "sel.selected_index = 1 ", "text = \"b\""}},
+        {{"--set", "sel.selected_index=1", "--set", "csel.selected_index=0", "--set", "ssel.selected_index=1",
+          "--set", "psel.selected_index=1", "--set", "files[2].v=5", "--set", "files.count=1", "--set", "sel=3",
+          "--set", "files.count=4", "--set", "sel=7", "--set", "ssel=y", "--get", "files[2].v", "--get", "csel",
+          "--get", "csel.is_target_valid", "--get", "files[2].s", "--get", "gain"},
+         {"files[2].v = 7 ", "csel = 7 ", "csel.is_target_valid = 1 ", "files[2].s = \"y\"", "gain = 0 "}},
+    };
+    for (const SRun& r : runs) {
+        std::vector<std::string> arguments {"skin", skin.string(), temp / "o.png"};
+        arguments.insert(arguments.end(), r.steps.begin(), r.steps.end());
+        const auto run = VelkTest::RunHost(arguments);
+        const std::string what = r.steps[1] + " " + r.steps[3];
+        EXPECT_EQ(run.signal, 0) << what << "\n" << run.err;
+        EXPECT_EQ(run.exitCode, 0) << what << "\n" << run.out << run.err;
+        EXPECT_EQ(run.err, "") << what;
+        for (const char* line : r.lines)
+            EXPECT_NE(run.out.find(std::string("\n") + line), std::string::npos) << what << ": " << line << "\n" << run.out;
+    }
 }
 
 } // namespace
