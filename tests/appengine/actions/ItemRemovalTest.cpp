@@ -350,15 +350,18 @@ TEST(ItemRemovalCommandTest, ActionsTriggersAndWidgetsOfAGoneItemTouchNothing)
     const auto links = VelkTest::RunHost({"skin", linked.string(), temp / "links.png", "--set", "files.count=1",
                                           "--set", "gain=3", "--set", "other=2", "--set", "files.count=4", "--set",
                                           "files[1].v=2", "--set", "gain=4", "--get", "mirror", "--get", "files[2].v",
-                                          "--get", "twice", "--get", "joined"});
+                                          "--get", "twice", "--get", "joined", "--get", "average", "--get", "files[2].w"});
     EXPECT_EQ(links.signal, 0) << links.err;
     EXPECT_EQ(links.exitCode, 0) << links.out << links.err;
     EXPECT_EQ(links.err, "");
     EXPECT_NE(links.out.find("mirror = 2 "), std::string::npos) << links.out;
     EXPECT_NE(links.out.find("files[2].v = 4 "), std::string::npos) << links.out;
     EXPECT_NE(links.out.find("twice = 4 "), std::string::npos) << links.out;
-    // A multi-link's source of the item comes back at its place.
+    // A multi-link's source and target of the items come back at their places: the mean of files[1].v
+    // and gain (gain alone would give 4) reaches the new files[2].w.
     EXPECT_NE(links.out.find("joined = \"a+z\""), std::string::npos) << links.out;
+    EXPECT_NE(links.out.find("average = 3 "), std::string::npos) << links.out;
+    EXPECT_NE(links.out.find("files[2].w = 3 "), std::string::npos) << links.out;
 
     // The widgets and the trigger of the item let it go and take the new one.
     const auto back = VelkTest::RunHost({"skin", skin.string(), temp / "back.png", "--set", "files.count=1", "--set",
