@@ -1,4 +1,5 @@
 #include "appengine/factory/CSkinModelFactory.h"
+#include "appengine/factory/TFollowedConnectCommand.h"
 
 #include "appengine/model/IAppScriptEngine.h"
 #include "appengine/wrappers/TCaptureValueWrapper.h"
@@ -332,14 +333,28 @@ bool CSkinModelFactory::BuildMultiLinkConnections(const IConstNamedAttributes& a
         Log(0, text.GetString());
         return false;
     }
+    // Each source and target keeps its place: one of a collection item lets
+    // go when the item goes and is taken again when it comes back. The
+    // watches stop when the model holding the link disconnects, before the
+    // objects they watch go.
     for (const char* list : {from, to}) {
         const Velk::Core::CCharString text(list);
         Velk::Core::CStringTokenizer tokens(text, ';');
         for (tokens.Start(); !tokens.IsDone(); tokens.Next()) {
-            if (list == from)
-                Connect<TLink, Source>(&link, &TLink::AddSource, tokens.GetToken().GetString());
-            else
-                Connect<TLink, Target>(&link, &TLink::AddTarget, tokens.GetToken().GetString());
+            auto watch = std::make_shared<CDeferredWatch>();
+            const char* identifier = tokens.GetToken().GetString();
+            if (list == from) {
+                const std::size_t slot = link.ReserveSourceSlot();
+                AddLinkCommand(new TFollowedMemberConnectCommand<TLink, Source>(
+                    m_objects, &link, [&link, slot](Source* source) { link.SetSourceAt(slot, source); }, identifier,
+                    watch));
+            } else {
+                const std::size_t slot = link.ReserveTargetSlot();
+                AddLinkCommand(new TFollowedMemberConnectCommand<TLink, Target>(
+                    m_objects, &link, [&link, slot](Target* target) { link.SetTargetAt(slot, target); }, identifier,
+                    watch));
+            }
+            GetTargetModel()->AddDisconnect(new CStopWatchOnDisconnect(watch), true);
         }
     }
     return ApplyCommonLinkAttributes(attributes);

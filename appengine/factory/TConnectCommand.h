@@ -6,6 +6,7 @@
 
 #include <functional>
 #include <type_traits>
+#include <utility>
 
 namespace Velk::AppEngine {
 
@@ -45,6 +46,16 @@ public:
         , m_required(required)
     {
         static_assert(std::is_base_of_v<TBase, T>);
+    }
+    // The same with a function in place of the member.
+    TConnectCommand(const IConstAppObjectsDictionary* model, T* target, std::function<void(T&, TObject*)> connect,
+                    const char* identifier, bool required = true)
+        : m_model(model)
+        , m_target(target)
+        , m_connect(std::move(connect))
+        , m_identifier(identifier)
+        , m_required(required)
+    {
     }
 
     bool Execute() override

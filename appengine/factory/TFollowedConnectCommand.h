@@ -29,6 +29,17 @@ public:
         , m_watch(std::move(watch))
     {
     }
+    // The same with a function in place of the member.
+    TFollowedMemberConnectCommand(const IConstAppObjectsDictionary* model, T* target,
+                                  std::function<void(TObject*)> connect, const char* identifier,
+                                  std::shared_ptr<CDeferredWatch> watch)
+        : TConnectCommand<T, TObject>(model, target, [connect](T&, TObject* object) { connect(object); }, identifier,
+                                      true)
+        , m_model(model)
+        , m_connect(std::move(connect))
+        , m_watch(std::move(watch))
+    {
+    }
     bool Execute() override
     {
         const bool connected = TConnectCommand<T, TObject>::Execute();

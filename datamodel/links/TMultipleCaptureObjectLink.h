@@ -7,7 +7,9 @@
 #include "datamodel/capture/TICaptureObject.h"
 #include "datamodel/links/IDisconnect.h"
 
+#include <cstddef>
 #include <list>
+#include <map>
 #include <memory>
 
 namespace Velk::DataModel {
@@ -25,6 +27,7 @@ public:
     struct CItem
     {
         TConstSource* source;
+        std::size_t slot;
         std::unique_ptr<SourceCommand> beginListener;
         std::unique_ptr<SourceCommand> endListener;
         std::unique_ptr<SourceCommand> valueListener;
@@ -45,17 +48,8 @@ public:
 
     void AddSource(TConstSource* source)
     {
-        if (!source)
-            return;
-        CItem item {source, MakeCommand(&Self::OnSourceCaptureBegin, source),
-                    MakeCommand(&Self::OnSourceCaptureEnd, source), MakeCommand(&Self::OnSourceValueChanged, source)};
-        source->GetBeginCaptureEventProvider().AddListener(item.beginListener.get());
-        source->GetEndCaptureEventProvider().AddListener(item.endListener.get());
-        source->GetValueChangedEventProvider().AddListener(item.valueListener.get());
-        m_sources.push_back(std::move(item));
-        OnSourceAdded();
-        if (CanSynchronise())
-            GuardedUpdate(source);
+        if (source)
+            SetSourceAt(m_nextSlot++, source);
     }
 
     void AddTarget(TTarget* target)
@@ -67,13 +61,73 @@ public:
             GuardedUpdate(nullptr);
     }
 
+    // A place in the list of sources (taken from AddSource's count), for a
+    // source that may go and come again: null lets go of the one there,
+    // another replaces it, and the sources keep their order.
+    std::size_t ReserveSourceSlot() { return m_nextSlot++; }
+    void SetSourceAt(std::size_t slot, TConstSource* source)
+    {
+        auto it = m_sources.begin();
+        while (it != m_sources.end() && it->slot < slot)
+            ++it;
+        bool removed = false;
+        if (it != m_sources.end() && it->slot == slot) {
+            if (it->source == source)
+                return;
+            removed = true;
+            Unhook(*it);
+            it = m_sources.erase(it);
+            OnSourcesRemoved();
+            // A capture that only the gone source held ends on the targets.
+            if (m_sourcesCaptured && !AnySourceCaptured() && !m_paused && m_enabled)
+                OnSourceCaptureEnd(nullptr);
+        }
+        if (!source) {
+            if (removed && CanSynchronise())
+                GuardedUpdate(nullptr);
+            return;
+        }
+        CItem item {source, slot, MakeCommand(&Self::OnSourceCaptureBegin, source),
+                    MakeCommand(&Self::OnSourceCaptureEnd, source), MakeCommand(&Self::OnSourceValueChanged, source)};
+        source->GetBeginCaptureEventProvider().AddListener(item.beginListener.get());
+        source->GetEndCaptureEventProvider().AddListener(item.endListener.get());
+        source->GetValueChangedEventProvider().AddListener(item.valueListener.get());
+        m_sources.insert(it, std::move(item));
+        OnSourceAdded();
+        if (CanSynchronise())
+            GuardedUpdate(source);
+    }
+
+    // The same for a target: null lets go of the one written there (its
+    // forwarded capture ended first), another takes its place.
+    std::size_t ReserveTargetSlot() { return m_nextSlot++; }
+    void SetTargetAt(std::size_t slot, TTarget* target)
+    {
+        auto found = m_followedTargets.find(slot);
+        TTarget* old = found == m_followedTargets.end() ? nullptr : found->second;
+        if (old == target)
+            return;
+        if (old) {
+            m_followedTargets.erase(found);
+            for (auto it = m_targets.begin(); it != m_targets.end(); ++it) {
+                if (*it == old) {
+                    m_targets.erase(it);
+                    break;
+                }
+            }
+            if (m_sourcesCaptured && m_forwardCapture && !IsSource(old) && old->IsCaptured())
+                old->EndCapture();
+        }
+        if (target) {
+            m_followedTargets[slot] = target;
+            AddTarget(target);
+        }
+    }
+
     void RemoveAllSources()
     {
-        for (auto& item : m_sources) {
-            item.source->GetBeginCaptureEventProvider().RemoveListener(item.beginListener.get());
-            item.source->GetEndCaptureEventProvider().RemoveListener(item.endListener.get());
-            item.source->GetValueChangedEventProvider().RemoveListener(item.valueListener.get());
-        }
+        for (auto& item : m_sources)
+            Unhook(item);
         m_sources.clear();
         OnSourcesRemoved();
     }
@@ -128,6 +182,7 @@ public:
                 EndTargetCaptures(nullptr);
         }
         m_targets.clear();
+        m_followedTargets.clear();
         RemoveAllSources();
     }
 
@@ -191,6 +246,22 @@ private:
         return std::make_unique<SourceCommand>(Velk::Core::TArgCommand<Self, TConstSource*>(this, function), source);
     }
 
+    void Unhook(CItem& item)
+    {
+        item.source->GetBeginCaptureEventProvider().RemoveListener(item.beginListener.get());
+        item.source->GetEndCaptureEventProvider().RemoveListener(item.endListener.get());
+        item.source->GetValueChangedEventProvider().RemoveListener(item.valueListener.get());
+    }
+
+    bool AnySourceCaptured() const
+    {
+        for (const auto& item : m_sources) {
+            if (item.source->IsCaptured())
+                return true;
+        }
+        return false;
+    }
+
     bool CanSynchronise() const { return m_enabled && !m_paused && !m_onlyOnModify && !m_updating; }
 
     void OnSourceValueChanged(TConstSource* source)
@@ -241,6 +312,8 @@ private:
     mutable Velk::Core::CEventProvider m_enableEvents;
     bool m_forwardCapture = true;
     bool m_sourcesCaptured = false;
+    std::size_t m_nextSlot = 0;
+    std::map<std::size_t, TTarget*> m_followedTargets;
 };
 
 } // namespace Velk::DataModel

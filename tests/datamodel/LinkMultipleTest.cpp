@@ -198,6 +198,85 @@ TEST(LinkMultiple, StringLinkJoinsWithSeparator)
     EXPECT_STREQ(t.GetValue(), "aBc");
 }
 
+TEST(LinkMultiple, ASlotLetsGoOfItsObjectAndTakesTheNextAtTheSamePlace)
+{
+    CCaptureString a("a");
+    CCaptureString b("b");
+    CCaptureString c("c");
+    CCaptureString t("");
+    CCaptureString again("B");
+    CCaptureString next("");
+    CMultipleCaptureStringLink link;
+    link.SetSeparator("+");
+    link.SetEnabled(true);
+    const std::size_t first = link.ReserveSourceSlot();
+    const std::size_t second = link.ReserveSourceSlot();
+    const std::size_t target = link.ReserveTargetSlot();
+    // Filled out of order: the sources still read in slot order, the one
+    // added plainly after them.
+    link.SetSourceAt(second, &b);
+    link.SetSourceAt(first, &a);
+    link.AddSource(&c);
+    link.SetTargetAt(target, &t);
+    EXPECT_STREQ(t.GetValue(), "a+b+c");
+
+    link.SetSourceAt(second, nullptr);
+    EXPECT_STREQ(t.GetValue(), "a+c");
+    b.SetValue("gone");
+    EXPECT_STREQ(t.GetValue(), "a+c");
+    link.SetSourceAt(second, &again);
+    EXPECT_STREQ(t.GetValue(), "a+B+c");
+
+    link.SetTargetAt(target, nullptr);
+    EXPECT_TRUE(link.GetTargets().empty());
+    a.SetValue("A");
+    EXPECT_STREQ(t.GetValue(), "a+B+c");
+    link.SetTargetAt(target, &next);
+    EXPECT_STREQ(next.GetValue(), "A+B+c");
+    EXPECT_STREQ(t.GetValue(), "a+B+c");
+}
+
+TEST(LinkMultiple, ASourceOrTargetLetGoOfLeavesNoCaptureOpen)
+{
+    auto a = MakeParam(0.0, 1.0, 0.0);
+    auto b = MakeParam(0.0, 1.0, 0.0);
+    auto t = MakeParam(0.0, 1.0, 0.0);
+    auto u = MakeParam(0.0, 1.0, 0.0);
+    CMultipleCaptureParamLink link;
+    link.SetEnabled(true);
+    const std::size_t sa = link.ReserveSourceSlot();
+    const std::size_t sb = link.ReserveSourceSlot();
+    const std::size_t st = link.ReserveTargetSlot();
+    const std::size_t su = link.ReserveTargetSlot();
+    link.SetSourceAt(sa, a.get());
+    link.SetSourceAt(sb, b.get());
+    link.SetTargetAt(st, t.get());
+    link.SetTargetAt(su, u.get());
+
+    // The capture that only the gone source held ends on the targets.
+    a->BeginCapture();
+    ASSERT_TRUE(t->IsCaptured());
+    link.SetSourceAt(sa, nullptr);
+    EXPECT_FALSE(t->IsCaptured());
+    EXPECT_FALSE(u->IsCaptured());
+    a->EndCapture();
+
+    // A capture that another source still holds stays.
+    link.SetSourceAt(sa, a.get());
+    a->BeginCapture();
+    b->BeginCapture();
+    link.SetSourceAt(sa, nullptr);
+    EXPECT_TRUE(t->IsCaptured());
+    a->EndCapture();
+
+    // A target let go of ends the capture passed on to it; the others keep theirs.
+    link.SetTargetAt(st, nullptr);
+    EXPECT_FALSE(t->IsCaptured());
+    EXPECT_TRUE(u->IsCaptured());
+    b->EndCapture();
+    EXPECT_FALSE(u->IsCaptured());
+}
+
 TEST(LinkConnection, ConstraintMakesFirstFollowWhatSecondAccepted)
 {
     auto first = MakeParam(0.0, 10.0, 1.0);

@@ -446,19 +446,24 @@ TEST(ItemRemovalCommandTest, ActionsTriggersAndWidgetsOfAGoneItemTouchNothing)
         EXPECT_NE(run.out.find(" did nothing, the object it names is gone", first), std::string::npos) << run.out;
     }
 
-    // Links and formulas over an item's objects let go of them and take the new ones.
+    // Links, multi-links and formulas over an item's objects let go of them and take the new ones.
     const std::filesystem::path linked = temp / "links.xml";
     std::filesystem::copy_file(std::string(VELK_TEST_DATA_DIR) + "/attacks/actions/items/links.xml", linked);
     const auto links = VelkTest::RunHost({"skin", linked.string(), temp / "links.png", "--set", "files.count=1",
                                           "--set", "gain=3", "--set", "other=2", "--set", "files.count=4", "--set",
                                           "files[1].v=2", "--set", "gain=4", "--get", "mirror", "--get", "files[2].v",
-                                          "--get", "twice"});
+                                          "--get", "twice", "--get", "joined", "--get", "average", "--get", "files[2].w"});
     EXPECT_EQ(links.signal, 0) << links.err;
     EXPECT_EQ(links.exitCode, 0) << links.out << links.err;
     EXPECT_EQ(links.err, "");
     EXPECT_NE(links.out.find("mirror = 2 "), std::string::npos) << links.out;
     EXPECT_NE(links.out.find("files[2].v = 4 "), std::string::npos) << links.out;
     EXPECT_NE(links.out.find("twice = 4 "), std::string::npos) << links.out;
+    // A multi-link's source and target of the items come back at their places: the mean of files[1].v
+    // and gain (gain alone would give 4) reaches the new files[2].w.
+    EXPECT_NE(links.out.find("joined = \"a+z\""), std::string::npos) << links.out;
+    EXPECT_NE(links.out.find("average = 3 "), std::string::npos) << links.out;
+    EXPECT_NE(links.out.find("files[2].w = 3 "), std::string::npos) << links.out;
 
     // The widgets and the trigger of the item let it go and take the new one.
     const auto back = VelkTest::RunHost({"skin", skin.string(), temp / "back.png", "--set", "files.count=1", "--set",
