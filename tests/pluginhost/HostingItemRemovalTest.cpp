@@ -4,6 +4,7 @@
 // says so once; once the item is back it takes the new objects.
 #include "tests/appengine/actions/ModelActionsTestSupport.h"
 
+#include "audio/pluginhost/gui/CLoadAudioPluginActionFactory.h"
 #include "audio/pluginhost/gui/PluginHostActionFactories.h"
 
 #include <string>
@@ -52,6 +53,16 @@ const SCase kCases[] = {
     {"Assign", "<ACTION type=\"PluginHost::TogglePluginParamsAssign\" id=\"under\" plugin_property_id=\"p\" "
                "learning_status_param_id=\"files[1].v\" param_mapping_property_id=\"files[1].p\" "
                "mapped_parameter_index=\"0\"/>"},
+    // The slot itself (its menu is built, then shown without a widget).
+    {"SlotProperty", "<ACTION type=\"load_plugin_action\" id=\"under\" plugin_property_id=\"files[1].p\" "
+                     "sample_rate_param_id=\"v\" max_block_size_param_id=\"v\"/>"},
+    {"SlotObjects", "<ACTION type=\"load_plugin_action\" id=\"under\" plugin_property_id=\"p\" "
+                    "sample_rate_param_id=\"files[1].v\" max_block_size_param_id=\"files[1].w\" "
+                    "plugin_name_string_id=\"files[1].s\" plugin_custom_name_string_id=\"files[1].s\" "
+                    "plugin_error_param_id=\"files[1].w\" plugin_bypass_param_id=\"files[1].w\" "
+                    "plugin_show_editor_param_id=\"files[1].w\" plugin_loaded_param_id=\"files[1].w\" "
+                    "param_mapping_property_id=\"files[1].p\" plugin_param_mapping_index=\"0\" "
+                    "mapping_parameters_ids=\"files[1].v;v\" mapping_parameters_names_strings_ids=\"files[1].s\"/>"},
 };
 
 class HostingItemRemovalTest : public CModelFixture, public ::testing::WithParamInterface<SCase>
@@ -59,6 +70,7 @@ class HostingItemRemovalTest : public CModelFixture, public ::testing::WithParam
 protected:
     HostingItemRemovalTest()
     {
+        factory.RegisterActionFactory("load_plugin_action", new CLoadAudioPluginActionFactory(nullptr, nullptr), true);
         factory.RegisterActionFactory("PluginHost::LoadPluginPreset", new CLoadPluginPresetActionFactory, true);
         factory.RegisterActionFactory("PluginHost::ListPluginParameters", new CListPluginParametersActionFactory, true);
         factory.RegisterActionFactory("PluginHost::PluginParameterPositionToString",

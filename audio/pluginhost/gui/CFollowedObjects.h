@@ -41,13 +41,21 @@ public:
         if (!slot || identifier.empty() || !interfaceId)
             return;
         TFace** where = &slot;
-        m_entries.push_back({identifier, [where, interfaceId, listen](Velk::Runtime::IDynamicObject* object) {
-                                 if (listen && *where)
-                                     listen(*where, false);
-                                 *where = object ? static_cast<TFace*>(object->GetInterface(interfaceId)) : nullptr;
-                                 if (listen && *where)
-                                     listen(*where, true);
-                             }});
+        Follow(identifier, [where, interfaceId, listen](Velk::Runtime::IDynamicObject* object) {
+            if (listen && *where)
+                listen(*where, false);
+            *where = object ? static_cast<TFace*>(object->GetInterface(interfaceId)) : nullptr;
+            if (listen && *where)
+                listen(*where, true);
+        });
+    }
+
+    // Follows what identifier names: bind gets null while a leaving object
+    // still lives and the object that comes under the name.
+    void Follow(const std::string& identifier, std::function<void(Velk::Runtime::IDynamicObject*)> bind)
+    {
+        if (!identifier.empty() && bind)
+            m_entries.push_back({identifier, std::move(bind)});
     }
 
     // KeepAs with the interface of a model face.
