@@ -566,8 +566,14 @@ void CLoadAudioPluginAction::FollowObjects(Velk::AppEngine::IAppModelConnect& re
         CFollowedObjects::ValueChanges<ICustom>(&m_paramMappingChangedCommand)(property, listen);
         m_followedMapping = true;
     });
-    f.Keep(m_customNameString, id(m_customNameStringId),
-           CFollowedObjects::ValueChanges<IString>(&m_customNameChangedCommand));
+    // The rename dialog edits the string itself: it closes before the string goes.
+    f.Keep(m_customNameString, id(m_customNameStringId), [this](IString* name, bool listen) {
+        CFollowedObjects::ValueChanges<IString>(&m_customNameChangedCommand)(name, listen);
+        if (!listen && m_customNameDialog) {
+            m_customNameDialog->DestroySystemObject();
+            m_customNameDialog.reset();
+        }
+    });
     f.Keep(m_aliveParam, "alive", constChanges(m_aliveChangedCommand));
     f.Keep(m_trackUndoParam, id(m_trackUndoParamId), changes(m_trackUndoChangedCommand));
     f.Keep(m_bypassParam, id(m_bypassParamId), changes(m_bypassParamChangedCommand));
