@@ -23,6 +23,10 @@ bool CListPluginParametersAction::Connect(Velk::AppEngine::IAppModelConnect& reg
         return false;
     m_property->GetValueChangedEventProvider().AddListener(&m_propertyHandler);
     m_list = Lookups::FindString(registry, m_listStringId.c_str(), GetMessageLog());
+    m_followed.Keep(m_property, m_propertyId,
+                    CFollowedObjects::ValueChanges<const HostedPlugin::Faces::IConstCustom>(&m_propertyHandler));
+    m_followed.Keep(m_list, m_listStringId);
+    m_followed.Start(registry);
     if (m_sync)
         Execute();
     return m_list != nullptr;
@@ -30,6 +34,7 @@ bool CListPluginParametersAction::Connect(Velk::AppEngine::IAppModelConnect& reg
 
 void CListPluginParametersAction::Disconnect()
 {
+    m_followed.Stop();
     if (m_property)
         m_property->GetValueChangedEventProvider().RemoveListener(&m_propertyHandler);
     m_property = nullptr;
@@ -44,7 +49,7 @@ void CListPluginParametersAction::OnPropertyChanged()
 
 void CListPluginParametersAction::Execute()
 {
-    if (!m_property || !m_list)
+    if (!m_followed.AllPresentOrTell(GetRunLog(), "PluginHost::ListPluginParameters") || !m_property || !m_list)
         return;
     // A property without a plug-in lists nothing.
     const std::string text = HostedPlugin::ListParameterNames(HostedPlugin::ParamsOf(m_property));

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "appengine/actions/CBaseCustomAction.h"
+#include "audio/pluginhost/gui/CFollowedObjects.h"
 #include "audio/pluginhost/gui/HostedPluginAccess.h"
 #include "core/events/TCommand.h"
 
@@ -32,6 +33,8 @@ private:
     HostedPlugin::Faces::IString* m_list = nullptr;
     Velk::Core::TCommand<CListPluginParametersAction> m_propertyHandler {this,
                                                                          &CListPluginParametersAction::OnPropertyChanged};
+    // Last: stopped before the handler goes.
+    CFollowedObjects m_followed;
 };
 
 } // namespace Velk::Audio::PluginHost

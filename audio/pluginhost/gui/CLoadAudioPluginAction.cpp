@@ -421,6 +421,8 @@ CLoadAudioPluginActionFactory::CreateAction(const Velk::Containers::IConstNamedA
 
 void CLoadAudioPluginAction::Execute()
 {
+    if (!m_followed.AllPresentOrTell(GetRunLog(), "PluginHost::ShowPluginMenu"))
+        return;
     ShowPluginMenu();
 }
 
@@ -523,14 +525,138 @@ bool CLoadAudioPluginAction::Connect(Velk::AppEngine::IAppModelConnect& registry
     if (m_loadAction)
         subActions = m_loadAction->Connect(registry) && subActions;
     if (!m_copyPasteExtraObjectId.IsEmpty())
-        if (Velk::Runtime::IDynamicObject* extra = registry.GetObject(m_copyPasteExtraObjectId.GetString())) {
-            m_extraDataProvider = std::make_unique<Velk::AppEngine::CObjectDataProvider>("AudioPluginExtraData", "");
-            m_extraDataProvider->SetObject(extra);
-            m_extraDataReceiver =
-                std::make_unique<Velk::AppEngine::GUIActions::CObjectDataReceiver>("AudioPluginExtraData", "");
-            m_extraDataReceiver->SetObject(extra);
-        }
+        SetExtraObject(registry.GetObject(m_copyPasteExtraObjectId.GetString()));
+    FollowObjects(registry);
     return m_constPluginProperty && m_sampleRateParam && m_aliveParam && subActions;
+}
+
+void CLoadAudioPluginAction::SetExtraObject(Velk::Runtime::IDynamicObject* extra)
+{
+    m_extraDataProvider.reset();
+    m_extraDataReceiver.reset();
+    if (!extra)
+        return;
+    m_extraDataProvider = std::make_unique<Velk::AppEngine::CObjectDataProvider>("AudioPluginExtraData", "");
+    m_extraDataProvider->SetObject(extra);
+    m_extraDataReceiver = std::make_unique<Velk::AppEngine::GUIActions::CObjectDataReceiver>("AudioPluginExtraData", "");
+    m_extraDataReceiver->SetObject(extra);
+}
+
+void CLoadAudioPluginAction::FollowObjects(Velk::AppEngine::IAppModelConnect& registry)
+{
+    using Velk::Core::ICommand;
+    CFollowedObjects& f = m_followed;
+    auto id = [](const Velk::Core::CCharString& text) { return std::string(text.GetString() ? text.GetString() : ""); };
+    auto changes = [](ICommand& command) { return CFollowedObjects::ValueChanges<IParam>(&command); };
+    auto constChanges = [](ICommand& command) { return CFollowedObjects::ValueChanges<IConstParam>(&command); };
+
+    const std::string plugin = id(m_pluginPropertyId);
+    // The delay-load handler watches the property: it goes first.
+    f.Keep(m_pluginProperty, plugin, [this](ICustom*, bool listen) {
+        if (listen || !m_delayLoadHandler)
+            return;
+        m_delayLoadHandler->GetEventProvider().RemoveListener(&m_valueLoadedCommand);
+        m_delayLoadHandler.reset();
+    });
+    f.Keep(m_constPluginProperty, plugin, [this](IConstCustom* property, bool listen) {
+        CFollowedObjects::ValueChanges<IConstCustom>(&m_pluginPropertyChangedCommand)(property, listen);
+        m_followedPlugin = true;
+    });
+    f.Keep(m_paramMappingProperty, id(m_paramMappingPropertyId), [this](ICustom* property, bool listen) {
+        CFollowedObjects::ValueChanges<ICustom>(&m_paramMappingChangedCommand)(property, listen);
+        m_followedMapping = true;
+    });
+    // The rename dialog edits the string itself: it closes before the string goes.
+    f.Keep(m_customNameString, id(m_customNameStringId), [this](IString* name, bool listen) {
+        CFollowedObjects::ValueChanges<IString>(&m_customNameChangedCommand)(name, listen);
+        if (!listen && m_customNameDialog) {
+            m_customNameDialog->DestroySystemObject();
+            m_customNameDialog.reset();
+        }
+    });
+    f.Keep(m_aliveParam, "alive", constChanges(m_aliveChangedCommand));
+    f.Keep(m_trackUndoParam, id(m_trackUndoParamId), changes(m_trackUndoChangedCommand));
+    f.Keep(m_bypassParam, id(m_bypassParamId), changes(m_bypassParamChangedCommand));
+    f.Keep(m_showEditorParam, id(m_showEditorParamId), changes(m_showEditorChangedCommand));
+    f.Keep(m_editorHPositionParam, id(m_editorHPositionParamId), changes(m_editorPositionChangedCommand));
+    f.Keep(m_editorVPositionParam, id(m_editorVPositionParamId), changes(m_editorPositionChangedCommand));
+    f.KeepAs(m_widget, "velkUI.widget", Lookups::kWidgetInterfaceId, [this](Velk::GUI::IWidget* widget, bool listen) {
+        Velk::Core::IEventProvider* root = widget->GetRootChangedEvent();
+        Velk::Core::IEventProvider* shown = widget->GetShownChangedEvent();
+        if (listen) {
+            if (root)
+                root->AddListener(&m_widgetWindowChangedCommand);
+            if (shown)
+                shown->AddListener(&m_widgetShownChangedCommand);
+            m_widgetShown = widget->IsShown();
+            return;
+        }
+        if (root)
+            root->RemoveListener(&m_widgetWindowChangedCommand);
+        if (shown)
+            shown->RemoveListener(&m_widgetShownChangedCommand);
+        if (m_bypassPollTimer) {
+            if (Velk::System::ITimerProvider* timers = WidgetTimers(widget))
+                timers->RemoveTimer(m_bypassPollTimer, false);
+            m_bypassPollTimer = nullptr;
+        }
+    });
+
+    f.Keep(m_nameString, id(m_nameStringId));
+    f.Keep(m_errorParam, id(m_errorParamId));
+    f.Keep(m_loadedParam, id(m_loadedParamId));
+    const char* suffixes[3] = {".r", ".g", ".b"};
+    for (int c = 0; c < 3; ++c)
+        f.Keep(m_colorParams[c], id(m_colorId) + suffixes[c]);
+    f.Keep(m_alwaysOnTopParam, id(m_alwaysOnTopParamId));
+    f.Keep(m_vstPathString, id(m_vstPathStringId));
+    f.Keep(m_messageString, id(m_messageStringId));
+    f.Keep(m_midiRoutingProperty, id(m_midiRoutingPropertyId));
+    f.Keep(m_sampleRateParam, id(m_sampleRateParamId));
+    f.Keep(m_maxBlockSizeParam, id(m_maxBlockSizeParamId));
+    f.Keep(m_connectedInputsParam, "dsp.connected_inputs_count");
+    f.Keep(m_connectedOutputsParam, "dsp.connected_outputs_count");
+    f.Keep(m_inputBussesParam, "dsp.input_busses_count");
+    f.Keep(m_outputBussesParam, "dsp.output_busses_count");
+    f.Keep(m_zoomParam, "gui.zoom");
+    f.KeepAs(m_globalFactory, "global", Lookups::kNamedObjectsFactoryInterfaceId);
+    f.KeepAs(m_globalPreferences, "global", Velk::Audio::Plugin::IPreferences::InterfaceId);
+    // A mapped control that goes is let go of before it does.
+    auto mapped = [this](IParam*, bool listen) {
+        if (!listen)
+            ReleaseParamMapping();
+        m_followedMapping = true;
+    };
+    for (size_t i = 0; i < m_mappingParams.size() && i < m_mappingParamIds.size(); ++i)
+        f.Keep(m_mappingParams[i], id(m_mappingParamIds[i]), mapped);
+    for (size_t i = 0; i < m_mappingEnableParams.size() && i < m_mappingEnableParamIds.size(); ++i)
+        f.Keep(m_mappingEnableParams[i], id(m_mappingEnableParamIds[i]));
+    for (size_t i = 0; i < m_mappingNameStrings.size() && i < m_mappingNameStringIds.size(); ++i)
+        f.Keep(m_mappingNameStrings[i], id(m_mappingNameStringIds[i]));
+    if (m_extraDataProvider)
+        f.Follow(id(m_copyPasteExtraObjectId), [this](Velk::Runtime::IDynamicObject* extra) { SetExtraObject(extra); });
+    f.SetChanged([this] { OnFollowedChanged(); });
+    f.Start(registry);
+}
+
+void CLoadAudioPluginAction::OnFollowedChanged()
+{
+    if (m_pluginProperty && !m_delayLoadHandler) {
+        m_delayLoadHandler =
+            std::make_unique<Velk::DataModel::Objects::CCustomPropertyDelayLoadHandler>(m_pluginProperty, m_invoker);
+        m_delayLoadHandler->GetEventProvider().AddListener(&m_valueLoadedCommand);
+    }
+    // The plug-in of a property that went is let go; that of one that came
+    // is taken (nothing changes while the same one is held).
+    if (m_followedPlugin) {
+        m_followedPlugin = false;
+        m_followedMapping = false;
+        BindPlugin();
+    }
+    if (m_followedMapping) {
+        m_followedMapping = false;
+        ApplyOrDeferMapping();
+    }
 }
 
 void CLoadAudioPluginAction::RegisterListeners()
@@ -594,6 +720,7 @@ void CLoadAudioPluginAction::UnregisterListeners()
 
 void CLoadAudioPluginAction::Disconnect()
 {
+    m_followed.Stop();
     UnregisterListeners();
     m_customNameDialog.reset();
     CloseEditorWindow();

@@ -4,6 +4,7 @@
 #include "audio/dsp/core/IAudioInitConfig.h"
 #include "audio/plugin/hosting/IAudioProcessor.h"
 #include "audio/pluginhost/core/HostingInterfaces.h"
+#include "audio/pluginhost/gui/CFollowedObjects.h"
 #include "audio/pluginhost/gui/HostingLookups.h"
 #include "audio/pluginhost/maps/HostingTables.h"
 #include "core/containers/CCharString.h"
@@ -386,6 +387,11 @@ private:
     void SetMessage(const char* text);
     void RegisterListeners();
     void UnregisterListeners();
+    // Follows every object kept (a collection item's may go while the
+    // action lives), and what a change told means for the plug-in.
+    void FollowObjects(Velk::AppEngine::IAppModelConnect& registry);
+    void OnFollowedChanged();
+    void SetExtraObject(Velk::Runtime::IDynamicObject* extra);
     // The save-dialog and load actions and the shared folder menu of the
     // "load_save_" attributes.
     void CreateLoadSaveActions(const Velk::Containers::IConstNamedAttributes& attributes);
@@ -480,6 +486,9 @@ private:
     Velk::Core::CCharString m_messageBuffer;
     bool m_ignorePositionChanges = false;
     bool m_widgetShown = false;
+    // What a change of the followed objects asks for once it is told.
+    bool m_followedPlugin = false;
+    bool m_followedMapping = false;
 
     // 5. Parameter mapping state.
     std::vector<std::unique_ptr<CMappedParameter>> m_mappedParams;
@@ -527,6 +536,9 @@ private:
     Command m_editorClosedCommand {this, &CLoadAudioPluginAction::OnEditorClosed};
     Command m_editorMovedCommand {this, &CLoadAudioPluginAction::OnEditorMoved};
     Command m_bypassPollCommand {this, &CLoadAudioPluginAction::PollBypass};
+
+    // 8. Last: stopped before the commands go.
+    CFollowedObjects m_followed;
 };
 
 } // namespace Velk::Audio::PluginHost

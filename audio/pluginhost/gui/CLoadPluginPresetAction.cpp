@@ -25,6 +25,17 @@ bool CLoadPluginPresetAction::Connect(Velk::AppEngine::IAppModelConnect& registr
     if (m_property)
         m_property->GetValueChangedEventProvider().AddListener(&m_propertyHandler);
     m_path = Lookups::FindString(registry, m_pathStringId.c_str(), GetMessageLog());
+    m_followed.Keep(m_property, m_propertyId,
+                    CFollowedObjects::ValueChanges<const HostedPlugin::Faces::IConstCustom>(&m_propertyHandler));
+    m_followed.Keep(m_path, m_pathStringId);
+    // A plug-in whose property went is let go; one that comes is taken.
+    m_followed.SetChanged([this] {
+        if (m_property)
+            OnPropertyChanged();
+        else
+            ReleaseHolder();
+    });
+    m_followed.Start(registry);
     OnPropertyChanged();
     UpdatePath();
     return m_property && m_path;
@@ -32,6 +43,7 @@ bool CLoadPluginPresetAction::Connect(Velk::AppEngine::IAppModelConnect& registr
 
 void CLoadPluginPresetAction::Disconnect()
 {
+    m_followed.Stop();
     if (m_property)
         m_property->GetValueChangedEventProvider().RemoveListener(&m_propertyHandler);
     ReleaseHolder();
@@ -87,7 +99,7 @@ void CLoadPluginPresetAction::UpdatePath()
 
 void CLoadPluginPresetAction::Execute()
 {
-    if (!m_property || !m_path)
+    if (!m_followed.AllPresentOrTell(GetRunLog(), "PluginHost::LoadPluginPreset") || !m_property || !m_path)
         return;
     const char* path = m_path->GetValue();
     if (!path || !*path)

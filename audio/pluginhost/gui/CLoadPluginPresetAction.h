@@ -1,6 +1,7 @@
 #pragma once
 
 #include "appengine/actions/CBaseCustomAction.h"
+#include "audio/pluginhost/gui/CFollowedObjects.h"
 #include "audio/pluginhost/gui/HostedPluginAccess.h"
 #include "core/events/TCommand.h"
 #include "datamodel/actions/CPostGuard.h"
@@ -44,6 +45,7 @@ private:
     CPluginHolder* m_holder = nullptr;
     Velk::Core::TCommand<CLoadPluginPresetAction> m_propertyHandler {this, &CLoadPluginPresetAction::OnPropertyChanged};
     Velk::Core::TCommand<CLoadPluginPresetAction> m_presetsHandler {this, &CLoadPluginPresetAction::OnPresetsChanged};
+    CFollowedObjects m_followed;
     // Last: a posted path update is withdrawn when the action dies.
     Velk::DataModel::Objects::CPostGuard m_posted;
 };

@@ -78,6 +78,7 @@ CPluginParamLearningAction::CPluginParamLearningAction(int32_t mappingIndex, std
 
 CPluginParamLearningAction::~CPluginParamLearningAction()
 {
+    m_followed.Stop();
     // Derived parts are gone: only the shared part is undone here.
     if (m_property)
         m_property->GetValueChangedEventProvider().RemoveListener(&m_propertyHandler);
@@ -101,11 +102,26 @@ bool CPluginParamLearningAction::Connect(Velk::AppEngine::IAppModelConnect& regi
     const bool own = ConnectOwn(registry);
     if (!m_statusParamId.empty())
         m_status = Lookups::FindParameter(registry, m_statusParamId.c_str(), log);
+    m_followed.Keep(m_property, m_propertyId,
+                    CFollowedObjects::ValueChanges<const HostedPlugin::Faces::IConstCustom>(&m_propertyHandler));
+    m_followed.KeepAs(m_beginCapture, "gui.BeginCapture", Velk::Runtime::ModelInterfaceIds::kConstAction);
+    m_followed.KeepAs(m_endCapture, "gui.EndCapture", Velk::Runtime::ModelInterfaceIds::kConstAction);
+    m_followed.Keep(m_status, m_statusParamId);
+    // The learners of a plug-in whose property went stop; those of one that
+    // comes start.
+    m_followed.SetChanged([this] {
+        if (m_property)
+            OnPropertyChanged();
+        else
+            Stop();
+    });
+    m_followed.Start(registry);
     return m_property && m_beginCapture && m_endCapture && own;
 }
 
 void CPluginParamLearningAction::Disconnect()
 {
+    m_followed.Stop();
     if (m_property)
         m_property->GetValueChangedEventProvider().RemoveListener(&m_propertyHandler);
     m_property = nullptr;
@@ -120,7 +136,7 @@ void CPluginParamLearningAction::Disconnect()
 
 void CPluginParamLearningAction::Execute()
 {
-    if (!m_property)
+    if (!m_followed.AllPresentOrTell(GetRunLog(), GetTypeName()) || !m_property)
         return;
     m_learning = !m_learning;
     if (m_status) {
@@ -235,6 +251,7 @@ CLearnPluginParameterAction::CLearnPluginParameterAction(int32_t mappingIndex, s
 
 CLearnPluginParameterAction::~CLearnPluginParameterAction()
 {
+    m_followed.Stop();
     DisconnectOwn();
 }
 
@@ -245,6 +262,8 @@ bool CLearnPluginParameterAction::ConnectOwn(Velk::AppEngine::IAppModelConnect& 
                         ? nullptr
                         : Lookups::FindParameter(registry, m_pluginIndexParamId.c_str(), log);
     m_paramIndex = Lookups::FindParameter(registry, m_paramIndexParamId.c_str(), log);
+    m_followed.Keep(m_pluginIndex, m_pluginIndexParamId);
+    m_followed.Keep(m_paramIndex, m_paramIndexParamId);
     return m_paramIndex != nullptr;
 }
 
@@ -274,12 +293,14 @@ CAssignPluginParametersAction::CAssignPluginParametersAction(int32_t mappingInde
 
 CAssignPluginParametersAction::~CAssignPluginParametersAction()
 {
+    m_followed.Stop();
     DisconnectOwn();
 }
 
 bool CAssignPluginParametersAction::ConnectOwn(Velk::AppEngine::IAppModelConnect& registry)
 {
     m_mapping = Lookups::FindCustomProperty(registry, m_mappingPropertyId.c_str(), GetMessageLog());
+    m_followed.Keep(m_mapping, m_mappingPropertyId);
     return m_mapping != nullptr;
 }
 

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "appengine/actions/CBaseCustomAction.h"
+#include "audio/pluginhost/gui/CFollowedObjects.h"
 #include "audio/pluginhost/gui/CLoadAudioPluginAction.h"
 #include "audio/pluginhost/gui/HostedPluginAccess.h"
 #include "core/events/TCommand.h"
@@ -59,6 +60,8 @@ protected:
     virtual bool ConnectOwn(Velk::AppEngine::IAppModelConnect& registry) = 0;
     virtual void DisconnectOwn() = 0;
     virtual void ParameterLearned(int32_t index) = 0;
+    // The skin's name of the action type.
+    virtual const char* GetTypeName() const = 0;
 
     void RunCaptureAction(const Velk::DataModel::Objects::IConstAction* action);
     static void SetInCapture(HostedPlugin::Faces::IParam* param, double value);
@@ -67,6 +70,9 @@ protected:
     const Velk::DataModel::Objects::IConstAction* m_endCapture = nullptr;
     HostedPlugin::Faces::IParam* m_status = nullptr;
     int32_t m_mappingIndex;
+    // Every object kept, the derived action's too (which it keeps in
+    // ConnectOwn and stops following before its own parts go).
+    CFollowedObjects m_followed;
 
 private:
     void Start();
@@ -100,6 +106,7 @@ protected:
     bool ConnectOwn(Velk::AppEngine::IAppModelConnect& registry) override;
     void DisconnectOwn() override;
     void ParameterLearned(int32_t index) override;
+    const char* GetTypeName() const override { return "PluginHost::TogglePluginParamLearn"; }
 
 private:
     std::string m_pluginIndexParamId;
@@ -127,6 +134,7 @@ protected:
     bool ConnectOwn(Velk::AppEngine::IAppModelConnect& registry) override;
     void DisconnectOwn() override;
     void ParameterLearned(int32_t index) override;
+    const char* GetTypeName() const override { return "PluginHost::TogglePluginParamsAssign"; }
 
 private:
     std::string m_mappingPropertyId;

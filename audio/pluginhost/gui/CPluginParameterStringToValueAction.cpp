@@ -34,6 +34,23 @@ bool CPluginParameterStringToValueAction::Connect(Velk::AppEngine::IAppModelConn
             m_value->GetEndCaptureEventProvider().AddListener(&m_endHandler);
         }
     }
+    namespace Faces = HostedPlugin::Faces;
+    m_followed.Keep(m_property, m_ids.propertyId, CFollowedObjects::ValueChanges<const Faces::IConstCustom>(&m_syncHandler));
+    m_followed.Keep(m_index, m_ids.indexParamId, CFollowedObjects::ValueChanges<const Faces::IConstParam>(&m_syncHandler));
+    m_followed.Keep(m_position, m_ids.positionParamId);
+    m_followed.Keep(m_value, m_ids.valueStringId, [this](Faces::IString* value, bool listen) {
+        CFollowedObjects::ValueChanges<Faces::IString>(&m_syncHandler)(value, listen);
+        if (!m_ids.sync)
+            return;
+        if (listen) {
+            value->GetBeginCaptureEventProvider().AddListener(&m_beginHandler);
+            value->GetEndCaptureEventProvider().AddListener(&m_endHandler);
+        } else {
+            value->GetBeginCaptureEventProvider().RemoveListener(&m_beginHandler);
+            value->GetEndCaptureEventProvider().RemoveListener(&m_endHandler);
+        }
+    });
+    m_followed.Start(registry);
     if (m_ids.sync)
         Execute();
     return m_property && m_index && m_position && m_value;
@@ -41,6 +58,7 @@ bool CPluginParameterStringToValueAction::Connect(Velk::AppEngine::IAppModelConn
 
 void CPluginParameterStringToValueAction::Disconnect()
 {
+    m_followed.Stop();
     if (m_property)
         m_property->GetValueChangedEventProvider().RemoveListener(&m_syncHandler);
     if (m_index)
@@ -76,7 +94,8 @@ void CPluginParameterStringToValueAction::OnTextCaptureEnded()
 
 void CPluginParameterStringToValueAction::Execute()
 {
-    if (m_busy || !m_property || !m_index || !m_position || !m_value)
+    if (m_busy || !m_followed.AllPresentOrTell(GetRunLog(), "PluginHost::PluginParameterStringToPosition") ||
+        !m_property || !m_index || !m_position || !m_value)
         return;
     Velk::Audio::Plugin::IPluginParams* params = HostedPlugin::ParamsOf(m_property);
     if (!params)

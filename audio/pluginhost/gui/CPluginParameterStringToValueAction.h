@@ -37,6 +37,8 @@ private:
         this, &CPluginParameterStringToValueAction::OnTextCaptureBegun};
     Velk::Core::TCommand<CPluginParameterStringToValueAction> m_endHandler {
         this, &CPluginParameterStringToValueAction::OnTextCaptureEnded};
+    // Last: stopped before the handlers go.
+    CFollowedObjects m_followed;
 };
 
 } // namespace Velk::Audio::PluginHost

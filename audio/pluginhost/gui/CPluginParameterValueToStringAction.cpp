@@ -28,6 +28,13 @@ bool CPluginParameterValueToStringAction::Connect(Velk::AppEngine::IAppModelConn
         m_index->GetValueChangedEventProvider().AddListener(&m_syncHandler);
     if (m_position)
         m_position->GetValueChangedEventProvider().AddListener(&m_syncHandler);
+    namespace Faces = HostedPlugin::Faces;
+    m_followed.Keep(m_property, m_ids.propertyId, CFollowedObjects::ValueChanges<const Faces::IConstCustom>(&m_syncHandler));
+    m_followed.Keep(m_index, m_ids.indexParamId, CFollowedObjects::ValueChanges<const Faces::IConstParam>(&m_syncHandler));
+    m_followed.Keep(m_position, m_ids.positionParamId,
+                    CFollowedObjects::ValueChanges<const Faces::IConstParam>(&m_syncHandler));
+    m_followed.Keep(m_value, m_ids.valueStringId);
+    m_followed.Start(registry);
     if (m_ids.sync)
         Execute();
     return m_property && m_index && m_position && m_value;
@@ -35,6 +42,7 @@ bool CPluginParameterValueToStringAction::Connect(Velk::AppEngine::IAppModelConn
 
 void CPluginParameterValueToStringAction::Disconnect()
 {
+    m_followed.Stop();
     if (m_property)
         m_property->GetValueChangedEventProvider().RemoveListener(&m_syncHandler);
     if (m_index)
@@ -55,7 +63,8 @@ void CPluginParameterValueToStringAction::OnWatchedChanged()
 
 void CPluginParameterValueToStringAction::Execute()
 {
-    if (m_busy || !m_property || !m_index || !m_position || !m_value)
+    if (m_busy || !m_followed.AllPresentOrTell(GetRunLog(), "PluginHost::PluginParameterPositionToString") ||
+        !m_property || !m_index || !m_position || !m_value)
         return;
     Velk::Audio::Plugin::IPluginParams* params = HostedPlugin::ParamsOf(m_property);
     if (!params)

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "appengine/actions/CBaseCustomAction.h"
+#include "audio/pluginhost/gui/CFollowedObjects.h"
 #include "audio/pluginhost/gui/HostedPluginAccess.h"
 #include "core/events/TCommand.h"
 
@@ -44,6 +45,8 @@ private:
     bool m_busy = false;
     Velk::Core::TCommand<CPluginParameterValueToStringAction> m_syncHandler {
         this, &CPluginParameterValueToStringAction::OnWatchedChanged};
+    // Last: stopped before the handlers go.
+    CFollowedObjects m_followed;
 };
 
 } // namespace Velk::Audio::PluginHost

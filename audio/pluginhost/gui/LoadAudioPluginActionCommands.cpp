@@ -111,7 +111,9 @@ public:
 class CColorCallback : public Velk::GUI::Dialogs::IColorDialogCallback
 {
 public:
-    explicit CColorCallback(IParam* const* params) : m_params {params[0], params[1], params[2]} {}
+    // Reads the action's followed parameters at each colour: one that went
+    // while the dialog was up is null there.
+    explicit CColorCallback(IParam* const* params) : m_params(params) {}
     void OnColor(const Velk::Graphics::CColor3& color) override
     {
         const int bytes[3] = {color.r, color.g, color.b};
@@ -121,7 +123,7 @@ public:
     }
 
 private:
-    IParam* m_params[3];
+    IParam* const* m_params;
 };
 
 } // namespace
@@ -274,7 +276,8 @@ void CLoadAudioPluginAction::SelectColor()
     if (!dialog.Run(nullptr, &callback))
         callback.OnColor(initial);
     for (IParam* param : m_colorParams)
-        param->EndCapture();
+        if (param)
+            param->EndCapture();
 }
 
 // ---------------------------------------------------------------------------
