@@ -1,6 +1,7 @@
 #pragma once
 
 #include "appengine/actions/FindObjectOfType.h"
+#include "appengine/helpers/CIdentifierWatch.h"
 #include "datamodel/runtime/IDynamicObjectsDictionary.h"
 
 #include <string>
@@ -82,12 +83,8 @@ public:
     {
         if (!m_connected || Get())
             return true;
-        if (!m_toldGone && log) {
-            const std::string text = "'" + m_identifier + "': " + (who ? who : "action") +
-                                     " did nothing, the object it names is gone (its collection item, sub-skin or "
-                                     "worker went).";
-            log->Log(1, text.c_str(), 0);
-        }
+        if (!m_toldGone && log)
+            log->Log(1, DescribeGoneObject(m_identifier, who).c_str(), 0);
         m_toldGone = true;
         return false;
     }

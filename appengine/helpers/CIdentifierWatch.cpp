@@ -4,6 +4,12 @@
 
 namespace Velk::AppEngine {
 
+std::string DescribeGoneObject(const std::string& identifier, const char* who)
+{
+    return "'" + identifier + "': " + (who ? who : "action") +
+           " did nothing, the object it names is gone (its collection item, sub-skin or worker went).";
+}
+
 CIdentifierWatch::CIdentifierWatch(const Velk::Runtime::IConstDynamicObjectsDictionary& objects,
                                    std::vector<std::string> identifiers, Changed changed)
     : m_objects(&objects)

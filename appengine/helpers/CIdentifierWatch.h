@@ -11,6 +11,10 @@
 
 namespace Velk::AppEngine {
 
+// The warning an action logs once when what it names went: "'id': who did
+// nothing, the object it names is gone (...)".
+std::string DescribeGoneObject(const std::string& identifier, const char* who);
+
 // Follows a few identifiers of a model's objects for something that holds
 // on to what they name (a trigger's event and action, a control's value): a
 // collection that shrinks, a sub-skin reload or a worker removes entries,

@@ -2,6 +2,7 @@
 
 #include "appengine/access/CSkinAuthority.h"
 #include "appengine/factory/ModelLookups.h"
+#include "appengine/helpers/CIdentifierWatch.h"
 #include "appengine/model/IAppObjectsDictionary.h"
 #include "core/containers/CCharString.h"
 #include "core/files/FileSystem.h"
@@ -236,8 +237,7 @@ void COpenUrlFunctionWrapperCommand::Execute()
         if (!now) {
             if (!m_goneReported)
                 if (Velk::Core::IMessageLog* log = m_log ? m_log : m_objects->GetMessageLog())
-                    log->Log(1, ("'" + m_stringId + "': OpenUrl did nothing, the object it names is gone (its "
-                                 "collection item, sub-skin or worker went).").c_str(), 0);
+                    log->Log(1, DescribeGoneObject(m_stringId, "OpenUrl").c_str(), 0);
             m_goneReported = true;
             return;
         }

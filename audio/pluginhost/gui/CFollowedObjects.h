@@ -121,12 +121,8 @@ public:
             for (SEntry& same : m_entries)
                 if (same.identifier == entry.identifier)
                     same.told = true;
-            if (log) {
-                const std::string text = "'" + entry.identifier + "': " + (who ? who : "action") +
-                                         " did nothing, the object it names is gone (its collection item, sub-skin "
-                                         "or worker went).";
-                log->Log(1, text.c_str(), 0);
-            }
+            if (log)
+                log->Log(1, Velk::AppEngine::DescribeGoneObject(entry.identifier, who).c_str(), 0);
         }
         return all;
     }
