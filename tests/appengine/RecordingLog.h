@@ -35,6 +35,14 @@ public:
             n += m.first == type && m.second.find(part) != std::string::npos ? 1 : 0;
         return n;
     }
+    // Every message as "type: text", a line each (for failure output).
+    std::string Text() const
+    {
+        std::string all;
+        for (const auto& [type, text] : messages)
+            all += std::to_string(type) + ": " + text + "\n";
+        return all;
+    }
     std::vector<std::pair<int, std::string>> messages;
 };
 

@@ -101,13 +101,7 @@ protected:
     Velk::DataModel::Objects::CAction capture {&nothing, false};
 
     int Told() const { return log.CountContaining(1, kGone); }
-    std::string Messages() const
-    {
-        std::string all;
-        for (const auto& [type, text] : log.messages)
-            all += std::to_string(type) + ": " + text + "\n";
-        return all;
-    }
+    std::string Messages() const { return log.Text(); }
 };
 
 TEST_P(HostingItemRemovalTest, AnActionWhoseItemWentDoesNothingAndSaysSoOnce)

@@ -161,13 +161,7 @@ protected:
     }
     void SetCount(int count) { ParamOf(model, "files.count")->SetValue(count); }
     int Told() const { return log.CountContaining(1, kGone); }
-    std::string Messages() const
-    {
-        std::string all;
-        for (const auto& [type, text] : log.messages)
-            all += std::to_string(type) + ": " + text + "\n";
-        return all;
-    }
+    std::string Messages() const { return log.Text(); }
 
     CManualTimerProvider timers;
     VelkTestSupport::CQueuedInvoker invoker {true};

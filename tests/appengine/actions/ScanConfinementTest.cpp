@@ -56,13 +56,7 @@ protected:
         return Found();
     }
     int Refusals(const std::string& part) const { return log.CountContaining(0, part); }
-    std::string Messages() const
-    {
-        std::string all;
-        for (const auto& [type, text] : log.messages)
-            all += std::to_string(type) + ": " + text + "\n";
-        return all;
-    }
+    std::string Messages() const { return log.Text(); }
 
     const std::string skin = temp / "skin";
 };

@@ -60,13 +60,7 @@ protected:
         invoker.RunAll();
     }
     int Errors(const std::string& part) const { return log.CountContaining(0, part); }
-    std::string Messages() const
-    {
-        std::string all;
-        for (const auto& [type, text] : log.messages)
-            all += std::to_string(type) + ": " + text + "\n";
-        return all;
-    }
+    std::string Messages() const { return log.Text(); }
 
     size_t leaves = 0;
     size_t hops = 0;
