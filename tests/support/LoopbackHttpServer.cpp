@@ -90,9 +90,6 @@ extern "C" __attribute__((visibility("default"))) void* velk_test_http_start(con
     // Large answers to many clients at once reach a crowded machine's clients
     // slowly: the library's 5 s for a write would cut them short.
     s->server->set_write_timeout(30, 0);
-    // Every client of a test served at once: one queued behind large answers
-    // would wait past the 5 s a client gives an answer to begin.
-    s->server->new_task_queue = [] { return new httplib::ThreadPool(32); };
     *port = s->server->bind_to_any_port(host);
     if (*port <= 0)
         return nullptr;

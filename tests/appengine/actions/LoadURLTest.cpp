@@ -343,7 +343,9 @@ TEST_F(LoadURLTest, ResponseFilesAreBounded)
 
 // Requests running together share the data folder's total: each reserves
 // its bytes in the window's account as they arrive, none measures the folder
-// alone. Twenty answers of 64 MiB - 1 byte, with room left for two.
+// alone. Eight answers of 64 MiB - 1 byte, with room left for two: no more
+// than the test server serves at once, so that none waits behind the others
+// past the 5 s a request gives an answer to begin.
 TEST_F(LoadURLTest, ConcurrentResponseFilesShareTheDataFolderTotal)
 {
     namespace Budgets = Velk::AppEngine::ContentBudgets;
@@ -355,7 +357,7 @@ TEST_F(LoadURLTest, ConcurrentResponseFilesShareTheDataFolderTotal)
     std::ofstream(own / "filler.bin").close();
     fs::resize_file(own / "filler.bin", Budgets::kMaxDataFolderBytes - 2 * answer);
     StringOf(model, "url")->SetValue(("127.0.0.1:" + std::to_string(port) + "/big?bytes=" + std::to_string(answer)).c_str());
-    constexpr int kRequests = 20;
+    constexpr int kRequests = 8;
     std::vector<std::unique_ptr<CLoadURLAction>> actions;
     for (int i = 0; i < kRequests; ++i) {
         actions.push_back(Make({{"response_file_path_id", "file"}, {"response_body_string_id", ""}}));
