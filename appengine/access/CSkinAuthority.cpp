@@ -1,5 +1,7 @@
 #include "appengine/access/CSkinAuthority.h"
 
+#include "appengine/access/ActionClasses.h"
+
 #include "appengine/access/ContentBudgets.h"
 #include "appengine/actions/ContentAccess.h"
 #include "core/files/ConfinedFiles.h"
@@ -182,6 +184,37 @@ bool CSkinAuthority::TakeUserOpen()
     if (m_openSpentFor == activation)
         return false;
     m_openSpentFor = activation;
+    return true;
+}
+
+bool CSkinAuthority::HasUserInput() const
+{
+    const uint64_t activation = Velk::Platform::GetUserActivationId();
+    return activation && (t_inputOwner.activation != activation || t_inputOwner.owner == this);
+}
+
+bool CSkinAuthority::MayRunAction(unsigned classes, const void* action)
+{
+    if (!(classes & kClassesNeedingUserInput))
+        return true;
+    if (!(classes & (kClassesNeedingUserInput & ~ActionClass::kOpensDocument)))
+        return HasUserInput();
+    const uint64_t activation = Velk::Platform::GetUserActivationId();
+    if (!activation || !HasUserInput())
+        return false;
+    t_inputOwner = {activation, this};
+    // One input answers a few actions at most (a Sequence of saves and a
+    // dialog); a run that names more is refused past this.
+    constexpr size_t kMaxActionsPerInput = 64;
+    std::lock_guard<std::mutex> hold(m_lock);
+    if (m_actionsSpentFor != activation) {
+        m_actionsSpentFor = activation;
+        m_actionsSpent.clear();
+    }
+    if (m_actionsSpent.size() >= kMaxActionsPerInput ||
+        std::find(m_actionsSpent.begin(), m_actionsSpent.end(), action) != m_actionsSpent.end())
+        return false;
+    m_actionsSpent.push_back(action);
     return true;
 }
 

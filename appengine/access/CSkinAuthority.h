@@ -28,6 +28,10 @@ class CContentPixelAccount;
 // - the opens the user's input allows: one document or web address (or
 //   program) opened per click or key given to the window, spent here; an
 //   input given to another window, a timer's or posted run allows none;
+// - what each action content binds may do, by its classes (ActionClasses.h):
+//   the product's saves, preset loads, undo, settings and every dialog run
+//   for content only in answer to a click or key given to the window, each
+//   action once per input;
 // - its run budgets (timers and triggers), held here for the window.
 // Asked by the actions that read, write, decode, ask the network or post
 // work (through CBaseCustomAction), by the loads of the window (through
@@ -121,6 +125,17 @@ public:
     // another window) while it is being handled: the open it allows is spent.
     // False in a run the input did not start (a timer's, a posted one).
     bool TakeUserOpen();
+    // True while a click or key given to this window (or to none, and not
+    // answered by another window) is being handled. Spends nothing.
+    bool HasUserInput() const;
+    // Whether content may run an action of these classes (ActionClasses.h)
+    // now. Writes of the user's files, changes of the product's state,
+    // dialogs and reads of the user's data answer only a click or key given
+    // to this window, each action once per input (action is compared, never
+    // followed); an open is spent where it opens (TakeUserOpen), here the
+    // input is only asked for. Other classes are for the folders and budgets
+    // to decide.
+    bool MayRunAction(unsigned classes, const void* action);
 
     // The byte account of a data folder the window writes.
     std::shared_ptr<CDataFolderAccount> GetDataFolderAccount(const std::string& folder);
@@ -142,6 +157,9 @@ private:
     std::map<std::string, std::shared_ptr<CDataFolderAccount>> m_dataFolders;
     std::shared_ptr<CRunBudget> m_runBudget;
     uint64_t m_openSpentFor = 0;
+    // The actions that answered the input being handled.
+    uint64_t m_actionsSpentFor = 0;
+    std::vector<const void*> m_actionsSpent;
 };
 
 // Makes an authority the thread's for its lifetime (the previous one after;

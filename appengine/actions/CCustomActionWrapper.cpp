@@ -1,13 +1,26 @@
 #include "appengine/actions/CCustomActionWrapper.h"
 
+#include "appengine/access/ActionClasses.h"
+#include "appengine/access/CSkinAuthority.h"
 #include "core/events/IEventProvider.h"
 
 namespace Velk::AppEngine {
 
-CCustomActionWrapper::CCustomActionWrapper(ICustomAction* action)
+CCustomActionWrapper::CCustomActionWrapper(ICustomAction* action, const char* type, const char* id,
+                                           Velk::Core::IMessageLog* log)
     : m_action(action)
+    , m_type(type ? type : "")
+    , m_id(id && *id ? id : m_type)
+    , m_authority(CSkinAuthority::GetCurrent() ? CSkinAuthority::GetCurrent() : std::make_shared<CSkinAuthority>())
+    , m_log(log)
     , m_runCommand(this, &CCustomActionWrapper::Run)
 {
+    // The generic opens ask the authority where they open, with their own
+    // line; every other class needing the user's input is asked here.
+    if (FindActionClasses(m_type.c_str(), m_classes) && m_classes != ActionClass::kOpensDocument)
+        m_classes &= ~unsigned(ActionClass::kOpensDocument);
+    else
+        m_classes = 0;
     SetCommand(&m_runCommand, false);
 }
 
@@ -25,6 +38,10 @@ void CCustomActionWrapper::Run()
 {
     if (!m_action)
         return;
+    if ((m_classes & kClassesNeedingUserInput) && !m_authority->MayRunAction(m_classes, this)) {
+        GUIActions::ReportRefusal(m_refusals.To(m_log), m_id, InputRefusalReason(m_classes));
+        return;
+    }
     Velk::Core::IEventProvider* events = m_action->GetCompletionEvents();
     if (events && !m_completionListener) {
         m_completionListener = new Velk::Core::TCommand<CCustomActionWrapper>(this, &CCustomActionWrapper::OnCompleted);

@@ -129,10 +129,10 @@ bool CSkinModelFactory::SActionFactoryEntry::BuildAction(const IConstNamedAttrib
     if (!action)
         return false;
     const CSkinParser* parser = owner->GetParser();
-    action->SetContentContext(parser ? parser->GetSkinDirectory() : nullptr,
-                              owner->GetTargetModel()->GetObjectsDictionary().GetMessageLog());
-    auto wrapper = std::make_unique<CCustomActionWrapper>(action);
+    Velk::Core::IMessageLog* runLog = owner->GetTargetModel()->GetObjectsDictionary().GetMessageLog();
+    action->SetContentContext(parser ? parser->GetSkinDirectory() : nullptr, runLog);
     const char* id = attributes.GetValue("id");
+    auto wrapper = std::make_unique<CCustomActionWrapper>(action, name.GetString(), id, runLog);
     if (IsNullOrEmpty(id)) {
         std::string text = "Cannot create action of type ";
         text += name.GetString() ? name.GetString() : "";

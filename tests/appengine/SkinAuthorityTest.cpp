@@ -1,10 +1,12 @@
 // One authority per skin window: the rights its dialogs give stay with it,
 // and the bytes of a data folder are reserved as they arrive, shared by
 // every writer of that folder.
+#include "appengine/access/ActionClasses.h"
 #include "appengine/access/CSkinAuthority.h"
 #include "appengine/access/ContentBudgets.h"
 #include "appengine/parser/CContentLoadBudget.h"
 #include "core/files/ContentReads.h"
+#include "platform/win32/UserActivation.h"
 #include "tests/support/HostProcess.h"
 
 #include <gtest/gtest.h>
@@ -128,6 +130,50 @@ TEST(SkinAuthority, WritersOfADataFolderShareItsTotal)
     // No writer left: measured again from the folder (nothing was written).
     auto again = CDataFolderAccount::BeginWrite(account);
     EXPECT_EQ(account->GetUsed(), 1000u);
+}
+
+} // namespace
+
+namespace {
+
+// The authority decides by class: what needs the user's input runs only
+// while a click or key given to its window is handled, each action once
+// per input; an open only asks for the input (it is spent where it opens);
+// the other classes are left to the folders and budgets.
+TEST(SkinAuthority, ActionsThatNeedTheUsersInputRunOncePerClickGivenToTheirWindow)
+{
+    namespace Class = Velk::AppEngine::ActionClass;
+    CSkinAuthority window, other;
+    const int save = 0, dialog = 0, open = 0;
+    EXPECT_FALSE(window.MayRunAction(Class::kWritesUserFiles, &save)) << "a timer's run";
+    EXPECT_FALSE(window.MayRunAction(Class::kOpensDocument, &open));
+    EXPECT_TRUE(window.MayRunAction(Class::kRunsScript | Class::kMayTakeLong | Class::kWritesContentFiles, &save));
+    unsigned classes = 0;
+    ASSERT_TRUE(Velk::AppEngine::FindActionClasses("DisplayFileSaveDialog", classes));
+    {
+        const Velk::Platform::CUserInputScope press(Velk::Platform::EUserInput::Start);
+        window.GiveUserInput();
+        EXPECT_FALSE(other.MayRunAction(Class::kChangesProductState, &save)) << "the click is the other window's";
+        EXPECT_TRUE(window.MayRunAction(Class::kWritesUserFiles, &save));
+        EXPECT_FALSE(window.MayRunAction(Class::kWritesUserFiles, &save)) << "once per input";
+        EXPECT_TRUE(window.MayRunAction(classes, &dialog)) << "another action of the same click";
+        EXPECT_TRUE(window.MayRunAction(Class::kOpensDocument, &open));
+        EXPECT_TRUE(window.MayRunAction(Class::kOpensDocument, &open)) << "asked, not spent";
+        EXPECT_TRUE(window.TakeUserOpen());
+    }
+    {
+        const Velk::Platform::CUserInputScope release(Velk::Platform::EUserInput::Continue);
+        EXPECT_FALSE(window.MayRunAction(Class::kWritesUserFiles, &save)) << "a release continues its press";
+    }
+    {
+        const Velk::Platform::CUserInputScope key(Velk::Platform::EUserInput::Start);
+        EXPECT_TRUE(window.MayRunAction(Class::kWritesUserFiles, &save)) << "a key given to no window";
+    }
+    // A row of the table may stand for many identifiers.
+    Velk::AppEngine::RegisterActionClasses({{"Test_*_Setup", Class::kOpensDialog}});
+    EXPECT_TRUE(Velk::AppEngine::FindActionClasses("Test_dsp.input3_Setup", classes));
+    EXPECT_EQ(classes, unsigned(Class::kOpensDialog));
+    EXPECT_FALSE(Velk::AppEngine::FindActionClasses("Test_Setup_More", classes));
 }
 
 } // namespace

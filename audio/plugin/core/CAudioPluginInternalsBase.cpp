@@ -242,7 +242,7 @@ CAudioPluginInternalsBase::CAudioPluginInternalsBase(Velk::Audio::DSP::IFilter* 
     // "Default" preset keeps: it starts as that preset, named and listed.
     const std::string factoryDefault = std::string(m_dataPath.GetFactoryPresetsFolder()) + "Default.preset";
     if (*m_dataPath.GetFactoryPresetsFolder() && Velk::System::PathExists(factoryDefault.c_str()))
-        m_presets->SetCurrentFile(factoryDefault.c_str());
+        m_presets->SetCurrent(FileTitle(factoryDefault.c_str()).c_str(), factoryDefault.c_str());
     // What the user saved as the default ("Save As User Default") is what a
     // new instance starts as, named as the user default: the name of the
     // preset it was saved from would pass its values off as that preset's.
@@ -545,7 +545,9 @@ bool CAudioPluginInternalsBase::SerializeTo(IWriteDataStream& stream) const
     bool ok = stream.WriteInt("version", kStateVersion);
     ok = stream.WriteString("applicativeContext", ContextOf(stream.GetContext())) && ok;
     ok = stream.WriteString("presetName", m_presets->GetCurrentPresetName()) && ok;
-    ok = stream.WriteString("presetFile", m_presets->GetCurrentPresetFile()) && ok;
+    // The file loaded or saved, never one only named (a skin may name one):
+    // what the state keeps is what "Save" writes after it is read.
+    ok = stream.WriteString("presetFile", m_presets->GetLoadedPresetFile()) && ok;
     ok = stream.WriteInt("ioConfig", m_selectedIOConfig.GetValue()) && ok;
     ok = stream.WriteBool("useGlobalInputCCSettings", m_useGlobalInput.GetValue()) && ok;
     ok = stream.WriteBool("useGlobalOutputCCSettings", m_useGlobalOutput.GetValue()) && ok;

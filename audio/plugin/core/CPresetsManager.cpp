@@ -180,7 +180,7 @@ bool CPresetsManager::SavePresetFile(const char* path, const char* context)
         LogPluginError("the preset could not be saved", path);
         return false;
     }
-    SetCurrentFile(path);
+    Show(path, true);
     return true;
 }
 
@@ -190,24 +190,32 @@ bool CPresetsManager::LoadPresetFile(const char* path, const char* context)
         LogPluginError("the preset could not be loaded", path);
         return false;
     }
-    SetCurrentFile(path);
+    Show(path, true);
     return true;
 }
 
 void CPresetsManager::SetCurrentFile(const char* path)
 {
+    Show(path, false);
+}
+
+void CPresetsManager::Show(const char* path, bool loaded)
+{
     // The user default's file (Revert of an instance started from it) keeps
     // the user default's name: its file title is the factory default's.
-    if (path && !m_userDefault.empty() && m_userDefault == path)
-        SetCurrent(kUserDefaultName, path);
-    else
-        SetCurrent(FileTitle(path).c_str(), path);
+    const bool userDefault = path && !m_userDefault.empty() && m_userDefault == path;
+    m_currentName = userDefault ? kUserDefaultName : FileTitle(path);
+    m_currentFile = path ? path : "";
+    if (loaded)
+        m_loadedFile = m_currentFile;
+    m_changed.Notify();
 }
 
 void CPresetsManager::SetCurrent(const char* name, const char* file)
 {
     m_currentName = name ? name : "";
     m_currentFile = file ? file : "";
+    m_loadedFile = m_currentFile;
     m_changed.Notify();
 }
 

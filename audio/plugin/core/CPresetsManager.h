@@ -49,12 +49,14 @@ public:
     bool SavePresetFile(const char* path, const char* context) override;
     bool LoadPresetFile(const char* path, const char* context) override;
     void SetCurrentFile(const char* path) override;
+    const char* GetLoadedPresetFile() const override { return m_loadedFile.c_str(); }
     bool SaveUserDefaultPreset() override;
     bool ClearUserDefaultPreset() override;
 
     // The factory preset of that name (its file title), or null.
     const IPreset* FindFactoryPreset(const char* name) const;
-    // Kept in the plug-in state: the name and file without loading anything.
+    // Kept in the plug-in state: the name and file without loading anything
+    // (the file is the loaded one from then on).
     void SetCurrent(const char* name, const char* file);
     const char* GetUserDefaultPath() const { return m_userDefault.c_str(); }
 
@@ -75,12 +77,15 @@ private:
     };
 
     void Scan(STree& tree, const std::string& root);
+    // Shows a file as current; loaded: it is also the file loaded or saved.
+    void Show(const char* path, bool loaded);
     bool Step(int direction);
 
     IPresetStateStore& m_store;
     std::string m_factoryRoot, m_userRoot, m_userDefault;
     STree m_factory, m_user;
     std::string m_currentName, m_currentFile;
+    std::string m_loadedFile;
     Velk::System::CMTEventProvider m_changed;
 };
 

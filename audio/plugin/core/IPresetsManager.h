@@ -51,8 +51,13 @@ public:
     virtual Velk::Core::IEventProvider& GetPresetsChangedEvent() = 0;
     virtual bool SavePresetFile(const char* path, const char* context) = 0;
     virtual bool LoadPresetFile(const char* path, const char* context) = 0;
-    // The preset's name follows the file's name, without the extension.
+    // The preset's name follows the file's name, without the extension. The
+    // file is shown; it is not the one "Save" writes.
     virtual void SetCurrentFile(const char* path) = 0;
+    // The file last loaded or saved through the product (or kept in the
+    // plug-in's state): the one "Save" and "Revert" use. A file named with
+    // SetCurrentFile (a skin may name one) never becomes it. "" when none.
+    virtual const char* GetLoadedPresetFile() const { return ""; }
     virtual bool SaveUserDefaultPreset() = 0;
     virtual bool ClearUserDefaultPreset() = 0;
     virtual ~IPresetsManager() = default;

@@ -103,6 +103,7 @@ CAudioPluginSkinGUI::CAudioPluginSkinGUI()
     , m_ParamEditHandler(this, &CAudioPluginSkinGUI::OnParamEdit)
     , m_Face(NewFaceState(), &CAudioPluginSkinGUI::DeleteFaceState)
 {
+    RegisterActionClasses();
     using Self = CAudioPluginSkinGUI;
     static constexpr void (Self::*kRuns[kActionCount])() = {
         &Self::OpenMenu,           &Self::OpenPresetsMenu,        &Self::LoadPresetWithDialog,
@@ -182,6 +183,7 @@ void CAudioPluginSkinGUI::DisconnectCore()
     m_RetiredUndo = std::move(m_Undo);
     for (auto& action : m_MIDINavigation)
         action.reset();
+    m_ClassedActions.clear();
     m_CreatedActions.clear();
     m_LastMIDIMessage.reset();
     if (Velk::Core::ICommand* idle = m_Connections.GetIdleCommand())

@@ -216,6 +216,9 @@ public:
     void ReloadSkin();
     // The user manual's file ("" when the data paths name none).
     std::string GetManualFilePath() const;
+    // Adds the rows of the product's actions to the action class table
+    // (once per process).
+    static void RegisterActionClasses();
     // The factory of "LoadPresetFile" actions, new and owned by the caller;
     // null when there is none.
     Velk::AppEngine::ICustomActionFactory* NewLoadPresetActionFactory();
@@ -362,6 +365,9 @@ private:
     Velk::Serialization::CMemDataObject m_PresetSettingsLayout;
     Velk::Serialization::CMemDataObject m_GlobalSettingsLayout;
     std::vector<std::unique_ptr<Velk::DataModel::Objects::CAction>> m_CreatedActions;
+    // What the skin reaches of the bound actions: each asks the window's
+    // authority by its classes (after m_CreatedActions, which they wrap).
+    std::vector<std::unique_ptr<Velk::DataModel::Objects::IConstAction>> m_ClassedActions;
     int m_LoadState = 0;
     // Listens to the presets manager. Refreshes come in bursts (a bank load,
     // a host walking programs), so they are bundled on the window's timer: a

@@ -135,9 +135,10 @@ void CAudioPluginSkinGUI::LoadPreviousPreset()
 void CAudioPluginSkinGUI::RevertCurrentPreset()
 {
     IPresetsManager* presets = m_Connections.GetPresetsManager();
-    if (!presets || m_PresetPath.empty())
+    // The file the user loaded or saved, never one a skin only named.
+    const std::string path = presets ? Text(presets->GetLoadedPresetFile()) : std::string();
+    if (path.empty())
         return;
-    const std::string path = m_PresetPath;
     if (!RunPresetLoad([&] { return presets->LoadPresetFile(path.c_str(), nullptr); }))
         ShowError(m_SkinWidget.GetHandle(), "Could not load preset file.", kLoadError);
 }
@@ -244,27 +245,30 @@ void CAudioPluginSkinGUI::RefreshPresetInfo()
     m_PresetPath.clear();
     m_RelativePresetPath.clear();
     m_PresetPath = Text(presets->GetCurrentPresetFile());
+    const IAudioPluginDataPath* data = m_Connections.GetDataPath();
+    const char* factory = data ? data->GetFactoryPresetsFolder() : nullptr;
+    const char* user = data ? data->GetUserPresetsFolder() : nullptr;
     if (!m_PresetPath.empty()) {
-        const IAudioPluginDataPath* data = m_Connections.GetDataPath();
         const std::string path = NormalisedPath(m_PresetPath.c_str());
-        const char* factory = data ? data->GetFactoryPresetsFolder() : nullptr;
-        const char* user = data ? data->GetUserPresetsFolder() : nullptr;
-        if (IsInside(path, factory)) {
+        if (IsInside(path, factory))
             m_RelativePresetPath = RelativeTo(path, factory);
-        } else if (IsInside(path, user)) {
+        else if (IsInside(path, user))
             m_RelativePresetPath = RelativeTo(path, user);
-            // "Save" writes only the user's own presets.
-            m_SavePath = m_PresetPath;
-        } else {
+        else
             m_RelativePresetPath = m_PresetPath;
-        }
     }
+    // "Save" writes only the user's own preset that the product loaded or
+    // saved last: a path a skin wrote into the published strings is shown,
+    // never written.
+    const std::string loaded = Text(presets->GetLoadedPresetFile());
+    if (!loaded.empty() && IsInside(NormalisedPath(loaded.c_str()), user) &&
+        !IsInside(NormalisedPath(loaded.c_str()), factory))
+        m_SavePath = loaded;
     m_SyncActions[kSaveCurrentPreset - kAsyncActionCount]->Enable(m_Connections.GetOptions().PresetFilesWritable &&
                                                                   !m_SavePath.empty());
     AsyncAction& revert = *m_AsyncActions[kRevertCurrentPreset];
-    const bool canRevert = !m_PresetPath.empty() && m_ChangedSincePresetLoaded &&
-                           Velk::System::PathExists(m_PresetPath.c_str()) &&
-                           !Velk::System::IsDirectory(m_PresetPath.c_str());
+    const bool canRevert = !loaded.empty() && m_ChangedSincePresetLoaded && Velk::System::PathExists(loaded.c_str()) &&
+                           !Velk::System::IsDirectory(loaded.c_str());
     if (revert.SetStoredEnable(canRevert))
         revert.NotifyEnableChanged();
     const std::string name = Text(presets->GetCurrentPresetName());

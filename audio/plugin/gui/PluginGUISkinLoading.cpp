@@ -2,6 +2,7 @@
 // the skin uses, the plug-in's model, then the load itself.
 #include "audio/plugin/gui/CAudioPluginSkinGUI.h"
 
+#include "appengine/access/ActionClasses.h"
 #include "appengine/wrappers/TCaptureValueWrapper.h"
 #include "audio/plugin/core/IAudioPluginDataPath.h"
 #include "audio/plugin/core/IAudioPluginModel.h"
@@ -66,7 +67,59 @@ constexpr SFixedBinding kFixedBindings[] = {
     {"PreviousPreset", Self::kPreviousPreset, ECondition::Presets},
 };
 
+// What the product's actions that skins bind do, by the identifiers and
+// factory names published to skins. Saves, preset loads, undo and the
+// settings dialogs change what the user owns: a skin runs them only in
+// answer to a click or key given to its window.
+std::vector<Velk::AppEngine::SActionClassRow> ProductActionClassRows()
+{
+    using namespace Velk::AppEngine::ActionClass;
+    return {
+        {"OpenMenu", kOpensDialog},
+        {"OpenPresetsMenu", kOpensDialog},
+        {"DisplayAbout", kOpensDialog},
+        {"OpenManual", kOpensDocument},
+        {"OpenWebsite", kOpensDocument},
+        // The settings persist when the dialog ends with "Ok".
+        {"OpenPresetSettings", kOpensDialog | kWritesUserFiles},
+        {"OpenGlobalSettings", kOpensDialog | kWritesUserFiles},
+        // An undo from a timer would take back the user's edits unasked.
+        {"Undo", kChangesProductState},
+        {"Redo", kChangesProductState},
+        {"LoadPreset", kOpensDialog | kChangesProductState},
+        {"SavePreset", kOpensDialog | kWritesUserFiles},
+        {"SaveCurrentPreset", kWritesUserFiles},
+        {"RevertCurrentPreset", kChangesProductState},
+        {"SaveAsDefaultPreset", kWritesUserFiles},
+        {"NextPreset", kChangesProductState},
+        {"PreviousPreset", kChangesProductState},
+        {"Show_*_ControlSetup", kOpensDialog | kWritesUserFiles},
+        {"Show_AllControls_Setup", kOpensDialog | kWritesUserFiles},
+        {"gui.Reload", kMayTakeLong},
+        // The product's action factories.
+        {"LoadPresetFile", kChangesProductState | kReadsFiles},
+        {"load_plugin_action", kOpensDialog},
+        {"PluginHost::ShowPluginMenu", kOpensDialog},
+        {"PluginHost::LoadPluginPreset", kChangesProductState | kReadsFiles},
+        {"PluginHost::ListPluginParameters", 0},
+        {"PluginHost::PluginParameterPositionToString", 0},
+        {"PluginHost::PluginParameterStringToPosition", 0},
+        // They change only which hosted parameter the skin's controls follow.
+        {"PluginHost::TogglePluginParamLearn", 0},
+        {"PluginHost::TogglePluginParamsAssign", 0},
+    };
+}
+
 } // namespace
+
+void CAudioPluginSkinGUI::RegisterActionClasses()
+{
+    static const bool registered = [] {
+        Velk::AppEngine::RegisterActionClasses(ProductActionClassRows());
+        return true;
+    }();
+    (void)registered;
+}
 
 // The objects a skin load makes, by identifier, only for identifiers the
 // skin uses; the values go to the skin model, the control set-up actions
@@ -100,7 +153,7 @@ public:
                 break;
             }
             if (action && Uses(row.id))
-                bindings.emplace_back(row.id, action);
+                Bind(row.id, action);
             if (row.action == Self::kPreviousPreset && presets)
                 AddPresetValues();
         }
@@ -112,6 +165,21 @@ public:
 
 private:
     Velk::AppEngine::ISkinModel& Model() { return m_gui.m_SkinWidget.GetSkinData().GetModel(); }
+
+    // Content reaches the action only through the window's authority, by
+    // the action's classes (an identifier without a row needs the user's
+    // input, as the most guarded class).
+    void Bind(const std::string& id, Velk::DataModel::Objects::IConstAction* action)
+    {
+        unsigned classes = Velk::AppEngine::kClassesNeedingUserInput;
+        Velk::AppEngine::FindActionClasses(id.c_str(), classes);
+        Velk::AppEngine::CGUISkinWidget& widget = m_gui.m_SkinWidget;
+        auto classed = std::make_unique<Velk::AppEngine::CClassedAction>(
+            *action, id, classes, [&widget] { return widget.GetAuthority(); },
+            [&widget] { return widget.GetSkinData().GetModel().GetObjectsDictionary().GetMessageLog(); });
+        bindings.emplace_back(id, classed.get());
+        m_gui.m_ClassedActions.push_back(std::move(classed));
+    }
 
     void AddPresetValues()
     {
@@ -157,7 +225,7 @@ private:
         if (!Uses(id.c_str()))
             return;
         auto action = std::make_unique<Velk::DataModel::Objects::CAction>(owned.release(), true);
-        bindings.emplace_back(id, action.get());
+        Bind(id, action.get());
         m_gui.m_CreatedActions.push_back(std::move(action));
     }
 
@@ -203,7 +271,7 @@ private:
         if (Uses("Show_AllControls_Setup")) {
             auto action = std::make_unique<Velk::DataModel::Objects::CAction>(&m_gui.m_OpenInputSettingsCommand, false);
             action->GetWritableInfo().SetName("Control Settings Window...");
-            bindings.emplace_back("Show_AllControls_Setup", action.get());
+            Bind("Show_AllControls_Setup", action.get());
             m_gui.m_CreatedActions.push_back(std::move(action));
         }
         AddControlCommand("Show_NextPreset_ControlSetup", [&] {
@@ -217,7 +285,7 @@ private:
         // The engine control offers no MIDI setting for tap tempo, rewind,
         // play or record: their identifiers stay unbound.
         if (Uses("gui.Reload"))
-            bindings.emplace_back("gui.Reload", &m_gui.GetAction(Self::kReloadSkin));
+            Bind("gui.Reload", &m_gui.GetAction(Self::kReloadSkin));
     }
 
     void AddGUIValues()
@@ -347,6 +415,7 @@ bool CAudioPluginSkinGUI::LoadSkin(HWND parent)
         result = false;
         attach = false;
         m_CreatedActions.clear();
+        m_ClassedActions.clear();
         Velk::Containers::INamedAttributes& constants = m_SkinWidget.GetLoader().GetModelFactory().GetDefines();
         DefinePluginConstants(m_Connections, constants);
         std::unique_ptr<Velk::Containers::IConstValueIterator<const char*>> names(m_Attributes.GetNames());
