@@ -3,6 +3,7 @@
 #include "datamodel/actions/CModelRunScope.h"
 #include "core/attributes/CNamedAttributes.h"
 #include "core/events/ICommand.h"
+#include "core/events/NotificationScope.h"
 #include "core/system/IThreadInvoker.h"
 #include "core/serialization/IMessageLog.h"
 
@@ -22,10 +23,10 @@ struct CSkinCollectionBase::SLeaving
     std::vector<std::unique_ptr<Velk::DataModel::ICollectionItem>> items;
     bool posted = false;
 
-    // Deletes them unless a run is still in progress.
+    // Deletes them unless a run or a notification is still in progress.
     void Release()
     {
-        if (Velk::DataModel::Objects::CModelRunScope::IsAnyRunning())
+        if (Velk::DataModel::Objects::CModelRunScope::IsAnyRunning() || Velk::Core::CNotificationScope::IsAnyInProgress())
             return;
         // Moved out first: an item's destructor may come back here.
         auto gone = std::move(items);
@@ -130,10 +131,32 @@ void CSkinCollectionBase::Update()
 {
     if (!m_factory)
         return;
+    // A count set while items are made or dropped (by a link from an item's
+    // own value, by a listener of the change) is applied once this pass is
+    // over, never inside it.
+    if (m_changingItems)
+        return;
+    m_changingItems = true;
+    int pass = 0;
+    for (; pass < kMaxUpdatePasses && m_factory->GetCount() != m_targetCount; ++pass)
+        ApplyTargetCount();
+    m_changingItems = false;
+    if (m_factory->GetCount() != m_targetCount) {
+        if (m_log) {
+            const std::string text = std::string(m_id.GetString()) + ": the count changed again while its items " +
+                                     "were made or dropped, " + std::to_string(pass) + " times; it stays at " +
+                                     std::to_string(m_factory->GetCount()) + ".";
+            m_log->Log(1, text.c_str(), 0);
+        }
+        m_targetCount = m_factory->GetCount();
+    }
+    ReleaseLeaving();
+}
+
+void CSkinCollectionBase::ApplyTargetCount()
+{
     const int n = m_factory->GetCount();
     const int t = m_targetCount;
-    if (n == t)
-        return;
     m_countChanging.Notify(t);
     BeginFactoryUpdate();
     m_factory->Reserve(t - n);
@@ -159,17 +182,27 @@ void CSkinCollectionBase::Update()
             m_leaving = std::make_shared<SLeaving>();
         for (int i = t; i < n; ++i)
             m_leaving->items.emplace_back(m_factory->DetachItem(i));
-        m_leaving->Release();
     }
     m_factory->Shrink(t - n);
     EndFactoryUpdate(true);
-    if (m_leaving && !m_leaving->items.empty() && m_invoker && !m_leaving->posted) {
+    m_changed.Notify();
+}
+
+void CSkinCollectionBase::ReleaseLeaving()
+{
+    if (!m_leaving || m_leaving->items.empty())
+        return;
+    // Whatever removed them may be an item's own widget, value, timer or
+    // run, still on the stack: they go from the thread's queue, once
+    // nothing of theirs runs.
+    if (m_invoker && !m_leaving->posted) {
         auto* release = new CReleaseLeavingCommand(m_leaving);
         m_leaving->posted = m_invoker->Post(release, true);
         if (!m_leaving->posted)
             delete release;
     }
-    m_changed.Notify();
+    if (!m_leaving->posted)
+        m_leaving->Release();
 }
 
 Velk::DataModel::ICollectionItem* CSkinCollectionBase::GetItem(int index) const

@@ -50,13 +50,17 @@ public:
     const char* GetId() const { return m_id.GetString(); }
     // Where a count above the ceiling is reported (not owned, may be null).
     void SetMessageLog(Velk::Core::IMessageLog* log) { m_log = log; }
-    // Where the deletion of items removed during a run is posted (the
-    // model's thread; not owned, may be null: then they go at the next
-    // change of the count made outside a run, or with the collection).
+    // Where the deletion of removed items is posted (the model's thread; not
+    // owned, may be null: then they go at once when no run or notification
+    // is in progress, else at the next change of the count made outside
+    // one, or with the collection).
     void SetThreadInvoker(Velk::System::IThreadInvoker* invoker) { m_invoker = invoker; }
-    // Items removed while a run was in progress (one of theirs may be on the
-    // stack), deleted once none is.
+    // Items removed from the collection (one of theirs may be on the stack),
+    // deleted once none is.
     struct SLeaving;
+    // Passes of one update when the count keeps changing while items are
+    // made or dropped.
+    static constexpr int kMaxUpdatePasses = 16;
 
     // Creates or destroys items until the factory has the target count.
     void Update();
@@ -85,6 +89,9 @@ protected:
     int m_state = 0;
 
 private:
+    void ApplyTargetCount();
+    void ReleaseLeaving();
+
     int m_targetCount = 0;
     Velk::Core::CCharString m_id;
     Velk::Core::CCharString m_prefix;
@@ -93,6 +100,7 @@ private:
     mutable Velk::Core::TArgEventProvider<int> m_countChanging;
     mutable Velk::Core::CEventProvider m_changed;
     bool m_updating = false;
+    bool m_changingItems = false;
     int m_minimum = 0;
     int m_maximum = -1;
     Velk::Core::IMessageLog* m_log = nullptr;

@@ -1,5 +1,7 @@
 #include "core/events/CEventProvider.h"
 
+#include "core/events/NotificationScope.h"
+
 namespace Velk::Core {
 
 CEventProvider::CEventProvider() = default;
@@ -59,6 +61,7 @@ void CEventProvider::Notify()
 {
     if (!m_enabled)
         return;
+    const CNotificationScope telling;
     m_list.Walk([](INotify* listener, ICommand* command) {
         if (listener)
             listener->Notify();
