@@ -32,6 +32,9 @@ constexpr int64_t kBackToBack = 2 * kMs;
 // Threads a window's work ran on that are remembered; beyond, those with no
 // run going on are forgotten (a worker's thread ends with its worker).
 constexpr size_t kMaxLanes = 64;
+// How often a run going on says what it computed to the window's account (a
+// thread's processor clock is a system call).
+constexpr int64_t kReportEvery = kMs;
 
 thread_local CRunBudget::CRun* t_current = nullptr;
 
@@ -58,12 +61,17 @@ struct CRunBudget::SLane
     int64_t lastEndReal = 0;
     int64_t lastEndThread = 0;
     bool lastWasSkin = false;
+    // The run's processor time already in the window's account, and when.
+    int64_t reported = 0;
+    int64_t lastReport = 0;
+    ECut cut = ECut::Turn;
 };
 
 CRunBudget::SLimits CRunBudget::DefaultLimits()
 {
     return SLimits{ContentBudgets::kTriggeredTurnSpanMs, ContentBudgets::kMaxTriggeredWorkPerTurnMs,
-                   ContentBudgets::kMinTriggeredComputingPerCutMs, ContentBudgets::kMaxUserInputRunMs};
+                   ContentBudgets::kMinTriggeredComputingPerCutMs, ContentBudgets::kMaxUserInputRunMs,
+                   ContentBudgets::kMaxWindowWorkPerTurnMs};
 }
 
 CRunBudget::CRunBudget()
@@ -76,6 +84,7 @@ CRunBudget::CRunBudget(const SLimits& limits)
     , m_perTurn(int64_t(limits.perTurn) * kMs)
     , m_computed(int64_t(limits.computingPerCut) * kMs)
     , m_perUserInput(int64_t(limits.perUserInput) * kMs)
+    , m_window(int64_t(limits.windowPerTurn) * kMs)
 {
 }
 
@@ -117,6 +126,8 @@ CRunBudget::CRun::CRun(CRunBudget& budget, uint64_t userInput)
     m_budget.RenewTurn(lane, now);
     lane.runStartReal = now;
     lane.runStartThread = ThreadNow();
+    lane.reported = 0;
+    lane.lastReport = now;
     // Inputs are numbered in order: once a later input has started runs, an
     // earlier one's allowance is over, and what it posted is the skin's work.
     if (userInput < lane.userInput)
@@ -152,6 +163,13 @@ CRunBudget::CRun::~CRun()
     // work after it gets less of it.
     lane.spentReal += real;
     lane.spentThread += thread;
+    // The window's account holds the skin's own work (what answers the user
+    // has its allowance).
+    if (lane.runInput == 0) {
+        m_budget.DrainWindow(endReal);
+        m_budget.m_windowLevel += thread - lane.reported;
+    }
+    lane.reported = 0;
     if (lane.runInput != 0 && lane.runInput == lane.userInput) {
         lane.userSpentReal += real;
         lane.userSpentThread += thread;
@@ -165,40 +183,87 @@ bool CRunBudget::IsSpent(uint64_t userInput)
     return IsSpentLocked(LaneOfThisThread(), userInput);
 }
 
+void CRunBudget::DrainWindow(int64_t now)
+{
+    if (m_windowAt != 0 && now > m_windowAt) {
+        const int64_t elapsed = now - m_windowAt;
+        const int64_t drained =
+            elapsed >= m_span ? m_window : int64_t(double(elapsed) * double(m_window) / double(m_span));
+        m_windowLevel = m_windowLevel > drained ? m_windowLevel - drained : 0;
+    }
+    if (now > m_windowAt)
+        m_windowAt = now;
+}
+
+void CRunBudget::ReportProgress(SLane& lane, int64_t now)
+{
+    if (lane.depth == 0 || lane.runInput != 0 || now - lane.lastReport < kReportEvery)
+        return;
+    const int64_t computed = ThreadNow() - lane.runStartThread;
+    DrainWindow(now);
+    m_windowLevel += computed - lane.reported;
+    lane.reported = computed;
+    lane.lastReport = now;
+}
+
 bool CRunBudget::IsSpentLocked(SLane& lane, uint64_t userInput)
 {
     const bool inRun = lane.depth > 0;
     uint64_t input = inRun ? lane.runInput : userInput;
     if (input < lane.userInput)
         input = 0;
-    int64_t real = 0;
-    int64_t thread = 0;
-    int64_t budget = m_perTurn;
-    if (input != 0) {
-        // The allowance of one input of the user, not the turn's.
-        if (input > lane.userInput)
-            return false;
-        real = lane.userSpentReal;
-        thread = lane.userSpentThread;
-        budget = m_perUserInput;
-    } else {
-        if (!inRun)
-            RenewTurn(lane, RealNow());
-        real = lane.spentReal;
-        thread = lane.spentThread;
-    }
+    const int64_t now = RealNow();
+    if (input == 0)
+        return IsSkinWorkSpent(lane, inRun, now);
+    // The allowance of one input of the user, not the turn's; an input the
+    // budget has not seen has all of it.
+    if (input > lane.userInput)
+        return false;
+    int64_t real = lane.userSpentReal;
+    int64_t thread = lane.userSpentThread;
     if (inRun) {
-        real += RealNow() - lane.runStartReal;
-        if (real < budget)
+        real += now - lane.runStartReal;
+        if (real < m_perUserInput)
+            return false;
+        thread += ThreadNow() - lane.runStartThread;
+    }
+    if (real < m_perUserInput || thread < m_computed)
+        return false;
+    // Beyond it, what answers the input (a long movement of the mouse) is
+    // the skin's own work.
+    if (!IsSkinWorkSpent(lane, inRun, now))
+        return false;
+    lane.cut = ECut::User;
+    return true;
+}
+
+bool CRunBudget::IsSkinWorkSpent(SLane& lane, bool inRun, int64_t now)
+{
+    if (!inRun)
+        RenewTurn(lane, now);
+    // What the skin does on all the window's threads together; a run going
+    // on says what it computed now and then.
+    ReportProgress(lane, now);
+    DrainWindow(now);
+    if (m_windowLevel >= m_window) {
+        lane.cut = ECut::Window;
+        return true;
+    }
+    lane.cut = ECut::Turn;
+    int64_t real = lane.spentReal;
+    int64_t thread = lane.spentThread;
+    if (inRun) {
+        real += now - lane.runStartReal;
+        if (real < m_perTurn)
             return false;
         thread += ThreadNow() - lane.runStartThread;
     }
     // The runs' real time is what the window waits for; time in which the
     // thread only waited for a processor (a busy machine) is not cut for.
-    return real >= budget && thread >= m_computed;
+    return real >= m_perTurn && thread >= m_computed;
 }
 
-std::string CRunBudget::TakeCutReport(uint64_t userInput)
+std::string CRunBudget::TakeCutReport(uint64_t userInput, const std::string& what)
 {
     std::lock_guard<std::mutex> guard(m_mutex);
     SLane& lane = LaneOfThisThread();
@@ -210,23 +275,55 @@ std::string CRunBudget::TakeCutReport(uint64_t userInput)
     if (!first)
         return std::string();
     const uint64_t input = lane.depth > 0 ? lane.runInput : userInput;
-    return input != 0 && input >= lane.userInput ? GetUserCutMessage() : GetCutMessage();
+    if (input != 0 && input >= lane.userInput)
+        return GetUserCutMessage(what);
+    return lane.cut == ECut::Window ? GetWindowCutMessage(what) : GetCutMessage(what);
 }
 
-std::string CRunBudget::GetCutMessage()
+namespace {
+
+// Between the reason and what follows: what was cut, when it is named.
+std::string Named(const std::string& what)
+{
+    return what.empty() ? std::string(";") : "; " + what + ", and";
+}
+
+} // namespace
+
+std::string CRunBudget::GetCutMessage(const std::string& what)
 {
     const std::string budget = std::to_string(ContentBudgets::kMaxTriggeredWorkPerTurnMs);
     const std::string span = std::to_string(ContentBudgets::kTriggeredTurnSpanMs);
-    return "Timers and triggers: their runs took more than " + budget + " ms of this thread's " + span +
-           " ms; what comes after is skipped until the next " + span +
+    return "Timers and triggers: their runs took more than " + budget + " ms of this thread's " + span + " ms" +
+           Named(what) + " what comes after is skipped until the next " + span +
            " ms, so that the window stays responsive (said once while it lasts).";
 }
 
-std::string CRunBudget::GetUserCutMessage()
+std::string CRunBudget::GetWindowCutMessage(const std::string& what)
+{
+    const std::string span = std::to_string(ContentBudgets::kTriggeredTurnSpanMs);
+    return "Timers and triggers: their runs on all this window's threads (its workers' included) took more than " +
+           std::to_string(ContentBudgets::kMaxWindowWorkPerTurnMs) + " ms of processor time in " + span + " ms" +
+           Named(what) +
+           " what comes after is skipped until they took less, so that the computer stays responsive (said once "
+           "while it lasts).";
+}
+
+std::string CRunBudget::GetUserCutMessage(const std::string& what)
 {
     return "Timers and triggers: the runs that answer one input of the user took more than " +
-           std::to_string(ContentBudgets::kMaxUserInputRunMs) +
-           " ms; what comes after is skipped, so that the window stays responsive (said once while it lasts).";
+           std::to_string(ContentBudgets::kMaxUserInputRunMs) + " ms" + Named(what) +
+           " what comes after is skipped, so that the window stays responsive (said once while it lasts).";
+}
+
+std::shared_ptr<void> CRunBudget::ReserveWorker()
+{
+    std::shared_ptr<std::atomic<int>> workers = m_workers;
+    if (workers->fetch_add(1) >= ContentBudgets::kMaxWorkerModelsPerWindow) {
+        workers->fetch_sub(1);
+        return nullptr;
+    }
+    return std::shared_ptr<void>(workers.get(), [workers](void*) { workers->fetch_sub(1); });
 }
 
 CRunBudget* CRunBudget::GetCurrent()
@@ -240,10 +337,10 @@ bool CRunBudget::IsCurrentRunSpent()
     return budget && budget->IsSpent(0);
 }
 
-std::string CRunBudget::TakeCurrentCutReport()
+std::string CRunBudget::TakeCurrentCutReport(const std::string& what)
 {
     CRunBudget* budget = GetCurrent();
-    return budget ? budget->TakeCutReport(0) : std::string();
+    return budget ? budget->TakeCutReport(0, what) : std::string();
 }
 
 } // namespace Velk::AppEngine

@@ -11,14 +11,21 @@
 // thread, each worker's thread), in turns: a turn is a span of real time,
 // and the runs of one turn may take only so much of it together. What comes
 // after the budget in a turn is skipped (a trigger does not run its action, a
-// sequence stops between its actions), so that a run that would post the
-// next is not run and a chain of posted runs ends.
+// sequence stops between its actions, a script stops at its next line), so
+// that a run that would post the next is not run and a chain of posted runs
+// ends. The window's threads together are held to a processor time of their
+// own: what the skin does by itself on all of them may take about one
+// processor, however many workers it makes (their number is held too).
 //
-// A user's input (a click, a key, a move of the mouse, an action the user
-// named) is no such work: the runs it starts, directly or as runs posted
-// while it was handled, are not cut by the turn but share an allowance of
-// their own for that one input, larger and finite. What those runs post in
-// turn counts as the skin's own work again.
+// A user's input (a click, a key, a movement of the mouse or the wheel, an
+// action the user named) is no such work: the runs it starts, directly or as
+// runs posted while it was handled, are not cut by the turn but share an
+// allowance of their own for that one input, larger and finite; beyond it
+// they are the skin's own work. What those runs post in turn counts as the
+// skin's own work again. (What one input is, the message dispatch says:
+// the moves, wheel notches, key repeats and typed characters between two
+// presses are one.)
+#include <atomic>
 #include <cstdint>
 #include <memory>
 #include <mutex>
@@ -38,6 +45,9 @@ public:
         int perTurn;
         int computingPerCut;
         int perUserInput;
+        // Processor time the skin's own runs on all the window's threads may
+        // take together per turn span (a budget that refills as time goes).
+        int windowPerTurn;
     };
     static SLimits DefaultLimits();
 
@@ -71,31 +81,54 @@ public:
     bool IsSpent(uint64_t userInput);
     // Called for each cut (with what IsSpent was asked): the text to log
     // for the first cut of a series (cuts that follow one another closely on
-    // this thread), empty for the others.
-    std::string TakeCutReport(uint64_t userInput);
-    // The texts: a cut of what the skin does by itself, and of what answers
+    // this thread), empty for the others. what: what was cut, as a clause
+    // ("the sequence 's' was stopped"); empty names nothing.
+    std::string TakeCutReport(uint64_t userInput, const std::string& what = std::string());
+    // The texts: a cut of what the skin does by itself on one thread, of
+    // what it does on all the window's threads together, and of what answers
     // one input of the user.
-    static std::string GetCutMessage();
-    static std::string GetUserCutMessage();
+    static std::string GetCutMessage(const std::string& what = std::string());
+    static std::string GetWindowCutMessage(const std::string& what = std::string());
+    static std::string GetUserCutMessage(const std::string& what = std::string());
+
+    // A worker model of this window (its items' included) while the token
+    // lives; null when the window already has as many as it may.
+    std::shared_ptr<void> ReserveWorker();
 
     // The budget of the run going on on this thread, and whether that run
     // is spent (false outside any run).
     static CRunBudget* GetCurrent();
     static bool IsCurrentRunSpent();
     // For a cut of the run going on on this thread.
-    static std::string TakeCurrentCutReport();
+    static std::string TakeCurrentCutReport(const std::string& what = std::string());
 
 private:
     struct SLane;
+    enum class ECut
+    {
+        Turn,
+        Window,
+        User,
+    };
     SLane& LaneOfThisThread();
     void RenewTurn(SLane& lane, int64_t now) const;
     bool IsSpentLocked(SLane& lane, uint64_t userInput);
+    bool IsSkinWorkSpent(SLane& lane, bool inRun, int64_t now);
+    // The window's processor time: what has drained since, and what the
+    // run going on on this lane computed since it last said.
+    void DrainWindow(int64_t now);
+    void ReportProgress(SLane& lane, int64_t now);
 
     const int64_t m_span;     // ns
     const int64_t m_perTurn;
     const int64_t m_computed;
     const int64_t m_perUserInput;
+    const int64_t m_window;
     std::mutex m_mutex;
+    // The window's processor time still counted (ns), as of real time m_windowAt.
+    int64_t m_windowLevel = 0;
+    int64_t m_windowAt = 0;
+    std::shared_ptr<std::atomic<int>> m_workers = std::make_shared<std::atomic<int>>(0);
     std::unordered_map<std::thread::id, std::unique_ptr<SLane>> m_lanes;
 };
 

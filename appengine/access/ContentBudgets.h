@@ -76,8 +76,16 @@ constexpr int kMaxTriggeredWorkPerTurnMs = 50;
 constexpr int kMinTriggeredComputingPerCutMs = 10;
 // What the runs that answer one input of the user (those it starts and those
 // posted while it is handled, not what they post) may take together, outside
-// the turns.
+// the turns. One input is a click, a key with its repeats and the characters
+// it types, or a movement of the mouse or the wheel.
 constexpr int kMaxUserInputRunMs = 1000;
+// Processor time the skin's own runs on all the window's threads (its
+// thread, its workers', its items' workers') may take together per turn:
+// about one processor, whatever the number of workers.
+constexpr int kMaxWindowWorkPerTurnMs = 100;
+// Worker models (threads) one skin window has at once, those of its
+// collection items and sub-skins included.
+constexpr int kMaxWorkerModelsPerWindow = 16;
 
 // Directory scans: entries listed and folder depth below the scanned folder.
 constexpr size_t kMaxScanEntries = 200000;

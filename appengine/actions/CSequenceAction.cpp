@@ -88,11 +88,14 @@ void CSequenceAction::Execute()
                    std::to_string(ContentBudgets::kMaxSequenceLeafActions) + " actions.");
             break;
         }
-        // Started by a timer or trigger: within its window's run budget
-        // (looked at every so many actions, the clock costs).
-        if ((run.leaves % 64) == 0 && CRunBudget::IsCurrentRunSpent()) {
+        // Started by a timer or trigger: within its window's run budget,
+        // which counts the time of every action before this one (a script
+        // among them may have spent it alone).
+        if (i > 0 && CRunBudget::IsCurrentRunSpent()) {
             run.stopped = true;
-            const std::string report = CRunBudget::TakeCurrentCutReport();
+            const std::string report =
+                CRunBudget::TakeCurrentCutReport("the sequence '" + m_id + "' was stopped before its action '" +
+                                                 m_itemIds[i] + "'");
             if (!report.empty())
                 if (Velk::Core::IMessageLog* log = GetModelLog())
                     log->Log(0, report.c_str(), 0);

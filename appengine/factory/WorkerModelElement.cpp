@@ -2,6 +2,8 @@
 // reached from the skin's model as a sub-model.
 #include "appengine/factory/CSkinModelFactory.h"
 
+#include "appengine/access/CRunBudget.h"
+#include "appengine/access/ContentBudgets.h"
 #include "appengine/factory/ModelLookups.h"
 #include "appengine/model/AddSubModel.h"
 #include "appengine/model/CWorkerSkinModel.h"
@@ -84,6 +86,19 @@ bool CSkinModelFactory::StartWorkerModel(const IConstNamedAttributes& attributes
                    .c_str());
         return true;
     }
+    ISkinModel* target = GetTargetModel();
+    // Counted for the window too: each item of a collection builds anew,
+    // and every worker is a thread of its own.
+    std::shared_ptr<void> slot;
+    if (const std::shared_ptr<CRunBudget>& budget = target->GetRunBudget()) {
+        slot = budget->ReserveWorker();
+        if (!slot) {
+            Log(0, ("cannot create worker model, more than " +
+                    std::to_string(ContentBudgets::kMaxWorkerModelsPerWindow) + " worker models in one window")
+                       .c_str());
+            return true;
+        }
+    }
     ++m_workerModels->made;
     // Worker files parse inside one another on this thread's stack.
     struct SDepth
@@ -92,8 +107,8 @@ bool CSkinModelFactory::StartWorkerModel(const IConstNamedAttributes& attributes
         ~SDepth() { --budget.depth; }
         SWorkerBudget& budget;
     } nested(*m_workerModels);
-    ISkinModel* target = GetTargetModel();
     auto worker = std::make_unique<CWorkerSkinModel>();
+    worker->HoldWindowSlot(std::move(slot));
     // Its timers tick on its thread only once this thread has built their
     // listeners.
     worker->GetMessageLoop().HoldTimers(true);

@@ -142,7 +142,10 @@ void CActionTrigger::RunAction(Velk::Core::ICommand& action, uint64_t userInput)
         return;
     }
     if (budget->IsSpent(userInput)) {
-        const std::string report = budget->TakeCutReport(userInput);
+        // Named by its event and action (a trigger's script has no name).
+        const std::string what = (m_eventId.empty() ? std::string("a trigger") : "the trigger on '" + m_eventId + "'") +
+                                 " did not run " + (m_actionId.empty() ? "its action" : "'" + m_actionId + "'");
+        const std::string report = budget->TakeCutReport(userInput, what);
         if (!report.empty() && m_log)
             m_log->Log(0, report.c_str(), 0);
         return;

@@ -33,6 +33,10 @@ public:
     CWorkerMessageLog& GetMessageLog() { return m_log; }
     Velk::System::CMessageLoop& GetMessageLoop() { return *m_loop; }
 
+    // Kept until the worker's thread has ended: its place among the workers
+    // its window may have.
+    void HoldWindowSlot(std::shared_ptr<void> slot) { m_windowSlot = std::move(slot); }
+
     // Posts the enabling to the loop thread and returns at once.
     void EnableOnWorkerThread();
     // Disables the model on the loop thread and returns once that has run.
@@ -43,7 +47,8 @@ private:
     void Disable();
     void DisableAndDisconnect();
 
-    // Outlives the model.
+    // Outlive the model and its thread.
+    std::shared_ptr<void> m_windowSlot;
     CWorkerMessageLog m_log;
     std::unique_ptr<Velk::System::CMessageLoop> m_loop;
     std::unique_ptr<CSkinModel> m_model;

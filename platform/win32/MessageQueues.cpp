@@ -566,7 +566,8 @@ LRESULT DispatchMessageW(const MSG* msg)
     // Only what came through the input queue is the user's.
     const bool fromUser = EMessageSource(msg->lPrivate) == EMessageSource::Input;
     const Velk::Platform::CUserInputScope input(
-        fromUser ? Velk::Platform::UserInputOf(msg->message) : Velk::Platform::EUserInput::None, fromUser);
+        fromUser ? Velk::Platform::UserInputOf(msg->message) : Velk::Platform::EUserInput::None, fromUser,
+        fromUser && !Velk::Platform::StartsGesture(msg->message, static_cast<long long>(msg->lParam)));
     struct SFrameScope
     {
         explicit SFrameScope(bool posted) : frame{posted, false}, outer(t_dispatch) { t_dispatch = &frame; }

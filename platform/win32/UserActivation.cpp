@@ -17,7 +17,14 @@ thread_local bool t_available = false;
 thread_local int t_depth = 0;
 thread_local uint64_t t_inputId = 0;
 thread_local uint64_t t_activationId = 0;
+// The input the latest message of the user's on this thread belonged to.
+thread_local uint64_t t_gestureId = 0;
 std::atomic<uint64_t> g_lastInputId{0};
+
+uint64_t NewInputId()
+{
+    return g_lastInputId.fetch_add(1, std::memory_order_relaxed) + 1;
+}
 
 } // namespace
 
@@ -27,6 +34,11 @@ CUserInputScope::CUserInputScope(EUserInput input)
 }
 
 CUserInputScope::CUserInputScope(EUserInput input, bool fromUser)
+    : CUserInputScope(input, fromUser, false)
+{
+}
+
+CUserInputScope::CUserInputScope(EUserInput input, bool fromUser, bool continuesGesture)
     : m_wasInputId(t_inputId)
     , m_wasActivationId(t_activationId)
     , m_wasFromUser(t_fromUser)
@@ -36,11 +48,18 @@ CUserInputScope::CUserInputScope(EUserInput input, bool fromUser)
 {
     ++t_depth;
     t_fromUser = fromUser || input != EUserInput::None;
-    t_inputId = t_fromUser ? g_lastInputId.fetch_add(1, std::memory_order_relaxed) + 1 : 0;
+    const bool continues = t_fromUser && continuesGesture && t_gestureId != 0;
+    if (!t_fromUser)
+        t_inputId = 0;
+    else if (continues)
+        t_inputId = t_gestureId;
+    else
+        t_inputId = t_gestureId = NewInputId();
     t_inInput = input != EUserInput::None;
     if (input == EUserInput::Start) {
+        // A key's repeat is its own activation, as every key press is.
         t_available = true;
-        t_activationId = t_inputId;
+        t_activationId = continues ? NewInputId() : t_inputId;
     }
 }
 
@@ -79,6 +98,22 @@ uint64_t GetUserInputId()
 uint64_t GetUserActivationId()
 {
     return t_inInput ? t_activationId : 0;
+}
+
+bool StartsGesture(unsigned message, long long lParam)
+{
+    switch (message) {
+    case WM_LBUTTONDOWN:
+    case WM_RBUTTONDOWN:
+    case WM_MBUTTONDOWN:
+    case WM_LBUTTONDBLCLK:
+    case WM_RBUTTONDBLCLK:
+    case WM_MBUTTONDBLCLK: return true;
+    // Held down, a key repeats with the key's previous state down.
+    case WM_KEYDOWN:
+    case WM_SYSKEYDOWN: return (lParam & (1LL << 30)) == 0;
+    default: return false;
+    }
 }
 
 EUserInput UserInputOf(unsigned message)

@@ -29,6 +29,9 @@ public:
     // fromUser: the message is the user's even when it gives no activation
     // (a mouse move, a key's release, the character a key typed).
     CUserInputScope(EUserInput input, bool fromUser);
+    // continuesGesture: a message of the user's that is the same input as
+    // the one before it on this thread (see StartsGesture), with its number.
+    CUserInputScope(EUserInput input, bool fromUser, bool continuesGesture);
     ~CUserInputScope();
     CUserInputScope(const CUserInputScope&) = delete;
     CUserInputScope& operator=(const CUserInputScope&) = delete;
@@ -51,10 +54,18 @@ bool TakeUserActivation();
 // user, and budgets meant for what content does by itself do not cut it.
 bool IsHandlingUserInput();
 
-// Which message of the user's input is being handled on this thread: a new
-// number for each (never 0, never given twice in the process), 0 while none
-// is. Work may be given an allowance for one input by it.
+// Which input of the user the message being handled on this thread belongs
+// to: a new number for each input (never 0, never given twice in the
+// process), 0 while none is handled. One input is a press of a button or a
+// key with what follows it up to the next press (the release, the moves and
+// wheel notches, the key's repeats and the characters it types), so that
+// work given an allowance per input gets one per gesture, not one per move.
 uint64_t GetUserInputId();
+
+// Whether a message of the user's input starts a new input (a press of a
+// mouse button, a key pressed that was not down) rather than continuing the
+// one before it.
+bool StartsGesture(unsigned message, long long lParam);
 
 // The click or key the message being handled on this thread answers: the
 // input number of its press (a release continues its press; a nested loop's

@@ -146,10 +146,12 @@ public:
     void OnMessage(const AngelScript::asSMessageInfo* message);
     // Formats and logs the exception of a context to the current message log.
     void OnException(AngelScript::asIScriptContext* context);
-    // Aborts the host's execution once its time budget ran out.
+    // Aborts the host's execution once its time budget ran out, or once the
+    // run budget of the window whose timer or trigger started it is spent.
     void OnLine(AngelScript::asIScriptContext* context);
     // True when the host's budget of the execution running on context ran
-    // out (a blocking call of a binding then gives up).
+    // out, or the run budget of its window (a blocking call of a binding then
+    // gives up).
     bool IsOutOfTime(const AngelScript::asIScriptContext* context);
 
     // At most this many script threads run at once (16 unless set).
@@ -265,6 +267,8 @@ private:
     int64_t m_deadline = 0;
     bool m_timedOut = false;
     bool m_objectLimitHit = false;
+    // The run's window budget was spent (it is being stopped).
+    bool m_budgetCut = false;
     bool m_running = false;
     unsigned m_lineCount = 0;
     std::atomic<int> m_maxThreads {16};

@@ -1,3 +1,4 @@
+#include "appengine/access/CRunBudget.h"
 #include "core/utilities/StringFunctions.h"
 #include "core/serialization/IMessageLog.h"
 #include "core/system/IPerformanceClock.h"
@@ -102,6 +103,7 @@ int CASEngine::Run(asIScriptContext* context, asIScriptFunction* function, void*
         m_running = true;
         m_timedOut = false;
         m_objectLimitHit = false;
+        m_budgetCut = false;
         m_lineCount = 0;
         m_deadline = 0;
         if (m_timeBudget > 0) {
@@ -119,6 +121,7 @@ int CASEngine::Run(asIScriptContext* context, asIScriptFunction* function, void*
         m_deadline = 0;
         m_timedOut = false;
         m_objectLimitHit = false;
+        m_budgetCut = false;
         m_running = false;
     }
     return state;
@@ -128,9 +131,26 @@ void CASEngine::OnLine(asIScriptContext* context)
 {
     if (context != m_context)
         return;
-    if (++m_lineCount % kLinesPerCheck != 0 && !m_timedOut && !m_objectLimitHit)
+    if (++m_lineCount % kLinesPerCheck != 0 && !m_timedOut && !m_objectLimitHit && !m_budgetCut)
         return;
     if (IsOutOfTime(context)) {
+        context->Abort();
+    } else if (m_budgetCut || Velk::AppEngine::CRunBudget::IsCurrentRunSpent()) {
+        // Run by a timer or trigger whose window's turn is spent: stopped
+        // here, not at the engine's own limit, and told once per series.
+        if (!m_budgetCut) {
+            m_budgetCut = true;
+            const char* section = nullptr;
+            int column = 0;
+            const int row = context->GetLineNumber(0, &column, &section);
+            std::string where = "the script was stopped";
+            if (section)
+                where += std::string(" in ") + section + "(" + std::to_string(row) + ":" + std::to_string(column) +
+                         ")";
+            const std::string report = Velk::AppEngine::CRunBudget::TakeCurrentCutReport(where);
+            if (!report.empty())
+                LogLine(0, report.c_str());
+        }
         context->Abort();
     } else if (m_objectLimitHit || IsOverObjectLimit()) {
         // A line callback cannot raise a script exception: the run is
@@ -149,6 +169,8 @@ bool CASEngine::IsOverObjectLimit() const
 
 bool CASEngine::IsOutOfTime(const asIScriptContext* context)
 {
+    if (context == m_context && m_budgetCut)
+        return true;
     if (context != m_context || m_deadline == 0)
         return false;
     if (!m_timedOut) {

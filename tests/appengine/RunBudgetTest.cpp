@@ -5,6 +5,7 @@
 #include "RecordingLog.h"
 
 #include "appengine/access/CRunBudget.h"
+#include "appengine/access/ContentBudgets.h"
 #include "appengine/helpers/CActionTrigger.h"
 #include "platform/win32/UserActivation.h"
 
@@ -12,8 +13,11 @@
 
 #include <chrono>
 #include <ctime>
+#include <atomic>
 #include <memory>
+#include <string>
 #include <thread>
+#include <vector>
 
 using Velk::AppEngine::CActionTrigger;
 using Velk::AppEngine::CRunBudget;
@@ -46,20 +50,21 @@ double SpinUntilSpent(CRunBudget& budget, uint64_t input, double since = ThreadM
     return -1;
 }
 
-// A turn far longer than the test: what is spent stays spent.
-constexpr CRunBudget::SLimits kLimits {60000, 5, 1, 40};
+// A turn far longer than the test: what is spent stays spent. The window's
+// threads together may compute far more than one of them.
+constexpr CRunBudget::SLimits kLimits {60000, 5, 1, 40, 1000};
 
 TEST(RunBudgetTest, TheSkinsWorkIsCutPerTurnAndEachInputOfTheUserOnceWithinItsAllowance)
 {
     CRunBudget budget(kLimits);
     EXPECT_FALSE(budget.IsSpent(0));
-    EXPECT_GE(SpinUntilSpent(budget, 0), 0.5);
+    EXPECT_GE(SpinUntilSpent(budget, 0), 1.0);
     EXPECT_TRUE(budget.IsSpent(0));
 
     // An input the budget has not seen has its whole allowance, spent turn
     // or not; once spent, the same input gets no second one.
     EXPECT_FALSE(budget.IsSpent(7));
-    EXPECT_GE(SpinUntilSpent(budget, 7), 0.5);
+    EXPECT_GE(SpinUntilSpent(budget, 7), 1.0);
     EXPECT_TRUE(budget.IsSpent(7));
     EXPECT_EQ(budget.TakeCutReport(7), CRunBudget::GetUserCutMessage());
     EXPECT_EQ(budget.TakeCutReport(0), "") << "one series, told once";
@@ -72,7 +77,7 @@ TEST(RunBudgetTest, AnEarlierInputsRunsCountAsTheSkinsOnceALaterInputRan)
     // The input's run counts in the turn too: measured from before it.
     const double since = ThreadMs();
     { const CRunBudget::CRun run(budget, 7); }
-    EXPECT_GE(SpinUntilSpent(budget, 0, since), 0.5);
+    EXPECT_GE(SpinUntilSpent(budget, 0, since), 1.0);
     EXPECT_FALSE(budget.IsSpent(7)) << "its allowance is hardly used";
     { const CRunBudget::CRun run(budget, 8); }
     EXPECT_TRUE(budget.IsSpent(7)) << "what input 7 posted now meets the spent turn";
@@ -84,11 +89,11 @@ TEST(RunBudgetTest, EachThreadOfAWindowAndEachWindowHasItsOwnTurns)
     CRunBudget window(kLimits);
     CRunBudget other(kLimits);
     bool spentThere = false;
-    std::thread worker([&] { spentThere = SpinUntilSpent(window, 0) >= 0.5 && window.IsSpent(0); });
+    std::thread worker([&] { spentThere = SpinUntilSpent(window, 0) >= 1.0 && window.IsSpent(0); });
     worker.join();
     EXPECT_TRUE(spentThere);
     EXPECT_FALSE(window.IsSpent(0));
-    EXPECT_GE(SpinUntilSpent(other, 0), 0.5);
+    EXPECT_GE(SpinUntilSpent(other, 0), 1.0);
     EXPECT_FALSE(window.IsSpent(0));
     EXPECT_TRUE(other.IsSpent(0));
 }
@@ -99,7 +104,7 @@ TEST(RunBudgetTest, TheCurrentRunIsTheInnermostOnThisThread)
 {
     CRunBudget spent(kLimits);
     CRunBudget fresh(kLimits);
-    EXPECT_GE(SpinUntilSpent(spent, 0), 0.5);
+    EXPECT_GE(SpinUntilSpent(spent, 0), 1.0);
     EXPECT_EQ(CRunBudget::GetCurrent(), nullptr);
     EXPECT_FALSE(CRunBudget::IsCurrentRunSpent());
     {
@@ -121,7 +126,7 @@ TEST(RunBudgetTest, TheCurrentRunIsTheInnermostOnThisThread)
 TEST(RunBudgetTest, WhatARunForTheUserPostsIsTheSkinsWork)
 {
     auto budget = std::make_shared<CRunBudget>(kLimits);
-    EXPECT_GE(SpinUntilSpent(*budget, 0), 0.5);
+    EXPECT_GE(SpinUntilSpent(*budget, 0), 1.0);
     CQueuedInvoker invoker(true);
     AppEngineTest::CRecordingLog log;
     CActionTrigger trigger(&invoker, nullptr);
@@ -130,19 +135,78 @@ TEST(RunBudgetTest, WhatARunForTheUserPostsIsTheSkinsWork)
     trigger.SetAction(&action);
     trigger.SetMessageLog(&log);
     trigger.SetRunBudget(budget);
+    trigger.FollowObjects(nullptr, "act", "tick");
     {
         const Velk::Platform::CUserInputScope click(Velk::Platform::EUserInput::Start);
         trigger.Execute();
     }
     EXPECT_EQ(invoker.RunAll(), 2);
     EXPECT_EQ(action.runs.load(), 1);
+    // The line names what was cut.
     ASSERT_EQ(log.messages.size(), 1u);
-    EXPECT_EQ(log.messages[0].second, CRunBudget::GetCutMessage());
+    EXPECT_EQ(log.messages[0].second, CRunBudget::GetCutMessage("the trigger on 'tick' did not run 'act'"));
+    EXPECT_NE(log.messages[0].second.find("'tick'"), std::string::npos);
 
     // Without the user, the first run already meets the spent turn.
     trigger.Execute();
     EXPECT_EQ(invoker.RunAll(), 1);
     EXPECT_EQ(action.runs.load(), 1);
+}
+
+// The threads of one window (its own, its workers', its items' workers')
+// share one account of processor time: what one of them computed is spent
+// for the others, beside busy threads of no window, and another window is
+// untouched.
+TEST(RunBudgetTest, TheThreadsOfAWindowShareOneAccountOfProcessorTime)
+{
+    std::atomic<bool> stop {false};
+    std::vector<std::thread> busy;
+    for (int i = 0; i < 2; ++i)
+        busy.emplace_back([&stop] {
+            volatile unsigned spin = 0;
+            while (!stop.load(std::memory_order_relaxed))
+                spin = spin + 1;
+        });
+    // Each thread's own turn is far larger than the window's account.
+    const CRunBudget::SLimits limits {60000, 1000, 1, 40, 8};
+    CRunBudget window(limits);
+    CRunBudget other(limits);
+    double first = -1;
+    bool secondSpent = false;
+    std::string report;
+    std::thread worker([&] { first = SpinUntilSpent(window, 0); });
+    worker.join();
+    std::thread itemWorker([&] {
+        secondSpent = window.IsSpent(0);
+        report = window.TakeCutReport(0, "the script was stopped");
+    });
+    itemWorker.join();
+    const bool windowThreadSpent = window.IsSpent(0);
+    const bool otherSpent = other.IsSpent(0);
+    stop = true;
+    for (std::thread& thread : busy)
+        thread.join();
+    EXPECT_GE(first, 8.0) << "cut by the window's account, after it was spent";
+    EXPECT_LT(first, 500.0) << "not by the thread's own turn";
+    EXPECT_TRUE(secondSpent);
+    EXPECT_TRUE(windowThreadSpent);
+    EXPECT_FALSE(otherSpent);
+    EXPECT_EQ(report, CRunBudget::GetWindowCutMessage("the script was stopped"));
+}
+
+// Every worker of a window counts, whichever build made it, until it goes.
+TEST(RunBudgetTest, AWindowHasAtMostSoManyWorkersAtOnce)
+{
+    CRunBudget window;
+    std::vector<std::shared_ptr<void>> workers;
+    for (int i = 0; i < Velk::AppEngine::ContentBudgets::kMaxWorkerModelsPerWindow; ++i)
+        workers.push_back(window.ReserveWorker());
+    for (const auto& slot : workers)
+        EXPECT_NE(slot, nullptr);
+    EXPECT_EQ(window.ReserveWorker(), nullptr);
+    EXPECT_NE(CRunBudget().ReserveWorker(), nullptr) << "another window's are its own";
+    workers.pop_back();
+    EXPECT_NE(window.ReserveWorker(), nullptr);
 }
 
 } // namespace

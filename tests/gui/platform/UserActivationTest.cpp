@@ -7,7 +7,10 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
+#include <set>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace StandIn = Velk::Platform::Test;
@@ -24,6 +27,9 @@ thread_local std::vector<std::string>* t_takes = nullptr;
 // Whether each message handled was the user's: "message:1" or "message:0".
 thread_local std::vector<std::string>* t_users = nullptr;
 
+// The input each message of the user's belongs to, by kind.
+thread_local std::vector<std::pair<std::string, uint64_t>>* t_inputs = nullptr;
+
 LRESULT TakingProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam)
 {
     const char* kind = message == WM_MOUSEMOVE ? "move"
@@ -33,6 +39,16 @@ LRESULT TakingProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam)
                                                : nullptr;
     if (kind && t_users)
         t_users->push_back(std::string(kind) + ":" + (Velk::Platform::IsHandlingUserInput() ? "1" : "0"));
+    const char* input = message == WM_MOUSEMOVE     ? "move"
+                        : message == WM_MOUSEWHEEL  ? "wheel"
+                        : message == WM_LBUTTONDOWN ? "down"
+                        : message == WM_LBUTTONUP   ? "up"
+                        : message == WM_KEYDOWN     ? ((lParam & (1 << 30)) ? "repeat" : "key")
+                        : message == WM_KEYUP       ? "keyup"
+                        : message == WM_CHAR        ? "char"
+                                                    : nullptr;
+    if (input && t_inputs)
+        t_inputs->emplace_back(input, Velk::Platform::GetUserInputId());
     const char* name = message == WM_LBUTTONDOWN ? "down"
                        : message == WM_LBUTTONUP ? "up"
                        : message == WM_KEYDOWN   ? "key"
@@ -57,6 +73,7 @@ protected:
         GuiTest::SetUp();
         t_takes = &takes;
         t_users = &users;
+        t_inputs = &inputs;
         static const ATOM atom = [] {
             WNDCLASSEXW wc {};
             wc.cbSize = sizeof(wc);
@@ -70,18 +87,21 @@ protected:
         SetFocus(window);
         StandIn::PumpMessages();
         takes.clear();
+        inputs.clear();
     }
     void TearDown() override
     {
         DestroyWindow(window);
         t_takes = nullptr;
         t_users = nullptr;
+        t_inputs = nullptr;
         GuiTest::TearDown();
     }
 
     HWND window = nullptr;
     std::vector<std::string> takes;
     std::vector<std::string> users;
+    std::vector<std::pair<std::string, uint64_t>> inputs;
 };
 
 TEST_F(UserActivationTest, OnlyTheUsersClicksAndKeysCountEachOnce)
@@ -157,6 +177,56 @@ TEST_F(UserActivationTest, EveryMessageOfTheUsersInputIsTheUsers)
         EXPECT_FALSE(Velk::Platform::IsHandlingUserInput());
     }
     EXPECT_FALSE(Velk::Platform::IsHandlingUserInput());
+}
+
+// Work that answers the user gets an allowance per input: the moves and
+// wheel notches of one movement, a key's repeats and the characters it types
+// are one input with their press, not one each; each press starts another.
+// A key's repeat still gives an activation of its own.
+TEST_F(UserActivationTest, OneGestureIsOneInput)
+{
+    // The inputs of each step: kinds and numbers.
+    const auto step = [this](const std::function<void()>& act) {
+        inputs.clear();
+        act();
+        StandIn::PumpMessages();
+        return inputs;
+    };
+    const auto movement = step([this] {
+        StandIn::MouseMoveTo(window, 5, 5);
+        StandIn::MouseMoveTo(window, 9, 9);
+        StandIn::Wheel(120);
+        StandIn::Wheel(120);
+        StandIn::MouseMoveTo(window, 12, 12);
+    });
+    const auto key = step([] {
+        StandIn::KeyDown('A');
+        StandIn::KeyDown('A');
+        StandIn::KeyUp('A');
+    });
+    const auto click = step([this] {
+        StandIn::Click(window, 12, 12);
+        StandIn::MouseMoveTo(window, 20, 20);
+    });
+    const auto kindsOf = [](const std::vector<std::pair<std::string, uint64_t>>& list) {
+        std::multiset<std::string> kinds;
+        for (const auto& entry : list)
+            kinds.insert(entry.first);
+        return kinds;
+    };
+    EXPECT_EQ(kindsOf(movement), (std::multiset<std::string>{"move", "move", "move", "wheel", "wheel"}));
+    EXPECT_EQ(kindsOf(key), (std::multiset<std::string>{"key", "repeat", "char", "char", "keyup"}));
+    EXPECT_EQ(kindsOf(click), (std::multiset<std::string>{"down", "up", "move"}));
+    uint64_t previous = 0;
+    for (const auto* list : {&movement, &key, &click}) {
+        ASSERT_FALSE(list->empty());
+        const uint64_t id = list->front().second;
+        EXPECT_GT(id, previous) << "each press starts an input";
+        for (const auto& [kind, same] : *list)
+            EXPECT_EQ(same, id) << kind;
+        previous = id;
+    }
+    EXPECT_EQ(takes, (std::vector<std::string>{"key:10", "key:10", "down", "up:10"}));
 }
 
 } // namespace
