@@ -2,7 +2,9 @@
 
 #include "core/serialization/CDataBuffer.h"
 
+#include <libxml/entities.h>
 #include <libxml/parser.h>
+#include <libxml/xmlerror.h>
 #include <libxml/tree.h>
 
 #include <dlfcn.h>
@@ -19,6 +21,31 @@ bool IsWellFormedXml(const std::string& text)
                                 XML_PARSE_NONET | XML_PARSE_NOERROR | XML_PARSE_NOWARNING | XML_PARSE_HUGE);
     xmlFreeDoc(doc);
     return doc != nullptr;
+}
+
+bool IsPlainXml(const std::string& text)
+{
+    int messages = 0;
+    xmlSetStructuredErrorFunc(&messages, [](void* count, xmlErrorPtr) { ++*static_cast<int*>(count); });
+    xmlDoc* doc = xmlReadMemory(text.data(), int(text.size()), nullptr, nullptr, XML_PARSE_NONET | XML_PARSE_HUGE);
+    xmlSetStructuredErrorFunc(nullptr, nullptr);
+    bool plain = doc && messages == 0;
+    if (plain && doc->intSubset) {
+        const xmlDtd* dtd = doc->intSubset;
+        plain = !dtd->ExternalID && !dtd->SystemID;
+        bool entities = false;
+        for (const xmlNode* node = dtd->children; plain && node; node = node->next) {
+            if (node->type == XML_ENTITY_DECL) {
+                const auto* entity = reinterpret_cast<const xmlEntity*>(node);
+                plain = entity->etype == XML_INTERNAL_GENERAL_ENTITY;
+                entities = true;
+            } else if (node->type == XML_ATTRIBUTE_DECL) {
+                plain = !entities;
+            }
+        }
+    }
+    xmlFreeDoc(doc);
+    return plain;
 }
 
 void PinModules(const std::string& folder)

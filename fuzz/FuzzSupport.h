@@ -89,6 +89,12 @@ bool ReadBlock(CInput& input, bool partial, const Velk::Containers::IConstNamedA
 // Whether libxml2 reads the text as a well-formed XML 1.0 document, without recovery.
 bool IsWellFormedXml(const std::string& text);
 
+// Whether libxml2 reads the text without a single error or warning, and its
+// document type declaration holds nothing a reader of content refuses by
+// design: no external subset or entity, no parameter entity, no attribute
+// list declared after an entity (whose defaults could refer to it).
+bool IsPlainXml(const std::string& text);
+
 // Whether two memory data objects hold the same names with the same values, as
 // readers see them: numbers by value (NaN equal to NaN), a string without text
 // equal to an empty one, nested objects alike.

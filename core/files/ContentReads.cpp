@@ -168,6 +168,17 @@ bool CContentPixelAccount::TellRefusal(const std::string& text)
     return true;
 }
 
+bool CContentPixelAccount::TellOnce(unsigned topic, const std::string& text)
+{
+    CContentPixelAccount& root = Root();
+    const std::lock_guard<std::mutex> lock(root.m_sinkLock);
+    if (!root.m_sink)
+        return false;
+    if (!(root.m_toldTopics.fetch_or(topic) & topic))
+        root.m_sink(text);
+    return true;
+}
+
 std::string CContentPixelAccount::DescribeRefusal(const std::string& path, uint64_t width, uint64_t height) const
 {
     return "'" + PrintablePath(path) + "': a picture of " + std::to_string(width) + " x " + std::to_string(height) +

@@ -46,6 +46,10 @@ public:
     // Tells the sink, when there is one and nothing was told yet; true when
     // there is one (the window's log has it, or had it before).
     bool TellRefusal(const std::string& text);
+    // Tells the sink once per topic for the whole, apart from refusals (the
+    // bit of each topic its own); true when there is a sink.
+    static constexpr unsigned kSvgPaintTopic = 1;
+    bool TellOnce(unsigned topic, const std::string& text);
 
     // What a refusal says: "'path': a picture of W x H pixels is left out,
     // more than N pixels of pictures decoded for one skin."
@@ -59,6 +63,7 @@ private:
     const uint64_t m_limit;
     std::atomic<uint64_t> m_used {0};
     std::atomic<bool> m_told {false};
+    std::atomic<unsigned> m_toldTopics {0};
     std::mutex m_sinkLock;
     std::function<void(const std::string&)> m_sink;
 };

@@ -1,6 +1,7 @@
 #include "core/serialization/XmlMarkupScan.h"
 
 #include <algorithm>
+#include <cstdint>
 #include <cstring>
 
 namespace Velk::Serialization {
@@ -38,10 +39,19 @@ std::string_view XmlAsciiView(const char* data, size_t size, size_t& strideOut, 
     strideOut = stride;
     if (stride == 1)
         return std::string_view(data, size);
+    // A code unit outside ASCII is no markup, whatever its low byte (U+2122
+    // would otherwise read as a quote, U+2026 as an ampersand).
+    const bool bigEndian = offset != 0;
     storage.clear();
     storage.reserve(size / stride + 1);
-    for (size_t i = offset; i < size; i += stride)
-        storage.push_back(data[i]);
+    for (size_t unit = 0; unit + stride <= size; unit += stride) {
+        uint32_t value = 0;
+        for (size_t b = 0; b < stride; ++b) {
+            const uint32_t part = static_cast<unsigned char>(data[unit + b]);
+            value |= bigEndian ? part << (8 * (stride - 1 - b)) : part << (8 * b);
+        }
+        storage.push_back(value < 0x80 ? char(value) : kXmlWideUnit);
+    }
     return storage;
 }
 
@@ -89,10 +99,11 @@ bool FindLongXmlPart(std::string_view view, const SXmlMarkupLimits& limits, SXml
             return tell(SXmlLongPart::kCData, open, open, lastElement, std::string(), nodeLimit);
         if (skip("<?", "?>", SXmlLongPart::kInstruction))
             return tell(SXmlLongPart::kInstruction, open, open, lastElement, std::string(), nodeLimit);
-        // An end tag's name is as long as its start tag's.
-        if (skip("</", ">", SXmlLongPart::kText) || skipped)
+        if (skipped)
             continue;
-        // A start tag or a declaration: its names and quoted values.
+        // A start tag, an end tag or a declaration: its names and quoted
+        // values (a lenient reader takes values in an end tag too).
+        const bool endTag = view[open + 1] == '/';
         std::string element;
         std::string attribute;
         size_t i = open + 1;
@@ -128,7 +139,7 @@ bool FindLongXmlPart(std::string_view view, const SXmlMarkupLimits& limits, SXml
                 return tell(attribute.empty() ? SXmlLongPart::kDeclaration : SXmlLongPart::kAttribute, open, start,
                             element, attribute, attributeLimit);
         }
-        if (view[open + 1] != '!') {
+        if (view[open + 1] != '!' && !endTag) {
             sawElement = true;
             lastElement = element;
         }

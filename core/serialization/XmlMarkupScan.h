@@ -65,11 +65,14 @@ struct SXmlLongPart
     size_t limit = 0;
 };
 
+// What a code unit outside ASCII reads as in the view of a wide document.
+constexpr char kXmlWideUnit = '\x80';
+
 // The document's bytes as ASCII where it is in a wide encoding (UTF-16 or
 // UTF-32, by its byte order mark or its first '<'): one byte per code unit,
-// enough to find markup. stride: bytes per code unit. A document in a
-// one-byte encoding is its own view: nothing is copied; a wide one is copied
-// into storage.
+// the unit itself when it is ASCII and kXmlWideUnit otherwise, enough to find
+// markup. stride: bytes per code unit. A document in a one-byte encoding is
+// its own view: nothing is copied; a wide one is copied into storage.
 std::string_view XmlAsciiView(const char* data, size_t size, size_t& stride, std::string& storage);
 
 // Finds the first part of the view longer than its limit without building

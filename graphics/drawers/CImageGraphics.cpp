@@ -1,6 +1,7 @@
 #include "graphics/drawers/CImageGraphics.h"
 
 #include "graphics/images/CSharedImageResources.h"
+#include "graphics/images/SVGImages.h"
 #include "graphics/surface/IDrawSurface.h"
 #include "graphics/surface/Rounding.h"
 
@@ -164,6 +165,8 @@ void CImageGraphics::UpdateScaledCache(double sx, double sy)
     if (!m_cacheDirty)
         return;
     m_cache.Clear();
+    // Kept: drawn whole, whatever a paint has left.
+    const CSVGWholeDraws kept;
     std::unique_ptr<IDrawSurface> surface(m_cache.CreateDrawSurface());
     ISharedImageResource* image = m_catalog.GetElementResource(0);
     const Velk::Core::C2DSize logical = GetImageSize();

@@ -69,6 +69,7 @@ void CSVGGraphics::UpdateRaster()
     }
     m_raster.Resize(size);
     m_raster.Clear();
+    const CSVGWholeDraws kept;
     if (std::unique_ptr<IDrawSurface> surface{m_raster.CreateDrawSurface()}) {
         const IConstSVGImage* image = m_image.Get();
         if (image && image->GetWidth() > 0 && image->GetHeight() > 0) {

@@ -292,6 +292,7 @@ ISharedBitmap* CSharedSVGResource::RasterizePart(const Velk::Core::C2DRectangle&
     // The picture's raster at the scale, made here for the first part asked
     // about, is the one its paints are drawn from: charged where theirs are.
     const Velk::System::CRetainedContentReadScope reads(m_reads);
+    const CSVGWholeDraws kept;
     auto* bitmap = new CDIBBitmap(Velk::Core::C2DSize(x1 - x0, y1 - y0), 32);
     bitmap->Clear();
     if (std::unique_ptr<IDrawSurface> surface{bitmap->CreateDrawSurface()}) {

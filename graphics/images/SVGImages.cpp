@@ -37,6 +37,18 @@ bool HasGradients(const SVG::CParsedImage& image)
                        [&](const SVG::CShape& shape) { return gradient(shape.fill) || gradient(shape.stroke); });
 }
 
+// The paint of a window running on this thread (CSVGPaintScope).
+struct SPaint
+{
+    int depth = 0;
+    double left = 0.0;
+    bool leftOut = false;
+    bool rastersMade = false;
+    // Inside CSVGWholeDraws: drawn whole, only counted.
+    int whole = 0;
+};
+thread_local SPaint t_paint;
+
 // Bytes of the rasters kept for no window, all pictures together.
 std::atomic<uint64_t> s_keptRasterBytes {0};
 
@@ -211,15 +223,80 @@ void CNanoSVGImage::DrawVectors(void* context) const
     m_vectorDraws.fetch_add(1, std::memory_order_relaxed);
     const bool checking = m_checks && !m_checking.test_and_set(std::memory_order_acquire);
     size_t drawn = 0;
-    const size_t replaced =
-        SVG::DrawShapes(static_cast<cairo_t*>(context), *m_image, checking ? m_checks.get() : nullptr, &drawn);
+    SVG::SSharedDrawBudget paint;
+    paint.left = t_paint.whole > 0 ? SVG::kMaxDrawCost : t_paint.left;
+    const bool inPaint = t_paint.depth > 0;
+    const size_t replaced = SVG::DrawShapes(static_cast<cairo_t*>(context), *m_image,
+                                            checking ? m_checks.get() : nullptr, &drawn, inPaint ? &paint : nullptr);
     if (checking)
         m_checking.clear(std::memory_order_release);
     if (replaced > 0)
         m_replacedPaints.store(true, std::memory_order_relaxed);
+    size_t own = drawn;
+    if (inPaint) {
+        t_paint.left -= paint.spent;
+        own = paint.withinOwn;
+        if (drawn < own) {
+            t_paint.leftOut = true;
+            TellPaintBudget();
+        }
+    }
     size_t none = SIZE_MAX;
-    if (drawn < m_image->shapes.size())
-        m_drawnWhenCut.compare_exchange_strong(none, drawn, std::memory_order_relaxed);
+    if (own < m_image->shapes.size())
+        m_drawnWhenCut.compare_exchange_strong(none, own, std::memory_order_relaxed);
+}
+
+void CNanoSVGImage::TellPaintBudget() const
+{
+    if (const std::shared_ptr<Velk::System::CContentPixelAccount> account = Velk::System::GetContentPixelAccount())
+        account->TellOnce(Velk::System::CContentPixelAccount::kSvgPaintTopic,
+                          (m_name.empty() ? std::string("an SVG picture") : m_name) +
+                              ": drawing the window's SVG pictures in one paint would take too long; this one and "
+                              "those drawn after it are left out of the paint, in part or whole, and drawn in later "
+                              "paints where they can be.");
+}
+
+CSVGPaintScope::CSVGPaintScope()
+    : m_outer(t_paint.depth == 0)
+{
+    if (m_outer)
+        t_paint = SPaint {0, SVG::kMaxDrawCost, false, false, t_paint.whole};
+    ++t_paint.depth;
+}
+
+CSVGWholeDraws::CSVGWholeDraws()
+{
+    ++t_paint.whole;
+}
+
+CSVGWholeDraws::~CSVGWholeDraws()
+{
+    --t_paint.whole;
+}
+
+CSVGPaintScope::~CSVGPaintScope()
+{
+    --t_paint.depth;
+}
+
+bool CSVGPaintScope::ShouldPaintAgain()
+{
+    // A picture shown at more sizes than it keeps rasters for would make
+    // rasters in every paint: the paints asked in a row are bounded.
+    constexpr int kMostInARow = 64;
+    thread_local int inARow = 0;
+    if (!m_outer)
+        return false;
+    if (!t_paint.leftOut || !t_paint.rastersMade) {
+        inARow = 0;
+        return false;
+    }
+    return ++inARow <= kMostInARow;
+}
+
+double CSVGPaintScope::GetBudgetLeft()
+{
+    return t_paint.depth > 0 ? t_paint.left : SVG::kMaxDrawCost;
 }
 
 void CNanoSVGImage::TellRefusedRaster(int width, int height) const
@@ -242,8 +319,13 @@ void* CNanoSVGImage::FindOrMakeRaster(const SRasterKey& key, int width, int heig
 {
     if (cairo_surface_t* raster = m_rasters->Find(key))
         return raster;
-    const bool dear = SVG::MeasureDrawCost(*m_image, std::sqrt(key.sx * key.sy)) > kMaxSVGRedrawCost;
+    const double cost = SVG::MeasureDrawCost(*m_image, std::sqrt(key.sx * key.sy));
+    const bool dear = cost > kMaxSVGRedrawCost;
     if (onlyIfDear && !dear)
+        return nullptr;
+    // A raster is made whole or not at all: past what the paint has left,
+    // the picture is drawn in part from its vectors this time.
+    if (t_paint.depth > 0 && t_paint.whole == 0 && cost > t_paint.left)
         return nullptr;
     const std::shared_ptr<Velk::System::CContentPixelAccount> account = Velk::System::GetContentPixelAccount();
     if (account ? !Velk::Platform::IsImageSizeAllowed(width, height)
@@ -267,6 +349,8 @@ void* CNanoSVGImage::FindOrMakeRaster(const SRasterKey& key, int width, int heig
     cairo_destroy(own);
     cairo_surface_flush(raster);
     m_rasters->Keep(key, raster, std::move(hold));
+    if (t_paint.depth > 0)
+        t_paint.rastersMade = true;
     return raster;
 }
 
@@ -369,6 +453,7 @@ size_t DrawSVGShapes(const SVG::CParsedImage& image, IDrawSurface& surface, SVG:
 
 HBITMAP RasterizeSVGImage(const IConstSVGImage& image, double scale, bool* hasAlpha)
 {
+    const CSVGWholeDraws kept;
     if (hasAlpha)
         *hasAlpha = true;
     const double width = image.GetWidth(), height = image.GetHeight();

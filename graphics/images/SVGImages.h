@@ -89,6 +89,9 @@ private:
     // Tells the window (once for all it refuses) that a dear picture's
     // raster was refused.
     void TellRefusedRaster(int width, int height) const;
+    // Tells the window (once) that its paint left out this picture and
+    // those after it.
+    void TellPaintBudget() const;
     // Draws the shapes within the draw budget.
     void DrawVectors(void* cairoContext) const;
 
@@ -133,6 +136,46 @@ constexpr uint64_t kMaxKeptSVGRasterBytes = uint64_t(64) << 20;
 // hundredths of a second: each paint would cost it again. Below, it is
 // drawn from its vectors, sharp at every angle.
 constexpr double kMaxSVGRedrawCost = 1.0e5;
+// One paint of a window: the SVG pictures it draws share one draw budget
+// (SVG::kMaxDrawCost, about a second), so that many dear pictures cannot
+// hold the window's thread for their sum. A picture past what is left is
+// drawn in part, its raster not made: the first such picture is told once
+// in the window's log, and a paint that made rasters and left something
+// out asks to be painted again (those pictures come from their rasters
+// then, at no cost, and the budget reaches further). Scopes nest: the
+// outermost on the thread holds the budget. Draws outside any scope keep
+// only each picture's own budget.
+class CSVGPaintScope
+{
+public:
+    CSVGPaintScope();
+    ~CSVGPaintScope();
+    CSVGPaintScope(const CSVGPaintScope&) = delete;
+    CSVGPaintScope& operator=(const CSVGPaintScope&) = delete;
+
+    // For the outermost scope, asked once at its end: pictures were left
+    // out of this paint, and it made rasters that the next paint draws
+    // from (no more than some dozens of paints in a row).
+    bool ShouldPaintAgain();
+    // The budget left in the thread's paint (the whole budget outside one).
+    static double GetBudgetLeft();
+
+private:
+    bool m_outer;
+};
+
+// Draws into what is kept (a bitmap, a cache, a hit-test tile) are made
+// whole while one lives on the thread: a paint's budget counts them but
+// never cuts them.
+class CSVGWholeDraws
+{
+public:
+    CSVGWholeDraws();
+    ~CSVGWholeDraws();
+    CSVGWholeDraws(const CSVGWholeDraws&) = delete;
+    CSVGWholeDraws& operator=(const CSVGWholeDraws&) = delete;
+};
+
 // Tells the load running, once per picture, when the draw budget leaves out
 // part of it at the scale.
 void ReportSVGDrawBudget(const char* path, const IConstSVGImage& image, double scale);

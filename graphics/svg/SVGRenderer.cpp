@@ -361,7 +361,7 @@ void MeasureDrawCost(CShape& shape, double width, double height)
 namespace {
 
 // The shapes within the budget at the scale, and what drawing them costs.
-size_t WithinBudget(const CParsedImage& image, double scale, double& cost)
+size_t WithinBudget(const CParsedImage& image, double scale, double& cost, double budget = kMaxDrawCost)
 {
     if (!(scale >= 0.0) || !std::isfinite(scale))
         scale = 1.0;
@@ -370,7 +370,7 @@ size_t WithinBudget(const CParsedImage& image, double scale, double& cost)
         const CShape& shape = image.shapes[i];
         const double more = double(shape.segments) * kSegmentDrawCost + shape.rows * scale + shape.overlap +
                             shape.pixels * scale * scale + shape.gradients;
-        if (!(cost + more <= kMaxDrawCost))
+        if (!(cost + more <= budget))
             return i;
         cost += more;
     }
@@ -440,10 +440,13 @@ size_t CutGradientStops(CPaint& paint)
     return had;
 }
 
-size_t DrawShapes(cairo_t* cr, const CParsedImage& image, CGradientChecks* checks, size_t* drawnShapes)
+size_t DrawShapes(cairo_t* cr, const CParsedImage& image, CGradientChecks* checks, size_t* drawnShapes,
+                  SSharedDrawBudget* shared)
 {
     if (drawnShapes)
         *drawnShapes = 0;
+    if (shared)
+        shared->spent = 0.0, shared->withinOwn = 0;
     if (!cr || cairo_status(cr) != CAIRO_STATUS_SUCCESS)
         return 0;
     SDrawing drawing {cr, {}};
@@ -451,7 +454,14 @@ size_t DrawShapes(cairo_t* cr, const CParsedImage& image, CGradientChecks* check
     // Device pixels per image pixel, as the rows are counted.
     const auto& t = drawing.transform;
     const double scale = std::sqrt(std::fabs((t[0] * t[3] - t[1] * t[2]) * t[8] * t[9]));
-    const size_t drawn = CountShapesWithinBudget(image, scale);
+    double cost = 0.0;
+    size_t drawn = WithinBudget(image, scale, cost);
+    if (shared) {
+        shared->withinOwn = drawn;
+        if (!(cost <= shared->left))
+            drawn = WithinBudget(image, scale, cost, std::max(0.0, shared->left));
+        shared->spent = cost;
+    }
     if (drawnShapes)
         *drawnShapes = drawn;
     if (checks)

@@ -93,9 +93,22 @@ constexpr size_t kMostKeptGradientStops = 1024;
 // had when it cut them, else 0.
 size_t CutGradientStops(CPaint& paint);
 
-// Draws the shapes within the draw budget at the context's scale; drawn,
-// when given, is set to how many shapes from the first that was.
+// What one draw may spend when it shares a budget with others (the
+// pictures of one paint of a window): at most what is left, and never more
+// than a picture's own budget.
+struct SSharedDrawBudget
+{
+    double left = kMaxDrawCost;
+    // Set by the draw: what it spent, and the shapes its own budget alone
+    // would have drawn (more than drawn when the shared budget cut it).
+    double spent = 0.0;
+    size_t withinOwn = 0;
+};
+
+// Draws the shapes within the draw budget at the context's scale (and
+// within the shared budget, when given); drawn, when given, is set to how
+// many shapes from the first that was.
 size_t DrawShapes(cairo_t* cr, const CParsedImage& image, CGradientChecks* checks = nullptr,
-                  size_t* drawn = nullptr);
+                  size_t* drawn = nullptr, SSharedDrawBudget* shared = nullptr);
 
 } // namespace Velk::Graphics::SVG

@@ -5,6 +5,7 @@
 #include "graphics/bitmaps/COffscreen.h"
 #include "graphics/drawers/I2DGraphics.h"
 #include "graphics/images/CCursor.h"
+#include "graphics/images/SVGImages.h"
 #include "graphics/surface/CAdaptedCairoSurface.h"
 #include "gui/core/CWidgetAdapter.h"
 #include "gui/core/Win32Events.h"
@@ -574,6 +575,9 @@ void CWidget::HandleNativeEvent(INativeEvent& event)
 
 void CWidget::Paint()
 {
+    // The SVG pictures of one paint share one draw budget; what it left out
+    // comes in a later paint, after what waits meanwhile.
+    Velk::Graphics::CSVGPaintScope pictures;
     HRGN region = CreateRectRgn(0, 0, 0, 0);
     GetUpdateRgn(m_window, region, FALSE);
     PAINTSTRUCT paint;
@@ -672,6 +676,11 @@ void CWidget::Paint()
     }
     EndPaint(m_window, &paint);
     DeleteObject(region);
+    if (pictures.ShouldPaintAgain()) {
+        RECT client{};
+        ::GetClientRect(m_window, &client);
+        Redraw(C2DRectangle(0, 0, client.right, client.bottom), false);
+    }
 }
 
 void CWidget::PaintRegion(HDC dc, HRGN region)
@@ -717,6 +726,7 @@ void CWidget::PaintRegion(HDC dc, HRGN region)
 
 void CWidget::PaintClientRegion(HDC dc, HRGN region)
 {
+    const Velk::Graphics::CSVGPaintScope pictures;
     if (GetHostedGraphics()) {
         // Hosted graphics draw in client pixels already.
         PaintRegion(dc, region);

@@ -2,6 +2,7 @@
 #include "StreamTestSupport.h"
 
 #include "core/serialization/CTypeSerializer.h"
+#include "core/serialization/XmlMarkupScan.h"
 #include "datamodel/metadata/CMTSharedMetadata.h"
 #include "datamodel/values/GenericPropertyValueWrapper.h"
 
@@ -195,3 +196,18 @@ TEST(ModelStateHostileTest, DeeplyNestedGroupsStop)
 }
 
 } // namespace
+
+// tinyxml2 reads values in an end tag, which is no XML: a state holding a
+// value longer than a data document may hold there is refused like one in a
+// start tag, naming it.
+TEST(ModelStateHostileTest, AValueTooLongInAnEndTagIsRefused)
+{
+    const std::string pad(Velk::Serialization::kMaxXmlDataBytes + 1, 'p');
+    const std::string text = "<Root><X></X pad=\"" + pad + "\"/></Root>";
+    CXmlDataObject data("Root", 0);
+    EXPECT_FALSE(data.Parse(text.data(), text.size()));
+    EXPECT_TRUE(data.WasReadRefused());
+    EXPECT_NE(data.GetReadError().find("attribute 'pad' of <X> is longer than 16777216 bytes"), std::string::npos)
+        << data.GetReadError();
+    EXPECT_EQ(data.GetElement(), nullptr);
+}

@@ -277,6 +277,48 @@ TEST_F(SkinLoadBudgetTest, EntityExpansionIsCountedAsText)
     }
 }
 
+// An attribute that entities make longer than an attribute may be is
+// refused before the reader builds any of it: nothing of it is put in (the
+// text account stays untouched), in the document's own markup or in markup
+// an entity brings.
+TEST_F(SkinLoadBudgetTest, AnAttributeItsEntitiesMakeTooLongIsRefusedBeforeItIsBuilt)
+{
+    const size_t limit = ContentBudgets::kMaxAttributeBytes;
+    const std::string entity(limit / 16, 'e');
+    std::string refs;
+    for (int i = 0; i < 16; ++i)
+        refs += "&e;";
+    const std::string declarations = "<!DOCTYPE R [<!ENTITY e \"" + entity + "\"><!ENTITY m \"<B v='" + refs +
+                                     "x'/>\"><!ENTITY n \"&m;\">]>\n";
+    const struct
+    {
+        const char* name;
+        std::string text;
+        std::vector<std::string> events;
+        std::string error;
+    } cases[] = {
+        {"at the limit", declarations + "<R><B v=\"" + refs + "\"/></R>", {"+R", "+B v=" + std::string(limit, 'e'), "-B", "-R"},
+         ""},
+        {"one byte past it", declarations + "<R><A/><B v=\"" + refs + "x\"/></R>", {"+R", "+A", "-A"},
+         "line 2: attribute 'v' of <B> is longer than 1048576 bytes as read, its entities expanded"},
+        {"in the root", declarations + "<R v=\"x" + refs + "\"/>", {},
+         "line 2: attribute 'v' of <R> is longer than 1048576 bytes as read, its entities expanded"},
+        {"in an entity's markup", declarations + "<R><A/>&n;</R>", {"+R", "+A", "-A"},
+         "line 2: an attribute in entity 'n' is longer than 1048576 bytes as read, its entities expanded"},
+    };
+    for (const auto& c : cases) {
+        Clear();
+        const bool parsed = ParseWithin(folder.Write("entities.xml", c.text), CContentLoadBudget::kSubstitutedBytes,
+                                        size_t(256) << 20);
+        EXPECT_EQ(parsed, c.error.empty()) << c.name;
+        EXPECT_EQ(parser.events, c.events) << c.name;
+        if (!c.error.empty()) {
+            EXPECT_EQ(log.CountContaining(0, c.error), 1) << c.name;
+            EXPECT_EQ(used, 0u) << c.name;
+        }
+    }
+}
+
 TEST_F(SkinLoadBudgetTest, TextFilesOfASkinAreReadConfined)
 {
     const std::string inside = folder.Write("script.as", "void main() {}");

@@ -369,3 +369,58 @@ TEST_F(SkinParserHostileTest, AVeryLongAttributeIsRefusedUnread)
               1)
         << Dump(log);
 }
+
+// The checks made before the reader reads only what is markup: a document
+// type declaration by its grammar, and in UTF-16 a character outside ASCII
+// whatever its low byte (U+2122 is 0x22 '"', U+2026 is 0x26 '&').
+TEST_F(SkinParserHostileTest, WellFormedSkinsAreNotRefusedForWhatOnlyLooksLikeMarkup)
+{
+    const auto utf16 = [](const std::u16string& text) {
+        std::string bytes = "\xFF\xFE";
+        for (char16_t unit : text)
+            bytes += {char(unit & 0xFF), char(unit >> 8)};
+        return bytes;
+    };
+    const struct
+    {
+        const char* name;
+        std::string text;
+        const char* event;
+    } cases[] = {
+        {"a space before the end", "<!DOCTYPE R [<!ENTITY e \"x\"> ] ><R a=\"&e;\"/>", "+R a=x"},
+        {"a percent sign in a comment", "<!DOCTYPE R [<!-- 50% -->]><R/>", "+R"},
+        {"a percent sign in a default", "<!DOCTYPE R [<!ATTLIST R w CDATA \"50%\">]><R/>", "+R w=50%"},
+        {"an ampersand after an attribute list", "<!DOCTYPE R [<!ATTLIST R w CDATA \"1\"><!-- & --><!ENTITY e \"&#65;\">]><R a=\"&e;\"/>",
+         "+R a=A w=1"},
+        {"a character reference in a default", "<!DOCTYPE R [<!ATTLIST R w CDATA \"&#65;\">]><R/>", "+R w=A"},
+        {"U+2026 after an attribute list in UTF-16",
+         utf16(u"<!DOCTYPE R [<!ATTLIST R w CDATA \"\u2026\">]><R/>"), "+R w=\u2026"},
+        {"U+2122 in UTF-16", utf16(u"<R a=\"\u2122\" b='\u2122'/>"), "+R a=\u2122 b=\u2122"},
+    };
+    for (const auto& c : cases) {
+        log.messages.clear();
+        parser.events.clear();
+        EXPECT_TRUE(parser.ParseFile(folder.Write("skin.xml", c.text).c_str())) << c.name << "\n" << Dump(log);
+        EXPECT_EQ(parser.events, (std::vector<std::string>{c.event, "-R"})) << c.name;
+    }
+
+    // A text longer than an attribute may be, after a value holding U+2122:
+    // the quote its low byte makes is no quote.
+    const std::u16string text(ContentBudgets::kMaxAttributeBytes + 1, u't');
+    log.messages.clear();
+    parser.events.clear();
+    EXPECT_TRUE(parser.ParseFile(folder.Write("text.xml", utf16(u"<R><T a=\"\u2122\">" + text + u"</T></R>")).c_str()))
+        << Dump(log);
+    EXPECT_EQ(parser.events.size(), 4u);
+
+    // What is refused still is.
+    for (const std::string& refused : {std::string("<!DOCTYPE R [<!ENTITY % p \"x\">]><R/>"),
+                                       std::string("<!DOCTYPE R [<!ENTITY e \"x\"><!ATTLIST R w CDATA \"&e;\">]><R/>"),
+                                       utf16(u"<!DOCTYPE R [<!ENTITY e \"x\"> <!ATTLIST R w CDATA \"\u2026&e;\">]><R/>")}) {
+        log.messages.clear();
+        parser.events.clear();
+        EXPECT_FALSE(parser.ParseFile(folder.Write("refused.xml", refused).c_str()));
+        EXPECT_EQ(log.CountContaining(0, "document type declaration: "), 1) << Dump(log);
+        EXPECT_TRUE(parser.events.empty());
+    }
+}

@@ -85,6 +85,8 @@ TEST(XmlMarkupScan, EachPartIsMeasuredOnTheRawBytes)
         {"an unended comment", "<R><!--12345678901234567", "a comment after <R> is longer"},
         {"a CDATA section", "<R><![CDATA[12345678901234567]]></R>", "a CDATA section after <R> is longer"},
         {"an instruction", "<?p 12345678901234567?><R/>", "a processing instruction before the first element"},
+        // A lenient reader takes values in an end tag too.
+        {"a value in an end tag", "<R><X></X pad=\"123456789\"/></R>", "attribute 'pad' of <X> is longer than 8 bytes"},
         // Quotes and brackets in comments, text and sections are no markup.
         {"not in markup", "<R><!-- \" <B v=' --><A t=\"'>\"/>\"' <![CDATA[ <x a=\" ]]><?p \" ?></R>", ""},
     };
@@ -105,6 +107,19 @@ TEST(XmlMarkupScan, EachPartIsMeasuredOnTheRawBytes)
     for (char c : std::string("<R v=\"12345678\"/>"))
         wide += {c, '\0'};
     EXPECT_EQ(Refusal(wide), "");
+    // A unit outside ASCII is no markup whatever its low byte (U+2122 is
+    // 0x22 '"', U+2027 0x27 '\''): the text after it is measured as a text,
+    // in both byte orders.
+    for (const std::u16string& text : {std::u16string(u"<R a=\"\u2122\">123456789012</R>"),
+                                       std::u16string(u"<R><B a='\u2027'/>123456789012</R>")}) {
+        for (const bool bigEndian : {false, true}) {
+            wide = bigEndian ? "\xFE\xFF" : "\xFF\xFE";
+            for (char16_t unit : text)
+                wide += bigEndian ? std::string {char(unit >> 8), char(unit & 0xFF)}
+                                  : std::string {char(unit & 0xFF), char(unit >> 8)};
+            EXPECT_EQ(Refusal(wide), "") << bigEndian;
+        }
+    }
     // No limit: nothing refused.
     EXPECT_EQ(Refusal("<R v=\"123456789\"><!--12345678901234567--></R>", {}), "");
 }

@@ -499,6 +499,69 @@ TEST_F(ContentPicturesTest, ADearSvgLargerThanAKeptRasterIsDrawnFromOneRasterPer
     EXPECT_EQ(load.retained->GetUsedPixels(), 0u);
 }
 
+// The dear pictures of one paint share one draw budget: those past it are
+// drawn in part, their rasters not made (never kept in part), told once; the
+// paint asks for another, where the first come from their rasters and the
+// rest are made. Drawn outside a paint, each keeps its own budget.
+TEST_F(ContentPicturesTest, TheSvgPicturesOfOnePaintShareOneDrawBudget)
+{
+    CTestLoad load({Root()}, uint64_t(1) << 26);
+    CGraphicResourcesManager cache;
+    std::vector<std::unique_ptr<ISharedImageResource>> pictures;
+    std::vector<SVGItem*> items;
+    // One more than fit in a paint.
+    size_t count = 0;
+    for (size_t i = 0; i == 0 || i < count; ++i) {
+        const std::string path = Write("dear-" + std::to_string(i) + ".svg", Velk::Test::DearLargeSvg());
+        {
+            const Velk::System::CContentReadContextScope scope(&load);
+            pictures.emplace_back(cache.CreateImageResource(path.c_str(), 1.0));
+        }
+        items.push_back(cache.GetSVGImage(path.c_str()));
+        ASSERT_TRUE(pictures.back() && items.back());
+        if (i == 0) {
+            const double cost =
+                SVG::MeasureDrawCost(*dynamic_cast<const CNanoSVGImage&>(items[0]->GetItem()).GetParsedImage(), 1.0);
+            count = size_t(SVG::kMaxDrawCost / cost) + 1;
+            ASSERT_GE(count, 2u);
+        }
+    }
+    std::vector<std::string> told;
+    load.retained->GetPixelAccount()->SetRefusalSink([&](const std::string& text) { told.push_back(text); });
+    const auto image = [&](size_t i) -> const CNanoSVGImage& {
+        return dynamic_cast<const CNanoSVGImage&>(items[i]->GetItem());
+    };
+    CDIBBitmap target(C2DSize(1200, 1000), 32);
+    const auto paint = [&] {
+        CSVGPaintScope scope;
+        for (const auto& picture : pictures) {
+            std::unique_ptr<IDrawSurface> surface(target.CreateDrawSurface());
+            picture->Draw(*surface);
+        }
+        return scope.ShouldPaintAgain();
+    };
+    EXPECT_TRUE(paint());
+    for (size_t i = 0; i < count; ++i) {
+        EXPECT_EQ(image(i).GetRasterCount(), i + 1 < count ? 1u : 0u) << i;
+        EXPECT_EQ(image(i).GetVectorDrawCount(), 1u) << i;
+    }
+    // Not the picture's own budget: its own log line stays away.
+    EXPECT_EQ(image(count - 1).GetShapesDrawnWhenCut(), SIZE_MAX);
+    ASSERT_EQ(told.size(), 1u);
+    EXPECT_NE(told[0].find("dear-" + std::to_string(count - 1) +
+                           ".svg': drawing the window's SVG pictures in one paint would take too long; this one and "
+                           "those drawn after it are left out of the paint, in part or whole"),
+              std::string::npos)
+        << told[0];
+    EXPECT_FALSE(paint());
+    for (size_t i = 0; i < count; ++i)
+        EXPECT_EQ(image(i).GetRasterCount(), 1u) << i;
+    EXPECT_EQ(image(count - 1).GetVectorDrawCount(), 2u);
+    EXPECT_EQ(told.size(), 1u);
+    for (SVGItem* item : items)
+        item->Release();
+}
+
 TEST_F(ContentPicturesTest, ADearSvgsRasterTheAccountRefusesIsDrawnFromItsVectorsAndToldOnce)
 {
     const std::string path = Write("dear.svg", Velk::Test::DearLargeSvg());

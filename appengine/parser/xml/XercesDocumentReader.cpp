@@ -28,6 +28,8 @@
 #include <mutex>
 #include <string>
 #include <string_view>
+#include <unordered_map>
+#include <utility>
 #include <vector>
 
 using Velk::AppEngine::IXmlDocumentSink;
@@ -373,12 +375,16 @@ public:
     // False when the declarations could not be read to their end.
     bool IsComplete() const { return m_complete; }
 
-    void internalEntityDecl(const XMLCh* const, const XMLCh* const value) override
+    // Name and replacement text (UTF-8) of each internal entity.
+    const std::vector<std::pair<std::string, std::string>>& GetEntities() const { return m_entities; }
+
+    void internalEntityDecl(const XMLCh* const name, const XMLCh* const value) override
     {
         std::string text;
         AppendUtf8(text, value);
         if (text.size() > m_longest)
             m_longest = text.size();
+        m_entities.emplace_back(Utf8(name), std::move(text));
     }
     void endDTD() override
     {
@@ -399,30 +405,393 @@ public:
 private:
     size_t m_longest = 0;
     bool m_complete = false;
+    std::vector<std::pair<std::string, std::string>> m_entities;
 };
 
-// What a document type declaration of a skin may not hold, or null. The XML
-// reader bounds the entities the document expands, but not those that
-// parameter entities and attribute defaults expand inside the declaration.
-const char* RefusedDeclarations(std::string_view view, bool& hasDoctype)
+bool IsXmlSpace(char c)
 {
-    const size_t doctype = view.find("<!DOCTYPE");
-    hasDoctype = doctype != std::string::npos;
-    if (!hasDoctype)
-        return nullptr;
-    const size_t subset = view.find('[', doctype);
-    const size_t close = view.find('>', doctype);
-    if (subset == std::string::npos || (close != std::string::npos && close < subset))
-        return nullptr;
-    const size_t end = view.find("]>", subset);
-    const std::string_view declarations = view.substr(subset, end == std::string::npos ? std::string::npos : end - subset);
-    if (declarations.find('%') != std::string::npos)
-        return "parameter entities are not read";
-    const size_t attlist = declarations.find("<!ATTLIST");
-    if (attlist != std::string::npos && declarations.find('&', attlist) != std::string::npos)
-        return "entity references in attribute defaults are not read";
-    return nullptr;
+    return c == ' ' || c == '\t' || c == '\r' || c == '\n';
 }
+
+// A character of a name or reference as the view shows it (a wide unit
+// outside ASCII included).
+bool IsNameChar(char c)
+{
+    return !(IsXmlSpace(c) || c == '=' || c == '"' || c == '\'' || c == '<' || c == '>' || c == '/' || c == '&' ||
+             c == ';' || c == '%' || c == '[' || c == ']' || c == '(' || c == ')' || c == '|' || c == ',' || c == '?' ||
+             c == '*' || c == '+' || c == '#' || c == '\0');
+}
+
+// Skips a comment or processing instruction at i (to the view's end when
+// unended); false when none starts there.
+bool SkipCommentOrInstruction(std::string_view view, size_t& i)
+{
+    for (const auto& [open, close] : {std::pair<std::string_view, std::string_view> {"<!--", "-->"}, {"<?", "?>"}}) {
+        if (view.compare(i, open.size(), open) == 0) {
+            const size_t end = view.find(close, i + open.size());
+            i = end == std::string_view::npos ? view.size() : end + close.size();
+            return true;
+        }
+    }
+    return false;
+}
+
+// Whether an attribute value literal refers to an entity (a character
+// reference is none).
+bool HasEntityReference(std::string_view literal)
+{
+    for (size_t at = literal.find('&'); at != std::string_view::npos; at = literal.find('&', at + 1))
+        if (at + 1 >= literal.size() || literal[at + 1] != '#')
+            return true;
+    return false;
+}
+
+// The document type declaration of a skin, read by its grammar (in the
+// view, where a unit outside ASCII is no markup).
+struct SDoctype
+{
+    // Where it starts and the index past its '>' (npos: there is none, or
+    // it does not end: the reader says what is wrong).
+    size_t start = std::string_view::npos;
+    size_t end = std::string_view::npos;
+    // What it holds that is not read, or null. The XML reader bounds the
+    // entities the document expands, but not those that parameter entities
+    // and attribute defaults expand inside the declaration.
+    const char* refused = nullptr;
+};
+
+SDoctype ReadDoctype(std::string_view view)
+{
+    constexpr const char* kParameterEntities = "parameter entities are not read";
+    constexpr const char* kDefaults = "entity references in attribute defaults are not read";
+    SDoctype doctype;
+    const size_t n = view.size();
+    size_t i = 0;
+    // A byte order mark, the XML declaration, spaces, comments and
+    // instructions may come first.
+    if (view.compare(0, 3, "\xEF\xBB\xBF") == 0)
+        i = 3;
+    else if (n > 0 && view[0] == Velk::Serialization::kXmlWideUnit)
+        i = 1;
+    while (i < n) {
+        if (IsXmlSpace(view[i]))
+            ++i;
+        else if (!SkipCommentOrInstruction(view, i))
+            break;
+    }
+    if (view.compare(i, 9, "<!DOCTYPE") != 0)
+        return doctype;
+    doctype.start = i;
+    i += 9;
+    // Its name and external identifier, up to the internal subset or the end.
+    while (i < n && view[i] != '[') {
+        const char c = view[i];
+        if (c == '>') {
+            doctype.end = i + 1;
+            return doctype;
+        }
+        if (c == '"' || c == '\'') {
+            const size_t close = view.find(c, i + 1);
+            if (close == std::string_view::npos)
+                return doctype;
+            i = close;
+        }
+        ++i;
+    }
+    if (i >= n)
+        return doctype;
+    ++i;
+    // The internal subset: declarations, comments, instructions, spaces and
+    // parameter entity references, to ']' S? '>'.
+    while (i < n) {
+        const char c = view[i];
+        if (IsXmlSpace(c)) {
+            ++i;
+            continue;
+        }
+        if (c == ']') {
+            ++i;
+            while (i < n && IsXmlSpace(view[i]))
+                ++i;
+            if (i < n && view[i] == '>')
+                doctype.end = i + 1;
+            return doctype;
+        }
+        if (c == '%') {
+            doctype.refused = kParameterEntities;
+            return doctype;
+        }
+        if (SkipCommentOrInstruction(view, i))
+            continue;
+        if (view.compare(i, 2, "<!") != 0)
+            return doctype;
+        // A declaration: its keyword, then names and literals to its '>'.
+        size_t k = i + 2;
+        while (k < n && IsNameChar(view[k]))
+            ++k;
+        const std::string_view keyword = view.substr(i + 2, k - i - 2);
+        bool external = false;
+        for (i = k; i < n && view[i] != '>';) {
+            const char d = view[i];
+            if (d == '"' || d == '\'') {
+                const size_t close = view.find(d, i + 1);
+                if (close == std::string_view::npos)
+                    return doctype;
+                const std::string_view literal = view.substr(i + 1, close - i - 1);
+                // An entity's value may refer to parameter entities, an
+                // attribute's default to general ones; identifiers are text.
+                if (keyword == "ENTITY" && !external && literal.find('%') != std::string_view::npos) {
+                    doctype.refused = kParameterEntities;
+                    return doctype;
+                }
+                if (keyword == "ATTLIST" && HasEntityReference(literal)) {
+                    doctype.refused = kDefaults;
+                    return doctype;
+                }
+                i = close + 1;
+                continue;
+            }
+            // A parameter entity declared, or referred to inside a declaration.
+            if (d == '%') {
+                doctype.refused = kParameterEntities;
+                return doctype;
+            }
+            if (IsNameChar(d)) {
+                size_t w = i;
+                while (w < n && IsNameChar(view[w]))
+                    ++w;
+                const std::string_view word = view.substr(i, w - i);
+                if (word == "SYSTEM" || word == "PUBLIC")
+                    external = true;
+                i = w;
+                continue;
+            }
+            ++i;
+        }
+        if (i >= n)
+            return doctype;
+        ++i;
+    }
+    return doctype;
+}
+
+// What the internal entities of a document make of its attributes: each
+// value's length with its references expanded, known before the reader
+// builds any of it. Names are compared in the view's form, where a run of
+// characters outside ASCII is one wide unit: two names alike there count
+// as the longer.
+class CEntityLengths
+{
+public:
+    // Past this a length only counts as too long.
+    static constexpr size_t kHuge = size_t(1) << 60;
+
+    struct SFound
+    {
+        size_t at = 0;
+        bool afterElement = false;
+        std::string element;
+        std::string attribute;
+        // The entity whose markup holds it, for one found in a reference.
+        std::string entity;
+    };
+
+    void Add(const std::string& name, const std::string& value)
+    {
+        SEntity& entity = m_entities[Key(name)];
+        if (value.size() >= entity.value.size())
+            entity.value = value;
+    }
+
+    bool IsEmpty() const { return m_entities.empty(); }
+
+    // The first attribute in the markup (the document after its type
+    // declaration) longer than limit, expanded.
+    bool FindLongAttribute(std::string_view markup, size_t offset, size_t limit, SFound& found)
+    {
+        return Longest(markup, 0, limit, &found, offset) > limit;
+    }
+
+private:
+    struct SEntity
+    {
+        std::string value;
+        size_t length = kUnknown;
+        size_t longestAttribute = kUnknown;
+        bool expanding = false;
+    };
+    static constexpr size_t kUnknown = size_t(-1);
+    // Entities nest no deeper in a real document.
+    static constexpr int kMaxDepth = 64;
+
+    static std::string Key(std::string_view name)
+    {
+        std::string key;
+        for (const char c : name) {
+            const bool wide = static_cast<unsigned char>(c) >= 0x80;
+            if (!wide || key.empty() || key.back() != Velk::Serialization::kXmlWideUnit)
+                key.push_back(wide ? Velk::Serialization::kXmlWideUnit : c);
+        }
+        return key;
+    }
+
+    static size_t Add(size_t a, size_t b) { return std::min(a + std::min(b, kHuge), kHuge); }
+
+    // The reference at text[i] ('&'): its name, and i past its ';'; false
+    // when none is there.
+    static bool Reference(std::string_view text, size_t& i, std::string_view& name)
+    {
+        size_t end = i + 1;
+        if (end < text.size() && text[end] == '#')
+            ++end;
+        while (end < text.size() && IsNameChar(text[end]))
+            ++end;
+        if (end >= text.size() || text[end] != ';' || end == i + 1)
+            return false;
+        name = text.substr(i + 1, end - i - 1);
+        i = end + 1;
+        return true;
+    }
+
+    // Bytes of UTF-8 a character reference makes.
+    static size_t CharacterBytes(std::string_view name)
+    {
+        uint32_t code = 0;
+        const bool hex = name.size() > 1 && name[1] == 'x';
+        for (size_t k = hex ? 2 : 1; k < name.size() && code <= 0x10FFFF; ++k) {
+            const char c = name[k];
+            const int digit = c >= '0' && c <= '9' ? c - '0'
+                              : hex && c >= 'a' && c <= 'f' ? c - 'a' + 10
+                              : hex && c >= 'A' && c <= 'F' ? c - 'A' + 10
+                                                            : 0;
+            code = code * (hex ? 16 : 10) + uint32_t(digit);
+        }
+        return code < 0x80 ? 1 : code < 0x800 ? 2 : code < 0x10000 ? 3 : 4;
+    }
+
+    SEntity* Find(std::string_view name)
+    {
+        const auto it = m_entities.find(Key(name));
+        return it == m_entities.end() ? nullptr : &it->second;
+    }
+
+    // Runs one measure of an entity once, guarding against recursion (which
+    // the reader refuses) and depth.
+    template <class Measure>
+    size_t OfEntity(SEntity& entity, size_t SEntity::*memo, int depth, Measure measure)
+    {
+        if (entity.*memo != kUnknown)
+            return entity.*memo;
+        if (depth >= kMaxDepth)
+            return kHuge;
+        if (entity.expanding)
+            return 0;
+        entity.expanding = true;
+        const size_t result = measure(std::string_view(entity.value), depth + 1);
+        entity.expanding = false;
+        entity.*memo = result;
+        return result;
+    }
+
+    // Bytes a value makes, its references expanded.
+    size_t Length(std::string_view text, int depth)
+    {
+        size_t length = 0;
+        for (size_t i = 0; i < text.size() && length < kHuge;) {
+            std::string_view name;
+            if (text[i] != '&' || !Reference(text, i, name)) {
+                ++length;
+                ++i;
+                continue;
+            }
+            if (name[0] == '#') {
+                length = Add(length, CharacterBytes(name));
+            } else if (name == "lt" || name == "gt" || name == "amp" || name == "apos" || name == "quot") {
+                length = Add(length, 1);
+            } else if (SEntity* entity = Find(name)) {
+                length = Add(length, OfEntity(*entity, &SEntity::length, depth,
+                                              [this](std::string_view value, int d) { return Length(value, d); }));
+            }
+        }
+        return length;
+    }
+
+    // The longest attribute value that markup makes, expanded; with found,
+    // stops at the first one longer than limit.
+    size_t Longest(std::string_view text, int depth, size_t limit, SFound* found, size_t offset = 0)
+    {
+        const size_t n = text.size();
+        size_t longest = 0;
+        bool sawElement = false;
+        for (size_t i = 0; i < n;) {
+            const char c = text[i];
+            if (c == '&') {
+                const size_t at = i;
+                std::string_view name;
+                if (!Reference(text, i, name))
+                    ++i;
+                else if (SEntity* entity = Find(name)) {
+                    const size_t inside =
+                        OfEntity(*entity, &SEntity::longestAttribute, depth, [this](std::string_view value, int d) {
+                            return Longest(value, d, kUnknown, nullptr);
+                        });
+                    longest = std::max(longest, inside);
+                    if (found && inside > limit) {
+                        found->at = offset + at;
+                        found->afterElement = sawElement;
+                        found->entity = std::string(name);
+                        return longest;
+                    }
+                }
+                continue;
+            }
+            if (c != '<') {
+                ++i;
+                continue;
+            }
+            if (SkipCommentOrInstruction(text, i))
+                continue;
+            if (text.compare(i, 9, "<![CDATA[") == 0) {
+                const size_t close = text.find("]]>", i + 9);
+                i = close == std::string_view::npos ? n : close + 3;
+                continue;
+            }
+            // A tag: its names and quoted values.
+            const size_t open = i;
+            const bool start = i + 1 < n && text[i + 1] != '/' && text[i + 1] != '!';
+            std::string_view element;
+            std::string_view attribute;
+            for (++i; i < n && text[i] != '>' && text[i] != '<';) {
+                const char d = text[i];
+                if (d == '"' || d == '\'') {
+                    const size_t close = std::min(text.find(d, i + 1), n);
+                    const size_t length = Length(text.substr(i + 1, close - i - 1), depth);
+                    longest = std::max(longest, length);
+                    if (found && length > limit) {
+                        found->at = offset + open;
+                        found->afterElement = sawElement;
+                        found->element = std::string(element);
+                        found->attribute = std::string(attribute);
+                        return longest;
+                    }
+                    i = close + 1;
+                } else if (IsNameChar(d)) {
+                    const size_t w = i;
+                    while (i < n && IsNameChar(text[i]))
+                        ++i;
+                    (element.empty() ? element : attribute) = text.substr(w, i - w);
+                } else {
+                    ++i;
+                }
+            }
+            if (start)
+                sawElement = true;
+        }
+        return longest;
+    }
+
+    std::unordered_map<std::string, SEntity> m_entities;
+};
 
 // Nothing outside the document, no validation, no schema.
 std::unique_ptr<xercesc::SAX2XMLReader> CreateReader(xercesc::DefaultHandler& handler,
@@ -462,15 +831,17 @@ extern "C" __attribute__((visibility("default"))) int VelkXmlReadDocument(const 
         // Every expansion puts in at most the longest entity's text: so many
         // expansions keep within the text allowed.
         unsigned expansions = limits->entityExpansions;
-        bool hasDoctype = false;
         size_t stride = 1;
         std::string wide;
         const std::string_view view = Velk::Serialization::XmlAsciiView(data ? data : "", size, stride, wide);
-        if (const char* refused = RefusedDeclarations(view, hasDoctype)) {
+        const SDoctype doctype = ReadDoctype(view);
+        if (doctype.refused) {
             CLineSourceScope lines(*sink, CNoLines::Get());
-            sink->OnXmlMessage(2, 1, (std::string("document type declaration: ") + refused).c_str());
+            sink->OnXmlMessage(2, 1, (std::string("document type declaration: ") + doctype.refused).c_str());
             return Velk::AppEngine::kXmlReadCompleted;
         }
+        // Where it is unsure, the entities are measured as well.
+        const bool hasDoctype = doctype.start != std::string_view::npos || view.find("<!DOCTYPE") != std::string_view::npos;
         // A value or node too long to read: the document ends before the
         // markup that holds it (where nothing would be handed on, it is not
         // read).
@@ -486,7 +857,7 @@ extern "C" __attribute__((visibility("default"))) int VelkXmlReadDocument(const 
                 return Velk::AppEngine::kXmlReadCompleted;
             }
         }
-        const size_t readable = cut.active ? std::min(size, longest.markup * stride) : size;
+        size_t readable = cut.active ? std::min(size, longest.markup * stride) : size;
         if (hasDoctype) {
             CEntityScan scan;
             xercesc::SecurityManager security;
@@ -509,6 +880,31 @@ extern "C" __attribute__((visibility("default"))) int VelkXmlReadDocument(const 
                 const size_t affordable = limits->expandedText / scan.GetLongestEntity();
                 if (affordable < expansions)
                     expansions = unsigned(affordable);
+            }
+            // An attribute its entities make too long ends the document
+            // before the markup that holds it, as one its bytes make too long.
+            CEntityLengths entities;
+            for (const auto& [entity, value] : scan.GetEntities())
+                if (!entity.empty() && entity[0] != '%')
+                    entities.Add(entity, value);
+            const size_t from = doctype.end != std::string_view::npos ? doctype.end : 0;
+            CEntityLengths::SFound found;
+            if (scan.IsComplete() && !entities.IsEmpty() && limits->attributeBytes > 0 && from * stride < readable &&
+                entities.FindLongAttribute(view.substr(from, readable / stride - from), from, limits->attributeBytes,
+                                           found)) {
+                cut.active = true;
+                cut.line = 1 + int(std::count(view.begin(), view.begin() + std::ptrdiff_t(found.at), '\n'));
+                cut.message = (found.entity.empty() ? "attribute '" + Shown(found.attribute) + "' of <" +
+                                                          Shown(found.element) + ">"
+                                                    : "an attribute in entity '" + Shown(found.entity) + "'") +
+                              " is longer than " + std::to_string(limits->attributeBytes) +
+                              " bytes as read, its entities expanded; the document is not read further";
+                if (!found.afterElement) {
+                    CLineSourceScope lines(*sink, CNoLines::Get());
+                    sink->OnXmlMessage(2, cut.line, cut.message.c_str());
+                    return Velk::AppEngine::kXmlReadCompleted;
+                }
+                readable = found.at * stride;
             }
         }
         CXmlHandler handler(*sink, size + limits->expandedText, limits->expandedText, limits->elementDepth,

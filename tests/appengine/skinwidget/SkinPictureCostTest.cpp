@@ -5,6 +5,7 @@
 #include "core/files/ContentReads.h"
 #include "graphics/images/CGraphicResourcesManager.h"
 #include "graphics/images/SVGImages.h"
+#include "graphics/svg/SVGRenderer.h"
 #include "gui/windows/Win32Windows.h"
 #include "tests/graphics/ImageFiles.h"
 #include "tests/support/CScopedEnv.h"
@@ -19,6 +20,7 @@
 #include <random>
 #include <tuple>
 #include <string>
+#include <vector>
 
 using namespace Velk;
 namespace StandIn = Velk::Platform::Test;
@@ -262,5 +264,45 @@ TEST_F(SkinPictureCostTest, AnInlineSvgThatTheDrawBudgetDrawsInPartIsToldOnce)
         told += type == 1 && text.rfind("svg 'rows': drawing it whole would take too long; only its first ", 0) == 0 &&
                 text.find(" of 4000 shapes are drawn.") != std::string::npos;
     EXPECT_EQ(told, 1);
+    EXPECT_TRUE(widget->UnloadSkin());
+}
+
+TEST_F(SkinPictureCostTest, TheDearSvgsOfOnePaintShareOneDrawBudgetAndTheRestComeInLaterPaints)
+{
+    // Distinct dear pictures, one more than one paint's budget draws: the
+    // first paint made the rasters of them all, one after the other (40 took
+    // over 20 s before the window showed). Now the paint leaves the last out,
+    // says so once, and the next paint makes it.
+    const std::string svg = Velk::Test::DearLargeSvg();
+    std::unique_ptr<Velk::Graphics::IConstSVGImage> parsed(Velk::Graphics::ParseSVGText(svg.c_str(), 0));
+    const auto* nano = dynamic_cast<const Velk::Graphics::CNanoSVGImage*>(parsed.get());
+    ASSERT_TRUE(nano);
+    const size_t count =
+        size_t(Velk::Graphics::SVG::kMaxDrawCost / Velk::Graphics::SVG::MeasureDrawCost(*nano->GetParsedImage(), 1.0)) + 1;
+    std::string skin = "<SKIN><ROW>";
+    std::vector<std::string> paths;
+    for (size_t i = 0; i < count; ++i) {
+        paths.push_back(Write("dear-" + std::to_string(i) + ".svg", svg));
+        skin += "<IMAGE image=\"dear-" + std::to_string(i) + ".svg\"/>";
+    }
+    LoadAndShow(Write("skin.xml", skin + "</ROW></SKIN>"));
+    auto* cache = dynamic_cast<Velk::Graphics::CGraphicResourcesManagerBase*>(
+        widget->GetResources().GetGraphicResourcesManager());
+    ASSERT_TRUE(cache);
+    for (size_t i = 0; i < count; ++i) {
+        Velk::Graphics::SVGItem* item = cache->GetSVGImage(paths[i].c_str());
+        ASSERT_TRUE(item);
+        EXPECT_EQ(dynamic_cast<const Velk::Graphics::CNanoSVGImage&>(item->GetItem()).GetRasterCount(), 1u) << i;
+        item->Release();
+    }
+    int told = 0;
+    for (const auto& [type, text] : widget->TakeRunMessages())
+        told += type == 1 && text.find("dear-" + std::to_string(count - 1) +
+                                       ".svg': drawing the window's SVG pictures in one paint would take too long") !=
+                                 std::string::npos;
+    EXPECT_EQ(told, 1) << Messages();
+    // The whole window shows: red in the middle of the last picture.
+    const uint32_t pixel = StandIn::GetWindowPixel(frame.GetHandle(), int(1200 * (count - 1) + 600), 500);
+    EXPECT_GT((pixel >> 16) & 0xFF, 0xC0u) << std::hex << pixel;
     EXPECT_TRUE(widget->UnloadSkin());
 }
