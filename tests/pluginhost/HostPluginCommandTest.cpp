@@ -1452,9 +1452,9 @@ bool BecomesStopped(pid_t pid, bool stopped)
     return false;
 }
 
-// Reaps what came to this process (a subreaper) and says whether nothing of
-// it is left within 2 s; kills what is.
-bool OrphansEndWithinTwoSeconds()
+// Reaps what came to this process (a subreaper) and says what of it is left
+// after 2 s ("" when nothing: pid and state of each); kills what is.
+std::string OrphansLeftAfterTwoSeconds()
 {
     bool alone = false;
     for (const auto from = std::chrono::steady_clock::now();
@@ -1465,11 +1465,13 @@ bool OrphansEndWithinTwoSeconds()
         if (!alone)
             ::usleep(5000);
     }
-    for (const pid_t left : ChildrenOf(::getpid())) {
-        ::kill(left, SIGKILL);
-        ::waitpid(left, nullptr, 0);
+    std::string left;
+    for (const pid_t pid : ChildrenOf(::getpid())) {
+        left += std::to_string(pid) + " (" + std::string(1, StateOf(pid)) + ") ";
+        ::kill(pid, SIGKILL);
+        ::waitpid(pid, nullptr, 0);
     }
-    return alone;
+    return left;
 }
 
 // velk-host with standard output and error on one pipe (as `2>&1 | cat`),
@@ -1617,7 +1619,7 @@ TEST(HostPluginCommands, HelpersHoldNoDescriptorOfTheCallerAndEndWithTheHost)
         ASSERT_EQ(ChildrenOf(run).size(), 2u);
         ::kill(host.GetPid(), SIGKILL);
         host.Wait();
-        EXPECT_TRUE(OrphansEndWithinTwoSeconds()) << "a helper outlives velk-host";
+        EXPECT_EQ(OrphansLeftAfterTwoSeconds(), "") << "a helper outlives velk-host";
     }
     ::prctl(PR_SET_CHILD_SUBREAPER, 0);
 }

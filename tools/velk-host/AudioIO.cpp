@@ -1145,9 +1145,10 @@ int RunWatched(const std::string& command, const std::function<int()>& run, bool
         throw CFailure("cannot write to standard output: " + std::string(std::strerror(writeError)) + "; " + loss);
     const int code = WIFEXITED(result) ? WEXITSTATUS(result) : -1;
     if (WIFEXITED(result) && code == verdict && (code != kExitSuccess || finished)) {
-        // The output is in place and stays: only its summary is lost. As
-        // sox and cp do for what they say beside their work, that is said on
-        // standard error and the run still succeeds.
+        // The output is in place and stays: only its summary is lost. As sox
+        // does with the messages beside its work, that is said on standard
+        // error and the run still succeeds: a failing status would have a
+        // script discard or redo a complete output.
         if (summaryError && code == kExitSuccess)
             std::fprintf(stderr,
                          "velk-host %s: warning: the output was written, but its summary could not be printed: "
