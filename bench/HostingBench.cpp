@@ -207,12 +207,37 @@ bool WriteFloatWav(const std::string& path, uint32_t frames)
 }
 
 // Runs velk-host with `arguments`; its standard output read to the end (as a
-// reader of "-" would) and dropped. Whether it succeeded.
-bool RunHost(const std::vector<std::string>& arguments)
+// reader of "-" would) and dropped; with `piped`, that file is written into its
+// standard input through a pipe by a process of its own. Whether it succeeded.
+bool RunHost(const std::vector<std::string>& arguments, const std::string& piped = std::string())
 {
     int out[2];
     if (pipe(out) != 0)
         return false;
+    int in[2] = {-1, -1};
+    pid_t feeder = -1;
+    if (!piped.empty()) {
+        if (pipe(in) != 0)
+            return false;
+        feeder = fork();
+        if (feeder == 0) {
+            close(in[0]);
+            close(out[0]);
+            close(out[1]);
+            const int file = open(piped.c_str(), O_RDONLY);
+            static char chunk[1 << 16];
+            ssize_t n;
+            while (file >= 0 && (n = read(file, chunk, sizeof chunk)) > 0)
+                for (ssize_t done = 0; done < n;) {
+                    const ssize_t w = write(in[1], chunk + done, size_t(n - done));
+                    if (w <= 0)
+                        _exit(1);
+                    done += w;
+                }
+            _exit(0);
+        }
+        close(in[1]);
+    }
     std::vector<char*> argv;
     argv.push_back(const_cast<char*>(VELK_HOST));
     for (const std::string& a : arguments)
@@ -220,6 +245,8 @@ bool RunHost(const std::vector<std::string>& arguments)
     argv.push_back(nullptr);
     const pid_t pid = fork();
     if (pid == 0) {
+        if (in[0] >= 0)
+            dup2(in[0], STDIN_FILENO);
         dup2(out[1], STDOUT_FILENO);
         const int none = open("/dev/null", O_WRONLY);
         dup2(none, STDERR_FILENO);
@@ -228,13 +255,18 @@ bool RunHost(const std::vector<std::string>& arguments)
         _exit(127);
     }
     close(out[1]);
+    if (in[0] >= 0)
+        close(in[0]);
     static char buffer[1 << 16];
     while (read(out[0], buffer, sizeof buffer) > 0) {
     }
     close(out[0]);
     int status = 0;
     waitpid(pid, &status, 0);
-    return WIFEXITED(status) && WEXITSTATUS(status) == 0;
+    int fed = 0;
+    if (feeder > 0)
+        waitpid(feeder, &fed, 0);
+    return WIFEXITED(status) && WEXITSTATUS(status) == 0 && (feeder < 0 || (WIFEXITED(fed) && WEXITSTATUS(fed) == 0));
 }
 
 // 60 s of stereo audio through the test effect: to "-" (a pipe read to its
@@ -259,9 +291,32 @@ void BM_PluginStreamAgainstFile(benchmark::State& state)
     rmdir(folder);
 }
 
+// 60 s of stereo audio through the test effect into a file: from standard
+// input (a pipe, streamed) against from the file.
+void BM_PluginPipeInputAgainstFile(benchmark::State& state)
+{
+    char folder[] = "/tmp/velk-bench-XXXXXX";
+    if (!mkdtemp(folder)) {
+        state.SkipWithError("no temporary folder");
+        return;
+    }
+    const std::string in = std::string(folder) + "/in.wav", out = std::string(folder) + "/out.wav";
+    const std::string effect = PluginPath("vst/VelkTestEffect.so");
+    bool ok = WriteFloatWav(in, 48000 * 60);
+    const auto piped = [&] { ok = RunHost({"plugin", effect, out, "-"}, in) && ok; };
+    const auto file = [&] { ok = RunHost({"plugin", effect, out, in}) && ok; };
+    VelkBench::MeasureAgainst(state, piped, file);
+    if (!ok)
+        state.SkipWithError("velk-host failed");
+    unlink(in.c_str());
+    unlink(out.c_str());
+    rmdir(folder);
+}
+
 } // namespace
 
 BENCHMARK(BM_PluginStreamAgainstFile)->Iterations(15)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_PluginPipeInputAgainstFile)->Iterations(15)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_DirectVST2)->Arg(64)->Arg(512)->Arg(4096);
 BENCHMARK(BM_HostedVST2)->Arg(64)->Arg(512)->Arg(4096);
 BENCHMARK(BM_HostedVST2WithMIDIAndTransport)->Arg(64)->Arg(512)->Arg(4096);

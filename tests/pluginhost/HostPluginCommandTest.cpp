@@ -1013,13 +1013,16 @@ TEST(HostPluginCommands, MidiRendersEndWhenTheSoundDoes)
     EXPECT_EQ(out.At(48000, 0), 0.0f);
     EXPECT_LT(out.Frames(), 72000 + 4800 + 2 * 512) << "silence of 0.1 s ends the render";
     {
-        // Of a length not known ahead, libsndfile keeps a PEAK chunk: it carries
-        // no time of writing, so the same audio gives the same file.
-        std::ifstream f(folder / "lone.wav", std::ios::binary);
-        const std::string bytes((std::istreambuf_iterator<char>(f)), std::istreambuf_iterator<char>());
+        // A length not known ahead is written as WAV below 2 GiB, as a known
+        // one is; a PEAK chunk (libsndfile keeps one in RF64) carries no time
+        // of writing: the same audio gives the same file.
+        const std::string bytes = VelkTest::ReadWholeFile(folder / "lone.wav");
         const size_t peak = bytes.find("PEAK");
-        ASSERT_NE(peak, std::string::npos);
-        EXPECT_EQ(bytes.substr(peak + 12, 4), std::string(4, '\0'));
+        if (peak != std::string::npos)
+            EXPECT_EQ(bytes.substr(peak + 12, 4), std::string(4, '\0'));
+        EXPECT_EQ(bytes.find("JUNK"), std::string::npos);
+        ASSERT_EQ(RunHost("plugin " + instrument + " " + (folder / "again.wav") + " --midi " + (folder / "lone.mid")), 0);
+        EXPECT_EQ(VelkTest::ReadWholeFile(folder / "again.wav"), bytes);
     }
 
     ASSERT_EQ(RunHost("plugin " + instrument + " " + (folder / "tail.wav") + " --midi " + (folder / "lone.mid") +
@@ -1295,12 +1298,15 @@ TEST(HostPluginCommands, StandardInputIsReadAsTheSameFile)
         options.standardInputPipe = true;
         VelkTest::CChild host({VelkTest::HostPath(), "plugin", effect, folder / "stdin.wav", "-"}, options);
         const std::string bytes = VelkTest::ReadWholeFile(folder / c.name);
+        // A streamed input that is refused from its header is not read on.
+        void (*const previous)(int) = ::signal(SIGPIPE, SIG_IGN);
         for (size_t done = 0; done < bytes.size();) {
             const ssize_t n = ::write(host.GetInput(), bytes.data() + done, bytes.size() - done);
             if (n <= 0)
                 break;
             done += size_t(n);
         }
+        ::signal(SIGPIPE, previous);
         const VelkTest::SChildResult fromStream = host.Wait();
         EXPECT_EQ(fromFile.exitCode, c.code) << c.name << ": " << fromFile.err;
         EXPECT_EQ(fromStream.exitCode, c.code) << c.name << ": " << fromStream.err;
@@ -1354,6 +1360,18 @@ TEST(HostPluginCommands, BundlePathsBanksAndRepeatedParameters)
         bank = VelkTest::ReadWholeFile(folder / "three.fxb");
         bank[27] = 0;
         std::ofstream(folder / "none.fxb", std::ios::binary) << bank;
+        for (int i = 24; i < 28; ++i)
+            bank[size_t(i)] = char(0xFF);
+        std::ofstream(folder / "minus.fxb", std::ios::binary) << bank;
+        // A bank of the plug-in's own chunk announcing no programs.
+        std::string chunk = bank.substr(0, 28) + std::string(128, '\0') + std::string("\0\0\0\4", 4) + "abcd";
+        chunk.replace(8, 4, "FBCh");
+        for (int i = 24; i < 28; ++i)
+            chunk[size_t(i)] = 0;
+        const uint32_t chunkSize = uint32_t(chunk.size() - 8);
+        for (int i = 0; i < 4; ++i)
+            chunk[size_t(4 + i)] = char(chunkSize >> (24 - 8 * i));
+        std::ofstream(folder / "chunk0.fxb", std::ios::binary) << chunk;
     }
     std::filesystem::create_directory_symlink(bundle, folder / "EQ.vst3");
     std::filesystem::create_directory_symlink(bundle, folder / "effect-link");
@@ -1375,6 +1393,10 @@ TEST(HostPluginCommands, BundlePathsBanksAndRepeatedParameters)
         {{folder / "inner.so"}, 0, "(VST3"},
         {{folder / "Broken.vst3"}, 1, "Broken.vst3/Contents/x86_64-linux/Broken.so"},
         {{effect, "--preset", folder / "none.fxb"}, 2, "holds no programs"},
+        {{effect, "--preset", folder / "chunk0.fxb"}, 2, "holds no programs"},
+        {{effect, "--preset", folder / "minus.fxb"}, 2, "announces -1 programs, which no bank holds"},
+        {{bundle, "--preset", folder / "none.fxb"}, 2, "is a VST2 program or bank (.fxp, .fxb); a VST3 plug-in"},
+        {{effect, "--list-params", "--param", "0=0.5"}, 2, "--param, --tone, an output would not be used"},
         {{bundle + "/."}, 0, "(VST3"},
         {{bundle + "/Contents/"}, 0, "(VST3"},
         {{bundle + "/Contents/../Contents/."}, 0, "(VST3"},
@@ -1398,5 +1420,325 @@ TEST(HostPluginCommands, BundlePathsBanksAndRepeatedParameters)
         EXPECT_EQ(r.exitCode, c.code) << c.arguments.back() << ": " << r.err;
         EXPECT_NE((c.code == 0 ? r.out : r.err).find(c.said), std::string::npos) << c.arguments.back() << ": " << r.out << r.err;
         EXPECT_EQ(std::filesystem::exists(folder / "out.wav"), c.code == 0) << c.arguments.back();
+    }
+}
+
+namespace {
+
+// A process's state letter from /proc ('T' stopped), 0 when it is gone.
+char StateOf(pid_t pid)
+{
+    char buffer[1024];
+    const int stat = ::open(("/proc/" + std::to_string(pid) + "/stat").c_str(), O_RDONLY | O_CLOEXEC);
+    const ssize_t got = stat >= 0 ? ::read(stat, buffer, sizeof buffer - 1) : -1;
+    if (stat >= 0)
+        ::close(stat);
+    if (got <= 0)
+        return 0;
+    const std::string text(buffer, size_t(got));
+    const size_t close = text.rfind(')');
+    return close == std::string::npos || close + 2 >= text.size() ? 0 : text[close + 2];
+}
+
+// Whether `pid`'s state comes to be (or stops being) 'T' within 2 s.
+bool BecomesStopped(pid_t pid, bool stopped)
+{
+    for (const auto from = std::chrono::steady_clock::now();
+         std::chrono::steady_clock::now() - from < std::chrono::seconds(2);) {
+        if ((StateOf(pid) == 'T') == stopped)
+            return true;
+        ::usleep(5000);
+    }
+    return false;
+}
+
+// Reaps what came to this process (a subreaper) and says what of it is left
+// after 2 s ("" when nothing: pid and state of each); kills what is.
+std::string OrphansLeftAfterTwoSeconds()
+{
+    bool alone = false;
+    for (const auto from = std::chrono::steady_clock::now();
+         !alone && std::chrono::steady_clock::now() - from < std::chrono::seconds(2);) {
+        while (::waitpid(-1, nullptr, WNOHANG) > 0) {
+        }
+        alone = ChildrenOf(::getpid()).empty();
+        if (!alone)
+            ::usleep(5000);
+    }
+    std::string left;
+    for (const pid_t pid : ChildrenOf(::getpid())) {
+        left += std::to_string(pid) + " (" + std::string(1, StateOf(pid)) + ") ";
+        ::kill(pid, SIGKILL);
+        ::waitpid(pid, nullptr, 0);
+    }
+    return left;
+}
+
+// velk-host with standard output and error on one pipe (as `2>&1 | cat`),
+// descriptor 251 open on `inherited` and descriptor 1 closed when asked:
+// what came through the pipe until its end, the exit status, and whether the
+// end came within `limit`.
+struct SOnePipe
+{
+    std::string pipeName; // as /proc names it: "pipe:[INODE]"
+    std::string text;
+    int code = -1;
+    bool ended = false;
+};
+
+SOnePipe RunIntoOnePipe(const std::vector<std::string>& arguments, const std::string& inherited,
+                        std::chrono::seconds limit)
+{
+    SOnePipe result;
+    int pipe[2];
+    if (::pipe(pipe) != 0)
+        return result;
+    struct stat st;
+    if (::fstat(pipe[0], &st) == 0)
+        result.pipeName = "pipe:[" + std::to_string(st.st_ino) + "]";
+    std::vector<char*> argv;
+    for (const std::string& a : arguments)
+        argv.push_back(const_cast<char*>(a.c_str()));
+    argv.push_back(nullptr);
+    const pid_t pid = ::fork();
+    if (pid == 0) {
+        for (const int signalNumber : {SIGINT, SIGQUIT, SIGTERM, SIGHUP, SIGPIPE})
+            ::signal(signalNumber, SIG_DFL);
+        const int none = ::open("/dev/null", O_RDONLY);
+        ::dup2(none, 0);
+        ::dup2(pipe[1], 1);
+        ::dup2(pipe[1], 2);
+        const int marker = ::open(inherited.c_str(), O_RDONLY);
+        ::dup2(marker, 251);
+        ::execv(argv[0], argv.data());
+        ::_exit(127);
+    }
+    ::close(pipe[1]);
+    const auto from = std::chrono::steady_clock::now();
+    for (;;) {
+        const auto left = limit - (std::chrono::steady_clock::now() - from);
+        pollfd wait = {pipe[0], POLLIN, 0};
+        if (left <= decltype(left)::zero() ||
+            ::poll(&wait, 1, int(std::chrono::duration_cast<std::chrono::milliseconds>(left).count())) <= 0)
+            break;
+        char buffer[4096];
+        const ssize_t n = ::read(pipe[0], buffer, sizeof buffer);
+        if (n <= 0) {
+            result.ended = n == 0;
+            break;
+        }
+        result.text.append(buffer, size_t(n));
+    }
+    ::close(pipe[0]);
+    int status = 0;
+    ::waitpid(pid, &status, 0);
+    result.code = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    return result;
+}
+
+} // namespace
+
+// Bytes a plug-in writes into descriptors it does not own (here into every
+// one from 3 up, the relay and the status pipe among them) fail the run,
+// saying so, whether its output is a file, a file on standard output or a
+// stream: no run that lost its output looks successful.
+TEST(HostPluginCommands, BytesThePluginWritesIntoTheRelayFailTheRun)
+{
+    VelkTest::CTempFolder folder;
+    WriteWav(folder / "in.wav", MakeInput(2, 30000));
+    VelkTest::CScopedEnv hostile("VELK_TEST_HOSTILE", "scribble");
+    VelkTest::CScopedEnv call("VELK_TEST_HOSTILE_CALL", "3");
+    for (const std::string output : {"file", "standard output to a file", "standard output to a pipe"}) {
+        VelkTest::SChildOptions options;
+        if (output == "standard output to a file")
+            options.standardOutputFile = folder / "s.bin";
+        const VelkTest::SChildResult r = VelkTest::RunHost(
+            {"plugin", HostilePlugin(), output == "file" ? folder / "out.wav" : "-", folder / "in.wav"}, options);
+        EXPECT_EQ(r.exitCode, 1) << output << ": " << r.err;
+        EXPECT_NE(r.err.find("writes into descriptors that are not its own"), std::string::npos) << output << ": " << r.err;
+        EXPECT_EQ(r.err.find("Velk Test Hostile (VST2"), std::string::npos) << output << ": " << r.err;
+        EXPECT_FALSE(std::filesystem::exists(folder / "out.wav")) << output;
+    }
+}
+
+// The plug-in's process holds none of the caller's descriptors: what it
+// prints reaches standard error through velk-host, so that a helper it
+// leaves running (even one in a session of its own) does not hold the
+// caller's pipe, and it inherits nothing velk-host did not open for it. A
+// helper forked plainly ends with velk-host, even when velk-host is killed
+// with SIGKILL.
+TEST(HostPluginCommands, HelpersHoldNoDescriptorOfTheCallerAndEndWithTheHost)
+{
+    ASSERT_EQ(::prctl(PR_SET_CHILD_SUBREAPER, 1), 0);
+    VelkTest::CTempFolder folder;
+    WriteWav(folder / "in.wav", MakeInput(2, 30000));
+    const std::string marker = folder / "marker.txt";
+    { std::ofstream(marker) << "inherited"; }
+    {
+        VelkTest::CScopedEnv hostile("VELK_TEST_HOSTILE", "setsid,print");
+        VelkTest::CScopedEnv call("VELK_TEST_HOSTILE_CALL", "4");
+        const SOnePipe r = RunIntoOnePipe({VelkTest::HostPath(), "plugin", HostilePlugin(), folder / "out.wav",
+                                           folder / "in.wav"},
+                                          marker, std::chrono::seconds(20));
+        EXPECT_TRUE(r.ended) << "the pipe is still held: " << r.text;
+        EXPECT_EQ(r.code, 0) << r.text;
+        EXPECT_NE(r.text.find("Velk Test Hostile says: processing"), std::string::npos) << r.text;
+        EXPECT_NE(r.text.find("Velk Test Hostile (VST2"), std::string::npos) << r.text;
+        // The helper in its own session lives on, with none of the caller's
+        // descriptors; the warden has ended with the plug-in's process.
+        ::usleep(500000);
+        while (::waitpid(-1, nullptr, WNOHANG) > 0) {
+        }
+        const std::vector<pid_t> left = ChildrenOf(::getpid());
+        ASSERT_EQ(left.size(), 1u);
+        std::error_code error;
+        for (std::filesystem::directory_iterator fd("/proc/" + std::to_string(left[0]) + "/fd", error), end;
+             !error && fd != end; fd.increment(error)) {
+            std::error_code unread;
+            const std::string target = std::filesystem::read_symlink(fd->path(), unread).string();
+            EXPECT_NE(target, marker) << "descriptor " << fd->path().filename();
+            EXPECT_NE(target, r.pipeName) << "descriptor " << fd->path().filename() << " is the caller's pipe";
+        }
+        ::kill(left[0], SIGKILL);
+        ::waitpid(left[0], nullptr, 0);
+    }
+    {
+        VelkTest::CScopedEnv hostile("VELK_TEST_HOSTILE", "fork,slow");
+        VelkTest::CScopedEnv call("VELK_TEST_HOSTILE_CALL", "4");
+        WriteWav(folder / "long.wav", MakeInput(2, 400000));
+        VelkTest::SChildOptions options;
+        options.standardOutputFile = "/dev/null";
+        VelkTest::CChild host({VelkTest::HostPath(), "plugin", HostilePlugin(), folder / "out.wav", folder / "long.wav"},
+                              options);
+        const pid_t run = RunWithOpenOutput(host.GetPid(), folder.Path(), {"in.wav", "long.wav", "out.wav", "marker.txt"});
+        ASSERT_NE(run, 0);
+        // The helper is there once its block has come (beside the warden).
+        for (const auto from = std::chrono::steady_clock::now();
+             ChildrenOf(run).size() < 2 && std::chrono::steady_clock::now() - from < std::chrono::seconds(10);)
+            ::usleep(5000);
+        ASSERT_EQ(ChildrenOf(run).size(), 2u);
+        ::kill(host.GetPid(), SIGKILL);
+        host.Wait();
+        EXPECT_EQ(OrphansLeftAfterTwoSeconds(), "") << "a helper outlives velk-host";
+    }
+    ::prctl(PR_SET_CHILD_SUBREAPER, 0);
+}
+
+// A render to a file whose summary cannot be printed (standard output closed
+// or full) places its output and says so: the run succeeds with a warning.
+// What is itself the output (--list-params) fails as before.
+TEST(HostPluginCommands, APlacedOutputIsToldAsPlacedWhenItsSummaryCannotBePrinted)
+{
+    VelkTest::CTempFolder folder;
+    WriteWav(folder / "in.wav", MakeInput(2, 30000));
+    const std::string effect = VelkTest::TestVSTPath("VelkTestEffect");
+    {
+        { std::ofstream(folder / "keep.wav") << "old"; }
+        VelkTest::SChildOptions options;
+        options.standardOutputFile = "/dev/full";
+        const VelkTest::SChildResult r = VelkTest::RunHost({"plugin", effect, folder / "keep.wav", folder / "in.wav"}, options);
+        EXPECT_EQ(r.exitCode, 0) << r.err;
+        EXPECT_NE(r.err.find("warning: the output was written, but its summary could not be printed: cannot write to "
+                             "standard output: No space left on device"),
+                  std::string::npos)
+            << r.err;
+        EXPECT_GT(std::filesystem::file_size(folder / "keep.wav"), 30000u * 8u);
+    }
+    {
+        // Standard output closed (>&-).
+        std::filesystem::remove(folder / "keep.wav");
+        const std::string script = "exec " + VelkTest::HostPath() + " plugin " + effect + " " + (folder / "keep.wav") +
+                                   " " + (folder / "in.wav") + " >&- 2>" + (folder / "err.txt");
+        const int status = ::system(script.c_str());
+        const std::string err = VelkTest::ReadWholeFile(folder / "err.txt");
+        EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << err;
+        EXPECT_NE(err.find("its summary could not be printed: cannot write to standard output: Bad file descriptor"),
+                  std::string::npos)
+            << err;
+        EXPECT_TRUE(std::filesystem::exists(folder / "keep.wav"));
+    }
+    {
+        VelkTest::SChildOptions options;
+        options.standardOutputFile = "/dev/full";
+        const VelkTest::SChildResult r = VelkTest::RunHost({"plugin", effect, "--list-params"}, options);
+        EXPECT_EQ(r.exitCode, 1) << r.err;
+        EXPECT_NE(r.err.find("cannot write to standard output: No space left on device"), std::string::npos) << r.err;
+    }
+}
+
+// Stopped (SIGTSTP as Ctrl-Z sends it, SIGSTOP), velk-host stops the plug-in's
+// process too; continued, both go on and the run completes.
+TEST(HostPluginCommands, StoppingTheHostStopsThePluginsProcess)
+{
+    VelkTest::CTempFolder folder;
+    WriteWav(folder / "in.wav", MakeInput(2, 150000));
+    VelkTest::CScopedEnv hostile("VELK_TEST_HOSTILE", "slow");
+    for (const int signalNumber : {SIGTSTP, SIGSTOP}) {
+        std::filesystem::remove(folder / "out.wav");
+        VelkTest::SChildOptions options;
+        options.standardOutputFile = "/dev/null";
+        VelkTest::CChild host({VelkTest::HostPath(), "plugin", HostilePlugin(), folder / "out.wav", folder / "in.wav"},
+                              options);
+        const pid_t run = RunWithOpenOutput(host.GetPid(), folder.Path(), {"in.wav"});
+        ASSERT_NE(run, 0);
+        ::kill(host.GetPid(), signalNumber);
+        // A process group without a parent outside it (orphaned) takes no SIGTSTP.
+        if (!BecomesStopped(host.GetPid(), true)) {
+            EXPECT_EQ(signalNumber, SIGTSTP);
+            continue;
+        }
+        EXPECT_TRUE(BecomesStopped(run, true)) << signalNumber << ": the plug-in's process renders on";
+        ::kill(host.GetPid(), SIGCONT);
+        EXPECT_TRUE(BecomesStopped(run, false)) << signalNumber << ": the plug-in's process stays stopped";
+        const VelkTest::SChildResult r = host.Wait();
+        EXPECT_EQ(r.exitCode, 0) << signalNumber << ": " << r.err;
+        EXPECT_TRUE(std::filesystem::exists(folder / "out.wav")) << signalNumber;
+    }
+}
+
+// Standard input of a format read front to back (WAV, AIFF, AU) is streamed:
+// output comes while the pipe is still open. (StandardInputIsReadAsTheSameFile
+// holds that the output is the same as from the file.)
+TEST(HostPluginCommands, StandardInputIsStreamedWhereTheFormatAllows)
+{
+    VelkTest::CTempFolder folder;
+    WriteWav(folder / "in.wav", MakeInput(2, 300000));
+    const std::string sox = VelkTest::FindProgram("sox");
+    ASSERT_FALSE(sox.empty()) << "sox is missing (scripts/install-deps.sh installs it)";
+    for (const char* made : {"in.aiff", "in.au"})
+        ASSERT_EQ(VelkTest::RunChild({sox, "-D", folder / "in.wav", folder / made}).exitCode, 0) << made;
+    const std::string effect = VelkTest::TestVSTPath("VelkTestEffect");
+    for (const char* name : {"in.wav", "in.aiff", "in.au"}) {
+        const std::string bytes = VelkTest::ReadWholeFile(folder / name);
+        std::filesystem::remove(folder / "s.wav");
+        VelkTest::SChildOptions options;
+        options.standardInputPipe = true;
+        options.standardOutputFile = folder / "s.wav";
+        VelkTest::CChild host({VelkTest::HostPath(), "plugin", effect, "-", "-"}, options);
+        // Two thirds go in; the pipe stays open.
+        const size_t first = bytes.size() * 2 / 3;
+        for (size_t done = 0; done < first;) {
+            const ssize_t n = ::write(host.GetInput(), bytes.data() + done, first - done);
+            ASSERT_GT(n, 0);
+            done += size_t(n);
+        }
+        bool came = false;
+        for (const auto from = std::chrono::steady_clock::now();
+             !came && std::chrono::steady_clock::now() - from < std::chrono::seconds(20);) {
+            std::error_code error;
+            came = std::filesystem::file_size(folder / "s.wav", error) > 300000;
+            if (!came)
+                ::usleep(10000);
+        }
+        EXPECT_TRUE(came) << name << ": no output while the input is open";
+        for (size_t done = first; done < bytes.size();) {
+            const ssize_t n = ::write(host.GetInput(), bytes.data() + done, bytes.size() - done);
+            ASSERT_GT(n, 0);
+            done += size_t(n);
+        }
+        host.CloseInput();
+        const VelkTest::SChildResult r = host.Wait();
+        EXPECT_EQ(r.exitCode, 0) << name << ": " << r.err;
+        EXPECT_EQ(ReadWav(folder / "s.wav").samples.size(), size_t(300000) * 2) << name;
     }
 }

@@ -6,6 +6,7 @@
 #include <sndfile.h>
 
 #include <fcntl.h>
+#include <poll.h>
 #include <sys/mman.h>
 #include <sys/random.h>
 #include <sys/stat.h>
@@ -230,6 +231,13 @@ extern "C" void RemovePendingAndEnd(int signalNumber)
     raise(signalNumber);
 }
 
+extern "C" void ContinueWatchedRun(int)
+{
+    const int error = errno;
+    ContinueChildGroupNow();
+    errno = error;
+}
+
 // Room for the handler when a plug-in overflows the stack.
 alignas(16) char s_alternateStack[64 * 1024];
 
@@ -275,6 +283,22 @@ void ClearPeakTime(int given)
             return;
         p += 8 + ssize_t(size) + ssize_t(size & 1);
     }
+}
+
+// Data of a known length this size or more is written as RF64 (a plain WAV
+// file below it).
+constexpr uint64_t kLargestWavData = 2ull << 30;
+
+// Why libsndfile failed: its own reason, or the system's when it gives none
+// (a short write through a descriptor or the relay leaves it "No Error.").
+std::string SndfileWhy(SNDFILE* file, int code = -1)
+{
+    const int error = errno;
+    if (code < 0)
+        code = sf_error(file);
+    if (code != SF_ERR_NO_ERROR)
+        return file && code == sf_error(file) ? sf_strerror(file) : sf_error_number(code);
+    return error != 0 ? std::strerror(error) : "the data was not written in full";
 }
 
 // The bytes of one sample in WAV-like containers, 0 when not fixed.
@@ -428,6 +452,52 @@ int CopyStandardInput()
     return copy;
 }
 
+// Whether standard input is a pipe whose first bytes name a format that
+// libsndfile reads front to back, with no seek (WAV, AIFF, AIFF-C, AU): it is
+// then streamed. Looked at with tee, which copies the bytes without taking
+// them; a pipe whose first bytes come in pieces is looked at again until
+// there are enough or its writer has gone.
+bool StreamsFromPipe(std::vector<unsigned char>& head)
+{
+    head.clear();
+    struct stat st;
+    if (fstat(STDIN_FILENO, &st) != 0 || !S_ISFIFO(st.st_mode))
+        return false;
+    int probe[2];
+    if (pipe2(probe, O_CLOEXEC) != 0)
+        return false;
+    // The tags need 12 bytes; up to a header's worth is kept for messages.
+    constexpr size_t kWanted = 12;
+    head.resize(4096);
+    size_t got = 0;
+    for (int wait = 1;; wait = std::min(wait * 2, 50)) {
+        const ssize_t n = tee(STDIN_FILENO, probe[1], head.size(), 0);
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n <= 0)
+            break;
+        got = 0;
+        while (got < size_t(n)) {
+            const ssize_t r = read(probe[0], head.data() + got, size_t(n) - got);
+            if (r <= 0)
+                break;
+            got += size_t(r);
+        }
+        pollfd hang = {STDIN_FILENO, POLLIN, 0};
+        if (got >= kWanted || (poll(&hang, 1, 0) > 0 && (hang.revents & POLLHUP)))
+            break;
+        usleep(useconds_t(wait) * 1000);
+    }
+    close(probe[0]);
+    close(probe[1]);
+    head.resize(got);
+    if (got < kWanted)
+        return false;
+    const auto is = [&](size_t at, const char* tag) { return std::memcmp(head.data() + at, tag, 4) == 0; };
+    return (is(0, "RIFF") && is(8, "WAVE")) || (is(0, "FORM") && (is(8, "AIFF") || is(8, "AIFC"))) ||
+           is(0, ".snd") || is(0, "dns.");
+}
+
 bool IsSeekable(int descriptor)
 {
     struct stat st;
@@ -437,10 +507,8 @@ bool IsSeekable(int descriptor)
 // The sample rate a WAV or AIFF header gives, read from its first bytes: -1
 // when the file is neither or the rate is not found. libsndfile refuses a rate
 // of 0 with a message of its own.
-double HeaderSampleRate(int descriptor)
+double HeaderSampleRate(const unsigned char* header, ssize_t n)
 {
-    unsigned char header[4096];
-    const ssize_t n = pread(descriptor, header, sizeof header, 0);
     if (n < 12)
         return -1.0;
     const bool riff = (std::memcmp(header, "RIFF", 4) == 0 || std::memcmp(header, "RF64", 4) == 0) &&
@@ -468,6 +536,12 @@ double HeaderSampleRate(int descriptor)
     return -1.0;
 }
 
+double HeaderSampleRate(int descriptor)
+{
+    unsigned char header[4096];
+    return HeaderSampleRate(header, pread(descriptor, header, sizeof header, 0));
+}
+
 bool PWriteAll(int descriptor, const char* data, size_t size, uint64_t offset)
 {
     for (size_t done = 0; done < size;) {
@@ -491,10 +565,13 @@ CAudioSource::CAudioSource(const std::string& path)
     SF_INFO info = {};
     int descriptor = -1;
     bool owned = false;
+    std::vector<unsigned char> streamHead;
     if (path == "-") {
         if (isatty(STDIN_FILENO))
             throw CFailure("cannot read standard input: it is a terminal (give a file, or pipe the audio in)");
-        owned = !IsSeekable(STDIN_FILENO);
+        // A pipe of a format read front to back is streamed; one the reader
+        // must seek in is copied whole first and read as that file.
+        owned = !IsSeekable(STDIN_FILENO) && !StreamsFromPipe(streamHead);
         descriptor = owned ? CopyStandardInput() : STDIN_FILENO;
         // libsndfile closes what it was given when it refuses it: it gets a copy.
         const int given = fcntl(descriptor, F_DUPFD_CLOEXEC, 3);
@@ -506,7 +583,9 @@ CAudioSource::CAudioSource(const std::string& path)
         const std::string why = sf_strerror(nullptr);
         if (descriptor < 0)
             descriptor = open(path.c_str(), O_RDONLY | O_CLOEXEC), owned = descriptor >= 0;
-        const double rate = descriptor >= 0 ? HeaderSampleRate(descriptor) : -1.0;
+        const double rate = !streamHead.empty() ? HeaderSampleRate(streamHead.data(), ssize_t(streamHead.size()))
+                            : descriptor >= 0         ? HeaderSampleRate(descriptor)
+                                                      : -1.0;
         if (owned)
             close(descriptor);
         if (rate == 0.0)
@@ -542,7 +621,8 @@ CAudioSource::CAudioSource(const std::string& path)
     if (!info.seekable && info.frames > 0 && info.frames < SF_COUNT_MAX) {
         const int width = SampleBytes(info.format);
         const double bytes = double(info.frames) * double(info.channels) * width;
-        if (width > 0 && bytes < double(0xFFFF0000u))
+        // A streaming writer's mark for an unknown length announces none.
+        if (width > 0 && bytes < double(0xFFFF0000u) && !IsUnknownLengthMark(uint64_t(bytes)))
             m_announced = info.frames;
     }
     m_headerTooLong = info.seekable && HeaderAnnouncesMore(m_file);
@@ -607,8 +687,9 @@ std::string CAudioSource::GetShortfall() const
     if (m_headerTooLong)
         return "its header announces more audio than the file holds";
     const int64_t announced = GetExpectedFrames();
+    // A stream says it as the same bytes in a file would.
     if (announced >= 0 && m_read < announced)
-        return "it ended before the " + std::to_string(announced) + " frames its header announces";
+        return "its header announces more audio than the file holds";
     return std::string();
 }
 
@@ -667,14 +748,37 @@ void CAudioTarget::Open(int channels, double rate, int64_t frames, const std::ve
 
     m_target = ResolveOutputPath(m_path);
     const size_t slash = m_target.find_last_of('/');
-    const std::string folder = slash == std::string::npos ? "." : m_target.substr(0, slash + 1);
+    m_folder = slash == std::string::npos ? "." : m_target.substr(0, slash + 1);
     const std::string base = slash == std::string::npos ? m_target : m_target.substr(slash + 1);
-    m_temporary = (slash == std::string::npos ? std::string() : folder) + "." + base + ".XXXXXX";
+    m_pattern = (slash == std::string::npos ? std::string() : m_folder) + "." + base + ".XXXXXX";
+    // The result gets the mode of the file it replaces, or the usual one of a new file.
+    struct stat st;
+    if (stat(m_target.c_str(), &st) == 0) {
+        m_mode = st.st_mode & 07777;
+    } else {
+        const mode_t mask = umask(0);
+        umask(mask);
+        m_mode = 0666 & ~mask;
+    }
+    MakeTemporary();
+    // A length not known before the end (a streamed input) is written as a
+    // WAV file until its data reaches the size at which a known length is
+    // written as RF64; from there it is, so that the output is the same
+    // file as from the same input with its length known.
+    m_provisional = frames < 0;
+    m_rate = rate;
+    m_channelMap = channelMap;
+    OpenFile(m_descriptor, channels, rate, channelMap, m_provisional ? 0 : frames);
+}
+
+void CAudioTarget::MakeTemporary()
+{
+    m_temporary = m_pattern;
     // A file without a name until Commit links it in: whatever ends the run
     // before (a plug-in, a kill), nothing is left to clean. A file system
     // without such files (or a system without /proc to link one through)
     // gets a named one, removed when the run fails.
-    m_descriptor = access("/proc/self/fd", X_OK) == 0 ? open(folder.c_str(), O_TMPFILE | O_RDWR | O_CLOEXEC, 0600)
+    m_descriptor = access("/proc/self/fd", X_OK) == 0 ? open(m_folder.c_str(), O_TMPFILE | O_RDWR | O_CLOEXEC, 0600)
                                                       : -1;
     m_unnamed = m_descriptor >= 0;
     if (!m_unnamed && !MakeUnderFreeName([this](const std::string& name) {
@@ -682,19 +786,64 @@ void CAudioTarget::Open(int channels, double rate, int64_t frames, const std::ve
             return m_descriptor >= 0;
         }))
         Fail("create a file beside", std::strerror(errno));
-    // The result gets the mode of the file it replaces, or the usual one of a new file.
-    struct stat st;
-    mode_t mode;
-    if (stat(m_target.c_str(), &st) == 0) {
-        mode = st.st_mode & 07777;
-    } else {
-        const mode_t mask = umask(0);
-        umask(mask);
-        mode = 0666 & ~mask;
-    }
-    if (fchmod(m_descriptor, mode) != 0)
+    if (fchmod(m_descriptor, m_mode) != 0)
         Fail("write", std::strerror(errno));
-    OpenFile(m_descriptor, channels, rate, channelMap, sized);
+}
+
+void CAudioTarget::MoveToRF64()
+{
+    m_provisional = false;
+    // The WAV file so far is completed, and its data copied after the header
+    // of a new RF64 file, through the same float writing as the rest.
+    const int closed = sf_close(m_file);
+    m_file = nullptr;
+    if (closed != 0)
+        Fail("write", SndfileWhy(nullptr, closed));
+    const int old = m_descriptor;
+    struct SClose
+    {
+        int fd;
+        ~SClose() { close(fd); }
+    } closeOld {old};
+    m_descriptor = -1;
+    uint64_t dataAt = 0;
+    {
+        unsigned char header[4096];
+        const ssize_t n = pread(old, header, sizeof header, 0);
+        for (ssize_t p = 12; p + 8 <= n; ) {
+            uint32_t size = 0;
+            std::memcpy(&size, header + p + 4, 4);
+            if (std::memcmp(header + p, "data", 4) == 0) {
+                dataAt = uint64_t(p + 8);
+                break;
+            }
+            p += 8 + ssize_t(size) + ssize_t(size & 1);
+        }
+        if (dataAt == 0)
+            Fail("write", "its data chunk was not found");
+    }
+    // A named temporary's name goes first: the descriptor still reads it, and
+    // only the new name is left to remove.
+    if (!m_unnamed) {
+        unlink(m_temporary.c_str());
+        SetPending(std::string());
+    }
+    MakeTemporary();
+    OpenFile(m_descriptor, m_channels, m_rate, m_channelMap, -1);
+    const size_t frameBytes = size_t(m_channels) * sizeof(float);
+    std::vector<float> buffer(std::max<size_t>(1, (size_t(1) << 20) / frameBytes) * size_t(m_channels));
+    for (uint64_t done = 0; done < m_dataBytes;) {
+        const size_t want = size_t(std::min<uint64_t>(buffer.size() * sizeof(float), m_dataBytes - done));
+        const ssize_t n = pread(old, buffer.data(), want, off_t(dataAt + done));
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n <= 0 || size_t(n) % frameBytes != 0)
+            Fail("write", n < 0 ? std::strerror(errno) : "its data could not be read back");
+        const sf_count_t frames = sf_count_t(size_t(n) / frameBytes);
+        if (sf_writef_float(m_file, buffer.data(), frames) != frames)
+            Fail("write", SndfileWhy(m_file));
+        done += uint64_t(n);
+    }
 }
 
 void CAudioTarget::OpenFile(int descriptor, int channels, double rate, const std::vector<int>& channelMap,
@@ -707,7 +856,7 @@ void CAudioTarget::OpenFile(int descriptor, int channels, double rate, const std
     // libsndfile keeps without a PEAK chunk (nor the time spent on it); any
     // other as RF64, which turns into a plain WAV file at close unless the
     // data outgrows 4 GiB.
-    const bool small = frames >= 0 && uint64_t(frames) * uint64_t(channels) * 4u < (2ull << 30);
+    const bool small = frames >= 0 && uint64_t(frames) * uint64_t(channels) * 4u < kLargestWavData;
     info.format = (small ? SF_FORMAT_WAV : SF_FORMAT_RF64) | SF_FORMAT_FLOAT;
     if (IsStandardOutput() && RelayActive()) {
         static SF_VIRTUAL_IO relayed = {RelayedLength, RelayedSeek, RelayedRead, RelayedWrite, RelayedTell};
@@ -734,8 +883,13 @@ void CAudioTarget::Write(const float* interleaved, int frames)
         WriteStatus("O");
     }
     if (m_file) {
+        const uint64_t bytes = uint64_t(frames) * uint64_t(m_channels) * sizeof(float);
+        if (m_provisional && m_dataBytes + bytes >= kLargestWavData)
+            MoveToRF64();
+        errno = 0;
         if (sf_writef_float(m_file, interleaved, frames) != frames)
-            Fail("write", sf_strerror(m_file));
+            Fail("write", SndfileWhy(m_file));
+        m_dataBytes += bytes;
         return;
     }
     if (Velk::Audio::Wav::WritePCMFrames(&m_stream, uint64_t(frames), interleaved) != uint64_t(frames))
@@ -756,10 +910,11 @@ void CAudioTarget::Commit()
     }
     if (!m_file)
         return;
+    errno = 0;
     const int closed = sf_close(m_file);
     m_file = nullptr;
     if (closed != 0)
-        Fail("write", sf_error_number(closed));
+        Fail("write", SndfileWhy(nullptr, closed));
     if (IsStandardOutput() && RelayActive()) {
         // velk-host completes the file it writes.
         if (!RelayWrite('C', 0, nullptr, 0))
@@ -860,9 +1015,16 @@ void InstallSignalHandlers()
     }
     // Past the file size limit, a write fails with EFBIG and is reported.
     std::signal(SIGXFSZ, SIG_IGN);
+    // Stopped and continued (Ctrl-Z, fg), velk-host continues the plug-in's
+    // process, which its warden stopped with it.
+    struct sigaction resume = {};
+    resume.sa_handler = ContinueWatchedRun;
+    resume.sa_flags = SA_RESTART;
+    sigemptyset(&resume.sa_mask);
+    sigaction(SIGCONT, &resume, nullptr);
 }
 
-int RunWatched(const std::function<int()>& run)
+int RunWatched(const std::string& command, const std::function<int()>& run, bool keepInput)
 {
     // The run ends with velk-host, however that ends (killed included), and
     // whatever the plug-in does with its signals: the kernel sends SIGKILL.
@@ -872,7 +1034,7 @@ int RunWatched(const std::function<int()>& run)
     if (shared == MAP_FAILED)
         return run();
     s_pending = new (shared) SPending();
-    SChildProcess child = ForkTiedChild(SIGKILL, true);
+    SChildProcess child = ForkTiedChild(SIGKILL, true, keepInput);
     if (child.pid < 0) {
         s_pending = &s_ownPending;
         munmap(shared, sizeof(SPending));
@@ -906,26 +1068,36 @@ int RunWatched(const std::function<int()>& run)
     bool finished = false, sent = false, leakCheck = false;
     int verdict = -1;
     // What the run has for standard output, written here: nothing of the
-    // plug-in's process reaches it once velk-host has gone.
-    int writeError = 0;
+    // plug-in's process reaches it once velk-host has gone. Text after the
+    // run is over is its summary: a failure to write it loses only that.
+    int writeError = 0, summaryError = 0;
+    bool over = false, wroteAudio = false;
+    std::string strayLine;
     const FRecord relay = [&](char kind, uint64_t offset, const char* data, size_t bytes) {
         if (writeError)
             return;
         bool written = true;
-        if (kind == 'C') {
+        if (kind == 'F') {
+            over = true;
+        } else if (kind == 'C') {
             ClearPeakTime(STDOUT_FILENO);
             written = fsync(STDOUT_FILENO) == 0 || errno == EINVAL;
             // As a writer that wrote it in order would leave it.
             lseek(STDOUT_FILENO, 0, SEEK_END);
+        } else if (kind == 'T' && over) {
+            if (!summaryError && !WriteAll(STDOUT_FILENO, data, bytes))
+                summaryError = errno ? errno : EIO;
         } else if (kind == 'A' || kind == 'T') {
             written = offset == kAppend ? WriteAll(STDOUT_FILENO, data, bytes)
                                         : PWriteAll(STDOUT_FILENO, data, bytes, offset);
+            wroteAudio = wroteAudio || (kind == 'A' && bytes > 0);
         }
         if (!written) {
             writeError = errno ? errno : EIO;
             kill(-child.pid, SIGKILL);
         }
     };
+    std::string malformed;
     FollowChild(child, 0, [&](const std::string& line) {
         if (line == "F") {
             finished = true;
@@ -933,26 +1105,57 @@ int RunWatched(const std::function<int()>& run)
             leakCheck = line == "K";
         } else if (line == "O") {
             sent = true;
-        } else if (line.size() > 1 && line[0] == 'V') {
+        } else if (line.size() > 1 && line[0] == 'V' && line.find_first_not_of("0123456789", 1) == std::string::npos &&
+                   line.size() < 6) {
             verdict = std::atoi(line.c_str() + 1);
+        } else if (strayLine.empty()) {
+            strayLine = line.empty() ? std::string(" ") : line;
         }
-    }, relay);
+    }, relay, &malformed);
+    // Bytes on the relay or the status pipe that are none of the run's: the
+    // plug-in wrote into descriptors that are not its own. Nothing it sent
+    // can be trusted, nor its output placed.
+    if (malformed.empty() && !strayLine.empty()) {
+        std::string shown;
+        for (const char c : strayLine.substr(0, 40))
+            shown += (c >= 0x20 && c < 0x7F) ? c : '?';
+        malformed = "a status line '" + shown + (strayLine.size() > 40 ? "...'" : "'");
+    }
+    if (!malformed.empty())
+        kill(-child.pid, SIGKILL);
     const int result = EndChild(child.pid);
     // What the run could not clean up after (a crash) is removed here.
     RemovePending();
     s_watchedRun = 0;
     s_pending = &s_ownPending;
     munmap(shared, sizeof(SPending));
+    const std::string loss = sent ? "the output sent to standard output is cut short" : "nothing was written";
+    if (!malformed.empty())
+        throw CFailure(std::string(finished ? "the output was written, but " : "") +
+                       "the process hosting the plug-in wrote to velk-host what velk-host never asks for (" +
+                       malformed + "): the plug-in writes into descriptors that are not its own" +
+                       (finished ? std::string()
+                                 : wroteAudio ? "; the output sent to standard output is cut short"
+                                              : "; nothing was written"));
     // The run's own verdict (its message printed) is the run's exit code.
     // Any other end comes from something that ended the process under the
     // host (a plug-in's crash or exit(), a sanitizer's report): it is named
     // with its status and fails the run, never passed on as a code of ours.
     if (writeError)
-        throw CFailure("cannot write to standard output: " + std::string(std::strerror(writeError)) +
-                       (sent ? "; the output sent to standard output is cut short" : "; nothing was written"));
+        throw CFailure("cannot write to standard output: " + std::string(std::strerror(writeError)) + "; " + loss);
     const int code = WIFEXITED(result) ? WEXITSTATUS(result) : -1;
-    if (WIFEXITED(result) && code == verdict && (code != kExitSuccess || finished))
+    if (WIFEXITED(result) && code == verdict && (code != kExitSuccess || finished)) {
+        // The output is in place and stays: only its summary is lost. As sox
+        // does with the messages beside its work, that is said on standard
+        // error and the run still succeeds: a failing status would have a
+        // script discard or redo a complete output.
+        if (summaryError && code == kExitSuccess)
+            std::fprintf(stderr,
+                         "velk-host %s: warning: the output was written, but its summary could not be printed: "
+                         "cannot write to standard output: %s\n",
+                         command.c_str(), std::strerror(summaryError));
         return code;
+    }
     const std::string how = WIFSIGNALED(result) ? "was ended by " + SignalText(WTERMSIG(result))
                                                 : "ended with exit status " + std::to_string(code) +
                                                       (finished ? "" : " before the run was over");
@@ -961,13 +1164,16 @@ int RunWatched(const std::function<int()>& run)
     if (leakCheck)
         throw CFailure("the process hosting the plug-in failed the sanitizer's leak check (" +
                        (WIFSIGNALED(result) ? SignalText(WTERMSIG(result)) : "exit status " + std::to_string(code)) +
-                       ", its report above); " + (sent ? "the output sent to standard output is cut short" : "nothing was written"));
-    throw CFailure("the process hosting the plug-in " + how +
-                   (sent ? "; the output sent to standard output is cut short" : "; nothing was written"));
+                       ", its report above); " + loss);
+    throw CFailure("the process hosting the plug-in " + how + "; " + loss);
 }
 
 void ReportRunFinished()
 {
+    // What goes to standard output after this is the summary.
+    std::fflush(OwnOutput());
+    if (RelayActive())
+        RelayWrite('F', 0, nullptr, 0);
     WriteStatus("F");
 }
 

@@ -5,6 +5,8 @@
 
 #include "audio/dsp/data/WavWriter.h"
 
+#include <sys/types.h>
+
 #include <cstdint>
 #include <functional>
 #include <string>
@@ -107,6 +109,11 @@ public:
 private:
     void OpenFile(int descriptor, int channels, double rate, const std::vector<int>& channelMap, int64_t frames);
     [[noreturn]] void Fail(const std::string& what, const std::string& reason) const;
+    // Makes the file the output is written to, beside the target: m_descriptor.
+    void MakeTemporary();
+    // A provisional WAV file whose data has grown to the size of RF64 files
+    // goes on as an RF64 file with the same data.
+    void MoveToRF64();
     // Gives the unnamed file open on `descriptor` the name m_temporary (a fresh one).
     void LinkBeside(int descriptor);
     // Sets m_temporary to free names from its pattern until `make` makes one;
@@ -117,7 +124,15 @@ private:
     std::string m_name;
     std::string m_target;
     std::string m_temporary;
+    std::string m_folder;
+    std::string m_pattern;
+    mode_t m_mode = 0600;
     int m_descriptor = -1;
+    double m_rate = 0.0;
+    std::vector<int> m_channelMap;
+    // Written as WAV while its length is not known (see MoveToRF64).
+    bool m_provisional = false;
+    uint64_t m_dataBytes = 0;
     int m_channels = 0;
     sf_private_tag* m_file = nullptr;
     // Standard output that cannot seek back to its header (a pipe, appending).
@@ -142,8 +157,10 @@ void InstallSignalHandlers();
 // than the one `run` returned or threw for, as from a plug-in calling exit)
 // into a CFailure naming it. The child ends when this process does, however
 // it ends, and places no output once it has. Runs `run` in this process when
-// no child can be made.
-int RunWatched(const std::function<int()>& run);
+// no child can be made. The child has standard input only with `keepInput`.
+// `command` names the command in a warning that the output is in place but
+// its summary could not be printed (the run still succeeds).
+int RunWatched(const std::string& command, const std::function<int()>& run, bool keepInput);
 // In the child of RunWatched: the run is over and its output in place.
 void ReportRunFinished();
 // In the child of RunWatched: runs `check`, a sanitizer's check that ends the

@@ -63,15 +63,18 @@ bool OutputIsFileFromStart()
            lseek(STDOUT_FILENO, 0, SEEK_CUR) == 0;
 }
 
-// Reads what the relay holds into records handed on piece by piece.
+// Reads what the relay holds into records handed on piece by piece. A header
+// that is not one SendRecord writes stops it for good: it says why.
 class CRecordReader
 {
 public:
     explicit CRecordReader(const FRecord& onRecord) : m_onRecord(onRecord) {}
 
+    const std::string& GetMalformed() const { return m_malformed; }
+
     void Take(const char* data, size_t size)
     {
-        while (size > 0) {
+        while (size > 0 && m_malformed.empty()) {
             if (m_headerHave < sizeof m_header) {
                 const size_t n = std::min(size, sizeof m_header - m_headerHave);
                 std::memcpy(reinterpret_cast<char*>(&m_header) + m_headerHave, data, n);
@@ -79,7 +82,10 @@ public:
                 data += n;
                 size -= n;
                 m_done = 0;
-                if (m_headerHave < sizeof m_header || m_header.bytes > 0)
+                if (m_headerHave < sizeof m_header)
+                    continue;
+                m_malformed = Check(m_header);
+                if (!m_malformed.empty() || m_header.bytes > 0)
                     continue;
                 if (m_onRecord)
                     m_onRecord(m_header.kind, m_header.offset, data, 0);
@@ -98,10 +104,55 @@ public:
     }
 
 private:
+    static std::string Check(const SRecordHeader& h)
+    {
+        char kind[16];
+        const unsigned char k = static_cast<unsigned char>(h.kind);
+        std::snprintf(kind, sizeof kind, k >= 0x20 && k < 0x7F ? "0x%02x ('%c')" : "0x%02x", unsigned(k), k);
+        if (std::strchr("ATCF", h.kind) == nullptr || h.kind == 0)
+            return std::string("a record of unknown kind ") + kind;
+        if (h.unused[0] || h.unused[1] || h.unused[2])
+            return std::string("a record header with stray bytes (kind ") + kind + ")";
+        switch (h.kind) {
+        case 'A':
+            // Audio at a place in a file (below 2^62 bytes) or appended.
+            if (h.bytes > kMostRecordBytes || (h.offset != kAppend && h.offset >= (uint64_t(1) << 62)))
+                return "an audio record of " + std::to_string(h.bytes) + " bytes at offset " + std::to_string(h.offset);
+            return std::string();
+        case 'T':
+            if (h.bytes > kMostRecordBytes || h.offset != kAppend)
+                return "a text record of " + std::to_string(h.bytes) + " bytes at offset " + std::to_string(h.offset);
+            return std::string();
+        case 'C':
+        case 'F':
+            if (h.bytes != 0 || h.offset != 0)
+                return std::string("a '") + h.kind + "' record carrying " + std::to_string(h.bytes) + " bytes";
+            return std::string();
+        default:
+            return std::string("a record of unknown kind ") + kind;
+        }
+    }
+
     const FRecord& m_onRecord;
     SRecordHeader m_header = {};
     size_t m_headerHave = 0;
     size_t m_done = 0;
+    std::string m_malformed;
+};
+
+// What the child prints, written to standard error as it comes (a failure to
+// write it loses only that text).
+class CErrorCopier
+{
+public:
+    void Take(const char* data, size_t size)
+    {
+        if (!m_failed)
+            m_failed = !WriteAll(STDERR_FILENO, data, size);
+    }
+
+private:
+    bool m_failed = false;
 };
 
 // Lines as they come on the channel.
@@ -236,56 +287,155 @@ bool SendRecord(char kind, uint64_t offset, const void* data, size_t bytes)
 
 } // namespace
 
-SChildProcess ForkTiedChild(int deathSignal, bool relay)
+namespace {
+
+bool s_errorIsTerminal = false;
+bool s_inChild = false;
+
+// Closes every descriptor from `from` up except those in `keep` (sorted).
+void CloseAllBut(int from, std::vector<int> keep)
+{
+    std::sort(keep.begin(), keep.end());
+    for (const int k : keep) {
+        if (k < from)
+            continue;
+        if (k > from && close_range(unsigned(from), unsigned(k - 1), 0) != 0)
+            for (int d = from; d < k; ++d)
+                close(d);
+        from = k + 1;
+    }
+    if (close_range(unsigned(from), ~0u, 0) != 0) {
+        const long most = std::min(sysconf(_SC_OPEN_MAX), 1L << 20);
+        for (long d = from; d < most; ++d)
+            close(int(d));
+    }
+}
+
+// velk-host's state as /proc gives it ('T' stopped), 0 when unknown.
+char ProcessState(pid_t pid)
+{
+    char path[64];
+    std::snprintf(path, sizeof path, "/proc/%d/stat", int(pid));
+    const int file = open(path, O_RDONLY | O_CLOEXEC);
+    if (file < 0)
+        return 0;
+    char text[512];
+    const ssize_t n = read(file, text, sizeof text - 1);
+    close(file);
+    if (n <= 0)
+        return 0;
+    text[n] = 0;
+    const char* close = std::strrchr(text, ')');
+    return close && close[1] == ' ' ? close[2] : 0;
+}
+
+// The warden, forked by the child before anything else runs there, in a
+// group of its own: it ends the child's group (the child and the helpers it
+// forked) once velk-host has ended, however that ended, or the child has; it
+// stops the group while velk-host is stopped and continues it after. Deaf to
+// the signals a terminal or a group kill sends, it holds none of velk-host's
+// descriptors and runs no code of a plug-in.
+[[noreturn]] void RunWarden(pid_t host, pid_t group)
+{
+    setpgid(0, 0);
+    for (const int s : {SIGINT, SIGQUIT, SIGTERM, SIGHUP, SIGTSTP, SIGTTIN, SIGTTOU, SIGPIPE, SIGUSR1, SIGUSR2})
+        signal(s, SIG_IGN);
+    const int none = open("/dev/null", O_RDWR);
+    for (int d = 0; d < 3; ++d)
+        if (none >= 0 && none != d)
+            dup2(none, d);
+    CloseAllBut(3, {});
+    const int ended = int(syscall(SYS_pidfd_open, host, 0));
+    bool stopped = false;
+    for (;;) {
+        pollfd watched = {ended, POLLIN, 0};
+        const bool hostEnded =
+            ended >= 0 ? poll(&watched, 1, 100) > 0 : (usleep(100000), kill(host, 0) != 0 && errno == ESRCH);
+        if (hostEnded || getppid() != group) {
+            kill(-group, SIGKILL);
+            _exit(0);
+        }
+        const char state = ProcessState(host);
+        if (state == 'T' && !stopped) {
+            stopped = true;
+            kill(-group, SIGSTOP);
+        } else if (state != 0 && state != 'T' && stopped) {
+            stopped = false;
+            kill(-group, SIGCONT);
+        }
+    }
+}
+
+} // namespace
+
+bool StandardErrorIsTerminal()
+{
+    return s_inChild ? s_errorIsTerminal : isatty(STDERR_FILENO) != 0;
+}
+
+SChildProcess ForkTiedChild(int deathSignal, bool relay, bool keepInput)
 {
     SChildProcess child;
-    int channel[2];
-    if (pipe2(channel, O_CLOEXEC) != 0)
-        return child;
-    int relayPipe[2] = {-1, -1};
-    if (relay && pipe2(relayPipe, O_CLOEXEC) != 0) {
+    int channel[2] = {-1, -1}, relayPipe[2] = {-1, -1}, errorPipe[2] = {-1, -1};
+    const auto closeAll = [&] {
         const int error = errno;
-        close(channel[0]);
-        close(channel[1]);
+        for (const int descriptor : {channel[0], channel[1], relayPipe[0], relayPipe[1], errorPipe[0], errorPipe[1]})
+            if (descriptor >= 0)
+                close(descriptor);
         errno = error;
+    };
+    if (pipe2(channel, O_CLOEXEC) != 0 || (relay && pipe2(relayPipe, O_CLOEXEC) != 0) ||
+        pipe2(errorPipe, O_CLOEXEC) != 0) {
+        closeAll();
         return child;
     }
     // Room for a few blocks of audio between the two processes.
     if (relay)
         fcntl(relayPipe[1], F_SETPIPE_SZ, 1 << 20);
     const bool outputIsFile = relay && OutputIsFileFromStart();
+    s_errorIsTerminal = isatty(STDERR_FILENO) != 0;
     std::fflush(nullptr);
     const pid_t parent = getpid();
     child.pid = fork();
     if (child.pid < 0) {
-        const int error = errno;
-        for (const int descriptor : {channel[0], channel[1], relayPipe[0], relayPipe[1]})
-            if (descriptor >= 0)
-                close(descriptor);
-        errno = error;
+        closeAll();
         return child;
     }
     if (child.pid == 0) {
         close(channel[0]);
         child.channel = channel[1];
         child.parent = parent;
+        s_inChild = true;
         setpgid(0, 0);
+        prctl(PR_SET_PDEATHSIG, deathSignal);
+        if (getppid() != parent)
+            raise(deathSignal);
         // Outside the terminal's foreground group: reading or writing it fails
         // rather than stopping the process, which would hold velk-host.
         signal(SIGTTIN, SIG_IGN);
         signal(SIGTTOU, SIG_IGN);
-        // Before any code of a plug-in runs: what it prints goes to standard
-        // error, and the child keeps no way to velk-host's standard output.
-        if (dup2(STDERR_FILENO, STDOUT_FILENO) < 0) {
-            const int none = open("/dev/null", O_WRONLY);
-            if (none >= 0 && none != STDOUT_FILENO) {
-                dup2(none, STDOUT_FILENO);
+        // Before any code of a plug-in runs: what it prints goes to velk-host,
+        // which writes it to standard error; the child keeps no way to
+        // velk-host's standard streams, nor any other descriptor of its own.
+        dup2(errorPipe[1], STDOUT_FILENO);
+        dup2(errorPipe[1], STDERR_FILENO);
+        if (!keepInput) {
+            const int none = open("/dev/null", O_RDONLY);
+            if (none >= 0 && none != STDIN_FILENO) {
+                dup2(none, STDIN_FILENO);
                 close(none);
             }
         }
         if (relay) {
             close(relayPipe[0]);
             child.relay = s_relay = relayPipe[1];
+        }
+        CloseAllBut(3, {child.channel, child.relay});
+        const pid_t self = getpid();
+        const pid_t warden = fork();
+        if (warden == 0)
+            RunWarden(parent, self);
+        if (relay) {
             s_gathered.reserve(kGatheredBytes);
             s_relayedFile = outputIsFile;
             cookie_io_functions_t functions = {};
@@ -293,15 +443,14 @@ SChildProcess ForkTiedChild(int deathSignal, bool relay)
             s_relayedOutput = fopencookie(nullptr, "w", functions);
         }
         s_childGroup = 0;
-        prctl(PR_SET_PDEATHSIG, deathSignal);
-        if (getppid() != parent)
-            raise(deathSignal);
         return child;
     }
     // Set here too, so that the group exists whichever process runs first.
     setpgid(child.pid, child.pid);
     close(channel[1]);
+    close(errorPipe[1]);
     child.channel = channel[0];
+    child.errors = errorPipe[0];
     if (relay) {
         close(relayPipe[1]);
         child.relay = relayPipe[0];
@@ -316,15 +465,17 @@ void WriteLine(int channel, const std::string& line)
 }
 
 bool FollowChild(SChildProcess& child, int limitSeconds, const std::function<void(const std::string&)>& onLine,
-                 const FRecord& onRecord)
+                 const FRecord& onRecord, std::string* malformed)
 {
     const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(limitSeconds);
     // Woken when the child ends; without pidfds the child is looked at often.
     const int ended = int(syscall(SYS_pidfd_open, child.pid, 0));
     CLineReader lines(onLine);
     CRecordReader records(onRecord);
+    CErrorCopier errors;
     bool answered = true;
-    bool channelOpen = true, relayOpen = child.relay >= 0;
+    bool open[3] = {true, child.relay >= 0, child.errors >= 0};
+    const int descriptors[3] = {child.channel, child.relay, child.errors};
     char buffer[65536];
     for (;;) {
         int wait = ended >= 0 ? -1 : 50;
@@ -337,10 +488,11 @@ bool FollowChild(SChildProcess& child, int limitSeconds, const std::function<voi
             }
             wait = wait < 0 ? int(left.count()) : std::min<int>(wait, int(left.count()));
         }
-        pollfd watched[3] = {{channelOpen ? child.channel : -1, POLLIN, 0},
-                             {relayOpen ? child.relay : -1, POLLIN, 0},
+        pollfd watched[4] = {{open[0] ? descriptors[0] : -1, POLLIN, 0},
+                             {open[1] ? descriptors[1] : -1, POLLIN, 0},
+                             {open[2] ? descriptors[2] : -1, POLLIN, 0},
                              {ended, POLLIN, 0}};
-        const int ready = poll(watched, 3, wait);
+        const int ready = poll(watched, 4, wait);
         if (ready < 0 && errno != EINTR)
             break;
         if (ready <= 0) {
@@ -348,42 +500,50 @@ bool FollowChild(SChildProcess& child, int limitSeconds, const std::function<voi
                 break;
             continue;
         }
-        if (watched[2].revents != 0)
+        if (watched[3].revents != 0)
             break;
-        for (int i = 0; i < 2; ++i) {
+        for (int i = 0; i < 3; ++i) {
             if (watched[i].revents == 0)
                 continue;
             const ssize_t n = read(watched[i].fd, buffer, sizeof buffer);
             if (n < 0 && errno == EINTR)
                 continue;
             if (n <= 0) {
-                (i == 0 ? channelOpen : relayOpen) = false;
+                open[i] = false;
                 continue;
             }
             if (i == 0)
                 lines.Take(buffer, size_t(n));
-            else
+            else if (i == 1)
                 records.Take(buffer, size_t(n));
+            else
+                errors.Take(buffer, size_t(n));
         }
-        // Both closed: the child has ended or is about to.
-        if (!channelOpen && !relayOpen && ended < 0 && HasEnded(child.pid))
+        if (!records.GetMalformed().empty())
+            break;
+        // All closed: the child has ended or is about to.
+        if (!open[0] && !open[1] && !open[2] && ended < 0 && HasEnded(child.pid))
             break;
     }
     // What the child wrote before it ended is in the pipes; a process it
     // started may write on, and is not waited for.
-    if (answered) {
-        if (relayOpen)
+    if (answered && records.GetMalformed().empty()) {
+        if (open[1])
             Drain(child.relay, records, Pending(child.relay));
-        if (channelOpen)
+        if (open[0])
             Drain(child.channel, lines, Pending(child.channel));
     }
+    if (answered && open[2])
+        Drain(child.errors, errors, Pending(child.errors));
+    if (malformed)
+        *malformed = records.GetMalformed();
     if (ended >= 0)
         close(ended);
-    close(child.channel);
-    child.channel = -1;
-    if (child.relay >= 0)
-        close(child.relay);
-    child.relay = -1;
+    for (int* descriptor : {&child.channel, &child.relay, &child.errors}) {
+        if (*descriptor >= 0)
+            close(*descriptor);
+        *descriptor = -1;
+    }
     return answered;
 }
 
@@ -404,6 +564,12 @@ int EndChild(pid_t child)
 void SetChildGroupToEnd(pid_t group)
 {
     s_childGroup = group;
+}
+
+void ContinueChildGroupNow()
+{
+    if (s_childGroup > 0)
+        kill(-pid_t(s_childGroup), SIGCONT);
 }
 
 void EndChildGroupNow()

@@ -25,6 +25,9 @@ struct SChildProcess
     // With a relay: the child writes standard output's records to it, the
     // parent reads them from it.
     int relay = -1;
+    // In the parent: what the child writes to its standard output and error,
+    // which the parent writes to its own standard error.
+    int errors = -1;
     // In the child: the process that made it.
     pid_t parent = 0;
 };
@@ -32,12 +35,24 @@ struct SChildProcess
 // Forks a child that ends when this process ends, however that ends: the
 // kernel sends it deathSignal (at once when this process has already gone).
 // The child leads a process group of its own, so that what it starts can be
-// ended with it (EndChild). Its standard output is joined to standard error:
-// nothing a plug-in prints reaches the output of velk-host. With `relay`, what
-// the child writes through OwnOutput() and RelayWrite goes to velk-host's
-// standard output through the parent (FollowChild). Standard output and error
-// are flushed before, so that nothing buffered goes out twice.
-SChildProcess ForkTiedChild(int deathSignal, bool relay = false);
+// ended with it (EndChild). Its standard output and error are a pipe the
+// parent reads and writes to its own standard error (FollowChild): nothing a
+// plug-in prints reaches the output of velk-host, and nothing the child
+// starts holds velk-host's standard streams. The child keeps no other
+// descriptor of velk-host's: standard input only with `keepInput` (else
+// /dev/null), the pipes made for it. A warden process beside it ends the
+// child's group when velk-host ends however that ends (SIGKILL too: a helper
+// forked without exec keeps no parent-death signal), and when the child has
+// ended; it stops the group while velk-host is stopped (SIGSTOP, Ctrl-Z) and
+// continues it with velk-host. With `relay`, what the child writes through
+// OwnOutput() and RelayWrite goes to velk-host's standard output through the
+// parent (FollowChild). Standard output and error are flushed before, so that
+// nothing buffered goes out twice.
+SChildProcess ForkTiedChild(int deathSignal, bool relay = false, bool keepInput = false);
+
+// Whether velk-host's standard error is a terminal (in a child too, whose
+// standard error is a pipe to velk-host).
+bool StandardErrorIsTerminal();
 
 // velk-host's own standard output: the process's, or in a child with a relay
 // the parent's, reached through it.
@@ -50,7 +65,8 @@ bool RelayedOutputIsFile();
 // after what went before). False with errno when the parent is gone.
 constexpr uint64_t kAppend = ~uint64_t(0);
 // Appended bytes are gathered and sent in larger pieces: RelayFlush sends what
-// is gathered (any other record sends it first).
+// is gathered (any other record sends it first). Kinds: 'A' audio, 'T' text,
+// 'C' complete the file, 'F' the run is over (what follows is its summary).
 bool RelayWrite(char kind, uint64_t offset, const void* data, size_t bytes);
 bool RelayFlush();
 
@@ -59,12 +75,16 @@ void WriteLine(int channel, const std::string& line);
 
 // In the parent: hands each line the child writes to onLine and each piece of
 // a record it relays to onRecord (kind, offset of the piece, bytes) as they
-// come, until the child has ended; not until the pipes are closed, which a
-// process the child started may hold open. With a limit (seconds, 0: none)
-// false when the child has not ended by then. Closes the channel and relay.
+// come, and writes what the child prints to standard error, until the child
+// has ended; not until the pipes are closed, which a process the child
+// started may hold open. With a limit (seconds, 0: none) false when the child
+// has not ended by then. A record that is not one the child sends (an unknown
+// kind, a size or place out of bounds: bytes a plug-in wrote into the relay)
+// stops the reading at once: `malformed` then says what was wrong. Closes the
+// channel, relay and error pipe.
 using FRecord = std::function<void(char kind, uint64_t offset, const char* data, size_t bytes)>;
 bool FollowChild(SChildProcess& child, int limitSeconds, const std::function<void(const std::string&)>& onLine,
-                 const FRecord& onRecord = FRecord());
+                 const FRecord& onRecord = FRecord(), std::string* malformed = nullptr);
 
 // Ends the child's process group (what it started and left running) and the
 // child with it, then reaps the child: its wait status.
@@ -73,6 +93,8 @@ int EndChild(pid_t child);
 // The process group a signal ending velk-host takes down with it (0: none).
 void SetChildGroupToEnd(pid_t group);
 void EndChildGroupNow();
+// Continues that group (velk-host was continued after a stop).
+void ContinueChildGroupNow();
 
 // "signal 11 (Segmentation fault)".
 std::string SignalText(int signalNumber);

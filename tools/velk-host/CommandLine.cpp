@@ -2,9 +2,11 @@
 
 #include "core/files/ConfinedFiles.h"
 
+#include <sys/ioctl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <charconv>
 #include <climits>
@@ -48,7 +50,114 @@ std::string FolderOf(const std::string& path)
     return slash == 0 ? "/" : path.substr(0, slash);
 }
 
+// The width help is wrapped to.
+size_t HelpWidth()
+{
+    winsize size = {};
+    if (isatty(STDOUT_FILENO) && ioctl(STDOUT_FILENO, TIOCGWINSZ, &size) == 0 && size.ws_col >= 40)
+        return size.ws_col;
+    if (const char* columns = std::getenv("COLUMNS")) {
+        const long given = std::strtol(columns, nullptr, 10);
+        if (given >= 40 && given <= 1000)
+            return size_t(given);
+    }
+    return 80;
+}
+
+class CWrappingFormatter : public CLI::Formatter
+{
+public:
+    CWrappingFormatter() : m_width(HelpWidth())
+    {
+        column_width(kNameColumn);
+    }
+
+    // "help" without a command lists every command expanded: two more spaces
+    // of indent, which the width leaves room for.
+    std::string make_option(const CLI::Option* option, bool positional) const override
+    {
+        return Entry(make_option_name(option, positional) + make_option_opts(option), make_option_desc(option));
+    }
+    std::string make_subcommand(const CLI::App* command) const override
+    {
+        return Entry(command->get_display_name(true), command->get_description());
+    }
+    std::string make_description(const CLI::App* app) const override
+    {
+        const std::string text = app->get_description();
+        return text.empty() ? std::string() : WrapText(text, Width(), 0) + "\n";
+    }
+    std::string make_footer(const CLI::App* app) const override
+    {
+        const std::string text = app->get_footer();
+        return text.empty() ? std::string() : WrapText(text, Width(), 0) + "\n";
+    }
+
+private:
+    static constexpr size_t kNameColumn = 30;
+
+    size_t Width() const { return m_width - 2; }
+
+    std::string Entry(const std::string& name, const std::string& description) const
+    {
+        std::string out = "  " + name;
+        if (description.empty())
+            return out + "\n";
+        if (out.size() + 1 > kNameColumn)
+            out += "\n" + std::string(kNameColumn, ' ');
+        else
+            out += std::string(kNameColumn - out.size(), ' ');
+        return out + WrapText(description, Width(), kNameColumn, kNameColumn) + "\n";
+    }
+
+    size_t m_width;
+};
+
 } // namespace
+
+std::string WrapText(const std::string& text, size_t width, size_t indent, size_t firstColumn)
+{
+    width = std::max(width, indent + 20);
+    std::string out;
+    size_t column = firstColumn;
+    bool lineHasWord = false;
+    for (size_t at = 0; at < text.size();) {
+        if (text[at] == '\n') {
+            out += "\n" + std::string(indent, ' ');
+            column = indent;
+            lineHasWord = false;
+            ++at;
+            continue;
+        }
+        if (text[at] == ' ') {
+            ++at;
+            continue;
+        }
+        size_t end = at;
+        while (end < text.size() && text[end] != ' ' && text[end] != '\n')
+            ++end;
+        const size_t length = end - at;
+        if (lineHasWord && column + 1 + length > width) {
+            out += "\n" + std::string(indent, ' ');
+            column = indent;
+            lineHasWord = false;
+        }
+        if (lineHasWord) {
+            out += ' ';
+            ++column;
+        }
+        out.append(text, at, length);
+        column += length;
+        lineHasWord = true;
+        at = end;
+    }
+    return out;
+}
+
+std::shared_ptr<CLI::Formatter> MakeWrappingFormatter()
+{
+    return std::make_shared<CWrappingFormatter>();
+}
 
 CCommand::CCommand(CLI::App& tool, std::string name, std::string description)
     : CLI::App(std::move(description), std::move(name), &tool)

@@ -8,6 +8,7 @@
 
 #include <functional>
 #include <limits>
+#include <memory>
 #include <stdexcept>
 #include <string>
 #include <utility>
@@ -93,6 +94,15 @@ std::string ResolveOutputPath(const std::string& path);
 // Throws CUsageError when the output would overwrite the input (the same file
 // by device and inode, through any name, link or redirection).
 void CheckOutputIsNotInput(const std::string& input, const std::string& output);
+
+// The help formatter of every command: texts wrapped to the terminal's width
+// (80 columns when standard output is no terminal, or COLUMNS when set), the
+// descriptions of options and commands indented under their column.
+std::shared_ptr<CLI::Formatter> MakeWrappingFormatter();
+
+// `text` wrapped at word boundaries to `width` columns; lines after the first
+// (and after each newline in it) start with `indent` spaces.
+std::string WrapText(const std::string& text, size_t width, size_t indent, size_t firstColumn = 0);
 
 inline constexpr double kUnbounded = std::numeric_limits<double>::infinity();
 

@@ -305,22 +305,41 @@ void LoadPreset(IAudioPlugin& plugin, bool vst3, const std::string& preset)
         before.push_back(list->GetAt(i)->GetValue());
     Velk::System::IFileLoader* loader = plugin.GetPresetLoader();
     if (!loader)
-        throw VelkHost::CFailure("the preset '" + preset + "' could not be loaded");
+        throw VelkHost::CFailure("the preset '" + preset + "' could not be loaded: the plug-in takes no presets");
     using Velk::Audio::VSTHost::CVSTPresetFile;
+    std::vector<uint8_t> bytes;
+    if (!CVSTPresetFile::ReadFile(preset.c_str(), bytes))
+        throw VelkHost::CFailure("the preset '" + preset + "' could not be read (empty, unreadable or over the size "
+                                 "a preset may have)");
+    // A preset of the other format is named as such, not as damaged.
+    const bool vst2File = bytes.size() >= 4 && std::memcmp(bytes.data(), "CcnK", 4) == 0;
+    const bool vst3File = bytes.size() >= 4 && std::memcmp(bytes.data(), "VST3", 4) == 0;
+    if (vst3 && vst2File)
+        throw VelkHost::CUsageError("the preset '" + preset + "' is a VST2 program or bank (.fxp, .fxb); a VST3 "
+                                    "plug-in takes .vstpreset files");
+    if (!vst3 && vst3File)
+        throw VelkHost::CUsageError("the preset '" + preset + "' is a VST3 preset (.vstpreset); a VST2 plug-in "
+                                    "takes .fxp and .fxb files");
     bool loaded = false;
     if (auto* file = vst3 ? nullptr : dynamic_cast<CVSTPresetFile*>(loader)) {
-        std::vector<uint8_t> bytes;
         std::vector<CVSTPresetFile::SValue> values;
-        const bool read = CVSTPresetFile::ReadFile(preset.c_str(), bytes);
-        // Programs past the plug-in's count would be dropped unread.
-        const int32_t bankPrograms = read ? CVSTPresetFile::GetBankPrograms(bytes.data(), bytes.size()) : -1;
-        if (bankPrograms == 0)
-            throw VelkHost::CUsageError("the bank '" + preset + "' holds no programs; there is nothing to load");
-        if (bankPrograms > file->GetPluginPrograms())
-            throw VelkHost::CUsageError("the bank '" + preset + "' holds " + std::to_string(bankPrograms) +
-                                        " programs; the plug-in has " + std::to_string(file->GetPluginPrograms()) +
-                                        ", and programs beyond them would not be loaded");
-        if (read && file->ReadValues(bytes.data(), bytes.size(), values)) {
+        // A bank of parameters or of the plug-in's own chunk: programs past
+        // the plug-in's count would be dropped unread, and none is nothing
+        // to load.
+        int64_t bankPrograms = 0;
+        if (CVSTPresetFile::GetBankPrograms(bytes.data(), bytes.size(), bankPrograms)) {
+            const auto programs = [](int64_t n) { return std::to_string(n) + (n == 1 ? " program" : " programs"); };
+            if (bankPrograms < 0)
+                throw VelkHost::CUsageError("the bank '" + preset + "' announces " + std::to_string(bankPrograms) +
+                                            " programs, which no bank holds; it is damaged");
+            if (bankPrograms == 0)
+                throw VelkHost::CUsageError("the bank '" + preset + "' holds no programs; there is nothing to load");
+            if (bankPrograms > file->GetPluginPrograms())
+                throw VelkHost::CUsageError("the bank '" + preset + "' holds " + programs(bankPrograms) +
+                                            "; the plug-in has " + std::to_string(file->GetPluginPrograms()) +
+                                            ", and programs beyond them would not be loaded");
+        }
+        if (file->ReadValues(bytes.data(), bytes.size(), values)) {
             const bool bank = bytes.size() >= 12 && (std::memcmp(bytes.data() + 8, "FxBk", 4) == 0 ||
                                                      std::memcmp(bytes.data() + 8, "kBxF", 4) == 0);
             for (const auto& v : values)
@@ -328,11 +347,17 @@ void LoadPreset(IAudioPlugin& plugin, bool vst3, const std::string& preset)
                                  bank ? " in program " + std::to_string(v.program) + " of the bank" : std::string());
         }
         loaded = file->LoadData(bytes.data(), bytes.size());
+        if (!loaded)
+            throw VelkHost::CFailure("the preset '" + preset + "' could not be loaded: " +
+                                     (vst2File ? "a record in it is cut short or damaged"
+                                               : "it is no VST2 program or bank (.fxp, .fxb)"));
     } else {
         loaded = loader->LoadFile(preset.c_str());
     }
     if (!loaded)
-        throw VelkHost::CFailure("the preset '" + preset + "' could not be loaded");
+        throw VelkHost::CFailure("the preset '" + preset + "' could not be loaded: " +
+                                 (vst3File ? "the plug-in refused its state, or it is cut short or damaged"
+                                           : "it is no VST3 preset (.vstpreset)"));
     // What the preset changed, as the plug-in now reports it.
     for (int32_t i = 0; list && i < list->GetCount(); ++i) {
         const double value = list->GetAt(i)->GetValue();
@@ -565,6 +590,21 @@ int RunPlugin(const SPluginArguments& arguments)
     using namespace VelkHost;
     const bool vst3 = IsVST3(arguments.module);
     if (arguments.listParams) {
+        // Nothing is rendered: what only a render uses would be dropped unsaid.
+        std::string unused;
+        for (const auto& [given, name] : {std::pair<bool, const char*>{!arguments.params.empty(), "--param"},
+                                          {!arguments.preset.empty(), "--preset"},
+                                          {!arguments.midi.empty(), "--midi"},
+                                          {arguments.tailGiven, "--tail"},
+                                          {arguments.audio.tone, "--tone"},
+                                          {arguments.allowNonFinite, "--allow-nonfinite"},
+                                          {!arguments.audio.output.empty(), "an output"},
+                                          {!arguments.audio.input.empty(), "an input"}})
+            if (given)
+                unused += (unused.empty() ? "" : ", ") + std::string(name);
+        if (!unused.empty())
+            throw CUsageError("--list-params lists the parameters as the plug-in loads and renders nothing; " +
+                              unused + " would not be used (give them without --list-params)");
         NoteLibrariesBeforePlugin();
         std::unique_ptr<IAudioPlugin> plugin = LoadPlugin(arguments);
         const int code = ListParams(*plugin, vst3);
@@ -945,10 +985,15 @@ void RegisterPluginCommand(CLI::App& tool)
         "the output, a failure after audio was sent says the output is cut short. That process ends with "
         "velk-host however velk-host ends (killed too, whatever the plug-in does with SIGTERM) and then places no "
         "output; the output has no name until it is complete. It leads a process group of its own: velk-host waits "
-        "for that process to end (not for its pipes) and ends the group, so a helper the plug-in forks neither "
-        "holds velk-host nor outlives the run. What the process has for standard output (the audio with -, the "
-        "summary) goes through velk-host, which writes it: once velk-host has gone nothing more reaches standard "
-        "output. What the plug-in prints goes to standard error. A path into a .vst3 bundle (its Contents, its "
+        "for that process to end (not for its pipes) and ends the group, and a warden process ends the group when "
+        "velk-host ends however it ends (SIGKILL too), so a helper the plug-in forks neither holds velk-host nor "
+        "outlives the run (one that calls setsid may run on, holding nothing of the caller's); the warden also "
+        "stops the group while velk-host is stopped (Ctrl-Z) and continues it after. The process inherits no "
+        "descriptor velk-host did not open for it. What it has for standard output (the audio with -, the "
+        "summary) and what the plug-in prints go through velk-host, which writes them to standard output and "
+        "standard error: once velk-host has gone nothing more reaches them, and bytes the plug-in writes into "
+        "velk-host's pipes fail the run. When the output is in place but its summary cannot be printed "
+        "(standard output closed or full), the run succeeds with a warning. A path into a .vst3 bundle (its Contents, its "
         "module), also relative from inside it or through links to it or to its module, names the bundle; a "
         "bundle without its module is refused naming the file looked for. A library that is no plug-in, or a plug-in declaring more than "
         "1024 channels each way, is refused with the reason.");
@@ -958,15 +1003,17 @@ void RegisterPluginCommand(CLI::App& tool)
                        "lists it), or a VST3 class identifier (32 hexadecimal digits; default: the first audio "
                        "class); one the module does not hold is refused (exit 2), also for a module of one plug-in");
     command.add_option("--param", arguments->params,
-                       "a parameter value as index=value, within the parameter's range (repeatable, each "
-                       "parameter once; see --list-params)");
+                       "a parameter value as index=value, within the parameter's range: 0 to 1 for VST2, the "
+                       "parameter's own units for VST3 (repeatable, each parameter once; --list-params gives the "
+                       "indexes and ranges)");
     command.add_option("--preset", arguments->preset,
                        "a preset to load first (.fxp, .fxb or .vstpreset); one that gives a parameter a value "
                        "outside its range (as --param takes it) is refused (exit 2, naming the parameter and the "
                        "value), one that gives a value that is not a finite number fails the run (exit 1). The "
                        "values of a program or bank of parameters (.fxp, .fxb) are checked as read, before the "
-                       "plug-in gets any, and a bank with no programs or more programs than the plug-in has is "
-                       "refused (exit 2); an opaque preset (a plug-in's own chunk in .fxp or .fxb, or a .vstpreset) can only be "
+                       "plug-in gets any, and a bank (of parameters or of the plug-in's chunk) with no programs, a "
+                       "negative count or more programs than the plug-in has is refused (exit 2), as is a preset of "
+                       "the other format (.fxp/.fxb for VST3, .vstpreset for VST2); an opaque preset (a plug-in's own chunk in .fxp or .fxb, or a .vstpreset) can only be "
                        "checked after loading, by the values the plug-in then reports")
         ->check(CLI::ExistingFile);
     command.add_option("--midi", arguments->midi,
@@ -983,7 +1030,8 @@ void RegisterPluginCommand(CLI::App& tool)
                      "print the parameters (index, identifier, name with its unit, minimum, maximum, default, "
                      "flags: hidden, read-only, and the plug-in's display text of the value it holds) and nothing "
                      "else. A VST2 parameter's unit is the plug-in's label and its default the value it holds "
-                     "when loaded (VST2 declares none)");
+                     "when loaded (VST2 declares none). It renders nothing: given with --param, --preset, --midi, "
+                     "--tail, an input or an output it is refused (exit 2)");
     command.add_flag("--allow-nonfinite", arguments->allowNonFinite,
                      "write the output even when it holds samples that are not finite numbers (NaN, infinity)");
     AddAudioArguments(command, arguments->audio);
@@ -995,7 +1043,7 @@ void RegisterPluginCommand(CLI::App& tool)
         arguments->module = BundleOf(arguments->module);
         // The plug-in runs in a process of its own: however it ends that
         // process, no temporary file stays and no run looks successful.
-        return RunWatched([arguments] { return RunPlugin(*arguments); });
+        return RunWatched("plugin", [arguments] { return RunPlugin(*arguments); }, arguments->audio.input == "-");
     });
 }
 

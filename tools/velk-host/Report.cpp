@@ -183,7 +183,7 @@ std::string FormatDbfs(double linear)
 CReporter::CReporter(std::string command, bool quiet, bool progress, bool audioOnStandardOutput)
     : m_command(std::move(command))
     , m_quiet(quiet)
-    , m_terminal(isatty(STDERR_FILENO) != 0)
+    , m_terminal(StandardErrorIsTerminal())
     , m_summary(audioOnStandardOutput ? stderr : OwnOutput())
 {
     m_progress = !quiet && (progress || m_terminal);

@@ -5,6 +5,9 @@
 
 #include <CLI/CLI.hpp>
 
+#include <fcntl.h>
+#include <unistd.h>
+
 #include <cstdio>
 #include <exception>
 #include <memory>
@@ -43,7 +46,12 @@ void RegisterHelpCommand(CLI::App& tool)
     std::vector<std::string> names;
     for (const CLI::App* sub : tool.get_subcommands({}))
         names.push_back(sub->get_name());
-    command.add_option("command", *topic, "the command to show")->check(CLI::IsMember(names));
+    std::string listed;
+    for (const std::string& name : names)
+        listed += (listed.empty() ? "" : ", ") + name;
+    command.add_option("command", *topic, "the command to show: " + listed)
+        ->type_name("COMMAND")
+        ->check(CLI::IsMember(names).description(""));
     command.SetRun([&tool, topic] {
         if (topic->empty())
             std::fputs(HelpOf(tool, "velk-host", CLI::AppFormatMode::All).c_str(), stdout);
@@ -79,15 +87,34 @@ int RunCommand(const CLI::App& tool)
     return VelkHost::kExitFailure;
 }
 
+// A standard stream the caller closed is held by /dev/null opened the other
+// way, so that using it still fails with EBADF as a closed one would, and no
+// file or pipe velk-host opens takes its number and gets written as it.
+void HoldClosedStandardStreams()
+{
+    for (int descriptor = 0; descriptor < 3; ++descriptor) {
+        if (fcntl(descriptor, F_GETFD) >= 0 || errno != EBADF)
+            continue;
+        const int held = open("/dev/null", descriptor == STDIN_FILENO ? O_WRONLY : O_RDONLY);
+        if (held >= 0 && held != descriptor) {
+            dup2(held, descriptor);
+            close(held);
+        }
+    }
+}
+
 } // namespace
 
 int main(int argc, char** argv)
 {
+    HoldClosedStandardStreams();
     VelkHost::InstallSignalHandlers();
     CLI::App tool("velk-host runs the Velk module's processing from the command line. Audio files are read "
                   "through libsndfile; - stands for standard input or output (a WAV stream).",
                   "velk-host");
     tool.footer(kFooter);
+    // Set before the commands are added: each takes the tool's formatter.
+    tool.formatter(VelkHost::MakeWrappingFormatter());
     auto formatter = tool.get_formatter();
     formatter->label("SUBCOMMAND", "COMMAND");
     formatter->label("Positionals", "Arguments");

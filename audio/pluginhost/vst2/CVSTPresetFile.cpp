@@ -335,12 +335,13 @@ bool CVSTPresetFile::ReadValues(const uint8_t* data, size_t size, std::vector<SV
     return true;
 }
 
-int32_t CVSTPresetFile::GetBankPrograms(const uint8_t* data, size_t size)
+bool CVSTPresetFile::GetBankPrograms(const uint8_t* data, size_t size, int64_t& programs)
 {
     uint32_t kind = 0;
-    if (!ReadKind(data, size, kind) || !IsTag(kind, "FxBk"))
-        return -1;
-    return int32_t(ReadBE(data + 24));
+    if (!ReadKind(data, size, kind) || !(IsTag(kind, "FxBk") || IsTag(kind, "FBCh")))
+        return false;
+    programs = int32_t(ReadBE(data + 24));
+    return true;
 }
 
 int32_t CVSTPresetFile::GetPluginPrograms() const

@@ -41,9 +41,10 @@ public:
     // so that a host can refuse a file before any value reaches the plug-in.
     // False for a file of another kind (an opaque chunk) or a malformed one.
     bool ReadValues(const uint8_t* data, size_t size, std::vector<SValue>& values) const;
-    // The programs a bank of parameters ("FxBk") declares, -1 for any other
-    // file; loading takes only as many as the plug-in has (GetPluginPrograms).
-    static int32_t GetBankPrograms(const uint8_t* data, size_t size);
+    // The programs a bank of parameters ("FxBk") or of the plug-in's own
+    // chunk ("FBCh") declares (negative when it is damaged so); false for any
+    // other file. Loading takes only as many as the plug-in has (GetPluginPrograms).
+    static bool GetBankPrograms(const uint8_t* data, size_t size, int64_t& programs);
     int32_t GetPluginPrograms() const;
     // The bytes a save writes; bank when true.
     std::vector<uint8_t> MakeData(bool bank);

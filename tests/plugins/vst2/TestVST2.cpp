@@ -403,10 +403,22 @@ void ProcessReplacing(AEffect* e, float** in, float** out, int frames)
             for (;;)
                 ::usleep(10000);
         // A helper forked without exec that never ends: it holds every
-        // descriptor the plug-in's process has.
-        if (Hostile("fork") && ::fork() == 0)
+        // descriptor the plug-in's process has. With "setsid" it leaves the
+        // plug-in's process group and session first.
+        if ((Hostile("fork") || Hostile("setsid")) && ::fork() == 0) {
+            if (Hostile("setsid"))
+                ::setsid();
             for (;;)
                 ::pause();
+        }
+        // Bytes written into every descriptor the plug-in does not own, as a
+        // use after close might.
+        if (Hostile("scribble")) {
+            static const char kJunk[] = "Velk Test Hostile scribbles here\n";
+            for (int descriptor = 3; descriptor < 1024; ++descriptor)
+                if (::write(descriptor, kJunk, sizeof kJunk - 1) < 0)
+                    continue;
+        }
     }
 #endif
     if (auto* time = reinterpret_cast<VstTimeInfo*>(p->host(e, 7, 0, 0, nullptr, 0.0f))) {
