@@ -1,0 +1,371 @@
+// The X11 presenter's windows: an X window for each visible top-level
+// stand-in window with its size hints, kind and owner, kept in step with the
+// tree's windows (place, size, title, foreign hosts' X children), and the
+// moves and sizes a window manager or the user makes.
+#include "platform/x11/X11PresenterParts.h"
+
+#include "platform/win32/StandInTest.h"
+#include "platform/win32/WinUser.h"
+#include "platform/win32/internal/Controls.h"
+#include "platform/win32/internal/Painting.h"
+#include "platform/win32/internal/PresenterHooks.h"
+#include "platform/win32/internal/Queues.h"
+#include "platform/win32/internal/Utf16.h"
+#include "platform/win32/internal/WindowObjects.h"
+
+#include <algorithm>
+
+using namespace Velk::Platform::Detail;
+namespace StandIn = Velk::Platform::Test;
+
+namespace Velk::Platform::X11::Presenting {
+
+
+// The marked descendants of a window, their rectangles in its client area.
+void CollectForeignHosts(const CWindowObject& parent, POINT origin, bool visible, std::vector<CForeignHost>& out,
+                         int depth)
+{
+    if (depth > 64)
+        return;
+    for (HWND hwnd : parent.children) {
+        const CWindowObject* c = PeekWindowObject(hwnd);
+        if (!c || c->state != CWindowObject::EState::Alive)
+            continue;
+        const bool shown = visible && (c->style & WS_VISIBLE);
+        const POINT at{origin.x + c->rect.left, origin.y + c->rect.top};
+        if (GetPropW(hwnd, kForeignHostProperty))
+        {
+            CForeignHost host;
+            host.hwnd = hwnd;
+            host.rect = RECT{at.x, at.y, at.x + (c->rect.right - c->rect.left), at.y + (c->rect.bottom - c->rect.top)};
+            host.visible = shown;
+            out.push_back(host);
+        }
+        CollectForeignHosts(*c, POINT{at.x + c->insets.left, at.y + c->insets.top}, shown, out, depth + 1);
+    }
+}
+
+std::vector<CTreeWindow> CPresenter::ReadTree()
+{
+    std::vector<CTreeWindow> tree;
+    const DWORD self = GetCurrentThreadId();
+    std::lock_guard<std::recursive_mutex> lock(TableLock());
+    const CWindowObject* desktop = PeekWindowObject(GetDesktopWindow());
+    if (!desktop)
+        return tree;
+    for (HWND hwnd : desktop->children) {
+        const CWindowObject* w = PeekWindowObject(hwnd);
+        if (!w || w->thread != self || w->messageOnly || w->state == CWindowObject::EState::Destroying)
+            continue;
+        CTreeWindow t;
+        t.hwnd = hwnd;
+        t.style = w->style;
+        t.exStyle = w->exStyle;
+        // A window without a client area has nothing to show: an X window
+        // cannot be empty, and a 1x1 one would stand over the window below.
+        t.shown = (w->style & WS_VISIBLE) && !(w->style & WS_MINIMIZE) && w->state == CWindowObject::EState::Alive &&
+                  ClientWidth(*w) > 0 && ClientHeight(*w) > 0;
+        t.insets = w->insets;
+        // An unaware window on a monitor of another DPI is shown stretched.
+        t.scale = TreeScaleOf(*w);
+        t.client = TreeToDesktop(*w, RECT{w->rect.left + w->insets.left, w->rect.top + w->insets.top,
+                                          w->rect.left + w->insets.left + ClientWidth(*w),
+                                          w->rect.top + w->insets.top + ClientHeight(*w)});
+        t.title = w->text;
+        t.className = w->windowClass ? w->windowClass->name : std::u16string();
+        t.owner = w->owner;
+        if (const CWindowObject* o = PeekWindowObject(w->owner))
+            t.ownerDisabled = (o->style & WS_DISABLED) != 0;
+        CollectForeignHosts(*w, POINT{0, 0}, true, t.hosts, 0);
+        for (CForeignHost& host : t.hosts) {
+            host.treeRect = host.rect;
+            host.rect = ScaleRounded(host.rect, t.scale);
+        }
+        tree.push_back(std::move(t));
+    }
+    return tree;
+}
+
+void CPresenter::CreateXWindow(CShown& shown, const CTreeWindow& w)
+{
+    const bool menu = w.className == u"#32768";
+    const bool popup = (w.style & WS_POPUP) && (w.style & WS_CAPTION) != WS_CAPTION;
+    const bool overrideRedirect = menu || popup;
+    const int width = std::max<int>(1, w.client.right - w.client.left);
+    const int height = std::max<int>(1, w.client.bottom - w.client.top);
+    shown.xid = xcb_generate_id(m_conn);
+    const uint32_t events = XCB_EVENT_MASK_EXPOSURE | XCB_EVENT_MASK_STRUCTURE_NOTIFY | XCB_EVENT_MASK_KEY_PRESS |
+                            XCB_EVENT_MASK_KEY_RELEASE | XCB_EVENT_MASK_BUTTON_PRESS | XCB_EVENT_MASK_BUTTON_RELEASE |
+                            XCB_EVENT_MASK_POINTER_MOTION | XCB_EVENT_MASK_ENTER_WINDOW |
+                            XCB_EVENT_MASK_LEAVE_WINDOW | XCB_EVENT_MASK_FOCUS_CHANGE;
+    const uint32_t values[] = {XCB_BACK_PIXMAP_NONE, XCB_GRAVITY_NORTH_WEST, overrideRedirect ? 1u : 0u, events};
+    xcb_create_window(m_conn, XCB_COPY_FROM_PARENT, shown.xid, m_screen->root, int16_t(w.client.left),
+                      int16_t(w.client.top), uint16_t(width), uint16_t(height), 0, XCB_WINDOW_CLASS_INPUT_OUTPUT,
+                      m_screen->root_visual,
+                      XCB_CW_BACK_PIXMAP | XCB_CW_BIT_GRAVITY | XCB_CW_OVERRIDE_REDIRECT | XCB_CW_EVENT_MASK, values);
+    const xcb_atom_t protocols[] = {m_atoms[WM_DELETE_WINDOW_ATOM]};
+    xcb_change_property(m_conn, XCB_PROP_MODE_REPLACE, shown.xid, m_atoms[WM_PROTOCOLS_ATOM], XCB_ATOM_ATOM, 32, 1,
+                        protocols);
+    static const char kClass[] = "velk\0Velk";
+    xcb_change_property(m_conn, XCB_PROP_MODE_REPLACE, shown.xid, XCB_ATOM_WM_CLASS, XCB_ATOM_STRING, 8,
+                        sizeof kClass, kClass);
+    SetTitle(shown.xid, w.title);
+
+    // Where the program put it, and a fixed size unless the frame resizes.
+    uint32_t hints[18] = {};
+    hints[0] = 1 | 4; // USPosition, PPosition
+    hints[1] = uint32_t(w.client.left);
+    hints[2] = uint32_t(w.client.top);
+    hints[3] = uint32_t(width);
+    hints[4] = uint32_t(height);
+    if (!(w.style & WS_THICKFRAME)) {
+        hints[0] |= 16 | 32; // PMinSize, PMaxSize
+        hints[5] = hints[7] = uint32_t(width);
+        hints[6] = hints[8] = uint32_t(height);
+    }
+    xcb_change_property(m_conn, XCB_PROP_MODE_REPLACE, shown.xid, XCB_ATOM_WM_NORMAL_HINTS, XCB_ATOM_WM_SIZE_HINTS, 32,
+                        18, hints);
+
+    if (w.owner) {
+        xcb_window_t owner = 0;
+        for (const auto& [hwnd, other] : m_windows)
+            if (hwnd == w.owner)
+                owner = other.xid;
+        if (owner)
+            xcb_change_property(m_conn, XCB_PROP_MODE_REPLACE, shown.xid, XCB_ATOM_WM_TRANSIENT_FOR, XCB_ATOM_WINDOW,
+                                32, 1, &owner);
+    }
+    xcb_atom_t type = m_atoms[NET_WM_WINDOW_TYPE_NORMAL];
+    if (menu)
+        type = m_atoms[NET_WM_WINDOW_TYPE_POPUP_MENU];
+    else if (w.className == u"tooltips_class32")
+        type = m_atoms[NET_WM_WINDOW_TYPE_TOOLTIP];
+    else if (w.exStyle & WS_EX_TOOLWINDOW)
+        type = m_atoms[NET_WM_WINDOW_TYPE_UTILITY];
+    else if (w.owner)
+        type = m_atoms[NET_WM_WINDOW_TYPE_DIALOG];
+    xcb_change_property(m_conn, XCB_PROP_MODE_REPLACE, shown.xid, m_atoms[NET_WM_WINDOW_TYPE], XCB_ATOM_ATOM, 32, 1,
+                        &type);
+    std::vector<xcb_atom_t> state;
+    if (w.exStyle & WS_EX_TOPMOST)
+        state.push_back(m_atoms[NET_WM_STATE_ABOVE]);
+    // A dialog whose owner it disabled is modal.
+    if (w.owner && w.ownerDisabled)
+        state.push_back(m_atoms[NET_WM_STATE_MODAL]);
+    if (!state.empty())
+        xcb_change_property(m_conn, XCB_PROP_MODE_REPLACE, shown.xid, m_atoms[NET_WM_STATE], XCB_ATOM_ATOM, 32,
+                            uint32_t(state.size()), state.data());
+}
+
+void CPresenter::SetTitle(xcb_window_t xid, const std::u16string& title)
+{
+    const std::string utf8 = ToUtf8(title);
+    xcb_change_property(m_conn, XCB_PROP_MODE_REPLACE, xid, m_atoms[NET_WM_NAME], m_atoms[UTF8_STRING_ATOM], 8,
+                        uint32_t(utf8.size()), utf8.data());
+    xcb_change_property(m_conn, XCB_PROP_MODE_REPLACE, xid, XCB_ATOM_WM_NAME, m_atoms[UTF8_STRING_ATOM], 8,
+                        uint32_t(utf8.size()), utf8.data());
+}
+
+// Makes the X side follow the calling thread's top-level windows.
+void CPresenter::Reconcile(const std::vector<CTreeWindow>& given)
+{
+    // Owners before the windows they own, so that these can name them.
+    std::vector<CTreeWindow> tree = given;
+    const auto depth = [&](const CTreeWindow& w) {
+        int d = 0;
+        for (HWND o = w.owner; o && d < 16; ++d) {
+            auto it = std::find_if(given.begin(), given.end(), [&](const CTreeWindow& t) { return t.hwnd == o; });
+            o = it == given.end() ? nullptr : it->owner;
+        }
+        return d;
+    };
+    std::stable_sort(tree.begin(), tree.end(), [&](const CTreeWindow& a, const CTreeWindow& b) { return depth(a) < depth(b); });
+    const DWORD self = GetCurrentThreadId();
+    std::vector<std::pair<HWND, RECT>> fullCopies;
+    {
+        std::lock_guard<std::mutex> guard(m_mutex);
+        for (const CTreeWindow& w : tree) {
+            auto it = m_windows.find(w.hwnd);
+            // A hidden window that hosts a foreign editor has its X window
+            // already, unmapped, so that the editor can open into it.
+            if (!w.shown && (it != m_windows.end() || w.hosts.empty())) {
+                if (it != m_windows.end() && it->second.mapped) {
+                    xcb_unmap_window(m_conn, it->second.xid);
+                    it->second.mapped = false;
+                }
+                if (it != m_windows.end())
+                    ReconcileForeign(it->second, w);
+                continue;
+            }
+            if (it == m_windows.end()) {
+                CShown shown;
+                shown.hwnd = w.hwnd;
+                shown.thread = self;
+                shown.client = w.client;
+                shown.scale = w.scale;
+                shown.title = w.title;
+                CreateXWindow(shown, w);
+                it = m_windows.emplace(w.hwnd, shown).first;
+            }
+            CShown& shown = it->second;
+            if (!SameRect(shown.client, w.client)) {
+                const uint32_t geometry[] = {uint32_t(w.client.left), uint32_t(w.client.top),
+                                             uint32_t(std::max<int>(1, w.client.right - w.client.left)),
+                                             uint32_t(std::max<int>(1, w.client.bottom - w.client.top))};
+                ++shown.configures;
+                xcb_configure_window(m_conn, shown.xid,
+                                     XCB_CONFIG_WINDOW_X | XCB_CONFIG_WINDOW_Y | XCB_CONFIG_WINDOW_WIDTH |
+                                         XCB_CONFIG_WINDOW_HEIGHT,
+                                     geometry);
+                const bool grew = (w.client.right - w.client.left) > (shown.client.right - shown.client.left) ||
+                                  (w.client.bottom - w.client.top) > (shown.client.bottom - shown.client.top);
+                shown.client = w.client;
+                if (grew && shown.mapped && shown.scale == w.scale)
+                    fullCopies.push_back({w.hwnd, kWholeClient});
+            }
+            if (shown.scale != w.scale) {
+                shown.scale = w.scale;
+                if (shown.mapped)
+                    fullCopies.push_back({w.hwnd, kWholeClient});
+            }
+            if (shown.title != w.title) {
+                shown.title = w.title;
+                SetTitle(shown.xid, w.title);
+            }
+            ReconcileForeign(shown, w);
+            if (!w.shown)
+                continue;
+            if (!shown.mapped) {
+                xcb_map_window(m_conn, shown.xid);
+                shown.mapped = true;
+                if (w.className == kComboListClassName)
+                    GrabPointerFor(shown.xid);
+            }
+        }
+        // Windows of this thread that are gone.
+        for (auto it = m_windows.begin(); it != m_windows.end();) {
+            const bool alive = std::any_of(tree.begin(), tree.end(), [&](const CTreeWindow& w) { return w.hwnd == it->first; });
+            if (it->second.thread == self && !alive) {
+                xcb_destroy_window(m_conn, it->second.xid);
+                it = m_windows.erase(it);
+            } else {
+                ++it;
+            }
+        }
+    }
+    for (const auto& [hwnd, area] : fullCopies)
+        CopyClient(hwnd, area);
+    xcb_flush(m_conn);
+}
+
+
+// The X children of the foreign hosts follow their rectangles and
+// visibility; a host that is gone (or unmarked) loses its X child, after the
+// editor inside it was closed.
+void CPresenter::ReconcileForeign(CShown& shown, const CTreeWindow& w)
+{
+    for (const CForeignHost& host : w.hosts) {
+        auto it = shown.foreign.find(host.hwnd);
+        const uint32_t width = uint32_t(std::max<int>(1, host.rect.right - host.rect.left));
+        const uint32_t height = uint32_t(std::max<int>(1, host.rect.bottom - host.rect.top));
+        if (it == shown.foreign.end()) {
+            CForeignChild child;
+            child.xid = xcb_generate_id(m_conn);
+            child.rect = host.rect;
+            child.treeRect = host.treeRect;
+            const uint32_t values[] = {m_screen->black_pixel, XCB_GRAVITY_NORTH_WEST};
+            xcb_create_window(m_conn, XCB_COPY_FROM_PARENT, child.xid, shown.xid, int16_t(host.rect.left),
+                              int16_t(host.rect.top), uint16_t(width), uint16_t(height), 0,
+                              XCB_WINDOW_CLASS_INPUT_OUTPUT, m_screen->root_visual,
+                              XCB_CW_BACK_PIXEL | XCB_CW_BIT_GRAVITY, values);
+            it = shown.foreign.emplace(host.hwnd, child).first;
+        }
+        CForeignChild& child = it->second;
+        if (!SameRect(child.rect, host.rect)) {
+            const uint32_t geometry[] = {uint32_t(host.rect.left), uint32_t(host.rect.top), width, height};
+            xcb_configure_window(m_conn, child.xid,
+                                 XCB_CONFIG_WINDOW_X | XCB_CONFIG_WINDOW_Y | XCB_CONFIG_WINDOW_WIDTH |
+                                     XCB_CONFIG_WINDOW_HEIGHT,
+                                 geometry);
+            child.rect = host.rect;
+        }
+        child.treeRect = host.treeRect;
+        if (host.visible != child.mapped) {
+            if (host.visible)
+                xcb_map_window(m_conn, child.xid);
+            else
+                xcb_unmap_window(m_conn, child.xid);
+            child.mapped = host.visible;
+        }
+    }
+    for (auto it = shown.foreign.begin(); it != shown.foreign.end();) {
+        const bool kept = std::any_of(w.hosts.begin(), w.hosts.end(), [&](const CForeignHost& h) { return h.hwnd == it->first; });
+        if (!kept) {
+            xcb_destroy_window(m_conn, it->second.xid);
+            it = shown.foreign.erase(it);
+        } else {
+            ++it;
+        }
+    }
+}
+
+uint32_t CPresenter::ForeignWindowOf(HWND host)
+{
+    std::lock_guard<std::mutex> guard(m_mutex);
+    for (const auto& [hwnd, shown] : m_windows) {
+        auto it = shown.foreign.find(host);
+        if (it != shown.foreign.end())
+            return it->second.xid;
+    }
+    return 0;
+}
+
+// The user (or the window manager) moved or sized the window: the stand-in
+// window follows.
+void CPresenter::Configured(HWND hwnd, const xcb_configure_notify_event_t* c, const RECT& client, double scale)
+{
+    int x = c->x, y = c->y;
+    if (!(c->response_type & 0x80)) {
+        // A real event is relative to the parent, which a window manager may have put in between.
+        if (auto* t = xcb_translate_coordinates_reply(
+                m_conn, xcb_translate_coordinates(m_conn, c->window, m_screen->root, 0, 0), nullptr)) {
+            x = t->dst_x;
+            y = t->dst_y;
+            std::free(t);
+        }
+    }
+    const RECT now{x, y, x + c->width, y + c->height};
+    {
+        // What we asked for ourselves comes back first.
+        std::lock_guard<std::mutex> guard(m_mutex);
+        auto it = m_windows.find(hwnd);
+        if (it != m_windows.end() && it->second.configures > 0) {
+            --it->second.configures;
+            return;
+        }
+    }
+    if (SameRect(now, client))
+        return;
+    RECT insets{};
+    {
+        std::lock_guard<std::recursive_mutex> lock(TableLock());
+        if (CWindowObject* w = PeekWindowObject(hwnd))
+            insets = w->insets;
+    }
+    {
+        std::lock_guard<std::mutex> guard(m_mutex);
+        auto it = m_windows.find(hwnd);
+        if (it != m_windows.end())
+            it->second.client = now;
+    }
+    // Stand-in positions are in the thread's view; the store follows the
+    // size. The frame is in the window's own pixels.
+    const RECT frame = ScaleRounded(insets, scale);
+    const POINT corner = ScreenToView(POINT{now.left - frame.left, now.top - frame.top});
+    const POINT far = ScreenToView(POINT{now.right + frame.right, now.bottom + frame.bottom});
+    SetWindowPos(hwnd, nullptr, corner.x, corner.y, far.x - corner.x, far.y - corner.y,
+                 SWP_NOZORDER | SWP_NOACTIVATE);
+    UpdateWindow(hwnd);
+}
+
+} // namespace Velk::Platform::X11::Presenting

@@ -1,0 +1,194 @@
+// The X11 presenter's input: the keyboard's keymap, X pointer and key events
+// turned into the stand-in's injected input on the window's own thread, focus
+// and the window manager's close request.
+#include "platform/x11/X11PresenterParts.h"
+
+#include "platform/win32/StandInTest.h"
+#include "platform/win32/WinUser.h"
+#include "platform/win32/internal/Controls.h"
+#include "platform/win32/internal/Painting.h"
+#include "platform/win32/internal/PresenterHooks.h"
+#include "platform/win32/internal/Queues.h"
+#include "platform/win32/internal/Utf16.h"
+#include "platform/win32/internal/WindowObjects.h"
+#include "platform/x11/X11Keys.h"
+
+#include <xkbcommon/xkbcommon-x11.h>
+
+using namespace Velk::Platform::Detail;
+namespace StandIn = Velk::Platform::Test;
+
+namespace Velk::Platform::X11::Presenting {
+
+void CPresenter::SetupKeyboard()
+{
+    if (!xkb_x11_setup_xkb_extension(m_conn, XKB_X11_MIN_MAJOR_XKB_VERSION, XKB_X11_MIN_MINOR_XKB_VERSION,
+                                     XKB_X11_SETUP_XKB_EXTENSION_NO_FLAGS, nullptr, nullptr, nullptr, nullptr)) {
+        Log("x11: %s\n", "the display has no XKB extension; keys are not read");
+        return;
+    }
+    m_xkb = xkb_context_new(XKB_CONTEXT_NO_FLAGS);
+    const int32_t device = xkb_x11_get_core_keyboard_device_id(m_conn);
+    if (m_xkb && device >= 0)
+        m_keymap = xkb_x11_keymap_new_from_device(m_xkb, m_conn, device, XKB_KEYMAP_COMPILE_NO_FLAGS);
+    if (m_keymap)
+        m_keyState = xkb_x11_state_new_from_device(m_keymap, m_conn, device);
+    if (!m_keyState)
+        Log("x11: %s\n", "the keyboard's keymap could not be read; keys are not read");
+}
+
+
+// An open drop-down list holds the mouse as its stand-in window does: a
+// press anywhere on the screen, not only on our windows, reaches it (and
+// closes it). The server ends the grab when the list is unmapped.
+void CPresenter::GrabPointerFor(xcb_window_t xid)
+{
+    const uint16_t events = XCB_EVENT_MASK_BUTTON_PRESS | XCB_EVENT_MASK_BUTTON_RELEASE | XCB_EVENT_MASK_POINTER_MOTION;
+    xcb_discard_reply(m_conn, xcb_grab_pointer(m_conn, 1, xid, events, XCB_GRAB_MODE_ASYNC, XCB_GRAB_MODE_ASYNC,
+                                               XCB_NONE, XCB_NONE, XCB_CURRENT_TIME)
+                                  .sequence);
+}
+
+void CPresenter::HandleOnOwner(const xcb_generic_event_t* e)
+{
+    RECT client{};
+    double scale = 1.0;
+    const xcb_window_t window = EventWindow(e);
+    HWND hwnd = Find(window, nullptr, &client, &scale);
+    if (!hwnd || !IsWindow(hwnd))
+        return;
+    // The pointer moved only when it is somewhere else (enter, motion and
+    // buttons all tell where it is).
+    // Injected as display pixels: a thread's view of the screen may be
+    // coarser than them (a stretched window's pixel is several of them).
+    const auto moveTo = [&](int x, int y) {
+        const POINT physical{client.left + x, client.top + y};
+        const POINT cursor = CursorPosition();
+        if (cursor.x != physical.x || cursor.y != physical.y) {
+            const CThreadDpiScope displayPixels(DPI_AWARENESS_CONTEXT_PER_MONITOR_AWARE_V2);
+            StandIn::MouseMove(physical);
+        }
+    };
+    switch (e->response_type & 0x7F) {
+    case XCB_MOTION_NOTIFY: {
+        const auto* m = reinterpret_cast<const xcb_motion_notify_event_t*>(e);
+        moveTo(m->event_x, m->event_y);
+        break;
+    }
+    case XCB_ENTER_NOTIFY: {
+        const auto* m = reinterpret_cast<const xcb_enter_notify_event_t*>(e);
+        moveTo(m->event_x, m->event_y);
+        break;
+    }
+    case XCB_LEAVE_NOTIFY: {
+        // The pointer went where no stand-in window shows (or to another that
+        // tells its own enter).
+        const auto* m = reinterpret_cast<const xcb_leave_notify_event_t*>(e);
+        if (!(m->state & (XCB_BUTTON_MASK_1 | XCB_BUTTON_MASK_2 | XCB_BUTTON_MASK_3)) && m->mode == XCB_NOTIFY_MODE_NORMAL) {
+            const CThreadDpiScope displayPixels(DPI_AWARENESS_CONTEXT_PER_MONITOR_AWARE_V2);
+            StandIn::MouseMove(POINT{m->root_x, m->root_y});
+        }
+        break;
+    }
+    case XCB_BUTTON_PRESS:
+    case XCB_BUTTON_RELEASE: {
+        const auto* b = reinterpret_cast<const xcb_button_press_event_t*>(e);
+        const bool down = (e->response_type & 0x7F) == XCB_BUTTON_PRESS;
+        moveTo(b->event_x, b->event_y);
+        switch (b->detail) {
+        case 1: down ? StandIn::MouseDown(StandIn::EMouseButton::Left) : StandIn::MouseUp(StandIn::EMouseButton::Left); break;
+        case 2: down ? StandIn::MouseDown(StandIn::EMouseButton::Middle) : StandIn::MouseUp(StandIn::EMouseButton::Middle); break;
+        case 3: down ? StandIn::MouseDown(StandIn::EMouseButton::Right) : StandIn::MouseUp(StandIn::EMouseButton::Right); break;
+        case 4:
+        case 5:
+            if (down)
+                Detail::WheelUnderMouse(b->detail == 4 ? WHEEL_DELTA : -WHEEL_DELTA);
+            break;
+        case 6:
+        case 7:
+            if (down)
+                if (HWND focus = GetFocus() ? GetFocus() : GetActiveWindow()) {
+                    POINT cursor{};
+                    GetCursorPos(&cursor);
+                    PostMessageW(focus, kMouseHWheel, MAKEWPARAM(0, b->detail == 7 ? WHEEL_DELTA : -WHEEL_DELTA),
+                                 MAKELPARAM(cursor.x, cursor.y));
+                }
+            break;
+        case 8: down ? StandIn::MouseDown(StandIn::EMouseButton::X1) : StandIn::MouseUp(StandIn::EMouseButton::X1); break;
+        case 9: down ? StandIn::MouseDown(StandIn::EMouseButton::X2) : StandIn::MouseUp(StandIn::EMouseButton::X2); break;
+        default: break;
+        }
+        break;
+    }
+    case XCB_EXPOSE: {
+        const auto* x = reinterpret_cast<const xcb_expose_event_t*>(e);
+        CopyClient(hwnd, ScaleOutwards(RECT{x->x, x->y, x->x + x->width, x->y + x->height}, 1.0 / scale));
+        break;
+    }
+    case XCB_KEY_PRESS:
+        HandleKey(hwnd, reinterpret_cast<const xcb_key_press_event_t*>(e), true);
+        break;
+    case XCB_KEY_RELEASE:
+        HandleKey(hwnd, reinterpret_cast<const xcb_key_press_event_t*>(e), false);
+        break;
+    case XCB_FOCUS_IN: {
+        const auto* f = reinterpret_cast<const xcb_focus_in_event_t*>(e);
+        // A window that never activates (an open list, a menu) leaves the
+        // active window and its focus as they are.
+        const bool activates = !(GetWindowLongW(hwnd, GWL_EXSTYLE) & WS_EX_NOACTIVATE);
+        if (f->mode == XCB_NOTIFY_MODE_NORMAL || f->mode == XCB_NOTIFY_MODE_WHILE_GRABBED)
+            if (activates && GetActiveWindow() != hwnd && IsWindowEnabled(hwnd))
+                SetForegroundWindow(hwnd);
+        break;
+    }
+    case XCB_CONFIGURE_NOTIFY:
+        Configured(hwnd, reinterpret_cast<const xcb_configure_notify_event_t*>(e), client, scale);
+        break;
+    case XCB_CLIENT_MESSAGE: {
+        const auto* m = reinterpret_cast<const xcb_client_message_event_t*>(e);
+        if (m->type == m_atoms[WM_PROTOCOLS_ATOM] && m->data.data32[0] == m_atoms[WM_DELETE_WINDOW_ATOM] &&
+            IsWindowEnabled(hwnd))
+            // As the frame's close box: posted, so that the loop sees it.
+            PostMessageW(hwnd, WM_SYSCOMMAND, SC_CLOSE, 0);
+        break;
+    }
+    default:
+        break;
+    }
+}
+
+void CPresenter::HandleKey(HWND /*hwnd*/, const xcb_key_press_event_t* e, bool down)
+{
+    if (!m_keyState)
+        return;
+    const uint32_t mods = e->state & 0xFF;
+    xkb_state_update_mask(m_keyState, mods & ~uint32_t(XCB_MOD_MASK_LOCK), 0, mods & XCB_MOD_MASK_LOCK, 0, 0,
+                          (e->state >> 13) & 3);
+    const xkb_keycode_t code = e->detail;
+    const xkb_keysym_t sym = xkb_state_key_get_one_sym(m_keyState, code);
+    // The key is named by what it types without modifiers, as the platform does.
+    const xkb_keysym_t* base = nullptr;
+    const int baseCount = xkb_keymap_key_get_syms_by_level(m_keymap, code, xkb_state_key_get_layout(m_keyState, code), 0, &base);
+    int virtualKey = baseCount > 0 ? VirtualKeyOfKeysym(base[0]) : 0;
+    if (!virtualKey)
+        virtualKey = VirtualKeyOfKeysym(sym);
+    if (!down) {
+        if (virtualKey)
+            StandIn::KeyUp(virtualKey);
+        return;
+    }
+    if (virtualKey)
+        StandIn::KeyDown(virtualKey);
+    const uint32_t c = xkb_state_key_get_utf32(m_keyState, code);
+    const bool control = (mods & XCB_MOD_MASK_CONTROL) != 0;
+    if (c < 0x20 || c == 0x7F || control || (virtualKey && TranslatesToCharacter(virtualKey) && c < 0x80))
+        return;
+    if (c >= 0x10000) {
+        StandIn::InjectChar(WCHAR(0xD800 + ((c - 0x10000) >> 10)));
+        StandIn::InjectChar(WCHAR(0xDC00 + ((c - 0x10000) & 0x3FF)));
+    } else {
+        StandIn::InjectChar(WCHAR(c));
+    }
+}
+
+} // namespace Velk::Platform::X11::Presenting
