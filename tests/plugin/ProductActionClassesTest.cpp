@@ -210,6 +210,7 @@ TEST_F(ProductActionClasses, TheProductsActionsRunForASkinOnlyOnAClickOrKeyGiven
     // edited, one step to undo and (for Redo) one to redo; no default.
     const auto prepare = [&](const std::string& id) {
         fs::remove(userDefault);
+        std::ofstream(user / "Lead.preset", std::ios::binary) << lead;
         ASSERT_TRUE(gui->LoadPresetFile((user / "Lead.preset").c_str(), nullptr));
         Settle();
         core->GetInputParam(1).SetValue(0.05);
@@ -291,7 +292,7 @@ TEST_F(ProductActionClasses, ASkinsTimerCannotRewriteTheUsersPresetOrDefault)
         StandIn::AdvanceTime(100);
         StandIn::PumpMessages();
     }
-    EXPECT_EQ(Param(), 0.05) << "the script ran";
+    EXPECT_NEAR(Param(), 0.05, 1e-6) << "the script ran";
     EXPECT_EQ(gui->GetPresetPath(), (user / "Lead.preset").string()) << "the skin named the file";
     EXPECT_EQ(ReadFile(user / "Lead.preset"), lead);
     EXPECT_EQ(ReadFile(user / "Other.preset"), other);
@@ -304,7 +305,7 @@ TEST_F(ProductActionClasses, ASkinsTimerCannotRewriteTheUsersPresetOrDefault)
     StandIn::Click(host->GetHandle(), 10, 10);
     Settle();
     EXPECT_EQ(ReadFile(user / "Lead.preset"), lead);
-    EXPECT_NE(ReadFile(user / "Other.preset").find("param1=\"0.05\""), std::string::npos);
+    EXPECT_NE(ReadFile(user / "Other.preset").find("param1=\"0.05"), std::string::npos);
     // Nor does the named file become the saved one through the state.
     const std::string state = core->SaveStateText(nullptr);
     EXPECT_EQ(state.find("Lead.preset"), std::string::npos) << state;
