@@ -165,6 +165,8 @@ TEST(SkinCollectionTest, ForEachFollowsTheSmallestSourceAndLetsGoBeforeASourceSh
     b.SetCount(5);
     std::vector<std::string> own;
     CForEachSkinCollection each("F");
+    VelkTestSupport::CQueuedInvoker invoker(true);
+    each.SetThreadInvoker(&invoker);
     auto* factory = new CJournalItemFactory(own);
     each.SetItemFactory(factory);
     each.AddSource("A", a);
@@ -184,6 +186,9 @@ TEST(SkinCollectionTest, ForEachFollowsTheSmallestSourceAndLetsGoBeforeASourceSh
     a.GetCountChangingEventProvider().AddListener(&spy);
     own.clear();
     a.SetCount(2);
+    // The item goes from the queue: A's change is still being told.
+    EXPECT_EQ(own, (std::vector<std::string>{"disconnect 2", "disconnect 2"}));
+    invoker.RunAll();
     EXPECT_EQ(own, (std::vector<std::string>{"disconnect 2", "disconnect 2", "destroy 2"}));
     EXPECT_EQ(each.GetCount(), 2);
     a.GetCountChangingEventProvider().RemoveListener(&spy);

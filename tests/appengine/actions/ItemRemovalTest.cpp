@@ -13,7 +13,10 @@
 #include "platform/win32/StandInControlsTest.h"
 #include "tests/support/CScopedEnv.h"
 
+#include <chrono>
+#include <fstream>
 #include <functional>
+#include <thread>
 #include <vector>
 
 using namespace ModelActionsTest;
@@ -309,6 +312,101 @@ TEST_F(ItemObjectsTest, AnItemRemovedByItsOwnRunGoesOnceTheRunIsOver)
     }
 }
 
+// Four collections whose last item removes itself by a change of its own
+// value: through a link to the count, a formula, a multi-link and a selector;
+// the worker's value is linked to each of those items.
+const char* const kOwnItems =
+    "<ACTION type=\"Sequence\" id=\"under\" action_ids=\"count\"/><PARAM id=\"four\" max=\"4\" default=\"4\"/>"
+    "<COLLECTION id=\"link\" count=\"4\"><PARAM id=\"$item_id$.v\" max=\"4\" default=\"4\" type=\"integer\"/></COLLECTION>"
+    "<COLLECTION id=\"formula\" count=\"4\"><PARAM id=\"$item_id$.v\" max=\"4\" default=\"4\" type=\"integer\"/></COLLECTION>"
+    "<COLLECTION id=\"multi\" count=\"4\"><PARAM id=\"$item_id$.v\" max=\"4\" default=\"4\" type=\"integer\"/></COLLECTION>"
+    "<COLLECTION id=\"select\" count=\"4\"><PARAM id=\"$item_id$.v\" max=\"4\" default=\"4\" type=\"integer\"/></COLLECTION>"
+    "<PARAM_LINK from=\"link[3].v\" to=\"link.count\"/>"
+    "<FORMULA_PARAM id=\"left\" formula=\"2 * formula[3].v - 4\" min=\"-4\" max=\"4\"/>"
+    "<PARAM_LINK from=\"left\" to=\"formula.count\"/>"
+    "<PARAM_MULTI_LINK from=\"multi[3].v;four\" to=\"multi.count\"/>"
+    "<PARAM_SELECTOR id=\"sel\" param_ids=\"select[3].v;four\"/>"
+    "<PARAM id=\"first\" max=\"1\"/><PARAM_LINK from=\"first\" to=\"sel.selected_index\"/>"
+    "<PARAM_LINK from=\"sel\" to=\"select.count\"/>"
+    "<WORKER_MODEL id=\"w\" src=\"worker.xml\"/>"
+    "<PARAM_LINK from=\"w.v\" to=\"link[3].v\"/><PARAM_LINK from=\"w.v\" to=\"formula[3].v\"/>"
+    "<PARAM_LINK from=\"w.v\" to=\"multi[3].v\"/><PARAM_LINK from=\"w.v\" to=\"select[3].v\"/>";
+
+// An item removed by a change of its own value is still on the stack under
+// that change (its parameter telling its listeners): it leaves the model at
+// once and is deleted from the thread's queue, once the change is told. The
+// value is set here or by a worker on its thread.
+TEST_F(ItemObjectsTest, AnItemRemovedByItsOwnValueGoesOnceTheChangeIsTold)
+{
+    std::ofstream(temp / "worker.xml") << "<MODEL><PARAM id=\"go\" max=\"1\" type=\"integer\"/>"
+                                          "<PARAM id=\"v\" max=\"4\" default=\"4\" type=\"integer\"/>"
+                                          "<FORMULA_PARAM id=\"next\" formula=\"4 - 2 * go\" max=\"4\"/>"
+                                          "<PARAM_LINK from=\"next\" to=\"v\"/></MODEL>";
+    parser.SetSkinDirectory(temp.Path().c_str());
+    ASSERT_TRUE(Load(kOwnItems)) << Messages();
+    struct SWay
+    {
+        const char* collection;
+        // The count once its last item's value is 2.
+        int count;
+    };
+    const SWay ways[] = {{"link", 2}, {"formula", 0}, {"multi", 3}, {"select", 2}};
+    const auto count = [this](const std::string& collection) {
+        return int(ParamOf(model, (collection + ".count").c_str())->GetValue());
+    };
+    const auto last = [](const std::string& collection) { return collection + "[3].v"; };
+    for (const SWay& way : ways)
+        ASSERT_EQ(count(way.collection), 4) << way.collection << "\n" << Messages();
+    for (const SWay& way : ways) {
+        ParamOf(model, last(way.collection).c_str())->SetValue(2);
+        EXPECT_EQ(model.GetObjectsDictionary().GetObject(last(way.collection).c_str()), nullptr) << way.collection;
+        EXPECT_EQ(count(way.collection), way.count) << way.collection;
+        invoker.RunAll();
+    }
+    for (const SWay& way : ways) {
+        ParamOf(model, (std::string(way.collection) + ".count").c_str())->SetValue(4);
+        invoker.RunAll();
+        ASSERT_EQ(count(way.collection), 4) << way.collection;
+    }
+    // The worker changes its value on its thread; the change reaches the
+    // items here, from the queue.
+    ParamOf(model, "w.go")->SetValue(1);
+    const auto arrived = [&] {
+        invoker.RunAll();
+        for (const SWay& way : ways)
+            if (count(way.collection) != way.count)
+                return false;
+        return true;
+    };
+    for (int i = 0; i < 2000 && !arrived(); ++i)
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    for (const SWay& way : ways)
+        EXPECT_EQ(count(way.collection), way.count) << way.collection << " (worker)";
+    EXPECT_EQ(log.Count(0), 0) << Messages();
+}
+
+// A count set while the collection makes its items (each item's value is
+// linked to the count) is applied once the items of the first count are
+// made; an item that then removes itself by its value goes the same way.
+TEST_F(ItemObjectsTest, ACountSetWhileItemsAreMadeIsAppliedAfter)
+{
+    ASSERT_TRUE(Load("<ACTION type=\"Sequence\" id=\"under\" action_ids=\"count\"/>"
+                     "<COLLECTION id=\"self\" count=\"1\"><PARAM id=\"$item_id$.v\" max=\"8\" default=\"3\"/>"
+                     "<PARAM_LINK from=\"$item_id$.v\" to=\"self.count\"/></COLLECTION>"))
+        << Messages();
+    EXPECT_EQ(ParamOf(model, "self.count")->GetValue(), 3);
+    for (const char* id : {"self[0].v", "self[1].v", "self[2].v"})
+        EXPECT_NE(model.GetObjectsDictionary().GetObject(id), nullptr) << id;
+    EXPECT_EQ(log.CountContaining(0, "already exists"), 0) << Messages();
+    ParamOf(model, "self[2].v")->SetValue(1);
+    EXPECT_EQ(ParamOf(model, "self.count")->GetValue(), 1);
+    EXPECT_EQ(model.GetObjectsDictionary().GetObject("self[1].v"), nullptr);
+    invoker.RunAll();
+    ParamOf(model, "self.count")->SetValue(5);
+    EXPECT_EQ(ParamOf(model, "self.count")->GetValue(), 3);
+    EXPECT_EQ(log.Count(0), 0) << Messages();
+}
+
 // Every selector kind over an object of an item: the selected one that goes
 // leaves the selector reading its neutral value and writing nowhere, with its
 // index kept; the object the item comes back with takes the same place. A
@@ -466,6 +564,65 @@ TEST(ItemRemovalCommandTest, ActionsTriggersAndWidgetsOfAGoneItemTouchNothing)
     EXPECT_EQ(back.exitCode, 0) << back.out << back.err;
     EXPECT_EQ(back.err, "");
     EXPECT_NE(back.out.find("seen = 1 "), std::string::npos) << back.out;
+}
+
+// The skin of the attack: the last item of each collection removes itself by
+// its own value, through a link to the count, a formula, a multi-link or a
+// selector, when its value is set, when its own button is clicked, when a
+// state restores it and when the worker's value (linked to it) changes. Each
+// count ends where the value led; nothing is touched once freed.
+TEST(ItemRemovalCommandTest, ItemsRemovedByTheirOwnValueGoOnceTheChangeIsTold)
+{
+    VelkTest::CTemporaryFolder temp;
+    for (const char* name : {"own.xml", "own-worker.xml"})
+        std::filesystem::copy_file(std::string(VELK_TEST_DATA_DIR) + "/attacks/actions/items/" + name, temp / name);
+    TestSupport::CScopedEnv data("XDG_DATA_HOME", temp / "data");
+    // The state holds every item's value; the last of each is 2.
+    std::string state = "<Root version=\"2\"><state version=\"5\"><params pCount=\"16\">";
+    int p = 0;
+    for (const char* collection : {"formula", "link", "multi", "select"})
+        for (int i = 0; i < 4; ++i)
+            state += "<p" + std::to_string(p++) + " name=\"" + collection + "[" + std::to_string(i) +
+                     "].v\" value=\"" + (i == 3 ? "2" : "4") + "\"/>";
+    std::ofstream(temp / "two.state") << state << "</params></state></Root>";
+    struct SRun
+    {
+        std::vector<std::string> steps;
+        // link, formula, multi and select's counts after the steps.
+        const char* counts;
+    };
+    // Each collection's row is 20 pixels high; the last item's button is at the right.
+    const std::vector<SRun> runs = {
+        {{"--set", "link[3].v=2"}, "2 4 4 4"},
+        {{"--set", "formula[3].v=2"}, "4 0 4 4"},
+        {{"--set", "multi[3].v=2"}, "4 4 3 4"},
+        {{"--set", "select[3].v=2"}, "4 4 4 2"},
+        {{"--input", "click 70,10"}, "0 4 4 4"},
+        {{"--input", "click 70,30"}, "4 0 4 4"},
+        {{"--input", "click 70,50"}, "4 4 2 4"},
+        {{"--input", "click 70,70"}, "4 4 4 0"},
+        {{"--state-in", temp / "two.state"}, "2 0 3 0"},
+        {{"--set", "w.go=1"}, "2 0 3 2"},
+    };
+    for (const SRun& r : runs) {
+        std::vector<std::string> arguments {"skin", temp / "own.xml", temp / "o.png"};
+        arguments.insert(arguments.end(), r.steps.begin(), r.steps.end());
+        for (const char* collection : {"link", "formula", "multi", "select"})
+            arguments.insert(arguments.end(), {"--get", std::string(collection) + ".count"});
+        const auto run = VelkTest::RunHost(arguments);
+        const std::string what = r.steps[0] + " " + r.steps[1];
+        EXPECT_EQ(run.signal, 0) << what << "\n" << run.err;
+        EXPECT_EQ(run.exitCode, 0) << what << "\n" << run.out << run.err;
+        EXPECT_EQ(run.err, "") << what;
+        std::string counts;
+        for (const char* collection : {"link", "formula", "multi", "select"}) {
+            const std::string key = std::string("\n") + collection + ".count = ";
+            const size_t at = run.out.find(key);
+            counts += (counts.empty() ? "" : " ") +
+                      (at == std::string::npos ? std::string("?") : run.out.substr(at + key.size(), 1));
+        }
+        EXPECT_EQ(counts, r.counts) << what << "\n" << run.out;
+    }
 }
 
 // Selectors of the attack skin: shrunk before or after the selection, read and
