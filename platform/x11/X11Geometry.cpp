@@ -111,20 +111,7 @@ void CPresenter::CreateXWindow(CShown& shown, const CTreeWindow& w)
                         sizeof kClass, kClass);
     SetTitle(shown.xid, w.title);
 
-    // Where the program put it, and a fixed size unless the frame resizes.
-    uint32_t hints[18] = {};
-    hints[0] = 1 | 4; // USPosition, PPosition
-    hints[1] = uint32_t(w.client.left);
-    hints[2] = uint32_t(w.client.top);
-    hints[3] = uint32_t(width);
-    hints[4] = uint32_t(height);
-    if (!(w.style & WS_THICKFRAME)) {
-        hints[0] |= 16 | 32; // PMinSize, PMaxSize
-        hints[5] = hints[7] = uint32_t(width);
-        hints[6] = hints[8] = uint32_t(height);
-    }
-    xcb_change_property(m_conn, XCB_PROP_MODE_REPLACE, shown.xid, XCB_ATOM_WM_NORMAL_HINTS, XCB_ATOM_WM_SIZE_HINTS, 32,
-                        18, hints);
+    SetSizeHints(shown.xid, w);
 
     if (w.owner) {
         xcb_window_t owner = 0;
@@ -155,6 +142,29 @@ void CPresenter::CreateXWindow(CShown& shown, const CTreeWindow& w)
     if (!state.empty())
         xcb_change_property(m_conn, XCB_PROP_MODE_REPLACE, shown.xid, m_atoms[NET_WM_STATE], XCB_ATOM_ATOM, 32,
                             uint32_t(state.size()), state.data());
+}
+
+// Where the program put the window, and a fixed size unless its frame
+// resizes: told again at each size the program gives it (an editor that
+// grows to its view at the desktop's scale), so that a window manager that
+// keeps windows to their hints keeps it whole.
+void CPresenter::SetSizeHints(xcb_window_t xid, const CTreeWindow& w)
+{
+    const int width = std::max<int>(1, w.client.right - w.client.left);
+    const int height = std::max<int>(1, w.client.bottom - w.client.top);
+    uint32_t hints[18] = {};
+    hints[0] = 1 | 4; // USPosition, PPosition
+    hints[1] = uint32_t(w.client.left);
+    hints[2] = uint32_t(w.client.top);
+    hints[3] = uint32_t(width);
+    hints[4] = uint32_t(height);
+    if (!(w.style & WS_THICKFRAME)) {
+        hints[0] |= 16 | 32; // PMinSize, PMaxSize
+        hints[5] = hints[7] = uint32_t(width);
+        hints[6] = hints[8] = uint32_t(height);
+    }
+    xcb_change_property(m_conn, XCB_PROP_MODE_REPLACE, xid, XCB_ATOM_WM_NORMAL_HINTS, XCB_ATOM_WM_SIZE_HINTS, 32, 18,
+                        hints);
 }
 
 void CPresenter::SetTitle(xcb_window_t xid, const std::u16string& title)
@@ -209,14 +219,30 @@ void CPresenter::Reconcile(const std::vector<CTreeWindow>& given)
             }
             CShown& shown = it->second;
             if (!SameRect(shown.client, w.client)) {
-                const uint32_t geometry[] = {uint32_t(w.client.left), uint32_t(w.client.top),
-                                             uint32_t(std::max<int>(1, w.client.right - w.client.left)),
-                                             uint32_t(std::max<int>(1, w.client.bottom - w.client.top))};
+                const bool moved = w.client.left != shown.client.left || w.client.top != shown.client.top;
+                const bool sized = (w.client.right - w.client.left) != (shown.client.right - shown.client.left) ||
+                                   (w.client.bottom - w.client.top) != (shown.client.bottom - shown.client.top);
+                // The hints first: a window manager checks the request against them.
+                if (sized)
+                    SetSizeHints(shown.xid, w);
+                // Only what changed: a window manager takes a place as its
+                // frame's, so a place asked along with a new size would move
+                // a framed window by its title bar each time.
+                uint32_t geometry[4];
+                uint16_t mask = 0;
+                int n = 0;
+                if (moved) {
+                    mask |= XCB_CONFIG_WINDOW_X | XCB_CONFIG_WINDOW_Y;
+                    geometry[n++] = uint32_t(w.client.left);
+                    geometry[n++] = uint32_t(w.client.top);
+                }
+                if (sized) {
+                    mask |= XCB_CONFIG_WINDOW_WIDTH | XCB_CONFIG_WINDOW_HEIGHT;
+                    geometry[n++] = uint32_t(std::max<int>(1, w.client.right - w.client.left));
+                    geometry[n++] = uint32_t(std::max<int>(1, w.client.bottom - w.client.top));
+                }
                 ++shown.configures;
-                xcb_configure_window(m_conn, shown.xid,
-                                     XCB_CONFIG_WINDOW_X | XCB_CONFIG_WINDOW_Y | XCB_CONFIG_WINDOW_WIDTH |
-                                         XCB_CONFIG_WINDOW_HEIGHT,
-                                     geometry);
+                xcb_configure_window(m_conn, shown.xid, mask, geometry);
                 const bool grew = (w.client.right - w.client.left) > (shown.client.right - shown.client.left) ||
                                   (w.client.bottom - w.client.top) > (shown.client.bottom - shown.client.top);
                 shown.client = w.client;

@@ -55,7 +55,9 @@ void CPresenter::HandleOnOwner(const xcb_generic_event_t* e)
     double scale = 1.0;
     const xcb_window_t window = EventWindow(e);
     HWND hwnd = Find(window, nullptr, &client, &scale);
-    if (!hwnd || !IsWindow(hwnd))
+    const bool gone = !hwnd || !IsWindow(hwnd);
+    FollowKeys(e, gone);
+    if (gone)
         return;
     // The pointer moved only when it is somewhere else (enter, motion and
     // buttons all tell where it is).
@@ -173,12 +175,21 @@ void CPresenter::HandleKey(HWND /*hwnd*/, const xcb_key_press_event_t* e, bool d
     if (!virtualKey)
         virtualKey = VirtualKeyOfKeysym(sym);
     if (!down) {
+        {
+            std::lock_guard<std::mutex> guard(m_mutex);
+            m_heldKeys.erase(uint8_t(code));
+        }
         if (virtualKey)
             StandIn::KeyUp(virtualKey);
         return;
     }
-    if (virtualKey)
+    if (virtualKey) {
+        {
+            std::lock_guard<std::mutex> guard(m_mutex);
+            m_heldKeys[uint8_t(code)] = virtualKey;
+        }
         StandIn::KeyDown(virtualKey);
+    }
     const uint32_t c = xkb_state_key_get_utf32(m_keyState, code);
     const bool control = (mods & XCB_MOD_MASK_CONTROL) != 0;
     if (c < 0x20 || c == 0x7F || control || (virtualKey && TranslatesToCharacter(virtualKey) && c < 0x80))
@@ -189,6 +200,100 @@ void CPresenter::HandleKey(HWND /*hwnd*/, const xcb_key_press_event_t* e, bool d
     } else {
         StandIn::InjectChar(WCHAR(c));
     }
+}
+
+namespace {
+
+// The stand-in's key tables (the process's and the calling thread's) say a
+// key is up, without a message: its release went elsewhere.
+void ForgetKey(int virtualKey)
+{
+    if (GetAsyncKeyState(virtualKey) < 0)
+        StandIn::SetAsyncKeyDown(virtualKey, false);
+    if (GetKeyState(virtualKey) < 0)
+        StandIn::SetThreadKeyDown(virtualKey, false);
+}
+
+} // namespace
+
+// A key a press of ours holds down is let go of without a message.
+void CPresenter::LetGoOfKey(uint8_t code)
+{
+    int virtualKey = 0;
+    {
+        std::lock_guard<std::mutex> guard(m_mutex);
+        auto it = m_heldKeys.find(code);
+        if (it == m_heldKeys.end())
+            return;
+        virtualKey = it->second;
+        m_heldKeys.erase(it);
+        for (const auto& [other, key] : m_heldKeys)
+            if (key == virtualKey)
+                return; // the other Shift, Control or Alt still holds it
+    }
+    ForgetKey(virtualKey);
+}
+
+// The keys the stand-in holds follow the keys' real state. A release can miss
+// the window its press went to: it went to a window gone by then (Alt+F4
+// closed a dialog between the press and the release) or to another program's
+// window that had the focus. The modifiers an input event carries tell
+// Shift, Control and Alt at each event; the keyboard's map tells the other
+// keys when the pointer comes in, a button goes down or the focus comes back.
+// A key held is never made down here: only its own press does that.
+void CPresenter::FollowKeys(const xcb_generic_event_t* e, bool windowGone)
+{
+    const uint8_t type = e->response_type & 0x7F;
+    if (type == XCB_KEY_RELEASE && windowGone)
+        LetGoOfKey(reinterpret_cast<const xcb_key_release_event_t*>(e)->detail);
+    switch (type) {
+    case XCB_KEY_PRESS:
+    case XCB_KEY_RELEASE:
+    case XCB_BUTTON_PRESS:
+    case XCB_BUTTON_RELEASE:
+    case XCB_MOTION_NOTIFY:
+    case XCB_ENTER_NOTIFY:
+    case XCB_LEAVE_NOTIFY: {
+        // The state before the event, at the same place in each of these.
+        const uint16_t state = reinterpret_cast<const xcb_button_press_event_t*>(e)->state;
+        struct SModifier
+        {
+            uint16_t mask;
+            int virtualKey;
+        };
+        static constexpr SModifier kModifiers[] = {{XCB_MOD_MASK_SHIFT, VK_SHIFT},
+                                                   {XCB_MOD_MASK_CONTROL, VK_CONTROL},
+                                                   {XCB_MOD_MASK_1 | XCB_MOD_MASK_5, VK_MENU}};
+        for (const SModifier& m : kModifiers) {
+            if (state & m.mask)
+                continue;
+            {
+                std::lock_guard<std::mutex> guard(m_mutex);
+                std::erase_if(m_heldKeys, [&](const auto& held) { return held.second == m.virtualKey; });
+            }
+            ForgetKey(m.virtualKey);
+        }
+        break;
+    }
+    default: break;
+    }
+    if (type != XCB_FOCUS_IN && type != XCB_ENTER_NOTIFY && type != XCB_BUTTON_PRESS)
+        return;
+    std::vector<uint8_t> held;
+    {
+        std::lock_guard<std::mutex> guard(m_mutex);
+        for (const auto& [code, key] : m_heldKeys)
+            held.push_back(code);
+    }
+    if (held.empty())
+        return;
+    auto* keymap = xcb_query_keymap_reply(m_conn, xcb_query_keymap(m_conn), nullptr);
+    if (!keymap)
+        return;
+    for (const uint8_t code : held)
+        if (!(keymap->keys[code / 8] & (1 << (code % 8))))
+            LetGoOfKey(code);
+    std::free(keymap);
 }
 
 } // namespace Velk::Platform::X11::Presenting

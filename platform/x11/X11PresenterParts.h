@@ -191,12 +191,15 @@ private:
     void HandleOnOwner(const xcb_generic_event_t* e);
     void KickOwnerOf(HWND hwnd);
     void HandleKey(HWND hwnd, const xcb_key_press_event_t* e, bool down);
+    void FollowKeys(const xcb_generic_event_t* e, bool windowGone);
+    void LetGoOfKey(uint8_t code);
     void Configured(HWND hwnd, const xcb_configure_notify_event_t* c, const RECT& client, double scale);
     void GrabPointerFor(xcb_window_t xid);
     void Reconcile(const std::vector<CTreeWindow>& given);
     void ReconcileForeign(CShown& shown, const CTreeWindow& w);
     void CreateXWindow(CShown& shown, const CTreeWindow& w);
     void SetTitle(xcb_window_t xid, const std::u16string& title);
+    void SetSizeHints(xcb_window_t xid, const CTreeWindow& w);
     void CopyClient(HWND hwnd, RECT clientArea);
     void MarkReady(CShown& shown);
     void PutPixels(xcb_window_t xid, int x, int y, int width, int height, const uint32_t* pixels);
@@ -233,6 +236,9 @@ private:
     xkb_context* m_xkb = nullptr;
     xkb_keymap* m_keymap = nullptr;
     xkb_state* m_keyState = nullptr;
+    // The keys a press of ours holds down (X key code: virtual key) until
+    // their release or their real state says they are up; under m_mutex.
+    std::map<uint8_t, int> m_heldKeys;
 
     std::string m_clipboardText;
     bool m_ownsClipboard = false;

@@ -32,6 +32,7 @@
 #include "tests/support/HostProcess.h"
 #include "tests/support/LiveLoop.h"
 #include "tests/support/StandInPixels.h"
+#include "tests/support/RunQueueWait.h"
 #include "tests/support/Xvfb.h"
 
 #include <algorithm>
@@ -507,6 +508,7 @@ TEST_F(PluginWindowX11Test, AFiftyMillisecondProxyTicksInRealTimeBesideTheLiveWi
     // One second of wall time in the live loop, waiting on the queue.
     const auto start = Clock::now();
     const auto end = start + std::chrono::seconds(1);
+    const int64_t waitedBefore = VelkTest::RunQueueWaitMs();
     MSG msg;
     while (Clock::now() < end) {
         while (PeekMessageW(&msg, nullptr, 0, 0, PM_REMOVE)) {
@@ -518,11 +520,13 @@ TEST_F(PluginWindowX11Test, AFiftyMillisecondProxyTicksInRealTimeBesideTheLiveWi
     }
     const int ticks = proxy.ticks;
     const auto elapsed = std::chrono::duration_cast<std::chrono::milliseconds>(Clock::now() - start).count();
+    const int64_t starved = waitedBefore < 0 ? -1 : VelkTest::RunQueueWaitMs() - waitedBefore;
     proxy.SetAttached(false);
-    // A loop the machine starves for a while loses ticks (at most one waits
-    // at a time), but never ticks ahead of the clock.
+    // A loop the machine starves for a while loses the ticks due meanwhile
+    // (at most one waits at a time), but keeps the rate the rest of the time
+    // and never ticks ahead of the clock.
     EXPECT_LE(elapsed, 3000);
-    EXPECT_GE(ticks, 10);
+    EXPECT_GE(ticks, VelkTest::FewestTicks(elapsed, starved, 50)) << elapsed << " ms, starved " << starved << " ms";
     EXPECT_LE(ticks, int(elapsed / 50) + 2);
     host.Close();
 }

@@ -355,6 +355,11 @@ bool CAudioPluginSkinGUI::AttachToParentWindow(HWND parent)
         m_SkinWidget.GetSizeChangedEvent()->AddListener(&m_SizeChangeHandler);
         m_SkinWidget.Show(true);
         LoadCurrentSkin();
+        // A stored zoom the screen has no room for is not kept either.
+        if (const double fitting = FittingSkinZoom(m_SkinZoom + 1e-6); fitting < m_SkinZoom) {
+            m_SkinZoom = fitting;
+            LoadCurrentSkin();
+        }
         if (m_SkinWidget.IsCreated())
             m_SkinWidget.BringToFront();
         RefreshPresetInfo();
@@ -397,6 +402,45 @@ bool CAudioPluginSkinGUI::SetHostZoom(double zoom)
     }
     RequestDeferredReload();
     return true;
+}
+
+// A larger zoom that would take the window past the work area of its
+// monitor is not taken as it is: the largest of the zoom control's steps
+// (10 %) that fits is, no less than 70 %, so that the window, its zoom control
+// and its menus stay on the screen (a desktop without a window manager gives
+// no other way back). A smaller zoom is always taken: it is that way back.
+// The window's frame is counted as the stand-in draws it (a window manager's
+// is about as large). Under m_Lock, on the GUI thread.
+double CAudioPluginSkinGUI::FittingSkinZoom(double wanted) const
+{
+    const HWND window = m_SkinWidget.GetHandle();
+    const double loaded = m_SkinWidget.GetLoadedZoom();
+    const HWND top = window ? GetAncestor(window, GA_ROOT) : nullptr;
+    RECT skin {}, frame {}, client {};
+    if (!top || loaded <= 0 || !std::isfinite(wanted) || m_HostZoom * wanted <= loaded || !GetWindowRect(window, &skin) ||
+        !GetWindowRect(top, &frame) || !GetClientRect(top, &client))
+        return wanted;
+    POINT corner {0, 0}, far {client.right, client.bottom};
+    ClientToScreen(top, &corner);
+    ClientToScreen(top, &far);
+    MONITORINFO monitor {sizeof(MONITORINFO), {}, {}, 0};
+    if (!GetMonitorInfoW(MonitorFromWindow(top, MONITOR_DEFAULTTONEAREST), &monitor))
+        return wanted;
+    const double frameWidth = double(frame.right - frame.left) - (far.x - corner.x);
+    const double frameHeight = double(frame.bottom - frame.top) - (far.y - corner.y);
+    const double areaWidth = monitor.rcWork.right - monitor.rcWork.left;
+    const double areaHeight = monitor.rcWork.bottom - monitor.rcWork.top;
+    const auto fits = [&](double zoom) {
+        const double factor = m_HostZoom * zoom / loaded;
+        return (skin.right - skin.left) * factor + frameWidth <= areaWidth + 0.5 &&
+               (skin.bottom - skin.top) * factor + frameHeight <= areaHeight + 0.5;
+    };
+    if (fits(wanted))
+        return wanted;
+    for (int percent = int(std::ceil(wanted * 100 - 0.5)) / 10 * 10; percent > 70; percent -= 10)
+        if (percent < wanted * 100 - 0.5 && fits(percent * 0.01))
+            return percent * 0.01;
+    return std::min(wanted, 0.7);
 }
 
 double CAudioPluginSkinGUI::GetSkinZoom() const
@@ -612,6 +656,7 @@ void CAudioPluginSkinGUI::RunDeferredReload()
         m_ReloadAfterSettings = true;
         return;
     }
+    m_SkinZoom = FittingSkinZoom(m_SkinZoom);
     LoadCurrentSkin();
 }
 

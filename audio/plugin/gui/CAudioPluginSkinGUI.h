@@ -319,6 +319,9 @@ private:
     void UseGlobalInputsOff();
     void UseGlobalOutputsOff();
     void RunDeferredReload();
+    // The skin zoom taken for a wanted one: one whose window would not fit
+    // the work area of its monitor gives the largest step that fits.
+    double FittingSkinZoom(double wanted) const;
     void DisconnectCore();
     void UpdatePresetActionsEnable();
     void ApplyTempState(CTempState* state);

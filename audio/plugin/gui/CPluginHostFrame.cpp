@@ -2,6 +2,7 @@
 
 #include "audio/plugin/gui/IPluginGUI.h"
 #include "core/events/IEventProvider.h"
+#include "gui/windows/CenterWindow.h"
 #include "gui/windows/Win32Dpi.h"
 #include "gui/windows/Win32Windows.h"
 #include "platform/win32/WinUser.h"
@@ -68,6 +69,9 @@ void CPluginHostFrame::FitToGUI()
     Velk::GUI::Win32::AdjustWindowRectForDpi(frame, rect, Velk::GUI::Win32::GetWindowDpi(frame));
     SetWindowPos(frame, nullptr, 0, 0, rect.right - rect.left, rect.bottom - rect.top,
                  SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE | SWP_NOOWNERZORDER);
+    // Grown past an edge of its monitor's work area (a larger zoom), it comes
+    // back inside, its zoom control with it.
+    Velk::GUI::Win32::KeepWindowOnMonitor(frame);
 }
 
 } // namespace Velk::Audio::Plugin

@@ -32,9 +32,22 @@ namespace Velk::Audio::PluginHost {
 
 namespace {
 
+// The area two rectangles share.
+long long Overlap(const RECT& a, const RECT& b)
+{
+    const long long w = std::max(0L, long(std::min(a.right, b.right) - std::max(a.left, b.left)));
+    const long long h = std::max(0L, long(std::min(a.bottom, b.bottom) - std::max(a.top, b.top)));
+    return w * h;
+}
+
 // A fresh editor goes beside its owner's window (right, else left, else
-// below), so that it covers neither the slot nor its menu; centred over the
-// owner only when no side of the desktop has room.
+// below), so that it covers neither the slot nor its menu. One larger than
+// the room on every side goes where on the screen it covers the least of the
+// owner, its top left first (the slot's menu opens from its top); when it
+// would cover all of the owner wherever it stands on the screen, it stands
+// beside the owner on the side with the most room, its far part past the
+// screen's edge: the slot's menu stays in reach, and "Center Editor" brings
+// the editor onto the screen.
 void PlaceBesideOwner(HWND editor, HWND owner)
 {
     RECT self {}, over {};
@@ -49,13 +62,43 @@ void PlaceBesideOwner(HWND editor, HWND owner)
     constexpr int kGap = 8;
     const int y = std::clamp<int>(over.top, topEdge, std::max(topEdge, bottom - height));
     const int x = std::clamp<int>(over.left, left, std::max(left, right - width));
+    const auto move = [&](POINT at) { SetWindowPos(editor, nullptr, at.x, at.y, 0, 0, SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE); };
     const POINT candidates[] = {{over.right + kGap, y}, {over.left - kGap - width, y}, {x, over.bottom + kGap}};
     for (const POINT& at : candidates)
         if (at.x >= left && at.y >= topEdge && at.x + width <= right && at.y + height <= bottom) {
-            SetWindowPos(editor, nullptr, at.x, at.y, 0, 0, SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
+            move(at);
             return;
         }
-    Velk::GUI::Win32::CenterWindow(editor, owner);
+    if (width > right - left || height > bottom - topEdge) {
+        // Larger than the screen itself: centred, as the frame's own rule keeps it.
+        Velk::GUI::Win32::CenterWindow(editor, owner);
+        return;
+    }
+    // On the screen: flush with its bottom, right, left or top edge.
+    const RECT& slot = over;
+    const POINT onScreen[] = {{x, bottom - height}, {right - width, y}, {left, y}, {x, topEdge}};
+    const POINT* best = nullptr;
+    long long least = 0;
+    for (const POINT& at : onScreen) {
+        const long long covered = Overlap(RECT{at.x, at.y, at.x + width, at.y + height}, slot);
+        if (!best || covered < least) {
+            best = &at;
+            least = covered;
+        }
+    }
+    const long long whole = Overlap(slot, slot);
+    if (best && least < whole) {
+        move(*best);
+        return;
+    }
+    // Beside the owner on its roomiest side, past the screen's edge.
+    const int roomRight = right - int(over.right), roomLeft = int(over.left) - left, roomBelow = bottom - int(over.bottom);
+    if (roomBelow >= roomRight && roomBelow >= roomLeft)
+        move(POINT{x, over.bottom + kGap});
+    else if (roomRight >= roomLeft)
+        move(POINT{over.right + kGap, y});
+    else
+        move(POINT{over.left - kGap - width, y});
 }
 
 } // namespace

@@ -21,6 +21,7 @@
 #include "tests/gui/GuiFixture.h"
 #include "tests/support/HostProcess.h"
 #include "tests/support/LiveLoop.h"
+#include "tests/support/RunQueueWait.h"
 #include "tests/support/Xvfb.h"
 
 #include <gtest/gtest.h>
@@ -1767,19 +1768,22 @@ TEST_F(X11PresenterTest, TheCloseRequestEndsTheLoopAndTimersTickInRealTime)
     SetTimer(w, 1, 50, nullptr);
     SetTimer(w, 2, 1000, nullptr);
     const auto start = Clock::now();
+    const int64_t waitedBefore = VelkTest::RunQueueWaitMs();
     MSG msg;
     while (GetMessageW(&msg, nullptr, 0, 0) > 0) {
         TranslateMessage(&msg);
         DispatchMessageW(&msg);
     }
     const auto elapsed = std::chrono::duration_cast<std::chrono::milliseconds>(Clock::now() - start).count();
+    const int64_t starved = waitedBefore < 0 ? -1 : VelkTest::RunQueueWaitMs() - waitedBefore;
     KillTimer(w, 1);
     KillTimer(w, 2);
-    // A loop the machine starves for a while loses ticks (at most one waits
-    // at a time) and ends late, but never ticks ahead of the clock.
+    // A loop the machine starves for a while loses the ticks due meanwhile
+    // (at most one waits at a time) and ends late, but a timer of its own
+    // keeps its rate the rest of the time and never ticks ahead of the clock.
     EXPECT_GE(elapsed, 990);
     EXPECT_LE(elapsed, 3000);
-    EXPECT_GE(g_timerTicks, 10);
+    EXPECT_GE(g_timerTicks, VelkTest::FewestTicks(elapsed, starved, 50)) << elapsed << " ms, starved " << starved << " ms";
     EXPECT_LE(g_timerTicks, int(elapsed / 50) + 2);
 
     // The window manager's close request, as a window manager sends it.
