@@ -4,6 +4,7 @@
 #include "appengine/actions/FindObjectOfType.h"
 #include "core/files/ConfinedFiles.h"
 
+#include <algorithm>
 #include <cmath>
 
 namespace Velk::AppEngine::GUIActions {
@@ -75,14 +76,20 @@ void CLoadObjectAction::Execute()
     m_loader.readable = m_folders.Readable(GetSkinFolder(), GetAuthority());
     m_loader.authority = &GetAuthority();
     m_loader.log = m_refusals.To(GetRunLog());
+    m_loader.objectName = m_objectId;
     if (m_origin == EPathOrigin::Content) {
         // Without "root_path" a relative file is looked for in the skin's
-        // folder, then in its data folder (where its saves go), then in the
-        // product's.
+        // data folder (where its saves of that name go), then in its folder,
+        // then in the product's.
         const bool file = NamesAFile(m_loader.applicativeType);
         if (!m_rootPath.empty() || file) {
+            std::vector<std::string> searched = m_loader.readable;
+            const std::string& dataFolder = m_folders.DataFolder(GetSkinFolder());
+            if (const auto data = std::find(searched.begin(), searched.end(), dataFolder);
+                !dataFolder.empty() && data != searched.end())
+                std::rotate(searched.begin(), data, data + 1);
             Velk::System::CSearchPathList roots;
-            FillAllowedRootFolders(roots, m_rootPath, m_loader.readable, m_loader.log);
+            FillAllowedRootFolders(roots, m_rootPath, searched, m_loader.log);
             const int preferred = m_rootIndexParam ? static_cast<int>(std::trunc(m_rootIndexParam->GetValue())) : -1;
             roots.ResolvePath(path, true, preferred);
         }

@@ -43,7 +43,8 @@ void CSaveObjectAction::Execute()
     Velk::Core::CCharString path(
         NormalizedPath(m_pathString ? Velk::CoreUtilities::NonNull(m_pathString->GetValue()) : m_filePath).c_str());
     if (m_origin == EPathOrigin::UserChoice) {
-        SaveObjectToFile(m_object, path.GetString(), m_applicativeType, m_saveContext);
+        if (!SaveObjectToFile(m_object, path.GetString(), m_applicativeType, m_saveContext))
+            TellUnsaved(path.GetString());
         return;
     }
     // The file the user chose in the last save dialog of the skin's window
@@ -58,8 +59,9 @@ void CSaveObjectAction::Execute()
         const std::string absolute = chosen.GetString();
         if (!absolute.empty() && absolute[0] == '/' && Velk::System::IsAcceptablePathText(absolute) &&
             GetAuthority().MayWriteChosen(absolute)) {
-            SaveObjectToFile(m_object, Velk::System::AbsoluteContentPath(absolute).c_str(), m_applicativeType,
-                             m_saveContext);
+            if (!SaveObjectToFile(m_object, Velk::System::AbsoluteContentPath(absolute).c_str(), m_applicativeType,
+                                  m_saveContext))
+                TellUnsaved(absolute);
             return;
         }
     }
@@ -75,7 +77,14 @@ void CSaveObjectAction::Execute()
     const std::string target = Velk::System::AbsoluteContentPath(path.GetString(), dataFolder);
     SaveObjectToContentFile(m_object, target.empty() ? std::string(path.GetString()) : target, m_applicativeType,
                             m_saveContext, dataFolder, log,
-                            dataFolder.empty() ? nullptr : GetAuthority().GetDataFolderAccount(dataFolder));
+                            dataFolder.empty() ? nullptr : GetAuthority().GetDataFolderAccount(dataFolder),
+                            m_objectId);
+}
+
+void CSaveObjectAction::TellUnsaved(const std::string& path)
+{
+    if (const std::string why = DescribeUnsavedValue(m_object, m_objectId); !why.empty())
+        ReportRefusal(m_refusals.To(GetRunLog()), path, why);
 }
 
 ICustomAction* CSaveObjectActionFactory::CreateAction(const Velk::Containers::IConstNamedAttributes& attributes)

@@ -4,7 +4,8 @@
 
 namespace Velk::AppEngine::GUIActions {
 
-// Saves a model object to a file; failures are silent. A skin's path
+// Saves a model object to a file; a value too long to be saved is told,
+// other failures are silent unless they are a refusal. A skin's path
 // writes only below the skin's own data folder ("root_path" may only narrow
 // it; a relative path is the data folder's), unless it names a file the
 // user chose to save to in a dialog.
@@ -24,6 +25,9 @@ public:
     }
 
 private:
+    // Tells why the object was not saved to path, when that is known.
+    void TellUnsaved(const std::string& path);
+
     std::string m_applicativeType;
     std::string m_saveContext;
     std::string m_filePath;

@@ -6,6 +6,7 @@
 #include "core/attributes/CNamedAttributes.h"
 #include "core/files/ConfinedFiles.h"
 #include "core/serialization/CXmlDataObject.h"
+#include "core/serialization/XmlMarkupScan.h"
 #include "datamodel/persistence/CDataModelPersistencyPolicy.h"
 #include "datamodel/persistence/MetaDataSerialization.h"
 #include "datamodel/persistence/ModelObjectInterfaces.h"
@@ -17,6 +18,7 @@
 
 #include <cerrno>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <memory>
 #include <utility>
@@ -125,10 +127,24 @@ bool SaveObjectToFile(Velk::Runtime::IDynamicObject* object, const char* path, c
     return written && file.SaveFile(path);
 }
 
+std::string DescribeUnsavedValue(Velk::Runtime::IDynamicObject* object, const std::string& objectName)
+{
+    const auto* text = Velk::DataModel::ModelFaces::Query<Velk::DataModel::ModelFaces::IConstString>(object);
+    const char* value = text ? text->GetValue() : nullptr;
+    const size_t length = value ? std::strlen(value) : 0;
+    // The writer counts the text as it prints it, where an escape takes up
+    // to six bytes.
+    if (length <= Velk::Serialization::kMaxXmlDataBytes / 6)
+        return std::string();
+    return "not written, the value of '" + Velk::System::PrintablePath(objectName) + "' is " +
+           std::to_string(length) + " bytes long, longer than a saved value may be once written (" +
+           std::to_string(Velk::Serialization::kMaxXmlDataBytes >> 20) + " MiB).";
+}
+
 bool SaveObjectToContentFile(Velk::Runtime::IDynamicObject* object, const std::string& path,
                              const std::string& applicativeType, const std::string& context,
                              const std::string& dataFolder, Velk::Core::IMessageLog* log,
-                             const std::shared_ptr<CDataFolderAccount>& account)
+                             const std::shared_ptr<CDataFolderAccount>& account, const std::string& objectName)
 {
     if (!object)
         return false;
@@ -153,8 +169,11 @@ bool SaveObjectToContentFile(Velk::Runtime::IDynamicObject* object, const std::s
     if (scratch.Path().empty())
         return false;
     const std::string staged = scratch.Path() + "/object" + ExtensionOf(absolute);
-    if (!SaveObjectToFile(object, staged.c_str(), applicativeType, context))
+    if (!SaveObjectToFile(object, staged.c_str(), applicativeType, context)) {
+        if (const std::string why = DescribeUnsavedValue(object, objectName); !why.empty())
+            ReportRefusal(log, path, why);
         return false;
+    }
     std::string bytes;
     const int file = ::open(staged.c_str(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC);
     if (file < 0 || !Velk::System::ReadWholeFile(file, bytes, ContentBudgets::kMaxObjectFileBytes)) {
@@ -248,19 +267,30 @@ bool CObjectFileLoader::Load(const char* path, EPathOrigin origin)
         return loader->Load(path);
     }
     CContextXmlDataObject file("Export", loadContext);
+    // A file saved before values were limited may hold a longer one: it is
+    // told, naming what it was to be loaded into.
+    const auto tellRefused = [this, &file, path] {
+        if (!file.WasReadRefused() || !log)
+            return;
+        std::string text = file.GetReadError();
+        if (text.find(" is longer than ") != std::string::npos)
+            text = (objectName.empty() ? std::string() : "'" + Velk::System::PrintablePath(objectName) + "' ") +
+                   "not loaded from '" + Velk::System::PrintablePath(path) + "': it holds a value longer than a saved value may (" +
+                   std::to_string(Velk::Serialization::kMaxXmlDataBytes >> 20) +
+                   " MiB), as files saved before that limit may; it is not read (" + text + ").";
+        log->Log(0, text.c_str(), 0);
+    };
     if (opened >= 0) {
         std::string text;
         const int reading = std::exchange(opened, -1);
         if (!Velk::System::ReadWholeFile(reading, text, ContentBudgets::kMaxObjectFileBytes))
             return false;
         if (!file.Parse(text.data(), text.size(), Velk::System::PrintablePath(path).c_str())) {
-            if (file.WasReadRefused() && log)
-                log->Log(0, file.GetReadError().c_str(), 0);
+            tellRefused();
             return false;
         }
     } else if (!file.LoadFile(path)) {
-        if (file.WasReadRefused() && log)
-            log->Log(0, file.GetReadError().c_str(), 0);
+        tellRefused();
         return false;
     }
     bool present = false;

@@ -55,10 +55,16 @@ bool SaveObjectToFile(Velk::Runtime::IDynamicObject* object, const char* path, c
 // the way from the product's writable folders (missing folders below them
 // are made). Its bytes are reserved in the folder's account (of the skin's
 // window) when given one. Refusals are reported to log.
+// objectName names the object in what is reported.
 bool SaveObjectToContentFile(Velk::Runtime::IDynamicObject* object, const std::string& path,
                              const std::string& applicativeType, const std::string& context,
                              const std::string& dataFolder, Velk::Core::IMessageLog* log,
-                             const std::shared_ptr<CDataFolderAccount>& account = nullptr);
+                             const std::shared_ptr<CDataFolderAccount>& account = nullptr,
+                             const std::string& objectName = std::string());
+// Why the object's value was not written to path, for a save that failed:
+// a value longer than a data file holds is named with its length; "" when
+// the reason is not known.
+std::string DescribeUnsavedValue(Velk::Runtime::IDynamicObject* object, const std::string& objectName);
 
 // Sets "alive" to 0 for a scope when it was on, and back to 1 after.
 class CAlivePause
@@ -90,6 +96,8 @@ public:
     // The skin window's: a file its dialogs returned is read as named.
     const CSkinAuthority* authority = nullptr;
     Velk::Core::IMessageLog* log = nullptr;
+    // What the log calls the object ("" for none).
+    std::string objectName;
 };
 
 } // namespace Velk::AppEngine::GUIActions

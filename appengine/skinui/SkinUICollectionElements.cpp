@@ -36,8 +36,12 @@ CSkinUICollectionItemFactory* TakeUIContent(CSkinUIElementsHandler& handler)
     state.scene3D = nullptr;
     state.object3D = nullptr;
     CSkinModelFactory& models = handler.GetModelFactory();
-    auto* items = new CSkinUICollectionItemFactory(handler.GetParent() ? handler.GetParent() : handler.GetSkinUI(),
-                                                   content, handler.GetResourceProvider(), state,
+    // The items are the skin's that holds the collection, where its objects
+    // are looked up: an item's own collection is the skin's the item is of;
+    // a sub-skin's is the sub-skin's, not that of the skin it shows in.
+    ISkinUI* owner =
+        models.IsPublishInModel() && handler.GetParent() ? handler.GetParent() : handler.GetSkinUI();
+    auto* items = new CSkinUICollectionItemFactory(owner, content, handler.GetResourceProvider(), state,
                                                    parser->CreateContextSnapshot(models.GetCollectionImportFlags()));
     items->SetActionFactories(models.GetApplicationActionFactories());
     items->SetItemBudget(models.GetItemBudget());

@@ -119,6 +119,8 @@ public:
 
     // ISerializable
     bool SerializeTo(Velk::Serialization::IWriteDataStream& stream) const override;
+    // Why the last SerializeTo failed (the first value not written), or "".
+    const std::string& GetStateWriteFailure() const { return m_savedState.GetWriteFailure(); }
     bool DeSerializeFrom(const Velk::Serialization::IReadDataStream& stream) override;
 
     // Events target

@@ -284,11 +284,23 @@ bool CGUISubSkinLightWidget::IsTrusted(const char* source, int kind) const
     return !m_trustedText.IsEmpty() && source && std::strcmp(source, m_trustedText.GetString()) == 0;
 }
 
+void CGUISubSkinLightWidget::CSubSkinLog::Log(int type, const char* text, int level)
+{
+    if (m_name.empty()) {
+        CMemMessageLog::Log(type, text, level);
+        return;
+    }
+    if (Velk::Core::IMessageLog* log = m_widget.GetReportLog())
+        log->Log(type, (m_name + ": " + (text ? text : "")).c_str(), level);
+}
+
 void CGUISubSkinLightWidget::TearDown()
 {
     if (m_parent)
         m_parent->RemoveCaptureSource(&m_skinData);
+    // What the sub-skin's scripts repeated is counted in all as it goes.
     m_skinData.Clear();
+    m_log.PassOn(std::string());
     m_skinData.SetActive(false);
     delete m_background.SetDrawer(new Velk::Graphics::C2DEmptyGraphics(true, false));
     m_loaded = false;
@@ -520,6 +532,8 @@ bool CGUISubSkinLightWidget::Load(CModelState* state)
         }
         if (!result)
             TearDown();
+        else
+            m_log.PassOn(fallsBack ? ResolveFile(m_defaultSource.GetString()) : name);
     }
     if (cell) {
         cell->SetAutoUpdate(autoUpdate, true);
@@ -571,9 +585,13 @@ void CGUISubSkinLightWidget::SetSource(const char* text, int kind, const CModelS
     if (kind == kFile && *value && !IsUnderFolders(ResolveFile(value))) {
         const std::string message =
             std::string("src '") + value + "' refused: a sub-skin loads only files under its skin's folders.";
+        // Reported as a load's, not passed on as the running sub-skin's.
+        const std::string running = m_log.GetName();
+        m_log.PassOn(std::string());
         m_log.Log(0, message.c_str(), 0);
         Report(value);
         m_log.Clear();
+        m_log.PassOn(running);
         return;
     }
     const bool kindChanged = kind != m_kind;
@@ -653,6 +671,7 @@ void CGUISubSkinLightWidget::Disconnect()
     if (m_parent)
         m_parent->RemoveCaptureSource(&m_skinData);
     m_skinData.Clear();
+    m_log.PassOn(std::string());
 }
 
 void CGUISubSkinLightWidget::SetBackground(Velk::Graphics::I2DGraphics* drawer)

@@ -172,6 +172,24 @@ private:
     };
     friend class CReloadCommand;
 
+    // The sub-skin's log: a load's messages are kept for its report; once
+    // loaded, what the sub-skin logs while it runs (its scripts, actions and
+    // the counts of what they repeat) goes on at once to the log of the
+    // window it shows in, after the sub-skin's name.
+    class CSubSkinLog : public Velk::CoreUtilities::CMemMessageLog
+    {
+    public:
+        explicit CSubSkinLog(CGUISubSkinLightWidget& widget) : m_widget(widget) {}
+        void Log(int type, const char* text, int level) override;
+        // name empty: kept again.
+        void PassOn(const std::string& name) { m_name = name; }
+        const std::string& GetName() const { return m_name; }
+
+    private:
+        CGUISubSkinLightWidget& m_widget;
+        std::string m_name;
+    };
+
     // The folder a relative path resolves against.
     std::string Folder() const;
     // The sub-skin's folder is the one its actions read and save for, as
@@ -207,7 +225,7 @@ private:
     ISkinResourceProvider* m_resources;
     CSkinUIElementsHandler::CHandlerState m_state;
     std::unique_ptr<CSkinParserContext> m_context;
-    Velk::CoreUtilities::CMemMessageLog m_log;
+    CSubSkinLog m_log{*this};
     CGUISkinData m_skinData;
     Velk::Core::CCharString m_author, m_name, m_comment, m_languageVersion, m_engineVersion;
     bool m_showWarnings = true;

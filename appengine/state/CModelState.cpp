@@ -140,36 +140,70 @@ bool HasObject(const IReadDataStream& stream, const char* name)
     return stream.ReadObject(name, probe);
 }
 
+// What an entry that was not written is told as: its name, a string's
+// length (the one value that grows without bound), a nested state's own
+// failure.
+template <class TEntry>
+std::string DescribeUnwritten(const TEntry& entry)
+{
+    return std::string("'") + (entry.GetName() ? entry.GetName() : "") + "'";
+}
+
+std::string DescribeUnwritten(const CModelState::StringEntry& entry)
+{
+    const size_t length = entry.GetValue() ? std::strlen(entry.GetValue()) : 0;
+    return std::string("'") + (entry.GetName() ? entry.GetName() : "") + "' (" + std::to_string(length) +
+           " bytes long)";
+}
+
+std::string DescribeUnwritten(const CModelState::StateEntry& entry)
+{
+    const std::string inner = entry.GetValue().GetWriteFailure();
+    return std::string("'") + (entry.GetName() ? entry.GetName() : "") + "'" + (inner.empty() ? "" : " (" + inner + ")");
+}
+
 template <class TEntry>
 class CListWriter : public Velk::Serialization::ISerialize
 {
 public:
-    CListWriter(const char* prefix, const std::list<TEntry>& list)
+    CListWriter(const char* prefix, const std::list<TEntry>& list, std::string& failure)
         : m_prefix(prefix)
         , m_list(list)
+        , m_failure(failure)
     {
     }
     bool SerializeTo(IWriteDataStream& stream) const override
     {
         bool ok = stream.WriteInt(CountName(m_prefix).c_str(), static_cast<int>(m_list.size()));
         size_t index = 0;
-        for (const TEntry& entry : m_list)
-            ok = stream.WriteObject(EntryName(m_prefix, index++).c_str(), entry) && ok;
+        for (const TEntry& entry : m_list) {
+            const bool written = stream.WriteObject(EntryName(m_prefix, index++).c_str(), entry);
+            if (!written && m_failure.empty())
+                m_failure = DescribeUnwritten(entry);
+            ok = written && ok;
+        }
         return ok;
     }
 
 private:
     const char* m_prefix;
     const std::list<TEntry>& m_list;
+    std::string& m_failure;
 };
 
 template <class TEntry>
-bool WriteSection(IWriteDataStream& stream, const char* section, const char* prefix, const std::list<TEntry>& list)
+bool WriteSection(IWriteDataStream& stream, const char* section, const char* prefix, const std::list<TEntry>& list,
+                  std::string& failure)
 {
     if (list.empty())
         return true;
-    CListWriter<TEntry> writer(prefix, list);
-    return stream.WriteObject(section, writer);
+    std::string entry;
+    CListWriter<TEntry> writer(prefix, list, entry);
+    const bool ok = stream.WriteObject(section, writer);
+    if (!ok && failure.empty())
+        failure = "the entry " + (entry.empty() ? std::string() : entry + " ") + "of section \"" + section +
+                  "\" could not be written";
+    return ok;
 }
 
 template <class TEntry>
@@ -477,15 +511,17 @@ void CModelState::CaptureObject(const char* name, IDynamicObject* object)
 
 bool CModelState::SerializeTo(IWriteDataStream& stream) const
 {
+    std::string& failure = m_writeFailure;
+    failure.clear();
     bool ok = stream.WriteInt("version", kVersion);
-    ok = WriteSection(stream, "params", "p", m_params) && ok;
-    ok = WriteSection(stream, "curves", "c", m_curves) && ok;
-    ok = WriteSection(stream, "surfaces", "s", m_surfaces) && ok;
-    ok = WriteSection(stream, "strings", "s", m_strings) && ok;
-    ok = WriteSection(stream, "collectionCounts", "c", m_collectionCounts) && ok;
-    ok = WriteSection(stream, "properties", "p", m_properties) && ok;
-    ok = WriteSection(stream, "groups", "g", m_groups) && ok;
-    ok = WriteSection(stream, "meta", "m", m_meta) && ok;
+    ok = WriteSection(stream, "params", "p", m_params, failure) && ok;
+    ok = WriteSection(stream, "curves", "c", m_curves, failure) && ok;
+    ok = WriteSection(stream, "surfaces", "s", m_surfaces, failure) && ok;
+    ok = WriteSection(stream, "strings", "s", m_strings, failure) && ok;
+    ok = WriteSection(stream, "collectionCounts", "c", m_collectionCounts, failure) && ok;
+    ok = WriteSection(stream, "properties", "p", m_properties, failure) && ok;
+    ok = WriteSection(stream, "groups", "g", m_groups, failure) && ok;
+    ok = WriteSection(stream, "meta", "m", m_meta, failure) && ok;
     return ok;
 }
 

@@ -67,6 +67,10 @@ public:
     // What made the last read fail (a section and the first entry of it that
     // could not be read), for a report; empty after a read that succeeded.
     const std::string& GetReadFailure() const { return m_readFailure; }
+    // The same for the last write that failed: the first entry that could
+    // not be written (a string's length given), e.g. "the entry 'notes' (17825792
+    // bytes long) of section "strings" could not be written".
+    const std::string& GetWriteFailure() const { return m_writeFailure; }
     bool ArePropertyValuesInitialized() const { return m_initialized; }
     const Velk::Containers::CNamedAttributes& GetContextAttributes() const { return m_context; }
     void SetContextAttributes(const Velk::Containers::IConstNamedAttributes* attributes);
@@ -98,6 +102,7 @@ private:
     Velk::Containers::CNamedAttributes m_context;
     bool m_incremental = false;
     std::string m_readFailure;
+    mutable std::string m_writeFailure;
 };
 
 } // namespace Velk::AppEngine

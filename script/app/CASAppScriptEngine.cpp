@@ -206,6 +206,7 @@ CASAppScriptEngine::CASAppScriptEngine(Velk::Core::IMessageLog* log)
 void CASAppScriptEngine::SetContentFolder(const char* folder)
 {
     m_engine.SetContentDataFolder(Velk::AppEngine::GUIActions::SkinDataFolderFor(folder ? folder : ""));
+    m_engine.SetContentFolder(folder ? folder : "");
 }
 
 CASAppScriptEngine::~CASAppScriptEngine()

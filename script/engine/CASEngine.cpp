@@ -461,6 +461,18 @@ bool CASEngine::GetContentDataFolder(std::string& folder) const
     return m_content;
 }
 
+void CASEngine::SetContentFolder(const std::string& folder)
+{
+    std::lock_guard<std::mutex> lock(m_foldersLock);
+    m_contentFolder = folder;
+}
+
+std::string CASEngine::GetContentFolder() const
+{
+    std::lock_guard<std::mutex> lock(m_foldersLock);
+    return m_contentFolder;
+}
+
 bool CASEngine::RequireLibrary(const char* name)
 {
     if (!name)

@@ -115,6 +115,10 @@ public:
     void SetContentDataFolder(const std::string& folder);
     // False for an engine that runs no content; else true with its folder.
     bool GetContentDataFolder(std::string& folder) const;
+    // The folder of the content (the skin's), where a relative name is read
+    // when its data folder does not hold it ("" when not known).
+    void SetContentFolder(const std::string& folder);
+    std::string GetContentFolder() const;
 
     // Unsafe references let a reference outlive what it refers to: they are
     // off, and a host may turn them on only for an engine it marks trusted
@@ -281,6 +285,7 @@ private:
     std::vector<std::string> m_readableFolders;
     bool m_content = false;
     std::string m_contentDataFolder;
+    std::string m_contentFolder;
     Velk::System::IPerformanceClock* m_clock = nullptr;
     std::mutex m_scriptsLock;
     std::vector<CASScript*> m_scripts;

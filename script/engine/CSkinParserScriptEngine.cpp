@@ -53,6 +53,7 @@ public:
     void SetContentFolder(const char* skinFolder) override
     {
         m_engine.SetContentDataFolder(Velk::AppEngine::GUIActions::SkinDataFolderFor(skinFolder ? skinFolder : ""));
+        m_engine.SetContentFolder(skinFolder ? skinFolder : "");
     }
 
 private:

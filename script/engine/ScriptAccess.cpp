@@ -94,8 +94,12 @@ std::vector<std::string> GetReadableFolders(AngelScript::asIScriptEngine* engine
 {
     std::vector<std::string> extra;
     const CASEngine* wrapper = CASEngine::FromEngine(engine);
-    if (wrapper)
+    if (wrapper) {
         extra = wrapper->GetReadableFolders();
+        // The content's own folder, where a relative name is read.
+        if (const std::string folder = wrapper->GetContentFolder(); !folder.empty())
+            extra.push_back(folder);
+    }
     // What the user chose in a dialog of the engine's skin window.
     if (const Velk::AppEngine::CSkinAuthority* authority = wrapper ? wrapper->GetAuthority() : nullptr)
         for (const std::string& chosen : authority->GetChosenPaths())
@@ -150,7 +154,23 @@ int OpenReadableFile(AngelScript::asIScriptEngine* engine, const std::string& pa
         }
         return Velk::System::OpenRegularFile(absolute, O_RDONLY);
     }
-    const int file = Velk::System::OpenConfinedFile(path, base, GetReadableFolders(engine), O_RDONLY);
+    std::string from = base;
+    if (from.empty() && wrapper && !path.empty() && path[0] != '/') {
+        // A relative name is first the content's own data file, where its
+        // writes of that name land; then its folder's file.
+        std::string dataFolder;
+        if (wrapper->GetContentDataFolder(dataFolder) && !dataFolder.empty() &&
+            Velk::System::IsBelowFolders(path, dataFolder, {dataFolder})) {
+            const int file = Velk::System::OpenConfinedFile(path, dataFolder, {dataFolder}, O_RDONLY);
+            if (file >= 0 || errno != ENOENT) {
+                if (file < 0 && Velk::System::IsConfinementRefusal(errno))
+                    RaiseReadRefusal(path);
+                return file;
+            }
+        }
+        from = wrapper->GetContentFolder();
+    }
+    const int file = Velk::System::OpenConfinedFile(path, from, GetReadableFolders(engine), O_RDONLY);
     if (file < 0 && Velk::System::IsConfinementRefusal(errno))
         RaiseReadRefusal(path);
     return file;

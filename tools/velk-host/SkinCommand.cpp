@@ -261,6 +261,9 @@ int RunSkin(const SSkinOptions& options)
                       " pixels a side, " + std::to_string(Velk::Platform::kMaxImagePixels) +
                       " in all): no picture written to " + options.output;
         written = !empty && refusal.empty() && StandIn::CaptureWindow(frame.GetHandle(), options.output.c_str());
+        // Unloaded first: the counts in all of what the skin's scripts
+        // repeated come as it goes.
+        widget.UnloadSkin();
         // What the skin logged while the steps ran (a refusal, a script's
         // message), before the values, as the model command prints its log.
         VelkHost::PrintMessages(widget.TakeRunMessages());
@@ -268,7 +271,6 @@ int RunSkin(const SSkinOptions& options)
         if (written)
             std::printf("skin %s: %dx%d written to %s\n", loaded ? "loaded" : "failed", size.width, size.height,
                         options.output.c_str());
-        widget.UnloadSkin();
     }
     frame.DestroySystemObject();
     StandIn::PumpMessages();

@@ -59,10 +59,12 @@ bool SaveState(AE::CGUISkinWidget& widget, const std::string& path, std::string&
 {
     Velk::Serialization::CXmlDataObject data("Root", 0);
     const std::string temporary = path + ".tmp";
-    if (!widget.SerializeTo(data) || !data.SaveFile(temporary.c_str()) ||
-        std::rename(temporary.c_str(), path.c_str()) != 0) {
+    const bool serialized = widget.SerializeTo(data);
+    if (!serialized || !data.SaveFile(temporary.c_str()) || std::rename(temporary.c_str(), path.c_str()) != 0) {
         std::remove(temporary.c_str());
-        report += "error: " + path + ": cannot write the skin state.\n";
+        const std::string& why = serialized ? std::string() : widget.GetStateWriteFailure();
+        report += "error: " + path + ": cannot write the skin state" + (why.empty() ? std::string() : ", " + why) +
+                  ".\n";
         return false;
     }
     report += "state written to " + path + "\n";

@@ -60,6 +60,30 @@ TEST(SkinRunLogTest, FailingTimersAreToldOncePerTextThenCounted)
     EXPECT_LT(lines, 30u) << model.out;
 }
 
+// A timer of the window's own and one of a sub-skin's fail on every tick:
+// each message reaches the window's log once, then is counted, and `skin`
+// prints the counts in all before it ends (before, the sub-skin's were never
+// told, and neither printed the counts in all).
+TEST(SkinRunLogTest, ASubSkinsRunTimeMessagesAreToldAndCountedInTheWindowsLog)
+{
+    VelkTest::CTemporaryFolder temp;
+    const std::string error = "Script of 'boom': Exception: Index out of bounds";
+    const auto own = VelkTest::RunHost({"skin", kFixtures + "/failing-timer.xml", temp / "out.png", "--input",
+                                        "click 1,1", "--input", "click 2,2", "--exec", "boom"});
+    EXPECT_EQ(own.exitCode, 0) << own.out << own.err;
+    EXPECT_EQ(ToldItself(own.out, error), 1u) << own.out;
+    EXPECT_NE(own.out.find(" times in all: " + error), std::string::npos) << own.out;
+
+    const auto sub = VelkTest::RunHost({"skin", kFixtures + "/failing-sub.xml", temp / "out.png", "--exec", "touch",
+                                        "--exec", "touch", "--exec", "touch"});
+    EXPECT_EQ(sub.exitCode, 0) << sub.out << sub.err;
+    EXPECT_EQ(ToldItself(sub.out, "failing-timer.xml: " + error), 1u) << sub.out;
+    EXPECT_NE(sub.out.find("failing-timer.xml: Repeated "), std::string::npos) << sub.out;
+    EXPECT_NE(sub.out.find(" times in all: " + error), std::string::npos) << sub.out;
+    // The counts come before the values.
+    EXPECT_LT(sub.out.find(" times in all: " + error), sub.out.find("ran touch")) << sub.out;
+}
+
 // A sub-skin set at run time that loads with a warning tells it (before,
 // nothing was printed).
 TEST(SkinRunLogTest, ARunTimeSubSkinLoadThatWarnsTellsItsWarnings)
