@@ -1,5 +1,7 @@
 #pragma once
 
+#include "appengine/access/CRequestAccount.h"
+
 #include <cstddef>
 #include <cstdint>
 #include <map>
@@ -124,6 +126,8 @@ public:
 
     // The byte account of a data folder the window writes.
     std::shared_ptr<CDataFolderAccount> GetDataFolderAccount(const std::string& folder);
+    // What the window's network requests hold: response bodies, threads.
+    const std::shared_ptr<CRequestAccount>& GetRequestAccount() const { return m_requests; }
 
     // The window's run budget of timers and triggers (its skin widget's,
     // which its models, sub-skins and workers share).
@@ -142,6 +146,7 @@ private:
     std::map<std::string, std::shared_ptr<CDataFolderAccount>> m_dataFolders;
     std::shared_ptr<CRunBudget> m_runBudget;
     uint64_t m_openSpentFor = 0;
+    const std::shared_ptr<CRequestAccount> m_requests = std::make_shared<CRequestAccount>();
 };
 
 // Makes an authority the thread's for its lifetime (the previous one after;
