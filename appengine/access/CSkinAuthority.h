@@ -1,5 +1,7 @@
 #pragma once
 
+#include "appengine/access/CRequestAccount.h"
+
 #include <cstddef>
 #include <cstdint>
 #include <map>
@@ -139,6 +141,8 @@ public:
 
     // The byte account of a data folder the window writes.
     std::shared_ptr<CDataFolderAccount> GetDataFolderAccount(const std::string& folder);
+    // What the window's network requests hold: response bodies, threads.
+    const std::shared_ptr<CRequestAccount>& GetRequestAccount() const { return m_requests; }
 
     // The window's run budget of timers and triggers (its skin widget's,
     // which its models, sub-skins and workers share).
@@ -160,6 +164,7 @@ private:
     // The actions that answered the input being handled.
     uint64_t m_actionsSpentFor = 0;
     std::vector<const void*> m_actionsSpent;
+    const std::shared_ptr<CRequestAccount> m_requests = std::make_shared<CRequestAccount>();
 };
 
 // Makes an authority the thread's for its lifetime (the previous one after;

@@ -112,6 +112,21 @@ constexpr size_t kMaxResponseHeaderLines = 1000;
 // end of its last redirect's answer (a full response file at 1 Mbit/s takes
 // about 9 minutes); an answer still coming then is stopped.
 constexpr int kMaxRequestSeconds = 900;
+// The response bodies one skin window keeps in its strings together,
+// reserved as they arrive (each body at most 64 MiB): two full ones; an
+// answer that would pass it is stopped.
+constexpr size_t kMaxResponseBodyBytesPerWindow = size_t(128) << 20;
+// Threads one skin window's requests run on at once, those still ending
+// after a re-run, a cancel or the window's end included (a name look-up
+// that does not answer cannot be stopped, only left); a request past it is
+// not asked.
+constexpr size_t kMaxRequestThreadsPerWindow = 32;
+// A request asked with threaded="false" runs on a thread of its own too:
+// its run waits for it at most this long, and the runs of one thread wait
+// for such requests at most this long together in each span. A request not
+// answered by then goes on, and its answer is delivered as a threaded one's.
+constexpr int kMaxDirectRequestWaitMs = 250;
+constexpr int kDirectRequestWaitSpanMs = 1000;
 
 // Pixels of the pictures one load decodes, rasterises or scales, its
 // sub-skins included (256 MB of 32-bit pixels), counted from each picture's

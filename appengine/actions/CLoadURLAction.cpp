@@ -19,12 +19,16 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <atomic>
 #include <cerrno>
 #include <chrono>
 #include <cmath>
+#include <condition_variable>
 #include <cstdio>
 #include <filesystem>
 #include <mutex>
+#include <system_error>
+#include <thread>
 #include <utility>
 
 namespace Velk::AppEngine::ModelActions {
@@ -43,27 +47,64 @@ struct CLoadURLAction::SOpenedFile
     const int file;
 };
 
+// One request, shared by the action and the thread it runs on: the thread
+// holds it (and all it uses) to its end, whatever became of the action.
 struct CLoadURLAction::SRequest
 {
-    std::mutex lock;
+    // Set before the thread starts, read only after.
+    uint64_t generation = 0;
     std::string url;
     // The folder and name of the response file (none: no file), reached
-    // without following a link when the request was made.
+    // without following a link when the request was made, and the account
+    // of the skin's data folder it lies in (none for one the user chose).
     std::shared_ptr<Velk::System::CConfinedEntry> output;
-    // The skin's data folder the file lies in ("" for one the user chose).
-    std::string outputDataFolder;
+    std::shared_ptr<CDataFolderAccount> folderAccount;
     // The skin's certificate file, opened as the request was made (none:
     // the system's, or refused when the skin names one).
     std::shared_ptr<SOpenedFile> caFile;
-    int status = -1;
+    bool caFileNamed = false;
+    bool followRedirects = true;
+    bool verifyCertificates = true;
+    int connectionTimeout = 300;
+    // Decided by what was connected: the thread looks nothing up.
+    bool wantHeaders = false;
+    bool wantBody = false;
+    bool wantProgress = false;
+    // The body's bytes in the window's account.
+    std::shared_ptr<CRequestAccount::CBody> bodyAccount;
+    // How updates reach the model thread (none: they are run by the action).
+    std::shared_ptr<SPoster> poster;
+    // Cleared to stop the request (a cancel, a re-run, the action's end).
+    std::atomic<bool> running {true};
+    // Model thread only: completed, or left (nothing of it is delivered).
+    bool completed = false;
+
+    std::mutex lock;
+    std::condition_variable ended;
+    // Under the lock:
+    int status = 0;
     std::string headers;
     std::string body;
     std::string finalUrl;
     uint64_t received = 0;
     uint64_t total = 0;
     bool updateReady = true;
-    // Why an address was not asked ("" when none was refused).
+    // Why an address was not asked or an answer stopped ("" when neither).
     std::string refusal;
+    // The thread's work is done.
+    bool finished = false;
+    // Updates are posted as they come (a threaded request, or one whose
+    // run no longer waits for it).
+    bool posting = false;
+};
+
+// What a request posts through: the action's invoker while the action is
+// connected, nothing once it disconnected or went.
+struct CLoadURLAction::SPoster
+{
+    std::mutex lock;
+    CLoadURLAction* action = nullptr;
+    Velk::System::CCancellableThreadInvoker* invoker = nullptr;
 };
 
 namespace {
@@ -231,7 +272,7 @@ public:
             m_action.m_completionEvents.Notify();
             return;
         }
-        if (m_generation != m_action.m_generation.load())
+        if (m_generation != m_action.m_generation || !m_action.m_request || m_action.m_request->completed)
             return;
         switch (m_update) {
         case kStatusAndHeaders: m_action.UpdateStatusAndHeaders(); break;
@@ -247,27 +288,63 @@ private:
     uint64_t m_generation;
 };
 
+namespace {
+
+// What the runs of this thread have waited for threaded="false" requests in
+// the current span.
+struct SDirectWaits
+{
+    std::chrono::steady_clock::time_point spanStart;
+    std::chrono::steady_clock::duration waited {};
+};
+thread_local SDirectWaits t_directWaits;
+
+// How long a run of this thread may wait for a request now.
+std::chrono::steady_clock::duration DirectWaitLeft()
+{
+    const auto now = std::chrono::steady_clock::now();
+    const std::chrono::milliseconds most(ContentBudgets::kMaxDirectRequestWaitMs);
+    if (now - t_directWaits.spanStart >= std::chrono::milliseconds(ContentBudgets::kDirectRequestWaitSpanMs)) {
+        t_directWaits.spanStart = now;
+        t_directWaits.waited = {};
+    }
+    return t_directWaits.waited >= most ? std::chrono::steady_clock::duration::zero() : most - t_directWaits.waited;
+}
+
+} // namespace
+
 CLoadURLAction::CLoadURLAction(const SSettings& settings)
     : m_settings(settings)
-    , m_request(std::make_shared<SRequest>())
-    , m_workerCommand(this, &CLoadURLAction::RunRequest)
-    , m_thread(&m_workerCommand, false, false)
+    , m_poster(std::make_shared<SPoster>())
     , m_cancelListener(this, &CLoadURLAction::Cancel)
 {
 }
 
 CLoadURLAction::~CLoadURLAction()
 {
-    m_running = false;
-    m_thread.Wait(Velk::System::kWaitInfinite);
+    // Its thread ends by itself; what it would post goes nowhere.
+    if (m_request)
+        m_request->running = false;
+    {
+        std::lock_guard<std::mutex> hold(m_poster->lock);
+        m_poster->action = nullptr;
+        m_poster->invoker = nullptr;
+    }
     if (m_cancelListened && m_cancelEvent.Get() == m_cancelListened)
         m_cancelListened->RemoveListener(&m_cancelListener);
 }
 
 int CLoadURLAction::GetStatus() const
 {
+    if (!m_request)
+        return -1;
     std::lock_guard<std::mutex> lock(m_request->lock);
     return m_request->status;
+}
+
+bool CLoadURLAction::IsRequestRunning() const
+{
+    return m_request && !m_request->completed;
 }
 
 int CLoadURLAction::GetConnectionTimeout() const
@@ -292,8 +369,14 @@ bool CLoadURLAction::Connect(IAppModelConnect& connection)
         m_endCapture.Connect(connection, "gui.EndCapture", nullptr, Velk::Runtime::ModelInterfaceIds::kConstAction,
                              nullptr);
     }
-    if (m_settings.threaded && connection.GetThreadInvoker())
+    // Also for threaded="false": a request its run stops waiting for
+    // delivers through it.
+    if (connection.GetThreadInvoker() && !m_invoker) {
         m_invoker = std::make_unique<Velk::System::CCancellableThreadInvoker>(connection.GetThreadInvoker());
+        std::lock_guard<std::mutex> hold(m_poster->lock);
+        m_poster->action = this;
+        m_poster->invoker = m_invoker.get();
+    }
     auto constString = [&](TModelObjectRef<IConstCaptureString>& ref, const std::string& id) {
         ref.Connect(connection, id, log, Velk::Runtime::ModelInterfaceIds::kConstCaptureString, "string");
     };
@@ -320,16 +403,33 @@ bool CLoadURLAction::Connect(IAppModelConnect& connection)
     return m_urlString.IsConnected();
 }
 
+void CLoadURLAction::Abandon()
+{
+    if (!IsRequestRunning())
+        return;
+    m_request->running = false;
+    m_request->completed = true;
+    ++m_generation;
+}
+
 void CLoadURLAction::Disconnect()
 {
-    m_running = false;
-    m_thread.Wait(Velk::System::kWaitInfinite);
+    // Never waits for the request's thread: it ends by itself.
+    Abandon();
     ++m_generation;
+    {
+        std::lock_guard<std::mutex> hold(m_poster->lock);
+        m_poster->action = nullptr;
+        m_poster->invoker = nullptr;
+    }
     if (m_invoker)
         m_invoker->SetEnabled(false);
     // Captures a request began end with it, also when it never completes.
     EndCaptures();
     m_invoker.reset();
+    // Its body goes with the model: nothing of it stays counted.
+    m_bodyHeld.reset();
+    m_request.reset();
     for (auto* ref : {&m_urlString, &m_filePathString})
         ref->Reset();
     for (auto* ref : {&m_bodyString, &m_headersString, &m_responseUrlString})
@@ -347,8 +447,8 @@ void CLoadURLAction::Disconnect()
 
 void CLoadURLAction::Cancel()
 {
-    if (m_cancelEvent)
-        m_running = false;
+    if (m_cancelEvent && m_request)
+        m_request->running = false;
 }
 
 void CLoadURLAction::EndCaptures()
@@ -373,9 +473,8 @@ void CLoadURLAction::Execute()
         PostIdleCompletion();
         return;
     }
-    if (m_running.exchange(false)) {
-        m_thread.Wait(Velk::System::kWaitInfinite);
-        ++m_generation;
+    if (IsRequestRunning()) {
+        Abandon();
         EndCaptures();
         if (m_settings.threaded)
             m_completionEvents.Notify();
@@ -397,30 +496,100 @@ void CLoadURLAction::Execute()
     m_capturesOpen = true;
     if (url.find("://") == std::string::npos)
         url = "http://" + url;
-    // Opened (and refusals logged) before the request is locked.
-    std::string outputDataFolder;
-    std::shared_ptr<Velk::System::CConfinedEntry> output = OutputEntry(outputDataFolder);
-    std::shared_ptr<SOpenedFile> caFile = CertificateFile();
-    {
-        std::lock_guard<std::mutex> lock(m_request->lock);
-        m_request->url = url;
-        m_request->output = std::move(output);
-        m_request->outputDataFolder = outputDataFolder;
-        m_request->caFile = std::move(caFile);
-        m_request->status = 0;
-        m_request->headers.clear();
-        m_request->body.clear();
-        m_request->finalUrl = url;
-        m_request->received = m_request->total = 0;
-        m_request->updateReady = true;
-        m_request->refusal.clear();
+    auto request = std::make_shared<SRequest>();
+    request->generation = ++m_generation;
+    request->url = url;
+    request->finalUrl = url;
+    std::string dataFolder;
+    request->output = OutputEntry(dataFolder);
+    if (request->output && !dataFolder.empty())
+        request->folderAccount = GetAuthority().GetDataFolderAccount(dataFolder);
+    request->caFile = CertificateFile();
+    request->caFileNamed = !m_settings.caFile.empty();
+    request->followRedirects = m_settings.followRedirects;
+    request->verifyCertificates = m_settings.verifyCertificates;
+    request->connectionTimeout = GetConnectionTimeout();
+    request->wantHeaders = m_headersString.IsConnected();
+    request->wantBody = m_bodyString.IsConnected();
+    request->wantProgress = m_progressParam.IsConnected() || m_maxProgressParam.IsConnected();
+    const std::shared_ptr<CRequestAccount>& account = GetAuthority().GetRequestAccount();
+    if (request->wantBody) {
+        request->bodyAccount = account->BeginBody();
+        // The string's last answer is replaced by this one as it comes: it
+        // is not counted twice meanwhile (a window full of bodies may still
+        // ask them anew).
+        m_bodyHeld.reset();
     }
-    ++m_generation;
-    m_running = true;
-    if (m_settings.threaded)
-        m_thread.Start(-1.0f);
-    else
-        RunRequest();
+    if (m_invoker)
+        request->poster = m_poster;
+    // A threaded request without a model thread to post to is waited for
+    // as one asked with threaded="false".
+    request->posting = m_settings.threaded && m_invoker;
+    m_request = request;
+
+    bool started = false;
+    if (std::unique_ptr<CRequestAccount::CThread> thread = account->TakeThread()) {
+        try {
+            std::thread([request, held = std::shared_ptr<CRequestAccount::CThread>(std::move(thread))] {
+                RunRequest(request);
+            }).detach();
+            started = true;
+        } catch (const std::system_error&) {
+        }
+    }
+    if (!started) {
+        std::lock_guard<std::mutex> lock(request->lock);
+        request->status = 1;
+        request->finished = true;
+        request->refusal = "LoadURL: '" + url + "' is not asked, the requests of its window already run on the " +
+                           std::to_string(account->GetMaxThreads()) +
+                           " threads they may (requests left while a name was looked up included).";
+    }
+    if (request->posting) {
+        if (!started)
+            Post(*request, kCompletion);
+        return;
+    }
+    AwaitDirect(request);
+}
+
+void CLoadURLAction::AwaitDirect(const std::shared_ptr<SRequest>& request)
+{
+    const auto start = std::chrono::steady_clock::now();
+    std::unique_lock<std::mutex> hold(request->lock);
+    request->ended.wait_until(hold, start + DirectWaitLeft(), [&] { return request->finished; });
+    t_directWaits.waited += std::chrono::steady_clock::now() - start;
+    const std::string most = std::to_string(ContentBudgets::kMaxDirectRequestWaitMs) + " ms";
+    if (!request->finished && request->poster) {
+        // It goes on: what came so far and what comes later is posted, in
+        // order, before its completion.
+        request->posting = true;
+        if (request->status != 0)
+            Post(*request, kStatusAndHeaders);
+        request->updateReady = false;
+        Post(*request, kBodyAndProgress);
+        hold.unlock();
+        if (Velk::Core::IMessageLog* log = m_refusals.To(GetRunLog()))
+            log->Log(1,
+                     Velk::System::PrintablePath("LoadURL: the answer of '" + request->url +
+                                                 "' comes after the run that asked it, it did not come within the " +
+                                                 most + " a run waits for a request.")
+                         .c_str(),
+                     0);
+        return;
+    }
+    if (!request->finished) {
+        // Nowhere to deliver it later: it ends here.
+        request->running = false;
+        request->status = 1;
+        request->refusal = "LoadURL: the answer of '" + request->url + "' is stopped, it did not come within the " +
+                           most + " a run waits for a request.";
+    }
+    const bool answered = request->status != 1;
+    hold.unlock();
+    if (answered)
+        UpdateStatusAndHeaders();
+    Complete(request->generation);
 }
 
 void CLoadURLAction::PostIdleCompletion()
@@ -430,26 +599,24 @@ void CLoadURLAction::PostIdleCompletion()
         m_invoker->Post(new CUpdate(*this, kIdleCompletion, 0), true);
 }
 
-void CLoadURLAction::Run(EUpdate update, uint64_t generation)
+void CLoadURLAction::Post(SRequest& request, EUpdate update)
 {
-    auto* command = new CUpdate(*this, update, generation);
-    if (m_settings.threaded && m_invoker) {
-        m_invoker->Post(command, true);
+    if (!request.poster)
         return;
-    }
-    command->Execute();
-    delete command;
+    std::lock_guard<std::mutex> hold(request.poster->lock);
+    if (request.poster->action && request.poster->invoker)
+        request.poster->invoker->Post(new CUpdate(*request.poster->action, update, request.generation), true);
 }
 
-void CLoadURLAction::RequestBodyUpdate(uint64_t generation)
+void CLoadURLAction::RequestBodyUpdate(SRequest& request)
 {
     {
-        std::lock_guard<std::mutex> lock(m_request->lock);
-        if (!m_request->updateReady)
+        std::lock_guard<std::mutex> lock(request.lock);
+        if (!request.posting || !request.updateReady)
             return;
-        m_request->updateReady = false;
+        request.updateReady = false;
     }
-    Run(kBodyAndProgress, generation);
+    Post(request, kBodyAndProgress);
 }
 
 std::shared_ptr<Velk::System::CConfinedEntry> CLoadURLAction::OutputEntry(std::string& dataFolder)
@@ -519,25 +686,15 @@ std::shared_ptr<CLoadURLAction::SOpenedFile> CLoadURLAction::CertificateFile()
     return nullptr;
 }
 
-void CLoadURLAction::RunRequest()
+void CLoadURLAction::RunRequest(const std::shared_ptr<SRequest>& held)
 {
-    const uint64_t generation = m_generation.load();
-    SRequest& request = *m_request;
-    std::string url;
-    std::shared_ptr<Velk::System::CConfinedEntry> output;
-    std::string dataFolder;
-    std::shared_ptr<SOpenedFile> caFile;
-    {
-        std::lock_guard<std::mutex> lock(request.lock);
-        url = request.url;
-        output = request.output;
-        dataFolder = request.outputDataFolder;
-        caFile = request.caFile;
-    }
+    SRequest& request = *held;
+    const std::string& url = request.url;
     // The TLS library reads certificates by name: it gets the opened file's.
-    const std::string caPath = caFile ? Velk::System::OpenedFilePath(caFile->file) : std::string();
+    const std::string caPath = request.caFile ? Velk::System::OpenedFilePath(request.caFile->file) : std::string();
     // The file goes to a temporary file beside it, renamed only after a
     // complete answer.
+    const std::shared_ptr<Velk::System::CConfinedEntry>& output = request.output;
     FILE* file = nullptr;
     std::string temporary;
     // Up to a size, and in a data folder up to what it may hold in all: the
@@ -548,18 +705,14 @@ void CLoadURLAction::RunRequest()
     bool fileOverflow = false;
     bool folderFull = false;
     std::unique_ptr<CDataFolderAccount::CWrite> reservation;
-    if (output && !dataFolder.empty())
-        reservation = CDataFolderAccount::BeginWrite(GetAuthority().GetDataFolderAccount(dataFolder));
+    if (output && request.folderAccount)
+        reservation = CDataFolderAccount::BeginWrite(request.folderAccount);
     if (output) {
         const int descriptor = Velk::System::CreateFileBeside(*output, temporary);
         file = descriptor >= 0 ? fdopen(descriptor, "wb") : nullptr;
         if (!file && descriptor >= 0)
             close(descriptor);
     }
-    // Decided by what was connected: this thread looks nothing up.
-    const bool wantHeaders = m_headersString.IsConnected();
-    const bool wantBody = m_bodyString.IsConnected();
-    const bool wantProgress = m_progressParam.IsConnected() || m_maxProgressParam.IsConnected();
 
     bool answered = false;
     bool complete = false;
@@ -574,7 +727,7 @@ void CLoadURLAction::RunRequest()
     // One time for the request, its redirects included.
     const auto deadline =
         std::chrono::steady_clock::now() + std::chrono::seconds(ContentBudgets::kMaxRequestSeconds);
-    for (int hop = 0; valid && m_running && hop <= kMaxRedirects; ++hop) {
+    for (int hop = 0; valid && request.running && hop <= kMaxRedirects; ++hop) {
         // Every hop's host is looked up and checked here, and reached at the
         // address checked: never a service of this computer or its network.
         std::string address;
@@ -585,7 +738,7 @@ void CLoadURLAction::RunRequest()
             break;
         }
         // A certificate file the skin named but may not read trusts nothing.
-        if (!m_settings.caFile.empty() && !caFile && parsed.https) {
+        if (request.caFileNamed && !request.caFile && parsed.https) {
             std::lock_guard<std::mutex> lock(request.lock);
             request.refusal = "LoadURL: '" + parsed.base + parsed.target +
                               "' is not asked, the certificate file named to verify it is refused.";
@@ -597,13 +750,13 @@ void CLoadURLAction::RunRequest()
         get.target = parsed.target.c_str();
         get.host = parsed.host.c_str();
         get.address = address.c_str();
-        get.connectionTimeoutSeconds = GetConnectionTimeout();
+        get.connectionTimeoutSeconds = request.connectionTimeout;
         get.readTimeoutSeconds = 5;
         get.totalTimeoutMilliseconds = std::chrono::duration_cast<std::chrono::milliseconds>(
                                            deadline - std::chrono::steady_clock::now())
                                            .count();
-        get.running = &m_running;
-        get.verifyCertificates = m_settings.verifyCertificates;
+        get.running = &request.running;
+        get.verifyCertificates = request.verifyCertificates;
         get.caFile = caPath.c_str();
         get.userAgent = "Velk-HttpClient";
         bool redirect = false;
@@ -612,39 +765,51 @@ void CLoadURLAction::RunRequest()
         int status = 0;
         auto sink = MakeHttpGetSink(
             [&](int responseStatus, const char* const* fields, size_t count) {
-                if (!m_running)
+                if (!request.running)
                     return false;
                 status = responseStatus;
                 const char* found = FindHeader(fields, count, "Location");
-                if (m_settings.followRedirects && IsRedirect(responseStatus) && found) {
+                if (request.followRedirects && IsRedirect(responseStatus) && found) {
                     redirect = true;
                     location = found;
                     return true;
                 }
                 std::string text;
-                if (wantHeaders)
+                if (request.wantHeaders)
                     for (size_t i = 0; i < count; ++i)
                         text += std::string(fields[2 * i]) + "=" + fields[2 * i + 1] + "\r\n";
+                bool posting;
                 {
                     std::lock_guard<std::mutex> lock(request.lock);
                     request.status = responseStatus;
                     request.headers = text;
+                    posting = request.posting;
                 }
-                Run(kStatusAndHeaders, generation);
+                if (posting)
+                    Post(request, kStatusAndHeaders);
                 return true;
             },
             [&](const char* data, size_t length) {
-                if (!m_running)
+                if (!request.running)
                     return false;
                 if (redirect)
                     return true;
-                if (wantBody) {
+                if (request.wantBody) {
                     std::lock_guard<std::mutex> lock(request.lock);
                     if (request.body.size() + length > kMaxBodyBytes) {
                         overflow = true;
                         request.refusal = "LoadURL: the answer of '" + parsed.base + parsed.target +
                                           "' is stopped, it is larger than the " + Mebibytes(kMaxBodyBytes) +
                                           " a response body may hold.";
+                        return false;
+                    }
+                    // Counted with the other bodies of the window as it comes.
+                    if (request.bodyAccount && !request.bodyAccount->Reserve(length)) {
+                        overflow = true;
+                        request.refusal = "LoadURL: the answer of '" + parsed.base + parsed.target +
+                                          "' is stopped, the response bodies of its window would hold more than the " +
+                                          Mebibytes(ContentBudgets::kMaxResponseBodyBytesPerWindow) +
+                                          " they may hold together.";
                         return false;
                     }
                     request.body.append(data, length);
@@ -662,12 +827,12 @@ void CLoadURLAction::RunRequest()
                     file = nullptr;
                 }
                 written += length;
-                if (wantBody)
-                    RequestBodyUpdate(generation);
+                if (request.wantBody)
+                    RequestBodyUpdate(request);
                 return true;
             },
             [&](uint64_t current, uint64_t total) {
-                if (!m_running)
+                if (!request.running)
                     return false;
                 if (redirect)
                     return true;
@@ -676,8 +841,8 @@ void CLoadURLAction::RunRequest()
                     request.received = current;
                     request.total = total;
                 }
-                if (wantProgress)
-                    RequestBodyUpdate(generation);
+                if (request.wantProgress)
+                    RequestBodyUpdate(request);
                 return true;
             });
         std::string reason;
@@ -710,7 +875,7 @@ void CLoadURLAction::RunRequest()
     }
     if (file) {
         const bool closed = std::fclose(file) == 0;
-        if (complete && closed && finalStatus >= 200 && finalStatus < 300 && m_running) {
+        if (complete && closed && finalStatus >= 200 && finalStatus < 300 && request.running) {
             // The file replaced gives its bytes back to the folder's account.
             struct stat replaced {};
             const bool existed =
@@ -725,24 +890,31 @@ void CLoadURLAction::RunRequest()
     } else if (!temporary.empty()) {
         ::unlinkat(output->Folder(), temporary.c_str(), 0);
     }
-    if (fileOverflow) {
-        std::lock_guard<std::mutex> lock(request.lock);
-        request.refusal = "LoadURL: the answer of '" + url + "' is not written to '" + output->Name() +
-                          "', it is larger than " +
-                          (folderFull
-                               ? "the room left in the skin's data folder (" +
-                                     Mebibytes(ContentBudgets::kMaxDataFolderBytes) + " in all)."
-                               : "the " + Mebibytes(ContentBudgets::kMaxResponseFileBytes) +
-                                     " a response file may hold.");
-    }
+    reservation.reset();
+    bool posting;
     {
         std::lock_guard<std::mutex> lock(request.lock);
-        if (answered && m_running)
+        if (fileOverflow)
+            request.refusal = "LoadURL: the answer of '" + url + "' is not written to '" + output->Name() +
+                              "', it is larger than " +
+                              (folderFull
+                                   ? "the room left in the skin's data folder (" +
+                                         Mebibytes(ContentBudgets::kMaxDataFolderBytes) + " in all)."
+                                   : "the " + Mebibytes(ContentBudgets::kMaxResponseFileBytes) +
+                                         " a response file may hold.");
+        if (answered && request.running)
             request.finalUrl = finalUrl;
         else
             request.status = 1;
+        request.finished = true;
+        posting = request.posting;
+        // Under the lock: the run waiting for it may stop waiting and let go
+        // of the request as soon as it sees it finished.
+        if (!posting)
+            request.ended.notify_all();
     }
-    Run(kCompletion, generation);
+    if (posting)
+        Post(request, kCompletion);
 }
 
 void CLoadURLAction::UpdateStatusAndHeaders()
@@ -779,6 +951,8 @@ void CLoadURLAction::UpdateBodyAndProgress()
             body.swap(repaired);
         }
         m_bodyString->SetValue(body.c_str());
+        // The string holds this request's body now, no longer the last one's.
+        m_bodyHeld = m_request->bodyAccount;
     }
     if (m_maxProgressParam)
         m_maxProgressParam->SetValue(static_cast<double>(total > received ? total : received));
@@ -788,7 +962,7 @@ void CLoadURLAction::UpdateBodyAndProgress()
 
 void CLoadURLAction::Complete(uint64_t generation)
 {
-    if (generation != m_generation.load())
+    if (generation != m_generation || !m_request || m_request->completed)
         return;
     int status;
     std::string finalUrl, url, refusal;
@@ -809,7 +983,12 @@ void CLoadURLAction::Complete(uint64_t generation)
         // The last update may still wait: the values end complete.
         UpdateBodyAndProgress();
     }
-    m_running = false;
+    m_request->completed = true;
+    {
+        // The body string holds it now (counted in m_bodyHeld).
+        std::lock_guard<std::mutex> lock(m_request->lock);
+        std::string().swap(m_request->body);
+    }
     if (m_responseUrlString)
         m_responseUrlString->SetValue(finalUrl.empty() ? url.c_str() : finalUrl.c_str());
     const bool open = m_capturesOpen;

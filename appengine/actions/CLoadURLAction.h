@@ -6,10 +6,8 @@
 #include "appengine/actions/TModelObjectRef.h"
 #include "core/events/CEventProvider.h"
 #include "core/events/TCommand.h"
-#include "core/system/CThread.h"
 #include "datamodel/runtime/ModelTypeInfo.h"
 
-#include <atomic>
 #include <cstdint>
 #include <memory>
 #include <string>
@@ -27,12 +25,21 @@ namespace Velk::AppEngine::ModelActions {
 
 // Sends a GET request to the address of a model string and delivers the
 // response (body, headers, status, final address, progress, optionally a
-// file) into model objects, on a thread of its own by default. Redirects
-// are followed here, TLS certificates are verified unless the skin says
-// otherwise (against its "ca_file" when it names one, read only below the
-// folders a skin may read and through no link), a response file is written
-// only in the skin's data folder (or where the user chose to save it), up
-// to a size.
+// file) into model objects. Redirects are followed here, TLS certificates
+// are verified unless the skin says otherwise (against its "ca_file" when it
+// names one, read only below the folders a skin may read and through no
+// link), a response file is written only in the skin's data folder (or where
+// the user chose to save it), up to a size.
+//
+// A request runs on a thread of its own, also one asked with
+// threaded="false": that one's run waits for it a short while (the answer is
+// then there when the run goes on, as on a fast network), and past it the
+// request goes on and is delivered as a threaded one is. The window's
+// thread never waits for a request thread otherwise: a re-run, a cancel, a
+// disconnect or the action's end stop the request and leave its thread to
+// end by itself (a name look-up cannot be stopped). The request owns what it
+// uses; what it posts to the model is dropped once it is not the action's
+// current request. Its body is counted in the window's request account.
 class CLoadURLAction : public CBaseCustomAction
 {
 public:
@@ -70,8 +77,11 @@ public:
     // The last request's status: -1 before any, 0 once started, the HTTP
     // code of a response, 1 without one.
     int GetStatus() const;
+    // Whether a request asked by this action has not completed yet.
+    bool IsRequestRunning() const;
 
     struct SRequest;
+    struct SPoster;
 
 private:
     class CUpdate;
@@ -85,14 +95,20 @@ private:
     std::shared_ptr<Velk::System::CConfinedEntry> OutputEntry(std::string& dataFolder);
     // The "ca_file" opened, or none (a refusal is logged).
     std::shared_ptr<SOpenedFile> CertificateFile();
-    void RunRequest();
-    void Run(EUpdate update, uint64_t generation);
+    static void RunRequest(const std::shared_ptr<SRequest>& request);
+    // Posts through the poster, or runs at once when there is none.
+    static void Post(SRequest& request, EUpdate update);
     void PostIdleCompletion();
-    void RequestBodyUpdate(uint64_t generation);
+    static void RequestBodyUpdate(SRequest& request);
+    // A threaded="false" request: waits for it as long as the thread may.
+    void AwaitDirect(const std::shared_ptr<SRequest>& request);
     void UpdateStatusAndHeaders();
     void UpdateBodyAndProgress();
     void Complete(uint64_t generation);
     void Cancel();
+    // Stops the current request and leaves its thread; nothing of it is
+    // delivered from then on.
+    void Abandon();
     void EndCaptures();
 
     SSettings m_settings;
@@ -110,19 +126,21 @@ private:
     TModelObjectRef<Velk::Core::IEventProvider> m_cancelEvent;
     // The cancel event listened to, left only while it is still there.
     Velk::Core::IEventProvider* m_cancelListened = nullptr;
+    // The current (or last) request; one left running holds its own.
     std::shared_ptr<SRequest> m_request;
-    Velk::Core::TCommand<CLoadURLAction> m_workerCommand;
-    Velk::System::CCommandThread m_thread;
+    // How requests reach the model thread; emptied when the action goes.
+    std::shared_ptr<SPoster> m_poster;
     std::unique_ptr<Velk::System::CCancellableThreadInvoker> m_invoker;
+    // What the body string holds, in the window's account.
+    std::shared_ptr<CRequestAccount::CBody> m_bodyHeld;
     Velk::Core::TCommand<CLoadURLAction> m_cancelListener;
     TModelObjectRef<Velk::DataModel::Objects::IConstAction> m_beginCapture;
     TModelObjectRef<Velk::DataModel::Objects::IConstAction> m_endCapture;
     bool m_alreadyCaptured[6] = {};
     bool m_capturesOpen = false;
     Velk::Core::CEventProvider m_completionEvents;
-    std::atomic<bool> m_running {false};
     // Each request has its own: what a stopped request posted changes nothing.
-    std::atomic<uint64_t> m_generation {0};
+    uint64_t m_generation = 0;
 };
 
 class CLoadURLActionFactory : public CBaseCustomActionFactory

@@ -11,6 +11,7 @@
 
 #include <algorithm>
 #include <array>
+#include <atomic>
 #include <cstdlib>
 #include <cstring>
 #include <memory>
@@ -245,7 +246,14 @@ std::vector<std::string>& TestAddresses()
     return addresses;
 }
 
+std::atomic<NameLookupFunction> g_nameLookup {nullptr};
+
 } // namespace
+
+void SetNameLookupForTests(NameLookupFunction lookup)
+{
+    g_nameLookup = lookup;
+}
 
 std::vector<std::string> GetInterfaceAddresses()
 {
@@ -295,7 +303,8 @@ bool ResolveContentHost(const std::string& host, std::string& address, std::stri
     hints.ai_family = AF_UNSPEC;
     hints.ai_socktype = SOCK_STREAM;
     addrinfo* found = nullptr;
-    if (host.empty() || getaddrinfo(host.c_str(), nullptr, &hints, &found) != 0 || !found) {
+    const NameLookupFunction lookup = g_nameLookup.load();
+    if (host.empty() || (lookup ? lookup : getaddrinfo)(host.c_str(), nullptr, &hints, &found) != 0 || !found) {
         reason = "its host name is not known";
         return false;
     }

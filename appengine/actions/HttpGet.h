@@ -10,6 +10,8 @@
 #include <string>
 #include <vector>
 
+struct addrinfo;
+
 namespace Velk::AppEngine {
 
 struct SHttpGetRequest
@@ -101,6 +103,11 @@ bool IsInterfaceAddress(const std::string& address, const std::vector<std::strin
 // Tests: addresses (or "address/bits" networks) that ResolveContentHost
 // counts as this computer's besides its interfaces', loopback ones included.
 void SetInterfaceAddressesForTests(const std::vector<std::string>& addresses);
+// Tests: what ResolveContentHost looks names up with, in getaddrinfo's form
+// (null: getaddrinfo), so that a name server that never answers can be
+// stood in for.
+using NameLookupFunction = int (*)(const char* host, const char* service, const addrinfo* hints, addrinfo** found);
+void SetNameLookupForTests(NameLookupFunction lookup);
 
 // What the module exports (C linkage, so that its name is plain).
 using HttpGetFunction = int (*)(const SHttpGetRequest* request, IHttpGetSink* sink);

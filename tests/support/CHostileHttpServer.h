@@ -6,6 +6,7 @@
 //   /long-line        "HTTP/1.1 200 OK", then one header line without end
 //   /chunk-line       a chunked answer whose first chunk size line never ends
 //   /drip             a body of 1 MB promised, one byte every 20 ms
+//   /drip-headers     "HTTP/1.1 200 OK", then one byte of a header line every 200 ms
 //   /quiet            nothing at all
 //   /big-headers      200 header lines of 1000 bytes (a large but fair answer), then "ok"
 // "Without end" ends when the client has gone, after 256 MiB or after 20 s:
@@ -161,6 +162,11 @@ private:
             if (send(ok + "Content-Length: 1000000\r\n\r\n"))
                 while (send("x"))
                     std::this_thread::sleep_for(std::chrono::milliseconds(20));
+        } else if (path == "/drip-headers") {
+            // Never long enough between bytes for a read to time out.
+            if (send(ok))
+                while (send("X"))
+                    std::this_thread::sleep_for(std::chrono::milliseconds(200));
         } else if (path == "/quiet") {
             // Until the client goes (or the bounds).
             char byte;

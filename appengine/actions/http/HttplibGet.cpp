@@ -93,10 +93,17 @@ private:
     {
         std::unique_lock<std::mutex> hold(m_lock);
         while (!m_done) {
+            // Once it has ended the request there is nothing left to watch:
+            // it waits for the request to go (past the deadline a timed
+            // wait would return at once, again and again).
+            if (m_ended) {
+                m_wake.wait(hold, [this] { return m_done; });
+                break;
+            }
             // The caller's flag is looked at a few times a second.
             m_wake.wait_until(hold, std::min(m_deadline, Clock::now() + std::chrono::milliseconds(50)));
-            if (m_done || m_ended)
-                continue;
+            if (m_done)
+                break;
             const bool over = Clock::now() >= m_deadline;
             if (over || (m_running && !m_running->load())) {
                 m_timeIsOver = over;

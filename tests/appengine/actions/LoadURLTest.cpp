@@ -15,6 +15,7 @@
 #include "tests/support/NetworkNamespace.h"
 
 #include <arpa/inet.h>
+#include <netdb.h>
 #include <netinet/in.h>
 #include <sys/socket.h>
 #include <unistd.h>
@@ -22,10 +23,13 @@
 #include <algorithm>
 #include <atomic>
 #include <chrono>
+#include <condition_variable>
 #include <cstring>
+#include <ctime>
 #include <filesystem>
 #include <fstream>
 #include <memory>
+#include <mutex>
 #include <thread>
 #include <vector>
 
@@ -43,7 +47,8 @@ protected:
         port = server.Port();
         Load("<STRING id=\"url\"/><STRING id=\"body\"/><STRING id=\"headers\"/><STRING id=\"rurl\"/>"
              "<STRING id=\"file\"/><PARAM id=\"status\" min=\"-1000\" max=\"1000\"/>"
-             "<PARAM id=\"progress\" max=\"1e12\"/><PARAM id=\"maxp\" max=\"1e12\"/>",
+             "<PARAM id=\"progress\" max=\"1e12\"/><PARAM id=\"maxp\" max=\"1e12\"/>"
+             "<STRING id=\"body2\"/><STRING id=\"body3\"/>",
              false);
         model.AddEventProvider("cancel", &cancel, nullptr, false);
     }
@@ -88,6 +93,36 @@ protected:
         EXPECT_EQ(completed.runs, before + 1);
     }
     std::string Url(const std::string& path) { return "http://127.0.0.1:" + std::to_string(port) + path; }
+    // Runs a request asked with threaded="false": its answer is there when
+    // Execute returns, or (when its run stopped waiting) once what it posts
+    // has run.
+    void Ask(CLoadURLAction& action)
+    {
+        action.Execute();
+        Settle(action);
+    }
+    // Runs the model thread's posts until the action's request has completed.
+    void Settle(CLoadURLAction& action)
+    {
+        const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+        while (action.IsRequestRunning() && std::chrono::steady_clock::now() < until) {
+            invoker.RunAll();
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        }
+        EXPECT_FALSE(action.IsRequestRunning());
+    }
+    // Until every request thread of the window has ended (those left
+    // included), so that none outlives the test.
+    void AwaitRequestThreads()
+    {
+        const auto& account = authority->GetRequestAccount();
+        const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+        while (account->GetThreads() != 0 && std::chrono::steady_clock::now() < until) {
+            invoker.RunAll();
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        }
+        EXPECT_EQ(account->GetThreads(), 0u);
+    }
 
     int port = 0;
     Velk::Core::CEventProvider cancel;
@@ -157,7 +192,7 @@ TEST_F(LoadURLTest, RedirectsNoResponseAndRefusedAddresses)
     for (const char* url : {"127.0.0.1:1/", "http://user:secret@127.0.0.1:1/", "ftp://127.0.0.1/x"}) {
         StringOf(model, "headers")->SetValue("old");
         StringOf(model, "url")->SetValue(url);
-        direct->Execute();
+        Ask(*direct);
         EXPECT_EQ(Value("status"), 1.0) << url;
         EXPECT_EQ(Text("headers"), "") << url;
     }
@@ -173,7 +208,7 @@ TEST_F(LoadURLTest, LocalAndPrivateAddressesAreNeverAsked)
     const auto refused = [&](const std::string& url) {
         StringOf(model, "body")->SetValue("old");
         StringOf(model, "url")->SetValue(url.c_str());
-        action->Execute();
+        Ask(*action);
         return Value("status") == 1.0 && Text("body") == "";
     };
     {
@@ -211,7 +246,7 @@ TEST_F(LoadURLTest, NoAddressOfThisComputerIsAsked)
     const auto ask = [&](const std::string& url) {
         StringOf(model, "body")->SetValue("old");
         StringOf(model, "url")->SetValue(url.c_str());
-        action->Execute();
+        Ask(*action);
         return Text("body");
     };
     // Loopback, which tests let through, stands for an address the range
@@ -518,7 +553,7 @@ TEST_F(LoadURLTest, CertificatesAreVerifiedUnlessTheSkinTrustsThem)
         log.messages.clear();
         auto action = Make({{"threaded", "false"}, {c.name, c.value}});
         StringOf(model, "url")->SetValue(("https://127.0.0.1:" + std::to_string(tlsPort) + "/s").c_str());
-        action->Execute();
+        Ask(*action);
         EXPECT_EQ(Value("status"), c.status);
         if (!c.said.empty()) {
             EXPECT_TRUE(log.Has(0, c.said)) << log.messages.size();
@@ -686,7 +721,7 @@ TEST_F(LoadURLTest, NeighboursOnALinkOfThisComputerAreNeverAsked)
     const auto ask = [&](const std::string& url) {
         StringOf(model, "body")->SetValue("old");
         StringOf(model, "url")->SetValue(url.c_str());
-        action->Execute();
+        Ask(*action);
         return Text("body");
     };
     for (const std::string& url : {to4, to6, to6Long})
@@ -748,7 +783,7 @@ TEST_F(LoadURLTest, NeighboursInANetworkNamespaceAreNeverAsked)
         const auto ask = [&](const std::string& url) {
             StringOf(model, "body")->SetValue("old");
             StringOf(model, "url")->SetValue(url.c_str());
-            action->Execute();
+            Ask(*action);
             return Text("body");
         };
         EXPECT_EQ(ask("http://5.6.7.8" + at), "hi there");
@@ -775,4 +810,274 @@ TEST_F(LoadURLTest, NeighboursInANetworkNamespaceAreNeverAsked)
     inside.join();
     if (!failure.empty())
         std::printf("note: %s; NeighboursOnALinkOfThisComputerAreNeverAsked stands in\n", failure.c_str());
+}
+
+// A request asked with threaded="false" runs on a thread of its own too: a
+// fast answer is there when its run goes on, but a server that drips its
+// header section holds the run no longer than it may wait (the server drips
+// for 20 s), nor do many such requests in a row (a sequence of them) hold
+// their thread longer together. The answer goes on and is delivered, or
+// cancelled, as a threaded one's.
+TEST_F(LoadURLTest, DirectRequestsHoldTheirRunOnlyBriefly)
+{
+    namespace Budgets = Velk::AppEngine::ContentBudgets;
+    using Clock = std::chrono::steady_clock;
+    // A thread whose runs have waited for no request yet.
+    std::thread([&] {
+        auto fast = Make({{"threaded", "false"}});
+        StringOf(model, "url")->SetValue(Url("/hello").c_str());
+        fast->Execute();
+        EXPECT_FALSE(fast->IsRequestRunning());
+        EXPECT_EQ(Text("body"), "hi there");
+        fast->Disconnect();
+    }).join();
+
+    VelkTest::CHostileHttpServer hostile;
+    ASSERT_TRUE(hostile.IsRunning());
+    const std::string dripping = "http://127.0.0.1:" + std::to_string(hostile.Port()) + "/drip-headers";
+    StringOf(model, "url")->SetValue(dripping.c_str());
+    std::vector<std::unique_ptr<CLoadURLAction>> actions;
+    for (int i = 0; i < 8; ++i)
+        actions.push_back(Make({{"threaded", "false"}}));
+    const auto start = Clock::now();
+    for (auto& action : actions)
+        action->Execute();
+    const auto held = Clock::now() - start;
+    EXPECT_LT(held, std::chrono::milliseconds(2 * Budgets::kMaxDirectRequestWaitMs + 500))
+        << "each would hold its run while the server drips";
+    for (auto& action : actions)
+        EXPECT_TRUE(action->IsRequestRunning());
+    EXPECT_EQ(log.CountContaining(1, "LoadURL: the answer of '" + dripping +
+                                         "' comes after the run that asked it, it did not come within the 250 ms a "
+                                         "run waits for a request."),
+              8);
+    EXPECT_TRUE(ParamOf(model, "status")->IsCaptured());
+    // Cancelled, it completes (status 1, captures ended) as posted work.
+    cancel.Notify();
+    const auto until = Clock::now() + std::chrono::seconds(10);
+    const auto running = [&] {
+        return std::count_if(actions.begin(), actions.end(), [](const auto& a) { return a->IsRequestRunning(); });
+    };
+    while (running() != 0 && Clock::now() < until) {
+        invoker.RunAll();
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+    EXPECT_EQ(running(), 0);
+    EXPECT_EQ(Value("status"), 1.0);
+    EXPECT_FALSE(ParamOf(model, "status")->IsCaptured());
+    for (auto& action : actions)
+        action->Disconnect();
+    AwaitRequestThreads();
+}
+
+namespace {
+
+// A name server that never answers "never.invalid" (up to 5 s, so that a
+// test that waits for it ends); other names are looked up as ever.
+struct SSilentNames
+{
+    std::mutex lock;
+    std::condition_variable wake;
+    bool released = false;
+    int waiting = 0;
+    int asked = 0;
+};
+SSilentNames g_silentNames;
+
+int SilentLookup(const char* host, const char* service, const addrinfo* hints, addrinfo** found)
+{
+    if (std::strcmp(host, "never.invalid") != 0)
+        return getaddrinfo(host, service, hints, found);
+    std::unique_lock<std::mutex> hold(g_silentNames.lock);
+    ++g_silentNames.waiting;
+    ++g_silentNames.asked;
+    g_silentNames.wake.notify_all();
+    g_silentNames.wake.wait_for(hold, std::chrono::seconds(5), [] { return g_silentNames.released; });
+    --g_silentNames.waiting;
+    g_silentNames.wake.notify_all();
+    return EAI_AGAIN;
+}
+
+class CSilentNameServer
+{
+public:
+    CSilentNameServer()
+    {
+        std::lock_guard<std::mutex> hold(g_silentNames.lock);
+        g_silentNames.released = false;
+        g_silentNames.asked = 0;
+        Velk::AppEngine::SetNameLookupForTests(&SilentLookup);
+    }
+    ~CSilentNameServer()
+    {
+        Release();
+        Velk::AppEngine::SetNameLookupForTests(nullptr);
+    }
+    // Until n look-ups have begun.
+    bool AwaitAsked(int n)
+    {
+        std::unique_lock<std::mutex> hold(g_silentNames.lock);
+        return g_silentNames.wake.wait_for(hold, std::chrono::seconds(10), [&] { return g_silentNames.asked >= n; });
+    }
+    // Lets every look-up waiting end, and waits for them to.
+    void Release()
+    {
+        std::unique_lock<std::mutex> hold(g_silentNames.lock);
+        g_silentNames.released = true;
+        g_silentNames.wake.notify_all();
+        g_silentNames.wake.wait_for(hold, std::chrono::seconds(10), [] { return g_silentNames.waiting == 0; });
+    }
+};
+
+} // namespace
+
+// A name look-up cannot be stopped: a re-run, a cancel or a disconnect
+// leaves the request's thread to end by itself, and the window's thread goes
+// on at once (each would wait 5 s here). The window's requests run on so
+// many threads at most, left ones included.
+TEST_F(LoadURLTest, ARerunOrDisconnectNeverWaitsForANameLookUp)
+{
+    namespace Budgets = Velk::AppEngine::ContentBudgets;
+    using Clock = std::chrono::steady_clock;
+    const auto& account = authority->GetRequestAccount();
+    {
+        CSilentNameServer names;
+        auto action = Make({});
+        StringOf(model, "url")->SetValue("http://never.invalid/");
+        action->Execute();
+        ASSERT_TRUE(names.AwaitAsked(1));
+        // Run again: the new request is answered while the first still waits.
+        auto start = Clock::now();
+        StringOf(model, "url")->SetValue(Url("/hello").c_str());
+        action->Execute();
+        EXPECT_LT(Clock::now() - start, std::chrono::seconds(1));
+        Settle(*action);
+        EXPECT_EQ(Text("body"), "hi there");
+        EXPECT_EQ(Value("status"), 200.0);
+        EXPECT_EQ(account->GetThreads(), 1u) << "the first is left to end";
+
+        StringOf(model, "url")->SetValue("http://never.invalid/");
+        action->Execute();
+        ASSERT_TRUE(names.AwaitAsked(2));
+        cancel.Notify();
+        start = Clock::now();
+        action->Disconnect();
+        action.reset();
+        EXPECT_LT(Clock::now() - start, std::chrono::seconds(1));
+        EXPECT_EQ(account->GetThreads(), 2u);
+        invoker.RunAll();
+    }
+    AwaitRequestThreads();
+
+    // Every re-run leaves a thread that waits: past the window's threads the
+    // request is refused, with one line.
+    {
+        CSilentNameServer names;
+        auto action = Make({});
+        StringOf(model, "url")->SetValue("http://never.invalid/");
+        const auto start = Clock::now();
+        for (size_t i = 0; i < Budgets::kMaxRequestThreadsPerWindow; ++i) {
+            action->Execute();
+            ASSERT_TRUE(names.AwaitAsked(int(i) + 1));
+        }
+        action->Execute();
+        EXPECT_LT(Clock::now() - start, std::chrono::seconds(5));
+        EXPECT_EQ(account->GetThreads(), Budgets::kMaxRequestThreadsPerWindow);
+        const int before = completed.runs;
+        invoker.RunAll();
+        EXPECT_EQ(completed.runs, before + 1) << "the refused request completes";
+        EXPECT_EQ(Value("status"), 1.0);
+        EXPECT_EQ(log.CountContaining(0, "LoadURL: 'http://never.invalid/' is not asked, the requests of its window "
+                                         "already run on the 32 threads they may"),
+                  1);
+        action->Disconnect();
+    }
+    AwaitRequestThreads();
+}
+
+// Response bodies are counted in the window's account as they arrive: two
+// full ones fill it, a third answer is stopped with one line; a body given
+// up (its string answered anew, its action gone) gives its bytes back.
+TEST_F(LoadURLTest, ResponseBodiesShareTheWindowsAccount)
+{
+    namespace Budgets = Velk::AppEngine::ContentBudgets;
+    const auto& account = authority->GetRequestAccount();
+    const std::string full = "/big?bytes=" + std::to_string(CLoadURLAction::kMaxBodyBytes);
+    static_assert(2 * CLoadURLAction::kMaxBodyBytes == Budgets::kMaxResponseBodyBytesPerWindow);
+    auto first = Make({});
+    auto second = Make({{"response_body_string_id", "body2"}});
+    auto third = Make({{"response_body_string_id", "body3"}});
+    Request(*first, full);
+    Request(*second, full);
+    EXPECT_EQ(Value("status"), 200.0);
+    EXPECT_EQ(StringOf(model, "body2")->GetValue() ? std::strlen(StringOf(model, "body2")->GetValue()) : 0u,
+              CLoadURLAction::kMaxBodyBytes);
+    EXPECT_EQ(account->GetBodyBytes(), Budgets::kMaxResponseBodyBytesPerWindow);
+    Request(*third, "/hello");
+    EXPECT_EQ(Value("status"), 1.0);
+    EXPECT_EQ(Text("body3"), "");
+    EXPECT_EQ(log.CountContaining(0, "LoadURL: the answer of '" + Url("/hello") +
+                                         "' is stopped, the response bodies of its window would hold more than the "
+                                         "128 MiB they may hold together."),
+              1);
+    // The first string answered anew holds a small body: room again.
+    Request(*first, "/r2");
+    EXPECT_EQ(Text("body"), "two");
+    EXPECT_EQ(account->GetBodyBytes(), CLoadURLAction::kMaxBodyBytes + 3);
+    Request(*third, "/hello");
+    EXPECT_EQ(Text("body3"), "hi there");
+    for (auto* action : {first.get(), second.get(), third.get()})
+        action->Disconnect();
+    EXPECT_EQ(account->GetBodyBytes(), 0u);
+}
+
+namespace {
+
+// Sleeps in its first piece of the body until past the request's end.
+class CSleepingSink final : public Velk::AppEngine::IHttpGetSink
+{
+public:
+    explicit CSleepingSink(std::chrono::steady_clock::time_point until) : m_until(until) {}
+    bool OnResponse(int, const char* const*, size_t) override { return true; }
+    bool OnData(const char*, size_t) override
+    {
+        if (!m_slept) {
+            m_slept = true;
+            timespec before {}, after {};
+            clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &before);
+            std::this_thread::sleep_until(m_until);
+            clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &after);
+            computed = std::chrono::seconds(after.tv_sec - before.tv_sec) +
+                       std::chrono::nanoseconds(after.tv_nsec - before.tv_nsec);
+        }
+        return true;
+    }
+    bool OnProgress(uint64_t, uint64_t) override { return true; }
+    std::chrono::nanoseconds computed {};
+
+private:
+    const std::chrono::steady_clock::time_point m_until;
+    bool m_slept = false;
+};
+
+} // namespace
+
+// Once a request's time is over, its watch has nothing left to do but wait
+// for the request to go: the process computes next to nothing while the
+// request is held past its end (a watch that spun took a processor whole).
+TEST(LoadURLHttpGet, TheWatchWaitsOnceTheRequestsTimeIsOver)
+{
+    VelkTest::CHostileHttpServer hostile;
+    ASSERT_TRUE(hostile.IsRunning());
+    Velk::AppEngine::SHttpGetRequest get;
+    get.host = "127.0.0.1";
+    get.address = "127.0.0.1";
+    get.port = hostile.Port();
+    get.target = "/drip";
+    get.totalTimeoutMilliseconds = 200;
+    CSleepingSink sink(std::chrono::steady_clock::now() + std::chrono::milliseconds(800));
+    std::string reason;
+    EXPECT_FALSE(Velk::AppEngine::HttpGet(get, sink, reason));
+    EXPECT_NE(reason.find("it took longer than"), std::string::npos) << reason;
+    EXPECT_LT(sink.computed, std::chrono::milliseconds(150)) << "held 600 ms past its end";
 }
