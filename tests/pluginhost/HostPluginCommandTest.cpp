@@ -17,6 +17,7 @@
 #include <fstream>
 #include <iterator>
 #include <memory>
+#include <sstream>
 #include <fcntl.h>
 #include <poll.h>
 #include <sched.h>
@@ -1740,5 +1741,29 @@ TEST(HostPluginCommands, StandardInputIsStreamedWhereTheFormatAllows)
         const VelkTest::SChildResult r = host.Wait();
         EXPECT_EQ(r.exitCode, 0) << name << ": " << r.err;
         EXPECT_EQ(ReadWav(folder / "s.wav").samples.size(), size_t(300000) * 2) << name;
+    }
+}
+
+// Every command's --help (and help's list of all) is wrapped to the width
+// (80 columns here, as without a terminal): no line is longer, unless it is
+// one word that cannot be broken.
+TEST(HostPluginCommands, HelpIsWrappedToTheWidth)
+{
+    VelkTest::CScopedEnv columns("COLUMNS", "80");
+    std::vector<std::vector<std::string>> asked = {{"help"}};
+    for (const char* command :
+         {"info", "gain", "chain", "plugins", "plugin", "controls", "vuiml", "model", "skin", "about", "gui", "help"})
+        asked.push_back({command, "--help"});
+    for (const auto& arguments : asked) {
+        const VelkTest::SChildResult r = VelkTest::RunHost(arguments);
+        EXPECT_EQ(r.exitCode, 0) << arguments[0];
+        std::istringstream lines(r.out);
+        size_t count = 0;
+        for (std::string line; std::getline(lines, line); ++count) {
+            const size_t text = line.find_first_not_of(' ');
+            const bool oneWord = text == std::string::npos || line.find(' ', text) == std::string::npos;
+            EXPECT_TRUE(line.size() <= 80 || oneWord) << arguments[0] << ": " << line.size() << " columns: " << line;
+        }
+        EXPECT_GT(count, 3u) << arguments[0];
     }
 }
