@@ -204,8 +204,10 @@ TEST_F(UserActivationTest, OneGestureIsOneInput)
         StandIn::KeyDown('A');
         StandIn::KeyUp('A');
     });
+    // Where the movement left the mouse.
     const auto click = step([this] {
-        StandIn::Click(window, 12, 12);
+        StandIn::MouseDown();
+        StandIn::MouseUp();
         StandIn::MouseMoveTo(window, 20, 20);
     });
     const auto kindsOf = [](const std::vector<std::pair<std::string, uint64_t>>& list) {
