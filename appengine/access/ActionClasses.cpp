@@ -21,7 +21,9 @@ std::vector<SActionClassRow> GenericRows()
         {"DisplayFileOpenDialog", kOpensDialog},
         {"DisplayFileSaveDialog", kOpensDialog},
         {"DisplayFolderSelectDialog", kOpensDialog},
-        {"DisplayMessageBox", kOpensDialog},
+        // A box only tells or asks: its answer goes to the skin's own value
+        // and it grants nothing (a timer's error box is shown, as before).
+        {"DisplayMessageBox", 0},
         {"DisplayObjectLoadDialog", kOpensDialog | kReadsFiles},
         {"DisplayObjectSaveDialog", kOpensDialog | kWritesContentFiles},
         // The system clipboard is the user's: a skin replaces or reads it

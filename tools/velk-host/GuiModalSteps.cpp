@@ -1,3 +1,4 @@
+#include "platform/win32/UserActivation.h"
 #include "GuiModalSteps.h"
 #include "GuiAnswers.h"
 
@@ -110,6 +111,8 @@ bool RunWindowAction(CAudioPluginSkinGUI& gui, const std::string& id)
         return false;
     }
     std::printf("action: %s\n", id.c_str());
+    // An action the user names is the user's input, as a key would be.
+    const Velk::Platform::CUserInputScope input(Velk::Platform::EUserInput::Start);
     action->Execute();
     return true;
 }

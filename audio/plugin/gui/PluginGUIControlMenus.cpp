@@ -2,6 +2,8 @@
 // dialogs they open.
 #include "audio/plugin/gui/PluginGUIControlMenus.h"
 
+#include "appengine/access/ActionClasses.h"
+
 #include "appengine/factory/ModelLookups.h"
 #include "appengine/model/CSkinModel.h"
 #include "audio/plugin/gui/dialogs/IMIDICCSetting.h"
@@ -89,6 +91,9 @@ Velk::Core::ICommand* CAudioPluginSkinGUI::GetControlSetupCommand(const char* id
     auto& gui = const_cast<CAudioPluginSkinGUI&>(*this);
     auto* action = Velk::AppEngine::FindTypedObject<Velk::DataModel::Objects::IConstAction>(
         gui.m_SkinWidget.GetSkinData().GetModel().GetObjectsDictionary(), id, false);
+    // The skin reaches it through its class's gate.
+    if (auto* classed = dynamic_cast<Velk::AppEngine::CClassedAction*>(action))
+        action = &classed->GetAction();
     auto* owned = dynamic_cast<Velk::DataModel::Objects::CAction*>(action);
     return owned ? owned->GetCommand() : nullptr;
 }

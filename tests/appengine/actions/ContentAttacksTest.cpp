@@ -16,6 +16,7 @@
 #include "gui/dialogs/CFileDialog.h"
 #include "platform/win32/StandInControlsTest.h"
 #include "platform/win32/StandInTest.h"
+#include "platform/win32/UserActivation.h"
 #include "platform/win32/WinUser.h"
 #include "tests/appengine/skinwidget/SkinWidgetFrameTest.h"
 #include "tests/support/CScopedEnv.h"
@@ -342,6 +343,8 @@ protected:
     {
         Velk::DataModel::Objects::IConstAction* action = Action(id);
         ASSERT_NE(action, nullptr) << id;
+        // As the user's click runs it: dialogs open only then.
+        const Velk::Platform::CUserInputScope click(Velk::Platform::EUserInput::Start);
         action->Execute();
     }
     // An "Export" file of gain at the value, written as the user's choice.
