@@ -387,7 +387,7 @@ TEST_F(SkinParserHostileTest, WellFormedSkinsAreNotRefusedForWhatOnlyLooksLikeMa
         std::string text;
         const char* event;
     } cases[] = {
-        {"a space before the end", "<!DOCTYPE R [<!ENTITY e \"x\"> ] ><R a=\"&e;\"/>", "+R a=x"},
+        {"a space before the end", "<!DOCTYPE R [<!ATTLIST R w CDATA \"1\"> ] ><R a=\"&amp;\"/>", "+R a=& w=1"},
         {"a percent sign in a comment", "<!DOCTYPE R [<!-- 50% -->]><R/>", "+R"},
         {"a percent sign in a default", "<!DOCTYPE R [<!ATTLIST R w CDATA \"50%\">]><R/>", "+R w=50%"},
         {"an ampersand after an attribute list", "<!DOCTYPE R [<!ATTLIST R w CDATA \"1\"><!-- & --><!ENTITY e \"&#65;\">]><R a=\"&e;\"/>",
