@@ -1123,4 +1123,150 @@ TEST_F(PluginWindowX11Test, ClosingTheLiveSlotWithADebianEditorEndsCleanlyAfterT
     EXPECT_GT(ran, 0) << "no plug-in of Debian's dpf-plugins-vst in /usr/lib/vst (scripts/install-deps.sh installs it)";
 }
 
+
+// The same window on a desktop at 96 and 200 %.
+class PluginWindowAtDpiX11Test : public PluginWindowX11Test, public ::testing::WithParamInterface<int>
+{
+protected:
+    // The top-level window whose title holds `part` (0: none).
+    static xcb_window_t FindTitleHolding(VelkTest::CXUser& hand, const std::string& part)
+    {
+        for (const xcb_window_t child : hand.Children(hand.Root()))
+            if (hand.IsViewable(child) && hand.PropertyText(child, "_NET_WM_NAME").find(part) != std::string::npos)
+                return child;
+        return 0;
+    }
+};
+
+// Alt+F4 closes the set-up dialog a right click on Send Gain's value opened:
+// the keys' releases went to a window that was gone by then, yet the next
+// press on the knob is no Alt+click (which would reset it) and the drag
+// moves it.
+TEST_P(PluginWindowAtDpiX11Test, AfterAltF4ClosesASetUpDialogTheNextDragMovesTheKnob)
+{
+    const int dpi = GetParam();
+    const double zoom = dpi / 96.0;
+    std::optional<CDesktopScale> desktop;
+    if (dpi != 96)
+        desktop.emplace(*user, dpi);
+    ASSERT_TRUE(ConnectPresenter());
+    auto core = MakeCore();
+    CPluginHostFrame host(*dynamic_cast<CAudioPluginSkinGUI*>(core->CreatePluginGUI()));
+    OpenWindow(*core, host);
+    const HWND frame = host.GetHandle();
+    ASSERT_TRUE(WaitReady(frame)) << "the window never showed ready for input";
+    const uint32_t xid = X11::WindowOf(frame);
+    const double before = core->GetInputParam(1).GetValue();
+
+    // The person right-clicks the value, takes "Control Settings..." (the
+    // fourth row, after "Enable Automation") and types Alt+F4 in the dialog.
+    std::atomic<bool> closed {false};
+    std::string problem;
+    std::thread person([&] {
+        VelkTest::CXUser hand(s_xvfb->Display());
+        hand.MoveTo(xid, int(kSendX * zoom), int(kSendValueY * zoom));
+        std::this_thread::sleep_for(std::chrono::milliseconds(30));
+        hand.Button(3, true);
+        hand.Button(3, false);
+        hand.Sync();
+        const xcb_window_t menu = hand.WaitForReady(nullptr);
+        if (!menu) {
+            problem = "no menu window came up";
+            return;
+        }
+        hand.Click(menu, int(40 * zoom), int((2 + 3 * 22 + 11) * zoom));
+        xcb_window_t dialog = 0;
+        const auto until = Clock::now() + std::chrono::seconds(60);
+        while (!dialog && Clock::now() < until) {
+            dialog = FindTitleHolding(hand, "Input Settings");
+            if (dialog && !hand.IsReady(dialog))
+                dialog = 0;
+            std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        }
+        if (!dialog) {
+            problem = "no set-up dialog came up";
+            return;
+        }
+        hand.MoveTo(dialog, int(30 * zoom), int(30 * zoom));
+        std::this_thread::sleep_for(std::chrono::milliseconds(30));
+        hand.AltF4();
+        const auto gone = Clock::now() + std::chrono::seconds(30);
+        while (FindTitleHolding(hand, "Input Settings") && Clock::now() < gone)
+            std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        closed = !FindTitleHolding(hand, "Input Settings");
+        if (!closed)
+            problem = "Alt+F4 did not close the set-up dialog";
+    });
+    PumpLive([&] { return closed.load() || !problem.empty(); }, 90);
+    person.join();
+    ASSERT_TRUE(closed) << problem;
+    StandIn::DiscardQuit();
+    PumpFor(100);
+
+    const double dragged = XTestDrag(*core, xid, zoom);
+    PumpFor(100);
+    EXPECT_NE(dragged, before) << "the press reset the knob or the drag did nothing: Alt was still held";
+    EXPECT_GE(GetKeyState(VK_MENU), 0);
+    EXPECT_EQ(X11::ErrorCount(), 0);
+    host.Close();
+}
+
+// "Zoom" from the footer: 200 % fits the screen (1280 x 1024) at 96 DPI and
+// is taken; at 192 DPI the window is 1200 x 800 at 100 % already, so 200 %
+// (2400 x 1600) and every step above 100 % would take it past the screen: the
+// zoom stays at the largest that fits, the window and its zoom control on the
+// screen, and a smaller zoom is taken again.
+TEST_P(PluginWindowAtDpiX11Test, AZoomTheScreenHasNoRoomForIsNotTakenAsItIs)
+{
+    const int dpi = GetParam();
+    const double scale = dpi / 96.0;
+    std::optional<CDesktopScale> desktop;
+    if (dpi != 96)
+        desktop.emplace(*user, dpi);
+    ASSERT_TRUE(ConnectPresenter());
+    auto core = MakeCore();
+    CPluginHostFrame host(*dynamic_cast<CAudioPluginSkinGUI*>(core->CreatePluginGUI()));
+    CAudioPluginSkinGUI& gui = OpenWindow(*core, host);
+    const HWND frame = host.GetHandle();
+    ASSERT_TRUE(WaitReady(frame)) << "the window never showed ready for input";
+    const uint32_t xid = X11::WindowOf(frame);
+    // Rows 70, 80, ... 200 of the zoom menu, drawn at the desktop's scale.
+    const auto choose = [&](int percent) {
+        std::atomic<bool> sawMenu {false};
+        const double zoomNow = gui.GetSkinZoom();
+        std::thread person([&] {
+            VelkTest::CXUser hand(s_xvfb->Display());
+            if (!hand.WaitReady(xid))
+                return;
+            hand.Click(xid, int(kZoomX * scale * zoomNow), int(kZoomY * scale * zoomNow));
+            const xcb_window_t menu = hand.WaitForReady(nullptr);
+            if (!menu)
+                return;
+            sawMenu = true;
+            hand.Click(menu, int(40 * scale), int((2 + (percent - 70) / 10 * 22 + 11) * scale));
+        });
+        PumpLive([&] { return sawMenu.load() && !user->Find(nullptr); }, 60);
+        person.join();
+        EXPECT_TRUE(sawMenu) << "no menu window came up";
+        // The reload that follows, and the window at its new size.
+        PumpFor(300);
+        PumpLive([&] { return user->Place(xid).width == ClientOf(frame).width; });
+    };
+    choose(200);
+    const double expected = dpi == 96 ? 2.0 : 1.0;
+    EXPECT_EQ(gui.GetSkinZoom(), expected);
+    const VelkTest::CXUser::SPlace shown = user->Place(xid);
+    EXPECT_EQ(shown.width, int(600 * scale * expected));
+    EXPECT_LE(shown.x + shown.width, 1280);
+    EXPECT_LE(shown.y + shown.height, 1024);
+    // The way back: a smaller zoom is taken.
+    choose(80);
+    EXPECT_EQ(gui.GetSkinZoom(), 0.8);
+    EXPECT_EQ(user->Place(xid).width, int(600 * scale * 0.8));
+    EXPECT_EQ(X11::ErrorCount(), 0);
+    host.Close();
+}
+
+INSTANTIATE_TEST_SUITE_P(AtXftDpi, PluginWindowAtDpiX11Test, ::testing::Values(96, 192));
+
 } // namespace

@@ -23,7 +23,8 @@
 
 namespace VelkTest {
 
-inline std::string FindXvfb()
+// A program on the PATH ("": none).
+inline std::string FindProgram(const char* name)
 {
     const char* path = std::getenv("PATH");
     std::string list = path ? path : "/usr/bin:/bin";
@@ -32,12 +33,17 @@ inline std::string FindXvfb()
         size_t end = list.find(':', at);
         if (end == std::string::npos)
             end = list.size();
-        const std::string candidate = list.substr(at, end - at) + "/Xvfb";
+        const std::string candidate = list.substr(at, end - at) + "/" + name;
         if (access(candidate.c_str(), X_OK) == 0)
             return candidate;
         at = end + 1;
     }
     return {};
+}
+
+inline std::string FindXvfb()
+{
+    return FindProgram("Xvfb");
 }
 
 // An Xvfb of the test's own on a free display, without TCP, stopped by its
@@ -196,21 +202,58 @@ public:
     }
 
     // The viewable top-level window with that title, or the viewable
-    // override-redirect one (a menu) when the title is null; 0: none.
-    xcb_window_t Find(const char* title)
+    // override-redirect one (a menu) when the title is null; 0: none. Under a
+    // window manager a titled window stands inside its frame.
+    xcb_window_t Find(const char* title) { return FindIn(m_root, title, 0); }
+
+    // The frame a window manager put a top-level window in (the window itself
+    // without one).
+    xcb_window_t FrameOf(xcb_window_t window)
     {
-        auto* tree = xcb_query_tree_reply(m_conn, xcb_query_tree(m_conn, m_root), nullptr);
-        xcb_window_t found = 0;
-        for (int i = 0; tree && i < xcb_query_tree_children_length(tree); ++i) {
-            const xcb_window_t child = xcb_query_tree_children(tree)[i];
-            auto* a = xcb_get_window_attributes_reply(m_conn, xcb_get_window_attributes(m_conn, child), nullptr);
-            if (a && a->map_state == XCB_MAP_STATE_VIEWABLE &&
-                (title ? !a->override_redirect && PropertyText(child, "_NET_WM_NAME") == title : a->override_redirect != 0))
-                found = child;
-            std::free(a);
+        xcb_window_t at = window;
+        for (int depth = 0; depth < 8; ++depth) {
+            auto* tree = xcb_query_tree_reply(m_conn, xcb_query_tree(m_conn, at), nullptr);
+            const xcb_window_t parent = tree ? tree->parent : 0;
+            std::free(tree);
+            if (!parent || parent == m_root)
+                return at;
+            at = parent;
         }
-        std::free(tree);
+        return at;
+    }
+
+    // The key code of a key's unshifted symbol (0: none), and a key pressed
+    // or released.
+    uint8_t KeyCode(uint32_t keysym)
+    {
+        const xcb_setup_t* setup = xcb_get_setup(m_conn);
+        auto* map = xcb_get_keyboard_mapping_reply(
+            m_conn,
+            xcb_get_keyboard_mapping(m_conn, setup->min_keycode, uint8_t(setup->max_keycode - setup->min_keycode + 1)),
+            nullptr);
+        uint8_t found = 0;
+        const xcb_keysym_t* syms = map ? xcb_get_keyboard_mapping_keysyms(map) : nullptr;
+        for (int i = 0; map && !found && i < xcb_get_keyboard_mapping_keysyms_length(map); i += map->keysyms_per_keycode)
+            if (syms[i] == keysym)
+                found = uint8_t(setup->min_keycode + i / map->keysyms_per_keycode);
+        std::free(map);
         return found;
+    }
+    void Key(uint32_t keysym, bool press)
+    {
+        xcb_test_fake_input(m_conn, press ? XCB_KEY_PRESS : XCB_KEY_RELEASE, KeyCode(keysym), XCB_CURRENT_TIME, XCB_NONE,
+                            0, 0, 0);
+        xcb_flush(m_conn);
+    }
+    // Alt+F4 as a person types it: Alt down, F4 down and up, Alt up.
+    void AltF4()
+    {
+        constexpr uint32_t kAltL = 0xffe9, kF4 = 0xffc1;
+        Key(kAltL, true);
+        Key(kF4, true);
+        Key(kF4, false);
+        Key(kAltL, false);
+        Sync();
     }
 
     // Waits (bounded) until Find gives a window.
@@ -355,6 +398,27 @@ public:
     void Sync() { std::free(xcb_get_input_focus_reply(m_conn, xcb_get_input_focus(m_conn), nullptr)); }
 
 private:
+    xcb_window_t FindIn(xcb_window_t parent, const char* title, int depth)
+    {
+        auto* tree = xcb_query_tree_reply(m_conn, xcb_query_tree(m_conn, parent), nullptr);
+        xcb_window_t found = 0;
+        for (int i = 0; tree && i < xcb_query_tree_children_length(tree); ++i) {
+            const xcb_window_t child = xcb_query_tree_children(tree)[i];
+            auto* a = xcb_get_window_attributes_reply(m_conn, xcb_get_window_attributes(m_conn, child), nullptr);
+            if (a && a->map_state == XCB_MAP_STATE_VIEWABLE) {
+                if (title ? !a->override_redirect && PropertyText(child, "_NET_WM_NAME") == title
+                          : depth == 0 && a->override_redirect != 0)
+                    found = child;
+                else if (title && depth < 3 && !a->override_redirect)
+                    if (const xcb_window_t inside = FindIn(child, title, depth + 1))
+                        found = inside;
+            }
+            std::free(a);
+        }
+        std::free(tree);
+        return found;
+    }
+
     xcb_connection_t* m_conn;
     xcb_window_t m_root = 0;
 };

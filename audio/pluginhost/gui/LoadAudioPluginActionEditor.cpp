@@ -43,7 +43,8 @@ long long Overlap(const RECT& a, const RECT& b)
 // A fresh editor goes beside its owner's window (right, else left, else
 // below), so that it covers neither the slot nor its menu. One larger than
 // the room on every side goes where on the screen it covers the least of the
-// owner, its top left first (the slot's menu opens from its top); when it
+// owner (flush with the screen's bottom first: the slot's line, which opens
+// its menu, is at its top); when it
 // would cover all of the owner wherever it stands on the screen, it stands
 // beside the owner on the side with the most room, its far part past the
 // screen's edge: the slot's menu stays in reach, and "Center Editor" brings

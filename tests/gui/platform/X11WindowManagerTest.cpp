@@ -1,0 +1,386 @@
+// The X11 presenter on a desktop of its own (an Xvfb at 96 or 192 DPI), with
+// openbox managing it or without a window manager: keys whose release went
+// elsewhere are not left held; under openbox windows keep the place and size
+// the program gives them and tell each size they take in their hints, the
+// window manager's resize reaches the program, a dialog stays above its owner,
+// closes from the frame's close button and gives the focus back to its owner.
+#include "platform/win32/StandInTest.h"
+#include "platform/win32/WinDpi.h"
+#include "platform/win32/WinUser.h"
+#include "platform/x11/X11Presenter.h"
+#include "tests/gui/GuiFixture.h"
+#include "tests/support/LiveLoop.h"
+#include "tests/support/Openbox.h"
+#include "tests/support/Xvfb.h"
+
+#include <gtest/gtest.h>
+
+#include <xcb/xcb.h>
+
+#include <algorithm>
+#include <chrono>
+#include <memory>
+#include <string>
+#include <thread>
+#include <vector>
+
+namespace StandIn = Velk::Platform::Test;
+namespace X11 = Velk::Platform::X11;
+
+namespace {
+
+constexpr int kLiveWait = 30;
+constexpr uint32_t kKeyA = 0x61;
+
+// What a window saw: presses with the Alt key's state when they came, keys.
+struct SSeen
+{
+    int presses = 0;
+    int altPresses = 0;
+    int keys = 0;
+};
+SSeen* g_seen = nullptr;
+
+LRESULT PlainProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam)
+{
+    switch (message) {
+    case WM_PAINT: {
+        PAINTSTRUCT paint;
+        HDC dc = BeginPaint(window, &paint);
+        RECT client;
+        GetClientRect(window, &client);
+        HBRUSH brush = CreateSolidBrush(COLORREF(GetWindowLongPtrW(window, GWLP_USERDATA)));
+        FillRect(dc, &client, brush);
+        DeleteObject(brush);
+        EndPaint(window, &paint);
+        return 0;
+    }
+    case WM_LBUTTONDOWN:
+        if (g_seen) {
+            ++g_seen->presses;
+            g_seen->altPresses += GetKeyState(VK_MENU) < 0;
+        }
+        return 0;
+    case WM_KEYDOWN:
+        if (g_seen)
+            ++g_seen->keys;
+        return 0;
+    default: return DefWindowProcW(window, message, wParam, lParam);
+    }
+}
+
+// A desktop of the test's own: a screen at a DPI, with openbox or without a
+// window manager; the thread per-monitor aware as velk-host on a display.
+class X11DesktopTest : public Velk::Test::GuiTest
+{
+protected:
+    void StartDesktop(int dpi, bool windowManager)
+    {
+        const std::string xvfb = VelkTest::FindXvfb();
+        const std::string openbox = VelkTest::FindProgram("openbox");
+        if (xvfb.empty() || (windowManager && openbox.empty())) {
+            GTEST_SKIP() << "needs " << (xvfb.empty() ? "Xvfb (Debian package xvfb)" : "openbox (Debian package openbox)")
+                         << "; scripts/install-deps.sh installs it";
+        }
+        std::string why;
+        ASSERT_TRUE(m_xvfb.Start(xvfb, why, "1024x768x24")) << why;
+        m_user = std::make_unique<VelkTest::CXUser>(m_xvfb.Display());
+        ASSERT_TRUE(m_user->IsConnected());
+        m_user->SetResources("Xft.dpi:\t" + std::to_string(dpi) + "\n");
+        if (windowManager) {
+            ASSERT_TRUE(m_openbox.Start(openbox, m_xvfb.Display(), why)) << why;
+        }
+        m_previous = SetThreadDpiAwarenessContext(DPI_AWARENESS_CONTEXT_PER_MONITOR_AWARE_V2);
+        m_aware = true;
+        ASSERT_TRUE(X11::Connect(m_xvfb.Display().c_str(), &why)) << why;
+        X11::PublishReady();
+        ASSERT_EQ(X11::DisplayDpi(), UINT(dpi));
+        m_scale = dpi / 96.0;
+    }
+
+    void TearDown() override
+    {
+        for (HWND w : m_windows)
+            if (IsWindow(w))
+                DestroyWindow(w);
+        X11::Disconnect();
+        if (m_aware)
+            SetThreadDpiAwarenessContext(m_previous);
+        g_seen = nullptr;
+        m_user.reset();
+        m_openbox.Stop();
+        m_xvfb.Stop();
+        GuiTest::TearDown();
+    }
+
+    int S(int length) const { return int(length * m_scale + 0.5); }
+
+    HWND Make(const char16_t* title, DWORD style, RECT r, COLORREF colour, HWND owner = nullptr)
+    {
+        static const ATOM atom = [] {
+            WNDCLASSEXW wc {};
+            wc.cbSize = sizeof wc;
+            wc.lpfnWndProc = PlainProc;
+            wc.lpszClassName = u"Velk::Test::X11Desktop";
+            return RegisterClassExW(&wc);
+        }();
+        EXPECT_NE(atom, 0);
+        HWND w = CreateWindowExW(0, u"Velk::Test::X11Desktop", title, style, S(r.left), S(r.top), S(r.right - r.left),
+                                 S(r.bottom - r.top), owner, nullptr, nullptr, nullptr);
+        SetWindowLongPtrW(w, GWLP_USERDATA, LONG_PTR(colour));
+        m_windows.push_back(w);
+        return w;
+    }
+
+    template <class F>
+    bool PumpLive(F condition, int seconds = kLiveWait)
+    {
+        return VelkTest::PumpLiveUntil(condition, seconds);
+    }
+
+    // Pumps until the window shows ready for input (bounded).
+    bool WaitReady(HWND w)
+    {
+        return PumpLive([&] { return X11::WindowOf(w) && m_user->IsReady(X11::WindowOf(w)); });
+    }
+
+    // The client area of a stand-in window on the screen.
+    static VelkTest::CXUser::SPlace ClientPlace(HWND w)
+    {
+        RECT client {};
+        GetClientRect(w, &client);
+        POINT origin {0, 0};
+        ClientToScreen(w, &origin);
+        return {origin.x, origin.y, client.right, client.bottom};
+    }
+
+    static bool Same(const VelkTest::CXUser::SPlace& a, const VelkTest::CXUser::SPlace& b)
+    {
+        return a.x == b.x && a.y == b.y && a.width == b.width && a.height == b.height;
+    }
+
+    // Where among the root's windows (bottom first) a top-level window's
+    // frame stands (-1: nowhere).
+    int StackIndex(xcb_window_t window)
+    {
+        const std::vector<xcb_window_t> stack = m_user->Children(m_user->Root());
+        const auto it = std::find(stack.begin(), stack.end(), m_user->FrameOf(window));
+        return it == stack.end() ? -1 : int(it - stack.begin());
+    }
+
+    std::vector<uint32_t> SizeHints(xcb_window_t window)
+    {
+        std::vector<uint32_t> out;
+        auto* r = xcb_get_property_reply(m_user->Connection(),
+                                         xcb_get_property(m_user->Connection(), 0, window, XCB_ATOM_WM_NORMAL_HINTS,
+                                                          XCB_ATOM_WM_SIZE_HINTS, 0, 18),
+                                         nullptr);
+        if (r && r->format == 32) {
+            const auto* v = static_cast<const uint32_t*>(xcb_get_property_value(r));
+            out.assign(v, v + xcb_get_property_value_length(r) / 4);
+        }
+        std::free(r);
+        return out;
+    }
+
+    VelkTest::CXvfb m_xvfb;
+    VelkTest::COpenbox m_openbox;
+    std::unique_ptr<VelkTest::CXUser> m_user;
+    std::vector<HWND> m_windows;
+    DPI_AWARENESS_CONTEXT m_previous = nullptr;
+    bool m_aware = false;
+    double m_scale = 1.0;
+};
+
+class X11KeyStateTest : public X11DesktopTest, public ::testing::WithParamInterface<int>
+{
+};
+
+// Alt+F4 closes a dialog while its keys are down; their releases go where
+// the pointer went (the desktop, without a window manager): the owner's next
+// press is no Alt+click, and the next dialog closes on Alt+F4 at once (a
+// held F4 would make its press a repeat).
+TEST_P(X11KeyStateTest, KeysWhoseReleaseWentElsewhereAreNotLeftHeld)
+{
+    ASSERT_NO_FATAL_FAILURE(StartDesktop(GetParam(), false));
+    SSeen seen;
+    g_seen = &seen;
+    HWND owner = Make(u"Owner", WS_OVERLAPPEDWINDOW | WS_VISIBLE, {40, 40, 340, 260}, RGB(40, 60, 90));
+    ASSERT_TRUE(WaitReady(owner));
+    for (int round = 0; round < 2; ++round) {
+        SCOPED_TRACE(round);
+        HWND dialog = Make(u"Settings", WS_POPUP | WS_CAPTION | WS_SYSMENU | WS_VISIBLE, {380, 60, 580, 200},
+                           RGB(200, 200, 200), owner);
+        SetForegroundWindow(dialog);
+        ASSERT_TRUE(WaitReady(dialog));
+        const xcb_window_t x = X11::WindowOf(dialog);
+        m_user->MoveTo(x, S(20), S(20));
+        m_user->Sync();
+        constexpr uint32_t kAltL = 0xffe9, kF4 = 0xffc1;
+        m_user->Key(kAltL, true);
+        m_user->Key(kF4, true);
+        m_user->Sync();
+        ASSERT_TRUE(PumpLive([&] { return !IsWindow(dialog) && !m_user->IsViewable(x); })) << "Alt+F4 did not close it";
+        // The releases go to the desktop: the pointer left the program's windows.
+        m_user->MoveTo(m_user->Root(), S(700), S(600));
+        m_user->Key(kF4, false);
+        m_user->Key(kAltL, false);
+        m_user->Sync();
+        StandIn::DiscardQuit();
+        // The owner's next press.
+        const int before = seen.presses;
+        m_user->Click(X11::WindowOf(owner), S(50), S(50));
+        ASSERT_TRUE(PumpLive([&] { return seen.presses > before; }));
+        EXPECT_EQ(seen.altPresses, 0) << "the press came as an Alt+click";
+        EXPECT_GE(GetKeyState(VK_MENU), 0);
+        EXPECT_GE(GetAsyncKeyState(VK_MENU), 0);
+        EXPECT_GE(GetAsyncKeyState(VK_F1 + 3), 0);
+    }
+    EXPECT_EQ(X11::ErrorCount(), 0);
+}
+
+INSTANTIATE_TEST_SUITE_P(AtXftDpi, X11KeyStateTest, ::testing::Values(96, 192));
+
+class X11OpenboxTest : public X11DesktopTest, public ::testing::WithParamInterface<int>
+{
+};
+
+// A fixed-size window stands where the program put it, its frame on the
+// screen, its hints telling its size; a size the program gives it later is
+// taken (the hints told first), and a resizable window follows the size the
+// window manager gives it.
+TEST_P(X11OpenboxTest, WindowsKeepTheirPlaceTellTheirSizeAndFollowTheWindowManagersResize)
+{
+    ASSERT_NO_FATAL_FAILURE(StartDesktop(GetParam(), true));
+    HWND fixed = Make(u"Fixed", WS_POPUP | WS_CAPTION | WS_SYSMENU | WS_VISIBLE, {60, 50, 360, 250}, RGB(90, 40, 40));
+    ASSERT_TRUE(WaitReady(fixed));
+    const xcb_window_t x = X11::WindowOf(fixed);
+    // Managed: in a frame of the window manager's, which stands on the screen.
+    ASSERT_TRUE(PumpLive([&] { return m_user->FrameOf(x) != x; }, 60)) << "openbox never framed it";
+    ASSERT_TRUE(PumpLive([&] { return Same(m_user->Place(x), ClientPlace(fixed)); }))
+        << "the program's window and the X window stand apart";
+    const VelkTest::CXUser::SPlace frame = m_user->Place(m_user->FrameOf(x));
+    EXPECT_GE(frame.x, 0);
+    EXPECT_GE(frame.y, 0);
+    EXPECT_LE(frame.x + frame.width, 1024);
+    EXPECT_LE(frame.y + frame.height, 768);
+    // Near where the program put it (the frame's edge and title come in between).
+    EXPECT_LE(std::abs(m_user->Place(x).x - S(60)), S(40));
+    EXPECT_LE(std::abs(m_user->Place(x).y - S(50)), S(60));
+    const auto hintsTell = [&](int width, int height) {
+        const std::vector<uint32_t> hints = SizeHints(x);
+        return hints.size() >= 9 && (hints[0] & (16 | 32)) == (16 | 32) && int(hints[5]) == width &&
+               int(hints[6]) == height && int(hints[7]) == width && int(hints[8]) == height;
+    };
+    RECT client {};
+    GetClientRect(fixed, &client);
+    EXPECT_TRUE(hintsTell(client.right, client.bottom));
+
+    // The program makes it larger (an editor grown to its view).
+    RECT outer {};
+    GetWindowRect(fixed, &outer);
+    SetWindowPos(fixed, nullptr, 0, 0, outer.right - outer.left + S(120), outer.bottom - outer.top + S(60),
+                 SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
+    GetClientRect(fixed, &client);
+    EXPECT_TRUE(PumpLive([&] {
+        const VelkTest::CXUser::SPlace now = m_user->Place(x);
+        return now.width == client.right && now.height == client.bottom;
+    })) << "openbox kept it at " << m_user->Place(x).width << "x" << m_user->Place(x).height << ", not "
+        << client.right << "x" << client.bottom;
+    EXPECT_TRUE(hintsTell(client.right, client.bottom));
+    GetClientRect(fixed, &client);
+    EXPECT_EQ(m_user->Place(x).width, client.right) << "the window manager's size came back to the program";
+
+    // The window manager sizes a resizable window (as a drag on its edge does).
+    HWND sizable = Make(u"Sizable", WS_OVERLAPPEDWINDOW | WS_VISIBLE, {420, 80, 720, 300}, RGB(40, 90, 40));
+    ASSERT_TRUE(WaitReady(sizable));
+    const xcb_window_t y = X11::WindowOf(sizable);
+    ASSERT_TRUE(PumpLive([&] { return m_user->FrameOf(y) != y && Same(m_user->Place(y), ClientPlace(sizable)); }));
+    xcb_client_message_event_t resize {};
+    resize.response_type = XCB_CLIENT_MESSAGE;
+    resize.format = 32;
+    resize.window = y;
+    resize.type = m_user->Atom("_NET_MOVERESIZE_WINDOW");
+    // NorthWest gravity, width and height given, asked by a pager (source 2).
+    resize.data.data32[0] = 1 | (1u << 10) | (1u << 11) | (2u << 12);
+    resize.data.data32[3] = uint32_t(S(200));
+    resize.data.data32[4] = uint32_t(S(150));
+    xcb_send_event(m_user->Connection(), 0, m_user->Root(),
+                   XCB_EVENT_MASK_SUBSTRUCTURE_REDIRECT | XCB_EVENT_MASK_SUBSTRUCTURE_NOTIFY,
+                   reinterpret_cast<const char*>(&resize));
+    m_user->Sync();
+    EXPECT_TRUE(PumpLive([&] {
+        RECT c {};
+        GetClientRect(sizable, &c);
+        return c.right == S(200) && c.bottom == S(150) && Same(m_user->Place(y), ClientPlace(sizable));
+    })) << "the program's window did not follow the window manager's size";
+    EXPECT_EQ(X11::ErrorCount(), 0);
+}
+
+// The frame's close button of a dialog (the rightmost button of its title
+// bar, openbox's default layout) closes it as the close box does; the dialog
+// stayed above its owner when the owner was clicked, and afterwards the owner
+// has the focus again: the keys typed next go to it.
+TEST_P(X11OpenboxTest, ADialogStaysAboveItsOwnerClosesFromTheFramesCloseButtonAndGivesTheFocusBack)
+{
+    ASSERT_NO_FATAL_FAILURE(StartDesktop(GetParam(), true));
+    SSeen seen;
+    g_seen = &seen;
+    HWND owner = Make(u"Owner", WS_OVERLAPPEDWINDOW | WS_VISIBLE, {40, 40, 440, 340}, RGB(40, 60, 90));
+    ASSERT_TRUE(WaitReady(owner));
+    const xcb_window_t ownerX = X11::WindowOf(owner);
+    ASSERT_TRUE(PumpLive([&] { return m_user->FrameOf(ownerX) != ownerX; }));
+    HWND dialog = Make(u"Settings", WS_POPUP | WS_CAPTION | WS_SYSMENU | WS_VISIBLE, {120, 120, 340, 260},
+                       RGB(200, 200, 200), owner);
+    SetForegroundWindow(dialog);
+    ASSERT_TRUE(WaitReady(dialog));
+    const xcb_window_t dialogX = X11::WindowOf(dialog);
+    ASSERT_TRUE(PumpLive([&] { return m_user->FrameOf(dialogX) != dialogX; }));
+
+    // A click on the owner raises it, but not over its dialog.
+    m_user->Click(ownerX, S(10), S(10));
+    PumpLive([&] { return seen.presses > 0; });
+    EXPECT_GT(StackIndex(dialogX), StackIndex(ownerX)) << "the dialog went below its owner";
+
+    // The close button: the rightmost small window in the frame's title
+    // (the row above the dialog's client area).
+    const xcb_window_t frame = m_user->FrameOf(dialogX);
+    const VelkTest::CXUser::SPlace client = m_user->Place(dialogX);
+    xcb_window_t close = 0;
+    int rightmost = -1;
+    std::vector<xcb_window_t> pending = m_user->Children(frame);
+    while (!pending.empty()) {
+        const xcb_window_t w = pending.back();
+        pending.pop_back();
+        const std::vector<xcb_window_t> children = m_user->Children(w);
+        pending.insert(pending.end(), children.begin(), children.end());
+        const VelkTest::CXUser::SPlace p = m_user->Place(w);
+        if (w != dialogX && m_user->IsViewable(w) && p.y + p.height <= client.y && p.width <= 40 && p.height <= 40 &&
+            p.width >= 6 && p.height >= 6 && p.x > rightmost) {
+            rightmost = p.x;
+            close = w;
+        }
+    }
+    ASSERT_NE(close, 0u) << "no button in the dialog's title bar";
+    const VelkTest::CXUser::SPlace button = m_user->Place(close);
+    m_user->MoveTo(close, button.width / 2, button.height / 2);
+    std::this_thread::sleep_for(std::chrono::milliseconds(30));
+    m_user->Button(1, true);
+    m_user->Button(1, false);
+    m_user->Sync();
+    ASSERT_TRUE(PumpLive([&] { return !IsWindow(dialog); })) << "the close button did not close the dialog";
+    StandIn::DiscardQuit();
+
+    // The focus is the owner's again: the next key goes there.
+    EXPECT_TRUE(PumpLive([&] { return GetActiveWindow() == owner; })) << "the owner is not active";
+    const int keys = seen.keys;
+    m_user->Key(kKeyA, true);
+    m_user->Key(kKeyA, false);
+    m_user->Sync();
+    EXPECT_TRUE(PumpLive([&] { return seen.keys > keys; })) << "the typed key did not reach the owner";
+    EXPECT_EQ(X11::ErrorCount(), 0);
+}
+
+INSTANTIATE_TEST_SUITE_P(AtXftDpi, X11OpenboxTest, ::testing::Values(96, 192));
+
+} // namespace
