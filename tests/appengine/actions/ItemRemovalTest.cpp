@@ -11,6 +11,7 @@
 #include "gui/dragdrop/ClipboardData.h"
 #include "platform/win32/Clipboard.h"
 #include "platform/win32/StandInControlsTest.h"
+#include "platform/win32/UserActivation.h"
 #include "tests/support/CScopedEnv.h"
 
 #include <chrono>
@@ -24,6 +25,7 @@ using namespace ModelActionsTest;
 namespace {
 
 const char* const kGone = "the object it names is gone";
+const char* const kNeedsInput = "which a skin does only in answer to a click or a key";
 
 // Item 1 of "files" holds one object of each kind the actions name.
 const char* const kItems =
@@ -149,6 +151,8 @@ protected:
                                     object->GetInterface(Velk::Runtime::ModelInterfaceIds::kConstAction))
                               : nullptr;
         ASSERT_NE(action, nullptr) << id;
+        // As the user's click runs it: dialogs and the clipboard answer only one.
+        const Velk::Platform::CUserInputScope click(Velk::Platform::EUserInput::Start);
         action->Execute();
     }
     // Every timer fires once, then what they posted runs.
@@ -163,7 +167,9 @@ protected:
         invoker.RunAll();
     }
     void SetCount(int count) { ParamOf(model, "files.count")->SetValue(count); }
-    int Told() const { return log.CountContaining(1, kGone); }
+    // A timer's run of an action that needs the user's input is refused
+    // before it looks for its objects: that refusal is what it tells.
+    int Told() const { return log.CountContaining(1, kGone) + log.CountContaining(0, kNeedsInput); }
     std::string Messages() const { return log.Text(); }
 
     CManualTimerProvider timers;
