@@ -404,11 +404,13 @@ bool CAudioPluginSkinGUI::SetHostZoom(double zoom)
     return true;
 }
 
-// A larger zoom that would take the window past the work area of its
+// A zoom above 100 % that would take the window past the work area of its
 // monitor is not taken as it is: the largest of the zoom control's steps
-// (10 %) that fits is, no less than 70 %, so that the window, its zoom control
+// (10 %) that fits is, no less than 100 %, so that the window, its zoom control
 // and its menus stay on the screen (a desktop without a window manager gives
-// no other way back). A smaller zoom is always taken: it is that way back.
+// no other way back). A zoom of 100 % or less is always taken: it is that way
+// back, and a skin taller than the screen at 100 % (a long list that scrolls)
+// keeps its size.
 // The window's frame is counted as the stand-in draws it (a window manager's
 // is about as large). Under m_Lock, on the GUI thread.
 double CAudioPluginSkinGUI::FittingSkinZoom(double wanted) const
@@ -417,7 +419,8 @@ double CAudioPluginSkinGUI::FittingSkinZoom(double wanted) const
     const double loaded = m_SkinWidget.GetLoadedZoom();
     const HWND top = window ? GetAncestor(window, GA_ROOT) : nullptr;
     RECT skin {}, frame {}, client {};
-    if (!top || loaded <= 0 || !std::isfinite(wanted) || m_HostZoom * wanted <= loaded || !GetWindowRect(window, &skin) ||
+    if (!top || loaded <= 0 || !std::isfinite(wanted) || wanted <= 1.0 + 1e-5 || m_HostZoom * wanted <= loaded ||
+        !GetWindowRect(window, &skin) ||
         !GetWindowRect(top, &frame) || !GetClientRect(top, &client))
         return wanted;
     POINT corner {0, 0}, far {client.right, client.bottom};
@@ -437,10 +440,10 @@ double CAudioPluginSkinGUI::FittingSkinZoom(double wanted) const
     };
     if (fits(wanted))
         return wanted;
-    for (int percent = int(std::ceil(wanted * 100 - 0.5)) / 10 * 10; percent > 70; percent -= 10)
+    for (int percent = int(std::ceil(wanted * 100 - 0.5)) / 10 * 10; percent > 100; percent -= 10)
         if (percent < wanted * 100 - 0.5 && fits(percent * 0.01))
             return percent * 0.01;
-    return std::min(wanted, 0.7);
+    return 1.0;
 }
 
 double CAudioPluginSkinGUI::GetSkinZoom() const
