@@ -44,8 +44,8 @@ protected:
         const std::string xvfb = VelkTest::FindXvfb();
         const std::string openbox = VelkTest::FindProgram("openbox");
         if (xvfb.empty() || (GetParam().openbox && openbox.empty())) {
-            GTEST_SKIP() << "needs " << (xvfb.empty() ? "Xvfb (Debian package xvfb)" : "openbox (Debian package openbox)")
-                         << "; scripts/install-deps.sh installs it";
+            FAIL() << "needs " << (xvfb.empty() ? "Xvfb (Debian package xvfb)" : "openbox (Debian package openbox)")
+                   << "; scripts/install-deps.sh installs it";
         }
         std::string why;
         ASSERT_TRUE(m_xvfb.Start(xvfb, why, "1600x1200x24")) << why;

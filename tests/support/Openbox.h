@@ -95,15 +95,7 @@ public:
         return false;
     }
 
-    void Stop()
-    {
-        if (m_pid > 0) {
-            kill(m_pid, SIGTERM);
-            int status = 0;
-            waitpid(m_pid, &status, 0);
-        }
-        m_pid = -1;
-    }
+    void Stop() { EndChild(m_pid); }
 
     ~COpenbox() { Stop(); }
 

@@ -48,6 +48,17 @@ inline std::string FindXvfb()
 
 // An Xvfb of the test's own on a free display, without TCP, stopped by its
 // process id.
+// Ends a child the test started (if any) and reaps it.
+inline void EndChild(pid_t& pid)
+{
+    if (pid > 0) {
+        kill(pid, SIGTERM);
+        int status = 0;
+        waitpid(pid, &status, 0);
+    }
+    pid = -1;
+}
+
 class CXvfb
 {
 public:
@@ -96,15 +107,7 @@ public:
         return true;
     }
 
-    void Stop()
-    {
-        if (m_pid > 0) {
-            kill(m_pid, SIGTERM);
-            int status = 0;
-            waitpid(m_pid, &status, 0);
-        }
-        m_pid = -1;
-    }
+    void Stop() { EndChild(m_pid); }
 
     ~CXvfb() { Stop(); }
     const std::string& Display() const { return m_display; }

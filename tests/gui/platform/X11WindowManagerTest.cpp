@@ -79,8 +79,8 @@ protected:
         const std::string xvfb = VelkTest::FindXvfb();
         const std::string openbox = VelkTest::FindProgram("openbox");
         if (xvfb.empty() || (windowManager && openbox.empty())) {
-            GTEST_SKIP() << "needs " << (xvfb.empty() ? "Xvfb (Debian package xvfb)" : "openbox (Debian package openbox)")
-                         << "; scripts/install-deps.sh installs it";
+            FAIL() << "needs " << (xvfb.empty() ? "Xvfb (Debian package xvfb)" : "openbox (Debian package openbox)")
+                   << "; scripts/install-deps.sh installs it";
         }
         std::string why;
         ASSERT_TRUE(m_xvfb.Start(xvfb, why, "1024x768x24")) << why;
