@@ -4,6 +4,7 @@
 
 #include <chrono>
 #include <ctime>
+#include <utility>
 
 namespace Velk::AppEngine {
 
@@ -316,14 +317,34 @@ std::string CRunBudget::GetUserCutMessage(const std::string& what)
            " what comes after is skipped, so that the window stays responsive (said once while it lasts).";
 }
 
-std::shared_ptr<void> CRunBudget::ReserveWorker()
+namespace {
+
+std::shared_ptr<void> ReservePlace(const std::shared_ptr<std::atomic<int>>& count, int limit)
 {
-    std::shared_ptr<std::atomic<int>> workers = m_workers;
-    if (workers->fetch_add(1) >= ContentBudgets::kMaxWorkerModelsPerWindow) {
-        workers->fetch_sub(1);
+    if (count->fetch_add(1) >= limit) {
+        count->fetch_sub(1);
         return nullptr;
     }
-    return std::shared_ptr<void>(workers.get(), [workers](void*) { workers->fetch_sub(1); });
+    return std::shared_ptr<void>(count.get(), [count](void*) { count->fetch_sub(1); });
+}
+
+} // namespace
+
+std::shared_ptr<void> CRunBudget::ReserveWorker()
+{
+    std::shared_ptr<void> thread = ReserveThread();
+    if (!thread)
+        return nullptr;
+    std::shared_ptr<void> worker = ReservePlace(m_workers, ContentBudgets::kMaxWorkerModelsPerWindow);
+    if (!worker)
+        return nullptr;
+    auto both = std::make_shared<std::pair<std::shared_ptr<void>, std::shared_ptr<void>>>(thread, worker);
+    return std::shared_ptr<void>(both, both.get());
+}
+
+std::shared_ptr<void> CRunBudget::ReserveThread()
+{
+    return ReservePlace(m_threads, ContentBudgets::kMaxContentThreadsPerWindow);
 }
 
 CRunBudget* CRunBudget::GetCurrent()

@@ -93,7 +93,14 @@ public:
 
     // A worker model of this window (its items' included) while the token
     // lives; null when the window already has as many as it may.
+    // A worker holds a place in the thread account too.
     std::shared_ptr<void> ReserveWorker();
+    // A place in the window's one account of the threads content starts
+    // (ContentBudgets::kMaxContentThreadsPerWindow) while the token lives;
+    // null when all are taken. The token may outlive the budget (a thread
+    // left to end by itself keeps its place until it has).
+    std::shared_ptr<void> ReserveThread();
+    int GetThreadCount() const { return m_threads->load(); }
 
     // The budget of the run going on on this thread, and whether that run
     // is spent (false outside any run).
@@ -129,6 +136,7 @@ private:
     int64_t m_windowLevel = 0;
     int64_t m_windowAt = 0;
     std::shared_ptr<std::atomic<int>> m_workers = std::make_shared<std::atomic<int>>(0);
+    std::shared_ptr<std::atomic<int>> m_threads = std::make_shared<std::atomic<int>>(0);
     std::unordered_map<std::thread::id, std::unique_ptr<SLane>> m_lanes;
 };
 

@@ -86,6 +86,11 @@ constexpr int kMaxWindowWorkPerTurnMs = 100;
 // Worker models (threads) one skin window has at once, those of its
 // collection items and sub-skins included.
 constexpr int kMaxWorkerModelsPerWindow = 16;
+// Threads content starts in one skin window, of every kind together (script
+// threads of every engine of the window, workers, requests, name look-ups a
+// request left behind), counted while they run, across reloads of the
+// window: a skin that reloads itself starts no fresh account.
+constexpr int kMaxContentThreadsPerWindow = 64;
 
 // Directory scans: entries listed and folder depth below the scanned folder.
 constexpr size_t kMaxScanEntries = 200000;
