@@ -291,6 +291,20 @@ void CheckPresetValue(const std::string& preset, const std::vector<SParam>& para
                                     Number(low) + " to " + Number(high));
 }
 
+// A VST2 plug-in identifier as its four characters where they are printable
+// ('Zeq2'), with the number.
+std::string DescribePluginID(uint32_t id)
+{
+    std::string text;
+    for (int shift = 24; shift >= 0; shift -= 8) {
+        const char c = char((id >> shift) & 0xFF);
+        if (c < 0x20 || c > 0x7E)
+            return std::to_string(id);
+        text += c;
+    }
+    return "'" + text + "' (" + std::to_string(id) + ")";
+}
+
 // Loads a preset held to the ranges --param keeps. The values of a VST2
 // program or bank of parameters are checked as read, before any reaches the
 // plug-in (plug-ins may report a value clamped and still process what they
@@ -338,6 +352,31 @@ void LoadPreset(IAudioPlugin& plugin, bool vst3, const std::string& preset)
                 throw VelkHost::CUsageError("the bank '" + preset + "' holds " + programs(bankPrograms) +
                                             "; the plug-in has " + std::to_string(file->GetPluginPrograms()) +
                                             ", and programs beyond them would not be loaded");
+        }
+        // The library applies a file whatever plug-in wrote it; a host run
+        // from a script refuses one that cannot be this plug-in's.
+        uint32_t fileID = 0;
+        if (CVSTPresetFile::GetFileID(bytes.data(), bytes.size(), fileID) && fileID != 0 &&
+            fileID != file->GetPluginID())
+            throw VelkHost::CUsageError("the preset '" + preset + "' was saved by another plug-in (ID " +
+                                        DescribePluginID(fileID) + "); this plug-in's ID is " +
+                                        DescribePluginID(file->GetPluginID()));
+        uint64_t mostValues = 0;
+        if (file->GetMostProgramValues(bytes.data(), bytes.size(), mostValues)) {
+            const int32_t count = file->GetPluginParams();
+            const auto values = [](uint64_t n) { return std::to_string(n) + (n == 1 ? " value" : " values"); };
+            const auto parameters = [](int32_t n) {
+                return std::to_string(n) + (n == 1 ? " parameter" : " parameters");
+            };
+            if (mostValues > uint64_t(count))
+                throw VelkHost::CUsageError("the preset '" + preset + "' holds " + values(mostValues) +
+                                            " in a program; the plug-in has " + parameters(count) +
+                                            ", so it was saved for another plug-in");
+            if (mostValues < uint64_t(count))
+                std::fprintf(stderr,
+                             "velk-host plugin: warning: the preset '%s' holds %s in a program; the plug-in has "
+                             "%s, and the others keep their values\n",
+                             preset.c_str(), values(mostValues).c_str(), parameters(count).c_str());
         }
         if (file->ReadValues(bytes.data(), bytes.size(), values)) {
             const bool bank = bytes.size() >= 12 && (std::memcmp(bytes.data() + 8, "FxBk", 4) == 0 ||

@@ -349,6 +349,50 @@ int32_t CVSTPresetFile::GetPluginPrograms() const
     return m_effect ? std::max(m_effect->numPrograms, 0) : 0;
 }
 
+bool CVSTPresetFile::GetFileID(const uint8_t* data, size_t size, uint32_t& id)
+{
+    uint32_t kind = 0;
+    if (!ReadKind(data, size, kind))
+        return false;
+    id = ReadBE(data + 16);
+    // A file written in the other byte order has its kind swapped too.
+    if (!IsTag(kind, "FxCk") && !IsTag(kind, "FxBk") && !IsTag(kind, "FBCh") && !IsTag(kind, "FPCh"))
+        return false;
+    if (kind != Tag("FxCk") && kind != Tag("FxBk") && kind != Tag("FBCh") && kind != Tag("FPCh"))
+        id = Swap(id);
+    return true;
+}
+
+uint32_t CVSTPresetFile::GetPluginID() const
+{
+    return m_effect ? uint32_t(m_effect->uniqueID) : 0;
+}
+
+int32_t CVSTPresetFile::GetPluginParams() const
+{
+    return m_effect ? std::max(m_effect->numParams, 0) : 0;
+}
+
+bool CVSTPresetFile::GetMostProgramValues(const uint8_t* data, size_t size, uint64_t& most) const
+{
+    most = 0;
+    uint32_t kind = 0;
+    if (!ReadKind(data, size, kind))
+        return false;
+    std::vector<uint64_t> offsets;
+    uint64_t recordSize = 0;
+    if (IsTag(kind, "FxCk")) {
+        if (!MeasureProgramRecord(data, size, 0, recordSize))
+            return false;
+        offsets.push_back(0);
+    } else if (!IsTag(kind, "FxBk") || !FindBankRecords(data, size, GetPluginPrograms(), false, offsets)) {
+        return false;
+    }
+    for (const uint64_t offset : offsets)
+        most = std::max<uint64_t>(most, ReadBE(data + offset + 24));
+    return true;
+}
+
 bool CVSTPresetFile::ReadFile(const char* path, std::vector<uint8_t>& data)
 {
     data.clear();

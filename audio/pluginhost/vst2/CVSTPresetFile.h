@@ -46,6 +46,16 @@ public:
     // other file. Loading takes only as many as the plug-in has (GetPluginPrograms).
     static bool GetBankPrograms(const uint8_t* data, size_t size, int64_t& programs);
     int32_t GetPluginPrograms() const;
+    // The plug-in identifier a program or bank file names (0 when its writer
+    // named none); false when the data is no such file. Loading does not
+    // compare it with the plug-in's (GetPluginID): a host that wants to may.
+    static bool GetFileID(const uint8_t* data, size_t size, uint32_t& id);
+    uint32_t GetPluginID() const;
+    int32_t GetPluginParams() const;
+    // The most parameter values one program record of a program (".fxp" of
+    // kind "FxCk") or bank ("FxBk") holds, read without loading; false for a
+    // chunk or a malformed file.
+    bool GetMostProgramValues(const uint8_t* data, size_t size, uint64_t& most) const;
     // The bytes a save writes; bank when true.
     std::vector<uint8_t> MakeData(bool bank);
 
