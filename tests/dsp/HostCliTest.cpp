@@ -6,6 +6,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cmath>
 #include <thread>
@@ -125,6 +126,23 @@ TEST_F(HostCli, HelpShowsTheArgumentsAndWritesNothing)
             EXPECT_NE(result.out.find(text), std::string::npos) << text << " in\n" << result.out;
     }
     EXPECT_EQ(m_folder.List(), before);
+}
+
+// The tool's own help lists each command on one line; a command's help
+// begins with how to call it, its description after.
+TEST_F(HostCli, TheToolsHelpIsShortAndACommandsBeginsWithItsUsage)
+{
+    const SChildResult tool = Host({"--help"});
+    ASSERT_EQ(tool.exitCode, 0) << tool.err;
+    const size_t list = tool.out.find("Commands:\n");
+    ASSERT_NE(list, std::string::npos) << tool.out;
+    const std::string commands = tool.out.substr(list, tool.out.find("\n\n", list) - list);
+    EXPECT_EQ(std::count(commands.begin(), commands.end(), '\n'), 12) << commands;
+    EXPECT_LT(std::count(tool.out.begin(), tool.out.end(), '\n'), 40) << tool.out;
+    for (const char* command : {"plugin", "gain", "skin"}) {
+        const SChildResult help = Host({command, "--help"});
+        EXPECT_EQ(help.out.rfind("Usage: velk-host " + std::string(command), 0), 0u) << help.out;
+    }
 }
 
 // An input without audio is a failure (exit 1) with its reason, and no file.

@@ -64,6 +64,17 @@ size_t HelpWidth()
     return 80;
 }
 
+std::string FirstSentence(const std::string& text)
+{
+    for (size_t at = 0; at < text.size(); ++at) {
+        if (text[at] == '\n')
+            return text.substr(0, at);
+        if (text[at] == '.' && (at + 1 == text.size() || text[at + 1] == ' ' || text[at + 1] == '\n'))
+            return text.substr(0, at) + ".";
+    }
+    return text;
+}
+
 class CWrappingFormatter : public CLI::Formatter
 {
 public:
@@ -78,9 +89,25 @@ public:
     {
         return Entry(make_option_name(option, positional) + make_option_opts(option), make_option_desc(option));
     }
+    // A command in the list: one short line (its help has the rest).
     std::string make_subcommand(const CLI::App* command) const override
     {
-        return Entry(command->get_display_name(true), command->get_description());
+        const auto* ours = dynamic_cast<const CCommand*>(command);
+        return Entry(command->get_display_name(true), ours && !ours->GetSummary().empty()
+                                                          ? ours->GetSummary()
+                                                          : FirstSentence(command->get_description()));
+    }
+    // How to call it first, then what it does.
+    std::string make_help(const CLI::App* app, std::string name, CLI::AppFormatMode mode) const override
+    {
+        if (mode == CLI::AppFormatMode::Sub)
+            return make_expanded(app);
+        std::string out = make_usage(app, std::move(name));
+        const std::string description = make_description(app);
+        if (!description.empty())
+            out += "\n" + description;
+        return out + make_positionals(app) + make_groups(app, mode) + make_subcommands(app, mode) + "\n" +
+               make_footer(app);
     }
     std::string make_description(const CLI::App* app) const override
     {

@@ -48,8 +48,14 @@ public:
     void SetRun(std::function<int()> run) { m_run = std::move(run); }
     int Run() const { return m_run ? m_run() : kExitSuccess; }
 
+    // One short line for the list of commands (its help has the whole
+    // description); without it the description's first sentence.
+    void SetSummary(std::string summary) { m_summary = std::move(summary); }
+    const std::string& GetSummary() const { return m_summary; }
+
 private:
     std::function<int()> m_run;
+    std::string m_summary;
 };
 
 // Adds a command to the tool (it inherits the tool's help flag and footer).

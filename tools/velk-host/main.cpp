@@ -30,6 +30,26 @@ void (*const kCommands[])(CLI::App&) = {
     VelkHost::RegisterGuiCommand,
 };
 
+// The list of commands: one short line each.
+const struct
+{
+    const char* name;
+    const char* summary;
+} kSummaries[] = {
+    {"info", "Show the module, its version and classes."},
+    {"gain", "Run a gain and meters over audio."},
+    {"chain", "Run audio through the product's filter chain."},
+    {"plugins", "List the plug-ins in the plug-in folders."},
+    {"plugin", "Run audio through a VST2 or VST3 plug-in."},
+    {"controls", "Script the native controls, write a PNG."},
+    {"vuiml", "Print a VUIML file as a skin load expands it."},
+    {"model", "Build a MODEL file, set and print its values."},
+    {"skin", "Load a skin, run its actions, write a PNG."},
+    {"about", "Open the about box with a skin, write a PNG."},
+    {"gui", "Open the product's window, write a PNG."},
+    {"help", "Show every command's arguments, or one's."},
+};
+
 const char* const kFooter =
     "Exit codes: 0 done, 1 failed while running (the reason is printed), 2 wrong arguments (nothing was written).";
 
@@ -122,6 +142,11 @@ int main(int argc, char** argv)
     for (const auto registerCommand : kCommands)
         registerCommand(tool);
     RegisterHelpCommand(tool);
+    for (CLI::App* command : tool.get_subcommands({}))
+        for (const auto& entry : kSummaries)
+            if (command->get_name() == entry.name)
+                if (auto* ours = dynamic_cast<VelkHost::CCommand*>(command))
+                    ours->SetSummary(entry.summary);
 
     if (argc < 2) {
         std::fprintf(stderr, "velk-host: a command is required\n\n%s",
