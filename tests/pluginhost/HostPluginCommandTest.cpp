@@ -1142,6 +1142,63 @@ TEST(HostPluginCommands, ParametersAsThePluginNamesThemAndPresetsWithinRange)
     EXPECT_FALSE(std::filesystem::exists(folder / "p.wav"));
 }
 
+// A program of another plug-in (its ID, or more values than this plug-in has
+// parameters) is refused before anything reaches the plug-in; one with fewer
+// values loads with a warning.
+TEST(HostPluginCommands, ProgramsSavedForAnotherPluginAreRefusedNamingBothSides)
+{
+    VelkTest::CTempFolder folder;
+    const std::string effect = VelkTest::TestVSTPath("VelkTestEffect");
+    ASSERT_TRUE(WriteProgramWithFirstValue(effect, folder / "own.fxp", {0x3E, 0x80, 0x00, 0x00}));
+    std::vector<char> own;
+    {
+        std::ifstream in(folder / "own.fxp", std::ios::binary);
+        own.assign(std::istreambuf_iterator<char>(in), {});
+    }
+    ASSERT_GE(own.size(), 56u);
+    const auto write = [&](const std::string& name, std::vector<char> bytes) {
+        std::ofstream(folder / name, std::ios::binary).write(bytes.data(), std::streamsize(bytes.size()));
+    };
+    std::vector<char> other = own;
+    std::memcpy(other.data() + 16, "Zeq2", 4);
+    write("other.fxp", other);
+    const auto withValues = [&](uint32_t count) {
+        std::vector<char> bytes(own.begin(), own.begin() + 56);
+        bytes.resize(56 + 4 * size_t(count), 0);
+        const uint32_t size = uint32_t(bytes.size() - 8);
+        for (int i = 0; i < 4; ++i) {
+            bytes[size_t(4 + i)] = char(size >> (24 - 8 * i));
+            bytes[size_t(24 + i)] = char(count >> (24 - 8 * i));
+        }
+        return bytes;
+    };
+    write("hundred.fxp", withValues(100));
+    write("one.fxp", withValues(1));
+    const uint32_t params = uint32_t((own.size() - 56) / 4);
+    ASSERT_GT(params, 1u);
+    const struct
+    {
+        const char* preset;
+        int code;
+        std::string said;
+    } cases[] = {
+        {"other.fxp", 2, "was saved by another plug-in (ID 'Zeq2' (1516597554)); this plug-in's ID is 'VkG1'"},
+        {"hundred.fxp", 2, "holds 100 values in a program; the plug-in has " + std::to_string(params) + " parameters"},
+        {"one.fxp", 0, "warning: the preset '" + (folder / "one.fxp") + "' holds 1 value in a program; the plug-in has " +
+                           std::to_string(params) + " parameters"},
+    };
+    for (const auto& c : cases) {
+        int code = -1;
+        const std::string errors = HostErrors("plugin " + effect + " " + (folder / "p.wav") + " --tone --preset " +
+                                                  (folder / c.preset),
+                                              code);
+        EXPECT_EQ(code, c.code) << c.preset << ": " << errors;
+        EXPECT_NE(errors.find(c.said), std::string::npos) << errors;
+        EXPECT_EQ(std::filesystem::exists(folder / "p.wav"), c.code == 0) << c.preset;
+        std::filesystem::remove(folder / "p.wav");
+    }
+}
+
 // A plug-in that reports its values clamped (as DPF's do) but processes what it
 // was given: a program or bank is checked as read, before the plug-in gets a value.
 TEST(HostPluginCommands, PresetValuesAreCheckedBeforeAClampingPluginGetsThem)
@@ -1560,6 +1617,20 @@ TEST(HostPluginCommands, BytesThePluginWritesIntoTheRelayFailTheRun)
         EXPECT_EQ(r.err.find("Velk Test Hostile (VST2"), std::string::npos) << output << ": " << r.err;
         EXPECT_FALSE(std::filesystem::exists(folder / "out.wav")) << output;
     }
+    // However early the junk comes, a stream is said to be what reached
+    // standard output, and no summary claims a success.
+    VelkTest::CScopedEnv first("VELK_TEST_HOSTILE_CALL", "1");
+    for (int run = 0; run < 8; ++run) {
+        const VelkTest::SChildResult r = VelkTest::RunHost({"plugin", HostilePlugin(), "-", folder / "in.wav"});
+        EXPECT_EQ(r.exitCode, 1) << r.err;
+        EXPECT_EQ(r.err.find("the output was written"), std::string::npos) << r.err;
+        EXPECT_EQ(r.err.find("Velk Test Hostile (VST2"), std::string::npos) << r.err;
+        const size_t cut = r.err.find("is cut short after ");
+        if (cut != std::string::npos)
+            EXPECT_EQ(std::stoull(r.err.substr(cut + 19)), r.out.size()) << r.err;
+        else
+            EXPECT_EQ(r.out.size(), 0u) << r.err;
+    }
 }
 
 // The plug-in's process holds none of the caller's descriptors: what it
@@ -1654,6 +1725,21 @@ TEST(HostPluginCommands, APlacedOutputIsToldAsPlacedWhenItsSummaryCannotBePrinte
         const std::string err = VelkTest::ReadWholeFile(folder / "err.txt");
         EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << err;
         EXPECT_NE(err.find("its summary could not be printed: cannot write to standard output: Bad file descriptor"),
+                  std::string::npos)
+            << err;
+        EXPECT_TRUE(std::filesystem::exists(folder / "keep.wav"));
+    }
+    {
+        // A reader that has gone (a broken pipe): the status is velk-host's,
+        // not SIGPIPE's.
+        std::filesystem::remove(folder / "keep.wav");
+        const std::string script = "bash -c '" + VelkTest::HostPath() + " plugin " + effect + " " +
+                                   (folder / "keep.wav") + " " + (folder / "in.wav") + " 2>" + (folder / "err.txt") +
+                                   " | (exec 0<&-; sleep 1); echo ${PIPESTATUS[0]} >" + (folder / "status.txt") + "'";
+        ASSERT_EQ(::system(script.c_str()), 0);
+        const std::string err = VelkTest::ReadWholeFile(folder / "err.txt");
+        EXPECT_EQ(VelkTest::ReadWholeFile(folder / "status.txt"), "0\n") << err;
+        EXPECT_NE(err.find("its summary could not be printed: cannot write to standard output: Broken pipe"),
                   std::string::npos)
             << err;
         EXPECT_TRUE(std::filesystem::exists(folder / "keep.wav"));

@@ -206,7 +206,7 @@ void RemovePending()
 }
 
 // Signals that end the process: the ones asked for and the faults.
-constexpr int kEndingSignals[] = {SIGINT, SIGTERM, SIGHUP, SIGQUIT, SIGPIPE,
+constexpr int kEndingSignals[] = {SIGINT, SIGTERM, SIGHUP, SIGQUIT,
                                   SIGSEGV, SIGBUS, SIGILL, SIGFPE, SIGABRT, SIGTRAP, SIGSYS};
 struct sigaction s_previous[NSIG];
 
@@ -1015,6 +1015,9 @@ void InstallSignalHandlers()
     }
     // Past the file size limit, a write fails with EFBIG and is reported.
     std::signal(SIGXFSZ, SIG_IGN);
+    // A reader that has gone is a failed write (EPIPE), reported as such: an
+    // output already placed stays so, and the status is ours, not the signal's.
+    std::signal(SIGPIPE, SIG_IGN);
     // Stopped and continued (Ctrl-Z, fg), velk-host continues the plug-in's
     // process, which its warden stopped with it.
     struct sigaction resume = {};
@@ -1061,6 +1064,7 @@ int RunWatched(const std::string& command, const std::function<int()>& run, bool
         RelayFlush();
         WriteStatus("V" + std::to_string(code));
         std::fflush(OwnOutput());
+        std::fflush(SummaryBesideAudio());
         return code;
     }
     SetChildGroupToEnd(child.pid);
@@ -1072,8 +1076,17 @@ int RunWatched(const std::string& command, const std::function<int()>& run, bool
     // run is over is its summary: a failure to write it loses only that.
     int writeError = 0, summaryError = 0;
     bool over = false, wroteAudio = false;
+    // Where standard output's bytes end, and the summary held until the run
+    // is known to have succeeded (it says so).
+    uint64_t streamEnd = 0;
+    std::string heldSummary;
+    constexpr size_t kMostHeldSummary = size_t(1) << 20;
     std::string strayLine;
     const FRecord relay = [&](char kind, uint64_t offset, const char* data, size_t bytes) {
+        if (kind == 'E') {
+            heldSummary.append(data, std::min(bytes, kMostHeldSummary - std::min(kMostHeldSummary, heldSummary.size())));
+            return;
+        }
         if (writeError)
             return;
         bool written = true;
@@ -1091,6 +1104,8 @@ int RunWatched(const std::string& command, const std::function<int()>& run, bool
             written = offset == kAppend ? WriteAll(STDOUT_FILENO, data, bytes)
                                         : PWriteAll(STDOUT_FILENO, data, bytes, offset);
             wroteAudio = wroteAudio || (kind == 'A' && bytes > 0);
+            if (written)
+                streamEnd = offset == kAppend ? streamEnd + bytes : std::max<uint64_t>(streamEnd, offset + bytes);
         }
         if (!written) {
             writeError = errno ? errno : EIO;
@@ -1129,14 +1144,26 @@ int RunWatched(const std::string& command, const std::function<int()>& run, bool
     s_watchedRun = 0;
     s_pending = &s_ownPending;
     munmap(shared, sizeof(SPending));
-    const std::string loss = sent ? "the output sent to standard output is cut short" : "nothing was written";
-    if (!malformed.empty())
-        throw CFailure(std::string(finished ? "the output was written, but " : "") +
+    // What is true of standard output's stream: the bytes that reached it.
+    const std::string streamCut = streamEnd > 0 ? "the output sent to standard output is cut short after " +
+                                                      std::to_string(streamEnd) + " bytes"
+                                                : "nothing was written to standard output";
+    const std::string loss = sent ? streamCut : "nothing was written";
+    if (!malformed.empty()) {
+        // A file the run placed stays; a stream stops where velk-host stopped
+        // reading, whatever the run went on to say of it.
+        const bool placed = finished && !sent;
+        std::string outcome;
+        if (sent)
+            outcome = over ? "; the " + std::to_string(streamEnd) +
+                                 " bytes sent to standard output came from it and cannot be trusted"
+                           : "; " + streamCut;
+        else if (!finished)
+            outcome = "; nothing was written";
+        throw CFailure(std::string(placed ? "the output was written, but " : "") +
                        "the process hosting the plug-in wrote to velk-host what velk-host never asks for (" +
-                       malformed + "): the plug-in writes into descriptors that are not its own" +
-                       (finished ? std::string()
-                                 : wroteAudio ? "; the output sent to standard output is cut short"
-                                              : "; nothing was written"));
+                       malformed + "): the plug-in writes into descriptors that are not its own" + outcome);
+    }
     // The run's own verdict (its message printed) is the run's exit code.
     // Any other end comes from something that ended the process under the
     // host (a plug-in's crash or exit(), a sanitizer's report): it is named
@@ -1145,6 +1172,8 @@ int RunWatched(const std::string& command, const std::function<int()>& run, bool
         throw CFailure("cannot write to standard output: " + std::string(std::strerror(writeError)) + "; " + loss);
     const int code = WIFEXITED(result) ? WEXITSTATUS(result) : -1;
     if (WIFEXITED(result) && code == verdict && (code != kExitSuccess || finished)) {
+        if (code == kExitSuccess && (!sent || over))
+            std::fputs(heldSummary.c_str(), stderr);
         // The output is in place and stays: only its summary is lost. As sox
         // does with the messages beside its work, that is said on standard
         // error and the run still succeeds: a failing status would have a

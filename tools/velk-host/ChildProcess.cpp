@@ -27,6 +27,7 @@ namespace {
 int s_relay = -1;
 bool s_relayedFile = false;
 FILE* s_relayedOutput = nullptr;
+FILE* s_relayedSummary = nullptr;
 
 volatile sig_atomic_t s_childGroup = 0;
 
@@ -52,6 +53,11 @@ bool SendRecord(char kind, uint64_t offset, const void* data, size_t bytes);
 ssize_t RelayText(void*, const char* text, size_t size)
 {
     return RelayWrite('T', kAppend, text, size) ? ssize_t(size) : -1;
+}
+
+ssize_t RelaySummary(void*, const char* text, size_t size)
+{
+    return RelayWrite('E', kAppend, text, size) ? ssize_t(size) : -1;
 }
 
 // Whether standard output is a regular file written from its start: it can
@@ -109,7 +115,7 @@ private:
         char kind[16];
         const unsigned char k = static_cast<unsigned char>(h.kind);
         std::snprintf(kind, sizeof kind, k >= 0x20 && k < 0x7F ? "0x%02x ('%c')" : "0x%02x", unsigned(k), k);
-        if (std::strchr("ATCF", h.kind) == nullptr || h.kind == 0)
+        if (std::strchr("ATECF", h.kind) == nullptr || h.kind == 0)
             return std::string("a record of unknown kind ") + kind;
         if (h.unused[0] || h.unused[1] || h.unused[2])
             return std::string("a record header with stray bytes (kind ") + kind + ")";
@@ -120,6 +126,7 @@ private:
                 return "an audio record of " + std::to_string(h.bytes) + " bytes at offset " + std::to_string(h.offset);
             return std::string();
         case 'T':
+        case 'E':
             if (h.bytes > kMostRecordBytes || h.offset != kAppend)
                 return "a text record of " + std::to_string(h.bytes) + " bytes at offset " + std::to_string(h.offset);
             return std::string();
@@ -211,6 +218,11 @@ bool HasEnded(pid_t child)
 FILE* OwnOutput()
 {
     return s_relayedOutput ? s_relayedOutput : stdout;
+}
+
+FILE* SummaryBesideAudio()
+{
+    return s_relayedSummary ? s_relayedSummary : stderr;
 }
 
 bool RelayActive()
@@ -441,6 +453,11 @@ SChildProcess ForkTiedChild(int deathSignal, bool relay, bool keepInput)
             cookie_io_functions_t functions = {};
             functions.write = RelayText;
             s_relayedOutput = fopencookie(nullptr, "w", functions);
+            cookie_io_functions_t summary = {};
+            summary.write = RelaySummary;
+            s_relayedSummary = fopencookie(nullptr, "w", summary);
+            if (s_relayedSummary)
+                setvbuf(s_relayedSummary, nullptr, _IOLBF, 0);
         }
         s_childGroup = 0;
         return child;

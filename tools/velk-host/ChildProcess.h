@@ -57,6 +57,10 @@ bool StandardErrorIsTerminal();
 // velk-host's own standard output: the process's, or in a child with a relay
 // the parent's, reached through it.
 FILE* OwnOutput();
+// Where a run's summary goes when its audio goes to standard output: standard
+// error, or in a child with a relay the parent, which prints it once the
+// output has reached standard output whole.
+FILE* SummaryBesideAudio();
 // In a child with a relay: whether the parent's standard output is a regular
 // file written from its start, which can take writes at any place.
 bool RelayActive();
@@ -66,7 +70,8 @@ bool RelayedOutputIsFile();
 constexpr uint64_t kAppend = ~uint64_t(0);
 // Appended bytes are gathered and sent in larger pieces: RelayFlush sends what
 // is gathered (any other record sends it first). Kinds: 'A' audio, 'T' text,
-// 'C' complete the file, 'F' the run is over (what follows is its summary).
+// 'E' the summary for standard error, 'C' complete the file, 'F' the run is
+// over (what follows is its summary).
 bool RelayWrite(char kind, uint64_t offset, const void* data, size_t bytes);
 bool RelayFlush();
 

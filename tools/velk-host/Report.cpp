@@ -184,7 +184,7 @@ CReporter::CReporter(std::string command, bool quiet, bool progress, bool audioO
     : m_command(std::move(command))
     , m_quiet(quiet)
     , m_terminal(StandardErrorIsTerminal())
-    , m_summary(audioOnStandardOutput ? stderr : OwnOutput())
+    , m_summary(audioOnStandardOutput ? SummaryBesideAudio() : OwnOutput())
 {
     m_progress = !quiet && (progress || m_terminal);
 }
