@@ -84,7 +84,9 @@ bool DecodeUtf8(const std::string& text, std::vector<uint32_t>& out)
 void CheckTheScanOfWideText(const std::string& text)
 {
     std::vector<uint32_t> codes;
-    if (!DecodeUtf8(text, codes) || codes.empty() || codes[0] == 0xFEFF)
+    // A text beginning with U+0000 is no XML text, and its mark would read
+    // as UTF-32's (FF FE 00 00).
+    if (!DecodeUtf8(text, codes) || codes.empty() || codes[0] == 0xFEFF || codes[0] == 0)
         return;
     // UTF-16LE with a byte order mark, and the same units as ASCII (the
     // mark a letter too).

@@ -104,6 +104,17 @@ bool FindLongXmlPart(std::string_view view, const SXmlMarkupLimits& limits, SXml
         // A start tag, an end tag or a declaration: its names and quoted
         // values (a lenient reader takes values in an end tag too).
         const bool endTag = view[open + 1] == '/';
+        // A declaration ends at its first '>' for tinyxml2, quotes or not;
+        // a document type's quoted values run past it for Xerces, so they
+        // are measured as that reads them, and what follows that '>' as
+        // tinyxml2 reads it. Any other declaration Xerces refuses.
+        const bool declaration = view[open + 1] == '!';
+        const bool doctype = declaration && view.compare(open, 9, "<!DOCTYPE") == 0;
+        const size_t declarationEnd = declaration ? std::min(view.find('>', open), size) : size;
+        if (declaration && declarationEnd - open > nodeLimit)
+            return tell(SXmlLongPart::kDeclaration, open, open, Shown(view.substr(open + 1, 64)), std::string(),
+                        nodeLimit);
+        const size_t valueEnd = declaration && !doctype ? declarationEnd : size;
         std::string element;
         std::string attribute;
         size_t i = open + 1;
@@ -118,10 +129,11 @@ bool FindLongXmlPart(std::string_view view, const SXmlMarkupLimits& limits, SXml
             size_t length = 0;
             if (c == '"' || c == '\'') {
                 // An unended value runs to the document's end.
-                const size_t close = std::min(view.find(c, i + 1), size);
+                const size_t close = std::min(view.find(c, i + 1), valueEnd);
                 ++start;
                 length = close - start;
-                i = std::min(close + 1, size);
+                // A declaration's '>' ends it inside a value too.
+                i = close < size && view[close] == c ? close + 1 : close;
             } else if (IsNameChar(c)) {
                 while (i < size && IsNameChar(view[i]))
                     ++i;
@@ -139,7 +151,9 @@ bool FindLongXmlPart(std::string_view view, const SXmlMarkupLimits& limits, SXml
                 return tell(attribute.empty() ? SXmlLongPart::kDeclaration : SXmlLongPart::kAttribute, open, start,
                             element, attribute, attributeLimit);
         }
-        if (view[open + 1] != '!' && !endTag) {
+        if (declaration)
+            at = std::min(at, std::min(declarationEnd + 1, size));
+        if (!declaration && !endTag) {
             sawElement = true;
             lastElement = element;
         }

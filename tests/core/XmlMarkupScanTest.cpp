@@ -77,8 +77,6 @@ TEST(XmlMarkupScan, EachPartIsMeasuredOnTheRawBytes)
         {"an unended short value", "<R v=\"12345678", ""},
         {"a name", "<R><B abcdefghi=\"1\"/></R>", "a name or value in <B> is longer than 8 bytes"},
         {"an element name", "<Rabcdefghi/>", "a name or value in <Rabcdefghi> is longer than 8 bytes"},
-        {"a declaration's literal", "<!DOCTYPE R [<!ENTITY e \"123456789\">]><R/>",
-         "a name or value in <!ENTITY> is longer than 8 bytes"},
         {"a text", "<R><B/>\n\n12345678901234567</R>", "d.xml: line 1: a text after <B> is longer than 16 bytes"},
         {"a comment", "<R><!--12345678901234567--></R>", "a comment after <R> is longer than 16 bytes"},
         {"a comment first", "<!--12345678901234567--><R/>", "a comment before the first element is longer"},
@@ -87,6 +85,12 @@ TEST(XmlMarkupScan, EachPartIsMeasuredOnTheRawBytes)
         {"an instruction", "<?p 12345678901234567?><R/>", "a processing instruction before the first element"},
         // A lenient reader takes values in an end tag too.
         {"a value in an end tag", "<R><X></X pad=\"123456789\"/></R>", "attribute 'pad' of <X> is longer than 8 bytes"},
+        // A declaration other than a document type ends at its first '>',
+        // quoted or not, as tinyxml2 ends it (Xerces refuses it): what
+        // follows is measured as markup again, not as the rest of a value.
+        {"a quote in an unknown declaration", "<!X \">\n<R v=\"1 3 5 7 9\"/>",
+         "attribute 'v' of <R> is longer than 8 bytes"},
+        {"an unknown declaration as long as a node", "<!X 1234 1234 1234 1><R/>", "is longer than 16 bytes"},
         // Quotes and brackets in comments, text and sections are no markup.
         {"not in markup", "<R><!-- \" <B v=' --><A t=\"'>\"/>\"' <![CDATA[ <x a=\" ]]><?p \" ?></R>", ""},
     };
@@ -97,6 +101,15 @@ TEST(XmlMarkupScan, EachPartIsMeasuredOnTheRawBytes)
         else
             EXPECT_NE(refusal.find(c.refusal), std::string::npos) << c.name << ": " << refusal;
     }
+
+    // A document type's literals as Xerces reads them, with room for the node
+    // tinyxml2 makes of it up to its first '>'; without that room, that node.
+    const SXmlMarkupLimits roomy {8, 64};
+    EXPECT_NE(Refusal("<!DOCTYPE R [<!ENTITY e \"123456789\">]><R/>", roomy)
+                  .find("a name or value in <!ENTITY> is longer than 8 bytes"),
+              std::string::npos);
+    EXPECT_EQ(Refusal("<!DOCTYPE R SYSTEM \"a>b\"><R/>", roomy), "");
+    EXPECT_NE(Refusal("<!DOCTYPE R SYSTEM \"a>b\"><R/>").find("is longer than 16 bytes"), std::string::npos);
 
     // In UTF-16 the same characters are counted.
     std::string wide = "\xFF\xFE";
