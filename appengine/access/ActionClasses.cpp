@@ -28,7 +28,7 @@ std::vector<SActionClassRow> GenericRows()
         {"DisplayObjectSaveDialog", kOpensDialog | kWritesContentFiles},
         // The system clipboard is the user's: a skin replaces or reads it
         // only when asked.
-        {"CopyObject", kWritesUserFiles},
+        {"CopyObject", kWritesUserData},
         {"PasteObject", kReadsUserData},
         {"LoadObject", kReadsFiles},
         {"SaveObject", kWritesContentFiles},
@@ -124,6 +124,8 @@ std::string InputRefusalReason(unsigned classes)
         what = "it writes the user's files or settings";
     else if (classes & kChangesProductState)
         what = "it changes the product's state";
+    else if (classes & kWritesUserData)
+        what = "it replaces what the user's clipboard holds";
     else if (classes & kReadsUserData)
         what = "it reads the user's clipboard";
     else if (classes & kOpensDialog)

@@ -21,7 +21,7 @@ namespace ActionClass {
 enum : unsigned
 {
     // Writes or deletes the user's files or settings: presets, the user
-    // default, settings that persist, the clipboard.
+    // default, settings that persist.
     kWritesUserFiles = 1u << 0,
     // Replaces what the user set in the product: a preset load, an undo.
     kChangesProductState = 1u << 1,
@@ -41,6 +41,8 @@ enum : unsigned
     kRunsScript = 1u << 8,
     // May take long (counted by the run budget).
     kMayTakeLong = 1u << 9,
+    // Replaces what the user holds outside the skin (the clipboard).
+    kWritesUserData = 1u << 10,
 };
 } // namespace ActionClass
 
@@ -48,7 +50,7 @@ enum : unsigned
 // given to its window, once per input.
 constexpr unsigned kClassesNeedingUserInput = ActionClass::kWritesUserFiles | ActionClass::kChangesProductState |
                                               ActionClass::kOpensDialog | ActionClass::kOpensDocument |
-                                              ActionClass::kReadsUserData;
+                                              ActionClass::kReadsUserData | ActionClass::kWritesUserData;
 
 // One row: an action type name or a published identifier ('*' in it stands
 // for any text, as in "Show_*_ControlSetup").

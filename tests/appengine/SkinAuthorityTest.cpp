@@ -136,6 +136,28 @@ TEST(SkinAuthority, WritersOfADataFolderShareItsTotal)
 
 namespace {
 
+// A refusal says what the action would have done.
+TEST(SkinAuthority, ARefusalNamesWhatTheActionDoes)
+{
+    const struct
+    {
+        const char* action;
+        const char* said;
+    } cases[] = {
+        {"CopyObject", "not run, it replaces what the user's clipboard holds, which a skin does only in answer"},
+        {"PasteObject", "not run, it reads the user's clipboard, which"},
+        {"DisplayFileOpenDialog", "not run, it opens a dialog, which"},
+        {"OpenUrl", "not run, it opens a document or address, which"},
+    };
+    for (const auto& c : cases) {
+        unsigned classes = 0;
+        ASSERT_TRUE(Velk::AppEngine::FindActionClasses(c.action, classes)) << c.action;
+        EXPECT_NE(classes & Velk::AppEngine::kClassesNeedingUserInput, 0u) << c.action;
+        EXPECT_EQ(Velk::AppEngine::InputRefusalReason(classes).rfind(c.said, 0), 0u)
+            << c.action << ": " << Velk::AppEngine::InputRefusalReason(classes);
+    }
+}
+
 // The authority decides by class: what needs the user's input runs only
 // while a click or key given to its window is handled, each action once
 // per input; an open only asks for the input (it is spent where it opens);
