@@ -7,11 +7,24 @@
 
 namespace Velk::CoreUtilities {
 
+namespace {
+
+thread_local size_t t_errorsLogged = 0;
+
+} // namespace
+
+size_t CMemMessageLog::GetErrorsLoggedOnThisThread()
+{
+    return t_errorsLogged;
+}
+
 void CMemMessageLog::Log(int type, const char* text, int level)
 {
     const unsigned unsignedLevel = static_cast<unsigned>(level);
     if (unsignedLevel > m_maxLevel)
         return;
+    if (type == 0)
+        ++t_errorsLogged;
     m_entries.push_back(SEntry {type, std::unique_ptr<char[]>(DuplicateString(text ? text : "")), unsignedLevel});
     m_bytes += std::strlen(m_entries.back().GetText());
     if (m_maxEntries == 0 && m_maxBytes == 0)

@@ -44,6 +44,10 @@ public:
     void SetBounds(size_t messages, size_t bytes);
     size_t GetDroppedCount() const { return m_dropped; }
 
+    // Errors any memory log took on the calling thread so far: what a call
+    // logged itself, told apart from what other threads log meanwhile.
+    static size_t GetErrorsLoggedOnThisThread();
+
 private:
     void DropOldest(size_t count);
 

@@ -602,15 +602,26 @@ TEST(HostPluginCommands, APluginEndingTheProcessFailsTheRunAndLeavesNoLitter)
         EXPECT_EQ(kept, "old") << end.how;
     }
 
-    // Once audio has gone to standard output, a failure says it is cut short.
+    // With standard output, a failure says how much of the stream reached it:
+    // nothing while the first piece was still being gathered, else where it
+    // is cut short.
     VelkTest::CScopedEnv hostile("VELK_TEST_HOSTILE", "exit1");
     VelkTest::CScopedEnv late("VELK_TEST_HOSTILE_CALL", "20");
     int code = 0;
     const std::string errors = HostErrors("plugin " + HostilePlugin() + " - " + (folder / "in.wav"), code);
     EXPECT_EQ(code, 1);
-    EXPECT_NE(errors.find("exit status 1 before the run was over; the output sent to standard output is cut short"),
+    EXPECT_NE(errors.find("exit status 1 before the run was over; nothing was written to standard output"),
               std::string::npos)
         << errors;
+    WriteWav(folder / "long.wav", MakeInput(2, 100000));
+    VelkTest::CScopedEnv later("VELK_TEST_HOSTILE_CALL", "150");
+    const VelkTest::SChildResult cut = VelkTest::RunHost({"plugin", HostilePlugin(), "-", folder / "long.wav"});
+    EXPECT_EQ(cut.exitCode, 1);
+    EXPECT_GT(cut.out.size(), 0u);
+    EXPECT_NE(cut.err.find("exit status 1 before the run was over; the output sent to standard output is cut short "
+                           "after " + std::to_string(cut.out.size()) + " bytes"),
+              std::string::npos)
+        << cut.err;
 }
 
 namespace {

@@ -1,5 +1,7 @@
 #include "SkinExecOptions.h"
 
+#include "core/serialization/CMemMessageLog.h"
+
 #include "core/runtime/IIterator.h"
 #include "datamodel/actions/IAction.h"
 #include "datamodel/runtime/ModelTypeInfo.h"
@@ -231,17 +233,22 @@ std::string RunSkinActions(const Velk::AppEngine::IAppObjectsDictionary& objects
             continue;
         }
         answering.ScriptMessageBoxes();
+        // An action has no result of its own: an error it logged as it ran
+        // (not one a worker logged meanwhile) tells a save that wrote
+        // nothing from one that did.
+        const size_t errorsBefore = Velk::CoreUtilities::CMemMessageLog::GetErrorsLoggedOnThisThread();
         {
             // The user named the action: it runs as a click on the skin would.
             const Velk::Platform::CUserInputScope input(Velk::Platform::EUserInput::Start);
             action->Execute();
         }
+        const bool loggedError = Velk::CoreUtilities::CMemMessageLog::GetErrorsLoggedOnThisThread() != errorsBefore;
         const EIdle idle = WaitUntilIdle(objects, waitSeconds);
         if (idle == EIdle::StillRunning) {
             lines += "error: " + id + ": the action did not complete in time.\n";
             ok = false;
         } else {
-            lines += "ran " + id + "\n";
+            lines += "ran " + id + (loggedError ? ", with an error (above)" : "") + "\n";
             if (idle == EIdle::StillPosting)
                 lines += "note: " + id + ": no action runs, but messages keep coming (a timer of a worker "
                          "model?); not waited for.\n";

@@ -146,7 +146,8 @@ TEST_F(SkinExecCommandTest, AThreadedScanIsWaitedForUntilItEnds)
 }
 
 // What an action logs while it runs is printed as the load log is, before
-// the values; a refusal is the skin's own business, not a failed run.
+// the values; a refusal is the skin's own business, not a failed run, but
+// the action's line says it met an error.
 TEST_F(SkinExecCommandTest, WhatTheActionsLogIsPrinted)
 {
     const std::string outside = folder / "elsewhere.export";
@@ -157,7 +158,7 @@ TEST_F(SkinExecCommandTest, WhatTheActionsLogIsPrinted)
     const size_t at = run.out.find(refusal);
     EXPECT_NE(at, std::string::npos) << run.out;
     EXPECT_EQ(run.out.find(refusal, at + 1), std::string::npos) << "printed once";
-    EXPECT_LT(at, run.out.find("\nran save\n")) << run.out;
+    EXPECT_LT(at, run.out.find("\nran save, with an error (above)\n")) << run.out;
     EXPECT_FALSE(std::filesystem::exists(outside));
 }
 

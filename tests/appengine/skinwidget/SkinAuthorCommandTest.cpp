@@ -72,6 +72,7 @@ TEST_F(SkinAuthorFilesTest, AValueTooLongToSaveIsToldWithItsLength)
     const std::string told = "': not written, the value of 'big' is 16777217 bytes long, longer than a saved value "
                              "may be once written (16 MiB).";
     EXPECT_NE(save.out.find("error: '" + DataFolder() + "/big.export" + told), std::string::npos) << save.out;
+    EXPECT_NE(save.out.find("\nran fill\nran save, with an error (above)\n"), std::string::npos) << save.out;
     EXPECT_FALSE(fs::exists(DataFolder() + "/big.export"));
     EXPECT_NE(save.out.find("error: " + (folder / "state.xml") +
                             ": cannot write the skin state, the entry 'big' (16777217 bytes long) of section "
