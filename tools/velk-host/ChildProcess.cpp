@@ -486,12 +486,22 @@ void EndDescendants(pid_t root)
                 note(pid);
         }
         const char state = ProcessState(host);
+        // What left the group is stopped and continued with it.
+        const auto signalNoted = [&](int signalNumber) {
+            for (const auto& [pid, start] : noted) {
+                unsigned long long now = 0;
+                if (pid != group && ReadParentAndStart(pid, nullptr, &now) && now == start)
+                    kill(pid, signalNumber);
+            }
+        };
         if (state == 'T' && !stopped) {
             stopped = true;
             kill(-group, SIGSTOP);
+            signalNoted(SIGSTOP);
         } else if (state != 0 && state != 'T' && stopped) {
             stopped = false;
             kill(-group, SIGCONT);
+            signalNoted(SIGCONT);
         }
     }
 }
