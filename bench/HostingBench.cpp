@@ -313,10 +313,78 @@ void BM_PluginPipeInputAgainstFile(benchmark::State& state)
     rmdir(folder);
 }
 
+// A WAV stream whose header carries sox's mark for an unknown length
+// (0x7FFFF000 data bytes) and the given millions of 16-bit stereo frames
+// behind it (550: 2.2 GB, 1100: 4.4 GB), through `gain 0` from one pipe to
+// another: every frame comes out, the mark cuts nothing.
+void BM_MarkedStreamReadToItsEnd(benchmark::State& state)
+{
+    const uint64_t frames = uint64_t(state.range(0)) * 1000000u;
+    uint64_t out = 0;
+    for (auto _ : state) {
+        int in[2], result[2];
+        if (pipe(in) != 0 || pipe(result) != 0) {
+            state.SkipWithError("no pipe");
+            return;
+        }
+        const pid_t feeder = fork();
+        if (feeder == 0) {
+            close(in[0]);
+            close(result[0]);
+            close(result[1]);
+            unsigned char header[44] = {'R', 'I', 'F', 'F', 0x24, 0xF0, 0xFF, 0x7F, 'W', 'A', 'V', 'E', 'f', 'm', 't', ' ',
+                                        16, 0, 0, 0, 1, 0, 2, 0, 0x80, 0xBB, 0, 0, 0, 0xEE, 2, 0, 4, 0, 16, 0,
+                                        'd', 'a', 't', 'a', 0x00, 0xF0, 0xFF, 0x7F};
+            static int16_t chunk[1 << 18];
+            for (size_t i = 0; i < std::size(chunk); ++i)
+                chunk[i] = int16_t(i * 37);
+            bool ok = write(in[1], header, sizeof header) == ssize_t(sizeof header);
+            for (uint64_t left = frames * 4; ok && left > 0;) {
+                const size_t n = size_t(std::min<uint64_t>(left, sizeof chunk));
+                ok = write(in[1], chunk, n) == ssize_t(n);
+                left -= n;
+            }
+            _exit(ok ? 0 : 1);
+        }
+        close(in[1]);
+        const pid_t host = fork();
+        if (host == 0) {
+            dup2(in[0], STDIN_FILENO);
+            dup2(result[1], STDOUT_FILENO);
+            const int none = open("/dev/null", O_WRONLY);
+            dup2(none, STDERR_FILENO);
+            close(result[0]);
+            execl(VELK_HOST, VELK_HOST, "gain", "0", "-", "-", static_cast<char*>(nullptr));
+            _exit(127);
+        }
+        close(in[0]);
+        close(result[1]);
+        // The output's bytes after its header: 8 a frame.
+        static char buffer[1 << 16];
+        uint64_t total = 0, dataAt = 0;
+        for (ssize_t n; (n = read(result[0], buffer, sizeof buffer)) > 0; total += uint64_t(n))
+            if (total == 0)
+                for (ssize_t i = 12; i + 8 <= n && dataAt == 0; ++i)
+                    if (std::memcmp(buffer + i, "data", 4) == 0)
+                        dataAt = uint64_t(i) + 8;
+        close(result[0]);
+        int status = 0, fed = 0;
+        waitpid(host, &status, 0);
+        waitpid(feeder, &fed, 0);
+        out = (total - dataAt) / 8;
+        if (!WIFEXITED(status) || WEXITSTATUS(status) != 0 || !WIFEXITED(fed) || WEXITSTATUS(fed) != 0)
+            state.SkipWithError("velk-host or the feeder failed");
+    }
+    state.counters["frames"] = double(out);
+    if (out != frames)
+        state.SkipWithError("the output lacks frames");
+}
+
 } // namespace
 
 BENCHMARK(BM_PluginStreamAgainstFile)->Iterations(15)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_PluginPipeInputAgainstFile)->Iterations(15)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_MarkedStreamReadToItsEnd)->Arg(550)->Arg(1100)->Iterations(1)->Unit(benchmark::kSecond);
 BENCHMARK(BM_DirectVST2)->Arg(64)->Arg(512)->Arg(4096);
 BENCHMARK(BM_HostedVST2)->Arg(64)->Arg(512)->Arg(4096);
 BENCHMARK(BM_HostedVST2WithMIDIAndTransport)->Arg(64)->Arg(512)->Arg(4096);

@@ -1343,7 +1343,76 @@ TEST(HostPluginCommands, StandardInputIsReadAsTheSameFile)
     ASSERT_FALSE(sox.empty()) << "sox is missing (scripts/install-deps.sh installs it)";
     for (const char* made : {"whole.flac", "whole.aiff"})
         ASSERT_EQ(VelkTest::RunChild({sox, "-D", folder / "whole.wav", "-b", "24", folder / made}).exitCode, 0) << made;
+    // Sample formats a stream's reader converts itself.
+    const std::vector<std::vector<std::string>> kinds = {{"-b", "8", "u8.wav"},
+                                                         {"-b", "8", "s8.aiff"},
+                                                         {"-e", "floating-point", "-b", "32", "float.au"},
+                                                         {"-e", "floating-point", "-b", "64", "double.wav"},
+                                                         {"-e", "floating-point", "-b", "32", "float.aifc"},
+                                                         {"-b", "16", "whole.au"}};
+    for (std::vector<std::string> arguments : kinds) {
+        arguments.back() = folder / arguments.back();
+        arguments.insert(arguments.begin(), {sox, "-D", folder / "whole.wav"});
+        ASSERT_EQ(VelkTest::RunChild(arguments).exitCode, 0) << arguments.back();
+    }
+    // AIFF chunks rearranged: SSND first, SSND with 8 bytes before its
+    // samples (full scale, never to be heard), a streaming writer's mark.
+    const std::string aiff = VelkTest::ReadWholeFile(folder / "whole.aiff");
+    const auto big = [](uint32_t v) {
+        return std::string{char(v >> 24), char(v >> 16), char(v >> 8), char(v)};
+    };
+    const auto bigAt = [](const std::string& b, size_t at) {
+        return uint32_t(uint8_t(b[at])) << 24 | uint32_t(uint8_t(b[at + 1])) << 16 | uint32_t(uint8_t(b[at + 2])) << 8 |
+               uint32_t(uint8_t(b[at + 3]));
+    };
+    std::string ssnd, others;
+    for (size_t at = 12; at + 8 <= aiff.size();) {
+        const uint32_t size = bigAt(aiff, at + 4);
+        const std::string chunk = aiff.substr(at, 8 + size + (size & 1));
+        (aiff.compare(at, 4, "SSND") == 0 ? ssnd : others) += chunk;
+        at += chunk.size();
+    }
+    ASSERT_FALSE(ssnd.empty());
+    const auto form = [&](const std::string& chunks) { return "FORM" + big(uint32_t(chunks.size() + 4)) + "AIFF" + chunks; };
+    { std::ofstream(folder / "ssnd-first.aiff", std::ios::binary) << form(ssnd + others); }
+    { std::ofstream(folder / "cut.aiff", std::ios::binary) << aiff.substr(0, aiff.size() - 1001); }
+    {
+        const std::string padded = "SSND" + big(bigAt(ssnd, 4) + 8) + big(8) + big(0) + std::string(8, '\x7f') + ssnd.substr(16);
+        std::ofstream(folder / "offset.aiff", std::ios::binary) << form(others + padded);
+    }
+    {
+        std::string marked = others + ssnd;
+        marked.replace(others.size() + 4, 4, big(0x7F000008u));
+        std::ofstream(folder / "sox.aiff", std::ios::binary) << "FORM" + big(0x7F000050u) + "AIFF" + marked;
+    }
+    // 24-bit stereo whose data announces 388 bytes (a partial last frame), 386 present.
+    {
+        std::string wav = "RIFF" + std::string(4, '\0') + "WAVEfmt " + std::string("\x10\0\0\0\1\0\2\0", 8) +
+                          std::string("\x80\xbb\0\0\0\x65\x04\0\x06\0\x18\0", 12) + "data" +
+                          std::string("\x84\x01\0\0", 4);
+        for (int i = 0; i < 386; ++i)
+            wav += char(i * 7);
+        wav.replace(4, 4, std::string{char((wav.size() - 8) & 0xFF), char((wav.size() - 8) >> 8), 0, 0});
+        std::ofstream(folder / "partial.wav", std::ios::binary) << wav;
+    }
+    // MS-ADPCM: whole, cut 2 bytes inside its last block, and announcing
+    // the most a header can (a stream that must end with its bytes).
+    ASSERT_EQ(VelkTest::RunChild({sox, "-D", "-n", "-r", "48000", "-c", "2", "-e", "ms-adpcm", folder / "adpcm.wav",
+                                  "synth", "500s", "sine", "440"})
+                  .exitCode,
+              0);
+    const std::string adpcm = VelkTest::ReadWholeFile(folder / "adpcm.wav");
+    { std::ofstream(folder / "adpcm-cut.wav", std::ios::binary) << adpcm.substr(0, adpcm.size() - 2); }
+    {
+        std::string endless = adpcm;
+        const size_t at = endless.find("data");
+        ASSERT_NE(at, std::string::npos);
+        endless.replace(at + 4, 4, "\xff\xff\xff\xff");
+        endless.replace(4, 4, "\xff\xff\xff\xff");
+        std::ofstream(folder / "adpcm-stream.wav", std::ios::binary) << endless;
+    }
     const std::string effect = VelkTest::TestVSTPath("VelkTestEffect");
+    const char* const truncated = "is truncated (its header announces more audio than the file holds)";
     const struct
     {
         const char* name;
@@ -1351,13 +1420,27 @@ TEST(HostPluginCommands, StandardInputIsReadAsTheSameFile)
         const char* said; // in the errors of both, "" for none
     } cases[] = {
         {"whole.wav", 0, ""},
-        {"cut.wav", 0, "is truncated (its header announces more audio than the file holds)"},
+        {"cut.wav", 0, truncated},
         {"streaming.wav", 0, ""},
         {"sox.wav", 0, ""},
-        {"huge.wav", 0, "is truncated (its header announces more audio than the file holds)"},
+        {"huge.wav", 0, truncated},
         {"whole.flac", 0, ""},
         {"whole.aiff", 0, ""},
         {"zero.wav", 1, "its header gives a sample rate of 0 Hz"},
+        {"u8.wav", 0, ""},
+        {"s8.aiff", 0, ""},
+        {"float.au", 0, ""},
+        {"double.wav", 0, ""},
+        {"float.aifc", 0, ""},
+        {"whole.au", 0, ""},
+        {"ssnd-first.aiff", 0, ""},
+        {"cut.aiff", 0, truncated},
+        {"offset.aiff", 0, ""},
+        {"sox.aiff", 0, ""},
+        {"partial.wav", 0, truncated},
+        {"adpcm.wav", 0, ""},
+        {"adpcm-cut.wav", 1, "holds no audio"},
+        {"adpcm-stream.wav", 0, ""},
     };
     for (const auto& c : cases) {
         std::filesystem::remove(folder / "file.wav");
@@ -1380,8 +1463,13 @@ TEST(HostPluginCommands, StandardInputIsReadAsTheSameFile)
         EXPECT_EQ(fromFile.exitCode, c.code) << c.name << ": " << fromFile.err;
         EXPECT_EQ(fromStream.exitCode, c.code) << c.name << ": " << fromStream.err;
         if (c.code == 0) {
-            EXPECT_EQ(VelkTest::ReadWholeFile(folder / "stdin.wav"), VelkTest::ReadWholeFile(folder / "file.wav"))
-                << c.name;
+            // Told by length and first difference: the bytes would flood the report.
+            const std::string streamed = VelkTest::ReadWholeFile(folder / "stdin.wav");
+            const std::string read = VelkTest::ReadWholeFile(folder / "file.wav");
+            const size_t differ = size_t(std::mismatch(streamed.begin(), streamed.begin() + std::min(streamed.size(), read.size()),
+                                                       read.begin()).first - streamed.begin());
+            EXPECT_TRUE(streamed == read) << c.name << ": " << streamed.size() << " bytes from standard input, "
+                                          << read.size() << " from the file, first different at " << differ;
         }
         // The same messages, the input named as it was given.
         std::string fileErrors = fromFile.err;
@@ -1394,6 +1482,22 @@ TEST(HostPluginCommands, StandardInputIsReadAsTheSameFile)
         } else {
             EXPECT_EQ(fromStream.err, "") << c.name;
         }
+    }
+    // The ADPCM stream announcing the most a header can, through gain (which
+    // decoded it without end): what came is decoded, as from the file.
+    {
+        const std::string bytes = VelkTest::ReadWholeFile(folder / "adpcm-stream.wav");
+        const VelkTest::SChildResult fromFile =
+            VelkTest::RunHost({"gain", "0", folder / "gain-file.wav", folder / "adpcm-stream.wav"});
+        VelkTest::SChildOptions options;
+        options.standardInputPipe = true;
+        options.timeout = std::chrono::seconds(20);
+        VelkTest::CChild host({VelkTest::HostPath(), "gain", "0", folder / "gain-stdin.wav", "-"}, options);
+        ASSERT_EQ(::write(host.GetInput(), bytes.data(), bytes.size()), ssize_t(bytes.size()));
+        const VelkTest::SChildResult fromStream = host.Wait();
+        EXPECT_EQ(fromFile.exitCode, 0) << fromFile.err;
+        EXPECT_EQ(fromStream.exitCode, 0) << fromStream.err;
+        EXPECT_TRUE(VelkTest::ReadWholeFile(folder / "gain-stdin.wav") == VelkTest::ReadWholeFile(folder / "gain-file.wav"));
     }
 }
 
@@ -1667,23 +1771,8 @@ TEST(HostPluginCommands, HelpersHoldNoDescriptorOfTheCallerAndEndWithTheHost)
         EXPECT_EQ(r.code, 0) << r.text;
         EXPECT_NE(r.text.find("Velk Test Hostile says: processing"), std::string::npos) << r.text;
         EXPECT_NE(r.text.find("Velk Test Hostile (VST2"), std::string::npos) << r.text;
-        // The helper in its own session lives on, with none of the caller's
-        // descriptors; the warden has ended with the plug-in's process.
-        ::usleep(500000);
-        while (::waitpid(-1, nullptr, WNOHANG) > 0) {
-        }
-        const std::vector<pid_t> left = ChildrenOf(::getpid());
-        ASSERT_EQ(left.size(), 1u);
-        std::error_code error;
-        for (std::filesystem::directory_iterator fd("/proc/" + std::to_string(left[0]) + "/fd", error), end;
-             !error && fd != end; fd.increment(error)) {
-            std::error_code unread;
-            const std::string target = std::filesystem::read_symlink(fd->path(), unread).string();
-            EXPECT_NE(target, marker) << "descriptor " << fd->path().filename();
-            EXPECT_NE(target, r.pipeName) << "descriptor " << fd->path().filename() << " is the caller's pipe";
-        }
-        ::kill(left[0], SIGKILL);
-        ::waitpid(left[0], nullptr, 0);
+        // The helper in its own session has ended with the run, as the warden has.
+        EXPECT_EQ(OrphansLeftAfterTwoSeconds(), "") << "a helper in a session of its own outlives the run";
     }
     {
         VelkTest::CScopedEnv hostile("VELK_TEST_HOSTILE", "fork,slow");
@@ -1703,6 +1792,156 @@ TEST(HostPluginCommands, HelpersHoldNoDescriptorOfTheCallerAndEndWithTheHost)
         ::kill(host.GetPid(), SIGKILL);
         host.Wait();
         EXPECT_EQ(OrphansLeftAfterTwoSeconds(), "") << "a helper outlives velk-host";
+    }
+    ::prctl(PR_SET_CHILD_SUBREAPER, 0);
+}
+
+namespace {
+
+// Every process descending from `root`.
+std::vector<pid_t> DescendantsOf(pid_t root)
+{
+    std::vector<pid_t> tree{root};
+    for (size_t i = 0; i < tree.size(); ++i)
+        for (const pid_t child : ChildrenOf(tree[i]))
+            tree.push_back(child);
+    tree.erase(tree.begin());
+    return tree;
+}
+
+// What descriptor `descriptor` of `pid` is, as /proc names it ("" when none).
+std::string DescriptorTarget(pid_t pid, int descriptor)
+{
+    std::error_code error;
+    return std::filesystem::read_symlink("/proc/" + std::to_string(pid) + "/fd/" + std::to_string(descriptor), error)
+        .string();
+}
+
+} // namespace
+
+// Helpers that leave the plug-in's process group (setpgid, setsid, a double
+// fork into a session of its own) end with the run: at its normal end, with
+// SIGTERM and with SIGKILL of velk-host.
+TEST(HostPluginCommands, HelpersThatLeaveTheGroupEndWithTheRun)
+{
+    ASSERT_EQ(::prctl(PR_SET_CHILD_SUBREAPER, 1), 0);
+    VelkTest::CTempFolder folder;
+    WriteWav(folder / "in.wav", MakeInput(2, 30000));
+    WriteWav(folder / "long.wav", MakeInput(2, 400000));
+    VelkTest::CScopedEnv call("VELK_TEST_HOSTILE_CALL", "4");
+    for (const std::string mode : {"setpgid", "setsid", "daemon"}) {
+        {
+            VelkTest::CScopedEnv hostile("VELK_TEST_HOSTILE", mode);
+            const VelkTest::SChildResult r =
+                VelkTest::RunHost({"plugin", HostilePlugin(), folder / "out.wav", folder / "in.wav"});
+            EXPECT_EQ(r.exitCode, 0) << mode << ": " << r.err;
+            EXPECT_EQ(OrphansLeftAfterTwoSeconds(), "") << mode << ": a helper outlives the run's normal end";
+        }
+        for (const int signalNumber : {SIGTERM, SIGKILL}) {
+            VelkTest::CScopedEnv hostile("VELK_TEST_HOSTILE", mode + ",slow");
+            VelkTest::SChildOptions options;
+            options.standardOutputFile = "/dev/null";
+            VelkTest::CChild host({VelkTest::HostPath(), "plugin", HostilePlugin(), folder / "out.wav",
+                                   folder / "long.wav"},
+                                  options);
+            // The plug-in's process, its warden and the helper (the daemon's
+            // grandchild, adopted by velk-host, is noted by the warden within
+            // a tenth of a second).
+            const auto from = std::chrono::steady_clock::now();
+            while (DescendantsOf(host.GetPid()).size() < 3 &&
+                   std::chrono::steady_clock::now() - from < std::chrono::seconds(20))
+                ::usleep(5000);
+            EXPECT_GE(DescendantsOf(host.GetPid()).size(), 3u) << mode;
+            ::usleep(300000);
+            ::kill(host.GetPid(), signalNumber);
+            host.Wait();
+            EXPECT_EQ(OrphansLeftAfterTwoSeconds(), "")
+                << mode << ": a helper outlives velk-host ended by " << ::strsignal(signalNumber);
+        }
+    }
+    ::prctl(PR_SET_CHILD_SUBREAPER, 0);
+}
+
+// A live producer piping into velk-host, whose output's reader stops early
+// (`sox ... | velk-host plugin X - - | head -c N`): the producer's pipe closes
+// when velk-host ends, although a helper of the plug-in that left its group
+// lives on meanwhile; no helper ever holds the producer's pipe.
+TEST(HostPluginCommands, ALiveProducerSeesItsPipeCloseWhenTheOutputsReaderStops)
+{
+    ASSERT_EQ(::prctl(PR_SET_CHILD_SUBREAPER, 1), 0);
+    VelkTest::CScopedEnv call("VELK_TEST_HOSTILE_CALL", "4");
+    for (const char* mode : {"setsid", "setpgid"}) {
+        VelkTest::CScopedEnv hostile("VELK_TEST_HOSTILE", mode);
+        int in[2], out[2];
+        ASSERT_EQ(::pipe(in), 0);
+        ASSERT_EQ(::pipe(out), 0);
+        struct stat st;
+        ASSERT_EQ(::fstat(in[0], &st), 0);
+        const std::string producerPipe = "pipe:[" + std::to_string(st.st_ino) + "]";
+        // An endless stream: a WAV header with the mark for an unknown length.
+        const pid_t producer = ::fork();
+        if (producer == 0) {
+            ::signal(SIGPIPE, SIG_DFL);
+            ::close(in[0]);
+            ::close(out[0]);
+            ::close(out[1]);
+            const unsigned char header[44] = {'R', 'I', 'F', 'F', 0xFF, 0xFF, 0xFF, 0xFF, 'W', 'A', 'V', 'E', 'f', 'm', 't',
+                                              ' ', 16, 0, 0, 0, 1, 0, 2, 0, 0x80, 0xBB, 0, 0, 0, 0xEE, 2, 0, 4, 0, 16,
+                                              0, 'd', 'a', 't', 'a', 0xFF, 0xFF, 0xFF, 0xFF};
+            static char chunk[1 << 16] = {};
+            if (::write(in[1], header, sizeof header) != ssize_t(sizeof header))
+                ::_exit(1);
+            for (;;)
+                if (::write(in[1], chunk, sizeof chunk) <= 0)
+                    ::_exit(0);
+        }
+        ::close(in[1]);
+        const std::string plugin = HostilePlugin();
+        const pid_t host = ::fork();
+        if (host == 0) {
+            ::dup2(in[0], 0);
+            ::dup2(out[1], 1);
+            const int none = ::open("/dev/null", O_WRONLY);
+            ::dup2(none, 2);
+            ::close(out[0]);
+            ::execl(VelkTest::HostPath().c_str(), VelkTest::HostPath().c_str(), "plugin", plugin.c_str(), "-", "-",
+                    static_cast<char*>(nullptr));
+            ::_exit(127);
+        }
+        ::close(in[0]);
+        ::close(out[1]);
+        // Until 10 MB have come (the helper is there from the fourth block).
+        static char buffer[1 << 16];
+        size_t got = 0;
+        while (got < 10000000) {
+            pollfd wait = {out[0], POLLIN, 0};
+            if (::poll(&wait, 1, 20000) <= 0)
+                break;
+            const ssize_t n = ::read(out[0], buffer, sizeof buffer);
+            if (n <= 0)
+                break;
+            got += size_t(n);
+        }
+        EXPECT_GE(got, 10000000u) << mode;
+        // No process of the run holds the producer's pipe (velk-host aside).
+        for (const pid_t pid : DescendantsOf(host))
+            for (int d = 0; d < 64; ++d)
+                EXPECT_NE(DescriptorTarget(pid, d), producerPipe) << mode << ": process " << pid << " descriptor " << d;
+        ::close(out[0]);
+        const auto ended = [](pid_t pid) {
+            for (const auto from = std::chrono::steady_clock::now();
+                 std::chrono::steady_clock::now() - from < std::chrono::seconds(20);) {
+                if (::waitpid(pid, nullptr, WNOHANG) == pid)
+                    return true;
+                ::usleep(5000);
+            }
+            ::kill(pid, SIGKILL);
+            ::waitpid(pid, nullptr, 0);
+            return false;
+        };
+        EXPECT_TRUE(ended(host)) << mode << ": velk-host goes on after its output's reader stopped";
+        EXPECT_TRUE(ended(producer)) << mode << ": the producer's pipe is still held";
+        EXPECT_EQ(OrphansLeftAfterTwoSeconds(), "") << mode;
     }
     ::prctl(PR_SET_CHILD_SUBREAPER, 0);
 }
@@ -1839,6 +2078,35 @@ TEST(HostPluginCommands, StandardInputIsStreamedWhereTheFormatAllows)
         EXPECT_EQ(r.exitCode, 0) << name << ": " << r.err;
         EXPECT_EQ(ReadWav(folder / "s.wav").samples.size(), size_t(300000) * 2) << name;
     }
+}
+
+// A stream whose header gives a streaming writer's mark for an unknown length
+// (here a data size of 0, which a file's reader takes for no audio) is read to
+// the end of the stream, without a warning.
+TEST(HostPluginCommands, AStreamWithALengthMarkIsReadToItsEnd)
+{
+    VelkTest::CTempFolder folder;
+    WriteWav(folder / "in.wav", MakeInput(2, 30000));
+    std::string bytes = VelkTest::ReadWholeFile(folder / "in.wav");
+    const size_t data = bytes.find("data");
+    ASSERT_NE(data, std::string::npos);
+    bytes.replace(data + 4, 4, std::string(4, '\0'));
+    VelkTest::SChildOptions options;
+    options.standardInputPipe = true;
+    VelkTest::CChild host({VelkTest::HostPath(), "gain", "0", folder / "out.wav", "-"}, options);
+    // An input refused from its header is not read on.
+    void (*const previous)(int) = ::signal(SIGPIPE, SIG_IGN);
+    for (size_t done = 0; done < bytes.size();) {
+        const ssize_t n = ::write(host.GetInput(), bytes.data() + done, bytes.size() - done);
+        if (n <= 0)
+            break;
+        done += size_t(n);
+    }
+    ::signal(SIGPIPE, previous);
+    const VelkTest::SChildResult r = host.Wait();
+    EXPECT_EQ(r.exitCode, 0) << r.err;
+    EXPECT_EQ(r.err, "");
+    EXPECT_EQ(ReadWav(folder / "out.wav").samples.size(), size_t(30000) * 2);
 }
 
 // Every command's --help (and help's list of all) is wrapped to the width

@@ -221,6 +221,8 @@ extern "C" void RemovePendingAndEnd(int signalNumber)
         int status = 0;
         while (waitpid(pid_t(s_watchedRun), &status, 0) < 0 && errno == EINTR) {
         }
+        // Helpers that left its group have come to velk-host with its end.
+        EndAdoptedNow();
     }
     RemovePending();
     if (signalNumber > 0 && signalNumber < NSIG)
@@ -324,15 +326,24 @@ int SampleBytes(int format)
     }
 }
 
-// What streaming writers put in a header's data size when they do not know the
-// length: the most it holds, or sox's 0x7FFFF000 (down to a whole frame).
+// What streaming writers put in a header's size of the audio when they do not
+// know the length: the most it holds, sox's 0x7FFFF000 in WAV or 0x7F000000 in
+// AIFF (each down to a whole frame; an AIFF's SSND chunk adds its 8 bytes).
 bool IsUnknownLengthMark(uint64_t bytes)
 {
-    return bytes >= 0xFFFFF000u || (bytes >= 0x7FFFE000u && bytes <= 0x7FFFF000u);
+    return bytes >= 0xFFFFF000u || (bytes >= 0x7FFFE000u && bytes <= 0x7FFFF000u) ||
+           (bytes >= 0x7EFFE000u && bytes <= 0x7F000008u);
+}
+
+// A stream's header may also say 0: nothing known yet.
+bool IsStreamMark(uint64_t bytes)
+{
+    return bytes == 0 || IsUnknownLengthMark(bytes);
 }
 
 // libsndfile notes in its log when a chunk announces more bytes than the file
-// holds ("data : 192000 (should be 99956)"); it then reads only what is there.
+// holds ("data : 192000 (should be 99956)", " SSND : ..."); it then reads only
+// what is there.
 // A streaming writer's mark for an unknown length is no truncation.
 bool HeaderAnnouncesMore(SNDFILE* file)
 {
@@ -341,6 +352,8 @@ bool HeaderAnnouncesMore(SNDFILE* file)
     std::istringstream lines(log);
     std::string line;
     while (std::getline(lines, line)) {
+        // AIFF's chunks are indented in the log.
+        line.erase(0, line.find_first_not_of(' '));
         if ((line.rfind("data", 0) != 0 && line.rfind("SSND", 0) != 0) || line.find("(should be") == std::string::npos)
             continue;
         const size_t colon = line.find(':');
@@ -415,11 +428,30 @@ sf_count_t RelayedTell(void* user)
     return static_cast<CAudioTarget::SRelayedFile*>(user)->position;
 }
 
+// Reads `size` bytes, fewer only at the end of the stream; -1 with errno on an error.
+ssize_t ReadFull(int descriptor, void* to, size_t size)
+{
+    size_t done = 0;
+    while (done < size) {
+        const ssize_t n = read(descriptor, static_cast<char*>(to) + done, size - done);
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n < 0)
+            return -1;
+        if (n == 0)
+            break;
+        done += size_t(n);
+    }
+    return ssize_t(done);
+}
+
 // Standard input that cannot seek (a pipe, a terminal) copied whole into a
-// file without a name, so that it is read as the same bytes in a file are:
-// every format a file may have, its length known. The descriptor of the copy,
-// at its start; CFailure when standard input cannot be read or copied.
-int CopyStandardInput()
+// file without a name, after the bytes `read` already taken from it, so that
+// it is read as the same bytes in a file are: every format a file may have,
+// its length known. With a limit (bytes, 0: none) a longer input is refused
+// with `beyond`. The descriptor of the copy, at its start; CFailure when
+// standard input cannot be read or copied.
+int CopyStandardInput(const std::vector<unsigned char>& read, uint64_t limit = 0, const std::string& beyond = "")
 {
     const char* folder = std::getenv("TMPDIR");
     if (!folder || !*folder)
@@ -434,68 +466,198 @@ int CopyStandardInput()
                            std::strerror(errno));
         unlink(name.c_str());
     }
+    const auto fail = [&](const std::string& why) {
+        close(copy);
+        throw CFailure("cannot read standard input: " + why);
+    };
+    if (!WriteAll(copy, reinterpret_cast<const char*>(read.data()), read.size()))
+        fail("copying it to " + std::string(folder) + ": " + std::strerror(errno));
+    uint64_t total = read.size();
     std::vector<char> buffer(1 << 20);
     for (;;) {
-        const ssize_t n = read(STDIN_FILENO, buffer.data(), buffer.size());
+        const ssize_t n = ::read(STDIN_FILENO, buffer.data(), buffer.size());
         if (n < 0 && errno == EINTR)
             continue;
-        if (n < 0 || (n > 0 && !WriteAll(copy, buffer.data(), size_t(n)))) {
-            const int error = errno;
-            close(copy);
-            throw CFailure(std::string("cannot read standard input: ") +
-                           (n < 0 ? "" : "copying it to " + std::string(folder) + ": ") + std::strerror(error));
-        }
+        if (n < 0)
+            fail(std::strerror(errno));
         if (n == 0)
             break;
+        total += uint64_t(n);
+        if (limit > 0 && total > limit)
+            fail(beyond);
+        if (!WriteAll(copy, buffer.data(), size_t(n)))
+            fail("copying it to " + std::string(folder) + ": " + std::strerror(errno));
     }
     lseek(copy, 0, SEEK_SET);
     return copy;
 }
 
-// Whether standard input is a pipe whose first bytes name a format that
-// libsndfile reads front to back, with no seek (WAV, AIFF, AIFF-C, AU): it is
-// then streamed. Looked at with tee, which copies the bytes without taking
-// them; a pipe whose first bytes come in pieces is looked at again until
-// there are enough or its writer has gone.
-bool StreamsFromPipe(std::vector<unsigned char>& head)
+constexpr uint64_t kUnknownLength = ~uint64_t(0);
+// What a stream's header may hold before its audio (chunks of any kind).
+constexpr size_t kMostStreamHeader = 16u << 20;
+// An AIFF stream whose SSND chunk comes before COMM is read whole first, up to this.
+constexpr uint64_t kMostBeforeFormat = 1ull << 30;
+
+// The header of a WAV, RF64, AIFF, AIFF-C or AU stream, read up to its
+// audio: libsndfile is given these bytes as a file of their own and the
+// audio after them is read here, to the length the header gives or, when it
+// gives a stream's mark, to the end of the stream (libsndfile would stop at
+// the mark, or decode past the end of a stream). What is read otherwise (no
+// such header, a format whose audio is not plain samples, chunks out of
+// order) is copied with the rest and read as a file.
+struct SStreamHead
 {
-    head.clear();
-    struct stat st;
-    if (fstat(STDIN_FILENO, &st) != 0 || !S_ISFIFO(st.st_mode))
-        return false;
-    int probe[2];
-    if (pipe2(probe, O_CLOEXEC) != 0)
-        return false;
-    // The tags need 12 bytes; up to a header's worth is kept for messages.
-    constexpr size_t kWanted = 12;
-    head.resize(4096);
-    size_t got = 0;
-    for (int wait = 1;; wait = std::min(wait * 2, 50)) {
-        const ssize_t n = tee(STDIN_FILENO, probe[1], head.size(), 0);
-        if (n < 0 && errno == EINTR)
-            continue;
-        if (n <= 0)
-            break;
-        got = 0;
-        while (got < size_t(n)) {
-            const ssize_t r = read(probe[0], head.data() + got, size_t(n) - got);
-            if (r <= 0)
-                break;
-            got += size_t(r);
-        }
-        pollfd hang = {STDIN_FILENO, POLLIN, 0};
-        if (got >= kWanted || (poll(&hang, 1, 0) > 0 && (hang.revents & POLLHUP)))
-            break;
-        usleep(useconds_t(wait) * 1000);
+    std::vector<unsigned char> bytes;
+    bool streamed = false;
+    // An AIFF's SSND before COMM: read whole, within kMostBeforeFormat.
+    bool formatAfterAudio = false;
+    uint64_t audioBytes = kUnknownLength;
+    // The samples are little-endian (WAV, little-endian AU).
+    bool little = false;
+};
+
+SStreamHead ReadStreamHead(int descriptor)
+{
+    SStreamHead head;
+    std::vector<unsigned char>& b = head.bytes;
+    // Whether the first `n` bytes are there (read as needed).
+    const auto have = [&](uint64_t n) {
+        if (b.size() >= n)
+            return true;
+        if (n > kMostStreamHeader)
+            return false;
+        const size_t had = b.size();
+        b.resize(size_t(n));
+        const ssize_t got = ReadFull(descriptor, b.data() + had, size_t(n) - had);
+        if (got < 0)
+            throw CFailure("cannot read standard input: " + std::string(std::strerror(errno)));
+        b.resize(had + size_t(got));
+        return b.size() >= n;
+    };
+    const auto is = [&](size_t at, const char* tag) { return std::memcmp(b.data() + at, tag, 4) == 0; };
+    const auto word = [&](size_t at, bool little) {
+        const unsigned char* p = b.data() + at;
+        return little ? uint32_t(p[0]) | uint32_t(p[1]) << 8 | uint32_t(p[2]) << 16 | uint32_t(p[3]) << 24
+                      : uint32_t(p[3]) | uint32_t(p[2]) << 8 | uint32_t(p[1]) << 16 | uint32_t(p[0]) << 24;
+    };
+    const auto length = [](uint64_t bytes) { return IsStreamMark(bytes) ? kUnknownLength : bytes; };
+    if (!have(12))
+        return head;
+    if (is(0, ".snd") || is(0, "dns.")) {
+        head.little = is(0, "dns.");
+        if (!have(24))
+            return head;
+        const uint32_t offset = word(4, head.little);
+        if (offset < 24 || !have(offset))
+            return head;
+        head.audioBytes = length(word(8, head.little));
+        head.streamed = true;
+        return head;
     }
-    close(probe[0]);
-    close(probe[1]);
-    head.resize(got);
-    if (got < kWanted)
-        return false;
-    const auto is = [&](size_t at, const char* tag) { return std::memcmp(head.data() + at, tag, 4) == 0; };
-    return (is(0, "RIFF") && is(8, "WAVE")) || (is(0, "FORM") && (is(8, "AIFF") || is(8, "AIFC"))) ||
-           is(0, ".snd") || is(0, "dns.");
+    const bool riff = (is(0, "RIFF") || is(0, "RF64")) && is(8, "WAVE");
+    const bool aiff = is(0, "FORM") && (is(8, "AIFF") || is(8, "AIFC"));
+    if (!riff && !aiff)
+        return head;
+    head.little = riff;
+    bool format = false;
+    uint64_t largeData = kUnknownLength;
+    for (uint64_t at = 12;;) {
+        if (!have(at + 8))
+            return head;
+        const uint32_t size = word(size_t(at) + 4, riff);
+        if (riff && is(size_t(at), "data")) {
+            if (!format)
+                return head;
+            // RF64: the size is in the ds64 chunk.
+            head.audioBytes = is(0, "RF64") && size == 0xFFFFFFFFu
+                                  ? (largeData >= (uint64_t(1) << 62) ? kUnknownLength : length(largeData))
+                                  : length(size);
+            head.streamed = true;
+            return head;
+        }
+        if (aiff && is(size_t(at), "SSND")) {
+            if (!format) {
+                head.formatAfterAudio = true;
+                return head;
+            }
+            // The samples start `offset` bytes into the chunk's data.
+            if (!have(at + 16) || !have(at + 16 + word(size_t(at) + 8, false)))
+                return head;
+            const uint64_t before = 8 + uint64_t(word(size_t(at) + 8, false));
+            head.audioBytes = IsStreamMark(size) ? kUnknownLength : size > before ? size - before : 0;
+            head.streamed = true;
+            return head;
+        }
+        const uint64_t next = at + 8 + uint64_t(size) + (size & 1);
+        if (!have(next))
+            return head;
+        if ((riff && is(size_t(at), "fmt ")) || (aiff && is(size_t(at), "COMM")))
+            format = true;
+        if (riff && is(size_t(at), "ds64") && size >= 16) {
+            const uint64_t low = word(size_t(at) + 16, true), high = word(size_t(at) + 20, true);
+            largeData = low | high << 32;
+        }
+        at = next;
+    }
+}
+
+// A stream's header given to libsndfile as a file.
+struct SMemoryFile
+{
+    const std::vector<unsigned char>* bytes = nullptr;
+    sf_count_t at = 0;
+};
+
+sf_count_t MemoryLength(void* user)
+{
+    return sf_count_t(static_cast<SMemoryFile*>(user)->bytes->size());
+}
+
+sf_count_t MemorySeek(sf_count_t offset, int whence, void* user)
+{
+    auto* file = static_cast<SMemoryFile*>(user);
+    const sf_count_t from = whence == SEEK_CUR ? file->at : whence == SEEK_END ? MemoryLength(user) : 0;
+    if (from + offset < 0)
+        return -1;
+    file->at = from + offset;
+    return file->at;
+}
+
+sf_count_t MemoryRead(void* to, sf_count_t bytes, void* user)
+{
+    auto* file = static_cast<SMemoryFile*>(user);
+    const sf_count_t size = MemoryLength(user);
+    const sf_count_t n = std::max<sf_count_t>(0, std::min(bytes, size - file->at));
+    if (n > 0)
+        std::memcpy(to, file->bytes->data() + file->at, size_t(n));
+    file->at += n;
+    return n;
+}
+
+sf_count_t MemoryWrite(const void*, sf_count_t, void*)
+{
+    return 0;
+}
+
+sf_count_t MemoryTell(void* user)
+{
+    return static_cast<SMemoryFile*>(user)->at;
+}
+
+// The bytes of a sample read from a stream here (see SStreamHead), 0 for a
+// format whose audio libsndfile decodes.
+int StreamedSampleBytes(int format)
+{
+    switch (format & SF_FORMAT_SUBMASK) {
+    case SF_FORMAT_PCM_S8:
+    case SF_FORMAT_PCM_U8: return 1;
+    case SF_FORMAT_PCM_16: return 2;
+    case SF_FORMAT_PCM_24: return 3;
+    case SF_FORMAT_PCM_32:
+    case SF_FORMAT_FLOAT: return 4;
+    case SF_FORMAT_DOUBLE: return 8;
+    default: return 0;
+    }
 }
 
 bool IsSeekable(int descriptor)
@@ -559,6 +721,19 @@ bool PWriteAll(int descriptor, const char* data, size_t size, uint64_t offset)
 
 // ---------------------------------------------------------------- source --
 
+// Standard input whose audio is read here: its header for libsndfile, and
+// how much audio is still to come.
+struct CAudioSource::SStream
+{
+    SStreamHead head;
+    SMemoryFile file;
+    uint64_t left = kUnknownLength;
+    uint64_t received = 0;
+    int sampleBytes = 0;
+    int subtype = 0;
+    bool ended = false;
+};
+
 CAudioSource::CAudioSource(const std::string& path)
     : m_name(path == "-" ? std::string("standard input") : Quoted(path))
 {
@@ -569,23 +744,53 @@ CAudioSource::CAudioSource(const std::string& path)
     if (path == "-") {
         if (isatty(STDIN_FILENO))
             throw CFailure("cannot read standard input: it is a terminal (give a file, or pipe the audio in)");
-        // A pipe of a format read front to back is streamed; one the reader
-        // must seek in is copied whole first and read as that file.
-        owned = !IsSeekable(STDIN_FILENO) && !StreamsFromPipe(streamHead);
-        descriptor = owned ? CopyStandardInput() : STDIN_FILENO;
-        // libsndfile closes what it was given when it refuses it: it gets a copy.
-        const int given = fcntl(descriptor, F_DUPFD_CLOEXEC, 3);
-        m_file = given >= 0 ? sf_open_fd(given, SFM_READ, &info, SF_TRUE) : nullptr;
+        // A stream of plain samples is read as it comes (its header through
+        // libsndfile); any other stream is copied whole first and read as that file.
+        if (!IsSeekable(STDIN_FILENO)) {
+            auto stream = std::make_unique<SStream>();
+            stream->head = ReadStreamHead(STDIN_FILENO);
+            streamHead = stream->head.bytes;
+            if (stream->head.streamed) {
+                static SF_VIRTUAL_IO memory = {MemoryLength, MemorySeek, MemoryRead, MemoryWrite, MemoryTell};
+                stream->file.bytes = &stream->head.bytes;
+                m_file = sf_open_virtual(&memory, SFM_READ, &info, &stream->file);
+                stream->sampleBytes = m_file ? StreamedSampleBytes(info.format) : 0;
+                if (m_file && stream->sampleBytes == 0) {
+                    sf_close(m_file);
+                    m_file = nullptr;
+                    info = SF_INFO();
+                    stream->head.streamed = false;
+                }
+            }
+            if (stream->head.streamed) {
+                stream->subtype = info.format & SF_FORMAT_SUBMASK;
+                stream->left = stream->head.audioBytes;
+                m_stream = std::move(stream);
+            } else {
+                descriptor = CopyStandardInput(
+                    stream->head.bytes, stream->head.formatAfterAudio ? kMostBeforeFormat : 0,
+                    "its SSND chunk comes before COMM and holds more than " +
+                        std::to_string(kMostBeforeFormat >> 20) + " MiB (give it as a file)");
+                owned = true;
+            }
+        } else {
+            descriptor = STDIN_FILENO;
+        }
+        if (!m_stream) {
+            // libsndfile closes what it was given when it refuses it: it gets a copy.
+            const int given = fcntl(descriptor, F_DUPFD_CLOEXEC, 3);
+            m_file = given >= 0 ? sf_open_fd(given, SFM_READ, &info, SF_TRUE) : nullptr;
+        }
     } else {
         m_file = sf_open(path.c_str(), SFM_READ, &info);
     }
     if (!m_file) {
         const std::string why = sf_strerror(nullptr);
-        if (descriptor < 0)
+        if (descriptor < 0 && path != "-")
             descriptor = open(path.c_str(), O_RDONLY | O_CLOEXEC), owned = descriptor >= 0;
-        const double rate = !streamHead.empty() ? HeaderSampleRate(streamHead.data(), ssize_t(streamHead.size()))
-                            : descriptor >= 0         ? HeaderSampleRate(descriptor)
-                                                      : -1.0;
+        const double rate = descriptor >= 0       ? HeaderSampleRate(descriptor)
+                            : !streamHead.empty() ? HeaderSampleRate(streamHead.data(), ssize_t(streamHead.size()))
+                                                  : -1.0;
         if (owned)
             close(descriptor);
         if (rate == 0.0)
@@ -610,22 +815,26 @@ CAudioSource::CAudioSource(const std::string& path)
     m_wholeNumbers = IsWholeNumberPcm(info.format);
     m_rawWidth = RawPcmWidth(info.format);
     // Raw bytes come in the file's order: whether that is little-endian.
-    if (m_rawWidth > 0)
+    if (m_rawWidth > 0 || m_stream)
         m_rawLittle = (sf_command(m_file, SFC_RAW_DATA_NEEDS_ENDSWAP, nullptr, 0) == SF_TRUE) !=
                       (std::endian::native == std::endian::little);
     // A stream's header may announce any length; only a file's can be trusted.
     // What it announces still names a stream that ends short of it, and
     // sizes the output as the same file's length would, unless it is the
     // most a header can hold (written before the length was known).
-    m_frames = info.seekable ? std::max<sf_count_t>(info.frames, 0) : -1;
-    if (!info.seekable && info.frames > 0 && info.frames < SF_COUNT_MAX) {
+    m_frames = info.seekable && !m_stream ? std::max<sf_count_t>(info.frames, 0) : -1;
+    if (m_stream) {
+        const uint64_t frameBytes = uint64_t(m_channels) * uint64_t(m_stream->sampleBytes);
+        if (m_stream->head.audioBytes != kUnknownLength)
+            m_announced = int64_t(m_stream->head.audioBytes / frameBytes);
+    } else if (!info.seekable && info.frames > 0 && info.frames < SF_COUNT_MAX) {
         const int width = SampleBytes(info.format);
         const double bytes = double(info.frames) * double(info.channels) * width;
         // A streaming writer's mark for an unknown length announces none.
         if (width > 0 && bytes < double(0xFFFF0000u) && !IsUnknownLengthMark(uint64_t(bytes)))
             m_announced = info.frames;
     }
-    m_headerTooLong = info.seekable && HeaderAnnouncesMore(m_file);
+    m_headerTooLong = info.seekable && !m_stream && HeaderAnnouncesMore(m_file);
     std::vector<int> map(static_cast<size_t>(m_channels));
     if (sf_command(m_file, SFC_GET_CHANNEL_MAP_INFO, map.data(), int(map.size() * sizeof(int))) == SF_TRUE)
         m_channelMap = std::move(map);
@@ -645,8 +854,70 @@ CAudioSource::~CAudioSource()
         sf_close(m_file);
 }
 
+int CAudioSource::ReadStream(float* interleaved, int frames)
+{
+    SStream& stream = *m_stream;
+    const size_t width = size_t(stream.sampleBytes);
+    const size_t frameBytes = size_t(m_channels) * width;
+    uint64_t want = uint64_t(std::max(frames, 0)) * frameBytes;
+    if (stream.left != kUnknownLength)
+        want = std::min(want, stream.left);
+    if (stream.ended || want == 0)
+        return 0;
+    // A spare word past the samples: 24-bit samples are loaded 32 bits at a time.
+    m_integers.resize(size_t(want) / sizeof(int32_t) + 2);
+    auto* raw = reinterpret_cast<unsigned char*>(m_integers.data());
+    const ssize_t got = ReadFull(STDIN_FILENO, raw, size_t(want));
+    if (got < 0)
+        throw CFailure("cannot read " + m_name + " after " + std::to_string(m_read) +
+                       " frames: " + std::strerror(errno));
+    // The stream ends with its bytes; a partial frame at its end is no frame.
+    stream.ended = uint64_t(got) < want;
+    stream.received += uint64_t(got);
+    if (stream.left != kUnknownLength)
+        stream.left -= uint64_t(got);
+    const size_t n = size_t(got) / frameBytes;
+    const size_t count = n * size_t(m_channels);
+    const bool little = stream.head.little;
+    const bool swap = little != (std::endian::native == std::endian::little);
+    switch (stream.subtype) {
+    case SF_FORMAT_PCM_U8:
+    case SF_FORMAT_PCM_S8: {
+        const unsigned char flip = stream.subtype == SF_FORMAT_PCM_U8 ? 0x80 : 0;
+        for (size_t i = 0; i < count; ++i)
+            interleaved[i] = float(int8_t(raw[i] ^ flip)) * (1.0f / 128.0f);
+        break;
+    }
+    case SF_FORMAT_FLOAT:
+        for (size_t i = 0; i < count; ++i) {
+            uint32_t v;
+            std::memcpy(&v, raw + 4 * i, 4);
+            v = swap ? __builtin_bswap32(v) : v;
+            std::memcpy(&interleaved[i], &v, 4);
+        }
+        break;
+    case SF_FORMAT_DOUBLE:
+        for (size_t i = 0; i < count; ++i) {
+            uint64_t v;
+            std::memcpy(&v, raw + 8 * i, 8);
+            v = swap ? __builtin_bswap64(v) : v;
+            double d;
+            std::memcpy(&d, &v, 8);
+            interleaved[i] = float(d);
+        }
+        break;
+    default:
+        RawPcmToFloats(m_integers.data(), int(width), m_rawLittle, interleaved, count);
+        break;
+    }
+    m_read += int64_t(n);
+    return int(n);
+}
+
 int CAudioSource::Read(float* interleaved, int frames)
 {
+    if (m_stream)
+        return ReadStream(interleaved, frames);
     if (!m_file) {
         const int n = int(std::min<int64_t>(frames, kToneFrames - m_read));
         for (int i = 0; i < n; ++i) {
@@ -686,6 +957,11 @@ std::string CAudioSource::GetShortfall() const
 {
     if (m_headerTooLong)
         return "its header announces more audio than the file holds";
+    // A stream's header is held to its bytes, as a file's is: also a partial last frame.
+    if (m_stream)
+        return m_stream->head.audioBytes != kUnknownLength && m_stream->received < m_stream->head.audioBytes
+                   ? "its header announces more audio than the file holds"
+                   : std::string();
     const int64_t announced = GetExpectedFrames();
     // A stream says it as the same bytes in a file would.
     if (announced >= 0 && m_read < announced)
@@ -1037,6 +1313,7 @@ int RunWatched(const std::string& command, const std::function<int()>& run, bool
     if (shared == MAP_FAILED)
         return run();
     s_pending = new (shared) SPending();
+    AdoptOrphans();
     SChildProcess child = ForkTiedChild(SIGKILL, true, keepInput);
     if (child.pid < 0) {
         s_pending = &s_ownPending;
@@ -1139,6 +1416,8 @@ int RunWatched(const std::string& command, const std::function<int()>& run, bool
     if (!malformed.empty())
         kill(-child.pid, SIGKILL);
     const int result = EndChild(child.pid);
+    // What left the child's group came to velk-host when the child ended.
+    EndAdoptedNow();
     // What the run could not clean up after (a crash) is removed here.
     RemovePending();
     s_watchedRun = 0;

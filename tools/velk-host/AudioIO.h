@@ -9,6 +9,7 @@
 
 #include <cstdint>
 #include <functional>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -67,6 +68,10 @@ private:
     int m_rawWidth = 0;
     bool m_rawLittle = true;
     std::vector<int32_t> m_integers;
+    // Standard input whose samples are read here, not by libsndfile.
+    struct SStream;
+    std::unique_ptr<SStream> m_stream;
+    int ReadStream(float* interleaved, int frames);
 };
 
 // Where the result goes: a file, written beside its target under a temporary

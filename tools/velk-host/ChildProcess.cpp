@@ -1,9 +1,11 @@
 #include "ChildProcess.h"
 
+#include <dirent.h>
 #include <fcntl.h>
 #include <poll.h>
 #include <sys/ioctl.h>
 #include <sys/prctl.h>
+#include <sys/socket.h>
 #include <sys/stat.h>
 #include <sys/syscall.h>
 #include <sys/uio.h>
@@ -15,6 +17,7 @@
 #include <chrono>
 #include <csignal>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <vector>
 
@@ -341,6 +344,97 @@ char ProcessState(pid_t pid)
     return close && close[1] == ' ' ? close[2] : 0;
 }
 
+// A process's parent and start time as /proc gives them; false when it is gone.
+bool ReadParentAndStart(pid_t pid, pid_t* parent, unsigned long long* start)
+{
+    char path[64];
+    std::snprintf(path, sizeof path, "/proc/%d/stat", int(pid));
+    const int file = open(path, O_RDONLY | O_CLOEXEC);
+    if (file < 0)
+        return false;
+    char text[1024];
+    const ssize_t n = read(file, text, sizeof text - 1);
+    close(file);
+    if (n <= 0)
+        return false;
+    text[n] = 0;
+    const char* p = std::strrchr(text, ')');
+    if (!p)
+        return false;
+    // After the name: state, parent, ..., the start time (the 20th).
+    char* end = nullptr;
+    p += 2;
+    for (int field = 1; field < 20 && *p; ++field) {
+        if (field == 2 && parent)
+            *parent = pid_t(std::strtol(p, &end, 10));
+        p = std::strchr(p, ' ');
+        if (!p)
+            return false;
+        ++p;
+    }
+    if (start)
+        *start = std::strtoull(p, &end, 10);
+    return true;
+}
+
+// The children of `pid` (of each of its threads), as /proc lists them.
+std::vector<pid_t> ChildrenListed(pid_t pid)
+{
+    std::vector<pid_t> out;
+    char path[64];
+    std::snprintf(path, sizeof path, "/proc/%d/task", int(pid));
+    DIR* tasks = opendir(path);
+    if (!tasks)
+        return out;
+    while (const dirent* task = readdir(tasks)) {
+        if (task->d_name[0] < '0' || task->d_name[0] > '9')
+            continue;
+        char list[320];
+        std::snprintf(list, sizeof list, "/proc/%d/task/%s/children", int(pid), task->d_name);
+        if (FILE* file = std::fopen(list, "re")) {
+            long child = 0;
+            while (std::fscanf(file, "%ld", &child) == 1)
+                out.push_back(pid_t(child));
+            std::fclose(file);
+        }
+    }
+    closedir(tasks);
+    return out;
+}
+
+// The processes descending from `root` (the warden aside), as /proc shows
+// them now: helpers that left the group or the session among them.
+std::vector<pid_t> Descendants(pid_t root)
+{
+    std::vector<pid_t> tree{root};
+    for (size_t i = 0; i < tree.size() && tree.size() < 4096; ++i)
+        for (const pid_t child : ChildrenListed(tree[i]))
+            if (child != getpid())
+                tree.push_back(child);
+    tree.erase(tree.begin());
+    return tree;
+}
+
+// Stops what descends from `root` until no new process comes, then kills it all.
+void EndDescendants(pid_t root)
+{
+    std::vector<pid_t> stopped;
+    for (int round = 0; round < 20; ++round) {
+        bool fresh = false;
+        for (const pid_t pid : Descendants(root)) {
+            if (std::find(stopped.begin(), stopped.end(), pid) != stopped.end())
+                continue;
+            kill(pid, SIGSTOP);
+            stopped.push_back(pid);
+            fresh = true;
+        }
+        if (!fresh)
+            break;
+    }
+    for (const pid_t pid : stopped)
+        kill(pid, SIGKILL);
+}
+
 // The warden, forked by the child before anything else runs there, in a
 // group of its own: it ends the child's group (the child and the helpers it
 // forked) once velk-host has ended, however that ended, or the child has; it
@@ -359,21 +453,67 @@ char ProcessState(pid_t pid)
     CloseAllBut(3, {});
     const int ended = int(syscall(SYS_pidfd_open, host, 0));
     bool stopped = false;
+    // The processes descending from the child, and those velk-host adopted
+    // (orphans of a double fork), noted with their start time: killed with
+    // SIGKILL, velk-host takes the child with it at once (its parent-death
+    // signal), and what left the group goes to whoever adopts it next.
+    std::vector<std::pair<pid_t, unsigned long long>> noted;
+    const auto note = [&](pid_t pid) {
+        unsigned long long start = 0;
+        if (noted.size() >= 4096 ||
+            std::find_if(noted.begin(), noted.end(), [&](const auto& n) { return n.first == pid; }) != noted.end() ||
+            !ReadParentAndStart(pid, nullptr, &start))
+            return;
+        noted.emplace_back(pid, start);
+    };
     for (;;) {
         pollfd watched = {ended, POLLIN, 0};
         const bool hostEnded =
             ended >= 0 ? poll(&watched, 1, 100) > 0 : (usleep(100000), kill(host, 0) != 0 && errno == ESRCH);
         if (hostEnded || getppid() != group) {
+            // What left the group is found by its parents, or as noted; then the group.
+            EndDescendants(group);
+            std::vector<pid_t> same;
+            for (const auto& [pid, start] : noted) {
+                unsigned long long now = 0;
+                if (pid != group && ReadParentAndStart(pid, nullptr, &now) && now == start) {
+                    kill(pid, SIGSTOP);
+                    same.push_back(pid);
+                }
+            }
+            for (const pid_t pid : same)
+                EndDescendants(pid);
+            for (const pid_t pid : same)
+                kill(pid, SIGKILL);
             kill(-group, SIGKILL);
             _exit(0);
         }
+        for (const pid_t pid : Descendants(group))
+            note(pid);
+        for (const pid_t adopted : ChildrenListed(host)) {
+            if (adopted == group)
+                continue;
+            note(adopted);
+            for (const pid_t pid : Descendants(adopted))
+                note(pid);
+        }
         const char state = ProcessState(host);
+        // What left the group is stopped and continued with it.
+        const auto signalNoted = [&](int signalNumber) {
+            for (const auto& [pid, start] : noted) {
+                unsigned long long now = 0;
+                if (pid != group && ReadParentAndStart(pid, nullptr, &now) && now == start)
+                    kill(pid, signalNumber);
+            }
+        };
         if (state == 'T' && !stopped) {
             stopped = true;
             kill(-group, SIGSTOP);
+            signalNoted(SIGSTOP);
         } else if (state != 0 && state != 'T' && stopped) {
             stopped = false;
             kill(-group, SIGCONT);
+            signalNoted(SIGCONT);
         }
     }
 }
@@ -401,6 +541,29 @@ SChildProcess ForkTiedChild(int deathSignal, bool relay, bool keepInput)
         closeAll();
         return child;
     }
+    // The caller's standard input stays with velk-host: a helper of the
+    // plug-in that outlives the run must not hold a caller's pipe open. The
+    // child reads a socket velk-host fills; a regular file is opened anew at
+    // the same place; a terminal (refused by the reader) is left as it is.
+    int input[2] = {-1, -1};
+    int ownInput = -1;
+    if (keepInput && isatty(STDIN_FILENO) == 0) {
+        struct stat st;
+        if (fstat(STDIN_FILENO, &st) == 0 && S_ISREG(st.st_mode)) {
+            ownInput = open("/proc/self/fd/0", O_RDONLY | O_CLOEXEC);
+            const off_t at = lseek(STDIN_FILENO, 0, SEEK_CUR);
+            if (ownInput >= 0 && at > 0)
+                lseek(ownInput, at, SEEK_SET);
+        } else if (socketpair(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0, input) != 0) {
+            closeAll();
+            return child;
+        }
+    }
+    const auto closeInput = [&] {
+        for (const int descriptor : {input[0], input[1], ownInput})
+            if (descriptor >= 0)
+                close(descriptor);
+    };
     // Room for a few blocks of audio between the two processes.
     if (relay)
         fcntl(relayPipe[1], F_SETPIPE_SZ, 1 << 20);
@@ -411,6 +574,7 @@ SChildProcess ForkTiedChild(int deathSignal, bool relay, bool keepInput)
     child.pid = fork();
     if (child.pid < 0) {
         closeAll();
+        closeInput();
         return child;
     }
     if (child.pid == 0) {
@@ -431,13 +595,9 @@ SChildProcess ForkTiedChild(int deathSignal, bool relay, bool keepInput)
         // velk-host's standard streams, nor any other descriptor of its own.
         dup2(errorPipe[1], STDOUT_FILENO);
         dup2(errorPipe[1], STDERR_FILENO);
-        if (!keepInput) {
-            const int none = open("/dev/null", O_RDONLY);
-            if (none >= 0 && none != STDIN_FILENO) {
-                dup2(none, STDIN_FILENO);
-                close(none);
-            }
-        }
+        const int given = !keepInput ? open("/dev/null", O_RDONLY) : input[1] >= 0 ? input[1] : ownInput;
+        if (given >= 0 && given != STDIN_FILENO)
+            dup2(given, STDIN_FILENO);
         if (relay) {
             close(relayPipe[0]);
             child.relay = s_relay = relayPipe[1];
@@ -466,6 +626,13 @@ SChildProcess ForkTiedChild(int deathSignal, bool relay, bool keepInput)
     setpgid(child.pid, child.pid);
     close(channel[1]);
     close(errorPipe[1]);
+    if (ownInput >= 0)
+        close(ownInput);
+    if (input[1] >= 0) {
+        close(input[1]);
+        child.input = input[0];
+        fcntl(child.input, F_SETFL, fcntl(child.input, F_GETFL) | O_NONBLOCK);
+    }
     child.channel = channel[0];
     child.errors = errorPipe[0];
     if (relay) {
@@ -494,6 +661,16 @@ bool FollowChild(SChildProcess& child, int limitSeconds, const std::function<voi
     bool open[3] = {true, child.relay >= 0, child.errors >= 0};
     const int descriptors[3] = {child.channel, child.relay, child.errors};
     char buffer[65536];
+    // Standard input on its way to the child's.
+    std::vector<char> input(child.input >= 0 ? 65536 : 0);
+    size_t inputAt = 0, inputHave = 0;
+    bool inputOpen = child.input >= 0;
+    const auto endInput = [&] {
+        if (child.input >= 0)
+            close(child.input);
+        child.input = -1;
+        inputOpen = false;
+    };
     for (;;) {
         int wait = ended >= 0 ? -1 : 50;
         if (limitSeconds > 0) {
@@ -505,11 +682,13 @@ bool FollowChild(SChildProcess& child, int limitSeconds, const std::function<voi
             }
             wait = wait < 0 ? int(left.count()) : std::min<int>(wait, int(left.count()));
         }
-        pollfd watched[4] = {{open[0] ? descriptors[0] : -1, POLLIN, 0},
+        pollfd watched[6] = {{open[0] ? descriptors[0] : -1, POLLIN, 0},
                              {open[1] ? descriptors[1] : -1, POLLIN, 0},
                              {open[2] ? descriptors[2] : -1, POLLIN, 0},
-                             {ended, POLLIN, 0}};
-        const int ready = poll(watched, 4, wait);
+                             {ended, POLLIN, 0},
+                             {inputOpen && inputHave == inputAt ? STDIN_FILENO : -1, POLLIN, 0},
+                             {child.input >= 0 && inputHave > inputAt ? child.input : -1, POLLOUT, 0}};
+        const int ready = poll(watched, 6, wait);
         if (ready < 0 && errno != EINTR)
             break;
         if (ready <= 0) {
@@ -519,6 +698,25 @@ bool FollowChild(SChildProcess& child, int limitSeconds, const std::function<voi
         }
         if (watched[3].revents != 0)
             break;
+        if (watched[4].revents != 0) {
+            const ssize_t n = read(STDIN_FILENO, input.data(), input.size());
+            if (n > 0) {
+                inputAt = 0;
+                inputHave = size_t(n);
+            } else if (n == 0 || (errno != EINTR && errno != EAGAIN)) {
+                // The end of standard input is the end of the child's.
+                endInput();
+            }
+        }
+        if (watched[5].revents != 0) {
+            const ssize_t n = send(child.input, input.data() + inputAt, inputHave - inputAt, MSG_NOSIGNAL);
+            if (n > 0)
+                inputAt += size_t(n);
+            else if (n < 0 && errno != EINTR && errno != EAGAIN)
+                endInput(); // the child reads no more
+            if (inputAt == inputHave && !inputOpen && child.input >= 0)
+                endInput();
+        }
         for (int i = 0; i < 3; ++i) {
             if (watched[i].revents == 0)
                 continue;
@@ -556,7 +754,7 @@ bool FollowChild(SChildProcess& child, int limitSeconds, const std::function<voi
         *malformed = records.GetMalformed();
     if (ended >= 0)
         close(ended);
-    for (int* descriptor : {&child.channel, &child.relay, &child.errors}) {
+    for (int* descriptor : {&child.channel, &child.relay, &child.errors, &child.input}) {
         if (*descriptor >= 0)
             close(*descriptor);
         *descriptor = -1;
@@ -576,6 +774,55 @@ int EndChild(pid_t child)
     if (s_childGroup == child)
         s_childGroup = 0;
     return status;
+}
+
+void AdoptOrphans()
+{
+    prctl(PR_SET_CHILD_SUBREAPER, 1);
+}
+
+void EndAdoptedNow()
+{
+    // The list of this process's children, as /proc gives it: a killed
+    // child's own children come to this process in their turn, so rounds go
+    // on until none is left (bounded: a helper may fork as it dies).
+    char path[64] = "/proc/self/task/";
+    char digits[16];
+    int count = 0;
+    for (pid_t self = getpid(); self > 0 && count < int(sizeof digits); self /= 10)
+        digits[count++] = char('0' + self % 10);
+    size_t at = std::strlen(path);
+    while (count > 0)
+        path[at++] = digits[--count];
+    std::memcpy(path + at, "/children", sizeof "/children");
+    for (int round = 0; round < 100; ++round) {
+        const int list = open(path, O_RDONLY | O_CLOEXEC);
+        if (list < 0)
+            return;
+        char text[4096];
+        const ssize_t n = read(list, text, sizeof text - 1);
+        close(list);
+        if (n <= 0)
+            return;
+        pid_t pids[512];
+        int found = 0;
+        long pid = 0;
+        for (ssize_t i = 0; i <= n && found < 512; ++i) {
+            if (i < n && text[i] >= '0' && text[i] <= '9') {
+                pid = pid * 10 + (text[i] - '0');
+            } else if (pid > 0) {
+                pids[found++] = pid_t(pid);
+                pid = 0;
+            }
+        }
+        for (int i = 0; i < found; ++i)
+            kill(pids[i], SIGKILL);
+        for (int i = 0; i < found; ++i) {
+            int status = 0;
+            while (waitpid(pids[i], &status, 0) < 0 && errno == EINTR) {
+            }
+        }
+    }
 }
 
 void SetChildGroupToEnd(pid_t group)

@@ -28,6 +28,9 @@ struct SChildProcess
     // In the parent: what the child writes to its standard output and error,
     // which the parent writes to its own standard error.
     int errors = -1;
+    // In the parent, with standard input kept: the child's standard input,
+    // which the parent fills from its own (FollowChild).
+    int input = -1;
     // In the child: the process that made it.
     pid_t parent = 0;
 };
@@ -39,8 +42,9 @@ struct SChildProcess
 // parent reads and writes to its own standard error (FollowChild): nothing a
 // plug-in prints reaches the output of velk-host, and nothing the child
 // starts holds velk-host's standard streams. The child keeps no other
-// descriptor of velk-host's: standard input only with `keepInput` (else
-// /dev/null), the pipes made for it. A warden process beside it ends the
+// descriptor of velk-host's: with `keepInput` a standard input of its own
+// that velk-host fills from its own (a socket; a regular file opened anew, a
+// terminal as it is), else /dev/null; and the pipes made for it. A warden process beside it ends the
 // child's group when velk-host ends however that ends (SIGKILL too: a helper
 // forked without exec keeps no parent-death signal), and when the child has
 // ended; it stops the group while velk-host is stopped (SIGSTOP, Ctrl-Z) and
@@ -82,7 +86,8 @@ void WriteLine(int channel, const std::string& line);
 // a record it relays to onRecord (kind, offset of the piece, bytes) as they
 // come, and writes what the child prints to standard error, until the child
 // has ended; not until the pipes are closed, which a process the child
-// started may hold open. With a limit (seconds, 0: none) false when the child
+// started may hold open. What comes on standard input goes on to the child's
+// (SChildProcess::input) until either end is closed. With a limit (seconds, 0: none) false when the child
 // has not ended by then. A record that is not one the child sends (an unknown
 // kind, a size or place out of bounds: bytes a plug-in wrote into the relay)
 // stops the reading at once: `malformed` then says what was wrong. Closes the
@@ -94,6 +99,14 @@ bool FollowChild(SChildProcess& child, int limitSeconds, const std::function<voi
 // Ends the child's process group (what it started and left running) and the
 // child with it, then reaps the child: its wait status.
 int EndChild(pid_t child);
+
+// Makes this process the one that orphans of its children's processes are
+// given to (a subreaper), so that EndAdoptedNow reaches helpers that left the
+// child's process group.
+void AdoptOrphans();
+// Ends and reaps every child of this process, adopted ones and theirs
+// (async-signal-safe): to be called once the tied child is reaped.
+void EndAdoptedNow();
 
 // The process group a signal ending velk-host takes down with it (0: none).
 void SetChildGroupToEnd(pid_t group);

@@ -20,7 +20,8 @@
 //                         to standard output when its module loads, in its entry function
 //                         and in its first processReplacing calls), "ignore-term" and
 //                         "block-term" (SIGTERM ignored or blocked from its entry function
-//                         on), "slow" (10 ms a processReplacing call)
+//                         on), "slow" (10 ms a processReplacing call), "fork", "setsid",
+//                         "setpgid", "daemon" (a helper that never ends, see below)
 //   VELK_TEST_MANY        the effect with 150 parameters and no editor of its own ("Gain",
 //                         "Drive", then "Band 3".."Band 150" shown as "NN %")
 // The effects write NaN while their Drive parameter is at 1.
@@ -404,10 +405,16 @@ void ProcessReplacing(AEffect* e, float** in, float** out, int frames)
                 ::usleep(10000);
         // A helper forked without exec that never ends: it holds every
         // descriptor the plug-in's process has. With "setsid" it leaves the
-        // plug-in's process group and session first.
-        if ((Hostile("fork") || Hostile("setsid")) && ::fork() == 0) {
-            if (Hostile("setsid"))
+        // plug-in's process group and session first, with "setpgid" its
+        // group; with "daemon" it forks again in a session of its own and
+        // leaves the grandchild an orphan.
+        if ((Hostile("fork") || Hostile("setsid") || Hostile("setpgid") || Hostile("daemon")) && ::fork() == 0) {
+            if (Hostile("setsid") || Hostile("daemon"))
                 ::setsid();
+            if (Hostile("setpgid"))
+                ::setpgid(0, 0);
+            if (Hostile("daemon") && ::fork() != 0)
+                ::_exit(0);
             for (;;)
                 ::pause();
         }
