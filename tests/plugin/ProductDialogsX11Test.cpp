@@ -231,6 +231,26 @@ protected:
                int(hints[7]) == place.width && int(hints[6]) == place.height && int(hints[8]) == place.height;
     }
 
+    // The sizing actions the window manager allows a window ("": none).
+    static std::string SizingAllowed(VelkTest::CXUser& hand, xcb_window_t window)
+    {
+        auto* r = xcb_get_property_reply(hand.Connection(),
+                                         xcb_get_property(hand.Connection(), 0, window,
+                                                          hand.Atom("_NET_WM_ALLOWED_ACTIONS"), XCB_ATOM_ATOM, 0, 64),
+                                         nullptr);
+        // A window manager that tells no actions allows anything.
+        std::string allowed = r && r->format == 32 && xcb_get_property_value_length(r) > 0 ? "" : "(no list)";
+        if (r && r->format == 32) {
+            const auto* atoms = static_cast<const xcb_atom_t*>(xcb_get_property_value(r));
+            for (int i = 0; i < xcb_get_property_value_length(r) / 4; ++i)
+                for (const char* name : {"_NET_WM_ACTION_RESIZE", "_NET_WM_ACTION_MAXIMIZE_HORZ", "_NET_WM_ACTION_MAXIMIZE_VERT"})
+                    if (atoms[i] == hand.Atom(name))
+                        allowed += std::string(allowed.empty() ? "" : " ") + name;
+        }
+        std::free(r);
+        return allowed;
+    }
+
     // The first visible child below a window whose text is `text` (depth first).
     static HWND FindChild(HWND parent, const std::u16string& text)
     {
@@ -314,6 +334,7 @@ TEST_P(ProductDialogsX11Test, TheBrowseDialogIsOwnedByItsSettingsDialogAndFixedW
 {
     std::string told;
     EXPECT_TRUE(FixedSizeHints(*m_user, m_frameX, told)) << "the product window: " << told;
+    EXPECT_EQ(SizingAllowed(*m_user, m_frameX), "") << "openbox lets the product window be sized";
 
     // Inside the settings dialog's loop: where its buttons are.
     std::atomic<bool> located{false};
@@ -339,7 +360,7 @@ TEST_P(ProductDialogsX11Test, TheBrowseDialogIsOwnedByItsSettingsDialogAndFixedW
                           return;
                       }
                       WaitUntil([&] { return hand.FrameOf(settings) != settings; });
-                      settingsFixed = FixedSizeHints(hand, settings, told);
+                      settingsFixed = FixedSizeHints(hand, settings, told) && SizingAllowed(hand, settings).empty();
                       hand.Click(settings, browse.x, browse.y);
                       const xcb_window_t open = WaitTitled(hand, "Open");
                       if (!open) {
