@@ -3,7 +3,9 @@
 // elsewhere are not left held; under openbox windows keep the place and size
 // the program gives them and tell each size they take in their hints, the
 // window manager's resize reaches the program, a dialog stays above its owner,
-// closes from the frame's close button and gives the focus back to its owner.
+// closes from the frame's close button and gives the focus back to its owner,
+// a popup marked as a dialog is framed, and the program's activation reaches
+// the window manager.
 #include "platform/win32/StandInTest.h"
 #include "platform/win32/WinDpi.h"
 #include "platform/win32/WinUser.h"
@@ -378,6 +380,51 @@ TEST_P(X11OpenboxTest, ADialogStaysAboveItsOwnerClosesFromTheFramesCloseButtonAn
     m_user->Key(kKeyA, false);
     m_user->Sync();
     EXPECT_TRUE(PumpLive([&] { return seen.keys > keys; })) << "the typed key did not reach the owner";
+    EXPECT_EQ(X11::ErrorCount(), 0);
+}
+
+// A captionless popup the program marks as a dialog is framed and transient
+// for its owner (not an override-redirect window); a window the program
+// makes active again, after the user took its owner forward, is the window
+// manager's active window too.
+TEST_P(X11OpenboxTest, AMarkedPopupIsAFramedDialogAndTheProgramsActivationReachesTheWindowManager)
+{
+    ASSERT_NO_FATAL_FAILURE(StartDesktop(GetParam(), true));
+    HWND owner = Make(u"Owner", WS_OVERLAPPEDWINDOW | WS_VISIBLE, {40, 40, 440, 340}, RGB(40, 60, 90));
+    ASSERT_TRUE(WaitReady(owner));
+    const xcb_window_t ownerX = X11::WindowOf(owner);
+    ASSERT_TRUE(PumpLive([&] { return m_user->FrameOf(ownerX) != ownerX; }));
+    HWND box = Make(u"Box", WS_POPUP | WS_BORDER | WS_SYSMENU, {120, 120, 340, 260}, RGB(200, 200, 200), owner);
+    X11::ShowAsDialog(box);
+    ShowWindow(box, SW_SHOW);
+    ASSERT_TRUE(WaitReady(box));
+    const xcb_window_t boxX = X11::WindowOf(box);
+    EXPECT_TRUE(PumpLive([&] { return m_user->FrameOf(boxX) != boxX; }, 10)) << "openbox did not frame it";
+    auto* a = xcb_get_window_attributes_reply(m_user->Connection(), xcb_get_window_attributes(m_user->Connection(), boxX),
+                                              nullptr);
+    EXPECT_TRUE(a && !a->override_redirect);
+    std::free(a);
+    const auto windowProperty = [&](xcb_window_t w, const char* name) {
+        auto* r = xcb_get_property_reply(m_user->Connection(),
+                                         xcb_get_property(m_user->Connection(), 0, w, m_user->Atom(name), XCB_ATOM_WINDOW, 0, 1),
+                                         nullptr);
+        const uint32_t value = r && xcb_get_property_value_length(r) == 4 ? *static_cast<const uint32_t*>(xcb_get_property_value(r)) : 0;
+        std::free(r);
+        return value;
+    };
+    EXPECT_EQ(windowProperty(boxX, "WM_TRANSIENT_FOR"), ownerX);
+    const auto activeIs = [&](xcb_window_t w) { return windowProperty(m_user->Root(), "_NET_ACTIVE_WINDOW") == w; };
+    EXPECT_TRUE(PumpLive([&] { return activeIs(boxX); }, 10)) << "the shown box is not active";
+
+    // The person takes the owner forward by its title bar; the program then
+    // makes the box active again.
+    const xcb_window_t frame = m_user->FrameOf(ownerX);
+    const VelkTest::CXUser::SPlace outer = m_user->Place(frame);
+    m_user->Click(frame, outer.width / 2, std::max(1, (m_user->Place(ownerX).y - outer.y) / 2));
+    ASSERT_TRUE(PumpLive([&] { return activeIs(ownerX) && GetActiveWindow() == owner; }, 10))
+        << "a click on the owner's title bar did not make it active";
+    SetForegroundWindow(box);
+    EXPECT_TRUE(PumpLive([&] { return activeIs(boxX); }, 10)) << "the window manager did not follow the program";
     EXPECT_EQ(X11::ErrorCount(), 0);
 }
 
