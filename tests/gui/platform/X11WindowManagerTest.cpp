@@ -243,6 +243,34 @@ TEST_P(X11KeyStateTest, KeysWhoseReleaseWentElsewhereAreNotLeftHeld)
 
 INSTANTIATE_TEST_SUITE_P(AtXftDpi, X11KeyStateTest, ::testing::Values(96, 192));
 
+class X11BareDesktopTest : public X11DesktopTest, public ::testing::WithParamInterface<int>
+{
+};
+
+// Without a window manager the program's activation raises the window, and
+// the windows it owns stand above it again: an owner taken forward from
+// under another window does not cover its dialog.
+TEST_P(X11BareDesktopTest, AWindowTheProgramActivatesIsRaisedWithItsOwnedWindowsAboveIt)
+{
+    ASSERT_NO_FATAL_FAILURE(StartDesktop(GetParam(), false));
+    HWND owner = Make(u"Owner", WS_OVERLAPPEDWINDOW | WS_VISIBLE, {40, 40, 340, 260}, RGB(40, 60, 90));
+    HWND dialog = Make(u"Settings", WS_POPUP | WS_CAPTION | WS_SYSMENU | WS_VISIBLE, {100, 100, 300, 200},
+                       RGB(200, 200, 200), owner);
+    ASSERT_TRUE(WaitReady(owner));
+    ASSERT_TRUE(WaitReady(dialog));
+    HWND other = Make(u"Other", WS_OVERLAPPEDWINDOW | WS_VISIBLE, {20, 20, 420, 320}, RGB(90, 40, 40));
+    ASSERT_TRUE(WaitReady(other));
+    const auto index = [&](HWND w) { return StackIndex(X11::WindowOf(w)); };
+    ASSERT_TRUE(PumpLive([&] { return index(other) > index(owner) && index(other) > index(dialog); }))
+        << "the later window does not stand above the others";
+    SetForegroundWindow(owner);
+    EXPECT_TRUE(PumpLive([&] { return index(owner) > index(other) && index(dialog) > index(owner); }))
+        << "stacked " << index(owner) << " (owner), " << index(dialog) << " (dialog), " << index(other) << " (other)";
+    EXPECT_EQ(X11::ErrorCount(), 0);
+}
+
+INSTANTIATE_TEST_SUITE_P(AtXftDpi, X11BareDesktopTest, ::testing::Values(96, 192));
+
 class X11OpenboxTest : public X11DesktopTest, public ::testing::WithParamInterface<int>
 {
 };
