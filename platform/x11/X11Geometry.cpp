@@ -76,6 +76,7 @@ std::vector<CTreeWindow> CPresenter::ReadTree()
         t.owner = w->owner;
         if (const CWindowObject* o = PeekWindowObject(w->owner))
             t.ownerDisabled = (o->style & WS_DISABLED) != 0;
+        t.dialog = GetPropW(hwnd, kDialogProperty) != nullptr;
         CollectForeignHosts(*w, POINT{0, 0}, true, t.hosts, 0);
         for (CForeignHost& host : t.hosts) {
             host.treeRect = host.rect;
@@ -89,8 +90,11 @@ std::vector<CTreeWindow> CPresenter::ReadTree()
 void CPresenter::CreateXWindow(CShown& shown, const CTreeWindow& w)
 {
     const bool menu = w.className == u"#32768";
-    const bool popup = (w.style & WS_POPUP) && (w.style & WS_CAPTION) != WS_CAPTION;
+    // A popup without a caption is a menu's kind (a list, a tip), unless
+    // marked as a dialog: that one a window manager frames and activates.
+    const bool popup = (w.style & WS_POPUP) && (w.style & WS_CAPTION) != WS_CAPTION && !w.dialog;
     const bool overrideRedirect = menu || popup;
+    shown.overrideRedirect = overrideRedirect;
     const int width = std::max<int>(1, w.client.right - w.client.left);
     const int height = std::max<int>(1, w.client.bottom - w.client.top);
     shown.xid = xcb_generate_id(m_conn);
@@ -281,7 +285,76 @@ void CPresenter::Reconcile(const std::vector<CTreeWindow>& given)
     }
     for (const auto& [hwnd, area] : fullCopies)
         CopyClient(hwnd, area);
+    FollowActivation(tree);
     xcb_flush(m_conn);
+}
+
+// The program made one of its windows active (a dialog shown, or brought
+// forward by its command again): a window manager is asked to activate it
+// as well, so that it is raised and takes the keys it binds (Alt+F4);
+// without one it is raised. A window the user activated is told again,
+// which changes nothing.
+void CPresenter::FollowActivation(const std::vector<CTreeWindow>& tree)
+{
+    const DWORD self = GetCurrentThreadId();
+    const HWND active = GetActiveWindow();
+    xcb_window_t xid = 0;
+    // Without a window manager: it and the windows it owns above it, as the
+    // tree has them (owners first).
+    std::vector<xcb_window_t> raised;
+    {
+        std::lock_guard<std::mutex> guard(m_mutex);
+        HWND& told = m_toldActive[self];
+        if (told == active)
+            return;
+        const auto it = m_windows.find(active);
+        const bool shown = std::any_of(tree.begin(), tree.end(), [&](const CTreeWindow& w) { return w.hwnd == active && w.shown; });
+        if (!active || it == m_windows.end() || !it->second.mapped || it->second.overrideRedirect || !shown) {
+            // Told once it shows.
+            if (!active)
+                told = nullptr;
+            return;
+        }
+        told = active;
+        xid = it->second.xid;
+        std::vector<HWND> owners{active};
+        for (const CTreeWindow& w : tree) {
+            if (!w.shown || std::find(owners.begin(), owners.end(), w.owner) == owners.end())
+                continue;
+            owners.push_back(w.hwnd);
+            const auto owned = m_windows.find(w.hwnd);
+            if (owned != m_windows.end() && owned->second.mapped)
+                raised.push_back(owned->second.xid);
+        }
+    }
+    if (HasWindowManager()) {
+        xcb_client_message_event_t message{};
+        message.response_type = XCB_CLIENT_MESSAGE;
+        message.format = 32;
+        message.window = xid;
+        message.type = m_atoms[NET_ACTIVE_WINDOW];
+        message.data.data32[0] = 1; // asked by the application
+        message.data.data32[1] = XCB_CURRENT_TIME;
+        xcb_send_event(m_conn, 0, m_screen->root,
+                       XCB_EVENT_MASK_SUBSTRUCTURE_REDIRECT | XCB_EVENT_MASK_SUBSTRUCTURE_NOTIFY,
+                       reinterpret_cast<const char*>(&message));
+    } else {
+        const uint32_t above = XCB_STACK_MODE_ABOVE;
+        xcb_configure_window(m_conn, xid, XCB_CONFIG_WINDOW_STACK_MODE, &above);
+        for (const xcb_window_t owned : raised)
+            xcb_configure_window(m_conn, owned, XCB_CONFIG_WINDOW_STACK_MODE, &above);
+    }
+}
+
+// A window manager announces itself on the root window (EWMH).
+bool CPresenter::HasWindowManager()
+{
+    auto* r = xcb_get_property_reply(
+        m_conn, xcb_get_property(m_conn, 0, m_screen->root, m_atoms[NET_SUPPORTING_WM_CHECK], XCB_ATOM_WINDOW, 0, 1),
+        nullptr);
+    const bool announced = r && r->format == 32 && xcb_get_property_value_length(r) == 4;
+    std::free(r);
+    return announced;
 }
 
 

@@ -63,6 +63,12 @@ CModalWindow OpenModalWindow(HWND owner, const char16_t* className, const std::u
                              int height, void* data)
 {
     CModalWindow modal;
+    // Owned by a control (a dialog's button), it is the control's window
+    // that takes no input while it is up.
+    if (owner && IsWindow(owner))
+        owner = GetAncestor(owner, GA_ROOT);
+    else
+        owner = nullptr;
     modal.owner = owner;
     const HMONITOR monitor = ModalMonitor(owner);
     modal.dpi = MonitorDpi(monitor);

@@ -80,6 +80,8 @@ constexpr const char* kAtomNames[kAtomCount] = {
     "RESOURCE_MANAGER",
     "INCR",
     "_VELK_READY",
+    "_NET_ACTIVE_WINDOW",
+    "_NET_SUPPORTING_WM_CHECK",
 };
 
 } // namespace
@@ -612,6 +614,12 @@ uint32_t ForeignHostWindow(HWND host)
     SetPropW(host, kForeignHostProperty, reinterpret_cast<HANDLE>(1));
     p->SyncThread();
     return p->ForeignWindowOf(host);
+}
+
+void ShowAsDialog(HWND window)
+{
+    if (IsWindow(window))
+        SetPropW(window, kDialogProperty, reinterpret_cast<HANDLE>(1));
 }
 
 void ReleaseForeignHost(HWND host)

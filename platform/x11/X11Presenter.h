@@ -42,6 +42,12 @@ uint32_t WindowOf(HWND window);
 // when the host is released or destroyed, so close the editor first.
 uint32_t ForeignHostWindow(HWND host);
 void ReleaseForeignHost(HWND host);
+// Shows a top-level popup without a caption (a dialog a skin draws, the
+// about box) as a dialog: framed by a window manager, transient for its
+// owner, taking the activation and closed as a dialog is (Alt+F4). A mark on
+// the window, so it may come before a display is connected; call it before
+// the window is first shown.
+void ShowAsDialog(HWND window);
 // Sends the foreign editor in a host's X child (and its windows) one Expose,
 // so that an editor that draws only then repaints at its settled size.
 void ExposeForeignHost(HWND host);

@@ -43,6 +43,9 @@ xcb_extension_t* ExtensionId(const char* name);
 // The property that marks a stand-in child window as the host of a foreign
 // editor: it gets a real X child window.
 constexpr const char16_t* kForeignHostProperty = u"Velk.ForeignHost";
+// The property that marks a top-level popup without a caption as a dialog
+// (ShowAsDialog): framed, not override-redirect.
+constexpr const char16_t* kDialogProperty = u"Velk.Dialog";
 
 // A foreign host as the tree has it, and the X child that stands for it.
 struct CForeignHost
@@ -73,6 +76,7 @@ struct CShown
     int exposures = 0;
     int configures = 0; // our own configure requests whose notify is still to come
     bool painted = false;     // its pixels were put on its X window
+    bool overrideRedirect = false; // a menu, list or tip: no window manager takes it
     bool readyMarked = false; // it carries _VELK_READY
     std::map<HWND, CForeignChild> foreign;
 };
@@ -91,6 +95,7 @@ struct CTreeWindow
     DWORD exStyle = 0;
     HWND owner = nullptr;
     bool ownerDisabled = false;
+    bool dialog = false; // marked by ShowAsDialog
     std::vector<CForeignHost> hosts;
 };
 
@@ -115,6 +120,8 @@ enum EAtom {
     RESOURCE_MANAGER_ATOM,
     INCR_ATOM,
     VELK_READY_ATOM,
+    NET_ACTIVE_WINDOW,
+    NET_SUPPORTING_WM_CHECK,
     kAtomCount
 };
 
@@ -200,6 +207,8 @@ private:
     void CreateXWindow(CShown& shown, const CTreeWindow& w);
     void SetTitle(xcb_window_t xid, const std::u16string& title);
     void SetSizeHints(xcb_window_t xid, const CTreeWindow& w);
+    void FollowActivation(const std::vector<CTreeWindow>& tree);
+    bool HasWindowManager();
     void CopyClient(HWND hwnd, RECT clientArea);
     void MarkReady(CShown& shown);
     void PutPixels(xcb_window_t xid, int x, int y, int width, int height, const uint32_t* pixels);
@@ -226,6 +235,8 @@ private:
     std::thread m_reader;
     std::atomic<bool> m_stopping{false};
     bool m_ready = false; // the program takes the user's input (PublishReady); under m_mutex
+    // The active window of each thread as the display was last told of it.
+    std::map<DWORD, HWND> m_toldActive;
 
     std::mutex m_pixelMutex; // the shared segment and the server's use of it
     xcb_shm_seg_t m_seg = 0;

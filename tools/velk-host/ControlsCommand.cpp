@@ -176,7 +176,14 @@ int RunControls(const SControlsArguments& arguments)
     CPanel content({236, 236, 236}, C2DSize(440, 330));
     CFrameWindow window;
     window.SetTitle("Velk controls");
-    if (!window.Create(nullptr) || !content.CreateInWindow(&window))
+    if (!window.Create(nullptr))
+        throw VelkHost::CFailure("the window could not be created");
+    // Its controls stand where they are put: the window is not to be sized.
+    SetWindowLongPtrW(window.GetHandle(), GWL_STYLE,
+                      GetWindowLongPtrW(window.GetHandle(), GWL_STYLE) & ~LONG_PTR(WS_THICKFRAME | WS_MAXIMIZEBOX));
+    SetWindowPos(window.GetHandle(), nullptr, 0, 0, 0, 0,
+                 SWP_NOMOVE | SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE | SWP_FRAMECHANGED);
+    if (!content.CreateInWindow(&window))
         throw VelkHost::CFailure("the window could not be created");
 
     auto place = [&](CWidget& widget, IWidget& parent, int x, int y, int width, int height) {

@@ -23,6 +23,10 @@ bool CPluginHostFrame::Open(const char* title)
     m_frame.SetTitle(title ? title : "");
     if (!m_frame.Create(nullptr))
         return false;
+    // The frame is the plug-in's size, as a host gives it: the user sizes
+    // the plug-in by its zoom, not by the frame's edge.
+    const HWND frame = m_frame.GetHandle();
+    SetWindowLongPtrW(frame, GWL_STYLE, GetWindowLongPtrW(frame, GWL_STYLE) & ~LONG_PTR(WS_THICKFRAME | WS_MAXIMIZEBOX));
     if (!m_gui.AttachToParentWindow(m_frame.GetHandle())) {
         m_frame.DestroySystemObject();
         return false;

@@ -7,6 +7,8 @@
 #include "core/files/FileSystem.h"
 #include "datamodel/objects/IConstProductInfo.h"
 #include "gui/windows/CenterWindow.h"
+#include "platform/win32/WinUser.h"
+#include "platform/x11/X11Presenter.h"
 
 #include <string>
 
@@ -48,8 +50,12 @@ bool CAudioPluginSkinGUI::RunSkinAboutDialog()
         dialog.DestroySystemObject();
         return false;
     }
+    // A dialog to a window manager, though it has no caption of its own:
+    // framed, kept with its owner, active, closed by Alt+F4.
+    Velk::Platform::X11::ShowAsDialog(dialog.GetHandle());
     Velk::GUI::Win32::CenterWindow(dialog.GetHandle(), owner);
     dialog.Show(true);
+    SetForegroundWindow(dialog.GetHandle());
     dialog.RunModal(true);
     dialog.DestroySystemObject();
     return true;

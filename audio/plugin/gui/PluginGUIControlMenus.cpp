@@ -73,6 +73,16 @@ void BringUp(TDialog& dialog, Velk::GUI::IWidget* parent)
     dialog.SetTopMost();
 }
 
+// Shows a dialog and makes it active: one already open comes forward, so
+// that the next key (Alt+F4, Escape) is its own.
+template <class TDialog>
+void ShowActive(TDialog& dialog)
+{
+    dialog.Show(true);
+    if (dialog.IsCreated())
+        SetForegroundWindow(dialog.GetHandle());
+}
+
 // Shows a dialog at the mouse point its menu opened at, moved inside the
 // monitor's work area where it would cross an edge.
 template <class TDialog>
@@ -81,7 +91,7 @@ void ShowAtMenuPoint(TDialog& dialog, const Velk::Core::C2DPoint& point)
     dialog.SetPosition(point);
     if (dialog.IsCreated())
         Velk::GUI::Win32::KeepWindowOnMonitor(dialog.GetHandle());
-    dialog.Show(true);
+    ShowActive(dialog);
 }
 
 } // namespace
@@ -261,7 +271,7 @@ void Self::CMIDITriggerSetupDialogCommand::Execute()
     CGUIActionTriggerSetupDialog& dialog = OpenDialog();
     if (dialog.IsCreated())
         Velk::GUI::Win32::CenterWindow(dialog.GetHandle(), OwnerWindow(m_parent));
-    dialog.Show(true);
+    ShowActive(dialog);
 }
 
 // The trigger menu

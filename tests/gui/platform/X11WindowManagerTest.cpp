@@ -3,7 +3,9 @@
 // elsewhere are not left held; under openbox windows keep the place and size
 // the program gives them and tell each size they take in their hints, the
 // window manager's resize reaches the program, a dialog stays above its owner,
-// closes from the frame's close button and gives the focus back to its owner.
+// closes from the frame's close button and gives the focus back to its owner,
+// a popup marked as a dialog is framed, and the program's activation reaches
+// the window manager.
 #include "platform/win32/StandInTest.h"
 #include "platform/win32/WinDpi.h"
 #include "platform/win32/WinUser.h"
@@ -241,6 +243,34 @@ TEST_P(X11KeyStateTest, KeysWhoseReleaseWentElsewhereAreNotLeftHeld)
 
 INSTANTIATE_TEST_SUITE_P(AtXftDpi, X11KeyStateTest, ::testing::Values(96, 192));
 
+class X11BareDesktopTest : public X11DesktopTest, public ::testing::WithParamInterface<int>
+{
+};
+
+// Without a window manager the program's activation raises the window, and
+// the windows it owns stand above it again: an owner taken forward from
+// under another window does not cover its dialog.
+TEST_P(X11BareDesktopTest, AWindowTheProgramActivatesIsRaisedWithItsOwnedWindowsAboveIt)
+{
+    ASSERT_NO_FATAL_FAILURE(StartDesktop(GetParam(), false));
+    HWND owner = Make(u"Owner", WS_OVERLAPPEDWINDOW | WS_VISIBLE, {40, 40, 340, 260}, RGB(40, 60, 90));
+    HWND dialog = Make(u"Settings", WS_POPUP | WS_CAPTION | WS_SYSMENU | WS_VISIBLE, {100, 100, 300, 200},
+                       RGB(200, 200, 200), owner);
+    ASSERT_TRUE(WaitReady(owner));
+    ASSERT_TRUE(WaitReady(dialog));
+    HWND other = Make(u"Other", WS_OVERLAPPEDWINDOW | WS_VISIBLE, {20, 20, 420, 320}, RGB(90, 40, 40));
+    ASSERT_TRUE(WaitReady(other));
+    const auto index = [&](HWND w) { return StackIndex(X11::WindowOf(w)); };
+    ASSERT_TRUE(PumpLive([&] { return index(other) > index(owner) && index(other) > index(dialog); }))
+        << "the later window does not stand above the others";
+    SetForegroundWindow(owner);
+    EXPECT_TRUE(PumpLive([&] { return index(owner) > index(other) && index(dialog) > index(owner); }))
+        << "stacked " << index(owner) << " (owner), " << index(dialog) << " (dialog), " << index(other) << " (other)";
+    EXPECT_EQ(X11::ErrorCount(), 0);
+}
+
+INSTANTIATE_TEST_SUITE_P(AtXftDpi, X11BareDesktopTest, ::testing::Values(96, 192));
+
 class X11OpenboxTest : public X11DesktopTest, public ::testing::WithParamInterface<int>
 {
 };
@@ -378,6 +408,51 @@ TEST_P(X11OpenboxTest, ADialogStaysAboveItsOwnerClosesFromTheFramesCloseButtonAn
     m_user->Key(kKeyA, false);
     m_user->Sync();
     EXPECT_TRUE(PumpLive([&] { return seen.keys > keys; })) << "the typed key did not reach the owner";
+    EXPECT_EQ(X11::ErrorCount(), 0);
+}
+
+// A captionless popup the program marks as a dialog is framed and transient
+// for its owner (not an override-redirect window); a window the program
+// makes active again, after the user took its owner forward, is the window
+// manager's active window too.
+TEST_P(X11OpenboxTest, AMarkedPopupIsAFramedDialogAndTheProgramsActivationReachesTheWindowManager)
+{
+    ASSERT_NO_FATAL_FAILURE(StartDesktop(GetParam(), true));
+    HWND owner = Make(u"Owner", WS_OVERLAPPEDWINDOW | WS_VISIBLE, {40, 40, 440, 340}, RGB(40, 60, 90));
+    ASSERT_TRUE(WaitReady(owner));
+    const xcb_window_t ownerX = X11::WindowOf(owner);
+    ASSERT_TRUE(PumpLive([&] { return m_user->FrameOf(ownerX) != ownerX; }));
+    HWND box = Make(u"Box", WS_POPUP | WS_BORDER | WS_SYSMENU, {120, 120, 340, 260}, RGB(200, 200, 200), owner);
+    X11::ShowAsDialog(box);
+    ShowWindow(box, SW_SHOW);
+    ASSERT_TRUE(WaitReady(box));
+    const xcb_window_t boxX = X11::WindowOf(box);
+    EXPECT_TRUE(PumpLive([&] { return m_user->FrameOf(boxX) != boxX; }, 10)) << "openbox did not frame it";
+    auto* a = xcb_get_window_attributes_reply(m_user->Connection(), xcb_get_window_attributes(m_user->Connection(), boxX),
+                                              nullptr);
+    EXPECT_TRUE(a && !a->override_redirect);
+    std::free(a);
+    const auto windowProperty = [&](xcb_window_t w, const char* name) {
+        auto* r = xcb_get_property_reply(m_user->Connection(),
+                                         xcb_get_property(m_user->Connection(), 0, w, m_user->Atom(name), XCB_ATOM_WINDOW, 0, 1),
+                                         nullptr);
+        const uint32_t value = r && xcb_get_property_value_length(r) == 4 ? *static_cast<const uint32_t*>(xcb_get_property_value(r)) : 0;
+        std::free(r);
+        return value;
+    };
+    EXPECT_EQ(windowProperty(boxX, "WM_TRANSIENT_FOR"), ownerX);
+    const auto activeIs = [&](xcb_window_t w) { return windowProperty(m_user->Root(), "_NET_ACTIVE_WINDOW") == w; };
+    EXPECT_TRUE(PumpLive([&] { return activeIs(boxX); }, 10)) << "the shown box is not active";
+
+    // The person takes the owner forward by its title bar; the program then
+    // makes the box active again.
+    const xcb_window_t frame = m_user->FrameOf(ownerX);
+    const VelkTest::CXUser::SPlace outer = m_user->Place(frame);
+    m_user->Click(frame, outer.width / 2, std::max(1, (m_user->Place(ownerX).y - outer.y) / 2));
+    ASSERT_TRUE(PumpLive([&] { return activeIs(ownerX) && GetActiveWindow() == owner; }, 10))
+        << "a click on the owner's title bar did not make it active";
+    SetForegroundWindow(box);
+    EXPECT_TRUE(PumpLive([&] { return activeIs(boxX); }, 10)) << "the window manager did not follow the program";
     EXPECT_EQ(X11::ErrorCount(), 0);
 }
 

@@ -188,8 +188,7 @@ void CGeneralSettingsPane::OnBrowse()
     if (current && *current && std::filesystem::exists(current, error))
         dialog.SetFileName(current);
     char* chosen = nullptr;
-    Velk::GUI::IWindow* owner = nullptr;
-    if (dialog.Run(owner, chosen) && chosen) {
+    if (dialog.Run(m_ownerWindow, chosen) && chosen) {
         if (m_skinPath)
             m_skinPath->SetValue(chosen);
         delete[] chosen;

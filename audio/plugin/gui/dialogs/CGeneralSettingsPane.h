@@ -30,6 +30,10 @@ namespace Velk::Core {
 class IEnable;
 }
 
+namespace Velk::GUI {
+class IWindow;
+}
+
 namespace Velk::Audio::Plugin {
 
 class CGeneralSettingsPane : public Velk::GUI::Widgets::CScrollablePane, public Velk::GUI::CWidgetEventsTarget
@@ -50,6 +54,9 @@ public:
     void ClearLinks();
     void LinkEnabledStateToUseGlobalSkin(Velk::Core::IEnable& control);
     void OnBrowse();
+    // The window the file dialog of "Browse..." is owned by: the settings
+    // dialog the pane lives in, which takes no input while it is up.
+    void SetOwnerWindow(Velk::GUI::IWindow* owner) { m_ownerWindow = owner; }
 
     void SetSkinSettingsShown(bool shown) { m_showSkinSettings = shown; }
     bool IsSkinSettingsShown() const { return m_showSkinSettings; }
@@ -80,6 +87,7 @@ private:
     std::vector<std::unique_ptr<IParamCapture>>
         m_enableWrappers;
     bool m_showSkinSettings = true;
+    Velk::GUI::IWindow* m_ownerWindow = nullptr;
 };
 
 } // namespace Velk::Audio::Plugin

@@ -22,6 +22,7 @@ CPluginSettingsDialog::CPluginSettingsDialog(
 {
     m_input.SetMIDIFeedback(midiFeedback);
     m_output.SetOutput(true);
+    m_general.SetOwnerWindow(this);
     SetCloseOnEscape(true);
 }
 
@@ -83,7 +84,10 @@ bool CPluginSettingsDialog::BuildContent(const Velk::GUI::IWindowCreateEvent& ev
     right.SetHAlign(Velk::Core::Align::Right);
     root.AddCell(buttons, right, true);
     root.SetOrigin(Velk::Core::C2DDoublePoint());
-    // The window takes the size of its content.
+    // The window takes the size of its content, which does not follow a
+    // size the user gives: no sizing border, no maximise.
+    SetWindowLongPtrW(m_window, GWL_STYLE,
+                      GetWindowLongPtrW(m_window, GWL_STYLE) & ~LONG_PTR(WS_THICKFRAME | WS_MAXIMIZEBOX));
     const Velk::Core::C2DSize content = root.GetContentSize();
     RECT frame {0, 0, content.width, content.height};
     AdjustWindowRectEx(&frame, DWORD(GetWindowLongPtrW(m_window, GWL_STYLE)), FALSE,
