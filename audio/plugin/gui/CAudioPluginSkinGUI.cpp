@@ -357,8 +357,6 @@ bool CAudioPluginSkinGUI::AddCustomWidgetFactory(const char* name, Velk::AppEngi
     return true;
 }
 
-// Window
-
 // A host's calls
 
 namespace {
@@ -420,6 +418,8 @@ bool CAudioPluginSkinGUI::RunForHost(std::function<void()> work, const char* wha
     call->work();
     return true;
 }
+
+// Window
 
 bool CAudioPluginSkinGUI::AttachToParentWindow(HWND parent)
 {
