@@ -683,6 +683,13 @@ IWidget* CWidgetBase::GetParentWidget()
 void CWidgetBase::DestroySystemObject()
 {
     const HWND window = m_window;
+    if (window && IsWindow(window) && GetWindowThreadProcessId(window, nullptr) != GetCurrentThreadId()) {
+        // Only its own thread destroys a window: the call goes there and is
+        // waited for. When that thread does not answer, the window is kept
+        // (the widget still reports it) rather than forgotten alive.
+        m_invoker.RunSync(new Velk::Core::TCommand<CWidgetBase>(this, &CWidgetBase::DestroySystemObject), true);
+        return;
+    }
     if (window)
         DestroyWindow(window);
     m_window = nullptr;

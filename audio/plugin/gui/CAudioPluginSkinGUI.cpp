@@ -13,9 +13,11 @@
 #include "datamodel/capture/TICaptureObject.h"
 #include "core/serialization/IHistoryManager.h"
 #include "core/files/FileSystem.h"
+#include "gui/core/ThreadInvokers.h"
 #include "platform/win32/WinUser.h"
 
 #include <cmath>
+#include <cstdio>
 #include <exception>
 
 namespace Velk::Audio::Plugin {
@@ -192,14 +194,27 @@ void CAudioPluginSkinGUI::DisconnectCore()
 
 void CAudioPluginSkinGUI::SetConnections(const IPluginGUIConnections* connections)
 {
+    // Copied here: the caller's record is only sure while the caller waits.
+    std::shared_ptr<CGUIConnections> copy;
+    if (connections) {
+        copy = std::make_shared<CGUIConnections>();
+        copy->CopyFrom(connections);
+    }
+    RunForHost([this, copy] { Connect(copy.get()); }, "SetConnections");
+}
+
+void CAudioPluginSkinGUI::Connect(const IPluginGUIConnections* connections)
+{
     CloseSettingsDialog();
-    // The window goes before the lock is taken: its destruction runs what is
-    // posted to its thread, and those runs take the lock.
+    // The window goes first: its destruction runs what is posted to its
+    // thread, and those runs take the lock.
     if (m_SkinWidget.IsCreated())
         m_SkinWidget.DestroySystemObject();
     std::unique_ptr<HistoryAction> retiredUndo, retiredRedo;
-    CLockedSection lock(m_Lock);
+    // Outside the lock: the skin's unload waits for its invoker's lock, under
+    // which the skin's work (a preset it loads) takes this one.
     DisconnectCore();
+    CLockedSection lock(m_Lock);
     retiredUndo = std::move(m_RetiredUndo);
     retiredRedo = std::move(m_RetiredRedo);
     if (connections)
@@ -342,22 +357,98 @@ bool CAudioPluginSkinGUI::AddCustomWidgetFactory(const char* name, Velk::AppEngi
     return true;
 }
 
+// A host's calls
+
+namespace {
+
+// A host's call handed to the GUI thread; it outlives a wait that gave up.
+struct SHostCall
+{
+    std::function<void()> work;
+    std::atomic<bool> started {false};
+};
+
+class CHostCallCommand : public Velk::Core::ICommand
+{
+public:
+    explicit CHostCallCommand(std::shared_ptr<SHostCall> call) : m_call(std::move(call)) {}
+    void Execute() override
+    {
+        m_call->started = true;
+        m_call->work();
+    }
+
+private:
+    std::shared_ptr<SHostCall> m_call;
+};
+
+} // namespace
+
+bool CAudioPluginSkinGUI::HasWindow()
+{
+    auto* invoker = dynamic_cast<Velk::GUI::CWin32ThreadInvokerBase*>(m_SkinWidget.GetThreadInvoker());
+    if (!invoker)
+        return m_SkinWidget.IsCreated();
+    const HWND window = invoker->GetWindow();
+    return window && IsWindow(window);
+}
+
+bool CAudioPluginSkinGUI::RunForHost(std::function<void()> work, const char* what)
+{
+    Velk::System::IThreadInvoker& invoker = *m_SkinWidget.GetThreadInvoker();
+    if (invoker.IsInvokerThread()) {
+        work();
+        return true;
+    }
+    auto call = std::make_shared<SHostCall>();
+    call->work = std::move(work);
+    if (HasWindow()) {
+        // Waited for holding no lock: the window's thread may be running a
+        // load, a click's chain or a paint that takes any of them.
+        if (invoker.Invoke(new CHostCallCommand(call), true) || call->started)
+            return true;
+        if (HasWindow()) {
+            // Its thread does not answer: nothing was done, the window stays.
+            std::fprintf(stderr, "CV Vantrel: the plug-in window's thread did not answer: %s was not made\n", what);
+            return false;
+        }
+    }
+    // No window (or it went before the call came): nothing else runs the skin.
+    CLockedSection lock(m_HostCallLock);
+    call->work();
+    return true;
+}
+
 // Window
 
 bool CAudioPluginSkinGUI::AttachToParentWindow(HWND parent)
 {
-    CLockedSection lock(m_Lock);
-    m_ParentWindow = parent;
+    auto result = std::make_shared<bool>(false);
+    RunForHost([this, parent, result] { *result = Attach(parent); }, "AttachToParentWindow");
+    return *result;
+}
+
+bool CAudioPluginSkinGUI::Attach(HWND parent)
+{
+    {
+        CLockedSection lock(m_Lock);
+        m_ParentWindow = parent;
+    }
     if (!parent)
         return false;
+    // The skin loads outside the lock (its invoker's lock, then this one, is
+    // the order of the skin's own work).
     if (!m_SkinWidget.IsCreated()) {
         m_SkinWidget.SetPosition(Velk::Core::C2DPoint(0, 0));
         m_SkinWidget.GetSizeChangedEvent()->AddListener(&m_SizeChangeHandler);
         m_SkinWidget.Show(true);
         LoadCurrentSkin();
         // A stored zoom the screen has no room for is not kept either.
-        if (const double fitting = FittingSkinZoom(m_SkinZoom + 1e-6); fitting < m_SkinZoom) {
-            m_SkinZoom = fitting;
+        if (const double fitting = FittingSkinZoom(GetSkinZoom() + 1e-6); fitting < GetSkinZoom()) {
+            {
+                CLockedSection lock(m_Lock);
+                m_SkinZoom = fitting;
+            }
             LoadCurrentSkin();
         }
         if (m_SkinWidget.IsCreated())
@@ -374,6 +465,11 @@ bool CAudioPluginSkinGUI::AttachToParentWindow(HWND parent)
 }
 
 void CAudioPluginSkinGUI::DetachFromParentWindow()
+{
+    RunForHost([this] { Detach(); }, "DetachFromParentWindow");
+}
+
+void CAudioPluginSkinGUI::Detach()
 {
     CloseSettingsDialog();
     {
@@ -419,7 +515,8 @@ double CAudioPluginSkinGUI::FittingSkinZoom(double wanted) const
     const double loaded = m_SkinWidget.GetLoadedZoom();
     const HWND top = window ? GetAncestor(window, GA_ROOT) : nullptr;
     RECT skin {}, frame {}, client {};
-    if (!top || loaded <= 0 || !std::isfinite(wanted) || wanted <= 1.0 + 1e-5 || m_HostZoom * wanted <= loaded ||
+    const double hostZoom = GetHostZoom();
+    if (!top || loaded <= 0 || !std::isfinite(wanted) || wanted <= 1.0 + 1e-5 || hostZoom * wanted <= loaded ||
         !GetWindowRect(window, &skin) ||
         !GetWindowRect(top, &frame) || !GetClientRect(top, &client))
         return wanted;
@@ -434,7 +531,7 @@ double CAudioPluginSkinGUI::FittingSkinZoom(double wanted) const
     const double areaWidth = monitor.rcWork.right - monitor.rcWork.left;
     const double areaHeight = monitor.rcWork.bottom - monitor.rcWork.top;
     const auto fits = [&](double zoom) {
-        const double factor = m_HostZoom * zoom / loaded;
+        const double factor = hostZoom * zoom / loaded;
         return (skin.right - skin.left) * factor + frameWidth <= areaWidth + 0.5 &&
                (skin.bottom - skin.top) * factor + frameHeight <= areaHeight + 0.5;
     };
@@ -651,15 +748,18 @@ void CAudioPluginSkinGUI::RequestDeferredReload()
 
 void CAudioPluginSkinGUI::RunDeferredReload()
 {
-    CLockedSection lock(m_Lock);
-    if (!m_ReloadPosted)
-        return;
-    m_ReloadPosted = false;
-    if (m_SettingsDialog) {
-        m_ReloadAfterSettings = true;
-        return;
+    {
+        CLockedSection lock(m_Lock);
+        if (!m_ReloadPosted)
+            return;
+        m_ReloadPosted = false;
+        if (m_SettingsDialog) {
+            m_ReloadAfterSettings = true;
+            return;
+        }
+        m_SkinZoom = FittingSkinZoom(m_SkinZoom);
     }
-    m_SkinZoom = FittingSkinZoom(m_SkinZoom);
+    // Outside the lock, as every skin load.
     LoadCurrentSkin();
 }
 

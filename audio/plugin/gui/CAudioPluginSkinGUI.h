@@ -56,10 +56,13 @@ struct SkinFolder
 // instance, created by the core's GUI factory; the host binding attaches it
 // to its view.
 //
-// The skin widget belongs to the GUI thread. IPluginGUI and the state may be
-// called from any thread: the lock serialises connection, attachment and
-// state; work for the GUI thread is posted to the widget's invoker and
-// withdrawn when the controller dies.
+// The skin widget belongs to the GUI thread (the thread of its window).
+// IPluginGUI and the state may be called from any thread: a call that reaches
+// the skin or its window is handed to that thread and waited for with no lock
+// held (the window's work takes the lock, and the skin's invoker its own); a
+// state read on another thread is applied there without waiting. The lock
+// guards the controller's values only and is never held while the skin loads,
+// unloads or its window goes. Posted work is withdrawn when the controller dies.
 class CAudioPluginSkinGUI : public virtual ICustomPluginGUI
 {
 public:
@@ -168,6 +171,7 @@ public:
     // Fills `folder` from the skins in `path`; the number of skins found.
     static int ScanSkinFolder(const char* path, SkinFolder& folder, bool withSubFolders);
     // Reads every value but "skin"; true when the shown skin must reload.
+    // Under the lock, on the GUI thread or without a window.
     bool ReadGUIStateValues(const Velk::Serialization::IReadDataStream& stream);
     // Loads m_SkinFilePath at the effective zoom with the bindings the skin
     // uses; only attaches when that skin is already loaded.
@@ -287,6 +291,7 @@ private:
     using HistoryAction = Velk::DataModel::Objects::TConstAsyncActionWrapper<Velk::Serialization::IHistoryManager>;
     class CTempState;
     class CBindings;
+    struct SStateValues;
     // Holds the lock for one operation; released also when an exception passes.
     class CLockedSection
     {
@@ -327,6 +332,24 @@ private:
     void ApplyTempState(CTempState* state);
     // Runs now on the GUI thread or without a window; else posts.
     void RunOnGUIThread(void (CAudioPluginSkinGUI::*member)());
+    // A host's call: at once on the GUI thread; without a window at once,
+    // one such call at a time; else handed to the GUI thread and waited for
+    // (no lock held; as long as a sent message may wait). False, logged, when
+    // that thread did not take it: the call was not made.
+    bool RunForHost(std::function<void()> work, const char* what);
+    // Whether the skin widget has a window (any thread may ask).
+    bool HasWindow();
+    // The bodies of the host's calls, where the skin lives.
+    void Connect(const IPluginGUIConnections* connections);
+    bool Attach(HWND parent);
+    void Detach();
+    // The GUI state's values: read from a stream on any thread (no member
+    // touched); the zoom and the changed flag applied at once under the lock
+    // (true when the zoom changed); the skin choice applied under the lock on
+    // the GUI thread or without a window (true when the skin must reload).
+    static void ReadStateValues(const Velk::Serialization::IReadDataStream& stream, SStateValues& values);
+    bool ApplyStateZoomAndFlag(const SStateValues& values);
+    bool ApplyStateSkinChoice(const SStateValues& values);
 
     // Members of the window's face (menus, preset commands, about box),
     // kept out of this header: made and destroyed by their own file.
@@ -365,6 +388,8 @@ private:
     std::unique_ptr<HistoryAction> m_RetiredUndo, m_RetiredRedo;
     std::unique_ptr<Velk::DataModel::Objects::CAction> m_MIDINavigation[kMIDINavigationCount];
     mutable Velk::System::CCriticalSection m_Lock;
+    // Host calls made without a window, one at a time.
+    Velk::System::CCriticalSection m_HostCallLock;
     Velk::Serialization::CMemDataObject m_PresetSettingsLayout;
     Velk::Serialization::CMemDataObject m_GlobalSettingsLayout;
     std::vector<std::unique_ptr<Velk::DataModel::Objects::CAction>> m_CreatedActions;

@@ -98,11 +98,30 @@ std::string DisplayName(const std::string& name)
 
 // The values and saved skin state read on another thread, applied on the
 // GUI thread.
+// A GUI state's values as read from its stream.
+struct CAudioPluginSkinGUI::SStateValues
+{
+    bool partial = false;
+    bool presetContext = false;
+    int version = 0;
+    bool hasUseDefault = false;
+    bool useDefault = false;
+    bool hasSkinFile = false;
+    std::string skinFile;
+    bool hasZoom = false;
+    double zoom = 1.0;
+    bool hasChanged = false;
+    bool changed = false;
+};
+
 class CAudioPluginSkinGUI::CTempState
 {
 public:
+    // The zoom changed when it was read.
     bool reload = false;
     bool changedNotify = false;
+    // The skin choice, applied on the GUI thread.
+    SStateValues values;
     Velk::Serialization::CMemDataObject skin;
 };
 
@@ -333,22 +352,53 @@ void CAudioPluginSkinGUI::WriteGUIState(Velk::Serialization::IWriteDataStream& s
     stream.WriteObject("skin", m_SkinWidget);
 }
 
-bool CAudioPluginSkinGUI::ReadGUIStateValues(const Velk::Serialization::IReadDataStream& stream)
+void CAudioPluginSkinGUI::ReadStateValues(const Velk::Serialization::IReadDataStream& stream, SStateValues& values)
+{
+    values.partial = stream.IsIncremental();
+    values.presetContext = IsPresetContext(stream.GetContext());
+    stream.ReadInt("version", values.version);
+    values.hasUseDefault = stream.ReadBool("useDefault", values.useDefault);
+    char* skinFile = nullptr;
+    if ((values.hasUseDefault || values.partial) && stream.ReadString("skinFile", &skinFile)) {
+        values.hasSkinFile = true;
+        values.skinFile = skinFile ? skinFile : "";
+    }
+    delete[] skinFile;
+    // A state comes from anyone: the zoom stays in the range of "gui.zoom",
+    // so that a hostile one cannot ask for a giant window.
+    double skinZoom = 1.0;
+    if (!values.presetContext && stream.ReadDouble("skinZoom", skinZoom) && std::isfinite(skinZoom)) {
+        values.hasZoom = true;
+        values.zoom = std::clamp(skinZoom, 0.7, 2.0);
+    }
+    if (values.version >= 1 || values.partial)
+        values.hasChanged = stream.ReadBool("changedSincePresetLoaded", values.changed);
+}
+
+bool CAudioPluginSkinGUI::ApplyStateZoomAndFlag(const SStateValues& values)
+{
+    bool zoomChanged = false;
+    if (values.hasZoom) {
+        CLockedSection lock(m_Lock);
+        zoomChanged = values.zoom != m_SkinZoom;
+        m_SkinZoom = values.zoom;
+    }
+    if (values.hasChanged && values.changed != m_ChangedSincePresetLoaded) {
+        // Off the GUI thread the skin hears of it when the state is applied there.
+        SetChangedSincePresetLoaded(values.changed, !m_DeferChangedNotify);
+        m_ChangedNotifyDeferred = m_DeferChangedNotify;
+    }
+    return zoomChanged;
+}
+
+bool CAudioPluginSkinGUI::ApplyStateSkinChoice(const SStateValues& values)
 {
     const bool useGlobal = m_UseGlobalSkin;
     const std::string path = m_SkinFilePath;
-    const double zoom = GetSkinZoom();
-    const bool partial = stream.IsIncremental();
-
-    int version = 0;
-    stream.ReadInt("version", version);
-    bool useDefault = m_UseGlobalSkin;
-    const bool hasUseDefault = stream.ReadBool("useDefault", useDefault);
-    m_UseGlobalSkin = useDefault;
-    char* skinFile = nullptr;
-    if ((hasUseDefault || partial) && !m_UseGlobalSkin && stream.ReadString("skinFile", &skinFile)) {
-        std::string text = skinFile ? skinFile : "";
-        delete[] skinFile;
+    if (values.hasUseDefault)
+        m_UseGlobalSkin = values.useDefault;
+    if ((values.hasUseDefault || values.partial) && !m_UseGlobalSkin && values.hasSkinFile) {
+        std::string text = values.skinFile;
         bool replaced = false;
         const IAudioPluginDataPath* data = m_Connections.GetDataPath();
         if (data) {
@@ -375,57 +425,65 @@ bool CAudioPluginSkinGUI::ReadGUIStateValues(const Velk::Serialization::IReadDat
             Warn("The skin file \"" + candidate + "\" is outside the skins folders: the global skin is used.");
         }
     }
-    if (!IsPresetContext(stream.GetContext())) {
-        double skinZoom = zoom;
-        // A state comes from anyone: the zoom stays in the range of
-        // "gui.zoom", so that a hostile one cannot ask for a giant window.
-        if (stream.ReadDouble("skinZoom", skinZoom) && std::isfinite(skinZoom)) {
-            CLockedSection lock(m_Lock);
-            m_SkinZoom = std::clamp(skinZoom, 0.7, 2.0);
-        }
-    }
     if (m_UseGlobalSkin)
         GetGlobalSkinPath(m_SkinFilePath);
-    if (version >= 1 || partial) {
-        bool changed = m_ChangedSincePresetLoaded;
-        if (stream.ReadBool("changedSincePresetLoaded", changed) && changed != m_ChangedSincePresetLoaded) {
-            // Off the GUI thread the skin hears of it when the state is applied there.
-            SetChangedSincePresetLoaded(changed, !m_DeferChangedNotify);
-            m_ChangedNotifyDeferred = m_DeferChangedNotify;
-        }
-    }
-    return m_SkinWidget.IsCreated() &&
-           (useGlobal != m_UseGlobalSkin || path != m_SkinFilePath || zoom != GetSkinZoom());
+    return useGlobal != m_UseGlobalSkin || path != m_SkinFilePath;
+}
+
+bool CAudioPluginSkinGUI::ReadGUIStateValues(const Velk::Serialization::IReadDataStream& stream)
+{
+    SStateValues values;
+    ReadStateValues(stream, values);
+    const bool choice = ApplyStateSkinChoice(values);
+    const bool zoom = ApplyStateZoomAndFlag(values);
+    return m_SkinWidget.IsCreated() && (choice || zoom);
 }
 
 void CAudioPluginSkinGUI::ReadGUIState(const Velk::Serialization::IReadDataStream& stream)
 {
-    if (ReadGUIStateValues(stream))
+    bool reload = false;
+    {
+        CLockedSection lock(m_Lock);
+        reload = ReadGUIStateValues(stream);
+    }
+    // The skin loads and takes its state outside the lock: its invoker's
+    // lock, then this one, is the order of the skin's own work.
+    if (reload)
         LoadCurrentSkin();
     stream.ReadObject("skin", m_SkinWidget);
 }
 
 bool CAudioPluginSkinGUI::SerializeTo(Velk::Serialization::IWriteDataStream& stream) const
 {
-    CLockedSection lock(m_Lock);
-    WriteGUIState(stream);
-    return true;
+    // The skin's state is taken on its own thread.
+    auto* self = const_cast<CAudioPluginSkinGUI*>(this);
+    return self->RunForHost(
+        [this, &stream] {
+            CLockedSection lock(m_Lock);
+            WriteGUIState(stream);
+        },
+        "SerializeTo");
 }
 
 bool CAudioPluginSkinGUI::DeSerializeFrom(const Velk::Serialization::IReadDataStream& stream)
 {
-    CLockedSection lock(m_Lock);
     Velk::System::IThreadInvoker* invoker = m_SkinWidget.GetThreadInvoker();
-    if (!m_SkinWidget.IsCreated() || invoker->IsInvokerThread()) {
-        ReadGUIState(stream);
+    if (!HasWindow() || invoker->IsInvokerThread()) {
+        RunForHost([this, &stream] { ReadGUIState(stream); }, "DeSerializeFrom");
         return true;
     }
+    // Another thread: the zoom and the changed flag at once; the skin choice,
+    // the reload and the skin's own state on the GUI thread, not waited for.
     auto state = std::make_shared<CTempState>();
-    m_DeferChangedNotify = true;
-    m_ChangedNotifyDeferred = false;
-    state->reload = ReadGUIStateValues(stream);
-    m_DeferChangedNotify = false;
-    state->changedNotify = m_ChangedNotifyDeferred;
+    ReadStateValues(stream, state->values);
+    {
+        CLockedSection lock(m_Lock);
+        m_DeferChangedNotify = true;
+        m_ChangedNotifyDeferred = false;
+        state->reload = ApplyStateZoomAndFlag(state->values);
+        m_DeferChangedNotify = false;
+        state->changedNotify = m_ChangedNotifyDeferred;
+    }
     CStateDeSerializer reader(state->skin);
     stream.ReadObject("skin", reader);
     m_Posted.Post(*invoker, [this, state] { ApplyTempState(state.get()); });
@@ -434,10 +492,14 @@ bool CAudioPluginSkinGUI::DeSerializeFrom(const Velk::Serialization::IReadDataSt
 
 void CAudioPluginSkinGUI::ApplyTempState(CTempState* state)
 {
-    CLockedSection lock(m_Lock);
-    if (state->changedNotify)
-        m_ChangedEvents.Notify();
-    if (m_SkinWidget.IsCreated() && state->reload)
+    bool reload = state->reload;
+    {
+        CLockedSection lock(m_Lock);
+        if (state->changedNotify)
+            m_ChangedEvents.Notify();
+        reload = ApplyStateSkinChoice(state->values) || reload;
+    }
+    if (m_SkinWidget.IsCreated() && reload)
         LoadCurrentSkin();
     m_SkinWidget.DeSerializeFrom(state->skin);
 }
