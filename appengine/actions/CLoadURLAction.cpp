@@ -556,14 +556,13 @@ void CLoadURLAction::Execute()
         std::lock_guard<std::mutex> lock(request->lock);
         request->status = 1;
         request->finished = true;
-        request->refusal =
-            "LoadURL: '" + url + "' is not asked, " +
-            (!placed ? "its window already runs the " +
-                                    std::to_string(ContentBudgets::kMaxContentThreadsPerWindow) +
-                                    " threads its content may start (scripts, workers and requests together)."
-                              : "the requests of its window already run on the " +
-                                    std::to_string(account->GetMaxThreads()) +
-                                    " threads they may (requests left while a name was looked up included).");
+        request->refusal = "LoadURL: '" + url + "' is not asked, " +
+                           (!placed ? "its window already runs the " +
+                                          std::to_string(ContentBudgets::kMaxContentThreadsPerWindow) +
+                                          " threads its content may start (scripts, workers and requests together)."
+                                    : "the requests of its window already run on the " +
+                                          std::to_string(account->GetMaxThreads()) +
+                                          " threads they may (requests left while a name was looked up included).");
     }
     if (request->posting) {
         if (!started)

@@ -2,6 +2,7 @@
 #include "tests/appengine/actions/ModelActionsTestSupport.h"
 #include "tests/appengine/actions/DelayedHttpServer.h"
 
+#include "appengine/access/CRunBudget.h"
 #include "appengine/access/ContentBudgets.h"
 #include "appengine/access/ContentFolders.h"
 #include "appengine/actions/CLoadURLAction.h"
@@ -994,6 +995,41 @@ TEST_F(LoadURLTest, ARerunOrDisconnectNeverWaitsForANameLookUp)
         action->Disconnect();
     }
     AwaitRequestThreads();
+}
+
+// A request's thread holds a place in the window's account of every thread
+// its content starts until it ends, a look-up left behind included; with the
+// account full (scripts and workers hold the rest), a request is not asked.
+TEST_F(LoadURLTest, ARequestsThreadCountsInTheWindowsThreads)
+{
+    namespace Budgets = Velk::AppEngine::ContentBudgets;
+    const auto budget = std::make_shared<Velk::AppEngine::CRunBudget>();
+    authority->SetRunBudget(budget);
+    {
+        CSilentNameServer names;
+        auto action = Make({});
+        StringOf(model, "url")->SetValue("http://never.invalid/");
+        action->Execute();
+        ASSERT_TRUE(names.AwaitAsked(1));
+        EXPECT_EQ(budget->GetThreadCount(), 1);
+        action->Disconnect();
+        EXPECT_EQ(budget->GetThreadCount(), 1) << "the look-up left behind still counts";
+        std::vector<std::shared_ptr<void>> others;
+        while (auto place = budget->ReserveThread())
+            others.push_back(place);
+        EXPECT_EQ(others.size(), size_t(Budgets::kMaxContentThreadsPerWindow - 1));
+        auto second = Make({});
+        second->Execute();
+        invoker.RunAll();
+        EXPECT_EQ(Value("status"), 1.0);
+        EXPECT_EQ(log.CountContaining(0, "LoadURL: 'http://never.invalid/' is not asked, its window already runs "
+                                         "the 64 threads its content may start"),
+                  1);
+        second->Disconnect();
+    }
+    AwaitRequestThreads();
+    EXPECT_EQ(budget->GetThreadCount(), 0);
+    authority->SetRunBudget(nullptr);
 }
 
 // Response bodies are counted in the window's account as they arrive: two
