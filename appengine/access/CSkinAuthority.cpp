@@ -95,8 +95,13 @@ void CDataFolderAccount::CWrite::Keep(size_t replacedBytes)
 
 // CSkinAuthority
 
-CSkinAuthority::CSkinAuthority()
-    : m_pixels(std::make_shared<Velk::System::CContentPixelAccount>(ContentBudgets::kMaxDecodedPixels))
+CSkinAuthority::CSkinAuthority() : CSkinAuthority(SWindowAccounts {}) {}
+
+CSkinAuthority::CSkinAuthority(const SWindowAccounts& accounts)
+    : m_pixels(accounts.pixels ? accounts.pixels
+                               : std::make_shared<Velk::System::CContentPixelAccount>(ContentBudgets::kMaxDecodedPixels))
+    , m_runBudget(accounts.runBudget)
+    , m_requests(accounts.requests ? accounts.requests : std::make_shared<CRequestAccount>())
 {
 }
 

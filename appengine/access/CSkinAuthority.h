@@ -93,8 +93,22 @@ private:
 class CSkinAuthority
 {
 public:
+    // What a skin window counts for as long as it lives, whatever it loads:
+    // the pixels it decodes, its requests' threads and bodies, its run
+    // budget (with the threads content starts and its workers). Each load's
+    // authority shares them, so that a skin that reloads itself starts no
+    // fresh account; the rights (chosen files, opens) stay each load's.
+    // What is null is the authority's own.
+    struct SWindowAccounts
+    {
+        std::shared_ptr<Velk::System::CContentPixelAccount> pixels;
+        std::shared_ptr<CRequestAccount> requests;
+        std::shared_ptr<CRunBudget> runBudget;
+    };
+
     // The budgets of ContentBudgets.h.
     CSkinAuthority();
+    explicit CSkinAuthority(const SWindowAccounts& accounts);
     ~CSkinAuthority();
     CSkinAuthority(const CSkinAuthority&) = delete;
     CSkinAuthority& operator=(const CSkinAuthority&) = delete;
@@ -164,7 +178,7 @@ private:
     // The actions that answered the input being handled.
     uint64_t m_actionsSpentFor = 0;
     std::vector<const void*> m_actionsSpent;
-    const std::shared_ptr<CRequestAccount> m_requests = std::make_shared<CRequestAccount>();
+    const std::shared_ptr<CRequestAccount> m_requests;
 };
 
 // Makes an authority the thread's for its lifetime (the previous one after;

@@ -122,14 +122,16 @@ constexpr int kMaxRequestSeconds = 900;
 // answer that would pass it is stopped.
 constexpr size_t kMaxResponseBodyBytesPerWindow = size_t(128) << 20;
 // Threads one skin window's requests run on at once, those still ending
-// after a re-run, a cancel or the window's end included (a name look-up
-// that does not answer cannot be stopped, only left); a request past it is
-// not asked.
+// after a re-run, a cancel, a reload or the window's end included (a name
+// look-up that does not answer cannot be stopped, only left); a request past
+// it is not asked. They count in the window's threads above as well.
 constexpr size_t kMaxRequestThreadsPerWindow = 32;
-// A request asked with threaded="false" runs on a thread of its own too:
-// its run waits for it at most this long, and the runs of one thread wait
-// for such requests at most this long together in each span. A request not
-// answered by then goes on, and its answer is delivered as a threaded one's.
+// A request asked with threaded="false" runs on a thread of its own too.
+// Run by a sequence, the rest of the sequence waits for its answer without
+// holding the thread. Run by anything else, its run waits for it at most this
+// long, and the runs of one thread wait for such requests at most this long
+// together in each span; a request not answered by then goes on, and its
+// answer is delivered as a threaded one's.
 constexpr int kMaxDirectRequestWaitMs = 250;
 constexpr int kDirectRequestWaitSpanMs = 1000;
 
@@ -139,6 +141,11 @@ constexpr int kDirectRequestWaitSpanMs = 1000;
 // the load goes on. One 16384 x 16384 picture alone passes it; the factory
 // skin and the samples use about 1.3 million.
 constexpr size_t kMaxDecodedPixels = size_t(1) << 26;
+// A skin window's loads share its pixel account: a load counts them anew
+// only once the account is this old, so that a skin reloading itself decodes
+// no more than a full account this often (a reload frees the pictures of the
+// load before, and a user's reloads rarely come faster).
+constexpr int kMinPixelAccountSeconds = 10;
 
 // A cursor file an element names (a 256 x 256 true-colour cursor is about 260 KB).
 constexpr size_t kMaxCursorFileBytes = size_t(4) << 20;

@@ -1,7 +1,9 @@
 #include "appengine/actions/CLoadURLAction.h"
 
+#include "appengine/access/CRunBudget.h"
 #include "appengine/access/CSkinAuthority.h"
 #include "appengine/access/ContentBudgets.h"
+#include "appengine/actions/CSequenceAction.h"
 #include "appengine/actions/FindObjectOfType.h"
 #include "appengine/actions/GUIActionSupport.h"
 #include "appengine/actions/HttpGet.h"
@@ -96,6 +98,9 @@ struct CLoadURLAction::SRequest
     // Updates are posted as they come (a threaded request, or one whose
     // run no longer waits for it).
     bool posting = false;
+    // Model thread only: the rest of the sequences that ran a
+    // threaded="false" request, resumed by its completion.
+    std::shared_ptr<CSequenceAction::CWaiting> waiting;
 };
 
 // What a request posts through: the action's invoker while the action is
@@ -323,8 +328,10 @@ CLoadURLAction::CLoadURLAction(const SSettings& settings)
 CLoadURLAction::~CLoadURLAction()
 {
     // Its thread ends by itself; what it would post goes nowhere.
-    if (m_request)
+    if (m_request) {
         m_request->running = false;
+        m_request->waiting.reset();
+    }
     {
         std::lock_guard<std::mutex> hold(m_poster->lock);
         m_poster->action = nullptr;
@@ -409,6 +416,7 @@ void CLoadURLAction::Abandon()
         return;
     m_request->running = false;
     m_request->completed = true;
+    m_request->waiting.reset();
     ++m_generation;
 }
 
@@ -528,11 +536,18 @@ void CLoadURLAction::Execute()
     m_request = request;
 
     bool started = false;
-    if (std::unique_ptr<CRequestAccount::CThread> thread = account->TakeThread()) {
+    // A place in the window's account of every thread its content starts,
+    // and one of its requests' threads: both held by the thread to its end
+    // (a name look-up left behind included).
+    const std::shared_ptr<CRunBudget> budget = GetAuthority().GetRunBudget();
+    std::shared_ptr<void> place = budget ? budget->ReserveThread() : nullptr;
+    const bool placed = !budget || place;
+    std::unique_ptr<CRequestAccount::CThread> thread = placed ? account->TakeThread() : nullptr;
+    if (thread) {
         try {
-            std::thread([request, held = std::shared_ptr<CRequestAccount::CThread>(std::move(thread))] {
-                RunRequest(request);
-            }).detach();
+            std::thread([request, held = std::shared_ptr<CRequestAccount::CThread>(std::move(thread)),
+                         place = std::move(place)] { RunRequest(request); })
+                .detach();
             started = true;
         } catch (const std::system_error&) {
         }
@@ -541,16 +556,41 @@ void CLoadURLAction::Execute()
         std::lock_guard<std::mutex> lock(request->lock);
         request->status = 1;
         request->finished = true;
-        request->refusal = "LoadURL: '" + url + "' is not asked, the requests of its window already run on the " +
-                           std::to_string(account->GetMaxThreads()) +
-                           " threads they may (requests left while a name was looked up included).";
+        request->refusal = "LoadURL: '" + url + "' is not asked, " +
+                           (!placed ? "its window already runs the " +
+                                          std::to_string(ContentBudgets::kMaxContentThreadsPerWindow) +
+                                          " threads its content may start (scripts, workers and requests together)."
+                                    : "the requests of its window already run on the " +
+                                          std::to_string(account->GetMaxThreads()) +
+                                          " threads they may (requests left while a name was looked up included).");
     }
     if (request->posting) {
         if (!started)
             Post(*request, kCompletion);
         return;
     }
+    if (started && WaitInSequence(request))
+        return;
     AwaitDirect(request);
+}
+
+bool CLoadURLAction::WaitInSequence(const std::shared_ptr<SRequest>& request)
+{
+    if (!request->poster)
+        return false;
+    std::lock_guard<std::mutex> hold(request->lock);
+    if (request->finished)
+        return false;
+    request->waiting = CSequenceAction::WaitForAction(this, GetAuthority().GetRunBudget());
+    if (!request->waiting)
+        return false;
+    // Delivered as a threaded request's, what came so far first.
+    request->posting = true;
+    if (request->status != 0)
+        Post(*request, kStatusAndHeaders);
+    request->updateReady = false;
+    Post(*request, kBodyAndProgress);
+    return true;
 }
 
 void CLoadURLAction::AwaitDirect(const std::shared_ptr<SRequest>& request)
@@ -964,6 +1004,8 @@ void CLoadURLAction::Complete(uint64_t generation)
 {
     if (generation != m_generation || !m_request || m_request->completed)
         return;
+    // The sequences waiting for the answer go on once it is delivered.
+    const std::shared_ptr<CSequenceAction::CWaiting> waiting = std::move(m_request->waiting);
     int status;
     std::string finalUrl, url, refusal;
     {
@@ -1003,6 +1045,9 @@ void CLoadURLAction::Complete(uint64_t generation)
         m_completionEvents.Notify();
     if (open && m_endCapture)
         m_endCapture->Execute();
+    // Last: what it runs may run this action again, or end it.
+    if (waiting)
+        waiting->Resume();
 }
 
 double CLoadURLActionFactory::ReadTimeout(const char* text)

@@ -32,14 +32,19 @@ namespace Velk::AppEngine::ModelActions {
 // the user chose to save it), up to a size.
 //
 // A request runs on a thread of its own, also one asked with
-// threaded="false": that one's run waits for it a short while (the answer is
-// then there when the run goes on, as on a fast network), and past it the
-// request goes on and is delivered as a threaded one is. The window's
-// thread never waits for a request thread otherwise: a re-run, a cancel, a
-// disconnect or the action's end stop the request and leave its thread to
-// end by itself (a name look-up cannot be stopped). The request owns what it
-// uses; what it posts to the model is dropped once it is not the action's
-// current request. Its body is counted in the window's request account.
+// threaded="false". Run by a sequence, that one has the rest of the sequence
+// (and of the sequences that ran it) wait for its answer, up to the
+// request's time-out, while the window's thread goes on: the rest runs when
+// the answer is delivered. Run by anything else, its run waits for it a short
+// while (the answer is then there when the run goes on, as on a fast
+// network), and past it the request goes on and is delivered as a threaded
+// one is. The window's thread never waits for a request thread otherwise: a
+// re-run, a cancel, a disconnect or the action's end stop the request and
+// leave its thread to end by itself (a name look-up cannot be stopped). The
+// request owns what it uses; what it posts to the model is dropped once it
+// is not the action's current request. Its body is counted in the window's
+// request account, its thread in the window's requests' and in its account
+// of every thread content starts, both held until the thread ends.
 class CLoadURLAction : public CBaseCustomAction
 {
 public:
@@ -100,7 +105,12 @@ private:
     static void Post(SRequest& request, EUpdate update);
     void PostIdleCompletion();
     static void RequestBodyUpdate(SRequest& request);
-    // A threaded="false" request: waits for it as long as the thread may.
+    // A threaded="false" request that a sequence runs: the rest of the
+    // sequence waits for its completion, the thread does not. False when no
+    // sequence runs it (or it is already done).
+    bool WaitInSequence(const std::shared_ptr<SRequest>& request);
+    // Any other threaded="false" request: waits for it as long as the
+    // thread may.
     void AwaitDirect(const std::shared_ptr<SRequest>& request);
     void UpdateStatusAndHeaders();
     void UpdateBodyAndProgress();

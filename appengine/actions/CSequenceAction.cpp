@@ -9,6 +9,7 @@
 #include "datamodel/actions/IAction.h"
 #include "datamodel/runtime/ModelTypeInfo.h"
 
+#include <optional>
 #include <string>
 #include <unordered_set>
 
@@ -23,6 +24,9 @@ struct SRun
     size_t leaves = 0;
     size_t sequences = 0;
     bool stopped = false;
+    // An action below waits, and the sequences above it stop: each that ran
+    // the one below adds where it goes on.
+    std::shared_ptr<CSequenceAction::CWaiting> waiting;
 };
 
 thread_local SRun t_run;
@@ -53,10 +57,12 @@ CSequenceAction* CSequenceAction::Of(const Velk::DataModel::Objects::IConstActio
 void CSequenceAction::Execute()
 {
     SRun& run = t_run;
-    if (run.depth == 0) {
+    const bool outermost = run.depth == 0;
+    if (outermost) {
         run.leaves = 0;
         run.sequences = 0;
         run.stopped = false;
+        run.waiting.reset();
     }
     if (run.stopped)
         return;
@@ -74,8 +80,17 @@ void CSequenceAction::Execute()
                std::to_string(ContentBudgets::kMaxSequenceDepth) + " deep.");
         return;
     }
+    RunFrom(0, false);
+    // What waits holds the rest; this thread's runs go on without it.
+    if (outermost)
+        run.waiting.reset();
+}
+
+void CSequenceAction::RunFrom(size_t first, bool checkFirst)
+{
+    SRun& run = t_run;
     const SLevel level(run);
-    for (size_t i = 0; i < m_actions.size() && !run.stopped; ++i) {
+    for (size_t i = first; i < m_actions.size() && !run.stopped; ++i) {
         Velk::DataModel::Objects::IConstAction* action = m_actions[i];
         if (!action && m_actions[i].IsConnected() &&
             !m_actions[i].IsPresentOrTell(GetModelLog(), ("Sequence '" + m_id + "'").c_str()))
@@ -91,19 +106,101 @@ void CSequenceAction::Execute()
         // Started by a timer or trigger: within its window's run budget,
         // which counts the time of every action before this one (a script
         // among them may have spent it alone).
-        if (i > 0 && CRunBudget::IsCurrentRunSpent()) {
+        if ((i > first || checkFirst) && CRunBudget::IsCurrentRunSpent()) {
             run.stopped = true;
-            const std::string report =
-                CRunBudget::TakeCurrentCutReport("the sequence '" + m_id + "' was stopped before its action '" +
-                                                 m_itemIds[i] + "'");
-            if (!report.empty())
-                if (Velk::Core::IMessageLog* log = GetModelLog())
-                    log->Log(0, report.c_str(), 0);
+            ReportCut(i);
             break;
         }
-        if (action)
-            action->Execute();
+        if (!action)
+            continue;
+        action->Execute();
+        if (!run.waiting)
+            continue;
+        const auto* wrapper = dynamic_cast<const CCustomActionWrapper*>(action);
+        if (wrapper && wrapper->GetCustomAction() == run.waiting->m_owner) {
+            // It waits: the rest of this sequence, and of those above, goes
+            // on when it is done.
+            run.waiting->m_frames.push_back({m_alive, this, i + 1});
+            run.waiting->m_owner = this;
+            return;
+        }
+        // Waiting inside something that is not a sequence (a trigger that
+        // ran one): that one waits, this one goes on.
+        run.waiting.reset();
     }
+}
+
+void CSequenceAction::ReportCut(size_t item)
+{
+    const std::string report = CRunBudget::TakeCurrentCutReport("the sequence '" + m_id +
+                                                                "' was stopped before its action '" +
+                                                                m_itemIds[item] + "'");
+    if (!report.empty())
+        if (Velk::Core::IMessageLog* log = GetModelLog())
+            log->Log(0, report.c_str(), 0);
+}
+
+std::shared_ptr<CSequenceAction::CWaiting> CSequenceAction::WaitForAction(const ICustomAction* action,
+                                                                         std::shared_ptr<CRunBudget> budget)
+{
+    SRun& run = t_run;
+    if (run.depth == 0 || run.stopped || !action)
+        return nullptr;
+    auto waiting = std::make_shared<CWaiting>();
+    waiting->m_owner = action;
+    waiting->m_leaves = run.leaves;
+    waiting->m_sequences = run.sequences;
+    waiting->m_budget = std::move(budget);
+    waiting->m_thread = std::this_thread::get_id();
+    run.waiting = waiting;
+    return waiting;
+}
+
+void CSequenceAction::CWaiting::Resume()
+{
+    if (m_resumed || m_thread != std::this_thread::get_id() || m_frames.empty())
+        return;
+    m_resumed = true;
+    // Resumed from posted work, perhaps inside another run of this thread
+    // (a modal loop): that one's count goes on after.
+    SRun& run = t_run;
+    const SRun outer = std::move(run);
+    run = SRun();
+    run.leaves = m_leaves;
+    run.sequences = m_sequences;
+    std::optional<CRunBudget::CRun> metered;
+    if (m_budget) {
+        if (m_budget->IsSpent(0)) {
+            const std::shared_ptr<void> alive = m_frames.front().alive.lock();
+            CSequenceAction& sequence = *m_frames.front().sequence;
+            if (alive && m_frames.front().next < sequence.m_itemIds.size()) {
+                const std::string report = m_budget->TakeCutReport(
+                    0, "the sequence '" + sequence.m_id + "' was stopped before its action '" +
+                           sequence.m_itemIds[m_frames.front().next] + "'");
+                if (!report.empty())
+                    if (Velk::Core::IMessageLog* log = sequence.GetModelLog())
+                        log->Log(0, report.c_str(), 0);
+            }
+            run = outer;
+            return;
+        }
+        metered.emplace(*m_budget, 0);
+    }
+    for (size_t k = 0; k < m_frames.size() && !run.stopped; ++k) {
+        const std::shared_ptr<void> alive = m_frames[k].alive.lock();
+        if (!alive)
+            break;
+        CSequenceAction* sequence = m_frames[k].sequence;
+        sequence->RunFrom(m_frames[k].next, k > 0);
+        if (run.waiting) {
+            // Waits again: the sequences above go on after that one.
+            if (run.waiting->m_owner == sequence)
+                run.waiting->m_frames.insert(run.waiting->m_frames.end(), m_frames.begin() + k + 1, m_frames.end());
+            break;
+        }
+    }
+    metered.reset();
+    run = outer;
 }
 
 void CSequenceAction::Refuse(const std::string& text)
@@ -212,6 +309,7 @@ std::string CSequenceAction::FindLoop()
 
 void CSequenceAction::Disconnect()
 {
+    m_alive = std::make_shared<char>();
     m_actions.clear();
     m_itemIds.clear();
     m_connected = false;

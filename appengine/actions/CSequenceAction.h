@@ -5,11 +5,17 @@
 #include "appengine/actions/TModelObjectRef.h"
 #include "core/containers/CCharString.h"
 
+#include <memory>
 #include <string>
+#include <thread>
 #include <vector>
 
 namespace Velk::DataModel::Objects {
 class IConstAction;
+}
+
+namespace Velk::AppEngine {
+class CRunBudget;
 }
 
 namespace Velk::AppEngine::ModelActions {
@@ -23,9 +29,47 @@ namespace Velk::AppEngine::ModelActions {
 // at kMaxSequenceLeafActions actions that are not sequences, or when
 // sequences nest kMaxSequenceDepth deep (loops through other actions, or
 // through more sequences than a check at connection looks at).
+//
+// An action whose work ends later but whose answer the rest of the sequence
+// needs (a LoadURL asked with threaded="false") may have the rest wait for
+// it without holding the thread: the sequences that ran it stop after it and
+// go on, where they stopped, when it says its work is done.
 class CSequenceAction : public CBaseCustomAction
 {
 public:
+    // The rest of a run of sequences waiting for one action. Resumed on the
+    // thread that ran it, once; dropped, it never goes on.
+    class CWaiting
+    {
+    public:
+        // Runs what is left, as the window's own work (the input that
+        // started the run gave no right to it): within its run budget, each
+        // sequence only while it is still connected.
+        void Resume();
+
+    private:
+        friend class CSequenceAction;
+        struct SFrame
+        {
+            std::weak_ptr<void> alive;
+            CSequenceAction* sequence;
+            size_t next;
+        };
+        // The action whose sequence has not stopped yet (the waiting one,
+        // then each sequence that ran the one below).
+        const ICustomAction* m_owner = nullptr;
+        std::vector<SFrame> m_frames;
+        size_t m_leaves = 0;
+        size_t m_sequences = 0;
+        std::shared_ptr<CRunBudget> m_budget;
+        std::thread::id m_thread;
+        bool m_resumed = false;
+    };
+    // Asked by an action while a sequence runs it on this thread: the rest
+    // of the run waits for it (see CWaiting). Null when no sequence runs it
+    // here (nothing to wait). budget: the window's, which the rest counts in.
+    static std::shared_ptr<CWaiting> WaitForAction(const ICustomAction* action, std::shared_ptr<CRunBudget> budget);
+
     // Identifiers separated by ';' (empty items included); id is the
     // action's own identifier, for messages.
     explicit CSequenceAction(const char* actionIds, const char* id = nullptr);
@@ -50,6 +94,10 @@ private:
     void Refuse(const std::string& text);
     // The sequence item i runs now, or null.
     CSequenceAction* SequenceAt(size_t i) const;
+    // Runs the items from first on; checkFirst: the budget is asked before
+    // the first too.
+    void RunFrom(size_t first, bool checkFirst);
+    void ReportCut(size_t item);
 
     Velk::Core::CCharString m_actionIds;
     std::string m_id;
@@ -61,6 +109,8 @@ private:
     bool m_connected = false;
     bool m_closed = false;
     bool m_runRefusalLogged = false;
+    // Replaced when it disconnects: a run waiting for an action stops here.
+    std::shared_ptr<void> m_alive = std::make_shared<char>();
 };
 
 // "Sequence": reads "action_ids" (and "id" for its messages).

@@ -11,6 +11,7 @@
 #include "platform/win32/WinUser.h"
 #include "widgets/buttons/ModalLoopGuard.h"
 
+#include <chrono>
 #include <cmath>
 #include <cstdio>
 #include <cstring>
@@ -91,8 +92,10 @@ const ISkinModelExposure* CGUISkinWidget::PreParseSkin(const char* path)
     // A load keeps every message: its errors decide whether it failed.
     m_log.SetBounds(0, 0);
     m_preParsedPath = "";
+    // What the skin shown logged while it ran (a refusal, a cut) is not this load's.
+    const int before = m_log.CountMessages(0);
     const bool parsed = m_loader.PreParseFile(path);
-    const bool errors = m_log.CountMessages(0) > 0;
+    const bool errors = m_log.CountMessages(0) > before;
     Report(path);
     if (!parsed || errors)
         return nullptr;
@@ -110,6 +113,7 @@ bool CGUISkinWidget::LoadSkin(const char* path, double zoom)
     m_loadedZoom = 0;
     if (!std::isfinite(zoom) || zoom <= 0)
         zoom = 1.0;
+    const int before = m_log.CountMessages(0);
 
     Velk::AppEngine::IAppObjectsDictionary& objects = m_skinData.GetModel().GetObjectsDictionary();
     auto* thread = new Velk::Runtime::CDynamicObject();
@@ -125,10 +129,17 @@ bool CGUISkinWidget::LoadSkin(const char* path, double zoom)
     // it refuses after the load is told in the skin's log, once.
     if (m_pixels)
         m_pixels->SetRefusalSink(nullptr);
-    // A new skin is a new window: the rights of the one before stay behind.
-    m_authority = std::make_shared<CSkinAuthority>();
-    m_authority->SetRunBudget(m_runBudget);
-    m_pixels = m_authority->GetPixelAccount();
+    // A new skin is a new window as far as rights go: those of the one
+    // before stay behind. What the window counts (its threads, requests,
+    // workers and run time) goes on across its loads, a reload the skin
+    // asks for itself included; its pixels are counted anew at most so
+    // often (a reload frees the pictures of the load before).
+    const auto now = std::chrono::steady_clock::now();
+    if (!m_pixels || now - m_pixelsSince >= std::chrono::seconds(ContentBudgets::kMinPixelAccountSeconds)) {
+        m_pixels = std::make_shared<Velk::System::CContentPixelAccount>(ContentBudgets::kMaxDecodedPixels);
+        m_pixelsSince = now;
+    }
+    m_authority = std::make_shared<CSkinAuthority>(CSkinAuthority::SWindowAccounts {m_pixels, m_requests, m_runBudget});
     m_sizeLimitTold = false;
     bool loaded = false;
     int runTimeErrors = 0;
@@ -142,7 +153,7 @@ bool CGUISkinWidget::LoadSkin(const char* path, double zoom)
         runTimeErrors = runTime.GetCount();
     }
     m_pixels->SetRefusalSink([this](const std::string& text) { m_log.Log(1, text.c_str(), 0); });
-    const bool errors = m_log.CountMessages(0) > runTimeErrors;
+    const bool errors = m_log.CountMessages(0) > before + runTimeErrors;
     if (loaded && !errors && IsCreated()) {
         // Nothing would show: say why rather than leave an empty window.
         Velk::Core::C2DSize size;

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "appengine/access/CRequestAccount.h"
 #include "appengine/access/CRunBudget.h"
 #include "appengine/parser/CSkinParser.h"
 #include "appengine/skinui/CSkinUIFactory.h"
@@ -19,6 +20,7 @@
 #include "graphics/images/CResourcesManager.h"
 #include "gui/lightwidgets/CLightWidgetAdapter.h"
 
+#include <chrono>
 #include <memory>
 #include <string>
 #include <utility>
@@ -246,6 +248,10 @@ private:
     std::vector<std::pair<int, std::string>> m_lastMessages;
     std::shared_ptr<CSkinAuthority> m_authority;
     std::shared_ptr<Velk::System::CContentPixelAccount> m_pixels;
+    std::chrono::steady_clock::time_point m_pixelsSince;
+    // The window's requests (threads, look-ups left behind, bodies), kept
+    // across its loads.
+    const std::shared_ptr<CRequestAccount> m_requests = std::make_shared<CRequestAccount>();
     bool m_sizeLimitTold = false;
     // The run time of the window's timers and triggers, its sub-skins',
     // collection items' and workers' included, for as long as the window

@@ -1,6 +1,8 @@
 // The load-URL action against a loopback server the test starts.
 #include "tests/appengine/actions/ModelActionsTestSupport.h"
+#include "tests/appengine/actions/DelayedHttpServer.h"
 
+#include "appengine/access/CRunBudget.h"
 #include "appengine/access/ContentBudgets.h"
 #include "appengine/access/ContentFolders.h"
 #include "appengine/actions/CLoadURLAction.h"
@@ -995,6 +997,41 @@ TEST_F(LoadURLTest, ARerunOrDisconnectNeverWaitsForANameLookUp)
     AwaitRequestThreads();
 }
 
+// A request's thread holds a place in the window's account of every thread
+// its content starts until it ends, a look-up left behind included; with the
+// account full (scripts and workers hold the rest), a request is not asked.
+TEST_F(LoadURLTest, ARequestsThreadCountsInTheWindowsThreads)
+{
+    namespace Budgets = Velk::AppEngine::ContentBudgets;
+    const auto budget = std::make_shared<Velk::AppEngine::CRunBudget>();
+    authority->SetRunBudget(budget);
+    {
+        CSilentNameServer names;
+        auto action = Make({});
+        StringOf(model, "url")->SetValue("http://never.invalid/");
+        action->Execute();
+        ASSERT_TRUE(names.AwaitAsked(1));
+        EXPECT_EQ(budget->GetThreadCount(), 1);
+        action->Disconnect();
+        EXPECT_EQ(budget->GetThreadCount(), 1) << "the look-up left behind still counts";
+        std::vector<std::shared_ptr<void>> others;
+        while (auto place = budget->ReserveThread())
+            others.push_back(place);
+        EXPECT_EQ(others.size(), size_t(Budgets::kMaxContentThreadsPerWindow - 1));
+        auto second = Make({});
+        second->Execute();
+        invoker.RunAll();
+        EXPECT_EQ(Value("status"), 1.0);
+        EXPECT_EQ(log.CountContaining(0, "LoadURL: 'http://never.invalid/' is not asked, its window already runs "
+                                         "the 64 threads its content may start"),
+                  1);
+        second->Disconnect();
+    }
+    AwaitRequestThreads();
+    EXPECT_EQ(budget->GetThreadCount(), 0);
+    authority->SetRunBudget(nullptr);
+}
+
 // Response bodies are counted in the window's account as they arrive: two
 // full ones fill it, a third answer is stopped with one line; a body given
 // up (its string answered anew, its action gone) gives its bytes back.
@@ -1080,4 +1117,75 @@ TEST(LoadURLHttpGet, TheWatchWaitsOnceTheRequestsTimeIsOver)
     EXPECT_FALSE(Velk::AppEngine::HttpGet(get, sink, reason));
     EXPECT_NE(reason.find("it took longer than"), std::string::npos) << reason;
     EXPECT_LT(sink.computed, std::chrono::milliseconds(150)) << "held 600 ms past its end";
+}
+
+// A request asked with threaded="false" in a Sequence: the rest of that
+// sequence, and of the sequences that ran it, waits for the answer without
+// holding the thread, and runs when it is delivered. Run again meanwhile, the
+// first answer is given up with what waited for it; a sequence that goes
+// meanwhile is not resumed.
+TEST_F(CModelFixture, ASequenceWaitsForADirectAnswerWithoutHoldingItsThread)
+{
+    using Clock = std::chrono::steady_clock;
+    TestSupport::CScopedEnv loopback {"VELK_TEST_ALLOW_LOOPBACK_HTTP", "1"};
+    VelkTest::CDelayedHttpServer server;
+    std::vector<std::string> journal;
+    model.AddAction("parse",
+                    new Velk::DataModel::Objects::CAction(
+                        new VelkTestSupport::CFunctionCommand(
+                            [&] { journal.push_back("parse " + Text("body") + " " + std::to_string(int(Value("status")))); }),
+                        true),
+                    nullptr, true);
+    model.AddAction("after",
+                    new Velk::DataModel::Objects::CAction(
+                        new VelkTestSupport::CFunctionCommand([&] { journal.push_back("after"); }), true),
+                    nullptr, true);
+    ASSERT_TRUE(Load("<STRING id=\"url\"/><STRING id=\"body\"/><PARAM id=\"status\" min=\"-1\" max=\"1000\"/>"
+                     "<ACTION type=\"LoadURL\" id=\"load\" url_string_id=\"url\" response_body_string_id=\"body\" "
+                     "response_status_param_id=\"status\" threaded=\"false\"/>"
+                     "<ACTION type=\"Sequence\" id=\"inner\" action_ids=\"load;parse\"/>"
+                     "<ACTION type=\"Sequence\" id=\"outer\" action_ids=\"inner;after\"/>",
+                     false));
+    const auto settle = [&](size_t entries) {
+        const auto until = Clock::now() + std::chrono::seconds(10);
+        while (journal.size() < entries && Clock::now() < until) {
+            invoker.RunAll();
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        }
+        // Nothing more comes.
+        invoker.RunAll();
+    };
+    for (const int delay : {400, 1500}) {
+        SCOPED_TRACE(delay);
+        journal.clear();
+        StringOf(model, "url")->SetValue(server.Url(delay).c_str());
+        const auto start = Clock::now();
+        Action("outer")->Execute();
+        EXPECT_LT(Clock::now() - start, std::chrono::milliseconds(300)) << "the thread is not held";
+        EXPECT_TRUE(journal.empty());
+        settle(2);
+        EXPECT_EQ(journal, (std::vector<std::string> {"parse after " + std::to_string(delay) + " 200", "after"}));
+        EXPECT_GE(Clock::now() - start, std::chrono::milliseconds(delay));
+    }
+    EXPECT_EQ(log.CountContaining(1, "comes after the run that asked it"), 0);
+
+    // Run again while it waits: the first answer and its rest are given up.
+    journal.clear();
+    StringOf(model, "url")->SetValue(server.Url(400).c_str());
+    Action("outer")->Execute();
+    StringOf(model, "url")->SetValue(server.Url(100).c_str());
+    Action("outer")->Execute();
+    settle(2);
+    std::this_thread::sleep_for(std::chrono::milliseconds(500));
+    invoker.RunAll();
+    EXPECT_EQ(journal, (std::vector<std::string> {"parse after 100 200", "after"}));
+
+    // The sequences go (a reload) while it waits: nothing is resumed.
+    journal.clear();
+    StringOf(model, "url")->SetValue(server.Url(100).c_str());
+    Action("outer")->Execute();
+    model.DisconnectAll();
+    std::this_thread::sleep_for(std::chrono::milliseconds(300));
+    invoker.RunAll();
+    EXPECT_TRUE(journal.empty());
 }

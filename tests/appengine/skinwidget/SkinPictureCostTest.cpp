@@ -215,7 +215,7 @@ TEST_F(SkinPictureCostTest, ADearSvgsRasterTheWindowsAccountRefusesIsDrawnFromIt
         svg += "<rect width=\"9000\" height=\"8000\" fill=\"#2040C0\" fill-opacity=\"0.1\"/>";
     Write("huge.svg", svg + "</svg>");
     const std::string skin = Write("skin.xml", "<SKIN><IMAGE image=\"huge.svg\"/></SKIN>");
-    // Twice: each window tells it.
+    // Twice: a reload of the window shares its pixel account, which told it already.
     for (int load = 0; load < 2; ++load) {
         ASSERT_TRUE(widget->LoadSkin(skin.c_str(), 1.0)) << Messages();
         Velk::GUI::Win32::SetSize(frame.GetHandle(), Velk::Core::C2DSize(200, 200));
@@ -230,7 +230,7 @@ TEST_F(SkinPictureCostTest, ADearSvgsRasterTheWindowsAccountRefusesIsDrawnFromIt
             told += type == 1 && text.find("huge.svg': its raster of 9000 x 8000 pixels is left out, more than "
                                            "67108864 pixels of pictures decoded for one skin; it is drawn from its "
                                            "vectors at each paint, within the draw budget.") != std::string::npos;
-        EXPECT_EQ(told, 1);
+        EXPECT_EQ(told, load == 0 ? 1 : 0);
         EXPECT_NE(StandIn::GetWindowPixel(frame.GetHandle(), 100, 100) & 0xFF, 0u);
         EXPECT_TRUE(widget->UnloadSkin());
     }
