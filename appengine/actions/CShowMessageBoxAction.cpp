@@ -1,5 +1,6 @@
 #include "appengine/actions/CShowMessageBoxAction.h"
 
+#include "appengine/actions/ContentAccess.h"
 #include "appengine/actions/FindObjectOfType.h"
 #include "datamodel/actions/IAction.h"
 #include "gui/windows/MessageBox.h"
@@ -45,7 +46,15 @@ void CShowMessageBoxAction::Execute()
     description.labelCount = m_settings.buttonCount;
     description.timeoutSeconds = m_settings.timeout;
     description.severity = m_settings.style;
+    // One box of the window's content at a time: a click on the window
+    // under it asks for another, which waits for nobody.
+    if (!GetAuthority().BeginContentBox()) {
+        ReportRefusal(m_refusals.To(GetRunLog()), "DisplayMessageBox",
+                      "not shown, another message box of the skin is open.");
+        return;
+    }
     const int answer = Velk::GUI::ShowMessageBox(description);
+    GetAuthority().EndContentBox();
     const int index = answer < 0 ? m_settings.closeButton : answer;
     // The box is modal: what it names may have gone while it was shown.
     if (m_resultParam.IsPresentOrTell(GetRunLog(), "DisplayMessageBox"))

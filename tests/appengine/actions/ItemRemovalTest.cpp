@@ -205,7 +205,8 @@ TEST_P(ItemRemovalTest, AnActionWhoseItemWentDoesNothingAndSaysSoOnce)
     const int before = counted;
     int told = 0;
     for (int run = 0; run < 2; ++run) {
-        if (c.box)
+        // A timer opens no box: only the user's click does.
+        if (c.box && way != EWay::Timer)
             StandIn::AddModalStep([] { StandIn::PressKey(VK_RETURN); }, "message box");
         switch (way) {
         case EWay::SetCount:
