@@ -355,9 +355,11 @@ bool CAudioPluginSkinGUI::AttachToParentWindow(HWND parent)
         m_SkinWidget.GetSizeChangedEvent()->AddListener(&m_SizeChangeHandler);
         m_SkinWidget.Show(true);
         LoadCurrentSkin();
-        // A stored zoom the screen has no room for is not kept either.
+        // A stored zoom the screen has no room for is not shown either (and
+        // stays the user's choice).
         if (const double fitting = FittingSkinZoom(m_SkinZoom + 1e-6); fitting < m_SkinZoom) {
-            m_SkinZoom = fitting;
+            m_FittedFor = m_SkinZoom;
+            m_FittedZoom = fitting;
             LoadCurrentSkin();
         }
         if (m_SkinWidget.IsCreated())
@@ -450,6 +452,12 @@ double CAudioPluginSkinGUI::GetSkinZoom() const
 {
     CLockedSection lock(m_Lock);
     return m_SkinZoom;
+}
+
+double CAudioPluginSkinGUI::GetShownSkinZoom() const
+{
+    CLockedSection lock(m_Lock);
+    return m_FittedFor == m_SkinZoom && m_FittedZoom > 0 ? m_FittedZoom : m_SkinZoom;
 }
 
 double CAudioPluginSkinGUI::GetHostZoom() const
@@ -659,7 +667,8 @@ void CAudioPluginSkinGUI::RunDeferredReload()
         m_ReloadAfterSettings = true;
         return;
     }
-    m_SkinZoom = FittingSkinZoom(m_SkinZoom);
+    m_FittedFor = m_SkinZoom;
+    m_FittedZoom = FittingSkinZoom(m_SkinZoom);
     LoadCurrentSkin();
 }
 
