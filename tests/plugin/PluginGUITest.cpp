@@ -1159,6 +1159,16 @@ TEST_F(SkinRequestsTest, ASkinNamesOnlyASkinOfTheSkinsFoldersAndAZoomInRange)
         EXPECT_EQ(std::string(gui.GetSkinWidget().GetLoadedPath()), shown) << path;
         EXPECT_EQ(CountRunMessages(gui, "refused: a skin names only a skin file in the skins folders"), 1) << path;
     }
+    // A skin whose link names a file elsewhere while it loads still loads.
+    const std::string linked = (FactorySkins() / "Linked.xml").string();
+    std::ofstream(linked) << "<SKIN><STRING id=\"target\" default=\"/etc/passwd\"/>"
+                             "<STRING_LINK from=\"target\" to=\"gui.skin_file\"/>"
+                             "<WIDGET width=\"50\" height=\"30\"/></SKIN>";
+    ASSERT_TRUE(gui.SelectListedSkin(linked.c_str()));
+    Settle();
+    EXPECT_EQ(std::string(gui.GetSkinWidget().GetLoadedPath()), linked);
+    ASSERT_TRUE(gui.SelectListedSkin(shown.c_str()));
+    Settle();
     const int failed = gui.GetFailedSkinLoadCount();
     WriteFile(gui, (FactorySkins() / "Broken.xml").string());
     EXPECT_EQ(gui.GetFailedSkinLoadCount(), failed + 1);

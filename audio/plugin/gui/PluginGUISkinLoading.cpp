@@ -365,10 +365,14 @@ void CAudioPluginSkinGUI::SetSkinFileFromSkin(const char* path)
     const std::string file = SkinFileInSkinsFolders(text);
     if (file.empty()) {
         if (Velk::Core::IMessageLog* log = m_SkinWidget.GetSkinData().GetModel().GetObjectsDictionary().GetMessageLog())
-            Velk::AppEngine::GUIActions::ReportRefusal(
-                m_ContentRefusals.To(log), "gui.skin_file",
-                "\"" + Velk::System::PrintablePath(text.substr(0, 256)) + (text.size() > 256 ? "...": "") +
-                    "\" refused: a skin names only a skin file in the skins folders.");
+            // A warning: a skin whose link writes the value while it loads
+            // still loads.
+            m_ContentRefusals.To(log)->Log(
+                1,
+                ("'gui.skin_file': \"" + Velk::System::PrintablePath(text.substr(0, 256)) +
+                 (text.size() > 256 ? "..." : "") + "\" refused: a skin names only a skin file in the skins folders.")
+                    .c_str(),
+                0);
         return;
     }
     {

@@ -370,7 +370,11 @@ TEST_F(MessageBoxRules, ATimerOpensNoBoxAndAClickOneAtATime)
     for (int i = 0; i < 24; ++i)
         Tick();
     EXPECT_TRUE(boxes.empty());
-    EXPECT_EQ(log.CountContaining(0, "'nag': not run, it opens a dialog"), 1) << log.Text();
+    EXPECT_EQ(log.CountContaining(1, "'DisplayMessageBox': \"Licence: Expired. Click OK.\" not shown, a skin opens a "
+                                     "box only in answer to a click or a key."),
+              1)
+        << log.Text();
+    EXPECT_EQ(log.CountContaining(0, ""), 0) << log.Text();
 
     underTheBox = [this] {
         underTheBox = nullptr;
@@ -380,7 +384,7 @@ TEST_F(MessageBoxRules, ATimerOpensNoBoxAndAClickOneAtATime)
     };
     Click("nag");
     EXPECT_EQ(boxes, std::vector<std::string>{"Licence"});
-    EXPECT_EQ(log.CountContaining(0, "another message box of the skin is open"), 2) << log.Text();
+    EXPECT_EQ(log.CountContaining(1, "another message box of the skin is open"), 2) << log.Text();
     // Closed, the next click opens the next box.
     Click("other");
     EXPECT_EQ(boxes, (std::vector<std::string>{"Licence", "Other"}));
