@@ -21,9 +21,9 @@ std::vector<SActionClassRow> GenericRows()
         {"DisplayFileOpenDialog", kOpensDialog},
         {"DisplayFileSaveDialog", kOpensDialog},
         {"DisplayFolderSelectDialog", kOpensDialog},
-        // A box only tells or asks: its answer goes to the skin's own value
-        // and it grants nothing (a timer's error box is shown, as before).
-        {"DisplayMessageBox", 0},
+        // A box is modal over the window and its text is the skin's: one a
+        // timer opened every tick would leave the user no way out.
+        {"DisplayMessageBox", kOpensDialog},
         {"DisplayObjectLoadDialog", kOpensDialog | kReadsFiles},
         {"DisplayObjectSaveDialog", kOpensDialog | kWritesContentFiles},
         // The system clipboard is the user's: a skin replaces or reads it

@@ -223,6 +223,21 @@ bool CSkinAuthority::MayRunAction(unsigned classes, const void* action)
     return true;
 }
 
+bool CSkinAuthority::BeginContentBox()
+{
+    std::lock_guard<std::mutex> hold(m_lock);
+    if (m_contentBoxUp)
+        return false;
+    m_contentBoxUp = true;
+    return true;
+}
+
+void CSkinAuthority::EndContentBox()
+{
+    std::lock_guard<std::mutex> hold(m_lock);
+    m_contentBoxUp = false;
+}
+
 std::shared_ptr<CDataFolderAccount> CSkinAuthority::GetDataFolderAccount(const std::string& folder)
 {
     std::lock_guard<std::mutex> hold(m_lock);

@@ -153,6 +153,12 @@ public:
     // to decide.
     bool MayRunAction(unsigned classes, const void* action);
 
+    // A message box of the window's content is up: one at a time, so that
+    // no click on the window under it stacks another. False, nothing
+    // taken, while one is up; EndContentBox after a true.
+    bool BeginContentBox();
+    void EndContentBox();
+
     // The byte account of a data folder the window writes.
     std::shared_ptr<CDataFolderAccount> GetDataFolderAccount(const std::string& folder);
     // What the window's network requests hold: response bodies, threads.
@@ -175,6 +181,7 @@ private:
     std::map<std::string, std::shared_ptr<CDataFolderAccount>> m_dataFolders;
     std::shared_ptr<CRunBudget> m_runBudget;
     uint64_t m_openSpentFor = 0;
+    bool m_contentBoxUp = false;
     // The actions that answered the input being handled.
     uint64_t m_actionsSpentFor = 0;
     std::vector<const void*> m_actionsSpent;

@@ -16,8 +16,10 @@ CCustomActionWrapper::CCustomActionWrapper(ICustomAction* action, const char* ty
     , m_runCommand(this, &CCustomActionWrapper::Run)
 {
     // The generic opens ask the authority where they open, with their own
-    // line; every other class needing the user's input is asked here.
-    if (FindActionClasses(m_type.c_str(), m_classes) && m_classes != ActionClass::kOpensDocument)
+    // line, and so does a message box (its text goes to the log instead);
+    // every other class needing the user's input is asked here.
+    if (FindActionClasses(m_type.c_str(), m_classes) && m_classes != ActionClass::kOpensDocument &&
+        m_type != "DisplayMessageBox")
         m_classes &= ~unsigned(ActionClass::kOpensDocument);
     else
         m_classes = 0;

@@ -1,5 +1,8 @@
 #include "appengine/actions/CShowMessageBoxAction.h"
 
+#include "appengine/access/ActionClasses.h"
+#include "appengine/actions/ContentAccess.h"
+#include "core/files/ConfinedFiles.h"
 #include "appengine/actions/FindObjectOfType.h"
 #include "datamodel/actions/IAction.h"
 #include "gui/windows/MessageBox.h"
@@ -45,7 +48,26 @@ void CShowMessageBoxAction::Execute()
     description.labelCount = m_settings.buttonCount;
     description.timeoutSeconds = m_settings.timeout;
     description.severity = m_settings.style;
+    // A box is modal over the window: it opens in answer to the user's
+    // click or key given to the window, one at a time (a click on the window
+    // under it asks for another). Else its text goes to the log, once, as a
+    // warning: a box asked for while the skin loads does not fail the load.
+    const char* refusal = nullptr;
+    if (!GetAuthority().MayRunAction(ActionClass::kOpensDialog, this))
+        refusal = "not shown, a skin opens a box only in answer to a click or a key.";
+    else if (!GetAuthority().BeginContentBox())
+        refusal = "not shown, another message box of the skin is open.";
+    if (refusal) {
+        std::string box = m_settings.title.empty() ? m_settings.message : m_settings.title + ": " + m_settings.message;
+        if (box.size() > 200)
+            box = box.substr(0, 200) + "...";
+        if (Velk::Core::IMessageLog* log = GetRunLog())
+            m_refusals.To(log)->Log(
+                1, ("'DisplayMessageBox': \"" + Velk::System::PrintablePath(box) + "\" " + refusal).c_str(), 0);
+        return;
+    }
     const int answer = Velk::GUI::ShowMessageBox(description);
+    GetAuthority().EndContentBox();
     const int index = answer < 0 ? m_settings.closeButton : answer;
     // The box is modal: what it names may have gone while it was shown.
     if (m_resultParam.IsPresentOrTell(GetRunLog(), "DisplayMessageBox"))

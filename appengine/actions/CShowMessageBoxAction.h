@@ -2,6 +2,7 @@
 
 #include "appengine/actions/CBaseCustomAction.h"
 #include "appengine/actions/CBaseCustomActionFactory.h"
+#include "appengine/actions/ContentAccess.h"
 #include "appengine/actions/GUIActionSupport.h"
 #include "appengine/actions/TModelObjectRef.h"
 
@@ -46,6 +47,7 @@ private:
     // Looked up after the box (see TModelObjectRef).
     TModelObjectRef<Velk::DataModel::Objects::IConstAction> m_actions[4];
     TModelObjectRef<IWritableParam> m_resultParam;
+    COnceLog m_refusals;
 };
 
 class CShowMessageBoxActionFactory : public CBaseCustomActionFactory

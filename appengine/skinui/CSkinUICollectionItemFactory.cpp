@@ -4,7 +4,6 @@
 #include "appengine/parser/CSkinParserContext.h"
 #include "appengine/parser/IParsedTemplate.h"
 #include "appengine/collections/CSkinModelCollectionItemFactory.h"
-#include "appengine/parser/LoadReport.h"
 #include "appengine/skinui/CSkinUICollectionItem.h"
 #include "core/attributes/CNamedAttributes.h"
 #include "core/serialization/CMemMessageLog.h"
@@ -122,12 +121,10 @@ bool CSkinUICollectionItemFactory::BuildItem(int index, const char* id,
         item->GetSkinUI().SetActive(true);
         if (size_t(index) + 1 < m_states.size())
             m_states[size_t(index) + 1] = handler.GetItemHandlerState();
-        if (log.CountMessages(0) > 0 || (prototype && log.CountMessages(1) > 0))
-            ShowLoadReport(log, nullptr, true, false, nullptr);
         result = result && log.CountMessages(0) == 0;
-        // The pattern build's messages are those every item repeats.
-        if (!prototype)
-            ReportItemMessages(log, id, &m_parent->GetSkinModel(), m_reportedItems);
+        // Told in the window's log, never in a box of their own: a load of
+        // many items that fail alike shows one report, not a box for each.
+        ReportItemMessages(log, id, &m_parent->GetSkinModel(), m_reportedItems);
     }
     m_items[size_t(index)] = std::move(item);
     return result;

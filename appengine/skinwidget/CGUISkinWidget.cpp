@@ -188,7 +188,7 @@ void CGUISkinWidget::Report(const char* path)
     // The file first: a refusal to write it is part of the report shown.
     if (!m_logFilePath.IsEmpty())
         WriteLogFile(path);
-    if (m_showMessages)
+    if (m_showMessages && m_loadReportBoxes)
         ShowLoadReport(m_log, GetTopLevelHandle(), m_showWarnings, m_showInfo, path);
     m_lastMessages = TakeRunMessages();
     // What comes now comes while the skin runs, for as long as it runs:

@@ -88,6 +88,9 @@ public:
     const char* GetLoadedPath() const { return m_loadedPath.GetString(); }
     double GetLoadedZoom() const { return m_loadedZoom; }
     bool GetShowMessages() const { return m_showMessages; }
+    // Whether load reports may come up in a box (the skin's own choice
+    // aside); loads the user did not ask for tell theirs only in the log.
+    void SetLoadReportBoxes(bool shown) { m_loadReportBoxes = shown; }
     const char* GetLogFilePath() const { return m_logFilePath.GetString(); }
     CGUISkinData& GetSkinData() { return m_skinData; }
     CSkinUIFactory& GetLoader() { return m_loader; }
@@ -226,6 +229,7 @@ private:
     bool m_showWarnings = true;
     bool m_showInfo = false;
     bool m_showMessages = true;
+    bool m_loadReportBoxes = true;
     Velk::Core::CCharString m_logFilePath;
     Velk::Core::CEventProvider m_stateChanged;
     Velk::Core::CEventProvider m_opacityChanged;

@@ -421,8 +421,14 @@ void CGUISubSkinLightWidget::Report(const char* name, bool box)
                 log->Log(m_enclosingLog || entry.type > 0 ? entry.type : 1,
                          (std::string(name) + ": " + entry.GetText()).c_str(), static_cast<int>(entry.level));
     }
-    if (!m_enclosingLog && m_showMessages && box)
+    // A load the skin's own timer, state or script started is told in the
+    // log only: a box, modal over the window, answers the user's click or
+    // key, one at a time.
+    if (!m_enclosingLog && m_showMessages && box && m_authority && m_authority->HasUserInput() &&
+        m_authority->BeginContentBox()) {
         ShowLoadReport(m_log, nullptr, m_showWarnings, m_showInfo, name);
+        m_authority->EndContentBox();
+    }
 }
 
 Velk::Core::IMessageLog* CGUISubSkinLightWidget::GetReportLog() const

@@ -15,6 +15,7 @@
 #include "platform/win32/WinUser.h"
 #include "datamodel/persistence/ModelObjectInterfaces.h"
 #include "platform/win32/StandInTest.h"
+#include "platform/win32/UserActivation.h"
 #include "tests/plugin/PluginCoreFixture.h"
 #include "tests/support/AllocationCounter.h"
 #include "tests/support/HostProcess.h"
@@ -759,21 +760,16 @@ TEST_F(PluginGUIFixture, VelkHostGuiShotsTheFineEditBoxAndOpensNoMissingFile)
 // no fall-back: the window's load result says so, not a box's title.
 TEST_F(PluginGUIFixture, VelkHostGuiTellsASkinsOwnErrorBoxFromAFallBack)
 {
-    // The box opens on the skin's first timer tick, while the window settles.
+    // The box opens on the user's click, as soon as the window shows.
     const std::string skin = temp / "Oops.xml";
     std::ofstream(skin) << R"(<SKIN>
-  <TIMER id="clock" refresh_time_ms="20"/>
-  <PARAM id="running" max="1" default="1" type="integer" exposed="true"/>
-  <PARAM_LINK from="running" to="clock.enabled"/>
-  <ACTION type="Script" id="stop" script="running=0;"/>
   <ACTION type="DisplayMessageBox" id="oops" title="Error" message="The skin says so."/>
-  <ACTION type="Sequence" id="once" action_ids="stop;oops"/>
-  <ACTION_TRIGGER event_id="clock.elapsed" action_id="once"/>
-  <WIDGET width="60" height="40"/>
+  <INVISIBLE_ACTION_BUTTON action_id="oops" width="60" height="40"/>
 </SKIN>)";
-    const auto run = VelkTest::RunHost({"gui", temp / "oops.png", "--skin", skin});
+    std::ofstream(temp / "oops.txt") << "click 30,20\nmodal close\n";
+    const auto run = VelkTest::RunHost({"gui", temp / "oops.png", "--skin", skin, "--script", temp / "oops.txt"});
     EXPECT_EQ(run.exitCode, 0) << run.out << run.err;
-    EXPECT_NE(run.out.find("message box \"Error\": The skin says so."), std::string::npos) << run.out;
+    EXPECT_NE(run.out.find("modal window \"Error\" closed"), std::string::npos) << run.out;
     EXPECT_NE(run.out.find("skin loaded: " + skin), std::string::npos) << run.out;
     for (const char* wrong : {"skin failed", "There were errors while loading", "fall-backs shown"})
         EXPECT_EQ(run.out.find(wrong), std::string::npos) << wrong << "\n" << run.out;
@@ -1035,4 +1031,192 @@ TEST_F(PluginGUIFixture, HostingActionsFindTheGlobalObjectsAndTheirSignalIsOneUn
     Settle();
     EXPECT_TRUE(gui.IsChangedSincePresetLoaded());
     EXPECT_TRUE(core->GetHistoryManager().CanUndo());
+}
+
+namespace {
+
+// A skin that writes its own zoom and skin file, as a skin's timer would.
+constexpr const char* kRequestSkin = R"(<SKIN>
+  <LAYER_STACK>
+    <INVISIBLE_PARAM_KNOB id="zoom" param_id="gui.zoom" width="150" height="60"/>
+    <TEXT string_id="gui.skin_file" width="150" height="20" font_face="DejaVu Sans" font_size="8"/>
+  </LAYER_STACK>
+</SKIN>
+)";
+
+class SkinRequestsTest : public PluginGUIFixture
+{
+protected:
+    SkinRequestsTest()
+    {
+        std::ofstream(FactorySkins() / "Default.xml") << kRequestSkin;
+        previousBoxes = StandIn::SetMessageBoxResponder([this](const std::u16string& text, const std::u16string&, UINT) {
+            boxes.emplace_back(text.begin(), text.end());
+            return IDOK;
+        });
+        previousFiles = StandIn::SetFileDialogResponder([this](const StandIn::FileDialogRequest& request) {
+            dialogs.emplace_back(request.title.begin(), request.title.end());
+            return StandIn::FileDialogAnswer();
+        });
+    }
+    ~SkinRequestsTest() override
+    {
+        StandIn::SetMessageBoxResponder(previousBoxes);
+        StandIn::SetFileDialogResponder(previousFiles);
+    }
+    // What a skin's timer does: no click or key is being answered.
+    static void WriteFile(CAudioPluginSkinGUI& gui, const std::string& path)
+    {
+        IString* file = Find<IString>(gui, "gui.skin_file");
+        ASSERT_NE(file, nullptr);
+        file->SetValue(path.c_str());
+        Settle();
+    }
+    static void WriteZoom(CAudioPluginSkinGUI& gui, double percent)
+    {
+        IParam* zoom = Find<IParam>(gui, "gui.zoom");
+        ASSERT_NE(zoom, nullptr);
+        zoom->SetValue(percent);
+        Settle();
+    }
+    static int CountRunMessages(CAudioPluginSkinGUI& gui, const std::string& part)
+    {
+        int found = 0;
+        for (const auto& [type, text] : gui.GetSkinWidget().TakeRunMessages())
+            found += text.find(part) != std::string::npos;
+        return found;
+    }
+
+    StandIn::MessageBoxResponder previousBoxes;
+    StandIn::FileDialogResponder previousFiles;
+    std::vector<std::string> boxes;
+    std::vector<std::string> dialogs;
+};
+
+} // namespace
+
+// Two skins naming each other from a timer took a snapshot of the whole state
+// (its persistent values) on every switch, up to the history's length, and
+// enabled Undo with steps the user never made. The user's own click on the
+// skin's zoom is a step, as the product's menus are.
+TEST_F(SkinRequestsTest, ASkinsZoomAndSkinFileAreAnUndoStepOnlyWhenTheyAnswerTheUser)
+{
+    std::ofstream(FactorySkins() / "Other.xml") << kRequestSkin;
+    auto core = MakeCore();
+    CAudioPluginSkinGUI& gui = Controller(*core);
+    CPluginHostFrame host(gui);
+    ASSERT_TRUE(host.Open("Host"));
+    Settle();
+    Velk::Serialization::IHistoryManager& history = core->GetHistoryManager();
+    ASSERT_FALSE(history.CanUndo());
+    for (int i = 0; i < 4; ++i) {
+        WriteFile(gui, (FactorySkins() / (i % 2 ? "Default.xml" : "Other.xml")).string());
+        WriteZoom(gui, 110 + 10 * i);
+    }
+    EXPECT_EQ(gui.GetSkinZoom(), 1.4);
+    EXPECT_FALSE(history.CanUndo()) << "a timer's writes made undo steps";
+    {
+        const Velk::Platform::CUserInputScope click(Velk::Platform::EUserInput::Start);
+        Find<IParam>(gui, "gui.zoom")->SetValue(160);
+    }
+    Settle();
+    EXPECT_TRUE(history.CanUndo());
+    EXPECT_TRUE(boxes.empty()) << boxes.front();
+}
+
+// A skin names only a skin of the skins folders, as a state does; anything
+// else is refused with one line, and a skin there that does not load gives
+// back the skin shown, without a box or the skin file dialog. Its zoom stays
+// in the range of "gui.zoom".
+TEST_F(SkinRequestsTest, ASkinNamesOnlyASkinOfTheSkinsFoldersAndAZoomInRange)
+{
+    const fs::path outside = fs::path(temp.Path()) / "outside";
+    fs::create_directories(outside);
+    std::ofstream(outside / "s2.xml") << kRequestSkin;
+    std::ofstream(FactorySkins() / "Broken.xml") << "<SKIN><ROW>";
+    auto core = MakeCore();
+    CAudioPluginSkinGUI& gui = Controller(*core);
+    CPluginHostFrame host(gui);
+    ASSERT_TRUE(host.Open("Host"));
+    Settle();
+    // The preset's own skin, as the skins menu picks it: a skin's request is taken then.
+    const std::string shown = (FactorySkins() / "Default.xml").string();
+    ASSERT_TRUE(gui.SelectListedSkin(shown.c_str()));
+    Settle();
+    gui.GetSkinWidget().TakeRunMessages();
+    const std::string refusals[] = {
+        "/etc/passwd",
+        "/proc/self/environ",
+        "/dev/zero",
+        (outside / "s2.xml").string(),
+        FactorySkins().string() + "/../../../outside/s2.xml",
+        "../../../outside/s2.xml",
+        FactorySkins().string(),
+    };
+    for (const std::string& path : refusals) {
+        WriteFile(gui, path);
+        EXPECT_EQ(gui.GetSkinFilePath(), shown) << path;
+        EXPECT_EQ(std::string(gui.GetSkinWidget().GetLoadedPath()), shown) << path;
+        EXPECT_EQ(CountRunMessages(gui, "refused: a skin names only a skin file in the skins folders"), 1) << path;
+    }
+    // A skin whose link names a file elsewhere while it loads still loads.
+    const std::string linked = (FactorySkins() / "Linked.xml").string();
+    std::ofstream(linked) << "<SKIN><STRING id=\"target\" default=\"/etc/passwd\"/>"
+                             "<STRING_LINK from=\"target\" to=\"gui.skin_file\"/>"
+                             "<WIDGET width=\"50\" height=\"30\"/></SKIN>";
+    ASSERT_TRUE(gui.SelectListedSkin(linked.c_str()));
+    Settle();
+    EXPECT_EQ(std::string(gui.GetSkinWidget().GetLoadedPath()), linked);
+    ASSERT_TRUE(gui.SelectListedSkin(shown.c_str()));
+    Settle();
+    const int failed = gui.GetFailedSkinLoadCount();
+    WriteFile(gui, (FactorySkins() / "Broken.xml").string());
+    EXPECT_EQ(gui.GetFailedSkinLoadCount(), failed + 1);
+    EXPECT_EQ(gui.GetSkinFilePath(), shown);
+    EXPECT_EQ(std::string(gui.GetSkinWidget().GetLoadedPath()), shown);
+    EXPECT_TRUE(boxes.empty()) << boxes.front();
+    EXPECT_TRUE(dialogs.empty()) << dialogs.front();
+
+    const struct
+    {
+        double written;
+        double zoom;
+    } zooms[] = {{-50, 0.7}, {150, 1.5}, {0, 0.7}, {500, 2.0}, {1e-6, 0.7}, {std::nan(""), 0.7}, {120, 1.2}};
+    for (const auto& z : zooms) {
+        WriteZoom(gui, z.written);
+        EXPECT_EQ(gui.GetSkinZoom(), z.zoom) << z.written;
+    }
+    EXPECT_EQ(std::string(gui.GetSkinWidget().GetLoadedPath()), shown);
+}
+
+// A project saved at 150 % on a large screen, opened on a small one: the
+// window shows the largest zoom that fits, and the project keeps 150 %.
+TEST_F(SkinRequestsTest, AZoomFittedToTheScreenLeavesTheUsersZoomStored)
+{
+    std::string state;
+    {
+        auto core = MakeCore();
+        CAudioPluginSkinGUI& gui = Controller(*core);
+        CPluginHostFrame host(gui);
+        ASSERT_TRUE(host.Open("Host"));
+        Settle();
+        WriteZoom(gui, 150);
+        ASSERT_EQ(gui.GetSize(), Velk::Core::C2DSize(225, 90));
+        state = core->SaveStateText(nullptr);
+    }
+    const StandIn::MonitorSpec small {{0, 0, 160, 600}, 96};
+    StandIn::SetMonitors(&small, 1);
+    auto core = MakeCore();
+    CAudioPluginSkinGUI& gui = Controller(*core);
+    ASSERT_TRUE(core->LoadStateText(state.data(), state.size(), nullptr));
+    CPluginHostFrame host(gui);
+    ASSERT_TRUE(host.Open("Host"));
+    Settle();
+    EXPECT_EQ(gui.GetShownSkinZoom(), 1.0);
+    EXPECT_EQ(gui.GetSize(), Velk::Core::C2DSize(150, 60));
+    EXPECT_EQ(gui.GetSkinZoom(), 1.5);
+    const std::string again = core->SaveStateText(nullptr);
+    StandIn::ResetMonitors();
+    EXPECT_NE(again.find("skinZoom"), std::string::npos) << again;
+    EXPECT_NE(again.find("1.5"), std::string::npos) << again;
 }

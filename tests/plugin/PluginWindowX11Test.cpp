@@ -1214,8 +1214,9 @@ TEST_P(PluginWindowAtDpiX11Test, AfterAltF4ClosesASetUpDialogTheNextDragMovesThe
 // "Zoom" from the footer: 200 % fits the screen (1280 x 1024) at 96 DPI and
 // is taken; at 192 DPI the window is 1200 x 800 at 100 % already, so 200 %
 // (2400 x 1600) and every step above 100 % would take it past the screen: the
-// zoom stays at the largest that fits, the window and its zoom control on the
-// screen, and a smaller zoom is taken again.
+// window shows the largest zoom that fits, the window and its zoom control on
+// the screen (the user's 200 % is what the state keeps), and a smaller zoom is
+// taken again.
 TEST_P(PluginWindowAtDpiX11Test, AZoomTheScreenHasNoRoomForIsNotTakenAsItIs)
 {
     const int dpi = GetParam();
@@ -1233,7 +1234,7 @@ TEST_P(PluginWindowAtDpiX11Test, AZoomTheScreenHasNoRoomForIsNotTakenAsItIs)
     // Rows 70, 80, ... 200 of the zoom menu, drawn at the desktop's scale.
     const auto choose = [&](int percent) {
         std::atomic<bool> sawMenu {false};
-        const double zoomNow = gui.GetSkinZoom();
+        const double zoomNow = gui.GetShownSkinZoom();
         std::thread person([&] {
             VelkTest::CXUser hand(s_xvfb->Display());
             if (!hand.WaitReady(xid))
@@ -1254,7 +1255,8 @@ TEST_P(PluginWindowAtDpiX11Test, AZoomTheScreenHasNoRoomForIsNotTakenAsItIs)
     };
     choose(200);
     const double expected = dpi == 96 ? 2.0 : 1.0;
-    EXPECT_EQ(gui.GetSkinZoom(), expected);
+    EXPECT_EQ(gui.GetShownSkinZoom(), expected);
+    EXPECT_EQ(gui.GetSkinZoom(), 2.0) << "the user's choice is what the state keeps";
     const VelkTest::CXUser::SPlace shown = user->Place(xid);
     EXPECT_EQ(shown.width, int(600 * scale * expected));
     EXPECT_LE(shown.x + shown.width, 1280);
@@ -1262,6 +1264,7 @@ TEST_P(PluginWindowAtDpiX11Test, AZoomTheScreenHasNoRoomForIsNotTakenAsItIs)
     // The way back: a smaller zoom is taken.
     choose(80);
     EXPECT_EQ(gui.GetSkinZoom(), 0.8);
+    EXPECT_EQ(gui.GetShownSkinZoom(), 0.8);
     EXPECT_EQ(user->Place(xid).width, int(600 * scale * 0.8));
     EXPECT_EQ(X11::ErrorCount(), 0);
     host.Close();

@@ -443,11 +443,13 @@ bool CAudioPluginSkinGUI::Attach(HWND parent)
         m_SkinWidget.GetSizeChangedEvent()->AddListener(&m_SizeChangeHandler);
         m_SkinWidget.Show(true);
         LoadCurrentSkin();
-        // A stored zoom the screen has no room for is not kept either.
+        // A stored zoom the screen has no room for is not shown either (and
+        // stays the user's choice).
         if (const double fitting = FittingSkinZoom(GetSkinZoom() + 1e-6); fitting < GetSkinZoom()) {
             {
                 CLockedSection lock(m_Lock);
-                m_SkinZoom = fitting;
+                m_FittedFor = m_SkinZoom;
+                m_FittedZoom = fitting;
             }
             LoadCurrentSkin();
         }
@@ -547,6 +549,12 @@ double CAudioPluginSkinGUI::GetSkinZoom() const
 {
     CLockedSection lock(m_Lock);
     return m_SkinZoom;
+}
+
+double CAudioPluginSkinGUI::GetShownSkinZoom() const
+{
+    CLockedSection lock(m_Lock);
+    return m_FittedFor == m_SkinZoom && m_FittedZoom > 0 ? m_FittedZoom : m_SkinZoom;
 }
 
 double CAudioPluginSkinGUI::GetHostZoom() const
@@ -757,7 +765,8 @@ void CAudioPluginSkinGUI::RunDeferredReload()
             m_ReloadAfterSettings = true;
             return;
         }
-        m_SkinZoom = FittingSkinZoom(m_SkinZoom);
+        m_FittedFor = m_SkinZoom;
+        m_FittedZoom = FittingSkinZoom(m_SkinZoom);
     }
     // Outside the lock, as every skin load.
     LoadCurrentSkin();

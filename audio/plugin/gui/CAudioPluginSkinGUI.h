@@ -1,5 +1,6 @@
 #pragma once
 
+#include "appengine/actions/ContentAccess.h"
 #include "appengine/helpers/CTimerCommandAdapter.h"
 #include "appengine/objects/TActionWrapper.h"
 #include "appengine/skinwidget/CGUISkinWidget.h"
@@ -17,6 +18,7 @@
 #include <atomic>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -251,7 +253,10 @@ public:
     Velk::System::CCriticalSection& GetLock() { return m_Lock; }
     const std::string& GetSkinFilePath() const { return m_SkinFilePath; }
     bool GetUseGlobalSkin() const { return m_UseGlobalSkin; }
+    // The zoom the user chose (stored in the state) and the zoom the window
+    // shows: smaller where the screen has no room for the chosen one.
     double GetSkinZoom() const;
+    double GetShownSkinZoom() const;
     double GetHostZoom() const;
     const std::string& GetDataFolder() const { return m_DataFolder; }
     HWND GetParentWindow() const { return m_ParentWindow; }
@@ -308,6 +313,13 @@ private:
     // The setters behind "gui.zoom" (percent) and "gui.skin_file".
     void SetSkinZoomFromSkin(double percent);
     void SetSkinFileFromSkin(const char* path);
+    // The skin file a skin names, absolute, when it is a skin of the skins
+    // folders (as a state's); "" otherwise.
+    std::string SkinFileInSkinsFolders(const std::string& path) const;
+    // Whether the click or key being handled was given to the skin shown.
+    bool AnswersUserInput() const;
+    // The skin's request failed to load: the skin shown before it comes back.
+    bool LoadShownBeforeContentRequest();
     void Warn(const std::string& text);
 
     void RunPluginActionDone();
@@ -361,7 +373,22 @@ private:
     bool m_UseGlobalSkin = true;
     std::string m_SkinFilePath;
     double m_SkinZoom = 1.0;
+    // The zoom shown for m_FittedFor (the user's zoom) when the screen had no
+    // room for it; another user zoom is shown as it is.
+    double m_FittedZoom = 0;
+    double m_FittedFor = 0;
     double m_HostZoom = 1.0;
+    // The skin file and zoom shown before a skin asked for another: what
+    // comes back when the skin's request does not load. Unset otherwise.
+    struct SShownSkin
+    {
+        std::string path;
+        double zoom = 1.0;
+        bool useGlobal = false;
+    };
+    std::optional<SShownSkin> m_ShownBeforeContentRequest;
+    // A refusal of a skin's request is told once per text.
+    Velk::AppEngine::GUIActions::COnceLog m_ContentRefusals;
     std::string m_DataFolder;
     Velk::Core::TCommand<CAudioPluginSkinGUI> m_SizeChangeHandler;
     Velk::Core::CEventProvider m_SizeChanged;

@@ -41,7 +41,7 @@ bool CAudioPluginSkinGUI::RunSkinAboutDialog()
     const std::string path = data ? Text(data->GetAboutSkinPath()) : std::string();
     if (path.empty() || !Velk::System::PathExists(path.c_str()) || Velk::System::IsDirectory(path.c_str()))
         return false;
-    Velk::AppEngine::CGUISkinAboutDialog dialog(path.c_str(), GetHostZoom() * GetSkinZoom());
+    Velk::AppEngine::CGUISkinAboutDialog dialog(path.c_str(), GetHostZoom() * GetShownSkinZoom());
     dialog.Show(false);
     if (const Velk::DataModel::Objects::IConstProductInfo* product = m_Connections.GetProductInfo())
         FillAboutValues(dialog, *product, m_SkinWidget);

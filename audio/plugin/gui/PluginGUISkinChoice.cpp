@@ -73,6 +73,15 @@ bool IsInside(const std::string& path, const char* folder)
     return path.size() > base.size() && path.compare(0, base.size(), base) == 0;
 }
 
+// The skins folders' rule for a skin file that content names (a state, a
+// skin): only a skin installed in the skins folders, or, without them, one
+// below the data folder.
+bool InSkinsFolders(const std::string& candidate, const IAudioPluginDataPath* data, const std::string& dataFolder)
+{
+    return data ? IsInside(candidate, data->GetFactorySkinsFolder()) || IsInside(candidate, data->GetUserSkinsFolder())
+                : IsInside(candidate, dataFolder.c_str());
+}
+
 bool IsPresetContext(const Velk::Containers::IConstNamedAttributes* context)
 {
     const char* value = context ? context->GetValue("ApplicativeContext") : nullptr;
@@ -189,11 +198,67 @@ void CAudioPluginSkinGUI::SetGlobalSkin(const char* path)
 
 // Loading with fall-backs
 
+std::string CAudioPluginSkinGUI::SkinFileInSkinsFolders(const std::string& path) const
+{
+    Velk::System::CFilePath resolved(path.c_str());
+    resolved.Normalize();
+    if (!resolved.IsAbsolute()) {
+        // A name of the skin's own is in the skin's folder.
+        Velk::System::CFilePath folder(m_SkinWidget.GetLoadedPath());
+        folder.Normalize();
+        folder.GoToParent();
+        if (folder.IsEmpty() || !folder.IsAbsolute())
+            return std::string();
+        resolved.MakeAbsolute(folder.GetString());
+    }
+    const std::string candidate = resolved.GetString();
+    std::error_code error;
+    if (!InSkinsFolders(candidate, m_Connections.GetDataPath(), m_DataFolder) ||
+        !std::filesystem::is_regular_file(candidate, error))
+        return std::string();
+    return candidate;
+}
+
+bool CAudioPluginSkinGUI::LoadShownBeforeContentRequest()
+{
+    const SShownSkin shown = *m_ShownBeforeContentRequest;
+    m_ShownBeforeContentRequest.reset();
+    const std::string asked = m_SkinFilePath;
+    {
+        CLockedSection lock(m_Lock);
+        m_SkinFilePath = shown.path;
+        m_SkinZoom = shown.zoom;
+    }
+    m_UseGlobalSkin = shown.useGlobal;
+    Warn("The skin \"" + asked + "\" that the skin asked for did not load: the skin shown before is back.");
+    return LoadSkin(m_ParentWindow);
+}
+
 bool CAudioPluginSkinGUI::LoadCurrentSkin()
 {
     if (m_SkinFilePath.empty() || m_UseGlobalSkin || !IsFile(m_SkinFilePath)) {
         GetGlobalSkinPath(m_SkinFilePath);
         m_UseGlobalSkin = true;
+    }
+    if (m_ShownBeforeContentRequest) {
+        // What a skin asked for, without the user: its failure is told in
+        // the log, and nobody is asked to choose a skin.
+        struct SQuiet
+        {
+            Velk::AppEngine::CGUISkinWidget& widget;
+            ~SQuiet() { widget.SetLoadReportBoxes(true); }
+        } quiet {m_SkinWidget};
+        m_SkinWidget.SetLoadReportBoxes(false);
+        if (LoadSkin(m_ParentWindow) || LoadShownBeforeContentRequest()) {
+            m_ShownBeforeContentRequest.reset();
+            return true;
+        }
+        m_UseGlobalSkin = true;
+        GetGlobalSkinPath(m_SkinFilePath);
+        if (LoadSkin(m_ParentWindow))
+            return true;
+        GetFactoryDefaultSkinPath(m_SkinFilePath);
+        return LoadSkin(m_ParentWindow);
     }
     if (LoadSkin(m_ParentWindow))
         return true;
@@ -242,6 +307,8 @@ bool CAudioPluginSkinGUI::ChooseSkinFile()
 
 void CAudioPluginSkinGUI::ChooseSkinForCurrentPreset()
 {
+    // The user's choice replaces what a skin asked for.
+    m_ShownBeforeContentRequest.reset();
     const std::string path = m_SkinFilePath;
     const bool useGlobal = m_UseGlobalSkin;
     m_UseGlobalSkin = false;
@@ -263,6 +330,7 @@ void CAudioPluginSkinGUI::ChooseSkinForCurrentPreset()
 
 bool CAudioPluginSkinGUI::SelectListedSkin(const char* path)
 {
+    m_ShownBeforeContentRequest.reset();
     m_SkinFilePath = path ? path : "";
     m_UseGlobalSkin = false;
     if (!LoadCurrentSkin())
@@ -395,6 +463,8 @@ bool CAudioPluginSkinGUI::ApplyStateSkinChoice(const SStateValues& values)
 {
     const bool useGlobal = m_UseGlobalSkin;
     const std::string path = m_SkinFilePath;
+    // A state replaces what a skin asked for.
+    m_ShownBeforeContentRequest.reset();
     if (values.hasUseDefault)
         m_UseGlobalSkin = values.useDefault;
     if ((values.hasUseDefault || values.partial) && !m_UseGlobalSkin && values.hasSkinFile) {
@@ -415,10 +485,7 @@ bool CAudioPluginSkinGUI::ApplyStateSkinChoice(const SStateValues& values)
             candidate = CurrentFactorySkinPath(candidate, NormalisedPath(data->GetFactorySkinsFolder()) + "/Default.xml");
         // A state comes from anyone and skins run scripts: only the
         // installed skins folders are taken.
-        const bool allowed = data ? IsInside(candidate, data->GetFactorySkinsFolder()) ||
-                                        IsInside(candidate, data->GetUserSkinsFolder())
-                                  : IsInside(candidate, m_DataFolder.c_str());
-        if (allowed) {
+        if (InSkinsFolders(candidate, data, m_DataFolder)) {
             m_SkinFilePath = candidate;
         } else {
             m_UseGlobalSkin = true;

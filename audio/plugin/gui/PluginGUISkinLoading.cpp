@@ -3,6 +3,8 @@
 #include "audio/plugin/gui/CAudioPluginSkinGUI.h"
 
 #include "appengine/access/ActionClasses.h"
+#include "appengine/access/CSkinAuthority.h"
+#include "appengine/actions/ContentAccess.h"
 #include "appengine/wrappers/TCaptureValueWrapper.h"
 #include "audio/plugin/core/IAudioPluginDataPath.h"
 #include "audio/plugin/core/IAudioPluginModel.h"
@@ -13,10 +15,13 @@
 #include "audio/plugin/gui/publishing/PluginConstants.h"
 #include "audio/plugin/gui/publishing/PluginModelPublishing.h"
 #include "core/files/CFilePath.h"
+#include "core/files/ConfinedFiles.h"
 #include "core/containers/IVector.h"
 #include "core/files/CSearchPathList.h"
 #include "datamodel/objects/CParamValueToText.h"
 
+#include <algorithm>
+#include <cmath>
 #include <cstring>
 #include <memory>
 
@@ -320,17 +325,33 @@ private:
     const Velk::AppEngine::ISkinModelExposure& m_used;
 };
 
+bool CAudioPluginSkinGUI::AnswersUserInput() const
+{
+    const std::shared_ptr<Velk::AppEngine::CSkinAuthority> authority = m_SkinWidget.GetAuthority();
+    return authority && authority->HasUserInput();
+}
+
+// A skin's zoom and skin file are the skin's requests: kept in the range and
+// folders a state is held to, a step of the edit history only when they
+// answer the user's click or key (a timer's would fill the history with
+// snapshots and push the user's own steps out), and undone by the skin shown
+// before when they do not load.
 void CAudioPluginSkinGUI::SetSkinZoomFromSkin(double percent)
 {
+    if (!std::isfinite(percent))
+        return;
     {
         CLockedSection lock(m_Lock);
-        const double zoom = percent * 0.01;
+        const double zoom = std::clamp(percent, 70.0, 200.0) / 100;
         if (zoom == m_SkinZoom)
             return;
+        if (!m_ShownBeforeContentRequest)
+            m_ShownBeforeContentRequest = SShownSkin {m_SkinFilePath, m_SkinZoom, m_UseGlobalSkin};
         m_SkinZoom = zoom;
     }
     RequestDeferredReload();
-    PostHistoryStep();
+    if (AnswersUserInput())
+        PostHistoryStep();
 }
 
 void CAudioPluginSkinGUI::SetSkinFileFromSkin(const char* path)
@@ -340,10 +361,31 @@ void CAudioPluginSkinGUI::SetSkinFileFromSkin(const char* path)
         CLockedSection lock(m_Lock);
         if (text == m_SkinFilePath)
             return;
-        m_SkinFilePath = text;
+    }
+    const std::string file = SkinFileInSkinsFolders(text);
+    if (file.empty()) {
+        if (Velk::Core::IMessageLog* log = m_SkinWidget.GetSkinData().GetModel().GetObjectsDictionary().GetMessageLog())
+            // A warning: a skin whose link writes the value while it loads
+            // still loads.
+            m_ContentRefusals.To(log)->Log(
+                1,
+                ("'gui.skin_file': \"" + Velk::System::PrintablePath(text.substr(0, 256)) +
+                 (text.size() > 256 ? "..." : "") + "\" refused: a skin names only a skin file in the skins folders.")
+                    .c_str(),
+                0);
+        return;
+    }
+    {
+        CLockedSection lock(m_Lock);
+        if (file == m_SkinFilePath)
+            return;
+        if (!m_ShownBeforeContentRequest)
+            m_ShownBeforeContentRequest = SShownSkin {m_SkinFilePath, m_SkinZoom, m_UseGlobalSkin};
+        m_SkinFilePath = file;
     }
     RequestDeferredReload();
-    PostHistoryStep();
+    if (AnswersUserInput())
+        PostHistoryStep();
 }
 
 void CAudioPluginSkinGUI::SetCurrentPresetAbsolutePath(const char* path)
@@ -397,7 +439,7 @@ bool CAudioPluginSkinGUI::LoadSkin(HWND parent)
 {
     m_SizeNotificationsEnabled = false;
     bool result = true;
-    const double zoom = GetHostZoom() * GetSkinZoom();
+    const double zoom = GetHostZoom() * GetShownSkinZoom();
     bool reload;
     {
         CLockedSection lock(m_Lock);

@@ -22,6 +22,7 @@
 #include "tests/support/CScopedEnv.h"
 
 #include <atomic>
+#include <functional>
 #include <chrono>
 #include <sstream>
 #include <thread>
@@ -286,18 +287,107 @@ TEST(ContentAttacks, AWorkerThatFailsOnEveryTickIsToldOnceAndNotWaitedFor)
     EXPECT_NE(run.out.find("Repeated 10 times so far: " + error), std::string::npos) << run.out;
 }
 
+// The timer's boxes every 5 ms open none; each click opens one, which the
+// headless host answers and goes on.
 TEST(ContentAttacks, TheHeadlessHostAnswersEveryBoxASkinOpens)
 {
     VelkTest::CTemporaryFolder temp;
-    std::ofstream(temp / "script.txt") << "wait 50\n";
+    std::ofstream(temp / "script.txt") << "wait 50\nclick 20,20\nmodal close\nclick 70,25\nmodal close\nwait 50\n";
     const auto shown = VelkTest::RunHost({"gui", "--skin", (kAttacks / "errorbox/skin.xml").string(), "--script",
                                           temp / "script.txt", temp / "gui.png"});
     EXPECT_EQ(shown.exitCode, 0) << shown.out << shown.err;
+    const auto count = [&](const std::string& text) {
+        size_t found = 0;
+        for (size_t at = shown.out.find(text); at != std::string::npos; at = shown.out.find(text, at + 1))
+            ++found;
+        return found;
+    };
+    EXPECT_EQ(count("\"Broken\""), 0u) << "the timer's" << shown.out;
+    EXPECT_EQ(count("modal window \"Asked\" closed"), 2u) << shown.out;
+}
+
+// 24 items, each with a worker model past the window's 16: each one past
+// it opened its own modal load error box, each waiting for the user.
+TEST(ContentAttacks, ItemsThatFailAlikeAreToldInTheLoadsReportNotABoxEach)
+{
+    VelkTest::CTemporaryFolder temp;
+    const auto shown = VelkTest::RunHost(
+        {"gui", "--skin", (kAttacks / "itemerrors/skin.xml").string(), temp / "gui.png"});
+    EXPECT_EQ(shown.exitCode, 0) << shown.out << shown.err;
     size_t boxes = 0;
-    for (size_t at = shown.out.find("message box \"Broken\": Something broke."); at != std::string::npos;
-         at = shown.out.find("message box \"Broken\"", at + 1))
+    for (size_t at = shown.out.find("message box"); at != std::string::npos; at = shown.out.find("message box", at + 1))
         ++boxes;
-    EXPECT_GE(boxes, 2u) << shown.out;
+    EXPECT_LE(boxes, 1u) << shown.out;
+    EXPECT_NE(shown.out.find("worker models in one window"), std::string::npos) << shown.out;
+}
+
+class MessageBoxRules : public CModelFixture
+{
+protected:
+    MessageBoxRules()
+    {
+        Velk::AppEngine::RegisterGUIActionFactories(factory);
+        answers = StandIn::SetMessageBoxResponder([this](const std::u16string&, const std::u16string& caption, UINT) {
+            boxes.emplace_back(caption.begin(), caption.end());
+            if (underTheBox)
+                underTheBox();
+            return IDOK;
+        });
+    }
+    ~MessageBoxRules() override { StandIn::SetMessageBoxResponder(answers); }
+    void Click(const char* id)
+    {
+        Velk::DataModel::Objects::IConstAction* action = Action(id);
+        ASSERT_NE(action, nullptr) << id;
+        const Velk::Platform::CUserInputScope click(Velk::Platform::EUserInput::Start);
+        action->Execute();
+    }
+    void Tick()
+    {
+        std::vector<Velk::Core::ICommand*> commands;
+        for (const auto& [command, period] : timers.timers)
+            commands.push_back(command);
+        for (Velk::Core::ICommand* command : commands)
+            command->Execute();
+        invoker.RunAll();
+    }
+    StandIn::MessageBoxResponder answers;
+    std::vector<std::string> boxes;
+    std::function<void()> underTheBox;
+};
+
+// A box is modal over the window and its text is the skin's: a timer opens
+// none (told once), a click opens one, and a click on the window under an
+// open box, or a box it runs, opens no second one.
+TEST_F(MessageBoxRules, ATimerOpensNoBoxAndAClickOneAtATime)
+{
+    ASSERT_TRUE(Load("<TIMER id=\"tick\" refresh_time_ms=\"100\"/>"
+                     "<ACTION type=\"DisplayMessageBox\" id=\"nag\" title=\"Licence\" message=\"Expired. Click OK.\"/>"
+                     "<ACTION type=\"DisplayMessageBox\" id=\"other\" title=\"Other\" message=\"m\"/>"
+                     "<ACTION_TRIGGER event_id=\"tick.elapsed\" action_id=\"nag\"/>",
+                     false))
+        << log.Text();
+    for (int i = 0; i < 24; ++i)
+        Tick();
+    EXPECT_TRUE(boxes.empty());
+    EXPECT_EQ(log.CountContaining(1, "'DisplayMessageBox': \"Licence: Expired. Click OK.\" not shown, a skin opens a "
+                                     "box only in answer to a click or a key."),
+              1)
+        << log.Text();
+    EXPECT_EQ(log.CountContaining(0, ""), 0) << log.Text();
+
+    underTheBox = [this] {
+        underTheBox = nullptr;
+        Click("other");
+        Click("nag");
+        Tick();
+    };
+    Click("nag");
+    EXPECT_EQ(boxes, std::vector<std::string>{"Licence"});
+    EXPECT_EQ(log.CountContaining(1, "another message box of the skin is open"), 2) << log.Text();
+    // Closed, the next click opens the next box.
+    Click("other");
+    EXPECT_EQ(boxes, (std::vector<std::string>{"Licence", "Other"}));
 }
 
 class ObjectFileAttacks : public CModelFixture

@@ -6,6 +6,7 @@
 #include "appengine/actions/CLaunchFileDialogAction.h"
 #include "appengine/actions/CLaunchFolderSelectDialogAction.h"
 #include "appengine/actions/CShowMessageBoxAction.h"
+#include "platform/win32/UserActivation.h"
 
 using namespace ModelActionsTest;
 using namespace Velk::AppEngine::GUIActions;
@@ -137,14 +138,21 @@ TEST_F(DialogActionsTest, MessageBoxButtonsStopAtTheFirstAbsentOneAndCloseRunsTh
     EXPECT_EQ(settings.style, 1);
     EXPECT_EQ(settings.timeout, -1);
 
+    // Each run answers a click: a box opens only then.
     StandIn::AddModalStep([] { StandIn::PressKey(VK_ESCAPE); }, "Escape");
-    box->Execute();
+    {
+        const Velk::Platform::CUserInputScope click(Velk::Platform::EUserInput::Start);
+        box->Execute();
+    }
     EXPECT_EQ(Value("result"), 1.0);
     EXPECT_EQ(noCommand.runs, 1);
     EXPECT_EQ(yesCommand.runs, 0);
 
     StandIn::AddModalStep([] { StandIn::PressKey(VK_RETURN); }, "Enter");
-    box->Execute();
+    {
+        const Velk::Platform::CUserInputScope click(Velk::Platform::EUserInput::Start);
+        box->Execute();
+    }
     EXPECT_EQ(yesCommand.runs + noCommand.runs, 2);
 
     Velk::Containers::CNamedAttributes named;

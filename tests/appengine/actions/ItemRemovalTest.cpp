@@ -26,6 +26,8 @@ namespace {
 
 const char* const kGone = "the object it names is gone";
 const char* const kNeedsInput = "which a skin does only in answer to a click or a key";
+// A box asked for without the input tells its text as a warning instead.
+const char* const kBoxNeedsInput = "a skin opens a box only in answer to a click or a key";
 
 // Item 1 of "files" holds one object of each kind the actions name.
 const char* const kItems =
@@ -169,7 +171,11 @@ protected:
     void SetCount(int count) { ParamOf(model, "files.count")->SetValue(count); }
     // A timer's run of an action that needs the user's input is refused
     // before it looks for its objects: that refusal is what it tells.
-    int Told() const { return log.CountContaining(1, kGone) + log.CountContaining(0, kNeedsInput); }
+    int Told() const
+    {
+        return log.CountContaining(1, kGone) + log.CountContaining(0, kNeedsInput) +
+               log.CountContaining(1, kBoxNeedsInput);
+    }
     std::string Messages() const { return log.Text(); }
 
     CManualTimerProvider timers;
@@ -205,7 +211,8 @@ TEST_P(ItemRemovalTest, AnActionWhoseItemWentDoesNothingAndSaysSoOnce)
     const int before = counted;
     int told = 0;
     for (int run = 0; run < 2; ++run) {
-        if (c.box)
+        // A timer opens no box: only the user's click does.
+        if (c.box && way != EWay::Timer)
             StandIn::AddModalStep([] { StandIn::PressKey(VK_RETURN); }, "message box");
         switch (way) {
         case EWay::SetCount:

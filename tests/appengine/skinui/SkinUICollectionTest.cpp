@@ -73,7 +73,10 @@ TEST_F(SkinUICollectionTest, ItemsAreChildSkinsThatFollowTheCount)
     EXPECT_NE(Param("each[1].w"), nullptr);
 }
 
-TEST_F(SkinUICollectionTest, AnItemWithAnErrorShowsItsOwnReport)
+// The pattern item's fault is named in the skin's log, for the load's one
+// report: no item opens a box of its own (many that fail alike opened one
+// modal box each).
+TEST_F(SkinUICollectionTest, AnItemWithAnErrorIsNamedInTheSkinsLogWithoutABoxOfItsOwn)
 {
     std::vector<std::u16string> boxes;
     auto previous = Velk::Platform::Test::SetMessageBoxResponder(
@@ -84,12 +87,8 @@ TEST_F(SkinUICollectionTest, AnItemWithAnErrorShowsItsOwnReport)
     // Only the parse pass sees this error: it is the items' own.
     EXPECT_FALSE(Load("<SKIN><COLLECTION id=\"rows\" count=\"2\"><GROUP object_ids=\"a\"/></COLLECTION></SKIN>"));
     Velk::Platform::Test::SetMessageBoxResponder(previous);
-    // The skin's log only knows that the build failed; the prototype item's
-    // own report names the fault (and its failure keeps the items from being built).
-    EXPECT_EQ(0, log.CountContaining(0, "Cannot create group"));
-    ASSERT_EQ(boxes.size(), 1u);
-    std::string text(boxes.front().begin(), boxes.front().end());
-    EXPECT_NE(text.find("Cannot create group, id field is empty."), std::string::npos) << text;
+    EXPECT_TRUE(boxes.empty());
+    EXPECT_EQ(1, log.CountContaining(1, "Cannot create group, id field is empty.")) << log.Text();
 }
 
 // An item's actions outlive the build of the item: what they refuse later is

@@ -12,6 +12,7 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <fstream>
 #include <sstream>
 #include <string>
 
@@ -155,6 +156,37 @@ TEST_F(SkinRunLogFrameTest, TheLogOfARunningSkinIsBounded)
     source->SetValue("missing.xml");
     StandIn::PumpMessages();
     EXPECT_EQ(widget->TakeRunMessages().size(), 1u);
+}
+
+// A sub-skin a timer, state or script points at a broken file again and
+// again tells its errors in the window's log: no box comes up over the
+// window for a load the window's queue runs (one box a load before).
+TEST_F(SkinRunLogFrameTest, ARunTimeSubSkinLoadThatFailsIsToldInTheLogNotInABox)
+{
+    std::ofstream(skin / "broken.xml") << "<SKIN><ROW>";
+    const std::string path = skin / "subrun.xml";
+    ASSERT_TRUE(widget->PreParseSkin(path.c_str())) << Messages();
+    widget->GetSkinData().GetModel().GetRequiredIdSet().AddIdentifier("sub.src");
+    ASSERT_TRUE(widget->LoadSkin(path.c_str(), 1.0)) << Messages();
+    StandIn::PumpMessages();
+    auto* source = Velk::AppEngine::FindTypedObject<Velk::DataModel::ModelFaces::IString>(
+        widget->GetSkinData().GetModel().GetObjectsDictionary(), "sub.src", false);
+    ASSERT_NE(source, nullptr);
+    int boxes = 0;
+    const auto previous = StandIn::SetMessageBoxResponder([&](const std::u16string&, const std::u16string&, UINT) {
+        ++boxes;
+        return IDOK;
+    });
+    for (const char* file : {"broken.xml", "subrun.xml", "broken.xml"}) {
+        source->SetValue(file);
+        StandIn::PumpMessages();
+    }
+    StandIn::SetMessageBoxResponder(previous);
+    EXPECT_EQ(boxes, 0);
+    int told = 0;
+    for (const auto& [type, text] : widget->TakeRunMessages())
+        told += text.find("broken.xml") != std::string::npos;
+    EXPECT_GE(told, 1);
 }
 
 } // namespace
