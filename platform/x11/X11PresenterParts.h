@@ -74,6 +74,7 @@ struct CShown
     int configures = 0; // our own configure requests whose notify is still to come
     bool painted = false;     // its pixels were put on its X window
     bool readyMarked = false; // it carries _VELK_READY
+    HWND owner = nullptr;
     std::map<HWND, CForeignChild> foreign;
 };
 
@@ -122,6 +123,8 @@ std::string ToUtf8(const std::u16string& text);
 void Log(const char* format, const std::string& what);
 // The window an event is about (0: none of ours).
 xcb_window_t EventWindow(const xcb_generic_event_t* e);
+// A key release and the event after it are one repeat of a held key.
+bool IsRepeatPair(const xcb_generic_event_t* release, const xcb_generic_event_t* next);
 
 
 // A copy of all of a client area (the copy keeps to the store).
@@ -236,6 +239,10 @@ private:
     xkb_context* m_xkb = nullptr;
     xkb_keymap* m_keymap = nullptr;
     xkb_state* m_keyState = nullptr;
+    // The server tells a held key's repeats as presses alone (XKB's
+    // detectable auto-repeat); without it, as a release and a press of the
+    // same time, which the reader makes one press.
+    bool m_detectableRepeat = false;
     // The keys a press of ours holds down (X key code: virtual key) until
     // their release or their real state says they are up; under m_mutex.
     std::map<uint8_t, int> m_heldKeys;
