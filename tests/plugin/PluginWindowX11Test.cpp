@@ -1214,7 +1214,9 @@ protected:
     // (the fourth row, after "Enable Automation") and types Alt+F4 (or
     // Escape) in the dialog, the pointer over it; the loop runs meanwhile.
     // Empty: the dialog closed; otherwise what went wrong.
-    std::string CloseASetUpDialogByAKey(uint32_t xid, double zoom, bool altF4)
+    // whileUp: what the person does first while the dialog is up and active.
+    std::string CloseASetUpDialogByAKey(uint32_t xid, double zoom, bool altF4,
+                                        const std::function<void(VelkTest::CXUser&)>& whileUp = nullptr)
     {
         std::atomic<bool> closed {false};
         std::string problem;
@@ -1243,6 +1245,8 @@ protected:
                 problem = "no set-up dialog came up";
                 return;
             }
+            if (whileUp)
+                whileUp(hand);
             hand.MoveTo(dialog, int(30 * zoom), int(30 * zoom));
             std::this_thread::sleep_for(std::chrono::milliseconds(30));
             if (altF4) {
@@ -1331,6 +1335,40 @@ TEST_P(PluginWindowAtDpiX11Test, TheWheelTurnsAKnobRightAfterASetUpDialogClosesB
         EXPECT_TRUE(PumpLive([&] { return core->GetInputParam(1).GetValue() != before; }, 5))
             << "the wheel over the knob did nothing";
     }
+    EXPECT_EQ(X11::ErrorCount(), 0);
+    host.Close();
+}
+
+// While the set-up dialog is up and active, the wheel over Send Gain's knob
+// in its owner turns the knob, as over any window of the desktop.
+TEST_P(PluginWindowAtDpiX11Test, TheWheelTurnsAKnobOfTheOwnerWhileASetUpDialogIsActive)
+{
+    const int dpi = GetParam();
+    const double zoom = dpi / 96.0;
+    std::optional<CDesktopScale> desktop;
+    if (dpi != 96)
+        desktop.emplace(*user, dpi);
+    ASSERT_TRUE(ConnectPresenter());
+    auto core = MakeCore();
+    CPluginHostFrame host(*dynamic_cast<CAudioPluginSkinGUI*>(core->CreatePluginGUI()));
+    OpenWindow(*core, host);
+    const HWND frame = host.GetHandle();
+    ASSERT_TRUE(WaitReady(frame)) << "the window never showed ready for input";
+    const uint32_t xid = X11::WindowOf(frame);
+    const double before = core->GetInputParam(1).GetValue();
+    const std::string problem = CloseASetUpDialogByAKey(xid, zoom, false, [&](VelkTest::CXUser& hand) {
+        hand.MoveTo(xid, int(kSendX * zoom), int(kSendY * zoom));
+        hand.Sync();
+        std::this_thread::sleep_for(std::chrono::milliseconds(50));
+        for (int notch = 0; notch < 3; ++notch) {
+            hand.Button(4, true);
+            hand.Button(4, false);
+        }
+        hand.Sync();
+        std::this_thread::sleep_for(std::chrono::milliseconds(500));
+    });
+    ASSERT_TRUE(problem.empty()) << problem;
+    EXPECT_NE(core->GetInputParam(1).GetValue(), before) << "the wheel over the knob did nothing";
     EXPECT_EQ(X11::ErrorCount(), 0);
     host.Close();
 }
