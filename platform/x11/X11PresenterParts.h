@@ -74,7 +74,7 @@ struct CShown
     int configures = 0; // our own configure requests whose notify is still to come
     bool painted = false;     // its pixels were put on its X window
     bool readyMarked = false; // it carries _VELK_READY
-    HWND owner = nullptr;
+    HWND owner = nullptr;     // the window it goes back to when it closes while active
     std::map<HWND, CForeignChild> foreign;
 };
 

@@ -20,7 +20,6 @@ std::string Text(const char* text)
     return text ? text : "";
 }
 
-
 std::u16string Wide(const std::string& text)
 {
     // The texts are UTF-8; the stand-in's boxes take UTF-16.

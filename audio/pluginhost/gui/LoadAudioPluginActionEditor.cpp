@@ -17,15 +17,15 @@
 #include "datamodel/values/CCustomPropertyLoading.h"
 #include "gui/windows/CenterWindow.h"
 #include "gui/windows/GUIUtilities.h"
-#include "gui/windows/Win32Dpi.h"
 #include "gui/windows/Menus.h"
+#include "gui/windows/Win32Dpi.h"
 #include "platform/win32/WinDpi.h"
 #include "platform/x11/X11Presenter.h"
 
 #include <algorithm>
 #include <climits>
-#include <cstdlib>
 #include <cmath>
+#include <cstdlib>
 #include <cstring>
 #include <mutex>
 #include <string>
