@@ -19,7 +19,7 @@ PACKAGES=(
   libcli11-dev libmuparser-dev librsvg2-bin clang
   dpf-plugins-vst zam-plugins
   libxbyak-dev
-  libx11-dev libxcb1-dev libxcb-shm0-dev libxcb-randr0-dev libxkbcommon-x11-dev libxcb-xtest0-dev xvfb xauth openbox
+  libx11-dev libxcb1-dev libxcb-shm0-dev libxcb-randr0-dev libxkbcommon-x11-dev libxcb-xkb-dev libxcb-xtest0-dev xvfb xauth openbox
 )
 
 missing=()

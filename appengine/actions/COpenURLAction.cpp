@@ -266,6 +266,7 @@ void COpenDirectoryAction::Disconnect()
 
 void COpenDirectoryAction::Execute()
 {
+    m_notOpened.clear();
     if (!AllPresentOrTell(GetRunLog(), "OpenDirectory", m_locationString))
         return;
     if (m_locationString)
@@ -283,7 +284,8 @@ void COpenDirectoryAction::Execute()
         ReportRefusal(log, m_location, "refused to show, not a folder of the skin's folders.");
         return;
     }
-    Velk::System::ShellOpen(location.c_str(), nullptr);
+    if (!Velk::System::ShellOpen(location.c_str(), nullptr))
+        m_notOpened = location;
 }
 
 ICustomAction* COpenURLActionFactory::CreateAction(const Velk::Containers::IConstNamedAttributes& attributes)

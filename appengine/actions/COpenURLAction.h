@@ -83,9 +83,13 @@ public:
     void Execute() override;
     bool Connect(IAppModelConnect& connection) override;
     void Disconnect() override;
+    // The folder the last Execute gave the desktop's opener when no program
+    // took it ("" otherwise), for the product's menu to tell.
+    const std::string& GetNotOpened() const { return m_notOpened; }
 
 private:
     std::string m_location;
+    std::string m_notOpened;
     std::string m_locationStringId;
     std::string m_rootPath;
     TModelObjectRef<Velk::Runtime::ModelInterfaces::IConstCaptureString> m_locationString;

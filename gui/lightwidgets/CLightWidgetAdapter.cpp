@@ -537,6 +537,16 @@ bool CLightWidgetAdapter::CMouseTarget::OnMouseWheel(const IMouseWheelEvent& eve
     ILightWidget* focused = m_manager->GetFocus();
     if (focused && focused->GetMouseTarget().OnMouseWheel(event))
         return true;
+    // A window that is not the active one (its dialog is) has no focus to
+    // follow: the wheel goes to the widget under the mouse that would take
+    // the focus there, as the desktop gives the wheel to the window under it.
+    IWidget* host = m_root->GetParentWidget();
+    if (!focused && host && host->GetHandle() && Win32::GetTopLevelWindow(host->GetHandle()) != GetActiveWindow()) {
+        const C2DPoint p = Win32::ScreenToClient(host->GetHandle(), GetMouseScreenPosition());
+        if (ILightWidget* under = FindFocusableWidgetAt(m_root, p); under && under->IsFocusOnHover())
+            if (under->GetMouseTarget().OnMouseWheel(event))
+                return true;
+    }
     // Nothing here takes it: the window's default passes it up to the parent
     // (a pane that scrolls the widget).
     return m_manager->GetHost()->CWidget::GetMouseTarget()->OnMouseWheel(event);

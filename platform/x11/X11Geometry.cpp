@@ -157,11 +157,15 @@ void CPresenter::SetSizeHints(xcb_window_t xid, const CTreeWindow& w)
     const int width = std::max<int>(1, w.client.right - w.client.left);
     const int height = std::max<int>(1, w.client.bottom - w.client.top);
     uint32_t hints[18] = {};
-    hints[0] = 1 | 4; // USPosition, PPosition
+    // The place is the client area's, its frame around it (static gravity):
+    // a window manager that took it as its frame's would move a window made
+    // again where it stood by its title bar.
+    hints[0] = 1 | 4 | 512; // USPosition, PPosition, PWinGravity
     hints[1] = uint32_t(w.client.left);
     hints[2] = uint32_t(w.client.top);
     hints[3] = uint32_t(width);
     hints[4] = uint32_t(height);
+    hints[17] = 10; // StaticGravity
     if (!(w.style & WS_THICKFRAME)) {
         hints[0] |= 16 | 32; // PMinSize, PMaxSize
         hints[5] = hints[7] = uint32_t(width);
@@ -196,16 +200,25 @@ void CPresenter::Reconcile(const std::vector<CTreeWindow>& given)
     std::stable_sort(tree.begin(), tree.end(), [&](const CTreeWindow& a, const CTreeWindow& b) { return depth(a) < depth(b); });
     const DWORD self = GetCurrentThreadId();
     std::vector<std::pair<HWND, RECT>> fullCopies;
+    // A window that goes while active hands the activation to its owner, as a
+    // window manager's focus would (without one nothing else does): the
+    // owner's widgets take the keys and the wheel again without a click.
+    const HWND active = GetActiveWindow();
+    std::vector<HWND> handBack;
     {
         std::lock_guard<std::mutex> guard(m_mutex);
         for (const CTreeWindow& w : tree) {
             auto it = m_windows.find(w.hwnd);
+            if (it != m_windows.end())
+                it->second.owner = w.owner;
             // A hidden window that hosts a foreign editor has its X window
             // already, unmapped, so that the editor can open into it.
             if (!w.shown && (it != m_windows.end() || w.hosts.empty())) {
                 if (it != m_windows.end() && it->second.mapped) {
                     xcb_unmap_window(m_conn, it->second.xid);
                     it->second.mapped = false;
+                    if (active == w.hwnd && w.owner)
+                        handBack.push_back(w.owner);
                 }
                 if (it != m_windows.end())
                     ReconcileForeign(it->second, w);
@@ -214,6 +227,7 @@ void CPresenter::Reconcile(const std::vector<CTreeWindow>& given)
             if (it == m_windows.end()) {
                 CShown shown;
                 shown.hwnd = w.hwnd;
+                shown.owner = w.owner;
                 shown.thread = self;
                 shown.client = w.client;
                 shown.scale = w.scale;
@@ -276,6 +290,8 @@ void CPresenter::Reconcile(const std::vector<CTreeWindow>& given)
         for (auto it = m_windows.begin(); it != m_windows.end();) {
             const bool alive = std::any_of(tree.begin(), tree.end(), [&](const CTreeWindow& w) { return w.hwnd == it->first; });
             if (it->second.thread == self && !alive) {
+                if (!active && it->second.mapped && it->second.owner)
+                    handBack.push_back(it->second.owner);
                 xcb_destroy_window(m_conn, it->second.xid);
                 it = m_windows.erase(it);
             } else {
@@ -287,6 +303,10 @@ void CPresenter::Reconcile(const std::vector<CTreeWindow>& given)
         CopyClient(hwnd, area);
     FollowActivation(tree);
     xcb_flush(m_conn);
+    for (HWND owner : handBack)
+        if ((!GetActiveWindow() || GetActiveWindow() == active) && IsWindow(owner) && IsWindowVisible(owner) &&
+            IsWindowEnabled(owner) && GetWindowThreadProcessId(owner, nullptr) == self)
+            SetForegroundWindow(owner);
 }
 
 // The program made one of its windows active (a dialog shown, or brought

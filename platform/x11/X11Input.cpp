@@ -13,7 +13,13 @@
 #include "platform/win32/internal/WindowObjects.h"
 #include "platform/x11/X11Keys.h"
 
+// The header names a field "explicit".
+#define explicit explicit_
+#include <xcb/xkb.h>
+#undef explicit
 #include <xkbcommon/xkbcommon-x11.h>
+
+#include <cstdlib>
 
 using namespace Velk::Platform::Detail;
 namespace StandIn = Velk::Platform::Test;
@@ -35,6 +41,26 @@ void CPresenter::SetupKeyboard()
         m_keyState = xkb_x11_state_new_from_device(m_keymap, m_conn, device);
     if (!m_keyState)
         Log("x11: %s\n", "the keyboard's keymap could not be read; keys are not read");
+    // A held key is one input: its repeats come as presses alone, its release
+    // when it is let go.
+    constexpr uint32_t kDetectable = XCB_XKB_PER_CLIENT_FLAG_DETECTABLE_AUTO_REPEAT;
+    xcb_generic_error_t* error = nullptr;
+    auto* flags = xcb_xkb_per_client_flags_reply(
+        m_conn, xcb_xkb_per_client_flags(m_conn, XCB_XKB_ID_USE_CORE_KBD, kDetectable, kDetectable, 0, 0, 0), &error);
+    m_detectableRepeat = flags && (flags->value & kDetectable);
+    std::free(flags);
+    std::free(error);
+}
+
+// Without detectable auto-repeat a held key repeats as a release and a press
+// of the same time, sent together: the pair is the press alone.
+bool IsRepeatPair(const xcb_generic_event_t* release, const xcb_generic_event_t* next)
+{
+    if (!next || (next->response_type & 0x7F) != XCB_KEY_PRESS)
+        return false;
+    const auto* up = reinterpret_cast<const xcb_key_release_event_t*>(release);
+    const auto* down = reinterpret_cast<const xcb_key_press_event_t*>(next);
+    return up->detail == down->detail && up->time == down->time && up->event == down->event;
 }
 
 

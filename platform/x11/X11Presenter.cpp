@@ -313,8 +313,14 @@ HWND CPresenter::Find(xcb_window_t xid, DWORD* thread, RECT* client, double* sca
 // The reader thread: answers what needs no window thread, queues the rest.
 void CPresenter::Read()
 {
+    EventPtr next;
     for (;;) {
-        EventPtr e(xcb_wait_for_event(m_conn));
+        EventPtr e(next ? next.release() : xcb_wait_for_event(m_conn));
+        if (e && !m_detectableRepeat && (e->response_type & 0x7F) == XCB_KEY_RELEASE) {
+            next.reset(xcb_poll_for_event(m_conn));
+            if (IsRepeatPair(e.get(), next.get()))
+                e = std::move(next);
+        }
         if (!e) {
             if (m_stopping.load())
                 return;

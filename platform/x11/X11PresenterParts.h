@@ -78,6 +78,7 @@ struct CShown
     bool painted = false;     // its pixels were put on its X window
     bool overrideRedirect = false; // a menu, list or tip: no window manager takes it
     bool readyMarked = false; // it carries _VELK_READY
+    HWND owner = nullptr;     // the window it goes back to when it closes while active
     std::map<HWND, CForeignChild> foreign;
 };
 
@@ -129,6 +130,8 @@ std::string ToUtf8(const std::u16string& text);
 void Log(const char* format, const std::string& what);
 // The window an event is about (0: none of ours).
 xcb_window_t EventWindow(const xcb_generic_event_t* e);
+// A key release and the event after it are one repeat of a held key.
+bool IsRepeatPair(const xcb_generic_event_t* release, const xcb_generic_event_t* next);
 
 
 // A copy of all of a client area (the copy keeps to the store).
@@ -247,6 +250,10 @@ private:
     xkb_context* m_xkb = nullptr;
     xkb_keymap* m_keymap = nullptr;
     xkb_state* m_keyState = nullptr;
+    // The server tells a held key's repeats as presses alone (XKB's
+    // detectable auto-repeat); without it, as a release and a press of the
+    // same time, which the reader makes one press.
+    bool m_detectableRepeat = false;
     // The keys a press of ours holds down (X key code: virtual key) until
     // their release or their real state says they are up; under m_mutex.
     std::map<uint8_t, int> m_heldKeys;

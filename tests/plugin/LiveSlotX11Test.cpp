@@ -188,7 +188,10 @@ TEST_P(LiveSlotX11Test, AVST3EditorTellsItsRealSizeInItsSizeHints)
 
 // ZaMultiCompX2's editor at 192 DPI is larger than the room beside the slot
 // on every side: it is placed so that the slot's line stays uncovered, and a
-// click there opens the slot's menu ("Hide Editor", "Center Editor").
+// click there opens the slot's menu ("Hide Editor", "Center Editor"). Its
+// "Center Editor" (the sixth row, after "Hide Editor", "Bypass", "Presets",
+// "Cut" and "Copy") brings the editor over the slot, yet not over the place
+// the menu was opened from: a click there opens it again.
 TEST_P(LiveSlotX11Test, AnEditorLargerThanTheRoomBesideTheSlotLeavesTheSlotsMenuInReach)
 {
     const std::string module = Bundle("ZaMultiCompX2.vst3");
@@ -211,6 +214,18 @@ TEST_P(LiveSlotX11Test, AnEditorLargerThanTheRoomBesideTheSlotLeavesTheSlotsMenu
     const xcb_window_t menu = m_user->WaitForReady(nullptr, 30);
     EXPECT_NE(menu, 0u) << "the click on the slot's line opened no menu: the editor covers it";
     if (menu) {
+        const VelkTest::CXUser::SPlace before = m_user->Place(editor);
+        m_user->Click(menu, int(40 * scale), int((2 + 5 * 22 + 11) * scale));
+        WaitUntil([&] { return m_user->Find(nullptr) == 0; }, 20);
+        // Centred: it moved, or stood where centring puts it already.
+        WaitUntil([&] {
+            const VelkTest::CXUser::SPlace now = m_user->Place(editor);
+            return now.x != before.x || now.y != before.y;
+        }, 3);
+        std::this_thread::sleep_for(std::chrono::milliseconds(300));
+        m_user->Click(slot, int(180 * scale), int(53 * scale));
+        const xcb_window_t again = m_user->WaitForReady(nullptr, 30);
+        EXPECT_NE(again, 0u) << "after \"Center Editor\" the click on the slot's line opened no menu: the editor covers it";
         // Away from the menu: it closes.
         m_user->Key(0xff1b, true);
         m_user->Key(0xff1b, false);

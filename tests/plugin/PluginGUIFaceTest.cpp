@@ -20,6 +20,7 @@
 #include "gui/windows/Menus.h"
 #include "platform/win32/StandInControlsTest.h"
 #include "platform/win32/StandInTest.h"
+#include "platform/win32/UserActivation.h"
 #include "platform/win32/WinMenus.h"
 #include "tests/plugin/DrivenTimers.h"
 #include "tests/plugin/PluginCoreFixture.h"
@@ -28,6 +29,7 @@
 #include <filesystem>
 #include <fstream>
 #include <memory>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -563,6 +565,75 @@ TEST_F(PluginGUIFace, AboutBoxAndLinks)
         EXPECT_EQ(boxes.seen[0].first, "About This Plug-in");
     }
     other.SetConnections(nullptr);
+}
+
+// With no program to open them (no desktop opener), the documents and pages
+// of the menus tell so in a box naming what was asked, instead of doing
+// nothing visible; opened, they tell nothing.
+TEST_F(PluginGUIFace, ALinkNoProgramOpensIsToldInABox)
+{
+    VelkPluginTest::CShellRecorder shell;
+    shell.answer = 2;
+    WriteFile(user / "Mine.preset", preset);
+    ASSERT_TRUE(gui.LoadPresetFile((user / "Mine.preset").c_str(), nullptr));
+    // "Reveal In File Explorer" of the presets menu, chosen.
+    const auto reveal = [&] {
+        HWND owner = CreateWindowExW(0, u"STATIC", u"owner", WS_POPUP, 0, 0, 10, 10, nullptr, nullptr, nullptr, nullptr);
+        Velk::GUI::CPopupMenu menu;
+        gui.FillPresetsMenu(menu);
+        const auto previous = StandIn::SetMenuResponder([](HMENU handle, HWND, POINT) {
+            for (int i = 0; i < GetMenuItemCount(handle); ++i) {
+                WCHAR label[128] = {};
+                MENUITEMINFOW info {};
+                info.cbSize = sizeof info;
+                info.fMask = MIIM_STRING;
+                info.dwTypeData = label;
+                info.cch = 127;
+                GetMenuItemInfoW(handle, UINT(i), TRUE, &info);
+                if (SBoxes::Narrow(label) == "Reveal In File Explorer")
+                    return std::vector<int> {i};
+            }
+            ADD_FAILURE() << "no \"Reveal In File Explorer\" in the presets menu";
+            return std::vector<int>();
+        });
+        // The menu's choice is the user's click.
+        const Velk::Platform::CUserInputScope click(Velk::Platform::EUserInput::Start);
+        menu.Track(owner, Velk::Core::C2DPoint(5, 5));
+        StandIn::SetMenuResponder(previous);
+        DestroyWindow(owner);
+    };
+    const struct
+    {
+        const char* caption;
+        std::function<void()> choose;
+        std::string target;
+    } cases[] = {
+        {"User Manual", [&] { gui.OpenManual(); }, core->GetDataPath().GetUserManualPath()},
+        {"Check for Updates", [&] { gui.OpenWebsite(); }, "https://corvanel.example/?plugin"},
+        {"Legal Information", [&] { gui.OpenLegalInformation(); }, core->GetDataPath().GetLegalFolder()},
+        {"Reveal In File Explorer", reveal, (user / "Mine.preset").parent_path().string()},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.caption);
+        shell.opened.clear();
+        SBoxes boxes;
+        c.choose();
+        ASSERT_EQ(shell.opened.size(), 1u) << "the opener was not asked";
+        EXPECT_EQ(shell.opened[0], c.target);
+        ASSERT_EQ(boxes.seen.size(), 1u) << "nothing told that it was not opened";
+        EXPECT_EQ(boxes.seen[0].first, c.caption);
+        EXPECT_NE(boxes.seen[0].second.find("could not be opened: no program on this computer opens it."),
+                  std::string::npos)
+            << boxes.seen[0].second;
+        EXPECT_NE(boxes.seen[0].second.find(c.target), std::string::npos) << boxes.seen[0].second;
+    }
+    shell.answer = 33;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.caption);
+        SBoxes boxes;
+        c.choose();
+        EXPECT_TRUE(boxes.seen.empty()) << "opened, yet told";
+    }
 }
 
 TEST_F(PluginGUIFace, LoadPresetFileActionsResolveTheirFileAndLoadOnTheSkinsThread)

@@ -42,7 +42,9 @@
 #include <mutex>
 #include <optional>
 #include <chrono>
+#include <ctime>
 #include <filesystem>
+#include <fstream>
 #include <string>
 #include <thread>
 #include <vector>
@@ -596,6 +598,77 @@ TEST_F(PluginWindowX11Test, AClickThatStartsAChainOfPostedRunsLeavesTheNextClick
     EXPECT_EQ(X11::ErrorCount(), 0);
 }
 
+// A key held down for three seconds, its repeats coming at the server's
+// rate, where each press starts a script that never ends: the hold is one
+// input with one allowance, so the window's thread computes a few seconds
+// for it all, not a second for each repeat (a minute), and the key's release
+// is taken soon after it comes.
+TEST_F(PluginWindowX11Test, AKeyHeldDownIsOneInputAndCostsOneAllowance)
+{
+    ASSERT_TRUE(ConnectPresenter());
+    const std::string path = temp / "held.xml";
+    std::ofstream(path) << "<SKIN id=\"s\" name=\"Held\" width=\"200\" height=\"100\" handled_keys=\"all\" "
+                           "show_messages=\"false\">\n"
+                           "  <PARAM id=\"downs\" max=\"100000\" type=\"integer\"/>\n"
+                           "  <ACTION id=\"count\" type=\"Script\" requires=\"downs\" script=\"downs = downs + 1;\"/>\n"
+                           "  <ACTION id=\"spin\" type=\"Script\" script=\"while (true) {}\"/>\n"
+                           "  <ACTION type=\"Sequence\" id=\"press\" action_ids=\"count;spin\"/>\n"
+                           "  <ACTION_TRIGGER event_id=\"s.key_pressed\" action_id=\"press\"/>\n"
+                           "</SKIN>\n";
+    Velk::GUI::CFrameWindow frame;
+    auto widget = std::make_unique<Velk::AppEngine::CGUISkinWidget>();
+    const std::shared_ptr<void> down(nullptr, [&](void*) {
+        widget.reset();
+        frame.DestroySystemObject();
+    });
+    ASSERT_TRUE(frame.Create(nullptr));
+    ASSERT_TRUE(widget->Create(frame.GetHandle()));
+    widget->GetSkinHost().SetShowMessages(false);
+    ASSERT_NE(widget->PreParseSkin(path.c_str()), nullptr);
+    ASSERT_TRUE(widget->LoadSkin(path.c_str(), 1.0));
+    Velk::Core::C2DSize size;
+    widget->GetSize(size);
+    frame.SetSize(size);
+    frame.Show(true);
+    ASSERT_TRUE(WaitReady(frame.GetHandle())) << "the window never showed ready for input";
+    SetFocus(widget->GetHandle());
+    const auto value = [&](const char* id) {
+        auto* param = Velk::AppEngine::FindTypedObject<Velk::DataModel::ModelFaces::IConstParam>(
+            widget->GetSkinData().GetModel().GetObjectsDictionary(), id, false);
+        return param ? param->GetValue() : -1.0;
+    };
+    const uint32_t xid = X11::WindowOf(frame.GetHandle());
+    ASSERT_NE(xid, 0u);
+    // A click gives the window the keys.
+    user->Click(xid, 100, 50);
+    PumpFor(200);
+    const auto processor = [] {
+        timespec t {};
+        clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &t);
+        return double(t.tv_sec) + t.tv_nsec * 1e-9;
+    };
+    constexpr uint32_t kSpace = 0x20;
+    const double start = processor();
+    std::thread person([&] {
+        VelkTest::CXUser hand(s_xvfb->Display());
+        hand.Key(kSpace, true);
+        std::this_thread::sleep_for(std::chrono::seconds(3));
+        hand.Key(kSpace, false);
+        hand.Sync();
+    });
+    // The release taken from the queue: what the key sent before it is done.
+    const auto pressed = Clock::now();
+    const bool released = PumpLive([&] { return Clock::now() - pressed > std::chrono::seconds(3) && GetKeyState(' ') >= 0; }, 40);
+    person.join();
+    PumpFor(200);
+    const double spent = processor() - start;
+    EXPECT_TRUE(released) << "the key's release was not answered within 40 s";
+    EXPECT_GE(value("downs"), 2) << "the key did not repeat";
+    // One allowance (1 s) and the skin's own share of the rest of the hold.
+    EXPECT_LT(spent, 5.0) << value("downs") << " presses";
+    EXPECT_EQ(X11::ErrorCount(), 0);
+}
+
 // DISPLAY for the programs started while it lives (unset when null).
 TestSupport::CScopedEnv DisplayFor(const char* display)
 {
@@ -1136,6 +1209,67 @@ protected:
                 return child;
         return 0;
     }
+
+    // The person right-clicks Send Gain's value, takes "Control Settings..."
+    // (the fourth row, after "Enable Automation") and types Alt+F4 (or
+    // Escape) in the dialog, the pointer over it; the loop runs meanwhile.
+    // Empty: the dialog closed; otherwise what went wrong.
+    // whileUp: what the person does first while the dialog is up and active.
+    std::string CloseASetUpDialogByAKey(uint32_t xid, double zoom, bool altF4,
+                                        const std::function<void(VelkTest::CXUser&)>& whileUp = nullptr)
+    {
+        std::atomic<bool> closed {false};
+        std::string problem;
+        std::thread person([&] {
+            VelkTest::CXUser hand(s_xvfb->Display());
+            hand.MoveTo(xid, int(kSendX * zoom), int(kSendValueY * zoom));
+            std::this_thread::sleep_for(std::chrono::milliseconds(30));
+            hand.Button(3, true);
+            hand.Button(3, false);
+            hand.Sync();
+            const xcb_window_t menu = hand.WaitForReady(nullptr);
+            if (!menu) {
+                problem = "no menu window came up";
+                return;
+            }
+            hand.Click(menu, int(40 * zoom), int((2 + 3 * 22 + 11) * zoom));
+            xcb_window_t dialog = 0;
+            const auto until = Clock::now() + std::chrono::seconds(60);
+            while (!dialog && Clock::now() < until) {
+                dialog = FindTitleHolding(hand, "Input Settings");
+                if (dialog && !hand.IsReady(dialog))
+                    dialog = 0;
+                std::this_thread::sleep_for(std::chrono::milliseconds(10));
+            }
+            if (!dialog) {
+                problem = "no set-up dialog came up";
+                return;
+            }
+            if (whileUp)
+                whileUp(hand);
+            hand.MoveTo(dialog, int(30 * zoom), int(30 * zoom));
+            std::this_thread::sleep_for(std::chrono::milliseconds(30));
+            if (altF4) {
+                hand.AltF4();
+            } else {
+                constexpr uint32_t kEscape = 0xff1b;
+                hand.Key(kEscape, true);
+                hand.Key(kEscape, false);
+                hand.Sync();
+            }
+            const auto gone = Clock::now() + std::chrono::seconds(30);
+            while (FindTitleHolding(hand, "Input Settings") && Clock::now() < gone)
+                std::this_thread::sleep_for(std::chrono::milliseconds(10));
+            closed = !FindTitleHolding(hand, "Input Settings");
+            if (!closed)
+                problem = std::string(altF4 ? "Alt+F4" : "Escape") + " did not close the set-up dialog";
+        });
+        PumpLive([&] { return closed.load() || !problem.empty(); }, 90);
+        person.join();
+        StandIn::DiscardQuit();
+        PumpFor(100);
+        return closed ? std::string() : problem.empty() ? "the set-up dialog stayed" : problem;
+    }
 };
 
 // Alt+F4 closes the set-up dialog a right click on Send Gain's value opened:
@@ -1157,56 +1291,84 @@ TEST_P(PluginWindowAtDpiX11Test, AfterAltF4ClosesASetUpDialogTheNextDragMovesThe
     ASSERT_TRUE(WaitReady(frame)) << "the window never showed ready for input";
     const uint32_t xid = X11::WindowOf(frame);
     const double before = core->GetInputParam(1).GetValue();
-
-    // The person right-clicks the value, takes "Control Settings..." (the
-    // fourth row, after "Enable Automation") and types Alt+F4 in the dialog.
-    std::atomic<bool> closed {false};
-    std::string problem;
-    std::thread person([&] {
-        VelkTest::CXUser hand(s_xvfb->Display());
-        hand.MoveTo(xid, int(kSendX * zoom), int(kSendValueY * zoom));
-        std::this_thread::sleep_for(std::chrono::milliseconds(30));
-        hand.Button(3, true);
-        hand.Button(3, false);
-        hand.Sync();
-        const xcb_window_t menu = hand.WaitForReady(nullptr);
-        if (!menu) {
-            problem = "no menu window came up";
-            return;
-        }
-        hand.Click(menu, int(40 * zoom), int((2 + 3 * 22 + 11) * zoom));
-        xcb_window_t dialog = 0;
-        const auto until = Clock::now() + std::chrono::seconds(60);
-        while (!dialog && Clock::now() < until) {
-            dialog = FindTitleHolding(hand, "Input Settings");
-            if (dialog && !hand.IsReady(dialog))
-                dialog = 0;
-            std::this_thread::sleep_for(std::chrono::milliseconds(10));
-        }
-        if (!dialog) {
-            problem = "no set-up dialog came up";
-            return;
-        }
-        hand.MoveTo(dialog, int(30 * zoom), int(30 * zoom));
-        std::this_thread::sleep_for(std::chrono::milliseconds(30));
-        hand.AltF4();
-        const auto gone = Clock::now() + std::chrono::seconds(30);
-        while (FindTitleHolding(hand, "Input Settings") && Clock::now() < gone)
-            std::this_thread::sleep_for(std::chrono::milliseconds(10));
-        closed = !FindTitleHolding(hand, "Input Settings");
-        if (!closed)
-            problem = "Alt+F4 did not close the set-up dialog";
-    });
-    PumpLive([&] { return closed.load() || !problem.empty(); }, 90);
-    person.join();
-    ASSERT_TRUE(closed) << problem;
-    StandIn::DiscardQuit();
-    PumpFor(100);
+    const std::string problem = CloseASetUpDialogByAKey(xid, zoom, true);
+    ASSERT_TRUE(problem.empty()) << problem;
 
     const double dragged = XTestDrag(*core, xid, zoom);
     PumpFor(100);
     EXPECT_NE(dragged, before) << "the press reset the knob or the drag did nothing: Alt was still held";
     EXPECT_GE(GetKeyState(VK_MENU), 0);
+    EXPECT_EQ(X11::ErrorCount(), 0);
+    host.Close();
+}
+
+// The set-up dialog closed by Alt+F4 or by Escape, the pointer where the
+// dialog stood: without a window manager nothing else comes, yet the wheel
+// over Send Gain's knob turns it at once, with no click in the window first.
+TEST_P(PluginWindowAtDpiX11Test, TheWheelTurnsAKnobRightAfterASetUpDialogClosesByAKey)
+{
+    const int dpi = GetParam();
+    const double zoom = dpi / 96.0;
+    std::optional<CDesktopScale> desktop;
+    if (dpi != 96)
+        desktop.emplace(*user, dpi);
+    ASSERT_TRUE(ConnectPresenter());
+    auto core = MakeCore();
+    CPluginHostFrame host(*dynamic_cast<CAudioPluginSkinGUI*>(core->CreatePluginGUI()));
+    OpenWindow(*core, host);
+    const HWND frame = host.GetHandle();
+    ASSERT_TRUE(WaitReady(frame)) << "the window never showed ready for input";
+    const uint32_t xid = X11::WindowOf(frame);
+    for (const bool altF4 : {true, false}) {
+        SCOPED_TRACE(altF4 ? "Alt+F4" : "Escape");
+        const std::string problem = CloseASetUpDialogByAKey(xid, zoom, altF4);
+        ASSERT_TRUE(problem.empty()) << problem;
+        const double before = core->GetInputParam(1).GetValue();
+        user->MoveTo(xid, int(kSendX * zoom), int(kSendY * zoom));
+        user->Sync();
+        PumpFor(50);
+        for (int notch = 0; notch < 3; ++notch) {
+            user->Button(4, true);
+            user->Button(4, false);
+        }
+        user->Sync();
+        EXPECT_TRUE(PumpLive([&] { return core->GetInputParam(1).GetValue() != before; }, 5))
+            << "the wheel over the knob did nothing";
+    }
+    EXPECT_EQ(X11::ErrorCount(), 0);
+    host.Close();
+}
+
+// While the set-up dialog is up and active, the wheel over Send Gain's knob
+// in its owner turns the knob, as over any window of the desktop.
+TEST_P(PluginWindowAtDpiX11Test, TheWheelTurnsAKnobOfTheOwnerWhileASetUpDialogIsActive)
+{
+    const int dpi = GetParam();
+    const double zoom = dpi / 96.0;
+    std::optional<CDesktopScale> desktop;
+    if (dpi != 96)
+        desktop.emplace(*user, dpi);
+    ASSERT_TRUE(ConnectPresenter());
+    auto core = MakeCore();
+    CPluginHostFrame host(*dynamic_cast<CAudioPluginSkinGUI*>(core->CreatePluginGUI()));
+    OpenWindow(*core, host);
+    const HWND frame = host.GetHandle();
+    ASSERT_TRUE(WaitReady(frame)) << "the window never showed ready for input";
+    const uint32_t xid = X11::WindowOf(frame);
+    const double before = core->GetInputParam(1).GetValue();
+    const std::string problem = CloseASetUpDialogByAKey(xid, zoom, false, [&](VelkTest::CXUser& hand) {
+        hand.MoveTo(xid, int(kSendX * zoom), int(kSendY * zoom));
+        hand.Sync();
+        std::this_thread::sleep_for(std::chrono::milliseconds(50));
+        for (int notch = 0; notch < 3; ++notch) {
+            hand.Button(4, true);
+            hand.Button(4, false);
+        }
+        hand.Sync();
+        std::this_thread::sleep_for(std::chrono::milliseconds(500));
+    });
+    ASSERT_TRUE(problem.empty()) << problem;
+    EXPECT_NE(core->GetInputParam(1).GetValue(), before) << "the wheel over the knob did nothing";
     EXPECT_EQ(X11::ErrorCount(), 0);
     host.Close();
 }

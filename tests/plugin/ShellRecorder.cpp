@@ -15,7 +15,7 @@ CShellRecorder::CShellRecorder() : m_previous(std::make_unique<SPrevious>())
 {
     m_previous->launcher = Velk::Platform::SetShellLauncher([this](const Velk::Platform::CShellRequest& request) {
         opened.push_back(request.file);
-        return intptr_t(33);
+        return answer;
     });
 }
 

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstdint>
 #include <memory>
 #include <string>
 #include <vector>
@@ -16,6 +17,8 @@ public:
     CShellRecorder& operator=(const CShellRecorder&) = delete;
 
     std::vector<std::string> opened;
+    // What the launcher answers: above 32 opened, 2 when no program opens it.
+    intptr_t answer = 33;
 
 private:
     struct SPrevious;

@@ -222,6 +222,11 @@ public:
     void ReloadSkin();
     // The user manual's file ("" when the data paths name none).
     std::string GetManualFilePath() const;
+    // Tells the user that what a menu entry asked for (`what`, at `target`)
+    // was not opened: no program on this computer opens it.
+    void TellNotOpened(const char* caption, const char* what, const std::string& target);
+    // Opens a document or page with the desktop's opener, or tells that none did.
+    void OpenOrTell(const std::string& target, const char* caption, const char* what);
     // Adds the rows of the product's actions to the action class table
     // (once per process).
     static void RegisterActionClasses();

@@ -20,12 +20,6 @@ std::string Text(const char* text)
     return text ? text : "";
 }
 
-// A document or page for the shell; an empty path opens nothing.
-bool Open(const std::string& target)
-{
-    return !target.empty() && Velk::System::ShellOpen(target.c_str(), nullptr);
-}
-
 std::u16string Wide(const std::string& text)
 {
     // The texts are UTF-8; the stand-in's boxes take UTF-16.
@@ -88,25 +82,40 @@ void CAudioPluginSkinGUI::DisplayAbout()
                 reinterpret_cast<const WCHAR*>(Wide(title).c_str()), MB_OK | MB_ICONINFORMATION);
 }
 
+// A document or page for the shell; an empty path opens nothing. One that no
+// program took is told, or the choice would seem to do nothing.
+void CAudioPluginSkinGUI::OpenOrTell(const std::string& target, const char* caption, const char* what)
+{
+    if (!target.empty() && !Velk::System::ShellOpen(target.c_str(), nullptr))
+        TellNotOpened(caption, what, target);
+}
+
+void CAudioPluginSkinGUI::TellNotOpened(const char* caption, const char* what, const std::string& target)
+{
+    const std::string text = std::string(what) + " could not be opened: no program on this computer opens it.\n\n" + target;
+    MessageBoxW(m_SkinWidget.GetHandle(), reinterpret_cast<const WCHAR*>(Wide(text).c_str()),
+                reinterpret_cast<const WCHAR*>(Wide(caption).c_str()), MB_OK | MB_ICONWARNING);
+}
+
 void CAudioPluginSkinGUI::OpenSkinsWebPage()
 {
-    Open(std::string(kMakerSite) + "/Skins/?plugin");
+    OpenOrTell(std::string(kMakerSite) + "/Skins/?plugin", "Skins Web Page", "The skins web page");
 }
 
 void CAudioPluginSkinGUI::OpenWebsite()
 {
-    Open(std::string(kMakerSite) + "/?plugin");
+    OpenOrTell(std::string(kMakerSite) + "/?plugin", "Check for Updates", "The web page with updates");
 }
 
 void CAudioPluginSkinGUI::OpenManual()
 {
-    Open(GetManualFilePath());
+    OpenOrTell(GetManualFilePath(), "User Manual", "The user manual");
 }
 
 void CAudioPluginSkinGUI::OpenLegalInformation()
 {
     const IAudioPluginDataPath* data = m_Connections.GetDataPath();
-    Open(data ? Text(data->GetLegalFolder()) : std::string());
+    OpenOrTell(data ? Text(data->GetLegalFolder()) : std::string(), "Legal Information", "The folder of legal information");
 }
 
 std::string CAudioPluginSkinGUI::GetManualFilePath() const

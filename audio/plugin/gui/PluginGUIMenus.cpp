@@ -233,8 +233,11 @@ void CAudioPluginSkinGUI::FillPresetsMenu(IMenu& menu)
 
     if (m_Connections.GetPluginState()) {
         if (!m_PresetPath.empty()) {
-            AddItem(menu, "Reveal In File Explorer", [path = m_PresetPath] {
-                Velk::AppEngine::GUIActions::COpenDirectoryAction(path, std::string(), std::string()).Execute();
+            AddItem(menu, "Reveal In File Explorer", [this, path = m_PresetPath] {
+                Velk::AppEngine::GUIActions::COpenDirectoryAction reveal(path, std::string(), std::string());
+                reveal.Execute();
+                if (!reveal.GetNotOpened().empty())
+                    TellNotOpened("Reveal In File Explorer", "The preset's folder", reveal.GetNotOpened());
             });
         }
         for (EAction action : {kLoadPreset, kRevertCurrentPreset, kSaveCurrentPreset, kSavePreset})

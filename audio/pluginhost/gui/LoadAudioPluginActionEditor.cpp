@@ -18,11 +18,14 @@
 #include "gui/windows/CenterWindow.h"
 #include "gui/windows/GUIUtilities.h"
 #include "gui/windows/Menus.h"
+#include "gui/windows/Win32Dpi.h"
+#include "platform/win32/WinDpi.h"
 #include "platform/x11/X11Presenter.h"
 
 #include <algorithm>
 #include <climits>
 #include <cmath>
+#include <cstdlib>
 #include <cstring>
 #include <mutex>
 #include <string>
@@ -47,8 +50,8 @@ long long Overlap(const RECT& a, const RECT& b)
 // its menu, is at its top); when it
 // would cover all of the owner wherever it stands on the screen, it stands
 // beside the owner on the side with the most room, its far part past the
-// screen's edge: the slot's menu stays in reach, and "Center Editor" brings
-// the editor onto the screen.
+// screen's edge: the slot's menu stays in reach ("Center Editor" brings the
+// editor onto the screen wherever that leaves the menu's place uncovered).
 void PlaceBesideOwner(HWND editor, HWND owner)
 {
     RECT self {}, over {};
@@ -100,6 +103,46 @@ void PlaceBesideOwner(HWND editor, HWND owner)
         move(POINT{over.right + kGap, y});
     else
         move(POINT{over.left - kGap - width, y});
+}
+
+// "Center Editor" is chosen from the slot's menu, opened by a click at
+// `point`: a centred editor that covers that point moves the least way
+// (right, left, down or up) that leaves it uncovered and keeps the editor on
+// its monitor's work area; with no such way it stands as a fresh editor does,
+// beside the owner or where it covers the least of it. The menu stays in
+// reach where the user opened it.
+void KeepPointUncovered(HWND editor, HWND owner, POINT point)
+{
+    RECT self {};
+    if (!editor || !GetWindowRect(editor, &self))
+        return;
+    // Room for the frame a window manager puts around the editor (its title
+    // bar above it) as well.
+    const int gap = 8 + GetSystemMetricsForDpi(SM_CYCAPTION, GetDpiForWindow(editor));
+    if (point.x < self.left - gap || point.x >= self.right + gap || point.y < self.top - gap ||
+        point.y >= self.bottom + gap)
+        return;
+    MONITORINFO monitor {sizeof(MONITORINFO), {}, {}, 0};
+    GetMonitorInfoW(MonitorFromWindow(owner && IsWindow(owner) ? owner : editor, MONITOR_DEFAULTTONEAREST), &monitor);
+    const RECT area = monitor.rcWork;
+    const int width = self.right - self.left, height = self.bottom - self.top;
+    const POINT ways[] = {{point.x + gap, self.top}, {point.x - gap - width, self.top},
+                          {self.left, point.y + gap}, {self.left, point.y - gap - height}};
+    const POINT* best = nullptr;
+    long long shortest = 0;
+    for (const POINT& at : ways) {
+        if (at.x < area.left || at.y < area.top || at.x + width > area.right || at.y + height > area.bottom)
+            continue;
+        const long long distance = std::llabs(at.x - self.left) + std::llabs(at.y - self.top);
+        if (!best || distance < shortest) {
+            best = &at;
+            shortest = distance;
+        }
+    }
+    if (best)
+        SetWindowPos(editor, nullptr, best->x, best->y, 0, 0, SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
+    else
+        PlaceBesideOwner(editor, owner);
 }
 
 } // namespace
@@ -409,7 +452,11 @@ void CLoadAudioPluginAction::CenterEditor()
         return;
     if (!m_editorWindow)
         return;
-    Velk::GUI::Win32::CenterWindow(m_editorWindow->GetHandle(), m_widget ? m_widget->GetOwnerHandle() : nullptr);
+    const HWND owner = m_widget ? m_widget->GetOwnerHandle() : nullptr;
+    Velk::GUI::Win32::CenterWindow(m_editorWindow->GetHandle(), owner);
+    // The menu's point is logical, the window's place physical.
+    const Velk::Core::C2DPoint menuPoint = Velk::GUI::Win32::GetPhysicalScreenPosition(m_menuPoint);
+    KeepPointUncovered(m_editorWindow->GetHandle(), owner, POINT {LONG(menuPoint.x), LONG(menuPoint.y)});
     ApplyAlwaysOnTop();
 }
 

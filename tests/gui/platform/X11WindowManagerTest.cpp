@@ -7,6 +7,7 @@
 // a popup marked as a dialog is framed, and the program's activation reaches
 // the window manager.
 #include "platform/win32/StandInTest.h"
+#include "platform/win32/UserActivation.h"
 #include "platform/win32/WinDpi.h"
 #include "platform/win32/WinUser.h"
 #include "platform/x11/X11Presenter.h"
@@ -34,12 +35,18 @@ namespace {
 constexpr int kLiveWait = 30;
 constexpr uint32_t kKeyA = 0x61;
 
-// What a window saw: presses with the Alt key's state when they came, keys.
+// What a window saw: presses with the Alt key's state when they came, keys
+// with the input each belonged to and whether it was a repeat, key releases,
+// turns of the wheel.
 struct SSeen
 {
     int presses = 0;
     int altPresses = 0;
     int keys = 0;
+    std::vector<uint64_t> keyInputs;
+    int repeats = 0;
+    int keyUps = 0;
+    int wheels = 0;
 };
 SSeen* g_seen = nullptr;
 
@@ -64,8 +71,19 @@ LRESULT PlainProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam)
         }
         return 0;
     case WM_KEYDOWN:
-        if (g_seen)
+        if (g_seen) {
             ++g_seen->keys;
+            g_seen->keyInputs.push_back(Velk::Platform::GetUserInputId());
+            g_seen->repeats += (lParam & (1 << 30)) != 0;
+        }
+        return 0;
+    case WM_KEYUP:
+        if (g_seen)
+            ++g_seen->keyUps;
+        return 0;
+    case WM_MOUSEWHEEL:
+        if (g_seen)
+            ++g_seen->wheels;
         return 0;
     default: return DefWindowProcW(window, message, wParam, lParam);
     }
@@ -140,6 +158,12 @@ protected:
         return VelkTest::PumpLiveUntil(condition, seconds);
     }
 
+    void PumpFor(int milliseconds)
+    {
+        const auto until = std::chrono::steady_clock::now() + std::chrono::milliseconds(milliseconds);
+        PumpLive([&] { return std::chrono::steady_clock::now() >= until; });
+    }
+
     // Pumps until the window shows ready for input (bounded).
     bool WaitReady(HWND w)
     {
@@ -159,6 +183,10 @@ protected:
     static bool Same(const VelkTest::CXUser::SPlace& a, const VelkTest::CXUser::SPlace& b)
     {
         return a.x == b.x && a.y == b.y && a.width == b.width && a.height == b.height;
+    }
+    static bool SameRect(const RECT& a, const RECT& b)
+    {
+        return a.left == b.left && a.top == b.top && a.right == b.right && a.bottom == b.bottom;
     }
 
     // Where among the root's windows (bottom first) a top-level window's
@@ -238,6 +266,46 @@ TEST_P(X11KeyStateTest, KeysWhoseReleaseWentElsewhereAreNotLeftHeld)
         EXPECT_GE(GetAsyncKeyState(VK_MENU), 0);
         EXPECT_GE(GetAsyncKeyState(VK_F1 + 3), 0);
     }
+    EXPECT_EQ(X11::ErrorCount(), 0);
+}
+
+// A key held down repeats: each repeat is a press of a key already down, the
+// same input as the first press (so work given an allowance per input gets
+// one for the whole hold), and the key is released once. Pressed again after
+// its release, it is a new input.
+TEST_P(X11KeyStateTest, AHeldKeyIsOneInputTillItsReleaseAndAPressAfterItAnother)
+{
+    ASSERT_NO_FATAL_FAILURE(StartDesktop(GetParam(), false));
+    SSeen seen;
+    g_seen = &seen;
+    HWND w = Make(u"Keys", WS_OVERLAPPEDWINDOW | WS_VISIBLE, {40, 40, 340, 260}, RGB(40, 60, 90));
+    SetForegroundWindow(w);
+    ASSERT_TRUE(WaitReady(w));
+    m_user->MoveTo(X11::WindowOf(w), S(50), S(50));
+    m_user->Sync();
+    // Held past the server's repeat delay (660 ms), a few repeats at 25 a second.
+    m_user->Key(kKeyA, true);
+    PumpFor(1500);
+    m_user->Key(kKeyA, false);
+    m_user->Sync();
+    ASSERT_TRUE(PumpLive([&] { return seen.keyUps > 0; })) << "the release never came";
+    PumpFor(100);
+    ASSERT_GE(seen.keys, 3) << "the key did not repeat";
+    EXPECT_EQ(seen.repeats, seen.keys - 1) << "a repeat came as a press of a key that was up";
+    EXPECT_EQ(std::count(seen.keyInputs.begin(), seen.keyInputs.end(), seen.keyInputs.front()), seen.keys)
+        << "a repeat started an input of its own";
+    EXPECT_EQ(seen.keyUps, 1) << "the held key was released between its repeats";
+
+    // Pressed again for real: a new input.
+    const int before = seen.keys;
+    std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    m_user->Key(kKeyA, true);
+    std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    m_user->Key(kKeyA, false);
+    m_user->Sync();
+    ASSERT_TRUE(PumpLive([&] { return seen.keys > before && seen.keyUps > 1; }));
+    EXPECT_NE(seen.keyInputs.back(), seen.keyInputs.front());
+    EXPECT_EQ(seen.repeats, before - 1);
     EXPECT_EQ(X11::ErrorCount(), 0);
 }
 
@@ -453,6 +521,37 @@ TEST_P(X11OpenboxTest, AMarkedPopupIsAFramedDialogAndTheProgramsActivationReache
         << "a click on the owner's title bar did not make it active";
     SetForegroundWindow(box);
     EXPECT_TRUE(PumpLive([&] { return activeIs(boxX); }, 10)) << "the window manager did not follow the program";
+    EXPECT_EQ(X11::ErrorCount(), 0);
+}
+
+// A window made again where the last one stood (an editor made anew at its
+// stored place) stands there each time: the window manager's frame goes
+// around the place asked, it does not take it as the frame's.
+TEST_P(X11OpenboxTest, AWindowMadeAgainWhereTheLastStoodKeepsThatPlace)
+{
+    ASSERT_NO_FATAL_FAILURE(StartDesktop(GetParam(), true));
+    HWND owner = Make(u"Owner", WS_OVERLAPPEDWINDOW | WS_VISIBLE, {20, 20, 320, 220}, RGB(40, 60, 90));
+    ASSERT_TRUE(WaitReady(owner));
+    RECT asked {S(280), S(120), S(480), S(260)};
+    const RECT first = asked;
+    for (int round = 0; round < 3; ++round) {
+        SCOPED_TRACE(round);
+        HWND editor = Make(u"Editor", WS_POPUP | WS_CAPTION | WS_SYSMENU, {0, 0, 200, 140}, RGB(90, 40, 40), owner);
+        SetWindowPos(editor, nullptr, asked.left, asked.top, asked.right - asked.left, asked.bottom - asked.top,
+                     SWP_NOZORDER | SWP_NOACTIVATE);
+        ShowWindow(editor, SW_SHOWNOACTIVATE);
+        ASSERT_TRUE(WaitReady(editor));
+        const xcb_window_t x = X11::WindowOf(editor);
+        ASSERT_TRUE(PumpLive([&] { return m_user->FrameOf(x) != x && Same(m_user->Place(x), ClientPlace(editor)); }))
+            << "openbox never framed it";
+        // What the window manager tells later reaches the program too.
+        PumpFor(300);
+        GetWindowRect(editor, &asked);
+        EXPECT_TRUE(SameRect(asked, first)) << "made at " << first.left << "," << first.top << ", it stands at "
+                                            << asked.left << "," << asked.top;
+        DestroyWindow(editor);
+        ASSERT_TRUE(PumpLive([&] { return !m_user->IsViewable(x); }));
+    }
     EXPECT_EQ(X11::ErrorCount(), 0);
 }
 
