@@ -177,7 +177,8 @@ void CImageGraphics::UpdateScaledCache(double sx, double sy)
         image->Draw(*surface);
         image->SetExtendEdges(false);
     }
-    m_cacheDirty = false;
+    // A picture finished over several paints: made again at the next.
+    m_cacheDirty = kept.LeftUnfinished();
 }
 
 void CImageGraphics::Draw(IDrawSurface& surface)
