@@ -624,6 +624,51 @@ TEST_F(ContentPicturesTest, ADearSvgPastOnePaintIsDrawnWholeOverAFewPaintsAtEach
     }
 }
 
+// What a window's later paints spend finishing its pictures is bounded: past
+// it, a picture keeps what its first paint drew, the window is told once and
+// asks for no more paints.
+TEST_F(ContentPicturesTest, AWindowThatSpentWhatFinishingItsSvgsMayTakeKeepsThemAsFarAsTheyAreDrawn)
+{
+    const std::string path = Write("dear.svg", Velk::Test::DearLargeSvg());
+    CTestLoad load({Root()}, uint64_t(1) << 26);
+    CGraphicResourcesManager cache;
+    std::unique_ptr<ISharedImageResource> picture;
+    {
+        const Velk::System::CContentReadContextScope scope(&load);
+        picture.reset(cache.CreateImageResource(path.c_str(), 2.0));
+    }
+    ASSERT_TRUE(picture);
+    SVGItem* item = cache.GetSVGImage(path.c_str());
+    ASSERT_TRUE(item);
+    const auto& image = dynamic_cast<const CNanoSVGImage&>(item->GetItem());
+    // At 200 % one paint draws 12 of its 20 shapes.
+    const size_t first = SVG::CountShapesWithinBudget(*image.GetParsedImage(), 2.0);
+    ASSERT_LT(first, 20u);
+    std::vector<std::string> told;
+    const auto account = load.retained->GetPixelAccount();
+    account->SetRefusalSink([&](const std::string& text) { told.push_back(text); });
+    account->SpendDrawWork(kMostWindowSVGFinishCost);
+    CDIBBitmap target(C2DSize(2400, 2000), 32);
+    const auto paint = [&] {
+        CSVGPaintScope scope;
+        std::unique_ptr<IDrawSurface> surface(target.CreateDrawSurface());
+        picture->Draw(*surface);
+        return scope.ShouldPaintAgain();
+    };
+    EXPECT_TRUE(paint());
+    EXPECT_FALSE(paint());
+    EXPECT_FALSE(paint());
+    EXPECT_EQ(image.GetVectorDrawCount(), 1u);
+    EXPECT_TRUE(image.AreRastersFinished());
+    EXPECT_EQ(image.GetShapesDrawnWhenCut(), first);
+    ASSERT_EQ(told.size(), 2u);
+    EXPECT_NE(told[1].find("dear.svg': finishing the window's SVG pictures would take too long; this one and those "
+                           "not finished yet stay as far as they are drawn."),
+              std::string::npos)
+        << told[1];
+    item->Release();
+}
+
 TEST_F(ContentPicturesTest, ADearSvgsRasterTheAccountRefusesIsDrawnFromItsVectorsAndToldOnce)
 {
     const std::string path = Write("dear.svg", Velk::Test::DearLargeSvg());
