@@ -335,3 +335,30 @@ TEST_F(SkinPictureCostTest, TheDearSvgsOfOnePaintShareOneDrawBudgetAndTheRestCom
     EXPECT_GT((pixel >> 16) & 0xFF, 0xC0u) << std::hex << pixel;
     EXPECT_TRUE(widget->UnloadSkin());
 }
+
+TEST_F(SkinPictureCostTest, AStretchedOrRepeatedDearSvgIsFinishedInTheImagesCopyToo)
+{
+    // At 200 % a paint draws 12 of the picture's 20 squares; the last five
+    // alone reach x = 1150. The image's scaled or repeated copy of it is
+    // made again until the picture is whole.
+    Write("dear.svg", Velk::Test::DearLargeSvg());
+    for (const char* mode : {"stretch", "repeat"}) {
+        SCOPED_TRACE(mode);
+        const std::string skin =
+            Write("skin.xml", std::string("<SKIN><IMAGE image=\"dear.svg\" width=\"1200\" height=\"1000\" ") + mode +
+                                  "=\"true\"/></SKIN>");
+        ASSERT_TRUE(widget->LoadSkin(skin.c_str(), 2.0)) << Messages();
+        Velk::Core::C2DSize size;
+        widget->GetSize(size);
+        ASSERT_EQ(size, Velk::Core::C2DSize(2400, 2000));
+        Velk::GUI::Win32::SetSize(frame.GetHandle(), size);
+        StandIn::PumpMessages();
+        for (int i = 0; i < 8 && StandIn::CountTimers(widget->GetHandle()) > 0; ++i) {
+            StandIn::AdvanceTime(100);
+            StandIn::PumpMessages();
+        }
+        const uint32_t pixel = StandIn::GetWindowPixel(frame.GetHandle(), 2300, 1000);
+        EXPECT_GT(pixel & 0xFF, 0x40u) << std::hex << pixel;
+        EXPECT_TRUE(widget->UnloadSkin());
+    }
+}
