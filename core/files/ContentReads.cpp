@@ -2,6 +2,7 @@
 
 #include "core/files/ConfinedFiles.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <utility>
 
@@ -177,6 +178,19 @@ bool CContentPixelAccount::TellOnce(unsigned topic, const std::string& text)
     if (!(root.m_toldTopics.fetch_or(topic) & topic))
         root.m_sink(text);
     return true;
+}
+
+double CContentPixelAccount::GetDrawWorkLeft(double limit) const
+{
+    return std::max(0.0, limit - Root().m_drawWork.load());
+}
+
+void CContentPixelAccount::SpendDrawWork(double work)
+{
+    std::atomic<double>& spent = Root().m_drawWork;
+    double was = spent.load();
+    while (work > 0.0 && !spent.compare_exchange_weak(was, was + work)) {
+    }
 }
 
 std::string CContentPixelAccount::DescribeRefusal(const std::string& path, uint64_t width, uint64_t height) const

@@ -49,7 +49,14 @@ public:
     // Tells the sink once per topic for the whole, apart from refusals (the
     // bit of each topic its own); true when there is a sink.
     static constexpr unsigned kSvgPaintTopic = 1;
+    static constexpr unsigned kSvgFinishTopic = 2;
     bool TellOnce(unsigned topic, const std::string& text);
+
+    // Drawing work (in the units of the SVG draw cost) the whole may still
+    // spend finishing its pictures in later paints, of limit in all; and
+    // that work spent.
+    double GetDrawWorkLeft(double limit) const;
+    void SpendDrawWork(double work);
 
     // What a refusal says: "'path': a picture of W x H pixels is left out,
     // more than N pixels of pictures decoded for one skin."
@@ -64,6 +71,7 @@ private:
     std::atomic<uint64_t> m_used {0};
     std::atomic<bool> m_told {false};
     std::atomic<unsigned> m_toldTopics {0};
+    std::atomic<double> m_drawWork {0.0};
     std::mutex m_sinkLock;
     std::function<void(const std::string&)> m_sink;
 };

@@ -118,6 +118,7 @@ void CImageGraphics::UpdateRepeatCache(double sx, double sy)
     if (s == m_cachedScale && !m_cacheDirty)
         return;
     m_cachedScale = s;
+    const CSVGWholeDraws kept;
     ISharedImageResource* image = m_catalog.GetElementResource(0);
     // The pattern's cell: the whole picture, but of an SVG picture larger
     // than the drawer only the part that shows, so that a huge declared
@@ -152,6 +153,9 @@ void CImageGraphics::UpdateRepeatCache(double sx, double sy)
         }
         m_cacheDirty = false;
     }
+    // A picture finished over several paints: made again at the next.
+    if (kept.LeftUnfinished())
+        m_cacheDirty = true;
 }
 
 void CImageGraphics::UpdateScaledCache(double sx, double sy)
@@ -177,7 +181,8 @@ void CImageGraphics::UpdateScaledCache(double sx, double sy)
         image->Draw(*surface);
         image->SetExtendEdges(false);
     }
-    m_cacheDirty = false;
+    // A picture finished over several paints: made again at the next.
+    m_cacheDirty = kept.LeftUnfinished();
 }
 
 void CImageGraphics::Draw(IDrawSurface& surface)

@@ -18,6 +18,7 @@
 #include <atomic>
 #include <cmath>
 #include <cstring>
+#include <functional>
 #include <memory>
 #include <mutex>
 #include <string>
@@ -42,12 +43,18 @@ struct SPaint
 {
     int depth = 0;
     double left = 0.0;
-    bool leftOut = false;
-    bool rastersMade = false;
-    // Inside CSVGWholeDraws: drawn whole, only counted.
+    // A raster was left unfinished, and one was drawn further.
+    bool unfinished = false;
+    bool progressed = false;
+    // Inside CSVGWholeDraws: vectors drawn whole, only counted.
     int whole = 0;
+    // Rasters shown unfinished on this thread so far (CSVGWholeDraws asks).
+    uint64_t unfinishedDraws = 0;
 };
 thread_local SPaint t_paint;
+
+static_assert(kMostSVGPictureDrawCost == 16.0 * SVG::kMaxDrawCost);
+static_assert(kMostWindowSVGFinishCost == 64.0 * SVG::kMaxDrawCost);
 
 // Bytes of the rasters kept for no window, all pictures together.
 std::atomic<uint64_t> s_keptRasterBytes {0};
@@ -115,18 +122,38 @@ private:
 
 } // namespace
 
+// A raster and how far the picture is drawn into it: a dear picture is
+// drawn over several paints, each its share of the draw budget, from
+// the shape where the last stopped.
+struct CNanoSVGImage::SRasterEntry
+{
+    SRasterKey key {};
+    SurfacePtr surface;
+    CRasterHold hold;
+    // Where the picture lies in the raster.
+    double x0 = 0.0, y0 = 0.0, kx = 1.0, ky = 1.0;
+    // Device pixels per picture pixel, as the cost is counted.
+    double scale = 1.0;
+    // The shapes drawn so far, and the end of those it takes (the
+    // picture's shapes within kMostSVGPictureDrawCost). Under lock.
+    size_t next = 0;
+    size_t end = 0;
+    std::mutex lock;
+};
+
 // The rasters of one picture by scale and phase, the most recent first.
 class CNanoSVGImage::CRasters
 {
 public:
-    // A reference of the raster (the caller's), or null.
-    cairo_surface_t* Find(const SRasterKey& key)
+    using SEntry = SRasterEntry;
+
+    std::shared_ptr<SEntry> Find(const SRasterKey& key)
     {
         std::lock_guard<std::mutex> lock(m_lock);
         for (auto it = m_entries.begin(); it != m_entries.end(); ++it)
-            if (it->key == key) {
+            if ((*it)->key == key) {
                 std::rotate(m_entries.begin(), it, it + 1);
-                return cairo_surface_reference(m_entries.front().surface.get());
+                return m_entries.front();
             }
         return nullptr;
     }
@@ -144,17 +171,18 @@ public:
         return hold.Take(account, width, height);
     }
 
-    // Keeps a reference of the raster with what it holds (given back at
-    // once when another thread kept one of the key meanwhile).
-    void Keep(const SRasterKey& key, cairo_surface_t* surface, CRasterHold hold)
+    // Keeps the entry; the one another thread kept for the key meanwhile,
+    // when there is one (this one's pixels given back as it goes).
+    std::shared_ptr<SEntry> Keep(std::shared_ptr<SEntry> entry)
     {
         std::lock_guard<std::mutex> lock(m_lock);
-        for (const SEntry& entry : m_entries)
-            if (entry.key == key)
-                return;
+        for (const std::shared_ptr<SEntry>& kept : m_entries)
+            if (kept->key == entry->key)
+                return kept;
         if (m_entries.size() >= kKept)
             m_entries.pop_back();
-        m_entries.insert(m_entries.begin(), SEntry {key, SurfacePtr(cairo_surface_reference(surface)), std::move(hold)});
+        m_entries.insert(m_entries.begin(), entry);
+        return entry;
     }
 
     size_t Count()
@@ -163,17 +191,20 @@ public:
         return m_entries.size();
     }
 
+    bool Finished()
+    {
+        std::lock_guard<std::mutex> lock(m_lock);
+        return std::all_of(m_entries.begin(), m_entries.end(), [](const std::shared_ptr<SEntry>& entry) {
+            const std::lock_guard<std::mutex> drawing(entry->lock);
+            return entry->next >= entry->end;
+        });
+    }
+
 private:
     static constexpr size_t kKept = 4;
-    struct SEntry
-    {
-        SRasterKey key;
-        SurfacePtr surface;
-        CRasterHold hold;
-    };
 
     std::mutex m_lock;
-    std::vector<SEntry> m_entries;
+    std::vector<std::shared_ptr<SEntry>> m_entries;
 };
 
 CNanoSVGImage::CNanoSVGImage(std::unique_ptr<SVG::CParsedImage> image)
@@ -189,6 +220,11 @@ CNanoSVGImage::~CNanoSVGImage() = default;
 size_t CNanoSVGImage::GetRasterCount() const
 {
     return m_rasters->Count();
+}
+
+bool CNanoSVGImage::AreRastersFinished() const
+{
+    return m_rasters->Finished();
 }
 
 double CNanoSVGImage::GetWidth() const
@@ -236,10 +272,8 @@ void CNanoSVGImage::DrawVectors(void* context) const
     if (inPaint) {
         t_paint.left -= paint.spent;
         own = paint.withinOwn;
-        if (drawn < own) {
-            t_paint.leftOut = true;
+        if (drawn < own)
             TellPaintBudget();
-        }
     }
     size_t none = SIZE_MAX;
     if (own < m_image->shapes.size())
@@ -252,19 +286,28 @@ void CNanoSVGImage::TellPaintBudget() const
         account->TellOnce(Velk::System::CContentPixelAccount::kSvgPaintTopic,
                           (m_name.empty() ? std::string("an SVG picture") : m_name) +
                               ": drawing the window's SVG pictures in one paint would take too long; this one and "
-                              "those drawn after it are left out of the paint, in part or whole, and drawn in later "
-                              "paints where they can be.");
+                              "those drawn after it are left out of the paint, in part or whole, and finished in "
+                              "the paints that follow.");
 }
 
 CSVGPaintScope::CSVGPaintScope()
     : m_outer(t_paint.depth == 0)
 {
-    if (m_outer)
-        t_paint = SPaint {0, SVG::kMaxDrawCost, false, false, t_paint.whole};
+    if (m_outer) {
+        t_paint.left = SVG::kMaxDrawCost;
+        t_paint.unfinished = false;
+        t_paint.progressed = false;
+    }
     ++t_paint.depth;
 }
 
+CSVGPaintScope::~CSVGPaintScope()
+{
+    --t_paint.depth;
+}
+
 CSVGWholeDraws::CSVGWholeDraws()
+    : m_unfinished(t_paint.unfinishedDraws)
 {
     ++t_paint.whole;
 }
@@ -274,20 +317,21 @@ CSVGWholeDraws::~CSVGWholeDraws()
     --t_paint.whole;
 }
 
-CSVGPaintScope::~CSVGPaintScope()
+bool CSVGWholeDraws::LeftUnfinished() const
 {
-    --t_paint.depth;
+    return t_paint.unfinishedDraws != m_unfinished;
 }
 
 bool CSVGPaintScope::ShouldPaintAgain()
 {
-    // A picture shown at more sizes than it keeps rasters for would make
-    // rasters in every paint: the paints asked in a row are bounded.
-    constexpr int kMostInARow = 64;
+    // Each paint asked for draws a raster further or makes one; a picture
+    // shown at more sizes than it keeps rasters for would make rasters in
+    // every paint: the paints asked in a row are bounded too.
+    constexpr int kMostInARow = 256;
     thread_local int inARow = 0;
     if (!m_outer)
         return false;
-    if (!t_paint.leftOut || !t_paint.rastersMade) {
+    if (!t_paint.unfinished || !t_paint.progressed) {
         inARow = 0;
         return false;
     }
@@ -314,44 +358,128 @@ void CNanoSVGImage::TellRefusedRaster(int width, int height) const
     account->TellRefusal(text);
 }
 
-void* CNanoSVGImage::FindOrMakeRaster(const SRasterKey& key, int width, int height, double x0, double y0, double kx,
-                                      double ky, bool onlyIfDear) const
+bool CNanoSVGImage::DrawFromRaster(const SRasterKey& key, int width, int height, double x0, double y0, double kx,
+                                   double ky, bool onlyIfDear, const std::function<void(void*)>& show) const
 {
-    if (cairo_surface_t* raster = m_rasters->Find(key))
-        return raster;
-    const double cost = SVG::MeasureDrawCost(*m_image, std::sqrt(key.sx * key.sy));
-    const bool dear = cost > kMaxSVGRedrawCost;
-    if (onlyIfDear && !dear)
-        return nullptr;
-    // A raster is made whole or not at all: past what the paint has left,
-    // the picture is drawn in part from its vectors this time.
-    if (t_paint.depth > 0 && t_paint.whole == 0 && cost > t_paint.left)
-        return nullptr;
+    const double scale = std::sqrt(key.sx * key.sy);
+    std::shared_ptr<SRasterEntry> entry = m_rasters->Find(key);
+    if (!entry) {
+        const double cost = SVG::MeasureDrawCost(*m_image, scale);
+        const bool dear = cost > kMaxSVGRedrawCost;
+        if (onlyIfDear && !dear)
+            return false;
+        // A paint with no room left for its first shape makes no raster: the
+        // picture waits for the next.
+        if (t_paint.depth > 0 && SVG::CountShapesWithin(*m_image, scale, std::max(0.0, t_paint.left)) == 0 &&
+            SVG::CountShapesWithin(*m_image, scale, SVG::kMaxDrawCost) > 0) {
+            ++t_paint.unfinishedDraws;
+            t_paint.unfinished = true;
+            TellPaintBudget();
+            return true;
+        }
+        const std::shared_ptr<Velk::System::CContentPixelAccount> account = Velk::System::GetContentPixelAccount();
+        if (account ? !Velk::Platform::IsImageSizeAllowed(width, height)
+                    : uint64_t(width) * uint64_t(height) > kMaxSVGRasterPixels)
+            return false;
+        auto made = std::make_shared<SRasterEntry>();
+        if (!m_rasters->Reserve(account, width, height, made->hold)) {
+            if (dear)
+                TellRefusedRaster(width, height);
+            return false;
+        }
+        made->surface.reset(cairo_image_surface_create(CAIRO_FORMAT_ARGB32, width, height));
+        if (cairo_surface_status(made->surface.get()) != CAIRO_STATUS_SUCCESS)
+            return false;
+        made->key = key;
+        made->x0 = x0, made->y0 = y0, made->kx = kx, made->ky = ky;
+        made->scale = scale;
+        made->end = SVG::CountShapesWithin(*m_image, scale, kMostSVGPictureDrawCost);
+        if (made->end < m_image->shapes.size()) {
+            size_t none = SIZE_MAX;
+            m_drawnWhenCut.compare_exchange_strong(none, made->end, std::memory_order_relaxed);
+        }
+        entry = m_rasters->Keep(std::move(made));
+    }
+    const std::lock_guard<std::mutex> lock(entry->lock);
+    if (entry->next < entry->end)
+        DrawFurther(*entry);
+    if (entry->next < entry->end) {
+        ++t_paint.unfinishedDraws;
+        if (t_paint.depth > 0)
+            t_paint.unfinished = true;
+    }
+    show(entry->surface.get());
+    return true;
+}
+
+void CNanoSVGImage::DrawFurther(SRasterEntry& entry) const
+{
+    const bool inPaint = t_paint.depth > 0;
+    // Outside a paint, a picture's own budget at a time; a draw into what
+    // is kept (a hit test's tile, a transparency read) takes the raster as
+    // far as the paints drew it, but for a picture cheap to draw: many dear
+    // pictures would cost their sum before the window shows.
+    if (!inPaint && t_paint.whole > 0 &&
+        (entry.next > 0 || SVG::MeasureDrawCost(*m_image, entry.scale) > kMaxSVGRedrawCost))
+        return;
+    double allowance = inPaint ? t_paint.left : SVG::kMaxDrawCost;
+    // What later paints spend finishing a window's pictures is bounded for
+    // the window; each picture's first share is not.
     const std::shared_ptr<Velk::System::CContentPixelAccount> account = Velk::System::GetContentPixelAccount();
-    if (account ? !Velk::Platform::IsImageSizeAllowed(width, height)
-                : uint64_t(width) * uint64_t(height) > kMaxSVGRasterPixels)
-        return nullptr;
-    CRasterHold hold;
-    if (!m_rasters->Reserve(account, width, height, hold)) {
-        if (dear)
-            TellRefusedRaster(width, height);
-        return nullptr;
+    const bool later = entry.next > 0;
+    if (later && account)
+        allowance = std::min(allowance, account->GetDrawWorkLeft(kMostWindowSVGFinishCost));
+    double cost = 0.0;
+    const size_t end =
+        std::min(entry.end, SVG::CountShapesWithin(*m_image, entry.scale, std::max(0.0, allowance), entry.next, &cost));
+    if (end == entry.next) {
+        // What is left waits for a paint with room for the next shape,
+        // unless none has: then the picture stays as far as it is drawn.
+        if (later && account &&
+            SVG::CountShapesWithin(*m_image, entry.scale, account->GetDrawWorkLeft(kMostWindowSVGFinishCost),
+                                   entry.next) == entry.next) {
+            entry.end = entry.next;
+            account->TellOnce(Velk::System::CContentPixelAccount::kSvgFinishTopic,
+                              (m_name.empty() ? std::string("an SVG picture") : m_name) +
+                                  ": finishing the window's SVG pictures would take too long; this one and those "
+                                  "not finished yet stay as far as they are drawn.");
+        } else if (SVG::CountShapesWithin(*m_image, entry.scale, SVG::kMaxDrawCost, entry.next) == entry.next) {
+            entry.end = entry.next;
+        } else if (inPaint) {
+            TellPaintBudget();
+        }
+        if (entry.end == entry.next && entry.end < m_image->shapes.size()) {
+            size_t none = SIZE_MAX;
+            m_drawnWhenCut.compare_exchange_strong(none, entry.end, std::memory_order_relaxed);
+        }
+        return;
     }
-    cairo_surface_t* raster = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, width, height);
-    if (cairo_surface_status(raster) != CAIRO_STATUS_SUCCESS) {
-        cairo_surface_destroy(raster);
-        return nullptr;
+    cairo_t* cr = cairo_create(entry.surface.get());
+    cairo_translate(cr, entry.x0, entry.y0);
+    cairo_scale(cr, entry.kx, entry.ky);
+    m_vectorDraws.fetch_add(1, std::memory_order_relaxed);
+    const bool checking = m_checks && !m_checking.test_and_set(std::memory_order_acquire);
+    const size_t replaced =
+        SVG::DrawShapeRange(cr, *m_image, entry.next, end, checking ? m_checks.get() : nullptr);
+    if (checking)
+        m_checking.clear(std::memory_order_release);
+    if (replaced > 0)
+        m_replacedPaints.store(true, std::memory_order_relaxed);
+    cairo_destroy(cr);
+    cairo_surface_flush(entry.surface.get());
+    entry.next = end;
+    if (inPaint) {
+        t_paint.left -= cost;
+        t_paint.progressed = true;
     }
-    cairo_t* own = cairo_create(raster);
-    cairo_translate(own, x0, y0);
-    cairo_scale(own, kx, ky);
-    DrawVectors(own);
-    cairo_destroy(own);
-    cairo_surface_flush(raster);
-    m_rasters->Keep(key, raster, std::move(hold));
-    if (t_paint.depth > 0)
-        t_paint.rastersMade = true;
-    return raster;
+    if (later && account)
+        account->SpendDrawWork(cost);
+    if (end < entry.end && inPaint)
+        TellPaintBudget();
+    if (end == entry.end && end < m_image->shapes.size()) {
+        size_t none = SIZE_MAX;
+        m_drawnWhenCut.compare_exchange_strong(none, end, std::memory_order_relaxed);
+    }
 }
 
 bool CNanoSVGImage::DrawRaster(void* context) const
@@ -379,21 +507,17 @@ bool CNanoSVGImage::DrawRaster(void* context) const
         return false;
     // Larger than a raster every picture keeps: only when it is dear.
     const bool large = width * height > double(kMaxSVGRasterPixels);
-    auto* raster = static_cast<cairo_surface_t*>(
-        FindOrMakeRaster(key, int(width), int(height), key.fx, key.fy, sx, sy, large));
-    if (!raster)
-        return false;
-    // One raster pixel on each device pixel.
-    cairo_save(cr);
-    cairo_matrix_t place;
-    cairo_matrix_init(&place, 1.0 / dx, 0.0, 0.0, 1.0 / dy, (left - ox) / dx, (top - oy) / dy);
-    cairo_set_matrix(cr, &place);
-    cairo_set_source_surface(cr, raster, 0.0, 0.0);
-    cairo_pattern_set_filter(cairo_get_source(cr), CAIRO_FILTER_NEAREST);
-    cairo_paint(cr);
-    cairo_restore(cr);
-    cairo_surface_destroy(raster);
-    return true;
+    return DrawFromRaster(key, int(width), int(height), key.fx, key.fy, sx, sy, large, [&](void* surface) {
+        // One raster pixel on each device pixel.
+        cairo_save(cr);
+        cairo_matrix_t place;
+        cairo_matrix_init(&place, 1.0 / dx, 0.0, 0.0, 1.0 / dy, (left - ox) / dx, (top - oy) / dy);
+        cairo_set_matrix(cr, &place);
+        cairo_set_source_surface(cr, static_cast<cairo_surface_t*>(surface), 0.0, 0.0);
+        cairo_pattern_set_filter(cairo_get_source(cr), CAIRO_FILTER_NEAREST);
+        cairo_paint(cr);
+        cairo_restore(cr);
+    });
 }
 
 bool CNanoSVGImage::DrawPlacedRaster(void* context) const
@@ -413,21 +537,18 @@ bool CNanoSVGImage::DrawPlacedRaster(void* context) const
         return false;
     // A phase of -1: the raster is placed through the context's transform.
     const SRasterKey key {sx, sy, -1.0, -1.0};
-    auto* raster = static_cast<cairo_surface_t*>(FindOrMakeRaster(
-        key, int(width), int(height), 0.0, 0.0, width / m_image->width, height / m_image->height, true));
-    if (!raster)
-        return false;
-    // Within the picture's box only, as its shapes would be.
-    cairo_save(cr);
-    cairo_scale(cr, m_image->width / width, m_image->height / height);
-    cairo_set_source_surface(cr, raster, 0.0, 0.0);
-    cairo_pattern_set_filter(cairo_get_source(cr), CAIRO_FILTER_GOOD);
-    cairo_new_path(cr);
-    cairo_rectangle(cr, 0.0, 0.0, width, height);
-    cairo_fill(cr);
-    cairo_restore(cr);
-    cairo_surface_destroy(raster);
-    return true;
+    return DrawFromRaster(key, int(width), int(height), 0.0, 0.0, width / m_image->width, height / m_image->height,
+                          true, [&](void* surface) {
+                              // Within the picture's box only, as its shapes would be.
+                              cairo_save(cr);
+                              cairo_scale(cr, m_image->width / width, m_image->height / height);
+                              cairo_set_source_surface(cr, static_cast<cairo_surface_t*>(surface), 0.0, 0.0);
+                              cairo_pattern_set_filter(cairo_get_source(cr), CAIRO_FILTER_GOOD);
+                              cairo_new_path(cr);
+                              cairo_rectangle(cr, 0.0, 0.0, width, height);
+                              cairo_fill(cr);
+                              cairo_restore(cr);
+                          });
 }
 
 void ReportSVGDrawBudget(const char* path, const IConstSVGImage& image, double scale)
@@ -436,7 +557,8 @@ void ReportSVGDrawBudget(const char* path, const IConstSVGImage& image, double s
     const SVG::CParsedImage* parsed = nano ? nano->GetParsedImage() : nullptr;
     if (!parsed || !Velk::System::GetContentReadContext())
         return;
-    const size_t drawn = SVG::CountShapesWithinBudget(*parsed, scale);
+    // Drawn from a raster over several paints, up to the picture's bound.
+    const size_t drawn = SVG::CountShapesWithin(*parsed, scale, kMostSVGPictureDrawCost);
     if (drawn < parsed->shapes.size())
         Velk::System::ReportContentPicture(path ? path : "",
                                            "drawing it whole would take too long; only its first " +

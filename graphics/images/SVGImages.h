@@ -7,6 +7,7 @@
 #include <atomic>
 #include <cstddef>
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <string>
 
@@ -54,10 +55,13 @@ public:
     // True once a draw had to give a gradient its last stop's colour.
     bool HasReplacedPaints() const { return m_replacedPaints.load(std::memory_order_relaxed); }
     // The shapes the first draw that the budget cut short drew (from the
-    // first); SIZE_MAX while every draw drew them all.
+    // first), or that a raster drawn over several paints takes in all;
+    // SIZE_MAX while every draw drew them all.
     size_t GetShapesDrawnWhenCut() const { return m_drawnWhenCut.load(std::memory_order_relaxed); }
     // Rasters kept now (each size and phase the picture was drawn at once).
     size_t GetRasterCount() const;
+    // The rasters kept now are drawn as far as they go (none kept: true).
+    bool AreRastersFinished() const;
     // Draws of its vectors so far, into rasters or not.
     size_t GetVectorDrawCount() const { return m_vectorDraws.load(std::memory_order_relaxed); }
 
@@ -79,13 +83,18 @@ private:
         double sx, sy, fx, fy;
         bool operator==(const SRasterKey& o) const { return sx == o.sx && sy == o.sy && fx == o.fx && fy == o.fy; }
     };
-    // The raster of key (a reference, the caller's; a cairo surface), made
-    // on first need with width x height pixels, the picture drawn at
-    // (x0, y0) scaled by kx, ky; null when its vectors cost no more than a
-    // redraw may and onlyIfDear, when it is refused (told once when the
-    // picture is dear) or when it cannot be made.
-    void* FindOrMakeRaster(const SRasterKey& key, int width, int height, double x0, double y0, double kx, double ky,
-                           bool onlyIfDear) const;
+    struct SRasterEntry;
+    // Shows the picture through show (given the raster, a cairo surface)
+    // from its raster of key, made on first need with width x height
+    // pixels, the picture drawn at (x0, y0) scaled by kx, ky, and drawn
+    // further when it is not finished; false, nothing shown, when its
+    // vectors cost no more than a redraw may and onlyIfDear, when it is
+    // refused (told once when the picture is dear) or when it cannot be made.
+    bool DrawFromRaster(const SRasterKey& key, int width, int height, double x0, double y0, double kx, double ky,
+                        bool onlyIfDear, const std::function<void(void*)>& show) const;
+    // Draws the raster's picture further, within what the paint has left
+    // (outside one, a picture's own budget).
+    void DrawFurther(SRasterEntry& entry) const;
     // Tells the window (once for all it refuses) that a dear picture's
     // raster was refused.
     void TellRefusedRaster(int width, int height) const;
@@ -136,13 +145,22 @@ constexpr uint64_t kMaxKeptSVGRasterBytes = uint64_t(64) << 20;
 // hundredths of a second: each paint would cost it again. Below, it is
 // drawn from its vectors, sharp at every angle.
 constexpr double kMaxSVGRedrawCost = 1.0e5;
+// A picture drawn from a raster is drawn into it over as many paints as it
+// takes, up to this cost in all (about sixteen seconds of drawing); its
+// shapes past it are left out, as the load is told.
+constexpr double kMostSVGPictureDrawCost = 16.0 * 3.0e6;
+// What the later paints of one window spend finishing its pictures, past
+// each picture's first share: about a minute of drawing; then the pictures
+// not finished stay as far as they are drawn, told once.
+constexpr double kMostWindowSVGFinishCost = 64.0 * 3.0e6;
 // One paint of a window: the SVG pictures it draws share one draw budget
 // (SVG::kMaxDrawCost, about a second), so that many dear pictures cannot
-// hold the window's thread for their sum. A picture past what is left is
-// drawn in part, its raster not made: the first such picture is told once
-// in the window's log, and a paint that made rasters and left something
-// out asks to be painted again (those pictures come from their rasters
-// then, at no cost, and the budget reaches further). Scopes nest: the
+// hold the window's thread for their sum. A picture drawn from a raster
+// takes what is left: its raster is drawn from the shape where the last
+// paint stopped, as far as the budget reaches, and shows as far as it is
+// drawn; a picture drawn from its vectors is drawn in part. The first such
+// picture is told once in the window's log, and a paint that drew a raster
+// further and left one unfinished asks for another paint. Scopes nest: the
 // outermost on the thread holds the budget. Draws outside any scope keep
 // only each picture's own budget.
 class CSVGPaintScope
@@ -153,9 +171,9 @@ public:
     CSVGPaintScope(const CSVGPaintScope&) = delete;
     CSVGPaintScope& operator=(const CSVGPaintScope&) = delete;
 
-    // For the outermost scope, asked once at its end: pictures were left
-    // out of this paint, and it made rasters that the next paint draws
-    // from (no more than some dozens of paints in a row).
+    // For the outermost scope, asked once at its end: a raster was left
+    // unfinished, and this paint drew one further (no more than some
+    // hundreds of paints in a row).
     bool ShouldPaintAgain();
     // The budget left in the thread's paint (the whole budget outside one).
     static double GetBudgetLeft();
@@ -165,8 +183,10 @@ private:
 };
 
 // Draws into what is kept (a bitmap, a cache, a hit-test tile) are made
-// whole while one lives on the thread: a paint's budget counts them but
-// never cuts them.
+// whole from vectors while one lives on the thread: a paint's budget counts
+// them but never cuts them. A picture drawn from its raster shows as far
+// as the raster is drawn (drawn further within the paint's budget): what
+// kept it is made again while it is unfinished.
 class CSVGWholeDraws
 {
 public:
@@ -174,6 +194,12 @@ public:
     ~CSVGWholeDraws();
     CSVGWholeDraws(const CSVGWholeDraws&) = delete;
     CSVGWholeDraws& operator=(const CSVGWholeDraws&) = delete;
+
+    // A raster was shown unfinished since it began.
+    bool LeftUnfinished() const;
+
+private:
+    uint64_t m_unfinished;
 };
 
 // Tells the load running, once per picture, when the draw budget leaves out

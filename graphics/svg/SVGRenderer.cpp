@@ -360,13 +360,15 @@ void MeasureDrawCost(CShape& shape, double width, double height)
 
 namespace {
 
-// The shapes within the budget at the scale, and what drawing them costs.
-size_t WithinBudget(const CParsedImage& image, double scale, double& cost, double budget = kMaxDrawCost)
+// The shapes from first within the budget at the scale (the end of them),
+// and what drawing them costs.
+size_t WithinBudget(const CParsedImage& image, double scale, double& cost, double budget = kMaxDrawCost,
+                    size_t first = 0)
 {
     if (!(scale >= 0.0) || !std::isfinite(scale))
         scale = 1.0;
     cost = 0.0;
-    for (size_t i = 0; i < image.shapes.size(); ++i) {
+    for (size_t i = first; i < image.shapes.size(); ++i) {
         const CShape& shape = image.shapes[i];
         const double more = double(shape.segments) * kSegmentDrawCost + shape.rows * scale + shape.overlap +
                             shape.pixels * scale * scale + shape.gradients;
@@ -390,6 +392,15 @@ double MeasureDrawCost(const CParsedImage& image, double scale)
     double cost = 0.0;
     WithinBudget(image, scale, cost);
     return cost;
+}
+
+size_t CountShapesWithin(const CParsedImage& image, double scale, double budget, size_t first, double* cost)
+{
+    double spent = 0.0;
+    const size_t end = WithinBudget(image, scale, spent, budget, std::min(first, image.shapes.size()));
+    if (cost)
+        *cost = spent;
+    return end;
 }
 
 size_t CutGradientStops(CPaint& paint)
@@ -464,6 +475,16 @@ size_t DrawShapes(cairo_t* cr, const CParsedImage& image, CGradientChecks* check
     }
     if (drawnShapes)
         *drawnShapes = drawn;
+    return DrawShapeRange(cr, image, 0, drawn, checks);
+}
+
+size_t DrawShapeRange(cairo_t* cr, const CParsedImage& image, size_t first, size_t end, CGradientChecks* checks)
+{
+    if (!cr || cairo_status(cr) != CAIRO_STATUS_SUCCESS)
+        return 0;
+    end = std::min(end, image.shapes.size());
+    SDrawing drawing {cr, {}};
+    ReadDeviceTransform(cr, drawing.transform);
     if (checks)
         drawing.drawable = checks->At(drawing.transform, 2 * image.shapes.size());
     // save/restore keeps the graphics state but not the path.
@@ -474,7 +495,7 @@ size_t DrawShapes(cairo_t* cr, const CParsedImage& image, CGradientChecks* check
         cairo_rectangle(cr, 0.0, 0.0, image.width, image.height);
         cairo_clip(cr);
     }
-    for (size_t i = 0; i < drawn; ++i) {
+    for (size_t i = first; i < end; ++i) {
         const CShape& shape = image.shapes[i];
         const bool fill = shape.fill.type != EPaintType::None;
         const bool stroke = shape.stroke.type != EPaintType::None && shape.strokeWidth > 0.0f &&

@@ -80,6 +80,11 @@ void MeasureDrawCost(CShape& shape, double width = 0.0, double height = 0.0);
 size_t CountShapesWithinBudget(const CParsedImage& image, double scale);
 // What drawing those shapes costs.
 double MeasureDrawCost(const CParsedImage& image, double scale);
+// The end of the shapes from first on that drawing at the scale within
+// budget takes (first itself when the next alone costs more); cost, when
+// given, is set to what drawing them costs.
+size_t CountShapesWithin(const CParsedImage& image, double scale, double budget, size_t first = 0,
+                         double* cost = nullptr);
 
 // A gradient keeps no more stops than can show: at most two for every
 // picture pixel along its length (from its start to its end, or its
@@ -110,5 +115,10 @@ struct SSharedDrawBudget
 // many shapes from the first that was.
 size_t DrawShapes(cairo_t* cr, const CParsedImage& image, CGradientChecks* checks = nullptr,
                   size_t* drawn = nullptr, SSharedDrawBudget* shared = nullptr);
+// Draws the shapes from first up to end, whatever they cost (a picture
+// drawn over several paints, each its share of the budget); returns as
+// DrawShapes does.
+size_t DrawShapeRange(cairo_t* cr, const CParsedImage& image, size_t first, size_t end,
+                      CGradientChecks* checks = nullptr);
 
 } // namespace Velk::Graphics::SVG

@@ -28,6 +28,12 @@ namespace {
 
 constexpr UINT kPlaceOnTop = 0x631B; // NOSIZE, NOMOVE, NOREDRAW, NOACTIVATE, NOCOPYBITS, NOOWNERZORDER, DEFERERASE, ASYNCWINDOWPOS
 
+// The widget's own timer for the next paint of a picture finished over
+// several (a timer provider's identifiers are command addresses), and the
+// pause before it.
+constexpr UINT_PTR kPicturePaintTimer = 0x5356;
+constexpr UINT kPicturePaintPause = 30;
+
 // The class procedure: binds the window at WM_CREATE; afterwards it is only
 // reached as the replaced procedure.
 LRESULT ChildWindowProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam)
@@ -564,6 +570,16 @@ void CWidget::HandleNativeEvent(INativeEvent& event)
     case WM_MOUSEHOVER:
     case WM_MOUSELEAVE: HandleMouse(event); break;
     case WM_CAPTURECHANGED: event.SetResult(0); break;
+    case WM_TIMER:
+        if (event.GetWParam() == kPicturePaintTimer) {
+            KillTimer(m_window, kPicturePaintTimer);
+            RECT client{};
+            ::GetClientRect(m_window, &client);
+            Redraw(C2DRectangle(0, 0, client.right, client.bottom), false);
+        } else {
+            byDefault();
+        }
+        break;
     case WM_DPICHANGED_AFTERPARENT:
         if (m_dpiDepth <= 1 && graphics)
             graphics->SetScaleFactor(GetScaleFactor());
@@ -676,11 +692,10 @@ void CWidget::Paint()
     }
     EndPaint(m_window, &paint);
     DeleteObject(region);
-    if (pictures.ShouldPaintAgain()) {
-        RECT client{};
-        ::GetClientRect(m_window, &client);
-        Redraw(C2DRectangle(0, 0, client.right, client.bottom), false);
-    }
+    // A picture finished over several paints: the next comes after a
+    // pause, so that the window's input and other work go first.
+    if (pictures.ShouldPaintAgain())
+        SetTimer(m_window, kPicturePaintTimer, kPicturePaintPause, nullptr);
 }
 
 void CWidget::PaintRegion(HDC dc, HRGN region)

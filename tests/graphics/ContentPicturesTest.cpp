@@ -292,11 +292,11 @@ TEST_F(ContentPicturesTest, AnSvgIsRasterisedOncePerSizeForEveryResourceThatShow
 
 TEST_F(ContentPicturesTest, AnSvgOverTheDrawBudgetIsDrawnInPartAsItsLoadIsTold)
 {
-    // Shapes whose edges cross a thousand rows each: the budget takes about
-    // 3,000 of them at scale 1, half as many at scale 2.
-    std::string svg = "<svg xmlns=\"http://www.w3.org/2000/svg\" width=\"10\" height=\"1000\">";
+    // Shapes whose edges cross 16,000 rows each: what a picture may take over
+    // its paints is about 3,000 of them at scale 1, half as many at scale 2.
+    std::string svg = "<svg xmlns=\"http://www.w3.org/2000/svg\" width=\"10\" height=\"16000\">";
     for (int i = 0; i < 4000; ++i)
-        svg += "<path d=\"M0 0 L1 1000\" fill=\"none\" stroke=\"black\" stroke-width=\"0.001\"/>";
+        svg += "<path d=\"M0 0 L1 16000\" fill=\"none\" stroke=\"black\" stroke-width=\"0.001\"/>";
     const std::string path = Write("rows.svg", svg + "</svg>");
     CGraphicResourcesManager cache;
     CTestLoad load({Root()}, uint64_t(1) << 26);
@@ -315,11 +315,12 @@ TEST_F(ContentPicturesTest, AnSvgOverTheDrawBudgetIsDrawnInPartAsItsLoadIsTold)
     ASSERT_TRUE(item);
     const double pixels = dynamic_cast<const CNanoSVGImage&>(item->GetItem()).GetParsedImage()->shapes[0].pixels;
     item->Release();
-    EXPECT_GT(pixels, 2 * 1000 * SVG::kPixelDrawCost);
-    EXPECT_LT(pixels, 2 * 2020 * SVG::kPixelDrawCost);
-    const double overlap = SVG::kOverlapDrawCost * 1000.001 / 1000.001;
-    const size_t atOne = size_t(SVG::kMaxDrawCost / (1000.001 + SVG::kSegmentDrawCost + overlap + pixels));
-    const size_t atTwo = size_t(SVG::kMaxDrawCost / (2000.002 + SVG::kSegmentDrawCost + overlap + 4 * pixels));
+    EXPECT_GT(pixels, 2 * 16000 * SVG::kPixelDrawCost);
+    EXPECT_LT(pixels, 2 * 32020 * SVG::kPixelDrawCost);
+    const double overlap = SVG::kOverlapDrawCost;
+    const size_t atOne = size_t(kMostSVGPictureDrawCost / (16000.001 + SVG::kSegmentDrawCost + overlap + pixels));
+    const size_t atTwo =
+        size_t(kMostSVGPictureDrawCost / (32000.002 + SVG::kSegmentDrawCost + overlap + 4 * pixels));
     EXPECT_EQ(load.reports[0], path + ": " + shown(atOne));
     EXPECT_EQ(load.reports[1], path + ": " + shown(atTwo));
 }
@@ -441,8 +442,9 @@ TEST_F(ContentPicturesTest, ADearSvgDrawnRotatedIsDrawnFromOneRasterPerScaleAndA
 TEST_F(ContentPicturesTest, ADearSvgLargerThanAKeptRasterIsDrawnFromOneRasterPerScaleChargedToItsLoadsAccount)
 {
     // Shown at 100 % and 200 %, straight and turned, each paint after the
-    // first of a size comes from the raster; the rasters' pixels are in the
-    // account the load left its pictures, until the picture goes.
+    // raster of a size is whole comes from the raster (two draws make it at
+    // 200 %, each within a picture's own budget); the rasters' pixels are in
+    // the account the load left its pictures, until the picture goes.
     const std::string path = Write("dear.svg", Velk::Test::DearLargeSvg());
     CTestLoad load({Root()}, uint64_t(1) << 26);
     {
@@ -476,7 +478,8 @@ TEST_F(ContentPicturesTest, ADearSvgLargerThanAKeptRasterIsDrawnFromOneRasterPer
                 surface->GetTransform().Rotate(paint.degrees);
                 picture->Draw(*surface);
             }
-            EXPECT_EQ(image.GetVectorDrawCount(), before + 1);
+            const bool whole = SVG::CountShapesWithinBudget(*image.GetParsedImage(), paint.scale) == 20;
+            EXPECT_EQ(image.GetVectorDrawCount(), before + (whole ? 1 : 2));
             expected += paint.pixels;
             EXPECT_EQ(load.retained->GetUsedPixels(), expected);
             // The raster shows what the vectors draw.
@@ -484,7 +487,8 @@ TEST_F(ContentPicturesTest, ADearSvgLargerThanAKeptRasterIsDrawnFromOneRasterPer
             std::unique_ptr<IDrawSurface> surface(fromVectors.CreateDrawSurface());
             surface->GetTransform().Scale(paint.scale, paint.scale);
             surface->GetTransform().Rotate(paint.degrees);
-            DrawSVGShapes(*image.GetParsedImage(), *surface);
+            SVG::DrawShapeRange(static_cast<cairo_t*>(surface->GetInterface(kCairoContextInterfaceId)),
+                                *image.GetParsedImage(), 0, 20);
             const auto* a = static_cast<const uint8_t*>(static_cast<const IBitmap&>(fromRaster).GetPixels());
             const auto* b = static_cast<const uint8_t*>(static_cast<const IBitmap&>(fromVectors).GetPixels());
             double difference = 0.0;
@@ -499,10 +503,9 @@ TEST_F(ContentPicturesTest, ADearSvgLargerThanAKeptRasterIsDrawnFromOneRasterPer
     EXPECT_EQ(load.retained->GetUsedPixels(), 0u);
 }
 
-// The dear pictures of one paint share one draw budget: those past it are
-// drawn in part, their rasters not made (never kept in part), told once; the
-// paint asks for another, where the first come from their rasters and the
-// rest are made. Drawn outside a paint, each keeps its own budget.
+// The dear pictures of one paint share one draw budget: the one past it is
+// drawn into its raster in part, told once; the paint asks for another,
+// where the first come from their rasters and the last is finished.
 TEST_F(ContentPicturesTest, TheSvgPicturesOfOnePaintShareOneDrawBudget)
 {
     CTestLoad load({Root()}, uint64_t(1) << 26);
@@ -541,10 +544,14 @@ TEST_F(ContentPicturesTest, TheSvgPicturesOfOnePaintShareOneDrawBudget)
         return scope.ShouldPaintAgain();
     };
     EXPECT_TRUE(paint());
-    for (size_t i = 0; i < count; ++i) {
-        EXPECT_EQ(image(i).GetRasterCount(), i + 1 < count ? 1u : 0u) << i;
+    for (size_t i = 0; i + 1 < count; ++i) {
+        EXPECT_EQ(image(i).GetRasterCount(), 1u) << i;
+        EXPECT_TRUE(image(i).AreRastersFinished()) << i;
         EXPECT_EQ(image(i).GetVectorDrawCount(), 1u) << i;
     }
+    // Drawn in part, or its raster waits for the next paint.
+    EXPECT_LE(image(count - 1).GetVectorDrawCount(), 1u);
+    EXPECT_FALSE(image(count - 1).GetRasterCount() == 1 && image(count - 1).AreRastersFinished());
     // Not the picture's own budget: its own log line stays away.
     EXPECT_EQ(image(count - 1).GetShapesDrawnWhenCut(), SIZE_MAX);
     ASSERT_EQ(told.size(), 1u);
@@ -554,12 +561,112 @@ TEST_F(ContentPicturesTest, TheSvgPicturesOfOnePaintShareOneDrawBudget)
               std::string::npos)
         << told[0];
     EXPECT_FALSE(paint());
-    for (size_t i = 0; i < count; ++i)
+    for (size_t i = 0; i < count; ++i) {
         EXPECT_EQ(image(i).GetRasterCount(), 1u) << i;
-    EXPECT_EQ(image(count - 1).GetVectorDrawCount(), 2u);
+        EXPECT_TRUE(image(i).AreRastersFinished()) << i;
+    }
+    EXPECT_GE(image(count - 1).GetVectorDrawCount(), 1u);
+    EXPECT_LE(image(count - 1).GetVectorDrawCount(), 2u);
     EXPECT_EQ(told.size(), 1u);
     for (SVGItem* item : items)
         item->Release();
+}
+
+// A picture that costs more than a paint's budget at 100 % and 200 % (its
+// own budget cut it for good: 2,970 of 6,002 shapes, 850 at 200 %) is drawn
+// into its raster over a few paints, each going on where the last stopped,
+// until whole; the window's log hears of it once.
+TEST_F(ContentPicturesTest, ADearSvgPastOnePaintIsDrawnWholeOverAFewPaintsAtEachZoom)
+{
+    // Half-transparent radial squares, then a green one on top, drawn last.
+    std::string svg = "<svg xmlns=\"http://www.w3.org/2000/svg\" width=\"400\" height=\"400\"><radialGradient "
+                      "id=\"r\"><stop offset=\"0\" stop-color=\"red\"/><stop offset=\"1\" stop-color=\"blue\"/>"
+                      "</radialGradient>";
+    for (int i = 0; i < 380; ++i)
+        svg += "<rect width=\"400\" height=\"400\" fill=\"url(#r)\" fill-opacity=\"0.5\"/>";
+    const std::string path = Write("dear.svg", svg + "<rect width=\"10\" height=\"10\" fill=\"#00FF00\"/></svg>");
+    for (const double zoom : {1.0, 2.0}) {
+        SCOPED_TRACE(zoom);
+        CTestLoad load({Root()}, uint64_t(1) << 26);
+        CGraphicResourcesManager cache;
+        std::unique_ptr<ISharedImageResource> picture;
+        {
+            const Velk::System::CContentReadContextScope scope(&load);
+            picture.reset(cache.CreateImageResource(path.c_str(), zoom));
+        }
+        ASSERT_TRUE(picture);
+        SVGItem* item = cache.GetSVGImage(path.c_str());
+        ASSERT_TRUE(item);
+        const auto& image = dynamic_cast<const CNanoSVGImage&>(item->GetItem());
+        ASSERT_GT(SVG::CountShapesWithin(*image.GetParsedImage(), zoom, SVG::kMaxDrawCost), 0u);
+        ASSERT_LT(SVG::CountShapesWithinBudget(*image.GetParsedImage(), zoom), image.GetParsedImage()->shapes.size());
+        // Whole within what a picture may take: the load hears nothing.
+        EXPECT_TRUE(load.reports.empty()) << load.reports.front();
+        int told = 0;
+        load.retained->GetPixelAccount()->SetRefusalSink([&](const std::string&) { ++told; });
+        CDIBBitmap target(C2DSize(int(400 * zoom), int(400 * zoom)), 32);
+        int paints = 0;
+        for (bool again = true; again && paints < 16; ++paints) {
+            CSVGPaintScope scope;
+            std::unique_ptr<IDrawSurface> surface(target.CreateDrawSurface());
+            picture->Draw(*surface);
+            again = scope.ShouldPaintAgain();
+        }
+        EXPECT_GE(paints, 2);
+        EXPECT_LE(paints, 8);
+        EXPECT_TRUE(image.AreRastersFinished());
+        EXPECT_EQ(image.GetShapesDrawnWhenCut(), SIZE_MAX);
+        const auto* pixels = static_cast<const uint32_t*>(static_cast<const IBitmap&>(target).GetPixels());
+        ASSERT_TRUE(pixels);
+        EXPECT_EQ(pixels[2 * target.GetSize().width + 2], 0xFF00FF00u) << std::hex << pixels[2 * target.GetSize().width + 2];
+        EXPECT_EQ(told, 1);
+        item->Release();
+    }
+}
+
+// What a window's later paints spend finishing its pictures is bounded: past
+// it, a picture keeps what its first paint drew, the window is told once and
+// asks for no more paints.
+TEST_F(ContentPicturesTest, AWindowThatSpentWhatFinishingItsSvgsMayTakeKeepsThemAsFarAsTheyAreDrawn)
+{
+    const std::string path = Write("dear.svg", Velk::Test::DearLargeSvg());
+    CTestLoad load({Root()}, uint64_t(1) << 26);
+    CGraphicResourcesManager cache;
+    std::unique_ptr<ISharedImageResource> picture;
+    {
+        const Velk::System::CContentReadContextScope scope(&load);
+        picture.reset(cache.CreateImageResource(path.c_str(), 2.0));
+    }
+    ASSERT_TRUE(picture);
+    SVGItem* item = cache.GetSVGImage(path.c_str());
+    ASSERT_TRUE(item);
+    const auto& image = dynamic_cast<const CNanoSVGImage&>(item->GetItem());
+    // At 200 % one paint draws 12 of its 20 shapes.
+    const size_t first = SVG::CountShapesWithinBudget(*image.GetParsedImage(), 2.0);
+    ASSERT_LT(first, 20u);
+    std::vector<std::string> told;
+    const auto account = load.retained->GetPixelAccount();
+    account->SetRefusalSink([&](const std::string& text) { told.push_back(text); });
+    account->SpendDrawWork(kMostWindowSVGFinishCost);
+    CDIBBitmap target(C2DSize(2400, 2000), 32);
+    const auto paint = [&] {
+        CSVGPaintScope scope;
+        std::unique_ptr<IDrawSurface> surface(target.CreateDrawSurface());
+        picture->Draw(*surface);
+        return scope.ShouldPaintAgain();
+    };
+    EXPECT_TRUE(paint());
+    EXPECT_FALSE(paint());
+    EXPECT_FALSE(paint());
+    EXPECT_EQ(image.GetVectorDrawCount(), 1u);
+    EXPECT_TRUE(image.AreRastersFinished());
+    EXPECT_EQ(image.GetShapesDrawnWhenCut(), first);
+    ASSERT_EQ(told.size(), 2u);
+    EXPECT_NE(told[1].find("dear.svg': finishing the window's SVG pictures would take too long; this one and those "
+                           "not finished yet stay as far as they are drawn."),
+              std::string::npos)
+        << told[1];
+    item->Release();
 }
 
 TEST_F(ContentPicturesTest, ADearSvgsRasterTheAccountRefusesIsDrawnFromItsVectorsAndToldOnce)

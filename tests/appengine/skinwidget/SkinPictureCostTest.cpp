@@ -148,9 +148,15 @@ TEST_F(SkinPictureCostTest, AnSvgOfManyWideTranslucentStrokesIsDrawnWithinTheBud
         // Drawn whole, the forty cost over a minute even optimised; the bound
         // leaves room for the thread sanitizer on a crowded machine.
         EXPECT_LT(LoadAndShow(skin).count(), 20.0);
-        EXPECT_NE(Messages().find("strokes.svg': drawing it whole would take too long; only its first "),
-                  std::string::npos)
-            << Messages();
+        // Past one paint, finished in the paints that follow: said once (the
+        // second skin goes on with the raster the first left).
+        int told = 0;
+        for (const auto& [type, text] : widget->TakeRunMessages())
+            told += type == 1 && text.find("strokes.svg': drawing the window's SVG pictures in one paint would take "
+                                           "too long") != std::string::npos;
+        EXPECT_LE(told, 1);
+        if (skin == one)
+            EXPECT_EQ(told, 1);
         EXPECT_TRUE(widget->UnloadSkin());
     }
 }
@@ -238,11 +244,12 @@ TEST_F(SkinPictureCostTest, ADearSvgsRasterTheWindowsAccountRefusesIsDrawnFromIt
 
 TEST_F(SkinPictureCostTest, AnInlineSvgThatTheDrawBudgetDrawsInPartIsToldOnce)
 {
-    // Shapes whose edges cross a thousand rows each: the budget takes about
-    // 3,000 of them.
+    // Shapes whose edges cross 13,000 rows each: what a picture may take
+    // over its paints is about 3,700 of them.
     std::string shapes;
     for (int i = 0; i < 4000; ++i)
-        shapes += "<path d=\"M0 0 L1 1000\" fill=\"none\" stroke=\"black\" stroke-width=\"0.001\"/>";
+        shapes += "<path d=\"M0 0 L1 1000 L0 0 L1 1000 L0 0 L1 1000 L0 0 L1 1000 L0 0 L1 1000 L0 0 L1 1000 L0 0 "
+                  "L1 1000\" fill=\"none\" stroke=\"black\" stroke-width=\"0.001\"/>";
     const std::string skin =
         Write("skin.xml", "<SKIN><svg id=\"rows\" width=\"10\" height=\"1000\" viewBox=\"0 0 10 1000\">" + shapes +
                               "</svg></SKIN>");
@@ -269,16 +276,17 @@ TEST_F(SkinPictureCostTest, AnInlineSvgThatTheDrawBudgetDrawsInPartIsToldOnce)
 
 TEST_F(SkinPictureCostTest, TheDearSvgsOfOnePaintShareOneDrawBudgetAndTheRestComeInLaterPaints)
 {
-    // Distinct dear pictures, one more than one paint's budget draws: the
-    // first paint made the rasters of them all, one after the other (40 took
-    // over 20 s before the window showed). Now the paint leaves the last out,
-    // says so once, and the next paint makes it.
+    // Distinct dear pictures, two more than one paint's budget draws: the
+    // paints made the rasters of them all, one after the other, before the
+    // window took input (40 took over 20 s before the window showed). Now
+    // the first paint leaves the last out, says so once, the window answers
+    // a click, and the paints that follow finish them.
     const std::string svg = Velk::Test::DearLargeSvg();
     std::unique_ptr<Velk::Graphics::IConstSVGImage> parsed(Velk::Graphics::ParseSVGText(svg.c_str(), 0));
     const auto* nano = dynamic_cast<const Velk::Graphics::CNanoSVGImage*>(parsed.get());
     ASSERT_TRUE(nano);
     const size_t count =
-        size_t(Velk::Graphics::SVG::kMaxDrawCost / Velk::Graphics::SVG::MeasureDrawCost(*nano->GetParsedImage(), 1.0)) + 1;
+        size_t(Velk::Graphics::SVG::kMaxDrawCost / Velk::Graphics::SVG::MeasureDrawCost(*nano->GetParsedImage(), 1.0)) + 2;
     std::string skin = "<SKIN><ROW>";
     std::vector<std::string> paths;
     for (size_t i = 0; i < count; ++i) {
@@ -289,20 +297,68 @@ TEST_F(SkinPictureCostTest, TheDearSvgsOfOnePaintShareOneDrawBudgetAndTheRestCom
     auto* cache = dynamic_cast<Velk::Graphics::CGraphicResourcesManagerBase*>(
         widget->GetResources().GetGraphicResourcesManager());
     ASSERT_TRUE(cache);
-    for (size_t i = 0; i < count; ++i) {
+    const auto image = [&](size_t i) {
         Velk::Graphics::SVGItem* item = cache->GetSVGImage(paths[i].c_str());
-        ASSERT_TRUE(item);
-        EXPECT_EQ(dynamic_cast<const Velk::Graphics::CNanoSVGImage&>(item->GetItem()).GetRasterCount(), 1u) << i;
+        EXPECT_TRUE(item);
+        const auto& picture = dynamic_cast<const Velk::Graphics::CNanoSVGImage&>(item->GetItem());
         item->Release();
+        return &picture;
+    };
+    const auto finished = [&] {
+        for (size_t i = 0; i < count; ++i)
+            if (image(i)->GetRasterCount() != 1 || !image(i)->AreRastersFinished())
+                return false;
+        return true;
+    };
+    EXPECT_FALSE(finished());
+    // The click goes first.
+    StandIn::StartSpy();
+    StandIn::Click(widget->GetHandle(), 10, 10);
+    StandIn::PumpMessages();
+    const std::vector<StandIn::SpyEntry> spied = StandIn::StopSpy();
+    EXPECT_TRUE(std::any_of(spied.begin(), spied.end(), [&](const StandIn::SpyEntry& entry) {
+        return entry.message == WM_LBUTTONUP && entry.source == StandIn::EMessageSource::Input;
+    }));
+    EXPECT_FALSE(finished());
+    for (int i = 0; i < 8 && StandIn::CountTimers(widget->GetHandle()) > 0; ++i) {
+        StandIn::AdvanceTime(100);
+        StandIn::PumpMessages();
     }
+    EXPECT_TRUE(finished());
     int told = 0;
     for (const auto& [type, text] : widget->TakeRunMessages())
-        told += type == 1 && text.find("dear-" + std::to_string(count - 1) +
-                                       ".svg': drawing the window's SVG pictures in one paint would take too long") !=
+        told += type == 1 && text.find("': drawing the window's SVG pictures in one paint would take too long") !=
                                  std::string::npos;
     EXPECT_EQ(told, 1) << Messages();
     // The whole window shows: red in the middle of the last picture.
     const uint32_t pixel = StandIn::GetWindowPixel(frame.GetHandle(), int(1200 * (count - 1) + 600), 500);
     EXPECT_GT((pixel >> 16) & 0xFF, 0xC0u) << std::hex << pixel;
     EXPECT_TRUE(widget->UnloadSkin());
+}
+
+TEST_F(SkinPictureCostTest, AStretchedOrRepeatedDearSvgIsFinishedInTheImagesCopyToo)
+{
+    // At 200 % a paint draws 12 of the picture's 20 squares; the last five
+    // alone reach x = 1150. The image's scaled or repeated copy of it is
+    // made again until the picture is whole.
+    Write("dear.svg", Velk::Test::DearLargeSvg());
+    for (const char* mode : {"stretch", "repeat"}) {
+        SCOPED_TRACE(mode);
+        const std::string skin =
+            Write("skin.xml", std::string("<SKIN><IMAGE image=\"dear.svg\" width=\"1200\" height=\"1000\" ") + mode +
+                                  "=\"true\"/></SKIN>");
+        ASSERT_TRUE(widget->LoadSkin(skin.c_str(), 2.0)) << Messages();
+        Velk::Core::C2DSize size;
+        widget->GetSize(size);
+        ASSERT_EQ(size, Velk::Core::C2DSize(2400, 2000));
+        Velk::GUI::Win32::SetSize(frame.GetHandle(), size);
+        StandIn::PumpMessages();
+        for (int i = 0; i < 8 && StandIn::CountTimers(widget->GetHandle()) > 0; ++i) {
+            StandIn::AdvanceTime(100);
+            StandIn::PumpMessages();
+        }
+        const uint32_t pixel = StandIn::GetWindowPixel(frame.GetHandle(), 2300, 1000);
+        EXPECT_GT(pixel & 0xFF, 0x40u) << std::hex << pixel;
+        EXPECT_TRUE(widget->UnloadSkin());
+    }
 }
