@@ -25,6 +25,8 @@ CASObjectsGroupProxy::CASObjectsGroupProxy(CASScriptObjectSet& set, Velk::Runtim
 
 void CASConstActionProxy::Execute()
 {
+    if (IsRefusedHere())
+        return;
     if (!m_action) {
         RaiseDeadObjectAccess();
         return;
@@ -98,6 +100,8 @@ void CASCollectionProxy::SetCount(int count)
 
 void* CASCollectionProxy::At(unsigned index) const
 {
+    if (IsRefusedHere())
+        return nullptr;
     if (!m_collection) {
         RaiseDeadObjectAccess();
         return nullptr;
@@ -141,6 +145,11 @@ void CASEventProviderProxy::Disconnect()
 
 void CASEventProviderProxy::AddCallback(asIScriptFunction* callback)
 {
+    if (IsRefusedHere()) {
+        if (callback)
+            callback->Release();
+        return;
+    }
     if (!m_provider)
         RaiseDeadObjectAccess();
     else if (callback) {
@@ -182,6 +191,11 @@ struct CCallbackIdentity
 
 void CASEventProviderProxy::RemoveCallback(asIScriptFunction* callback)
 {
+    if (IsRefusedHere()) {
+        if (callback)
+            callback->Release();
+        return;
+    }
     if (!m_provider) {
         RaiseDeadObjectAccess();
     } else if (callback) {

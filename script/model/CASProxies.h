@@ -72,6 +72,8 @@ public:
     // Null, with the script exception, once disconnected.
     const TConst* Read() const
     {
+        if (this->IsRefusedHere())
+            return nullptr;
         if (!m_read)
             RaiseDeadObjectAccess();
         return m_read;
@@ -97,6 +99,8 @@ public:
     }
     TWrite* Write() const
     {
+        if (this->IsRefusedHere())
+            return nullptr;
         if (!m_write)
             RaiseDeadObjectAccess();
         return m_write;
@@ -132,6 +136,8 @@ public:
     // The object; null with the script exception once disconnected.
     Velk::Runtime::IDynamicObject* Object() const
     {
+        if (IsRefusedHere())
+            return nullptr;
         if (!m_read)
             RaiseDeadObjectAccess();
         return m_read;
@@ -156,6 +162,8 @@ public:
     }
     Velk::Runtime::IDynamicObject* WritableObject() const
     {
+        if (IsRefusedHere())
+            return nullptr;
         if (!m_write)
             RaiseDeadObjectAccess();
         return m_write;
@@ -187,11 +195,13 @@ public:
     }
     const Velk::DataModel::IConstObjectsGroup* Read() const
     {
+        if (IsRefusedHere())
+            return nullptr;
         if (!m_read)
             RaiseDeadObjectAccess();
         return m_read;
     }
-    Velk::Runtime::IDynamicObject* Object() const { return m_read ? m_object : nullptr; }
+    Velk::Runtime::IDynamicObject* Object() const { return !IsRefusedHere() && m_read ? m_object : nullptr; }
     CASAppScriptEngine& Engine() const { return *m_engine; }
     AngelScript::asITypeInfo* StringArrayType() const { return m_stringArrayType; }
 
@@ -215,6 +225,8 @@ public:
     }
     Velk::DataModel::IObjectsGroup* Write() const
     {
+        if (IsRefusedHere())
+            return nullptr;
         if (!m_write)
             RaiseDeadObjectAccess();
         return m_write;
