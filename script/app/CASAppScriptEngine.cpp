@@ -672,7 +672,8 @@ void* CASAppScriptEngine::CreateNodeObjects(CASObjectTreeNode& node, const std::
         proxy = new (block) CASCaptureStringProxy(set, Face<Faces::IString>(object, kind), kind);
         break;
     case kConstStringKind:
-        proxy = new (block) CASConstCaptureStringProxy(set, Face<const Faces::IConstString>(object, kind), kind);
+        proxy =
+            new (block) CASConstCaptureStringProxy(set, Face<const Faces::IConstString>(object, kind), kind);
         break;
     case kCurveKind:
         proxy = new (block) CASCaptureCurveProxy(set, Face<Faces::ICurve>(object, kind), kind);
@@ -684,7 +685,8 @@ void* CASAppScriptEngine::CreateNodeObjects(CASObjectTreeNode& node, const std::
         proxy = new (block) CASCaptureSurfaceProxy(set, Face<Faces::ISurface>(object, kind), kind);
         break;
     case kConstSurfaceKind:
-        proxy = new (block) CASConstCaptureSurfaceProxy(set, Face<const Faces::IConstSurface>(object, kind), kind);
+        proxy =
+            new (block) CASConstCaptureSurfaceProxy(set, Face<const Faces::IConstSurface>(object, kind), kind);
         break;
     case kPropertyKind:
         proxy = new (block) CASCaptureCustomPropertyProxy(set, object);
@@ -693,12 +695,13 @@ void* CASAppScriptEngine::CreateNodeObjects(CASObjectTreeNode& node, const std::
         proxy = new (block) CASConstCaptureCustomPropertyProxy(set, object);
         break;
     case kGroupKind:
-        proxy = new (block) CASObjectsGroupProxy(set, object, Face<Velk::DataModel::IObjectsGroup>(object, kind), *this,
-                                         m_engine.GetEngine()->GetTypeInfoByDecl("array<string>"));
+        proxy = new (block) CASObjectsGroupProxy(set, object, Face<Velk::DataModel::IObjectsGroup>(object, kind),
+                                                 *this, m_engine.GetEngine()->GetTypeInfoByDecl("array<string>"));
         break;
     case kConstGroupKind:
-        proxy = new (block) CASConstObjectsGroupProxy(set, object, Face<const Velk::DataModel::IConstObjectsGroup>(object, kind),
-                                              *this, m_engine.GetEngine()->GetTypeInfoByDecl("array<string>"));
+        proxy = new (block)
+            CASConstObjectsGroupProxy(set, object, Face<const Velk::DataModel::IConstObjectsGroup>(object, kind), *this,
+                                      m_engine.GetEngine()->GetTypeInfoByDecl("array<string>"));
         break;
     case kActionKind:
         proxy = new (block) CASConstActionProxy(set, Face<Velk::DataModel::Objects::IConstAction>(object, kind));
@@ -706,8 +709,8 @@ void* CASAppScriptEngine::CreateNodeObjects(CASObjectTreeNode& node, const std::
     case kCollectionKind: {
         const auto size = m_collectionElementSizes.find(node.path);
         proxy = new (block) CASCollectionProxy(set, Face<Velk::DataModel::IConstCollection>(object, kind),
-                                       size != m_collectionElementSizes.end() ? size->second : 0, &m_beginUpdate,
-                                       &m_endUpdate);
+                                               size != m_collectionElementSizes.end() ? size->second : 0,
+                                               &m_beginUpdate, &m_endUpdate, &m_engine.GetExecutionLock());
         UpdateElements(node, *layout, block, log, false);
         break;
     }

@@ -185,8 +185,6 @@ struct CThreadRegistry
     int running = 0;
     // Set once the engine ends its threads: every wait gives up.
     std::atomic<bool> stopping {false};
-    // The window's thread account refused a thread: said once.
-    bool toldWindowLimit = false;
 };
 
 // Threads share the registry with the engine: either may go first.
@@ -214,7 +212,8 @@ public:
         if (CASEngine* wrapper = CASEngine::FromEngine(engine))
             m_execution = wrapper->ShareExecutionLock();
         if (function) {
-            const asIScriptFunction* named = function->GetDelegateFunction() ? function->GetDelegateFunction() : function;
+            const asIScriptFunction* method = function->GetDelegateFunction();
+            const asIScriptFunction* named = method ? method : function;
             m_name = named->GetName() ? named->GetName() : "";
         }
         if (m_registry) {
@@ -476,20 +475,13 @@ private:
         return current ? current->weak_from_this().lock() : nullptr;
     }
 
-    // The window's threads are all taken: the script is told, and the log
-    // once per engine.
-    void RefuseForWindow()
+    // The window's threads are all taken: the script is told (an exception
+    // it does not catch goes to the log).
+    static void RefuseForWindow()
     {
         const std::string text = "Too many threads in this skin window: at most " +
                                  std::to_string(Velk::AppEngine::ContentBudgets::kMaxContentThreadsPerWindow) +
                                  " run at once";
-        bool tell = false;
-        if (m_registry) {
-            std::lock_guard<std::mutex> lock(m_registry->lock);
-            tell = !std::exchange(m_registry->toldWindowLimit, true);
-        }
-        if (CASEngine* wrapper = CASEngine::FromEngine(m_engine); wrapper && tell)
-            wrapper->LogMessage(0, (text + " (said once).").c_str());
         RaiseScriptException(text.c_str());
     }
 
@@ -527,10 +519,11 @@ private:
         if (++thread->m_lines % kLinesPerCheck != 0)
             return;
         const Clock::time_point now = Clock::now();
-        // The skin's thread waits at most this long for a script thread;
+        // The skin's thread waits for a script thread until its next look;
         // other script threads wait for the end of its turn.
-        if (CScriptExecutionLock* execution = thread->m_execution.get();
-            execution && (execution->HasUrgentWaiter() || (execution->HasWaiters() && now - thread->m_turnStart >= kTurn))) {
+        CScriptExecutionLock* execution = thread->m_execution.get();
+        if (execution &&
+            (execution->HasUrgentWaiter() || (execution->HasWaiters() && now - thread->m_turnStart >= kTurn))) {
             execution->Yield();
             thread->m_turnStart = Clock::now();
             if (thread->IsStopping()) {

@@ -83,8 +83,15 @@ void CScriptExecutionLock::Yield()
     guard.lock();
     // The skin's thread would come back before the queue: it lets one
     // script thread have its turn first.
-    if (!IsScriptThread() && queued)
+    if (!IsScriptThread() && queued) {
+        // Counted as waiting meanwhile, so that the script thread hands the
+        // lock back at its next look.
+        m_waiting.fetch_add(1, std::memory_order_relaxed);
+        m_urgentWaiting.fetch_add(1, std::memory_order_relaxed);
         m_free.wait(guard, [this, served] { return m_serving > served; });
+        m_urgentWaiting.fetch_sub(1, std::memory_order_relaxed);
+        m_waiting.fetch_sub(1, std::memory_order_relaxed);
+    }
     Acquire(guard, depth);
 }
 

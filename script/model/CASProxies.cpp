@@ -4,6 +4,7 @@
 #include "datamodel/actions/IAction.h"
 #include "datamodel/collections/ICollection.h"
 #include "datamodel/groups/IObjectsGroup.h"
+#include "script/engine/CScriptExecutionLock.h"
 #include "script/engine/ScriptAccess.h"
 
 #include <angelscript.h>
@@ -38,12 +39,14 @@ void CASConstActionProxy::Execute()
 
 CASCollectionProxy::CASCollectionProxy(CASScriptObjectSet& set, Velk::DataModel::IConstCollection* collection,
                                        int elementSize, Velk::Core::ICommand* beginUpdate,
-                                       Velk::Core::ICommand* endUpdate)
+                                       Velk::Core::ICommand* endUpdate,
+                                       Velk::AngelScriptEngine::CScriptExecutionLock* execution)
     : CASProxyBase(set, kCollectionKind)
     , m_collection(collection)
     , m_elementSize(elementSize)
     , m_beginUpdate(beginUpdate)
     , m_endUpdate(endUpdate)
+    , m_execution(execution)
     , m_countChanging(this, &CASCollectionProxy::OnCountChanging)
     , m_countChanged(this, &CASCollectionProxy::OnCountChanged)
 {
@@ -72,8 +75,10 @@ void CASCollectionProxy::OnCountChanging(int count)
 {
     if (m_beginUpdate)
         m_beginUpdate->Execute();
-    if (count >= 0 && count < GetCount())
+    if (count >= 0 && count < GetCount()) {
+        const Velk::AngelScriptEngine::CScriptExecutionLock::CHold hold(m_execution);
         SetCount(count);
+    }
 }
 
 void CASCollectionProxy::OnCountChanged()

@@ -32,6 +32,10 @@ namespace Velk::DataModel::Objects {
 class IConstAction;
 }
 
+namespace Velk::AngelScriptEngine {
+class CScriptExecutionLock;
+}
+
 namespace Velk::AppEngineAngelScript {
 
 class CASAppScriptEngine;
@@ -256,8 +260,11 @@ private:
 class CASCollectionProxy : public CASProxyBase
 {
 public:
+    // execution: the engine's lock, held while the elements change (their
+    // proxies let go of script callbacks).
     CASCollectionProxy(CASScriptObjectSet& set, Velk::DataModel::IConstCollection* collection, int elementSize,
-                       Velk::Core::ICommand* beginUpdate, Velk::Core::ICommand* endUpdate);
+                       Velk::Core::ICommand* beginUpdate, Velk::Core::ICommand* endUpdate,
+                       Velk::AngelScriptEngine::CScriptExecutionLock* execution);
     ~CASCollectionProxy() override;
 
     void Disconnect() override;
@@ -279,6 +286,7 @@ private:
     int m_elementSize;
     Velk::Core::ICommand* m_beginUpdate;
     Velk::Core::ICommand* m_endUpdate;
+    Velk::AngelScriptEngine::CScriptExecutionLock* m_execution;
     Velk::Core::TArgCommand<CASCollectionProxy, int> m_countChanging;
     Velk::Core::TCommand<CASCollectionProxy> m_countChanged;
     std::vector<CASScriptObjectSet*> m_elements;
