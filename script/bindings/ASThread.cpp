@@ -442,6 +442,10 @@ private:
         const CASEngine* wrapper = CASEngine::FromEngine(m_engine);
         const int limit = wrapper ? wrapper->GetMaxScriptThreads() : 16;
         std::lock_guard<std::mutex> lock(m_registry->lock);
+        // The engine is ending its threads: a script still finishing its
+        // line starts none that it would not wait for.
+        if (m_registry->stopping)
+            return false;
         if (m_registry->running >= limit) {
             RaiseScriptException("Too many script threads");
             return false;
@@ -485,8 +489,8 @@ private:
         RaiseScriptException(text.c_str());
     }
 
-    // Stops the thread for good from its own line callback: with the reason
-    // in the log, unless a stop was already asked for.
+    // Stops the thread for good from its own line callback, with the reason
+    // in the log.
     void StopFromInside(asIScriptContext* context, const std::string& line)
     {
         if (!line.empty()) {
@@ -734,6 +738,11 @@ void StopScriptThreads(asIScriptEngine* engine)
     for (CASThread* thread : threads) {
         thread->Join();
         thread->Release();
+    }
+    // A thread whose last reference went with its run frees itself while it
+    // holds the engine: once the engine is free, it is gone.
+    if (wrapper) {
+        const CScriptExecutionLock::CHold settled(&wrapper->GetExecutionLock());
     }
 }
 
