@@ -5,6 +5,7 @@
 #include "script/engine/IASScript.h"
 
 #include <atomic>
+#include <chrono>
 #include <cstddef>
 #include <cstdint>
 #include <memory>
@@ -301,6 +302,8 @@ private:
     bool m_budgetCut = false;
     bool m_running = false;
     unsigned m_lineCount = 0;
+    // When the skin's thread's run last took the engine.
+    std::chrono::steady_clock::time_point m_turnStart;
     std::atomic<int> m_maxThreads {16};
     std::atomic<size_t> m_maxObjectBytes {size_t(64) << 20};
     std::atomic<size_t> m_maxObjectCount {200000};

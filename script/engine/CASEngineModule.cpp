@@ -9,6 +9,7 @@
 #include <angelscript/scriptbuilder.h>
 
 #include <algorithm>
+#include <chrono>
 #include <cstring>
 #include <filesystem>
 #include <string>
@@ -69,6 +70,9 @@ int RunNested(asIScriptContext* context, asIScriptFunction* function, void* resu
 // The line callback looks at the clock and the object count only every so
 // many calls.
 constexpr unsigned kLinesPerCheck = 64;
+// How long a run of the skin's thread holds the engine before it lets the
+// script threads that wait have a turn.
+constexpr auto kOwnTurn = std::chrono::milliseconds(2);
 
 // The library keeps data for every thread that runs a script; a thread that
 // is not the engine's own (a worker model's loop) gives it back as it ends.
@@ -102,8 +106,10 @@ int CASEngine::Run(asIScriptContext* context, asIScriptFunction* function, void*
     // Only the host's outermost run on the wrapper's own context sets the
     // budget; nested runs share it.
     const bool outermost = context == m_context && asGetActiveContext() != context && !m_running;
-    if (outermost)
+    if (outermost) {
         FlushThreadLines();
+        m_turnStart = std::chrono::steady_clock::now();
+    }
     if (outermost) {
         m_running = true;
         m_timedOut = false;
@@ -138,10 +144,16 @@ void CASEngine::OnLine(asIScriptContext* context)
         return;
     if (++m_lineCount % kLinesPerCheck != 0 && !m_timedOut && !m_objectLimitHit && !m_budgetCut)
         return;
-    // A script of the skin's thread that waits for a script thread by
-    // looking (isRunning() in a loop) lets it have its turn.
-    if (m_execution->HasWaiters())
-        m_execution->Yield();
+    // A script of the skin's thread that runs long, or waits for a script
+    // thread by looking (isRunning() in a loop), lets the waiting threads
+    // have a turn now and then.
+    if (m_execution->HasWaiters()) {
+        const auto now = std::chrono::steady_clock::now();
+        if (now - m_turnStart >= kOwnTurn) {
+            m_execution->Yield();
+            m_turnStart = std::chrono::steady_clock::now();
+        }
+    }
     if (IsOutOfTime(context)) {
         context->Abort();
     } else if (m_budgetCut || Velk::AppEngine::CRunBudget::IsCurrentRunSpent()) {
