@@ -343,8 +343,8 @@ void StartAll() {
                             folder / "steps.txt"});
     // The process's threads, looked at while it runs.
     int most = 0;
-    std::thread watch([&] {
-        const std::string status = "/proc/" + std::to_string(child.GetPid()) + "/status";
+    const std::string status = "/proc/" + std::to_string(child.GetPid()) + "/status";
+    std::thread watch([&most, status] {
         for (;;) {
             std::ifstream file(status);
             std::string line;
