@@ -310,6 +310,24 @@ std::string CRunBudget::GetWindowCutMessage(const std::string& what)
            "while it lasts).";
 }
 
+bool CRunBudget::ChargeThreadTime(int64_t computed)
+{
+    std::lock_guard<std::mutex> guard(m_mutex);
+    const int64_t now = RealNow();
+    DrainWindow(now);
+    if (computed > 0)
+        m_windowLevel += computed;
+    return m_windowLevel >= m_window;
+}
+
+std::string CRunBudget::GetThreadStopMessage(const std::string& thread)
+{
+    return "Script thread '" + thread + "' was stopped: this window's threads (its timers, triggers, workers and " +
+           "script threads) took more than " + std::to_string(ContentBudgets::kMaxWindowWorkPerTurnMs) +
+           " ms of processor time in " + std::to_string(ContentBudgets::kTriggeredTurnSpanMs) +
+           " ms, so that the computer stays responsive.";
+}
+
 std::string CRunBudget::GetUserCutMessage(const std::string& what)
 {
     return "Timers and triggers: the runs that answer one input of the user took more than " +

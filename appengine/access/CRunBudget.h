@@ -35,7 +35,7 @@
 
 namespace Velk::AppEngine {
 
-class CRunBudget
+class CRunBudget : public std::enable_shared_from_this<CRunBudget>
 {
 public:
     // In milliseconds; the defaults are ContentBudgets'.
@@ -101,6 +101,14 @@ public:
     // left to end by itself keeps its place until it has).
     std::shared_ptr<void> ReserveThread();
     int GetThreadCount() const { return m_threads->load(); }
+
+    // A thread content started that runs outside any run (a script thread)
+    // counts what it computes in the window's processor-time account: it
+    // says what it computed since it last said (ns). True when the account
+    // is spent: the thread is to stop.
+    bool ChargeThreadTime(int64_t computed);
+    // The line that tells why a thread (named) was stopped.
+    static std::string GetThreadStopMessage(const std::string& thread);
 
     // The budget of the run going on on this thread, and whether that run
     // is spent (false outside any run).

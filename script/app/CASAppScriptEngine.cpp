@@ -10,6 +10,7 @@
 #include "datamodel/collections/ICollection.h"
 #include "datamodel/groups/IObjectsGroup.h"
 #include "script/engine/CASCommand.h"
+#include "script/engine/ScriptAccess.h"
 #include "script/model/CASProxies.h"
 #include "script/model/CASScriptObjectSet.h"
 #include "script/model/ModelScriptTypes.h"
@@ -189,6 +190,11 @@ void ScriptGetObjectById(asIScriptGeneric* gen)
 {
     auto* engine = static_cast<CASAppScriptEngine*>(gen->GetAuxiliary());
     const auto* id = static_cast<const std::string*>(gen->GetArgAddress(0));
+    // The skin's objects belong to the skin's thread.
+    if (Velk::AngelScriptEngine::RefuseOnScriptThread(id ? id->c_str() : "")) {
+        new (gen->GetAddressOfReturnLocation()) CScriptHandle();
+        return;
+    }
     new (gen->GetAddressOfReturnLocation()) CScriptHandle(engine->GetObjectById(id ? *id : std::string()));
 }
 
@@ -262,6 +268,9 @@ bool CASAppScriptEngine::Init(const uint8_t* options)
 
 void CASAppScriptEngine::Disconnect()
 {
+    // Script threads may run on: what their scripts see changes between
+    // their turns.
+    const Velk::AngelScriptEngine::CScriptExecutionLock::CHold hold(&m_engine.GetExecutionLock());
     m_built = false;
     for (CPendingCommand& pending : m_pending) {
         if (!pending.life.expired())
@@ -584,6 +593,7 @@ bool CASAppScriptEngine::BuildScriptModel(const Velk::AppEngine::IConstAppObject
 bool CASAppScriptEngine::PreCompileScriptModel(const Velk::Runtime::IConstDynamicObjectsDictionary& objects,
                                                Velk::Core::IMessageLog* log)
 {
+    const Velk::AngelScriptEngine::CScriptExecutionLock::CHold hold(&m_engine.GetExecutionLock());
     std::unique_ptr<CASObjectTreeNode> root = BuildTree(objects, true);
     std::string typeName;
     m_objectCount = GenerateScriptType(*root, typeName, log);
@@ -593,6 +603,7 @@ bool CASAppScriptEngine::PreCompileScriptModel(const Velk::Runtime::IConstDynami
 bool CASAppScriptEngine::BuildScriptModel(const Velk::Runtime::IConstDynamicObjectsDictionary& objects,
                                           Velk::Core::IMessageLog* log)
 {
+    const Velk::AngelScriptEngine::CScriptExecutionLock::CHold hold(&m_engine.GetExecutionLock());
     m_dictionary = &objects;
     std::unique_ptr<CASObjectTreeNode> root = BuildTree(objects, true);
     ReleaseObjectSets(false);
@@ -649,63 +660,68 @@ void* CASAppScriptEngine::CreateNodeObjects(CASObjectTreeNode& node, const std::
     void* block = set.NewBlock(GetKindProxySize(kind) + layout->members.size() * sizeof(void*));
     Velk::Runtime::IDynamicObject* object = node.object;
     namespace Faces = Velk::DataModel::ModelFaces;
+    CASProxyBase* proxy = nullptr;
     switch (kind) {
     case kParamKind:
-        new (block) CASCaptureParamProxy(set, Face<Faces::IParam>(object, kind), kind);
+        proxy = new (block) CASCaptureParamProxy(set, Face<Faces::IParam>(object, kind), kind);
         break;
     case kConstParamKind:
-        new (block) CASConstCaptureParamProxy(set, Face<const Faces::IConstParam>(object, kind), kind);
+        proxy = new (block) CASConstCaptureParamProxy(set, Face<const Faces::IConstParam>(object, kind), kind);
         break;
     case kStringKind:
-        new (block) CASCaptureStringProxy(set, Face<Faces::IString>(object, kind), kind);
+        proxy = new (block) CASCaptureStringProxy(set, Face<Faces::IString>(object, kind), kind);
         break;
     case kConstStringKind:
-        new (block) CASConstCaptureStringProxy(set, Face<const Faces::IConstString>(object, kind), kind);
+        proxy =
+            new (block) CASConstCaptureStringProxy(set, Face<const Faces::IConstString>(object, kind), kind);
         break;
     case kCurveKind:
-        new (block) CASCaptureCurveProxy(set, Face<Faces::ICurve>(object, kind), kind);
+        proxy = new (block) CASCaptureCurveProxy(set, Face<Faces::ICurve>(object, kind), kind);
         break;
     case kConstCurveKind:
-        new (block) CASConstCaptureCurveProxy(set, Face<const Faces::IConstCurve>(object, kind), kind);
+        proxy = new (block) CASConstCaptureCurveProxy(set, Face<const Faces::IConstCurve>(object, kind), kind);
         break;
     case kSurfaceKind:
-        new (block) CASCaptureSurfaceProxy(set, Face<Faces::ISurface>(object, kind), kind);
+        proxy = new (block) CASCaptureSurfaceProxy(set, Face<Faces::ISurface>(object, kind), kind);
         break;
     case kConstSurfaceKind:
-        new (block) CASConstCaptureSurfaceProxy(set, Face<const Faces::IConstSurface>(object, kind), kind);
+        proxy =
+            new (block) CASConstCaptureSurfaceProxy(set, Face<const Faces::IConstSurface>(object, kind), kind);
         break;
     case kPropertyKind:
-        new (block) CASCaptureCustomPropertyProxy(set, object);
+        proxy = new (block) CASCaptureCustomPropertyProxy(set, object);
         break;
     case kConstPropertyKind:
-        new (block) CASConstCaptureCustomPropertyProxy(set, object);
+        proxy = new (block) CASConstCaptureCustomPropertyProxy(set, object);
         break;
     case kGroupKind:
-        new (block) CASObjectsGroupProxy(set, object, Face<Velk::DataModel::IObjectsGroup>(object, kind), *this,
-                                         m_engine.GetEngine()->GetTypeInfoByDecl("array<string>"));
+        proxy = new (block) CASObjectsGroupProxy(set, object, Face<Velk::DataModel::IObjectsGroup>(object, kind),
+                                                 *this, m_engine.GetEngine()->GetTypeInfoByDecl("array<string>"));
         break;
     case kConstGroupKind:
-        new (block) CASConstObjectsGroupProxy(set, object, Face<const Velk::DataModel::IConstObjectsGroup>(object, kind),
-                                              *this, m_engine.GetEngine()->GetTypeInfoByDecl("array<string>"));
+        proxy = new (block)
+            CASConstObjectsGroupProxy(set, object, Face<const Velk::DataModel::IConstObjectsGroup>(object, kind), *this,
+                                      m_engine.GetEngine()->GetTypeInfoByDecl("array<string>"));
         break;
     case kActionKind:
-        new (block) CASConstActionProxy(set, Face<Velk::DataModel::Objects::IConstAction>(object, kind));
+        proxy = new (block) CASConstActionProxy(set, Face<Velk::DataModel::Objects::IConstAction>(object, kind));
         break;
     case kCollectionKind: {
         const auto size = m_collectionElementSizes.find(node.path);
-        new (block) CASCollectionProxy(set, Face<Velk::DataModel::IConstCollection>(object, kind),
-                                       size != m_collectionElementSizes.end() ? size->second : 0, &m_beginUpdate,
-                                       &m_endUpdate);
+        proxy = new (block) CASCollectionProxy(set, Face<Velk::DataModel::IConstCollection>(object, kind),
+                                               size != m_collectionElementSizes.end() ? size->second : 0,
+                                               &m_beginUpdate, &m_endUpdate, &m_engine.GetExecutionLock());
         UpdateElements(node, *layout, block, log, false);
         break;
     }
     case kEventKind:
-        new (block) CASEventProviderProxy(set, Face<Velk::Core::IEventProvider>(object, kind));
+        proxy = new (block) CASEventProviderProxy(set, Face<Velk::Core::IEventProvider>(object, kind));
         break;
     default:
-        new (block) CASProxyBase(set, kObjectKind);
+        proxy = new (block) CASProxyBase(set, kObjectKind);
         break;
     }
+    proxy->SetName(node.path);
     auto** slots = reinterpret_cast<void**>(static_cast<char*>(block) + GetKindProxySize(kind));
     for (size_t i = 0; i < layout->members.size(); ++i) {
         const auto child = node.named.find(layout->members[i].first);
@@ -769,6 +785,7 @@ void CASAppScriptEngine::EndUpdate()
         --m_updateDepth;
     if (m_updateDepth != 0 || !m_dictionary)
         return;
+    const Velk::AngelScriptEngine::CScriptExecutionLock::CHold hold(&m_engine.GetExecutionLock());
     std::unique_ptr<CASObjectTreeNode> root = BuildTree(*m_dictionary, false);
     for (const CRootMember& member : m_rootMembers) {
         const auto child = root->named.find(member.name);

@@ -37,6 +37,8 @@ namespace {
 constexpr int kMaxBitmapSide = 32767;
 
 const char* const kStaleContext = "Drawing context used after its drawing ended";
+// What a script thread is refused: the skin's own drawing.
+const char* const kSkinSurface = "Vk::Graphics::GetCurrentContext()";
 
 struct CXYCoordinates
 {
@@ -158,6 +160,9 @@ public:
     // is no longer current.
     G::IDrawSurface* Surface() const
     {
+        // The skin's surface is drawn on the skin's thread.
+        if (!m_owned && RefuseOnScriptThread(kSkinSurface))
+            return nullptr;
         if (!m_owned && G::GetCurrentDrawSurface() != m_surface) {
             RaiseScriptException(kStaleContext);
             return nullptr;
@@ -334,6 +339,8 @@ CBitmapHolder* CreateBitmap(int width, int height, int format)
 
 CDrawSurfaceWrapper* GetCurrentContext()
 {
+    if (RefuseOnScriptThread(kSkinSurface))
+        return nullptr;
     G::IDrawSurface* current = G::GetCurrentDrawSurface();
     return current ? new CDrawSurfaceWrapper(current) : nullptr;
 }

@@ -4,6 +4,7 @@
 #include "gui/windows/GUIUtilities.h"
 #include "script/bindings/ScriptLibraries.h"
 #include "script/engine/ASCallingConvention.h"
+#include "script/engine/ScriptAccess.h"
 
 #include <angelscript.h>
 
@@ -76,9 +77,14 @@ CCursorHolder* LoadCursor(const std::string& name)
     return cursor ? new CCursorHolder(cursor) : nullptr;
 }
 
+// The keyboard, the mouse and the cursor are the skin thread's.
+constexpr const char* kKeyboard = "Vk::Keyboard";
+constexpr const char* kMouse = "Vk::Mouse";
+
 void SetCursor(CCursorHolder* cursor)
 {
-    Velk::GUI::SetCursorShape(cursor ? cursor->Handle() : nullptr);
+    if (!RefuseOnScriptThread(kMouse))
+        Velk::GUI::SetCursorShape(cursor ? cursor->Handle() : nullptr);
     if (cursor)
         cursor->Release();
 }
@@ -95,12 +101,12 @@ void CursorRelease(CCursorHolder* cursor)
 
 bool IsAltKeyDown()
 {
-    return Velk::GUI::IsKeyDown(0);
+    return !RefuseOnScriptThread(kKeyboard) && Velk::GUI::IsKeyDown(0);
 }
 
 bool IsShiftKeyDown()
 {
-    return Velk::GUI::IsKeyDown(1);
+    return !RefuseOnScriptThread(kKeyboard) && Velk::GUI::IsKeyDown(1);
 }
 
 // There is no Command key here.
@@ -111,22 +117,22 @@ bool IsCmdKeyDown()
 
 bool IsCtrlKeyDown()
 {
-    return Velk::GUI::IsKeyDown(3);
+    return !RefuseOnScriptThread(kKeyboard) && Velk::GUI::IsKeyDown(3);
 }
 
 bool IsButtonDown(asUINT index)
 {
-    return index <= 4 && Velk::GUI::IsMouseButtonDown(int(index));
+    return !RefuseOnScriptThread(kMouse) && index <= 4 && Velk::GUI::IsMouseButtonDown(int(index));
 }
 
 int GetXPosition()
 {
-    return Velk::GUI::GetMouseScreenPosition().x;
+    return RefuseOnScriptThread(kMouse) ? 0 : Velk::GUI::GetMouseScreenPosition().x;
 }
 
 int GetYPosition()
 {
-    return Velk::GUI::GetMouseScreenPosition().y;
+    return RefuseOnScriptThread(kMouse) ? 0 : Velk::GUI::GetMouseScreenPosition().y;
 }
 
 } // namespace

@@ -1,8 +1,12 @@
 // "Thread": a script function run on a system thread of its own, with a
 // message queue towards it and one from it.
 
+#include "appengine/access/CRunBudget.h"
+#include "appengine/access/CSkinAuthority.h"
+#include "appengine/access/ContentBudgets.h"
 #include "script/bindings/ScriptLibraries.h"
 #include "script/engine/CASEngine.h"
+#include "script/engine/CScriptExecutionLock.h"
 #include "script/engine/ScriptAccess.h"
 
 #include <angelscript.h>
@@ -20,6 +24,8 @@
 #include <system_error>
 #include <thread>
 #include <vector>
+
+#include <ctime>
 
 namespace Velk::AngelScriptEngine {
 
@@ -39,8 +45,33 @@ using Clock = std::chrono::steady_clock;
 // Blocking calls of scripts wait in slices, so that a stop or the host's
 // time budget ends them even when nobody wakes them.
 constexpr auto kWaitSlice = std::chrono::milliseconds(20);
+// A script thread looks at its stop, its turn and its time every so many
+// calls of its line callback (loops and calls).
+constexpr unsigned kLinesPerCheck = 64;
+// How long a script thread runs the engine's scripts while other script
+// threads wait for their turn (the skin's own thread never waits for more
+// than the next check).
+constexpr auto kTurn = std::chrono::milliseconds(2);
+// How often a script thread says what it computed to its window's account.
+constexpr auto kChargeEvery = std::chrono::milliseconds(1);
 
 bool MustStopWaiting();
+
+// The execution lock of the engine whose script runs on this thread: a
+// blocking call lets it go while it waits.
+CScriptExecutionLock* ActiveExecutionLock()
+{
+    asIScriptContext* context = asGetActiveContext();
+    CASEngine* wrapper = context ? CASEngine::FromEngine(context->GetEngine()) : nullptr;
+    return wrapper ? &wrapper->GetExecutionLock() : nullptr;
+}
+
+int64_t ThreadProcessorTime()
+{
+    timespec now {};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
+    return int64_t(now.tv_sec) * 1000000000 + now.tv_nsec;
+}
 
 class CMessageQueue
 {
@@ -84,6 +115,8 @@ public:
     // came or the waiting script must stop.
     CScriptAny* Take(int64_t timeout)
     {
+        // The sender runs while this script waits.
+        const CScriptExecutionLock::CRelease waiting(timeout != 0 ? ActiveExecutionLock() : nullptr);
         std::unique_lock<std::mutex> lock(m_mutex);
         const auto ready = [this] { return !m_messages.empty() || m_closed; };
         if (timeout != 0) {
@@ -106,6 +139,7 @@ public:
 
     CScriptAny* TakeForever()
     {
+        const CScriptExecutionLock::CRelease waiting(ActiveExecutionLock());
         for (;;) {
             if (CScriptAny* message = Take(10000))
                 return message;
@@ -175,6 +209,13 @@ public:
         , m_function(function)
         , m_registry(RegistryOf(engine))
     {
+        if (CASEngine* wrapper = CASEngine::FromEngine(engine))
+            m_execution = wrapper->ShareExecutionLock();
+        if (function) {
+            const asIScriptFunction* method = function->GetDelegateFunction();
+            const asIScriptFunction* named = method ? method : function;
+            m_name = named->GetName() ? named->GetName() : "";
+        }
         if (m_registry) {
             std::lock_guard<std::mutex> lock(m_registry->lock);
             m_registry->threads.insert(this);
@@ -187,6 +228,17 @@ public:
     {
         m_gcFlag = false;
         ++m_refCount;
+    }
+
+    // A reference for the engine's end, unless the object is already going.
+    bool TryAddRef()
+    {
+        int count = m_refCount.load();
+        while (count > 0) {
+            if (m_refCount.compare_exchange_weak(count, count + 1))
+                return true;
+        }
+        return false;
     }
 
     void Release()
@@ -254,7 +306,8 @@ public:
         m_outbox.Close();
     }
 
-    // Waits for the function to end and joins the system thread.
+    // Waits for the function to end and joins the system thread. The
+    // caller holds no execution lock (the thread needs it to end).
     void Join()
     {
         std::unique_lock<std::mutex> lock(m_stateLock);
@@ -273,24 +326,42 @@ public:
             return false;
         if (!Reserve())
             return false;
+        // A place in the account of the threads of the skin's window.
+        std::shared_ptr<Velk::AppEngine::CRunBudget> budget = WindowBudget();
+        std::shared_ptr<void> place = budget ? budget->ReserveThread() : nullptr;
+        if (budget && !place) {
+            Unreserve();
+            RefuseForWindow();
+            return false;
+        }
         // An earlier run that ended but was never waited for: its system
-        // thread is done with the function, but still has to be joined.
+        // thread is done with the function, but still has to be joined. Its
+        // procedure let the execution lock go before it ended its run (the
+        // caller holds it now): the join waits for nothing else.
         if (m_thread.joinable())
             m_thread.join();
         m_running = true;
         m_gcFlag = false;
+        m_budget = std::move(budget);
+        m_place = std::move(place);
+        m_budgetSpent = false;
         ++m_refCount;
         try {
             m_thread = std::thread(&CASThread::Procedure, this);
         } catch (const std::system_error&) {
             m_running = false;
             --m_refCount;
+            m_place.reset();
+            m_budget.reset();
             Unreserve();
             RaiseScriptException("Failed to start thread");
             return false;
         }
         return true;
     }
+
+    // The run budget of the window the thread counts in.
+    const std::shared_ptr<Velk::AppEngine::CRunBudget>& GetBudget() const { return m_budget; }
 
     bool IsRunning()
     {
@@ -304,6 +375,8 @@ public:
     // (also for a thread waiting on itself).
     int Wait(int64_t timeout)
     {
+        // The thread needs the engine to end: the waiter lets it go.
+        const CScriptExecutionLock::CRelease waiting(ActiveExecutionLock());
         std::unique_lock<std::mutex> lock(m_stateLock);
         if (!m_thread.joinable() && !m_joining)
             return -1;
@@ -369,6 +442,10 @@ private:
         const CASEngine* wrapper = CASEngine::FromEngine(m_engine);
         const int limit = wrapper ? wrapper->GetMaxScriptThreads() : 16;
         std::lock_guard<std::mutex> lock(m_registry->lock);
+        // The engine is ending its threads: a script still finishing its
+        // line starts none that it would not wait for.
+        if (m_registry->stopping)
+            return false;
         if (m_registry->running >= limit) {
             RaiseScriptException("Too many script threads");
             return false;
@@ -385,22 +462,116 @@ private:
         --m_registry->running;
     }
 
+    // The window budget of a thread started now: the starting script
+    // thread's, else the one of the window whose load made the engine, else
+    // the one of the run going on.
+    std::shared_ptr<Velk::AppEngine::CRunBudget> WindowBudget() const
+    {
+        asIScriptContext* context = asGetActiveContext();
+        if (const auto* starter = context ? static_cast<CASThread*>(context->GetUserData(kThreadUserData)) : nullptr)
+            return starter->GetBudget();
+        const CASEngine* wrapper = CASEngine::FromEngine(m_engine);
+        if (const auto* authority = wrapper ? wrapper->GetAuthority() : nullptr) {
+            if (std::shared_ptr<Velk::AppEngine::CRunBudget> budget = authority->GetRunBudget())
+                return budget;
+        }
+        Velk::AppEngine::CRunBudget* current = Velk::AppEngine::CRunBudget::GetCurrent();
+        return current ? current->weak_from_this().lock() : nullptr;
+    }
+
+    // The window's threads are all taken: the script is told (an exception
+    // it does not catch goes to the log).
+    static void RefuseForWindow()
+    {
+        const std::string text = "Too many threads in this skin window: at most " +
+                                 std::to_string(Velk::AppEngine::ContentBudgets::kMaxContentThreadsPerWindow) +
+                                 " run at once";
+        RaiseScriptException(text.c_str());
+    }
+
+    // Stops the thread for good from its own line callback, with the reason
+    // in the log.
+    void StopFromInside(asIScriptContext* context, const std::string& line)
+    {
+        if (!line.empty()) {
+            if (CASEngine* wrapper = CASEngine::FromEngine(context->GetEngine()))
+                wrapper->LogMessage(0, line.c_str());
+        }
+        m_stopping = true;
+        context->Abort();
+    }
+
+    // What the thread computed since it last said goes to its window's
+    // account; false once the account is spent.
+    bool ChargeBudget()
+    {
+        if (!m_budget)
+            return true;
+        const int64_t now = ThreadProcessorTime();
+        const int64_t computed = now - m_charged;
+        m_charged = now;
+        return !m_budget->ChargeThreadTime(computed);
+    }
+
     static void LineCallback(asIScriptContext* context, void* object)
     {
         auto* thread = static_cast<CASThread*>(object);
-        if (thread->IsStopping())
+        if (thread->IsStopping()) {
             context->Abort();
-        else if (++thread->m_lines % 64 == 0) {
-            const CASEngine* wrapper = CASEngine::FromEngine(context->GetEngine());
-            if (wrapper && wrapper->IsOverObjectLimit()) {
-                // A line callback cannot raise a script exception.
-                context->GetEngine()->WriteMessage("", 0, 0, asMSGTYPE_ERROR, "Too many script objects");
+            return;
+        }
+        if (++thread->m_lines % kLinesPerCheck != 0)
+            return;
+        const Clock::time_point now = Clock::now();
+        // The skin's thread waits for a script thread until its next look;
+        // other script threads wait for the end of its turn.
+        CScriptExecutionLock* execution = thread->m_execution.get();
+        if (execution &&
+            (execution->HasUrgentWaiter() || (execution->HasWaiters() && now - thread->m_turnStart >= kTurn))) {
+            execution->Yield();
+            thread->m_turnStart = Clock::now();
+            if (thread->IsStopping()) {
                 context->Abort();
+                return;
+            }
+        }
+        const CASEngine* wrapper = CASEngine::FromEngine(context->GetEngine());
+        if (wrapper && wrapper->IsOverObjectLimit()) {
+            // A line callback cannot raise a script exception.
+            context->GetEngine()->WriteMessage("", 0, 0, asMSGTYPE_ERROR, "Too many script objects");
+            context->Abort();
+            return;
+        }
+        if (now - thread->m_lastCharge >= kChargeEvery) {
+            thread->m_lastCharge = now;
+            if (!thread->ChargeBudget()) {
+                thread->m_budgetSpent = true;
+                thread->StopFromInside(context, Velk::AppEngine::CRunBudget::GetThreadStopMessage(thread->m_name));
             }
         }
     }
 
     void Procedure()
+    {
+        const CScriptThreadScope scriptThread;
+        {
+            // Script code of the engine runs on one thread at a time: the
+            // thread holds the engine from here to the end of its run,
+            // except while it waits (Receive, wait) and when it hands it on.
+            // The lock may outlive this object.
+            const std::shared_ptr<CScriptExecutionLock> execution = m_execution;
+            const CScriptExecutionLock::CHold hold(execution.get());
+            RunFunction();
+            Unreserve();
+            // The thread's own reference goes while it holds the engine: the
+            // last one frees the function and the messages, which are the
+            // engine's objects.
+            Release();
+        }
+        asThreadCleanup();
+    }
+
+    void RunFunction()
     {
         asIScriptContext* context = nullptr;
         {
@@ -426,7 +597,12 @@ private:
             }
         }
         if (context) {
+            m_turnStart = Clock::now();
+            m_lastCharge = m_turnStart;
+            m_charged = ThreadProcessorTime();
             context->Execute();
+            if (!m_budgetSpent)
+                ChargeBudget();
             std::lock_guard<std::mutex> lock(m_stateLock);
             m_running = false;
             context->ClearLineCallback();
@@ -434,11 +610,14 @@ private:
             if (m_engine)
                 m_engine->ReturnContext(context);
             m_context = nullptr;
+            m_place.reset();
+            m_budget.reset();
             m_finished.notify_all();
+        } else {
+            std::lock_guard<std::mutex> lock(m_stateLock);
+            m_place.reset();
+            m_budget.reset();
         }
-        Unreserve();
-        Release();
-        asThreadCleanup();
     }
 
     asIScriptEngine* m_engine;
@@ -459,6 +638,17 @@ private:
     std::atomic<bool> m_stopping {false};
     // Lines run by the thread's script (its own system thread only).
     unsigned m_lines = 0;
+    std::shared_ptr<CScriptExecutionLock> m_execution;
+    // The function's name, for the log.
+    std::string m_name;
+    // The window the thread counts in, and its place there, while it runs.
+    std::shared_ptr<Velk::AppEngine::CRunBudget> m_budget;
+    std::shared_ptr<void> m_place;
+    // Of the running thread's own: its turn, its processor time said.
+    Clock::time_point m_turnStart;
+    Clock::time_point m_lastCharge;
+    int64_t m_charged = 0;
+    bool m_budgetSpent = false;
 };
 
 bool MustStopWaiting()
@@ -530,12 +720,16 @@ void StopScriptThreads(asIScriptEngine* engine)
     if (!registry)
         return;
     registry->stopping = true;
+    // The threads need the engine to end: a caller that holds it (the end
+    // of an engine asked from a script) lets it go while it waits.
+    CASEngine* wrapper = CASEngine::FromEngine(engine);
+    const CScriptExecutionLock::CRelease waiting(wrapper ? &wrapper->GetExecutionLock() : nullptr);
     std::vector<CASThread*> threads;
     {
         std::lock_guard<std::mutex> lock(registry->lock);
         for (CASThread* thread : registry->threads) {
-            thread->AddRef();
-            threads.push_back(thread);
+            if (thread->TryAddRef())
+                threads.push_back(thread);
         }
     }
     // Every thread is told first: one may be waiting for another.
@@ -544,6 +738,11 @@ void StopScriptThreads(asIScriptEngine* engine)
     for (CASThread* thread : threads) {
         thread->Join();
         thread->Release();
+    }
+    // A thread whose last reference went with its run frees itself while it
+    // holds the engine: once the engine is free, it is gone.
+    if (wrapper) {
+        const CScriptExecutionLock::CHold settled(&wrapper->GetExecutionLock());
     }
 }
 

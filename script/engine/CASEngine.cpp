@@ -310,12 +310,14 @@ CASEngine* CASEngine::FromEngine(asIScriptEngine* engine)
 
 void CASEngine::GarbageCollectStep()
 {
+    const CScriptExecutionLock::CHold hold(m_execution.get());
     if (m_engine)
         m_engine->GarbageCollect(asGC_ONE_STEP, 1);
 }
 
 void CASEngine::GarbageCollectFull()
 {
+    const CScriptExecutionLock::CHold hold(m_execution.get());
     if (m_engine)
         m_engine->GarbageCollect(asGC_FULL_CYCLE, 1);
 }
@@ -411,6 +413,7 @@ void CASEngine::Reset()
     try {
         if (m_engine)
             StopScriptThreads(m_engine);
+        FlushThreadLines();
     } catch (...) {
     }
     DetachAllScripts();
@@ -477,6 +480,7 @@ bool CASEngine::RequireLibrary(const char* name)
 {
     if (!name)
         return false;
+    const CScriptExecutionLock::CHold hold(m_execution.get());
     struct CLibrary
     {
         const char* name;
@@ -500,13 +504,45 @@ bool CASEngine::RequireLibrary(const char* name)
     return false;
 }
 
+namespace {
+
+// Lines of script threads kept until the skin's thread tells them.
+constexpr size_t kMaxThreadLines = 100;
+
+} // namespace
+
 bool CASEngine::LogLine(int type, const char* text)
 {
     std::lock_guard<std::recursive_mutex> lock(m_logLock);
     if (!m_messageLog)
         return false;
+    if (IsScriptThread()) {
+        if (m_threadLines.size() < kMaxThreadLines)
+            m_threadLines.emplace_back(type, text ? text : "");
+        else
+            ++m_threadLinesDropped;
+        return true;
+    }
     m_messageLog->Log(type, text, 0);
     return true;
+}
+
+void CASEngine::FlushThreadLines()
+{
+    if (IsScriptThread())
+        return;
+    std::lock_guard<std::recursive_mutex> lock(m_logLock);
+    std::vector<std::pair<int, std::string>> lines;
+    lines.swap(m_threadLines);
+    const size_t dropped = std::exchange(m_threadLinesDropped, 0);
+    if (!m_messageLog)
+        return;
+    for (const auto& [type, text] : lines)
+        m_messageLog->Log(type, text.c_str(), 0);
+    if (dropped > 0) {
+        const std::string text = "Script threads: " + std::to_string(dropped) + " more lines were not kept.";
+        m_messageLog->Log(1, text.c_str(), 0);
+    }
 }
 
 void CASEngine::OnMessage(const asSMessageInfo* message)
@@ -567,6 +603,8 @@ int CASEngine::ScriptSystem(const std::string& command)
 {
     if (!CheckSystemAccess("Running shell commands"))
         return -1;
+    // The engine's other threads run while the command does.
+    const CScriptExecutionLock::CRelease waiting(m_execution.get());
     return int(Velk::System::RunShellCommand(command.c_str(), nullptr));
 }
 
@@ -576,7 +614,11 @@ int CASEngine::ScriptSystemWithOutput(const std::string& command, std::string& o
     if (!CheckSystemAccess("Running shell commands"))
         return -1;
     Velk::Core::CCharString captured;
-    const int result = int(Velk::System::RunShellCommand(command.c_str(), &captured));
+    int result = 0;
+    {
+        const CScriptExecutionLock::CRelease waiting(m_execution.get());
+        result = int(Velk::System::RunShellCommand(command.c_str(), &captured));
+    }
     output.assign(captured.GetString(), size_t(captured.GetLength()));
     return result;
 }

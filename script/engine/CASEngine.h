@@ -1,14 +1,17 @@
 #pragma once
 
 #include "script/engine/CMersenneTwister.h"
+#include "script/engine/CScriptExecutionLock.h"
 #include "script/engine/IASScript.h"
 
 #include <atomic>
+#include <chrono>
 #include <cstddef>
 #include <cstdint>
 #include <memory>
 #include <mutex>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace AngelScript {
@@ -183,6 +186,17 @@ public:
     // Logs a line to the current message log (0 error, 1 warning, 2 information).
     void LogMessage(int type, const char* text) { LogLine(type, text); }
 
+    // Script code of the engine runs on one thread at a time (the skin's
+    // thread or one of its script threads): every run, build and compile
+    // holds this lock, and so does whoever changes what scripts see.
+    CScriptExecutionLock& GetExecutionLock() const { return *m_execution; }
+    // For script threads, which may end after the wrapper.
+    const std::shared_ptr<CScriptExecutionLock>& ShareExecutionLock() const { return m_execution; }
+    // Lines that script threads logged, told to the current log now. The
+    // log belongs to the skin's thread: script threads leave their lines
+    // here, and the skin's thread tells them at its next run and at the end.
+    void FlushThreadLines();
+
 private:
     friend class CASScript;
 
@@ -191,25 +205,34 @@ private:
     class CScopedMessageLog
     {
     public:
+        // A null log changes nothing (and restores nothing: a script
+        // thread's exec must not put back a log that an operation of the
+        // skin's thread has ended meanwhile).
         CScopedMessageLog(CASEngine& engine, Velk::Core::IMessageLog* log)
             : m_engine(engine)
+            , m_active(log != nullptr)
         {
+            if (!m_active)
+                return;
             std::lock_guard<std::recursive_mutex> lock(engine.m_logLock);
             m_previous = engine.m_messageLog;
-            if (log)
-                engine.m_messageLog = log;
+            engine.m_messageLog = log;
         }
         CScopedMessageLog(const CScopedMessageLog&) = delete;
         CScopedMessageLog& operator=(const CScopedMessageLog&) = delete;
-        // Once restored, no script thread writes to the operation's log any more.
         ~CScopedMessageLog()
         {
+            if (!m_active)
+                return;
+            // What script threads said during the operation is its own.
+            m_engine.FlushThreadLines();
             std::lock_guard<std::recursive_mutex> lock(m_engine.m_logLock);
             m_engine.m_messageLog = m_previous;
         }
 
     private:
         CASEngine& m_engine;
+        const bool m_active;
         Velk::Core::IMessageLog* m_previous = nullptr;
     };
 
@@ -223,6 +246,10 @@ private:
                                                     int lineNumber);
     // 0 when execution finished, else the context's state or -1.
     int Execute(const char* text, void* result, int resultTypeId);
+    // The context code runs on from this thread: on a script thread its own
+    // (the wrapper's may be in the middle of the skin's run), else the
+    // wrapper's.
+    AngelScript::asIScriptContext* ContextOfThisThread() const;
     // Runs function on the context, nested in what already runs there; the
     // outermost run carries the time budget. Returns the execution state (0
     // when it finished), the failed preparation's code, or -1.
@@ -275,6 +302,8 @@ private:
     bool m_budgetCut = false;
     bool m_running = false;
     unsigned m_lineCount = 0;
+    // When the skin's thread's run last took the engine.
+    std::chrono::steady_clock::time_point m_turnStart;
     std::atomic<int> m_maxThreads {16};
     std::atomic<size_t> m_maxObjectBytes {size_t(64) << 20};
     std::atomic<size_t> m_maxObjectCount {200000};
@@ -289,6 +318,11 @@ private:
     Velk::System::IPerformanceClock* m_clock = nullptr;
     std::mutex m_scriptsLock;
     std::vector<CASScript*> m_scripts;
+    const std::shared_ptr<CScriptExecutionLock> m_execution = std::make_shared<CScriptExecutionLock>();
+    // Lines of script threads not told yet (under m_logLock), and how many
+    // were dropped beyond the bound.
+    std::vector<std::pair<int, std::string>> m_threadLines;
+    size_t m_threadLinesDropped = 0;
 };
 
 // A compiled function of a wrapper's module.

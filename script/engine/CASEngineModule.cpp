@@ -9,6 +9,7 @@
 #include <angelscript/scriptbuilder.h>
 
 #include <algorithm>
+#include <chrono>
 #include <cstring>
 #include <filesystem>
 #include <string>
@@ -69,6 +70,9 @@ int RunNested(asIScriptContext* context, asIScriptFunction* function, void* resu
 // The line callback looks at the clock and the object count only every so
 // many calls.
 constexpr unsigned kLinesPerCheck = 64;
+// How long a run of the skin's thread holds the engine before it lets the
+// script threads that wait have a turn.
+constexpr auto kOwnTurn = std::chrono::milliseconds(2);
 
 // The library keeps data for every thread that runs a script; a thread that
 // is not the engine's own (a worker model's loop) gives it back as it ends.
@@ -96,9 +100,16 @@ int CASEngine::Run(asIScriptContext* context, asIScriptFunction* function, void*
 {
     thread_local SThreadCleanup cleanup;
     (void)cleanup;
+    // One thread at a time runs the engine's scripts: the skin's thread waits
+    // here at most a few lines of a script thread.
+    const CScriptExecutionLock::CHold hold(m_execution.get());
     // Only the host's outermost run on the wrapper's own context sets the
     // budget; nested runs share it.
     const bool outermost = context == m_context && asGetActiveContext() != context && !m_running;
+    if (outermost) {
+        FlushThreadLines();
+        m_turnStart = std::chrono::steady_clock::now();
+    }
     if (outermost) {
         m_running = true;
         m_timedOut = false;
@@ -133,6 +144,16 @@ void CASEngine::OnLine(asIScriptContext* context)
         return;
     if (++m_lineCount % kLinesPerCheck != 0 && !m_timedOut && !m_objectLimitHit && !m_budgetCut)
         return;
+    // A script of the skin's thread that runs long, or waits for a script
+    // thread by looking (isRunning() in a loop), lets the waiting threads
+    // have a turn now and then.
+    if (m_execution->HasWaiters()) {
+        const auto now = std::chrono::steady_clock::now();
+        if (now - m_turnStart >= kOwnTurn) {
+            m_execution->Yield();
+            m_turnStart = std::chrono::steady_clock::now();
+        }
+    }
     if (IsOutOfTime(context)) {
         context->Abort();
     } else if (m_budgetCut || Velk::AppEngine::CRunBudget::IsCurrentRunSpent()) {
@@ -183,6 +204,7 @@ bool CASEngine::IsOutOfTime(const asIScriptContext* context)
 bool CASEngine::AddScriptFile(const char* path, Velk::Core::IMessageLog* log)
 {
     CScopedMessageLog scope(*this, log);
+    const CScriptExecutionLock::CHold hold(m_execution.get());
     if (!path || !EnsureModule())
         return false;
     // A skin's scripts may read the folder they come from.
@@ -204,6 +226,7 @@ bool CASEngine::AddScriptCode(const char* sectionName, const char* text, Velk::C
                               int lineOffset)
 {
     CScopedMessageLog scope(*this, log);
+    const CScriptExecutionLock::CHold hold(m_execution.get());
     if (!text || !EnsureModule())
         return false;
     return m_builder->AddSectionFromMemory(sectionName ? sectionName : "", text, unsigned(std::strlen(text)),
@@ -214,6 +237,7 @@ bool CASEngine::AddScriptCode(const char* sectionName, const char* text, Velk::C
 bool CASEngine::BuildScripts(Velk::Core::IMessageLog* log)
 {
     CScopedMessageLog scope(*this, log);
+    const CScriptExecutionLock::CHold hold(m_execution.get());
     if (!EnsureModule())
         return false;
     return m_builder->BuildModule() >= 0;
@@ -238,6 +262,7 @@ IASScript* CASEngine::CompileScript(const char* text, Velk::Core::IMessageLog* l
                                     int lineNumber)
 {
     CScopedMessageLog scope(*this, log);
+    const CScriptExecutionLock::CHold hold(m_execution.get());
     if (!m_context || !EnsureModule())
         return nullptr;
     asIScriptFunction* function = CompileFunction(text, 0, sectionName, lineNumber);
@@ -247,25 +272,37 @@ IASScript* CASEngine::CompileScript(const char* text, Velk::Core::IMessageLog* l
 IASScript* CASEngine::CompileExpression(const char* text, int resultTypeId, Velk::Core::IMessageLog* log)
 {
     CScopedMessageLog scope(*this, log);
+    const CScriptExecutionLock::CHold hold(m_execution.get());
     if (!m_context || !EnsureModule())
         return nullptr;
     asIScriptFunction* function = CompileFunction(text, resultTypeId, kLocalScript, 0);
     return function ? new CASScript(function, this) : nullptr;
 }
 
+asIScriptContext* CASEngine::ContextOfThisThread() const
+{
+    if (IsScriptThread()) {
+        asIScriptContext* active = asGetActiveContext();
+        return active && active->GetEngine() == m_engine ? active : nullptr;
+    }
+    return m_context;
+}
+
 int CASEngine::Execute(const char* text, void* result, int resultTypeId)
 {
+    const CScriptExecutionLock::CHold hold(m_execution.get());
     if (!EnsureModule())
         return -1;
     asIScriptFunction* function = CompileFunction(text, resultTypeId, nullptr, 0);
     if (!function)
         return -1;
-    asIScriptContext* context = m_context ? m_context : m_engine->CreateContext();
+    asIScriptContext* own = ContextOfThisThread();
+    asIScriptContext* context = own ? own : m_engine->CreateContext();
     int state = -1;
     if (context)
         state = Run(context, function, result, resultTypeId, nullptr);
     function->Release();
-    if (context && context != m_context)
+    if (context && context != own)
         context->Release();
     return state;
 }
@@ -327,8 +364,11 @@ CASEngine::CASScript::CASScript(asIScriptFunction* function, CASEngine* engine)
 
 CASEngine::CASScript::~CASScript()
 {
-    if (m_engine)
-        m_engine->DetachScript(this);
+    if (!m_engine)
+        return;
+    // The function goes from the engine while no script thread runs.
+    const CScriptExecutionLock::CHold hold(m_engine->m_execution.get());
+    m_engine->DetachScript(this);
     if (m_function)
         m_function->Release();
 }
@@ -348,9 +388,10 @@ bool CASEngine::CASScript::Execute(void* result, int typeId, bool checkType, Vel
     if (!m_engine)
         return false;
     CScopedMessageLog scope(*m_engine, log);
-    if (!m_function || !m_engine->m_context)
+    asIScriptContext* context = m_engine->ContextOfThisThread();
+    if (!m_function || !context)
         return false;
-    return m_engine->Run(m_engine->m_context, m_function, result, typeId, checkType ? m_function : nullptr) == 0;
+    return m_engine->Run(context, m_function, result, typeId, checkType ? m_function : nullptr) == 0;
 }
 
 bool CASEngine::CASScript::Run(Velk::Core::IMessageLog* log)

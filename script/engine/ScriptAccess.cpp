@@ -76,6 +76,43 @@ void RaiseScriptException(const char* text)
         context->SetException(text);
 }
 
+namespace {
+
+thread_local bool t_scriptThread = false;
+
+} // namespace
+
+bool IsScriptThread()
+{
+    return t_scriptThread;
+}
+
+CScriptThreadScope::CScriptThreadScope()
+    : m_previous(t_scriptThread)
+{
+    t_scriptThread = true;
+}
+
+CScriptThreadScope::~CScriptThreadScope()
+{
+    t_scriptThread = m_previous;
+}
+
+std::string GetScriptThreadRefusal(const std::string& what)
+{
+    return "'" + what +
+           "' belongs to the skin's thread: a script thread cannot use it; send the value to the skin's script "
+           "instead";
+}
+
+bool RefuseOnScriptThread(const char* what)
+{
+    if (!t_scriptThread)
+        return false;
+    RaiseScriptException(GetScriptThreadRefusal(what ? what : "").c_str());
+    return true;
+}
+
 bool CheckSystemAccess(AngelScript::asIScriptEngine* engine, const char* what)
 {
     const CASEngine* wrapper = CASEngine::FromEngine(engine);

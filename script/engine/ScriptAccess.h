@@ -20,6 +20,27 @@ namespace Velk::AngelScriptEngine {
 // nothing when no script runs.
 void RaiseScriptException(const char* text);
 
+// A script thread (the "Thread" binding's) runs on this thread. The skin's
+// objects belong to the skin's own thread: a script thread never uses them.
+bool IsScriptThread();
+// Marks the calling thread as a script thread for a scope.
+class CScriptThreadScope
+{
+public:
+    CScriptThreadScope();
+    ~CScriptThreadScope();
+    CScriptThreadScope(const CScriptThreadScope&) = delete;
+    CScriptThreadScope& operator=(const CScriptThreadScope&) = delete;
+
+private:
+    bool m_previous;
+};
+// On a script thread: raises "'<what>' belongs to the skin's thread: a script
+// thread cannot use it; send the value to the skin's script instead" and
+// answers true (the caller then leaves the object alone).
+bool RefuseOnScriptThread(const char* what);
+std::string GetScriptThreadRefusal(const std::string& what);
+
 // True when the engine's wrapper allows shell commands and file access; else
 // raises "<what> is disabled for scripts" and answers false.
 bool CheckSystemAccess(AngelScript::asIScriptEngine* engine, const char* what);

@@ -4,6 +4,7 @@
 #include "datamodel/actions/IAction.h"
 #include "datamodel/collections/ICollection.h"
 #include "datamodel/groups/IObjectsGroup.h"
+#include "script/engine/CScriptExecutionLock.h"
 #include "script/engine/ScriptAccess.h"
 
 #include <angelscript.h>
@@ -25,6 +26,8 @@ CASObjectsGroupProxy::CASObjectsGroupProxy(CASScriptObjectSet& set, Velk::Runtim
 
 void CASConstActionProxy::Execute()
 {
+    if (IsRefusedHere())
+        return;
     if (!m_action) {
         RaiseDeadObjectAccess();
         return;
@@ -36,12 +39,14 @@ void CASConstActionProxy::Execute()
 
 CASCollectionProxy::CASCollectionProxy(CASScriptObjectSet& set, Velk::DataModel::IConstCollection* collection,
                                        int elementSize, Velk::Core::ICommand* beginUpdate,
-                                       Velk::Core::ICommand* endUpdate)
+                                       Velk::Core::ICommand* endUpdate,
+                                       Velk::AngelScriptEngine::CScriptExecutionLock* execution)
     : CASProxyBase(set, kCollectionKind)
     , m_collection(collection)
     , m_elementSize(elementSize)
     , m_beginUpdate(beginUpdate)
     , m_endUpdate(endUpdate)
+    , m_execution(execution)
     , m_countChanging(this, &CASCollectionProxy::OnCountChanging)
     , m_countChanged(this, &CASCollectionProxy::OnCountChanged)
 {
@@ -70,8 +75,10 @@ void CASCollectionProxy::OnCountChanging(int count)
 {
     if (m_beginUpdate)
         m_beginUpdate->Execute();
-    if (count >= 0 && count < GetCount())
+    if (count >= 0 && count < GetCount()) {
+        const Velk::AngelScriptEngine::CScriptExecutionLock::CHold hold(m_execution);
         SetCount(count);
+    }
 }
 
 void CASCollectionProxy::OnCountChanged()
@@ -98,6 +105,8 @@ void CASCollectionProxy::SetCount(int count)
 
 void* CASCollectionProxy::At(unsigned index) const
 {
+    if (IsRefusedHere())
+        return nullptr;
     if (!m_collection) {
         RaiseDeadObjectAccess();
         return nullptr;
@@ -141,6 +150,11 @@ void CASEventProviderProxy::Disconnect()
 
 void CASEventProviderProxy::AddCallback(asIScriptFunction* callback)
 {
+    if (IsRefusedHere()) {
+        if (callback)
+            callback->Release();
+        return;
+    }
     if (!m_provider)
         RaiseDeadObjectAccess();
     else if (callback) {
@@ -182,6 +196,11 @@ struct CCallbackIdentity
 
 void CASEventProviderProxy::RemoveCallback(asIScriptFunction* callback)
 {
+    if (IsRefusedHere()) {
+        if (callback)
+            callback->Release();
+        return;
+    }
     if (!m_provider) {
         RaiseDeadObjectAccess();
     } else if (callback) {

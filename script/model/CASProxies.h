@@ -32,6 +32,10 @@ namespace Velk::DataModel::Objects {
 class IConstAction;
 }
 
+namespace Velk::AngelScriptEngine {
+class CScriptExecutionLock;
+}
+
 namespace Velk::AppEngineAngelScript {
 
 class CASAppScriptEngine;
@@ -72,6 +76,8 @@ public:
     // Null, with the script exception, once disconnected.
     const TConst* Read() const
     {
+        if (this->IsRefusedHere())
+            return nullptr;
         if (!m_read)
             RaiseDeadObjectAccess();
         return m_read;
@@ -97,6 +103,8 @@ public:
     }
     TWrite* Write() const
     {
+        if (this->IsRefusedHere())
+            return nullptr;
         if (!m_write)
             RaiseDeadObjectAccess();
         return m_write;
@@ -132,6 +140,8 @@ public:
     // The object; null with the script exception once disconnected.
     Velk::Runtime::IDynamicObject* Object() const
     {
+        if (IsRefusedHere())
+            return nullptr;
         if (!m_read)
             RaiseDeadObjectAccess();
         return m_read;
@@ -156,6 +166,8 @@ public:
     }
     Velk::Runtime::IDynamicObject* WritableObject() const
     {
+        if (IsRefusedHere())
+            return nullptr;
         if (!m_write)
             RaiseDeadObjectAccess();
         return m_write;
@@ -187,11 +199,13 @@ public:
     }
     const Velk::DataModel::IConstObjectsGroup* Read() const
     {
+        if (IsRefusedHere())
+            return nullptr;
         if (!m_read)
             RaiseDeadObjectAccess();
         return m_read;
     }
-    Velk::Runtime::IDynamicObject* Object() const { return m_read ? m_object : nullptr; }
+    Velk::Runtime::IDynamicObject* Object() const { return !IsRefusedHere() && m_read ? m_object : nullptr; }
     CASAppScriptEngine& Engine() const { return *m_engine; }
     AngelScript::asITypeInfo* StringArrayType() const { return m_stringArrayType; }
 
@@ -215,6 +229,8 @@ public:
     }
     Velk::DataModel::IObjectsGroup* Write() const
     {
+        if (IsRefusedHere())
+            return nullptr;
         if (!m_write)
             RaiseDeadObjectAccess();
         return m_write;
@@ -244,8 +260,11 @@ private:
 class CASCollectionProxy : public CASProxyBase
 {
 public:
+    // execution: the engine's lock, held while the elements change (their
+    // proxies let go of script callbacks).
     CASCollectionProxy(CASScriptObjectSet& set, Velk::DataModel::IConstCollection* collection, int elementSize,
-                       Velk::Core::ICommand* beginUpdate, Velk::Core::ICommand* endUpdate);
+                       Velk::Core::ICommand* beginUpdate, Velk::Core::ICommand* endUpdate,
+                       Velk::AngelScriptEngine::CScriptExecutionLock* execution);
     ~CASCollectionProxy() override;
 
     void Disconnect() override;
@@ -267,6 +286,7 @@ private:
     int m_elementSize;
     Velk::Core::ICommand* m_beginUpdate;
     Velk::Core::ICommand* m_endUpdate;
+    Velk::AngelScriptEngine::CScriptExecutionLock* m_execution;
     Velk::Core::TArgCommand<CASCollectionProxy, int> m_countChanging;
     Velk::Core::TCommand<CASCollectionProxy> m_countChanged;
     std::vector<CASScriptObjectSet*> m_elements;

@@ -13,6 +13,11 @@ CASProxyBase::CASProxyBase(CASScriptObjectSet& set, int kind)
     set.AddProxy(this);
 }
 
+bool CASProxyBase::IsRefusedHere() const
+{
+    return Velk::AngelScriptEngine::RefuseOnScriptThread(m_name.c_str());
+}
+
 CASScriptObjectSet::CASScriptObjectSet(size_t room)
 {
     m_proxies.reserve(room);

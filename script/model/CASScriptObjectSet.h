@@ -1,6 +1,8 @@
 #pragma once
 
+#include <atomic>
 #include <cstddef>
+#include <string>
 #include <vector>
 
 namespace Velk::AppEngineAngelScript {
@@ -26,9 +28,18 @@ public:
     int GetKind() const { return m_kind; }
     CASScriptObjectSet& GetSet() const { return *m_set; }
 
+    // The identifier the skin's scripts know the object by.
+    void SetName(std::string name) { m_name = std::move(name); }
+    const std::string& GetName() const { return m_name; }
+    // True, with a script exception naming the object, on a script thread:
+    // the model object belongs to the skin's thread, and so does the proxy.
+    // Every accessor asks before it reads anything of the proxy.
+    bool IsRefusedHere() const;
+
 private:
     int m_kind;
     CASScriptObjectSet* m_set;
+    std::string m_name;
 };
 
 // Owns the memory blocks of script objects (a proxy and the handles to its
@@ -47,6 +58,8 @@ public:
     void* NewBlock(size_t size);
     void AddProxy(CASProxyBase* proxy) { m_proxies.push_back(proxy); }
 
+    // Counted atomically: a script thread may hold a handle while the
+    // skin's thread lets the set go.
     void AddRef() { ++m_refCount; }
     // At zero the set goes, with every proxy and block.
     void Release();
@@ -63,7 +76,7 @@ private:
     ~CASScriptObjectSet();
 
     std::vector<CASProxyBase*> m_proxies;
-    int m_refCount = 1;
+    std::atomic<int> m_refCount {1};
     std::vector<void*> m_blocks;
     void* m_root = nullptr;
     bool m_initialised = false;
