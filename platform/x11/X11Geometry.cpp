@@ -157,15 +157,20 @@ void CPresenter::SetSizeHints(xcb_window_t xid, const CTreeWindow& w)
     const int width = std::max<int>(1, w.client.right - w.client.left);
     const int height = std::max<int>(1, w.client.bottom - w.client.top);
     uint32_t hints[18] = {};
-    // The place is the client area's, its frame around it (static gravity):
-    // a window manager that took it as its frame's would move a window made
-    // again where it stood by its title bar.
-    hints[0] = 1 | 4 | 512; // USPosition, PPosition, PWinGravity
+    hints[0] = 1 | 4; // USPosition, PPosition
     hints[1] = uint32_t(w.client.left);
     hints[2] = uint32_t(w.client.top);
     hints[3] = uint32_t(width);
     hints[4] = uint32_t(height);
-    hints[17] = 10; // StaticGravity
+    // An owned window's place (an editor's, a dialog's) is its client area's,
+    // its frame around it (static gravity): a window manager that took it as
+    // its frame's would move one made again where it stood by its title bar.
+    // A window of its own keeps its frame at the place, so that its title
+    // bar stays on the screen (the product's window stands at 0,0).
+    if (w.owner) {
+        hints[0] |= 512; // PWinGravity
+        hints[17] = 10;  // StaticGravity
+    }
     if (!(w.style & WS_THICKFRAME)) {
         hints[0] |= 16 | 32; // PMinSize, PMaxSize
         hints[5] = hints[7] = uint32_t(width);

@@ -472,6 +472,24 @@ TEST_P(ProductDialogsX11Test, ASetUpDialogsCommandChosenAgainMakesItActive)
             return;
         }
         WaitUntil([&] { return hand.FrameOf(dialog) != dialog; });
+        {
+            // Dragged by its title bar off the control the menu is opened on,
+            // as a person moves a dialog that covers what they want to click.
+            const xcb_window_t dialogFrame = hand.FrameOf(dialog);
+            const VelkTest::CXUser::SPlace outer = hand.Place(dialogFrame);
+            const int x = outer.x + outer.width / 2;
+            const int y = outer.y + std::max(1, (hand.Place(dialog).y - outer.y) / 2);
+            hand.MoveTo(hand.Root(), x, y);
+            Pause(30);
+            hand.Button(1, true);
+            for (int step = 1; step <= 10; ++step) {
+                hand.MoveTo(hand.Root(), x + step * S(40), y);
+                Pause(15);
+            }
+            hand.Button(1, false);
+            hand.Sync();
+            Pause(100);
+        }
         ClickTitleBar(hand);
         productActive = WaitUntil([&] { return Active(hand) == m_frameX; }, 10);
         WaitUntil([&] { return !hand.Find(nullptr); }, 5);

@@ -303,17 +303,10 @@ std::string SndfileWhy(SNDFILE* file, int code = -1)
     return error != 0 ? std::strerror(error) : "the data was not written in full";
 }
 
-// The bytes of one sample in WAV-like containers, 0 when not fixed.
-int SampleBytes(int format)
+// The bytes of a sample read from a stream here (see SStreamHead), 0 for a
+// format whose audio libsndfile decodes.
+int StreamedSampleBytes(int format)
 {
-    switch (format & SF_FORMAT_TYPEMASK) {
-    case SF_FORMAT_WAV:
-    case SF_FORMAT_WAVEX:
-    case SF_FORMAT_AIFF:
-        break;
-    default:
-        return 0;
-    }
     switch (format & SF_FORMAT_SUBMASK) {
     case SF_FORMAT_PCM_S8:
     case SF_FORMAT_PCM_U8: return 1;
@@ -323,6 +316,19 @@ int SampleBytes(int format)
     case SF_FORMAT_FLOAT: return 4;
     case SF_FORMAT_DOUBLE: return 8;
     default: return 0;
+    }
+}
+
+// The bytes of one sample in WAV-like containers, 0 when not fixed.
+int SampleBytes(int format)
+{
+    switch (format & SF_FORMAT_TYPEMASK) {
+    case SF_FORMAT_WAV:
+    case SF_FORMAT_WAVEX:
+    case SF_FORMAT_AIFF:
+        return StreamedSampleBytes(format);
+    default:
+        return 0;
     }
 }
 
@@ -644,21 +650,6 @@ sf_count_t MemoryTell(void* user)
     return static_cast<SMemoryFile*>(user)->at;
 }
 
-// The bytes of a sample read from a stream here (see SStreamHead), 0 for a
-// format whose audio libsndfile decodes.
-int StreamedSampleBytes(int format)
-{
-    switch (format & SF_FORMAT_SUBMASK) {
-    case SF_FORMAT_PCM_S8:
-    case SF_FORMAT_PCM_U8: return 1;
-    case SF_FORMAT_PCM_16: return 2;
-    case SF_FORMAT_PCM_24: return 3;
-    case SF_FORMAT_PCM_32:
-    case SF_FORMAT_FLOAT: return 4;
-    case SF_FORMAT_DOUBLE: return 8;
-    default: return 0;
-    }
-}
 
 bool IsSeekable(int descriptor)
 {

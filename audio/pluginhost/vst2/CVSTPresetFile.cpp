@@ -140,6 +140,25 @@ bool FindBankRecords(const uint8_t* data, size_t size, int32_t pluginPrograms, b
     return true;
 }
 
+// Where the program records of a program (".fxp" of kind "FxCk") or bank of
+// parameters ("FxBk") lie, as loading reads them, unchecked; false for a
+// chunk or a malformed file.
+bool FindParameterRecords(const uint8_t* data, size_t size, int32_t pluginPrograms, std::vector<uint64_t>& offsets)
+{
+    offsets.clear();
+    uint32_t kind = 0;
+    if (!ReadKind(data, size, kind))
+        return false;
+    uint64_t recordSize = 0;
+    if (IsTag(kind, "FxCk")) {
+        if (!MeasureProgramRecord(data, size, 0, recordSize))
+            return false;
+        offsets.push_back(0);
+        return true;
+    }
+    return IsTag(kind, "FxBk") && FindBankRecords(data, size, pluginPrograms, false, offsets);
+}
+
 } // namespace
 
 CVSTPresetFile::CVSTPresetFile(AEffect* effect) : m_effect(effect), m_folder(DefaultFolder()) {}
@@ -312,18 +331,9 @@ bool CVSTPresetFile::LoadData(const uint8_t* data, size_t size)
 bool CVSTPresetFile::ReadValues(const uint8_t* data, size_t size, std::vector<SValue>& values) const
 {
     values.clear();
-    uint32_t kind = 0;
-    if (!m_effect || !ReadKind(data, size, kind))
-        return false;
     std::vector<uint64_t> offsets;
-    uint64_t recordSize = 0;
-    if (IsTag(kind, "FxCk")) {
-        if (!MeasureProgramRecord(data, size, 0, recordSize))
-            return false;
-        offsets.push_back(0);
-    } else if (!IsTag(kind, "FxBk") || !FindBankRecords(data, size, m_effect->numPrograms, false, offsets)) {
+    if (!m_effect || !FindParameterRecords(data, size, m_effect->numPrograms, offsets))
         return false;
-    }
     // As loading applies them: the plug-in's parameters of each record.
     const uint64_t params = uint64_t(std::max(m_effect->numParams, 0));
     for (size_t program = 0; program < offsets.size(); ++program) {
@@ -376,18 +386,9 @@ int32_t CVSTPresetFile::GetPluginParams() const
 bool CVSTPresetFile::GetMostProgramValues(const uint8_t* data, size_t size, uint64_t& most) const
 {
     most = 0;
-    uint32_t kind = 0;
-    if (!ReadKind(data, size, kind))
-        return false;
     std::vector<uint64_t> offsets;
-    uint64_t recordSize = 0;
-    if (IsTag(kind, "FxCk")) {
-        if (!MeasureProgramRecord(data, size, 0, recordSize))
-            return false;
-        offsets.push_back(0);
-    } else if (!IsTag(kind, "FxBk") || !FindBankRecords(data, size, GetPluginPrograms(), false, offsets)) {
+    if (!FindParameterRecords(data, size, GetPluginPrograms(), offsets))
         return false;
-    }
     for (const uint64_t offset : offsets)
         most = std::max<uint64_t>(most, ReadBE(data + offset + 24));
     return true;
