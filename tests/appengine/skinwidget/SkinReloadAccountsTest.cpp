@@ -22,6 +22,7 @@
 #include <functional>
 #include <mutex>
 #include <string>
+#include <thread>
 
 namespace StandIn = Velk::Platform::Test;
 namespace Budgets = Velk::AppEngine::ContentBudgets;
@@ -123,7 +124,9 @@ TEST_F(SkinReloadAccountsTest, ATimerThatReloadsTheSkinGetsNoFreshAccountOfThrea
 {
     CStuckNameServer names;
     std::string loads, ids;
-    for (int i = 0; i < 32; ++i) {
+    // A quarter of the window's request threads a tick: the first four
+    // ticks fill them, whatever a slow build's run budget lets one run do.
+    for (int i = 0; i < 8; ++i) {
         loads += "<ACTION type=\"LoadURL\" id=\"l" + std::to_string(i) + "\" url_string_id=\"url\"/>";
         ids += "l" + std::to_string(i) + ";";
     }
@@ -136,10 +139,12 @@ TEST_F(SkinReloadAccountsTest, ATimerThatReloadsTheSkinGetsNoFreshAccountOfThrea
     const size_t before = ProcessThreads();
     ASSERT_TRUE(LoadWithReload(path)) << Messages();
     StandIn::PumpMessages();
-    // 30 ticks of the timer, each asking 32 names and reloading the skin.
+    // 30 ticks of the timer, each asking 8 names and reloading the skin;
+    // each in a turn of the run budget of its own (real time).
     for (int tick = 0; tick < 30; ++tick) {
         StandIn::AdvanceTime(300);
         StandIn::PumpMessages();
+        std::this_thread::sleep_for(std::chrono::milliseconds(Budgets::kTriggeredTurnSpanMs + 10));
     }
     EXPECT_GE(reloads, 20) << "the timer reloads the skin\n" << Messages();
     EXPECT_TRUE(widget->IsSkinActive());
