@@ -320,6 +320,11 @@ bool CRunBudget::ChargeThreadTime(int64_t computed)
     return m_windowLevel >= m_window;
 }
 
+int64_t CRunBudget::GetThreadProcessorTime()
+{
+    return ThreadNow();
+}
+
 std::string CRunBudget::GetThreadStopMessage(const std::string& thread)
 {
     return "Script thread '" + thread + "' was stopped: this window's threads (its timers, triggers, workers and " +

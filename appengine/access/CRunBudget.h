@@ -107,6 +107,8 @@ public:
     // says what it computed since it last said (ns). True when the account
     // is spent: the thread is to stop.
     bool ChargeThreadTime(int64_t computed);
+    // The calling thread's processor time (ns), for ChargeThreadTime.
+    static int64_t GetThreadProcessorTime();
     // The line that tells why a thread (named) was stopped.
     static std::string GetThreadStopMessage(const std::string& thread);
 

@@ -38,6 +38,13 @@ bool HasGradients(const SVG::CParsedImage& image)
                        [&](const SVG::CShape& shape) { return gradient(shape.fill) || gradient(shape.stroke); });
 }
 
+// Keeps the shapes drawn (from the first) at the first cut of a picture.
+void NoteFirstCut(std::atomic<size_t>& drawnWhenCut, size_t drawn)
+{
+    size_t none = SIZE_MAX;
+    drawnWhenCut.compare_exchange_strong(none, drawn, std::memory_order_relaxed);
+}
+
 // The paint of a window running on this thread (CSVGPaintScope).
 struct SPaint
 {
@@ -132,8 +139,10 @@ struct CNanoSVGImage::SRasterEntry
     CRasterHold hold;
     // Where the picture lies in the raster.
     double x0 = 0.0, y0 = 0.0, kx = 1.0, ky = 1.0;
-    // Device pixels per picture pixel, as the cost is counted.
+    // Device pixels per picture pixel, as the cost is counted, and whether
+    // the picture costs more at it than a redraw may.
     double scale = 1.0;
+    bool dear = false;
     // The shapes drawn so far, and the end of those it takes (the
     // picture's shapes within kMostSVGPictureDrawCost). Under lock.
     size_t next = 0;
@@ -193,8 +202,14 @@ public:
 
     bool Finished()
     {
-        std::lock_guard<std::mutex> lock(m_lock);
-        return std::all_of(m_entries.begin(), m_entries.end(), [](const std::shared_ptr<SEntry>& entry) {
+        // The entries are asked outside the list's lock: one being drawn
+        // further holds its own for as long as the draw takes.
+        std::vector<std::shared_ptr<SEntry>> entries;
+        {
+            std::lock_guard<std::mutex> lock(m_lock);
+            entries = m_entries;
+        }
+        return std::all_of(entries.begin(), entries.end(), [](const std::shared_ptr<SEntry>& entry) {
             const std::lock_guard<std::mutex> drawing(entry->lock);
             return entry->next >= entry->end;
         });
@@ -275,9 +290,8 @@ void CNanoSVGImage::DrawVectors(void* context) const
         if (drawn < own)
             TellPaintBudget();
     }
-    size_t none = SIZE_MAX;
     if (own < m_image->shapes.size())
-        m_drawnWhenCut.compare_exchange_strong(none, own, std::memory_order_relaxed);
+        NoteFirstCut(m_drawnWhenCut, own);
 }
 
 void CNanoSVGImage::TellPaintBudget() const
@@ -393,11 +407,10 @@ bool CNanoSVGImage::DrawFromRaster(const SRasterKey& key, int width, int height,
         made->key = key;
         made->x0 = x0, made->y0 = y0, made->kx = kx, made->ky = ky;
         made->scale = scale;
+        made->dear = dear;
         made->end = SVG::CountShapesWithin(*m_image, scale, kMostSVGPictureDrawCost);
-        if (made->end < m_image->shapes.size()) {
-            size_t none = SIZE_MAX;
-            m_drawnWhenCut.compare_exchange_strong(none, made->end, std::memory_order_relaxed);
-        }
+        if (made->end < m_image->shapes.size())
+            NoteFirstCut(m_drawnWhenCut, made->end);
         entry = m_rasters->Keep(std::move(made));
     }
     const std::lock_guard<std::mutex> lock(entry->lock);
@@ -419,8 +432,7 @@ void CNanoSVGImage::DrawFurther(SRasterEntry& entry) const
     // is kept (a hit test's tile, a transparency read) takes the raster as
     // far as the paints drew it, but for a picture cheap to draw: many dear
     // pictures would cost their sum before the window shows.
-    if (!inPaint && t_paint.whole > 0 &&
-        (entry.next > 0 || SVG::MeasureDrawCost(*m_image, entry.scale) > kMaxSVGRedrawCost))
+    if (!inPaint && t_paint.whole > 0 && (entry.next > 0 || entry.dear))
         return;
     double allowance = inPaint ? t_paint.left : SVG::kMaxDrawCost;
     // What later paints spend finishing a window's pictures is bounded for
@@ -448,10 +460,8 @@ void CNanoSVGImage::DrawFurther(SRasterEntry& entry) const
         } else if (inPaint) {
             TellPaintBudget();
         }
-        if (entry.end == entry.next && entry.end < m_image->shapes.size()) {
-            size_t none = SIZE_MAX;
-            m_drawnWhenCut.compare_exchange_strong(none, entry.end, std::memory_order_relaxed);
-        }
+        if (entry.end == entry.next && entry.end < m_image->shapes.size())
+            NoteFirstCut(m_drawnWhenCut, entry.end);
         return;
     }
     cairo_t* cr = cairo_create(entry.surface.get());
@@ -476,10 +486,8 @@ void CNanoSVGImage::DrawFurther(SRasterEntry& entry) const
         account->SpendDrawWork(cost);
     if (end < entry.end && inPaint)
         TellPaintBudget();
-    if (end == entry.end && end < m_image->shapes.size()) {
-        size_t none = SIZE_MAX;
-        m_drawnWhenCut.compare_exchange_strong(none, end, std::memory_order_relaxed);
-    }
+    if (end == entry.end && end < m_image->shapes.size())
+        NoteFirstCut(m_drawnWhenCut, end);
 }
 
 bool CNanoSVGImage::DrawRaster(void* context) const

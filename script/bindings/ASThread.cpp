@@ -25,8 +25,6 @@
 #include <thread>
 #include <vector>
 
-#include <ctime>
-
 namespace Velk::AngelScriptEngine {
 
 using namespace AngelScript;
@@ -64,13 +62,6 @@ CScriptExecutionLock* ActiveExecutionLock()
     asIScriptContext* context = asGetActiveContext();
     CASEngine* wrapper = context ? CASEngine::FromEngine(context->GetEngine()) : nullptr;
     return wrapper ? &wrapper->GetExecutionLock() : nullptr;
-}
-
-int64_t ThreadProcessorTime()
-{
-    timespec now {};
-    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
-    return int64_t(now.tv_sec) * 1000000000 + now.tv_nsec;
 }
 
 class CMessageQueue
@@ -507,7 +498,7 @@ private:
     {
         if (!m_budget)
             return true;
-        const int64_t now = ThreadProcessorTime();
+        const int64_t now = Velk::AppEngine::CRunBudget::GetThreadProcessorTime();
         const int64_t computed = now - m_charged;
         m_charged = now;
         return !m_budget->ChargeThreadTime(computed);
@@ -599,7 +590,7 @@ private:
         if (context) {
             m_turnStart = Clock::now();
             m_lastCharge = m_turnStart;
-            m_charged = ThreadProcessorTime();
+            m_charged = Velk::AppEngine::CRunBudget::GetThreadProcessorTime();
             context->Execute();
             if (!m_budgetSpent)
                 ChargeBudget();

@@ -109,8 +109,6 @@ int CASEngine::Run(asIScriptContext* context, asIScriptFunction* function, void*
     if (outermost) {
         FlushThreadLines();
         m_turnStart = std::chrono::steady_clock::now();
-    }
-    if (outermost) {
         m_running = true;
         m_timedOut = false;
         m_objectLimitHit = false;

@@ -47,12 +47,6 @@ void CScriptExecutionLock::Unlock()
     m_free.notify_all();
 }
 
-bool CScriptExecutionLock::IsHeldByThisThread() const
-{
-    std::lock_guard<std::mutex> guard(m_mutex);
-    return m_owner == std::this_thread::get_id();
-}
-
 int CScriptExecutionLock::ReleaseAll()
 {
     int depth = 0;

@@ -26,7 +26,6 @@ public:
 
     void Lock();
     void Unlock();
-    bool IsHeldByThisThread() const;
     // Another thread waits for the lock.
     bool HasWaiters() const { return m_waiting.load(std::memory_order_relaxed) > 0; }
     // The skin's own thread waits for it.

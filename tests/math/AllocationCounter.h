@@ -22,13 +22,20 @@ public:
         return installed;
     }
 
+    // Counts what the thread that made it allocates: the evaluation measured,
+    // not what another thread of the process does meanwhile.
     CAllocationCounter()
     {
         Blocks() = 0;
         Bytes() = 0;
+        CountingHere() = true;
         Counting() = true;
     }
-    ~CAllocationCounter() { Counting() = false; }
+    ~CAllocationCounter()
+    {
+        Counting() = false;
+        CountingHere() = false;
+    }
     CAllocationCounter(const CAllocationCounter&) = delete;
     CAllocationCounter& operator=(const CAllocationCounter&) = delete;
 
@@ -51,9 +58,14 @@ private:
         static std::atomic<size_t> bytes{0};
         return bytes;
     }
+    static bool& CountingHere()
+    {
+        static thread_local bool here = false;
+        return here;
+    }
     static void OnAllocate(const volatile void*, size_t size)
     {
-        if (Counting().load(std::memory_order_relaxed)) {
+        if (Counting().load(std::memory_order_relaxed) && CountingHere()) {
             Blocks().fetch_add(1, std::memory_order_relaxed);
             Bytes().fetch_add(size, std::memory_order_relaxed);
         }

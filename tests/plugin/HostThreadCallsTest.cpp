@@ -87,7 +87,7 @@ private:
 class HostThreadCalls : public VelkPluginTest::PluginCoreFixture
 {
 protected:
-    HostThreadCalls() : installed(Install(fs::path(temp.Path()) / "install"))
+    HostThreadCalls() : installed(InstallProductData(fs::path(temp.Path()) / "install"))
     {
         core = MakeCore();
         gui = &dynamic_cast<CAudioPluginSkinGUI&>(*core->CreatePluginGUI());
@@ -120,15 +120,6 @@ protected:
         }
         StandIn::PumpMessages();
     }
-    static TestSupport::CScopedEnv Install(const fs::path& folder)
-    {
-        const fs::path built = CAudioPluginDataPath().GetDataFolder();
-        const fs::path target = folder / "CV Vantrel data";
-        fs::create_directories(target);
-        fs::copy(built, target, fs::copy_options::recursive);
-        return TestSupport::CScopedEnv(CAudioPluginDataPath::kDataEnvironment, target.string() + "/");
-    }
-
     TestSupport::CScopedEnv installed;
     std::unique_ptr<CAudioPluginInternalsBase> core;
     CAudioPluginSkinGUI* gui = nullptr;

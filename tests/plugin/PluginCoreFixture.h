@@ -2,6 +2,7 @@
 
 #include "audio/dsp/aggregate/CFilterChain.h"
 #include "audio/dsp/aggregate/ProductShapedChain.h"
+#include "audio/plugin/core/CAudioPluginDataPath.h"
 #include "audio/plugin/core/CAudioPluginInternalsBase.h"
 #include "tests/support/CScopedEnv.h"
 #include "tests/support/HostProcess.h"
@@ -9,6 +10,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <filesystem>
 #include <memory>
 #include <string>
 #include <vector>
@@ -28,6 +30,18 @@ protected:
         , documents("XDG_DOCUMENTS_DIR", temp / "documents")
         , factory("VELK_VANTREL_DATA", std::nullopt)
     {
+    }
+
+    // The data beside the library, copied under `folder`; the core then reads
+    // it from there while the returned setting lives.
+    static TestSupport::CScopedEnv InstallProductData(const std::filesystem::path& folder)
+    {
+        using Velk::Audio::Plugin::CAudioPluginDataPath;
+        const std::filesystem::path built = CAudioPluginDataPath().GetDataFolder();
+        const std::filesystem::path target = folder / "CV Vantrel data";
+        std::filesystem::create_directories(target);
+        std::filesystem::copy(built, target, std::filesystem::copy_options::recursive);
+        return TestSupport::CScopedEnv(CAudioPluginDataPath::kDataEnvironment, target.string() + "/");
     }
 
     static std::unique_ptr<Velk::Audio::Plugin::CAudioPluginInternalsBase> MakeCore()

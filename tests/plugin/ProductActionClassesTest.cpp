@@ -54,7 +54,7 @@ constexpr int kButtonSize = 12;
 class ProductActionClasses : public VelkPluginTest::PluginCoreFixture
 {
 protected:
-    ProductActionClasses() : installed(Install(fs::path(temp.Path()) / "install"))
+    ProductActionClasses() : installed(InstallProductData(fs::path(temp.Path()) / "install"))
     {
         core = MakeCore();
         gui = &dynamic_cast<CAudioPluginSkinGUI&>(*core->CreatePluginGUI());
@@ -108,15 +108,6 @@ protected:
         StandIn::PumpMessages();
     }
     double Param() { return core->GetInputParam(1).GetValue(); }
-
-    static TestSupport::CScopedEnv Install(const fs::path& folder)
-    {
-        const fs::path built = CAudioPluginDataPath().GetDataFolder();
-        const fs::path target = folder / "CV Vantrel data";
-        fs::create_directories(target);
-        fs::copy(built, target, fs::copy_options::recursive);
-        return TestSupport::CScopedEnv(CAudioPluginDataPath::kDataEnvironment, target.string() + "/");
-    }
 
     TestSupport::CScopedEnv installed;
     std::unique_ptr<CAudioPluginInternalsBase> core;

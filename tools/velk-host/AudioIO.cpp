@@ -452,12 +452,12 @@ ssize_t ReadFull(int descriptor, void* to, size_t size)
 }
 
 // Standard input that cannot seek (a pipe, a terminal) copied whole into a
-// file without a name, after the bytes `read` already taken from it, so that
+// file without a name, after the bytes `taken` from it already, so that
 // it is read as the same bytes in a file are: every format a file may have,
 // its length known. With a limit (bytes, 0: none) a longer input is refused
 // with `beyond`. The descriptor of the copy, at its start; CFailure when
 // standard input cannot be read or copied.
-int CopyStandardInput(const std::vector<unsigned char>& read, uint64_t limit = 0, const std::string& beyond = "")
+int CopyStandardInput(const std::vector<unsigned char>& taken, uint64_t limit = 0, const std::string& beyond = "")
 {
     const char* folder = std::getenv("TMPDIR");
     if (!folder || !*folder)
@@ -476,12 +476,12 @@ int CopyStandardInput(const std::vector<unsigned char>& read, uint64_t limit = 0
         close(copy);
         throw CFailure("cannot read standard input: " + why);
     };
-    if (!WriteAll(copy, reinterpret_cast<const char*>(read.data()), read.size()))
+    if (!WriteAll(copy, reinterpret_cast<const char*>(taken.data()), taken.size()))
         fail("copying it to " + std::string(folder) + ": " + std::strerror(errno));
-    uint64_t total = read.size();
+    uint64_t total = taken.size();
     std::vector<char> buffer(1 << 20);
     for (;;) {
-        const ssize_t n = ::read(STDIN_FILENO, buffer.data(), buffer.size());
+        const ssize_t n = read(STDIN_FILENO, buffer.data(), buffer.size());
         if (n < 0 && errno == EINTR)
             continue;
         if (n < 0)
@@ -731,7 +731,6 @@ CAudioSource::CAudioSource(const std::string& path)
     SF_INFO info = {};
     int descriptor = -1;
     bool owned = false;
-    std::vector<unsigned char> streamHead;
     if (path == "-") {
         if (isatty(STDIN_FILENO))
             throw CFailure("cannot read standard input: it is a terminal (give a file, or pipe the audio in)");
@@ -740,7 +739,6 @@ CAudioSource::CAudioSource(const std::string& path)
         if (!IsSeekable(STDIN_FILENO)) {
             auto stream = std::make_unique<SStream>();
             stream->head = ReadStreamHead(STDIN_FILENO);
-            streamHead = stream->head.bytes;
             if (stream->head.streamed) {
                 static SF_VIRTUAL_IO memory = {MemoryLength, MemorySeek, MemoryRead, MemoryWrite, MemoryTell};
                 stream->file.bytes = &stream->head.bytes;
@@ -779,9 +777,11 @@ CAudioSource::CAudioSource(const std::string& path)
         const std::string why = sf_strerror(nullptr);
         if (descriptor < 0 && path != "-")
             descriptor = open(path.c_str(), O_RDONLY | O_CLOEXEC), owned = descriptor >= 0;
-        const double rate = descriptor >= 0       ? HeaderSampleRate(descriptor)
-                            : !streamHead.empty() ? HeaderSampleRate(streamHead.data(), ssize_t(streamHead.size()))
-                                                  : -1.0;
+        // A stream libsndfile refused is told by its header's bytes.
+        const std::vector<unsigned char>* head = m_stream ? &m_stream->head.bytes : nullptr;
+        const double rate = descriptor >= 0          ? HeaderSampleRate(descriptor)
+                            : head && !head->empty() ? HeaderSampleRate(head->data(), ssize_t(head->size()))
+                                                     : -1.0;
         if (owned)
             close(descriptor);
         if (rate == 0.0)

@@ -326,54 +326,47 @@ void CloseAllBut(int from, std::vector<int> keep)
     }
 }
 
+// The fields of a process's /proc stat after its name (its state first),
+// read into `text`; nullptr when the process is gone.
+const char* StatFields(pid_t pid, char (&text)[1024])
+{
+    char path[64];
+    std::snprintf(path, sizeof path, "/proc/%d/stat", int(pid));
+    const int file = open(path, O_RDONLY | O_CLOEXEC);
+    if (file < 0)
+        return nullptr;
+    const ssize_t n = read(file, text, sizeof text - 1);
+    close(file);
+    if (n <= 0)
+        return nullptr;
+    text[n] = 0;
+    const char* name = std::strrchr(text, ')');
+    return name && name[1] == ' ' ? name + 2 : nullptr;
+}
+
 // velk-host's state as /proc gives it ('T' stopped), 0 when unknown.
 char ProcessState(pid_t pid)
 {
-    char path[64];
-    std::snprintf(path, sizeof path, "/proc/%d/stat", int(pid));
-    const int file = open(path, O_RDONLY | O_CLOEXEC);
-    if (file < 0)
-        return 0;
-    char text[512];
-    const ssize_t n = read(file, text, sizeof text - 1);
-    close(file);
-    if (n <= 0)
-        return 0;
-    text[n] = 0;
-    const char* close = std::strrchr(text, ')');
-    return close && close[1] == ' ' ? close[2] : 0;
+    char text[1024];
+    const char* fields = StatFields(pid, text);
+    return fields ? fields[0] : 0;
 }
 
-// A process's parent and start time as /proc gives them; false when it is gone.
-bool ReadParentAndStart(pid_t pid, pid_t* parent, unsigned long long* start)
+// A process's start time as /proc gives it; false when it is gone.
+bool ReadStartTime(pid_t pid, unsigned long long* start)
 {
-    char path[64];
-    std::snprintf(path, sizeof path, "/proc/%d/stat", int(pid));
-    const int file = open(path, O_RDONLY | O_CLOEXEC);
-    if (file < 0)
-        return false;
     char text[1024];
-    const ssize_t n = read(file, text, sizeof text - 1);
-    close(file);
-    if (n <= 0)
-        return false;
-    text[n] = 0;
-    const char* p = std::strrchr(text, ')');
+    const char* p = StatFields(pid, text);
     if (!p)
         return false;
     // After the name: state, parent, ..., the start time (the 20th).
-    char* end = nullptr;
-    p += 2;
     for (int field = 1; field < 20 && *p; ++field) {
-        if (field == 2 && parent)
-            *parent = pid_t(std::strtol(p, &end, 10));
         p = std::strchr(p, ' ');
         if (!p)
             return false;
         ++p;
     }
-    if (start)
-        *start = std::strtoull(p, &end, 10);
+    *start = std::strtoull(p, nullptr, 10);
     return true;
 }
 
@@ -462,7 +455,7 @@ void EndDescendants(pid_t root)
         unsigned long long start = 0;
         if (noted.size() >= 4096 ||
             std::find_if(noted.begin(), noted.end(), [&](const auto& n) { return n.first == pid; }) != noted.end() ||
-            !ReadParentAndStart(pid, nullptr, &start))
+            !ReadStartTime(pid, &start))
             return;
         noted.emplace_back(pid, start);
     };
@@ -476,7 +469,7 @@ void EndDescendants(pid_t root)
             std::vector<pid_t> same;
             for (const auto& [pid, start] : noted) {
                 unsigned long long now = 0;
-                if (pid != group && ReadParentAndStart(pid, nullptr, &now) && now == start) {
+                if (pid != group && ReadStartTime(pid, &now) && now == start) {
                     kill(pid, SIGSTOP);
                     same.push_back(pid);
                 }
@@ -502,7 +495,7 @@ void EndDescendants(pid_t root)
         const auto signalNoted = [&](int signalNumber) {
             for (const auto& [pid, start] : noted) {
                 unsigned long long now = 0;
-                if (pid != group && ReadParentAndStart(pid, nullptr, &now) && now == start)
+                if (pid != group && ReadStartTime(pid, &now) && now == start)
                     kill(pid, signalNumber);
             }
         };

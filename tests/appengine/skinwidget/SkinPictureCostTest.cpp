@@ -155,8 +155,9 @@ TEST_F(SkinPictureCostTest, AnSvgOfManyWideTranslucentStrokesIsDrawnWithinTheBud
             told += type == 1 && text.find("strokes.svg': drawing the window's SVG pictures in one paint would take "
                                            "too long") != std::string::npos;
         EXPECT_LE(told, 1);
-        if (skin == one)
+        if (skin == one) {
             EXPECT_EQ(told, 1);
+        }
         EXPECT_TRUE(widget->UnloadSkin());
     }
 }

@@ -11,6 +11,7 @@
 #include "platform/win32/StandInTest.h"
 #include "tests/appengine/skinwidget/SkinWidgetFrameTest.h"
 #include "tests/appengine/skinwidget/SkinWidgetTestSupport.h"
+#include "tests/support/QueuedInvoker.h"
 
 #include <netdb.h>
 
@@ -86,15 +87,7 @@ size_t ProcessThreads()
     return count;
 }
 
-class CRunCommand : public Velk::Core::ICommand
-{
-public:
-    explicit CRunCommand(std::function<void()> run) : m_run(std::move(run)) {}
-    void Execute() override { m_run(); }
-
-private:
-    std::function<void()> m_run;
-};
+using CRunCommand = VelkTestSupport::CFunctionCommand;
 
 class SkinReloadAccountsTest : public SkinWidgetTest::CSkinFileFrameTest
 {

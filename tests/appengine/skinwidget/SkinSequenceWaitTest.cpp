@@ -7,6 +7,7 @@
 #include "tests/appengine/actions/DelayedHttpServer.h"
 #include "tests/appengine/skinwidget/SkinWidgetFrameTest.h"
 #include "tests/support/CScopedEnv.h"
+#include "tests/support/QueuedInvoker.h"
 
 #include <chrono>
 #include <functional>
@@ -18,15 +19,7 @@ namespace StandIn = Velk::Platform::Test;
 
 namespace {
 
-class CRunCommand : public Velk::Core::ICommand
-{
-public:
-    explicit CRunCommand(std::function<void()> run) : m_run(std::move(run)) {}
-    void Execute() override { m_run(); }
-
-private:
-    std::function<void()> m_run;
-};
+using CRunCommand = VelkTestSupport::CFunctionCommand;
 
 using SkinSequenceWaitTest = SkinWidgetTest::CSkinFileFrameTest;
 
