@@ -308,6 +308,10 @@ void CPresenter::Reconcile(const std::vector<CTreeWindow>& given)
         CopyClient(hwnd, area);
     FollowActivation(tree);
     xcb_flush(m_conn);
+    // A window manager gives the focus back itself: a second activation from
+    // here would race its own.
+    if (!handBack.empty() && HasWindowManager())
+        handBack.clear();
     for (HWND owner : handBack)
         if ((!GetActiveWindow() || GetActiveWindow() == active) && IsWindow(owner) && IsWindowVisible(owner) &&
             IsWindowEnabled(owner) && GetWindowThreadProcessId(owner, nullptr) == self)
@@ -353,6 +357,9 @@ void CPresenter::FollowActivation(const std::vector<CTreeWindow>& tree)
         }
     }
     if (HasWindowManager()) {
+        // Not yet managed by the window manager (just mapped), the request
+        // may be dropped: the window manager's own focus of a new window
+        // usually makes up for it, not always on a loaded machine.
         xcb_client_message_event_t message{};
         message.response_type = XCB_CLIENT_MESSAGE;
         message.format = 32;

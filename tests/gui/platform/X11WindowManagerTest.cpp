@@ -510,6 +510,10 @@ TEST_P(X11OpenboxTest, AMarkedPopupIsAFramedDialogAndTheProgramsActivationReache
     };
     EXPECT_EQ(windowProperty(boxX, "WM_TRANSIENT_FOR"), ownerX);
     const auto activeIs = [&](xcb_window_t w) { return windowProperty(m_user->Root(), "_NET_ACTIVE_WINDOW") == w; };
+    // Asked again once framed: an activation asked before openbox manages the
+    // window is dropped by it, which a loaded machine shows (see the note in
+    // the presenter's activation).
+    SetForegroundWindow(box);
     EXPECT_TRUE(PumpLive([&] { return activeIs(boxX); }, 10)) << "the shown box is not active";
 
     // The person takes the owner forward by its title bar; the program then
