@@ -92,6 +92,19 @@ constexpr int kMaxWorkerModelsPerWindow = 16;
 // window: a skin that reloads itself starts no fresh account.
 constexpr int kMaxContentThreadsPerWindow = 64;
 
+// Script text: brackets and statements inside one another (real scripts
+// nest about ten deep). The script library's parser and compiler take a
+// frame of the stack for each level, and a few thousand levels end the
+// process; texts are measured before they are compiled.
+constexpr size_t kMaxScriptNesting = 256;
+// Operators in one expression of a script: the compile's time grows with the
+// square of a chain's length (8,000 took 0.6 s).
+constexpr size_t kMaxScriptExpressionOperators = 1024;
+// Bytes of one text a running script compiles (exec, eval, compile,
+// compileEval): each call compiles anew, and a compile cannot be stopped
+// half-way, so this keeps one under about half a second.
+constexpr size_t kMaxScriptEvalBytes = size_t(64) << 10;
+
 // Directory scans: entries listed and folder depth below the scanned folder.
 constexpr size_t kMaxScanEntries = 200000;
 constexpr size_t kMaxScanDepth = 64;

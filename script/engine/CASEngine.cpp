@@ -145,6 +145,8 @@ int IncludeCallback(const char* include, const char* from, CScriptBuilder* build
                                           ("Cannot include \"" + name + "\"").c_str());
         return -1;
     }
+    if (!engine->AcceptScriptSection(text, path.c_str(), 1))
+        return -1;
     return builder->AddSectionFromMemory(path.c_str(), text.c_str(), unsigned(text.size()), 0);
 }
 

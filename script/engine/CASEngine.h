@@ -8,9 +8,11 @@
 #include <chrono>
 #include <cstddef>
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <mutex>
 #include <string>
+#include <string_view>
 #include <utility>
 #include <vector>
 
@@ -74,6 +76,10 @@ public:
     bool AddScriptFile(const char* path, Velk::Core::IMessageLog* log);
     bool AddScriptCode(const char* sectionName, const char* text, Velk::Core::IMessageLog* log, int lineOffset);
     bool BuildScripts(Velk::Core::IMessageLog* log);
+    // A section's text (firstRow: its first line's number), measured before
+    // the builder takes it: false, with one line naming the section and its
+    // line, when it nests deeper than the library's compile may go.
+    bool AcceptScriptSection(std::string_view text, const char* section, int firstRow);
     // New scripts owned by the caller, or null.
     IASScript* CompileScript(const char* text, Velk::Core::IMessageLog* log, const char* sectionName, int lineNumber);
     IASScript* CompileExpression(const char* text, int resultTypeId, Velk::Core::IMessageLog* log);
@@ -241,6 +247,13 @@ private:
     bool LogLine(int type, const char* text);
 
     bool EnsureModule();
+    // Measures a text before the library compiles it: false, with one line,
+    // when it passes a bound; else stackNeed is what its compile may take.
+    bool MeasureScriptText(std::string_view text, const char* section, int firstRow, size_t& stackNeed);
+    // Runs a compile of the library on a thread with a stack that holds any
+    // text that passes the bounds (the caller's is too small), its messages
+    // told and its processor time counted here. False when it could not run.
+    bool CompileOnThread(const std::function<void()>& compile);
     // A function "<type> _LocalScript_() {...}" compiled into the module, or null.
     AngelScript::asIScriptFunction* CompileFunction(const char* text, int resultTypeId, const char* sectionName,
                                                     int lineNumber);
@@ -281,6 +294,8 @@ private:
     AngelScript::asIScriptContext* m_context = nullptr;
     AngelScript::asIScriptModule* m_module = nullptr;
     AngelScript::CScriptBuilder* m_builder = nullptr;
+    // The stack the sections added since the last build may need to compile.
+    size_t m_buildStackNeed = 0;
     Velk::Core::IMessageLog* m_messageLog = nullptr;
     std::recursive_mutex m_logLock;
     bool m_openGLRegistered = false;

@@ -1,9 +1,12 @@
 #include "appengine/access/CRunBudget.h"
+#include "appengine/access/CSkinAuthority.h"
+#include "appengine/access/ContentBudgets.h"
 #include "core/utilities/StringFunctions.h"
 #include "core/serialization/IMessageLog.h"
 #include "core/system/IPerformanceClock.h"
 #include "script/engine/CASEngine.h"
 #include "script/engine/ScriptAccess.h"
+#include "script/engine/ScriptTextShape.h"
 
 #include <angelscript.h>
 #include <angelscript/scriptbuilder.h>
@@ -13,6 +16,7 @@
 #include <cstring>
 #include <filesystem>
 #include <string>
+#include <vector>
 
 namespace Velk::AngelScriptEngine {
 
@@ -81,7 +85,115 @@ struct SThreadCleanup
     ~SThreadCleanup() { asThreadCleanup(); }
 };
 
+// A compiler message said on a compile thread, told on the caller's.
+struct SHeldMessage
+{
+    std::string section;
+    int row;
+    int column;
+    asEMsgType type;
+    std::string text;
+};
+
+void HoldMessage(const asSMessageInfo* message, void* held)
+{
+    static_cast<std::vector<SHeldMessage>*>(held)->push_back(
+        {message->section ? message->section : "", message->row, message->col, message->type,
+         message->message ? message->message : ""});
+}
+
+// One line: why a text is not compiled, where. Asked by a running script
+// (exec, eval, compile): where it asked, and the line of the text it gave.
+void TellRefusal(asIScriptEngine* engine, std::string reason, const char* section, int firstRow, int line)
+{
+    const char* at = section;
+    int row = firstRow + std::max(line, 1) - 1;
+    int column = 0;
+    asIScriptContext* caller = asGetActiveContext();
+    if (caller && caller->GetEngine() == engine) {
+        const char* callerSection = nullptr;
+        row = caller->GetLineNumber(0, &column, &callerSection);
+        at = callerSection ? callerSection : kLocalScript;
+        if (line > 0)
+            reason += " at line " + std::to_string(line) + " of the text";
+    }
+    reason += ": not compiled";
+    engine->WriteMessage(at ? at : "", row, column, asMSGTYPE_ERROR, reason.c_str());
+}
+
+void TellMessage(const asSMessageInfo* message, void* wrapper)
+{
+    static_cast<CASEngine*>(wrapper)->OnMessage(message);
+}
+
 } // namespace
+
+bool CASEngine::MeasureScriptText(std::string_view text, const char* section, int firstRow, size_t& stackNeed)
+{
+    namespace Budgets = Velk::AppEngine::ContentBudgets;
+    const SScriptTextShape shape = Velk::AngelScriptEngine::MeasureScriptText(
+        text, Budgets::kMaxScriptNesting, Budgets::kMaxScriptExpressionOperators, kMaxTextStack);
+    std::string reason;
+    int line = 0;
+    if (shape.nestingLine != 0) {
+        reason = "Script text nested deeper than " + std::to_string(Budgets::kMaxScriptNesting) +
+                 " levels (brackets and statements inside one another)";
+        line = shape.nestingLine;
+    } else if (shape.operatorsLine != 0) {
+        reason = "Script expression of more than " + std::to_string(Budgets::kMaxScriptExpressionOperators) +
+                 " operators";
+        line = shape.operatorsLine;
+    } else if (shape.stackLine != 0) {
+        reason = "Script text nested too deep to compile (brackets and operator chains inside one another)";
+        line = shape.stackLine;
+    } else {
+        stackNeed = GetCompileStackNeed(shape);
+        return true;
+    }
+    TellRefusal(m_engine, reason, section, firstRow, line);
+    return false;
+}
+
+bool CASEngine::AcceptScriptSection(std::string_view text, const char* section, int firstRow)
+{
+    size_t need = 0;
+    if (!MeasureScriptText(text, section, firstRow, need))
+        return false;
+    m_buildStackNeed = std::max(m_buildStackNeed, need);
+    return true;
+}
+
+bool CASEngine::CompileOnThread(const std::function<void()>& compile)
+{
+    std::vector<SHeldMessage> held;
+    m_engine->SetMessageCallback(asFUNCTION(HoldMessage), &held, asCALL_CDECL);
+    int64_t time = 0;
+    const bool ran = RunOnCompileThread(
+        [&compile] {
+            compile();
+            asThreadCleanup();
+        },
+        &time);
+    m_engine->SetMessageCallback(asFUNCTION(TellMessage), this, asCALL_CDECL);
+    for (const SHeldMessage& message : held) {
+        asSMessageInfo info;
+        info.section = message.section.c_str();
+        info.row = message.row;
+        info.col = message.column;
+        info.type = message.type;
+        info.message = message.text.c_str();
+        OnMessage(&info);
+    }
+    if (!ran)
+        LogLine(0, "Error: no thread to compile the script on: not compiled");
+    // The compile thread's time is the caller's run's.
+    std::shared_ptr<Velk::AppEngine::CRunBudget> budget;
+    if (Velk::AppEngine::CRunBudget* current = Velk::AppEngine::CRunBudget::GetCurrent())
+        current->ChargeThreadTime(time);
+    else if (IsScriptThread() && m_authority && (budget = m_authority->GetRunBudget()))
+        budget->ChargeThreadTime(time);
+    return ran;
+}
 
 bool CASEngine::EnsureModule()
 {
@@ -217,7 +329,8 @@ bool CASEngine::AddScriptFile(const char* path, Velk::Core::IMessageLog* log)
         m_engine->WriteMessage(path, 0, 0, asMSGTYPE_ERROR, "Cannot read the script file");
         return false;
     }
-    return m_builder->AddSectionFromMemory(absolute.c_str(), text.c_str(), unsigned(text.size()), 0) >= 0;
+    return AcceptScriptSection(text, absolute.c_str(), 1)
+           && m_builder->AddSectionFromMemory(absolute.c_str(), text.c_str(), unsigned(text.size()), 0) >= 0;
 }
 
 bool CASEngine::AddScriptCode(const char* sectionName, const char* text, Velk::Core::IMessageLog* log,
@@ -227,9 +340,10 @@ bool CASEngine::AddScriptCode(const char* sectionName, const char* text, Velk::C
     const CScriptExecutionLock::CHold hold(m_execution.get());
     if (!text || !EnsureModule())
         return false;
-    return m_builder->AddSectionFromMemory(sectionName ? sectionName : "", text, unsigned(std::strlen(text)),
-                                           lineOffset)
-           >= 0;
+    const char* section = sectionName ? sectionName : "";
+    const size_t length = std::strlen(text);
+    return AcceptScriptSection(std::string_view(text, length), section, lineOffset + 1)
+           && m_builder->AddSectionFromMemory(section, text, unsigned(length), lineOffset) >= 0;
 }
 
 bool CASEngine::BuildScripts(Velk::Core::IMessageLog* log)
@@ -238,7 +352,16 @@ bool CASEngine::BuildScripts(Velk::Core::IMessageLog* log)
     const CScriptExecutionLock::CHold hold(m_execution.get());
     if (!EnsureModule())
         return false;
-    return m_builder->BuildModule() >= 0;
+    const size_t need = std::max(std::exchange(m_buildStackNeed, 0), GetCompileStackNeed(SScriptTextShape()));
+    if (HasStackLeft(need))
+        return m_builder->BuildModule() >= 0;
+    // The globals' initialisers are script code: they run here, on the
+    // engine's thread, once the module is built on the compile thread.
+    m_engine->SetEngineProperty(asEP_INIT_GLOBAL_VARS_AFTER_BUILD, false);
+    int built = -1;
+    const bool ran = CompileOnThread([this, &built] { built = m_builder->BuildModule(); });
+    m_engine->SetEngineProperty(asEP_INIT_GLOBAL_VARS_AFTER_BUILD, true);
+    return ran && built >= 0 && m_module->ResetGlobalVars(nullptr) >= 0;
 }
 
 asIScriptFunction* CASEngine::CompileFunction(const char* text, int resultTypeId, const char* sectionName,
@@ -250,10 +373,37 @@ asIScriptFunction* CASEngine::CompileFunction(const char* text, int resultTypeId
     // The extra ";" lets a body end without one.
     code += "\n;}";
     const char* section = Velk::CoreUtilities::IsNullOrEmpty(sectionName) ? kLocalScript : sectionName;
-    asIScriptFunction* function = nullptr;
-    if (m_module->CompileFunction(section, code.c_str(), lineNumber - 1, 0, &function) < 0)
+    const std::string_view body(text ? text : "");
+    // A running script's exec, eval or compile: each call compiles anew, and
+    // a compile cannot be stopped half-way.
+    asIScriptContext* caller = asGetActiveContext();
+    if (caller && caller->GetEngine() == m_engine) {
+        if (body.size() > Velk::AppEngine::ContentBudgets::kMaxScriptEvalBytes) {
+            TellRefusal(m_engine,
+                        "Script text of " + std::to_string(body.size()) +
+                            " bytes given to exec, eval or compile, more than " +
+                            std::to_string(Velk::AppEngine::ContentBudgets::kMaxScriptEvalBytes),
+                        section, lineNumber, 0);
+            return nullptr;
+        }
+        // A run whose budget is spent stops here as it would at its next line.
+        if (caller == m_context && (IsOutOfTime(caller) || Velk::AppEngine::CRunBudget::IsCurrentRunSpent())) {
+            m_lineCount = kLinesPerCheck - 1;
+            OnLine(caller);
+            return nullptr;
+        }
+    }
+    size_t need = 0;
+    if (!MeasureScriptText(body, section, lineNumber, need))
         return nullptr;
-    return function;
+    asIScriptFunction* function = nullptr;
+    int compiled = -1;
+    const auto compile = [&] { compiled = m_module->CompileFunction(section, code.c_str(), lineNumber - 1, 0, &function); };
+    if (HasStackLeft(need))
+        compile();
+    else if (!CompileOnThread(compile))
+        return nullptr;
+    return compiled < 0 ? nullptr : function;
 }
 
 IASScript* CASEngine::CompileScript(const char* text, Velk::Core::IMessageLog* log, const char* sectionName,

@@ -1,0 +1,331 @@
+#include "script/engine/ScriptTextShape.h"
+
+#include <pthread.h>
+
+#include <algorithm>
+#include <ctime>
+#include <exception>
+#include <vector>
+
+namespace Velk::AngelScriptEngine {
+
+namespace {
+
+// Measured on the library's compile (parser, compiler and their frames) in
+// the worst of each kind: a lambda inside a lambda takes about 10.5 KiB a
+// level, a call inside a call 4.4 KiB, a bracket 2.8 KiB, a statement
+// inside a statement 0.7 KiB; an operator of a ?: or assignment chain about
+// 1.5 KiB (other operators a few dozen bytes).
+constexpr size_t kStackPerLevel = size_t(12) << 10;
+constexpr size_t kStackPerOperator = size_t(2) << 10;
+// The frames beneath the text's: the caller's, the library's set-up.
+constexpr size_t kStackBase = size_t(512) << 10;
+
+bool IsWordCharacter(char c)
+{
+    return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '_';
+}
+
+bool IsOperatorCharacter(char c)
+{
+    switch (c) {
+    case '+': case '-': case '*': case '/': case '%': case '&': case '|': case '^':
+    case '<': case '>': case '=': case '!': case '~': case '?': case ':':
+        return true;
+    default:
+        return false;
+    }
+}
+
+// A bracket open in the text, or the text itself (the first).
+struct SFrame
+{
+    // Statements open here without braces ("if (a) if (b) ..."), and the
+    // most of them in the current expression or statement.
+    size_t pending = 0;
+    size_t pendingMost = 0;
+    // Operators of the current expression, and the costliest bracket closed in it.
+    size_t operators = 0;
+    size_t child = 0;
+    // The stack of the costliest path through this bracket so far.
+    size_t best = 0;
+    // A statement ended (";" or a closed block): the next word says whether
+    // it goes on ("else").
+    bool ended = false;
+};
+
+class CMeasure
+{
+public:
+    CMeasure(size_t maxNesting, size_t maxOperators, size_t maxStack)
+        : m_maxNesting(maxNesting)
+        , m_maxOperators(maxOperators)
+        , m_maxStack(maxStack)
+    {
+        m_frames.emplace_back();
+    }
+
+    SScriptTextShape Run(std::string_view text)
+    {
+        const size_t n = text.size();
+        size_t i = 0;
+        // Skips to past the end marker, counting lines.
+        const auto skipTo = [&](std::string_view end) {
+            const size_t at = text.find(end, i);
+            const size_t stop = at == std::string_view::npos ? n : at + end.size();
+            m_line += int(std::count(text.begin() + i, text.begin() + stop, '\n'));
+            i = stop;
+        };
+        while (i < n) {
+            const char c = text[i];
+            if (c == '\n') {
+                ++m_line;
+                ++i;
+            } else if (c == ' ' || c == '\t' || c == '\r' || c == '\f' || c == '\v') {
+                ++i;
+            } else if (text.compare(i, 2, "//") == 0) {
+                const size_t end = text.find('\n', i);
+                i = end == std::string_view::npos ? n : end;
+            } else if (text.compare(i, 2, "/*") == 0) {
+                i += 2;
+                skipTo("*/");
+            } else if (text.compare(i, 3, "\"\"\"") == 0) {
+                Token(false);
+                i += 3;
+                skipTo("\"\"\"");
+            } else if (c == '"' || c == '\'') {
+                Token(false);
+                ++i;
+                while (i < n && text[i] != c) {
+                    if (text[i] == '\\' && i + 1 < n)
+                        ++i;
+                    if (text[i] == '\n')
+                        ++m_line;
+                    ++i;
+                }
+                if (i < n)
+                    ++i;
+            } else if (IsWordCharacter(c)) {
+                const size_t start = i;
+                while (i < n && IsWordCharacter(text[i]))
+                    ++i;
+                Word(text.substr(start, i - start));
+            } else if (c == '(' || c == '[' || c == '{') {
+                Token(false);
+                Open();
+                ++i;
+            } else if (c == ')' || c == ']' || c == '}') {
+                Token(false);
+                Close(c == '}');
+                ++i;
+            } else if (c == ';' || c == ',') {
+                Token(false);
+                EndExpression();
+                if (c == ';')
+                    m_frames.back().ended = true;
+                ++i;
+            } else if (IsOperatorCharacter(c)) {
+                Token(false);
+                const size_t start = i;
+                while (i < n && IsOperatorCharacter(text[i]) && text.compare(i, 2, "//") != 0
+                       && text.compare(i, 2, "/*") != 0)
+                    ++i;
+                // A scope ("Vk::Graphics") is no operator.
+                if (text.substr(start, i - start) != "::")
+                    Operator();
+            } else {
+                Token(false);
+                ++i;
+            }
+        }
+        while (m_frames.size() > 1)
+            Close(false);
+        EndExpression();
+        m_shape.stack = std::max(m_shape.stack, m_frames.back().best);
+        return m_shape;
+    }
+
+private:
+    // A token other than a comment: a statement that ended goes on only
+    // with "else"; any other token ends its statements without braces.
+    void Token(bool isElse)
+    {
+        SFrame& frame = m_frames.back();
+        if (!frame.ended)
+            return;
+        frame.ended = false;
+        if (!isElse) {
+            m_nesting -= frame.pending;
+            frame.pending = 0;
+        }
+    }
+
+    void Word(std::string_view word)
+    {
+        Token(word == "else");
+        if (word == "if" || word == "for" || word == "while" || word == "do") {
+            SFrame& frame = m_frames.back();
+            ++frame.pending;
+            frame.pendingMost = std::max(frame.pendingMost, frame.pending);
+            Nested();
+            Weigh(frame);
+        } else if (word == "and" || word == "or" || word == "xor" || word == "is") {
+            Operator();
+        }
+    }
+
+    void Operator()
+    {
+        SFrame& frame = m_frames.back();
+        ++frame.operators;
+        if (frame.operators > m_shape.operators)
+            m_shape.operators = frame.operators;
+        if (frame.operators > m_maxOperators && m_shape.operatorsLine == 0)
+            m_shape.operatorsLine = m_line;
+        Weigh(frame);
+    }
+
+    void Open()
+    {
+        m_frames.emplace_back();
+        Nested();
+    }
+
+    void Close(bool block)
+    {
+        if (m_frames.size() <= 1)
+            return;
+        EndExpression();
+        const SFrame closed = m_frames.back();
+        m_frames.pop_back();
+        m_nesting -= 1 + closed.pending;
+        SFrame& frame = m_frames.back();
+        frame.child = std::max(frame.child, kStackPerLevel + closed.best);
+        Weigh(frame);
+        // A block ends the statement that holds it.
+        if (block)
+            frame.ended = true;
+    }
+
+    void EndExpression()
+    {
+        SFrame& frame = m_frames.back();
+        Weigh(frame);
+        frame.operators = 0;
+        frame.child = 0;
+        frame.pendingMost = frame.pending;
+    }
+
+    void Nested()
+    {
+        ++m_nesting;
+        if (m_nesting > m_shape.nesting)
+            m_shape.nesting = m_nesting;
+        if (m_nesting > m_maxNesting && m_shape.nestingLine == 0)
+            m_shape.nestingLine = m_line;
+    }
+
+    // The costliest path through the frame's current expression.
+    void Weigh(SFrame& frame)
+    {
+        const size_t cost = frame.pendingMost * kStackPerLevel + frame.operators * kStackPerOperator + frame.child;
+        frame.best = std::max(frame.best, cost);
+        // With the brackets around it (each at least a level).
+        const size_t total = cost + (m_frames.size() - 1) * kStackPerLevel;
+        if (total > m_shape.stack)
+            m_shape.stack = total;
+        if (total > m_maxStack && m_shape.stackLine == 0)
+            m_shape.stackLine = m_line;
+    }
+
+    const size_t m_maxNesting;
+    const size_t m_maxOperators;
+    const size_t m_maxStack;
+    std::vector<SFrame> m_frames;
+    size_t m_nesting = 0;
+    int m_line = 1;
+    SScriptTextShape m_shape;
+};
+
+} // namespace
+
+SScriptTextShape MeasureScriptText(std::string_view text, size_t maxNesting, size_t maxOperators, size_t maxStack)
+{
+    return CMeasure(maxNesting, maxOperators, maxStack).Run(text);
+}
+
+size_t GetCompileStackNeed(const SScriptTextShape& shape)
+{
+    return kStackBase + shape.stack;
+}
+
+namespace {
+
+// The stack left below the caller's frame, or 0 when it cannot be told.
+size_t RemainingStack()
+{
+    pthread_attr_t attributes;
+    if (pthread_getattr_np(pthread_self(), &attributes) != 0)
+        return 0;
+    void* low = nullptr;
+    size_t size = 0;
+    const int got = pthread_attr_getstack(&attributes, &low, &size);
+    pthread_attr_destroy(&attributes);
+    // The frame's own address: a sanitizer may keep locals elsewhere.
+    const auto here = reinterpret_cast<uintptr_t>(__builtin_frame_address(0));
+    const auto bottom = reinterpret_cast<uintptr_t>(low);
+    if (got != 0 || here <= bottom || here - bottom > size)
+        return 0;
+    return here - bottom;
+}
+
+int64_t ThreadProcessorTime()
+{
+    timespec now {};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
+    return int64_t(now.tv_sec) * 1000000000 + now.tv_nsec;
+}
+
+struct SStackRun
+{
+    const std::function<void()>* work;
+    int64_t time = 0;
+};
+
+void* RunStackWork(void* argument)
+{
+    auto* run = static_cast<SStackRun*>(argument);
+    try {
+        (*run->work)();
+    } catch (...) {
+    }
+    run->time = ThreadProcessorTime();
+    return nullptr;
+}
+
+} // namespace
+
+bool HasStackLeft(size_t bytes)
+{
+    return RemainingStack() >= bytes;
+}
+
+bool RunOnCompileThread(const std::function<void()>& work, int64_t* otherThreadTime)
+{
+    *otherThreadTime = 0;
+    pthread_attr_t attributes;
+    if (pthread_attr_init(&attributes) != 0)
+        return false;
+    SStackRun run {&work};
+    pthread_t thread;
+    const bool started = pthread_attr_setstacksize(&attributes, kCompileThreadStack) == 0
+                         && pthread_create(&thread, &attributes, &RunStackWork, &run) == 0;
+    pthread_attr_destroy(&attributes);
+    if (!started)
+        return false;
+    pthread_join(thread, nullptr);
+    *otherThreadTime = run.time;
+    return true;
+}
+
+} // namespace Velk::AngelScriptEngine

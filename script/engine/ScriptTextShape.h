@@ -1,0 +1,53 @@
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <functional>
+#include <string_view>
+
+// The script library's parser and compiler recurse once per level of a text:
+// a bracket or a statement inside another, an operator of a chain. A text
+// nested deep enough ends the process on a stack overflow, so each text is
+// measured before the library sees it, and compiled where the stack holds it.
+namespace Velk::AngelScriptEngine {
+
+struct SScriptTextShape
+{
+    // Brackets and statements inside one another at the deepest point, and
+    // the first line (from 1) where they passed the bound asked for (0: never).
+    size_t nesting = 0;
+    int nestingLine = 0;
+    // Operators in the longest expression, and the first line where one
+    // passed the bound asked for.
+    size_t operators = 0;
+    int operatorsLine = 0;
+    // The stack the library may need to compile the text (bytes), and the
+    // first line where that passed the bound asked for.
+    size_t stack = 0;
+    int stackLine = 0;
+};
+
+// One pass over the text; strings, character literals, heredoc strings and
+// comments count as nothing.
+SScriptTextShape MeasureScriptText(std::string_view text, size_t maxNesting, size_t maxOperators, size_t maxStack);
+
+// What the library's compile of a text of that shape may take of a thread's
+// stack, at most (its own frames before the text's counted).
+size_t GetCompileStackNeed(const SScriptTextShape& shape);
+// The stack a compile thread gets when the calling one has too little left:
+// the most a text that passes the bounds may need.
+constexpr size_t kCompileThreadStack = size_t(24) << 20;
+
+// The most a text may need (beyond it the text is refused).
+constexpr size_t kMaxTextStack = kCompileThreadStack - (size_t(2) << 20);
+
+// True when the calling thread's stack has that many bytes left below the
+// caller.
+bool HasStackLeft(size_t bytes);
+// Runs work on a thread of its own with kCompileThreadStack, and waits for
+// it: the caller's locks stay held on its behalf, so nothing else runs
+// meanwhile. otherThreadTime: that thread's processor time (ns). False when
+// no thread could be started (work did not run).
+bool RunOnCompileThread(const std::function<void()>& work, int64_t* otherThreadTime);
+
+} // namespace Velk::AngelScriptEngine
