@@ -100,6 +100,14 @@ constexpr size_t kMaxScriptNesting = 256;
 // Operators in one expression of a script: the compile's time grows with the
 // square of a chain's length (8,000 took 0.6 s).
 constexpr size_t kMaxScriptExpressionOperators = 1024;
+// Bytes of one name (or number) in a script: the script library stops the
+// process on a type named with 100 bytes or more, and ends on a stack fault
+// when a message it formats about a function passes about 1,000.
+constexpr size_t kMaxScriptNameBytes = 99;
+// Lambdas inside one another in a script: the library names each after the
+// one around it, and a name that passes about 1,000 bytes ends the process
+// the same way (at about 90 levels).
+constexpr size_t kMaxScriptLambdaNesting = 32;
 // Bytes of one text a running script compiles (exec, eval, compile,
 // compileEval): each call compiles anew, and a compile cannot be stopped
 // half-way, so this keeps one under about half a second.

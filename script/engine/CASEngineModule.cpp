@@ -132,7 +132,8 @@ bool CASEngine::MeasureScriptText(std::string_view text, const char* section, in
 {
     namespace Budgets = Velk::AppEngine::ContentBudgets;
     const SScriptTextShape shape = Velk::AngelScriptEngine::MeasureScriptText(
-        text, Budgets::kMaxScriptNesting, Budgets::kMaxScriptExpressionOperators, kMaxTextStack);
+        text, {Budgets::kMaxScriptNesting, Budgets::kMaxScriptExpressionOperators, Budgets::kMaxScriptNameBytes,
+               Budgets::kMaxScriptLambdaNesting, kMaxTextStack});
     std::string reason;
     int line = 0;
     if (shape.nestingLine != 0) {
@@ -143,6 +144,12 @@ bool CASEngine::MeasureScriptText(std::string_view text, const char* section, in
         reason = "Script expression of more than " + std::to_string(Budgets::kMaxScriptExpressionOperators) +
                  " operators";
         line = shape.operatorsLine;
+    } else if (shape.wordLine != 0) {
+        reason = "Script name or number longer than " + std::to_string(Budgets::kMaxScriptNameBytes) + " bytes";
+        line = shape.wordLine;
+    } else if (shape.lambdasLine != 0) {
+        reason = "Script lambdas nested more than " + std::to_string(Budgets::kMaxScriptLambdaNesting) + " deep";
+        line = shape.lambdasLine;
     } else if (shape.stackLine != 0) {
         reason = "Script text nested too deep to compile (brackets and operator chains inside one another)";
         line = shape.stackLine;

@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <ctime>
 #include <exception>
+#include <utility>
 #include <vector>
 
 namespace Velk::AngelScriptEngine {
@@ -52,15 +53,17 @@ struct SFrame
     // A statement ended (";" or a closed block): the next word says whether
     // it goes on ("else").
     bool ended = false;
+    // "function" came: the next block opened here is a lambda's.
+    bool lambdaNext = false;
+    // The frame is a lambda's block.
+    bool lambda = false;
 };
 
 class CMeasure
 {
 public:
-    CMeasure(size_t maxNesting, size_t maxOperators, size_t maxStack)
-        : m_maxNesting(maxNesting)
-        , m_maxOperators(maxOperators)
-        , m_maxStack(maxStack)
+    explicit CMeasure(const SScriptTextLimits& limits)
+        : m_limits(limits)
     {
         m_frames.emplace_back();
     }
@@ -112,7 +115,7 @@ public:
                 Word(text.substr(start, i - start));
             } else if (c == '(' || c == '[' || c == '{') {
                 Token(false);
-                Open();
+                Open(c == '{');
                 ++i;
             } else if (c == ')' || c == ']' || c == '}') {
                 Token(false);
@@ -163,6 +166,10 @@ private:
     void Word(std::string_view word)
     {
         Token(word == "else");
+        if (word.size() > m_shape.word)
+            m_shape.word = word.size();
+        if (word.size() > m_limits.word && m_shape.wordLine == 0)
+            m_shape.wordLine = m_line;
         if (word == "if" || word == "for" || word == "while" || word == "do") {
             SFrame& frame = m_frames.back();
             ++frame.pending;
@@ -171,6 +178,8 @@ private:
             Weigh(frame);
         } else if (word == "and" || word == "or" || word == "xor" || word == "is") {
             Operator();
+        } else if (word == "function") {
+            m_frames.back().lambdaNext = true;
         }
     }
 
@@ -180,15 +189,26 @@ private:
         ++frame.operators;
         if (frame.operators > m_shape.operators)
             m_shape.operators = frame.operators;
-        if (frame.operators > m_maxOperators && m_shape.operatorsLine == 0)
+        if (frame.operators > m_limits.operators && m_shape.operatorsLine == 0)
             m_shape.operatorsLine = m_line;
         Weigh(frame);
     }
 
-    void Open()
+    void Open(bool block)
     {
+        // The library names a lambda after the one around it: the names grow
+        // with their nesting.
+        const bool lambda = block && std::exchange(m_frames.back().lambdaNext, false);
         m_frames.emplace_back();
         Nested();
+        if (!lambda)
+            return;
+        m_frames.back().lambda = true;
+        ++m_lambdas;
+        if (m_lambdas > m_shape.lambdas)
+            m_shape.lambdas = m_lambdas;
+        if (m_lambdas > m_limits.lambdas && m_shape.lambdasLine == 0)
+            m_shape.lambdasLine = m_line;
     }
 
     void Close(bool block)
@@ -199,6 +219,8 @@ private:
         const SFrame closed = m_frames.back();
         m_frames.pop_back();
         m_nesting -= 1 + closed.pending;
+        if (closed.lambda)
+            --m_lambdas;
         SFrame& frame = m_frames.back();
         frame.child = std::max(frame.child, kStackPerLevel + closed.best);
         Weigh(frame);
@@ -221,7 +243,7 @@ private:
         ++m_nesting;
         if (m_nesting > m_shape.nesting)
             m_shape.nesting = m_nesting;
-        if (m_nesting > m_maxNesting && m_shape.nestingLine == 0)
+        if (m_nesting > m_limits.nesting && m_shape.nestingLine == 0)
             m_shape.nestingLine = m_line;
     }
 
@@ -234,24 +256,23 @@ private:
         const size_t total = cost + (m_frames.size() - 1) * kStackPerLevel;
         if (total > m_shape.stack)
             m_shape.stack = total;
-        if (total > m_maxStack && m_shape.stackLine == 0)
+        if (total > m_limits.stack && m_shape.stackLine == 0)
             m_shape.stackLine = m_line;
     }
 
-    const size_t m_maxNesting;
-    const size_t m_maxOperators;
-    const size_t m_maxStack;
+    const SScriptTextLimits m_limits;
     std::vector<SFrame> m_frames;
     size_t m_nesting = 0;
+    size_t m_lambdas = 0;
     int m_line = 1;
     SScriptTextShape m_shape;
 };
 
 } // namespace
 
-SScriptTextShape MeasureScriptText(std::string_view text, size_t maxNesting, size_t maxOperators, size_t maxStack)
+SScriptTextShape MeasureScriptText(std::string_view text, const SScriptTextLimits& limits)
 {
-    return CMeasure(maxNesting, maxOperators, maxStack).Run(text);
+    return CMeasure(limits).Run(text);
 }
 
 size_t GetCompileStackNeed(const SScriptTextShape& shape)

@@ -11,6 +11,19 @@
 // measured before the library sees it, and compiled where the stack holds it.
 namespace Velk::AngelScriptEngine {
 
+// The most a text may hold.
+struct SScriptTextLimits
+{
+    size_t nesting;
+    size_t operators;
+    // Bytes of one name or number.
+    size_t word;
+    // Lambdas ("function () {...}") inside one another.
+    size_t lambdas;
+    // Bytes of stack its compile may need.
+    size_t stack;
+};
+
 struct SScriptTextShape
 {
     // Brackets and statements inside one another at the deepest point, and
@@ -21,6 +34,14 @@ struct SScriptTextShape
     // passed the bound asked for.
     size_t operators = 0;
     int operatorsLine = 0;
+    // Bytes of the longest name or number, and the first line where one
+    // passed the bound asked for.
+    size_t word = 0;
+    int wordLine = 0;
+    // Lambdas inside one another at the deepest point, and the first line
+    // where they passed the bound asked for.
+    size_t lambdas = 0;
+    int lambdasLine = 0;
     // The stack the library may need to compile the text (bytes), and the
     // first line where that passed the bound asked for.
     size_t stack = 0;
@@ -29,7 +50,7 @@ struct SScriptTextShape
 
 // One pass over the text; strings, character literals, heredoc strings and
 // comments count as nothing.
-SScriptTextShape MeasureScriptText(std::string_view text, size_t maxNesting, size_t maxOperators, size_t maxStack);
+SScriptTextShape MeasureScriptText(std::string_view text, const SScriptTextLimits& limits);
 
 // What the library's compile of a text of that shape may take of a thread's
 // stack, at most (its own frames before the text's counted).
