@@ -13,11 +13,10 @@ namespace Velk::AngelScriptEngine {
 namespace {
 
 // Measured on the library's compile (parser, compiler and their frames) in
-// the worst of each kind: a lambda inside a lambda takes about 10.5 KiB a
-// level, a call inside a call 4.4 KiB, a bracket 2.8 KiB, a statement
-// inside a statement 0.7 KiB; an operator of a ?: or assignment chain about
-// 1.5 KiB (other operators a few dozen bytes).
-constexpr size_t kStackPerLevel = size_t(12) << 10;
+// the worst of each kind: a call inside a call takes about 4.4 KiB a level,
+// a bracket 2.8 KiB, a statement inside a statement 0.7 KiB; an operator of
+// a ?: or assignment chain about 1.5 KiB (other operators a few dozen bytes).
+constexpr size_t kStackPerLevel = size_t(6) << 10;
 constexpr size_t kStackPerOperator = size_t(2) << 10;
 // The frames beneath the text's: the caller's, the library's set-up.
 constexpr size_t kStackBase = size_t(512) << 10;
