@@ -1,9 +1,10 @@
 #include "script/engine/ScriptTextShape.h"
 
+#include "appengine/access/CRunBudget.h"
+
 #include <pthread.h>
 
 #include <algorithm>
-#include <ctime>
 #include <exception>
 #include <utility>
 #include <vector>
@@ -299,13 +300,6 @@ size_t RemainingStack()
     return here - bottom;
 }
 
-int64_t ThreadProcessorTime()
-{
-    timespec now {};
-    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
-    return int64_t(now.tv_sec) * 1000000000 + now.tv_nsec;
-}
-
 struct SStackRun
 {
     const std::function<void()>* work;
@@ -319,7 +313,7 @@ void* RunStackWork(void* argument)
         (*run->work)();
     } catch (...) {
     }
-    run->time = ThreadProcessorTime();
+    run->time = Velk::AppEngine::CRunBudget::GetThreadProcessorTime();
     return nullptr;
 }
 
