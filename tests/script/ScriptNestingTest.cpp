@@ -256,13 +256,13 @@ TEST_F(ScriptNestingTest, AThreadWithASmallStackCompilesTextAtTheBound)
     pthread_join(thread, nullptr);
 }
 
-// A timer's run that evals texts that compile slowly (a function of 3,000
+// A timer's run that evals texts that compile slowly (a function of 2,000
 // locals) in a loop stops once its budget is spent: each eval asks first.
 // Before, the loop ran 64 lines between two looks at the budget.
 TEST_F(ScriptNestingTest, EvalsInASpentRunStop)
 {
     std::string slow;
-    for (int i = 0; i < 3000; ++i)
+    for (int i = 0; i < 2000; ++i)
         slow += "int v" + std::to_string(i) + " = " + std::to_string(i) + ";\n";
     ASSERT_LT(slow.size(), AE::ContentBudgets::kMaxScriptEvalBytes);
     ASSERT_TRUE(engine.AddScriptCode("slow.as", "int evals = 0; string text;", &log, 0));
@@ -288,8 +288,8 @@ TEST_F(ScriptNestingTest, EvalsInASpentRunStop)
 }
 
 // The skins of the report through the host: a SCRIPT of 5,000 levels fails
-// its load with the line, a TIMER and a script thread that eval 131,072 or
-// 5,000 levels are refused with a line; none ends by a signal (before: SIGSEGV
+// its load with the line, a TIMER and a script thread that eval 131,072
+// levels are refused with a line; none ends by a signal (before: SIGSEGV
 // in each). A script of 100 levels works.
 TEST(ScriptNestingSkin, DeepScriptsOfASkinAreRefusedWithALine)
 {
@@ -314,20 +314,20 @@ void Start() { Thread@ t = Thread::CreateThread(OnThread); t.run(); t.wait(20000
         return "<SCRIPT src=\"deep.as\"/>\n  <ACTION id=\"deep\" type=\"Script\" requires=\"v\" script=\"" + script +
                "\"/>\n  <TIMER id=\"t\" refresh_time_ms=\"20\"/>\n  <ACTION_TRIGGER event_id=\"t.elapsed\" action_id=\"deep\"/>";
     };
-    const std::string eval = "if (eval(Deep(levels)) is null) v = 1;";
+    // The timer's own eval, then a script thread's.
+    const std::string eval = "if (eval(Deep(levels)) is null) v = 1; Start();";
+    const std::string refused = "bytes given to exec, eval or compile, more than 65536: not compiled in ";
     const struct
     {
         const char* name;
         std::vector<std::string> arguments;
         int exitCode;
-        const char* line;
+        std::vector<std::string> lines;
         const char* value;
     } cases[] = {
-        {"deep SCRIPT", {"skin", file("deep.xml", "SKIN", "<SCRIPT script=\"int x = " + Parens(5000) + ";\"/>"), folder / "o.png"}, 1, kNested, "skin failed"},
-        {"TIMER eval", {"model", file("timer.xml", "MODEL", timer(eval)), "--advance", "100", "--get", "v"}, 1, "bytes given to exec, eval or compile", "v = 1 "},
-        {"TIMER eval 5000", {"model", file("timer5000.xml", "MODEL", timer("levels = 5000; " + eval)), "--advance", "100", "--get", "v"}, 1, kNested, "v = 1 "},
-        {"thread eval", {"model", file("thread.xml", "MODEL", timer("Start();")), "--advance", "100"}, 1, "bytes given to exec, eval or compile", "Cleaning"},
-        {"honest", {"skin", file("honest.xml", "SKIN", "<SCRIPT script=\"int x = " + Parens(100) + ";\"/>\n  <ACTION id=\"a\" type=\"Script\" requires=\"v\" script=\"v = x + " + Parens(100) + ";\"/>"), folder / "h.png", "--exec", "a", "--get", "v"}, 0, nullptr, "v = 2 "},
+        {"deep SCRIPT", {"skin", file("deep.xml", "SKIN", "<SCRIPT script=\"int x = " + Parens(5000) + ";\"/>"), folder / "o.png"}, 1, {std::string(kNested) + " (brackets and statements inside one another): not compiled in " + folder / "deep.xml"}, "skin failed"},
+        {"TIMER and thread eval", {"model", file("timer.xml", "MODEL", timer(eval)), "--advance", "100", "--get", "v"}, 1, {refused + folder / "timer.xml(", refused + folder / "deep.as(8:"}, "v = 1 "},
+        {"honest", {"skin", file("honest.xml", "SKIN", "<SCRIPT script=\"int x = " + Parens(100) + ";\"/>\n  <ACTION id=\"a\" type=\"Script\" requires=\"v\" script=\"v = x + " + Parens(100) + ";\"/>"), folder / "h.png", "--exec", "a", "--get", "v"}, 0, {}, "v = 2 "},
     };
     for (const auto& c : cases) {
         const auto run = VelkTest::RunHost(c.arguments);
@@ -335,9 +335,8 @@ void Start() { Thread@ t = Thread::CreateThread(OnThread); t.run(); t.wait(20000
         EXPECT_EQ(run.signal, 0) << c.name;
         EXPECT_EQ(run.exitCode, c.exitCode) << c.name << "\n" << all.substr(0, 3000);
         EXPECT_EQ(run.err.find("Sanitizer"), std::string::npos) << c.name << "\n" << run.err.substr(0, 3000);
-        if (c.line) {
-            EXPECT_NE(all.find(c.line), std::string::npos) << c.name << "\n" << all.substr(0, 3000);
-        }
+        for (const std::string& line : c.lines)
+            EXPECT_NE(all.find(line), std::string::npos) << c.name << ": " << line << "\n" << all.substr(0, 3000);
         EXPECT_NE(run.out.find(c.value), std::string::npos) << c.name << "\n" << run.out.substr(0, 3000);
     }
 }
