@@ -100,6 +100,9 @@ constexpr size_t kMaxScriptNesting = 256;
 // Operators in one expression of a script: the compile's time grows with the
 // square of a chain's length (8,000 took 0.6 s).
 constexpr size_t kMaxScriptExpressionOperators = 1024;
+// Conditions ("a ? b : c") in one statement of a script: their compile time
+// grows with the cube of their number (256 took half a second).
+constexpr size_t kMaxScriptStatementConditions = 64;
 // Bytes of one name (or number) in a script: the script library stops the
 // process on a type named with 100 bytes or more, and ends on a stack fault
 // when a message it formats about a function passes about 1,000.

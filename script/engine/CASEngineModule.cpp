@@ -133,7 +133,7 @@ bool CASEngine::MeasureScriptText(std::string_view text, const char* section, in
     namespace Budgets = Velk::AppEngine::ContentBudgets;
     const SScriptTextShape shape = Velk::AngelScriptEngine::MeasureScriptText(
         text, {Budgets::kMaxScriptNesting, Budgets::kMaxScriptExpressionOperators, Budgets::kMaxScriptNameBytes,
-               Budgets::kMaxScriptLambdaNesting, kMaxTextStack});
+               Budgets::kMaxScriptLambdaNesting, Budgets::kMaxScriptStatementConditions, kMaxTextStack});
     std::string reason;
     int line = 0;
     if (shape.nestingLine != 0) {
@@ -150,6 +150,10 @@ bool CASEngine::MeasureScriptText(std::string_view text, const char* section, in
     } else if (shape.lambdasLine != 0) {
         reason = "Script lambdas nested more than " + std::to_string(Budgets::kMaxScriptLambdaNesting) + " deep";
         line = shape.lambdasLine;
+    } else if (shape.conditionsLine != 0) {
+        reason = "Script statement of more than " + std::to_string(Budgets::kMaxScriptStatementConditions) +
+                 " conditions (?:)";
+        line = shape.conditionsLine;
     } else if (shape.stackLine != 0) {
         reason = "Script text nested too deep to compile (brackets and operator chains inside one another)";
         line = shape.stackLine;

@@ -53,6 +53,9 @@ struct SFrame
     // A statement ended (";" or a closed block): the next word says whether
     // it goes on ("else").
     bool ended = false;
+    // Conditions ("?:") of the current statement, and of its costliest one.
+    size_t conditions = 0;
+    size_t conditionsMost = 0;
     // "function" came: the next block opened here is a lambda's.
     bool lambdaNext = false;
     // The frame is a lambda's block.
@@ -125,7 +128,7 @@ public:
                 Token(false);
                 EndExpression();
                 if (c == ';')
-                    m_frames.back().ended = true;
+                    EndStatement();
                 ++i;
             } else if (IsOperatorCharacter(c)) {
                 Token(false);
@@ -134,8 +137,11 @@ public:
                        && text.compare(i, 2, "/*") != 0)
                     ++i;
                 // A scope ("Vk::Graphics") is no operator.
-                if (text.substr(start, i - start) != "::")
+                const std::string_view run = text.substr(start, i - start);
+                if (run != "::")
                     Operator();
+                if (run.find('?') != std::string_view::npos)
+                    Condition(1);
             } else {
                 Token(false);
                 ++i;
@@ -144,6 +150,7 @@ public:
         while (m_frames.size() > 1)
             Close(false);
         EndExpression();
+        EndStatement();
         m_shape.stack = std::max(m_shape.stack, m_frames.back().best);
         return m_shape;
     }
@@ -216,6 +223,7 @@ private:
         if (m_frames.size() <= 1)
             return;
         EndExpression();
+        EndStatement();
         const SFrame closed = m_frames.back();
         m_frames.pop_back();
         m_nesting -= 1 + closed.pending;
@@ -224,9 +232,10 @@ private:
         SFrame& frame = m_frames.back();
         frame.child = std::max(frame.child, kStackPerLevel + closed.best);
         Weigh(frame);
+        Condition(closed.conditionsMost);
         // A block ends the statement that holds it.
         if (block)
-            frame.ended = true;
+            EndStatement();
     }
 
     void EndExpression()
@@ -236,6 +245,25 @@ private:
         frame.operators = 0;
         frame.child = 0;
         frame.pendingMost = frame.pending;
+    }
+
+    void EndStatement()
+    {
+        SFrame& frame = m_frames.back();
+        frame.ended = true;
+        frame.conditionsMost = std::max(frame.conditionsMost, frame.conditions);
+        frame.conditions = 0;
+    }
+
+    // "?:" in the current statement, those of the brackets in it counted.
+    void Condition(size_t count)
+    {
+        SFrame& frame = m_frames.back();
+        frame.conditions += count;
+        if (frame.conditions > m_shape.conditions)
+            m_shape.conditions = frame.conditions;
+        if (frame.conditions > m_limits.conditions && m_shape.conditionsLine == 0)
+            m_shape.conditionsLine = m_line;
     }
 
     void Nested()

@@ -20,6 +20,8 @@ struct SScriptTextLimits
     size_t word;
     // Lambdas ("function () {...}") inside one another.
     size_t lambdas;
+    // Conditions ("a ? b : c") in one statement.
+    size_t conditions;
     // Bytes of stack its compile may need.
     size_t stack;
 };
@@ -42,6 +44,10 @@ struct SScriptTextShape
     // where they passed the bound asked for.
     size_t lambdas = 0;
     int lambdasLine = 0;
+    // Conditions in the costliest statement, and the first line where they
+    // passed the bound asked for.
+    size_t conditions = 0;
+    int conditionsLine = 0;
     // The stack the library may need to compile the text (bytes), and the
     // first line where that passed the bound asked for.
     size_t stack = 0;

@@ -67,13 +67,18 @@ TEST(ScriptTextShape, CountsBracketsAndStatementsNotStringsOrComments)
         {"bool b = x is null or y and z;", 0, 4},
     };
     for (const auto& c : cases) {
-        const auto shape = MeasureScriptText(c.text, {256, 1024, 99, 32, size_t(1) << 30});
+        const auto shape = MeasureScriptText(c.text, {256, 1024, 99, 32, 64, size_t(1) << 30});
         EXPECT_EQ(shape.nesting, c.nesting) << c.text.substr(0, 120);
         EXPECT_EQ(shape.operators, c.operators) << c.text.substr(0, 120);
     }
+    // Conditions count per statement, those in its brackets included.
+    EXPECT_EQ(MeasureScriptText("void f() { x = a ? (b ? 1 : 2) : c ? 3 : 4; y = a ? 1 : 2; if (a ? b : c) {} }",
+                                {256, 1024, 99, 32, 64, size_t(1) << 30})
+                  .conditions,
+              3u);
     // The line where the bound is passed.
     const auto shape = MeasureScriptText("int a;\n/* ( */\nint x = \"\"\"\n\"\"\" + " + Parens(300),
-                                         {256, 1024, 99, 32, size_t(1) << 30});
+                                         {256, 1024, 99, 32, 64, size_t(1) << 30});
     EXPECT_EQ(shape.nestingLine, 4);
 }
 
@@ -167,9 +172,10 @@ TEST_F(ScriptNestingTest, TheLineNamesTheScriptAndItsLine)
 // The library stops the process on a class named with 100 bytes (an
 // assertion), and ends on a fault when it formats a message about a function
 // whose name passes about 1,000 bytes (a long name, or lambdas inside one
-// another, each named after the one around it): refused with a line, while a
-// name of 99 bytes works.
-TEST_F(ScriptNestingTest, NamesTheLibraryCannotTakeAreRefused)
+// another, each named after the one around it); 300 conditions in a
+// statement take it seconds (the cube of their number). Refused with a line,
+// while a name of 99 bytes works.
+TEST_F(ScriptNestingTest, TextsTheLibraryCannotTakeAreRefused)
 {
     const std::string longest(99, 'n');
     EXPECT_TRUE(engine.AddScriptCode("names.as", ("class " + longest + " { int v; } int Get() { " + longest +
@@ -180,11 +186,13 @@ TEST_F(ScriptNestingTest, NamesTheLibraryCannotTakeAreRefused)
     for (const std::string& text : {"class " + std::string(100, 'c') + " { int v; } void f() { " + std::string(100, 'c') + " x; }",
                                     "void " + std::string(5000, 'f') + "() {}",
                                     "funcdef void F(); void f() { F@ x = " + Repeat("function() { F@ y = ", 100) + "null" +
-                                        Repeat("; }", 100) + "; }"}) {
+                                        Repeat("; }", 100) + "; }",
+                                    "int f(int y) { return " + Repeat("y > 0 ? y : ", 300) + "0; }"}) {
         log.Clear();
         EXPECT_FALSE(engine.AddScriptCode("long.as", text.c_str(), &log, 0));
         EXPECT_EQ(Occurrences(log.All(), "Script name or number longer than 99 bytes: not compiled in long.as(1:0)") +
-                      Occurrences(log.All(), "Script lambdas nested more than 32 deep: not compiled in long.as(1:0)"),
+                      Occurrences(log.All(), "Script lambdas nested more than 32 deep: not compiled in long.as(1:0)") +
+                      Occurrences(log.All(), "Script statement of more than 64 conditions (?:): not compiled in long.as(1:0)"),
                   1u)
             << log.All();
     }
