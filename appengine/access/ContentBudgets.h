@@ -113,7 +113,8 @@ constexpr size_t kMaxScriptNameBytes = 99;
 constexpr size_t kMaxScriptLambdaNesting = 32;
 // Bytes of one text a running script compiles (exec, eval, compile,
 // compileEval): each call compiles anew, and a compile cannot be stopped
-// half-way, so this keeps one under about half a second.
+// half-way. The costliest text this size that passes the bounds above took
+// 1.6 s of processor time (conditions), most take well under one.
 constexpr size_t kMaxScriptEvalBytes = size_t(64) << 10;
 
 // Directory scans: entries listed and folder depth below the scanned folder.
