@@ -13,6 +13,8 @@ namespace Velk::AngelScriptEngine {
 bool RegisterLimitedString(AngelScript::asIScriptEngine* engine);
 // The add-on's split and join; join is checked against the size limit first.
 void RegisterLimitedStringUtils(AngelScript::asIScriptEngine* engine);
+// The add-on's array as the default array type, its sorts of bounded cost.
+void RegisterLimitedArray(AngelScript::asIScriptEngine* engine);
 // "XmlNode" and the XML parse and write functions (global namespace).
 bool RegisterXmlBinding(AngelScript::asIScriptEngine* engine);
 // The value type "utf8::iterator" and the "utf8" functions.

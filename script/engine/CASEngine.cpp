@@ -354,7 +354,7 @@ bool CASEngine::Init(Velk::Core::IMessageLog* log, bool autoGarbageCollect, bool
         return false;
 
     RegisterLimitedString(m_engine);
-    RegisterScriptArray(m_engine, true);
+    RegisterLimitedArray(m_engine);
     RegisterLimitedStringUtils(m_engine);
     RegisterScriptMath(m_engine);
     RegisterScriptDateTime(m_engine);
