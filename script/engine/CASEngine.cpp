@@ -407,15 +407,38 @@ bool CASEngine::RegisterGlobalFunctions()
            >= 0;
 }
 
-void CASEngine::Reset()
+void CASEngine::EndScriptThreads()
 {
-    // Reset runs from the destructor too: nothing may leave it.
+    // Runs from the destructor too: nothing may leave it.
+    bool ended = true;
     try {
         if (m_engine)
-            StopScriptThreads(m_engine);
+            ended = StopScriptThreads(m_engine);
         FlushThreadLines();
     } catch (...) {
     }
+    if (ended || !m_engine)
+        return;
+    // A script thread is still in a call (a window that closes does not wait
+    // for it): the engine stays its own until it ends, nothing leads from
+    // the engine to this wrapper any more, and what still runs here from now
+    // on takes a lock of its own.
+    DetachAllScripts();
+    if (m_context) {
+        m_context->Release();
+        m_context = nullptr;
+    }
+    m_engine->ClearMessageCallback();
+    m_engine->SetUserData(nullptr, kWrapperUserData);
+    LeaveEngineToScriptThreads(m_engine);
+    m_engine = nullptr;
+    m_module = nullptr;
+    m_execution = std::make_shared<CScriptExecutionLock>();
+}
+
+void CASEngine::Reset()
+{
+    EndScriptThreads();
     DetachAllScripts();
     if (m_context) {
         m_context->Release();
@@ -603,8 +626,10 @@ int CASEngine::ScriptSystem(const std::string& command)
 {
     if (!CheckSystemAccess("Running shell commands"))
         return -1;
-    // The engine's other threads run while the command does.
-    const CScriptExecutionLock::CRelease waiting(m_execution.get());
+    // The engine's other threads run while the command does; this wrapper
+    // may go meanwhile (a script thread's command is not waited for).
+    const std::shared_ptr<CScriptExecutionLock> lock = m_execution;
+    const CScriptExecutionLock::CRelease waiting(lock.get());
     return int(Velk::System::RunShellCommand(command.c_str(), nullptr));
 }
 
@@ -616,7 +641,8 @@ int CASEngine::ScriptSystemWithOutput(const std::string& command, std::string& o
     Velk::Core::CCharString captured;
     int result = 0;
     {
-        const CScriptExecutionLock::CRelease waiting(m_execution.get());
+        const std::shared_ptr<CScriptExecutionLock> lock = m_execution;
+        const CScriptExecutionLock::CRelease waiting(lock.get());
         result = int(Velk::System::RunShellCommand(command.c_str(), &captured));
     }
     output.assign(captured.GetString(), size_t(captured.GetLength()));

@@ -1,7 +1,8 @@
 // What one call of a registered function may cost: the string searches,
 // split and the array sorts stay about linear in their inputs (with the
-// results they had), and a script thread in a heavy call does not hold the
-// skin's thread.
+// results they had), a script thread in a heavy call does not hold the
+// skin's thread, and the end of an engine does not wait without bound for a
+// script thread still in a call.
 
 #include "ScriptTestSupport.h"
 
@@ -12,6 +13,7 @@
 #include <atomic>
 #include <chrono>
 #include <cmath>
+#include <memory>
 #include <random>
 #include <string>
 #include <thread>
@@ -252,6 +254,58 @@ TEST_F(ArraySortCost, SortsOfManyElementsStayBounded)
         << log.All();
     EXPECT_LT(Eval<int>("return calls;"), 4000 * 12 * 2);
     EXPECT_LT(ProcessorSeconds() - start, 5.0);
+}
+
+// A script thread in a call that never looks at its stop (here one that
+// waits up to 20 s): the end of its engine waited for it; now it is left to
+// end by itself with the engine, which it shuts down as it ends.
+std::atomic<bool> g_release {false};
+std::atomic<int> g_blocked {0};
+std::atomic<bool> g_engineGone {false};
+
+void BlockLong()
+{
+    ++g_blocked;
+    const Clock::time_point end = Clock::now() + std::chrono::seconds(20);
+    while (!g_release && Clock::now() < end)
+        std::this_thread::sleep_for(std::chrono::milliseconds(2));
+}
+
+void EngineGone(AngelScript::asIScriptEngine*)
+{
+    g_engineGone = true;
+}
+
+TEST(ScriptEngineDeletion, DoesNotWaitForAThreadInALongCall)
+{
+    CRecordingLog log;
+    auto engine = std::make_unique<Velk::AngelScriptEngine::CASEngine>(&log);
+    ASSERT_TRUE(engine->Init(&log, true, false));
+    AngelScript::asIScriptEngine* e = engine->GetEngine();
+    ASSERT_GE(e->RegisterGlobalFunction("void BlockLong()", AngelScript::asFUNCTION(BlockLong),
+                                        AngelScript::asCALL_CDECL),
+              0);
+    e->SetUserData(&g_engineGone, 0x7E57);
+    e->SetEngineUserDataCleanupCallback(&EngineGone, 0x7E57);
+    ASSERT_TRUE(engine->AddScriptCode("block", "Thread@ t; int after = 0; void Block() { BlockLong(); after++; }"
+                                               " void Start() { @t = Thread::CreateThread(Block); t.run(); }",
+                                      &log, 0));
+    ASSERT_TRUE(engine->BuildScripts(&log)) << log.All();
+    ASSERT_TRUE(engine->ExecuteScript("Start();", &log)) << log.All();
+    for (int i = 0; i < 2500 && g_blocked == 0; ++i)
+        std::this_thread::sleep_for(std::chrono::milliseconds(2));
+    ASSERT_EQ(g_blocked.load(), 1);
+
+    const Clock::time_point before = Clock::now();
+    engine.reset();
+    EXPECT_LT(std::chrono::duration<double>(Clock::now() - before).count(), 5.0);
+    EXPECT_FALSE(g_engineGone.load());
+
+    // The call ends: the thread stops there and shuts the engine down.
+    g_release = true;
+    for (int i = 0; i < 2500 && !g_engineGone; ++i)
+        std::this_thread::sleep_for(std::chrono::milliseconds(2));
+    EXPECT_TRUE(g_engineGone.load());
 }
 
 } // namespace
