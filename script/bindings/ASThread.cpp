@@ -539,16 +539,14 @@ private:
             context->Abort();
             return;
         }
-        // The skin's thread waiting is looked at every line, so that it
-        // waits at most one line (or one call) of a script thread; the rest
-        // every so many lines, or after a heavy call.
-        CScriptExecutionLock* execution = thread->m_execution.get();
-        const bool heavy = TakeHeavyCallWork();
-        if (++thread->m_lines % kLinesPerCheck != 0 && !heavy && !(execution && execution->HasUrgentWaiter()))
+        // Every so many lines, or at once after a heavy call, so that the
+        // skin's thread waits at most a few lines or one call.
+        if (++thread->m_lines % kLinesPerCheck != 0 && !TakeHeavyCallWork())
             return;
         const Clock::time_point now = Clock::now();
         // The skin's thread waits for a script thread until its next look;
         // other script threads wait for the end of its turn.
+        CScriptExecutionLock* execution = thread->m_execution.get();
         if (execution &&
             (execution->HasUrgentWaiter() || (execution->HasWaiters() && now - thread->m_turnStart >= kTurn))) {
             execution->Yield();
