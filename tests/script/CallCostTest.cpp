@@ -7,6 +7,7 @@
 #include "ScriptTestSupport.h"
 
 #include "appengine/access/CRunBudget.h"
+#include "script/app/CASAppScriptEngine.h"
 #include "script/engine/LinearSearch.h"
 
 #include <algorithm>
@@ -280,28 +281,33 @@ void EngineGone(AngelScript::asIScriptEngine*)
     g_engineGone = true;
 }
 
-TEST(ScriptEngineDeletion, DoesNotWaitForAThreadInALongCall)
+// Starts a script thread of engine in BlockLong, ends it by resetting owner
+// (the window's part) and checks that the end did not wait for it and that
+// the thread shut the engine down once its call returned.
+template <class TOwner>
+void ExpectTheEndNotToWait(std::unique_ptr<TOwner>& owner, Velk::AngelScriptEngine::CASEngine& engine)
 {
+    g_release = false;
+    g_blocked = 0;
+    g_engineGone = false;
     CRecordingLog log;
-    auto engine = std::make_unique<Velk::AngelScriptEngine::CASEngine>(&log);
-    ASSERT_TRUE(engine->Init(&log, true, false));
-    AngelScript::asIScriptEngine* e = engine->GetEngine();
+    AngelScript::asIScriptEngine* e = engine.GetEngine();
     ASSERT_GE(e->RegisterGlobalFunction("void BlockLong()", AngelScript::asFUNCTION(BlockLong),
                                         AngelScript::asCALL_CDECL),
               0);
     e->SetUserData(&g_engineGone, 0x7E57);
     e->SetEngineUserDataCleanupCallback(&EngineGone, 0x7E57);
-    ASSERT_TRUE(engine->AddScriptCode("block", "Thread@ t; int after = 0; void Block() { BlockLong(); after++; }"
-                                               " void Start() { @t = Thread::CreateThread(Block); t.run(); }",
-                                      &log, 0));
-    ASSERT_TRUE(engine->BuildScripts(&log)) << log.All();
-    ASSERT_TRUE(engine->ExecuteScript("Start();", &log)) << log.All();
+    ASSERT_TRUE(engine.AddScriptCode("block", "Thread@ t; int after = 0; void Block() { BlockLong(); after++; }"
+                                              " void Start() { @t = Thread::CreateThread(Block); t.run(); }",
+                                     &log, 0));
+    ASSERT_TRUE(engine.BuildScripts(&log)) << log.All();
+    ASSERT_TRUE(engine.ExecuteScript("Start();", &log)) << log.All();
     for (int i = 0; i < 2500 && g_blocked == 0; ++i)
         std::this_thread::sleep_for(std::chrono::milliseconds(2));
     ASSERT_EQ(g_blocked.load(), 1);
 
     const Clock::time_point before = Clock::now();
-    engine.reset();
+    owner.reset();
     EXPECT_LT(std::chrono::duration<double>(Clock::now() - before).count(), 5.0);
     EXPECT_FALSE(g_engineGone.load());
 
@@ -310,6 +316,24 @@ TEST(ScriptEngineDeletion, DoesNotWaitForAThreadInALongCall)
     for (int i = 0; i < 2500 && !g_engineGone; ++i)
         std::this_thread::sleep_for(std::chrono::milliseconds(2));
     EXPECT_TRUE(g_engineGone.load());
+}
+
+TEST(ScriptEngineDeletion, DoesNotWaitForAThreadInALongCall)
+{
+    CRecordingLog log;
+    auto engine = std::make_unique<Velk::AngelScriptEngine::CASEngine>(&log);
+    ASSERT_TRUE(engine->Init(&log, true, false));
+    ExpectTheEndNotToWait(engine, *engine);
+}
+
+// The same through the skin's script engine, which disconnects the skin's
+// objects (under the engine's lock) as it goes.
+TEST(ScriptEngineDeletion, TheSkinsEngineDoesNotWaitForAThreadInALongCall)
+{
+    CRecordingLog log;
+    auto skin = std::make_unique<Velk::AppEngineAngelScript::CASAppScriptEngine>(&log);
+    ASSERT_TRUE(skin->Init(nullptr));
+    ExpectTheEndNotToWait(skin, skin->GetEngine());
 }
 
 } // namespace
