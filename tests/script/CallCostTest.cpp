@@ -14,6 +14,7 @@
 #include <atomic>
 #include <chrono>
 #include <cmath>
+#include <fstream>
 #include <memory>
 #include <random>
 #include <string>
@@ -180,6 +181,49 @@ TEST_F(StringCallCost, AScriptThreadInAHeavySearchDoesNotHoldTheSkinsThread)
     }
     EXPECT_EQ(Eval<int>("return found;"), -8) << log.All();
     EXPECT_LT(std::chrono::duration<double>(longest).count(), 1.0);
+}
+
+// A script thread that loads a dear picture (an SVG of 1,400 squares over a
+// radial gradient) lets the skin's thread run meanwhile: it held the engine
+// through the whole load before.
+class PictureCallCost : public CEngineFixture
+{
+protected:
+    CTempUserFolders folders;
+};
+
+TEST_F(PictureCallCost, AScriptThreadLoadingADearPictureDoesNotHoldTheSkinsThread)
+{
+    ASSERT_TRUE(engine.RequireLibrary("Vk::Graphics"));
+    const std::string path = (folders.productData / "dear.svg").string();
+    {
+        std::ofstream svg(path);
+        svg << R"svg(<svg xmlns="http://www.w3.org/2000/svg" width="1000" height="1000"><defs>)svg"
+            << R"svg(<radialGradient id="r" cx="500" cy="500" r="700" gradientUnits="userSpaceOnUse">)svg"
+            << R"svg(<stop offset="0" stop-color="#f00"/><stop offset="1" stop-color="#00f"/></radialGradient></defs>)svg";
+        for (int i = 0; i < 1400; ++i)
+            svg << R"svg(<rect width="1000" height="1000" fill="url(#r)" fill-opacity="0.5"/>)svg";
+        svg << "</svg>";
+    }
+    const std::string code = "int loaded = 0; int ticks = 0; void Load() { Vk::Graphics::Bitmap@ b ="
+                             " Vk::Graphics::LoadImageFile(\"" + path + "\"); loaded = b is null ? -1 : 1; }";
+    ASSERT_TRUE(engine.AddScriptCode("load", code.c_str(), &log, 0));
+    ASSERT_TRUE(engine.BuildScripts(&log)) << log.All();
+    const Clock::time_point start = Clock::now();
+    ASSERT_TRUE(Exec("Thread@ t = Thread::CreateThread(Load); t.run();")) << log.All();
+    auto longest = Clock::duration::zero();
+    int loaded = 0;
+    while (loaded == 0 && Clock::now() - start < std::chrono::seconds(60)) {
+        const Clock::time_point before = Clock::now();
+        ASSERT_TRUE(Exec("ticks++;")) << log.All();
+        loaded = Eval<int>("return loaded;");
+        longest = std::max(longest, Clock::now() - before);
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+    const double load = std::chrono::duration<double>(Clock::now() - start).count();
+    EXPECT_EQ(loaded, 1) << log.All();
+    // The load takes most of a second here; the skin's thread waited for all of it before.
+    EXPECT_LT(3 * std::chrono::duration<double>(longest).count(), load);
 }
 
 class ArraySortCost : public CEngineFixture
