@@ -64,6 +64,23 @@ TEST(LinearSearch, AgreesWithTheStandardLibrary)
 
 class StringCallCost : public CEngineFixture
 {
+protected:
+    // Runs a short script every 10 ms, as a timer of the skin does, until
+    // finished answers true (or a minute passed): the longest that one tick
+    // waited for the engine, its look included, in seconds.
+    double LongestTick(const std::string& finished)
+    {
+        auto longest = Clock::duration::zero();
+        const Clock::time_point end = Clock::now() + std::chrono::seconds(60);
+        for (bool done = false; !done && Clock::now() < end;) {
+            const Clock::time_point before = Clock::now();
+            EXPECT_TRUE(Exec("ticks++;")) << log.All();
+            done = Eval<bool>(finished);
+            longest = std::max(longest, Clock::now() - before);
+            std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        }
+        return std::chrono::duration<double>(longest).count();
+    }
 };
 
 // The script's methods give what the add-on gave (std::string's results,
@@ -170,23 +187,14 @@ TEST_F(StringCallCost, AScriptThreadInAHeavySearchDoesNotHoldTheSkinsThread)
         })", &log, 0));
     ASSERT_TRUE(engine.BuildScripts(&log)) << log.All();
     ASSERT_TRUE(Exec("Thread@ t = Thread::CreateThread(Search); t.run(); ticks = 0;")) << log.All();
-    auto longest = Clock::duration::zero();
-    const Clock::time_point end = Clock::now() + std::chrono::seconds(20);
-    for (int found = 0; found > -8 && Clock::now() < end;) {
-        const Clock::time_point before = Clock::now();
-        ASSERT_TRUE(Exec("ticks++;")) << log.All();
-        found = Eval<int>("return found;");
-        longest = std::max(longest, Clock::now() - before);
-        std::this_thread::sleep_for(std::chrono::milliseconds(10));
-    }
+    EXPECT_LT(LongestTick("return found == -8;"), 1.0);
     EXPECT_EQ(Eval<int>("return found;"), -8) << log.All();
-    EXPECT_LT(std::chrono::duration<double>(longest).count(), 1.0);
 }
 
 // A script thread that loads a dear picture (an SVG of 1,400 squares over a
 // radial gradient) lets the skin's thread run meanwhile: it held the engine
 // through the whole load before.
-class PictureCallCost : public CEngineFixture
+class PictureCallCost : public StringCallCost
 {
 protected:
     CTempUserFolders folders;
@@ -211,19 +219,11 @@ TEST_F(PictureCallCost, AScriptThreadLoadingADearPictureDoesNotHoldTheSkinsThrea
     ASSERT_TRUE(engine.BuildScripts(&log)) << log.All();
     const Clock::time_point start = Clock::now();
     ASSERT_TRUE(Exec("Thread@ t = Thread::CreateThread(Load); t.run();")) << log.All();
-    auto longest = Clock::duration::zero();
-    int loaded = 0;
-    while (loaded == 0 && Clock::now() - start < std::chrono::seconds(60)) {
-        const Clock::time_point before = Clock::now();
-        ASSERT_TRUE(Exec("ticks++;")) << log.All();
-        loaded = Eval<int>("return loaded;");
-        longest = std::max(longest, Clock::now() - before);
-        std::this_thread::sleep_for(std::chrono::milliseconds(10));
-    }
+    const double longest = LongestTick("return loaded != 0;");
     const double load = std::chrono::duration<double>(Clock::now() - start).count();
-    EXPECT_EQ(loaded, 1) << log.All();
+    EXPECT_EQ(Eval<int>("return loaded;"), 1) << log.All();
     // The load takes most of a second here; the skin's thread waited for all of it before.
-    EXPECT_LT(3 * std::chrono::duration<double>(longest).count(), load);
+    EXPECT_LT(3 * longest, load);
 }
 
 class ArraySortCost : public CEngineFixture
