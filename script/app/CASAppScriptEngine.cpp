@@ -217,6 +217,9 @@ void CASAppScriptEngine::SetContentFolder(const char* folder)
 
 CASAppScriptEngine::~CASAppScriptEngine()
 {
+    // Script threads end before what they see goes; one still in a call is
+    // not waited for.
+    m_engine.EndScriptThreads();
     Disconnect();
     // The engine goes first: its global properties point into the sets.
     m_engine.Reset();
@@ -241,6 +244,7 @@ void CASAppScriptEngine::ReleaseObjectSets(bool retiredToo)
 
 bool CASAppScriptEngine::Init(const uint8_t* options)
 {
+    m_engine.EndScriptThreads();
     Disconnect();
     m_engine.Reset();
     ReleaseObjectSets(true);

@@ -96,7 +96,24 @@ public:
     }
 
     // Counts a bitmap a script makes; false (told once) past the budget.
-    bool Charge(uint64_t width, uint64_t height) { return ChargeDecodedPixels(m_shown, width, height, true); }
+    bool Charge(uint64_t width, uint64_t height)
+    {
+        const bool charged = ChargeDecodedPixels(m_shown, width, height, true);
+        Tell();
+        return charged;
+    }
+    // Logs the refusal a load met, once the load is over: a load that let
+    // the engine go may outlive the wrapper, so the line goes to the
+    // wrapper the engine has then, if any.
+    void Tell(asIScriptEngine* engine = nullptr)
+    {
+        if (m_refusal.empty())
+            return;
+        CASEngine* wrapper = engine ? CASEngine::FromEngine(engine) : m_engine;
+        if (wrapper)
+            wrapper->LogMessage(1, m_refusal.c_str());
+        m_refusal.clear();
+    }
     // The share for the bitmap made (null when nothing is counted).
     PixelShare TakeShare() { return std::move(m_share); }
 
@@ -112,7 +129,7 @@ public:
         // Once for the window: a script that asks again and again is not
         // told again and again.
         if (m_share->ClaimRefusalReport())
-            m_engine->LogMessage(1, m_share->DescribeRefusal(m_shown, width, height).c_str());
+            m_refusal = m_share->DescribeRefusal(m_shown, width, height);
         return false;
     }
     void ReportPicture(const std::string&, const std::string&) override {}
@@ -125,6 +142,7 @@ private:
     const std::string m_shown;
     PixelShare m_account;
     PixelShare m_share;
+    std::string m_refusal;
 };
 
 // A counted holder of a drawing surface: owned when built on a bitmap (with
@@ -284,8 +302,15 @@ CBitmapHolder* LoadImage(const std::string& path)
     // The script's own rule placed the file: a load running around the
     // script does not confine the descriptor's path again. The pixels are
     // counted from the picture's header, as the path the script gave.
-    CScriptPixels pixels(CASEngine::FromEngine(context->GetEngine()), path);
+    CASEngine* wrapper = CASEngine::FromEngine(context->GetEngine());
+    CScriptPixels pixels(wrapper, path);
     {
+        // A decode touches nothing of the engine: a script thread lets the
+        // engine go meanwhile, so that a dear picture does not hold the
+        // skin's scripts.
+        const std::shared_ptr<CScriptExecutionLock> lock =
+            wrapper && IsScriptThread() ? wrapper->ShareExecutionLock() : nullptr;
+        const CScriptExecutionLock::CRelease unlocked(lock.get());
         const Velk::System::CContentReadContextScope asOpened(&pixels);
         if (extension == ".png")
             handle = G::LoadPNGFile(openedPath.c_str());
@@ -294,6 +319,7 @@ CBitmapHolder* LoadImage(const std::string& path)
         else
             handle = G::LoadBitmapFile(openedPath.c_str());
     }
+    pixels.Tell(context->GetEngine());
     ::close(file);
     return handle ? new CBitmapHolder(new G::CSharedBitmap(handle), pixels.TakeShare()) : nullptr;
 }

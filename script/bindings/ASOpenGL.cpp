@@ -14,6 +14,7 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <cstdlib>
 
 #include "script/bindings/OpenGLTables.h"
 
@@ -87,6 +88,72 @@ void CallWithValues(GLenum target, GLenum pname, const CScriptArray& values)
     T buffer[4] = {};
     if (CopyValues(values, pname, buffer))
         Call(target, pname, buffer);
+}
+
+// Calls whose cost one call could make unbounded, or that read memory
+// scripts cannot give: a display list calls no other list (nested lists
+// multiply their calls), an evaluation mesh has at most so many points, and
+// the vertex arrays (scripts have no way to point them) are never read.
+constexpr int64_t kMaxMeshPoints = int64_t(1) << 20;
+
+int64_t Span(GLint first, GLint last)
+{
+    return std::abs(int64_t(last) - int64_t(first)) + 1;
+}
+
+bool ArraysEnabled()
+{
+    for (const GLenum array : {GL_VERTEX_ARRAY, GL_NORMAL_ARRAY, GL_COLOR_ARRAY, GL_INDEX_ARRAY,
+                               GL_TEXTURE_COORD_ARRAY, GL_EDGE_FLAG_ARRAY}) {
+        if (glIsEnabled(array)) {
+            RaiseScriptException("OpenGL vertex arrays are not available to scripts");
+            return true;
+        }
+    }
+    return false;
+}
+
+void CheckedArrayElement(GLint i)
+{
+    if (!ArraysEnabled())
+        glArrayElement(i);
+}
+
+void CheckedDrawArrays(GLenum mode, GLint first, GLsizei count)
+{
+    if (!ArraysEnabled())
+        glDrawArrays(mode, first, count);
+}
+
+void CheckedCallList(GLuint list)
+{
+    GLint compiling = 0;
+    glGetIntegerv(GL_LIST_INDEX, &compiling);
+    if (compiling != 0) {
+        RaiseScriptException("A display list cannot call another list");
+        return;
+    }
+    glCallList(list);
+}
+
+bool MeshFits(int64_t points)
+{
+    if (points <= kMaxMeshPoints)
+        return true;
+    RaiseScriptException("Evaluation mesh too large");
+    return false;
+}
+
+void CheckedEvalMesh1(GLenum mode, GLint i1, GLint i2)
+{
+    if (MeshFits(Span(i1, i2)))
+        glEvalMesh1(mode, i1, i2);
+}
+
+void CheckedEvalMesh2(GLenum mode, GLint i1, GLint i2, GLint j1, GLint j2)
+{
+    if (MeshFits(Span(i1, i2) * Span(j1, j2)))
+        glEvalMesh2(mode, i1, i2, j1, j2);
 }
 
 } // namespace

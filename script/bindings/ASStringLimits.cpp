@@ -1,11 +1,15 @@
 // The add-on's "string" type with its size limit: the add-on registers it
 // through a filter that passes every registration on to the engine, except
 // those that make a string grow in one call, which get the same declaration
-// with a function that first checks the engine's size limit.
+// with a function that first checks the engine's size limit, and those whose
+// cost could grow faster than their inputs (the searches, split, the sorts of
+// arrays), which get functions of linear or bounded cost.
 
+#include "script/bindings/ArraySort.h"
 #include "script/bindings/ScriptLibraries.h"
 #include "script/engine/ASCallingConvention.h"
 #include "script/engine/CASEngine.h"
+#include "script/engine/LinearSearch.h"
 #include "script/engine/ScriptAccess.h"
 
 #include <angelscript.h>
@@ -13,8 +17,11 @@
 #include <angelscript/scriptstdstring.h>
 
 #include <atomic>
+#include <clocale>
+#include <cstdlib>
 #include <cstring>
 #include <string>
+#include <string_view>
 
 namespace Velk::AngelScriptEngine {
 
@@ -230,6 +237,101 @@ void FormatGeneric(asIScriptGeneric* gen)
     reinterpret_cast<asGENFUNC_t>(Original.pointer.ptr.f.func)(gen);
 }
 
+// The searches, with the add-on's results (-1 for nothing found) in linear
+// time. The "Last" ones take an int start: a negative one is the end.
+std::string_view View(const void* text)
+{
+    const std::string& string = StringAt(text);
+    return std::string_view(string.data(), string.size());
+}
+
+using Search = size_t (*)(std::string_view, std::string_view, size_t);
+
+template <Search Find>
+int SearchFromStart(const void* pattern, asUINT start, const void* text)
+{
+    const std::string_view haystack = View(text);
+    const std::string_view needle = View(pattern);
+    CountCallWork(haystack.size() + needle.size());
+    return int(Find(haystack, needle, start));
+}
+
+template <Search Find>
+int SearchFromEnd(const void* pattern, int start, const void* text)
+{
+    const std::string_view haystack = View(text);
+    const std::string_view needle = View(pattern);
+    CountCallWork(haystack.size() + needle.size());
+    return int(Find(haystack, needle, start < 0 ? LinearSearch::npos : size_t(start)));
+}
+
+struct CSearch
+{
+    const char* name;
+    asSFuncPtr function;
+};
+
+const CSearch kSearches[] = {
+    {"findFirst", asFUNCTION(SearchFromStart<&LinearSearch::Find>)},
+    {"findFirstOf", asFUNCTION(SearchFromStart<&LinearSearch::FindFirstOf>)},
+    {"findFirstNotOf", asFUNCTION(SearchFromStart<&LinearSearch::FindFirstNotOf>)},
+    {"findLast", asFUNCTION(SearchFromEnd<&LinearSearch::FindLast>)},
+    {"findLastOf", asFUNCTION(SearchFromEnd<&LinearSearch::FindLastOf>)},
+    {"findLastNotOf", asFUNCTION(SearchFromEnd<&LinearSearch::FindLastNotOf>)},
+};
+
+// split, as the add-on's, in two passes over the text: the parts are
+// counted, the array made at its size once (refused beyond the engine's
+// limit), then filled. An empty delimiter gives the whole text as one part.
+CScriptArray* Split(const void* delimiter, const void* text)
+{
+    asIScriptContext* context = asGetActiveContext();
+    if (!context)
+        return nullptr;
+    const std::string_view whole = View(text);
+    const std::string_view separator = View(delimiter);
+    size_t parts = 1;
+    if (!separator.empty()) {
+        for (size_t at = LinearSearch::Find(whole, separator); at != LinearSearch::npos;
+             at = LinearSearch::Find(whole, separator, at + separator.size()))
+            ++parts;
+    }
+    CountCallWork(2 * whole.size() + parts * 64);
+    const CASEngine* wrapper = CASEngine::FromEngine(context->GetEngine());
+    if (parts > UINT32_MAX / sizeof(void*) ||
+        (wrapper && parts * sizeof(void*) > wrapper->GetMaxObjectBytes())) {
+        RaiseScriptException("Array size limit exceeded");
+        return nullptr;
+    }
+    asITypeInfo* type = context->GetEngine()->GetTypeInfoByDecl("array<string>");
+    CScriptArray* array = type ? CScriptArray::Create(type, asUINT(parts)) : nullptr;
+    if (!array || array->GetSize() != parts || context->GetState() == asEXECUTION_EXCEPTION) {
+        if (array)
+            array->Release();
+        return nullptr;
+    }
+    size_t from = 0;
+    for (asUINT i = 0; i + 1 < parts; ++i) {
+        const size_t at = LinearSearch::Find(whole, separator, from);
+        StringAt(array->At(i)).assign(whole.data() + from, at - from);
+        from = at + separator.size();
+    }
+    StringAt(array->At(asUINT(parts - 1))).assign(whole.data() + from, whole.size() - from);
+    return array;
+}
+
+// parseFloat in the "C" conventions, as the add-on's, without switching the
+// process's locale under every other thread as the add-on did.
+double ParseFloat(const std::string& text, asUINT* byteCount)
+{
+    static const locale_t cLocale = newlocale(LC_NUMERIC_MASK, "C", nullptr);
+    char* end = nullptr;
+    const double value = strtod_l(text.c_str(), &end, cLocale);
+    if (byteCount)
+        *byteCount = asUINT(end - text.c_str());
+    return value;
+}
+
 std::string Name(const char* declaration)
 {
     const std::string text = declaration ? declaration : "";
@@ -243,6 +345,15 @@ std::string Name(const char* declaration)
     while (start > 0 && (std::isalnum(static_cast<unsigned char>(text[start - 1])) || text[start - 1] == '_'))
         --start;
     return text.substr(start, end - start);
+}
+
+const CSearch* FindSearch(const std::string& name)
+{
+    for (const CSearch& search : kSearches) {
+        if (name == search.name)
+            return &search;
+    }
+    return nullptr;
 }
 
 bool TakesString(const char* declaration)
@@ -284,11 +395,19 @@ public:
             } else if (name == "insert") {
                 g_insert.Keep(funcPointer, callConv);
                 replacement = generic ? Generic(&InsertGeneric) : CASFunction {asFUNCTION(Insert), expected};
+            } else if (const CSearch* search = FindSearch(name); search && !generic) {
+                replacement = {search->function, expected};
+            } else if (name == "split" && !generic) {
+                replacement = {asFUNCTION(Split), expected};
             } else {
                 replaced = false;
             }
             if (replaced)
                 return m_engine->RegisterObjectMethod(obj, declaration, replacement.pointer, replacement.convention);
+        }
+        if (obj && std::strcmp(obj, "array<T>") == 0 && callConv == asCALL_THISCALL) {
+            if (const asSFuncPtr* sort = FindArraySort(declaration))
+                return m_engine->RegisterObjectMethod(obj, declaration, *sort, asCALL_CDECL_OBJLAST);
         }
         return m_engine->RegisterObjectMethod(obj, declaration, funcPointer, callConv, auxiliary, compositeOffset,
                                               isCompositeIndirect);
@@ -314,6 +433,8 @@ public:
             g_formatFloat = {funcPointer, callConv};
             replacement = generic ? Generic(&FormatGeneric<g_formatFloat, 3>)
                                   : CASFunction {asFUNCTION(FormatFloatNative), asCALL_CDECL};
+        } else if (name == "parseFloat" && native) {
+            replacement = {asFUNCTION(ParseFloat), asCALL_CDECL};
         } else if (name == "join" && (generic || native)) {
             g_join = {funcPointer, callConv};
             replacement = generic ? Generic(&JoinGeneric) : CASFunction {asFUNCTION(JoinNative), asCALL_CDECL};
@@ -434,6 +555,12 @@ void RegisterLimitedStringUtils(asIScriptEngine* engine)
 {
     CRegistrationFilter filter(engine);
     RegisterStdStringUtils(&filter);
+}
+
+void RegisterLimitedArray(asIScriptEngine* engine)
+{
+    CRegistrationFilter filter(engine);
+    RegisterScriptArray(&filter, true);
 }
 
 } // namespace Velk::AngelScriptEngine

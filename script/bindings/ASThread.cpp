@@ -23,6 +23,7 @@
 #include <string>
 #include <system_error>
 #include <thread>
+#include <utility>
 #include <vector>
 
 namespace Velk::AngelScriptEngine {
@@ -52,6 +53,10 @@ constexpr unsigned kLinesPerCheck = 64;
 constexpr auto kTurn = std::chrono::milliseconds(2);
 // How often a script thread says what it computed to its window's account.
 constexpr auto kChargeEvery = std::chrono::milliseconds(1);
+// How long the end of an engine waits for its script threads: one still in a
+// call past it (a call that does not look at its stop) is left to end by
+// itself, and the engine is its own until then.
+constexpr auto kStopWait = std::chrono::milliseconds(1500);
 
 bool MustStopWaiting();
 
@@ -176,6 +181,9 @@ struct CThreadRegistry
     int running = 0;
     // Set once the engine ends its threads: every wait gives up.
     std::atomic<bool> stopping {false};
+    // The engine, once its wrapper went while threads still ran: the last
+    // of them to end shuts it down.
+    asIScriptEngine* leftEngine = nullptr;
 };
 
 // Threads share the registry with the engine: either may go first.
@@ -297,15 +305,18 @@ public:
         m_outbox.Close();
     }
 
-    // Waits for the function to end and joins the system thread. The
-    // caller holds no execution lock (the thread needs it to end).
-    void Join()
+    // Waits until deadline for the function to end, then joins the system
+    // thread; false when it still runs. The caller holds no execution lock
+    // (the thread needs it to end).
+    bool JoinBefore(Clock::time_point deadline)
     {
         std::unique_lock<std::mutex> lock(m_stateLock);
         if (m_thread.joinable() && m_thread.get_id() == std::this_thread::get_id())
-            return;
-        m_finished.wait(lock, [this] { return !m_running; });
+            return true;
+        if (!m_finished.wait_until(lock, deadline, [this] { return !m_running; }))
+            return false;
         JoinLocked(lock);
+        return true;
     }
 
     bool IsStopping() const { return m_stopping; }
@@ -453,6 +464,23 @@ private:
         --m_registry->running;
     }
 
+    // The end of a run, once the thread let go of everything of the
+    // engine: the last thread to end of an engine whose wrapper went shuts
+    // it down.
+    static void EndRun(const RegistryPtr& registry)
+    {
+        if (!registry)
+            return;
+        asIScriptEngine* left = nullptr;
+        {
+            std::lock_guard<std::mutex> lock(registry->lock);
+            if (--registry->running == 0)
+                left = std::exchange(registry->leftEngine, nullptr);
+        }
+        if (left)
+            left->ShutDownAndRelease();
+    }
+
     // The window budget of a thread started now: the starting script
     // thread's, else the one of the window whose load made the engine, else
     // the one of the run going on.
@@ -511,7 +539,9 @@ private:
             context->Abort();
             return;
         }
-        if (++thread->m_lines % kLinesPerCheck != 0)
+        // Every so many lines, or at once after a heavy call, so that the
+        // skin's thread waits at most a few lines or one call.
+        if (++thread->m_lines % kLinesPerCheck != 0 && !TakeHeavyCallWork())
             return;
         const Clock::time_point now = Clock::now();
         // The skin's thread waits for a script thread until its next look;
@@ -545,20 +575,21 @@ private:
     void Procedure()
     {
         const CScriptThreadScope scriptThread;
+        // Both may outlive this object.
+        const RegistryPtr registry = m_registry;
         {
             // Script code of the engine runs on one thread at a time: the
             // thread holds the engine from here to the end of its run,
             // except while it waits (Receive, wait) and when it hands it on.
-            // The lock may outlive this object.
             const std::shared_ptr<CScriptExecutionLock> execution = m_execution;
             const CScriptExecutionLock::CHold hold(execution.get());
             RunFunction();
-            Unreserve();
             // The thread's own reference goes while it holds the engine: the
             // last one frees the function and the messages, which are the
             // engine's objects.
             Release();
         }
+        EndRun(registry);
         asThreadCleanup();
     }
 
@@ -705,11 +736,11 @@ CASThread* CreateThread(asIScriptFunction* function)
 
 } // namespace
 
-void StopScriptThreads(asIScriptEngine* engine)
+bool StopScriptThreads(asIScriptEngine* engine)
 {
     const RegistryPtr registry = RegistryOf(engine);
     if (!registry)
-        return;
+        return true;
     registry->stopping = true;
     // The threads need the engine to end: a caller that holds it (the end
     // of an engine asked from a script) lets it go while it waits.
@@ -726,15 +757,31 @@ void StopScriptThreads(asIScriptEngine* engine)
     // Every thread is told first: one may be waiting for another.
     for (CASThread* thread : threads)
         thread->BeginStop();
+    const Clock::time_point deadline = Clock::now() + kStopWait;
+    bool ended = true;
     for (CASThread* thread : threads) {
-        thread->Join();
+        // One still running keeps a reference of its own.
+        ended = thread->JoinBefore(deadline) && ended;
         thread->Release();
     }
     // A thread whose last reference went with its run frees itself while it
     // holds the engine: once the engine is free, it is gone.
-    if (wrapper) {
+    if (wrapper && ended) {
         const CScriptExecutionLock::CHold settled(&wrapper->GetExecutionLock());
     }
+    return ended;
+}
+
+void LeaveEngineToScriptThreads(asIScriptEngine* engine)
+{
+    if (const RegistryPtr registry = RegistryOf(engine)) {
+        std::lock_guard<std::mutex> lock(registry->lock);
+        if (registry->running > 0) {
+            registry->leftEngine = engine;
+            return;
+        }
+    }
+    engine->ShutDownAndRelease();
 }
 
 // This library has no generic-convention form: it is bound directly.

@@ -578,11 +578,11 @@
 #define VELK_GL_FUNCTIONS(X) \
     X("void glAccum (GLenum op, GLfloat value) ", glAccum) \
     X("void glAlphaFunc (GLenum func, GLclampf ref) ", glAlphaFunc) \
-    X("void glArrayElement (GLint i) ", glArrayElement) \
+    X("void glArrayElement (GLint i) ", CheckedArrayElement) \
     X("void glBegin (GLenum mode) ", glBegin) \
     X("void glBindTexture (GLenum target, GLuint texture) ", glBindTexture) \
     X("void glBlendFunc (GLenum sfactor, GLenum dfactor) ", glBlendFunc) \
-    X("void glCallList (GLuint list) ", glCallList) \
+    X("void glCallList (GLuint list) ", CheckedCallList) \
     X("void glClear (GLbitfield mask) ", glClear) \
     X("void glClearAccum (GLfloat red, GLfloat green, GLfloat blue, GLfloat alpha) ", glClearAccum) \
     X("void glClearColor (GLclampf red, GLclampf green, GLclampf blue, GLclampf alpha) ", glClearColor) \
@@ -619,7 +619,7 @@
     X("void glDepthRange (GLclampd near_val, GLclampd far_val) ", glDepthRange) \
     X("void glDisable (GLenum cap) ", glDisable) \
     X("void glDisableClientState (GLenum cap) ", glDisableClientState) \
-    X("void glDrawArrays (GLenum mode, GLint first, GLsizei count) ", glDrawArrays) \
+    X("void glDrawArrays (GLenum mode, GLint first, GLsizei count) ", CheckedDrawArrays) \
     X("void glDrawBuffer (GLenum mode) ", glDrawBuffer) \
     X("void glEdgeFlag (GLboolean flag) ", glEdgeFlag) \
     X("void glEnable (GLenum cap) ", glEnable) \
@@ -630,8 +630,8 @@
     X("void glEvalCoord1f (GLfloat u) ", glEvalCoord1f) \
     X("void glEvalCoord2d (GLdouble u, GLdouble v) ", glEvalCoord2d) \
     X("void glEvalCoord2f (GLfloat u, GLfloat v) ", glEvalCoord2f) \
-    X("void glEvalMesh1 (GLenum mode, GLint i1, GLint i2) ", glEvalMesh1) \
-    X("void glEvalMesh2 (GLenum mode, GLint i1, GLint i2, GLint j1, GLint j2) ", glEvalMesh2) \
+    X("void glEvalMesh1 (GLenum mode, GLint i1, GLint i2) ", CheckedEvalMesh1) \
+    X("void glEvalMesh2 (GLenum mode, GLint i1, GLint i2, GLint j1, GLint j2) ", CheckedEvalMesh2) \
     X("void glEvalPoint1 (GLint i) ", glEvalPoint1) \
     X("void glEvalPoint2 (GLint i, GLint j) ", glEvalPoint2) \
     X("void glFinish (void) ", glFinish) \

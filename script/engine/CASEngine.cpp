@@ -356,7 +356,7 @@ bool CASEngine::Init(Velk::Core::IMessageLog* log, bool autoGarbageCollect, bool
         return false;
 
     RegisterLimitedString(m_engine);
-    RegisterScriptArray(m_engine, true);
+    RegisterLimitedArray(m_engine);
     RegisterLimitedStringUtils(m_engine);
     RegisterScriptMath(m_engine);
     RegisterScriptDateTime(m_engine);
@@ -409,15 +409,38 @@ bool CASEngine::RegisterGlobalFunctions()
            >= 0;
 }
 
-void CASEngine::Reset()
+void CASEngine::EndScriptThreads()
 {
-    // Reset runs from the destructor too: nothing may leave it.
+    // Runs from the destructor too: nothing may leave it.
+    bool ended = true;
     try {
         if (m_engine)
-            StopScriptThreads(m_engine);
+            ended = StopScriptThreads(m_engine);
         FlushThreadLines();
     } catch (...) {
     }
+    if (ended || !m_engine)
+        return;
+    // A script thread is still in a call (a window that closes does not wait
+    // for it): the engine stays its own until it ends, nothing leads from
+    // the engine to this wrapper any more, and what still runs here from now
+    // on takes a lock of its own.
+    DetachAllScripts();
+    if (m_context) {
+        m_context->Release();
+        m_context = nullptr;
+    }
+    m_engine->ClearMessageCallback();
+    m_engine->SetUserData(nullptr, kWrapperUserData);
+    LeaveEngineToScriptThreads(m_engine);
+    m_engine = nullptr;
+    m_module = nullptr;
+    m_execution = std::make_shared<CScriptExecutionLock>();
+}
+
+void CASEngine::Reset()
+{
+    EndScriptThreads();
     DetachAllScripts();
     if (m_context) {
         m_context->Release();
@@ -605,8 +628,10 @@ int CASEngine::ScriptSystem(const std::string& command)
 {
     if (!CheckSystemAccess("Running shell commands"))
         return -1;
-    // The engine's other threads run while the command does.
-    const CScriptExecutionLock::CRelease waiting(m_execution.get());
+    // The engine's other threads run while the command does; this wrapper
+    // may go meanwhile (a script thread's command is not waited for).
+    const std::shared_ptr<CScriptExecutionLock> lock = m_execution;
+    const CScriptExecutionLock::CRelease waiting(lock.get());
     return int(Velk::System::RunShellCommand(command.c_str(), nullptr));
 }
 
@@ -618,7 +643,8 @@ int CASEngine::ScriptSystemWithOutput(const std::string& command, std::string& o
     Velk::Core::CCharString captured;
     int result = 0;
     {
-        const CScriptExecutionLock::CRelease waiting(m_execution.get());
+        const std::shared_ptr<CScriptExecutionLock> lock = m_execution;
+        const CScriptExecutionLock::CRelease waiting(lock.get());
         result = int(Velk::System::RunShellCommand(command.c_str(), &captured));
     }
     output.assign(captured.GetString(), size_t(captured.GetLength()));

@@ -69,6 +69,11 @@ public:
     // the engine, its global functions and its context exist.
     bool Init(Velk::Core::IMessageLog* log, bool autoGarbageCollect, bool jitEnabled);
     void Reset();
+    // Ends the engine's script threads (Reset does it first), waiting a
+    // short time only: a thread still in a call then (one that does not look
+    // at its stop) is left to end by itself, with the engine, which this
+    // wrapper lets go. Called before what their scripts see goes.
+    void EndScriptThreads();
     // "OpenGL", "Vk::Graphics" or "Vk::GUI", registered once per engine.
     bool RequireLibrary(const char* name);
 
@@ -333,7 +338,8 @@ private:
     Velk::System::IPerformanceClock* m_clock = nullptr;
     std::mutex m_scriptsLock;
     std::vector<CASScript*> m_scripts;
-    const std::shared_ptr<CScriptExecutionLock> m_execution = std::make_shared<CScriptExecutionLock>();
+    // Replaced when the engine is left to a script thread that still holds it.
+    std::shared_ptr<CScriptExecutionLock> m_execution = std::make_shared<CScriptExecutionLock>();
     // Lines of script threads not told yet (under m_logLock), and how many
     // were dropped beyond the bound.
     std::vector<std::pair<int, std::string>> m_threadLines;

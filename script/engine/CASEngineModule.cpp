@@ -263,7 +263,8 @@ void CASEngine::OnLine(asIScriptContext* context)
 {
     if (context != m_context)
         return;
-    if (++m_lineCount % kLinesPerCheck != 0 && !m_timedOut && !m_objectLimitHit && !m_budgetCut)
+    if (++m_lineCount % kLinesPerCheck != 0 && !m_timedOut && !m_objectLimitHit && !m_budgetCut &&
+        !TakeHeavyCallWork())
         return;
     // A script of the skin's thread that runs long, or waits for a script
     // thread by looking (isRunning() in a loop), lets the waiting threads

@@ -79,8 +79,25 @@ void RaiseScriptException(const char* text)
 namespace {
 
 thread_local bool t_scriptThread = false;
+thread_local size_t t_callWork = 0;
+
+// About a millisecond of scanning.
+constexpr size_t kHeavyCallWork = size_t(1) << 20;
 
 } // namespace
+
+void CountCallWork(size_t units)
+{
+    t_callWork += units;
+}
+
+bool TakeHeavyCallWork()
+{
+    if (t_callWork < kHeavyCallWork)
+        return false;
+    t_callWork = 0;
+    return true;
+}
 
 bool IsScriptThread()
 {

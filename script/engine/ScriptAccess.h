@@ -41,6 +41,14 @@ private:
 bool RefuseOnScriptThread(const char* what);
 std::string GetScriptThreadRefusal(const std::string& what);
 
+// Work a registered function did in its call (bytes it went over, elements
+// it moved), counted on the calling thread. A heavy call counts as many
+// lines: the line callback that follows it looks at the clock, the turn and
+// the budgets at once, as it would after its usual number of lines.
+void CountCallWork(size_t units);
+// True once the work counted since the last true passed that bound.
+bool TakeHeavyCallWork();
+
 // True when the engine's wrapper allows shell commands and file access; else
 // raises "<what> is disabled for scripts" and answers false.
 bool CheckSystemAccess(AngelScript::asIScriptEngine* engine, const char* what);

@@ -117,3 +117,45 @@ TEST(OpenGLPortability, WithoutNativeCallsOnlyTheConstantsExist)
 }
 
 } // namespace
+
+namespace {
+
+// Calls whose cost a script made unbounded in one call (lists calling lists
+// a thousand times each, a mesh of two billion squared points) or that read
+// memory no script can give (the vertex arrays) are refused; a list and a
+// mesh of honest sizes still draw.
+TEST_F(OpenGLTest, CallsOfUnboundedCostAreRefused)
+{
+    const struct
+    {
+        const char* code;
+        const char* message;
+    } cases[] = {
+        {"uint l = glGenLists(2); glNewList(l, GL_COMPILE); glEndList(); glNewList(l + 1, GL_COMPILE);"
+         " for (int i = 0; i < 1000; i++) glCallList(l); glEndList();",
+         "A display list cannot call another list"},
+        {"glEnable(GL_MAP2_VERTEX_3); glMapGrid2f(1000, 0, 1, 1000, 0, 1);"
+         " glEvalMesh2(GL_POINT, 0, 2000000000, 0, 2000000000);",
+         "Evaluation mesh too large"},
+        {"glEvalMesh1(GL_LINE, -2000000000, 2000000000);", "Evaluation mesh too large"},
+        {"glEnableClientState(GL_VERTEX_ARRAY); glDrawArrays(GL_TRIANGLES, 0, 3000000);",
+         "OpenGL vertex arrays are not available to scripts"},
+        {"glEnableClientState(GL_COLOR_ARRAY); glArrayElement(7);",
+         "OpenGL vertex arrays are not available to scripts"},
+    };
+    for (const auto& c : cases) {
+        log.Clear();
+        EXPECT_FALSE(Exec(c.code)) << c.code;
+        EXPECT_TRUE(log.Contains(c.message)) << c.code << "\n" << log.All();
+        Exec("glDisableClientState(GL_VERTEX_ARRAY); glDisableClientState(GL_COLOR_ARRAY);"
+             " glDisable(GL_MAP2_VERTEX_3); glEndList();");
+    }
+    log.Clear();
+    EXPECT_TRUE(Exec("uint l = glGenLists(1); glNewList(l, GL_COMPILE); glClearColor(0, 0, 1, 1);"
+                     " glClear(GL_COLOR_BUFFER_BIT); glEndList(); glCallList(l); glEvalMesh2(GL_FILL, 0, 10, 0, 10);"
+                     " glFinish();"))
+        << log.All();
+    EXPECT_EQ(Pixel(3, 3), (std::array<uint8_t, 4> {0, 0, 255, 255}));
+}
+
+} // namespace
