@@ -17,7 +17,6 @@
 
 #include <cairo.h>
 
-#include <cstring>
 #include <fstream>
 #include <memory>
 #include <vector>
@@ -219,10 +218,12 @@ TEST_F(InputTest, ModifierKeysAndButtons)
 
 TEST_F(InputTest, CursorsByNameOrFile)
 {
+    CTempUserFolders folders;
     EXPECT_TRUE(Eval<bool>("return Vk::Mouse::LoadCursor(\"system::Ibeam\") !is null"
                            " && Vk::Mouse::LoadCursor(\"system::ibeam\") is null"
                            " && Vk::Mouse::LoadCursor(\"system::nothing\") is null"
-                           " && Vk::Mouse::LoadCursor(\"cursors/system::hand\") is null;"));
+                           " && Vk::Mouse::LoadCursor(\"" +
+                           (folders.productData / "cursors/system::hand").string() + "\") is null;"));
     EXPECT_TRUE(Exec("Vk::Mouse::SetCursor(Vk::Mouse::LoadCursor(\"system::hand\"));"));
     EXPECT_EQ(GetCursor(), Velk::GUI::GetStandardCursor(1));
     EXPECT_TRUE(Exec("Vk::Mouse::SetCursor(null);"));
@@ -230,7 +231,6 @@ TEST_F(InputTest, CursorsByNameOrFile)
 
     // A cursor file where scripts may read, loaded once: the cursor stays
     // after the script let go.
-    CTempUserFolders folders;
     const fs::path file = WriteGrabCursor(folders.productData / "grab.cur");
     EXPECT_TRUE(Exec("Vk::Mouse::SetCursor(Vk::Mouse::LoadCursor(\"" + file.string() + "\"));"));
     HCURSOR loaded = GetCursor();
@@ -274,18 +274,24 @@ TEST_F(InputTest, CursorFilesAreReadWhereScriptsMayReadOncePerFileAndBoundedPerW
         {WriteGrabCursor(folders.outside / "grab.cur").string(), "Reading outside the skin's and the product's folders"},
         // Longer than a path: refused before anything is looked up.
         {folders.productData.string() + "/" + std::string(size_t(1) << 20, 'n'), "longer than a path"},
-        // The skin's objects are the skin thread's (below, on a script thread).
-        {file.string(), "'Vk::Mouse' belongs to the skin's thread"},
     };
     for (const auto& [name, refusal] : refused) {
         SCOPED_TRACE(refusal);
         log.Clear();
-        std::unique_ptr<Velk::AngelScriptEngine::CScriptThreadScope> thread;
-        if (std::strstr(refusal, "belongs"))
-            thread = std::make_unique<Velk::AngelScriptEngine::CScriptThreadScope>();
         EXPECT_FALSE(Exec("Vk::Mouse::LoadCursor(\"" + name + "\");"));
         EXPECT_TRUE(log.Contains(refusal)) << log.All();
     }
+    // The cursor is the skin thread's.
+    ASSERT_TRUE(engine.AddScriptCode("thread", ("string seen; void Ask() { try { Vk::Mouse::LoadCursor(\"" +
+                                                file.string() + "\"); seen = \"loaded\"; } catch { seen = "
+                                                "getExceptionInfo(); } }")
+                                                   .c_str(),
+                                      &log, 0));
+    ASSERT_TRUE(engine.BuildScripts(&log)) << log.All();
+    EXPECT_EQ(Eval<std::string>("Thread@ t = Thread::CreateThread(Ask); t.run(); while (t.isRunning()) {} "
+                                "return seen;"),
+              "'Vk::Mouse' belongs to the skin's thread: a script thread cannot use it; send the value to the "
+              "skin's script instead");
     EXPECT_EQ(engine.GetScriptCursors().GetCount(), 1u);
 
     // Files that are no cursor count too; past the bound no file is read,
