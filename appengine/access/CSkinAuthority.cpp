@@ -1,6 +1,7 @@
 #include "appengine/access/CSkinAuthority.h"
 
 #include "appengine/access/ActionClasses.h"
+#include "appengine/access/CContentCursors.h"
 
 #include "appengine/access/ContentBudgets.h"
 #include "appengine/actions/ContentAccess.h"
@@ -102,6 +103,7 @@ CSkinAuthority::CSkinAuthority(const SWindowAccounts& accounts)
                                : std::make_shared<Velk::System::CContentPixelAccount>(ContentBudgets::kMaxDecodedPixels))
     , m_runBudget(accounts.runBudget)
     , m_requests(accounts.requests ? accounts.requests : std::make_shared<CRequestAccount>())
+    , m_cursors(std::make_unique<CContentCursors>())
 {
 }
 

@@ -34,12 +34,14 @@ class CContentPixelAccount;
 //   the product's saves, preset loads, undo, settings and every dialog run
 //   for content only in answer to a click or key given to the window, each
 //   action once per input;
-// - its run budgets (timers and triggers), held here for the window.
+// - its run budgets (timers and triggers), held here for the window;
+// - the cursor files its scripts loaded, a bounded number.
 // Asked by the actions that read, write, decode, ask the network or post
 // work (through CBaseCustomAction), by the loads of the window (through
 // CContentLoadScope) and by the dialog actions that grant.
 namespace Velk::AppEngine {
 
+class CContentCursors;
 class CRunBudget;
 
 // What the files of one data folder may hold together, shared by every
@@ -169,6 +171,9 @@ public:
     void SetRunBudget(std::shared_ptr<CRunBudget> budget);
     std::shared_ptr<CRunBudget> GetRunBudget() const;
 
+    // The cursor files the window's scripts loaded, kept until it goes.
+    CContentCursors& GetScriptCursors() const { return *m_cursors; }
+
     // The authority of the window whose load or work runs on this thread,
     // or null.
     static std::shared_ptr<CSkinAuthority> GetCurrent();
@@ -186,6 +191,7 @@ private:
     uint64_t m_actionsSpentFor = 0;
     std::vector<const void*> m_actionsSpent;
     const std::shared_ptr<CRequestAccount> m_requests;
+    const std::unique_ptr<CContentCursors> m_cursors;
 };
 
 // Makes an authority the thread's for its lifetime (the previous one after;

@@ -174,6 +174,10 @@ constexpr int kMinPixelAccountSeconds = 10;
 
 // A cursor file an element names (a 256 x 256 true-colour cursor is about 260 KB).
 constexpr size_t kMaxCursorFileBytes = size_t(4) << 20;
+// Cursor files the scripts of one skin window load (Vk::Mouse::LoadCursor),
+// each kept until the window goes: real skins use a few, and 32 of the
+// largest cursors (256 x 256) hold 8 MB.
+constexpr size_t kMaxScriptCursorsPerWindow = 32;
 
 // Messages (and bytes of their text) the log of a running skin keeps until
 // they are taken: beyond, the oldest are dropped and counted. A load keeps

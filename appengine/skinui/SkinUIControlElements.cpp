@@ -1,7 +1,7 @@
 // The parameter control elements of skins (knobs, sliders, buttons, toggle
 // switches, meters), the view settings every parameter-bound element shares,
 // cursors, and the published value, capture and pushed state of controls.
-#include "appengine/access/ContentBudgets.h"
+#include "appengine/access/CContentCursors.h"
 #include "appengine/access/ContentFolders.h"
 #include "appengine/factory/CSkinModelFactory.h"
 #include "appengine/model/ISkinModel.h"
@@ -268,7 +268,6 @@ Velk::GUI::ICursor* H::LoadCursorFile(const char* path)
     const std::vector<std::string> folders =
         GetContentReadableFolders(IsNullOrEmpty(directory) ? std::vector<std::string>() : std::vector<std::string>{directory});
     const int file = Velk::System::IsAcceptablePathText(name) ? Velk::System::OpenConfinedFile(name, "", folders, O_RDONLY) : -1;
-    struct stat status {};
     if (!Velk::System::IsAcceptablePathText(name))
         reason = "not a path a skin may name";
     else if (file < 0)
@@ -276,11 +275,7 @@ Velk::GUI::ICursor* H::LoadCursorFile(const char* path)
                  : errno == ENXIO || errno == EISDIR         ? "not a file"
                  : Velk::System::IsConfinementRefusal(errno) ? "outside the folders a skin may read, or a link"
                                                             : std::strerror(errno);
-    else if (fstat(file, &status) != 0 || !S_ISREG(status.st_mode))
-        reason = "not a file";
-    else if (size_t(status.st_size) > ContentBudgets::kMaxCursorFileBytes)
-        reason = "larger than " + std::to_string(ContentBudgets::kMaxCursorFileBytes) + " bytes";
-    else {
+    else if (reason = RefuseCursorFile(file); reason.empty()) {
         const std::string opened = Velk::System::OpenedFilePath(file);
         cursor = m_resources ? m_resources->LoadCursor(path, opened.c_str())
                              : Velk::GUI::LoadFileCursor(opened.c_str());

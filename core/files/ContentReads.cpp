@@ -180,14 +180,14 @@ bool CContentPixelAccount::TellOnce(unsigned topic, const std::string& text)
     return true;
 }
 
-double CContentPixelAccount::GetDrawWorkLeft(double limit) const
+double CContentPixelAccount::GetDrawWorkLeft(double limit, EDrawWork kind) const
 {
-    return std::max(0.0, limit - Root().m_drawWork.load());
+    return std::max(0.0, limit - Root().m_drawWork[kind].load());
 }
 
-void CContentPixelAccount::SpendDrawWork(double work)
+void CContentPixelAccount::SpendDrawWork(double work, EDrawWork kind)
 {
-    std::atomic<double>& spent = Root().m_drawWork;
+    std::atomic<double>& spent = Root().m_drawWork[kind];
     double was = spent.load();
     while (work > 0.0 && !spent.compare_exchange_weak(was, was + work)) {
     }

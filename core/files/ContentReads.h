@@ -50,13 +50,15 @@ public:
     // bit of each topic its own); true when there is a sink.
     static constexpr unsigned kSvgPaintTopic = 1;
     static constexpr unsigned kSvgFinishTopic = 2;
+    static constexpr unsigned kSvgCopyTopic = 4;
     bool TellOnce(unsigned topic, const std::string& text);
 
     // Drawing work (in the units of the SVG draw cost) the whole may still
-    // spend finishing its pictures in later paints, of limit in all; and
-    // that work spent.
-    double GetDrawWorkLeft(double limit) const;
-    void SpendDrawWork(double work);
+    // spend of one kind, of limit in all: finishing its pictures in later
+    // paints, or making bitmap copies of dear pictures; and that work spent.
+    enum EDrawWork : unsigned { kFinishWork = 0, kCopyWork = 1 };
+    double GetDrawWorkLeft(double limit, EDrawWork kind = kFinishWork) const;
+    void SpendDrawWork(double work, EDrawWork kind = kFinishWork);
 
     // What a refusal says: "'path': a picture of W x H pixels is left out,
     // more than N pixels of pictures decoded for one skin."
@@ -71,7 +73,7 @@ private:
     std::atomic<uint64_t> m_used {0};
     std::atomic<bool> m_told {false};
     std::atomic<unsigned> m_toldTopics {0};
-    std::atomic<double> m_drawWork {0.0};
+    std::atomic<double> m_drawWork[2] {0.0, 0.0};
     std::mutex m_sinkLock;
     std::function<void(const std::string&)> m_sink;
 };

@@ -262,8 +262,9 @@ ISharedImageResource* CGraphicResourcesManagerBase::CreateCopyResource(const cha
         return nullptr;
     double loadScale, drawScale;
     ChooseScales(path, scale, loadScale, drawScale);
-    // An SVG picture too large to rasterise whole for a copy answers from
-    // its vectors, rasterised where it is hit.
+    // An SVG picture too large to rasterise whole for a copy, or too dear to
+    // draw for one, answers from the raster its paints are drawn into (the
+    // window's budgets draw it), read where it is hit.
     if (IsSVGPath(path)) {
         SVGItem* item = GetSVGImage(path);
         if (!item)
@@ -271,7 +272,7 @@ ISharedImageResource* CGraphicResourcesManagerBase::CreateCopyResource(const cha
         ReportSVGDrawBudget(path, item->GetItem(), loadScale);
         const double width = std::round(item->GetItem().GetWidth() * loadScale);
         const double height = std::round(item->GetItem().GetHeight() * loadScale);
-        if (width * height > double(kMaxSVGRasterPixels))
+        if (width * height > double(kMaxSVGRasterPixels) || IsDearSVG(item->GetItem(), loadScale))
             return new CSharedSVGResource(item, scale, this, path, CSharedSVGResource::EHitTest(hitTest));
         item->Release();
     }

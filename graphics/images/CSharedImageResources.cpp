@@ -311,7 +311,14 @@ const CSharedSVGResource::CTile* CSharedSVGResource::TileAt(const Velk::Core::C2
     for (size_t i = 0; i < m_tiles.size(); ++i)
         if (m_tiles[i].area == area) {
             std::rotate(m_tiles.begin(), m_tiles.begin() + ptrdiff_t(i), m_tiles.begin() + ptrdiff_t(i) + 1);
-            return &m_tiles.front();
+            CTile& tile = m_tiles.front();
+            if (tile.unfinished) {
+                const CSVGWholeDraws kept;
+                if (ISharedBitmap* pixels = RasterizePart(area, 1.0))
+                    tile.pixels.reset(pixels);
+                tile.unfinished = kept.LeftUnfinished();
+            }
+            return &tile;
         }
     // Counted where the picture's other rasters are, for as long as it is kept.
     std::shared_ptr<Velk::System::CContentPixelAccount> held;
@@ -321,12 +328,13 @@ const CSharedSVGResource::CTile* CSharedSVGResource::TileAt(const Velk::Core::C2
                                              false))
             return nullptr;
     }
+    const CSVGWholeDraws kept;
     std::unique_ptr<ISharedBitmap> pixels(RasterizePart(area, 1.0));
     if (!pixels)
         return nullptr;
     if (m_tiles.size() == kKeptTiles)
         m_tiles.pop_back();
-    m_tiles.insert(m_tiles.begin(), CTile{area, std::move(pixels), std::move(held)});
+    m_tiles.insert(m_tiles.begin(), CTile{area, std::move(pixels), std::move(held), kept.LeftUnfinished()});
     return &m_tiles.front();
 }
 

@@ -109,9 +109,12 @@ private:
         std::unique_ptr<ISharedBitmap> pixels;
         // Its pixels on the account of the load that made the resource.
         std::shared_ptr<Velk::System::CContentPixelAccount> held;
+        // Read from a raster the paints had not finished: read again.
+        bool unfinished = false;
     };
-    // The tile holding the point, made on first need; null when the load
-    // running refuses its pixels.
+    // The tile holding the point, made on first need (again while the
+    // picture's raster was unfinished); null when the load running refuses
+    // its pixels.
     const CTile* TileAt(const Velk::Core::C2DPoint& point);
 
     SVGItem* m_item;

@@ -62,6 +62,7 @@ thread_local SPaint t_paint;
 
 static_assert(kMostSVGPictureDrawCost == 16.0 * SVG::kMaxDrawCost);
 static_assert(kMostWindowSVGFinishCost == 64.0 * SVG::kMaxDrawCost);
+static_assert(kMostWindowSVGCopyCost == 2.0 * SVG::kMaxDrawCost);
 
 // Bytes of the rasters kept for no window, all pictures together.
 std::atomic<uint64_t> s_keptRasterBytes {0};
@@ -292,6 +293,54 @@ void CNanoSVGImage::DrawVectors(void* context) const
     }
     if (own < m_image->shapes.size())
         NoteFirstCut(m_drawnWhenCut, own);
+}
+
+void CNanoSVGImage::DrawCopy(IDrawSurface& surface) const
+{
+    auto* cr = m_image ? static_cast<cairo_t*>(surface.GetInterface(kCairoContextInterfaceId)) : nullptr;
+    if (!cr)
+        return;
+    const std::shared_ptr<Velk::System::CContentPixelAccount> account = Velk::System::GetContentPixelAccount();
+    cairo_matrix_t m;
+    cairo_get_matrix(cr, &m);
+    double dx = 1.0, dy = 1.0;
+    cairo_surface_get_device_scale(cairo_get_group_target(cr), &dx, &dy);
+    const double scale = std::sqrt(std::fabs((m.xx * m.yy - m.xy * m.yx) * dx * dy));
+    if (!account || !(SVG::MeasureDrawCost(*m_image, scale) > kMaxSVGRedrawCost)) {
+        const CSVGWholeDraws whole;
+        DrawVectors(cr);
+        return;
+    }
+    m_vectorDraws.fetch_add(1, std::memory_order_relaxed);
+    SVG::SSharedDrawBudget copies;
+    copies.left = account->GetDrawWorkLeft(kMostWindowSVGCopyCost, Velk::System::CContentPixelAccount::kCopyWork);
+    const bool inPaint = t_paint.depth > 0 && t_paint.whole == 0;
+    if (inPaint)
+        copies.left = std::min(copies.left, t_paint.left);
+    const bool checking = m_checks && !m_checking.test_and_set(std::memory_order_acquire);
+    size_t drawn = 0;
+    const size_t replaced = SVG::DrawShapes(cr, *m_image, checking ? m_checks.get() : nullptr, &drawn, &copies);
+    if (checking)
+        m_checking.clear(std::memory_order_release);
+    if (replaced > 0)
+        m_replacedPaints.store(true, std::memory_order_relaxed);
+    account->SpendDrawWork(copies.spent, Velk::System::CContentPixelAccount::kCopyWork);
+    if (inPaint)
+        t_paint.left -= copies.spent;
+    if (drawn < copies.withinOwn)
+        account->TellOnce(Velk::System::CContentPixelAccount::kSvgCopyTopic,
+                          (m_name.empty() ? std::string("an SVG picture") : m_name) +
+                              ": copying the window's SVG pictures would take too long; this copy and those made "
+                              "after it keep only the shapes drawn in time.");
+    if (drawn < m_image->shapes.size())
+        NoteFirstCut(m_drawnWhenCut, drawn);
+}
+
+bool IsDearSVG(const IConstSVGImage& image, double scale)
+{
+    const auto* nano = dynamic_cast<const CNanoSVGImage*>(&image);
+    const SVG::CParsedImage* parsed = nano ? nano->GetParsedImage() : nullptr;
+    return parsed && SVG::MeasureDrawCost(*parsed, scale) > kMaxSVGRedrawCost;
 }
 
 void CNanoSVGImage::TellPaintBudget() const
@@ -583,7 +632,6 @@ size_t DrawSVGShapes(const SVG::CParsedImage& image, IDrawSurface& surface, SVG:
 
 HBITMAP RasterizeSVGImage(const IConstSVGImage& image, double scale, bool* hasAlpha)
 {
-    const CSVGWholeDraws kept;
     if (hasAlpha)
         *hasAlpha = true;
     const double width = image.GetWidth(), height = image.GetHeight();
@@ -597,10 +645,12 @@ HBITMAP RasterizeSVGImage(const IConstSVGImage& image, double scale, bool* hasAl
     if (IDrawSurface* surface = adapter.CreateDrawSurface()) {
         surface->GetTransform().Scale(w / width, h / height);
         // The bitmap is the raster: the picture keeps none of its own for it.
-        if (const auto* nano = dynamic_cast<const CNanoSVGImage*>(&image))
-            nano->DrawVectors(*surface);
-        else
+        if (const auto* nano = dynamic_cast<const CNanoSVGImage*>(&image)) {
+            nano->DrawCopy(*surface);
+        } else {
+            const CSVGWholeDraws kept;
             image.Draw(*surface);
+        }
         delete surface;
     }
     if (hasAlpha) {

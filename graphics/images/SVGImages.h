@@ -47,6 +47,12 @@ public:
     // Draws its shapes within the draw budget, from no raster (for a raster
     // of the caller's own).
     void DrawVectors(IDrawSurface& surface) const;
+    // Draws its shapes into a bitmap copy of the caller's: whole when the
+    // picture costs no more than a redraw may (or is drawn for no window),
+    // else within what the window's copies may take together
+    // (kMostWindowSVGCopyCost) and, in a paint, what the paint has left;
+    // the window is told once when a copy is cut.
+    void DrawCopy(IDrawSurface& surface) const;
 
     const SVG::CParsedImage* GetParsedImage() const { return m_image.get(); }
     // What log lines call it ("'path'", "svg 'id'"); set before it is drawn.
@@ -153,6 +159,14 @@ constexpr double kMostSVGPictureDrawCost = 16.0 * 3.0e6;
 // each picture's first share: about a minute of drawing; then the pictures
 // not finished stay as far as they are drawn, told once.
 constexpr double kMostWindowSVGFinishCost = 64.0 * 3.0e6;
+// The bitmap copies made of a window's dear SVG pictures (what a picture
+// that costs more than a redraw may is drawn into apart from its rasters: a
+// masked image, a script's bitmap) share about two seconds of drawing in
+// all; past it a copy keeps the shapes drawn so far. Hit tests and
+// transparency read the pictures' rasters instead (CSharedSVGResource).
+constexpr double kMostWindowSVGCopyCost = 2.0 * 3.0e6;
+// True when drawing the picture at the scale costs more than a redraw may.
+bool IsDearSVG(const IConstSVGImage& image, double scale);
 // One paint of a window: the SVG pictures it draws share one draw budget
 // (SVG::kMaxDrawCost, about a second), so that many dear pictures cannot
 // hold the window's thread for their sum. A picture drawn from a raster

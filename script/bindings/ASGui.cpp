@@ -1,18 +1,21 @@
 // "Vk::GUI": the keyboard's modifier keys, the mouse and its cursor.
 
+#include "appengine/access/CContentCursors.h"
 #include "graphics/images/CCursor.h"
 #include "gui/windows/GUIUtilities.h"
 #include "script/bindings/ScriptLibraries.h"
 #include "script/engine/ASCallingConvention.h"
+#include "script/engine/CASEngine.h"
 #include "script/engine/ScriptAccess.h"
 
 #include <angelscript.h>
 
 #include <atomic>
-#include <map>
+#include <climits>
 #include <memory>
-#include <mutex>
 #include <string>
+
+#include <unistd.h>
 
 namespace Velk::AngelScriptEngine {
 
@@ -20,8 +23,9 @@ using namespace AngelScript;
 
 namespace {
 
-// A counted holder of one framework cursor. File cursors stay loaded for the
-// process, so the system cursor may stay set after the holder goes.
+// A counted holder of one framework cursor. A file's cursor stays loaded
+// while its window lives, so the system cursor may stay set after the holder
+// goes.
 class CCursorHolder
 {
 public:
@@ -42,17 +46,29 @@ private:
     std::unique_ptr<Velk::GUI::ICursor> m_cursor;
 };
 
-// A new cursor of a file: loaded on the first request for its path, a
-// share of that one afterwards.
-Velk::GUI::ICursor* LoadCursorFileOnce(const std::string& path)
+// The keyboard, the mouse and the cursor are the skin thread's.
+constexpr const char* kKeyboard = "Vk::Keyboard";
+constexpr const char* kMouse = "Vk::Mouse";
+
+// A new cursor of a file the script may read, shared with every earlier
+// request of its window for that file, whatever name reached it.
+Velk::GUI::ICursor* LoadCursorFile(const std::string& name)
 {
-    static std::mutex lock;
-    static std::map<std::string, std::unique_ptr<Velk::GUI::ICursor>> loaded;
-    std::lock_guard<std::mutex> guard(lock);
-    std::unique_ptr<Velk::GUI::ICursor>& cursor = loaded[path];
-    if (!cursor)
-        cursor.reset(Velk::GUI::LoadFileCursor(path.c_str()));
-    return cursor ? cursor->Clone() : nullptr;
+    asIScriptContext* context = asGetActiveContext();
+    CASEngine* wrapper = context ? CASEngine::FromEngine(context->GetEngine()) : nullptr;
+    if (!wrapper)
+        return nullptr;
+    const int file = OpenReadableFile(context->GetEngine(), name);
+    if (file < 0)
+        return nullptr;
+    std::string reason;
+    Velk::GUI::ICursor* cursor = wrapper->GetScriptCursors().Load(file, reason);
+    ::close(file);
+    if (!reason.empty())
+        wrapper->LogMessage(1, (std::string(kMouse) + "::LoadCursor: '" + Velk::System::PrintablePath(name) +
+                                "' gives no cursor: " + reason + ".")
+                                   .c_str());
+    return cursor;
 }
 
 const char* const kStandardCursors[] = {
@@ -63,9 +79,17 @@ const char* const kStandardCursors[] = {
 
 CCursorHolder* LoadCursor(const std::string& name)
 {
+    if (RefuseOnScriptThread(kMouse))
+        return nullptr;
+    if (name.size() >= PATH_MAX) {
+        RaiseScriptException(("A cursor name longer than a path (" + std::to_string(PATH_MAX - 1) +
+                              " bytes) is refused")
+                                 .c_str());
+        return nullptr;
+    }
     Velk::GUI::ICursor* cursor = nullptr;
     if (name.rfind("system::", 0) != 0) {
-        cursor = LoadCursorFileOnce(name);
+        cursor = LoadCursorFile(name);
     } else {
         for (int kind = 0; kind < int(std::size(kStandardCursors)); ++kind) {
             if (name == kStandardCursors[kind]) {
@@ -76,10 +100,6 @@ CCursorHolder* LoadCursor(const std::string& name)
     }
     return cursor ? new CCursorHolder(cursor) : nullptr;
 }
-
-// The keyboard, the mouse and the cursor are the skin thread's.
-constexpr const char* kKeyboard = "Vk::Keyboard";
-constexpr const char* kMouse = "Vk::Mouse";
 
 void SetCursor(CCursorHolder* cursor)
 {

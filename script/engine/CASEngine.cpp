@@ -1,5 +1,6 @@
 #include "script/engine/CASEngine.h"
 
+#include "appengine/access/CContentCursors.h"
 #include "appengine/access/CSkinAuthority.h"
 #include "appengine/access/ContentBudgets.h"
 #include "core/containers/CCharString.h"
@@ -278,7 +279,13 @@ CASEngine::CASEngine(Velk::Core::IMessageLog* log)
     // A skin's engine is made by its load.
     , m_pixels(Velk::System::GetContentPixelAccount())
     , m_authority(Velk::AppEngine::CSkinAuthority::GetCurrent())
+    , m_cursors(m_authority ? nullptr : std::make_unique<Velk::AppEngine::CContentCursors>())
 {
+}
+
+Velk::AppEngine::CContentCursors& CASEngine::GetScriptCursors() const
+{
+    return m_authority ? m_authority->GetScriptCursors() : *m_cursors;
 }
 
 std::shared_ptr<Velk::System::CContentPixelAccount> CASEngine::GetPixelAccount()

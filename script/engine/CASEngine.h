@@ -32,6 +32,7 @@ class IPerformanceClock;
 } // namespace Velk::System
 
 namespace Velk::AppEngine {
+class CContentCursors;
 class CSkinAuthority;
 }
 
@@ -194,6 +195,9 @@ public:
     // The authority of the skin window whose load made the engine (null
     // outside one): the files its dialogs returned are read as its own.
     const Velk::AppEngine::CSkinAuthority* GetAuthority() const { return m_authority.get(); }
+    // The cursor files the engine's scripts loaded: its window's (kept until
+    // the window goes), or the engine's own outside one.
+    Velk::AppEngine::CContentCursors& GetScriptCursors() const;
     // Logs a line to the current message log (0 error, 1 warning, 2 information).
     void LogMessage(int type, const char* text) { LogLine(type, text); }
 
@@ -330,6 +334,7 @@ private:
     std::mutex m_pixelsLock;
     std::shared_ptr<Velk::System::CContentPixelAccount> m_pixels;
     const std::shared_ptr<Velk::AppEngine::CSkinAuthority> m_authority;
+    const std::unique_ptr<Velk::AppEngine::CContentCursors> m_cursors;
     mutable std::mutex m_foldersLock;
     std::vector<std::string> m_readableFolders;
     bool m_content = false;

@@ -704,3 +704,90 @@ TEST_F(ContentPicturesTest, ADearSvgsRasterTheAccountRefusesIsDrawnFromItsVector
     load.retained->GetPixelAccount()->SetRefusalSink(nullptr);
     item->Release();
 }
+
+namespace {
+
+uint32_t CentreAlpha(HBITMAP raster)
+{
+    const CBitmap bitmap(raster);
+    const auto* pixels = static_cast<const uint32_t*>(static_cast<const IBitmap&>(bitmap).GetPixels());
+    return pixels ? pixels[500 * 1000 + 500] >> 24 : 0;
+}
+
+} // namespace
+
+// The alpha mask a hit test reads of a dear picture is the raster its paints
+// draw: nothing is drawn for the mask itself. Before, each mask drew the
+// picture's vectors, up to a second each (40 took 32 s before the window
+// showed).
+TEST_F(ContentPicturesTest, ADearSvgsAlphaMaskIsReadFromTheRasterItsPaintsDraw)
+{
+    const std::string path = Write("dear.svg", Velk::Test::DearSquareSvg());
+    CTestLoad load({Root()}, uint64_t(1) << 26);
+    CGraphicResourcesManager cache;
+    std::unique_ptr<ISharedImageResource> picture;
+    std::unique_ptr<ISharedImageResource> mask;
+    {
+        const Velk::System::CContentReadContextScope scope(&load);
+        picture.reset(cache.CreateImageResource(path.c_str(), 1.0));
+        mask.reset(cache.CreateAlphaMaskResource(path.c_str(), 1.0));
+    }
+    ASSERT_TRUE(picture && mask);
+    SVGItem* item = cache.GetSVGImage(path.c_str());
+    ASSERT_TRUE(item);
+    const auto& image = dynamic_cast<const CNanoSVGImage&>(item->GetItem());
+    ASSERT_TRUE(IsDearSVG(image, 1.0));
+    EXPECT_EQ(image.GetVectorDrawCount(), 0u);
+    // Where the raster is not drawn yet, nothing reacts.
+    EXPECT_FALSE(mask->HitTest(C2DPoint(500, 500)));
+    CDIBBitmap target(C2DSize(1000, 1000), 32);
+    for (int paint = 0; paint < 4; ++paint) {
+        CSVGPaintScope scope;
+        std::unique_ptr<IDrawSurface> surface(target.CreateDrawSurface());
+        picture->Draw(*surface);
+        if (!scope.ShouldPaintAgain())
+            break;
+    }
+    EXPECT_TRUE(image.AreRastersFinished());
+    EXPECT_TRUE(mask->HitTest(C2DPoint(500, 500)));
+    EXPECT_EQ(image.GetVectorDrawCount(), 1u);
+    item->Release();
+}
+
+// Bitmap copies of a window's dear pictures (a script's, a masked image's)
+// share one budget, whatever asks: past it a copy keeps what was drawn in
+// time, told once. Before, each copy had a budget of its own.
+TEST_F(ContentPicturesTest, TheBitmapCopiesOfAWindowsDearSvgsShareOneBudget)
+{
+    std::vector<std::string> paths;
+    for (const char* name : {"a.svg", "b.svg", "c.svg"})
+        paths.push_back(Write(name, Velk::Test::DearSquareSvg()));
+    CTestLoad load({Root()}, uint64_t(1) << 26);
+    const std::shared_ptr<IContentReadContext> reads = load.Retain();
+    const std::shared_ptr<Velk::System::CContentPixelAccount> account = reads->GetPixelAccount();
+    std::vector<std::string> told;
+    account->SetRefusalSink([&](const std::string& text) { told.push_back(text); });
+    // What the copies before spent leaves room for one and a half.
+    std::unique_ptr<IConstSVGImage> parsed(ParseSVGText(Velk::Test::DearSquareSvg().c_str(), 0));
+    const double cost = SVG::MeasureDrawCost(*dynamic_cast<const CNanoSVGImage&>(*parsed).GetParsedImage(), 1.0);
+    account->SpendDrawWork(kMostWindowSVGCopyCost - 1.5 * cost, Velk::System::CContentPixelAccount::kCopyWork);
+    std::vector<uint32_t> alpha;
+    {
+        const Velk::System::CContentReadContextScope scope(reads.get());
+        for (const std::string& path : paths)
+            alpha.push_back(CentreAlpha(RasterizeSVGFile(path.c_str(), 1.0)));
+    }
+    ASSERT_EQ(alpha.size(), 3u);
+    EXPECT_GT(alpha[0], 0xD0u);
+    EXPECT_GT(alpha[1], 0x40u);
+    EXPECT_LT(alpha[1], alpha[0]);
+    EXPECT_EQ(alpha[2], 0u);
+    ASSERT_EQ(told.size(), 1u);
+    EXPECT_NE(told[0].find("b.svg': copying the window's SVG pictures would take too long; this copy and those made "
+                           "after it keep only the shapes drawn in time."),
+              std::string::npos)
+        << told[0];
+    account->SetRefusalSink(nullptr);
+    // Outside a window a copy is drawn whole.
+    EXPECT_GT(CentreAlpha(RasterizeSVGFile(paths[2].c_str(), 1.0)), 0xD0u);
+}

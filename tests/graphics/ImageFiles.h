@@ -76,4 +76,17 @@ inline std::string DearLargeSvg()
     return svg + "</svg>";
 }
 
+// 1000 x 1000 (a raster every picture keeps whole), 20 picture-filling
+// squares of a radial gradient, each a tenth opaque: dear to draw, all of it
+// within one paint's budget.
+inline std::string DearSquareSvg()
+{
+    std::string svg = "<svg xmlns=\"http://www.w3.org/2000/svg\" width=\"1000\" height=\"1000\"><radialGradient "
+                      "id=\"r\"><stop offset=\"0\" stop-color=\"red\"/><stop offset=\"1\" stop-color=\"blue\"/>"
+                      "</radialGradient>";
+    for (int i = 0; i < 20; ++i)
+        svg += "<rect width=\"1000\" height=\"1000\" fill=\"url(#r)\" fill-opacity=\"0.1\"/>";
+    return svg + "</svg>";
+}
+
 } // namespace Velk::Test

@@ -3,6 +3,11 @@
 
 #include "ScriptTestSupport.h"
 
+#include "appengine/access/CContentCursors.h"
+#include "appengine/access/CSkinAuthority.h"
+#include "appengine/access/ContentBudgets.h"
+#include "script/engine/ScriptAccess.h"
+
 #include "core/geometry/C2DSize.h"
 #include "graphics/bitmaps/CBitmap.h"
 #include "graphics/surface/IDrawSurface.h"
@@ -14,6 +19,7 @@
 
 #include <fstream>
 #include <memory>
+#include <vector>
 
 using namespace ScriptTest;
 namespace fs = std::filesystem;
@@ -173,6 +179,14 @@ TEST_F(DrawingTest, TextIsMeasured)
 
 // Input and cursors
 
+fs::path WriteGrabCursor(const fs::path& file)
+{
+    size_t size = 0;
+    const uint8_t* bytes = Velk::GUI::GetGrabCursorFile(size);
+    std::ofstream(file, std::ios::binary).write(reinterpret_cast<const char*>(bytes), std::streamsize(size));
+    return file;
+}
+
 class InputTest : public CEngineFixture
 {
 protected:
@@ -204,21 +218,20 @@ TEST_F(InputTest, ModifierKeysAndButtons)
 
 TEST_F(InputTest, CursorsByNameOrFile)
 {
+    CTempUserFolders folders;
     EXPECT_TRUE(Eval<bool>("return Vk::Mouse::LoadCursor(\"system::Ibeam\") !is null"
                            " && Vk::Mouse::LoadCursor(\"system::ibeam\") is null"
                            " && Vk::Mouse::LoadCursor(\"system::nothing\") is null"
-                           " && Vk::Mouse::LoadCursor(\"cursors/system::hand\") is null;"));
+                           " && Vk::Mouse::LoadCursor(\"" +
+                           (folders.productData / "cursors/system::hand").string() + "\") is null;"));
     EXPECT_TRUE(Exec("Vk::Mouse::SetCursor(Vk::Mouse::LoadCursor(\"system::hand\"));"));
     EXPECT_EQ(GetCursor(), Velk::GUI::GetStandardCursor(1));
     EXPECT_TRUE(Exec("Vk::Mouse::SetCursor(null);"));
     EXPECT_EQ(GetCursor(), nullptr);
 
-    // A cursor file, loaded once: the cursor stays after the script let go.
-    CTempFolder folder;
-    size_t size = 0;
-    const uint8_t* bytes = Velk::GUI::GetGrabCursorFile(size);
-    const fs::path file = folder.path / "grab.cur";
-    std::ofstream(file, std::ios::binary).write(reinterpret_cast<const char*>(bytes), std::streamsize(size));
+    // A cursor file where scripts may read, loaded once: the cursor stays
+    // after the script let go.
+    const fs::path file = WriteGrabCursor(folders.productData / "grab.cur");
     EXPECT_TRUE(Exec("Vk::Mouse::SetCursor(Vk::Mouse::LoadCursor(\"" + file.string() + "\"));"));
     HCURSOR loaded = GetCursor();
     ASSERT_NE(loaded, nullptr);
@@ -229,6 +242,108 @@ TEST_F(InputTest, CursorsByNameOrFile)
     EXPECT_TRUE(Exec("Vk::Mouse::SetCursor(Vk::Mouse::LoadCursor(\"" + file.string() + "\"));"));
     EXPECT_EQ(GetCursor(), loaded);
     EXPECT_TRUE(Exec("Vk::Mouse::SetCursor(null);"));
+}
+
+// A script reads cursor files only where it may read, one cursor per file
+// its window keeps whatever name reached it, a bounded number, and never
+// keeps a name. Before, every name asked, found or not, stayed in a map of
+// the process, any path was opened, and a script thread could ask.
+TEST_F(InputTest, CursorFilesAreReadWhereScriptsMayReadOncePerFileAndBoundedPerWindow)
+{
+    CTempUserFolders folders;
+    const fs::path file = WriteGrabCursor(folders.productData / "grab.cur");
+    const std::string load = "Vk::Mouse::LoadCursor(\"";
+    // Three names of one file: one cursor.
+    std::vector<HCURSOR> shown;
+    for (const fs::path& name : {file, folders.productData / "." / "grab.cur", folders.productData / "x" / ".." / "grab.cur"}) {
+        EXPECT_TRUE(Exec("Vk::Mouse::SetCursor(" + load + name.string() + "\"));")) << log.All();
+        shown.push_back(GetCursor());
+    }
+    EXPECT_NE(shown[0], nullptr);
+    EXPECT_EQ(shown[1], shown[0]);
+    EXPECT_EQ(shown[2], shown[0]);
+    EXPECT_TRUE(Exec("Vk::Mouse::SetCursor(null);"));
+    EXPECT_EQ(engine.GetScriptCursors().GetCount(), 1u);
+
+    const struct
+    {
+        std::string name;
+        const char* refusal;
+    } refused[] = {
+        // Outside the folders a script reads.
+        {WriteGrabCursor(folders.outside / "grab.cur").string(), "Reading outside the skin's and the product's folders"},
+        // Longer than a path: refused before anything is looked up.
+        {folders.productData.string() + "/" + std::string(size_t(1) << 20, 'n'), "longer than a path"},
+    };
+    for (const auto& [name, refusal] : refused) {
+        SCOPED_TRACE(refusal);
+        log.Clear();
+        EXPECT_FALSE(Exec("Vk::Mouse::LoadCursor(\"" + name + "\");"));
+        EXPECT_TRUE(log.Contains(refusal)) << log.All();
+    }
+    // The cursor is the skin thread's.
+    ASSERT_TRUE(engine.AddScriptCode("thread", ("string seen; void Ask() { try { Vk::Mouse::LoadCursor(\"" +
+                                                file.string() + "\"); seen = \"loaded\"; } catch { seen = "
+                                                "getExceptionInfo(); } }")
+                                                   .c_str(),
+                                      &log, 0));
+    ASSERT_TRUE(engine.BuildScripts(&log)) << log.All();
+    EXPECT_EQ(Eval<std::string>("Thread@ t = Thread::CreateThread(Ask); t.run(); while (t.isRunning()) {} "
+                                "return seen;"),
+              "'Vk::Mouse' belongs to the skin's thread: a script thread cannot use it; send the value to the "
+              "skin's script instead");
+    EXPECT_EQ(engine.GetScriptCursors().GetCount(), 1u);
+
+    // Files that are no cursor count too; past the bound no file is read,
+    // said once.
+    log.Clear();
+    const size_t most = Velk::AppEngine::ContentBudgets::kMaxScriptCursorsPerWindow;
+    for (size_t i = 0; i < most + 8; ++i) {
+        const fs::path other = i % 2 ? WriteGrabCursor(folders.productData / ("c" + std::to_string(i) + ".cur"))
+                                     : folders.productData / ("c" + std::to_string(i) + ".cur");
+        if (i % 2 == 0)
+            std::ofstream(other) << "no cursor";
+        EXPECT_EQ(Eval<bool>("return " + load + other.string() + "\") !is null;"), i % 2 == 1 && i < most - 1) << i;
+    }
+    EXPECT_EQ(engine.GetScriptCursors().GetCount(), most);
+    EXPECT_TRUE(Eval<bool>("return " + load + file.string() + "\") !is null;"));
+    size_t full = 0;
+    for (const auto& message : log.messages)
+        full += message.text.find("LoadCursor: '") != std::string::npos &&
+                message.text.find("the window keeps 32 cursor files already.") != std::string::npos;
+    EXPECT_EQ(full, 1u) << log.All();
+    EXPECT_TRUE(log.Contains("c0.cur' gives no cursor: not a cursor file.")) << log.All();
+}
+
+// The engines of one window share its cursors, and they go with the window.
+TEST(ScriptCursors, TheEnginesOfAWindowShareItsCursorsWhichGoWithIt)
+{
+    CTempUserFolders folders;
+    const fs::path file = WriteGrabCursor(folders.productData / "grab.cur");
+    CRecordingLog log;
+    auto authority = std::make_shared<Velk::AppEngine::CSkinAuthority>();
+    std::vector<std::unique_ptr<Velk::AngelScriptEngine::CASEngine>> engines;
+    {
+        const Velk::AppEngine::CSkinAuthorityScope scope(authority);
+        for (int i = 0; i < 2; ++i) {
+            engines.push_back(std::make_unique<Velk::AngelScriptEngine::CASEngine>(&log));
+            ASSERT_TRUE(engines.back()->Init(&log, true, false));
+            ASSERT_TRUE(engines.back()->RequireLibrary("Vk::GUI"));
+        }
+    }
+    for (auto& engine : engines)
+        EXPECT_TRUE(engine->ExecuteScript(("Vk::Mouse::SetCursor(Vk::Mouse::LoadCursor(\"" + file.string() + "\"));").c_str(), &log))
+            << log.All();
+    EXPECT_EQ(authority->GetScriptCursors().GetCount(), 1u);
+    const HCURSOR loaded = GetCursor();
+    int width = 0;
+    int height = 0;
+    POINT hotSpot {};
+    EXPECT_TRUE(Velk::Platform::Test::GetCursorImage(loaded, width, height, hotSpot));
+    engines.clear();
+    authority.reset();
+    EXPECT_FALSE(Velk::Platform::Test::GetCursorImage(loaded, width, height, hotSpot));
+    SetCursor(nullptr);
 }
 
 } // namespace

@@ -363,3 +363,61 @@ TEST_F(SkinPictureCostTest, AStretchedOrRepeatedDearSvgIsFinishedInTheImagesCopy
         EXPECT_TRUE(widget->UnloadSkin());
     }
 }
+
+TEST_F(SkinPictureCostTest, DistinctDearSvgsAsImagesAndKnobFilmStripsDrawNothingForTheirMasksAtLoad)
+{
+    // Each IMAGE's and knob's mask of a dear picture that fits a kept raster
+    // drew the picture's vectors at load, a budget each: 40 took 32 s
+    // (IMAGEs) and 39 s (knob film strips) before the window showed. Now the
+    // load draws none, the first paint draws within its one budget, a click
+    // is answered first, and the masks read what the paints drew.
+    const std::string svg = Velk::Test::DearSquareSvg();
+    std::vector<std::string> paths;
+    std::string skin = "<SKIN><PARAM id=\"p\" min=\"0\" max=\"1\" default=\"0\"/><ROW>";
+    for (int i = 0; i < 3; ++i) {
+        paths.push_back(Write("image-" + std::to_string(i) + ".svg", svg));
+        paths.push_back(Write("knob-" + std::to_string(i) + ".svg", svg));
+        skin += "<IMAGE image=\"image-" + std::to_string(i) + ".svg\"/><IMAGE_PARAM_KNOB param_id=\"p\" image=\"knob-" +
+                std::to_string(i) + ".svg\" images_count=\"2\"/>";
+    }
+    ASSERT_TRUE(widget->LoadSkin(Write("skin.xml", skin + "</ROW></SKIN>").c_str(), 1.0)) << Messages();
+    auto* cache = dynamic_cast<Velk::Graphics::CGraphicResourcesManagerBase*>(
+        widget->GetResources().GetGraphicResourcesManager());
+    ASSERT_TRUE(cache);
+    // Vector draws of all, and whether each has one raster, drawn whole.
+    const auto draws = [&](bool& finished) {
+        size_t count = 0;
+        finished = true;
+        for (const std::string& path : paths) {
+            Velk::Graphics::SVGItem* item = cache->GetSVGImage(path.c_str());
+            EXPECT_TRUE(item);
+            const auto& image = dynamic_cast<const Velk::Graphics::CNanoSVGImage&>(item->GetItem());
+            count += image.GetVectorDrawCount();
+            finished = finished && image.GetRasterCount() == 1 && image.AreRastersFinished();
+            item->Release();
+        }
+        return count;
+    };
+    bool finished = false;
+    EXPECT_EQ(draws(finished), 0u);
+    Velk::Core::C2DSize size;
+    widget->GetSize(size);
+    Velk::GUI::Win32::SetSize(frame.GetHandle(), size);
+    StandIn::PumpMessages();
+    StandIn::GetWindowPixel(frame.GetHandle(), 0, 0);
+    StandIn::StartSpy();
+    StandIn::Click(widget->GetHandle(), 500, 500);
+    StandIn::PumpMessages();
+    const std::vector<StandIn::SpyEntry> spied = StandIn::StopSpy();
+    EXPECT_TRUE(std::any_of(spied.begin(), spied.end(), [&](const StandIn::SpyEntry& entry) {
+        return entry.message == WM_LBUTTONUP && entry.source == StandIn::EMessageSource::Input;
+    }));
+    for (int i = 0; i < 16 && StandIn::CountTimers(widget->GetHandle()) > 0; ++i) {
+        StandIn::AdvanceTime(100);
+        StandIn::PumpMessages();
+    }
+    // Each drawn into the one raster its paints and its mask share.
+    EXPECT_GE(draws(finished), paths.size());
+    EXPECT_TRUE(finished);
+    EXPECT_TRUE(widget->UnloadSkin());
+}
