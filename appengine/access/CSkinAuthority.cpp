@@ -188,10 +188,31 @@ bool CSkinAuthority::TakeUserOpen()
         return false;
     t_inputOwner = {activation, this};
     std::lock_guard<std::mutex> hold(m_lock);
-    if (m_openSpentFor == activation)
+    SInputSpent* spent = SpentFor(activation);
+    if (!spent || spent->open)
         return false;
-    m_openSpentFor = activation;
+    spent->open = true;
     return true;
+}
+
+CSkinAuthority::SInputSpent* CSkinAuthority::SpentFor(uint64_t activation)
+{
+    // Inputs are numbered in order; a few are kept, for the sequences that
+    // still answer one after a request.
+    constexpr size_t kMaxInputsKept = 16;
+    auto at = std::lower_bound(m_spent.begin(), m_spent.end(), activation,
+                               [](const SInputSpent& kept, uint64_t wanted) { return kept.activation < wanted; });
+    if (at != m_spent.end() && at->activation == activation)
+        return &*at;
+    if (at == m_spent.begin() && m_spent.size() >= kMaxInputsKept)
+        return nullptr;
+    const auto inserted = m_spent.insert(at, SInputSpent {activation, false, {}});
+    size_t index = size_t(inserted - m_spent.begin());
+    if (m_spent.size() > kMaxInputsKept) {
+        m_spent.erase(m_spent.begin());
+        --index;
+    }
+    return &m_spent[index];
 }
 
 bool CSkinAuthority::HasUserInput() const
@@ -214,14 +235,11 @@ bool CSkinAuthority::MayRunAction(unsigned classes, const void* action)
     // dialog); a run that names more is refused past this.
     constexpr size_t kMaxActionsPerInput = 64;
     std::lock_guard<std::mutex> hold(m_lock);
-    if (m_actionsSpentFor != activation) {
-        m_actionsSpentFor = activation;
-        m_actionsSpent.clear();
-    }
-    if (m_actionsSpent.size() >= kMaxActionsPerInput ||
-        std::find(m_actionsSpent.begin(), m_actionsSpent.end(), action) != m_actionsSpent.end())
+    SInputSpent* spent = SpentFor(activation);
+    if (!spent || spent->actions.size() >= kMaxActionsPerInput ||
+        std::find(spent->actions.begin(), spent->actions.end(), action) != spent->actions.end())
         return false;
-    m_actionsSpent.push_back(action);
+    spent->actions.push_back(action);
     return true;
 }
 

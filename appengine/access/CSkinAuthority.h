@@ -185,11 +185,20 @@ private:
     std::string m_fileToWrite;
     std::map<std::string, std::shared_ptr<CDataFolderAccount>> m_dataFolders;
     std::shared_ptr<CRunBudget> m_runBudget;
-    uint64_t m_openSpentFor = 0;
     bool m_contentBoxUp = false;
-    // The actions that answered the input being handled.
-    uint64_t m_actionsSpentFor = 0;
-    std::vector<const void*> m_actionsSpent;
+    // What the latest inputs given to the window were answered with, oldest
+    // first: a sequence that waited for a request answers its click after
+    // later ones were handled.
+    struct SInputSpent
+    {
+        uint64_t activation = 0;
+        bool open = false;
+        std::vector<const void*> actions;
+    };
+    std::vector<SInputSpent> m_spent;
+    // The record of an input (made when new), under m_lock; null for an
+    // input older than every one kept (all it allowed counts as spent).
+    SInputSpent* SpentFor(uint64_t activation);
     const std::shared_ptr<CRequestAccount> m_requests;
     const std::unique_ptr<CContentCursors> m_cursors;
 };

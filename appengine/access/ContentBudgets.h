@@ -83,6 +83,12 @@ constexpr int kMaxUserInputRunMs = 1000;
 // thread, its workers', its items' workers') may take together per turn:
 // about one processor, whatever the number of workers.
 constexpr int kMaxWindowWorkPerTurnMs = 100;
+// A load of a skin window that its skin asks for without a click or key
+// given to the window (gui.Reload from a timer, its skin file or zoom
+// written, two skins naming each other): no sooner than this after the last
+// such load ended, on the window's clock, and its processor time counts in
+// the window's account above.
+constexpr int kMinContentReloadIntervalMs = 1000;
 // Worker models (threads) one skin window has at once, those of its
 // collection items and sub-skins included.
 constexpr int kMaxWorkerModelsPerWindow = 16;

@@ -543,15 +543,10 @@ void CLoadURLAction::Execute()
     std::shared_ptr<void> place = budget ? budget->ReserveThread() : nullptr;
     const bool placed = !budget || place;
     std::unique_ptr<CRequestAccount::CThread> thread = placed ? account->TakeThread() : nullptr;
-    if (thread) {
-        try {
-            std::thread([request, held = std::shared_ptr<CRequestAccount::CThread>(std::move(thread)),
-                         place = std::move(place)] { RunRequest(request); })
-                .detach();
-            started = true;
-        } catch (const std::system_error&) {
-        }
-    }
+    if (thread)
+        started = StartRequestThread([request, held = std::shared_ptr<CRequestAccount::CThread>(std::move(thread)),
+                                      place = std::move(place)] { RunRequest(request); },
+                                     std::shared_ptr<std::atomic<bool>>(request, &request->running));
     if (!started) {
         std::lock_guard<std::mutex> lock(request->lock);
         request->status = 1;
@@ -581,7 +576,10 @@ bool CLoadURLAction::WaitInSequence(const std::shared_ptr<SRequest>& request)
     std::lock_guard<std::mutex> hold(request->lock);
     if (request->finished)
         return false;
-    request->waiting = CSequenceAction::WaitForAction(this, GetAuthority().GetRunBudget());
+    // The rest waits, at most, for as long as the request may take to connect.
+    request->waiting = CSequenceAction::WaitForAction(
+        this, GetAuthority().GetRunBudget(),
+        CSequenceAction::Clock::now() + std::chrono::seconds(request->connectionTimeout));
     if (!request->waiting)
         return false;
     // Delivered as a threaded request's, what came so far first.

@@ -120,7 +120,7 @@ void CSequenceAction::RunFrom(size_t first, bool checkFirst)
         if (wrapper && wrapper->GetCustomAction() == run.waiting->m_owner) {
             // It waits: the rest of this sequence, and of those above, goes
             // on when it is done.
-            run.waiting->m_frames.push_back({m_alive, this, i + 1});
+            run.waiting->AddFrame({m_alive, this, i + 1, m_waits});
             run.waiting->m_owner = this;
             return;
         }
@@ -141,7 +141,8 @@ void CSequenceAction::ReportCut(size_t item)
 }
 
 std::shared_ptr<CSequenceAction::CWaiting> CSequenceAction::WaitForAction(const ICustomAction* action,
-                                                                         std::shared_ptr<CRunBudget> budget)
+                                                                         std::shared_ptr<CRunBudget> budget,
+                                                                         Clock::time_point until)
 {
     SRun& run = t_run;
     if (run.depth == 0 || run.stopped || !action)
@@ -151,9 +152,34 @@ std::shared_ptr<CSequenceAction::CWaiting> CSequenceAction::WaitForAction(const 
     waiting->m_leaves = run.leaves;
     waiting->m_sequences = run.sequences;
     waiting->m_budget = std::move(budget);
+    // The click or key the run answers (or the one a resumed run answers).
+    waiting->m_input = Velk::Platform::GetCurrentUserInput();
+    waiting->m_until = until;
     waiting->m_thread = std::this_thread::get_id();
     run.waiting = waiting;
     return waiting;
+}
+
+CSequenceAction::CWaiting::~CWaiting()
+{
+    Release();
+}
+
+void CSequenceAction::CWaiting::AddFrame(const SFrame& frame)
+{
+    m_frames.push_back(frame);
+    SWaits& waits = *frame.waits;
+    if (waits.runs++ == 0 || waits.until < m_until)
+        waits.until = m_until;
+}
+
+void CSequenceAction::CWaiting::Release()
+{
+    if (m_released)
+        return;
+    m_released = true;
+    for (const SFrame& frame : m_frames)
+        --frame.waits->runs;
 }
 
 void CSequenceAction::CWaiting::Resume()
@@ -161,6 +187,7 @@ void CSequenceAction::CWaiting::Resume()
     if (m_resumed || m_thread != std::this_thread::get_id() || m_frames.empty())
         return;
     m_resumed = true;
+    Release();
     // Resumed from posted work, perhaps inside another run of this thread
     // (a modal loop): that one's count goes on after.
     SRun& run = t_run;
@@ -168,14 +195,17 @@ void CSequenceAction::CWaiting::Resume()
     run = SRun();
     run.leaves = m_leaves;
     run.sequences = m_sequences;
+    // The rest answers the input the run answered, for as long as it runs:
+    // what it posts, and whatever runs after it, does not.
+    const Velk::Platform::CResumedUserInputScope input(m_input);
     std::optional<CRunBudget::CRun> metered;
     if (m_budget) {
-        if (m_budget->IsSpent(0)) {
+        if (m_budget->IsSpent(m_input.inputId)) {
             const std::shared_ptr<void> alive = m_frames.front().alive.lock();
             CSequenceAction& sequence = *m_frames.front().sequence;
             if (alive && m_frames.front().next < sequence.m_itemIds.size()) {
                 const std::string report = m_budget->TakeCutReport(
-                    0, "the sequence '" + sequence.m_id + "' was stopped before its action '" +
+                    m_input.inputId, "the sequence '" + sequence.m_id + "' was stopped before its action '" +
                            sequence.m_itemIds[m_frames.front().next] + "'");
                 if (!report.empty())
                     if (Velk::Core::IMessageLog* log = sequence.GetModelLog())
@@ -184,7 +214,7 @@ void CSequenceAction::CWaiting::Resume()
             run = outer;
             return;
         }
-        metered.emplace(*m_budget, 0);
+        metered.emplace(*m_budget, m_input.inputId);
     }
     for (size_t k = 0; k < m_frames.size() && !run.stopped; ++k) {
         const std::shared_ptr<void> alive = m_frames[k].alive.lock();
@@ -195,7 +225,8 @@ void CSequenceAction::CWaiting::Resume()
         if (run.waiting) {
             // Waits again: the sequences above go on after that one.
             if (run.waiting->m_owner == sequence)
-                run.waiting->m_frames.insert(run.waiting->m_frames.end(), m_frames.begin() + k + 1, m_frames.end());
+                for (size_t above = k + 1; above < m_frames.size(); ++above)
+                    run.waiting->AddFrame(m_frames[above]);
             break;
         }
     }
@@ -310,6 +341,8 @@ std::string CSequenceAction::FindLoop()
 void CSequenceAction::Disconnect()
 {
     m_alive = std::make_shared<char>();
+    // Runs still waiting stop here: none of them is this sequence's now.
+    m_waits = std::make_shared<SWaits>();
     m_actions.clear();
     m_itemIds.clear();
     m_connected = false;

@@ -4,7 +4,9 @@
 #include "appengine/actions/CBaseCustomActionFactory.h"
 #include "appengine/actions/TModelObjectRef.h"
 #include "core/containers/CCharString.h"
+#include "platform/win32/UserActivation.h"
 
+#include <chrono>
 #include <memory>
 #include <string>
 #include <thread>
@@ -33,18 +35,29 @@ namespace Velk::AppEngine::ModelActions {
 // An action whose work ends later but whose answer the rest of the sequence
 // needs (a LoadURL asked with threaded="false") may have the rest wait for
 // it without holding the thread: the sequences that ran it stop after it and
-// go on, where they stopped, when it says its work is done.
+// go on, where they stopped, when it says its work is done. The rest answers
+// what the run answered: the click or key that started it keeps its right
+// until the run ends, and nothing else gets it.
 class CSequenceAction : public CBaseCustomAction
 {
 public:
+    using Clock = std::chrono::steady_clock;
+    // What waits in one sequence: how many runs of it, and until when at
+    // most (the latest time-out of what they wait for).
+    struct SWaits
+    {
+        int runs = 0;
+        Clock::time_point until;
+    };
     // The rest of a run of sequences waiting for one action. Resumed on the
     // thread that ran it, once; dropped, it never goes on.
     class CWaiting
     {
     public:
-        // Runs what is left, as the window's own work (the input that
-        // started the run gave no right to it): within its run budget, each
-        // sequence only while it is still connected.
+        ~CWaiting();
+        // Runs what is left as part of the user's input the run answered,
+        // if any (a timer's run goes on as the window's own work): within
+        // its run budget, each sequence only while it is still connected.
         void Resume();
 
     private:
@@ -54,7 +67,12 @@ public:
             std::weak_ptr<void> alive;
             CSequenceAction* sequence;
             size_t next;
+            // The sequence's count of waiting runs, which this one is in.
+            std::shared_ptr<SWaits> waits;
         };
+        void AddFrame(const SFrame& frame);
+        // The frames' sequences no longer wait for this one.
+        void Release();
         // The action whose sequence has not stopped yet (the waiting one,
         // then each sequence that ran the one below).
         const ICustomAction* m_owner = nullptr;
@@ -62,13 +80,23 @@ public:
         size_t m_leaves = 0;
         size_t m_sequences = 0;
         std::shared_ptr<CRunBudget> m_budget;
+        Velk::Platform::SUserInput m_input;
+        Clock::time_point m_until;
         std::thread::id m_thread;
         bool m_resumed = false;
+        bool m_released = false;
     };
     // Asked by an action while a sequence runs it on this thread: the rest
-    // of the run waits for it (see CWaiting). Null when no sequence runs it
-    // here (nothing to wait). budget: the window's, which the rest counts in.
-    static std::shared_ptr<CWaiting> WaitForAction(const ICustomAction* action, std::shared_ptr<CRunBudget> budget);
+    // of the run waits for it (see CWaiting), at most until `until`. Null
+    // when no sequence runs it here (nothing to wait). budget: the window's,
+    // which the rest counts in.
+    static std::shared_ptr<CWaiting> WaitForAction(const ICustomAction* action, std::shared_ptr<CRunBudget> budget,
+                                                   Clock::time_point until);
+
+    // Whether a run of this sequence waits for an action now, and until
+    // when at most (what a tool that plays a user's input waits for).
+    bool IsWaiting() const { return m_waits->runs > 0; }
+    Clock::time_point GetWaitingUntil() const { return m_waits->until; }
 
     // Identifiers separated by ';' (empty items included); id is the
     // action's own identifier, for messages.
@@ -111,6 +139,8 @@ private:
     bool m_runRefusalLogged = false;
     // Replaced when it disconnects: a run waiting for an action stops here.
     std::shared_ptr<void> m_alive = std::make_shared<char>();
+    // Model thread only.
+    std::shared_ptr<SWaits> m_waits = std::make_shared<SWaits>();
 };
 
 // "Sequence": reads "action_ids" (and "id" for its messages).

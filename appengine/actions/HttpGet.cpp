@@ -12,10 +12,13 @@
 #include <algorithm>
 #include <array>
 #include <atomic>
+#include <condition_variable>
 #include <cstdlib>
 #include <cstring>
+#include <list>
 #include <memory>
 #include <mutex>
+#include <thread>
 
 namespace Velk::AppEngine {
 
@@ -338,6 +341,87 @@ bool ResolveContentHost(const std::string& host, std::string& address, std::stri
     return true;
 }
 
+namespace {
+
+// Never destroyed: a thread left at the end still reaches its entry.
+struct SRequestThreads
+{
+    struct SEntry
+    {
+        std::thread thread;
+        std::weak_ptr<std::atomic<bool>> running;
+        bool ended = false;
+    };
+    std::mutex lock;
+    std::condition_variable ended;
+    std::list<SEntry> entries;
+};
+
+SRequestThreads& RequestThreads()
+{
+    static SRequestThreads* threads = new SRequestThreads;
+    return *threads;
+}
+
+// Joins the threads that have ended (under the list's lock).
+void ReapEndedThreads(SRequestThreads& threads)
+{
+    for (auto it = threads.entries.begin(); it != threads.entries.end();) {
+        if (!it->ended) {
+            ++it;
+            continue;
+        }
+        if (it->thread.joinable())
+            it->thread.join();
+        it = threads.entries.erase(it);
+    }
+}
+
+} // namespace
+
+bool StartRequestThread(std::function<void()> work, std::weak_ptr<std::atomic<bool>> running)
+{
+    SRequestThreads& threads = RequestThreads();
+    std::lock_guard<std::mutex> hold(threads.lock);
+    ReapEndedThreads(threads);
+    SRequestThreads::SEntry& entry = threads.entries.emplace_back();
+    entry.running = std::move(running);
+    try {
+        entry.thread = std::thread([&threads, &entry, work = std::move(work)]() mutable {
+            work();
+            // What it held goes before it counts as ended.
+            work = nullptr;
+            std::lock_guard<std::mutex> ended(threads.lock);
+            entry.ended = true;
+            threads.ended.notify_all();
+        });
+    } catch (const std::system_error&) {
+        threads.entries.pop_back();
+        return false;
+    }
+    return true;
+}
+
+bool EndRequestThreads(std::chrono::milliseconds most)
+{
+    SRequestThreads& threads = RequestThreads();
+    std::unique_lock<std::mutex> hold(threads.lock);
+    for (SRequestThreads::SEntry& entry : threads.entries)
+        if (const std::shared_ptr<std::atomic<bool>> running = entry.running.lock())
+            *running = false;
+    const auto allEnded = [&] {
+        return std::all_of(threads.entries.begin(), threads.entries.end(),
+                           [](const SRequestThreads::SEntry& entry) { return entry.ended || !entry.thread.joinable(); });
+    };
+    threads.ended.wait_for(hold, most, allEnded);
+    ReapEndedThreads(threads);
+    // The others are left to end by themselves; their entries stay.
+    for (SRequestThreads::SEntry& entry : threads.entries)
+        if (entry.thread.joinable())
+            entry.thread.detach();
+    return threads.entries.empty();
+}
+
 bool HttpGet(const SHttpGetRequest& request, IHttpGetSink& sink, std::string& reason)
 {
     static HttpGetFunction get = nullptr;
@@ -346,6 +430,10 @@ bool HttpGet(const SHttpGetRequest& request, IHttpGetSink& sink, std::string& re
     std::call_once(once, [] {
         get = reinterpret_cast<HttpGetFunction>(
             Velk::System::OpenLibraryModuleSymbol(kHttpModuleFileName, kHttpGetSymbol, failure));
+        // Registered after the module (and OpenSSL) registered theirs, so
+        // that it runs before them as the process ends.
+        if (get)
+            std::atexit([] { EndRequestThreads(std::chrono::seconds(2)); });
     });
     reason.clear();
     if (!get) {

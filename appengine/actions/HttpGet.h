@@ -5,8 +5,11 @@
 #include "appengine/access/ContentBudgets.h"
 
 #include <atomic>
+#include <chrono>
 #include <cstddef>
 #include <cstdint>
+#include <functional>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -108,6 +111,19 @@ void SetInterfaceAddressesForTests(const std::vector<std::string>& addresses);
 // stood in for.
 using NameLookupFunction = int (*)(const char* host, const char* service, const addrinfo* hints, addrinfo** found);
 void SetNameLookupForTests(NameLookupFunction lookup);
+
+// The threads requests run on, in one list of the process. A thread still
+// inside the HTTP module as the process ends (or the library is unloaded)
+// would run on while the module's objects and OpenSSL's are destroyed: the
+// end stops them all and waits for them a short while. work runs on a thread
+// of its own (false when none could start), and clearing *running stops it;
+// what work holds is released before the thread counts as ended.
+bool StartRequestThread(std::function<void()> work, std::weak_ptr<std::atomic<bool>> running);
+// Stops every request thread and waits, at most `most`, until they have
+// ended; one that has not by then (a name look-up cannot be stopped) is left.
+// True when none is left. The process's end does it, once the HTTP module
+// is open.
+bool EndRequestThreads(std::chrono::milliseconds most);
 
 // What the module exports (C linkage, so that its name is plain).
 using HttpGetFunction = int (*)(const SHttpGetRequest* request, IHttpGetSink* sink);

@@ -50,6 +50,7 @@ CGUISkinWidget::CGUISkinWidget(ISkinModel::CustomPropertyContext* context)
     , m_resourceProvider(m_resources)
     , m_host(*this)
     , m_loader(&m_log, &m_parser, &m_host, &m_resourceProvider)
+    , m_contentReloadTick(this, &CGUISkinWidget::OnContentReloadTick)
 {
     m_skinData.SetGUIThreadInvoker(GetThreadInvoker());
     m_skinData.GetModel().SetRunBudget(m_runBudget);
@@ -57,6 +58,7 @@ CGUISkinWidget::CGUISkinWidget(ISkinModel::CustomPropertyContext* context)
 
 CGUISkinWidget::~CGUISkinWidget()
 {
+    StopContentReloadWait();
     // The window's destruction calls back into this object: it goes first.
     if (IsCreated())
         DestroySystemObject();
@@ -435,6 +437,103 @@ void CGUISkinWidget::OnDestroy(const Velk::GUI::IEvent& event)
     if (HWND top = GetTopLevelHandle())
         Velk::GUI::Win32::SetExStyleBits(top, WS_EX_LAYERED, m_topWasLayered);
     CLightWidgetAdapter::OnDestroy(event);
+}
+
+void CGUISkinWidget::RequestContentReload(std::function<void()> reload)
+{
+    if (!reload)
+        return;
+    // One load for a click or key given to the window, at once; it takes
+    // what a waiting one would have loaded.
+    if (m_authority && m_authority->HasUserInput()) {
+        StopContentReloadWait();
+        reload();
+        return;
+    }
+    m_contentReload = std::move(reload);
+    if (m_contentReloadWaits)
+        return;
+    const int wait = ContentReloadWait();
+    if (wait <= 0) {
+        m_contentReloadGranted = true;
+        m_contentReload();
+        return;
+    }
+    m_contentReloadWaits = true;
+    GetTimerProvider()->AddTimer(wait, &m_contentReloadTick);
+    if (!m_contentReloadWaitTold) {
+        m_contentReloadWaitTold = true;
+        const std::string text =
+            "The skin asks to be loaded again (gui.Reload, its skin file or zoom) more often than once in " +
+            std::to_string(ContentBudgets::kMinContentReloadIntervalMs) +
+            " ms without a click or key: each load waits its turn, so that the computer stays responsive (said "
+            "once).";
+        m_log.Log(1, text.c_str(), 0);
+    }
+}
+
+int CGUISkinWidget::ContentReloadWait() const
+{
+    int wait = 0;
+    if (m_contentReloadRan) {
+        // The window's clock: what a driven clock or a live one says.
+        const uint32_t since = GetTickCount() - m_contentReloadEnd;
+        if (since < uint32_t(ContentBudgets::kMinContentReloadIntervalMs))
+            wait = ContentBudgets::kMinContentReloadIntervalMs - int(since);
+    }
+    // Nothing charged: whether the window's processor time has room.
+    if (wait <= 0 && m_runBudget->ChargeThreadTime(0))
+        wait = ContentBudgets::kTriggeredTurnSpanMs;
+    return wait;
+}
+
+void CGUISkinWidget::OnContentReloadTick()
+{
+    const int wait = ContentReloadWait();
+    GetTimerProvider()->RemoveTimer(&m_contentReloadTick, false);
+    if (wait > 0) {
+        GetTimerProvider()->AddTimer(wait, &m_contentReloadTick);
+        return;
+    }
+    m_contentReloadWaits = false;
+    m_contentReloadGranted = true;
+    // Kept: the owner's load may ask for another, which waits its turn.
+    const std::function<void()> reload = m_contentReload;
+    if (reload)
+        reload();
+}
+
+void CGUISkinWidget::StopContentReloadWait()
+{
+    if (!m_contentReloadWaits)
+        return;
+    m_contentReloadWaits = false;
+    GetTimerProvider()->RemoveTimer(&m_contentReloadTick, false);
+}
+
+CGUISkinWidget::CContentReloadScope::CContentReloadScope(CGUISkinWidget& widget)
+    : m_widget(widget)
+    , m_counted(widget.m_contentReloadGranted)
+    , m_start(m_counted ? CRunBudget::GetThreadProcessorTime() : 0)
+    , m_boxes(widget.m_loadReportBoxes)
+{
+    m_widget.m_contentReloadGranted = false;
+    if (!m_counted)
+        return;
+    // What the load asks for itself (a skin that names another) waits from
+    // now; its report is told in the log only, as nobody asked for it.
+    m_widget.m_contentReloadRan = true;
+    m_widget.m_contentReloadEnd = GetTickCount();
+    m_widget.m_loadReportBoxes = false;
+}
+
+CGUISkinWidget::CContentReloadScope::~CContentReloadScope()
+{
+    if (!m_counted)
+        return;
+    m_widget.m_runBudget->ChargeThreadTime(CRunBudget::GetThreadProcessorTime() - m_start);
+    m_widget.m_contentReloadEnd = GetTickCount();
+    m_widget.m_loadReportBoxes = m_boxes;
 }
 
 void CGUISkinWidget::OnSizeLimited(const Velk::Core::C2DSize& asked)

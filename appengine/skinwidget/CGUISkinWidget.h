@@ -21,6 +21,7 @@
 #include "gui/lightwidgets/CLightWidgetAdapter.h"
 
 #include <chrono>
+#include <functional>
 #include <memory>
 #include <string>
 #include <utility>
@@ -107,6 +108,32 @@ public:
     // The window opacity that a skin opacity stands for: never fully
     // transparent, so the window can still be found.
     static float WindowOpacityFor(double opacity);
+
+    // A load of the window that its skin asks for (a reload, another skin
+    // file or zoom): `reload` (which asks the owner's deferred load) runs at
+    // once when it answers a click or key given to this window; otherwise no
+    // sooner than ContentBudgets::kMinContentReloadIntervalMs of the window's
+    // clock after the last such load ended, and only while the window's
+    // processor-time account has room. Requests meanwhile make one; the
+    // first that waits is told once in the skin's log.
+    void RequestContentReload(std::function<void()> reload);
+    // Around the owner's deferred load: when a request of the skin asked for
+    // it, its processor time counts in the window's account, the next one
+    // waits from its end, and its reports come in no box.
+    class CContentReloadScope
+    {
+    public:
+        explicit CContentReloadScope(CGUISkinWidget& widget);
+        ~CContentReloadScope();
+        CContentReloadScope(const CContentReloadScope&) = delete;
+        CContentReloadScope& operator=(const CContentReloadScope&) = delete;
+
+    private:
+        CGUISkinWidget& m_widget;
+        const bool m_counted;
+        const int64_t m_start;
+        const bool m_boxes;
+    };
 
     // What the skin sets through ISkinWidget.
     ISkinWidget& GetSkinHost() { return m_host; }
@@ -217,6 +244,10 @@ private:
     void Report(const char* path);
     void WriteLogFile(const char* path);
     HWND GetTopLevelHandle() const;
+    // How long (window clock, ms) the skin's next reload waits; 0: none.
+    int ContentReloadWait() const;
+    void OnContentReloadTick();
+    void StopContentReloadWait();
 
     Velk::GUI::CResourcesManagerProxy m_resources;
     Velk::CoreUtilities::CMemMessageLog m_log;
@@ -262,6 +293,16 @@ private:
     // lives (reloads keep it): handed to its model, shared by every model
     // built under it.
     std::shared_ptr<CRunBudget> m_runBudget = std::make_shared<CRunBudget>();
+    // The skin's reloads: the load asked for last, whether one waits for its
+    // turn (on the window's timer), whether one was let go and has not run
+    // yet, when the last ended (window clock) and whether a wait was told.
+    std::function<void()> m_contentReload;
+    Velk::Core::TCommand<CGUISkinWidget> m_contentReloadTick;
+    bool m_contentReloadWaits = false;
+    bool m_contentReloadGranted = false;
+    bool m_contentReloadRan = false;
+    uint32_t m_contentReloadEnd = 0;
+    bool m_contentReloadWaitTold = false;
 };
 
 } // namespace Velk::AppEngine

@@ -77,6 +77,37 @@ CUserInputScope::~CUserInputScope()
     }
 }
 
+SUserInput GetCurrentUserInput()
+{
+    return {t_inputId, GetUserActivationId()};
+}
+
+CResumedUserInputScope::CResumedUserInputScope(const SUserInput& input)
+    : m_wasInputId(t_inputId)
+    , m_wasActivationId(t_activationId)
+    , m_wasFromUser(t_fromUser)
+    , m_wasInInput(t_inInput)
+    , m_wasAvailable(t_available)
+{
+    // Nested: a message handled inside gives back this input after it.
+    ++t_depth;
+    t_inputId = input.inputId;
+    t_fromUser = input.inputId != 0 || input.activationId != 0;
+    t_inInput = input.activationId != 0;
+    t_activationId = input.activationId;
+    t_available = false;
+}
+
+CResumedUserInputScope::~CResumedUserInputScope()
+{
+    --t_depth;
+    t_inputId = m_wasInputId;
+    t_activationId = m_wasActivationId;
+    t_fromUser = m_wasFromUser;
+    t_inInput = m_wasInInput;
+    t_available = m_wasAvailable;
+}
+
 bool TakeUserActivation()
 {
     if (!t_inInput || !t_available)

@@ -45,6 +45,36 @@ private:
     bool m_nested;
 };
 
+// The user's input the message being handled on this thread belongs to, as
+// GetUserInputId and GetUserActivationId give it (both 0 for none): taken by
+// work that goes on later as part of that input.
+struct SUserInput
+{
+    uint64_t inputId = 0;
+    uint64_t activationId = 0;
+};
+SUserInput GetCurrentUserInput();
+
+// Answers a user's input taken before once more on this thread, for the
+// scope's life: the work it runs (the rest of what that input started) has
+// the numbers that input had, never an activation TakeUserActivation could
+// spend again. Messages handled inside it answer their own input, or none.
+class CResumedUserInputScope
+{
+public:
+    explicit CResumedUserInputScope(const SUserInput& input);
+    ~CResumedUserInputScope();
+    CResumedUserInputScope(const CResumedUserInputScope&) = delete;
+    CResumedUserInputScope& operator=(const CResumedUserInputScope&) = delete;
+
+private:
+    uint64_t m_wasInputId;
+    uint64_t m_wasActivationId;
+    bool m_wasFromUser;
+    bool m_wasInInput;
+    bool m_wasAvailable;
+};
+
 // True once per user input while it is being handled on this thread: the
 // caller spends it.
 bool TakeUserActivation();

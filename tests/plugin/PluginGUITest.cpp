@@ -16,6 +16,7 @@
 #include "datamodel/persistence/ModelObjectInterfaces.h"
 #include "platform/win32/StandInTest.h"
 #include "platform/win32/UserActivation.h"
+#include "tests/appengine/actions/DelayedHttpServer.h"
 #include "tests/plugin/PluginCoreFixture.h"
 #include "tests/support/AllocationCounter.h"
 #include "tests/support/HostProcess.h"
@@ -739,6 +740,48 @@ TEST_F(PluginGUIFixture, VelkHostGuiPlaysAScriptAndReportsBadLinesAndFailedSkins
         << other.out;
 }
 
+// velk-host gui: a click on a skin's Sequence "load;box" whose LoadURL is asked
+// with threaded="false" and answered after 300 ms. The script's next step
+// came before the answer, the box (then without the click's right) was
+// refused, and the process died at its end now and then (SIGSEGV; under the
+// sanitizers, a leak of the request thread's). The click's step waits for the
+// Sequence now: its box opens, the next steps are played in it. A request
+// still running at the end (past the time-out the step waits for) is stopped
+// and waited for: every run ends cleanly.
+TEST_F(PluginGUIFixture, VelkHostGuiWaitsForAClicksSequenceAndEndsCleanlyWithARequestRunning)
+{
+    TestSupport::CScopedEnv loopback {"VELK_TEST_ALLOW_LOOPBACK_HTTP", "1"};
+    VelkTest::CDelayedHttpServer server;
+    const auto skin = [&](const std::string& name, int delay, const char* timeout) {
+        const std::string path = temp / name;
+        std::ofstream(path) << "<SKIN width=\"200\" height=\"40\"><STRING id=\"url\" default=\"" << server.Url(delay)
+                            << "\"/><STRING id=\"body\"/>"
+                               "<ACTION type=\"LoadURL\" id=\"load\" url_string_id=\"url\" "
+                               "response_body_string_id=\"body\" threaded=\"false\" timeout_seconds=\""
+                            << timeout
+                            << "\"/><ACTION type=\"DisplayMessageBox\" id=\"box\" title=\"Loaded\" message=\"done\"/>"
+                               "<ACTION type=\"Sequence\" id=\"go\" action_ids=\"load;box\"/>"
+                               "<INVISIBLE_ACTION_BUTTON action_id=\"go\" width=\"200\" height=\"40\"/></SKIN>";
+        return path;
+    };
+    const std::string script = temp / "seqbox.txt";
+    std::ofstream(script) << "wait 200\nclick 100,20\nwait 3000\nprint body\n";
+    const std::string answered = skin("seqbox.xml", 300, "10");
+    const std::string pending = skin("pending.xml", 4000, "1");
+    for (int i = 0; i < 2; ++i) {
+        const auto run = VelkTest::RunHost({"gui", temp / "seqbox.png", "--skin", answered, "--script", script});
+        EXPECT_EQ(run.exitCode, 0) << run.out << run.err;
+        // The steps after the click are played in its box, which closes after them.
+        EXPECT_NE(run.out.find("body = \"after 300\"\nmodal window \"Loaded\" closed"), std::string::npos) << run.out;
+    }
+    {
+        const auto left = VelkTest::RunHost({"gui", temp / "pending.png", "--skin", pending, "--script", script});
+        EXPECT_EQ(left.exitCode, 0) << left.out << left.err;
+        EXPECT_NE(left.out.find("note: a sequence still waits for an answer"), std::string::npos) << left.out;
+        EXPECT_EQ(left.out.find("modal window"), std::string::npos) << left.out;
+    }
+}
+
 // A shot shows what the user sees, the fine-edit box over the window; an open
 // dialog takes no file that does not exist, as the desktop's refuses it.
 TEST_F(PluginGUIFixture, VelkHostGuiShotsTheFineEditBoxAndOpensNoMissingFile)
@@ -1219,4 +1262,55 @@ TEST_F(SkinRequestsTest, AZoomFittedToTheScreenLeavesTheUsersZoomStored)
     StandIn::ResetMonitors();
     EXPECT_NE(again.find("skinZoom"), std::string::npos) << again;
     EXPECT_NE(again.find("1.5"), std::string::npos) << again;
+}
+
+// A skin that reloads itself from a 10 ms timer loaded on every tick and kept
+// a processor busy for good (61.8 s of it in 120 s). What a skin asks for
+// without the user loads at most once a second of the window's clock, in the
+// window's processor time, and is told once; a click on the skin still
+// reloads it at once.
+TEST_F(SkinRequestsTest, ASkinsOwnReloadsComeAtMostOnceASecondAndAreToldOnce)
+{
+    std::ofstream(FactorySkins() / "Default.xml")
+        << "<SKIN><TIMER id=\"t\" refresh_time_ms=\"10\"/>"
+           "<ACTION_TRIGGER event_id=\"t.elapsed\" action_id=\"gui.Reload\"/>"
+           "<INVISIBLE_ACTION_BUTTON action_id=\"gui.Reload\" width=\"50\" height=\"30\"/></SKIN>";
+    auto core = MakeCore();
+    CAudioPluginSkinGUI& gui = Controller(*core);
+    CPluginHostFrame host(gui);
+    ASSERT_TRUE(host.Open("Host"));
+    const int before = gui.GetSkinLoadCount();
+    int told = 0;
+    const auto count = [&] {
+        for (const auto& [type, text] : gui.GetSkinWidget().TakeRunMessages())
+            told += text.find("more often than once in 1000 ms") != std::string::npos;
+    };
+    timespec start {};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &start);
+    // Ten seconds of the window's clock (stopped early when it loads on and on).
+    for (int ms = 0; ms < 10000 && gui.GetSkinLoadCount() - before <= 40; ms += 10) {
+        StandIn::PumpMessages();
+        count();
+        StandIn::AdvanceTime(10);
+    }
+    StandIn::PumpMessages();
+    count();
+    timespec end {};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &end);
+    const double seconds = double(end.tv_sec - start.tv_sec) + double(end.tv_nsec - start.tv_nsec) * 1e-9;
+    EXPECT_LE(gui.GetSkinLoadCount() - before, 11);
+    EXPECT_GE(gui.GetSkinLoadCount() - before, 8) << "the skin's own reloads still come";
+    // Under 2 s of processor time in release; the sanitizers' build is slower.
+    EXPECT_LT(seconds, 10.0);
+    EXPECT_EQ(told, 1);
+    // The user's click on the skin's reload button: at once.
+    const int loads = gui.GetSkinLoadCount();
+    {
+        const Velk::Platform::CUserInputScope click(Velk::Platform::EUserInput::Start);
+        Find<Velk::DataModel::Objects::IConstAction>(gui, "gui.Reload")->Execute();
+    }
+    StandIn::PumpMessages();
+    EXPECT_EQ(gui.GetSkinLoadCount(), loads + 1);
+    EXPECT_TRUE(boxes.empty()) << boxes.front();
+    EXPECT_TRUE(dialogs.empty()) << dialogs.front();
 }

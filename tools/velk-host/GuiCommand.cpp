@@ -12,6 +12,7 @@
 #include "GuiSlot.h"
 #include "InputSteps.h"
 #include "ModelValues.h"
+#include "SkinExecOptions.h"
 #include "WindowShot.h"
 
 #include "appengine/factory/ModelLookups.h"
@@ -275,6 +276,13 @@ int RunGui(const SGuiOptions& options)
                 lost = live->RunUntilClosed(core, host.GetHandle());
             else
                 audio.Run(options.tone ? 0.5 : 0.1);
+            // What the input started goes on before the next step: a Sequence
+            // waiting for a request's answer runs its rest first.
+            const auto awaitSequences = [&] {
+                if (!VelkHost::WaitForWaitingSequences(
+                        gui.GetSkinWidget().GetSkinData().GetModel().GetObjectsDictionary()))
+                    std::printf("note: a sequence still waits for an answer after its time-out; not waited for.\n");
+            };
             VelkHost::SModalStepHooks hooks;
             hooks.opensModal = [&](size_t i) {
                 for (const char* verb : {"menu", "file", "modal", "wait", "audio", "shot", "print", "cc", "dialog"})
@@ -315,6 +323,7 @@ int RunGui(const SGuiOptions& options)
                 } else if (step.verb == "action") {
                     ok = VelkHost::RunWindowAction(gui, step.text) && ok;
                     Settle(audio);
+                    awaitSequences();
                 } else if (step.verb == "cc") {
                     audio.QueueMIDI(VelkHost::ControlChangeOf(step));
                     // A learned controller takes effect a timer tick or two
@@ -326,6 +335,7 @@ int RunGui(const SGuiOptions& options)
                     VelkHost::PlayInputStep(window, step);
                     StandIn::PumpMessages();
                     Settle(audio);
+                    awaitSequences();
                 }
             };
             VelkHost::PlayGuiScript(host.GetHandle(), steps.size(), hooks);

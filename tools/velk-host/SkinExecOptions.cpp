@@ -2,6 +2,8 @@
 
 #include "core/serialization/CMemMessageLog.h"
 
+#include "appengine/actions/CSequenceAction.h"
+
 #include "core/runtime/IIterator.h"
 #include "datamodel/actions/IAction.h"
 #include "datamodel/runtime/ModelTypeInfo.h"
@@ -159,13 +161,33 @@ ModelActions(const Velk::AppEngine::IAppObjectsDictionary& objects)
     return actions;
 }
 
+using Clock = std::chrono::steady_clock;
+
+// Whether a Sequence among these actions waits for an action's answer, and
+// the latest time-out of those answers.
+bool FindWaitingSequence(const std::vector<const Velk::DataModel::Objects::IConstAction*>& actions,
+                         Clock::time_point& until)
+{
+    bool waiting = false;
+    for (const auto* action : actions) {
+        const auto* sequence = Velk::AppEngine::ModelActions::CSequenceAction::Of(action);
+        if (!sequence || !sequence->IsWaiting())
+            continue;
+        until = waiting ? std::max(until, sequence->GetWaitingUntil()) : sequence->GetWaitingUntil();
+        waiting = true;
+    }
+    return waiting;
+}
+
 // Work that goes on after a run (requests, folder scans on a thread of their
 // own, sequences of them) keeps its action running until its completion is
-// posted to this thread, however long the work takes. What a completion
-// starts in turn comes as posted messages, so the run has ended when no
-// action is running and nothing has come for a while. Messages that keep
-// coming once no action runs (the timers of a worker model, which post to
-// this thread on every tick) are not waited for beyond a while either.
+// posted to this thread, however long the work takes, and a Sequence whose
+// rest waits for a request's answer waits up to that request's time-out.
+// What a completion starts in turn comes as posted messages, so the run has
+// ended when no action is running or waiting and nothing has come for a
+// while. Messages that keep coming once no action runs (the timers of a
+// worker model, which post to this thread on every tick) are not waited for
+// beyond a while either.
 enum class EIdle
 {
     Quiet,
@@ -175,15 +197,19 @@ enum class EIdle
 
 EIdle WaitUntilIdle(const Velk::AppEngine::IAppObjectsDictionary& objects, double waitSeconds)
 {
-    using Clock = std::chrono::steady_clock;
     const auto actions = ModelActions(objects);
+    Clock::time_point deadline =
+        Clock::now() + std::chrono::duration_cast<Clock::duration>(std::chrono::duration<double>(waitSeconds));
     const auto busy = [&] {
         for (const auto* action : actions)
             if (action->IsRunning())
                 return true;
-        return false;
+        Clock::time_point until;
+        if (!FindWaitingSequence(actions, until))
+            return false;
+        deadline = std::max(deadline, until + std::chrono::seconds(1));
+        return true;
     };
-    const auto deadline = Clock::now() + std::chrono::duration<double>(waitSeconds);
     auto quietSince = Clock::now();
     auto idleSince = Clock::now();
     while (Clock::now() < deadline) {
@@ -203,6 +229,19 @@ EIdle WaitUntilIdle(const Velk::AppEngine::IAppObjectsDictionary& objects, doubl
 }
 
 } // namespace
+
+bool WaitForWaitingSequences(const Velk::AppEngine::IAppObjectsDictionary& objects)
+{
+    Clock::time_point until;
+    // Asked again each time: what the Sequence runs may reload the skin.
+    while (FindWaitingSequence(ModelActions(objects), until)) {
+        if (Clock::now() >= until + std::chrono::seconds(1))
+            return false;
+        StandIn::PumpMessages();
+        std::this_thread::sleep_for(std::chrono::milliseconds(2));
+    }
+    return true;
+}
 
 std::string CheckSkinAnswer(const std::string& answer)
 {

@@ -12,8 +12,15 @@ namespace VelkHost {
 // bytes: "cancel", a button index, "R,G,B" or a path), else why not.
 std::string CheckSkinAnswer(const std::string& answer);
 
+// Pumps this thread's messages while a Sequence of the model waits for an
+// action's answer (a LoadURL asked with threaded="false"), up to the time-out
+// of that answer: what the Sequence runs after it has run then. False when
+// one still waits.
+bool WaitForWaitingSequences(const Velk::AppEngine::IAppObjectsDictionary& objects);
+
 // Runs each action in order and waits until every action of the model is
-// idle and nothing has come for 0.2 s (at most `waitSeconds` each), then
+// idle (a Sequence waiting for an answer up to that answer's time-out) and
+// nothing has come for 0.2 s (at most `waitSeconds` each), then
 // lets a second pass. Answers go, in order, to the dialogs and message boxes
 // that open: a path to a file or folder dialog, "R,G,B" (0..255) to the
 // colour dialog, a button index to a message box, "cancel" to any; a

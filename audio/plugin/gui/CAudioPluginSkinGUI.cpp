@@ -768,8 +768,15 @@ void CAudioPluginSkinGUI::RunDeferredReload()
         m_FittedFor = m_SkinZoom;
         m_FittedZoom = FittingSkinZoom(m_SkinZoom);
     }
-    // Outside the lock, as every skin load.
+    // Outside the lock, as every skin load; one the skin asked for counts
+    // in its window's processor time.
+    const Velk::AppEngine::CGUISkinWidget::CContentReloadScope counted(m_SkinWidget);
     LoadCurrentSkin();
+}
+
+void CAudioPluginSkinGUI::RequestContentReload()
+{
+    m_SkinWidget.RequestContentReload([this] { RequestDeferredReload(); });
 }
 
 void CAudioPluginSkinGUI::ReloadSkin()
@@ -778,7 +785,8 @@ void CAudioPluginSkinGUI::ReloadSkin()
         CLockedSection lock(m_Lock);
         m_ReloadRequested = true;
     }
-    RequestDeferredReload();
+    // Only the skin asks for it ("gui.Reload"): at its pace.
+    RequestContentReload();
 }
 
 void CAudioPluginSkinGUI::RecordHistoryStep()

@@ -180,6 +180,9 @@ public:
     bool LoadSkin(HWND parent);
     // Any number of requests before the GUI thread runs give one reload.
     void RequestDeferredReload();
+    // A reload the skin asks for: at once for a click or key given to the
+    // window, else at the pace its skin widget allows.
+    void RequestContentReload();
 
     // The edit history: a step now, or one posted to the GUI thread.
     void RecordHistoryStep();

@@ -230,7 +230,10 @@ bool CAudioPluginSkinGUI::LoadShownBeforeContentRequest()
         m_SkinZoom = shown.zoom;
     }
     m_UseGlobalSkin = shown.useGlobal;
-    Warn("The skin \"" + asked + "\" that the skin asked for did not load: the skin shown before is back.");
+    const std::string text = "The skin \"" + asked + "\" that the skin asked for did not load: the skin shown before is back.";
+    // A skin that asks for it again and again is told once.
+    if (std::find(m_StateWarnings.begin(), m_StateWarnings.end(), text) == m_StateWarnings.end())
+        Warn(text);
     return LoadSkin(m_ParentWindow);
 }
 

@@ -349,7 +349,7 @@ void CAudioPluginSkinGUI::SetSkinZoomFromSkin(double percent)
             m_ShownBeforeContentRequest = SShownSkin {m_SkinFilePath, m_SkinZoom, m_UseGlobalSkin};
         m_SkinZoom = zoom;
     }
-    RequestDeferredReload();
+    RequestContentReload();
     if (AnswersUserInput())
         PostHistoryStep();
 }
@@ -383,7 +383,7 @@ void CAudioPluginSkinGUI::SetSkinFileFromSkin(const char* path)
             m_ShownBeforeContentRequest = SShownSkin {m_SkinFilePath, m_SkinZoom, m_UseGlobalSkin};
         m_SkinFilePath = file;
     }
-    RequestDeferredReload();
+    RequestContentReload();
     if (AnswersUserInput())
         PostHistoryStep();
 }

@@ -1,6 +1,7 @@
 // velk-host skin --exec runs the actions of the sample actions skin: a
 // threaded folder scan and a URL load in one sequence, the presets' map,
 // copy and paste, save and load, and dialogs answered with --answer.
+#include "tests/appengine/actions/DelayedHttpServer.h"
 #include "tests/support/CLoopbackHttpServer.h"
 #include "tests/support/CScopedEnv.h"
 
@@ -191,6 +192,28 @@ TEST_F(SkinExecCommandTest, AnswersGoToTheDialogsInOrder)
         << wrong.out;
     EXPECT_NE(wrong.out.find("error: gain: Unknown action identifier (wrong object type)."), std::string::npos);
     EXPECT_NE(wrong.out.find("warning: 1 answer(s) not used."), std::string::npos);
+}
+
+// A Sequence "load;parse" whose LoadURL is asked with threaded="false",
+// answered after 1.5 s: --exec took the run for over once no action ran, and
+// "parsed" was printed empty. The rest of the Sequence runs before the next
+// step now, up to its request's time-out.
+TEST_F(SkinExecCommandTest, ASequenceWaitingForAnAnswerIsWaitedFor)
+{
+    VelkTest::CDelayedHttpServer delayed;
+    const std::string loadurl = folder / "loadurl.xml";
+    std::ofstream(loadurl)
+        << "<SKIN width=\"40\" height=\"20\"><STRING id=\"url\"/><STRING id=\"body\"/><STRING id=\"parsed\"/>"
+           "<ACTION type=\"LoadURL\" id=\"load\" url_string_id=\"url\" response_body_string_id=\"body\" "
+           "threaded=\"false\"/>"
+           "<ACTION type=\"Script\" id=\"parse\" requires=\"body;parsed\" "
+           "script=\"parsed = &quot;got &quot;; parsed += body;\"/>"
+           "<ACTION type=\"Sequence\" id=\"loadparse\" action_ids=\"load;parse\"/></SKIN>";
+    const auto run = VelkTest::RunHost({"skin", loadurl, folder / "loadurl.png", "--set", "url=" + delayed.Url(1500),
+                                        "--exec", "loadparse", "--get", "parsed"});
+    ASSERT_EQ(run.exitCode, 0) << run.out << run.err;
+    EXPECT_NE(run.out.find("\nran loadparse\n"), std::string::npos) << run.out;
+    EXPECT_NE(run.out.find("parsed = \"got after 1500\""), std::string::npos) << run.out;
 }
 
 } // namespace

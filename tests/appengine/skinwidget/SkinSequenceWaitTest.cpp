@@ -3,6 +3,7 @@
 // (within the request's time-out), and the window answers a click meanwhile.
 #include "datamodel/actions/CAction.h"
 #include "platform/win32/StandInTest.h"
+#include "platform/win32/UserActivation.h"
 #include "tests/appengine/AppEngineTestSupport.h"
 #include "tests/appengine/actions/DelayedHttpServer.h"
 #include "tests/appengine/skinwidget/SkinWidgetFrameTest.h"
@@ -76,4 +77,70 @@ TEST_F(SkinSequenceWaitTest, ASequenceWaitsForADirectAnswerWhileTheWindowAnswers
         }
         EXPECT_EQ(journal, (std::vector<std::string> {"click", "parse after " + std::to_string(delay)}));
     }
+}
+
+// A click's Sequence "load;box": the box came after the answer without the
+// click's right, and was refused. The rest of the Sequence answers the click
+// (a box opens); what it posts, and what runs after it, does not.
+TEST_F(SkinSequenceWaitTest, TheRestOfAClicksSequenceAnswersTheClickAndNothingAfterIt)
+{
+    using Clock = std::chrono::steady_clock;
+    TestSupport::CScopedEnv loopback {"VELK_TEST_ALLOW_LOOPBACK_HTTP", "1"};
+    VelkTest::CDelayedHttpServer server;
+    const std::string path =
+        Write("box.xml", "<SKIN id=\"s\" width=\"100\" height=\"40\" show_messages=\"false\">"
+                         "<STRING id=\"url\"/><STRING id=\"body\"/>"
+                         "<PARAM id=\"first\" min=\"-2\" max=\"4\" default=\"-2\"/>"
+                         "<PARAM id=\"second\" min=\"-2\" max=\"4\" default=\"-2\"/>"
+                         "<ACTION type=\"LoadURL\" id=\"load\" url_string_id=\"url\" response_body_string_id=\"body\" "
+                         "threaded=\"false\"/>"
+                         "<ACTION type=\"DisplayMessageBox\" id=\"box\" title=\"Loaded\" message=\"done\" "
+                         "result_param_id=\"first\"/>"
+                         "<ACTION type=\"DisplayMessageBox\" id=\"later\" title=\"Later\" message=\"posted\" "
+                         "result_param_id=\"second\"/>"
+                         "<ACTION type=\"Sequence\" id=\"go\" action_ids=\"load;box;post\"/>"
+                         "<INVISIBLE_ACTION_BUTTON action_id=\"go\" width=\"100\" height=\"40\"/></SKIN>");
+    auto& model = widget->GetSkinData().GetModel();
+    bool posted = false;
+    // What the rest posts runs as the window's own work.
+    model.AddAction("post", new Velk::DataModel::Objects::CAction(new CRunCommand([&] {
+                        widget->GetThreadInvoker()->Post(new CRunCommand([&] {
+                                                             posted = true;
+                                                             AppEngineTest::Query<Velk::DataModel::Objects::IConstAction>(
+                                                                 model.GetObjectsDictionary().GetObject("later"))
+                                                                 ->Execute();
+                                                         }),
+                                                         true);
+                    }),
+                                                                  true),
+                    nullptr, true);
+    ASSERT_TRUE(widget->PreParseSkin(path.c_str()));
+    model.GetRequiredIdSet().AddIdentifier("later");
+    ASSERT_TRUE(widget->LoadSkin(path.c_str(), 1.0)) << Messages();
+    frame.SetSize(Velk::Core::C2DSize(300, 200));
+    StandIn::PumpMessages();
+    AppEngineTest::StringOf(model, "url")->SetValue(server.Url(300).c_str());
+    std::vector<std::string> boxes;
+    for (int i = 0; i < 2; ++i)
+        StandIn::AddModalStep(
+            [&] {
+                char16_t title[64] = {};
+                GetWindowTextW(GetActiveWindow(), title, 64);
+                boxes.emplace_back(title, title + std::char_traits<char16_t>::length(title));
+                StandIn::PressKey(VK_ESCAPE);
+            },
+            "a box shown");
+    StandIn::Click(widget->GetHandle(), 50, 20);
+    StandIn::PumpMessages();
+    const auto until = Clock::now() + std::chrono::seconds(10);
+    while (!posted && Clock::now() < until) {
+        StandIn::PumpMessages();
+        std::this_thread::sleep_for(std::chrono::milliseconds(2));
+    }
+    StandIn::PumpMessages();
+    StandIn::ClearModalScript();
+    EXPECT_EQ(boxes, std::vector<std::string> {"Loaded"});
+    EXPECT_NE(AppEngineTest::ParamOf(model, "first")->GetValue(), -2.0) << "the box answered";
+    EXPECT_EQ(AppEngineTest::ParamOf(model, "second")->GetValue(), -2.0) << "the posted box was refused";
+    EXPECT_EQ(Velk::Platform::GetUserActivationId(), 0u);
 }
