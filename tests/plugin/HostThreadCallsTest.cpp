@@ -577,3 +577,41 @@ TEST_F(HostThreadCalls, TheCoreGoesWhileASkinsMessageBoxIsUpAndTheBoxCloses)
         Settle();
     }
 }
+
+// A re-connect from a host's thread destroys the window and takes the global
+// skin again, as every connection does; the editor attached again from that
+// thread gets a window at once, made on the window's thread: empty here,
+// where the global skin cannot load without the plug-in's model, and a skin
+// picked then shows in it.
+TEST_F(HostThreadCalls, AnEditorAttachedAgainAfterAReconnectFromAHostsThreadHasAWindow)
+{
+    Open(kLoadSkin);
+    const HWND skin = gui->GetWindowHandle();
+    ASSERT_NE(skin, nullptr);
+    std::atomic<bool> returned {false};
+    {
+        const CWatchdog watchdog(30s, "a re-connect and an attachment");
+        std::thread caller([&] {
+            gui->SetConnections(&core->GetConnections());
+            gui->AttachToParentWindow(host->GetHandle());
+            returned = true;
+        });
+        while (!returned) {
+            StandIn::PumpMessages();
+            std::this_thread::sleep_for(1ms);
+        }
+        caller.join();
+    }
+    Settle();
+    EXPECT_FALSE(IsWindow(skin));
+    const HWND window = gui->GetWindowHandle();
+    ASSERT_TRUE(window && IsWindow(window)) << "no window after the editor was attached again";
+    EXPECT_EQ(GetWindowThreadProcessId(window, nullptr), GetCurrentThreadId());
+    std::string global;
+    gui->GetGlobalSkinPath(global);
+    EXPECT_EQ(gui->GetSkinFilePath(), global);
+    ASSERT_TRUE(gui->SelectListedSkin(skinPath.c_str()));
+    Settle();
+    EXPECT_EQ(gui->GetWindowHandle(), window);
+    EXPECT_EQ(std::string(gui->GetSkinWidget().GetLoadedPath()), skinPath);
+}

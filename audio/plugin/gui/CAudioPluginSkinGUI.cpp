@@ -492,6 +492,10 @@ bool CAudioPluginSkinGUI::Attach(HWND parent)
             }
             LoadCurrentSkin();
         }
+        // When even the factory skin failed, the window is there, empty: the
+        // host has its editor, and a skin picked from its menu shows in it.
+        if (!m_SkinWidget.IsCreated())
+            m_SkinWidget.Create(parent);
         if (m_SkinWidget.IsCreated())
             m_SkinWidget.BringToFront();
         RefreshPresetInfo();
