@@ -406,6 +406,7 @@ private:
     // far; RequestPublish posts that once for any number of changes.
     void PublishState();
     void RequestPublish();
+    // False, nothing written, when nothing was published yet.
     bool WritePublishedState(Velk::Serialization::IWriteDataStream& stream) const;
 
     // Members of the window's face (menus, preset commands, about box),

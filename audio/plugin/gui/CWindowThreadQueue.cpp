@@ -21,7 +21,7 @@ struct CWindowThreadQueue::SState
     HWND window = nullptr;
     bool drainPosted = false;
     std::atomic<bool> held {false};
-    // The window's thread only.
+    // The bound thread only.
     bool draining = false;
     std::function<bool()> mayRun;
     std::function<void()> askToLeave;
@@ -99,15 +99,15 @@ LRESULT CWindowThreadQueue::WindowProc(HWND window, UINT message, WPARAM wParam,
 
 void CWindowThreadQueue::Drain(const std::shared_ptr<SState>& state, HWND window)
 {
-    // A job's own modal loop: the drain further out goes on with the rest.
-    if (state->draining)
-        return;
     {
         std::lock_guard<std::mutex> lock(state->mutex);
         if (state->window != window)
             return;
         state->drainPosted = false;
     }
+    // A job's own modal loop: the drain further out goes on with the rest.
+    if (state->draining)
+        return;
     state->draining = true;
     for (;;) {
         std::function<bool()> mayRun;

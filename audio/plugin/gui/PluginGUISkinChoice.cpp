@@ -646,15 +646,19 @@ bool CAudioPluginSkinGUI::WritePublishedState(Velk::Serialization::IWriteDataStr
         if (pending->skin.GetCount() > 0 || !values.partial)
             state.WriteObject("skin", Velk::Serialization::CMemDataObjectWriter(&pending->skin));
     }
-    return Velk::Serialization::CMemDataObjectWriter(&state).SerializeTo(stream);
+    // As WriteGUIState, whatever the stream answers.
+    Velk::Serialization::CMemDataObjectWriter(&state).SerializeTo(stream);
+    return true;
 }
 
 bool CAudioPluginSkinGUI::SerializeTo(Velk::Serialization::IWriteDataStream& stream) const
 {
     auto* self = const_cast<CAudioPluginSkinGUI*>(this);
     // Another thread never waits on the GUI thread for the skin's state: it
-    // takes what that thread published.
-    if (self->IsForWindowThread())
+    // takes what that thread published (false, when it published nothing
+    // since its window came and does not answer). Without a window nothing
+    // runs the skin: the state is written here.
+    if (self->IsForWindowThread() && self->HasWindow())
         return WritePublishedState(stream);
     self->RunHere([this, &stream] {
         CLockedSection lock(m_Lock);
