@@ -258,6 +258,12 @@ void CSkinAuthority::EndContentBox()
     m_contentBoxUp = false;
 }
 
+bool CSkinAuthority::IsContentBoxUp() const
+{
+    std::lock_guard<std::mutex> hold(m_lock);
+    return m_contentBoxUp;
+}
+
 std::shared_ptr<CDataFolderAccount> CSkinAuthority::GetDataFolderAccount(const std::string& folder)
 {
     std::lock_guard<std::mutex> hold(m_lock);

@@ -160,6 +160,7 @@ public:
     // taken, while one is up; EndContentBox after a true.
     bool BeginContentBox();
     void EndContentBox();
+    bool IsContentBoxUp() const;
 
     // The byte account of a data folder the window writes.
     std::shared_ptr<CDataFolderAccount> GetDataFolderAccount(const std::string& folder);

@@ -244,6 +244,16 @@ bool CGUISkinWidget::UnloadSkin()
 
 void CGUISkinWidget::ProcessNativeEvent(Velk::GUI::INativeEvent& event)
 {
+    struct SDispatch
+    {
+        CGUISkinWidget& widget;
+        explicit SDispatch(CGUISkinWidget& w) : widget(w) { ++widget.m_dispatchDepth; }
+        ~SDispatch()
+        {
+            if (--widget.m_dispatchDepth == 0)
+                widget.m_dispatchLeft.Notify();
+        }
+    } dispatch(*this);
     // Input only: the mouse and the keys reach the skin's widgets and their
     // publishers. Posted work (a deferred reload) runs outside any of them.
     const UINT message = event.GetMessage();

@@ -75,6 +75,12 @@ public:
     bool UnloadSkin();
     // True between such an unload and the end of the event it came from.
     bool IsUnloadPending() const { return m_unloadPending; }
+    // Whether the window's thread is inside one of this window's messages
+    // (input, posted work, a timer, a paint), a modal loop it started
+    // included: what it uses is on that thread's stack.
+    bool IsDispatching() const { return m_dispatchDepth > 0; }
+    // Told on the window's thread when the outermost message has returned.
+    Velk::Core::IEventProvider& GetDispatchLeftEvent() { return m_dispatchLeft; }
     // The native window, visible, in the parent window.
     bool Create(HWND parent);
     Velk::Core::IEventProvider& GetStateChangedEvent() { return m_stateChanged; }
@@ -278,6 +284,8 @@ private:
     double m_opacity = 1.0;
     bool m_topWasLayered = false;
     int m_eventDepth = 0;
+    int m_dispatchDepth = 0;
+    Velk::Core::CEventProvider m_dispatchLeft;
     bool m_unloadPending = false;
     CModelState m_savedState;
     std::vector<std::pair<int, std::string>> m_lastMessages;

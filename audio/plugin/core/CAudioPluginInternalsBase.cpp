@@ -275,6 +275,19 @@ void CAudioPluginInternalsBase::ConnectGUI()
     m_guiState = m_gui.get();
 }
 
+void CAudioPluginInternalsBase::operator delete(CAudioPluginInternalsBase* core, std::destroying_delete_t)
+{
+    // The block as allocated, whatever the class that derives from this one.
+    void* const block = dynamic_cast<void*>(core);
+    const auto destroy = [core, block] {
+        core->~CAudioPluginInternalsBase();
+        ::operator delete(block);
+    };
+    if (core->m_gui && core->m_gui->QueueDestruction(destroy))
+        return;
+    destroy();
+}
+
 CAudioPluginInternalsBase::~CAudioPluginInternalsBase()
 {
     if (m_gui) {

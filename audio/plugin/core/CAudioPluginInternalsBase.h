@@ -23,6 +23,7 @@
 
 #include <atomic>
 #include <memory>
+#include <new>
 #include <string>
 #include <vector>
 
@@ -88,6 +89,11 @@ public:
     // Takes `filter` (initialised here) for `sampleRate` and blocks of up to `maxBlockSize`.
     CAudioPluginInternalsBase(Velk::Audio::DSP::IFilter* filter, double sampleRate, int maxBlockSize);
     ~CAudioPluginInternalsBase() override;
+    // A host deletes the core from any thread and never waits for the
+    // window's thread: while the window runs on another thread, the core
+    // goes there, when nothing of the window is on its stack any more (it
+    // owns what it uses until then).
+    void operator delete(CAudioPluginInternalsBase* core, std::destroying_delete_t);
     CAudioPluginInternalsBase(const CAudioPluginInternalsBase&) = delete;
     CAudioPluginInternalsBase& operator=(const CAudioPluginInternalsBase&) = delete;
 

@@ -8,6 +8,7 @@
 #include "audio/plugin/gui/PluginGUIControlMenus.h"
 #include "audio/plugin/gui/dialogs/CConstMIDICCMessageTimerProxy.h"
 #include "audio/pluginhost/gui/HostingActionFactories.h"
+#include "appengine/access/CSkinAuthority.h"
 #include "core/containers/IConstVector.h"
 #include "core/files/CFilePath.h"
 #include "datamodel/capture/TICaptureObject.h"
@@ -17,7 +18,6 @@
 #include "platform/win32/WinUser.h"
 
 #include <cmath>
-#include <cstdio>
 #include <exception>
 
 namespace Velk::Audio::Plugin {
@@ -104,6 +104,7 @@ CAudioPluginSkinGUI::CAudioPluginSkinGUI()
     , m_GestureEndHandler(this, &CAudioPluginSkinGUI::OnGestureEnd)
     , m_ParamEditHandler(this, &CAudioPluginSkinGUI::OnParamEdit)
     , m_Face(NewFaceState(), &CAudioPluginSkinGUI::DeleteFaceState)
+    , m_PublishedState(NewPublishedState(), &CAudioPluginSkinGUI::DeletePublishedState)
 {
     RegisterActionClasses();
     using Self = CAudioPluginSkinGUI;
@@ -130,6 +131,10 @@ CAudioPluginSkinGUI::CAudioPluginSkinGUI()
     m_SkinWidget.GetWindowDestroyedEvent()->AddListener(&m_WindowDestroyedHandler);
     m_SkinWidget.GetSkinData().GetBeginCaptureEventProvider().AddListener(&m_GestureBeginHandler);
     m_SkinWidget.GetSkinData().GetEndCaptureEventProvider().AddListener(&m_GestureEndHandler);
+    m_SkinWidget.GetDispatchLeftEvent().AddListener(&m_DispatchLeftHandler);
+    // Host calls wait in their queue while the window's thread is inside the
+    // window's work or a modal loop over it.
+    m_HostCalls.SetGate([this] { return MayRunWindowWork(); }, [this] { AskWindowWorkToEnd(); });
 
     m_SkinWidget.SetRightClickAction(m_AsyncActions[kOpenMenu].get(), false);
     for (int i = 0; i < kActionCount; ++i) {
@@ -144,15 +149,18 @@ CAudioPluginSkinGUI::CAudioPluginSkinGUI()
 
 CAudioPluginSkinGUI::~CAudioPluginSkinGUI()
 {
+    m_HostCalls.SetGate(nullptr, nullptr);
     m_Posted.Withdraw();
+    m_SkinWidget.GetDispatchLeftEvent().RemoveListener(&m_DispatchLeftHandler);
     m_SkinWidget.GetStateChangedEvent().RemoveListener(&m_SkinEditHandler);
     m_SkinWidget.GetSizeChangedEvent()->RemoveListener(&m_SizeChangeHandler);
     m_SkinWidget.GetCreatedEvent()->RemoveListener(&m_WindowCreatedHandler);
     m_SkinWidget.GetWindowDestroyedEvent()->RemoveListener(&m_WindowDestroyedHandler);
     m_SkinWidget.GetSkinData().GetBeginCaptureEventProvider().RemoveListener(&m_GestureBeginHandler);
     m_SkinWidget.GetSkinData().GetEndCaptureEventProvider().RemoveListener(&m_GestureEndHandler);
+    // Here, on the window's thread or without a window: never queued.
     try {
-        SetConnections(nullptr);
+        Connect(nullptr);
     } catch (...) {
     }
     m_SkinWidget.SetRightClickAction(nullptr, false);
@@ -200,7 +208,7 @@ void CAudioPluginSkinGUI::SetConnections(const IPluginGUIConnections* connection
         copy = std::make_shared<CGUIConnections>();
         copy->CopyFrom(connections);
     }
-    RunForHost([this, copy] { Connect(copy.get()); }, "SetConnections");
+    RunForHost([this, copy] { Connect(copy.get()); }, true);
 }
 
 void CAudioPluginSkinGUI::Connect(const IPluginGUIConnections* connections)
@@ -359,31 +367,6 @@ bool CAudioPluginSkinGUI::AddCustomWidgetFactory(const char* name, Velk::AppEngi
 
 // A host's calls
 
-namespace {
-
-// A host's call handed to the GUI thread; it outlives a wait that gave up.
-struct SHostCall
-{
-    std::function<void()> work;
-    std::atomic<bool> started {false};
-};
-
-class CHostCallCommand : public Velk::Core::ICommand
-{
-public:
-    explicit CHostCallCommand(std::shared_ptr<SHostCall> call) : m_call(std::move(call)) {}
-    void Execute() override
-    {
-        m_call->started = true;
-        m_call->work();
-    }
-
-private:
-    std::shared_ptr<SHostCall> m_call;
-};
-
-} // namespace
-
 bool CAudioPluginSkinGUI::HasWindow()
 {
     auto* invoker = dynamic_cast<Velk::GUI::CWin32ThreadInvokerBase*>(m_SkinWidget.GetThreadInvoker());
@@ -393,39 +376,93 @@ bool CAudioPluginSkinGUI::HasWindow()
     return window && IsWindow(window);
 }
 
-bool CAudioPluginSkinGUI::RunForHost(std::function<void()> work, const char* what)
+bool CAudioPluginSkinGUI::IsOnWindowThread()
 {
-    Velk::System::IThreadInvoker& invoker = *m_SkinWidget.GetThreadInvoker();
-    if (invoker.IsInvokerThread()) {
-        work();
+    return m_HostCalls.IsBoundToCurrentThread() || m_SkinWidget.GetThreadInvoker()->IsInvokerThread();
+}
+
+bool CAudioPluginSkinGUI::IsForWindowThread()
+{
+    // The thread that made the window stays the GUI thread while it takes
+    // messages, with or without the window (a closed editor opens there again).
+    return !IsOnWindowThread() && m_HostCalls.IsBound();
+}
+
+bool CAudioPluginSkinGUI::MayRunWindowWork() const
+{
+    // A modal loop over the window runs inside one of its messages.
+    return !m_SkinWidget.IsDispatching();
+}
+
+bool CAudioPluginSkinGUI::MustQueue()
+{
+    if (IsForWindowThread())
+        return true;
+    // On the window's thread, inside the window's work (a host's callback
+    // from a preset load, a modal loop's message): after it.
+    return IsOnWindowThread() && m_HostCalls.IsBound() && (!MayRunWindowWork() || !m_HostCalls.IsEmpty());
+}
+
+bool CAudioPluginSkinGUI::RunForHost(std::function<void()> work, bool endsWindowWork)
+{
+    if (!MustQueue()) {
+        RunHere(work);
         return true;
     }
-    auto call = std::make_shared<SHostCall>();
-    call->work = std::move(work);
-    if (HasWindow()) {
-        // Waited for holding no lock: the window's thread may be running a
-        // load, a click's chain or a paint that takes any of them.
-        if (invoker.Invoke(new CHostCallCommand(call), true) || call->started)
-            return true;
-        if (HasWindow()) {
-            // Its thread does not answer: nothing was done, the window stays.
-            std::fprintf(stderr, "CV Vantrel: the plug-in window's thread did not answer: %s was not made\n", what);
-            return false;
-        }
-    }
-    // No window (or it went before the call came): nothing else runs the skin.
-    CLockedSection lock(m_HostCallLock);
-    call->work();
+    auto job = std::make_shared<CWindowThreadQueue::CJob>(std::move(work), endsWindowWork);
+    if (m_HostCalls.Add(job))
+        return !IsOnWindowThread() && job->WaitFor(std::chrono::milliseconds(kHostCallWaitMs));
+    // Its thread takes nothing any more: the call is made here.
+    RunHere([job] { job->Run(); });
     return true;
+}
+
+void CAudioPluginSkinGUI::RunHere(const std::function<void()>& work)
+{
+    if (IsOnWindowThread()) {
+        work();
+        return;
+    }
+    CLockedSection lock(m_HostCallLock);
+    m_HostCalls.RunLeftOver();
+    work();
+}
+
+bool CAudioPluginSkinGUI::QueueDestruction(std::function<void()> destroy)
+{
+    if (!MustQueue())
+        return false;
+    return m_HostCalls.Add(std::make_shared<CWindowThreadQueue::CJob>(std::move(destroy), true));
+}
+
+void CAudioPluginSkinGUI::AskWindowWorkToEnd()
+{
+    CloseSettingsDialog();
+    // A message box of the skin is modal: the active window of this thread
+    // while it is up. Closed, its action goes on as when the user closes it.
+    const std::shared_ptr<Velk::AppEngine::CSkinAuthority>& authority = m_SkinWidget.GetAuthority();
+    const HWND window = m_SkinWidget.GetHandle();
+    const HWND top = window ? GetAncestor(window, GA_ROOT) : nullptr;
+    if (!authority || !authority->IsContentBoxUp())
+        return;
+    const HWND box = GetActiveWindow();
+    if (box && box != top && IsWindow(box) && !(GetWindowLongPtrW(box, GWL_STYLE) & WS_CHILD))
+        PostMessageW(box, WM_CLOSE, 0, 0);
+}
+
+void CAudioPluginSkinGUI::OnDispatchLeft()
+{
+    m_HostCalls.Resume();
 }
 
 // Window
 
 bool CAudioPluginSkinGUI::AttachToParentWindow(HWND parent)
 {
-    auto result = std::make_shared<bool>(false);
-    RunForHost([this, parent, result] { *result = Attach(parent); }, "AttachToParentWindow");
-    return *result;
+    // Made on the GUI thread when its window is there: the skin's load is
+    // not waited for, and its result was never told to the host.
+    RunForHost([this, parent] { Attach(parent); }, false);
+    return parent != nullptr;
 }
 
 bool CAudioPluginSkinGUI::Attach(HWND parent)
@@ -439,6 +476,8 @@ bool CAudioPluginSkinGUI::Attach(HWND parent)
     // The skin loads outside the lock (its invoker's lock, then this one, is
     // the order of the skin's own work).
     if (!m_SkinWidget.IsCreated()) {
+        // The window is made on this thread: host calls from others come here.
+        m_HostCalls.BindToCurrentThread();
         m_SkinWidget.SetPosition(Velk::Core::C2DPoint(0, 0));
         m_SkinWidget.GetSizeChangedEvent()->AddListener(&m_SizeChangeHandler);
         m_SkinWidget.Show(true);
@@ -453,6 +492,10 @@ bool CAudioPluginSkinGUI::Attach(HWND parent)
             }
             LoadCurrentSkin();
         }
+        // When even the factory skin failed, the window is there, empty: the
+        // host has its editor, and a skin picked from its menu shows in it.
+        if (!m_SkinWidget.IsCreated())
+            m_SkinWidget.Create(parent);
         if (m_SkinWidget.IsCreated())
             m_SkinWidget.BringToFront();
         RefreshPresetInfo();
@@ -468,7 +511,7 @@ bool CAudioPluginSkinGUI::Attach(HWND parent)
 
 void CAudioPluginSkinGUI::DetachFromParentWindow()
 {
-    RunForHost([this] { Detach(); }, "DetachFromParentWindow");
+    RunForHost([this] { Detach(); }, true);
 }
 
 void CAudioPluginSkinGUI::Detach()
@@ -670,6 +713,7 @@ void CAudioPluginSkinGUI::OnSkinEdit()
         if (!m_ChangedSincePresetLoaded)
             SetChangedSincePresetLoaded(true, true);
     }
+    RequestPublish();
     m_StateChanged.Notify();
 }
 
@@ -737,9 +781,8 @@ void CAudioPluginSkinGUI::UseGlobalOutputsOff()
 
 void CAudioPluginSkinGUI::SetChangedSincePresetLoaded(bool changed, bool notify)
 {
-    if (m_ChangedSincePresetLoaded == changed)
+    if (m_ChangedSincePresetLoaded.exchange(changed) == changed)
         return;
-    m_ChangedSincePresetLoaded = changed;
     if (notify)
         m_ChangedEvents.Notify();
 }
@@ -818,6 +861,7 @@ void CAudioPluginSkinGUI::SetHostedSkinFile(const char* path)
     m_SkinFilePath = path ? path : "";
     m_UseGlobalSkin = false;
     SetChangedSincePresetLoaded(true, true);
+    RequestPublish();
     if (m_Connections.GetHistoryManager())
         RecordHistoryStep();
 }

@@ -5,6 +5,7 @@
 #include "appengine/objects/TActionWrapper.h"
 #include "appengine/skinwidget/CGUISkinWidget.h"
 #include "audio/plugin/gui/CGUIConnections.h"
+#include "audio/plugin/gui/CWindowThreadQueue.h"
 #include "audio/plugin/gui/ICustomPluginGUI.h"
 #include "core/attributes/CNamedAttributes.h"
 #include "core/events/CEventProvider.h"
@@ -16,8 +17,10 @@
 #include "datamodel/actions/TConstAsyncActionWrapper.h"
 
 #include <atomic>
+#include <condition_variable>
 #include <functional>
 #include <memory>
+#include <mutex>
 #include <optional>
 #include <string>
 #include <vector>
@@ -59,12 +62,18 @@ struct SkinFolder
 // to its view.
 //
 // The skin widget belongs to the GUI thread (the thread of its window).
-// IPluginGUI and the state may be called from any thread: a call that reaches
-// the skin or its window is handed to that thread and waited for with no lock
-// held (the window's work takes the lock, and the skin's invoker its own); a
-// state read on another thread is applied there without waiting. The lock
-// guards the controller's values only and is never held while the skin loads,
-// unloads or its window goes. Posted work is withdrawn when the controller dies.
+// IPluginGUI and the state may be called from any thread, by hosts that hold
+// locks of their own which the GUI thread may need (an automation callback):
+// no call waits for that thread longer than a short bound, and none is lost.
+// Connecting, attaching and detaching are queued to it and made there in
+// order, where nothing of the window is on its stack (a modal loop it runs
+// is asked to end first); the caller waits for them a short while at most.
+// A state is saved on the caller's thread from what the GUI thread keeps
+// published (a state read and not yet applied included), and read there at
+// once, applied on the GUI thread. The owner's destruction is handed to the
+// GUI thread the same way (QueueDestruction). The lock guards the
+// controller's values only and is never held while the skin loads, unloads
+// or its window goes. Posted work is withdrawn when the controller dies.
 class CAudioPluginSkinGUI : public virtual ICustomPluginGUI
 {
 public:
@@ -108,7 +117,14 @@ public:
     };
 
     CAudioPluginSkinGUI();
+    // On the GUI thread, or without a window.
     ~CAudioPluginSkinGUI() override;
+    // How long a host's call from another thread waits for the GUI thread.
+    static constexpr int kHostCallWaitMs = 250;
+    // Hands `destroy` (of the owner, and this with it) to the GUI thread when
+    // the caller is another thread and a window runs there; false when the
+    // caller destroys now.
+    bool QueueDestruction(std::function<void()> destroy);
     CAudioPluginSkinGUI(const CAudioPluginSkinGUI&) = delete;
     CAudioPluginSkinGUI& operator=(const CAudioPluginSkinGUI&) = delete;
 
@@ -189,7 +205,7 @@ public:
     void PostHistoryStep();
 
     // The changed-since-preset-loaded flag; notifies on a change when asked.
-    bool IsChangedSincePresetLoaded() const { return m_ChangedSincePresetLoaded; }
+    bool IsChangedSincePresetLoaded() const { return m_ChangedSincePresetLoaded.load(); }
     void SetChangedSincePresetLoaded(bool changed, bool notify);
     Velk::Core::IEventProvider& GetChangedSincePresetLoadedEvent() { return m_ChangedEvents; }
 
@@ -352,13 +368,30 @@ private:
     void ApplyTempState(CTempState* state);
     // Runs now on the GUI thread or without a window; else posts.
     void RunOnGUIThread(void (CAudioPluginSkinGUI::*member)());
-    // A host's call: at once on the GUI thread; without a window at once,
-    // one such call at a time; else handed to the GUI thread and waited for
-    // (no lock held; as long as a sent message may wait). False, logged, when
-    // that thread did not take it: the call was not made.
-    bool RunForHost(std::function<void()> work, const char* what);
+    // A host's call: at once on the GUI thread; without a window (and
+    // nothing queued) at once, one such call at a time; else queued to the
+    // GUI thread (`endsWindowWork`: a modal loop over the window is asked to
+    // end for it) and waited for at most kHostCallWaitMs. Whether it was
+    // made by then.
+    bool RunForHost(std::function<void()> work, bool endsWindowWork);
+    // Runs a host's call on the calling thread (the GUI thread, or without a window).
+    void RunHere(const std::function<void()>& work);
+    // Whether the calling thread is the GUI thread.
+    bool IsOnWindowThread();
+    // Whether the calling thread is another one and its call goes to the
+    // GUI thread (the thread that made the window takes messages).
+    bool IsForWindowThread();
+    // Whether nothing of the window is on the GUI thread's stack (called there).
+    bool MayRunWindowWork() const;
+    // Whether a host's call waits in the queue: from another thread as
+    // above, or on the GUI thread inside the window's work.
+    bool MustQueue();
     // Whether the skin widget has a window (any thread may ask).
     bool HasWindow();
+    // What holds the GUI thread inside the window's work is asked to end:
+    // the settings dialog, a message box of the skin.
+    void AskWindowWorkToEnd();
+    void OnDispatchLeft();
     // The bodies of the host's calls, where the skin lives.
     void Connect(const IPluginGUIConnections* connections);
     bool Attach(HWND parent);
@@ -370,6 +403,14 @@ private:
     static void ReadStateValues(const Velk::Serialization::IReadDataStream& stream, SStateValues& values);
     bool ApplyStateZoomAndFlag(const SStateValues& values);
     bool ApplyStateSkinChoice(const SStateValues& values);
+    // The GUI state as a host's thread saves it while the GUI thread runs.
+    struct SPublishedState;
+    // On the GUI thread: the state written anew for every context saved so
+    // far; RequestPublish posts that once for any number of changes.
+    void PublishState();
+    void RequestPublish();
+    // False, nothing written, when nothing was published yet.
+    bool WritePublishedState(Velk::Serialization::IWriteDataStream& stream) const;
 
     // Members of the window's face (menus, preset commands, about box),
     // kept out of this header: made and destroyed by their own file.
@@ -456,7 +497,8 @@ private:
     std::string m_SavePath;
     std::string m_PresetPath;
     std::string m_RelativePresetPath;
-    bool m_ChangedSincePresetLoaded = false;
+    // Read by hosts' threads.
+    std::atomic<bool> m_ChangedSincePresetLoaded {false};
     int m_ChangeCountAtPresetLoad = 0;
     Velk::Core::CEventProvider m_ChangedEvents;
     std::unique_ptr<CConstMIDICCMessageTimerProxy> m_LastMIDIMessage;
@@ -507,6 +549,16 @@ private:
     std::unique_ptr<CConstMIDICCMessageTimerProxy> m_SettingsMessage;
     bool m_SettingsDialogCancelled = false;
     bool m_ReloadAfterSettings = false;
+
+    // Host calls for the GUI thread, and what it publishes for them.
+    CWindowThreadQueue m_HostCalls;
+    Velk::Core::TCommand<CAudioPluginSkinGUI> m_DispatchLeftHandler {this, &CAudioPluginSkinGUI::OnDispatchLeft};
+    mutable std::mutex m_PublishLock;
+    mutable std::condition_variable m_Published;
+    static SPublishedState* NewPublishedState();
+    static void DeletePublishedState(SPublishedState* state);
+    std::unique_ptr<SPublishedState, void (*)(SPublishedState*)> m_PublishedState;
+    std::atomic<bool> m_PublishPosted {false};
 
     // Last: posted runs (reload, history steps, state) are withdrawn first.
     Velk::DataModel::Objects::CPostGuard m_Posted;

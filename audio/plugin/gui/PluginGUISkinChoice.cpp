@@ -7,9 +7,11 @@
 #include "audio/plugin/core/IAudioPluginDataPath.h"
 #include "audio/plugin/core/IAudioPluginDefaultSettings.h"
 #include "audio/plugin/core/PluginFiles.h"
+#include "core/attributes/CNamedAttributes.h"
 #include "core/attributes/INamedAttributes.h"
 #include "core/files/CFilePath.h"
 #include "core/files/FileSystem.h"
+#include "core/serialization/CMemDataObject.h"
 #include "core/serialization/IHistoryManager.h"
 #include "core/serialization/IReadDataStream.h"
 #include "core/serialization/IWriteDataStream.h"
@@ -20,7 +22,9 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <chrono>
 #include <filesystem>
+#include <map>
 #include <memory>
 
 namespace Velk::Audio::Plugin {
@@ -105,8 +109,6 @@ std::string DisplayName(const std::string& name)
 
 } // namespace
 
-// The values and saved skin state read on another thread, applied on the
-// GUI thread.
 // A GUI state's values as read from its stream.
 struct CAudioPluginSkinGUI::SStateValues
 {
@@ -123,6 +125,8 @@ struct CAudioPluginSkinGUI::SStateValues
     bool changed = false;
 };
 
+// The values and saved skin state read on another thread, applied on the
+// GUI thread.
 class CAudioPluginSkinGUI::CTempState
 {
 public:
@@ -133,6 +137,39 @@ public:
     SStateValues values;
     Velk::Serialization::CMemDataObject skin;
 };
+
+// The GUI state written on the GUI thread, one for each context a state was
+// saved in, and a state read on another thread that the GUI thread has not
+// applied yet: what a host's thread saves. Under m_PublishLock.
+struct CAudioPluginSkinGUI::SPublishedState
+{
+    // The state written in one context.
+    struct SWritten
+    {
+        explicit SWritten(const char* context)
+        {
+            if (context)
+                attributes.SetValue("ApplicativeContext", context);
+        }
+        Velk::Containers::CNamedAttributes attributes;
+        Velk::Serialization::CMemDataObject state {&attributes};
+    };
+    // By applicative context ("" for none); the three the product saves in
+    // are there from the start.
+    std::map<std::string, std::shared_ptr<const SWritten>> written {{"", nullptr}, {"Preset", nullptr}, {"Undo", nullptr}};
+    std::shared_ptr<const CTempState> pending;
+    uint64_t generation = 0;
+};
+
+CAudioPluginSkinGUI::SPublishedState* CAudioPluginSkinGUI::NewPublishedState()
+{
+    return new SPublishedState;
+}
+
+void CAudioPluginSkinGUI::DeletePublishedState(SPublishedState* state)
+{
+    delete state;
+}
 
 namespace {
 
@@ -523,23 +560,121 @@ void CAudioPluginSkinGUI::ReadGUIState(const Velk::Serialization::IReadDataStrea
     stream.ReadObject("skin", m_SkinWidget);
 }
 
+namespace {
+
+// The applicative context of a stream, "" for none.
+std::string ContextKey(const Velk::Containers::IConstNamedAttributes* context)
+{
+    const char* value = context ? context->GetValue("ApplicativeContext") : nullptr;
+    return value ? value : "";
+}
+
+} // namespace
+
+void CAudioPluginSkinGUI::PublishState()
+{
+    m_PublishPosted = false;
+    std::vector<std::string> contexts;
+    {
+        std::lock_guard<std::mutex> lock(m_PublishLock);
+        for (const auto& entry : m_PublishedState->written)
+            contexts.push_back(entry.first);
+    }
+    std::vector<std::shared_ptr<SPublishedState::SWritten>> written;
+    for (const std::string& context : contexts) {
+        auto state = std::make_shared<SPublishedState::SWritten>(context.empty() ? nullptr : context.c_str());
+        WriteGUIState(state->state);
+        written.push_back(std::move(state));
+    }
+    {
+        std::lock_guard<std::mutex> lock(m_PublishLock);
+        for (size_t i = 0; i < contexts.size(); ++i)
+            m_PublishedState->written[contexts[i]] = written[i];
+        ++m_PublishedState->generation;
+    }
+    m_Published.notify_all();
+}
+
+void CAudioPluginSkinGUI::RequestPublish()
+{
+    if (!HasWindow() || m_PublishPosted.exchange(true))
+        return;
+    if (!m_Posted.Post(*m_SkinWidget.GetThreadInvoker(), [this] { PublishState(); }))
+        m_PublishPosted = false;
+}
+
+bool CAudioPluginSkinGUI::WritePublishedState(Velk::Serialization::IWriteDataStream& stream) const
+{
+    using Velk::Serialization::CMemDataObject;
+    const std::string context = ContextKey(stream.GetContext());
+    auto* self = const_cast<CAudioPluginSkinGUI*>(this);
+    std::shared_ptr<const SPublishedState::SWritten> written;
+    std::shared_ptr<const CTempState> pending;
+    {
+        std::unique_lock<std::mutex> lock(m_PublishLock);
+        const auto found = m_PublishedState->written.find(context);
+        if (found == m_PublishedState->written.end() || !found->second || m_PublishPosted) {
+            // A context not saved in before, or changes not written yet: the
+            // GUI thread writes them, waited for a short while at most.
+            if (found == m_PublishedState->written.end())
+                m_PublishedState->written.emplace(context, nullptr);
+            const uint64_t generation = m_PublishedState->generation;
+            lock.unlock();
+            self->RequestPublish();
+            lock.lock();
+            m_Published.wait_for(lock, std::chrono::milliseconds(kHostCallWaitMs),
+                                 [&] { return m_PublishedState->generation != generation; });
+        }
+        written = m_PublishedState->written[context];
+        if (!written)
+            written = m_PublishedState->written[""];
+        pending = m_PublishedState->pending;
+    }
+    if (!written)
+        return false;
+    // The values the host's thread sets at once are current; a state read
+    // and not applied yet gives its skin choice and the skin's state.
+    CMemDataObject state(written->state);
+    if (!IsPresetContext(stream.GetContext()))
+        state.WriteDouble("skinZoom", GetSkinZoom());
+    state.WriteBool("changedSincePresetLoaded", m_ChangedSincePresetLoaded.load());
+    if (pending) {
+        const SStateValues& values = pending->values;
+        if (values.hasUseDefault)
+            state.WriteBool("useDefault", values.useDefault);
+        if (values.hasUseDefault && values.useDefault)
+            state.Remove("skinFile");
+        else if (values.hasSkinFile)
+            state.WriteString("skinFile", values.skinFile.c_str());
+        if (pending->skin.GetCount() > 0 || !values.partial)
+            state.WriteObject("skin", Velk::Serialization::CMemDataObjectWriter(&pending->skin));
+    }
+    // As WriteGUIState, whatever the stream answers.
+    Velk::Serialization::CMemDataObjectWriter(&state).SerializeTo(stream);
+    return true;
+}
+
 bool CAudioPluginSkinGUI::SerializeTo(Velk::Serialization::IWriteDataStream& stream) const
 {
-    // The skin's state is taken on its own thread.
     auto* self = const_cast<CAudioPluginSkinGUI*>(this);
-    return self->RunForHost(
-        [this, &stream] {
-            CLockedSection lock(m_Lock);
-            WriteGUIState(stream);
-        },
-        "SerializeTo");
+    // Another thread never waits on the GUI thread for the skin's state: it
+    // takes what that thread published (false, when it published nothing
+    // since its window came and does not answer). Without a window nothing
+    // runs the skin: the state is written here.
+    if (self->IsForWindowThread() && self->HasWindow())
+        return WritePublishedState(stream);
+    self->RunHere([this, &stream] {
+        CLockedSection lock(m_Lock);
+        WriteGUIState(stream);
+    });
+    return true;
 }
 
 bool CAudioPluginSkinGUI::DeSerializeFrom(const Velk::Serialization::IReadDataStream& stream)
 {
-    Velk::System::IThreadInvoker* invoker = m_SkinWidget.GetThreadInvoker();
-    if (!HasWindow() || invoker->IsInvokerThread()) {
-        RunForHost([this, &stream] { ReadGUIState(stream); }, "DeSerializeFrom");
+    if (!IsForWindowThread()) {
+        RunHere([this, &stream] { ReadGUIState(stream); });
+        RequestPublish();
         return true;
     }
     // Another thread: the zoom and the changed flag at once; the skin choice,
@@ -556,7 +691,16 @@ bool CAudioPluginSkinGUI::DeSerializeFrom(const Velk::Serialization::IReadDataSt
     }
     CStateDeSerializer reader(state->skin);
     stream.ReadObject("skin", reader);
-    m_Posted.Post(*invoker, [this, state] { ApplyTempState(state.get()); });
+    {
+        // What the next save gives until the GUI thread applies it.
+        std::lock_guard<std::mutex> lock(m_PublishLock);
+        m_PublishedState->pending = state;
+    }
+    // Applied in order with the host's other calls, where nothing of the
+    // window is on its thread's stack; not waited for.
+    auto apply = std::make_shared<CWindowThreadQueue::CJob>([this, state] { ApplyTempState(state.get()); }, false);
+    if (!m_HostCalls.Add(apply))
+        RunHere([apply] { apply->Run(); });
     return true;
 }
 
@@ -572,6 +716,12 @@ void CAudioPluginSkinGUI::ApplyTempState(CTempState* state)
     if (m_SkinWidget.IsCreated() && reload)
         LoadCurrentSkin();
     m_SkinWidget.DeSerializeFrom(state->skin);
+    // Published before the state stops being pending: a save meanwhile gets
+    // one or the other, whole.
+    PublishState();
+    std::lock_guard<std::mutex> lock(m_PublishLock);
+    if (m_PublishedState->pending.get() == state)
+        m_PublishedState->pending.reset();
 }
 
 } // namespace Velk::Audio::Plugin

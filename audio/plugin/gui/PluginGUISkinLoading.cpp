@@ -212,7 +212,7 @@ private:
             Model().AddString("current_preset.path", path, nullptr, true);
         }
         if (Uses("current_preset.modified")) {
-            auto* modified = new ConstBool(&m_gui, [](Self& gui) { return gui.m_ChangedSincePresetLoaded; },
+            auto* modified = new ConstBool(&m_gui, [](Self& gui) { return gui.m_ChangedSincePresetLoaded.load(); },
                                            &m_gui.m_ChangedEvents, nullptr);
             CParamInfo& info = modified->GetWritableInfo();
             info.SetType(Velk::DataModel::Objects::kParamTypeBoolean);
@@ -495,6 +495,8 @@ bool CAudioPluginSkinGUI::LoadSkin(HWND parent)
         result = m_SkinWidget.Create(parent);
     m_SizeNotificationsEnabled = true;
     ReportSizeChange();
+    // The skin choice and the skin's state as the hosts' threads save them.
+    RequestPublish();
     return result;
 }
 
