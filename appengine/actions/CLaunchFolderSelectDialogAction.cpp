@@ -2,6 +2,7 @@
 
 #include "appengine/actions/FindObjectOfType.h"
 #include "gui/dialogs/CFolderSelectDialog.h"
+#include "platform/win32/WinUser.h"
 
 #include <memory>
 
@@ -35,7 +36,8 @@ void CLaunchFolderSelectDialogAction::Execute()
         dialog.SetInitialFolder(path.GetString());
     }
     char* chosen = nullptr;
-    if (!dialog.Run(nullptr, &chosen) || !chosen)
+    // Owned by the skin's window, the active one (it answers a click or key).
+    if (!dialog.RunOwnedBy(GetActiveWindow(), &chosen) || !chosen)
         return;
     std::unique_ptr<char[]> owned(chosen);
     // The user's choice, for the skin's window only: read below it from now on.

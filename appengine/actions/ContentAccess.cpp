@@ -7,6 +7,7 @@
 #include "core/files/ConfinedFiles.h"
 #include "core/files/FileSystem.h"
 #include "gui/dialogs/CFileDialog.h"
+#include "platform/win32/WinUser.h"
 
 #include <boost/uuid/name_generator_sha1.hpp>
 #include <boost/uuid/uuid_io.hpp>
@@ -174,7 +175,9 @@ bool RunContentFileDialog(Velk::GUI::Dialogs::CFileDialog& dialog, CSkinAuthorit
 {
     if (dialog.ChoosesFileToWrite())
         authority.OpenSaveDialog();
-    if (!dialog.Run(nullptr, chosen) || !chosen)
+    // It answers a click or key given to the skin's window, the active one:
+    // owned by it, which takes no input while it is up.
+    if (!dialog.RunOwnedBy(GetActiveWindow(), chosen) || !chosen)
         return false;
     if (dialog.ChoosesFileToWrite())
         authority.GrantFileToWrite(chosen);

@@ -5,8 +5,10 @@
 #include "gui/windows/GUIUtilities.h"
 #include "gui/windows/IWindow.h"
 #include "gui/windows/Win32Dpi.h"
+#include "gui/windows/Win32Windows.h"
 #include "platform/win32/WinBase.h"
 #include "platform/win32/WinDialogs.h"
+#include "platform/win32/WinUser.h"
 
 #include <cstring>
 #include <string>
@@ -61,6 +63,12 @@ HWND HandleOf(IWindow* owner)
     return owner ? owner->GetHandle() : nullptr;
 }
 
+// A dialog is owned by a top-level window, as the system makes it.
+HWND TopLevelOwner(HWND owner)
+{
+    return owner && IsWindow(owner) ? Win32::GetTopLevelWindow(owner) : nullptr;
+}
+
 } // namespace
 
 void CFileDialog::AddFileType(const char* description, const char* pattern)
@@ -97,6 +105,12 @@ void CFileDialog::SetFileName(const char* path)
 
 bool CFileDialog::Run(IWindow* owner, char*& path)
 {
+    return RunOwnedBy(HandleOf(owner), path);
+}
+
+bool CFileDialog::RunOwnedBy(HWND owner, char*& path)
+{
+    owner = TopLevelOwner(owner);
     path = nullptr;
     std::string file;
     std::string folder;
@@ -135,7 +149,7 @@ bool CFileDialog::Run(IWindow* owner, char*& path)
     std::memcpy(buffer, file.c_str(), std::min(file.size(), kFileBuffer - 1));
     OPENFILENAMEA record{};
     record.lStructSize = sizeof(OPENFILENAMEA);
-    record.hwndOwner = HandleOf(owner);
+    record.hwndOwner = owner;
     record.lpstrFilter = m_fileTypes.empty() ? nullptr : filter.c_str();
     record.nFilterIndex = DWORD(m_filterIndex + 1);
     record.lpstrFile = buffer;
@@ -167,7 +181,7 @@ bool CFileDialog::Run(IWindow* owner, char*& path)
         CCharString text;
         text.Format("Failed to Open File Dialog. Error code:%lu / %lu)\nFile:%s\nDirectory:%s", (unsigned long)code,
                     (unsigned long)GetLastError(), buffer[0] ? buffer : "NULL", hasFolder ? folder.c_str() : "NULL");
-        ShowErrorMessage(HandleOf(owner), text.GetString(), "System File Dialog Error");
+        ShowErrorMessage(owner, text.GetString(), "System File Dialog Error");
     }
     return false;
 }
@@ -233,6 +247,11 @@ void CColorDialog::SetInitialColor(const Velk::Graphics::CColor3* color)
 
 bool CColorDialog::Run(IWindow* owner, IColorDialogCallback* callback)
 {
+    return RunOwnedBy(HandleOf(owner), callback);
+}
+
+bool CColorDialog::RunOwnedBy(HWND owner, IColorDialogCallback* callback)
+{
     const ChooseColorFunction choose = FindChooseColor();
     if (!choose)
         return false;
@@ -240,7 +259,7 @@ bool CColorDialog::Run(IWindow* owner, IColorDialogCallback* callback)
     const COLORREF initial = RGB(m_initial.r, m_initial.g, m_initial.b);
     CHOOSECOLORW record{};
     record.lStructSize = sizeof(CHOOSECOLORW);
-    record.hwndOwner = HandleOf(owner);
+    record.hwndOwner = TopLevelOwner(owner);
     record.lpCustColors = custom;
     record.Flags = CC_FULLOPEN | CC_ENABLEHOOK | CC_ANYCOLOR;
     record.lpfnHook = ColorHook;

@@ -3,6 +3,7 @@
 // The system's file open and save dialogs and its colour chooser.
 #include "core/containers/CCharString.h"
 #include "graphics/surface/DrawingUtilities.h"
+#include "platform/win32/WinTypes.h"
 
 #include <utility>
 #include <vector>
@@ -39,6 +40,9 @@ public:
     // grants content nothing: a skin's action that opened the dialog gives
     // it to the skin's window (RunContentFileDialog).
     bool Run(IWindow* owner, char*& path);
+    // The same, owned by the top-level window of `owner` (any window of its
+    // tree; null: none), which takes no input while the dialog is up.
+    bool RunOwnedBy(HWND owner, char*& path);
     // True for a save dialog: its answer is a file the user agreed to have written.
     bool ChoosesFileToWrite() const { return m_choosesFileToWrite; }
 
@@ -97,6 +101,8 @@ public:
     void SetInitialColor(const Velk::Graphics::CColor3* color);
     // Whether a colour was chosen. One colour dialog runs at a time.
     bool Run(IWindow* owner, IColorDialogCallback* callback);
+    // The same, owned by the top-level window of `owner` (null: none).
+    bool RunOwnedBy(HWND owner, IColorDialogCallback* callback);
 
 private:
     Velk::Graphics::CColor3 m_initial;

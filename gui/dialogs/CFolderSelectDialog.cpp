@@ -5,6 +5,7 @@
 #include "core/win32/Win32UTF8Dialogs.h"
 #include "gui/windows/IWindow.h"
 #include "gui/windows/Win32Dpi.h"
+#include "gui/windows/Win32Windows.h"
 #include "platform/win32/WinOle.h"
 
 #include <string>
@@ -40,6 +41,11 @@ void CFolderSelectDialog::SetInitialFolder(const char* path)
 
 bool CFolderSelectDialog::Run(IWindow* owner, char** result)
 {
+    return RunOwnedBy(owner ? owner->GetHandle() : nullptr, result);
+}
+
+bool CFolderSelectDialog::RunOwnedBy(HWND owner, char** result)
+{
     if (result)
         *result = nullptr;
     CoInitialize(nullptr);
@@ -51,7 +57,7 @@ bool CFolderSelectDialog::Run(IWindow* owner, char** result)
     }
     char displayName[kMaxShellPath] = {};
     Velk::System::Win32UTF8::BROWSEINFOA browse{};
-    browse.hwndOwner = owner ? owner->GetHandle() : nullptr;
+    browse.hwndOwner = owner && IsWindow(owner) ? Win32::GetTopLevelWindow(owner) : nullptr;
     browse.pszDisplayName = displayName;
     browse.ulFlags = BIF_RETURNONLYFSDIRS | BIF_NEWDIALOGSTYLE;
     browse.lpfn = BrowseCallback;

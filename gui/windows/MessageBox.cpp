@@ -508,6 +508,9 @@ int CXDialogTemplate::Run()
     const bool parentWasEnabled = m_parent && IsWindowEnabled(m_parent);
     if (m_parent)
         EnableWindow(m_parent, FALSE);
+    // The loop runs other windows' work (a skin loaded again, a window made)
+    // in the caller's awareness, not in the one the box was measured in.
+    Win32::CThreadDpiContext callerContext(m_windowContext);
     for (;;) {
         MSG message;
         if (PeekMessageW(&message, nullptr, 0, 0, PM_REMOVE)) {

@@ -344,13 +344,18 @@ void KickAllQueues()
 LRESULT CallWindowProcedure(HWND window, UINT message, WPARAM wParam, LPARAM lParam)
 {
     WNDPROC procedure;
+    DPI_AWARENESS_CONTEXT context;
     {
         Lock lock(TableLock());
         CWindowObject* w = PeekWindowObject(window);
         if (!w)
             return 0;
         procedure = w->procedure;
+        context = w->dpiContext;
     }
+    // A window's procedure runs in the window's own awareness, whatever the
+    // thread holds at the time (a position operation, a box's loop).
+    const CThreadDpiScope own(context);
     return procedure ? procedure(window, message, wParam, lParam) : DefWindowProcW(window, message, wParam, lParam);
 }
 
@@ -577,6 +582,13 @@ LRESULT DispatchMessageW(const MSG* msg)
     } frame(EMessageSource(msg->lPrivate) == EMessageSource::Posted);
     if (msg->message == WM_TIMER && msg->lParam) {
         auto procedure = reinterpret_cast<TIMERPROC>(msg->lParam);
+        DPI_AWARENESS_CONTEXT context = nullptr;
+        {
+            Lock lock(TableLock());
+            if (CWindowObject* w = msg->hwnd ? PeekWindowObject(msg->hwnd) : nullptr)
+                context = w->dpiContext;
+        }
+        const CThreadDpiScope own(context);
         procedure(msg->hwnd, WM_TIMER, UINT_PTR(msg->wParam), GetTickCount());
         SpyRecord(*msg, EMessageSource(msg->lPrivate), 0);
         return 0;

@@ -394,7 +394,10 @@ HWND CreateWindowExW(DWORD exStyle, const WCHAR* className, const WCHAR* windowN
         w.extra.assign(size_t(w.windowClass->windowExtra), 0);
         w.thread = GetCurrentThreadId();
         w.queue = CurrentQueue();
-        w.dpiContext = ThreadDpiContext();
+        // A child window has its parent's awareness, whatever the thread's
+        // is at the time (a box's loop may hold another): the system hosts
+        // no child of another awareness.
+        w.dpiContext = (style & WS_CHILD) && parentObject ? parentObject->dpiContext : ThreadDpiContext();
         if (style & WS_CHILD) {
             w.parent = parentObject->handle;
             w.id = LONG_PTR(reinterpret_cast<uintptr_t>(menu));

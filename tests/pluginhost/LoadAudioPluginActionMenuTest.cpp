@@ -416,6 +416,30 @@ TEST_F(LoadAudioPluginActionUI, ColourOpensAtItsBytesAndCancelRestoresIt)
     StandIn::SetColorDialogResponder(previous);
 }
 
+// The slot's colour and file dialogs are owned by the slot's window, which
+// takes no input while they are up (transient for it on a desktop).
+TEST_F(LoadAudioPluginActionUI, TheColourAndFileDialogsAreOwnedByTheSlotsWindow)
+{
+    AttachWidget();
+    CLoadAudioPluginAction& action = MakeSlot();
+    HostEffect();
+    std::vector<HWND> owners;
+    auto colours = StandIn::SetColorDialogResponder([&](const StandIn::ColorDialogRequest& request) {
+        owners.push_back(request.owner);
+        return StandIn::ColorDialogAnswer();
+    });
+    auto files = StandIn::SetFileDialogResponder([&](const StandIn::FileDialogRequest& request) {
+        owners.push_back(request.owner);
+        return StandIn::FileDialogAnswer();
+    });
+    action.SelectColor();
+    action.LoadVSTPlugin();
+    action.SavePresetFile();
+    StandIn::SetColorDialogResponder(colours);
+    StandIn::SetFileDialogResponder(files);
+    EXPECT_EQ(owners, std::vector<HWND>(3, m_frame.GetHandle()));
+}
+
 TEST_F(LoadAudioPluginActionUI, PasteWithMapAssignsTheListAndReportsWhatDoesNotFit)
 {
     AttachWidget();

@@ -284,6 +284,9 @@ public:
     double GetHostZoom() const;
     const std::string& GetDataFolder() const { return m_DataFolder; }
     HWND GetParentWindow() const { return m_ParentWindow; }
+    // The window the product's file dialogs and boxes are owned by: the
+    // skin's, else the window it is attached to.
+    HWND GetDialogOwner() const { return m_SkinWidget.GetHandle() ? m_SkinWidget.GetHandle() : m_ParentWindow; }
     int GetCreatedActionsCount() const { return int(m_CreatedActions.size()); }
     CConstMIDICCMessageTimerProxy* GetLastMIDIMessageProxy() const { return m_LastMIDIMessage.get(); }
     // What states, presets and skins asked for and was refused, since the

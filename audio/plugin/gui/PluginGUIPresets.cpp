@@ -113,11 +113,11 @@ void CAudioPluginSkinGUI::LoadPresetWithDialog()
     }
     dialog.AddFileType(kFileTypeName, kFileTypePattern);
     char* chosen = nullptr;
-    if (!dialog.Run(nullptr, chosen))
+    if (!dialog.RunOwnedBy(GetDialogOwner(), chosen))
         return;
     const std::unique_ptr<char[]> path(chosen);
     if (!LoadPresetFile(path.get(), nullptr))
-        ShowError(m_SkinWidget.GetHandle(), "Could not load preset file. Invalid preset file.", kLoadError);
+        ShowError(GetDialogOwner(), "Could not load preset file. Invalid preset file.", kLoadError);
 }
 
 void CAudioPluginSkinGUI::LoadNextPreset()
@@ -140,7 +140,7 @@ void CAudioPluginSkinGUI::RevertCurrentPreset()
     if (path.empty())
         return;
     if (!RunPresetLoad([&] { return presets->LoadPresetFile(path.c_str(), nullptr); }))
-        ShowError(m_SkinWidget.GetHandle(), "Could not load preset file.", kLoadError);
+        ShowError(GetDialogOwner(), "Could not load preset file.", kLoadError);
 }
 
 void CAudioPluginSkinGUI::SaveCurrentPreset()
@@ -155,7 +155,7 @@ void CAudioPluginSkinGUI::SaveCurrentPreset()
     const bool allowed = data && IsInside(path, data->GetUserPresetsFolder()) &&
                          !IsInside(path, data->GetFactoryPresetsFolder());
     if (!allowed || !presets->SavePresetFile(path.c_str(), nullptr))
-        ShowError(m_SkinWidget.GetHandle(), kCouldNotSave, kSaveError);
+        ShowError(GetDialogOwner(), kCouldNotSave, kSaveError);
 }
 
 void CAudioPluginSkinGUI::SavePresetAs()
@@ -180,13 +180,13 @@ void CAudioPluginSkinGUI::SavePresetAs()
     dialog.AddFileType(kFileTypeName, kFileTypePattern);
     dialog.SetDefaultExtension("preset");
     char* chosen = nullptr;
-    if (!dialog.Run(nullptr, chosen))
+    if (!dialog.RunOwnedBy(GetDialogOwner(), chosen))
         return;
     const std::unique_ptr<char[]> path(chosen);
     SetChangedSincePresetLoaded(false, true);
     const bool factory = data && IsInside(NormalisedPath(path.get()), data->GetFactoryPresetsFolder());
     if (factory || !presets->SavePresetFile(path.get(), nullptr))
-        ShowError(m_SkinWidget.GetHandle(), kCouldNotSave, kSaveError);
+        ShowError(GetDialogOwner(), kCouldNotSave, kSaveError);
     PostHistoryStep();
 }
 
@@ -213,7 +213,7 @@ void CAudioPluginSkinGUI::CopyPreset()
         return;
     Velk::Serialization::CObjectClipboard clipboard;
     if (!clipboard.CopyObject(*state, nullptr, GetPresetClipboardType().c_str()))
-        ShowError(m_SkinWidget.GetHandle(), "Failed to copy preset to clipboard.", "Copy Preset Error");
+        ShowError(GetDialogOwner(), "Failed to copy preset to clipboard.", "Copy Preset Error");
 }
 
 void CAudioPluginSkinGUI::PastePreset()
@@ -224,7 +224,7 @@ void CAudioPluginSkinGUI::PastePreset()
     // Only this plug-in's presets match the type; the state reads all or nothing.
     Velk::Serialization::CObjectClipboard clipboard;
     if (!clipboard.PasteObject(*state, nullptr, GetPresetClipboardType().c_str()))
-        ShowError(m_SkinWidget.GetHandle(), "Could not paste preset from clipboard.", "Paste Preset Error");
+        ShowError(GetDialogOwner(), "Could not paste preset from clipboard.", "Paste Preset Error");
     PostHistoryStep();
 }
 

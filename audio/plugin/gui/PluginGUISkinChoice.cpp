@@ -302,7 +302,7 @@ bool CAudioPluginSkinGUI::LoadCurrentSkin()
     }
     if (LoadSkin(m_ParentWindow))
         return true;
-    HWND owner = m_SkinWidget.GetHandle() ? m_SkinWidget.GetHandle() : m_ParentWindow;
+    HWND owner = GetDialogOwner();
     ShowError(owner, kLoadFailedText);
     if (ChooseSkinFile()) {
         // Only a skin the user picked becomes the global skin.
@@ -335,13 +335,13 @@ bool CAudioPluginSkinGUI::ChooseSkinFile()
         if (IsFile(initial))
             dialog.SetFileName(initial.c_str());
         char* chosen = nullptr;
-        if (!dialog.Run(nullptr, chosen))
+        if (!dialog.RunOwnedBy(GetDialogOwner(), chosen))
             return false;
         m_SkinFilePath = chosen ? chosen : "";
         delete[] chosen;
         if (LoadSkin(m_ParentWindow))
             return true;
-        ShowError(m_SkinWidget.GetHandle() ? m_SkinWidget.GetHandle() : m_ParentWindow, kChosenFailedText);
+        ShowError(GetDialogOwner(), kChosenFailedText);
     }
 }
 

@@ -272,8 +272,8 @@ void CLoadAudioPluginAction::SelectColor()
     CColorCallback callback(m_colorParams);
     Velk::GUI::Dialogs::CColorDialog dialog;
     dialog.SetInitialColor(&initial);
-    // The dialog takes a window, which the skin widget is not: it opens without owner.
-    if (!dialog.Run(nullptr, &callback))
+    // Owned by the slot's window, which takes no input while it is up.
+    if (!dialog.RunOwnedBy(CAudioPluginPropertyValue::GetModalOwner(m_widget), &callback))
         callback.OnColor(initial);
     for (IParam* param : m_colorParams)
         if (param)

@@ -29,12 +29,12 @@ using Velk::DataModel::Objects::IDynamicPropertyValueLoader;
 // Texts name the platform the plug-ins are built for.
 constexpr const char* kPlatformSuffix = " (64-bit Linux)";
 
-// Runs a dialog; the chosen path, or empty when cancelled. The dialogs take
-// a window, which the skin widget is not: they open without owner.
-std::string RunDialog(Velk::GUI::Dialogs::CFileDialog& dialog)
+// Runs a dialog owned by the window of the slot's widget, which takes no
+// input while it is up; the chosen path, or empty when cancelled.
+std::string RunDialog(Velk::GUI::Dialogs::CFileDialog& dialog, Velk::GUI::IWidget* widget)
 {
     char* chosen = nullptr;
-    if (!dialog.Run(nullptr, chosen) || !chosen)
+    if (!dialog.RunOwnedBy(CAudioPluginPropertyValue::GetModalOwner(widget), chosen) || !chosen)
         return std::string();
     std::string path = chosen;
     delete[] chosen;
@@ -109,7 +109,7 @@ void CLoadAudioPluginAction::OpenPluginFile(const char* kind, const char* patter
     if (initialFolder)
         dialog.SetDefaultPath(initialFolder);
     dialog.AddFileType((std::string(kind) + " Plug-In").c_str(), pattern);
-    const std::string path = RunDialog(dialog);
+    const std::string path = RunDialog(dialog, m_widget);
     if (path.empty())
         return;
     const std::string name = PluginLoaderName(path.c_str());
@@ -164,7 +164,7 @@ void CLoadAudioPluginAction::LoadPresetFile()
         dialog.SetDefaultPath(loader->GetDefaultFolder());
     if (const char* pattern = loader->GetFileFilter())
         dialog.AddFileType(pattern, pattern);
-    const std::string path = RunDialog(dialog);
+    const std::string path = RunDialog(dialog, m_widget);
     if (path.empty())
         return;
     loader->LoadFile(path.c_str());
@@ -187,7 +187,7 @@ void CLoadAudioPluginAction::SavePresetFile()
         dialog.SetDefaultPath(saver->GetDefaultFolder());
     if (pattern)
         dialog.AddFileType(pattern, pattern);
-    const std::string path = RunDialog(dialog);
+    const std::string path = RunDialog(dialog, m_widget);
     if (path.empty())
         return;
     saver->SaveFile(path.c_str());
@@ -216,7 +216,7 @@ void Relocate(Velk::DataModel::ModelFaces::ICustom* property, Velk::GUI::IWidget
         if (initialFolder)
             dialog.SetDefaultPath(initialFolder);
         dialog.AddFileType((std::string(kind) + " Plug-In" + kPlatformSuffix).c_str(), pattern);
-        const std::string path = RunDialog(dialog);
+        const std::string path = RunDialog(dialog, widget);
         if (path.empty())
             return;
         if (local->Relocate(path.c_str())) {

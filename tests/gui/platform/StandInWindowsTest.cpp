@@ -358,6 +358,49 @@ TEST_F(WindowsTest, AnUnawareWindowOnA192DpiMonitorKeepsItsOwnPixelsAndCoversTwi
     DestroyWindow(w);
 }
 
+// As the system does: a child window has its parent's awareness whatever the
+// thread's is when it is made, and a window's procedure runs in the window's
+// own awareness whatever the thread holds when the message comes (a box's
+// loop measured DPI-unaware, a position operation).
+TEST_F(WindowsTest, AChildTakesItsParentsAwarenessAndAProcedureRunsInItsWindows)
+{
+    const StandIn::MonitorSpec monitor{RECT{0, 0, 1920, 1080}, 192};
+    StandIn::SetMonitors(&monitor, 1);
+    SetThreadDpiAwarenessContext(DPI_AWARENESS_CONTEXT_PER_MONITOR_AWARE_V2);
+    HWND w = Create(WS_POPUP | WS_VISIBLE, nullptr, {100, 100, 500, 300});
+    const DPI_AWARENESS_CONTEXT aware = SetThreadDpiAwarenessContext(DPI_AWARENESS_CONTEXT_UNAWARE);
+    HWND child = Create(WS_CHILD | WS_VISIBLE, w, {20, 10, 70, 40});
+    EXPECT_EQ(GetWindowDpiAwarenessContext(child), DPI_AWARENESS_CONTEXT_PER_MONITOR_AWARE_V2);
+    HWND popup = Create(WS_POPUP, w);
+    EXPECT_EQ(GetWindowDpiAwarenessContext(popup), DPI_AWARENESS_CONTEXT_UNAWARE) << "an owned window takes the thread's";
+
+    static DPI_AWARENESS_CONTEXT seen = nullptr;
+    const auto seeing = [](HWND window, UINT message, WPARAM wParam, LPARAM lParam) -> LRESULT {
+        if (message == WM_USER)
+            seen = GetThreadDpiAwarenessContext();
+        return RecorderProc(window, message, wParam, lParam);
+    };
+    SetWindowLongPtrW(child, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(+seeing));
+    SendMessageW(child, WM_USER, 0, 0);
+    EXPECT_EQ(seen, DPI_AWARENESS_CONTEXT_PER_MONITOR_AWARE_V2) << "a sent message";
+    seen = nullptr;
+    PostMessageW(child, WM_USER, 0, 0);
+    StandIn::PumpMessages();
+    EXPECT_EQ(seen, DPI_AWARENESS_CONTEXT_PER_MONITOR_AWARE_V2) << "a posted message";
+    EXPECT_EQ(GetThreadDpiAwarenessContext(), DPI_AWARENESS_CONTEXT_UNAWARE) << "the thread's own comes back";
+
+    // A click lands where the child draws.
+    SetThreadDpiAwarenessContext(aware);
+    g_log.clear();
+    StandIn::Click(child, 30, 20);
+    StandIn::PumpMessages();
+    const auto press = std::find_if(g_log.begin(), g_log.end(), [&](const Message& m) { return m.message == WM_LBUTTONDOWN; });
+    ASSERT_NE(press, g_log.end());
+    EXPECT_EQ(press->window, child);
+    EXPECT_EQ(press->lParam, MAKELPARAM(30, 20));
+    DestroyWindow(w);
+}
+
 TEST_F(WindowsTest, DpiFunctionsAreFoundByNameAndCanBeHidden)
 {
     HMODULE user32 = GetModuleHandleA("USER32.dll");
