@@ -474,6 +474,7 @@ TEST_P(X11BareDesktopTest, KeysPressedFasterThanTheirHandlersCatchUpAndTheCloseI
     m_user->MoveTo(x, S(50), S(50));
     m_user->Sync();
     std::atomic<bool> typed {false};
+    std::chrono::steady_clock::time_point stopped;
     std::thread keys([&] {
         VelkTest::CXUser typist(m_xvfb.Display());
         const auto start = std::chrono::steady_clock::now();
@@ -483,15 +484,16 @@ TEST_P(X11BareDesktopTest, KeysPressedFasterThanTheirHandlersCatchUpAndTheCloseI
             typist.Sync();
             std::this_thread::sleep_for(std::chrono::milliseconds(10));
         }
+        stopped = std::chrono::steady_clock::now();
         typed = true;
     });
-    ASSERT_TRUE(PumpLive([&] { return typed.load(); }, 20));
-    keys.join();
-    const auto stopped = std::chrono::steady_clock::now();
+    // Caught up: the keys' end came, the last release was taken, nothing waits.
     MSG waiting;
-    ASSERT_TRUE(PumpLive([&] {
-        return GetKeyState('A') >= 0 && !PeekMessageW(&waiting, nullptr, WM_KEYDOWN, WM_KEYUP, PM_NOREMOVE);
-    }, 30));
+    const bool caught = PumpLive([&] {
+        return typed.load() && GetKeyState('A') >= 0 && !PeekMessageW(&waiting, nullptr, WM_KEYDOWN, WM_KEYUP, PM_NOREMOVE);
+    }, 30);
+    keys.join();
+    ASSERT_TRUE(caught);
     const auto caughtUp = std::chrono::steady_clock::now() - stopped;
     EXPECT_LT(caughtUp, std::chrono::seconds(1))
         << std::chrono::duration_cast<std::chrono::milliseconds>(caughtUp).count() << " ms behind, " << g_costlyKeys
