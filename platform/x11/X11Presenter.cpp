@@ -451,9 +451,11 @@ void CPresenter::Pump()
         std::lock_guard<std::mutex> guard(m_mutex);
         ended = m_inputEnded;
     }
+    // A window that hosts a foreign editor stays until the editor closed:
+    // its picture is read back from the display.
     if (ended)
         for (CTreeWindow& w : tree)
-            w.shown = false;
+            w.shown = w.shown && !w.hosts.empty();
     Reconcile(tree);
 }
 
