@@ -689,6 +689,18 @@ TEST_P(X11OpenboxTest, AMarkedPopupIsAFramedDialogAndTheProgramsActivationReache
     ASSERT_TRUE(WaitReady(owner));
     const xcb_window_t ownerX = X11::WindowOf(owner);
     ASSERT_TRUE(PumpLive([&] { return m_user->FrameOf(ownerX) != ownerX; }));
+    const auto windowProperty = [&](xcb_window_t w, const char* name) {
+        auto* r = xcb_get_property_reply(m_user->Connection(),
+                                         xcb_get_property(m_user->Connection(), 0, w, m_user->Atom(name), XCB_ATOM_WINDOW, 0, 1),
+                                         nullptr);
+        const uint32_t value = r && xcb_get_property_value_length(r) == 4 ? *static_cast<const uint32_t*>(xcb_get_property_value(r)) : 0;
+        std::free(r);
+        return value;
+    };
+    const auto activeIs = [&](xcb_window_t w) { return windowProperty(m_user->Root(), "_NET_ACTIVE_WINDOW") == w; };
+    // The owner settled as openbox's active window: no focus of its still
+    // to come takes the activation from the box.
+    ASSERT_TRUE(PumpLive([&] { return activeIs(ownerX) && GetActiveWindow() == owner; }, 10));
     // What the root is told (client messages to it, windows framed), seen
     // from a connection of its own.
     m_watcher = std::make_unique<VelkTest::CXUser>(m_xvfb.Display());
@@ -734,16 +746,7 @@ TEST_P(X11OpenboxTest, AMarkedPopupIsAFramedDialogAndTheProgramsActivationReache
                                               nullptr);
     EXPECT_TRUE(a && !a->override_redirect);
     std::free(a);
-    const auto windowProperty = [&](xcb_window_t w, const char* name) {
-        auto* r = xcb_get_property_reply(m_user->Connection(),
-                                         xcb_get_property(m_user->Connection(), 0, w, m_user->Atom(name), XCB_ATOM_WINDOW, 0, 1),
-                                         nullptr);
-        const uint32_t value = r && xcb_get_property_value_length(r) == 4 ? *static_cast<const uint32_t*>(xcb_get_property_value(r)) : 0;
-        std::free(r);
-        return value;
-    };
     EXPECT_EQ(windowProperty(boxX, "WM_TRANSIENT_FOR"), ownerX);
-    const auto activeIs = [&](xcb_window_t w) { return windowProperty(m_user->Root(), "_NET_ACTIVE_WINDOW") == w; };
     // Asked before openbox framed the box (which may drop it), the
     // activation is asked again once it did: in the order the display tells
     // them, a request for the box follows its reparenting.
