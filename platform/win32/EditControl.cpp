@@ -292,7 +292,11 @@ LRESULT EditWindowProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam)
         InvalidateRect(window, nullptr, TRUE);
         return 0;
     case WM_KEYDOWN: KeyDown(window, *s, wParam); return 0;
-    case WM_CHAR: Character(window, *s, WCHAR(wParam)); return 0;
+    case WM_CHAR:
+        // A key typed again while the program was behind counts its repeats.
+        for (LPARAM i = 0, n = std::max<LPARAM>(lParam & 0xFFFF, 1); i < n && IsWindow(window); ++i)
+            Character(window, *s, WCHAR(wParam));
+        return 0;
     case EM_SETSEL: {
         const DWORD length = DWORD(WindowText(window).size());
         const int start = int(intptr_t(wParam));

@@ -6,6 +6,7 @@
 #include "platform/win32/internal/Painting.h"
 #include "platform/win32/internal/PresenterHooks.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdlib>
 #include <vector>
@@ -99,13 +100,14 @@ struct CCandidate
 };
 
 // Visible, enabled windows of a list whose rectangle holds the point,
-// topmost first.
-std::vector<CCandidate> Candidates(const std::vector<HWND>& list, POINT p)
+// topmost first; disabled ones too when asked (top-level windows a modal
+// dialog blocks, which take the mouse from the windows below them).
+std::vector<CCandidate> Candidates(const std::vector<HWND>& list, POINT p, bool disabledToo = false)
 {
     std::vector<CCandidate> found;
     for (HWND h : list) {
         const CWindowObject* c = PeekWindowObject(h);
-        if (!c || !(c->style & WS_VISIBLE) || (c->style & WS_DISABLED))
+        if (!c || !(c->style & WS_VISIBLE) || ((c->style & WS_DISABLED) && !disabledToo))
             continue;
         const RECT r = DesktopRectOf(*c);
         if (ContainsPoint(r, p))
@@ -144,20 +146,66 @@ HWND HitIn(HWND window, bool sameThread, POINT physical, LRESULT& hit)
     return window;
 }
 
-HWND WindowAt(POINT physical, LRESULT& hit)
+bool IsDisabled(HWND window)
+{
+    Lock lock(TableLock());
+    const CWindowObject* w = PeekWindowObject(window);
+    return w && (w->style & WS_DISABLED);
+}
+
+// The window the mouse is over. With `blocked`, a disabled top-level window
+// there (one a modal dialog blocks) takes the point, as on a desktop: no
+// window below it gets the input, and `blocked` names it.
+HWND WindowAt(POINT physical, LRESULT& hit, HWND* blocked = nullptr)
 {
     hit = HTNOWHERE;
+    if (blocked)
+        *blocked = nullptr;
     std::vector<CCandidate> tops;
     {
         Lock lock(TableLock());
         const CWindowObject* desktop = PeekWindowObject(GetDesktopWindow());
         if (!desktop)
             return nullptr;
-        tops = Candidates(desktop->children, physical);
+        tops = Candidates(desktop->children, physical, blocked != nullptr);
     }
-    for (const CCandidate& c : tops)
+    for (const CCandidate& c : tops) {
+        if (blocked && IsDisabled(c.hwnd)) {
+            hit = HTERROR;
+            *blocked = c.hwnd;
+            return nullptr;
+        }
         if (HWND found = HitIn(c.hwnd, c.sameThread, physical, hit))
             return found;
+    }
+    return nullptr;
+}
+
+// The window that blocks a disabled one: its enabled, visible owned window
+// (through a chain of them, a dialog's own dialog), null when none.
+HWND BlockingPopupOf(HWND blocked)
+{
+    Lock lock(TableLock());
+    const CWindowObject* desktop = PeekWindowObject(GetDesktopWindow());
+    if (!desktop)
+        return nullptr;
+    HWND at = blocked;
+    for (int depth = 0; at && depth < 16; ++depth) {
+        HWND next = nullptr;
+        for (HWND h : desktop->children) { // topmost first
+            const CWindowObject* c = PeekWindowObject(h);
+            if (c && c->owner == at && (c->style & WS_VISIBLE) && c->state == CWindowObject::EState::Alive) {
+                next = h;
+                break;
+            }
+        }
+        if (!next)
+            return nullptr;
+        const CWindowObject* n = PeekWindowObject(next);
+        if (!(n->style & WS_DISABLED))
+            return next;
+        at = next;
+    }
     return nullptr;
 }
 
@@ -294,8 +342,16 @@ void Button(EMouseButton button, bool down)
         }
     }
     HWND target = CapturedWindow();
+    HWND blocked = nullptr;
     if (!target)
-        target = WindowAt(physical, hit);
+        target = WindowAt(physical, hit, &blocked);
+    if (blocked) {
+        // A press on a window a modal dialog blocks brings that dialog
+        // forward; the press itself goes nowhere.
+        if (down)
+            ActivateBlockingPopup(blocked);
+        return;
+    }
     if (!target)
         return;
     bool dbl = false;
@@ -410,10 +466,16 @@ void SetKey(void (*set)(int, bool), int key, bool down)
         set(VK_MENU, down);
 }
 
+// Keys go to the focus, else the active window; none to a window a modal
+// dialog blocks.
 HWND KeyTarget()
 {
     HWND target = GetFocus();
-    return target ? target : GetActiveWindow();
+    if (!target)
+        target = GetActiveWindow();
+    if (target && IsDisabled(GetAncestor(target, GA_ROOT)))
+        return nullptr;
+    return target;
 }
 
 } // namespace
@@ -430,14 +492,67 @@ void OnInputRemoved(const CInputRecord& record)
                      MAKELPARAM(int(record.hitTest), int(m)));
 }
 
+bool FoldKeyPress(int virtualKey)
+{
+    const HWND target = KeyTarget();
+    QueuePtr queue;
+    {
+        Lock lock(TableLock());
+        if (const CWindowObject* w = PeekWindowObject(target))
+            queue = w->queue;
+    }
+    if (!queue)
+        return false;
+    {
+        std::lock_guard<std::mutex> guard(queue->mutex);
+        auto& input = queue->input;
+        // The key's last press, followed by nothing but its release and
+        // mouse moves: a fold keeps the order of everything else.
+        auto press = input.end();
+        for (auto it = input.end(); it != input.begin();) {
+            --it;
+            const UINT m = it->msg.message;
+            if (m == WM_MOUSEMOVE)
+                continue;
+            if (it->virtualKey != virtualKey || it->msg.hwnd != target)
+                return false;
+            if (it->down) {
+                press = it;
+                break;
+            }
+            if (m != WM_KEYUP && m != WM_SYSKEYUP)
+                return false;
+        }
+        if (press == input.end() || (press->msg.message != WM_KEYDOWN && press->msg.message != WM_SYSKEYDOWN))
+            return false;
+        const LPARAM count = std::min<LPARAM>((press->msg.lParam & 0xFFFF) + 1, 0xFFFF);
+        press->msg.lParam = (press->msg.lParam & ~LPARAM(0xFFFF)) | count;
+        for (auto it = press + 1; it != input.end();)
+            it = it->virtualKey == virtualKey ? input.erase(it) : it + 1;
+    }
+    SetKey(Velk::Platform::Test::SetAsyncKeyDown, virtualKey, true);
+    return true;
+}
+
+HWND ActivateBlockingPopup(HWND blocked)
+{
+    HWND popup = BlockingPopupOf(blocked);
+    if (popup && GetWindowThreadProcessId(popup, nullptr) == GetCurrentThreadId())
+        SetForegroundWindow(popup);
+    return popup;
+}
+
 void WheelUnderMouse(int delta)
 {
     POINT cursor{};
     GetCursorPos(&cursor);
     LRESULT hit = HTCLIENT;
     HWND target = CapturedWindow();
+    HWND blocked = nullptr;
     if (!target)
-        target = WindowAt(CursorPosition(), hit);
+        target = WindowAt(CursorPosition(), hit, &blocked);
+    if (blocked)
+        return;
     if (!target)
         target = KeyTarget();
     if (target)
@@ -579,7 +694,8 @@ void MouseMove(POINT screen)
     const POINT physical = ViewToScreen(screen);
     SetCursorPosition(physical);
     LRESULT hit = HTCLIENT;
-    HWND under = WindowAt(physical, hit);
+    HWND blocked = nullptr;
+    HWND under = WindowAt(physical, hit, &blocked);
     TrackMove(under);
     LRESULT barHit;
     if (HWND bar = BarPressWindow(barHit)) {

@@ -341,6 +341,24 @@ void KickAllQueues()
         q->Kick();
 }
 
+BOOL PostAhead(HWND window, UINT message, WPARAM wParam, LPARAM lParam)
+{
+    const QueuePtr queue = QueueOf(window);
+    if (!queue)
+        return FALSE;
+    POINT cursor{};
+    GetCursorPos(&cursor);
+    const MSG msg{window, message, wParam, lParam, GetTickCount(), cursor, DWORD(EMessageSource::Posted)};
+    {
+        std::lock_guard<std::mutex> guard(queue->mutex);
+        if (!queue->alive)
+            return FALSE;
+        queue->posted.push_front(CPostedRecord{msg, false});
+    }
+    queue->wake.notify_all();
+    return TRUE;
+}
+
 LRESULT CallWindowProcedure(HWND window, UINT message, WPARAM wParam, LPARAM lParam)
 {
     WNDPROC procedure;

@@ -77,6 +77,7 @@ std::vector<CTreeWindow> CPresenter::ReadTree()
         if (const CWindowObject* o = PeekWindowObject(w->owner))
             t.ownerDisabled = (o->style & WS_DISABLED) != 0;
         t.dialog = GetPropW(hwnd, kDialogProperty) != nullptr;
+        t.painting = t.shown && FindWindowToPaint(self, hwnd) != nullptr;
         CollectForeignHosts(*w, POINT{0, 0}, true, t.hosts, 0);
         for (CForeignHost& host : t.hosts) {
             host.treeRect = host.rect;
@@ -189,6 +190,9 @@ void CPresenter::SetTitle(xcb_window_t xid, const std::u16string& title)
                         uint32_t(utf8.size()), utf8.data());
 }
 
+// How long a shown window may keep painting before it is mapped anyway.
+constexpr std::chrono::milliseconds kLongestFirstPaint{1000};
+
 // Makes the X side follow the calling thread's top-level windows.
 void CPresenter::Reconcile(const std::vector<CTreeWindow>& given)
 {
@@ -282,11 +286,24 @@ void CPresenter::Reconcile(const std::vector<CTreeWindow>& given)
                 SetTitle(shown.xid, w.title);
             }
             ReconcileForeign(shown, w);
-            if (!w.shown)
+            if (!w.shown) {
+                shown.due = false;
                 continue;
-            if (!shown.mapped) {
+            }
+            // Mapped once it stands where the program puts it and has
+            // painted (its first paint comes after the posted work that
+            // places it), with its picture: never at a first place, blank.
+            // One that keeps painting is mapped after a while all the same.
+            const auto now = std::chrono::steady_clock::now();
+            if (!shown.mapped && !shown.due) {
+                shown.due = true;
+                shown.dueSince = now;
+            }
+            if (!shown.mapped && (!w.painting || now - shown.dueSince >= kLongestFirstPaint)) {
                 xcb_map_window(m_conn, shown.xid);
                 shown.mapped = true;
+                shown.due = false;
+                fullCopies.push_back({w.hwnd, kWholeClient});
                 if (w.className == kComboListClassName)
                     GrabPointerFor(shown.xid);
             }
@@ -358,18 +375,14 @@ void CPresenter::FollowActivation(const std::vector<CTreeWindow>& tree)
     }
     if (HasWindowManager()) {
         // Not yet managed by the window manager (just mapped), the request
-        // may be dropped: the window manager's own focus of a new window
-        // usually makes up for it, not always on a loaded machine.
-        xcb_client_message_event_t message{};
-        message.response_type = XCB_CLIENT_MESSAGE;
-        message.format = 32;
-        message.window = xid;
-        message.type = m_atoms[NET_ACTIVE_WINDOW];
-        message.data.data32[0] = 1; // asked by the application
-        message.data.data32[1] = XCB_CURRENT_TIME;
-        xcb_send_event(m_conn, 0, m_screen->root,
-                       XCB_EVENT_MASK_SUBSTRUCTURE_REDIRECT | XCB_EVENT_MASK_SUBSTRUCTURE_NOTIFY,
-                       reinterpret_cast<const char*>(&message));
+        // may be dropped: it is asked again once the window is framed.
+        {
+            std::lock_guard<std::mutex> guard(m_mutex);
+            const auto it = m_windows.find(active);
+            if (it != m_windows.end())
+                it->second.activationPending = !it->second.managed;
+        }
+        AskActivation(xid);
     } else {
         const uint32_t above = XCB_STACK_MODE_ABOVE;
         xcb_configure_window(m_conn, xid, XCB_CONFIG_WINDOW_STACK_MODE, &above);
@@ -378,15 +391,60 @@ void CPresenter::FollowActivation(const std::vector<CTreeWindow>& tree)
     }
 }
 
-// A window manager announces itself on the root window (EWMH).
+void CPresenter::AskActivation(xcb_window_t xid)
+{
+    xcb_client_message_event_t message{};
+    message.response_type = XCB_CLIENT_MESSAGE;
+    message.format = 32;
+    message.window = xid;
+    message.type = m_atoms[NET_ACTIVE_WINDOW];
+    message.data.data32[0] = 1; // asked by the application
+    message.data.data32[1] = XCB_CURRENT_TIME;
+    xcb_send_event(m_conn, 0, m_screen->root, XCB_EVENT_MASK_SUBSTRUCTURE_REDIRECT | XCB_EVENT_MASK_SUBSTRUCTURE_NOTIFY,
+                   reinterpret_cast<const char*>(&message));
+}
+
+// A window manager framed a window (or let it go): an activation asked
+// before is asked again, while the window is still the program's active one.
+void CPresenter::Reparented(HWND hwnd, bool managed)
+{
+    xcb_window_t xid = 0;
+    {
+        std::lock_guard<std::mutex> guard(m_mutex);
+        const auto it = m_windows.find(hwnd);
+        if (it == m_windows.end())
+            return;
+        it->second.managed = managed;
+        if (!managed || !it->second.activationPending)
+            return;
+        it->second.activationPending = false;
+        xid = it->second.xid;
+    }
+    if (GetActiveWindow() == hwnd) {
+        AskActivation(xid);
+        xcb_flush(m_conn);
+    }
+}
+
+// A window manager announces itself on the root window (EWMH): the root names
+// a check window of its own, which names itself. One that ended may leave the
+// root's property behind, naming a window that is gone (or another's).
 bool CPresenter::HasWindowManager()
 {
-    auto* r = xcb_get_property_reply(
-        m_conn, xcb_get_property(m_conn, 0, m_screen->root, m_atoms[NET_SUPPORTING_WM_CHECK], XCB_ATOM_WINDOW, 0, 1),
-        nullptr);
-    const bool announced = r && r->format == 32 && xcb_get_property_value_length(r) == 4;
-    std::free(r);
-    return announced;
+    const auto named = [this](xcb_window_t on) -> xcb_window_t {
+        xcb_generic_error_t* error = nullptr;
+        auto* r = xcb_get_property_reply(
+            m_conn, xcb_get_property(m_conn, 0, on, m_atoms[NET_SUPPORTING_WM_CHECK], XCB_ATOM_WINDOW, 0, 1), &error);
+        std::free(error);
+        const xcb_window_t window = r && r->format == 32 && xcb_get_property_value_length(r) == 4
+                                        ? *static_cast<const xcb_window_t*>(xcb_get_property_value(r))
+                                        : 0;
+        std::free(r);
+        return window;
+    };
+    const xcb_window_t check = named(m_screen->root);
+    // A window that is gone answers with an error, taken here.
+    return check && named(check) == check;
 }
 
 

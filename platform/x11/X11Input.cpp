@@ -85,6 +85,14 @@ void CPresenter::HandleOnOwner(const xcb_generic_event_t* e)
     FollowKeys(e, gone);
     if (gone)
         return;
+    {
+        // The program takes no more input (EndInput): only the windows'
+        // own events are answered.
+        std::lock_guard<std::mutex> guard(m_mutex);
+        const uint8_t type = e->response_type & 0x7F;
+        if (m_inputEnded && type != XCB_EXPOSE && type != XCB_CONFIGURE_NOTIFY && type != XCB_REPARENT_NOTIFY)
+            return;
+    }
     // The pointer moved only when it is somewhere else (enter, motion and
     // buttons all tell where it is).
     // Injected as display pixels: a thread's view of the screen may be
@@ -123,6 +131,14 @@ void CPresenter::HandleOnOwner(const xcb_generic_event_t* e)
         const auto* b = reinterpret_cast<const xcb_button_press_event_t*>(e);
         const bool down = (e->response_type & 0x7F) == XCB_BUTTON_PRESS;
         moveTo(b->event_x, b->event_y);
+        // A window a modal dialog blocks takes no click or wheel: a press
+        // brings the dialog forward, as a desktop does, and nothing is kept
+        // for after the dialog.
+        if (!IsWindowEnabled(hwnd) && !GetCapture()) {
+            if (down && b->detail != 4 && b->detail != 5 && b->detail != 6 && b->detail != 7)
+                BringBlockingDialogForward(hwnd);
+            break;
+        }
         switch (b->detail) {
         case 1: down ? StandIn::MouseDown(StandIn::EMouseButton::Left) : StandIn::MouseUp(StandIn::EMouseButton::Left); break;
         case 2: down ? StandIn::MouseDown(StandIn::EMouseButton::Middle) : StandIn::MouseUp(StandIn::EMouseButton::Middle); break;
@@ -172,12 +188,20 @@ void CPresenter::HandleOnOwner(const xcb_generic_event_t* e)
     case XCB_CONFIGURE_NOTIFY:
         Configured(hwnd, reinterpret_cast<const xcb_configure_notify_event_t*>(e), client, scale);
         break;
+    case XCB_REPARENT_NOTIFY:
+        Reparented(hwnd, reinterpret_cast<const xcb_reparent_notify_event_t*>(e)->parent != m_screen->root);
+        break;
     case XCB_CLIENT_MESSAGE: {
         const auto* m = reinterpret_cast<const xcb_client_message_event_t*>(e);
-        if (m->type == m_atoms[WM_PROTOCOLS_ATOM] && m->data.data32[0] == m_atoms[WM_DELETE_WINDOW_ATOM] &&
-            IsWindowEnabled(hwnd))
-            // As the frame's close box: posted, so that the loop sees it.
-            PostMessageW(hwnd, WM_SYSCOMMAND, SC_CLOSE, 0);
+        // As the frame's close box: posted, so that the loop sees it, ahead
+        // of the work and input the program is behind with. A window a modal
+        // dialog blocks drops it.
+        if (m->type == m_atoms[WM_PROTOCOLS_ATOM] && m->data.data32[0] == m_atoms[WM_DELETE_WINDOW_ATOM]) {
+            if (IsWindowEnabled(hwnd))
+                PostAhead(hwnd, WM_SYSCOMMAND, SC_CLOSE, 0);
+            else
+                BringBlockingDialogForward(hwnd);
+        }
         break;
     }
     default:
@@ -214,6 +238,10 @@ void CPresenter::HandleKey(HWND /*hwnd*/, const xcb_key_press_event_t* e, bool d
             std::lock_guard<std::mutex> guard(m_mutex);
             m_heldKeys[uint8_t(code)] = virtualKey;
         }
+        // Pressed again while the program has not taken its last press yet:
+        // one press more of that one (its character included).
+        if (FoldKeyPress(virtualKey))
+            return;
         StandIn::KeyDown(virtualKey);
     }
     const uint32_t c = xkb_state_key_get_utf32(m_keyState, code);
@@ -241,6 +269,17 @@ void ForgetKey(int virtualKey)
 }
 
 } // namespace
+
+// A press or close given to a window a modal dialog blocks: the dialog is
+// made active, and the display is told again (raised, and a window manager
+// asked to activate it) even when it was active already.
+void CPresenter::BringBlockingDialogForward(HWND blocked)
+{
+    if (!ActivateBlockingPopup(blocked))
+        return;
+    std::lock_guard<std::mutex> guard(m_mutex);
+    m_toldActive[GetCurrentThreadId()] = nullptr;
+}
 
 // A key a press of ours holds down is let go of without a message.
 void CPresenter::LetGoOfKey(uint8_t code)

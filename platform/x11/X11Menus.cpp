@@ -355,8 +355,12 @@ std::vector<int> TrackMenuLive(HMENU menu, HWND owner, POINT screen)
                 else
                     closeFrom(levels.size() - 1);
                 break;
-            case VK_UP: SetHot(level, Step(level, level.hot, -1)); break;
-            case VK_DOWN: SetHot(level, Step(level, level.hot, 1)); break;
+            // A key typed again while the loop was behind counts its repeats.
+            case VK_UP:
+            case VK_DOWN:
+                for (LPARAM i = 0, n = std::max<LPARAM>(msg.lParam & 0xFFFF, 1); i < n && i < 64; ++i)
+                    SetHot(level, Step(level, level.hot, msg.wParam == VK_UP ? -1 : 1));
+                break;
             case VK_LEFT:
                 if (levels.size() > 1)
                     closeFrom(levels.size() - 1);

@@ -113,6 +113,8 @@ xcb_window_t EventWindow(const xcb_generic_event_t* e)
         return reinterpret_cast<const xcb_focus_in_event_t*>(e)->event;
     case XCB_CONFIGURE_NOTIFY:
         return reinterpret_cast<const xcb_configure_notify_event_t*>(e)->window;
+    case XCB_REPARENT_NOTIFY:
+        return reinterpret_cast<const xcb_reparent_notify_event_t*>(e)->window;
     case XCB_EXPOSE:
         return reinterpret_cast<const xcb_expose_event_t*>(e)->window;
     case XCB_CLIENT_MESSAGE:
@@ -443,7 +445,37 @@ void CPresenter::Pump()
     for (const EventPtr& e : events)
         HandleOnOwner(e.get());
     CheckHover();
-    Reconcile(ReadTree());
+    std::vector<CTreeWindow> tree = ReadTree();
+    bool ended = false;
+    {
+        std::lock_guard<std::mutex> guard(m_mutex);
+        ended = m_inputEnded;
+    }
+    // A window that hosts a foreign editor stays until the editor closed:
+    // its picture is read back from the display.
+    if (ended)
+        for (CTreeWindow& w : tree)
+            w.shown = w.shown && !w.hosts.empty();
+    Reconcile(tree);
+}
+
+void CPresenter::EndInput()
+{
+    if (!m_conn || lost.load())
+        return;
+    {
+        std::lock_guard<std::mutex> guard(m_mutex);
+        m_inputEnded = true;
+    }
+    // The windows go (unmapped by the calling thread's pump, others' at
+    // theirs), and the input that came for them is dropped.
+    SyncThread();
+    constexpr UINT kLastKeyMessage = 0x0109;
+    MSG msg;
+    while (PeekMessageW(&msg, nullptr, WM_KEYDOWN, kLastKeyMessage, PM_REMOVE)) {
+    }
+    while (PeekMessageW(&msg, nullptr, WM_MOUSEMOVE, kMouseHWheel, PM_REMOVE)) {
+    }
 }
 
 void CPresenter::SyncThread()
@@ -604,6 +636,12 @@ void PublishReady()
 {
     if (CPresenter* p = g_active.load())
         p->PublishReady();
+}
+
+void EndInput()
+{
+    if (CPresenter* p = g_active.load())
+        p->EndInput();
 }
 
 uint32_t WindowOf(HWND window)

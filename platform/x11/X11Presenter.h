@@ -33,6 +33,12 @@ void Sync();
 // _VELK_READY (CARDINAL 1), for whoever drives it to wait for before the
 // first click or key.
 void PublishReady();
+// The program takes no more of the user's input (its close was asked): its
+// windows leave the display at once while it finishes (its values, pictures,
+// the editors' close; a window with a foreign editor stays until that
+// closed), and what the user gave them that the calling thread has not taken
+// yet is dropped.
+void EndInput();
 // The X window that shows a stand-in top-level window (0: none).
 uint32_t WindowOf(HWND window);
 // Marks a stand-in child window (of the calling thread) as the host of a

@@ -80,6 +80,12 @@ struct CShown
     bool readyMarked = false; // it carries _VELK_READY
     HWND owner = nullptr;     // the window it goes back to when it closes while active
     std::map<HWND, CForeignChild> foreign;
+    // Shown by the program but not mapped yet (its first picture is due),
+    // since when.
+    bool due = false;
+    std::chrono::steady_clock::time_point dueSince;
+    bool managed = false;            // a window manager framed it (reparented)
+    bool activationPending = false;  // asked to activate before it was managed
 };
 
 // A top-level window as the tree has it, read on its own thread.
@@ -97,6 +103,7 @@ struct CTreeWindow
     HWND owner = nullptr;
     bool ownerDisabled = false;
     bool dialog = false; // marked by ShowAsDialog
+    bool painting = false; // it or a window in it still has a paint due
     std::vector<CForeignHost> hosts;
 };
 
@@ -177,6 +184,7 @@ public:
 
     void SyncThread();
     void PublishReady();
+    void EndInput();
     uint32_t WindowOf(HWND hwnd);
     int ExposuresOf(HWND hwnd);
     uint32_t ForeignWindowOf(HWND host);
@@ -203,6 +211,7 @@ private:
     void HandleKey(HWND hwnd, const xcb_key_press_event_t* e, bool down);
     void FollowKeys(const xcb_generic_event_t* e, bool windowGone);
     void LetGoOfKey(uint8_t code);
+    void BringBlockingDialogForward(HWND blocked);
     void Configured(HWND hwnd, const xcb_configure_notify_event_t* c, const RECT& client, double scale);
     void GrabPointerFor(xcb_window_t xid);
     void Reconcile(const std::vector<CTreeWindow>& given);
@@ -211,6 +220,8 @@ private:
     void SetTitle(xcb_window_t xid, const std::u16string& title);
     void SetSizeHints(xcb_window_t xid, const CTreeWindow& w);
     void FollowActivation(const std::vector<CTreeWindow>& tree);
+    void AskActivation(xcb_window_t xid);
+    void Reparented(HWND hwnd, bool managed);
     bool HasWindowManager();
     void CopyClient(HWND hwnd, RECT clientArea);
     void MarkReady(CShown& shown);
@@ -238,6 +249,7 @@ private:
     std::thread m_reader;
     std::atomic<bool> m_stopping{false};
     bool m_ready = false; // the program takes the user's input (PublishReady); under m_mutex
+    bool m_inputEnded = false; // it takes no more (EndInput): nothing is shown; under m_mutex
     // The active window of each thread as the display was last told of it.
     std::map<DWORD, HWND> m_toldActive;
 

@@ -779,6 +779,54 @@ TEST_F(PluginWindowX11Test, GuiShowEndsWithTheReasonWhenTheDisplayGoesAwayEvenIn
     EXPECT_NE(lost.err.find("display"), std::string::npos) << lost.err;
 }
 
+// A skin whose every key press costs a second of script, given a press and a
+// release every 100 ms: the close request, given while they come, takes the
+// window off the display within about a second (the press in hand), not
+// once every press queued before and after it had its second.
+TEST_F(PluginWindowX11Test, GuiShowClosesAtOnceWhileKeysRepeatIntoACostlySkin)
+{
+    const std::string skin = temp / "costly.xml";
+    std::ofstream(skin) << "<SKIN id=\"s\" name=\"Costly\" width=\"200\" height=\"100\" handled_keys=\"all\" "
+                           "show_messages=\"false\">\n"
+                           "  <ACTION id=\"spin\" type=\"Script\" script=\"while (true) {}\"/>\n"
+                           "  <ACTION_TRIGGER event_id=\"s.key_pressed\" action_id=\"spin\"/>\n"
+                           "</SKIN>\n";
+    const std::string png = temp / "costly.png";
+    std::optional<TestSupport::CScopedEnv> env;
+    env.emplace("DISPLAY", s_xvfb->Display());
+    VelkTest::CChild shown({VelkTest::HostPath(), "gui", "--show", "--skin", skin, png});
+    env.reset();
+    CWatchdog watchdog(shown.GetPid(), 120);
+    const xcb_window_t window = user->WaitForReady(kTitle);
+    ASSERT_NE(window, 0u) << "the window never showed ready for input";
+    user->Click(window, 100, 50); // the keys go to the skin
+    std::atomic<bool> stop {false};
+    std::thread keys([&] {
+        VelkTest::CXUser hand(s_xvfb->Display());
+        constexpr uint32_t kSpace = 0x20;
+        const auto start = Clock::now();
+        while (!stop.load() && Clock::now() - start < std::chrono::seconds(10)) {
+            hand.Key(kSpace, true);
+            std::this_thread::sleep_for(std::chrono::milliseconds(20));
+            hand.Key(kSpace, false);
+            hand.Sync();
+            std::this_thread::sleep_for(std::chrono::milliseconds(80));
+        }
+    });
+    std::this_thread::sleep_for(std::chrono::milliseconds(2500));
+    user->RequestClose(window);
+    const auto asked = Clock::now();
+    while (user->IsViewable(window) && Clock::now() - asked < std::chrono::seconds(20))
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    const auto up = std::chrono::duration_cast<std::chrono::milliseconds>(Clock::now() - asked).count();
+    stop = true;
+    keys.join();
+    const VelkTest::SChildResult closed = shown.Wait();
+    EXPECT_LT(up, 3000) << "the window stayed up " << up << " ms after the close request";
+    EXPECT_EQ(closed.exitCode, 0) << closed.out << closed.err;
+    EXPECT_NE(closed.out.find("window 200x100"), std::string::npos) << closed.out;
+}
+
 // Third-party editors: an OpenGL VST2 plug-in of Debian's dpf-plugins-vst in
 // the slot demo, its editor drawing through GLX into the X child that the
 // editor window's foreign host gets.

@@ -97,6 +97,11 @@ public:
 
     void Stop() { EndChild(m_pid); }
 
+    // Holds it still (it takes no window, answers no request) and lets it go
+    // on, as a machine too busy to run it for a while does.
+    void Pause() { kill(m_pid, SIGSTOP); }
+    void Resume() { kill(m_pid, SIGCONT); }
+
     ~COpenbox() { Stop(); }
 
 private:

@@ -184,6 +184,9 @@ std::string CShowAudio::RunUntilClosed(Velk::Audio::Plugin::CAudioPluginInternal
         TranslateMessage(&msg);
         DispatchMessageW(&msg);
     }
+    // The close is answered at once: the windows leave the display and take
+    // no more keys or clicks, whatever the skin is still busy with.
+    X11::EndInput();
     if (IsWindow(frame))
         SetWindowLongPtrW(frame, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(g_frameProc));
     playing = false;

@@ -56,6 +56,11 @@ bool IsLiveClock();
 // (beside a modal dialog).
 void WheelUnderMouse(int delta);
 
+// A press on a window a modal dialog blocks (disabled) brings that dialog
+// forward, as a desktop does: its enabled owned window (through a chain of
+// them) is made active. The dialog, or null when none shows.
+HWND ActivateBlockingPopup(HWND blocked);
+
 // Connects the presenter once when the environment asks for it
 // (VELK_PRESENT=x11); called when a top-level window is first shown.
 void PresentIfRequested();

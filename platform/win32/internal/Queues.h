@@ -93,6 +93,11 @@ QueuePtr CurrentQueue();
 // Every live queue (to wake them all).
 void KickAllQueues();
 
+// Posts a message ahead of everything its window's thread has waiting (its
+// posted work and the user's queued input): the window manager's close
+// request, which nothing the program is behind with may hold up.
+BOOL PostAhead(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
+
 // Calls a window's procedure on the calling thread (the window's own).
 LRESULT CallWindowProcedure(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
 
@@ -113,6 +118,12 @@ HWND FindWindowToPaint(DWORD thread, HWND filter);
 // Input (Input.cpp): what happens when injected input is taken out of the
 // queue, the hover clock, and a window's goodbye.
 void OnInputRemoved(const CInputRecord& record);
+// A key pressed again while its last press still waits in the queue of the
+// window that takes the keys (the program is behind): that press counts it
+// as a repeat (and the release between them goes), so keys held or pressed
+// over and over never queue up more work than one press. False when it
+// waits there no longer: the press is queued as usual.
+bool FoldKeyPress(int virtualKey);
 void CheckHover();
 void ForgetInputWindow(HWND window);
 // The cursor in desktop pixels (SystemInfo.cpp).

@@ -320,6 +320,30 @@ TEST_F(StandInMessagesTest, HitTestsWalkThroughTransparentWindows)
     EXPECT_TRUE(Messages(above, WM_MOUSEMOVE, WM_MOUSEMOVE).empty());
 }
 
+// A top-level window a modal dialog blocks (disabled) takes the mouse from the
+// windows below it without getting it itself: a click on it brings the dialog
+// forward, which keeps the keys.
+TEST_F(StandInMessagesTest, ABlockedWindowTakesTheMouseFromWindowsBelowAndAPressOnItActivatesItsDialog)
+{
+    HWND below = Make(WS_POPUP | WS_VISIBLE, nullptr, {0, 0, 300, 300});
+    HWND blocked = Make(WS_POPUP | WS_VISIBLE, nullptr, {50, 50, 250, 250});
+    HWND dialog = Make(WS_POPUP | WS_CAPTION | WS_VISIBLE, blocked, {400, 50, 600, 200});
+    EnableWindow(blocked, FALSE);
+    ASSERT_EQ(WindowFromPoint(POINT{100, 100}), below) << "as the platform answers it";
+    SetActiveWindow(below);
+    StandIn::PumpMessages();
+    m_log.clear();
+    StandIn::Click(blocked, 50, 50);
+    StandIn::PumpMessages();
+    EXPECT_TRUE(Messages(below, WM_MOUSEMOVE, WM_MBUTTONDBLCLK).empty()) << "the window below got the mouse";
+    EXPECT_TRUE(Messages(blocked, WM_MOUSEMOVE, WM_MBUTTONDBLCLK).empty());
+    EXPECT_EQ(GetActiveWindow(), dialog);
+    StandIn::PressKey(VK_ESCAPE);
+    StandIn::PumpMessages();
+    EXPECT_EQ(Messages(dialog, WM_KEYDOWN, WM_KEYDOWN).size(), 1u);
+    EXPECT_TRUE(Messages(below, WM_KEYDOWN, WM_KEYDOWN).empty());
+}
+
 TEST_F(StandInMessagesTest, HoverAndLeaveFollowTheClock)
 {
     HWND top = Make(WS_POPUP | WS_VISIBLE, nullptr, {0, 0, 100, 100});

@@ -1461,6 +1461,7 @@ TEST_F(X11PresenterTest, ForeignHostsGetRealXChildWindowsThatFollowThem)
     X11::Sync();
     EXPECT_FALSE(viewable(xhost));
     ShowWindow(w, SW_SHOW);
+    StandIn::PumpMessages(); // shown once painted
     X11::Sync();
     EXPECT_TRUE(viewable(xhost));
 

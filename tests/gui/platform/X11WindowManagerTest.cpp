@@ -5,7 +5,10 @@
 // window manager's resize reaches the program, a dialog stays above its owner,
 // closes from the frame's close button and gives the focus back to its owner,
 // a popup marked as a dialog is framed, and the program's activation reaches
-// the window manager.
+// the window manager (asked again once it frames the window). With and
+// without one: what a window a modal dialog blocks is given is dropped, the
+// dialog keeping its keys; the close request is answered while keys repeat
+// into costly handlers; a window is mapped only once placed and painted.
 #include "platform/win32/StandInTest.h"
 #include "platform/win32/UserActivation.h"
 #include "platform/win32/WinDpi.h"
@@ -21,6 +24,7 @@
 #include <xcb/xcb.h>
 
 #include <algorithm>
+#include <atomic>
 #include <chrono>
 #include <memory>
 #include <string>
@@ -89,12 +93,56 @@ LRESULT PlainProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam)
     }
 }
 
+// A window whose each key press costs 100 ms of work (a skin's script).
+constexpr auto kKeyCost = std::chrono::milliseconds(100);
+int g_costlyKeys = 0;
+
+LRESULT CostlyKeysProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam)
+{
+    if (message == WM_KEYDOWN) {
+        const auto until = std::chrono::steady_clock::now() + kKeyCost;
+        while (std::chrono::steady_clock::now() < until) {
+        }
+        ++g_costlyKeys;
+    }
+    return PlainProc(window, message, wParam, lParam);
+}
+
+// A window the program places in a posted message after showing it, and
+// what the display showed of it when it was placed and first painted.
+constexpr UINT kPlace = WM_APP + 6;
+struct SPlacing
+{
+    VelkTest::CXUser* user = nullptr;
+    RECT place{};
+    int paints = 0;
+    bool viewableWhenPlaced = false;
+    bool viewableAtFirstPaint = false;
+};
+SPlacing* g_placing = nullptr;
+
+LRESULT PlacedLaterProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam)
+{
+    const auto viewable = [&] { return X11::WindowOf(window) && g_placing->user->IsViewable(X11::WindowOf(window)); };
+    if (message == kPlace && g_placing) {
+        g_placing->viewableWhenPlaced = viewable();
+        const RECT& r = g_placing->place;
+        SetWindowPos(window, nullptr, r.left, r.top, r.right - r.left, r.bottom - r.top, SWP_NOZORDER | SWP_NOACTIVATE);
+        return 0;
+    }
+    if (message == WM_PAINT && g_placing && g_placing->paints++ == 0)
+        g_placing->viewableAtFirstPaint = viewable();
+    return PlainProc(window, message, wParam, lParam);
+}
+
 // A desktop of the test's own: a screen at a DPI, with openbox or without a
 // window manager; the thread per-monitor aware as velk-host on a display.
 class X11DesktopTest : public Velk::Test::GuiTest
 {
 protected:
-    void StartDesktop(int dpi, bool windowManager)
+    // staleAnnouncement: the root names a check window that is gone, as a
+    // window manager that ended may leave it.
+    void StartDesktop(int dpi, bool windowManager, bool staleAnnouncement = false)
     {
         const std::string xvfb = VelkTest::FindXvfb();
         const std::string openbox = VelkTest::FindProgram("openbox");
@@ -109,6 +157,18 @@ protected:
         m_user->SetResources("Xft.dpi:\t" + std::to_string(dpi) + "\n");
         if (windowManager) {
             ASSERT_TRUE(m_openbox.Start(openbox, m_xvfb.Display(), why)) << why;
+        }
+        if (staleAnnouncement) {
+            xcb_connection_t* c = m_user->Connection();
+            const xcb_window_t gone = xcb_generate_id(c);
+            xcb_create_window(c, XCB_COPY_FROM_PARENT, gone, m_user->Root(), -10, -10, 1, 1, 0,
+                              XCB_WINDOW_CLASS_INPUT_OUTPUT, XCB_COPY_FROM_PARENT, 0, nullptr);
+            xcb_change_property(c, XCB_PROP_MODE_REPLACE, gone, m_user->Atom("_NET_SUPPORTING_WM_CHECK"),
+                                XCB_ATOM_WINDOW, 32, 1, &gone);
+            xcb_change_property(c, XCB_PROP_MODE_REPLACE, m_user->Root(), m_user->Atom("_NET_SUPPORTING_WM_CHECK"),
+                                XCB_ATOM_WINDOW, 32, 1, &gone);
+            xcb_destroy_window(c, gone);
+            m_user->Sync();
         }
         m_previous = SetThreadDpiAwarenessContext(DPI_AWARENESS_CONTEXT_PER_MONITOR_AWARE_V2);
         m_aware = true;
@@ -127,6 +187,8 @@ protected:
         if (m_aware)
             SetThreadDpiAwarenessContext(m_previous);
         g_seen = nullptr;
+        g_placing = nullptr;
+        m_watcher.reset();
         m_user.reset();
         m_openbox.Stop();
         m_xvfb.Stop();
@@ -135,17 +197,25 @@ protected:
 
     int S(int length) const { return int(length * m_scale + 0.5); }
 
-    HWND Make(const char16_t* title, DWORD style, RECT r, COLORREF colour, HWND owner = nullptr)
+    HWND Make(const char16_t* title, DWORD style, RECT r, COLORREF colour, HWND owner = nullptr,
+              const char16_t* className = u"Velk::Test::X11Desktop")
     {
-        static const ATOM atom = [] {
-            WNDCLASSEXW wc {};
-            wc.cbSize = sizeof wc;
-            wc.lpfnWndProc = PlainProc;
-            wc.lpszClassName = u"Velk::Test::X11Desktop";
-            return RegisterClassExW(&wc);
+        static const bool registered = [] {
+            const std::pair<const char16_t*, WNDPROC> classes[] = {{u"Velk::Test::X11Desktop", PlainProc},
+                                                                   {u"Velk::Test::X11CostlyKeys", CostlyKeysProc},
+                                                                   {u"Velk::Test::X11PlacedLater", PlacedLaterProc}};
+            bool all = true;
+            for (const auto& [name, proc] : classes) {
+                WNDCLASSEXW wc {};
+                wc.cbSize = sizeof wc;
+                wc.lpfnWndProc = proc;
+                wc.lpszClassName = name;
+                all = all && RegisterClassExW(&wc) != 0;
+            }
+            return all;
         }();
-        EXPECT_NE(atom, 0);
-        HWND w = CreateWindowExW(0, u"Velk::Test::X11Desktop", title, style, S(r.left), S(r.top), S(r.right - r.left),
+        EXPECT_TRUE(registered);
+        HWND w = CreateWindowExW(0, className, title, style, S(r.left), S(r.top), S(r.right - r.left),
                                  S(r.bottom - r.top), owner, nullptr, nullptr, nullptr);
         SetWindowLongPtrW(w, GWLP_USERDATA, LONG_PTR(colour));
         m_windows.push_back(w);
@@ -213,9 +283,49 @@ protected:
         return out;
     }
 
+    // A window a modal dialog blocks, over another window: a click on it and
+    // the window manager's close given to it are dropped (nothing reaches it
+    // or the window below, nor is done once the dialog is gone), and the
+    // dialog keeps the keys: Alt+F4 typed over the blocked window closes
+    // the dialog, not a window below.
+    void BlockedWindowDropsItsInputAndTheDialogKeepsItsKeys()
+    {
+        SSeen seen;
+        g_seen = &seen;
+        HWND below = Make(u"Below", WS_OVERLAPPEDWINDOW | WS_VISIBLE, {20, 20, 460, 360}, RGB(90, 40, 40));
+        ASSERT_TRUE(WaitReady(below));
+        HWND owner = Make(u"Owner", WS_OVERLAPPEDWINDOW | WS_VISIBLE, {40, 40, 340, 260}, RGB(40, 60, 90));
+        ASSERT_TRUE(WaitReady(owner));
+        HWND dialog = Make(u"Dialog", WS_POPUP | WS_CAPTION | WS_SYSMENU | WS_VISIBLE, {480, 60, 680, 200},
+                           RGB(200, 200, 200), owner);
+        EnableWindow(owner, FALSE);
+        SetForegroundWindow(dialog);
+        ASSERT_TRUE(WaitReady(dialog));
+        const xcb_window_t ownerX = X11::WindowOf(owner);
+
+        m_user->Click(ownerX, S(60), S(60));
+        m_user->RequestClose(ownerX);
+        PumpFor(300);
+        EXPECT_EQ(seen.presses, 0) << "a click on the blocked window reached a window";
+        EXPECT_EQ(GetActiveWindow(), dialog) << "the click took the activation from the dialog";
+
+        // Alt+F4 with the pointer still over the blocked window.
+        m_user->MoveTo(ownerX, S(80), S(80));
+        m_user->AltF4();
+        ASSERT_TRUE(PumpLive([&] { return !IsWindow(dialog); }, 10)) << "the dialog lost its keys";
+        EnableWindow(owner, TRUE);
+        StandIn::DiscardQuit();
+        PumpFor(300);
+        EXPECT_TRUE(IsWindow(owner)) << "the close given while it was blocked was done afterwards";
+        EXPECT_TRUE(IsWindow(below));
+        EXPECT_EQ(seen.presses, 0);
+        EXPECT_EQ(X11::ErrorCount(), 0);
+    }
+
     VelkTest::CXvfb m_xvfb;
     VelkTest::COpenbox m_openbox;
     std::unique_ptr<VelkTest::CXUser> m_user;
+    std::unique_ptr<VelkTest::CXUser> m_watcher;
     std::vector<HWND> m_windows;
     DPI_AWARENESS_CONTEXT m_previous = nullptr;
     bool m_aware = false;
@@ -320,7 +430,9 @@ class X11BareDesktopTest : public X11DesktopTest, public ::testing::WithParamInt
 // under another window does not cover its dialog.
 TEST_P(X11BareDesktopTest, AWindowTheProgramActivatesIsRaisedWithItsOwnedWindowsAboveIt)
 {
-    ASSERT_NO_FATAL_FAILURE(StartDesktop(GetParam(), false));
+    // A window manager that ended left its announcement on the root, naming
+    // a window that is gone: no window manager all the same.
+    ASSERT_NO_FATAL_FAILURE(StartDesktop(GetParam(), false, true));
     HWND owner = Make(u"Owner", WS_OVERLAPPEDWINDOW | WS_VISIBLE, {40, 40, 340, 260}, RGB(40, 60, 90));
     HWND dialog = Make(u"Settings", WS_POPUP | WS_CAPTION | WS_SYSMENU | WS_VISIBLE, {100, 100, 300, 200},
                        RGB(200, 200, 200), owner);
@@ -334,6 +446,93 @@ TEST_P(X11BareDesktopTest, AWindowTheProgramActivatesIsRaisedWithItsOwnedWindows
     SetForegroundWindow(owner);
     EXPECT_TRUE(PumpLive([&] { return index(owner) > index(other) && index(dialog) > index(owner); }))
         << "stacked " << index(owner) << " (owner), " << index(dialog) << " (dialog), " << index(other) << " (other)";
+    EXPECT_EQ(X11::ErrorCount(), 0);
+}
+
+TEST_P(X11BareDesktopTest, ABlockedWindowDropsItsInputAndTheDialogKeepsItsKeys)
+{
+    ASSERT_NO_FATAL_FAILURE(StartDesktop(GetParam(), false));
+    BlockedWindowDropsItsInputAndTheDialogKeepsItsKeys();
+}
+
+// Keys pressed and released every 10 ms for a second into a window whose each
+// press costs 100 ms: the program is behind, so a press still waiting counts
+// the next as its repeat, and it has caught up (the last release taken)
+// well within a second of the keys' end, not after a press of 100 ms for each
+// of them. The window manager's close, given then, ends it within a second.
+TEST_P(X11BareDesktopTest, KeysPressedFasterThanTheirHandlersCatchUpAndTheCloseIsAnsweredWithinASecond)
+{
+    ASSERT_NO_FATAL_FAILURE(StartDesktop(GetParam(), false));
+    SSeen seen;
+    g_seen = &seen;
+    g_costlyKeys = 0;
+    HWND w = Make(u"Costly", WS_OVERLAPPEDWINDOW | WS_VISIBLE, {40, 40, 340, 260}, RGB(40, 60, 90), nullptr,
+                  u"Velk::Test::X11CostlyKeys");
+    SetForegroundWindow(w);
+    ASSERT_TRUE(WaitReady(w));
+    const xcb_window_t x = X11::WindowOf(w);
+    m_user->MoveTo(x, S(50), S(50));
+    m_user->Sync();
+    std::atomic<bool> typed {false};
+    std::chrono::steady_clock::time_point stopped;
+    std::thread keys([&] {
+        VelkTest::CXUser typist(m_xvfb.Display());
+        const auto start = std::chrono::steady_clock::now();
+        while (std::chrono::steady_clock::now() - start < std::chrono::seconds(1)) {
+            typist.Key(kKeyA, true);
+            typist.Key(kKeyA, false);
+            typist.Sync();
+            std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        }
+        stopped = std::chrono::steady_clock::now();
+        typed = true;
+    });
+    // Caught up: the keys' end came, the last release was taken, nothing waits.
+    MSG waiting;
+    const bool caught = PumpLive([&] {
+        return typed.load() && GetKeyState('A') >= 0 && !PeekMessageW(&waiting, nullptr, WM_KEYDOWN, WM_KEYUP, PM_NOREMOVE);
+    }, 30);
+    keys.join();
+    ASSERT_TRUE(caught);
+    const auto caughtUp = std::chrono::steady_clock::now() - stopped;
+    EXPECT_LT(caughtUp, std::chrono::seconds(1))
+        << std::chrono::duration_cast<std::chrono::milliseconds>(caughtUp).count() << " ms behind, " << g_costlyKeys
+        << " presses handled";
+
+    m_user->RequestClose(x);
+    const auto asked = std::chrono::steady_clock::now();
+    ASSERT_TRUE(PumpLive([&] { return !IsWindow(w); }, 20));
+    EXPECT_LT(std::chrono::steady_clock::now() - asked, std::chrono::seconds(1));
+    StandIn::DiscardQuit();
+    EXPECT_EQ(X11::ErrorCount(), 0);
+}
+
+// A window the program shows and then places (in a posted message, before
+// its first paint) is mapped only at that place and once it painted: never
+// seen where it stood first, nor blank.
+TEST_P(X11BareDesktopTest, AWindowIsMappedOnlyOncePlacedAndPainted)
+{
+    ASSERT_NO_FATAL_FAILURE(StartDesktop(GetParam(), false));
+    SPlacing placing;
+    placing.user = m_user.get();
+    placing.place = RECT{S(340), S(60), S(340 + 160), S(60 + 120)};
+    g_placing = &placing;
+    HWND owner = Make(u"Owner", WS_OVERLAPPEDWINDOW | WS_VISIBLE, {20, 20, 320, 260}, RGB(40, 60, 90));
+    ASSERT_TRUE(WaitReady(owner));
+    HWND w = Make(u"Placed", WS_POPUP | WS_CAPTION | WS_SYSMENU, {30, 30, 230, 180}, RGB(200, 60, 60), owner,
+                  u"Velk::Test::X11PlacedLater");
+    ShowWindow(w, SW_SHOWNOACTIVATE);
+    PostMessageW(w, kPlace, 0, 0);
+    ASSERT_TRUE(WaitReady(w));
+    const xcb_window_t x = X11::WindowOf(w);
+    EXPECT_FALSE(placing.viewableWhenPlaced) << "mapped where it stood before the program placed it";
+    EXPECT_FALSE(placing.viewableAtFirstPaint) << "mapped before its first paint";
+    EXPECT_TRUE(Same(m_user->Place(x), ClientPlace(w)));
+    RECT client {};
+    GetClientRect(w, &client);
+    const std::vector<uint32_t> pixels = m_user->Pixels(x, client.right, client.bottom);
+    ASSERT_FALSE(pixels.empty());
+    EXPECT_EQ(pixels[pixels.size() / 2], 0xC83C3Cu) << "not its picture";
     EXPECT_EQ(X11::ErrorCount(), 0);
 }
 
@@ -490,16 +689,6 @@ TEST_P(X11OpenboxTest, AMarkedPopupIsAFramedDialogAndTheProgramsActivationReache
     ASSERT_TRUE(WaitReady(owner));
     const xcb_window_t ownerX = X11::WindowOf(owner);
     ASSERT_TRUE(PumpLive([&] { return m_user->FrameOf(ownerX) != ownerX; }));
-    HWND box = Make(u"Box", WS_POPUP | WS_BORDER | WS_SYSMENU, {120, 120, 340, 260}, RGB(200, 200, 200), owner);
-    X11::ShowAsDialog(box);
-    ShowWindow(box, SW_SHOW);
-    ASSERT_TRUE(WaitReady(box));
-    const xcb_window_t boxX = X11::WindowOf(box);
-    EXPECT_TRUE(PumpLive([&] { return m_user->FrameOf(boxX) != boxX; }, 10)) << "openbox did not frame it";
-    auto* a = xcb_get_window_attributes_reply(m_user->Connection(), xcb_get_window_attributes(m_user->Connection(), boxX),
-                                              nullptr);
-    EXPECT_TRUE(a && !a->override_redirect);
-    std::free(a);
     const auto windowProperty = [&](xcb_window_t w, const char* name) {
         auto* r = xcb_get_property_reply(m_user->Connection(),
                                          xcb_get_property(m_user->Connection(), 0, w, m_user->Atom(name), XCB_ATOM_WINDOW, 0, 1),
@@ -508,12 +697,63 @@ TEST_P(X11OpenboxTest, AMarkedPopupIsAFramedDialogAndTheProgramsActivationReache
         std::free(r);
         return value;
     };
-    EXPECT_EQ(windowProperty(boxX, "WM_TRANSIENT_FOR"), ownerX);
     const auto activeIs = [&](xcb_window_t w) { return windowProperty(m_user->Root(), "_NET_ACTIVE_WINDOW") == w; };
-    // Asked again once framed: an activation asked before openbox manages the
-    // window is dropped by it, which a loaded machine shows (see the note in
-    // the presenter's activation).
-    SetForegroundWindow(box);
+    // The owner settled as openbox's active window: no focus of its still
+    // to come takes the activation from the box.
+    ASSERT_TRUE(PumpLive([&] { return activeIs(ownerX) && GetActiveWindow() == owner; }, 10));
+    // What the root is told (client messages to it, windows framed), seen
+    // from a connection of its own.
+    m_watcher = std::make_unique<VelkTest::CXUser>(m_xvfb.Display());
+    const uint32_t substructure = XCB_EVENT_MASK_SUBSTRUCTURE_NOTIFY;
+    xcb_change_window_attributes(m_watcher->Connection(), m_watcher->Root(), XCB_CW_EVENT_MASK, &substructure);
+    m_watcher->Sync();
+    HWND box = Make(u"Box", WS_POPUP | WS_BORDER | WS_SYSMENU, {120, 120, 340, 260}, RGB(200, 200, 200), owner);
+    X11::ShowAsDialog(box);
+    // openbox held still while the box is shown: the program's activation
+    // comes before openbox frames it.
+    m_openbox.Pause();
+    ShowWindow(box, SW_SHOW);
+    const xcb_atom_t activeWindow = m_user->Atom("_NET_ACTIVE_WINDOW");
+    bool framed = false, askedWhenFramed = false, askedBefore = false;
+    const auto read = [&] {
+        while (auto* e = xcb_poll_for_event(m_watcher->Connection())) {
+            const uint8_t type = e->response_type & 0x7F;
+            const xcb_window_t boxNow = X11::WindowOf(box);
+            if (type == XCB_REPARENT_NOTIFY) {
+                const auto* r = reinterpret_cast<const xcb_reparent_notify_event_t*>(e);
+                if (r->window == boxNow)
+                    framed = r->parent != m_user->Root();
+            } else if (type == XCB_CLIENT_MESSAGE) {
+                const auto* m = reinterpret_cast<const xcb_client_message_event_t*>(e);
+                if (m->window == boxNow && m->type == activeWindow) {
+                    askedWhenFramed = askedWhenFramed || framed;
+                    askedBefore = askedBefore || !framed;
+                }
+            }
+            std::free(e);
+        }
+    };
+    const bool askedEarly = PumpLive([&] {
+        read();
+        return askedBefore;
+    }, 10);
+    m_openbox.Resume();
+    ASSERT_TRUE(askedEarly) << "the program's activation was not asked while openbox was held";
+    ASSERT_TRUE(WaitReady(box));
+    const xcb_window_t boxX = X11::WindowOf(box);
+    EXPECT_TRUE(PumpLive([&] { return m_user->FrameOf(boxX) != boxX; }, 10)) << "openbox did not frame it";
+    auto* a = xcb_get_window_attributes_reply(m_user->Connection(), xcb_get_window_attributes(m_user->Connection(), boxX),
+                                              nullptr);
+    EXPECT_TRUE(a && !a->override_redirect);
+    std::free(a);
+    EXPECT_EQ(windowProperty(boxX, "WM_TRANSIENT_FOR"), ownerX);
+    // Asked before openbox framed the box (which may drop it), the
+    // activation is asked again once it did: in the order the display tells
+    // them, a request for the box follows its reparenting.
+    EXPECT_TRUE(PumpLive([&] {
+        read();
+        return askedWhenFramed;
+    }, 10)) << "the activation was not asked again for the framed box";
     EXPECT_TRUE(PumpLive([&] { return activeIs(boxX); }, 10)) << "the shown box is not active";
 
     // The person takes the owner forward by its title bar; the program then
@@ -557,6 +797,12 @@ TEST_P(X11OpenboxTest, AWindowMadeAgainWhereTheLastStoodKeepsThatPlace)
         ASSERT_TRUE(PumpLive([&] { return !m_user->IsViewable(x); }));
     }
     EXPECT_EQ(X11::ErrorCount(), 0);
+}
+
+TEST_P(X11OpenboxTest, ABlockedWindowDropsItsInputAndTheDialogKeepsItsKeys)
+{
+    ASSERT_NO_FATAL_FAILURE(StartDesktop(GetParam(), true));
+    BlockedWindowDropsItsInputAndTheDialogKeepsItsKeys();
 }
 
 INSTANTIATE_TEST_SUITE_P(AtXftDpi, X11OpenboxTest, ::testing::Values(96, 192));
