@@ -242,6 +242,23 @@ TEST_F(HostStandardStreams, EndlessInputNoReaderKnowsIsRefusedAtOnce)
     }
 }
 
+// A pipe read from a copy (a format that is not streamed) is copied up to
+// 1 GiB: a longer one is refused, and the copy is gone.
+TEST_F(HostStandardStreams, ACopyOfStandardInputIsBounded)
+{
+    const std::string temporary = m_folder / "tmp";
+    ASSERT_TRUE(std::filesystem::create_directory(temporary));
+    const std::string script = "cd " + m_folder.Path() + " && (printf fLaC; head -c 1073741824 /dev/zero) | TMPDIR=" +
+                               temporary + " " + HostPath() + " gain 0 out.wav - 2>err.txt";
+    const int status = std::system(script.c_str());
+    const std::string err = ReadWholeFile(m_folder / "err.txt");
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 1) << err;
+    EXPECT_EQ(err, "velk-host gain: cannot read standard input: it is read from a copy in " + temporary +
+                       ", which takes at most 1024 MiB, and it holds more (give it as a file)\n");
+    EXPECT_TRUE(std::filesystem::is_empty(temporary));
+    EXPECT_FALSE(std::filesystem::exists(Out()));
+}
+
 // A closed standard input is named as such, before anything is read.
 TEST_F(HostStandardStreams, AClosedStandardInputIsSaidToBeClosed)
 {

@@ -478,10 +478,10 @@ constexpr size_t kMostStreamHeader = 16u << 20;
 
 // The header of a WAV, RF64, AIFF, AIFF-C or AU input, read up to its audio
 // from the start, the same for a file and a stream: its sizes are read here,
-// once, and mean the same whatever the input. libsndfile is given these bytes
-// as a file of their own (for the format) and the audio after them is read
-// here, to the length the header gives or, when it gives a stream's mark, to
-// the end of the input. What is read otherwise (no such header, a format
+// once, and mean the same whatever the input. libsndfile is given the chunks
+// that say what the audio is, as a file of their own, and the audio after the
+// header is read here, to the length the header gives or, when it gives a
+// stream's mark, to the end of the input. What is read otherwise (no such header, a format
 // whose audio is not plain samples, chunks out of order) is read by
 // libsndfile as a file (a stream as a copy in a file).
 struct SStreamHead
