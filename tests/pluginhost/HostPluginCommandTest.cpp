@@ -1185,6 +1185,16 @@ TEST(HostPluginCommands, ProgramsSavedForAnotherPluginAreRefusedNamingBothSides)
     };
     write("hundred.fxp", withValues(100));
     write("one.fxp", withValues(1));
+    // A bank of this plug-in's whose second program another plug-in saved.
+    ASSERT_TRUE(WriteProgramWithFirstValue(effect, folder / "own.fxb", {0x3E, 0x80, 0x00, 0x00}));
+    std::vector<char> bank;
+    {
+        std::ifstream in(folder / "own.fxb", std::ios::binary);
+        bank.assign(std::istreambuf_iterator<char>(in), {});
+    }
+    ASSERT_GE(bank.size(), 156u + 2 * own.size());
+    std::memcpy(bank.data() + 156 + own.size() + 16, "ZTUB", 4);
+    write("mixed.fxb", bank);
     const uint32_t params = uint32_t((own.size() - 56) / 4);
     ASSERT_GT(params, 1u);
     const struct
@@ -1194,6 +1204,9 @@ TEST(HostPluginCommands, ProgramsSavedForAnotherPluginAreRefusedNamingBothSides)
         std::string said;
     } cases[] = {
         {"other.fxp", 2, "was saved by another plug-in (ID 'Zeq2' (1516597554)); this plug-in's ID is 'VkG1'"},
+        {"mixed.fxb", 2, "program 1 of the preset '" + (folder / "mixed.fxb") +
+                             "' was saved by another plug-in (ID 'ZTUB' (1515476290)); this plug-in's ID is 'VkG1'"},
+        {"own.fxb", 0, ""},
         {"hundred.fxp", 2, "holds 100 values in a program; the plug-in has " + std::to_string(params) + " parameters"},
         {"one.fxp", 0, "warning: the preset '" + (folder / "one.fxp") + "' holds 1 value in a program; the plug-in has " +
                            std::to_string(params) + " parameters"},

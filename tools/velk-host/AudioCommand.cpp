@@ -31,8 +31,8 @@ void AddAudioArguments(CLI::App& command, SAudioArguments& arguments)
     auto* input = command
                       .add_option("input", arguments.input,
                                   "the audio file to process (any format libsndfile reads), or - for standard input "
-                                  "(a pipe of WAV, AIFF or AU is streamed; any other is copied whole into $TMPDIR "
-                                  "first, then read as that file)")
+                                  "(a pipe of WAV, AIFF or AU is streamed; one of another format libsndfile knows is "
+                                  "copied whole into $TMPDIR first, up to 1 GiB, then read as that file)")
                       ->type_name("FILE")
                       ->check(ReadableInput());
     command.add_flag("--tone", arguments.tone, "process one second of a 440 Hz stereo test tone instead of a file")

@@ -2,6 +2,7 @@
 
 #include "ChildProcess.h"
 #include "CommandLine.h"
+#include "Report.h"
 
 #include <sndfile.h>
 
@@ -319,19 +320,6 @@ int StreamedSampleBytes(int format)
     }
 }
 
-// The bytes of one sample in WAV-like containers, 0 when not fixed.
-int SampleBytes(int format)
-{
-    switch (format & SF_FORMAT_TYPEMASK) {
-    case SF_FORMAT_WAV:
-    case SF_FORMAT_WAVEX:
-    case SF_FORMAT_AIFF:
-        return StreamedSampleBytes(format);
-    default:
-        return 0;
-    }
-}
-
 // What streaming writers put in a header's size of the audio when they do not
 // know the length: the most it holds, sox's 0x7FFFF000 in WAV or 0x7F000000 in
 // AIFF (each down to a whole frame; an AIFF's SSND chunk adds its 8 bytes).
@@ -345,29 +333,6 @@ bool IsUnknownLengthMark(uint64_t bytes)
 bool IsStreamMark(uint64_t bytes)
 {
     return bytes == 0 || IsUnknownLengthMark(bytes);
-}
-
-// libsndfile notes in its log when a chunk announces more bytes than the file
-// holds ("data : 192000 (should be 99956)", " SSND : ..."); it then reads only
-// what is there.
-// A streaming writer's mark for an unknown length is no truncation.
-bool HeaderAnnouncesMore(SNDFILE* file)
-{
-    char log[8192] = {};
-    sf_command(file, SFC_GET_LOG_INFO, log, sizeof log);
-    std::istringstream lines(log);
-    std::string line;
-    while (std::getline(lines, line)) {
-        // AIFF's chunks are indented in the log.
-        line.erase(0, line.find_first_not_of(' '));
-        if ((line.rfind("data", 0) != 0 && line.rfind("SSND", 0) != 0) || line.find("(should be") == std::string::npos)
-            continue;
-        const size_t colon = line.find(':');
-        const uint64_t announced = colon == std::string::npos ? 0 : std::strtoull(line.c_str() + colon + 1, nullptr, 10);
-        if (!IsUnknownLengthMark(announced))
-            return true;
-    }
-    return false;
 }
 
 size_t WriteToDescriptor(void* userData, const void* data, size_t bytes)
@@ -451,13 +416,16 @@ ssize_t ReadFull(int descriptor, void* to, size_t size)
     return ssize_t(done);
 }
 
-// Standard input that cannot seek (a pipe, a terminal) copied whole into a
-// file without a name, after the bytes `taken` from it already, so that
-// it is read as the same bytes in a file are: every format a file may have,
-// its length known. With a limit (bytes, 0: none) a longer input is refused
-// with `beyond`. The descriptor of the copy, at its start; CFailure when
-// standard input cannot be read or copied.
-int CopyStandardInput(const std::vector<unsigned char>& taken, uint64_t limit = 0, const std::string& beyond = "")
+// The most a piped input that is not streamed (below) is copied for: past it
+// the input is refused, and the copy, which has no name, is gone.
+constexpr uint64_t kMostCopied = 1ull << 30;
+
+// Input that cannot seek (a pipe, a device) copied whole into a file without
+// a name in $TMPDIR, the bytes `taken` from it already first, so that it is
+// read as the same bytes in a file are: every format a file may have, its
+// length known. The descriptor of the copy, at its start; CFailure when the
+// input cannot be read or copied, or holds more than kMostCopied.
+int CopyInput(int descriptor, const std::string& name, const std::vector<unsigned char>& taken)
 {
     const char* folder = std::getenv("TMPDIR");
     if (!folder || !*folder)
@@ -465,23 +433,29 @@ int CopyStandardInput(const std::vector<unsigned char>& taken, uint64_t limit = 
     int copy = open(folder, O_TMPFILE | O_RDWR | O_CLOEXEC, 0600);
     if (copy < 0) {
         // A file system without unnamed files: a named one, unnamed at once.
-        std::string name = std::string(folder) + "/velk-host-input.XXXXXX";
-        copy = mkostemp(name.data(), O_CLOEXEC);
+        std::string path = std::string(folder) + "/velk-host-input.XXXXXX";
+        copy = mkostemp(path.data(), O_CLOEXEC);
         if (copy < 0)
-            throw CFailure("cannot read standard input: no temporary file in " + std::string(folder) + ": " +
+            throw CFailure("cannot read " + name + ": no temporary file in " + std::string(folder) + ": " +
                            std::strerror(errno));
-        unlink(name.c_str());
+        unlink(path.c_str());
     }
     const auto fail = [&](const std::string& why) {
         close(copy);
-        throw CFailure("cannot read standard input: " + why);
+        throw CFailure("cannot read " + name + ": " + why);
     };
+    const auto beyond = [&] {
+        fail("it is read from a copy in " + std::string(folder) + ", which takes at most " +
+             std::to_string(kMostCopied >> 20) + " MiB, and it holds more (give it as a file)");
+    };
+    if (taken.size() > kMostCopied)
+        beyond();
     if (!WriteAll(copy, reinterpret_cast<const char*>(taken.data()), taken.size()))
         fail("copying it to " + std::string(folder) + ": " + std::strerror(errno));
     uint64_t total = taken.size();
     std::vector<char> buffer(1 << 20);
     for (;;) {
-        const ssize_t n = read(STDIN_FILENO, buffer.data(), buffer.size());
+        const ssize_t n = read(descriptor, buffer.data(), buffer.size());
         if (n < 0 && errno == EINTR)
             continue;
         if (n < 0)
@@ -489,8 +463,8 @@ int CopyStandardInput(const std::vector<unsigned char>& taken, uint64_t limit = 
         if (n == 0)
             break;
         total += uint64_t(n);
-        if (limit > 0 && total > limit)
-            fail(beyond);
+        if (total > kMostCopied)
+            beyond();
         if (!WriteAll(copy, buffer.data(), size_t(n)))
             fail("copying it to " + std::string(folder) + ": " + std::strerror(errno));
     }
@@ -501,28 +475,30 @@ int CopyStandardInput(const std::vector<unsigned char>& taken, uint64_t limit = 
 constexpr uint64_t kUnknownLength = ~uint64_t(0);
 // What a stream's header may hold before its audio (chunks of any kind).
 constexpr size_t kMostStreamHeader = 16u << 20;
-// An AIFF stream whose SSND chunk comes before COMM is read whole first, up to this.
-constexpr uint64_t kMostBeforeFormat = 1ull << 30;
 
-// The header of a WAV, RF64, AIFF, AIFF-C or AU stream, read up to its
-// audio: libsndfile is given these bytes as a file of their own and the
-// audio after them is read here, to the length the header gives or, when it
-// gives a stream's mark, to the end of the stream (libsndfile would stop at
-// the mark, or decode past the end of a stream). What is read otherwise (no
-// such header, a format whose audio is not plain samples, chunks out of
-// order) is copied with the rest and read as a file.
+// The header of a WAV, RF64, AIFF, AIFF-C or AU input, read up to its audio
+// from the start, the same for a file and a stream: its sizes are read here,
+// once, and mean the same whatever the input. libsndfile is given the chunks
+// that say what the audio is, as a file of their own, and the audio after the
+// header is read here, to the length the header gives or, when it gives a
+// stream's mark, to the end of the input. What is read otherwise (no such header, a format
+// whose audio is not plain samples, chunks out of order) is read by
+// libsndfile as a file (a stream as a copy in a file).
 struct SStreamHead
 {
     std::vector<unsigned char> bytes;
-    bool streamed = false;
-    // An AIFF's SSND before COMM: read whole, within kMostBeforeFormat.
-    bool formatAfterAudio = false;
+    // What libsndfile is given: the header with only the chunks that say
+    // what the audio is (the others, junk or comments, mean nothing to it
+    // here and may be read otherwise by it), up to the audio chunk's header.
+    std::vector<unsigned char> format;
+    // The chunks were read up to the audio, which starts after `bytes`.
+    bool found = false;
     uint64_t audioBytes = kUnknownLength;
     // The samples are little-endian (WAV, little-endian AU).
     bool little = false;
 };
 
-SStreamHead ReadStreamHead(int descriptor)
+SStreamHead ReadStreamHead(int descriptor, const std::string& name)
 {
     SStreamHead head;
     std::vector<unsigned char>& b = head.bytes;
@@ -536,7 +512,7 @@ SStreamHead ReadStreamHead(int descriptor)
         b.resize(size_t(n));
         const ssize_t got = ReadFull(descriptor, b.data() + had, size_t(n) - had);
         if (got < 0)
-            throw CFailure("cannot read standard input: " + std::string(std::strerror(errno)));
+            throw CFailure("cannot read " + name + ": " + std::strerror(errno));
         b.resize(had + size_t(got));
         return b.size() >= n;
     };
@@ -547,6 +523,9 @@ SStreamHead ReadStreamHead(int descriptor)
                       : uint32_t(p[3]) | uint32_t(p[2]) << 8 | uint32_t(p[1]) << 16 | uint32_t(p[0]) << 24;
     };
     const auto length = [](uint64_t bytes) { return IsStreamMark(bytes) ? kUnknownLength : bytes; };
+    const auto keep = [&](uint64_t from, uint64_t to) {
+        head.format.insert(head.format.end(), b.begin() + ptrdiff_t(from), b.begin() + ptrdiff_t(to));
+    };
     if (!have(12))
         return head;
     if (is(0, ".snd") || is(0, "dns.")) {
@@ -557,7 +536,8 @@ SStreamHead ReadStreamHead(int descriptor)
         if (offset < 24 || !have(offset))
             return head;
         head.audioBytes = length(word(8, head.little));
-        head.streamed = true;
+        head.format = b;
+        head.found = true;
         return head;
     }
     const bool riff = (is(0, "RIFF") || is(0, "RF64")) && is(8, "WAVE");
@@ -565,7 +545,9 @@ SStreamHead ReadStreamHead(int descriptor)
     if (!riff && !aiff)
         return head;
     head.little = riff;
+    keep(0, 12);
     bool format = false;
+    bool ds64 = false;
     uint64_t largeData = kUnknownLength;
     for (uint64_t at = 12;;) {
         if (!have(at + 8))
@@ -574,24 +556,28 @@ SStreamHead ReadStreamHead(int descriptor)
         if (riff && is(size_t(at), "data")) {
             if (!format)
                 return head;
-            // RF64: the size is in the ds64 chunk.
-            head.audioBytes = is(0, "RF64") && size == 0xFFFFFFFFu
-                                  ? (largeData >= (uint64_t(1) << 62) ? kUnknownLength : length(largeData))
-                                  : length(size);
-            head.streamed = true;
+            // RF64: the size is the ds64 chunk's, whatever the data chunk's own says.
+            if (is(0, "RF64") && ds64)
+                head.audioBytes = largeData >= (uint64_t(1) << 62) ? kUnknownLength : length(largeData);
+            else
+                head.audioBytes = is(0, "RF64") && size == 0xFFFFFFFFu ? kUnknownLength : length(size);
+            keep(at, at + 8);
+            head.found = true;
             return head;
         }
         if (aiff && is(size_t(at), "SSND")) {
-            if (!format) {
-                head.formatAfterAudio = true;
+            if (!format)
                 return head;
-            }
             // The samples start `offset` bytes into the chunk's data.
             if (!have(at + 16) || !have(at + 16 + word(size_t(at) + 8, false)))
                 return head;
             const uint64_t before = 8 + uint64_t(word(size_t(at) + 8, false));
-            head.audioBytes = IsStreamMark(size) ? kUnknownLength : size > before ? size - before : 0;
-            head.streamed = true;
+            // A size that cannot hold the chunk's own fields says nothing of the audio.
+            head.audioBytes = IsStreamMark(size) || size < 8 ? kUnknownLength : size > before ? size - before : 0;
+            keep(at, at + 16);
+            // libsndfile is given the samples' start right after the fields.
+            std::fill(head.format.end() - 8, head.format.end() - 4, 0);
+            head.found = true;
             return head;
         }
         const uint64_t next = at + 8 + uint64_t(size) + (size & 1);
@@ -599,9 +585,13 @@ SStreamHead ReadStreamHead(int descriptor)
             return head;
         if ((riff && is(size_t(at), "fmt ")) || (aiff && is(size_t(at), "COMM")))
             format = true;
+        if ((riff && (is(size_t(at), "fmt ") || is(size_t(at), "ds64"))) ||
+            (aiff && (is(size_t(at), "COMM") || is(size_t(at), "CHAN"))))
+            keep(at, next);
         if (riff && is(size_t(at), "ds64") && size >= 16) {
             const uint64_t low = word(size_t(at) + 16, true), high = word(size_t(at) + 20, true);
             largeData = low | high << 32;
+            ds64 = true;
         }
         at = next;
     }
@@ -689,12 +679,6 @@ double HeaderSampleRate(const unsigned char* header, ssize_t n)
     return -1.0;
 }
 
-double HeaderSampleRate(int descriptor)
-{
-    unsigned char header[4096];
-    return HeaderSampleRate(header, pread(descriptor, header, sizeof header, 0));
-}
-
 bool PWriteAll(int descriptor, const char* data, size_t size, uint64_t offset)
 {
     for (size_t done = 0; done < size;) {
@@ -712,95 +696,182 @@ bool PWriteAll(int descriptor, const char* data, size_t size, uint64_t offset)
 
 // ---------------------------------------------------------------- source --
 
-// Standard input whose audio is read here: its header for libsndfile, and
-// how much audio is still to come.
+// Input whose audio is read here: its header for libsndfile, and how much
+// audio is still to come.
 struct CAudioSource::SStream
 {
     SStreamHead head;
     SMemoryFile file;
+    int descriptor = -1;
+    bool ownsDescriptor = false;
     uint64_t left = kUnknownLength;
     uint64_t received = 0;
     int sampleBytes = 0;
     int subtype = 0;
     bool ended = false;
+
+    SStream() = default;
+    SStream(const SStream&) = delete;
+    SStream& operator=(const SStream&) = delete;
+    ~SStream()
+    {
+        if (ownsDescriptor)
+            close(descriptor);
+    }
 };
+
+namespace {
+
+// The first bytes libsndfile is asked about when a stream is neither read
+// here nor known otherwise: as many as any of its formats needs to be told.
+constexpr size_t kProbeBytes = 64 * 1024;
+
+// Whether libsndfile knows no format that starts with `bytes`, the first of
+// a longer input: its reason then goes to `why`. Formats told by more than
+// the first bytes (an ID3 tag's length before MPEG audio, HTK's by the
+// file's length) count as known.
+bool IsUnknownFormat(const std::vector<unsigned char>& bytes, std::string& why)
+{
+    if (bytes.size() >= 3 && std::memcmp(bytes.data(), "ID3", 3) == 0)
+        return false;
+    if (bytes.size() >= 12 && bytes[8] == 0 && bytes[9] == 2 && bytes[10] == 0 && bytes[11] == 0)
+        return false;
+    static SF_VIRTUAL_IO memory = {MemoryLength, MemorySeek, MemoryRead, MemoryWrite, MemoryTell};
+    SMemoryFile file;
+    file.bytes = &bytes;
+    SF_INFO info = {};
+    // A decoder trying a cut-short start prints its complaints: they are not the user's.
+    const int saved = fcntl(STDERR_FILENO, F_DUPFD_CLOEXEC, 3);
+    const int quiet = saved >= 0 ? open("/dev/null", O_WRONLY | O_CLOEXEC) : -1;
+    if (quiet >= 0)
+        dup2(quiet, STDERR_FILENO);
+    SNDFILE* probe = sf_open_virtual(&memory, SFM_READ, &info, &file);
+    const int error = probe ? SF_ERR_NO_ERROR : sf_error(nullptr);
+    why = probe ? std::string() : sf_strerror(nullptr);
+    if (probe)
+        sf_close(probe);
+    if (quiet >= 0) {
+        dup2(saved, STDERR_FILENO);
+        close(quiet);
+    }
+    if (saved >= 0)
+        close(saved);
+    return error == SF_ERR_UNRECOGNISED_FORMAT;
+}
+
+} // namespace
 
 CAudioSource::CAudioSource(const std::string& path)
     : m_name(path == "-" ? std::string("standard input") : Quoted(path))
 {
-    SF_INFO info = {};
-    int descriptor = -1;
-    bool owned = false;
+    int descriptor = STDIN_FILENO;
     if (path == "-") {
+        if (StandardInputIsClosed())
+            throw CFailure("cannot read standard input: it is closed");
         if (isatty(STDIN_FILENO))
             throw CFailure("cannot read standard input: it is a terminal (give a file, or pipe the audio in)");
-        // A stream of plain samples is read as it comes (its header through
-        // libsndfile); any other stream is copied whole first and read as that file.
-        if (!IsSeekable(STDIN_FILENO)) {
-            auto stream = std::make_unique<SStream>();
-            stream->head = ReadStreamHead(STDIN_FILENO);
-            if (stream->head.streamed) {
-                static SF_VIRTUAL_IO memory = {MemoryLength, MemorySeek, MemoryRead, MemoryWrite, MemoryTell};
-                stream->file.bytes = &stream->head.bytes;
-                m_file = sf_open_virtual(&memory, SFM_READ, &info, &stream->file);
-                stream->sampleBytes = m_file ? StreamedSampleBytes(info.format) : 0;
-                if (m_file && stream->sampleBytes == 0) {
-                    sf_close(m_file);
-                    m_file = nullptr;
-                    info = SF_INFO();
-                    stream->head.streamed = false;
-                }
-            }
-            if (stream->head.streamed) {
-                stream->subtype = info.format & SF_FORMAT_SUBMASK;
-                stream->left = stream->head.audioBytes;
-                m_stream = std::move(stream);
-            } else {
-                descriptor = CopyStandardInput(
-                    stream->head.bytes, stream->head.formatAfterAudio ? kMostBeforeFormat : 0,
-                    "its SSND chunk comes before COMM and holds more than " +
-                        std::to_string(kMostBeforeFormat >> 20) + " MiB (give it as a file)");
-                owned = true;
-            }
-        } else {
-            descriptor = STDIN_FILENO;
-        }
-        if (!m_stream) {
-            // libsndfile closes what it was given when it refuses it: it gets a copy.
-            const int given = fcntl(descriptor, F_DUPFD_CLOEXEC, 3);
-            m_file = given >= 0 ? sf_open_fd(given, SFM_READ, &info, SF_TRUE) : nullptr;
-        }
     } else {
-        m_file = sf_open(path.c_str(), SFM_READ, &info);
+        descriptor = open(path.c_str(), O_RDONLY | O_CLOEXEC);
+        if (descriptor < 0)
+            throw CFailure("cannot read " + m_name + ": " + std::strerror(errno));
     }
-    if (!m_file) {
-        const std::string why = sf_strerror(nullptr);
-        if (descriptor < 0 && path != "-")
-            descriptor = open(path.c_str(), O_RDONLY | O_CLOEXEC), owned = descriptor >= 0;
-        // A stream libsndfile refused is told by its header's bytes.
-        const std::vector<unsigned char>* head = m_stream ? &m_stream->head.bytes : nullptr;
-        const double rate = descriptor >= 0          ? HeaderSampleRate(descriptor)
-                            : head && !head->empty() ? HeaderSampleRate(head->data(), ssize_t(head->size()))
-                                                     : -1.0;
-        if (owned)
-            close(descriptor);
+    // A file, standard input redirected from one, a pipe and a device are
+    // read by the same code: the header's sizes the same way, the audio of
+    // plain samples here, any other by libsndfile from a file (a stream's
+    // copy). Only a stream's length is known at its end alone.
+    auto stream = std::make_unique<SStream>();
+    stream->descriptor = descriptor;
+    stream->ownsDescriptor = path != "-";
+    const bool seekable = IsSeekable(descriptor);
+    const off_t start = seekable ? lseek(descriptor, 0, SEEK_CUR) : 0;
+    stream->head = ReadStreamHead(descriptor, m_name);
+    const SStreamHead& head = stream->head;
+    const uint64_t audioAt = head.bytes.size();
+    SF_INFO info = {};
+    const auto refuse = [this](const std::string& why, double rate) {
+        if (m_file)
+            sf_close(m_file);
+        m_file = nullptr;
         if (rate == 0.0)
             throw CFailure("cannot use " + m_name + ": its header gives a sample rate of 0 Hz (1000 to 768000 Hz are "
                            "taken)");
         throw CFailure("cannot read " + m_name + ": " + why);
+    };
+    if (head.found) {
+        static SF_VIRTUAL_IO memory = {MemoryLength, MemorySeek, MemoryRead, MemoryWrite, MemoryTell};
+        stream->file.bytes = &stream->head.format;
+        m_file = sf_open_virtual(&memory, SFM_READ, &info, &stream->file);
+        if (!m_file)
+            refuse(sf_strerror(nullptr), HeaderSampleRate(head.format.data(), ssize_t(head.format.size())));
+        stream->sampleBytes = StreamedSampleBytes(info.format);
+        if (stream->sampleBytes == 0) {
+            sf_close(m_file);
+            m_file = nullptr;
+            info = SF_INFO();
+        }
     }
-    // The copy of standard input is libsndfile's now.
-    if (owned)
-        close(descriptor);
-    auto refuse = [this](const std::string& why) {
+    if (stream->sampleBytes > 0) {
+        stream->subtype = info.format & SF_FORMAT_SUBMASK;
+        stream->left = head.audioBytes;
+        if (seekable) {
+            // A file holds what it holds: the audio ends with it, as a stream's does.
+            struct stat st;
+            const uint64_t size = fstat(descriptor, &st) == 0 ? uint64_t(st.st_size) : 0;
+            const uint64_t at = uint64_t(start) + audioAt;
+            stream->left = std::min(stream->left, size > at ? size - at : 0);
+        }
+        m_stream = std::move(stream);
+    } else {
+        // libsndfile reads the input as a file: this one from its start, or a
+        // copy of a stream whose format it knows. A stream no reader knows is
+        // refused from its first bytes, with what a file of them is told.
+        int file = -1;
+        if (seekable) {
+            if (lseek(descriptor, start, SEEK_SET) < 0)
+                refuse(std::strerror(errno), -1.0);
+            file = fcntl(descriptor, F_DUPFD_CLOEXEC, 3);
+        } else {
+            std::vector<unsigned char>& bytes = stream->head.bytes;
+            if (!head.found && bytes.size() < kProbeBytes) {
+                const size_t had = bytes.size();
+                bytes.resize(kProbeBytes);
+                const ssize_t got = ReadFull(descriptor, bytes.data() + had, kProbeBytes - had);
+                if (got < 0)
+                    refuse(std::strerror(errno), -1.0);
+                bytes.resize(had + size_t(got));
+            }
+            std::string why;
+            // An input shorter than that is copied and told as a file is.
+            if (!head.found && bytes.size() >= kProbeBytes && IsUnknownFormat(bytes, why))
+                refuse(why, -1.0);
+            file = CopyInput(descriptor, m_name, bytes);
+        }
+        if (file < 0)
+            refuse(std::strerror(errno), -1.0);
+        // The header's sizes as read here, against what the file holds.
+        struct stat st;
+        if (head.found && head.audioBytes != kUnknownLength && fstat(file, &st) == 0) {
+            const uint64_t at = uint64_t(seekable ? start : 0) + audioAt;
+            const uint64_t size = uint64_t(st.st_size);
+            m_headerTooLong = (size > at ? size - at : 0) < head.audioBytes;
+        }
+        // libsndfile closes what it was given, also when it refuses it.
+        m_file = sf_open_fd(file, SFM_READ, &info, SF_TRUE);
+        if (!m_file) {
+            const std::string why = sf_strerror(nullptr);
+            unsigned char header[4096];
+            refuse(why, seekable ? HeaderSampleRate(header, pread(descriptor, header, sizeof header, start))
+                                 : HeaderSampleRate(stream->head.bytes.data(), ssize_t(stream->head.bytes.size())));
+        }
+    }
+    if (info.channels < 1)
+        refuse("it has no channels", -1.0);
+    if (!(info.samplerate >= kMinSampleRate && info.samplerate <= kMaxSampleRate)) {
         sf_close(m_file);
         m_file = nullptr;
-        throw CFailure("cannot use " + m_name + ": " + why);
-    };
-    if (info.channels < 1)
-        refuse("it has no channels");
-    if (!(info.samplerate >= kMinSampleRate && info.samplerate <= kMaxSampleRate))
-        refuse("its sample rate of " + std::to_string(info.samplerate) + " Hz is outside 1000 to 768000 Hz");
+        throw CFailure("cannot use " + m_name + ": its sample rate of " + std::to_string(info.samplerate) +
+                       " Hz is outside 1000 to 768000 Hz");
+    }
     m_channels = info.channels;
     m_rate = info.samplerate;
     m_wholeNumbers = IsWholeNumberPcm(info.format);
@@ -809,23 +880,19 @@ CAudioSource::CAudioSource(const std::string& path)
     if (m_rawWidth > 0 || m_stream)
         m_rawLittle = (sf_command(m_file, SFC_RAW_DATA_NEEDS_ENDSWAP, nullptr, 0) == SF_TRUE) !=
                       (std::endian::native == std::endian::little);
-    // A stream's header may announce any length; only a file's can be trusted.
-    // What it announces still names a stream that ends short of it, and
-    // sizes the output as the same file's length would, unless it is the
-    // most a header can hold (written before the length was known).
-    m_frames = info.seekable && !m_stream ? std::max<sf_count_t>(info.frames, 0) : -1;
     if (m_stream) {
+        // A stream's header may announce any length: only a file's end is
+        // known before it comes. What the header announces still names a
+        // stream that ends short of it, and sizes the output as the same
+        // file's length would.
         const uint64_t frameBytes = uint64_t(m_channels) * uint64_t(m_stream->sampleBytes);
+        if (seekable)
+            m_frames = int64_t(m_stream->left / frameBytes);
         if (m_stream->head.audioBytes != kUnknownLength)
             m_announced = int64_t(m_stream->head.audioBytes / frameBytes);
-    } else if (!info.seekable && info.frames > 0 && info.frames < SF_COUNT_MAX) {
-        const int width = SampleBytes(info.format);
-        const double bytes = double(info.frames) * double(info.channels) * width;
-        // A streaming writer's mark for an unknown length announces none.
-        if (width > 0 && bytes < double(0xFFFF0000u) && !IsUnknownLengthMark(uint64_t(bytes)))
-            m_announced = info.frames;
+    } else {
+        m_frames = std::max<sf_count_t>(info.frames, 0);
     }
-    m_headerTooLong = info.seekable && !m_stream && HeaderAnnouncesMore(m_file);
     std::vector<int> map(static_cast<size_t>(m_channels));
     if (sf_command(m_file, SFC_GET_CHANNEL_MAP_INFO, map.data(), int(map.size() * sizeof(int))) == SF_TRUE)
         m_channelMap = std::move(map);
@@ -858,7 +925,7 @@ int CAudioSource::ReadStream(float* interleaved, int frames)
     // A spare word past the samples: 24-bit samples are loaded 32 bits at a time.
     m_integers.resize(size_t(want) / sizeof(int32_t) + 2);
     auto* raw = reinterpret_cast<unsigned char*>(m_integers.data());
-    const ssize_t got = ReadFull(STDIN_FILENO, raw, size_t(want));
+    const ssize_t got = ReadFull(stream.descriptor, raw, size_t(want));
     if (got < 0)
         throw CFailure("cannot read " + m_name + " after " + std::to_string(m_read) +
                        " frames: " + std::strerror(errno));
@@ -948,14 +1015,14 @@ std::string CAudioSource::GetShortfall() const
 {
     if (m_headerTooLong)
         return "its header announces more audio than the file holds";
-    // A stream's header is held to its bytes, as a file's is: also a partial last frame.
+    // The header is held to the input's bytes, a file's and a stream's
+    // alike: also a partial last frame.
     if (m_stream)
         return m_stream->head.audioBytes != kUnknownLength && m_stream->received < m_stream->head.audioBytes
                    ? "its header announces more audio than the file holds"
                    : std::string();
-    const int64_t announced = GetExpectedFrames();
-    // A stream says it as the same bytes in a file would.
-    if (announced >= 0 && m_read < announced)
+    // libsndfile decoded less than it found the length of.
+    if (m_frames >= 0 && m_read < m_frames)
         return "its header announces more audio than the file holds";
     return std::string();
 }
@@ -1449,10 +1516,7 @@ int RunWatched(const std::string& command, const std::function<int()>& run, bool
         // error and the run still succeeds: a failing status would have a
         // script discard or redo a complete output.
         if (summaryError && code == kExitSuccess)
-            std::fprintf(stderr,
-                         "velk-host %s: warning: the output was written, but its summary could not be printed: "
-                         "cannot write to standard output: %s\n",
-                         command.c_str(), std::strerror(summaryError));
+            std::fprintf(stderr, "%s\n", SummaryLostWarning(command, summaryError).c_str());
         return code;
     }
     const std::string how = WIFSIGNALED(result) ? "was ended by " + SignalText(WTERMSIG(result))

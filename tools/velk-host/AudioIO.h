@@ -68,7 +68,7 @@ private:
     int m_rawWidth = 0;
     bool m_rawLittle = true;
     std::vector<int32_t> m_integers;
-    // Standard input whose samples are read here, not by libsndfile.
+    // Input whose samples are read here, not by libsndfile (a file's too).
     struct SStream;
     std::unique_ptr<SStream> m_stream;
     int ReadStream(float* interleaved, int frames);

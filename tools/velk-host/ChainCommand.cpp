@@ -166,7 +166,7 @@ int RunChain(const SChainArguments& arguments)
     run.GetReporter().Line("  output meter: %s", meters.c_str());
     if (!arguments.writePreset.empty())
         run.GetReporter().Line("  state written to %s", arguments.writePreset.c_str());
-    return VelkHost::kExitSuccess;
+    return VelkHost::FinishSummary("chain", VelkHost::kExitSuccess);
 }
 
 } // namespace

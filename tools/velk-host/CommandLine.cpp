@@ -2,6 +2,7 @@
 
 #include "core/files/ConfinedFiles.h"
 
+#include <fcntl.h>
 #include <sys/ioctl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -255,13 +256,22 @@ CLI::Option* AddNumber(CLI::App& command, const std::string& name, double& value
     return command.add_option(name, value, description)->type_name("NUMBER")->check(NumberIn(low, high, unit));
 }
 
+bool StandardInputIsClosed()
+{
+    const int flags = fcntl(STDIN_FILENO, F_GETFL);
+    return flags < 0 || (flags & O_ACCMODE) == O_WRONLY;
+}
+
 CLI::Validator ReadableInput()
 {
     return CLI::Validator(
         [](std::string& path) -> std::string {
-            if (path == "-")
+            if (path == "-") {
+                if (StandardInputIsClosed())
+                    return "standard input is closed: redirect a file or a program into it";
                 return isatty(STDIN_FILENO) ? "standard input is a terminal: redirect a file or a program into it"
                                             : std::string();
+            }
             if (path.empty())
                 return "the file name is empty";
             struct stat st;

@@ -74,6 +74,10 @@ CLI::Validator NumberIn(double low, double high, const std::string& unit);
 CLI::Option* AddNumber(CLI::App& command, const std::string& name, double& value, const std::string& description,
                        double low, double high, const std::string& unit);
 
+// Whether standard input was closed by the caller (held by /dev/null opened
+// for writing, so that nothing velk-host opens takes its number).
+bool StandardInputIsClosed();
+
 // An existing file that can be read, or "-" for standard input.
 CLI::Validator ReadableInput();
 

@@ -76,7 +76,7 @@ int RunGain(const SGainArguments& arguments)
                       values.GetValue(4 * c + 3) > 0.5 ? " (clipped)" : "");
         return std::string(text);
     });
-    return VelkHost::kExitSuccess;
+    return VelkHost::FinishSummary("gain", VelkHost::kExitSuccess);
 }
 
 } // namespace

@@ -1,6 +1,7 @@
 // velk-host info: the module and what it registered at start-up.
 #include "CommandLine.h"
 #include "Commands.h"
+#include "Report.h"
 
 #include "core/runtime/CObjectsFactory.h"
 #include "core/shell/CModulePath.h"
@@ -126,6 +127,8 @@ int RunInfo(bool classes)
         PrintClasses(registrations);
     else
         PrintSummary(registrations);
+    // What info prints is its output: one standard output did not take fails the run.
+    VelkHost::CheckPrinted();
     int status = VelkHost::kExitSuccess;
     for (const auto& refused : registry.GetRefusedStartupRegistrations()) {
         std::fprintf(stderr, "velk-host info: start-up registration refused: %s\n", refused.c_str());

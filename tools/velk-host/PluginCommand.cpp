@@ -361,6 +361,16 @@ void LoadPreset(IAudioPlugin& plugin, bool vst3, const std::string& preset)
             throw VelkHost::CUsageError("the preset '" + preset + "' was saved by another plug-in (ID " +
                                         DescribePluginID(fileID) + "); this plug-in's ID is " +
                                         DescribePluginID(file->GetPluginID()));
+        // A bank names the plug-in once, and each of its programs again: a
+        // program of another plug-in is refused in a bank as alone.
+        std::vector<uint32_t> programIDs;
+        if (file->GetProgramIDs(bytes.data(), bytes.size(), programIDs))
+            for (size_t i = 0; i < programIDs.size(); ++i)
+                if (programIDs[i] != 0 && programIDs[i] != file->GetPluginID())
+                    throw VelkHost::CUsageError("program " + std::to_string(i) + " of the preset '" + preset +
+                                                "' was saved by another plug-in (ID " +
+                                                DescribePluginID(programIDs[i]) + "); this plug-in's ID is " +
+                                                DescribePluginID(file->GetPluginID()));
         uint64_t mostValues = 0;
         if (file->GetMostProgramValues(bytes.data(), bytes.size(), mostValues)) {
             const int32_t count = file->GetPluginParams();

@@ -1,6 +1,7 @@
 #include "Report.h"
 
 #include "ChildProcess.h"
+#include "CommandLine.h"
 
 #include <unistd.h>
 
@@ -10,6 +11,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cerrno>
 #include <cstdarg>
 #include <cstring>
 
@@ -178,6 +180,40 @@ std::string FormatDbfs(double linear)
     char text[32];
     std::snprintf(text, sizeof text, "%+.2f dBFS", 20.0 * std::log10(linear));
     return text;
+}
+
+namespace {
+
+// 0, or why standard output did not take what was printed to it.
+int PrintingError()
+{
+    FILE* out = OwnOutput();
+    errno = 0;
+    const bool flushed = std::fflush(out) == 0;
+    if (flushed && !std::ferror(out))
+        return 0;
+    return errno ? errno : EIO;
+}
+
+} // namespace
+
+std::string SummaryLostWarning(const std::string& command, int error)
+{
+    return "velk-host " + command + ": warning: the output was written, but its summary could not be printed: " +
+           "cannot write to standard output: " + std::strerror(error);
+}
+
+int FinishSummary(const std::string& command, int code)
+{
+    if (const int error = PrintingError(); error && code == kExitSuccess)
+        std::fprintf(stderr, "%s\n", SummaryLostWarning(command, error).c_str());
+    return code;
+}
+
+void CheckPrinted()
+{
+    if (const int error = PrintingError())
+        throw CFailure("cannot write to standard output: " + std::string(std::strerror(error)));
 }
 
 CReporter::CReporter(std::string command, bool quiet, bool progress, bool audioOnStandardOutput)

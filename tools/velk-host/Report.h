@@ -39,6 +39,21 @@ private:
 // "-6.02 dBFS", "-inf dBFS" for silence.
 std::string FormatDbfs(double linear);
 
+// What is said when an output is in place but its summary could not be
+// printed: "velk-host gain: warning: the output was written, but ...".
+std::string SummaryLostWarning(const std::string& command, int error);
+
+// After a run that put its output in place: a summary that standard output
+// did not take (closed, full, its reader gone) loses only that text. As sox
+// does with the messages beside its work, that is said on standard error and
+// the run still succeeds: a failing status would have a script discard or
+// redo a complete output. Returns `code`.
+int FinishSummary(const std::string& command, int code);
+
+// For a command whose printed text is its output: CFailure when standard
+// output did not take it.
+void CheckPrinted();
+
 class CReporter
 {
 public:

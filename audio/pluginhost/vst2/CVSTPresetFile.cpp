@@ -378,6 +378,20 @@ uint32_t CVSTPresetFile::GetPluginID() const
     return m_effect ? uint32_t(m_effect->uniqueID) : 0;
 }
 
+bool CVSTPresetFile::GetProgramIDs(const uint8_t* data, size_t size, std::vector<uint32_t>& ids) const
+{
+    ids.clear();
+    std::vector<uint64_t> offsets;
+    if (!FindParameterRecords(data, size, GetPluginPrograms(), offsets))
+        return false;
+    for (const uint64_t offset : offsets) {
+        const uint32_t id = ReadBE(data + offset + 16);
+        // A record written in the other byte order has its kind swapped too.
+        ids.push_back(ReadBE(data + offset + 8) == Tag("FxCk") ? id : Swap(id));
+    }
+    return true;
+}
+
 int32_t CVSTPresetFile::GetPluginParams() const
 {
     return m_effect ? std::max(m_effect->numParams, 0) : 0;

@@ -51,6 +51,10 @@ public:
     // compare it with the plug-in's (GetPluginID): a host that wants to may.
     static bool GetFileID(const uint8_t* data, size_t size, uint32_t& id);
     uint32_t GetPluginID() const;
+    // The plug-in identifier each program record loading applies names (a
+    // program file's one, a bank of parameters' first ones, 0 when its writer
+    // named none); false for a chunk or a malformed file.
+    bool GetProgramIDs(const uint8_t* data, size_t size, std::vector<uint32_t>& ids) const;
     int32_t GetPluginParams() const;
     // The most parameter values one program record of a program (".fxp" of
     // kind "FxCk") or bank ("FxBk") holds, read without loading; false for a
