@@ -4,6 +4,7 @@
 #include "tests/appengine/skinwidget/SkinWidgetFrameTest.h"
 #include "core/files/ContentReads.h"
 #include "graphics/images/CGraphicResourcesManager.h"
+#include "graphics/images/CResourcesManager.h"
 #include "graphics/images/SVGImages.h"
 #include "graphics/svg/SVGRenderer.h"
 #include "gui/windows/Win32Windows.h"
@@ -380,19 +381,29 @@ TEST_F(SkinPictureCostTest, DistinctDearSvgsAsImagesAndKnobFilmStripsDrawNothing
         skin += "<IMAGE image=\"image-" + std::to_string(i) + ".svg\"/><IMAGE_PARAM_KNOB param_id=\"p\" image=\"knob-" +
                 std::to_string(i) + ".svg\" images_count=\"2\"/>";
     }
+    // The process cache's pictures, that copies are made of, held so that
+    // their draws are seen.
+    auto* shared = dynamic_cast<Velk::Graphics::CGraphicResourcesManagerBase*>(
+        Velk::GUI::CResourcesManager::GetInstance()->GetGraphicResourcesManager());
+    ASSERT_TRUE(shared);
+    std::vector<Velk::Graphics::SVGItem*> held;
+    for (const std::string& path : paths)
+        held.push_back(shared->GetSVGImage(path.c_str()));
     ASSERT_TRUE(widget->LoadSkin(Write("skin.xml", skin + "</ROW></SKIN>").c_str(), 1.0)) << Messages();
     auto* cache = dynamic_cast<Velk::Graphics::CGraphicResourcesManagerBase*>(
         widget->GetResources().GetGraphicResourcesManager());
     ASSERT_TRUE(cache);
-    // Vector draws of all, and whether each has one raster, drawn whole.
+    // Vector draws of all, and whether each of the skin's pictures has one
+    // raster, drawn whole.
     const auto draws = [&](bool& finished) {
         size_t count = 0;
         finished = true;
-        for (const std::string& path : paths) {
-            Velk::Graphics::SVGItem* item = cache->GetSVGImage(path.c_str());
-            EXPECT_TRUE(item);
+        for (size_t i = 0; i < paths.size(); ++i) {
+            Velk::Graphics::SVGItem* item = cache->GetSVGImage(paths[i].c_str());
+            EXPECT_TRUE(item && held[i]);
             const auto& image = dynamic_cast<const Velk::Graphics::CNanoSVGImage&>(item->GetItem());
-            count += image.GetVectorDrawCount();
+            count += image.GetVectorDrawCount() +
+                     dynamic_cast<const Velk::Graphics::CNanoSVGImage&>(held[i]->GetItem()).GetVectorDrawCount();
             finished = finished && image.GetRasterCount() == 1 && image.AreRastersFinished();
             item->Release();
         }
@@ -420,4 +431,6 @@ TEST_F(SkinPictureCostTest, DistinctDearSvgsAsImagesAndKnobFilmStripsDrawNothing
     EXPECT_GE(draws(finished), paths.size());
     EXPECT_TRUE(finished);
     EXPECT_TRUE(widget->UnloadSkin());
+    for (Velk::Graphics::SVGItem* item : held)
+        item->Release();
 }
