@@ -43,6 +43,19 @@ protected:
         StandIn::GetWindowPixel(frame.GetHandle(), 0, 0);
         return std::chrono::steady_clock::now() - start;
     }
+
+    // A click at (x, y) is handled as input before what the window has
+    // left to paint.
+    bool IsClickAnswered(int x, int y)
+    {
+        StandIn::StartSpy();
+        StandIn::Click(widget->GetHandle(), x, y);
+        StandIn::PumpMessages();
+        const std::vector<StandIn::SpyEntry> spied = StandIn::StopSpy();
+        return std::any_of(spied.begin(), spied.end(), [&](const StandIn::SpyEntry& entry) {
+            return entry.message == WM_LBUTTONUP && entry.source == StandIn::EMessageSource::Input;
+        });
+    }
 };
 
 // paths wide, half-transparent strokes of points points each across a
@@ -314,13 +327,7 @@ TEST_F(SkinPictureCostTest, TheDearSvgsOfOnePaintShareOneDrawBudgetAndTheRestCom
     };
     EXPECT_FALSE(finished());
     // The click goes first.
-    StandIn::StartSpy();
-    StandIn::Click(widget->GetHandle(), 10, 10);
-    StandIn::PumpMessages();
-    const std::vector<StandIn::SpyEntry> spied = StandIn::StopSpy();
-    EXPECT_TRUE(std::any_of(spied.begin(), spied.end(), [&](const StandIn::SpyEntry& entry) {
-        return entry.message == WM_LBUTTONUP && entry.source == StandIn::EMessageSource::Input;
-    }));
+    EXPECT_TRUE(IsClickAnswered(10, 10));
     EXPECT_FALSE(finished());
     for (int i = 0; i < 8 && StandIn::CountTimers(widget->GetHandle()) > 0; ++i) {
         StandIn::AdvanceTime(100);
@@ -416,13 +423,7 @@ TEST_F(SkinPictureCostTest, DistinctDearSvgsAsImagesAndKnobFilmStripsDrawNothing
     Velk::GUI::Win32::SetSize(frame.GetHandle(), size);
     StandIn::PumpMessages();
     StandIn::GetWindowPixel(frame.GetHandle(), 0, 0);
-    StandIn::StartSpy();
-    StandIn::Click(widget->GetHandle(), 500, 500);
-    StandIn::PumpMessages();
-    const std::vector<StandIn::SpyEntry> spied = StandIn::StopSpy();
-    EXPECT_TRUE(std::any_of(spied.begin(), spied.end(), [&](const StandIn::SpyEntry& entry) {
-        return entry.message == WM_LBUTTONUP && entry.source == StandIn::EMessageSource::Input;
-    }));
+    EXPECT_TRUE(IsClickAnswered(500, 500));
     for (int i = 0; i < 16 && StandIn::CountTimers(widget->GetHandle()) > 0; ++i) {
         StandIn::AdvanceTime(100);
         StandIn::PumpMessages();
