@@ -4,6 +4,7 @@
 #include "tests/appengine/skinwidget/SkinWidgetFrameTest.h"
 #include "core/files/ContentReads.h"
 #include "graphics/images/CGraphicResourcesManager.h"
+#include "graphics/images/CResourcesManager.h"
 #include "graphics/images/SVGImages.h"
 #include "graphics/svg/SVGRenderer.h"
 #include "gui/windows/Win32Windows.h"
@@ -41,6 +42,19 @@ protected:
         StandIn::PumpMessages();
         StandIn::GetWindowPixel(frame.GetHandle(), 0, 0);
         return std::chrono::steady_clock::now() - start;
+    }
+
+    // A click at (x, y) is handled as input before what the window has
+    // left to paint.
+    bool IsClickAnswered(int x, int y)
+    {
+        StandIn::StartSpy();
+        StandIn::Click(widget->GetHandle(), x, y);
+        StandIn::PumpMessages();
+        const std::vector<StandIn::SpyEntry> spied = StandIn::StopSpy();
+        return std::any_of(spied.begin(), spied.end(), [&](const StandIn::SpyEntry& entry) {
+            return entry.message == WM_LBUTTONUP && entry.source == StandIn::EMessageSource::Input;
+        });
     }
 };
 
@@ -313,13 +327,7 @@ TEST_F(SkinPictureCostTest, TheDearSvgsOfOnePaintShareOneDrawBudgetAndTheRestCom
     };
     EXPECT_FALSE(finished());
     // The click goes first.
-    StandIn::StartSpy();
-    StandIn::Click(widget->GetHandle(), 10, 10);
-    StandIn::PumpMessages();
-    const std::vector<StandIn::SpyEntry> spied = StandIn::StopSpy();
-    EXPECT_TRUE(std::any_of(spied.begin(), spied.end(), [&](const StandIn::SpyEntry& entry) {
-        return entry.message == WM_LBUTTONUP && entry.source == StandIn::EMessageSource::Input;
-    }));
+    EXPECT_TRUE(IsClickAnswered(10, 10));
     EXPECT_FALSE(finished());
     for (int i = 0; i < 8 && StandIn::CountTimers(widget->GetHandle()) > 0; ++i) {
         StandIn::AdvanceTime(100);
@@ -380,19 +388,29 @@ TEST_F(SkinPictureCostTest, DistinctDearSvgsAsImagesAndKnobFilmStripsDrawNothing
         skin += "<IMAGE image=\"image-" + std::to_string(i) + ".svg\"/><IMAGE_PARAM_KNOB param_id=\"p\" image=\"knob-" +
                 std::to_string(i) + ".svg\" images_count=\"2\"/>";
     }
+    // The process cache's pictures, that copies are made of, held so that
+    // their draws are seen.
+    auto* shared = dynamic_cast<Velk::Graphics::CGraphicResourcesManagerBase*>(
+        Velk::GUI::CResourcesManager::GetInstance()->GetGraphicResourcesManager());
+    ASSERT_TRUE(shared);
+    std::vector<Velk::Graphics::SVGItem*> held;
+    for (const std::string& path : paths)
+        held.push_back(shared->GetSVGImage(path.c_str()));
     ASSERT_TRUE(widget->LoadSkin(Write("skin.xml", skin + "</ROW></SKIN>").c_str(), 1.0)) << Messages();
     auto* cache = dynamic_cast<Velk::Graphics::CGraphicResourcesManagerBase*>(
         widget->GetResources().GetGraphicResourcesManager());
     ASSERT_TRUE(cache);
-    // Vector draws of all, and whether each has one raster, drawn whole.
+    // Vector draws of all, and whether each of the skin's pictures has one
+    // raster, drawn whole.
     const auto draws = [&](bool& finished) {
         size_t count = 0;
         finished = true;
-        for (const std::string& path : paths) {
-            Velk::Graphics::SVGItem* item = cache->GetSVGImage(path.c_str());
-            EXPECT_TRUE(item);
+        for (size_t i = 0; i < paths.size(); ++i) {
+            Velk::Graphics::SVGItem* item = cache->GetSVGImage(paths[i].c_str());
+            EXPECT_TRUE(item && held[i]);
             const auto& image = dynamic_cast<const Velk::Graphics::CNanoSVGImage&>(item->GetItem());
-            count += image.GetVectorDrawCount();
+            count += image.GetVectorDrawCount() +
+                     dynamic_cast<const Velk::Graphics::CNanoSVGImage&>(held[i]->GetItem()).GetVectorDrawCount();
             finished = finished && image.GetRasterCount() == 1 && image.AreRastersFinished();
             item->Release();
         }
@@ -405,13 +423,7 @@ TEST_F(SkinPictureCostTest, DistinctDearSvgsAsImagesAndKnobFilmStripsDrawNothing
     Velk::GUI::Win32::SetSize(frame.GetHandle(), size);
     StandIn::PumpMessages();
     StandIn::GetWindowPixel(frame.GetHandle(), 0, 0);
-    StandIn::StartSpy();
-    StandIn::Click(widget->GetHandle(), 500, 500);
-    StandIn::PumpMessages();
-    const std::vector<StandIn::SpyEntry> spied = StandIn::StopSpy();
-    EXPECT_TRUE(std::any_of(spied.begin(), spied.end(), [&](const StandIn::SpyEntry& entry) {
-        return entry.message == WM_LBUTTONUP && entry.source == StandIn::EMessageSource::Input;
-    }));
+    EXPECT_TRUE(IsClickAnswered(500, 500));
     for (int i = 0; i < 16 && StandIn::CountTimers(widget->GetHandle()) > 0; ++i) {
         StandIn::AdvanceTime(100);
         StandIn::PumpMessages();
@@ -420,4 +432,6 @@ TEST_F(SkinPictureCostTest, DistinctDearSvgsAsImagesAndKnobFilmStripsDrawNothing
     EXPECT_GE(draws(finished), paths.size());
     EXPECT_TRUE(finished);
     EXPECT_TRUE(widget->UnloadSkin());
+    for (Velk::Graphics::SVGItem* item : held)
+        item->Release();
 }
