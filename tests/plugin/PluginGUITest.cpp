@@ -25,6 +25,7 @@
 #include <fstream>
 #include <string>
 #include <atomic>
+#include <chrono>
 #include <cmath>
 #include <limits>
 #include <memory>
@@ -1299,10 +1300,19 @@ TEST_F(SkinRequestsTest, ASkinsOwnReloadsComeAtMostOnceASecondAndAreToldOnce)
     clock_gettime(CLOCK_THREAD_CPUTIME_ID, &end);
     const double seconds = double(end.tv_sec - start.tv_sec) + double(end.tv_nsec - start.tv_nsec) * 1e-9;
     EXPECT_LE(gui.GetSkinLoadCount() - before, 11);
-    EXPECT_GE(gui.GetSkinLoadCount() - before, 8) << "the skin's own reloads still come";
     // Under 2 s of processor time in release; the sanitizers' build is slower.
     EXPECT_LT(seconds, 10.0);
     EXPECT_EQ(told, 1);
+    // The skin's own reloads still come, once the window's processor time
+    // (which drains in real time) has room.
+    const int paced = gui.GetSkinLoadCount();
+    const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(5);
+    while (gui.GetSkinLoadCount() == paced && std::chrono::steady_clock::now() < until) {
+        StandIn::AdvanceTime(100);
+        StandIn::PumpMessages();
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    }
+    EXPECT_GT(gui.GetSkinLoadCount(), paced);
     // The user's click on the skin's reload button: at once.
     const int loads = gui.GetSkinLoadCount();
     {
