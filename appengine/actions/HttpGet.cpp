@@ -381,6 +381,11 @@ void ReapEndedThreads(SRequestThreads& threads)
 
 bool StartRequestThread(std::function<void()> work, std::weak_ptr<std::atomic<bool>> running)
 {
+    // A request that never reached the HTTP module (a refused name, say)
+    // still ends with the process: its thread is joined or let go, never
+    // left unjoined. HttpGet registers its own later, to run first.
+    static std::once_flag once;
+    std::call_once(once, [] { std::atexit([] { EndRequestThreads(std::chrono::seconds(2)); }); });
     SRequestThreads& threads = RequestThreads();
     std::lock_guard<std::mutex> hold(threads.lock);
     ReapEndedThreads(threads);
