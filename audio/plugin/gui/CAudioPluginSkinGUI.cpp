@@ -222,7 +222,29 @@ void CAudioPluginSkinGUI::Connect(const IPluginGUIConnections* connections)
     // Outside the lock: the skin's unload waits for its invoker's lock, under
     // which the skin's work (a preset it loads) takes this one.
     DisconnectCore();
-    CLockedSection lock(m_Lock);
+    {
+        CLockedSection lock(m_Lock);
+        if (!ConnectLocked(connections, retiredUndo, retiredRedo))
+            return;
+    }
+    // After the lock: a parameter's or the presets' event holds its own lock
+    // while it tells its listeners, a host's among them, and a host may call
+    // in holding its own lock.
+    if (const auto* params = m_Connections.GetInputParams()) {
+        for (int i = 0; i < params->GetCount(); ++i)
+            params->GetAt(i)->GetValueChangedEventProvider().AddListener(&m_ParamEditHandler);
+    }
+    if (IPresetsManager* presets = m_Connections.GetPresetsManager()) {
+        presets->GetPresetsChangedEvent().AddListener(&m_PresetRefreshTimer);
+        RefreshPresetInfo();
+    }
+    UpdatePresetActionsEnable();
+}
+
+bool CAudioPluginSkinGUI::ConnectLocked(const IPluginGUIConnections* connections,
+                                        std::unique_ptr<HistoryAction>& retiredUndo,
+                                        std::unique_ptr<HistoryAction>& retiredRedo)
+{
     retiredUndo = std::move(m_RetiredUndo);
     retiredRedo = std::move(m_RetiredRedo);
     if (connections)
@@ -230,7 +252,7 @@ void CAudioPluginSkinGUI::Connect(const IPluginGUIConnections* connections)
     else
         m_Connections.Reset();
     if (!connections)
-        return;
+        return false;
 
     Velk::System::IThreadInvoker* invoker = m_SkinWidget.GetThreadInvoker();
     if (Velk::Serialization::IHistoryManager* history = m_Connections.GetHistoryManager()) {
@@ -253,16 +275,6 @@ void CAudioPluginSkinGUI::Connect(const IPluginGUIConnections* connections)
             m_MIDINavigation[i]->GetWritableInfo().SetName(kMIDINavigation[i].name);
         }
     }
-    if (const auto* params = m_Connections.GetInputParams()) {
-        for (int i = 0; i < params->GetCount(); ++i)
-            params->GetAt(i)->GetValueChangedEventProvider().AddListener(&m_ParamEditHandler);
-    }
-    if (IPresetsManager* presets = m_Connections.GetPresetsManager()) {
-        presets->GetPresetsChangedEvent().AddListener(&m_PresetRefreshTimer);
-        RefreshPresetInfo();
-    }
-    UpdatePresetActionsEnable();
-
     using namespace Velk::Audio::PluginHost;
     RegisterActionFactory(kFactoryNames[0],
                           new CLoadAudioPluginActionFactory(&m_Lock, &m_HostedPluginStateCommand, &m_SkinFilePath), true);
@@ -286,6 +298,7 @@ void CAudioPluginSkinGUI::Connect(const IPluginGUIConnections* connections)
 
     if (m_Connections.GetDefaultSettings())
         GetGlobalSkinPath(m_SkinFilePath);
+    return true;
 }
 
 void CAudioPluginSkinGUI::UpdatePresetActionsEnable()

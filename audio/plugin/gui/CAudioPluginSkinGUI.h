@@ -397,6 +397,8 @@ private:
     void OnDispatchLeft();
     // The bodies of the host's calls, where the skin lives.
     void Connect(const IPluginGUIConnections* connections);
+    bool ConnectLocked(const IPluginGUIConnections* connections, std::unique_ptr<HistoryAction>& retiredUndo,
+                       std::unique_ptr<HistoryAction>& retiredRedo);
     bool Attach(HWND parent);
     void Detach();
     // The GUI state's values: read from a stream on any thread (no member
