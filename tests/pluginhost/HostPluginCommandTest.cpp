@@ -2,6 +2,7 @@
 #include "audio/pluginhost/vst2/CVSTPluginAdapter.h"
 #include "audio/pluginhost/vst3/VST3Host.h"
 #include "tests/pluginhost/HostingTestSupport.h"
+#include "tests/support/BuildSpeed.h"
 #include "tests/support/HostProcess.h"
 #include "tools/velk-host/MidiFile.h"
 
@@ -1106,7 +1107,7 @@ TEST(HostPluginCommands, MidiFilesAreReadInTimeLinearInTheirEvents)
               0);
     // Read in quadratic time, these events took minutes; linear, a few seconds
     // of a sanitizer build, more on a crowded machine.
-    EXPECT_LT(std::chrono::steady_clock::now() - started, std::chrono::seconds(20));
+    EXPECT_LT(std::chrono::steady_clock::now() - started, std::chrono::seconds(20) * VelkTest::kBuildSlowdown);
     EXPECT_NE(out.find("MIDI: 500000 messages"), std::string::npos) << out;
     // As long as the file, to its last event.
     EXPECT_EQ(ReadWav(folder / "many.wav").Frames(), std::llround(500000.0 / 32767 * 0.5 * 48000));

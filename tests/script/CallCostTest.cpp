@@ -9,6 +9,7 @@
 #include "appengine/access/CRunBudget.h"
 #include "script/app/CASAppScriptEngine.h"
 #include "script/engine/LinearSearch.h"
+#include "tests/support/BuildSpeed.h"
 
 #include <algorithm>
 #include <atomic>
@@ -168,7 +169,7 @@ TEST_F(StringCallCost, SearchesForASelfOverlappingPatternAreLinear)
     EXPECT_EQ(Eval<int>("return h.split(n).length();"), 1);
     EXPECT_EQ(Eval<int>("return (h + n).findFirst(n) + (r + h).findLast(r);"), (1 << 20) + 0);
     // Half a second is asked of a release build; this one takes a third of that.
-    EXPECT_LT(ProcessorSeconds() - start, 1.0);
+    EXPECT_LT(ProcessorSeconds() - start, 1.0 * VelkTest::kBuildSlowdown);
 }
 
 // A script thread searching so while the skin's thread runs a script every

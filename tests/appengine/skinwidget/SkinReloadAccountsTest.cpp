@@ -132,9 +132,10 @@ TEST_F(SkinReloadAccountsTest, ATimerThatReloadsTheSkinGetsNoFreshAccountOfThrea
     const size_t before = ProcessThreads();
     ASSERT_TRUE(LoadWithReload(path)) << Messages();
     StandIn::PumpMessages();
-    // 30 ticks of the timer, each asking 8 names and reloading the skin;
-    // each in a turn of the run budget of its own (real time).
-    for (int tick = 0; tick < 30; ++tick) {
+    // Ticks of the timer, each asking 8 names and reloading the skin; each in
+    // a turn of the run budget of its own (real time), until 20 reloads came
+    // (a slow build's turns leave room for fewer a tick).
+    for (int tick = 0; tick < 200 && reloads < 20; ++tick) {
         StandIn::AdvanceTime(300);
         StandIn::PumpMessages();
         std::this_thread::sleep_for(std::chrono::milliseconds(Budgets::kTriggeredTurnSpanMs + 10));
