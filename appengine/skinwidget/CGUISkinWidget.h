@@ -75,6 +75,9 @@ public:
     bool UnloadSkin();
     // True between such an unload and the end of the event it came from.
     bool IsUnloadPending() const { return m_unloadPending; }
+    // Whether one of the skin's input events (a click, a key) is on the
+    // window's thread's stack, a loop it started (a message box) included.
+    bool IsInEvent() const { return m_eventDepth > 0; }
     // Whether the window's thread is inside one of this window's messages
     // (input, posted work, a timer, a paint), a modal loop it started
     // included: what it uses is on that thread's stack.

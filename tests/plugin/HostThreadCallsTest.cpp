@@ -615,3 +615,52 @@ TEST_F(HostThreadCalls, AnEditorAttachedAgainAfterAReconnectFromAHostsThreadHasA
     EXPECT_EQ(gui->GetWindowHandle(), window);
     EXPECT_EQ(std::string(gui->GetSkinWidget().GetLoadedPath()), skinPath);
 }
+
+// A reload due while the skin's own message box is up (the click that opened
+// it still on the window's stack): the skin's own reload and the host's zoom
+// are made once the box has closed and the click returned, never failed.
+TEST_F(HostThreadCalls, AReloadDueWhileTheSkinsOwnMessageBoxIsUpLoadsOnceTheBoxCloses)
+{
+    Open(R"(<SKIN>
+  <ACTION type="DisplayMessageBox" id="box" title="Box" message="Up"/>
+  <INVISIBLE_ACTION_BUTTON action_id="box" width="40" height="40"/>
+</SKIN>
+)");
+    const struct
+    {
+        const char* name;
+        std::function<void()> due;
+    } rows[] = {
+        {"the skin's own reload", [this] { gui->ReloadSkin(); }},
+        {"the host's zoom", [this] { gui->SetHostZoom(1.5); }},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.name);
+        const int loads = gui->GetSkinLoadCount();
+        const int failed = gui->GetFailedSkinLoadCount();
+        std::vector<std::u16string> boxes;
+        const auto responder = StandIn::SetMessageBoxResponder([&](const std::u16string& text, const std::u16string&, UINT) {
+            boxes.push_back(text);
+            return IDOK;
+        });
+        bool boxUp = false;
+        StandIn::AddModalStep(
+            [&] {
+                boxUp = true;
+                row.due();
+                Settle();
+            },
+            "a reload due while the box is up");
+        StandIn::AddModalStep([] { PostMessageW(GetActiveWindow(), WM_CLOSE, 0, 0); }, "the box closed");
+        StandIn::Click(host->GetHandle(), 20, 20);
+        Settle();
+        StandIn::ClearModalScript();
+        StandIn::SetMessageBoxResponder(responder);
+        EXPECT_TRUE(boxUp);
+        EXPECT_EQ(gui->GetFailedSkinLoadCount(), failed);
+        EXPECT_TRUE(boxes.empty()) << "a box told a failed load";
+        EXPECT_EQ(gui->GetSkinLoadCount(), loads + 1);
+        EXPECT_EQ(std::string(gui->GetSkinWidget().GetLoadedPath()), skinPath);
+        EXPECT_TRUE(gui->GetWindowHandle() && IsWindowVisible(gui->GetWindowHandle()));
+    }
+}

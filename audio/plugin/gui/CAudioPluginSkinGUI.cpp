@@ -19,6 +19,7 @@
 
 #include <cmath>
 #include <exception>
+#include <utility>
 
 namespace Velk::Audio::Plugin {
 
@@ -466,6 +467,13 @@ void CAudioPluginSkinGUI::AskWindowWorkToEnd()
 void CAudioPluginSkinGUI::OnDispatchLeft()
 {
     m_HostCalls.Resume();
+    bool reload = false;
+    {
+        CLockedSection lock(m_Lock);
+        reload = std::exchange(m_ReloadAfterEvent, false);
+    }
+    if (reload)
+        RequestDeferredReload();
 }
 
 // Window
@@ -819,6 +827,13 @@ void CAudioPluginSkinGUI::RunDeferredReload()
         m_ReloadPosted = false;
         if (m_SettingsDialog) {
             m_ReloadAfterSettings = true;
+            return;
+        }
+        // The skin's own message box runs its loop inside the click that
+        // opened it: the skin cannot go from under that click, so it loads
+        // once the click has returned.
+        if (m_SkinWidget.IsInEvent()) {
+            m_ReloadAfterEvent = true;
             return;
         }
         m_FittedFor = m_SkinZoom;

@@ -554,6 +554,7 @@ private:
     std::unique_ptr<CConstMIDICCMessageTimerProxy> m_SettingsMessage;
     bool m_SettingsDialogCancelled = false;
     bool m_ReloadAfterSettings = false;
+    bool m_ReloadAfterEvent = false;
 
     // Host calls for the GUI thread, and what it publishes for them.
     CWindowThreadQueue m_HostCalls;
