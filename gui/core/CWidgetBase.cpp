@@ -692,7 +692,11 @@ void CWidgetBase::DestroySystemObject()
     }
     if (window)
         DestroyWindow(window);
-    m_window = nullptr;
+    // Asked again while the window is being destroyed (its thread answered
+    // a message inside WM_DESTROY), it is still there: its WM_NCDESTROY
+    // lets go of it, and must still find it the widget's.
+    if (!window || !IsWindow(window))
+        m_window = nullptr;
 }
 
 RECT CWidgetBase::FrameAt96() const

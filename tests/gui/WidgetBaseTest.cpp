@@ -403,6 +403,39 @@ TEST_F(WidgetBaseTest, CommandsPostedBeforeTheWindowGoesRunAtItsDestroyOnly)
     widget.GetWindowDestroyedEvent()->RemoveListener(&atDestroy);
 }
 
+// A call to destroy the widget made while its window is being destroyed (a
+// message its thread answers inside WM_DESTROY): the window still ends with
+// WM_NCDESTROY reaching the widget, which lets go of what it set on it.
+TEST_F(WidgetBaseTest, ADestroyAskedDuringTheWindowsDestructionLeavesItsEndToIt)
+{
+    Build();
+    struct CCountingEnd : CColorWidget
+    {
+        CCountingEnd() : CColorWidget({0, 0, 0}) {}
+        void ProcessNativeEvent(INativeEvent& event) override
+        {
+            if (event.GetMessage() == WM_NCDESTROY)
+                ++ends;
+            CColorWidget::ProcessNativeEvent(event);
+        }
+        int ends = 0;
+    } widget;
+    ASSERT_TRUE(widget.CreateUnder(&parent));
+    struct CDestroyAgain : Velk::Core::ICommand
+    {
+        CColorWidget* widget = nullptr;
+        void Execute() override { widget->DestroySystemObject(); }
+    } again;
+    again.widget = &widget;
+    widget.GetWindowDestroyedEvent()->AddListener(&again);
+    const HWND window = widget.GetHandle();
+    widget.DestroySystemObject();
+    widget.GetWindowDestroyedEvent()->RemoveListener(&again);
+    EXPECT_FALSE(IsWindow(window));
+    EXPECT_EQ(widget.ends, 1) << "the window ended without telling the widget";
+    EXPECT_EQ(widget.GetHandle(), nullptr);
+}
+
 TEST_F(WidgetBaseTest, WidgetsArePublishedAsNamedObjects)
 {
     Velk::Runtime::CDynamicObject object;
