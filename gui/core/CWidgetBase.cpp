@@ -12,6 +12,7 @@
 #include "gui/windows/Win32Windows.h"
 
 #include <algorithm>
+#include <atomic>
 #include <vector>
 
 namespace Velk::GUI {
@@ -200,7 +201,7 @@ void CWidgetBase::Attach(HWND window)
     if (previous != &WidgetSubclassProc)
         m_previousProc = previous;
     Win32::SetObjectProperty(window, Win32::EWindowProperty::Widget, this);
-    m_window = window;
+    std::atomic_ref<HWND>(m_window).store(window);
     m_lastOwner = GetOwnerHandle();
     m_lastParent = GetParent(window);
     m_invoker.SetWindow(window);
@@ -232,7 +233,7 @@ void CWidgetBase::DetachWindow()
     }
     if (m_dragDrop)
         m_dragDrop->SetWindow(nullptr);
-    m_window = nullptr;
+    std::atomic_ref<HWND>(m_window).store(nullptr);
     m_previousProc = nullptr;
     m_invoker.SetWindow(nullptr);
     m_invoker.Clear();
@@ -682,21 +683,30 @@ IWidget* CWidgetBase::GetParentWidget()
 
 void CWidgetBase::DestroySystemObject()
 {
-    const HWND window = m_window;
-    if (window && IsWindow(window) && GetWindowThreadProcessId(window, nullptr) != GetCurrentThreadId()) {
+    // Read and cleared as one: another thread may ask while the window's own
+    // thread lets go of it.
+    std::atomic_ref<HWND> handle(m_window);
+    HWND window = handle.load();
+    if (!window)
+        return;
+    if (!IsWindow(window)) {
+        // Gone without its WM_NCDESTROY reaching the widget.
+        handle.compare_exchange_strong(window, nullptr);
+        return;
+    }
+    if (GetWindowThreadProcessId(window, nullptr) != GetCurrentThreadId()) {
         // Only its own thread destroys a window: the call goes there and is
         // waited for. When that thread does not answer, the window is kept
         // (the widget still reports it) rather than forgotten alive.
         m_invoker.RunSync(new Velk::Core::TCommand<CWidgetBase>(this, &CWidgetBase::DestroySystemObject), true);
         return;
     }
-    if (window)
-        DestroyWindow(window);
-    // Asked again while the window is being destroyed (its thread answered
-    // a message inside WM_DESTROY), it is still there: its WM_NCDESTROY
-    // lets go of it, and must still find it the widget's.
-    if (!window || !IsWindow(window))
-        m_window = nullptr;
+    // Its WM_NCDESTROY lets go of it; asked again while the window is being
+    // destroyed (its thread answered a message inside WM_DESTROY), it must
+    // still find it the widget's.
+    DestroyWindow(window);
+    if (!IsWindow(window))
+        handle.compare_exchange_strong(window, nullptr);
 }
 
 RECT CWidgetBase::FrameAt96() const
