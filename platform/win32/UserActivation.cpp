@@ -26,6 +26,24 @@ uint64_t NewInputId()
     return g_lastInputId.fetch_add(1, std::memory_order_relaxed) + 1;
 }
 
+SSavedUserInput SaveInput()
+{
+    return {t_inputId, t_activationId, t_fromUser, t_inInput, t_available};
+}
+
+// The activation too, or only what the message was.
+void RestoreInput(const SSavedUserInput& was, bool activation)
+{
+    --t_depth;
+    t_inputId = was.inputId;
+    t_fromUser = was.fromUser;
+    t_inInput = was.inInput;
+    if (activation) {
+        t_available = was.available;
+        t_activationId = was.activationId;
+    }
+}
+
 } // namespace
 
 CUserInputScope::CUserInputScope(EUserInput input)
@@ -39,11 +57,7 @@ CUserInputScope::CUserInputScope(EUserInput input, bool fromUser)
 }
 
 CUserInputScope::CUserInputScope(EUserInput input, bool fromUser, bool continuesGesture)
-    : m_wasInputId(t_inputId)
-    , m_wasActivationId(t_activationId)
-    , m_wasFromUser(t_fromUser)
-    , m_wasInInput(t_inInput)
-    , m_wasAvailable(t_available)
+    : m_was(SaveInput())
     , m_nested(t_depth > 0)
 {
     ++t_depth;
@@ -65,16 +79,9 @@ CUserInputScope::CUserInputScope(EUserInput input, bool fromUser, bool continues
 
 CUserInputScope::~CUserInputScope()
 {
-    --t_depth;
-    t_inputId = m_wasInputId;
-    t_fromUser = m_wasFromUser;
-    t_inInput = m_wasInInput;
     // Inside another message's handling (a box's own loop), what the user
     // did there does not give the outer message another go.
-    if (m_nested) {
-        t_available = m_wasAvailable;
-        t_activationId = m_wasActivationId;
-    }
+    RestoreInput(m_was, m_nested);
 }
 
 SUserInput GetCurrentUserInput()
@@ -83,11 +90,7 @@ SUserInput GetCurrentUserInput()
 }
 
 CResumedUserInputScope::CResumedUserInputScope(const SUserInput& input)
-    : m_wasInputId(t_inputId)
-    , m_wasActivationId(t_activationId)
-    , m_wasFromUser(t_fromUser)
-    , m_wasInInput(t_inInput)
-    , m_wasAvailable(t_available)
+    : m_was(SaveInput())
 {
     // Nested: a message handled inside gives back this input after it.
     ++t_depth;
@@ -100,12 +103,7 @@ CResumedUserInputScope::CResumedUserInputScope(const SUserInput& input)
 
 CResumedUserInputScope::~CResumedUserInputScope()
 {
-    --t_depth;
-    t_inputId = m_wasInputId;
-    t_activationId = m_wasActivationId;
-    t_fromUser = m_wasFromUser;
-    t_inInput = m_wasInInput;
-    t_available = m_wasAvailable;
+    RestoreInput(m_was, true);
 }
 
 bool TakeUserActivation()

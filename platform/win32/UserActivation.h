@@ -22,6 +22,16 @@ enum class EUserInput
 
 // Marks the handling of one message on this thread; scopes nest (a modal
 // loop inside a handler), and each restores what was before it.
+// What a scope keeps of its thread's input, given back at its end.
+struct SSavedUserInput
+{
+    uint64_t inputId;
+    uint64_t activationId;
+    bool fromUser;
+    bool inInput;
+    bool available;
+};
+
 class CUserInputScope
 {
 public:
@@ -37,12 +47,8 @@ public:
     CUserInputScope& operator=(const CUserInputScope&) = delete;
 
 private:
-    uint64_t m_wasInputId;
-    uint64_t m_wasActivationId;
-    bool m_wasFromUser;
-    bool m_wasInInput;
-    bool m_wasAvailable;
-    bool m_nested;
+    const SSavedUserInput m_was;
+    const bool m_nested;
 };
 
 // The user's input the message being handled on this thread belongs to, as
@@ -68,11 +74,7 @@ public:
     CResumedUserInputScope& operator=(const CResumedUserInputScope&) = delete;
 
 private:
-    uint64_t m_wasInputId;
-    uint64_t m_wasActivationId;
-    bool m_wasFromUser;
-    bool m_wasInInput;
-    bool m_wasAvailable;
+    const SSavedUserInput m_was;
 };
 
 // True once per user input while it is being handled on this thread: the

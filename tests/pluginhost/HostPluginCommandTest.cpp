@@ -1031,8 +1031,9 @@ TEST(HostPluginCommands, MidiRendersEndWhenTheSoundDoes)
         // of writing: the same audio gives the same file.
         const std::string bytes = VelkTest::ReadWholeFile(folder / "lone.wav");
         const size_t peak = bytes.find("PEAK");
-        if (peak != std::string::npos)
+        if (peak != std::string::npos) {
             EXPECT_EQ(bytes.substr(peak + 12, 4), std::string(4, '\0'));
+        }
         EXPECT_EQ(bytes.find("JUNK"), std::string::npos);
         ASSERT_EQ(RunHost("plugin " + instrument + " " + (folder / "again.wav") + " --midi " + (folder / "lone.mid")), 0);
         EXPECT_EQ(VelkTest::ReadWholeFile(folder / "again.wav"), bytes);

@@ -68,8 +68,9 @@ TEST_F(SkinSequenceWaitTest, ASequenceWaitsForADirectAnswerWhileTheWindowAnswers
         StandIn::PumpMessages();
         // Well before the answer of the slow server (the order of the journal
         // below says the same for the quick one, whatever the machine's load).
-        if (delay >= 1500)
+        if (delay >= 1500) {
             EXPECT_LT(Clock::now() - start, std::chrono::milliseconds(1000)) << "the window's thread is not held";
+        }
         StandIn::Click(widget->GetHandle(), 75, 20);
         StandIn::PumpMessages();
         EXPECT_EQ(journal, std::vector<std::string> {"click"}) << "the click is handled while the answer is awaited";
