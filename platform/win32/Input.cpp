@@ -23,6 +23,9 @@ constexpr UINT WM_XBUTTONDOWN_ = 0x020B;
 constexpr UINT WM_XBUTTONUP_ = 0x020C;
 constexpr UINT WM_XBUTTONDBLCLK_ = 0x020D;
 
+// The top-level window the display reports the pointer over (CDisplayPointerScope).
+thread_local HWND t_displayPointerWindow = nullptr;
+
 struct CInputState
 {
     std::mutex mutex;
@@ -168,6 +171,12 @@ HWND WindowAt(POINT physical, LRESULT& hit, HWND* blocked = nullptr)
         if (!desktop)
             return nullptr;
         tops = Candidates(desktop->children, physical, blocked != nullptr);
+        // The display's word on the top-level window under the pointer goes
+        // before the stand-in's z-order.
+        const auto shown = std::find_if(tops.begin(), tops.end(),
+                                        [](const CCandidate& c) { return c.hwnd == t_displayPointerWindow; });
+        if (shown != tops.end())
+            tops = {*shown};
     }
     for (const CCandidate& c : tops) {
         if (blocked && IsDisabled(c.hwnd)) {
@@ -532,6 +541,16 @@ bool FoldKeyPress(int virtualKey)
     }
     SetKey(Velk::Platform::Test::SetAsyncKeyDown, virtualKey, true);
     return true;
+}
+
+CDisplayPointerScope::CDisplayPointerScope(HWND topLevel) : m_previous(t_displayPointerWindow)
+{
+    t_displayPointerWindow = topLevel;
+}
+
+CDisplayPointerScope::~CDisplayPointerScope()
+{
+    t_displayPointerWindow = m_previous;
 }
 
 HWND ActivateBlockingPopup(HWND blocked)

@@ -93,6 +93,8 @@ void CPresenter::HandleOnOwner(const xcb_generic_event_t* e)
         if (m_inputEnded && type != XCB_EXPOSE && type != XCB_CONFIGURE_NOTIFY && type != XCB_REPARENT_NOTIFY)
             return;
     }
+    // The display says which of our windows the pointer is over.
+    const CDisplayPointerScope pointerOver(hwnd);
     // The pointer moved only when it is somewhere else (enter, motion and
     // buttons all tell where it is).
     // Injected as display pixels: a thread's view of the screen may be

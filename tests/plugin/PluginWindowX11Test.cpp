@@ -3,7 +3,8 @@
 // XTest lands where the injected drag lands, the footer's zoom resizes the X
 // window, a right click opens a control menu, timer proxies tick in real time,
 // and `velk-host gui --show` runs until the close request, or fails without
-// (or after losing) a display.
+// (or after losing) a display; under openbox at 192 DPI its menu button opens
+// the main menu through fresh starts, dialogs, zoom and DPI changes.
 #include "audio/dsp/midi/CMIDIEvent.h"
 #include "audio/plugin/core/CAudioPluginInternalsBase.h"
 #include "audio/plugin/core/CAudioPluginModel.h"
@@ -31,6 +32,7 @@
 #include "tests/support/CScopedEnv.h"
 #include "tests/support/HostProcess.h"
 #include "tests/support/LiveLoop.h"
+#include "tests/support/Openbox.h"
 #include "tests/support/StandInPixels.h"
 #include "tests/support/RunQueueWait.h"
 #include "tests/support/Xvfb.h"
@@ -1481,5 +1483,199 @@ TEST_P(PluginWindowAtDpiX11Test, AZoomTheScreenHasNoRoomForIsNotTakenAsItIs)
 }
 
 INSTANTIATE_TEST_SUITE_P(AtXftDpi, PluginWindowAtDpiX11Test, ::testing::Values(96, 192));
+
+// velk-host's product window, started afresh under openbox at Xft.dpi 192 and
+// clicked on its menu button 0.1 to 2 s after it shows; then, in the last
+// run, rounds of Global Settings... with its Browse..., zoom steps and the
+// root's Xft.dpi set to 96 and back while the window is up. After each step a
+// click on the menu button opens the main menu at the click. The starts and
+// the rounds are VELK_STRESS_ROUNDS (1 unless set); VELK_STRESS_HOST names
+// another velk-host to run (a release build).
+class PluginWindowStressX11Test : public VelkPluginTest::PluginCoreFixture
+{
+protected:
+    // The menu button and the zoom box in the factory skin's pixels; the main
+    // menu is ten rows and four separators high, "Global Settings..." in it;
+    // Browse... and Cancel in the settings dialog.
+    static constexpr int kMenuX = 572, kMenuY = 22, kMainMenuHeight = 260, kGlobalSettingsY = 143;
+    static constexpr int kBrowseX = 572, kBrowseY = 72, kCancelX = 677, kCancelY = 561;
+    static constexpr uint32_t kEscape = 0xff1b;
+    static constexpr double kScale = 2.0;
+
+    void SetUp() override
+    {
+        const std::string xvfb = VelkTest::FindXvfb();
+        const std::string openbox = VelkTest::FindProgram("openbox");
+        ASSERT_FALSE(xvfb.empty() || openbox.empty()) << "needs Xvfb and openbox; scripts/install-deps.sh installs them";
+        std::string why;
+        ASSERT_TRUE(m_xvfb.Start(xvfb, why, "1600x1200x24")) << why;
+        hand = std::make_unique<VelkTest::CXUser>(m_xvfb.Display());
+        ASSERT_TRUE(hand->IsConnected());
+        hand->SetResources("Xft.dpi:\t192\n");
+        ASSERT_TRUE(m_openbox.Start(openbox, m_xvfb.Display(), why)) << why;
+    }
+
+    void TearDown() override
+    {
+        hand.reset();
+        m_openbox.Stop();
+        m_xvfb.Stop();
+    }
+
+    static int Rounds()
+    {
+        const char* text = std::getenv("VELK_STRESS_ROUNDS");
+        return text ? std::clamp(std::atoi(text), 1, 1000) : 1;
+    }
+
+    std::unique_ptr<VelkTest::CChild> StartHost()
+    {
+        const char* other = std::getenv("VELK_STRESS_HOST");
+        const auto env = DisplayFor(m_xvfb.Display().c_str());
+        return std::make_unique<VelkTest::CChild>(
+            std::vector<std::string>{other ? other : VelkTest::HostPath(), "gui", "--show", "--tone"});
+    }
+
+    static int S(double length) { return int(length * kScale + 0.5); }
+
+    static void Pause(int milliseconds) { std::this_thread::sleep_for(std::chrono::milliseconds(milliseconds)); }
+
+    template <class F>
+    static bool WaitUntil(F condition, int seconds = 30)
+    {
+        const auto until = Clock::now() + std::chrono::seconds(seconds);
+        while (Clock::now() < until) {
+            if (condition())
+                return true;
+            Pause(5);
+        }
+        return condition();
+    }
+
+    void PressEscape()
+    {
+        hand->Key(kEscape, true);
+        hand->Key(kEscape, false);
+        hand->Sync();
+    }
+
+    // A click on the menu button at the window's zoom; "" when the main menu
+    // opened at the click (and was closed again), else what came.
+    std::string MainMenuOpens(xcb_window_t window, double zoom)
+    {
+        const VelkTest::CXUser::SPlace at = hand->Place(window);
+        const int x = S(kMenuX * zoom), y = S(kMenuY * zoom);
+        hand->Click(window, x, y);
+        const xcb_window_t menu = hand->WaitForReady(nullptr, 20);
+        if (!menu)
+            return "no menu came up";
+        const VelkTest::CXUser::SPlace place = hand->Place(menu);
+        PressEscape();
+        WaitUntil([&] { return !hand->IsViewable(menu); }, 10);
+        const int dx = place.x - (at.x + x), dy = place.y - (at.y + y);
+        if (dx < 0 || dx > S(4) || dy < 0 || dy > S(4) || std::abs(place.height - S(kMainMenuHeight)) > 2)
+            return "a menu " + std::to_string(place.width) + "x" + std::to_string(place.height) + " came up " +
+                   std::to_string(dx) + "," + std::to_string(dy) + " from the click";
+        return "";
+    }
+
+    // A row of the menu a click at a point of the window opens.
+    bool ChooseAt(xcb_window_t window, int x, int y, int menuY)
+    {
+        hand->Click(window, x, y);
+        const xcb_window_t menu = hand->WaitForReady(nullptr, 20);
+        if (!menu)
+            return false;
+        hand->Click(menu, S(40), menuY);
+        return WaitUntil([&] { return !hand->IsViewable(menu); }, 10);
+    }
+
+    bool SetZoom(xcb_window_t window, double& zoom, int percent)
+    {
+        // The zoom's list from 70 % in steps of 10, a row each.
+        const int row = (percent - 70) / 10;
+        if (!ChooseAt(window, S(59 * zoom), S(385 * zoom), S(2 + 22 * row + 11)))
+            return false;
+        zoom = percent / 100.0;
+        return WaitUntil([&] { return hand->Place(window).width == S(600 * zoom); }, 20);
+    }
+
+    // Global Settings... and its Browse... opened and cancelled.
+    std::string SettingsAndBrowse(xcb_window_t window, double zoom)
+    {
+        if (!ChooseAt(window, S(kMenuX * zoom), S(kMenuY * zoom), S(kGlobalSettingsY)))
+            return "the main menu did not come up";
+        const xcb_window_t settings = hand->WaitForReady("Corvanel's Vantrel Global Settings", 30);
+        if (!settings)
+            return "Global Settings did not come up";
+        WaitUntil([&] { return hand->FrameOf(settings) != settings; }, 10);
+        hand->Click(settings, S(kBrowseX), S(kBrowseY));
+        const xcb_window_t open = hand->WaitForReady("Open", 30);
+        if (!open)
+            return "Browse... opened no file dialog";
+        PressEscape();
+        if (!WaitUntil([&] { return !hand->IsViewable(open); }, 10))
+            return "Escape did not close Open";
+        Pause(50);
+        hand->Click(settings, S(kCancelX), S(kCancelY));
+        if (!WaitUntil([&] { return !hand->IsViewable(settings); }, 10))
+            return "Cancel did not close Global Settings";
+        return "";
+    }
+
+    VelkTest::CXvfb m_xvfb;
+    VelkTest::COpenbox m_openbox;
+    std::unique_ptr<VelkTest::CXUser> hand;
+};
+
+TEST_F(PluginWindowStressX11Test, TheMenuButtonOpensTheMainMenuAfterFreshStartsDialogsZoomAndDpiChanges)
+{
+    const int rounds = Rounds();
+    int menus = 0, checks = 0;
+    for (int start = 0; start < rounds; ++start) {
+        std::unique_ptr<VelkTest::CChild> host = StartHost();
+        xcb_window_t window = 0;
+        ASSERT_TRUE(WaitUntil([&] { return (window = hand->Find(kTitle)) != 0; }, 60))
+            << "start " << start << ": the window never showed";
+        // A person's click 0.1 to 2 s after the window shows (the first
+        // at 0.84 s: a click as the window maps can still be lost).
+        Pause(100 + ((start + 1) * 737) % 1901);
+        const bool last = start + 1 == rounds;
+        double zoom = 1.0;
+        std::vector<std::pair<std::string, std::string>> steps;
+        const auto check = [&](const std::string& step) {
+            ++checks;
+            const std::string came = MainMenuOpens(window, zoom);
+            if (came.empty())
+                ++menus;
+            else
+                steps.emplace_back(step, came);
+        };
+        check("start " + std::to_string(start));
+        for (int round = 0; last && round < rounds; ++round) {
+            const std::string problem = SettingsAndBrowse(window, zoom);
+            ASSERT_EQ(problem, "") << "round " << round;
+            check("Global Settings and Browse... round " + std::to_string(round));
+        }
+        if (last) {
+            for (const int percent : {110, 90, 100}) {
+                ASSERT_TRUE(SetZoom(window, zoom, percent)) << "the zoom did not go to " << percent << " %";
+                check("zoom " + std::to_string(percent) + " %");
+            }
+            for (const char* dpi : {"96", "192"}) {
+                hand->SetResources(std::string("Xft.dpi:\t") + dpi + "\n");
+                Pause(100);
+                check(std::string("Xft.dpi ") + dpi);
+            }
+        }
+        for (const auto& [step, came] : steps)
+            ADD_FAILURE() << step << ": " << came;
+        hand->RequestClose(window);
+        const VelkTest::SChildResult closed = host->Wait();
+        EXPECT_EQ(closed.exitCode, 0) << closed.err;
+    }
+    EXPECT_EQ(menus, checks);
+    std::printf("the main menu came %d of %d clicks in %d starts\n", menus, checks, rounds);
+}
 
 } // namespace

@@ -39,9 +39,9 @@ using Clock = std::chrono::steady_clock;
 
 namespace {
 
-// The value below the knob of Send Gain in the factory skin, and the row of
-// "Control Settings..." in its menu.
-constexpr int kSendX = 66, kSendValueY = 200;
+// The value below the knob of Send Gain in the factory skin (Out Gain's on the
+// same row), and the row of "Control Settings..." in their menus.
+constexpr int kSendX = 66, kSendValueY = 200, kOutX = 455;
 constexpr int kControlSettingsRow = 3;
 
 void Pause(int milliseconds)
@@ -514,6 +514,79 @@ TEST_P(ProductDialogsX11Test, ASetUpDialogsCommandChosenAgainMakesItActive)
     EXPECT_TRUE(dialogActive) << "the set-up dialog did not become active";
     EXPECT_TRUE(closed) << "Alt+F4 did not close the set-up dialog";
     EXPECT_TRUE(IsWindow(m_frame)) << "Alt+F4 closed the product window";
+    EXPECT_EQ(X11::ErrorCount(), 0);
+}
+
+// Out Gain's set-up dialog opened from its value's menu stands where the menu
+// opened, its frame by the program's reckoning (a caption of its own) over
+// that value where the display shows the product and openbox's thinner
+// frame. With the product made active by a click, a right click on the value
+// opens its menu every time, and "Control Settings..." brings the dialog
+// forward.
+TEST_P(ProductDialogsX11Test, AValueOpensItsMenuWhileItsSetUpDialogIsOpen)
+{
+    constexpr int kRounds = 3;
+    constexpr uint32_t kEscape = 0xff1b;
+    std::string problem;
+    std::atomic<bool> done{false};
+    int menus = 0;
+    bool productActive = false, dialogActive = false;
+    xcb_window_t dialog = 0;
+    std::thread person([&] {
+        VelkTest::CXUser hand(m_xvfb.Display());
+        const auto openMenu = [&] {
+            hand.MoveTo(m_frameX, S(kOutX), S(kSendValueY));
+            Pause(30);
+            hand.Button(3, true);
+            hand.Button(3, false);
+            hand.Sync();
+            return hand.WaitForReady(nullptr, 5);
+        };
+        const auto finish = [&](const char* why) {
+            problem = why ? why : "";
+            done = true;
+        };
+        if (const xcb_window_t menu = openMenu())
+            hand.Click(menu, S(40), S(2 + kControlSettingsRow * 22 + 11));
+        dialog = WaitTitled(hand, "\"Out Gain\"");
+        if (!dialog)
+            return finish("no set-up dialog came up");
+        WaitUntil([&] { return hand.FrameOf(dialog) != dialog; });
+        // A click on an empty part of the Send panel.
+        hand.Click(m_frameX, S(96), S(335));
+        productActive = WaitUntil([&] { return Active(hand) == m_frameX; }, 10);
+        for (int round = 0; round < kRounds; ++round) {
+            const xcb_window_t menu = openMenu();
+            if (!menu)
+                continue;
+            ++menus;
+            hand.Key(kEscape, true);
+            hand.Key(kEscape, false);
+            hand.Sync();
+            WaitUntil([&] { return !hand.IsViewable(menu); }, 5);
+        }
+        if (const xcb_window_t menu = openMenu())
+            hand.Click(menu, S(40), S(2 + kControlSettingsRow * 22 + 11));
+        dialogActive = WaitUntil([&] { return Active(hand) == dialog; }, 10);
+        finish(nullptr);
+    });
+    VelkTest::PumpLiveUntil([&] { return done.load(); }, 120);
+    person.join();
+    StandIn::DiscardQuit();
+    VelkTest::PumpLiveUntil([] { return false; }, 0);
+    ASSERT_TRUE(problem.empty()) << problem;
+    // The clicks land inside the dialog's window as the program places it,
+    // or they show nothing.
+    HWND owned = OwnedByProduct();
+    RECT frame{};
+    POINT value{S(kOutX), S(kSendValueY)};
+    ClientToScreen(m_frame, &value);
+    ASSERT_TRUE(owned && GetWindowRect(owned, &frame));
+    EXPECT_TRUE(value.x >= frame.left && value.x < frame.right && value.y >= frame.top && value.y < frame.bottom)
+        << "the value is not under the dialog's own frame";
+    EXPECT_TRUE(productActive) << "a click on it did not make the product window active";
+    EXPECT_EQ(menus, kRounds) << "a click on the value opened no menu";
+    EXPECT_TRUE(dialogActive) << "\"Control Settings...\" did not bring the set-up dialog forward";
     EXPECT_EQ(X11::ErrorCount(), 0);
 }
 

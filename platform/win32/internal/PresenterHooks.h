@@ -56,6 +56,24 @@ bool IsLiveClock();
 // (beside a modal dialog).
 void WheelUnderMouse(int delta);
 
+// The top-level window a display gave a pointer event to, on the calling
+// thread for the time of a scope. The display stacks and frames the windows
+// its own way (a window manager's frame is not the stand-in's non-client
+// area), so where that window holds the point, the mouse is over it and not
+// over what the stand-in's own z-order puts there, such as the frame of an
+// owned dialog the display shows elsewhere.
+class CDisplayPointerScope
+{
+public:
+    explicit CDisplayPointerScope(HWND topLevel);
+    ~CDisplayPointerScope();
+    CDisplayPointerScope(const CDisplayPointerScope&) = delete;
+    CDisplayPointerScope& operator=(const CDisplayPointerScope&) = delete;
+
+private:
+    HWND m_previous;
+};
+
 // A press on a window a modal dialog blocks (disabled) brings that dialog
 // forward, as a desktop does: its enabled owned window (through a chain of
 // them) is made active. The dialog, or null when none shows.

@@ -296,6 +296,12 @@ protected:
         ASSERT_TRUE(WaitReady(below));
         HWND owner = Make(u"Owner", WS_OVERLAPPEDWINDOW | WS_VISIBLE, {40, 40, 340, 260}, RGB(40, 60, 90));
         ASSERT_TRUE(WaitReady(owner));
+        // The owner stands over the window below on the screen, where the
+        // click goes (openbox may map a window that did not take the focus
+        // under the active one).
+        SetForegroundWindow(owner);
+        ASSERT_TRUE(PumpLive([&] { return StackIndex(X11::WindowOf(owner)) > StackIndex(X11::WindowOf(below)); }, 10))
+            << "the owner never stood over the window below";
         HWND dialog = Make(u"Dialog", WS_POPUP | WS_CAPTION | WS_SYSMENU | WS_VISIBLE, {480, 60, 680, 200},
                            RGB(200, 200, 200), owner);
         EnableWindow(owner, FALSE);
