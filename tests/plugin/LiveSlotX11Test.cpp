@@ -5,6 +5,7 @@
 // leaves the slot's menu in reach.
 #include "tests/support/CScopedEnv.h"
 #include "tests/support/HostProcess.h"
+#include "tests/support/LiveLoop.h"
 #include "tests/support/Openbox.h"
 #include "tests/support/Xvfb.h"
 
@@ -135,13 +136,7 @@ protected:
     template <class F>
     static bool WaitUntil(F condition, int seconds = 60)
     {
-        const auto until = Clock::now() + std::chrono::seconds(seconds);
-        while (Clock::now() < until) {
-            if (condition())
-                return true;
-            std::this_thread::sleep_for(std::chrono::milliseconds(20));
-        }
-        return condition();
+        return VelkTest::WaitUntil(condition, seconds, 20);
     }
 
     VelkTest::CXvfb m_xvfb;

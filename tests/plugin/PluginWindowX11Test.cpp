@@ -1543,13 +1543,7 @@ protected:
     template <class F>
     static bool WaitUntil(F condition, int seconds = 30)
     {
-        const auto until = Clock::now() + std::chrono::seconds(seconds);
-        while (Clock::now() < until) {
-            if (condition())
-                return true;
-            Pause(5);
-        }
-        return condition();
+        return VelkTest::WaitUntil(condition, seconds, 5);
     }
 
     void PressEscape()

@@ -178,13 +178,7 @@ protected:
     template <class F>
     static bool WaitUntil(F condition, int seconds = 30)
     {
-        const auto until = Clock::now() + std::chrono::seconds(seconds);
-        while (Clock::now() < until) {
-            if (condition())
-                return true;
-            Pause(10);
-        }
-        return condition();
+        return VelkTest::WaitUntil(condition, seconds, 10);
     }
 
     static uint32_t WindowProperty(VelkTest::CXUser& hand, xcb_window_t window, const char* name)

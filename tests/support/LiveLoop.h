@@ -32,4 +32,18 @@ bool PumpLiveUntil(F condition, int seconds)
     return false;
 }
 
+// Polls a condition of another process or the display (no messages pumped)
+// until it holds, at most the given time; its last answer.
+template <class F>
+bool WaitUntil(F condition, int seconds, int pauseMilliseconds)
+{
+    const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(seconds);
+    while (std::chrono::steady_clock::now() < until) {
+        if (condition())
+            return true;
+        std::this_thread::sleep_for(std::chrono::milliseconds(pauseMilliseconds));
+    }
+    return condition();
+}
+
 } // namespace VelkTest

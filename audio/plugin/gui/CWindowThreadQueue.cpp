@@ -126,17 +126,22 @@ void CWindowThreadQueue::Drain(const std::shared_ptr<SState>& state, HWND window
                 askToLeave();
             break;
         }
-        std::shared_ptr<CJob> job;
-        {
-            std::lock_guard<std::mutex> lock(state->mutex);
-            if (state->jobs.empty())
-                break;
-            job = std::move(state->jobs.front());
-            state->jobs.pop_front();
-        }
+        const std::shared_ptr<CJob> job = TakeJob(*state);
+        if (!job)
+            break;
         job->Run();
     }
     state->draining = false;
+}
+
+std::shared_ptr<CWindowThreadQueue::CJob> CWindowThreadQueue::TakeJob(SState& state)
+{
+    std::lock_guard<std::mutex> lock(state.mutex);
+    if (state.jobs.empty())
+        return nullptr;
+    std::shared_ptr<CJob> job = std::move(state.jobs.front());
+    state.jobs.pop_front();
+    return job;
 }
 
 bool CWindowThreadQueue::PostDrain(SState& state)
@@ -206,17 +211,8 @@ bool CWindowThreadQueue::Add(const std::shared_ptr<CJob>& job)
 
 void CWindowThreadQueue::RunLeftOver()
 {
-    for (;;) {
-        std::shared_ptr<CJob> job;
-        {
-            std::lock_guard<std::mutex> lock(m_state->mutex);
-            if (m_state->jobs.empty())
-                return;
-            job = std::move(m_state->jobs.front());
-            m_state->jobs.pop_front();
-        }
+    while (const std::shared_ptr<CJob> job = TakeJob(*m_state))
         job->Run();
-    }
 }
 
 void CWindowThreadQueue::Resume()

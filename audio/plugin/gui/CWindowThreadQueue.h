@@ -74,6 +74,8 @@ private:
     static LRESULT WindowProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
     static void Drain(const std::shared_ptr<SState>& state, HWND window);
     static bool PostDrain(SState& state);
+    // The oldest job, taken off the queue; null when none is left.
+    static std::shared_ptr<CJob> TakeJob(SState& state);
 
     std::shared_ptr<SState> m_state;
 };
