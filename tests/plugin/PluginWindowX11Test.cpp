@@ -1622,6 +1622,24 @@ protected:
     std::unique_ptr<VelkTest::CXUser> hand;
 };
 
+// The window can be seen, and clicked, before the program's live loop runs:
+// a click the moment it maps is a person's all the same (it was answered as
+// a script's, the menu shut unseen). Without a window manager the window
+// maps the soonest.
+TEST_F(PluginWindowStressX11Test, AClickTheMomentTheWindowMapsOpensTheMainMenu)
+{
+    m_openbox.Stop();
+    for (int start = 0; start < 3; ++start) {
+        std::unique_ptr<VelkTest::CChild> host = StartHost();
+        xcb_window_t window = 0;
+        ASSERT_TRUE(WaitUntil([&] { return (window = hand->Find(kTitle)) != 0; }, 60));
+        EXPECT_EQ(MainMenuOpens(window, 1.0), "") << "start " << start;
+        hand->RequestClose(window);
+        const VelkTest::SChildResult closed = host->Wait();
+        EXPECT_EQ(closed.exitCode, 0) << closed.out << closed.err;
+    }
+}
+
 TEST_F(PluginWindowStressX11Test, TheMenuButtonOpensTheMainMenuAfterFreshStartsDialogsZoomAndDpiChanges)
 {
     const int rounds = Rounds();
@@ -1631,9 +1649,8 @@ TEST_F(PluginWindowStressX11Test, TheMenuButtonOpensTheMainMenuAfterFreshStartsD
         xcb_window_t window = 0;
         ASSERT_TRUE(WaitUntil([&] { return (window = hand->Find(kTitle)) != 0; }, 60))
             << "start " << start << ": the window never showed";
-        // A person's click 0.1 to 2 s after the window shows (the first
-        // at 0.84 s: a click as the window maps can still be lost).
-        Pause(100 + ((start + 1) * 737) % 1901);
+        // A person's click 0.1 to 2 s after the window shows.
+        Pause(100 + (start * 737) % 1901);
         const bool last = start + 1 == rounds;
         double zoom = 1.0;
         std::vector<std::pair<std::string, std::string>> steps;

@@ -65,6 +65,14 @@ void PrintMenuTree(HMENU menu, int depth)
 
 CGuiAnswers::CGuiAnswers(SOptions options) : m_options(std::move(options))
 {
+    if (m_options.person) {
+        m_previousMenu = StandIn::SetMenuResponder(nullptr);
+        m_previousFile = StandIn::SetFileDialogResponder(nullptr);
+        m_previousBox = StandIn::SetMessageBoxResponder(nullptr);
+        m_previousColor = StandIn::SetColorDialogResponder(nullptr);
+        m_previousFolder = StandIn::SetFolderBrowserResponder(nullptr);
+        return;
+    }
     m_previousMenu = StandIn::SetMenuResponder([this](HMENU menu, HWND, POINT) { return AnswerMenu(menu); });
     m_previousFile = StandIn::SetFileDialogResponder(
         [this](const StandIn::FileDialogRequest& request) { return AnswerFile(request); });
@@ -86,8 +94,10 @@ CGuiAnswers::~CGuiAnswers()
     StandIn::SetMenuResponder(m_previousMenu);
     StandIn::SetFileDialogResponder(m_previousFile);
     StandIn::SetMessageBoxResponder(m_previousBox);
-    if (m_options.answerColourDialogs)
+    if (m_options.answerColourDialogs || m_options.person)
         StandIn::SetColorDialogResponder(m_previousColor);
+    if (m_options.person)
+        StandIn::SetFolderBrowserResponder(m_previousFolder);
 }
 
 std::vector<int> CGuiAnswers::AnswerMenu(HMENU menu)

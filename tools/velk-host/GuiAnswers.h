@@ -37,6 +37,9 @@ public:
         bool printMenuTree = false;   // each menu printed before it is answered
         bool listItemsOnMiss = false; // a missing item's error lists the menu's items
         bool answerColourDialogs = false;
+        // Live: a person answers every menu and dialog, from before the
+        // window can first be seen (the script answers nothing).
+        bool person = false;
         std::string plugin; // the file answer "$PLUGIN" stands for it (empty: no such answer)
     };
     explicit CGuiAnswers(SOptions options);
@@ -58,6 +61,7 @@ private:
     Velk::Platform::Test::FileDialogResponder m_previousFile;
     Velk::Platform::Test::MessageBoxResponder m_previousBox;
     Velk::Platform::Test::ColorDialogResponder m_previousColor;
+    Velk::Platform::Test::FolderBrowserResponder m_previousFolder;
 };
 
 } // namespace VelkHost

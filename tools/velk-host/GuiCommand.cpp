@@ -226,6 +226,7 @@ int RunGui(const SGuiOptions& options)
     VelkHost::CGuiAnswers::SOptions answerOptions;
     answerOptions.listItemsOnMiss = true;
     answerOptions.printMenuTree = true;
+    answerOptions.person = live != nullptr;
     VelkHost::CGuiAnswers answers(answerOptions);
     // A hidden window gives the plug-in model its clock.
     Velk::GUI::CFrameWindow clock;
@@ -250,7 +251,8 @@ int RunGui(const SGuiOptions& options)
         gui.SetHostZoom(options.zoom / 100.0);
         VelkHost::CGuiAudio audio(core, options.tone, kRate);
         Plugin::CPluginHostFrame host(gui);
-        if (!host.Open("Corvanel's Vantrel"))
+        // Live, the window shows once the loop takes the user's input.
+        if (!host.Open("Corvanel's Vantrel", !live))
             throw VelkHost::CFailure("the window could not be attached");
         Settle(audio);
 

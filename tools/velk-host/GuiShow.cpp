@@ -14,7 +14,6 @@
 #include "audio/pluginhost/demo/CSlotDemoCore.h"
 #include "audio/pluginhost/vst2/CVSTPluginPropertyValue.h"
 #include "audio/pluginhost/vst3/VST3Host.h"
-#include "platform/win32/StandInControlsTest.h"
 #include "platform/win32/StandInTest.h"
 #include "platform/win32/WinUser.h"
 #include "platform/x11/X11Presenter.h"
@@ -140,13 +139,6 @@ std::string CShowAudio::RunUntilClosed(Velk::Audio::Plugin::CAudioPluginInternal
 {
     namespace X11 = Velk::Platform::X11;
     using Clock = std::chrono::steady_clock;
-    // A person answers now: menus, message boxes, file, folder and colour
-    // dialogs come up live.
-    const auto menus = StandIn::SetMenuResponder(nullptr);
-    const auto files = StandIn::SetFileDialogResponder(nullptr);
-    const auto folders = StandIn::SetFolderBrowserResponder(nullptr);
-    const auto colours = StandIn::SetColorDialogResponder(nullptr);
-    const auto boxes = StandIn::SetMessageBoxResponder(nullptr);
 
     // The audio thread: one block each time its length of wall time passed.
     // Behind by more than a quarter second (the process was stopped), it
@@ -195,13 +187,7 @@ std::string CShowAudio::RunUntilClosed(Velk::Audio::Plugin::CAudioPluginInternal
         std::printf("warning: the input stopped: %s\n", m_audioError.c_str());
     // The display stays until the caller closed the frame: the plug-in
     // editors in its windows let go of their X windows before those go.
-    const std::string lost = X11::LostReason();
-    StandIn::SetMenuResponder(menus);
-    StandIn::SetFileDialogResponder(files);
-    StandIn::SetFolderBrowserResponder(folders);
-    StandIn::SetColorDialogResponder(colours);
-    StandIn::SetMessageBoxResponder(boxes);
-    return lost;
+    return X11::LostReason();
 }
 
 std::string ShowSlotLive(CShowAudio& live, Velk::Audio::PluginHost::CSlotDemoCore& demo,

@@ -39,6 +39,8 @@ public:
     // own meanwhile. The display stays until this object goes, so close the
     // frame first: its plug-in editors let go of their X windows while those
     // still exist. The reason when the display went away, else "".
+    // Menus and dialogs come up live: the caller's CGuiAnswers is a person's
+    // from before the frame was first shown.
     std::string RunUntilClosed(Velk::Audio::Plugin::CAudioPluginInternalsBase& core, HWND frame);
 
 private:

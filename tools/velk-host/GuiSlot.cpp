@@ -241,8 +241,9 @@ int RunGuiSlot(const SGuiSlotOptions& options)
     SetHostedModuleForLeakReports(plugin);
     CGuiAnswers::SOptions answerOptions;
     answerOptions.printMenuTree = true;
-    // Live, a person answers the colour dialog.
+    // Live, a person answers from before the slot's window can be seen.
     answerOptions.answerColourDialogs = !options.live;
+    answerOptions.person = options.live != nullptr;
     answerOptions.plugin = plugin;
     CGuiAnswers answers(answerOptions);
     Velk::GUI::CFrameWindow clock;

@@ -16,11 +16,12 @@ CPluginHostFrame::~CPluginHostFrame()
     Close();
 }
 
-bool CPluginHostFrame::Open(const char* title)
+bool CPluginHostFrame::Open(const char* title, bool shown)
 {
     if (IsOpen())
         return true;
     m_frame.SetTitle(title ? title : "");
+    m_frame.Show(shown);
     if (!m_frame.Create(nullptr))
         return false;
     // The frame is the plug-in's size, as a host gives it: the user sizes

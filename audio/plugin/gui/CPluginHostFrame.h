@@ -19,8 +19,9 @@ public:
     CPluginHostFrame(const CPluginHostFrame&) = delete;
     CPluginHostFrame& operator=(const CPluginHostFrame&) = delete;
 
-    // False when the frame or the attachment failed.
-    bool Open(const char* title);
+    // False when the frame or the attachment failed. Not shown: the frame is
+    // made hidden, for a host that shows it once it takes the user's input.
+    bool Open(const char* title, bool shown = true);
     void Close();
     bool IsOpen() const { return m_frame.IsCreated(); }
     HWND GetHandle() const { return m_frame.GetHandle(); }
