@@ -404,6 +404,40 @@ void CPresenter::AskActivation(xcb_window_t xid)
                    reinterpret_cast<const char*>(&message));
 }
 
+// The window manager's focus lags the program's activations: a focus it
+// gave before it learnt of the program's last one (a window it framed a
+// moment ago) is no choice of the user's, and following it would undo the
+// program's. Stale is a focus that comes while the program's active window
+// has not been told to the display yet (for a while: an active window may
+// never show).
+bool CPresenter::IsStaleFocus(HWND hwnd)
+{
+    constexpr auto kLongestUntold = std::chrono::seconds(1);
+    const HWND active = GetActiveWindow();
+    const auto now = std::chrono::steady_clock::now();
+    std::lock_guard<std::mutex> guard(m_mutex);
+    const auto told = m_toldActive.find(GetCurrentThreadId());
+    if (!active || active == hwnd || (told != m_toldActive.end() && told->second == active))
+        return false;
+    if (m_untoldActive != active) {
+        m_untoldActive = active;
+        m_untoldSince = now;
+    }
+    return now - m_untoldSince < kLongestUntold;
+}
+
+// The window manager's focus, followed: the window is the program's active
+// one, and the display needs no telling (asking the window manager again
+// would answer a stale focus with a request of its own, after the program's).
+void CPresenter::FollowFocus(HWND hwnd)
+{
+    SetForegroundWindow(hwnd);
+    const bool active = GetActiveWindow() == hwnd;
+    std::lock_guard<std::mutex> guard(m_mutex);
+    if (active)
+        m_toldActive[GetCurrentThreadId()] = hwnd;
+}
+
 // A window manager framed a window (or let it go): an activation asked
 // before is asked again, while the window is still the program's active one.
 void CPresenter::Reparented(HWND hwnd, bool managed)

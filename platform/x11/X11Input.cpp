@@ -183,8 +183,8 @@ void CPresenter::HandleOnOwner(const xcb_generic_event_t* e)
         // active window and its focus as they are.
         const bool activates = !(GetWindowLongW(hwnd, GWL_EXSTYLE) & WS_EX_NOACTIVATE);
         if (f->mode == XCB_NOTIFY_MODE_NORMAL || f->mode == XCB_NOTIFY_MODE_WHILE_GRABBED)
-            if (activates && GetActiveWindow() != hwnd && IsWindowEnabled(hwnd))
-                SetForegroundWindow(hwnd);
+            if (activates && GetActiveWindow() != hwnd && IsWindowEnabled(hwnd) && !IsStaleFocus(hwnd))
+                FollowFocus(hwnd);
         break;
     }
     case XCB_CONFIGURE_NOTIFY:

@@ -221,6 +221,8 @@ private:
     void SetSizeHints(xcb_window_t xid, const CTreeWindow& w);
     void FollowActivation(const std::vector<CTreeWindow>& tree);
     void AskActivation(xcb_window_t xid);
+    bool IsStaleFocus(HWND hwnd);
+    void FollowFocus(HWND hwnd);
     void Reparented(HWND hwnd, bool managed);
     bool HasWindowManager();
     void CopyClient(HWND hwnd, RECT clientArea);
@@ -252,6 +254,10 @@ private:
     bool m_inputEnded = false; // it takes no more (EndInput): nothing is shown; under m_mutex
     // The active window of each thread as the display was last told of it.
     std::map<DWORD, HWND> m_toldActive;
+    // The program's active window the display has not been told of, since
+    // when a focus first found it so; under m_mutex.
+    HWND m_untoldActive = nullptr;
+    std::chrono::steady_clock::time_point m_untoldSince;
 
     std::mutex m_pixelMutex; // the shared segment and the server's use of it
     xcb_shm_seg_t m_seg = 0;

@@ -268,6 +268,20 @@ protected:
         return it == stack.end() ? -1 : int(it - stack.begin());
     }
 
+    // A window-valued property of a window (0: none).
+    uint32_t WindowProperty(xcb_window_t w, const char* name)
+    {
+        auto* r = xcb_get_property_reply(m_user->Connection(),
+                                         xcb_get_property(m_user->Connection(), 0, w, m_user->Atom(name), XCB_ATOM_WINDOW, 0, 1),
+                                         nullptr);
+        const uint32_t value = r && xcb_get_property_value_length(r) == 4 ? *static_cast<const uint32_t*>(xcb_get_property_value(r)) : 0;
+        std::free(r);
+        return value;
+    }
+
+    // The window manager's active window is this one.
+    bool ActiveIs(xcb_window_t w) { return WindowProperty(m_user->Root(), "_NET_ACTIVE_WINDOW") == w; }
+
     std::vector<uint32_t> SizeHints(xcb_window_t window)
     {
         std::vector<uint32_t> out;
@@ -695,18 +709,9 @@ TEST_P(X11OpenboxTest, AMarkedPopupIsAFramedDialogAndTheProgramsActivationReache
     ASSERT_TRUE(WaitReady(owner));
     const xcb_window_t ownerX = X11::WindowOf(owner);
     ASSERT_TRUE(PumpLive([&] { return m_user->FrameOf(ownerX) != ownerX; }));
-    const auto windowProperty = [&](xcb_window_t w, const char* name) {
-        auto* r = xcb_get_property_reply(m_user->Connection(),
-                                         xcb_get_property(m_user->Connection(), 0, w, m_user->Atom(name), XCB_ATOM_WINDOW, 0, 1),
-                                         nullptr);
-        const uint32_t value = r && xcb_get_property_value_length(r) == 4 ? *static_cast<const uint32_t*>(xcb_get_property_value(r)) : 0;
-        std::free(r);
-        return value;
-    };
-    const auto activeIs = [&](xcb_window_t w) { return windowProperty(m_user->Root(), "_NET_ACTIVE_WINDOW") == w; };
     // The owner settled as openbox's active window: no focus of its still
     // to come takes the activation from the box.
-    ASSERT_TRUE(PumpLive([&] { return activeIs(ownerX) && GetActiveWindow() == owner; }, 10));
+    ASSERT_TRUE(PumpLive([&] { return ActiveIs(ownerX) && GetActiveWindow() == owner; }, 10));
     // What the root is told (client messages to it, windows framed), seen
     // from a connection of its own.
     m_watcher = std::make_unique<VelkTest::CXUser>(m_xvfb.Display());
@@ -752,7 +757,7 @@ TEST_P(X11OpenboxTest, AMarkedPopupIsAFramedDialogAndTheProgramsActivationReache
                                               nullptr);
     EXPECT_TRUE(a && !a->override_redirect);
     std::free(a);
-    EXPECT_EQ(windowProperty(boxX, "WM_TRANSIENT_FOR"), ownerX);
+    EXPECT_EQ(WindowProperty(boxX, "WM_TRANSIENT_FOR"), ownerX);
     // Asked before openbox framed the box (which may drop it), the
     // activation is asked again once it did: in the order the display tells
     // them, a request for the box follows its reparenting.
@@ -760,17 +765,48 @@ TEST_P(X11OpenboxTest, AMarkedPopupIsAFramedDialogAndTheProgramsActivationReache
         read();
         return askedWhenFramed;
     }, 10)) << "the activation was not asked again for the framed box";
-    EXPECT_TRUE(PumpLive([&] { return activeIs(boxX); }, 10)) << "the shown box is not active";
+    EXPECT_TRUE(PumpLive([&] { return ActiveIs(boxX); }, 10)) << "the shown box is not active";
 
     // The person takes the owner forward by its title bar; the program then
     // makes the box active again.
     const xcb_window_t frame = m_user->FrameOf(ownerX);
     const VelkTest::CXUser::SPlace outer = m_user->Place(frame);
     m_user->Click(frame, outer.width / 2, std::max(1, (m_user->Place(ownerX).y - outer.y) / 2));
-    ASSERT_TRUE(PumpLive([&] { return activeIs(ownerX) && GetActiveWindow() == owner; }, 10))
+    ASSERT_TRUE(PumpLive([&] { return ActiveIs(ownerX) && GetActiveWindow() == owner; }, 10))
         << "a click on the owner's title bar did not make it active";
     SetForegroundWindow(box);
-    EXPECT_TRUE(PumpLive([&] { return activeIs(boxX); }, 10)) << "the window manager did not follow the program";
+    EXPECT_TRUE(PumpLive([&] { return ActiveIs(boxX); }, 10)) << "the window manager did not follow the program";
+    EXPECT_EQ(X11::ErrorCount(), 0);
+}
+
+// openbox's focus lags the program's activation: a focus it gives before it
+// read the program's request (as the focus it gives a window it framed a
+// moment ago) does not end as the active window, and the program's last
+// activation is the one that stands, on the display and in the program.
+TEST_P(X11OpenboxTest, AFocusGivenBeforeTheProgramsActivationWasReadDoesNotUndoIt)
+{
+    ASSERT_NO_FATAL_FAILURE(StartDesktop(GetParam(), true));
+    HWND first = Make(u"First", WS_OVERLAPPEDWINDOW | WS_VISIBLE, {20, 20, 320, 220}, RGB(40, 60, 90));
+    ASSERT_TRUE(WaitReady(first));
+    HWND second = Make(u"Second", WS_OVERLAPPEDWINDOW | WS_VISIBLE, {360, 20, 660, 220}, RGB(90, 40, 40));
+    ASSERT_TRUE(WaitReady(second));
+    const xcb_window_t firstX = X11::WindowOf(first), secondX = X11::WindowOf(second);
+    ASSERT_TRUE(PumpLive([&] { return ActiveIs(secondX) && GetActiveWindow() == second; }, 10));
+    // openbox held still: the program makes the first window active, and a
+    // focus on the second comes before openbox reads that.
+    m_openbox.Pause();
+    SetForegroundWindow(first);
+    PumpFor(100);
+    xcb_connection_t* c = m_user->Connection();
+    xcb_set_input_focus(c, XCB_INPUT_FOCUS_POINTER_ROOT, XCB_NONE, XCB_CURRENT_TIME);
+    xcb_set_input_focus(c, XCB_INPUT_FOCUS_POINTER_ROOT, secondX, XCB_CURRENT_TIME);
+    m_user->Sync();
+    PumpFor(200);
+    m_openbox.Resume();
+    EXPECT_TRUE(PumpLive([&] { return ActiveIs(firstX) && GetActiveWindow() == first; }, 10));
+    PumpFor(500);
+    EXPECT_TRUE(ActiveIs(firstX)) << "the stale focus was answered with a request after the program's";
+    EXPECT_EQ(GetActiveWindow(), first);
     EXPECT_EQ(X11::ErrorCount(), 0);
 }
 
