@@ -20,8 +20,6 @@ enum class EUserInput
     Continue,
 };
 
-// Marks the handling of one message on this thread; scopes nest (a modal
-// loop inside a handler), and each restores what was before it.
 // What a scope keeps of its thread's input, given back at its end.
 struct SSavedUserInput
 {
@@ -32,6 +30,8 @@ struct SSavedUserInput
     bool available;
 };
 
+// Marks the handling of one message on this thread; scopes nest (a modal
+// loop inside a handler), and each restores what was before it.
 class CUserInputScope
 {
 public:

@@ -415,15 +415,15 @@ bool CPresenter::IsStaleFocus(HWND hwnd)
     constexpr auto kLongestUntold = std::chrono::seconds(1);
     const HWND active = GetActiveWindow();
     const auto now = std::chrono::steady_clock::now();
+    const DWORD self = GetCurrentThreadId();
     std::lock_guard<std::mutex> guard(m_mutex);
-    const auto told = m_toldActive.find(GetCurrentThreadId());
+    const auto told = m_toldActive.find(self);
     if (!active || active == hwnd || (told != m_toldActive.end() && told->second == active))
         return false;
-    if (m_untoldActive != active) {
-        m_untoldActive = active;
-        m_untoldSince = now;
-    }
-    return now - m_untoldSince < kLongestUntold;
+    SUntold& untold = m_untold[self];
+    if (untold.active != active)
+        untold = {active, now};
+    return now - untold.since < kLongestUntold;
 }
 
 // The window manager's focus, followed: the window is the program's active

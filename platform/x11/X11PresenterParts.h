@@ -254,10 +254,14 @@ private:
     bool m_inputEnded = false; // it takes no more (EndInput): nothing is shown; under m_mutex
     // The active window of each thread as the display was last told of it.
     std::map<DWORD, HWND> m_toldActive;
-    // The program's active window the display has not been told of, since
+    // Each thread's active window the display has not been told of, since
     // when a focus first found it so; under m_mutex.
-    HWND m_untoldActive = nullptr;
-    std::chrono::steady_clock::time_point m_untoldSince;
+    struct SUntold
+    {
+        HWND active = nullptr;
+        std::chrono::steady_clock::time_point since;
+    };
+    std::map<DWORD, SUntold> m_untold;
 
     std::mutex m_pixelMutex; // the shared segment and the server's use of it
     xcb_shm_seg_t m_seg = 0;

@@ -164,6 +164,18 @@ protected:
         return 0;
     }
 
+    // A right click on a value of the product window (skin pixels); the menu
+    // it opened once ready, or 0.
+    xcb_window_t RightClickValue(VelkTest::CXUser& hand, int x, int y, int seconds = 60) const
+    {
+        hand.MoveTo(m_frameX, S(x), S(y));
+        Pause(30);
+        hand.Button(3, true);
+        hand.Button(3, false);
+        hand.Sync();
+        return hand.WaitForReady(nullptr, seconds);
+    }
+
     static xcb_window_t WaitTitled(VelkTest::CXUser& hand, const std::string& part, int seconds = 60)
     {
         const auto until = Clock::now() + std::chrono::seconds(seconds);
@@ -446,12 +458,7 @@ TEST_P(ProductDialogsX11Test, ASetUpDialogsCommandChosenAgainMakesItActive)
     std::thread person([&] {
         VelkTest::CXUser hand(m_xvfb.Display());
         const auto chooseControlSettings = [&] {
-            hand.MoveTo(m_frameX, S(kSendX), S(kSendValueY));
-            Pause(30);
-            hand.Button(3, true);
-            hand.Button(3, false);
-            hand.Sync();
-            const xcb_window_t menu = hand.WaitForReady(nullptr);
+            const xcb_window_t menu = RightClickValue(hand, kSendX, kSendValueY);
             if (!menu)
                 return false;
             hand.Click(menu, S(40), S(2 + kControlSettingsRow * 22 + 11));
@@ -528,14 +535,7 @@ TEST_P(ProductDialogsX11Test, AValueOpensItsMenuWhileItsSetUpDialogIsOpen)
     xcb_window_t dialog = 0;
     std::thread person([&] {
         VelkTest::CXUser hand(m_xvfb.Display());
-        const auto openMenu = [&] {
-            hand.MoveTo(m_frameX, S(kOutX), S(kSendValueY));
-            Pause(30);
-            hand.Button(3, true);
-            hand.Button(3, false);
-            hand.Sync();
-            return hand.WaitForReady(nullptr, 5);
-        };
+        const auto openMenu = [&] { return RightClickValue(hand, kOutX, kSendValueY, 5); };
         const auto finish = [&](const char* why) {
             problem = why ? why : "";
             done = true;

@@ -241,8 +241,9 @@ int RunGuiSlot(const SGuiSlotOptions& options)
     SetHostedModuleForLeakReports(plugin);
     CGuiAnswers::SOptions answerOptions;
     answerOptions.printMenuTree = true;
-    // Live, a person answers from before the slot's window can be seen.
-    answerOptions.answerColourDialogs = !options.live;
+    // Live, a person answers every menu and dialog, from before the slot's
+    // window can be seen.
+    answerOptions.answerColourDialogs = true;
     answerOptions.person = options.live != nullptr;
     answerOptions.plugin = plugin;
     CGuiAnswers answers(answerOptions);
