@@ -1,5 +1,8 @@
 #include "script/bindings/ArraySort.h"
 
+#include "script/bindings/ContainerGuard.h"
+#include "script/engine/CASEngine.h"
+#include "script/engine/CScriptExecutionLock.h"
 #include "script/engine/ScriptAccess.h"
 
 #include <angelscript.h>
@@ -7,8 +10,10 @@
 
 #include <algorithm>
 #include <bit>
+#include <chrono>
 #include <cstdint>
 #include <cstring>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -107,21 +112,303 @@ size_t Log2(size_t count)
     return size_t(std::bit_width(count));
 }
 
-// Sorts count elements from startAt: values and strings here, other objects
-// by the add-on (by their opCmp, in n log n calls).
+// Hands the engine to the threads that wait for it, now and then, while a
+// script thread sorts without running script code (where its line callback
+// would): a long sort does not hold the skin's thread. The array is in use
+// meanwhile, so nothing the others run changes its storage.
+class CSortTurns
+{
+public:
+    explicit CSortTurns(asIScriptEngine* engine)
+    {
+        if (!IsScriptThread())
+            return;
+        if (CASEngine* wrapper = CASEngine::FromEngine(engine))
+            m_lock = wrapper->ShareExecutionLock();
+        m_turnStart = Clock::now();
+    }
+    void Step()
+    {
+        if (!m_lock || ++m_steps % kStepsPerLook != 0)
+            return;
+        if (m_lock->HasUrgentWaiter() || (m_lock->HasWaiters() && Clock::now() - m_turnStart >= kTurn)) {
+            m_lock->Yield();
+            m_turnStart = Clock::now();
+        }
+    }
+
+private:
+    using Clock = std::chrono::steady_clock;
+    static constexpr size_t kStepsPerLook = 2048;
+    static constexpr auto kTurn = std::chrono::milliseconds(2);
+    std::shared_ptr<CScriptExecutionLock> m_lock;
+    Clock::time_point m_turnStart;
+    size_t m_steps = 0;
+};
+
+// A stable merge sort that never reads or writes outside items, whatever
+// less answers (an order that changes its mind gives some order of the same
+// items): insertion into short runs, then merges of runs.
+template <class T, class F>
+void MergeSort(std::vector<T>& items, F&& less)
+{
+    const size_t n = items.size();
+    constexpr size_t kRun = 8;
+    for (size_t low = 0; low < n; low += kRun) {
+        const size_t high = std::min(low + kRun, n);
+        for (size_t i = low + 1; i < high; ++i) {
+            const T item = items[i];
+            size_t j = i;
+            for (; j > low && less(item, items[j - 1]); --j)
+                items[j] = items[j - 1];
+            items[j] = item;
+        }
+    }
+    if (n <= kRun)
+        return;
+    std::vector<T> spare(n);
+    T* from = items.data();
+    T* to = spare.data();
+    for (size_t width = kRun; width < n; width *= 2) {
+        for (size_t low = 0; low < n; low += 2 * width) {
+            const size_t middle = std::min(low + width, n);
+            const size_t high = std::min(low + 2 * width, n);
+            size_t i = low;
+            size_t j = middle;
+            size_t k = low;
+            while (i < middle && j < high)
+                to[k++] = less(from[j], from[i]) ? from[j++] : from[i++];
+            while (i < middle)
+                to[k++] = from[i++];
+            while (j < high)
+                to[k++] = from[j++];
+        }
+        std::swap(from, to);
+    }
+    if (from != items.data())
+        std::copy(from, from + n, items.data());
+}
+
+// The script code an order runs, on the active context (nested) or one of
+// the engine's. Once a call does not finish (an exception, the run's budget),
+// the order answers without calling: the sort then leaves the array as it
+// was.
+class CScriptOrder
+{
+public:
+    explicit CScriptOrder(asIScriptEngine* engine)
+        : m_engine(engine)
+    {
+        m_context = asGetActiveContext();
+        if (m_context && m_context->GetEngine() == engine && m_context->PushState() >= 0) {
+            m_nested = true;
+        } else {
+            m_context = engine->RequestContext();
+        }
+    }
+    ~CScriptOrder()
+    {
+        if (!m_context)
+            return;
+        if (m_nested) {
+            const asEContextState state = m_context->GetState();
+            m_context->PopState();
+            if (state == asEXECUTION_ABORTED)
+                m_context->Abort();
+            else if (!m_exception.empty())
+                m_context->SetException(m_exception.c_str());
+        } else {
+            m_engine->ReturnContext(m_context);
+        }
+    }
+    CScriptOrder(const CScriptOrder&) = delete;
+    CScriptOrder& operator=(const CScriptOrder&) = delete;
+
+    bool Usable() const { return m_context != nullptr; }
+    bool Failed() const { return m_failed; }
+    size_t Calls() const { return m_calls; }
+
+    // less(a, b) of a function taking the two by reference.
+    bool CallLess(asIScriptFunction* less, void* a, void* b)
+    {
+        if (m_failed)
+            return false;
+        ++m_calls;
+        if (m_context->Prepare(less) < 0 || m_context->SetArgAddress(0, a) < 0 || m_context->SetArgAddress(1, b) < 0)
+            return Fail();
+        if (m_context->Execute() != asEXECUTION_FINISHED)
+            return Fail();
+        return *static_cast<bool*>(m_context->GetAddressOfReturnValue());
+    }
+
+    // a.opCmp(b) < 0.
+    bool CallCompare(asIScriptFunction* compare, void* a, void* b)
+    {
+        if (m_failed)
+            return false;
+        ++m_calls;
+        if (m_context->Prepare(compare) < 0 || m_context->SetObject(a) < 0 || m_context->SetArgObject(0, b) < 0)
+            return Fail();
+        if (m_context->Execute() != asEXECUTION_FINISHED)
+            return Fail();
+        return int(m_context->GetReturnDWord()) < 0;
+    }
+
+private:
+    bool Fail()
+    {
+        m_failed = true;
+        if (m_context->GetState() == asEXECUTION_EXCEPTION) {
+            const char* text = m_context->GetExceptionString();
+            m_exception = text && *text ? text : "Exception in the sort's order";
+        }
+        return false;
+    }
+
+    asIScriptEngine* m_engine;
+    asIScriptContext* m_context = nullptr;
+    bool m_nested = false;
+    bool m_failed = false;
+    size_t m_calls = 0;
+    std::string m_exception;
+};
+
+// The elements [start, end) of an array as they are in its storage (values,
+// or pointers to objects): the sorts work on such a copy, with the objects
+// held, and write the order back only when the array still holds just
+// what they took.
+template <class T>
+class CSortedCopy
+{
+public:
+    CSortedCopy(CScriptArray& array, size_t start, size_t end)
+        : m_array(array)
+        , m_start(start)
+        , m_held(array.GetArrayObjectType()->GetEngine())
+    {
+        const T* first = static_cast<const T*>(array.GetBuffer()) + start;
+        m_taken.assign(first, first + (end - start));
+        items = m_taken;
+        m_held.HoldElements(array, start, end);
+    }
+    // False with an exception raised when the array changed meanwhile.
+    bool WriteBack()
+    {
+        if (m_array.GetSize() < m_start + m_taken.size() ||
+            !std::equal(m_taken.begin(), m_taken.end(), static_cast<const T*>(m_array.GetBuffer()) + m_start)) {
+            RaiseScriptException("The array was changed while it was sorted");
+            return false;
+        }
+        std::copy(items.begin(), items.end(), static_cast<T*>(m_array.GetBuffer()) + m_start);
+        return true;
+    }
+
+    std::vector<T> items;
+
+private:
+    CScriptArray& m_array;
+    size_t m_start;
+    std::vector<T> m_taken;
+    CHeldObjects m_held;
+};
+
+// The method the add-on's sorts order objects by: int opCmp(const T&in) (or
+// taking a handle), the only one of its kind; null with the add-on's
+// exception otherwise.
+asIScriptFunction* FindCompare(CScriptArray& array)
+{
+    const int typeId = array.GetElementTypeId();
+    asITypeInfo* type = array.GetArrayObjectType()->GetEngine()->GetTypeInfoById(typeId);
+    const bool mustBeConst = (typeId & asTYPEID_HANDLETOCONST) != 0;
+    const int mask = ~(asTYPEID_OBJHANDLE | asTYPEID_HANDLETOCONST);
+    asIScriptFunction* found = nullptr;
+    bool several = false;
+    for (asUINT i = 0; type && i < type->GetMethodCount(); ++i) {
+        asIScriptFunction* method = type->GetMethodByIndex(i);
+        if (method->GetParamCount() != 1 || (mustBeConst && !method->IsReadOnly()) ||
+            std::strcmp(method->GetName(), "opCmp") != 0)
+            continue;
+        asDWORD flags = 0;
+        if (method->GetReturnTypeId(&flags) != asTYPEID_INT32 || flags != asTM_NONE)
+            continue;
+        int parameterType = 0;
+        method->GetParam(0, &parameterType, &flags);
+        if ((parameterType & mask) != (typeId & mask))
+            continue;
+        if (flags & asTM_INREF) {
+            if ((parameterType & asTYPEID_OBJHANDLE) || (mustBeConst && !(flags & asTM_CONST)))
+                continue;
+        } else if (!(parameterType & asTYPEID_OBJHANDLE) ||
+                   (mustBeConst && !(parameterType & asTYPEID_HANDLETOCONST))) {
+            continue;
+        }
+        several = found != nullptr;
+        found = method;
+        if (several)
+            break;
+    }
+    if (found && !several)
+        return found;
+    const std::string name = type ? type->GetName() : "";
+    RaiseScriptException(
+        ("Type '" + name + "' " + (several ? "has multiple matching opCmp methods" : "does not have a matching opCmp method"))
+            .c_str());
+    return nullptr;
+}
+
+// Objects and handles by their opCmp: nulls first, stably.
+void SortObjects(CScriptArray& array, asIScriptFunction* compare, size_t start, size_t end, bool ascending)
+{
+    asIScriptEngine* engine = array.GetArrayObjectType()->GetEngine();
+    CSortedCopy<void*> copy(array, start, end);
+    CScriptOrder order(engine);
+    if (!order.Usable())
+        return;
+    {
+        const CContainerInUse use(&array);
+        MergeSort(copy.items, [&](void* a, void* b) {
+            if (!ascending)
+                std::swap(a, b);
+            if (!a || !b)
+                return !a && b;
+            return order.CallCompare(compare, a, b);
+        });
+    }
+    CountCallWork(order.Calls() * 64);
+    if (!order.Failed())
+        copy.WriteBack();
+}
+
+// Strings by their bytes, stably, on a script thread in turns.
+void SortStrings(CScriptArray& array, size_t start, size_t end, bool ascending)
+{
+    CSortedCopy<const std::string*> copy(array, start, end);
+    CSortTurns turns(array.GetArrayObjectType()->GetEngine());
+    {
+        const CContainerInUse use(&array);
+        MergeSort(copy.items, [&](const std::string* a, const std::string* b) {
+            turns.Step();
+            return ascending ? *a < *b : *b < *a;
+        });
+    }
+    const size_t count = end - start;
+    CountCallWork(count * Log2(count) * 16);
+    copy.WriteBack();
+}
+
+// Sorts count elements from startAt: values by their value, strings by
+// their bytes, other objects by their opCmp.
 void SortRange(CScriptArray& array, asUINT startAt, asUINT count, bool ascending)
 {
+    if (RefuseChangeInUse(&array, "The array"))
+        return;
     const int typeId = array.GetElementTypeId();
     asIScriptEngine* engine = array.GetArrayObjectType()->GetEngine();
     const bool value = !(typeId & ~asTYPEID_MASK_SEQNBR);
     const bool text = !value && typeId == engine->GetStringFactoryReturnTypeId();
-    if (!value && !text) {
-        if (ascending)
-            array.SortAsc(startAt, count);
-        else
-            array.SortDesc(startAt, count);
+    asIScriptFunction* compare = !value && !text ? FindCompare(array) : nullptr;
+    if (!value && !text && !compare)
         return;
-    }
     if (count < 2)
         return;
     if (startAt >= array.GetSize() || uint64_t(startAt) + count > array.GetSize()) {
@@ -131,15 +418,11 @@ void SortRange(CScriptArray& array, asUINT startAt, asUINT count, bool ascending
     if (value) {
         const size_t size = size_t(engine->GetSizeOfPrimitiveType(typeId));
         SortValues(typeId, static_cast<char*>(array.GetBuffer()) + size * startAt, count, ascending);
-        return;
+    } else if (text) {
+        SortStrings(array, startAt, size_t(startAt) + count, ascending);
+    } else {
+        SortObjects(array, compare, startAt, size_t(startAt) + count, ascending);
     }
-    // Strings are held by pointer; those the engine makes are aligned.
-    auto** first = static_cast<std::string**>(array.GetBuffer()) + startAt;
-    if (ascending)
-        std::stable_sort(first, first + count, [](const std::string* a, const std::string* b) { return *a < *b; });
-    else
-        std::stable_sort(first, first + count, [](const std::string* a, const std::string* b) { return *b < *a; });
-    CountCallWork(count * Log2(count) * 16);
 }
 
 void SortAscAll(CScriptArray* array)
@@ -162,74 +445,52 @@ void SortDescRange(asUINT startAt, asUINT count, CScriptArray* array)
     SortRange(*array, startAt, count, false);
 }
 
-template <class T, class F>
-void StableSortAs(void* first, size_t count, F&& less)
+template <class T>
+void SortWithAs(CScriptArray& array, size_t start, size_t end, bool objects, asIScriptFunction* less,
+                CScriptOrder& order)
 {
-    T* data = static_cast<T*>(first);
-    std::stable_sort(data, data + count, [&less](const T& a, const T& b) { return less(&a, &b); });
+    CSortedCopy<T> copy(array, start, end);
+    {
+        const CContainerInUse use(&array);
+        MergeSort(copy.items, [&](const T& a, const T& b) {
+            // Objects by their address; values and handles by where they lie.
+            void* left = objects ? reinterpret_cast<void*>(uintptr_t(a)) : const_cast<T*>(&a);
+            void* right = objects ? reinterpret_cast<void*>(uintptr_t(b)) : const_cast<T*>(&b);
+            return order.CallLess(less, left, right);
+        });
+    }
+    if (!order.Failed())
+        copy.WriteBack();
 }
 
 // sort(less, startAt, count), as the add-on's (a stable sort), in n log n
-// calls of less. Once a call does not finish (an exception, the run's
-// budget), the rest of the sort compares nothing.
+// calls of less, on a copy: less sees the elements (its arguments are the
+// copy's), the array stays as it was until the sort is done.
 void SortWith(asIScriptFunction* less, asUINT startAt, asUINT count, CScriptArray* array)
 {
-    if (count < 2 || !less)
+    if (RefuseChangeInUse(array, "The array") || count < 2 || !less)
         return;
     const asUINT size = array->GetSize();
     if (startAt >= size) {
         RaiseScriptException("Index out of bounds");
         return;
     }
-    const asUINT end = asUINT(std::min<uint64_t>(uint64_t(startAt) + count, size));
+    const size_t end = size_t(std::min<uint64_t>(uint64_t(startAt) + count, size));
     const int typeId = array->GetElementTypeId();
     asIScriptEngine* engine = array->GetArrayObjectType()->GetEngine();
     const bool objects = (typeId & asTYPEID_MASK_OBJECT) && !(typeId & asTYPEID_OBJHANDLE);
     const size_t elementSize = (typeId & asTYPEID_MASK_OBJECT) ? sizeof(void*)
                                                                : size_t(engine->GetSizeOfPrimitiveType(typeId));
-
-    asIScriptContext* context = asGetActiveContext();
-    bool nested = false;
-    if (context && context->GetEngine() == engine && context->PushState() >= 0)
-        nested = true;
-    else
-        context = engine->RequestContext();
-    if (!context)
+    CScriptOrder order(engine);
+    if (!order.Usable())
         return;
-
-    bool failed = false;
-    size_t calls = 0;
-    const auto compare = [&](const void* a, const void* b) {
-        if (failed)
-            return false;
-        ++calls;
-        void* left = objects ? *static_cast<void* const*>(a) : const_cast<void*>(a);
-        void* right = objects ? *static_cast<void* const*>(b) : const_cast<void*>(b);
-        if (context->Prepare(less) < 0 || context->SetArgAddress(0, left) < 0 ||
-            context->SetArgAddress(1, right) < 0 || context->Execute() != asEXECUTION_FINISHED) {
-            failed = true;
-            return false;
-        }
-        return *static_cast<bool*>(context->GetAddressOfReturnValue());
-    };
-    void* first = static_cast<char*>(array->GetBuffer()) + elementSize * startAt;
-    const size_t n = end - startAt;
     switch (elementSize) {
-    case 1: StableSortAs<uint8_t>(first, n, compare); break;
-    case 2: StableSortAs<uint16_t>(first, n, compare); break;
-    case 4: StableSortAs<uint32_t>(first, n, compare); break;
-    default: StableSortAs<uint64_t>(first, n, compare); break;
+    case 1: SortWithAs<uint8_t>(*array, startAt, end, false, less, order); break;
+    case 2: SortWithAs<uint16_t>(*array, startAt, end, false, less, order); break;
+    case 4: SortWithAs<uint32_t>(*array, startAt, end, false, less, order); break;
+    default: SortWithAs<uintptr_t>(*array, startAt, end, objects, less, order); break;
     }
-    CountCallWork(calls * 64);
-
-    if (nested) {
-        const asEContextState state = context->GetState();
-        context->PopState();
-        if (state == asEXECUTION_ABORTED)
-            context->Abort();
-    } else {
-        engine->ReturnContext(context);
-    }
+    CountCallWork(order.Calls() * 64);
 }
 
 struct CSort
@@ -251,6 +512,8 @@ const asSFuncPtr* FindArraySort(const char* declaration)
     };
     if (!declaration)
         return nullptr;
+    if (const asSFuncPtr* guard = FindArrayGuard(declaration))
+        return guard;
     for (const CSort& sort : kSorts) {
         if (std::strcmp(declaration, sort.declaration) == 0)
             return &sort.function;

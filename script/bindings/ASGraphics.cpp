@@ -9,6 +9,7 @@
 #include "graphics/images/SVGImages.h"
 #include "graphics/surface/CairoWin32Binding.h"
 #include "graphics/surface/IDrawSurface.h"
+#include "graphics/surface/PathCost.h"
 #include "script/bindings/ScriptLibraries.h"
 #include "script/engine/ASCallingConvention.h"
 #include "script/engine/CASEngine.h"
@@ -393,17 +394,81 @@ void PaintWithAlpha(double alpha, CDrawSurfaceWrapper* context)
         surface->PaintWithAlpha(alpha);
 }
 
+// Texts drawn or turned into paths: a glyph each byte at most, far more
+// than any line a surface shows.
+constexpr size_t kMaxDrawnText = 64 * 1024;
+
+bool RefuseLongText(const std::string& text)
+{
+    if (text.size() <= kMaxDrawnText)
+        return false;
+    RaiseScriptException(("The text is too long to draw: " + std::to_string(text.size()) + " bytes, at most " +
+                          std::to_string(kMaxDrawnText))
+                             .c_str());
+    return true;
+}
+
 void WriteText(const std::string& text, CDrawSurfaceWrapper* context)
 {
-    if (G::IDrawSurface* surface = context->Surface())
+    if (RefuseLongText(text))
+        return;
+    if (G::IDrawSurface* surface = context->Surface()) {
         surface->WriteText(text.c_str());
+        CountCallWork(text.size() * 256);
+    }
+}
+
+// A fill or stroke is one call of cairo, which no budget stops once it
+// began: its work is estimated from the path first (edges times the rows
+// they span), and a path past the bound is refused. A bound is about half a
+// second of drawing: fills and strokes of a thousand lines across the whole
+// of a large bitmap pass.
+constexpr double kMaxPathWork = 2.5e6;
+// A unit of path work (a quarter microsecond) as the call work the line
+// callback counts (a megabyte about a millisecond).
+constexpr double kCallWorkPerPathWork = 256;
+
+enum class EPathDraw
+{
+    Fill,
+    Stroke,
+    Clip,
+};
+
+template <EPathDraw Kind>
+void DrawPath(CDrawSurfaceWrapper* context)
+{
+    G::IDrawSurface* surface = context->Surface();
+    if (!surface)
+        return;
+    auto* cairo = static_cast<cairo_t*>(surface->GetInterface(G::kCairoContextInterfaceId));
+    const double work = !cairo                      ? 0
+                        : Kind == EPathDraw::Stroke ? G::EstimatePathStrokeWork(cairo)
+                                                    : G::EstimatePathFillWork(cairo);
+    if (work > kMaxPathWork) {
+        const char* what = Kind == EPathDraw::Fill ? "fill" : Kind == EPathDraw::Stroke ? "stroke" : "clip";
+        RaiseScriptException((std::string("The path is too complex to ") + what + ": about " +
+                              std::to_string(int64_t(work)) + " units of drawing, at most " +
+                              std::to_string(int64_t(kMaxPathWork)) + " (edges times the rows they cross)")
+                                 .c_str());
+        return;
+    }
+    switch (Kind) {
+    case EPathDraw::Fill: surface->FillPath(); break;
+    case EPathDraw::Stroke: surface->StrokePath(); break;
+    case EPathDraw::Clip: surface->ClipWithPath(); break;
+    }
+    CountCallWork(size_t(work * kCallWorkPerPathWork));
 }
 
 // Views
 
 void PathText(const std::string& text, G::IDrawPath* path)
 {
+    if (RefuseLongText(text))
+        return;
     path->Text(text.c_str());
+    CountCallWork(text.size() * 256);
 }
 
 void SelectBitmap(const CBitmapHolder& bitmap, double x, double y, int extend, int filter, G::IDrawPatternSelect* select)
@@ -496,12 +561,16 @@ void SelectFontFace(const std::string& family, int slant, int weight, G::IDrawFo
 
 CXYCoordinates GetTextSize(const std::string& text, int mode, G::IDrawFont* font)
 {
+    if (RefuseLongText(text))
+        return {};
     const G::DoubleSize size = font->GetTextSize(text.c_str(), G::TextExtentMode(mode));
     return {size.width, size.height};
 }
 
 CRectangle GetTextExtents(const std::string& text, int mode, G::IDrawFont* font)
 {
+    if (RefuseLongText(text))
+        return {};
     const G::DoubleRectangle r = font->GetTextExtents(text.c_str(), G::TextExtentMode(mode));
     return {{r.x, r.y}, {r.width, r.height}};
 }
@@ -722,9 +791,9 @@ bool RegisterGraphicsBinding(asIScriptEngine* e)
     ok &= RegisterMethod(e, "Context", "void PaintWithAlpha(double alpha)", ObjLast<&PaintWithAlpha>()) >= 0;
     ok &= RegisterMethod(e, "Context", "void PaintWithMask()", ObjLast<&ContextDo<&G::IDrawSurface::PaintWithMask>>())
           >= 0;
-    ok &= RegisterMethod(e, "Context", "void StrokePath()", ObjLast<&ContextDo<&G::IDrawSurface::StrokePath>>()) >= 0;
-    ok &= RegisterMethod(e, "Context", "void FillPath()", ObjLast<&ContextDo<&G::IDrawSurface::FillPath>>()) >= 0;
-    ok &= RegisterMethod(e, "Context", "void ClipWithPath()", ObjLast<&ContextDo<&G::IDrawSurface::ClipWithPath>>())
+    ok &= RegisterMethod(e, "Context", "void StrokePath()", ObjLast<&DrawPath<EPathDraw::Stroke>>()) >= 0;
+    ok &= RegisterMethod(e, "Context", "void FillPath()", ObjLast<&DrawPath<EPathDraw::Fill>>()) >= 0;
+    ok &= RegisterMethod(e, "Context", "void ClipWithPath()", ObjLast<&DrawPath<EPathDraw::Clip>>())
           >= 0;
     ok &= RegisterMethod(e, "Context", "void WriteText(const string&)", ObjLast<&WriteText>()) >= 0;
     ok &= RegisterMethod(e, "Context", "void SaveState()", ObjLast<&ContextDo<&G::IDrawSurface::SaveState>>()) >= 0;

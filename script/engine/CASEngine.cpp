@@ -370,7 +370,7 @@ bool CASEngine::Init(Velk::Core::IMessageLog* log, bool autoGarbageCollect, bool
     RegisterFileLibraries(m_engine);
     RegisterScriptHandle(m_engine);
     RegisterScriptAny(m_engine);
-    RegisterScriptDictionary(m_engine);
+    RegisterGuardedDictionary(m_engine);
     RegisterExceptionRoutines(m_engine);
     RegisterXmlBinding(m_engine);
     RegisterUtf8Binding(m_engine);

@@ -1,0 +1,672 @@
+// The add-on's arrays and dictionaries, their calls that run script code
+// guarded: see ContainerGuard.h.
+
+#include "script/bindings/ContainerGuard.h"
+
+#include "script/bindings/ScriptLibraries.h"
+#include "script/engine/ScriptAccess.h"
+
+#include <angelscript.h>
+#include <angelscript/scriptarray.h>
+#include <angelscript/scriptdictionary.h>
+
+#include <algorithm>
+#include <atomic>
+#include <cstring>
+#include <mutex>
+#include <string>
+#include <utility>
+
+namespace Velk::AngelScriptEngine {
+
+using namespace AngelScript;
+
+namespace {
+
+// Few containers are in use at once (one per call that runs script code
+// under way), so a short list does.
+std::mutex g_inUseLock;
+std::vector<const void*> g_inUse;
+std::atomic<int> g_inUseCount {0};
+
+bool AnyInUse()
+{
+    return g_inUseCount.load(std::memory_order_acquire) > 0;
+}
+
+void MarkInUse(const void* container)
+{
+    if (!container)
+        return;
+    std::lock_guard<std::mutex> lock(g_inUseLock);
+    g_inUse.push_back(container);
+    g_inUseCount.fetch_add(1, std::memory_order_release);
+}
+
+void UnmarkInUse(const void* container)
+{
+    if (!container)
+        return;
+    std::lock_guard<std::mutex> lock(g_inUseLock);
+    const auto found = std::find(g_inUse.rbegin(), g_inUse.rend(), container);
+    if (found != g_inUse.rend()) {
+        g_inUse.erase(std::next(found).base());
+        g_inUseCount.fetch_sub(1, std::memory_order_release);
+    }
+}
+
+} // namespace
+
+CContainerInUse::CContainerInUse(const void* first, const void* second)
+    : m_first(first)
+    , m_second(second != first ? second : nullptr)
+{
+    MarkInUse(m_first);
+    MarkInUse(m_second);
+}
+
+CContainerInUse::~CContainerInUse()
+{
+    UnmarkInUse(m_second);
+    UnmarkInUse(m_first);
+}
+
+bool IsContainerInUse(const void* container)
+{
+    if (!container || !AnyInUse())
+        return false;
+    std::lock_guard<std::mutex> lock(g_inUseLock);
+    return std::find(g_inUse.begin(), g_inUse.end(), container) != g_inUse.end();
+}
+
+bool RefuseChangeInUse(const void* container, const char* what)
+{
+    if (!IsContainerInUse(container))
+        return false;
+    RaiseScriptException((std::string(what) + " cannot be changed while one of its own calls runs script code").c_str());
+    return true;
+}
+
+void CHeldObjects::Hold(void* object, asITypeInfo* type)
+{
+    if (!object || !type)
+        return;
+    const asDWORD flags = type->GetFlags();
+    if (flags & asOBJ_REF) {
+        if (flags & asOBJ_NOCOUNT)
+            return;
+        m_engine->AddRefScriptObject(object, type);
+        m_held.push_back({object, type});
+    } else if ((flags & asOBJ_VALUE) && (flags & asOBJ_GC)) {
+        // A value that holds references (a handle's wrapper): its copy
+        // holds them too.
+        if (void* copy = m_engine->CreateScriptObjectCopy(object, type))
+            m_held.push_back({copy, type});
+    }
+}
+
+void CHeldObjects::HoldElements(CScriptArray& array, size_t start, size_t end)
+{
+    const int typeId = array.GetElementTypeId();
+    if (!(typeId & asTYPEID_MASK_OBJECT) || !MayRunScript(m_engine, typeId))
+        return;
+    asITypeInfo* type = array.GetArrayObjectType()->GetSubType();
+    end = std::min<size_t>(end, array.GetSize());
+    void** slots = static_cast<void**>(array.GetBuffer());
+    m_held.reserve(m_held.size() + (end > start ? end - start : 0));
+    for (size_t i = start; i < end; ++i)
+        Hold(slots[i], type);
+}
+
+void CHeldObjects::ReleaseAll()
+{
+    // What is released may hold more of this list's objects: it is taken
+    // first, so that nothing is released twice.
+    std::vector<CHeld> held = std::move(m_held);
+    m_held.clear();
+    for (auto it = held.rbegin(); it != held.rend(); ++it)
+        m_engine->ReleaseScriptObject(it->object, it->type);
+}
+
+bool MayRunScript(asIScriptEngine* engine, int typeId)
+{
+    if (typeId & asTYPEID_OBJHANDLE)
+        return true;
+    if (!(typeId & asTYPEID_MASK_OBJECT))
+        return false;
+    if (engine && typeId == engine->GetStringFactoryReturnTypeId())
+        return false;
+    asITypeInfo* type = engine ? engine->GetTypeInfoById(typeId) : nullptr;
+    if (!type)
+        return true;
+    const asDWORD flags = type->GetFlags();
+    // Reference types: script classes and containers of anything; values
+    // only when they hold references.
+    return (flags & asOBJ_REF) || (flags & asOBJ_GC) || (flags & asOBJ_SCRIPT_OBJECT);
+}
+
+namespace {
+
+const char* const kArray = "The array";
+const char* const kDictionary = "The dictionary";
+const char* const kDictionaryValue = "The dictionary value";
+
+asIScriptEngine* EngineOf(const CScriptArray& array)
+{
+    return array.GetArrayObjectType()->GetEngine();
+}
+
+bool ElementsMayRunScript(const CScriptArray& array)
+{
+    return MayRunScript(EngineOf(array), array.GetElementTypeId());
+}
+
+// Objects (not handles) are made and assigned with their constructors and
+// opAssign as they come in.
+bool InsertsMayRunScript(const CScriptArray& array)
+{
+    const int typeId = array.GetElementTypeId();
+    return !(typeId & asTYPEID_OBJHANDLE) && ElementsMayRunScript(array);
+}
+
+// Arrays
+
+CScriptArray& ArrayAssign(const CScriptArray& other, CScriptArray* self)
+{
+    if (RefuseChangeInUse(self, kArray) || &other == self)
+        return *self;
+    CHeldObjects held(EngineOf(*self));
+    held.HoldElements(*self, 0, self->GetSize());
+    {
+        const CContainerInUse use(ElementsMayRunScript(*self) ? self : nullptr,
+                                  ElementsMayRunScript(*self) ? &other : nullptr);
+        *self = other;
+    }
+    return *self;
+}
+
+void ArrayInsertAt(asUINT index, void* value, CScriptArray* self)
+{
+    if (RefuseChangeInUse(self, kArray))
+        return;
+    const CContainerInUse use(InsertsMayRunScript(*self) ? self : nullptr);
+    self->InsertAt(index, value);
+}
+
+void ArrayInsertArrayAt(asUINT index, const CScriptArray& other, CScriptArray* self)
+{
+    if (RefuseChangeInUse(self, kArray))
+        return;
+    const bool runs = InsertsMayRunScript(*self);
+    const CContainerInUse use(runs ? self : nullptr, runs ? &other : nullptr);
+    self->InsertAt(index, other);
+}
+
+void ArrayInsertLast(void* value, CScriptArray* self)
+{
+    if (RefuseChangeInUse(self, kArray))
+        return;
+    const CContainerInUse use(InsertsMayRunScript(*self) ? self : nullptr);
+    self->InsertLast(value);
+}
+
+void ArrayRemoveRange(asUINT start, asUINT count, CScriptArray* self)
+{
+    if (RefuseChangeInUse(self, kArray))
+        return;
+    CHeldObjects held(EngineOf(*self));
+    if (start < self->GetSize())
+        held.HoldElements(*self, start, start + std::min<size_t>(count, self->GetSize() - start));
+    self->RemoveRange(start, count);
+}
+
+void ArrayRemoveAt(asUINT index, CScriptArray* self)
+{
+    if (RefuseChangeInUse(self, kArray))
+        return;
+    CHeldObjects held(EngineOf(*self));
+    if (index < self->GetSize())
+        held.HoldElements(*self, index, size_t(index) + 1);
+    self->RemoveAt(index);
+}
+
+void ArrayRemoveLast(CScriptArray* self)
+{
+    if (RefuseChangeInUse(self, kArray))
+        return;
+    CHeldObjects held(EngineOf(*self));
+    if (self->GetSize() > 0)
+        held.HoldElements(*self, self->GetSize() - 1, self->GetSize());
+    self->RemoveLast();
+}
+
+void ArrayResize(asUINT length, CScriptArray* self)
+{
+    if (RefuseChangeInUse(self, kArray))
+        return;
+    CHeldObjects held(EngineOf(*self));
+    held.HoldElements(*self, length, self->GetSize());
+    const CContainerInUse use(length > self->GetSize() && InsertsMayRunScript(*self) ? self : nullptr);
+    self->Resize(length);
+}
+
+void ArrayReserve(asUINT length, CScriptArray* self)
+{
+    if (!RefuseChangeInUse(self, kArray))
+        self->Reserve(length);
+}
+
+void ArrayReverse(CScriptArray* self)
+{
+    if (!RefuseChangeInUse(self, kArray))
+        self->Reverse();
+}
+
+// opEquals or opCmp run on the elements in place: they are held, and the
+// arrays stay as they are meanwhile.
+int ArrayFindFrom(asUINT startAt, void* value, const CScriptArray* self)
+{
+    CScriptArray& array = *const_cast<CScriptArray*>(self);
+    if (!ElementsMayRunScript(array))
+        return self->Find(startAt, value);
+    CHeldObjects held(EngineOf(array));
+    held.HoldElements(array, startAt, array.GetSize());
+    const CContainerInUse use(self);
+    return self->Find(startAt, value);
+}
+
+int ArrayFind(void* value, const CScriptArray* self)
+{
+    return ArrayFindFrom(0, value, self);
+}
+
+bool ArrayEquals(const CScriptArray& other, const CScriptArray* self)
+{
+    CScriptArray& array = *const_cast<CScriptArray*>(self);
+    if (!ElementsMayRunScript(array))
+        return *self == other;
+    CHeldObjects held(EngineOf(array));
+    held.HoldElements(array, 0, array.GetSize());
+    held.HoldElements(const_cast<CScriptArray&>(other), 0, other.GetSize());
+    const CContainerInUse use(self, &other);
+    return *self == other;
+}
+
+struct CGuard
+{
+    const char* declaration;
+    asSFuncPtr function;
+};
+
+// Dictionaries
+
+asIScriptEngine* ActiveEngine()
+{
+    asIScriptContext* context = asGetActiveContext();
+    return context ? context->GetEngine() : nullptr;
+}
+
+// The entry of key, or null (without the exception the add-on's const
+// index raises).
+const CScriptDictValue* FindEntry(const CScriptDictionary& dictionary, const std::string& key)
+{
+    return dictionary.Exists(key) ? dictionary[key] : nullptr;
+}
+
+void HoldValue(CHeldObjects& held, asIScriptEngine* engine, const CScriptDictValue* entry)
+{
+    if (!entry || !engine)
+        return;
+    const int typeId = entry->GetTypeId();
+    if (!(typeId & asTYPEID_MASK_OBJECT) || !MayRunScript(engine, typeId))
+        return;
+    const void* address = entry->GetAddressOfValue();
+    void* object = (typeId & asTYPEID_OBJHANDLE) ? *static_cast<void* const*>(address) : const_cast<void*>(address);
+    held.Hold(object, engine->GetTypeInfoById(typeId));
+}
+
+// Every entry's value held; true when one of the entries is in use.
+bool HoldAllValues(CHeldObjects& held, asIScriptEngine* engine, const CScriptDictionary& dictionary)
+{
+    bool inUse = false;
+    const bool anyInUse = AnyInUse();
+    for (auto it = dictionary.begin(); it != dictionary.end(); ++it) {
+        const CScriptDictValue* entry = dictionary[it.GetKey()];
+        if (anyInUse && IsContainerInUse(entry))
+            inUse = true;
+        HoldValue(held, engine, entry);
+    }
+    return inUse;
+}
+
+bool RefuseEntryInUse(const CScriptDictValue* entry)
+{
+    return RefuseChangeInUse(entry, kDictionaryValue);
+}
+
+void DictionarySet(const std::string& key, void* value, int typeId, CScriptDictionary* self)
+{
+    asIScriptEngine* engine = ActiveEngine();
+    if (!engine || RefuseChangeInUse(self, kDictionary))
+        return;
+    const CScriptDictValue* entry = FindEntry(*self, key);
+    if (RefuseEntryInUse(entry))
+        return;
+    CHeldObjects held(engine);
+    HoldValue(held, engine, entry);
+    const bool copies = !(typeId & asTYPEID_OBJHANDLE) && MayRunScript(engine, typeId);
+    const CContainerInUse use(copies ? self : nullptr);
+    self->Set(key, value, typeId);
+}
+
+template <class T>
+void DictionarySetNumber(const std::string& key, const T& value, CScriptDictionary* self)
+{
+    asIScriptEngine* engine = ActiveEngine();
+    if (!engine || RefuseChangeInUse(self, kDictionary))
+        return;
+    const CScriptDictValue* entry = FindEntry(*self, key);
+    if (RefuseEntryInUse(entry))
+        return;
+    CHeldObjects held(engine);
+    HoldValue(held, engine, entry);
+    self->Set(key, value);
+}
+
+bool DictionaryDelete(const std::string& key, CScriptDictionary* self)
+{
+    asIScriptEngine* engine = ActiveEngine();
+    if (!engine || RefuseChangeInUse(self, kDictionary))
+        return false;
+    const CScriptDictValue* entry = FindEntry(*self, key);
+    if (RefuseEntryInUse(entry))
+        return false;
+    CHeldObjects held(engine);
+    HoldValue(held, engine, entry);
+    return self->Delete(key);
+}
+
+void DictionaryDeleteAll(CScriptDictionary* self)
+{
+    asIScriptEngine* engine = ActiveEngine();
+    if (!engine || RefuseChangeInUse(self, kDictionary))
+        return;
+    CHeldObjects held(engine);
+    if (HoldAllValues(held, engine, *self)) {
+        RaiseScriptException((std::string(kDictionaryValue) +
+                              " cannot be changed while one of its own calls runs script code")
+                                 .c_str());
+        return;
+    }
+    self->DeleteAll();
+}
+
+CScriptDictionary& DictionaryAssign(const CScriptDictionary& other, CScriptDictionary* self)
+{
+    asIScriptEngine* engine = ActiveEngine();
+    if (!engine || &other == self || RefuseChangeInUse(self, kDictionary))
+        return *self;
+    CHeldObjects held(engine);
+    if (HoldAllValues(held, engine, *self)) {
+        RaiseScriptException((std::string(kDictionaryValue) +
+                              " cannot be changed while one of its own calls runs script code")
+                                 .c_str());
+        return *self;
+    }
+    const CContainerInUse use(self, &other);
+    *self = other;
+    return *self;
+}
+
+// The collector breaks a cycle: what it releases goes once the dictionary is empty.
+void DictionaryReleaseAll(asIScriptEngine* engine, CScriptDictionary* self)
+{
+    CHeldObjects held(engine);
+    HoldAllValues(held, engine, *self);
+    self->ReleaseAllReferences(engine);
+}
+
+template <class TSet>
+CScriptDictValue& ValueSet(CScriptDictValue* self, TSet&& set, bool copies)
+{
+    asIScriptEngine* engine = ActiveEngine();
+    if (!engine || RefuseEntryInUse(self))
+        return *self;
+    CHeldObjects held(engine);
+    HoldValue(held, engine, self);
+    const CContainerInUse use(copies ? self : nullptr);
+    set(engine);
+    return *self;
+}
+
+CScriptDictValue& ValueAssignAny(void* value, int typeId, CScriptDictValue* self)
+{
+    asIScriptEngine* engine = ActiveEngine();
+    const bool copies = !(typeId & asTYPEID_OBJHANDLE) && MayRunScript(engine, typeId);
+    return ValueSet(
+        self, [&](asIScriptEngine* e) { self->Set(e, value, typeId); }, copies);
+}
+
+CScriptDictValue& ValueAssignValue(const CScriptDictValue& other, CScriptDictValue* self)
+{
+    if (&other == self)
+        return *self;
+    asIScriptEngine* engine = ActiveEngine();
+    const int typeId = other.GetTypeId();
+    const bool copies = !(typeId & asTYPEID_OBJHANDLE) && MayRunScript(engine, typeId);
+    return ValueSet(
+        self, [&](asIScriptEngine* e) { self->Set(e, const_cast<CScriptDictValue&>(other)); }, copies);
+}
+
+CScriptDictValue& ValueAssignDouble(double value, CScriptDictValue* self)
+{
+    return ValueSet(
+        self, [&](asIScriptEngine* e) { self->Set(e, value); }, false);
+}
+
+CScriptDictValue& ValueAssignInt(asINT64 value, CScriptDictValue* self)
+{
+    return ValueSet(
+        self, [&](asIScriptEngine* e) { self->Set(e, value); }, false);
+}
+
+const CGuard kDictionaryGuards[] = {
+    {"dictionary &opAssign(const dictionary &in)", asFUNCTION(DictionaryAssign)},
+    {"void set(const string &in, const ?&in)", asFUNCTION(DictionarySet)},
+    {"void set(const string &in, const int64&in)", asFUNCTION(DictionarySetNumber<asINT64>)},
+    {"void set(const string &in, const double&in)", asFUNCTION(DictionarySetNumber<double>)},
+    {"bool delete(const string &in)", asFUNCTION(DictionaryDelete)},
+    {"void deleteAll()", asFUNCTION(DictionaryDeleteAll)},
+    {"bool erase(const string &in)", asFUNCTION(DictionaryDelete)},
+    {"void clear()", asFUNCTION(DictionaryDeleteAll)},
+};
+
+const CGuard kValueGuards[] = {
+    {"dictionaryValue &opAssign(const dictionaryValue &in)", asFUNCTION(ValueAssignValue)},
+    {"dictionaryValue &opHndlAssign(const ?&in)", asFUNCTION(ValueAssignAny)},
+    {"dictionaryValue &opAssign(const ?&in)", asFUNCTION(ValueAssignAny)},
+    {"dictionaryValue &opAssign(double)", asFUNCTION(ValueAssignDouble)},
+    {"dictionaryValue &opAssign(int64)", asFUNCTION(ValueAssignInt)},
+};
+
+template <size_t N>
+const asSFuncPtr* FindGuard(const CGuard (&guards)[N], const char* declaration)
+{
+    if (!declaration)
+        return nullptr;
+    for (const CGuard& guard : guards) {
+        if (std::strcmp(guard.declaration, declaration) == 0)
+            return &guard.function;
+    }
+    return nullptr;
+}
+
+// Passes every registration on, the dictionary's changing calls replaced by
+// their guarded ones.
+class CDictionaryFilter : public asIScriptEngine
+{
+public:
+    explicit CDictionaryFilter(asIScriptEngine* engine)
+        : m_engine(engine)
+    {
+    }
+
+    int RegisterObjectMethod(const char* obj, const char* declaration, const asSFuncPtr& funcPointer,
+                             asDWORD callConv, void* auxiliary, int compositeOffset, bool isCompositeIndirect) override
+    {
+        // Only the add-on's own calls are known; its generic form keeps them.
+        if (obj && callConv != asCALL_GENERIC) {
+            const asSFuncPtr* guard = nullptr;
+            if (std::strcmp(obj, "dictionary") == 0)
+                guard = FindGuard(kDictionaryGuards, declaration);
+            else if (std::strcmp(obj, "dictionaryValue") == 0)
+                guard = FindGuard(kValueGuards, declaration);
+            if (guard)
+                return m_engine->RegisterObjectMethod(obj, declaration, *guard, asCALL_CDECL_OBJLAST);
+        }
+        return m_engine->RegisterObjectMethod(obj, declaration, funcPointer, callConv, auxiliary, compositeOffset,
+                                              isCompositeIndirect);
+    }
+
+    int RegisterObjectBehaviour(const char* obj, asEBehaviours behaviour, const char* declaration,
+                                const asSFuncPtr& funcPointer, asDWORD callConv, void* auxiliary, int compositeOffset,
+                                bool isCompositeIndirect) override
+    {
+        if (obj && std::strcmp(obj, "dictionary") == 0 && behaviour == asBEHAVE_RELEASEREFS &&
+            callConv != asCALL_GENERIC)
+            return m_engine->RegisterObjectBehaviour(obj, behaviour, declaration, asFUNCTION(DictionaryReleaseAll),
+                                                     asCALL_CDECL_OBJLAST);
+        return m_engine->RegisterObjectBehaviour(obj, behaviour, declaration, funcPointer, callConv, auxiliary,
+                                                 compositeOffset, isCompositeIndirect);
+    }
+
+    // clang-format off
+    int AddRef() const override { return m_engine->AddRef(); }
+    int Release() const override { return m_engine->Release(); }
+    int ShutDownAndRelease() override { return m_engine->ShutDownAndRelease(); }
+    int SetEngineProperty(asEEngineProp property, asPWORD value) override { return m_engine->SetEngineProperty(property, value); }
+    asPWORD GetEngineProperty(asEEngineProp property) const override { return m_engine->GetEngineProperty(property); }
+    int SetMessageCallback(const asSFuncPtr &callback, void *obj, asDWORD callConv) override { return m_engine->SetMessageCallback(callback, obj, callConv); }
+    int ClearMessageCallback() override { return m_engine->ClearMessageCallback(); }
+    int WriteMessage(const char *section, int row, int col, asEMsgType type, const char *message) override { return m_engine->WriteMessage(section, row, col, type, message); }
+    int SetJITCompiler(asIJITCompiler *compiler) override { return m_engine->SetJITCompiler(compiler); }
+    asIJITCompiler * GetJITCompiler() const override { return m_engine->GetJITCompiler(); }
+    int RegisterGlobalFunction(const char *declaration, const asSFuncPtr &funcPointer, asDWORD callConv, void *auxiliary) override { return m_engine->RegisterGlobalFunction(declaration, funcPointer, callConv, auxiliary); }
+    asUINT GetGlobalFunctionCount() const override { return m_engine->GetGlobalFunctionCount(); }
+    asIScriptFunction * GetGlobalFunctionByIndex(asUINT index) const override { return m_engine->GetGlobalFunctionByIndex(index); }
+    asIScriptFunction * GetGlobalFunctionByDecl(const char *declaration) const override { return m_engine->GetGlobalFunctionByDecl(declaration); }
+    int RegisterGlobalProperty(const char *declaration, void *pointer) override { return m_engine->RegisterGlobalProperty(declaration, pointer); }
+    asUINT GetGlobalPropertyCount() const override { return m_engine->GetGlobalPropertyCount(); }
+    int GetGlobalPropertyByIndex(asUINT index, const char **name, const char **nameSpace, int *typeId, bool *isConst, const char **configGroup, void **pointer, asDWORD *accessMask) const override { return m_engine->GetGlobalPropertyByIndex(index, name, nameSpace, typeId, isConst, configGroup, pointer, accessMask); }
+    int GetGlobalPropertyIndexByName(const char *name) const override { return m_engine->GetGlobalPropertyIndexByName(name); }
+    int GetGlobalPropertyIndexByDecl(const char *decl) const override { return m_engine->GetGlobalPropertyIndexByDecl(decl); }
+    int RegisterObjectType(const char *obj, int byteSize, asDWORD flags) override { return m_engine->RegisterObjectType(obj, byteSize, flags); }
+    int RegisterObjectProperty(const char *obj, const char *declaration, int byteOffset, int compositeOffset, bool isCompositeIndirect) override { return m_engine->RegisterObjectProperty(obj, declaration, byteOffset, compositeOffset, isCompositeIndirect); }
+    int RegisterInterface(const char *name) override { return m_engine->RegisterInterface(name); }
+    int RegisterInterfaceMethod(const char *intf, const char *declaration) override { return m_engine->RegisterInterfaceMethod(intf, declaration); }
+    asUINT GetObjectTypeCount() const override { return m_engine->GetObjectTypeCount(); }
+    asITypeInfo * GetObjectTypeByIndex(asUINT index) const override { return m_engine->GetObjectTypeByIndex(index); }
+    int RegisterStringFactory(const char *datatype, asIStringFactory *factory) override { return m_engine->RegisterStringFactory(datatype, factory); }
+    int GetStringFactoryReturnTypeId(asDWORD *flags) const override { return m_engine->GetStringFactoryReturnTypeId(flags); }
+    int RegisterDefaultArrayType(const char *type) override { return m_engine->RegisterDefaultArrayType(type); }
+    int GetDefaultArrayTypeId() const override { return m_engine->GetDefaultArrayTypeId(); }
+    int RegisterEnum(const char *type) override { return m_engine->RegisterEnum(type); }
+    int RegisterEnumValue(const char *type, const char *name, int value) override { return m_engine->RegisterEnumValue(type, name, value); }
+    asUINT GetEnumCount() const override { return m_engine->GetEnumCount(); }
+    asITypeInfo * GetEnumByIndex(asUINT index) const override { return m_engine->GetEnumByIndex(index); }
+    int RegisterFuncdef(const char *decl) override { return m_engine->RegisterFuncdef(decl); }
+    asUINT GetFuncdefCount() const override { return m_engine->GetFuncdefCount(); }
+    asITypeInfo * GetFuncdefByIndex(asUINT index) const override { return m_engine->GetFuncdefByIndex(index); }
+    int RegisterTypedef(const char *type, const char *decl) override { return m_engine->RegisterTypedef(type, decl); }
+    asUINT GetTypedefCount() const override { return m_engine->GetTypedefCount(); }
+    asITypeInfo * GetTypedefByIndex(asUINT index) const override { return m_engine->GetTypedefByIndex(index); }
+    int BeginConfigGroup(const char *groupName) override { return m_engine->BeginConfigGroup(groupName); }
+    int EndConfigGroup() override { return m_engine->EndConfigGroup(); }
+    int RemoveConfigGroup(const char *groupName) override { return m_engine->RemoveConfigGroup(groupName); }
+    asDWORD SetDefaultAccessMask(asDWORD defaultMask) override { return m_engine->SetDefaultAccessMask(defaultMask); }
+    int SetDefaultNamespace(const char *nameSpace) override { return m_engine->SetDefaultNamespace(nameSpace); }
+    const char * GetDefaultNamespace() const override { return m_engine->GetDefaultNamespace(); }
+    asIScriptModule * GetModule(const char *module, asEGMFlags flag) override { return m_engine->GetModule(module, flag); }
+    int DiscardModule(const char *module) override { return m_engine->DiscardModule(module); }
+    asUINT GetModuleCount() const override { return m_engine->GetModuleCount(); }
+    asIScriptModule * GetModuleByIndex(asUINT index) const override { return m_engine->GetModuleByIndex(index); }
+    asIScriptFunction * GetFunctionById(int funcId) const override { return m_engine->GetFunctionById(funcId); }
+    int GetTypeIdByDecl(const char *decl) const override { return m_engine->GetTypeIdByDecl(decl); }
+    const char * GetTypeDeclaration(int typeId, bool includeNamespace) const override { return m_engine->GetTypeDeclaration(typeId, includeNamespace); }
+    int GetSizeOfPrimitiveType(int typeId) const override { return m_engine->GetSizeOfPrimitiveType(typeId); }
+    asITypeInfo * GetTypeInfoById(int typeId) const override { return m_engine->GetTypeInfoById(typeId); }
+    asITypeInfo * GetTypeInfoByName(const char *name) const override { return m_engine->GetTypeInfoByName(name); }
+    asITypeInfo * GetTypeInfoByDecl(const char *decl) const override { return m_engine->GetTypeInfoByDecl(decl); }
+    asIScriptContext * CreateContext() override { return m_engine->CreateContext(); }
+    void * CreateScriptObject(const asITypeInfo *type) override { return m_engine->CreateScriptObject(type); }
+    void * CreateScriptObjectCopy(void *obj, const asITypeInfo *type) override { return m_engine->CreateScriptObjectCopy(obj, type); }
+    void * CreateUninitializedScriptObject(const asITypeInfo *type) override { return m_engine->CreateUninitializedScriptObject(type); }
+    asIScriptFunction * CreateDelegate(asIScriptFunction *func, void *obj) override { return m_engine->CreateDelegate(func, obj); }
+    int AssignScriptObject(void *dstObj, void *srcObj, const asITypeInfo *type) override { return m_engine->AssignScriptObject(dstObj, srcObj, type); }
+    void ReleaseScriptObject(void *obj, const asITypeInfo *type) override { m_engine->ReleaseScriptObject(obj, type); }
+    void AddRefScriptObject(void *obj, const asITypeInfo *type) override { m_engine->AddRefScriptObject(obj, type); }
+    int RefCastObject(void *obj, asITypeInfo *fromType, asITypeInfo *toType, void **newPtr, bool useOnlyImplicitCast) override { return m_engine->RefCastObject(obj, fromType, toType, newPtr, useOnlyImplicitCast); }
+    asILockableSharedBool * GetWeakRefFlagOfScriptObject(void *obj, const asITypeInfo *type) const override { return m_engine->GetWeakRefFlagOfScriptObject(obj, type); }
+    asIScriptContext * RequestContext() override { return m_engine->RequestContext(); }
+    void ReturnContext(asIScriptContext *ctx) override { m_engine->ReturnContext(ctx); }
+    int SetContextCallbacks(asREQUESTCONTEXTFUNC_t requestCtx, asRETURNCONTEXTFUNC_t returnCtx, void *param) override { return m_engine->SetContextCallbacks(requestCtx, returnCtx, param); }
+    asETokenClass ParseToken(const char *string, size_t stringLength, asUINT *tokenLength) const override { return m_engine->ParseToken(string, stringLength, tokenLength); }
+    int GarbageCollect(asDWORD flags, asUINT numIterations) override { return m_engine->GarbageCollect(flags, numIterations); }
+    void GetGCStatistics(asUINT *currentSize, asUINT *totalDestroyed, asUINT *totalDetected, asUINT *newObjects, asUINT *totalNewDestroyed) const override { m_engine->GetGCStatistics(currentSize, totalDestroyed, totalDetected, newObjects, totalNewDestroyed); }
+    int NotifyGarbageCollectorOfNewObject(void *obj, asITypeInfo *type) override { return m_engine->NotifyGarbageCollectorOfNewObject(obj, type); }
+    int GetObjectInGC(asUINT idx, asUINT *seqNbr, void **obj, asITypeInfo **type) override { return m_engine->GetObjectInGC(idx, seqNbr, obj, type); }
+    void GCEnumCallback(void *reference) override { m_engine->GCEnumCallback(reference); }
+    void ForwardGCEnumReferences(void *ref, asITypeInfo *type) override { m_engine->ForwardGCEnumReferences(ref, type); }
+    void ForwardGCReleaseReferences(void *ref, asITypeInfo *type) override { m_engine->ForwardGCReleaseReferences(ref, type); }
+    void SetCircularRefDetectedCallback(asCIRCULARREFFUNC_t callback, void *param) override { m_engine->SetCircularRefDetectedCallback(callback, param); }
+    void * SetUserData(void *data, asPWORD type) override { return m_engine->SetUserData(data, type); }
+    void * GetUserData(asPWORD type) const override { return m_engine->GetUserData(type); }
+    void SetEngineUserDataCleanupCallback(asCLEANENGINEFUNC_t callback, asPWORD type) override { m_engine->SetEngineUserDataCleanupCallback(callback, type); }
+    void SetModuleUserDataCleanupCallback(asCLEANMODULEFUNC_t callback, asPWORD type) override { m_engine->SetModuleUserDataCleanupCallback(callback, type); }
+    void SetContextUserDataCleanupCallback(asCLEANCONTEXTFUNC_t callback, asPWORD type) override { m_engine->SetContextUserDataCleanupCallback(callback, type); }
+    void SetFunctionUserDataCleanupCallback(asCLEANFUNCTIONFUNC_t callback, asPWORD type) override { m_engine->SetFunctionUserDataCleanupCallback(callback, type); }
+    void SetTypeInfoUserDataCleanupCallback(asCLEANTYPEINFOFUNC_t callback, asPWORD type) override { m_engine->SetTypeInfoUserDataCleanupCallback(callback, type); }
+    void SetScriptObjectUserDataCleanupCallback(asCLEANSCRIPTOBJECTFUNC_t callback, asPWORD type) override { m_engine->SetScriptObjectUserDataCleanupCallback(callback, type); }
+    int SetTranslateAppExceptionCallback(asSFuncPtr callback, void *param, int callConv) override { return m_engine->SetTranslateAppExceptionCallback(callback, param, callConv); }
+    // clang-format on
+
+private:
+    asIScriptEngine* m_engine;
+};
+
+const CGuard kArrayGuards[] = {
+    {"array<T> &opAssign(const array<T>&in)", asFUNCTION(ArrayAssign)},
+    {"void insertAt(uint index, const T&in value)", asFUNCTION(ArrayInsertAt)},
+    {"void insertAt(uint index, const array<T>& arr)", asFUNCTION(ArrayInsertArrayAt)},
+    {"void insertLast(const T&in value)", asFUNCTION(ArrayInsertLast)},
+    {"void removeAt(uint index)", asFUNCTION(ArrayRemoveAt)},
+    {"void removeLast()", asFUNCTION(ArrayRemoveLast)},
+    {"void removeRange(uint start, uint count)", asFUNCTION(ArrayRemoveRange)},
+    {"void reserve(uint length)", asFUNCTION(ArrayReserve)},
+    {"void resize(uint length)", asFUNCTION(ArrayResize)},
+    {"void set_length(uint) property", asFUNCTION(ArrayResize)},
+    {"void reverse()", asFUNCTION(ArrayReverse)},
+    {"int find(const T&in if_handle_then_const value) const", asFUNCTION(ArrayFind)},
+    {"int find(uint startAt, const T&in if_handle_then_const value) const", asFUNCTION(ArrayFindFrom)},
+    {"bool opEquals(const array<T>&in) const", asFUNCTION(ArrayEquals)},
+    {"void push_back(const T&in)", asFUNCTION(ArrayInsertLast)},
+    {"void pop_back()", asFUNCTION(ArrayRemoveLast)},
+    {"void insert(uint index, const T&in value)", asFUNCTION(ArrayInsertAt)},
+    {"void insert(uint index, const array<T>& arr)", asFUNCTION(ArrayInsertArrayAt)},
+    {"void erase(uint)", asFUNCTION(ArrayRemoveAt)},
+};
+
+} // namespace
+
+const asSFuncPtr* FindArrayGuard(const char* declaration)
+{
+    return FindGuard(kArrayGuards, declaration);
+}
+
+void RegisterGuardedDictionary(asIScriptEngine* engine)
+{
+    CDictionaryFilter filter(engine);
+    RegisterScriptDictionary(&filter);
+}
+
+} // namespace Velk::AngelScriptEngine

@@ -1,0 +1,79 @@
+#pragma once
+
+#include <cstddef>
+#include <vector>
+
+namespace AngelScript {
+struct asSFuncPtr;
+class asIScriptEngine;
+class asITypeInfo;
+class CScriptArray;
+} // namespace AngelScript
+
+// Registered calls of arrays and dictionaries that run script code (order
+// functions, opCmp, opEquals, constructors, opAssign, destructors) while
+// they work in the container's storage. Such a call marks its containers in
+// use: a change that code tries on them meanwhile is refused with a script
+// exception. What a call releases (elements removed, values replaced) is
+// held until it returned, so that destructors run on a container that is
+// whole again.
+namespace Velk::AngelScriptEngine {
+
+// Marks up to two containers in use for a scope. Marks are seen by every
+// thread: a script thread may hand the engine on in the middle of a call.
+class CContainerInUse
+{
+public:
+    explicit CContainerInUse(const void* first, const void* second = nullptr);
+    ~CContainerInUse();
+    CContainerInUse(const CContainerInUse&) = delete;
+    CContainerInUse& operator=(const CContainerInUse&) = delete;
+
+private:
+    const void* m_first;
+    const void* m_second;
+};
+
+bool IsContainerInUse(const void* container);
+// True, with "<what> cannot be changed while one of its own calls runs
+// script code" raised, when the container is in use.
+bool RefuseChangeInUse(const void* container, const char* what);
+
+// References to objects held for a scope: an object type's reference taken,
+// a value that may hold references copied; released (last first) at the end.
+class CHeldObjects
+{
+public:
+    explicit CHeldObjects(AngelScript::asIScriptEngine* engine)
+        : m_engine(engine)
+    {
+    }
+    ~CHeldObjects() { ReleaseAll(); }
+    CHeldObjects(const CHeldObjects&) = delete;
+    CHeldObjects& operator=(const CHeldObjects&) = delete;
+
+    // Holds the object (not a handle to it) of that type; null is nothing.
+    void Hold(void* object, AngelScript::asITypeInfo* type);
+    // Holds elements [start, end) of an array of objects or handles.
+    void HoldElements(AngelScript::CScriptArray& array, size_t start, size_t end);
+    void ReleaseAll();
+
+private:
+    struct CHeld
+    {
+        void* object;
+        AngelScript::asITypeInfo* type;
+    };
+    AngelScript::asIScriptEngine* m_engine;
+    std::vector<CHeld> m_held;
+};
+
+// Whether an element or value of that type may run script code when it is
+// made, copied, compared or released (primitives and strings never do).
+bool MayRunScript(AngelScript::asIScriptEngine* engine, int typeId);
+
+// For one of the add-on's array method declarations, the guarded function
+// that replaces it (object last); null for any other.
+const AngelScript::asSFuncPtr* FindArrayGuard(const char* declaration);
+
+} // namespace Velk::AngelScriptEngine

@@ -1,0 +1,319 @@
+// Registered calls of arrays and dictionaries that run script code (order
+// functions, opCmp, opEquals, constructors, destructors) while they work in
+// the container: that code may change the container as it likes, and the
+// call never reads or writes storage it freed. Run under ASan, where each of
+// these crashed or wrote through freed memory before.
+
+#include "ScriptTestSupport.h"
+
+#include <algorithm>
+#include <chrono>
+#include <random>
+#include <string>
+#include <thread>
+#include <vector>
+
+using namespace ScriptTest;
+
+namespace {
+
+using Clock = std::chrono::steady_clock;
+
+class ContainerReentry : public CEngineFixture
+{
+protected:
+    void Build(const std::string& code)
+    {
+        ASSERT_TRUE(engine.AddScriptCode("reentry", code.c_str(), &log, 0));
+        ASSERT_TRUE(engine.BuildScripts(&log)) << log.All();
+    }
+};
+
+const char* const kRefusal = "cannot be changed while one of its own calls runs script code";
+
+// An order function that grows, empties or replaces the array it sorts: the
+// change is refused, the sort ends and leaves the array as it was.
+TEST_F(ContainerReentry, AnOrderThatChangesItsArrayIsRefused)
+{
+    Build(R"(
+        array<int> a;
+        array<string> s;
+        class Item { int v; Item(int x) { v = x; } }
+        array<Item@> items;
+        bool Grow(const int &in x, const int &in y) { a.insertLast(7); return x < y; }
+        bool Empty(const int &in x, const int &in y) { a.resize(0); return x < y; }
+        bool Replace(const string &in x, const string &in y) { array<string> other = {"z"}; s = other; return x < y; }
+        bool Drop(const Item@ x, const Item@ y) { items.removeAt(0); return x.v < y.v; }
+        void Fill() {
+            a.resize(0); s.resize(0); items.resize(0);
+            for (int i = 0; i < 300; i++) { a.insertLast(300 - i); s.insertLast("s" + (300 - i)); items.insertLast(Item(300 - i)); }
+        }
+        bool Unchanged() { return a.length() == 300 && a[0] == 300 && s.length() == 300 && s[0] == "s300" && items.length() == 300 && items[0].v == 300; }
+    )");
+    const char* const sorts[] = {"a.sort(Grow);", "a.sort(Empty);", "s.sort(Replace);", "items.sort(Drop);"};
+    for (const char* sort : sorts) {
+        log.Clear();
+        ASSERT_TRUE(Exec("Fill();")) << log.All();
+        EXPECT_FALSE(Exec(sort)) << sort;
+        EXPECT_TRUE(log.Contains(kRefusal)) << sort << "\n" << log.All();
+        EXPECT_TRUE(Eval<bool>("return Unchanged();")) << sort;
+    }
+}
+
+// Orders that change their minds (a counter, a coin) give some order of the
+// same elements; opCmp that lies likewise.
+TEST_F(ContainerReentry, AnOrderThatLiesStaysInsideTheArray)
+{
+    Build(R"(
+        int n = 0;
+        bool Lie(const int &in x, const int &in y) { return (n++ % 3) != 1; }
+        bool Coin(const string &in x, const string &in y) { n = (n * 1103515245 + 12345) & 0x7fffffff; return (n & 1024) != 0; }
+        class Liar { int v; Liar() {} Liar(int x) { v = x; } int opCmp(const Liar &in o) const { return (n++ % 5) - 2; } }
+        int Sum(array<int>@ a) { int t = 0; for (uint i = 0; i < a.length(); i++) t += a[i]; return t; }
+    )");
+    EXPECT_TRUE(Eval<bool>("array<int> a; for (int i = 0; i < 3000; i++) a.insertLast(i); int before = Sum(a);"
+                           " a.sort(Lie); a.sort(Lie, 100, 500); return a.length() == 3000 && Sum(a) == before;"))
+        << log.All();
+    EXPECT_TRUE(Eval<bool>("array<string> s; for (int i = 0; i < 2000; i++) s.insertLast(\"\" + i); s.sort(Coin);"
+                           " s.sortAsc(); return s.length() == 2000 && s[0] == \"0\" && s[1999] == \"999\";"))
+        << log.All();
+    EXPECT_TRUE(Eval<bool>("array<Liar@> l; for (int i = 0; i < 2000; i++) l.insertLast(i % 7 == 0 ? null : Liar(i));"
+                           " l.sortAsc(); l.sortDesc(10, 900); array<Liar> v(500); v.sortAsc(); return l.length() == 2000;"))
+        << log.All();
+}
+
+// An honest opCmp sorts objects stably (nulls first), as sortAsc did.
+TEST_F(ContainerReentry, ObjectsSortByTheirOpCmp)
+{
+    Build(R"(
+        class Key { int k; int tag; Key() {} Key(int a, int b) { k = a; tag = b; } int opCmp(const Key &in o) const { return k - o.k; } }
+        string Text(array<Key@>@ a) { string t; for (uint i = 0; i < a.length(); i++) t += (a[i] is null ? "-" : a[i].k + "" + a[i].tag) + " "; return t; }
+    )");
+    EXPECT_EQ(Eval<std::string>("array<Key@> a = {Key(2, 0), null, Key(1, 1), Key(2, 2), Key(1, 3)}; a.sortAsc(); return Text(a);"),
+              "- 11 13 20 22 ");
+    EXPECT_EQ(Eval<std::string>("array<Key@> a = {Key(2, 0), null, Key(1, 1), Key(2, 2), Key(1, 3)}; a.sortDesc(); return Text(a);"),
+              "20 22 11 13 - ");
+    EXPECT_EQ(Eval<std::string>("array<Key@> a = {Key(3, 0), Key(2, 1), Key(1, 2), Key(0, 3)}; a.sortAsc(1, 2); return Text(a);"),
+              "30 12 21 03 ");
+}
+
+// An element's destructor that refills the array it is removed from runs
+// once the removal is over: the array holds what the removal left and what
+// the destructor added.
+TEST_F(ContainerReentry, ADestructorRunAsElementsGoMayRefillTheArray)
+{
+    Build(R"(
+        int refill = 0;
+        class Item { int v; Item(int x) { v = x; } ~Item() { if (refill > 0) { refill--; for (int i = 0; i < 50; i++) items.insertLast(Item(1000 + i)); } } }
+        array<Item@> items;
+        void Fill(int n) { refill = 0; items.resize(0); for (int i = 0; i < n; i++) items.insertLast(Item(i)); }
+    )");
+    const struct
+    {
+        const char* change;
+        int length;
+    } cases[] = {
+        {"items.removeAt(5);", 10 - 1 + 50},        {"items.removeLast();", 10 - 1 + 50},
+        {"items.removeRange(2, 6);", 10 - 6 + 100}, {"items.resize(0);", 150},
+        {"items.length = 4;", 4 + 150},             {"array<Item@> none; items = none;", 150},
+    };
+    for (const auto& c : cases) {
+        ASSERT_TRUE(Exec("Fill(10); refill = 3;")) << log.All();
+        EXPECT_TRUE(Exec(c.change)) << c.change << "\n" << log.All();
+        EXPECT_EQ(Eval<int>("return items.length();"), c.length) << c.change;
+    }
+    EXPECT_TRUE(Exec("Fill(0);")) << log.All();
+}
+
+// A value's destructor that deletes the entry being set, through set, the
+// index and at load from a global's initialiser: it runs once the set is
+// over.
+TEST_F(ContainerReentry, AValuesDestructorMayDeleteTheEntryBeingSet)
+{
+    Build(R"(
+        dictionary d;
+        class V { string key; V(const string &in k) { key = k; } ~V() { d.delete(key); d.set("after", 1); } }
+        int Init() { d.set("g", @V("g")); d.set("g", 2); return d.exists("g") ? 1 : 0; }
+        int loaded = Init();
+    )");
+    EXPECT_EQ(Eval<int>("return loaded;"), 0) << log.All();
+    EXPECT_TRUE(Eval<bool>("d.set(\"k\", @V(\"k\")); d.set(\"k\", 1); return !d.exists(\"k\") && d.exists(\"after\");"))
+        << log.All();
+    EXPECT_TRUE(Eval<bool>("d.set(\"k\", @V(\"k\")); d.set(\"k\", 2.5); return !d.exists(\"k\");")) << log.All();
+    EXPECT_TRUE(Eval<bool>("d[\"k\"] = @V(\"k\"); d[\"k\"] = 3; return !d.exists(\"k\");")) << log.All();
+    EXPECT_TRUE(Eval<bool>("d.set(\"k\", @V(\"k\")); d.delete(\"k\"); return !d.exists(\"k\");")) << log.All();
+    EXPECT_TRUE(Eval<bool>("d.set(\"a\", @V(\"b\")); d.set(\"b\", @V(\"a\")); d.deleteAll(); return d.getSize() == 1;"))
+        << log.All();
+    EXPECT_TRUE(Eval<bool>("d.set(\"a\", @V(\"a\")); dictionary e; d = e; return d.getSize() == 1;")) << log.All();
+}
+
+// A generator of scripts whose callbacks (an order, opCmp, opEquals, a
+// constructor, a destructor) change the containers in random ways while
+// calls of those containers run: every script ends, nothing is reported.
+class CReentryScripts
+{
+public:
+    explicit CReentryScripts(unsigned seed)
+        : m_random(seed)
+    {
+    }
+
+    std::string Make()
+    {
+        std::string code = R"(
+            int budget = 40;
+            class Node {
+                int v;
+                Node() { v = 0; Touch(); }
+                Node(int x) { v = x; }
+                ~Node() { Touch(); }
+                int opCmp(const Node &in o) const { Touch(); return v - o.v; }
+                bool opEquals(const Node &in o) const { Touch(); return v == o.v; }
+            }
+            array<Node@> a;
+            array<Node@> b;
+            array<Node> values;
+            array<int> ints;
+            array<string> texts;
+            dictionary d;
+            bool LessNode(const Node@ x, const Node@ y) { Touch(); return x is null || (y !is null && x.v < y.v); }
+            bool LessInt(const int &in x, const int &in y) { Touch(); return x < y; }
+            bool LessText(const string &in x, const string &in y) { Touch(); return x < y; }
+            void Touch() {
+                if (budget <= 0) return;
+                budget--;
+                try {
+        )";
+        code += Changes(1 + m_random() % 3, "                    ");
+        code += R"(
+                } catch {}
+            }
+            void Run() {
+                for (int i = 0; i < 12; i++) { a.insertLast(Node(i * 7 % 5)); b.insertLast(null); ints.insertLast(i * 3 % 7); texts.insertLast("t" + i % 4); d.set("k" + i % 3, @Node(i)); }
+                values.resize(6);
+        )";
+        for (int step = 0; step < 8; ++step)
+            code += "                try { " + Pick(kCalls) + " } catch {}\n";
+        code += R"(
+                budget = 0;
+            }
+        )";
+        return code;
+    }
+
+private:
+    std::string Changes(unsigned count, const std::string& indent)
+    {
+        std::string text;
+        for (unsigned i = 0; i < count; ++i)
+            text += indent + Pick(kChanges) + "\n";
+        return text;
+    }
+
+    template <size_t N>
+    std::string Pick(const char* const (&list)[N])
+    {
+        return list[m_random() % N];
+    }
+
+    static constexpr const char* kChanges[] = {
+        "a.insertLast(Node(3));",
+        "if (a.length() > 0) a.removeAt(0);",
+        "a.resize(0);",
+        "a.resize(30);",
+        "a = b;",
+        "b = a;",
+        "a.reverse();",
+        "a.sortAsc();",
+        "if (a.length() > 0) @a[0] = null;",
+        "a.removeRange(0, 3);",
+        "values.resize(0);",
+        "values.insertLast(Node(2));",
+        "ints.insertLast(5);",
+        "ints.resize(0);",
+        "texts.resize(0);",
+        "texts.insertLast(\"x\");",
+        "texts.sortAsc();",
+        "d.deleteAll();",
+        "d.delete(\"k1\");",
+        "d.set(\"k1\", @Node(4));",
+        "d[\"k2\"] = 5;",
+        "dictionary e; d = e;",
+        "a.find(Node(1));",
+    };
+    static constexpr const char* kCalls[] = {
+        "a.sort(LessNode);",
+        "a.sortAsc();",
+        "a.sortDesc();",
+        "a.find(Node(2));",
+        "a == b;",
+        "values.sortAsc();",
+        "values.find(Node(1));",
+        "values.resize(20);",
+        "values.insertLast(Node(9));",
+        "ints.sort(LessInt);",
+        "texts.sort(LessText);",
+        "a.removeRange(1, 4);",
+        "a.resize(2);",
+        "a = b;",
+        "values.resize(1);",
+        "d.set(\"k0\", @Node(1));",
+        "d.set(\"k1\", Node(5));",
+        "d[\"k2\"] = @Node(6);",
+        "d.deleteAll();",
+        "d.delete(\"k0\");",
+        "dictionary e; e.set(\"x\", @Node(1)); d = e;",
+    };
+
+    std::mt19937 m_random;
+};
+
+TEST(ContainerReentryScripts, CallbacksThatChangeTheirContainersEndCleanly)
+{
+    CReentryScripts scripts(20261216);
+    for (int round = 0; round < 60; ++round) {
+        const std::string code = scripts.Make();
+        CRecordingLog log;
+        Velk::AngelScriptEngine::CASEngine engine(&log);
+        ASSERT_TRUE(engine.Init(&log, true, false));
+        ASSERT_TRUE(engine.AddScriptCode("generated", code.c_str(), &log, 0));
+        ASSERT_TRUE(engine.BuildScripts(&log)) << log.All() << code;
+        EXPECT_TRUE(engine.ExecuteScript("Run();", &log)) << log.All() << code;
+        engine.GetEngine()->GarbageCollect();
+    }
+}
+
+// A script thread sorting a million strings while the skin's thread runs a
+// script every 10 ms (as a timer does): the sort held the skin's thread for
+// all of its length before.
+TEST_F(ContainerReentry, AScriptThreadSortingManyStringsDoesNotHoldTheSkinsThread)
+{
+    Build(R"(
+        int ticks = 0;
+        int sorted = 0;
+        array<string> s;
+        void Make() { s.resize(1000000); for (uint i = 0; i < s.length(); i++) s[i] = "line " + ((i * 7919) % 1000003); }
+        void Sort() { s.sortAsc(); s.sortDesc(); sorted = s[0] == "line 999999" ? 1 : -1; }
+    )");
+    ASSERT_TRUE(Exec("Make();")) << log.All();
+    ASSERT_TRUE(Exec("Thread@ t = Thread::CreateThread(Sort); t.run();")) << log.All();
+    auto longest = Clock::duration::zero();
+    const Clock::time_point start = Clock::now();
+    const Clock::time_point end = start + std::chrono::seconds(120);
+    while (Clock::now() < end) {
+        const Clock::time_point before = Clock::now();
+        EXPECT_TRUE(Exec("ticks++;")) << log.All();
+        const bool done = Eval<int>("return sorted;") != 0;
+        longest = std::max(longest, Clock::now() - before);
+        if (done)
+            break;
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+    const double sort = std::chrono::duration<double>(Clock::now() - start).count();
+    EXPECT_EQ(Eval<int>("return sorted;"), 1) << log.All();
+    // The two sorts take over a second in this build; a tick waits at most a
+    // few turns.
+    EXPECT_LT(std::chrono::duration<double>(longest).count(), std::max(0.2, sort / 5)) << sort;
+}
+
+} // namespace
