@@ -206,19 +206,23 @@ public:
             m_context = engine->RequestContext();
         }
     }
-    ~CScriptOrder()
+    ~CScriptOrder() { End(); }
+    // Back to the caller's run (an exception of the order raised there).
+    void End()
     {
         if (!m_context)
             return;
+        asIScriptContext* context = m_context;
+        m_context = nullptr;
         if (m_nested) {
-            const asEContextState state = m_context->GetState();
-            m_context->PopState();
+            const asEContextState state = context->GetState();
+            context->PopState();
             if (state == asEXECUTION_ABORTED)
-                m_context->Abort();
+                context->Abort();
             else if (!m_exception.empty())
-                m_context->SetException(m_exception.c_str());
+                context->SetException(m_exception.c_str());
         } else {
-            m_engine->ReturnContext(m_context);
+            m_engine->ReturnContext(context);
         }
     }
     CScriptOrder(const CScriptOrder&) = delete;
@@ -375,6 +379,7 @@ void SortObjects(CScriptArray& array, asIScriptFunction* compare, size_t start, 
         });
     }
     CountCallWork(order.Calls() * 64);
+    order.End();
     if (!order.Failed())
         copy.WriteBack();
 }
@@ -402,6 +407,7 @@ void SortRange(CScriptArray& array, asUINT startAt, asUINT count, bool ascending
 {
     if (RefuseChangeInUse(&array, "The array"))
         return;
+    const CKept<CScriptArray> kept(&array);
     const int typeId = array.GetElementTypeId();
     asIScriptEngine* engine = array.GetArrayObjectType()->GetEngine();
     const bool value = !(typeId & ~asTYPEID_MASK_SEQNBR);
@@ -459,6 +465,7 @@ void SortWithAs(CScriptArray& array, size_t start, size_t end, bool objects, asI
             return order.CallLess(less, left, right);
         });
     }
+    order.End();
     if (!order.Failed())
         copy.WriteBack();
 }
@@ -476,6 +483,7 @@ void SortWith(asIScriptFunction* less, asUINT startAt, asUINT count, CScriptArra
         return;
     }
     const size_t end = size_t(std::min<uint64_t>(uint64_t(startAt) + count, size));
+    const CKept<CScriptArray> kept(array);
     const int typeId = array->GetElementTypeId();
     asIScriptEngine* engine = array->GetArrayObjectType()->GetEngine();
     const bool objects = (typeId & asTYPEID_MASK_OBJECT) && !(typeId & asTYPEID_OBJHANDLE);

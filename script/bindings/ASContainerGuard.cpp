@@ -8,7 +8,9 @@
 
 #include <angelscript.h>
 #include <angelscript/scriptarray.h>
+#include <angelscript/scriptany.h>
 #include <angelscript/scriptdictionary.h>
+#include <angelscript/scripthandle.h>
 
 #include <algorithm>
 #include <atomic>
@@ -175,6 +177,8 @@ CScriptArray& ArrayAssign(const CScriptArray& other, CScriptArray* self)
 {
     if (RefuseChangeInUse(self, kArray) || &other == self)
         return *self;
+    const CKept<CScriptArray> kept(self);
+    const CKept<CScriptArray> keptOther(&other);
     CHeldObjects held(EngineOf(*self));
     held.HoldElements(*self, 0, self->GetSize());
     {
@@ -189,6 +193,7 @@ void ArrayInsertAt(asUINT index, void* value, CScriptArray* self)
 {
     if (RefuseChangeInUse(self, kArray))
         return;
+    const CKept<CScriptArray> kept(self);
     const CContainerInUse use(InsertsMayRunScript(*self) ? self : nullptr);
     self->InsertAt(index, value);
 }
@@ -198,6 +203,8 @@ void ArrayInsertArrayAt(asUINT index, const CScriptArray& other, CScriptArray* s
     if (RefuseChangeInUse(self, kArray))
         return;
     const bool runs = InsertsMayRunScript(*self);
+    const CKept<CScriptArray> kept(self);
+    const CKept<CScriptArray> keptOther(&other);
     const CContainerInUse use(runs ? self : nullptr, runs ? &other : nullptr);
     self->InsertAt(index, other);
 }
@@ -206,6 +213,7 @@ void ArrayInsertLast(void* value, CScriptArray* self)
 {
     if (RefuseChangeInUse(self, kArray))
         return;
+    const CKept<CScriptArray> kept(self);
     const CContainerInUse use(InsertsMayRunScript(*self) ? self : nullptr);
     self->InsertLast(value);
 }
@@ -244,6 +252,7 @@ void ArrayResize(asUINT length, CScriptArray* self)
 {
     if (RefuseChangeInUse(self, kArray))
         return;
+    const CKept<CScriptArray> kept(self);
     CHeldObjects held(EngineOf(*self));
     held.HoldElements(*self, length, self->GetSize());
     const CContainerInUse use(length > self->GetSize() && InsertsMayRunScript(*self) ? self : nullptr);
@@ -269,6 +278,7 @@ int ArrayFindFrom(asUINT startAt, void* value, const CScriptArray* self)
     CScriptArray& array = *const_cast<CScriptArray*>(self);
     if (!ElementsMayRunScript(array))
         return self->Find(startAt, value);
+    const CKept<CScriptArray> kept(self);
     CHeldObjects held(EngineOf(array));
     held.HoldElements(array, startAt, array.GetSize());
     const CContainerInUse use(self);
@@ -285,6 +295,8 @@ bool ArrayEquals(const CScriptArray& other, const CScriptArray* self)
     CScriptArray& array = *const_cast<CScriptArray*>(self);
     if (!ElementsMayRunScript(array))
         return *self == other;
+    const CKept<CScriptArray> kept(self);
+    const CKept<CScriptArray> keptOther(&other);
     CHeldObjects held(EngineOf(array));
     held.HoldElements(array, 0, array.GetSize());
     held.HoldElements(const_cast<CScriptArray&>(other), 0, other.GetSize());
@@ -352,6 +364,7 @@ void DictionarySet(const std::string& key, void* value, int typeId, CScriptDicti
     const CScriptDictValue* entry = FindEntry(*self, key);
     if (RefuseEntryInUse(entry))
         return;
+    const CKept<CScriptDictionary> kept(self);
     CHeldObjects held(engine);
     HoldValue(held, engine, entry);
     const bool copies = !(typeId & asTYPEID_OBJHANDLE) && MayRunScript(engine, typeId);
@@ -406,6 +419,7 @@ CScriptDictionary& DictionaryAssign(const CScriptDictionary& other, CScriptDicti
     asIScriptEngine* engine = ActiveEngine();
     if (!engine || &other == self || RefuseChangeInUse(self, kDictionary))
         return *self;
+    const CKept<CScriptDictionary> kept(self);
     CHeldObjects held(engine);
     if (HoldAllValues(held, engine, *self)) {
         RaiseScriptException((std::string(kDictionaryValue) +
@@ -413,6 +427,7 @@ CScriptDictionary& DictionaryAssign(const CScriptDictionary& other, CScriptDicti
                                  .c_str());
         return *self;
     }
+    const CKept<CScriptDictionary> keptOther(&other);
     const CContainerInUse use(self, &other);
     *self = other;
     return *self;
@@ -489,6 +504,151 @@ const CGuard kValueGuards[] = {
     {"dictionaryValue &opAssign(int64)", asFUNCTION(ValueAssignInt)},
 };
 
+// "any" and "ref": a store or an assignment releases the value held
+// before; it is held until the call returned (a destructor that stores into
+// the same holder released it twice).
+
+void HoldAnyValue(CHeldObjects& held, asIScriptEngine* engine, const CScriptAny& any)
+{
+    const int typeId = any.GetTypeId();
+    if (!(typeId & asTYPEID_MASK_OBJECT) || !MayRunScript(engine, typeId))
+        return;
+    asITypeInfo* type = engine->GetTypeInfoById(typeId);
+    if (!type || !(type->GetFlags() & asOBJ_REF))
+        return;
+    // A handle retrieved is a reference counted for the caller.
+    void* object = nullptr;
+    if (any.Retrieve(&object, typeId | asTYPEID_OBJHANDLE) && object)
+        held.Adopt(object, type);
+}
+
+void AnyStore(void* value, int typeId, CScriptAny* self)
+{
+    asIScriptEngine* engine = ActiveEngine();
+    if (!engine)
+        return;
+    CHeldObjects held(engine);
+    HoldAnyValue(held, engine, *self);
+    self->Store(value, typeId);
+}
+
+void AnyStoreInt(asINT64& value, CScriptAny* self)
+{
+    asIScriptEngine* engine = ActiveEngine();
+    if (!engine)
+        return;
+    CHeldObjects held(engine);
+    HoldAnyValue(held, engine, *self);
+    self->Store(value);
+}
+
+void AnyStoreDouble(double& value, CScriptAny* self)
+{
+    asIScriptEngine* engine = ActiveEngine();
+    if (!engine)
+        return;
+    CHeldObjects held(engine);
+    HoldAnyValue(held, engine, *self);
+    self->Store(value);
+}
+
+CScriptAny& AnyAssign(CScriptAny& other, CScriptAny* self)
+{
+    asIScriptEngine* engine = ActiveEngine();
+    if (!engine || &other == self)
+        return *self;
+    CHeldObjects held(engine);
+    HoldAnyValue(held, engine, *self);
+    *self = other;
+    return *self;
+}
+
+void AnyReleaseAll(asIScriptEngine* engine, CScriptAny* self)
+{
+    CHeldObjects held(engine);
+    HoldAnyValue(held, engine, *self);
+    self->ReleaseAllHandles(engine);
+}
+
+// The add-on's own assignment from any handle.
+struct CHandleAccess : CScriptHandle
+{
+    using CScriptHandle::Assign;
+};
+
+void HoldHandle(CHeldObjects& held, CScriptHandle& handle)
+{
+    held.Hold(handle.GetRef(), handle.GetType());
+}
+
+CScriptHandle& HandleAssignAny(void* value, int typeId, CScriptHandle* self)
+{
+    asIScriptEngine* engine = ActiveEngine();
+    if (!engine)
+        return *self;
+    CHeldObjects held(engine);
+    HoldHandle(held, *self);
+    return (self->*(&CHandleAccess::Assign))(value, typeId);
+}
+
+CScriptHandle& HandleAssign(const CScriptHandle& other, CScriptHandle* self)
+{
+    asIScriptEngine* engine = ActiveEngine();
+    if (!engine || &other == self)
+        return *self;
+    CHeldObjects held(engine);
+    HoldHandle(held, *self);
+    *self = other;
+    return *self;
+}
+
+void HandleReleaseAll(asIScriptEngine* engine, CScriptHandle* self)
+{
+    CHeldObjects held(engine);
+    HoldHandle(held, *self);
+    self->ReleaseReferences(engine);
+}
+
+// By name and the parameter's type: the add-on's declarations differ a
+// little between its versions.
+const asSFuncPtr* FindHolderGuard(const char* obj, const char* declaration)
+{
+    static const asSFuncPtr anyStore = asFUNCTION(AnyStore);
+    static const asSFuncPtr anyStoreInt = asFUNCTION(AnyStoreInt);
+    static const asSFuncPtr anyStoreDouble = asFUNCTION(AnyStoreDouble);
+    static const asSFuncPtr anyAssign = asFUNCTION(AnyAssign);
+    static const asSFuncPtr handleAssignAny = asFUNCTION(HandleAssignAny);
+    static const asSFuncPtr handleAssign = asFUNCTION(HandleAssign);
+    const std::string text = declaration ? declaration : "";
+    const size_t open = text.find('(');
+    if (open == std::string::npos)
+        return nullptr;
+    const std::string head = text.substr(0, open);
+    const std::string parameters = text.substr(open);
+    const auto named = [&](const char* name) {
+        const size_t at = head.rfind(name);
+        return at != std::string::npos && at + std::strlen(name) == head.find_last_not_of(' ') + 1;
+    };
+    if (std::strcmp(obj, "any") == 0) {
+        if (named("store")) {
+            if (parameters.find('?') != std::string::npos)
+                return &anyStore;
+            if (parameters.find("int64") != std::string::npos)
+                return &anyStoreInt;
+            if (parameters.find("double") != std::string::npos)
+                return &anyStoreDouble;
+        } else if (named("opAssign") && parameters.find("any") != std::string::npos) {
+            return &anyAssign;
+        }
+    } else if (std::strcmp(obj, "ref") == 0 && named("opHndlAssign")) {
+        if (parameters.find('?') != std::string::npos)
+            return &handleAssignAny;
+        if (parameters.find("ref") != std::string::npos)
+            return &handleAssign;
+    }
+    return nullptr;
+}
+
 template <size_t N>
 const asSFuncPtr* FindGuard(const CGuard (&guards)[N], const char* declaration)
 {
@@ -501,12 +661,12 @@ const asSFuncPtr* FindGuard(const CGuard (&guards)[N], const char* declaration)
     return nullptr;
 }
 
-// Passes every registration on, the dictionary's changing calls replaced by
-// their guarded ones.
-class CDictionaryFilter : public asIScriptEngine
+// Passes every registration on, the changing calls of dictionaries and of
+// the value holders replaced by their guarded ones.
+class CContainerFilter : public asIScriptEngine
 {
 public:
-    explicit CDictionaryFilter(asIScriptEngine* engine)
+    explicit CContainerFilter(asIScriptEngine* engine)
         : m_engine(engine)
     {
     }
@@ -521,6 +681,8 @@ public:
                 guard = FindGuard(kDictionaryGuards, declaration);
             else if (std::strcmp(obj, "dictionaryValue") == 0)
                 guard = FindGuard(kValueGuards, declaration);
+            else
+                guard = FindHolderGuard(obj, declaration);
             if (guard)
                 return m_engine->RegisterObjectMethod(obj, declaration, *guard, asCALL_CDECL_OBJLAST);
         }
@@ -532,10 +694,17 @@ public:
                                 const asSFuncPtr& funcPointer, asDWORD callConv, void* auxiliary, int compositeOffset,
                                 bool isCompositeIndirect) override
     {
-        if (obj && std::strcmp(obj, "dictionary") == 0 && behaviour == asBEHAVE_RELEASEREFS &&
-            callConv != asCALL_GENERIC)
-            return m_engine->RegisterObjectBehaviour(obj, behaviour, declaration, asFUNCTION(DictionaryReleaseAll),
-                                                     asCALL_CDECL_OBJLAST);
+        if (obj && behaviour == asBEHAVE_RELEASEREFS && callConv != asCALL_GENERIC) {
+            if (std::strcmp(obj, "dictionary") == 0)
+                return m_engine->RegisterObjectBehaviour(obj, behaviour, declaration,
+                                                         asFUNCTION(DictionaryReleaseAll), asCALL_CDECL_OBJLAST);
+            if (std::strcmp(obj, "any") == 0)
+                return m_engine->RegisterObjectBehaviour(obj, behaviour, declaration, asFUNCTION(AnyReleaseAll),
+                                                         asCALL_CDECL_OBJLAST);
+            if (std::strcmp(obj, "ref") == 0)
+                return m_engine->RegisterObjectBehaviour(obj, behaviour, declaration, asFUNCTION(HandleReleaseAll),
+                                                         asCALL_CDECL_OBJLAST);
+        }
         return m_engine->RegisterObjectBehaviour(obj, behaviour, declaration, funcPointer, callConv, auxiliary,
                                                  compositeOffset, isCompositeIndirect);
     }
@@ -663,9 +832,11 @@ const asSFuncPtr* FindArrayGuard(const char* declaration)
     return FindGuard(kArrayGuards, declaration);
 }
 
-void RegisterGuardedDictionary(asIScriptEngine* engine)
+void RegisterGuardedHolders(asIScriptEngine* engine)
 {
-    CDictionaryFilter filter(engine);
+    CContainerFilter filter(engine);
+    RegisterScriptHandle(&filter);
+    RegisterScriptAny(&filter);
     RegisterScriptDictionary(&filter);
 }
 

@@ -35,6 +35,31 @@ private:
 };
 
 bool IsContainerInUse(const void* container);
+
+// Keeps a counted container alive for a scope: the code a call runs may
+// drop the last handle to it (or another thread may, while the engine is
+// handed on).
+template <class T>
+class CKept
+{
+public:
+    explicit CKept(const T* container)
+        : m_container(container)
+    {
+        if (m_container)
+            m_container->AddRef();
+    }
+    ~CKept()
+    {
+        if (m_container)
+            m_container->Release();
+    }
+    CKept(const CKept&) = delete;
+    CKept& operator=(const CKept&) = delete;
+
+private:
+    const T* m_container;
+};
 // True, with "<what> cannot be changed while one of its own calls runs
 // script code" raised, when the container is in use.
 bool RefuseChangeInUse(const void* container, const char* what);
@@ -54,6 +79,12 @@ public:
 
     // Holds the object (not a handle to it) of that type; null is nothing.
     void Hold(void* object, AngelScript::asITypeInfo* type);
+    // Takes over a reference already counted for the holder.
+    void Adopt(void* object, AngelScript::asITypeInfo* type)
+    {
+        if (object && type)
+            m_held.push_back({object, type});
+    }
     // Holds elements [start, end) of an array of objects or handles.
     void HoldElements(AngelScript::CScriptArray& array, size_t start, size_t end);
     void ReleaseAll();

@@ -15,9 +15,9 @@ bool RegisterLimitedString(AngelScript::asIScriptEngine* engine);
 void RegisterLimitedStringUtils(AngelScript::asIScriptEngine* engine);
 // The add-on's array as the default array type, its sorts of bounded cost.
 void RegisterLimitedArray(AngelScript::asIScriptEngine* engine);
-// The add-on's dictionary, its calls that run script code guarded
-// (ContainerGuard.h).
-void RegisterGuardedDictionary(AngelScript::asIScriptEngine* engine);
+// The add-on's "ref", "any" and dictionary, their calls that run script
+// code or release what they held guarded (ContainerGuard.h).
+void RegisterGuardedHolders(AngelScript::asIScriptEngine* engine);
 // "XmlNode" and the XML parse and write functions (global namespace).
 bool RegisterXmlBinding(AngelScript::asIScriptEngine* engine);
 // The value type "utf8::iterator" and the "utf8" functions.

@@ -368,9 +368,7 @@ bool CASEngine::Init(Velk::Core::IMessageLog* log, bool autoGarbageCollect, bool
     RegisterScriptMath(m_engine);
     RegisterScriptDateTime(m_engine);
     RegisterFileLibraries(m_engine);
-    RegisterScriptHandle(m_engine);
-    RegisterScriptAny(m_engine);
-    RegisterGuardedDictionary(m_engine);
+    RegisterGuardedHolders(m_engine);
     RegisterExceptionRoutines(m_engine);
     RegisterXmlBinding(m_engine);
     RegisterUtf8Binding(m_engine);

@@ -43,14 +43,13 @@ TEST_F(ContainerReentry, AnOrderThatChangesItsArrayIsRefused)
         bool Grow(const int &in x, const int &in y) { a.insertLast(7); return x < y; }
         bool Empty(const int &in x, const int &in y) { a.resize(0); return x < y; }
         bool Replace(const string &in x, const string &in y) { array<string> other = {"z"}; s = other; return x < y; }
-        bool Drop(const Item@ x, const Item@ y) { items.removeAt(0); return x.v < y.v; }
         void Fill() {
             a.resize(0); s.resize(0); items.resize(0);
             for (int i = 0; i < 300; i++) { a.insertLast(300 - i); s.insertLast("s" + (300 - i)); items.insertLast(Item(300 - i)); }
         }
         bool Unchanged() { return a.length() == 300 && a[0] == 300 && s.length() == 300 && s[0] == "s300" && items.length() == 300 && items[0].v == 300; }
     )");
-    const char* const sorts[] = {"a.sort(Grow);", "a.sort(Empty);", "s.sort(Replace);", "items.sort(Drop);"};
+    const char* const sorts[] = {"a.sort(Grow);", "a.sort(Empty);", "s.sort(Replace);", "items.sort(function(x, y) { items.removeAt(0); return x.v < y.v; });"};
     for (const char* sort : sorts) {
         log.Clear();
         ASSERT_TRUE(Exec("Fill();")) << log.All();
@@ -114,7 +113,7 @@ TEST_F(ContainerReentry, ADestructorRunAsElementsGoMayRefillTheArray)
         int length;
     } cases[] = {
         {"items.removeAt(5);", 10 - 1 + 50},        {"items.removeLast();", 10 - 1 + 50},
-        {"items.removeRange(2, 6);", 10 - 6 + 100}, {"items.resize(0);", 150},
+        {"items.removeRange(2, 6);", 10 - 6 + 150}, {"items.resize(0);", 150},
         {"items.length = 4;", 4 + 150},             {"array<Item@> none; items = none;", 150},
     };
     for (const auto& c : cases) {
@@ -147,6 +146,23 @@ TEST_F(ContainerReentry, AValuesDestructorMayDeleteTheEntryBeingSet)
     EXPECT_TRUE(Eval<bool>("d.set(\"a\", @V(\"a\")); dictionary e; d = e; return d.getSize() == 1;")) << log.All();
 }
 
+// An "any" or a "ref" whose old value's destructor stores into the same
+// holder (that released the old value twice before).
+TEST_F(ContainerReentry, AHoldersOldValueGoesAfterTheStore)
+{
+    Build(R"(
+        any holder;
+        ref r;
+        bool again = false;
+        class W { ~W() { if (again) { again = false; holder.store(@W()); @r = W(); } } }
+    )");
+    EXPECT_TRUE(Eval<bool>("holder.store(@W()); again = true; holder.store(1); W@ w; return holder.retrieve(@w) && w !is null;"))
+        << log.All();
+    EXPECT_TRUE(Eval<bool>("holder.store(@W()); again = true; holder.store(2.5); W@ w; return holder.retrieve(@w) && w !is null;")) << log.All();
+    EXPECT_TRUE(Eval<bool>("@r = W(); again = true; @r = null; W@ w = cast<W>(r); return w !is null;")) << log.All();
+    EXPECT_TRUE(Eval<bool>("any other; holder.store(@W()); again = true; holder = other; return true;")) << log.All();
+}
+
 // A generator of scripts whose callbacks (an order, opCmp, opEquals, a
 // constructor, a destructor) change the containers in random ways while
 // calls of those containers run: every script ends, nothing is reported.
@@ -176,7 +192,8 @@ public:
             array<int> ints;
             array<string> texts;
             dictionary d;
-            bool LessNode(const Node@ x, const Node@ y) { Touch(); return x is null || (y !is null && x.v < y.v); }
+            any holder;
+            ref r;
             bool LessInt(const int &in x, const int &in y) { Touch(); return x < y; }
             bool LessText(const string &in x, const string &in y) { Touch(); return x < y; }
             void Touch() {
@@ -240,9 +257,13 @@ private:
         "d[\"k2\"] = 5;",
         "dictionary e; d = e;",
         "a.find(Node(1));",
+        "holder.store(@Node(1));",
+        "holder.store(3);",
+        "@r = Node(2);",
+        "@r = null;",
     };
     static constexpr const char* kCalls[] = {
-        "a.sort(LessNode);",
+        "a.sort(function(x, y) { Touch(); return x is null || (y !is null && x.v < y.v); });",
         "a.sortAsc();",
         "a.sortDesc();",
         "a.find(Node(2));",
@@ -263,6 +284,10 @@ private:
         "d.deleteAll();",
         "d.delete(\"k0\");",
         "dictionary e; e.set(\"x\", @Node(1)); d = e;",
+        "holder.store(@Node(7));",
+        "holder.store(Node(8));",
+        "@r = Node(3);",
+        "@r = null;",
     };
 
     std::mt19937 m_random;
