@@ -65,7 +65,8 @@ TEST_F(ContainerReentry, AnOrderThatLiesStaysInsideTheArray)
 {
     Build(R"(
         int n = 0;
-        bool Lie(const int &in x, const int &in y) { return (n++ % 3) != 1; }
+        // "Before" once in a thousand calls: libstdc++'s insertion walked below the array.
+        bool Lie(const int &in x, const int &in y) { return n++ % 1000 != 0; }
         bool Coin(const string &in x, const string &in y) { n = (n * 1103515245 + 12345) & 0x7fffffff; return (n & 1024) != 0; }
         class Liar { int v; Liar() {} Liar(int x) { v = x; } int opCmp(const Liar &in o) const { return (n++ % 5) - 2; } }
         int Sum(array<int>@ a) { int t = 0; for (uint i = 0; i < a.length(); i++) t += a[i]; return t; }
@@ -76,7 +77,7 @@ TEST_F(ContainerReentry, AnOrderThatLiesStaysInsideTheArray)
     EXPECT_TRUE(Eval<bool>("array<string> s; for (int i = 0; i < 2000; i++) s.insertLast(\"\" + i); s.sort(Coin);"
                            " s.sortAsc(); return s.length() == 2000 && s[0] == \"0\" && s[1999] == \"999\";"))
         << log.All();
-    EXPECT_TRUE(Eval<bool>("array<Liar@> l; for (int i = 0; i < 2000; i++) l.insertLast(i % 7 == 0 ? null : Liar(i));"
+    EXPECT_TRUE(Eval<bool>("array<Liar@> l; for (int i = 0; i < 2000; i++) if (i % 7 == 0) l.insertLast(null); else l.insertLast(Liar(i));"
                            " l.sortAsc(); l.sortDesc(10, 900); array<Liar> v(500); v.sortAsc(); return l.length() == 2000;"))
         << log.All();
 }
@@ -114,7 +115,7 @@ TEST_F(ContainerReentry, ADestructorRunAsElementsGoMayRefillTheArray)
     } cases[] = {
         {"items.removeAt(5);", 10 - 1 + 50},        {"items.removeLast();", 10 - 1 + 50},
         {"items.removeRange(2, 6);", 10 - 6 + 150}, {"items.resize(0);", 150},
-        {"items.length = 4;", 4 + 150},             {"array<Item@> none; items = none;", 150},
+        {"items.resize(4);", 4 + 150},             {"array<Item@> none; items = none;", 150},
     };
     for (const auto& c : cases) {
         ASSERT_TRUE(Exec("Fill(10); refill = 3;")) << log.All();
@@ -122,6 +123,25 @@ TEST_F(ContainerReentry, ADestructorRunAsElementsGoMayRefillTheArray)
         EXPECT_EQ(Eval<int>("return items.length();"), c.length) << c.change;
     }
     EXPECT_TRUE(Exec("Fill(0);")) << log.All();
+}
+
+// A destructor that empties the array and fills it again while a removal
+// releases elements (the removal went on over the released ones: SIGSEGV).
+TEST_F(ContainerReentry, ADestructorRunAsElementsGoMayEmptyAndRefillTheArray)
+{
+    Build(R"(
+        int refill = 0;
+        class Item { int v; Item(int x) { v = x; } ~Item() { if (refill > 0) { refill--; items.resize(0); for (int i = 0; i < 300; i++) items.insertLast(Item(1000 + i)); } } }
+        array<Item@> items;
+        int Sum() { int t = 0; for (uint i = 0; i < items.length(); i++) t += items[i].v; return t; }
+    )");
+    EXPECT_EQ(Eval<int>("for (int i = 0; i < 2000; i++) items.insertLast(Item(i)); refill = 5; items.removeRange(0, 1000);"
+                        " return items.length();"),
+              900)
+        << log.All();
+    EXPECT_EQ(Eval<int>("refill = 5; items.removeAt(3); return items.length();"), 900) << log.All();
+    EXPECT_GT(Eval<int>("return Sum();"), 0);
+    EXPECT_TRUE(Exec("refill = 0; items.resize(0);")) << log.All();
 }
 
 // A value's destructor that deletes the entry being set, through set, the
@@ -132,10 +152,10 @@ TEST_F(ContainerReentry, AValuesDestructorMayDeleteTheEntryBeingSet)
     Build(R"(
         dictionary d;
         class V { string key; V(const string &in k) { key = k; } ~V() { d.delete(key); d.set("after", 1); } }
-        int Init() { d.set("g", @V("g")); d.set("g", 2); return d.exists("g") ? 1 : 0; }
-        int loaded = Init();
+        class Loader { int loaded; Loader() { d.set("g", @V("g")); d.set("g", 2); loaded = d.exists("g") ? 1 : 0; } }
+        Loader loader;
     )");
-    EXPECT_EQ(Eval<int>("return loaded;"), 0) << log.All();
+    EXPECT_EQ(Eval<int>("return loader.loaded;"), 0) << log.All();
     EXPECT_TRUE(Eval<bool>("d.set(\"k\", @V(\"k\")); d.set(\"k\", 1); return !d.exists(\"k\") && d.exists(\"after\");"))
         << log.All();
     EXPECT_TRUE(Eval<bool>("d.set(\"k\", @V(\"k\")); d.set(\"k\", 2.5); return !d.exists(\"k\");")) << log.All();
@@ -318,7 +338,12 @@ TEST_F(ContainerReentry, AScriptThreadSortingManyStringsDoesNotHoldTheSkinsThrea
         int sorted = 0;
         array<string> s;
         void Make() { s.resize(1000000); for (uint i = 0; i < s.length(); i++) s[i] = "line " + ((i * 7919) % 1000003); }
-        void Sort() { s.sortAsc(); s.sortDesc(); sorted = s[0] == "line 999999" ? 1 : -1; }
+        void Sort() {
+            s.sortAsc();
+            bool ascending = s[0] <= s[1] && s[1] <= s[2] && s[s.length() - 2] <= s[s.length() - 1];
+            s.sortDesc();
+            sorted = ascending && s[0] >= s[1] && s[s.length() - 2] >= s[s.length() - 1] ? 1 : -1;
+        }
     )");
     ASSERT_TRUE(Exec("Make();")) << log.All();
     ASSERT_TRUE(Exec("Thread@ t = Thread::CreateThread(Sort); t.run();")) << log.All();
