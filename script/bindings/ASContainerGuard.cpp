@@ -522,20 +522,27 @@ void HoldAnyValue(CHeldObjects& held, asIScriptEngine* engine, const CScriptAny&
         held.Adopt(object, type);
 }
 
+const char* const kAny = "The any";
+
+// A store of an object copies it (a script class's constructor and
+// opAssign run): the holder is half set meanwhile, and in use.
 void AnyStore(void* value, int typeId, CScriptAny* self)
 {
     asIScriptEngine* engine = ActiveEngine();
-    if (!engine)
+    if (!engine || RefuseChangeInUse(self, kAny))
         return;
+    const CKept<CScriptAny> kept(self);
     CHeldObjects held(engine);
     HoldAnyValue(held, engine, *self);
+    const bool copies = !(typeId & asTYPEID_OBJHANDLE) && MayRunScript(engine, typeId);
+    const CContainerInUse use(copies ? self : nullptr);
     self->Store(value, typeId);
 }
 
 void AnyStoreInt(asINT64& value, CScriptAny* self)
 {
     asIScriptEngine* engine = ActiveEngine();
-    if (!engine)
+    if (!engine || RefuseChangeInUse(self, kAny))
         return;
     CHeldObjects held(engine);
     HoldAnyValue(held, engine, *self);
@@ -545,7 +552,7 @@ void AnyStoreInt(asINT64& value, CScriptAny* self)
 void AnyStoreDouble(double& value, CScriptAny* self)
 {
     asIScriptEngine* engine = ActiveEngine();
-    if (!engine)
+    if (!engine || RefuseChangeInUse(self, kAny))
         return;
     CHeldObjects held(engine);
     HoldAnyValue(held, engine, *self);
@@ -555,10 +562,13 @@ void AnyStoreDouble(double& value, CScriptAny* self)
 CScriptAny& AnyAssign(CScriptAny& other, CScriptAny* self)
 {
     asIScriptEngine* engine = ActiveEngine();
-    if (!engine || &other == self)
+    if (!engine || &other == self || RefuseChangeInUse(self, kAny))
         return *self;
+    const CKept<CScriptAny> kept(self);
+    const CKept<CScriptAny> keptOther(&other);
     CHeldObjects held(engine);
     HoldAnyValue(held, engine, *self);
+    const CContainerInUse use(self, &other);
     *self = other;
     return *self;
 }
