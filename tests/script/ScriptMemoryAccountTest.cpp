@@ -87,9 +87,11 @@ TEST(ScriptMemoryAccount, OneClickKeepsAtMostTheAccount)
     EXPECT_FALSE(engine.ExecuteScript("Click();", &window.log));
     EXPECT_TRUE(window.log.Contains(kRefused)) << window.log.All();
     EXPECT_EQ(CountLines(window.log, "may keep at most 384 MiB"), 1u) << window.log.All();
+    // Five copies stay (the sixth and the click's own piece were refused
+    // or went with the click).
     const size_t used = window.memory->GetUsed();
-    EXPECT_LE(used, limit + 64 * kMiB);
-    EXPECT_GE(used, limit - 64 * kMiB);
+    EXPECT_LE(used, limit);
+    EXPECT_GE(used, limit / 2);
     EXPECT_LT(ResidentBytes(), before + limit + 128 * kMiB);
 
     // Another click is refused again, told no more.
@@ -123,12 +125,12 @@ TEST(ScriptMemoryAccount, EveryKeeperOfTheWindowHitsItsOneAccount)
         {"an array of numbers", "array<int> kept; void Keep() { for (int i = 1; i <= 100; ++i) kept.resize(i << 18); }"},
         {"many arrays",
          "array<array<int>@> kept; void Keep() { for (int i = 0; i < 100; ++i) kept.insertLast(array<int>(1 << 18)); }"},
-        {"dictionary keys", "dictionary kept; void Keep() { for (int i = 0; i < 1000000; ++i) kept.set('key' + i, i); }"},
-        {"dictionary indexed", "dictionary kept; void Keep() { for (int i = 0; i < 1000000; ++i) kept['key' + i] = i; }"},
+        {"dictionary keys", "dictionary kept; void Keep() { for (int i = 0; i < 1000000; ++i) kept.set(\"key\" + i, i); }"},
+        {"dictionary indexed", "dictionary kept; void Keep() { for (int i = 0; i < 1000000; ++i) kept[\"key\" + i] = i; }"},
         {"dictionary values",
-         "dictionary kept; void Keep() { string piece; piece.resize(1 << 20); for (int i = 0; i < 100; ++i) kept.set('' + i, piece); }"},
+         "dictionary kept; void Keep() { string piece; piece.resize(1 << 20); for (int i = 0; i < 100; ++i) kept.set(\"\" + i, piece); }"},
         {"dictionaries copied",
-         "array<dictionary@> kept; void Keep() { dictionary one; for (int i = 0; i < 10000; ++i) one.set('key' + i, i);"
+         "array<dictionary@> kept; void Keep() { dictionary one; for (int i = 0; i < 10000; ++i) one.set(\"key\" + i, i);"
          " for (int i = 0; i < 100; ++i) { dictionary copy; copy = one; kept.insertLast(copy); } }"},
         {"bitmaps",
          "array<Vk::Graphics::Bitmap@> kept; void Keep() { for (int i = 0; i < 100; ++i)"
@@ -194,7 +196,7 @@ TEST(ScriptMemoryAccount, HonestScriptsGiveBackWhatTheyKept)
             dictionary names;
             string text;
             for (int i = 0; i < 2000; ++i) {
-                string part = 'part number ' + i + ' of a longer text than fits in a string object';
+                string part = "part number " + i + " of a longer text than fits in a string object";
                 parts.insertLast(part);
                 names.set(part, i);
                 text += part.substr(0, 20);
@@ -203,7 +205,7 @@ TEST(ScriptMemoryAccount, HonestScriptsGiveBackWhatTheyKept)
             names.delete(parts[0]);
             dictionary copy = names;
             copy.deleteAll();
-            return join(parts, ',').substr(0, 10) + text.length() + names.getSize();
+            return join(parts, ",").substr(0, 10) + text.length() + names.getSize();
         }
     )");
     for (int run = 0; run < 3; ++run) {
