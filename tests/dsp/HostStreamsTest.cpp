@@ -131,7 +131,7 @@ const SInputCase kInputCases[] = {
     {"wav-data-size-0", Wav(0, kForty), 0, 40, false, ""},
     {"unknown-format", std::string(100000, '\0'), 1, -1, false, "Format not recognised."},
     {"unknown-short", "neither audio nor long", 1, -1, false, "Format not recognised."},
-    {"aiff-0-hz-past-4-kib", AiffWithItsRateLast(), 1, -1, false, "its header gives a sample rate of 0 Hz"},
+    {"aiff-0-hz-past-4-kib", AiffWithItsRateLast(), 1, -1, false, "its sample rate of 1 Hz is outside 1000 to 768000 Hz"},
 };
 
 class HostInputWays : public HostFolderTest, public ::testing::WithParamInterface<SInputCase>

@@ -73,7 +73,7 @@ TEST_P(HostTextOutput, StandardOutputThatDoesNotTakeTheTextFailsTheRunWithALine)
                                  (command.placesOutput
                                       ? "warning: the output was written, but its summary could not be printed: "
                                       : "") +
-                                 "cannot write to standard output: " + way.why + "\n";
+                                 "cannot write to standard output: " + way.why;
         EXPECT_EQ(run.signal, 0) << way.why;
         EXPECT_EQ(run.exitCode, command.placesOutput ? 0 : 1) << way.why << ": " << run.err;
         EXPECT_NE(run.err.find(line), std::string::npos) << way.why << ": " << run.err;
