@@ -92,7 +92,13 @@ TEST(ScriptMemoryAccount, OneClickKeepsAtMostTheAccount)
     const size_t used = window.memory->GetUsed();
     EXPECT_LE(used, limit);
     EXPECT_GE(used, limit / 2);
-    EXPECT_LT(ResidentBytes(), before + limit + 128 * kMiB);
+    // ThreadSanitizer's shadow of what the script keeps is resident too.
+#if defined(__SANITIZE_THREAD__)
+    constexpr size_t kResidentPerKept = 5;
+#else
+    constexpr size_t kResidentPerKept = 1;
+#endif
+    EXPECT_LT(ResidentBytes(), before + kResidentPerKept * (limit + 128 * kMiB));
 
     // Another click is refused again, told no more.
     EXPECT_FALSE(engine.ExecuteScript("Click();", &window.log));
