@@ -184,11 +184,17 @@ std::unordered_map<const void*, SStringCharge>& StringCharges()
     return *charges;
 }
 
-size_t ChargedTo(const void* text)
+// What one of the tables holds charged to key (0: nothing).
+size_t ChargedIn(const std::unordered_map<const void*, SStringCharge>& charges, const void* key)
 {
     const std::lock_guard<std::mutex> lock(g_stringChargesLock);
-    const auto found = StringCharges().find(text);
-    return found == StringCharges().end() ? 0 : found->second.bytes;
+    const auto found = charges.find(key);
+    return found == charges.end() ? 0 : found->second.bytes;
+}
+
+size_t ChargedTo(const void* text)
+{
+    return ChargedIn(StringCharges(), text);
 }
 
 // True when text may grow to size bytes: its window's account has room for
@@ -487,9 +493,7 @@ std::unordered_map<const void*, SStringCharge>& DictionaryCharges()
 
 size_t ChargedToDictionary(const void* dictionary)
 {
-    const std::lock_guard<std::mutex> lock(g_stringChargesLock);
-    const auto found = DictionaryCharges().find(dictionary);
-    return found == DictionaryCharges().end() ? 0 : found->second.bytes;
+    return ChargedIn(DictionaryCharges(), dictionary);
 }
 
 // The dictionary's charge becomes bytes (to the account it was charged to,
