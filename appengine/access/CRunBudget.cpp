@@ -17,6 +17,8 @@ int64_t RealNow()
         .count();
 }
 
+// The thread's processor time: what it computed and what the kernel did for
+// it (its page faults, its system calls) together.
 int64_t ThreadNow()
 {
     timespec now {};

@@ -104,6 +104,7 @@ CSkinAuthority::CSkinAuthority(const SWindowAccounts& accounts)
     , m_runBudget(accounts.runBudget)
     , m_requests(accounts.requests ? accounts.requests : std::make_shared<CRequestAccount>())
     , m_cursors(std::make_unique<CContentCursors>())
+    , m_scriptMemory(accounts.scriptMemory ? accounts.scriptMemory : std::make_shared<CScriptMemoryAccount>())
 {
 }
 

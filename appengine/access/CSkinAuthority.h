@@ -1,6 +1,7 @@
 #pragma once
 
 #include "appengine/access/CRequestAccount.h"
+#include "appengine/access/CScriptMemoryAccount.h"
 
 #include <cstddef>
 #include <cstdint>
@@ -35,7 +36,8 @@ class CContentPixelAccount;
 //   for content only in answer to a click or key given to the window, each
 //   action once per input;
 // - its run budgets (timers and triggers), held here for the window;
-// - the cursor files its scripts loaded, a bounded number.
+// - the cursor files its scripts loaded, a bounded number;
+// - what its scripts keep in memory, one account for all its engines.
 // Asked by the actions that read, write, decode, ask the network or post
 // work (through CBaseCustomAction), by the loads of the window (through
 // CContentLoadScope) and by the dialog actions that grant.
@@ -106,6 +108,7 @@ public:
         std::shared_ptr<Velk::System::CContentPixelAccount> pixels;
         std::shared_ptr<CRequestAccount> requests;
         std::shared_ptr<CRunBudget> runBudget;
+        std::shared_ptr<CScriptMemoryAccount> scriptMemory;
     };
 
     // The budgets of ContentBudgets.h.
@@ -172,6 +175,9 @@ public:
     void SetRunBudget(std::shared_ptr<CRunBudget> budget);
     std::shared_ptr<CRunBudget> GetRunBudget() const;
 
+    // What the window's scripts keep (strings, arrays, dictionaries, bitmaps).
+    const std::shared_ptr<CScriptMemoryAccount>& GetScriptMemory() const { return m_scriptMemory; }
+
     // The cursor files the window's scripts loaded, kept until it goes.
     CContentCursors& GetScriptCursors() const { return *m_cursors; }
 
@@ -202,6 +208,7 @@ private:
     SInputSpent* SpentFor(uint64_t activation);
     const std::shared_ptr<CRequestAccount> m_requests;
     const std::unique_ptr<CContentCursors> m_cursors;
+    const std::shared_ptr<CScriptMemoryAccount> m_scriptMemory;
 };
 
 // Makes an authority the thread's for its lifetime (the previous one after;

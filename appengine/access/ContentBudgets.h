@@ -123,6 +123,13 @@ constexpr size_t kMaxScriptLambdaNesting = 32;
 // 1.6 s of processor time (conditions), most take well under one.
 constexpr size_t kMaxScriptEvalBytes = size_t(64) << 10;
 
+// Bytes the scripts of one skin window keep together in strings, arrays,
+// dictionaries and bitmaps, its sub-skins' and script threads' included,
+// across reloads of the window (each string or array is bounded by itself
+// too, at 64 MiB). Real skins keep a few MiB; what would pass it raises a
+// script exception.
+constexpr size_t kMaxScriptMemoryPerWindow = size_t(384) << 20;
+
 // Directory scans: entries listed and folder depth below the scanned folder.
 constexpr size_t kMaxScanEntries = 200000;
 constexpr size_t kMaxScanDepth = 64;

@@ -171,6 +171,8 @@ void CSequenceAction::CWaiting::AddFrame(const SFrame& frame)
     SWaits& waits = *frame.waits;
     if (waits.runs++ == 0 || waits.until < m_until)
         waits.until = m_until;
+    if (AnswersUserInput() && (waits.inputRuns++ == 0 || waits.inputUntil < m_until))
+        waits.inputUntil = m_until;
 }
 
 void CSequenceAction::CWaiting::Release()
@@ -178,8 +180,11 @@ void CSequenceAction::CWaiting::Release()
     if (m_released)
         return;
     m_released = true;
-    for (const SFrame& frame : m_frames)
+    for (const SFrame& frame : m_frames) {
         --frame.waits->runs;
+        if (AnswersUserInput())
+            --frame.waits->inputRuns;
+    }
 }
 
 void CSequenceAction::CWaiting::Resume()

@@ -48,6 +48,10 @@ public:
     {
         int runs = 0;
         Clock::time_point until;
+        // Of those, the runs that answer a user's click or key (not a
+        // timer's or a trigger's), and until when at most.
+        int inputRuns = 0;
+        Clock::time_point inputUntil;
     };
     // The rest of a run of sequences waiting for one action. Resumed on the
     // thread that ran it, once; dropped, it never goes on.
@@ -71,6 +75,7 @@ public:
             std::shared_ptr<SWaits> waits;
         };
         void AddFrame(const SFrame& frame);
+        bool AnswersUserInput() const { return m_input.inputId != 0 || m_input.activationId != 0; }
         // The frames' sequences no longer wait for this one.
         void Release();
         // The action whose sequence has not stopped yet (the waiting one,
@@ -97,6 +102,10 @@ public:
     // when at most (what a tool that plays a user's input waits for).
     bool IsWaiting() const { return m_waits->runs > 0; }
     Clock::time_point GetWaitingUntil() const { return m_waits->until; }
+    // The same for the runs that answer a user's input: a tool playing the
+    // user's input waits for what that input started, not for a timer's.
+    bool IsWaitingForUserInput() const { return m_waits->inputRuns > 0; }
+    Clock::time_point GetUserInputWaitingUntil() const { return m_waits->inputUntil; }
 
     // Identifiers separated by ';' (empty items included); id is the
     // action's own identifier, for messages.

@@ -141,7 +141,7 @@ bool CGUISkinWidget::LoadSkin(const char* path, double zoom)
         m_pixels = std::make_shared<Velk::System::CContentPixelAccount>(ContentBudgets::kMaxDecodedPixels);
         m_pixelsSince = now;
     }
-    m_authority = std::make_shared<CSkinAuthority>(CSkinAuthority::SWindowAccounts {m_pixels, m_requests, m_runBudget});
+    m_authority = std::make_shared<CSkinAuthority>(CSkinAuthority::SWindowAccounts {m_pixels, m_requests, m_runBudget, m_scriptMemory});
     m_sizeLimitTold = false;
     bool loaded = false;
     int runTimeErrors = 0;

@@ -2,6 +2,7 @@
 
 #include "appengine/access/CRequestAccount.h"
 #include "appengine/access/CRunBudget.h"
+#include "appengine/access/CScriptMemoryAccount.h"
 #include "appengine/parser/CSkinParser.h"
 #include "appengine/skinui/CSkinUIFactory.h"
 #include "appengine/skinui/ISkinResourceProvider.h"
@@ -298,6 +299,7 @@ private:
     // The window's requests (threads, look-ups left behind, bodies), kept
     // across its loads.
     const std::shared_ptr<CRequestAccount> m_requests = std::make_shared<CRequestAccount>();
+    const std::shared_ptr<CScriptMemoryAccount> m_scriptMemory = std::make_shared<CScriptMemoryAccount>();
     bool m_sizeLimitTold = false;
     // The run time of the window's timers and triggers, its sub-skins',
     // collection items' and workers' included, for as long as the window

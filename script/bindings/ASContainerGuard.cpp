@@ -4,6 +4,7 @@
 #include "script/bindings/ContainerGuard.h"
 
 #include "script/bindings/ScriptLibraries.h"
+#include "script/bindings/ScriptMemory.h"
 #include "script/engine/ScriptAccess.h"
 
 #include <angelscript.h>
@@ -687,8 +688,10 @@ public:
         // Only the add-on's own calls are known; its generic form keeps them.
         if (obj && callConv != asCALL_GENERIC) {
             const asSFuncPtr* guard = nullptr;
+            // The memory account's own calls (not the add-on's) already go
+            // through the guarded ones below.
             if (std::strcmp(obj, "dictionary") == 0)
-                guard = FindGuard(kDictionaryGuards, declaration);
+                guard = callConv == asCALL_THISCALL ? FindGuard(kDictionaryGuards, declaration) : nullptr;
             else if (std::strcmp(obj, "dictionaryValue") == 0)
                 guard = FindGuard(kValueGuards, declaration);
             else
@@ -842,12 +845,44 @@ const asSFuncPtr* FindArrayGuard(const char* declaration)
     return FindGuard(kArrayGuards, declaration);
 }
 
+void GuardedDictionarySet(const std::string& key, void* value, int typeId, CScriptDictionary* self)
+{
+    DictionarySet(key, value, typeId, self);
+}
+
+void GuardedDictionarySetInt(const std::string& key, const std::int64_t& value, CScriptDictionary* self)
+{
+    DictionarySetNumber<asINT64>(key, value, self);
+}
+
+void GuardedDictionarySetDouble(const std::string& key, const double& value, CScriptDictionary* self)
+{
+    DictionarySetNumber<double>(key, value, self);
+}
+
+bool GuardedDictionaryDelete(const std::string& key, CScriptDictionary* self)
+{
+    return DictionaryDelete(key, self);
+}
+
+void GuardedDictionaryDeleteAll(CScriptDictionary* self)
+{
+    DictionaryDeleteAll(self);
+}
+
+void GuardedDictionaryAssign(const CScriptDictionary& other, CScriptDictionary* self)
+{
+    DictionaryAssign(other, self);
+}
+
 void RegisterGuardedHolders(asIScriptEngine* engine)
 {
     CContainerFilter filter(engine);
     RegisterScriptHandle(&filter);
     RegisterScriptAny(&filter);
-    RegisterScriptDictionary(&filter);
+    // The memory account's filter over the guards: its calls count an entry
+    // and leave the change itself to the guarded calls.
+    RegisterLimitedDictionary(&filter);
 }
 
 } // namespace Velk::AngelScriptEngine

@@ -11,6 +11,7 @@
 #include "graphics/surface/IDrawSurface.h"
 #include "graphics/surface/PathCost.h"
 #include "script/bindings/ScriptLibraries.h"
+#include "script/bindings/ScriptMemory.h"
 #include "script/engine/ASCallingConvention.h"
 #include "script/engine/CASEngine.h"
 #include "script/engine/ScriptAccess.h"
@@ -358,10 +359,14 @@ CBitmapHolder* CreateBitmap(int width, int height, int format)
     CScriptPixels pixels(wrapper, "CreateBitmap");
     if (!pixels.Charge(uint64_t(width), uint64_t(height)))
         return nullptr;
+    // Its pixels are what the window's scripts keep too.
+    std::shared_ptr<void> memory = KeepScriptMemory(size_t(width) * size_t(height) * 4);
+    if (!memory)
+        return nullptr;
     auto bitmap = std::make_unique<G::CDIBBitmap>(Velk::Core::C2DSize(width, height), format);
     if (!bitmap->GetNativeHandle())
         return nullptr;
-    return new CBitmapHolder(bitmap.release(), pixels.TakeShare());
+    return new CBitmapHolder(bitmap.release(), HoldingScriptMemory(pixels.TakeShare(), std::move(memory)));
 }
 
 CDrawSurfaceWrapper* GetCurrentContext()

@@ -3,8 +3,16 @@
 // those that make a string grow in one call, which get the same declaration
 // with a function that first checks the engine's size limit, and those whose
 // cost could grow faster than their inputs (the searches, split, the sorts of
-// arrays), which get functions of linear or bounded cost.
+// arrays), which get functions of linear or bounded cost. What strings and
+// arrays keep is counted in the window's script memory (ScriptMemory.h):
+// the string's copies, assignments and growth through the same filter, the
+// arrays through the add-on's memory functions.
 
+#include "script/bindings/ContainerGuard.h"
+#include "script/bindings/ScriptMemory.h"
+
+#include "appengine/access/CScriptMemoryAccount.h"
+#include "appengine/access/CSkinAuthority.h"
 #include "script/bindings/ArraySort.h"
 #include "script/bindings/ScriptLibraries.h"
 #include "script/engine/ASCallingConvention.h"
@@ -14,14 +22,20 @@
 
 #include <angelscript.h>
 #include <angelscript/scriptarray.h>
+#include <angelscript/scriptdictionary.h>
 #include <angelscript/scriptstdstring.h>
 
+#include <algorithm>
 #include <atomic>
 #include <clocale>
 #include <cstdlib>
+#include <cstdint>
 #include <cstring>
+#include <mutex>
+#include <new>
 #include <string>
 #include <string_view>
+#include <unordered_map>
 
 namespace Velk::AngelScriptEngine {
 
@@ -85,6 +99,8 @@ TOriginalMethod<void (*)(asUINT, std::string&)> g_resize;
 TOriginalMethod<std::string& (*)(const std::string&, std::string&)> g_addAssign;
 TOriginalMethod<std::string (*)(const std::string&, const std::string&)> g_add;
 TOriginalMethod<void (*)(asUINT, const std::string&, std::string&)> g_insert;
+TOriginalMethod<void (*)(const std::string&, std::string*)> g_copyConstruct;
+TOriginalMethod<void (*)(std::string&)> g_destruct;
 
 // The engine's string, as the add-on's functions take it: named here, never
 // touched (its 4-byte alignment is the engine's, not a fault of ours).
@@ -100,6 +116,176 @@ __attribute__((no_sanitize("alignment"))) const std::string& StringAt(const void
 
 const std::string g_empty;
 
+using Velk::AppEngine::CScriptMemoryAccount;
+using AccountPtr = std::shared_ptr<CScriptMemoryAccount>;
+
+CASEngine* ActiveWrapper()
+{
+    asIScriptContext* context = asGetActiveContext();
+    return context ? CASEngine::FromEngine(context->GetEngine()) : nullptr;
+}
+
+const AccountPtr* AccountOf(const CASEngine* wrapper)
+{
+    const Velk::AppEngine::CSkinAuthority* authority = wrapper ? wrapper->GetAuthority() : nullptr;
+    return authority && authority->GetScriptMemory() ? &authority->GetScriptMemory() : nullptr;
+}
+
+// The script exception of a refusal, and the window's one line about it.
+void RefuseMemory(CASEngine* wrapper, CScriptMemoryAccount& account)
+{
+    if (account.ClaimRefusalReport() && wrapper)
+        wrapper->LogMessage(0, account.DescribeRefusal().c_str());
+    RaiseScriptException(CScriptMemoryAccount::GetExceptionText());
+}
+
+// A string's own buffer: none while it fits in the object (libstdc++ keeps
+// 15 bytes there).
+constexpr size_t kLocalCapacity = 15;
+
+size_t HeapBytesFor(uint64_t size)
+{
+    return size > kLocalCapacity ? size_t(size) + 1 : 0;
+}
+
+__attribute__((no_sanitize("alignment"))) size_t HeapBytes(const void* text)
+{
+    const size_t capacity = StringAt(text).capacity();
+    return capacity > kLocalCapacity ? capacity + 1 : 0;
+}
+
+__attribute__((no_sanitize("alignment"))) size_t CapacityOf(const void* text)
+{
+    return StringAt(text).capacity();
+}
+
+__attribute__((no_sanitize("alignment"))) uint64_t SizeOf(const void* text)
+{
+    return StringAt(text).size();
+}
+
+// What each string a script keeps was charged, by its address: a string's
+// buffer only changes through the calls below (or the application's own,
+// which charge nothing), so what is given back when it goes is what it was
+// charged, to the account it was charged to. Strings that fit in their
+// object are never here.
+struct SStringCharge
+{
+    AccountPtr account;
+    size_t bytes = 0;
+};
+
+// Never destroyed either.
+std::mutex& g_stringChargesLock = *new std::mutex();
+
+std::unordered_map<const void*, SStringCharge>& StringCharges()
+{
+    // Never destroyed: strings may go while the process ends.
+    static auto* charges = new std::unordered_map<const void*, SStringCharge>();
+    return *charges;
+}
+
+// What one of the tables holds charged to key (0: nothing).
+size_t ChargedIn(const std::unordered_map<const void*, SStringCharge>& charges, const void* key)
+{
+    const std::lock_guard<std::mutex> lock(g_stringChargesLock);
+    const auto found = charges.find(key);
+    return found == charges.end() ? 0 : found->second.bytes;
+}
+
+size_t ChargedTo(const void* text)
+{
+    return ChargedIn(StringCharges(), text);
+}
+
+// True when text may grow to size bytes: its window's account has room for
+// the buffer it would need beyond what it was charged (a string that grows
+// takes at least twice the room it had).
+bool AdmitGrowth(const void* text, uint64_t size)
+{
+    const size_t capacity = CapacityOf(text);
+    if (size <= capacity)
+        return true;
+    const size_t need = HeapBytesFor(std::max<uint64_t>(size, 2 * uint64_t(capacity)));
+    CASEngine* wrapper = ActiveWrapper();
+    const AccountPtr* account = AccountOf(wrapper);
+    if (!account)
+        return true;
+    const size_t charged = ChargedTo(text);
+    if (need <= charged || (*account)->HasRoom(need - charged))
+        return true;
+    RefuseMemory(wrapper, **account);
+    return false;
+}
+
+// Charges what text's buffer holds beyond its charge (to the account it
+// was charged to, else the running script's), or gives back what it holds
+// less.
+void SettleString(const void* text, const AccountPtr* account)
+{
+    const size_t bytes = HeapBytes(text);
+    const std::lock_guard<std::mutex> lock(g_stringChargesLock);
+    auto& charges = StringCharges();
+    const auto found = charges.find(text);
+    if (found != charges.end()) {
+        SStringCharge& charge = found->second;
+        if (bytes > charge.bytes)
+            charge.account->ForceCharge(bytes - charge.bytes);
+        else
+            charge.account->Credit(charge.bytes - bytes);
+        charge.bytes = bytes;
+        if (bytes == 0)
+            charges.erase(found);
+        return;
+    }
+    if (!account || bytes == 0)
+        return;
+    (*account)->ForceCharge(bytes);
+    charges.emplace(text, SStringCharge {*account, bytes});
+}
+
+void SettleString(const void* text)
+{
+    SettleString(text, AccountOf(ActiveWrapper()));
+}
+
+// Settles text after a change when its buffer changed.
+class CStringChange
+{
+public:
+    explicit CStringChange(const void* text)
+        : m_text(text)
+        , m_before(HeapBytes(text))
+    {
+    }
+    CStringChange(const CStringChange&) = delete;
+    CStringChange& operator=(const CStringChange&) = delete;
+    ~CStringChange()
+    {
+        if (HeapBytes(m_text) != m_before)
+            SettleString(m_text);
+    }
+
+private:
+    const void* m_text;
+    const size_t m_before;
+};
+
+// A string goes: its charge is given back. One that never left its object
+// was never charged (a buffer only grows).
+void ForgetString(const void* text)
+{
+    if (HeapBytes(text) == 0)
+        return;
+    const std::lock_guard<std::mutex> lock(g_stringChargesLock);
+    auto& charges = StringCharges();
+    const auto found = charges.find(text);
+    if (found == charges.end())
+        return;
+    found->second.account->Credit(found->second.bytes);
+    charges.erase(found);
+}
+
 // An empty result for a refused call, made by the add-on in the engine's place.
 std::string Empty()
 {
@@ -110,15 +296,57 @@ std::string Empty()
 
 void Resize(asUINT size, void* text)
 {
-    if (Fits(size))
+    if (Fits(size) && AdmitGrowth(text, size)) {
+        const CStringChange change(text);
         g_resize.Native()(size, StringAt(text));
+    }
 }
 
 void* AddAssign(const void* other, void* text)
 {
-    if (!Fits(Length(text) + Length(other)))
+    const uint64_t size = Length(text) + Length(other);
+    if (!Fits(size) || !AdmitGrowth(text, size))
         return text;
+    const CStringChange change(text);
     return &g_addAssign.Native()(StringAt(other), StringAt(text));
+}
+
+// Assignment of a string, made of the add-on's own calls (emptied, then
+// the other appended) so that its growth is checked and counted.
+void* Assign(const void* other, void* text)
+{
+    if (other == text)
+        return text;
+    const uint64_t size = SizeOf(other);
+    if (!Fits(size) || !AdmitGrowth(text, size))
+        return text;
+    const CStringChange change(text);
+    g_resize.Native()(0, StringAt(text));
+    g_addAssign.Native()(StringAt(other), StringAt(text));
+    return text;
+}
+
+// A copy a script keeps (an array's element, a dictionary's value, a
+// variable): counted; one that does not fit is made empty.
+void CopyConstruct(const void* other, void* text)
+{
+    CASEngine* wrapper = ActiveWrapper();
+    const AccountPtr* account = AccountOf(wrapper);
+    const size_t need = HeapBytesFor(SizeOf(other));
+    if (account && need > 0 && !(*account)->HasRoom(need)) {
+        g_copyConstruct.Native()(g_empty, &StringAt(text));
+        RefuseMemory(wrapper, **account);
+        return;
+    }
+    g_copyConstruct.Native()(StringAt(other), &StringAt(text));
+    if (account && HeapBytes(text) > 0)
+        SettleString(text, account);
+}
+
+void Destruct(void* text)
+{
+    ForgetString(text);
+    g_destruct.Native()(StringAt(text));
 }
 
 std::string Add(const void* text, const void* other)
@@ -132,8 +360,11 @@ std::string Add(const void* text, const void* other)
 // exception, which the engine turns into a script exception.
 void Insert(asUINT position, const void* other, void* text)
 {
-    if (Fits(Length(text) + Length(other)))
+    const uint64_t size = Length(text) + Length(other);
+    if (Fits(size) && AdmitGrowth(text, size)) {
+        const CStringChange change(text);
         g_insert.Native()(position, StringAt(other), StringAt(text));
+    }
 }
 
 // The same checks where the engine only calls generic functions.
@@ -237,6 +468,185 @@ void FormatGeneric(asIScriptGeneric* gen)
     reinterpret_cast<asGENFUNC_t>(Original.pointer.ptr.f.func)(gen);
 }
 
+// A dictionary's entries are counted by their keys and what an entry takes
+// beside (its node and value's object; a value's string counts as a copy):
+// charged as they come, given back as they go and with the dictionary.
+constexpr size_t kDictionaryEntryBytes = 128;
+
+size_t EntryBytes(const void* key)
+{
+    return kDictionaryEntryBytes + HeapBytesFor(SizeOf(key));
+}
+
+size_t EntriesBytes(const CScriptDictionary& dictionary)
+{
+    size_t bytes = 0;
+    for (auto it = dictionary.begin(); it != dictionary.end(); ++it)
+        bytes += EntryBytes(&it.GetKey());
+    return bytes;
+}
+
+std::unordered_map<const void*, SStringCharge>& DictionaryCharges()
+{
+    static auto* charges = new std::unordered_map<const void*, SStringCharge>();
+    return *charges;
+}
+
+size_t ChargedToDictionary(const void* dictionary)
+{
+    return ChargedIn(DictionaryCharges(), dictionary);
+}
+
+// The dictionary's charge becomes bytes (to the account it was charged to,
+// else the running script's).
+void SettleDictionary(const void* dictionary, size_t bytes)
+{
+    const std::lock_guard<std::mutex> lock(g_stringChargesLock);
+    auto& charges = DictionaryCharges();
+    const auto found = charges.find(dictionary);
+    if (found != charges.end()) {
+        SStringCharge& charge = found->second;
+        if (bytes > charge.bytes)
+            charge.account->ForceCharge(bytes - charge.bytes);
+        else
+            charge.account->Credit(charge.bytes - bytes);
+        charge.bytes = bytes;
+        if (bytes == 0)
+            charges.erase(found);
+        return;
+    }
+    const AccountPtr* account = AccountOf(ActiveWrapper());
+    if (!account || bytes == 0)
+        return;
+    (*account)->ForceCharge(bytes);
+    charges.emplace(dictionary, SStringCharge {*account, bytes});
+}
+
+// True when the dictionary may hold bytes in all.
+bool AdmitDictionary(const void* dictionary, size_t bytes)
+{
+    CASEngine* wrapper = ActiveWrapper();
+    const AccountPtr* account = AccountOf(wrapper);
+    if (!account)
+        return true;
+    const size_t charged = ChargedToDictionary(dictionary);
+    if (bytes <= charged || (*account)->HasRoom(bytes - charged))
+        return true;
+    RefuseMemory(wrapper, **account);
+    return false;
+}
+
+// Runs a change that adds key when it is new, counted.
+template <class F>
+bool AddEntry(CScriptDictionary* dictionary, const void* key, F&& change)
+{
+    if (dictionary->Exists(StringAt(key))) {
+        change();
+        return true;
+    }
+    const size_t bytes = ChargedToDictionary(dictionary) + EntryBytes(key);
+    if (!AdmitDictionary(dictionary, bytes))
+        return false;
+    change();
+    if (dictionary->Exists(StringAt(key)))
+        SettleDictionary(dictionary, bytes);
+    return true;
+}
+
+void DictionarySet(const void* key, void* value, int typeId, CScriptDictionary* dictionary)
+{
+    AddEntry(dictionary, key, [&] { GuardedDictionarySet(StringAt(key), value, typeId, dictionary); });
+}
+
+void DictionarySetInt(const void* key, const asINT64& value, CScriptDictionary* dictionary)
+{
+    AddEntry(dictionary, key, [&] { GuardedDictionarySetInt(StringAt(key), value, dictionary); });
+}
+
+void DictionarySetDouble(const void* key, const double& value, CScriptDictionary* dictionary)
+{
+    AddEntry(dictionary, key, [&] { GuardedDictionarySetDouble(StringAt(key), value, dictionary); });
+}
+
+// A refused new entry gives no value: the script's exception stops it.
+CScriptDictValue* DictionaryIndex(const void* key, CScriptDictionary* dictionary)
+{
+    CScriptDictValue* value = nullptr;
+    AddEntry(dictionary, key, [&] { value = (*dictionary)[StringAt(key)]; });
+    return value;
+}
+
+bool DictionaryDelete(const void* key, CScriptDictionary* dictionary)
+{
+    const size_t bytes = EntryBytes(key);
+    if (!GuardedDictionaryDelete(StringAt(key), dictionary))
+        return false;
+    const size_t charged = ChargedToDictionary(dictionary);
+    SettleDictionary(dictionary, charged > bytes ? charged - bytes : 0);
+    return true;
+}
+
+void DictionaryDeleteAll(CScriptDictionary* dictionary)
+{
+    GuardedDictionaryDeleteAll(dictionary);
+    SettleDictionary(dictionary, EntriesBytes(*dictionary));
+}
+
+CScriptDictionary* DictionaryAssign(const CScriptDictionary* other, CScriptDictionary* dictionary)
+{
+    if (other == dictionary || !AdmitDictionary(dictionary, EntriesBytes(*other)))
+        return dictionary;
+    GuardedDictionaryAssign(*other, dictionary);
+    SettleDictionary(dictionary, EntriesBytes(*dictionary));
+    return dictionary;
+}
+
+void DictionaryRelease(CScriptDictionary* dictionary)
+{
+    // The last reference: its entries go with it.
+    if (dictionary->GetRefCount() == 1)
+        SettleDictionary(dictionary, 0);
+    dictionary->Release();
+}
+
+std::atomic<asGENFUNC_t> g_dictionaryListFactory {nullptr};
+
+// A dictionary made from a list in the script's text: counted once made.
+void DictionaryListFactory(asIScriptGeneric* gen)
+{
+    g_dictionaryListFactory.load(std::memory_order_relaxed)(gen);
+    auto* made = *static_cast<CScriptDictionary**>(gen->GetAddressOfReturnLocation());
+    if (made)
+        SettleDictionary(made, EntriesBytes(*made));
+}
+
+// The dictionary's calls that add or remove entries, by declaration.
+const asSFuncPtr* FindDictionaryCall(const std::string& name, const char* declaration)
+{
+    static const asSFuncPtr set = asFUNCTION(DictionarySet);
+    static const asSFuncPtr setInt = asFUNCTION(DictionarySetInt);
+    static const asSFuncPtr setDouble = asFUNCTION(DictionarySetDouble);
+    static const asSFuncPtr index = asFUNCTION(DictionaryIndex);
+    static const asSFuncPtr remove = asFUNCTION(DictionaryDelete);
+    static const asSFuncPtr removeAll = asFUNCTION(DictionaryDeleteAll);
+    static const asSFuncPtr assign = asFUNCTION(DictionaryAssign);
+    const std::string text = declaration ? declaration : "";
+    if (name == "set")
+        return text.find("?&") != std::string::npos        ? &set
+               : text.find("int64") != std::string::npos   ? &setInt
+               : text.find("double") != std::string::npos  ? &setDouble
+                                                           : nullptr;
+    if (name == "opIndex")
+        return text.find(") const") == std::string::npos ? &index : nullptr;
+    if (name == "delete")
+        return &remove;
+    if (name == "deleteAll")
+        return &removeAll;
+    if (name == "opAssign")
+        return &assign;
+    return nullptr;
+}
+
 // The searches, with the add-on's results (-1 for nothing found) in linear
 // time. The "Last" ones take an int start: a negative one is the end.
 std::string_view View(const void* text)
@@ -297,7 +707,7 @@ CScriptArray* Split(const void* delimiter, const void* text)
             ++parts;
     }
     CountCallWork(2 * whole.size() + parts * 64);
-    const CASEngine* wrapper = CASEngine::FromEngine(context->GetEngine());
+    CASEngine* wrapper = CASEngine::FromEngine(context->GetEngine());
     if (parts > UINT32_MAX / sizeof(void*) ||
         (wrapper && parts * sizeof(void*) > wrapper->GetMaxObjectBytes())) {
         RaiseScriptException("Array size limit exceeded");
@@ -317,6 +727,21 @@ CScriptArray* Split(const void* delimiter, const void* text)
         from = at + separator.size();
     }
     StringAt(array->At(asUINT(parts - 1))).assign(whole.data() + from, whole.size() - from);
+    // The parts are kept with the array: counted as copies are.
+    if (const AccountPtr* account = AccountOf(wrapper)) {
+        size_t bytes = 0;
+        for (asUINT i = 0; i < parts; ++i)
+            bytes += HeapBytes(array->At(i));
+        if (!(*account)->HasRoom(bytes)) {
+            array->Release();
+            RefuseMemory(wrapper, **account);
+            return nullptr;
+        }
+        for (asUINT i = 0; i < parts; ++i) {
+            if (HeapBytes(array->At(i)) > 0)
+                SettleString(array->At(i), account);
+        }
+    }
     return array;
 }
 
@@ -380,7 +805,7 @@ public:
             const bool generic = callConv == asCALL_GENERIC;
             const asDWORD expected = name == "opAdd" ? asCALL_CDECL_OBJFIRST : asCALL_CDECL_OBJLAST;
             CASFunction replacement {};
-            bool replaced = generic || callConv == expected;
+            bool replaced = generic || callConv == expected || (name == "opAssign" && callConv == asCALL_THISCALL);
             if (!replaced) {
                 // An add-on whose calls we do not know keeps its unchecked method.
             } else if (name == "resize") {
@@ -392,6 +817,9 @@ public:
             } else if (name == "opAdd" && TakesString(declaration)) {
                 g_add.Keep(funcPointer, callConv);
                 replacement = generic ? Generic(&AddGeneric) : CASFunction {asFUNCTION(Add), expected};
+            } else if (name == "opAssign" && TakesString(declaration) && !generic) {
+                // Made of resize and opAddAssign, which are the add-on's too.
+                replacement = {asFUNCTION(Assign), asCALL_CDECL_OBJLAST};
             } else if (name == "insert") {
                 g_insert.Keep(funcPointer, callConv);
                 replacement = generic ? Generic(&InsertGeneric) : CASFunction {asFUNCTION(Insert), expected};
@@ -404,6 +832,10 @@ public:
             }
             if (replaced)
                 return m_engine->RegisterObjectMethod(obj, declaration, replacement.pointer, replacement.convention);
+        }
+        if (obj && std::strcmp(obj, "dictionary") == 0 && callConv == asCALL_THISCALL) {
+            if (const asSFuncPtr* call = FindDictionaryCall(Name(declaration), declaration))
+                return m_engine->RegisterObjectMethod(obj, declaration, *call, asCALL_CDECL_OBJLAST);
         }
         if (obj && std::strcmp(obj, "array<T>") == 0 && callConv == asCALL_THISCALL) {
             if (const asSFuncPtr* sort = FindArraySort(declaration))
@@ -466,7 +898,29 @@ public:
     int GetGlobalPropertyIndexByDecl(const char *decl) const override { return m_engine->GetGlobalPropertyIndexByDecl(decl); }
     int RegisterObjectType(const char *obj, int byteSize, asDWORD flags) override { return m_engine->RegisterObjectType(obj, byteSize, flags); }
     int RegisterObjectProperty(const char *obj, const char *declaration, int byteOffset, int compositeOffset, bool isCompositeIndirect) override { return m_engine->RegisterObjectProperty(obj, declaration, byteOffset, compositeOffset, isCompositeIndirect); }
-    int RegisterObjectBehaviour(const char *obj, asEBehaviours behaviour, const char *declaration, const asSFuncPtr &funcPointer, asDWORD callConv, void *auxiliary, int compositeOffset, bool isCompositeIndirect) override { return m_engine->RegisterObjectBehaviour(obj, behaviour, declaration, funcPointer, callConv, auxiliary, compositeOffset, isCompositeIndirect); }
+    int RegisterObjectBehaviour(const char *obj, asEBehaviours behaviour, const char *declaration, const asSFuncPtr &funcPointer, asDWORD callConv, void *auxiliary, int compositeOffset, bool isCompositeIndirect) override
+    {
+        // The string's copies and its end, where what it keeps is counted.
+        if (obj && std::strcmp(obj, "string") == 0 && callConv == asCALL_CDECL_OBJLAST) {
+            if (behaviour == asBEHAVE_CONSTRUCT && TakesString(declaration)) {
+                g_copyConstruct.Keep(funcPointer, callConv);
+                return m_engine->RegisterObjectBehaviour(obj, behaviour, declaration, asFUNCTION(CopyConstruct), callConv);
+            }
+            if (behaviour == asBEHAVE_DESTRUCT) {
+                g_destruct.Keep(funcPointer, callConv);
+                return m_engine->RegisterObjectBehaviour(obj, behaviour, declaration, asFUNCTION(Destruct), callConv);
+            }
+        }
+        if (obj && std::strcmp(obj, "dictionary") == 0) {
+            if (behaviour == asBEHAVE_RELEASE && callConv == asCALL_THISCALL)
+                return m_engine->RegisterObjectBehaviour(obj, behaviour, declaration, asFUNCTION(DictionaryRelease), asCALL_CDECL_OBJLAST);
+            if (behaviour == asBEHAVE_LIST_FACTORY && callConv == asCALL_GENERIC) {
+                g_dictionaryListFactory.store(reinterpret_cast<asGENFUNC_t>(funcPointer.ptr.f.func), std::memory_order_relaxed);
+                return m_engine->RegisterObjectBehaviour(obj, behaviour, declaration, asFUNCTION(DictionaryListFactory), asCALL_GENERIC);
+            }
+        }
+        return m_engine->RegisterObjectBehaviour(obj, behaviour, declaration, funcPointer, callConv, auxiliary, compositeOffset, isCompositeIndirect);
+    }
     int RegisterInterface(const char *name) override { return m_engine->RegisterInterface(name); }
     int RegisterInterfaceMethod(const char *intf, const char *declaration) override { return m_engine->RegisterInterfaceMethod(intf, declaration); }
     asUINT GetObjectTypeCount() const override { return m_engine->GetObjectTypeCount(); }
@@ -561,6 +1015,79 @@ void RegisterLimitedArray(asIScriptEngine* engine)
 {
     CRegistrationFilter filter(engine);
     RegisterScriptArray(&filter, true);
+}
+
+void RegisterLimitedDictionary(asIScriptEngine* engine)
+{
+    CRegistrationFilter filter(engine);
+    RegisterScriptDictionary(&filter);
+}
+
+namespace {
+
+// Before each array block: the account it was charged to and how much.
+struct alignas(16) SArrayBlock
+{
+    AccountPtr account;
+    size_t bytes = 0;
+};
+
+} // namespace
+
+Velk::AppEngine::CScriptMemoryAccount* GetActiveScriptMemory()
+{
+    const AccountPtr* account = AccountOf(ActiveWrapper());
+    return account ? account->get() : nullptr;
+}
+
+std::shared_ptr<void> KeepScriptMemory(size_t bytes)
+{
+    CASEngine* wrapper = ActiveWrapper();
+    const AccountPtr* account = AccountOf(wrapper);
+    if (!account)
+        return std::make_shared<int>(0);
+    if (!(*account)->Charge(bytes)) {
+        RefuseMemory(wrapper, **account);
+        return nullptr;
+    }
+    AccountPtr held = *account;
+    return std::shared_ptr<void>(held.get(), [held, bytes](void*) { held->Credit(bytes); });
+}
+
+void* AllocateScriptArrayMemory(size_t size)
+{
+    asIScriptContext* context = asGetActiveContext();
+    CASEngine* wrapper = context ? CASEngine::FromEngine(context->GetEngine()) : nullptr;
+    if (size > SIZE_MAX / 2 || (wrapper && size > wrapper->GetMaxObjectBytes())) {
+        if (context)
+            context->SetException("Array size limit exceeded");
+        return nullptr;
+    }
+    const AccountPtr* account = AccountOf(wrapper);
+    const size_t bytes = size + sizeof(SArrayBlock);
+    if (account && !(*account)->Charge(bytes)) {
+        RefuseMemory(wrapper, **account);
+        return nullptr;
+    }
+    void* memory = std::malloc(bytes);
+    if (!memory) {
+        if (account)
+            (*account)->Credit(bytes);
+        return nullptr;
+    }
+    auto* block = new (memory) SArrayBlock {account ? *account : nullptr, account ? bytes : 0};
+    return block + 1;
+}
+
+void FreeScriptArrayMemory(void* memory)
+{
+    if (!memory)
+        return;
+    auto* block = static_cast<SArrayBlock*>(memory) - 1;
+    if (block->account)
+        block->account->Credit(block->bytes);
+    block->~SArrayBlock();
+    std::free(block);
 }
 
 } // namespace Velk::AngelScriptEngine

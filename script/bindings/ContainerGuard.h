@@ -1,6 +1,8 @@
 #pragma once
 
 #include <cstddef>
+#include <cstdint>
+#include <string>
 #include <vector>
 
 namespace AngelScript {
@@ -8,6 +10,7 @@ struct asSFuncPtr;
 class asIScriptEngine;
 class asITypeInfo;
 class CScriptArray;
+class CScriptDictionary;
 } // namespace AngelScript
 
 // Registered calls of arrays and dictionaries that run script code (order
@@ -106,5 +109,14 @@ bool MayRunScript(AngelScript::asIScriptEngine* engine, int typeId);
 // For one of the add-on's array method declarations, the guarded function
 // that replaces it (object last); null for any other.
 const AngelScript::asSFuncPtr* FindArrayGuard(const char* declaration);
+
+// The dictionary's changes, guarded as their registered calls are (the
+// memory account's calls go through these).
+void GuardedDictionarySet(const std::string& key, void* value, int typeId, AngelScript::CScriptDictionary* self);
+void GuardedDictionarySetInt(const std::string& key, const std::int64_t& value, AngelScript::CScriptDictionary* self);
+void GuardedDictionarySetDouble(const std::string& key, const double& value, AngelScript::CScriptDictionary* self);
+bool GuardedDictionaryDelete(const std::string& key, AngelScript::CScriptDictionary* self);
+void GuardedDictionaryDeleteAll(AngelScript::CScriptDictionary* self);
+void GuardedDictionaryAssign(const AngelScript::CScriptDictionary& other, AngelScript::CScriptDictionary* self);
 
 } // namespace Velk::AngelScriptEngine

@@ -11,6 +11,7 @@
 #include "core/shell/RunShellCommand.h"
 #include "core/system/CThread.h"
 #include "script/bindings/ScriptLibraries.h"
+#include "script/bindings/ScriptMemory.h"
 #include "script/engine/ASCallingConvention.h"
 #include "script/engine/ScriptAccess.h"
 
@@ -57,25 +58,6 @@ struct CMultithreadPreparation
     ~CMultithreadPreparation() { asUnprepareMultithread(); }
 };
 
-// Array buffers come through here: one beyond the engine's size limit is
-// refused with a script exception instead of being allocated.
-void* AllocateArrayBuffer(size_t size)
-{
-    if (asIScriptContext* context = asGetActiveContext()) {
-        const CASEngine* wrapper = CASEngine::FromEngine(context->GetEngine());
-        if (wrapper && size > wrapper->GetMaxObjectBytes()) {
-            context->SetException("Array size limit exceeded");
-            return nullptr;
-        }
-    }
-    return std::malloc(size);
-}
-
-void FreeArrayBuffer(void* buffer)
-{
-    std::free(buffer);
-}
-
 // Drops every handle held by the engine's garbage-collected objects, so that
 // the collector frees them all in one pass when the engine goes. Left to
 // itself, it frees a chain of n objects one link a pass: n passes over n
@@ -114,7 +96,7 @@ void ReleaseHandlesOfCollectedObjects(asIScriptEngine* engine)
 void PrepareMultithread()
 {
     static CMultithreadPreparation preparation;
-    static const bool arrays = (CScriptArray::SetMemoryFunctions(&AllocateArrayBuffer, &FreeArrayBuffer), true);
+    static const bool arrays = (CScriptArray::SetMemoryFunctions(&AllocateScriptArrayMemory, &FreeScriptArrayMemory), true);
     (void)arrays;
 }
 

@@ -14,6 +14,7 @@
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <optional>
 #include <ostream>
 
@@ -87,6 +88,16 @@ std::string Aiff(uint32_t ssndSize, const std::string& samples, const std::strin
     return "FORM" + BE(chunks.size() + 4, 4) + "AIFF" + chunks;
 }
 
+// 16-bit stereo AIFF whose SSND chunk comes first, then COMM giving 0 Hz:
+// past 4 KiB with 5000 bytes of audio before it.
+std::string AiffWithItsRateLast()
+{
+    const std::string samples = Samples(1250);
+    const std::string chunks = "SSND" + BE(samples.size() + 8, 4) + BE(0, 4) + BE(0, 4) + samples + "COMM" +
+                               BE(18, 4) + BE(2, 2) + BE(1250, 4) + BE(16, 2) + std::string(10, '\0');
+    return "FORM" + BE(chunks.size() + 4, 4) + "AIFF" + chunks;
+}
+
 struct SInputCase
 {
     const char* name;
@@ -120,6 +131,7 @@ const SInputCase kInputCases[] = {
     {"wav-data-size-0", Wav(0, kForty), 0, 40, false, ""},
     {"unknown-format", std::string(100000, '\0'), 1, -1, false, "Format not recognised."},
     {"unknown-short", "neither audio nor long", 1, -1, false, "Format not recognised."},
+    {"aiff-0-hz-past-4-kib", AiffWithItsRateLast(), 1, -1, false, "its sample rate of 1 Hz is outside 1000 to 768000 Hz"},
 };
 
 class HostInputWays : public HostFolderTest, public ::testing::WithParamInterface<SInputCase>
@@ -355,6 +367,101 @@ TEST_F(HostStandardStreams, ASummaryStandardOutputDoesNotTakeIsToldByEveryComman
         check("Bad file descriptor", closed);
         check("Broken pipe", RunWithGoneReader(c.arguments, m_folder.Path()));
     }
+}
+
+// A Mac resource fork as libsndfile writes one beside an SD2 file: 16-bit
+// mono at 44100 Hz.
+std::string ResourceFork()
+{
+    static const char* const kHex =
+        "00000100000001290000002900000093eaeaeaeaeaeaeaeaeaeaeaeaeaeaeaeaeaeaeaeaeaeaeaeaeaeaeaeaeaeaeaea"
+        "05622e736432eaeaeaeaeaeaeaeaeaeaeaeaeaeaeaeaeaeaeaeaeaeaeaeaeaea0000536432666c736631000001290000"
+        "01000000012900000029eaeaeaeaeaeaeaeaeaeaeaeaeaeaeaeaeaeaeaeaeaeaeaeaeaeaeaeaeaeaeaeaeaeaeaeaeaea"
+        "eaeaeaeaeaeaeaeaeaeaeaeaeaeaeaeaeaeaeaeaeaeaeaeaeaeaeaeaeaeaeaeaeaeaeaeaeaeaeaeaeaeaeaeaeaeaeaea"
+        "eaeaeaeaeaeaeaeaeaeaeaeaeaeaeaeaeaeaeaeaeaeaeaeaeaeaeaeaeaeaeaeaeaeaeaeaeaeaeaeaeaeaeaeaeaeaeaea"
+        "eaeaeaeaeaeaeaeaeaeaeaeaeaeaeaea0000000201320000000d0c34343130302e303030303030000000020131000000"
+        "080000000000000000000000000000000000000000000000930112345678abcd00001c006a0001535452200002001273"
+        "644d4c0000003603e80000000000000000000003e9000c000000060000000003ea0018000000170000000003e8002100"
+        "00001d000000000000000000000000000000000d0b73616d706c652d73697a0d0b73616d706c652d7261740908636861"
+        "6e6e656c09074d61726b6572";
+    std::string bytes;
+    for (const char* h = kHex; h[0] && h[1]; h += 2)
+        bytes += char(std::stoi(std::string(h, 2), nullptr, 16));
+    return bytes;
+}
+
+// libsndfile takes bytes it knows no format for as an SD2 file's audio when a
+// resource fork lies beside the file, and for an input it has no name for,
+// "beside" was the current folder: 100 KB of random bytes there became
+// full-scale noise (or "Error : bad resource fork."). Whatever lies in the
+// current folder, such input is refused by every way in and every command,
+// naming the input; an SD2 file with its own fork is still read by name.
+TEST_F(HostStandardStreams, InputNoFormatIsKnownForNeverReadsAResourceFork)
+{
+    std::string random(100000, '\0');
+    uint32_t state = 12345;
+    for (char& c : random) {
+        state = state * 1664525u + 1013904223u;
+        c = char(state >> 24);
+    }
+    {
+        std::ofstream(m_folder / "r.bin", std::ios::binary) << random;
+    }
+    const struct
+    {
+        const char* what;
+        std::function<void()> make;
+    } beside[] = {
+        {"a valid fork named ._", [&] { std::ofstream(m_folder / "._", std::ios::binary) << ResourceFork(); }},
+        {"sox's empty ._", [&] {
+             // sox leaves it in the folder it runs in.
+             SChildOptions options;
+             options.workingDirectory = m_folder.Path();
+             const SChildResult r = RunChild({m_sox, "-n", "-t", "sd2", "a.sd2", "synth", "0.1", "sine", "440"}, options);
+             ASSERT_EQ(r.exitCode, 0) << r.err;
+             ASSERT_TRUE(std::filesystem::exists(m_folder / "._"));
+         }},
+        {"a .AppleDouble folder", [&] { std::filesystem::create_directories(m_folder / ".AppleDouble"); }},
+    };
+    const std::string sh = FindProgram("sh");
+    for (const auto& b : beside) {
+        b.make();
+        for (const char* command : {"gain 0", "chain"}) {
+            const std::string host = "exec " + HostPath() + " " + command + " out.wav ";
+            const struct
+            {
+                const char* way;
+                std::string script;
+                std::string named;
+            } ways[] = {
+                {"by name", host + "r.bin", "'r.bin'"},
+                {"redirected", host + "- < r.bin", "standard input"},
+                {"piped", "cat r.bin | " + host + "-", "standard input"},
+            };
+            for (const auto& w : ways) {
+                SChildOptions options;
+                options.workingDirectory = m_folder.Path();
+                const SChildResult r = RunChild({sh, "-c", w.script}, options);
+                EXPECT_EQ(r.exitCode, 1) << b.what << ", " << command << ", " << w.way << ": " << r.err;
+                EXPECT_EQ(r.err, "velk-host " + std::string(command).substr(0, std::string(command).find(' ')) +
+                                     ": cannot read " + w.named + ": Format not recognised.\n")
+                    << b.what << ", " << command << ", " << w.way;
+                EXPECT_FALSE(std::filesystem::exists(Out())) << b.what << ", " << command << ", " << w.way;
+            }
+        }
+    }
+    // An SD2 file: its audio, and its fork beside it under its own name.
+    std::filesystem::create_directories(m_folder / "sd2");
+    {
+        std::ofstream(m_folder / "sd2/x.sd2", std::ios::binary) << random.substr(0, 200);
+        std::ofstream(m_folder / "sd2/._x.sd2", std::ios::binary) << ResourceFork();
+    }
+    const SChildResult sd2 = Host({"gain", "0", "out.wav", "sd2/x.sd2"});
+    ASSERT_EQ(sd2.exitCode, 0) << sd2.err;
+    const SFormat format = Format(Out());
+    EXPECT_EQ(format.channels, 1);
+    EXPECT_EQ(format.rate, 44100);
+    EXPECT_EQ(format.frames, 100);
 }
 
 } // namespace

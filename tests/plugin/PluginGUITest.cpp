@@ -783,6 +783,43 @@ TEST_F(PluginGUIFixture, VelkHostGuiWaitsForAClicksSequenceAndEndsCleanlyWithARe
     }
 }
 
+// A skin's timer runs a Sequence whose threaded="false" LoadURL asks a server
+// that answers in 15 minutes, with a 900 s time-out: each step of the script
+// waited for it as for the step's own, up to 900 s. A step waits only for
+// what its own input started (the click's Sequence, answered in 0.3 s).
+TEST_F(PluginGUIFixture, VelkHostGuiStepsDoNotWaitForATimersRequest)
+{
+    TestSupport::CScopedEnv loopback {"VELK_TEST_ALLOW_LOOPBACK_HTTP", "1"};
+    VelkTest::CDelayedHttpServer server;
+    const std::string skin = temp / "timerload.xml";
+    std::ofstream(skin) << "<SKIN width=\"200\" height=\"40\"><STRING id=\"slowurl\" default=\"" << server.Url(900000)
+                        << "\"/><STRING id=\"url\" default=\"" << server.Url(300)
+                        << "\"/><STRING id=\"slowbody\"/><STRING id=\"body\"/><STRING id=\"clicked\"/>"
+                           "<ACTION type=\"LoadURL\" id=\"slow\" url_string_id=\"slowurl\" "
+                           "response_body_string_id=\"slowbody\" threaded=\"false\" timeout_seconds=\"900\"/>"
+                           "<ACTION type=\"Script\" id=\"after\" requires=\"slowbody\" script=\"slowbody = &quot;answered&quot;;\"/>"
+                           "<ACTION type=\"Sequence\" id=\"poll\" action_ids=\"slow;after\"/>"
+                           "<TIMER id=\"t\" refresh_time_ms=\"100\"/>"
+                           "<ACTION_TRIGGER event_id=\"t.elapsed\" action_id=\"poll\"/>"
+                           "<ACTION type=\"LoadURL\" id=\"load\" url_string_id=\"url\" response_body_string_id=\"body\" "
+                           "threaded=\"false\" timeout_seconds=\"10\"/>"
+                           "<ACTION type=\"Script\" id=\"mark\" requires=\"body;clicked\" "
+                           "script=\"clicked = &quot;got &quot;; clicked += body;\"/>"
+                           "<ACTION type=\"Sequence\" id=\"go\" action_ids=\"load;mark\"/>"
+                           "<INVISIBLE_ACTION_BUTTON action_id=\"go\" width=\"200\" height=\"40\"/></SKIN>";
+    const std::string script = temp / "timerload.txt";
+    std::ofstream(script) << "wait 500\nclick 100,20\nprint clicked\nclick 100,20\nprint slowbody\n";
+    // Waiting for the timer's request would take 15 minutes: the child's
+    // bound ends the run long before, and fails the test.
+    const auto run = VelkTest::RunHost({"gui", temp / "timerload.png", "--skin", skin, "--script", script});
+    EXPECT_EQ(run.signal, 0) << run.out << run.err;
+    EXPECT_EQ(run.exitCode, 0) << run.out << run.err;
+    // The click's own Sequence ran whole before the next step.
+    EXPECT_NE(run.out.find("clicked = \"got after 300\""), std::string::npos) << run.out;
+    EXPECT_NE(run.out.find("slowbody = \"\""), std::string::npos) << run.out;
+    EXPECT_EQ(run.out.find("note: a sequence still waits"), std::string::npos) << run.out;
+}
+
 // A shot shows what the user sees, the fine-edit box over the window; an open
 // dialog takes no file that does not exist, as the desktop's refuses it.
 TEST_F(PluginGUIFixture, VelkHostGuiShotsTheFineEditBoxAndOpensNoMissingFile)

@@ -1997,16 +1997,17 @@ TEST(HostPluginCommands, APlacedOutputIsToldAsPlacedWhenItsSummaryCannotBePrinte
     {
         // A reader that has gone (a broken pipe): the status is velk-host's,
         // not SIGPIPE's.
+        // The reading end is closed before velk-host starts: a reader that
+        // closed it later could take the summary before it went.
         std::filesystem::remove(folder / "keep.wav");
-        const std::string script = "bash -c '" + VelkTest::HostPath() + " plugin " + effect + " " +
-                                   (folder / "keep.wav") + " " + (folder / "in.wav") + " 2>" + (folder / "err.txt") +
-                                   " | (exec 0<&-; sleep 1); echo ${PIPESTATUS[0]} >" + (folder / "status.txt") + "'";
-        ASSERT_EQ(::system(script.c_str()), 0);
-        const std::string err = VelkTest::ReadWholeFile(folder / "err.txt");
-        EXPECT_EQ(VelkTest::ReadWholeFile(folder / "status.txt"), "0\n") << err;
-        EXPECT_NE(err.find("its summary could not be printed: cannot write to standard output: Broken pipe"),
+        VelkTest::SChildOptions options;
+        options.standardOutputReaderGone = true;
+        const VelkTest::SChildResult r = VelkTest::RunHost({"plugin", effect, folder / "keep.wav", folder / "in.wav"}, options);
+        EXPECT_EQ(r.signal, 0);
+        EXPECT_EQ(r.exitCode, 0) << r.err;
+        EXPECT_NE(r.err.find("its summary could not be printed: cannot write to standard output: Broken pipe"),
                   std::string::npos)
-            << err;
+            << r.err;
         EXPECT_TRUE(std::filesystem::exists(folder / "keep.wav"));
     }
     {

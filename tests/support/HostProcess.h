@@ -36,6 +36,8 @@ struct SChildOptions
     std::string standardInput;       // a file; empty: /dev/null
     bool standardInputPipe = false;  // the test writes it (CChild::GetInput)
     std::string standardOutputFile;  // empty: captured through a pipe
+    bool standardOutputClosed = false;     // the child starts without one (>&-)
+    bool standardOutputReaderGone = false; // a pipe whose reading end is closed before the child starts
     long fileSizeLimit = -1;         // bytes (RLIMIT_FSIZE); SIGXFSZ is ignored then
     std::chrono::milliseconds timeout = kWatchdogLimit; // from the start to the end of Wait
 };
@@ -63,9 +65,16 @@ public:
         char errTemplate[] = "/tmp/velk-child-err-XXXXXX";
         const int errFile = mkstemp(errTemplate);
         m_errPath = errTemplate;
-        int outPipe[2] = {-1, -1}, inPipe[2] = {-1, -1};
-        if (options.standardOutputFile.empty() && pipe(outPipe) != 0)
+        int outPipe[2] = {-1, -1}, inPipe[2] = {-1, -1}, gonePipe[2] = {-1, -1};
+        const bool captured =
+            options.standardOutputFile.empty() && !options.standardOutputClosed && !options.standardOutputReaderGone;
+        if (captured && pipe(outPipe) != 0)
             return;
+        if (options.standardOutputReaderGone) {
+            if (pipe2(gonePipe, O_CLOEXEC) != 0)
+                return;
+            close(gonePipe[0]);
+        }
         if (options.standardInputPipe && pipe(inPipe) != 0)
             return;
         // Everything the child needs is made before fork: after it, only calls
@@ -92,7 +101,11 @@ public:
                     _exit(126);
                 dup2(in, 0);
             }
-            if (options.standardOutputFile.empty()) {
+            if (options.standardOutputClosed) {
+                close(1);
+            } else if (options.standardOutputReaderGone) {
+                dup2(gonePipe[1], 1);
+            } else if (captured) {
                 dup2(outPipe[1], 1);
                 close(outPipe[0]);
             } else {
@@ -111,6 +124,8 @@ public:
             _exit(127);
         }
         close(errFile);
+        if (gonePipe[1] >= 0)
+            close(gonePipe[1]);
         if (outPipe[1] >= 0)
             close(outPipe[1]);
         if (inPipe[0] >= 0)

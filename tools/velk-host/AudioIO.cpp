@@ -730,13 +730,24 @@ constexpr size_t kProbeBytes = 64 * 1024;
 // a longer input: its reason then goes to `why`. Formats told by more than
 // the first bytes (an ID3 tag's length before MPEG audio, HTK's by the
 // file's length) count as known.
+//
+// libsndfile takes bytes it knows no format for as the audio of an SD2 file
+// whose resource fork lies beside the file; for an input it has no name for
+// (a descriptor, memory), "beside" is the current folder ("._", a stray
+// ".AppleDouble"), so that random bytes became SD2 audio there. It looks for
+// a fork only in an input of some length: the probe's has none.
+sf_count_t NoLength(void*)
+{
+    return 0;
+}
+
 bool IsUnknownFormat(const std::vector<unsigned char>& bytes, std::string& why)
 {
     if (bytes.size() >= 3 && std::memcmp(bytes.data(), "ID3", 3) == 0)
         return false;
     if (bytes.size() >= 12 && bytes[8] == 0 && bytes[9] == 2 && bytes[10] == 0 && bytes[11] == 0)
         return false;
-    static SF_VIRTUAL_IO memory = {MemoryLength, MemorySeek, MemoryRead, MemoryWrite, MemoryTell};
+    static SF_VIRTUAL_IO memory = {NoLength, MemorySeek, MemoryRead, MemoryWrite, MemoryTell};
     SMemoryFile file;
     file.bytes = &bytes;
     SF_INFO info = {};
@@ -757,6 +768,39 @@ bool IsUnknownFormat(const std::vector<unsigned char>& bytes, std::string& why)
     if (saved >= 0)
         close(saved);
     return error == SF_ERR_UNRECOGNISED_FORMAT;
+}
+
+// Up to `most` bytes of `file` from `at`.
+std::vector<unsigned char> FirstBytes(int file, off_t at, size_t most)
+{
+    std::vector<unsigned char> bytes(most);
+    size_t got = 0;
+    while (got < most) {
+        const ssize_t n = pread(file, bytes.data() + got, most - got, at + off_t(got));
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n <= 0)
+            break;
+        got += size_t(n);
+    }
+    bytes.resize(got);
+    return bytes;
+}
+
+// Whether `path` has a resource fork of its own beside it, where libsndfile
+// looks for an SD2 file's: "._NAME" or ".AppleDouble/NAME" in its folder.
+bool HasOwnResourceFork(const std::string& path)
+{
+    const size_t slash = path.rfind('/');
+    const std::string folder = slash == std::string::npos ? std::string() : path.substr(0, slash + 1);
+    const std::string name = slash == std::string::npos ? path : path.substr(slash + 1);
+    if (name.empty())
+        return false;
+    struct stat st;
+    for (const std::string& fork : {folder + "._" + name, folder + ".AppleDouble/" + name})
+        if (stat(fork.c_str(), &st) == 0 && S_ISREG(st.st_mode))
+            return true;
+    return false;
 }
 
 } // namespace
@@ -848,21 +892,40 @@ CAudioSource::CAudioSource(const std::string& path)
         }
         if (file < 0)
             refuse(std::strerror(errno), -1.0);
+        // The file's first bytes, the same for a file and a stream's copy:
+        // what it is told when refused comes from them alone.
+        const off_t fileStart = seekable ? start : 0;
+        const std::vector<unsigned char> first = FirstBytes(file, fileStart, std::max(kProbeBytes, head.bytes.size()));
         // The header's sizes as read here, against what the file holds.
         struct stat st;
         if (head.found && head.audioBytes != kUnknownLength && fstat(file, &st) == 0) {
-            const uint64_t at = uint64_t(seekable ? start : 0) + audioAt;
+            const uint64_t at = uint64_t(fileStart) + audioAt;
             const uint64_t size = uint64_t(st.st_size);
             m_headerTooLong = (size > at ? size - at : 0) < head.audioBytes;
         }
-        // libsndfile closes what it was given, also when it refuses it.
-        m_file = sf_open_fd(file, SFM_READ, &info, SF_TRUE);
-        if (!m_file) {
-            const std::string why = sf_strerror(nullptr);
-            unsigned char header[4096];
-            refuse(why, seekable ? HeaderSampleRate(header, pread(descriptor, header, sizeof header, start))
-                                 : HeaderSampleRate(stream->head.bytes.data(), ssize_t(stream->head.bytes.size())));
+        // Bytes no format is known for are no audio, whatever lies in the
+        // current folder; a file by name with its own resource fork beside
+        // it is an SD2 file, which libsndfile reads by that name.
+        std::string why;
+        const bool unknown = IsUnknownFormat(first, why);
+        const bool forked = unknown && path != "-" && HasOwnResourceFork(path);
+        if (unknown && !forked) {
+            close(file);
+            refuse(why, -1.0);
         }
+        if (forked) {
+            close(file);
+            m_file = sf_open(path.c_str(), SFM_READ, &info);
+        } else {
+            // libsndfile closes what it was given, also when it refuses it.
+            m_file = sf_open_fd(file, SFM_READ, &info, SF_TRUE);
+        }
+        // SD2 has no header of its own: by a descriptor it is only ever a
+        // resource fork that is not this input's.
+        if (m_file && (info.format & SF_FORMAT_TYPEMASK) == SF_FORMAT_SD2 && !forked)
+            refuse(sf_error_number(SF_ERR_UNRECOGNISED_FORMAT), -1.0);
+        if (!m_file)
+            refuse(sf_strerror(nullptr), HeaderSampleRate(first.data(), ssize_t(first.size())));
     }
     if (info.channels < 1)
         refuse("it has no channels", -1.0);

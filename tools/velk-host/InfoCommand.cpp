@@ -127,8 +127,6 @@ int RunInfo(bool classes)
         PrintClasses(registrations);
     else
         PrintSummary(registrations);
-    // What info prints is its output: one standard output did not take fails the run.
-    VelkHost::CheckPrinted();
     int status = VelkHost::kExitSuccess;
     for (const auto& refused : registry.GetRefusedStartupRegistrations()) {
         std::fprintf(stderr, "velk-host info: start-up registration refused: %s\n", refused.c_str());

@@ -3,6 +3,9 @@
 #include "ChildProcess.h"
 #include "CommandLine.h"
 
+#include <poll.h>
+#include <sys/stat.h>
+#include <sys/statvfs.h>
 #include <unistd.h>
 
 #if defined(__SSE2__)
@@ -184,6 +187,34 @@ std::string FormatDbfs(double linear)
 
 namespace {
 
+// Whether a lost summary was already told as a warning (FinishSummary).
+bool s_summaryLossTold = false;
+
+// Why `out` took no more text, once a write met the failure before (a full
+// buffer written out as it was printed, a command's own flush) and its errno
+// is gone: the descriptor is asked without writing anything to it.
+int WhyUnwritable(FILE* out)
+{
+    const int descriptor = fileno(out);
+    if (descriptor < 0)
+        return EIO;
+    // A write of nothing fails on a closed descriptor and on a full device.
+    if (write(descriptor, "", 0) < 0)
+        return errno;
+    struct stat st;
+    if (fstat(descriptor, &st) != 0)
+        return EIO;
+    if (S_ISFIFO(st.st_mode) || S_ISSOCK(st.st_mode)) {
+        pollfd ready = {descriptor, POLLOUT, 0};
+        if (poll(&ready, 1, 0) > 0 && (ready.revents & (POLLERR | POLLHUP)))
+            return EPIPE;
+    }
+    struct statvfs space;
+    if (S_ISREG(st.st_mode) && fstatvfs(descriptor, &space) == 0 && space.f_bavail == 0)
+        return ENOSPC;
+    return EIO;
+}
+
 // 0, or why standard output did not take what was printed to it.
 int PrintingError()
 {
@@ -192,7 +223,7 @@ int PrintingError()
     const bool flushed = std::fflush(out) == 0;
     if (flushed && !std::ferror(out))
         return 0;
-    return errno ? errno : EIO;
+    return !flushed && errno ? errno : WhyUnwritable(out);
 }
 
 } // namespace
@@ -205,13 +236,17 @@ std::string SummaryLostWarning(const std::string& command, int error)
 
 int FinishSummary(const std::string& command, int code)
 {
-    if (const int error = PrintingError(); error && code == kExitSuccess)
+    if (const int error = PrintingError(); error && code == kExitSuccess) {
         std::fprintf(stderr, "%s\n", SummaryLostWarning(command, error).c_str());
+        s_summaryLossTold = true;
+    }
     return code;
 }
 
 void CheckPrinted()
 {
+    if (s_summaryLossTold)
+        return;
     if (const int error = PrintingError())
         throw CFailure("cannot write to standard output: " + std::string(std::strerror(error)));
 }

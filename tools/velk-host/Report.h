@@ -50,8 +50,10 @@ std::string SummaryLostWarning(const std::string& command, int error);
 // redo a complete output. Returns `code`.
 int FinishSummary(const std::string& command, int code);
 
-// For a command whose printed text is its output: CFailure when standard
-// output did not take it.
+// Run after every command (main.cpp): what a command prints is its output,
+// so standard output that did not take it (closed, full, its reader gone)
+// fails the run with CFailure. A summary beside an output in place that
+// FinishSummary already told as lost is not told again.
 void CheckPrinted();
 
 class CReporter

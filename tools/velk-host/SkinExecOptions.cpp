@@ -163,17 +163,21 @@ ModelActions(const Velk::AppEngine::IAppObjectsDictionary& objects)
 
 using Clock = std::chrono::steady_clock;
 
-// Whether a Sequence among these actions waits for an action's answer, and
-// the latest time-out of those answers.
+// Whether a Sequence among these actions waits for an action's answer in a
+// run that answers the user's input (the script's step: a click, a key, an
+// action named), and the latest time-out of those answers. A run a timer or
+// a trigger started is the skin's own work: a step does not wait for it, or
+// a skin's timer asking a slow server would hold every step up to its time-out.
 bool FindWaitingSequence(const std::vector<const Velk::DataModel::Objects::IConstAction*>& actions,
                          Clock::time_point& until)
 {
     bool waiting = false;
     for (const auto* action : actions) {
         const auto* sequence = Velk::AppEngine::ModelActions::CSequenceAction::Of(action);
-        if (!sequence || !sequence->IsWaiting())
+        if (!sequence || !sequence->IsWaitingForUserInput())
             continue;
-        until = waiting ? std::max(until, sequence->GetWaitingUntil()) : sequence->GetWaitingUntil();
+        const Clock::time_point latest = sequence->GetUserInputWaitingUntil();
+        until = waiting ? std::max(until, latest) : latest;
         waiting = true;
     }
     return waiting;
@@ -182,7 +186,8 @@ bool FindWaitingSequence(const std::vector<const Velk::DataModel::Objects::ICons
 // Work that goes on after a run (requests, folder scans on a thread of their
 // own, sequences of them) keeps its action running until its completion is
 // posted to this thread, however long the work takes, and a Sequence whose
-// rest waits for a request's answer waits up to that request's time-out.
+// rest waits for a request's answer in the run the action started waits up
+// to that request's time-out (one a timer started, only within the wait).
 // What a completion starts in turn comes as posted messages, so the run has
 // ended when no action is running or waiting and nothing has come for a
 // while. Messages that keep coming once no action runs (the timers of a
@@ -195,14 +200,28 @@ enum class EIdle
     StillPosting, // no action runs, but messages keep coming
 };
 
-EIdle WaitUntilIdle(const Velk::AppEngine::IAppObjectsDictionary& objects, double waitSeconds)
+// The actions of the model that run now.
+std::set<const Velk::DataModel::Objects::IConstAction*>
+RunningActions(const Velk::AppEngine::IAppObjectsDictionary& objects)
+{
+    std::set<const Velk::DataModel::Objects::IConstAction*> running;
+    for (const auto* action : ModelActions(objects))
+        if (action->IsRunning())
+            running.insert(action);
+    return running;
+}
+
+// `others`: actions that ran before the step (a timer's request): not the
+// step's own work, they are not waited for.
+EIdle WaitUntilIdle(const Velk::AppEngine::IAppObjectsDictionary& objects, double waitSeconds,
+                    const std::set<const Velk::DataModel::Objects::IConstAction*>& others)
 {
     const auto actions = ModelActions(objects);
     Clock::time_point deadline =
         Clock::now() + std::chrono::duration_cast<Clock::duration>(std::chrono::duration<double>(waitSeconds));
     const auto busy = [&] {
         for (const auto* action : actions)
-            if (action->IsRunning())
+            if (action->IsRunning() && !others.count(action))
                 return true;
         Clock::time_point until;
         if (!FindWaitingSequence(actions, until))
@@ -276,13 +295,14 @@ std::string RunSkinActions(const Velk::AppEngine::IAppObjectsDictionary& objects
         // (not one a worker logged meanwhile) tells a save that wrote
         // nothing from one that did.
         const size_t errorsBefore = Velk::CoreUtilities::CMemMessageLog::GetErrorsLoggedOnThisThread();
+        const auto runningBefore = RunningActions(objects);
         {
             // The user named the action: it runs as a click on the skin would.
             const Velk::Platform::CUserInputScope input(Velk::Platform::EUserInput::Start);
             action->Execute();
         }
         const bool loggedError = Velk::CoreUtilities::CMemMessageLog::GetErrorsLoggedOnThisThread() != errorsBefore;
-        const EIdle idle = WaitUntilIdle(objects, waitSeconds);
+        const EIdle idle = WaitUntilIdle(objects, waitSeconds, runningBefore);
         if (idle == EIdle::StillRunning) {
             lines += "error: " + id + ": the action did not complete in time.\n";
             ok = false;

@@ -13,13 +13,15 @@ namespace VelkHost {
 std::string CheckSkinAnswer(const std::string& answer);
 
 // Pumps this thread's messages while a Sequence of the model waits for an
-// action's answer (a LoadURL asked with threaded="false"), up to the time-out
-// of that answer: what the Sequence runs after it has run then. False when
-// one still waits.
+// action's answer (a LoadURL asked with threaded="false") in a run that
+// answers the user's input, up to the time-out of that answer: what the
+// Sequence runs after it has run then. A run a timer or trigger started is
+// not waited for. False when one still waits.
 bool WaitForWaitingSequences(const Velk::AppEngine::IAppObjectsDictionary& objects);
 
 // Runs each action in order and waits until every action of the model is
-// idle (a Sequence waiting for an answer up to that answer's time-out) and
+// idle (a Sequence the action started waiting for an answer, up to that
+// answer's time-out; one a timer started, within `waitSeconds`) and
 // nothing has come for 0.2 s (at most `waitSeconds` each), then
 // lets a second pass. Answers go, in order, to the dialogs and message boxes
 // that open: a path to a file or folder dialog, "R,G,B" (0..255) to the

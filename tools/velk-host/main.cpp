@@ -2,6 +2,7 @@
 #include "AudioIO.h"
 #include "CommandLine.h"
 #include "Commands.h"
+#include "Report.h"
 
 #include <CLI/CLI.hpp>
 
@@ -93,8 +94,12 @@ int RunCommand(const CLI::App& tool)
 {
     const std::string prefix = Prefix(tool);
     try {
-        for (const CLI::App* sub : tool.get_subcommands())
-            return static_cast<const VelkHost::CCommand*>(sub)->Run();
+        for (const CLI::App* sub : tool.get_subcommands()) {
+            const int code = static_cast<const VelkHost::CCommand*>(sub)->Run();
+            // Every command's printed text is checked in this one place.
+            VelkHost::CheckPrinted();
+            return code;
+        }
         return VelkHost::kExitUsage;
     } catch (const VelkHost::CUsageError& e) {
         std::fprintf(stderr, "%s: %s\nRun '%s --help' for its arguments.\n", prefix.c_str(), e.what(), prefix.c_str());
@@ -168,7 +173,14 @@ int main(int argc, char** argv)
         tool.parse(argc, argv);
     } catch (const CLI::Success& e) {
         // --help: the help of the tool or of the command given.
-        return tool.exit(e);
+        const int code = tool.exit(e);
+        try {
+            VelkHost::CheckPrinted();
+        } catch (const std::exception& failure) {
+            std::fprintf(stderr, "%s: %s\n", Prefix(tool).c_str(), failure.what());
+            return VelkHost::kExitFailure;
+        }
+        return code;
     } catch (const CLI::ParseError& e) {
         const std::string prefix = Prefix(tool);
         std::fprintf(stderr, "%s: %s\nRun '%s --help' for its arguments.\n", prefix.c_str(), e.what(), prefix.c_str());

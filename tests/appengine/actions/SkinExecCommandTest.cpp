@@ -216,4 +216,33 @@ TEST_F(SkinExecCommandTest, ASequenceWaitingForAnAnswerIsWaitedFor)
     EXPECT_NE(run.out.find("parsed = \"got after 1500\""), std::string::npos) << run.out;
 }
 
+// A skin's timer runs a Sequence whose threaded="false" LoadURL asks a
+// server that answers in 15 minutes, with a 900 s time-out: --exec waited for
+// it after every action as for the action's own work. An action's step waits
+// only for what the action started.
+TEST_F(SkinExecCommandTest, AnActionDoesNotWaitForATimersRequest)
+{
+    VelkTest::CDelayedHttpServer delayed;
+    const std::string skin = folder / "timerload.xml";
+    std::ofstream(skin)
+        << "<SKIN width=\"40\" height=\"20\"><STRING id=\"url\"/><STRING id=\"body\"/><STRING id=\"marks\"/>"
+           "<ACTION type=\"LoadURL\" id=\"slow\" url_string_id=\"url\" response_body_string_id=\"body\" "
+           "threaded=\"false\" timeout_seconds=\"900\"/>"
+           "<ACTION type=\"Script\" id=\"after\" requires=\"body\" script=\"body = &quot;answered&quot;;\"/>"
+           "<ACTION type=\"Sequence\" id=\"poll\" action_ids=\"slow;after\"/>"
+           "<TIMER id=\"t\" refresh_time_ms=\"100\"/><ACTION_TRIGGER event_id=\"t.elapsed\" action_id=\"poll\"/>"
+           "<ACTION type=\"Script\" id=\"mark\" requires=\"marks\" script=\"marks += &quot;x&quot;;\"/></SKIN>";
+    // The timer's first run comes with the second that passes after the
+    // first action: the later ones find its request waiting. Waiting for it
+    // would take 15 minutes: the child's bound ends the run long before.
+    const auto run = VelkTest::RunHost({"skin", skin, folder / "timerload.png", "--set", "url=" + delayed.Url(900000),
+                                        "--exec", "mark", "--exec", "mark", "--exec", "mark", "--get", "marks",
+                                        "--get", "body"});
+    EXPECT_EQ(run.signal, 0) << run.out << run.err;
+    EXPECT_EQ(run.exitCode, 0) << run.out << run.err;
+    EXPECT_NE(run.out.find("marks = \"xxx\""), std::string::npos) << run.out;
+    EXPECT_NE(run.out.find("body = \"\""), std::string::npos) << run.out;
+    EXPECT_EQ(run.out.find("did not complete"), std::string::npos) << run.out;
+}
+
 } // namespace
