@@ -82,6 +82,59 @@ TEST_F(ContainerReentry, AnOrderThatLiesStaysInsideTheArray)
         << log.All();
 }
 
+// An honest order gives the stable order (equal keys keep their places), of
+// the whole array and of a range, for values, strings and handles: as the
+// standard library's stable sort gives it.
+TEST_F(ContainerReentry, AnHonestOrderSortsStably)
+{
+    Build(R"(
+        class Item { int v; Item(int x) { v = x; } }
+        // Many equal keys: the key is v / 10000, v's last digits its place.
+        int Value(int i) { return ((i * 7919) % 97) * 10000 + i; }
+        bool ByKey(const int &in x, const int &in y) { return x / 10000 < y / 10000; }
+        bool TextByKey(const string &in x, const string &in y) { return parseInt(x) / 10000 < parseInt(y) / 10000; }
+        bool ItemByKey(const Item@ &in x, const Item@ &in y) { return x.v / 10000 < y.v / 10000; }
+        string Ints(uint start, uint count) {
+            array<int> a; for (int i = 0; i < 2000; i++) a.insertLast(Value(i));
+            a.sort(ByKey, start, count);
+            string t; for (uint i = 0; i < a.length(); i++) t += a[i] + " "; return t;
+        }
+        string Texts(uint start, uint count) {
+            array<string> a; for (int i = 0; i < 2000; i++) a.insertLast("" + Value(i));
+            a.sort(TextByKey, start, count);
+            string t; for (uint i = 0; i < a.length(); i++) t += a[i] + " "; return t;
+        }
+        string Items(uint start, uint count) {
+            array<Item@> a; for (int i = 0; i < 2000; i++) a.insertLast(Item(Value(i)));
+            a.sort(ItemByKey, start, count);
+            string t; for (uint i = 0; i < a.length(); i++) t += a[i].v + " "; return t;
+        }
+    )");
+    const auto expected = [](size_t start, size_t count) {
+        std::vector<int> values;
+        for (int i = 0; i < 2000; ++i)
+            values.push_back(((i * 7919) % 97) * 10000 + i);
+        const auto end = values.begin() + std::ptrdiff_t(std::min(values.size(), start + count));
+        std::stable_sort(values.begin() + std::ptrdiff_t(start), end, [](int x, int y) { return x / 10000 < y / 10000; });
+        std::string text;
+        for (int v : values)
+            text += std::to_string(v) + " ";
+        return text;
+    };
+    const struct
+    {
+        size_t start;
+        size_t count;
+    } ranges[] = {{0, 2000}, {0, 1}, {500, 1000}, {1990, 100}};
+    for (const auto& r : ranges) {
+        const std::string args = "(" + std::to_string(r.start) + ", " + std::to_string(r.count) + ");";
+        const std::string want = expected(r.start, r.count);
+        EXPECT_EQ(Eval<std::string>("return Ints" + args), want) << args;
+        EXPECT_EQ(Eval<std::string>("return Texts" + args), want) << args;
+        EXPECT_EQ(Eval<std::string>("return Items" + args), want) << args;
+    }
+}
+
 // An honest opCmp sorts objects stably (nulls first), as sortAsc did.
 TEST_F(ContainerReentry, ObjectsSortByTheirOpCmp)
 {
