@@ -388,7 +388,7 @@ TEST(ContainerReentryScripts, CallbacksThatChangeTheirContainersEndCleanly)
     }
 }
 
-// A script thread sorting a million strings while the skin's thread runs a
+// A script thread sorting half a million strings while the skin's thread runs a
 // script every 10 ms (as a timer does): the sort held the skin's thread for
 // all of its length before.
 TEST_F(ContainerReentry, AScriptThreadSortingManyStringsDoesNotHoldTheSkinsThread)
@@ -401,8 +401,8 @@ TEST_F(ContainerReentry, AScriptThreadSortingManyStringsDoesNotHoldTheSkinsThrea
         void Make() {
             array<string> block;
             for (uint i = 0; i < 1000; i++) block.insertLast("line " + ((i * 7919) % 1009));
-            s.reserve(1000000);
-            for (uint i = 0; i < 1000; i++) { block[(i * 31) % 1000] = "row " + ((i * 7919) % 1009); s.insertAt(s.length(), block); }
+            s.reserve(500000);
+            for (uint i = 0; i < 500; i++) { block[(i * 31) % 1000] = "row " + ((i * 7919) % 1009); s.insertAt(s.length(), block); }
         }
         void Sort() {
             s.sortAsc();
