@@ -32,6 +32,8 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <utility>
+#include <vector>
 
 namespace Velk::AngelScriptEngine {
 
@@ -64,13 +66,19 @@ struct CMultithreadPreparation
 // objects.
 void ReleaseHandlesOfCollectedObjects(asIScriptEngine* engine)
 {
-    void* object = nullptr;
-    asITypeInfo* type = nullptr;
-    for (asUINT i = 0; engine->GetObjectInGC(i, nullptr, &object, &type) >= 0; ++i) {
-        if (!object || !type)
+    // Each object is held by us until the walk is over: a handle released
+    // runs destructors, and what they run (a collector's step among it) may
+    // free objects of this list, the one being walked too.
+    std::vector<std::pair<void*, asITypeInfo*>> objects;
+    void* found = nullptr;
+    asITypeInfo* foundType = nullptr;
+    for (asUINT i = 0; engine->GetObjectInGC(i, nullptr, &found, &foundType) >= 0; ++i) {
+        if (!found || !foundType)
             continue;
-        // Each object here keeps the reference the collector holds: none is
-        // freed while the list is walked.
+        engine->AddRefScriptObject(found, foundType);
+        objects.emplace_back(found, foundType);
+    }
+    for (const auto& [object, type] : objects) {
         if (type->GetFlags() & asOBJ_SCRIPT_OBJECT) {
             auto* scriptObject = static_cast<asIScriptObject*>(object);
             for (asUINT p = 0; p < scriptObject->GetPropertyCount(); ++p) {
@@ -91,6 +99,8 @@ void ReleaseHandlesOfCollectedObjects(asIScriptEngine* engine)
             static_cast<CScriptAny*>(object)->ReleaseAllHandles(engine);
         }
     }
+    for (const auto& [object, type] : objects)
+        engine->ReleaseScriptObject(object, type);
 }
 
 void PrepareMultithread()

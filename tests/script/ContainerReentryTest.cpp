@@ -433,3 +433,26 @@ TEST_F(ContainerReentry, AScriptThreadSortingManyStringsDoesNotHoldTheSkinsThrea
 }
 
 } // namespace
+
+// The engine's close drops the handles its collected objects hold: a
+// destructor run by that (even an empty one) could have the collector free
+// the object being walked (heap-use-after-free at the close).
+TEST(ContainerReentryAtClose, DestructorsRunAsTheEngineClosesFreeNothingBeingWalked)
+{
+    const char* const scripts[] = {
+        "class N { ~N() {} } class H { N@ m; } H@ h = H(); void Run() { @h.m = N(); @h = null; }",
+        "class N { ~N() { @h = null; } } class H { N@ m; } H@ h = H(); void Run() { @h.m = N(); }",
+        "class N { ~N() { @h = null; } } class H { N@ m; H@ next; } H@ h = H(); void Run() { @h.next = H(); @h.next.m = N(); @h.m = N(); }",
+    };
+    for (const char* script : scripts) {
+        CRecordingLog log;
+        {
+            Velk::AngelScriptEngine::CASEngine engine(&log);
+            ASSERT_TRUE(engine.Init(&log, true, false));
+            ASSERT_TRUE(engine.AddScriptCode("close", script, &log, 0));
+            ASSERT_TRUE(engine.BuildScripts(&log)) << log.All();
+            EXPECT_TRUE(engine.ExecuteScript("Run();", &log)) << script << "\n" << log.All();
+        }
+        EXPECT_FALSE(log.Contains("Exception")) << script << "\n" << log.All();
+    }
+}
