@@ -405,7 +405,7 @@ void SortStrings(CScriptArray& array, size_t start, size_t end, bool ascending)
 // their bytes, other objects by their opCmp.
 void SortRange(CScriptArray& array, asUINT startAt, asUINT count, bool ascending)
 {
-    if (RefuseChangeInUse(&array, "The array"))
+    if (RefuseArrayChange(&array))
         return;
     const CKept<CScriptArray> kept(&array);
     const int typeId = array.GetElementTypeId();
@@ -475,7 +475,7 @@ void SortWithAs(CScriptArray& array, size_t start, size_t end, bool objects, asI
 // copy's), the array stays as it was until the sort is done.
 void SortWith(asIScriptFunction* less, asUINT startAt, asUINT count, CScriptArray* array)
 {
-    if (RefuseChangeInUse(array, "The array") || count < 2 || !less)
+    if (RefuseArrayChange(array) || count < 2 || !less)
         return;
     const asUINT size = array->GetSize();
     if (startAt >= size) {

@@ -90,6 +90,61 @@ bool RefuseChangeInUse(const void* container, const char* what)
     return true;
 }
 
+namespace {
+
+// The objects CHeldObjects releases on this thread, last last: they are out
+// of their containers already, so their destructors may change those.
+thread_local std::vector<const void*> t_releasedByUs;
+
+// The types of the objects whose script destructors run on the active
+// context and were not started by a release of ours.
+std::vector<asITypeInfo*> TypesBeingDestroyed(asIScriptContext* context)
+{
+    std::vector<asITypeInfo*> types;
+    const asUINT levels = context->GetCallstackSize();
+    for (asUINT level = 0; level < levels; ++level) {
+        const asIScriptFunction* function = context->GetFunction(level);
+        if (!function || !function->GetObjectType() || function->GetFuncType() != asFUNC_SCRIPT)
+            continue;
+        const char* name = function->GetName();
+        if (!name || name[0] != '~')
+            continue;
+        const void* object = context->GetThisPointer(level);
+        if (!object || std::find(t_releasedByUs.begin(), t_releasedByUs.end(), object) != t_releasedByUs.end())
+            continue;
+        types.push_back(static_cast<const asIScriptObject*>(object)->GetObjectType());
+    }
+    return types;
+}
+
+bool MayHoldAny(const CScriptArray& array, const std::vector<asITypeInfo*>& types)
+{
+    const asITypeInfo* element = array.GetArrayObjectType()->GetSubType();
+    if (!element)
+        return false;
+    return std::any_of(types.begin(), types.end(), [element](asITypeInfo* type) {
+        return type == element || type->DerivesFrom(element) || type->Implements(element);
+    });
+}
+
+} // namespace
+
+bool RefuseArrayChange(const CScriptArray* array)
+{
+    if (RefuseChangeInUse(array, "The array"))
+        return true;
+    if (!array || !(array->GetElementTypeId() & asTYPEID_MASK_OBJECT))
+        return false;
+    asIScriptContext* context = asGetActiveContext();
+    if (!context)
+        return false;
+    const std::vector<asITypeInfo*> types = TypesBeingDestroyed(context);
+    if (types.empty() || !MayHoldAny(*array, types))
+        return false;
+    RaiseScriptException("The array cannot be changed by the destructor of an object of its element type");
+    return true;
+}
+
 void CHeldObjects::Hold(void* object, asITypeInfo* type)
 {
     if (!object || !type)
@@ -127,8 +182,11 @@ void CHeldObjects::ReleaseAll()
     // first, so that nothing is released twice.
     std::vector<CHeld> held = std::move(m_held);
     m_held.clear();
-    for (auto it = held.rbegin(); it != held.rend(); ++it)
+    for (auto it = held.rbegin(); it != held.rend(); ++it) {
+        t_releasedByUs.push_back(it->object);
         m_engine->ReleaseScriptObject(it->object, it->type);
+        t_releasedByUs.pop_back();
+    }
 }
 
 bool MayRunScript(asIScriptEngine* engine, int typeId)
@@ -176,7 +234,7 @@ bool InsertsMayRunScript(const CScriptArray& array)
 
 CScriptArray& ArrayAssign(const CScriptArray& other, CScriptArray* self)
 {
-    if (RefuseChangeInUse(self, kArray) || &other == self)
+    if (RefuseArrayChange(self) || &other == self)
         return *self;
     const CKept<CScriptArray> kept(self);
     const CKept<CScriptArray> keptOther(&other);
@@ -192,7 +250,7 @@ CScriptArray& ArrayAssign(const CScriptArray& other, CScriptArray* self)
 
 void ArrayInsertAt(asUINT index, void* value, CScriptArray* self)
 {
-    if (RefuseChangeInUse(self, kArray))
+    if (RefuseArrayChange(self))
         return;
     const CKept<CScriptArray> kept(self);
     const CContainerInUse use(InsertsMayRunScript(*self) ? self : nullptr);
@@ -201,7 +259,7 @@ void ArrayInsertAt(asUINT index, void* value, CScriptArray* self)
 
 void ArrayInsertArrayAt(asUINT index, const CScriptArray& other, CScriptArray* self)
 {
-    if (RefuseChangeInUse(self, kArray))
+    if (RefuseArrayChange(self))
         return;
     const bool runs = InsertsMayRunScript(*self);
     const CKept<CScriptArray> kept(self);
@@ -212,7 +270,7 @@ void ArrayInsertArrayAt(asUINT index, const CScriptArray& other, CScriptArray* s
 
 void ArrayInsertLast(void* value, CScriptArray* self)
 {
-    if (RefuseChangeInUse(self, kArray))
+    if (RefuseArrayChange(self))
         return;
     const CKept<CScriptArray> kept(self);
     const CContainerInUse use(InsertsMayRunScript(*self) ? self : nullptr);
@@ -221,7 +279,7 @@ void ArrayInsertLast(void* value, CScriptArray* self)
 
 void ArrayRemoveRange(asUINT start, asUINT count, CScriptArray* self)
 {
-    if (RefuseChangeInUse(self, kArray))
+    if (RefuseArrayChange(self))
         return;
     CHeldObjects held(EngineOf(*self));
     if (start < self->GetSize())
@@ -231,7 +289,7 @@ void ArrayRemoveRange(asUINT start, asUINT count, CScriptArray* self)
 
 void ArrayRemoveAt(asUINT index, CScriptArray* self)
 {
-    if (RefuseChangeInUse(self, kArray))
+    if (RefuseArrayChange(self))
         return;
     CHeldObjects held(EngineOf(*self));
     if (index < self->GetSize())
@@ -241,7 +299,7 @@ void ArrayRemoveAt(asUINT index, CScriptArray* self)
 
 void ArrayRemoveLast(CScriptArray* self)
 {
-    if (RefuseChangeInUse(self, kArray))
+    if (RefuseArrayChange(self))
         return;
     CHeldObjects held(EngineOf(*self));
     if (self->GetSize() > 0)
@@ -251,7 +309,7 @@ void ArrayRemoveLast(CScriptArray* self)
 
 void ArrayResize(asUINT length, CScriptArray* self)
 {
-    if (RefuseChangeInUse(self, kArray))
+    if (RefuseArrayChange(self))
         return;
     const CKept<CScriptArray> kept(self);
     CHeldObjects held(EngineOf(*self));
@@ -262,13 +320,13 @@ void ArrayResize(asUINT length, CScriptArray* self)
 
 void ArrayReserve(asUINT length, CScriptArray* self)
 {
-    if (!RefuseChangeInUse(self, kArray))
+    if (!RefuseArrayChange(self))
         self->Reserve(length);
 }
 
 void ArrayReverse(CScriptArray* self)
 {
-    if (!RefuseChangeInUse(self, kArray))
+    if (!RefuseArrayChange(self))
         self->Reverse();
 }
 

@@ -315,14 +315,7 @@ private:
         "b = a;",
         "a.reverse();",
         "a.sortAsc();",
-        // The old element is kept by a local, so that it goes at the end
-        // of the block and not inside the store: the script library's
-        // handle store into an element releases the old one before it
-        // writes through the element's address taken before, and a
-        // destructor run by that release which changes the array has the
-        // store write where no element is any more (an element lost, or
-        // freed memory written). No call of ours takes part in that store.
-        "if (a.length() > 0) { Node@ kept = a[0]; @a[0] = null; }",
+        "if (a.length() > 0) @a[0] = null;",
         "a.removeRange(0, 3);",
         "values.resize(0);",
         "values.insertLast(Node(2));",
@@ -433,6 +426,64 @@ TEST_F(ContainerReentry, AScriptThreadSortingManyStringsDoesNotHoldTheSkinsThrea
 }
 
 } // namespace
+
+// A handle stored into an element releases the element's old object before
+// it writes the new handle through the element's address, taken before: a
+// destructor run by that release which changed the array's storage had the
+// store write where no element is any more (an element lost, freed memory
+// written). Arrays of the dying object's type are not changed meanwhile;
+// others are.
+TEST_F(ContainerReentry, ADestructorRunByAStoreIntoAnElementCannotChangeArraysOfItsType)
+{
+    Build(R"(
+        string change;
+        interface I {}
+        class B {}
+        class N : B, I {
+            int v;
+            N(int x) { v = x; }
+            ~N() { string c = change; change = ""; if (c != "") exec(c); }
+        }
+        array<N@> a;
+        array<B@> bases;
+        array<I@> faces;
+        class M { int v; M(int x) { v = x; } }
+        array<M@> other;
+        string Shape(array<N@>@ x) { string s; for (uint i = 0; i < x.length(); i++) s += (x[i] is null ? "-" : ("" + x[i].v)) + " "; return s; }
+    )");
+    const char* const refused[] = {
+        "for (int i = 0; i < 100; i++) a.insertLast(null);",
+        "a.insertAt(0, N(9));",
+        "a.removeAt(0);",
+        "a.removeRange(0, 2);",
+        "a.removeLast();",
+        "a.resize(0);",
+        "a.resize(500);",
+        "a.reserve(1000);",
+        "array<N@> none; a = none;",
+        "a.reverse();",
+        "a.sort(function(x, y) { return x !is null && (y is null || x.v > y.v); });",
+        // The destructor's own store into the element first: the outer
+        // store still writes through that element's address.
+        "@a[0] = null; a.removeAt(0);",
+        "@a[0] = null; a.resize(300);",
+        "bases.resize(300);",
+        "faces.insertLast(null);",
+    };
+    for (const char* change : refused) {
+        log.Clear();
+        ASSERT_TRUE(Exec("change = \"\"; a.resize(0); a.insertLast(N(1)); a.insertLast(N(2)); a.insertLast(N(3));")) << log.All();
+        EXPECT_TRUE(Exec(std::string("change = \"") + change + "\"; @a[0] = null;")) << change << "\n" << log.All();
+        EXPECT_TRUE(log.Contains("The array cannot be changed by the destructor of an object of its element type"))
+            << change << "\n" << log.All();
+        EXPECT_EQ(Eval<std::string>("return Shape(a);"), "- 2 3 ") << change << "\n" << log.All();
+    }
+    log.Clear();
+    EXPECT_TRUE(Exec("change = \"for (int i = 0; i < 100; i++) other.insertLast(M(i));\"; a.insertLast(N(4)); @a[a.length() - 1] = null;"))
+        << log.All();
+    EXPECT_EQ(Eval<int>("return other.length();"), 100) << log.All();
+    EXPECT_TRUE(Exec("change = \"\"; a.resize(0); other.resize(0);")) << log.All();
+}
 
 // The engine's close drops the handles its collected objects hold: a
 // destructor run by that (even an empty one) could have the collector free
