@@ -101,8 +101,11 @@ thread_local std::vector<const void*> t_releasedByUs;
 std::vector<asITypeInfo*> TypesBeingDestroyed(asIScriptContext* context)
 {
     std::vector<asITypeInfo*> types;
+    // The library runs a script destructor nested in the active context or
+    // alone in a context of its own: without nesting, only the first
+    // function of the stack can be one.
     const asUINT levels = context->GetCallstackSize();
-    for (asUINT level = 0; level < levels; ++level) {
+    for (asUINT level = context->IsNested() || levels == 0 ? 0 : levels - 1; level < levels; ++level) {
         const asIScriptFunction* function = context->GetFunction(level);
         if (!function || !function->GetObjectType() || function->GetFuncType() != asFUNC_SCRIPT)
             continue;
