@@ -343,7 +343,22 @@ void CPresenter::Reconcile(const std::vector<CTreeWindow>& given)
 void CPresenter::FollowActivation(const std::vector<CTreeWindow>& tree)
 {
     const DWORD self = GetCurrentThreadId();
-    const HWND active = GetActiveWindow();
+    HWND active = GetActiveWindow();
+    // A window beside the modal dialog told before (a click on it activated
+    // it) stays below the dialog: the dialog is made active again.
+    HWND before = nullptr;
+    {
+        std::lock_guard<std::mutex> guard(m_mutex);
+        before = m_toldActive[self];
+    }
+    if (active && before && IsBesideModalDialog(active, before)) {
+        SetForegroundWindow(before);
+        if (GetActiveWindow() == before) {
+            active = before;
+            std::lock_guard<std::mutex> guard(m_mutex);
+            m_toldActive[self] = nullptr;
+        }
+    }
     xcb_window_t xid = 0;
     // Without a window manager: it and the windows it owns above it, as the
     // tree has them (owners first).

@@ -212,6 +212,8 @@ private:
     void FollowKeys(const xcb_generic_event_t* e, bool windowGone);
     void LetGoOfKey(uint8_t code);
     void BringBlockingDialogForward(HWND blocked);
+    static bool IsBesideModalDialog(HWND window, HWND dialog);
+    void KeepModalDialogAbove();
     void Configured(HWND hwnd, const xcb_configure_notify_event_t* c, const RECT& client, double scale);
     void GrabPointerFor(xcb_window_t xid);
     void Reconcile(const std::vector<CTreeWindow>& given);

@@ -670,6 +670,11 @@ TEST_F(LoadAudioPluginActionUI, PresetDialogsStartOnTheLastFileWhileItExists)
     EXPECT_TRUE(requests[0].save);
     EXPECT_EQ(narrow(requests[0].title), "Save Preset File");
     EXPECT_EQ(narrow(requests[0].defaultExtension), "fxp");
+    // Without a last file: a file named after the plug-in, never the folder itself.
+    const fs::path proposed = narrow(requests[0].file);
+    EXPECT_EQ(proposed.extension(), ".fxp") << proposed;
+    EXPECT_EQ(proposed.stem(), action.GetPluginInstance()->GetName()) << proposed;
+    EXPECT_FALSE(fs::is_directory(proposed)) << proposed;
     EXPECT_TRUE(fs::exists(answer));
     EXPECT_EQ(action.GetLastPresetPath(), answer);
 
