@@ -673,7 +673,7 @@ TEST_F(LoadAudioPluginActionUI, PresetDialogsStartOnTheLastFileWhileItExists)
     // Without a last file: a file named after the plug-in, never the folder itself.
     const fs::path proposed = narrow(requests[0].file);
     EXPECT_EQ(proposed.extension(), ".fxp") << proposed;
-    EXPECT_EQ(proposed.stem(), action.GetPluginInstance()->GetName()) << proposed;
+    EXPECT_EQ(proposed.stem(), "Velk Test Effect") << proposed;
     EXPECT_FALSE(fs::is_directory(proposed)) << proposed;
     EXPECT_TRUE(fs::exists(answer));
     EXPECT_EQ(action.GetLastPresetPath(), answer);

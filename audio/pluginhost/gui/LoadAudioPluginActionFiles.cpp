@@ -188,7 +188,8 @@ void CLoadAudioPluginAction::SavePresetFile()
         dialog.SetFileName(m_lastPresetPath.c_str());
     } else {
         // A file named after the plug-in, in the presets' folder.
-        std::string name = plugin->GetName() ? plugin->GetName() : "";
+        const IAudioPluginPropertyValue* hosted = GetPropertyValue();
+        std::string name = hosted ? hosted->GetPluginName().GetString() : "";
         for (char& c : name)
             if (c == '/' || c == '\\' || static_cast<unsigned char>(c) < 0x20)
                 c = '_';
