@@ -1,7 +1,7 @@
 // Every choice of the plug-in slot's menu, played headless as a script of
 // `velk-host gui --slot` plays it, with a plug-in loaded: each one shows what
 // it did (a check mark or a label that changed, a dialog or a window shown,
-// a message) or is greyed. A choice that shows nothing is a failure.
+// a value changed, a message) or is greyed. A choice that shows nothing is a failure.
 // Also the slot's file dialogs take a VST3 bundle as the plug-in.
 #include "tests/pluginhost/HostingTestSupport.h"
 #include "tests/support/CScopedEnv.h"
@@ -69,8 +69,9 @@ std::vector<std::vector<SMenuLine>> MenuTrees(const std::string& out)
     return trees;
 }
 
-// The enabled choices of a tree (items without a sub-menu), as script paths.
-std::vector<std::string> Choices(const std::vector<SMenuLine>& tree)
+// The enabled choices of a tree (items without a sub-menu), as script paths;
+// `checked` gets those marked.
+std::vector<std::string> Choices(const std::vector<SMenuLine>& tree, std::vector<std::string>* checked = nullptr)
 {
     std::vector<std::string> choices;
     std::vector<std::string> path;
@@ -89,6 +90,8 @@ std::vector<std::string> Choices(const std::vector<SMenuLine>& tree)
         for (const std::string& part : path)
             joined += (joined.empty() ? "" : "/") + part;
         choices.push_back(joined);
+        if (checked && item.checked)
+            checked->push_back(joined);
     }
     return choices;
 }
@@ -134,7 +137,7 @@ protected:
 // Lines of what a choice showed besides the menu: dialogs, windows, messages.
 bool ShowsSomething(const std::string& said)
 {
-    for (const char* sign : {"file dialog", "message box", "colour dialog", "modal window", "window \""})
+    for (const char* sign : {"file dialog", "message box", "colour dialog", "modal window", "window \"", "changed: "})
         if (said.find(sign) != std::string::npos)
             return true;
     return false;
@@ -194,7 +197,11 @@ TEST_F(SlotMenuWalk, EveryChoiceOfTheSlotsMenuShowsItsEffect)
         const auto treeAfter = MenuTrees(walked.out.substr(after, end - after));
         ASSERT_EQ(treeBefore.size(), 1u);
         ASSERT_EQ(treeAfter.size(), 1u);
-        EXPECT_TRUE(ShowsSomething(said) || Text(treeBefore[0]) != Text(treeAfter[0]))
+        // A choice already marked (a radio item chosen again) shows its mark.
+        std::vector<std::string> marked;
+        Choices(treeBefore[0], &marked);
+        const bool wasMarked = std::find(marked.begin(), marked.end(), choice) != marked.end();
+        EXPECT_TRUE(ShowsSomething(said) || Text(treeBefore[0]) != Text(treeAfter[0]) || wasMarked)
             << "\"" << choice << "\" showed nothing of what it did:\n"
             << said << "menu after it:\n"
             << Text(treeAfter[0]);

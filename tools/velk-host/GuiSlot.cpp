@@ -32,6 +32,7 @@
 #include "platform/win32/WinMenus.h"
 #include "platform/win32/WinUser.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
@@ -246,6 +247,34 @@ bool RunState(Plugin::CAudioPluginInternalsBase& core, PH::CSlotDemoCore& demo, 
     return done;
 }
 
+// The values an input step may change: the slot's (as printed after the
+// script, its name and colour) and the hosted plug-in's parameters.
+std::vector<std::string> StepValues(Plugin::CAudioPluginSkinGUI& gui, PH::CSlotDemoCore& demo)
+{
+    std::vector<std::string> values;
+    const AE::IAppObjectsDictionary& objects = gui.GetSkinWidget().GetSkinData().GetModel().GetObjectsDictionary();
+    for (const char* id : kPrinted)
+        values.push_back(ModelValueLine(objects, id));
+    for (const char* id : {"plugin.custom_name", "plugin.color.r", "plugin.color.g", "plugin.color.b"})
+        values.push_back(ModelValueLine(objects, id));
+    const std::vector<std::string> names = demo.GetParameterNames();
+    for (size_t i = 0; i < names.size(); ++i) {
+        const Plugin::IPluginParam* param = HostedParam(demo, int(i));
+        char line[64];
+        std::snprintf(line, sizeof line, " = %.4f\n", param ? param->GetValue() : 0.0);
+        values.push_back("hosted parameter " + std::to_string(i) + " (" + names[i] + ")" + line);
+    }
+    return values;
+}
+
+// The values an input step changed, each as its line.
+void ReportValues(const std::vector<std::string>& before, const std::vector<std::string>& after)
+{
+    for (const std::string& line : after)
+        if (!line.empty() && std::find(before.begin(), before.end(), line) == before.end())
+            std::printf("changed: %s", line.c_str());
+}
+
 std::string DefaultPlugin()
 {
 #ifdef VELK_TEST_PLUGIN_DIR
@@ -364,13 +393,16 @@ int RunGuiSlot(const SGuiSlotOptions& options)
                 audio.Run(0.1);
             } else {
                 const auto before = ShownWindows(host.GetHandle());
+                const std::vector<std::string> valuesBefore = StepValues(gui, demo);
                 AnswerModalWindows(host.GetHandle(), answers, ok);
                 PlayInputStep(host.GetHandle(), step);
                 StandIn::PumpMessages();
                 StandIn::ClearModalScript();
                 audio.Run(0.1);
-                if (!options.live)
+                if (!options.live) {
                     ReportWindows(before, ShownWindows(host.GetHandle()));
+                    ReportValues(valuesBefore, StepValues(gui, demo));
+                }
             }
         }
         audio.Run(0.2);
