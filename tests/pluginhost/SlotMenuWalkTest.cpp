@@ -219,9 +219,14 @@ TEST_F(SlotMenuWalk, MIDIRoutingChoicesShowTheChoiceMade)
     ASSERT_EQ(run.exitCode, 0) << run.out << run.err;
     const auto trees = MenuTrees(run.out);
     ASSERT_GE(trees.size(), 5u) << run.out;
-    const std::string afterAll = Text(trees[trees.size() - 3]);
-    EXPECT_NE(afterAll.find("  All Inputs [x]\n"), std::string::npos) << afterAll;
-    EXPECT_EQ(afterAll.find("  None [x]\n"), std::string::npos) << afterAll;
+    // The "MIDI Input" sub-menu of a tree, one line each.
+    const auto inputs = [](const std::string& tree) {
+        const size_t from = tree.find("\nMIDI Input");
+        return from == std::string::npos ? std::string() : tree.substr(from, tree.find("\nMIDI Output") - from) + "\n";
+    };
+    const std::string afterAll = inputs(Text(trees[trees.size() - 3]));
+    EXPECT_NE(afterAll.find("\n  All Inputs [x]\n"), std::string::npos) << afterAll;
+    EXPECT_EQ(afterAll.find("\n  None [x]\n"), std::string::npos) << afterAll;
     const std::string last = Text(trees.back());
     EXPECT_NE(last.find("  All Outputs [x]\n"), std::string::npos) << last;
     EXPECT_NE(last.find("MIDI Input [x]\n"), std::string::npos) << last;
