@@ -357,8 +357,12 @@ void CPresenter::FollowActivation(const std::vector<CTreeWindow>& tree)
             active = before;
             std::lock_guard<std::mutex> guard(m_mutex);
             m_toldActive[self] = nullptr;
+            m_toldModal[self] = before;
         }
     }
+    // A dialog that blocks its owner (read before the presenter's lock).
+    const HWND activeOwner = active ? GetWindow(active, GW_OWNER) : nullptr;
+    const bool blocking = activeOwner && !IsWindowEnabled(activeOwner);
     xcb_window_t xid = 0;
     // Without a window manager: it and the windows it owns above it, as the
     // tree has them (owners first).
@@ -377,6 +381,7 @@ void CPresenter::FollowActivation(const std::vector<CTreeWindow>& tree)
             return;
         }
         told = active;
+        m_toldModal[self] = blocking ? active : nullptr;
         xid = it->second.xid;
         std::vector<HWND> owners{active};
         for (const CTreeWindow& w : tree) {

@@ -295,6 +295,14 @@ bool CPresenter::IsBesideModalDialog(HWND window, HWND dialog)
 {
     if (!window || !dialog || window == dialog || !IsWindowVisible(dialog) || !IsWindowEnabled(dialog))
         return false;
+    {
+        // Only a dialog told while it blocked its owner: a window beside it
+        // that was active before it opened is not its dialog.
+        std::lock_guard<std::mutex> guard(m_mutex);
+        const auto modal = m_toldModal.find(GetCurrentThreadId());
+        if (modal == m_toldModal.end() || modal->second != dialog)
+            return false;
+    }
     const HWND owner = GetWindow(dialog, GW_OWNER);
     return owner && !IsWindowEnabled(owner) && GetWindow(window, GW_OWNER) == owner;
 }
