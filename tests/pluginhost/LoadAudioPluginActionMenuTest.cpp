@@ -551,6 +551,14 @@ TEST_F(LoadAudioPluginActionUI, MidiRoutingCommandsEditOnlyThisSlot)
     HostEffect();
     const int32_t m = action.GetMappingIndex();
     using C = CMIDIRoutingTable::MIDIConnection;
+    // A property that holds no table yet (a skin's fresh one) gets one with the choice.
+    EXPECT_EQ(dynamic_cast<const CMIDIRoutingTable*>(&skin.customs["midi"]->GetValue()), nullptr);
+    EXPECT_TRUE(Has(MenuLines(action), "MIDI Input/None [x]"));
+    action.AddMIDIInput({-1, 0});
+    EXPECT_TRUE(Has(MenuLines(action), "MIDI Input/All Inputs [x]"));
+    EXPECT_FALSE(Has(MenuLines(action), "MIDI Input/None [x]"));
+    action.AddMIDIOutput(1);
+    EXPECT_NE(Routing().Find({1, m, 0, 1, 0}), nullptr);
     CMIDIRoutingTable start;
     start.AddConnection({0, 1, 1, m, 3});     // Pads channel 3
     start.AddConnection({0, 0, 1, m + 1, 0}); // another slot
