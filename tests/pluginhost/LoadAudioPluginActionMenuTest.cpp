@@ -130,7 +130,7 @@ protected:
         CLoadActionTest::SetUp();
         skin.Custom("dsp.input_property2").GetWritableInfo().SetMetaDataFactory(&m_loaders);
         skin.Custom("map");
-        skin.Custom("midi").SetValue(CMIDIRoutingTable());
+        skin.Custom("midi");
         skin.String("name");
         skin.String("custom");
         skin.String("message");

@@ -330,7 +330,9 @@ TEST_F(SlotDemoCore, MIDIReachesThePluginAsItsRoutingSays)
 {
     using Velk::Audio::MIDI::CMIDIEvent;
     using Velk::Audio::PluginHost::CMIDIRoutingTable;
-    const std::string module = VelkTest::TestVSTPath("VelkTestInstrument");
+    // From the plug-in folder, as a state reloads only modules from there.
+    const std::string module = m_folder / "plugins/VelkTestInstrument.so";
+    fs::copy_file(VelkTest::TestVSTPath("VelkTestInstrument"), module);
     CSlotDemoCore demo(44100.0, kBlock);
     LoadEffect(demo, module);
     CVelkTestRecord* record = VelkTest::RecordOf(module);
@@ -382,6 +384,10 @@ TEST_F(SlotDemoCore, MIDIReachesThePluginAsItsRoutingSays)
     EXPECT_EQ(taken(events), 0);
     ASSERT_TRUE(demo.GetCore().LoadStateText(state.data(), state.size(), nullptr));
     Run(demo, 2);
+    ASSERT_TRUE(demo.GetFilter().IsRunningPlugin());
+    // The module may have been let go and loaded again with the state.
+    record = VelkTest::RecordOf(module);
+    ASSERT_NE(record, nullptr);
     EXPECT_EQ(taken(events), 1);
     {
         // The routing runs without allocating.
