@@ -1,7 +1,9 @@
 // Every choice of the plug-in slot's menu, played headless as a script of
 // `velk-host gui --slot` plays it, with a plug-in loaded: each one shows what
 // it did (a check mark or a label that changed, a dialog or a window shown,
-// a value changed, a message) or is greyed. A choice that shows nothing is a failure.
+// a value changed, a message) or is greyed. A choice that shows nothing is a
+// failure, unless what it sets was already so (then it shows it after a
+// sibling choice changed it).
 // Also the slot's file dialogs take a VST3 bundle as the plug-in.
 #include "tests/pluginhost/HostingTestSupport.h"
 #include "tests/support/CScopedEnv.h"
@@ -184,6 +186,9 @@ TEST_F(SlotMenuWalk, EveryChoiceOfTheSlotsMenuShowsItsEffect)
     std::vector<std::string> all = choices;
     all.insert(all.end(), last.begin(), last.end());
     size_t at = 0;
+    // The choices that changed values, and those that showed nothing (with what they said).
+    std::vector<std::string> changers;
+    std::vector<std::pair<std::string, std::string>> silent;
     for (const std::string& choice : all) {
         const size_t chosen = walked.out.find("menu: " + choice + "\n", at);
         ASSERT_NE(chosen, std::string::npos) << choice << " was not chosen\n" << walked.out;
@@ -201,22 +206,69 @@ TEST_F(SlotMenuWalk, EveryChoiceOfTheSlotsMenuShowsItsEffect)
         std::vector<std::string> marked;
         Choices(treeBefore[0], &marked);
         const bool wasMarked = std::find(marked.begin(), marked.end(), choice) != marked.end();
-        EXPECT_TRUE(ShowsSomething(said) || Text(treeBefore[0]) != Text(treeAfter[0]) || wasMarked)
-            << "\"" << choice << "\" showed nothing of what it did:\n"
-            << said << "menu after it:\n"
-            << Text(treeAfter[0]);
+        if (said.find("changed: ") != std::string::npos)
+            changers.push_back(choice);
+        if (!ShowsSomething(said) && Text(treeBefore[0]) == Text(treeAfter[0]) && !wasMarked)
+            silent.push_back({choice, said + "menu after it:\n" + Text(treeAfter[0])});
         at = end;
+    }
+
+    // A choice that sets values already so (a preset the plug-in starts at)
+    // shows nothing from where the walk played it: played again after a
+    // choice of the same sub-menu that changed values, it shows the change
+    // back. Any other is a choice that does nothing.
+    const auto parent = [](const std::string& choice) { return choice.substr(0, choice.rfind('/') + 1); };
+    std::vector<std::string> again = load;
+    std::vector<std::string> retried;
+    for (const auto& [choice, said] : silent) {
+        const auto sibling = std::find_if(changers.begin(), changers.end(), [&](const std::string& other) {
+            return other.find('/') != std::string::npos && parent(other) == parent(choice);
+        });
+        if (sibling == changers.end()) {
+            ADD_FAILURE() << "\"" << choice << "\" showed nothing of what it did:\n" << said;
+            continue;
+        }
+        for (const std::string& step : {*sibling, choice}) {
+            again.push_back("menu " + step);
+            again.push_back(kSlotClick);
+            again.push_back(kSlotClick);
+        }
+        retried.push_back(choice);
+    }
+    if (retried.empty())
+        return;
+    const auto replayed = Play(plugin, again);
+    EXPECT_EQ(replayed.exitCode, 0) << replayed.out << replayed.err;
+    at = 0;
+    for (const std::string& choice : retried) {
+        const size_t chosen = replayed.out.find("menu: " + choice + "\n", at);
+        ASSERT_NE(chosen, std::string::npos) << choice << " was not chosen\n" << replayed.out;
+        const size_t after = replayed.out.find("menu tree:\n", chosen);
+        ASSERT_NE(after, std::string::npos) << replayed.out;
+        const std::string said = replayed.out.substr(chosen, after - chosen);
+        EXPECT_NE(said.find("changed: "), std::string::npos)
+            << "\"" << choice << "\" showed nothing of what it did, even after another choice changed values:\n"
+            << said;
+        at = after;
     }
 }
 
-// The MIDI routing choices show the choice made and keep it.
+// The MIDI routing choices show the choice made and keep it, and the MIDI
+// they route reaches the plug-in (the test instrument plays the number of
+// events of a block).
 TEST_F(SlotMenuWalk, MIDIRoutingChoicesShowTheChoiceMade)
 {
     const std::string plugin = VelkTest::TestVSTPath("VelkTestInstrument");
-    const auto run = Play(plugin, {"menu Load VST...", "file $PLUGIN", kSlotClick, "menu MIDI Input/All Inputs",
-                                   kSlotClick, "menu MIDI Output/All Outputs", kSlotClick,
-                                   "menu MIDI Input/Sequencer/Channel 3", kSlotClick, kSlotClick});
+    const auto run = Play(plugin, {"menu Load VST...", "file $PLUGIN", kSlotClick, "note 1 60 100", "audio 0.1",
+                                   "menu MIDI Input/All Inputs", kSlotClick, "note 1 60 100", "audio 0.1",
+                                   "menu MIDI Output/All Outputs", kSlotClick, "menu MIDI Input/Sequencer/Channel 3",
+                                   kSlotClick, kSlotClick});
     ASSERT_EQ(run.exitCode, 0) << run.out << run.err;
+    const size_t none = run.out.find("audio 0.10 s: output peak 0.0000, through the plug-in\n");
+    EXPECT_NE(none, std::string::npos) << "a note reached the plug-in before any routing\n" << run.out;
+    EXPECT_NE(run.out.find("audio 0.10 s: output peak 1.0000, through the plug-in\n", none), std::string::npos)
+        << "the note did not reach the plug-in through All Inputs\n"
+        << run.out;
     const auto trees = MenuTrees(run.out);
     ASSERT_GE(trees.size(), 5u) << run.out;
     // The "MIDI Input" sub-menu of a tree, one line each.

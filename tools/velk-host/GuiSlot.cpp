@@ -7,6 +7,7 @@
 #include "GuiShow.h"
 
 #include "CommandLine.h"
+#include "GuiMidiSteps.h"
 #include "GuiModalSteps.h"
 #include "ModelValues.h"
 #include "WindowShot.h"
@@ -385,6 +386,9 @@ int RunGuiSlot(const SGuiSlotOptions& options)
                 ok = RunState(core, demo, step.text) && ok;
                 StandIn::PumpMessages();
                 audio.Run(0.1);
+            } else if (IsGuiMidiEventVerb(step.verb)) {
+                // With the next audio block, through the slot's MIDI routing.
+                audio.QueueMIDI(MIDIEventOf(step));
             } else if (step.verb == "modal") {
                 answers.modals.push_back(step.text);
             } else if (step.verb == "action") {
