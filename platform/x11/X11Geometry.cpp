@@ -344,20 +344,22 @@ void CPresenter::FollowActivation(const std::vector<CTreeWindow>& tree)
 {
     const DWORD self = GetCurrentThreadId();
     HWND active = GetActiveWindow();
-    // A window beside the modal dialog told before (a click on it activated
-    // it) stays below the dialog: the dialog is made active again.
-    HWND before = nullptr;
+    // A window beside the modal dialog told (a click on it activated it)
+    // stays below the dialog: the dialog is made active again and told anew,
+    // whatever was told since (the window manager's focus on the window may
+    // have come first).
+    HWND modal = nullptr;
     {
         std::lock_guard<std::mutex> guard(m_mutex);
-        before = m_toldActive[self];
+        const auto it = m_toldModal.find(self);
+        modal = it != m_toldModal.end() ? it->second : nullptr;
     }
-    if (active && before && IsBesideModalDialog(active, before)) {
-        SetForegroundWindow(before);
-        if (GetActiveWindow() == before) {
-            active = before;
+    if (active && modal && IsBesideModalDialog(active, modal)) {
+        SetForegroundWindow(modal);
+        if (GetActiveWindow() == modal) {
+            active = modal;
             std::lock_guard<std::mutex> guard(m_mutex);
             m_toldActive[self] = nullptr;
-            m_toldModal[self] = before;
         }
     }
     // A dialog that blocks its owner (read before the presenter's lock).
