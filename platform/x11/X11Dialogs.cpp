@@ -13,6 +13,7 @@
 #include "platform/x11/X11MessageBox.h"
 #include "platform/x11/X11ModalWindow.h"
 
+#include <fnmatch.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -268,6 +269,30 @@ std::u16string Joined(std::u16string folder, const std::u16string& name)
     return folder + name;
 }
 
+// A folder named by the chosen file type's pattern (a plug-in's ".vst3"
+// bundle) is one item to open, as the desktop's dialogs take bundles.
+bool IsBundle(const Test::FileDialogRequest& request, std::u16string path)
+{
+    while (path.size() > 1 && path.back() == u'/')
+        path.pop_back();
+    if (request.save || !IsFolder(path))
+        return false;
+    const size_t index = (request.filterIndex > 0 ? size_t(request.filterIndex - 1) : 0) * 2 + 1;
+    if (index >= request.filter.size())
+        return false;
+    const std::string name = ToUtf8(path.c_str() + path.find_last_of(u'/') + 1);
+    const std::string patterns = ToUtf8(request.filter[index].c_str(), int(request.filter[index].size()));
+    for (size_t start = 0; start <= patterns.size();) {
+        const size_t end = std::min(patterns.find(';', start), patterns.size());
+        const std::string pattern = patterns.substr(start, end - start);
+        if (pattern.find('.') != std::string::npos && pattern != "*.*" &&
+            fnmatch(pattern.c_str(), name.c_str(), 0) == 0)
+            return true;
+        start = end + 1;
+    }
+    return false;
+}
+
 std::u16string FolderOf(const std::u16string& path)
 {
     const size_t slash = path.find_last_of(u'/');
@@ -298,6 +323,8 @@ Test::FileDialogAnswer FileDialogLive(const Test::FileDialogRequest& request)
     };
     prompt.accept = [&](HWND dialog, const std::u16string& text) {
         const std::u16string path = complete(Joined(folder, text));
+        if (!text.empty() && IsBundle(request, path))
+            return true;
         if (text.empty() || path.back() == u'/' || IsFolder(path)) {
             MessageBoxLive(dialog, u"Type the name of a file.", prompt.caption, MB_OK);
             return false;
@@ -319,6 +346,8 @@ Test::FileDialogAnswer FileDialogLive(const Test::FileDialogRequest& request)
     if (RunPrompt(request.owner, prompt)) {
         answer.kind = Test::FileDialogAnswer::EKind::Choose;
         answer.path = complete(Joined(folder, prompt.text));
+        while (answer.path.size() > 1 && answer.path.back() == u'/')
+            answer.path.pop_back();
     }
     return answer;
 }

@@ -343,7 +343,28 @@ void CPresenter::Reconcile(const std::vector<CTreeWindow>& given)
 void CPresenter::FollowActivation(const std::vector<CTreeWindow>& tree)
 {
     const DWORD self = GetCurrentThreadId();
-    const HWND active = GetActiveWindow();
+    HWND active = GetActiveWindow();
+    // A window beside the modal dialog told (a click on it activated it)
+    // stays below the dialog: the dialog is made active again and told anew,
+    // whatever was told since (the window manager's focus on the window may
+    // have come first).
+    HWND modal = nullptr;
+    {
+        std::lock_guard<std::mutex> guard(m_mutex);
+        const auto it = m_toldModal.find(self);
+        modal = it != m_toldModal.end() ? it->second : nullptr;
+    }
+    if (active && modal && IsBesideModalDialog(active, modal)) {
+        SetForegroundWindow(modal);
+        if (GetActiveWindow() == modal) {
+            active = modal;
+            std::lock_guard<std::mutex> guard(m_mutex);
+            m_toldActive[self] = nullptr;
+        }
+    }
+    // A dialog that blocks its owner (read before the presenter's lock).
+    const HWND activeOwner = active ? GetWindow(active, GW_OWNER) : nullptr;
+    const bool blocking = activeOwner && !IsWindowEnabled(activeOwner);
     xcb_window_t xid = 0;
     // Without a window manager: it and the windows it owns above it, as the
     // tree has them (owners first).
@@ -362,6 +383,7 @@ void CPresenter::FollowActivation(const std::vector<CTreeWindow>& tree)
             return;
         }
         told = active;
+        m_toldModal[self] = blocking ? active : nullptr;
         xid = it->second.xid;
         std::vector<HWND> owners{active};
         for (const CTreeWindow& w : tree) {

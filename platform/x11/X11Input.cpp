@@ -183,8 +183,12 @@ void CPresenter::HandleOnOwner(const xcb_generic_event_t* e)
         // active window and its focus as they are.
         const bool activates = !(GetWindowLongW(hwnd, GWL_EXSTYLE) & WS_EX_NOACTIVATE);
         if (f->mode == XCB_NOTIFY_MODE_NORMAL || f->mode == XCB_NOTIFY_MODE_WHILE_GRABBED)
-            if (activates && GetActiveWindow() != hwnd && IsWindowEnabled(hwnd) && !IsStaleFocus(hwnd))
-                FollowFocus(hwnd);
+            if (activates && GetActiveWindow() != hwnd && IsWindowEnabled(hwnd) && !IsStaleFocus(hwnd)) {
+                if (IsBesideModalDialog(hwnd, GetActiveWindow()))
+                    KeepModalDialogAbove();
+                else
+                    FollowFocus(hwnd);
+            }
         break;
     }
     case XCB_CONFIGURE_NOTIFY:
@@ -279,6 +283,34 @@ void CPresenter::BringBlockingDialogForward(HWND blocked)
 {
     if (!ActivateBlockingPopup(blocked))
         return;
+    std::lock_guard<std::mutex> guard(m_mutex);
+    m_toldActive[GetCurrentThreadId()] = nullptr;
+}
+
+// A window beside a modal dialog: owned by the window the dialog blocks, as
+// a plug-in's editor beside the slot's dialog. A window manager raises it
+// over the dialog when it is clicked (its content may be another client's);
+// the dialog is kept above, so that the blocked window shows why.
+bool CPresenter::IsBesideModalDialog(HWND window, HWND dialog)
+{
+    if (!window || !dialog || window == dialog || !IsWindowVisible(dialog) || !IsWindowEnabled(dialog))
+        return false;
+    {
+        // Only a dialog told while it blocked its owner: a window beside it
+        // that was active before it opened is not its dialog.
+        std::lock_guard<std::mutex> guard(m_mutex);
+        const auto modal = m_toldModal.find(GetCurrentThreadId());
+        if (modal == m_toldModal.end() || modal->second != dialog)
+            return false;
+    }
+    const HWND owner = GetWindow(dialog, GW_OWNER);
+    return owner && !IsWindowEnabled(owner) && GetWindow(window, GW_OWNER) == owner;
+}
+
+// The active window (the modal dialog) is told to the display again: raised,
+// and a window manager asked to activate it.
+void CPresenter::KeepModalDialogAbove()
+{
     std::lock_guard<std::mutex> guard(m_mutex);
     m_toldActive[GetCurrentThreadId()] = nullptr;
 }

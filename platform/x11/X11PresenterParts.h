@@ -212,6 +212,8 @@ private:
     void FollowKeys(const xcb_generic_event_t* e, bool windowGone);
     void LetGoOfKey(uint8_t code);
     void BringBlockingDialogForward(HWND blocked);
+    bool IsBesideModalDialog(HWND window, HWND dialog);
+    void KeepModalDialogAbove();
     void Configured(HWND hwnd, const xcb_configure_notify_event_t* c, const RECT& client, double scale);
     void GrabPointerFor(xcb_window_t xid);
     void Reconcile(const std::vector<CTreeWindow>& given);
@@ -254,6 +256,8 @@ private:
     bool m_inputEnded = false; // it takes no more (EndInput): nothing is shown; under m_mutex
     // The active window of each thread as the display was last told of it.
     std::map<DWORD, HWND> m_toldActive;
+    // Per thread: the modal dialog told active (its owner disabled then), or null.
+    std::map<DWORD, HWND> m_toldModal;
     // Each thread's active window the display has not been told of, since
     // when a focus first found it so; under m_mutex.
     struct SUntold

@@ -130,7 +130,7 @@ protected:
         CLoadActionTest::SetUp();
         skin.Custom("dsp.input_property2").GetWritableInfo().SetMetaDataFactory(&m_loaders);
         skin.Custom("map");
-        skin.Custom("midi").SetValue(CMIDIRoutingTable());
+        skin.Custom("midi");
         skin.String("name");
         skin.String("custom");
         skin.String("message");
@@ -551,6 +551,14 @@ TEST_F(LoadAudioPluginActionUI, MidiRoutingCommandsEditOnlyThisSlot)
     HostEffect();
     const int32_t m = action.GetMappingIndex();
     using C = CMIDIRoutingTable::MIDIConnection;
+    // A property that holds no table yet (a skin's fresh one) gets one with the choice.
+    EXPECT_EQ(dynamic_cast<const CMIDIRoutingTable*>(&skin.customs["midi"]->GetValue()), nullptr);
+    EXPECT_TRUE(Has(MenuLines(action), "MIDI Input/None [x]"));
+    action.AddMIDIInput({-1, 0});
+    EXPECT_TRUE(Has(MenuLines(action), "MIDI Input/All Inputs [x]"));
+    EXPECT_FALSE(Has(MenuLines(action), "MIDI Input/None [x]"));
+    action.AddMIDIOutput(1);
+    EXPECT_NE(Routing().Find({1, m, 0, 1, 0}), nullptr);
     CMIDIRoutingTable start;
     start.AddConnection({0, 1, 1, m, 3});     // Pads channel 3
     start.AddConnection({0, 0, 1, m + 1, 0}); // another slot
@@ -670,6 +678,11 @@ TEST_F(LoadAudioPluginActionUI, PresetDialogsStartOnTheLastFileWhileItExists)
     EXPECT_TRUE(requests[0].save);
     EXPECT_EQ(narrow(requests[0].title), "Save Preset File");
     EXPECT_EQ(narrow(requests[0].defaultExtension), "fxp");
+    // Without a last file: a file named after the plug-in, never the folder itself.
+    const fs::path proposed = narrow(requests[0].file);
+    EXPECT_EQ(proposed.extension(), ".fxp") << proposed;
+    EXPECT_EQ(proposed.stem(), "Velk Test Effect") << proposed;
+    EXPECT_FALSE(fs::is_directory(proposed)) << proposed;
     EXPECT_TRUE(fs::exists(answer));
     EXPECT_EQ(action.GetLastPresetPath(), answer);
 

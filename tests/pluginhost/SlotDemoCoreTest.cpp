@@ -4,12 +4,14 @@
 
 #include "audio/pluginhost/demo/CHostedPluginFilter.h"
 #include "audio/pluginhost/demo/SlotValues.h"
+#include "audio/pluginhost/maps/HostingTables.h"
 #include "audio/plugin/hosting/IAudioPlugin.h"
 #include "audio/plugin/hosting/IAudioProcessor.h"
 #include "core/ownership/IRefCountItem.h"
 #include "audio/pluginhost/core/HostingUtilities.h"
 #include "audio/pluginhost/vst2/CVSTPluginPropertyValue.h"
 #include "audio/pluginhost/vst3/VST3Host.h"
+#include "audio/dsp/midi/CMIDIEvent.h"
 #include "datamodel/objects/CEmptyDynamicPropertyValue.h"
 #include "tests/pluginhost/HostingTestSupport.h"
 #include "tests/support/AllocationCounter.h"
@@ -97,7 +99,8 @@ TEST_F(SlotDemoCore, RunsThePluginInItsSlotWithoutAllocatingAndPassesAudioWhenEm
     CSlotDemoCore demo(44100.0, kBlock);
     const auto* published = demo.GetCore().GetConnections().GetInputCustomProperties();
     ASSERT_NE(published, nullptr);
-    EXPECT_EQ(published->GetCount(), 1);
+    // The slot and its MIDI routing.
+    EXPECT_EQ(published->GetCount(), 2);
     EXPECT_NEAR(Run(demo, 40), 0.5f, 1e-3f);
     EXPECT_FALSE(demo.GetFilter().IsRunningPlugin());
 
@@ -318,4 +321,79 @@ TEST_F(SlotDemoCore, StateReloadsTheModuleFromThePluginFolderAndRefusesOneOutsid
         Run(demo, 2);
         demo.GetFilter().Collect();
     }
+}
+
+// MIDI reaches the slot's plug-in as its routing table says: by port (an
+// event without one is on the first) and channel; none without a table. The
+// routing goes into the state and comes back with it.
+TEST_F(SlotDemoCore, MIDIReachesThePluginAsItsRoutingSays)
+{
+    using Velk::Audio::MIDI::CMIDIEvent;
+    using Velk::Audio::PluginHost::CMIDIRoutingTable;
+    // From the plug-in folder, as a state reloads only modules from there.
+    const std::string module = m_folder / "plugins/VelkTestInstrument.so";
+    fs::copy_file(VelkTest::TestVSTPath("VelkTestInstrument"), module);
+    CSlotDemoCore demo(44100.0, kBlock);
+    LoadEffect(demo, module);
+    CVelkTestRecord* record = VelkTest::RecordOf(module);
+    ASSERT_NE(record, nullptr);
+    Run(demo, 2);
+    // The events the instrument took in one block of them.
+    const auto taken = [&](const std::vector<Velk::Audio::MIDI::CMIDIEvent>& list) {
+        const float* inputs[2] = {m_in.data(), m_in.data()};
+        float* outputs[2] = {m_left.data(), m_right.data()};
+        const int before = record->midiEvents;
+        demo.GetCore().Process(inputs, outputs, kBlock, list.data(), int(list.size()));
+        return record->midiEvents - before;
+    };
+    // Note-ons: channel 1 without a port, channel 3 without a port, channel 1 on port 1, and a clock on port 2.
+    const std::vector<CMIDIEvent> events {CMIDIEvent(0x90, 60, 100, 0), CMIDIEvent(0x92, 62, 100, 1),
+                                          CMIDIEvent(0x90, 64, 100, 2, 3, 1), CMIDIEvent(0xF8, 0, 0, 3, 1, 2)};
+    struct SCase
+    {
+        const char* what;
+        std::vector<CMIDIRoutingTable::MIDIConnection> routes;
+        int taken;
+    };
+    const SCase cases[] = {
+        {"no table", {}, 0},
+        {"all ports, all channels", {{0, 0, 1, 0, 0}, {0, 1, 1, 0, 0}, {0, 2, 1, 0, 0}}, 4},
+        {"first port, channel 3", {{0, 0, 1, 0, 3}}, 1},
+        {"second port", {{0, 1, 1, 0, 0}}, 1},
+        {"third port (system messages)", {{0, 2, 1, 0, 5}}, 1},
+        {"another slot", {{0, 0, 1, 1, 0}}, 0},
+        {"output only", {{1, 0, 0, 0, 0}}, 0},
+    };
+    for (const SCase& c : cases) {
+        if (c.routes.empty()) {
+            demo.GetMIDIRouting().SetValue(Velk::DataModel::Objects::CEmptyDynamicPropertyValue());
+        } else {
+            CMIDIRoutingTable table;
+            for (const auto& connection : c.routes)
+                table.AddConnection(connection);
+            demo.GetMIDIRouting().SetValue(table);
+        }
+        EXPECT_EQ(taken(events), c.taken) << c.what;
+    }
+
+    CMIDIRoutingTable table;
+    table.AddConnection({0, 0, 1, 0, 3});
+    demo.GetMIDIRouting().SetValue(table);
+    const std::string state = demo.GetCore().SaveStateText(nullptr);
+    demo.GetMIDIRouting().SetValue(Velk::DataModel::Objects::CEmptyDynamicPropertyValue());
+    EXPECT_EQ(taken(events), 0);
+    ASSERT_TRUE(demo.GetCore().LoadStateText(state.data(), state.size(), nullptr));
+    Run(demo, 2);
+    ASSERT_TRUE(demo.GetFilter().IsRunningPlugin());
+    // The module may have been let go and loaded again with the state.
+    record = VelkTest::RecordOf(module);
+    ASSERT_NE(record, nullptr);
+    EXPECT_EQ(taken(events), 1);
+    {
+        // The routing runs without allocating.
+        VelkTest::CAllocationScope allocations;
+        taken(events);
+        EXPECT_EQ(allocations.Count(), 0u);
+    }
+    Unload(demo);
 }

@@ -4,7 +4,9 @@
 
 #include "platform/win32/WinCommonDialogs.h"
 
+#include <algorithm>
 #include <cstdio>
+#include <fnmatch.h>
 #include <sys/stat.h>
 
 namespace StandIn = Velk::Platform::Test;
@@ -154,6 +156,33 @@ std::vector<int> CGuiAnswers::AnswerMenu(HMENU menu)
     return positions;
 }
 
+namespace {
+
+// A folder named by the chosen file type's pattern (a plug-in's ".vst3"
+// bundle) is one item to open, as the live dialog takes it.
+bool IsBundle(const StandIn::FileDialogRequest& request, const std::string& path)
+{
+    struct stat info {};
+    if (request.save || ::stat(path.c_str(), &info) != 0 || !S_ISDIR(info.st_mode))
+        return false;
+    const size_t index = (request.filterIndex > 0 ? size_t(request.filterIndex - 1) : 0) * 2 + 1;
+    if (index >= request.filter.size())
+        return false;
+    const std::string name = path.substr(path.find_last_of('/') + 1);
+    const std::string patterns = Narrow(request.filter[index]);
+    for (size_t start = 0; start <= patterns.size();) {
+        const size_t end = std::min(patterns.find(';', start), patterns.size());
+        const std::string pattern = patterns.substr(start, end - start);
+        if (pattern.find('.') != std::string::npos && pattern != "*.*" &&
+            fnmatch(pattern.c_str(), name.c_str(), 0) == 0)
+            return true;
+        start = end + 1;
+    }
+    return false;
+}
+
+} // namespace
+
 StandIn::FileDialogAnswer CGuiAnswers::AnswerFile(const StandIn::FileDialogRequest& request)
 {
     StandIn::FileDialogAnswer answer;
@@ -165,11 +194,14 @@ StandIn::FileDialogAnswer CGuiAnswers::AnswerFile(const StandIn::FileDialogReque
         return answer;
     }
     const bool plugin = !m_options.plugin.empty() && files.front() == "$PLUGIN";
-    const std::string path = plugin ? m_options.plugin : AbsolutePath(files.front());
+    std::string path = plugin ? m_options.plugin : AbsolutePath(files.front());
     files.pop_front();
-    // An open dialog takes only a file that exists, as the desktop's does.
+    while (path.size() > 1 && path.back() == '/')
+        path.pop_back();
+    // An open dialog takes only a file that exists (or a bundle its file
+    // type names), as the desktop's does.
     struct stat info {};
-    if (!request.save && (request.flags & OFN_FILEMUSTEXIST) &&
+    if (!request.save && (request.flags & OFN_FILEMUSTEXIST) && !IsBundle(request, path) &&
         (::stat(path.c_str(), &info) != 0 || !S_ISREG(info.st_mode))) {
         std::printf(": %s does not exist, cancelled\n", path.c_str());
         return answer;

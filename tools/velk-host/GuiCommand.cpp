@@ -167,7 +167,7 @@ std::vector<SStep> ReadScript(const std::string& path)
                                         "' is not click X,Y, rclick X,Y, drag X,Y DX,DY, wheel X,Y N, key NAME, "
                                         "type TEXT, menu LABEL/LABEL..., file PATH|cancel, modal FILE|close, wait MS, "
                                         "audio SECONDS, action ID, "
-                                        "cc CHANNEL NUMBER VALUE, dialog shot FILE|close|key NAME|click X,Y, "
+                                        "cc CHANNEL NUMBER VALUE, note CHANNEL KEY VELOCITY, dialog shot FILE|close|key NAME|click X,Y, "
                                         "shot FILE, print ID or (with --slot) hosted N VALUE, range N MIN MAX, "
                                         "state save|load FILE");
         if (!step.verb.empty())
@@ -287,7 +287,7 @@ int RunGui(const SGuiOptions& options)
             };
             VelkHost::SModalStepHooks hooks;
             hooks.opensModal = [&](size_t i) {
-                for (const char* verb : {"menu", "file", "modal", "wait", "audio", "shot", "print", "cc", "dialog"})
+                for (const char* verb : {"menu", "file", "modal", "wait", "audio", "shot", "print", "cc", "note", "dialog"})
                     if (steps[i].verb == verb)
                         return false;
                 return true;
@@ -326,8 +326,8 @@ int RunGui(const SGuiOptions& options)
                     ok = VelkHost::RunWindowAction(gui, step.text) && ok;
                     Settle(audio);
                     awaitSequences();
-                } else if (step.verb == "cc") {
-                    audio.QueueMIDI(VelkHost::ControlChangeOf(step));
+                } else if (VelkHost::IsGuiMidiEventVerb(step.verb)) {
+                    audio.QueueMIDI(VelkHost::MIDIEventOf(step));
                     // A learned controller takes effect a timer tick or two
                     // after its message: the next step must find it in place.
                     Settle(audio);
@@ -392,7 +392,8 @@ void RegisterGuiCommand(CLI::App& tool)
                     "TEXT; menu LABEL/LABEL... (the answer to the next menu); file PATH|cancel (the answer to the "
                     "next file dialog); modal FILE|close (the answer to the next modal window: written as a PNG, then "
                     "closed; a modal window without one is closed); wait MS; audio SECONDS; shot FILE; print ID; cc CHANNEL "
-                    "NUMBER VALUE (a control change into the plug-in's MIDI input); dialog shot FILE|close|key "
+                    "NUMBER VALUE (a control change into the plug-in's MIDI input); note CHANNEL KEY VELOCITY (a "
+                    "note-on there); dialog shot FILE|close|key "
                     "NAME|click X,Y (the set-up dialog the window opened); action ID (runs the window's action, e.g. "
                     "OpenPresetSettings). With --slot also: hosted N VALUE (the hosted plug-in's parameter N moved in one "
                     "gesture, as its editor would); range N MIN MAX (the range, 0..1, over which mapped control N "

@@ -43,13 +43,18 @@ HWND FindOwnedWindow(HWND host)
 
 bool IsGuiMidiVerb(const std::string& verb)
 {
-    return verb == "cc" || verb == "dialog";
+    return IsGuiMidiEventVerb(verb) || verb == "dialog";
+}
+
+bool IsGuiMidiEventVerb(const std::string& verb)
+{
+    return verb == "cc" || verb == "note";
 }
 
 bool ParseGuiMidiStep(const std::string& rest, SInputStep& step)
 {
     const std::vector<std::string> words = Words(rest);
-    if (step.verb == "cc")
+    if (IsGuiMidiEventVerb(step.verb))
         return words.size() == 3 && ParseWhole(words[0], 1, 16, step.x) && ParseWhole(words[1], 0, 127, step.y) &&
                ParseWhole(words[2], 0, 127, step.count);
     if (words.empty())
@@ -72,9 +77,10 @@ bool ParseGuiMidiStep(const std::string& rest, SInputStep& step)
     return false;
 }
 
-Velk::Audio::MIDI::CMIDIEvent ControlChangeOf(const SInputStep& step)
+Velk::Audio::MIDI::CMIDIEvent MIDIEventOf(const SInputStep& step)
 {
-    return Velk::Audio::MIDI::CMIDIEvent(uint8_t(0xB0 | (step.x - 1)), uint8_t(step.y), uint8_t(step.count), 0);
+    const uint8_t status = step.verb == "note" ? 0x90 : 0xB0;
+    return Velk::Audio::MIDI::CMIDIEvent(uint8_t(status | (step.x - 1)), uint8_t(step.y), uint8_t(step.count), 0);
 }
 
 bool PlayDialogStep(HWND host, const SInputStep& step)

@@ -7,6 +7,7 @@
 #include "GuiShow.h"
 
 #include "CommandLine.h"
+#include "GuiMidiSteps.h"
 #include "GuiModalSteps.h"
 #include "ModelValues.h"
 #include "WindowShot.h"
@@ -32,6 +33,7 @@
 #include "platform/win32/WinMenus.h"
 #include "platform/win32/WinUser.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
@@ -82,6 +84,51 @@ void AnswerModalWindows(HWND host, CGuiAnswers& answers, bool& ok, int ticksLeft
             AnswerModalWindows(host, answers, ok, ticksLeft);
         },
         "answer a modal window");
+}
+
+// The top-level windows shown (menus and tips aside), by handle: title and place.
+struct SShownWindow
+{
+    std::string title;
+    RECT rect {};
+};
+std::vector<std::pair<HWND, SShownWindow>> ShownWindows(HWND host)
+{
+    std::vector<std::pair<HWND, SShownWindow>> shown;
+    for (HWND window = GetWindow(GetDesktopWindow(), GW_CHILD); window; window = GetWindow(window, GW_HWNDNEXT)) {
+        WCHAR kind[64] = {};
+        GetClassNameW(window, kind, 63);
+        const std::string className = Narrow(kind);
+        if (window == host || !IsWindowVisible(window) || className == "#32768" || className == "tooltips_class32")
+            continue;
+        SShownWindow w;
+        w.title = WindowTitle(window);
+        GetWindowRect(window, &w.rect);
+        shown.emplace_back(window, w);
+    }
+    return shown;
+}
+
+// What an input step did to the other windows: each one shown, hidden or moved.
+void ReportWindows(const std::vector<std::pair<HWND, SShownWindow>>& before,
+                   const std::vector<std::pair<HWND, SShownWindow>>& after)
+{
+    const auto find = [](const std::vector<std::pair<HWND, SShownWindow>>& list, HWND window) {
+        for (const auto& entry : list)
+            if (entry.first == window)
+                return &entry.second;
+        return static_cast<const SShownWindow*>(nullptr);
+    };
+    for (const auto& [window, now] : after) {
+        const SShownWindow* was = find(before, window);
+        if (!was)
+            std::printf("window \"%s\" shown\n", now.title.c_str());
+        else if (was->rect.left != now.rect.left || was->rect.top != now.rect.top)
+            std::printf("window \"%s\" moved to %ld,%ld\n", now.title.c_str(), long(now.rect.left), long(now.rect.top));
+    }
+    for (const auto& [window, was] : before)
+        if (!find(after, window))
+            std::printf("window \"%s\" hidden\n", was.title.c_str());
 }
 
 bool PrintValue(Plugin::CAudioPluginSkinGUI& gui, const std::string& id)
@@ -201,6 +248,34 @@ bool RunState(Plugin::CAudioPluginInternalsBase& core, PH::CSlotDemoCore& demo, 
     return done;
 }
 
+// The values an input step may change: the slot's (as printed after the
+// script, its name and colour) and the hosted plug-in's parameters.
+std::vector<std::string> StepValues(Plugin::CAudioPluginSkinGUI& gui, PH::CSlotDemoCore& demo)
+{
+    std::vector<std::string> values;
+    const AE::IAppObjectsDictionary& objects = gui.GetSkinWidget().GetSkinData().GetModel().GetObjectsDictionary();
+    for (const char* id : kPrinted)
+        values.push_back(ModelValueLine(objects, id));
+    for (const char* id : {"plugin.custom_name", "plugin.color.r", "plugin.color.g", "plugin.color.b"})
+        values.push_back(ModelValueLine(objects, id));
+    const std::vector<std::string> names = demo.GetParameterNames();
+    for (size_t i = 0; i < names.size(); ++i) {
+        const Plugin::IPluginParam* param = HostedParam(demo, int(i));
+        char line[64];
+        std::snprintf(line, sizeof line, " = %.4f\n", param ? param->GetValue() : 0.0);
+        values.push_back("hosted parameter " + std::to_string(i) + " (" + names[i] + ")" + line);
+    }
+    return values;
+}
+
+// The values an input step changed, each as its line.
+void ReportValues(const std::vector<std::string>& before, const std::vector<std::string>& after)
+{
+    for (const std::string& line : after)
+        if (!line.empty() && std::find(before.begin(), before.end(), line) == before.end())
+            std::printf("changed: %s", line.c_str());
+}
+
 std::string DefaultPlugin()
 {
 #ifdef VELK_TEST_PLUGIN_DIR
@@ -311,6 +386,9 @@ int RunGuiSlot(const SGuiSlotOptions& options)
                 ok = RunState(core, demo, step.text) && ok;
                 StandIn::PumpMessages();
                 audio.Run(0.1);
+            } else if (IsGuiMidiEventVerb(step.verb)) {
+                // With the next audio block, through the slot's MIDI routing.
+                audio.QueueMIDI(MIDIEventOf(step));
             } else if (step.verb == "modal") {
                 answers.modals.push_back(step.text);
             } else if (step.verb == "action") {
@@ -318,11 +396,17 @@ int RunGuiSlot(const SGuiSlotOptions& options)
                 StandIn::PumpMessages();
                 audio.Run(0.1);
             } else {
+                const auto before = ShownWindows(host.GetHandle());
+                const std::vector<std::string> valuesBefore = StepValues(gui, demo);
                 AnswerModalWindows(host.GetHandle(), answers, ok);
                 PlayInputStep(host.GetHandle(), step);
                 StandIn::PumpMessages();
                 StandIn::ClearModalScript();
                 audio.Run(0.1);
+                if (!options.live) {
+                    ReportWindows(before, ShownWindows(host.GetHandle()));
+                    ReportValues(valuesBefore, StepValues(gui, demo));
+                }
             }
         }
         audio.Run(0.2);

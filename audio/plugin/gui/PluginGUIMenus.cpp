@@ -1,7 +1,6 @@
 // The main and presets menus.
 #include "audio/plugin/gui/CAudioPluginSkinGUI.h"
 
-#include "appengine/actions/COpenURLAction.h"
 #include "audio/plugin/core/IAudioPluginDataPath.h"
 #include "audio/plugin/core/IAudioPluginDefaultSettings.h"
 #include "audio/plugin/core/IMIDIController.h"
@@ -15,6 +14,7 @@
 #include "gui/windows/Menus.h"
 #include "platform/win32/WinUser.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <cstring>
 #include <functional>
@@ -233,11 +233,12 @@ void CAudioPluginSkinGUI::FillPresetsMenu(IMenu& menu)
 
     if (m_Connections.GetPluginState()) {
         if (!m_PresetPath.empty()) {
+            // The product's own folder of its current preset, opened as "Legal
+            // Information" opens its folder: told when nothing opens it.
             AddItem(menu, "Reveal In File Explorer", [this, path = m_PresetPath] {
-                Velk::AppEngine::GUIActions::COpenDirectoryAction reveal(path, std::string(), std::string());
-                reveal.Execute();
-                if (!reveal.GetNotOpened().empty())
-                    TellNotOpened("Reveal In File Explorer", "The preset's folder", reveal.GetNotOpened());
+                const size_t slash = path.find_last_of('/');
+                const std::string folder = slash == std::string::npos ? path : path.substr(0, std::max<size_t>(slash, 1));
+                OpenOrTell(folder, "Reveal In File Explorer", "The preset's folder");
             });
         }
         for (EAction action : {kLoadPreset, kRevertCurrentPreset, kSaveCurrentPreset, kSavePreset})

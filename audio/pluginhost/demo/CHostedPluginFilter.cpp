@@ -24,9 +24,11 @@ CSlotPluginHolder* NoPlugin()
 CHostedPluginFilter::CHostedPluginFilter()
     : m_processInfo(Velk::Audio::DSP::MakeSymmetricProcessInfo(2))
 {
-    m_customProperties.GetStorage().SetSize(1, false);
+    m_customProperties.GetStorage().SetSize(2, false);
     m_customProperties.GetStorage().data[0] =
         Velk::DataModel::Objects::CCustomPropertyInfo("Plug-in", "the plug-in that processes the audio");
+    m_customProperties.GetStorage().data[1] =
+        Velk::DataModel::Objects::CCustomPropertyInfo("MIDI Routing", "the MIDI that reaches the plug-in");
 }
 
 // A clone starts with an empty slot: instances are not shared between filters.
@@ -85,6 +87,37 @@ bool CHostedPluginFilter::FollowLatency(CSlotPluginHolder* holder)
     return true;
 }
 
+void CHostedPluginFilter::RouteMIDI(const CMIDIRoutes& inputs, bool output)
+{
+    for (size_t p = 0; p < inputs.size(); ++p)
+        m_midiRoutes[p].store(inputs[p], std::memory_order_relaxed);
+    m_midiOut.store(output, std::memory_order_relaxed);
+}
+
+const Velk::Audio::MIDI::IConstMIDIEvents*
+CHostedPluginFilter::CRoutedEvents::Route(const Velk::Audio::MIDI::IConstMIDIEvents* source,
+                                          const std::array<std::atomic<uint32_t>, kMIDIPorts>& routes)
+{
+    m_source = source;
+    m_count = 0;
+    const int32_t count = source ? source->GetCount() : 0;
+    for (int32_t i = 0; i < count && m_count < kCapacity; ++i) {
+        const Velk::Audio::MIDI::IConstMIDIEvent* event = source->GetAt(i);
+        if (!event || event->GetSize() < 1)
+            continue;
+        const int port = std::max(0, event->GetPort());
+        if (port >= kMIDIPorts)
+            continue;
+        const uint32_t route = routes[size_t(port)].load(std::memory_order_relaxed);
+        const uint8_t status = event->GetData()[0];
+        // Channel messages by their channel; system messages with any route of the port.
+        const bool taken = status >= 0x80 && status < 0xF0 ? (route & (1u | (2u << (status & 0x0F)))) != 0 : route != 0;
+        if (taken)
+            m_indexes[size_t(m_count++)] = i;
+    }
+    return m_count > 0 ? this : nullptr;
+}
+
 void CHostedPluginFilter::Collect()
 {
     Drop(m_retired.exchange(nullptr));
@@ -113,6 +146,9 @@ void CHostedPluginFilter::ProcessBlock(const Velk::Audio::DSP::CProcessBlock& bl
     // changes are not its business.
     Velk::Audio::DSP::CProcessBlock hosted = block;
     hosted.variations = nullptr;
+    hosted.midiInput = m_routed.Route(block.midiInput, m_midiRoutes);
+    if (block.midiOutput && !m_midiOut.load(std::memory_order_relaxed))
+        hosted.midiOutput = &m_dropped;
     processor->Process(hosted);
 }
 

@@ -76,7 +76,8 @@ public:
     {
         const Velk::Audio::Plugin::CAudioPluginModel* model = m_demo.m_core->GetPluginModel();
         const bool ok = !model || model->SerializeTo(stream);
-        return WriteSlotValue(stream, m_demo.m_slot.GetValue()) && ok;
+        const bool routing = WriteSlotRouting(stream, m_demo.m_routing.GetValue());
+        return WriteSlotValue(stream, m_demo.m_slot.GetValue()) && ok && routing;
     }
     bool DeSerializeFrom(const Velk::Serialization::IReadDataStream& stream) override
     {
@@ -93,16 +94,23 @@ public:
             ReadSlotValue(stream, &m_demo.m_loaders, m_demo.m_sampleRate, m_demo.m_maxBlockSize, slotOk, present);
         if (!slotOk)
             return {};
+        // A state without routing (an older one) routes nothing; a partial one leaves it.
+        std::shared_ptr<IDynamicPropertyValue> routing = ReadSlotRouting(stream);
+        const bool routingGiven = routing || !stream.IsIncremental();
         Velk::Audio::Plugin::CAudioPluginModel* model = m_demo.m_core->GetPluginModel();
         std::function<void()> applyModel = model ? model->StageState(stream) : [] {};
         if (!applyModel)
             return {};
-        return [this, value, present, applyModel] {
+        return [this, value, present, applyModel, routing, routingGiven] {
             applyModel();
             if (value)
                 m_demo.m_slot.SetValue(*value);
             else if (present)
                 m_demo.m_slot.SetValue(Velk::DataModel::Objects::CEmptyDynamicPropertyValue());
+            if (routing)
+                m_demo.m_routing.SetValue(*routing);
+            else if (routingGiven)
+                m_demo.m_routing.SetValue(Velk::DataModel::Objects::CEmptyDynamicPropertyValue());
         };
     }
 
@@ -113,6 +121,7 @@ private:
 CSlotDemoCore::CSlotDemoCore(double sampleRate, int maxBlockSize)
     : m_sampleRate(sampleRate)
     , m_maxBlockSize(maxBlockSize)
+    , m_routingChanged(this, &CSlotDemoCore::OnRoutingChanged)
     , m_filter(new CHostedPluginFilter)
     , m_core(std::make_unique<Velk::Audio::Plugin::CAudioPluginInternalsBase>(m_filter, sampleRate, maxBlockSize))
     , m_slotChanged(this, &CSlotDemoCore::OnSlotChanged)
@@ -122,7 +131,11 @@ CSlotDemoCore::CSlotDemoCore(double sampleRate, int maxBlockSize)
     m_slot.GetWritableInfo().SetMetaDataFactory(&m_loaders);
     m_slot.SetAdapterSource(this);
     m_slot.GetValueChangedEventProvider().AddListener(&m_slotChanged);
+    m_routing.GetWritableInfo() =
+        Velk::DataModel::Objects::CCustomPropertyInfo(*m_filter->GetCustomProperties().GetAt(1));
+    m_routing.GetValueChangedEventProvider().AddListener(&m_routingChanged);
     m_published.Add(new CPublished(m_slot));
+    m_published.Add(new CPublished(m_routing));
     m_core->SetInputCustomProperties(&m_published);
     m_state = std::make_unique<CState>(*this);
     m_core->SetModelState(m_state.get());
@@ -145,6 +158,13 @@ void CSlotDemoCore::OnSlotChanged()
 {
     m_filter->Offer(SlotPluginHolder(m_slot.GetValue()));
     m_core->RefreshLatency();
+}
+
+void CSlotDemoCore::OnRoutingChanged()
+{
+    CHostedPluginFilter::CMIDIRoutes inputs {};
+    const bool output = SlotMIDIRoutes(m_routing.GetValue(), 0, inputs);
+    m_filter->RouteMIDI(inputs, output);
 }
 
 // A plug-in may tell its latency only once running (or change it later).

@@ -32,6 +32,9 @@ public:
     Velk::Audio::Plugin::CAudioPluginInternalsBase& GetCore() { return *m_core; }
     // The plug-in property itself (the skin sees it through a proxy).
     Velk::DataModel::Objects::CMTCaptureCustomProperty& GetSlot() { return m_slot; }
+    // The slot's MIDI routing table (published as the second input property):
+    // the MIDI that reaches the plug-in, and whether its own goes out.
+    Velk::DataModel::Objects::CMTCaptureCustomProperty& GetMIDIRouting() { return m_routing; }
     CHostedPluginFilter& GetFilter() { return *m_filter; }
     // The name of the slot's plug-in (empty for an empty slot) and the
     // names of its parameters.
@@ -44,12 +47,16 @@ private:
     class CState;
     Velk::DataModel::Objects::ICustomPropertyAdapter* CreateAdapter() override;
     void OnSlotChanged();
+    void OnRoutingChanged();
     void OnIdle();
 
     double m_sampleRate;
     int m_maxBlockSize;
     CSlotLoaders m_loaders;
     Velk::DataModel::Objects::CMTCaptureCustomProperty m_slot;
+    // Before the property it listens to, which goes first.
+    Velk::Core::TCommand<CSlotDemoCore> m_routingChanged;
+    Velk::DataModel::Objects::CMTCaptureCustomProperty m_routing;
     Velk::Audio::Plugin::TOwnedObjects<Velk::Audio::Plugin::ICustomPropertyObjectFactory, CPublished> m_published;
     CHostedPluginFilter* m_filter;
     std::unique_ptr<Velk::Audio::Plugin::CAudioPluginInternalsBase> m_core;

@@ -3,6 +3,7 @@
 #include "audio/pluginhost/core/CAudioPluginPropertyValue.h"
 #include "audio/pluginhost/core/HostingInterfaces.h"
 #include "audio/pluginhost/core/SerializationHelpers.h"
+#include "audio/pluginhost/maps/HostingTables.h"
 #include "core/runtime/CObjectsFactory.h"
 #include "core/serialization/IReadDataStream.h"
 #include "core/serialization/IWriteDataStream.h"
@@ -83,6 +84,39 @@ ReadSlotValue(const Velk::Serialization::IReadDataStream& stream, const Velk::Ru
         return nullptr;
     }
     return value;
+}
+
+bool SlotMIDIRoutes(const Velk::DataModel::Objects::IDynamicPropertyValue& value, int32_t slot,
+                    CHostedPluginFilter::CMIDIRoutes& inputs)
+{
+    inputs.fill(0);
+    const auto* table = dynamic_cast<const CMIDIRoutingTable*>(&value);
+    bool output = false;
+    for (size_t i = 0; table && i < table->GetConnections().size(); ++i) {
+        const CMIDIRoutingTable::MIDIConnection& c = table->GetConnections()[i];
+        if (c.sourceType == 0 && c.destinationType == 1 && c.destinationIndex == slot && c.sourceIndex >= 0 &&
+            c.sourceIndex < CHostedPluginFilter::kMIDIPorts && c.channel >= 0 && c.channel <= 16)
+            inputs[size_t(c.sourceIndex)] |= c.channel == 0 ? 1u : 1u << c.channel;
+        if (c.sourceType == 1 && c.sourceIndex == slot && c.destinationType == 0 && c.destinationIndex >= 0)
+            output = true;
+    }
+    return output;
+}
+
+bool WriteSlotRouting(Velk::Serialization::IWriteDataStream& stream,
+                      const Velk::DataModel::Objects::IDynamicPropertyValue& value)
+{
+    const auto* table = dynamic_cast<const CMIDIRoutingTable*>(&value);
+    return !table || stream.WriteObject("midiRouting", *table);
+}
+
+std::unique_ptr<Velk::DataModel::Objects::IDynamicPropertyValue>
+ReadSlotRouting(const Velk::Serialization::IReadDataStream& stream)
+{
+    auto table = std::make_unique<CMIDIRoutingTable>();
+    if (!stream.ReadObject("midiRouting", *table))
+        return nullptr;
+    return table;
 }
 
 } // namespace Velk::Audio::PluginHost

@@ -45,4 +45,15 @@ std::unique_ptr<Velk::DataModel::Objects::IDynamicPropertyValue>
 ReadSlotValue(const Velk::Serialization::IReadDataStream& stream, const Velk::Runtime::INamedObjectsFactory* metadata,
               double sampleRate, int maxBlockSize, bool& ok, bool& present);
 
+// The MIDI routes of slot `slot` that a routing table holds (none for any
+// other value); true when the slot's own MIDI goes out to a port.
+bool SlotMIDIRoutes(const Velk::DataModel::Objects::IDynamicPropertyValue& value, int32_t slot,
+                    CHostedPluginFilter::CMIDIRoutes& inputs);
+// The routing in a state ("midiRouting"), when the value is a routing table.
+bool WriteSlotRouting(Velk::Serialization::IWriteDataStream& stream,
+                      const Velk::DataModel::Objects::IDynamicPropertyValue& value);
+// The routing table a state holds; null when it holds none that reads.
+std::unique_ptr<Velk::DataModel::Objects::IDynamicPropertyValue>
+ReadSlotRouting(const Velk::Serialization::IReadDataStream& stream);
+
 } // namespace Velk::Audio::PluginHost

@@ -165,7 +165,8 @@ CAudioPluginIOWindow::~CAudioPluginIOWindow()
 bool CAudioPluginIOWindow::Create(HWND parent)
 {
     return CreateWithClass(parent, "::_Velk_GUI_DialogWindowClass64_", 0, GetSysColorBrush(COLOR_BTNFACE),
-                           WS_OVERLAPPEDWINDOW | WS_CLIPCHILDREN | (IsEnabled() ? 0 : WS_DISABLED), 0);
+                           WS_OVERLAPPED | WS_CAPTION | WS_SYSMENU | WS_CLIPCHILDREN | (IsEnabled() ? 0 : WS_DISABLED),
+                           0);
 }
 
 bool CAudioPluginIOWindow::ShowModal(Velk::GUI::IWidget* owner)

@@ -425,16 +425,15 @@ namespace {
 using CConnection = CMIDIRoutingTable::MIDIConnection;
 
 // Runs `edit` on a copy of the routing table and stores the copy in one
-// capture when it reports a change.
+// capture when it reports a change. A property that holds no table yet (a
+// skin's fresh PROPERTY) starts from an empty one.
 template <class TEdit>
 void EditRouting(ICustom* property, int32_t slot, TEdit edit)
 {
     if (!property || slot == -1)
         return;
     const auto* table = dynamic_cast<const CMIDIRoutingTable*>(&property->GetValue());
-    if (!table)
-        return;
-    CMIDIRoutingTable copy(*table);
+    CMIDIRoutingTable copy = table ? *table : CMIDIRoutingTable();
     if (edit(copy))
         SetInCapture(*property, copy);
 }

@@ -109,7 +109,9 @@ void CLoadAudioPluginAction::OpenPluginFile(const char* kind, const char* patter
     if (initialFolder)
         dialog.SetDefaultPath(initialFolder);
     dialog.AddFileType((std::string(kind) + " Plug-In").c_str(), pattern);
-    const std::string path = RunDialog(dialog, m_widget);
+    // A VST3 plug-in is a bundle folder: the bundle, or a file inside it,
+    // names it whichever dialog chose it.
+    const std::string path = Velk::Audio::VST3Host::VST3BundleOf(RunDialog(dialog, m_widget).c_str());
     if (path.empty())
         return;
     const std::string name = PluginLoaderName(path.c_str());
@@ -180,11 +182,24 @@ void CLoadAudioPluginAction::SavePresetFile()
     Velk::GUI::Dialogs::CFileSaveDialog dialog;
     dialog.SetTitle("Save Preset File");
     const char* pattern = saver->GetFileFilter();
-    dialog.SetDefaultExtension(DefaultExtensionOf(pattern).c_str());
-    if (IsFile(m_lastPresetPath))
+    const std::string extension = DefaultExtensionOf(pattern);
+    dialog.SetDefaultExtension(extension.c_str());
+    if (IsFile(m_lastPresetPath)) {
         dialog.SetFileName(m_lastPresetPath.c_str());
-    else if (saver->GetDefaultFolder())
-        dialog.SetDefaultPath(saver->GetDefaultFolder());
+    } else {
+        // A file named after the plug-in, in the presets' folder.
+        const IAudioPluginPropertyValue* hosted = GetPropertyValue();
+        std::string name = hosted ? hosted->GetPluginName().GetString() : "";
+        for (char& c : name)
+            if (c == '/' || c == '\\' || static_cast<unsigned char>(c) < 0x20)
+                c = '_';
+        if (name.empty() || name == "." || name == "..")
+            name = "Preset";
+        if (!extension.empty() && extension.find_first_of("*?") == std::string::npos)
+            name += "." + extension;
+        const char* folder = saver->GetDefaultFolder();
+        dialog.SetFileName(folder && *folder ? (std::string(folder) + "/" + name).c_str() : name.c_str());
+    }
     if (pattern)
         dialog.AddFileType(pattern, pattern);
     const std::string path = RunDialog(dialog, m_widget);
@@ -216,7 +231,7 @@ void Relocate(Velk::DataModel::ModelFaces::ICustom* property, Velk::GUI::IWidget
         if (initialFolder)
             dialog.SetDefaultPath(initialFolder);
         dialog.AddFileType((std::string(kind) + " Plug-In" + kPlatformSuffix).c_str(), pattern);
-        const std::string path = RunDialog(dialog, widget);
+        const std::string path = Velk::Audio::VST3Host::VST3BundleOf(RunDialog(dialog, widget).c_str());
         if (path.empty())
             return;
         if (local->Relocate(path.c_str())) {

@@ -210,6 +210,28 @@ std::string ResolveVST3ModulePath(const char* path)
     return module;
 }
 
+std::string VST3BundleOf(const char* path)
+{
+    namespace fs = std::filesystem;
+    std::string given = path ? path : "";
+    while (given.size() > 1 && given.back() == '/')
+        given.pop_back();
+    if (given.empty())
+        return given;
+    std::error_code error;
+    const fs::path real = fs::canonical(given, error);
+    fs::path bundle;
+    for (const fs::path& part : error ? fs::path(given).lexically_normal() : real) {
+        if (part.empty())
+            break;
+        bundle /= part;
+        std::error_code notFolder;
+        if (part.extension() == ".vst3" && fs::is_directory(bundle, notFolder))
+            return bundle.string();
+    }
+    return given;
+}
+
 int32_t MapVST3Category(const char* sub)
 {
     const std::string text = sub ? sub : "";

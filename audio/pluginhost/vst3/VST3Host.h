@@ -25,6 +25,10 @@ struct CVST3ClassId
 // The module of a ".vst3" bundle (Contents/<arch>-linux/<name>.so), or the
 // path itself when it is a file.
 std::string ResolveVST3ModulePath(const char* path);
+// The ".vst3" bundle a path names: the bundle itself ("X.vst3", "X.vst3/"),
+// its Contents or the module inside it, also through links; any other path
+// as given (trailing separators removed).
+std::string VST3BundleOf(const char* path);
 // The framework category of a class's sub-categories text.
 int32_t MapVST3Category(const char* subCategories);
 // The speaker arrangement of a framework channel layout code.

@@ -9,6 +9,7 @@
 // without one: what a window a modal dialog blocks is given is dropped, the
 // dialog keeping its keys; the close request is answered while keys repeat
 // into costly handlers; a window is mapped only once placed and painted.
+// Under openbox a modal dialog stays above a window beside it that is clicked.
 #include "platform/win32/StandInTest.h"
 #include "platform/win32/UserActivation.h"
 #include "platform/win32/WinDpi.h"
@@ -26,6 +27,7 @@
 #include <algorithm>
 #include <atomic>
 #include <chrono>
+#include <functional>
 #include <memory>
 #include <string>
 #include <thread>
@@ -845,6 +847,76 @@ TEST_P(X11OpenboxTest, ABlockedWindowDropsItsInputAndTheDialogKeepsItsKeys)
 {
     ASSERT_NO_FATAL_FAILURE(StartDesktop(GetParam(), true));
     BlockedWindowDropsItsInputAndTheDialogKeepsItsKeys();
+}
+
+// A window beside a modal dialog (owned by the window the dialog blocks, as a
+// plug-in's editor beside the slot's dialog), clicked where it stands clear of
+// the dialog: on content of another client's (a plug-in's own editor), or on
+// the window itself (the slot's generic editor), which the click also
+// activates in the program. openbox raises and focuses it; the dialog comes
+// back above it and stays the active window.
+TEST_P(X11OpenboxTest, AModalDialogStaysAboveAWindowBesideItThatTheUserClicks)
+{
+    ASSERT_NO_FATAL_FAILURE(StartDesktop(GetParam(), true));
+    SSeen seen;
+    g_seen = &seen;
+    HWND owner = Make(u"Slot", WS_OVERLAPPEDWINDOW | WS_VISIBLE, {40, 40, 440, 340}, RGB(40, 60, 90));
+    ASSERT_TRUE(WaitReady(owner));
+    HWND editor = Make(u"Editor", WS_POPUP | WS_CAPTION | WS_SYSMENU | WS_VISIBLE, {300, 80, 700, 400},
+                       RGB(90, 40, 40), owner);
+    ASSERT_TRUE(WaitReady(editor));
+    const xcb_window_t editorX = X11::WindowOf(editor);
+    ASSERT_TRUE(PumpLive([&] { return m_user->FrameOf(editorX) != editorX; })) << "openbox never framed the editor";
+    // Content of the plug-in's own connection over the editor's right half.
+    m_watcher = std::make_unique<VelkTest::CXUser>(m_xvfb.Display());
+    xcb_connection_t* plugin = m_watcher->Connection();
+    const xcb_window_t content = xcb_generate_id(plugin);
+    const uint32_t mask[] = {XCB_EVENT_MASK_BUTTON_PRESS};
+    xcb_create_window(plugin, XCB_COPY_FROM_PARENT, content, editorX, int16_t(S(200)), 0, uint16_t(S(200)),
+                      uint16_t(S(320)), 0, XCB_WINDOW_CLASS_INPUT_OUTPUT, XCB_COPY_FROM_PARENT, XCB_CW_EVENT_MASK,
+                      mask);
+    xcb_map_window(plugin, content);
+    m_watcher->Sync();
+
+    HWND dialog = Make(u"Audio I/O", WS_POPUP | WS_CAPTION | WS_SYSMENU | WS_VISIBLE, {80, 100, 280, 240},
+                       RGB(200, 200, 200), owner);
+    EnableWindow(owner, FALSE);
+    SetForegroundWindow(dialog);
+    ASSERT_TRUE(WaitReady(dialog));
+    const xcb_window_t dialogX = X11::WindowOf(dialog);
+    const auto dialogOnTop = [&] {
+        return m_user->FrameOf(dialogX) != dialogX && StackIndex(dialogX) > StackIndex(editorX) && ActiveIs(dialogX);
+    };
+    ASSERT_TRUE(PumpLive(dialogOnTop)) << "the dialog never stood above the editor";
+
+    bool pressed = false;
+    const auto pluginPressed = [&] {
+        while (xcb_generic_event_t* e = xcb_poll_for_event(plugin)) {
+            pressed = pressed || (e->response_type & 0x7F) == XCB_BUTTON_PRESS;
+            std::free(e);
+        }
+        return pressed;
+    };
+    struct SCase
+    {
+        const char* what;
+        xcb_window_t window;
+        std::function<bool()> reached;
+    };
+    const SCase cases[] = {
+        {"the plug-in's content", content, pluginPressed},
+        {"the editor itself", editorX, [&] { return seen.presses > 0; }},
+    };
+    for (const SCase& c : cases) {
+        // Once the click has reached it, openbox has taken it (raised and
+        // focused the editor).
+        m_user->Click(c.window, S(100), S(200));
+        ASSERT_TRUE(PumpLive(c.reached)) << "the click never reached " << c.what;
+        EXPECT_TRUE(PumpLive(dialogOnTop)) << "the editor stayed over the modal dialog after a click on " << c.what;
+        EXPECT_EQ(GetActiveWindow(), dialog) << c.what;
+    }
+    EnableWindow(owner, TRUE);
+    EXPECT_EQ(X11::ErrorCount(), 0);
 }
 
 INSTANTIATE_TEST_SUITE_P(AtXftDpi, X11OpenboxTest, ::testing::Values(96, 192));
