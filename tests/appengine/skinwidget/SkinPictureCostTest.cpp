@@ -2,6 +2,7 @@
 // and no more than the draw budget: what would take longer is left out, as
 // the load log says.
 #include "tests/appengine/skinwidget/SkinWidgetFrameTest.h"
+#include "appengine/access/ContentBudgets.h"
 #include "core/files/ContentReads.h"
 #include "graphics/images/CGraphicResourcesManager.h"
 #include "graphics/images/CResourcesManager.h"
@@ -434,4 +435,91 @@ TEST_F(SkinPictureCostTest, DistinctDearSvgsAsImagesAndKnobFilmStripsDrawNothing
     EXPECT_TRUE(widget->UnloadSkin());
     for (Velk::Graphics::SVGItem* item : held)
         item->Release();
+}
+
+TEST_F(SkinPictureCostTest, DistinctDearKnobFilmStripsShareOneDrawingBudgetPerWindow)
+{
+    // Knob film strips, each a distinct copy of a picture of half-transparent
+    // radial squares, together about three times what a window's pictures
+    // may draw. Each picture's first share of a paint was outside what the
+    // window bounded, and the paints went on until all were whole: 40 knobs
+    // of 1,400 squares on 1000 x 1000 took 36 s of processor time before a
+    // script's click after a wait of a second was counted. Now the window's
+    // pictures draw within one budget, what was drawn stays, the window is
+    // told once and asks for no more paints.
+    std::string svg = "<svg xmlns=\"http://www.w3.org/2000/svg\" width=\"400\" height=\"400\"><radialGradient "
+                      "id=\"r\"><stop offset=\"0\" stop-color=\"red\"/><stop offset=\"1\" stop-color=\"blue\"/>"
+                      "</radialGradient>";
+    for (int i = 0; i < 160; ++i)
+        svg += "<rect width=\"400\" height=\"400\" fill=\"url(#r)\" fill-opacity=\"0.5\"/>";
+    svg += "</svg>";
+    std::unique_ptr<Velk::Graphics::IConstSVGImage> parsed(Velk::Graphics::ParseSVGText(svg.c_str(), 0));
+    const auto* nano = dynamic_cast<const Velk::Graphics::CNanoSVGImage*>(parsed.get());
+    ASSERT_TRUE(nano);
+    const size_t shapes = nano->GetParsedImage()->shapes.size();
+    const double cost = Velk::Graphics::SVG::MeasureDrawCost(*nano->GetParsedImage(), 1.0);
+    const double window =
+        Velk::AppEngine::ContentBudgets::kMaxWindowPictureDrawSeconds * Velk::Graphics::SVG::kMaxDrawCost;
+    // Each whole within one paint, none within what a redraw may take.
+    ASSERT_LT(cost, Velk::Graphics::SVG::kMaxDrawCost);
+    ASSERT_GT(cost, Velk::Graphics::kMaxSVGRedrawCost);
+    const size_t count = size_t(3.0 * window / cost) + 1;
+    std::vector<std::string> paths;
+    std::string skin = "<SKIN width=\"400\" height=\"400\" layout_type=\"layer\"><PARAM id=\"p\" min=\"0\" "
+                       "max=\"1\" default=\"0\"/>";
+    for (size_t i = 0; i < count; ++i) {
+        paths.push_back(Write("knob-" + std::to_string(i) + ".svg", svg));
+        skin += "<IMAGE_PARAM_KNOB param_id=\"p\" image=\"knob-" + std::to_string(i) + ".svg\" images_count=\"2\"/>";
+    }
+    LoadAndShow(Write("skin.xml", skin + "</SKIN>"));
+    auto* cache = dynamic_cast<Velk::Graphics::CGraphicResourcesManagerBase*>(
+        widget->GetResources().GetGraphicResourcesManager());
+    ASSERT_TRUE(cache);
+    // What the window's paints drew into the pictures' rasters, in all.
+    const auto drawn = [&] {
+        double all = 0.0;
+        for (const std::string& path : paths) {
+            Velk::Graphics::SVGItem* item = cache->GetSVGImage(path.c_str());
+            EXPECT_TRUE(item);
+            if (!item)
+                continue;
+            const auto& image = dynamic_cast<const Velk::Graphics::CNanoSVGImage&>(item->GetItem());
+            EXPECT_LE(image.GetRasterCount(), 1u) << path;
+            const size_t cut = image.GetShapesDrawnWhenCut();
+            if (image.GetRasterCount() > 0)
+                all += cost * double(cut == SIZE_MAX ? shapes : cut) / double(shapes);
+            item->Release();
+        }
+        return all;
+    };
+    // The user's input goes first, between paints; then the paints a
+    // script's wait lets run, as gui --script waits, until none is asked.
+    EXPECT_TRUE(IsClickAnswered(200, 100));
+    int steps = 0;
+    for (; steps < 3000 && StandIn::CountTimers(widget->GetHandle()) > 0; ++steps) {
+        StandIn::AdvanceTime(10);
+        StandIn::PumpMessages();
+        if (steps == 50) {
+            EXPECT_TRUE(IsClickAnswered(200, 100));
+        }
+    }
+    EXPECT_EQ(StandIn::CountTimers(widget->GetHandle()), 0);
+    // Within the window's one budget (and a shape), and using it.
+    const double all = drawn();
+    EXPECT_LE(all, window + cost / double(shapes)) << all / Velk::Graphics::SVG::kMaxDrawCost << " s";
+    EXPECT_GE(all, window - cost) << all / Velk::Graphics::SVG::kMaxDrawCost << " s";
+    int told = 0;
+    for (const auto& [type, text] : widget->TakeRunMessages())
+        told += type == 1 &&
+                text.find("': drawing the window's SVG pictures would take too long; this one and those not drawn "
+                          "yet stay as far as they are drawn.") != std::string::npos;
+    EXPECT_EQ(told, 1);
+    // Drawn no further however often the window is painted.
+    for (int paint = 0; paint < 3; ++paint) {
+        InvalidateRect(frame.GetHandle(), nullptr, FALSE);
+        StandIn::GetWindowPixel(frame.GetHandle(), 0, 0);
+    }
+    EXPECT_EQ(drawn(), all);
+    EXPECT_EQ(StandIn::CountTimers(widget->GetHandle()), 0);
+    EXPECT_TRUE(widget->UnloadSkin());
 }
