@@ -504,10 +504,10 @@ TEST_F(SkinPictureCostTest, DistinctDearKnobFilmStripsShareOneDrawingBudgetPerWi
         }
     }
     EXPECT_EQ(StandIn::CountTimers(widget->GetHandle()), 0);
-    // Within the window's one budget (and a shape), and using it.
+    // Within the window's one budget (and a shape), which it spent.
     const double all = drawn();
     EXPECT_LE(all, window + cost / double(shapes)) << all / Velk::Graphics::SVG::kMaxDrawCost << " s";
-    EXPECT_GE(all, window - cost) << all / Velk::Graphics::SVG::kMaxDrawCost << " s";
+    EXPECT_LT(widget->GetPixelAccount()->GetDrawSecondsLeft(), cost / Velk::Graphics::SVG::kMaxDrawCost);
     int told = 0;
     for (const auto& [type, text] : widget->TakeRunMessages())
         told += type == 1 &&
