@@ -296,7 +296,7 @@ TEST_F(ContentPicturesTest, AnSvgIsRasterisedOncePerSizeForEveryResourceThatShow
 TEST_F(ContentPicturesTest, AnSvgOverTheDrawBudgetIsDrawnInPartAsItsLoadIsTold)
 {
     // Shapes whose edges cross 16,000 rows each: what a picture may take over
-    // its paints is about 3,000 of them at scale 1, half as many at scale 2.
+    // its paints is about 550 of them at scale 1, half as many at scale 2.
     std::string svg = "<svg xmlns=\"http://www.w3.org/2000/svg\" width=\"10\" height=\"16000\">";
     for (int i = 0; i < 4000; ++i)
         svg += "<path d=\"M0 0 L1 16000\" fill=\"none\" stroke=\"black\" stroke-width=\"0.001\"/>";
@@ -575,10 +575,10 @@ TEST_F(ContentPicturesTest, TheSvgPicturesOfOnePaintShareOneDrawBudget)
         item->Release();
 }
 
-// A picture that costs more than a paint's budget at 100 % and 200 % (its
-// own budget cut it for good: 2,970 of 6,002 shapes, 850 at 200 %) is drawn
-// into its raster over a few paints, each going on where the last stopped,
-// until whole; the window's log hears of it once.
+// A picture that costs more than a paint's budget at 100 % and 125 %, and
+// less than a picture may take in all (its own budget cut it for good), is
+// drawn into its raster over a few paints, each going on where the last
+// stopped, until whole; the window's log hears of it once.
 TEST_F(ContentPicturesTest, ADearSvgPastOnePaintIsDrawnWholeOverAFewPaintsAtEachZoom)
 {
     // Half-transparent radial squares, then a green one on top, drawn last.
@@ -588,7 +588,7 @@ TEST_F(ContentPicturesTest, ADearSvgPastOnePaintIsDrawnWholeOverAFewPaintsAtEach
     for (int i = 0; i < 380; ++i)
         svg += "<rect width=\"400\" height=\"400\" fill=\"url(#r)\" fill-opacity=\"0.5\"/>";
     const std::string path = Write("dear.svg", svg + "<rect width=\"10\" height=\"10\" fill=\"#00FF00\"/></svg>");
-    for (const double zoom : {1.0, 2.0}) {
+    for (const double zoom : {1.0, 1.25}) {
         SCOPED_TRACE(zoom);
         CTestLoad load({Root()}, uint64_t(1) << 26);
         CGraphicResourcesManager cache;

@@ -261,7 +261,7 @@ TEST_F(SkinPictureCostTest, ADearSvgsRasterTheWindowsAccountRefusesIsDrawnFromIt
 TEST_F(SkinPictureCostTest, AnInlineSvgThatTheDrawBudgetDrawsInPartIsToldOnce)
 {
     // Shapes whose edges cross 13,000 rows each: what a picture may take
-    // over its paints is about 3,700 of them.
+    // over its paints is about 690 of them.
     std::string shapes;
     for (int i = 0; i < 4000; ++i)
         shapes += "<path d=\"M0 0 L1 1000 L0 0 L1 1000 L0 0 L1 1000 L0 0 L1 1000 L0 0 L1 1000 L0 0 L1 1000 L0 0 "
