@@ -126,6 +126,9 @@ public:
     }
     ~CRasterHold() { Release(); }
 
+    // The window account the pixels are held in; null for none.
+    const std::shared_ptr<Velk::System::CContentPixelAccount>& GetAccount() const { return m_share; }
+
     // width x height pixels in a share of account, or, without one, their
     // bytes within what all pictures keep; false, nothing held, when refused.
     bool Take(const std::shared_ptr<Velk::System::CContentPixelAccount>& account, int width, int height)
@@ -247,11 +250,27 @@ public:
         });
     }
 
+    // The account of the window the picture is drawn for: the one of the
+    // load or resource running on this thread, remembered; where none is
+    // named (a capture, a cache filled apart from the picture's resource),
+    // the window's it was last drawn for. Null for a picture no window drew.
+    std::shared_ptr<Velk::System::CContentPixelAccount> WindowAccount()
+    {
+        std::shared_ptr<Velk::System::CContentPixelAccount> account = Velk::System::GetContentPixelAccount();
+        std::lock_guard<std::mutex> lock(m_lock);
+        if (account)
+            m_window = account;
+        else
+            account = m_window.lock();
+        return account;
+    }
+
 private:
     static constexpr size_t kKept = 4;
 
     std::mutex m_lock;
     std::vector<std::shared_ptr<SEntry>> m_entries;
+    std::weak_ptr<Velk::System::CContentPixelAccount> m_window;
 };
 
 CNanoSVGImage::CNanoSVGImage(std::unique_ptr<SVG::CParsedImage> image)
@@ -312,7 +331,7 @@ void CNanoSVGImage::DrawVectors(void* context) const
     const bool inPaint = t_paint.depth > 0;
     // What is kept (drawn whole) takes of what the window's pictures may
     // draw in all; a paint's own drawing does not.
-    const std::shared_ptr<CContentPixelAccount> account = whole ? Velk::System::GetContentPixelAccount() : nullptr;
+    const std::shared_ptr<CContentPixelAccount> account = whole ? m_rasters->WindowAccount() : nullptr;
     const double windowLeft = WindowDrawLeft(account.get());
     const bool windowCuts = windowLeft < paint.left;
     paint.left = std::min(paint.left, windowLeft);
@@ -344,7 +363,7 @@ void CNanoSVGImage::DrawCopy(IDrawSurface& surface) const
     auto* cr = m_image ? static_cast<cairo_t*>(surface.GetInterface(kCairoContextInterfaceId)) : nullptr;
     if (!cr)
         return;
-    const std::shared_ptr<Velk::System::CContentPixelAccount> account = Velk::System::GetContentPixelAccount();
+    const std::shared_ptr<Velk::System::CContentPixelAccount> account = m_rasters->WindowAccount();
     cairo_matrix_t m;
     cairo_get_matrix(cr, &m);
     double dx = 1.0, dy = 1.0;
@@ -478,7 +497,7 @@ bool CNanoSVGImage::DrawFromRaster(const SRasterKey& key, int width, int height,
         const bool dear = cost > kMaxSVGRedrawCost;
         if (onlyIfDear && !dear)
             return false;
-        const std::shared_ptr<CContentPixelAccount> account = Velk::System::GetContentPixelAccount();
+        const std::shared_ptr<CContentPixelAccount> account = m_rasters->WindowAccount();
         // Once what the window's pictures may draw is spent, a picture cheap
         // to draw is drawn from its vectors at each paint, and a dear one
         // without a raster yet stays out.
@@ -543,8 +562,11 @@ void CNanoSVGImage::DrawFurther(SRasterEntry& entry) const
     if (!inPaint && t_paint.whole > 0 && (entry.next > 0 || entry.dear))
         return;
     // All the window's pictures draw into their rasters within what the
-    // window may draw in all, the first share of each as the rest.
-    const std::shared_ptr<CContentPixelAccount> account = Velk::System::GetContentPixelAccount();
+    // window may draw in all, the first share of each as the rest, whatever
+    // draws them (see CRasters::WindowAccount).
+    std::shared_ptr<CContentPixelAccount> account = m_rasters->WindowAccount();
+    if (!account)
+        account = entry.hold.GetAccount();
     const double windowLeft = WindowDrawLeft(account.get());
     const double allowance = std::min(inPaint ? t_paint.left : SVG::kMaxDrawCost, windowLeft);
     double cost = 0.0;
