@@ -522,6 +522,17 @@ bool CNanoSVGImage::DrawFromRaster(const SRasterKey& key, int width, int height,
         if (account ? !Velk::Platform::IsImageSizeAllowed(width, height)
                     : uint64_t(width) * uint64_t(height) > kMaxSVGRasterPixels)
             return false;
+        // A mask or transparency read of a dear picture no paint has drawn
+        // yet (one off the window, hidden or not shown yet) makes no raster
+        // it may have: nothing is drawn or held for it until a paint shows
+        // it, and what read it is made again.
+        if (dear && t_paint.depth == 0 && t_paint.whole > 0) {
+            CRasterHold room;
+            if (room.Take(account, width, height)) {
+                ++t_paint.unfinishedDraws;
+                return true;
+            }
+        }
         auto made = std::make_shared<SRasterEntry>();
         if (!m_rasters->Reserve(account, width, height, made->hold)) {
             if (dear)
