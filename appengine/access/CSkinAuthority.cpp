@@ -100,7 +100,8 @@ CSkinAuthority::CSkinAuthority() : CSkinAuthority(SWindowAccounts {}) {}
 
 CSkinAuthority::CSkinAuthority(const SWindowAccounts& accounts)
     : m_pixels(accounts.pixels ? accounts.pixels
-                               : std::make_shared<Velk::System::CContentPixelAccount>(ContentBudgets::kMaxDecodedPixels))
+                               : std::make_shared<Velk::System::CContentPixelAccount>(
+                                     ContentBudgets::kMaxDecodedPixels, ContentBudgets::kMaxWindowPictureDrawSeconds))
     , m_runBudget(accounts.runBudget)
     , m_requests(accounts.requests ? accounts.requests : std::make_shared<CRequestAccount>())
     , m_cursors(std::make_unique<CContentCursors>())

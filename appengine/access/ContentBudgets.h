@@ -184,6 +184,13 @@ constexpr size_t kMaxDecodedPixels = size_t(1) << 26;
 // no more than a full account this often (a reload frees the pictures of the
 // load before, and a user's reloads rarely come faster).
 constexpr int kMinPixelAccountSeconds = 10;
+// Seconds of drawing (as the SVG draw cost counts them, a second about one
+// paint's budget) that a skin window's pictures may take in all for what it
+// keeps of them: rasters drawn over paints, bitmap copies and masks alike.
+// Past it what was drawn is kept as it is, told once; its reloads share it
+// with the pixels above. The factory skin and the samples take a few
+// hundredths of a second of it.
+constexpr double kMaxWindowPictureDrawSeconds = 3.0;
 
 // A cursor file an element names (a 256 x 256 true-colour cursor is about 260 KB).
 constexpr size_t kMaxCursorFileBytes = size_t(4) << 20;

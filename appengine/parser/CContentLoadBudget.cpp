@@ -25,7 +25,8 @@ CContentLoadBudget::CContentLoadBudget()
     if (const std::shared_ptr<CSkinAuthority> authority = CSkinAuthority::GetCurrent())
         m_pixels = authority->GetPixelAccount();
     else
-        m_pixels = std::make_shared<Velk::System::CContentPixelAccount>(ContentBudgets::kMaxDecodedPixels);
+        m_pixels = std::make_shared<Velk::System::CContentPixelAccount>(
+            ContentBudgets::kMaxDecodedPixels, ContentBudgets::kMaxWindowPictureDrawSeconds);
 }
 
 bool CContentLoadBudget::ChargeDecodedPixels(const std::string& path, uint64_t width, uint64_t height,

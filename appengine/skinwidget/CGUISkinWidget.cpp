@@ -138,7 +138,8 @@ bool CGUISkinWidget::LoadSkin(const char* path, double zoom)
     // often (a reload frees the pictures of the load before).
     const auto now = std::chrono::steady_clock::now();
     if (!m_pixels || now - m_pixelsSince >= std::chrono::seconds(ContentBudgets::kMinPixelAccountSeconds)) {
-        m_pixels = std::make_shared<Velk::System::CContentPixelAccount>(ContentBudgets::kMaxDecodedPixels);
+        m_pixels = std::make_shared<Velk::System::CContentPixelAccount>(
+            ContentBudgets::kMaxDecodedPixels, ContentBudgets::kMaxWindowPictureDrawSeconds);
         m_pixelsSince = now;
     }
     m_authority = std::make_shared<CSkinAuthority>(CSkinAuthority::SWindowAccounts {m_pixels, m_requests, m_runBudget, m_scriptMemory});

@@ -112,14 +112,16 @@ bool CRetainedContentReads::ChargeDecodedPixels(const std::string& path, uint64_
 
 // CContentPixelAccount
 
-CContentPixelAccount::CContentPixelAccount(uint64_t limit)
+CContentPixelAccount::CContentPixelAccount(uint64_t limit, double drawSeconds)
     : m_limit(limit)
+    , m_drawLimit(drawSeconds)
 {
 }
 
 CContentPixelAccount::CContentPixelAccount(std::shared_ptr<CContentPixelAccount> parent)
     : m_parent(std::move(parent))
     , m_limit(0)
+    , m_drawLimit(0.0)
 {
 }
 
@@ -180,16 +182,17 @@ bool CContentPixelAccount::TellOnce(unsigned topic, const std::string& text)
     return true;
 }
 
-double CContentPixelAccount::GetDrawWorkLeft(double limit, EDrawWork kind) const
+double CContentPixelAccount::GetDrawSecondsLeft() const
 {
-    return std::max(0.0, limit - Root().m_drawWork[kind].load());
+    const CContentPixelAccount& root = Root();
+    return std::max(0.0, root.m_drawLimit - root.m_drawSpent.load());
 }
 
-void CContentPixelAccount::SpendDrawWork(double work, EDrawWork kind)
+void CContentPixelAccount::SpendDrawSeconds(double seconds)
 {
-    std::atomic<double>& spent = Root().m_drawWork[kind];
+    std::atomic<double>& spent = Root().m_drawSpent;
     double was = spent.load();
-    while (work > 0.0 && !spent.compare_exchange_weak(was, was + work)) {
+    while (seconds > 0.0 && !spent.compare_exchange_weak(was, was + seconds)) {
     }
 }
 

@@ -22,8 +22,9 @@ namespace Velk::System {
 class CContentPixelAccount
 {
 public:
-    // A whole, of limit pixels.
-    explicit CContentPixelAccount(uint64_t limit);
+    // A whole, of limit pixels and drawSeconds of drawing (no bound by
+    // default).
+    explicit CContentPixelAccount(uint64_t limit, double drawSeconds = kNoDrawLimit);
     // A share of parent (of its whole).
     explicit CContentPixelAccount(std::shared_ptr<CContentPixelAccount> parent);
     ~CContentPixelAccount();
@@ -53,12 +54,13 @@ public:
     static constexpr unsigned kSvgCopyTopic = 4;
     bool TellOnce(unsigned topic, const std::string& text);
 
-    // Drawing work (in the units of the SVG draw cost) the whole may still
-    // spend of one kind, of limit in all: finishing its pictures in later
-    // paints, or making bitmap copies of dear pictures; and that work spent.
-    enum EDrawWork : unsigned { kFinishWork = 0, kCopyWork = 1 };
-    double GetDrawWorkLeft(double limit, EDrawWork kind = kFinishWork) const;
-    void SpendDrawWork(double work, EDrawWork kind = kFinishWork);
+    // Seconds of drawing (as the drawers estimate them) the whole may still
+    // spend on its pictures, whatever draws them (rasters drawn over paints,
+    // bitmap copies, masks): of the whole's draw limit, less what was spent.
+    static constexpr double kNoDrawLimit = 1.0e300;
+    double GetDrawSecondsLeft() const;
+    double GetDrawLimit() const { return Root().m_drawLimit; }
+    void SpendDrawSeconds(double seconds);
 
     // What a refusal says: "'path': a picture of W x H pixels is left out,
     // more than N pixels of pictures decoded for one skin."
@@ -70,10 +72,11 @@ private:
 
     const std::shared_ptr<CContentPixelAccount> m_parent;
     const uint64_t m_limit;
+    const double m_drawLimit;
     std::atomic<uint64_t> m_used {0};
     std::atomic<bool> m_told {false};
     std::atomic<unsigned> m_toldTopics {0};
-    std::atomic<double> m_drawWork[2] {0.0, 0.0};
+    std::atomic<double> m_drawSpent {0.0};
     std::mutex m_sinkLock;
     std::function<void(const std::string&)> m_sink;
 };

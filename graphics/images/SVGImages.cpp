@@ -19,6 +19,7 @@
 #include <cmath>
 #include <cstring>
 #include <functional>
+#include <limits>
 #include <memory>
 #include <mutex>
 #include <string>
@@ -60,9 +61,39 @@ struct SPaint
 };
 thread_local SPaint t_paint;
 
-static_assert(kMostSVGPictureDrawCost == 16.0 * SVG::kMaxDrawCost);
-static_assert(kMostWindowSVGFinishCost == 64.0 * SVG::kMaxDrawCost);
-static_assert(kMostWindowSVGCopyCost == 2.0 * SVG::kMaxDrawCost);
+static_assert(kMostSVGPictureDrawCost == 3.0 * SVG::kMaxDrawCost);
+
+using Velk::System::CContentPixelAccount;
+
+// What drawing for the window may still take (in the units of the draw
+// cost, a second's drawing being SVG::kMaxDrawCost); no bound for none.
+double WindowDrawLeft(const CContentPixelAccount* account)
+{
+    return account ? account->GetDrawSecondsLeft() * SVG::kMaxDrawCost : std::numeric_limits<double>::infinity();
+}
+
+void SpendWindowDraw(CContentPixelAccount* account, double cost)
+{
+    if (account && cost > 0.0)
+        account->SpendDrawSeconds(cost / SVG::kMaxDrawCost);
+}
+
+// The most a picture's raster takes over its paints: its own bound, and
+// no more than its window may draw in all.
+double PictureDrawBound(const CContentPixelAccount* account)
+{
+    return account ? std::min(kMostSVGPictureDrawCost, account->GetDrawLimit() * SVG::kMaxDrawCost)
+                   : kMostSVGPictureDrawCost;
+}
+
+// Tells the window, once, that its pictures' drawing is spent.
+void TellWindowDrawSpent(CContentPixelAccount& account, const std::string& name)
+{
+    account.TellOnce(CContentPixelAccount::kSvgFinishTopic,
+                     (name.empty() ? std::string("an SVG picture") : name) +
+                         ": drawing the window's SVG pictures would take too long; this one and those not drawn "
+                         "yet stay as far as they are drawn.");
+}
 
 // Bytes of the rasters kept for no window, all pictures together.
 std::atomic<uint64_t> s_keptRasterBytes {0};
@@ -94,6 +125,9 @@ public:
         return *this;
     }
     ~CRasterHold() { Release(); }
+
+    // The window account the pixels are held in; null for none.
+    const std::shared_ptr<Velk::System::CContentPixelAccount>& GetAccount() const { return m_share; }
 
     // width x height pixels in a share of account, or, without one, their
     // bytes within what all pictures keep; false, nothing held, when refused.
@@ -216,11 +250,27 @@ public:
         });
     }
 
+    // The account of the window the picture is drawn for: the one of the
+    // load or resource running on this thread, remembered; where none is
+    // named (a capture, a cache filled apart from the picture's resource),
+    // the window's it was last drawn for. Null for a picture no window drew.
+    std::shared_ptr<Velk::System::CContentPixelAccount> WindowAccount()
+    {
+        std::shared_ptr<Velk::System::CContentPixelAccount> account = Velk::System::GetContentPixelAccount();
+        std::lock_guard<std::mutex> lock(m_lock);
+        if (account)
+            m_window = account;
+        else
+            account = m_window.lock();
+        return account;
+    }
+
 private:
     static constexpr size_t kKept = 4;
 
     std::mutex m_lock;
     std::vector<std::shared_ptr<SEntry>> m_entries;
+    std::weak_ptr<Velk::System::CContentPixelAccount> m_window;
 };
 
 CNanoSVGImage::CNanoSVGImage(std::unique_ptr<SVG::CParsedImage> image)
@@ -276,19 +326,32 @@ void CNanoSVGImage::DrawVectors(void* context) const
     const bool checking = m_checks && !m_checking.test_and_set(std::memory_order_acquire);
     size_t drawn = 0;
     SVG::SSharedDrawBudget paint;
-    paint.left = t_paint.whole > 0 ? SVG::kMaxDrawCost : t_paint.left;
+    const bool whole = t_paint.whole > 0;
+    paint.left = whole ? SVG::kMaxDrawCost : t_paint.left;
     const bool inPaint = t_paint.depth > 0;
+    // What is kept (drawn whole) takes of what the window's pictures may
+    // draw in all; a paint's own drawing does not.
+    const std::shared_ptr<CContentPixelAccount> account = whole ? m_rasters->WindowAccount() : nullptr;
+    const double windowLeft = WindowDrawLeft(account.get());
+    const bool windowCuts = windowLeft < paint.left;
+    paint.left = std::min(paint.left, windowLeft);
+    const bool shared = inPaint || account;
     const size_t replaced = SVG::DrawShapes(static_cast<cairo_t*>(context), *m_image,
-                                            checking ? m_checks.get() : nullptr, &drawn, inPaint ? &paint : nullptr);
+                                            checking ? m_checks.get() : nullptr, &drawn, shared ? &paint : nullptr);
     if (checking)
         m_checking.clear(std::memory_order_release);
     if (replaced > 0)
         m_replacedPaints.store(true, std::memory_order_relaxed);
+    SpendWindowDraw(account.get(), paint.spent);
     size_t own = drawn;
+    if (shared) {
+        own = paint.withinOwn;
+        if (drawn < own && windowCuts)
+            TellWindowDrawSpent(*account, m_name);
+    }
     if (inPaint) {
         t_paint.left -= paint.spent;
-        own = paint.withinOwn;
-        if (drawn < own)
+        if (drawn < own && !windowCuts)
             TellPaintBudget();
     }
     if (own < m_image->shapes.size())
@@ -300,7 +363,7 @@ void CNanoSVGImage::DrawCopy(IDrawSurface& surface) const
     auto* cr = m_image ? static_cast<cairo_t*>(surface.GetInterface(kCairoContextInterfaceId)) : nullptr;
     if (!cr)
         return;
-    const std::shared_ptr<Velk::System::CContentPixelAccount> account = Velk::System::GetContentPixelAccount();
+    const std::shared_ptr<Velk::System::CContentPixelAccount> account = m_rasters->WindowAccount();
     cairo_matrix_t m;
     cairo_get_matrix(cr, &m);
     double dx = 1.0, dy = 1.0;
@@ -313,7 +376,8 @@ void CNanoSVGImage::DrawCopy(IDrawSurface& surface) const
     }
     m_vectorDraws.fetch_add(1, std::memory_order_relaxed);
     SVG::SSharedDrawBudget copies;
-    copies.left = account->GetDrawWorkLeft(kMostWindowSVGCopyCost, Velk::System::CContentPixelAccount::kCopyWork);
+    copies.left = std::min(SVG::kMaxDrawCost, WindowDrawLeft(account.get()));
+    const bool windowCuts = copies.left < SVG::kMaxDrawCost;
     const bool inPaint = t_paint.depth > 0 && t_paint.whole == 0;
     if (inPaint)
         copies.left = std::min(copies.left, t_paint.left);
@@ -324,14 +388,16 @@ void CNanoSVGImage::DrawCopy(IDrawSurface& surface) const
         m_checking.clear(std::memory_order_release);
     if (replaced > 0)
         m_replacedPaints.store(true, std::memory_order_relaxed);
-    account->SpendDrawWork(copies.spent, Velk::System::CContentPixelAccount::kCopyWork);
+    SpendWindowDraw(account.get(), copies.spent);
     if (inPaint)
         t_paint.left -= copies.spent;
-    if (drawn < copies.withinOwn)
-        account->TellOnce(Velk::System::CContentPixelAccount::kSvgCopyTopic,
+    if (drawn < copies.withinOwn && windowCuts)
+        TellWindowDrawSpent(*account, m_name);
+    else if (drawn < copies.withinOwn)
+        account->TellOnce(CContentPixelAccount::kSvgCopyTopic,
                           (m_name.empty() ? std::string("an SVG picture") : m_name) +
-                              ": copying the window's SVG pictures would take too long; this copy and those made "
-                              "after it keep only the shapes drawn in time.");
+                              ": copying the window's SVG pictures in one paint would take too long; this copy "
+                              "keeps only the shapes drawn in time.");
     if (drawn < m_image->shapes.size())
         NoteFirstCut(m_drawnWhenCut, drawn);
 }
@@ -431,6 +497,19 @@ bool CNanoSVGImage::DrawFromRaster(const SRasterKey& key, int width, int height,
         const bool dear = cost > kMaxSVGRedrawCost;
         if (onlyIfDear && !dear)
             return false;
+        const std::shared_ptr<CContentPixelAccount> account = m_rasters->WindowAccount();
+        // Once what the window's pictures may draw is spent, a picture cheap
+        // to draw is drawn from its vectors at each paint, and a dear one
+        // without a raster yet stays out.
+        if (account && !m_image->shapes.empty()) {
+            const double windowLeft = WindowDrawLeft(account.get());
+            if (!dear && cost > windowLeft)
+                return false;
+            if (dear && SVG::CountShapesWithin(*m_image, scale, windowLeft) == 0) {
+                TellWindowDrawSpent(*account, m_name);
+                return true;
+            }
+        }
         // A paint with no room left for its first shape makes no raster: the
         // picture waits for the next.
         if (t_paint.depth > 0 && SVG::CountShapesWithin(*m_image, scale, std::max(0.0, t_paint.left)) == 0 &&
@@ -440,10 +519,20 @@ bool CNanoSVGImage::DrawFromRaster(const SRasterKey& key, int width, int height,
             TellPaintBudget();
             return true;
         }
-        const std::shared_ptr<Velk::System::CContentPixelAccount> account = Velk::System::GetContentPixelAccount();
         if (account ? !Velk::Platform::IsImageSizeAllowed(width, height)
                     : uint64_t(width) * uint64_t(height) > kMaxSVGRasterPixels)
             return false;
+        // A mask or transparency read of a dear picture no paint has drawn
+        // yet (one off the window, hidden or not shown yet) makes no raster
+        // it may have: nothing is drawn or held for it until a paint shows
+        // it, and what read it is made again.
+        if (dear && t_paint.depth == 0 && t_paint.whole > 0) {
+            CRasterHold room;
+            if (room.Take(account, width, height)) {
+                ++t_paint.unfinishedDraws;
+                return true;
+            }
+        }
         auto made = std::make_shared<SRasterEntry>();
         if (!m_rasters->Reserve(account, width, height, made->hold)) {
             if (dear)
@@ -457,7 +546,7 @@ bool CNanoSVGImage::DrawFromRaster(const SRasterKey& key, int width, int height,
         made->x0 = x0, made->y0 = y0, made->kx = kx, made->ky = ky;
         made->scale = scale;
         made->dear = dear;
-        made->end = SVG::CountShapesWithin(*m_image, scale, kMostSVGPictureDrawCost);
+        made->end = SVG::CountShapesWithin(*m_image, scale, PictureDrawBound(account.get()));
         if (made->end < m_image->shapes.size())
             NoteFirstCut(m_drawnWhenCut, made->end);
         entry = m_rasters->Keep(std::move(made));
@@ -483,27 +572,23 @@ void CNanoSVGImage::DrawFurther(SRasterEntry& entry) const
     // pictures would cost their sum before the window shows.
     if (!inPaint && t_paint.whole > 0 && (entry.next > 0 || entry.dear))
         return;
-    double allowance = inPaint ? t_paint.left : SVG::kMaxDrawCost;
-    // What later paints spend finishing a window's pictures is bounded for
-    // the window; each picture's first share is not.
-    const std::shared_ptr<Velk::System::CContentPixelAccount> account = Velk::System::GetContentPixelAccount();
-    const bool later = entry.next > 0;
-    if (later && account)
-        allowance = std::min(allowance, account->GetDrawWorkLeft(kMostWindowSVGFinishCost));
+    // All the window's pictures draw into their rasters within what the
+    // window may draw in all, the first share of each as the rest, whatever
+    // draws them (see CRasters::WindowAccount).
+    std::shared_ptr<CContentPixelAccount> account = m_rasters->WindowAccount();
+    if (!account)
+        account = entry.hold.GetAccount();
+    const double windowLeft = WindowDrawLeft(account.get());
+    const double allowance = std::min(inPaint ? t_paint.left : SVG::kMaxDrawCost, windowLeft);
     double cost = 0.0;
     const size_t end =
         std::min(entry.end, SVG::CountShapesWithin(*m_image, entry.scale, std::max(0.0, allowance), entry.next, &cost));
     if (end == entry.next) {
         // What is left waits for a paint with room for the next shape,
         // unless none has: then the picture stays as far as it is drawn.
-        if (later && account &&
-            SVG::CountShapesWithin(*m_image, entry.scale, account->GetDrawWorkLeft(kMostWindowSVGFinishCost),
-                                   entry.next) == entry.next) {
+        if (account && SVG::CountShapesWithin(*m_image, entry.scale, windowLeft, entry.next) == entry.next) {
             entry.end = entry.next;
-            account->TellOnce(Velk::System::CContentPixelAccount::kSvgFinishTopic,
-                              (m_name.empty() ? std::string("an SVG picture") : m_name) +
-                                  ": finishing the window's SVG pictures would take too long; this one and those "
-                                  "not finished yet stay as far as they are drawn.");
+            TellWindowDrawSpent(*account, m_name);
         } else if (SVG::CountShapesWithin(*m_image, entry.scale, SVG::kMaxDrawCost, entry.next) == entry.next) {
             entry.end = entry.next;
         } else if (inPaint) {
@@ -531,10 +616,15 @@ void CNanoSVGImage::DrawFurther(SRasterEntry& entry) const
         t_paint.left -= cost;
         t_paint.progressed = true;
     }
-    if (later && account)
-        account->SpendDrawWork(cost);
-    if (end < entry.end && inPaint)
+    SpendWindowDraw(account.get(), cost);
+    if (end < entry.end && account &&
+        SVG::CountShapesWithin(*m_image, entry.scale, std::max(0.0, windowLeft - cost), end) == end) {
+        // The window's drawing is spent: no paint is asked for it.
+        entry.end = end;
+        TellWindowDrawSpent(*account, m_name);
+    } else if (end < entry.end && inPaint) {
         TellPaintBudget();
+    }
     if (end == entry.end && end < m_image->shapes.size())
         NoteFirstCut(m_drawnWhenCut, end);
 }
@@ -615,7 +705,8 @@ void ReportSVGDrawBudget(const char* path, const IConstSVGImage& image, double s
     if (!parsed || !Velk::System::GetContentReadContext())
         return;
     // Drawn from a raster over several paints, up to the picture's bound.
-    const size_t drawn = SVG::CountShapesWithin(*parsed, scale, kMostSVGPictureDrawCost);
+    const std::shared_ptr<CContentPixelAccount> account = Velk::System::GetContentPixelAccount();
+    const size_t drawn = SVG::CountShapesWithin(*parsed, scale, PictureDrawBound(account.get()));
     if (drawn < parsed->shapes.size())
         Velk::System::ReportContentPicture(path ? path : "",
                                            "drawing it whole would take too long; only its first " +

@@ -49,9 +49,9 @@ public:
     void DrawVectors(IDrawSurface& surface) const;
     // Draws its shapes into a bitmap copy of the caller's: whole when the
     // picture costs no more than a redraw may (or is drawn for no window),
-    // else within what the window's copies may take together
-    // (kMostWindowSVGCopyCost) and, in a paint, what the paint has left;
-    // the window is told once when a copy is cut.
+    // else within what the window's pictures may still draw in all and,
+    // in a paint, what the paint has left; the window is told once when a
+    // copy is cut.
     void DrawCopy(IDrawSurface& surface) const;
 
     const SVG::CParsedImage* GetParsedImage() const { return m_image.get(); }
@@ -152,19 +152,19 @@ constexpr uint64_t kMaxKeptSVGRasterBytes = uint64_t(64) << 20;
 // drawn from its vectors, sharp at every angle.
 constexpr double kMaxSVGRedrawCost = 1.0e5;
 // A picture drawn from a raster is drawn into it over as many paints as it
-// takes, up to this cost in all (about sixteen seconds of drawing); its
-// shapes past it are left out, as the load is told.
-constexpr double kMostSVGPictureDrawCost = 16.0 * 3.0e6;
-// What the later paints of one window spend finishing its pictures, past
-// each picture's first share: about a minute of drawing; then the pictures
-// not finished stay as far as they are drawn, told once.
-constexpr double kMostWindowSVGFinishCost = 64.0 * 3.0e6;
-// The bitmap copies made of a window's dear SVG pictures (what a picture
-// that costs more than a redraw may is drawn into apart from its rasters: a
-// masked image, a script's bitmap) share about two seconds of drawing in
-// all; past it a copy keeps the shapes drawn so far. Hit tests and
-// transparency read the pictures' rasters instead (CSharedSVGResource).
-constexpr double kMostWindowSVGCopyCost = 2.0 * 3.0e6;
+// takes, up to this cost in all (about three seconds of drawing), and no
+// more than its window's pictures may draw in all; its shapes past it are
+// left out, as the load is told.
+// A skin window's pictures share one account of drawing (its pixel
+// account's draw limit): what their rasters take over the paints, the first
+// share of each included, the bitmap copies of its dear pictures (a masked
+// image, a script's bitmap) and what is drawn whole into what is kept (a
+// mask, a cache). Past it rasters and copies stay as far as they are drawn,
+// told once; a picture cheap to draw without a raster yet is drawn from its
+// vectors at each paint, a dear one stays out. Hit tests and transparency
+// read the pictures' rasters (CSharedSVGResource). A paint's own drawing of
+// vectors is not counted: each paint has its budget.
+constexpr double kMostSVGPictureDrawCost = 3.0 * 3.0e6;
 // True when drawing the picture at the scale costs more than a redraw may.
 bool IsDearSVG(const IConstSVGImage& image, double scale);
 // One paint of a window: the SVG pictures it draws share one draw budget

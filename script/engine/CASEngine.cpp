@@ -285,7 +285,8 @@ std::shared_ptr<Velk::System::CContentPixelAccount> CASEngine::GetPixelAccount()
     const std::lock_guard<std::mutex> lock(m_pixelsLock);
     if (!m_pixels && !m_systemAccess)
         m_pixels = std::make_shared<Velk::System::CContentPixelAccount>(
-            Velk::AppEngine::ContentBudgets::kMaxDecodedPixels);
+            Velk::AppEngine::ContentBudgets::kMaxDecodedPixels,
+            Velk::AppEngine::ContentBudgets::kMaxWindowPictureDrawSeconds);
     return m_pixels;
 }
 

@@ -57,10 +57,13 @@ public:
     std::shared_ptr<IContentReadContext> Retain() override
     {
         if (!retained)
-            retained = std::make_shared<Velk::System::CRetainedContentReads>(m_folders, m_limit);
+            retained = std::make_shared<Velk::System::CRetainedContentReads>(
+                m_folders, std::make_shared<Velk::System::CContentPixelAccount>(m_limit, drawSeconds));
         return retained;
     }
 
+    // What the window's pictures may draw in all (no bound unless set).
+    double drawSeconds = Velk::System::CContentPixelAccount::kNoDrawLimit;
     uint64_t used = 0;
     uint64_t largest = 0;
     std::vector<std::string> reports;
@@ -293,7 +296,7 @@ TEST_F(ContentPicturesTest, AnSvgIsRasterisedOncePerSizeForEveryResourceThatShow
 TEST_F(ContentPicturesTest, AnSvgOverTheDrawBudgetIsDrawnInPartAsItsLoadIsTold)
 {
     // Shapes whose edges cross 16,000 rows each: what a picture may take over
-    // its paints is about 3,000 of them at scale 1, half as many at scale 2.
+    // its paints is about 550 of them at scale 1, half as many at scale 2.
     std::string svg = "<svg xmlns=\"http://www.w3.org/2000/svg\" width=\"10\" height=\"16000\">";
     for (int i = 0; i < 4000; ++i)
         svg += "<path d=\"M0 0 L1 16000\" fill=\"none\" stroke=\"black\" stroke-width=\"0.001\"/>";
@@ -572,10 +575,10 @@ TEST_F(ContentPicturesTest, TheSvgPicturesOfOnePaintShareOneDrawBudget)
         item->Release();
 }
 
-// A picture that costs more than a paint's budget at 100 % and 200 % (its
-// own budget cut it for good: 2,970 of 6,002 shapes, 850 at 200 %) is drawn
-// into its raster over a few paints, each going on where the last stopped,
-// until whole; the window's log hears of it once.
+// A picture that costs more than a paint's budget at 100 % and 125 %, and
+// less than a picture may take in all (its own budget cut it for good), is
+// drawn into its raster over a few paints, each going on where the last
+// stopped, until whole; the window's log hears of it once.
 TEST_F(ContentPicturesTest, ADearSvgPastOnePaintIsDrawnWholeOverAFewPaintsAtEachZoom)
 {
     // Half-transparent radial squares, then a green one on top, drawn last.
@@ -585,7 +588,7 @@ TEST_F(ContentPicturesTest, ADearSvgPastOnePaintIsDrawnWholeOverAFewPaintsAtEach
     for (int i = 0; i < 380; ++i)
         svg += "<rect width=\"400\" height=\"400\" fill=\"url(#r)\" fill-opacity=\"0.5\"/>";
     const std::string path = Write("dear.svg", svg + "<rect width=\"10\" height=\"10\" fill=\"#00FF00\"/></svg>");
-    for (const double zoom : {1.0, 2.0}) {
+    for (const double zoom : {1.0, 1.25}) {
         SCOPED_TRACE(zoom);
         CTestLoad load({Root()}, uint64_t(1) << 26);
         CGraphicResourcesManager cache;
@@ -624,13 +627,14 @@ TEST_F(ContentPicturesTest, ADearSvgPastOnePaintIsDrawnWholeOverAFewPaintsAtEach
     }
 }
 
-// What a window's later paints spend finishing its pictures is bounded: past
-// it, a picture keeps what its first paint drew, the window is told once and
-// asks for no more paints.
-TEST_F(ContentPicturesTest, AWindowThatSpentWhatFinishingItsSvgsMayTakeKeepsThemAsFarAsTheyAreDrawn)
+// What a window's pictures draw in all is bounded, each picture's first
+// share included: past it, a picture keeps what was drawn, the window is told
+// once and asks for no more paints, and a picture not drawn yet stays out.
+TEST_F(ContentPicturesTest, AWindowThatSpentWhatItsSvgsMayDrawKeepsThemAsFarAsTheyAreDrawn)
 {
     const std::string path = Write("dear.svg", Velk::Test::DearLargeSvg());
     CTestLoad load({Root()}, uint64_t(1) << 26);
+    load.drawSeconds = 3.0;
     CGraphicResourcesManager cache;
     std::unique_ptr<ISharedImageResource> picture;
     {
@@ -641,13 +645,17 @@ TEST_F(ContentPicturesTest, AWindowThatSpentWhatFinishingItsSvgsMayTakeKeepsThem
     SVGItem* item = cache.GetSVGImage(path.c_str());
     ASSERT_TRUE(item);
     const auto& image = dynamic_cast<const CNanoSVGImage&>(item->GetItem());
-    // At 200 % one paint draws 12 of its 20 shapes.
-    const size_t first = SVG::CountShapesWithinBudget(*image.GetParsedImage(), 2.0);
+    // At 200 % one paint draws 12 of its 20 like shapes.
+    double share = 0.0;
+    const size_t first = SVG::CountShapesWithin(*image.GetParsedImage(), 2.0, SVG::kMaxDrawCost, 0, &share);
     ASSERT_LT(first, 20u);
+    const double shape = SVG::MeasureDrawCost(*image.GetParsedImage(), 2.0) / 20;
     std::vector<std::string> told;
     const auto account = load.retained->GetPixelAccount();
     account->SetRefusalSink([&](const std::string& text) { told.push_back(text); });
-    account->SpendDrawWork(kMostWindowSVGFinishCost);
+    // What the window drew before leaves room for the first paint's share
+    // and half a shape.
+    account->SpendDrawSeconds(3.0 - (share + shape / 2) / SVG::kMaxDrawCost);
     CDIBBitmap target(C2DSize(2400, 2000), 32);
     const auto paint = [&] {
         CSVGPaintScope scope;
@@ -655,17 +663,36 @@ TEST_F(ContentPicturesTest, AWindowThatSpentWhatFinishingItsSvgsMayTakeKeepsThem
         picture->Draw(*surface);
         return scope.ShouldPaintAgain();
     };
-    EXPECT_TRUE(paint());
     EXPECT_FALSE(paint());
     EXPECT_FALSE(paint());
     EXPECT_EQ(image.GetVectorDrawCount(), 1u);
     EXPECT_TRUE(image.AreRastersFinished());
     EXPECT_EQ(image.GetShapesDrawnWhenCut(), first);
-    ASSERT_EQ(told.size(), 2u);
-    EXPECT_NE(told[1].find("dear.svg': finishing the window's SVG pictures would take too long; this one and those "
-                           "not finished yet stay as far as they are drawn."),
-              std::string::npos)
-        << told[1];
+    EXPECT_LT(account->GetDrawSecondsLeft(), shape / SVG::kMaxDrawCost);
+    ASSERT_EQ(told.size(), 1u);
+    EXPECT_EQ(told[0], "'" + path + "': drawing the window's SVG pictures would take too long; this one and those "
+                                    "not drawn yet stay as far as they are drawn.");
+    // Another picture of the window gets no raster once it is spent, and
+    // stays out.
+    const std::string other = Write("other.svg", Velk::Test::DearLargeSvg());
+    std::unique_ptr<ISharedImageResource> second;
+    {
+        const Velk::System::CContentReadContextScope scope(&load);
+        second.reset(cache.CreateImageResource(other.c_str(), 2.0));
+    }
+    ASSERT_TRUE(second);
+    {
+        CSVGPaintScope scope;
+        std::unique_ptr<IDrawSurface> surface(target.CreateDrawSurface());
+        second->Draw(*surface);
+        EXPECT_FALSE(scope.ShouldPaintAgain());
+    }
+    SVGItem* otherItem = cache.GetSVGImage(other.c_str());
+    ASSERT_TRUE(otherItem);
+    EXPECT_EQ(dynamic_cast<const CNanoSVGImage&>(otherItem->GetItem()).GetVectorDrawCount(), 0u);
+    EXPECT_EQ(told.size(), 1u);
+    otherItem->Release();
+    account->SetRefusalSink(nullptr);
     item->Release();
 }
 
@@ -755,14 +782,16 @@ TEST_F(ContentPicturesTest, ADearSvgsAlphaMaskIsReadFromTheRasterItsPaintsDraw)
 }
 
 // Bitmap copies of a window's dear pictures (a script's, a masked image's)
-// share one budget, whatever asks: past it a copy keeps what was drawn in
-// time, told once. Before, each copy had a budget of its own.
-TEST_F(ContentPicturesTest, TheBitmapCopiesOfAWindowsDearSvgsShareOneBudget)
+// share the window's one budget of drawing, whatever asks: past it a copy
+// keeps what was drawn in time, told once. Before, each copy had a budget of
+// its own.
+TEST_F(ContentPicturesTest, TheBitmapCopiesOfAWindowsDearSvgsShareItsOneBudget)
 {
     std::vector<std::string> paths;
     for (const char* name : {"a.svg", "b.svg", "c.svg"})
         paths.push_back(Write(name, Velk::Test::DearSquareSvg()));
     CTestLoad load({Root()}, uint64_t(1) << 26);
+    load.drawSeconds = 3.0;
     const std::shared_ptr<IContentReadContext> reads = load.Retain();
     const std::shared_ptr<Velk::System::CContentPixelAccount> account = reads->GetPixelAccount();
     std::vector<std::string> told;
@@ -770,7 +799,7 @@ TEST_F(ContentPicturesTest, TheBitmapCopiesOfAWindowsDearSvgsShareOneBudget)
     // What the copies before spent leaves room for one and a half.
     std::unique_ptr<IConstSVGImage> parsed(ParseSVGText(Velk::Test::DearSquareSvg().c_str(), 0));
     const double cost = SVG::MeasureDrawCost(*dynamic_cast<const CNanoSVGImage&>(*parsed).GetParsedImage(), 1.0);
-    account->SpendDrawWork(kMostWindowSVGCopyCost - 1.5 * cost, Velk::System::CContentPixelAccount::kCopyWork);
+    account->SpendDrawSeconds(3.0 - 1.5 * cost / SVG::kMaxDrawCost);
     std::vector<uint32_t> alpha;
     {
         const Velk::System::CContentReadContextScope scope(reads.get());
@@ -783,8 +812,8 @@ TEST_F(ContentPicturesTest, TheBitmapCopiesOfAWindowsDearSvgsShareOneBudget)
     EXPECT_LT(alpha[1], alpha[0]);
     EXPECT_EQ(alpha[2], 0u);
     ASSERT_EQ(told.size(), 1u);
-    EXPECT_NE(told[0].find("b.svg': copying the window's SVG pictures would take too long; this copy and those made "
-                           "after it keep only the shapes drawn in time."),
+    EXPECT_NE(told[0].find("b.svg': drawing the window's SVG pictures would take too long; this one and those not "
+                           "drawn yet stay as far as they are drawn."),
               std::string::npos)
         << told[0];
     account->SetRefusalSink(nullptr);

@@ -2,6 +2,7 @@
 // and no more than the draw budget: what would take longer is left out, as
 // the load log says.
 #include "tests/appengine/skinwidget/SkinWidgetFrameTest.h"
+#include "appengine/access/ContentBudgets.h"
 #include "core/files/ContentReads.h"
 #include "graphics/images/CGraphicResourcesManager.h"
 #include "graphics/images/CResourcesManager.h"
@@ -260,7 +261,7 @@ TEST_F(SkinPictureCostTest, ADearSvgsRasterTheWindowsAccountRefusesIsDrawnFromIt
 TEST_F(SkinPictureCostTest, AnInlineSvgThatTheDrawBudgetDrawsInPartIsToldOnce)
 {
     // Shapes whose edges cross 13,000 rows each: what a picture may take
-    // over its paints is about 3,700 of them.
+    // over its paints is about 690 of them.
     std::string shapes;
     for (int i = 0; i < 4000; ++i)
         shapes += "<path d=\"M0 0 L1 1000 L0 0 L1 1000 L0 0 L1 1000 L0 0 L1 1000 L0 0 L1 1000 L0 0 L1 1000 L0 0 "
@@ -434,4 +435,113 @@ TEST_F(SkinPictureCostTest, DistinctDearSvgsAsImagesAndKnobFilmStripsDrawNothing
     EXPECT_TRUE(widget->UnloadSkin());
     for (Velk::Graphics::SVGItem* item : held)
         item->Release();
+}
+
+TEST_F(SkinPictureCostTest, DistinctDearKnobFilmStripsShareOneDrawingBudgetPerWindow)
+{
+    // A row of knob film strips, each a distinct copy of a picture of
+    // half-transparent radial squares, together about three times what a
+    // window's pictures may draw, and a few hidden ones among them. Each
+    // picture's first share of a paint was outside what the window bounded,
+    // and the paints went on until all were whole: 40 knobs of 1,400 squares
+    // on 1000 x 1000 took 36 s of processor time before a script's click
+    // after a wait of a second was counted. Now the window's pictures draw
+    // within one budget, what was drawn stays, the window is told once and
+    // asks for no more paints; a hidden knob draws and holds nothing.
+    std::string svg = "<svg xmlns=\"http://www.w3.org/2000/svg\" width=\"100\" height=\"100\"><radialGradient "
+                      "id=\"r\"><stop offset=\"0\" stop-color=\"red\"/><stop offset=\"1\" stop-color=\"blue\"/>"
+                      "</radialGradient>";
+    for (int i = 0; i < 2560; ++i)
+        svg += "<rect width=\"100\" height=\"100\" fill=\"url(#r)\" fill-opacity=\"0.5\"/>";
+    svg += "</svg>";
+    std::unique_ptr<Velk::Graphics::IConstSVGImage> parsed(Velk::Graphics::ParseSVGText(svg.c_str(), 0));
+    const auto* nano = dynamic_cast<const Velk::Graphics::CNanoSVGImage*>(parsed.get());
+    ASSERT_TRUE(nano);
+    const double second = Velk::Graphics::SVG::kMaxDrawCost;
+    const double cost = Velk::Graphics::SVG::MeasureDrawCost(*nano->GetParsedImage(), 1.0) / second;
+    const double window = Velk::AppEngine::ContentBudgets::kMaxWindowPictureDrawSeconds;
+    // Each whole within one paint, none within what a redraw may take.
+    ASSERT_LT(cost, 1.0);
+    ASSERT_GT(cost * second, Velk::Graphics::kMaxSVGRedrawCost);
+    const size_t count = size_t(3.0 * window / cost) + 1;
+    std::vector<std::string> paths;
+    std::vector<bool> hidden;
+    std::string skin = "<SKIN><PARAM id=\"p\" min=\"0\" max=\"1\" default=\"0\"/><ROW>";
+    for (size_t i = 0; i < count; ++i) {
+        paths.push_back(Write("knob-" + std::to_string(i) + ".svg", svg));
+        hidden.push_back(i % 4 == 1);
+        skin += "<IMAGE_PARAM_KNOB param_id=\"p\" image=\"knob-" + std::to_string(i) + ".svg\" images_count=\"2\"" +
+                (hidden.back() ? " visible=\"false\"" : "") + "/>";
+    }
+    LoadAndShow(Write("skin.xml", skin + "</ROW></SKIN>"));
+    Velk::Core::C2DSize size;
+    widget->GetSize(size);
+    ASSERT_EQ(size, Velk::Core::C2DSize(int32_t(100 * count), 50));
+    auto* cache = dynamic_cast<Velk::Graphics::CGraphicResourcesManagerBase*>(
+        widget->GetResources().GetGraphicResourcesManager());
+    ASSERT_TRUE(cache);
+    const auto image = [&](size_t i) {
+        Velk::Graphics::SVGItem* item = cache->GetSVGImage(paths[i].c_str());
+        EXPECT_TRUE(item);
+        const auto* picture = item ? dynamic_cast<const Velk::Graphics::CNanoSVGImage*>(&item->GetItem()) : nullptr;
+        if (item)
+            item->Release();
+        return picture;
+    };
+    const auto spent = [&] {
+        const auto& account = *widget->GetPixelAccount();
+        return account.GetDrawLimit() - account.GetDrawSecondsLeft();
+    };
+    // The user's input goes first, between paints; then the paints a
+    // script's wait lets run, as gui --script waits, until none is asked.
+    EXPECT_TRUE(IsClickAnswered(50, 25));
+    EXPECT_LT(spent(), window);
+    int steps = 0;
+    for (; steps < 3000 && StandIn::CountTimers(widget->GetHandle()) > 0; ++steps) {
+        StandIn::AdvanceTime(10);
+        StandIn::PumpMessages();
+        if (steps == 2) {
+            // On another knob: two clicks on one would open its fine edit.
+            EXPECT_TRUE(IsClickAnswered(250, 25));
+        }
+    }
+    EXPECT_EQ(StandIn::CountTimers(widget->GetHandle()), 0);
+    // The window's one budget was spent (to within a picture), no more.
+    const double all = spent();
+    EXPECT_GT(all, window - cost);
+    EXPECT_LE(all, window);
+    int told = 0;
+    for (const auto& [type, text] : widget->TakeRunMessages())
+        told += type == 1 &&
+                text.find("': drawing the window's SVG pictures would take too long; this one and those not drawn "
+                          "yet stay as far as they are drawn.") != std::string::npos;
+    EXPECT_EQ(told, 1);
+    // The knobs shown first are drawn whole: red in the middle of the top
+    // half of the strip; a hidden knob has no raster and was never drawn.
+    size_t whole = 0;
+    for (size_t i = 0; i < count; ++i) {
+        SCOPED_TRACE(i);
+        const auto* picture = image(i);
+        ASSERT_TRUE(picture);
+        if (hidden[i]) {
+            EXPECT_EQ(picture->GetRasterCount(), 0u);
+            EXPECT_EQ(picture->GetVectorDrawCount(), 0u);
+            continue;
+        }
+        EXPECT_LE(picture->GetRasterCount(), 1u);
+        if (picture->GetRasterCount() == 1 && picture->AreRastersFinished() &&
+            picture->GetShapesDrawnWhenCut() == SIZE_MAX)
+            ++whole;
+    }
+    EXPECT_EQ(whole, size_t(window / cost));
+    const uint32_t pixel = StandIn::GetWindowPixel(frame.GetHandle(), 50, 49);
+    EXPECT_GT((pixel >> 16) & 0xFF, 0x80u) << std::hex << pixel;
+    // Drawn no further however often the window is painted.
+    for (int paint = 0; paint < 3; ++paint) {
+        InvalidateRect(frame.GetHandle(), nullptr, FALSE);
+        StandIn::GetWindowPixel(frame.GetHandle(), 0, 0);
+    }
+    EXPECT_EQ(spent(), all);
+    EXPECT_EQ(StandIn::CountTimers(widget->GetHandle()), 0);
+    EXPECT_TRUE(widget->UnloadSkin());
 }
