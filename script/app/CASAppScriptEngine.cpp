@@ -272,8 +272,10 @@ bool CASAppScriptEngine::Init(const uint8_t* options)
 
 void CASAppScriptEngine::Disconnect()
 {
-    // Script threads may run on: what their scripts see changes between
-    // their turns.
+    // The model goes: its script threads end first, within a short bound
+    // that waits for no compile or call under way (a thread still in one is
+    // left the engine), so that taking the engine below waits for none.
+    m_engine.EndScriptThreads();
     const Velk::AngelScriptEngine::CScriptExecutionLock::CHold hold(&m_engine.GetExecutionLock());
     m_built = false;
     for (CPendingCommand& pending : m_pending) {

@@ -13,6 +13,7 @@
 #include <mutex>
 #include <string>
 #include <string_view>
+#include <unordered_map>
 #include <utility>
 #include <vector>
 
@@ -82,6 +83,9 @@ public:
     bool AddScriptFile(const char* path, Velk::Core::IMessageLog* log);
     bool AddScriptCode(const char* sectionName, const char* text, Velk::Core::IMessageLog* log, int lineOffset);
     bool BuildScripts(Velk::Core::IMessageLog* log);
+    // "#include" of a script: read by the rule of every script read, and
+    // bounded in depth and number of files. The builder's include callback.
+    int IncludeScript(const char* include, const char* from, AngelScript::CScriptBuilder* builder);
     // A section's text (firstRow: its first line's number), measured before
     // the builder takes it: false, with one line naming the section and its
     // line, when it nests deeper than the library's compile may go.
@@ -259,10 +263,20 @@ private:
     // Measures a text before the library compiles it: false, with one line,
     // when it passes a bound; else stackNeed is what its compile may take.
     bool MeasureScriptText(std::string_view text, const char* section, int firstRow, size_t& stackNeed);
-    // Runs a compile of the library on a thread with a stack that holds any
-    // text that passes the bounds (the caller's is too small), its messages
-    // told and its processor time counted here. False when it could not run.
-    bool CompileOnThread(const std::function<void()>& compile);
+    // Runs a compile of the library here, on a thread whose stack holds any
+    // text that passes the bounds (the trial's child ran on such a thread
+    // too), its messages told and its processor time counted here. False
+    // when it could not run.
+    bool CompileHere(const std::function<void()>& compile);
+    // The same compile first in a child process (ScriptCompileTrial.h): true
+    // when this process may run it, else false with one line. The verdict is
+    // kept by key (the text as the library gets it; "" keeps none) and what
+    // the compile sees. A script thread waits for the child without the
+    // engine's lock.
+    bool TrialCompile(const std::string& key, const std::function<void()>& compile, const char* section,
+                      int firstRow);
+    std::string CompileGeneration() const;
+    void ChargeCompileTime(int64_t time);
     // A function "<type> _LocalScript_() {...}" compiled into the module, or null.
     AngelScript::asIScriptFunction* CompileFunction(const char* text, int resultTypeId, const char* sectionName,
                                                     int lineNumber);
@@ -305,6 +319,21 @@ private:
     AngelScript::CScriptBuilder* m_builder = nullptr;
     // The stack the sections added since the last build may need to compile.
     size_t m_buildStackNeed = 0;
+    // Includes open inside one another, files included since the last
+    // build, and whether their bound was told.
+    size_t m_includeDepth = 0;
+    size_t m_includedFiles = 0;
+    bool m_includeRefused = false;
+    // The first section added since the last build (named by its refusal).
+    std::string m_buildSection;
+    bool m_sectionsPending = false;
+    // Trial verdicts by key ("" when the compile may run here), the bytes of
+    // their keys, and Init's count (a new engine sees other declarations).
+    std::unordered_map<std::string, std::string> m_verdicts;
+    size_t m_verdictBytes = 0;
+    uint64_t m_generation = 0;
+    // Set while the script threads are being ended: their trials give up.
+    std::shared_ptr<std::atomic<bool>> m_trialStop = std::make_shared<std::atomic<bool>>(false);
     Velk::Core::IMessageLog* m_messageLog = nullptr;
     std::recursive_mutex m_logLock;
     bool m_openGLRegistered = false;

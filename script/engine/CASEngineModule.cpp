@@ -6,6 +6,7 @@
 #include "core/system/IPerformanceClock.h"
 #include "script/engine/CASEngine.h"
 #include "script/engine/ScriptAccess.h"
+#include "script/engine/ScriptCompileTrial.h"
 #include "script/engine/ScriptTextShape.h"
 
 #include <angelscript.h>
@@ -126,6 +127,14 @@ void TellMessage(const asSMessageInfo* message, void* wrapper)
     static_cast<CASEngine*>(wrapper)->OnMessage(message);
 }
 
+// A trial's child says nothing: its messages are the compile's own.
+void IgnoreMessage(const asSMessageInfo*, void*)
+{
+}
+
+// Verdicts kept per engine: bytes of their keys at most (then all go).
+constexpr size_t kMaxVerdictBytes = size_t(8) << 20;
+
 } // namespace
 
 bool CASEngine::MeasureScriptText(std::string_view text, const char* section, int firstRow, size_t& stackNeed)
@@ -133,7 +142,9 @@ bool CASEngine::MeasureScriptText(std::string_view text, const char* section, in
     namespace Budgets = Velk::AppEngine::ContentBudgets;
     const SScriptTextShape shape = Velk::AngelScriptEngine::MeasureScriptText(
         text, {Budgets::kMaxScriptNesting, Budgets::kMaxScriptExpressionOperators, Budgets::kMaxScriptNameBytes,
-               Budgets::kMaxScriptLambdaNesting, Budgets::kMaxScriptStatementConditions, kMaxTextStack});
+               Budgets::kMaxScriptLambdaNesting, Budgets::kMaxScriptStatementConditions, kMaxTextStack,
+               kMaxScriptTemplateNesting, kMaxScriptCallItems, kMaxScriptScopeParts,
+               kMaxScriptStatementDeclarations, kMaxScriptFunctionStatements});
     std::string reason;
     int line = 0;
     if (shape.nestingLine != 0) {
@@ -154,6 +165,22 @@ bool CASEngine::MeasureScriptText(std::string_view text, const char* section, in
         reason = "Script statement of more than " + std::to_string(Budgets::kMaxScriptStatementConditions) +
                  " conditions (?:)";
         line = shape.conditionsLine;
+    } else if (shape.templatesLine != 0) {
+        reason = "Script template types nested more than " + std::to_string(kMaxScriptTemplateNesting) + " deep";
+        line = shape.templatesLine;
+    } else if (shape.itemsLine != 0) {
+        reason = "Script call or declaration of more than " + std::to_string(kMaxScriptCallItems) +
+                 " arguments or parameters";
+        line = shape.itemsLine;
+    } else if (shape.scopePartsLine != 0) {
+        reason = "Script name of more than " + std::to_string(kMaxScriptScopeParts) + " scoped parts (a::b)";
+        line = shape.scopePartsLine;
+    } else if (shape.declarationsLine != 0) {
+        reason = "Script statement declaring more than " + std::to_string(kMaxScriptStatementDeclarations) + " names";
+        line = shape.declarationsLine;
+    } else if (shape.statementsLine != 0) {
+        reason = "Script function of more than " + std::to_string(kMaxScriptFunctionStatements) + " statements and declarations";
+        line = shape.statementsLine;
     } else if (shape.stackLine != 0) {
         reason = "Script text nested too deep to compile (brackets and operator chains inside one another)";
         line = shape.stackLine;
@@ -174,17 +201,33 @@ bool CASEngine::AcceptScriptSection(std::string_view text, const char* section, 
     return true;
 }
 
-bool CASEngine::CompileOnThread(const std::function<void()>& compile)
+void CASEngine::ChargeCompileTime(int64_t time)
 {
+    // Time spent for the caller's run elsewhere (a compile thread, a trial)
+    // is its run's.
+    std::shared_ptr<Velk::AppEngine::CRunBudget> budget;
+    if (Velk::AppEngine::CRunBudget* current = Velk::AppEngine::CRunBudget::GetCurrent())
+        current->ChargeThreadTime(time);
+    else if (IsScriptThread() && m_authority && (budget = m_authority->GetRunBudget()))
+        budget->ChargeThreadTime(time);
+}
+
+bool CASEngine::CompileHere(const std::function<void()>& compile)
+{
+    // Messages are told once the process's compiles are free again.
     std::vector<SHeldMessage> held;
     m_engine->SetMessageCallback(asFUNCTION(HoldMessage), &held, asCALL_CDECL);
     int64_t time = 0;
-    const bool ran = RunOnCompileThread(
-        [&compile] {
-            compile();
-            asThreadCleanup();
-        },
-        &time);
+    bool ran = true;
+    {
+        const std::lock_guard<std::mutex> serial(CompileMutex());
+        ran = RunOnCompileThread(
+                [&compile] {
+                    compile();
+                    asThreadCleanup();
+                },
+                &time);
+    }
     m_engine->SetMessageCallback(asFUNCTION(TellMessage), this, asCALL_CDECL);
     for (const SHeldMessage& message : held) {
         asSMessageInfo info;
@@ -197,13 +240,101 @@ bool CASEngine::CompileOnThread(const std::function<void()>& compile)
     }
     if (!ran)
         LogLine(0, "Error: no thread to compile the script on: not compiled");
-    // The compile thread's time is the caller's run's.
-    std::shared_ptr<Velk::AppEngine::CRunBudget> budget;
-    if (Velk::AppEngine::CRunBudget* current = Velk::AppEngine::CRunBudget::GetCurrent())
-        current->ChargeThreadTime(time);
-    else if (IsScriptThread() && m_authority && (budget = m_authority->GetRunBudget()))
-        budget->ChargeThreadTime(time);
+    ChargeCompileTime(time);
     return ran;
+}
+
+std::string CASEngine::CompileGeneration() const
+{
+    // What a compile sees: the engine's declarations and the module's.
+    std::string generation = std::to_string(m_generation);
+    for (const asUINT count : {m_engine->GetObjectTypeCount(), m_engine->GetGlobalFunctionCount(),
+                               m_engine->GetGlobalPropertyCount(), m_engine->GetFuncdefCount(),
+                               m_engine->GetEnumCount(), m_engine->GetTypedefCount()})
+        generation += ',' + std::to_string(count);
+    if (m_module) {
+        for (const asUINT count : {m_module->GetFunctionCount(), m_module->GetGlobalVarCount(),
+                                   m_module->GetObjectTypeCount(), m_module->GetEnumCount(),
+                                   m_module->GetFuncdefCount(), m_module->GetTypedefCount(),
+                                   m_module->GetImportedFunctionCount()})
+            generation += ',' + std::to_string(count);
+    }
+    return generation;
+}
+
+bool CASEngine::TrialCompile(const std::string& key, const std::function<void()>& compile, const char* section,
+                             int firstRow)
+{
+    std::string verdictKey;
+    if (!key.empty()) {
+        verdictKey = CompileGeneration() + '\n' + (section ? section : "") + '\n' + key;
+        const auto known = m_verdicts.find(verdictKey);
+        if (known != m_verdicts.end()) {
+            if (known->second.empty())
+                return true;
+            TellRefusal(m_engine, known->second, section, firstRow, 0);
+            return false;
+        }
+    }
+    CCompileTrial trial;
+    bool started = false;
+    const auto start = [&] {
+        const std::lock_guard<std::mutex> serial(CompileMutex());
+        started = trial.Start([&] {
+            m_engine->SetMessageCallback(asFUNCTION(IgnoreMessage), nullptr, asCALL_CDECL);
+            compile();
+        });
+    };
+    int64_t time = 0;
+    // The child is a copy of the thread that forks: a compile thread, as the
+    // compile here will be, so that both have the same stack.
+    RunOnCompileThread(start, &time);
+    ETrialEnd end = ETrialEnd::NotRun;
+    int64_t used = 0;
+    if (started) {
+        const std::shared_ptr<std::atomic<bool>> stop = m_trialStop;
+        const auto stopped = [&stop] { return stop->load(); };
+        if (IsScriptThread()) {
+            // A script thread's compile holds nothing the window's thread
+            // needs meanwhile.
+            const std::shared_ptr<CScriptExecutionLock> lock = m_execution;
+            const CScriptExecutionLock::CRelease waiting(lock.get());
+            end = trial.Wait(stopped, used);
+        } else {
+            end = trial.Wait(stopped, used);
+        }
+    }
+    ChargeCompileTime(time + used);
+    std::string reason;
+    switch (end) {
+    case ETrialEnd::Clean:
+        break;
+    case ETrialEnd::Crashed:
+        reason = "Script text the script library cannot compile (its trial compile ended abnormally)";
+        break;
+    case ETrialEnd::TooSlow:
+        reason = "Script text whose compile takes more than " + std::to_string(kTrialProcessorNs / 1000000) +
+                 " ms";
+        break;
+    case ETrialEnd::Stopped:
+        reason = "Script compile stopped as its engine ends";
+        break;
+    case ETrialEnd::NotRun:
+        reason = "Script text with no process for its trial compile";
+        break;
+    }
+    if (!verdictKey.empty() && (end == ETrialEnd::Clean || end == ETrialEnd::Crashed || end == ETrialEnd::TooSlow)) {
+        if (m_verdictBytes + verdictKey.size() > kMaxVerdictBytes) {
+            m_verdicts.clear();
+            m_verdictBytes = 0;
+        }
+        m_verdictBytes += verdictKey.size();
+        m_verdicts.emplace(std::move(verdictKey), reason);
+    }
+    if (end == ETrialEnd::Clean)
+        return true;
+    TellRefusal(m_engine, reason, section, firstRow, 0);
+    return false;
 }
 
 bool CASEngine::EnsureModule()
@@ -341,6 +472,10 @@ bool CASEngine::AddScriptFile(const char* path, Velk::Core::IMessageLog* log)
         m_engine->WriteMessage(path, 0, 0, asMSGTYPE_ERROR, "Cannot read the script file");
         return false;
     }
+    BlankHiddenCode(m_engine, text);
+    if (m_buildSection.empty())
+        m_buildSection = absolute;
+    m_sectionsPending = true;
     return AcceptScriptSection(text, absolute.c_str(), 1)
            && m_builder->AddSectionFromMemory(absolute.c_str(), text.c_str(), unsigned(text.size()), 0) >= 0;
 }
@@ -353,9 +488,53 @@ bool CASEngine::AddScriptCode(const char* sectionName, const char* text, Velk::C
     if (!text || !EnsureModule())
         return false;
     const char* section = sectionName ? sectionName : "";
-    const size_t length = std::strlen(text);
-    return AcceptScriptSection(std::string_view(text, length), section, lineOffset + 1)
-           && m_builder->AddSectionFromMemory(section, text, unsigned(length), lineOffset) >= 0;
+    // Measured as the library will parse it: without the blocks the
+    // builder leaves out.
+    std::string code(text);
+    BlankHiddenCode(m_engine, code);
+    if (m_buildSection.empty())
+        m_buildSection = section;
+    m_sectionsPending = true;
+    return AcceptScriptSection(code, section, lineOffset + 1)
+           && m_builder->AddSectionFromMemory(section, code.c_str(), unsigned(code.size()), lineOffset) >= 0;
+}
+
+int CASEngine::IncludeScript(const char* include, const char* from, CScriptBuilder* builder)
+{
+    const std::string name = include ? include : "";
+    const std::string including = from ? from : "";
+    // The builder includes a file inside the including one's processing: a
+    // chain of files is bounded before the stack is.
+    if (m_includeDepth >= kMaxScriptIncludeDepth || m_includedFiles >= kMaxScriptIncludedFiles) {
+        if (!m_includeRefused) {
+            m_includeRefused = true;
+            TellRefusal(m_engine,
+                        m_includeDepth >= kMaxScriptIncludeDepth
+                            ? "Script files included inside one another more than " +
+                                  std::to_string(kMaxScriptIncludeDepth) + " deep (\"" + name + "\")"
+                            : "Script of more than " + std::to_string(kMaxScriptIncludedFiles) +
+                                  " included files (\"" + name + "\")",
+                        including.c_str(), 1, 0);
+        }
+        return -1;
+    }
+    std::string base;
+    if (const size_t slash = including.rfind('/'); slash != std::string::npos)
+        base = AbsoluteScriptPath(including.substr(0, slash));
+    const std::string path = AbsoluteScriptPath(name, base);
+    std::string text;
+    if (path.empty() || !ReadWholeFile(OpenReadableFile(m_engine, path), text, GetMaxObjectBytes())) {
+        m_engine->WriteMessage(including.c_str(), 0, 0, asMSGTYPE_ERROR, ("Cannot include \"" + name + "\"").c_str());
+        return -1;
+    }
+    ++m_includedFiles;
+    BlankHiddenCode(m_engine, text);
+    if (!AcceptScriptSection(text, path.c_str(), 1))
+        return -1;
+    ++m_includeDepth;
+    const int added = builder->AddSectionFromMemory(path.c_str(), text.c_str(), unsigned(text.size()), 0);
+    --m_includeDepth;
+    return added;
 }
 
 bool CASEngine::BuildScripts(Velk::Core::IMessageLog* log)
@@ -364,14 +543,18 @@ bool CASEngine::BuildScripts(Velk::Core::IMessageLog* log)
     const CScriptExecutionLock::CHold hold(m_execution.get());
     if (!EnsureModule())
         return false;
-    const size_t need = std::max(std::exchange(m_buildStackNeed, 0), GetCompileStackNeed(SScriptTextShape()));
-    if (HasStackLeft(need))
-        return m_builder->BuildModule() >= 0;
+    m_buildStackNeed = 0;
+    m_includedFiles = 0;
+    m_includeRefused = false;
+    const std::string section = std::exchange(m_buildSection, std::string());
     // The globals' initialisers are script code: they run here, on the
-    // engine's thread, once the module is built on the compile thread.
+    // engine's thread, once the module is built (never in a trial).
     m_engine->SetEngineProperty(asEP_INIT_GLOBAL_VARS_AFTER_BUILD, false);
     int built = -1;
-    const bool ran = CompileOnThread([this, &built] { built = m_builder->BuildModule(); });
+    // A module with no new section has nothing to try.
+    const bool ran = (!std::exchange(m_sectionsPending, false)
+                      || TrialCompile(std::string(), [this] { m_builder->BuildModule(); }, section.c_str(), 1))
+                     && CompileHere([this, &built] { built = m_builder->BuildModule(); });
     m_engine->SetEngineProperty(asEP_INIT_GLOBAL_VARS_AFTER_BUILD, true);
     return ran && built >= 0 && m_module->ResetGlobalVars(nullptr) >= 0;
 }
@@ -411,9 +594,7 @@ asIScriptFunction* CASEngine::CompileFunction(const char* text, int resultTypeId
     asIScriptFunction* function = nullptr;
     int compiled = -1;
     const auto compile = [&] { compiled = m_module->CompileFunction(section, code.c_str(), lineNumber - 1, 0, &function); };
-    if (HasStackLeft(need))
-        compile();
-    else if (!CompileOnThread(compile))
+    if (!TrialCompile(code + '\n' + std::to_string(lineNumber), compile, section, lineNumber) || !CompileHere(compile))
         return nullptr;
     return compiled < 0 ? nullptr : function;
 }

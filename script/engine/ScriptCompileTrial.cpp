@@ -1,0 +1,260 @@
+#include "script/engine/ScriptCompileTrial.h"
+
+#include <angelscript.h>
+
+#include <fcntl.h>
+#include <poll.h>
+#include <signal.h>
+#include <sys/resource.h>
+#include <sys/syscall.h>
+#include <sys/wait.h>
+#include <time.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <cstdio>
+#include <string_view>
+
+namespace Velk::AngelScriptEngine {
+
+using namespace AngelScript;
+
+namespace {
+
+// The process's mapped size now (bytes), or 0.
+size_t MappedBytes()
+{
+    FILE* file = std::fopen("/proc/self/statm", "re");
+    if (!file)
+        return 0;
+    unsigned long long pages = 0;
+    const int read = std::fscanf(file, "%llu", &pages);
+    std::fclose(file);
+    return read == 1 ? size_t(pages) * size_t(sysconf(_SC_PAGESIZE)) : 0;
+}
+
+int64_t Now()
+{
+    timespec now {};
+    clock_gettime(CLOCK_MONOTONIC, &now);
+    return int64_t(now.tv_sec) * 1000000000 + now.tv_nsec;
+}
+
+// The child's processor time so far, or -1.
+int64_t ChildProcessorTime(pid_t pid)
+{
+    clockid_t clock {};
+    timespec used {};
+    if (clock_getcpuclockid(pid, &clock) != 0 || clock_gettime(clock, &used) != 0)
+        return -1;
+    return int64_t(used.tv_sec) * 1000000000 + used.tv_nsec;
+}
+
+// A fault in the child ends it at once (a sanitizer's handler would first
+// symbolize its report, for seconds).
+void EndOnFault(int signal)
+{
+    _exit(128 + signal);
+}
+
+void SetLimit(int resource, rlim_t soft, rlim_t hard)
+{
+    rlimit limit {soft, hard};
+    setrlimit(resource, &limit);
+}
+
+} // namespace
+
+std::mutex& CompileMutex()
+{
+    static std::mutex mutex;
+    return mutex;
+}
+
+CCompileTrial::~CCompileTrial()
+{
+    if (m_pid <= 0)
+        return;
+    kill(m_pid, SIGKILL);
+    int status = 0;
+    while (waitpid(m_pid, &status, 0) < 0 && errno == EINTR) {
+    }
+}
+
+bool CCompileTrial::Start(const std::function<void()>& work)
+{
+    // Everything the child needs is made before the copy.
+    const size_t mapped = MappedBytes();
+    const int quiet = open("/dev/null", O_WRONLY | O_CLOEXEC);
+    const unsigned wallSeconds = unsigned(kTrialWallNs / 1000000000) + 2;
+    const rlim_t processorSeconds = rlim_t(kTrialProcessorNs / 1000000000) + 1;
+    m_pid = fork();
+    if (m_pid == 0) {
+        // What a crash or a sanitizer says goes nowhere; no core file.
+        if (quiet >= 0) {
+            dup2(quiet, STDOUT_FILENO);
+            dup2(quiet, STDERR_FILENO);
+        }
+        SetLimit(RLIMIT_CORE, 0, 0);
+        SetLimit(RLIMIT_CPU, processorSeconds, processorSeconds + 1);
+        if (mapped > 0)
+            SetLimit(RLIMIT_AS, rlim_t(mapped + kTrialMemoryMargin), rlim_t(mapped + kTrialMemoryMargin));
+        // The child ends by itself should this process die first.
+        signal(SIGALRM, SIG_DFL);
+        signal(SIGXCPU, SIG_DFL);
+        for (const int fault : {SIGSEGV, SIGBUS, SIGILL, SIGFPE, SIGABRT}) {
+            struct sigaction action {};
+            action.sa_handler = &EndOnFault;
+            action.sa_flags = SA_ONSTACK;
+            sigaction(fault, &action, nullptr);
+        }
+        sigset_t none;
+        sigemptyset(&none);
+        sigprocmask(SIG_SETMASK, &none, nullptr);
+        alarm(wallSeconds);
+        try {
+            work();
+        } catch (...) {
+            _exit(3);
+        }
+        _exit(0);
+    }
+    if (quiet >= 0)
+        close(quiet);
+    return m_pid > 0;
+}
+
+ETrialEnd CCompileTrial::Wait(const std::function<bool()>& stop, int64_t& processorNs)
+{
+    processorNs = 0;
+    if (m_pid <= 0)
+        return ETrialEnd::NotRun;
+    const pid_t pid = m_pid;
+    const int handle = int(syscall(SYS_pidfd_open, pid, 0));
+    const int64_t start = Now();
+    ETrialEnd killed = ETrialEnd::Clean;
+    for (;;) {
+        int status = 0;
+        rusage usage {};
+        const pid_t ended = wait4(pid, &status, WNOHANG, &usage);
+        if (ended == pid) {
+            m_pid = -1;
+            if (handle >= 0)
+                close(handle);
+            processorNs = (int64_t(usage.ru_utime.tv_sec) + usage.ru_stime.tv_sec) * 1000000000
+                          + (int64_t(usage.ru_utime.tv_usec) + usage.ru_stime.tv_usec) * 1000;
+            if (killed != ETrialEnd::Clean)
+                return killed;
+            if (WIFSIGNALED(status) && WTERMSIG(status) == SIGXCPU)
+                return ETrialEnd::TooSlow;
+            return WIFEXITED(status) && WEXITSTATUS(status) == 0 ? ETrialEnd::Clean : ETrialEnd::Crashed;
+        }
+        if (ended < 0 && errno != EINTR) {
+            m_pid = -1;
+            if (handle >= 0)
+                close(handle);
+            return ETrialEnd::Crashed;
+        }
+        if (killed == ETrialEnd::Clean) {
+            if (stop && stop())
+                killed = ETrialEnd::Stopped;
+            else if (ChildProcessorTime(pid) > kTrialProcessorNs || Now() - start > kTrialWallNs)
+                killed = ETrialEnd::TooSlow;
+            if (killed != ETrialEnd::Clean)
+                kill(pid, SIGKILL);
+        }
+        // Woken by the child's end; the limits are looked at every few ms.
+        if (handle >= 0) {
+            pollfd wait {handle, POLLIN, 0};
+            poll(&wait, 1, 5);
+        } else {
+            usleep(1000);
+        }
+    }
+}
+
+namespace {
+
+// Blanks bytes of text (line breaks kept, so that lines keep their numbers).
+void Blank(std::string& text, size_t at, size_t length)
+{
+    for (size_t i = at; i < at + length && i < text.size(); ++i) {
+        if (text[i] != '\n')
+            text[i] = ' ';
+    }
+}
+
+size_t Token(asIScriptEngine* engine, const std::string& text, size_t at, asETokenClass* kind = nullptr)
+{
+    if (at >= text.size())
+        return 0;
+    asUINT length = 0;
+    const asETokenClass found = engine->ParseToken(text.data() + at, text.size() - at, &length);
+    if (kind)
+        *kind = found;
+    return std::max<size_t>(length, 1);
+}
+
+// From after "#if WORD": blanks every token to the matching "#endif" (hidden
+// "#if"s nest), returns where the text goes on.
+size_t Exclude(asIScriptEngine* engine, std::string& text, size_t at)
+{
+    size_t nested = 0;
+    while (at < text.size()) {
+        size_t length = Token(engine, text, at);
+        if (text[at] == '#') {
+            text[at] = ' ';
+            ++at;
+            length = Token(engine, text, at);
+            const std::string directive = text.substr(at, length);
+            Blank(text, at, length);
+            if (directive == "if") {
+                ++nested;
+            } else if (directive == "endif") {
+                if (nested == 0)
+                    return at + length;
+                --nested;
+            }
+        } else if (text[at] != '\n') {
+            Blank(text, at, length);
+        }
+        at += length;
+    }
+    return at;
+}
+
+} // namespace
+
+void BlankHiddenCode(asIScriptEngine* engine, std::string& text)
+{
+    if (!engine || text.find('#') == std::string::npos)
+        return;
+    size_t at = 0;
+    while (at < text.size()) {
+        asETokenClass kind = asTC_UNKNOWN;
+        size_t length = Token(engine, text, at, &kind);
+        if (kind != asTC_UNKNOWN || text[at] != '#' || at + 1 >= text.size()) {
+            at += length;
+            continue;
+        }
+        const size_t start = at++;
+        length = Token(engine, text, at);
+        const bool isIf = std::string_view(text).substr(at, length) == "if";
+        at += length;
+        if (!isIf)
+            continue;
+        length = Token(engine, text, at, &kind);
+        if (kind == asTC_WHITESPACE) {
+            at += length;
+            length = Token(engine, text, at, &kind);
+        }
+        if (kind != asTC_IDENTIFIER || at >= text.size())
+            continue;
+        at += length;
+        Blank(text, start, at - start);
+        at = Exclude(engine, text, at);
+    }
+}
+
+} // namespace Velk::AngelScriptEngine
