@@ -255,7 +255,7 @@ std::string CASEngine::CompileGeneration() const
     if (m_module) {
         for (const asUINT count : {m_module->GetFunctionCount(), m_module->GetGlobalVarCount(),
                                    m_module->GetObjectTypeCount(), m_module->GetEnumCount(),
-                                   m_module->GetFuncdefCount(), m_module->GetTypedefCount(),
+                                   m_module->GetTypedefCount(),
                                    m_module->GetImportedFunctionCount()})
             generation += ',' + std::to_string(count);
     }
@@ -569,6 +569,10 @@ asIScriptFunction* CASEngine::CompileFunction(const char* text, int resultTypeId
     code += "\n;}";
     const char* section = Velk::CoreUtilities::IsNullOrEmpty(sectionName) ? kLocalScript : sectionName;
     const std::string_view body(text ? text : "");
+    // A script thread's compile lets the window's thread have its turn first:
+    // a loop of compiles looks at its turns only every so many lines.
+    if (IsScriptThread() && m_execution->HasWaiters())
+        m_execution->Yield();
     // A running script's exec, eval or compile: each call compiles anew, and
     // a compile cannot be stopped half-way.
     asIScriptContext* caller = asGetActiveContext();
