@@ -384,6 +384,12 @@ bool CASAppScriptEngine::BuildScripts(Velk::Core::IMessageLog* log)
         if (!m_engine.BuildScripts(log))
             return false;
     }
+    std::vector<Velk::AngelScriptEngine::CASEngine::SScriptText> texts;
+    for (const CPendingCommand& pending : m_pending) {
+        if (!pending.life.expired() && !pending.command->GetScript())
+            texts.push_back({pending.text, pending.sectionName, pending.lineNumber});
+    }
+    m_engine.TryScripts(texts);
     bool ok = true;
     for (CPendingCommand& pending : m_pending) {
         if (pending.life.expired() || pending.command->GetScript())

@@ -90,6 +90,16 @@ public:
     // the builder takes it: false, with one line naming the section and its
     // line, when it nests deeper than the library's compile may go.
     bool AcceptScriptSection(std::string_view text, const char* section, int firstRow);
+    // Scripts about to be compiled one by one (CompileScript, no result):
+    // tried together in one child process first, so that a load of many
+    // pays one trial while they are honest.
+    struct SScriptText
+    {
+        std::string text;
+        std::string section;
+        int line;
+    };
+    void TryScripts(const std::vector<SScriptText>& scripts);
     // New scripts owned by the caller, or null.
     IASScript* CompileScript(const char* text, Velk::Core::IMessageLog* log, const char* sectionName, int lineNumber);
     IASScript* CompileExpression(const char* text, int resultTypeId, Velk::Core::IMessageLog* log);
@@ -276,6 +286,8 @@ private:
     bool TrialCompile(const std::string& key, const std::function<void()>& compile, const char* section,
                       int firstRow);
     std::string CompileGeneration() const;
+    // "<type> _LocalScript_() {text}": the function CompileFunction compiles.
+    std::string FunctionCode(const char* text, int resultTypeId) const;
     void ChargeCompileTime(int64_t time);
     // A function "<type> _LocalScript_() {...}" compiled into the module, or null.
     AngelScript::asIScriptFunction* CompileFunction(const char* text, int resultTypeId, const char* sectionName,

@@ -559,14 +559,68 @@ bool CASEngine::BuildScripts(Velk::Core::IMessageLog* log)
     return ran && built >= 0 && m_module->ResetGlobalVars(nullptr) >= 0;
 }
 
-asIScriptFunction* CASEngine::CompileFunction(const char* text, int resultTypeId, const char* sectionName,
-                                              int lineNumber)
+std::string CASEngine::FunctionCode(const char* text, int resultTypeId) const
 {
     std::string code = resultTypeId == 0 ? std::string("void") : std::string(m_engine->GetTypeDeclaration(resultTypeId, true));
     code += " _LocalScript_() {\n";
     code += text ? text : "";
     // The extra ";" lets a body end without one.
     code += "\n;}";
+    return code;
+}
+
+void CASEngine::TryScripts(const std::vector<SScriptText>& scripts)
+{
+    const CScriptExecutionLock::CHold hold(m_execution.get());
+    if (scripts.size() < 2 || !m_context || !EnsureModule())
+        return;
+    struct SEntry
+    {
+        std::string code;
+        std::string section;
+        int line;
+    };
+    std::vector<SEntry> entries;
+    for (const SScriptText& script : scripts)
+        entries.push_back({FunctionCode(script.text.c_str(), 0),
+                           script.section.empty() ? std::string(kLocalScript) : script.section, script.line});
+    // One child for them all: a clean end is each one's verdict (the compiles
+    // add nothing to the module, so each saw what it will see alone). Any
+    // other end tells nothing: each is then tried on its own.
+    CCompileTrial trial;
+    bool started = false;
+    int64_t time = 0;
+    RunOnCompileThread(
+        [&] {
+            const std::lock_guard<std::mutex> serial(CompileMutex());
+            started = trial.Start([&] {
+                m_engine->SetMessageCallback(asFUNCTION(IgnoreMessage), nullptr, asCALL_CDECL);
+                for (const SEntry& entry : entries) {
+                    asIScriptFunction* function = nullptr;
+                    m_module->CompileFunction(entry.section.c_str(), entry.code.c_str(), entry.line - 1, 0, &function);
+                }
+            });
+        },
+        &time);
+    int64_t used = 0;
+    const bool clean = started && trial.Wait([] { return false; }, used) == ETrialEnd::Clean;
+    ChargeCompileTime(time + used);
+    if (!clean)
+        return;
+    const std::string generation = CompileGeneration();
+    for (const SEntry& entry : entries) {
+        std::string key = generation + '\n' + entry.section + '\n' + entry.code + '\n' + std::to_string(entry.line);
+        if (m_verdictBytes + key.size() > kMaxVerdictBytes)
+            break;
+        m_verdictBytes += key.size();
+        m_verdicts.emplace(std::move(key), std::string());
+    }
+}
+
+asIScriptFunction* CASEngine::CompileFunction(const char* text, int resultTypeId, const char* sectionName,
+                                              int lineNumber)
+{
+    const std::string code = FunctionCode(text, resultTypeId);
     const char* section = Velk::CoreUtilities::IsNullOrEmpty(sectionName) ? kLocalScript : sectionName;
     const std::string_view body(text ? text : "");
     // A script thread's compile lets the window's thread have its turn first:

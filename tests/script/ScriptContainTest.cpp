@@ -8,6 +8,8 @@
 
 #include "ScriptTestSupport.h"
 
+#include "core/events/ICommand.h"
+
 #include "script/app/CASAppScriptEngine.h"
 #include "script/engine/ScriptCompileTrial.h"
 #include "script/engine/ScriptTextShape.h"
@@ -189,6 +191,32 @@ TEST_F(ScriptContainTest, HostileTextsAreRefusedWithOneLineAtLoadAndFromAScript)
         EXPECT_EQ(Occurrences(log.All(), ": not compiled"), 2u) << hostile.name << "\n" << log.All().substr(0, 2000);
     }
     EXPECT_EQ(Eval<int>("return 1 + 1;"), 2);
+}
+
+// A skin's action scripts are tried together at its load; one hostile text
+// among them is still refused alone, and the honest ones work.
+TEST(ScriptContainLoad, ActionScriptsAreTriedTogetherAndAHostileOneAlone)
+{
+    CRecordingLog log;
+    Velk::AppEngineAngelScript::CASAppScriptEngine app(&log);
+    ASSERT_TRUE(app.Init(nullptr));
+    ASSERT_TRUE(app.AddScriptCode("skin", "int total = 0; void g() {}", &log, 0));
+    const std::string hostile = "g(" + Join(300, [](int) { return std::string("1"); }) + ");";
+    for (const bool withHostile : {false, true}) {
+        std::vector<std::unique_ptr<Velk::Core::ICommand>> commands;
+        for (int i = 1; i <= 4; ++i)
+            commands.emplace_back(app.CreateScriptCommand(("total += " + std::to_string(i) + ";").c_str(), "", "skin", i));
+        if (withHostile)
+            commands.emplace_back(app.CreateScriptCommand(hostile.c_str(), "", "skin", 9));
+        log.Clear();
+        EXPECT_EQ(app.BuildScripts(&log), !withHostile) << log.All();
+        EXPECT_EQ(Occurrences(log.All(), ": not compiled"), withHostile ? 1u : 0u) << log.All();
+        for (auto& command : commands)
+            command->Execute();
+        int total = 0;
+        EXPECT_TRUE(app.GetEngine().EvaluateScript("return total;", &total, AngelScript::asTYPEID_INT32, &log));
+        EXPECT_EQ(total, withHostile ? 20 : 10) << log.All();
+    }
 }
 
 // A chain of 20,000 files, each including the next: refused at the bound with
