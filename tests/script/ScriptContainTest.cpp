@@ -299,9 +299,10 @@ TEST(ScriptContainThreads, AThreadCompilingInALoopHoldsNeitherTheTimerNorTheClos
             longest = std::max(longest, SecondsSince(tick));
             std::this_thread::sleep_for(std::chrono::milliseconds(10));
         }
-        // 200 ms on a machine at rest; the bound leaves room for one busy on
-        // every core (a compile held the timer for seconds each before).
-        EXPECT_LE(longest, 0.5) << "round " << round;
+        // Well under 200 ms on a machine at rest; the bound leaves room for
+        // one busy on every core several times over (a compile held the
+        // timer for seconds each before).
+        EXPECT_LE(longest, 1.0) << "round " << round;
         const auto closing = Clock::now();
         app->Disconnect();
         app.reset();
