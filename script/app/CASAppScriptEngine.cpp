@@ -379,17 +379,20 @@ Velk::Core::ICommand* CASAppScriptEngine::CreateScriptCommand(const char* text, 
 
 bool CASAppScriptEngine::BuildScripts(Velk::Core::IMessageLog* log)
 {
-    if (!m_built) {
-        m_built = true;
-        if (!m_engine.BuildScripts(log))
-            return false;
-    }
+    // The action scripts compiled below are tried with the module's build:
+    // one trial for the load.
     std::vector<Velk::AngelScriptEngine::CASEngine::SScriptText> texts;
     for (const CPendingCommand& pending : m_pending) {
         if (!pending.life.expired() && !pending.command->GetScript())
             texts.push_back({pending.text, pending.sectionName, pending.lineNumber});
     }
-    m_engine.TryScripts(texts);
+    if (!m_built) {
+        m_built = true;
+        if (!m_engine.BuildScripts(log, texts))
+            return false;
+    } else {
+        m_engine.TryScripts(texts);
+    }
     bool ok = true;
     for (CPendingCommand& pending : m_pending) {
         if (pending.life.expired() || pending.command->GetScript())

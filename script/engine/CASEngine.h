@@ -47,6 +47,8 @@ class OwnedPtr;
 
 namespace Velk::AngelScriptEngine {
 
+enum class ETrialEnd;
+
 // One AngelScript engine with its context, its single module and the
 // environment every script gets: the standard add-ons, the framework's
 // bindings and the global functions "print", "rand", "system", "exec",
@@ -82,7 +84,15 @@ public:
     // Module: sections gathered by the script builder, then built.
     bool AddScriptFile(const char* path, Velk::Core::IMessageLog* log);
     bool AddScriptCode(const char* sectionName, const char* text, Velk::Core::IMessageLog* log, int lineOffset);
-    bool BuildScripts(Velk::Core::IMessageLog* log);
+    // scripts: those about to be compiled one by one (see TryScripts), tried
+    // in the same child as the module's build.
+    struct SScriptText
+    {
+        std::string text;
+        std::string section;
+        int line;
+    };
+    bool BuildScripts(Velk::Core::IMessageLog* log, const std::vector<SScriptText>& scripts = {});
     // "#include" of a script: read by the rule of every script read, and
     // bounded in depth and number of files. The builder's include callback.
     int IncludeScript(const char* include, const char* from, AngelScript::CScriptBuilder* builder);
@@ -93,12 +103,6 @@ public:
     // Scripts about to be compiled one by one (CompileScript, no result):
     // tried together in one child process first, so that a load of many
     // pays one trial while they are honest.
-    struct SScriptText
-    {
-        std::string text;
-        std::string section;
-        int line;
-    };
     void TryScripts(const std::vector<SScriptText>& scripts);
     // New scripts owned by the caller, or null.
     IASScript* CompileScript(const char* text, Velk::Core::IMessageLog* log, const char* sectionName, int lineNumber);
@@ -277,14 +281,37 @@ private:
     // text that passes the bounds (the trial's child ran on such a thread
     // too), its messages told and its processor time counted here. False
     // when it could not run.
-    bool CompileHere(const std::function<void()>& compile);
+    bool CompileHere(const std::function<void()>& compile, size_t stackNeed);
     // The same compile first in a child process (ScriptCompileTrial.h): true
     // when this process may run it, else false with one line. The verdict is
     // kept by key (the text as the library gets it; "" keeps none) and what
     // the compile sees. A script thread waits for the child without the
     // engine's lock.
-    bool TrialCompile(const std::string& key, const std::function<void()>& compile, const char* section,
-                      int firstRow);
+    bool TrialCompile(const std::string& key, const std::function<void()>& compile, size_t stackNeed,
+                      const char* section, int firstRow);
+    // The trial itself, tried again (a bounded number of times) while the
+    // child could not finish for a reason of this process; computeNs: what
+    // the compile's own code took there.
+    // stackNeed: what the compile may take of a stack (as for CompileHere).
+    ETrialEnd RunTrial(const std::function<void()>& compile, size_t stackNeed, int64_t& computeNs);
+    struct SVerdict
+    {
+        // Empty when this process may compile the text.
+        std::string reason;
+        int64_t computeNs = 0;
+    };
+    const SVerdict* KeepVerdict(std::string key, const SVerdict& verdict);
+    // The functions TryScripts compiles, and the verdicts a clean trial of
+    // them gives (keyed as CompileFunction looks them up).
+    struct STrialFunction
+    {
+        std::string code;
+        std::string section;
+        int line;
+    };
+    std::vector<STrialFunction> TrialFunctions(const std::vector<SScriptText>& scripts) const;
+    void CompileTrialFunctions(const std::vector<STrialFunction>& functions);
+    void KeepCleanVerdicts(const std::vector<STrialFunction>& functions, int64_t computeNs);
     std::string CompileGeneration() const;
     // "<type> _LocalScript_() {text}": the function CompileFunction compiles.
     std::string FunctionCode(const char* text, int resultTypeId) const;
@@ -341,7 +368,7 @@ private:
     bool m_sectionsPending = false;
     // Trial verdicts by key ("" when the compile may run here), the bytes of
     // their keys, and Init's count (a new engine sees other declarations).
-    std::unordered_map<std::string, std::string> m_verdicts;
+    std::unordered_map<std::string, SVerdict> m_verdicts;
     size_t m_verdictBytes = 0;
     uint64_t m_generation = 0;
     // Set while the script threads are being ended: their trials give up.

@@ -212,14 +212,19 @@ void CASEngine::ChargeCompileTime(int64_t time)
         budget->ChargeThreadTime(time);
 }
 
-bool CASEngine::CompileHere(const std::function<void()>& compile)
+bool CASEngine::CompileHere(const std::function<void()>& compile, size_t stackNeed)
 {
     // Messages are told once the process's compiles are free again.
     std::vector<SHeldMessage> held;
     m_engine->SetMessageCallback(asFUNCTION(HoldMessage), &held, asCALL_CDECL);
     int64_t time = 0;
     bool ran = true;
-    {
+    if (HasStackLeft(stackNeed + kCompileStackMargin)) {
+        // A thread of its own for each compile would cost more than most
+        // compiles.
+        const std::lock_guard<std::mutex> serial(CompileMutex());
+        compile();
+    } else {
         const std::lock_guard<std::mutex> serial(CompileMutex());
         ran = RunOnCompileThread(
                 [&compile] {
@@ -262,79 +267,125 @@ std::string CASEngine::CompileGeneration() const
     return generation;
 }
 
-bool CASEngine::TrialCompile(const std::string& key, const std::function<void()>& compile, const char* section,
-                             int firstRow)
+ETrialEnd CASEngine::RunTrial(const std::function<void()>& compile, size_t stackNeed, int64_t& computeNs)
+{
+    computeNs = 0;
+    const bool scriptThread = IsScriptThread();
+    const std::shared_ptr<std::atomic<bool>> stop = m_trialStop;
+    const auto stopped = [&stop] { return stop->load(); };
+    // The window's own run waits for the trial: that wait is not the
+    // script's work, so its run's time limit moves on by it.
+    Velk::System::IPerformanceClock& clock = m_clock ? *m_clock : Velk::System::GetDefaultPerformanceClock();
+    const int64_t began = clock.GetCount();
+    ETrialEnd end = ETrialEnd::NotRun;
+    for (int attempt = 0; attempt < kTrialAttempts; ++attempt) {
+        const std::string generation = scriptThread ? CompileGeneration() : std::string();
+        CCompileTrial trial;
+        bool started = false;
+        int64_t time = 0;
+        // The child is a copy of the thread that forks, and compiles with
+        // less stack left than the compile here will have (CompileHere).
+        const auto start = [&] {
+            const std::lock_guard<std::mutex> serial(CompileMutex());
+            started = trial.Start(
+                [&] {
+                    m_engine->SetMessageCallback(asFUNCTION(IgnoreMessage), nullptr, asCALL_CDECL);
+                    compile();
+                },
+                stackNeed + kCompileStackMargin / 2);
+        };
+        if (HasStackLeft(stackNeed + kCompileStackMargin))
+            start();
+        else
+            RunOnCompileThread(start, &time);
+        int64_t used = 0;
+        end = ETrialEnd::NotRun;
+        if (started) {
+            if (scriptThread) {
+                // A script thread's trial holds nothing the window's thread
+                // needs meanwhile.
+                const std::shared_ptr<CScriptExecutionLock> lock = m_execution;
+                const CScriptExecutionLock::CRelease waiting(lock.get());
+                end = trial.Wait(stopped, used, &computeNs);
+            } else {
+                end = trial.Wait(stopped, used, &computeNs);
+            }
+        }
+        // The engine ends (its wrapper may be leaving it): nothing more here.
+        if (end == ETrialEnd::Stopped || stopped())
+            return ETrialEnd::Stopped;
+        ChargeCompileTime(time + used);
+        // What the window's thread declared meanwhile was not tried.
+        if (end == ETrialEnd::Clean && scriptThread && CompileGeneration() != generation)
+            end = ETrialEnd::Stuck;
+        if (end != ETrialEnd::Stuck)
+            break;
+    }
+    if (!scriptThread && m_deadline != 0)
+        m_deadline += clock.GetCount() - began;
+    return end;
+}
+
+bool CASEngine::TrialCompile(const std::string& key, const std::function<void()>& compile, size_t stackNeed,
+                             const char* section, int firstRow)
 {
     std::string verdictKey;
+    const SVerdict* verdict = nullptr;
     if (!key.empty()) {
         verdictKey = CompileGeneration() + '\n' + (section ? section : "") + '\n' + key;
         const auto known = m_verdicts.find(verdictKey);
-        if (known != m_verdicts.end()) {
-            if (known->second.empty())
-                return true;
-            TellRefusal(m_engine, known->second, section, firstRow, 0);
+        if (known != m_verdicts.end())
+            verdict = &known->second;
+    }
+    SVerdict tried;
+    if (!verdict) {
+        const ETrialEnd end = RunTrial(compile, stackNeed, tried.computeNs);
+        switch (end) {
+        case ETrialEnd::Clean:
+            break;
+        case ETrialEnd::Crashed:
+            tried.reason = "Script text the script library cannot compile (its trial compile ended abnormally)";
+            break;
+        case ETrialEnd::TooSlow:
+            tried.reason = "Script text whose compile takes more than " +
+                           std::to_string(kTrialProcessorNs / 1000000) + " ms";
+            break;
+        case ETrialEnd::Stopped:
             return false;
+        case ETrialEnd::Stuck:
+            tried.reason = "Script text not compiled: its trial compile could not finish (" +
+                           std::to_string(kTrialAttempts) + " tries); try again";
+            break;
+        case ETrialEnd::NotRun:
+            tried.reason = "Script text with no process for its trial compile";
+            break;
         }
+        // Only what the text decides is kept.
+        if (!verdictKey.empty() && (end == ETrialEnd::Clean || end == ETrialEnd::Crashed || end == ETrialEnd::TooSlow))
+            verdict = KeepVerdict(std::move(verdictKey), tried);
+        else
+            verdict = &tried;
     }
-    CCompileTrial trial;
-    bool started = false;
-    const auto start = [&] {
-        const std::lock_guard<std::mutex> serial(CompileMutex());
-        started = trial.Start([&] {
-            m_engine->SetMessageCallback(asFUNCTION(IgnoreMessage), nullptr, asCALL_CDECL);
-            compile();
-        });
-    };
-    int64_t time = 0;
-    // The child is a copy of the thread that forks: a compile thread, as the
-    // compile here will be, so that both have the same stack.
-    RunOnCompileThread(start, &time);
-    ETrialEnd end = ETrialEnd::NotRun;
-    int64_t used = 0;
-    if (started) {
-        const std::shared_ptr<std::atomic<bool>> stop = m_trialStop;
-        const auto stopped = [&stop] { return stop->load(); };
-        if (IsScriptThread()) {
-            // A script thread's compile holds nothing the window's thread
-            // needs meanwhile.
-            const std::shared_ptr<CScriptExecutionLock> lock = m_execution;
-            const CScriptExecutionLock::CRelease waiting(lock.get());
-            end = trial.Wait(stopped, used);
-        } else {
-            end = trial.Wait(stopped, used);
-        }
-    }
-    ChargeCompileTime(time + used);
-    std::string reason;
-    switch (end) {
-    case ETrialEnd::Clean:
-        break;
-    case ETrialEnd::Crashed:
-        reason = "Script text the script library cannot compile (its trial compile ended abnormally)";
-        break;
-    case ETrialEnd::TooSlow:
-        reason = "Script text whose compile takes more than " + std::to_string(kTrialProcessorNs / 1000000) +
-                 " ms";
-        break;
-    case ETrialEnd::Stopped:
-        reason = "Script compile stopped as its engine ends";
-        break;
-    case ETrialEnd::NotRun:
-        reason = "Script text with no process for its trial compile";
-        break;
-    }
-    if (!verdictKey.empty() && (end == ETrialEnd::Clean || end == ETrialEnd::Crashed || end == ETrialEnd::TooSlow)) {
-        if (m_verdictBytes + verdictKey.size() > kMaxVerdictBytes) {
-            m_verdicts.clear();
-            m_verdictBytes = 0;
-        }
-        m_verdictBytes += verdictKey.size();
-        m_verdicts.emplace(std::move(verdictKey), reason);
-    }
-    if (end == ETrialEnd::Clean)
+    std::string reason = verdict->reason;
+    // The window's thread waits for a script thread's compile here: only a
+    // short one runs there.
+    if (reason.empty() && IsScriptThread() && verdict->computeNs > kMaxScriptThreadCompileNs)
+        reason = "Script text whose compile takes more than " + std::to_string(kMaxScriptThreadCompileNs / 1000000) +
+                 " ms, too long for a script thread (the window waits for its compiles)";
+    if (reason.empty())
         return true;
     TellRefusal(m_engine, reason, section, firstRow, 0);
     return false;
+}
+
+const CASEngine::SVerdict* CASEngine::KeepVerdict(std::string key, const SVerdict& verdict)
+{
+    if (m_verdictBytes + key.size() > kMaxVerdictBytes) {
+        m_verdicts.clear();
+        m_verdictBytes = 0;
+    }
+    m_verdictBytes += key.size();
+    return &m_verdicts.insert_or_assign(std::move(key), verdict).first->second;
 }
 
 bool CASEngine::EnsureModule()
@@ -537,26 +588,50 @@ int CASEngine::IncludeScript(const char* include, const char* from, CScriptBuild
     return added;
 }
 
-bool CASEngine::BuildScripts(Velk::Core::IMessageLog* log)
+bool CASEngine::BuildScripts(Velk::Core::IMessageLog* log, const std::vector<SScriptText>& scripts)
 {
     CScopedMessageLog scope(*this, log);
     const CScriptExecutionLock::CHold hold(m_execution.get());
     if (!EnsureModule())
         return false;
-    m_buildStackNeed = 0;
+    const size_t need = std::max(std::exchange(m_buildStackNeed, 0), GetCompileStackNeed(SScriptTextShape()));
     m_includedFiles = 0;
     m_includeRefused = false;
     const std::string section = std::exchange(m_buildSection, std::string());
     // The globals' initialisers are script code: they run here, on the
     // engine's thread, once the module is built (never in a trial).
     m_engine->SetEngineProperty(asEP_INIT_GLOBAL_VARS_AFTER_BUILD, false);
+    const auto build = [this] { return m_builder->BuildModule(); };
+    // A module with no new section has nothing to try. The scripts the load
+    // compiles next are tried in the same child, after the build: one trial
+    // for a load while it is honest. Any other end of that child tells
+    // nothing of the module alone, which is then tried on its own.
+    const bool pending = std::exchange(m_sectionsPending, false);
+    std::vector<STrialFunction> functions;
+    int64_t computeNs = 0;
+    bool tried = false;
+    if (pending && !scripts.empty() && m_context) {
+        functions = TrialFunctions(scripts);
+        tried = RunTrial(
+                    [&] {
+                        if (build() >= 0)
+                            CompileTrialFunctions(functions);
+                    },
+                    need, computeNs)
+                == ETrialEnd::Clean;
+    }
     int built = -1;
-    // A module with no new section has nothing to try.
-    const bool ran = (!std::exchange(m_sectionsPending, false)
-                      || TrialCompile(std::string(), [this] { m_builder->BuildModule(); }, section.c_str(), 1))
-                     && CompileHere([this, &built] { built = m_builder->BuildModule(); });
+    const bool ran = (!pending || tried || TrialCompile(std::string(), [&build] { build(); }, need, section.c_str(), 1))
+                     && CompileHere([&build, &built] { built = build(); }, need);
+    // A new module: what a compile sees changed.
+    ++m_generation;
+    if (tried && ran && built >= 0)
+        KeepCleanVerdicts(functions, computeNs);
     m_engine->SetEngineProperty(asEP_INIT_GLOBAL_VARS_AFTER_BUILD, true);
-    return ran && built >= 0 && m_module->ResetGlobalVars(nullptr) >= 0;
+    const bool ok = ran && built >= 0 && m_module->ResetGlobalVars(nullptr) >= 0;
+    if (ok && !tried)
+        TryScripts(scripts);
+    return ok;
 }
 
 std::string CASEngine::FunctionCode(const char* text, int resultTypeId) const
@@ -569,52 +644,54 @@ std::string CASEngine::FunctionCode(const char* text, int resultTypeId) const
     return code;
 }
 
+std::vector<CASEngine::STrialFunction> CASEngine::TrialFunctions(const std::vector<SScriptText>& scripts) const
+{
+    std::vector<STrialFunction> functions;
+    functions.reserve(scripts.size());
+    for (const SScriptText& script : scripts)
+        functions.push_back({FunctionCode(script.text.c_str(), 0),
+                             script.section.empty() ? std::string(kLocalScript) : script.section, script.line});
+    return functions;
+}
+
+void CASEngine::CompileTrialFunctions(const std::vector<STrialFunction>& functions)
+{
+    // Compiles that add nothing to the module: each sees what it will see
+    // alone, with no more stack than the least any compile of one has here.
+    RunWithStackLeft(TrialStackBottom(), GetCompileStackNeed(SScriptTextShape()) + kCompileStackMargin / 2, [&] {
+        for (const STrialFunction& function : functions) {
+            asIScriptFunction* compiled = nullptr;
+            m_module->CompileFunction(function.section.c_str(), function.code.c_str(), function.line - 1, 0,
+                                      &compiled);
+        }
+    });
+}
+
+void CASEngine::KeepCleanVerdicts(const std::vector<STrialFunction>& functions, int64_t computeNs)
+{
+    // The child's time was theirs together: each is given all of it.
+    const std::string generation = CompileGeneration();
+    for (const STrialFunction& function : functions) {
+        std::string key =
+            generation + '\n' + function.section + '\n' + function.code + '\n' + std::to_string(function.line);
+        if (m_verdictBytes + key.size() > kMaxVerdictBytes)
+            break;
+        KeepVerdict(std::move(key), {std::string(), computeNs});
+    }
+}
+
 void CASEngine::TryScripts(const std::vector<SScriptText>& scripts)
 {
     const CScriptExecutionLock::CHold hold(m_execution.get());
     if (scripts.size() < 2 || !m_context || !EnsureModule())
         return;
-    struct SEntry
-    {
-        std::string code;
-        std::string section;
-        int line;
-    };
-    std::vector<SEntry> entries;
-    for (const SScriptText& script : scripts)
-        entries.push_back({FunctionCode(script.text.c_str(), 0),
-                           script.section.empty() ? std::string(kLocalScript) : script.section, script.line});
-    // One child for them all: a clean end is each one's verdict (the compiles
-    // add nothing to the module, so each saw what it will see alone). Any
-    // other end tells nothing: each is then tried on its own.
-    CCompileTrial trial;
-    bool started = false;
-    int64_t time = 0;
-    RunOnCompileThread(
-        [&] {
-            const std::lock_guard<std::mutex> serial(CompileMutex());
-            started = trial.Start([&] {
-                m_engine->SetMessageCallback(asFUNCTION(IgnoreMessage), nullptr, asCALL_CDECL);
-                for (const SEntry& entry : entries) {
-                    asIScriptFunction* function = nullptr;
-                    m_module->CompileFunction(entry.section.c_str(), entry.code.c_str(), entry.line - 1, 0, &function);
-                }
-            });
-        },
-        &time);
-    int64_t used = 0;
-    const bool clean = started && trial.Wait([] { return false; }, used) == ETrialEnd::Clean;
-    ChargeCompileTime(time + used);
-    if (!clean)
-        return;
-    const std::string generation = CompileGeneration();
-    for (const SEntry& entry : entries) {
-        std::string key = generation + '\n' + entry.section + '\n' + entry.code + '\n' + std::to_string(entry.line);
-        if (m_verdictBytes + key.size() > kMaxVerdictBytes)
-            break;
-        m_verdictBytes += key.size();
-        m_verdicts.emplace(std::move(key), std::string());
-    }
+    // One child for them all: a clean end is each one's verdict. Any other
+    // end tells nothing: each is then tried on its own.
+    const std::vector<STrialFunction> functions = TrialFunctions(scripts);
+    int64_t computeNs = 0;
+    if (RunTrial([&] { CompileTrialFunctions(functions); }, GetCompileStackNeed(SScriptTextShape()), computeNs)
+        == ETrialEnd::Clean)
+        KeepCleanVerdicts(functions, computeNs);
 }
 
 asIScriptFunction* CASEngine::CompileFunction(const char* text, int resultTypeId, const char* sectionName,
@@ -623,10 +700,10 @@ asIScriptFunction* CASEngine::CompileFunction(const char* text, int resultTypeId
     const std::string code = FunctionCode(text, resultTypeId);
     const char* section = Velk::CoreUtilities::IsNullOrEmpty(sectionName) ? kLocalScript : sectionName;
     const std::string_view body(text ? text : "");
-    // A script thread's compile lets the window's thread have its turn first:
-    // a loop of compiles looks at its turns only every so many lines.
-    if (IsScriptThread() && m_execution->HasWaiters())
-        m_execution->Yield();
+    // A compile is a heavy call: the line after it looks at the turn and
+    // the budgets, so that a loop of compiles on a script thread lets the
+    // window's thread in between any two.
+    CountHeavyCall();
     // A running script's exec, eval or compile: each call compiles anew, and
     // a compile cannot be stopped half-way.
     asIScriptContext* caller = asGetActiveContext();
@@ -652,7 +729,8 @@ asIScriptFunction* CASEngine::CompileFunction(const char* text, int resultTypeId
     asIScriptFunction* function = nullptr;
     int compiled = -1;
     const auto compile = [&] { compiled = m_module->CompileFunction(section, code.c_str(), lineNumber - 1, 0, &function); };
-    if (!TrialCompile(code + '\n' + std::to_string(lineNumber), compile, section, lineNumber) || !CompileHere(compile))
+    if (!TrialCompile(code + '\n' + std::to_string(lineNumber), compile, need, section, lineNumber)
+        || !CompileHere(compile, need))
         return nullptr;
     return compiled < 0 ? nullptr : function;
 }

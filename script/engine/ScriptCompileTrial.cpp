@@ -1,5 +1,7 @@
 #include "script/engine/ScriptCompileTrial.h"
 
+#include "script/engine/ScriptTextShape.h"
+
 #include <angelscript.h>
 
 #include <fcntl.h>
@@ -14,6 +16,7 @@
 #include <algorithm>
 #include <cerrno>
 #include <cstdio>
+#include <cstring>
 #include <string_view>
 
 namespace Velk::AngelScriptEngine {
@@ -51,12 +54,51 @@ int64_t ChildProcessorTime(pid_t pid)
     return int64_t(used.tv_sec) * 1000000000 + used.tv_nsec;
 }
 
+// Whether the process sleeps (waits for something other than a processor).
+bool IsAsleep(pid_t pid)
+{
+    char path[64];
+    std::snprintf(path, sizeof(path), "/proc/%d/stat", int(pid));
+    FILE* file = std::fopen(path, "re");
+    if (!file)
+        return false;
+    char line[512];
+    const size_t read = std::fread(line, 1, sizeof(line) - 1, file);
+    std::fclose(file);
+    line[read] = 0;
+    // "pid (name) S ...": the name may hold anything but ends at the last ')'.
+    const char* end = std::strrchr(line, ')');
+    return end && end[1] == ' ' && (end[2] == 'S' || end[2] == 'T' || end[2] == 't');
+}
+
 // A fault in the child ends it at once (a sanitizer's handler would first
 // symbolize its report, for seconds).
 void EndOnFault(int signal)
 {
     _exit(128 + signal);
 }
+
+[[gnu::noinline]] void RunWork(const std::function<void()>& work)
+{
+    work();
+}
+
+} // namespace
+
+[[gnu::noinline]] void RunWithStackLeft(uintptr_t bottom, size_t stackLeft, const std::function<void()>& work)
+{
+    const auto here = reinterpret_cast<uintptr_t>(__builtin_frame_address(0));
+    if (bottom == 0 || stackLeft == 0 || here <= bottom || here - bottom <= stackLeft) {
+        RunWork(work);
+        return;
+    }
+    void* pad = __builtin_alloca(here - bottom - stackLeft);
+    asm volatile("" : : "r"(pad) : "memory");
+    RunWork(work);
+    asm volatile("" : : "r"(pad) : "memory");
+}
+
+namespace {
 
 void SetLimit(int resource, rlim_t soft, rlim_t hard)
 {
@@ -65,6 +107,18 @@ void SetLimit(int resource, rlim_t soft, rlim_t hard)
 }
 
 } // namespace
+
+namespace {
+
+// The forking thread's stack, as the child finds it.
+thread_local uintptr_t t_stackBottom = 0;
+
+} // namespace
+
+uintptr_t TrialStackBottom()
+{
+    return t_stackBottom;
+}
 
 std::mutex& CompileMutex()
 {
@@ -82,10 +136,12 @@ CCompileTrial::~CCompileTrial()
     }
 }
 
-bool CCompileTrial::Start(const std::function<void()>& work)
+bool CCompileTrial::Start(const std::function<void()>& work, size_t stackLeft)
 {
     // Everything the child needs is made before the copy.
     const size_t mapped = MappedBytes();
+    const uintptr_t bottom = StackBottom();
+    t_stackBottom = bottom;
     const int quiet = open("/dev/null", O_WRONLY | O_CLOEXEC);
     const unsigned wallSeconds = unsigned(kTrialWallNs / 1000000000) + 2;
     const rlim_t processorSeconds = rlim_t(kTrialProcessorNs / 1000000000) + 1;
@@ -114,7 +170,7 @@ bool CCompileTrial::Start(const std::function<void()>& work)
         sigprocmask(SIG_SETMASK, &none, nullptr);
         alarm(wallSeconds);
         try {
-            work();
+            RunWithStackLeft(bottom, stackLeft, work);
         } catch (...) {
             _exit(3);
         }
@@ -125,14 +181,19 @@ bool CCompileTrial::Start(const std::function<void()>& work)
     return m_pid > 0;
 }
 
-ETrialEnd CCompileTrial::Wait(const std::function<bool()>& stop, int64_t& processorNs)
+ETrialEnd CCompileTrial::Wait(const std::function<bool()>& stop, int64_t& processorNs, int64_t* userNs)
 {
     processorNs = 0;
+    if (userNs)
+        *userNs = 0;
     if (m_pid <= 0)
         return ETrialEnd::NotRun;
     const pid_t pid = m_pid;
     const int handle = int(syscall(SYS_pidfd_open, pid, 0));
     const int64_t start = Now();
+    // The child's processor time when last seen grown, and when.
+    int64_t progress = -1;
+    int64_t progressAt = start;
     ETrialEnd killed = ETrialEnd::Clean;
     for (;;) {
         int status = 0;
@@ -144,6 +205,8 @@ ETrialEnd CCompileTrial::Wait(const std::function<bool()>& stop, int64_t& proces
                 close(handle);
             processorNs = (int64_t(usage.ru_utime.tv_sec) + usage.ru_stime.tv_sec) * 1000000000
                           + (int64_t(usage.ru_utime.tv_usec) + usage.ru_stime.tv_usec) * 1000;
+            if (userNs)
+                *userNs = int64_t(usage.ru_utime.tv_sec) * 1000000000 + int64_t(usage.ru_utime.tv_usec) * 1000;
             if (killed != ETrialEnd::Clean)
                 return killed;
             if (WIFSIGNALED(status) && WTERMSIG(status) == SIGXCPU)
@@ -157,10 +220,24 @@ ETrialEnd CCompileTrial::Wait(const std::function<bool()>& stop, int64_t& proces
             return ETrialEnd::Crashed;
         }
         if (killed == ETrialEnd::Clean) {
+            const int64_t now = Now();
+            const int64_t used = ChildProcessorTime(pid);
+            if (used > progress) {
+                progress = used;
+                progressAt = now;
+            }
             if (stop && stop())
                 killed = ETrialEnd::Stopped;
-            else if (ChildProcessorTime(pid) > kTrialProcessorNs || Now() - start > kTrialWallNs)
+            else if (used > kTrialProcessorNs)
                 killed = ETrialEnd::TooSlow;
+            // A compile never sleeps: asleep with nothing gained, the child
+            // waits for a lock no thread of its own will let go.
+            else if (now - progressAt > kTrialAsleepNs && IsAsleep(pid))
+                killed = ETrialEnd::Stuck;
+            // Past the wall bound with little processor time, the machine
+            // gave the child no time to finish: that says nothing of the text.
+            else if (now - start > kTrialWallNs)
+                killed = used > kTrialProcessorNs / 2 ? ETrialEnd::TooSlow : ETrialEnd::Stuck;
             if (killed != ETrialEnd::Clean)
                 kill(pid, SIGKILL);
         }

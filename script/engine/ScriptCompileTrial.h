@@ -2,6 +2,7 @@
 
 #include <sys/types.h>
 
+#include <cstddef>
 #include <cstdint>
 #include <functional>
 #include <mutex>
@@ -27,6 +28,15 @@ constexpr int64_t kTrialProcessorNs = int64_t(1000) * 1000 * 1000;
 constexpr int64_t kTrialWallNs = int64_t(10) * 1000 * 1000 * 1000;
 // Memory the child may map beyond what the process had.
 constexpr size_t kTrialMemoryMargin = size_t(1) << 30;
+// Tries of one text whose child did not finish for a reason of this process.
+constexpr int kTrialAttempts = 3;
+// The compile's own processor time (measured in its trial) above which a
+// script thread may not run it: the window's thread waits for it meanwhile.
+constexpr int64_t kMaxScriptThreadCompileNs = int64_t(150) * 1000 * 1000;
+// A child asleep this long with no processor time gained waits for a lock
+// that a thread of this process held at the copy (the copy has no such
+// thread to let it go): it will not finish.
+constexpr int64_t kTrialAsleepNs = int64_t(300) * 1000 * 1000;
 
 enum class ETrialEnd
 {
@@ -34,6 +44,10 @@ enum class ETrialEnd
     // Ended by a signal, an assertion, a sanitizer's report or out of memory.
     Crashed,
     TooSlow,
+    // The child did not finish its work for a reason of this process, not
+    // of the text (asleep on a lock held at the copy, or given too little
+    // processor time in the wall bound): no verdict, try again.
+    Stuck,
     // The engine is ending: the child was killed.
     Stopped,
     // No child could be started.
@@ -55,15 +69,24 @@ public:
     // Forks. The child silences its output, sets its limits, runs work and
     // leaves with _exit: it starts no thread, takes no lock another thread may
     // hold, and writes to no descriptor it inherited. False when no child
-    // could be made.
-    bool Start(const std::function<void()>& work);
+    // could be made. stackLeft (0: all there is): the child runs work with at
+    // most that much of this thread's stack left.
+    bool Start(const std::function<void()>& work, size_t stackLeft = 0);
     // Waits for the child's end, killing it past the limits or once stop
-    // turns true. processorNs: the child's processor time.
-    ETrialEnd Wait(const std::function<bool()>& stop, int64_t& processorNs);
+    // turns true. processorNs: the child's processor time; userNs: the part
+    // of it spent in the compile's own code (no page copies, no kernel).
+    ETrialEnd Wait(const std::function<bool()>& stop, int64_t& processorNs, int64_t* userNs = nullptr);
 
 private:
     pid_t m_pid = -1;
 };
+
+// Runs work below a pad that leaves at most stackLeft bytes of the calling
+// thread's stack, whose lowest address is bottom (StackBottom(), found
+// before a copy: in the child it may not be asked). 0 for either: no pad.
+void RunWithStackLeft(uintptr_t bottom, size_t stackLeft, const std::function<void()>& work);
+// In a trial's child: the lowest address of the stack it runs on.
+uintptr_t TrialStackBottom();
 
 // The builder's "#if WORD ... #endif" pass, done before the text is measured
 // and given to the builder, so that what is measured is what the library

@@ -447,6 +447,18 @@ void* RunStackWork(void* argument)
 
 } // namespace
 
+uintptr_t StackBottom()
+{
+    pthread_attr_t attributes;
+    if (pthread_getattr_np(pthread_self(), &attributes) != 0)
+        return 0;
+    void* low = nullptr;
+    size_t size = 0;
+    const int got = pthread_attr_getstack(&attributes, &low, &size);
+    pthread_attr_destroy(&attributes);
+    return got == 0 ? reinterpret_cast<uintptr_t>(low) : 0;
+}
+
 bool HasStackLeft(size_t bytes)
 {
     return RemainingStack() >= bytes;

@@ -105,6 +105,13 @@ constexpr size_t kMaxTextStack = kCompileThreadStack - (size_t(2) << 20);
 // True when the calling thread's stack has that many bytes left below the
 // caller.
 bool HasStackLeft(size_t bytes);
+// A compile runs on the calling thread when its stack has the text's need
+// and this much more left, else on a compile thread; its trial's child has
+// half this margin less (see CCompileTrial::Start), so that the child never
+// has more stack than the compile it answers for.
+constexpr size_t kCompileStackMargin = size_t(128) << 10;
+// The lowest address of the calling thread's stack, or 0.
+uintptr_t StackBottom();
 // Runs work on a thread of its own with kCompileThreadStack, and waits for
 // it: the caller's locks stay held on its behalf, so nothing else runs
 // meanwhile. otherThreadTime: that thread's processor time (ns). False when

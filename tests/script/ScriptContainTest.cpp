@@ -18,8 +18,11 @@
 #include <angelscript.h>
 
 #include <chrono>
+#include <csignal>
 #include <fstream>
 #include <functional>
+#include <mutex>
+#include <stdexcept>
 #include <string>
 #include <thread>
 #include <vector>
@@ -150,6 +153,54 @@ TEST(ScriptTextContain, HiddenCodeIsBlankedAsTheBuilderDoes)
     EXPECT_EQ(text, "a(\n" + blank(5) + blank(14) + blank(3) + blank(6) + blank(2) + blank(6) + "d #endif \"#if Z\"");
 }
 
+// How a trial's child ends, each told apart: a child that waits for a lock
+// another thread held at the copy (as an allocator's lock may be) is no
+// verdict on the text, and is seen as such well before the wall bound.
+TEST(ScriptCompileTrial, EachEndOfTheChildIsToldApart)
+{
+    using Velk::AngelScriptEngine::CCompileTrial;
+    using Velk::AngelScriptEngine::ETrialEnd;
+    std::mutex held;
+    std::mutex release;
+    release.lock();
+    // Holds "held" across the copies, as a thread of the process would.
+    std::thread holder([&] {
+        const std::lock_guard<std::mutex> hold(held);
+        const std::lock_guard<std::mutex> wait(release);
+    });
+    while (held.try_lock())
+        held.unlock();
+    const struct
+    {
+        const char* name;
+        std::function<void()> work;
+        ETrialEnd end;
+    } cases[] = {
+        {"clean", [] {}, ETrialEnd::Clean},
+        {"fault", [] { raise(SIGSEGV); }, ETrialEnd::Crashed},
+        {"throws", [] { throw std::runtime_error("no"); }, ETrialEnd::Crashed},
+        {"computes", [] { for (;;) asm volatile(""); }, ETrialEnd::TooSlow},
+        {"lock held at the copy", [&held] { held.lock(); }, ETrialEnd::Stuck},
+    };
+    for (const auto& c : cases) {
+        CCompileTrial trial;
+        const auto start = Clock::now();
+        ASSERT_TRUE(trial.Start(c.work)) << c.name;
+        int64_t processor = 0;
+        EXPECT_EQ(trial.Wait({}, processor), c.end) << c.name;
+        // The wall bound is 10 s: the computing child ends at its 1 s of
+        // processor time, the sleeping one soon after it sleeps.
+        EXPECT_LT(SecondsSince(start), 8.0) << c.name;
+    }
+    release.unlock();
+    holder.join();
+    // A stop ends a child at once.
+    CCompileTrial trial;
+    ASSERT_TRUE(trial.Start([] { for (;;) asm volatile(""); }));
+    int64_t processor = 0;
+    EXPECT_EQ(trial.Wait([] { return true; }, processor), ETrialEnd::Stopped);
+}
+
 class ScriptContainTest : public CEngineFixture
 {
 protected:
@@ -263,16 +314,22 @@ TEST_F(ScriptContainTest, HonestScriptsCompileAndRun)
               44);
 }
 
-// A script thread execs the 64 KiB text of 17,000 locals in a loop while the
-// window's thread runs a 10 ms timer's script: no run of the timer waits for
-// the thread's compiles, and the engine's end (the window's close) takes at
-// most 2 s.
+// A script thread execs a 64 KiB text of 16,000 locals in a loop (or 4,000
+// locals in statements the measurement lets pass, a compile of a few hundred
+// ms) while the window's thread runs a 10 ms timer's script: no run of the
+// timer waits for the thread's compiles, and the engine's end (the window's
+// close) takes at most 2 s.
 // Before: one gap of 279 s, closes of 162 s.
 TEST(ScriptContainThreads, AThreadCompilingInALoopHoldsNeitherTheTimerNorTheClose)
 {
-    const std::string slow = "int " + Join(16000, ShortName, ",") + ";";
-    ASSERT_LT(slow.size(), size_t(64) << 10);
-    for (int round = 0; round < 5; ++round) {
+    const std::string texts[] = {
+        "int " + Join(16000, ShortName, ",") + ";",
+        Join(4, [](int s) { return "int " + Join(1000, [s](int i) { return ShortName(s * 1000 + i); }, ",") + ";"; },
+             "\n"),
+    };
+    ASSERT_LT(texts[0].size(), size_t(64) << 10);
+    for (int round = 0; round < 6; ++round) {
+        const std::string& slow = texts[round % 2];
         CRecordingLog log;
         auto app = std::make_unique<Velk::AppEngineAngelScript::CASAppScriptEngine>(&log);
         ASSERT_TRUE(app->Init(nullptr));
@@ -300,9 +357,9 @@ TEST(ScriptContainThreads, AThreadCompilingInALoopHoldsNeitherTheTimerNorTheClos
             std::this_thread::sleep_for(std::chrono::milliseconds(10));
         }
         // Well under 200 ms on a machine at rest; the bound leaves room for
-        // one busy on every core several times over (a compile held the
-        // timer for seconds each before).
-        EXPECT_LE(longest, 1.0) << "round " << round;
+        // one busy on every core (a compile held the timer for seconds each
+        // before).
+        EXPECT_LE(longest, 0.5) << "round " << round;
         const auto closing = Clock::now();
         app->Disconnect();
         app.reset();
