@@ -309,8 +309,11 @@ bool CASEngine::Init(Velk::Core::IMessageLog* log, bool autoGarbageCollect, bool
     (void)cleanupAdded;
 
     ++m_generation;
-    m_verdicts.clear();
-    m_verdictBytes = 0;
+    m_engineSeen = 0;
+    m_engineSeenCounts.clear();
+    m_buildText.clear();
+    m_builtSeen.clear();
+    m_builtCounts.clear();
     m_engine = asCreateScriptEngine(ANGELSCRIPT_VERSION);
     if (!m_engine)
         return false;
@@ -440,6 +443,8 @@ void CASEngine::Reset()
     m_includeRefused = false;
     m_buildSection.clear();
     m_sectionsPending = false;
+    m_buildText.clear();
+    m_builtSeen.clear();
     m_openGLRegistered = false;
     m_graphicsRegistered = false;
     m_guiRegistered = false;

@@ -284,9 +284,8 @@ private:
     bool CompileHere(const std::function<void()>& compile, size_t stackNeed);
     // The same compile first in a child process (ScriptCompileTrial.h): true
     // when this process may run it, else false with one line. The verdict is
-    // kept by key (the text as the library gets it; "" keeps none) and what
-    // the compile sees. A script thread waits for the child without the
-    // engine's lock.
+    // kept by key (everything the compile sees; "" keeps none). A script
+    // thread waits for the child without the engine's lock.
     bool TrialCompile(const std::string& key, const std::function<void()>& compile, size_t stackNeed,
                       const char* section, int firstRow);
     // The trial itself, tried again (a bounded number of times) while the
@@ -294,13 +293,13 @@ private:
     // the compile's own code took there.
     // stackNeed: what the compile may take of a stack (as for CompileHere).
     ETrialEnd RunTrial(const std::function<void()>& compile, size_t stackNeed, int64_t& computeNs);
-    struct SVerdict
-    {
-        // Empty when this process may compile the text.
-        std::string reason;
-        int64_t computeNs = 0;
-    };
-    const SVerdict* KeepVerdict(std::string key, const SVerdict& verdict);
+    // The engine's declarations and properties as text (a key of verdicts):
+    // its number from InternTrialText, found anew when its counts change.
+    uint64_t EngineSeen();
+    std::string DeclarationCounts(bool withModule) const;
+    // A section given to the builder, its text kept for the build's key.
+    int AddSection(AngelScript::CScriptBuilder* builder, const std::string& name, const std::string& text,
+                   int lineOffset);
     // The functions TryScripts compiles, and the verdicts a clean trial of
     // them gives (keyed as CompileFunction looks them up).
     struct STrialFunction
@@ -312,6 +311,8 @@ private:
     std::vector<STrialFunction> TrialFunctions(const std::vector<SScriptText>& scripts) const;
     void CompileTrialFunctions(const std::vector<STrialFunction>& functions);
     void KeepCleanVerdicts(const std::vector<STrialFunction>& functions, int64_t computeNs);
+    // The key of a function's verdict: what its compile sees, and its text.
+    std::string FunctionKey(const std::string& section, const std::string& code, int line) const;
     std::string CompileGeneration() const;
     // "<type> _LocalScript_() {text}": the function CompileFunction compiles.
     std::string FunctionCode(const char* text, int resultTypeId) const;
@@ -366,11 +367,19 @@ private:
     // The first section added since the last build (named by its refusal).
     std::string m_buildSection;
     bool m_sectionsPending = false;
-    // Trial verdicts by key ("" when the compile may run here), the bytes of
-    // their keys, and Init's count (a new engine sees other declarations).
-    std::unordered_map<std::string, SVerdict> m_verdicts;
-    size_t m_verdictBytes = 0;
+    // Init's count (a new engine sees other declarations).
     uint64_t m_generation = 0;
+    // This engine among the process's (keys no other engine shares).
+    static uint64_t NewSerial();
+    const uint64_t m_serial = NewSerial();
+    // The engine's declarations seen: their number and their counts then.
+    uint64_t m_engineSeen = 0;
+    std::string m_engineSeenCounts;
+    // The sections given to the builder since the last build, as text; what
+    // the last build saw (engine and sections) and the counts after it.
+    std::string m_buildText;
+    std::string m_builtSeen;
+    std::string m_builtCounts;
     // Set while the script threads are being ended: their trials give up.
     std::shared_ptr<std::atomic<bool>> m_trialStop = std::make_shared<std::atomic<bool>>(false);
     Velk::Core::IMessageLog* m_messageLog = nullptr;

@@ -132,8 +132,6 @@ void IgnoreMessage(const asSMessageInfo*, void*)
 {
 }
 
-// Verdicts kept per engine: bytes of their keys at most (then all go).
-constexpr size_t kMaxVerdictBytes = size_t(8) << 20;
 
 } // namespace
 
@@ -249,22 +247,118 @@ bool CASEngine::CompileHere(const std::function<void()>& compile, size_t stackNe
     return ran;
 }
 
-std::string CASEngine::CompileGeneration() const
+uint64_t CASEngine::NewSerial()
 {
-    // What a compile sees: the engine's declarations and the module's.
-    std::string generation = std::to_string(m_generation);
+    static std::atomic<uint64_t> next {1};
+    return next++;
+}
+
+std::string CASEngine::DeclarationCounts(bool withModule) const
+{
+    std::string counts;
     for (const asUINT count : {m_engine->GetObjectTypeCount(), m_engine->GetGlobalFunctionCount(),
                                m_engine->GetGlobalPropertyCount(), m_engine->GetFuncdefCount(),
                                m_engine->GetEnumCount(), m_engine->GetTypedefCount()})
-        generation += ',' + std::to_string(count);
-    if (m_module) {
+        counts += std::to_string(count) + ',';
+    if (m_module && withModule) {
         for (const asUINT count : {m_module->GetFunctionCount(), m_module->GetGlobalVarCount(),
                                    m_module->GetObjectTypeCount(), m_module->GetEnumCount(),
-                                   m_module->GetTypedefCount(),
-                                   m_module->GetImportedFunctionCount()})
-            generation += ',' + std::to_string(count);
+                                   m_module->GetTypedefCount(), m_module->GetImportedFunctionCount()})
+            counts += std::to_string(count) + ',';
     }
-    return generation;
+    return counts;
+}
+
+namespace {
+
+void AddFunctionText(std::string& text, const asIScriptFunction* function)
+{
+    if (!function)
+        return;
+    text += function->GetDeclaration(true, true, true);
+    text += ' ' + std::to_string(function->GetAccessMask()) + ';';
+}
+
+void AddTypeText(std::string& text, asITypeInfo* type)
+{
+    if (!type)
+        return;
+    text += std::string("\n") + (type->GetNamespace() ? type->GetNamespace() : "") + "::" + type->GetName() + ' ' +
+            std::to_string(type->GetFlags()) + ' ' + std::to_string(type->GetSize()) + ' ' +
+            std::to_string(type->GetAccessMask()) + ' ' + std::to_string(type->GetSubTypeCount()) + ' ' +
+            std::to_string(type->GetTypedefTypeId()) + '{';
+    for (asUINT i = 0; i < type->GetBehaviourCount(); ++i) {
+        asEBehaviours behaviour {};
+        AddFunctionText(text, type->GetBehaviourByIndex(i, &behaviour));
+        text += std::to_string(int(behaviour)) + ';';
+    }
+    for (asUINT i = 0; i < type->GetFactoryCount(); ++i)
+        AddFunctionText(text, type->GetFactoryByIndex(i));
+    for (asUINT i = 0; i < type->GetMethodCount(); ++i)
+        AddFunctionText(text, type->GetMethodByIndex(i, false));
+    for (asUINT i = 0; i < type->GetPropertyCount(); ++i)
+        text += std::string(type->GetPropertyDeclaration(i, true)) + ';';
+    for (asUINT i = 0; i < type->GetChildFuncdefCount(); ++i)
+        AddTypeText(text, type->GetChildFuncdef(i));
+    for (asUINT i = 0; i < type->GetEnumValueCount(); ++i) {
+        int value = 0;
+        text += std::string(type->GetEnumValueByIndex(i, &value)) + '=' + std::to_string(value) + ';';
+    }
+    AddFunctionText(text, type->GetFuncdefSignature());
+    text += '}';
+}
+
+} // namespace
+
+uint64_t CASEngine::EngineSeen()
+{
+    // Registration happens before the first build: found once as a rule.
+    const std::string counts = DeclarationCounts(false);
+    if (m_engineSeen != 0 && counts == m_engineSeenCounts)
+        return m_engineSeen;
+    std::string text;
+    for (int property = 0; property < int(asEP_LAST_PROPERTY); ++property)
+        text += std::to_string(m_engine->GetEngineProperty(asEEngineProp(property))) + ',';
+    text += m_engine->GetDefaultNamespace();
+    asDWORD flags = 0;
+    text += ' ' + std::to_string(m_engine->GetStringFactoryReturnTypeId(&flags)) + ' ' + std::to_string(flags);
+    for (asUINT i = 0; i < m_engine->GetObjectTypeCount(); ++i)
+        AddTypeText(text, m_engine->GetObjectTypeByIndex(i));
+    for (asUINT i = 0; i < m_engine->GetFuncdefCount(); ++i)
+        AddTypeText(text, m_engine->GetFuncdefByIndex(i));
+    for (asUINT i = 0; i < m_engine->GetEnumCount(); ++i)
+        AddTypeText(text, m_engine->GetEnumByIndex(i));
+    for (asUINT i = 0; i < m_engine->GetTypedefCount(); ++i)
+        AddTypeText(text, m_engine->GetTypedefByIndex(i));
+    text += '\n';
+    for (asUINT i = 0; i < m_engine->GetGlobalFunctionCount(); ++i)
+        AddFunctionText(text, m_engine->GetGlobalFunctionByIndex(i));
+    text += '\n';
+    for (asUINT i = 0; i < m_engine->GetGlobalPropertyCount(); ++i) {
+        const char* name = nullptr;
+        const char* space = nullptr;
+        int typeId = 0;
+        bool isConst = false;
+        asDWORD mask = 0;
+        m_engine->GetGlobalPropertyByIndex(i, &name, &space, &typeId, &isConst, nullptr, nullptr, &mask);
+        const char* type = m_engine->GetTypeDeclaration(typeId, true);
+        text += std::string(isConst ? "const " : "") + (type ? type : "?") + ' ' + (space ? space : "") + "::" +
+                (name ? name : "") + ' ' + std::to_string(mask) + ';';
+    }
+    m_engineSeen = InternTrialText(text);
+    m_engineSeenCounts = counts;
+    return m_engineSeen;
+}
+
+std::string CASEngine::CompileGeneration() const
+{
+    // What a compile sees: the engine's declarations and the module's. Right
+    // after a build they are those of the build's key (shared with engines
+    // that built alike); once anything was declared since, this engine's own.
+    const std::string counts = DeclarationCounts(true);
+    if (!m_builtSeen.empty() && counts == m_builtCounts)
+        return m_builtSeen;
+    return "engine " + std::to_string(m_serial) + ' ' + std::to_string(m_generation) + ' ' + counts;
 }
 
 ETrialEnd CASEngine::RunTrial(const std::function<void()>& compile, size_t stackNeed, int64_t& computeNs)
@@ -329,16 +423,9 @@ ETrialEnd CASEngine::RunTrial(const std::function<void()>& compile, size_t stack
 bool CASEngine::TrialCompile(const std::string& key, const std::function<void()>& compile, size_t stackNeed,
                              const char* section, int firstRow)
 {
-    std::string verdictKey;
-    const SVerdict* verdict = nullptr;
-    if (!key.empty()) {
-        verdictKey = CompileGeneration() + '\n' + (section ? section : "") + '\n' + key;
-        const auto known = m_verdicts.find(verdictKey);
-        if (known != m_verdicts.end())
-            verdict = &known->second;
-    }
-    SVerdict tried;
-    if (!verdict) {
+    STrialVerdict verdict;
+    if (key.empty() || !FindTrialVerdict(key, verdict)) {
+        STrialVerdict& tried = verdict;
         const ETrialEnd end = RunTrial(compile, stackNeed, tried.computeNs);
         switch (end) {
         case ETrialEnd::Clean:
@@ -361,31 +448,19 @@ bool CASEngine::TrialCompile(const std::string& key, const std::function<void()>
             break;
         }
         // Only what the text decides is kept.
-        if (!verdictKey.empty() && (end == ETrialEnd::Clean || end == ETrialEnd::Crashed || end == ETrialEnd::TooSlow))
-            verdict = KeepVerdict(std::move(verdictKey), tried);
-        else
-            verdict = &tried;
+        if (!key.empty() && (end == ETrialEnd::Clean || end == ETrialEnd::Crashed || end == ETrialEnd::TooSlow))
+            KeepTrialVerdict(key, tried);
     }
-    std::string reason = verdict->reason;
+    std::string reason = verdict.reason;
     // The window's thread waits for a script thread's compile here: only a
     // short one runs there.
-    if (reason.empty() && IsScriptThread() && verdict->computeNs > kMaxScriptThreadCompileNs)
+    if (reason.empty() && IsScriptThread() && verdict.computeNs > kMaxScriptThreadCompileNs)
         reason = "Script text whose compile takes more than " + std::to_string(kMaxScriptThreadCompileNs / 1000000) +
                  " ms, too long for a script thread (the window waits for its compiles)";
     if (reason.empty())
         return true;
     TellRefusal(m_engine, reason, section, firstRow, 0);
     return false;
-}
-
-const CASEngine::SVerdict* CASEngine::KeepVerdict(std::string key, const SVerdict& verdict)
-{
-    if (m_verdictBytes + key.size() > kMaxVerdictBytes) {
-        m_verdicts.clear();
-        m_verdictBytes = 0;
-    }
-    m_verdictBytes += key.size();
-    return &m_verdicts.insert_or_assign(std::move(key), verdict).first->second;
 }
 
 bool CASEngine::EnsureModule()
@@ -528,7 +603,7 @@ bool CASEngine::AddScriptFile(const char* path, Velk::Core::IMessageLog* log)
         m_buildSection = absolute;
     m_sectionsPending = true;
     return AcceptScriptSection(text, absolute.c_str(), 1)
-           && m_builder->AddSectionFromMemory(absolute.c_str(), text.c_str(), unsigned(text.size()), 0) >= 0;
+           && AddSection(m_builder, absolute, text, 0) >= 0;
 }
 
 bool CASEngine::AddScriptCode(const char* sectionName, const char* text, Velk::Core::IMessageLog* log,
@@ -547,7 +622,21 @@ bool CASEngine::AddScriptCode(const char* sectionName, const char* text, Velk::C
         m_buildSection = section;
     m_sectionsPending = true;
     return AcceptScriptSection(code, section, lineOffset + 1)
-           && m_builder->AddSectionFromMemory(section, code.c_str(), unsigned(code.size()), lineOffset) >= 0;
+           && AddSection(m_builder, section, code, lineOffset) >= 0;
+}
+
+int CASEngine::AddSection(CScriptBuilder* builder, const std::string& name, const std::string& text, int lineOffset)
+{
+    // What the builder was given and answered, in order (includes nested
+    // inside), sizes first: the module the next build makes follows from it.
+    const auto add = [this](const std::string& part) { m_buildText += std::to_string(part.size()) + ':' + part; };
+    m_buildText += '<';
+    add(name);
+    add(std::to_string(lineOffset));
+    add(text);
+    const int added = builder->AddSectionFromMemory(name.c_str(), text.c_str(), unsigned(text.size()), lineOffset);
+    m_buildText += '>' + std::to_string(added) + ';';
+    return added;
 }
 
 int CASEngine::IncludeScript(const char* include, const char* from, CScriptBuilder* builder)
@@ -583,7 +672,7 @@ int CASEngine::IncludeScript(const char* include, const char* from, CScriptBuild
     if (!AcceptScriptSection(text, path.c_str(), 1))
         return -1;
     ++m_includeDepth;
-    const int added = builder->AddSectionFromMemory(path.c_str(), text.c_str(), unsigned(text.size()), 0);
+    const int added = AddSection(builder, path, text, 0);
     --m_includeDepth;
     return added;
 }
@@ -602,6 +691,12 @@ bool CASEngine::BuildScripts(Velk::Core::IMessageLog* log, const std::vector<SSc
     // engine's thread, once the module is built (never in a trial).
     m_engine->SetEngineProperty(asEP_INIT_GLOBAL_VARS_AFTER_BUILD, false);
     const auto build = [this] { return m_builder->BuildModule(); };
+    // A build replaces the module by what its sections declare: the engine's
+    // declarations and the sections are all it sees. Engines that build
+    // alike (the sub-skins of one file) share the verdicts.
+    const std::string builtSeen =
+        "built " + std::to_string(EngineSeen()) + ' ' + std::to_string(InternTrialText(m_buildText));
+    m_buildText.clear();
     // A module with no new section has nothing to try. The scripts the load
     // compiles next are tried in the same child, after the build: one trial
     // for a load while it is honest. Any other end of that child tells
@@ -612,19 +707,35 @@ bool CASEngine::BuildScripts(Velk::Core::IMessageLog* log, const std::vector<SSc
     bool tried = false;
     if (pending && !scripts.empty() && m_context) {
         functions = TrialFunctions(scripts);
-        tried = RunTrial(
-                    [&] {
-                        if (build() >= 0)
-                            CompileTrialFunctions(functions);
-                    },
-                    need, computeNs)
-                == ETrialEnd::Clean;
+        std::string key = builtSeen + " with";
+        for (const STrialFunction& function : functions)
+            key += '\n' + function.section + '\n' + std::to_string(function.line) + '\n' + function.code;
+        STrialVerdict known;
+        if (FindTrialVerdict(key, known)) {
+            tried = known.reason.empty();
+            computeNs = known.computeNs;
+        } else {
+            const ETrialEnd end = RunTrial(
+                [&] {
+                    if (build() >= 0)
+                        CompileTrialFunctions(functions);
+                },
+                need, computeNs);
+            tried = end == ETrialEnd::Clean;
+            if (end == ETrialEnd::Clean || end == ETrialEnd::Crashed || end == ETrialEnd::TooSlow)
+                KeepTrialVerdict(key, {tried ? std::string() : std::string("not clean"), computeNs});
+        }
     }
     int built = -1;
-    const bool ran = (!pending || tried || TrialCompile(std::string(), [&build] { build(); }, need, section.c_str(), 1))
+    const bool ran = (!pending || tried || TrialCompile(builtSeen, [&build] { build(); }, need, section.c_str(), 1))
                      && CompileHere([&build, &built] { built = build(); }, need);
     // A new module: what a compile sees changed.
     ++m_generation;
+    m_builtSeen.clear();
+    if (ran && built >= 0) {
+        m_builtSeen = builtSeen;
+        m_builtCounts = DeclarationCounts(true);
+    }
     if (tried && ran && built >= 0)
         KeepCleanVerdicts(functions, computeNs);
     m_engine->SetEngineProperty(asEP_INIT_GLOBAL_VARS_AFTER_BUILD, true);
@@ -667,17 +778,16 @@ void CASEngine::CompileTrialFunctions(const std::vector<STrialFunction>& functio
     });
 }
 
+std::string CASEngine::FunctionKey(const std::string& section, const std::string& code, int line) const
+{
+    return CompileGeneration() + '\n' + section + '\n' + code + '\n' + std::to_string(line);
+}
+
 void CASEngine::KeepCleanVerdicts(const std::vector<STrialFunction>& functions, int64_t computeNs)
 {
     // The child's time was theirs together: each is given all of it.
-    const std::string generation = CompileGeneration();
-    for (const STrialFunction& function : functions) {
-        std::string key =
-            generation + '\n' + function.section + '\n' + function.code + '\n' + std::to_string(function.line);
-        if (m_verdictBytes + key.size() > kMaxVerdictBytes)
-            break;
-        KeepVerdict(std::move(key), {std::string(), computeNs});
-    }
+    for (const STrialFunction& function : functions)
+        KeepTrialVerdict(FunctionKey(function.section, function.code, function.line), {std::string(), computeNs});
 }
 
 void CASEngine::TryScripts(const std::vector<SScriptText>& scripts)
@@ -729,7 +839,7 @@ asIScriptFunction* CASEngine::CompileFunction(const char* text, int resultTypeId
     asIScriptFunction* function = nullptr;
     int compiled = -1;
     const auto compile = [&] { compiled = m_module->CompileFunction(section, code.c_str(), lineNumber - 1, 0, &function); };
-    if (!TrialCompile(code + '\n' + std::to_string(lineNumber), compile, need, section, lineNumber)
+    if (!TrialCompile(FunctionKey(section, code, lineNumber), compile, need, section, lineNumber)
         || !CompileHere(compile, need))
         return nullptr;
     return compiled < 0 ? nullptr : function;

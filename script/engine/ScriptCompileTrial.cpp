@@ -18,6 +18,7 @@
 #include <cstdio>
 #include <cstring>
 #include <string_view>
+#include <unordered_map>
 
 namespace Velk::AngelScriptEngine {
 
@@ -114,6 +115,70 @@ namespace {
 thread_local uintptr_t t_stackBottom = 0;
 
 } // namespace
+
+namespace {
+
+// Bytes of keys and texts kept at most (then all go).
+constexpr size_t kMaxKeptBytes = size_t(16) << 20;
+
+struct SKept
+{
+    std::mutex lock;
+    std::unordered_map<std::string, STrialVerdict> verdicts;
+    size_t verdictBytes = 0;
+    std::unordered_map<std::string, uint64_t> texts;
+    size_t textBytes = 0;
+    uint64_t nextText = 1;
+};
+
+SKept& Kept()
+{
+    // Never freed: threads may look at it while the process ends.
+    static SKept* kept = new SKept;
+    return *kept;
+}
+
+} // namespace
+
+bool FindTrialVerdict(const std::string& key, STrialVerdict& verdict)
+{
+    SKept& kept = Kept();
+    const std::lock_guard<std::mutex> guard(kept.lock);
+    const auto found = kept.verdicts.find(key);
+    if (found == kept.verdicts.end())
+        return false;
+    verdict = found->second;
+    return true;
+}
+
+void KeepTrialVerdict(std::string key, const STrialVerdict& verdict)
+{
+    SKept& kept = Kept();
+    const std::lock_guard<std::mutex> guard(kept.lock);
+    if (kept.verdictBytes + key.size() > kMaxKeptBytes) {
+        kept.verdicts.clear();
+        kept.verdictBytes = 0;
+    }
+    kept.verdictBytes += key.size() + verdict.reason.size();
+    kept.verdicts.insert_or_assign(std::move(key), verdict);
+}
+
+uint64_t InternTrialText(const std::string& text)
+{
+    SKept& kept = Kept();
+    const std::lock_guard<std::mutex> guard(kept.lock);
+    const auto found = kept.texts.find(text);
+    if (found != kept.texts.end())
+        return found->second;
+    if (kept.textBytes + text.size() > kMaxKeptBytes) {
+        kept.texts.clear();
+        kept.textBytes = 0;
+    }
+    kept.textBytes += text.size();
+    const uint64_t number = kept.nextText++;
+    kept.texts.emplace(text, number);
+    return number;
+}
 
 uintptr_t TrialStackBottom()
 {

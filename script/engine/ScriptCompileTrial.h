@@ -94,6 +94,22 @@ uintptr_t TrialStackBottom();
 // The engine's own tokenizer finds the directives, as the builder's does.
 void BlankHiddenCode(AngelScript::asIScriptEngine* engine, std::string& text);
 
+// What a trial said of a text: an empty reason when this process may
+// compile it; computeNs: what the compile's own code took in the child.
+struct STrialVerdict
+{
+    std::string reason;
+    int64_t computeNs = 0;
+};
+// Verdicts kept for the whole process (engines set up alike, with the same
+// module, share them), by a key that holds everything the compile sees:
+// the engine's declarations, the module's, the text. Any thread.
+bool FindTrialVerdict(const std::string& key, STrialVerdict& verdict);
+void KeepTrialVerdict(std::string key, const STrialVerdict& verdict);
+// A number that stands for a text in such keys: the same text, the same
+// number, as long as it is kept (a number is never given to another text).
+uint64_t InternTrialText(const std::string& text);
+
 // Serialises the process's compiles of every engine with the copies trials
 // take: no other thread is inside the library's compile when a child is made.
 std::mutex& CompileMutex();
