@@ -78,6 +78,8 @@ constexpr unsigned kLinesPerCheck = 64;
 // How long a run of the skin's thread holds the engine before it lets the
 // script threads that wait have a turn.
 constexpr auto kOwnTurn = std::chrono::milliseconds(2);
+// A compile that takes this long counts as a heavy call.
+constexpr auto kHeavyCompile = std::chrono::milliseconds(1);
 
 // The library keeps data for every thread that runs a script; a thread that
 // is not the engine's own (a worker model's loop) gives it back as it ends.
@@ -810,10 +812,18 @@ asIScriptFunction* CASEngine::CompileFunction(const char* text, int resultTypeId
     const std::string code = FunctionCode(text, resultTypeId);
     const char* section = Velk::CoreUtilities::IsNullOrEmpty(sectionName) ? kLocalScript : sectionName;
     const std::string_view body(text ? text : "");
-    // A compile is a heavy call: the line after it looks at the turn and
-    // the budgets, so that a loop of compiles on a script thread lets the
-    // window's thread in between any two.
-    CountHeavyCall();
+    // A compile that took long (a trial, a long text) is a heavy call: the
+    // line after it looks at the turn and the budgets, so that a loop of
+    // compiles on a script thread lets the window's thread in between.
+    struct SHeavy
+    {
+        const std::chrono::steady_clock::time_point start = std::chrono::steady_clock::now();
+        ~SHeavy()
+        {
+            if (std::chrono::steady_clock::now() - start >= kHeavyCompile)
+                CountHeavyCall();
+        }
+    } heavy;
     // A running script's exec, eval or compile: each call compiles anew, and
     // a compile cannot be stopped half-way.
     asIScriptContext* caller = asGetActiveContext();
