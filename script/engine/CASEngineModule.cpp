@@ -410,7 +410,11 @@ ETrialEnd CASEngine::RunTrial(const std::function<void()>& compile, size_t stack
         // The engine ends (its wrapper may be leaving it): nothing more here.
         if (end == ETrialEnd::Stopped || stopped())
             return ETrialEnd::Stopped;
-        ChargeCompileTime(time + used);
+        // A running script's exec, eval or compile pays for its trial: a loop
+        // of new texts is bounded by its run's budget. The host's own compile
+        // of a run's text, before the run, is not the run's work.
+        if (asGetActiveContext())
+            ChargeCompileTime(time + used);
         // What the window's thread declared meanwhile was not tried.
         if (end == ETrialEnd::Clean && scriptThread && CompileGeneration() != generation)
             end = ETrialEnd::Stuck;
@@ -812,15 +816,15 @@ asIScriptFunction* CASEngine::CompileFunction(const char* text, int resultTypeId
     const std::string code = FunctionCode(text, resultTypeId);
     const char* section = Velk::CoreUtilities::IsNullOrEmpty(sectionName) ? kLocalScript : sectionName;
     const std::string_view body(text ? text : "");
-    // A compile that took long (a trial, a long text) is a heavy call: the
-    // line after it looks at the turn and the budgets, so that a loop of
-    // compiles on a script thread lets the window's thread in between.
+    // A script thread's compile that took long (a trial, a long text) is a
+    // heavy call: the line after it looks at the turn and the budgets, so
+    // that a loop of compiles lets the window's thread in between.
     struct SHeavy
     {
         const std::chrono::steady_clock::time_point start = std::chrono::steady_clock::now();
         ~SHeavy()
         {
-            if (std::chrono::steady_clock::now() - start >= kHeavyCompile)
+            if (IsScriptThread() && std::chrono::steady_clock::now() - start >= kHeavyCompile)
                 CountHeavyCall();
         }
     } heavy;
