@@ -270,6 +270,41 @@ TEST(ScriptContainLoad, ActionScriptsAreTriedTogetherAndAHostileOneAlone)
     }
 }
 
+// Verdicts are kept for the process, by what the compile sees: the same
+// text given to engines whose modules declare other things is tried for
+// each. Here a call that fails to compile makes the library format a message
+// of its arguments' types: short in one module, past its buffer in the
+// other (a verdict kept by the text alone would let it end the process).
+TEST(ScriptContainLoad, VerdictsAreSharedOnlyByCompilesThatSeeTheSame)
+{
+    const std::string call = "f(" + Join(12, [](int) { return std::string("x"); }) + ");";
+    const struct
+    {
+        const char* name;
+        std::string type;
+        bool refused;
+    } cases[] = {
+        {"short names", "C", false},
+        {"the same again", "C", false},
+        {"long names", kLongClass, true},
+    };
+    for (const auto& c : cases) {
+        CRecordingLog log;
+        CASEngine engine(&log);
+        ASSERT_TRUE(engine.Init(&log, true, false));
+        const std::string module = "class " + c.type + " {} " + c.type + " x; void f() {}";
+        ASSERT_TRUE(engine.AddScriptCode("module.as", module.c_str(), &log, 0));
+        ASSERT_TRUE(engine.BuildScripts(&log)) << c.name << "\n" << log.All();
+        log.Clear();
+        EXPECT_FALSE(engine.ExecuteScript(call.c_str(), &log)) << c.name;
+        EXPECT_EQ(log.All().find("its trial compile ended abnormally") != std::string::npos, c.refused)
+            << c.name << "\n" << log.All().substr(0, 2000);
+        // The compile's own message, where it compiled here.
+        EXPECT_EQ(log.All().find("No matching signatures to 'f(C, C") != std::string::npos, !c.refused)
+            << c.name << "\n" << log.All().substr(0, 2000);
+    }
+}
+
 // A chain of 20,000 files, each including the next: refused at the bound with
 // one line (before: a stack overflow after about 7,300 files).
 TEST_F(ScriptContainTest, AChainOfIncludesIsBounded)
