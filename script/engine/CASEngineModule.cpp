@@ -432,6 +432,9 @@ bool CASEngine::TrialCompile(const std::string& key, const std::function<void()>
     STrialVerdict verdict;
     if (key.empty() || !FindTrialVerdict(key, verdict)) {
         STrialVerdict& tried = verdict;
+        // A script thread's trial may have been tried again on what the
+        // window's thread declared meanwhile: its verdict is not the key's.
+        const std::string seen = IsScriptThread() ? CompileGeneration() : std::string();
         const ETrialEnd end = RunTrial(compile, stackNeed, tried.computeNs);
         switch (end) {
         case ETrialEnd::Clean:
@@ -454,7 +457,8 @@ bool CASEngine::TrialCompile(const std::string& key, const std::function<void()>
             break;
         }
         // Only what the text decides is kept.
-        if (!key.empty() && (end == ETrialEnd::Clean || end == ETrialEnd::Crashed || end == ETrialEnd::TooSlow))
+        if (!key.empty() && (end == ETrialEnd::Clean || end == ETrialEnd::Crashed || end == ETrialEnd::TooSlow)
+            && (!IsScriptThread() || CompileGeneration() == seen))
             KeepTrialVerdict(key, tried);
     }
     std::string reason = verdict.reason;

@@ -107,16 +107,8 @@ void SetLimit(int resource, rlim_t soft, rlim_t hard)
     setrlimit(resource, &limit);
 }
 
-} // namespace
-
-namespace {
-
 // The forking thread's stack, as the child finds it.
 thread_local uintptr_t t_stackBottom = 0;
-
-} // namespace
-
-namespace {
 
 // Bytes of keys and texts kept at most (then all go).
 constexpr size_t kMaxKeptBytes = size_t(16) << 20;
