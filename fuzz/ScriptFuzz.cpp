@@ -12,8 +12,17 @@
 //      as a function body, on a fresh engine with its limits set low and a
 //      temporary home: whatever it does ends, the engine can be deleted, and
 //      an engine made after it still runs scripts.
+//   5  a shape of text the script library cannot take past some size: a
+//      kind byte, a size (two bytes, low first), then a word for names.
+//      Kinds: a declaration of many parameters (of a long class type when
+//      kind / 7 is odd), a scoped name of many parts, brackets hidden in
+//      "#if" blocks, a chain of included files, many locals, templates
+//      inside one another, a call of many arguments. Built as a module and
+//      (where it is a statement) run by exec: each ends, compiled or refused
+//      with at most one line, and the engine still runs scripts.
 
 #include "appengine/model/CSkinModel.h"
+#include "core/serialization/IMessageLog.h"
 #include "datamodel/capture/CCaptureParam.h"
 #include "fuzz/FuzzSupport.h"
 #include "script/app/CASAppScriptEngine.h"
@@ -23,6 +32,8 @@
 
 #include <cstdlib>
 #include <filesystem>
+#include <fstream>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -169,6 +180,117 @@ void ScriptText(const std::string& text)
     FUZZ_CHECK(after.EvaluateScript("return 1 + 1;", &two, AngelScript::asTYPEID_INT32, nullptr) && two == 2);
 }
 
+// Counts the refusals it is told.
+class CRefusalLog : public Velk::Core::IMessageLog
+{
+public:
+    void Log(int, const char* text, int) override
+    {
+        if (text && std::string(text).find(": not compiled") != std::string::npos)
+            ++refusals;
+    }
+    int refusals = 0;
+};
+
+std::string Joined(size_t count, const std::function<std::string(size_t)>& item, const char* separator)
+{
+    std::string all;
+    for (size_t i = 0; i < count; ++i)
+        all += (i ? separator : "") + item(i);
+    return all;
+}
+
+std::string Repeated(const std::string& text, size_t count)
+{
+    std::string all;
+    for (size_t i = 0; i < count; ++i)
+        all += text;
+    return all;
+}
+
+// A name made of the word's letters and digits (a letter first), at most 99 bytes.
+std::string NameOf(const std::string& word)
+{
+    std::string name = "w";
+    for (const char c : word) {
+        if (name.size() < 99 && ((c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '_'))
+            name += c;
+    }
+    return name;
+}
+
+void Shape(uint8_t kind, size_t size, const std::string& word)
+{
+    UseTemporaryHome();
+    const std::string name = NameOf(word);
+    const auto local = [&name](size_t i) { return name + "_" + std::to_string(i); };
+    std::string section;
+    std::string statement;
+    std::filesystem::path chain;
+    switch (kind % 7) {
+    case 0: {
+        const bool classes = kind / 7 % 2 != 0;
+        const std::string type = classes ? name + "@" : std::string("int");
+        section = (classes ? "class " + name + " {} " : std::string()) + "void f(" +
+                  Joined(size % 1000, [&](size_t i) { return type + " a" + std::to_string(i); }, ", ") + ") {}" +
+                  (classes ? " void g() { f(1); }" : "");
+        break;
+    }
+    case 1:
+        statement = Joined(1 + size % 64, [&](size_t) { return name; }, "::") + " x;";
+        section = "void f() { " + statement + " }";
+        break;
+    case 2:
+        section = "int x = " + Repeated(Repeated("(", size % 1000) + "\n#if HIDDEN\n" + Repeated(")", size % 1000) + "\n#endif\n", 8) +
+                  "1" + Repeated(")", 8 * (size % 1000)) + ";";
+        break;
+    case 3: {
+        chain = std::filesystem::path(std::getenv("XDG_DATA_HOME")).parent_path() / "chain";
+        std::filesystem::create_directories(chain);
+        const size_t files = 1 + size % 3000;
+        for (size_t i = 0; i < files; ++i)
+            std::ofstream(chain / ("f" + std::to_string(i) + ".as"))
+                << (i + 1 < files ? "#include \"f" + std::to_string(i + 1) + ".as\"\n" : std::string())
+                << "int v" << i << " = " << i << ";\n";
+        break;
+    }
+    case 4:
+        statement = "int " + Joined(size % 40000, local, ",") + ";";
+        section = "void f() { " + statement + " }";
+        break;
+    case 5:
+        statement = Repeated("array<", size % 200) + "int" + Repeated(">", size % 200) + " x;";
+        section = statement;
+        break;
+    default:
+        statement = "print(" + Joined(size % 2000, [](size_t) { return std::string("1"); }, ",") + ");";
+        section = "void g() {} void f() { g(" + Joined(size % 2000, [](size_t) { return std::string("1"); }, ",") + "); }";
+        break;
+    }
+    {
+        CRefusalLog log;
+        Velk::AngelScriptEngine::CASEngine engine(&log);
+        engine.SetTimeBudget(200);
+        FUZZ_CHECK(engine.Init(&log, true, false));
+        if (!chain.empty())
+            (engine.AddScriptFile((chain / "f0.as").c_str(), &log) && engine.BuildScripts(&log));
+        else
+            (engine.AddScriptCode("shape", section.c_str(), &log, 0) && engine.BuildScripts(&log));
+        FUZZ_CHECK(log.refusals <= 1);
+        if (!statement.empty()) {
+            log.refusals = 0;
+            engine.ExecuteScript(statement.c_str(), &log);
+            FUZZ_CHECK(log.refusals <= 1);
+        }
+        int two = 0;
+        FUZZ_CHECK(engine.EvaluateScript("return 1 + 1;", &two, AngelScript::asTYPEID_INT32, &log) && two == 2);
+    }
+    if (!chain.empty()) {
+        std::error_code error;
+        std::filesystem::remove_all(chain, error);
+    }
+}
+
 } // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
@@ -178,7 +300,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     VelkFuzz::CInput input(data, size);
     const uint8_t selector = input.Byte();
     const std::string text = input.Rest();
-    switch (selector % 5) {
+    switch (selector % 6) {
     case 0:
         ThisReplacement(text);
         break;
@@ -191,10 +313,16 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     case 3:
         Utf8(text);
         break;
-    default:
+    case 4:
         // Text with a NUL is cut there, as a C string would be.
         ScriptText(std::string(text.c_str()));
         break;
+    default: {
+        const uint8_t kind = text.size() > 0 ? uint8_t(text[0]) : 0;
+        const size_t size = (text.size() > 1 ? uint8_t(text[1]) : 0) | size_t(text.size() > 2 ? uint8_t(text[2]) : 0) << 8;
+        Shape(kind, size, text.size() > 3 ? text.substr(3) : std::string());
+        break;
+    }
     }
     return 0;
 }

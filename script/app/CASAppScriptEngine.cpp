@@ -272,8 +272,10 @@ bool CASAppScriptEngine::Init(const uint8_t* options)
 
 void CASAppScriptEngine::Disconnect()
 {
-    // Script threads may run on: what their scripts see changes between
-    // their turns.
+    // The model goes: its script threads end first, within a short bound
+    // that waits for no compile or call under way (a thread still in one is
+    // left the engine), so that taking the engine below waits for none.
+    m_engine.EndScriptThreads();
     const Velk::AngelScriptEngine::CScriptExecutionLock::CHold hold(&m_engine.GetExecutionLock());
     m_built = false;
     for (CPendingCommand& pending : m_pending) {
@@ -377,10 +379,19 @@ Velk::Core::ICommand* CASAppScriptEngine::CreateScriptCommand(const char* text, 
 
 bool CASAppScriptEngine::BuildScripts(Velk::Core::IMessageLog* log)
 {
+    // The action scripts compiled below are tried with the module's build:
+    // one trial for the load.
+    std::vector<Velk::AngelScriptEngine::CASEngine::SScriptText> texts;
+    for (const CPendingCommand& pending : m_pending) {
+        if (!pending.life.expired() && !pending.command->GetScript())
+            texts.push_back({pending.text, pending.sectionName, pending.lineNumber});
+    }
     if (!m_built) {
         m_built = true;
-        if (!m_engine.BuildScripts(log))
+        if (!m_engine.BuildScripts(log, texts))
             return false;
+    } else {
+        m_engine.TryScripts(texts);
     }
     bool ok = true;
     for (CPendingCommand& pending : m_pending) {

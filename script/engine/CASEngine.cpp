@@ -124,23 +124,7 @@ void ExceptionCallback(asIScriptContext* context, void* wrapper)
 // of scripts (their folders only, while system access is off).
 int IncludeCallback(const char* include, const char* from, CScriptBuilder* builder, void* wrapper)
 {
-    auto* engine = static_cast<CASEngine*>(wrapper);
-    const std::string name = include ? include : "";
-    const std::string including = from ? from : "";
-    std::string base;
-    if (const size_t slash = including.rfind('/'); slash != std::string::npos)
-        base = AbsoluteScriptPath(including.substr(0, slash));
-    const std::string path = AbsoluteScriptPath(name, base);
-    std::string text;
-    if (path.empty()
-        || !ReadWholeFile(OpenReadableFile(engine->GetEngine(), path), text, engine->GetMaxObjectBytes())) {
-        engine->GetEngine()->WriteMessage(including.c_str(), 0, 0, asMSGTYPE_ERROR,
-                                          ("Cannot include \"" + name + "\"").c_str());
-        return -1;
-    }
-    if (!engine->AcceptScriptSection(text, path.c_str(), 1))
-        return -1;
-    return builder->AddSectionFromMemory(path.c_str(), text.c_str(), unsigned(text.size()), 0);
+    return static_cast<CASEngine*>(wrapper)->IncludeScript(include, from, builder);
 }
 
 void LineCallback(asIScriptContext* context, void* wrapper)
@@ -335,6 +319,12 @@ bool CASEngine::Init(Velk::Core::IMessageLog* log, bool autoGarbageCollect, bool
     static const bool cleanupAdded = Velk::System::AddThreadEndCleanup([] { asThreadCleanup(); });
     (void)cleanupAdded;
 
+    ++m_generation;
+    m_engineSeen = 0;
+    m_engineSeenCounts.clear();
+    m_buildText.clear();
+    m_builtSeen.clear();
+    m_builtCounts.clear();
     m_engine = asCreateScriptEngine(ANGELSCRIPT_VERSION);
     if (!m_engine)
         return false;
@@ -409,7 +399,9 @@ bool CASEngine::RegisterGlobalFunctions()
 
 void CASEngine::EndScriptThreads()
 {
-    // Runs from the destructor too: nothing may leave it.
+    // Runs from the destructor too: nothing may leave it. A script thread
+    // waiting for a trial compile gives up now.
+    m_trialStop->store(true);
     bool ended = true;
     try {
         if (m_engine)
@@ -417,8 +409,10 @@ void CASEngine::EndScriptThreads()
         FlushThreadLines();
     } catch (...) {
     }
-    if (ended || !m_engine)
+    if (ended || !m_engine) {
+        m_trialStop = std::make_shared<std::atomic<bool>>(false);
         return;
+    }
     // A script thread is still in a call (a window that closes does not wait
     // for it): the engine stays its own until it ends, nothing leads from
     // the engine to this wrapper any more, and what still runs here from now
@@ -434,6 +428,7 @@ void CASEngine::EndScriptThreads()
     m_engine = nullptr;
     m_module = nullptr;
     m_execution = std::make_shared<CScriptExecutionLock>();
+    m_trialStop = std::make_shared<std::atomic<bool>>(false);
 }
 
 void CASEngine::Reset()
@@ -452,6 +447,13 @@ void CASEngine::Reset()
     delete m_builder;
     m_builder = nullptr;
     m_module = nullptr;
+    m_includeDepth = 0;
+    m_includedFiles = 0;
+    m_includeRefused = false;
+    m_buildSection.clear();
+    m_sectionsPending = false;
+    m_buildText.clear();
+    m_builtSeen.clear();
     m_openGLRegistered = false;
     m_graphicsRegistered = false;
     m_guiRegistered = false;

@@ -13,6 +13,7 @@
 #include <mutex>
 #include <string>
 #include <string_view>
+#include <unordered_map>
 #include <utility>
 #include <vector>
 
@@ -45,6 +46,8 @@ class OwnedPtr;
 } // namespace Velk::Core
 
 namespace Velk::AngelScriptEngine {
+
+enum class ETrialEnd;
 
 // One AngelScript engine with its context, its single module and the
 // environment every script gets: the standard add-ons, the framework's
@@ -81,11 +84,26 @@ public:
     // Module: sections gathered by the script builder, then built.
     bool AddScriptFile(const char* path, Velk::Core::IMessageLog* log);
     bool AddScriptCode(const char* sectionName, const char* text, Velk::Core::IMessageLog* log, int lineOffset);
-    bool BuildScripts(Velk::Core::IMessageLog* log);
+    // scripts: those about to be compiled one by one (see TryScripts), tried
+    // in the same child as the module's build.
+    struct SScriptText
+    {
+        std::string text;
+        std::string section;
+        int line;
+    };
+    bool BuildScripts(Velk::Core::IMessageLog* log, const std::vector<SScriptText>& scripts = {});
+    // "#include" of a script: read by the rule of every script read, and
+    // bounded in depth and number of files. The builder's include callback.
+    int IncludeScript(const char* include, const char* from, AngelScript::CScriptBuilder* builder);
     // A section's text (firstRow: its first line's number), measured before
     // the builder takes it: false, with one line naming the section and its
     // line, when it nests deeper than the library's compile may go.
     bool AcceptScriptSection(std::string_view text, const char* section, int firstRow);
+    // Scripts about to be compiled one by one (CompileScript, no result):
+    // tried together in one child process first, so that a load of many
+    // pays one trial while they are honest.
+    void TryScripts(const std::vector<SScriptText>& scripts);
     // New scripts owned by the caller, or null.
     IASScript* CompileScript(const char* text, Velk::Core::IMessageLog* log, const char* sectionName, int lineNumber);
     IASScript* CompileExpression(const char* text, int resultTypeId, Velk::Core::IMessageLog* log);
@@ -259,10 +277,46 @@ private:
     // Measures a text before the library compiles it: false, with one line,
     // when it passes a bound; else stackNeed is what its compile may take.
     bool MeasureScriptText(std::string_view text, const char* section, int firstRow, size_t& stackNeed);
-    // Runs a compile of the library on a thread with a stack that holds any
-    // text that passes the bounds (the caller's is too small), its messages
-    // told and its processor time counted here. False when it could not run.
-    bool CompileOnThread(const std::function<void()>& compile);
+    // Runs a compile of the library here, on a thread whose stack holds any
+    // text that passes the bounds (the trial's child ran on such a thread
+    // too), its messages told and its processor time counted here. False
+    // when it could not run.
+    bool CompileHere(const std::function<void()>& compile, size_t stackNeed);
+    // The same compile first in a child process (ScriptCompileTrial.h): true
+    // when this process may run it, else false with one line. The verdict is
+    // kept by key (everything the compile sees; "" keeps none). A script
+    // thread waits for the child without the engine's lock.
+    bool TrialCompile(const std::string& key, const std::function<void()>& compile, size_t stackNeed,
+                      const char* section, int firstRow);
+    // The trial itself, tried again (a bounded number of times) while the
+    // child could not finish for a reason of this process; computeNs: what
+    // the compile's own code took there.
+    // stackNeed: what the compile may take of a stack (as for CompileHere).
+    ETrialEnd RunTrial(const std::function<void()>& compile, size_t stackNeed, int64_t& computeNs);
+    // The engine's declarations and properties as text (a key of verdicts):
+    // its number from InternTrialText, found anew when its counts change.
+    uint64_t EngineSeen();
+    std::string DeclarationCounts(bool withModule) const;
+    // A section given to the builder, its text kept for the build's key.
+    int AddSection(AngelScript::CScriptBuilder* builder, const std::string& name, const std::string& text,
+                   int lineOffset);
+    // The functions TryScripts compiles, and the verdicts a clean trial of
+    // them gives (keyed as CompileFunction looks them up).
+    struct STrialFunction
+    {
+        std::string code;
+        std::string section;
+        int line;
+    };
+    std::vector<STrialFunction> TrialFunctions(const std::vector<SScriptText>& scripts) const;
+    void CompileTrialFunctions(const std::vector<STrialFunction>& functions);
+    void KeepCleanVerdicts(const std::vector<STrialFunction>& functions, int64_t computeNs);
+    // The key of a function's verdict: what its compile sees, and its text.
+    std::string FunctionKey(const std::string& section, const std::string& code, int line) const;
+    std::string CompileGeneration() const;
+    // "<type> _LocalScript_() {text}": the function CompileFunction compiles.
+    std::string FunctionCode(const char* text, int resultTypeId) const;
+    void ChargeCompileTime(int64_t time);
     // A function "<type> _LocalScript_() {...}" compiled into the module, or null.
     AngelScript::asIScriptFunction* CompileFunction(const char* text, int resultTypeId, const char* sectionName,
                                                     int lineNumber);
@@ -305,6 +359,29 @@ private:
     AngelScript::CScriptBuilder* m_builder = nullptr;
     // The stack the sections added since the last build may need to compile.
     size_t m_buildStackNeed = 0;
+    // Includes open inside one another, files included since the last
+    // build, and whether their bound was told.
+    size_t m_includeDepth = 0;
+    size_t m_includedFiles = 0;
+    bool m_includeRefused = false;
+    // The first section added since the last build (named by its refusal).
+    std::string m_buildSection;
+    bool m_sectionsPending = false;
+    // Init's count (a new engine sees other declarations).
+    uint64_t m_generation = 0;
+    // This engine among the process's (keys no other engine shares).
+    static uint64_t NewSerial();
+    const uint64_t m_serial = NewSerial();
+    // The engine's declarations seen: their number and their counts then.
+    uint64_t m_engineSeen = 0;
+    std::string m_engineSeenCounts;
+    // The sections given to the builder since the last build, as text; what
+    // the last build saw (engine and sections) and the counts after it.
+    std::string m_buildText;
+    std::string m_builtSeen;
+    std::string m_builtCounts;
+    // Set while the script threads are being ended: their trials give up.
+    std::shared_ptr<std::atomic<bool>> m_trialStop = std::make_shared<std::atomic<bool>>(false);
     Velk::Core::IMessageLog* m_messageLog = nullptr;
     std::recursive_mutex m_logLock;
     bool m_openGLRegistered = false;

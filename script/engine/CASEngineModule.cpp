@@ -6,6 +6,7 @@
 #include "core/system/IPerformanceClock.h"
 #include "script/engine/CASEngine.h"
 #include "script/engine/ScriptAccess.h"
+#include "script/engine/ScriptCompileTrial.h"
 #include "script/engine/ScriptTextShape.h"
 
 #include <angelscript.h>
@@ -77,6 +78,8 @@ constexpr unsigned kLinesPerCheck = 64;
 // How long a run of the skin's thread holds the engine before it lets the
 // script threads that wait have a turn.
 constexpr auto kOwnTurn = std::chrono::milliseconds(2);
+// A compile that takes this long counts as a heavy call.
+constexpr auto kHeavyCompile = std::chrono::milliseconds(1);
 
 // The library keeps data for every thread that runs a script; a thread that
 // is not the engine's own (a worker model's loop) gives it back as it ends.
@@ -126,6 +129,12 @@ void TellMessage(const asSMessageInfo* message, void* wrapper)
     static_cast<CASEngine*>(wrapper)->OnMessage(message);
 }
 
+// A trial's child says nothing: its messages are the compile's own.
+void IgnoreMessage(const asSMessageInfo*, void*)
+{
+}
+
+
 } // namespace
 
 bool CASEngine::MeasureScriptText(std::string_view text, const char* section, int firstRow, size_t& stackNeed)
@@ -133,7 +142,9 @@ bool CASEngine::MeasureScriptText(std::string_view text, const char* section, in
     namespace Budgets = Velk::AppEngine::ContentBudgets;
     const SScriptTextShape shape = Velk::AngelScriptEngine::MeasureScriptText(
         text, {Budgets::kMaxScriptNesting, Budgets::kMaxScriptExpressionOperators, Budgets::kMaxScriptNameBytes,
-               Budgets::kMaxScriptLambdaNesting, Budgets::kMaxScriptStatementConditions, kMaxTextStack});
+               Budgets::kMaxScriptLambdaNesting, Budgets::kMaxScriptStatementConditions, kMaxTextStack,
+               kMaxScriptTemplateNesting, kMaxScriptCallItems, kMaxScriptScopeParts,
+               kMaxScriptStatementDeclarations, kMaxScriptFunctionStatements});
     std::string reason;
     int line = 0;
     if (shape.nestingLine != 0) {
@@ -154,6 +165,22 @@ bool CASEngine::MeasureScriptText(std::string_view text, const char* section, in
         reason = "Script statement of more than " + std::to_string(Budgets::kMaxScriptStatementConditions) +
                  " conditions (?:)";
         line = shape.conditionsLine;
+    } else if (shape.templatesLine != 0) {
+        reason = "Script template types nested more than " + std::to_string(kMaxScriptTemplateNesting) + " deep";
+        line = shape.templatesLine;
+    } else if (shape.itemsLine != 0) {
+        reason = "Script call or declaration of more than " + std::to_string(kMaxScriptCallItems) +
+                 " arguments or parameters";
+        line = shape.itemsLine;
+    } else if (shape.scopePartsLine != 0) {
+        reason = "Script name of more than " + std::to_string(kMaxScriptScopeParts) + " scoped parts (a::b)";
+        line = shape.scopePartsLine;
+    } else if (shape.declarationsLine != 0) {
+        reason = "Script statement declaring more than " + std::to_string(kMaxScriptStatementDeclarations) + " names";
+        line = shape.declarationsLine;
+    } else if (shape.statementsLine != 0) {
+        reason = "Script function of more than " + std::to_string(kMaxScriptFunctionStatements) + " statements and declarations";
+        line = shape.statementsLine;
     } else if (shape.stackLine != 0) {
         reason = "Script text nested too deep to compile (brackets and operator chains inside one another)";
         line = shape.stackLine;
@@ -174,17 +201,38 @@ bool CASEngine::AcceptScriptSection(std::string_view text, const char* section, 
     return true;
 }
 
-bool CASEngine::CompileOnThread(const std::function<void()>& compile)
+void CASEngine::ChargeCompileTime(int64_t time)
 {
+    // Time spent for the caller's run elsewhere (a compile thread, a trial)
+    // is its run's.
+    std::shared_ptr<Velk::AppEngine::CRunBudget> budget;
+    if (Velk::AppEngine::CRunBudget* current = Velk::AppEngine::CRunBudget::GetCurrent())
+        current->ChargeThreadTime(time);
+    else if (IsScriptThread() && m_authority && (budget = m_authority->GetRunBudget()))
+        budget->ChargeThreadTime(time);
+}
+
+bool CASEngine::CompileHere(const std::function<void()>& compile, size_t stackNeed)
+{
+    // Messages are told once the process's compiles are free again.
     std::vector<SHeldMessage> held;
     m_engine->SetMessageCallback(asFUNCTION(HoldMessage), &held, asCALL_CDECL);
     int64_t time = 0;
-    const bool ran = RunOnCompileThread(
-        [&compile] {
-            compile();
-            asThreadCleanup();
-        },
-        &time);
+    bool ran = true;
+    if (HasStackLeft(stackNeed + kCompileStackMargin)) {
+        // A thread of its own for each compile would cost more than most
+        // compiles.
+        const std::lock_guard<std::mutex> serial(CompileMutex());
+        compile();
+    } else {
+        const std::lock_guard<std::mutex> serial(CompileMutex());
+        ran = RunOnCompileThread(
+                [&compile] {
+                    compile();
+                    asThreadCleanup();
+                },
+                &time);
+    }
     m_engine->SetMessageCallback(asFUNCTION(TellMessage), this, asCALL_CDECL);
     for (const SHeldMessage& message : held) {
         asSMessageInfo info;
@@ -197,13 +245,232 @@ bool CASEngine::CompileOnThread(const std::function<void()>& compile)
     }
     if (!ran)
         LogLine(0, "Error: no thread to compile the script on: not compiled");
-    // The compile thread's time is the caller's run's.
-    std::shared_ptr<Velk::AppEngine::CRunBudget> budget;
-    if (Velk::AppEngine::CRunBudget* current = Velk::AppEngine::CRunBudget::GetCurrent())
-        current->ChargeThreadTime(time);
-    else if (IsScriptThread() && m_authority && (budget = m_authority->GetRunBudget()))
-        budget->ChargeThreadTime(time);
+    ChargeCompileTime(time);
     return ran;
+}
+
+uint64_t CASEngine::NewSerial()
+{
+    static std::atomic<uint64_t> next {1};
+    return next++;
+}
+
+std::string CASEngine::DeclarationCounts(bool withModule) const
+{
+    std::string counts;
+    for (const asUINT count : {m_engine->GetObjectTypeCount(), m_engine->GetGlobalFunctionCount(),
+                               m_engine->GetGlobalPropertyCount(), m_engine->GetFuncdefCount(),
+                               m_engine->GetEnumCount(), m_engine->GetTypedefCount()})
+        counts += std::to_string(count) + ',';
+    if (m_module && withModule) {
+        for (const asUINT count : {m_module->GetFunctionCount(), m_module->GetGlobalVarCount(),
+                                   m_module->GetObjectTypeCount(), m_module->GetEnumCount(),
+                                   m_module->GetTypedefCount(), m_module->GetImportedFunctionCount()})
+            counts += std::to_string(count) + ',';
+    }
+    return counts;
+}
+
+namespace {
+
+void AddFunctionText(std::string& text, const asIScriptFunction* function)
+{
+    if (!function)
+        return;
+    text += function->GetDeclaration(true, true, true);
+    text += ' ' + std::to_string(function->GetAccessMask()) + ';';
+}
+
+void AddTypeText(std::string& text, asITypeInfo* type)
+{
+    if (!type)
+        return;
+    text += std::string("\n") + (type->GetNamespace() ? type->GetNamespace() : "") + "::" + type->GetName() + ' ' +
+            std::to_string(type->GetFlags()) + ' ' + std::to_string(type->GetSize()) + ' ' +
+            std::to_string(type->GetAccessMask()) + ' ' + std::to_string(type->GetSubTypeCount()) + ' ' +
+            std::to_string(type->GetTypedefTypeId()) + '{';
+    for (asUINT i = 0; i < type->GetBehaviourCount(); ++i) {
+        asEBehaviours behaviour {};
+        AddFunctionText(text, type->GetBehaviourByIndex(i, &behaviour));
+        text += std::to_string(int(behaviour)) + ';';
+    }
+    for (asUINT i = 0; i < type->GetFactoryCount(); ++i)
+        AddFunctionText(text, type->GetFactoryByIndex(i));
+    for (asUINT i = 0; i < type->GetMethodCount(); ++i)
+        AddFunctionText(text, type->GetMethodByIndex(i, false));
+    for (asUINT i = 0; i < type->GetPropertyCount(); ++i)
+        text += std::string(type->GetPropertyDeclaration(i, true)) + ';';
+    for (asUINT i = 0; i < type->GetChildFuncdefCount(); ++i)
+        AddTypeText(text, type->GetChildFuncdef(i));
+    for (asUINT i = 0; i < type->GetEnumValueCount(); ++i) {
+        int value = 0;
+        text += std::string(type->GetEnumValueByIndex(i, &value)) + '=' + std::to_string(value) + ';';
+    }
+    AddFunctionText(text, type->GetFuncdefSignature());
+    text += '}';
+}
+
+} // namespace
+
+uint64_t CASEngine::EngineSeen()
+{
+    // Registration happens before the first build: found once as a rule.
+    const std::string counts = DeclarationCounts(false);
+    if (m_engineSeen != 0 && counts == m_engineSeenCounts)
+        return m_engineSeen;
+    std::string text;
+    for (int property = 0; property < int(asEP_LAST_PROPERTY); ++property)
+        text += std::to_string(m_engine->GetEngineProperty(asEEngineProp(property))) + ',';
+    text += m_engine->GetDefaultNamespace();
+    asDWORD flags = 0;
+    text += ' ' + std::to_string(m_engine->GetStringFactoryReturnTypeId(&flags)) + ' ' + std::to_string(flags);
+    for (asUINT i = 0; i < m_engine->GetObjectTypeCount(); ++i)
+        AddTypeText(text, m_engine->GetObjectTypeByIndex(i));
+    for (asUINT i = 0; i < m_engine->GetFuncdefCount(); ++i)
+        AddTypeText(text, m_engine->GetFuncdefByIndex(i));
+    for (asUINT i = 0; i < m_engine->GetEnumCount(); ++i)
+        AddTypeText(text, m_engine->GetEnumByIndex(i));
+    for (asUINT i = 0; i < m_engine->GetTypedefCount(); ++i)
+        AddTypeText(text, m_engine->GetTypedefByIndex(i));
+    text += '\n';
+    for (asUINT i = 0; i < m_engine->GetGlobalFunctionCount(); ++i)
+        AddFunctionText(text, m_engine->GetGlobalFunctionByIndex(i));
+    text += '\n';
+    for (asUINT i = 0; i < m_engine->GetGlobalPropertyCount(); ++i) {
+        const char* name = nullptr;
+        const char* space = nullptr;
+        int typeId = 0;
+        bool isConst = false;
+        asDWORD mask = 0;
+        m_engine->GetGlobalPropertyByIndex(i, &name, &space, &typeId, &isConst, nullptr, nullptr, &mask);
+        const char* type = m_engine->GetTypeDeclaration(typeId, true);
+        text += std::string(isConst ? "const " : "") + (type ? type : "?") + ' ' + (space ? space : "") + "::" +
+                (name ? name : "") + ' ' + std::to_string(mask) + ';';
+    }
+    m_engineSeen = InternTrialText(text);
+    m_engineSeenCounts = counts;
+    return m_engineSeen;
+}
+
+std::string CASEngine::CompileGeneration() const
+{
+    // What a compile sees: the engine's declarations and the module's. Right
+    // after a build they are those of the build's key (shared with engines
+    // that built alike); once anything was declared since, this engine's own.
+    const std::string counts = DeclarationCounts(true);
+    if (!m_builtSeen.empty() && counts == m_builtCounts)
+        return m_builtSeen;
+    return "engine " + std::to_string(m_serial) + ' ' + std::to_string(m_generation) + ' ' + counts;
+}
+
+ETrialEnd CASEngine::RunTrial(const std::function<void()>& compile, size_t stackNeed, int64_t& computeNs)
+{
+    computeNs = 0;
+    const bool scriptThread = IsScriptThread();
+    const std::shared_ptr<std::atomic<bool>> stop = m_trialStop;
+    const auto stopped = [&stop] { return stop->load(); };
+    // The window's own run waits for the trial: that wait is not the
+    // script's work, so its run's time limit moves on by it.
+    Velk::System::IPerformanceClock& clock = m_clock ? *m_clock : Velk::System::GetDefaultPerformanceClock();
+    const int64_t began = clock.GetCount();
+    ETrialEnd end = ETrialEnd::NotRun;
+    for (int attempt = 0; attempt < kTrialAttempts; ++attempt) {
+        const std::string generation = scriptThread ? CompileGeneration() : std::string();
+        CCompileTrial trial;
+        bool started = false;
+        int64_t time = 0;
+        // The child is a copy of the thread that forks, and compiles with
+        // less stack left than the compile here will have (CompileHere).
+        const auto start = [&] {
+            const std::lock_guard<std::mutex> serial(CompileMutex());
+            started = trial.Start(
+                [&] {
+                    m_engine->SetMessageCallback(asFUNCTION(IgnoreMessage), nullptr, asCALL_CDECL);
+                    compile();
+                },
+                stackNeed + kCompileStackMargin / 2);
+        };
+        if (HasStackLeft(stackNeed + kCompileStackMargin))
+            start();
+        else
+            RunOnCompileThread(start, &time);
+        int64_t used = 0;
+        end = ETrialEnd::NotRun;
+        if (started) {
+            if (scriptThread) {
+                // A script thread's trial holds nothing the window's thread
+                // needs meanwhile.
+                const std::shared_ptr<CScriptExecutionLock> lock = m_execution;
+                const CScriptExecutionLock::CRelease waiting(lock.get());
+                end = trial.Wait(stopped, used, &computeNs);
+            } else {
+                end = trial.Wait(stopped, used, &computeNs);
+            }
+        }
+        // The engine ends (its wrapper may be leaving it): nothing more here.
+        if (end == ETrialEnd::Stopped || stopped())
+            return ETrialEnd::Stopped;
+        // A running script's exec, eval or compile pays for its trial: a loop
+        // of new texts is bounded by its run's budget. The host's own compile
+        // of a run's text, before the run, is not the run's work.
+        if (asGetActiveContext())
+            ChargeCompileTime(time + used);
+        // What the window's thread declared meanwhile was not tried.
+        if (end == ETrialEnd::Clean && scriptThread && CompileGeneration() != generation)
+            end = ETrialEnd::Stuck;
+        if (end != ETrialEnd::Stuck)
+            break;
+    }
+    if (!scriptThread && m_deadline != 0)
+        m_deadline += clock.GetCount() - began;
+    return end;
+}
+
+bool CASEngine::TrialCompile(const std::string& key, const std::function<void()>& compile, size_t stackNeed,
+                             const char* section, int firstRow)
+{
+    STrialVerdict verdict;
+    if (key.empty() || !FindTrialVerdict(key, verdict)) {
+        STrialVerdict& tried = verdict;
+        // A script thread's trial may have been tried again on what the
+        // window's thread declared meanwhile: its verdict is not the key's.
+        const std::string seen = IsScriptThread() ? CompileGeneration() : std::string();
+        const ETrialEnd end = RunTrial(compile, stackNeed, tried.computeNs);
+        switch (end) {
+        case ETrialEnd::Clean:
+            break;
+        case ETrialEnd::Crashed:
+            tried.reason = "Script text the script library cannot compile (its trial compile ended abnormally)";
+            break;
+        case ETrialEnd::TooSlow:
+            tried.reason = "Script text whose compile takes more than " +
+                           std::to_string(kTrialProcessorNs / 1000000) + " ms";
+            break;
+        case ETrialEnd::Stopped:
+            return false;
+        case ETrialEnd::Stuck:
+            tried.reason = "Script text not compiled: its trial compile could not finish (" +
+                           std::to_string(kTrialAttempts) + " tries); try again";
+            break;
+        case ETrialEnd::NotRun:
+            tried.reason = "Script text with no process for its trial compile";
+            break;
+        }
+        // Only what the text decides is kept.
+        if (!key.empty() && (end == ETrialEnd::Clean || end == ETrialEnd::Crashed || end == ETrialEnd::TooSlow)
+            && (!IsScriptThread() || CompileGeneration() == seen))
+            KeepTrialVerdict(key, tried);
+    }
+    std::string reason = verdict.reason;
+    // The window's thread waits for a script thread's compile here: only a
+    // short one runs there.
+    if (reason.empty() && IsScriptThread() && verdict.computeNs > kMaxScriptThreadCompileNs)
+        reason = "Script text whose compile takes more than " + std::to_string(kMaxScriptThreadCompileNs / 1000000) +
+                 " ms, too long for a script thread (the window waits for its compiles)";
+    if (reason.empty())
+        return true;
+    TellRefusal(m_engine, reason, section, firstRow, 0);
+    return false;
 }
 
 bool CASEngine::EnsureModule()
@@ -341,8 +608,12 @@ bool CASEngine::AddScriptFile(const char* path, Velk::Core::IMessageLog* log)
         m_engine->WriteMessage(path, 0, 0, asMSGTYPE_ERROR, "Cannot read the script file");
         return false;
     }
+    BlankHiddenCode(m_engine, text);
+    if (m_buildSection.empty())
+        m_buildSection = absolute;
+    m_sectionsPending = true;
     return AcceptScriptSection(text, absolute.c_str(), 1)
-           && m_builder->AddSectionFromMemory(absolute.c_str(), text.c_str(), unsigned(text.size()), 0) >= 0;
+           && AddSection(m_builder, absolute, text, 0) >= 0;
 }
 
 bool CASEngine::AddScriptCode(const char* sectionName, const char* text, Velk::Core::IMessageLog* log,
@@ -353,39 +624,214 @@ bool CASEngine::AddScriptCode(const char* sectionName, const char* text, Velk::C
     if (!text || !EnsureModule())
         return false;
     const char* section = sectionName ? sectionName : "";
-    const size_t length = std::strlen(text);
-    return AcceptScriptSection(std::string_view(text, length), section, lineOffset + 1)
-           && m_builder->AddSectionFromMemory(section, text, unsigned(length), lineOffset) >= 0;
+    // Measured as the library will parse it: without the blocks the
+    // builder leaves out.
+    std::string code(text);
+    BlankHiddenCode(m_engine, code);
+    if (m_buildSection.empty())
+        m_buildSection = section;
+    m_sectionsPending = true;
+    return AcceptScriptSection(code, section, lineOffset + 1)
+           && AddSection(m_builder, section, code, lineOffset) >= 0;
 }
 
-bool CASEngine::BuildScripts(Velk::Core::IMessageLog* log)
+int CASEngine::AddSection(CScriptBuilder* builder, const std::string& name, const std::string& text, int lineOffset)
+{
+    // What the builder was given and answered, in order (includes nested
+    // inside), sizes first: the module the next build makes follows from it.
+    const auto add = [this](const std::string& part) { m_buildText += std::to_string(part.size()) + ':' + part; };
+    m_buildText += '<';
+    add(name);
+    add(std::to_string(lineOffset));
+    add(text);
+    const int added = builder->AddSectionFromMemory(name.c_str(), text.c_str(), unsigned(text.size()), lineOffset);
+    m_buildText += '>' + std::to_string(added) + ';';
+    return added;
+}
+
+int CASEngine::IncludeScript(const char* include, const char* from, CScriptBuilder* builder)
+{
+    const std::string name = include ? include : "";
+    const std::string including = from ? from : "";
+    // The builder includes a file inside the including one's processing: a
+    // chain of files is bounded before the stack is.
+    if (m_includeDepth >= kMaxScriptIncludeDepth || m_includedFiles >= kMaxScriptIncludedFiles) {
+        if (!m_includeRefused) {
+            m_includeRefused = true;
+            TellRefusal(m_engine,
+                        m_includeDepth >= kMaxScriptIncludeDepth
+                            ? "Script files included inside one another more than " +
+                                  std::to_string(kMaxScriptIncludeDepth) + " deep (\"" + name + "\")"
+                            : "Script of more than " + std::to_string(kMaxScriptIncludedFiles) +
+                                  " included files (\"" + name + "\")",
+                        including.c_str(), 1, 0);
+        }
+        return -1;
+    }
+    std::string base;
+    if (const size_t slash = including.rfind('/'); slash != std::string::npos)
+        base = AbsoluteScriptPath(including.substr(0, slash));
+    const std::string path = AbsoluteScriptPath(name, base);
+    std::string text;
+    if (path.empty() || !ReadWholeFile(OpenReadableFile(m_engine, path), text, GetMaxObjectBytes())) {
+        m_engine->WriteMessage(including.c_str(), 0, 0, asMSGTYPE_ERROR, ("Cannot include \"" + name + "\"").c_str());
+        return -1;
+    }
+    ++m_includedFiles;
+    BlankHiddenCode(m_engine, text);
+    if (!AcceptScriptSection(text, path.c_str(), 1))
+        return -1;
+    ++m_includeDepth;
+    const int added = AddSection(builder, path, text, 0);
+    --m_includeDepth;
+    return added;
+}
+
+bool CASEngine::BuildScripts(Velk::Core::IMessageLog* log, const std::vector<SScriptText>& scripts)
 {
     CScopedMessageLog scope(*this, log);
     const CScriptExecutionLock::CHold hold(m_execution.get());
     if (!EnsureModule())
         return false;
     const size_t need = std::max(std::exchange(m_buildStackNeed, 0), GetCompileStackNeed(SScriptTextShape()));
-    if (HasStackLeft(need))
-        return m_builder->BuildModule() >= 0;
+    m_includedFiles = 0;
+    m_includeRefused = false;
+    const std::string section = std::exchange(m_buildSection, std::string());
     // The globals' initialisers are script code: they run here, on the
-    // engine's thread, once the module is built on the compile thread.
+    // engine's thread, once the module is built (never in a trial).
     m_engine->SetEngineProperty(asEP_INIT_GLOBAL_VARS_AFTER_BUILD, false);
+    const auto build = [this] { return m_builder->BuildModule(); };
+    // A build replaces the module by what its sections declare: the engine's
+    // declarations and the sections are all it sees. Engines that build
+    // alike (the sub-skins of one file) share the verdicts.
+    const std::string builtSeen =
+        "built " + std::to_string(EngineSeen()) + ' ' + std::to_string(InternTrialText(m_buildText));
+    m_buildText.clear();
+    // A module with no new section has nothing to try. The scripts the load
+    // compiles next are tried in the same child, after the build: one trial
+    // for a load while it is honest. Any other end of that child tells
+    // nothing of the module alone, which is then tried on its own.
+    const bool pending = std::exchange(m_sectionsPending, false);
+    std::vector<STrialFunction> functions;
+    int64_t computeNs = 0;
+    bool tried = false;
+    if (pending && !scripts.empty() && m_context) {
+        functions = TrialFunctions(scripts);
+        std::string key = builtSeen + " with";
+        for (const STrialFunction& function : functions)
+            key += '\n' + function.section + '\n' + std::to_string(function.line) + '\n' + function.code;
+        STrialVerdict known;
+        if (FindTrialVerdict(key, known)) {
+            tried = known.reason.empty();
+            computeNs = known.computeNs;
+        } else {
+            const ETrialEnd end = RunTrial(
+                [&] {
+                    if (build() >= 0)
+                        CompileTrialFunctions(functions);
+                },
+                need, computeNs);
+            tried = end == ETrialEnd::Clean;
+            if (end == ETrialEnd::Clean || end == ETrialEnd::Crashed || end == ETrialEnd::TooSlow)
+                KeepTrialVerdict(key, {tried ? std::string() : std::string("not clean"), computeNs});
+        }
+    }
     int built = -1;
-    const bool ran = CompileOnThread([this, &built] { built = m_builder->BuildModule(); });
+    const bool ran = (!pending || tried || TrialCompile(builtSeen, [&build] { build(); }, need, section.c_str(), 1))
+                     && CompileHere([&build, &built] { built = build(); }, need);
+    // A new module: what a compile sees changed.
+    ++m_generation;
+    m_builtSeen.clear();
+    if (ran && built >= 0) {
+        m_builtSeen = builtSeen;
+        m_builtCounts = DeclarationCounts(true);
+    }
+    if (tried && ran && built >= 0)
+        KeepCleanVerdicts(functions, computeNs);
     m_engine->SetEngineProperty(asEP_INIT_GLOBAL_VARS_AFTER_BUILD, true);
-    return ran && built >= 0 && m_module->ResetGlobalVars(nullptr) >= 0;
+    const bool ok = ran && built >= 0 && m_module->ResetGlobalVars(nullptr) >= 0;
+    if (ok && !tried)
+        TryScripts(scripts);
+    return ok;
 }
 
-asIScriptFunction* CASEngine::CompileFunction(const char* text, int resultTypeId, const char* sectionName,
-                                              int lineNumber)
+std::string CASEngine::FunctionCode(const char* text, int resultTypeId) const
 {
     std::string code = resultTypeId == 0 ? std::string("void") : std::string(m_engine->GetTypeDeclaration(resultTypeId, true));
     code += " _LocalScript_() {\n";
     code += text ? text : "";
     // The extra ";" lets a body end without one.
     code += "\n;}";
+    return code;
+}
+
+std::vector<CASEngine::STrialFunction> CASEngine::TrialFunctions(const std::vector<SScriptText>& scripts) const
+{
+    std::vector<STrialFunction> functions;
+    functions.reserve(scripts.size());
+    for (const SScriptText& script : scripts)
+        functions.push_back({FunctionCode(script.text.c_str(), 0),
+                             script.section.empty() ? std::string(kLocalScript) : script.section, script.line});
+    return functions;
+}
+
+void CASEngine::CompileTrialFunctions(const std::vector<STrialFunction>& functions)
+{
+    // Compiles that add nothing to the module: each sees what it will see
+    // alone, with no more stack than the least any compile of one has here.
+    RunWithStackLeft(TrialStackBottom(), GetCompileStackNeed(SScriptTextShape()) + kCompileStackMargin / 2, [&] {
+        for (const STrialFunction& function : functions) {
+            asIScriptFunction* compiled = nullptr;
+            m_module->CompileFunction(function.section.c_str(), function.code.c_str(), function.line - 1, 0,
+                                      &compiled);
+        }
+    });
+}
+
+std::string CASEngine::FunctionKey(const std::string& section, const std::string& code, int line) const
+{
+    return CompileGeneration() + '\n' + section + '\n' + code + '\n' + std::to_string(line);
+}
+
+void CASEngine::KeepCleanVerdicts(const std::vector<STrialFunction>& functions, int64_t computeNs)
+{
+    // The child's time was theirs together: each is given all of it.
+    for (const STrialFunction& function : functions)
+        KeepTrialVerdict(FunctionKey(function.section, function.code, function.line), {std::string(), computeNs});
+}
+
+void CASEngine::TryScripts(const std::vector<SScriptText>& scripts)
+{
+    const CScriptExecutionLock::CHold hold(m_execution.get());
+    if (scripts.size() < 2 || !m_context || !EnsureModule())
+        return;
+    // One child for them all: a clean end is each one's verdict. Any other
+    // end tells nothing: each is then tried on its own.
+    const std::vector<STrialFunction> functions = TrialFunctions(scripts);
+    int64_t computeNs = 0;
+    if (RunTrial([&] { CompileTrialFunctions(functions); }, GetCompileStackNeed(SScriptTextShape()), computeNs)
+        == ETrialEnd::Clean)
+        KeepCleanVerdicts(functions, computeNs);
+}
+
+asIScriptFunction* CASEngine::CompileFunction(const char* text, int resultTypeId, const char* sectionName,
+                                              int lineNumber)
+{
+    const std::string code = FunctionCode(text, resultTypeId);
     const char* section = Velk::CoreUtilities::IsNullOrEmpty(sectionName) ? kLocalScript : sectionName;
     const std::string_view body(text ? text : "");
+    // A script thread's compile that took long (a trial, a long text) is a
+    // heavy call: the line after it looks at the turn and the budgets, so
+    // that a loop of compiles lets the window's thread in between.
+    struct SHeavy
+    {
+        const std::chrono::steady_clock::time_point start = std::chrono::steady_clock::now();
+        ~SHeavy()
+        {
+            if (IsScriptThread() && std::chrono::steady_clock::now() - start >= kHeavyCompile)
+                CountHeavyCall();
+        }
+    } heavy;
     // A running script's exec, eval or compile: each call compiles anew, and
     // a compile cannot be stopped half-way.
     asIScriptContext* caller = asGetActiveContext();
@@ -411,9 +857,8 @@ asIScriptFunction* CASEngine::CompileFunction(const char* text, int resultTypeId
     asIScriptFunction* function = nullptr;
     int compiled = -1;
     const auto compile = [&] { compiled = m_module->CompileFunction(section, code.c_str(), lineNumber - 1, 0, &function); };
-    if (HasStackLeft(need))
-        compile();
-    else if (!CompileOnThread(compile))
+    if (!TrialCompile(FunctionKey(section, code, lineNumber), compile, need, section, lineNumber)
+        || !CompileHere(compile, need))
         return nullptr;
     return compiled < 0 ? nullptr : function;
 }

@@ -8,6 +8,7 @@
 
 #include <angelscript.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <string>
 
@@ -89,6 +90,11 @@ constexpr size_t kHeavyCallWork = size_t(1) << 20;
 void CountCallWork(size_t units)
 {
     t_callWork += units;
+}
+
+void CountHeavyCall()
+{
+    t_callWork = std::max(t_callWork, kHeavyCallWork);
 }
 
 bool TakeHeavyCallWork()

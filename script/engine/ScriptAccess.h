@@ -48,6 +48,8 @@ std::string GetScriptThreadRefusal(const std::string& what);
 void CountCallWork(size_t units);
 // True once the work counted since the last true passed that bound.
 bool TakeHeavyCallWork();
+// A call heavy whatever it counted (a compile).
+void CountHeavyCall();
 
 // True when the engine's wrapper allows shell commands and file access; else
 // raises "<what> is disabled for scripts" and answers false.

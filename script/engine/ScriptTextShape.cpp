@@ -60,6 +60,16 @@ struct SFrame
     bool lambdaNext = false;
     // The frame is a lambda's block.
     bool lambda = false;
+    // The bracket that opened it ('(', '[', '{'; 0 for the text), and
+    // whether a '{' is an initializer list rather than a block.
+    char bracket = 0;
+    bool list = false;
+    // Commas in a '(': its arguments or parameters.
+    size_t items = 0;
+    // Commas of the current statement of a block (names it declares).
+    size_t declarations = 0;
+    // Statements of a block, those of the blocks in it counted.
+    size_t statements = 0;
 };
 
 class CMeasure
@@ -87,14 +97,18 @@ public:
             if (c == '\n') {
                 ++m_line;
                 ++i;
+                continue;
             } else if (c == ' ' || c == '\t' || c == '\r' || c == '\f' || c == '\v') {
                 ++i;
+                continue;
             } else if (text.compare(i, 2, "//") == 0) {
                 const size_t end = text.find('\n', i);
                 i = end == std::string_view::npos ? n : end;
+                continue;
             } else if (text.compare(i, 2, "/*") == 0) {
                 i += 2;
                 skipTo("*/");
+                continue;
             } else if (text.compare(i, 3, "\"\"\"") == 0) {
                 Token(false);
                 i += 3;
@@ -116,9 +130,12 @@ public:
                 while (i < n && IsWordCharacter(text[i]))
                     ++i;
                 Word(text.substr(start, i - start));
+                Chain(text.substr(start, i - start), 'w');
+                m_last = 'w';
+                continue;
             } else if (c == '(' || c == '[' || c == '{') {
                 Token(false);
-                Open(c == '{');
+                Open(c);
                 ++i;
             } else if (c == ')' || c == ']' || c == '}') {
                 Token(false);
@@ -127,8 +144,12 @@ public:
             } else if (c == ';' || c == ',') {
                 Token(false);
                 EndExpression();
-                if (c == ';')
+                if (c == ';') {
                     EndStatement();
+                    Statement();
+                } else {
+                    Comma();
+                }
                 ++i;
             } else if (IsOperatorCharacter(c)) {
                 Token(false);
@@ -142,10 +163,15 @@ public:
                     Operator();
                 if (run.find('?') != std::string_view::npos)
                     Condition(1);
+                Chain(run, 'o');
+                m_last = run.back();
+                continue;
             } else {
                 Token(false);
                 ++i;
             }
+            Chain(text.substr(i - 1, 1), c);
+            m_last = c;
         }
         while (m_frames.size() > 1)
             Close(false);
@@ -201,12 +227,75 @@ private:
         Weigh(frame);
     }
 
-    void Open(bool block)
+    // Template types and scoped names: a chain of words joined by "<" or
+    // "::" (kind: 'w' a word, 'o' an operator run, else the character).
+    void Chain(std::string_view token, char kind)
     {
+        if (kind == 'w') {
+            m_scope = m_afterScope ? m_scope + 1 : 1;
+            m_afterScope = false;
+            Most(m_scope, m_limits.scopeParts, m_shape.scopeParts, m_shape.scopePartsLine);
+            return;
+        }
+        const bool scope = kind == 'o' && token == "::";
+        if (!scope)
+            m_scope = 0;
+        m_afterScope = scope;
+        if (kind == 'o' && token == "<" && m_last == 'w') {
+            ++m_angles;
+            Most(m_angles, m_limits.templates, m_shape.templates, m_shape.templatesLine);
+        } else if (kind == 'o' && token.find_first_not_of('>') == std::string_view::npos) {
+            m_angles -= std::min(m_angles, token.size());
+        } else if (!scope && kind != ',' && kind != '@') {
+            m_angles = 0;
+        }
+    }
+
+    void Most(size_t value, size_t limit, size_t& most, int& line)
+    {
+        most = std::max(most, value);
+        if (value > limit && line == 0)
+            line = m_line;
+    }
+
+    void Comma()
+    {
+        SFrame& frame = m_frames.back();
+        if (frame.bracket == '(') {
+            ++frame.items;
+            Most(frame.items + 1, m_limits.items, m_shape.items, m_shape.itemsLine);
+        } else if (frame.bracket == 0 || (frame.bracket == '{' && !frame.list)) {
+            ++frame.declarations;
+            Most(frame.declarations + 1, m_limits.declarations, m_shape.declarations, m_shape.declarationsLine);
+            // Each name a statement declares counts in its function.
+            if (frame.bracket == '{') {
+                ++frame.statements;
+                Most(frame.statements, m_limits.statements, m_shape.statements, m_shape.statementsLine);
+            }
+        }
+    }
+
+    void Statement()
+    {
+        SFrame& frame = m_frames.back();
+        frame.declarations = 0;
+        if (frame.bracket != '{' || frame.list)
+            return;
+        ++frame.statements;
+        Most(frame.statements, m_limits.statements, m_shape.statements, m_shape.statementsLine);
+    }
+
+    void Open(char bracket)
+    {
+        const bool block = bracket == '{';
         // The library names a lambda after the one around it: the names grow
         // with their nesting.
         const bool lambda = block && std::exchange(m_frames.back().lambdaNext, false);
+        const bool list = block && (m_last == '=' || m_last == ',' || m_last == '(' || m_last == '['
+                                    || (m_last == '{' && m_frames.back().list));
         m_frames.emplace_back();
+        m_frames.back().bracket = bracket;
+        m_frames.back().list = list;
         Nested();
         if (!lambda)
             return;
@@ -230,6 +319,10 @@ private:
         if (closed.lambda)
             --m_lambdas;
         SFrame& frame = m_frames.back();
+        if (closed.bracket == '{' && !closed.list && frame.bracket == '{' && !frame.list) {
+            frame.statements += closed.statements;
+            Most(frame.statements, m_limits.statements, m_shape.statements, m_shape.statementsLine);
+        }
         frame.child = std::max(frame.child, kStackPerLevel + closed.best);
         Weigh(frame);
         Condition(closed.conditionsMost);
@@ -292,6 +385,13 @@ private:
     std::vector<SFrame> m_frames;
     size_t m_nesting = 0;
     size_t m_lambdas = 0;
+    // The chains of the current tokens: template brackets open, parts of a
+    // scoped name, and whether the last token was "::".
+    size_t m_angles = 0;
+    size_t m_scope = 0;
+    bool m_afterScope = false;
+    // The last token's kind: 'w' a word, else its last character.
+    char m_last = 0;
     int m_line = 1;
     SScriptTextShape m_shape;
 };
@@ -346,6 +446,18 @@ void* RunStackWork(void* argument)
 }
 
 } // namespace
+
+uintptr_t StackBottom()
+{
+    pthread_attr_t attributes;
+    if (pthread_getattr_np(pthread_self(), &attributes) != 0)
+        return 0;
+    void* low = nullptr;
+    size_t size = 0;
+    const int got = pthread_attr_getstack(&attributes, &low, &size);
+    pthread_attr_destroy(&attributes);
+    return got == 0 ? reinterpret_cast<uintptr_t>(low) : 0;
+}
 
 bool HasStackLeft(size_t bytes)
 {
