@@ -100,6 +100,11 @@ std::vector<std::string> DefaultLaunchArguments(const CShellRequest& request)
     return args;
 }
 
+intptr_t DefaultShellLaunch(const CShellRequest& request)
+{
+    return DefaultLaunch(request);
+}
+
 ShellLauncher SetShellLauncher(ShellLauncher launcher)
 {
     std::lock_guard<std::mutex> lock(g_launcherMutex);

@@ -32,6 +32,9 @@ using ShellLauncher = std::function<intptr_t(const CShellRequest& request)>;
 // parameters, or "xdg-open" for a document, without waiting); returns the
 // previous one.
 ShellLauncher SetShellLauncher(ShellLauncher launcher);
+// What the default launcher does, for a launcher that tells of a request
+// and still opens it.
+intptr_t DefaultShellLaunch(const CShellRequest& request);
 
 // The argument vector the default launcher starts: "xdg-open" and the file
 // when the request has no parameters (a document or a URL: never run, not

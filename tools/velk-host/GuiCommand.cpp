@@ -13,6 +13,7 @@
 #include "InputSteps.h"
 #include "ModelValues.h"
 #include "SkinExecOptions.h"
+#include "StepReport.h"
 #include "WindowShot.h"
 
 #include "appengine/factory/ModelLookups.h"
@@ -34,6 +35,7 @@
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -210,6 +212,22 @@ bool PrintValue(Plugin::CAudioPluginSkinGUI& gui, const std::string& id)
     return true;
 }
 
+// The values an input step may change: the product's parameters as shown,
+// the current preset and skin.
+std::vector<std::string> StepValues(Plugin::CAudioPluginInternalsBase& core,
+                                    const Plugin::CAudioPluginSkinGUI& gui)
+{
+    std::vector<std::string> values;
+    for (int i = 0; i < core.GetInputParamsCount(); ++i) {
+        const auto& param = core.GetInputParam(i);
+        std::unique_ptr<char[]> text(param.GetValueAsText());
+        values.push_back(std::string(param.GetInfo().GetName()) + " = " + (text ? text.get() : "") + "\n");
+    }
+    values.push_back(std::string("preset = ") + core.GetPresetsManager().GetCurrentPresetName() + "\n");
+    values.push_back("skin = " + gui.GetSkinFilePath() + "\n");
+    return values;
+}
+
 int RunGui(const SGuiOptions& options)
 {
     // --show: the window on the display, the audio in real time.
@@ -285,6 +303,16 @@ int RunGui(const SGuiOptions& options)
                         gui.GetSkinWidget().GetSkinData().GetModel().GetObjectsDictionary()))
                     std::printf("note: a sequence still waits for an answer after its time-out; not waited for.\n");
             };
+            const VelkHost::CStepReport report(host.GetHandle(), [&] { return StepValues(core, gui); },
+                                               {core.GetDataPath().GetUserSettingsFolder(),
+                                                core.GetDataPath().GetUserDocumentsFolder()});
+            // An input step (or an action) tells what it did besides its own lines.
+            const auto reported = [&](const std::function<void()>& play) {
+                const VelkHost::CStepReport::SSnapshot before = report.Take();
+                play();
+                if (!live)
+                    report.Tell(before);
+            };
             VelkHost::SModalStepHooks hooks;
             hooks.opensModal = [&](size_t i) {
                 for (const char* verb : {"menu", "file", "modal", "wait", "audio", "shot", "print", "cc", "note", "dialog"})
@@ -323,9 +351,11 @@ int RunGui(const SGuiOptions& options)
                 } else if (step.verb == "print") {
                     ok = PrintValue(gui, step.text) && ok;
                 } else if (step.verb == "action") {
-                    ok = VelkHost::RunWindowAction(gui, step.text) && ok;
-                    Settle(audio);
-                    awaitSequences();
+                    reported([&] {
+                        ok = VelkHost::RunWindowAction(gui, step.text) && ok;
+                        Settle(audio);
+                        awaitSequences();
+                    });
                 } else if (VelkHost::IsGuiMidiEventVerb(step.verb)) {
                     audio.QueueMIDI(VelkHost::MIDIEventOf(step));
                     // A learned controller takes effect a timer tick or two
@@ -334,10 +364,12 @@ int RunGui(const SGuiOptions& options)
                 } else if (step.verb == "dialog") {
                     ok = VelkHost::PlayDialogStep(host.GetHandle(), step) && ok;
                 } else {
-                    VelkHost::PlayInputStep(window, step);
-                    StandIn::PumpMessages();
-                    Settle(audio);
-                    awaitSequences();
+                    reported([&] {
+                        VelkHost::PlayInputStep(window, step);
+                        StandIn::PumpMessages();
+                        Settle(audio);
+                        awaitSequences();
+                    });
                 }
             };
             VelkHost::PlayGuiScript(host.GetHandle(), steps.size(), hooks);

@@ -12,6 +12,7 @@
 #include "ModelValues.h"
 #include "WindowShot.h"
 #include "SanitizerDefaults.h"
+#include "StepReport.h"
 
 #include "appengine/factory/ModelLookups.h"
 #include "audio/plugin/core/CAudioPluginInternalsBase.h"
@@ -84,51 +85,6 @@ void AnswerModalWindows(HWND host, CGuiAnswers& answers, bool& ok, int ticksLeft
             AnswerModalWindows(host, answers, ok, ticksLeft);
         },
         "answer a modal window");
-}
-
-// The top-level windows shown (menus and tips aside), by handle: title and place.
-struct SShownWindow
-{
-    std::string title;
-    RECT rect {};
-};
-std::vector<std::pair<HWND, SShownWindow>> ShownWindows(HWND host)
-{
-    std::vector<std::pair<HWND, SShownWindow>> shown;
-    for (HWND window = GetWindow(GetDesktopWindow(), GW_CHILD); window; window = GetWindow(window, GW_HWNDNEXT)) {
-        WCHAR kind[64] = {};
-        GetClassNameW(window, kind, 63);
-        const std::string className = Narrow(kind);
-        if (window == host || !IsWindowVisible(window) || className == "#32768" || className == "tooltips_class32")
-            continue;
-        SShownWindow w;
-        w.title = WindowTitle(window);
-        GetWindowRect(window, &w.rect);
-        shown.emplace_back(window, w);
-    }
-    return shown;
-}
-
-// What an input step did to the other windows: each one shown, hidden or moved.
-void ReportWindows(const std::vector<std::pair<HWND, SShownWindow>>& before,
-                   const std::vector<std::pair<HWND, SShownWindow>>& after)
-{
-    const auto find = [](const std::vector<std::pair<HWND, SShownWindow>>& list, HWND window) {
-        for (const auto& entry : list)
-            if (entry.first == window)
-                return &entry.second;
-        return static_cast<const SShownWindow*>(nullptr);
-    };
-    for (const auto& [window, now] : after) {
-        const SShownWindow* was = find(before, window);
-        if (!was)
-            std::printf("window \"%s\" shown\n", now.title.c_str());
-        else if (was->rect.left != now.rect.left || was->rect.top != now.rect.top)
-            std::printf("window \"%s\" moved to %ld,%ld\n", now.title.c_str(), long(now.rect.left), long(now.rect.top));
-    }
-    for (const auto& [window, was] : before)
-        if (!find(after, window))
-            std::printf("window \"%s\" hidden\n", was.title.c_str());
 }
 
 bool PrintValue(Plugin::CAudioPluginSkinGUI& gui, const std::string& id)
@@ -268,14 +224,6 @@ std::vector<std::string> StepValues(Plugin::CAudioPluginSkinGUI& gui, PH::CSlotD
     return values;
 }
 
-// The values an input step changed, each as its line.
-void ReportValues(const std::vector<std::string>& before, const std::vector<std::string>& after)
-{
-    for (const std::string& line : after)
-        if (!line.empty() && std::find(before.begin(), before.end(), line) == before.end())
-            std::printf("changed: %s", line.c_str());
-}
-
 std::string DefaultPlugin()
 {
 #ifdef VELK_TEST_PLUGIN_DIR
@@ -351,6 +299,9 @@ int RunGuiSlot(const SGuiSlotOptions& options)
         if (options.live && ok) {
             lost = ShowSlotLive(*options.live, demo, gui, host.GetHandle(), plugin);
         }
+        const CStepReport report(host.GetHandle(), [&] { return StepValues(gui, demo); },
+                                 {core.GetDataPath().GetUserSettingsFolder(),
+                                  core.GetDataPath().GetUserDocumentsFolder()});
         for (const SInputStep& step : options.steps) {
             if (!ok)
                 break;
@@ -396,17 +347,14 @@ int RunGuiSlot(const SGuiSlotOptions& options)
                 StandIn::PumpMessages();
                 audio.Run(0.1);
             } else {
-                const auto before = ShownWindows(host.GetHandle());
-                const std::vector<std::string> valuesBefore = StepValues(gui, demo);
+                const CStepReport::SSnapshot before = report.Take();
                 AnswerModalWindows(host.GetHandle(), answers, ok);
                 PlayInputStep(host.GetHandle(), step);
                 StandIn::PumpMessages();
                 StandIn::ClearModalScript();
                 audio.Run(0.1);
-                if (!options.live) {
-                    ReportWindows(before, ShownWindows(host.GetHandle()));
-                    ReportValues(valuesBefore, StepValues(gui, demo));
-                }
+                if (!options.live)
+                    report.Tell(before);
             }
         }
         audio.Run(0.2);
