@@ -208,6 +208,11 @@ void CGUISysParamFineEditDialog::Finish()
 void CGUISysParamFineEditDialog::Reconnect()
 {
     Velk::DataModel::Objects::ICaptureParamObject* param = m_control ? m_control->GetWritableParam() : nullptr;
+    if (param == m_box.GetControl().GetWritableParam())
+        return;
+    // The box's gesture ends on the parameter it began on, which may be
+    // about to go.
+    m_box.GetControl().EndCapture();
     if (param)
         m_box.GetControl().Connect(param);
     else

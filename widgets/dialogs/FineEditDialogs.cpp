@@ -49,7 +49,9 @@ void OpenStringFineEditDialog(FineEditDialogSlot& slot, Velk::GUI::ILightWidget&
                               Velk::DataModel::Controls::CStringControl& control, const Velk::Core::C2DPoint& screen)
 {
     slot.reset();
-    Open(slot, widget, std::make_unique<CGUISysStringFineEditDialog>(control.GetWritableString()), screen);
+    // Through the widget's control, not the string it shows: a reload frees
+    // the string after the control let go of it, and the box with it.
+    Open(slot, widget, std::make_unique<CGUISysStringFineEditDialog>(&control), screen);
 }
 
 } // namespace Velk::DataModel::GUIWidgets
