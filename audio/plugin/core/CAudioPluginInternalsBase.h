@@ -92,7 +92,11 @@ public:
     // A host deletes the core from any thread and never waits for the
     // window's thread: while the window runs on another thread, the core
     // goes there, when nothing of the window is on its stack any more (it
-    // owns what it uses until then).
+    // owns what it uses until then), or as that thread ends. When delete
+    // returns, nothing of the core calls the host again: the events a host
+    // listens to are silenced (a notification in progress on another thread
+    // is waited for a short while at most), a running load stops, a dialog's
+    // answer is dropped.
     void operator delete(CAudioPluginInternalsBase* core, std::destroying_delete_t);
     CAudioPluginInternalsBase(const CAudioPluginInternalsBase&) = delete;
     CAudioPluginInternalsBase& operator=(const CAudioPluginInternalsBase&) = delete;
@@ -202,6 +206,8 @@ private:
     void FillConnections();
     void ConnectGUI();
     void OnGUIStateChanged() { m_guiStateChanges.fetch_add(1); }
+    // Delete was called: see operator delete.
+    void CutHost();
     struct SIOCounts
     {
         int inputs, outputs, inputBusses, outputBusses, latency;
@@ -286,6 +292,7 @@ private:
     Velk::Serialization::ISerializable* m_guiState = nullptr;
     Velk::Serialization::ISerializable* m_modelState = nullptr;
     std::atomic<bool> m_guiConnected {false};
+    std::atomic<bool> m_hostCut {false};
     CGUIConnections m_connections;
     // Goes before the objects its model proxies.
     std::unique_ptr<CAudioPluginModel> m_pluginModel;

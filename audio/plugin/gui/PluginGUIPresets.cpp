@@ -72,6 +72,9 @@ std::string CAudioPluginSkinGUI::GetPresetClipboardType() const
 
 bool CAudioPluginSkinGUI::RunPresetLoad(const std::function<bool()>& load)
 {
+    // A plug-in the host deleted loads nothing more into it.
+    if (m_HostCut)
+        return false;
     if (m_ChangedSincePresetLoaded)
         SetChangedSincePresetLoaded(false, true);
     m_LoadingPreset = true;
@@ -116,6 +119,9 @@ void CAudioPluginSkinGUI::LoadPresetWithDialog()
     if (!dialog.RunOwnedBy(GetDialogOwner(), chosen))
         return;
     const std::unique_ptr<char[]> path(chosen);
+    // Deleted by the host while the dialog was up: its answer is dropped.
+    if (m_HostCut)
+        return;
     if (!LoadPresetFile(path.get(), nullptr))
         ShowError(GetDialogOwner(), "Could not load preset file. Invalid preset file.", kLoadError);
 }
