@@ -64,16 +64,22 @@ struct SkinFolder
 // The skin widget belongs to the GUI thread (the thread of its window).
 // IPluginGUI and the state may be called from any thread, by hosts that hold
 // locks of their own which the GUI thread may need (an automation callback):
-// no call waits for that thread longer than a short bound, and none is lost.
-// Connecting, attaching and detaching are queued to it and made there in
-// order, where nothing of the window is on its stack (a modal loop it runs
-// is asked to end first); the caller waits for them a short while at most.
-// A state is saved on the caller's thread from what the GUI thread keeps
-// published (a state read and not yet applied included), and read there at
-// once, applied on the GUI thread. The owner's destruction is handed to the
-// GUI thread the same way (QueueDestruction). The lock guards the
-// controller's values only and is never held while the skin loads, unloads
-// or its window goes. Posted work is withdrawn when the controller dies.
+// no call waits for that thread longer than a short bound, and none runs
+// that thread's work: connecting, attaching, detaching and a restore's apply
+// are queued to it and made there in order, where nothing of the window is
+// on its stack (a modal loop it runs is asked to end first); what is left
+// when that thread ends is dropped there (the owner's destruction runs there
+// as it ends). While no thread is the GUI thread the callers take turns and
+// make their calls themselves.
+// The state a host saves (skin choice, zoom, changed flag, the skin's
+// values) is this object's own, under m_PublishLock: a restore on any
+// thread counts for saves at once and one merged apply takes the newest to
+// the window; the GUI thread publishes its changes into it (a user's choice
+// supersedes a restore not applied yet). A save never waits for the GUI
+// thread. The owner's destruction is handed to the GUI thread the same way
+// (QueueDestruction). The lock guards the controller's values only and is
+// never held while the skin loads, unloads or its window goes. Posted work
+// is withdrawn when the controller dies.
 class CAudioPluginSkinGUI : public virtual ICustomPluginGUI
 {
 public:

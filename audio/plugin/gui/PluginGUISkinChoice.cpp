@@ -691,9 +691,12 @@ bool CAudioPluginSkinGUI::SerializeTo(Velk::Serialization::IWriteDataStream& str
     if (self->IsOnWindowThread()) {
         if (writeShown())
             return true;
-    } else if (!m_HostCalls.IsBound()) {
-        CLockedSection turn(self->m_HostCallLock);
-        if (!m_HostCalls.IsBound() && writeShown())
+    } else if (!m_HostCalls.IsBound() && self->m_HostCallLock.TryLock()) {
+        // Not waited for: a caller whose turn it is may be the thread that
+        // makes the window, loading its skin.
+        const bool written = !m_HostCalls.IsBound() && writeShown();
+        self->m_HostCallLock.Unlock();
+        if (written)
             return true;
     }
     WritePublishedState(stream);
