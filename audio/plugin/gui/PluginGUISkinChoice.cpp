@@ -132,16 +132,20 @@ struct CAudioPluginSkinGUI::SStateValues
 // shared by every save that writes it.
 struct CAudioPluginSkinGUI::SPublishedState
 {
-    // The skin's state written in one context ("version" and "state").
-    struct SSkin
+    // The skin's state captured in one context ("version" and "state"): its
+    // long texts are kept once, shared with the skin's saved state and every
+    // other context's. Its own objects are never shared with another state
+    // (their counts are for one thread); saves write it one at a time.
+    struct SSkin : public Velk::Serialization::ISerialize
     {
-        explicit SSkin(const char* context)
+        int version = 0;
+        Velk::AppEngine::CModelState state;
+        mutable std::mutex writing;
+        bool SerializeTo(Velk::Serialization::IWriteDataStream& stream) const override
         {
-            if (context)
-                attributes.SetValue("ApplicativeContext", context);
+            const std::lock_guard<std::mutex> lock(writing);
+            return stream.WriteInt("version", version) && stream.WriteObject("state", state);
         }
-        Velk::Containers::CNamedAttributes attributes;
-        Velk::Serialization::CMemDataObject state {&attributes};
     };
     bool useDefault = true;
     // As saved: a path of the skins folders is portable.
@@ -152,7 +156,7 @@ struct CAudioPluginSkinGUI::SPublishedState
     // are there from the start, a few others are added as saves ask.
     std::map<std::string, std::shared_ptr<const SSkin>> skins {{"", nullptr}, {"Preset", nullptr}, {"Undo", nullptr}};
     // A restore's skin state, until its apply is published.
-    std::shared_ptr<const Velk::Serialization::CMemDataObject> restoredSkin;
+    std::shared_ptr<const SSkin> restoredSkin;
     // Counts publishes and restores.
     uint64_t generation = 0;
     // A restore the GUI thread has not applied yet.
@@ -171,24 +175,22 @@ void CAudioPluginSkinGUI::DeletePublishedState(SPublishedState* state)
 
 namespace {
 
-// Copies a skin widget's nested state ("version", "state") into memory.
+// Reads a skin widget's nested state ("version", "state").
 class CStateDeSerializer : public Velk::Serialization::IDeSerialize
 {
 public:
-    explicit CStateDeSerializer(Velk::Serialization::CMemDataObject& target) : m_target(target) {}
+    CStateDeSerializer(int& version, Velk::AppEngine::CModelState& state) : m_version(version), m_state(state) {}
     bool DeSerializeFrom(const Velk::Serialization::IReadDataStream& stream) override
     {
-        int version = 0;
-        if (stream.ReadInt("version", version))
-            m_target.WriteInt("version", version);
-        Velk::AppEngine::CModelState state;
-        if (stream.ReadObject("state", state))
-            m_target.WriteObject("state", state);
+        stream.ReadInt("version", m_version);
+        if (!stream.ReadObject("state", m_state))
+            m_state.Clear();
         return true;
     }
 
 private:
-    Velk::Serialization::CMemDataObject& m_target;
+    int& m_version;
+    Velk::AppEngine::CModelState& m_state;
 };
 
 } // namespace
@@ -579,8 +581,15 @@ void CAudioPluginSkinGUI::PublishState(bool supersede)
     const double zoom = GetSkinZoom();
     std::vector<std::shared_ptr<const SPublishedState::SSkin>> skins;
     for (const std::string& context : contexts) {
-        auto skin = std::make_shared<SPublishedState::SSkin>(context.empty() ? nullptr : context.c_str());
-        m_SkinWidget.SerializeTo(skin->state);
+        Velk::Containers::CNamedAttributes attributes;
+        if (!context.empty())
+            attributes.SetValue("ApplicativeContext", context.c_str());
+        // Through a stream: a copy shares no object with the skin's state.
+        Velk::Serialization::CMemDataObject written(context.empty() ? nullptr : &attributes);
+        m_SkinWidget.SerializeTo(written);
+        auto skin = std::make_shared<SPublishedState::SSkin>();
+        written.ReadInt("version", skin->version);
+        written.ReadObject("state", skin->state);
         skins.push_back(std::move(skin));
     }
     std::lock_guard<std::mutex> lock(m_PublishLock);
@@ -634,8 +643,7 @@ void CAudioPluginSkinGUI::WritePublishedState(Velk::Serialization::IWriteDataStr
     std::string skinFile;
     double zoom = 1.0;
     // Held while written: a publish meanwhile replaces it, never changes it.
-    std::shared_ptr<const void> holder;
-    const Velk::Serialization::CMemDataObject* skin = nullptr;
+    std::shared_ptr<const SPublishedState::SSkin> restored, published;
     {
         std::lock_guard<std::mutex> lock(m_PublishLock);
         const SPublishedState& state = *m_PublishedState;
@@ -644,8 +652,7 @@ void CAudioPluginSkinGUI::WritePublishedState(Velk::Serialization::IWriteDataStr
         zoom = state.zoom;
         changed = state.changed;
         if (state.restoredSkin) {
-            holder = state.restoredSkin;
-            skin = state.restoredSkin.get();
+            restored = state.restoredSkin;
         } else {
             auto found = state.skins.find(context);
             if (found == state.skins.end() || !found->second) {
@@ -655,10 +662,8 @@ void CAudioPluginSkinGUI::WritePublishedState(Velk::Serialization::IWriteDataStr
                     m_PublishedState->skins.emplace(context, nullptr);
                 found = state.skins.find("");
             }
-            if (found != state.skins.end() && found->second) {
-                holder = found->second;
-                skin = &found->second->state;
-            }
+            if (found != state.skins.end())
+                published = found->second;
         }
     }
     if (newContext)
@@ -670,8 +675,11 @@ void CAudioPluginSkinGUI::WritePublishedState(Velk::Serialization::IWriteDataStr
     if (!IsPresetContext(stream.GetContext()))
         stream.WriteDouble("skinZoom", zoom);
     stream.WriteBool("changedSincePresetLoaded", changed);
-    if (skin)
-        stream.WriteObject("skin", Velk::Serialization::CMemDataObjectWriter(skin));
+    if (restored) {
+        stream.WriteObject("skin", *restored);
+    } else if (published) {
+        stream.WriteObject("skin", *published);
+    }
 }
 
 bool CAudioPluginSkinGUI::SerializeTo(Velk::Serialization::IWriteDataStream& stream) const
@@ -708,8 +716,8 @@ bool CAudioPluginSkinGUI::DeSerializeFrom(const Velk::Serialization::IReadDataSt
     // Read whole on the calling thread, touching nothing of the window.
     SStateValues values;
     ReadStateValues(stream, values);
-    auto skin = std::make_shared<Velk::Serialization::CMemDataObject>();
-    CStateDeSerializer reader(*skin);
+    auto skin = std::make_shared<SPublishedState::SSkin>();
+    CStateDeSerializer reader(skin->version, skin->state);
     if (!stream.ReadObject("skin", reader) && values.partial)
         skin.reset();
     {
@@ -769,7 +777,7 @@ void CAudioPluginSkinGUI::ScheduleApply()
 void CAudioPluginSkinGUI::ApplyHostState()
 {
     SStateValues values;
-    std::shared_ptr<const Velk::Serialization::CMemDataObject> skin;
+    std::shared_ptr<const SPublishedState::SSkin> skin;
     uint64_t generation = 0;
     {
         std::lock_guard<std::mutex> lock(m_PublishLock);
@@ -803,8 +811,11 @@ void CAudioPluginSkinGUI::ApplyHostState()
     SetChangedSincePresetLoaded(values.changed, true);
     if (m_SkinWidget.IsCreated() && reload)
         LoadCurrentSkin();
-    if (skin)
-        m_SkinWidget.DeSerializeFrom(*skin);
+    if (skin) {
+        Velk::Serialization::CMemDataObject written;
+        skin->SerializeTo(written);
+        m_SkinWidget.DeSerializeFrom(written);
+    }
     m_Applying = false;
     bool current = false;
     {
