@@ -366,26 +366,28 @@ TEST_F(HostStateOwner, NothingCallsTheHostOnceDeleteReturned)
 TEST_F(HostStateOwner, ACoreDeletedWhileTheWindowsThreadEndsIsDestroyed)
 {
     delete core;
-    core = new CTrackedCore;
-    gui = &dynamic_cast<CAudioPluginSkinGUI&>(*core->CreatePluginGUI());
-    std::atomic<bool> attached {false}, deleted {false};
+    core = nullptr;
+    std::atomic<CAudioPluginInternalsBase*> made {nullptr};
+    std::atomic<bool> deleted {false};
+    // Another thread is the window's here: it makes the core and its editor.
     std::thread a([&] {
-        Velk::GUI::CFrameWindow own;
-        if (own.Create(nullptr) && gui->AttachToParentWindow(own.GetHandle()))
-            gui->SelectListedSkin(skinPaths[0].c_str());
+        auto* own = new CTrackedCore;
+        auto& window = dynamic_cast<CAudioPluginSkinGUI&>(*own->CreatePluginGUI());
+        Velk::GUI::CFrameWindow frameOfA;
+        if (frameOfA.Create(nullptr) && window.AttachToParentWindow(frameOfA.GetHandle()))
+            window.SelectListedSkin(skinPaths[0].c_str());
         StandIn::PumpMessages();
-        attached = true;
+        made = own;
         while (!deleted)
             std::this_thread::sleep_for(1ms);
-        // Ends without pumping: its windows go with it.
+        // Ends without answering: its windows go with it.
     });
-    while (!attached)
+    while (!made)
         std::this_thread::sleep_for(1ms);
-    std::thread([&] { delete core; }).join();
-    core = nullptr;
+    delete made.load();
     deleted = true;
     a.join();
-    EXPECT_TRUE(g_coreDestroyed.load());
+    EXPECT_TRUE(g_coreDestroyed.load()) << "a core deleted as its window's thread ended was never destroyed";
 }
 
 // Several host threads and A call in random interleavings: save, restore,
