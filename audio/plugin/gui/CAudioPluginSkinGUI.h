@@ -433,6 +433,9 @@ private:
     // while there is none), else one merged apply is queued to it.
     void ScheduleApply();
     void ApplyHostState();
+    // A restore applied on the calling thread (the GUI thread, or while
+    // there is none), then published.
+    void ApplyStreamHere(const Velk::Serialization::IReadDataStream& stream);
 
     // Members of the window's face (menus, preset commands, about box),
     // kept out of this header: made and destroyed by their own file.

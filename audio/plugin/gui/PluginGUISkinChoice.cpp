@@ -711,9 +711,66 @@ bool CAudioPluginSkinGUI::SerializeTo(Velk::Serialization::IWriteDataStream& str
     return true;
 }
 
+void CAudioPluginSkinGUI::ApplyStreamHere(const Velk::Serialization::IReadDataStream& stream)
+{
+    SStateValues values;
+    ReadStateValues(stream, values);
+    uint64_t before = 0;
+    {
+        std::lock_guard<std::mutex> lock(m_PublishLock);
+        before = m_PublishedState->generation;
+    }
+    {
+        struct SApplying
+        {
+            bool& flag;
+            ~SApplying() { flag = false; }
+        } applying {m_Applying};
+        m_Applying = true;
+        bool reload = false;
+        {
+            CLockedSection lock(m_Lock);
+            reload = ApplyStateSkinChoice(values);
+            if (values.hasZoom) {
+                reload = values.zoom != m_SkinZoom || reload;
+                m_SkinZoom = values.zoom;
+            }
+        }
+        if (values.hasChanged)
+            SetChangedSincePresetLoaded(values.changed, true);
+        // The skin loads and takes its state outside the lock: its invoker's
+        // lock, then this one, is the order of the skin's own work. The skin
+        // reads the stream itself (an incremental one changes what it names).
+        if (reload && m_SkinWidget.IsCreated())
+            LoadCurrentSkin();
+        stream.ReadObject("skin", m_SkinWidget);
+    }
+    // The newest, unless one came while it was applied (a dialog's loop):
+    // that one's apply is on its way.
+    {
+        std::lock_guard<std::mutex> lock(m_PublishLock);
+        if (m_PublishedState->generation != before && m_PublishedState->pendingApply)
+            return;
+    }
+    PublishState(true);
+}
+
 bool CAudioPluginSkinGUI::DeSerializeFrom(const Velk::Serialization::IReadDataStream& stream)
 {
-    // Read whole on the calling thread, touching nothing of the window.
+    // The window's thread, or a caller while there is none, applies it here.
+    if (IsOnWindowThread()) {
+        if (!m_Applying) {
+            ApplyStreamHere(stream);
+            return true;
+        }
+    } else if (!m_HostCalls.IsBound()) {
+        CLockedSection turn(m_HostCallLock);
+        if (!m_HostCalls.IsBound()) {
+            ApplyStreamHere(stream);
+            return true;
+        }
+    }
+    // Another thread: read whole, touching nothing of the window.
     SStateValues values;
     ReadStateValues(stream, values);
     auto skin = std::make_shared<SPublishedState::SSkin>();
