@@ -413,15 +413,22 @@ TEST_F(HostStateOwner, RandomHostCallsKeepEveryOwnersRules)
     // a click starts (the state after them not known here).
     std::mutex book;
     int lastRestored = -1, restoresUnderWay = 0, restoresStarted = 0;
+    // A change is known as the latest only when no other overlapped it.
+    struct SChange
+    {
+        int ticket;
+        bool alone;
+    };
     const auto beginChange = [&] {
         const std::lock_guard<std::mutex> hold(book);
+        const bool alone = restoresUnderWay == 0;
         ++restoresUnderWay;
-        ++restoresStarted;
+        return SChange {++restoresStarted, alone};
     };
-    const auto endChange = [&](int known) {
+    const auto endChange = [&](const SChange& change, int known) {
         const std::lock_guard<std::mutex> hold(book);
         --restoresUnderWay;
-        lastRestored = known;
+        lastRestored = change.alone && change.ticket == restoresStarted ? known : -1;
     };
     std::atomic<int> mixed {0}, stale {0}, slow {0}, finished {0};
     std::atomic<bool> deleted {false}, stopA {false}, aStopped {false};
@@ -441,9 +448,9 @@ TEST_F(HostStateOwner, RandomHostCallsKeepEveryOwnersRules)
             case 0:
             case 1: {
                 const int variant = int(random() % 4);
-                beginChange();
+                const SChange change = beginChange();
                 Restore(variant);
-                endChange(variant);
+                endChange(change, variant);
                 break;
             }
             case 2:
@@ -466,16 +473,17 @@ TEST_F(HostStateOwner, RandomHostCallsKeepEveryOwnersRules)
                     ++stale;
                 break;
             }
-            case 4:
+            case 4: {
                 // A connection takes the global skin again.
-                beginChange();
+                const SChange change = beginChange();
                 {
                     const std::lock_guard<std::mutex> hold(book);
                     lastConnect = Clock::now();
                 }
                 gui->SetConnections(&core->GetConnections());
-                endChange(-1);
+                endChange(change, -1);
                 break;
+            }
             case 5:
                 if (random() % 2)
                     gui->AttachToParentWindow(hostFrame);
@@ -520,10 +528,10 @@ TEST_F(HostStateOwner, RandomHostCallsKeepEveryOwnersRules)
         else if (what == 1)
             gui->AttachToParentWindow(hostFrame);
         if (what == 2) {
-            beginChange();
+            const SChange change = beginChange();
             StandIn::Click(hostFrame, 20, 20);
             StandIn::PumpMessages();
-            endChange(-1);
+            endChange(change, -1);
         }
         StandIn::PumpMessages();
         StandIn::AdvanceTime(20);
