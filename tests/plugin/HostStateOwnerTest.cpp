@@ -403,6 +403,7 @@ TEST_F(HostStateOwner, RandomHostCallsKeepEveryOwnersRules)
     std::printf("host-call stress seed %u (VELK_HOST_STRESS_SEED)\n", seed);
     SCOPED_TRACE("seed " + std::to_string(seed));
     OpenEditor();
+    const SSaved base = ReadSaved(core->SaveStateText(nullptr));
     MakeVariants();
     auto* record = new SHostRecord;
     record->Listen(*core, *gui);
@@ -462,11 +463,14 @@ TEST_F(HostStateOwner, RandomHostCallsKeepEveryOwnersRules)
                     started = restoresStarted;
                 }
                 const SSaved got = ReadSaved(core->SaveStateText(nullptr));
-                bool whole = got.skin < 0; // the global skin after a re-connect
+                // The global skin after a re-connect, or the state before any restore.
+                bool whole = got.skin < 0 || got == base;
                 for (const SSaved& e : expected)
                     whole = whole || got == e;
-                if (!whole)
+                if (!whole) {
                     ++mixed;
+                    std::printf("mixed save: skin %d zoom %g\n", got.skin, got.zoom);
+                }
                 const std::lock_guard<std::mutex> hold(book);
                 if (known >= 0 && started == restoresStarted && Clock::now() - lastConnect > 2s &&
                     !(got == expected[size_t(known)]))
