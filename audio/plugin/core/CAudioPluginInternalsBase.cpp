@@ -608,12 +608,14 @@ void CAudioPluginInternalsBase::ApplyUseGlobal()
 
 bool CAudioPluginInternalsBase::SerializeTo(IWriteDataStream& stream) const
 {
+    const std::lock_guard<std::recursive_mutex> owner(m_stateOwner);
+    const SCurrentPreset preset = m_presets->GetCurrent();
     bool ok = stream.WriteInt("version", kStateVersion);
     ok = stream.WriteString("applicativeContext", ContextOf(stream.GetContext())) && ok;
-    ok = stream.WriteString("presetName", m_presets->GetCurrentPresetName()) && ok;
+    ok = stream.WriteString("presetName", preset.name.c_str()) && ok;
     // The file loaded or saved, never one only named (a skin may name one):
     // what the state keeps is what "Save" writes after it is read.
-    ok = stream.WriteString("presetFile", m_presets->GetLoadedPresetFile()) && ok;
+    ok = stream.WriteString("presetFile", preset.loadedFile.c_str()) && ok;
     ok = stream.WriteInt("ioConfig", m_selectedIOConfig.GetValue()) && ok;
     ok = stream.WriteBool("useGlobalInputCCSettings", m_useGlobalInput.GetValue()) && ok;
     ok = stream.WriteBool("useGlobalOutputCCSettings", m_useGlobalOutput.GetValue()) && ok;
@@ -693,6 +695,7 @@ bool CAudioPluginInternalsBase::DeSerializeFrom(const IReadDataStream& stream)
     // nothing into it.
     if (m_hostCut)
         return false;
+    const std::lock_guard<std::recursive_mutex> owner(m_stateOwner);
     SStagedState staged;
     if (!ReadStaged(stream, staged))
         return false;

@@ -23,6 +23,7 @@
 
 #include <atomic>
 #include <memory>
+#include <mutex>
 #include <new>
 #include <string>
 #include <vector>
@@ -189,6 +190,7 @@ public:
     // IPresetStateStore
     bool SavePresetState(const char* path, const char* context) override { return SaveStateFile(path, context); }
     bool LoadPresetState(const char* path, const char* context) override { return LoadStateFile(path, context); }
+    std::recursive_mutex* GetStateLock() override { return &m_stateOwner; }
 
     // IMIDIControlTarget (audio thread)
     void SetParamFromMIDI(int index, double value) override;
@@ -289,6 +291,15 @@ private:
     Velk::Core::TCommand<CAudioPluginInternalsBase> m_idleTimerCommand;
     Velk::System::ITimerProvider* m_idleTimers = nullptr;
     Velk::Core::CEventProvider m_idleEvents;
+    // The state's owner. A restore holds it from reading the stream to the
+    // last value applied (the window's part included, which counts for saves
+    // at once), a save while it reads, a preset's load or save across the
+    // name it shows: a save gives one whole restore, never half of one, and
+    // two restores never mix. Any thread may take it; a listener a restore
+    // tells may save or restore again on its thread (recursive). Never taken
+    // on the audio path: a block reads only the atomics above. Taken before
+    // the window's locks, the model's and the presets' current record.
+    mutable std::recursive_mutex m_stateOwner;
     Velk::Serialization::ISerializable* m_guiState = nullptr;
     Velk::Serialization::ISerializable* m_modelState = nullptr;
     std::atomic<bool> m_guiConnected {false};

@@ -328,18 +328,17 @@ CAudioPluginSkinGUI::CPresetRefreshTimer::CPresetRefreshTimer(CAudioPluginSkinGU
 void CAudioPluginSkinGUI::CPresetRefreshTimer::Execute()
 {
     // The manager may tell from any thread; the refresh belongs to the GUI
-    // thread, and without a window no tick would come.
-    Velk::AppEngine::CGUISkinWidget& widget = m_Owner.m_SkinWidget;
-    if (!widget.IsCreated()) {
-        m_Owner.RefreshPresetInfo();
+    // thread (through the timer while the window is up: no tick comes
+    // without it).
+    if (m_Owner.IsOnWindowThread()) {
+        if (m_Owner.m_SkinWidget.IsCreated())
+            Request();
+        else
+            m_Owner.RefreshPresetInfo();
         return;
     }
-    Velk::System::IThreadInvoker& invoker = *widget.GetThreadInvoker();
-    if (invoker.IsInvokerThread()) {
-        Request();
-        return;
-    }
-    m_Owner.m_Posted.Post(invoker, [this] { Request(); });
+    m_Owner.m_PresetInfoStale = true;
+    m_Owner.TakeStalePresetInfo();
 }
 
 void CAudioPluginSkinGUI::CPresetRefreshTimer::Request()
@@ -444,11 +443,46 @@ bool CAudioPluginSkinGUI::RunHere(const std::function<void()>& work)
     }
     // No window's thread: the callers take turns. One that comes while
     // waiting for its turn goes to that thread.
-    CLockedSection lock(m_HostCallLock);
-    if (m_HostCalls.IsBound() && !IsOnWindowThread())
-        return false;
-    work();
+    {
+        CLockedSection lock(m_HostCallLock);
+        if (m_HostCalls.IsBound() && !IsOnWindowThread())
+            return false;
+        work();
+    }
+    TakeStalePresetInfo();
     return true;
+}
+
+void CAudioPluginSkinGUI::TakeStalePresetInfo()
+{
+    while (m_PresetInfoStale.load()) {
+        if (IsOnWindowThread()) {
+            if (m_PresetInfoStale.exchange(false))
+                m_PresetRefreshTimer.Execute();
+            return;
+        }
+        if (m_HostCalls.IsBound()) {
+            if (m_PresetRefreshQueued.exchange(true))
+                return;
+            auto job = std::make_shared<CWindowThreadQueue::CJob>(
+                [this] {
+                    m_PresetRefreshQueued = false;
+                    if (m_PresetInfoStale.exchange(false))
+                        m_PresetRefreshTimer.Execute();
+                },
+                false);
+            if (m_HostCalls.Add(job))
+                return;
+            // The window's thread has ended since.
+            m_PresetRefreshQueued = false;
+            continue;
+        }
+        if (!m_HostCallLock.TryLock())
+            return;
+        if (!m_HostCalls.IsBound() && m_PresetInfoStale.exchange(false))
+            RefreshPresetInfo();
+        m_HostCallLock.Unlock();
+    }
 }
 
 bool CAudioPluginSkinGUI::QueueDestruction(std::function<void()> destroy)

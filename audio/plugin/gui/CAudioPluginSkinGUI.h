@@ -389,6 +389,11 @@ private:
     // thread is the GUI thread (the callers then take turns); false, not
     // made, when another thread became the GUI thread meanwhile.
     bool RunHere(const std::function<void()>& work);
+    // The preset shown is stale (the manager told so on another thread):
+    // refreshed on the GUI thread (queued there, one refresh at most), or,
+    // while there is none, by the caller whose turn it is (one that finds
+    // the turn taken leaves it to the holder, who looks as it lets go).
+    void TakeStalePresetInfo();
     // Whether the calling thread is the GUI thread.
     bool IsOnWindowThread();
     // Whether the calling thread is another one and its call goes to the
@@ -583,6 +588,7 @@ private:
     std::unique_ptr<SPublishedState, void (*)(SPublishedState*)> m_PublishedState;
     std::atomic<bool> m_PublishPosted {false};
     std::atomic<bool> m_ApplyPosted {false};
+    std::atomic<bool> m_PresetInfoStale {false}, m_PresetRefreshQueued {false};
     // The GUI thread (or the caller while there is none) applies a restore.
     bool m_Applying = false;
     std::atomic<bool> m_HostCut {false};
