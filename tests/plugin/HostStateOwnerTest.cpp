@@ -16,6 +16,7 @@
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <mutex>
@@ -90,13 +91,31 @@ struct SHostRecord
     }
 };
 
-// The skin file and zoom a saved state names.
+// What a saved state names: the skin file and zoom (the window's part), and
+// the preset name and a parameter (the core's part).
 struct SSaved
 {
     int skin = -1; // 0 "One", 1 "Two"
     double zoom = 0;
-    bool operator==(const SSaved& other) const { return skin == other.skin && std::abs(zoom - other.zoom) < 1e-9; }
+    std::string preset;
+    double param = 0;
+    bool SameWindowPart(const SSaved& other) const { return skin == other.skin && std::abs(zoom - other.zoom) < 1e-9; }
+    bool operator==(const SSaved& other) const
+    {
+        return SameWindowPart(other) && preset == other.preset && std::abs(param - other.param) < 1e-9;
+    }
 };
+
+// The number in the attribute `name="..."` of the first element that has it.
+double NumberAfter(const std::string& text, const char* name)
+{
+    const size_t at = text.find(name);
+    if (at == std::string::npos)
+        return 0;
+    const size_t start = text.find_first_of("-0123456789", at + std::strlen(name));
+    const size_t end = text.find_first_not_of("-+.0123456789e", start);
+    return std::atof(text.substr(start, end - start).c_str());
+}
 
 SSaved ReadSaved(const std::string& text)
 {
@@ -104,13 +123,28 @@ SSaved ReadSaved(const std::string& text)
     const bool one = text.find("One/skin.xml") != std::string::npos;
     const bool two = text.find("Two/skin.xml") != std::string::npos;
     saved.skin = one == two ? -1 : (one ? 0 : 1);
-    const size_t at = text.find("skinZoom");
-    if (at != std::string::npos) {
-        const size_t start = text.find_first_of("-0123456789", at);
-        const size_t end = text.find_first_not_of("-+.0123456789e", start);
-        saved.zoom = std::atof(text.substr(start, end - start).c_str());
+    saved.zoom = NumberAfter(text, "skinZoom");
+    const size_t name = text.find("presetName=\"");
+    if (name != std::string::npos) {
+        const size_t start = name + std::strlen("presetName=\"");
+        saved.preset = text.substr(start, text.find('"', start) - start);
     }
+    saved.param = NumberAfter(text, " param1=");
     return saved;
+}
+
+// A saved state's core part is one restore's whole: a variant's preset name
+// comes with that variant's parameter.
+constexpr double VariantParam(int variant)
+{
+    return 10.0 * variant - 15.0;
+}
+bool CorePartIsWhole(const SSaved& saved)
+{
+    for (int v = 0; v < 4; ++v)
+        if (saved.preset == "Variant " + std::to_string(v))
+            return std::abs(saved.param - VariantParam(v)) < 1e-9;
+    return true;
 }
 
 class HostStateOwner : public VelkPluginTest::PluginCoreFixture
@@ -155,7 +189,8 @@ protected:
     }
 
     // State texts: "One" at 1.1, "Two" at 1.3, "One" at 1.5, "Two" at 1.7
-    // (a skin of one with the zoom of another is none of them).
+    // (a skin of one with the zoom of another is none of them), each with a
+    // preset name and a parameter of its own.
     void MakeVariants()
     {
         const std::string base = core->SaveStateText(nullptr);
@@ -171,6 +206,10 @@ protected:
                 const size_t start = text.find_first_of("-0123456789", at);
                 const size_t end = text.find_first_not_of("-+.0123456789e", start);
                 text.replace(start, end - start, zoom);
+                const size_t name = text.find("presetName=\"") + std::strlen("presetName=\"");
+                text.replace(name, text.find('"', name) - name, "Variant " + std::to_string(v));
+                const size_t param = text.find(" param1=\"") + std::strlen(" param1=\"");
+                text.replace(param, text.find('"', param) - param, std::to_string(VariantParam(v)));
                 variants.push_back(text);
                 expected.push_back(ReadSaved(text));
             }
@@ -464,12 +503,16 @@ TEST_F(HostStateOwner, RandomHostCallsKeepEveryOwnersRules)
                 }
                 const SSaved got = ReadSaved(core->SaveStateText(nullptr));
                 // The global skin after a re-connect, or the state before any restore.
-                bool whole = got.skin < 0 || got == base;
+                // Each part whole: a click's preset load changes the core's
+                // part and leaves the window's.
+                bool whole = got.skin < 0 || got.SameWindowPart(base);
                 for (const SSaved& e : expected)
-                    whole = whole || got == e;
+                    whole = whole || got.SameWindowPart(e);
+                whole = whole && CorePartIsWhole(got);
                 if (!whole) {
                     ++mixed;
-                    std::printf("mixed save: skin %d zoom %g\n", got.skin, got.zoom);
+                    std::printf("mixed save: skin %d zoom %g preset \"%s\" param %g\n", got.skin, got.zoom,
+                                got.preset.c_str(), got.param);
                 }
                 const std::lock_guard<std::mutex> hold(book);
                 if (known >= 0 && started == restoresStarted && Clock::now() - lastConnect > 2s &&
