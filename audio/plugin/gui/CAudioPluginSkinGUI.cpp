@@ -804,6 +804,10 @@ void CAudioPluginSkinGUI::OnGestureBegin()
 
 void CAudioPluginSkinGUI::OnParamEdit()
 {
+    // A gesture is the user's, on the window's thread: a value a host sets
+    // on its own thread meanwhile (automation, a restore) is not its edit.
+    if (!IsOnWindowThread())
+        return;
     const Velk::Serialization::IHistoryManager* history = m_Connections.GetHistoryManager();
     if (m_GestureOpen && !m_LoadingPreset && (!history || !history->IsRestoring()))
         m_GestureEdited = true;
