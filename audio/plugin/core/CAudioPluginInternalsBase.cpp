@@ -611,8 +611,12 @@ bool CAudioPluginInternalsBase::SerializeTo(IWriteDataStream& stream) const
     // A restore under way on another thread may be in a host's callback
     // that waits for this thread (a lock of the host's): waited for a short
     // while only, then the values are read as they stand, each whole.
-    std::unique_lock<std::recursive_timed_mutex> owner(m_stateOwner, std::defer_lock);
-    (void)owner.try_lock_for(std::chrono::milliseconds(CAudioPluginSkinGUI::kHostCallWaitMs));
+    std::unique_lock<std::recursive_mutex> owner(m_stateOwner, std::try_to_lock);
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(CAudioPluginSkinGUI::kHostCallWaitMs);
+    while (!owner.owns_lock() && std::chrono::steady_clock::now() < deadline) {
+        std::this_thread::sleep_for(std::chrono::microseconds(200));
+        owner.try_lock();
+    }
     const SCurrentPreset preset = m_presets->GetCurrent();
     bool ok = stream.WriteInt("version", kStateVersion);
     ok = stream.WriteString("applicativeContext", ContextOf(stream.GetContext())) && ok;
@@ -699,7 +703,7 @@ bool CAudioPluginInternalsBase::DeSerializeFrom(const IReadDataStream& stream)
     // nothing into it.
     if (m_hostCut)
         return false;
-    const std::lock_guard<std::recursive_timed_mutex> owner(m_stateOwner);
+    const std::lock_guard<std::recursive_mutex> owner(m_stateOwner);
     SStagedState staged;
     if (!ReadStaged(stream, staged))
         return false;

@@ -190,7 +190,7 @@ public:
     // IPresetStateStore
     bool SavePresetState(const char* path, const char* context) override { return SaveStateFile(path, context); }
     bool LoadPresetState(const char* path, const char* context) override { return LoadStateFile(path, context); }
-    std::recursive_timed_mutex* GetStateLock() override { return &m_stateOwner; }
+    std::recursive_mutex* GetStateLock() override { return &m_stateOwner; }
 
     // IMIDIControlTarget (audio thread)
     void SetParamFromMIDI(int index, double value) override;
@@ -300,7 +300,7 @@ private:
     // tells may save or restore again on its thread (recursive). Never taken
     // on the audio path: a block reads only the atomics above. Taken before
     // the window's locks, the model's and the presets' current record.
-    mutable std::recursive_timed_mutex m_stateOwner;
+    mutable std::recursive_mutex m_stateOwner;
     Velk::Serialization::ISerializable* m_guiState = nullptr;
     Velk::Serialization::ISerializable* m_modelState = nullptr;
     std::atomic<bool> m_guiConnected {false};

@@ -154,10 +154,10 @@ SCurrentPreset CPresetsManager::GetCurrent() const
     return {m_currentName, m_currentFile, m_loadedFile};
 }
 
-std::unique_lock<std::recursive_timed_mutex> CPresetsManager::LockState()
+std::unique_lock<std::recursive_mutex> CPresetsManager::LockState()
 {
-    std::recursive_timed_mutex* lock = m_store.GetStateLock();
-    return lock ? std::unique_lock<std::recursive_timed_mutex>(*lock) : std::unique_lock<std::recursive_timed_mutex>();
+    std::recursive_mutex* lock = m_store.GetStateLock();
+    return lock ? std::unique_lock<std::recursive_mutex>(*lock) : std::unique_lock<std::recursive_mutex>();
 }
 
 int CPresetsManager::GetCurrentPresetIndex() const

@@ -20,7 +20,7 @@ public:
     // Held across a preset's load or save and the current preset it names,
     // so that a state saved meanwhile gives the preset's values with its
     // name. Recursive (the store takes it too); null: none.
-    virtual std::recursive_timed_mutex* GetStateLock() { return nullptr; }
+    virtual std::recursive_mutex* GetStateLock() { return nullptr; }
     virtual ~IPresetStateStore() = default;
 };
 
@@ -87,7 +87,7 @@ private:
     // Shows a file as current; loaded: it is also the file loaded or saved.
     void Show(const char* path, bool loaded);
     bool Step(int direction);
-    std::unique_lock<std::recursive_timed_mutex> LockState();
+    std::unique_lock<std::recursive_mutex> LockState();
 
     IPresetStateStore& m_store;
     std::string m_factoryRoot, m_userRoot, m_userDefault;
